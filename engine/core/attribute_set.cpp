@@ -1,0 +1,97 @@
+#include "core/attribute_set.h"
+
+#include <utility>
+
+namespace zv::geo {
+
+AttributeSet::AttributeSet(const AttributeSet& other)
+    : strings(other.strings), elementCount(other.elementCount), live(cloneList(other.live))
+{
+}
+
+AttributeSet& AttributeSet::operator=(const AttributeSet& other)
+{
+    if (this == &other)
+        return *this;
+    AttributeSet copy(other);
+    std::swap(strings, copy.strings);
+    std::swap(elementCount, copy.elementCount);
+    live.swap(copy.live);
+    return *this;
+}
+
+AttributeSet& AttributeSet::operator=(AttributeSet&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    strings = other.strings;
+    elementCount = other.elementCount;
+    destroyList(live);
+    live.swap(other.live);
+    destroyList(retired);
+    retired.swap(other.retired);
+    return *this;
+}
+
+AttributeSet::~AttributeSet()
+{
+    destroyList(retired);
+    destroyList(live);
+}
+
+Attribute* AttributeSet::create(std::string_view name, Storage storage, std::int64_t tupleSize,
+                                std::int32_t typeInfo, const double* defaults)
+{
+    const std::int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
+    if (id != StringsTable::INVALID_HANDLE) {
+        for (std::size_t i = 0; i < retired.size(); ++i) {
+            Attribute& a = *retired[i];
+            if (a.nameId != id || a.storage != storage || a.tupleSize != tupleSize)
+                continue;
+            a.reset(elementCount, typeInfo, defaults);
+            moveItem(retired, i, live);
+            return &a;
+        }
+    }
+    live.push_back(makeTracked<Attribute>(strings, name, storage, tupleSize, typeInfo, elementCount, defaults));
+    return live.back().get();
+}
+
+bool AttributeSet::remove(std::string_view name)
+{
+    if (!strings)
+        return false;
+    const std::int32_t id = strings->find(name);
+    if (id == StringsTable::INVALID_HANDLE)
+        return false;
+    const std::int64_t index = indexOf(id);
+    if (index < 0)
+        return false;
+    moveItem(live, static_cast<std::size_t>(index), retired);
+    return true;
+}
+
+std::int64_t AttributeSet::indexOf(std::int32_t nameId) const noexcept
+{
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        if (live[i]->nameId == nameId)
+            return static_cast<std::int64_t>(i);
+    }
+    return -1;
+}
+
+Attribute* AttributeSet::findById(std::int32_t nameId) const noexcept
+{
+    const std::int64_t index = indexOf(nameId);
+    return index < 0 ? nullptr : live[static_cast<std::size_t>(index)].get();
+}
+
+Attribute* AttributeSet::find(std::string_view name) const
+{
+    if (!strings)
+        return nullptr;
+    const std::int32_t id = strings->find(name);
+    return id == StringsTable::INVALID_HANDLE ? nullptr : findById(id);
+}
+
+}  // namespace zv::geo

@@ -1,0 +1,20 @@
+#pragma once
+
+// Rebuilding a container as a subset of another: the output becomes a copy
+// of the input reshaped by a SubsetPlan, every attribute, group, edge group
+// and curve carried over and renumbered. Pages are shared with the input
+// wherever a whole page stays as it was.
+
+#include "core/detail.h"
+#include "core/subset_plan.h"
+
+namespace zv::geo {
+
+// The output holds one point per pointSources entry, one vertex per
+// vertexSources entry and one primitive per primitives record, in plan
+// order; elements without source take the defaults and join no group.
+// Its retired attributes and groups stay retired. The plan is trusted: its
+// indices must lie within the input, the output and plan.knots.
+void buildSubset(Detail& output, const Detail& input, const SubsetPlan& plan);
+
+}  // namespace zv::geo

@@ -1,0 +1,64 @@
+#include <algorithm>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+#include <tbb/partitioner.h>
+
+#include "core/detail.h"
+
+namespace zv::geo {
+
+namespace {
+
+using Box = math::BBox3<float>;
+
+// Extends box by the elements [begin, end) of one page of a float store of
+// at least three components; a constant page contributes its one tuple.
+void extendByPage(const PageAttribute<float>& store, std::int64_t page, std::int64_t begin, std::int64_t end,
+                  Box& box)
+{
+    const std::int32_t t = store.tupleSize();
+    const PageSlot& s = store.slot(page);
+    if (isConstantSlot(s)) {
+        box.extend({PageAttribute<float>::constantComponent(s, 0, t), PageAttribute<float>::constantComponent(s, 1, t),
+                     PageAttribute<float>::constantComponent(s, 2, t)});
+        return;
+    }
+    const float* values = PageAttribute<float>::pageValues(s);
+    for (std::int64_t i = begin; i < end; ++i) {
+        const float* v = values + (i & kPageMask) * t;
+        box.extend({v[0], v[1], v[2]});
+    }
+}
+
+}  // namespace
+
+math::BBox3<float> Detail::boundingBox() const
+{
+    // "P" is a float triple for the container's whole life; anything else
+    // has no box.
+    const Attribute* p = P();
+    if (!p || p->values.index() != 2 || p->tupleSize < 3)
+        return {};
+    const auto& store = std::get<2>(p->values);
+    const std::int64_t n = std::min(pointCount(), store.size());
+    if (n <= 0)
+        return {};
+    const std::int64_t pages = (n + kPageMask) >> kPageShift;
+    return tbb::parallel_reduce(
+        tbb::blocked_range<std::int64_t>(0, pages, 1), Box{},
+        [&](const tbb::blocked_range<std::int64_t>& r, Box box) {
+            for (std::int64_t page = r.begin(); page < r.end(); ++page) {
+                const std::int64_t begin = page << kPageShift;
+                extendByPage(store, page, begin, std::min(begin + kPageSize, n), box);
+            }
+            return box;
+        },
+        [](Box a, const Box& b) {
+            a.merge(b);
+            return a;
+        },
+        tbb::auto_partitioner());
+}
+
+}  // namespace zv::geo

@@ -1,0 +1,223 @@
+#include "core/edge_group.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "core/page_attribute.h"
+#include "core/strings_table.h"
+
+namespace zv::geo {
+
+std::int64_t EdgeGroup::slotsFor(std::int64_t n) {
+    const std::int64_t need = std::max<std::int64_t>(7, 10 * n / 7);
+    return static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(need) + 1));
+}
+
+std::uint64_t EdgeGroup::hash(std::int64_t a, std::int64_t b) {
+    const auto lo = static_cast<std::uint64_t>(std::min(a, b));
+    const auto hi = static_cast<std::uint64_t>(std::max(a, b));
+    std::uint64_t x = (lo * 0x9e3779b97f4a7c15ull) ^ hi;
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    x ^= x >> 31;
+    return x;
+}
+
+EdgeGroup::EdgeGroup(StringsTable* strings, std::string_view name, bool internal)
+    : strings_(strings), internal_(internal), dataId_(drawDataId()) {
+    if (strings_ && !name.empty()) {
+        nameId_ = strings_->add(name);
+    }
+}
+
+EdgeGroup::EdgeGroup(const EdgeGroup& other)
+    : strings_(other.strings_),
+      nameId_(other.nameId_),
+      internal_(other.internal_),
+      edges_(other.edges_),
+      index_(other.index_),
+      count_(other.count_),
+      removed_(other.removed_),
+      dataId_(other.dataId_) {
+    if (strings_ && nameId_ != -1) {
+        strings_->addRef(nameId_);
+    }
+}
+
+EdgeGroup::~EdgeGroup() {
+    if (strings_ && nameId_ != -1) {
+        strings_->remove(nameId_);
+    }
+}
+
+void EdgeGroup::newDataId() { dataId_ = drawDataId(); }
+
+std::size_t EdgeGroup::homeSlot(std::int64_t a, std::int64_t b) const {
+    return static_cast<std::size_t>(hash(a, b) & (index_.size() - 1));
+}
+
+std::int64_t EdgeGroup::findSlot(std::int64_t a, std::int64_t b) const {
+    if (index_.empty()) {
+        return -1;
+    }
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t slot = homeSlot(a, b);; slot = (slot + 1) & mask) {
+        const std::int64_t pos = index_[slot];
+        if (pos < 0) {
+            return -1;
+        }
+        const Edge& e = edges_[static_cast<std::size_t>(pos)];
+        if ((e.a == a && e.b == b) || (e.a == b && e.b == a)) {
+            return static_cast<std::int64_t>(slot);
+        }
+    }
+}
+
+void EdgeGroup::insertIntoIndex(std::int64_t pos) {
+    const Edge& e = edges_[static_cast<std::size_t>(pos)];
+    const std::size_t mask = index_.size() - 1;
+    std::size_t slot = homeSlot(e.a, e.b);
+    while (index_[slot] >= 0) {
+        slot = (slot + 1) & mask;
+    }
+    index_[slot] = pos;
+}
+
+void EdgeGroup::reinsertAll() {
+    std::fill(index_.begin(), index_.end(), -1);
+    for (std::size_t pos = 0; pos < edges_.size(); ++pos) {
+        insertIntoIndex(static_cast<std::int64_t>(pos));
+    }
+}
+
+void EdgeGroup::rebuildIndex(std::size_t slots) {
+    TrackedVector<std::int64_t> fresh(slots, -1);
+    dropDeadEntries(false);
+    index_.swap(fresh);
+    reinsertAll();
+}
+
+bool EdgeGroup::add(std::int64_t a, std::int64_t b) {
+    if (a < 0 || b < 0 || a == b) {
+        return false;
+    }
+    if (10 * (count_ + 1) > 7 * static_cast<std::int64_t>(index_.size())) {
+        const std::int64_t n = std::max(count_ + 1, 2 * count_);
+        rebuildIndex(static_cast<std::size_t>(slotsFor(n)));
+    }
+    if (findSlot(a, b) >= 0) {
+        return false;
+    }
+    edges_.push_back(Edge{a, b});
+    insertIntoIndex(static_cast<std::int64_t>(edges_.size()) - 1);
+    ++count_;
+    newDataId();
+    return true;
+}
+
+bool EdgeGroup::remove(std::int64_t a, std::int64_t b) {
+    std::int64_t found = findSlot(a, b);
+    if (found < 0) {
+        return false;
+    }
+    auto hole = static_cast<std::size_t>(found);
+    edges_[static_cast<std::size_t>(index_[hole])] = Edge{-1, -1};
+    const std::size_t mask = index_.size() - 1;
+    for (std::size_t j = (hole + 1) & mask; index_[j] >= 0; j = (j + 1) & mask) {
+        const Edge& e = edges_[static_cast<std::size_t>(index_[j])];
+        const std::size_t k = homeSlot(e.a, e.b);
+        const bool moves = hole <= j ? (k <= hole || k > j) : (k <= hole && k > j);
+        if (moves) {
+            index_[hole] = index_[j];
+            hole = j;
+        }
+    }
+    index_[hole] = -1;
+    --count_;
+    ++removed_;
+    newDataId();
+    if (2 * removed_ > static_cast<std::int64_t>(edges_.size())) {
+        compact(false);
+    }
+    return true;
+}
+
+bool EdgeGroup::contains(std::int64_t a, std::int64_t b) const { return findSlot(a, b) >= 0; }
+
+void EdgeGroup::dropDeadEntries(bool renumberIndex) {
+    if (removed_ == 0) {
+        return;
+    }
+    std::size_t kept = 0;
+    for (std::size_t pos = 0; pos < edges_.size(); ++pos) {
+        const Edge e = edges_[pos];
+        if (e.a < 0) {
+            continue;
+        }
+        if (kept != pos) {
+            edges_[kept] = e;
+            if (renumberIndex) {
+                // Probe for the old position; positions below pos are new ones
+                // already renumbered and never equal it.
+                const std::size_t mask = index_.size() - 1;
+                std::size_t slot = homeSlot(e.a, e.b);
+                while (index_[slot] != static_cast<std::int64_t>(pos)) {
+                    slot = (slot + 1) & mask;
+                }
+                index_[slot] = static_cast<std::int64_t>(kept);
+            }
+        }
+        ++kept;
+    }
+    edges_.resize(kept);
+    removed_ = 0;
+}
+
+void EdgeGroup::compact(bool rebuild) {
+    if (removed_ == 0) {
+        return;
+    }
+    dropDeadEntries(!rebuild);
+    if (rebuild) {
+        reinsertAll();
+    }
+}
+
+void EdgeGroup::reserve(std::int64_t n) {
+    edges_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+    const std::int64_t slots = slotsFor(n);
+    if (slots > static_cast<std::int64_t>(index_.size())) {
+        rebuildIndex(static_cast<std::size_t>(slots));
+    }
+}
+
+void EdgeGroup::clear() {
+    if (edges_.empty()) {
+        return;
+    }
+    edges_.clear();
+    std::fill(index_.begin(), index_.end(), -1);
+    count_ = 0;
+    removed_ = 0;
+    newDataId();
+}
+
+void EdgeGroup::dropPointsFrom(std::int64_t n) {
+    bool died = false;
+    for (Edge& e : edges_) {
+        if (e.a >= 0 && (e.a >= n || e.b >= n)) {
+            e = Edge{-1, -1};
+            --count_;
+            ++removed_;
+            died = true;
+        }
+    }
+    if (died) {
+        newDataId();
+        compact(true);
+    }
+}
+
+}  // namespace zv::geo

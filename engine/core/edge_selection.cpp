@@ -1,0 +1,132 @@
+#include "core/edge_selection.h"
+
+#include <optional>
+
+#include "core/edge_selection_path.h"
+#include "core/element_selection_tokens.h"
+
+namespace zv::geo {
+
+namespace {
+
+std::int64_t pointOf(const Detail& detail, std::int64_t vertex) { return detail.vertexPoint.get(vertex, 0); }
+
+// The edges named by the pattern's point paths that the detail has, found in
+// one walk over the primitives that ends once every named edge is found.
+void findPathEdges(const Detail& detail, std::string_view pattern, EdgeGroup& existing) {
+    EdgeGroup candidates(nullptr, {}, false);
+    forEachPatternToken(pattern, [&](std::string_view token) {
+        const std::string_view rest = skipPatternPrefixes(token);
+        if (isPointPath(rest)) {
+            forEachPathEdge(rest, [&](std::int64_t a, std::int64_t b) { candidates.add(a, b); });
+        }
+        return true;
+    });
+    if (candidates.count() == 0) {
+        return;
+    }
+    const std::int64_t points = detail.pointCount();
+    TrackedVector<unsigned char> marked(static_cast<std::size_t>(points), 0);
+    candidates.forEachEdge([&](std::int64_t a, std::int64_t b) {
+        if (a < points && b < points) {
+            marked[static_cast<std::size_t>(a)] = 1;
+            marked[static_cast<std::size_t>(b)] = 1;
+        }
+    });
+    auto isMarked = [&](std::int64_t point) {
+        return point >= 0 && point < points && marked[static_cast<std::size_t>(point)] != 0;
+    };
+    const std::int64_t primitives = detail.primitiveCount();
+    for (std::int64_t p = 0; p < primitives && existing.count() < candidates.count(); ++p) {
+        forEachPrimitiveEdge(detail, p, [&](std::int64_t v, std::int64_t w) {
+            const std::int64_t a = pointOf(detail, v);
+            const std::int64_t b = pointOf(detail, w);
+            if (isMarked(a) && isMarked(b) && candidates.contains(a, b)) {
+                existing.add(a, b);
+            }
+            return true;
+        });
+    }
+}
+
+void addNamedEdgeGroups(const Detail& detail, std::string_view body, EdgeGroup& t, TrackedString& name) {
+    for (const TrackedPtr<EdgeGroup>& g : detail.edgeGroups.live) {
+        if (g->internal() || !groupNameMatches(detail.strings(), g->nameId(), body, name)) {
+            continue;
+        }
+        g->forEachEdge([&](std::int64_t a, std::int64_t b) { t.add(a, b); });
+    }
+}
+
+}  // namespace
+
+bool parseEdgePattern(const Detail& detail, std::string_view pattern, EdgeGroup& out, TrackedString*,
+                      PatternScratch* scratch) {
+    out.clear();
+    if (isBlankPattern(pattern)) {
+        addAllEdges(detail, out);
+        return true;
+    }
+    EdgeGroup existing(nullptr, {}, false);
+    findPathEdges(detail, pattern, existing);
+
+    std::optional<PatternScratch> own;
+    PatternScratch& s = scratch ? *scratch : own.emplace();
+    EdgeGroup& t = s.edgeTokenGroup;
+    EdgeGroup& all = s.allEdges;
+    bool allFilled = false;
+    TrackedString name;
+    forEachPatternToken(pattern, [&](std::string_view token) {
+        const bool subtract = token.front() == '^';
+        const bool complement = token.front() == '!';
+        const std::string_view body = subtract || complement ? token.substr(1) : token;
+        if (body.empty()) {
+            return true;
+        }
+        t.clear();
+        t.setInternal(false);
+        if (body == "*") {
+            addAllEdges(detail, t);
+        } else if (isPointPath(body)) {
+            forEachPathEdge(body, [&](std::int64_t a, std::int64_t b) {
+                if (existing.contains(a, b)) {
+                    t.add(a, b);
+                }
+            });
+        } else {
+            addNamedEdgeGroups(detail, body, t, name);
+        }
+
+        if (complement) {
+            if (!allFilled) {
+                all.clear();
+                addAllEdges(detail, all);
+                allFilled = true;
+            }
+            all.forEachEdge([&](std::int64_t a, std::int64_t b) {
+                if (!t.contains(a, b)) {
+                    out.add(a, b);
+                }
+            });
+        } else if (subtract) {
+            t.forEachEdge([&](std::int64_t a, std::int64_t b) { out.remove(a, b); });
+        } else {
+            t.forEachEdge([&](std::int64_t a, std::int64_t b) { out.add(a, b); });
+        }
+        return true;
+    });
+    return true;
+}
+
+void addAllEdges(const Detail& detail, EdgeGroup& group) {
+    group.reserve(detail.vertexCount() + group.count());
+    const std::int64_t primitives = detail.primitiveCount();
+    for (std::int64_t p = 0; p < primitives; ++p) {
+        forEachPrimitiveEdge(detail, p, [&](std::int64_t v, std::int64_t w) {
+            group.add(pointOf(detail, v), pointOf(detail, w));
+            return true;
+        });
+    }
+}
+
+}  // namespace zv::geo

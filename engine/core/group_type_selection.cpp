@@ -1,0 +1,192 @@
+#include "core/group_type_selection.h"
+
+#include <optional>
+
+#include "core/edge_selection.h"
+#include "core/edge_selection_path.h"
+#include "core/element_selection.h"
+#include "core/element_selection_tokens.h"
+
+namespace zv::geo {
+
+namespace {
+
+bool hasGroupTable(AttributeOwner c) {
+    return c == AttributeOwner::Point || c == AttributeOwner::Vertex || c == AttributeOwner::Primitive;
+}
+
+bool namesVisibleGroup(const Detail& detail, AttributeOwner c, std::string_view rest, TrackedString& name) {
+    for (const TrackedPtr<ElementGroup>& g : detail.groupTables[static_cast<std::size_t>(c)].live) {
+        if (!g->internal && groupNameMatches(detail.strings(), g->nameId, rest, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool namesVisibleEdgeGroup(const Detail& detail, std::string_view rest, TrackedString& name) {
+    for (const TrackedPtr<EdgeGroup>& g : detail.edgeGroups.live) {
+        if (!g->internal() && groupNameMatches(detail.strings(), g->nameId(), rest, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::int64_t pointOf(const Detail& detail, std::int64_t vertex) { return detail.vertexPoint.get(vertex, 0); }
+
+// out (emptied, sized to the owner) receives the owner's elements on the
+// edges that pattern selects.
+void selectFromEdges(const Detail& detail, std::string_view pattern, AttributeOwner owner, ElementGroup& out,
+                     PatternScratch& scratch) {
+    EdgeGroup& edges = scratch.edgeSelection;
+    parseEdgePattern(detail, pattern, edges, nullptr, &scratch);
+    if (owner == AttributeOwner::Point) {
+        // Edge groups may hold points the geometry no longer has.
+        const std::int64_t points = out.bits.size();
+        edges.forEachEdge([&](std::int64_t a, std::int64_t b) {
+            if (a < points && b < points) {
+                out.add(a);
+                out.add(b);
+            }
+        });
+        return;
+    }
+    if (owner != AttributeOwner::Vertex && owner != AttributeOwner::Primitive) {
+        return;
+    }
+    const std::int64_t primitives = detail.primitiveCount();
+    for (std::int64_t p = 0; p < primitives; ++p) {
+        forEachPrimitiveEdge(detail, p, [&](std::int64_t v, std::int64_t w) {
+            if (!edges.contains(pointOf(detail, v), pointOf(detail, w))) {
+                return true;
+            }
+            if (owner == AttributeOwner::Primitive) {
+                out.add(p);
+                return false;
+            }
+            out.add(v);
+            out.add(w);
+            return true;
+        });
+    }
+}
+
+// out (emptied, sized to the owner) receives the owner's elements that
+// touch a member of k, a selection of class c.
+void convertSelection(const Detail& detail, const ElementGroup& k, AttributeOwner c, AttributeOwner owner,
+                      ElementGroup& out) {
+    if (!hasGroupTable(owner)) {
+        return;
+    }
+    const std::int64_t primitives = detail.primitiveCount();
+    for (std::int64_t p = 0; p < primitives; ++p) {
+        const PrimitiveInfo info = detail.primitiveInfo(p);
+        for (std::int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+            const std::int64_t w = pointOf(detail, v);
+            const std::int64_t member = c == AttributeOwner::Point ? w : c == AttributeOwner::Vertex ? v : p;
+            if (!k.contains(member)) {
+                continue;
+            }
+            if (owner == AttributeOwner::Primitive) {
+                out.add(p);
+                break;
+            }
+            out.add(owner == AttributeOwner::Point ? w : v);
+        }
+    }
+}
+
+}  // namespace
+
+AttributeOwner guessGroupClass(const Detail& detail, std::string_view pattern, AttributeOwner owner, bool& isEdge,
+                               bool* found) {
+    isEdge = false;
+    AttributeOwner result = AttributeOwner::Primitive;
+    bool hint = false;
+    TrackedString name;
+    forEachPatternToken(pattern, [&](std::string_view token) {
+        const std::string_view rest = skipPatternPrefixes(token);
+        if (rest.empty() || rest.front() == '@' || isDecimalDigit(rest.front()) || rest == "*") {
+            return true;
+        }
+        if (isPointPath(rest)) {
+            isEdge = true;
+            hint = true;
+            return false;
+        }
+        const AttributeOwner probes[] = {owner, AttributeOwner::Primitive, AttributeOwner::Point,
+                                         AttributeOwner::Vertex};
+        for (const AttributeOwner c : probes) {
+            if (hasGroupTable(c) && namesVisibleGroup(detail, c, rest, name)) {
+                result = c;
+                hint = true;
+                return false;
+            }
+        }
+        if (namesVisibleEdgeGroup(detail, rest, name)) {
+            isEdge = true;
+            hint = true;
+            return false;
+        }
+        return true;
+    });
+    if (found) {
+        *found = hint;
+    }
+    return result;
+}
+
+bool selectElements(const Detail& detail, std::string_view pattern, GroupTypeParm type, AttributeOwner owner,
+                    ElementGroup& out, bool& all, TrackedString* error, PatternScratch* scratch) {
+    if (isBlankPattern(pattern)) {
+        all = true;
+        return true;
+    }
+    all = false;
+
+    bool edges = false;
+    AttributeOwner c = AttributeOwner::Primitive;
+    switch (type) {
+    case GroupTypeParm::Vertices:
+        c = AttributeOwner::Vertex;
+        break;
+    case GroupTypeParm::Edges:
+        edges = true;
+        break;
+    case GroupTypeParm::Points:
+        c = AttributeOwner::Point;
+        break;
+    case GroupTypeParm::Prims:
+        c = AttributeOwner::Primitive;
+        break;
+    default:
+        c = guessGroupClass(detail, pattern, owner, edges, nullptr);
+        break;
+    }
+
+    out.clear();
+    out.resize(detail.attributes(owner).elementCount);
+    std::optional<PatternScratch> own;
+    PatternScratch& s = scratch ? *scratch : own.emplace();
+    if (edges) {
+        selectFromEdges(detail, pattern, owner, out, s);
+        return true;
+    }
+    if (c == owner) {
+        return parseElementPattern(detail, owner, pattern, out, error, &s);
+    }
+    ElementGroup& k = s.classGroup;
+    k.owner = c;
+    k.internal = false;
+    k.setOrdered(false);
+    k.clear();
+    k.resize(detail.attributes(c).elementCount);
+    if (!parseElementPattern(detail, c, pattern, k, error, &s)) {
+        return false;
+    }
+    convertSelection(detail, k, c, owner, out);
+    return true;
+}
+
+}  // namespace zv::geo

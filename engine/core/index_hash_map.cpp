@@ -1,0 +1,80 @@
+#include "core/index_hash_map.h"
+
+#include <algorithm>
+
+namespace zv::geo {
+
+std::size_t IndexHashMap::homeSlot(std::int64_t key) const {
+    auto h = static_cast<std::uint64_t>(key);
+    h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    return static_cast<std::size_t>(h & (keys.size() - 1));
+}
+
+bool IndexHashMap::place(std::int64_t key, std::int64_t value) {
+    const std::size_t mask = keys.size() - 1;
+    std::size_t slot = homeSlot(key);
+    while (keys[slot] != key) {
+        if (keys[slot] == kEmpty) {
+            keys[slot] = key;
+            values[slot] = value;
+            ++count;
+            return true;
+        }
+        slot = (slot + 1) & mask;
+    }
+    return false;
+}
+
+bool IndexHashMap::insert(std::int64_t key, std::int64_t value) {
+    if (keys.empty()) {
+        keys.assign(kInitialSlots, kEmpty);
+        values.assign(kInitialSlots, -1);
+        count = 0;
+    } else if (slotCount() < 2 * count + 2) {
+        grow();
+    }
+    // A kEmpty key meets an empty slot as if it were present.
+    return place(key, value);
+}
+
+void IndexHashMap::grow() {
+    const std::size_t slots = keys.size();
+    keys.swap(spareKeys);
+    values.swap(spareValues);
+    keys.assign(2 * slots, kEmpty);
+    values.assign(2 * slots, -1);
+    count = 0;
+    for (std::size_t i = 0; i < slots; ++i) {
+        if (spareKeys[i] != kEmpty) {
+            place(spareKeys[i], spareValues[i]);
+        }
+    }
+}
+
+std::optional<std::int64_t> IndexHashMap::find(std::int64_t key) const {
+    if (keys.empty() || key == kEmpty) {
+        return std::nullopt;
+    }
+    const std::size_t mask = keys.size() - 1;
+    std::size_t slot = homeSlot(key);
+    while (keys[slot] != key) {
+        if (keys[slot] == kEmpty) {
+            return std::nullopt;
+        }
+        slot = (slot + 1) & mask;
+    }
+    return values[slot];
+}
+
+void IndexHashMap::clear() {
+    if (keys.empty()) {
+        keys.assign(kInitialSlots, kEmpty);
+        values.assign(kInitialSlots, -1);
+    } else {
+        std::fill(keys.begin(), keys.end(), kEmpty);
+    }
+    count = 0;
+}
+
+}  // namespace zv::geo

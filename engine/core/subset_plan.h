@@ -1,0 +1,49 @@
+#pragma once
+
+// The description of an element subset: which input element each output
+// point, vertex and primitive is made from, how output vertices and
+// primitives are laid out, and the knots of curves that get new ones.
+// Indices are 32-bit; -1 means none.
+
+#include <cstdint>
+
+#include "core/memory_tracker.h"
+
+namespace zv::geo {
+
+struct SubsetPrimitive {
+    std::int32_t source = -1;
+    std::int32_t firstVertex = 0;
+    std::int32_t vertexCount = 0;
+    bool closed = true;
+    // Start of this curve's own knot values in SubsetPlan::knots, or -1.
+    std::int32_t knotStart = -1;
+    std::int32_t knotCount = 0;
+};
+
+struct SubsetPlan {
+    // Per output point: the input point it is made from.
+    TrackedVector<std::int32_t> pointSources;
+    // Per input point: the output point its edges follow, -1 when dropped.
+    TrackedVector<std::int32_t> pointMap;
+    // Per output primitive.
+    TrackedVector<SubsetPrimitive> primitives;
+    // Per output vertex: the input vertex it is made from.
+    TrackedVector<std::int32_t> vertexSources;
+    // Per output vertex: the output point it refers to.
+    TrackedVector<std::int32_t> vertexPoints;
+    TrackedVector<double> knots;
+
+    // Empties every array, keeping its storage.
+    void clear() noexcept
+    {
+        pointSources.clear();
+        pointMap.clear();
+        primitives.clear();
+        vertexSources.clear();
+        vertexPoints.clear();
+        knots.clear();
+    }
+};
+
+}  // namespace zv::geo

@@ -1,0 +1,151 @@
+#include "nodes/ch/channel.h"
+
+#include <cmath>
+#include <string>
+
+#include <muParser.h>
+
+#include "nodes/ch/manager.h"
+#include "nodes/ch/reference_pattern.h"
+#include "nodes/params/parm.h"
+#include "nodes/params/type_codes.h"
+
+namespace zv::ch {
+namespace {
+
+constexpr const char* kNameChars = "0123456789_abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ$";
+
+// Sets a flag for the lifetime of the scope, so that a thrown error clears it too.
+class EvaluatingScope {
+public:
+    explicit EvaluatingScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~EvaluatingScope() { flag_ = false; }
+    EvaluatingScope(const EvaluatingScope&) = delete;
+    EvaluatingScope& operator=(const EvaluatingScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+Channel::Channel(Manager& manager, NodeBase* node, params::Parm* parm, int32_t component)
+    : manager_(manager),
+      node_(node),
+      parm_(parm),
+      component_(component),
+      drivesMultiparm_(parm && parm->type == params::kTypeMultiparm) {
+    if (drivesMultiparm_) manager_.multiparmChannelCount_.fetch_add(1);
+}
+
+Channel::~Channel() {
+    if (drivesMultiparm_) manager_.multiparmChannelCount_.fetch_sub(1);
+}
+
+TrackedPtr<mu::Parser> Channel::makeParser() {
+    auto parser = makeTracked<mu::Parser>();
+    parser->DefineNameChars(kNameChars);
+    for (const Manager::Variable& variable : manager_.variables()) parser->DefineVar(variable.name, variable.address);
+    parser->DefineFunUserData("ch", &Channel::chCallback, this, false);
+    return parser;
+}
+
+bool Channel::compile(std::string_view text, TrackedString* error) {
+    TrackedPtr<mu::Parser> parser;
+    try {
+        parser = makeParser();
+        parser->SetExpr(std::string(text));
+        const mu::varmap_type& used = parser->GetUsedVar();
+        for (const auto& entry : used) {
+            if (!Manager::isVariable(entry.first)) {
+                if (error) {
+                    *error = "Unknown variable: ";
+                    error->append(entry.first.data(), entry.first.size());
+                }
+                return false;
+            }
+        }
+        timeDependent_ = !used.empty();
+    } catch (const mu::ParserError& e) {
+        if (error) {
+            const std::string& message = e.GetMsg();
+            error->assign(message.data(), message.size());
+        }
+        return false;
+    }
+
+    parser_ = std::move(parser);
+    KeyList().swap(keys_);
+    expression_.assign(text.data(), text.size());
+    references_.clear();
+    forEachPathMatch(text, [this](size_t begin, size_t end) {
+        const std::string_view path = std::string_view(expression_).substr(begin, end - begin);
+        for (const ParmRef& ref : references_) {
+            if (ref.path == path) return;
+        }
+        ParmRef ref;
+        ref.path.assign(path.data(), path.size());
+        references_.push_back(std::move(ref));
+    });
+    return true;
+}
+
+int Channel::setKeys(KeyList keys) {
+    keys_ = std::move(keys);
+    parser_.reset();
+    expression_.clear();
+    references_.clear();
+    timeDependent_ = keys_.size() > 1;
+    return static_cast<int>(keys_.size());
+}
+
+double Channel::evaluateKeysGuarded(double time) {
+    if (evaluating_) return lastValue_;
+    EvaluatingScope scope(evaluating_);
+    return roundKeyed(evaluateKeys(keys_, time, this));
+}
+
+double Channel::evaluate() {
+    if (isKeyed()) return evaluateKeysGuarded(manager_.currentTime_);
+    if (evaluating_ || !parser_) return lastValue_;
+    EvaluatingScope scope(evaluating_);
+    try {
+        lastValue_ = parser_->Eval();
+    } catch (const mu::ParserError&) {
+    }
+    return lastValue_;
+}
+
+double Channel::evaluateAt(double time) {
+    if (!isKeyed()) return evaluate();
+    return evaluateKeysGuarded(time);
+}
+
+double Channel::roundKeyed(double x) const {
+    if (parm_ && params::isIntegerValued(parm_->type)) return std::floor(x + 0.5);
+    return x;
+}
+
+double Channel::chCallback(void* channel, const char* path) {
+    const auto* self = static_cast<const Channel*>(channel);
+    const std::string_view wanted(path);
+    for (const ParmRef& ref : self->references_) {
+        if (ref.path != wanted) continue;
+        return ref.parm ? ref.parm->evalNumeric(ref.component) : 0.0;
+    }
+    return 0.0;
+}
+
+TrackedString Channel::rewritePaths(std::string_view text, const PathRename& rename) {
+    TrackedString out;
+    size_t copied = 0;
+    forEachPathMatch(text, [&](size_t begin, size_t end) {
+        out.append(text.data() + copied, begin - copied);
+        out += rename(text.substr(begin, end - begin));
+        copied = end;
+    });
+    out.append(text.data() + copied, text.size() - copied);
+    return out;
+}
+
+}  // namespace zv::ch

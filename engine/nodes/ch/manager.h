@@ -1,0 +1,147 @@
+// The per-session owner of everything animated: the current time and
+// timeline with the six expression variables, the channels that drive
+// parameter components, and the counted reference edges between parameters.
+// Every public operation holds the recursive mutex for its whole duration.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "core/memory_tracker.h"
+#include "nodes/ch/channel.h"
+#include "nodes/ch/parm_ref.h"
+
+namespace zv::ch {
+
+class Manager {
+public:
+    // Resolves `path` relative to `node` into `ref` (which arrives holding the
+    // path, unresolved); false, or a null ref.parm, when it names nothing.
+    using Resolver = std::function<bool(NodeBase* node, const TrackedString& path, ParmRef& ref)>;
+
+    struct Variable {
+        const char* name;
+        double* address;
+    };
+
+    // The references of one code parameter.
+    struct CodeRefs {
+        NodeBase* node = nullptr;
+        params::Parm* parm = nullptr;
+        ParmRefs references;
+        bool timeDependent = false;
+    };
+
+    using NodeParm = std::pair<NodeBase*, params::Parm*>;
+
+    explicit Manager(Resolver resolver);
+    ~Manager();
+    // The variable table and every parser point into the manager.
+    Manager(const Manager&) = delete;
+    Manager& operator=(const Manager&) = delete;
+
+    // True for exactly "$T", "$F", "$FF", "$FPS", "$FSTART" and "$FEND".
+    static bool isVariable(std::string_view name);
+    const TrackedVector<Variable>& variables() const { return variables_; }
+
+    double time();
+    // Both recompute the variables and mark the parameters of time-dependent
+    // channels, but only when something changes. A rate of 0 or below keeps the old rate.
+    void setTime(double seconds);
+    void setTimeline(double fps, double start, double end);
+    // The current frame, truncated toward zero (saturating, NaN gives 0).
+    int frame();
+    double fps();
+    int channelCount();
+    // (node, parameter) of every channel on a multiparm count.
+    void multiparmChannels(TrackedVector<NodeParm>& out);
+    int32_t multiparmChannelCount() const { return multiparmChannelCount_.load(); }
+    std::recursive_mutex& mutex() { return mutex_; }
+
+    // Gives component c an expression channel. Refused, changing nothing, for
+    // a null or string parameter, a bad component, a compile error or a
+    // reference that closes a cycle; the reason goes to `error` when given.
+    bool setExpression(NodeBase* node, params::Parm* parm, int32_t c, std::string_view text,
+                       TrackedString* error);
+    // Removes the component's channel (expression or keys) and stores its
+    // value at the current time as the plain value.
+    bool removeExpression(params::Parm* parm, int32_t c);
+    // The expression text; false without a channel or for a keyed one.
+    bool expression(params::Parm* parm, int32_t c, TrackedString* out);
+    // The channel's value at the current time; false without a channel.
+    bool evaluate(const params::Parm* parm, int32_t c, double& out);
+
+private:
+    friend class Channel;
+
+    struct SlotKey {
+        const params::Parm* parm;
+        int32_t component;
+    };
+    struct SlotLess {
+        bool operator()(const SlotKey& a, const SlotKey& b) const {
+            if (a.parm != b.parm) return std::less<const params::Parm*>()(a.parm, b.parm);
+            return a.component < b.component;
+        }
+    };
+    struct EdgeKey {
+        params::Parm* source;
+        params::Parm* dependent;
+    };
+    struct EdgeLess {
+        bool operator()(const EdgeKey& a, const EdgeKey& b) const {
+            if (a.source != b.source) return std::less<params::Parm*>()(a.source, b.source);
+            return std::less<params::Parm*>()(a.dependent, b.dependent);
+        }
+    };
+    using ChannelMap = std::map<SlotKey, TrackedPtr<Channel>, SlotLess,
+                                TrackingAllocator<std::pair<const SlotKey, TrackedPtr<Channel>>>>;
+    using EdgeMap = std::map<EdgeKey, int, EdgeLess, TrackingAllocator<std::pair<const EdgeKey, int>>>;
+    using CodeRefsMap = std::map<const params::Parm*, CodeRefs, std::less<const params::Parm*>,
+                                 TrackingAllocator<std::pair<const params::Parm* const, CodeRefs>>>;
+    using VisitedSet = std::set<SlotKey, SlotLess, TrackingAllocator<SlotKey>>;
+
+    void recomputeVariables();
+    void dirtyTimeDependent();
+
+    // Resolves every reference for the channel; false when one would close a
+    // cycle (that one is left unresolved and its path, the first only, goes
+    // to `cyclicPath`). Missing and string targets stay unresolved.
+    bool resolveRefs(Channel& channel, ParmRefs& refs, TrackedString* cyclicPath);
+    // Whether (p, c) reaches (target, targetC) through resolved channel references.
+    bool dependsOn(const params::Parm* p, int32_t c, const params::Parm* target, int32_t targetC,
+                   VisitedSet& visited);
+    // Count (or uncount) the channel's resolved references in the edges.
+    void link(Channel& channel);
+    void unlink(Channel& channel);
+    void addEdge(params::Parm* source, params::Parm* dependent);
+    void removeEdge(params::Parm* source, params::Parm* dependent);
+
+    // Occupy or clear the parameter's channel slot c.
+    void attach(params::Parm& parm, int32_t c, Channel* channel);
+    static void detach(params::Parm& parm, int32_t c);
+
+    Resolver resolver_;
+    std::recursive_mutex mutex_;
+    std::atomic<int32_t> multiparmChannelCount_{0};
+    ChannelMap channels_;
+    EdgeMap edges_;
+    CodeRefsMap codeRefs_;
+    double currentTime_ = 0.0;
+    double currentFrame_ = 1.0;
+    double currentFrameFloat_ = 1.0;
+    double fps_ = 24.0;
+    double startFrame_ = 1.0;
+    double endFrame_ = 1.0;
+    double start_ = 0.0;
+    double end_ = 0.0;
+    TrackedVector<Variable> variables_;
+};
+
+}  // namespace zv::ch

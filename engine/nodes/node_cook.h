@@ -1,0 +1,13 @@
+// Running a node's cook the way the cook driver records its failures.
+#pragma once
+
+#include "nodes/node_base.h"
+
+namespace zv {
+
+// Runs node.cook(). A thrown CookError becomes the node's error message with
+// its text ("Cook error" when the text is null), any other exception the error
+// message "Cook failed"; the exception then passes on.
+void runCook(NodeBase& node);
+
+}  // namespace zv

@@ -1,0 +1,71 @@
+#include "nodes/params/builders.h"
+
+#include <algorithm>
+
+namespace zv::params {
+
+ParmHandle addToggleParm(ParmsList& list, const char* name, const char* label, int defaultValue) {
+    return list.add(Template(kTypeToggle, 1, name, label, TrackedVector<double>{defaultValue != 0 ? 1.0 : 0.0}));
+}
+
+ParmHandle addIntParm(ParmsList& list, const char* name, const char* label, const int* defaults,
+                      int n) {
+    TrackedVector<double> values;
+    if (defaults && n > 0) values.assign(defaults, defaults + n);
+    return list.add(Template(kTypeInt, std::max(n, 1), name, label, std::move(values)));
+}
+
+ParmHandle addFloatParm(ParmsList& list, const char* name, const char* label,
+                        const double* defaults, int n) {
+    TrackedVector<double> values;
+    if (defaults && n > 0) values.assign(defaults, defaults + n);
+    return list.add(Template(kTypeFloat, std::max(n, 1), name, label, std::move(values)));
+}
+
+ParmHandle addMenuParm(ParmsList& list, const char* name, const char* label,
+                       const MenuItem* items, int n, int defaultValue) {
+    if (!items || n <= 0) return {};
+    const MenuItems menu(items, items + n);
+    const double value = defaultValue < 0 ? menu.front().value : defaultValue;
+    return list.add(Template(kTypeMenu, 1, name, label, TrackedVector<double>{value}, nullptr, &menu));
+}
+
+ParmHandle addButtonParm(ParmsList& list, const char* name, const char* label) {
+    return list.add(Template(kTypeButton, 1, name, label, TrackedVector<double>{0.0}));
+}
+
+ParmHandle addSeparatorParm(ParmsList& list, const char* name) {
+    Template t;
+    t.type = kTypeSeparator;
+    t.name = name ? name : "";
+    return list.add(std::move(t));
+}
+
+ParmHandle addLabelParm(ParmsList& list, const char* name, const char* text) {
+    Template t;
+    t.type = kTypeLabel;
+    t.name = name ? name : "";
+    t.label = text ? text : "";
+    return list.add(std::move(t));
+}
+
+ParmHandle addFolderParm(ParmsList& list, const char* name, const char* label, int kind,
+                         const char* setName) {
+    return list.openFolder(name, label, kind, setName);
+}
+
+void addGroupParms(ParmsList& list, const char* disableCondition) {
+    list.add(Template(kTypeString, 1, "group", "Group", TrackedString())).disableWhen(disableCondition);
+    static const MenuItem kGroupTypes[] = {
+        {0, "guess", "Guess from Group"}, {1, "vertices", "Vertices"}, {2, "edges", "Edges"},
+        {3, "points", "Points"},          {4, "prims", "Primitives"},
+    };
+    addMenuParm(list, "grouptype", "Group Type", kGroupTypes, 5, 0).disableWhen(disableCondition);
+}
+
+void addPickingParms(ParmsList& list) {
+    addToggleParm(list, "picking", "Viewport Selecting Enabled", 1);
+    list.add(Template(kTypeString, 1, "pickscript", "Select Script", TrackedString())).tmpl->fileKind = 1;
+}
+
+}  // namespace zv::params

@@ -1,0 +1,33 @@
+// Builders that node constructors call to declare their parameters.
+#pragma once
+
+#include <cstdint>
+
+#include "nodes/params/parm_handle.h"
+#include "nodes/params/parms_list.h"
+#include "nodes/params/template.h"
+
+namespace zv::params {
+
+ParmHandle addToggleParm(ParmsList& list, const char* name, const char* label, int defaultValue);
+ParmHandle addIntParm(ParmsList& list, const char* name, const char* label, const int* defaults,
+                      int n);
+ParmHandle addFloatParm(ParmsList& list, const char* name, const char* label,
+                        const double* defaults, int n);
+// Adds nothing and returns the empty handle when there are no items; a negative
+// default selects the first item's value.
+ParmHandle addMenuParm(ParmsList& list, const char* name, const char* label,
+                       const MenuItem* items, int n, int defaultValue);
+ParmHandle addButtonParm(ParmsList& list, const char* name, const char* label);
+ParmHandle addSeparatorParm(ParmsList& list, const char* name);
+ParmHandle addLabelParm(ParmsList& list, const char* name, const char* text);
+// Opens a folder (see ParmsList::openFolder); close it with ParmsList::endFolder.
+ParmHandle addFolderParm(ParmsList& list, const char* name, const char* label, int kind,
+                         const char* setName = nullptr);
+
+// "group" and "grouptype", both disabled by `disableCondition`.
+void addGroupParms(ParmsList& list, const char* disableCondition);
+// "picking" and "pickscript".
+void addPickingParms(ParmsList& list);
+
+}  // namespace zv::params

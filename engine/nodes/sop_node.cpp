@@ -1,0 +1,61 @@
+#include "nodes/sop_node.h"
+
+#include <cstring>
+
+#include "nodes/detail_registry.h"
+
+namespace zv {
+
+ZV_CookOptions defaultCookOptions() {
+    ZV_CookOptions options;
+    std::memset(&options, 0, sizeof options);
+    options.refineDensity = 8.0f;
+    options.maxFaceSize = 3;
+    return options;
+}
+
+SopNode::SopNode(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId,
+                 int32_t inputCount, int32_t outputCount)
+    : NodeBase(id, name, parentId, inputCount, outputCount),
+      output_(geo::acquireDetail(this, strings)),
+      strings_(strings),
+      cookOptions_(defaultCookOptions()) {}
+
+SopNode::~SopNode() { geo::removeDetail(this); }
+
+void SopNode::cook() { countCook(); }
+
+void SopNode::releaseCookBuffers() {}
+
+std::shared_ptr<geo::Detail> SopNode::outputDetail(int n) const {
+    return n == 0 ? output_ : std::shared_ptr<geo::Detail>();
+}
+
+geo::Detail* SopNode::outputGeo(int n) const { return n == 0 ? output_.get() : nullptr; }
+
+void SopNode::cookFromSetGeometry() {
+    if (!output_) output_ = geo::acquireDetail(this, strings_);
+    if (setGeometry_)
+        *output_ = *setGeometry_;
+    else
+        *output_ = geo::Detail(output_->strings());
+    countCook();
+}
+
+bool copyInputGeometry(SopNode& node, int input) {
+    std::shared_ptr<geo::Detail>& output = node.output();
+    if (!output) output = geo::acquireDetail(&node, node.strings());
+    if (input >= 0 && input < node.inputCount()) {
+        const InputSlot& slot = node.inputs()[input];
+        if (const auto* source = dynamic_cast<const SopNode*>(slot.source)) {
+            if (const geo::Detail* geometry = source->outputGeo(slot.output)) {
+                *output = *geometry;
+                return true;
+            }
+        }
+    }
+    *output = geo::Detail(output->strings());
+    return false;
+}
+
+}  // namespace zv

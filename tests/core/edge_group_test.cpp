@@ -1,0 +1,300 @@
+#include "core/edge_group.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "core/strings_table.h"
+#include "memory_live_bytes.h"
+
+namespace zv::geo {
+namespace {
+
+using Edges = std::vector<std::pair<std::int64_t, std::int64_t>>;
+
+class EdgeGroupTest : public LiveBytesTest {};
+
+Edges entriesOf(const EdgeGroup& g) {
+    Edges out;
+    for (const EdgeGroup::Edge& e : g.edges()) {
+        out.emplace_back(e.a, e.b);
+    }
+    return out;
+}
+
+Edges liveEdgesOf(const EdgeGroup& g) {
+    Edges out;
+    g.forEachEdge([&](std::int64_t a, std::int64_t b) { out.emplace_back(a, b); });
+    return out;
+}
+
+// The edge hash as the index layout depends on it: the pair mixed as
+// (lo * golden) ^ hi, then the SplitMix64 finaliser.
+std::uint64_t referenceHash(std::int64_t a, std::int64_t b) {
+    std::uint64_t x = static_cast<std::uint64_t>(std::min(a, b)) * 0x9e3779b97f4a7c15ull;
+    x ^= static_cast<std::uint64_t>(std::max(a, b));
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
+}
+
+// Edges (0, b) whose home slot among `slots` slots is `home`.
+Edges edgesWithHome(std::uint64_t home, std::uint64_t slots, std::size_t n) {
+    Edges out;
+    for (std::int64_t b = 1; out.size() < n; ++b) {
+        if ((referenceHash(0, b) & (slots - 1)) == home) {
+            out.emplace_back(0, b);
+        }
+    }
+    return out;
+}
+
+TEST_F(EdgeGroupTest, HashIsTheSymmetricMixedPair) {
+    for (auto [a, b] : Edges{{0, 1}, {1, 0}, {7, 3}, {123456789, 42}, {5, 1LL << 40}}) {
+        EXPECT_EQ(EdgeGroup::hash(a, b), referenceHash(a, b));
+        EXPECT_EQ(EdgeGroup::hash(a, b), EdgeGroup::hash(b, a));
+    }
+}
+
+TEST_F(EdgeGroupTest, SlotsForStaysBelowSeventyPercent) {
+    const std::vector<std::pair<std::int64_t, std::int64_t>> cases = {
+        {0, 8}, {1, 8}, {5, 8}, {6, 16}, {10, 16}, {11, 16}, {12, 32}, {22, 32}, {23, 64}, {44, 64}, {100, 256}};
+    for (auto [n, slots] : cases) {
+        EXPECT_EQ(EdgeGroup::slotsFor(n), slots) << n;
+    }
+}
+
+TEST_F(EdgeGroupTest, RejectsDegenerateAndNegativeEdges) {
+    EdgeGroup g(nullptr, "", false);
+    const std::int64_t id = g.dataId();
+    for (auto [a, b] : Edges{{3, 3}, {-1, 4}, {4, -1}, {-2, -2}}) {
+        EXPECT_FALSE(g.add(a, b)) << a << "," << b;
+        EXPECT_FALSE(g.contains(a, b));
+        EXPECT_FALSE(g.remove(a, b));
+    }
+    EXPECT_EQ(g.dataId(), id);
+    EXPECT_EQ(g.count(), 0);
+    EXPECT_TRUE(g.edges().empty());
+    EXPECT_TRUE(g.index().empty());
+}
+
+TEST_F(EdgeGroupTest, AnEdgeIsAnUnorderedPairStoredAsGiven) {
+    EdgeGroup g(nullptr, "", false);
+    EXPECT_TRUE(g.add(1, 2));
+    const std::int64_t id = g.dataId();
+    EXPECT_FALSE(g.add(2, 1));
+    EXPECT_FALSE(g.add(1, 2));
+    EXPECT_EQ(g.dataId(), id);
+    EXPECT_TRUE(g.contains(2, 1));
+    EXPECT_TRUE(g.contains(1, 2));
+    EXPECT_FALSE(g.contains(1, 3));
+    EXPECT_EQ(entriesOf(g), (Edges{{1, 2}}));
+    EXPECT_EQ(g.count(), 1);
+}
+
+TEST_F(EdgeGroupTest, IndexGrowsBeforeSeventyPercent) {
+    EdgeGroup g(nullptr, "", false);
+    g.add(0, 1);
+    EXPECT_EQ(g.index().size(), 8u);
+    for (std::int64_t i = 2; i <= 5; ++i) {
+        g.add(0, i);
+    }
+    EXPECT_EQ(g.index().size(), 8u);
+    g.add(0, 6);  // the sixth live edge
+    EXPECT_EQ(g.index().size(), 16u);
+    for (std::int64_t i = 1; i <= 6; ++i) {
+        EXPECT_TRUE(g.contains(i, 0)) << i;
+    }
+
+    EdgeGroup r(nullptr, "", false);
+    r.reserve(100);
+    EXPECT_EQ(r.index().size(), 256u);
+    EXPECT_GE(r.edges().capacity(), 100u);
+    r.reserve(10);
+    EXPECT_EQ(r.index().size(), 256u);
+}
+
+TEST_F(EdgeGroupTest, RemoveLeavesDeadEntriesUntilTheyAreHalf) {
+    EdgeGroup g(nullptr, "", false);
+    g.add(1, 2);
+    g.add(3, 4);
+    g.add(5, 6);
+    const std::int64_t id = g.dataId();
+    EXPECT_TRUE(g.remove(2, 1));
+    EXPECT_NE(g.dataId(), id);
+    EXPECT_EQ(entriesOf(g), (Edges{{-1, -1}, {3, 4}, {5, 6}}));
+    EXPECT_EQ(g.removed(), 1);
+    EXPECT_EQ(g.count(), 2);
+    EXPECT_FALSE(g.remove(1, 2));
+    EXPECT_FALSE(g.contains(1, 2));
+
+    EXPECT_TRUE(g.remove(3, 4));
+    EXPECT_EQ(entriesOf(g), (Edges{{5, 6}}));
+    EXPECT_EQ(g.removed(), 0);
+    EXPECT_EQ(g.count(), 1);
+    // The compaction renumbered the index slot of (5, 6) in place.
+    const std::uint64_t home = referenceHash(5, 6) & 7;
+    std::uint64_t slot = home;
+    while (g.index()[slot] != 0) {
+        ASSERT_NE(g.index()[slot], -1);
+        slot = (slot + 1) & 7;
+    }
+    EXPECT_EQ(std::count(g.index().begin(), g.index().end(), -1), 7);
+    EXPECT_TRUE(g.contains(6, 5));
+}
+
+TEST_F(EdgeGroupTest, RemovingInsideAProbeChainKeepsTheRestReachable) {
+    // Four edges with the same home slot 6 of 8: the chain wraps past slot 7.
+    const Edges chain = edgesWithHome(6, 8, 4);
+    for (std::size_t victim = 0; victim < chain.size(); ++victim) {
+        EdgeGroup g(nullptr, "", false);
+        for (auto [a, b] : chain) {
+            ASSERT_TRUE(g.add(a, b));
+        }
+        ASSERT_EQ(g.index().size(), 8u);
+        ASSERT_EQ(g.index()[7], 1);
+        ASSERT_EQ(g.index()[0], 2);
+        ASSERT_TRUE(g.remove(chain[victim].first, chain[victim].second));
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            EXPECT_EQ(g.contains(chain[i].first, chain[i].second), i != victim) << victim << " " << i;
+        }
+        EXPECT_EQ(std::count(g.index().begin(), g.index().end(), -1), 8 - 3);
+    }
+}
+
+TEST_F(EdgeGroupTest, RandomEditsMatchAnOrderedModel) {
+    std::mt19937_64 rng(99);
+    EdgeGroup g(nullptr, "", false);
+    std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> when;  // key {lo, hi} -> insertion stamp
+    std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> order;  // stamp -> edge as given
+    std::int64_t stamp = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const std::int64_t a = static_cast<std::int64_t>(rng() % 60);
+        const std::int64_t b = static_cast<std::int64_t>(rng() % 60);
+        const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+        const bool present = when.count(key) != 0;
+        if (rng() % 3 == 0) {
+            ASSERT_EQ(g.remove(a, b), present);
+            if (present) {
+                order.erase(when[key]);
+                when.erase(key);
+            }
+        } else {
+            ASSERT_EQ(g.add(a, b), !present && a != b);
+            if (!present && a != b) {
+                when[key] = stamp;
+                order[stamp++] = {a, b};
+            }
+        }
+        ASSERT_EQ(g.count(), static_cast<std::int64_t>(when.size()));
+        ASSERT_LE(2 * g.removed(), static_cast<std::int64_t>(g.edges().size()));
+        ASSERT_TRUE(g.index().empty() || 10 * g.count() < 7 * static_cast<std::int64_t>(g.index().size()));
+    }
+    Edges expected;
+    for (const auto& [s, e] : order) {
+        expected.push_back(e);
+    }
+    EXPECT_EQ(liveEdgesOf(g), expected);
+    for (std::int64_t a = 0; a < 60; ++a) {
+        for (std::int64_t b = 0; b < 60; ++b) {
+            ASSERT_EQ(g.contains(a, b), when.count({std::min(a, b), std::max(a, b)}) != 0) << a << "," << b;
+        }
+    }
+}
+
+TEST_F(EdgeGroupTest, DropPointsFromKillsTouchingEdgesAndCompacts) {
+    EdgeGroup g(nullptr, "", false);
+    g.add(1, 2);
+    g.add(9, 10);
+    g.add(11, 3);
+    const std::int64_t id = g.dataId();
+    g.dropPointsFrom(10);
+    EXPECT_EQ(entriesOf(g), (Edges{{1, 2}}));
+    EXPECT_EQ(g.count(), 1);
+    EXPECT_EQ(g.removed(), 0);
+    EXPECT_NE(g.dataId(), id);
+    EXPECT_TRUE(g.contains(2, 1));
+    EXPECT_FALSE(g.contains(9, 10));
+    EXPECT_TRUE(g.add(9, 10));
+
+    const std::int64_t before = g.dataId();
+    g.dropPointsFrom(100);
+    EXPECT_EQ(g.dataId(), before);
+    EXPECT_EQ(g.count(), 2);
+}
+
+TEST_F(EdgeGroupTest, CompactWithoutRebuildKeepsEveryEdgeFindable) {
+    EdgeGroup g(nullptr, "", false);
+    for (std::int64_t i = 1; i <= 20; ++i) {
+        g.add(i, i + 100);
+    }
+    for (std::int64_t i = 1; i <= 20; i += 3) {
+        g.remove(i, i + 100);
+    }
+    ASSERT_GT(g.removed(), 0);
+    const auto slots = g.index().size();
+    for (bool rebuild : {false, true}) {
+        EdgeGroup c(g);
+        c.compact(rebuild);
+        EXPECT_EQ(c.removed(), 0);
+        EXPECT_EQ(c.index().size(), slots);
+        EXPECT_EQ(entriesOf(c), liveEdgesOf(g));
+        for (std::int64_t i = 1; i <= 20; ++i) {
+            EXPECT_EQ(c.contains(i + 100, i), (i - 1) % 3 != 0) << i << " rebuild " << rebuild;
+        }
+    }
+}
+
+TEST_F(EdgeGroupTest, ClearEmptiesButKeepsTheIndexSize) {
+    EdgeGroup g(nullptr, "", false);
+    const std::int64_t id = g.dataId();
+    g.clear();
+    EXPECT_EQ(g.dataId(), id);
+    for (std::int64_t i = 1; i <= 10; ++i) {
+        g.add(0, i);
+    }
+    const std::int64_t filled = g.dataId();
+    g.clear();
+    EXPECT_NE(g.dataId(), filled);
+    EXPECT_EQ(g.count(), 0);
+    EXPECT_TRUE(g.edges().empty());
+    EXPECT_EQ(g.index().size(), 16u);
+    EXPECT_EQ(std::count(g.index().begin(), g.index().end(), -1), 16);
+    EXPECT_FALSE(g.contains(0, 1));
+    EXPECT_TRUE(g.add(0, 1));
+}
+
+TEST_F(EdgeGroupTest, NameIsHeldAsAReference) {
+    StringsTable strings;
+    {
+        EdgeGroup g(&strings, "seam", true);
+        EXPECT_TRUE(g.internal());
+        EXPECT_EQ(g.nameId(), strings.find("seam"));
+        EXPECT_NE(g.nameId(), -1);
+        g.add(1, 4);
+        {
+            EdgeGroup copy(g);
+            EXPECT_EQ(copy.nameId(), g.nameId());
+            EXPECT_EQ(copy.dataId(), g.dataId());
+            EXPECT_TRUE(copy.internal());
+            EXPECT_EQ(entriesOf(copy), entriesOf(g));
+            EXPECT_EQ(copy.index(), g.index());
+            copy.add(2, 3);
+            EXPECT_FALSE(g.contains(2, 3));
+        }
+        EXPECT_EQ(strings.find("seam"), g.nameId());
+        EdgeGroup unnamed(&strings, "", false);
+        EXPECT_EQ(unnamed.nameId(), -1);
+    }
+    EXPECT_EQ(strings.find("seam"), -1);
+    EXPECT_EQ(strings.size(), 0);
+}
+
+}  // namespace
+}  // namespace zv::geo
