@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 #include <tbb/blocked_range.h>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 
 #include "core/page_attribute.h"
@@ -26,6 +28,15 @@ float seedValue(std::int64_t i, int c)
     return static_cast<float>((i * 7 + c * 13) % 1000) * 0.01f;
 }
 
+// The benchmark argument is the number of threads, 0 for all cores.
+tbb::global_control threadLimit(const benchmark::State& state)
+{
+    const int threads = static_cast<int>(state.range(0));
+    return tbb::global_control(tbb::global_control::max_allowed_parallelism,
+                               threads > 0 ? static_cast<std::size_t>(threads)
+                                           : static_cast<std::size_t>(tbb::info::default_concurrency()));
+}
+
 void fillStore(PageAttribute<float>& a, int salt)
 {
     a.resize(kCount);
@@ -40,6 +51,7 @@ void fillStore(PageAttribute<float>& a, int salt)
 
 void BM_PageStoreUpdate(benchmark::State& state)
 {
+    const tbb::global_control limit = threadLimit(state);
     PageAttribute<float> P(3);
     PageAttribute<float> N(3);
     fillStore(P, 0);
@@ -76,6 +88,7 @@ void BM_PageStoreUpdate(benchmark::State& state)
 
 void BM_RawArrayUpdate(benchmark::State& state)
 {
+    const tbb::global_control limit = threadLimit(state);
     std::vector<float> P(static_cast<std::size_t>(kCount) * 3);
     std::vector<float> N(P.size());
     tbb::parallel_for(tbb::blocked_range<std::int64_t>(0, kCount), [&](const tbb::blocked_range<std::int64_t>& r) {
@@ -99,7 +112,7 @@ void BM_RawArrayUpdate(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kCount * 3 * static_cast<std::int64_t>(sizeof(float)) * 3);
 }
 
-BENCHMARK(BM_PageStoreUpdate)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RawArrayUpdate)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PageStoreUpdate)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RawArrayUpdate)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

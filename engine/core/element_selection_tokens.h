@@ -1,6 +1,6 @@
 #pragma once
 
-// Pieces shared by the group pattern evaluators: cutting a pattern into
+// Helpers shared by the group pattern evaluators: cutting a pattern into
 // tokens, reading decimal numbers and number tokens, and matching group
 // names.
 

@@ -42,7 +42,7 @@ void selectFromEdges(const Detail& detail, std::string_view pattern, AttributeOw
     EdgeGroup& edges = scratch.edgeSelection;
     parseEdgePattern(detail, pattern, edges, nullptr, &scratch);
     if (owner == AttributeOwner::Point) {
-        // Edge groups may hold points the geometry no longer has.
+        // A stored edge group may name points beyond the point count.
         const std::int64_t points = out.bits.size();
         edges.forEachEdge([&](std::int64_t a, std::int64_t b) {
             if (a < points && b < points) {

@@ -104,7 +104,7 @@ void copyStrings(Attribute& to, const Attribute& from, std::int64_t n, SourceOf&
     }
 }
 
-// A group made anew without order: bit i of [0, n) follows the sources of
+// A new, empty group without order: bit i of [0, n) follows the sources of
 // element i. Pages covered whole are stored as one page, others word by word.
 template <class SourceOf>
 void fillUnordered(ElementGroup& to, const ElementGroup& from, std::int64_t n, SourceOf& sourceOf)
@@ -124,12 +124,10 @@ void fillUnordered(ElementGroup& to, const ElementGroup& from, std::int64_t n, S
                 bits.setPage(p / BitArray::kPageBits, page, e - p);
                 continue;
             }
+            // The group is new and empty: only members need writing.
             for (std::int64_t j = 0; j * 64 < e - p; ++j) {
-                const std::int64_t width = std::min<std::int64_t>(64, e - p - j * 64);
-                const std::uint64_t mask = width == 64 ? BitArray::kAllSet : (std::uint64_t{1} << width) - 1;
-                const std::int64_t w = (p >> 6) + j;
-                bits.maskWord(w, ~mask | page[j]);
-                bits.applyWordMask(w, page[j] & mask, true);
+                if (page[j] != 0)
+                    bits.applyWordMask((p >> 6) + j, page[j], true);
             }
         }
     });

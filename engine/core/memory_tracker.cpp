@@ -69,7 +69,7 @@ void MemoryTracker::BigBlockCache::evict(std::uint64_t request, std::uint64_t li
             if (stamps[i] < stamps[oldest])
                 oldest = i;
         }
-        scalable_free(blocks[oldest]);
+        zv::heap::free(blocks[oldest]);
         totalBytes -= sizes[oldest];
         closeSlot(*this, oldest);
     }
@@ -79,7 +79,7 @@ void MemoryTracker::BigBlockCache::clear()
 {
     std::lock_guard lock(mutex);
     for (int i = 0; i < count; ++i) {
-        scalable_free(blocks[i]);
+        zv::heap::free(blocks[i]);
         blocks[i] = nullptr;
         sizes[i] = 0;
         stamps[i] = 0;
@@ -95,10 +95,10 @@ void* MemoryTracker::allocateBig(std::uint64_t n) noexcept
     if (!p) {
         const std::uint64_t live = liveBytes();
         big_blocks.evict(n, live, peak_usage.load(std::memory_order_relaxed));
-        p = scalable_malloc(n);
+        p = zv::heap::malloc(n);
         if (!p)
             return nullptr;
-        usable = scalable_msize(p);
+        usable = zv::heap::msize(p);
     }
     allocated_bytes.fetch_add(usable, std::memory_order_relaxed);
     const std::uint64_t live = liveBytes();
@@ -111,22 +111,22 @@ void* MemoryTracker::allocateBig(std::uint64_t n) noexcept
 void MemoryTracker::deallocateBig(void* p, std::uint64_t size) noexcept
 {
     if (!big_blocks.put(p, size))
-        scalable_free(p);
+        zv::heap::free(p);
 }
 
 void* MemoryTracker::reallocate(void* p, std::uint64_t n) noexcept
 {
     if (!p)
         return allocate(n);
-    const std::uint64_t old = scalable_msize(p);
+    const std::uint64_t old = zv::heap::msize(p);
     if (n == 0) {
         deallocate(p);
         return nullptr;
     }
-    void* q = scalable_realloc(p, n);
+    void* q = zv::heap::realloc(p, n);
     if (!q)
         return nullptr;
-    allocated_bytes.fetch_add(scalable_msize(q), std::memory_order_relaxed);
+    allocated_bytes.fetch_add(zv::heap::msize(q), std::memory_order_relaxed);
     deallocated_bytes.fetch_add(old, std::memory_order_relaxed);
     return q;
 }
@@ -141,7 +141,7 @@ void MemoryTracker::trim() noexcept
     big_blocks.clear();
     peak_usage.exchange(liveBytes(), std::memory_order_relaxed);
     if (allocated_bytes.load(std::memory_order_relaxed) != 0)
-        scalable_allocation_command(TBBMALLOC_CLEAN_ALL_BUFFERS, nullptr);
+        zv::heap::cleanBuffers();
 }
 
 namespace zv {

@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include <tbb/scalable_allocator.h>
+#include "core/heap.h"
 
 class MemoryTracker {
 public:
@@ -66,9 +66,9 @@ public:
     {
         if (n >= kBigThreshold)
             return allocateBig(n);
-        void* p = scalable_malloc(n);
+        void* p = zv::heap::malloc(n);
         if (p)
-            allocated_bytes.fetch_add(scalable_msize(p), std::memory_order_relaxed);
+            allocated_bytes.fetch_add(zv::heap::msize(p), std::memory_order_relaxed);
         return p;
     }
 
@@ -77,10 +77,10 @@ public:
     {
         if (!p)
             return;
-        const std::uint64_t size = scalable_msize(p);
+        const std::uint64_t size = zv::heap::msize(p);
         deallocated_bytes.fetch_add(size, std::memory_order_relaxed);
         if (size < kBigThreshold)
-            scalable_free(p);
+            zv::heap::free(p);
         else
             deallocateBig(p, size);
     }

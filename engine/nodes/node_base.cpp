@@ -64,17 +64,7 @@ bool NodeBase::connect(int input, NodeBase* source, int output) {
     const bool alreadyFeeds = fedByOtherSlot(source, input);
     source->readers_.push_back(this);
     inputs_[input] = InputSlot{source, output};
-    if (!alreadyFeeds) {
-        try {
-            linkDirtyLinks(source->dirtyLink_, dirtyLink_);
-        } catch (...) {
-            // Take back the half-made edge and the connection, so both sides agree.
-            unlinkDirtyLinks(dirtyLink_, &source->dirtyLink_);
-            inputs_[input] = InputSlot{};
-            source->readers_.pop_back();
-            throw;
-        }
-    }
+    if (!alreadyFeeds) linkDirtyLinks(source->dirtyLink_, dirtyLink_);
     dirtyDownstream(dirtyLink_);
     inputConnectChanged(input, source, true);
     return true;
@@ -106,11 +96,8 @@ bool NodeBase::disconnect(NodeBase* source) {
 
 void NodeBase::disconnectAll() {
     for (int32_t i = inputCount() - 1; i >= 0; --i) disconnect(i);
-    while (!readers_.empty()) {
-        // A reader that no longer holds this node as a source would keep the
-        // list from shrinking; drop its stale entry instead.
-        if (!readers_.back()->disconnect(this)) readers_.pop_back();
-    }
+    // Each call removes every entry of that reader.
+    while (!readers_.empty()) readers_.back()->disconnect(this);
 }
 
 bool NodeBase::isLinkedFrom(const NodeBase* node) const {

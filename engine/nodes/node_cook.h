@@ -5,9 +5,11 @@
 
 namespace zv {
 
-// Runs node.cook(). A thrown CookError becomes the node's error message with
-// its text ("Cook error" when the text is null), any other exception the error
-// message "Cook failed"; the exception then passes on.
+// Cooks the node: a geometry operator that uses its set geometry copies it
+// (SopNode::cookFromSetGeometry), any other node runs cook(). A thrown
+// CookError becomes the node's error message with its text ("Cook error"
+// when the text is null), any other exception the error message
+// "Cook failed"; the exception then passes on.
 void runCook(NodeBase& node);
 
 }  // namespace zv

@@ -25,7 +25,7 @@ SopNode::~SopNode() { geo::removeDetail(this); }
 
 void SopNode::cook() { countCook(); }
 
-void SopNode::releaseCookBuffers() {}
+void SopNode::releaseCookBuffers() { patternScratch_.reset(); }
 
 std::shared_ptr<geo::Detail> SopNode::outputDetail(int n) const {
     return n == 0 ? output_ : std::shared_ptr<geo::Detail>();

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/detail.h"
+#include "core/element_selection_scratch.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
 #include "nodes/node_base.h"
@@ -38,7 +39,8 @@ public:
     int nodeType() const override { return kGeometryOperator; }
     int32_t cookCount() const override { return cookCounter_.load(std::memory_order_relaxed); }
 
-    // Frees memory that lives only for one cook; called after every cook.
+    // Frees memory that lives only for one cook (the pattern scratch);
+    // called after every cook. Overrides free their own scratch, then call it.
     virtual void releaseCookBuffers();
     // Inputs to bring up to date first: -2 all connected inputs, n >= 0 only
     // input n, -1 none.
@@ -52,6 +54,9 @@ public:
     std::shared_ptr<geo::Detail>& output() { return output_; }
     const std::shared_ptr<geo::Detail>& output() const { return output_; }
     StringsTable* strings() const { return strings_; }
+    // Scratch of group selection: null until an operator first needs it and
+    // sets it to makeTracked<geo::PatternScratch>(); kept until the cook ends.
+    TrackedPtr<geo::PatternScratch>& patternScratch() { return patternScratch_; }
 
     // Geometry committed through the C API, used by the cook driver instead
     // of cook() while the flag is on.
@@ -82,6 +87,7 @@ private:
     std::atomic<int32_t> cookCounter_{0};
     std::shared_ptr<geo::Detail> output_;
     StringsTable* strings_;
+    TrackedPtr<geo::PatternScratch> patternScratch_;
     std::shared_ptr<geo::Detail> setGeometry_;
     bool useSetGeometry_ = false;
     bool editableInput_ = false;

@@ -45,6 +45,8 @@ protected:
         const double iDefault = -4;
         Attribute* i = source.addAttribute(AttributeOwner::Point, "i", Storage::Int, 1, 0, &iDefault);
         Attribute* l = source.addAttribute(AttributeOwner::Point, "l", Storage::Int64, 1, 0, nullptr);
+        const double qDefaults[5] = {1, 2, 3, 4, 5};
+        Attribute* q = source.addAttribute(AttributeOwner::Point, "q", Storage::Int, 5, 0, qDefaults);
         for (std::int64_t p = 0; p < kSourcePoints; ++p) {
             for (std::int64_t c = 0; c < 3; ++c)
                 f->setFromDouble(p, c, static_cast<double>(p + 10 * c));
@@ -52,6 +54,8 @@ protected:
             d->setFromDouble(p, 1, -static_cast<double>(p));
             i->setFromDouble(p, 0, static_cast<double>(100 + p));
             l->setFromDouble(p, 0, static_cast<double>(1000 + p));
+            for (std::int64_t c = 0; c < 5; ++c)
+                q->setFromDouble(p, c, static_cast<double>(p * (c + 1)));
         }
     }
 
@@ -100,6 +104,8 @@ TEST_F(InterpolationTest, NumericValuesAreBlendedOrCopiedByStorage)
         {"int ignores an invalid copySlot", from({{1, 0.2f}, {2, 0.5f}, {3, 0.5f}}, 7), "i", {102}},
         {"a NaN weight never wins", from({{1, 0.2f}, {6, std::nanf("")}}), "l", {1001}},
         {"one int source ignores its weight", from({{5, 0.0f}}), "l", {1005}},
+        {"wide int tuples copy every component", from({{2, 0.1f}, {3, 0.9f}}), "q", {3, 6, 9, 12, 15}},
+        {"wide int tuples take their defaults", from({}), "q", {1, 2, 3, 4, 5}},
     };
     ElementSources sources;
     for (const NumericCase& c : cases)

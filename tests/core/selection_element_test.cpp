@@ -313,7 +313,7 @@ TEST_F(SelectionGroupPatternTest, VertexNumbersNamePrimitives) {
         {"4", {}},
         {"3-99999", {10}},
         {"3-9223372036854775807:1,2", {10}},
-        {"9223372036854775807-0:3", {0, 1, 2, 3, 10}},
+        {"9223372036854775807-0:3", {4, 5, 6}},
         {"*", range(0, 10)},
         {"corner", {0}},
         {"!corner", range(1, 10)},
@@ -335,6 +335,20 @@ TEST_F(SelectionGroupPatternTest, EachOwnerReadsItsOwnGroups) {
     EXPECT_EQ(select(AttributeOwner::Detail, "*"), Indices{0});
     EXPECT_EQ(select(AttributeOwner::Detail, "0-5"), Indices{0});
     EXPECT_EQ(select(AttributeOwner::Detail, "1"), Indices{});
+}
+
+// A live group made straight through its table at another count has no bits
+// that fit the selection; it must not leave entries in an ordered result.
+TEST_F(SelectionGroupPatternTest, GroupOfAnotherSizeSelectsNothing) {
+    for (const std::int64_t size : {5, 4000}) {
+        SCOPED_TRACE(size);
+        const std::string name = "odd" + std::to_string(size);
+        ElementGroup* odd = detail.groupTables[0].create(name, AttributeOwner::Point, size, false, false);
+        odd->add(2);
+        odd->add(size - 1);
+        EXPECT_EQ(select(AttributeOwner::Point, name + " 4", true), Indices{4});
+        EXPECT_EQ(select(AttributeOwner::Point, name + " grpA"), (Indices{1, 3}));
+    }
 }
 
 // Whatever a scratch held before, and whether one is passed at all, the

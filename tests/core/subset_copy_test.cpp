@@ -101,7 +101,8 @@ TEST_F(SubsetCopy, SharingMovesReferencesWithoutFreeingSharedPages)
         copyElementsFrom(out, source, kCount - 1024, [](std::int64_t i) { return i + 1024; });
         EXPECT_EQ(refsOf(source, 0), 1) << "the output let go of page 0";
         EXPECT_EQ(refsOf(source, 1), 2);
-        EXPECT_EQ(refsOf(source, 2), 2);
+        // Output page 1, and the output's slot 2 past its new size.
+        EXPECT_EQ(refsOf(source, 2), 3);
         // Once more with the same map: every page already holds its slot.
         const std::int64_t id = out.dataId();
         copyElementsFrom(out, source, kCount - 1024, [](std::int64_t i) { return i + 1024; });
@@ -163,12 +164,14 @@ TEST_F(SubsetCopy, ConstantTupleBlocksAreSharedByReference)
     PageAttribute<long long> out(source);
     ASSERT_EQ(formOf(source, 1), Form::Block);
     ASSERT_EQ(refsOf(source, 1), 2);
-    copyElementsFrom(out, source, 2048, [](std::int64_t i) { return i + 1024; });
+    copyElementsFrom(out, source, kCount - 1024, [](std::int64_t i) { return i + 1024; });
     EXPECT_EQ(memoryOf(out, 0), memoryOf(source, 1));
     EXPECT_EQ(memoryOf(out, 1), memoryOf(source, 2));
     EXPECT_EQ(refsOf(source, 0), 1);
     EXPECT_EQ(refsOf(source, 1), 2);
-    EXPECT_EQ(refsOf(source, 2), 2);
+    // Output page 1, and the output's slot 2 past its new size.
+    EXPECT_EQ(refsOf(source, 2), 3);
+    EXPECT_EQ(out.get(1975, 1), 5);
 }
 
 TEST_F(SubsetCopy, DuplicatesAndEmptyCounts)

@@ -35,10 +35,11 @@ TEST_P(RunCook, RecordsFailureAndPassesItOn) {
     const CookCase& c = GetParam();
     ThrowingNode node(c.body);
     addNodeMessage(node, kMessageWarning, "earlier");
-    if (c.throws)
+    if (c.throws) {
         EXPECT_ANY_THROW(runCook(node)) << c.what;
-    else
+    } else {
         EXPECT_NO_THROW(runCook(node)) << c.what;
+    }
 
     const auto messages = node.messages();
     ASSERT_EQ(messages.size(), c.message ? 2u : 1u) << c.what;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,16 @@ TEST(ObjectNodeTransform, ReadsOrdersPivotsAndUniformScale) {
     expectVector(p.shear, 0, 0, 0, 0);
     EXPECT_EQ(p.uniformScale, 1.5);
     EXPECT_EQ(null.parmTransform(), math::buildXform(p));
+}
+
+TEST(ObjectNodeTransform, OrdersBeyondTheIntRangeSaturate) {
+    ObjNull null(1, TrackedString("n"), 0);
+    setValue(null, "xOrd", 1e12);
+    setValue(null, "rOrd", -1e12);
+    EXPECT_EQ(null.xformParms().transformOrder, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(null.xformParms().rotateOrder, std::numeric_limits<int32_t>::min());
+    // Out-of-range orders act as "srt" and "xyz".
+    EXPECT_EQ(null.parmTransform(), math::Mat4());
 }
 
 TEST(ObjectNodeTransform, PivotRotationKeepsThePivotInPlace) {

@@ -95,6 +95,18 @@ TEST_F(SopNodeTest, BaseCookCountsAndInternalSourceDoesNot) {
     EXPECT_NE(source->outputGeo(0), nullptr);
 }
 
+TEST_F(SopNodeTest, ReleaseCookBuffersDropsThePatternScratch) {
+    PlainSop sop(&strings);
+    sop.releaseCookBuffers();
+    EXPECT_EQ(sop.patternScratch(), nullptr);
+
+    sop.patternScratch() = makeTracked<geo::PatternScratch>();
+    const uint64_t freedBefore = MemoryTracker::deallocated_bytes.load();
+    sop.releaseCookBuffers();
+    EXPECT_EQ(sop.patternScratch(), nullptr);
+    EXPECT_GT(MemoryTracker::deallocated_bytes.load(), freedBefore);
+}
+
 TEST_F(SopNodeTest, FailTextBecomesTheNodeError) {
     FailingSop sop(&strings);
     EXPECT_THROW(runCook(sop), CookError);
@@ -110,10 +122,27 @@ TEST_F(SopNodeTest, SetGeometryCookCopiesIntoTheSameOutput) {
     sop.setGeometry() = std::allocate_shared<geo::Detail>(TrackingAllocator<geo::Detail>(), &strings);
     sop.setGeometry()->setPointCount(5);
     sop.setUseSetGeometry(true);
-    sop.cookFromSetGeometry();
+    runCook(sop);
     EXPECT_EQ(sop.outputGeo(0), out);
     EXPECT_EQ(out->pointCount(), 5);
     EXPECT_EQ(sop.cookCount(), 1);
+
+    // Without set geometry the flag still bypasses cook() and gives an empty output.
+    sop.setGeometry().reset();
+    runCook(sop);
+    EXPECT_EQ(sop.outputGeo(0), out);
+    EXPECT_EQ(out->pointCount(), 0);
+    EXPECT_EQ(sop.cookCount(), 2);
+}
+
+TEST_F(SopNodeTest, SetGeometryBypassesTheOperatorCook) {
+    FailingSop sop(&strings);
+    sop.setGeometry() = std::allocate_shared<geo::Detail>(TrackingAllocator<geo::Detail>(), &strings);
+    sop.setUseSetGeometry(true);
+    EXPECT_NO_THROW(runCook(sop));
+    EXPECT_TRUE(sop.messages().empty());
+    sop.setUseSetGeometry(false);
+    EXPECT_THROW(runCook(sop), CookError);
 }
 
 // An object-level node with one output: a source that is not a geometry operator.
@@ -144,9 +173,13 @@ TEST_P(CopyInputGeometry, CopiesOrEmpties) {
     PlainSop sop(&strings, "sop", 1);
     sop.outputGeo(0)->setPointCount(9);
     geo::Detail* out = sop.outputGeo(0);
-    if (c.connect) ASSERT_TRUE(sop.connect(0, &source, c.sourceOutput));
     ObjectLevelNode objectLevel;
-    if (c.nonSop) ASSERT_TRUE(sop.connect(0, &objectLevel, 0));
+    if (c.connect) {
+        ASSERT_TRUE(sop.connect(0, &source, c.sourceOutput));
+    }
+    if (c.nonSop) {
+        ASSERT_TRUE(sop.connect(0, &objectLevel, 0));
+    }
 
     EXPECT_EQ(copyInputGeometry(sop, c.input), c.expected) << c.what;
     EXPECT_EQ(sop.outputGeo(0), out) << c.what;
@@ -243,7 +276,9 @@ TEST_P(RunInternalCook, ReportsTheInnerErrorAndAlwaysReleases) {
     EXPECT_EQ(runInternalCook(inner, failText), c.ok) << c.what;
     EXPECT_EQ(failText, c.text) << c.what;
     EXPECT_EQ(inner.releases, 1) << c.what;
-    if (c.ok) EXPECT_EQ(inner.outputGeo(0)->pointCount(), 6);
+    if (c.ok) {
+        EXPECT_EQ(inner.outputGeo(0)->pointCount(), 6);
+    }
     inner.disconnectAll();
     EXPECT_TRUE(source->readers().empty());
 }

@@ -27,6 +27,29 @@ private:
     bool& flag_;
 };
 
+// Whether the text holds the parser's assignment operator: an '=' outside
+// string literals that is not part of ==, <=, >= or !=. An assignment would
+// write through the bound address into the manager's shared variables.
+bool assigns(std::string_view text) {
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '"' && text[i - 1] != '\\') inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            continue;
+        }
+        if (c != '=') continue;
+        const bool pairedBefore = i > 0 && std::string_view("<>!=").find(text[i - 1]) != std::string_view::npos;
+        const bool pairedAfter = i + 1 < text.size() && text[i + 1] == '=';
+        if (!pairedBefore && !pairedAfter) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 Channel::Channel(Manager& manager, NodeBase* node, params::Parm* parm, int32_t component)
@@ -64,6 +87,10 @@ bool Channel::compile(std::string_view text, TrackedString* error) {
                 }
                 return false;
             }
+        }
+        if (assigns(text)) {
+            if (error) *error = "Assignments are not allowed in expressions";
+            return false;
         }
         timeDependent_ = !used.empty();
     } catch (const mu::ParserError& e) {

@@ -1,7 +1,10 @@
 // Nodes, parameters and a path resolver for the channel tests.
 #pragma once
 
+#include <clocale>
 #include <initializer_list>
+#include <locale>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -70,6 +73,34 @@ public:
 
 private:
     std::vector<NodeBase*> nodes_;
+};
+
+// Switches the process to decimal commas for its lifetime: the C++ global
+// locale always, the C locale when a comma locale is installed.
+class ScopedCommaLocale {
+public:
+    ScopedCommaLocale()
+        : savedC_(std::setlocale(LC_ALL, nullptr)),
+          savedCpp_(std::locale::global(std::locale(std::locale::classic(), new CommaPunct))) {
+        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+            if (std::setlocale(LC_ALL, name)) break;
+        }
+    }
+    ~ScopedCommaLocale() {
+        std::setlocale(LC_ALL, savedC_.c_str());
+        std::locale::global(savedCpp_);
+    }
+    ScopedCommaLocale(const ScopedCommaLocale&) = delete;
+    ScopedCommaLocale& operator=(const ScopedCommaLocale&) = delete;
+
+private:
+    class CommaPunct : public std::numpunct<char> {
+    protected:
+        char do_decimal_point() const override { return ','; }
+    };
+
+    std::string savedC_;
+    std::locale savedCpp_;
 };
 
 }  // namespace zv::ch::test

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ch_test_support.h"
@@ -65,6 +66,13 @@ TEST_F(ChannelTest, EveryVariableIsBound) {
     }
 }
 
+TEST_F(ChannelTest, NumbersIgnoreTheProcessLocale) {
+    const test::ScopedCommaLocale commas;
+    Channel channel(manager, &node, floatParm, 0);
+    ASSERT_TRUE(channel.compile("1.5 * 2 + 0.25", nullptr));
+    EXPECT_EQ(channel.evaluate(), 3.25);
+}
+
 TEST_F(ChannelTest, RefusedCompileKeepsThePreviousExpression) {
     Channel channel(manager, &node, floatParm, 0);
     ASSERT_TRUE(channel.compile("ch(\"a\") + $F", nullptr));
@@ -87,6 +95,29 @@ TEST_F(ChannelTest, RefusedCompileKeepsThePreviousExpression) {
         EXPECT_EQ(channel.evaluate(), 1.0);
     }
     EXPECT_FALSE(channel.compile("$X", nullptr));  // no error text to write
+}
+
+TEST_F(ChannelTest, AssignmentsAreRefused) {
+    manager.setTime(1.0);
+    for (const char* text : {"$T = 5", "$F=$F+1", "($FPS = 1) + 2", "1 + ($FF= 3)"}) {
+        Channel channel(manager, &node, floatParm, 0);
+        TrackedString error;
+        EXPECT_FALSE(channel.compile(text, &error)) << text;
+        EXPECT_EQ(error, "Assignments are not allowed in expressions") << text;
+        EXPECT_FALSE(channel.hasParser());
+    }
+    EXPECT_EQ(manager.time(), 1.0);
+    EXPECT_EQ(manager.fps(), 24.0);
+    struct Case {
+        const char* text;
+        double expected;
+    } comparisons[] = {{"$T == 1", 1}, {"$T <= 0", 0}, {"$T >= 1", 1}, {"$T != 1", 0}, {"ch(\"a=b\") + 1", 1},
+                       {"ch(\"a\\\"=\") + 2", 2}};
+    for (const Case& c : comparisons) {
+        Channel channel(manager, &node, floatParm, 0);
+        ASSERT_TRUE(channel.compile(c.text, nullptr)) << c.text;
+        EXPECT_EQ(channel.evaluate(), c.expected) << c.text;
+    }
 }
 
 TEST_F(ChannelTest, RefusedCompileKeepsTheKeys) {
@@ -114,11 +145,16 @@ TEST_F(ChannelTest, RecordsEachDistinctPathInOrder) {
 
 TEST_F(ChannelTest, LongPathsAreRecorded) {
     Channel channel(manager, &node, floatParm, 0);
-    const TrackedString path(200000, 'p');
+    const TrackedString path(15000, 'p');
     ASSERT_TRUE(channel.compile("ch(\"" + path + "\") + 1", nullptr));
     ASSERT_EQ(channel.references().size(), 1u);
     EXPECT_EQ(channel.references()[0].path, path);
     EXPECT_EQ(channel.evaluate(), 1.0);
+    // Beyond the parser's length limit the text is refused.
+    TrackedString error;
+    EXPECT_FALSE(channel.compile("ch(\"" + TrackedString(30000, 'p') + "\")", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(channel.references()[0].path, path);
 }
 
 TEST_F(ChannelTest, SwitchingModes) {
@@ -221,7 +257,6 @@ class QLinearTest : public ChannelTest {
 protected:
     params::Parm* rotate = addParm(node, params::kTypeFloat, 3, "r", {0, 0, 0});
     Channel x{manager, &node, rotate, 0};
-    Channel y{manager, &node, rotate, 1};
 
     void SetUp() override {
         occupy(0, &x);
@@ -248,33 +283,54 @@ TEST_F(QLinearTest, StoredValuesOfOtherComponentsTakePart) {
     EXPECT_NEAR(half, 30.0, 1e-9);
 }
 
-double halfAngleCos(const math::Vec3d& a, const math::Vec3d& b) {
-    const math::Quat qa = math::quaternionOf(math::linear3(math::rotate(a, 0)));
-    const math::Quat qb = math::quaternionOf(math::linear3(math::rotate(b, 0)));
+double halfAngleCos(const math::Vec3d& a, const math::Vec3d& b, int32_t order) {
+    const math::Quat qa = math::quaternionOf(math::linear3(math::rotate(a, order)));
+    const math::Quat qb = math::quaternionOf(math::linear3(math::rotate(b, order)));
     const double d = qa.x * qb.x + qa.y * qb.y + qa.z * qb.z + qa.w * qb.w;
     const double na = std::sqrt(qa.x * qa.x + qa.y * qa.y + qa.z * qa.z + qa.w * qa.w);
     const double nb = std::sqrt(qb.x * qb.x + qb.y * qb.y + qb.z * qb.z + qb.w * qb.w);
-    return std::fabs(d) / (na * nb);
+    return std::min(1.0, std::fabs(d) / (na * nb));
 }
 
-TEST_F(QLinearTest, TwoKeyedAxesFollowTheShortestArc) {
-    Channel z{manager, &node, rotate, 2};
-    occupy(1, &y);
-    occupy(2, &z);
-    x.setKeys({linearKey(0, 0, kQLinear), linearKey(1, 90)});
-    y.setKeys({linearKey(0, 0, kQLinear), linearKey(1, 90)});
-    z.setKeys({linearKey(0, 0, kQLinear), linearKey(1, 0)});
-    const math::Vec3d start{0, 0, 0};
-    const math::Vec3d end{90, 90, 0};
-    // Each component takes its angle from the same interpolated rotation.
-    const math::Vec3d middle{x.evaluateAt(0.5), y.evaluateAt(0.5), z.evaluateAt(0.5)};
-    // The midpoint rotation is halfway along the arc from start to end.
-    const double whole = std::acos(halfAngleCos(start, end));
-    EXPECT_NEAR(std::acos(halfAngleCos(start, middle)), whole / 2, 1e-9);
-    EXPECT_NEAR(std::acos(halfAngleCos(middle, end)), whole / 2, 1e-9);
-    // and differs from interpolating the angles.
-    EXPECT_GT(std::fabs(middle.x - 45.0) + std::fabs(middle.y - 45.0), 1e-3);
+TEST_F(QLinearTest, ExpressionOnAnotherComponentTakesPart) {
+    Channel yExpression{manager, &node, rotate, 1};
+    ASSERT_TRUE(yExpression.compile("30", nullptr));
+    occupy(1, &yExpression);
+    x.setKeys({linearKey(0, 0, kQLinear), linearKey(1, 60)});
+    EXPECT_NEAR(x.evaluateAt(0.5), 30.0, 1e-9);
 }
+
+class QLinearOrderTest : public testing::TestWithParam<int32_t> {};
+
+TEST_P(QLinearOrderTest, TwoKeyedAxesFollowTheShortestArc) {
+    const int32_t order = GetParam();
+    Manager manager{nullptr};
+    ChTestNode node{"geo"};
+    if (order != 0) addParm(node, params::kTypeMenu, 1, "rOrd", {static_cast<double>(order)});
+    params::Parm* rotate = addParm(node, params::kTypeFloat, 3, "r", {0, 0, 0});
+    Channel channels[3] = {{manager, &node, rotate, 0}, {manager, &node, rotate, 1}, {manager, &node, rotate, 2}};
+    const double ends[3] = {90, 60, 0};
+    for (int k = 0; k < 3; ++k) {
+        channels[k].setKeys({linearKey(0, 0, kQLinear), linearKey(1, ends[k])});
+        rotate->channelSlots[static_cast<size_t>(k)] = &channels[k];
+    }
+    rotate->occupiedSlots.store(3);
+    rotate->manager = &manager;
+
+    const math::Vec3d start{0, 0, 0};
+    const math::Vec3d end{ends[0], ends[1], ends[2]};
+    // Each component takes its angle from the same interpolated rotation.
+    const math::Vec3d middle{channels[0].evaluateAt(0.5), channels[1].evaluateAt(0.5), channels[2].evaluateAt(0.5)};
+    // The midpoint rotation, in the node's rotate order, is halfway along the arc.
+    const double whole = std::acos(halfAngleCos(start, end, order));
+    EXPECT_NEAR(std::acos(halfAngleCos(start, middle, order)), whole / 2, 1e-9);
+    EXPECT_NEAR(std::acos(halfAngleCos(middle, end, order)), whole / 2, 1e-9);
+    // and differs from interpolating the angles.
+    EXPECT_GT(std::fabs(middle.x - 45.0) + std::fabs(middle.y - 30.0) + std::fabs(middle.z), 1e-3);
+    rotate->occupiedSlots.store(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(RotateOrders, QLinearOrderTest, testing::Values(0, 2, 5));
 
 TEST(ChannelPaths, RewritesOnlyThePaths) {
     auto rename = [](std::string_view path) {

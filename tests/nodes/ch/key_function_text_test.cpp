@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
-#include <locale>
-#include <string>
-
+#include "ch_test_support.h"
 #include "nodes/ch/key_function_text.h"
 
 namespace zv::ch {
@@ -76,32 +73,8 @@ TEST(FunctionText, RoundTripsEveryFunction) {
     }
 }
 
-// A numeric punctuation that writes decimal commas.
-class CommaPunct : public std::numpunct<char> {
-protected:
-    char do_decimal_point() const override { return ','; }
-};
-
-class CommaLocaleTest : public testing::Test {
-protected:
-    void SetUp() override {
-        savedC_ = std::setlocale(LC_ALL, nullptr);
-        savedCpp_ = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-            if (std::setlocale(LC_ALL, name)) break;
-        }
-    }
-    void TearDown() override {
-        std::setlocale(LC_ALL, savedC_.c_str());
-        std::locale::global(savedCpp_);
-    }
-
-private:
-    std::string savedC_;
-    std::locale savedCpp_;
-};
-
-TEST_F(CommaLocaleTest, TextsKeepTheDecimalPoint) {
+TEST(FunctionTextLocale, TextsKeepTheDecimalPoint) {
+    const test::ScopedCommaLocale commas;
     EXPECT_EQ(functionText(kEaseP, 1.5), "easep(1.5)");
     EXPECT_EQ(functionText(kEaseOutP, 0.125), "easeoutp(0.125)");
     KeyFunction function = kBezier;

@@ -80,7 +80,9 @@ TEST_F(ManagerExpressionTest, SettingAttachesMarksAndReplaces) {
     EXPECT_EQ(at->channelSlots[0], nullptr);
     EXPECT_EQ(eval(at, 1), 2.0);
 
-    ASSERT_TRUE(set(a, at, 1, "7"));
+    TrackedString error("untouched");
+    ASSERT_TRUE(set(a, at, 1, "7", &error));
+    EXPECT_EQ(error, "untouched");
     EXPECT_EQ(at->occupiedSlots.load(), 1);
     EXPECT_EQ(manager.channelCount(), 1);
     EXPECT_EQ(eval(at, 1), 7.0);

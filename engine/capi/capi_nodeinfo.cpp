@@ -1,0 +1,175 @@
+// Node information: the info record, paths, input and output labels,
+// validity and child lists. None takes apiMutex.
+#include <algorithm>
+
+#include "capi/capi_call.h"
+#include "nodes/params/type_codes.h"
+
+using namespace zv;
+using namespace zv::capi;
+
+namespace {
+
+struct ParmCounts {
+    int32_t parms = 0;
+    int32_t ints = 0;
+    int32_t floats = 0;
+    int32_t strings = 0;
+    int32_t choices = 0;
+};
+
+ParmCounts countParms(const params::ParmsList& list)
+{
+    ParmCounts counts;
+    counts.parms = list.count();
+    for (int32_t i = 0; i < list.count(); ++i) {
+        const params::Parm* parm = list.parmAt(i);
+        if (params::typeInMask(parm->type, params::kIntegerValuedMask))
+            counts.ints += parm->size;
+        else if (parm->type == params::kTypeFloat)
+            counts.floats += parm->size;
+        else if (parm->type == params::kTypeString)
+            counts.strings += parm->size;
+        if (parm->hasMenu)
+            counts.choices += static_cast<int32_t>(parm->menu.size());
+    }
+    return counts;
+}
+
+}  // namespace
+
+ZV_EXPORT ZV_Result zvGetNodePath(uint32_t session, ZV_NodeId node, ZV_NodeId relativeTo, int32_t* handle)
+{
+    if (!handle)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    return guarded(session, [&] {
+        Session* s = findSession(session);
+        if (!s)
+            return ZV_RESULT_INVALID_SESSION;
+        bool ok = false;
+        const TrackedString path = s->nodePath(node, relativeTo, &ok);
+        if (!ok)
+            return ZV_RESULT_INVALID_NODE;
+        *handle = s->issueString(node, issueKey(IssuePurpose::NodePath, 1), path);
+        return ZV_RESULT_SUCCESS;
+    });
+}
+
+ZV_EXPORT ZV_Result zvGetNodeInputName(uint32_t session, ZV_NodeId node, int32_t input, int32_t* handle)
+{
+    if (!handle)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    return guarded(session, [&] {
+        Session* s = findSession(session);
+        if (!s)
+            return ZV_RESULT_INVALID_SESSION;
+        NodeBase* n = s->getNode(node);
+        if (!n)
+            return ZV_RESULT_INVALID_NODE;
+        if (input < 0 || input >= n->inputCount())
+            return ZV_RESULT_INVALID_ARGUMENT;
+        const TrackedString label = n->inputLabel(input);
+        *handle = s->issueString(node, issueKey(IssuePurpose::InputLabel, static_cast<uint64_t>(input)), label);
+        return ZV_RESULT_SUCCESS;
+    });
+}
+
+ZV_EXPORT ZV_Result zvGetNodeOutputName(uint32_t session, ZV_NodeId node, int32_t output, int32_t* handle)
+{
+    if (!handle)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    return guarded(session, [&] {
+        Session* s = findSession(session);
+        if (!s)
+            return ZV_RESULT_INVALID_SESSION;
+        NodeBase* n = s->getNode(node);
+        if (!n)
+            return ZV_RESULT_INVALID_NODE;
+        if (output < 0 || output >= s->outputCount(node))
+            return ZV_RESULT_INVALID_ARGUMENT;
+        const TrackedString label = n->outputLabel(output);
+        *handle = s->issueString(node, issueKey(IssuePurpose::OutputLabel, static_cast<uint64_t>(output)), label);
+        return ZV_RESULT_SUCCESS;
+    });
+}
+
+ZV_EXPORT ZV_Result zvGetNodeInfo(uint32_t session, ZV_NodeId node, ZV_NodeInfo* info)
+{
+    if (!info)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    return guarded(session, [&] {
+        Session* s = findSession(session);
+        if (!s)
+            return ZV_RESULT_INVALID_SESSION;
+        NodeBase* n = s->getNode(node);
+        if (!n)
+            return ZV_RESULT_INVALID_NODE;
+        ZV_NodeInfo out{};
+        out.id = node;
+        out.parentId = n->parentId();
+        out.type = n->nodeType();
+        out.nameHandle = s->issueString(node, issueKey(IssuePurpose::NodeName, 0), n->name());
+        bool ok = false;
+        const TrackedString path = s->nodePath(node, -1, &ok);
+        out.pathHandle = s->issueString(node, issueKey(IssuePurpose::NodePath, 0), path);
+        const ParmCounts counts = countParms(n->parms());
+        out.isValid = 1;
+        out.cookCount = n->cookCount();
+        out.uniqueId = node;
+        out.parmCount = counts.parms;
+        out.intValueCount = counts.ints;
+        out.floatValueCount = counts.floats;
+        out.stringValueCount = counts.strings;
+        out.choiceCount = counts.choices;
+        out.childCount = s->childCount(node);
+        out.inputCount = n->inputCount();
+        out.outputCount = s->outputCount(node);
+        *info = out;
+        return ZV_RESULT_SUCCESS;
+    });
+}
+
+ZV_EXPORT ZV_Result zvIsNodeValid(uint32_t session, ZV_NodeId node, int32_t uniqueId, uint8_t* valid)
+{
+    if (!valid)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    *valid = 0;
+    return guarded(session, [&] {
+        Session* s = findSession(session);
+        if (!s)
+            return ZV_RESULT_INVALID_SESSION;
+        if (node == uniqueId && node >= 0 && s->getNode(node))
+            *valid = 1;
+        return ZV_RESULT_SUCCESS;
+    });
+}
+
+ZV_EXPORT ZV_Result zvComposeChildNodeList(uint32_t session, ZV_NodeId parent, int32_t typeMask, int32_t flagMask,
+                                           uint8_t recursive, int32_t* count)
+{
+    if (!count)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    return guarded(session, [&] {
+        Session* s = findSession(session);
+        if (!s)
+            return ZV_RESULT_INVALID_SESSION;
+        if (!s->getNode(parent))
+            return ZV_RESULT_INVALID_NODE;
+        *count = static_cast<int32_t>(s->composeChildNodeList(parent, typeMask, flagMask, recursive != 0).size());
+        return ZV_RESULT_SUCCESS;
+    });
+}
+
+ZV_EXPORT ZV_Result zvGetComposedChildNodeList(uint32_t session, ZV_NodeId parent, ZV_NodeId* ids, int32_t count)
+{
+    if (count < 0 || (!ids && count != 0))
+        return ZV_RESULT_INVALID_ARGUMENT;
+    return guarded(session, [&] {
+        Session* s = findSession(session);
+        if (!s)
+            return ZV_RESULT_INVALID_SESSION;
+        const Session::IdList list = s->composedChildNodeList(count);
+        std::copy(list.begin(), list.end(), ids);
+        return ZV_RESULT_SUCCESS;
+    });
+}

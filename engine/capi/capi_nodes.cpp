@@ -1,0 +1,82 @@
+// Node creation, deletion and renaming, input connections and the display flag.
+#include <mutex>
+
+#include "capi/capi_call.h"
+
+using namespace zv;
+using namespace zv::capi;
+
+ZV_EXPORT ZV_Result zvCreateNode(uint32_t session, ZV_NodeId parent, const char* typeName, const char* nodeName,
+                                 uint8_t cook, ZV_NodeId* newId)
+{
+    if (!newId)
+        return ZV_RESULT_INVALID_NODE;
+    return guarded(session, [&] {
+        Session* s = findSession(session);
+        if (!s)
+            return ZV_RESULT_INVALID_SESSION;
+        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
+        return static_cast<ZV_Result>(s->createNode(parent, typeName, nodeName, cook != 0, newId));
+    });
+}
+
+ZV_EXPORT ZV_Result zvDeleteNode(uint32_t session, ZV_NodeId node)
+{
+    return guarded(session, [&] {
+        Session* s = findSession(session);
+        if (!s)
+            return ZV_RESULT_INVALID_SESSION;
+        return s->deleteNode(node) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_NODE;
+    });
+}
+
+ZV_EXPORT ZV_Result zvRenameNode(uint32_t session, ZV_NodeId node, const char* newName)
+{
+    if (!newName || !*newName)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    return guarded(session, [&] {
+        Session* s = findSession(session);
+        if (!s)
+            return ZV_RESULT_INVALID_SESSION;
+        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
+        return static_cast<ZV_Result>(s->renameNode(node, newName));
+    });
+}
+
+ZV_EXPORT ZV_Result zvConnectNodeInput(uint32_t session, ZV_NodeId node, int32_t input, ZV_NodeId source,
+                                       int32_t sourceOutput)
+{
+    if (node < 0 || input < 0 || source < 0 || sourceOutput < 0)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    return guarded(session, [&] {
+        Session* s = findSession(session);
+        if (!s)
+            return ZV_RESULT_INVALID_SESSION;
+        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
+        return s->connectInput(node, input, source, sourceOutput) ? ZV_RESULT_SUCCESS : ZV_RESULT_FAILURE;
+    });
+}
+
+ZV_EXPORT ZV_Result zvDisconnectNodeInput(uint32_t session, ZV_NodeId node, int32_t input)
+{
+    if (node < 0 || input < 0)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    return guarded(session, [&] {
+        Session* s = findSession(session);
+        if (!s)
+            return ZV_RESULT_INVALID_SESSION;
+        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
+        return s->disconnectInput(node, input) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_NODE;
+    });
+}
+
+ZV_EXPORT ZV_Result zvSetNodeDisplay(uint32_t session, ZV_NodeId node, uint8_t on)
+{
+    return guarded(session, [&] {
+        Session* s = findSession(session);
+        if (!s)
+            return ZV_RESULT_INVALID_SESSION;
+        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
+        return static_cast<ZV_Result>(s->setNodeFlag(node, ZV_NODEFLAGS_DISPLAY, on != 0));
+    });
+}

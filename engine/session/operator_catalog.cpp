@@ -1,0 +1,160 @@
+#include "session/operator_catalog.h"
+
+#include <cctype>
+
+#include "nodes/geo_object.h"
+#include "nodes/obj_null.h"
+#include "sops/network/sop_subnet.h"
+
+namespace zv {
+
+namespace {
+
+constexpr OperatorLevel kObj = OperatorLevel::Object;
+constexpr OperatorLevel kSop = OperatorLevel::Sop;
+
+// A row with a null factory is a type whose class is not built into the
+// engine; it is refused like a name outside the table.
+const OperatorType kTypes[] = {
+    {"geo", kObj, &makeObjectNode<GeoObject>},
+    {"cam", kObj, nullptr},
+    {"null", kObj, &makeObjectNode<ObjNull>},
+    {"hlight", kObj, nullptr},
+
+    {"add", kSop, nullptr},
+    {"attribblur", kSop, nullptr},
+    {"attribcreate", kSop, nullptr},
+    {"attribdelete", kSop, nullptr},
+    {"attribpromote", kSop, nullptr},
+    {"attribrandomize", kSop, nullptr},
+    {"attribtransfer", kSop, nullptr},
+    {"attribwrangle", kSop, nullptr},
+    {"bend", kSop, nullptr},
+    {"blast", kSop, nullptr},
+    {"boolean", kSop, nullptr},
+    {"box", kSop, nullptr},
+    {"carve", kSop, nullptr},
+    {"chain", kSop, nullptr},
+    {"circle", kSop, nullptr},
+    {"clip", kSop, nullptr},
+    {"color", kSop, nullptr},
+    {"color_gradient", kSop, nullptr},
+    {"connectivity", kSop, nullptr},
+    {"convertmeta", kSop, nullptr},
+    {"copytopoints", kSop, nullptr},
+    {"copyxform", kSop, nullptr},
+    {"dissolve", kSop, nullptr},
+    {"distancealonggeometry", kSop, nullptr},
+    {"file", kSop, nullptr},
+    {"fit", kSop, nullptr},
+    {"fuse", kSop, nullptr},
+    {"grid", kSop, nullptr},
+    {"groupcreate", kSop, nullptr},
+    {"groupdelete", kSop, nullptr},
+    {"grouprange", kSop, nullptr},
+    {"hole", kSop, nullptr},
+    {"join", kSop, nullptr},
+    {"maps_baker", kSop, nullptr},
+    {"matchsize", kSop, nullptr},
+    {"measure", kSop, nullptr},
+    {"merge", kSop, nullptr},
+    {"metaball", kSop, nullptr},
+    {"mountain", kSop, nullptr},
+    {"normal", kSop, nullptr},
+    {"null", kSop, nullptr},
+    {"object_merge", kSop, nullptr},
+    {"orientalongcurve", kSop, nullptr},
+    {"output", kSop, nullptr},
+    {"pathdeform", kSop, nullptr},
+    {"peak", kSop, nullptr},
+    {"pointsfromvolume", kSop, nullptr},
+    {"polybevel", kSop, nullptr},
+    {"polyextrude", kSop, nullptr},
+    {"polyreduce", kSop, nullptr},
+    {"polywire", kSop, nullptr},
+    {"ray", kSop, nullptr},
+    {"remesh", kSop, nullptr},
+    {"resample", kSop, nullptr},
+    {"reverse", kSop, nullptr},
+    {"revolve", kSop, nullptr},
+    {"scatter", kSop, nullptr},
+    {"skin", kSop, nullptr},
+    {"smooth", kSop, nullptr},
+    {"sphere", kSop, nullptr},
+    {"splitpoints", kSop, nullptr},
+    {"subdivide", kSop, nullptr},
+    {"subnet", kSop, &makeSopNode<SopSubnet>},
+    {"sweep", kSop, nullptr},
+    {"switch", kSop, nullptr},
+    {"texture", kSop, nullptr},
+    {"thicken", kSop, nullptr},
+    {"torus", kSop, nullptr},
+    {"toy", kSop, nullptr},
+    {"tube", kSop, nullptr},
+    {"voronoifracture", kSop, nullptr},
+    {"xform", kSop, nullptr},
+};
+
+struct Alias {
+    const char* alias;
+    const char* type;
+};
+
+const Alias kAliases[] = {
+    {"obj", "geo"},
+    {"camera", "cam"},
+    {"light", "hlight"},
+    {"hlight::2.0", "hlight"},
+    {"attributewrangle", "attribwrangle"},
+    {"ext::color_gradient", "color_gradient"},
+    {"dissolve::2.0", "dissolve"},
+    {"ext::maps_baker", "maps_baker"},
+    {"ext::maps_baker::5.0", "maps_baker"},
+    {"objectmerge", "object_merge"},
+    {"polyreduce::2.0", "polyreduce"},
+    {"remesh::2.0", "remesh"},
+    {"smooth::2.0", "smooth"},
+    {"network", "subnet"},
+    {"ext::thicken", "thicken"},
+    {"ext::thicken::1.1", "thicken"},
+};
+
+constexpr std::string_view kObjectPrefix = "object/";
+constexpr std::string_view kSopPrefix = "sop/";
+
+}  // namespace
+
+const OperatorType* findOperatorType(std::string_view name, OperatorLevel level) {
+    for (const OperatorType& type : kTypes) {
+        if (type.level == level && type.factory && name == type.name) return &type;
+    }
+    return nullptr;
+}
+
+NormalisedType normaliseTypeName(std::string_view typeName) {
+    NormalisedType result;
+    TrackedString text(typeName);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+    bool objectOnly = false;
+    bool sopOnly = false;
+    if (text.size() >= kObjectPrefix.size() && text.starts_with(kObjectPrefix)) {
+        text.erase(0, kObjectPrefix.size());
+        objectOnly = true;
+    } else if (text.size() >= kSopPrefix.size() && text.starts_with(kSopPrefix)) {
+        text.erase(0, kSopPrefix.size());
+        sopOnly = true;
+    }
+    for (const Alias& alias : kAliases) {
+        if (text == alias.alias) {
+            text = alias.type;
+            break;
+        }
+    }
+    if (!sopOnly) result.object = findOperatorType(text, OperatorLevel::Object);
+    if (!objectOnly) result.sop = findOperatorType(text, OperatorLevel::Sop);
+    result.text = std::move(text);
+    return result;
+}
+
+}  // namespace zv

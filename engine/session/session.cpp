@@ -1,0 +1,89 @@
+#include "session/session.h"
+
+#include "nodes/network_node.h"
+
+namespace zv {
+
+Session::NodeTable::~NodeTable() {
+    while (!empty()) {
+        TrackedPtr<NodeBase> node = std::move(begin()->second);
+        erase(begin());
+    }
+}
+
+Session::Session(uint32_t sessionId)
+    : channels_([this](NodeBase* node, const TrackedString& path, ch::ParmRef& ref) {
+          return resolveParmRef(node, path, ref);
+      }),
+      issuedStrings_(strings_),
+      sessionId_(sessionId),
+      cookQueue_([this](const CookJob& job) { onCookJob(job); }) {
+    channels_.setTimeline(timeline_.fps, timeline_.startTime, timeline_.endTime);
+    std::lock_guard lock(nodeTableMutex_);
+    insertNodeLocked(makeTracked<NetworkNode>(sessionId_, TrackedString("/obj"), -1));
+}
+
+Session::~Session() = default;
+
+int32_t Session::insertNodeLocked(TrackedPtr<NodeBase> node) {
+    const int32_t id = nextNodeId_;
+    const NodeBase* raw = node.get();
+    nodeIds_.emplace(raw, id);
+    try {
+        nodes_.emplace(id, std::move(node));
+    } catch (...) {
+        nodeIds_.erase(raw);
+        throw;
+    }
+    ++nextNodeId_;
+    return id;
+}
+
+NodeBase* Session::getNode(int32_t id) {
+    std::lock_guard lock(nodeTableMutex_);
+    return getNodeLocked(id);
+}
+
+NodeBase* Session::getNodeLocked(int32_t id) const {
+    if (id >= nextNodeId_) return nullptr;
+    auto it = nodes_.find(id <= 0 ? 0 : id);
+    return it == nodes_.end() ? nullptr : it->second.get();
+}
+
+int32_t Session::nodeIdLocked(const NodeBase* node) const {
+    if (!node) return -1;
+    auto it = nodeIds_.find(node);
+    return it == nodeIds_.end() ? -1 : it->second;
+}
+
+bool Session::getTimelineOptions(ZV_TimelineOptions* out) const {
+    if (!out) return false;
+    *out = timeline_;
+    return true;
+}
+
+bool Session::setTimelineOptions(const ZV_TimelineOptions* options) {
+    if (!options) return false;
+    timeline_ = *options;
+    channels_.setTimeline(timeline_.fps, timeline_.startTime, timeline_.endTime);
+    return true;
+}
+
+double Session::time() { return channels_.time(); }
+
+void Session::setTime(double seconds) { channels_.setTime(seconds); }
+
+bool Session::getFrame(int* out) {
+    if (!out) return false;
+    *out = channels_.frame();
+    return true;
+}
+
+bool Session::setFrame(int frame) {
+    // Computed in 32 bits as the C API defines it; frame 1 is time 0.
+    const auto zeroBased = static_cast<int32_t>(static_cast<uint32_t>(frame) - 1u);
+    channels_.setTime(static_cast<double>(zeroBased) / channels_.fps());
+    return true;
+}
+
+}  // namespace zv

@@ -1,0 +1,153 @@
+#include "session/session.h"
+
+#include <charconv>
+
+#include "session/operator_catalog.h"
+#include "session/session_node_kinds.h"
+#include "sops/network/subnet_input.h"
+
+namespace zv {
+
+int Session::createNode(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
+                        int32_t* outId) {
+    return createNodeImpl(parentId, typeName, nodeName, cook, outId, false);
+}
+
+int Session::createNodeImpl(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
+                            int32_t* outId, bool loading) {
+    if (!outId) return ZV_RESULT_INVALID_ARGUMENT;
+    const NormalisedType type = normaliseTypeName(typeName ? typeName : "");
+    if (!type.known()) return ZV_RESULT_INVALID_ARGUMENT;
+    const OperatorType* levelType = type.forLevel(parentId <= 0 ? OperatorLevel::Object : OperatorLevel::Sop);
+    return createNodeOfType(parentId, levelType, nodeName, cook, outId, loading);
+}
+
+int Session::createNodeOfType(int32_t parentId, const OperatorType* levelType, const char* nodeName,
+                              bool cook, int32_t* outId, bool loading) {
+    if (!outId) return ZV_RESULT_INVALID_ARGUMENT;
+    const int32_t parent = parentId <= 0 ? 0 : parentId;
+    const bool named = nodeName && nodeName[0] != '\0';
+    TrackedString name;
+    if (named)
+        name = nodeName;
+    else
+        name = TrackedString(levelType ? levelType->name : "") + "1";
+    if (!isValidNodeName(name)) return ZV_RESULT_INVALID_ARGUMENT;
+
+    int32_t id = -1;
+    {
+        std::lock_guard lock(nodeTableMutex_);
+        const NodeBase* parentNode = validIdLocked(parent) ? nodes_.at(parent).get() : nullptr;
+        if (!parentNode || !parentNode->acceptsChildren() || !levelType) return ZV_RESULT_INVALID_NODE;
+
+        int32_t outputsBefore = 0;
+        const bool isOutput = std::string_view(levelType->name) == "output";
+        if (isOutput && !loading) {
+            for (const auto& entry : nodes_) {
+                if (entry.second->parentId() == parent && isOutputNode(entry.second.get())) ++outputsBefore;
+            }
+            if (!named) {
+                char digits[16];
+                const auto end = std::to_chars(digits, digits + sizeof digits, outputsBefore).ptr;
+                name = TrackedString("output") + TrackedString(digits, end);
+            }
+        }
+        name = uniqueChildNameLocked(parent, name);
+
+        TrackedPtr<NodeBase> made = levelType->factory(NodeArgs{sessionId_, name, &strings_, parent});
+        NodeBase* node = made.get();
+        id = insertNodeLocked(std::move(made));
+        node->setTypeName(TrackedString(levelType->name));
+        node->setChannelManager(&channels_);
+        node->setNodeLookup(this);
+        if (outputsBefore > 0) {
+            if (params::Parm* index = node->findParm("outputidx")) index->setNumeric(0, outputsBefore);
+        }
+        if (node->nodeType() == kGeometryOperator && !node->isSubnetInput())
+            ensureSopFlagsLocked(parent, node);
+        else
+            node->setDisplayFlag(true);
+        if (auto* subnet = dynamic_cast<SopSubnet*>(node)) createSubnetInputsLocked(id, *subnet);
+        refreshSubnetOutputLinksLocked(parent);
+        dirtyReferenceReadersLocked();
+    }
+    *outId = id;
+    if (cook) this->cook(id, nullptr);
+    return ZV_RESULT_SUCCESS;
+}
+
+void Session::createSubnetInputsLocked(int32_t subnetId, SopSubnet& subnet) {
+    for (int k = 1; k <= SopSubnet::kInputCount; ++k) {
+        char digit = static_cast<char>('0' + k);
+        auto input = makeTracked<SubnetInput>(sessionId_, TrackedString(1, digit), &strings_, subnetId,
+                                              &subnet, k - 1);
+        input->setTypeName(TrackedString("subnetinput"));
+        subnet.setInnerInput(k - 1, input.get());
+        insertNodeLocked(std::move(input));
+    }
+}
+
+int Session::createInputNode(int32_t parentId, const char* name, int32_t* outId) {
+    if (!outId || parentId == 0) return ZV_RESULT_INVALID_ARGUMENT;
+    const TrackedString wanted = TrackedString("input_") + (name ? name : "");
+    int32_t parent = parentId;
+    int32_t object = -1;
+    if (parentId < 0) {
+        const int result = createNodeImpl(0, "geo", wanted.c_str(), false, &object, false);
+        if (result != ZV_RESULT_SUCCESS) return result;
+        parent = object;
+    }
+    int32_t sop = -1;
+    const int result = createNodeImpl(parent, "null", wanted.c_str(), false, &sop, false);
+    if (result != ZV_RESULT_SUCCESS) {
+        if (object >= 0) deleteNode(object);
+        return result;
+    }
+    {
+        std::lock_guard lock(nodeTableMutex_);
+        if (auto* node = dynamic_cast<SopNode*>(getNodeLocked(sop))) node->setEditableInput(true);
+    }
+    *outId = sop;
+    return ZV_RESULT_SUCCESS;
+}
+
+void Session::ensureSopFlagsLocked(int32_t networkId, const NodeBase* node) {
+    NodeBase* last = nullptr;
+    NodeBase* given = nullptr;
+    bool anyDisplay = false;
+    bool anyRender = false;
+    for (const auto& entry : nodes_) {
+        NodeBase* sibling = entry.second.get();
+        if (sibling->nodeType() != kGeometryOperator || sibling->parentId() != networkId ||
+            sibling->isSubnetInput())
+            continue;
+        anyDisplay = anyDisplay || sibling->displayFlag();
+        anyRender = anyRender || sibling->renderFlag();
+        last = sibling;
+        if (sibling == node) given = sibling;
+    }
+    NodeBase* target = given ? given : last;
+    if (!target) return;
+    if (!anyDisplay) target->setDisplayFlag(true);
+    if (!anyRender) target->setRenderFlag(true);
+}
+
+void Session::refreshSubnetOutputLinksLocked(int32_t networkId) {
+    if (networkId <= 0 || !validIdLocked(networkId)) return;
+    auto* subnet = dynamic_cast<SopSubnet*>(nodes_.at(networkId).get());
+    if (!subnet) return;
+    TrackedVector<NodeBase*> links;
+    for (const auto& entry : nodes_) {
+        NodeBase* child = entry.second.get();
+        if (child->parentId() != networkId || child->nodeType() != kGeometryOperator || child->isSubnetInput())
+            continue;
+        if (child->displayFlag() || isOutputNode(child)) links.push_back(child);
+    }
+    subnet->setOutputLinks(std::move(links));
+}
+
+void Session::dirtyReferenceReadersLocked() {
+    for (NodeBase* reader : referenceReaders_) dirtyDownstream(reader->dirtyLink());
+}
+
+}  // namespace zv

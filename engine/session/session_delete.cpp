@@ -1,0 +1,99 @@
+#include "session/session.h"
+
+#include <algorithm>
+
+#include "sops/network/subnet_input.h"
+
+namespace zv {
+
+bool Session::deleteNode(int32_t id) {
+    std::lock_guard apiLock(apiMutex_);
+    std::lock_guard channelsLock(channels_.mutex());
+    if (!deleteNodeTreeLocked(id)) return false;
+    const int32_t cancelled = cookQueue_.cancelIf([this](int32_t jobId) {
+        std::lock_guard lock(nodeTableMutex_);
+        return getNodeLocked(jobId) == nullptr;
+    });
+    activity_.queuedCount.fetch_sub(cancelled);
+    { std::lock_guard stateLock(cookStateMutex_); }
+    cookStateChanged_.notify_all();
+    MemoryTracker::trim();
+    return true;
+}
+
+bool Session::deleteNodeTreeLocked(int32_t id) {
+    std::lock_guard lock(nodeTableMutex_);
+    if (id <= 0 || !validIdLocked(id) || nodes_.at(id)->isSubnetInput()) return false;
+    IdList doomed;
+    for (const auto& entry : nodes_) {
+        int32_t up = entry.first;
+        while (up >= 0 && validIdLocked(up)) {
+            if (up == id) {
+                doomed.push_back(entry.first);
+                break;
+            }
+            up = nodes_.at(up)->parentId();
+        }
+    }
+    // Children have higher ids than their parents: they go first.
+    std::sort(doomed.rbegin(), doomed.rend());
+    for (const int32_t doomedId : doomed) {
+        eraseNodeLocked(doomedId);
+    }
+    return true;
+}
+
+void Session::eraseNodeLocked(int32_t id) {
+    NodeBase* node = getNodeLocked(id);
+    if (!node) return;
+    const int32_t key = nodeIdLocked(node);
+    const bool handsOverFlag = node->nodeType() == kGeometryOperator && !node->isSubnetInput() &&
+                               (node->displayFlag() || node->renderFlag());
+    const NodeBase* input0 = node->inputCount() > 0 ? node->inputs()[0].source : nullptr;
+    const int32_t parent = node->parentId();
+
+    if (auto* input = dynamic_cast<SubnetInput*>(node); input && input->subnet())
+        input->subnet()->forgetIndirectInput(node);
+    if (parent > 0 && parent < nextNodeId_) {
+        if (auto* subnet = dynamic_cast<SopSubnet*>(getNodeLocked(parent))) subnet->unlinkOutput(node);
+    }
+    replaceReferenceLinks(*node, {});
+    referenceReaders_.erase(node);
+    dirtyReferenceReadersLocked();
+    for (NodeBase* reader : referenceReaders_) {
+        auto& read = reader->referencedNodes();
+        auto it = std::find(read.begin(), read.end(), node);
+        if (it == read.end()) continue;
+        unlinkDirtyLinks(reader->dirtyLink(), &node->dirtyLink());
+        read.erase(it);
+    }
+    // Inputs from the last down to 0, then every reader of its outputs.
+    node->disconnectAll();
+    nodeIds_.erase(node);
+    nodes_.erase(key);
+    releaseIssuedStrings(id);
+
+    if (handsOverFlag) {
+        NodeBase* last = nullptr;
+        NodeBase* source = nullptr;
+        bool anyDisplay = false;
+        bool anyRender = false;
+        for (const auto& entry : nodes_) {
+            NodeBase* sibling = entry.second.get();
+            if (sibling->nodeType() != kGeometryOperator || sibling->parentId() != parent ||
+                sibling->isSubnetInput())
+                continue;
+            anyDisplay = anyDisplay || sibling->displayFlag();
+            anyRender = anyRender || sibling->renderFlag();
+            last = sibling;
+            if (sibling == input0) source = sibling;
+        }
+        if (NodeBase* target = source ? source : last) {
+            if (!anyDisplay) target->setDisplayFlag(true);
+            if (!anyRender) target->setRenderFlag(true);
+        }
+    }
+    refreshSubnetOutputLinksLocked(parent);
+}
+
+}  // namespace zv

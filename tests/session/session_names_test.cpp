@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "session_test_support.h"
+
+namespace zv::test {
+namespace {
+
+TEST(NodeNameRule, AcceptsOnlyTheNameAlphabet) {
+    struct Case {
+        std::string name;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"a-b.c_1", true}, {"A", true},      {"007", true},     {"..a", true},       {"", false},
+        {".", false},      {"..", false},    {"a b", false},    {"a/b", false},      {"a\tb", false},
+        {"\x80", false},   {"caf\xc3\xa9", false}, {std::string("a\0b", 3), false}, {"a:b", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(isValidNodeName(c.name), c.valid) << c.name;
+}
+
+TEST_F(SessionTest, UniqueChildNamesCountUpTheDigitSuffix) {
+    struct Case {
+        std::vector<const char*> existing;
+        const char* wanted;
+        const char* unique;
+    };
+    const Case cases[] = {
+        {{"box", "box1", "box2"}, "box", "box3"},
+        {{"box1"}, "box1", "box2"},
+        {{}, "box", "box"},
+        {{"box007"}, "box007", "box008"},
+        {{"geo01"}, "geo01", "geo02"},
+        {{"geo09"}, "geo09", "geo10"},
+        {{"x99"}, "x99", "x100"},
+        {{"007"}, "007", "008"},
+        {{"box0"}, "box0", "box1"},
+        {{"a999999999999999999"}, "a999999999999999999", "a1000000000000000000"},
+        {{"a12345678901234567890", "a123456789012345678901"}, "a12345678901234567890",
+         "a123456789012345678902"},
+        {{"n9999999999999999999"}, "n9999999999999999999", "n99999999999999999991"},
+        {{"n99999999999999999"}, "n99999999999999999", "n100000000000000000"},
+    };
+    for (const Case& c : cases) {
+        Session local(9);
+        int32_t g = -1;
+        ASSERT_EQ(local.createNode(0, "geo", "g", false, &g), 0);
+        for (const char* name : c.existing) {
+            int32_t id = -1;
+            ASSERT_EQ(local.createNodeOfType(g, &kTestSopType, name, false, &id, false), 0);
+            ASSERT_EQ(local.getNode(id)->name(), name);
+        }
+        std::lock_guard lock(local.nodeTableMutex());
+        EXPECT_EQ(local.uniqueChildNameLocked(g, c.wanted), c.unique) << c.wanted;
+        EXPECT_EQ(local.uniqueChildNameLocked(0, c.wanted), c.wanted);
+    }
+}
+
+// /obj/geo1/{box1, box2, other}, /obj/geo2/box1
+class RenamePathsTest : public SessionTest {
+protected:
+    void SetUp() override {
+        SessionTest::SetUp();
+        geo1 = geo("geo1");
+        box1 = sop(geo1, "box1");
+        box2 = sop(geo1, "box2");
+        other = sop(geo1, "other");
+        geo2 = geo("geo2");
+        farBox = sop(geo2, "box1");
+    }
+    int32_t geo1 = -1, box1 = -1, box2 = -1, other = -1, geo2 = -1, farBox = -1;
+};
+
+TEST_F(RenamePathsTest, ReferencePathsFollowTheRenamedNode) {
+    struct Case {
+        const char* ref;
+        bool renameGeo;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"../box1/tx", false, "../cube/tx"},
+        {"/obj/geo1/box1/tx", false, "/obj/geo1/cube/tx"},
+        {"/obj//geo1/./box1/tx", false, "/obj//geo1/./cube/tx"},
+        {"../box1/../box1/tx", false, "../cube/../cube/tx"},
+        {"../box2/tx", false, "../box2/tx"},
+        {"/obj/geo2/box1/tx", false, "/obj/geo2/box1/tx"},
+        {"tx", false, "tx"},
+        {"./tx", false, "./tx"},
+        {"/tx", false, "/tx"},
+        {"/OBJ/geo1/box1/tx", false, "/OBJ/geo1/box1/tx"},
+        {"../nothing/../box1/tx", false, "../nothing/../box1/tx"},
+        {"/obj/geo1/box1/tx", true, "/obj/rock/box1/tx"},
+        {"../../geo1/box1/tx", true, "../../rock/box1/tx"},
+    };
+    std::lock_guard lock(session.nodeTableMutex());
+    const NodeBase* referring = session.getNodeLocked(other);
+    for (const Case& c : cases) {
+        const NodeBase* target = session.getNodeLocked(c.renameGeo ? geo1 : box1);
+        const char* newName = c.renameGeo ? "rock" : "cube";
+        EXPECT_EQ(session.renamedRefPathLocked(referring, c.ref, target, newName), c.expected) << c.ref;
+    }
+}
+
+TEST_F(RenamePathsTest, NodePathListsKeepTheirSpacing) {
+    std::lock_guard lock(session.nodeTableMutex());
+    const NodeBase* referring = session.getNodeLocked(other);
+    const NodeBase* target = session.getNodeLocked(box1);
+    struct Case {
+        const char* list;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"../box1  ../box2", "../cube  ../box2"},
+        {" \t../box1\n", " \t../cube\n"},
+        {"../box2 /obj/geo2/box1", "../box2 /obj/geo2/box1"},
+        {"", ""},
+        {"/obj/geo1/box1 ../box1", "/obj/geo1/cube ../cube"},
+        {"../box1/", "../cube/"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(session.renamedNodePathsLocked(referring, c.list, target, "cube"), c.expected) << c.list;
+}
+
+}  // namespace
+}  // namespace zv::test

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "nodes/network_node.h"
+#include "session_test_support.h"
+
+namespace zv::test {
+namespace {
+
+TEST_F(SessionTest, NewSessionHoldsOnlyTheRoot) {
+    NodeBase* root = session.getNode(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(dynamic_cast<NetworkNode*>(root), nullptr);
+    EXPECT_EQ(root->name(), "/obj");
+    EXPECT_EQ(root->parentId(), -1);
+    EXPECT_EQ(session.getNode(-1), root);
+    EXPECT_EQ(session.getNode(-1000), root);
+    EXPECT_EQ(session.getNode(1), nullptr);
+    EXPECT_EQ(session.childCount(0), 0);
+    // The next id given is 1.
+    EXPECT_EQ(geo(), 1);
+}
+
+TEST_F(SessionTest, DeletedIdsNameNothingAndAreNeverGivenAgain) {
+    const int32_t a = geo("a");
+    ASSERT_TRUE(session.deleteNode(a));
+    EXPECT_EQ(session.getNode(a), nullptr);
+    const int32_t b = geo("a");
+    EXPECT_GT(b, a);
+    EXPECT_EQ(session.getNode(b + 1), nullptr);
+}
+
+TEST_F(SessionTest, TimelineOptionsAreStoredAsGiven) {
+    ZV_TimelineOptions options{};
+    ASSERT_TRUE(session.getTimelineOptions(&options));
+    EXPECT_EQ(options.fps, 60.0);
+    EXPECT_EQ(options.startTime, 0.0);
+    EXPECT_EQ(options.endTime, 4.0);
+    EXPECT_FALSE(session.getTimelineOptions(nullptr));
+    EXPECT_FALSE(session.setTimelineOptions(nullptr));
+    int frame = 0;
+    EXPECT_FALSE(session.getFrame(nullptr));
+
+    const ZV_TimelineOptions stopped{0.0, 1.0, 2.0};
+    ASSERT_TRUE(session.setTimelineOptions(&stopped));
+    ASSERT_TRUE(session.getTimelineOptions(&options));
+    EXPECT_EQ(options.fps, 0.0);
+    EXPECT_EQ(options.startTime, 1.0);
+    // The channels keep the last positive rate.
+    ASSERT_TRUE(session.setFrame(61));
+    EXPECT_DOUBLE_EQ(session.time(), 1.0);
+    ASSERT_TRUE(session.getFrame(&frame));
+    EXPECT_EQ(frame, 61);
+}
+
+TEST_F(SessionTest, FramesConvertThroughTheRate) {
+    const ZV_TimelineOptions film{24.0, 0.0, 10.0};
+    ASSERT_TRUE(session.setTimelineOptions(&film));
+    struct Case {
+        int frame;
+        double time;
+    };
+    for (const Case c : {Case{1, 0.0}, Case{25, 1.0}, Case{13, 0.5}, Case{-23, -1.0}}) {
+        ASSERT_TRUE(session.setFrame(c.frame));
+        EXPECT_DOUBLE_EQ(session.time(), c.time) << c.frame;
+        int frame = 0;
+        ASSERT_TRUE(session.getFrame(&frame));
+        EXPECT_EQ(frame, c.frame);
+    }
+    session.setTime(2.0);
+    int frame = 0;
+    ASSERT_TRUE(session.getFrame(&frame));
+    EXPECT_EQ(frame, 49);
+}
+
+TEST(SessionLifetime, DestructionWaitsForTheRunningJobAndDropsQueuedOnes) {
+    CookLog::take();
+    auto session = std::make_unique<Session>(3);
+    int32_t object = -1;
+    ASSERT_EQ(session->createNode(0, "geo", nullptr, false, &object), ZV_RESULT_SUCCESS);
+    int32_t slow = -1;
+    int32_t other = -1;
+    ASSERT_EQ(session->createNodeOfType(object, &kTestSopType, "slow", false, &slow, false), 0);
+    ASSERT_EQ(session->createNodeOfType(object, &kTestSopType, "other", false, &other, false), 0);
+    dynamic_cast<TestSop*>(session->getNode(slow))->cookDuration = std::chrono::milliseconds(200);
+    ASSERT_TRUE(session->cook(slow, nullptr));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (session->activeCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    ASSERT_TRUE(session->cook(other, nullptr));
+    session.reset();
+    EXPECT_EQ(CookLog::take(), std::vector<std::string>{"slow"});
+}
+
+}  // namespace
+}  // namespace zv::test
