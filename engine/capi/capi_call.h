@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 #include "capi/session_table.h"
@@ -32,6 +33,16 @@ ZV_Result guarded(uint32_t sessionId, Body&& body) noexcept
         reportCallFailure(sessionId, "Call failed.");
     }
     return ZV_RESULT_FAILURE;
+}
+
+// The bits of an enum argument, which a C caller may give any value.
+template <class Enum>
+int32_t rawEnum(const Enum& value)
+{
+    static_assert(sizeof(Enum) == sizeof(int32_t));
+    int32_t raw;
+    std::memcpy(&raw, &value, sizeof raw);
+    return raw;
 }
 
 // A caller's count or index pair as a 64-bit window [start, start + length)

@@ -6,7 +6,11 @@ using namespace zv::capi;
 
 namespace {
 
-bool aboveTwo(int32_t value) { return static_cast<uint32_t>(value) > 2; }
+template <class Enum>
+bool aboveTwo(const Enum& value)
+{
+    return static_cast<uint32_t>(rawEnum(value)) > 2;
+}
 
 }  // namespace
 
@@ -18,7 +22,7 @@ ZV_EXPORT ZV_Result zvGetStatus(uint32_t session, ZV_StatusType type, int32_t* v
         Session* s = findSession(session);
         if (!s)
             return ZV_RESULT_INVALID_SESSION;
-        *value = s->getStatus(type);
+        *value = s->getStatus(rawEnum(type));
         return ZV_RESULT_SUCCESS;
     });
 }
@@ -32,7 +36,7 @@ ZV_EXPORT ZV_Result zvGetStatusStringBufLength(uint32_t session, ZV_StatusType t
         Session* s = findSession(session);
         if (!s)
             return ZV_RESULT_INVALID_SESSION;
-        return s->cacheStatusString(type, verbosity, length) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_ARGUMENT;
+        return s->cacheStatusString(rawEnum(type), rawEnum(verbosity), length) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_ARGUMENT;
     });
 }
 
@@ -44,7 +48,7 @@ ZV_EXPORT ZV_Result zvGetStatusString(uint32_t session, ZV_StatusType type, char
         Session* s = findSession(session);
         if (!s)
             return ZV_RESULT_INVALID_SESSION;
-        return s->copyCachedStatusString(type, buffer, bufferSize) ? ZV_RESULT_SUCCESS
+        return s->copyCachedStatusString(rawEnum(type), buffer, bufferSize) ? ZV_RESULT_SUCCESS
                                                                    : ZV_RESULT_INVALID_ARGUMENT;
     });
 }
@@ -58,7 +62,7 @@ ZV_EXPORT ZV_Result zvComposeNodeCookResult(uint32_t session, ZV_NodeId node, ZV
         Session* s = findSession(session);
         if (!s)
             return ZV_RESULT_INVALID_SESSION;
-        return s->composeNodeCookResult(node, verbosity, length) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_NODE;
+        return s->composeNodeCookResult(node, rawEnum(verbosity), length) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_NODE;
     });
 }
 

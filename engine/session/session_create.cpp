@@ -38,7 +38,8 @@ int Session::createNodeOfType(int32_t parentId, const OperatorType* levelType, c
     {
         std::lock_guard lock(nodeTableMutex_);
         const NodeBase* parentNode = validIdLocked(parent) ? nodes_.at(parent).get() : nullptr;
-        if (!parentNode || !parentNode->acceptsChildren() || !levelType) return ZV_RESULT_INVALID_NODE;
+        if (!parentNode || !parentNode->acceptsChildren() || !levelType || !levelType->factory)
+            return ZV_RESULT_INVALID_NODE;
 
         int32_t outputsBefore = 0;
         const bool isOutput = std::string_view(levelType->name) == "output";

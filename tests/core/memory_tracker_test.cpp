@@ -24,7 +24,7 @@ struct Cache : MemoryTracker::BigBlockCache {
 // that the slot rules can be checked without touching the process cache.
 class LocalCache : public ::testing::Test {
 protected:
-    void* fakeBlock() { return scalable_malloc(16); }
+    void* fakeBlock() { return zv::heap::malloc(16); }
     void putSized(std::uint64_t size) { ASSERT_TRUE(cache.put(fakeBlock(), size)); }
     Cache cache;
 };
@@ -62,7 +62,7 @@ TEST_F(LocalCache, TakeChoosesSmallestFittingBlockWithinAQuarter)
             EXPECT_EQ(got, blocks[c.takenSlot]);
             EXPECT_EQ(usable, c.sizes[c.takenSlot]);
             EXPECT_EQ(local.count, static_cast<int>(c.sizes.size()) - 1);
-            scalable_free(got);
+            zv::heap::free(got);
         }
     }
 }
@@ -77,7 +77,7 @@ TEST_F(LocalCache, TakeMovesLastSlotIntoTheGap)
     std::uint64_t usable = 0;
     void* got = cache.take(2306867, usable);  // 2.2 MiB
     ASSERT_NE(got, nullptr);
-    scalable_free(got);
+    zv::heap::free(got);
     EXPECT_EQ(cache.count, 2);
     EXPECT_EQ(cache.blocks[1], last);
     EXPECT_EQ(cache.stamps[1], lastStamp);
@@ -90,14 +90,14 @@ TEST_F(LocalCache, PutRespectsSlotAndByteLimits)
         putSized(kMiB);
     void* extra = fakeBlock();
     EXPECT_FALSE(cache.put(extra, kMiB));
-    scalable_free(extra);
+    zv::heap::free(extra);
     EXPECT_EQ(cache.count, MemoryTracker::kCacheSlots);
 
     Cache bytes;
     ASSERT_TRUE(bytes.put(fakeBlock(), MemoryTracker::kCacheByteLimit - kMiB));
     void* over = fakeBlock();
     EXPECT_FALSE(bytes.put(over, kMiB + 1));
-    scalable_free(over);
+    zv::heap::free(over);
     EXPECT_TRUE(bytes.put(fakeBlock(), kMiB));
     EXPECT_EQ(bytes.totalBytes, MemoryTracker::kCacheByteLimit);
 }
@@ -156,7 +156,7 @@ TEST_F(Tracker, CountersFollowUsableSizes)
     const std::uint64_t deallocated = MemoryTracker::deallocated_bytes.load();
     void* p = MemoryTracker::allocate(17);
     ASSERT_NE(p, nullptr);
-    const std::uint64_t usable = scalable_msize(p);
+    const std::uint64_t usable = zv::heap::msize(p);
     EXPECT_GE(usable, 17u);
     EXPECT_EQ(MemoryTracker::allocated_bytes.load(), allocated + usable);
     MemoryTracker::deallocate(p);
@@ -272,11 +272,11 @@ TEST_F(Tracker, ReallocateCases)
 
     const std::uint64_t allocated = MemoryTracker::allocated_bytes.load();
     const std::uint64_t deallocated = MemoryTracker::deallocated_bytes.load();
-    const std::uint64_t oldUsable = scalable_msize(p);
+    const std::uint64_t oldUsable = zv::heap::msize(p);
     void* q = MemoryTracker::reallocate(p, 5000);
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(static_cast<char*>(q)[99], 7);
-    EXPECT_EQ(MemoryTracker::allocated_bytes.load(), allocated + scalable_msize(q));
+    EXPECT_EQ(MemoryTracker::allocated_bytes.load(), allocated + zv::heap::msize(q));
     EXPECT_EQ(MemoryTracker::deallocated_bytes.load(), deallocated + oldUsable);
 
     EXPECT_EQ(MemoryTracker::reallocate(q, 0), nullptr);
@@ -334,7 +334,7 @@ TEST_F(Tracker, ZlibHooksMultiplyIn64Bits)
 {
     void* p = zv::zlibAlloc(nullptr, 70000, 70000);  // 4.9e9 bytes, past 32 bits
     ASSERT_NE(p, nullptr);
-    EXPECT_GE(scalable_msize(p), 70000ull * 70000ull);
+    EXPECT_GE(zv::heap::msize(p), 70000ull * 70000ull);
     zv::zlibFree(nullptr, p);
     EXPECT_EQ(cache().count, 0);  // above the cache's byte limit
     zv::zlibFree(nullptr, nullptr);

@@ -8,6 +8,7 @@
 #include "core/detail.h"
 #include "core/detail_test_support.h"
 #include "geo/geometry_json.h"
+#include "geo/geometry_json_text.h"
 #include "geo/geometry_json_locale.h"
 
 namespace zv::geo {

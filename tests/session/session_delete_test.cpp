@@ -75,9 +75,15 @@ TEST_P(DisplayHandOverTest, FlagsPassToASibling) {
     const int32_t high = sop(network, "high");
     const int32_t other = geo("other");
     const int32_t outside = sop(other, "outside");
-    if (c.feed == Feed::Sibling) ASSERT_TRUE(session.connectInput(shown, 0, low, 0));
-    if (c.feed == Feed::Elsewhere) ASSERT_TRUE(session.connectInput(shown, 0, network + 1, 0));
-    if (c.renderElsewhere) ASSERT_EQ(session.setNodeFlag(high, ZV_NODEFLAGS_RENDER, true), 0);
+    if (c.feed == Feed::Sibling) {
+        ASSERT_TRUE(session.connectInput(shown, 0, low, 0));
+    }
+    if (c.feed == Feed::Elsewhere) {
+        ASSERT_TRUE(session.connectInput(shown, 0, network + 1, 0));
+    }
+    if (c.renderElsewhere) {
+        ASSERT_EQ(session.setNodeFlag(high, ZV_NODEFLAGS_RENDER, true), 0);
+    }
     ASSERT_TRUE(session.deleteNode(shown));
     const int32_t expected = c.feed == Feed::Sibling ? low : high;
     const int32_t notExpected = expected == low ? high : low;

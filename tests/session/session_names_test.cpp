@@ -124,3 +124,63 @@ TEST_F(RenamePathsTest, NodePathListsKeepTheirSpacing) {
 
 }  // namespace
 }  // namespace zv::test
+
+namespace zv::test {
+namespace {
+
+TEST_F(RenamePathsTest, RenameResults) {
+    const int32_t s = create(geo1, "subnet");
+    const int32_t inner = sop(s, "inner");
+    struct Case {
+        const char* label;
+        int32_t id;
+        const char* name;
+        int result;
+    };
+    const Case cases[] = {
+        {"root", 0, "top", ZV_RESULT_FAILURE},
+        {"subnet_input", s + 1, "first", ZV_RESULT_FAILURE},
+        {"negative", -1, "x", ZV_RESULT_INVALID_NODE},
+        {"missing", 9999, "x", ZV_RESULT_INVALID_NODE},
+        {"sibling_name", box1, "box2", ZV_RESULT_FAILURE},
+        {"subnet_input_name", inner, "3", ZV_RESULT_FAILURE},
+        {"null_name", box1, nullptr, ZV_RESULT_INVALID_ARGUMENT},
+        {"empty_name", box1, "", ZV_RESULT_INVALID_ARGUMENT},
+        {"bad_name", -1, "a b", ZV_RESULT_INVALID_ARGUMENT},
+        {"same_name", box1, "box1", ZV_RESULT_SUCCESS},
+        {"other_network_name", box1, "geo2", ZV_RESULT_SUCCESS},
+    };
+    for (const Case& c : cases) EXPECT_EQ(session.renameNode(c.id, c.name), c.result) << c.label;
+    EXPECT_EQ(session.nodePath(box1, -1, nullptr), "/obj/geo1/geo2");
+    EXPECT_EQ(session.nodePath(s + 1, -1, nullptr), "/obj/geo1/subnet1/1");
+}
+
+TEST_F(RenamePathsTest, RenameRewritesNodePathParameters) {
+    const int32_t reader = sop(geo1, "reader", kReaderSopType);
+    const int32_t farReader = sop(geo2, "reader", kReaderSopType);
+    auto& near = node<ReaderSop>(reader);
+    auto& far = node<ReaderSop>(farReader);
+    near.findParm("objpath")->setString(0, TrackedString("../box1  ../box2"));
+    near.findParm("note")->setString(0, TrackedString("../box1"));
+    far.findParm("objpath")->setString(0, TrackedString("/obj/geo1/box1 ../box1"));
+    near.pattern = "../box1";
+    ASSERT_EQ(cookAndWait(reader), static_cast<int32_t>(CookState::Done));
+    EXPECT_FALSE(session.isNodeDirty(reader));
+
+    ASSERT_EQ(session.renameNode(box1, "cube"), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(near.findParm("objpath")->getString(0), "../cube  ../box2");
+    // Only node-path parameters are paths.
+    EXPECT_EQ(near.findParm("note")->getString(0), "../box1");
+    // Relative paths are read from the node that holds them.
+    EXPECT_EQ(far.findParm("objpath")->getString(0), "/obj/geo1/cube ../box1");
+    // Readers of nodes by path resolve again.
+    EXPECT_TRUE(session.isNodeDirty(reader));
+    EXPECT_EQ(session.nodePath(box1, -1, nullptr), "/obj/geo1/cube");
+
+    ASSERT_EQ(session.renameNode(geo1, "rock"), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(far.findParm("objpath")->getString(0), "/obj/rock/cube ../box1");
+    EXPECT_EQ(near.findParm("objpath")->getString(0), "../cube  ../box2");
+}
+
+}  // namespace
+}  // namespace zv::test

@@ -65,7 +65,7 @@ TEST_F(PathsTest, NodePathsAbsoluteAndRelative) {
 TEST_F(PathsTest, PathsOfMissingNodesAreEmpty) {
     const int32_t gone = sop(geo1, "gone");
     ASSERT_TRUE(session.deleteNode(gone));
-    for (const auto [node, relativeTo] : {std::pair{gone, -1}, std::pair{box1, gone}, std::pair{9999, -1},
+    for (const auto& [node, relativeTo] : {std::pair{gone, -1}, std::pair{box1, gone}, std::pair{9999, -1},
                                           std::pair{box1, 9999}}) {
         bool ok = true;
         EXPECT_EQ(session.nodePath(node, relativeTo, &ok), "");

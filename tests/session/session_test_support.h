@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "nodes/cook_error.h"
+#include "nodes/params/template.h"
 #include "nodes/sop_node.h"
 #include "session/node_lookup.h"
 #include "session/operator_catalog.h"
@@ -81,7 +82,12 @@ public:
 class ReaderSop : public SopNode {
 public:
     ReaderSop(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
-        : SopNode(id, name, strings, parentId, 0, 1) {}
+        : SopNode(id, name, strings, parentId, 0, 1) {
+        params::Template paths(params::kTypeString, 1, "objpath", "Object", TrackedString());
+        paths.setTag("opfilter", "!!SOP!!");
+        parms().add(std::move(paths));
+        parms().add(params::Template(params::kTypeString, 1, "note", "Note", TrackedString()));
+    }
 
     void cook() override {
         read.clear();

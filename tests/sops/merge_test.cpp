@@ -46,6 +46,9 @@ protected:
     }
 
     StringsTable strings;
+    SourceSop a{&strings, 2};
+    SourceSop b{&strings, 5};
+    SourceSop empty{&strings, 7, false};
     Merge merge{1, TrackedString("merge1"), &strings, 0};
 };
 
@@ -60,9 +63,6 @@ TEST_F(MergeOperatorTest, HasTenLabelledInputsAndNoParameters)
 
 TEST_F(MergeOperatorTest, MergesConnectedInputsInSlotOrderWithoutGaps)
 {
-    SourceSop a(&strings, 2);
-    SourceSop b(&strings, 5);
-    SourceSop empty(&strings, 7, false);
     ASSERT_TRUE(merge.connect(4, &a, 0));
     ASSERT_TRUE(merge.connect(1, &b, 0));
     ASSERT_TRUE(merge.connect(2, &empty, 0));
@@ -79,7 +79,6 @@ TEST_F(MergeOperatorTest, MergesConnectedInputsInSlotOrderWithoutGaps)
 
 TEST_F(MergeOperatorTest, WithoutInputsTheOutputIsEmptiedInPlace)
 {
-    SourceSop a(&strings, 2);
     ASSERT_TRUE(merge.connect(0, &a, 0));
     merge.cook();
     ASSERT_EQ(merge.outputGeo(0)->pointCount(), 1);
@@ -93,11 +92,10 @@ TEST_F(MergeOperatorTest, WithoutInputsTheOutputIsEmptiedInPlace)
 
 TEST_F(MergeOperatorTest, TheSameInputMayFeedSeveralSlots)
 {
-    SourceSop a(&strings, 3);
     for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(merge.connect(i, &a, 0));
+        ASSERT_TRUE(merge.connect(i, &b, 0));
     merge.cook();
-    EXPECT_EQ(xs(), std::vector<double>(10, 3));
+    EXPECT_EQ(xs(), std::vector<double>(10, 5));
 }
 
 }  // namespace

@@ -1,0 +1,187 @@
+// Attribute values of one part, in windows of elements.
+#include <cmath>
+#include <limits>
+#include <type_traits>
+#include <variant>
+
+#include "capi/capi_geo_read.h"
+#include "capi/part_view_pages.h"
+
+using namespace zv;
+using namespace zv::capi;
+
+namespace {
+
+// Storage value to output value. Floating values go to integers truncated
+// toward zero, saturated at the output's range, NaN giving 0.
+template <class Out, class In>
+Out convertValue(In v)
+{
+    if constexpr (std::is_floating_point_v<Out> || std::is_integral_v<In>) {
+        return static_cast<Out>(v);
+    } else {
+        if (std::isnan(v))
+            return 0;
+        const double t = std::trunc(static_cast<double>(v));
+        if (t <= static_cast<double>(std::numeric_limits<Out>::min()))
+            return std::numeric_limits<Out>::min();
+        if (t >= static_cast<double>(std::numeric_limits<Out>::max()))
+            return std::numeric_limits<Out>::max();
+        return static_cast<Out>(t);
+    }
+}
+
+// Tuples of elements [begin, end) to out, element `first` landing at out[0].
+template <class Out, class In>
+void copyPageRuns(const geo::PageAttribute<In>& store, int64_t first, int64_t begin, int64_t end, int64_t tuple,
+                  int64_t stride, Out* out)
+{
+    geo::visitPageRuns(store, begin, end, [&](int64_t b, int64_t e, const In* values, const geo::PageSlot& s) {
+        Out* dst = out + (b - first) * stride;
+        if (values) {
+            for (int64_t i = 0; i < e - b; ++i, dst += stride, values += tuple) {
+                for (int64_t k = 0; k < tuple; ++k)
+                    dst[k] = convertValue<Out>(values[k]);
+            }
+            return;
+        }
+        for (int64_t i = 0; i < e - b; ++i, dst += stride) {
+            for (int64_t k = 0; k < tuple; ++k)
+                dst[k] = convertValue<Out>(geo::PageAttribute<In>::constantComponent(
+                    s, k, static_cast<int32_t>(tuple)));
+        }
+    });
+}
+
+// Copies n tuples of part elements from start; element i's value k goes to
+// out[i * stride + k].
+template <class Out, class In>
+void copyAttributeValues(const geo::PageAttribute<In>& store, const geo::GeoPart& part, const geo::Detail& d,
+                         geo::AttributeOwner owner, int64_t start, int64_t n, int64_t tuple, int64_t stride,
+                         Out* out)
+{
+    if (part.isIdentity(owner)) {
+        const int64_t first = owner == geo::AttributeOwner::Detail ? 0 : start;
+        geo::forCopyChunks(n, [&](int64_t from, int64_t to) {
+            copyPageRuns(store, first, first + from, first + to, tuple, stride, out);
+        });
+        return;
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t element = part.detailElement(d, owner, start + i);
+        for (int64_t k = 0; k < tuple; ++k)
+            out[i * stride + k] = convertValue<Out>(store.get(element, k));
+    }
+}
+
+template <class Out>
+ZV_Result readNumeric(uint32_t session, ZV_NodeId node, int32_t partIndex, const char* name,
+                      ZV_AttributeInfo* info, int32_t stride, Out* data, int32_t start, int32_t length)
+{
+    if (!data || start < 0 || length < 0)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    if (!name || !info)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    return guarded(session, [&] {
+        GeoReadScope scope;
+        const ZV_Result r = openGeoRead(session, node, scope);
+        if (r != ZV_RESULT_SUCCESS)
+            return r;
+        const geo::GeoPart* part = scope.part(partIndex);
+        if (!part)
+            return ZV_RESULT_INVALID_ARGUMENT;
+        geo::AttributeOwner owner{};
+        if (!engineOwner(info->owner, owner))
+            return ZV_RESULT_INVALID_ARGUMENT;
+        const geo::Attribute* attr = findPartAttribute(*scope.detail, owner, name);
+        if (!attr)
+            return ZV_RESULT_FAILURE;
+        if (attr->storage == geo::Storage::String)
+            return ZV_RESULT_INVALID_ARGUMENT;
+        const int64_t tuple = attr->tupleSize;
+        const int64_t step = stride < 1 ? tuple : stride;
+        if (step < tuple)
+            return ZV_RESULT_INVALID_ARGUMENT;
+        const int64_t count = part->elementCount(owner);
+        Window w;
+        if (!clipWindow(start, length, count, w))
+            return ZV_RESULT_INVALID_ARGUMENT;
+        std::visit(
+            [&](const auto& store) {
+                copyAttributeValues(store, *part, *scope.detail, owner, w.begin, w.count, tuple, step, data);
+            },
+            attr->values);
+        describeAttribute(*attr, info->owner, count, *info);
+        return ZV_RESULT_SUCCESS;
+    });
+}
+
+}  // namespace
+
+ZV_EXPORT ZV_Result zvGetAttributeFloatData(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
+                                            ZV_AttributeInfo* info, int32_t stride, float* data, int32_t start,
+                                            int32_t length)
+{
+    return readNumeric(session, node, part, name, info, stride, data, start, length);
+}
+
+ZV_EXPORT ZV_Result zvGetAttributeFloat64Data(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
+                                              ZV_AttributeInfo* info, int32_t stride, double* data, int32_t start,
+                                              int32_t length)
+{
+    return readNumeric(session, node, part, name, info, stride, data, start, length);
+}
+
+ZV_EXPORT ZV_Result zvGetAttributeIntData(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
+                                          ZV_AttributeInfo* info, int32_t stride, int32_t* data, int32_t start,
+                                          int32_t length)
+{
+    return readNumeric(session, node, part, name, info, stride, data, start, length);
+}
+
+ZV_EXPORT ZV_Result zvGetAttributeInt64Data(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
+                                            ZV_AttributeInfo* info, int32_t stride, int64_t* data, int32_t start,
+                                            int32_t length)
+{
+    return readNumeric(session, node, part, name, info, stride, data, start, length);
+}
+
+ZV_EXPORT ZV_Result zvGetAttributeStringData(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
+                                             ZV_AttributeInfo* info, int32_t* handles, int32_t start,
+                                             int32_t length)
+{
+    if (!handles || start < 0 || length < 0)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    if (!name || !info)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    return guarded(session, [&] {
+        GeoReadScope scope;
+        const ZV_Result r = openGeoRead(session, node, scope);
+        if (r != ZV_RESULT_SUCCESS)
+            return r;
+        const geo::GeoPart* p = scope.part(part);
+        if (!p)
+            return ZV_RESULT_INVALID_ARGUMENT;
+        geo::AttributeOwner owner{};
+        if (!engineOwner(info->owner, owner))
+            return ZV_RESULT_INVALID_ARGUMENT;
+        const geo::Attribute* attr = findPartAttribute(*scope.detail, owner, name);
+        if (!attr)
+            return ZV_RESULT_FAILURE;
+        const auto* ids = std::get_if<geo::PageAttribute<int>>(&attr->values);
+        if (attr->storage != geo::Storage::String || !ids)
+            return ZV_RESULT_INVALID_ARGUMENT;
+        const int64_t count = p->elementCount(owner);
+        Window w;
+        if (!clipWindow(start, length, count, w))
+            return ZV_RESULT_INVALID_ARGUMENT;
+        const int64_t tuple = attr->tupleSize;
+        for (int64_t i = 0; i < w.count; ++i) {
+            const int64_t element = p->detailElement(*scope.detail, owner, w.begin + i);
+            for (int64_t k = 0; k < tuple; ++k)
+                handles[i * tuple + k] = ids->get(element, k);
+        }
+        describeAttribute(*attr, info->owner, count, *info);
+        return ZV_RESULT_SUCCESS;
+    });
+}

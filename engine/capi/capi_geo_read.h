@@ -1,0 +1,45 @@
+// The read procedure of the cooked-geometry getters: session, API lock,
+// node, its output and its part view, held for the length of one call.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "capi/capi_call.h"
+#include "capi/part_view.h"
+#include "nodes/sop_node.h"
+
+namespace zv::capi {
+
+struct GeoReadScope {
+    Session* session = nullptr;
+    SopNode* sop = nullptr;
+    // The view's refined geometry when it has one, else the node's output.
+    const geo::Detail* detail = nullptr;
+    std::shared_ptr<geo::PartsView> view;
+    std::unique_lock<std::recursive_mutex> lock;
+
+    // Part i of the view, or null for an index outside it.
+    const geo::GeoPart* part(int32_t i) const
+    {
+        if (!view || i < 0 || static_cast<size_t>(i) >= view->parts.size())
+            return nullptr;
+        return &view->parts[static_cast<size_t>(i)];
+    }
+};
+
+// Session (400), API lock, node (210), output geometry (7); then, with
+// withView, the node's part view. 0 when the scope is ready.
+ZV_Result openGeoRead(uint32_t sessionId, int32_t nodeId, GeoReadScope& scope, bool withView = true);
+
+// The engine owner of a ZV_AttributeOwner; false outside 0..3.
+bool engineOwner(int32_t apiOwner, geo::AttributeOwner& out);
+
+// The live attribute of that owner and name in d, or null.
+const geo::Attribute* findPartAttribute(const geo::Detail& d, geo::AttributeOwner owner, const char* name);
+
+// The record of a found attribute read with `count` elements in the part.
+void describeAttribute(const geo::Attribute& attr, int32_t apiOwner, int64_t count, ZV_AttributeInfo& info);
+
+}  // namespace zv::capi

@@ -1,0 +1,35 @@
+// Member reads of the graph and asset readers over simdjson's DOM: the first
+// member with a key wins, and a member of the wrong JSON type counts as not
+// given.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include <simdjson.h>
+
+#include "core/memory_tracker.h"
+
+namespace zv {
+
+// The first member with that key; false when the element is no object or
+// has no such member.
+bool findMember(simdjson::dom::element object, std::string_view key, simdjson::dom::element& out);
+
+// Any JSON number, 64-bit integers converted to double.
+bool jsonNumber(simdjson::dom::element value, double& out);
+// A number written without fraction or exponent that fits a signed 64-bit
+// integer.
+bool jsonInteger(simdjson::dom::element value, int64_t& out);
+
+// The array or object of an element already known to be one.
+simdjson::dom::array arrayOf(simdjson::dom::element value);
+simdjson::dom::object objectOf(simdjson::dom::element value);
+
+bool readStringMember(simdjson::dom::element object, std::string_view key, TrackedString& out);
+bool readNumberMember(simdjson::dom::element object, std::string_view key, double& out);
+bool readIntegerMember(simdjson::dom::element object, std::string_view key, int64_t& out);
+// True with the value when the member is true or false.
+bool readBoolMember(simdjson::dom::element object, std::string_view key, bool& out);
+
+}  // namespace zv

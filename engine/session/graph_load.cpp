@@ -1,0 +1,88 @@
+#include "session/graph_load.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include <simdjson.h>
+
+#include "core/memory_tracker.h"
+#include "nodes/node_base.h"
+#include "session/graph_json_members.h"
+#include "session/graph_reader.h"
+#include "session/session.h"
+
+namespace zv {
+
+namespace {
+
+void deleteRootChildren(Session& session) {
+    Session::IdList children;
+    {
+        std::lock_guard lock(session.nodeTableMutex());
+        session.collectChildNodesLocked(0, 0, 0, false, children);
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) session.deleteNode(*it);
+}
+
+void restoreTimeline(Session& session, simdjson::dom::element root) {
+    simdjson::dom::element timeline;
+    if (findMember(root, "timeline", timeline) && timeline.is_object()) {
+        ZV_TimelineOptions options{};
+        session.getTimelineOptions(&options);
+        readNumberMember(timeline, "fps", options.fps);
+        readNumberMember(timeline, "start", options.startTime);
+        readNumberMember(timeline, "end", options.endTime);
+        session.setTimelineOptions(&options);
+    }
+    double time = 0.0;
+    if (readNumberMember(root, "time", time)) session.setTime(time);
+}
+
+}  // namespace
+
+int loadGraph(Session& session, std::string_view text, bool cook) {
+    std::lock_guard apiLock(session.apiMutex());
+    static constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+    const simdjson::padded_string padded(text);
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    simdjson::dom::element nodes;
+    TrackedString error;
+    GraphNodeRecords records;
+    if (!readGraphHeader(parser, padded, "zorvan.graph", "graph", root, nodes, error) ||
+        !validateGraphNodes(session, nodes, false, records, error)) {
+        session.setLastApiMessage(error);
+        return 1;
+    }
+    deleteRootChildren(session);
+    restoreTimeline(session, root);
+    GraphPathMap paths;
+    paths[TrackedString("/obj")] = 0;
+    const TrackedString warnings = createGraphNodes(session, records, paths, nullptr);
+    if (cook) {
+        for (const auto& [path, id] : paths) {
+            if (id != 0) session.cook(id, nullptr);
+        }
+    }
+    if (warnings.empty())
+        session.setLastApiMessage("Graph loaded");
+    else
+        session.setLastApiMessage(TrackedString("Graph loaded with warnings: ") + warnings);
+    return 0;
+}
+
+int loadGraphFile(Session& session, const char* path, bool cook) {
+    if (!path || !*path) return 6;
+    std::lock_guard apiLock(session.apiMutex());
+    std::FILE* file = openFile(path, "rb");
+    if (!file) return 1;
+    TrackedString text;
+    char chunk[65536];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+    std::fclose(file);
+    return loadGraph(session, text, cook);
+}
+
+}  // namespace zv

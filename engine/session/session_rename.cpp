@@ -1,0 +1,60 @@
+#include "session/session.h"
+
+#include <utility>
+
+#include "nodes/params/type_codes.h"
+
+namespace zv {
+
+namespace {
+
+struct StringEdit {
+    params::Parm* parm;
+    TrackedString text;
+};
+
+bool hasOpFilterTag(const params::Template& t) {
+    for (const auto& tag : t.tags) {
+        if (tag.first == "opfilter") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int Session::renameNode(int32_t id, const char* newName) {
+    const std::string_view name = newName ? std::string_view(newName) : std::string_view();
+    if (!isValidNodeName(name)) return ZV_RESULT_INVALID_ARGUMENT;
+
+    std::lock_guard channelsLock(channels_.mutex());
+    std::unique_lock tableLock(nodeTableMutex_);
+    if (id < 0 || !validIdLocked(id)) return ZV_RESULT_INVALID_NODE;
+    NodeBase* target = nodes_.at(id).get();
+    if (id == 0 || target->isSubnetInput()) return ZV_RESULT_FAILURE;
+    if (target->name() == name) return ZV_RESULT_SUCCESS;
+    if (childByNameLocked(target->parentId(), name) >= 0) return ZV_RESULT_FAILURE;
+
+    // Paths are resolved while the node still has its old name.
+    TrackedVector<StringEdit> edits;
+    for (const auto& entry : nodes_) {
+        NodeBase* node = entry.second.get();
+        params::ParmsList& parms = node->parms();
+        for (int32_t i = 0; i < parms.count(); ++i) {
+            const params::Template* t = parms.templateAt(i);
+            if (!t || t->type != params::kTypeString || !hasOpFilterTag(*t)) continue;
+            params::Parm* parm = parms.parmAt(i);
+            if (parm->size >= 1 && !parm->channelSlots.empty() && parm->channelSlots[0]) continue;
+            const TrackedString& text = parm->getString(0);
+            TrackedString rewritten = renamedNodePathsLocked(node, text, target, name);
+            if (rewritten != text) edits.push_back(StringEdit{parm, std::move(rewritten)});
+        }
+    }
+    target->setName(TrackedString(name));
+    dirtyReferenceReadersLocked();
+    tableLock.unlock();
+
+    for (const StringEdit& edit : edits) edit.parm->setString(0, edit.text);
+    return ZV_RESULT_SUCCESS;
+}
+
+}  // namespace zv

@@ -1,0 +1,251 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "nodes/object_node.h"
+#include "session/graph_test_support.h"
+#include "sops/network/subnet_input.h"
+
+namespace zv::test {
+namespace {
+
+std::string graph(const std::string& nodes, const std::string& extra = "") {
+    return R"({"format": "zorvan.graph", "version": 1, )" + extra + R"("nodes": [)" + nodes + "]}";
+}
+
+class GraphReaderTest : public GraphTest {
+protected:
+    int load(const std::string& text, bool cook = false) { return loadGraph(session, text, cook); }
+
+    int32_t idOf(const char* path) {
+        std::lock_guard lock(session.nodeTableMutex());
+        const NodeBase* node = session.resolveNodePathLocked(session.getNodeLocked(0), path);
+        return node ? session.nodeIdLocked(node) : -1;
+    }
+};
+
+TEST_F(GraphReaderTest, SavedNetworkLoadsBackToTheSameDocument) {
+    const int32_t geo1 = geo("geo1");
+    parm(geo1, "t").setNumeric(1, 2.5);
+    parm(geo1, "xOrd").setNumeric(0, 3);
+    parm(geo1, "childcomp").setNumeric(0, 1);
+    parm(geo1, "constraints_path").setString(0, TrackedString("tab\there \"q\" \xc3\xa9"));
+    ASSERT_TRUE(session.channels().setExpression(session.getNode(geo1), &parm(geo1, "r"), 1, "$T*2", nullptr));
+    math::Mat4 pre;
+    pre.m[13] = -4.25;
+    node<ObjectNode>(geo1).setPreTransform(pre);
+    const int32_t geo2 = geo("geo2");
+    ASSERT_EQ(session.setNodeFlag(geo2, ZV_NODEFLAGS_DISPLAY, false), 0);
+    ASSERT_TRUE(session.channels().setExpression(session.getNode(geo2), &parm(geo2, "scale"), 0,
+                                                 "ch(\"../geo1/tx\") + 1", nullptr));
+    const int32_t a = create(geo1, "subnet", "a");
+    const int32_t b = create(geo1, "subnet", "b");
+    const int32_t inner = create(a, "subnet", "inner");
+    ASSERT_TRUE(session.connectInput(b, 1, a, 0));
+    ASSERT_EQ(session.setNodeFlag(b, ZV_NODEFLAGS_DISPLAY, true), 0);
+    const SubnetInput* second = node<SopSubnet>(a).innerInput(1);
+    int32_t aInput = -1;
+    {
+        std::lock_guard lock(session.nodeTableMutex());
+        aInput = session.nodeIdLocked(second);
+    }
+    ASSERT_TRUE(session.connectInput(inner, 0, aInput, 0));
+    const ZV_TimelineOptions timeline{30, 1, 9.5};
+    ASSERT_TRUE(session.setTimelineOptions(&timeline));
+    session.setTime(1.25);
+    const std::string saved = document();
+    ASSERT_NE(saved.find(R"("inputs": [{"input": 0, "from": "/obj/geo1/a/2", "output": 0}])"), std::string::npos) << saved;
+    ASSERT_NE(saved.find(R"("scale": {"expr": "ch(\"../geo1/tx\") + 1"})"), std::string::npos) << saved;
+
+    Session other(8);
+    int32_t stale = -1;
+    ASSERT_EQ(other.createNode(0, "geo", "stale", false, &stale), 0);
+    ASSERT_EQ(loadGraph(other, saved, false), 0);
+    EXPECT_EQ(message(other), "Graph loaded");
+    EXPECT_EQ(document(other), saved);
+    EXPECT_EQ(other.getNode(stale), nullptr);
+    EXPECT_DOUBLE_EQ(other.time(), 1.25);
+}
+
+TEST_F(GraphReaderTest, EmptyNodeListClearsTheNetwork) {
+    geo("geo1");
+    ASSERT_EQ(load(kEmptyGraph), 0);
+    EXPECT_EQ(message(), "Graph loaded");
+    EXPECT_EQ(document(), kEmptyGraph);
+}
+
+TEST_F(GraphReaderTest, RefusedDocumentsLeaveTheSessionAlone) {
+    struct Case {
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{", "Invalid JSON."},
+        {"", "Invalid JSON."},
+        {"[1]", "Not a zorvan graph."},
+        {R"({"version": 1, "nodes": []})", "Not a zorvan graph."},
+        {R"({"format": "zorvan.asset", "version": 1, "nodes": []})", "Not a zorvan graph."},
+        {R"({"format": 3, "version": 1, "nodes": []})", "Not a zorvan graph."},
+        {R"({"format": "zorvan.graph", "version": 1.0, "nodes": []})", "Unsupported graph version."},
+        {R"({"format": "zorvan.graph", "version": "1", "nodes": []})", "Unsupported graph version."},
+        {R"({"format": "zorvan.graph", "version": 2, "nodes": []})", "Unsupported graph version."},
+        {R"({"format": "zorvan.graph", "nodes": []})", "Unsupported graph version."},
+        {R"({"format": "zorvan.graph", "version": 1, "nodes": {}})", "No nodes in the graph."},
+        {R"({"format": "zorvan.graph", "version": 1})", "No nodes in the graph."},
+        {graph(R"({"path": "/obj/a"})"), "Node without path or type."},
+        {graph(R"(5)"), "Node without path or type."},
+        {graph(R"({"path": 1, "type": "geo"})"), "Node without path or type."},
+        {graph(R"({"path": "/obj", "type": "geo"})"), "Invalid node path."},
+        {graph(R"({"path": "/geo1", "type": "geo"})"), "Invalid node path."},
+        {graph(R"({"path": "geo1", "type": "geo"})"), "Invalid node path."},
+        {graph(R"({"path": "/obj/", "type": "geo"})"), "Invalid node path."},
+        {graph(R"({"path": "", "type": "geo"})"), "Invalid node path."},
+        {graph(R"({"path": "/obj/a", "type": "geo", "spare": [1]})"), "Invalid spare parameter."},
+        {graph(R"({"path": "/obj/a", "type": "geo", "inputs": [{}]})"), "Invalid node input."},
+        {graph(R"({"path": "/obj/a", "type": "geo", "inputs": [{"input": 0.5, "from": "/obj/b"}]})"), "Invalid node input."},
+        {graph(R"({"path": "/obj/a", "type": "geo", "inputs": [{"input": 0}]})"), "Invalid node input."},
+        {graph(R"({"path": "/obj/a", "type": "geo"}, {"path": "/obj/b", "type": "geo", "pretransform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0]})"),
+         "Invalid pretransform."},
+        {graph(R"({"path": "/obj/a", "type": "geo", "pretransform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, "1"]})"),
+         "Invalid pretransform."},
+        {graph(R"({"path": "/obj/a", "type": "geo", "pretransform": []})"), "Invalid pretransform."},
+    };
+    const int32_t kept = geo("kept");
+    const ZV_TimelineOptions timeline{25, 0, 2};
+    ASSERT_TRUE(session.setTimelineOptions(&timeline));
+    const std::string before = document();
+    for (const Case& c : cases) {
+        EXPECT_EQ(load(c.text), 1) << c.text;
+        EXPECT_EQ(message(), c.message) << c.text;
+        EXPECT_NE(session.getNode(kept), nullptr);
+        EXPECT_EQ(document(), before) << c.text;
+    }
+}
+
+TEST_F(GraphReaderTest, ProblemsWhileBuildingBecomeWarnings) {
+    const std::string text = graph(
+        R"({"path": "/obj/missing/a", "type": "geo"}, )"
+        R"({"path": "/obj/g", "type": "geo", "input": true, "parms": {"r": [{"expr": "nosuchfunction("}, )"
+        R"({"keys": [{"t": 0, "v": 1}, {"t": 1}]}, {"keys": [{"t": 0, "v": 1, "fn": "wobble"}]}], "t": {"keys": [7]}}}, )"
+        R"({"path": "/obj/nope", "type": "nosuchtype"}, )"
+        R"({"path": "/obj/g/s", "type": "subnet", "inputs": [{"input": 0, "from": "/obj/elsewhere"}]})");
+    ASSERT_EQ(load(text), 0);
+    EXPECT_EQ(message(),
+              "Graph loaded with warnings: Missing parent for /obj/missing/a. Geometry of /obj/g needs a SOP. "
+              "Invalid keys of /obj/g/r: a key needs \"t\" and \"v\". "
+              "Invalid keys of /obj/g/r: unknown key function \"wobble\". "
+              "Invalid keys of /obj/g/t: a key is not an object. "
+              "Cannot create /obj/nope. Cannot connect /obj/g/s. Invalid expression \"nosuchfunction(\". ");
+    EXPECT_GT(idOf("/obj/g/s"), 0);
+}
+
+TEST_F(GraphReaderTest, ValuesAreConvertedByParameterType) {
+    struct Case {
+        const char* parm;
+        const char* value;
+        int component;
+        double expected;
+    };
+    const Case cases[] = {
+        {"scale", "0.1", 0, static_cast<double>(0.1f)},
+        {"t", "[1, 2, 3, 4]", 2, static_cast<double>(3.0f)},
+        {"t", "[7]", 1, 0.0},
+        {"t", "true", 0, 1.0},
+        {"xOrd", "2.9", 0, 2.0},
+        {"xOrd", "-2.9", 0, -2.0},
+        {"xOrd", "\"trs\"", 0, 5.0},
+        {"xOrd", "\"nosuchtoken\"", 0, 0.0},
+        {"xOrd", "7", 0, 7.0},
+        {"keeppos", "5", 0, 1.0},
+        {"keeppos", "false", 0, 0.0},
+        {"keeppos", "\"on\"", 0, 0.0},
+        {"keeppos", "null", 0, 0.0},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            graph(std::string(R"({"path": "/obj/g", "type": "geo", "parms": {")") + c.parm + "\": " + c.value + "}}");
+        ASSERT_EQ(load(text), 0) << text;
+        const int32_t g = idOf("/obj/g");
+        ASSERT_GT(g, 0);
+        EXPECT_EQ(parm(g, c.parm).values[static_cast<size_t>(c.component)], c.expected) << c.parm << " " << c.value;
+    }
+    ASSERT_EQ(load(graph(R"({"path": "/obj/g", "type": "geo", "parms": {"constraints_path": "x\ty", "t": "s"}})")), 0);
+    EXPECT_EQ(parm(idOf("/obj/g"), "constraints_path").getString(0), "x\ty");
+}
+
+TEST_F(GraphReaderTest, TimelineMembersAreOptional) {
+    const ZV_TimelineOptions timeline{25, 1, 2};
+    ASSERT_TRUE(session.setTimelineOptions(&timeline));
+    ASSERT_EQ(load(graph("", R"("timeline": {"fps": 30, "start": "x"}, "time": 0.5, "ui": {"camera": 1}, )")), 0);
+    ZV_TimelineOptions now{};
+    session.getTimelineOptions(&now);
+    EXPECT_EQ(now.fps, 30);
+    EXPECT_EQ(now.startTime, 1);
+    EXPECT_EQ(now.endTime, 2);
+    EXPECT_DOUBLE_EQ(session.time(), 0.5);
+}
+
+TEST_F(GraphReaderTest, FirstMemberWinsAndByteOrderMarkIsSkipped) {
+    const std::string text = "\xEF\xBB\xBF" + graph(R"({"path": "/obj/first", "path": "/obj/second", "type": "geo"})");
+    ASSERT_EQ(load(text), 0);
+    EXPECT_GT(idOf("/obj/first"), 0);
+    EXPECT_EQ(idOf("/obj/second"), -1);
+}
+
+TEST_F(GraphReaderTest, SubnetInputsResolveAndDuplicatePathsTakeTheLastNode) {
+    const std::string text = graph(
+        R"({"path": "/obj/g", "type": "geo"}, {"path": "/obj/g/s", "type": "subnet"}, )"
+        R"({"path": "/obj/g/s", "type": "subnet"}, {"path": "/obj/g/s/in", "type": "subnet", )"
+        R"("inputs": [{"input": 0, "from": "/obj/g/s/1"}]})");
+    ASSERT_EQ(load(text), 0);
+    const std::string saved = document();
+    EXPECT_NE(saved.find(R"({"path": "/obj/g/s1/in", "type": "subnet", "parms": {}, "inputs": [{"input": 0, "from": "/obj/g/s1/1", "output": 0}])"),
+              std::string::npos)
+        << saved << message();
+}
+
+TEST_F(GraphReaderTest, CookFlagQueuesEveryCreatedNode) {
+    const std::string text = graph(R"({"path": "/obj/g", "type": "geo"}, {"path": "/obj/g/s", "type": "subnet"})");
+    ASSERT_EQ(load(text, false), 0);
+    EXPECT_EQ(session.cookState(idOf("/obj/g/s")), 0);
+    ASSERT_EQ(load(text, true), 0);
+    const int32_t s = idOf("/obj/g/s");
+    EXPECT_TRUE(session.waitCook(s, 20000));
+    EXPECT_EQ(session.cookState(s), 3);
+}
+
+TEST_F(GraphReaderTest, FilesLoadLikeTexts) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("zv_graph_read_" + std::to_string(::getpid()) + ".zvg");
+    std::string nodes;
+    for (int i = 0; i < 1100; ++i) {
+        if (i) nodes += ", ";
+        nodes += R"({"path": "/obj/g)" + std::to_string(i) + R"(", "type": "geo", "parms": {"t": [1, 2, 3]}})";
+    }
+    const std::string text = graph(nodes);
+    ASSERT_GT(text.size(), 65536u);
+    {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    geo("before");
+    session.setLastApiMessage("untouched");
+    EXPECT_EQ(loadGraphFile(session, (path.string() + ".missing").c_str(), false), 1);
+    EXPECT_EQ(message(), "untouched");
+    EXPECT_GT(idOf("/obj/before"), 0);
+    EXPECT_EQ(loadGraphFile(session, "", false), 6);
+    EXPECT_EQ(loadGraphFile(session, nullptr, false), 6);
+    ASSERT_EQ(loadGraphFile(session, path.c_str(), false), 0);
+    const std::string fromFile = document();
+    ASSERT_EQ(load(text), 0);
+    EXPECT_EQ(document(), fromFile);
+    EXPECT_GT(idOf("/obj/g1099"), 0);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace zv::test

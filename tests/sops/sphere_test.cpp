@@ -1,0 +1,376 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/strings_table.h"
+#include "geo/normals.h"
+#include "nodes/cook_error.h"
+#include "sops/generators/sphere.h"
+#include "sops/grid_geometry_reader.h"
+
+namespace zv {
+namespace {
+
+using lattice_test::expectNear;
+using lattice_test::expectSameGeometry;
+using lattice_test::position;
+using lattice_test::primPoints;
+using lattice_test::setParm;
+using Points = std::vector<std::int64_t>;
+
+// An operator whose output the test fills by hand.
+class FixedSource : public SopNode {
+public:
+    explicit FixedSource(StringsTable* strings) : SopNode(3, TrackedString("source"), strings, 0, 0, 1) {}
+    void cook() override {}
+};
+
+class SphereTest : public testing::Test {
+protected:
+    const geo::Detail& cook()
+    {
+        sphere.cook();
+        return *sphere.outputGeo(0);
+    }
+
+    std::unique_ptr<Sphere> fresh()
+    {
+        auto other = std::make_unique<Sphere>(8, TrackedString("fresh"), &strings, 0);
+        for (std::int32_t i = 0; i < sphere.parms().count(); ++i) {
+            const params::Parm* from = sphere.parms().parmAt(i);
+            for (std::int32_t c = 0; c < from->size; ++c)
+                other->parms().parmAt(i)->setNumeric(c, from->values[c]);
+        }
+        if (sphere.inputs()[0].source)
+            other->connect(0, sphere.inputs()[0].source, 0);
+        other->cook();
+        return other;
+    }
+
+    void expectLikeFresh(const char* step)
+    {
+        SCOPED_TRACE(step);
+        expectSameGeometry(*sphere.outputGeo(0), *fresh()->outputGeo(0), 2e-5);
+    }
+
+    // Every point normal points away from the centre; the first and last
+    // `skip` points (unique pole points, which only degenerate cells touch)
+    // are left out.
+    static void expectOutward(const geo::Detail& d, const math::Vec3<double>& centre, double sign = 1.0,
+                              std::int64_t skip = 0)
+    {
+        NormalScratch scratch;
+        TrackedVector<double> normals;
+        computePointNormals(d, 0, normals, scratch);
+        for (std::int64_t p = skip; p < d.pointCount() - skip; ++p) {
+            const math::Vec3<float> at = position(d, p);
+            const math::Vec3<double> out{at.x - centre.x, at.y - centre.y, at.z - centre.z};
+            const math::Vec3<double> n{normals[3 * p], normals[3 * p + 1], normals[3 * p + 2]};
+            ASSERT_GT(sign * math::dot(n, out), 0.0) << "point " << p;
+        }
+    }
+
+    StringsTable strings;
+    Sphere sphere{7, TrackedString("sphere1"), &strings, 0};
+};
+
+TEST_F(SphereTest, DeclaresItsParameters)
+{
+    const char* names[] = {"type",   "surftype", "rad",       "t",        "r",      "scale",
+                           "orient", "freq",     "rows",      "cols",     "orderu", "orderv",
+                           "imperfect", "upole", "accurate", "triangularpoles"};
+    const params::ParmsList& list = sphere.parms();
+    ASSERT_EQ(list.count(), 16);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(list.templateAt(i)->name, names[i]);
+    EXPECT_EQ(list.templateAt(0)->menu.size(), 2u);
+    EXPECT_EQ(list.templateAt(0)->menu[1].token, "polymesh");
+    EXPECT_EQ(list.parmAt(0)->values[0], 1);
+    EXPECT_EQ(list.templateAt(6)->menu[1].label, "Y Axis");
+    EXPECT_EQ(list.parmAt(6)->values[0], 1);
+    EXPECT_EQ(list.templateAt(1)->disableWhen, "{ type == prim } { type == poly } { type == polysoup }");
+    EXPECT_EQ(list.templateAt(4)->disableWhen, "");
+    EXPECT_EQ(list.templateAt(7)->disableWhen, "{ type != poly type != polysoup }");
+    EXPECT_EQ(list.templateAt(14)->disableWhen, "{ hasinput(0) == 0 }");
+    EXPECT_EQ(list.parmAt(8)->values[0], 13);
+    EXPECT_EQ(list.parmAt(9)->values[0], 24);
+    EXPECT_EQ(list.templateAt(10)->minStrict, 1);
+    EXPECT_EQ(list.templateAt(8)->minStrict, 0);
+    EXPECT_EQ(list.parmAt(13)->values[0], 0);
+    EXPECT_EQ(list.parmAt(15)->values[0], 1);
+    EXPECT_EQ(sphere.inputCount(), 1);
+}
+
+TEST_F(SphereTest, DefaultMeshHasSharedPolesAndTriangleFans)
+{
+    const geo::Detail& d = cook();
+    ASSERT_EQ(d.pointCount(), 266);
+    ASSERT_EQ(d.primitiveCount(), 288);
+    EXPECT_EQ(d.vertexCount(), 1104);
+    expectNear(position(d, 0), {0, 1, 0}, 1e-6);
+    expectNear(position(d, 1), {0, -1, 0}, 1e-6);
+    expectNear(position(d, 2), {0.258819, 0.965926, 0}, 1e-6);
+    expectNear(position(d, 3), {0.25, 0.965926, -0.0669873}, 1e-6);
+    EXPECT_EQ(primPoints(d, 0), (Points{0, 3, 2}));
+    EXPECT_EQ(primPoints(d, 24), (Points{2, 3, 27, 26}));
+    EXPECT_EQ(primPoints(d, 287), (Points{265, 242, 1}));
+    expectOutward(d, {0, 0, 0});
+}
+
+TEST_F(SphereTest, UniquePolePoints)
+{
+    setParm(sphere, "upole", 0, 1);
+    const geo::Detail& d = cook();
+    ASSERT_EQ(d.pointCount(), 312);
+    ASSERT_EQ(d.primitiveCount(), 288);
+    EXPECT_EQ(d.vertexCount(), 1152);
+    EXPECT_EQ(primPoints(d, 0), (Points{0, 1, 25, 24}));
+    EXPECT_EQ(position(d, 0), position(d, 1));
+}
+
+struct MeshCase {
+    const char* name;
+    int surftype, rows, cols;
+    bool upole, triangularpoles;
+    std::int64_t points, prims, vertices;
+    std::vector<Points> first;
+    bool closed;
+};
+
+class SphereMeshTest : public SphereTest, public testing::WithParamInterface<MeshCase> {};
+
+TEST_P(SphereMeshTest, BuildsTheSectionsOfTheMode)
+{
+    const MeshCase& c = GetParam();
+    setParm(sphere, "surftype", 0, c.surftype);
+    setParm(sphere, "rows", 0, c.rows);
+    setParm(sphere, "cols", 0, c.cols);
+    setParm(sphere, "upole", 0, c.upole);
+    setParm(sphere, "triangularpoles", 0, c.triangularpoles);
+    const geo::Detail& d = cook();
+    EXPECT_EQ(d.pointCount(), c.points);
+    ASSERT_EQ(d.primitiveCount(), c.prims);
+    EXPECT_EQ(d.vertexCount(), c.vertices);
+    for (std::size_t i = 0; i < c.first.size(); ++i)
+        EXPECT_EQ(primPoints(d, static_cast<std::int64_t>(i)), c.first[i]) << i;
+    std::int64_t next = 0;
+    for (std::int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        EXPECT_EQ(d.primitiveInfo(prim).start, next);
+        EXPECT_EQ(d.primitiveInfo(prim).closed, c.closed || (c.surftype == 2 && prim < c.rows - 2)) << prim;
+        next += d.primitiveInfo(prim).vertexCount;
+    }
+    if (c.surftype >= 3)
+        expectOutward(d, {0, 0, 0}, 1.0, c.upole ? c.cols : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SphereMeshTest,
+    testing::Values(MeshCase{"QuadsSquarePoles", 4, 13, 24, false, false, 266, 288, 1152, {{0, 0, 3, 2}}, true},
+                    MeshCase{"ThreeRowsFan", 4, 3, 5, false, true, 7, 10, 30,
+                             {{0, 3, 2}, {0, 4, 3}, {0, 5, 4}, {0, 6, 5}, {0, 2, 6}, {2, 3, 1}}, true},
+                    MeshCase{"TrianglesFan", 3, 4, 4, false, false, 10, 16, 48,
+                             {{0, 3, 2}, {0, 4, 3}, {0, 5, 4}, {0, 2, 5}, {2, 3, 7}, {2, 7, 6}}, true},
+                    MeshCase{"AltTrianglesUniquePoles", 5, 3, 3, true, true, 9, 12, 36,
+                             {{0, 1, 4}, {0, 4, 3}, {1, 2, 4}, {2, 5, 4}}, true},
+                    MeshCase{"RevTrianglesUniquePoles", 6, 3, 3, true, false, 9, 12, 36, {{0, 1, 3}, {1, 4, 3}}, true},
+                    MeshCase{"Rows", 0, 5, 4, false, true, 14, 3, 12, {{2, 3, 4, 5}, {6, 7, 8, 9}, {10, 11, 12, 13}},
+                             true},
+                    MeshCase{"Cols", 1, 4, 3, false, true, 8, 3, 12, {{0, 2, 5, 1}, {0, 3, 6, 1}, {0, 4, 7, 1}},
+                             false},
+                    MeshCase{"RowCol", 2, 4, 3, false, true, 8, 5, 18,
+                             {{2, 3, 4}, {5, 6, 7}, {0, 2, 5, 1}, {0, 3, 6, 1}, {0, 4, 7, 1}}, false}),
+    [](const testing::TestParamInfo<MeshCase>& info) { return info.param.name; });
+
+TEST_F(SphereTest, CountsAreClampedUpwards)
+{
+    setParm(sphere, "rows", 0, 2);
+    setParm(sphere, "cols", 0, 1);
+    setParm(sphere, "freq", 0, 0);
+    setParm(sphere, "surftype", 0, 9);
+    const Sphere::CookParms p = sphere.readParms();
+    EXPECT_EQ(p.rows, 3);
+    EXPECT_EQ(p.cols, 3);
+    EXPECT_EQ(p.freq, 1);
+    EXPECT_EQ(p.surftype, 6);
+}
+
+struct GeodesicCase {
+    int freq, orient;
+    std::int64_t points, prims;
+};
+
+class SphereGeodesicTest : public SphereTest, public testing::WithParamInterface<GeodesicCase> {};
+
+TEST_P(SphereGeodesicTest, GeodesicFacesOutwardInEveryOrientation)
+{
+    setParm(sphere, "type", 0, 0);
+    setParm(sphere, "freq", 0, GetParam().freq);
+    setParm(sphere, "orient", 0, GetParam().orient);
+    setParm(sphere, "r", 1, 30);
+    setParm(sphere, "t", 0, 2);
+    const geo::Detail& d = cook();
+    EXPECT_EQ(d.pointCount(), GetParam().points);
+    EXPECT_EQ(d.primitiveCount(), GetParam().prims);
+    EXPECT_EQ(d.vertexCount(), 3 * GetParam().prims);
+    expectOutward(d, {2, 0, 0});
+}
+
+INSTANTIATE_TEST_SUITE_P(Frequencies, SphereGeodesicTest,
+                         testing::Values(GeodesicCase{1, 1, 12, 20}, GeodesicCase{2, 0, 42, 80},
+                                         GeodesicCase{3, 2, 92, 180}, GeodesicCase{5, 1, 252, 500}));
+
+TEST_F(SphereTest, GeodesicPointsFollowTheLatticeThroughTheOrientation)
+{
+    setParm(sphere, "type", 0, 0);
+    setParm(sphere, "freq", 0, 1);
+    const geo::Detail& y = cook();
+    expectNear(position(y, 0), {0, 0, -1}, 1e-6);
+    expectNear(position(y, 1), {0, 0.894427, -0.447214}, 1e-6);
+    setParm(sphere, "orient", 0, 0);
+    const geo::Detail& x = cook();
+    // Local x goes to -Z, local y to +X and local z to -Y.
+    expectNear(position(x, 0), {0, 1, 0}, 1e-6);
+    expectNear(position(x, 1), {0.894427, 0.447214, 0}, 1e-6);
+    setParm(sphere, "orient", 0, 2);
+    const geo::Detail& z = cook();
+    expectNear(position(z, 1), {0, 0.447214, 0.894427}, 1e-6);
+}
+
+TEST_F(SphereTest, RadiiActAlongWorldAxesBeforeTheRotation)
+{
+    setParm(sphere, "orient", 0, 0);
+    setParm(sphere, "rad", 0, 2);
+    setParm(sphere, "rad", 1, 3);
+    setParm(sphere, "rad", 2, 4);
+    setParm(sphere, "scale", 0, 0.5);
+    setParm(sphere, "t", 2, 1);
+    const geo::Detail& d = cook();
+    expectNear(position(d, 0), {1, 0, 1}, 1e-6);
+    setParm(sphere, "r", 2, 90);
+    const geo::Detail& r = cook();
+    expectNear(position(r, 0), {0, 1, 1}, 1e-6);
+}
+
+TEST_F(SphereTest, NegativeRadiusMirrorsAndReversesTheWinding)
+{
+    setParm(sphere, "rad", 0, -1);
+    expectOutward(cook(), {0, 0, 0}, -1.0);
+}
+
+TEST_F(SphereTest, FitsAroundTheBoundingSphereOfItsInput)
+{
+    FixedSource source(&strings);
+    geo::Detail& in = *source.outputGeo(0);
+    in.setPointCount(3);
+    auto& p = std::get<geo::PageAttribute<float>>(in.P()->values);
+    const float at[3][3] = {{3, -2, 0}, {2, 0, 0}, {-3, -2, 0}};
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c)
+            p.set(i, c, at[i][c]);
+    ASSERT_TRUE(sphere.connect(0, &source, 0));
+    setParm(sphere, "rad", 0, 7);
+    setParm(sphere, "t", 0, 9);
+    setParm(sphere, "r", 0, 45);
+    setParm(sphere, "scale", 0, 3);
+
+    Sphere::CookParms fitted = sphere.readParms();
+    EXPECT_NEAR(fitted.t[0], 0, 1e-6);
+    EXPECT_NEAR(fitted.t[1], -2, 1e-6);
+    EXPECT_NEAR(fitted.rad[0], 3, 1e-6);
+    EXPECT_EQ(fitted.rad[1], fitted.rad[0]);
+    EXPECT_EQ(fitted.r[0], 0);
+    EXPECT_EQ(fitted.scale, 1);
+    expectNear(position(cook(), 0), {0, 1, 0}, 1e-6);
+
+    setParm(sphere, "accurate", 0, 0);
+    fitted = sphere.readParms();
+    cook();
+    EXPECT_NEAR(fitted.t[0], 0.3, 1e-6);
+    EXPECT_NEAR(fitted.t[1], -1.4, 1e-6);
+    EXPECT_NEAR(fitted.rad[2], 3.354102, 1e-6);
+    expectLikeFresh("fitted");
+
+    in.setPointCount(0);
+    fitted = sphere.readParms();
+    EXPECT_EQ(fitted.t[0], 9);
+    EXPECT_EQ(fitted.scale, 3);
+}
+
+TEST_F(SphereTest, FittedSphereFollowsItsInput)
+{
+    FixedSource source(&strings);
+    geo::Detail& in = *source.outputGeo(0);
+    in.setPointCount(2);
+    auto& p = std::get<geo::PageAttribute<float>>(in.P()->values);
+    p.set(1, 0, 2.0f);
+    ASSERT_TRUE(sphere.connect(0, &source, 0));
+    const geo::Detail& d = cook();
+    expectNear(position(d, 0), {1, 1, 0}, 1e-6);
+    const geo::TopologySignature topology = d.topologySignature();
+
+    p.set(0, 1, 5.0f);
+    p.set(1, 1, 5.0f);
+    cook();
+    EXPECT_EQ(d.topologySignature(), topology);
+    expectNear(position(d, 0), {1, 6, 0}, 1e-6);
+    expectLikeFresh("moved input");
+
+    p.set(1, 0, 6.0f);
+    cook();
+    expectNear(position(d, 0), {3, 8, 0}, 1e-6);
+    expectLikeFresh("grown input");
+}
+
+TEST_F(SphereTest, BoundingSphereWalksThePointsOfThePrimitives)
+{
+    geo::Detail d(&strings);
+    d.setPointCount(4);
+    auto& p = std::get<geo::PageAttribute<float>>(d.P()->values);
+    const float at[4][3] = {{0, 0, 0}, {10, 0, 0}, {100, 100, 100}, {0, 4, 0}};
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c)
+            p.set(i, c, at[i][c]);
+    // Point 2 is used by no primitive and so is left out.
+    d.setVertexAndPrimitiveCounts(3, 1);
+    d.setPrimitive(0, 0, 3, true);
+    d.setVertexPoint(0, 0);
+    d.setVertexPoint(1, 1);
+    d.setVertexPoint(2, 3);
+    math::Vec3<float> centre;
+    float radius = 0;
+    Sphere::boundingSphere(d, true, centre, radius);
+    // The widest pair is (10, 0, 0) and (0, 4, 0); every point lies within it.
+    EXPECT_NEAR(centre.x, 5, 1e-6);
+    EXPECT_NEAR(centre.y, 2, 1e-6);
+    EXPECT_NEAR(radius, std::sqrt(116.0) / 2, 1e-5);
+    for (const int i : {0, 1, 3})
+        EXPECT_LE(std::hypot(at[i][0] - centre.x, at[i][1] - centre.y, at[i][2] - centre.z), radius + 1e-5);
+}
+
+TEST_F(SphereTest, HugeCountsFailTheCookAndKeepTheOutput)
+{
+    cook();
+    for (const char* name : {"rows", "freq"}) {
+        setParm(sphere, "type", 0, name[0] == 'r' ? 1 : 0);
+        setParm(sphere, name, 0, 1e300);
+        setParm(sphere, "cols", 0, 1e300);
+        try {
+            sphere.cook();
+            ADD_FAILURE() << name;
+        } catch (const CookError& e) {
+            EXPECT_STREQ(e.message, "Too many points.");
+        }
+        EXPECT_EQ(sphere.outputGeo(0)->pointCount(), 266) << name;
+        setParm(sphere, name, 0, name[0] == 'r' ? 13 : 2);
+        setParm(sphere, "cols", 0, 24);
+    }
+    setParm(sphere, "type", 0, 1);
+    cook();
+    expectLikeFresh("after failures");
+}
+
+}  // namespace
+}  // namespace zv
