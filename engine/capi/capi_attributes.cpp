@@ -74,46 +74,55 @@ void copyAttributeValues(const geo::PageAttribute<In>& store, const geo::GeoPart
     }
 }
 
-template <class Out>
-ZV_Result readNumeric(uint32_t session, ZV_NodeId node, int32_t partIndex, const char* name,
-                      ZV_AttributeInfo* info, int32_t stride, Out* data, int32_t start, int32_t length)
+// What the attribute-data reads share: argument checks, the part, the
+// attribute of info->owner and name, the clipped element window. read(d,
+// part, attr, owner, window) checks the attribute's kind and copies; a
+// successful read refreshes *info.
+template <class Read>
+ZV_Result readAttributeWindow(uint32_t session, ZV_NodeId node, int32_t partIndex, const char* name,
+                              ZV_AttributeInfo* info, const void* out, int32_t start, int32_t length, Read&& read)
 {
-    if (!data || start < 0 || length < 0)
+    if (!out || start < 0 || length < 0 || !name || !info)
         return ZV_RESULT_INVALID_ARGUMENT;
-    if (!name || !info)
-        return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        GeoReadScope scope;
-        const ZV_Result r = openGeoRead(session, node, scope);
-        if (r != ZV_RESULT_SUCCESS)
-            return r;
-        const geo::GeoPart* part = scope.part(partIndex);
-        if (!part)
-            return ZV_RESULT_INVALID_ARGUMENT;
+    return withPart(session, node, partIndex, [&](const GeoReadScope& scope, const geo::GeoPart& part) {
         geo::AttributeOwner owner{};
         if (!engineOwner(info->owner, owner))
             return ZV_RESULT_INVALID_ARGUMENT;
         const geo::Attribute* attr = findPartAttribute(*scope.detail, owner, name);
         if (!attr)
             return ZV_RESULT_FAILURE;
-        if (attr->storage == geo::Storage::String)
-            return ZV_RESULT_INVALID_ARGUMENT;
-        const int64_t tuple = attr->tupleSize;
-        const int64_t step = stride < 1 ? tuple : stride;
-        if (step < tuple)
-            return ZV_RESULT_INVALID_ARGUMENT;
-        const int64_t count = part->elementCount(owner);
+        const int64_t count = part.elementCount(owner);
         Window w;
         if (!clipWindow(start, length, count, w))
             return ZV_RESULT_INVALID_ARGUMENT;
-        std::visit(
-            [&](const auto& store) {
-                copyAttributeValues(store, *part, *scope.detail, owner, w.begin, w.count, tuple, step, data);
-            },
-            attr->values);
-        describeAttribute(*attr, info->owner, count, *info);
-        return ZV_RESULT_SUCCESS;
+        const ZV_Result r = read(*scope.detail, part, *attr, owner, w);
+        if (r == ZV_RESULT_SUCCESS)
+            describeAttribute(*attr, info->owner, count, *info);
+        return r;
     });
+}
+
+template <class Out>
+ZV_Result readNumeric(uint32_t session, ZV_NodeId node, int32_t partIndex, const char* name,
+                      ZV_AttributeInfo* info, int32_t stride, Out* data, int32_t start, int32_t length)
+{
+    return readAttributeWindow(
+        session, node, partIndex, name, info, data, start, length,
+        [&](const geo::Detail& d, const geo::GeoPart& part, const geo::Attribute& attr, geo::AttributeOwner owner,
+            const Window& w) {
+            if (attr.storage == geo::Storage::String)
+                return ZV_RESULT_INVALID_ARGUMENT;
+            const int64_t tuple = attr.tupleSize;
+            const int64_t step = stride < 1 ? tuple : stride;
+            if (step < tuple)
+                return ZV_RESULT_INVALID_ARGUMENT;
+            std::visit(
+                [&](const auto& store) {
+                    copyAttributeValues(store, part, d, owner, w.begin, w.count, tuple, step, data);
+                },
+                attr.values);
+            return ZV_RESULT_SUCCESS;
+        });
 }
 
 }  // namespace
@@ -150,38 +159,19 @@ ZV_EXPORT ZV_Result zvGetAttributeStringData(uint32_t session, ZV_NodeId node, i
                                              ZV_AttributeInfo* info, int32_t* handles, int32_t start,
                                              int32_t length)
 {
-    if (!handles || start < 0 || length < 0)
-        return ZV_RESULT_INVALID_ARGUMENT;
-    if (!name || !info)
-        return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        GeoReadScope scope;
-        const ZV_Result r = openGeoRead(session, node, scope);
-        if (r != ZV_RESULT_SUCCESS)
-            return r;
-        const geo::GeoPart* p = scope.part(part);
-        if (!p)
-            return ZV_RESULT_INVALID_ARGUMENT;
-        geo::AttributeOwner owner{};
-        if (!engineOwner(info->owner, owner))
-            return ZV_RESULT_INVALID_ARGUMENT;
-        const geo::Attribute* attr = findPartAttribute(*scope.detail, owner, name);
-        if (!attr)
-            return ZV_RESULT_FAILURE;
-        const auto* ids = std::get_if<geo::PageAttribute<int>>(&attr->values);
-        if (attr->storage != geo::Storage::String || !ids)
-            return ZV_RESULT_INVALID_ARGUMENT;
-        const int64_t count = p->elementCount(owner);
-        Window w;
-        if (!clipWindow(start, length, count, w))
-            return ZV_RESULT_INVALID_ARGUMENT;
-        const int64_t tuple = attr->tupleSize;
-        for (int64_t i = 0; i < w.count; ++i) {
-            const int64_t element = p->detailElement(*scope.detail, owner, w.begin + i);
-            for (int64_t k = 0; k < tuple; ++k)
-                handles[i * tuple + k] = ids->get(element, k);
-        }
-        describeAttribute(*attr, info->owner, count, *info);
-        return ZV_RESULT_SUCCESS;
-    });
+    return readAttributeWindow(
+        session, node, part, name, info, handles, start, length,
+        [&](const geo::Detail& d, const geo::GeoPart& p, const geo::Attribute& attr, geo::AttributeOwner owner,
+            const Window& w) {
+            const auto* ids = std::get_if<geo::PageAttribute<int>>(&attr.values);
+            if (attr.storage != geo::Storage::String || !ids)
+                return ZV_RESULT_INVALID_ARGUMENT;
+            const int64_t tuple = attr.tupleSize;
+            for (int64_t i = 0; i < w.count; ++i) {
+                const int64_t element = p.detailElement(d, owner, w.begin + i);
+                for (int64_t k = 0; k < tuple; ++k)
+                    handles[i * tuple + k] = ids->get(element, k);
+            }
+            return ZV_RESULT_SUCCESS;
+        });
 }

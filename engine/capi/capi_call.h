@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
 
 #include "capi/session_table.h"
@@ -33,6 +34,52 @@ ZV_Result guarded(uint32_t sessionId, Body&& body) noexcept
         reportCallFailure(sessionId, "Call failed.");
     }
     return ZV_RESULT_FAILURE;
+}
+
+// guarded, with the open session of that id (400 when there is none).
+template <class Body>
+ZV_Result withSession(uint32_t sessionId, Body&& body) noexcept
+{
+    return guarded(sessionId, [&]() -> ZV_Result {
+        Session* session = findSession(sessionId);
+        if (!session)
+            return ZV_RESULT_INVALID_SESSION;
+        return static_cast<ZV_Result>(body(*session));
+    });
+}
+
+// withSession, with the session's API lock held around body.
+template <class Body>
+ZV_Result withLockedSession(uint32_t sessionId, Body&& body) noexcept
+{
+    return withSession(sessionId, [&](Session& session) {
+        std::lock_guard<std::recursive_mutex> lock(session.apiMutex());
+        return static_cast<ZV_Result>(body(session));
+    });
+}
+
+// withSession, then the node of that id (210 when it names none).
+template <class Body>
+ZV_Result withNode(uint32_t sessionId, int32_t nodeId, Body&& body) noexcept
+{
+    return withSession(sessionId, [&](Session& session) -> ZV_Result {
+        NodeBase* node = session.getNode(nodeId);
+        if (!node)
+            return ZV_RESULT_INVALID_NODE;
+        return static_cast<ZV_Result>(body(session, *node));
+    });
+}
+
+// The second step of a text handed out in two calls: copy(session) fills a
+// caller's buffer of at least one byte; false from it answers 3.
+template <class Copy>
+ZV_Result copyTextOut(uint32_t sessionId, const char* buffer, int32_t bufferSize, Copy&& copy) noexcept
+{
+    if (!buffer || bufferSize <= 0)
+        return ZV_RESULT_INVALID_ARGUMENT;
+    return withSession(sessionId, [&](Session& session) {
+        return copy(session) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_ARGUMENT;
+    });
 }
 
 // The bits of an enum argument, which a C caller may give any value.

@@ -9,13 +9,8 @@ ZV_EXPORT ZV_Result zvIsNodeDirty(uint32_t session, ZV_NodeId node, uint8_t* dir
 {
     if (!dirty)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        if (!s->getNode(node))
-            return ZV_RESULT_INVALID_NODE;
-        *dirty = s->isNodeDirty(node) ? 1 : 0;
+    return withNode(session, node, [&](Session& s, NodeBase&) {
+        *dirty = s.isNodeDirty(node) ? 1 : 0;
         return ZV_RESULT_SUCCESS;
     });
 }
@@ -29,11 +24,8 @@ ZV_EXPORT ZV_Result zvCookNode(uint32_t session, ZV_NodeId node, const ZV_CookOp
 {
     if (node < 0)
         return ZV_RESULT_INVALID_NODE;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        return s->cook(node, options) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_NODE;
+    return withSession(session, [&](Session& s) {
+        return s.cook(node, options) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_NODE;
     });
 }
 
@@ -41,23 +33,17 @@ ZV_EXPORT ZV_Result zvGetCookState(uint32_t session, ZV_NodeId node, int32_t* st
 {
     if (!state)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        *state = s->cookState(node);
+    return withSession(session, [&](Session& s) {
+        *state = s.cookState(node);
         return ZV_RESULT_SUCCESS;
     });
 }
 
 ZV_EXPORT ZV_Result zvWaitCook(uint32_t session, ZV_NodeId node, int64_t timeoutMs)
 {
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        if (s->cookState(node) == -1)
+    return withSession(session, [&](Session& s) {
+        if (s.cookState(node) == -1)
             return ZV_RESULT_INVALID_NODE;
-        return s->waitCook(node, timeoutMs) ? ZV_RESULT_SUCCESS : ZV_RESULT_WAIT_TIMEOUT;
+        return s.waitCook(node, timeoutMs) ? ZV_RESULT_SUCCESS : ZV_RESULT_WAIT_TIMEOUT;
     });
 }

@@ -33,6 +33,31 @@ struct GeoReadScope {
 // withView, the node's part view. 0 when the scope is ready.
 ZV_Result openGeoRead(uint32_t sessionId, int32_t nodeId, GeoReadScope& scope, bool withView = true);
 
+// guarded around openGeoRead; body(scope) runs once the scope is ready.
+template <class Body>
+ZV_Result withGeoRead(uint32_t sessionId, int32_t nodeId, Body&& body, bool withView = true) noexcept
+{
+    return guarded(sessionId, [&]() -> ZV_Result {
+        GeoReadScope scope;
+        const ZV_Result r = openGeoRead(sessionId, nodeId, scope, withView);
+        if (r != ZV_RESULT_SUCCESS)
+            return r;
+        return static_cast<ZV_Result>(body(scope));
+    });
+}
+
+// withGeoRead, then part partIndex of the view (3 when outside it).
+template <class Body>
+ZV_Result withPart(uint32_t sessionId, int32_t nodeId, int32_t partIndex, Body&& body) noexcept
+{
+    return withGeoRead(sessionId, nodeId, [&](const GeoReadScope& scope) -> ZV_Result {
+        const geo::GeoPart* part = scope.part(partIndex);
+        if (!part)
+            return ZV_RESULT_INVALID_ARGUMENT;
+        return static_cast<ZV_Result>(body(scope, *part));
+    });
+}
+
 // The engine owner of a ZV_AttributeOwner; false outside 0..3.
 bool engineOwner(int32_t apiOwner, geo::AttributeOwner& out);
 

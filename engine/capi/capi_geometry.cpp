@@ -65,11 +65,7 @@ ZV_EXPORT ZV_Result zvGetGeoInfo(uint32_t session, ZV_NodeId node, ZV_GeoInfo* i
 {
     if (!info)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        GeoReadScope scope;
-        const ZV_Result r = openGeoRead(session, node, scope);
-        if (r != ZV_RESULT_SUCCESS)
-            return r;
+    return withGeoRead(session, node, [&](const GeoReadScope& scope) {
         const geo::Detail& d = *scope.detail;
         ZV_GeoInfo out{};
         out.isInputNode = scope.sop->editableInput() ? 1 : 0;
@@ -90,15 +86,10 @@ ZV_EXPORT ZV_Result zvGetDisplayGeoInfo(uint32_t session, ZV_NodeId node, ZV_Geo
 {
     if (!info)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        const int32_t id = std::max(node, 0);
-        if (!s->getNode(id))
-            return ZV_RESULT_INVALID_NODE;
+    const int32_t id = std::max(node, 0);
+    return withNode(session, id, [&](Session& s, NodeBase&) {
         int32_t displayed = -1;
-        if (!s->displayNode(id, &displayed))
+        if (!s.displayNode(id, &displayed))
             return ZV_RESULT_FAILURE;
         return zvGetGeoInfo(session, displayed, info);
     });
@@ -109,21 +100,14 @@ ZV_EXPORT ZV_Result zvGetPartInfo(uint32_t session, ZV_NodeId node, int32_t part
     if (!info)
         return ZV_RESULT_INVALID_ARGUMENT;
     *info = ZV_PartInfo{};
-    return guarded(session, [&] {
-        GeoReadScope scope;
-        const ZV_Result r = openGeoRead(session, node, scope);
-        if (r != ZV_RESULT_SUCCESS)
-            return r;
-        const geo::GeoPart* p = scope.part(part);
-        if (!p)
-            return ZV_RESULT_INVALID_ARGUMENT;
+    return withPart(session, node, part, [&](const GeoReadScope& scope, const geo::GeoPart& p) {
         const geo::Detail& d = *scope.detail;
         ZV_PartInfo out{};
         out.id = part;
-        out.type = p->type;
-        out.faceCount = clampCount(p->elementCount(geo::AttributeOwner::Primitive));
-        out.vertexCount = clampCount(p->elementCount(geo::AttributeOwner::Vertex));
-        out.pointCount = clampCount(p->pointCount);
+        out.type = p.type;
+        out.faceCount = clampCount(p.elementCount(geo::AttributeOwner::Primitive));
+        out.vertexCount = clampCount(p.elementCount(geo::AttributeOwner::Vertex));
+        out.pointCount = clampCount(p.pointCount);
         const geo::AttributeOwner owners[4] = {geo::AttributeOwner::Vertex, geo::AttributeOwner::Point,
                                                geo::AttributeOwner::Primitive, geo::AttributeOwner::Detail};
         for (int i = 0; i < 4; ++i)
@@ -138,11 +122,7 @@ ZV_EXPORT ZV_Result zvGetDetailBoundingBox(uint32_t session, ZV_NodeId node, ZV_
 {
     if (!box)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        GeoReadScope scope;
-        const ZV_Result r = openGeoRead(session, node, scope, false);
-        if (r != ZV_RESULT_SUCCESS)
-            return r;
+    return withGeoRead(session, node, [&](const GeoReadScope& scope) {
         const math::BBox3<float> b = scope.sop->output()->boundingBox();
         ZV_BoundingBox out{};
         const float lo[3] = {b.min.x, b.min.y, b.min.z};
@@ -157,7 +137,7 @@ ZV_EXPORT ZV_Result zvGetDetailBoundingBox(uint32_t session, ZV_NodeId node, ZV_
         }
         *box = out;
         return ZV_RESULT_SUCCESS;
-    });
+    }, false);
 }
 
 ZV_EXPORT ZV_Result zvGetAttributeInfo(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
@@ -165,19 +145,12 @@ ZV_EXPORT ZV_Result zvGetAttributeInfo(uint32_t session, ZV_NodeId node, int32_t
 {
     if (!name || !info)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        GeoReadScope scope;
-        const ZV_Result r = openGeoRead(session, node, scope);
-        if (r != ZV_RESULT_SUCCESS)
-            return r;
-        const geo::GeoPart* p = scope.part(part);
-        if (!p)
-            return ZV_RESULT_INVALID_ARGUMENT;
+    return withPart(session, node, part, [&](const GeoReadScope& scope, const geo::GeoPart& p) {
         geo::AttributeOwner engine{};
         const geo::Attribute* attr =
             engineOwner(owner, engine) ? findPartAttribute(*scope.detail, engine, name) : nullptr;
         if (attr) {
-            describeAttribute(*attr, owner, p->elementCount(engine), *info);
+            describeAttribute(*attr, owner, p.elementCount(engine), *info);
         } else {
             *info = ZV_AttributeInfo{};
             info->owner = owner;
@@ -194,13 +167,7 @@ ZV_EXPORT ZV_Result zvGetAttributeNames(uint32_t session, ZV_NodeId node, int32_
 {
     if (!handles || count < 0)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        GeoReadScope scope;
-        const ZV_Result r = openGeoRead(session, node, scope);
-        if (r != ZV_RESULT_SUCCESS)
-            return r;
-        if (!scope.part(part))
-            return ZV_RESULT_INVALID_ARGUMENT;
+    return withPart(session, node, part, [&](const GeoReadScope& scope, const geo::GeoPart&) {
         geo::AttributeOwner engine{};
         if (!engineOwner(owner, engine))
             return ZV_RESULT_INVALID_ARGUMENT;

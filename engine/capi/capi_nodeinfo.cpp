@@ -42,15 +42,12 @@ ZV_EXPORT ZV_Result zvGetNodePath(uint32_t session, ZV_NodeId node, ZV_NodeId re
 {
     if (!handle)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
+    return withSession(session, [&](Session& s) {
         bool ok = false;
-        const TrackedString path = s->nodePath(node, relativeTo, &ok);
+        const TrackedString path = s.nodePath(node, relativeTo, &ok);
         if (!ok)
             return ZV_RESULT_INVALID_NODE;
-        *handle = s->issueString(node, issueKey(IssuePurpose::NodePath, 1), path);
+        *handle = s.issueString(node, issueKey(IssuePurpose::NodePath, 1), path);
         return ZV_RESULT_SUCCESS;
     });
 }
@@ -59,17 +56,11 @@ ZV_EXPORT ZV_Result zvGetNodeInputName(uint32_t session, ZV_NodeId node, int32_t
 {
     if (!handle)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        NodeBase* n = s->getNode(node);
-        if (!n)
-            return ZV_RESULT_INVALID_NODE;
-        if (input < 0 || input >= n->inputCount())
+    return withNode(session, node, [&](Session& s, NodeBase& n) {
+        if (input < 0 || input >= n.inputCount())
             return ZV_RESULT_INVALID_ARGUMENT;
-        const TrackedString label = n->inputLabel(input);
-        *handle = s->issueString(node, issueKey(IssuePurpose::InputLabel, static_cast<uint64_t>(input)), label);
+        const TrackedString label = n.inputLabel(input);
+        *handle = s.issueString(node, issueKey(IssuePurpose::InputLabel, static_cast<uint64_t>(input)), label);
         return ZV_RESULT_SUCCESS;
     });
 }
@@ -78,17 +69,11 @@ ZV_EXPORT ZV_Result zvGetNodeOutputName(uint32_t session, ZV_NodeId node, int32_
 {
     if (!handle)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        NodeBase* n = s->getNode(node);
-        if (!n)
-            return ZV_RESULT_INVALID_NODE;
-        if (output < 0 || output >= s->outputCount(node))
+    return withNode(session, node, [&](Session& s, NodeBase& n) {
+        if (output < 0 || output >= s.outputCount(node))
             return ZV_RESULT_INVALID_ARGUMENT;
-        const TrackedString label = n->outputLabel(output);
-        *handle = s->issueString(node, issueKey(IssuePurpose::OutputLabel, static_cast<uint64_t>(output)), label);
+        const TrackedString label = n.outputLabel(output);
+        *handle = s.issueString(node, issueKey(IssuePurpose::OutputLabel, static_cast<uint64_t>(output)), label);
         return ZV_RESULT_SUCCESS;
     });
 }
@@ -97,33 +82,27 @@ ZV_EXPORT ZV_Result zvGetNodeInfo(uint32_t session, ZV_NodeId node, ZV_NodeInfo*
 {
     if (!info)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        NodeBase* n = s->getNode(node);
-        if (!n)
-            return ZV_RESULT_INVALID_NODE;
+    return withNode(session, node, [&](Session& s, NodeBase& n) {
         ZV_NodeInfo out{};
         out.id = node;
-        out.parentId = n->parentId();
-        out.type = n->nodeType();
-        out.nameHandle = s->issueString(node, issueKey(IssuePurpose::NodeName, 0), n->name());
+        out.parentId = n.parentId();
+        out.type = n.nodeType();
+        out.nameHandle = s.issueString(node, issueKey(IssuePurpose::NodeName, 0), n.name());
         bool ok = false;
-        const TrackedString path = s->nodePath(node, -1, &ok);
-        out.pathHandle = s->issueString(node, issueKey(IssuePurpose::NodePath, 0), path);
-        const ParmCounts counts = countParms(n->parms());
+        const TrackedString path = s.nodePath(node, -1, &ok);
+        out.pathHandle = s.issueString(node, issueKey(IssuePurpose::NodePath, 0), path);
+        const ParmCounts counts = countParms(n.parms());
         out.isValid = 1;
-        out.cookCount = n->cookCount();
+        out.cookCount = n.cookCount();
         out.uniqueId = node;
         out.parmCount = counts.parms;
         out.intValueCount = counts.ints;
         out.floatValueCount = counts.floats;
         out.stringValueCount = counts.strings;
         out.choiceCount = counts.choices;
-        out.childCount = s->childCount(node);
-        out.inputCount = n->inputCount();
-        out.outputCount = s->outputCount(node);
+        out.childCount = s.childCount(node);
+        out.inputCount = n.inputCount();
+        out.outputCount = s.outputCount(node);
         *info = out;
         return ZV_RESULT_SUCCESS;
     });
@@ -134,11 +113,8 @@ ZV_EXPORT ZV_Result zvIsNodeValid(uint32_t session, ZV_NodeId node, int32_t uniq
     if (!valid)
         return ZV_RESULT_INVALID_ARGUMENT;
     *valid = 0;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        if (node == uniqueId && node >= 0 && s->getNode(node))
+    return withSession(session, [&](Session& s) {
+        if (node == uniqueId && node >= 0 && s.getNode(node))
             *valid = 1;
         return ZV_RESULT_SUCCESS;
     });
@@ -149,13 +125,8 @@ ZV_EXPORT ZV_Result zvComposeChildNodeList(uint32_t session, ZV_NodeId parent, i
 {
     if (!count)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        if (!s->getNode(parent))
-            return ZV_RESULT_INVALID_NODE;
-        *count = static_cast<int32_t>(s->composeChildNodeList(parent, typeMask, flagMask, recursive != 0).size());
+    return withNode(session, parent, [&](Session& s, NodeBase&) {
+        *count = static_cast<int32_t>(s.composeChildNodeList(parent, typeMask, flagMask, recursive != 0).size());
         return ZV_RESULT_SUCCESS;
     });
 }
@@ -164,11 +135,8 @@ ZV_EXPORT ZV_Result zvGetComposedChildNodeList(uint32_t session, ZV_NodeId paren
 {
     if (count < 0 || (!ids && count != 0))
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        const Session::IdList list = s->composedChildNodeList(count);
+    return withSession(session, [&](Session& s) {
+        const Session::IdList list = s.composedChildNodeList(count);
         std::copy(list.begin(), list.end(), ids);
         return ZV_RESULT_SUCCESS;
     });

@@ -1,6 +1,4 @@
 // Node creation, deletion and renaming, input connections and the display flag.
-#include <mutex>
-
 #include "capi/capi_call.h"
 
 using namespace zv;
@@ -11,22 +9,15 @@ ZV_EXPORT ZV_Result zvCreateNode(uint32_t session, ZV_NodeId parent, const char*
 {
     if (!newId)
         return ZV_RESULT_INVALID_NODE;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
-        return static_cast<ZV_Result>(s->createNode(parent, typeName, nodeName, cook != 0, newId));
+    return withLockedSession(session, [&](Session& s) {
+        return s.createNode(parent, typeName, nodeName, cook != 0, newId);
     });
 }
 
 ZV_EXPORT ZV_Result zvDeleteNode(uint32_t session, ZV_NodeId node)
 {
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        return s->deleteNode(node) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_NODE;
+    return withSession(session, [&](Session& s) {
+        return s.deleteNode(node) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_NODE;
     });
 }
 
@@ -34,12 +25,8 @@ ZV_EXPORT ZV_Result zvRenameNode(uint32_t session, ZV_NodeId node, const char* n
 {
     if (!newName || !*newName)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
-        return static_cast<ZV_Result>(s->renameNode(node, newName));
+    return withLockedSession(session, [&](Session& s) {
+        return s.renameNode(node, newName);
     });
 }
 
@@ -48,12 +35,8 @@ ZV_EXPORT ZV_Result zvConnectNodeInput(uint32_t session, ZV_NodeId node, int32_t
 {
     if (node < 0 || input < 0 || source < 0 || sourceOutput < 0)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
-        return s->connectInput(node, input, source, sourceOutput) ? ZV_RESULT_SUCCESS : ZV_RESULT_FAILURE;
+    return withLockedSession(session, [&](Session& s) {
+        return s.connectInput(node, input, source, sourceOutput) ? ZV_RESULT_SUCCESS : ZV_RESULT_FAILURE;
     });
 }
 
@@ -61,22 +44,14 @@ ZV_EXPORT ZV_Result zvDisconnectNodeInput(uint32_t session, ZV_NodeId node, int3
 {
     if (node < 0 || input < 0)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
-        return s->disconnectInput(node, input) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_NODE;
+    return withLockedSession(session, [&](Session& s) {
+        return s.disconnectInput(node, input) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_NODE;
     });
 }
 
 ZV_EXPORT ZV_Result zvSetNodeDisplay(uint32_t session, ZV_NodeId node, uint8_t on)
 {
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
-        return static_cast<ZV_Result>(s->setNodeFlag(node, ZV_NODEFLAGS_DISPLAY, on != 0));
+    return withLockedSession(session, [&](Session& s) {
+        return s.setNodeFlag(node, ZV_NODEFLAGS_DISPLAY, on != 0);
     });
 }

@@ -8,11 +8,8 @@ ZV_EXPORT ZV_Result zvGetStringBufLength(uint32_t session, int32_t handle, int32
 {
     if (!length)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        const int32_t n = s->strings().getBufLength(handle);
+    return withSession(session, [&](Session& s) {
+        const int32_t n = s.strings().getBufLength(handle);
         if (n < 0)
             return ZV_RESULT_INVALID_ARGUMENT;
         *length = n;
@@ -22,12 +19,6 @@ ZV_EXPORT ZV_Result zvGetStringBufLength(uint32_t session, int32_t handle, int32
 
 ZV_EXPORT ZV_Result zvGetString(uint32_t session, int32_t handle, char* buffer, int32_t bufferSize)
 {
-    if (!buffer || bufferSize <= 0)
-        return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        Session* s = findSession(session);
-        if (!s)
-            return ZV_RESULT_INVALID_SESSION;
-        return s->strings().copyTo(handle, buffer, bufferSize) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_ARGUMENT;
-    });
+    return copyTextOut(session, buffer, bufferSize,
+                       [&](Session& s) { return s.strings().copyTo(handle, buffer, bufferSize); });
 }

@@ -15,27 +15,22 @@ ZV_Result readList(uint32_t session, ZV_NodeId node, int32_t partIndex, int32_t*
 {
     if (!out || start < 0 || length < 0)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        GeoReadScope scope;
-        const ZV_Result r = openGeoRead(session, node, scope);
-        if (r != ZV_RESULT_SUCCESS)
-            return r;
-        const geo::GeoPart* part = scope.part(partIndex);
-        if (!part || ((kind == ListKind::Curves || kind == ListKind::Orders) && part->type != ZV_PARTTYPE_CURVE))
+    return withPart(session, node, partIndex, [&](const GeoReadScope& scope, const geo::GeoPart& part) {
+        if ((kind == ListKind::Curves || kind == ListKind::Orders) && part.type != ZV_PARTTYPE_CURVE)
             return ZV_RESULT_INVALID_ARGUMENT;
-        const int64_t total = part->elementCount(kind == ListKind::Vertices ? geo::AttributeOwner::Vertex
+        const int64_t total = part.elementCount(kind == ListKind::Vertices ? geo::AttributeOwner::Vertex
                                                                             : geo::AttributeOwner::Primitive);
         Window w;
         if (!clipWindow(start, length, total, w))
             return ZV_RESULT_INVALID_ARGUMENT;
         if (kind == ListKind::Vertices)
-            part->copyVertexList(*scope.detail, out, w.begin, w.count);
+            part.copyVertexList(*scope.detail, out, w.begin, w.count);
         else if (kind != ListKind::Orders)
-            part->copyFaceCounts(*scope.detail, out, w.begin, w.count);
-        else if (part->order != 0)
-            std::fill_n(out, w.count, part->order);
+            part.copyFaceCounts(*scope.detail, out, w.begin, w.count);
+        else if (part.order != 0)
+            std::fill_n(out, w.count, part.order);
         else
-            std::copy_n(part->orders.begin() + w.begin, w.count, out);
+            std::copy_n(part.orders.begin() + w.begin, w.count, out);
         return ZV_RESULT_SUCCESS;
     });
 }
@@ -155,24 +150,19 @@ ZV_EXPORT ZV_Result zvGetCurveInfo(uint32_t session, ZV_NodeId node, int32_t par
 {
     if (!info)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        GeoReadScope scope;
-        const ZV_Result r = openGeoRead(session, node, scope);
-        if (r != ZV_RESULT_SUCCESS)
-            return r;
-        const geo::GeoPart* p = scope.part(part);
-        if (!p || p->type != ZV_PARTTYPE_CURVE)
+    return withPart(session, node, part, [&](const GeoReadScope&, const geo::GeoPart& p) {
+        if (p.type != ZV_PARTTYPE_CURVE)
             return ZV_RESULT_INVALID_ARGUMENT;
         ZV_CurveInfo out{};
-        out.curveType = p->curveType;
-        out.curveCount = static_cast<int32_t>(p->elementCount(geo::AttributeOwner::Primitive));
-        out.vertexCount = static_cast<int32_t>(p->elementCount(geo::AttributeOwner::Vertex));
-        out.knotCount = static_cast<int32_t>(p->knots.size());
-        out.isPeriodic = p->closed ? 1 : 0;
-        out.isRational = p->rational ? 1 : 0;
-        out.order = p->order;
-        out.hasKnots = p->curveType != ZV_CURVETYPE_LINEAR ? 1 : 0;
-        out.isClosed = p->closed ? 1 : 0;
+        out.curveType = p.curveType;
+        out.curveCount = static_cast<int32_t>(p.elementCount(geo::AttributeOwner::Primitive));
+        out.vertexCount = static_cast<int32_t>(p.elementCount(geo::AttributeOwner::Vertex));
+        out.knotCount = static_cast<int32_t>(p.knots.size());
+        out.isPeriodic = p.closed ? 1 : 0;
+        out.isRational = p.rational ? 1 : 0;
+        out.order = p.order;
+        out.hasKnots = p.curveType != ZV_CURVETYPE_LINEAR ? 1 : 0;
+        out.isClosed = p.closed ? 1 : 0;
         *info = out;
         return ZV_RESULT_SUCCESS;
     });
@@ -183,18 +173,13 @@ ZV_EXPORT ZV_Result zvGetCurveKnots(uint32_t session, ZV_NodeId node, int32_t pa
 {
     if (!out || start < 0 || length < 0)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        GeoReadScope scope;
-        const ZV_Result r = openGeoRead(session, node, scope);
-        if (r != ZV_RESULT_SUCCESS)
-            return r;
-        const geo::GeoPart* p = scope.part(part);
-        if (!p || p->type != ZV_PARTTYPE_CURVE)
+    return withPart(session, node, part, [&](const GeoReadScope&, const geo::GeoPart& p) {
+        if (p.type != ZV_PARTTYPE_CURVE)
             return ZV_RESULT_INVALID_ARGUMENT;
         Window w;
-        if (!clipWindow(start, length, static_cast<int64_t>(p->knots.size()), w))
+        if (!clipWindow(start, length, static_cast<int64_t>(p.knots.size()), w))
             return ZV_RESULT_INVALID_ARGUMENT;
-        std::copy_n(p->knots.begin() + w.begin, w.count, out);
+        std::copy_n(p.knots.begin() + w.begin, w.count, out);
         return ZV_RESULT_SUCCESS;
     });
 }
@@ -204,11 +189,7 @@ ZV_EXPORT ZV_Result zvGetGroupNames(uint32_t session, ZV_NodeId node, int32_t gr
 {
     if (count < 0 || (!handles && count > 0))
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        GeoReadScope scope;
-        const ZV_Result r = openGeoRead(session, node, scope);
-        if (r != ZV_RESULT_SUCCESS)
-            return r;
+    return withGeoRead(session, node, [&](const GeoReadScope& scope) {
         const geo::Detail& d = *scope.detail;
         int32_t written = 0;
         if (groupType == ZV_GROUPTYPE_POINT || groupType == ZV_GROUPTYPE_PRIM) {
@@ -236,16 +217,9 @@ ZV_EXPORT ZV_Result zvGetGroupMembership(uint32_t session, ZV_NodeId node, int32
         return ZV_RESULT_INVALID_ARGUMENT;
     if (start < 0 || length < 0 || (!membership && length > 0))
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        GeoReadScope scope;
-        const ZV_Result r = openGeoRead(session, node, scope);
-        if (r != ZV_RESULT_SUCCESS)
-            return r;
-        const geo::GeoPart* p = scope.part(part);
-        if (!p)
-            return ZV_RESULT_INVALID_ARGUMENT;
+    return withPart(session, node, part, [&](const GeoReadScope& scope, const geo::GeoPart& p) {
         if (groupType == ZV_GROUPTYPE_POINT || groupType == ZV_GROUPTYPE_PRIM)
-            return pointOrPrimMembership(scope, *p, groupType, name, allEqual, membership, start, length);
+            return pointOrPrimMembership(scope, p, groupType, name, allEqual, membership, start, length);
         if (groupType != ZV_GROUPTYPE_EDGE)
             return ZV_RESULT_INVALID_ARGUMENT;
         const geo::EdgeGroup* group = findEdgeGroup(*scope.detail, name);
@@ -259,7 +233,7 @@ ZV_EXPORT ZV_Result zvGetGroupMembership(uint32_t session, ZV_NodeId node, int32
                 membership[k - first] = static_cast<int32_t>(value);
             ++k;
         };
-        forEachPartEdge(*group, *p, *scope.detail, [&](int64_t a, int64_t b) {
+        forEachPartEdge(*group, p, *scope.detail, [&](int64_t a, int64_t b) {
             put(a);
             put(b);
         });
@@ -272,19 +246,12 @@ ZV_EXPORT ZV_Result zvGetEdgeCountOfEdgeGroup(uint32_t session, ZV_NodeId node, 
 {
     if (!name || !count)
         return ZV_RESULT_INVALID_ARGUMENT;
-    return guarded(session, [&] {
-        GeoReadScope scope;
-        const ZV_Result r = openGeoRead(session, node, scope);
-        if (r != ZV_RESULT_SUCCESS)
-            return r;
-        const geo::GeoPart* p = scope.part(part);
-        if (!p)
-            return ZV_RESULT_INVALID_ARGUMENT;
+    return withPart(session, node, part, [&](const GeoReadScope& scope, const geo::GeoPart& p) {
         const geo::EdgeGroup* group = findEdgeGroup(*scope.detail, name);
         if (!group)
             return ZV_RESULT_FAILURE;
         int64_t edges = 0;
-        forEachPartEdge(*group, *p, *scope.detail, [&](int64_t, int64_t) { ++edges; });
+        forEachPartEdge(*group, p, *scope.detail, [&](int64_t, int64_t) { ++edges; });
         *count = static_cast<int32_t>(edges);
         return ZV_RESULT_SUCCESS;
     });

@@ -63,15 +63,7 @@ Detail& Detail::operator=(Detail&& source)
     edgeGroups.live.swap(source.edgeGroups.live);
     destroyList(edgeGroups.retired);
     edgeGroups.retired.swap(source.edgeGroups.retired);
-    vertexPoint = source.vertexPoint;
-    primStart = source.primStart;
-    primVertexCount = source.primVertexCount;
-    primClosed = source.primClosed;
-    primKind = source.primKind;
-    primOrder = source.primOrder;
-    primKnotStart = source.primKnotStart;
-    primKnotCount = source.primKnotCount;
-    knots = source.knots;
+    shareTopology(source);
     pNameId = source.pNameId;
     return *this;
 }

@@ -126,6 +126,9 @@ public:
     std::int32_t pNameId;
 
 private:
+    // Shares the source's vertex, primitive and knot pages.
+    void shareTopology(const Detail& source);
+
     static constexpr std::size_t setIndex(AttributeOwner owner) noexcept
     {
         const auto i = static_cast<std::int32_t>(owner);

@@ -11,6 +11,12 @@ Detail& Detail::operator=(const Detail& source)
     for (std::size_t i = 0; i < groupTables.size(); ++i)
         groupTables[i] = source.groupTables[i];
     edgeGroups = source.edgeGroups;
+    shareTopology(source);
+    return *this;
+}
+
+void Detail::shareTopology(const Detail& source)
+{
     vertexPoint = source.vertexPoint;
     primStart = source.primStart;
     primVertexCount = source.primVertexCount;
@@ -20,7 +26,6 @@ Detail& Detail::operator=(const Detail& source)
     primKnotStart = source.primKnotStart;
     primKnotCount = source.primKnotCount;
     knots = source.knots;
-    return *this;
 }
 
 }  // namespace zv::geo

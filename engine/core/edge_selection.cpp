@@ -76,13 +76,7 @@ bool parseEdgePattern(const Detail& detail, std::string_view pattern, EdgeGroup&
     EdgeGroup& all = s.allEdges;
     bool allFilled = false;
     TrackedString name;
-    forEachPatternToken(pattern, [&](std::string_view token) {
-        const bool subtract = token.front() == '^';
-        const bool complement = token.front() == '!';
-        const std::string_view body = subtract || complement ? token.substr(1) : token;
-        if (body.empty()) {
-            return true;
-        }
+    forEachPatternTerm(pattern, [&](bool subtract, bool complement, std::string_view body) {
         t.clear();
         t.setInternal(false);
         if (body == "*") {

@@ -99,13 +99,7 @@ bool parseElementPattern(const Detail& detail, AttributeOwner owner, std::string
 
     TrackedString name;
     bool ok = true;
-    forEachPatternToken(pattern, [&](std::string_view token) {
-        const bool subtract = token.front() == '^';
-        const bool complement = token.front() == '!';
-        const std::string_view body = subtract || complement ? token.substr(1) : token;
-        if (body.empty()) {
-            return true;
-        }
+    forEachPatternTerm(pattern, [&](bool subtract, bool complement, std::string_view body) {
         t.clear();
         if (!evaluateBody(detail, owner, body, bound, t, name)) {
             if (error) {

@@ -47,6 +47,19 @@ void forEachPatternToken(std::string_view pattern, Fn&& fn) {
     }
 }
 
+// fn(subtract, complement, body) for every token whose body is not empty,
+// while fn returns true: a leading "^" subtracts the body, a leading "!"
+// stands for its complement.
+template <class Fn>
+void forEachPatternTerm(std::string_view pattern, Fn&& fn) {
+    forEachPatternToken(pattern, [&](std::string_view token) {
+        const bool subtract = token.front() == '^';
+        const bool complement = token.front() == '!';
+        const std::string_view body = subtract || complement ? token.substr(1) : token;
+        return body.empty() || fn(subtract, complement, body);
+    });
+}
+
 // A non-empty run of decimal digits as a signed 64-bit value; none for any
 // other byte, an empty text or a value above the 64-bit maximum.
 std::optional<std::int64_t> parseDecimal(std::string_view text);

@@ -37,9 +37,10 @@ struct GroupMemberContext {
 
 constexpr const char* kOwnerKeys[] = {"point", "vertex", "primitive", "detail"};
 constexpr const char* kKindNames[] = {"polygon", "nurbs", "bezier"};
-constexpr const char* kTypeInfoNames[] = {"none",   "point", "hpoint",     "vector", "normal",
-                                          "color",  "quaternion", "matrix3", "matrix", "st",
-                                          "hidden", "box2",  "box",        "texture"};
+constexpr const char* kTypeInfoNames[] = {"none",  "point",  "hpoint", "vector", "normal",
+                                          "color", "quaternion", "matrix3", "matrix", "st",
+                                          "hidden", "box2", "box", "texture"};
+constexpr const char* kStorageNames[] = {"int", "int64", "float", "float64", "string"};
 
 PrimitiveShape primitiveShape(const Detail& detail, std::int64_t p) {
     PrimitiveShape shape;
@@ -73,8 +74,9 @@ bool countsAsZero(T value) {
     return value == T{0};
 }
 
-std::int64_t elementOf(const AttributeValueContext& context, std::int64_t e) {
-    return context.owner == AttributeOwner::Vertex ? context.vertexOrder[static_cast<std::size_t>(e)] : e;
+// Element e of the owner in document order.
+std::int64_t elementOf(AttributeOwner owner, const IndexList& vertexOrder, std::int64_t e) {
+    return owner == AttributeOwner::Vertex ? vertexOrder[static_cast<std::size_t>(e)] : e;
 }
 
 template <class T>
@@ -98,7 +100,7 @@ void writeAttributeValues(const AttributeValueContext& context, const PageAttrib
     out += '[';
     bool first = true;
     for (std::int64_t e = 0; e < context.elementCount; ++e) {
-        const std::int64_t element = elementOf(context, e);
+        const std::int64_t element = elementOf(context.owner, context.vertexOrder, e);
         for (std::int64_t c = 0; c < context.tupleSize; ++c) {
             if (!first) out += ", ";
             first = false;
@@ -208,7 +210,6 @@ void writeAttribute(TrackedString& out, const Attribute& attribute, AttributeOwn
     out += '{';
     appendKey(out, "name");
     appendJsonString(out, scratch.data(), scratch.size());
-    static constexpr const char* kStorageNames[] = {"int", "int64", "float", "float64", "string"};
     const auto storage = static_cast<std::int32_t>(attribute.storage);
     if (attribute.storage != Storage::Float && storage >= 0 && storage <= 4) {
         out += ", \"type\": \"";
@@ -229,8 +230,7 @@ void writeAttribute(TrackedString& out, const Attribute& attribute, AttributeOwn
         out += ", \"values\": [";
         bool first = true;
         for (std::int64_t e = 0; e < elementCount; ++e) {
-            const std::int64_t element =
-                owner == AttributeOwner::Vertex ? vertexOrder[static_cast<std::size_t>(e)] : e;
+            const std::int64_t element = elementOf(owner, vertexOrder, e);
             for (std::int64_t c = 0; c < attribute.tupleSize; ++c) {
                 if (!first) out += ", ";
                 first = false;

@@ -281,6 +281,13 @@ ZV_API ZV_Result zvComposeChildNodeList(uint32_t session, ZV_NodeId parent, int3
                                         uint8_t recursive, int32_t* count);
 ZV_API ZV_Result zvGetComposedChildNodeList(uint32_t session, ZV_NodeId parent, ZV_NodeId* ids, int32_t count);
 
+/* Graph documents. */
+ZV_API ZV_Result zvSaveGraph(uint32_t session, const char* path);
+ZV_API ZV_Result zvLoadGraph(uint32_t session, const char* path, uint8_t cook);
+ZV_API ZV_Result zvLoadGraphString(uint32_t session, const char* text, uint8_t cook);
+ZV_API ZV_Result zvGetGraphStringBufLength(uint32_t session, int32_t* length);
+ZV_API ZV_Result zvGetGraphString(uint32_t session, char* buffer, int32_t bufferSize);
+
 /* Cooked geometry: summaries and attributes. */
 ZV_API ZV_Result zvGetGeoInfo(uint32_t session, ZV_NodeId node, ZV_GeoInfo* info);
 ZV_API ZV_Result zvGetDisplayGeoInfo(uint32_t session, ZV_NodeId node, ZV_GeoInfo* info);

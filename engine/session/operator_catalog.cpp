@@ -4,7 +4,12 @@
 
 #include "nodes/geo_object.h"
 #include "nodes/obj_null.h"
+#include "sops/generators/box.h"
+#include "sops/generators/grid.h"
+#include "sops/generators/sphere.h"
+#include "sops/network/merge.h"
 #include "sops/network/sop_subnet.h"
+#include "sops/network/xform.h"
 
 namespace zv {
 
@@ -32,7 +37,7 @@ const OperatorType kTypes[] = {
     {"bend", kSop, nullptr},
     {"blast", kSop, nullptr},
     {"boolean", kSop, nullptr},
-    {"box", kSop, nullptr},
+    {"box", kSop, &makeSopNode<Box>},
     {"carve", kSop, nullptr},
     {"chain", kSop, nullptr},
     {"circle", kSop, nullptr},
@@ -48,7 +53,7 @@ const OperatorType kTypes[] = {
     {"file", kSop, nullptr},
     {"fit", kSop, nullptr},
     {"fuse", kSop, nullptr},
-    {"grid", kSop, nullptr},
+    {"grid", kSop, &makeSopNode<Grid>},
     {"groupcreate", kSop, nullptr},
     {"groupdelete", kSop, nullptr},
     {"grouprange", kSop, nullptr},
@@ -57,7 +62,7 @@ const OperatorType kTypes[] = {
     {"maps_baker", kSop, nullptr},
     {"matchsize", kSop, nullptr},
     {"measure", kSop, nullptr},
-    {"merge", kSop, nullptr},
+    {"merge", kSop, &makeSopNode<Merge>},
     {"metaball", kSop, nullptr},
     {"mountain", kSop, nullptr},
     {"normal", kSop, nullptr},
@@ -80,7 +85,7 @@ const OperatorType kTypes[] = {
     {"scatter", kSop, nullptr},
     {"skin", kSop, nullptr},
     {"smooth", kSop, nullptr},
-    {"sphere", kSop, nullptr},
+    {"sphere", kSop, &makeSopNode<Sphere>},
     {"splitpoints", kSop, nullptr},
     {"subdivide", kSop, nullptr},
     {"subnet", kSop, &makeSopNode<SopSubnet>},
@@ -92,7 +97,7 @@ const OperatorType kTypes[] = {
     {"toy", kSop, nullptr},
     {"tube", kSop, nullptr},
     {"voronoifracture", kSop, nullptr},
-    {"xform", kSop, nullptr},
+    {"xform", kSop, &makeSopNode<Xform>},
 };
 
 struct Alias {

@@ -176,6 +176,9 @@ public:
     int32_t issueString(int32_t nodeId, uint64_t key, std::string_view text);
     void releaseIssuedStrings(int32_t nodeId);
 
+    // The graph document last composed for the two-step copy; the caller holds apiMutex.
+    TrackedString& graphText() { return graphText_; }
+
 private:
     using NodeMap = std::map<int32_t, TrackedPtr<NodeBase>, std::less<int32_t>,
                              TrackingAllocator<std::pair<const int32_t, TrackedPtr<NodeBase>>>>;
@@ -231,6 +234,7 @@ private:
     std::condition_variable cookStateChanged_;
     CookActivity activity_;
     StatusTexts status_;
+    TrackedString graphText_;
     std::recursive_mutex apiMutex_;
     CookQueue cookQueue_;
 };

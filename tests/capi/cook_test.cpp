@@ -60,14 +60,22 @@ TEST_F(CapiCook, ChainCooksUpstreamOnceAndCleanNodesAreSkipped)
 TEST_F(CapiCook, WaitWithZeroTimeoutTestsOnce)
 {
     // A long dirty chain keeps the worker busy while the last request waits behind it.
-    const std::vector<ZV_NodeId> chain = objectChain(300);
-    const ZV_NodeId queued = create(0, "null", "queued");
-    ASSERT_EQ(zvCookNode(session, chain.back(), nullptr), ZV_RESULT_SUCCESS);
-    ASSERT_EQ(zvCookNode(session, queued, nullptr), ZV_RESULT_SUCCESS);
-    EXPECT_EQ(zvWaitCook(session, queued, 0), ZV_RESULT_WAIT_TIMEOUT);
-    ASSERT_EQ(zvWaitCook(session, queued, -1), ZV_RESULT_SUCCESS);
-    EXPECT_EQ(cookState(queued), 3);
-    EXPECT_EQ(zvWaitCook(session, queued, 0), ZV_RESULT_SUCCESS);
+    // The worker may still outrun the caller, so each round builds a fresh chain until
+    // one wait with time-out 0 finds the node still queued or cooking.
+    bool sawTimeout = false;
+    for (int round = 0; round < 20 && !sawTimeout; ++round) {
+        const std::vector<ZV_NodeId> chain = objectChain(1000);
+        const ZV_NodeId queued = create(0, "null", ("queued" + std::to_string(round)).c_str());
+        ASSERT_EQ(zvCookNode(session, chain.back(), nullptr), ZV_RESULT_SUCCESS);
+        ASSERT_EQ(zvCookNode(session, queued, nullptr), ZV_RESULT_SUCCESS);
+        const ZV_Result first = zvWaitCook(session, queued, 0);
+        ASSERT_TRUE(first == ZV_RESULT_WAIT_TIMEOUT || first == ZV_RESULT_SUCCESS) << first;
+        sawTimeout = first == ZV_RESULT_WAIT_TIMEOUT;
+        ASSERT_EQ(zvWaitCook(session, queued, -1), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(cookState(queued), 3);
+        EXPECT_EQ(zvWaitCook(session, queued, 0), ZV_RESULT_SUCCESS);
+    }
+    EXPECT_TRUE(sawTimeout);
 }
 
 TEST_F(CapiCook, DeletedNodesReadAsMissing)

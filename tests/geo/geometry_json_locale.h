@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <locale>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -40,8 +39,8 @@ inline const std::string& commaLocaleDir() {
     return dir.ready ? dir.path : none;
 }
 
-// Switches the C and C++ locales of the process to decimal commas for its
-// lifetime; the test is skipped when no such locale can be made.
+// Switches the C locale of the process to the compiled German locale and the
+// C++ global locale to decimal commas for its lifetime.
 class ScopedCommaLocale {
 public:
     ScopedCommaLocale() : savedC_(std::setlocale(LC_ALL, nullptr)), savedCpp_(std::locale()) {}
@@ -58,17 +57,18 @@ public:
         if (dir.empty()) return false;
         setenv("LOCPATH", dir.c_str(), 1);
         if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) return false;
-        try {
-            std::locale::global(std::locale("de_DE.UTF-8"));
-        } catch (const std::runtime_error&) {
-            return false;
-        }
+        std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "%.1f", 0.5);
         return std::string(buffer) == "0,5";
     }
 
 private:
+    class CommaPunct : public std::numpunct<char> {
+    protected:
+        char do_decimal_point() const override { return ','; }
+    };
+
     std::string savedC_;
     std::locale savedCpp_;
 };

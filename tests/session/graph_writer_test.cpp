@@ -117,7 +117,7 @@ TEST_F(GraphWriterTest, InputNodesCarryTheirSetGeometry) {
     node(holder).setGeometry() = geometry;
     node(holder).setUseSetGeometry(true);
     const std::string text = document();
-    EXPECT_NE(text.find(R"({"path": "/obj/g/marked", "type": "testsop", "parms": {}, "input": true, "flags": {"display": true}})"),
+    EXPECT_NE(text.find(R"({"path": "/obj/g/marked", "type": "testsop", "parms": {}, "input": true, "flags": {"display": true, "render": true}})"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find(R"({"path": "/obj/g/holder", "type": "testsop", "parms": {}, "geometry": {"points": 2, "primitives": [], )"

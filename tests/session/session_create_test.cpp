@@ -81,7 +81,7 @@ const CreateCase kCreateCases[] = {
     {"unknown", Parent::Root, "objects", nullptr, 6, "", ""},
     {"empty_type", Parent::Root, "", nullptr, 6, "", ""},
     {"null_type", Parent::Root, nullptr, nullptr, 6, "", ""},
-    {"class_not_built", Parent::Geo, "box", nullptr, 6, "", ""},
+    {"class_not_built", Parent::Geo, "circle", nullptr, 6, "", ""},
     {"class_not_built_alias", Parent::Root, "camera", nullptr, 6, "", ""},
     {"subnet_input_type", Parent::Subnet, "subnetinput", nullptr, 6, "", ""},
     {"name_with_space", Parent::Root, "geo", "a b", 6, "", ""},

@@ -3,25 +3,18 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "core/strings_table.h"
 #include "sops/generators/grid.h"
-#include "sops/grid_geometry_reader.h"
+#include "sops/lattice_rebuild_checks.h"
 
 namespace zv {
 namespace {
 
-using lattice_test::expectSameGeometry;
 using lattice_test::position;
 using lattice_test::setParm;
-
-// The data ids that tell which tables a cook wrote.
-struct Ids {
-    geo::TopologySignature topology;
-    std::int64_t points;
-
-    static Ids of(const geo::Detail& d) { return {d.topologySignature(), d.P()->dataId()}; }
-};
+using Ids = lattice_test::WrittenIds;
 
 class GridRebuildTest : public testing::Test {
 protected:
@@ -31,25 +24,10 @@ protected:
         return *grid.outputGeo(0);
     }
 
-    // A new grid with the same parameter values, cooked once.
-    std::unique_ptr<Grid> fresh()
-    {
-        auto other = std::make_unique<Grid>(8, TrackedString("fresh"), &strings, 0);
-        for (std::int32_t i = 0; i < grid.parms().count(); ++i) {
-            const params::Parm* from = grid.parms().parmAt(i);
-            params::Parm* to = other->parms().parmAt(i);
-            for (std::int32_t c = 0; c < from->size; ++c)
-                to->setNumeric(c, from->values[c]);
-        }
-        other->cook();
-        return other;
-    }
-
-    void expectLikeFresh(const char* step)
+    void expectLikeFresh(const std::string& step)
     {
         SCOPED_TRACE(step);
-        const std::unique_ptr<Grid> other = fresh();
-        expectSameGeometry(*grid.outputGeo(0), *other->outputGeo(0), 1e-5);
+        lattice_test::expectLikeFreshCook(grid, strings, 1e-5);
     }
 
     StringsTable strings;
@@ -135,44 +113,40 @@ TEST_F(GridRebuildTest, SwappedRowsAndColumnsRebuildEverything)
 
 TEST_F(GridRebuildTest, AnySequenceOfChangesMatchesAFreshCook)
 {
-    std::uint32_t seed = 99;
-    auto next = [&seed](std::uint32_t n) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % n;
-    };
+    lattice_test::Picks next(99);
     cook();
-    for (int step = 0; step < 300; ++step) {
-        switch (next(8)) {
-        case 0:
-            setParm(grid, "surftype", 0, next(7));
-            break;
-        case 1:
-            setParm(grid, "orient", 0, next(3));
-            break;
-        case 2:
-            setParm(grid, "size", next(2), 0.5 + next(40) * 0.25);
-            break;
-        case 3:
-        case 4:
-            setParm(grid, "t", next(3), next(200) * 0.1 - 10.0);
-            break;
-        case 5:
-            setParm(grid, "r", next(3), next(72) * 5.0);
-            break;
-        case 6:
-            setParm(grid, "rows", 0, 1 + next(6));
-            break;
-        default:
-            setParm(grid, "cols", 0, 1 + next(6));
-            break;
-        }
-        if (next(3) != 0) {
+    lattice_test::runRandomEdits(
+        next, 300,
+        [&] {
+            switch (next(8)) {
+            case 0:
+                setParm(grid, "surftype", 0, next(7));
+                break;
+            case 1:
+                setParm(grid, "orient", 0, next(3));
+                break;
+            case 2:
+                setParm(grid, "size", next(2), 0.5 + next(40) * 0.25);
+                break;
+            case 3:
+            case 4:
+                setParm(grid, "t", next(3), next(200) * 0.1 - 10.0);
+                break;
+            case 5:
+                setParm(grid, "r", next(3), next(72) * 5.0);
+                break;
+            case 6:
+                setParm(grid, "rows", 0, 1 + next(6));
+                break;
+            default:
+                setParm(grid, "cols", 0, 1 + next(6));
+                break;
+            }
+        },
+        [&](int step) {
             cook();
-            expectLikeFresh(("step " + std::to_string(step)).c_str());
-            if (testing::Test::HasFatalFailure())
-                return;
-        }
-    }
+            expectLikeFresh("step " + std::to_string(step));
+        });
 }
 
 TEST_F(GridRebuildTest, ReplacedOutputIsBuiltAfresh)

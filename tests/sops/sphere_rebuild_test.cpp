@@ -7,21 +7,14 @@
 
 #include "core/strings_table.h"
 #include "sops/generators/sphere.h"
-#include "sops/grid_geometry_reader.h"
+#include "sops/lattice_rebuild_checks.h"
 
 namespace zv {
 namespace {
 
-using lattice_test::expectSameGeometry;
 using lattice_test::position;
 using lattice_test::setParm;
-
-struct Ids {
-    geo::TopologySignature topology;
-    std::int64_t points;
-
-    static Ids of(const geo::Detail& d) { return {d.topologySignature(), d.P()->dataId()}; }
-};
+using Ids = lattice_test::WrittenIds;
 
 class SphereRebuildTest : public testing::Test {
 protected:
@@ -34,14 +27,7 @@ protected:
     void expectLikeFresh(const std::string& step)
     {
         SCOPED_TRACE(step);
-        Sphere other(8, TrackedString("fresh"), &strings, 0);
-        for (std::int32_t i = 0; i < sphere.parms().count(); ++i) {
-            const params::Parm* from = sphere.parms().parmAt(i);
-            for (std::int32_t c = 0; c < from->size; ++c)
-                other.parms().parmAt(i)->setNumeric(c, from->values[c]);
-        }
-        other.cook();
-        expectSameGeometry(*sphere.outputGeo(0), *other.outputGeo(0), 2e-5);
+        lattice_test::expectLikeFreshCook(sphere, strings, 2e-5);
     }
 
     StringsTable strings;
@@ -106,56 +92,52 @@ TEST_F(SphereRebuildTest, CentreBackFromNotFiniteIsRebuilt)
 
 TEST_F(SphereRebuildTest, AnySequenceOfChangesMatchesAFreshCook)
 {
-    std::uint32_t seed = 7;
-    auto next = [&seed](std::uint32_t n) {
-        seed = seed * 1664525u + 1013904223u;
-        return (seed >> 8) % n;
-    };
+    lattice_test::Picks next(7);
     cook();
-    for (int step = 0; step < 300; ++step) {
-        switch (next(12)) {
-        case 0:
-            setParm(sphere, "type", 0, next(2));
-            break;
-        case 1:
-            setParm(sphere, "surftype", 0, next(7));
-            break;
-        case 2:
-            setParm(sphere, "orient", 0, next(3));
-            break;
-        case 3:
-            setParm(sphere, "rad", next(3), 0.5 + next(8) * 0.25);
-            break;
-        case 4:
-        case 5:
-            setParm(sphere, "t", next(3), next(100) * 0.1 - 5.0);
-            break;
-        case 6:
-            setParm(sphere, "r", next(3), next(72) * 5.0);
-            break;
-        case 7:
-            setParm(sphere, "scale", 0, 0.5 + next(6) * 0.5);
-            break;
-        case 8:
-            setParm(sphere, next(2) ? "rows" : "cols", 0, 3 + next(6));
-            break;
-        case 9:
-            setParm(sphere, "freq", 0, 1 + next(4));
-            break;
-        case 10:
-            setParm(sphere, "upole", 0, next(2));
-            break;
-        default:
-            setParm(sphere, "triangularpoles", 0, next(2));
-            break;
-        }
-        if (next(3) != 0) {
+    lattice_test::runRandomEdits(
+        next, 300,
+        [&] {
+            switch (next(12)) {
+            case 0:
+                setParm(sphere, "type", 0, next(2));
+                break;
+            case 1:
+                setParm(sphere, "surftype", 0, next(7));
+                break;
+            case 2:
+                setParm(sphere, "orient", 0, next(3));
+                break;
+            case 3:
+                setParm(sphere, "rad", next(3), 0.5 + next(8) * 0.25);
+                break;
+            case 4:
+            case 5:
+                setParm(sphere, "t", next(3), next(100) * 0.1 - 5.0);
+                break;
+            case 6:
+                setParm(sphere, "r", next(3), next(72) * 5.0);
+                break;
+            case 7:
+                setParm(sphere, "scale", 0, 0.5 + next(6) * 0.5);
+                break;
+            case 8:
+                setParm(sphere, next(2) ? "rows" : "cols", 0, 3 + next(6));
+                break;
+            case 9:
+                setParm(sphere, "freq", 0, 1 + next(4));
+                break;
+            case 10:
+                setParm(sphere, "upole", 0, next(2));
+                break;
+            default:
+                setParm(sphere, "triangularpoles", 0, next(2));
+                break;
+            }
+        },
+        [&](int step) {
             cook();
             expectLikeFresh("step " + std::to_string(step));
-            if (testing::Test::HasFatalFailure())
-                return;
-        }
-    }
+        });
 }
 
 TEST_F(SphereRebuildTest, ReplacedOrChangedOutputIsBuiltAfresh)
