@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test: Release first, then the engine tests under ASan and UBSan.
+# Installs, builds and runs every test: Release first, then the engine tests under ASan and UBSan,
+# then the session and C API tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -9,4 +10,12 @@ ctest --test-dir build/release --output-on-failure -j"$(nproc)"
 
 ./scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON \
   -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
+ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
+
+# The session and the C API share state across threads: their tests run under ThreadSanitizer too.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_TSAN=ON \
+  -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF
+cmake --build build/tsan --target session_tests capi_tests
+for suite in session_tests capi_tests; do
+  TSAN_OPTIONS=halt_on_error=1 "build/tsan/tests/$suite"
+done
