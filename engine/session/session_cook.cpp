@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "nodes/cook_error.h"
+#include "nodes/node_cook.h"
 #include "nodes/sop_node.h"
 #include "sops/network/subnet_input.h"
 
@@ -188,22 +188,11 @@ void Session::cookNodeOfChain(int32_t id, NodeBase& node, const ZV_CookOptions& 
 }
 
 void Session::cookOneNode(int32_t id, NodeBase& node) {
-    auto* sop = dynamic_cast<SopNode*>(&node);
-    auto fail = [&](const char* text) {
-        addNodeMessage(node, kMessageError, text);
+    try {
+        runCook(node);
+    } catch (...) {
         flushCookToConsole(id, node);
         afterCook(node);
-    };
-    try {
-        if (sop && sop->useSetGeometry())
-            sop->cookFromSetGeometry();
-        else
-            node.cook();
-    } catch (const CookError& error) {
-        fail(error.message ? error.message : "Cook error");
-        throw;
-    } catch (...) {
-        fail("Cook failed");
         throw;
     }
     flushCookToConsole(id, node);

@@ -59,6 +59,7 @@ int Session::createNodeOfType(int32_t parentId, const OperatorType* levelType, c
         NodeBase* node = made.get();
         id = insertNodeLocked(std::move(made));
         node->setTypeName(TrackedString(levelType->name));
+        node->setParmErasedHook([this](params::Parm& parm) { channels_.onParmErased(&parm); });
         node->setChannelManager(&channels_);
         node->setNodeLookup(this);
         if (outputsBefore > 0) {
@@ -73,6 +74,7 @@ int Session::createNodeOfType(int32_t parentId, const OperatorType* levelType, c
         dirtyReferenceReadersLocked();
     }
     *outId = id;
+    channels_.onGraphChanged();
     if (cook) this->cook(id, nullptr);
     return ZV_RESULT_SUCCESS;
 }

@@ -15,6 +15,7 @@ bool Session::deleteNode(int32_t id) {
         return getNodeLocked(jobId) == nullptr;
     });
     activity_.queuedCount.fetch_sub(cancelled);
+    channels_.onGraphChanged();
     { std::lock_guard stateLock(cookStateMutex_); }
     cookStateChanged_.notify_all();
     MemoryTracker::trim();
@@ -38,6 +39,7 @@ bool Session::deleteNodeTreeLocked(int32_t id) {
     // Children have higher ids than their parents: they go first.
     std::sort(doomed.rbegin(), doomed.rend());
     for (const int32_t doomedId : doomed) {
+        channels_.onNodeErased(nodes_.at(doomedId).get());
         eraseNodeLocked(doomedId);
     }
     return true;

@@ -1,5 +1,6 @@
 #include "session/session.h"
 
+#include <map>
 #include <utility>
 
 #include "nodes/params/type_codes.h"
@@ -12,6 +13,11 @@ struct StringEdit {
     params::Parm* parm;
     TrackedString text;
 };
+
+// Expression reference renames, keyed by (referring node, old path).
+using RefKey = std::pair<NodeBase*, TrackedString>;
+using RefRenames = std::map<RefKey, TrackedString, std::less<RefKey>,
+                            TrackingAllocator<std::pair<const RefKey, TrackedString>>>;
 
 bool hasOpFilterTag(const params::Template& t) {
     for (const auto& tag : t.tags) {
@@ -35,6 +41,11 @@ int Session::renameNode(int32_t id, const char* newName) {
     if (childByNameLocked(target->parentId(), name) >= 0) return ZV_RESULT_FAILURE;
 
     // Paths are resolved while the node still has its old name.
+    RefRenames refRenames;
+    channels_.forEachReference([&](NodeBase* referring, const ch::ParmRef& ref) {
+        TrackedString renamed = renamedRefPathLocked(referring, ref.path, target, name);
+        if (renamed != ref.path) refRenames.emplace(RefKey{referring, ref.path}, std::move(renamed));
+    });
     TrackedVector<StringEdit> edits;
     for (const auto& entry : nodes_) {
         NodeBase* node = entry.second.get();
@@ -54,6 +65,13 @@ int Session::renameNode(int32_t id, const char* newName) {
     tableLock.unlock();
 
     for (const StringEdit& edit : edits) edit.parm->setString(0, edit.text);
+    if (!refRenames.empty()) {
+        channels_.rewriteReferencePaths([&](NodeBase* referring, std::string_view path) {
+            const auto found = refRenames.find(RefKey{referring, TrackedString(path)});
+            return found != refRenames.end() ? found->second : TrackedString(path);
+        });
+    }
+    channels_.onGraphChanged();
     return ZV_RESULT_SUCCESS;
 }
 

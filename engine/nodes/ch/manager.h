@@ -77,6 +77,27 @@ public:
     // The channel's value at the current time; false without a channel.
     bool evaluate(const params::Parm* parm, int32_t c, double& out);
 
+    // Records the references a code parameter makes; unchanged paths and flag
+    // touch nothing, no paths and no time dependence remove the set.
+    void setCodeReferences(NodeBase* node, params::Parm* parm, const TrackedVector<TrackedString>& paths,
+                           bool timeDependent);
+    // The parameter `path` names relative to `node` (any type), or null.
+    params::Parm* resolveReference(NodeBase* node, std::string_view path, NodeBase** nodeOut);
+    // Reads `count` components from the named component on (zero-filled past
+    // the end), or a string parameter's first string into `text`; false when
+    // the path names nothing.
+    bool evaluateReference(NodeBase* node, std::string_view path, double* values, int32_t count,
+                           TrackedString* text);
+    // Every expression reference, resolved or not, with its channel's node.
+    void forEachReference(const std::function<void(NodeBase*, const ParmRef&)>& fn);
+    // Rewrites the ch() paths of every expression through fn(node, path).
+    void rewriteReferencePaths(const std::function<TrackedString(NodeBase*, std::string_view)>& fn);
+    // Forget a node or parameter that is about to be destroyed.
+    void onNodeErased(NodeBase* node);
+    void onParmErased(params::Parm* parm);
+    // Re-resolves every reference and recounts and marks what changed.
+    void onGraphChanged();
+
 private:
     friend class Channel;
 
@@ -122,6 +143,10 @@ private:
     void unlink(Channel& channel);
     void addEdge(params::Parm* source, params::Parm* dependent);
     void removeEdge(params::Parm* source, params::Parm* dependent);
+    void linkCode(const CodeRefs& refs);
+    void unlinkCode(const CodeRefs& refs);
+    // Plain resolution: no cycle test, string targets allowed.
+    ParmRef resolvePlain(NodeBase* node, std::string_view path);
 
     // Occupy or clear the parameter's channel slot c.
     void attach(params::Parm& parm, int32_t c, Channel* channel);

@@ -68,4 +68,19 @@ void Manager::removeEdge(params::Parm* source, params::Parm* dependent) {
     }
 }
 
+void Manager::linkCode(const CodeRefs& refs) {
+    for (const ParmRef& ref : refs.references) addEdge(ref.parm, refs.parm);
+}
+
+void Manager::unlinkCode(const CodeRefs& refs) {
+    for (const ParmRef& ref : refs.references) removeEdge(ref.parm, refs.parm);
+}
+
+ParmRef Manager::resolvePlain(NodeBase* node, std::string_view path) {
+    ParmRef ref;
+    ref.path = TrackedString(path);
+    if (!resolver_ || !resolver_(node, ref.path, ref) || !ref.parm) ref.unresolve();
+    return ref;
+}
+
 }  // namespace zv::ch

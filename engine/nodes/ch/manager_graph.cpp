@@ -1,0 +1,209 @@
+// Code references, reference queries and the upkeep that keeps references
+// and edge counts correct while nodes and parameters come and go.
+#include "nodes/ch/manager.h"
+#include "nodes/dirty_link.h"
+#include "nodes/params/parm.h"
+#include "nodes/params/type_codes.h"
+
+namespace zv::ch {
+
+namespace {
+
+bool sameTargets(const ParmRefs& a, const ParmRefs& b) {
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].parm != b[i].parm || a[i].component != b[i].component) return false;
+    }
+    return true;
+}
+
+// Unresolves the references matching `hits`; true when any did.
+template <typename Pred>
+bool unresolveWhere(ParmRefs& refs, Pred hits) {
+    bool any = false;
+    for (ParmRef& ref : refs) {
+        if (ref.parm && hits(ref)) {
+            ref.unresolve();
+            any = true;
+        }
+    }
+    return any;
+}
+
+template <typename Pred>
+bool anyRef(const ParmRefs& refs, Pred hits) {
+    for (const ParmRef& ref : refs) {
+        if (ref.parm && hits(ref)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void Manager::setCodeReferences(NodeBase* node, params::Parm* parm, const TrackedVector<TrackedString>& paths,
+                                bool timeDependent) {
+    std::lock_guard lock(mutex_);
+    if (!parm) return;
+    const auto found = codeRefs_.find(parm);
+    if (found != codeRefs_.end()) {
+        const CodeRefs& old = found->second;
+        bool same = old.timeDependent == timeDependent && old.references.size() == paths.size();
+        for (size_t i = 0; same && i < paths.size(); ++i) same = old.references[i].path == paths[i];
+        if (same) return;
+        unlinkCode(old);
+        codeRefs_.erase(found);
+    }
+    if (paths.empty() && !timeDependent) return;
+    CodeRefs refs;
+    refs.node = node;
+    refs.parm = parm;
+    refs.timeDependent = timeDependent;
+    for (const TrackedString& path : paths) refs.references.push_back(resolvePlain(node, path));
+    linkCode(refs);
+    codeRefs_.emplace(parm, std::move(refs));
+}
+
+params::Parm* Manager::resolveReference(NodeBase* node, std::string_view path, NodeBase** nodeOut) {
+    std::lock_guard lock(mutex_);
+    if (!resolver_) return nullptr;
+    const ParmRef ref = resolvePlain(node, path);
+    if (!ref.parm) return nullptr;
+    if (nodeOut) *nodeOut = ref.node;
+    return ref.parm;
+}
+
+bool Manager::evaluateReference(NodeBase* node, std::string_view path, double* values, int32_t count,
+                                TrackedString* text) {
+    std::lock_guard lock(mutex_);
+    for (int32_t i = 0; i < count; ++i) values[i] = 0.0;
+    if (text) text->clear();
+    if (!resolver_) return false;
+    const ParmRef ref = resolvePlain(node, path);
+    if (!ref.parm) return false;
+    const params::Parm& parm = *ref.parm;
+    if (parm.type == params::kTypeString) {
+        if (text && !parm.strings.empty()) *text = parm.strings.front();
+        return true;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t c = static_cast<int64_t>(ref.component) + i;
+        if (c >= 0 && c < parm.size) values[i] = parm.evalNumeric(static_cast<int32_t>(c));
+    }
+    return true;
+}
+
+void Manager::forEachReference(const std::function<void(NodeBase*, const ParmRef&)>& fn) {
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, channel] : channels_) {
+        for (const ParmRef& ref : channel->references()) fn(channel->node(), ref);
+    }
+}
+
+void Manager::rewriteReferencePaths(const std::function<TrackedString(NodeBase*, std::string_view)>& fn) {
+    std::lock_guard lock(mutex_);
+    for (auto& [key, channel] : channels_) {
+        if (channel->references().empty()) continue;
+        NodeBase* node = channel->node();
+        const TrackedString text = Channel::rewritePaths(
+            channel->expression(), [&](std::string_view path) { return fn(node, path); });
+        if (text == channel->expression()) continue;
+        unlink(*channel);
+        if (channel->compile(text, nullptr)) resolveRefs(*channel, channel->references(), nullptr);
+        link(*channel);
+    }
+}
+
+void Manager::onNodeErased(NodeBase* node) {
+    std::lock_guard lock(mutex_);
+    const auto onNode = [node](const ParmRef& ref) { return ref.node == node; };
+    for (auto it = codeRefs_.begin(); it != codeRefs_.end();) {
+        CodeRefs& refs = it->second;
+        if (refs.node == node) {
+            unlinkCode(refs);
+            it = codeRefs_.erase(it);
+            continue;
+        }
+        if (anyRef(refs.references, onNode)) {
+            unlinkCode(refs);
+            unresolveWhere(refs.references, onNode);
+            linkCode(refs);
+            dirtyDownstream(refs.parm->dirtyLink);
+        }
+        ++it;
+    }
+    for (auto it = channels_.begin(); it != channels_.end();) {
+        Channel& channel = *it->second;
+        if (channel.node() != node) {
+            ++it;
+            continue;
+        }
+        unlink(channel);
+        detach(*channel.parm(), channel.component());
+        it = channels_.erase(it);
+    }
+    for (auto& [key, channel] : channels_) {
+        if (!anyRef(channel->references(), onNode)) continue;
+        unlink(*channel);
+        unresolveWhere(channel->references(), onNode);
+        link(*channel);
+        dirtyDownstream(channel->parm()->dirtyLink);
+    }
+}
+
+void Manager::onParmErased(params::Parm* parm) {
+    std::lock_guard lock(mutex_);
+    if (!parm) return;
+    const auto onParm = [parm](const ParmRef& ref) { return ref.parm == parm; };
+    if (const auto own = codeRefs_.find(parm); own != codeRefs_.end()) {
+        unlinkCode(own->second);
+        codeRefs_.erase(own);
+    }
+    for (auto& [key, refs] : codeRefs_) {
+        if (!anyRef(refs.references, onParm)) continue;
+        unlinkCode(refs);
+        unresolveWhere(refs.references, onParm);
+        linkCode(refs);
+        dirtyDownstream(refs.parm->dirtyLink);
+    }
+    for (auto it = channels_.begin(); it != channels_.end();) {
+        Channel& channel = *it->second;
+        if (channel.parm() != parm) {
+            ++it;
+            continue;
+        }
+        unlink(channel);
+        detach(*parm, channel.component());
+        it = channels_.erase(it);
+    }
+    for (auto& [key, channel] : channels_) {
+        if (!anyRef(channel->references(), onParm)) continue;
+        unlink(*channel);
+        unresolveWhere(channel->references(), onParm);
+        link(*channel);
+        dirtyDownstream(channel->parm()->dirtyLink);
+    }
+}
+
+void Manager::onGraphChanged() {
+    std::lock_guard lock(mutex_);
+    for (auto& [key, refs] : codeRefs_) {
+        ParmRefs copies;
+        for (const ParmRef& ref : refs.references) copies.push_back(resolvePlain(refs.node, ref.path));
+        if (sameTargets(copies, refs.references)) continue;
+        unlinkCode(refs);
+        refs.references = std::move(copies);
+        linkCode(refs);
+        dirtyDownstream(refs.parm->dirtyLink);
+    }
+    for (auto& [key, channel] : channels_) {
+        if (channel->references().empty()) continue;
+        ParmRefs copies = channel->references();
+        resolveRefs(*channel, copies, nullptr);
+        if (sameTargets(copies, channel->references())) continue;
+        unlink(*channel);
+        channel->references() = std::move(copies);
+        link(*channel);
+        dirtyDownstream(channel->parm()->dirtyLink);
+    }
+}
+
+}  // namespace zv::ch
