@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ch_test_support.h"
+#include "manager_fixture.h"
 #include "nodes/ch/channel.h"
 #include "nodes/ch/manager.h"
 
@@ -22,30 +23,12 @@ long edgesBetween(const params::Parm* source, const params::Parm* dependent) {
     return down;
 }
 
-class ManagerExpressionTest : public testing::Test {
+class ManagerExpressionTest : public test::ManagerFixture {
 protected:
-    ManagerExpressionTest() {
-        resolver.add(a);
-        resolver.add(b);
-    }
-
     bool set(NodeBase& node, params::Parm* parm, int32_t c, const char* text, TrackedString* error = nullptr) {
         return manager.setExpression(&node, parm, c, text, error);
     }
-    double eval(const params::Parm* parm, int32_t c) {
-        double out = -99.0;
-        EXPECT_TRUE(manager.evaluate(parm, c, out));
-        return out;
-    }
 
-    TestResolver resolver;
-    Manager manager{[this](NodeBase* node, const TrackedString& path, ParmRef& ref) {
-        return resolver(node, path, ref);
-    }};
-    ChTestNode a{"a"};
-    ChTestNode b{"b"};
-    params::Parm* at = addParm(a, params::kTypeFloat, 3, "t", {1, 2, 3});
-    params::Parm* bt = addParm(b, params::kTypeFloat, 3, "t", {10, 20, 30});
     params::Parm* bs = addParm(b, params::kTypeFloat, 1, "s", {0.5});
     params::Parm* bName = addParm(b, params::kTypeString, 1, "label");
 };

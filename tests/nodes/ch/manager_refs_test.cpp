@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ch_test_support.h"
+#include "manager_fixture.h"
 #include "nodes/ch/channel.h"
 #include "nodes/ch/manager.h"
 
@@ -18,27 +19,9 @@ long edgesBetween(const params::Parm* source, const params::Parm* dependent) {
     return std::count(s.downstream.begin(), s.downstream.end(), &dependent->dirtyLink);
 }
 
-class ManagerRefsTest : public testing::Test {
+class ManagerRefsTest : public test::ManagerFixture {
 protected:
-    ManagerRefsTest() {
-        resolver.add(a);
-        resolver.add(b);
-    }
-    double eval(const params::Parm* parm, int32_t c) {
-        double out = -99.0;
-        EXPECT_TRUE(manager.evaluate(parm, c, out));
-        return out;
-    }
-
-    TestResolver resolver;
-    Manager manager{[this](NodeBase* node, const TrackedString& path, ParmRef& ref) {
-        return resolver(node, path, ref);
-    }};
-    ChTestNode a{"a"};
-    ChTestNode b{"b"};
     ChTestNode c{"c"};
-    params::Parm* at = addParm(a, params::kTypeFloat, 3, "t", {1, 2, 3});
-    params::Parm* bt = addParm(b, params::kTypeFloat, 3, "t", {10, 20, 30});
     params::Parm* ct = addParm(c, params::kTypeFloat, 3, "t", {100, 200, 300});
     params::Parm* bName = addParm(b, params::kTypeString, 1, "label");
 };
