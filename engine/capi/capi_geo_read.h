@@ -46,7 +46,7 @@ ZV_Result withGeoRead(uint32_t sessionId, int32_t nodeId, Body&& body, bool with
     });
 }
 
-// withGeoRead, then part partIndex of the view (3 when outside it).
+// withGeoRead, then part partIndex of the view (6 when outside it).
 template <class Body>
 ZV_Result withPart(uint32_t sessionId, int32_t nodeId, int32_t partIndex, Body&& body) noexcept
 {

@@ -1,5 +1,8 @@
 // Node creation, deletion and renaming, input connections and the display flag.
+// Connecting or cutting input 0 of an object keeps its world position when its
+// "keeppos" toggle is on.
 #include "capi/capi_call.h"
+#include "nodes/keep_position_edit.h"
 
 using namespace zv;
 using namespace zv::capi;
@@ -36,7 +39,11 @@ ZV_EXPORT ZV_Result zvConnectNodeInput(uint32_t session, ZV_NodeId node, int32_t
     if (node < 0 || input < 0 || source < 0 || sourceOutput < 0)
         return ZV_RESULT_INVALID_ARGUMENT;
     return withLockedSession(session, [&](Session& s) {
-        return s.connectInput(node, input, source, sourceOutput) ? ZV_RESULT_SUCCESS : ZV_RESULT_FAILURE;
+        KeepPositionEdit edit(input == 0 ? s.getNode(node) : nullptr);
+        if (!s.connectInput(node, input, source, sourceOutput))
+            return ZV_RESULT_FAILURE;
+        edit.finish();
+        return ZV_RESULT_SUCCESS;
     });
 }
 
@@ -45,7 +52,11 @@ ZV_EXPORT ZV_Result zvDisconnectNodeInput(uint32_t session, ZV_NodeId node, int3
     if (node < 0 || input < 0)
         return ZV_RESULT_INVALID_ARGUMENT;
     return withLockedSession(session, [&](Session& s) {
-        return s.disconnectInput(node, input) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_NODE;
+        KeepPositionEdit edit(input == 0 ? s.getNode(node) : nullptr);
+        if (!s.disconnectInput(node, input))
+            return ZV_RESULT_INVALID_NODE;
+        edit.finish();
+        return ZV_RESULT_SUCCESS;
     });
 }
 

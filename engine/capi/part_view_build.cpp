@@ -2,73 +2,11 @@
 #include <array>
 
 #include "capi/part_view.h"
+#include "geo/curve/basis_of.h"
 
 namespace zv::geo {
 
 namespace {
-
-// The control points and knots of one usable NURBS or Bezier primitive.
-struct CurveBasis {
-    int32_t kind = 0;
-    int32_t order = 0;
-    int32_t vertexCount = 0;
-    int64_t firstVertex = 0;
-    int64_t controlPoints = 0;
-    bool closed = false;
-    TrackedVector<double> knots;
-};
-
-int64_t bezierSegmentCount(int64_t n, int32_t k, bool closed)
-{
-    if (k < 2)
-        return -1;
-    const int64_t span = k - 1;
-    if (closed)
-        return n >= span && n % span == 0 ? n / span : -1;
-    return n >= k && (n - 1) % span == 0 ? (n - 1) / span : -1;
-}
-
-bool readCurveBasis(const Detail& d, int64_t p, CurveBasis& b)
-{
-    if (!d.hasCurveData())
-        return false;
-    b.kind = d.primitiveKind(p);
-    if (b.kind == 0)
-        return false;
-    const PrimitiveInfo info = d.primitiveInfo(p);
-    b.order = d.primitiveOrder(p);
-    if (info.vertexCount < 1 || b.order < 2 || b.order > 11)
-        return false;
-    b.vertexCount = info.vertexCount;
-    b.firstVertex = info.start;
-    b.closed = info.closed;
-    const int64_t knotStart = d.primKnotStart.get(p, 0);
-    const int64_t knotCount = d.primKnotCount.get(p, 0);
-    if (knotStart < 0 || knotCount < 0 || knotStart + knotCount > d.knots.size())
-        return false;
-    b.knots.clear();
-    if (b.kind != 1) {
-        const int64_t segments = bezierSegmentCount(b.vertexCount, b.order, b.closed);
-        if (segments < 0 || knotCount != segments + 1)
-            return false;
-        for (int64_t i = 0; i <= segments; ++i) {
-            const int64_t repeat = i == 0 || i == segments ? b.order : b.order - 1;
-            b.knots.insert(b.knots.end(), static_cast<size_t>(repeat), d.knots.get(knotStart + i, 0));
-        }
-        b.controlPoints = segments * (b.order - 1) + 1;
-    } else {
-        b.controlPoints = knotCount - b.order;
-        if (b.controlPoints < b.order || b.controlPoints < b.vertexCount)
-            return false;
-        for (int64_t i = 0; i < knotCount; ++i)
-            b.knots.push_back(d.knots.get(knotStart + i, 0));
-    }
-    for (size_t i = 1; i < b.knots.size(); ++i) {
-        if (b.knots[i] < b.knots[i - 1])
-            return false;
-    }
-    return b.knots[static_cast<size_t>(b.controlPoints)] > b.knots[static_cast<size_t>(b.order - 1)];
-}
 
 struct FirstPass {
     bool contiguous = true;
@@ -166,10 +104,10 @@ void appendOwnPoints(const Detail& d, GeoPart& part, int64_t p, int64_t first, i
     }
 }
 
-void appendCurve(const Detail& d, const Attribute* pw, GeoPart& part, int64_t p, const CurveBasis& b)
+void appendCurve(const Detail& d, const Attribute* pw, GeoPart& part, int64_t p, const curve::Basis& b)
 {
     const size_t firstPoint = part.pointMap.size();
-    appendOwnPoints(d, part, p, b.firstVertex, b.controlPoints, b.vertexCount);
+    appendOwnPoints(d, part, p, b.firstVertex, b.count, b.vertexCount);
     if (pw) {
         for (size_t i = firstPoint; i < part.pointMap.size() && !part.rational; ++i) {
             if (pw->getAsDouble(part.pointMap[i], 0) != 1.0)
@@ -230,11 +168,11 @@ PartList buildGeneralParts(const Detail& d, int32_t max)
         if (pw && pw->storage == Storage::String)
             pw = nullptr;
     }
-    CurveBasis basis;
+    curve::Basis basis;
     const int64_t prims = d.primitiveCount();
     for (int64_t p = 0; p < prims; ++p) {
         const PrimitiveInfo info = d.primitiveInfo(p);
-        if (curves && readCurveBasis(d, p, basis)) {
+        if (curves && curve::basisOf(d, p, basis)) {
             const int part = (basis.kind == 1 ? kNurbsOpen : kBezierOpen) + (basis.closed ? 1 : 0);
             appendCurve(d, pw, work[static_cast<size_t>(part)], p, basis);
         } else if (!info.closed || (curves && d.primitiveKind(p) != 0)) {

@@ -1,28 +1,57 @@
 // The part view cached on a geometry operator.
+#include <cstring>
 #include <mutex>
 
 #include "capi/part_view.h"
+#include "geo/curve/convert_to_polygons.h"
 #include "nodes/sop_node.h"
 
 namespace zv::geo {
+
+namespace {
+
+// The output with its curves sampled into open polylines at `density`
+// samples per unit of length.
+std::shared_ptr<Detail> refinedCopy(const Detail& output, StringsTable* strings, double density)
+{
+    std::shared_ptr<Detail> refined = std::allocate_shared<Detail>(TrackingAllocator<Detail>(), strings);
+    curve::convertToPolygons(
+        *refined, output,
+        [density](const curve::Basis& basis, const curve::ControlPoints& cps, curve::ParameterList& out) {
+            curve::sampleParametersByLength(basis, cps, density, out);
+        },
+        true);
+    return refined;
+}
+
+}  // namespace
 
 std::shared_ptr<PartsView> partsView(SopNode& node)
 {
     std::lock_guard<std::mutex> lock(node.nodeMutex());
     const ZV_CookOptions& options = node.cookOptions();
     const std::shared_ptr<Detail>& output = node.output();
+    const bool refine = options.refineCurves == 1 && output && output->hasCurveData();
     TrackedVector<uint64_t> key;
-    if (output) {
+    if (refine) {
+        output->signature(key);
+    } else if (output) {
         const TopologySignature topology = output->topologySignature();
         key.assign(topology.begin(), topology.end());
     }
     key.push_back(static_cast<uint32_t>(options.maxFaceSize));
-    key.push_back(0);
+    uint32_t densityBits = 0;
+    std::memcpy(&densityBits, &options.refineDensity, sizeof densityBits);
+    key.push_back(refine ? uint64_t{densityBits} + 1 : 0);
     if (node.cachedView() && node.viewKey() == key)
         return node.cachedView();
     std::shared_ptr<PartsView> view = std::allocate_shared<PartsView>(TrackingAllocator<PartsView>());
-    if (output)
+    if (refine) {
+        view->refinedDetail = refinedCopy(*output, node.strings(), options.refineDensity);
+        view->parts = buildParts(*view->refinedDetail, options.maxFaceSize);
+    } else if (output) {
         view->parts = buildParts(*output, options.maxFaceSize);
+    }
     node.cachedView() = view;
     node.viewKey() = std::move(key);
     return view;

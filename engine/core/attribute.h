@@ -53,6 +53,12 @@ public:
     {
         return std::visit([](const auto& store) { return store.dataId(); }, values);
     }
+    // Gives back spare table capacity of the values; they and their data id
+    // stay.
+    void compactCapacity()
+    {
+        std::visit([](auto& store) { store.compactCapacity(); }, values);
+    }
 
     StringsTable* strings;
     std::int32_t nameId;

@@ -35,6 +35,17 @@ std::int64_t capacityForBits(std::int64_t n) {
     return (w + 15) & ~std::int64_t{15};
 }
 
+// Pages a compacted table keeps for n pages in use.
+std::int64_t compactedPages(std::int64_t n) {
+    if (n < 3) {
+        return n;
+    }
+    if (n <= 8) {
+        return static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(n)));
+    }
+    return (n + 15) & ~std::int64_t{15};
+}
+
 void* allocateOrThrow(std::uint64_t bytes) {
     void* p = MemoryTracker::allocate(bytes);
     if (!p) {
@@ -133,6 +144,18 @@ void BitArray::releaseTable(Table* table) {
 void BitArray::releaseTable() {
     releaseTable(table_);
     table_ = nullptr;
+}
+
+void BitArray::compactCapacity() {
+    if (!table_ || table_->refCount.load(std::memory_order_acquire) != 1) {
+        return;
+    }
+    // A one-page table only goes when empty; a larger one has full pages, as
+    // has the smaller table, so no page changes its length.
+    const std::int64_t kept = compactedPages((size_ + kPageBits - 1) >> 10);
+    if (kept < (table_->capacity + 15) >> 4) {
+        table_ = resizeTable(table_, kept * kPageWords);
+    }
 }
 
 void BitArray::reallocatePage(Slot& slot, std::int64_t keepWords, std::int64_t newWords) {

@@ -72,6 +72,11 @@ public:
     void forEachSetBit(std::int64_t first, std::int64_t last, Fn&& fn) const;
 
     void releaseTable();
+    // Gives back table capacity: for n pages in use the table keeps n pages
+    // when n is below 3 or a power of two, else the next power of two up to 8,
+    // else the next multiple of 16 (none for an empty array). Bits, size,
+    // count and data id stay; a shared table is left as it is.
+    void compactCapacity();
 
     std::int64_t size() const { return size_; }
     // Words in use, (size + 63) >> 6.

@@ -105,6 +105,9 @@ public:
 
     // Frees every retired attribute, group and edge group.
     void purgeRetired();
+    // Gives back spare capacity of the live attributes, the topology tables,
+    // the live groups and edge groups; everything readable stays as it was.
+    void compact();
     // The box of "P" over the points; the empty box without points.
     math::BBox3<float> boundingBox() const;
     // Appends counts, item identities and data ids; stale ids are renewed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/detail_compact.h"
 #include "core/page_attribute.h"
 #include "core/strings_table.h"
 
@@ -219,5 +220,7 @@ void EdgeGroup::dropPointsFrom(std::int64_t n) {
         compact(true);
     }
 }
+
+void EdgeGroup::compactCapacity() { compactListCapacity(edges_); }
 
 }  // namespace zv::geo

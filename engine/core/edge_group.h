@@ -42,6 +42,9 @@ public:
     void clear();
     // Removes every edge that touches a point index >= n.
     void dropPointsFrom(std::int64_t n);
+    // Gives back spare capacity of the edge list; edges, index and data id
+    // stay.
+    void compactCapacity();
 
     // fn(a, b) for every live edge in list order.
     template <class Fn>

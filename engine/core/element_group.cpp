@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/detail_compact.h"
+
 namespace zv::geo {
 
 namespace {
@@ -119,6 +121,15 @@ void ElementGroup::setOrdered(bool value)
     }
     ordered = value;
     holes = 0;
+}
+
+void ElementGroup::compactCapacity()
+{
+    bits.compactCapacity();
+    if (!ordered)
+        return;
+    positions.compactCapacity();
+    compactListCapacity(order);
 }
 
 void ElementGroup::resize(std::int64_t n)

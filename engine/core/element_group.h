@@ -43,6 +43,9 @@ public:
     void clear();
     void invert();
     std::int64_t memberCount() { return bits.count(); }
+    // Gives back spare capacity of the member bits and, when ordered, of the
+    // positions and the order list; members, order and data ids stay.
+    void compactCapacity();
 
     // Order maintenance; the member bits of the group whose order changes
     // are left to the caller.

@@ -428,6 +428,18 @@ void PageAttribute<T>::reset(std::int64_t n, const T* tuple)
         fillTuple(0, n, defaults_.data());
 }
 
+template <PageValue T>
+void PageAttribute<T>::compactCapacity()
+{
+    if (!table_ || table_->refCount.load(std::memory_order_acquire) != 1)
+        return;
+    // A one-page table only goes when empty; a larger one has full pages, as
+    // has the smaller table, so no page changes its length.
+    const std::int64_t kept = capacityFor(PageTable::pagesFor(table_->size));
+    if (kept < table_->pageCount())
+        table_ = resizeTable(table_, kept << kPageShift, tupleSize_);
+}
+
 template class PageAttribute<int>;
 template class PageAttribute<long long>;
 template class PageAttribute<float>;

@@ -100,6 +100,10 @@ public:
     void reset(std::int64_t n, const T* tuple);
     // New elements take the defaults; true when n exceeds the old capacity.
     bool resize(std::int64_t n);
+    // Gives back table capacity: for n pages in use the table keeps
+    // capacityFor(n) pages (none for an empty store). Values, size and data id
+    // stay; a shared table is left as it is.
+    void compactCapacity();
 
     // The data id, renewed first when a write happened since the last query.
     std::int64_t dataId() const noexcept

@@ -224,6 +224,92 @@ typedef enum ZV_GroupType {
     ZV_GROUPTYPE_EDGE = 2
 } ZV_GroupType;
 
+/* A decomposed transform; transformOrder 0..5 selects "trs", "tsr", "rts", "rst", "str", "srt". */
+typedef struct ZV_Transform {
+    float position[3];
+    float rotationQuaternion[4]; /* x, y, z, w */
+    float scale[3];
+    float shear[3]; /* xy, xz, yz */
+    int32_t transformOrder;
+} ZV_Transform;
+
+/* Kind of a parameter as the parameter calls report it and spare parameters are requested. */
+typedef enum ZV_ParmType {
+    ZV_PARMTYPE_INT = 0,
+    ZV_PARMTYPE_MULTIPARMLIST = 1,
+    ZV_PARMTYPE_TOGGLE = 2,
+    ZV_PARMTYPE_BUTTON = 3,
+    ZV_PARMTYPE_FLOAT = 4,
+    ZV_PARMTYPE_COLOR = 5,
+    ZV_PARMTYPE_STRING = 6,
+    ZV_PARMTYPE_PATH_FILE = 7,
+    ZV_PARMTYPE_PATH_FILE_GEO = 8,
+    ZV_PARMTYPE_PATH_FILE_IMAGE = 9,
+    ZV_PARMTYPE_FOLDERSET = 11,
+    ZV_PARMTYPE_SWITCHER = 12,
+    ZV_PARMTYPE_FOLDER = 13,
+    ZV_PARMTYPE_LABEL = 14,
+    ZV_PARMTYPE_SEPARATOR = 15,
+    ZV_PARMTYPE_PATH_FILE_DIR = 16
+} ZV_ParmType;
+
+/* How a parameter is presented; the group and ramp values also give the kind of a spare folder or ramp. */
+typedef enum ZV_PrmScriptType {
+    ZV_PRM_SCRIPT_TYPE_INT = 0,
+    ZV_PRM_SCRIPT_TYPE_FLOAT = 1,
+    ZV_PRM_SCRIPT_TYPE_STRING = 3,
+    ZV_PRM_SCRIPT_TYPE_FILE = 4,
+    ZV_PRM_SCRIPT_TYPE_DIRECTORY = 5,
+    ZV_PRM_SCRIPT_TYPE_IMAGE = 6,
+    ZV_PRM_SCRIPT_TYPE_GEOMETRY = 7,
+    ZV_PRM_SCRIPT_TYPE_TOGGLE = 8,
+    ZV_PRM_SCRIPT_TYPE_BUTTON = 9,
+    ZV_PRM_SCRIPT_TYPE_VECTOR2 = 10,
+    ZV_PRM_SCRIPT_TYPE_VECTOR3 = 11,
+    ZV_PRM_SCRIPT_TYPE_VECTOR4 = 12,
+    ZV_PRM_SCRIPT_TYPE_INTVECTOR2 = 13,
+    ZV_PRM_SCRIPT_TYPE_INTVECTOR3 = 14,
+    ZV_PRM_SCRIPT_TYPE_INTVECTOR4 = 15,
+    ZV_PRM_SCRIPT_TYPE_COLOR = 19,
+    ZV_PRM_SCRIPT_TYPE_COLORALPHA = 20,
+    ZV_PRM_SCRIPT_TYPE_SEPARATOR = 27,
+    ZV_PRM_SCRIPT_TYPE_LABEL = 30,
+    ZV_PRM_SCRIPT_TYPE_MENU = 32,
+    ZV_PRM_SCRIPT_TYPE_RAMP_FLT = 33,
+    ZV_PRM_SCRIPT_TYPE_RAMP_RGB = 34,
+    ZV_PRM_SCRIPT_TYPE_GROUPSWITCHER = 1000,
+    ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE = 1001,
+    ZV_PRM_SCRIPT_TYPE_GROUPSIMPLE = 1002,
+    ZV_PRM_SCRIPT_TYPE_GROUPTABS = 1003
+} ZV_PrmScriptType;
+
+/* One spare parameter to add to a node (168 bytes). The engine copies every
+   text and array it points to; null texts count as empty, a null label as the name. */
+typedef struct ZV_SpareParmTemplate {
+    ZV_ParmType type;
+    const char* name;
+    const char* label;
+    int32_t size;          /* components of numbers and strings, 1..4; 0 counts as 1 */
+    double defaults[4];    /* numbers; a toggle or menu takes defaults[0] */
+    const char* stringDefault0;
+    const char* stringDefault1;
+    const char* stringDefault2;
+    const char* stringDefault3;
+    uint8_t hasRange;      /* 1: min and max apply to int and float parameters */
+    double min;
+    double max;
+    uint8_t minIsStrict;   /* bit 0: values are clamped to min */
+    uint8_t maxIsStrict;   /* bit 0: values are clamped to max */
+    int32_t menuItemCount; /* above 0 makes an int parameter a menu */
+    const char* const* menuItems;  /* item tokens */
+    const char* const* menuLabels; /* item labels, or null; a null entry shows the token */
+    ZV_PrmScriptType folderType;   /* kind of a folder (GROUP...) or of a ramp (RAMP_...) */
+    uint8_t joinNext;
+    uint8_t labelNone;
+    const char* disableWhen;
+    const char* hideWhen;
+} ZV_SpareParmTemplate;
+
 /* Library and sessions. */
 ZV_API ZV_Result zvGetVersion(int32_t* major, int32_t* minor, int32_t* patch);
 ZV_API ZV_Result zvGetMemoryStats(uint64_t* allocatedBytes, uint64_t* liveBytes);
@@ -332,6 +418,13 @@ ZV_API ZV_Result zvGetGroupMembership(uint32_t session, ZV_NodeId node, int32_t 
                                       int32_t length);
 ZV_API ZV_Result zvGetEdgeCountOfEdgeGroup(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
                                            int32_t* count);
+
+/* Object transforms; matrices are 16 floats acting on row vectors. */
+ZV_API ZV_Result zvGetObjectTransform(uint32_t session, ZV_NodeId node, ZV_NodeId relativeTo, int32_t transformOrder,
+                                      ZV_Transform* transform);
+ZV_API ZV_Result zvConvertTransformQuatToMatrix(uint32_t session, const ZV_Transform* transform, float* matrix);
+ZV_API ZV_Result zvConvertMatrixToQuat(uint32_t session, const float* matrix, int32_t transformOrder,
+                                       ZV_Transform* transform);
 
 #ifdef __cplusplus
 }

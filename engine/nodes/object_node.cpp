@@ -1,10 +1,10 @@
 #include "nodes/object_node.h"
 
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <unordered_set>
 
+#include "core/math/single.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/numeric.h"
 
@@ -16,14 +16,8 @@ using params::MenuItem;
 
 const char* const kInputLabels[] = {"parent"};
 
-// The double nearest to v in single precision; values beyond the float range
-// become infinities instead of an undefined conversion.
-double toSingle(double v) {
-    // FLT_MAX plus half a unit in its last place: the first magnitude that rounds to infinity.
-    constexpr double kOverflow = 0x1.ffffffp127;
-    if (std::fabs(v) >= kOverflow) return std::copysign(std::numeric_limits<double>::infinity(), v);
-    return static_cast<double>(static_cast<float>(v));
-}
+// v rounded to single precision and widened back.
+double toSingle(double v) { return math::nearestFloat(v); }
 
 int32_t toInt32(double v) {
     const int64_t wide = params::toInt64(v);
@@ -137,6 +131,11 @@ math::XformParms ObjectNode::xformParms() const {
     p.pivotRotate = readVector(*this, "pr");
     p.uniformScale = readFloat(findParm("scale"), 0);
     return p;
+}
+
+bool ObjectNode::switchOn(const char* name) const {
+    const params::Parm* parm = findParm(name);
+    return parm && params::isIntegerValued(parm->type) && parm->size > 0 && parm->evalNumeric(0) != 0.0;
 }
 
 math::XformParms ObjectNode::transformParms() const {

@@ -27,6 +27,10 @@ public:
     // the stored matrix exactly.
     void setPreTransform(const math::Mat4& m);
 
+    // Whether the toggle or menu `name` is on: its value at the current time is
+    // not 0 (NaN counts as on). A missing or non-integer parameter is off.
+    bool switchOn(const char* name) const;
+
     // The transform parameters at the current time, as stored.
     math::XformParms xformParms() const;
     // xformParms with the camera rule: unit scales for the Camera tab.

@@ -1,5 +1,7 @@
 #include "session/cook_queue.h"
 
+#include "core/spin_wait.h"
+
 #include <cstddef>
 #include <system_error>
 #include <utility>
@@ -32,6 +34,7 @@ CookQueue::~CookQueue()
         worker.join();
     std::lock_guard lock(mutex);
     jobs.clear();
+    waiting.store(0);
 }
 
 CookQueue::SubmitResult CookQueue::submit(const CookJob& job)
@@ -52,6 +55,7 @@ CookQueue::SubmitResult CookQueue::submit(const CookJob& job)
             }
         }
         jobs.push_back(job);
+        waiting.store(jobs.size());
     }
     workAvailable.notify_one();
     return {true, replaced};
@@ -69,6 +73,7 @@ std::int32_t CookQueue::cancelIf(const NodePredicate& predicate)
             ++it;
         }
     }
+    waiting.store(jobs.size());
     return removed;
 }
 
@@ -93,6 +98,7 @@ void CookQueue::runWorker()
     bool idle = false;
     const auto wakeUp = [this] { return stopping || !jobs.empty(); };
     for (;;) {
+        spinUntil([this] { return stopping.load() || waiting.load() > 0; }, kSpinBeforeSleep);
         std::unique_lock lock(mutex);
         if (idle) {
             const auto deadline = std::chrono::steady_clock::now() + kIdleTrimDelay;
@@ -109,6 +115,7 @@ void CookQueue::runWorker()
             return;
         const CookJob job = jobs.front();
         jobs.pop_front();
+        waiting.store(jobs.size());
         lock.unlock();
         idle = true;
         if (handler)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -35,6 +36,8 @@ public:
     };
 
     static constexpr std::chrono::milliseconds kIdleTrimDelay{1500};
+    // How long the worker keeps polling for the next job before it sleeps.
+    static constexpr std::chrono::microseconds kSpinBeforeSleep{200};
 
     // Starts the worker; throws std::system_error when the thread cannot start.
     // The handler runs on the worker and must not throw.
@@ -59,6 +62,8 @@ private:
     mutable std::mutex mutex;
     std::condition_variable workAvailable;
     std::deque<CookJob, TrackingAllocator<CookJob>> jobs;
+    // jobs.size(), readable without the lock.
+    std::atomic<std::size_t> waiting{0};
     std::atomic<bool> stopping{false};
     std::thread worker;
 };

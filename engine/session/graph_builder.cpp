@@ -5,8 +5,8 @@
 #include "session/graph_json_members.h"
 #include "session/graph_parm_reader.h"
 #include "session/graph_reader.h"
+#include "session/graph_spare_template.h"
 #include "session/session.h"
-#include "sops/network/sop_subnet.h"
 
 namespace zv {
 
@@ -27,13 +27,6 @@ void mapSubnetInputs(Session& session, int32_t id, const TrackedString& path, Gr
         const NodeBase* node = session.getNodeLocked(input);
         if (node && node->isSubnetInput()) paths[path + "/" + node->name()] = input;
     }
-}
-
-// A geometry operator whose geometry may be set from outside.
-SopNode* geometrySetter(NodeBase* node) {
-    auto* sop = dynamic_cast<SopNode*>(node);
-    if (!sop || sop->isSubnetInput() || dynamic_cast<SopSubnet*>(sop)) return nullptr;
-    return sop;
 }
 
 void applyParms(const GraphNodeRecord& record, int32_t id, NodeBase& node, TrackedString& warnings,
@@ -63,6 +56,23 @@ void applyParms(const GraphNodeRecord& record, int32_t id, NodeBase& node, Track
     }
 }
 
+// Spare parameters come before the values, so that "parms" may set them.
+void addSpares(Session& session, const GraphNodeRecord& record, int32_t id, const NodeBase& node,
+               TrackedString& warnings) {
+    for (const simdjson::dom::element element : record.spares) {
+        GraphSpareTemplate spare;
+        buildSpareTemplate(node, record.path, element, warnings, spare);
+        if (session.addSpareParm(id, spare.record, spare.parentIndex, nullptr) == 0) continue;
+        warnings += "Cannot add spare parameter ";
+        warnings += spare.name;
+        warnings += " to ";
+        warnings += record.path;
+        warnings += ": ";
+        warnings += session.composeStatusString(ZV_STATUSTYPE_CALL_RESULT, 0);
+        warnings += ' ';
+    }
+}
+
 // Pass 1 for one record.
 void createNode(Session& session, const GraphNodeRecord& record, GraphPathMap& paths, int32_t* firstCreationCode,
                 TrackedString& warnings, GraphPending& pending) {
@@ -86,12 +96,17 @@ void createNode(Session& session, const GraphNodeRecord& record, GraphPathMap& p
         object->setPreTransform(record.preTransform);
     if (record.display != -1) session.setNodeFlag(id, ZV_NODEFLAGS_DISPLAY, record.display != 0);
     if (record.render != -1) session.setNodeFlag(id, ZV_NODEFLAGS_RENDER, record.render != 0);
-    if (record.editableInput) {
-        if (SopNode* sop = geometrySetter(node))
-            sop->setEditableInput(true);
-        else
+    if (record.editableInput || record.geometry) {
+        int code = 0;
+        if (SopNode* sop = session.geometrySetterNode(id, &code)) {
+            sop->setEditableInput(record.editableInput);
+            sop->setGeometry() = record.geometry;
+            sop->setUseSetGeometry(record.geometry != nullptr);
+        } else {
             warn(warnings, "Geometry of ", record.path, " needs a SOP. ");
+        }
     }
+    addSpares(session, record, id, *node, warnings);
     applyParms(record, id, *node, warnings, pending);
 }
 
@@ -105,14 +120,32 @@ void connectInputs(Session& session, const GraphNodeRecord& record, GraphPathMap
     }
 }
 
+void applyKeys(Session& session, GraphPending& pending, TrackedString& warnings) {
+    for (PendingKeys& keys : pending.keys) {
+        if (session.setParmKeys(keys.nodeId, keys.parmIndex, keys.component, std::move(keys.keys), false) != 0)
+            warnings += "Cannot animate a parameter. ";
+    }
+}
+
 void applyExpressions(Session& session, const GraphPending& pending, TrackedString& warnings) {
     for (const PendingExpression& expression : pending.expressions) {
-        NodeBase* node = session.getNode(expression.nodeId);
-        params::Parm* parm = node ? node->parms().parmAt(expression.parmIndex) : nullptr;
-        if (!parm || !session.channels().setExpression(node, parm, expression.component, expression.text, nullptr))
+        if (session.setParmExpression(expression.nodeId, expression.parmIndex, expression.component,
+                                      expression.text.c_str(), nullptr, false) != 0)
             warn(warnings, "Invalid expression \"", expression.text, "\". ");
     }
 }
+
+// Holds the session's loading flag for the length of a build.
+class LoadingScope {
+public:
+    explicit LoadingScope(Session& session) : session_(session) { session_.setGraphLoading(true); }
+    ~LoadingScope() { session_.setGraphLoading(false); }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+private:
+    Session& session_;
+};
 
 }  // namespace
 
@@ -120,11 +153,15 @@ TrackedString createGraphNodes(Session& session, const GraphNodeRecords& records
                                int32_t* firstCreationCode) {
     TrackedString warnings;
     GraphPending pending;
-    for (const GraphNodeRecord& record : records)
-        createNode(session, record, paths, firstCreationCode, warnings, pending);
-    for (const GraphNodeRecord& record : records) connectInputs(session, record, paths, warnings);
-    for (size_t i = 0; i < pending.keys.size(); ++i) warnings += "Cannot animate a parameter. ";
-    applyExpressions(session, pending, warnings);
+    {
+        const LoadingScope loading(session);
+        for (const GraphNodeRecord& record : records)
+            createNode(session, record, paths, firstCreationCode, warnings, pending);
+        for (const GraphNodeRecord& record : records) connectInputs(session, record, paths, warnings);
+        applyKeys(session, pending, warnings);
+        applyExpressions(session, pending, warnings);
+    }
+    session.syncLinkedMultiparms();
     return warnings;
 }
 

@@ -1,6 +1,8 @@
 #include "session/graph_reader.h"
 
+#include "geo/geometry_json_reader.h"
 #include "session/graph_json_members.h"
+#include "session/session.h"
 
 namespace zv {
 
@@ -49,7 +51,22 @@ bool readPreTransform(simdjson::dom::element array, GraphNodeRecord& record) {
 }
 
 // The node's record, or false with the message.
-bool validateNode(simdjson::dom::element node, bool asset, GraphNodeRecord& record, TrackedString& error) {
+bool readGeometry(Session& session, simdjson::dom::element value, GraphNodeRecord& record, TrackedString& error) {
+    auto detail = std::allocate_shared<geo::Detail>(TrackingAllocator<geo::Detail>(), &session.strings());
+    TrackedString message;
+    if (!geo::readGeometryJson(value, *detail, message)) {
+        error = "Invalid geometry of ";
+        error += record.path;
+        error += ": ";
+        error += message;
+        return false;
+    }
+    record.geometry = std::move(detail);
+    return true;
+}
+
+bool validateNode(Session& session, simdjson::dom::element node, bool asset, GraphNodeRecord& record,
+                  TrackedString& error) {
     if (!readStringMember(node, "path", record.path) || !readStringMember(node, "type", record.type)) {
         error = "Node without path or type.";
         return false;
@@ -81,6 +98,7 @@ bool validateNode(simdjson::dom::element node, bool asset, GraphNodeRecord& reco
         return false;
     }
     readBoolMember(node, "input", record.editableInput);
+    if (findMember(node, "geometry", member) && !readGeometry(session, member, record, error)) return false;
     if (findMember(node, "flags", member) && member.is_object()) {
         bool on = false;
         if (readBoolMember(member, "display", on)) record.display = on ? 1 : 0;
@@ -121,11 +139,11 @@ bool readGraphHeader(simdjson::dom::parser& parser, const simdjson::padded_strin
     return true;
 }
 
-bool validateGraphNodes(Session&, simdjson::dom::element nodes, bool asset, GraphNodeRecords& out,
+bool validateGraphNodes(Session& session, simdjson::dom::element nodes, bool asset, GraphNodeRecords& out,
                         TrackedString& error) {
     for (const simdjson::dom::element node : arrayOf(nodes)) {
         GraphNodeRecord record;
-        if (!validateNode(node, asset, record, error)) return false;
+        if (!validateNode(session, node, asset, record, error)) return false;
         out.push_back(std::move(record));
     }
     return true;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 
 #include <simdjson.h>
 
+#include "core/detail.h"
 #include "core/math/mat4.h"
 #include "core/memory_tracker.h"
 
@@ -41,6 +43,7 @@ struct GraphNodeRecord {
     bool hasPreTransform = false;
     math::Mat4 preTransform;
     bool editableInput = false;
+    std::shared_ptr<geo::Detail> geometry;
 };
 
 using GraphNodeRecords = TrackedVector<GraphNodeRecord>;

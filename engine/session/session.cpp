@@ -66,12 +66,16 @@ bool Session::setTimelineOptions(const ZV_TimelineOptions* options) {
     if (!options) return false;
     timeline_ = *options;
     channels_.setTimeline(timeline_.fps, timeline_.startTime, timeline_.endTime);
+    syncLinkedMultiparms();
     return true;
 }
 
 double Session::time() { return channels_.time(); }
 
-void Session::setTime(double seconds) { channels_.setTime(seconds); }
+void Session::setTime(double seconds) {
+    channels_.setTime(seconds);
+    syncLinkedMultiparms();
+}
 
 bool Session::getFrame(int* out) {
     if (!out) return false;
@@ -83,6 +87,7 @@ bool Session::setFrame(int frame) {
     // Computed in 32 bits as the C API defines it; frame 1 is time 0.
     const auto zeroBased = static_cast<int32_t>(static_cast<uint32_t>(frame) - 1u);
     channels_.setTime(static_cast<double>(zeroBased) / channels_.fps());
+    syncLinkedMultiparms();
     return true;
 }
 

@@ -9,6 +9,7 @@
 // leaves. Methods named ...Locked expect the caller to hold nodeTableMutex.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,8 @@
 #include "session/status_texts.h"
 #include "sops/network/sop_subnet.h"
 #include "zorvan.h"
+
+struct ZV_SpareParmTemplate;
 
 namespace zv {
 
@@ -176,6 +179,41 @@ public:
     int32_t issueString(int32_t nodeId, uint64_t key, std::string_view text);
     void releaseIssuedStrings(int32_t nodeId);
 
+    // The geometry operator whose geometry may be set from outside; null with
+    // *code 210 for no node, or 6 (and the call-result message) for another kind.
+    SopNode* geometrySetterNode(int32_t id, int* code);
+
+    // True only while a graph or asset document is being applied.
+    bool graphLoading() const { return graphLoading_; }
+    void setGraphLoading(bool on) { graphLoading_ = on; }
+
+    // Multiparm instances and linked counts; results are ZV_Result values.
+    // The caller holds apiMutex.
+    int setMultiparmCount(int32_t id, int32_t index, int32_t count);
+    int insertMultiparmInstance(int32_t id, int32_t index, int32_t instanceNumber);
+    int removeMultiparmInstance(int32_t id, int32_t index, int32_t instanceNumber);
+    void linkMultiparmInstances(NodeBase* node, int32_t index, int32_t firstPosition);
+    void syncLinkedMultiparms();
+
+    // Expressions and keys of one parameter component; results are ZV_Result
+    // values. The caller holds apiMutex.
+    int setParmExpression(int32_t id, int32_t index, int32_t component, const char* expression,
+                          TrackedString* error, bool linkInstances);
+    int parmExpression(int32_t id, const char* name, int32_t component, bool* hasExpression, TrackedString* out);
+    int removeParmExpression(int32_t id, int32_t index, int32_t component);
+    int setParmKeys(int32_t id, int32_t index, int32_t component, ch::KeyList keys, bool merge);
+    int setParmKey(int32_t id, int32_t index, int32_t component, const ch::Key& key);
+    int addParmKey(int32_t id, int32_t index, int32_t component, double time);
+    int removeParmKey(int32_t id, int32_t index, int32_t component, double time);
+    int parmKeys(int32_t id, int32_t index, int32_t component, ch::KeyList* out);
+    int parmValuesAt(int32_t id, int32_t index, int32_t component, const double* times, double* values,
+                     int32_t count);
+    void pressButton(int32_t id, const char* name);
+
+    // Adds a validated spare parameter under folder parentFolder (-1: the
+    // root); a ZV_Result, the outcome left as the call-result message.
+    int addSpareParm(int32_t id, const ZV_SpareParmTemplate& spare, int32_t parentFolder, int32_t* outIndex);
+
     // The graph document last composed for the two-step copy; the caller holds apiMutex.
     TrackedString& graphText() { return graphText_; }
 
@@ -215,6 +253,8 @@ private:
     void recordOutputChange(SopNode& sop, const ZV_CookOptions& options);
     // Sets the state of the node the id names, if any, under nodeTableMutex.
     void storeCookState(int32_t id, CookState state);
+    // Wakes the waiters of waitCook after a change of cook states.
+    void notifyCookStateChanged();
 
     StringsTable strings_;
     ZV_TimelineOptions timeline_{60.0, 0.0, 4.0};
@@ -232,9 +272,12 @@ private:
     std::mutex nodeTableMutex_;
     std::mutex cookStateMutex_;
     std::condition_variable cookStateChanged_;
+    // Counts notifyCookStateChanged calls, so waiters can poll before sleeping.
+    std::atomic<uint64_t> cookStateNotices_{0};
     CookActivity activity_;
     StatusTexts status_;
     TrackedString graphText_;
+    bool graphLoading_ = false;
     std::recursive_mutex apiMutex_;
     CookQueue cookQueue_;
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <new>
 
+#include "core/spin_wait.h"
 #include "nodes/node_cook.h"
 #include "nodes/sop_node.h"
 #include "sops/network/subnet_input.h"
@@ -17,6 +19,9 @@ bool needsCook(const NodeBase& node) { return node.dirtyLink().dirty.load() || !
 // Waits longer than this (over 31 years) are waits without a limit, so that
 // the deadline cannot overflow the clock.
 constexpr int64_t kLongestTimedWaitMs = int64_t{1} << 40;
+
+// How long waitCook polls for a state change before it sleeps.
+constexpr std::chrono::microseconds kSpinBeforeSleep{200};
 
 }  // namespace
 
@@ -50,7 +55,7 @@ bool Session::cook(int32_t id, const ZV_CookOptions* options) {
     storeCookState(id, CookState::Failed);
     activity_.lastCookResult.store(1);
     stateLock.unlock();
-    cookStateChanged_.notify_all();
+    notifyCookStateChanged();
     return false;
 }
 
@@ -82,6 +87,11 @@ void Session::onCookJob(const CookJob& job) {
         }
     }
     activity_.activeCount.fetch_sub(1);
+    notifyCookStateChanged();
+}
+
+void Session::notifyCookStateChanged() {
+    cookStateNotices_.fetch_add(1);
     cookStateChanged_.notify_all();
 }
 
@@ -212,7 +222,14 @@ void Session::afterCook(NodeBase& node) {
     }
     if (auto* sop = dynamic_cast<SopNode*>(&node)) {
         sop->releaseCookBuffers();
-        if (sop->output()) sop->output()->purgeRetired();
+        if (const std::shared_ptr<geo::Detail>& output = sop->output()) {
+            output->purgeRetired();
+            // Giving capacity back is optional: a failed allocation keeps the larger tables.
+            try {
+                output->compact();
+            } catch (const std::bad_alloc&) {
+            }
+        }
     }
 }
 
@@ -266,6 +283,14 @@ bool Session::waitCook(int32_t id, int64_t timeoutMs) {
         const NodeBase* node = getNodeLocked(id);
         return !node || (node->cookState() != CookState::Queued && node->cookState() != CookState::Cooking);
     };
+    if (settled()) return true;
+    if (timeoutMs != 0) {
+        // Short cooks finish within the spin; states only change before a notice.
+        const uint64_t seen = cookStateNotices_.load();
+        stateLock.unlock();
+        spinUntil([this, seen] { return cookStateNotices_.load() != seen; }, kSpinBeforeSleep);
+        stateLock.lock();
+    }
     if (timeoutMs < 0 || timeoutMs > kLongestTimedWaitMs) {
         while (!settled()) cookStateChanged_.wait(stateLock);
         return true;

@@ -16,8 +16,9 @@ bool Session::deleteNode(int32_t id) {
     });
     activity_.queuedCount.fetch_sub(cancelled);
     channels_.onGraphChanged();
+    syncLinkedMultiparms();
     { std::lock_guard stateLock(cookStateMutex_); }
-    cookStateChanged_.notify_all();
+    notifyCookStateChanged();
     MemoryTracker::trim();
     return true;
 }

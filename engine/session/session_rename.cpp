@@ -72,6 +72,7 @@ int Session::renameNode(int32_t id, const char* newName) {
         });
     }
     channels_.onGraphChanged();
+    syncLinkedMultiparms();
     return ZV_RESULT_SUCCESS;
 }
 

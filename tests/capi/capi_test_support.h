@@ -33,8 +33,9 @@ protected:
         std::vector<ZV_NodeId> ids;
         for (int i = 0; i < n; ++i) {
             ids.push_back(create(geo, "subnet", ("s" + std::to_string(i)).c_str()));
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(zvConnectNodeInput(session, ids[i], 0, ids[i - 1], 0), ZV_RESULT_SUCCESS);
+            }
         }
         return ids;
     }
@@ -46,8 +47,9 @@ protected:
         std::vector<ZV_NodeId> ids;
         for (int i = 0; i < n; ++i) {
             ids.push_back(create(0, "null", ("o" + std::to_string(i)).c_str()));
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_EQ(zvConnectNodeInput(session, ids[i], 0, ids[i - 1], 0), ZV_RESULT_SUCCESS);
+            }
         }
         return ids;
     }

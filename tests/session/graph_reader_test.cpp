@@ -8,6 +8,8 @@
 #include <string>
 
 #include "nodes/object_node.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/sop_node.h"
 #include "session/graph_test_support.h"
 #include "sops/network/subnet_input.h"
 
@@ -114,6 +116,8 @@ TEST_F(GraphReaderTest, RefusedDocumentsLeaveTheSessionAlone) {
         {graph(R"({"path": "/obj/a", "type": "geo", "pretransform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, "1"]})"),
          "Invalid pretransform."},
         {graph(R"({"path": "/obj/a", "type": "geo", "pretransform": []})"), "Invalid pretransform."},
+        {graph(R"({"path": "/obj/a", "type": "geo"}, {"path": "/obj/a/b", "type": "box", "geometry": 7})"),
+         "Invalid geometry of /obj/a/b: geometry must be an object."},
     };
     const int32_t kept = geo("kept");
     const ZV_TimelineOptions timeline{25, 0, 2};
@@ -142,6 +146,88 @@ TEST_F(GraphReaderTest, ProblemsWhileBuildingBecomeWarnings) {
               "Invalid keys of /obj/g/t: a key is not an object. "
               "Cannot create /obj/nope. Cannot connect /obj/g/s. Invalid expression \"nosuchfunction(\". ");
     EXPECT_GT(idOf("/obj/g/s"), 0);
+}
+
+TEST_F(GraphReaderTest, KeysExpressionsAndEditableInputAreApplied) {
+    const std::string text = graph(
+        R"({"path": "/obj/g", "type": "geo", "parms": {"t": [{"keys": [{"t": 0, "v": 0, "fn": "linear"}, )"
+        R"({"t": 1, "v": 10, "fn": "linear"}]}, {"expr": "ch(\"../h/tz\") * 2"}]}}, )"
+        R"({"path": "/obj/h", "type": "geo", "parms": {"t": [0, 0, 1.5]}}, )"
+        R"({"path": "/obj/g/box1", "type": "box", "input": true})");
+    ASSERT_EQ(load(text), 0);
+    EXPECT_EQ(message(), "Graph loaded");
+    EXPECT_FALSE(session.graphLoading());
+    const int32_t g = idOf("/obj/g");
+    session.setTime(0.25);
+    const params::ParmAccess t(session.getNode(g)->parms(), "t");
+    EXPECT_DOUBLE_EQ(t.evalFloat(0), 2.5);
+    EXPECT_DOUBLE_EQ(t.evalFloat(1), 3.0);
+    EXPECT_TRUE(node<SopNode>(idOf("/obj/g/box1")).editableInput());
+    EXPECT_FALSE(node<SopNode>(idOf("/obj/g/box1")).useSetGeometry());
+}
+
+TEST_F(GraphReaderTest, SetGeometryRoundTripsAndCooksAsTheNodeOutput) {
+    const int32_t g = geo("g");
+    const int32_t box = create(g, "box", "box1");
+    session.cookChain(box, defaultCookOptions());
+    auto& sop = node<SopNode>(box);
+    ASSERT_NE(sop.output(), nullptr);
+    auto copy = std::allocate_shared<geo::Detail>(TrackingAllocator<geo::Detail>(), &session.strings());
+    *copy = *sop.output();
+    sop.setGeometry() = copy;
+    sop.setUseSetGeometry(true);
+    const std::string saved = document();
+    ASSERT_NE(saved.find("\"geometry\": {"), std::string::npos);
+
+    Session other(2);
+    ASSERT_EQ(loadGraph(other, saved, false), 0);
+    EXPECT_EQ(message(other), "Graph loaded");
+    EXPECT_EQ(document(other), saved);
+    int32_t loaded = -1;
+    {
+        std::lock_guard lock(other.nodeTableMutex());
+        loaded = other.nodeIdLocked(other.resolveNodePathLocked(other.getNodeLocked(0), "/obj/g/box1"));
+    }
+    auto* loadedSop = dynamic_cast<SopNode*>(other.getNode(loaded));
+    ASSERT_NE(loadedSop, nullptr);
+    EXPECT_TRUE(loadedSop->useSetGeometry());
+    other.cookChain(loaded, defaultCookOptions());
+    ASSERT_NE(loadedSop->output(), nullptr);
+    EXPECT_EQ(loadedSop->output()->pointCount(), copy->pointCount());
+    EXPECT_EQ(loadedSop->output()->primitiveCount(), copy->primitiveCount());
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(loadedSop->output()->boundingBox().max[c], copy->boundingBox().max[c]);
+}
+
+TEST_F(GraphReaderTest, GeometryOnAnObjectIsDroppedWithAWarning) {
+    ASSERT_EQ(load(graph(R"({"path": "/obj/g", "type": "geo", "geometry": {}})")), 0);
+    EXPECT_EQ(message(), "Graph loaded with warnings: Geometry of /obj/g needs a SOP. ");
+    EXPECT_GT(idOf("/obj/g"), 0);
+}
+
+TEST_F(GraphReaderTest, SpareParametersAreAddedBeforeTheirValues) {
+    const int32_t g = geo("g");
+    ZV_SpareParmTemplate spare{};
+    spare.type = ZV_PARMTYPE_FLOAT;
+    spare.name = "amount";
+    spare.size = 2;
+    spare.defaults[0] = 0.5;
+    int32_t index = -1;
+    ASSERT_EQ(session.addSpareParm(g, spare, -1, &index), 0);
+    session.getNode(g)->parms().parmAt(index)->setNumeric(1, 4.25);
+    const std::string saved = document();
+    ASSERT_NE(saved.find("\"amount\""), std::string::npos) << saved;
+
+    Session other(2);
+    ASSERT_EQ(loadGraph(other, saved, false), 0);
+    EXPECT_EQ(message(other), "Graph loaded");
+    EXPECT_EQ(document(other), saved);
+
+    ASSERT_EQ(load(graph(R"({"path": "/obj/h", "type": "geo", "spare": [{"type": "float", "name": "bad name"}, )"
+                         R"({"type": "int", "name": "count"}], "parms": {"count": 3}})")),
+              0);
+    EXPECT_EQ(message(), "Graph loaded with warnings: Cannot add spare parameter bad name to /obj/h: "
+                         "Invalid parameter name. ");
+    EXPECT_EQ(params::ParmAccess(session.getNode(idOf("/obj/h"))->parms(), "count").evalInt(0), 3);
 }
 
 TEST_F(GraphReaderTest, ValuesAreConvertedByParameterType) {

@@ -8,7 +8,6 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 constexpr double kHalfPi = 1.5707963267948966;
-constexpr double kKeyTolerance = 1e-6;
 
 // Slope of the spline function at key k, from the neighbouring keys.
 double splineSlope(const KeyList& keys, size_t k) {

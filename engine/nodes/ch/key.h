@@ -66,6 +66,9 @@ static_assert(offsetof(Key, functionParm) == 64);
 // Keys sorted by strictly increasing time, no two closer than 1e-6 seconds.
 using KeyList = TrackedVector<Key>;
 
+// Two times closer than this name the same key.
+inline constexpr double kKeyTolerance = 1e-6;
+
 // Quaternion-linear interpolation of a rotation segment, asked of the
 // channel that owns the keys.
 class QLinearContext {

@@ -15,6 +15,7 @@
 
 #include "core/memory_tracker.h"
 #include "nodes/ch/channel.h"
+#include "nodes/ch/key.h"
 #include "nodes/ch/parm_ref.h"
 
 namespace zv::ch {
@@ -76,6 +77,27 @@ public:
     bool expression(params::Parm* parm, int32_t c, TrackedString* out);
     // The channel's value at the current time; false without a channel.
     bool evaluate(const params::Parm* parm, int32_t c, double& out);
+
+    // Keys. A component is keyable when the parameter exists, c is in range
+    // and the type is int, float, toggle, menu or radio folder set. Taking
+    // keys drops an expression; losing the last key freezes the value.
+    static bool canKey(const params::Parm* parm, int32_t c);
+    // Replaces all keys: tied, sorted by time (stably), and of keys closer
+    // than 1e-6 the later one kept. An empty list removes the channel.
+    bool setKeys(NodeBase* node, params::Parm* parm, int32_t c, KeyList keys);
+    // Adds a key, or replaces the one within 1e-6 of its time.
+    bool setKey(NodeBase* node, params::Parm* parm, int32_t c, const Key& key);
+    // Removes the key within 1e-6 of `time`.
+    bool removeKey(params::Parm* parm, int32_t c, double time);
+    // Copies the keys into `out` when given; false without a keyed channel.
+    bool keys(const params::Parm* parm, int32_t c, KeyList* out);
+    bool isKeyed(const params::Parm* parm, int32_t c);
+    // Makes `value` the keyed component's value at the current time by
+    // editing or adding a key; nothing when the shown value would not change.
+    void setKeyedValue(params::Parm* parm, int32_t c, double value);
+    // A channel's value at `time` (an expression ignores it), else the
+    // parameter's current value; 0 for a null parameter.
+    double valueAt(const params::Parm* parm, int32_t c, double time);
 
     // Records the references a code parameter makes; unchanged paths and flag
     // touch nothing, no paths and no time dependence remove the set.
@@ -147,6 +169,12 @@ private:
     void unlinkCode(const CodeRefs& refs);
     // Plain resolution: no cycle test, string targets allowed.
     ParmRef resolvePlain(NodeBase* node, std::string_view path);
+
+    // The component's channel from the map, made keyed (dropping an
+    // expression and its edges) or created and attached when missing.
+    Channel& keyedChannel(NodeBase* node, params::Parm* parm, int32_t c);
+    // The keyed channel in the component's slot, or null.
+    static Channel* keyedSlot(const params::Parm* parm, int32_t c);
 
     // Occupy or clear the parameter's channel slot c.
     void attach(params::Parm& parm, int32_t c, Channel* channel);

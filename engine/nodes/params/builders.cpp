@@ -54,6 +54,13 @@ ParmHandle addFolderParm(ParmsList& list, const char* name, const char* label, i
     return list.openFolder(name, label, kind, setName);
 }
 
+ParmHandle beginMultiparm(ParmsList& list, const char* name, const char* label, int defaultCount,
+                          int firstInstance) {
+    Template t(kTypeMultiparm, 1, name, label, TrackedVector<double>{static_cast<double>(defaultCount)});
+    t.firstInstance = firstInstance;
+    return list.beginMultiparm(std::move(t));
+}
+
 void addGroupParms(ParmsList& list, const char* disableCondition) {
     list.add(Template(kTypeString, 1, "group", "Group", TrackedString())).disableWhen(disableCondition);
     static const MenuItem kGroupTypes[] = {

@@ -25,6 +25,12 @@ ParmHandle addLabelParm(ParmsList& list, const char* name, const char* text);
 ParmHandle addFolderParm(ParmsList& list, const char* name, const char* label, int kind,
                          const char* setName = nullptr);
 
+// Opens a multiparm of `defaultCount` instances numbered from `firstInstance`:
+// templates added until ParmsList::endMultiparm become its child templates,
+// with every '#' in their names standing for the instance number.
+ParmHandle beginMultiparm(ParmsList& list, const char* name, const char* label, int defaultCount,
+                          int firstInstance);
+
 // "group" and "grouptype", both disabled by `disableCondition`.
 void addGroupParms(ParmsList& list, const char* disableCondition);
 // "picking" and "pickscript".

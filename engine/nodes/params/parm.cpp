@@ -65,6 +65,11 @@ void Parm::setNumeric(int32_t i, double v) {
     if (!isSettable(type) || i < 0 || i >= size) return;
     const auto slot = static_cast<size_t>(i);
     const double stored = conform(v);
+    // A keyed component keeps its animation: the edit becomes a key.
+    if (hasChannels() && manager->isKeyed(this, i)) {
+        manager->setKeyedValue(this, i, stored);
+        return;
+    }
     const bool hadChannel = channelSlots[slot] != nullptr;
     if (hasChannels()) manager->removeExpression(this, i);
     if (!hadChannel && stored == values[slot]) return;

@@ -41,7 +41,9 @@ public:
     // Component i at the current time; 0 for strings and bad indexes.
     double evalNumeric(int32_t i) const;
 
-    // Stores the clamped, truncated value and dirties downstream when it changed.
+    // Stores the clamped, truncated value and dirties downstream when it
+    // changed; an expression on the component goes, a keyed component gets
+    // the value as a key at the current time instead.
     void setNumeric(int32_t i, double v);
 
     // Stores a new text into component i of a string parameter and dirties downstream.

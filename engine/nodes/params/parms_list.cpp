@@ -2,9 +2,32 @@
 
 #include <cstring>
 
+#include "nodes/params/numeric.h"
+
 namespace zv::params {
+namespace {
+
+Template folderSetTemplate(const char* name, int32_t kind, const char* setName) {
+    Template set;
+    set.type = kind == kFolderRadio ? kTypeRadioFolderSet : kTypeFolderSet;
+    set.name = setName ? setName : TrackedString(name ? name : "") + "_folders";
+    set.folderKind = kind;
+    return set;
+}
+
+Template folderTemplate(const char* name, const char* label, int32_t kind) {
+    Template folder;
+    folder.type = kTypeFolder;
+    folder.name = name ? name : "";
+    folder.label = label ? label : "";
+    folder.folderKind = kind;
+    return folder;
+}
+
+}  // namespace
 
 ParmsList::~ParmsList() {
+    multiparmFolderStack_.clear();
     folderStack_.clear();
     hasInput_ = nullptr;
     parmRemoved_ = nullptr;
@@ -57,12 +80,32 @@ int32_t ParmsList::addAtFolder(Template&& t, int32_t f) {
     return count() - 1;
 }
 
+int32_t ParmsList::addChild(Template&& t) {
+    Template& multiparm = *templates_[openMultiparm_];
+    auto& children = multiparm.children;
+    const int32_t folder = multiparmFolderStack_.empty() ? -1 : multiparmFolderStack_.back();
+    t.parent = folder;
+    t.childIndex = folder < 0 ? static_cast<int32_t>(children.size()) : children[folder].childCount++;
+    children.push_back(std::move(t));
+    return static_cast<int32_t>(children.size()) - 1;
+}
+
 ParmHandle ParmsList::add(Template&& t) {
+    if (openMultiparm_ >= 0) {
+        const int32_t position = addChild(std::move(t));
+        return ParmHandle{&templates_[openMultiparm_]->children[position], nullptr};
+    }
     return handleAt(addAtFolder(std::move(t), innermostFolder()));
 }
 
 ParmHandle ParmsList::openFolder(const char* name, const char* label, int32_t kind,
                                  const char* setName) {
+    if (openMultiparm_ >= 0) {
+        multiparmFolderStack_.push_back(addChild(folderSetTemplate(name, kind, setName)));
+        const int32_t position = addChild(folderTemplate(name, label, kind));
+        multiparmFolderStack_.back() = position;
+        return ParmHandle{&templates_[openMultiparm_]->children[position], nullptr};
+    }
     const int32_t enclosing = innermostFolder();
     const bool tabs = kind == kFolderTabs || kind == kFolderRadio;
     int32_t set = -1;
@@ -70,23 +113,18 @@ ParmHandle ParmsList::openFolder(const char* name, const char* label, int32_t ki
         lastSetEnd_ == static_cast<int32_t>(templates_.size())) {
         set = lastSet_;
     } else {
-        Template setTemplate;
-        setTemplate.type = kind == kFolderRadio ? kTypeRadioFolderSet : kTypeFolderSet;
-        setTemplate.name = setName ? setName : TrackedString(name ? name : "") + "_folders";
-        setTemplate.folderKind = kind;
-        set = addAtFolder(std::move(setTemplate), enclosing);
+        set = addAtFolder(folderSetTemplate(name, kind, setName), enclosing);
     }
-    Template folder;
-    folder.type = kTypeFolder;
-    folder.name = name ? name : "";
-    folder.label = label ? label : "";
-    folder.folderKind = kind;
-    const int32_t index = addAtFolder(std::move(folder), set);
+    const int32_t index = addAtFolder(folderTemplate(name, label, kind), set);
     folderStack_.push_back(index);
     return handleAt(index);
 }
 
 void ParmsList::endFolder() {
+    if (openMultiparm_ >= 0) {
+        if (!multiparmFolderStack_.empty()) multiparmFolderStack_.pop_back();
+        return;
+    }
     if (folderStack_.empty()) return;
     const int32_t f = folderStack_.back();
     folderStack_.pop_back();
@@ -95,6 +133,24 @@ void ParmsList::endFolder() {
     lastSetKind_ = kind;
     lastSetParent_ = innermostFolder();
     lastSetEnd_ = static_cast<int32_t>(templates_.size());
+}
+
+ParmHandle ParmsList::beginMultiparm(Template&& t) {
+    const int32_t index = addAtFolder(std::move(t), innermostFolder());
+    openMultiparm_ = index;
+    // Folders left open in a multiparm opened before belong to that one.
+    multiparmFolderStack_.clear();
+    return handleAt(index);
+}
+
+void ParmsList::endMultiparm() {
+    const int32_t i = openMultiparm_;
+    openMultiparm_ = -1;
+    multiparmFolderStack_.clear();
+    if (i < 0) return;
+    const Template& multiparm = *templates_[i];
+    const double count = multiparm.defaults.empty() ? 0.0 : multiparm.defaults.front();
+    setInstanceCount(i, static_cast<int32_t>(toInt64(count)));
 }
 
 }  // namespace zv::params

@@ -3,12 +3,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "nodes/params/parm.h"
 #include "nodes/params/parm_handle.h"
 #include "nodes/params/template.h"
 
 namespace zv::params {
+
+// `text` with every '#' replaced by the decimal form of n.
+TrackedString instanceName(std::string_view text, int32_t n);
 
 class ParmsList {
 public:
@@ -36,21 +40,60 @@ public:
     void setHasInputHook(HasInputHook hook) { hasInput_ = std::move(hook); }
     const HasInputHook& hasInputHook() const { return hasInput_; }
 
-    // Adds `t` in the innermost open folder (or the root) and creates its parameter.
+    // Adds `t` in the innermost open folder (or the root) and creates its
+    // parameter; while a multiparm is open `t` becomes its last child template
+    // instead, and the handle has no parameter.
     ParmHandle add(Template&& t);
 
     // Opens a folder of `kind`, joining the set of the folder closed just before
     // when both are tabs (or both radio tabs) at the same level with nothing between.
+    // Inside an open multiparm the folder always gets a set of its own.
     ParmHandle openFolder(const char* name, const char* label, int32_t kind, const char* setName);
 
     // Closes the innermost open folder; nothing when none is open.
     void endFolder();
+
+    // Adds the multiparm template `t` in the innermost open folder and opens
+    // it: templates added until endMultiparm become its child templates.
+    ParmHandle beginMultiparm(Template&& t);
+    // Closes the open multiparm and creates its default instances; nothing
+    // when none is open.
+    void endMultiparm();
+
+    // Multiparm instances; i is the multiparm's index, positions are 1-based.
+    // Inserting (at 1..count + 1) and removing (at 1..count) renumber the later
+    // instances and store the new count; both refuse, changing nothing, a bad
+    // index or position and a multiparm without child templates.
+    bool insertInstance(int32_t i, int32_t n);
+    bool removeInstance(int32_t i, int32_t n);
+    // Appends or removes at the end; a negative count is 0. Without child
+    // templates only the count is stored.
+    bool setInstanceCount(int32_t i, int32_t count);
+    // Rewrites names, numbers, links, conditions and defaults of every
+    // instance template from its child template, and the parameters' names.
+    void renumberInstances(int32_t i);
+
+    // Spare parameters and the folder tree; indexes are template indexes, -1 the root.
+    bool canHoldSpare(int32_t i) const;
+    int32_t ownFolderSet(int32_t i) const;
+    bool nameTaken(std::string_view name, int32_t i) const;
+    bool instanceNamesTaken(const Template& t, std::string_view newName, int32_t i) const;
+    int32_t subtreeEnd(int32_t a) const;
+    bool isInside(int32_t i, int32_t a) const;
+    int32_t lastChild(int32_t a) const;
+    int32_t insertSpareAt(int32_t p, Template t, int32_t q);
+    int32_t addSpare(Template t, int32_t q);
+    bool removeSpare(int32_t i);
+    bool renameSpare(int32_t i, std::string_view name);
 
 private:
     // Appends `t` under folder f (-1: root) and returns its index.
     int32_t addAtFolder(Template&& t, int32_t f);
     int32_t innermostFolder() const { return folderStack_.empty() ? -1 : folderStack_.back(); }
     ParmHandle handleAt(int32_t i);
+    // Appends `t` to the open multiparm's child templates, in the innermost
+    // folder open among them; its position there.
+    int32_t addChild(Template&& t);
 
     TrackedVector<TrackedPtr<Template>> templates_;
     TrackedVector<TrackedPtr<Parm>> parms_;
@@ -59,6 +102,8 @@ private:
     HasInputHook hasInput_;
 
     // Construction state.
+    int32_t openMultiparm_ = -1;
+    TrackedVector<int32_t> multiparmFolderStack_;  // child positions in the open multiparm
     TrackedVector<int32_t> folderStack_;
     int32_t rootChildCount_ = 0;
     int32_t lastSet_ = -1;

@@ -104,5 +104,24 @@ TEST_F(ParmChannels, OtherComponentsKeepTheirChannels) {
     EXPECT_EQ(p.evalNumeric(1), 4.0);
 }
 
+TEST_F(ParmChannels, SettingAKeyedComponentSetsAKeyInstead) {
+    const Range range{0, 5, 0, 1};
+    Parm& p = add(kTypeInt, 1, &range);
+    ch::Key first;
+    first.inValue = first.value = 1.0;
+    ch::Key second = first;
+    second.time = 1.0;
+    ASSERT_TRUE(manager.setKeys(nullptr, &p, 0, ch::KeyList{first, second}));
+    manager.setTime(0.5);
+    p.setNumeric(0, 9.7);
+    EXPECT_EQ(p.values[0], 0.0) << "the stored value is not touched";
+    ch::KeyList keys;
+    ASSERT_TRUE(manager.keys(&p, 0, &keys));
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[1].time, 0.5);
+    EXPECT_EQ(keys[1].value, 5.0) << "clamped and truncated first";
+    EXPECT_EQ(p.evalNumeric(0), 5.0);
+}
+
 }  // namespace
 }  // namespace zv::params

@@ -1,0 +1,20 @@
+// Checking a spare parameter record and turning it into a parameter template.
+#pragma once
+
+#include <string_view>
+
+#include "core/memory_tracker.h"
+#include "nodes/params/template.h"
+#include "zorvan.h"
+
+namespace zv {
+
+// Not empty, not starting with a decimal digit, only ASCII letters, digits and '_'.
+bool isValidParmName(std::string_view name);
+
+// Builds the template a spare record asks for, without placing it; false with
+// the refusal message when the record breaks a rule of its own (name, size,
+// menu, range, folder or ramp kind, type).
+bool spareTemplateFromRecord(const ZV_SpareParmTemplate& spare, params::Template& out, TrackedString& refusal);
+
+}  // namespace zv
