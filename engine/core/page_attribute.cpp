@@ -16,6 +16,8 @@ std::int64_t capacityFor(std::int64_t n) noexcept
         return std::max<std::int64_t>(n, 0);
     if (n <= 512)
         return static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(n)));
+    if (n > INT64_MAX - kPageMask)
+        return INT64_MAX;
     return (n + kPageMask) & ~kPageMask;
 }
 

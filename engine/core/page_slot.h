@@ -37,7 +37,10 @@ struct PageTable {
     const PageSlot* slots() const noexcept { return reinterpret_cast<const PageSlot*>(this + 1); }
     std::int64_t pageCount() const noexcept { return pagesFor(capacity); }
 
-    static constexpr std::int64_t pagesFor(std::int64_t capacity) noexcept { return (capacity + kPageMask) >> kPageShift; }
+    static constexpr std::int64_t pagesFor(std::int64_t capacity) noexcept
+    {
+        return (capacity >> kPageShift) + ((capacity & kPageMask) != 0);
+    }
 
     // A table with count 1 and every slot the zero page; throws on exhaustion.
     static PageTable* create(std::int64_t capacity, std::int64_t size);

@@ -26,16 +26,6 @@ struct ComponentContent {
 
 void appendText(TrackedString& out, std::string_view text) { appendJsonString(out, text.data(), text.size()); }
 
-// Copies the keys of a keyed component; false for none.
-bool componentKeys(ch::Manager& channels, const params::Parm& parm, int32_t c, ch::KeyList& out) {
-    std::lock_guard lock(channels.mutex());
-    if (c >= static_cast<int32_t>(parm.channelSlots.size())) return false;
-    const ch::Channel* channel = parm.channelSlots[static_cast<size_t>(c)];
-    if (!channel || !channel->isKeyed()) return false;
-    out = channel->keys();
-    return true;
-}
-
 bool differsFromDefault(const params::Template& t, const params::Parm& parm, int32_t c) {
     if (parm.type == params::kTypeString) return parm.getString(c) != t.stringDefault(c);
     const double value = c < static_cast<int32_t>(parm.values.size()) ? parm.values[static_cast<size_t>(c)] : 0.0;
@@ -134,7 +124,7 @@ bool writeParm(Session& session, TrackedString& out, int32_t nodeId, const param
     bool content = false;
     for (int32_t c = 0; c < n; ++c) {
         ComponentContent& component = contents[static_cast<size_t>(c)];
-        if (componentKeys(session.channels(), parm, c, component.keys)) {
+        if (session.channels().keys(&parm, c, &component.keys)) {
             content = true;
             continue;
         }

@@ -7,6 +7,7 @@
 
 #include "capi/part_view.h"
 #include "capi/session_table.h"
+#include "capi_internal/primitive_fill.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
@@ -16,37 +17,15 @@
 namespace zv {
 namespace {
 
-// Points and primitives: kind 0 polygon, else a curve of that kind.
-struct Prim {
-    int32_t kind;
-    bool closed;
-    std::vector<int64_t> points;
-    int32_t order = 0;
-    std::vector<double> knots = {};
-};
+using geo::test::Prim;
 
+// Places the points, then lays the primitives out in order.
 void build(geo::Detail& d, const std::vector<std::vector<double>>& positions, const std::vector<Prim>& prims)
 {
-    d.setPointCount(static_cast<int64_t>(positions.size()));
+    geo::test::fill(d, static_cast<int64_t>(positions.size()), prims);
     for (size_t i = 0; i < positions.size(); ++i) {
         for (int c = 0; c < 3; ++c)
             d.P()->setFromDouble(static_cast<int64_t>(i), c, positions[i][static_cast<size_t>(c)]);
-    }
-    int64_t vertices = 0;
-    for (const Prim& p : prims)
-        vertices += static_cast<int64_t>(p.points.size());
-    d.setVertexAndPrimitiveCounts(vertices, static_cast<int64_t>(prims.size()));
-    int64_t v = 0;
-    for (size_t i = 0; i < prims.size(); ++i) {
-        const Prim& p = prims[i];
-        const auto n = static_cast<int32_t>(p.points.size());
-        if (p.kind == 0)
-            d.setPrimitive(static_cast<int64_t>(i), v, n, p.closed);
-        else
-            d.setCurvePrimitive(static_cast<int64_t>(i), p.kind, v, n, p.closed, p.order, p.knots.data(),
-                                static_cast<int64_t>(p.knots.size()));
-        for (int64_t point : p.points)
-            d.setVertexPoint(v++, point);
     }
 }
 

@@ -30,9 +30,18 @@ TEST(PageCapacity, Policy)
     const std::pair<std::int64_t, std::int64_t> cases[] = {
         {0, 0},     {1, 1},       {2, 2},       {3, 4},       {5, 8},       {100, 128},
         {512, 512}, {513, 1024},  {1024, 1024}, {1025, 2048}, {3000, 3072}, {-4, 0},
+        {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()},
     };
     for (const auto& [n, capacity] : cases)
         EXPECT_EQ(capacityFor(n), capacity) << n;
+}
+
+TEST_F(PageStore, ImpossibleSizeFailsWithoutChangingTheStore)
+{
+    PageAttribute<float> a(3);
+    a.resize(10);
+    EXPECT_THROW(a.resize(std::numeric_limits<std::int64_t>::max()), std::bad_alloc);
+    EXPECT_EQ(a.size(), 10);
 }
 
 TEST_F(PageStore, DefaultsConvertedFromDouble)

@@ -80,8 +80,9 @@ TEST_F(SubsetCopy, PagesAreSharedWhereTheMapRunsFromAPageStart)
                 EXPECT_EQ(refsOf(out, static_cast<std::int64_t>(k)), 1) << "page " << k;
             }
         }
-        if (!gathered)
+        if (!gathered) {
             EXPECT_LE(MemoryTracker::liveBytes(), before) << "sharing allocates nothing";
+        }
         EXPECT_EQ(out.dataId() == id, c.keepsDataId);
         for (std::int64_t i = 0; i < c.n; i += 13) {
             for (std::int64_t comp = 0; comp < 3; ++comp)

@@ -164,6 +164,12 @@ TEST_F(GraphReaderTest, KeysExpressionsAndEditableInputAreApplied) {
     EXPECT_DOUBLE_EQ(t.evalFloat(1), 3.0);
     EXPECT_TRUE(node<SopNode>(idOf("/obj/g/box1")).editableInput());
     EXPECT_FALSE(node<SopNode>(idOf("/obj/g/box1")).useSetGeometry());
+
+    const std::string saved = document();
+    ASSERT_NE(saved.find("{\"keys\": ["), std::string::npos) << saved;
+    Session other(2);
+    ASSERT_EQ(loadGraph(other, saved, false), 0);
+    EXPECT_EQ(document(other), saved);
 }
 
 TEST_F(GraphReaderTest, SetGeometryRoundTripsAndCooksAsTheNodeOutput) {

@@ -96,8 +96,9 @@ TEST_F(ParmKeysTest, RefusedKeysChangeNothing) {
                 << c.index << " " << c.component << " " << c.time << " " << c.value;
         }
         EXPECT_EQ(session.setParmKey(c.id, c.index, c.component, key(c.time, c.value)), c.result);
-        if (std::isfinite(c.value))
+        if (std::isfinite(c.value)) {
             EXPECT_EQ(session.addParmKey(c.id, c.index, c.component, c.time), c.result);
+        }
     }
     EXPECT_EQ(session.channels().channelCount(), 0);
 }

@@ -203,8 +203,9 @@ TEST_P(BoxCountTest, ElementCountsFollowDivisionsAndConnectivity)
         const geo::PrimitiveInfo info = d.primitiveInfo(p);
         EXPECT_EQ(info.start, start);
         start += info.vertexCount;
-        if (c.verticesPerPrim)
+        if (c.verticesPerPrim) {
             EXPECT_EQ(info.vertexCount, c.verticesPerPrim);
+        }
         EXPECT_EQ(info.closed, c.closed);
     }
     EXPECT_EQ(start, d.vertexCount());
@@ -430,8 +431,9 @@ TEST_P(BoxStageTest, AnEditRedoesOnlyTheStagesItAffects)
     EXPECT_EQ(pDataId() == pId, c.positionsKept);
     geo::Attribute* n = vertexN();
     EXPECT_EQ(n != nullptr, box.findParm("vertexnormals")->values[0] != 0);
-    if (n)
+    if (n) {
         EXPECT_EQ(n->dataId() == nId, c.normalsKept);
+    }
     if (c.positionsKept && c.topologyKept) {
         for (int64_t p = 0; p < d.pointCount(); ++p)
             ASSERT_EQ(position(d, p), before[static_cast<size_t>(p)]);

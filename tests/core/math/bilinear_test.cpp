@@ -53,8 +53,9 @@ TEST_P(IntersectBilinearTest, Hits)
         EXPECT_NEAR(u[0], c.u0, 1e-12);
         EXPECT_NEAR(v[0], c.v0, 1e-12);
     }
-    if (n < 2)
+    if (n < 2) {
         EXPECT_EQ(t[1], -7);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

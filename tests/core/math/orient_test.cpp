@@ -29,8 +29,9 @@ TEST_P(RotateMinimalTest, TakesFromToTo)
     const Vec3<double> v{0.3, -1.2, 2.5};
     EXPECT_NEAR(length(rotateMinimal(v, from, to)), length(v), 1e-12);
     const Vec3<double> axis = cross(from, to);
-    if (lengthSquared(axis) > 1e-20)
+    if (lengthSquared(axis) > 1e-20) {
         EXPECT_TRUE(near(rotateMinimal(axis, from, to), axis, 1e-12));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
