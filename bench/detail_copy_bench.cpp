@@ -2,6 +2,8 @@
 // value into a fresh container.
 
 #include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
 
 #include <algorithm>
 #include <cstring>
@@ -104,8 +106,14 @@ void BM_DetailCopyAssign(benchmark::State& state)
 }
 BENCHMARK(BM_DetailCopyAssign)->Unit(benchmark::kMicrosecond);
 
+// The argument is the number of threads of the copy, 0 for all cores; the
+// copy-assign runs on one thread.
 void BM_DetailDeepCopy(benchmark::State& state)
 {
+    const int threads = static_cast<int>(state.range(0));
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
+                                    threads > 0 ? static_cast<std::size_t>(threads)
+                                                : static_cast<std::size_t>(tbb::info::default_concurrency()));
     Source& s = source();
     for (auto _ : state) {
         auto copy = std::make_unique<Detail>(&s.strings);
@@ -117,6 +125,6 @@ void BM_DetailDeepCopy(benchmark::State& state)
     }
     state.counters["points"] = static_cast<double>(kPoints);
 }
-BENCHMARK(BM_DetailDeepCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetailDeepCopy)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
