@@ -8,6 +8,7 @@
 #include "capi/part_view.h"
 #include "capi/session_table.h"
 #include "capi_internal/primitive_fill.h"
+#include "capi_internal/set_geometry_sop.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
@@ -138,22 +139,17 @@ protected:
         int32_t id = -1;
         ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
         session = static_cast<uint32_t>(id);
-        ZV_NodeId geo = -1;
-        ASSERT_EQ(zvCreateNode(session, 0, "geo", "geo1", 0, &geo), ZV_RESULT_SUCCESS);
-        ASSERT_EQ(zvCreateNode(session, geo, "subnet", "s", 0, &sop), ZV_RESULT_SUCCESS);
-        Session* s = capi::sessionTable().find(session);
-        ASSERT_NE(s, nullptr);
-        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
-        auto* node = dynamic_cast<SopNode*>(s->getNode(sop));
-        ASSERT_NE(node, nullptr);
-        node->setGeometry() = std::allocate_shared<geo::Detail>(TrackingAllocator<geo::Detail>(), &s->strings());
-        geo::Detail& d = *node->setGeometry();
-        // A quadratic Bezier arc whose middle control point lies at y = 2;
-        // the curve itself reaches y = 1.
-        build(d, {{0, 0, 0}, {1, 2, 0}, {2, 0, 0}}, {{2, false, {0, 1, 2}, 3, {0, 1}}});
-        geo::Attribute* heat = d.addAttribute(geo::AttributeOwner::Point, "heat", geo::Storage::Float, 1, 0, nullptr);
-        heat->setFromDouble(1, 0, 8.0);
-        node->setUseSetGeometry(true);
+        test::makeSetGeometrySop(
+            session,
+            [](geo::Detail& d) {
+                // A quadratic Bezier arc whose middle control point lies at
+                // y = 2; the curve itself reaches y = 1.
+                build(d, {{0, 0, 0}, {1, 2, 0}, {2, 0, 0}}, {{2, false, {0, 1, 2}, 3, {0, 1}}});
+                geo::Attribute* heat =
+                    d.addAttribute(geo::AttributeOwner::Point, "heat", geo::Storage::Float, 1, 0, nullptr);
+                heat->setFromDouble(1, 0, 8.0);
+            },
+            sop);
     }
 
     void TearDown() override { EXPECT_EQ(zvCloseSession(session), ZV_RESULT_SUCCESS); }

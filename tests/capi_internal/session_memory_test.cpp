@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 
+#include "capi_internal/set_geometry_sop.h"
 #include "capi/session_table.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
@@ -31,20 +32,8 @@ void cookAndClose()
     int32_t id = -1;
     ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
     const auto session = static_cast<uint32_t>(id);
-    ZV_NodeId geo = -1;
     ZV_NodeId sop = -1;
-    ASSERT_EQ(zvCreateNode(session, 0, "geo", "geo1", 0, &geo), ZV_RESULT_SUCCESS);
-    ASSERT_EQ(zvCreateNode(session, geo, "subnet", "s", 0, &sop), ZV_RESULT_SUCCESS);
-    {
-        Session* s = capi::sessionTable().find(session);
-        ASSERT_NE(s, nullptr);
-        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
-        auto* node = dynamic_cast<SopNode*>(s->getNode(sop));
-        ASSERT_NE(node, nullptr);
-        node->setGeometry() = std::allocate_shared<geo::Detail>(TrackingAllocator<geo::Detail>(), &s->strings());
-        quadAndPentagon(*node->setGeometry());
-        node->setUseSetGeometry(true);
-    }
+    test::makeSetGeometrySop(session, quadAndPentagon, sop);
     ASSERT_EQ(zvCookNode(session, sop, nullptr), ZV_RESULT_SUCCESS);
     ASSERT_EQ(zvWaitCook(session, sop, -1), ZV_RESULT_SUCCESS);
     ZV_PartInfo part{};
