@@ -2,10 +2,55 @@
 
 #include <utility>
 
+#include <tbb/parallel_for.h>
+
+#include "core/parallel_each.h"
+
 namespace zv::geo {
 
+namespace {
+
+// Sets holding more pages than this are copied and released one attribute
+// per thread: the time goes into the pages' reference counts.
+constexpr std::int64_t kParallelPages = 8192;
+
+bool isLarge(const OwnedList<Attribute>& list) noexcept
+{
+    if (list.size() < 2)
+        return false;
+    std::int64_t pages = 0;
+    for (const TrackedPtr<Attribute>& a : list) {
+        std::visit(
+            [&pages](const auto& store) {
+                if (const PageTable* table = store.table())
+                    pages += table->pageCount();
+            },
+            a->values);
+    }
+    return pages > kParallelPages;
+}
+
+OwnedList<Attribute> copyLive(const OwnedList<Attribute>& source)
+{
+    if (!isLarge(source))
+        return cloneList(source);
+    OwnedList<Attribute> copy(source.size());
+    tbb::parallel_for(std::size_t{0}, source.size(),
+                      [&](std::size_t i) { copy[i] = makeTracked<Attribute>(*source[i]); });
+    return copy;
+}
+
+void releaseLive(OwnedList<Attribute>& list) noexcept
+{
+    if (isLarge(list))
+        parallelEach(list.size(), [&list](std::size_t i) { list[i].reset(); });
+    destroyList(list);
+}
+
+}  // namespace
+
 AttributeSet::AttributeSet(const AttributeSet& other)
-    : strings(other.strings), elementCount(other.elementCount), live(cloneList(other.live))
+    : strings(other.strings), elementCount(other.elementCount), live(copyLive(other.live))
 {
 }
 
@@ -36,7 +81,7 @@ AttributeSet& AttributeSet::operator=(AttributeSet&& other) noexcept
 AttributeSet::~AttributeSet()
 {
     destroyList(retired);
-    destroyList(live);
+    releaseLive(live);
 }
 
 Attribute* AttributeSet::create(std::string_view name, Storage storage, std::int64_t tupleSize,

@@ -101,6 +101,44 @@ TEST_F(ContainerCopyTest, CopySharesEveryPageAndOneWriteCopiesOnlyItsPage)
     EXPECT_EQ(copy.vertexPoint.get(10, 0), kPoints - 11);
 }
 
+// Large attribute sets are copied and released one attribute per thread;
+// the copy must still share every page and keep the list order.
+TEST_F(ContainerCopyTest, LargeSetsCopyAndReleaseLikeSmallOnes)
+{
+    constexpr std::int64_t kLarge = 3'000'000;  // 2930 pages per attribute
+    Detail big(&strings);
+    big.setPointCount(kLarge);
+    const char* names[] = {"a", "b", "c"};
+    for (int k = 0; k < 3; ++k) {
+        Attribute* a = big.addAttribute(AttributeOwner::Point, names[k], Storage::Float, 1, 0, nullptr);
+        for (std::int64_t i : {std::int64_t{0}, kLarge / 2, kLarge - 1})
+            a->setFromDouble(i, 0, static_cast<double>(k * 10 + i % 7 + 1));
+    }
+    const std::uint64_t before = MemoryTracker::liveBytes();
+    {
+        Detail copy(&strings);
+        copy = big;
+        ASSERT_EQ(copy.attributeSets[0].live.size(), big.attributeSets[0].live.size());
+        for (std::size_t k = 0; k < big.attributeSets[0].live.size(); ++k) {
+            const Attribute& from = *big.attributeSets[0].live[k];
+            const Attribute& to = *copy.attributeSets[0].live[k];
+            EXPECT_EQ(to.nameId, from.nameId);
+            std::visit(
+                [&](const auto& store) {
+                    using Store = std::decay_t<decltype(store)>;
+                    EXPECT_TRUE(differingPages(store, std::get<Store>(to.values)).empty()) << k;
+                },
+                from.values);
+        }
+        Attribute& b = attribute(copy, AttributeOwner::Point, "b");
+        b.setFromDouble(kLarge / 2, 0, -1.0);
+        EXPECT_EQ(attribute(big, AttributeOwner::Point, "b").getAsDouble(kLarge / 2, 0), 10.0 + (kLarge / 2) % 7 + 1);
+        EXPECT_EQ(b.getAsDouble(kLarge - 1, 0), 10.0 + (kLarge - 1) % 7 + 1);
+    }
+    EXPECT_EQ(MemoryTracker::liveBytes(), before);
+    EXPECT_EQ(attribute(big, AttributeOwner::Point, "c").getAsDouble(0, 0), 21.0);
+}
+
 TEST_F(ContainerCopyTest, CopyKeepsDataIdsUntilAChange)
 {
     source->P()->setFromDouble(0, 2, 9.0);  // a stale id, renewed by the copy
