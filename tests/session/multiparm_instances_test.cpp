@@ -115,6 +115,24 @@ TEST_F(MultiparmSessionTest, RemovingAnInstance) {
     EXPECT_EQ(count(a, "n"), 0);
 }
 
+TEST_F(MultiparmSessionTest, ReferencesToARemovedInstanceNoLongerReadIt) {
+    const int32_t a = multi("a");
+    ASSERT_EQ(session.setMultiparmCount(a, index(a, "m"), 2), ZV_RESULT_SUCCESS);
+    parm(a, "v2").setNumeric(0, 7.0);
+    setExpression(a, "f", "ch(\"v2\") + 1");
+    double value = 0.0;
+    ASSERT_TRUE(session.channels().evaluate(&parm(a, "f"), 0, value));
+    EXPECT_EQ(value, 8.0);
+    ASSERT_EQ(session.removeMultiparmInstance(a, index(a, "m"), 2), ZV_RESULT_SUCCESS);
+    session.setTime(0.5);
+    value = -1.0;
+    session.channels().evaluate(&parm(a, "f"), 0, value);
+    EXPECT_NE(value, 8.0) << "the removed parameter is not read any more";
+    ASSERT_EQ(session.setMultiparmCount(a, index(a, "m"), 2), ZV_RESULT_SUCCESS);
+    ASSERT_TRUE(session.channels().evaluate(&parm(a, "f"), 0, value));
+    EXPECT_EQ(value, 2.0) << "a new instance 2 resolves again, with its default";
+}
+
 TEST_F(MultiparmSessionTest, FirstInstanceZeroIsNumberZero) {
     const int32_t a = multi("a");
     ASSERT_EQ(session.insertMultiparmInstance(a, index(a, "z"), 0), ZV_RESULT_SUCCESS);
