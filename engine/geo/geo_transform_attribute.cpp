@@ -1,23 +1,9 @@
 #include "geo/geo_transform_attribute.h"
 
-#include <algorithm>
-
 #include "core/attribute.h"
+#include "core/valid_name.h"
 
 namespace zv {
-
-namespace {
-
-bool isValidName(const TrackedString& name)
-{
-    if (name.front() >= '0' && name.front() <= '9')
-        return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
-}
-
-}  // namespace
 
 bool storeXformAttribute(geo::Detail& detail, const TrackedString& name, const math::Mat4& xform, int mode)
 {

@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "core/page_values.h"
+#include "core/valid_name.h"
 #include "geo/geometry_json_reader.h"
 
 namespace zv::geo {
@@ -115,7 +116,7 @@ bool readAttribute(JsonElement entry, AttributeOwner owner, std::int64_t index, 
     const auto bad = [&](const auto&... pieces) { return fail(message, ownerKey, " attribute ", index, ": ", pieces...); };
 
     std::string_view name;
-    if (!domStringMember(entry, "name", name) || !isValidJsonName(name))
+    if (!domStringMember(entry, "name", name) || !isValidName(name))
         return bad("no valid name.");
     const bool pointP = owner == AttributeOwner::Point && name == "P";
 

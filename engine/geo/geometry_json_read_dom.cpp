@@ -103,16 +103,4 @@ bool readNumberArray(JsonElement value, TrackedVector<double>& out)
     return readArray(value, out, domNumber);
 }
 
-bool isValidJsonName(std::string_view name)
-{
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
-        return false;
-    for (const char ch : name) {
-        const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace zv::geo

@@ -40,9 +40,6 @@ std::size_t domArraySize(simdjson::dom::array array);
 bool readIntegerArray(JsonElement value, TrackedVector<long long>& out);
 bool readNumberArray(JsonElement value, TrackedVector<double>& out);
 
-// One or more ASCII letters, digits or underscores, not starting with a digit.
-bool isValidJsonName(std::string_view name);
-
 // Replaces message by the pieces in order, integers in decimal, and returns
 // false.
 template <class... Pieces>

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "core/valid_name.h"
+
 namespace zv::geo {
 
 namespace {
@@ -64,7 +66,7 @@ bool readJsonGroups(JsonElement groups, Detail& detail, TrackedString& message)
             return fail(message, "groups.", key, " must be an array.");
         for (const JsonElement entry : entries) {
             std::string_view name;
-            if (!domStringMember(entry, "name", name) || !isValidJsonName(name))
+            if (!domStringMember(entry, "name", name) || !isValidName(name))
                 return fail(message, key, " group without a valid name.");
             const bool read = k == 3 ? readEdgeGroup(entry, name, detail, message)
                                      : readElementGroup(entry, static_cast<AttributeOwner>(k), name, detail, message);

@@ -3,6 +3,7 @@
 #include "core/bit_array.h"
 #include "core/edge_group.h"
 #include "core/element_group.h"
+#include "core/valid_name.h"
 #include "geo/merge_details_internal.h"
 
 namespace zv::merge_detail {

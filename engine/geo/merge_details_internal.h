@@ -39,9 +39,6 @@ struct IndexMap {
     std::int64_t offset = 0;
 };
 
-// Names: letters, digits and '_', not empty, not starting with a digit.
-bool isValidName(std::string_view name);
-
 // The name of an item id in the target's strings table; false when the
 // table does not know it.
 bool nameOf(const geo::Detail& target, std::int32_t nameId, TrackedString& name);

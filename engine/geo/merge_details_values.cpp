@@ -47,15 +47,6 @@ void copyWithMap(geo::PageAttribute<T>& store, const geo::Attribute& target, con
 
 }  // namespace
 
-bool isValidName(std::string_view name)
-{
-    if (name.empty() || (name.front() >= '0' && name.front() <= '9'))
-        return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    });
-}
-
 bool nameOf(const geo::Detail& target, std::int32_t nameId, TrackedString& name)
 {
     return target.strings() && target.strings()->get(nameId, name);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/valid_name.h"
 #include "nodes/params/numeric.h"
 #include "session/spare_ramp.h"
 
@@ -165,16 +166,9 @@ bool buildByType(const ZV_SpareParmTemplate& spare, int32_t type, int32_t n, con
 
 }  // namespace
 
-bool isValidParmName(std::string_view name) {
-    if (name.empty() || (name.front() >= '0' && name.front() <= '9')) return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    });
-}
-
 bool spareTemplateFromRecord(const ZV_SpareParmTemplate& spare, Template& out, TrackedString& refusal) {
     const TrackedString name(textOrEmpty(spare.name));
-    if (!isValidParmName(name)) {
+    if (!isValidName(name)) {
         refusal = "Invalid parameter name.";
         return false;
     }

@@ -9,9 +9,6 @@
 
 namespace zv {
 
-// Not empty, not starting with a decimal digit, only ASCII letters, digits and '_'.
-bool isValidParmName(std::string_view name);
-
 // Builds the template a spare record asks for, without placing it; false with
 // the refusal message when the record breaks a rule of its own (name, size,
 // menu, range, folder or ramp kind, type).
