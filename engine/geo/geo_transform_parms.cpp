@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/math/single.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/parm_access.h"
 
@@ -21,11 +22,6 @@ const params::MenuItem kRotateOrders[] = {
     {3, "yzx", "Ry Rz Rx"}, {4, "zxy", "Rz Rx Ry"}, {5, "zyx", "Rz Ry Rx"},
 };
 
-double single(double v)
-{
-    return static_cast<double>(static_cast<float>(v));
-}
-
 std::int32_t readOrder(const SopNode& node, const char* name)
 {
     if (!name)
@@ -42,7 +38,7 @@ math::Vec3<double> readVector(const SopNode& node, const char* name)
         return v;
     const params::ParmAccess parm(node.parms(), name);
     for (int c = 0; c < 3; ++c)
-        v[c] = single(parm.evalFloat(c));
+        v[c] = math::nearestFloat(parm.evalFloat(c));
     return v;
 }
 
@@ -59,7 +55,7 @@ math::XformParms readXformParms(const SopNode& node, const char* transformOrder,
     p.rotate = readVector(node, rotate);
     p.scale = readVector(node, scale);
     p.shear = readVector(node, shear);
-    p.uniformScale = uniformScale ? single(params::ParmAccess(node.parms(), uniformScale).evalFloat(0)) : 1.0;
+    p.uniformScale = uniformScale ? math::nearestFloat(params::ParmAccess(node.parms(), uniformScale).evalFloat(0)) : 1.0;
     if (pivot && pivotRotate) {
         p.pivot = readVector(node, pivot);
         p.pivotRotate = readVector(node, pivotRotate);

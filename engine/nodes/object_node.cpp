@@ -16,9 +16,6 @@ using params::MenuItem;
 
 const char* const kInputLabels[] = {"parent"};
 
-// v rounded to single precision and widened back.
-double toSingle(double v) { return math::nearestFloat(v); }
-
 int32_t toInt32(double v) {
     const int64_t wide = params::toInt64(v);
     if (wide > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
@@ -34,7 +31,7 @@ int32_t readOrder(const NodeBase& node, const char* name) {
 
 double readFloat(const params::Parm* parm, int32_t i) {
     if (!parm || parm->type != params::kTypeFloat || parm->size <= i) return 0.0;
-    return toSingle(parm->evalNumeric(i));
+    return math::nearestFloat(parm->evalNumeric(i));
 }
 
 math::Vec3<double> readVector(const NodeBase& node, const char* name) {
@@ -48,7 +45,7 @@ void writeFloats(NodeBase& node, const char* name, const double* values, int32_t
     for (int32_t i = 0; i < count && i < parm->size; ++i) {
         const auto slot = static_cast<size_t>(i);
         if (slot < parm->channelSlots.size() && parm->channelSlots[slot]) continue;
-        parm->setNumeric(i, toSingle(values[i]));
+        parm->setNumeric(i, math::nearestFloat(values[i]));
     }
 }
 

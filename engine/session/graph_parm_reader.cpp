@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/math/single.h"
 #include "nodes/ch/key_function_text.h"
 #include "session/graph_json_members.h"
 
@@ -125,7 +126,7 @@ void applyGraphParmValue(const GraphParmContext& context, int32_t component, sim
     if (parm.type == params::kTypeToggle)
         number = number != 0.0 ? 1.0 : 0.0;
     else if (parm.type == params::kTypeFloat)
-        number = static_cast<double>(static_cast<float>(number));
+        number = math::nearestFloat(number);
     else
         number = truncateToInt32(number);
     parm.setNumeric(component, number);
