@@ -25,6 +25,11 @@ int32_t multiparmInstanceCount(const params::ParmsList& list, int32_t index) {
     return t->childCount / static_cast<int32_t>(t->children.size());
 }
 
+int32_t instanceCountOf(double value) {
+    if (!(value >= 1.0) || value >= 2147483648.0) return 0;
+    return static_cast<int32_t>(value);
+}
+
 std::string_view linkExpressionPath(std::string_view text) {
     size_t at = 0;
     skipSpace(text, at);

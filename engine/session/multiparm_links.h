@@ -13,6 +13,14 @@ namespace zv {
 // multiparm and for a multiparm without child templates.
 int32_t multiparmInstanceCount(const params::ParmsList& list, int32_t index);
 
+// A count value truncated toward zero; 0 for anything that is not a positive
+// 32-bit number.
+int32_t instanceCountOf(double value);
+
+// The instance count that component 0 of a count parameter asks for at the
+// current time.
+inline int32_t wantedInstanceCount(const params::Parm& countParm) { return instanceCountOf(countParm.evalNumeric(0)); }
+
 // The path of a count expression made of nothing but one ch() reference:
 // "ch", "(", a path in double or single quotes, ")", with white space allowed
 // around each. Empty for any other text.

@@ -52,12 +52,13 @@ int changeInstance(Session& session, int32_t id, int32_t index, int32_t number, 
     return ZV_RESULT_SUCCESS;
 }
 
-// The count that component 0 of a count parameter asks for; 0 for anything
-// that is not a positive 32-bit number.
-int32_t wantedCount(const params::Parm& countParm) {
-    const double v = countParm.evalNumeric(0);
-    if (!(v >= 1.0) || v >= 2147483648.0) return 0;
-    return static_cast<int32_t>(v);
+// What a re-sync compares the wanted count with: the instance count, or the
+// stored count of a multiparm without child templates (whose instance count
+// is always 0, so comparing with it would run every pass for nothing).
+int32_t syncedCount(const params::ParmsList& list, int32_t index, const params::Parm& countParm) {
+    const params::Template* t = list.templateAt(index);
+    if (t && t->children.empty()) return countParm.values.empty() ? 0 : instanceCountOf(countParm.values[0]);
+    return multiparmInstanceCount(list, index);
 }
 
 // Index of `parm` in the node's list when it is the first parameter of its
@@ -171,8 +172,8 @@ void Session::syncLinkedMultiparms() {
             params::ParmsList& list = node->parms();
             const int32_t index = firstIndexOf(list, parm);
             if (index < 0) continue;
-            const int32_t wanted = wantedCount(*parm);
-            const int32_t current = multiparmInstanceCount(list, index);
+            const int32_t wanted = wantedInstanceCount(*parm);
+            const int32_t current = syncedCount(list, index, *parm);
             if (wanted == current) continue;
             list.setInstanceCount(index, wanted);
             channels_.onGraphChanged();

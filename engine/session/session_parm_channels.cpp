@@ -1,10 +1,10 @@
 // Expressions, keys and button presses of single parameter components.
 #include <cmath>
-#include <limits>
 #include <mutex>
 
 #include "nodes/ch/key.h"
 #include "nodes/params/type_codes.h"
+#include "session/multiparm_links.h"
 #include "session/session.h"
 
 namespace zv {
@@ -21,13 +21,6 @@ params::Parm* parmAtIndex(NodeBase& node, int32_t index) {
     return index >= 0 && index < node.parms().count() ? node.parms().parmAt(index) : nullptr;
 }
 
-// The instance count a multiparm's value asks for: truncated toward zero,
-// and 0 for what is not positive or does not fit an int.
-int32_t wantedInstanceCount(double value) {
-    if (!(value >= 1.0 && value < static_cast<double>(std::numeric_limits<int32_t>::max()) + 1.0)) return 0;
-    return static_cast<int32_t>(value);
-}
-
 }  // namespace
 
 int Session::setParmExpression(int32_t id, int32_t index, int32_t component, const char* expression,
@@ -41,7 +34,7 @@ int Session::setParmExpression(int32_t id, int32_t index, int32_t component, con
 
     if (parm->type == params::kTypeMultiparm) {
         std::lock_guard lock(channels_.mutex());
-        node->parms().setInstanceCount(index, wantedInstanceCount(parm->evalNumeric(0)));
+        node->parms().setInstanceCount(index, wantedInstanceCount(*parm));
         channels_.onGraphChanged();
         if (linkInstances) linkMultiparmInstances(node, index, 1);
     }

@@ -162,6 +162,16 @@ TEST_F(MultiparmSessionTest, SyncEndsAfterThirtyTwoPasses) {
     EXPECT_EQ(count(a, "m"), 41) << "the next sync goes on until the 41st, which no term reads";
 }
 
+TEST_F(MultiparmSessionTest, ACountWithoutChildrenStoresWhatItsChannelAsks) {
+    const int32_t a = multi("a");
+    setExpression(a, "bare", "$F");
+    for (const int frame : {5, 2, 2, 9}) {
+        session.setFrame(frame);
+        EXPECT_EQ(parm(a, "bare").values[0], static_cast<double>(frame));
+    }
+    EXPECT_EQ(count(a, "bare"), 0);
+}
+
 TEST_F(MultiparmSessionTest, NoSyncWhileAGraphLoads) {
     const int32_t a = multi("a");
     session.setGraphLoading(true);
