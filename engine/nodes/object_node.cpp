@@ -1,7 +1,6 @@
 #include "nodes/object_node.h"
 
 #include <cstdint>
-#include <limits>
 #include <unordered_set>
 
 #include "core/math/single.h"
@@ -16,17 +15,10 @@ using params::MenuItem;
 
 const char* const kInputLabels[] = {"parent"};
 
-int32_t toInt32(double v) {
-    const int64_t wide = params::toInt64(v);
-    if (wide > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-    if (wide < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(wide);
-}
-
 int32_t readOrder(const NodeBase& node, const char* name) {
     const params::Parm* parm = node.findParm(name);
     if (!parm || !params::isIntegerValued(parm->type) || parm->size < 1) return 0;
-    return toInt32(parm->evalNumeric(0));
+    return params::toInt32(parm->evalNumeric(0));
 }
 
 double readFloat(const params::Parm* parm, int32_t i) {

@@ -1,23 +1,13 @@
 #include "session/graph_parm_reader.h"
 
-#include <cmath>
-
 #include "core/math/single.h"
 #include "nodes/ch/key_function_text.h"
+#include "nodes/params/numeric.h"
 #include "session/graph_json_members.h"
 
 namespace zv {
 
 namespace {
-
-// Truncation toward zero into 32 bits, saturating; NaN gives 0.
-double truncateToInt32(double value) {
-    if (std::isnan(value)) return 0.0;
-    const double t = std::trunc(value);
-    if (t <= -2147483648.0) return -2147483648.0;
-    if (t >= 2147483647.0) return 2147483647.0;
-    return t;
-}
 
 // The number a non-string parameter takes from the value; false to ignore it.
 bool numberFor(const params::Parm& parm, simdjson::dom::element value, double& out) {
@@ -128,7 +118,7 @@ void applyGraphParmValue(const GraphParmContext& context, int32_t component, sim
     else if (parm.type == params::kTypeFloat)
         number = math::nearestFloat(number);
     else
-        number = truncateToInt32(number);
+        number = params::toInt32(number);
     parm.setNumeric(component, number);
 }
 

@@ -6,7 +6,7 @@
 #include "core/math/quaternion.h"
 #include "core/math/xform.h"
 #include "nodes/ch/channel.h"
-#include "nodes/ch/saturate.h"
+#include "nodes/params/numeric.h"
 #include "nodes/node_base.h"
 #include "nodes/params/parm.h"
 #include "nodes/params/type_codes.h"
@@ -29,7 +29,7 @@ int32_t rotateOrderOf(const NodeBase* node) {
     if (!node) return 0;
     const params::Parm* order = node->findParm("rOrd");
     if (!order || !params::isIntegerValued(order->type) || order->size < 1) return 0;
-    return saturatingInt32(order->evalNumeric(0));
+    return params::toInt32(order->evalNumeric(0));
 }
 
 }  // namespace

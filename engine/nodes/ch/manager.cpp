@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "nodes/ch/saturate.h"
+#include "nodes/params/numeric.h"
 #include "nodes/dirty_link.h"
 #include "nodes/params/parm.h"
 #include "nodes/params/type_codes.h"
@@ -73,7 +73,7 @@ void Manager::setTimeline(double fps, double start, double end) {
 
 int Manager::frame() {
     std::lock_guard lock(mutex_);
-    return saturatingInt32(currentFrame_);
+    return params::toInt32(currentFrame_);
 }
 
 double Manager::fps() {

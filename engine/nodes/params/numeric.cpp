@@ -14,6 +14,13 @@ int64_t toInt64(double v) {
     return static_cast<int64_t>(v);
 }
 
+int32_t toInt32(double v) {
+    const int64_t wide = toInt64(v);
+    if (wide > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+    if (wide < std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(wide);
+}
+
 double truncateToInteger(double v) { return static_cast<double>(toInt64(v)); }
 
 }  // namespace zv::params

@@ -9,6 +9,9 @@ namespace zv::params {
 // infinities) saturate to the nearest end, NaN gives 0.
 int64_t toInt64(double v);
 
+// toInt64(v) saturated further into the 32-bit range.
+int32_t toInt32(double v);
+
 // The value an integer-valued parameter stores for `v`: toInt64(v) as a double.
 double truncateToInteger(double v);
 
