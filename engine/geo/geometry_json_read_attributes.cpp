@@ -131,7 +131,7 @@ bool readAttribute(JsonElement entry, AttributeOwner owner, std::int64_t index, 
 
     long long size = pointP ? 3 : 1;
     JsonElement value;
-    if (domMember(entry, "size", value) && (!domInteger(value, size) || size < 1 || size > kMaxTupleSize))
+    if (findMember(entry, "size", value) && (!domInteger(value, size) || size < 1 || size > kMaxTupleSize))
         return bad("invalid size.");
     if (pointP && (size != 3 || storage == Storage::String))
         return bad("P must be numeric of size 3.");
@@ -145,7 +145,7 @@ bool readAttribute(JsonElement entry, AttributeOwner owner, std::int64_t index, 
 
     TrackedVector<double> defaults;
     JsonElement defaultsValue;
-    const bool hasDefaults = domMember(entry, "defaults", defaultsValue);
+    const bool hasDefaults = findMember(entry, "defaults", defaultsValue);
     if (hasDefaults && (!readNumberArray(defaultsValue, defaults) || static_cast<long long>(defaults.size()) != size))
         return bad("\"defaults\" must have ", size, " numbers.");
 
@@ -160,7 +160,7 @@ bool readAttribute(JsonElement entry, AttributeOwner owner, std::int64_t index, 
                              defaultsValue.get_array().value_unsafe());
     }
 
-    if (!domMember(entry, "values", value))
+    if (!findMember(entry, "values", value))
         return true;
     const std::int64_t elements = ownerElementCount(detail, owner);
     std::int64_t total = 0;
@@ -186,7 +186,7 @@ bool readJsonAttributes(JsonElement attributes, Detail& detail, TrackedString& m
     for (std::int32_t o = 0; o < 4; ++o) {
         const std::string_view key = kOwnerKeys[o];
         JsonElement list;
-        if (!domMember(attributes, key, list))
+        if (!findMember(attributes, key, list))
             continue;
         simdjson::dom::array entries;
         if (list.get_array().get(entries) != simdjson::SUCCESS)

@@ -6,17 +6,10 @@
 
 namespace zv::geo {
 
-bool domMember(JsonElement object, std::string_view key, JsonElement& out)
-{
-    simdjson::dom::object members;
-    return object.get_object().get(members) == simdjson::SUCCESS &&
-           members.at_key(key).get(out) == simdjson::SUCCESS;
-}
-
 bool domStringMember(JsonElement object, std::string_view key, std::string_view& out)
 {
     JsonElement value;
-    return domMember(object, key, value) && value.get_string().get(out) == simdjson::SUCCESS;
+    return findMember(object, key, value) && value.get_string().get(out) == simdjson::SUCCESS;
 }
 
 bool domInteger(JsonElement value, long long& out)

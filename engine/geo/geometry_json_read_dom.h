@@ -11,15 +11,13 @@
 
 #include <simdjson.h>
 
+#include "core/json_member.h"
 #include "core/memory_tracker.h"
 
 namespace zv::geo {
 
 using JsonElement = simdjson::dom::element;
 
-// The first member with that key; false when the value is no object or has
-// no such member.
-bool domMember(JsonElement object, std::string_view key, JsonElement& out);
 // The string of the first member with that key; false when it is missing or
 // not a string.
 bool domStringMember(JsonElement object, std::string_view key, std::string_view& out);

@@ -16,10 +16,10 @@ bool readElementGroup(JsonElement entry, AttributeOwner owner, std::string_view 
 {
     const std::string_view key = kGroupKeys[static_cast<std::size_t>(owner)];
     JsonElement value;
-    const bool ordered = domMember(entry, "ordered", value) && value.is_bool() && value.get_bool().value_unsafe();
+    const bool ordered = findMember(entry, "ordered", value) && value.is_bool() && value.get_bool().value_unsafe();
     ElementGroup* group = detail.addGroup(owner, name, ordered, false);
     TrackedVector<long long> elements;
-    if (!group || !domMember(entry, "elements", value) || !readIntegerArray(value, elements))
+    if (!group || !findMember(entry, "elements", value) || !readIntegerArray(value, elements))
         return fail(message, key, " group \"", name, "\": a repeated name or no \"elements\" array.");
     const std::int64_t count = detail.attributes(owner).elementCount;
     for (const long long x : elements) {
@@ -38,7 +38,7 @@ bool readEdgeGroup(JsonElement entry, std::string_view name, Detail& detail, Tra
     EdgeGroup* group = detail.edgeGroups.create(name, false);
     JsonElement value;
     TrackedVector<long long> edges;
-    if (!domMember(entry, "edges", value) || !readIntegerArray(value, edges) || edges.size() % 2 != 0)
+    if (!findMember(entry, "edges", value) || !readIntegerArray(value, edges) || edges.size() % 2 != 0)
         return bad("a repeated name or no \"edges\" pairs.");
     const std::int64_t points = detail.pointCount();
     for (std::size_t i = 0; i < edges.size(); i += 2) {
@@ -59,7 +59,7 @@ bool readJsonGroups(JsonElement groups, Detail& detail, TrackedString& message)
     for (std::int32_t k = 0; k < 4; ++k) {
         const std::string_view key = kGroupKeys[k];
         JsonElement list;
-        if (!domMember(groups, key, list))
+        if (!findMember(groups, key, list))
             continue;
         simdjson::dom::array entries;
         if (list.get_array().get(entries) != simdjson::SUCCESS)

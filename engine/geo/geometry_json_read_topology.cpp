@@ -43,9 +43,9 @@ bool readRun(JsonElement entry, std::int64_t j, std::int64_t pointCount, Primiti
     run.order = isCurve ? 4 : 2;
 
     JsonElement value;
-    if (domMember(entry, "closed", value) && value.is_bool())
+    if (findMember(entry, "closed", value) && value.is_bool())
         run.closed = value.get_bool().value_unsafe();
-    if (domMember(entry, "order", value)) {
+    if (findMember(entry, "order", value)) {
         long long order = 0;
         if (!domInteger(value, order))
             return bad("invalid order.");
@@ -56,9 +56,9 @@ bool readRun(JsonElement entry, std::int64_t j, std::int64_t pointCount, Primiti
         }
     }
 
-    if (!domMember(entry, "counts", value) || !readIntegerArray(value, run.counts))
+    if (!findMember(entry, "counts", value) || !readIntegerArray(value, run.counts))
         return bad("no \"counts\" array of integers.");
-    if (!domMember(entry, "vertices", value) || !readIntegerArray(value, run.vertices))
+    if (!findMember(entry, "vertices", value) || !readIntegerArray(value, run.vertices))
         return bad("no \"vertices\" array of integers.");
     for (const long long c : run.counts) {
         if (c < 1)
@@ -72,7 +72,7 @@ bool readRun(JsonElement entry, std::int64_t j, std::int64_t pointCount, Primiti
             return bad("vertex refers to point ", p, " of ", pointCount, ".");
     }
 
-    if (isCurve && domMember(entry, "knots", value)) {
+    if (isCurve && findMember(entry, "knots", value)) {
         simdjson::dom::array arrays;
         if (value.get_array().get(arrays) != simdjson::SUCCESS || domArraySize(arrays) != run.counts.size())
             return bad("\"knots\" must have an array per curve.");
@@ -113,7 +113,7 @@ bool defaultKnots(const PrimitiveRun& run, std::int64_t count, std::int64_t n, T
 bool readPrimitiveRuns(JsonElement geometry, std::int64_t pointCount, PrimitiveRuns& out, TrackedString& message)
 {
     JsonElement primitives;
-    if (!domMember(geometry, "primitives", primitives))
+    if (!findMember(geometry, "primitives", primitives))
         return true;
     simdjson::dom::array entries;
     if (primitives.get_array().get(entries) != simdjson::SUCCESS)

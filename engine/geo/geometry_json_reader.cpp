@@ -23,7 +23,7 @@ bool isOneOf(std::string_view name, std::initializer_list<std::string_view> name
 bool readPointCount(JsonElement geometry, const JsonElement* attributes, std::int64_t& count, TrackedString& message)
 {
     JsonElement value;
-    if (domMember(geometry, "points", value)) {
+    if (findMember(geometry, "points", value)) {
         long long points = 0;
         if (!domInteger(value, points) || points < 0)
             return fail(message, "\"points\" must be a non-negative integer.");
@@ -32,12 +32,12 @@ bool readPointCount(JsonElement geometry, const JsonElement* attributes, std::in
     }
     count = 0;
     simdjson::dom::array list;
-    if (!attributes || !domMember(*attributes, "point", value) || value.get_array().get(list) != simdjson::SUCCESS)
+    if (!attributes || !findMember(*attributes, "point", value) || value.get_array().get(list) != simdjson::SUCCESS)
         return true;
     for (const JsonElement entry : list) {
         std::string_view name;
         simdjson::dom::array values;
-        if (domStringMember(entry, "name", name) && name == "P" && domMember(entry, "values", value) &&
+        if (domStringMember(entry, "name", name) && name == "P" && findMember(entry, "values", value) &&
             value.get_array().get(values) == simdjson::SUCCESS)
             count = static_cast<std::int64_t>(domArraySize(values) / 3);
     }
@@ -47,7 +47,7 @@ bool readPointCount(JsonElement geometry, const JsonElement* attributes, std::in
 // The member when it is an object.
 bool objectMember(JsonElement geometry, std::string_view key, JsonElement& out)
 {
-    return domMember(geometry, key, out) && out.is_object();
+    return findMember(geometry, key, out) && out.is_object();
 }
 
 }  // namespace

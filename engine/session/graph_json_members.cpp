@@ -2,18 +2,6 @@
 
 namespace zv {
 
-bool findMember(simdjson::dom::element object, std::string_view key, simdjson::dom::element& out) {
-    simdjson::dom::object members;
-    if (object.get_object().get(members) != simdjson::SUCCESS) return false;
-    for (const simdjson::dom::key_value_pair member : members) {
-        if (member.key == key) {
-            out = member.value;
-            return true;
-        }
-    }
-    return false;
-}
-
 simdjson::dom::array arrayOf(simdjson::dom::element value) {
     simdjson::dom::array array;
     [[maybe_unused]] const simdjson::error_code error = value.get_array().get(array);

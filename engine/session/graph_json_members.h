@@ -8,13 +8,10 @@
 
 #include <simdjson.h>
 
+#include "core/json_member.h"
 #include "core/memory_tracker.h"
 
 namespace zv {
-
-// The first member with that key; false when the element is no object or
-// has no such member.
-bool findMember(simdjson::dom::element object, std::string_view key, simdjson::dom::element& out);
 
 // Any JSON number, 64-bit integers converted to double.
 bool jsonNumber(simdjson::dom::element value, double& out);
