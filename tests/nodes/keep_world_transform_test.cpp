@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "node_test_nodes.h"
 #include "core/math/xform.h"
 #include "nodes/ch/manager.h"
 #include "nodes/keep_world_transform.h"
@@ -15,12 +16,7 @@ namespace zv {
 namespace {
 
 using Tab = ObjectNode::TransformTab;
-
-class TabObject : public ObjectNode {
-public:
-    TabObject(const char* name, Tab tab) : ObjectNode(3, TrackedString(name), 0, "tabfolder", tab) {}
-    bool acceptsChildren() const override { return false; }
-};
+using test::TabObject;
 
 void setComponents(ObjectNode& node, const char* name, const math::Vec3<double>& v) {
     params::Parm* parm = node.findParm(name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nodes/node_base.h"
+#include "nodes/object_node.h"
 
 namespace zv::test {
 
@@ -45,5 +46,12 @@ inline std::pair<long, long> edgeCount(const NodeBase& source, const NodeBase& d
 inline long readerCount(const NodeBase& source, const NodeBase* reader) {
     return std::count(source.readers().begin(), source.readers().end(), reader);
 }
+
+// An object with any tab, as cameras and lights build theirs.
+class TabObject : public ObjectNode {
+public:
+    TabObject(const char* name, ObjectNode::TransformTab tab) : ObjectNode(7, TrackedString(name), 0, "tabfolder", tab) {}
+    bool acceptsChildren() const override { return false; }
+};
 
 }  // namespace zv::test

@@ -17,13 +17,7 @@ namespace zv {
 namespace {
 
 using Tab = ObjectNode::TransformTab;
-
-// An object with any tab, as cameras and lights build theirs.
-class TabObject : public ObjectNode {
-public:
-    TabObject(const char* name, Tab tab) : ObjectNode(7, TrackedString(name), 0, "tabfolder", tab) {}
-    bool acceptsChildren() const override { return false; }
-};
+using test::TabObject;
 
 void setVector(NodeBase& node, const char* name, double x, double y, double z) {
     params::Parm* parm = node.findParm(name);
