@@ -1,4 +1,25 @@
-/* Zorvan engine: the C interface of libzorvan. */
+/* Zorvan engine: the C interface of libzorvan.
+
+   Sessions. A session holds one node network under the root "/obj" (node id 0; in lookups by id, any id of 0
+   or less names the root) and cooks it on a worker thread of its own. zvCreateSession and zvCloseSession must
+   not overlap any other call of the library; calls on open sessions may come from several threads.
+
+   Results. Every call returns a ZV_Result; below they are named without the ZV_RESULT_ prefix. Checks that
+   need no session come first (so INVALID_ARGUMENT wins over INVALID_SESSION), then the session, the node and
+   the operation. A call that takes a session id and fails inside the engine returns FAILURE, with "Out of
+   memory." or "Call failed." as the session's call-result message (ZV_STATUSTYPE_CALL_RESULT).
+
+   Waiting. The cook worker holds the session's API mutex for a whole cook job. A call that "waits for a
+   running cook" takes that mutex for its run and so blocks while a cook runs; the others do not, so a cook
+   can be requested, polled and waited for while another runs. A call that does not wait must not run while
+   another host thread changes or deletes the same node.
+
+   Ownership. The caller owns every buffer, array and record it passes; the engine copies into them and keeps
+   no pointer. Texts and lists come in two steps: a first call reports the length (including the NUL) or the
+   count, a second copies into the caller's buffer. String handles are ids in the session's string table, read
+   with zvGetStringBufLength and zvGetString. A handle issued for a node (name, path, label) stays valid until
+   the same node and purpose are issued again, the node is deleted or the session closes; a handle held by
+   cooked geometry (attribute and group names, string values) stays valid while that geometry exists. */
 #ifndef ZORVAN_H
 #define ZORVAN_H
 
@@ -14,6 +35,11 @@
 extern "C" {
 #endif
 
+/* Result of every call. FAILURE: refused or failed, with the reason as the call-result message where the
+   engine has one. EXPRESSION_REJECTED: an expression text was refused. INVALID_ARGUMENT: a null pointer, a
+   value or index out of range, a buffer too small or a request refused for its content. NO_COOKED_GEOMETRY:
+   the node is not a geometry operator (one that has not cooked yet reads as empty geometry). INVALID_NODE: no
+   such node, or one the call cannot act on. WAIT_TIMEOUT: zvWaitCook ran out of time. */
 typedef enum ZV_Result {
     ZV_RESULT_SUCCESS = 0,
     ZV_RESULT_FAILURE = 1,
@@ -25,7 +51,8 @@ typedef enum ZV_Result {
     ZV_RESULT_INVALID_SESSION = 400
 } ZV_Result;
 
-/* Options of a cook request; zeroed reserved fields are carried and read by nothing. */
+/* Options of a cook request, copied into the job; zvCookOptions_Create gives the defaults. The part views of
+   the node's cooked geometry follow the options of its last cook. Reserved fields are read by nothing. */
 typedef struct ZV_CookOptions {
     uint8_t reserved0[16];
     uint8_t refineCurves; /* 1: part views convert curves to polylines */
@@ -36,13 +63,16 @@ typedef struct ZV_CookOptions {
     uint16_t reserved3;
 } ZV_CookOptions;
 
+/* Console messages: INFO for print output of a cook, WARNING and ERROR for a node's cook messages. */
 typedef enum ZV_ConsoleMessageType {
     ZV_CONSOLEMSG_INFO = 0,
     ZV_CONSOLEMSG_WARNING = 1,
     ZV_CONSOLEMSG_ERROR = 2
 } ZV_ConsoleMessageType;
 
-/* One console message as copied out; textLength is the buffer size its text needs. */
+/* One console message as copied out. Ids start at 1 and grow; the console keeps the newest 10000 messages
+   (and at most 4 MiB of text). time is the session time at which the node cooked; textLength is the buffer
+   size, NUL included, that zvGetConsoleMessageText needs for the text. */
 typedef struct ZV_ConsoleMessage {
     int32_t id;
     ZV_ConsoleMessageType type;
@@ -51,12 +81,17 @@ typedef struct ZV_ConsoleMessage {
     int32_t textLength;
 } ZV_ConsoleMessage;
 
+/* What zvGetStatus and the status texts report. CALL_RESULT: value 0; text the last call-result message,
+   "Last API call succeeded" when none was set. COOK_RESULT: 0 or 1 when the last finished cook job succeeded
+   or failed; "Last cook succeeded" or "Last cook failed". COOK_STATE: 4 while a job waits or runs ("Cooking
+   (queued: n, active: m)"), else 2 after a failed job ("Ready with cook errors"), else 0 ("Ready"). */
 typedef enum ZV_StatusType {
     ZV_STATUSTYPE_CALL_RESULT = 0,
     ZV_STATUSTYPE_COOK_RESULT = 1,
     ZV_STATUSTYPE_COOK_STATE = 2
 } ZV_StatusType;
 
+/* Which node messages a composed cook result keeps: ERRORS only errors, WARNINGS and ALL both. */
 typedef enum ZV_StatusVerbosity {
     ZV_STATUSVERBOSITY_ERRORS = 0,
     ZV_STATUSVERBOSITY_WARNINGS = 1,
@@ -70,7 +105,10 @@ typedef struct ZV_TimelineOptions {
     double endTime;
 } ZV_TimelineOptions;
 
-/* Node flags: display and render are set on nodes; the others are tested by child-list filters. */
+/* Node flags: display and render are set on nodes; the others are tested by child-list filters, where a node
+   passes when it has every requested flag. ANY never restricts; SUBNET_INPUT (alone or with ANY) lists only
+   the inner input nodes of subnets, which every other filter leaves out. OBJECT_NETWORK: an object network
+   directly under "/obj"; SET_GEOMETRY: a geometry operator whose geometry a host set. */
 typedef enum ZV_NodeFlags {
     ZV_NODEFLAGS_DISPLAY = 0x1,
     ZV_NODEFLAGS_RENDER = 0x2,
@@ -83,9 +121,13 @@ typedef enum ZV_NodeFlags {
     ZV_NODEFLAGS_SUBNET_INPUT = 0x8000
 } ZV_NodeFlags;
 
+/* Node ids come from a per-session counter and are never reused. */
 typedef int32_t ZV_NodeId;
 
-/* Description of one node, written by zvGetNodeInfo (68 bytes). */
+/* Description of one node, written by zvGetNodeInfo (68 bytes). parentId is -1 for the root; type is 1 for an
+   object, 2 for a geometry operator; isValid is always 1; uniqueId repeats id for zvIsNodeValid. The value
+   counts sum the components of the int-, float- and string-valued parameters, choiceCount the menu items;
+   childCount leaves the inner inputs of a subnet out. */
 typedef struct ZV_NodeInfo {
     int32_t id;
     int32_t parentId;
@@ -107,6 +149,8 @@ typedef struct ZV_NodeInfo {
     int32_t reserved1;
 } ZV_NodeInfo;
 
+/* A mesh part holds the closed polygons and uses the geometry's points as they are; a curve part gives every
+   vertex a point of its own. */
 typedef enum ZV_PartType { ZV_PARTTYPE_MESH = 0, ZV_PARTTYPE_CURVE = 1 } ZV_PartType;
 
 typedef enum ZV_CurveType {
@@ -115,8 +159,10 @@ typedef enum ZV_CurveType {
     ZV_CURVETYPE_BEZIER = 2
 } ZV_CurveType;
 
-/* One part of a node's cooked geometry (44 bytes). attributeCounts is in
-   ZV_AttributeOwner order: vertex, point, primitive, detail. */
+/* One part of a node's cooked geometry (44 bytes). faceCount counts faces of a mesh part, curves of a curve
+   part. attributeCounts, in ZV_AttributeOwner order (vertex, point, primitive, detail), is that of the whole
+   geometry and the same for every part. nameHandle is always 0. hasGeoChanged: the node's last cook changed
+   its geometry or the part-view options. */
 typedef struct ZV_PartInfo {
     int32_t id;
     int32_t nameHandle;
@@ -129,7 +175,9 @@ typedef struct ZV_PartInfo {
     uint8_t reserved0[3];
 } ZV_PartInfo;
 
-/* The curves of a curve part (28 bytes). */
+/* The curves of a curve part (28 bytes). order is the common order of its curves, 0 when they differ
+   (zvGetCurveOrders then gives each); knotCount sums the knots of all curves; hasKnots is 0 for linear
+   curves; isPeriodic and isClosed are both set for closed NURBS and Bezier curves. */
 typedef struct ZV_CurveInfo {
     int32_t curveType;
     int32_t curveCount;
@@ -144,6 +192,7 @@ typedef struct ZV_CurveInfo {
     uint8_t reserved1[2];
 } ZV_CurveInfo;
 
+/* The elements an attribute belongs to. */
 typedef enum ZV_AttributeOwner {
     ZV_ATTROWNER_VERTEX = 0,
     ZV_ATTROWNER_POINT = 1,
@@ -151,6 +200,7 @@ typedef enum ZV_AttributeOwner {
     ZV_ATTROWNER_DETAIL = 3
 } ZV_AttributeOwner;
 
+/* Storage of an attribute's values; INVALID for no attribute. STRING values are string handles. */
 typedef enum ZV_StorageType {
     ZV_STORAGETYPE_INVALID = -1,
     ZV_STORAGETYPE_INT = 0,
@@ -160,6 +210,7 @@ typedef enum ZV_StorageType {
     ZV_STORAGETYPE_STRING = 4
 } ZV_StorageType;
 
+/* How an attribute's numbers are meant, stored with the attribute; INVALID for no attribute. */
 typedef enum ZV_AttributeTypeInfo {
     ZV_TYPEINFO_INVALID = -1,
     ZV_TYPEINFO_NONE = 0,
@@ -178,7 +229,9 @@ typedef enum ZV_AttributeTypeInfo {
     ZV_TYPEINFO_TEXTURE = 13
 } ZV_AttributeTypeInfo;
 
-/* Summary of a node's cooked geometry (36 bytes). */
+/* Summary of a node's cooked geometry (36 bytes). isInputNode: the node is an input node whose geometry the
+   host sets. nameHandle is always 0, isValid always 1. Group counts leave internal groups out; partCount is
+   the number of parts zvGetPartInfo describes. */
 typedef struct ZV_GeoInfo {
     int32_t isInputNode;
     int32_t nameHandle;
@@ -194,7 +247,7 @@ typedef struct ZV_GeoInfo {
     int32_t partCount;
 } ZV_GeoInfo;
 
-/* Box of the point positions (28 bytes); isValid 0 without points. */
+/* Box of the point positions (28 bytes); isValid 0, with zeros, without points or with a NaN. */
 typedef struct ZV_BoundingBox {
     uint8_t isValid;
     uint8_t reserved0[3];
@@ -202,7 +255,9 @@ typedef struct ZV_BoundingBox {
     float max[3];
 } ZV_BoundingBox;
 
-/* One attribute as seen from a part (40 bytes). */
+/* One attribute as seen from a part (40 bytes). owner (a ZV_AttributeOwner) is set by the caller before an
+   attribute-data call, which rewrites the record on success; ownerCopy repeats it. count is the number of the
+   part's elements of that owner (1 for detail), totalValueCount is count * tupleSize. */
 typedef struct ZV_AttributeInfo {
     int32_t exists;
     int32_t owner;
@@ -215,6 +270,8 @@ typedef struct ZV_AttributeInfo {
     int32_t reserved0;
 } ZV_AttributeInfo;
 
+/* Point groups are read per part point, primitive groups per part face or curve, edge groups as pairs of part
+   points. */
 typedef enum ZV_GroupType {
     ZV_GROUPTYPE_POINT = 0,
     ZV_GROUPTYPE_PRIM = 1,
@@ -280,8 +337,8 @@ typedef enum ZV_PrmScriptType {
     ZV_PRM_SCRIPT_TYPE_GROUPTABS = 1003
 } ZV_PrmScriptType;
 
-/* One spare parameter to add to a node (168 bytes). The engine copies every
-   text and array it points to; null texts count as empty, a null label as the name. */
+/* One spare parameter to add to a node (168 bytes). The engine copies every text and array it points to; null
+   texts count as empty, a null label as the name. */
 typedef struct ZV_SpareParmTemplate {
     ZV_ParmType type;
     const char* name;
@@ -308,121 +365,406 @@ typedef struct ZV_SpareParmTemplate {
 } ZV_SpareParmTemplate;
 
 /* Library and sessions. */
+
+/* Writes the engine's version numbers to each pointer that is not null. Returns SUCCESS. Needs no session and
+   does not wait. */
 ZV_API ZV_Result zvGetVersion(int32_t* major, int32_t* minor, int32_t* patch);
+
+/* Writes, to each pointer that is not null, the bytes the engine ever allocated (a reused cached block counts
+   again) and the bytes it holds now; the two are read without a lock. Returns SUCCESS. Needs no session and
+   does not wait. */
 ZV_API ZV_Result zvGetMemoryStats(uint64_t* allocatedBytes, uint64_t* liveBytes);
+
+/* Opens a session (worker thread and root "/obj") and writes its id: the first free id, so ids of closed
+   sessions are reused; prints "Create Zorvan Session " and the id. Returns SUCCESS; FAILURE for a null
+   pointer or when the session cannot be made (nothing is created). Must not overlap any other call. */
 ZV_API ZV_Result zvCreateSession(int32_t* sessionId);
+
+/* Stops the session's worker (waiting for a running job, dropping queued ones), deletes the session with its
+   nodes, strings and handles, prints "Close Zorvan Session " and the id, and frees cached memory. Returns
+   SUCCESS; INVALID_SESSION when the id names no open session. Must not overlap any other call. */
 ZV_API ZV_Result zvCloseSession(uint32_t session);
 
 /* Timeline and time. */
+
+/* Copies the session's timeline (60 fps from 0 to 4 seconds in a new session) into options. Returns SUCCESS;
+   FAILURE for a null options; INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetTimelineOptions(uint32_t session, ZV_TimelineOptions* options);
+
+/* Replaces the session's timeline with a copy of options. Returns SUCCESS; FAILURE for a null options;
+   INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvSetTimelineOptions(uint32_t session, const ZV_TimelineOptions* options);
+
+/* Writes the session's current time in seconds. Returns SUCCESS; INVALID_ARGUMENT for a null pointer;
+   INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetTime(uint32_t session, double* seconds);
+
+/* Sets the session's current time in seconds; animated parameters follow it. Returns SUCCESS;
+   INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvSetTime(uint32_t session, double seconds);
 
 /* Nodes and connections. */
+
+/* Creates a node of typeName under parent (0 or less: "/obj", which takes object types; a network takes
+   geometry operators) and writes its id. A null or empty nodeName gives the type name and "1"; a taken name
+   is numbered to be unique. cook set queues a cook. Returns SUCCESS; INVALID_ARGUMENT for an unknown type or
+   an invalid name; INVALID_NODE for a null newId, a missing parent or one that cannot hold that type;
+   INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvCreateNode(uint32_t session, ZV_NodeId parent, const char* typeName, const char* nodeName,
                               uint8_t cook, ZV_NodeId* newId);
+
+/* Deletes the node with everything inside it and drops their queued cooks; handles issued for them go.
+   Returns SUCCESS; INVALID_NODE for the root, a subnet's inner input or no such node; INVALID_SESSION. Waits
+   for a running cook. */
 ZV_API ZV_Result zvDeleteNode(uint32_t session, ZV_NodeId node);
+
+/* Renames the node and rewrites the paths that refer to it in expressions and path parameters. Names use
+   ASCII letters, digits, '-', '.' and '_' and are not "." or "..". Returns SUCCESS (also for the same name);
+   INVALID_ARGUMENT for a null, empty or invalid name; INVALID_NODE for no such node; FAILURE for the root, a
+   subnet's inner input or a name a sibling has; INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvRenameNode(uint32_t session, ZV_NodeId node, const char* newName);
+
+/* Connects output sourceOutput of source to input `input` of node, replacing what the input had. On input 0
+   of an object (its parent) an object whose "keeppos" is on keeps its world position. Returns SUCCESS;
+   INVALID_ARGUMENT for a negative argument; FAILURE when refused (a missing node; a source that is the node
+   itself, in another network or downstream of it; an index beyond the inputs or outputs); INVALID_SESSION.
+   Waits for a running cook. */
 ZV_API ZV_Result zvConnectNodeInput(uint32_t session, ZV_NodeId node, int32_t input, ZV_NodeId source,
                                     int32_t sourceOutput);
+
+/* Cuts input `input` of node; on input 0 of an object "keeppos" keeps its world position. Returns SUCCESS;
+   INVALID_ARGUMENT for a negative argument; INVALID_NODE when nothing was disconnected (no such node or
+   input, or no connection); INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvDisconnectNodeInput(uint32_t session, ZV_NodeId node, int32_t input);
+
+/* Sets or clears an object's display flag. For a geometry operator, on makes it the displayed node of its
+   network and off is ignored (a network always displays one). Returns SUCCESS; INVALID_NODE for the root, a
+   subnet's inner input or no such node; INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvSetNodeDisplay(uint32_t session, ZV_NodeId node, uint8_t on);
 
 /* Cooking. */
+
+/* Writes the node's dirty flag: 1 when a change to the node or upstream of it is not cooked yet, else 0.
+   Returns SUCCESS; INVALID_ARGUMENT for a null pointer; INVALID_NODE; INVALID_SESSION. Does not wait for a
+   running cook. */
 ZV_API ZV_Result zvIsNodeDirty(uint32_t session, ZV_NodeId node, uint8_t* dirty);
+
+/* Returns cook options with their defaults: every byte zero except refineDensity 8 and maxFaceSize 3. A cook
+   request without options uses the same. Needs no session and does not wait. */
 ZV_API ZV_CookOptions zvCookOptions_Create(void);
+
+/* Queues a cook of the node (after what it depends on) with a copy of options, or the defaults for null,
+   replacing a job of the node still queued, and returns at once. A failed cook shows later as cook state 4,
+   in the status and in the console. Returns SUCCESS; INVALID_NODE for a negative id, no such node or a job
+   the closing session refuses; INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvCookNode(uint32_t session, ZV_NodeId node, const ZV_CookOptions* options);
+
+/* Writes the node's cook state: 0 never requested, 1 queued, 2 cooking, 3 done, 4 failed, -1 no such node.
+   Returns SUCCESS (also for no node); INVALID_ARGUMENT for a null pointer; INVALID_SESSION. Does not wait for
+   a running cook. */
 ZV_API ZV_Result zvGetCookState(uint32_t session, ZV_NodeId node, int32_t* state);
+
+/* Blocks until the node has left the queued and cooking states or is deleted, or until timeoutMs passes
+   (negative: no limit; 0: tests once). Returns SUCCESS; WAIT_TIMEOUT when time ran out; INVALID_NODE for no
+   such node; INVALID_SESSION. Takes no API mutex, so it can wait while cooks run. */
 ZV_API ZV_Result zvWaitCook(uint32_t session, ZV_NodeId node, int64_t timeoutMs);
 
 /* Status and console. */
+
+/* Writes the status value of a type (see ZV_StatusType). Returns SUCCESS; INVALID_ARGUMENT for a type outside
+   0..2 or a null pointer; INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetStatus(uint32_t session, ZV_StatusType type, int32_t* value);
+
+/* Composes the status text of a type (see ZV_StatusType), keeps it in the session until the next call for
+   that type, and writes its length plus one. Returns SUCCESS; INVALID_ARGUMENT for a type or verbosity
+   outside 0..2 or a null pointer; INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetStatusStringBufLength(uint32_t session, ZV_StatusType type,
                                             ZV_StatusVerbosity verbosity, int32_t* length);
+
+/* Copies the text kept by zvGetStatusStringBufLength for the type, with its NUL, only whole. Returns SUCCESS;
+   INVALID_ARGUMENT for a type outside 0..2, a null buffer, a size of 0 or less or a buffer shorter than the
+   length; INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetStatusString(uint32_t session, ZV_StatusType type, char* buffer, int32_t bufferSize);
+
+/* Composes the node's messages from its last cook, one line each ("Error: " or "Warning: " and the text,
+   lines joined by line feeds), keeps the text (one per session) and writes its length plus one. Returns
+   SUCCESS; INVALID_ARGUMENT for a verbosity outside 0..2 or a null pointer; INVALID_NODE; INVALID_SESSION.
+   Does not wait for a running cook. */
 ZV_API ZV_Result zvComposeNodeCookResult(uint32_t session, ZV_NodeId node, ZV_StatusVerbosity verbosity,
                                          int32_t* length);
+
+/* Copies the text composed last by zvComposeNodeCookResult, cut to the buffer and always NUL-terminated.
+   Returns SUCCESS; INVALID_ARGUMENT for a null buffer or a size of 0 or less; INVALID_SESSION. Does not wait
+   for a running cook. */
 ZV_API ZV_Result zvGetComposedNodeCookResult(uint32_t session, char* buffer, int32_t bufferSize);
+
+/* Writes the number of held console messages whose id is above afterId (0 counts all). Returns SUCCESS;
+   INVALID_ARGUMENT for a null pointer; INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetConsoleMessageCount(uint32_t session, int32_t afterId, int32_t* count);
+
+/* Copies count records of the messages after afterId, from position start among them, into messages. Returns
+   SUCCESS; INVALID_ARGUMENT for a negative start or count, a null array with a count above 0, or a window
+   beyond the held messages; INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetConsoleMessages(uint32_t session, int32_t afterId, ZV_ConsoleMessage* messages,
                                       int32_t start, int32_t count);
+
+/* Copies the text of the message with that id, cut to the buffer and always NUL-terminated. Returns SUCCESS;
+   INVALID_ARGUMENT for a null buffer, a size of 0 or less or a message no longer held; INVALID_SESSION. Does
+   not wait for a running cook. */
 ZV_API ZV_Result zvGetConsoleMessageText(uint32_t session, int32_t messageId, char* buffer,
                                          int32_t bufferSize);
+
+/* Drops every held console message; ids go on from where they were. Returns SUCCESS; INVALID_SESSION. Does
+   not wait for a running cook. */
 ZV_API ZV_Result zvClearConsole(uint32_t session);
 
 /* String handles. */
+
+/* Writes the length plus one of the text behind a string handle. Returns SUCCESS; INVALID_ARGUMENT for a null
+   pointer or a handle that names no string (for one, a handle replaced since); INVALID_SESSION. Does not wait
+   for a running cook. */
 ZV_API ZV_Result zvGetStringBufLength(uint32_t session, int32_t handle, int32_t* length);
+
+/* Copies the text behind a string handle with its NUL, only whole. Returns SUCCESS; INVALID_ARGUMENT for a
+   null buffer, a size of 0 or less, a buffer shorter than the length or a handle that names no string;
+   INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetString(uint32_t session, int32_t handle, char* buffer, int32_t bufferSize);
 
 /* Node information. */
+
+/* Writes a handle of the node's path: absolute for a negative relativeTo, else relative to that node. The
+   handle lasts until the next zvGetNodePath for the same node id. Returns SUCCESS; INVALID_ARGUMENT for a
+   null pointer; INVALID_NODE when either node does not exist; INVALID_SESSION. Does not wait for a running
+   cook. */
 ZV_API ZV_Result zvGetNodePath(uint32_t session, ZV_NodeId node, ZV_NodeId relativeTo, int32_t* handle);
+
+/* Writes a handle of an input's label: the operator's, or "Input " and the index plus one. It lasts until the
+   same input's label is issued again. Returns SUCCESS; INVALID_ARGUMENT for a null pointer or an index
+   outside the node's inputs; INVALID_NODE; INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetNodeInputName(uint32_t session, ZV_NodeId node, int32_t input, int32_t* handle);
+
+/* Writes a handle of an output's label: the operator's, or "Output " and the index plus one. It lasts until
+   the same output's label is issued again. Returns SUCCESS; INVALID_ARGUMENT for a null pointer or an index
+   outside the node's outputs; INVALID_NODE; INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetNodeOutputName(uint32_t session, ZV_NodeId node, int32_t output, int32_t* handle);
+
+/* Fills info for the node (0 or less: the root, with the id as passed). The name and path handles last until
+   the next zvGetNodeInfo for the same node id. Returns SUCCESS; INVALID_ARGUMENT for a null pointer;
+   INVALID_NODE; INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetNodeInfo(uint32_t session, ZV_NodeId node, ZV_NodeInfo* info);
+
+/* Writes 1 when node equals uniqueId, is 0 or more and names a node, else 0 (written first, also when the
+   session is unknown). Returns SUCCESS; INVALID_ARGUMENT for a null pointer (nothing written);
+   INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvIsNodeValid(uint32_t session, ZV_NodeId node, int32_t uniqueId, uint8_t* valid);
+
+/* Lists the children of parent (0 or less: the root; recursive: all descendants) in ascending id order,
+   filtered by typeMask (0 or -1 any; else bits of ZV_NodeInfo.type) and flagMask (see ZV_NodeFlags; 0 or -1
+   any), keeps the list in the session in place of the last one and writes its count. Returns SUCCESS;
+   INVALID_ARGUMENT for a null pointer; INVALID_NODE for a missing parent; INVALID_SESSION. Does not wait for
+   a running cook. */
 ZV_API ZV_Result zvComposeChildNodeList(uint32_t session, ZV_NodeId parent, int32_t typeMask,
                                         int32_t flagMask, uint8_t recursive, int32_t* count);
+
+/* Copies the first min(count, listed) ids of the list composed last in the session; parent is not read.
+   Returns SUCCESS; INVALID_ARGUMENT for a negative count or a null array with a count other than 0;
+   INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetComposedChildNodeList(uint32_t session, ZV_NodeId parent, ZV_NodeId* ids,
                                             int32_t count);
 
 /* Graph documents. */
+
+/* Writes the session's graph document to path through a new file beside it that then replaces it, so a failed
+   save leaves an earlier file as it was. Returns SUCCESS; FAILURE when the file cannot be written;
+   INVALID_ARGUMENT for a null or empty path; INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvSaveGraph(uint32_t session, const char* path);
+
+/* Replaces the network below "/obj" with the nodes of the graph document in the file and restores its
+   timeline and time; cook set queues a cook of every node made. Returns SUCCESS, with "Graph loaded" (or
+   "Graph loaded with warnings: " and the warnings) as call-result message; FAILURE when the file cannot be
+   opened (nothing changes) or the document is refused (its reason the call-result message, the session
+   unchanged); INVALID_ARGUMENT for a null or empty path; INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvLoadGraph(uint32_t session, const char* path, uint8_t cook);
+
+/* zvLoadGraph with the document given as a NUL-terminated text, which is only read during the call. Returns
+   SUCCESS; FAILURE when the document is refused (reason as call-result message, session unchanged);
+   INVALID_ARGUMENT for a null text; INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvLoadGraphString(uint32_t session, const char* text, uint8_t cook);
+
+/* Composes the session's graph document, keeps it in the session until the next call, and writes its length
+   plus one. Returns SUCCESS; FAILURE, with "Graph document too large." as call-result message, when it
+   exceeds a 32-bit length; INVALID_ARGUMENT for a null pointer; INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvGetGraphStringBufLength(uint32_t session, int32_t* length);
+
+/* Copies the document kept by zvGetGraphStringBufLength, with its NUL, only whole. Returns SUCCESS;
+   INVALID_ARGUMENT for a null buffer, a size of 0 or less or a buffer shorter than the length;
+   INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvGetGraphString(uint32_t session, char* buffer, int32_t bufferSize);
 
-/* Cooked geometry: summaries and attributes. */
+/* Cooked geometry: summaries and attributes.
+
+   A geometry operator's output is read as parts: a mesh part of the closed polygons (cut into fans of at most
+   maxFaceSize vertices), a linear curve part of the open polygons, and one part each for open and closed
+   NURBS and Bezier curves, in that order and each only when it has content; refineCurves turns curves into
+   polylines. The view follows the options of the node's last cook. Every reader below waits for a running
+   cook and first runs the read: INVALID_SESSION for no session, INVALID_NODE for no node, NO_COOKED_GEOMETRY
+   for a node that is not a geometry operator. Windows copy min(total - start, length) elements from start; a
+   start beyond the total is INVALID_ARGUMENT, a start equal to it copies nothing. A part index runs from 0 to
+   ZV_GeoInfo.partCount - 1; a bad part index is INVALID_ARGUMENT. */
+
+/* Fills info with the summary of the node's cooked geometry. Returns SUCCESS; INVALID_ARGUMENT for a null
+   info; INVALID_SESSION, INVALID_NODE or NO_COOKED_GEOMETRY from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetGeoInfo(uint32_t session, ZV_NodeId node, ZV_GeoInfo* info);
+
+/* zvGetGeoInfo for the node displayed for node: itself when it is a displayed geometry operator, else the
+   displayed geometry operator inside a network (a negative id names the root). Returns as zvGetGeoInfo for
+   that node; INVALID_ARGUMENT for a null info; INVALID_NODE; FAILURE when nothing is displayed;
+   INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvGetDisplayGeoInfo(uint32_t session, ZV_NodeId node, ZV_GeoInfo* info);
+
+/* Fills info for part `part` (info is zeroed first, also when the call fails after that). Returns SUCCESS;
+   INVALID_ARGUMENT for a null info or a bad part index; INVALID_SESSION, INVALID_NODE or NO_COOKED_GEOMETRY
+   from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetPartInfo(uint32_t session, ZV_NodeId node, int32_t part, ZV_PartInfo* info);
+
+/* Fills box with the bounds of the point positions "P" of the node's output (curves unrefined); isValid 0 and
+   zeros without points or with a NaN. Returns SUCCESS; INVALID_ARGUMENT for a null box; INVALID_SESSION,
+   INVALID_NODE or NO_COOKED_GEOMETRY from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetDetailBoundingBox(uint32_t session, ZV_NodeId node, ZV_BoundingBox* box);
+
+/* Describes attribute `name` of owner (a ZV_AttributeOwner) as seen from the part; a missing attribute or an
+   owner outside 0..3 gives exists 0 with storage and typeInfo -1. Returns SUCCESS; INVALID_ARGUMENT for a
+   null name or info or a bad part index; INVALID_SESSION, INVALID_NODE or NO_COOKED_GEOMETRY from the read.
+   Waits for a running cook. */
 ZV_API ZV_Result zvGetAttributeInfo(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
                                     int32_t owner, ZV_AttributeInfo* info);
+
+/* Copies a window of the part's elements of attribute `name`, owner info->owner: value k of element i to
+   data[i * stride + k] (a stride below 1 means the tuple size), integers and doubles rounded to the nearest
+   float; rewrites info. Returns SUCCESS; FAILURE for a missing attribute; INVALID_ARGUMENT for null data,
+   name or info, a negative start or length, an owner outside 0..3, a string attribute, a stride below the
+   tuple size, a start beyond the elements or a bad part index; INVALID_SESSION, INVALID_NODE or
+   NO_COOKED_GEOMETRY from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetAttributeFloatData(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
                                          ZV_AttributeInfo* info, int32_t stride, float* data, int32_t start,
                                          int32_t length);
+
+/* zvGetAttributeFloatData into doubles (32-bit integers exact, 64-bit integers to the nearest double), with
+   the same results: SUCCESS, FAILURE, INVALID_ARGUMENT, and INVALID_SESSION, INVALID_NODE or
+   NO_COOKED_GEOMETRY from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetAttributeFloat64Data(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
                                            ZV_AttributeInfo* info, int32_t stride, double* data,
                                            int32_t start, int32_t length);
+
+/* zvGetAttributeFloatData into 32-bit integers (floats truncated toward zero and saturated, NaN 0; 64-bit
+   integers keep their low 32 bits), with the same results: SUCCESS, FAILURE, INVALID_ARGUMENT, and
+   INVALID_SESSION, INVALID_NODE or NO_COOKED_GEOMETRY from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetAttributeIntData(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
                                        ZV_AttributeInfo* info, int32_t stride, int32_t* data, int32_t start,
                                        int32_t length);
+
+/* zvGetAttributeFloatData into 64-bit integers (floats truncated toward zero and saturated, NaN 0), with the
+   same results: SUCCESS, FAILURE, INVALID_ARGUMENT, and INVALID_SESSION, INVALID_NODE or NO_COOKED_GEOMETRY
+   from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetAttributeInt64Data(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
                                          ZV_AttributeInfo* info, int32_t stride, int64_t* data, int32_t start,
                                          int32_t length);
+
+/* Copies a window of string attribute `name` (owner info->owner) as the handles the geometry holds, value k
+   of element i to handles[i * tupleSize + k]; rewrites info. Returns SUCCESS; FAILURE for a missing
+   attribute; INVALID_ARGUMENT for null handles, name or info, a negative start or length, an owner outside
+   0..3, a non-string attribute, a start beyond the elements or a bad part index; INVALID_SESSION,
+   INVALID_NODE or NO_COOKED_GEOMETRY from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetAttributeStringData(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
                                           ZV_AttributeInfo* info, int32_t* handles, int32_t start,
                                           int32_t length);
+
+/* Writes the name handles of the first min(count, attributes) attributes of owner (the same for every part;
+   size the array from ZV_PartInfo.attributeCounts). Returns SUCCESS; INVALID_ARGUMENT for null handles, a
+   negative count, an owner outside 0..3 or a bad part index; INVALID_SESSION, INVALID_NODE or
+   NO_COOKED_GEOMETRY from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetAttributeNames(uint32_t session, ZV_NodeId node, int32_t part, int32_t owner,
                                      int32_t* handles, int32_t count);
 
 /* Cooked geometry: topology, curves and groups. */
+
+/* Copies a window of the part's vertex list: the part point of each vertex. Returns SUCCESS; INVALID_ARGUMENT
+   for a null out, a negative start or length, a start beyond the vertices or a bad part index;
+   INVALID_SESSION, INVALID_NODE or NO_COOKED_GEOMETRY from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetVertexList(uint32_t session, ZV_NodeId node, int32_t part, int32_t* out, int32_t start,
                                  int32_t length);
+
+/* Copies a window of the vertex counts of the part's faces (or curves). Returns SUCCESS; INVALID_ARGUMENT for
+   a null out, a negative start or length, a start beyond the faces or a bad part index; INVALID_SESSION,
+   INVALID_NODE or NO_COOKED_GEOMETRY from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetFaceCounts(uint32_t session, ZV_NodeId node, int32_t part, int32_t* out, int32_t start,
                                  int32_t length);
+
+/* zvGetFaceCounts for a curve part: the vertex count of each curve. Returns as zvGetFaceCounts, and
+   INVALID_ARGUMENT for a mesh part. Waits for a running cook. */
 ZV_API ZV_Result zvGetCurveCounts(uint32_t session, ZV_NodeId node, int32_t part, int32_t* out, int32_t start,
                                   int32_t length);
+
+/* Fills info with the curves of a curve part. Returns SUCCESS; INVALID_ARGUMENT for a null info, a mesh part
+   or a bad part index; INVALID_SESSION, INVALID_NODE or NO_COOKED_GEOMETRY from the read. Waits for a running
+   cook. */
 ZV_API ZV_Result zvGetCurveInfo(uint32_t session, ZV_NodeId node, int32_t part, ZV_CurveInfo* info);
+
+/* Copies a window of the orders of a curve part's curves. Returns SUCCESS; INVALID_ARGUMENT for a null out, a
+   negative start or length, a mesh part, a start beyond the curves or a bad part index; INVALID_SESSION,
+   INVALID_NODE or NO_COOKED_GEOMETRY from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetCurveOrders(uint32_t session, ZV_NodeId node, int32_t part, int32_t* out, int32_t start,
                                   int32_t length);
+
+/* Copies a window of a curve part's knots, curve after curve (ZV_CurveInfo.knotCount in all). Returns
+   SUCCESS; INVALID_ARGUMENT for a null out, a negative start or length, a mesh part, a start beyond the knots
+   or a bad part index; INVALID_SESSION, INVALID_NODE or NO_COOKED_GEOMETRY from the read. Waits for a running
+   cook. */
 ZV_API ZV_Result zvGetCurveKnots(uint32_t session, ZV_NodeId node, int32_t part, float* out, int32_t start,
                                  int32_t length);
+
+/* Writes the name handles of the first min(count, groups) groups of groupType (a ZV_GroupType), internal
+   groups left out; the counts are in ZV_GeoInfo. Returns SUCCESS; INVALID_ARGUMENT for a negative count, null
+   handles with a count above 0 or an unknown group type; INVALID_SESSION, INVALID_NODE or NO_COOKED_GEOMETRY
+   from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetGroupNames(uint32_t session, ZV_NodeId node, int32_t groupType, int32_t* handles,
                                  int32_t count);
+
+/* Point and primitive groups: a window of 0 or 1 per part point or face; allEqual (may be null) tells whether
+   the whole part is all in or all out. Edge groups: two part points per edge of the group in the part, start
+   and length counting values. Returns SUCCESS; FAILURE for no such group; INVALID_ARGUMENT for a null name, a
+   negative start or length, null membership with a length above 0, an unknown group type, a start beyond the
+   part's elements (edge groups: values) or a bad part index; INVALID_SESSION, INVALID_NODE or
+   NO_COOKED_GEOMETRY from the read. Waits for a running cook. */
 ZV_API ZV_Result zvGetGroupMembership(uint32_t session, ZV_NodeId node, int32_t part, int32_t groupType,
                                       const char* name, uint8_t* allEqual, int32_t* membership, int32_t start,
                                       int32_t length);
+
+/* Writes the number of edges of edge group `name` whose two points both belong to the part (membership then
+   takes twice as many values). Returns SUCCESS; FAILURE for no such group; INVALID_ARGUMENT for a null name
+   or count or a bad part index; INVALID_SESSION, INVALID_NODE or NO_COOKED_GEOMETRY from the read. Waits for
+   a running cook. */
 ZV_API ZV_Result zvGetEdgeCountOfEdgeGroup(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
                                            int32_t* count);
 
-/* Object transforms; matrices are 16 floats acting on row vectors. */
+/* Object transforms. Matrices are 16 floats acting on row vectors (p' = p * M, translation in elements 12 to
+   14), the layout OpenGL takes; quaternions are x, y, z, w. */
+
+/* Writes the world transform of object node, or its transform relative to object relativeTo (0 or -1: the
+   world; node itself: the identity), decomposed in transformOrder. Returns SUCCESS; INVALID_ARGUMENT for an
+   order outside 0..5, a null transform or a node that is not an object; INVALID_NODE when either node does
+   not exist; INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvGetObjectTransform(uint32_t session, ZV_NodeId node, ZV_NodeId relativeTo,
                                       int32_t transformOrder, ZV_Transform* transform);
+
+/* Composes the record in its transformOrder into 16 floats. Returns SUCCESS; INVALID_ARGUMENT for a null
+   pointer or an order outside 0..5; INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvConvertTransformQuatToMatrix(uint32_t session, const ZV_Transform* transform,
                                                 float* matrix);
+
+/* Decomposes 16 floats in transformOrder into the record (a mirrored matrix gives a negative x scale).
+   Returns SUCCESS; INVALID_ARGUMENT for an order outside 0..5 or a null pointer; INVALID_SESSION. Does not
+   wait for a running cook. */
 ZV_API ZV_Result zvConvertMatrixToQuat(uint32_t session, const float* matrix, int32_t transformOrder,
                                        ZV_Transform* transform);
 
