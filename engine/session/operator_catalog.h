@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "core/memory_tracker.h"
-#include "session/node_factories.h"
+#include "nodes/node_factories.h"
 
 namespace zv {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "nodes/detail_registry.h"
 #include "nodes/params/template.h"
 #include "sops/network/subnet_input.h"
+#include "sops/sop_factories.h"
 
 namespace zv {
 
@@ -33,16 +33,13 @@ SopSubnet::~SopSubnet() {
 }
 
 void SopSubnet::cook() {
-    std::shared_ptr<geo::Detail>& out = output();
-    if (!out) {
-        out = geo::acquireDetail(this, strings());
-    }
+    geo::Detail& out = writableOutput();
     const SubnetOutputSource& first = sources_[0];
     const geo::Detail* geometry = first.node ? first.node->outputGeo(first.outputIndex) : nullptr;
     if (geometry) {
-        *out = *geometry;
+        out = *geometry;
     } else {
-        *out = geo::Detail(out->strings());
+        out = geo::Detail(out.strings());
     }
     for (int n = 1; n < kOutputCount; ++n) {
         const SubnetOutputSource& source = sources_[n];
@@ -138,6 +135,10 @@ void SopSubnet::unlinkOutput(const NodeBase* node) {
     unlinkDirtyLinks(dirtyLink(), &(*it)->dirtyLink());
     outputLinks_.erase(it);
     dirtyDownstream(dirtyLink());
+}
+
+TrackedPtr<NodeBase> makeSopSubnet(const NodeArgs& args) {
+    return makeSopNode<SopSubnet>(args);
 }
 
 }  // namespace zv
