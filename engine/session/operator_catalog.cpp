@@ -123,6 +123,10 @@ constexpr std::string_view kSopPrefix = "sop/";
 
 }  // namespace
 
+std::span<const OperatorType> operatorTypes() {
+    return kTypes;
+}
+
 const OperatorType* findOperatorType(std::string_view name, OperatorLevel level) {
     for (const OperatorType& type : kTypes) {
         if (type.level == level && type.factory && name == type.name) {
