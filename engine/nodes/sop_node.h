@@ -1,5 +1,6 @@
-// The base of every geometry operator: the output geometry, the session's
-// string table, a cook counter, geometry set through the C API, the last cook
+// The base of every geometry operator: the output geometry and the cooked
+// geometry of its inputs, the session's string table, a cook counter, the
+// text a failed cook reports, geometry set through the C API, the last cook
 // options and the change signature of the last cooked output.
 #pragma once
 

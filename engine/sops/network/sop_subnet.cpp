@@ -16,14 +16,19 @@ const char* const kLabelLabels[SopSubnet::kInputCount] = {"Input #1 Label", "Inp
 const char* const kLabelDefaults[SopSubnet::kInputCount] = {"Sub-Network Input #1", "Sub-Network Input #2",
                                                             "Sub-Network Input #3", "Sub-Network Input #4"};
 
+// The labels are read by inputLabel, not by the cook.
+void declareParms(params::ParmsList& list) {
+    for (int k = 0; k < SopSubnet::kInputCount; ++k) {
+        list.add(params::Template(params::kTypeString, 1, kLabelNames[k], kLabelLabels[k],
+                                  TrackedString(kLabelDefaults[k])));
+    }
+}
+
 }  // namespace
 
 SopSubnet::SopSubnet(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
     : SopNode(id, name, strings, parentId, kInputCount, kOutputCount) {
-    for (int k = 0; k < kInputCount; ++k) {
-        parms().add(params::Template(params::kTypeString, 1, kLabelNames[k], kLabelLabels[k],
-                                     TrackedString(kLabelDefaults[k])));
-    }
+    declareParms(parms());
 }
 
 SopSubnet::~SopSubnet() {
