@@ -33,8 +33,8 @@ const char* boxSizeError(const BoxShape& p);
 class BoxBuilder {
 public:
     // Builds the box into out (cleared first without `last`). With `last`,
-    // the shape that out was built with and that nothing changed since, only
-    // the stages whose values differ are rebuilt.
+    // the shape of this builder's previous build into the same out, which
+    // nothing changed since, only the stages whose values differ are rebuilt.
     void build(Detail& out, const BoxShape& p, const BoxShape* last);
 
 private:
