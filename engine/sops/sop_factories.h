@@ -1,6 +1,8 @@
 // The factories of the geometry operator classes, one per class, each
 // defined at the bottom of its operator's own source file. The catalog names
-// them; nothing else needs the operator classes to create nodes.
+// them; nothing else needs the operator classes to create nodes. A new
+// operator adds its line here, its row in the catalog table and its row in
+// the catalog table test.
 #pragma once
 
 #include "core/memory_tracker.h"
