@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <variant>
 
 namespace zv::geo {
 
@@ -80,6 +81,10 @@ Attribute* Detail::P() const {
         return p;
     }
     return points.find("P");
+}
+
+PageAttribute<float>& Detail::positions() {
+    return std::get<PageAttribute<float>>(P()->values);
 }
 
 Attribute* Detail::findAttribute(AttributeOwner owner, std::string_view name) const {

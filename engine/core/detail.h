@@ -59,6 +59,8 @@ public:
     int64_t primitiveCount() const noexcept { return attributeSets[2].elementCount; }
     // The point attribute "P".
     Attribute* P() const;
+    // The values of "P" for writing; "P" must hold floats.
+    PageAttribute<float>& positions();
     bool hasCurveData() const noexcept { return knots.size() >= 1; }
 
     // The set of an owner; any value other than 1, 2 or 3 is the point set.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/cook_error.h"
 #include "nodes/detail_registry.h"
 
 namespace zv {
@@ -41,6 +42,32 @@ geo::Detail* SopNode::outputGeo(int n) const {
     return n == 0 ? output_.get() : nullptr;
 }
 
+const geo::Detail* SopNode::inputGeo(int n) const {
+    if (n < 0 || n >= inputCount()) {
+        return nullptr;
+    }
+    const InputSlot& slot = inputs()[n];
+    const auto* source = dynamic_cast<const SopNode*>(slot.source);
+    return source ? source->outputGeo(slot.output) : nullptr;
+}
+
+geo::Detail& SopNode::writableOutput() {
+    if (!output_) {
+        output_ = geo::acquireDetail(this, strings_);
+    }
+    return *output_;
+}
+
+void SopNode::failCook(const char* text) {
+    if (!text) {
+        throw CookError{};
+    }
+    if (text != errorText_.c_str()) {
+        errorText_ = text;
+    }
+    throw CookError{errorText_.c_str()};
+}
+
 void SopNode::cookFromSetGeometry() {
     if (!output_) {
         output_ = geo::acquireDetail(this, strings_);
@@ -58,14 +85,9 @@ bool copyInputGeometry(SopNode& node, int input) {
     if (!output) {
         output = geo::acquireDetail(&node, node.strings());
     }
-    if (input >= 0 && input < node.inputCount()) {
-        const InputSlot& slot = node.inputs()[input];
-        if (const auto* source = dynamic_cast<const SopNode*>(slot.source)) {
-            if (const geo::Detail* geometry = source->outputGeo(slot.output)) {
-                *output = *geometry;
-                return true;
-            }
-        }
+    if (const geo::Detail* geometry = node.inputGeo(input)) {
+        *output = *geometry;
+        return true;
     }
     *output = geo::Detail(output->strings());
     return false;

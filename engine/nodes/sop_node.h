@@ -1,5 +1,6 @@
-// The base of every geometry operator: the output geometry, the session's
-// string table, a cook counter, geometry set through the C API, the last cook
+// The base of every geometry operator: the output geometry and the cooked
+// geometry of its inputs, the session's string table, a cook counter, the
+// text a failed cook reports, geometry set through the C API, the last cook
 // options and the change signature of the last cooked output.
 #pragma once
 
@@ -49,6 +50,10 @@ public:
     virtual std::shared_ptr<geo::Detail> outputDetail(int n) const;
     virtual geo::Detail* outputGeo(int n) const;
 
+    // The cooked geometry on input n: null when the input is unconnected,
+    // not a geometry operator or without geometry on that output.
+    const geo::Detail* inputGeo(int n) const;
+
     // The output pointer itself; operators whose output was dropped acquire
     // a new one from the registry.
     std::shared_ptr<geo::Detail>& output() { return output_; }
@@ -82,11 +87,20 @@ public:
 
 protected:
     void countCook() { cookCounter_.fetch_add(1, std::memory_order_relaxed); }
+    // The output, acquired from the registry first when it was dropped.
+    geo::Detail& writableOutput();
+    // Fails the cook with `text` (which may be null), kept in the node's
+    // error text until the next failure.
+    [[noreturn]] void failCook(const char* text);
+    // Where functions that explain a failure write their text before
+    // failCook(errorText().c_str()).
+    TrackedString& errorText() { return errorText_; }
 
 private:
     std::atomic<int32_t> cookCounter_{0};
     std::shared_ptr<geo::Detail> output_;
     StringsTable* strings_;
+    TrackedString errorText_;
     TrackedPtr<geo::PatternScratch> patternScratch_;
     std::shared_ptr<geo::Detail> setGeometry_;
     bool useSetGeometry_ = false;

@@ -2,14 +2,8 @@
 
 #include <cctype>
 
-#include "nodes/geo_object.h"
-#include "nodes/obj_null.h"
-#include "sops/generators/box.h"
-#include "sops/generators/grid.h"
-#include "sops/generators/sphere.h"
-#include "sops/network/merge.h"
-#include "sops/network/sop_subnet.h"
-#include "sops/network/xform.h"
+#include "nodes/object_factories.h"
+#include "sops/sop_factories.h"
 
 namespace zv {
 
@@ -21,9 +15,9 @@ constexpr OperatorLevel kSop = OperatorLevel::Sop;
 // A row with a null factory is a type whose class is not built into the
 // engine; it is refused like a name outside the table.
 const OperatorType kTypes[] = {
-    {"geo", kObj, &makeObjectNode<GeoObject>},
+    {"geo", kObj, &makeGeoObject},
     {"cam", kObj, nullptr},
-    {"null", kObj, &makeObjectNode<ObjNull>},
+    {"null", kObj, &makeObjNull},
     {"hlight", kObj, nullptr},
 
     {"add", kSop, nullptr},
@@ -37,7 +31,7 @@ const OperatorType kTypes[] = {
     {"bend", kSop, nullptr},
     {"blast", kSop, nullptr},
     {"boolean", kSop, nullptr},
-    {"box", kSop, &makeSopNode<Box>},
+    {"box", kSop, &makeBox},
     {"carve", kSop, nullptr},
     {"chain", kSop, nullptr},
     {"circle", kSop, nullptr},
@@ -53,7 +47,7 @@ const OperatorType kTypes[] = {
     {"file", kSop, nullptr},
     {"fit", kSop, nullptr},
     {"fuse", kSop, nullptr},
-    {"grid", kSop, &makeSopNode<Grid>},
+    {"grid", kSop, &makeGrid},
     {"groupcreate", kSop, nullptr},
     {"groupdelete", kSop, nullptr},
     {"grouprange", kSop, nullptr},
@@ -62,7 +56,7 @@ const OperatorType kTypes[] = {
     {"maps_baker", kSop, nullptr},
     {"matchsize", kSop, nullptr},
     {"measure", kSop, nullptr},
-    {"merge", kSop, &makeSopNode<Merge>},
+    {"merge", kSop, &makeMerge},
     {"metaball", kSop, nullptr},
     {"mountain", kSop, nullptr},
     {"normal", kSop, nullptr},
@@ -85,10 +79,10 @@ const OperatorType kTypes[] = {
     {"scatter", kSop, nullptr},
     {"skin", kSop, nullptr},
     {"smooth", kSop, nullptr},
-    {"sphere", kSop, &makeSopNode<Sphere>},
+    {"sphere", kSop, &makeSphere},
     {"splitpoints", kSop, nullptr},
     {"subdivide", kSop, nullptr},
-    {"subnet", kSop, &makeSopNode<SopSubnet>},
+    {"subnet", kSop, &makeSopSubnet},
     {"sweep", kSop, nullptr},
     {"switch", kSop, nullptr},
     {"texture", kSop, nullptr},
@@ -97,7 +91,7 @@ const OperatorType kTypes[] = {
     {"toy", kSop, nullptr},
     {"tube", kSop, nullptr},
     {"voronoifracture", kSop, nullptr},
-    {"xform", kSop, &makeSopNode<Xform>},
+    {"xform", kSop, &makeXform},
 };
 
 struct Alias {
@@ -128,6 +122,10 @@ constexpr std::string_view kObjectPrefix = "object/";
 constexpr std::string_view kSopPrefix = "sop/";
 
 }  // namespace
+
+std::span<const OperatorType> operatorTypes() {
+    return kTypes;
+}
 
 const OperatorType* findOperatorType(std::string_view name, OperatorLevel level) {
     for (const OperatorType& type : kTypes) {

@@ -2,10 +2,11 @@
 // normalisation of a requested type name.
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "core/memory_tracker.h"
-#include "session/node_factories.h"
+#include "nodes/node_factories.h"
 
 namespace zv {
 
@@ -17,6 +18,9 @@ struct OperatorType {
     // Null while the class is not available: the row is then unknown.
     NodeFactory factory;
 };
+
+// Every row of the table, available or not, in table order.
+std::span<const OperatorType> operatorTypes();
 
 // The available type of that name at that level; null when there is none.
 const OperatorType* findOperatorType(std::string_view name, OperatorLevel level);

@@ -7,17 +7,18 @@
 #include "core/math/single.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/parm_access.h"
+#include "sops/menu_entries.h"
 
 namespace zv {
 
 namespace {
 
-const params::MenuItem kTransformOrders[] = {
+constexpr MenuEntry kTransformOrders[] = {
     {0, "srt", "Scale Rot Trans"}, {1, "str", "Scale Trans Rot"}, {2, "rst", "Rot Scale Trans"},
     {3, "rts", "Rot Trans Scale"}, {4, "tsr", "Trans Scale Rot"}, {5, "trs", "Trans Rot Scale"},
 };
 
-const params::MenuItem kRotateOrders[] = {
+constexpr MenuEntry kRotateOrders[] = {
     {0, "xyz", "Rx Ry Rz"}, {1, "xzy", "Rx Rz Ry"}, {2, "yxz", "Ry Rx Rz"},
     {3, "yzx", "Ry Rz Rx"}, {4, "zxy", "Rz Rx Ry"}, {5, "zyx", "Rz Ry Rx"},
 };
@@ -67,11 +68,11 @@ math::XformParms readXformParms(const SopNode& node, const char* transformOrder,
 
 void addXformOrderMenus(params::ParmsList& list, const char* orderName, const char* orderLabel,
                         const char* rotateName, const char* rotateLabel) {
-    const params::ParmHandle order = params::addMenuParm(list, orderName, orderLabel, kTransformOrders, 6, 0);
+    const params::ParmHandle order = addMenu(list, orderName, orderLabel, kTransformOrders, 0);
     if (order.tmpl) {
         order.tmpl->joinNext = true;
     }
-    const params::ParmHandle rotate = params::addMenuParm(list, rotateName, rotateLabel, kRotateOrders, 6, 0);
+    const params::ParmHandle rotate = addMenu(list, rotateName, rotateLabel, kRotateOrders, 0);
     if (rotate.tmpl) {
         rotate.tmpl->labelNone = true;
     }

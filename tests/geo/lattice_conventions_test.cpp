@@ -5,7 +5,6 @@
 
 #include "core/strings_table.h"
 #include "geo/lattice.h"
-#include "geo/lattice_rebuild.h"
 
 namespace zv::geo {
 namespace {
@@ -64,45 +63,6 @@ TEST(LatticeConventions, RotationIsAboutXThenYThenZ) {
     const math::Vec3<float> y = LatticeRotation({0, 0, 30}).apply({0, 2, 0});
     EXPECT_NEAR(y.x, -1, 1e-6);
     EXPECT_NEAR(y.y, 2 * std::sqrt(3.0) / 2, 1e-6);
-}
-
-class OutputStampTest : public testing::Test {
-protected:
-    StringsTable strings;
-    std::shared_ptr<Detail> output = std::make_shared<Detail>(&strings);
-    LatticeOutputStamp stamp;
-};
-
-TEST_F(OutputStampTest, MatchesOnlyTheRecordedUntouchedContainer) {
-    EXPECT_FALSE(stamp.matches(output));
-    output->setPointCount(4);
-    stamp.record(output);
-    EXPECT_TRUE(stamp.matches(output));
-    EXPECT_TRUE(stamp.matches(output));
-    EXPECT_FALSE(stamp.matches(nullptr));
-
-    auto other = std::make_shared<Detail>(&strings);
-    other->setPointCount(4);
-    EXPECT_FALSE(stamp.matches(other));
-
-    std::get<PageAttribute<float>>(output->P()->values).set(1, 0, 3.0f);
-    EXPECT_FALSE(stamp.matches(output));
-    stamp.record(output);
-    output->setVertexAndPrimitiveCounts(3, 1);
-    EXPECT_FALSE(stamp.matches(output));
-    stamp.record(output);
-    output->vertexPoint.set(2, 1);
-    EXPECT_FALSE(stamp.matches(output));
-    stamp.record(output);
-    stamp.clear();
-    EXPECT_FALSE(stamp.matches(output));
-}
-
-TEST_F(OutputStampTest, ADestroyedContainerNeverMatches) {
-    stamp.record(output);
-    output.reset();
-    auto next = std::make_shared<Detail>(&strings);
-    EXPECT_FALSE(stamp.matches(next));
 }
 
 }  // namespace

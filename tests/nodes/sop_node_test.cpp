@@ -24,14 +24,10 @@ public:
 class FailingSop : public SopNode {
 public:
     explicit FailingSop(StringsTable* strings) : SopNode(4, TrackedString("fail"), strings, 0, 0, 1) {}
-    void cook() override { fail(TrackedString("Bad count: ") + "7"); }
-
-private:
-    [[noreturn]] void fail(TrackedString text) {
-        errorText_ = std::move(text);
-        throw CookError{errorText_.c_str()};
+    void cook() override {
+        errorText() = TrackedString("Bad count: ") + "7";
+        failCook(errorText().c_str());
     }
-    TrackedString errorText_;
 };
 
 class SopNodeTest : public testing::Test {

@@ -1,7 +1,7 @@
 #include "sops/network/merge.h"
 
 #include "geo/merge_details.h"
-#include "nodes/detail_registry.h"
+#include "sops/sop_factories.h"
 
 namespace zv {
 
@@ -17,20 +17,17 @@ Merge::Merge(uint32_t id, const TrackedString& name, StringsTable* strings, int3
 void Merge::cook() {
     const geo::Detail* sources[kInputs];
     int count = 0;
-    for (const InputSlot& slot : inputs()) {
-        if (count == kInputs) {
-            break;
-        }
-        const auto* source = dynamic_cast<const SopNode*>(slot.source);
-        if (const geo::Detail* geometry = source ? source->outputGeo(slot.output) : nullptr) {
+    for (int n = 0; n < inputCount() && n < kInputs; ++n) {
+        if (const geo::Detail* geometry = inputGeo(n)) {
             sources[count++] = geometry;
         }
     }
     countCook();
-    if (!output()) {
-        output() = geo::acquireDetail(this, strings());
-    }
-    mergeDetails(*output(), sources, count);
+    mergeDetails(writableOutput(), sources, count);
+}
+
+TrackedPtr<NodeBase> makeMerge(const NodeArgs& args) {
+    return makeSopNode<Merge>(args);
 }
 
 }  // namespace zv

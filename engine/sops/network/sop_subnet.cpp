@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "nodes/detail_registry.h"
 #include "nodes/params/template.h"
 #include "sops/network/subnet_input.h"
+#include "sops/sop_factories.h"
 
 namespace zv {
 
@@ -16,14 +16,19 @@ const char* const kLabelLabels[SopSubnet::kInputCount] = {"Input #1 Label", "Inp
 const char* const kLabelDefaults[SopSubnet::kInputCount] = {"Sub-Network Input #1", "Sub-Network Input #2",
                                                             "Sub-Network Input #3", "Sub-Network Input #4"};
 
+// The labels are read by inputLabel, not by the cook.
+void declareParms(params::ParmsList& list) {
+    for (int k = 0; k < SopSubnet::kInputCount; ++k) {
+        list.add(params::Template(params::kTypeString, 1, kLabelNames[k], kLabelLabels[k],
+                                  TrackedString(kLabelDefaults[k])));
+    }
+}
+
 }  // namespace
 
 SopSubnet::SopSubnet(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
     : SopNode(id, name, strings, parentId, kInputCount, kOutputCount) {
-    for (int k = 0; k < kInputCount; ++k) {
-        parms().add(params::Template(params::kTypeString, 1, kLabelNames[k], kLabelLabels[k],
-                                     TrackedString(kLabelDefaults[k])));
-    }
+    declareParms(parms());
 }
 
 SopSubnet::~SopSubnet() {
@@ -33,16 +38,13 @@ SopSubnet::~SopSubnet() {
 }
 
 void SopSubnet::cook() {
-    std::shared_ptr<geo::Detail>& out = output();
-    if (!out) {
-        out = geo::acquireDetail(this, strings());
-    }
+    geo::Detail& out = writableOutput();
     const SubnetOutputSource& first = sources_[0];
     const geo::Detail* geometry = first.node ? first.node->outputGeo(first.outputIndex) : nullptr;
     if (geometry) {
-        *out = *geometry;
+        out = *geometry;
     } else {
-        *out = geo::Detail(out->strings());
+        out = geo::Detail(out.strings());
     }
     for (int n = 1; n < kOutputCount; ++n) {
         const SubnetOutputSource& source = sources_[n];
@@ -138,6 +140,10 @@ void SopSubnet::unlinkOutput(const NodeBase* node) {
     unlinkDirtyLinks(dirtyLink(), &(*it)->dirtyLink());
     outputLinks_.erase(it);
     dirtyDownstream(dirtyLink());
+}
+
+TrackedPtr<NodeBase> makeSopSubnet(const NodeArgs& args) {
+    return makeSopNode<SopSubnet>(args);
 }
 
 }  // namespace zv

@@ -4,29 +4,66 @@
 #include <cstring>
 #include <limits>
 
-#include "core/cook_error.h"
 #include "core/math/xform.h"
 #include "geo/geo_transform_attribute.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
+#include "sops/menu_entries.h"
+#include "sops/sop_factories.h"
 #include "sops/transform_parms.h"
 
 namespace zv {
 
 namespace {
 
+constexpr const char* kGroup = "group";
+constexpr const char* kGroupType = "grouptype";
+constexpr const char* kOrder = "xOrd";
+constexpr const char* kRotateOrder = "rOrd";
+constexpr const char* kTranslate = "t";
+constexpr const char* kRotate = "r";
+constexpr const char* kScale = "s";
+constexpr const char* kShear = "shear";
+constexpr const char* kUniformScale = "scale";
+constexpr const char* kPivot = "p";
+constexpr const char* kPivotRotate = "pr";
+constexpr const char* kPreOrder = "prexform_xOrd";
+constexpr const char* kPreRotateOrder = "prexform_rOrd";
+constexpr const char* kPreTranslate = "prexform_t";
+constexpr const char* kPreRotate = "prexform_r";
+constexpr const char* kPreScale = "prexform_s";
+constexpr const char* kPreShear = "prexform_shear";
+constexpr const char* kMoveCentroid = "movecentroid";
+constexpr const char* kMovePivot = "movepivot";
+constexpr const char* kAttribs = "attribs";
+constexpr const char* kUpdateNormals = "updatenmls";
+constexpr const char* kUpdateAffectedNormals = "updateaffectednmls";
+constexpr const char* kPreserveNormalLength = "vlength";
+constexpr const char* kInvert = "invertxform";
+constexpr const char* kAddAttribute = "addattrib";
+constexpr const char* kOutputAttribute = "outputattrib";
+constexpr const char* kCombine = "outputmerge";
+
 const char* const kInputLabels[] = {"Transform geometry"};
 
-const params::MenuItem kGroupTypes[] = {
+constexpr MenuEntry kGroupTypes[] = {
     {0, "guess", "Guess from Group"}, {1, "breakpoints", "Breakpoints"}, {2, "edges", "Edges"},
     {3, "points", "Points"},          {4, "prims", "Primitives"},
 };
 
-const params::MenuItem kCombineModes[] = {
+constexpr MenuEntry kCombineModes[] = {
     {0, "replace", "Replace Existing"},
     {1, "pre", "Pre-Multiply"},
     {2, "post", "Post-Multiply"},
+};
+
+struct CookParms {
+    math::Mat4 xform;
+    XformTarget target;
+    bool addAttribute = false;
+    TrackedString attributeName;
+    int combine = 0;
 };
 
 params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
@@ -40,10 +77,81 @@ params::ParmHandle addVector(params::ParmsList& list, const char* name, const ch
     return params::addFloatParm(list, name, label, values, 3).setRange(min, max, 0, 0);
 }
 
+void declareParms(params::ParmsList& list) {
+    addString(list, kGroup, "Group", "");
+    addMenu(list, kGroupType, "Group Type", kGroupTypes, 0);
+    addXformOrderMenus(list, kOrder, "Transform Order", kRotateOrder, "Rotate Order");
+    addVector(list, kTranslate, "Translate", 0, -1, 1);
+    addVector(list, kRotate, "Rotate", 0, 0, 360);
+    addVector(list, kScale, "Scale", 1, -1, 1);
+    addVector(list, kShear, "Shear", 0, 0, 10);
+    const double one = 1;
+    params::addFloatParm(list, kUniformScale, "Uniform Scale", &one, 1).setRange(0, 10, 0, 0);
+
+    params::addFolderParm(list, "parmgroup_pivotxform", "Pivot Transform", params::kFolderCollapsible);
+    addVector(list, kPivot, "Pivot Translate", 0, -1, 1);
+    addVector(list, kPivotRotate, "Pivot Rotate", 0, 0, 360);
+    list.endFolder();
+
+    params::addFolderParm(list, "parmgroup_prexform", "Pre-Transform", params::kFolderCollapsible);
+    addXformOrderMenus(list, kPreOrder, "Pre-Transform Order", kPreRotateOrder, "Pre-Rotate Order");
+    addVector(list, kPreTranslate, "Pre-Translate", 0, 0, 10);
+    addVector(list, kPreRotate, "Pre-Rotate", 0, 0, 10);
+    addVector(list, kPreScale, "Pre-Scale", 1, 0, 10);
+    addVector(list, kPreShear, "Pre-Shear", 0, 0, 10);
+    list.endFolder();
+
+    params::addButtonParm(list, kMoveCentroid, "Move Centroid to Origin").tmpl->joinNext = true;
+    params::addButtonParm(list, kMovePivot, "Move Pivot to Centroid");
+    addString(list, kAttribs, "Attributes", "*");
+    params::addToggleParm(list, kUpdateNormals, "Recompute Point Normals", 0);
+    params::addToggleParm(list, kUpdateAffectedNormals, "Recompute Affected Normals", 1)
+        .disableWhen("{ updatenmls == 1 }");
+    params::addToggleParm(list, kPreserveNormalLength, "Preserve Normal Length", 1)
+        .disableWhen("{ updatenmls == 1 }");
+    params::addToggleParm(list, kInvert, "Invert Transformation", 0);
+    params::ParmHandle add = params::addToggleParm(list, kAddAttribute, "Output Attribute", 0);
+    add.tmpl->joinNext = true;
+    add.tmpl->labelNone = true;
+    params::ParmHandle attribute = addString(list, kOutputAttribute, "Output Attribute", "xform");
+    attribute.tmpl->joinNext = true;
+    attribute.disableWhen("{ addattrib == 0 }");
+    params::ParmHandle combine = addMenu(list, kCombine, "Combine", kCombineModes, 2);
+    combine.tmpl->labelNone = true;
+    combine.disableWhen("{ addattrib == 0 }");
+}
+
 int readInt(const params::ParmsList& list, const char* name) {
     const int64_t v = params::ParmAccess(list, name).evalInt(0);
     return static_cast<int>(
         std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The whole transform: the main transform after the pre-transform,
+// inverted when asked.
+CookParms readParms(const SopNode& node) {
+    const params::ParmsList& list = node.parms();
+    CookParms p;
+    const math::Mat4 main =
+        math::buildXform(readXformParms(node, kOrder, kRotateOrder, kTranslate, kRotate, kScale, kShear,
+                                        kUniformScale, kPivot, kPivotRotate));
+    const math::Mat4 pre =
+        math::buildXform(readXformParms(node, kPreOrder, kPreRotateOrder, kPreTranslate, kPreRotate,
+                                        kPreScale, kPreShear, nullptr, nullptr, nullptr));
+    p.xform = main * pre;
+    if (params::ParmAccess(list, kInvert).evalBool(0)) {
+        p.xform = math::inverted(p.xform);
+    }
+    p.target.group = params::ParmAccess(list, kGroup).evalString(0);
+    p.target.groupType = readInt(list, kGroupType);
+    p.target.attribs = params::ParmAccess(list, kAttribs).evalString(0);
+    p.target.updateNormals = params::ParmAccess(list, kUpdateNormals).evalBool(0);
+    p.target.updateAffectedNormals = params::ParmAccess(list, kUpdateAffectedNormals).evalBool(0);
+    p.target.preserveNormalLength = params::ParmAccess(list, kPreserveNormalLength).evalBool(0);
+    p.addAttribute = params::ParmAccess(list, kAddAttribute).evalBool(0);
+    p.attributeName = params::ParmAccess(list, kOutputAttribute).evalString(0);
+    p.combine = readInt(list, kCombine);
+    return p;
 }
 
 // The float parameter of that name, or null.
@@ -56,48 +164,7 @@ params::Parm* floatParm(const NodeBase& node, const char* name) {
 
 Xform::Xform(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
     : SopNode(id, name, strings, parentId, 1, 1) {
-    params::ParmsList& list = parms();
-    addString(list, "group", "Group", "");
-    params::addMenuParm(list, "grouptype", "Group Type", kGroupTypes, 5, 0);
-    addXformOrderMenus(list, "xOrd", "Transform Order", "rOrd", "Rotate Order");
-    addVector(list, "t", "Translate", 0, -1, 1);
-    addVector(list, "r", "Rotate", 0, 0, 360);
-    addVector(list, "s", "Scale", 1, -1, 1);
-    addVector(list, "shear", "Shear", 0, 0, 10);
-    const double one = 1;
-    params::addFloatParm(list, "scale", "Uniform Scale", &one, 1).setRange(0, 10, 0, 0);
-
-    params::addFolderParm(list, "parmgroup_pivotxform", "Pivot Transform", params::kFolderCollapsible);
-    addVector(list, "p", "Pivot Translate", 0, -1, 1);
-    addVector(list, "pr", "Pivot Rotate", 0, 0, 360);
-    list.endFolder();
-
-    params::addFolderParm(list, "parmgroup_prexform", "Pre-Transform", params::kFolderCollapsible);
-    addXformOrderMenus(list, "prexform_xOrd", "Pre-Transform Order", "prexform_rOrd", "Pre-Rotate Order");
-    addVector(list, "prexform_t", "Pre-Translate", 0, 0, 10);
-    addVector(list, "prexform_r", "Pre-Rotate", 0, 0, 10);
-    addVector(list, "prexform_s", "Pre-Scale", 1, 0, 10);
-    addVector(list, "prexform_shear", "Pre-Shear", 0, 0, 10);
-    list.endFolder();
-
-    params::addButtonParm(list, "movecentroid", "Move Centroid to Origin").tmpl->joinNext = true;
-    params::addButtonParm(list, "movepivot", "Move Pivot to Centroid");
-    addString(list, "attribs", "Attributes", "*");
-    params::addToggleParm(list, "updatenmls", "Recompute Point Normals", 0);
-    params::addToggleParm(list, "updateaffectednmls", "Recompute Affected Normals", 1)
-        .disableWhen("{ updatenmls == 1 }");
-    params::addToggleParm(list, "vlength", "Preserve Normal Length", 1).disableWhen("{ updatenmls == 1 }");
-    params::addToggleParm(list, "invertxform", "Invert Transformation", 0);
-    params::ParmHandle add = params::addToggleParm(list, "addattrib", "Output Attribute", 0);
-    add.tmpl->joinNext = true;
-    add.tmpl->labelNone = true;
-    params::ParmHandle attribute = addString(list, "outputattrib", "Output Attribute", "xform");
-    attribute.tmpl->joinNext = true;
-    attribute.disableWhen("{ addattrib == 0 }");
-    params::ParmHandle combine = params::addMenuParm(list, "outputmerge", "Combine", kCombineModes, 3, 2);
-    combine.tmpl->labelNone = true;
-    combine.disableWhen("{ addattrib == 0 }");
-
+    declareParms(parms());
     setInputLabels(kInputLabels, 1);
 }
 
@@ -105,42 +172,20 @@ Xform::~Xform() = default;
 
 void Xform::cook() {
     if (!copyInputGeometry(*this, 0)) {
-        throw CookError{"Not enough sources specified."};
+        failCook("Not enough sources specified.");
     }
-    const math::Mat4 main =
-        math::buildXform(readXformParms(*this, "xOrd", "rOrd", "t", "r", "s", "shear", "scale", "p", "pr"));
-    const math::Mat4 pre =
-        math::buildXform(readXformParms(*this, "prexform_xOrd", "prexform_rOrd", "prexform_t", "prexform_r",
-                                        "prexform_s", "prexform_shear", nullptr, nullptr, nullptr));
-    math::Mat4 x = main * pre;
-    const params::ParmsList& list = parms();
-    if (params::ParmAccess(list, "invertxform").evalBool(0)) {
-        x = math::inverted(x);
-    }
-
-    XformTarget target;
-    target.group = params::ParmAccess(list, "group").evalString(0);
-    target.groupType = readInt(list, "grouptype");
-    target.attribs = params::ParmAccess(list, "attribs").evalString(0);
-    target.updateNormals = params::ParmAccess(list, "updatenmls").evalBool(0);
-    target.updateAffectedNormals = params::ParmAccess(list, "updateaffectednmls").evalBool(0);
-    target.preserveNormalLength = params::ParmAccess(list, "vlength").evalBool(0);
-
-    if (!scratch) {
-        scratch = makeTracked<XformScratch>();
+    const CookParms p = readParms(*this);
+    if (!scratch_) {
+        scratch_ = makeTracked<XformScratch>();
     }
     if (!patternScratch()) {
         patternScratch() = makeTracked<geo::PatternScratch>();
     }
-    if (!transformDetail(*output(), x, target, *scratch, message, *patternScratch())) {
-        throw CookError{message.c_str()};
+    if (!transformDetail(*output(), p.xform, p.target, *scratch_, errorText(), *patternScratch())) {
+        failCook(errorText().c_str());
     }
-
-    if (params::ParmAccess(list, "addattrib").evalBool(0)) {
-        const TrackedString& name = params::ParmAccess(list, "outputattrib").evalString(0);
-        if (!storeXformAttribute(*output(), name, x, readInt(list, "outputmerge"))) {
-            throw CookError{"Invalid attribute name."};
-        }
+    if (p.addAttribute && !storeXformAttribute(*output(), p.attributeName, p.xform, p.combine)) {
+        failCook("Invalid attribute name.");
     }
 }
 
@@ -148,13 +193,11 @@ void Xform::pressButton(const char* name) {
     if (!name) {
         return;
     }
-    const bool centroid = std::strcmp(name, "movecentroid") == 0;
-    if (!centroid && std::strcmp(name, "movepivot") != 0) {
+    const bool centroid = std::strcmp(name, kMoveCentroid) == 0;
+    if (!centroid && std::strcmp(name, kMovePivot) != 0) {
         return;
     }
-    const InputSlot& slot = inputs()[0];
-    const auto* source = dynamic_cast<const SopNode*>(slot.source);
-    const geo::Detail* input = source ? source->outputGeo(slot.output) : nullptr;
+    const geo::Detail* input = inputGeo(0);
     if (!input) {
         return;
     }
@@ -168,9 +211,9 @@ void Xform::pressButton(const char* name) {
             static_cast<float>((static_cast<double>(box.min[c]) + static_cast<double>(box.max[c])) * 0.5);
     }
 
-    params::Parm* pivot = floatParm(*this, "p");
-    if (centroid && findParm("t")) {
-        params::Parm* translate = floatParm(*this, "t");
+    params::Parm* pivot = floatParm(*this, kPivot);
+    if (centroid && findParm(kTranslate)) {
+        params::Parm* translate = floatParm(*this, kTranslate);
         for (int c = 0; c < 3; ++c) {
             if (pivot) {
                 pivot->setNumeric(c, center[c]);
@@ -189,8 +232,12 @@ void Xform::pressButton(const char* name) {
 }
 
 void Xform::releaseCookBuffers() {
-    scratch.reset();
+    scratch_.reset();
     SopNode::releaseCookBuffers();
+}
+
+TrackedPtr<NodeBase> makeXform(const NodeArgs& args) {
+    return makeSopNode<Xform>(args);
 }
 
 }  // namespace zv

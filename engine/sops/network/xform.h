@@ -29,8 +29,7 @@ public:
     void releaseCookBuffers() override;
 
 private:
-    TrackedString message;
-    TrackedPtr<XformScratch> scratch;
+    TrackedPtr<XformScratch> scratch_;
 };
 
 }  // namespace zv

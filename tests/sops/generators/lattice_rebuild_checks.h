@@ -11,7 +11,7 @@
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "sops/grid_geometry_reader.h"
+#include "sops/sop_test_support.h"
 
 namespace zv::lattice_test {
 
@@ -35,7 +35,7 @@ void expectLikeFreshCook(Node& node, StringsTable& strings, double tolerance) {
         }
     }
     other.cook();
-    expectSameGeometry(*node.outputGeo(0), *other.outputGeo(0), tolerance);
+    sop_test::expectSameGeometry(*node.outputGeo(0), *other.outputGeo(0), tolerance);
 }
 
 // A linear congruential run: each call picks a value in [0, n).

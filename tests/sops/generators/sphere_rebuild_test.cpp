@@ -6,14 +6,14 @@
 #include <string>
 
 #include "core/strings_table.h"
+#include "sops/generators/lattice_rebuild_checks.h"
 #include "sops/generators/sphere.h"
-#include "sops/lattice_rebuild_checks.h"
 
 namespace zv {
 namespace {
 
-using lattice_test::position;
-using lattice_test::setParm;
+using sop_test::position;
+using sop_test::setParm;
 using Ids = lattice_test::WrittenIds;
 
 class SphereRebuildTest : public testing::Test {
@@ -77,7 +77,7 @@ TEST_F(SphereRebuildTest, CentreAloneKeepsTheTopologyAndMovesThePoints) {
     setParm(sphere, "t", 0, 1);
     cook();
     EXPECT_EQ(Ids::of(d).topology, before.topology);
-    lattice_test::expectNear(position(d, 0), {1, 1, 0}, 1e-6);
+    sop_test::expectNear(position(d, 0), {1, 1, 0}, 1e-6);
 }
 
 TEST_F(SphereRebuildTest, CentreBackFromNotFiniteIsRebuilt) {
@@ -85,7 +85,7 @@ TEST_F(SphereRebuildTest, CentreBackFromNotFiniteIsRebuilt) {
     cook();
     setParm(sphere, "t", 0, 0.25);
     cook();
-    lattice_test::expectNear(position(*sphere.outputGeo(0), 1), {0.25, -1, 0}, 1e-6);
+    sop_test::expectNear(position(*sphere.outputGeo(0), 1), {0.25, -1, 0}, 1e-6);
     expectLikeFresh("finite again");
 }
 

@@ -7,14 +7,15 @@
 
 #include "core/cook_error.h"
 #include "core/strings_table.h"
+#include "geo/grid.h"
 #include "nodes/node_cook.h"
 #include "sops/generators/grid.h"
-#include "sops/grid_geometry_reader.h"
+#include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
 
-using lattice_test::setParm;
+using sop_test::setParm;
 
 struct DeclaredParm {
     const char* name;
@@ -43,6 +44,23 @@ const DeclaredParm kGridParms[] = {
 
 class GridParmsTest : public testing::Test {
 protected:
+    // Cooks the grid and expects exactly the grid of that shape.
+    void expectCooksAs(const geo::GridShape& shape) {
+        grid.cook();
+        geo::Detail expected(&strings);
+        geo::buildGrid(expected, shape, nullptr);
+        sop_test::expectSameGeometry(*grid.outputGeo(0), expected, 0);
+    }
+    static geo::GridShape shape(int32_t surftype, int32_t rows, int32_t cols, float sizeX, float sizeY) {
+        geo::GridShape p;
+        p.surftype = surftype;
+        p.rows = rows;
+        p.cols = cols;
+        p.size[0] = sizeX;
+        p.size[1] = sizeY;
+        return p;
+    }
+
     StringsTable strings;
     Grid grid{7, TrackedString("grid1"), &strings, 0};
 };
@@ -102,25 +120,30 @@ TEST_F(GridParmsTest, ReadsClampAndLimitTheValues) {
     setParm(grid, "size", 0, -3);
     setParm(grid, "size", 1, 0);
     setParm(grid, "t", 2, 1.5);
-    Grid::CookParms p = grid.readParms();
-    EXPECT_EQ(p.surftype, 6);
-    EXPECT_EQ(p.orient, 2);
-    EXPECT_EQ(p.rows, 1);
-    EXPECT_EQ(p.cols, 1);
-    EXPECT_EQ(p.size[0], 0.0001f);
-    EXPECT_EQ(p.size[1], 0.0001f);
-    EXPECT_EQ(p.t[2], 1.5f);
+    geo::GridShape p = shape(6, 1, 1, 0.0001f, 0.0001f);
+    p.t[2] = 1.5f;
+    expectCooksAs(p);
+    setParm(grid, "rows", 0, 10);
+    setParm(grid, "cols", 0, 10);
+    p.rows = p.cols = 10;
+    expectCooksAs(p);
 
     // Stored values that bypass the range checks (a loaded file, say).
     grid.findParm("surftype")->values[0] = -1;
     grid.findParm("orient")->values[0] = 7;
     grid.findParm("size")->values[0] = std::numeric_limits<double>::quiet_NaN();
+    p.surftype = 0;
+    p.orient = 2;
+    expectCooksAs(p);
+    // Rows saturate at the 32-bit maximum, which with these columns is too many.
     grid.findParm("rows")->values[0] = 1e300;
-    p = grid.readParms();
-    EXPECT_EQ(p.surftype, 0);
-    EXPECT_EQ(p.orient, 2);
-    EXPECT_EQ(p.size[0], 0.0001f);
-    EXPECT_EQ(p.rows, std::numeric_limits<int32_t>::max());
+    grid.findParm("cols")->values[0] = 200000;
+    try {
+        grid.cook();
+        ADD_FAILURE() << "no CookError";
+    } catch (const CookError& e) {
+        EXPECT_STREQ(e.message, "Too many points.");
+    }
 }
 
 TEST_F(GridParmsTest, MissingOrMistypedParametersReadAsDefaults) {
@@ -128,12 +151,7 @@ TEST_F(GridParmsTest, MissingOrMistypedParametersReadAsDefaults) {
     rows->name = "renamed";
     grid.findParm("size")->type = 0;
     grid.findParm("surftype")->type = 1;
-    const Grid::CookParms p = grid.readParms();
-    EXPECT_EQ(p.rows, 1);
-    EXPECT_EQ(p.size[0], 0.0001f);
-    EXPECT_EQ(p.size[1], 0.0001f);
-    EXPECT_EQ(p.surftype, 0);
-    EXPECT_EQ(p.cols, 10);
+    expectCooksAs(shape(0, 1, 10, 0.0001f, 0.0001f));
 }
 
 TEST_F(GridParmsTest, HugeCountsFailTheCookAndKeepTheOutput) {

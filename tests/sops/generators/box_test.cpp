@@ -16,17 +16,12 @@
 #include "nodes/params/type_codes.h"
 #include "nodes/sop_node.h"
 #include "sops/generators/box.h"
+#include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
 
 using V3 = std::array<double, 3>;
-
-// A node whose output the test fills, standing for an upstream operator.
-class SourceSop : public SopNode {
-public:
-    explicit SourceSop(StringsTable* strings) : SopNode(9, TrackedString("source"), strings, 0, 0, 1) {}
-};
 
 V3 sub(const V3& a, const V3& b) {
     return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
@@ -38,18 +33,11 @@ double norm(const V3& a) {
     return std::sqrt(dot(a, a));
 }
 
-V3 position(const geo::Detail& d, int64_t point) {
-    const geo::Attribute* p = d.P();
-    return {p->getAsDouble(point, 0), p->getAsDouble(point, 1), p->getAsDouble(point, 2)};
-}
+using sop_test::primPoints;
 
-std::vector<int64_t> primPoints(const geo::Detail& d, int64_t prim) {
-    const geo::PrimitiveInfo info = d.primitiveInfo(prim);
-    std::vector<int64_t> points;
-    for (int32_t k = 0; k < info.vertexCount; ++k) {
-        points.push_back(d.vertexPoint.get(info.start + k, 0));
-    }
-    return points;
+V3 position(const geo::Detail& d, int64_t point) {
+    const math::Vec3<float> p = sop_test::position(d, point);
+    return {p.x, p.y, p.z};
 }
 
 // The outward normal by this system's convention: the negated right-hand
@@ -614,7 +602,7 @@ protected:
             }
         }
     }
-    SourceSop source{&strings};
+    sop_test::SourceSop source{&strings};
 };
 
 TEST_F(BoxInputTest, SpansTheBoundingBoxOfTheInputWhateverTheParameters) {

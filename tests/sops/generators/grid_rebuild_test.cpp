@@ -7,13 +7,13 @@
 
 #include "core/strings_table.h"
 #include "sops/generators/grid.h"
-#include "sops/lattice_rebuild_checks.h"
+#include "sops/generators/lattice_rebuild_checks.h"
 
 namespace zv {
 namespace {
 
-using lattice_test::position;
-using lattice_test::setParm;
+using sop_test::position;
+using sop_test::setParm;
 using Ids = lattice_test::WrittenIds;
 
 class GridRebuildTest : public testing::Test {
@@ -41,7 +41,7 @@ TEST_F(GridRebuildTest, CentreAloneTranslatesInPlace) {
     const Ids after = Ids::of(d);
     EXPECT_EQ(after.topology, before.topology);
     EXPECT_NE(after.points, before.points);
-    lattice_test::expectNear(position(d, 0), {-3.5, 0, -7}, 1e-6);
+    sop_test::expectNear(position(d, 0), {-3.5, 0, -7}, 1e-6);
     expectLikeFresh("translated");
 }
 
@@ -52,7 +52,7 @@ TEST_F(GridRebuildTest, CentreBackFromNotFiniteIsRebuilt) {
         cook();
         setParm(grid, "t", 1, 0.5);
         cook();
-        lattice_test::expectNear(position(*grid.outputGeo(0), 0), {-5, 0.5, -5}, 1e-6);
+        sop_test::expectNear(position(*grid.outputGeo(0), 0), {-5, 0.5, -5}, 1e-6);
         expectLikeFresh("finite again");
     }
 }
@@ -101,7 +101,7 @@ TEST_F(GridRebuildTest, SwappedRowsAndColumnsRebuildEverything) {
     EXPECT_EQ(d.pointCount(), 15);
     EXPECT_NE(after.points, before.points);
     EXPECT_NE(after.topology[0], before.topology[0]);
-    lattice_test::expectNear(position(d, 14), {5, 6, 5}, 1e-6);
+    sop_test::expectNear(position(d, 14), {5, 6, 5}, 1e-6);
     expectLikeFresh("swapped");
 }
 

@@ -6,15 +6,15 @@
 #include "core/strings_table.h"
 #include "geo/normals.h"
 #include "sops/generators/grid.h"
-#include "sops/grid_geometry_reader.h"
+#include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
 
-using lattice_test::expectNear;
-using lattice_test::position;
-using lattice_test::primPoints;
-using lattice_test::setParm;
+using sop_test::expectNear;
+using sop_test::position;
+using sop_test::primPoints;
+using sop_test::setParm;
 using Points = std::vector<int64_t>;
 
 class GridTest : public testing::Test {

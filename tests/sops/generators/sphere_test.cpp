@@ -9,24 +9,17 @@
 #include "core/strings_table.h"
 #include "geo/normals.h"
 #include "sops/generators/sphere.h"
-#include "sops/grid_geometry_reader.h"
+#include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
 
-using lattice_test::expectNear;
-using lattice_test::expectSameGeometry;
-using lattice_test::position;
-using lattice_test::primPoints;
-using lattice_test::setParm;
+using sop_test::expectNear;
+using sop_test::expectSameGeometry;
+using sop_test::position;
+using sop_test::primPoints;
+using sop_test::setParm;
 using Points = std::vector<int64_t>;
-
-// An operator whose output the test fills by hand.
-class FixedSource : public SopNode {
-public:
-    explicit FixedSource(StringsTable* strings) : SopNode(3, TrackedString("source"), strings, 0, 0, 1) {}
-    void cook() override {}
-};
 
 class SphereTest : public testing::Test {
 protected:
@@ -69,6 +62,23 @@ protected:
             const math::Vec3<double> n{normals[3 * p], normals[3 * p + 1], normals[3 * p + 2]};
             ASSERT_GT(sign * math::dot(n, out), 0.0) << "point " << p;
         }
+    }
+
+    // Cooks the sphere and expects exactly the sphere of that shape.
+    void expectCooksAs(const geo::SphereShape& shape) {
+        cook();
+        geo::Detail expected(&strings);
+        geo::SphereBuilder().build(expected, shape, nullptr);
+        expectSameGeometry(*sphere.outputGeo(0), expected, 0);
+    }
+    // The default shape fitted around a sphere of that centre and radius.
+    static geo::SphereShape fitted(const math::Vec3<float>& centre, float radius) {
+        geo::SphereShape p;
+        for (int i = 0; i < 3; ++i) {
+            p.t[i] = centre[i];
+            p.rad[i] = radius;
+        }
+        return p;
     }
 
     StringsTable strings;
@@ -222,11 +232,15 @@ TEST_F(SphereTest, CountsAreClampedUpwards) {
     setParm(sphere, "cols", 0, 1);
     setParm(sphere, "freq", 0, 0);
     setParm(sphere, "surftype", 0, 9);
-    const Sphere::CookParms p = sphere.readParms();
-    EXPECT_EQ(p.rows, 3);
-    EXPECT_EQ(p.cols, 3);
-    EXPECT_EQ(p.freq, 1);
-    EXPECT_EQ(p.surftype, 6);
+    geo::SphereShape p;
+    p.rows = 3;
+    p.cols = 3;
+    p.surftype = 6;
+    expectCooksAs(p);
+    setParm(sphere, "type", 0, 0);
+    p.type = 0;
+    p.freq = 1;
+    expectCooksAs(p);
 }
 
 struct GeodesicCase {
@@ -289,7 +303,7 @@ TEST_F(SphereTest, NegativeRadiusMirrorsAndReversesTheWinding) {
 }
 
 TEST_F(SphereTest, FitsAroundTheBoundingSphereOfItsInput) {
-    FixedSource source(&strings);
+    sop_test::SourceSop source(&strings, 3);
     geo::Detail& in = *source.outputGeo(0);
     in.setPointCount(3);
     auto& p = std::get<geo::PageAttribute<float>>(in.P()->values);
@@ -305,31 +319,35 @@ TEST_F(SphereTest, FitsAroundTheBoundingSphereOfItsInput) {
     setParm(sphere, "r", 0, 45);
     setParm(sphere, "scale", 0, 3);
 
-    Sphere::CookParms fitted = sphere.readParms();
-    EXPECT_NEAR(fitted.t[0], 0, 1e-6);
-    EXPECT_NEAR(fitted.t[1], -2, 1e-6);
-    EXPECT_NEAR(fitted.rad[0], 3, 1e-6);
-    EXPECT_EQ(fitted.rad[1], fitted.rad[0]);
-    EXPECT_EQ(fitted.r[0], 0);
-    EXPECT_EQ(fitted.scale, 1);
+    math::Vec3<float> centre;
+    float radius = 0;
+    geo::boundingSphere(in, true, centre, radius);
+    EXPECT_NEAR(centre.x, 0, 1e-6);
+    EXPECT_NEAR(centre.y, -2, 1e-6);
+    EXPECT_NEAR(radius, 3, 1e-6);
+    // Centred on the bounding sphere, its radius on every axis, unrotated, unscaled.
+    expectCooksAs(fitted(centre, radius));
     expectNear(position(cook(), 0), {0, 1, 0}, 1e-6);
 
     setParm(sphere, "accurate", 0, 0);
-    fitted = sphere.readParms();
-    cook();
-    EXPECT_NEAR(fitted.t[0], 0.3, 1e-6);
-    EXPECT_NEAR(fitted.t[1], -1.4, 1e-6);
-    EXPECT_NEAR(fitted.rad[2], 3.354102, 1e-6);
+    geo::boundingSphere(in, false, centre, radius);
+    EXPECT_NEAR(centre.x, 0.3, 1e-6);
+    EXPECT_NEAR(centre.y, -1.4, 1e-6);
+    EXPECT_NEAR(radius, 3.354102, 1e-6);
+    expectCooksAs(fitted(centre, radius));
     expectLikeFresh("fitted");
 
     in.setPointCount(0);
-    fitted = sphere.readParms();
-    EXPECT_EQ(fitted.t[0], 9);
-    EXPECT_EQ(fitted.scale, 3);
+    geo::SphereShape own;
+    own.rad[0] = 7;
+    own.t[0] = 9;
+    own.r[0] = 45;
+    own.scale = 3;
+    expectCooksAs(own);
 }
 
 TEST_F(SphereTest, FittedSphereFollowsItsInput) {
-    FixedSource source(&strings);
+    sop_test::SourceSop source(&strings, 3);
     geo::Detail& in = *source.outputGeo(0);
     in.setPointCount(2);
     auto& p = std::get<geo::PageAttribute<float>>(in.P()->values);
@@ -370,7 +388,7 @@ TEST_F(SphereTest, BoundingSphereWalksThePointsOfThePrimitives) {
     d.setVertexPoint(2, 3);
     math::Vec3<float> centre;
     float radius = 0;
-    Sphere::boundingSphere(d, true, centre, radius);
+    geo::boundingSphere(d, true, centre, radius);
     // The widest pair is (10, 0, 0) and (0, 4, 0); every point lies within it.
     EXPECT_NEAR(centre.x, 5, 1e-6);
     EXPECT_NEAR(centre.y, 2, 1e-6);

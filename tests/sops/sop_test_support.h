@@ -1,19 +1,60 @@
 #pragma once
 
-// Reading and comparing the output of the lattice generators in tests.
+// What the operator tests share: an upstream operator whose output the test
+// fills, parameter writes, and readers and comparisons of cooked geometry.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "core/detail.h"
 #include "core/math/vec3.h"
+#include "core/memory_tracker.h"
+#include "core/strings_table.h"
 #include "nodes/node_base.h"
 #include "nodes/params/parm.h"
+#include "nodes/sop_node.h"
 
-namespace zv::lattice_test {
+namespace zv::sop_test {
+
+// An upstream operator: its cook keeps whatever the test put in its output.
+// Without geometry it reports none on its output.
+class SourceSop : public SopNode {
+public:
+    explicit SourceSop(StringsTable* strings, uint32_t id = 9)
+        : SopNode(id, TrackedString("source"), strings, 0, 0, 1) {}
+
+    void cook() override {}
+    geo::Detail* outputGeo(int n) const override { return hasGeometry_ ? SopNode::outputGeo(n) : nullptr; }
+    void setHasGeometry(bool on) { hasGeometry_ = on; }
+
+    // The output becomes these points and, with three or more, one closed
+    // polygon over the first three.
+    void setPoints(const std::vector<std::array<double, 3>>& points) {
+        geo::Detail& d = *output();
+        d.clear();
+        d.setPointCount(static_cast<int64_t>(points.size()));
+        for (size_t i = 0; i < points.size(); ++i) {
+            for (int k = 0; k < 3; ++k) {
+                d.P()->setFromDouble(static_cast<int64_t>(i), k, points[i][k]);
+            }
+        }
+        if (points.size() >= 3) {
+            d.setVertexAndPrimitiveCounts(3, 1);
+            for (int v = 0; v < 3; ++v) {
+                d.setVertexPoint(v, v);
+            }
+            d.setPrimitive(0, 0, 3, true);
+        }
+    }
+
+private:
+    bool hasGeometry_ = true;
+};
 
 inline math::Vec3<float> position(const geo::Detail& d, int64_t point) {
     const auto& p = std::get<geo::PageAttribute<float>>(d.P()->values);
@@ -74,4 +115,4 @@ inline void expectSameGeometry(const geo::Detail& actual, const geo::Detail& exp
     }
 }
 
-}  // namespace zv::lattice_test
+}  // namespace zv::sop_test

@@ -12,35 +12,12 @@
 #include "nodes/sop_node.h"
 #include "sops/generators/box.h"
 #include "sops/network/xform.h"
+#include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
 
 using V3 = std::array<double, 3>;
-
-// An upstream operator holding the points the test gives it and one polygon
-// over the first three.
-class SourceSop : public SopNode {
-public:
-    explicit SourceSop(StringsTable* strings) : SopNode(9, TrackedString("source"), strings, 0, 0, 1) {}
-    void setPoints(const std::vector<V3>& points) {
-        geo::Detail& d = *output();
-        d.clear();
-        d.setPointCount(static_cast<int64_t>(points.size()));
-        for (size_t i = 0; i < points.size(); ++i) {
-            for (int k = 0; k < 3; ++k) {
-                d.P()->setFromDouble(static_cast<int64_t>(i), k, points[i][k]);
-            }
-        }
-        if (points.size() >= 3) {
-            d.setVertexAndPrimitiveCounts(3, 1);
-            for (int v = 0; v < 3; ++v) {
-                d.setVertexPoint(v, v);
-            }
-            d.setPrimitive(0, 0, 3, true);
-        }
-    }
-};
 
 // Row-vector 4x4 matrices written out independently of the engine's math.
 using M4 = std::array<std::array<double, 4>, 4>;
@@ -116,7 +93,7 @@ protected:
     }
 
     StringsTable strings;
-    SourceSop source{&strings};
+    sop_test::SourceSop source{&strings};
     Xform xform{1, TrackedString("xform1"), &strings, 0};
 };
 

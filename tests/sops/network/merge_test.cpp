@@ -9,27 +9,21 @@
 #include "core/strings_table.h"
 #include "nodes/sop_node.h"
 #include "sops/network/merge.h"
+#include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
 
-// An upstream operator whose output the test fills; without geometry it
-// reports none.
-class SourceSop : public SopNode {
-public:
-    SourceSop(StringsTable* strings, double x, bool hasGeometry = true)
-        : SopNode(9, TrackedString("source"), strings, 0, 0, 1), hasGeometry_(hasGeometry) {
-        output()->setPointCount(1);
-        output()->P()->setFromDouble(0, 0, x);
-    }
-    geo::Detail* outputGeo(int n) const override { return hasGeometry_ ? SopNode::outputGeo(n) : nullptr; }
-
-private:
-    bool hasGeometry_;
-};
-
+// Upstream operators with one point each at x = 2, 5 and 7; the last
+// reports no geometry.
 class MergeOperatorTest : public testing::Test {
 protected:
+    MergeOperatorTest() {
+        a.setPoints({{2, 0, 0}});
+        b.setPoints({{5, 0, 0}});
+        empty.setPoints({{7, 0, 0}});
+        empty.setHasGeometry(false);
+    }
     void TearDown() override {
         for (int i = 0; i < merge.inputCount(); ++i) {
             merge.disconnect(i);
@@ -45,9 +39,9 @@ protected:
     }
 
     StringsTable strings;
-    SourceSop a{&strings, 2};
-    SourceSop b{&strings, 5};
-    SourceSop empty{&strings, 7, false};
+    sop_test::SourceSop a{&strings};
+    sop_test::SourceSop b{&strings};
+    sop_test::SourceSop empty{&strings};
     Merge merge{1, TrackedString("merge1"), &strings, 0};
 };
 

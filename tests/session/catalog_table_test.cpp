@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <utility>
+
+#include "nodes/sop_node.h"
+#include "session/graph_test_support.h"
+#include "session/operator_catalog.h"
+
+namespace zv::test {
+namespace {
+
+// One row per available catalog type. Operators that need geometry get a box
+// on input 0; generators give the counts their defaults fix (-1: not checked).
+struct CatalogRow {
+    const char* type;
+    OperatorLevel level;
+    const char* input;
+    int64_t points, primitives, vertices;
+};
+
+const CatalogRow kRows[] = {
+    {"geo", OperatorLevel::Object, nullptr, -1, -1, -1},
+    {"null", OperatorLevel::Object, nullptr, -1, -1, -1},
+    {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
+    {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
+    {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
+    {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
+    {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},
+    {"xform", OperatorLevel::Sop, "box", 56, 54, 216},
+};
+
+TEST(CatalogTable, HasOneRowForEveryAvailableType) {
+    std::set<std::pair<std::string, OperatorLevel>> available;
+    for (const OperatorType& type : operatorTypes()) {
+        if (type.factory) {
+            available.emplace(type.name, type.level);
+        }
+    }
+    std::set<std::pair<std::string, OperatorLevel>> rows;
+    for (const CatalogRow& row : kRows) {
+        rows.emplace(row.type, row.level);
+    }
+    EXPECT_EQ(rows, available);
+}
+
+class CatalogTableTest : public GraphTest, public testing::WithParamInterface<CatalogRow> {};
+
+TEST_P(CatalogTableTest, CooksItsDefaultsAndRoundTripsThroughADocument) {
+    const CatalogRow& row = GetParam();
+    const bool object = row.level == OperatorLevel::Object;
+    const int32_t parent = object ? 0 : geo("geo1");
+    const int32_t id = create(parent, row.type, "node1");
+    ASSERT_GE(id, 0);
+    if (row.input) {
+        const int32_t input = create(parent, row.input, "input1");
+        ASSERT_TRUE(session.connectInput(id, 0, input, 0));
+    }
+    EXPECT_EQ(cookAndWait(id), static_cast<int32_t>(CookState::Done));
+
+    if (row.points >= 0) {
+        const auto* sop = dynamic_cast<const SopNode*>(session.getNode(id));
+        ASSERT_NE(sop, nullptr);
+        const geo::Detail* out = sop->outputGeo(0);
+        ASSERT_NE(out, nullptr);
+        EXPECT_EQ(out->pointCount(), row.points);
+        EXPECT_EQ(out->primitiveCount(), row.primitives);
+        EXPECT_EQ(out->vertexCount(), row.vertices);
+    }
+
+    const std::string saved = document();
+    const std::string path = object ? "/obj/node1" : "/obj/geo1/node1";
+    EXPECT_NE(saved.find("\"path\": \"" + path + "\""), std::string::npos) << saved;
+    Session other(8);
+    ASSERT_EQ(loadGraph(other, saved, false), 0) << saved;
+    EXPECT_EQ(document(other), saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, CatalogTableTest, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<CatalogRow>& info) {
+                             return std::string(info.param.level == OperatorLevel::Object ? "obj_" : "sop_") +
+                                    info.param.type;
+                         });
+
+}  // namespace
+}  // namespace zv::test
