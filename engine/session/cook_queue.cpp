@@ -8,10 +8,10 @@
 
 namespace zv {
 
-static_assert(sizeof(ZV_CookOptions) == 32 && alignof(ZV_CookOptions) == 4);
-static_assert(offsetof(ZV_CookOptions, refineCurves) == 16 && offsetof(ZV_CookOptions, refineDensity) == 20 &&
-              offsetof(ZV_CookOptions, maxFaceSize) == 24 && offsetof(ZV_CookOptions, reserved1) == 28 &&
-              offsetof(ZV_CookOptions, reserved3) == 30);
+static_assert(sizeof(CookOptions) == 32 && alignof(CookOptions) == 4);
+static_assert(offsetof(CookOptions, refineCurves) == 16 && offsetof(CookOptions, refineDensity) == 20 &&
+              offsetof(CookOptions, maxFaceSize) == 24 && offsetof(CookOptions, reserved1) == 28 &&
+              offsetof(CookOptions, reserved3) == 30);
 static_assert(sizeof(CookJob) == 36);
 
 CookQueue::CookQueue(Handler handler) : handler(std::move(handler)) {

@@ -15,13 +15,13 @@
 #include <thread>
 
 #include "core/memory_tracker.h"
-#include "zorvan.h"
+#include "nodes/cook_options.h"
 
 namespace zv {
 
 struct CookJob {
     int32_t nodeId = 0;
-    ZV_CookOptions options{};
+    CookOptions options{};
 };
 
 class CookQueue {

@@ -12,6 +12,7 @@
 #include "core/detail.h"
 #include "core/math/mat4.h"
 #include "core/memory_tracker.h"
+#include "session/result.h"
 
 namespace zv {
 
@@ -70,6 +71,6 @@ bool validateGraphNodes(Session& session, simdjson::dom::element nodes, bool ass
 // and expressions; returns the warnings, each ending in a space. The first
 // failed creation code goes to firstCreationCode when it holds 0.
 TrackedString createGraphNodes(Session& session, const GraphNodeRecords& records, GraphPathMap& paths,
-                               int32_t* firstCreationCode);
+                               Result* firstCreationCode);
 
 }  // namespace zv

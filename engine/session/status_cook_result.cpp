@@ -4,13 +4,13 @@
 #include <cstring>
 #include <utility>
 
-#include "zorvan.h"
+#include "session/status_kinds.h"
 
 namespace zv {
 
 void ComposedCookResult::appendLine(TrackedString& text, bool isError, std::string_view line,
                                     int32_t verbosity) {
-    if (!isError && verbosity == ZV_STATUSVERBOSITY_ERRORS) {
+    if (!isError && verbosity == kVerbosityErrors) {
         return;
     }
     if (!text.empty()) {

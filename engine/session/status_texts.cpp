@@ -29,14 +29,14 @@ int32_t sessionCookState(const CookActivity& activity) {
 
 int32_t StatusTexts::getStatus(const CookActivity& activity, int32_t type) {
     switch (type) {
-        case ZV_STATUSTYPE_CALL_RESULT:
+        case kStatusCallResult:
             return 0;
-        case ZV_STATUSTYPE_COOK_RESULT:
+        case kStatusCookResult:
             return activity.lastCookResult;
-        case ZV_STATUSTYPE_COOK_STATE:
+        case kStatusCookState:
             return sessionCookState(activity);
         default:
-            return ZV_RESULT_INVALID_ARGUMENT;
+            return static_cast<int32_t>(Result::InvalidArgument);
     }
 }
 
@@ -47,11 +47,11 @@ TrackedString StatusTexts::composeStatusString(const CookActivity& activity, int
 
 TrackedString StatusTexts::composeLocked(const CookActivity& activity, int32_t type) const {
     switch (type) {
-        case ZV_STATUSTYPE_CALL_RESULT:
+        case kStatusCallResult:
             return lastApiMessage.empty() ? TrackedString("Last API call succeeded") : lastApiMessage;
-        case ZV_STATUSTYPE_COOK_RESULT:
+        case kStatusCookResult:
             return TrackedString(activity.lastCookResult != 0 ? "Last cook failed" : "Last cook succeeded");
-        case ZV_STATUSTYPE_COOK_STATE: {
+        case kStatusCookState: {
             // Queued first: a starting job counts as active before it leaves the queue.
             const int32_t queued = activity.queuedCount;
             const int32_t active = activity.activeCount;
@@ -72,8 +72,7 @@ TrackedString StatusTexts::composeLocked(const CookActivity& activity, int32_t t
 
 bool StatusTexts::cacheStatusString(const CookActivity& activity, int32_t type, int32_t verbosity,
                                     int32_t* length) {
-    if (!validType(type) || verbosity < ZV_STATUSVERBOSITY_ERRORS || verbosity > ZV_STATUSVERBOSITY_ALL ||
-        !length) {
+    if (!validType(type) || verbosity < kVerbosityErrors || verbosity > kVerbosityAll || !length) {
         return false;
     }
     std::lock_guard lock(statusMutex);

@@ -10,7 +10,8 @@
 #include <string_view>
 
 #include "core/memory_tracker.h"
-#include "zorvan.h"
+#include "session/result.h"
+#include "session/status_kinds.h"
 
 namespace zv {
 
