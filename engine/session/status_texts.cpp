@@ -41,14 +41,14 @@ int32_t StatusTexts::getStatus(const CookActivity& activity, int32_t type) {
 }
 
 TrackedString StatusTexts::composeStatusString(const CookActivity& activity, int32_t type) const {
-    std::lock_guard lock(statusMutex);
+    std::lock_guard lock(statusMutex_);
     return composeLocked(activity, type);
 }
 
 TrackedString StatusTexts::composeLocked(const CookActivity& activity, int32_t type) const {
     switch (type) {
         case kStatusCallResult:
-            return lastApiMessage.empty() ? TrackedString("Last API call succeeded") : lastApiMessage;
+            return lastApiMessage_.empty() ? TrackedString("Last API call succeeded") : lastApiMessage_;
         case kStatusCookResult:
             return TrackedString(activity.lastCookResult != 0 ? "Last cook failed" : "Last cook succeeded");
         case kStatusCookState: {
@@ -75,9 +75,9 @@ bool StatusTexts::cacheStatusString(const CookActivity& activity, int32_t type, 
     if (!validType(type) || verbosity < kVerbosityErrors || verbosity > kVerbosityAll || !length) {
         return false;
     }
-    std::lock_guard lock(statusMutex);
-    statusTexts[type] = composeLocked(activity, type);
-    *length = static_cast<int32_t>(statusTexts[type].size() + 1);
+    std::lock_guard lock(statusMutex_);
+    statusTexts_[type] = composeLocked(activity, type);
+    *length = static_cast<int32_t>(statusTexts_[type].size() + 1);
     return true;
 }
 
@@ -85,8 +85,8 @@ bool StatusTexts::copyCachedStatusString(int32_t type, char* out, int32_t size) 
     if (!validType(type) || !out || size < 1) {
         return false;
     }
-    std::lock_guard lock(statusMutex);
-    const TrackedString& text = statusTexts[type];
+    std::lock_guard lock(statusMutex_);
+    const TrackedString& text = statusTexts_[type];
     if (static_cast<uint64_t>(size) < text.size() + 1) {
         return false;
     }
@@ -96,8 +96,8 @@ bool StatusTexts::copyCachedStatusString(int32_t type, char* out, int32_t size) 
 }
 
 void StatusTexts::setLastApiMessage(std::string_view text) {
-    std::lock_guard lock(statusMutex);
-    lastApiMessage.assign(text);
+    std::lock_guard lock(statusMutex_);
+    lastApiMessage_.assign(text);
 }
 
 }  // namespace zv

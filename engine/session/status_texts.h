@@ -48,9 +48,9 @@ public:
 private:
     TrackedString composeLocked(const CookActivity& activity, int32_t type) const;
 
-    mutable std::mutex statusMutex;
-    TrackedString statusTexts[kTypeCount];
-    TrackedString lastApiMessage;
+    mutable std::mutex statusMutex_;
+    TrackedString statusTexts_[kTypeCount];
+    TrackedString lastApiMessage_;
 };
 
 }  // namespace zv
