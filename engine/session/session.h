@@ -74,7 +74,7 @@ public:
     int32_t nodeIdLocked(const NodeBase* node) const;
 
     // Timeline.
-    // Failure for a null record; setTimelineOptions also for options it refuses.
+    // Failure for a null record.
     Result getTimelineOptions(TimelineOptions* out) const;
     Result setTimelineOptions(const TimelineOptions* options);
     double time();
@@ -134,9 +134,9 @@ public:
     void dirtyReferenceReadersLocked();
 
     // Connections and flags; the caller holds apiMutex.
-    // Failure when the connection cannot be made.
+    // Failure, changing nothing, when the connection is refused.
     Result connectInput(int32_t id, int32_t input, int32_t sourceId, int32_t sourceOutput);
-    // InvalidNode when there is no such node or input.
+    // InvalidNode when there is no such node or connected input.
     Result disconnectInput(int32_t id, int32_t input);
     // InvalidArgument for a flag other than display or render, InvalidNode
     // for the root, a subnet input or a missing node.
@@ -169,13 +169,13 @@ public:
     int32_t sessionCookState() const;
     int32_t lastCookResult() const;
     TrackedString composeStatusString(int32_t type, int32_t verbosity) const;
-    // InvalidArgument for a text that does not fit the 32-bit length.
+    // InvalidArgument for a type or verbosity outside 0 to 2 or a null length.
     Result cacheStatusString(int32_t type, int32_t verbosity, int32_t* length);
     // InvalidArgument when the cached text with its NUL does not fit.
     Result copyCachedStatusString(int32_t type, char* out, int32_t size) const;
-    // InvalidNode when the id names no node.
+    // InvalidNode when the id names no node, InvalidArgument for a null length.
     Result composeNodeCookResult(int32_t id, int32_t verbosity, int32_t* length);
-    // InvalidArgument when the composed text with its NUL does not fit.
+    // Cut to fit; InvalidArgument for a null buffer or a size below 1.
     Result copyComposedCookResult(char* out, int32_t size) const;
     void setLastApiMessage(std::string_view text);
     int32_t queuedCount() const { return activity_.queuedCount.load(); }

@@ -32,7 +32,7 @@ class StatusTexts {
 public:
     static constexpr int32_t kTypeCount = 3;
 
-    // The status value of a type; 6 for a type outside 0 to 2.
+    // The status value of a type; InvalidArgument's value for a type outside 0 to 2.
     static int32_t getStatus(const CookActivity& activity, int32_t type);
 
     TrackedString composeStatusString(const CookActivity& activity, int32_t type) const;
