@@ -5,15 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
-./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
+./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DZV_WERROR=ON
 ctest --test-dir build/release --output-on-failure -j"$(nproc)"
 
-./scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON \
+./scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON -DZV_WERROR=ON \
   -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF
 ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
 
 # The session and the C API share state across threads: their tests run under ThreadSanitizer too.
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_TSAN=ON \
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_TSAN=ON -DZV_WERROR=ON \
   -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF
 cmake --build build/tsan --target session_tests capi_tests
 for suite in session_tests capi_tests; do

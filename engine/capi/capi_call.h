@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 
+#include "capi/c_types.h"
 #include "capi/session_table.h"
 #include "zorvan.h"
 
@@ -23,12 +24,12 @@ inline Session* findSession(uint32_t id) {
 // call-result message, when the id names an open session.
 void reportCallFailure(uint32_t sessionId, const char* reason) noexcept;
 
-// Runs the body of an exported call; an exception becomes result 1 with a
-// call-result message.
+// Runs the body of an exported call, which returns a ZV_Result or the
+// engine's Result; an exception becomes result 1 with a call-result message.
 template <class Body>
 ZV_Result guarded(uint32_t sessionId, Body&& body) noexcept {
     try {
-        return static_cast<ZV_Result>(body());
+        return toC(body());
     } catch (const std::bad_alloc&) {
         reportCallFailure(sessionId, "Out of memory.");
     } catch (...) {
@@ -45,7 +46,7 @@ ZV_Result withSession(uint32_t sessionId, Body&& body) noexcept {
         if (!session) {
             return ZV_RESULT_INVALID_SESSION;
         }
-        return static_cast<ZV_Result>(body(*session));
+        return toC(body(*session));
     });
 }
 
@@ -54,7 +55,7 @@ template <class Body>
 ZV_Result withLockedSession(uint32_t sessionId, Body&& body) noexcept {
     return withSession(sessionId, [&](Session& session) {
         std::lock_guard<std::recursive_mutex> lock(session.apiMutex());
-        return static_cast<ZV_Result>(body(session));
+        return toC(body(session));
     });
 }
 
@@ -66,20 +67,18 @@ ZV_Result withNode(uint32_t sessionId, int32_t nodeId, Body&& body) noexcept {
         if (!node) {
             return ZV_RESULT_INVALID_NODE;
         }
-        return static_cast<ZV_Result>(body(session, *node));
+        return toC(body(session, *node));
     });
 }
 
 // The second step of a text handed out in two calls: copy(session) fills a
-// caller's buffer of at least one byte; false from it answers 3.
+// caller's buffer of at least one byte and returns its Result.
 template <class Copy>
 ZV_Result copyTextOut(uint32_t sessionId, const char* buffer, int32_t bufferSize, Copy&& copy) noexcept {
     if (!buffer || bufferSize <= 0) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withSession(sessionId, [&](Session& session) {
-        return copy(session) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_ARGUMENT;
-    });
+    return withSession(sessionId, [&](Session& session) { return copy(session); });
 }
 
 // The bits of an enum argument, which a C caller may give any value.

@@ -16,7 +16,7 @@ ZV_EXPORT ZV_Result zvIsNodeDirty(uint32_t session, ZV_NodeId node, uint8_t* dir
 }
 
 ZV_EXPORT ZV_CookOptions zvCookOptions_Create(void) {
-    return defaultCookOptions();
+    return toC(defaultCookOptions());
 }
 
 ZV_EXPORT ZV_Result zvCookNode(uint32_t session, ZV_NodeId node, const ZV_CookOptions* options) {
@@ -24,7 +24,11 @@ ZV_EXPORT ZV_Result zvCookNode(uint32_t session, ZV_NodeId node, const ZV_CookOp
         return ZV_RESULT_INVALID_NODE;
     }
     return withSession(session, [&](Session& s) {
-        return s.cook(node, options) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_NODE;
+        if (!options) {
+            return s.cook(node, nullptr);
+        }
+        const CookOptions engineOptions = fromC(*options);
+        return s.cook(node, &engineOptions);
     });
 }
 
@@ -39,10 +43,5 @@ ZV_EXPORT ZV_Result zvGetCookState(uint32_t session, ZV_NodeId node, int32_t* st
 }
 
 ZV_EXPORT ZV_Result zvWaitCook(uint32_t session, ZV_NodeId node, int64_t timeoutMs) {
-    return withSession(session, [&](Session& s) {
-        if (s.cookState(node) == -1) {
-            return ZV_RESULT_INVALID_NODE;
-        }
-        return s.waitCook(node, timeoutMs) ? ZV_RESULT_SUCCESS : ZV_RESULT_WAIT_TIMEOUT;
-    });
+    return withSession(session, [&](Session& s) { return s.waitCook(node, timeoutMs); });
 }

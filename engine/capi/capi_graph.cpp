@@ -46,17 +46,17 @@ ZV_EXPORT ZV_Result zvGetGraphStringBufLength(uint32_t session, int32_t* length)
     }
     return withLockedSession(session, [&](Session& s) {
         TrackedString& text = s.graphText();
-        const int result = saveGraph(s, text);
-        if (result != ZV_RESULT_SUCCESS) {
+        const Result result = saveGraph(s, text);
+        if (result != Result::Success) {
             return result;
         }
         if (text.size() >= static_cast<size_t>(INT32_MAX)) {
             text.clear();
             s.setLastApiMessage("Graph document too large.");
-            return static_cast<int>(ZV_RESULT_FAILURE);
+            return Result::Failure;
         }
         *length = static_cast<int32_t>(text.size() + 1);
-        return static_cast<int>(ZV_RESULT_SUCCESS);
+        return Result::Success;
     });
 }
 

@@ -17,8 +17,7 @@ ZV_EXPORT ZV_Result zvCreateNode(uint32_t session, ZV_NodeId parent, const char*
 }
 
 ZV_EXPORT ZV_Result zvDeleteNode(uint32_t session, ZV_NodeId node) {
-    return withSession(
-        session, [&](Session& s) { return s.deleteNode(node) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_NODE; });
+    return withSession(session, [&](Session& s) { return s.deleteNode(node); });
 }
 
 ZV_EXPORT ZV_Result zvRenameNode(uint32_t session, ZV_NodeId node, const char* newName) {
@@ -35,11 +34,11 @@ ZV_EXPORT ZV_Result zvConnectNodeInput(uint32_t session, ZV_NodeId node, int32_t
     }
     return withLockedSession(session, [&](Session& s) {
         KeepPositionEdit edit(input == 0 ? s.getNode(node) : nullptr);
-        if (!s.connectInput(node, input, source, sourceOutput)) {
-            return ZV_RESULT_FAILURE;
+        const Result result = s.connectInput(node, input, source, sourceOutput);
+        if (result == Result::Success) {
+            edit.finish();
         }
-        edit.finish();
-        return ZV_RESULT_SUCCESS;
+        return result;
     });
 }
 
@@ -49,15 +48,14 @@ ZV_EXPORT ZV_Result zvDisconnectNodeInput(uint32_t session, ZV_NodeId node, int3
     }
     return withLockedSession(session, [&](Session& s) {
         KeepPositionEdit edit(input == 0 ? s.getNode(node) : nullptr);
-        if (!s.disconnectInput(node, input)) {
-            return ZV_RESULT_INVALID_NODE;
+        const Result result = s.disconnectInput(node, input);
+        if (result == Result::Success) {
+            edit.finish();
         }
-        edit.finish();
-        return ZV_RESULT_SUCCESS;
+        return result;
     });
 }
 
 ZV_EXPORT ZV_Result zvSetNodeDisplay(uint32_t session, ZV_NodeId node, uint8_t on) {
-    return withLockedSession(session,
-                             [&](Session& s) { return s.setNodeFlag(node, ZV_NODEFLAGS_DISPLAY, on != 0); });
+    return withLockedSession(session, [&](Session& s) { return s.setNodeFlag(node, kFlagDisplay, on != 0); });
 }

@@ -6,13 +6,22 @@ using namespace zv::capi;
 
 ZV_EXPORT ZV_Result zvGetTimelineOptions(uint32_t session, ZV_TimelineOptions* options) {
     return withSession(session, [&](Session& s) {
-        return s.getTimelineOptions(options) ? ZV_RESULT_SUCCESS : ZV_RESULT_FAILURE;
+        TimelineOptions timeline;
+        const Result result = s.getTimelineOptions(options ? &timeline : nullptr);
+        if (result == Result::Success) {
+            *options = toC(timeline);
+        }
+        return result;
     });
 }
 
 ZV_EXPORT ZV_Result zvSetTimelineOptions(uint32_t session, const ZV_TimelineOptions* options) {
     return withLockedSession(session, [&](Session& s) {
-        return s.setTimelineOptions(options) ? ZV_RESULT_SUCCESS : ZV_RESULT_FAILURE;
+        if (!options) {
+            return s.setTimelineOptions(nullptr);
+        }
+        const TimelineOptions timeline = fromC(*options);
+        return s.setTimelineOptions(&timeline);
     });
 }
 

@@ -28,10 +28,8 @@ ZV_EXPORT ZV_Result zvGetStatusStringBufLength(uint32_t session, ZV_StatusType t
     if (aboveTwo(verbosity) || aboveTwo(type) || !length) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withSession(session, [&](Session& s) {
-        return s.cacheStatusString(rawEnum(type), rawEnum(verbosity), length) ? ZV_RESULT_SUCCESS
-                                                                              : ZV_RESULT_INVALID_ARGUMENT;
-    });
+    return withSession(
+        session, [&](Session& s) { return s.cacheStatusString(rawEnum(type), rawEnum(verbosity), length); });
 }
 
 ZV_EXPORT ZV_Result zvGetStatusString(uint32_t session, ZV_StatusType type, char* buffer,
@@ -49,10 +47,8 @@ ZV_EXPORT ZV_Result zvComposeNodeCookResult(uint32_t session, ZV_NodeId node, ZV
     if (aboveTwo(verbosity) || !length) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withSession(session, [&](Session& s) {
-        return s.composeNodeCookResult(node, rawEnum(verbosity), length) ? ZV_RESULT_SUCCESS
-                                                                         : ZV_RESULT_INVALID_NODE;
-    });
+    return withSession(session,
+                       [&](Session& s) { return s.composeNodeCookResult(node, rawEnum(verbosity), length); });
 }
 
 ZV_EXPORT ZV_Result zvGetComposedNodeCookResult(uint32_t session, char* buffer, int32_t bufferSize) {
@@ -76,18 +72,31 @@ ZV_EXPORT ZV_Result zvGetConsoleMessages(uint32_t session, int32_t afterId, ZV_C
         return ZV_RESULT_INVALID_ARGUMENT;
     }
     return withSession(session, [&](Session& s) {
+        const int32_t held = s.console().countAfter(afterId);
         if (count == 0) {
-            return start > s.console().countAfter(afterId) ? ZV_RESULT_INVALID_ARGUMENT : ZV_RESULT_SUCCESS;
+            return start > held ? ZV_RESULT_INVALID_ARGUMENT : ZV_RESULT_SUCCESS;
         }
-        return s.console().copyAfter(afterId, messages, start, count) ? ZV_RESULT_SUCCESS
-                                                                      : ZV_RESULT_INVALID_ARGUMENT;
+        // The copy is no longer than the held messages.
+        if (int64_t{start} + count > held) {
+            return ZV_RESULT_INVALID_ARGUMENT;
+        }
+        TrackedVector<ConsoleMessageInfo> copied(static_cast<size_t>(count));
+        if (!s.console().copyAfter(afterId, copied.data(), start, count)) {
+            return ZV_RESULT_INVALID_ARGUMENT;
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            copyToC(copied[static_cast<size_t>(i)], messages[i]);
+        }
+        return ZV_RESULT_SUCCESS;
     });
 }
 
 ZV_EXPORT ZV_Result zvGetConsoleMessageText(uint32_t session, int32_t messageId, char* buffer,
                                             int32_t bufferSize) {
-    return copyTextOut(session, buffer, bufferSize,
-                       [&](Session& s) { return s.console().copyText(messageId, buffer, bufferSize); });
+    return copyTextOut(session, buffer, bufferSize, [&](Session& s) {
+        return s.console().copyText(messageId, buffer, bufferSize) ? Result::Success
+                                                                   : Result::InvalidArgument;
+    });
 }
 
 ZV_EXPORT ZV_Result zvClearConsole(uint32_t session) {

@@ -19,6 +19,7 @@ ZV_EXPORT ZV_Result zvGetStringBufLength(uint32_t session, int32_t handle, int32
 }
 
 ZV_EXPORT ZV_Result zvGetString(uint32_t session, int32_t handle, char* buffer, int32_t bufferSize) {
-    return copyTextOut(session, buffer, bufferSize,
-                       [&](Session& s) { return s.strings().copyTo(handle, buffer, bufferSize); });
+    return copyTextOut(session, buffer, bufferSize, [&](Session& s) {
+        return s.strings().copyTo(handle, buffer, bufferSize) ? Result::Success : Result::InvalidArgument;
+    });
 }

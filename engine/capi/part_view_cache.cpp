@@ -27,7 +27,7 @@ std::shared_ptr<Detail> refinedCopy(const Detail& output, StringsTable* strings,
 
 std::shared_ptr<PartsView> partsView(SopNode& node) {
     std::lock_guard<std::mutex> lock(node.nodeMutex());
-    const ZV_CookOptions& options = node.cookOptions();
+    const CookOptions& options = node.cookOptions();
     const std::shared_ptr<Detail>& output = node.output();
     const bool refine = options.refineCurves == 1 && output && output->hasCurveData();
     TrackedVector<uint64_t> key;

@@ -63,7 +63,7 @@ public:
     int32_t nameId;
     Storage storage;
     int64_t tupleSize;
-    // A ZV_AttributeTypeInfo tag, stored and reported only.
+    // A TypeInfo tag (core/type_info.h), stored and reported only.
     int32_t typeInfo;
     StringIds stringIds;
     Values values;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "core/type_info.h"
 #include "geo/geometry_json_read_attributes.h"
 #include "geo/geometry_json_read_dom.h"
 #include "geo/geometry_json_read_groups.h"
 #include "geo/geometry_json_read_topology.h"
-#include "zorvan.h"
 
 namespace zv::geo {
 
@@ -86,25 +86,25 @@ bool readGeometryJson(simdjson::dom::element geometry, Detail& detail, TrackedSt
 int32_t guessTypeInfo(std::string_view name, long long tupleSize) {
     switch (tupleSize) {
         case 2:
-            return name == "uv" ? ZV_TYPEINFO_TEXTURE : ZV_TYPEINFO_NONE;
+            return name == "uv" ? kTypeInfoTexture : kTypeInfoNone;
         case 3:
             if (name == "P") {
-                return ZV_TYPEINFO_POINT;
+                return kTypeInfoPoint;
             }
             if (name == "N") {
-                return ZV_TYPEINFO_NORMAL;
+                return kTypeInfoNormal;
             }
             if (isOneOf(name, {"Cd", "Cs", "Cr", "Ct", "Ce", "Cl"})) {
-                return ZV_TYPEINFO_COLOR;
+                return kTypeInfoColor;
             }
-            return isOneOf(name, {"uv", "uvw"}) ? ZV_TYPEINFO_TEXTURE : ZV_TYPEINFO_NONE;
+            return isOneOf(name, {"uv", "uvw"}) ? kTypeInfoTexture : kTypeInfoNone;
         case 4:
             if (isOneOf(name, {"P", "Pw"})) {
-                return ZV_TYPEINFO_HPOINT;
+                return kTypeInfoHPoint;
             }
-            return isOneOf(name, {"rot", "orient"}) ? ZV_TYPEINFO_QUATERNION : ZV_TYPEINFO_NONE;
+            return isOneOf(name, {"rot", "orient"}) ? kTypeInfoQuaternion : kTypeInfoNone;
         default:
-            return ZV_TYPEINFO_NONE;
+            return kTypeInfoNone;
     }
 }
 

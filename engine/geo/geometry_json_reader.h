@@ -19,7 +19,7 @@ namespace zv::geo {
 // be discarded. Exhausted memory throws.
 bool readGeometryJson(simdjson::dom::element geometry, Detail& detail, TrackedString& message);
 
-// The ZV_AttributeTypeInfo of an attribute by its whole name (compared
+// The TypeInfo of an attribute by its whole name (compared
 // case-sensitively) and tuple size: point, hpoint, normal, color,
 // quaternion or texture for the usual names, else 0 (none).
 int32_t guessTypeInfo(std::string_view name, long long tupleSize);

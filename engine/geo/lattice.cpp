@@ -32,17 +32,17 @@ void sinCos(float degrees, float& s, float& c) {
 }  // namespace
 
 LatticeRotation::LatticeRotation(const math::Vec3<float>& degrees) {
-    sinCos(degrees.x, sx, cx);
-    sinCos(degrees.y, sy, cy);
-    sinCos(degrees.z, sz, cz);
+    sinCos(degrees.x, sx_, cx_);
+    sinCos(degrees.y, sy_, cy_);
+    sinCos(degrees.z, sz_, cz_);
 }
 
 math::Vec3<float> LatticeRotation::apply(const math::Vec3<float>& v) const {
-    const float y1 = v.y * cx - v.z * sx;
-    const float z1 = v.y * sx + v.z * cx;
-    const float x2 = v.x * cy + z1 * sy;
-    const float z2 = -v.x * sy + z1 * cy;
-    return {x2 * cz - y1 * sz, x2 * sz + y1 * cz, z2};
+    const float y1 = v.y * cx_ - v.z * sx_;
+    const float z1 = v.y * sx_ + v.z * cx_;
+    const float x2 = v.x * cy_ + z1 * sy_;
+    const float z2 = -v.x * sy_ + z1 * cy_;
+    return {x2 * cz_ - y1 * sz_, x2 * sz_ + y1 * cz_, z2};
 }
 
 }  // namespace zv::geo

@@ -64,7 +64,7 @@ public:
     math::Vec3<float> apply(const math::Vec3<float>& v) const;
 
 private:
-    float sx, cx, sy, cy, sz, cz;
+    float sx_, cx_, sy_, cy_, sz_, cz_;
 };
 
 }  // namespace zv::geo

@@ -7,8 +7,8 @@
 
 namespace zv {
 
-ZV_CookOptions defaultCookOptions() {
-    ZV_CookOptions options;
+CookOptions defaultCookOptions() {
+    CookOptions options;
     std::memset(&options, 0, sizeof options);
     options.refineDensity = 8.0f;
     options.maxFaceSize = 3;

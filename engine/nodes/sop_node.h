@@ -13,8 +13,8 @@
 #include "core/element_selection_scratch.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
+#include "nodes/cook_options.h"
 #include "nodes/node_base.h"
-#include "zorvan.h"
 
 namespace zv {
 
@@ -24,7 +24,7 @@ class PartsView;
 
 // The defaults of a cook request without options: every byte 0 except
 // refineDensity 8 and maxFaceSize 3.
-ZV_CookOptions defaultCookOptions();
+CookOptions defaultCookOptions();
 
 class SopNode : public NodeBase {
 public:
@@ -76,8 +76,8 @@ public:
 
     // Guards the cook options, the part view cache and the signature.
     std::mutex& nodeMutex() const { return nodeMutex_; }
-    ZV_CookOptions& cookOptions() { return cookOptions_; }
-    const ZV_CookOptions& cookOptions() const { return cookOptions_; }
+    CookOptions& cookOptions() { return cookOptions_; }
+    const CookOptions& cookOptions() const { return cookOptions_; }
     std::shared_ptr<geo::PartsView>& cachedView() { return cachedView_; }
     TrackedVector<uint64_t>& viewKey() { return viewKey_; }
     geo::Signature& signature() { return signature_; }
@@ -106,7 +106,7 @@ private:
     bool useSetGeometry_ = false;
     bool editableInput_ = false;
     mutable std::mutex nodeMutex_;
-    ZV_CookOptions cookOptions_;
+    CookOptions cookOptions_;
     std::shared_ptr<geo::PartsView> cachedView_;
     TrackedVector<uint64_t> viewKey_;
     geo::Signature signature_;

@@ -9,9 +9,9 @@
 
 namespace zv {
 
-static_assert(sizeof(ZV_ConsoleMessage) == 32);
-static_assert(offsetof(ZV_ConsoleMessage, type) == 4 && offsetof(ZV_ConsoleMessage, nodeId) == 8 &&
-              offsetof(ZV_ConsoleMessage, time) == 16 && offsetof(ZV_ConsoleMessage, textLength) == 24);
+static_assert(sizeof(ConsoleMessageInfo) == 32);
+static_assert(offsetof(ConsoleMessageInfo, type) == 4 && offsetof(ConsoleMessageInfo, nodeId) == 8 &&
+              offsetof(ConsoleMessageInfo, time) == 16 && offsetof(ConsoleMessageInfo, textLength) == 24);
 
 namespace {
 
@@ -20,11 +20,11 @@ bool echoRequested() {
     return value && value[0] != '\0' && std::strcmp(value, "0") != 0;
 }
 
-const char* echoPrefix(ZV_ConsoleMessageType type) {
+const char* echoPrefix(ConsoleMessageType type) {
     switch (type) {
-        case ZV_CONSOLEMSG_WARNING:
+        case ConsoleMessageType::Warning:
             return "Warning: ";
-        case ZV_CONSOLEMSG_ERROR:
+        case ConsoleMessageType::Error:
             return "Error: ";
         default:
             return "";
@@ -48,51 +48,51 @@ TrackedString heldText(std::string_view text) {
 
 }  // namespace
 
-ConsoleLog::ConsoleLog() : echoToStdout(echoRequested()) {}
+ConsoleLog::ConsoleLog() : echoToStdout_(echoRequested()) {}
 
-int32_t ConsoleLog::add(ZV_ConsoleMessageType type, int32_t nodeId, double time, std::string_view text) {
+int32_t ConsoleLog::add(ConsoleMessageType type, int32_t nodeId, double time, std::string_view text) {
     ConsoleMessage message{0, type, nodeId, time, heldText(text)};
-    std::lock_guard lock(mutex);
-    const int32_t id = nextId;
+    std::lock_guard lock(mutex_);
+    const int32_t id = nextId_;
     message.id = id;
-    if (echoToStdout) {
+    if (echoToStdout_) {
         std::printf("%s%s\n", echoPrefix(type), message.text.c_str());
         std::fflush(stdout);
     }
     const std::size_t length = message.text.size();
-    messages.push_back(std::move(message));
+    messages_.push_back(std::move(message));
     // Counted only once held, so that held ids stay consecutive.
-    ++nextId;
-    textBytes += length;
-    while (messages.size() > 1 && (messages.size() > kMaxMessages || textBytes > kMaxTextBytes)) {
-        textBytes -= messages.front().text.size();
-        messages.pop_front();
+    ++nextId_;
+    textBytes_ += length;
+    while (messages_.size() > 1 && (messages_.size() > kMaxMessages || textBytes_ > kMaxTextBytes)) {
+        textBytes_ -= messages_.front().text.size();
+        messages_.pop_front();
     }
     return id;
 }
 
 std::size_t ConsoleLog::firstAfterLocked(int32_t afterId) const {
-    if (messages.empty() || afterId < messages.front().id) {
+    if (messages_.empty() || afterId < messages_.front().id) {
         return 0;
     }
-    const int64_t position = int64_t{afterId} - messages.front().id + 1;
-    return static_cast<std::size_t>(std::min<int64_t>(position, static_cast<int64_t>(messages.size())));
+    const int64_t position = int64_t{afterId} - messages_.front().id + 1;
+    return static_cast<std::size_t>(std::min<int64_t>(position, static_cast<int64_t>(messages_.size())));
 }
 
 int32_t ConsoleLog::countAfter(int32_t afterId) const {
-    std::lock_guard lock(mutex);
-    return static_cast<int32_t>(messages.size() - firstAfterLocked(afterId));
+    std::lock_guard lock(mutex_);
+    return static_cast<int32_t>(messages_.size() - firstAfterLocked(afterId));
 }
 
-bool ConsoleLog::copyAfter(int32_t afterId, ZV_ConsoleMessage* out, int32_t start, int32_t count) const {
-    std::lock_guard lock(mutex);
+bool ConsoleLog::copyAfter(int32_t afterId, ConsoleMessageInfo* out, int32_t start, int32_t count) const {
+    std::lock_guard lock(mutex_);
     const std::size_t first = firstAfterLocked(afterId);
-    const int64_t remaining = static_cast<int64_t>(messages.size() - first);
+    const int64_t remaining = static_cast<int64_t>(messages_.size() - first);
     if (!out || start < 0 || count < 0 || int64_t{start} + count > remaining) {
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
-        const ConsoleMessage& message = messages[first + static_cast<std::size_t>(start + i)];
+        const ConsoleMessage& message = messages_[first + static_cast<std::size_t>(start + i)];
         out[i].id = message.id;
         out[i].type = message.type;
         out[i].nodeId = message.nodeId;
@@ -106,11 +106,11 @@ bool ConsoleLog::copyText(int32_t id, char* out, int32_t size) const {
     if (!out || size <= 0) {
         return false;
     }
-    std::lock_guard lock(mutex);
-    if (messages.empty() || id < messages.front().id || id > messages.back().id) {
+    std::lock_guard lock(mutex_);
+    if (messages_.empty() || id < messages_.front().id || id > messages_.back().id) {
         return false;
     }
-    const TrackedString& text = messages[static_cast<std::size_t>(id - messages.front().id)].text;
+    const TrackedString& text = messages_[static_cast<std::size_t>(id - messages_.front().id)].text;
     const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
     std::memcpy(out, text.data(), length);
     out[length] = '\0';
@@ -118,9 +118,9 @@ bool ConsoleLog::copyText(int32_t id, char* out, int32_t size) const {
 }
 
 void ConsoleLog::clear() {
-    std::lock_guard lock(mutex);
-    messages.clear();
-    textBytes = 0;
+    std::lock_guard lock(mutex_);
+    messages_.clear();
+    textBytes_ = 0;
 }
 
 void ConsoleLog::addPrintOutput(int32_t nodeId, double time, std::string_view printText,
@@ -133,7 +133,7 @@ void ConsoleLog::addPrintOutput(int32_t nodeId, double time, std::string_view pr
         if (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
-        add(ZV_CONSOLEMSG_INFO, nodeId, time, line);
+        add(ConsoleMessageType::Info, nodeId, time, line);
         pos = end + 1;
     }
     if (suppressedPrints > 0) {
@@ -142,7 +142,7 @@ void ConsoleLog::addPrintOutput(int32_t nodeId, double time, std::string_view pr
         text += " more printf calls were suppressed (the limit is ";
         appendDecimal(text, kPrintLimit);
         text += " per cook)";
-        add(ZV_CONSOLEMSG_WARNING, nodeId, time, text);
+        add(ConsoleMessageType::Warning, nodeId, time, text);
     }
 }
 

@@ -11,13 +11,24 @@
 #include <string_view>
 
 #include "core/memory_tracker.h"
-#include "zorvan.h"
 
 namespace zv {
 
+// The values are those of the C API.
+enum class ConsoleMessageType : int32_t { Info = 0, Warning = 1, Error = 2 };
+
+// One message as copied out; textLength is the buffer size its text needs.
+struct ConsoleMessageInfo {
+    int32_t id;
+    ConsoleMessageType type;
+    int32_t nodeId;
+    double time;
+    int32_t textLength;
+};
+
 struct ConsoleMessage {
     int32_t id = 0;
-    ZV_ConsoleMessageType type = ZV_CONSOLEMSG_INFO;
+    ConsoleMessageType type = ConsoleMessageType::Info;
     int32_t nodeId = 0;
     double time = 0.0;
     TrackedString text;
@@ -38,12 +49,12 @@ public:
     ConsoleLog& operator=(const ConsoleLog&) = delete;
 
     // Returns the new message's id; the oldest messages leave beyond the limits.
-    int32_t add(ZV_ConsoleMessageType type, int32_t nodeId, double time, std::string_view text);
+    int32_t add(ConsoleMessageType type, int32_t nodeId, double time, std::string_view text);
     // Number of held messages with an id above afterId.
     int32_t countAfter(int32_t afterId) const;
     // Fills out[0..count) with the messages after afterId, from position start
     // among them; false when the range is not held or out is null.
-    bool copyAfter(int32_t afterId, ZV_ConsoleMessage* out, int32_t start, int32_t count) const;
+    bool copyAfter(int32_t afterId, ConsoleMessageInfo* out, int32_t start, int32_t count) const;
     // Copies the text of a held message and a NUL, cut to fit the buffer.
     bool copyText(int32_t id, char* out, int32_t size) const;
     // Drops every message; numbering continues.
@@ -57,18 +68,19 @@ public:
     template <class Messages>
     void addNodeMessages(int32_t nodeId, double time, const Messages& nodeMessages) {
         for (const auto& message : nodeMessages) {
-            add(message.kind == 0 ? ZV_CONSOLEMSG_WARNING : ZV_CONSOLEMSG_ERROR, nodeId, time, message.text);
+            add(message.kind == 0 ? ConsoleMessageType::Warning : ConsoleMessageType::Error, nodeId, time,
+                message.text);
         }
     }
 
 private:
     std::size_t firstAfterLocked(int32_t afterId) const;
 
-    mutable std::mutex mutex;
-    std::deque<ConsoleMessage, TrackingAllocator<ConsoleMessage>> messages;
-    uint64_t textBytes = 0;
-    int32_t nextId = 1;
-    bool echoToStdout = false;
+    mutable std::mutex mutex_;
+    std::deque<ConsoleMessage, TrackingAllocator<ConsoleMessage>> messages_;
+    uint64_t textBytes_ = 0;
+    int32_t nextId_ = 1;
+    bool echoToStdout_ = false;
 };
 
 }  // namespace zv

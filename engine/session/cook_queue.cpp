@@ -8,15 +8,15 @@
 
 namespace zv {
 
-static_assert(sizeof(ZV_CookOptions) == 32 && alignof(ZV_CookOptions) == 4);
-static_assert(offsetof(ZV_CookOptions, refineCurves) == 16 && offsetof(ZV_CookOptions, refineDensity) == 20 &&
-              offsetof(ZV_CookOptions, maxFaceSize) == 24 && offsetof(ZV_CookOptions, reserved1) == 28 &&
-              offsetof(ZV_CookOptions, reserved3) == 30);
+static_assert(sizeof(CookOptions) == 32 && alignof(CookOptions) == 4);
+static_assert(offsetof(CookOptions, refineCurves) == 16 && offsetof(CookOptions, refineDensity) == 20 &&
+              offsetof(CookOptions, maxFaceSize) == 24 && offsetof(CookOptions, reserved1) == 28 &&
+              offsetof(CookOptions, reserved3) == 30);
 static_assert(sizeof(CookJob) == 36);
 
-CookQueue::CookQueue(Handler handler) : handler(std::move(handler)) {
+CookQueue::CookQueue(Handler handler) : handler_(std::move(handler)) {
     try {
-        worker = std::thread(&CookQueue::runWorker, this);
+        worker_ = std::thread(&CookQueue::runWorker, this);
     } catch (const std::system_error& e) {
         throw std::system_error(e.code(), "thread constructor failed");
     }
@@ -24,61 +24,61 @@ CookQueue::CookQueue(Handler handler) : handler(std::move(handler)) {
 
 CookQueue::~CookQueue() {
     {
-        std::lock_guard lock(mutex);
-        stopping = true;
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
     }
-    workAvailable.notify_all();
-    if (worker.joinable()) {
-        worker.join();
+    workAvailable_.notify_all();
+    if (worker_.joinable()) {
+        worker_.join();
     }
-    std::lock_guard lock(mutex);
-    jobs.clear();
-    waiting.store(0);
+    std::lock_guard lock(mutex_);
+    jobs_.clear();
+    waiting_.store(0);
 }
 
 CookQueue::SubmitResult CookQueue::submit(const CookJob& job) {
-    if (stopping) {
+    if (stopping_) {
         return {};
     }
     int32_t replaced = 0;
     {
-        std::lock_guard lock(mutex);
-        if (stopping) {
+        std::lock_guard lock(mutex_);
+        if (stopping_) {
             return {};
         }
-        for (auto it = jobs.begin(); it != jobs.end();) {
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
             if (it->nodeId == job.nodeId) {
-                it = jobs.erase(it);
+                it = jobs_.erase(it);
                 ++replaced;
             } else {
                 ++it;
             }
         }
-        jobs.push_back(job);
-        waiting.store(jobs.size());
+        jobs_.push_back(job);
+        waiting_.store(jobs_.size());
     }
-    workAvailable.notify_one();
+    workAvailable_.notify_one();
     return {true, replaced};
 }
 
 int32_t CookQueue::cancelIf(const NodePredicate& predicate) {
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(mutex_);
     int32_t removed = 0;
-    for (auto it = jobs.begin(); it != jobs.end();) {
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
         if (predicate(it->nodeId)) {
-            it = jobs.erase(it);
+            it = jobs_.erase(it);
             ++removed;
         } else {
             ++it;
         }
     }
-    waiting.store(jobs.size());
+    waiting_.store(jobs_.size());
     return removed;
 }
 
 bool CookQueue::hasPending(int32_t nodeId) const {
-    std::lock_guard lock(mutex);
-    for (const CookJob& job : jobs) {
+    std::lock_guard lock(mutex_);
+    for (const CookJob& job : jobs_) {
         if (job.nodeId == nodeId) {
             return true;
         }
@@ -87,39 +87,39 @@ bool CookQueue::hasPending(int32_t nodeId) const {
 }
 
 bool CookQueue::empty() const {
-    std::lock_guard lock(mutex);
-    return jobs.empty();
+    std::lock_guard lock(mutex_);
+    return jobs_.empty();
 }
 
 void CookQueue::runWorker() {
     bool idle = false;
     const auto wakeUp = [this] {
-        return stopping || !jobs.empty();
+        return stopping_ || !jobs_.empty();
     };
     for (;;) {
-        spinUntil([this] { return stopping.load() || waiting.load() > 0; }, kSpinBeforeSleep);
-        std::unique_lock lock(mutex);
+        spinUntil([this] { return stopping_.load() || waiting_.load() > 0; }, kSpinBeforeSleep);
+        std::unique_lock lock(mutex_);
         if (idle) {
             const auto deadline = std::chrono::steady_clock::now() + kIdleTrimDelay;
-            if (!workAvailable.wait_until(lock, deadline, wakeUp)) {
+            if (!workAvailable_.wait_until(lock, deadline, wakeUp)) {
                 lock.unlock();
                 MemoryTracker::trim();
                 idle = false;
                 continue;
             }
         } else {
-            workAvailable.wait(lock, wakeUp);
+            workAvailable_.wait(lock, wakeUp);
         }
-        if (stopping) {
+        if (stopping_) {
             return;
         }
-        const CookJob job = jobs.front();
-        jobs.pop_front();
-        waiting.store(jobs.size());
+        const CookJob job = jobs_.front();
+        jobs_.pop_front();
+        waiting_.store(jobs_.size());
         lock.unlock();
         idle = true;
-        if (handler) {
-            handler(job);
+        if (handler_) {
+            handler_(job);
         }
     }
 }

@@ -15,13 +15,13 @@
 #include <thread>
 
 #include "core/memory_tracker.h"
-#include "zorvan.h"
+#include "nodes/cook_options.h"
 
 namespace zv {
 
 struct CookJob {
     int32_t nodeId = 0;
-    ZV_CookOptions options{};
+    CookOptions options{};
 };
 
 class CookQueue {
@@ -58,14 +58,14 @@ public:
 private:
     void runWorker();
 
-    Handler handler;
-    mutable std::mutex mutex;
-    std::condition_variable workAvailable;
-    std::deque<CookJob, TrackingAllocator<CookJob>> jobs;
-    // jobs.size(), readable without the lock.
-    std::atomic<std::size_t> waiting{0};
-    std::atomic<bool> stopping{false};
-    std::thread worker;
+    Handler handler_;
+    mutable std::mutex mutex_;
+    std::condition_variable workAvailable_;
+    std::deque<CookJob, TrackingAllocator<CookJob>> jobs_;
+    // jobs_.size(), readable without the lock.
+    std::atomic<std::size_t> waiting_{0};
+    std::atomic<bool> stopping_{false};
+    std::thread worker_;
 };
 
 }  // namespace zv

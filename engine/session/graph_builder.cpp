@@ -22,7 +22,7 @@ void warn(TrackedString& warnings, std::string_view head, std::string_view path,
 void mapSubnetInputs(Session& session, int32_t id, const TrackedString& path, GraphPathMap& paths) {
     std::lock_guard lock(session.nodeTableMutex());
     Session::IdList inputs;
-    session.collectChildNodesLocked(id, 0, ZV_NODEFLAGS_SUBNET_INPUT, false, inputs);
+    session.collectChildNodesLocked(id, 0, kFlagSubnetInput, false, inputs);
     for (int32_t input : inputs) {
         const NodeBase* node = session.getNodeLocked(input);
         if (node && node->isSubnetInput()) {
@@ -68,7 +68,7 @@ void addSpares(Session& session, const GraphNodeRecord& record, int32_t id, cons
     for (const simdjson::dom::element element : record.spares) {
         GraphSpareTemplate spare;
         buildSpareTemplate(node, record.path, element, warnings, spare);
-        if (session.addSpareParm(id, spare.record, spare.parentIndex, nullptr) == 0) {
+        if (session.addSpareParm(id, spare.record, spare.parentIndex, nullptr) == Result::Success) {
             continue;
         }
         warnings += "Cannot add spare parameter ";
@@ -76,24 +76,24 @@ void addSpares(Session& session, const GraphNodeRecord& record, int32_t id, cons
         warnings += " to ";
         warnings += record.path;
         warnings += ": ";
-        warnings += session.composeStatusString(ZV_STATUSTYPE_CALL_RESULT, 0);
+        warnings += session.composeStatusString(kStatusCallResult, 0);
         warnings += ' ';
     }
 }
 
 // Pass 1 for one record.
 void createNode(Session& session, const GraphNodeRecord& record, GraphPathMap& paths,
-                int32_t* firstCreationCode, TrackedString& warnings, GraphPending& pending) {
+                Result* firstCreationCode, TrackedString& warnings, GraphPending& pending) {
     const auto parent = paths.find(record.parentPath);
     if (parent == paths.end()) {
         warn(warnings, "Missing parent for ", record.path, ". ");
         return;
     }
     int32_t id = -1;
-    const int code =
+    const Result code =
         session.createNodeImpl(parent->second, record.type.c_str(), record.name.c_str(), false, &id, true);
-    if (code != 0) {
-        if (firstCreationCode && *firstCreationCode == 0) {
+    if (code != Result::Success) {
+        if (firstCreationCode && *firstCreationCode == Result::Success) {
             *firstCreationCode = code;
         }
         warn(warnings, "Cannot create ", record.path, ". ");
@@ -109,14 +109,14 @@ void createNode(Session& session, const GraphNodeRecord& record, GraphPathMap& p
         object->setPreTransform(record.preTransform);
     }
     if (record.display != -1) {
-        session.setNodeFlag(id, ZV_NODEFLAGS_DISPLAY, record.display != 0);
+        session.setNodeFlag(id, kFlagDisplay, record.display != 0);
     }
     if (record.render != -1) {
-        session.setNodeFlag(id, ZV_NODEFLAGS_RENDER, record.render != 0);
+        session.setNodeFlag(id, kFlagRender, record.render != 0);
     }
     if (record.editableInput || record.geometry) {
-        int code = 0;
-        if (SopNode* sop = session.geometrySetterNode(id, &code)) {
+        Result code = Result::Success;
+        if (SopNode* sop = session.geometrySetterNode(id, code)) {
             sop->setEditableInput(record.editableInput);
             sop->setGeometry() = record.geometry;
             sop->setUseSetGeometry(record.geometry != nullptr);
@@ -137,7 +137,7 @@ void connectInputs(Session& session, const GraphNodeRecord& record, GraphPathMap
     for (const GraphInputLink& link : record.inputs) {
         const auto source = paths.find(link.sourcePath);
         if (source == paths.end() ||
-            !session.connectInput(self->second, link.input, source->second, link.output)) {
+            session.connectInput(self->second, link.input, source->second, link.output) != Result::Success) {
             warn(warnings, "Cannot connect ", record.path, ". ");
         }
     }
@@ -146,7 +146,7 @@ void connectInputs(Session& session, const GraphNodeRecord& record, GraphPathMap
 void applyKeys(Session& session, GraphPending& pending, TrackedString& warnings) {
     for (PendingKeys& keys : pending.keys) {
         if (session.setParmKeys(keys.nodeId, keys.parmIndex, keys.component, std::move(keys.keys), false) !=
-            0) {
+            Result::Success) {
             warnings += "Cannot animate a parameter. ";
         }
     }
@@ -155,7 +155,7 @@ void applyKeys(Session& session, GraphPending& pending, TrackedString& warnings)
 void applyExpressions(Session& session, const GraphPending& pending, TrackedString& warnings) {
     for (const PendingExpression& expression : pending.expressions) {
         if (session.setParmExpression(expression.nodeId, expression.parmIndex, expression.component,
-                                      expression.text.c_str(), nullptr, false) != 0) {
+                                      expression.text.c_str(), nullptr, false) != Result::Success) {
             warn(warnings, "Invalid expression \"", expression.text, "\". ");
         }
     }
@@ -176,7 +176,7 @@ private:
 }  // namespace
 
 TrackedString createGraphNodes(Session& session, const GraphNodeRecords& records, GraphPathMap& paths,
-                               int32_t* firstCreationCode) {
+                               Result* firstCreationCode) {
     TrackedString warnings;
     GraphPending pending;
     {

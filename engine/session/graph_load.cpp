@@ -29,7 +29,7 @@ void deleteRootChildren(Session& session) {
 void restoreTimeline(Session& session, simdjson::dom::element root) {
     simdjson::dom::element timeline;
     if (findMember(root, "timeline", timeline) && timeline.is_object()) {
-        ZV_TimelineOptions options{};
+        TimelineOptions options{};
         session.getTimelineOptions(&options);
         readNumberMember(timeline, "fps", options.fps);
         readNumberMember(timeline, "start", options.startTime);
@@ -44,7 +44,7 @@ void restoreTimeline(Session& session, simdjson::dom::element root) {
 
 }  // namespace
 
-int loadGraph(Session& session, std::string_view text, bool cook) {
+Result loadGraph(Session& session, std::string_view text, bool cook) {
     std::lock_guard apiLock(session.apiMutex());
     static constexpr std::string_view kBom = "\xEF\xBB\xBF";
     if (text.substr(0, kBom.size()) == kBom) {
@@ -59,7 +59,7 @@ int loadGraph(Session& session, std::string_view text, bool cook) {
     if (!readGraphHeader(parser, padded, "zorvan.graph", "graph", root, nodes, error) ||
         !validateGraphNodes(session, nodes, false, records, error)) {
         session.setLastApiMessage(error);
-        return 1;
+        return Result::Failure;
     }
     deleteRootChildren(session);
     restoreTimeline(session, root);
@@ -78,17 +78,17 @@ int loadGraph(Session& session, std::string_view text, bool cook) {
     } else {
         session.setLastApiMessage(TrackedString("Graph loaded with warnings: ") + warnings);
     }
-    return 0;
+    return Result::Success;
 }
 
-int loadGraphFile(Session& session, const char* path, bool cook) {
+Result loadGraphFile(Session& session, const char* path, bool cook) {
     if (!path || !*path) {
-        return 6;
+        return Result::InvalidArgument;
     }
     std::lock_guard apiLock(session.apiMutex());
     std::FILE* file = openFile(path, "rb");
     if (!file) {
-        return 1;
+        return Result::Failure;
     }
     TrackedString text;
     char chunk[65536];

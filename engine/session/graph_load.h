@@ -3,20 +3,24 @@
 
 #include <string_view>
 
+#include "session/result.h"
+
 namespace zv {
 
 class Session;
 
 // Replaces the network below "/obj" with the document's nodes and restores
 // the timeline and time; with cook set, queues a cook of every node made.
-// 0 when loaded (the call-result message "Graph loaded", or "Graph loaded
-// with warnings: " and the warnings), 1 with the reason as the call-result
-// message when the document is refused; the session is then unchanged.
+// Success when loaded (the call-result message "Graph loaded", or "Graph
+// loaded with warnings: " and the warnings), Failure with the reason as the
+// call-result message when the document is refused; the session is then
+// unchanged.
 // Holds the session's API mutex throughout.
-int loadGraph(Session& session, std::string_view text, bool cook);
+Result loadGraph(Session& session, std::string_view text, bool cook);
 
-// Reads the whole file and loads it; 6 for a null or empty path, 1 when the
-// file cannot be opened (nothing loaded, no message set).
-int loadGraphFile(Session& session, const char* path, bool cook);
+// Reads the whole file and loads it; InvalidArgument for a null or empty
+// path, Failure when the file cannot be opened (nothing loaded, no message
+// set).
+Result loadGraphFile(Session& session, const char* path, bool cook);
 
 }  // namespace zv

@@ -12,6 +12,7 @@
 #include "core/detail.h"
 #include "core/math/mat4.h"
 #include "core/memory_tracker.h"
+#include "session/result.h"
 
 namespace zv {
 
@@ -68,8 +69,8 @@ bool validateGraphNodes(Session& session, simdjson::dom::element nodes, bool ass
 
 // Creates, sets up and connects the nodes of the records, then applies keys
 // and expressions; returns the warnings, each ending in a space. The first
-// failed creation code goes to firstCreationCode when it holds 0.
+// failed creation code goes to firstCreationCode when it holds Success.
 TrackedString createGraphNodes(Session& session, const GraphNodeRecords& records, GraphPathMap& paths,
-                               int32_t* firstCreationCode);
+                               Result* firstCreationCode);
 
 }  // namespace zv

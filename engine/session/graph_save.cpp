@@ -81,10 +81,10 @@ int openTemporaryBeside(const char* path, TrackedString& name) {
 
 }  // namespace
 
-int saveGraph(Session& session, TrackedString& out) {
+Result saveGraph(Session& session, TrackedString& out) {
     std::lock_guard apiLock(session.apiMutex());
     const GraphSaveRecords records = snapshot(session);
-    ZV_TimelineOptions timeline{};
+    TimelineOptions timeline{};
     session.getTimelineOptions(&timeline);
     out.clear();
     out += "{\n  \"format\": \"zorvan.graph\",\n  \"version\": 1,\n  \"time\": ";
@@ -98,27 +98,27 @@ int saveGraph(Session& session, TrackedString& out) {
     out += "},\n  \"nodes\": [";
     writeGraphNodes(session, out, records, GraphPathFunction());
     out += records.empty() ? "]\n}\n" : "\n  ]\n}\n";
-    return 0;
+    return Result::Success;
 }
 
-int saveGraphFile(Session& session, const char* path) {
+Result saveGraphFile(Session& session, const char* path) {
     if (!path || !*path) {
-        return 6;
+        return Result::InvalidArgument;
     }
     TrackedString text;
     saveGraph(session, text);
     TrackedString temporary;
     const int fd = openTemporaryBeside(path, temporary);
     if (fd < 0) {
-        return 1;
+        return Result::Failure;
     }
     const bool written = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {
         ::unlink(temporary.c_str());
-        return 1;
+        return Result::Failure;
     }
-    return 0;
+    return Result::Success;
 }
 
 }  // namespace zv

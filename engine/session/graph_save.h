@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/memory_tracker.h"
+#include "session/result.h"
 
 namespace zv {
 
@@ -9,12 +10,13 @@ class Session;
 
 // Replaces out with the graph document of the session. Holds the session's
 // API mutex throughout and the node-table mutex while it lists the nodes.
-// Returns 0.
-int saveGraph(Session& session, TrackedString& out);
+// Returns Success.
+Result saveGraph(Session& session, TrackedString& out);
 
 // Writes the graph document to a temporary file beside path and renames it
 // over path, so that a failed save leaves any previous file as it was.
-// 0 on success, 1 when the file cannot be written, 6 for a null or empty path.
-int saveGraphFile(Session& session, const char* path);
+// Success, Failure when the file cannot be written, InvalidArgument for a
+// null or empty path.
+Result saveGraphFile(Session& session, const char* path);
 
 }  // namespace zv

@@ -9,19 +9,19 @@ namespace {
 
 struct TypeWord {
     std::string_view word;
-    ZV_ParmType type;
+    SpareParmType type;
 };
 
 constexpr TypeWord kTypeWords[] = {
-    {"int", ZV_PARMTYPE_INT},
-    {"menu", ZV_PARMTYPE_INT},
-    {"float", ZV_PARMTYPE_FLOAT},
-    {"toggle", ZV_PARMTYPE_TOGGLE},
-    {"folder", ZV_PARMTYPE_FOLDER},
-    {"label", ZV_PARMTYPE_LABEL},
-    {"separator", ZV_PARMTYPE_SEPARATOR},
-    {"rampfloat", ZV_PARMTYPE_MULTIPARMLIST},
-    {"rampcolor", ZV_PARMTYPE_MULTIPARMLIST},
+    {"int", kSpareInt},
+    {"menu", kSpareInt},
+    {"float", kSpareFloat},
+    {"toggle", kSpareToggle},
+    {"folder", kSpareFolder},
+    {"label", kSpareLabel},
+    {"separator", kSpareSeparator},
+    {"rampfloat", kSpareMultiparmList},
+    {"rampcolor", kSpareMultiparmList},
 };
 
 // Outside the words above "file" decides; a type no spare can have is left
@@ -37,19 +37,19 @@ int32_t typeOf(simdjson::dom::element spare, const TrackedString& word) {
     TrackedString file;
     if (readStringMember(spare, "file", file)) {
         if (file == "any") {
-            return ZV_PARMTYPE_PATH_FILE;
+            return kSparePathFile;
         }
         if (file == "geometry") {
-            return ZV_PARMTYPE_PATH_FILE_GEO;
+            return kSparePathFileGeo;
         }
         if (file == "image") {
-            return ZV_PARMTYPE_PATH_FILE_IMAGE;
+            return kSparePathFileImage;
         }
         if (file == "directory") {
-            return ZV_PARMTYPE_PATH_FILE_DIR;
+            return kSparePathFileDir;
         }
     }
-    return word == "string" ? ZV_PARMTYPE_STRING : kUnsupportedType;
+    return word == "string" ? kSpareString : kUnsupportedType;
 }
 
 bool isTrue(simdjson::dom::element object, std::string_view key) {
@@ -80,7 +80,7 @@ void readDefaults(simdjson::dom::element spare, GraphSpareTemplate& out) {
     }
 }
 
-void readRange(simdjson::dom::element spare, ZV_SpareParmTemplate& record) {
+void readRange(simdjson::dom::element spare, SpareParmTemplate& record) {
     simdjson::dom::element range;
     if (!findMember(spare, "range", range) || !range.is_object()) {
         return;
@@ -124,20 +124,20 @@ void readMenu(simdjson::dom::element spare, GraphSpareTemplate& out) {
 }
 
 int32_t folderTypeOf(simdjson::dom::element spare, int32_t type, const TrackedString& word) {
-    if (type == ZV_PARMTYPE_MULTIPARMLIST) {
-        return word == "rampcolor" ? ZV_PRM_SCRIPT_TYPE_RAMP_RGB : ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
+    if (type == kSpareMultiparmList) {
+        return word == "rampcolor" ? kScriptRampRgb : kScriptRampFlt;
     }
     TrackedString folder;
     if (!readStringMember(spare, "folder", folder)) {
-        return ZV_PRM_SCRIPT_TYPE_INT;
+        return kScriptInt;
     }
     if (folder == "collapsible") {
-        return ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE;
+        return kScriptGroupCollapsible;
     }
     if (folder == "simple") {
-        return ZV_PRM_SCRIPT_TYPE_GROUPSIMPLE;
+        return kScriptGroupSimple;
     }
-    return ZV_PRM_SCRIPT_TYPE_GROUPTABS;
+    return kScriptGroupTabs;
 }
 
 // A text member kept in `text` and pointed to by `field`; null when not a string.
@@ -173,7 +173,7 @@ void appendMissingFolder(TrackedString& warnings, const TrackedString& parent, c
 
 void buildSpareTemplate(const NodeBase& node, std::string_view path, simdjson::dom::element spare,
                         TrackedString& warnings, GraphSpareTemplate& out) {
-    out.record = ZV_SpareParmTemplate{};
+    out.record = SpareParmTemplate{};
     out.parentIndex = -1;
     out.name.clear();
     out.tokens.clear();
@@ -188,7 +188,7 @@ void buildSpareTemplate(const NodeBase& node, std::string_view path, simdjson::d
     readStringMember(spare, "parent", parent);
     TrackedString word;
     readStringMember(spare, "type", word);
-    out.record.type = static_cast<ZV_ParmType>(typeOf(spare, word));
+    out.record.type = static_cast<SpareParmType>(typeOf(spare, word));
     int64_t size = 0;
     if (readIntegerMember(spare, "size", size)) {
         out.record.size = static_cast<int32_t>(size);
@@ -196,7 +196,7 @@ void buildSpareTemplate(const NodeBase& node, std::string_view path, simdjson::d
     readDefaults(spare, out);
     readRange(spare, out.record);
     readMenu(spare, out);
-    out.record.folderType = static_cast<ZV_PrmScriptType>(folderTypeOf(spare, out.record.type, word));
+    out.record.folderType = static_cast<SpareScriptType>(folderTypeOf(spare, out.record.type, word));
     out.record.joinNext = isTrue(spare, "joinNext") ? 1 : 0;
     out.record.labelNone = isTrue(spare, "labelNone") ? 1 : 0;
     readText(spare, "disableWhen", out.disableWhen, out.record.disableWhen);

@@ -9,7 +9,7 @@
 
 #include "core/memory_tracker.h"
 #include "nodes/node_base.h"
-#include "zorvan.h"
+#include "session/spare_parm_template.h"
 
 namespace zv {
 
@@ -20,7 +20,7 @@ struct GraphSpareTemplate {
     GraphSpareTemplate(const GraphSpareTemplate&) = delete;
     GraphSpareTemplate& operator=(const GraphSpareTemplate&) = delete;
 
-    ZV_SpareParmTemplate record{};
+    SpareParmTemplate record{};
     int32_t parentIndex = -1;  // the parent folder's parameter index, -1 for the root
     TrackedString name;        // also for the warning when the record is refused
 

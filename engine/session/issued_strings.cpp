@@ -12,34 +12,34 @@ uint64_t expressionIssueIndex(std::string_view parmName, int32_t component) {
     return ((hash * 256) ^ static_cast<uint32_t>(component)) & kIssueIndexMask;
 }
 
-IssuedStrings::IssuedStrings(StringsTable& strings) : strings(strings) {}
+IssuedStrings::IssuedStrings(StringsTable& strings) : strings_(strings) {}
 
 int32_t IssuedStrings::issueString(int32_t nodeId, uint64_t key, std::string_view text) {
-    const int32_t handle = strings.add(text);
+    const int32_t handle = strings_.add(text);
     try {
-        std::lock_guard lock(issuedStringsMutex);
-        int32_t& slot = issuedStrings[nodeId].try_emplace(key, StringsTable::INVALID_HANDLE).first->second;
+        std::lock_guard lock(issuedStringsMutex_);
+        int32_t& slot = issuedStrings_[nodeId].try_emplace(key, StringsTable::INVALID_HANDLE).first->second;
         if (slot != StringsTable::INVALID_HANDLE) {
-            strings.remove(slot);
+            strings_.remove(slot);
         }
         slot = handle;
     } catch (...) {
-        strings.remove(handle);
+        strings_.remove(handle);
         throw;
     }
     return handle;
 }
 
 void IssuedStrings::releaseIssuedStrings(int32_t nodeId) {
-    std::lock_guard lock(issuedStringsMutex);
-    const auto node = issuedStrings.find(nodeId);
-    if (node == issuedStrings.end()) {
+    std::lock_guard lock(issuedStringsMutex_);
+    const auto node = issuedStrings_.find(nodeId);
+    if (node == issuedStrings_.end()) {
         return;
     }
     for (const auto& [key, handle] : node->second) {
-        strings.remove(handle);
+        strings_.remove(handle);
     }
-    issuedStrings.erase(node);
+    issuedStrings_.erase(node);
 }
 
 }  // namespace zv

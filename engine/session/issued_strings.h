@@ -66,9 +66,9 @@ private:
     using HandlesByNode = std::unordered_map<int32_t, Handles, std::hash<int32_t>, std::equal_to<int32_t>,
                                              TrackingAllocator<std::pair<const int32_t, Handles>>>;
 
-    StringsTable& strings;
-    std::mutex issuedStringsMutex;
-    HandlesByNode issuedStrings;
+    StringsTable& strings_;
+    std::mutex issuedStringsMutex_;
+    HandlesByNode issuedStrings_;
 };
 
 }  // namespace zv

@@ -60,22 +60,22 @@ int32_t Session::nodeIdLocked(const NodeBase* node) const {
     return it == nodeIds_.end() ? -1 : it->second;
 }
 
-bool Session::getTimelineOptions(ZV_TimelineOptions* out) const {
+Result Session::getTimelineOptions(TimelineOptions* out) const {
     if (!out) {
-        return false;
+        return Result::Failure;
     }
     *out = timeline_;
-    return true;
+    return Result::Success;
 }
 
-bool Session::setTimelineOptions(const ZV_TimelineOptions* options) {
+Result Session::setTimelineOptions(const TimelineOptions* options) {
     if (!options) {
-        return false;
+        return Result::Failure;
     }
     timeline_ = *options;
     channels_.setTimeline(timeline_.fps, timeline_.startTime, timeline_.endTime);
     syncLinkedMultiparms();
-    return true;
+    return Result::Success;
 }
 
 double Session::time() {

@@ -26,14 +26,16 @@
 #include "session/console_log.h"
 #include "session/cook_queue.h"
 #include "session/issued_strings.h"
+#include "session/node_flags.h"
 #include "session/node_lookup.h"
 #include "session/operator_catalog.h"
+#include "session/result.h"
+#include "session/spare_parm_template.h"
 #include "session/status_cook_result.h"
+#include "session/status_kinds.h"
 #include "session/status_texts.h"
+#include "session/timeline_options.h"
 #include "sops/network/sop_subnet.h"
-#include "zorvan.h"
-
-struct ZV_SpareParmTemplate;
 
 namespace zv {
 
@@ -72,8 +74,9 @@ public:
     int32_t nodeIdLocked(const NodeBase* node) const;
 
     // Timeline.
-    bool getTimelineOptions(ZV_TimelineOptions* out) const;
-    bool setTimelineOptions(const ZV_TimelineOptions* options);
+    // Failure for a null record.
+    Result getTimelineOptions(TimelineOptions* out) const;
+    Result setTimelineOptions(const TimelineOptions* options);
     double time();
     void setTime(double seconds);
     bool getFrame(int* out);
@@ -99,9 +102,9 @@ public:
 
     // Names.
     TrackedString uniqueChildNameLocked(int32_t parentId, std::string_view wanted) const;
-    // A ZV_Result: 0, 1 (root, subnet input, name taken), 6 (bad name), 210.
-    // The caller holds apiMutex.
-    int renameNode(int32_t id, const char* newName);
+    // Failure for the root, a subnet input or a name taken, InvalidArgument
+    // for a bad name, InvalidNode. The caller holds apiMutex.
+    Result renameNode(int32_t id, const char* newName);
     TrackedString renamedRefPathLocked(const NodeBase* referring, std::string_view ref,
                                        const NodeBase* target, std::string_view newName) const;
     TrackedString renamedNodePathsLocked(const NodeBase* referring, std::string_view paths,
@@ -114,27 +117,30 @@ public:
     NodeBase* objectOfLocked(const NodeBase* node) const;
     bool resolveParmRef(NodeBase* referring, std::string_view ref, ch::ParmRef& out);
 
-    // Creation; results are ZV_Result values. The caller holds apiMutex.
-    int createNode(int32_t parentId, const char* typeName, const char* nodeName, bool cook, int32_t* outId);
-    int createNodeImpl(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
-                       int32_t* outId, bool loading);
+    // Creation; the caller holds apiMutex.
+    Result createNode(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
+                      int32_t* outId);
+    Result createNodeImpl(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
+                          int32_t* outId, bool loading);
     // The creation transaction for a type already looked up at the level of
-    // the parent; a null type is one of the other level (210).
-    int createNodeOfType(int32_t parentId, const OperatorType* levelType, const char* nodeName, bool cook,
-                         int32_t* outId, bool loading);
+    // the parent; a null type is one of the other level (InvalidNode).
+    Result createNodeOfType(int32_t parentId, const OperatorType* levelType, const char* nodeName, bool cook,
+                            int32_t* outId, bool loading);
     // A "null" operator with the input-node flag, named "input_" + name; a
     // negative parent makes a geometry object for it first.
-    int createInputNode(int32_t parentId, const char* name, int32_t* outId);
+    Result createInputNode(int32_t parentId, const char* name, int32_t* outId);
     void ensureSopFlagsLocked(int32_t networkId, const NodeBase* node);
     void refreshSubnetOutputLinksLocked(int32_t networkId);
     void dirtyReferenceReadersLocked();
 
     // Connections and flags; the caller holds apiMutex.
-    bool connectInput(int32_t id, int32_t input, int32_t sourceId, int32_t sourceOutput);
-    bool disconnectInput(int32_t id, int32_t input);
-    // 0, 6 for a flag other than display or render, 210 for the root, a
-    // subnet input or a missing node.
-    int setNodeFlag(int32_t id, int32_t flag, bool on);
+    // Failure, changing nothing, when the connection is refused.
+    Result connectInput(int32_t id, int32_t input, int32_t sourceId, int32_t sourceOutput);
+    // InvalidNode when there is no such node or connected input.
+    Result disconnectInput(int32_t id, int32_t input);
+    // InvalidArgument for a flag other than display or render, InvalidNode
+    // for the root, a subnet input or a missing node.
+    Result setNodeFlag(int32_t id, int32_t flag, bool on);
     void setNodeFlagLocked(NodeBase* node, int32_t flag, bool on);
     int32_t displayChildLocked(int32_t networkId) const;
     bool displayNode(int32_t id, int32_t* out);
@@ -142,16 +148,18 @@ public:
     SopSubnet::OutputSources subnetOutputSources(int32_t subnetId, const SopSubnet& subnet);
 
     // Cooking. cook, cookState, waitCook and isNodeDirty need no apiMutex.
-    bool cook(int32_t id, const ZV_CookOptions* options);
+    // InvalidNode when the id names no node; null options are the defaults.
+    Result cook(int32_t id, const CookOptions* options);
     // Cooks the node after what it depends on; the caller holds apiMutex.
-    void cookChain(int32_t id, const ZV_CookOptions& options);
+    void cookChain(int32_t id, const CookOptions& options);
     // Cooks the chains of the node's inputs now, ignoring their failures.
     void cookNodeInputs(int32_t id);
     // The node's CookState value; -1 for no node.
     int32_t cookState(int32_t id);
-    // True when the node is gone or neither queued nor cooking; a negative
-    // timeout waits without limit, 0 tests once.
-    bool waitCook(int32_t id, int64_t timeoutMs);
+    // InvalidNode when the id names no node; then Success once the node is
+    // gone or neither queued nor cooking, WaitTimeout after the timeout. A
+    // negative timeout waits without limit, 0 tests once.
+    Result waitCook(int32_t id, int64_t timeoutMs);
     bool isNodeDirty(int32_t id);
     // Moves the node's print output and messages to the console.
     void flushCookToConsole(int32_t id, NodeBase& node);
@@ -161,16 +169,21 @@ public:
     int32_t sessionCookState() const;
     int32_t lastCookResult() const;
     TrackedString composeStatusString(int32_t type, int32_t verbosity) const;
-    bool cacheStatusString(int32_t type, int32_t verbosity, int32_t* length);
-    bool copyCachedStatusString(int32_t type, char* out, int32_t size) const;
-    bool composeNodeCookResult(int32_t id, int32_t verbosity, int32_t* length);
-    bool copyComposedCookResult(char* out, int32_t size) const;
+    // InvalidArgument for a type or verbosity outside 0 to 2 or a null length.
+    Result cacheStatusString(int32_t type, int32_t verbosity, int32_t* length);
+    // InvalidArgument when the cached text with its NUL does not fit.
+    Result copyCachedStatusString(int32_t type, char* out, int32_t size) const;
+    // InvalidNode when the id names no node, InvalidArgument for a null length.
+    Result composeNodeCookResult(int32_t id, int32_t verbosity, int32_t* length);
+    // Cut to fit; InvalidArgument for a null buffer or a size below 1.
+    Result copyComposedCookResult(char* out, int32_t size) const;
     void setLastApiMessage(std::string_view text);
     int32_t queuedCount() const { return activity_.queuedCount.load(); }
     int32_t activeCount() const { return activity_.activeCount.load(); }
 
     // Deletion of a node with everything inside it.
-    bool deleteNode(int32_t id);
+    // InvalidNode for the root, a subnet input or a missing node.
+    Result deleteNode(int32_t id);
     bool deleteNodeTreeLocked(int32_t id);
     void eraseNodeLocked(int32_t id);
 
@@ -179,40 +192,40 @@ public:
     void releaseIssuedStrings(int32_t nodeId);
 
     // The geometry operator whose geometry may be set from outside; null with
-    // *code 210 for no node, or 6 (and the call-result message) for another kind.
-    SopNode* geometrySetterNode(int32_t id, int* code);
+    // code InvalidNode for no node, or InvalidArgument (and the call-result
+    // message) for another kind.
+    SopNode* geometrySetterNode(int32_t id, Result& code);
 
     // True only while a graph or asset document is being applied.
     bool graphLoading() const { return graphLoading_; }
     void setGraphLoading(bool on) { graphLoading_ = on; }
 
-    // Multiparm instances and linked counts; results are ZV_Result values.
-    // The caller holds apiMutex.
-    int setMultiparmCount(int32_t id, int32_t index, int32_t count);
-    int insertMultiparmInstance(int32_t id, int32_t index, int32_t instanceNumber);
-    int removeMultiparmInstance(int32_t id, int32_t index, int32_t instanceNumber);
+    // Multiparm instances and linked counts; the caller holds apiMutex.
+    Result setMultiparmCount(int32_t id, int32_t index, int32_t count);
+    Result insertMultiparmInstance(int32_t id, int32_t index, int32_t instanceNumber);
+    Result removeMultiparmInstance(int32_t id, int32_t index, int32_t instanceNumber);
     void linkMultiparmInstances(NodeBase* node, int32_t index, int32_t firstPosition);
     void syncLinkedMultiparms();
 
-    // Expressions and keys of one parameter component; results are ZV_Result
-    // values. The caller holds apiMutex.
-    int setParmExpression(int32_t id, int32_t index, int32_t component, const char* expression,
-                          TrackedString* error, bool linkInstances);
-    int parmExpression(int32_t id, const char* name, int32_t component, bool* hasExpression,
-                       TrackedString* out);
-    int removeParmExpression(int32_t id, int32_t index, int32_t component);
-    int setParmKeys(int32_t id, int32_t index, int32_t component, ch::KeyList keys, bool merge);
-    int setParmKey(int32_t id, int32_t index, int32_t component, const ch::Key& key);
-    int addParmKey(int32_t id, int32_t index, int32_t component, double time);
-    int removeParmKey(int32_t id, int32_t index, int32_t component, double time);
-    int parmKeys(int32_t id, int32_t index, int32_t component, ch::KeyList* out);
-    int parmValuesAt(int32_t id, int32_t index, int32_t component, const double* times, double* values,
-                     int32_t count);
+    // Expressions and keys of one parameter component; the caller holds
+    // apiMutex.
+    Result setParmExpression(int32_t id, int32_t index, int32_t component, const char* expression,
+                             TrackedString* error, bool linkInstances);
+    Result parmExpression(int32_t id, const char* name, int32_t component, bool* hasExpression,
+                          TrackedString* out);
+    Result removeParmExpression(int32_t id, int32_t index, int32_t component);
+    Result setParmKeys(int32_t id, int32_t index, int32_t component, ch::KeyList keys, bool merge);
+    Result setParmKey(int32_t id, int32_t index, int32_t component, const ch::Key& key);
+    Result addParmKey(int32_t id, int32_t index, int32_t component, double time);
+    Result removeParmKey(int32_t id, int32_t index, int32_t component, double time);
+    Result parmKeys(int32_t id, int32_t index, int32_t component, ch::KeyList* out);
+    Result parmValuesAt(int32_t id, int32_t index, int32_t component, const double* times, double* values,
+                        int32_t count);
     void pressButton(int32_t id, const char* name);
 
     // Adds a validated spare parameter under folder parentFolder (-1: the
-    // root); a ZV_Result, the outcome left as the call-result message.
-    int addSpareParm(int32_t id, const ZV_SpareParmTemplate& spare, int32_t parentFolder, int32_t* outIndex);
+    // root), the outcome left as the call-result message.
+    Result addSpareParm(int32_t id, const SpareParmTemplate& spare, int32_t parentFolder, int32_t* outIndex);
 
     // The graph document last composed for the two-step copy; the caller holds apiMutex.
     TrackedString& graphText() { return graphText_; }
@@ -245,19 +258,19 @@ private:
     // it on the cook stack. False when the id names no node.
     bool enterChain(int32_t id, TrackedVector<ChainFrame>& frames);
     // The node's own part of its chain, after its upstream nodes.
-    void cookNodeOfChain(int32_t id, NodeBase& node, const ZV_CookOptions& options);
+    void cookNodeOfChain(int32_t id, NodeBase& node, const CookOptions& options);
     // Clears the node's messages, cooks, flushes and cleans up; a failure
     // passes on after the clean-up.
     void cookOneNode(int32_t id, NodeBase& node);
     void afterCook(NodeBase& node);
-    void recordOutputChange(SopNode& sop, const ZV_CookOptions& options);
+    void recordOutputChange(SopNode& sop, const CookOptions& options);
     // Sets the state of the node the id names, if any, under nodeTableMutex.
     void storeCookState(int32_t id, CookState state);
     // Wakes the waiters of waitCook after a change of cook states.
     void notifyCookStateChanged();
 
     StringsTable strings_;
-    ZV_TimelineOptions timeline_{60.0, 0.0, 4.0};
+    TimelineOptions timeline_{60.0, 0.0, 4.0};
     ch::Manager channels_;
     NodeTable nodes_;
     NodeIds nodeIds_;

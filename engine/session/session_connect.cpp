@@ -50,43 +50,43 @@ void replaceReferenceLinks(NodeBase& reader, const TrackedVector<NodeBase*>& nod
     }
 }
 
-bool Session::connectInput(int32_t id, int32_t input, int32_t sourceId, int32_t sourceOutput) {
+Result Session::connectInput(int32_t id, int32_t input, int32_t sourceId, int32_t sourceOutput) {
     if (id == sourceId || id < 0 || input < 0 || sourceId < 0 || sourceOutput < 0) {
-        return false;
+        return Result::Failure;
     }
     std::lock_guard lock(nodeTableMutex_);
     NodeBase* node = getNodeLocked(id);
     if (sourceId >= nextNodeId_) {
-        return false;
+        return Result::Failure;
     }
     NodeBase* source = getNodeLocked(sourceId);
     if (!node || !source || node->parentId() != source->parentId() || source->isUpstreamNode(node)) {
-        return false;
+        return Result::Failure;
     }
-    return node->connect(input, source, sourceOutput);
+    return node->connect(input, source, sourceOutput) ? Result::Success : Result::Failure;
 }
 
-bool Session::disconnectInput(int32_t id, int32_t input) {
+Result Session::disconnectInput(int32_t id, int32_t input) {
     std::lock_guard lock(nodeTableMutex_);
     NodeBase* node = getNodeLocked(id);
-    return node && node->disconnect(input);
+    return node && node->disconnect(input) ? Result::Success : Result::InvalidNode;
 }
 
-int Session::setNodeFlag(int32_t id, int32_t flag, bool on) {
-    if (flag != ZV_NODEFLAGS_DISPLAY && flag != ZV_NODEFLAGS_RENDER) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+Result Session::setNodeFlag(int32_t id, int32_t flag, bool on) {
+    if (flag != kFlagDisplay && flag != kFlagRender) {
+        return Result::InvalidArgument;
     }
     std::lock_guard lock(nodeTableMutex_);
     NodeBase* node = id > 0 ? getNodeLocked(id) : nullptr;
     if (!node || node->isSubnetInput()) {
-        return ZV_RESULT_INVALID_NODE;
+        return Result::InvalidNode;
     }
     setNodeFlagLocked(node, flag, on);
-    return ZV_RESULT_SUCCESS;
+    return Result::Success;
 }
 
 void Session::setNodeFlagLocked(NodeBase* node, int32_t flag, bool on) {
-    const bool display = flag == ZV_NODEFLAGS_DISPLAY;
+    const bool display = flag == kFlagDisplay;
     if (node->nodeType() != kGeometryOperator || node->isSubnetInput()) {
         if (display) {
             node->setDisplayFlag(on);

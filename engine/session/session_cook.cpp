@@ -37,14 +37,14 @@ struct Session::ChainFrame {
     bool cooked = false;
 };
 
-bool Session::cook(int32_t id, const ZV_CookOptions* options) {
+Result Session::cook(int32_t id, const CookOptions* options) {
     const CookJob job{id, options ? *options : defaultCookOptions()};
     std::unique_lock stateLock(cookStateMutex_);
     {
         std::lock_guard lock(nodeTableMutex_);
         NodeBase* node = getNodeLocked(id);
         if (!node) {
-            return false;
+            return Result::InvalidNode;
         }
         node->setCookState(CookState::Queued);
     }
@@ -55,14 +55,14 @@ bool Session::cook(int32_t id, const ZV_CookOptions* options) {
         if (submitted.replaced > 0) {
             activity_.queuedCount.fetch_sub(submitted.replaced);
         }
-        return true;
+        return Result::Success;
     }
     activity_.queuedCount.fetch_sub(1);
     storeCookState(id, CookState::Failed);
     activity_.lastCookResult.store(1);
     stateLock.unlock();
     notifyCookStateChanged();
-    return false;
+    return Result::InvalidNode;
 }
 
 void Session::storeCookState(int32_t id, CookState state) {
@@ -168,7 +168,7 @@ bool Session::enterChain(int32_t id, TrackedVector<ChainFrame>& frames) {
     return true;
 }
 
-void Session::cookChain(int32_t id, const ZV_CookOptions& options) {
+void Session::cookChain(int32_t id, const CookOptions& options) {
     // An explicit stack of frames: a chain may be thousands of nodes long.
     const size_t stackBase = cookStack_.size();
     TrackedVector<ChainFrame> frames;
@@ -210,7 +210,7 @@ void Session::cookChain(int32_t id, const ZV_CookOptions& options) {
     }
 }
 
-void Session::cookNodeOfChain(int32_t id, NodeBase& node, const ZV_CookOptions& options) {
+void Session::cookNodeOfChain(int32_t id, NodeBase& node, const CookOptions& options) {
     auto* sop = dynamic_cast<SopNode*>(&node);
     if (sop) {
         std::lock_guard lock(sop->nodeMutex());
@@ -266,7 +266,7 @@ void Session::afterCook(NodeBase& node) {
     }
 }
 
-void Session::recordOutputChange(SopNode& sop, const ZV_CookOptions& options) {
+void Session::recordOutputChange(SopNode& sop, const CookOptions& options) {
     std::lock_guard lock(sop.nodeMutex());
     geo::Signature words;
     if (sop.output()) {
@@ -314,9 +314,9 @@ int32_t Session::cookState(int32_t id) {
     return node ? static_cast<int32_t>(node->cookState()) : -1;
 }
 
-bool Session::waitCook(int32_t id, int64_t timeoutMs) {
+Result Session::waitCook(int32_t id, int64_t timeoutMs) {
     if (!getNode(id)) {
-        return false;
+        return Result::InvalidNode;
     }
     std::unique_lock stateLock(cookStateMutex_);
     auto settled = [this, id] {
@@ -325,7 +325,7 @@ bool Session::waitCook(int32_t id, int64_t timeoutMs) {
         return !node || (node->cookState() != CookState::Queued && node->cookState() != CookState::Cooking);
     };
     if (settled()) {
-        return true;
+        return Result::Success;
     }
     if (timeoutMs != 0) {
         // Short cooks finish within the spin; states only change before a notice.
@@ -338,15 +338,15 @@ bool Session::waitCook(int32_t id, int64_t timeoutMs) {
         while (!settled()) {
             cookStateChanged_.wait(stateLock);
         }
-        return true;
+        return Result::Success;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         if (settled()) {
-            return true;
+            return Result::Success;
         }
         if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
+            return Result::WaitTimeout;
         }
         cookStateChanged_.wait_until(stateLock, deadline);
     }

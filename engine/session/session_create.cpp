@@ -8,28 +8,28 @@
 
 namespace zv {
 
-int Session::createNode(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
-                        int32_t* outId) {
+Result Session::createNode(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
+                           int32_t* outId) {
     return createNodeImpl(parentId, typeName, nodeName, cook, outId, false);
 }
 
-int Session::createNodeImpl(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
-                            int32_t* outId, bool loading) {
+Result Session::createNodeImpl(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
+                               int32_t* outId, bool loading) {
     if (!outId) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
     const NormalisedType type = normaliseTypeName(typeName ? typeName : "");
     if (!type.known()) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
     const OperatorType* levelType = type.forLevel(parentId <= 0 ? OperatorLevel::Object : OperatorLevel::Sop);
     return createNodeOfType(parentId, levelType, nodeName, cook, outId, loading);
 }
 
-int Session::createNodeOfType(int32_t parentId, const OperatorType* levelType, const char* nodeName,
-                              bool cook, int32_t* outId, bool loading) {
+Result Session::createNodeOfType(int32_t parentId, const OperatorType* levelType, const char* nodeName,
+                                 bool cook, int32_t* outId, bool loading) {
     if (!outId) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
     const int32_t parent = parentId <= 0 ? 0 : parentId;
     const bool named = nodeName && nodeName[0] != '\0';
@@ -40,7 +40,7 @@ int Session::createNodeOfType(int32_t parentId, const OperatorType* levelType, c
         name = TrackedString(levelType ? levelType->name : "") + "1";
     }
     if (!isValidNodeName(name)) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
 
     int32_t id = -1;
@@ -48,7 +48,7 @@ int Session::createNodeOfType(int32_t parentId, const OperatorType* levelType, c
         std::lock_guard lock(nodeTableMutex_);
         const NodeBase* parentNode = validIdLocked(parent) ? nodes_.at(parent).get() : nullptr;
         if (!parentNode || !parentNode->acceptsChildren() || !levelType || !levelType->factory) {
-            return ZV_RESULT_INVALID_NODE;
+            return Result::InvalidNode;
         }
 
         int32_t outputsBefore = 0;
@@ -95,7 +95,7 @@ int Session::createNodeOfType(int32_t parentId, const OperatorType* levelType, c
     if (cook) {
         this->cook(id, nullptr);
     }
-    return ZV_RESULT_SUCCESS;
+    return Result::Success;
 }
 
 void Session::createSubnetInputsLocked(int32_t subnetId, SopSubnet& subnet) {
@@ -109,23 +109,23 @@ void Session::createSubnetInputsLocked(int32_t subnetId, SopSubnet& subnet) {
     }
 }
 
-int Session::createInputNode(int32_t parentId, const char* name, int32_t* outId) {
+Result Session::createInputNode(int32_t parentId, const char* name, int32_t* outId) {
     if (!outId || parentId == 0) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
     const TrackedString wanted = TrackedString("input_") + (name ? name : "");
     int32_t parent = parentId;
     int32_t object = -1;
     if (parentId < 0) {
-        const int result = createNodeImpl(0, "geo", wanted.c_str(), false, &object, false);
-        if (result != ZV_RESULT_SUCCESS) {
+        const Result result = createNodeImpl(0, "geo", wanted.c_str(), false, &object, false);
+        if (result != Result::Success) {
             return result;
         }
         parent = object;
     }
     int32_t sop = -1;
-    const int result = createNodeImpl(parent, "null", wanted.c_str(), false, &sop, false);
-    if (result != ZV_RESULT_SUCCESS) {
+    const Result result = createNodeImpl(parent, "null", wanted.c_str(), false, &sop, false);
+    if (result != Result::Success) {
         if (object >= 0) {
             deleteNode(object);
         }
@@ -138,7 +138,7 @@ int Session::createInputNode(int32_t parentId, const char* name, int32_t* outId)
         }
     }
     *outId = sop;
-    return ZV_RESULT_SUCCESS;
+    return Result::Success;
 }
 
 void Session::ensureSopFlagsLocked(int32_t networkId, const NodeBase* node) {

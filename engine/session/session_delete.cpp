@@ -6,11 +6,11 @@
 
 namespace zv {
 
-bool Session::deleteNode(int32_t id) {
+Result Session::deleteNode(int32_t id) {
     std::lock_guard apiLock(apiMutex_);
     std::lock_guard channelsLock(channels_.mutex());
     if (!deleteNodeTreeLocked(id)) {
-        return false;
+        return Result::InvalidNode;
     }
     const int32_t cancelled = cookQueue_.cancelIf([this](int32_t jobId) {
         std::lock_guard lock(nodeTableMutex_);
@@ -22,7 +22,7 @@ bool Session::deleteNode(int32_t id) {
     { std::lock_guard stateLock(cookStateMutex_); }
     notifyCookStateChanged();
     MemoryTracker::trim();
-    return true;
+    return Result::Success;
 }
 
 bool Session::deleteNodeTreeLocked(int32_t id) {

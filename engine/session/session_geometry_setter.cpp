@@ -3,23 +3,23 @@
 
 namespace zv {
 
-SopNode* Session::geometrySetterNode(int32_t id, int* code) {
+SopNode* Session::geometrySetterNode(int32_t id, Result& code) {
     NodeBase* node = nullptr;
     {
         std::lock_guard lock(nodeTableMutex_);
         node = getNodeLocked(id);
     }
     if (!node) {
-        *code = ZV_RESULT_INVALID_NODE;
+        code = Result::InvalidNode;
         return nullptr;
     }
     auto* sop = dynamic_cast<SopNode*>(node);
     if (!sop || sop->isSubnetInput() || dynamic_cast<SopSubnet*>(sop)) {
         setLastApiMessage("Geometry can be set only on a SOP (not a SOP subnet).");
-        *code = ZV_RESULT_INVALID_ARGUMENT;
+        code = Result::InvalidArgument;
         return nullptr;
     }
-    *code = ZV_RESULT_SUCCESS;
+    code = Result::Success;
     return sop;
 }
 

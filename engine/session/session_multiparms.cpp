@@ -23,14 +23,14 @@ bool isMultiparmIndex(const params::ParmsList& list, int32_t index) {
 }
 
 // Inserts or removes the instance numbered `number` of the multiparm at `index`.
-int changeInstance(Session& session, int32_t id, int32_t index, int32_t number, bool insert) {
+Result changeInstance(Session& session, int32_t id, int32_t index, int32_t number, bool insert) {
     NodeBase* node = session.getNode(id);
     if (!node) {
-        return ZV_RESULT_INVALID_NODE;
+        return Result::InvalidNode;
     }
     params::ParmsList& list = node->parms();
     if (!isMultiparmIndex(list, index)) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
 
     ch::Manager& channels = session.channels();
@@ -38,11 +38,11 @@ int changeInstance(Session& session, int32_t id, int32_t index, int32_t number, 
     // In 64 bits: a far instance number must not wrap into a valid position.
     const int64_t position = int64_t{number} - list.templateAt(index)->firstInstance + 1;
     if (position < 1 || position > INT32_MAX) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
     const auto n = static_cast<int32_t>(position);
     if (!(insert ? list.insertInstance(index, n) : list.removeInstance(index, n))) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
 
     // Removing the count's channel writes its last value back; the count is
@@ -56,7 +56,7 @@ int changeInstance(Session& session, int32_t id, int32_t index, int32_t number, 
     lock.unlock();
     channels.onGraphChanged();
     session.syncLinkedMultiparms();
-    return ZV_RESULT_SUCCESS;
+    return Result::Success;
 }
 
 // What a re-sync compares the wanted count with: the instance count, or the
@@ -93,19 +93,19 @@ int32_t firstIndexOf(const params::ParmsList& list, const params::Parm* parm) {
 
 }  // namespace
 
-int Session::setMultiparmCount(int32_t id, int32_t index, int32_t count) {
+Result Session::setMultiparmCount(int32_t id, int32_t index, int32_t count) {
     NodeBase* node = getNode(id);
     if (!node) {
-        return ZV_RESULT_INVALID_NODE;
+        return Result::InvalidNode;
     }
     params::ParmsList& list = node->parms();
     if (!isMultiparmIndex(list, index)) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
 
     std::unique_lock lock(channels_.mutex());
     if (std::max(count, 0) == multiparmInstanceCount(list, index)) {
-        return ZV_RESULT_SUCCESS;
+        return Result::Success;
     }
     // An explicit count cuts a link.
     channels_.removeExpression(list.parmAt(index), 0);
@@ -113,14 +113,14 @@ int Session::setMultiparmCount(int32_t id, int32_t index, int32_t count) {
     lock.unlock();
     channels_.onGraphChanged();
     syncLinkedMultiparms();
-    return ZV_RESULT_SUCCESS;
+    return Result::Success;
 }
 
-int Session::insertMultiparmInstance(int32_t id, int32_t index, int32_t instanceNumber) {
+Result Session::insertMultiparmInstance(int32_t id, int32_t index, int32_t instanceNumber) {
     return changeInstance(*this, id, index, instanceNumber, true);
 }
 
-int Session::removeMultiparmInstance(int32_t id, int32_t index, int32_t instanceNumber) {
+Result Session::removeMultiparmInstance(int32_t id, int32_t index, int32_t instanceNumber) {
     return changeInstance(*this, id, index, instanceNumber, false);
 }
 

@@ -25,19 +25,19 @@ params::Parm* parmAtIndex(NodeBase& node, int32_t index) {
 
 }  // namespace
 
-int Session::setParmExpression(int32_t id, int32_t index, int32_t component, const char* expression,
-                               TrackedString* error, bool linkInstances) {
+Result Session::setParmExpression(int32_t id, int32_t index, int32_t component, const char* expression,
+                                  TrackedString* error, bool linkInstances) {
     NodeBase* node = getNode(id);
     if (!node) {
-        return ZV_RESULT_INVALID_NODE;
+        return Result::InvalidNode;
     }
     params::Parm* parm = parmAtIndex(*node, index);
     if (!parm || component < 0 || !expression || component >= parm->size) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
 
     if (!channels_.setExpression(node, parm, component, expression, error)) {
-        return ZV_RESULT_EXPRESSION_REJECTED;
+        return Result::ExpressionRejected;
     }
 
     if (parm->type == params::kTypeMultiparm) {
@@ -49,21 +49,21 @@ int Session::setParmExpression(int32_t id, int32_t index, int32_t component, con
         }
     }
     syncLinkedMultiparms();
-    return ZV_RESULT_SUCCESS;
+    return Result::Success;
 }
 
-int Session::parmExpression(int32_t id, const char* name, int32_t component, bool* hasExpression,
-                            TrackedString* out) {
+Result Session::parmExpression(int32_t id, const char* name, int32_t component, bool* hasExpression,
+                               TrackedString* out) {
     NodeBase* node = getNode(id);
     if (!node) {
-        return ZV_RESULT_INVALID_NODE;
+        return Result::InvalidNode;
     }
     if (!name) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
     params::Parm* parm = node->findParm(name);
     if (!parm || component < 0 || component >= parm->size) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
 
     TrackedString text;  // stays empty without an expression
@@ -74,69 +74,68 @@ int Session::parmExpression(int32_t id, const char* name, int32_t component, boo
     if (out) {
         *out = text;
     }
-    return ZV_RESULT_SUCCESS;
+    return Result::Success;
 }
 
-int Session::removeParmExpression(int32_t id, int32_t index, int32_t component) {
+Result Session::removeParmExpression(int32_t id, int32_t index, int32_t component) {
     NodeBase* node = getNode(id);
     if (!node) {
-        return ZV_RESULT_INVALID_NODE;
+        return Result::InvalidNode;
     }
     params::Parm* parm = componentAt(*node, index, component);
     if (!parm) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
     channels_.removeExpression(parm, component);
     syncLinkedMultiparms();
-    return ZV_RESULT_SUCCESS;
+    return Result::Success;
 }
 
-int Session::setParmKeys(int32_t id, int32_t index, int32_t component, ch::KeyList keys, bool merge) {
+Result Session::setParmKeys(int32_t id, int32_t index, int32_t component, ch::KeyList keys, bool merge) {
     NodeBase* node = getNode(id);
     if (!node) {
-        return ZV_RESULT_INVALID_NODE;
+        return Result::InvalidNode;
     }
     params::Parm* parm = parmAtIndex(*node, index);
     if (!ch::Manager::canKey(parm, component)) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
     for (const ch::Key& key : keys) {
         if (!std::isfinite(key.time) || !std::isfinite(key.value)) {
-            return ZV_RESULT_INVALID_ARGUMENT;
+            return Result::InvalidArgument;
         }
     }
 
     if (!merge) {
-        return channels_.setKeys(node, parm, component, std::move(keys)) ? ZV_RESULT_SUCCESS
-                                                                         : ZV_RESULT_FAILURE;
+        return channels_.setKeys(node, parm, component, std::move(keys)) ? Result::Success : Result::Failure;
     }
     for (const ch::Key& key : keys) {
         if (!channels_.setKey(node, parm, component, key)) {
-            return ZV_RESULT_FAILURE;
+            return Result::Failure;
         }
     }
-    return ZV_RESULT_SUCCESS;
+    return Result::Success;
 }
 
-int Session::setParmKey(int32_t id, int32_t index, int32_t component, const ch::Key& key) {
+Result Session::setParmKey(int32_t id, int32_t index, int32_t component, const ch::Key& key) {
     return setParmKeys(id, index, component, ch::KeyList{key}, true);
 }
 
-int Session::addParmKey(int32_t id, int32_t index, int32_t component, double time) {
+Result Session::addParmKey(int32_t id, int32_t index, int32_t component, double time) {
     NodeBase* node = getNode(id);
     if (!node) {
-        return ZV_RESULT_INVALID_NODE;
+        return Result::InvalidNode;
     }
     params::Parm* parm = parmAtIndex(*node, index);
     if (!ch::Manager::canKey(parm, component) || !std::isfinite(time)) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
 
     // The test for a key at the time and the new key form one change.
     std::lock_guard lock(channels_.mutex());
     ch::KeyList keys;
     if (channels_.keys(parm, component, &keys) && ch::findKey(keys, time) >= 0) {
-        return ZV_RESULT_SUCCESS;
+        return Result::Success;
     }
 
     ch::Key key;
@@ -149,55 +148,55 @@ int Session::addParmKey(int32_t id, int32_t index, int32_t component, double tim
     key.autoSlope = 1;
     key.function = ch::kBezier;
     key.functionParm = 1.0;
-    return channels_.setKey(node, parm, component, key) ? ZV_RESULT_SUCCESS : ZV_RESULT_FAILURE;
+    return channels_.setKey(node, parm, component, key) ? Result::Success : Result::Failure;
 }
 
-int Session::removeParmKey(int32_t id, int32_t index, int32_t component, double time) {
+Result Session::removeParmKey(int32_t id, int32_t index, int32_t component, double time) {
     NodeBase* node = getNode(id);
     if (!node) {
-        return ZV_RESULT_INVALID_NODE;
+        return Result::InvalidNode;
     }
     params::Parm* parm = componentAt(*node, index, component);
     if (!parm) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
-    return channels_.removeKey(parm, component, time) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_ARGUMENT;
+    return channels_.removeKey(parm, component, time) ? Result::Success : Result::InvalidArgument;
 }
 
-int Session::parmKeys(int32_t id, int32_t index, int32_t component, ch::KeyList* out) {
+Result Session::parmKeys(int32_t id, int32_t index, int32_t component, ch::KeyList* out) {
     NodeBase* node = getNode(id);
     if (!node) {
-        return ZV_RESULT_INVALID_NODE;
+        return Result::InvalidNode;
     }
     params::Parm* parm = componentAt(*node, index, component);
     if (!parm || !out) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
     if (!channels_.keys(parm, component, out)) {
         out->clear();
     }
-    return ZV_RESULT_SUCCESS;
+    return Result::Success;
 }
 
-int Session::parmValuesAt(int32_t id, int32_t index, int32_t component, const double* times, double* values,
-                          int32_t count) {
+Result Session::parmValuesAt(int32_t id, int32_t index, int32_t component, const double* times,
+                             double* values, int32_t count) {
     NodeBase* node = getNode(id);
     if (!node) {
-        return ZV_RESULT_INVALID_NODE;
+        return Result::InvalidNode;
     }
     params::Parm* parm = componentAt(*node, index, component);
     if (!parm || parm->type == params::kTypeString) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
     if (count > 0 && (!times || !values)) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
 
     std::lock_guard lock(channels_.mutex());
     for (int32_t i = 0; i < count; ++i) {
         values[i] = channels_.valueAt(parm, component, times[i]);
     }
-    return ZV_RESULT_SUCCESS;
+    return Result::Success;
 }
 
 void Session::pressButton(int32_t id, const char* name) {

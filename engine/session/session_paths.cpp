@@ -90,35 +90,35 @@ bool Session::nodeMatchesFiltersLocked(const NodeBase* node, int32_t typeMask, i
     const auto mask = static_cast<uint32_t>(flagMask);
     const bool anyFlags = flagMask == 0 || flagMask == -1;
     if (node->isSubnetInput()) {
-        return !anyFlags && (mask & ZV_NODEFLAGS_SUBNET_INPUT) != 0 &&
-               (mask & ~uint32_t{ZV_NODEFLAGS_ANY | ZV_NODEFLAGS_SUBNET_INPUT}) == 0;
+        return !anyFlags && (mask & kFlagSubnetInput) != 0 &&
+               (mask & ~uint32_t{kFlagAny | kFlagSubnetInput}) == 0;
     }
     if (anyFlags) {
         return true;
     }
-    uint32_t flags = ZV_NODEFLAGS_ANY;
+    uint32_t flags = kFlagAny;
     if (node->displayFlag()) {
-        flags |= ZV_NODEFLAGS_DISPLAY;
+        flags |= kFlagDisplay;
     }
     if (node->renderFlag()) {
-        flags |= ZV_NODEFLAGS_RENDER;
+        flags |= kFlagRender;
     }
     if (const auto* sop = dynamic_cast<const SopNode*>(node); sop && sop->useSetGeometry()) {
-        flags |= ZV_NODEFLAGS_SET_GEOMETRY;
+        flags |= kFlagSetGeometry;
     }
     if (node->isNetwork()) {
-        flags |= ZV_NODEFLAGS_NETWORK;
+        flags |= kFlagNetwork;
         if (node->nodeType() == kObjectLevel && node->parentId() == 0) {
-            flags |= ZV_NODEFLAGS_OBJECT_NETWORK;
+            flags |= kFlagObjectNetwork;
         }
     }
     if (isCameraNode(node)) {
-        flags |= ZV_NODEFLAGS_CAMERA;
+        flags |= kFlagCamera;
     }
     if (isLightNode(node)) {
-        flags |= ZV_NODEFLAGS_LIGHT;
+        flags |= kFlagLight;
     }
-    const uint32_t wanted = mask & ~uint32_t{ZV_NODEFLAGS_ANY};
+    const uint32_t wanted = mask & ~uint32_t{kFlagAny};
     return (wanted & flags) == wanted;
 }
 

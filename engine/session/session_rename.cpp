@@ -30,26 +30,26 @@ bool hasOpFilterTag(const params::Template& t) {
 
 }  // namespace
 
-int Session::renameNode(int32_t id, const char* newName) {
+Result Session::renameNode(int32_t id, const char* newName) {
     const std::string_view name = newName ? std::string_view(newName) : std::string_view();
     if (!isValidNodeName(name)) {
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     }
 
     std::lock_guard channelsLock(channels_.mutex());
     std::unique_lock tableLock(nodeTableMutex_);
     if (id < 0 || !validIdLocked(id)) {
-        return ZV_RESULT_INVALID_NODE;
+        return Result::InvalidNode;
     }
     NodeBase* target = nodes_.at(id).get();
     if (id == 0 || target->isSubnetInput()) {
-        return ZV_RESULT_FAILURE;
+        return Result::Failure;
     }
     if (target->name() == name) {
-        return ZV_RESULT_SUCCESS;
+        return Result::Success;
     }
     if (childByNameLocked(target->parentId(), name) >= 0) {
-        return ZV_RESULT_FAILURE;
+        return Result::Failure;
     }
 
     // Paths are resolved while the node still has its old name.
@@ -95,7 +95,7 @@ int Session::renameNode(int32_t id, const char* newName) {
     }
     channels_.onGraphChanged();
     syncLinkedMultiparms();
-    return ZV_RESULT_SUCCESS;
+    return Result::Success;
 }
 
 }  // namespace zv

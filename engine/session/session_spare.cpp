@@ -6,15 +6,15 @@
 
 namespace zv {
 
-int Session::addSpareParm(int32_t id, const ZV_SpareParmTemplate& spare, int32_t parentFolder,
-                          int32_t* outIndex) {
+Result Session::addSpareParm(int32_t id, const SpareParmTemplate& spare, int32_t parentFolder,
+                             int32_t* outIndex) {
     NodeBase* node = getNode(id);
     if (!node) {
-        return ZV_RESULT_INVALID_NODE;
+        return Result::InvalidNode;
     }
     const auto refuse = [this](std::string_view message) {
         setLastApiMessage(message);
-        return ZV_RESULT_INVALID_ARGUMENT;
+        return Result::InvalidArgument;
     };
     if (id <= 0 || node->isSubnetInput()) {
         return refuse("This node cannot have spare parameters.");
@@ -49,7 +49,7 @@ int Session::addSpareParm(int32_t id, const ZV_SpareParmTemplate& spare, int32_t
         *outIndex = index;
     }
     setLastApiMessage("Spare parameter added");
-    return ZV_RESULT_SUCCESS;
+    return Result::Success;
 }
 
 }  // namespace zv

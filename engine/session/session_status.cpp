@@ -18,33 +18,34 @@ TrackedString Session::composeStatusString(int32_t type, int32_t) const {
     return status_.composeStatusString(activity_, type);
 }
 
-bool Session::cacheStatusString(int32_t type, int32_t verbosity, int32_t* length) {
-    return status_.cacheStatusString(activity_, type, verbosity, length);
+Result Session::cacheStatusString(int32_t type, int32_t verbosity, int32_t* length) {
+    return status_.cacheStatusString(activity_, type, verbosity, length) ? Result::Success
+                                                                         : Result::InvalidArgument;
 }
 
-bool Session::copyCachedStatusString(int32_t type, char* out, int32_t size) const {
-    return status_.copyCachedStatusString(type, out, size);
+Result Session::copyCachedStatusString(int32_t type, char* out, int32_t size) const {
+    return status_.copyCachedStatusString(type, out, size) ? Result::Success : Result::InvalidArgument;
 }
 
-bool Session::composeNodeCookResult(int32_t id, int32_t verbosity, int32_t* length) {
+Result Session::composeNodeCookResult(int32_t id, int32_t verbosity, int32_t* length) {
     if (!length) {
-        return false;
+        return Result::InvalidArgument;
     }
     TrackedVector<NodeMessage> messages;
     {
         std::lock_guard lock(nodeTableMutex_);
         const NodeBase* node = getNodeLocked(id);
         if (!node) {
-            return false;
+            return Result::InvalidNode;
         }
         messages = node->messages();
     }
     *length = composedCookResult_.store(ComposedCookResult::composeText(messages, verbosity));
-    return true;
+    return Result::Success;
 }
 
-bool Session::copyComposedCookResult(char* out, int32_t size) const {
-    return composedCookResult_.copy(out, size);
+Result Session::copyComposedCookResult(char* out, int32_t size) const {
+    return composedCookResult_.copy(out, size) ? Result::Success : Result::InvalidArgument;
 }
 
 void Session::setLastApiMessage(std::string_view text) {

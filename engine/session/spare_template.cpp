@@ -28,11 +28,11 @@ int32_t rawEnum(const Enum& value) {
 
 bool isStringType(int32_t type) {
     switch (type) {
-        case ZV_PARMTYPE_STRING:
-        case ZV_PARMTYPE_PATH_FILE:
-        case ZV_PARMTYPE_PATH_FILE_GEO:
-        case ZV_PARMTYPE_PATH_FILE_IMAGE:
-        case ZV_PARMTYPE_PATH_FILE_DIR:
+        case kSpareString:
+        case kSparePathFile:
+        case kSparePathFileGeo:
+        case kSparePathFileImage:
+        case kSparePathFileDir:
             return true;
         default:
             return false;
@@ -41,13 +41,13 @@ bool isStringType(int32_t type) {
 
 int32_t fileKindOf(int32_t type) {
     switch (type) {
-        case ZV_PARMTYPE_PATH_FILE:
+        case kSparePathFile:
             return 1;
-        case ZV_PARMTYPE_PATH_FILE_GEO:
+        case kSparePathFileGeo:
             return 2;
-        case ZV_PARMTYPE_PATH_FILE_IMAGE:
+        case kSparePathFileImage:
             return 3;
-        case ZV_PARMTYPE_PATH_FILE_DIR:
+        case kSparePathFileDir:
             return 4;
         default:
             return 0;
@@ -74,7 +74,7 @@ struct SpareRange {
     }
 };
 
-void buildNumber(const ZV_SpareParmTemplate& spare, bool isInt, int32_t n, const SpareRange& range,
+void buildNumber(const SpareParmTemplate& spare, bool isInt, int32_t n, const SpareRange& range,
                  const TrackedString& name, const TrackedString& label, Template& out) {
     TrackedVector<double> defaults;
     for (int32_t c = 0; c < n; ++c) {
@@ -85,7 +85,7 @@ void buildNumber(const ZV_SpareParmTemplate& spare, bool isInt, int32_t n, const
                    std::move(defaults), range.on ? &range.range : nullptr);
 }
 
-bool buildMenu(const ZV_SpareParmTemplate& spare, const SpareRange& range, const TrackedString& name,
+bool buildMenu(const SpareParmTemplate& spare, const SpareRange& range, const TrackedString& name,
                const TrackedString& label, Template& out, TrackedString& refusal) {
     params::MenuItems items;
     for (int32_t i = 0; i < spare.menuItemCount; ++i) {
@@ -110,7 +110,7 @@ bool buildMenu(const ZV_SpareParmTemplate& spare, const SpareRange& range, const
     return true;
 }
 
-void buildStrings(const ZV_SpareParmTemplate& spare, int32_t type, int32_t n, const TrackedString& name,
+void buildStrings(const SpareParmTemplate& spare, int32_t type, int32_t n, const TrackedString& name,
                   const TrackedString& label, Template& out) {
     out = Template(params::kTypeString, n, name.c_str(), label.c_str(), TrackedString());
     const char* const texts[] = {spare.stringDefault0, spare.stringDefault1, spare.stringDefault2,
@@ -123,14 +123,14 @@ void buildStrings(const ZV_SpareParmTemplate& spare, int32_t type, int32_t n, co
 
 bool folderKindOf(int32_t folderType, int32_t& kind) {
     switch (folderType) {
-        case ZV_PRM_SCRIPT_TYPE_INT:
-        case ZV_PRM_SCRIPT_TYPE_GROUPTABS:
+        case kScriptInt:
+        case kScriptGroupTabs:
             kind = params::kFolderTabs;
             return true;
-        case ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE:
+        case kScriptGroupCollapsible:
             kind = params::kFolderCollapsible;
             return true;
-        case ZV_PRM_SCRIPT_TYPE_GROUPSIMPLE:
+        case kScriptGroupSimple:
             kind = params::kFolderSimple;
             return true;
         default:
@@ -148,32 +148,32 @@ Template plainTemplate(int32_t type, const TrackedString& name, const TrackedStr
 }
 
 // Step by step as the record's type asks; false with the refusal message.
-bool buildByType(const ZV_SpareParmTemplate& spare, int32_t type, int32_t n, const SpareRange& range,
+bool buildByType(const SpareParmTemplate& spare, int32_t type, int32_t n, const SpareRange& range,
                  const TrackedString& name, const TrackedString& label, Template& out,
                  TrackedString& refusal) {
     const int32_t folderType = rawEnum(spare.folderType);
     switch (type) {
-        case ZV_PARMTYPE_INT:
+        case kSpareInt:
             if (spare.menuItemCount > 0) {
                 return buildMenu(spare, range, name, label, out, refusal);
             }
             buildNumber(spare, true, n, range, name, label, out);
             return true;
-        case ZV_PARMTYPE_FLOAT:
+        case kSpareFloat:
             buildNumber(spare, false, n, range, name, label, out);
             return true;
-        case ZV_PARMTYPE_TOGGLE:
+        case kSpareToggle:
             out = Template(params::kTypeToggle, 1, name.c_str(), label.c_str(),
                            TrackedVector<double>{spare.defaults[0] != 0.0 ? 1.0 : 0.0});
             return true;
-        case ZV_PARMTYPE_STRING:
-        case ZV_PARMTYPE_PATH_FILE:
-        case ZV_PARMTYPE_PATH_FILE_GEO:
-        case ZV_PARMTYPE_PATH_FILE_IMAGE:
-        case ZV_PARMTYPE_PATH_FILE_DIR:
+        case kSpareString:
+        case kSparePathFile:
+        case kSparePathFileGeo:
+        case kSparePathFileImage:
+        case kSparePathFileDir:
             buildStrings(spare, type, n, name, label, out);
             return true;
-        case ZV_PARMTYPE_FOLDER: {
+        case kSpareFolder: {
             int32_t kind = 0;
             if (!folderKindOf(folderType, kind)) {
                 refusal = "Unsupported folder type.";
@@ -183,18 +183,18 @@ bool buildByType(const ZV_SpareParmTemplate& spare, int32_t type, int32_t n, con
             out.folderKind = kind;
             return true;
         }
-        case ZV_PARMTYPE_LABEL:
+        case kSpareLabel:
             out = plainTemplate(params::kTypeLabel, name, label);
             return true;
-        case ZV_PARMTYPE_SEPARATOR:
+        case kSpareSeparator:
             out = plainTemplate(params::kTypeSeparator, name, TrackedString());
             return true;
-        case ZV_PARMTYPE_MULTIPARMLIST:
-            if (folderType != ZV_PRM_SCRIPT_TYPE_RAMP_FLT && folderType != ZV_PRM_SCRIPT_TYPE_RAMP_RGB) {
+        case kSpareMultiparmList:
+            if (folderType != kScriptRampFlt && folderType != kScriptRampRgb) {
                 refusal = "A spare multiparm must be a ramp: folderType RAMP_FLT or RAMP_RGB.";
                 return false;
             }
-            out = spareRampTemplate(name, label, folderType == ZV_PRM_SCRIPT_TYPE_RAMP_RGB);
+            out = spareRampTemplate(name, label, folderType == kScriptRampRgb);
             return true;
         default:
             refusal = "Unsupported spare parameter type.";
@@ -204,7 +204,7 @@ bool buildByType(const ZV_SpareParmTemplate& spare, int32_t type, int32_t n, con
 
 }  // namespace
 
-bool spareTemplateFromRecord(const ZV_SpareParmTemplate& spare, Template& out, TrackedString& refusal) {
+bool spareTemplateFromRecord(const SpareParmTemplate& spare, Template& out, TrackedString& refusal) {
     const TrackedString name(textOrEmpty(spare.name));
     if (!isValidName(name)) {
         refusal = "Invalid parameter name.";
@@ -213,23 +213,23 @@ bool spareTemplateFromRecord(const ZV_SpareParmTemplate& spare, Template& out, T
     const TrackedString label = spare.label ? TrackedString(spare.label) : name;
 
     const int32_t type = rawEnum(spare.type);
-    const bool counted = (type == ZV_PARMTYPE_INT && spare.menuItemCount <= 0) || type == ZV_PARMTYPE_FLOAT ||
-                         isStringType(type);
+    const bool counted =
+        (type == kSpareInt && spare.menuItemCount <= 0) || type == kSpareFloat || isStringType(type);
     const int32_t n = counted ? (spare.size == 0 ? 1 : spare.size) : 1;
     if (n < 1 || n > 4) {
         refusal = "Parameter size must be 1..4.";
         return false;
     }
-    if (spare.menuItemCount < 0 || (spare.menuItemCount != 0 && type != ZV_PARMTYPE_INT)) {
+    if (spare.menuItemCount < 0 || (spare.menuItemCount != 0 && type != kSpareInt)) {
         refusal = "Only an integer parameter can have a menu.";
         return false;
     }
-    if (type == ZV_PARMTYPE_INT && spare.menuItemCount > 0 && spare.size >= 2) {
+    if (type == kSpareInt && spare.menuItemCount > 0 && spare.size >= 2) {
         refusal = "A menu parameter has one component.";
         return false;
     }
     SpareRange range;
-    if ((type == ZV_PARMTYPE_INT || type == ZV_PARMTYPE_FLOAT) && spare.hasRange == 1) {
+    if ((type == kSpareInt || type == kSpareFloat) && spare.hasRange == 1) {
         range.on = true;
         range.range = params::Range{spare.min, spare.max, spare.minIsStrict & 1, spare.maxIsStrict & 1};
         if (!(spare.max >= spare.min)) {

@@ -34,8 +34,8 @@ public:
 private:
     static void appendLine(TrackedString& text, bool isError, std::string_view line, int32_t verbosity);
 
-    mutable std::mutex composedCookResultMutex;
-    TrackedString composedCookResult;
+    mutable std::mutex composedCookResultMutex_;
+    TrackedString composedCookResult_;
 };
 
 }  // namespace zv

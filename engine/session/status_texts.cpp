@@ -29,29 +29,29 @@ int32_t sessionCookState(const CookActivity& activity) {
 
 int32_t StatusTexts::getStatus(const CookActivity& activity, int32_t type) {
     switch (type) {
-        case ZV_STATUSTYPE_CALL_RESULT:
+        case kStatusCallResult:
             return 0;
-        case ZV_STATUSTYPE_COOK_RESULT:
+        case kStatusCookResult:
             return activity.lastCookResult;
-        case ZV_STATUSTYPE_COOK_STATE:
+        case kStatusCookState:
             return sessionCookState(activity);
         default:
-            return ZV_RESULT_INVALID_ARGUMENT;
+            return static_cast<int32_t>(Result::InvalidArgument);
     }
 }
 
 TrackedString StatusTexts::composeStatusString(const CookActivity& activity, int32_t type) const {
-    std::lock_guard lock(statusMutex);
+    std::lock_guard lock(statusMutex_);
     return composeLocked(activity, type);
 }
 
 TrackedString StatusTexts::composeLocked(const CookActivity& activity, int32_t type) const {
     switch (type) {
-        case ZV_STATUSTYPE_CALL_RESULT:
-            return lastApiMessage.empty() ? TrackedString("Last API call succeeded") : lastApiMessage;
-        case ZV_STATUSTYPE_COOK_RESULT:
+        case kStatusCallResult:
+            return lastApiMessage_.empty() ? TrackedString("Last API call succeeded") : lastApiMessage_;
+        case kStatusCookResult:
             return TrackedString(activity.lastCookResult != 0 ? "Last cook failed" : "Last cook succeeded");
-        case ZV_STATUSTYPE_COOK_STATE: {
+        case kStatusCookState: {
             // Queued first: a starting job counts as active before it leaves the queue.
             const int32_t queued = activity.queuedCount;
             const int32_t active = activity.activeCount;
@@ -72,13 +72,12 @@ TrackedString StatusTexts::composeLocked(const CookActivity& activity, int32_t t
 
 bool StatusTexts::cacheStatusString(const CookActivity& activity, int32_t type, int32_t verbosity,
                                     int32_t* length) {
-    if (!validType(type) || verbosity < ZV_STATUSVERBOSITY_ERRORS || verbosity > ZV_STATUSVERBOSITY_ALL ||
-        !length) {
+    if (!validType(type) || verbosity < kVerbosityErrors || verbosity > kVerbosityAll || !length) {
         return false;
     }
-    std::lock_guard lock(statusMutex);
-    statusTexts[type] = composeLocked(activity, type);
-    *length = static_cast<int32_t>(statusTexts[type].size() + 1);
+    std::lock_guard lock(statusMutex_);
+    statusTexts_[type] = composeLocked(activity, type);
+    *length = static_cast<int32_t>(statusTexts_[type].size() + 1);
     return true;
 }
 
@@ -86,8 +85,8 @@ bool StatusTexts::copyCachedStatusString(int32_t type, char* out, int32_t size) 
     if (!validType(type) || !out || size < 1) {
         return false;
     }
-    std::lock_guard lock(statusMutex);
-    const TrackedString& text = statusTexts[type];
+    std::lock_guard lock(statusMutex_);
+    const TrackedString& text = statusTexts_[type];
     if (static_cast<uint64_t>(size) < text.size() + 1) {
         return false;
     }
@@ -97,8 +96,8 @@ bool StatusTexts::copyCachedStatusString(int32_t type, char* out, int32_t size) 
 }
 
 void StatusTexts::setLastApiMessage(std::string_view text) {
-    std::lock_guard lock(statusMutex);
-    lastApiMessage.assign(text);
+    std::lock_guard lock(statusMutex_);
+    lastApiMessage_.assign(text);
 }
 
 }  // namespace zv

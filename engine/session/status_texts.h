@@ -10,7 +10,8 @@
 #include <string_view>
 
 #include "core/memory_tracker.h"
-#include "zorvan.h"
+#include "session/result.h"
+#include "session/status_kinds.h"
 
 namespace zv {
 
@@ -31,7 +32,7 @@ class StatusTexts {
 public:
     static constexpr int32_t kTypeCount = 3;
 
-    // The status value of a type; 6 for a type outside 0 to 2.
+    // The status value of a type; InvalidArgument's value for a type outside 0 to 2.
     static int32_t getStatus(const CookActivity& activity, int32_t type);
 
     TrackedString composeStatusString(const CookActivity& activity, int32_t type) const;
@@ -47,9 +48,9 @@ public:
 private:
     TrackedString composeLocked(const CookActivity& activity, int32_t type) const;
 
-    mutable std::mutex statusMutex;
-    TrackedString statusTexts[kTypeCount];
-    TrackedString lastApiMessage;
+    mutable std::mutex statusMutex_;
+    TrackedString statusTexts_[kTypeCount];
+    TrackedString lastApiMessage_;
 };
 
 }  // namespace zv

@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/type_info.h"
 #include "geo/geometry_json_reader_support.h"
-#include "zorvan.h"
 
 namespace zv::geo {
 namespace {
@@ -127,30 +127,30 @@ TEST_F(GeometryJsonRulesTest, GuessTypeInfoByWholeNameAndSize) {
         int32_t typeInfo;
     };
     const Case cases[] = {
-        {"uv", 2, ZV_TYPEINFO_TEXTURE},
-        {"uv", 3, ZV_TYPEINFO_TEXTURE},
-        {"uvw", 3, ZV_TYPEINFO_TEXTURE},
-        {"uvw", 2, ZV_TYPEINFO_NONE},
-        {"P", 3, ZV_TYPEINFO_POINT},
-        {"P", 4, ZV_TYPEINFO_HPOINT},
-        {"Pw", 4, ZV_TYPEINFO_HPOINT},
-        {"Pw", 1, ZV_TYPEINFO_NONE},
-        {"N", 3, ZV_TYPEINFO_NORMAL},
-        {"N", 4, ZV_TYPEINFO_NONE},
-        {"n", 3, ZV_TYPEINFO_NONE},
-        {"Cd", 3, ZV_TYPEINFO_COLOR},
-        {"Cs", 3, ZV_TYPEINFO_COLOR},
-        {"Cr", 3, ZV_TYPEINFO_COLOR},
-        {"Ct", 3, ZV_TYPEINFO_COLOR},
-        {"Ce", 3, ZV_TYPEINFO_COLOR},
-        {"Cl", 3, ZV_TYPEINFO_COLOR},
-        {"Cd", 4, ZV_TYPEINFO_NONE},
-        {"Cdx", 3, ZV_TYPEINFO_NONE},
-        {"rot", 4, ZV_TYPEINFO_QUATERNION},
-        {"orient", 4, ZV_TYPEINFO_QUATERNION},
-        {"orient", 3, ZV_TYPEINFO_NONE},
-        {"v", 3, ZV_TYPEINFO_NONE},
-        {"P", 1, ZV_TYPEINFO_NONE},
+        {"uv", 2, geo::kTypeInfoTexture},
+        {"uv", 3, geo::kTypeInfoTexture},
+        {"uvw", 3, geo::kTypeInfoTexture},
+        {"uvw", 2, geo::kTypeInfoNone},
+        {"P", 3, geo::kTypeInfoPoint},
+        {"P", 4, geo::kTypeInfoHPoint},
+        {"Pw", 4, geo::kTypeInfoHPoint},
+        {"Pw", 1, geo::kTypeInfoNone},
+        {"N", 3, geo::kTypeInfoNormal},
+        {"N", 4, geo::kTypeInfoNone},
+        {"n", 3, geo::kTypeInfoNone},
+        {"Cd", 3, geo::kTypeInfoColor},
+        {"Cs", 3, geo::kTypeInfoColor},
+        {"Cr", 3, geo::kTypeInfoColor},
+        {"Ct", 3, geo::kTypeInfoColor},
+        {"Ce", 3, geo::kTypeInfoColor},
+        {"Cl", 3, geo::kTypeInfoColor},
+        {"Cd", 4, geo::kTypeInfoNone},
+        {"Cdx", 3, geo::kTypeInfoNone},
+        {"rot", 4, geo::kTypeInfoQuaternion},
+        {"orient", 4, geo::kTypeInfoQuaternion},
+        {"orient", 3, geo::kTypeInfoNone},
+        {"v", 3, geo::kTypeInfoNone},
+        {"P", 1, geo::kTypeInfoNone},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(guessTypeInfo(c.name, c.size), c.typeInfo) << c.name << " " << c.size;
@@ -168,11 +168,11 @@ TEST_F(GeometryJsonRulesTest, TypeInfoIsGuessedForFloatsOnlyAndNamedOneWins) {
     const struct {
         const char* name;
         int32_t typeInfo;
-    } expected[] = {{"Cd", ZV_TYPEINFO_COLOR},
-                    {"N", ZV_TYPEINFO_NORMAL},
-                    {"uv", ZV_TYPEINFO_NONE},
-                    {"rot", ZV_TYPEINFO_HIDDEN},
-                    {"orient", ZV_TYPEINFO_QUATERNION}};
+    } expected[] = {{"Cd", geo::kTypeInfoColor},
+                    {"N", geo::kTypeInfoNormal},
+                    {"uv", geo::kTypeInfoNone},
+                    {"rot", geo::kTypeInfoHidden},
+                    {"orient", geo::kTypeInfoQuaternion}};
     for (const auto& e : expected) {
         const Attribute* a = d.findAttribute(AttributeOwner::Vertex, e.name);
         ASSERT_NE(a, nullptr) << e.name;
@@ -182,7 +182,7 @@ TEST_F(GeometryJsonRulesTest, TypeInfoIsGuessedForFloatsOnlyAndNamedOneWins) {
     // Point "P" keeps its float storage, type info and zero defaults.
     const Attribute* p = d.P();
     EXPECT_EQ(p->storage, Storage::Float);
-    EXPECT_EQ(p->typeInfo, ZV_TYPEINFO_POINT);
+    EXPECT_EQ(p->typeInfo, geo::kTypeInfoPoint);
     EXPECT_EQ(std::get<PageAttribute<float>>(p->values).defaults(), (TrackedVector<float>{0, 0, 0}));
     EXPECT_EQ(valuesOf(p), (std::vector<double>{1.5, 2, 3}));
 }

@@ -59,8 +59,8 @@ TEST_F(SopNodeTest, NewOperatorHasAnEmptyOutputOnTheSessionStrings) {
 
 TEST_F(SopNodeTest, DefaultCookOptionsBytes) {
     PlainSop sop(&strings);
-    unsigned char bytes[sizeof(ZV_CookOptions)];
-    static_assert(sizeof(ZV_CookOptions) == 32);
+    unsigned char bytes[sizeof(CookOptions)];
+    static_assert(sizeof(CookOptions) == 32);
     std::memcpy(bytes, &sop.cookOptions(), sizeof bytes);
     float density;
     int32_t maxFace;

@@ -22,8 +22,8 @@ std::string textOf(const ConsoleLog& log, int32_t id) {
     return buffer.data();
 }
 
-std::vector<ZV_ConsoleMessage> recordsAfter(const ConsoleLog& log, int32_t afterId) {
-    std::vector<ZV_ConsoleMessage> records(static_cast<std::size_t>(log.countAfter(afterId)));
+std::vector<ConsoleMessageInfo> recordsAfter(const ConsoleLog& log, int32_t afterId) {
+    std::vector<ConsoleMessageInfo> records(static_cast<std::size_t>(log.countAfter(afterId)));
     if (!records.empty()) {
         EXPECT_TRUE(log.copyAfter(afterId, records.data(), 0, static_cast<int32_t>(records.size())));
     }
@@ -31,9 +31,9 @@ std::vector<ZV_ConsoleMessage> recordsAfter(const ConsoleLog& log, int32_t after
 }
 
 // Type and text of every held message, oldest first.
-std::vector<std::pair<ZV_ConsoleMessageType, std::string>> contents(const ConsoleLog& log) {
-    std::vector<std::pair<ZV_ConsoleMessageType, std::string>> result;
-    for (const ZV_ConsoleMessage& record : recordsAfter(log, 0)) {
+std::vector<std::pair<ConsoleMessageType, std::string>> contents(const ConsoleLog& log) {
+    std::vector<std::pair<ConsoleMessageType, std::string>> result;
+    for (const ConsoleMessageInfo& record : recordsAfter(log, 0)) {
         result.emplace_back(record.type, textOf(log, record.id));
     }
     return result;
@@ -41,13 +41,14 @@ std::vector<std::pair<ZV_ConsoleMessageType, std::string>> contents(const Consol
 
 TEST(ConsoleLog, NumbersMessagesFromOneAndKeepsNumberingAfterClear) {
     ConsoleLog log;
-    EXPECT_EQ(log.add(ZV_CONSOLEMSG_INFO, 4, 0.5, "first"), 1);
-    EXPECT_EQ(log.add(ZV_CONSOLEMSG_WARNING, 5, 1.5, "second"), 2);
-    EXPECT_EQ(log.add(ZV_CONSOLEMSG_ERROR, 6, 2.5, "third"), 3);
+    EXPECT_EQ(log.add(ConsoleMessageType::Info, 4, 0.5, "first"), 1);
+    EXPECT_EQ(log.add(ConsoleMessageType::Warning, 5, 1.5, "second"), 2);
+    EXPECT_EQ(log.add(ConsoleMessageType::Error, 6, 2.5, "third"), 3);
 
-    const std::vector<ZV_ConsoleMessage> records = recordsAfter(log, 0);
+    const std::vector<ConsoleMessageInfo> records = recordsAfter(log, 0);
     ASSERT_EQ(records.size(), 3u);
-    const ZV_ConsoleMessageType types[] = {ZV_CONSOLEMSG_INFO, ZV_CONSOLEMSG_WARNING, ZV_CONSOLEMSG_ERROR};
+    const ConsoleMessageType types[] = {ConsoleMessageType::Info, ConsoleMessageType::Warning,
+                                        ConsoleMessageType::Error};
     const char* texts[] = {"first", "second", "third"};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(records[i].id, i + 1);
@@ -61,7 +62,7 @@ TEST(ConsoleLog, NumbersMessagesFromOneAndKeepsNumberingAfterClear) {
     log.clear();
     EXPECT_EQ(log.countAfter(0), 0);
     EXPECT_EQ(textOf(log, 1), "<none>");
-    EXPECT_EQ(log.add(ZV_CONSOLEMSG_INFO, 0, 0.0, "after clear"), 4);
+    EXPECT_EQ(log.add(ConsoleMessageType::Info, 0, 0.0, "after clear"), 4);
     EXPECT_EQ(log.countAfter(0), 1);
     EXPECT_EQ(log.countAfter(3), 1);
     EXPECT_EQ(textOf(log, 4), "after clear");
@@ -71,7 +72,7 @@ TEST(ConsoleLog, CountAfterCountsNewerHeldMessages) {
     ConsoleLog log;
     EXPECT_EQ(log.countAfter(0), 0);
     for (int i = 0; i < 5; ++i) {
-        log.add(ZV_CONSOLEMSG_INFO, 0, 0.0, "m");
+        log.add(ConsoleMessageType::Info, 0, 0.0, "m");
     }
     const struct {
         int32_t afterId;
@@ -85,13 +86,13 @@ TEST(ConsoleLog, CountAfterCountsNewerHeldMessages) {
 TEST(ConsoleLog, KeepsTheNewestTenThousandMessages) {
     ConsoleLog log;
     for (int i = 1; i <= 10001; ++i) {
-        log.add(ZV_CONSOLEMSG_INFO, 0, 0.0, std::to_string(i));
+        log.add(ConsoleMessageType::Info, 0, 0.0, std::to_string(i));
     }
     EXPECT_EQ(log.countAfter(0), 10000);
     EXPECT_EQ(textOf(log, 1), "<none>");
     EXPECT_EQ(textOf(log, 2), "2");
     EXPECT_EQ(textOf(log, 10001), "10001");
-    ZV_ConsoleMessage first{};
+    ConsoleMessageInfo first{};
     ASSERT_TRUE(log.copyAfter(0, &first, 0, 1));
     EXPECT_EQ(first.id, 2);
     EXPECT_EQ(log.countAfter(1), 10000);
@@ -103,18 +104,18 @@ TEST(ConsoleLog, KeepsAtMostFourMebibytesOfText) {
     const std::string chunk(ConsoleLog::kMaxMessageText, 'x');
     const int fitting = static_cast<int>(ConsoleLog::kMaxTextBytes / chunk.size());
     for (int i = 0; i < fitting; ++i) {
-        log.add(ZV_CONSOLEMSG_INFO, 0, 0.0, chunk);
+        log.add(ConsoleMessageType::Info, 0, 0.0, chunk);
     }
     EXPECT_EQ(log.countAfter(0), fitting) << "exactly at the limit drops nothing";
 
-    const int32_t newest = log.add(ZV_CONSOLEMSG_INFO, 0, 0.0, "y");
+    const int32_t newest = log.add(ConsoleMessageType::Info, 0, 0.0, "y");
     EXPECT_EQ(log.countAfter(0), fitting);
     EXPECT_EQ(textOf(log, 1), "<none>");
     EXPECT_EQ(textOf(log, newest), "y");
 
     // The newest message stays even after everything older made room.
     log.clear();
-    log.add(ZV_CONSOLEMSG_INFO, 0, 0.0, chunk);
+    log.add(ConsoleMessageType::Info, 0, 0.0, chunk);
     EXPECT_EQ(log.countAfter(0), 1);
 }
 
@@ -129,8 +130,8 @@ TEST(ConsoleLog, CutsLongTexts) {
         if (c.length > 0) {
             text.back() = 'z';
         }
-        const int32_t id = log.add(ZV_CONSOLEMSG_INFO, 0, 0.0, text);
-        ZV_ConsoleMessage record{};
+        const int32_t id = log.add(ConsoleMessageType::Info, 0, 0.0, text);
+        ConsoleMessageInfo record{};
         ASSERT_TRUE(log.copyAfter(0, &record, 0, 1));
         EXPECT_EQ(record.textLength, static_cast<int32_t>(c.held + 1)) << "length " << c.length;
         const std::string held = textOf(log, id);
@@ -148,7 +149,7 @@ TEST(ConsoleLog, CutsLongTexts) {
 TEST(ConsoleLog, CopyAfterChecksItsRange) {
     ConsoleLog log;
     for (int i = 0; i < 6; ++i) {
-        log.add(ZV_CONSOLEMSG_INFO, 10 + i, 0.0, "m");
+        log.add(ConsoleMessageType::Info, 10 + i, 0.0, "m");
     }
     // After id 2 four messages remain: ids 3 to 6.
     const struct {
@@ -158,7 +159,7 @@ TEST(ConsoleLog, CopyAfterChecksItsRange) {
     } cases[] = {{0, 4, true},  {1, 3, true},   {4, 0, true},   {0, 0, true},          {0, 5, false},
                  {1, 4, false}, {-1, 1, false}, {0, -1, false}, {INT32_MAX, 1, false}, {1, INT32_MAX, false}};
     for (const auto& c : cases) {
-        ZV_ConsoleMessage out[8];
+        ConsoleMessageInfo out[8];
         std::memset(out, 0x5a, sizeof out);
         EXPECT_EQ(log.copyAfter(2, out, c.start, c.count), c.ok)
             << "start " << c.start << " count " << c.count;
@@ -177,10 +178,10 @@ TEST(ConsoleLog, CopyAfterChecksItsRange) {
 
 TEST(ConsoleLog, CopyAfterLeavesPaddingAlone) {
     ConsoleLog log;
-    log.add(ZV_CONSOLEMSG_ERROR, 3, 1.25, "text");
-    unsigned char raw[sizeof(ZV_ConsoleMessage)];
+    log.add(ConsoleMessageType::Error, 3, 1.25, "text");
+    unsigned char raw[sizeof(ConsoleMessageInfo)];
     std::memset(raw, 0xc3, sizeof raw);
-    ZV_ConsoleMessage record;
+    ConsoleMessageInfo record;
     std::memcpy(&record, raw, sizeof record);
     ASSERT_TRUE(log.copyAfter(0, &record, 0, 1));
     std::memcpy(raw, &record, sizeof raw);
@@ -192,7 +193,7 @@ TEST(ConsoleLog, CopyAfterLeavesPaddingAlone) {
 
 TEST(ConsoleLog, CopyTextCutsToTheBufferAndRefusesBadArguments) {
     ConsoleLog log;
-    const int32_t id = log.add(ZV_CONSOLEMSG_INFO, 0, 0.0, "hello");
+    const int32_t id = log.add(ConsoleMessageType::Info, 0, 0.0, "hello");
     const struct {
         int32_t id;
         int32_t size;
@@ -215,7 +216,7 @@ struct PrintCase {
     std::string name;
     std::string printText;
     int64_t suppressed;
-    std::vector<std::pair<ZV_ConsoleMessageType, std::string>> expected;
+    std::vector<std::pair<ConsoleMessageType, std::string>> expected;
 };
 
 void PrintTo(const PrintCase& c, std::ostream* os) {
@@ -229,7 +230,7 @@ TEST_P(ConsolePrintOutputTest, GivesOneMessagePerLine) {
     ConsoleLog log;
     log.addPrintOutput(7, 2.0, c.printText, c.suppressed);
     EXPECT_EQ(contents(log), c.expected);
-    for (const ZV_ConsoleMessage& record : recordsAfter(log, 0)) {
+    for (const ConsoleMessageInfo& record : recordsAfter(log, 0)) {
         EXPECT_EQ(record.nodeId, 7);
         EXPECT_DOUBLE_EQ(record.time, 2.0);
     }
@@ -241,26 +242,27 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ConsolePrintOutputTest,
     ::testing::Values(
         PrintCase{"Empty", "", 0, {}},
-        PrintCase{"OneLineWithLineFeed", "x\n", 0, {{ZV_CONSOLEMSG_INFO, "x"}}},
-        PrintCase{"OneLineWithoutLineFeed", "x", 0, {{ZV_CONSOLEMSG_INFO, "x"}}},
+        PrintCase{"OneLineWithLineFeed", "x\n", 0, {{ConsoleMessageType::Info, "x"}}},
+        PrintCase{"OneLineWithoutLineFeed", "x", 0, {{ConsoleMessageType::Info, "x"}}},
         PrintCase{"CarriageReturnsAndEmptyLine",
                   "a\r\nb\n\nc",
                   0,
-                  {{ZV_CONSOLEMSG_INFO, "a"},
-                   {ZV_CONSOLEMSG_INFO, "b"},
-                   {ZV_CONSOLEMSG_INFO, ""},
-                   {ZV_CONSOLEMSG_INFO, "c"}}},
-        PrintCase{"InnerCarriageReturnStays", "a\rb\n", 0, {{ZV_CONSOLEMSG_INFO, "a\rb"}}},
-        PrintCase{"OnlyLineFeeds", "\n\n", 0, {{ZV_CONSOLEMSG_INFO, ""}, {ZV_CONSOLEMSG_INFO, ""}}},
+                  {{ConsoleMessageType::Info, "a"},
+                   {ConsoleMessageType::Info, "b"},
+                   {ConsoleMessageType::Info, ""},
+                   {ConsoleMessageType::Info, "c"}}},
+        PrintCase{"InnerCarriageReturnStays", "a\rb\n", 0, {{ConsoleMessageType::Info, "a\rb"}}},
+        PrintCase{
+            "OnlyLineFeeds", "\n\n", 0, {{ConsoleMessageType::Info, ""}, {ConsoleMessageType::Info, ""}}},
         PrintCase{"SuppressedAfterLines",
                   "p\n",
                   3,
-                  {{ZV_CONSOLEMSG_INFO, "p"}, {ZV_CONSOLEMSG_WARNING, kSuppressed3}}},
-        PrintCase{"SuppressedOnly", "", 3, {{ZV_CONSOLEMSG_WARNING, kSuppressed3}}},
+                  {{ConsoleMessageType::Info, "p"}, {ConsoleMessageType::Warning, kSuppressed3}}},
+        PrintCase{"SuppressedOnly", "", 3, {{ConsoleMessageType::Warning, kSuppressed3}}},
         PrintCase{"LargeSuppressedCount",
                   "",
                   5000000000,
-                  {{ZV_CONSOLEMSG_WARNING,
+                  {{ConsoleMessageType::Warning,
                     "5000000000 more printf calls were suppressed (the limit is 1000 per cook)"}}}),
     [](const ::testing::TestParamInfo<PrintCase>& info) { return info.param.name; });
 
@@ -274,12 +276,12 @@ TEST(ConsoleLog, NodeMessagesBecomeWarningsAndErrorsInOrder) {
     const std::vector<NodeMessage> messages = {
         {1, "Too many points."}, {0, "Check the input."}, {1, "Cook failed"}};
     log.addNodeMessages(9, 0.0, messages);
-    const std::vector<std::pair<ZV_ConsoleMessageType, std::string>> expected = {
-        {ZV_CONSOLEMSG_ERROR, "Too many points."},
-        {ZV_CONSOLEMSG_WARNING, "Check the input."},
-        {ZV_CONSOLEMSG_ERROR, "Cook failed"}};
+    const std::vector<std::pair<ConsoleMessageType, std::string>> expected = {
+        {ConsoleMessageType::Error, "Too many points."},
+        {ConsoleMessageType::Warning, "Check the input."},
+        {ConsoleMessageType::Error, "Cook failed"}};
     EXPECT_EQ(contents(log), expected);
-    for (const ZV_ConsoleMessage& record : recordsAfter(log, 0)) {
+    for (const ConsoleMessageInfo& record : recordsAfter(log, 0)) {
         EXPECT_EQ(record.nodeId, 9);
     }
 }
@@ -293,7 +295,7 @@ TEST(ConsoleLog, ConcurrentAddsGetDistinctConsecutiveIds) {
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&log, &ids, t] {
             for (int i = 0; i < kPerThread; ++i) {
-                ids[t].push_back(log.add(ZV_CONSOLEMSG_INFO, t, 0.0, std::to_string(t)));
+                ids[t].push_back(log.add(ConsoleMessageType::Info, t, 0.0, std::to_string(t)));
                 log.countAfter(0);
             }
         });
@@ -346,9 +348,9 @@ TEST_P(ConsoleEchoTest, EchoesWithTypePrefixWhenEnabled) {
     const bool enabled = value && !value->empty() && *value != "0";
     ConsoleLog log;
     testing::internal::CaptureStdout();
-    log.add(ZV_CONSOLEMSG_INFO, 1, 0.0, "plain");
-    log.add(ZV_CONSOLEMSG_WARNING, 1, 0.0, "careful");
-    log.add(ZV_CONSOLEMSG_ERROR, 1, 0.0, "broken");
+    log.add(ConsoleMessageType::Info, 1, 0.0, "plain");
+    log.add(ConsoleMessageType::Warning, 1, 0.0, "careful");
+    log.add(ConsoleMessageType::Error, 1, 0.0, "broken");
     const std::string echoed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(echoed, enabled ? "plain\nWarning: careful\nError: broken\n" : "");
     EXPECT_EQ(log.countAfter(0), 3);

@@ -22,7 +22,7 @@ std::string graph(const std::string& nodes, const std::string& extra = "") {
 
 class GraphReaderTest : public GraphTest {
 protected:
-    int load(const std::string& text, bool cook = false) { return loadGraph(session, text, cook); }
+    Result load(const std::string& text, bool cook = false) { return loadGraph(session, text, cook); }
 
     int32_t idOf(const char* path) {
         std::lock_guard lock(session.nodeTableMutex());
@@ -43,23 +43,23 @@ TEST_F(GraphReaderTest, SavedNetworkLoadsBackToTheSameDocument) {
     pre.m[13] = -4.25;
     node<ObjectNode>(geo1).setPreTransform(pre);
     const int32_t geo2 = geo("geo2");
-    ASSERT_EQ(session.setNodeFlag(geo2, ZV_NODEFLAGS_DISPLAY, false), 0);
+    ASSERT_EQ(session.setNodeFlag(geo2, kFlagDisplay, false), Result::Success);
     ASSERT_TRUE(session.channels().setExpression(session.getNode(geo2), &parm(geo2, "scale"), 0,
                                                  "ch(\"../geo1/tx\") + 1", nullptr));
     const int32_t a = create(geo1, "subnet", "a");
     const int32_t b = create(geo1, "subnet", "b");
     const int32_t inner = create(a, "subnet", "inner");
-    ASSERT_TRUE(session.connectInput(b, 1, a, 0));
-    ASSERT_EQ(session.setNodeFlag(b, ZV_NODEFLAGS_DISPLAY, true), 0);
+    ASSERT_EQ(session.connectInput(b, 1, a, 0), Result::Success);
+    ASSERT_EQ(session.setNodeFlag(b, kFlagDisplay, true), Result::Success);
     const SubnetInput* second = node<SopSubnet>(a).innerInput(1);
     int32_t aInput = -1;
     {
         std::lock_guard lock(session.nodeTableMutex());
         aInput = session.nodeIdLocked(second);
     }
-    ASSERT_TRUE(session.connectInput(inner, 0, aInput, 0));
-    const ZV_TimelineOptions timeline{30, 1, 9.5};
-    ASSERT_TRUE(session.setTimelineOptions(&timeline));
+    ASSERT_EQ(session.connectInput(inner, 0, aInput, 0), Result::Success);
+    const TimelineOptions timeline{30, 1, 9.5};
+    ASSERT_EQ(session.setTimelineOptions(&timeline), Result::Success);
     session.setTime(1.25);
     const std::string saved = document();
     ASSERT_NE(saved.find(R"("inputs": [{"input": 0, "from": "/obj/geo1/a/2", "output": 0}])"),
@@ -69,8 +69,8 @@ TEST_F(GraphReaderTest, SavedNetworkLoadsBackToTheSameDocument) {
 
     Session other(8);
     int32_t stale = -1;
-    ASSERT_EQ(other.createNode(0, "geo", "stale", false, &stale), 0);
-    ASSERT_EQ(loadGraph(other, saved, false), 0);
+    ASSERT_EQ(other.createNode(0, "geo", "stale", false, &stale), Result::Success);
+    ASSERT_EQ(loadGraph(other, saved, false), Result::Success);
     EXPECT_EQ(message(other), "Graph loaded");
     EXPECT_EQ(document(other), saved);
     EXPECT_EQ(other.getNode(stale), nullptr);
@@ -79,7 +79,7 @@ TEST_F(GraphReaderTest, SavedNetworkLoadsBackToTheSameDocument) {
 
 TEST_F(GraphReaderTest, EmptyNodeListClearsTheNetwork) {
     geo("geo1");
-    ASSERT_EQ(load(kEmptyGraph), 0);
+    ASSERT_EQ(load(kEmptyGraph), Result::Success);
     EXPECT_EQ(message(), "Graph loaded");
     EXPECT_EQ(document(), kEmptyGraph);
 }
@@ -126,11 +126,11 @@ TEST_F(GraphReaderTest, RefusedDocumentsLeaveTheSessionAlone) {
          "Invalid geometry of /obj/a/b: geometry must be an object."},
     };
     const int32_t kept = geo("kept");
-    const ZV_TimelineOptions timeline{25, 0, 2};
-    ASSERT_TRUE(session.setTimelineOptions(&timeline));
+    const TimelineOptions timeline{25, 0, 2};
+    ASSERT_EQ(session.setTimelineOptions(&timeline), Result::Success);
     const std::string before = document();
     for (const Case& c : cases) {
-        EXPECT_EQ(load(c.text), 1) << c.text;
+        EXPECT_EQ(load(c.text), Result::Failure) << c.text;
         EXPECT_EQ(message(), c.message) << c.text;
         EXPECT_NE(session.getNode(kept), nullptr);
         EXPECT_EQ(document(), before) << c.text;
@@ -144,7 +144,7 @@ TEST_F(GraphReaderTest, ProblemsWhileBuildingBecomeWarnings) {
         R"({"keys": [{"t": 0, "v": 1}, {"t": 1}]}, {"keys": [{"t": 0, "v": 1, "fn": "wobble"}]}], "t": {"keys": [7]}}}, )"
         R"({"path": "/obj/nope", "type": "nosuchtype"}, )"
         R"({"path": "/obj/g/s", "type": "subnet", "inputs": [{"input": 0, "from": "/obj/elsewhere"}]})");
-    ASSERT_EQ(load(text), 0);
+    ASSERT_EQ(load(text), Result::Success);
     EXPECT_EQ(
         message(),
         "Graph loaded with warnings: Missing parent for /obj/missing/a. Geometry of /obj/g needs a SOP. "
@@ -161,7 +161,7 @@ TEST_F(GraphReaderTest, KeysExpressionsAndEditableInputAreApplied) {
         R"({"t": 1, "v": 10, "fn": "linear"}]}, {"expr": "ch(\"../h/tz\") * 2"}]}}, )"
         R"({"path": "/obj/h", "type": "geo", "parms": {"t": [0, 0, 1.5]}}, )"
         R"({"path": "/obj/g/box1", "type": "box", "input": true})");
-    ASSERT_EQ(load(text), 0);
+    ASSERT_EQ(load(text), Result::Success);
     EXPECT_EQ(message(), "Graph loaded");
     EXPECT_FALSE(session.graphLoading());
     const int32_t g = idOf("/obj/g");
@@ -175,7 +175,7 @@ TEST_F(GraphReaderTest, KeysExpressionsAndEditableInputAreApplied) {
     const std::string saved = document();
     ASSERT_NE(saved.find("{\"keys\": ["), std::string::npos) << saved;
     Session other(2);
-    ASSERT_EQ(loadGraph(other, saved, false), 0);
+    ASSERT_EQ(loadGraph(other, saved, false), Result::Success);
     EXPECT_EQ(document(other), saved);
 }
 
@@ -193,7 +193,7 @@ TEST_F(GraphReaderTest, SetGeometryRoundTripsAndCooksAsTheNodeOutput) {
     ASSERT_NE(saved.find("\"geometry\": {"), std::string::npos);
 
     Session other(2);
-    ASSERT_EQ(loadGraph(other, saved, false), 0);
+    ASSERT_EQ(loadGraph(other, saved, false), Result::Success);
     EXPECT_EQ(message(other), "Graph loaded");
     EXPECT_EQ(document(other), saved);
     int32_t loaded = -1;
@@ -214,33 +214,33 @@ TEST_F(GraphReaderTest, SetGeometryRoundTripsAndCooksAsTheNodeOutput) {
 }
 
 TEST_F(GraphReaderTest, GeometryOnAnObjectIsDroppedWithAWarning) {
-    ASSERT_EQ(load(graph(R"({"path": "/obj/g", "type": "geo", "geometry": {}})")), 0);
+    ASSERT_EQ(load(graph(R"({"path": "/obj/g", "type": "geo", "geometry": {}})")), Result::Success);
     EXPECT_EQ(message(), "Graph loaded with warnings: Geometry of /obj/g needs a SOP. ");
     EXPECT_GT(idOf("/obj/g"), 0);
 }
 
 TEST_F(GraphReaderTest, SpareParametersAreAddedBeforeTheirValues) {
     const int32_t g = geo("g");
-    ZV_SpareParmTemplate spare{};
-    spare.type = ZV_PARMTYPE_FLOAT;
+    SpareParmTemplate spare{};
+    spare.type = kSpareFloat;
     spare.name = "amount";
     spare.size = 2;
     spare.defaults[0] = 0.5;
     int32_t index = -1;
-    ASSERT_EQ(session.addSpareParm(g, spare, -1, &index), 0);
+    ASSERT_EQ(session.addSpareParm(g, spare, -1, &index), Result::Success);
     session.getNode(g)->parms().parmAt(index)->setNumeric(1, 4.25);
     const std::string saved = document();
     ASSERT_NE(saved.find("\"amount\""), std::string::npos) << saved;
 
     Session other(2);
-    ASSERT_EQ(loadGraph(other, saved, false), 0);
+    ASSERT_EQ(loadGraph(other, saved, false), Result::Success);
     EXPECT_EQ(message(other), "Graph loaded");
     EXPECT_EQ(document(other), saved);
 
     ASSERT_EQ(
         load(graph(R"({"path": "/obj/h", "type": "geo", "spare": [{"type": "float", "name": "bad name"}, )"
                    R"({"type": "int", "name": "count"}], "parms": {"count": 3}})")),
-        0);
+        Result::Success);
     EXPECT_EQ(message(),
               "Graph loaded with warnings: Cannot add spare parameter bad name to /obj/h: "
               "Invalid parameter name. ");
@@ -272,7 +272,7 @@ TEST_F(GraphReaderTest, ValuesAreConvertedByParameterType) {
     for (const Case& c : cases) {
         const std::string text = graph(std::string(R"({"path": "/obj/g", "type": "geo", "parms": {")") +
                                        c.parm + "\": " + c.value + "}}");
-        ASSERT_EQ(load(text), 0) << text;
+        ASSERT_EQ(load(text), Result::Success) << text;
         const int32_t g = idOf("/obj/g");
         ASSERT_GT(g, 0);
         EXPECT_EQ(parm(g, c.parm).values[static_cast<size_t>(c.component)], c.expected)
@@ -280,16 +280,16 @@ TEST_F(GraphReaderTest, ValuesAreConvertedByParameterType) {
     }
     ASSERT_EQ(
         load(graph(R"({"path": "/obj/g", "type": "geo", "parms": {"constraints_path": "x\ty", "t": "s"}})")),
-        0);
+        Result::Success);
     EXPECT_EQ(parm(idOf("/obj/g"), "constraints_path").getString(0), "x\ty");
 }
 
 TEST_F(GraphReaderTest, TimelineMembersAreOptional) {
-    const ZV_TimelineOptions timeline{25, 1, 2};
-    ASSERT_TRUE(session.setTimelineOptions(&timeline));
+    const TimelineOptions timeline{25, 1, 2};
+    ASSERT_EQ(session.setTimelineOptions(&timeline), Result::Success);
     ASSERT_EQ(load(graph("", R"("timeline": {"fps": 30, "start": "x"}, "time": 0.5, "ui": {"camera": 1}, )")),
-              0);
-    ZV_TimelineOptions now{};
+              Result::Success);
+    TimelineOptions now{};
     session.getTimelineOptions(&now);
     EXPECT_EQ(now.fps, 30);
     EXPECT_EQ(now.startTime, 1);
@@ -300,7 +300,7 @@ TEST_F(GraphReaderTest, TimelineMembersAreOptional) {
 TEST_F(GraphReaderTest, FirstMemberWinsAndByteOrderMarkIsSkipped) {
     const std::string text =
         "\xEF\xBB\xBF" + graph(R"({"path": "/obj/first", "path": "/obj/second", "type": "geo"})");
-    ASSERT_EQ(load(text), 0);
+    ASSERT_EQ(load(text), Result::Success);
     EXPECT_GT(idOf("/obj/first"), 0);
     EXPECT_EQ(idOf("/obj/second"), -1);
 }
@@ -310,7 +310,7 @@ TEST_F(GraphReaderTest, SubnetInputsResolveAndDuplicatePathsTakeTheLastNode) {
         graph(R"({"path": "/obj/g", "type": "geo"}, {"path": "/obj/g/s", "type": "subnet"}, )"
               R"({"path": "/obj/g/s", "type": "subnet"}, {"path": "/obj/g/s/in", "type": "subnet", )"
               R"("inputs": [{"input": 0, "from": "/obj/g/s/1"}]})");
-    ASSERT_EQ(load(text), 0);
+    ASSERT_EQ(load(text), Result::Success);
     const std::string saved = document();
     EXPECT_NE(
         saved.find(
@@ -322,11 +322,11 @@ TEST_F(GraphReaderTest, SubnetInputsResolveAndDuplicatePathsTakeTheLastNode) {
 TEST_F(GraphReaderTest, CookFlagQueuesEveryCreatedNode) {
     const std::string text =
         graph(R"({"path": "/obj/g", "type": "geo"}, {"path": "/obj/g/s", "type": "subnet"})");
-    ASSERT_EQ(load(text, false), 0);
+    ASSERT_EQ(load(text, false), Result::Success);
     EXPECT_EQ(session.cookState(idOf("/obj/g/s")), 0);
-    ASSERT_EQ(load(text, true), 0);
+    ASSERT_EQ(load(text, true), Result::Success);
     const int32_t s = idOf("/obj/g/s");
-    EXPECT_TRUE(session.waitCook(s, 20000));
+    EXPECT_EQ(session.waitCook(s, 20000), Result::Success);
     EXPECT_EQ(session.cookState(s), 3);
 }
 
@@ -346,14 +346,14 @@ TEST_F(GraphReaderTest, FilesLoadLikeTexts) {
     { std::ofstream(path, std::ios::binary) << text; }
     geo("before");
     session.setLastApiMessage("untouched");
-    EXPECT_EQ(loadGraphFile(session, (path.string() + ".missing").c_str(), false), 1);
+    EXPECT_EQ(loadGraphFile(session, (path.string() + ".missing").c_str(), false), Result::Failure);
     EXPECT_EQ(message(), "untouched");
     EXPECT_GT(idOf("/obj/before"), 0);
-    EXPECT_EQ(loadGraphFile(session, "", false), 6);
-    EXPECT_EQ(loadGraphFile(session, nullptr, false), 6);
-    ASSERT_EQ(loadGraphFile(session, path.c_str(), false), 0);
+    EXPECT_EQ(loadGraphFile(session, "", false), Result::InvalidArgument);
+    EXPECT_EQ(loadGraphFile(session, nullptr, false), Result::InvalidArgument);
+    ASSERT_EQ(loadGraphFile(session, path.c_str(), false), Result::Success);
     const std::string fromFile = document();
-    ASSERT_EQ(load(text), 0);
+    ASSERT_EQ(load(text), Result::Success);
     EXPECT_EQ(document(), fromFile);
     EXPECT_GT(idOf("/obj/g1099"), 0);
     std::filesystem::remove(path);

@@ -14,13 +14,13 @@ class GraphTest : public SessionTest {
 protected:
     static std::string document(Session& s) {
         TrackedString out("left over");
-        EXPECT_EQ(saveGraph(s, out), 0);
+        EXPECT_EQ(saveGraph(s, out), Result::Success);
         return std::string(out);
     }
     std::string document() { return document(session); }
 
     static std::string message(Session& s) {
-        return std::string(s.composeStatusString(ZV_STATUSTYPE_CALL_RESULT, 0));
+        return std::string(s.composeStatusString(kStatusCallResult, 0));
     }
     std::string message() { return message(session); }
 

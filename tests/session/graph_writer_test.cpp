@@ -43,9 +43,9 @@ protected:
         subnet1 = create(geo1, "subnet", "subnet1");
         subnet2 = create(geo1, "subnet", "subnet2");
         subnet3 = create(subnet1, "subnet", "subnet3");
-        ASSERT_EQ(session.setNodeFlag(subnet1, ZV_NODEFLAGS_DISPLAY, true), 0);
-        ASSERT_EQ(session.setNodeFlag(subnet2, ZV_NODEFLAGS_RENDER, true), 0);
-        ASSERT_TRUE(session.connectInput(subnet2, 0, subnet1, 0));
+        ASSERT_EQ(session.setNodeFlag(subnet1, kFlagDisplay, true), Result::Success);
+        ASSERT_EQ(session.setNodeFlag(subnet2, kFlagRender, true), Result::Success);
+        ASSERT_EQ(session.connectInput(subnet2, 0, subnet1, 0), Result::Success);
         const SubnetInput* input = node<SopSubnet>(subnet1).innerInput(0);
         ASSERT_NE(input, nullptr);
         int32_t inner = -1;
@@ -54,7 +54,7 @@ protected:
             inner = session.nodeIdLocked(input);
         }
         innerName = std::string(session.getNode(inner)->name());
-        ASSERT_TRUE(session.connectInput(subnet3, 0, inner, 0));
+        ASSERT_EQ(session.connectInput(subnet3, 0, inner, 0), Result::Success);
     }
 
     int32_t geo1 = -1, subnet1 = -1, subnet2 = -1, subnet3 = -1;
@@ -67,8 +67,8 @@ TEST_F(GraphWriterTest, EmptySessionGivesTheFixedDocument) {
 }
 
 TEST_F(GraphWriterTest, HeaderCarriesTimeAndTimeline) {
-    const ZV_TimelineOptions timeline{24, 1e15, 0.1};
-    ASSERT_TRUE(session.setTimelineOptions(&timeline));
+    const TimelineOptions timeline{24, 1e15, 0.1};
+    ASSERT_EQ(session.setTimelineOptions(&timeline), Result::Success);
     session.setTime(2.5);
     EXPECT_EQ(document(),
               "{\n  \"format\": \"zorvan.graph\",\n  \"version\": 1,\n  \"time\": 2.5,\n"
@@ -103,7 +103,7 @@ TEST_F(GraphWriterTest, ObjectFlagsAndNearIdentityPreTransform) {
     math::Mat4 nearly;
     nearly.m[3] = 1e-13;
     node<ObjectNode>(g).setPreTransform(nearly);
-    ASSERT_EQ(session.setNodeFlag(g, ZV_NODEFLAGS_DISPLAY, false), 0);
+    ASSERT_EQ(session.setNodeFlag(g, kFlagDisplay, false), Result::Success);
     EXPECT_NE(
         document().find(R"({"path": "/obj/g", "type": "geo", "parms": {}, "flags": {"display": false}})"),
         std::string::npos)
@@ -186,8 +186,8 @@ TEST_F(GraphWriterTest, SpareParameterDefinitions) {
 
 TEST_F(GraphWriterTest, DecimalCommaLocaleChangesNoByte) {
     buildNetwork();
-    const ZV_TimelineOptions timeline{29.97, 0.5, 10.25};
-    ASSERT_TRUE(session.setTimelineOptions(&timeline));
+    const TimelineOptions timeline{29.97, 0.5, 10.25};
+    ASSERT_EQ(session.setTimelineOptions(&timeline), Result::Success);
     const std::string expected = document();
     ASSERT_NE(expected.find("\"fps\": 29.969999999999999"), std::string::npos) << expected;
     zv::testing::ScopedCommaLocale locale;
@@ -225,15 +225,15 @@ TEST_F(GraphFileTest, SaveWritesTheDocumentAndReplacesAnOldFile) {
     const std::filesystem::path target = dir / "scene.zvg";
     { std::ofstream(target) << "old contents that are longer than nothing"; }
     geo("geo1");
-    ASSERT_EQ(saveGraphFile(session, target.c_str()), 0);
+    ASSERT_EQ(saveGraphFile(session, target.c_str()), Result::Success);
     EXPECT_EQ(read(target), document());
     EXPECT_EQ(entries(), 1u);
 }
 
 TEST_F(GraphFileTest, BadPathsAreRefused) {
-    EXPECT_EQ(saveGraphFile(session, nullptr), 6);
-    EXPECT_EQ(saveGraphFile(session, ""), 6);
-    EXPECT_EQ(saveGraphFile(session, (dir / "missing" / "scene.zvg").c_str()), 1);
+    EXPECT_EQ(saveGraphFile(session, nullptr), Result::InvalidArgument);
+    EXPECT_EQ(saveGraphFile(session, ""), Result::InvalidArgument);
+    EXPECT_EQ(saveGraphFile(session, (dir / "missing" / "scene.zvg").c_str()), Result::Failure);
 }
 
 TEST_F(GraphFileTest, FailedWriteKeepsThePreviousFile) {
@@ -252,10 +252,10 @@ TEST_F(GraphFileTest, FailedWriteKeepsThePreviousFile) {
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
     const rlimit small{64, limit.rlim_max};
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = saveGraphFile(session, target.c_str());
+    const Result result = saveGraphFile(session, target.c_str());
     setrlimit(RLIMIT_FSIZE, &limit);
     sigaction(SIGXFSZ, &saved, nullptr);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, Result::Failure);
     EXPECT_EQ(read(target), previous);
     EXPECT_EQ(entries(), 1u) << "the temporary file was left behind";
 }
@@ -268,9 +268,9 @@ TEST_F(GraphFileTest, UnwritableDirectoryKeepsThePreviousFile) {
     { std::ofstream(target) << "previous"; }
     std::filesystem::permissions(dir,
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-    const int result = saveGraphFile(session, target.c_str());
+    const Result result = saveGraphFile(session, target.c_str());
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, Result::Failure);
     EXPECT_EQ(read(target), "previous");
 }
 

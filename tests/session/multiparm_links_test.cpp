@@ -39,7 +39,7 @@ TEST(ReferencePrefix, IsThePathUpToItsLastSlash) {
 TEST_F(MultiparmSessionTest, LinkedInstancesReadTheMatchingInstance) {
     const int32_t grid = multi("grid1");
     const int32_t b = multi("b");
-    ASSERT_EQ(session.setMultiparmCount(grid, index(grid, "n"), 3), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setMultiparmCount(grid, index(grid, "n"), 3), Result::Success);
     parm(grid, "p2").setNumeric(1, 4.5);
 
     // "wide" has one child of five floats; it follows "n", whose first child has three.
@@ -64,17 +64,17 @@ TEST_F(MultiparmSessionTest, LinkedInstancesReadTheMatchingInstance) {
     }
 
     // Counts follow the referenced multiparm; new instances are linked too.
-    ASSERT_EQ(session.setMultiparmCount(grid, index(grid, "n"), 4), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setMultiparmCount(grid, index(grid, "n"), 4), Result::Success);
     EXPECT_EQ(count(b, "m"), 4);
     EXPECT_EQ(expression(b, "v4", 0), "ch(\"../grid1/p4x\")");
-    ASSERT_EQ(session.removeMultiparmInstance(grid, index(grid, "n"), 1), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.removeMultiparmInstance(grid, index(grid, "n"), 1), Result::Success);
     EXPECT_EQ(count(b, "m"), 3);
 }
 
 TEST_F(MultiparmSessionTest, ScalarChildIsReadByEveryComponent) {
     const int32_t a = multi("a");
     const int32_t b = multi("b");
-    ASSERT_EQ(session.setMultiparmCount(a, index(a, "m"), 2), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setMultiparmCount(a, index(a, "m"), 2), Result::Success);
     setExpression(b, "n", "ch(\"../a/m\")");
     session.syncLinkedMultiparms();
     ASSERT_EQ(count(b, "n"), 2);
@@ -87,7 +87,7 @@ TEST_F(MultiparmSessionTest, ScalarChildIsReadByEveryComponent) {
 TEST_F(MultiparmSessionTest, ComponentsBeyondWAreNotLinked) {
     const int32_t a = multi("a");
     const int32_t b = multi("b");
-    ASSERT_EQ(session.setMultiparmCount(a, index(a, "wide"), 1), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setMultiparmCount(a, index(a, "wide"), 1), Result::Success);
     setExpression(b, "wide", "ch(\"../a/wide\")");
     session.syncLinkedMultiparms();
     ASSERT_EQ(count(b, "wide"), 1);
@@ -98,7 +98,7 @@ TEST_F(MultiparmSessionTest, ComponentsBeyondWAreNotLinked) {
 TEST_F(MultiparmSessionTest, WhatIsNotALinkOnlyDrivesTheCount) {
     const int32_t a = multi("a");
     const int32_t b = multi("b");
-    ASSERT_EQ(session.setMultiparmCount(a, index(a, "strs"), 2), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setMultiparmCount(a, index(a, "strs"), 2), Result::Success);
     struct Case {
         const char* multiparm;
         const char* expression;
@@ -121,8 +121,8 @@ TEST_F(MultiparmSessionTest, WhatIsNotALinkOnlyDrivesTheCount) {
 TEST_F(MultiparmSessionTest, LinkingStartsAtTheGivenPosition) {
     const int32_t a = multi("a");
     const int32_t b = multi("b");
-    ASSERT_EQ(session.setMultiparmCount(a, index(a, "m"), 3), ZV_RESULT_SUCCESS);
-    ASSERT_EQ(session.setMultiparmCount(b, index(b, "m"), 3), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setMultiparmCount(a, index(a, "m"), 3), Result::Success);
+    ASSERT_EQ(session.setMultiparmCount(b, index(b, "m"), 3), Result::Success);
     setExpression(b, "m", "ch(\"../a/m\")");
     NodeBase* node = session.getNode(b);
     session.linkMultiparmInstances(node, index(b, "m"), 2);
@@ -146,7 +146,7 @@ TEST_F(MultiparmSessionTest, AChainSettlesInOneSync) {
     const int32_t b = multi("b");
     const int32_t c = multi("c");
     const int32_t d = multi("d");
-    ASSERT_EQ(session.setMultiparmCount(a, index(a, "n"), 3), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setMultiparmCount(a, index(a, "n"), 3), Result::Success);
     setExpression(d, "n", "ch(\"../c/n\")");
     setExpression(c, "n", "ch(\"../b/n\")");
     setExpression(b, "n", "ch(\"../a/n\")");
@@ -211,7 +211,7 @@ TEST_P(Resync, CountFollows) {
     const ResyncCase& c = GetParam();
     const int32_t a = multi("x");
     const int32_t b = multi("b");
-    ASSERT_EQ(session.setMultiparmCount(a, index(a, "n"), 3), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setMultiparmCount(a, index(a, "n"), 3), Result::Success);
     setExpression(b, "m", c.countExpression);
     c.change(session, a, b);
     EXPECT_EQ(count(b, "m"), c.count);
@@ -226,20 +226,20 @@ INSTANTIATE_TEST_SUITE_P(
                     ResyncCase{"time", "$F", [](Session& s, int32_t, int32_t) { s.setTime(5.0 / 60.0); }, 6},
                     ResyncCase{"timeline", "$FEND",
                                [](Session& s, int32_t, int32_t) {
-                                   const ZV_TimelineOptions options{10.0, 0.0, 0.7};
+                                   const TimelineOptions options{10.0, 0.0, 0.7};
                                    s.setTimelineOptions(&options);
                                },
                                8},
                     ResyncCase{"rename", "ch(\"../a/n\")",
                                [](Session& s, int32_t a, int32_t) {
-                                   ASSERT_EQ(s.renameNode(a, "a"), ZV_RESULT_SUCCESS);
+                                   ASSERT_EQ(s.renameNode(a, "a"), Result::Success);
                                },
                                3},
                     ResyncCase{"delete", "ch(\"../x/n\")",
                                [](Session& s, int32_t a, int32_t b) {
                                    s.syncLinkedMultiparms();
                                    ASSERT_NE(s.getNode(b)->findParm("v3"), nullptr);
-                                   ASSERT_TRUE(s.deleteNode(a));
+                                   ASSERT_EQ(s.deleteNode(a), Result::Success);
                                },
                                0}),
     [](const testing::TestParamInfo<ResyncCase>& info) { return std::string(info.param.what); });

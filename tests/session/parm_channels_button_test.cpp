@@ -11,7 +11,7 @@ protected:
         ParmChannelsTest::SetUp();
         source = sop(geo1, "source");
         node<TestSop>(source).addedPoints = 3;
-        ASSERT_TRUE(session.connectInput(op, 0, source, 0));
+        ASSERT_EQ(session.connectInput(op, 0, source, 0), Result::Success);
     }
 
     int32_t source = -1;
@@ -38,7 +38,7 @@ TEST_F(PressButtonTest, ReferencesToParametersTheActionAddsResolve) {
     const int32_t reader = sop(geo1, "reader", kChannelsSopType);
     ASSERT_EQ(
         session.setParmExpression(reader, index(reader, "f"), 0, "ch(\"../op/added\") + 1", nullptr, true),
-        ZV_RESULT_SUCCESS);
+        Result::Success);
     EXPECT_EQ(parm(reader, "f").evalNumeric(0), 1.0);
     node<ChannelsSop>(op).addOnPress = true;
     session.pressButton(op, "press");
@@ -52,7 +52,7 @@ TEST_F(PressButtonTest, TransformPivotMovesToTheInputCentre) {
     for (int32_t c = 0; c < 3; ++c) {
         centre.setNumeric(c, c + 1.0);
     }
-    ASSERT_TRUE(session.connectInput(xform, 0, box, 0));
+    ASSERT_EQ(session.connectInput(xform, 0, box, 0), Result::Success);
     session.pressButton(xform, "movepivot");
     for (int32_t c = 0; c < 3; ++c) {
         EXPECT_FLOAT_EQ(static_cast<float>(parm(xform, "p").evalNumeric(c)), c + 1.0f);

@@ -7,30 +7,28 @@ namespace {
 
 class ParmExpressionTest : public ParmChannelsTest {
 protected:
-    int set(int32_t id, const char* name, int32_t c, const char* text, TrackedString* error = nullptr) {
+    Result set(int32_t id, const char* name, int32_t c, const char* text, TrackedString* error = nullptr) {
         return session.setParmExpression(id, index(id, name), c, text, error, true);
     }
-    std::string callResult() {
-        return std::string(session.composeStatusString(ZV_STATUSTYPE_CALL_RESULT, 0));
-    }
+    std::string callResult() { return std::string(session.composeStatusString(kStatusCallResult, 0)); }
 };
 
 TEST_F(ParmExpressionTest, ExpressionDrivesTheComponent) {
     const int32_t box = create(geo1, "box", "box1");
     session.setTime(1.0);
-    EXPECT_EQ(set(box, "size", 1, "$F * 2", nullptr), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(set(box, "size", 1, "$F * 2", nullptr), Result::Success);
     EXPECT_EQ(expression(box, "size", 1), "$F * 2");
     EXPECT_EQ(expression(box, "size", 0), "");
     EXPECT_EQ(parm(box, "size").evalNumeric(1), 122.0);
     EXPECT_TRUE(session.isNodeDirty(box));
 
     // A reference to another node's parameter.
-    EXPECT_EQ(set(op, "f", 2, "ch(\"../box1/sizey\") + 1"), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(set(op, "f", 2, "ch(\"../box1/sizey\") + 1"), Result::Success);
     EXPECT_EQ(parm(op, "f").evalNumeric(2), 123.0);
     // Also on integer, button and multiparm components.
-    EXPECT_EQ(set(op, "n", 0, "7.9"), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(set(op, "n", 0, "7.9"), Result::Success);
     EXPECT_EQ(parm(op, "n").evalNumeric(0), 7.0);
-    EXPECT_EQ(set(op, "press", 0, "1"), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(set(op, "press", 0, "1"), Result::Success);
 }
 
 TEST_F(ParmExpressionTest, BadArgumentsAreRefusedBeforeAnyChange) {
@@ -38,19 +36,19 @@ TEST_F(ParmExpressionTest, BadArgumentsAreRefusedBeforeAnyChange) {
     const int32_t f = index(op, "f");
     const int32_t count = session.getNode(op)->parms().count();
     const int32_t deleted = sop(geo1, "gone", kChannelsSopType);
-    ASSERT_TRUE(session.deleteNode(deleted));
+    ASSERT_EQ(session.deleteNode(deleted), Result::Success);
     struct Case {
         int32_t id;
         int32_t index;
         int32_t component;
         const char* text;
-        int result;
+        Result result;
     } cases[] = {
-        {9999, f, 0, "1", ZV_RESULT_INVALID_NODE},       {deleted, f, 0, "1", ZV_RESULT_INVALID_NODE},
-        {op, -1, 0, "1", ZV_RESULT_INVALID_ARGUMENT},    {op, count, 0, "1", ZV_RESULT_INVALID_ARGUMENT},
-        {op, f, -1, "1", ZV_RESULT_INVALID_ARGUMENT},    {op, f, 3, "1", ZV_RESULT_INVALID_ARGUMENT},
-        {op, f, 0, nullptr, ZV_RESULT_INVALID_ARGUMENT}, {0, 0, 0, "1", ZV_RESULT_INVALID_ARGUMENT},
-        {-4, 0, 0, "1", ZV_RESULT_INVALID_ARGUMENT},
+        {9999, f, 0, "1", Result::InvalidNode},       {deleted, f, 0, "1", Result::InvalidNode},
+        {op, -1, 0, "1", Result::InvalidArgument},    {op, count, 0, "1", Result::InvalidArgument},
+        {op, f, -1, "1", Result::InvalidArgument},    {op, f, 3, "1", Result::InvalidArgument},
+        {op, f, 0, nullptr, Result::InvalidArgument}, {0, 0, 0, "1", Result::InvalidArgument},
+        {-4, 0, 0, "1", Result::InvalidArgument},
     };
     for (const Case& c : cases) {
         TrackedString error("kept");
@@ -63,7 +61,7 @@ TEST_F(ParmExpressionTest, BadArgumentsAreRefusedBeforeAnyChange) {
 }
 
 TEST_F(ParmExpressionTest, RefusedExpressionsSayWhy) {
-    ASSERT_EQ(set(op, "f", 0, "5"), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(set(op, "f", 0, "5"), Result::Success);
     struct Case {
         const char* name;
         const char* text;
@@ -76,24 +74,23 @@ TEST_F(ParmExpressionTest, RefusedExpressionsSayWhy) {
     };
     for (const Case& c : cases) {
         TrackedString error;
-        EXPECT_EQ(set(op, c.name, 0, c.text, &error), ZV_RESULT_EXPRESSION_REJECTED) << c.text;
+        EXPECT_EQ(set(op, c.name, 0, c.text, &error), Result::ExpressionRejected) << c.text;
         if (c.error) {
             EXPECT_EQ(error, c.error);
         } else {
             EXPECT_FALSE(error.empty());
         }
-        EXPECT_EQ(set(op, c.name, 0, c.text, nullptr), ZV_RESULT_EXPRESSION_REJECTED)
-            << "without an error text";
+        EXPECT_EQ(set(op, c.name, 0, c.text, nullptr), Result::ExpressionRejected) << "without an error text";
     }
     EXPECT_EQ(expression(op, "f", 0), "5");
     EXPECT_EQ(parm(op, "label").getString(0), "text");
 }
 
 TEST_F(ParmExpressionTest, ReadingExpressions) {
-    ASSERT_EQ(session.setParmKey(op, index(op, "f"), 0, key(0.0, 1.0)), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setParmKey(op, index(op, "f"), 0, key(0.0, 1.0)), Result::Success);
     EXPECT_EQ(expression(op, "f", 0), "") << "a keyed component has no expression";
-    ASSERT_EQ(set(op, "f", 1, "$T"), ZV_RESULT_SUCCESS);
-    EXPECT_EQ(session.parmExpression(op, "f", 1, nullptr, nullptr), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(set(op, "f", 1, "$T"), Result::Success);
+    EXPECT_EQ(session.parmExpression(op, "f", 1, nullptr, nullptr), Result::Success);
 
     bool has = true;
     TrackedString text("left over");
@@ -101,12 +98,12 @@ TEST_F(ParmExpressionTest, ReadingExpressions) {
         int32_t id;
         const char* name;
         int32_t component;
-        int result;
-    } cases[] = {{9999, "f", 0, ZV_RESULT_INVALID_NODE},
-                 {op, nullptr, 0, ZV_RESULT_INVALID_ARGUMENT},
-                 {op, "nothing", 0, ZV_RESULT_INVALID_ARGUMENT},
-                 {op, "f", 3, ZV_RESULT_INVALID_ARGUMENT},
-                 {op, "f", -1, ZV_RESULT_INVALID_ARGUMENT}};
+        Result result;
+    } cases[] = {{9999, "f", 0, Result::InvalidNode},
+                 {op, nullptr, 0, Result::InvalidArgument},
+                 {op, "nothing", 0, Result::InvalidArgument},
+                 {op, "f", 3, Result::InvalidArgument},
+                 {op, "f", -1, Result::InvalidArgument}};
     for (const Case& c : cases) {
         EXPECT_EQ(session.parmExpression(c.id, c.name, c.component, &has, &text), c.result);
     }
@@ -117,23 +114,23 @@ TEST_F(ParmExpressionTest, ReadingExpressions) {
 TEST_F(ParmExpressionTest, RemovingAnExpressionOrKeysFreezesTheValue) {
     const int32_t n = index(op, "n");
     session.setTime(0.5);
-    ASSERT_EQ(set(op, "n", 0, "$T * 9"), ZV_RESULT_SUCCESS);
-    EXPECT_EQ(session.removeParmExpression(op, n, 0), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(set(op, "n", 0, "$T * 9"), Result::Success);
+    EXPECT_EQ(session.removeParmExpression(op, n, 0), Result::Success);
     EXPECT_EQ(expression(op, "n", 0), "");
     EXPECT_EQ(parm(op, "n").values[0], 4.0) << "4.5 truncated";
 
     ASSERT_EQ(session.setParmKeys(op, index(op, "f"), 1, ch::KeyList{key(0.0, 0.0), key(1.0, 10.0)}, false),
-              ZV_RESULT_SUCCESS);
-    EXPECT_EQ(session.removeParmExpression(op, index(op, "f"), 1), ZV_RESULT_SUCCESS);
+              Result::Success);
+    EXPECT_EQ(session.removeParmExpression(op, index(op, "f"), 1), Result::Success);
     EXPECT_TRUE(keys(op, "f", 1).empty());
     EXPECT_EQ(parm(op, "f").values[1], 5.0);
     EXPECT_EQ(session.channels().channelCount(), 0);
 
-    EXPECT_EQ(session.removeParmExpression(op, n, 0), ZV_RESULT_SUCCESS) << "a plain component";
-    EXPECT_EQ(session.removeParmExpression(9999, n, 0), ZV_RESULT_INVALID_NODE);
-    EXPECT_EQ(session.removeParmExpression(op, -1, 0), ZV_RESULT_INVALID_ARGUMENT);
-    EXPECT_EQ(session.removeParmExpression(op, n, 1), ZV_RESULT_INVALID_ARGUMENT);
-    EXPECT_EQ(session.removeParmExpression(op, index(op, "label"), 0), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(session.removeParmExpression(op, n, 0), Result::Success) << "a plain component";
+    EXPECT_EQ(session.removeParmExpression(9999, n, 0), Result::InvalidNode);
+    EXPECT_EQ(session.removeParmExpression(op, -1, 0), Result::InvalidArgument);
+    EXPECT_EQ(session.removeParmExpression(op, n, 1), Result::InvalidArgument);
+    EXPECT_EQ(session.removeParmExpression(op, index(op, "label"), 0), Result::Success);
 }
 
 }  // namespace

@@ -10,11 +10,11 @@ protected:
     void SetUp() override {
         ParmChannelsTest::SetUp();
         other = sop(geo1, "other", kChannelsSopType);
-        ASSERT_EQ(session.setMultiparmCount(other, index(other, "items"), 2), ZV_RESULT_SUCCESS);
+        ASSERT_EQ(session.setMultiparmCount(other, index(other, "items"), 2), Result::Success);
         parm(other, "v1").setNumeric(0, 5.0);
         parm(other, "v2").setNumeric(0, 7.0);
     }
-    int setCount(const char* text, bool link) {
+    Result setCount(const char* text, bool link) {
         return session.setParmExpression(op, index(op, "items"), 0, text, nullptr, link);
     }
     params::Parm* instance(const char* name) { return session.getNode(op)->findParm(name); }
@@ -23,15 +23,15 @@ protected:
 };
 
 TEST_F(CountExpressionTest, InstancesFollowTheCountAtOnce) {
-    ASSERT_EQ(setCount("3", false), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(setCount("3", false), Result::Success);
     EXPECT_NE(instance("v3"), nullptr);
     EXPECT_EQ(instance("v4"), nullptr);
-    ASSERT_EQ(setCount("-2", false), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(setCount("-2", false), Result::Success);
     EXPECT_EQ(instance("v1"), nullptr);
 }
 
 TEST_F(CountExpressionTest, LinkingGivesEveryInstanceAReference) {
-    ASSERT_EQ(setCount("ch(\"../other/items\")", true), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(setCount("ch(\"../other/items\")", true), Result::Success);
     ASSERT_NE(instance("v2"), nullptr);
     EXPECT_EQ(instance("v3"), nullptr);
     EXPECT_EQ(expression(op, "v1", 0), "ch(\"../other/v1\")");
@@ -39,7 +39,7 @@ TEST_F(CountExpressionTest, LinkingGivesEveryInstanceAReference) {
 }
 
 TEST_F(CountExpressionTest, WithoutLinkingOnlyTheCountFollows) {
-    ASSERT_EQ(setCount("ch(\"../other/items\")", false), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(setCount("ch(\"../other/items\")", false), Result::Success);
     ASSERT_NE(instance("v2"), nullptr);
     EXPECT_EQ(expression(op, "v1", 0), "");
     EXPECT_EQ(instance("v2")->evalNumeric(0), 0.0);

@@ -77,13 +77,13 @@ protected:
     std::string expression(int32_t id, const char* name, int32_t c) {
         bool has = false;
         TrackedString text("left over");
-        EXPECT_EQ(session.parmExpression(id, name, c, &has, &text), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(session.parmExpression(id, name, c, &has, &text), Result::Success);
         EXPECT_EQ(has, !text.empty());
         return std::string(text);
     }
     ch::KeyList keys(int32_t id, const char* name, int32_t c) {
         ch::KeyList out;
-        EXPECT_EQ(session.parmKeys(id, index(id, name), c, &out), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(session.parmKeys(id, index(id, name), c, &out), Result::Success);
         return out;
     }
     static ch::Key key(double time, double value) {

@@ -24,8 +24,8 @@ protected:
 };
 
 TEST_F(ConnectTest, RefusesCyclesLevelsAndBadIndices) {
-    ASSERT_TRUE(session.connectInput(b, 0, a, 0));
-    ASSERT_TRUE(session.connectInput(c, 1, b, 0));
+    ASSERT_EQ(session.connectInput(b, 0, a, 0), Result::Success);
+    ASSERT_EQ(session.connectInput(c, 1, b, 0), Result::Success);
     struct Case {
         const char* label;
         int32_t node, input, source, output;
@@ -48,28 +48,29 @@ TEST_F(ConnectTest, RefusesCyclesLevelsAndBadIndices) {
         {"again_same", c, 0, a, 0, true},
     };
     for (const Case& k : cases) {
-        EXPECT_EQ(session.connectInput(k.node, k.input, k.source, k.output), k.connected) << k.label;
+        EXPECT_EQ(session.connectInput(k.node, k.input, k.source, k.output) == Result::Success, k.connected)
+            << k.label;
     }
     EXPECT_EQ(node(c).inputs()[0].source, &node(a));
     EXPECT_EQ(node(a).inputs()[0].source, nullptr);
-    EXPECT_TRUE(session.disconnectInput(c, 0));
-    EXPECT_FALSE(session.disconnectInput(c, 0));
-    EXPECT_FALSE(session.disconnectInput(c, 5));
-    EXPECT_FALSE(session.disconnectInput(9999, 0));
+    EXPECT_EQ(session.disconnectInput(c, 0), Result::Success);
+    EXPECT_EQ(session.disconnectInput(c, 0), Result::InvalidNode);
+    EXPECT_EQ(session.disconnectInput(c, 5), Result::InvalidNode);
+    EXPECT_EQ(session.disconnectInput(9999, 0), Result::InvalidNode);
 }
 
 TEST_F(ConnectTest, DisplayAndRenderMoveWithinANetwork) {
     EXPECT_TRUE(node(a).displayFlag());
-    ASSERT_EQ(session.setNodeFlag(b, ZV_NODEFLAGS_DISPLAY, true), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setNodeFlag(b, kFlagDisplay, true), Result::Success);
     EXPECT_FALSE(node(a).displayFlag());
     EXPECT_TRUE(node(b).displayFlag());
     // The render flag stays where it was.
     EXPECT_TRUE(node(a).renderFlag());
     EXPECT_FALSE(node(b).renderFlag());
     // Clearing an operator's flag directly does nothing.
-    EXPECT_EQ(session.setNodeFlag(b, ZV_NODEFLAGS_DISPLAY, false), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(session.setNodeFlag(b, kFlagDisplay, false), Result::Success);
     EXPECT_TRUE(node(b).displayFlag());
-    ASSERT_EQ(session.setNodeFlag(c, ZV_NODEFLAGS_RENDER, true), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setNodeFlag(c, kFlagRender, true), Result::Success);
     EXPECT_FALSE(node(a).renderFlag());
     EXPECT_TRUE(node(c).renderFlag());
     EXPECT_TRUE(node(b).displayFlag());
@@ -77,16 +78,16 @@ TEST_F(ConnectTest, DisplayAndRenderMoveWithinANetwork) {
     EXPECT_TRUE(node(far).displayFlag());
     EXPECT_TRUE(node(inner).displayFlag());
     // Objects carry theirs independently, and may clear it.
-    ASSERT_EQ(session.setNodeFlag(geo1, ZV_NODEFLAGS_DISPLAY, false), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setNodeFlag(geo1, kFlagDisplay, false), Result::Success);
     EXPECT_FALSE(session.getNode(geo1)->displayFlag());
     EXPECT_TRUE(session.getNode(geo2)->displayFlag());
 }
 
 TEST_F(ConnectTest, SettingTheSameDisplayAgainDirtiesNothing) {
     ASSERT_EQ(cookAndWait(b), static_cast<int32_t>(CookState::Done));
-    ASSERT_EQ(session.setNodeFlag(b, ZV_NODEFLAGS_DISPLAY, true), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setNodeFlag(b, kFlagDisplay, true), Result::Success);
     const uint64_t version = node(b).dirtyLink().version.load();
-    ASSERT_EQ(session.setNodeFlag(b, ZV_NODEFLAGS_DISPLAY, true), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setNodeFlag(b, kFlagDisplay, true), Result::Success);
     EXPECT_EQ(node(b).dirtyLink().version.load(), version);
     EXPECT_FALSE(session.isNodeDirty(b));
 }
@@ -95,16 +96,16 @@ TEST_F(ConnectTest, FlagRequestsAreChecked) {
     struct Case {
         int32_t node;
         int32_t flag;
-        int result;
+        Result result;
     };
     const Case cases[] = {
-        {a, 4, ZV_RESULT_INVALID_ARGUMENT},
-        {a, ZV_NODEFLAGS_DISPLAY | ZV_NODEFLAGS_RENDER, ZV_RESULT_INVALID_ARGUMENT},
-        {0, ZV_NODEFLAGS_DISPLAY, ZV_RESULT_INVALID_NODE},
-        {-1, ZV_NODEFLAGS_DISPLAY, ZV_RESULT_INVALID_NODE},
-        {subnet1 + 1, ZV_NODEFLAGS_DISPLAY, ZV_RESULT_INVALID_NODE},
-        {9999, ZV_NODEFLAGS_RENDER, ZV_RESULT_INVALID_NODE},
-        {-1, 4, ZV_RESULT_INVALID_ARGUMENT},
+        {a, 4, Result::InvalidArgument},
+        {a, kFlagDisplay | kFlagRender, Result::InvalidArgument},
+        {0, kFlagDisplay, Result::InvalidNode},
+        {-1, kFlagDisplay, Result::InvalidNode},
+        {subnet1 + 1, kFlagDisplay, Result::InvalidNode},
+        {9999, kFlagRender, Result::InvalidNode},
+        {-1, 4, Result::InvalidArgument},
     };
     for (const Case& k : cases) {
         EXPECT_EQ(session.setNodeFlag(k.node, k.flag, true), k.result) << k.node;
@@ -143,15 +144,15 @@ TEST_F(ConnectTest, SubnetWithChildrenFeedsEveryOutputFromItsDisplayChild) {
     }
     EXPECT_EQ(subnet.outputLinks(), (TrackedVector<NodeBase*>{&node(inner)}));
     const int32_t second = sop(subnet1, "second");
-    ASSERT_EQ(session.setNodeFlag(second, ZV_NODEFLAGS_DISPLAY, true), 0);
+    ASSERT_EQ(session.setNodeFlag(second, kFlagDisplay, true), Result::Success);
     EXPECT_EQ(subnet.outputLinks(), (TrackedVector<NodeBase*>{&node(second)}));
     EXPECT_EQ(session.subnetOutputSources(subnet1, subnet)[7].node, &node(second));
 }
 
 TEST_F(ConnectTest, EmptySubnetPassesItsInputsThrough) {
     const int32_t empty = create(geo1, "subnet");
-    ASSERT_TRUE(session.connectInput(empty, 2, a, 0));
-    ASSERT_TRUE(session.connectInput(empty, 0, subnet1, 3));
+    ASSERT_EQ(session.connectInput(empty, 2, a, 0), Result::Success);
+    ASSERT_EQ(session.connectInput(empty, 0, subnet1, 3), Result::Success);
     const SopSubnet::OutputSources sources = session.subnetOutputSources(empty, node<SopSubnet>(empty));
     EXPECT_EQ(sources[0].node, &node<SopSubnet>(subnet1));
     EXPECT_EQ(sources[0].outputIndex, 3);

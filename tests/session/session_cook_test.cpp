@@ -17,19 +17,19 @@ constexpr int32_t kFailed = static_cast<int32_t>(CookState::Failed);
 constexpr int32_t kInitial = static_cast<int32_t>(CookState::Initial);
 
 struct ConsoleLine {
-    int32_t type;
+    ConsoleMessageType type;
     int32_t nodeId;
     std::string text;
 };
 
 std::vector<ConsoleLine> consoleLines(ConsoleLog& console) {
     const int32_t count = console.countAfter(0);
-    std::vector<ZV_ConsoleMessage> records(static_cast<size_t>(count));
+    std::vector<ConsoleMessageInfo> records(static_cast<size_t>(count));
     std::vector<ConsoleLine> lines;
     if (count == 0 || !console.copyAfter(0, records.data(), 0, count)) {
         return lines;
     }
-    for (const ZV_ConsoleMessage& m : records) {
+    for (const ConsoleMessageInfo& m : records) {
         std::string text(static_cast<size_t>(m.textLength), '\0');
         console.copyText(m.id, text.data(), m.textLength);
         text.resize(std::strlen(text.c_str()));
@@ -47,9 +47,9 @@ protected:
         a = sop(geo1, "a");
         b = sop(geo1, "b");
         c = sop(geo1, "c");
-        ASSERT_TRUE(session.connectInput(b, 0, a, 0));
-        ASSERT_TRUE(session.connectInput(c, 0, b, 0));
-        ASSERT_EQ(session.setNodeFlag(c, ZV_NODEFLAGS_DISPLAY, true), 0);
+        ASSERT_EQ(session.connectInput(b, 0, a, 0), Result::Success);
+        ASSERT_EQ(session.connectInput(c, 0, b, 0), Result::Success);
+        ASSERT_EQ(session.setNodeFlag(c, kFlagDisplay, true), Result::Success);
     }
     int32_t geo1 = -1, a = -1, b = -1, c = -1;
 };
@@ -68,7 +68,7 @@ TEST_F(ChainTest, CooksUpstreamFirstAndOnlyWhatChanged) {
     EXPECT_EQ(CookLog::take(), Log{});
     EXPECT_FALSE(node(c).changed());
 
-    ASSERT_TRUE(session.disconnectInput(b, 0));
+    ASSERT_EQ(session.disconnectInput(b, 0), Result::Success);
     EXPECT_TRUE(session.isNodeDirty(c));
     ASSERT_EQ(cookAndWait(c), kDone);
     EXPECT_EQ(CookLog::take(), (Log{"b", "c"}));
@@ -78,12 +78,12 @@ TEST_F(ChainTest, CooksUpstreamFirstAndOnlyWhatChanged) {
 
 TEST_F(ChainTest, OptionsAreStoredAndTakePartInTheChangeFlag) {
     ASSERT_EQ(cookAndWait(c), kDone);
-    ZV_CookOptions stored = node(a).cookOptions();
+    CookOptions stored = node(a).cookOptions();
     EXPECT_EQ(stored.refineCurves, 0);
     EXPECT_EQ(stored.refineDensity, 8.0f);
     EXPECT_EQ(stored.maxFaceSize, 3);
 
-    ZV_CookOptions options = defaultCookOptions();
+    CookOptions options = defaultCookOptions();
     options.maxFaceSize = 4;
     ASSERT_EQ(cookAndWait(c, &options), kDone);
     EXPECT_EQ(CookLog::take(), (Log{"a", "b", "c"}));
@@ -109,7 +109,7 @@ TEST_P(ChainFailureTest, FailureEndsTheChainAndReachesTheConsole) {
     ASSERT_EQ(cookAndWait(c), kFailed);
     EXPECT_EQ(CookLog::take(), (Log{"a", "b"}));
     EXPECT_EQ(session.lastCookResult(), 1);
-    EXPECT_EQ(session.getStatus(ZV_STATUSTYPE_COOK_STATE), 2);
+    EXPECT_EQ(session.getStatus(kStatusCookState), 2);
     const auto messages = node(b).messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, kMessageError);
@@ -118,13 +118,13 @@ TEST_P(ChainFailureTest, FailureEndsTheChainAndReachesTheConsole) {
     EXPECT_FALSE(node(b).hasCooked());
     const auto lines = consoleLines(session.console());
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].type, ZV_CONSOLEMSG_ERROR);
+    EXPECT_EQ(lines[0].type, ConsoleMessageType::Error);
     EXPECT_EQ(lines[0].nodeId, b);
     EXPECT_EQ(lines[0].text, GetParam().message);
     int32_t length = 0;
-    ASSERT_TRUE(session.composeNodeCookResult(b, ZV_STATUSVERBOSITY_ERRORS, &length));
+    ASSERT_EQ(session.composeNodeCookResult(b, kVerbosityErrors, &length), Result::Success);
     std::string text(static_cast<size_t>(length), '\0');
-    ASSERT_TRUE(session.copyComposedCookResult(text.data(), length));
+    ASSERT_EQ(session.copyComposedCookResult(text.data(), length), Result::Success);
     EXPECT_EQ(std::string(text.c_str()), std::string("Error: ") + GetParam().message);
 
     // Fixed, the next cook starts from the failed node and clears its messages.
@@ -151,9 +151,9 @@ TEST_F(ChainTest, PrintOutputAndWarningsGoToTheConsoleInOrder) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0].text, "one");
     EXPECT_EQ(lines[1].text, "two");
-    EXPECT_EQ(lines[2].type, ZV_CONSOLEMSG_WARNING);
+    EXPECT_EQ(lines[2].type, ConsoleMessageType::Warning);
     EXPECT_EQ(lines[2].text, "2 more printf calls were suppressed (the limit is 1000 per cook)");
-    EXPECT_EQ(lines[3].type, ZV_CONSOLEMSG_WARNING);
+    EXPECT_EQ(lines[3].type, ConsoleMessageType::Warning);
     EXPECT_EQ(lines[3].text, "Careful.");
     for (const ConsoleLine& line : lines) {
         EXPECT_EQ(line.nodeId, a);
@@ -164,12 +164,12 @@ TEST_F(ChainTest, PrintOutputAndWarningsGoToTheConsoleInOrder) {
 
 TEST_F(ChainTest, CookedInputChoosesWhatCooksFirst) {
     const int32_t side = sop(geo1, "side");
-    ASSERT_TRUE(session.connectInput(c, 1, side, 0));
+    ASSERT_EQ(session.connectInput(c, 1, side, 0), Result::Success);
     node(c).chosenInput = 1;
     ASSERT_EQ(cookAndWait(c), kDone);
     EXPECT_EQ(CookLog::take(), (Log{"side", "c"}));
     node(c).chosenInput = -1;
-    ASSERT_TRUE(session.disconnectInput(c, 1));
+    ASSERT_EQ(session.disconnectInput(c, 1), Result::Success);
     ASSERT_EQ(cookAndWait(c), kDone);
     EXPECT_EQ(CookLog::take(), (Log{"c"}));
 }
@@ -199,8 +199,8 @@ TEST_F(ChainTest, NetworkCooksItsDisplayedChild) {
 
 TEST_F(ChainTest, DiamondCooksEachNodeOnce) {
     const int32_t d = sop(geo1, "d");
-    ASSERT_TRUE(session.connectInput(d, 0, b, 0));
-    ASSERT_TRUE(session.connectInput(d, 1, a, 0));
+    ASSERT_EQ(session.connectInput(d, 0, b, 0), Result::Success);
+    ASSERT_EQ(session.connectInput(d, 1, a, 0), Result::Success);
     ASSERT_EQ(cookAndWait(d), kDone);
     EXPECT_EQ(CookLog::take(), (Log{"a", "b", "d"}));
 }
@@ -217,11 +217,11 @@ TEST_F(SessionTest, LongChainCooksWithoutRecursion) {
     // length, so that cycle tests and dirtying while building stay short.
     for (int step = 1; step < kLength; step *= 2) {
         for (int i = step; i < kLength; i += 2 * step) {
-            ASSERT_TRUE(session.connectInput(ids[i], 0, ids[i - 1], 0));
+            ASSERT_EQ(session.connectInput(ids[i], 0, ids[i - 1], 0), Result::Success);
         }
     }
-    ASSERT_TRUE(session.cook(ids.back(), nullptr));
-    ASSERT_TRUE(session.waitCook(ids.back(), -1));
+    ASSERT_EQ(session.cook(ids.back(), nullptr), Result::Success);
+    ASSERT_EQ(session.waitCook(ids.back(), -1), Result::Success);
     EXPECT_EQ(session.cookState(ids.back()), kDone);
     const Log log = CookLog::take();
     ASSERT_EQ(log.size(), static_cast<size_t>(kLength));
@@ -238,8 +238,8 @@ TEST_F(SessionTest, SubnetCooksItsInnerNetwork) {
     node(source).addedPoints = 4;
     node(inner).addedPoints = 10;
     // inner reads the subnet's first input through the inner input node "1".
-    ASSERT_TRUE(session.connectInput(inner, 0, subnet + 1, 0));
-    ASSERT_TRUE(session.connectInput(subnet, 0, source, 0));
+    ASSERT_EQ(session.connectInput(inner, 0, subnet + 1, 0), Result::Success);
+    ASSERT_EQ(session.connectInput(subnet, 0, source, 0), Result::Success);
     ASSERT_EQ(cookAndWait(subnet), kDone);
     EXPECT_EQ(CookLog::take(), (Log{"source", "inner"}));
     auto& s = node<SopSubnet>(subnet);
@@ -256,7 +256,7 @@ TEST_F(SessionTest, SubnetCooksItsInnerNetwork) {
     EXPECT_EQ(s.output()->pointCount(), 12);
 
     // Disconnected, the inner input gives empty geometry.
-    ASSERT_TRUE(session.disconnectInput(subnet, 0));
+    ASSERT_EQ(session.disconnectInput(subnet, 0), Result::Success);
     ASSERT_EQ(cookAndWait(subnet), kDone);
     EXPECT_EQ(s.output()->pointCount(), 10);
 }
@@ -265,25 +265,25 @@ TEST_F(SessionTest, WaitsAndQueuedRequests) {
     const int32_t g = geo();
     const int32_t a = sop(g, "a");
     const int32_t b = sop(g, "b");
-    EXPECT_FALSE(session.waitCook(9999, 0));
-    EXPECT_FALSE(session.cook(9999, nullptr));
+    EXPECT_EQ(session.waitCook(9999, 0), Result::InvalidNode);
+    EXPECT_EQ(session.cook(9999, nullptr), Result::InvalidNode);
     EXPECT_EQ(session.cookState(9999), -1);
     {
         std::lock_guard hold(session.apiMutex());
-        ASSERT_TRUE(session.cook(a, nullptr));
+        ASSERT_EQ(session.cook(a, nullptr), Result::Success);
         waitUntilActive();
-        ASSERT_TRUE(session.cook(b, nullptr));
-        ASSERT_TRUE(session.cook(b, nullptr));
+        ASSERT_EQ(session.cook(b, nullptr), Result::Success);
+        ASSERT_EQ(session.cook(b, nullptr), Result::Success);
         EXPECT_EQ(session.queuedCount(), 1);
-        EXPECT_EQ(session.getStatus(ZV_STATUSTYPE_COOK_STATE), 4);
-        EXPECT_EQ(session.composeStatusString(ZV_STATUSTYPE_COOK_STATE, 0), "Cooking (queued: 1, active: 1)");
-        EXPECT_FALSE(session.waitCook(a, 0));
-        EXPECT_FALSE(session.waitCook(b, 0));
-        EXPECT_FALSE(session.waitCook(b, 30));
+        EXPECT_EQ(session.getStatus(kStatusCookState), 4);
+        EXPECT_EQ(session.composeStatusString(kStatusCookState, 0), "Cooking (queued: 1, active: 1)");
+        EXPECT_EQ(session.waitCook(a, 0), Result::WaitTimeout);
+        EXPECT_EQ(session.waitCook(b, 0), Result::WaitTimeout);
+        EXPECT_EQ(session.waitCook(b, 30), Result::WaitTimeout);
         EXPECT_EQ(session.cookState(b), static_cast<int32_t>(CookState::Queued));
     }
-    EXPECT_TRUE(session.waitCook(b, -1));
-    EXPECT_TRUE(session.waitCook(a, 0));
+    EXPECT_EQ(session.waitCook(b, -1), Result::Success);
+    EXPECT_EQ(session.waitCook(a, 0), Result::Success);
     EXPECT_EQ(session.cookState(a), kDone);
     EXPECT_EQ(session.cookState(b), kDone);
     EXPECT_EQ(CookLog::take(), (Log{"a", "b"}));
@@ -296,13 +296,13 @@ TEST_F(SessionTest, RequestDuringItsOwnCookEndsQueued) {
     const int32_t a = sop(g, "a");
     {
         std::lock_guard hold(session.apiMutex());
-        ASSERT_TRUE(session.cook(a, nullptr));
+        ASSERT_EQ(session.cook(a, nullptr), Result::Success);
         waitUntilActive();
         // The worker holds the job and waits for the API lock: a new request
         // for the same node waits behind it.
-        ASSERT_TRUE(session.cook(a, nullptr));
+        ASSERT_EQ(session.cook(a, nullptr), Result::Success);
     }
-    ASSERT_TRUE(session.waitCook(a, -1));
+    ASSERT_EQ(session.waitCook(a, -1), Result::Success);
     EXPECT_EQ(session.cookState(a), kDone);
     EXPECT_EQ(CookLog::take(), (Log{"a"}));
 }
@@ -312,8 +312,8 @@ TEST_F(SessionTest, InputsCookNowWithoutStateChanges) {
     const int32_t a = sop(g, "a");
     const int32_t b = sop(g, "b");
     const int32_t c = sop(g, "c");
-    ASSERT_TRUE(session.connectInput(c, 0, a, 0));
-    ASSERT_TRUE(session.connectInput(c, 1, b, 0));
+    ASSERT_EQ(session.connectInput(c, 0, a, 0), Result::Success);
+    ASSERT_EQ(session.connectInput(c, 1, b, 0), Result::Success);
     node(a).failure = Failure::CookErrorWithText;
     {
         std::lock_guard hold(session.apiMutex());

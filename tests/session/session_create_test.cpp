@@ -18,7 +18,7 @@ struct CreateCase {
     Parent parent;
     const char* type;
     const char* name;
-    int result;
+    Result result;
     const char* expectedName;
     const char* expectedType;
 };
@@ -31,7 +31,7 @@ TEST_P(CreateNodeTest, ResolvesTypeLevelAndName) {
     const int32_t subnet = create(object, "subnet");
     const int32_t nullObject = create(0, "null", "n");
     const int32_t gone = geo("gone");
-    ASSERT_TRUE(session.deleteNode(gone));
+    ASSERT_EQ(session.deleteNode(gone), Result::Success);
     int32_t parent = 0;
     switch (c.parent) {
         case Parent::Root:
@@ -57,11 +57,11 @@ TEST_P(CreateNodeTest, ResolvesTypeLevelAndName) {
             break;
     }
     const int32_t next = geo("probe");
-    ASSERT_TRUE(session.deleteNode(next));
+    ASSERT_EQ(session.deleteNode(next), Result::Success);
 
     int32_t id = -77;
     EXPECT_EQ(session.createNode(parent, c.type, c.name, false, &id), c.result);
-    if (c.result != ZV_RESULT_SUCCESS) {
+    if (c.result != Result::Success) {
         EXPECT_EQ(id, -77);
         // Nothing was registered: the next node gets the next unused id.
         EXPECT_EQ(geo("after"), next + 1);
@@ -78,38 +78,38 @@ TEST_P(CreateNodeTest, ResolvesTypeLevelAndName) {
 }
 
 const CreateCase kCreateCases[] = {
-    {"geo", Parent::Root, "geo", nullptr, 0, "geo1", "geo"},
-    {"alias_upper", Parent::Root, "OBJ", nullptr, 0, "geo1", "geo"},
-    {"object_prefix", Parent::Negative, "object/Geo", "shape", 0, "shape", "geo"},
-    {"null_object", Parent::Root, "null", nullptr, 0, "null1", "null"},
-    {"subnet", Parent::Geo, "subnet", nullptr, 0, "subnet2", "subnet"},
-    {"network_alias", Parent::Geo, "Network", nullptr, 0, "subnet2", "subnet"},
-    {"sop_prefix", Parent::Subnet, "sop/subnet", "inner", 0, "inner", "subnet"},
-    {"name_kept", Parent::Geo, "subnet", "node-1.v_2", 0, "node-1.v_2", "subnet"},
-    {"sop_prefix_object_type", Parent::Root, "sop/geo", nullptr, 6, "", ""},
-    {"object_prefix_sop_type", Parent::Geo, "object/subnet", nullptr, 6, "", ""},
-    {"prefix_alone", Parent::Root, "object/", nullptr, 6, "", ""},
-    {"double_prefix", Parent::Geo, "object/sop/subnet", nullptr, 6, "", ""},
-    {"leading_space", Parent::Root, " geo", nullptr, 6, "", ""},
-    {"trailing_space", Parent::Root, "geo ", nullptr, 6, "", ""},
-    {"unknown", Parent::Root, "objects", nullptr, 6, "", ""},
-    {"empty_type", Parent::Root, "", nullptr, 6, "", ""},
-    {"null_type", Parent::Root, nullptr, nullptr, 6, "", ""},
-    {"class_not_built", Parent::Geo, "circle", nullptr, 6, "", ""},
-    {"class_not_built_alias", Parent::Root, "camera", nullptr, 6, "", ""},
-    {"subnet_input_type", Parent::Subnet, "subnetinput", nullptr, 6, "", ""},
-    {"name_with_space", Parent::Root, "geo", "a b", 6, "", ""},
-    {"name_with_slash", Parent::Root, "geo", "a/b", 6, "", ""},
-    {"name_dot", Parent::Root, "geo", ".", 6, "", ""},
-    {"name_dotdot", Parent::Root, "geo", "..", 6, "", ""},
-    {"name_high_byte", Parent::Root, "geo", "caf\xc3\xa9", 6, "", ""},
-    {"sop_at_root", Parent::Root, "subnet", nullptr, 210, "", ""},
-    {"sop_at_negative", Parent::Negative, "network", nullptr, 210, "", ""},
-    {"object_in_geo", Parent::Geo, "geo", nullptr, 210, "", ""},
-    {"object_only_type_in_geo", Parent::Geo, "null", nullptr, 210, "", ""},
-    {"parent_refuses_children", Parent::NullObject, "subnet", nullptr, 210, "", ""},
-    {"deleted_parent", Parent::Deleted, "subnet", nullptr, 210, "", ""},
-    {"missing_parent", Parent::Missing, "subnet", nullptr, 210, "", ""},
+    {"geo", Parent::Root, "geo", nullptr, Result::Success, "geo1", "geo"},
+    {"alias_upper", Parent::Root, "OBJ", nullptr, Result::Success, "geo1", "geo"},
+    {"object_prefix", Parent::Negative, "object/Geo", "shape", Result::Success, "shape", "geo"},
+    {"null_object", Parent::Root, "null", nullptr, Result::Success, "null1", "null"},
+    {"subnet", Parent::Geo, "subnet", nullptr, Result::Success, "subnet2", "subnet"},
+    {"network_alias", Parent::Geo, "Network", nullptr, Result::Success, "subnet2", "subnet"},
+    {"sop_prefix", Parent::Subnet, "sop/subnet", "inner", Result::Success, "inner", "subnet"},
+    {"name_kept", Parent::Geo, "subnet", "node-1.v_2", Result::Success, "node-1.v_2", "subnet"},
+    {"sop_prefix_object_type", Parent::Root, "sop/geo", nullptr, Result::InvalidArgument, "", ""},
+    {"object_prefix_sop_type", Parent::Geo, "object/subnet", nullptr, Result::InvalidArgument, "", ""},
+    {"prefix_alone", Parent::Root, "object/", nullptr, Result::InvalidArgument, "", ""},
+    {"double_prefix", Parent::Geo, "object/sop/subnet", nullptr, Result::InvalidArgument, "", ""},
+    {"leading_space", Parent::Root, " geo", nullptr, Result::InvalidArgument, "", ""},
+    {"trailing_space", Parent::Root, "geo ", nullptr, Result::InvalidArgument, "", ""},
+    {"unknown", Parent::Root, "objects", nullptr, Result::InvalidArgument, "", ""},
+    {"empty_type", Parent::Root, "", nullptr, Result::InvalidArgument, "", ""},
+    {"null_type", Parent::Root, nullptr, nullptr, Result::InvalidArgument, "", ""},
+    {"class_not_built", Parent::Geo, "circle", nullptr, Result::InvalidArgument, "", ""},
+    {"class_not_built_alias", Parent::Root, "camera", nullptr, Result::InvalidArgument, "", ""},
+    {"subnet_input_type", Parent::Subnet, "subnetinput", nullptr, Result::InvalidArgument, "", ""},
+    {"name_with_space", Parent::Root, "geo", "a b", Result::InvalidArgument, "", ""},
+    {"name_with_slash", Parent::Root, "geo", "a/b", Result::InvalidArgument, "", ""},
+    {"name_dot", Parent::Root, "geo", ".", Result::InvalidArgument, "", ""},
+    {"name_dotdot", Parent::Root, "geo", "..", Result::InvalidArgument, "", ""},
+    {"name_high_byte", Parent::Root, "geo", "caf\xc3\xa9", Result::InvalidArgument, "", ""},
+    {"sop_at_root", Parent::Root, "subnet", nullptr, Result::InvalidNode, "", ""},
+    {"sop_at_negative", Parent::Negative, "network", nullptr, Result::InvalidNode, "", ""},
+    {"object_in_geo", Parent::Geo, "geo", nullptr, Result::InvalidNode, "", ""},
+    {"object_only_type_in_geo", Parent::Geo, "null", nullptr, Result::InvalidNode, "", ""},
+    {"parent_refuses_children", Parent::NullObject, "subnet", nullptr, Result::InvalidNode, "", ""},
+    {"deleted_parent", Parent::Deleted, "subnet", nullptr, Result::InvalidNode, "", ""},
+    {"missing_parent", Parent::Missing, "subnet", nullptr, Result::InvalidNode, "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Catalog, CreateNodeTest, ::testing::ValuesIn(kCreateCases),
@@ -126,9 +126,9 @@ TEST_F(SessionTest, CatalogClassesAreBuilt) {
 }
 
 TEST_F(SessionTest, NullOutIdCreatesNothing) {
-    EXPECT_EQ(session.createNode(0, "geo", nullptr, false, nullptr), ZV_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(session.createNode(0, "geo", nullptr, false, nullptr), Result::InvalidArgument);
     EXPECT_EQ(session.createNodeOfType(0, &kTestSopType, nullptr, false, nullptr, false),
-              ZV_RESULT_INVALID_ARGUMENT);
+              Result::InvalidArgument);
     EXPECT_EQ(geo(), 1);
 }
 
@@ -182,19 +182,19 @@ TEST_F(SessionTest, CookOnCreationLeavesTheNodeQueued) {
     int32_t id = -1;
     {
         std::lock_guard hold(session.apiMutex());
-        ASSERT_EQ(session.createNodeOfType(g, &kTestSopType, "a", true, &id, false), 0);
+        ASSERT_EQ(session.createNodeOfType(g, &kTestSopType, "a", true, &id, false), Result::Success);
         EXPECT_EQ(session.cookState(id), static_cast<int32_t>(CookState::Queued));
     }
-    EXPECT_TRUE(session.waitCook(id, -1));
+    EXPECT_EQ(session.waitCook(id, -1), Result::Success);
     EXPECT_EQ(session.cookState(id), static_cast<int32_t>(CookState::Done));
 }
 
 TEST_F(SessionTest, InputNodeRequestsAreChecked) {
     int32_t id = -5;
-    EXPECT_EQ(session.createInputNode(0, "a", &id), ZV_RESULT_INVALID_ARGUMENT);
-    EXPECT_EQ(session.createInputNode(-1, "a", nullptr), ZV_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(session.createInputNode(0, "a", &id), Result::InvalidArgument);
+    EXPECT_EQ(session.createInputNode(-1, "a", nullptr), Result::InvalidArgument);
     const int32_t n = create(0, "null", "n");
-    EXPECT_EQ(session.createInputNode(n, "a", &id), ZV_RESULT_INVALID_NODE);
+    EXPECT_EQ(session.createInputNode(n, "a", &id), Result::InvalidNode);
     EXPECT_EQ(id, -5);
     EXPECT_EQ(session.childCount(0), 1);
 }
@@ -203,7 +203,7 @@ TEST_F(SessionTest, FailedInputNodeTakesBackItsObject) {
     // The "null" operator class is not built in, so "null" names only the
     // object of the other level: the object made for the input goes again.
     int32_t id = -5;
-    EXPECT_EQ(session.createInputNode(-1, "a", &id), ZV_RESULT_INVALID_NODE);
+    EXPECT_EQ(session.createInputNode(-1, "a", &id), Result::InvalidNode);
     EXPECT_EQ(id, -5);
     EXPECT_EQ(session.childCount(0), 0);
     EXPECT_EQ(session.getNode(1), nullptr);

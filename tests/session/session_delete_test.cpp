@@ -17,7 +17,7 @@ TEST_F(SessionTest, DeletingAnObjectErasesEverythingInside) {
     const int32_t s = create(g, "subnet");
     const int32_t inner = sop(s, "inner");
     const int32_t keep = geo("keep");
-    ASSERT_TRUE(session.deleteNode(g));
+    ASSERT_EQ(session.deleteNode(g), Result::Success);
     for (const int32_t id : {g, a, s, s + 1, s + 4, inner}) {
         EXPECT_EQ(session.getNode(id), nullptr) << id;
     }
@@ -30,11 +30,11 @@ TEST_F(SessionTest, DeletionRefusals) {
     const int32_t g = geo();
     const int32_t s = create(g, "subnet");
     for (const int32_t id : {0, -1, s + 1, 9999}) {
-        EXPECT_FALSE(session.deleteNode(id)) << id;
+        EXPECT_EQ(session.deleteNode(id), Result::InvalidNode) << id;
     }
     EXPECT_NE(session.getNode(s + 1), nullptr);
-    ASSERT_TRUE(session.deleteNode(s));
-    EXPECT_FALSE(session.deleteNode(s));
+    ASSERT_EQ(session.deleteNode(s), Result::Success);
+    EXPECT_EQ(session.deleteNode(s), Result::InvalidNode);
     EXPECT_EQ(session.getNode(s + 1), nullptr);
 }
 
@@ -43,11 +43,11 @@ TEST_F(SessionTest, DeletionCutsConnectionsBothWays) {
     const int32_t a = sop(g, "a");
     const int32_t b = sop(g, "b");
     const int32_t c = sop(g, "c");
-    ASSERT_TRUE(session.connectInput(b, 0, a, 0));
-    ASSERT_TRUE(session.connectInput(c, 0, b, 0));
-    ASSERT_TRUE(session.connectInput(c, 1, b, 0));
+    ASSERT_EQ(session.connectInput(b, 0, a, 0), Result::Success);
+    ASSERT_EQ(session.connectInput(c, 0, b, 0), Result::Success);
+    ASSERT_EQ(session.connectInput(c, 1, b, 0), Result::Success);
     ASSERT_EQ(cookAndWait(c), static_cast<int32_t>(CookState::Done));
-    ASSERT_TRUE(session.deleteNode(b));
+    ASSERT_EQ(session.deleteNode(b), Result::Success);
     EXPECT_TRUE(node(a).readers().empty());
     EXPECT_TRUE(node(a).dirtyLink().downstream.empty());
     EXPECT_EQ(node(c).inputs()[0].source, nullptr);
@@ -80,15 +80,15 @@ TEST_P(DisplayHandOverTest, FlagsPassToASibling) {
     const int32_t other = geo("other");
     const int32_t outside = sop(other, "outside");
     if (c.feed == Feed::Sibling) {
-        ASSERT_TRUE(session.connectInput(shown, 0, low, 0));
+        ASSERT_EQ(session.connectInput(shown, 0, low, 0), Result::Success);
     }
     if (c.feed == Feed::Elsewhere) {
-        ASSERT_TRUE(session.connectInput(shown, 0, network + 1, 0));
+        ASSERT_EQ(session.connectInput(shown, 0, network + 1, 0), Result::Success);
     }
     if (c.renderElsewhere) {
-        ASSERT_EQ(session.setNodeFlag(high, ZV_NODEFLAGS_RENDER, true), 0);
+        ASSERT_EQ(session.setNodeFlag(high, kFlagRender, true), Result::Success);
     }
-    ASSERT_TRUE(session.deleteNode(shown));
+    ASSERT_EQ(session.deleteNode(shown), Result::Success);
     const int32_t expected = c.feed == Feed::Sibling ? low : high;
     const int32_t notExpected = expected == low ? high : low;
     EXPECT_TRUE(node(expected).displayFlag());
@@ -109,7 +109,7 @@ INSTANTIATE_TEST_SUITE_P(Delete, DisplayHandOverTest,
 TEST_F(SessionTest, DeletingTheLastOperatorLeavesNoDisplay) {
     const int32_t g = geo();
     const int32_t only = sop(g, "only");
-    ASSERT_TRUE(session.deleteNode(only));
+    ASSERT_EQ(session.deleteNode(only), Result::Success);
     int32_t shown = -1;
     EXPECT_FALSE(session.displayNode(g, &shown));
 }
@@ -123,7 +123,7 @@ TEST_F(SessionTest, DeletingASubnetsDisplayedChildFeedsItFromTheNext) {
     node(second).addedPoints = 7;
     ASSERT_EQ(cookAndWait(s), static_cast<int32_t>(CookState::Done));
     EXPECT_EQ(node<SopSubnet>(s).output()->pointCount(), 1);
-    ASSERT_TRUE(session.deleteNode(first));
+    ASSERT_EQ(session.deleteNode(first), Result::Success);
     EXPECT_TRUE(node(second).displayFlag());
     EXPECT_EQ(node<SopSubnet>(s).outputLinks(), (TrackedVector<NodeBase*>{&node(second)}));
     EXPECT_TRUE(session.isNodeDirty(s));
@@ -138,17 +138,17 @@ TEST_F(SessionTest, DeletionDropsQueuedCooksOfErasedNodesOnly) {
     const int32_t kept = sop(g, "kept");
     {
         std::lock_guard hold(session.apiMutex());
-        ASSERT_TRUE(session.cook(busy, nullptr));
+        ASSERT_EQ(session.cook(busy, nullptr), Result::Success);
         waitUntilActive();
-        ASSERT_TRUE(session.cook(doomed, nullptr));
-        ASSERT_TRUE(session.cook(kept, nullptr));
+        ASSERT_EQ(session.cook(doomed, nullptr), Result::Success);
+        ASSERT_EQ(session.cook(kept, nullptr), Result::Success);
         EXPECT_EQ(session.queuedCount(), 2);
-        ASSERT_TRUE(session.deleteNode(doomed));
+        ASSERT_EQ(session.deleteNode(doomed), Result::Success);
         EXPECT_EQ(session.queuedCount(), 1);
         EXPECT_EQ(session.cookState(doomed), -1);
-        EXPECT_FALSE(session.waitCook(doomed, 0));
+        EXPECT_EQ(session.waitCook(doomed, 0), Result::InvalidNode);
     }
-    EXPECT_TRUE(session.waitCook(kept, -1));
+    EXPECT_EQ(session.waitCook(kept, -1), Result::Success);
     EXPECT_EQ(session.cookState(kept), static_cast<int32_t>(CookState::Done));
     EXPECT_EQ(CookLog::take(), (std::vector<std::string>{"busy", "kept"}));
     EXPECT_EQ(session.lastCookResult(), 0);
@@ -159,25 +159,25 @@ TEST_F(SessionTest, WaiterOfADeletedNodeWakesUp) {
     const int32_t busy = sop(g, "busy");
     const int32_t doomed = sop(g, "doomed");
     std::unique_lock hold(session.apiMutex());
-    ASSERT_TRUE(session.cook(busy, nullptr));
+    ASSERT_EQ(session.cook(busy, nullptr), Result::Success);
     waitUntilActive();
-    ASSERT_TRUE(session.cook(doomed, nullptr));
+    ASSERT_EQ(session.cook(doomed, nullptr), Result::Success);
     std::atomic<bool> started{false};
     bool woke = false;
     std::thread waiter([&] {
         started = true;
-        woke = session.waitCook(doomed, -1);
+        woke = session.waitCook(doomed, -1) == Result::Success;
     });
     while (!started) {
         std::this_thread::yield();
     }
     // Give the waiter time to block in its wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ASSERT_TRUE(session.deleteNode(doomed));
+    ASSERT_EQ(session.deleteNode(doomed), Result::Success);
     waiter.join();
     EXPECT_TRUE(woke);
     hold.unlock();
-    EXPECT_TRUE(session.waitCook(busy, -1));
+    EXPECT_EQ(session.waitCook(busy, -1), Result::Success);
 }
 
 TEST_F(SessionTest, ReferenceReadersAreDirtiedAndUnlinked) {
@@ -193,7 +193,7 @@ TEST_F(SessionTest, ReferenceReadersAreDirtiedAndUnlinked) {
     EXPECT_TRUE(session.isNodeDirty(reader));
     ASSERT_EQ(cookAndWait(reader), static_cast<int32_t>(CookState::Done));
     EXPECT_FALSE(session.isNodeDirty(reader));
-    ASSERT_TRUE(session.deleteNode(target));
+    ASSERT_EQ(session.deleteNode(target), Result::Success);
     EXPECT_TRUE(session.isNodeDirty(reader));
     EXPECT_TRUE(node<ReaderSop>(reader).referencedNodes().empty());
     EXPECT_EQ(node<ReaderSop>(reader).dirtyLink().upstream.size(),
@@ -208,7 +208,7 @@ TEST_F(SessionTest, IssuedStringsOfErasedNodesAreReleased) {
     const int32_t shared = session.issueString(a, issueKey(IssuePurpose::NodeName, 0), "same name");
     const int32_t kept = session.issueString(b, issueKey(IssuePurpose::NodePath, 0), "/obj/geo1/b");
     EXPECT_EQ(session.issueString(b, issueKey(IssuePurpose::NodeName, 0), "same name"), shared);
-    ASSERT_TRUE(session.deleteNode(a));
+    ASSERT_EQ(session.deleteNode(a), Result::Success);
     EXPECT_LT(session.strings().getBufLength(gone), 0);
     EXPECT_EQ(session.strings().getBufLength(kept), 12);
     // A text that another node's handle holds stays.

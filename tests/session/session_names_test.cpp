@@ -59,10 +59,10 @@ TEST_F(SessionTest, UniqueChildNamesCountUpTheDigitSuffix) {
     for (const Case& c : cases) {
         Session local(9);
         int32_t g = -1;
-        ASSERT_EQ(local.createNode(0, "geo", "g", false, &g), 0);
+        ASSERT_EQ(local.createNode(0, "geo", "g", false, &g), Result::Success);
         for (const char* name : c.existing) {
             int32_t id = -1;
-            ASSERT_EQ(local.createNodeOfType(g, &kTestSopType, name, false, &id, false), 0);
+            ASSERT_EQ(local.createNodeOfType(g, &kTestSopType, name, false, &id, false), Result::Success);
             ASSERT_EQ(local.getNode(id)->name(), name);
         }
         std::lock_guard lock(local.nodeTableMutex());
@@ -150,20 +150,20 @@ TEST_F(RenamePathsTest, RenameResults) {
         const char* label;
         int32_t id;
         const char* name;
-        int result;
+        Result result;
     };
     const Case cases[] = {
-        {"root", 0, "top", ZV_RESULT_FAILURE},
-        {"subnet_input", s + 1, "first", ZV_RESULT_FAILURE},
-        {"negative", -1, "x", ZV_RESULT_INVALID_NODE},
-        {"missing", 9999, "x", ZV_RESULT_INVALID_NODE},
-        {"sibling_name", box1, "box2", ZV_RESULT_FAILURE},
-        {"subnet_input_name", inner, "3", ZV_RESULT_FAILURE},
-        {"null_name", box1, nullptr, ZV_RESULT_INVALID_ARGUMENT},
-        {"empty_name", box1, "", ZV_RESULT_INVALID_ARGUMENT},
-        {"bad_name", -1, "a b", ZV_RESULT_INVALID_ARGUMENT},
-        {"same_name", box1, "box1", ZV_RESULT_SUCCESS},
-        {"other_network_name", box1, "geo2", ZV_RESULT_SUCCESS},
+        {"root", 0, "top", Result::Failure},
+        {"subnet_input", s + 1, "first", Result::Failure},
+        {"negative", -1, "x", Result::InvalidNode},
+        {"missing", 9999, "x", Result::InvalidNode},
+        {"sibling_name", box1, "box2", Result::Failure},
+        {"subnet_input_name", inner, "3", Result::Failure},
+        {"null_name", box1, nullptr, Result::InvalidArgument},
+        {"empty_name", box1, "", Result::InvalidArgument},
+        {"bad_name", -1, "a b", Result::InvalidArgument},
+        {"same_name", box1, "box1", Result::Success},
+        {"other_network_name", box1, "geo2", Result::Success},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(session.renameNode(c.id, c.name), c.result) << c.label;
@@ -184,7 +184,7 @@ TEST_F(RenamePathsTest, RenameRewritesNodePathParameters) {
     ASSERT_EQ(cookAndWait(reader), static_cast<int32_t>(CookState::Done));
     EXPECT_FALSE(session.isNodeDirty(reader));
 
-    ASSERT_EQ(session.renameNode(box1, "cube"), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.renameNode(box1, "cube"), Result::Success);
     EXPECT_EQ(near.findParm("objpath")->getString(0), "../cube  ../box2");
     // Only node-path parameters are paths.
     EXPECT_EQ(near.findParm("note")->getString(0), "../box1");
@@ -194,7 +194,7 @@ TEST_F(RenamePathsTest, RenameRewritesNodePathParameters) {
     EXPECT_TRUE(session.isNodeDirty(reader));
     EXPECT_EQ(session.nodePath(box1, -1, nullptr), "/obj/geo1/cube");
 
-    ASSERT_EQ(session.renameNode(geo1, "rock"), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.renameNode(geo1, "rock"), Result::Success);
     EXPECT_EQ(far.findParm("objpath")->getString(0), "/obj/rock/cube ../box1");
     EXPECT_EQ(near.findParm("objpath")->getString(0), "../cube  ../box2");
 }

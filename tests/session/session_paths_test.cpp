@@ -80,7 +80,7 @@ TEST_F(PathsTest, NodePathsAbsoluteAndRelative) {
 
 TEST_F(PathsTest, PathsOfMissingNodesAreEmpty) {
     const int32_t gone = sop(geo1, "gone");
-    ASSERT_TRUE(session.deleteNode(gone));
+    ASSERT_EQ(session.deleteNode(gone), Result::Success);
     for (const auto& [node, relativeTo] :
          {std::pair{gone, -1}, std::pair{box1, gone}, std::pair{9999, -1}, std::pair{box1, 9999}}) {
         bool ok = true;
@@ -153,24 +153,20 @@ TEST_F(PathsTest, ChildListsFilterByTypeAndFlags) {
         {"geo1", -1, -1, false, {box1, xform1, subnet1}},
         {"geo1", 0, 0, false, {box1, xform1, subnet1}},
         {"geo1", 1, -1, false, {}},
-        {"geo1", 2, ZV_NODEFLAGS_DISPLAY, false, {box1}},
-        {"geo1", -1, ZV_NODEFLAGS_NETWORK, false, {subnet1}},
-        {"geo1", -1, ZV_NODEFLAGS_NETWORK | ZV_NODEFLAGS_DISPLAY, false, {}},
-        {"geo1", -1, ZV_NODEFLAGS_ANY | ZV_NODEFLAGS_RENDER, false, {box1}},
+        {"geo1", 2, kFlagDisplay, false, {box1}},
+        {"geo1", -1, kFlagNetwork, false, {subnet1}},
+        {"geo1", -1, kFlagNetwork | kFlagDisplay, false, {}},
+        {"geo1", -1, kFlagAny | kFlagRender, false, {box1}},
+        {"subnet1", -1, kFlagSubnetInput, false, {subnet1 + 1, subnet1 + 2, subnet1 + 3, subnet1 + 4}},
+        {"subnet1", -1, kFlagSubnetInput | kFlagDisplay, false, {}},
         {"subnet1",
          -1,
-         ZV_NODEFLAGS_SUBNET_INPUT,
+         kFlagSubnetInput | kFlagAny,
          false,
          {subnet1 + 1, subnet1 + 2, subnet1 + 3, subnet1 + 4}},
-        {"subnet1", -1, ZV_NODEFLAGS_SUBNET_INPUT | ZV_NODEFLAGS_DISPLAY, false, {}},
-        {"subnet1",
-         -1,
-         ZV_NODEFLAGS_SUBNET_INPUT | ZV_NODEFLAGS_ANY,
-         false,
-         {subnet1 + 1, subnet1 + 2, subnet1 + 3, subnet1 + 4}},
-        {"root", -1, ZV_NODEFLAGS_NETWORK | ZV_NODEFLAGS_DISPLAY, false, {geo1, geo2}},
-        {"root", 1, ZV_NODEFLAGS_OBJECT_NETWORK, false, {geo1, geo2}},
-        {"root", -1, ZV_NODEFLAGS_CAMERA, false, {}},
+        {"root", -1, kFlagNetwork | kFlagDisplay, false, {geo1, geo2}},
+        {"root", 1, kFlagObjectNetwork, false, {geo1, geo2}},
+        {"root", -1, kFlagCamera, false, {}},
         {"root", -1, -1, true, {geo1, box1, xform1, subnet1, inner, geo2}},
         {"geo1", 2, -1, true, {box1, xform1, subnet1, inner}},
     };

@@ -38,7 +38,7 @@ TEST_F(SessionRefsTest, RenameRewritesAbsoluteAndRelativePaths) {
     ASSERT_DOUBLE_EQ(value(geo2, 0), 5.0);
     ASSERT_DOUBLE_EQ(value(geo2, 1), 8.0);
 
-    ASSERT_EQ(session.renameNode(geo1, "rock"), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.renameNode(geo1, "rock"), Result::Success);
     EXPECT_EQ(expression(geo2, 0), "ch(\"/obj/rock/tx\") + 1");
     EXPECT_EQ(expression(geo2, 1), "ch(\"../rock/tx\") * 2");
     parm(geo1, "t").setNumeric(0, 6.0);
@@ -50,7 +50,7 @@ TEST_F(SessionRefsTest, DeletedTargetReadsZeroUntilANodeTakesItsPath) {
     express(geo2, 0, "ch(\"../geo1/tx\") + 1");
     ASSERT_DOUBLE_EQ(value(geo2, 0), 5.0);
 
-    ASSERT_TRUE(session.deleteNode(geo1));
+    ASSERT_EQ(session.deleteNode(geo1), Result::Success);
     EXPECT_DOUBLE_EQ(value(geo2, 0), 1.0);
 
     const int32_t again = geo("geo1");
@@ -63,7 +63,7 @@ TEST_F(SessionRefsTest, DeletingTheReferringNodeRemovesItsChannels) {
     express(geo2, 0, "ch(\"../geo1/tx\")");
     ASSERT_EQ(session.channels().channelCount(), 1);
     ASSERT_EQ(parm(geo1, "t").dirtyLink.downstream.size(), readersBefore + 1);
-    ASSERT_TRUE(session.deleteNode(geo2));
+    ASSERT_EQ(session.deleteNode(geo2), Result::Success);
     EXPECT_EQ(session.channels().channelCount(), 0);
     EXPECT_EQ(parm(geo1, "t").dirtyLink.downstream.size(), readersBefore);
 }

@@ -27,7 +27,7 @@ TEST_F(SessionTest, NewSessionHoldsOnlyTheRoot) {
 
 TEST_F(SessionTest, DeletedIdsNameNothingAndAreNeverGivenAgain) {
     const int32_t a = geo("a");
-    ASSERT_TRUE(session.deleteNode(a));
+    ASSERT_EQ(session.deleteNode(a), Result::Success);
     EXPECT_EQ(session.getNode(a), nullptr);
     const int32_t b = geo("a");
     EXPECT_GT(b, a);
@@ -35,19 +35,19 @@ TEST_F(SessionTest, DeletedIdsNameNothingAndAreNeverGivenAgain) {
 }
 
 TEST_F(SessionTest, TimelineOptionsAreStoredAsGiven) {
-    ZV_TimelineOptions options{};
-    ASSERT_TRUE(session.getTimelineOptions(&options));
+    TimelineOptions options{};
+    ASSERT_EQ(session.getTimelineOptions(&options), Result::Success);
     EXPECT_EQ(options.fps, 60.0);
     EXPECT_EQ(options.startTime, 0.0);
     EXPECT_EQ(options.endTime, 4.0);
-    EXPECT_FALSE(session.getTimelineOptions(nullptr));
-    EXPECT_FALSE(session.setTimelineOptions(nullptr));
+    EXPECT_EQ(session.getTimelineOptions(nullptr), Result::Failure);
+    EXPECT_EQ(session.setTimelineOptions(nullptr), Result::Failure);
     int frame = 0;
     EXPECT_FALSE(session.getFrame(nullptr));
 
-    const ZV_TimelineOptions stopped{0.0, 1.0, 2.0};
-    ASSERT_TRUE(session.setTimelineOptions(&stopped));
-    ASSERT_TRUE(session.getTimelineOptions(&options));
+    const TimelineOptions stopped{0.0, 1.0, 2.0};
+    ASSERT_EQ(session.setTimelineOptions(&stopped), Result::Success);
+    ASSERT_EQ(session.getTimelineOptions(&options), Result::Success);
     EXPECT_EQ(options.fps, 0.0);
     EXPECT_EQ(options.startTime, 1.0);
     // The channels keep the last positive rate.
@@ -58,8 +58,8 @@ TEST_F(SessionTest, TimelineOptionsAreStoredAsGiven) {
 }
 
 TEST_F(SessionTest, FramesConvertThroughTheRate) {
-    const ZV_TimelineOptions film{24.0, 0.0, 10.0};
-    ASSERT_TRUE(session.setTimelineOptions(&film));
+    const TimelineOptions film{24.0, 0.0, 10.0};
+    ASSERT_EQ(session.setTimelineOptions(&film), Result::Success);
     struct Case {
         int frame;
         double time;
@@ -81,18 +81,19 @@ TEST(SessionLifetime, DestructionWaitsForTheRunningJobAndDropsQueuedOnes) {
     CookLog::take();
     auto session = std::make_unique<Session>(3);
     int32_t object = -1;
-    ASSERT_EQ(session->createNode(0, "geo", nullptr, false, &object), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session->createNode(0, "geo", nullptr, false, &object), Result::Success);
     int32_t slow = -1;
     int32_t other = -1;
-    ASSERT_EQ(session->createNodeOfType(object, &kTestSopType, "slow", false, &slow, false), 0);
-    ASSERT_EQ(session->createNodeOfType(object, &kTestSopType, "other", false, &other, false), 0);
+    ASSERT_EQ(session->createNodeOfType(object, &kTestSopType, "slow", false, &slow, false), Result::Success);
+    ASSERT_EQ(session->createNodeOfType(object, &kTestSopType, "other", false, &other, false),
+              Result::Success);
     dynamic_cast<TestSop*>(session->getNode(slow))->cookDuration = std::chrono::milliseconds(200);
-    ASSERT_TRUE(session->cook(slow, nullptr));
+    ASSERT_EQ(session->cook(slow, nullptr), Result::Success);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (session->activeCount() == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
-    ASSERT_TRUE(session->cook(other, nullptr));
+    ASSERT_EQ(session->cook(other, nullptr), Result::Success);
     session.reset();
     EXPECT_EQ(CookLog::take(), std::vector<std::string>{"slow"});
 }

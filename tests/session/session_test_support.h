@@ -133,17 +133,17 @@ protected:
 
     int32_t geo(const char* name = nullptr) {
         int32_t id = -1;
-        EXPECT_EQ(session.createNode(0, "geo", name, false, &id), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(session.createNode(0, "geo", name, false, &id), Result::Success);
         return id;
     }
     int32_t create(int32_t parent, const char* type, const char* name = nullptr) {
         int32_t id = -1;
-        EXPECT_EQ(session.createNode(parent, type, name, false, &id), ZV_RESULT_SUCCESS) << type;
+        EXPECT_EQ(session.createNode(parent, type, name, false, &id), Result::Success) << type;
         return id;
     }
     int32_t sop(int32_t parent, const char* name = nullptr, const OperatorType& type = kTestSopType) {
         int32_t id = -1;
-        EXPECT_EQ(session.createNodeOfType(parent, &type, name, false, &id, false), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(session.createNodeOfType(parent, &type, name, false, &id, false), Result::Success);
         return id;
     }
     template <class T = TestSop>
@@ -155,9 +155,9 @@ protected:
         return *n;
     }
     // Requests a cook and waits for its end; the final cook state.
-    int32_t cookAndWait(int32_t id, const ZV_CookOptions* options = nullptr) {
-        EXPECT_TRUE(session.cook(id, options));
-        EXPECT_TRUE(session.waitCook(id, 20000));
+    int32_t cookAndWait(int32_t id, const CookOptions* options = nullptr) {
+        EXPECT_EQ(session.cook(id, options), Result::Success);
+        EXPECT_EQ(session.waitCook(id, 20000), Result::Success);
         return session.cookState(id);
     }
     // Polls until the worker has taken a job.

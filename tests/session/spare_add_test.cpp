@@ -19,8 +19,8 @@ void setRaw(Enum& field, int32_t value) {
     std::memcpy(&field, &value, sizeof field);
 }
 
-ZV_SpareParmTemplate record(ZV_ParmType type, const char* name) {
-    ZV_SpareParmTemplate r{};
+SpareParmTemplate record(SpareParmType type, const char* name) {
+    SpareParmTemplate r{};
     r.type = type;
     r.name = name;
     return r;
@@ -41,9 +41,9 @@ protected:
     params::Parm& parmAt(int32_t i) { return *parms().parmAt(i); }
 
     // Adds and expects success; the new index.
-    int32_t add(const ZV_SpareParmTemplate& r, int32_t parent = -1) {
+    int32_t add(const SpareParmTemplate& r, int32_t parent = -1) {
         int32_t index = -7;
-        EXPECT_EQ(session.addSpareParm(box, r, parent, &index), ZV_RESULT_SUCCESS) << message();
+        EXPECT_EQ(session.addSpareParm(box, r, parent, &index), Result::Success) << message();
         EXPECT_EQ(message(), "Spare parameter added");
         return index;
     }
@@ -69,15 +69,15 @@ TEST_F(SpareAddTest, NodesThatCannotHoldSpares) {
         std::lock_guard lock(session.nodeTableMutex());
         input = session.nodeIdLocked(inner);
     }
-    const ZV_SpareParmTemplate amp = record(ZV_PARMTYPE_FLOAT, "amp");
+    const SpareParmTemplate amp = record(kSpareFloat, "amp");
     for (const int32_t id : {0, -1, input}) {
         int32_t index = -7;
-        EXPECT_EQ(session.addSpareParm(id, amp, -1, &index), ZV_RESULT_INVALID_ARGUMENT) << id;
+        EXPECT_EQ(session.addSpareParm(id, amp, -1, &index), Result::InvalidArgument) << id;
         EXPECT_EQ(message(), "This node cannot have spare parameters.");
         EXPECT_EQ(index, -7);
     }
     // No node: 210, and the last message stays.
-    EXPECT_EQ(session.addSpareParm(9999, amp, -1, nullptr), ZV_RESULT_INVALID_NODE);
+    EXPECT_EQ(session.addSpareParm(9999, amp, -1, nullptr), Result::InvalidNode);
     EXPECT_EQ(message(), "This node cannot have spare parameters.");
 }
 
@@ -89,7 +89,7 @@ TEST_F(SpareAddTest, RefusedRecordsChangeNothing) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         const char* what;
-        std::function<void(ZV_SpareParmTemplate&)> edit;
+        std::function<void(SpareParmTemplate&)> edit;
         const char* message;
     } cases[] = {
         {"empty name", [](auto& r) { r.name = ""; }, "Invalid parameter name."},
@@ -107,7 +107,7 @@ TEST_F(SpareAddTest, RefusedRecordsChangeNothing) {
         {"negative size", [](auto& r) { r.size = -1; }, "Parameter size must be 1..4."},
         {"string size 5",
          [](auto& r) {
-             r.type = ZV_PARMTYPE_PATH_FILE_DIR;
+             r.type = kSparePathFileDir;
              r.size = 5;
          },
          "Parameter size must be 1..4."},
@@ -119,20 +119,20 @@ TEST_F(SpareAddTest, RefusedRecordsChangeNothing) {
          "Only an integer parameter can have a menu."},
         {"toggle menu",
          [&](auto& r) {
-             r.type = ZV_PARMTYPE_TOGGLE;
+             r.type = kSpareToggle;
              r.menuItemCount = 2;
              r.menuItems = twoTokens;
          },
          "Only an integer parameter can have a menu."},
         {"negative item count",
          [](auto& r) {
-             r.type = ZV_PARMTYPE_INT;
+             r.type = kSpareInt;
              r.menuItemCount = -1;
          },
          "Only an integer parameter can have a menu."},
         {"menu of two components",
          [&](auto& r) {
-             r.type = ZV_PARMTYPE_INT;
+             r.type = kSpareInt;
              r.size = 2;
              r.menuItemCount = 2;
              r.menuItems = twoTokens;
@@ -153,7 +153,7 @@ TEST_F(SpareAddTest, RefusedRecordsChangeNothing) {
          "Invalid parameter range."},
         {"reversed menu range",
          [&](auto& r) {
-             r.type = ZV_PARMTYPE_INT;
+             r.type = kSpareInt;
              r.menuItemCount = 2;
              r.menuItems = twoTokens;
              r.hasRange = 1;
@@ -162,55 +162,55 @@ TEST_F(SpareAddTest, RefusedRecordsChangeNothing) {
          "Invalid parameter range."},
         {"no tokens",
          [](auto& r) {
-             r.type = ZV_PARMTYPE_INT;
+             r.type = kSpareInt;
              r.menuItemCount = 1;
          },
          "Empty menu item token."},
         {"empty token",
          [&](auto& r) {
-             r.type = ZV_PARMTYPE_INT;
+             r.type = kSpareInt;
              r.menuItemCount = 2;
              r.menuItems = emptyToken;
          },
          "Empty menu item token."},
         {"null token",
          [&](auto& r) {
-             r.type = ZV_PARMTYPE_INT;
+             r.type = kSpareInt;
              r.menuItemCount = 2;
              r.menuItems = nullToken;
          },
          "Empty menu item token."},
         {"repeated token",
          [&](auto& r) {
-             r.type = ZV_PARMTYPE_INT;
+             r.type = kSpareInt;
              r.menuItemCount = 3;
              r.menuItems = repeated;
          },
          "Duplicate menu item token."},
         {"switcher folder",
          [](auto& r) {
-             r.type = ZV_PARMTYPE_FOLDER;
-             r.folderType = ZV_PRM_SCRIPT_TYPE_GROUPSWITCHER;
+             r.type = kSpareFolder;
+             r.folderType = kScriptGroupSwitcher;
          },
          "Unsupported folder type."},
         {"folder type of no kind",
          [](auto& r) {
-             r.type = ZV_PARMTYPE_FOLDER;
+             r.type = kSpareFolder;
              setRaw(r.folderType, -5);
          },
          "Unsupported folder type."},
         {"ramp kind on a folder",
          [](auto& r) {
-             r.type = ZV_PARMTYPE_FOLDER;
-             r.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
+             r.type = kSpareFolder;
+             r.folderType = kScriptRampFlt;
          },
          "Unsupported folder type."},
-        {"multiparm without ramp kind", [](auto& r) { r.type = ZV_PARMTYPE_MULTIPARMLIST; },
+        {"multiparm without ramp kind", [](auto& r) { r.type = kSpareMultiparmList; },
          "A spare multiparm must be a ramp: folderType RAMP_FLT or RAMP_RGB."},
-        {"button", [](auto& r) { r.type = ZV_PARMTYPE_BUTTON; }, "Unsupported spare parameter type."},
-        {"colour", [](auto& r) { r.type = ZV_PARMTYPE_COLOR; }, "Unsupported spare parameter type."},
-        {"folder set", [](auto& r) { r.type = ZV_PARMTYPE_FOLDERSET; }, "Unsupported spare parameter type."},
-        {"switcher", [](auto& r) { r.type = ZV_PARMTYPE_SWITCHER; }, "Unsupported spare parameter type."},
+        {"button", [](auto& r) { r.type = kSpareButton; }, "Unsupported spare parameter type."},
+        {"colour", [](auto& r) { r.type = kSpareColor; }, "Unsupported spare parameter type."},
+        {"folder set", [](auto& r) { r.type = kSpareFolderSet; }, "Unsupported spare parameter type."},
+        {"switcher", [](auto& r) { r.type = kSpareSwitcher; }, "Unsupported spare parameter type."},
         {"unused 10", [](auto& r) { setRaw(r.type, 10); }, "Unsupported spare parameter type."},
         {"17", [](auto& r) { setRaw(r.type, 17); }, "Unsupported spare parameter type."},
         {"negative", [](auto& r) { setRaw(r.type, -1); }, "Unsupported spare parameter type."},
@@ -219,10 +219,10 @@ TEST_F(SpareAddTest, RefusedRecordsChangeNothing) {
         {"box vector", [](auto& r) { r.name = "r"; }, "Parameter name \"r\" is already used by the node."},
     };
     for (const auto& c : cases) {
-        ZV_SpareParmTemplate r = record(ZV_PARMTYPE_FLOAT, "amp");
+        SpareParmTemplate r = record(kSpareFloat, "amp");
         c.edit(r);
         int32_t index = -7;
-        EXPECT_EQ(session.addSpareParm(box, r, -1, &index), ZV_RESULT_INVALID_ARGUMENT) << c.what;
+        EXPECT_EQ(session.addSpareParm(box, r, -1, &index), Result::InvalidArgument) << c.what;
         EXPECT_EQ(message(), c.message) << c.what;
         EXPECT_EQ(index, -7) << c.what;
     }
@@ -230,49 +230,48 @@ TEST_F(SpareAddTest, RefusedRecordsChangeNothing) {
 }
 
 TEST_F(SpareAddTest, ParentMustBeTheRootOrAFolderOutsideInstances) {
-    ZV_SpareParmTemplate f = record(ZV_PARMTYPE_FOLDER, "tab");
+    SpareParmTemplate f = record(kSpareFolder, "tab");
     const int32_t tab = add(f);
     const int32_t set = tab - 1;
-    ZV_SpareParmTemplate ramp = record(ZV_PARMTYPE_MULTIPARMLIST, "ramp");
-    ramp.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
+    SpareParmTemplate ramp = record(kSpareMultiparmList, "ramp");
+    ramp.folderType = kScriptRampFlt;
     const int32_t rampIndex = add(ramp);
     const int32_t count = parms().count();
 
     const char* kParent =
         "Spare parameters can be added only to the root or to a folder outside multiparm instances.";
     for (const int32_t parent : {0, set, rampIndex, rampIndex + 1, count, -2}) {
-        EXPECT_EQ(session.addSpareParm(box, record(ZV_PARMTYPE_TOGGLE, "flag"), parent, nullptr),
-                  ZV_RESULT_INVALID_ARGUMENT)
+        EXPECT_EQ(session.addSpareParm(box, record(kSpareToggle, "flag"), parent, nullptr),
+                  Result::InvalidArgument)
             << parent;
         EXPECT_EQ(message(), kParent) << parent;
     }
     // The parent is checked before the names.
-    EXPECT_EQ(session.addSpareParm(box, record(ZV_PARMTYPE_TOGGLE, "tab"), 0, nullptr),
-              ZV_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(session.addSpareParm(box, record(kSpareToggle, "tab"), 0, nullptr), Result::InvalidArgument);
     EXPECT_EQ(message(), kParent);
     EXPECT_EQ(parms().count(), count);
-    EXPECT_EQ(parmAt(add(record(ZV_PARMTYPE_TOGGLE, "flag"), tab)).name, "flag");
+    EXPECT_EQ(parmAt(add(record(kSpareToggle, "flag"), tab)).name, "flag");
 }
 
 TEST_F(SpareAddTest, NamesTheNewParameterWouldTake) {
-    add(record(ZV_PARMTYPE_FLOAT, "posy"));
-    add(record(ZV_PARMTYPE_FLOAT, "pos"));
-    add(record(ZV_PARMTYPE_TOGGLE, "shape_folders"));
-    add(record(ZV_PARMTYPE_FLOAT, "g2interp"));
+    add(record(kSpareFloat, "posy"));
+    add(record(kSpareFloat, "pos"));
+    add(record(kSpareToggle, "shape_folders"));
+    add(record(kSpareFloat, "g2interp"));
     const int32_t count = parms().count();
 
-    ZV_SpareParmTemplate vector = record(ZV_PARMTYPE_FLOAT, "po");
+    SpareParmTemplate vector = record(kSpareFloat, "po");
     vector.size = 3;
-    EXPECT_EQ(session.addSpareParm(box, vector, -1, nullptr), ZV_RESULT_SUCCESS);  // pox, poy, poz are free
+    EXPECT_EQ(session.addSpareParm(box, vector, -1, nullptr), Result::Success);  // pox, poy, poz are free
     vector.name = "pos";
-    EXPECT_EQ(session.addSpareParm(box, vector, -1, nullptr), ZV_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(session.addSpareParm(box, vector, -1, nullptr), Result::InvalidArgument);
     EXPECT_EQ(message(), "Parameter name \"pos\" is already used by the node.");
-    ZV_SpareParmTemplate shape = record(ZV_PARMTYPE_FOLDER, "shape");
-    EXPECT_EQ(session.addSpareParm(box, shape, -1, nullptr), ZV_RESULT_INVALID_ARGUMENT);
+    SpareParmTemplate shape = record(kSpareFolder, "shape");
+    EXPECT_EQ(session.addSpareParm(box, shape, -1, nullptr), Result::InvalidArgument);
     EXPECT_EQ(message(), "Parameter name \"shape\" is already used by the node.");
-    ZV_SpareParmTemplate ramp = record(ZV_PARMTYPE_MULTIPARMLIST, "g");
-    ramp.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_RGB;
-    EXPECT_EQ(session.addSpareParm(box, ramp, -1, nullptr), ZV_RESULT_INVALID_ARGUMENT);
+    SpareParmTemplate ramp = record(kSpareMultiparmList, "g");
+    ramp.folderType = kScriptRampRgb;
+    EXPECT_EQ(session.addSpareParm(box, ramp, -1, nullptr), Result::InvalidArgument);
     EXPECT_EQ(message(), "Names of the keys of ramp \"g\" are already used by the node.");
     EXPECT_EQ(parms().count(), count + 1);
 }
@@ -282,7 +281,7 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const struct {
         const char* what;
-        std::function<void(ZV_SpareParmTemplate&)> edit;
+        std::function<void(SpareParmTemplate&)> edit;
         int32_t type;
         std::vector<double> defaults;
     } cases[] = {
@@ -316,7 +315,7 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
          {-4}},
         {"int clamped to a strict max",
          [](auto& r) {
-             r.type = ZV_PARMTYPE_INT;
+             r.type = kSpareInt;
              r.hasRange = 1;
              r.max = 5;
              r.maxIsStrict = 1;
@@ -326,7 +325,7 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
          {5}},
         {"int with a loose max",
          [](auto& r) {
-             r.type = ZV_PARMTYPE_INT;
+             r.type = kSpareInt;
              r.hasRange = 1;
              r.max = 5;
              r.defaults[0] = 7.6;
@@ -335,7 +334,7 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
          {7}},
         {"int truncated toward zero",
          [&](auto& r) {
-             r.type = ZV_PARMTYPE_INT;
+             r.type = kSpareInt;
              r.size = 2;
              r.defaults[0] = -2.9;
              r.defaults[1] = nan;
@@ -353,7 +352,7 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
          {3}},
         {"toggle ignores size",
          [](auto& r) {
-             r.type = ZV_PARMTYPE_TOGGLE;
+             r.type = kSpareToggle;
              r.size = 7;
              r.defaults[0] = 0.5;
          },
@@ -361,15 +360,15 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
          {1}},
         {"toggle of NaN",
          [&](auto& r) {
-             r.type = ZV_PARMTYPE_TOGGLE;
+             r.type = kSpareToggle;
              r.defaults[0] = nan;
          },
          params::kTypeToggle,
          {1}},
-        {"toggle off", [](auto& r) { r.type = ZV_PARMTYPE_TOGGLE; }, params::kTypeToggle, {0}},
+        {"toggle off", [](auto& r) { r.type = kSpareToggle; }, params::kTypeToggle, {0}},
         {"menu above its items",
          [&](auto& r) {
-             r.type = ZV_PARMTYPE_INT;
+             r.type = kSpareInt;
              r.menuItemCount = 3;
              r.menuItems = tokens;
              r.defaults[0] = 7.9;
@@ -378,7 +377,7 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
          {2}},
         {"menu below its items",
          [&](auto& r) {
-             r.type = ZV_PARMTYPE_INT;
+             r.type = kSpareInt;
              r.menuItemCount = 3;
              r.menuItems = tokens;
              r.defaults[0] = -3;
@@ -387,7 +386,7 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
          {0}},
         {"menu clamped by its range",
          [&](auto& r) {
-             r.type = ZV_PARMTYPE_INT;
+             r.type = kSpareInt;
              r.menuItemCount = 3;
              r.menuItems = tokens;
              r.hasRange = 1;
@@ -401,7 +400,7 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
     int n = 0;
     for (const auto& c : cases) {
         const std::string name = "p" + std::to_string(n++);
-        ZV_SpareParmTemplate r = record(ZV_PARMTYPE_FLOAT, name.c_str());
+        SpareParmTemplate r = record(kSpareFloat, name.c_str());
         c.edit(r);
         const int32_t i = add(r);
         ASSERT_GE(i, 0) << c.what;
@@ -418,7 +417,7 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
 }
 
 TEST_F(SpareAddTest, RangesMenusAndPresentation) {
-    ZV_SpareParmTemplate gain = record(ZV_PARMTYPE_FLOAT, "gain");
+    SpareParmTemplate gain = record(kSpareFloat, "gain");
     gain.label = nullptr;
     gain.hasRange = 1;
     gain.min = -1;
@@ -442,7 +441,7 @@ TEST_F(SpareAddTest, RangesMenusAndPresentation) {
 
     const char* const tokens[] = {"lo", "mid", "hi"};
     const char* const labels[] = {"Low", nullptr, "High"};
-    ZV_SpareParmTemplate mode = record(ZV_PARMTYPE_INT, "mode");
+    SpareParmTemplate mode = record(kSpareInt, "mode");
     mode.label = "Mode";
     mode.menuItemCount = 3;
     mode.menuItems = tokens;
@@ -464,7 +463,7 @@ TEST_F(SpareAddTest, RangesMenusAndPresentation) {
 }
 
 TEST_F(SpareAddTest, StringsLabelsSeparatorsAndFolders) {
-    ZV_SpareParmTemplate tex = record(ZV_PARMTYPE_PATH_FILE_IMAGE, "tex");
+    SpareParmTemplate tex = record(kSparePathFileImage, "tex");
     tex.size = 2;
     tex.stringDefault0 = "a.png";
     tex.stringDefault3 = "unused";
@@ -476,41 +475,38 @@ TEST_F(SpareAddTest, StringsLabelsSeparatorsAndFolders) {
     EXPECT_EQ(parmAt(t).getString(1), "");
 
     const struct {
-        ZV_ParmType type;
+        SpareParmType type;
         int32_t fileKind;
-    } kinds[] = {{ZV_PARMTYPE_STRING, 0},
-                 {ZV_PARMTYPE_PATH_FILE, 1},
-                 {ZV_PARMTYPE_PATH_FILE_GEO, 2},
-                 {ZV_PARMTYPE_PATH_FILE_DIR, 4}};
+    } kinds[] = {{kSpareString, 0}, {kSparePathFile, 1}, {kSparePathFileGeo, 2}, {kSparePathFileDir, 4}};
     int n = 0;
     for (const auto& k : kinds) {
         const std::string name = "s" + std::to_string(n++);
         EXPECT_EQ(at(add(record(k.type, name.c_str()))).fileKind, k.fileKind) << name;
     }
 
-    ZV_SpareParmTemplate note = record(ZV_PARMTYPE_LABEL, "note");
+    SpareParmTemplate note = record(kSpareLabel, "note");
     note.label = "Read me";
     note.size = 3;
     const int32_t l = add(note);
     EXPECT_EQ(at(l).type, params::kTypeLabel);
     EXPECT_EQ(at(l).label, "Read me");
     EXPECT_EQ(parmAt(l).size, 0);
-    ZV_SpareParmTemplate sep = record(ZV_PARMTYPE_SEPARATOR, "sep");
+    SpareParmTemplate sep = record(kSpareSeparator, "sep");
     sep.label = "ignored";
     const int32_t s = add(sep);
     EXPECT_EQ(at(s).type, params::kTypeSeparator);
     EXPECT_EQ(at(s).label, "");
 
     const struct {
-        ZV_PrmScriptType folderType;
+        SpareScriptType folderType;
         int32_t kind;
-    } folders[] = {{ZV_PRM_SCRIPT_TYPE_INT, params::kFolderTabs},
-                   {ZV_PRM_SCRIPT_TYPE_GROUPTABS, params::kFolderTabs},
-                   {ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE, params::kFolderCollapsible},
-                   {ZV_PRM_SCRIPT_TYPE_GROUPSIMPLE, params::kFolderSimple}};
+    } folders[] = {{kScriptInt, params::kFolderTabs},
+                   {kScriptGroupTabs, params::kFolderTabs},
+                   {kScriptGroupCollapsible, params::kFolderCollapsible},
+                   {kScriptGroupSimple, params::kFolderSimple}};
     for (const auto& f : folders) {
         const std::string name = "f" + std::to_string(n++);
-        ZV_SpareParmTemplate r = record(ZV_PARMTYPE_FOLDER, name.c_str());
+        SpareParmTemplate r = record(kSpareFolder, name.c_str());
         r.folderType = f.folderType;
         r.size = 7;
         const int32_t i = add(r);
@@ -521,12 +517,12 @@ TEST_F(SpareAddTest, StringsLabelsSeparatorsAndFolders) {
 }
 
 TEST_F(SpareAddTest, RampsStartWithTwoKeys) {
-    ZV_SpareParmTemplate grad = record(ZV_PARMTYPE_MULTIPARMLIST, "grad");
+    SpareParmTemplate grad = record(kSpareMultiparmList, "grad");
     grad.label = "Gradient";
-    grad.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_RGB;
+    grad.folderType = kScriptRampRgb;
     const int32_t g = add(grad);
-    ZV_SpareParmTemplate fall = record(ZV_PARMTYPE_MULTIPARMLIST, "fall");
-    fall.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
+    SpareParmTemplate fall = record(kSpareMultiparmList, "fall");
+    fall.folderType = kScriptRampFlt;
     const int32_t f = add(fall);
     EXPECT_EQ(names(), (std::vector<std::string>{"grad", "grad1pos", "grad1c", "grad1interp", "grad2pos",
                                                  "grad2c", "grad2interp", "fall", "fall1pos", "fall1value",
@@ -565,11 +561,11 @@ TEST_F(SpareAddTest, RampsStartWithTwoKeys) {
 }
 
 TEST_F(SpareAddTest, IndexFollowsPlacementInTheParentFolder) {
-    ZV_SpareParmTemplate group = record(ZV_PARMTYPE_FOLDER, "group");
-    group.folderType = ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE;
+    SpareParmTemplate group = record(kSpareFolder, "group");
+    group.folderType = kScriptGroupCollapsible;
     const int32_t folder = add(group);
-    const int32_t first = add(record(ZV_PARMTYPE_TOGGLE, "first"));
-    const int32_t inside = add(record(ZV_PARMTYPE_TOGGLE, "inside"), folder);
+    const int32_t first = add(record(kSpareToggle, "first"));
+    const int32_t inside = add(record(kSpareToggle, "inside"), folder);
     // The new parameter takes the place of the one added before it.
     EXPECT_EQ(inside, folder + 1);
     EXPECT_EQ(inside, first);
@@ -584,7 +580,7 @@ TEST_F(SpareAddTest, ReferencesWrittenBeforeTheParameterResolve) {
     double value = -1;
     ASSERT_TRUE(session.channels().evaluate(t, 0, value));
     EXPECT_EQ(value, 1);
-    ZV_SpareParmTemplate amp = record(ZV_PARMTYPE_FLOAT, "amp");
+    SpareParmTemplate amp = record(kSpareFloat, "amp");
     amp.defaults[0] = 3;
     add(amp);
     ASSERT_TRUE(session.channels().evaluate(t, 0, value));

@@ -31,7 +31,7 @@ protected:
         buildSpareTemplate(*session.getNode(box), "/obj/geo1/box1", element, warnings, spare);
     }
 
-    int add(int32_t id, const GraphSpareTemplate& t) {
+    Result add(int32_t id, const GraphSpareTemplate& t) {
         return session.addSpareParm(id, t.record, t.parentIndex, nullptr);
     }
 
@@ -49,33 +49,31 @@ TEST_F(SpareGraphTemplateTest, TypeWordsFileKindsAndFolderTypes) {
         int32_t type;
         int32_t folderType;
     } cases[] = {
-        {R"({"type": "int"})", ZV_PARMTYPE_INT, 0},
-        {R"({"type": "menu"})", ZV_PARMTYPE_INT, 0},
-        {R"({"type": "float"})", ZV_PARMTYPE_FLOAT, 0},
-        {R"({"type": "toggle"})", ZV_PARMTYPE_TOGGLE, 0},
-        {R"({"type": "label"})", ZV_PARMTYPE_LABEL, 0},
-        {R"({"type": "separator"})", ZV_PARMTYPE_SEPARATOR, 0},
-        {R"({"type": "string"})", ZV_PARMTYPE_STRING, 0},
-        {R"({"type": "string", "file": "any"})", ZV_PARMTYPE_PATH_FILE, 0},
-        {R"({"type": "string", "file": "geometry"})", ZV_PARMTYPE_PATH_FILE_GEO, 0},
-        {R"({"type": "string", "file": "image"})", ZV_PARMTYPE_PATH_FILE_IMAGE, 0},
-        {R"({"type": "string", "file": "directory"})", ZV_PARMTYPE_PATH_FILE_DIR, 0},
-        {R"({"type": "string", "file": "movie"})", ZV_PARMTYPE_STRING, 0},
-        {R"({"type": "int", "file": "image"})", ZV_PARMTYPE_INT, 0},
-        {R"({"type": "path", "file": "any"})", ZV_PARMTYPE_PATH_FILE, 0},
+        {R"({"type": "int"})", kSpareInt, 0},
+        {R"({"type": "menu"})", kSpareInt, 0},
+        {R"({"type": "float"})", kSpareFloat, 0},
+        {R"({"type": "toggle"})", kSpareToggle, 0},
+        {R"({"type": "label"})", kSpareLabel, 0},
+        {R"({"type": "separator"})", kSpareSeparator, 0},
+        {R"({"type": "string"})", kSpareString, 0},
+        {R"({"type": "string", "file": "any"})", kSparePathFile, 0},
+        {R"({"type": "string", "file": "geometry"})", kSparePathFileGeo, 0},
+        {R"({"type": "string", "file": "image"})", kSparePathFileImage, 0},
+        {R"({"type": "string", "file": "directory"})", kSparePathFileDir, 0},
+        {R"({"type": "string", "file": "movie"})", kSpareString, 0},
+        {R"({"type": "int", "file": "image"})", kSpareInt, 0},
+        {R"({"type": "path", "file": "any"})", kSparePathFile, 0},
         {R"({"type": "path"})", 17, 0},
         {R"({"type": 2})", 17, 0},
         {R"({})", 17, 0},
-        {R"({"type": "folder"})", ZV_PARMTYPE_FOLDER, 0},
-        {R"({"type": "folder", "folder": "tabs"})", ZV_PARMTYPE_FOLDER, ZV_PRM_SCRIPT_TYPE_GROUPTABS},
-        {R"({"type": "folder", "folder": "radio"})", ZV_PARMTYPE_FOLDER, ZV_PRM_SCRIPT_TYPE_GROUPTABS},
-        {R"({"type": "folder", "folder": "collapsible"})", ZV_PARMTYPE_FOLDER,
-         ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE},
-        {R"({"type": "folder", "folder": "simple"})", ZV_PARMTYPE_FOLDER, ZV_PRM_SCRIPT_TYPE_GROUPSIMPLE},
-        {R"({"type": "folder", "folder": 1})", ZV_PARMTYPE_FOLDER, 0},
-        {R"({"type": "rampfloat"})", ZV_PARMTYPE_MULTIPARMLIST, ZV_PRM_SCRIPT_TYPE_RAMP_FLT},
-        {R"({"type": "rampcolor", "folder": "simple"})", ZV_PARMTYPE_MULTIPARMLIST,
-         ZV_PRM_SCRIPT_TYPE_RAMP_RGB},
+        {R"({"type": "folder"})", kSpareFolder, 0},
+        {R"({"type": "folder", "folder": "tabs"})", kSpareFolder, kScriptGroupTabs},
+        {R"({"type": "folder", "folder": "radio"})", kSpareFolder, kScriptGroupTabs},
+        {R"({"type": "folder", "folder": "collapsible"})", kSpareFolder, kScriptGroupCollapsible},
+        {R"({"type": "folder", "folder": "simple"})", kSpareFolder, kScriptGroupSimple},
+        {R"({"type": "folder", "folder": 1})", kSpareFolder, 0},
+        {R"({"type": "rampfloat"})", kSpareMultiparmList, kScriptRampFlt},
+        {R"({"type": "rampcolor", "folder": "simple"})", kSpareMultiparmList, kScriptRampRgb},
     };
     for (const auto& c : cases) {
         read(c.json);
@@ -152,7 +150,7 @@ TEST_F(SpareGraphTemplateTest, MenuItemsNeedAStringToken) {
 
 TEST_F(SpareGraphTemplateTest, ParentFolderByNameOrTheRootWithAWarning) {
     read(R"({"name": "outer", "type": "folder", "folder": "collapsible"})");
-    ASSERT_EQ(add(box, spare), 0) << message();
+    ASSERT_EQ(add(box, spare), Result::Success) << message();
     const int32_t outer = session.getNode(box)->parms().count() - 1;
 
     read(R"({"name": "a", "type": "toggle", "parent": "outer"})");
@@ -178,19 +176,19 @@ TEST_F(SpareGraphTemplateTest, WrittenSparesReadBackUnchanged) {
     const char* const labels[] = {"Low \"quoted\"", nullptr};
     // Each record with the name of its parent folder (null: the root); a deque
     // keeps the references push returns.
-    std::deque<std::pair<ZV_SpareParmTemplate, const char*>> records;
-    const auto push = [&](ZV_ParmType type, const char* name,
-                          const char* parent = nullptr) -> ZV_SpareParmTemplate& {
-        ZV_SpareParmTemplate r{};
+    std::deque<std::pair<SpareParmTemplate, const char*>> records;
+    const auto push = [&](SpareParmType type, const char* name,
+                          const char* parent = nullptr) -> SpareParmTemplate& {
+        SpareParmTemplate r{};
         r.type = type;
         r.name = name;
         records.emplace_back(r, parent);
         return records.back().first;
     };
-    ZV_SpareParmTemplate& outer = push(ZV_PARMTYPE_FOLDER, "outer");
+    SpareParmTemplate& outer = push(kSpareFolder, "outer");
     outer.label = "Outer";
-    outer.folderType = ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE;
-    ZV_SpareParmTemplate& amount = push(ZV_PARMTYPE_FLOAT, "amount", "outer");
+    outer.folderType = kScriptGroupCollapsible;
+    SpareParmTemplate& amount = push(kSpareFloat, "amount", "outer");
     amount.size = 3;
     amount.defaults[0] = 0.1;
     amount.defaults[2] = -2;
@@ -200,7 +198,7 @@ TEST_F(SpareGraphTemplateTest, WrittenSparesReadBackUnchanged) {
     amount.minIsStrict = 1;
     amount.joinNext = 1;
     amount.disableWhen = "{ mode == lo }";
-    ZV_SpareParmTemplate& mode = push(ZV_PARMTYPE_INT, "mode", "outer");
+    SpareParmTemplate& mode = push(kSpareInt, "mode", "outer");
     mode.label = "Mode";
     mode.menuItemCount = 2;
     mode.menuItems = tokens;
@@ -208,28 +206,28 @@ TEST_F(SpareGraphTemplateTest, WrittenSparesReadBackUnchanged) {
     mode.defaults[0] = 1;
     mode.hasRange = 1;
     mode.max = 3;
-    ZV_SpareParmTemplate& tex = push(ZV_PARMTYPE_PATH_FILE_IMAGE, "tex");
+    SpareParmTemplate& tex = push(kSparePathFileImage, "tex");
     tex.size = 2;
     tex.stringDefault0 = "a\tb.png";
     tex.labelNone = 1;
     tex.hideWhen = "{ amount > 1 }";
-    ZV_SpareParmTemplate& count = push(ZV_PARMTYPE_INT, "count");
+    SpareParmTemplate& count = push(kSpareInt, "count");
     count.defaults[0] = 4;
     count.hasRange = 1;
     count.min = 1;
     count.max = 9;
     count.minIsStrict = 1;
     count.maxIsStrict = 1;
-    push(ZV_PARMTYPE_TOGGLE, "flag").defaults[0] = 1;
-    push(ZV_PARMTYPE_FOLDER, "one");
-    push(ZV_PARMTYPE_FOLDER, "two").folderType = ZV_PRM_SCRIPT_TYPE_GROUPTABS;
-    push(ZV_PARMTYPE_FOLDER, "deep", "one").folderType = ZV_PRM_SCRIPT_TYPE_GROUPSIMPLE;
-    push(ZV_PARMTYPE_LABEL, "note", "deep").label = "Read me";
-    push(ZV_PARMTYPE_SEPARATOR, "sep");
-    ZV_SpareParmTemplate& fall = push(ZV_PARMTYPE_MULTIPARMLIST, "fall");
+    push(kSpareToggle, "flag").defaults[0] = 1;
+    push(kSpareFolder, "one");
+    push(kSpareFolder, "two").folderType = kScriptGroupTabs;
+    push(kSpareFolder, "deep", "one").folderType = kScriptGroupSimple;
+    push(kSpareLabel, "note", "deep").label = "Read me";
+    push(kSpareSeparator, "sep");
+    SpareParmTemplate& fall = push(kSpareMultiparmList, "fall");
     fall.label = "Falloff";
-    fall.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
-    push(ZV_PARMTYPE_MULTIPARMLIST, "grad").folderType = ZV_PRM_SCRIPT_TYPE_RAMP_RGB;
+    fall.folderType = kScriptRampFlt;
+    push(kSpareMultiparmList, "grad").folderType = kScriptRampRgb;
 
     params::ParmsList& parms = session.getNode(box)->parms();
     const auto folderNamed = [&](const char* name) {
@@ -241,7 +239,8 @@ TEST_F(SpareGraphTemplateTest, WrittenSparesReadBackUnchanged) {
         return -1;
     };
     for (const auto& [record, parent] : records) {
-        ASSERT_EQ(session.addSpareParm(box, record, parent ? folderNamed(parent) : -1, nullptr), 0)
+        ASSERT_EQ(session.addSpareParm(box, record, parent ? folderNamed(parent) : -1, nullptr),
+                  Result::Success)
             << record.name << ": " << message();
     }
     TrackedString written;
@@ -257,7 +256,7 @@ TEST_F(SpareGraphTemplateTest, WrittenSparesReadBackUnchanged) {
     for (const simdjson::dom::element e : spares) {
         GraphSpareTemplate t;
         buildSpareTemplate(*session.getNode(copy), "/obj/geo1/box2", e, warnings, t);
-        ASSERT_EQ(add(copy, t), 0) << std::string(t.name) << ": " << message();
+        ASSERT_EQ(add(copy, t), Result::Success) << std::string(t.name) << ": " << message();
     }
     EXPECT_EQ(std::string(warnings), "");
     TrackedString rewritten;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "zorvan.h"
+#include "session/status_kinds.h"
 
 namespace zv {
 namespace {
@@ -45,18 +45,16 @@ const std::vector<NodeMessage> kWarningThenError = {{0, "Check the input."}, {1,
 INSTANTIATE_TEST_SUITE_P(
     Cases, CookResultComposeTest,
     ::testing::Values(
-        ComposeCase{"ErrorsOnly", kWarningThenError, ZV_STATUSVERBOSITY_ERRORS, "Error: Too many points."},
-        ComposeCase{"Warnings", kWarningThenError, ZV_STATUSVERBOSITY_WARNINGS,
+        ComposeCase{"ErrorsOnly", kWarningThenError, kVerbosityErrors, "Error: Too many points."},
+        ComposeCase{"Warnings", kWarningThenError, kVerbosityWarnings,
                     "Warning: Check the input.\nError: Too many points."},
-        ComposeCase{"All", kWarningThenError, ZV_STATUSVERBOSITY_ALL,
+        ComposeCase{"All", kWarningThenError, kVerbosityAll,
                     "Warning: Check the input.\nError: Too many points."},
-        ComposeCase{"NoMessages", {}, ZV_STATUSVERBOSITY_ALL, ""},
-        ComposeCase{"OnlyWarningsAtErrorVerbosity", {{0, "a"}, {0, "b"}}, ZV_STATUSVERBOSITY_ERRORS, ""},
-        ComposeCase{"ErrorsKeepListOrder",
-                    {{1, "b"}, {0, "w"}, {1, "a"}},
-                    ZV_STATUSVERBOSITY_ERRORS,
-                    "Error: b\nError: a"},
-        ComposeCase{"EmptyText", {{1, ""}}, ZV_STATUSVERBOSITY_ALL, "Error: "}),
+        ComposeCase{"NoMessages", {}, kVerbosityAll, ""},
+        ComposeCase{"OnlyWarningsAtErrorVerbosity", {{0, "a"}, {0, "b"}}, kVerbosityErrors, ""},
+        ComposeCase{
+            "ErrorsKeepListOrder", {{1, "b"}, {0, "w"}, {1, "a"}}, kVerbosityErrors, "Error: b\nError: a"},
+        ComposeCase{"EmptyText", {{1, ""}}, kVerbosityAll, "Error: "}),
     [](const ::testing::TestParamInfo<ComposeCase>& info) { return info.param.name; });
 
 TEST(ComposedCookResult, CopyCutsToTheBuffer) {

@@ -12,7 +12,7 @@ namespace {
 
 std::string cachedText(StatusTexts& status, const CookActivity& activity, int32_t type) {
     int32_t length = 0;
-    if (!status.cacheStatusString(activity, type, ZV_STATUSVERBOSITY_ALL, &length)) {
+    if (!status.cacheStatusString(activity, type, kVerbosityAll, &length)) {
         return "<refused>";
     }
     std::vector<char> buffer(static_cast<std::size_t>(length), '#');
@@ -48,15 +48,15 @@ TEST_P(StatusActivityTest, ValuesAndTextsFollowTheCookActivity) {
     activity.lastCookResult = c.lastCookResult;
     StatusTexts status;
 
-    EXPECT_EQ(StatusTexts::getStatus(activity, ZV_STATUSTYPE_CALL_RESULT), 0);
-    EXPECT_EQ(StatusTexts::getStatus(activity, ZV_STATUSTYPE_COOK_RESULT), c.cookResultValue);
-    EXPECT_EQ(StatusTexts::getStatus(activity, ZV_STATUSTYPE_COOK_STATE), c.cookStateValue);
+    EXPECT_EQ(StatusTexts::getStatus(activity, kStatusCallResult), 0);
+    EXPECT_EQ(StatusTexts::getStatus(activity, kStatusCookResult), c.cookResultValue);
+    EXPECT_EQ(StatusTexts::getStatus(activity, kStatusCookState), c.cookStateValue);
     EXPECT_EQ(sessionCookState(activity), c.cookStateValue);
 
-    EXPECT_EQ(cachedText(status, activity, ZV_STATUSTYPE_CALL_RESULT), "Last API call succeeded");
-    EXPECT_EQ(cachedText(status, activity, ZV_STATUSTYPE_COOK_RESULT), c.cookResultText);
-    EXPECT_EQ(cachedText(status, activity, ZV_STATUSTYPE_COOK_STATE), c.cookStateText);
-    EXPECT_EQ(status.composeStatusString(activity, ZV_STATUSTYPE_COOK_STATE), c.cookStateText.c_str());
+    EXPECT_EQ(cachedText(status, activity, kStatusCallResult), "Last API call succeeded");
+    EXPECT_EQ(cachedText(status, activity, kStatusCookResult), c.cookResultText);
+    EXPECT_EQ(cachedText(status, activity, kStatusCookState), c.cookStateText);
+    EXPECT_EQ(status.composeStatusString(activity, kStatusCookState), c.cookStateText.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,23 +77,22 @@ TEST(StatusTexts, UnknownTypesAreRefused) {
     StatusTexts status;
     int32_t length = -7;
     for (int32_t type : {-1, 3, 100}) {
-        EXPECT_EQ(StatusTexts::getStatus(activity, type), ZV_RESULT_INVALID_ARGUMENT) << "type " << type;
-        EXPECT_EQ(status.composeStatusString(activity, type), "Invalid status type") << "type " << type;
-        EXPECT_FALSE(status.cacheStatusString(activity, type, ZV_STATUSVERBOSITY_ALL, &length))
+        EXPECT_EQ(StatusTexts::getStatus(activity, type), static_cast<int32_t>(Result::InvalidArgument))
             << "type " << type;
+        EXPECT_EQ(status.composeStatusString(activity, type), "Invalid status type") << "type " << type;
+        EXPECT_FALSE(status.cacheStatusString(activity, type, kVerbosityAll, &length)) << "type " << type;
         char buffer[64] = "untouched";
         EXPECT_FALSE(status.copyCachedStatusString(type, buffer, sizeof buffer)) << "type " << type;
         EXPECT_STREQ(buffer, "untouched");
     }
     for (int32_t verbosity : {-1, 3}) {
-        EXPECT_FALSE(status.cacheStatusString(activity, ZV_STATUSTYPE_COOK_STATE, verbosity, &length))
+        EXPECT_FALSE(status.cacheStatusString(activity, kStatusCookState, verbosity, &length))
             << "verbosity " << verbosity;
     }
-    EXPECT_FALSE(
-        status.cacheStatusString(activity, ZV_STATUSTYPE_COOK_STATE, ZV_STATUSVERBOSITY_ALL, nullptr));
+    EXPECT_FALSE(status.cacheStatusString(activity, kStatusCookState, kVerbosityAll, nullptr));
     EXPECT_EQ(length, -7);
     for (int32_t verbosity : {0, 1, 2}) {
-        EXPECT_TRUE(status.cacheStatusString(activity, ZV_STATUSTYPE_COOK_STATE, verbosity, &length));
+        EXPECT_TRUE(status.cacheStatusString(activity, kStatusCookState, verbosity, &length));
     }
 }
 
@@ -102,18 +101,17 @@ TEST(StatusTexts, CopyNeedsTheFullLength) {
     activity.queuedCount = 3;
     StatusTexts status;
     int32_t length = 0;
-    ASSERT_TRUE(
-        status.cacheStatusString(activity, ZV_STATUSTYPE_COOK_STATE, ZV_STATUSVERBOSITY_ERRORS, &length));
+    ASSERT_TRUE(status.cacheStatusString(activity, kStatusCookState, kVerbosityErrors, &length));
     const std::string expected = "Cooking (queued: 3, active: 0)";
     ASSERT_EQ(length, static_cast<int32_t>(expected.size() + 1));
 
     std::vector<char> buffer(64, '#');
     buffer.back() = '\0';
-    EXPECT_FALSE(status.copyCachedStatusString(ZV_STATUSTYPE_COOK_STATE, buffer.data(), length - 1));
+    EXPECT_FALSE(status.copyCachedStatusString(kStatusCookState, buffer.data(), length - 1));
     EXPECT_EQ(std::string(buffer.data()), std::string(63, '#')) << "a refused copy writes nothing";
-    EXPECT_FALSE(status.copyCachedStatusString(ZV_STATUSTYPE_COOK_STATE, buffer.data(), 0));
-    EXPECT_FALSE(status.copyCachedStatusString(ZV_STATUSTYPE_COOK_STATE, nullptr, length));
-    EXPECT_TRUE(status.copyCachedStatusString(ZV_STATUSTYPE_COOK_STATE, buffer.data(), length));
+    EXPECT_FALSE(status.copyCachedStatusString(kStatusCookState, buffer.data(), 0));
+    EXPECT_FALSE(status.copyCachedStatusString(kStatusCookState, nullptr, length));
+    EXPECT_TRUE(status.copyCachedStatusString(kStatusCookState, buffer.data(), length));
     EXPECT_EQ(std::string(buffer.data()), expected);
 }
 
@@ -121,18 +119,18 @@ TEST(StatusTexts, CopiesTheTextAsComposedUntilRecomposed) {
     CookActivity activity;
     StatusTexts status;
     char buffer[64] = "untouched";
-    ASSERT_TRUE(status.copyCachedStatusString(ZV_STATUSTYPE_COOK_RESULT, buffer, sizeof buffer));
+    ASSERT_TRUE(status.copyCachedStatusString(kStatusCookResult, buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "") << "a type never composed copies an empty text";
 
-    EXPECT_EQ(cachedText(status, activity, ZV_STATUSTYPE_COOK_RESULT), "Last cook succeeded");
+    EXPECT_EQ(cachedText(status, activity, kStatusCookResult), "Last cook succeeded");
     activity.lastCookResult = 1;
-    ASSERT_TRUE(status.copyCachedStatusString(ZV_STATUSTYPE_COOK_RESULT, buffer, sizeof buffer));
+    ASSERT_TRUE(status.copyCachedStatusString(kStatusCookResult, buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "Last cook succeeded");
-    EXPECT_EQ(cachedText(status, activity, ZV_STATUSTYPE_COOK_RESULT), "Last cook failed");
+    EXPECT_EQ(cachedText(status, activity, kStatusCookResult), "Last cook failed");
 
     // Each type keeps its own text.
-    EXPECT_EQ(cachedText(status, activity, ZV_STATUSTYPE_COOK_STATE), "Ready with cook errors");
-    ASSERT_TRUE(status.copyCachedStatusString(ZV_STATUSTYPE_COOK_RESULT, buffer, sizeof buffer));
+    EXPECT_EQ(cachedText(status, activity, kStatusCookState), "Ready with cook errors");
+    ASSERT_TRUE(status.copyCachedStatusString(kStatusCookResult, buffer, sizeof buffer));
     EXPECT_STREQ(buffer, "Last cook failed");
 }
 
@@ -140,12 +138,12 @@ TEST(StatusTexts, CallResultShowsTheLastApiMessage) {
     CookActivity activity;
     StatusTexts status;
     status.setLastApiMessage("Graph loaded");
-    EXPECT_EQ(cachedText(status, activity, ZV_STATUSTYPE_CALL_RESULT), "Graph loaded");
-    EXPECT_EQ(StatusTexts::getStatus(activity, ZV_STATUSTYPE_CALL_RESULT), 0);
+    EXPECT_EQ(cachedText(status, activity, kStatusCallResult), "Graph loaded");
+    EXPECT_EQ(StatusTexts::getStatus(activity, kStatusCallResult), 0);
     status.setLastApiMessage("Invalid geometry.");
-    EXPECT_EQ(status.composeStatusString(activity, ZV_STATUSTYPE_CALL_RESULT), "Invalid geometry.");
+    EXPECT_EQ(status.composeStatusString(activity, kStatusCallResult), "Invalid geometry.");
     status.setLastApiMessage("");
-    EXPECT_EQ(cachedText(status, activity, ZV_STATUSTYPE_CALL_RESULT), "Last API call succeeded");
+    EXPECT_EQ(cachedText(status, activity, kStatusCallResult), "Last API call succeeded");
 }
 
 }  // namespace
