@@ -7,6 +7,7 @@ packages=(
   libtbb-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libmuparser-dev libsimdjson-dev
+  qt6-base-dev qt6-svg-dev xvfb xauth fonts-liberation2
 )
 
 missing=()
