@@ -14,8 +14,7 @@
 namespace {
 
 struct BenchSession {
-    BenchSession()
-    {
+    BenchSession() {
         int32_t id = -1;
         zvCreateSession(&id);
         session = static_cast<uint32_t>(id);
@@ -23,8 +22,7 @@ struct BenchSession {
     }
     ~BenchSession() { zvCloseSession(session); }
 
-    ZV_NodeId create(const char* type, const char* name)
-    {
+    ZV_NodeId create(const char* type, const char* name) {
         ZV_NodeId id = -1;
         zvCreateNode(session, geo, type, name, 0, &id);
         return id;
@@ -36,15 +34,15 @@ struct BenchSession {
 
 // zvCookNode + zvWaitCook on the end of a 100-node chain of objects, each
 // parented to the one before, with nothing to cook.
-void BM_CookCleanChain(benchmark::State& state)
-{
+void BM_CookCleanChain(benchmark::State& state) {
     BenchSession s;
     ZV_NodeId last = -1;
     for (int i = 0; i < 100; ++i) {
         ZV_NodeId id = -1;
         zvCreateNode(s.session, 0, "null", ("n" + std::to_string(i)).c_str(), 0, &id);
-        if (last >= 0)
+        if (last >= 0) {
             zvConnectNodeInput(s.session, id, 0, last, 0);
+        }
         last = id;
     }
     zvCookNode(s.session, last, nullptr);
@@ -58,11 +56,11 @@ BENCHMARK(BM_CookCleanChain)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // A cooked grid of 1000 x 1000 quads, read through the part view with the
 // given face limit; -1 when the catalog has no grid.
-ZV_NodeId cookedMillionQuadGrid(BenchSession& s, int32_t maxFaceSize)
-{
+ZV_NodeId cookedMillionQuadGrid(BenchSession& s, int32_t maxFaceSize) {
     const ZV_NodeId grid = s.create("grid", "grid1");
-    if (grid < 0)
+    if (grid < 0) {
         return -1;
+    }
     zv::Session* session = zv::capi::sessionTable().find(s.session);
     {
         std::lock_guard<std::recursive_mutex> lock(session->apiMutex());
@@ -77,8 +75,7 @@ ZV_NodeId cookedMillionQuadGrid(BenchSession& s, int32_t maxFaceSize)
     return grid;
 }
 
-void BM_ReadMillionQuadGrid(benchmark::State& state)
-{
+void BM_ReadMillionQuadGrid(benchmark::State& state) {
     BenchSession s;
     const ZV_NodeId grid = cookedMillionQuadGrid(s, static_cast<int32_t>(state.range(0)));
     if (grid < 0) {
@@ -105,8 +102,7 @@ void BM_ReadMillionQuadGrid(benchmark::State& state)
 BENCHMARK(BM_ReadMillionQuadGrid)->Arg(0)->Arg(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // memcpy of as many bytes as the grid read delivers.
-void BM_MemcpyMillionQuadGridBytes(benchmark::State& state)
-{
+void BM_MemcpyMillionQuadGridBytes(benchmark::State& state) {
     const size_t bytes = (4000000 + 1000000 + 3 * 1002001) * sizeof(int32_t);
     std::vector<char> source(bytes, 1);
     std::vector<char> target(bytes);

@@ -4,8 +4,7 @@
 
 #include "zorvan.h"
 
-static int check(ZV_Result r, const char* what)
-{
+static int check(ZV_Result r, const char* what) {
     if (r != ZV_RESULT_SUCCESS) {
         fprintf(stderr, "%s failed with result %d\n", what, (int)r);
         return 0;
@@ -13,26 +12,27 @@ static int check(ZV_Result r, const char* what)
     return 1;
 }
 
-int main(void)
-{
+int main(void) {
     int32_t sessionId = 0;
-    if (!check(zvCreateSession(&sessionId), "zvCreateSession"))
+    if (!check(zvCreateSession(&sessionId), "zvCreateSession")) {
         return 1;
+    }
     const uint32_t s = (uint32_t)sessionId;
 
     ZV_NodeId geo = 0, box = 0, xform = 0, merge = 0;
-    int ok = check(zvCreateNode(s, 0, "geo", "demo", 0, &geo), "create geo")
-          && check(zvCreateNode(s, geo, "box", "box1", 0, &box), "create box")
-          && check(zvCreateNode(s, geo, "xform", "xform1", 0, &xform), "create xform")
-          && check(zvCreateNode(s, geo, "merge", "merge1", 0, &merge), "create merge")
-          && check(zvConnectNodeInput(s, xform, 0, box, 0), "connect box to xform")
-          && check(zvConnectNodeInput(s, merge, 0, box, 0), "connect box to merge")
-          && check(zvConnectNodeInput(s, merge, 1, xform, 0), "connect xform to merge");
+    int ok = check(zvCreateNode(s, 0, "geo", "demo", 0, &geo), "create geo") &&
+             check(zvCreateNode(s, geo, "box", "box1", 0, &box), "create box") &&
+             check(zvCreateNode(s, geo, "xform", "xform1", 0, &xform), "create xform") &&
+             check(zvCreateNode(s, geo, "merge", "merge1", 0, &merge), "create merge") &&
+             check(zvConnectNodeInput(s, xform, 0, box, 0), "connect box to xform") &&
+             check(zvConnectNodeInput(s, merge, 0, box, 0), "connect box to merge") &&
+             check(zvConnectNodeInput(s, merge, 1, xform, 0), "connect xform to merge");
 
     if (ok) {
         ZV_CookOptions options = zvCookOptions_Create();
         options.maxFaceSize = 0; /* keep whole polygons, so faces count primitives */
-        ok = check(zvCookNode(s, merge, &options), "zvCookNode") && check(zvWaitCook(s, merge, -1), "zvWaitCook");
+        ok = check(zvCookNode(s, merge, &options), "zvCookNode") &&
+             check(zvWaitCook(s, merge, -1), "zvWaitCook");
     }
 
     ZV_GeoInfo info;
@@ -47,8 +47,9 @@ int main(void)
                 primitives += partInfo.faceCount;
             }
         }
-        if (ok)
+        if (ok) {
             printf("box -> xform -> merge: %lld points, %lld primitives\n", points, primitives);
+        }
     }
 
     zvCloseSession(s);

@@ -15,7 +15,9 @@
 namespace zv::capi {
 
 // The open session of that id, or null (the caller answers 400).
-inline Session* findSession(uint32_t id) { return sessionTable().find(id); }
+inline Session* findSession(uint32_t id) {
+    return sessionTable().find(id);
+}
 
 // Stores the reason of a call that failed with an exception as the session's
 // call-result message, when the id names an open session.
@@ -24,8 +26,7 @@ void reportCallFailure(uint32_t sessionId, const char* reason) noexcept;
 // Runs the body of an exported call; an exception becomes result 1 with a
 // call-result message.
 template <class Body>
-ZV_Result guarded(uint32_t sessionId, Body&& body) noexcept
-{
+ZV_Result guarded(uint32_t sessionId, Body&& body) noexcept {
     try {
         return static_cast<ZV_Result>(body());
     } catch (const std::bad_alloc&) {
@@ -38,20 +39,19 @@ ZV_Result guarded(uint32_t sessionId, Body&& body) noexcept
 
 // guarded, with the open session of that id (400 when there is none).
 template <class Body>
-ZV_Result withSession(uint32_t sessionId, Body&& body) noexcept
-{
+ZV_Result withSession(uint32_t sessionId, Body&& body) noexcept {
     return guarded(sessionId, [&]() -> ZV_Result {
         Session* session = findSession(sessionId);
-        if (!session)
+        if (!session) {
             return ZV_RESULT_INVALID_SESSION;
+        }
         return static_cast<ZV_Result>(body(*session));
     });
 }
 
 // withSession, with the session's API lock held around body.
 template <class Body>
-ZV_Result withLockedSession(uint32_t sessionId, Body&& body) noexcept
-{
+ZV_Result withLockedSession(uint32_t sessionId, Body&& body) noexcept {
     return withSession(sessionId, [&](Session& session) {
         std::lock_guard<std::recursive_mutex> lock(session.apiMutex());
         return static_cast<ZV_Result>(body(session));
@@ -60,12 +60,12 @@ ZV_Result withLockedSession(uint32_t sessionId, Body&& body) noexcept
 
 // withSession, then the node of that id (210 when it names none).
 template <class Body>
-ZV_Result withNode(uint32_t sessionId, int32_t nodeId, Body&& body) noexcept
-{
+ZV_Result withNode(uint32_t sessionId, int32_t nodeId, Body&& body) noexcept {
     return withSession(sessionId, [&](Session& session) -> ZV_Result {
         NodeBase* node = session.getNode(nodeId);
-        if (!node)
+        if (!node) {
             return ZV_RESULT_INVALID_NODE;
+        }
         return static_cast<ZV_Result>(body(session, *node));
     });
 }
@@ -73,10 +73,10 @@ ZV_Result withNode(uint32_t sessionId, int32_t nodeId, Body&& body) noexcept
 // The second step of a text handed out in two calls: copy(session) fills a
 // caller's buffer of at least one byte; false from it answers 3.
 template <class Copy>
-ZV_Result copyTextOut(uint32_t sessionId, const char* buffer, int32_t bufferSize, Copy&& copy) noexcept
-{
-    if (!buffer || bufferSize <= 0)
+ZV_Result copyTextOut(uint32_t sessionId, const char* buffer, int32_t bufferSize, Copy&& copy) noexcept {
+    if (!buffer || bufferSize <= 0) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withSession(sessionId, [&](Session& session) {
         return copy(session) ? ZV_RESULT_SUCCESS : ZV_RESULT_INVALID_ARGUMENT;
     });
@@ -84,8 +84,7 @@ ZV_Result copyTextOut(uint32_t sessionId, const char* buffer, int32_t bufferSize
 
 // The bits of an enum argument, which a C caller may give any value.
 template <class Enum>
-int32_t rawEnum(const Enum& value)
-{
+int32_t rawEnum(const Enum& value) {
     static_assert(sizeof(Enum) == sizeof(int32_t));
     int32_t raw;
     std::memcpy(&raw, &value, sizeof raw);
@@ -98,10 +97,10 @@ struct Window {
     int64_t begin = 0;
     int64_t count = 0;
 };
-inline bool clipWindow(int64_t start, int64_t length, int64_t total, Window& out)
-{
-    if (start < 0 || length < 0 || start > total)
+inline bool clipWindow(int64_t start, int64_t length, int64_t total, Window& out) {
+    if (start < 0 || length < 0 || start > total) {
         return false;
+    }
     out.begin = start;
     out.count = total - start < length ? total - start : length;
     return true;

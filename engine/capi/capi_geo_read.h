@@ -21,10 +21,10 @@ struct GeoReadScope {
     std::unique_lock<std::recursive_mutex> lock;
 
     // Part i of the view, or null for an index outside it.
-    const geo::GeoPart* part(int32_t i) const
-    {
-        if (!view || i < 0 || static_cast<size_t>(i) >= view->parts.size())
+    const geo::GeoPart* part(int32_t i) const {
+        if (!view || i < 0 || static_cast<size_t>(i) >= view->parts.size()) {
             return nullptr;
+        }
         return &view->parts[static_cast<size_t>(i)];
     }
 };
@@ -35,25 +35,25 @@ ZV_Result openGeoRead(uint32_t sessionId, int32_t nodeId, GeoReadScope& scope, b
 
 // guarded around openGeoRead; body(scope) runs once the scope is ready.
 template <class Body>
-ZV_Result withGeoRead(uint32_t sessionId, int32_t nodeId, Body&& body, bool withView = true) noexcept
-{
+ZV_Result withGeoRead(uint32_t sessionId, int32_t nodeId, Body&& body, bool withView = true) noexcept {
     return guarded(sessionId, [&]() -> ZV_Result {
         GeoReadScope scope;
         const ZV_Result r = openGeoRead(sessionId, nodeId, scope, withView);
-        if (r != ZV_RESULT_SUCCESS)
+        if (r != ZV_RESULT_SUCCESS) {
             return r;
+        }
         return static_cast<ZV_Result>(body(scope));
     });
 }
 
 // withGeoRead, then part partIndex of the view (6 when outside it).
 template <class Body>
-ZV_Result withPart(uint32_t sessionId, int32_t nodeId, int32_t partIndex, Body&& body) noexcept
-{
+ZV_Result withPart(uint32_t sessionId, int32_t nodeId, int32_t partIndex, Body&& body) noexcept {
     return withGeoRead(sessionId, nodeId, [&](const GeoReadScope& scope) -> ZV_Result {
         const geo::GeoPart* part = scope.part(partIndex);
-        if (!part)
+        if (!part) {
             return ZV_RESULT_INVALID_ARGUMENT;
+        }
         return static_cast<ZV_Result>(body(scope, *part));
     });
 }

@@ -11,24 +11,23 @@ using namespace zv::capi;
 namespace {
 
 template <class Table>
-int32_t visibleGroups(const Table& live)
-{
+int32_t visibleGroups(const Table& live) {
     int32_t n = 0;
-    for (const auto& group : live)
+    for (const auto& group : live) {
         n += group->internal ? 0 : 1;
+    }
     return n;
 }
 
-int32_t visibleEdgeGroups(const geo::EdgeGroupTable& table)
-{
+int32_t visibleEdgeGroups(const geo::EdgeGroupTable& table) {
     int32_t n = 0;
-    for (const auto& group : table.live)
+    for (const auto& group : table.live) {
         n += group->internal() ? 0 : 1;
+    }
     return n;
 }
 
-int32_t clampCount(int64_t n)
-{
+int32_t clampCount(int64_t n) {
     return static_cast<int32_t>(std::min<int64_t>(n, std::numeric_limits<int32_t>::max()));
 }
 
@@ -36,17 +35,16 @@ int32_t clampCount(int64_t n)
 
 namespace zv::capi {
 
-const geo::Attribute* findPartAttribute(const geo::Detail& d, geo::AttributeOwner owner, const char* name)
-{
+const geo::Attribute* findPartAttribute(const geo::Detail& d, geo::AttributeOwner owner, const char* name) {
     const geo::AttributeSet& set = d.attributes(owner);
-    if (!set.strings)
+    if (!set.strings) {
         return nullptr;
+    }
     const int32_t id = set.strings->find(name);
     return id < 0 ? nullptr : set.findById(id);
 }
 
-void describeAttribute(const geo::Attribute& attr, int32_t apiOwner, int64_t count, ZV_AttributeInfo& info)
-{
+void describeAttribute(const geo::Attribute& attr, int32_t apiOwner, int64_t count, ZV_AttributeInfo& info) {
     const int32_t storage = static_cast<int32_t>(attr.storage);
     info = ZV_AttributeInfo{};
     info.exists = 1;
@@ -61,10 +59,10 @@ void describeAttribute(const geo::Attribute& attr, int32_t apiOwner, int64_t cou
 
 }  // namespace zv::capi
 
-ZV_EXPORT ZV_Result zvGetGeoInfo(uint32_t session, ZV_NodeId node, ZV_GeoInfo* info)
-{
-    if (!info)
+ZV_EXPORT ZV_Result zvGetGeoInfo(uint32_t session, ZV_NodeId node, ZV_GeoInfo* info) {
+    if (!info) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withGeoRead(session, node, [&](const GeoReadScope& scope) {
         const geo::Detail& d = *scope.detail;
         ZV_GeoInfo out{};
@@ -82,23 +80,24 @@ ZV_EXPORT ZV_Result zvGetGeoInfo(uint32_t session, ZV_NodeId node, ZV_GeoInfo* i
     });
 }
 
-ZV_EXPORT ZV_Result zvGetDisplayGeoInfo(uint32_t session, ZV_NodeId node, ZV_GeoInfo* info)
-{
-    if (!info)
+ZV_EXPORT ZV_Result zvGetDisplayGeoInfo(uint32_t session, ZV_NodeId node, ZV_GeoInfo* info) {
+    if (!info) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     const int32_t id = std::max(node, 0);
     return withNode(session, id, [&](Session& s, NodeBase&) {
         int32_t displayed = -1;
-        if (!s.displayNode(id, &displayed))
+        if (!s.displayNode(id, &displayed)) {
             return ZV_RESULT_FAILURE;
+        }
         return zvGetGeoInfo(session, displayed, info);
     });
 }
 
-ZV_EXPORT ZV_Result zvGetPartInfo(uint32_t session, ZV_NodeId node, int32_t part, ZV_PartInfo* info)
-{
-    if (!info)
+ZV_EXPORT ZV_Result zvGetPartInfo(uint32_t session, ZV_NodeId node, int32_t part, ZV_PartInfo* info) {
+    if (!info) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     *info = ZV_PartInfo{};
     return withPart(session, node, part, [&](const GeoReadScope& scope, const geo::GeoPart& p) {
         const geo::Detail& d = *scope.detail;
@@ -110,41 +109,46 @@ ZV_EXPORT ZV_Result zvGetPartInfo(uint32_t session, ZV_NodeId node, int32_t part
         out.pointCount = clampCount(p.pointCount);
         const geo::AttributeOwner owners[4] = {geo::AttributeOwner::Vertex, geo::AttributeOwner::Point,
                                                geo::AttributeOwner::Primitive, geo::AttributeOwner::Detail};
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             out.attributeCounts[i] = static_cast<int32_t>(d.attributes(owners[i]).live.size());
+        }
         out.hasGeoChanged = scope.sop->changed() ? 1 : 0;
         *info = out;
         return ZV_RESULT_SUCCESS;
     });
 }
 
-ZV_EXPORT ZV_Result zvGetDetailBoundingBox(uint32_t session, ZV_NodeId node, ZV_BoundingBox* box)
-{
-    if (!box)
+ZV_EXPORT ZV_Result zvGetDetailBoundingBox(uint32_t session, ZV_NodeId node, ZV_BoundingBox* box) {
+    if (!box) {
         return ZV_RESULT_INVALID_ARGUMENT;
-    return withGeoRead(session, node, [&](const GeoReadScope& scope) {
-        const math::BBox3<float> b = scope.sop->output()->boundingBox();
-        ZV_BoundingBox out{};
-        const float lo[3] = {b.min.x, b.min.y, b.min.z};
-        const float hi[3] = {b.max.x, b.max.y, b.max.z};
-        bool valid = true;
-        for (int i = 0; i < 3; ++i)
-            valid = valid && lo[i] <= hi[i];
-        if (valid) {
-            out.isValid = 1;
-            std::copy(lo, lo + 3, out.min);
-            std::copy(hi, hi + 3, out.max);
-        }
-        *box = out;
-        return ZV_RESULT_SUCCESS;
-    }, false);
+    }
+    return withGeoRead(
+        session, node,
+        [&](const GeoReadScope& scope) {
+            const math::BBox3<float> b = scope.sop->output()->boundingBox();
+            ZV_BoundingBox out{};
+            const float lo[3] = {b.min.x, b.min.y, b.min.z};
+            const float hi[3] = {b.max.x, b.max.y, b.max.z};
+            bool valid = true;
+            for (int i = 0; i < 3; ++i) {
+                valid = valid && lo[i] <= hi[i];
+            }
+            if (valid) {
+                out.isValid = 1;
+                std::copy(lo, lo + 3, out.min);
+                std::copy(hi, hi + 3, out.max);
+            }
+            *box = out;
+            return ZV_RESULT_SUCCESS;
+        },
+        false);
 }
 
 ZV_EXPORT ZV_Result zvGetAttributeInfo(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
-                                       int32_t owner, ZV_AttributeInfo* info)
-{
-    if (!name || !info)
+                                       int32_t owner, ZV_AttributeInfo* info) {
+    if (!name || !info) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withPart(session, node, part, [&](const GeoReadScope& scope, const geo::GeoPart& p) {
         geo::AttributeOwner engine{};
         const geo::Attribute* attr =
@@ -163,18 +167,20 @@ ZV_EXPORT ZV_Result zvGetAttributeInfo(uint32_t session, ZV_NodeId node, int32_t
 }
 
 ZV_EXPORT ZV_Result zvGetAttributeNames(uint32_t session, ZV_NodeId node, int32_t part, int32_t owner,
-                                        int32_t* handles, int32_t count)
-{
-    if (!handles || count < 0)
+                                        int32_t* handles, int32_t count) {
+    if (!handles || count < 0) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withPart(session, node, part, [&](const GeoReadScope& scope, const geo::GeoPart&) {
         geo::AttributeOwner engine{};
-        if (!engineOwner(owner, engine))
+        if (!engineOwner(owner, engine)) {
             return ZV_RESULT_INVALID_ARGUMENT;
+        }
         const auto& live = scope.detail->attributes(engine).live;
         const size_t n = std::min(live.size(), static_cast<size_t>(count));
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i = 0; i < n; ++i) {
             handles[i] = live[i]->nameId;
+        }
         return ZV_RESULT_SUCCESS;
     });
 }

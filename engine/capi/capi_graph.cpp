@@ -12,43 +12,44 @@ using namespace zv::capi;
 
 namespace {
 
-bool missingPath(const char* path)
-{
+bool missingPath(const char* path) {
     return !path || !*path;
 }
 
 }  // namespace
 
-ZV_EXPORT ZV_Result zvSaveGraph(uint32_t session, const char* path)
-{
-    if (missingPath(path))
+ZV_EXPORT ZV_Result zvSaveGraph(uint32_t session, const char* path) {
+    if (missingPath(path)) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withLockedSession(session, [&](Session& s) { return saveGraphFile(s, path); });
 }
 
-ZV_EXPORT ZV_Result zvLoadGraph(uint32_t session, const char* path, uint8_t cook)
-{
-    if (missingPath(path))
+ZV_EXPORT ZV_Result zvLoadGraph(uint32_t session, const char* path, uint8_t cook) {
+    if (missingPath(path)) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withLockedSession(session, [&](Session& s) { return loadGraphFile(s, path, cook != 0); });
 }
 
-ZV_EXPORT ZV_Result zvLoadGraphString(uint32_t session, const char* text, uint8_t cook)
-{
-    if (!text)
+ZV_EXPORT ZV_Result zvLoadGraphString(uint32_t session, const char* text, uint8_t cook) {
+    if (!text) {
         return ZV_RESULT_INVALID_ARGUMENT;
-    return withLockedSession(session, [&](Session& s) { return loadGraph(s, std::string_view(text), cook != 0); });
+    }
+    return withLockedSession(session,
+                             [&](Session& s) { return loadGraph(s, std::string_view(text), cook != 0); });
 }
 
-ZV_EXPORT ZV_Result zvGetGraphStringBufLength(uint32_t session, int32_t* length)
-{
-    if (!length)
+ZV_EXPORT ZV_Result zvGetGraphStringBufLength(uint32_t session, int32_t* length) {
+    if (!length) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withLockedSession(session, [&](Session& s) {
         TrackedString& text = s.graphText();
         const int result = saveGraph(s, text);
-        if (result != ZV_RESULT_SUCCESS)
+        if (result != ZV_RESULT_SUCCESS) {
             return result;
+        }
         if (text.size() >= static_cast<size_t>(INT32_MAX)) {
             text.clear();
             s.setLastApiMessage("Graph document too large.");
@@ -59,14 +60,15 @@ ZV_EXPORT ZV_Result zvGetGraphStringBufLength(uint32_t session, int32_t* length)
     });
 }
 
-ZV_EXPORT ZV_Result zvGetGraphString(uint32_t session, char* buffer, int32_t bufferSize)
-{
-    if (!buffer || bufferSize <= 0)
+ZV_EXPORT ZV_Result zvGetGraphString(uint32_t session, char* buffer, int32_t bufferSize) {
+    if (!buffer || bufferSize <= 0) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withLockedSession(session, [&](Session& s) {
         const TrackedString& text = s.graphText();
-        if (static_cast<int64_t>(text.size()) >= static_cast<int64_t>(bufferSize))
+        if (static_cast<int64_t>(text.size()) >= static_cast<int64_t>(bufferSize)) {
             return ZV_RESULT_INVALID_ARGUMENT;
+        }
         std::memcpy(buffer, text.data(), text.size());
         buffer[text.size()] = '\0';
         return ZV_RESULT_SUCCESS;

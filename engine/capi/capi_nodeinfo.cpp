@@ -18,70 +18,76 @@ struct ParmCounts {
     int32_t choices = 0;
 };
 
-ParmCounts countParms(const params::ParmsList& list)
-{
+ParmCounts countParms(const params::ParmsList& list) {
     ParmCounts counts;
     counts.parms = list.count();
     for (int32_t i = 0; i < list.count(); ++i) {
         const params::Parm* parm = list.parmAt(i);
-        if (params::typeInMask(parm->type, params::kIntegerValuedMask))
+        if (params::typeInMask(parm->type, params::kIntegerValuedMask)) {
             counts.ints += parm->size;
-        else if (parm->type == params::kTypeFloat)
+        } else if (parm->type == params::kTypeFloat) {
             counts.floats += parm->size;
-        else if (parm->type == params::kTypeString)
+        } else if (parm->type == params::kTypeString) {
             counts.strings += parm->size;
-        if (parm->hasMenu)
+        }
+        if (parm->hasMenu) {
             counts.choices += static_cast<int32_t>(parm->menu.size());
+        }
     }
     return counts;
 }
 
 }  // namespace
 
-ZV_EXPORT ZV_Result zvGetNodePath(uint32_t session, ZV_NodeId node, ZV_NodeId relativeTo, int32_t* handle)
-{
-    if (!handle)
+ZV_EXPORT ZV_Result zvGetNodePath(uint32_t session, ZV_NodeId node, ZV_NodeId relativeTo, int32_t* handle) {
+    if (!handle) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withSession(session, [&](Session& s) {
         bool ok = false;
         const TrackedString path = s.nodePath(node, relativeTo, &ok);
-        if (!ok)
+        if (!ok) {
             return ZV_RESULT_INVALID_NODE;
+        }
         *handle = s.issueString(node, issueKey(IssuePurpose::NodePath, 1), path);
         return ZV_RESULT_SUCCESS;
     });
 }
 
-ZV_EXPORT ZV_Result zvGetNodeInputName(uint32_t session, ZV_NodeId node, int32_t input, int32_t* handle)
-{
-    if (!handle)
+ZV_EXPORT ZV_Result zvGetNodeInputName(uint32_t session, ZV_NodeId node, int32_t input, int32_t* handle) {
+    if (!handle) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withNode(session, node, [&](Session& s, NodeBase& n) {
-        if (input < 0 || input >= n.inputCount())
+        if (input < 0 || input >= n.inputCount()) {
             return ZV_RESULT_INVALID_ARGUMENT;
+        }
         const TrackedString label = n.inputLabel(input);
-        *handle = s.issueString(node, issueKey(IssuePurpose::InputLabel, static_cast<uint64_t>(input)), label);
+        *handle =
+            s.issueString(node, issueKey(IssuePurpose::InputLabel, static_cast<uint64_t>(input)), label);
         return ZV_RESULT_SUCCESS;
     });
 }
 
-ZV_EXPORT ZV_Result zvGetNodeOutputName(uint32_t session, ZV_NodeId node, int32_t output, int32_t* handle)
-{
-    if (!handle)
+ZV_EXPORT ZV_Result zvGetNodeOutputName(uint32_t session, ZV_NodeId node, int32_t output, int32_t* handle) {
+    if (!handle) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withNode(session, node, [&](Session& s, NodeBase& n) {
-        if (output < 0 || output >= s.outputCount(node))
+        if (output < 0 || output >= s.outputCount(node)) {
             return ZV_RESULT_INVALID_ARGUMENT;
+        }
         const TrackedString label = n.outputLabel(output);
-        *handle = s.issueString(node, issueKey(IssuePurpose::OutputLabel, static_cast<uint64_t>(output)), label);
+        *handle =
+            s.issueString(node, issueKey(IssuePurpose::OutputLabel, static_cast<uint64_t>(output)), label);
         return ZV_RESULT_SUCCESS;
     });
 }
 
-ZV_EXPORT ZV_Result zvGetNodeInfo(uint32_t session, ZV_NodeId node, ZV_NodeInfo* info)
-{
-    if (!info)
+ZV_EXPORT ZV_Result zvGetNodeInfo(uint32_t session, ZV_NodeId node, ZV_NodeInfo* info) {
+    if (!info) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withNode(session, node, [&](Session& s, NodeBase& n) {
         ZV_NodeInfo out{};
         out.id = node;
@@ -108,33 +114,36 @@ ZV_EXPORT ZV_Result zvGetNodeInfo(uint32_t session, ZV_NodeId node, ZV_NodeInfo*
     });
 }
 
-ZV_EXPORT ZV_Result zvIsNodeValid(uint32_t session, ZV_NodeId node, int32_t uniqueId, uint8_t* valid)
-{
-    if (!valid)
+ZV_EXPORT ZV_Result zvIsNodeValid(uint32_t session, ZV_NodeId node, int32_t uniqueId, uint8_t* valid) {
+    if (!valid) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     *valid = 0;
     return withSession(session, [&](Session& s) {
-        if (node == uniqueId && node >= 0 && s.getNode(node))
+        if (node == uniqueId && node >= 0 && s.getNode(node)) {
             *valid = 1;
+        }
         return ZV_RESULT_SUCCESS;
     });
 }
 
-ZV_EXPORT ZV_Result zvComposeChildNodeList(uint32_t session, ZV_NodeId parent, int32_t typeMask, int32_t flagMask,
-                                           uint8_t recursive, int32_t* count)
-{
-    if (!count)
+ZV_EXPORT ZV_Result zvComposeChildNodeList(uint32_t session, ZV_NodeId parent, int32_t typeMask,
+                                           int32_t flagMask, uint8_t recursive, int32_t* count) {
+    if (!count) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withNode(session, parent, [&](Session& s, NodeBase&) {
-        *count = static_cast<int32_t>(s.composeChildNodeList(parent, typeMask, flagMask, recursive != 0).size());
+        *count =
+            static_cast<int32_t>(s.composeChildNodeList(parent, typeMask, flagMask, recursive != 0).size());
         return ZV_RESULT_SUCCESS;
     });
 }
 
-ZV_EXPORT ZV_Result zvGetComposedChildNodeList(uint32_t session, ZV_NodeId parent, ZV_NodeId* ids, int32_t count)
-{
-    if (count < 0 || (!ids && count != 0))
+ZV_EXPORT ZV_Result zvGetComposedChildNodeList(uint32_t session, ZV_NodeId parent, ZV_NodeId* ids,
+                                               int32_t count) {
+    if (count < 0 || (!ids && count != 0)) {
         return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withSession(session, [&](Session& s) {
         const Session::IdList list = s.composedChildNodeList(count);
         std::copy(list.begin(), list.end(), ids);

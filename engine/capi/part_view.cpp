@@ -4,113 +4,109 @@
 
 namespace zv::geo {
 
-int64_t GeoPart::elementCount(AttributeOwner owner) const
-{
+int64_t GeoPart::elementCount(AttributeOwner owner) const {
     switch (owner) {
-    case AttributeOwner::Detail:
-        return 1;
-    case AttributeOwner::Primitive:
-        return mapping == PartMapping::Explicit ? static_cast<int64_t>(counts.size()) : faceCount;
-    case AttributeOwner::Vertex:
-        return mapping == PartMapping::Explicit ? static_cast<int64_t>(vertexList.size()) : vertexCount;
-    case AttributeOwner::Point:
-        break;
+        case AttributeOwner::Detail:
+            return 1;
+        case AttributeOwner::Primitive:
+            return mapping == PartMapping::Explicit ? static_cast<int64_t>(counts.size()) : faceCount;
+        case AttributeOwner::Vertex:
+            return mapping == PartMapping::Explicit ? static_cast<int64_t>(vertexList.size()) : vertexCount;
+        case AttributeOwner::Point:
+            break;
     }
     return pointCount;
 }
 
-bool GeoPart::isIdentity(AttributeOwner owner) const
-{
+bool GeoPart::isIdentity(AttributeOwner owner) const {
     switch (owner) {
-    case AttributeOwner::Detail:
-        return true;
-    case AttributeOwner::Primitive:
-        return mapping == PartMapping::Identity || (mapping == PartMapping::Explicit && primitiveMap.empty());
-    case AttributeOwner::Vertex:
-        return mapping == PartMapping::Identity || (mapping == PartMapping::Explicit && vertexMap.empty());
-    case AttributeOwner::Point:
-        break;
+        case AttributeOwner::Detail:
+            return true;
+        case AttributeOwner::Primitive:
+            return mapping == PartMapping::Identity ||
+                   (mapping == PartMapping::Explicit && primitiveMap.empty());
+        case AttributeOwner::Vertex:
+            return mapping == PartMapping::Identity ||
+                   (mapping == PartMapping::Explicit && vertexMap.empty());
+        case AttributeOwner::Point:
+            break;
     }
-    if (mapping == PartMapping::Explicit)
+    if (mapping == PartMapping::Explicit) {
         return pointMap.empty();
+    }
     return type == 0;
 }
 
-int64_t GeoPart::detailElement(const Detail& d, AttributeOwner owner, int64_t i) const
-{
+int64_t GeoPart::detailElement(const Detail& d, AttributeOwner owner, int64_t i) const {
     switch (owner) {
-    case AttributeOwner::Detail:
-        return 0;
-    case AttributeOwner::Primitive:
-        return detailPrimitive(i);
-    case AttributeOwner::Vertex:
-        return detailVertex(i);
-    case AttributeOwner::Point:
-        break;
+        case AttributeOwner::Detail:
+            return 0;
+        case AttributeOwner::Primitive:
+            return detailPrimitive(i);
+        case AttributeOwner::Vertex:
+            return detailVertex(i);
+        case AttributeOwner::Point:
+            break;
     }
     return detailPoint(d, i);
 }
 
-int64_t GeoPart::detailPrimitive(int64_t f) const
-{
+int64_t GeoPart::detailPrimitive(int64_t f) const {
     switch (mapping) {
-    case PartMapping::Identity:
-        return f;
-    case PartMapping::FanSplit:
-        return f / splitPieces;
-    case PartMapping::Explicit:
-        break;
+        case PartMapping::Identity:
+            return f;
+        case PartMapping::FanSplit:
+            return f / splitPieces;
+        case PartMapping::Explicit:
+            break;
     }
     return primitiveMap.empty() ? f : primitiveMap[static_cast<size_t>(f)];
 }
 
-int64_t GeoPart::detailVertex(int64_t v) const
-{
+int64_t GeoPart::detailVertex(int64_t v) const {
     switch (mapping) {
-    case PartMapping::Identity:
-        return v;
-    case PartMapping::FanSplit: {
-        const int64_t k = v / splitVerticesPerSource;
-        const int64_t c = v % splitVerticesPerSource;
-        const int64_t j = c % splitMaxSize;
-        const int64_t q = c / splitMaxSize;
-        return k * splitSourceSize + (j == 0 ? 0 : c - 2 * q);
-    }
-    case PartMapping::Explicit:
-        break;
+        case PartMapping::Identity:
+            return v;
+        case PartMapping::FanSplit: {
+            const int64_t k = v / splitVerticesPerSource;
+            const int64_t c = v % splitVerticesPerSource;
+            const int64_t j = c % splitMaxSize;
+            const int64_t q = c / splitMaxSize;
+            return k * splitSourceSize + (j == 0 ? 0 : c - 2 * q);
+        }
+        case PartMapping::Explicit:
+            break;
     }
     return vertexMap.empty() ? v : vertexMap[static_cast<size_t>(v)];
 }
 
-int64_t GeoPart::detailPoint(const Detail& d, int64_t p) const
-{
-    if (mapping == PartMapping::Explicit)
+int64_t GeoPart::detailPoint(const Detail& d, int64_t p) const {
+    if (mapping == PartMapping::Explicit) {
         return pointMap.empty() ? p : pointMap[static_cast<size_t>(p)];
+    }
     return type == 0 ? p : d.vertexPoint.get(p, 0);
 }
 
-int64_t GeoPart::vertexPoint(const Detail& d, int64_t v) const
-{
+int64_t GeoPart::vertexPoint(const Detail& d, int64_t v) const {
     switch (mapping) {
-    case PartMapping::Explicit:
-        return vertexList[static_cast<size_t>(v)];
-    case PartMapping::FanSplit:
-        return d.vertexPoint.get(detailVertex(v), 0);
-    case PartMapping::Identity:
-        break;
+        case PartMapping::Explicit:
+            return vertexList[static_cast<size_t>(v)];
+        case PartMapping::FanSplit:
+            return d.vertexPoint.get(detailVertex(v), 0);
+        case PartMapping::Identity:
+            break;
     }
     return type == 0 ? d.vertexPoint.get(v, 0) : v;
 }
 
-int32_t GeoPart::faceVertexCount(const Detail& d, int64_t f) const
-{
+int32_t GeoPart::faceVertexCount(const Detail& d, int64_t f) const {
     switch (mapping) {
-    case PartMapping::Explicit:
-        return counts[static_cast<size_t>(f)];
-    case PartMapping::FanSplit:
-        return f % splitPieces < splitPieces - 1 ? splitMaxSize : splitLastSize;
-    case PartMapping::Identity:
-        break;
+        case PartMapping::Explicit:
+            return counts[static_cast<size_t>(f)];
+        case PartMapping::FanSplit:
+            return f % splitPieces < splitPieces - 1 ? splitMaxSize : splitLastSize;
+        case PartMapping::Identity:
+            break;
     }
     return static_cast<int32_t>(d.primVertexCount.get(f, 0));
 }
@@ -118,18 +114,19 @@ int32_t GeoPart::faceVertexCount(const Detail& d, int64_t f) const
 namespace {
 
 // Narrows a run of 64-bit table entries into 32-bit output, page by page.
-void copyNarrowed(const PageAttribute<long long>& table, int64_t start, int64_t count, int32_t* out)
-{
+void copyNarrowed(const PageAttribute<long long>& table, int64_t start, int64_t count, int32_t* out) {
     forCopyChunks(count, [&](int64_t first, int64_t last) {
         visitPageRuns(table, start + first, start + last,
                       [&](int64_t b, int64_t e, const long long* values, const PageSlot& s) {
                           int32_t* dst = out + (b - start);
                           if (values) {
-                              for (int64_t i = 0; i < e - b; ++i)
+                              for (int64_t i = 0; i < e - b; ++i) {
                                   dst[i] = static_cast<int32_t>(values[i]);
+                              }
                           } else {
-                              std::fill_n(dst, e - b,
-                                          static_cast<int32_t>(PageAttribute<long long>::constantComponent(s, 0, 1)));
+                              std::fill_n(
+                                  dst, e - b,
+                                  static_cast<int32_t>(PageAttribute<long long>::constantComponent(s, 0, 1)));
                           }
                       });
     });
@@ -137,17 +134,18 @@ void copyNarrowed(const PageAttribute<long long>& table, int64_t start, int64_t 
 
 }  // namespace
 
-void GeoPart::copyVertexList(const Detail& d, int32_t* out, int64_t start, int64_t count) const
-{
-    if (count <= 0)
+void GeoPart::copyVertexList(const Detail& d, int32_t* out, int64_t start, int64_t count) const {
+    if (count <= 0) {
         return;
+    }
     if (mapping == PartMapping::Explicit) {
         std::copy_n(vertexList.begin() + start, count, out);
         return;
     }
     if (mapping == PartMapping::Identity && type != 0) {
-        for (int64_t i = 0; i < count; ++i)
+        for (int64_t i = 0; i < count; ++i) {
             out[i] = static_cast<int32_t>(start + i);
+        }
         return;
     }
     if (mapping == PartMapping::Identity) {
@@ -162,9 +160,12 @@ void GeoPart::copyVertexList(const Detail& d, int32_t* out, int64_t start, int64
     const int64_t end = start + count;
     const int64_t firstWhole = (start + u - 1) / u;
     const int64_t endWhole = std::max(firstWhole, end / u);
-    auto single = [&](int64_t v) { out[v - start] = static_cast<int32_t>(vertexPoint(d, v)); };
-    for (int64_t v = start; v < std::min(end, firstWhole * u); ++v)
+    auto single = [&](int64_t v) {
+        out[v - start] = static_cast<int32_t>(vertexPoint(d, v));
+    };
+    for (int64_t v = start; v < std::min(end, firstWhole * u); ++v) {
         single(v);
+    }
     forCopyChunks(endWhole - firstWhole, [&](int64_t first, int64_t last) {
         for (int64_t k = firstWhole + first; k < firstWhole + last; ++k) {
             int32_t* o = out + (k * u - start);
@@ -173,30 +174,33 @@ void GeoPart::copyVertexList(const Detail& d, int32_t* out, int64_t start, int64
             for (int64_t w = 1; w < q - 1;) {
                 const int64_t x = std::min(w + r - 2, q - 1);
                 *o++ = apex;
-                for (int64_t i = w; i <= x; ++i)
+                for (int64_t i = w; i <= x; ++i) {
                     *o++ = static_cast<int32_t>(d.vertexPoint.get(base + i, 0));
+                }
                 w = x;
             }
         }
     });
-    for (int64_t v = std::max(start, endWhole * u); v < end; ++v)
+    for (int64_t v = std::max(start, endWhole * u); v < end; ++v) {
         single(v);
+    }
 }
 
-void GeoPart::copyFaceCounts(const Detail& d, int32_t* out, int64_t start, int64_t count) const
-{
-    if (count <= 0)
+void GeoPart::copyFaceCounts(const Detail& d, int32_t* out, int64_t start, int64_t count) const {
+    if (count <= 0) {
         return;
+    }
     switch (mapping) {
-    case PartMapping::Explicit:
-        std::copy_n(counts.begin() + start, count, out);
-        return;
-    case PartMapping::FanSplit:
-        for (int64_t i = 0; i < count; ++i)
-            out[i] = faceVertexCount(d, start + i);
-        return;
-    case PartMapping::Identity:
-        break;
+        case PartMapping::Explicit:
+            std::copy_n(counts.begin() + start, count, out);
+            return;
+        case PartMapping::FanSplit:
+            for (int64_t i = 0; i < count; ++i) {
+                out[i] = faceVertexCount(d, start + i);
+            }
+            return;
+        case PartMapping::Identity:
+            break;
     }
     copyNarrowed(d.primVertexCount, start, count, out);
 }

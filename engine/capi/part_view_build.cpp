@@ -18,29 +18,30 @@ struct FirstPass {
     int32_t firstSize = 0;
 };
 
-FirstPass scanPrimitives(const Detail& d, int32_t max)
-{
+FirstPass scanPrimitives(const Detail& d, int32_t max) {
     FirstPass f;
     const int64_t n = d.primitiveCount();
     for (int64_t p = 0; p < n; ++p) {
         const PrimitiveInfo info = d.primitiveInfo(p);
-        if (info.start != f.vertexSum)
+        if (info.start != f.vertexSum) {
             f.contiguous = false;
+        }
         f.vertexSum += info.vertexCount;
         (info.closed ? f.allOpen : f.allClosed) = false;
-        if (p == 0)
+        if (p == 0) {
             f.firstSize = info.vertexCount;
-        else if (info.vertexCount != f.firstSize)
+        } else if (info.vertexCount != f.firstSize) {
             f.sameSize = false;
-        if (info.closed && max && info.vertexCount > max)
+        }
+        if (info.closed && max && info.vertexCount > max) {
             f.needsSplit = true;
+        }
     }
     return f;
 }
 
 // The single part of the fast path; false when the general path must run.
-bool buildFastPart(const Detail& d, const FirstPass& f, int32_t max, GeoPart& part)
-{
+bool buildFastPart(const Detail& d, const FirstPass& f, int32_t max, GeoPart& part) {
     const int64_t prims = d.primitiveCount();
     part.faceCount = prims;
     part.vertexCount = f.vertexSum;
@@ -50,10 +51,12 @@ bool buildFastPart(const Detail& d, const FirstPass& f, int32_t max, GeoPart& pa
         return true;
     }
     part.pointCount = d.pointCount();
-    if (!f.needsSplit)
+    if (!f.needsSplit) {
         return true;
-    if (!f.sameSize || f.firstSize < 3)
+    }
+    if (!f.sameSize || f.firstSize < 3) {
         return false;
+    }
     const int32_t q = f.firstSize;
     const int32_t r = max;
     const int32_t s = (q + r - 5) / (r - 2);
@@ -70,8 +73,7 @@ bool buildFastPart(const Detail& d, const FirstPass& f, int32_t max, GeoPart& pa
 
 enum WorkPart { kMesh, kLinear, kNurbsOpen, kNurbsClosed, kBezierOpen, kBezierClosed, kWorkParts };
 
-std::array<GeoPart, kWorkParts> makeWorkParts(const Detail& d)
-{
+std::array<GeoPart, kWorkParts> makeWorkParts(const Detail& d) {
     std::array<GeoPart, kWorkParts> parts;
     for (GeoPart& part : parts) {
         part.mapping = PartMapping::Explicit;
@@ -92,8 +94,7 @@ std::array<GeoPart, kWorkParts> makeWorkParts(const Detail& d)
 }
 
 // Appends one curve of own points: n vertices from first, wrapping at wrap.
-void appendOwnPoints(const Detail& d, GeoPart& part, int64_t p, int64_t first, int64_t n, int64_t wrap)
-{
+void appendOwnPoints(const Detail& d, GeoPart& part, int64_t p, int64_t first, int64_t n, int64_t wrap) {
     part.counts.push_back(static_cast<int32_t>(n));
     part.primitiveMap.push_back(p);
     for (int64_t i = 0; i < n; ++i) {
@@ -104,24 +105,24 @@ void appendOwnPoints(const Detail& d, GeoPart& part, int64_t p, int64_t first, i
     }
 }
 
-void appendCurve(const Detail& d, const Attribute* pw, GeoPart& part, int64_t p, const curve::Basis& b)
-{
+void appendCurve(const Detail& d, const Attribute* pw, GeoPart& part, int64_t p, const curve::Basis& b) {
     const size_t firstPoint = part.pointMap.size();
     appendOwnPoints(d, part, p, b.firstVertex, b.count, b.vertexCount);
     if (pw) {
         for (size_t i = firstPoint; i < part.pointMap.size() && !part.rational; ++i) {
-            if (pw->getAsDouble(part.pointMap[i], 0) != 1.0)
+            if (pw->getAsDouble(part.pointMap[i], 0) != 1.0) {
                 part.rational = true;
+            }
         }
     }
-    for (double k : b.knots)
+    for (double k : b.knots) {
         part.knots.push_back(static_cast<float>(k));
+    }
     part.order = part.order == -1 || part.order == b.order ? b.order : 0;
     part.orders.push_back(b.order);
 }
 
-void appendPolygon(const Detail& d, GeoPart& mesh, int64_t p, const PrimitiveInfo& info, int32_t max)
-{
+void appendPolygon(const Detail& d, GeoPart& mesh, int64_t p, const PrimitiveInfo& info, int32_t max) {
     const int64_t n = info.vertexCount;
     auto addVertex = [&](int64_t i) {
         const int64_t v = info.start + i;
@@ -131,8 +132,9 @@ void appendPolygon(const Detail& d, GeoPart& mesh, int64_t p, const PrimitiveInf
     if (!max || n <= max) {
         mesh.counts.push_back(static_cast<int32_t>(n));
         mesh.primitiveMap.push_back(p);
-        for (int64_t i = 0; i < n; ++i)
+        for (int64_t i = 0; i < n; ++i) {
             addVertex(i);
+        }
         return;
     }
     const int64_t last = n - 1;
@@ -141,32 +143,34 @@ void appendPolygon(const Detail& d, GeoPart& mesh, int64_t p, const PrimitiveInf
         mesh.counts.push_back(static_cast<int32_t>(x - w + 2));
         mesh.primitiveMap.push_back(p);
         addVertex(0);
-        for (int64_t i = w; i <= x; ++i)
+        for (int64_t i = w; i <= x; ++i) {
             addVertex(i);
+        }
         w = x;
     }
 }
 
-bool isIdentityMap(const TrackedVector<int64_t>& map, int64_t size)
-{
-    if (static_cast<int64_t>(map.size()) != size)
+bool isIdentityMap(const TrackedVector<int64_t>& map, int64_t size) {
+    if (static_cast<int64_t>(map.size()) != size) {
         return false;
+    }
     for (int64_t i = 0; i < size; ++i) {
-        if (map[static_cast<size_t>(i)] != i)
+        if (map[static_cast<size_t>(i)] != i) {
             return false;
+        }
     }
     return true;
 }
 
-PartList buildGeneralParts(const Detail& d, int32_t max)
-{
+PartList buildGeneralParts(const Detail& d, int32_t max) {
     std::array<GeoPart, kWorkParts> work = makeWorkParts(d);
     const bool curves = d.hasCurveData();
     const Attribute* pw = nullptr;
     if (curves) {
         pw = d.findAttribute(AttributeOwner::Point, "Pw");
-        if (pw && pw->storage == Storage::String)
+        if (pw && pw->storage == Storage::String) {
             pw = nullptr;
+        }
     }
     curve::Basis basis;
     const int64_t prims = d.primitiveCount();
@@ -182,24 +186,30 @@ PartList buildGeneralParts(const Detail& d, int32_t max)
         }
     }
     for (GeoPart* part : {&work[kMesh], &work[kLinear]}) {
-        if (isIdentityMap(part->vertexMap, d.vertexCount()))
+        if (isIdentityMap(part->vertexMap, d.vertexCount())) {
             TrackedVector<int64_t>().swap(part->vertexMap);
-        if (isIdentityMap(part->primitiveMap, prims))
+        }
+        if (isIdentityMap(part->primitiveMap, prims)) {
             TrackedVector<int64_t>().swap(part->primitiveMap);
+        }
     }
     bool othersEmpty = true;
-    for (int i = kLinear; i < kWorkParts; ++i)
+    for (int i = kLinear; i < kWorkParts; ++i) {
         othersEmpty = othersEmpty && work[static_cast<size_t>(i)].counts.empty();
+    }
     PartList parts;
-    if (!work[kMesh].counts.empty() || othersEmpty)
+    if (!work[kMesh].counts.empty() || othersEmpty) {
         parts.push_back(std::move(work[kMesh]));
+    }
     for (int i = kLinear; i < kWorkParts; ++i) {
         GeoPart& part = work[static_cast<size_t>(i)];
-        if (part.counts.empty())
+        if (part.counts.empty()) {
             continue;
+        }
         part.pointCount = static_cast<int64_t>(part.pointMap.size());
-        if (part.order != 0)
+        if (part.order != 0) {
             TrackedVector<int32_t>().swap(part.orders);
+        }
         parts.push_back(std::move(part));
     }
     return parts;
@@ -207,11 +217,11 @@ PartList buildGeneralParts(const Detail& d, int32_t max)
 
 }  // namespace
 
-PartList buildParts(const Detail& d, int32_t maxFaceSize)
-{
+PartList buildParts(const Detail& d, int32_t maxFaceSize) {
     PartList parts;
-    if (d.pointCount() == 0 && d.primitiveCount() == 0)
+    if (d.pointCount() == 0 && d.primitiveCount() == 0) {
         return parts;
+    }
     const int32_t max = maxFaceSize >= 3 ? maxFaceSize : 0;
     const FirstPass f = scanPrimitives(d, max);
     if (!d.hasCurveData() && f.contiguous && f.vertexSum == d.vertexCount() && (f.allOpen || f.allClosed)) {

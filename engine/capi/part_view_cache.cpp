@@ -12,8 +12,7 @@ namespace {
 
 // The output with its curves sampled into open polylines at `density`
 // samples per unit of length.
-std::shared_ptr<Detail> refinedCopy(const Detail& output, StringsTable* strings, double density)
-{
+std::shared_ptr<Detail> refinedCopy(const Detail& output, StringsTable* strings, double density) {
     std::shared_ptr<Detail> refined = std::allocate_shared<Detail>(TrackingAllocator<Detail>(), strings);
     curve::convertToPolygons(
         *refined, output,
@@ -26,8 +25,7 @@ std::shared_ptr<Detail> refinedCopy(const Detail& output, StringsTable* strings,
 
 }  // namespace
 
-std::shared_ptr<PartsView> partsView(SopNode& node)
-{
+std::shared_ptr<PartsView> partsView(SopNode& node) {
     std::lock_guard<std::mutex> lock(node.nodeMutex());
     const ZV_CookOptions& options = node.cookOptions();
     const std::shared_ptr<Detail>& output = node.output();
@@ -43,8 +41,9 @@ std::shared_ptr<PartsView> partsView(SopNode& node)
     uint32_t densityBits = 0;
     std::memcpy(&densityBits, &options.refineDensity, sizeof densityBits);
     key.push_back(refine ? uint64_t{densityBits} + 1 : 0);
-    if (node.cachedView() && node.viewKey() == key)
+    if (node.cachedView() && node.viewKey() == key) {
         return node.cachedView();
+    }
     std::shared_ptr<PartsView> view = std::allocate_shared<PartsView>(TrackingAllocator<PartsView>());
     if (refine) {
         view->refinedDetail = refinedCopy(*output, node.strings(), options.refineDensity);

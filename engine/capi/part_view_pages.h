@@ -14,12 +14,12 @@ namespace zv::geo {
 // Runs fn(begin, end) over [0, count): on the calling thread for short
 // ranges, else in parallel over whole pages.
 template <class Fn>
-void forCopyChunks(int64_t count, Fn&& fn)
-{
+void forCopyChunks(int64_t count, Fn&& fn) {
     constexpr int64_t kParallelMinimum = 65536;
     if (count < kParallelMinimum) {
-        if (count > 0)
+        if (count > 0) {
             fn(int64_t{0}, count);
+        }
         return;
     }
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, count, 16 * kPageSize),
@@ -30,17 +30,17 @@ void forCopyChunks(int64_t count, Fn&& fn)
 // values points at element first's tuple of a data page, or is null for a
 // constant page, whose tuple constantTuple(slot) gives.
 template <class T, class Fn>
-void visitPageRuns(const PageAttribute<T>& table, int64_t begin, int64_t end, Fn&& fn)
-{
+void visitPageRuns(const PageAttribute<T>& table, int64_t begin, int64_t end, Fn&& fn) {
     const int64_t tuple = table.tupleSize();
     for (int64_t b = begin; b < end;) {
         const int64_t page = b >> kPageShift;
         const int64_t e = std::min(end, (page + 1) << kPageShift);
         const PageSlot& s = table.slot(page);
-        if (isConstantSlot(s))
+        if (isConstantSlot(s)) {
             fn(b, e, static_cast<const T*>(nullptr), s);
-        else
+        } else {
             fn(b, e, PageAttribute<T>::pageValues(s) + (b & kPageMask) * tuple, s);
+        }
         b = e;
     }
 }

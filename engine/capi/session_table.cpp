@@ -17,16 +17,15 @@ SessionTable g_sessions;
 
 }  // namespace
 
-SessionTable::SessionTable()
-{
+SessionTable::SessionTable() {
     heap::setHugeThreshold(kHugeBlockThreshold);
     geo::detailCache();
 }
 
-SessionTable::~SessionTable()
-{
-    while (!sessions_.empty())
+SessionTable::~SessionTable() {
+    while (!sessions_.empty()) {
         sessions_.pop_back();
+    }
     TrackedVector<TrackedPtr<Session>>().swap(sessions_);
     {
         geo::DetailCache& registry = geo::detailCache();
@@ -38,39 +37,38 @@ SessionTable::~SessionTable()
     std::fflush(stdout);
 }
 
-uint32_t SessionTable::create()
-{
+uint32_t SessionTable::create() {
     size_t slot = 0;
-    while (slot < sessions_.size() && sessions_[slot])
+    while (slot < sessions_.size() && sessions_[slot]) {
         ++slot;
+    }
     const uint32_t id = static_cast<uint32_t>(slot);
     TrackedPtr<Session> session = makeTracked<Session>(id);
-    if (slot == sessions_.size())
+    if (slot == sessions_.size()) {
         sessions_.push_back(std::move(session));
-    else
+    } else {
         sessions_[slot] = std::move(session);
+    }
     std::printf("Create Zorvan Session %u\n", id);
     std::fflush(stdout);
     return id;
 }
 
-bool SessionTable::close(uint32_t id)
-{
-    if (id >= sessions_.size() || !sessions_[id])
+bool SessionTable::close(uint32_t id) {
+    if (id >= sessions_.size() || !sessions_[id]) {
         return false;
+    }
     sessions_[id].reset();
     std::printf("Close Zorvan Session %u\n", id);
     std::fflush(stdout);
     return true;
 }
 
-Session* SessionTable::find(uint32_t id) const
-{
+Session* SessionTable::find(uint32_t id) const {
     return id < sessions_.size() ? sessions_[id].get() : nullptr;
 }
 
-SessionTable& sessionTable()
-{
+SessionTable& sessionTable() {
     return g_sessions;
 }
 

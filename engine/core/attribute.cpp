@@ -6,29 +6,27 @@ namespace zv::geo {
 
 namespace {
 
-Attribute::Values makeValues(Storage storage, std::int64_t tupleSize, const double* defaults)
-{
+Attribute::Values makeValues(Storage storage, int64_t tupleSize, const double* defaults) {
     using Values = Attribute::Values;
     switch (storage) {
-    case Storage::Int:
-        return Values(std::in_place_index<0>, tupleSize, defaults);
-    case Storage::String:
-        return Values(std::in_place_index<0>, tupleSize, nullptr);
-    case Storage::Int64:
-        return Values(std::in_place_index<1>, tupleSize, defaults);
-    case Storage::Double:
-        return Values(std::in_place_index<3>, tupleSize, defaults);
-    case Storage::Float:
-        break;
+        case Storage::Int:
+            return Values(std::in_place_index<0>, tupleSize, defaults);
+        case Storage::String:
+            return Values(std::in_place_index<0>, tupleSize, nullptr);
+        case Storage::Int64:
+            return Values(std::in_place_index<1>, tupleSize, defaults);
+        case Storage::Double:
+            return Values(std::in_place_index<3>, tupleSize, defaults);
+        case Storage::Float:
+            break;
     }
     return Values(std::in_place_index<2>, tupleSize, defaults);
 }
 
 // Runs body on a scratch tuple of t values, on the stack up to 16.
 template <class T, class Body>
-void withTuple(std::int64_t t, Body&& body)
-{
-    constexpr std::int64_t kStackTuple = 16;
+void withTuple(int64_t t, Body&& body) {
+    constexpr int64_t kStackTuple = 16;
     if (t <= kStackTuple) {
         T tuple[kStackTuple] = {};
         body(tuple);
@@ -39,8 +37,7 @@ void withTuple(std::int64_t t, Body&& body)
 }
 
 // Gives a string store its default tuple of id and n elements.
-void resetStringStore(PageAttribute<int>& store, std::int64_t n, std::int64_t tupleSize, std::int32_t id)
-{
+void resetStringStore(PageAttribute<int>& store, int64_t n, int64_t tupleSize, int32_t id) {
     withTuple<int>(tupleSize, [&](int* tuple) {
         std::fill(tuple, tuple + tupleSize, id);
         store.reset(n, tuple);
@@ -49,20 +46,21 @@ void resetStringStore(PageAttribute<int>& store, std::int64_t n, std::int64_t tu
 
 }  // namespace
 
-Attribute::Attribute(StringsTable* strings, std::string_view name, Storage storage, std::int64_t tupleSize,
-                     std::int32_t typeInfo, std::int64_t count, const double* defaults)
+Attribute::Attribute(StringsTable* strings, std::string_view name, Storage storage, int64_t tupleSize,
+                     int32_t typeInfo, int64_t count, const double* defaults)
     : strings(strings),
       nameId(StringsTable::INVALID_HANDLE),
       storage(storage),
       tupleSize(tupleSize),
       typeInfo(typeInfo),
-      values(makeValues(storage, tupleSize, defaults))
-{
+      values(makeValues(storage, tupleSize, defaults)) {
     try {
-        if (storage == Storage::String)
+        if (storage == Storage::String) {
             resetStringStore(std::get<0>(values), 0, tupleSize, addString({}));
-        if (strings)
+        }
+        if (strings) {
             nameId = strings->add(name);
+        }
         std::visit([count](auto& store) { store.resize(count); }, values);
     } catch (...) {
         releaseReferences();
@@ -77,41 +75,45 @@ Attribute::Attribute(const Attribute& other)
       tupleSize(other.tupleSize),
       typeInfo(other.typeInfo),
       stringIds(other.stringIds),
-      values(other.values)
-{
-    if (!strings)
+      values(other.values) {
+    if (!strings) {
         return;
+    }
     strings->addRef(nameId);
-    for (std::int32_t id : stringIds)
+    for (int32_t id : stringIds) {
         strings->addRef(id);
+    }
 }
 
-Attribute::~Attribute()
-{
+Attribute::~Attribute() {
     releaseReferences();
 }
 
-void Attribute::releaseReferences() noexcept
-{
-    if (!strings)
+void Attribute::releaseReferences() noexcept {
+    if (!strings) {
         return;
-    if (nameId != StringsTable::INVALID_HANDLE)
+    }
+    if (nameId != StringsTable::INVALID_HANDLE) {
         strings->remove(nameId);
-    for (std::int32_t id : stringIds)
+    }
+    for (int32_t id : stringIds) {
         strings->remove(id);
+    }
 }
 
-std::int32_t Attribute::addString(std::string_view text)
-{
-    if (!strings)
+int32_t Attribute::addString(std::string_view text) {
+    if (!strings) {
         return StringsTable::INVALID_HANDLE;
-    const std::int32_t found = strings->find(text);
-    if (found != StringsTable::INVALID_HANDLE && stringIds.contains(found))
+    }
+    const int32_t found = strings->find(text);
+    if (found != StringsTable::INVALID_HANDLE && stringIds.contains(found)) {
         return found;
-    const std::int32_t id = strings->add(text);
+    }
+    const int32_t id = strings->add(text);
     try {
-        if (!stringIds.insert(id).second)
+        if (!stringIds.insert(id).second) {
             strings->remove(id);
+        }
     } catch (...) {
         strings->remove(id);
         throw;
@@ -119,13 +121,13 @@ std::int32_t Attribute::addString(std::string_view text)
     return id;
 }
 
-void Attribute::reset(std::int64_t count, std::int32_t newTypeInfo, const double* defaults)
-{
+void Attribute::reset(int64_t count, int32_t newTypeInfo, const double* defaults) {
     typeInfo = newTypeInfo;
     if (storage == Storage::String) {
         if (strings) {
-            for (std::int32_t id : stringIds)
+            for (int32_t id : stringIds) {
                 strings->remove(id);
+            }
         }
         stringIds.clear();
         resetStringStore(std::get<0>(values), count, tupleSize, addString({}));
@@ -136,8 +138,9 @@ void Attribute::reset(std::int64_t count, std::int32_t newTypeInfo, const double
             using T = typename std::decay_t<decltype(store)>::ValueType;
             withTuple<T>(tupleSize, [&](T* tuple) {
                 if (defaults) {
-                    for (std::int64_t c = 0; c < tupleSize; ++c)
+                    for (int64_t c = 0; c < tupleSize; ++c) {
                         tuple[c] = fromDouble<T>(defaults[c]);
+                    }
                 }
                 store.reset(count, tuple);
             });
@@ -145,13 +148,12 @@ void Attribute::reset(std::int64_t count, std::int32_t newTypeInfo, const double
         values);
 }
 
-double Attribute::getAsDouble(std::int64_t element, std::int64_t component) const
-{
-    return std::visit([&](const auto& store) { return static_cast<double>(store.get(element, component)); }, values);
+double Attribute::getAsDouble(int64_t element, int64_t component) const {
+    return std::visit([&](const auto& store) { return static_cast<double>(store.get(element, component)); },
+                      values);
 }
 
-void Attribute::setFromDouble(std::int64_t element, std::int64_t component, double value)
-{
+void Attribute::setFromDouble(int64_t element, int64_t component, double value) {
     std::visit(
         [&](auto& store) {
             using T = typename std::decay_t<decltype(store)>::ValueType;

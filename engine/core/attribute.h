@@ -16,23 +16,24 @@
 
 namespace zv::geo {
 
-enum class AttributeOwner : std::int32_t { Point = 0, Vertex = 1, Primitive = 2, Detail = 3 };
+enum class AttributeOwner : int32_t { Point = 0, Vertex = 1, Primitive = 2, Detail = 3 };
 
 // Value stores: Int and String use the int alternative (string ids), Int64
 // the long long one, Float the float one, Double the double one. Any other
 // value builds a float store.
-enum class Storage : std::int32_t { Int = 0, Int64 = 1, Float = 2, Double = 3, String = 4 };
+enum class Storage : int32_t { Int = 0, Int64 = 1, Float = 2, Double = 3, String = 4 };
 
 class Attribute {
 public:
-    using Values = std::variant<PageAttribute<int>, PageAttribute<long long>, PageAttribute<float>, PageAttribute<double>>;
-    using StringIds = std::unordered_set<std::int32_t, std::hash<std::int32_t>, std::equal_to<std::int32_t>,
-                                         TrackingAllocator<std::int32_t>>;
+    using Values = std::variant<PageAttribute<int>, PageAttribute<long long>, PageAttribute<float>,
+                                PageAttribute<double>>;
+    using StringIds =
+        std::unordered_set<int32_t, std::hash<int32_t>, std::equal_to<int32_t>, TrackingAllocator<int32_t>>;
 
     // Sized to count, every element holding the defaults (zeros when null;
     // ignored for strings, whose default is the empty text).
-    Attribute(StringsTable* strings, std::string_view name, Storage storage, std::int64_t tupleSize,
-              std::int32_t typeInfo, std::int64_t count, const double* defaults);
+    Attribute(StringsTable* strings, std::string_view name, Storage storage, int64_t tupleSize,
+              int32_t typeInfo, int64_t count, const double* defaults);
     // Shares the value pages and takes its own name and string references.
     Attribute(const Attribute& other);
     Attribute& operator=(const Attribute&) = delete;
@@ -41,31 +42,29 @@ public:
 
     // The id of text as a value of this attribute, referenced once however
     // often it is used; -1 without a table.
-    std::int32_t addString(std::string_view text);
+    int32_t addString(std::string_view text);
     // As newly built with these values; name, storage and tuple size kept.
-    void reset(std::int64_t count, std::int32_t typeInfo, const double* defaults);
+    void reset(int64_t count, int32_t typeInfo, const double* defaults);
 
-    double getAsDouble(std::int64_t element, std::int64_t component) const;
+    double getAsDouble(int64_t element, int64_t component) const;
     // Integers truncate toward zero and saturate (NaN gives 0).
-    void setFromDouble(std::int64_t element, std::int64_t component, double value);
+    void setFromDouble(int64_t element, int64_t component, double value);
 
-    std::int64_t dataId() const
-    {
+    int64_t dataId() const {
         return std::visit([](const auto& store) { return store.dataId(); }, values);
     }
     // Gives back spare table capacity of the values; they and their data id
     // stay.
-    void compactCapacity()
-    {
+    void compactCapacity() {
         std::visit([](auto& store) { store.compactCapacity(); }, values);
     }
 
     StringsTable* strings;
-    std::int32_t nameId;
+    int32_t nameId;
     Storage storage;
-    std::int64_t tupleSize;
+    int64_t tupleSize;
     // A ZV_AttributeTypeInfo tag, stored and reported only.
-    std::int32_t typeInfo;
+    int32_t typeInfo;
     StringIds stringIds;
     Values values;
 

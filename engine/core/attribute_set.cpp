@@ -12,52 +12,51 @@ namespace {
 
 // Sets holding more pages than this are copied and released one attribute
 // per thread: the time goes into the pages' reference counts.
-constexpr std::int64_t kParallelPages = 8192;
+constexpr int64_t kParallelPages = 8192;
 
-bool isLarge(const OwnedList<Attribute>& list) noexcept
-{
-    if (list.size() < 2)
+bool isLarge(const OwnedList<Attribute>& list) noexcept {
+    if (list.size() < 2) {
         return false;
-    std::int64_t pages = 0;
+    }
+    int64_t pages = 0;
     for (const TrackedPtr<Attribute>& a : list) {
         std::visit(
             [&pages](const auto& store) {
-                if (const PageTable* table = store.table())
+                if (const PageTable* table = store.table()) {
                     pages += table->pageCount();
+                }
             },
             a->values);
     }
     return pages > kParallelPages;
 }
 
-OwnedList<Attribute> copyLive(const OwnedList<Attribute>& source)
-{
-    if (!isLarge(source))
+OwnedList<Attribute> copyLive(const OwnedList<Attribute>& source) {
+    if (!isLarge(source)) {
         return cloneList(source);
+    }
     OwnedList<Attribute> copy(source.size());
     tbb::parallel_for(std::size_t{0}, source.size(),
                       [&](std::size_t i) { copy[i] = makeTracked<Attribute>(*source[i]); });
     return copy;
 }
 
-void releaseLive(OwnedList<Attribute>& list) noexcept
-{
-    if (isLarge(list))
+void releaseLive(OwnedList<Attribute>& list) noexcept {
+    if (isLarge(list)) {
         parallelEach(list.size(), [&list](std::size_t i) { list[i].reset(); });
+    }
     destroyList(list);
 }
 
 }  // namespace
 
 AttributeSet::AttributeSet(const AttributeSet& other)
-    : strings(other.strings), elementCount(other.elementCount), live(copyLive(other.live))
-{
-}
+    : strings(other.strings), elementCount(other.elementCount), live(copyLive(other.live)) {}
 
-AttributeSet& AttributeSet::operator=(const AttributeSet& other)
-{
-    if (this == &other)
+AttributeSet& AttributeSet::operator=(const AttributeSet& other) {
+    if (this == &other) {
         return *this;
+    }
     AttributeSet copy(other);
     std::swap(strings, copy.strings);
     std::swap(elementCount, copy.elementCount);
@@ -65,10 +64,10 @@ AttributeSet& AttributeSet::operator=(const AttributeSet& other)
     return *this;
 }
 
-AttributeSet& AttributeSet::operator=(AttributeSet&& other) noexcept
-{
-    if (this == &other)
+AttributeSet& AttributeSet::operator=(AttributeSet&& other) noexcept {
+    if (this == &other) {
         return *this;
+    }
     strings = other.strings;
     elementCount = other.elementCount;
     destroyList(live);
@@ -78,64 +77,65 @@ AttributeSet& AttributeSet::operator=(AttributeSet&& other) noexcept
     return *this;
 }
 
-AttributeSet::~AttributeSet()
-{
+AttributeSet::~AttributeSet() {
     destroyList(retired);
     releaseLive(live);
 }
 
-Attribute* AttributeSet::create(std::string_view name, Storage storage, std::int64_t tupleSize,
-                                std::int32_t typeInfo, const double* defaults)
-{
-    const std::int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
+Attribute* AttributeSet::create(std::string_view name, Storage storage, int64_t tupleSize, int32_t typeInfo,
+                                const double* defaults) {
+    const int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
     if (id != StringsTable::INVALID_HANDLE) {
         for (std::size_t i = 0; i < retired.size(); ++i) {
             Attribute& a = *retired[i];
-            if (a.nameId != id || a.storage != storage || a.tupleSize != tupleSize)
+            if (a.nameId != id || a.storage != storage || a.tupleSize != tupleSize) {
                 continue;
+            }
             a.reset(elementCount, typeInfo, defaults);
             moveItem(retired, i, live);
             return &a;
         }
     }
-    live.push_back(makeTracked<Attribute>(strings, name, storage, tupleSize, typeInfo, elementCount, defaults));
+    live.push_back(
+        makeTracked<Attribute>(strings, name, storage, tupleSize, typeInfo, elementCount, defaults));
     return live.back().get();
 }
 
-bool AttributeSet::remove(std::string_view name)
-{
-    if (!strings)
+bool AttributeSet::remove(std::string_view name) {
+    if (!strings) {
         return false;
-    const std::int32_t id = strings->find(name);
-    if (id == StringsTable::INVALID_HANDLE)
+    }
+    const int32_t id = strings->find(name);
+    if (id == StringsTable::INVALID_HANDLE) {
         return false;
-    const std::int64_t index = indexOf(id);
-    if (index < 0)
+    }
+    const int64_t index = indexOf(id);
+    if (index < 0) {
         return false;
+    }
     moveItem(live, static_cast<std::size_t>(index), retired);
     return true;
 }
 
-std::int64_t AttributeSet::indexOf(std::int32_t nameId) const noexcept
-{
+int64_t AttributeSet::indexOf(int32_t nameId) const noexcept {
     for (std::size_t i = 0; i < live.size(); ++i) {
-        if (live[i]->nameId == nameId)
-            return static_cast<std::int64_t>(i);
+        if (live[i]->nameId == nameId) {
+            return static_cast<int64_t>(i);
+        }
     }
     return -1;
 }
 
-Attribute* AttributeSet::findById(std::int32_t nameId) const noexcept
-{
-    const std::int64_t index = indexOf(nameId);
+Attribute* AttributeSet::findById(int32_t nameId) const noexcept {
+    const int64_t index = indexOf(nameId);
     return index < 0 ? nullptr : live[static_cast<std::size_t>(index)].get();
 }
 
-Attribute* AttributeSet::find(std::string_view name) const
-{
-    if (!strings)
+Attribute* AttributeSet::find(std::string_view name) const {
+    if (!strings) {
         return nullptr;
-    const std::int32_t id = strings->find(name);
+    }
+    const int32_t id = strings->find(name);
     return id == StringsTable::INVALID_HANDLE ? nullptr : findById(id);
 }
 

@@ -13,10 +13,8 @@ namespace zv::geo {
 
 class AttributeSet {
 public:
-    explicit AttributeSet(StringsTable* strings, std::int64_t elementCount = 0) noexcept
-        : strings(strings), elementCount(elementCount)
-    {
-    }
+    explicit AttributeSet(StringsTable* strings, int64_t elementCount = 0) noexcept
+        : strings(strings), elementCount(elementCount) {}
     // Copies the live attributes (pages shared); the retired list starts empty.
     AttributeSet(const AttributeSet& other);
     // Replaces the live attributes by copies of other's; the retired list is
@@ -28,20 +26,20 @@ public:
 
     // Appends an attribute sized to elementCount, reviving a retired one of
     // the same name, storage and tuple size. Does not look at the live list.
-    Attribute* create(std::string_view name, Storage storage, std::int64_t tupleSize, std::int32_t typeInfo,
+    Attribute* create(std::string_view name, Storage storage, int64_t tupleSize, int32_t typeInfo,
                       const double* defaults);
     // Retires the live attribute of that name.
     bool remove(std::string_view name);
 
     // The first live attribute with the name id, or null.
-    Attribute* findById(std::int32_t nameId) const noexcept;
+    Attribute* findById(int32_t nameId) const noexcept;
     // The first live attribute of that name, or null.
     Attribute* find(std::string_view name) const;
     // Index in live of the first attribute with the name id, or -1.
-    std::int64_t indexOf(std::int32_t nameId) const noexcept;
+    int64_t indexOf(int32_t nameId) const noexcept;
 
     StringsTable* strings;
-    std::int64_t elementCount;
+    int64_t elementCount;
     OwnedList<Attribute> live;
     OwnedList<Attribute> retired;
 };

@@ -18,35 +18,35 @@ namespace {
 
 constexpr BitArray::Slot kClearPage{1, 0};
 
-std::int64_t clampTo(std::int64_t v, std::int64_t lo, std::int64_t hi) {
+int64_t clampTo(int64_t v, int64_t lo, int64_t hi) {
     return std::max(lo, std::min(hi, v));
 }
 
 // Capacity in words for n requested bits: exact up to 128 bits, a power of
 // two up to 512 bits, whole pages beyond.
-std::int64_t capacityForBits(std::int64_t n) {
-    const std::int64_t w = (std::max<std::int64_t>(n, 0) + 63) >> 6;
+int64_t capacityForBits(int64_t n) {
+    const int64_t w = (std::max<int64_t>(n, 0) + 63) >> 6;
     if (n <= 128) {
         return w;
     }
     if (n <= 512) {
-        return static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(w)));
+        return static_cast<int64_t>(std::bit_ceil(static_cast<uint64_t>(w)));
     }
-    return (w + 15) & ~std::int64_t{15};
+    return (w + 15) & ~int64_t{15};
 }
 
 // Pages a compacted table keeps for n pages in use.
-std::int64_t compactedPages(std::int64_t n) {
+int64_t compactedPages(int64_t n) {
     if (n < 3) {
         return n;
     }
     if (n <= 8) {
-        return static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(n)));
+        return static_cast<int64_t>(std::bit_ceil(static_cast<uint64_t>(n)));
     }
-    return (n + 15) & ~std::int64_t{15};
+    return (n + 15) & ~int64_t{15};
 }
 
-void* allocateOrThrow(std::uint64_t bytes) {
+void* allocateOrThrow(uint64_t bytes) {
     void* p = MemoryTracker::allocate(bytes);
     if (!p) {
         throw std::bad_alloc();
@@ -54,7 +54,7 @@ void* allocateOrThrow(std::uint64_t bytes) {
     return p;
 }
 
-std::uint64_t applyOp(std::uint64_t a, std::uint64_t b, BitArray::Op op) {
+uint64_t applyOp(uint64_t a, uint64_t b, BitArray::Op op) {
     switch (op) {
         case BitArray::Op::Or:
             return a | b;
@@ -72,7 +72,9 @@ std::uint64_t applyOp(std::uint64_t a, std::uint64_t b, BitArray::Op op) {
 
 }  // namespace
 
-BitArray::BitArray() { newDataId(); }
+BitArray::BitArray() {
+    newDataId();
+}
 
 BitArray::BitArray(const BitArray& other)
     : size_(other.size_), count_(other.cachedCount()), dataId_(other.dataId()) {
@@ -90,32 +92,36 @@ BitArray& BitArray::operator=(const BitArray& other) {
     return *this;
 }
 
-BitArray::~BitArray() { releaseTable(table_); }
+BitArray::~BitArray() {
+    releaseTable(table_);
+}
 
-void BitArray::newDataId() { dataId_.store(drawDataId(), std::memory_order_relaxed); }
+void BitArray::newDataId() {
+    dataId_.store(drawDataId(), std::memory_order_relaxed);
+}
 
 void BitArray::markChanged() {
     newDataId();
     count_.store(-1, std::memory_order_relaxed);
 }
 
-BitArray::Table* BitArray::newTable(std::int64_t capacity) {
-    const std::int64_t pages = (capacity + 15) >> 4;
-    void* block = allocateOrThrow(sizeof(Table) + static_cast<std::uint64_t>(pages) * sizeof(Slot));
+BitArray::Table* BitArray::newTable(int64_t capacity) {
+    const int64_t pages = (capacity + 15) >> 4;
+    void* block = allocateOrThrow(sizeof(Table) + static_cast<uint64_t>(pages) * sizeof(Slot));
     auto* t = ::new (block) Table{{1}, 0, capacity};
     std::fill_n(slotsOf(t), pages, kClearPage);
     return t;
 }
 
-BitArray::Slot BitArray::newDataPage(std::int64_t words) {
-    void* page = allocateOrThrow(static_cast<std::uint64_t>(words) * sizeof(std::uint64_t));
+BitArray::Slot BitArray::newDataPage(int64_t words) {
+    void* page = allocateOrThrow(static_cast<uint64_t>(words) * sizeof(uint64_t));
     void* count = MemoryTracker::allocate(sizeof(PageCount));
     if (!count) {
         MemoryTracker::deallocate(page);
         throw std::bad_alloc();
     }
     ::new (count) PageCount(1);
-    return Slot{reinterpret_cast<std::uint64_t>(page), reinterpret_cast<std::uint64_t>(count)};
+    return Slot{reinterpret_cast<uint64_t>(page), reinterpret_cast<uint64_t>(count)};
 }
 
 void BitArray::releasePage(Slot& slot) {
@@ -135,7 +141,7 @@ void BitArray::releaseTable(Table* table) {
         return;
     }
     Slot* s = slotsOf(table);
-    for (std::int64_t p = 0, pages = (table->capacity + 15) >> 4; p < pages; ++p) {
+    for (int64_t p = 0, pages = (table->capacity + 15) >> 4; p < pages; ++p) {
         releasePage(s[p]);
     }
     MemoryTracker::deallocate(table);
@@ -152,29 +158,29 @@ void BitArray::compactCapacity() {
     }
     // A one-page table only goes when empty; a larger one has full pages, as
     // has the smaller table, so no page changes its length.
-    const std::int64_t kept = compactedPages((size_ + kPageBits - 1) >> 10);
+    const int64_t kept = compactedPages((size_ + kPageBits - 1) >> 10);
     if (kept < (table_->capacity + 15) >> 4) {
         table_ = resizeTable(table_, kept * kPageWords);
     }
 }
 
-void BitArray::reallocatePage(Slot& slot, std::int64_t keepWords, std::int64_t newWords) {
-    const std::uint64_t bytes = static_cast<std::uint64_t>(newWords) * sizeof(std::uint64_t);
+void BitArray::reallocatePage(Slot& slot, int64_t keepWords, int64_t newWords) {
+    const uint64_t bytes = static_cast<uint64_t>(newWords) * sizeof(uint64_t);
     if (pageCount(slot)->load(std::memory_order_acquire) < 2) {
         void* page = MemoryTracker::reallocate(pageWords(slot), bytes);
         if (!page) {
             throw std::bad_alloc();
         }
-        slot.page = reinterpret_cast<std::uint64_t>(page);
+        slot.page = reinterpret_cast<uint64_t>(page);
         return;
     }
     Slot fresh = newDataPage(newWords);
-    std::memcpy(pageWords(fresh), pageWords(slot), static_cast<std::size_t>(keepWords) * sizeof(std::uint64_t));
+    std::memcpy(pageWords(fresh), pageWords(slot), static_cast<std::size_t>(keepWords) * sizeof(uint64_t));
     releasePage(slot);
     slot = fresh;
 }
 
-BitArray::Table* BitArray::resizeTable(Table* table, std::int64_t capacity) {
+BitArray::Table* BitArray::resizeTable(Table* table, int64_t capacity) {
     if (capacity == 0) {
         releaseTable(table);
         return nullptr;
@@ -182,9 +188,9 @@ BitArray::Table* BitArray::resizeTable(Table* table, std::int64_t capacity) {
     if (!table) {
         return newTable(capacity);
     }
-    const std::int64_t oldCapacity = table->capacity;
-    const std::int64_t oldPages = (oldCapacity + 15) >> 4;
-    const std::int64_t newPages = (capacity + 15) >> 4;
+    const int64_t oldCapacity = table->capacity;
+    const int64_t oldPages = (oldCapacity + 15) >> 4;
+    const int64_t newPages = (capacity + 15) >> 4;
     const bool shared = table->refCount.load(std::memory_order_acquire) > 1;
     Slot* oldSlots = slotsOf(table);
     if (!shared && oldPages == 1 && newPages == 1) {
@@ -198,11 +204,11 @@ BitArray::Table* BitArray::resizeTable(Table* table, std::int64_t capacity) {
 
     Table* fresh = newTable(capacity);
     Slot* newSlots = slotsOf(fresh);
-    const std::int64_t kept = std::min(oldPages, newPages);
+    const int64_t kept = std::min(oldPages, newPages);
     std::copy_n(oldSlots, kept, newSlots);
     fresh->words = std::min(table->words, capacity);
     if (shared) {
-        for (std::int64_t p = 0; p < kept; ++p) {
+        for (int64_t p = 0; p < kept; ++p) {
             if (!isConstant(newSlots[p])) {
                 pageCount(newSlots[p])->fetch_add(1, std::memory_order_relaxed);
             }
@@ -213,11 +219,11 @@ BitArray::Table* BitArray::resizeTable(Table* table, std::int64_t capacity) {
     const bool refitFirst = capacity != oldCapacity && !isConstant(oldSlots[0]) &&
                             (capacity < kPageWords || oldCapacity < kPageWords);
     if (refitFirst) {
-        const std::int64_t pageLen = std::min(capacity, kPageWords);
+        const int64_t pageLen = std::min(capacity, kPageWords);
         try {
             reallocatePage(newSlots[0], std::min(fresh->words, pageLen), pageLen);
         } catch (...) {
-            for (std::int64_t p = 0; shared && p < kept; ++p) {
+            for (int64_t p = 0; shared && p < kept; ++p) {
                 if (!isConstant(newSlots[p])) {
                     pageCount(newSlots[p])->fetch_sub(1, std::memory_order_relaxed);
                 }
@@ -229,7 +235,7 @@ BitArray::Table* BitArray::resizeTable(Table* table, std::int64_t capacity) {
     if (shared) {
         releaseTable(table);
     } else {
-        for (std::int64_t p = newPages; p < oldPages; ++p) {
+        for (int64_t p = newPages; p < oldPages; ++p) {
             releasePage(oldSlots[p]);
         }
         MemoryTracker::deallocate(table);
@@ -257,15 +263,15 @@ void BitArray::shareTable(const BitArray& source) {
     table_ = own;
 }
 
-void BitArray::reserveWords(std::int64_t n, std::int64_t w) {
+void BitArray::reserveWords(int64_t n, int64_t w) {
     if (w > capacity()) {
         table_ = resizeTable(table_, capacityForBits(n));
     }
 }
 
-std::uint64_t* BitArray::privatePage(std::int64_t p) {
+uint64_t* BitArray::privatePage(int64_t p) {
     Slot& s = slots()[p];
-    const std::int64_t len = pageLength();
+    const int64_t len = pageLength();
     if (isConstant(s)) {
         Slot fresh = newDataPage(len);
         std::fill_n(pageWords(fresh), len, s.second);
@@ -279,56 +285,56 @@ std::uint64_t* BitArray::privatePage(std::int64_t p) {
     return pageWords(s);
 }
 
-void BitArray::writeWord(std::int64_t w, std::uint64_t value) {
+void BitArray::writeWord(int64_t w, uint64_t value) {
     if (word(w) == value) {
         return;
     }
     privatePage(w >> 4)[w & 15] = value;
 }
 
-void BitArray::maskWord(std::int64_t wordIndex, std::uint64_t mask) {
+void BitArray::maskWord(int64_t wordIndex, uint64_t mask) {
     writeWord(wordIndex, word(wordIndex) & mask);
 }
 
-void BitArray::applyWordMask(std::int64_t wordIndex, std::uint64_t mask, bool value) {
-    const std::uint64_t w = word(wordIndex);
+void BitArray::applyWordMask(int64_t wordIndex, uint64_t mask, bool value) {
+    const uint64_t w = word(wordIndex);
     writeWord(wordIndex, value ? (w | mask) : (w & ~mask));
 }
 
-void BitArray::fillWords(std::int64_t first, std::int64_t last, std::uint64_t value) {
+void BitArray::fillWords(int64_t first, int64_t last, uint64_t value) {
     if (first >= last) {
         return;
     }
-    const std::int64_t used = words();
-    for (std::int64_t p = first >> 4, end = (last + 15) >> 4; p < end; ++p) {
-        const std::int64_t pageStart = p * kPageWords;
-        const std::int64_t e = std::min(pageStart + kPageWords, used);
+    const int64_t used = words();
+    for (int64_t p = first >> 4, end = (last + 15) >> 4; p < end; ++p) {
+        const int64_t pageStart = p * kPageWords;
+        const int64_t e = std::min(pageStart + kPageWords, used);
         Slot& s = slots()[p];
         if (pageStart >= first && e <= last) {
             releasePage(s);
             s = Slot{1, value};
             continue;
         }
-        for (std::int64_t w = std::max(first, pageStart), stop = std::min(last, e); w < stop; ++w) {
+        for (int64_t w = std::max(first, pageStart), stop = std::min(last, e); w < stop; ++w) {
             writeWord(w, value);
         }
         if (isConstant(s)) {
             continue;
         }
-        const std::uint64_t* page = pageWords(s);
-        const std::int64_t n = std::max<std::int64_t>(e - pageStart, 0);
-        if (std::all_of(page, page + n, [page](std::uint64_t v) { return v == page[0]; })) {
-            const std::uint64_t uniform = page[0];
+        const uint64_t* page = pageWords(s);
+        const int64_t n = std::max<int64_t>(e - pageStart, 0);
+        if (std::all_of(page, page + n, [page](uint64_t v) { return v == page[0]; })) {
+            const uint64_t uniform = page[0];
             releasePage(s);
             s = Slot{1, uniform};
         }
     }
 }
 
-void BitArray::fillByPage(std::int64_t first, std::int64_t last, std::uint64_t value) {
-    for (std::int64_t w = first; w < last;) {
-        const std::int64_t p = w >> 4;
-        const std::int64_t stop = std::min(last, (p + 1) * kPageWords);
+void BitArray::fillByPage(int64_t first, int64_t last, uint64_t value) {
+    for (int64_t w = first; w < last;) {
+        const int64_t p = w >> 4;
+        const int64_t stop = std::min(last, (p + 1) * kPageWords);
         const Slot& s = slots()[p];
         if (isConstant(s) || !isPrivate(s)) {
             fillWords(w, stop, value);
@@ -339,20 +345,20 @@ void BitArray::fillByPage(std::int64_t first, std::int64_t last, std::uint64_t v
     }
 }
 
-void BitArray::fillPageWords(std::int64_t p, std::uint64_t value) {
+void BitArray::fillPageWords(int64_t p, uint64_t value) {
     fillByPage(p * kPageWords, std::min(p * kPageWords + kPageWords, words()), value);
 }
 
-bool BitArray::resize(std::int64_t n) {
-    const std::int64_t newSize = std::max<std::int64_t>(n, 0);
+bool BitArray::resize(int64_t n) {
+    const int64_t newSize = std::max<int64_t>(n, 0);
     if (newSize == size_) {
         return false;
     }
-    const std::int64_t w = (newSize + 63) >> 6;
+    const int64_t w = (newSize + 63) >> 6;
     const bool grew = w > capacity();
     newDataId();
     reserveWords(n, w);
-    const std::int64_t oldSize = size_;
+    const int64_t oldSize = size_;
     if (table_) {
         table_->words = w;
     }
@@ -368,9 +374,9 @@ bool BitArray::resize(std::int64_t n) {
     return grew;
 }
 
-void BitArray::reset(std::int64_t n) {
-    const std::int64_t newSize = std::max<std::int64_t>(n, 0);
-    const std::int64_t w = (newSize + 63) >> 6;
+void BitArray::reset(int64_t n) {
+    const int64_t newSize = std::max<int64_t>(n, 0);
+    const int64_t w = (newSize + 63) >> 6;
     reserveWords(n, w);
     if (table_) {
         table_->words = w;
@@ -381,33 +387,33 @@ void BitArray::reset(std::int64_t n) {
     newDataId();
 }
 
-void BitArray::set(std::int64_t i, bool value) {
-    const std::int64_t w = i >> 6;
-    const std::uint64_t old = word(w);
-    const std::uint64_t bit = std::uint64_t{1} << (i & 63);
-    const std::uint64_t now = value ? (old | bit) : (old & ~bit);
+void BitArray::set(int64_t i, bool value) {
+    const int64_t w = i >> 6;
+    const uint64_t old = word(w);
+    const uint64_t bit = uint64_t{1} << (i & 63);
+    const uint64_t now = value ? (old | bit) : (old & ~bit);
     if (now == old) {
         return;
     }
     writeWord(w, now);
     newDataId();
-    const std::int64_t c = cachedCount();
+    const int64_t c = cachedCount();
     if (c != -1) {
         count_.store(value ? c + 1 : c - 1, std::memory_order_relaxed);
     }
 }
 
-void BitArray::setRange(std::int64_t begin, std::int64_t end, bool value) {
-    const std::int64_t first = clampTo(begin, 0, size_);
-    const std::int64_t last = std::max(first, std::min(size_, end));
+void BitArray::setRange(int64_t begin, int64_t end, bool value) {
+    const int64_t first = clampTo(begin, 0, size_);
+    const int64_t last = std::max(first, std::min(size_, end));
     if (first == last) {
         return;
     }
     markChanged();
-    const std::int64_t w0 = first >> 6;
-    const std::int64_t w1 = (last - 1) >> 6;
-    const std::uint64_t headMask = kAllSet << (first & 63);
-    const std::uint64_t tailMask = (last & 63) == 0 ? kAllSet : ~(kAllSet << (last & 63));
+    const int64_t w0 = first >> 6;
+    const int64_t w1 = (last - 1) >> 6;
+    const uint64_t headMask = kAllSet << (first & 63);
+    const uint64_t tailMask = (last & 63) == 0 ? kAllSet : ~(kAllSet << (last & 63));
     // Whole head and tail words go with the fill, so that pages covered whole
     // become constant; bits at or above size in the last word carry no meaning.
     const bool headWhole = (first & 63) == 0;
@@ -425,19 +431,19 @@ void BitArray::setRange(std::int64_t begin, std::int64_t end, bool value) {
     }
 }
 
-void BitArray::setPage(std::int64_t page, const std::uint64_t* src, std::int64_t bitCount) {
-    const std::int64_t validWords = (bitCount + 63) >> 6;
+void BitArray::setPage(int64_t page, const uint64_t* src, int64_t bitCount) {
+    const int64_t validWords = (bitCount + 63) >> 6;
     bool allClear = true;
     bool allSet = true;
-    for (std::int64_t k = 0; k < validWords; ++k) {
+    for (int64_t k = 0; k < validWords; ++k) {
         const bool partial = k == validWords - 1 && (bitCount & 63) != 0;
-        const std::uint64_t mask = partial ? ~(kAllSet << (bitCount & 63)) : kAllSet;
-        const std::uint64_t v = src[k] & mask;
+        const uint64_t mask = partial ? ~(kAllSet << (bitCount & 63)) : kAllSet;
+        const uint64_t v = src[k] & mask;
         allClear = allClear && v == 0;
         allSet = allSet && v == mask;
     }
-    const std::int64_t start = page * kPageWords;
-    const std::int64_t stop = std::min(start + kPageWords, words());
+    const int64_t start = page * kPageWords;
+    const int64_t stop = std::min(start + kPageWords, words());
     if (allClear || allSet) {
         fillByPage(start, stop, allSet ? kAllSet : 0);
         return;
@@ -456,26 +462,26 @@ void BitArray::combine(const BitArray& other, Op op) {
         return;
     }
     markChanged();
-    const std::int64_t pages = (size_ + kPageBits - 1) >> 10;
+    const int64_t pages = (size_ + kPageBits - 1) >> 10;
     tbb::parallel_for(
-        tbb::blocked_range<std::int64_t>(0, pages, 1),
-        [&](const tbb::blocked_range<std::int64_t>& r) {
-            for (std::int64_t p = r.begin(); p < r.end(); ++p) {
+        tbb::blocked_range<int64_t>(0, pages, 1),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t p = r.begin(); p < r.end(); ++p) {
                 combinePage(p, other, op);
             }
         },
         tbb::auto_partitioner());
 }
 
-void BitArray::combinePage(std::int64_t p, const BitArray& other, Op op) {
+void BitArray::combinePage(int64_t p, const BitArray& other, Op op) {
     const Slot s = slots()[p];
     const Slot o = other.slots()[p];
     const bool selfConstant = isConstant(s);
     const bool otherConstant = isConstant(o);
     auto general = [&] {
-        const std::int64_t n = std::min(words() - p * kPageWords, kPageWords);
-        std::uint64_t local[kPageWords];
-        for (std::int64_t k = 0; k < n; ++k) {
+        const int64_t n = std::min(words() - p * kPageWords, kPageWords);
+        uint64_t local[kPageWords];
+        for (int64_t k = 0; k < n; ++k) {
             local[k] = applyOp(slotWord(s, k), slotWord(o, k), op);
         }
         setPage(p, local, std::min(size_ - p * kPageBits, kPageBits));
@@ -538,7 +544,7 @@ void BitArray::combinePage(std::int64_t p, const BitArray& other, Op op) {
     general();
 }
 
-std::int64_t BitArray::countPart(std::int64_t p, std::int64_t first, std::int64_t last) const {
+int64_t BitArray::countPart(int64_t p, int64_t first, int64_t last) const {
     const Slot& s = slots()[p];
     if (isConstant(s) && s.second == 0) {
         return 0;
@@ -546,11 +552,11 @@ std::int64_t BitArray::countPart(std::int64_t p, std::int64_t first, std::int64_
     if (isConstant(s) && s.second == kAllSet) {
         return last - first;
     }
-    std::int64_t n = 0;
-    const std::int64_t w0 = first >> 6;
-    const std::int64_t w1 = (last - 1) >> 6;
-    for (std::int64_t w = w0; w <= w1; ++w) {
-        std::uint64_t bits = slotWord(s, w & 15);
+    int64_t n = 0;
+    const int64_t w0 = first >> 6;
+    const int64_t w1 = (last - 1) >> 6;
+    for (int64_t w = w0; w <= w1; ++w) {
+        uint64_t bits = slotWord(s, w & 15);
         if (w == w0) {
             bits &= kAllSet << (first & 63);
         }
@@ -562,29 +568,29 @@ std::int64_t BitArray::countPart(std::int64_t p, std::int64_t first, std::int64_
     return n;
 }
 
-std::int64_t BitArray::countRange(std::int64_t first, std::int64_t last) const {
-    const std::int64_t begin = clampTo(first, 0, size_);
-    const std::int64_t end = std::max(begin, std::min(size_, last));
+int64_t BitArray::countRange(int64_t first, int64_t last) const {
+    const int64_t begin = clampTo(first, 0, size_);
+    const int64_t end = std::max(begin, std::min(size_, last));
     if (begin == end) {
         return 0;
     }
     return tbb::parallel_reduce(
-        tbb::blocked_range<std::int64_t>(begin >> 10, ((end - 1) >> 10) + 1, 1), std::int64_t{0},
-        [&](const tbb::blocked_range<std::int64_t>& r, std::int64_t sum) {
-            for (std::int64_t p = r.begin(); p < r.end(); ++p) {
+        tbb::blocked_range<int64_t>(begin >> 10, ((end - 1) >> 10) + 1, 1), int64_t{0},
+        [&](const tbb::blocked_range<int64_t>& r, int64_t sum) {
+            for (int64_t p = r.begin(); p < r.end(); ++p) {
                 sum += countPart(p, std::max(p * kPageBits, begin), std::min(p * kPageBits + kPageBits, end));
             }
             return sum;
         },
-        [](std::int64_t a, std::int64_t b) { return a + b; }, tbb::auto_partitioner());
+        [](int64_t a, int64_t b) { return a + b; }, tbb::auto_partitioner());
 }
 
-std::int64_t BitArray::count() {
-    const std::int64_t cached = cachedCount();
+int64_t BitArray::count() {
+    const int64_t cached = cachedCount();
     if (cached != -1) {
         return cached;
     }
-    const std::int64_t c = countRange(0, size_);
+    const int64_t c = countRange(0, size_);
     count_.store(c, std::memory_order_relaxed);
     return c;
 }

@@ -12,27 +12,26 @@ namespace {
 
 struct PointSources {
     const SubsetPlan& plan;
-    std::int64_t operator()(std::int64_t i) const { return plan.pointSources[static_cast<std::size_t>(i)]; }
+    int64_t operator()(int64_t i) const { return plan.pointSources[static_cast<std::size_t>(i)]; }
 };
 
 struct VertexSources {
     const SubsetPlan& plan;
-    std::int64_t operator()(std::int64_t i) const { return plan.vertexSources[static_cast<std::size_t>(i)]; }
+    int64_t operator()(int64_t i) const { return plan.vertexSources[static_cast<std::size_t>(i)]; }
 };
 
 struct PrimitiveSources {
     const SubsetPlan& plan;
-    std::int64_t operator()(std::int64_t i) const { return plan.primitives[static_cast<std::size_t>(i)].source; }
+    int64_t operator()(int64_t i) const { return plan.primitives[static_cast<std::size_t>(i)].source; }
 };
 
 // The mapped element as the one source, of weight one.
 template <class Map>
 struct SingleSource {
     Map map;
-    ElementSource operator()(std::int64_t i) const
-    {
+    ElementSource operator()(int64_t i) const {
         ElementSource s;
-        const std::int64_t v = map(i);
+        const int64_t v = map(i);
         if (v >= 0) {
             s.indices[0] = v;
             s.weights[0] = 1.0f;
@@ -45,26 +44,29 @@ struct SingleSource {
 // Values of the output attributes of owner that match an input attribute by
 // name, storage and tuple size, through map.
 template <class Map>
-void copyAttributes(Detail& output, const Detail& input, AttributeOwner owner, std::int64_t n, const Map& map)
-{
+void copyAttributes(Detail& output, const Detail& input, AttributeOwner owner, int64_t n, const Map& map) {
     const StringsTable* names = input.strings();
     AttributeSet& set = output.attributes(owner);
-    if (!names || !set.strings)
+    if (!names || !set.strings) {
         return;
+    }
     TrackedString name;
     for (const TrackedPtr<Attribute>& item : input.attributes(owner).live) {
         const Attribute& from = *item;
         name.clear();
-        if (!names->get(from.nameId, name))
+        if (!names->get(from.nameId, name)) {
             continue;
-        const std::int32_t id = set.strings->find(name);
+        }
+        const int32_t id = set.strings->find(name);
         Attribute* to = id == StringsTable::INVALID_HANDLE ? nullptr : set.findById(id);
-        if (!to || to->storage != from.storage || to->tupleSize != from.tupleSize)
+        if (!to || to->storage != from.storage || to->tupleSize != from.tupleSize) {
             continue;
+        }
         if (from.storage == Storage::String && to->strings) {
-            for (std::int32_t s : from.stringIds) {
-                if (to->stringIds.insert(s).second)
+            for (int32_t s : from.stringIds) {
+                if (to->stringIds.insert(s).second) {
                     to->strings->addRef(s);
+                }
             }
         }
         copyAttributeValues(*to, from, n, map);
@@ -72,54 +74,57 @@ void copyAttributes(Detail& output, const Detail& input, AttributeOwner owner, s
 }
 
 template <class Map>
-void carryOwner(Detail& output, const Detail& input, AttributeOwner owner, std::int64_t n, const Map& map)
-{
+void carryOwner(Detail& output, const Detail& input, AttributeOwner owner, int64_t n, const Map& map) {
     copyAttributes(output, input, owner, n, map);
     interpolateGroups(output, input, owner, n, SingleSource<Map>{map});
 }
 
-void writeVertexPoints(Detail& output, const Detail& input, const SubsetPlan& plan)
-{
+void writeVertexPoints(Detail& output, const Detail& input, const SubsetPlan& plan) {
     writeChanged(output.vertexPoint, input.vertexPoint,
-                 [&](std::int64_t i) -> long long { return plan.vertexPoints[static_cast<std::size_t>(i)]; });
+                 [&](int64_t i) -> long long { return plan.vertexPoints[static_cast<std::size_t>(i)]; });
 }
 
-void writePolygons(Detail& output, const Detail& input, const SubsetPlan& plan)
-{
-    auto record = [&](std::int64_t i) -> const SubsetPrimitive& { return plan.primitives[static_cast<std::size_t>(i)]; };
-    writeChanged(output.primStart, input.primStart, [&](std::int64_t i) -> long long { return record(i).firstVertex; });
+void writePolygons(Detail& output, const Detail& input, const SubsetPlan& plan) {
+    auto record = [&](int64_t i) -> const SubsetPrimitive& {
+        return plan.primitives[static_cast<std::size_t>(i)];
+    };
+    writeChanged(output.primStart, input.primStart,
+                 [&](int64_t i) -> long long { return record(i).firstVertex; });
     writeChanged(output.primVertexCount, input.primVertexCount,
-                 [&](std::int64_t i) -> long long { return record(i).vertexCount; });
+                 [&](int64_t i) -> long long { return record(i).vertexCount; });
     writeChanged(output.primClosed, input.primClosed,
-                 [&](std::int64_t i) -> long long { return record(i).closed ? 1 : 0; });
+                 [&](int64_t i) -> long long { return record(i).closed ? 1 : 0; });
 }
 
 // Primitives one by one; curves keep their kind and order and take the
 // plan's knots or their own, appended in output order.
-void writeCurves(Detail& output, const Detail& input, const SubsetPlan& plan)
-{
+void writeCurves(Detail& output, const Detail& input, const SubsetPlan& plan) {
     for (std::size_t b = 0; b < plan.primitives.size(); ++b) {
         const SubsetPrimitive& r = plan.primitives[b];
-        const auto p = static_cast<std::int64_t>(b);
+        const auto p = static_cast<int64_t>(b);
         if (r.knotStart >= 0 && r.source >= 0 && input.primitiveKind(r.source) != 0) {
             output.setCurvePrimitive(p, input.primitiveKind(r.source), r.firstVertex, r.vertexCount, r.closed,
-                                     input.primitiveOrder(r.source), plan.knots.data() + r.knotStart, r.knotCount);
+                                     input.primitiveOrder(r.source), plan.knots.data() + r.knotStart,
+                                     r.knotCount);
             continue;
         }
         output.setPrimitive(p, r.firstVertex, r.vertexCount, r.closed);
-        if (r.source >= 0)
+        if (r.source >= 0) {
             output.copyCurveInfo(p, input, r.source);
+        }
     }
 }
 
-bool isEdgeGroupName(std::string_view name)
-{
-    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+bool isEdgeGroupName(std::string_view name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9')) {
         return false;
+    }
     for (char ch : name) {
-        const bool ok = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
-        if (!ok)
+        const bool ok =
+            (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
+        if (!ok) {
             return false;
+        }
     }
     return true;
 }
@@ -127,44 +132,46 @@ bool isEdgeGroupName(std::string_view name)
 // Each validly named input edge group, the first of a name only, with its
 // edges renumbered through pointMap; edges to dropped points, or whose ends
 // meet, are left out.
-void carryEdgeGroups(Detail& output, const Detail& input, const SubsetPlan& plan)
-{
+void carryEdgeGroups(Detail& output, const Detail& input, const SubsetPlan& plan) {
     const StringsTable* names = input.strings();
-    if (!names)
+    if (!names) {
         return;
-    const auto mapped = [&](std::int64_t point) -> std::int64_t {
+    }
+    const auto mapped = [&](int64_t point) -> int64_t {
         // Edge groups do not check their points against the point count.
-        if (point < 0 || point >= static_cast<std::int64_t>(plan.pointMap.size()))
+        if (point < 0 || point >= static_cast<int64_t>(plan.pointMap.size())) {
             return -1;
+        }
         return plan.pointMap[static_cast<std::size_t>(point)];
     };
     TrackedString name;
     for (const TrackedPtr<EdgeGroup>& from : input.edgeGroups.live) {
         name.clear();
-        if (!names->get(from->nameId(), name) || !isEdgeGroupName(name) || output.edgeGroups.find(name))
+        if (!names->get(from->nameId(), name) || !isEdgeGroupName(name) || output.edgeGroups.find(name)) {
             continue;
+        }
         EdgeGroup* to = output.edgeGroups.create(name, from->internal());
-        from->forEachEdge([&](std::int64_t a, std::int64_t b) {
-            const std::int64_t ma = mapped(a);
-            const std::int64_t mb = mapped(b);
-            if (ma >= 0 && mb >= 0 && ma != mb)
+        from->forEachEdge([&](int64_t a, int64_t b) {
+            const int64_t ma = mapped(a);
+            const int64_t mb = mapped(b);
+            if (ma >= 0 && mb >= 0 && ma != mb) {
                 to->add(ma, mb);
+            }
         });
     }
 }
 
-void retireEdgeGroups(EdgeGroupTable& table)
-{
+void retireEdgeGroups(EdgeGroupTable& table) {
     table.retired.reserve(table.retired.size() + table.live.size());
-    for (TrackedPtr<EdgeGroup>& g : table.live)
+    for (TrackedPtr<EdgeGroup>& g : table.live) {
         table.retired.push_back(std::move(g));
+    }
     table.live.clear();
 }
 
 }  // namespace
 
-void buildSubset(Detail& output, const Detail& input, const SubsetPlan& plan)
-{
+void buildSubset(Detail& output, const Detail& input, const SubsetPlan& plan) {
     if (&output == &input) {
         // Reshaping in place reads from a copy that shares every page.
         Detail source(input.strings());
@@ -176,24 +183,26 @@ void buildSubset(Detail& output, const Detail& input, const SubsetPlan& plan)
     output = input;
     retireEdgeGroups(output.edgeGroups);
 
-    const auto points = static_cast<std::int64_t>(plan.pointSources.size());
+    const auto points = static_cast<int64_t>(plan.pointSources.size());
     output.setPointCount(points);
     carryOwner(output, input, AttributeOwner::Point, points, PointSources{plan});
 
     const bool curves = input.hasCurveData();
-    if (curves)
+    if (curves) {
         output.clearCurves();
-    const auto vertices = static_cast<std::int64_t>(plan.vertexSources.size());
-    const auto primitives = static_cast<std::int64_t>(plan.primitives.size());
+    }
+    const auto vertices = static_cast<int64_t>(plan.vertexSources.size());
+    const auto primitives = static_cast<int64_t>(plan.primitives.size());
     output.setVertexAndPrimitiveCounts(vertices, primitives);
     carryOwner(output, input, AttributeOwner::Vertex, vertices, VertexSources{plan});
     carryOwner(output, input, AttributeOwner::Primitive, primitives, PrimitiveSources{plan});
 
     writeVertexPoints(output, input, plan);
-    if (curves)
+    if (curves) {
         writeCurves(output, input, plan);
-    else
+    } else {
         writePolygons(output, input, plan);
+    }
 
     carryEdgeGroups(output, input, plan);
 }

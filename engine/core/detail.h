@@ -25,16 +25,16 @@
 
 namespace zv::geo {
 
-enum class PrimitiveType : std::int32_t { Polygon = 0, Nurbs = 1, Bezier = 2 };
+enum class PrimitiveType : int32_t { Polygon = 0, Nurbs = 1, Bezier = 2 };
 
 struct PrimitiveInfo {
-    std::int64_t start;
-    std::int32_t vertexCount;
+    int64_t start;
+    int32_t vertexCount;
     bool closed;
 };
 
-using Signature = TrackedVector<std::uint64_t>;
-using TopologySignature = std::array<std::uint64_t, 11>;
+using Signature = TrackedVector<uint64_t>;
+using TopologySignature = std::array<uint64_t, 11>;
 
 class Detail {
 public:
@@ -54,54 +54,55 @@ public:
     void clear();
 
     StringsTable* strings() const noexcept { return attributeSets[0].strings; }
-    std::int64_t pointCount() const noexcept { return attributeSets[0].elementCount; }
-    std::int64_t vertexCount() const noexcept { return attributeSets[1].elementCount; }
-    std::int64_t primitiveCount() const noexcept { return attributeSets[2].elementCount; }
+    int64_t pointCount() const noexcept { return attributeSets[0].elementCount; }
+    int64_t vertexCount() const noexcept { return attributeSets[1].elementCount; }
+    int64_t primitiveCount() const noexcept { return attributeSets[2].elementCount; }
     // The point attribute "P".
     Attribute* P() const;
     bool hasCurveData() const noexcept { return knots.size() >= 1; }
 
     // The set of an owner; any value other than 1, 2 or 3 is the point set.
     AttributeSet& attributes(AttributeOwner owner) noexcept { return attributeSets[setIndex(owner)]; }
-    const AttributeSet& attributes(AttributeOwner owner) const noexcept { return attributeSets[setIndex(owner)]; }
+    const AttributeSet& attributes(AttributeOwner owner) const noexcept {
+        return attributeSets[setIndex(owner)];
+    }
 
     // The live attribute of that name, or null.
     Attribute* findAttribute(AttributeOwner owner, std::string_view name) const;
     // Finds or creates; a mismatch in storage or tuple size retires the old
     // attribute. Point "P" is returned unchanged.
-    Attribute* addAttribute(AttributeOwner owner, std::string_view name, Storage storage, std::int64_t tupleSize,
-                            std::int32_t typeInfo, const double* defaults);
+    Attribute* addAttribute(AttributeOwner owner, std::string_view name, Storage storage, int64_t tupleSize,
+                            int32_t typeInfo, const double* defaults);
     // Finds or creates; a mismatch is converted in place, keeping the values
     // of the shared components. Point "P" is returned unchanged.
     Attribute* changeAttribute(AttributeOwner owner, std::string_view name, Storage storage,
-                               std::int64_t tupleSize, std::int32_t typeInfo, const double* defaults);
+                               int64_t tupleSize, int32_t typeInfo, const double* defaults);
     // A new empty group, or null for a bad owner or name or a name taken by a
     // live group. Names are letters, digits and "_", not starting with a digit.
     ElementGroup* addGroup(AttributeOwner owner, std::string_view name, bool ordered, bool internal);
 
     // True when the count grew.
-    bool setPointCount(std::int64_t n);
+    bool setPointCount(int64_t n);
     // True when a count grew or a topology table had to enlarge.
-    bool setVertexAndPrimitiveCounts(std::int64_t vertices, std::int64_t primitives);
+    bool setVertexAndPrimitiveCounts(int64_t vertices, int64_t primitives);
 
-    PrimitiveInfo primitiveInfo(std::int64_t p) const;
-    void setPrimitive(std::int64_t p, std::int64_t start, std::int32_t vertexCount, bool closed);
+    PrimitiveInfo primitiveInfo(int64_t p) const;
+    void setPrimitive(int64_t p, int64_t start, int32_t vertexCount, bool closed);
     // Appends the knots; earlier knots of p stay unreferenced in knots.
-    void setCurvePrimitive(std::int64_t p, std::int32_t kind, std::int64_t start, std::int32_t vertexCount,
-                           bool closed, std::int32_t order, const double* knotValues, std::int64_t knotCount);
+    void setCurvePrimitive(int64_t p, int32_t kind, int64_t start, int32_t vertexCount, bool closed,
+                           int32_t order, const double* knotValues, int64_t knotCount);
     // Kind, order and knots of source primitive q for p; first vertex, count
     // and closed flag are the caller's (setPrimitive first).
-    void copyCurveInfo(std::int64_t p, const Detail& source, std::int64_t q);
+    void copyCurveInfo(int64_t p, const Detail& source, int64_t q);
     // Every primitive a polygon, no curve data.
     void clearCurves();
 
-    void setVertexPoint(std::int64_t v, std::int64_t point) { vertexPoint.set(v, point); }
+    void setVertexPoint(int64_t v, int64_t point) { vertexPoint.set(v, point); }
     // 0 without curve data.
-    std::int32_t primitiveKind(std::int64_t p) const
-    {
-        return hasCurveData() ? static_cast<std::int32_t>(primKind.get(p, 0)) : 0;
+    int32_t primitiveKind(int64_t p) const {
+        return hasCurveData() ? static_cast<int32_t>(primKind.get(p, 0)) : 0;
     }
-    std::int32_t primitiveOrder(std::int64_t p) const { return static_cast<std::int32_t>(primOrder.get(p, 0)); }
+    int32_t primitiveOrder(int64_t p) const { return static_cast<int32_t>(primOrder.get(p, 0)); }
 
     // Frees every retired attribute, group and edge group.
     void purgeRetired();
@@ -126,15 +127,14 @@ public:
     PageAttribute<long long> primKnotStart;
     PageAttribute<long long> primKnotCount;
     PageAttribute<double> knots;
-    std::int32_t pNameId;
+    int32_t pNameId;
 
 private:
     // Shares the source's vertex, primitive and knot pages.
     void shareTopology(const Detail& source);
 
-    static constexpr std::size_t setIndex(AttributeOwner owner) noexcept
-    {
-        const auto i = static_cast<std::int32_t>(owner);
+    static constexpr std::size_t setIndex(AttributeOwner owner) noexcept {
+        const auto i = static_cast<int32_t>(owner);
         return i >= 1 && i <= 3 ? static_cast<std::size_t>(i) : 0;
     }
 };

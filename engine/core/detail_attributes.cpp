@@ -8,15 +8,15 @@ namespace {
 
 // Copies the first c components of every element from one numeric
 // attribute into another, converting through double.
-void convertNumeric(const Attribute& from, Attribute& to, std::int64_t count, std::int64_t c)
-{
-    parallelForPages(count, [&](std::int64_t first, std::int64_t last) {
+void convertNumeric(const Attribute& from, Attribute& to, int64_t count, int64_t c) {
+    parallelForPages(count, [&](int64_t first, int64_t last) {
         std::visit(
             [&](const auto& source, auto& target) {
                 using T = typename std::decay_t<decltype(target)>::ValueType;
-                for (std::int64_t e = first; e < last; ++e) {
-                    for (std::int64_t k = 0; k < c; ++k)
+                for (int64_t e = first; e < last; ++e) {
+                    for (int64_t k = 0; k < c; ++k) {
                         target.set(e, k, fromDouble<T>(static_cast<double>(source.get(e, k))));
+                    }
                 }
             },
             from.values, to.values);
@@ -25,63 +25,66 @@ void convertNumeric(const Attribute& from, Attribute& to, std::int64_t count, st
 
 // Copies the first c string ids of every element, taking one reference on
 // each id that is new to the target.
-void copyStrings(const Attribute& from, Attribute& to, std::int64_t count, std::int64_t c)
-{
-    for (std::int32_t id : from.stringIds) {
-        if (to.stringIds.insert(id).second && to.strings)
+void copyStrings(const Attribute& from, Attribute& to, int64_t count, int64_t c) {
+    for (int32_t id : from.stringIds) {
+        if (to.stringIds.insert(id).second && to.strings) {
             to.strings->addRef(id);
+        }
     }
     const auto& source = std::get<0>(from.values);
     auto& target = std::get<0>(to.values);
-    parallelForPages(count, [&](std::int64_t first, std::int64_t last) {
-        for (std::int64_t e = first; e < last; ++e) {
-            for (std::int64_t k = 0; k < c; ++k)
+    parallelForPages(count, [&](int64_t first, int64_t last) {
+        for (int64_t e = first; e < last; ++e) {
+            for (int64_t k = 0; k < c; ++k) {
                 target.set(e, k, source.get(e, k));
+            }
         }
     });
 }
 
 }  // namespace
 
-Attribute* Detail::addAttribute(AttributeOwner owner, std::string_view name, Storage storage, std::int64_t tupleSize,
-                                std::int32_t typeInfo, const double* defaults)
-{
+Attribute* Detail::addAttribute(AttributeOwner owner, std::string_view name, Storage storage,
+                                int64_t tupleSize, int32_t typeInfo, const double* defaults) {
     AttributeSet& set = attributes(owner);
     if (Attribute* old = set.find(name)) {
-        if (&set == &attributeSets[0] && name == "P")
+        if (&set == &attributeSets[0] && name == "P") {
             return old;
+        }
         if (old->storage == storage && old->tupleSize == tupleSize) {
             old->typeInfo = typeInfo;
             return old;
         }
         set.remove(name);
     }
-    return set.create(name, storage, std::max<std::int64_t>(tupleSize, 1), typeInfo, defaults);
+    return set.create(name, storage, std::max<int64_t>(tupleSize, 1), typeInfo, defaults);
 }
 
 Attribute* Detail::changeAttribute(AttributeOwner owner, std::string_view name, Storage storage,
-                                   std::int64_t tupleSize, std::int32_t typeInfo, const double* defaults)
-{
-    tupleSize = std::max<std::int64_t>(tupleSize, 1);
+                                   int64_t tupleSize, int32_t typeInfo, const double* defaults) {
+    tupleSize = std::max<int64_t>(tupleSize, 1);
     AttributeSet& set = attributes(owner);
     Attribute* old = set.find(name);
-    if (!old)
+    if (!old) {
         return set.create(name, storage, tupleSize, typeInfo, defaults);
-    if (&set == &attributeSets[0] && name == "P")
+    }
+    if (&set == &attributeSets[0] && name == "P") {
         return old;
+    }
     if (old->storage == storage && old->tupleSize == tupleSize) {
         old->typeInfo = typeInfo;
         return old;
     }
     TrackedPtr<Attribute> fresh =
         makeTracked<Attribute>(set.strings, name, storage, tupleSize, typeInfo, set.elementCount, defaults);
-    const std::int64_t shared = std::min(old->tupleSize, tupleSize);
+    const int64_t shared = std::min(old->tupleSize, tupleSize);
     const bool oldIsString = old->storage == Storage::String;
     const bool newIsString = storage == Storage::String;
-    if (!oldIsString && !newIsString)
+    if (!oldIsString && !newIsString) {
         convertNumeric(*old, *fresh, set.elementCount, shared);
-    else if (oldIsString && newIsString)
+    } else if (oldIsString && newIsString) {
         copyStrings(*old, *fresh, set.elementCount, shared);
+    }
     TrackedPtr<Attribute>& slot = set.live[static_cast<std::size_t>(set.indexOf(old->nameId))];
     slot.swap(fresh);
     return slot.get();

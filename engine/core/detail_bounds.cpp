@@ -14,18 +14,17 @@ using Box = math::BBox3<float>;
 
 // Extends box by the elements [begin, end) of one page of a float store of
 // at least three components; a constant page contributes its one tuple.
-void extendByPage(const PageAttribute<float>& store, std::int64_t page, std::int64_t begin, std::int64_t end,
-                  Box& box)
-{
-    const std::int32_t t = store.tupleSize();
+void extendByPage(const PageAttribute<float>& store, int64_t page, int64_t begin, int64_t end, Box& box) {
+    const int32_t t = store.tupleSize();
     const PageSlot& s = store.slot(page);
     if (isConstantSlot(s)) {
-        box.extend({PageAttribute<float>::constantComponent(s, 0, t), PageAttribute<float>::constantComponent(s, 1, t),
-                     PageAttribute<float>::constantComponent(s, 2, t)});
+        box.extend({PageAttribute<float>::constantComponent(s, 0, t),
+                    PageAttribute<float>::constantComponent(s, 1, t),
+                    PageAttribute<float>::constantComponent(s, 2, t)});
         return;
     }
     const float* values = PageAttribute<float>::pageValues(s);
-    for (std::int64_t i = begin; i < end; ++i) {
+    for (int64_t i = begin; i < end; ++i) {
         const float* v = values + (i & kPageMask) * t;
         box.extend({v[0], v[1], v[2]});
     }
@@ -33,23 +32,24 @@ void extendByPage(const PageAttribute<float>& store, std::int64_t page, std::int
 
 }  // namespace
 
-math::BBox3<float> Detail::boundingBox() const
-{
+math::BBox3<float> Detail::boundingBox() const {
     // "P" is a float triple for the container's whole life; anything else
     // has no box.
     const Attribute* p = P();
-    if (!p || p->values.index() != 2 || p->tupleSize < 3)
+    if (!p || p->values.index() != 2 || p->tupleSize < 3) {
         return {};
+    }
     const auto& store = std::get<2>(p->values);
-    const std::int64_t n = std::min(pointCount(), store.size());
-    if (n <= 0)
+    const int64_t n = std::min(pointCount(), store.size());
+    if (n <= 0) {
         return {};
-    const std::int64_t pages = (n + kPageMask) >> kPageShift;
+    }
+    const int64_t pages = (n + kPageMask) >> kPageShift;
     return tbb::parallel_reduce(
-        tbb::blocked_range<std::int64_t>(0, pages, 1), Box{},
-        [&](const tbb::blocked_range<std::int64_t>& r, Box box) {
-            for (std::int64_t page = r.begin(); page < r.end(); ++page) {
-                const std::int64_t begin = page << kPageShift;
+        tbb::blocked_range<int64_t>(0, pages, 1), Box{},
+        [&](const tbb::blocked_range<int64_t>& r, Box box) {
+            for (int64_t page = r.begin(); page < r.end(); ++page) {
+                const int64_t begin = page << kPageShift;
                 extendByPage(store, page, begin, std::min(begin + kPageSize, n), box);
             }
             return box;

@@ -2,8 +2,7 @@
 
 namespace zv::geo {
 
-DetailCache& detailCache()
-{
+DetailCache& detailCache() {
     static DetailCache cache;
     return cache;
 }

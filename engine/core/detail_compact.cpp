@@ -4,22 +4,25 @@
 
 namespace zv::geo {
 
-void Detail::compact()
-{
+void Detail::compact() {
     for (AttributeSet& set : attributeSets) {
-        for (const TrackedPtr<Attribute>& a : set.live)
+        for (const TrackedPtr<Attribute>& a : set.live) {
             a->compactCapacity();
+        }
     }
-    for (PageAttribute<long long>* table : {&vertexPoint, &primStart, &primVertexCount, &primClosed, &primKind,
-                                            &primOrder, &primKnotStart, &primKnotCount})
+    for (PageAttribute<long long>* table : {&vertexPoint, &primStart, &primVertexCount, &primClosed,
+                                            &primKind, &primOrder, &primKnotStart, &primKnotCount}) {
         table->compactCapacity();
+    }
     knots.compactCapacity();
     for (GroupTable& table : groupTables) {
-        for (const TrackedPtr<ElementGroup>& g : table.live)
+        for (const TrackedPtr<ElementGroup>& g : table.live) {
             g->compactCapacity();
+        }
     }
-    for (const TrackedPtr<EdgeGroup>& g : edgeGroups.live)
+    for (const TrackedPtr<EdgeGroup>& g : edgeGroups.live) {
         g->compactCapacity();
+    }
 }
 
 }  // namespace zv::geo

@@ -11,10 +11,10 @@ namespace zv::geo {
 // Reallocates the list to exactly its size when its capacity exceeds twice
 // its size plus 1024 entries. A failed allocation leaves the list as it was.
 template <class T>
-void compactListCapacity(TrackedVector<T>& list)
-{
-    if (list.capacity() <= 2 * list.size() + 1024)
+void compactListCapacity(TrackedVector<T>& list) {
+    if (list.capacity() <= 2 * list.size() + 1024) {
         return;
+    }
     try {
         TrackedVector<T>(list.begin(), list.end()).swap(list);
     } catch (const std::bad_alloc&) {

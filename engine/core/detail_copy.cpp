@@ -2,21 +2,22 @@
 
 namespace zv::geo {
 
-Detail& Detail::operator=(const Detail& source)
-{
-    if (this == &source)
+Detail& Detail::operator=(const Detail& source) {
+    if (this == &source) {
         return *this;
-    for (std::size_t i = 0; i < attributeSets.size(); ++i)
+    }
+    for (std::size_t i = 0; i < attributeSets.size(); ++i) {
         attributeSets[i] = source.attributeSets[i];
-    for (std::size_t i = 0; i < groupTables.size(); ++i)
+    }
+    for (std::size_t i = 0; i < groupTables.size(); ++i) {
         groupTables[i] = source.groupTables[i];
+    }
     edgeGroups = source.edgeGroups;
     shareTopology(source);
     return *this;
 }
 
-void Detail::shareTopology(const Detail& source)
-{
+void Detail::shareTopology(const Detail& source) {
     vertexPoint = source.vertexPoint;
     primStart = source.primStart;
     primVertexCount = source.primVertexCount;

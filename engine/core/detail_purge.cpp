@@ -2,12 +2,13 @@
 
 namespace zv::geo {
 
-void Detail::purgeRetired()
-{
-    for (AttributeSet& set : attributeSets)
+void Detail::purgeRetired() {
+    for (AttributeSet& set : attributeSets) {
         destroyItems(set.retired);
-    for (GroupTable& table : groupTables)
+    }
+    for (GroupTable& table : groupTables) {
         destroyItems(table.retired);
+    }
     destroyItems(edgeGroups.retired);
 }
 

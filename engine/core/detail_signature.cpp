@@ -4,28 +4,24 @@ namespace zv::geo {
 
 namespace {
 
-std::uint64_t word(std::int64_t v)
-{
-    return static_cast<std::uint64_t>(v);
+uint64_t word(int64_t v) {
+    return static_cast<uint64_t>(v);
 }
 
-std::uint64_t low32(std::int64_t v)
-{
-    return static_cast<std::uint32_t>(v);
+uint64_t low32(int64_t v) {
+    return static_cast<uint32_t>(v);
 }
 
 }  // namespace
 
-TopologySignature Detail::topologySignature() const
-{
-    return {word(vertexPoint.dataId()),   word(primStart.dataId()),     word(primVertexCount.dataId()),
-            word(primClosed.dataId()),    word(pointCount()),           word(vertexCount()),
-            word(primKind.dataId()),      word(primOrder.dataId()),     word(primKnotStart.dataId()),
+TopologySignature Detail::topologySignature() const {
+    return {word(vertexPoint.dataId()),   word(primStart.dataId()), word(primVertexCount.dataId()),
+            word(primClosed.dataId()),    word(pointCount()),       word(vertexCount()),
+            word(primKind.dataId()),      word(primOrder.dataId()), word(primKnotStart.dataId()),
             word(primKnotCount.dataId()), word(knots.dataId())};
 }
 
-void Detail::signature(Signature& words) const
-{
+void Detail::signature(Signature& words) const {
     const TopologySignature topology = topologySignature();
     words.insert(words.end(), topology.begin(), topology.end());
     words.push_back(word(primitiveCount()));
@@ -33,7 +29,7 @@ void Detail::signature(Signature& words) const
         words.push_back(set.live.size());
         for (const TrackedPtr<Attribute>& a : set.live) {
             words.push_back(low32(a->nameId));
-            words.push_back(low32(static_cast<std::int32_t>(a->storage)) << 48 | low32(a->typeInfo) << 32 |
+            words.push_back(low32(static_cast<int32_t>(a->storage)) << 48 | low32(a->typeInfo) << 32 |
                             low32(a->tupleSize));
             words.push_back(word(a->dataId()));
         }

@@ -9,15 +9,15 @@
 
 namespace zv::geo {
 
-std::int64_t EdgeGroup::slotsFor(std::int64_t n) {
-    const std::int64_t need = std::max<std::int64_t>(7, 10 * n / 7);
-    return static_cast<std::int64_t>(std::bit_ceil(static_cast<std::uint64_t>(need) + 1));
+int64_t EdgeGroup::slotsFor(int64_t n) {
+    const int64_t need = std::max<int64_t>(7, 10 * n / 7);
+    return static_cast<int64_t>(std::bit_ceil(static_cast<uint64_t>(need) + 1));
 }
 
-std::uint64_t EdgeGroup::hash(std::int64_t a, std::int64_t b) {
-    const auto lo = static_cast<std::uint64_t>(std::min(a, b));
-    const auto hi = static_cast<std::uint64_t>(std::max(a, b));
-    std::uint64_t x = (lo * 0x9e3779b97f4a7c15ull) ^ hi;
+uint64_t EdgeGroup::hash(int64_t a, int64_t b) {
+    const auto lo = static_cast<uint64_t>(std::min(a, b));
+    const auto hi = static_cast<uint64_t>(std::max(a, b));
+    uint64_t x = (lo * 0x9e3779b97f4a7c15ull) ^ hi;
     x ^= x >> 30;
     x *= 0xbf58476d1ce4e5b9ull;
     x ^= x >> 27;
@@ -53,30 +53,32 @@ EdgeGroup::~EdgeGroup() {
     }
 }
 
-void EdgeGroup::newDataId() { dataId_ = drawDataId(); }
+void EdgeGroup::newDataId() {
+    dataId_ = drawDataId();
+}
 
-std::size_t EdgeGroup::homeSlot(std::int64_t a, std::int64_t b) const {
+std::size_t EdgeGroup::homeSlot(int64_t a, int64_t b) const {
     return static_cast<std::size_t>(hash(a, b) & (index_.size() - 1));
 }
 
-std::int64_t EdgeGroup::findSlot(std::int64_t a, std::int64_t b) const {
+int64_t EdgeGroup::findSlot(int64_t a, int64_t b) const {
     if (index_.empty()) {
         return -1;
     }
     const std::size_t mask = index_.size() - 1;
     for (std::size_t slot = homeSlot(a, b);; slot = (slot + 1) & mask) {
-        const std::int64_t pos = index_[slot];
+        const int64_t pos = index_[slot];
         if (pos < 0) {
             return -1;
         }
         const Edge& e = edges_[static_cast<std::size_t>(pos)];
         if ((e.a == a && e.b == b) || (e.a == b && e.b == a)) {
-            return static_cast<std::int64_t>(slot);
+            return static_cast<int64_t>(slot);
         }
     }
 }
 
-void EdgeGroup::insertIntoIndex(std::int64_t pos) {
+void EdgeGroup::insertIntoIndex(int64_t pos) {
     const Edge& e = edges_[static_cast<std::size_t>(pos)];
     const std::size_t mask = index_.size() - 1;
     std::size_t slot = homeSlot(e.a, e.b);
@@ -89,37 +91,37 @@ void EdgeGroup::insertIntoIndex(std::int64_t pos) {
 void EdgeGroup::reinsertAll() {
     std::fill(index_.begin(), index_.end(), -1);
     for (std::size_t pos = 0; pos < edges_.size(); ++pos) {
-        insertIntoIndex(static_cast<std::int64_t>(pos));
+        insertIntoIndex(static_cast<int64_t>(pos));
     }
 }
 
 void EdgeGroup::rebuildIndex(std::size_t slots) {
-    TrackedVector<std::int64_t> fresh(slots, -1);
+    TrackedVector<int64_t> fresh(slots, -1);
     dropDeadEntries(false);
     index_.swap(fresh);
     reinsertAll();
 }
 
-bool EdgeGroup::add(std::int64_t a, std::int64_t b) {
+bool EdgeGroup::add(int64_t a, int64_t b) {
     if (a < 0 || b < 0 || a == b) {
         return false;
     }
-    if (10 * (count_ + 1) > 7 * static_cast<std::int64_t>(index_.size())) {
-        const std::int64_t n = std::max(count_ + 1, 2 * count_);
+    if (10 * (count_ + 1) > 7 * static_cast<int64_t>(index_.size())) {
+        const int64_t n = std::max(count_ + 1, 2 * count_);
         rebuildIndex(static_cast<std::size_t>(slotsFor(n)));
     }
     if (findSlot(a, b) >= 0) {
         return false;
     }
     edges_.push_back(Edge{a, b});
-    insertIntoIndex(static_cast<std::int64_t>(edges_.size()) - 1);
+    insertIntoIndex(static_cast<int64_t>(edges_.size()) - 1);
     ++count_;
     newDataId();
     return true;
 }
 
-bool EdgeGroup::remove(std::int64_t a, std::int64_t b) {
-    std::int64_t found = findSlot(a, b);
+bool EdgeGroup::remove(int64_t a, int64_t b) {
+    int64_t found = findSlot(a, b);
     if (found < 0) {
         return false;
     }
@@ -139,13 +141,15 @@ bool EdgeGroup::remove(std::int64_t a, std::int64_t b) {
     --count_;
     ++removed_;
     newDataId();
-    if (2 * removed_ > static_cast<std::int64_t>(edges_.size())) {
+    if (2 * removed_ > static_cast<int64_t>(edges_.size())) {
         compact(false);
     }
     return true;
 }
 
-bool EdgeGroup::contains(std::int64_t a, std::int64_t b) const { return findSlot(a, b) >= 0; }
+bool EdgeGroup::contains(int64_t a, int64_t b) const {
+    return findSlot(a, b) >= 0;
+}
 
 void EdgeGroup::dropDeadEntries(bool renumberIndex) {
     if (removed_ == 0) {
@@ -164,10 +168,10 @@ void EdgeGroup::dropDeadEntries(bool renumberIndex) {
                 // already renumbered and never equal it.
                 const std::size_t mask = index_.size() - 1;
                 std::size_t slot = homeSlot(e.a, e.b);
-                while (index_[slot] != static_cast<std::int64_t>(pos)) {
+                while (index_[slot] != static_cast<int64_t>(pos)) {
                     slot = (slot + 1) & mask;
                 }
-                index_[slot] = static_cast<std::int64_t>(kept);
+                index_[slot] = static_cast<int64_t>(kept);
             }
         }
         ++kept;
@@ -186,10 +190,10 @@ void EdgeGroup::compact(bool rebuild) {
     }
 }
 
-void EdgeGroup::reserve(std::int64_t n) {
-    edges_.reserve(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
-    const std::int64_t slots = slotsFor(n);
-    if (slots > static_cast<std::int64_t>(index_.size())) {
+void EdgeGroup::reserve(int64_t n) {
+    edges_.reserve(static_cast<std::size_t>(std::max<int64_t>(n, 0)));
+    const int64_t slots = slotsFor(n);
+    if (slots > static_cast<int64_t>(index_.size())) {
         rebuildIndex(static_cast<std::size_t>(slots));
     }
 }
@@ -205,7 +209,7 @@ void EdgeGroup::clear() {
     newDataId();
 }
 
-void EdgeGroup::dropPointsFrom(std::int64_t n) {
+void EdgeGroup::dropPointsFrom(int64_t n) {
     bool died = false;
     for (Edge& e : edges_) {
         if (e.a >= 0 && (e.a >= n || e.b >= n)) {
@@ -221,6 +225,8 @@ void EdgeGroup::dropPointsFrom(std::int64_t n) {
     }
 }
 
-void EdgeGroup::compactCapacity() { compactListCapacity(edges_); }
+void EdgeGroup::compactCapacity() {
+    compactListCapacity(edges_);
+}
 
 }  // namespace zv::geo

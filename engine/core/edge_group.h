@@ -20,8 +20,8 @@ class EdgeGroup {
 public:
     // An edge as given to add; a dead entry has a = b = -1.
     struct Edge {
-        std::int64_t a;
-        std::int64_t b;
+        int64_t a;
+        int64_t b;
     };
 
     EdgeGroup(StringsTable* strings, std::string_view name, bool internal);
@@ -31,17 +31,17 @@ public:
     ~EdgeGroup();
 
     // False for a negative or degenerate edge or one already present.
-    bool add(std::int64_t a, std::int64_t b);
+    bool add(int64_t a, int64_t b);
     // False when the edge is absent.
-    bool remove(std::int64_t a, std::int64_t b);
-    bool contains(std::int64_t a, std::int64_t b) const;
+    bool remove(int64_t a, int64_t b);
+    bool contains(int64_t a, int64_t b) const;
     // Room for n edges without rehashing.
-    void reserve(std::int64_t n);
+    void reserve(int64_t n);
     // Drops dead entries; rebuild rehashes the index instead of renumbering it.
     void compact(bool rebuild);
     void clear();
     // Removes every edge that touches a point index >= n.
-    void dropPointsFrom(std::int64_t n);
+    void dropPointsFrom(int64_t n);
     // Gives back spare capacity of the edge list; edges, index and data id
     // stay.
     void compactCapacity();
@@ -57,32 +57,32 @@ public:
     }
 
     StringsTable* strings() const { return strings_; }
-    std::int32_t nameId() const { return nameId_; }
+    int32_t nameId() const { return nameId_; }
     bool internal() const { return internal_; }
     void setInternal(bool internal) { internal_ = internal; }
     // Live edges.
-    std::int64_t count() const { return count_; }
+    int64_t count() const { return count_; }
     // Dead entries still in the list.
-    std::int64_t removed() const { return removed_; }
-    std::int64_t dataId() const { return dataId_; }
+    int64_t removed() const { return removed_; }
+    int64_t dataId() const { return dataId_; }
     void newDataId();
     // Every entry, dead ones included, in list order.
     const TrackedVector<Edge>& edges() const { return edges_; }
     // Hash slots: -1 empty, else a position in edges().
-    const TrackedVector<std::int64_t>& index() const { return index_; }
+    const TrackedVector<int64_t>& index() const { return index_; }
 
     // Index size for n expected edges: the smallest power of two above
     // max(7, floor(10 n / 7)).
-    static std::int64_t slotsFor(std::int64_t n);
+    static int64_t slotsFor(int64_t n);
     // Symmetric in a and b.
-    static std::uint64_t hash(std::int64_t a, std::int64_t b);
+    static uint64_t hash(int64_t a, int64_t b);
 
 private:
-    std::size_t homeSlot(std::int64_t a, std::int64_t b) const;
+    std::size_t homeSlot(int64_t a, int64_t b) const;
     // The slot holding {a, b}, or -1.
-    std::int64_t findSlot(std::int64_t a, std::int64_t b) const;
+    int64_t findSlot(int64_t a, int64_t b) const;
     // Places position pos of edges at the first empty slot from its home slot.
-    void insertIntoIndex(std::int64_t pos);
+    void insertIntoIndex(int64_t pos);
     // Empties every slot and inserts every entry again.
     void reinsertAll();
     // Drops dead entries and rehashes them into a fresh index of `slots` slots.
@@ -90,13 +90,13 @@ private:
     void dropDeadEntries(bool renumberIndex);
 
     StringsTable* strings_;
-    std::int32_t nameId_ = -1;
+    int32_t nameId_ = -1;
     bool internal_;
     TrackedVector<Edge> edges_;
-    TrackedVector<std::int64_t> index_;
-    std::int64_t count_ = 0;
-    std::int64_t removed_ = 0;
-    std::int64_t dataId_ = 0;
+    TrackedVector<int64_t> index_;
+    int64_t count_ = 0;
+    int64_t removed_ = 0;
+    int64_t dataId_ = 0;
 };
 
 }  // namespace zv::geo

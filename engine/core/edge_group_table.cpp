@@ -35,7 +35,7 @@ EdgeGroupTable& EdgeGroupTable::operator=(const EdgeGroupTable& other) {
 }
 
 EdgeGroup* EdgeGroupTable::create(std::string_view name, bool internal) {
-    const std::int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
+    const int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
     if (id != StringsTable::INVALID_HANDLE) {
         auto it = std::find_if(retired.begin(), retired.end(),
                                [id](const TrackedPtr<EdgeGroup>& g) { return g->nameId() == id; });
@@ -55,11 +55,12 @@ EdgeGroup* EdgeGroupTable::create(std::string_view name, bool internal) {
 }
 
 bool EdgeGroupTable::remove(std::string_view name) {
-    const std::int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
+    const int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
     if (id == StringsTable::INVALID_HANDLE) {
         return false;
     }
-    auto it = std::find_if(live.begin(), live.end(), [id](const TrackedPtr<EdgeGroup>& g) { return g->nameId() == id; });
+    auto it = std::find_if(live.begin(), live.end(),
+                           [id](const TrackedPtr<EdgeGroup>& g) { return g->nameId() == id; });
     if (it == live.end()) {
         return false;
     }

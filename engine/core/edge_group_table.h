@@ -22,7 +22,7 @@ struct EdgeGroupTable {
 
     // The first live group of that name, or null.
     EdgeGroup* find(std::string_view name) const {
-        const std::int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
+        const int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
         if (id == StringsTable::INVALID_HANDLE) {
             return nullptr;
         }

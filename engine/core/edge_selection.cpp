@@ -9,7 +9,9 @@ namespace zv::geo {
 
 namespace {
 
-std::int64_t pointOf(const Detail& detail, std::int64_t vertex) { return detail.vertexPoint.get(vertex, 0); }
+int64_t pointOf(const Detail& detail, int64_t vertex) {
+    return detail.vertexPoint.get(vertex, 0);
+}
 
 // The edges named by the pattern's point paths that the detail has, found in
 // one walk over the primitives that ends once every named edge is found.
@@ -18,29 +20,29 @@ void findPathEdges(const Detail& detail, std::string_view pattern, EdgeGroup& ex
     forEachPatternToken(pattern, [&](std::string_view token) {
         const std::string_view rest = skipPatternPrefixes(token);
         if (isPointPath(rest)) {
-            forEachPathEdge(rest, [&](std::int64_t a, std::int64_t b) { candidates.add(a, b); });
+            forEachPathEdge(rest, [&](int64_t a, int64_t b) { candidates.add(a, b); });
         }
         return true;
     });
     if (candidates.count() == 0) {
         return;
     }
-    const std::int64_t points = detail.pointCount();
+    const int64_t points = detail.pointCount();
     TrackedVector<unsigned char> marked(static_cast<std::size_t>(points), 0);
-    candidates.forEachEdge([&](std::int64_t a, std::int64_t b) {
+    candidates.forEachEdge([&](int64_t a, int64_t b) {
         if (a < points && b < points) {
             marked[static_cast<std::size_t>(a)] = 1;
             marked[static_cast<std::size_t>(b)] = 1;
         }
     });
-    auto isMarked = [&](std::int64_t point) {
+    auto isMarked = [&](int64_t point) {
         return point >= 0 && point < points && marked[static_cast<std::size_t>(point)] != 0;
     };
-    const std::int64_t primitives = detail.primitiveCount();
-    for (std::int64_t p = 0; p < primitives && existing.count() < candidates.count(); ++p) {
-        forEachPrimitiveEdge(detail, p, [&](std::int64_t v, std::int64_t w) {
-            const std::int64_t a = pointOf(detail, v);
-            const std::int64_t b = pointOf(detail, w);
+    const int64_t primitives = detail.primitiveCount();
+    for (int64_t p = 0; p < primitives && existing.count() < candidates.count(); ++p) {
+        forEachPrimitiveEdge(detail, p, [&](int64_t v, int64_t w) {
+            const int64_t a = pointOf(detail, v);
+            const int64_t b = pointOf(detail, w);
             if (isMarked(a) && isMarked(b) && candidates.contains(a, b)) {
                 existing.add(a, b);
             }
@@ -54,7 +56,7 @@ void addNamedEdgeGroups(const Detail& detail, std::string_view body, EdgeGroup& 
         if (g->internal() || !groupNameMatches(detail.strings(), g->nameId(), body, name)) {
             continue;
         }
-        g->forEachEdge([&](std::int64_t a, std::int64_t b) { t.add(a, b); });
+        g->forEachEdge([&](int64_t a, int64_t b) { t.add(a, b); });
     }
 }
 
@@ -82,7 +84,7 @@ bool parseEdgePattern(const Detail& detail, std::string_view pattern, EdgeGroup&
         if (body == "*") {
             addAllEdges(detail, t);
         } else if (isPointPath(body)) {
-            forEachPathEdge(body, [&](std::int64_t a, std::int64_t b) {
+            forEachPathEdge(body, [&](int64_t a, int64_t b) {
                 if (existing.contains(a, b)) {
                     t.add(a, b);
                 }
@@ -97,15 +99,15 @@ bool parseEdgePattern(const Detail& detail, std::string_view pattern, EdgeGroup&
                 addAllEdges(detail, all);
                 allFilled = true;
             }
-            all.forEachEdge([&](std::int64_t a, std::int64_t b) {
+            all.forEachEdge([&](int64_t a, int64_t b) {
                 if (!t.contains(a, b)) {
                     out.add(a, b);
                 }
             });
         } else if (subtract) {
-            t.forEachEdge([&](std::int64_t a, std::int64_t b) { out.remove(a, b); });
+            t.forEachEdge([&](int64_t a, int64_t b) { out.remove(a, b); });
         } else {
-            t.forEachEdge([&](std::int64_t a, std::int64_t b) { out.add(a, b); });
+            t.forEachEdge([&](int64_t a, int64_t b) { out.add(a, b); });
         }
         return true;
     });
@@ -114,9 +116,9 @@ bool parseEdgePattern(const Detail& detail, std::string_view pattern, EdgeGroup&
 
 void addAllEdges(const Detail& detail, EdgeGroup& group) {
     group.reserve(detail.vertexCount() + group.count());
-    const std::int64_t primitives = detail.primitiveCount();
-    for (std::int64_t p = 0; p < primitives; ++p) {
-        forEachPrimitiveEdge(detail, p, [&](std::int64_t v, std::int64_t w) {
+    const int64_t primitives = detail.primitiveCount();
+    for (int64_t p = 0; p < primitives; ++p) {
+        forEachPrimitiveEdge(detail, p, [&](int64_t v, int64_t w) {
             group.add(pointOf(detail, v), pointOf(detail, w));
             return true;
         });

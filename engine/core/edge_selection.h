@@ -31,11 +31,11 @@ void addAllEdges(const Detail& detail, EdgeGroup& group);
 // it is closed and has 3 or more vertices. The walk stops when fn returns
 // false.
 template <class Fn>
-void forEachPrimitiveEdge(const Detail& detail, std::int64_t p, Fn&& fn) {
+void forEachPrimitiveEdge(const Detail& detail, int64_t p, Fn&& fn) {
     const PrimitiveInfo info = detail.primitiveInfo(p);
-    const std::int64_t c = info.vertexCount;
-    const std::int64_t edges = info.closed && c >= 3 ? c : c - 1;
-    for (std::int64_t j = 0; j < edges; ++j) {
+    const int64_t c = info.vertexCount;
+    const int64_t edges = info.closed && c >= 3 ? c : c - 1;
+    for (int64_t j = 0; j < edges; ++j) {
         if (!fn(info.start + j, info.start + (j + 1) % c)) {
             return;
         }

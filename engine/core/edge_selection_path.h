@@ -19,11 +19,11 @@ bool isPointPath(std::string_view body);
 // previous point.
 template <class Fn>
 void forEachPathEdge(std::string_view path, Fn&& fn) {
-    std::optional<std::int64_t> previous;
+    std::optional<int64_t> previous;
     std::string_view rest = path.substr(1);
     while (true) {
         const std::size_t dash = rest.find('-');
-        const std::optional<std::int64_t> current = parseDecimal(rest.substr(0, dash));
+        const std::optional<int64_t> current = parseDecimal(rest.substr(0, dash));
         if (current) {
             if (previous) {
                 fn(*previous, *current);

@@ -7,20 +7,20 @@ namespace zv::geo {
 
 GroupTable::GroupTable(const GroupTable& other) : strings(other.strings), live(cloneList(other.live)) {}
 
-GroupTable& GroupTable::operator=(const GroupTable& other)
-{
-    if (this == &other)
+GroupTable& GroupTable::operator=(const GroupTable& other) {
+    if (this == &other) {
         return *this;
+    }
     GroupTable copy(other);
     std::swap(strings, copy.strings);
     live.swap(copy.live);
     return *this;
 }
 
-GroupTable& GroupTable::operator=(GroupTable&& other) noexcept
-{
-    if (this == &other)
+GroupTable& GroupTable::operator=(GroupTable&& other) noexcept {
+    if (this == &other) {
         return *this;
+    }
     strings = other.strings;
     destroyList(live);
     live.swap(other.live);
@@ -29,21 +29,20 @@ GroupTable& GroupTable::operator=(GroupTable&& other) noexcept
     return *this;
 }
 
-GroupTable::~GroupTable()
-{
+GroupTable::~GroupTable() {
     destroyList(retired);
     destroyList(live);
 }
 
-ElementGroup* GroupTable::create(std::string_view name, AttributeOwner owner, std::int64_t elementCount,
-                                 bool ordered, bool internal)
-{
-    const std::int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
+ElementGroup* GroupTable::create(std::string_view name, AttributeOwner owner, int64_t elementCount,
+                                 bool ordered, bool internal) {
+    const int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
     if (id != StringsTable::INVALID_HANDLE) {
         for (std::size_t i = 0; i < retired.size(); ++i) {
             ElementGroup& g = *retired[i];
-            if (g.nameId != id)
+            if (g.nameId != id) {
                 continue;
+            }
             g.owner = owner;
             g.internal = internal;
             g.bits.reset(elementCount);
@@ -53,8 +52,9 @@ ElementGroup* GroupTable::create(std::string_view name, AttributeOwner owner, st
                 g.positions.resize(elementCount);
                 g.positions.fillRange(0, std::min(elementCount, g.positions.size()), -1);
                 g.positions.renewDataId();
-                if (!ordered)
+                if (!ordered) {
                     g.setOrdered(false);
+                }
             } else if (ordered) {
                 g.setOrdered(true);
             }
@@ -67,11 +67,11 @@ ElementGroup* GroupTable::create(std::string_view name, AttributeOwner owner, st
     return live.back().get();
 }
 
-bool GroupTable::remove(std::string_view name)
-{
-    const std::int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
-    if (id == StringsTable::INVALID_HANDLE)
+bool GroupTable::remove(std::string_view name) {
+    const int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
+    if (id == StringsTable::INVALID_HANDLE) {
         return false;
+    }
     for (std::size_t i = 0; i < live.size(); ++i) {
         if (live[i]->nameId == id) {
             moveItem(live, i, retired);

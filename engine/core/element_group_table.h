@@ -24,21 +24,22 @@ public:
     ~GroupTable();
 
     // The first live group of that name, or null.
-    ElementGroup* find(std::string_view name) const
-    {
-        const std::int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
-        if (id == StringsTable::INVALID_HANDLE)
+    ElementGroup* find(std::string_view name) const {
+        const int32_t id = strings ? strings->find(name) : StringsTable::INVALID_HANDLE;
+        if (id == StringsTable::INVALID_HANDLE) {
             return nullptr;
+        }
         for (const TrackedPtr<ElementGroup>& g : live) {
-            if (g->nameId == id)
+            if (g->nameId == id) {
                 return g.get();
+            }
         }
         return nullptr;
     }
 
     // Appends a group without looking at the live list, reviving a retired
     // group of the same name.
-    ElementGroup* create(std::string_view name, AttributeOwner owner, std::int64_t elementCount, bool ordered,
+    ElementGroup* create(std::string_view name, AttributeOwner owner, int64_t elementCount, bool ordered,
                          bool internal);
     // Retires the live group of that name.
     bool remove(std::string_view name);

@@ -12,15 +12,16 @@ namespace {
 constexpr std::string_view kUnsupported = "Unsupported group pattern: ";
 
 bool hasGroupTable(AttributeOwner owner) {
-    return owner == AttributeOwner::Point || owner == AttributeOwner::Vertex || owner == AttributeOwner::Primitive;
+    return owner == AttributeOwner::Point || owner == AttributeOwner::Vertex ||
+           owner == AttributeOwner::Primitive;
 }
 
-void addNumberToken(const Detail& detail, AttributeOwner owner, const NumberToken& token, std::int64_t bound,
+void addNumberToken(const Detail& detail, AttributeOwner owner, const NumberToken& token, int64_t bound,
                     ElementGroup& t) {
     if (owner == AttributeOwner::Vertex) {
-        forEachTokenIndex(token, bound, [&](std::int64_t p) {
+        forEachTokenIndex(token, bound, [&](int64_t p) {
             const PrimitiveInfo info = detail.primitiveInfo(p);
-            for (std::int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+            for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
                 t.add(v);
             }
         });
@@ -28,12 +29,12 @@ void addNumberToken(const Detail& detail, AttributeOwner owner, const NumberToke
     }
     // Every index of the range taken, in an order a range write keeps.
     if (token.keep >= token.period && (!t.ordered || token.last >= token.first)) {
-        const std::int64_t low = std::min(token.first, token.last);
-        const std::int64_t high = std::min(std::max(token.first, token.last), bound - 1);
+        const int64_t low = std::min(token.first, token.last);
+        const int64_t high = std::min(std::max(token.first, token.last), bound - 1);
         t.setRange(low, high + 1, true);
         return;
     }
-    forEachTokenIndex(token, bound, [&](std::int64_t i) { t.add(i); });
+    forEachTokenIndex(token, bound, [&](int64_t i) { t.add(i); });
 }
 
 // Unites t with every visible group of the owner whose name matches body.
@@ -55,7 +56,7 @@ void addNamedGroups(const Detail& detail, AttributeOwner owner, std::string_view
 }
 
 // Fills the emptied t with the elements body names; false when it fails.
-bool evaluateBody(const Detail& detail, AttributeOwner owner, std::string_view body, std::int64_t bound,
+bool evaluateBody(const Detail& detail, AttributeOwner owner, std::string_view body, int64_t bound,
                   ElementGroup& t, TrackedString& name) {
     if (body == "*") {
         t.setRange(0, t.bits.size(), true);
@@ -78,9 +79,9 @@ bool evaluateBody(const Detail& detail, AttributeOwner owner, std::string_view b
 
 }  // namespace
 
-bool parseElementPattern(const Detail& detail, AttributeOwner owner, std::string_view pattern, ElementGroup& out,
-                         TrackedString* error, PatternScratch* scratch) {
-    const std::int64_t n = detail.attributes(owner).elementCount;
+bool parseElementPattern(const Detail& detail, AttributeOwner owner, std::string_view pattern,
+                         ElementGroup& out, TrackedString* error, PatternScratch* scratch) {
+    const int64_t n = detail.attributes(owner).elementCount;
     out.clear();
     out.resize(n);
     if (isBlankPattern(pattern)) {
@@ -89,13 +90,14 @@ bool parseElementPattern(const Detail& detail, AttributeOwner owner, std::string
     }
 
     std::optional<ElementGroup> own;
-    ElementGroup& t = scratch ? scratch->tokenGroup : own.emplace(nullptr, std::string_view{}, owner, 0, false, false);
+    ElementGroup& t =
+        scratch ? scratch->tokenGroup : own.emplace(nullptr, std::string_view{}, owner, 0, false, false);
     t.owner = owner;
     t.internal = false;
     t.clear();
     t.resize(n);
     t.setOrdered(out.ordered);
-    const std::int64_t bound = owner == AttributeOwner::Vertex ? detail.primitiveCount() : n;
+    const int64_t bound = owner == AttributeOwner::Vertex ? detail.primitiveCount() : n;
 
     TrackedString name;
     bool ok = true;

@@ -24,7 +24,7 @@ namespace zv::geo {
 // token), writing "Unsupported group pattern: " and the token without its
 // prefix to error when given; out then holds what the earlier tokens chose.
 // scratch may be null.
-bool parseElementPattern(const Detail& detail, AttributeOwner owner, std::string_view pattern, ElementGroup& out,
-                         TrackedString* error, PatternScratch* scratch);
+bool parseElementPattern(const Detail& detail, AttributeOwner owner, std::string_view pattern,
+                         ElementGroup& out, TrackedString* error, PatternScratch* scratch);
 
 }  // namespace zv::geo

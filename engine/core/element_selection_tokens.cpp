@@ -34,17 +34,17 @@ bool isBlankPattern(std::string_view pattern) {
     return true;
 }
 
-std::optional<std::int64_t> parseDecimal(std::string_view text) {
+std::optional<int64_t> parseDecimal(std::string_view text) {
     if (text.empty()) {
         return std::nullopt;
     }
-    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-    std::int64_t value = 0;
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    int64_t value = 0;
     for (const char c : text) {
         if (c < '0' || c > '9') {
             return std::nullopt;
         }
-        const std::int64_t digit = c - '0';
+        const int64_t digit = c - '0';
         if (value > (kMax - digit) / 10) {
             return std::nullopt;
         }
@@ -56,13 +56,13 @@ std::optional<std::int64_t> parseDecimal(std::string_view text) {
 std::optional<NumberToken> parseNumberToken(std::string_view body) {
     const Cut rangeAndStep = cutAt(body, ':');
     const Cut ends = cutAt(rangeAndStep.head, '-');
-    const std::optional<std::int64_t> first = parseDecimal(ends.head);
+    const std::optional<int64_t> first = parseDecimal(ends.head);
     if (!first) {
         return std::nullopt;
     }
     NumberToken token{*first, *first, 1, 1};
     if (ends.tail) {
-        const std::optional<std::int64_t> last = parseDecimal(*ends.tail);
+        const std::optional<int64_t> last = parseDecimal(*ends.tail);
         if (!last) {
             return std::nullopt;
         }
@@ -76,15 +76,15 @@ std::optional<NumberToken> parseNumberToken(std::string_view body) {
     }
     const Cut step = cutAt(*rangeAndStep.tail, ',');
     if (!step.tail) {
-        const std::optional<std::int64_t> period = parseDecimal(step.head);
+        const std::optional<int64_t> period = parseDecimal(step.head);
         if (!period || *period == 0) {
             return std::nullopt;
         }
         token.period = *period;
         return token;
     }
-    const std::optional<std::int64_t> keep = parseDecimal(step.head);
-    const std::optional<std::int64_t> period = parseDecimal(*step.tail);
+    const std::optional<int64_t> keep = parseDecimal(step.head);
+    const std::optional<int64_t> period = parseDecimal(*step.tail);
     if (!keep || !period || *period == 0) {
         return std::nullopt;
     }
@@ -93,7 +93,7 @@ std::optional<NumberToken> parseNumberToken(std::string_view body) {
     return token;
 }
 
-bool groupNameMatches(const StringsTable* strings, std::int32_t nameId, std::string_view pattern,
+bool groupNameMatches(const StringsTable* strings, int32_t nameId, std::string_view pattern,
                       TrackedString& name) {
     if (strings == nullptr || nameId == StringsTable::INVALID_HANDLE || !strings->get(nameId, name)) {
         return false;

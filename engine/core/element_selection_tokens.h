@@ -17,7 +17,9 @@ class StringsTable;
 
 namespace zv::geo {
 
-inline bool isDecimalDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool isDecimalDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The token without all its leading "^" and "!" bytes.
 inline std::string_view skipPatternPrefixes(std::string_view token) {
@@ -62,16 +64,16 @@ void forEachPatternTerm(std::string_view pattern, Fn&& fn) {
 
 // A non-empty run of decimal digits as a signed 64-bit value; none for any
 // other byte, an empty text or a value above the 64-bit maximum.
-std::optional<std::int64_t> parseDecimal(std::string_view text);
+std::optional<int64_t> parseDecimal(std::string_view text);
 
 // A number token N[-M][:s | :a,b]: every index from first to last (both
 // included, descending when last < first) whose distance i from first has
 // i mod period < keep.
 struct NumberToken {
-    std::int64_t first;
-    std::int64_t last;
-    std::int64_t keep;
-    std::int64_t period;
+    int64_t first;
+    int64_t last;
+    int64_t keep;
+    int64_t period;
 };
 
 // None when the body does not follow the number token grammar.
@@ -80,13 +82,13 @@ std::optional<NumberToken> parseNumberToken(std::string_view body);
 // fn(index) for every index of the token below bound, in the token's order.
 // Only the part of the range inside [0, bound) is walked.
 template <class Fn>
-void forEachTokenIndex(const NumberToken& t, std::int64_t bound, Fn&& fn) {
+void forEachTokenIndex(const NumberToken& t, int64_t bound, Fn&& fn) {
     if (t.keep == 0 || bound <= 0) {
         return;
     }
     if (t.last >= t.first) {
-        const std::int64_t end = t.last < bound - 1 ? t.last : bound - 1;
-        for (std::int64_t index = t.first, phase = 0; index <= end; ++index) {
+        const int64_t end = t.last < bound - 1 ? t.last : bound - 1;
+        for (int64_t index = t.first, phase = 0; index <= end; ++index) {
             if (phase < t.keep) {
                 fn(index);
             }
@@ -94,8 +96,8 @@ void forEachTokenIndex(const NumberToken& t, std::int64_t bound, Fn&& fn) {
         }
         return;
     }
-    const std::int64_t start = t.first < bound - 1 ? t.first : bound - 1;
-    for (std::int64_t index = start, phase = (t.first - start) % t.period; index >= t.last; --index) {
+    const int64_t start = t.first < bound - 1 ? t.first : bound - 1;
+    for (int64_t index = start, phase = (t.first - start) % t.period; index >= t.last; --index) {
         if (phase < t.keep) {
             fn(index);
         }
@@ -105,7 +107,7 @@ void forEachTokenIndex(const NumberToken& t, std::int64_t bound, Fn&& fn) {
 
 // Whether the name behind nameId matches the glob pattern; a group without
 // a readable name matches nothing. name is reused as the read buffer.
-bool groupNameMatches(const StringsTable* strings, std::int32_t nameId, std::string_view pattern,
+bool groupNameMatches(const StringsTable* strings, int32_t nameId, std::string_view pattern,
                       TrackedString& name);
 
 }  // namespace zv::geo

@@ -11,42 +11,43 @@
 namespace zv::geo {
 
 struct ElementSource {
-    static constexpr std::int32_t kMaxSources = 4;
+    static constexpr int32_t kMaxSources = 4;
 
     // Only the first count entries are used.
-    std::int64_t indices[kMaxSources] = {};
+    int64_t indices[kMaxSources] = {};
     // Used as given: not normalised, zero allowed.
     float weights[kMaxSources] = {};
     // 0 to 4; 0 means the element has no source.
-    std::int32_t count = 0;
+    int32_t count = 0;
     // Position of the source whose values are copied where blending is not
     // defined; anything outside [0, count) means the heaviest source.
-    std::int32_t copySlot = -1;
+    int32_t copySlot = -1;
 };
 
 // Entry i describes element i of the destination owner.
 using ElementSources = TrackedVector<ElementSource>;
 
 // The number of used sources, count limited to [0, 4].
-inline std::int32_t usedSources(const ElementSource& s) noexcept
-{
+inline int32_t usedSources(const ElementSource& s) noexcept {
     return s.count < 0 ? 0 : (s.count > ElementSource::kMaxSources ? ElementSource::kMaxSources : s.count);
 }
 
 // Position of the source whose values an element copies, or -1 without one.
 // A valid copySlot is honoured only where values are not blended; otherwise
 // the only source, or the first of the heaviest (a NaN weight never wins).
-inline std::int32_t chosenSource(const ElementSource& s, bool blendable) noexcept
-{
-    const std::int32_t count = usedSources(s);
-    if (!blendable && s.copySlot >= 0 && s.copySlot < count)
+inline int32_t chosenSource(const ElementSource& s, bool blendable) noexcept {
+    const int32_t count = usedSources(s);
+    if (!blendable && s.copySlot >= 0 && s.copySlot < count) {
         return s.copySlot;
-    if (count == 0)
+    }
+    if (count == 0) {
         return -1;
-    std::int32_t best = 0;
-    for (std::int32_t k = 1; k < count; ++k) {
-        if (s.weights[k] > s.weights[best])
+    }
+    int32_t best = 0;
+    for (int32_t k = 1; k < count; ++k) {
+        if (s.weights[k] > s.weights[best]) {
             best = k;
+        }
     }
     return best;
 }

@@ -33,7 +33,9 @@ bool namesVisibleEdgeGroup(const Detail& detail, std::string_view rest, TrackedS
     return false;
 }
 
-std::int64_t pointOf(const Detail& detail, std::int64_t vertex) { return detail.vertexPoint.get(vertex, 0); }
+int64_t pointOf(const Detail& detail, int64_t vertex) {
+    return detail.vertexPoint.get(vertex, 0);
+}
 
 // out (emptied, sized to the owner) receives the owner's elements on the
 // edges that pattern selects.
@@ -43,8 +45,8 @@ void selectFromEdges(const Detail& detail, std::string_view pattern, AttributeOw
     parseEdgePattern(detail, pattern, edges, nullptr, &scratch);
     if (owner == AttributeOwner::Point) {
         // A stored edge group may name points beyond the point count.
-        const std::int64_t points = out.bits.size();
-        edges.forEachEdge([&](std::int64_t a, std::int64_t b) {
+        const int64_t points = out.bits.size();
+        edges.forEachEdge([&](int64_t a, int64_t b) {
             if (a < points && b < points) {
                 out.add(a);
                 out.add(b);
@@ -55,9 +57,9 @@ void selectFromEdges(const Detail& detail, std::string_view pattern, AttributeOw
     if (owner != AttributeOwner::Vertex && owner != AttributeOwner::Primitive) {
         return;
     }
-    const std::int64_t primitives = detail.primitiveCount();
-    for (std::int64_t p = 0; p < primitives; ++p) {
-        forEachPrimitiveEdge(detail, p, [&](std::int64_t v, std::int64_t w) {
+    const int64_t primitives = detail.primitiveCount();
+    for (int64_t p = 0; p < primitives; ++p) {
+        forEachPrimitiveEdge(detail, p, [&](int64_t v, int64_t w) {
             if (!edges.contains(pointOf(detail, v), pointOf(detail, w))) {
                 return true;
             }
@@ -79,12 +81,12 @@ void convertSelection(const Detail& detail, const ElementGroup& k, AttributeOwne
     if (!hasGroupTable(owner)) {
         return;
     }
-    const std::int64_t primitives = detail.primitiveCount();
-    for (std::int64_t p = 0; p < primitives; ++p) {
+    const int64_t primitives = detail.primitiveCount();
+    for (int64_t p = 0; p < primitives; ++p) {
         const PrimitiveInfo info = detail.primitiveInfo(p);
-        for (std::int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-            const std::int64_t w = pointOf(detail, v);
-            const std::int64_t member = c == AttributeOwner::Point ? w : c == AttributeOwner::Vertex ? v : p;
+        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+            const int64_t w = pointOf(detail, v);
+            const int64_t member = c == AttributeOwner::Point ? w : c == AttributeOwner::Vertex ? v : p;
             if (!k.contains(member)) {
                 continue;
             }
@@ -99,8 +101,8 @@ void convertSelection(const Detail& detail, const ElementGroup& k, AttributeOwne
 
 }  // namespace
 
-AttributeOwner guessGroupClass(const Detail& detail, std::string_view pattern, AttributeOwner owner, bool& isEdge,
-                               bool* found) {
+AttributeOwner guessGroupClass(const Detail& detail, std::string_view pattern, AttributeOwner owner,
+                               bool& isEdge, bool* found) {
     isEdge = false;
     AttributeOwner result = AttributeOwner::Primitive;
     bool hint = false;
@@ -148,21 +150,21 @@ bool selectElements(const Detail& detail, std::string_view pattern, GroupTypePar
     bool edges = false;
     AttributeOwner c = AttributeOwner::Primitive;
     switch (type) {
-    case GroupTypeParm::Vertices:
-        c = AttributeOwner::Vertex;
-        break;
-    case GroupTypeParm::Edges:
-        edges = true;
-        break;
-    case GroupTypeParm::Points:
-        c = AttributeOwner::Point;
-        break;
-    case GroupTypeParm::Prims:
-        c = AttributeOwner::Primitive;
-        break;
-    default:
-        c = guessGroupClass(detail, pattern, owner, edges, nullptr);
-        break;
+        case GroupTypeParm::Vertices:
+            c = AttributeOwner::Vertex;
+            break;
+        case GroupTypeParm::Edges:
+            edges = true;
+            break;
+        case GroupTypeParm::Points:
+            c = AttributeOwner::Point;
+            break;
+        case GroupTypeParm::Prims:
+            c = AttributeOwner::Primitive;
+            break;
+        default:
+            c = guessGroupClass(detail, pattern, owner, edges, nullptr);
+            break;
     }
 
     out.clear();

@@ -18,7 +18,7 @@
 namespace zv::geo {
 
 // Values of the "grouptype" menu; any other value counts as Guess.
-enum class GroupTypeParm : std::int32_t { Guess = 0, Vertices = 1, Edges = 2, Points = 3, Prims = 4 };
+enum class GroupTypeParm : int32_t { Guess = 0, Vertices = 1, Edges = 2, Points = 3, Prims = 4 };
 
 struct GroupTypeMenuItem {
     std::string_view token;
@@ -40,8 +40,8 @@ inline constexpr std::array<GroupTypeMenuItem, 5> kGroupTypeMenu{{
 // groups. Numbers, "*" and "@..." give no hint. isEdge is set when the hint
 // is edges; found, when given, receives whether any token gave a hint.
 // Without a hint (or for edges) the result is Primitive.
-AttributeOwner guessGroupClass(const Detail& detail, std::string_view pattern, AttributeOwner owner, bool& isEdge,
-                               bool* found);
+AttributeOwner guessGroupClass(const Detail& detail, std::string_view pattern, AttributeOwner owner,
+                               bool& isEdge, bool* found);
 
 // Selects the owner's elements (point, vertex or primitive) that pattern
 // names in the class type gives. A blank pattern sets all and returns true

@@ -4,14 +4,14 @@
 
 namespace zv::geo {
 
-std::size_t IndexHashMap::homeSlot(std::int64_t key) const {
-    auto h = static_cast<std::uint64_t>(key);
+std::size_t IndexHashMap::homeSlot(int64_t key) const {
+    auto h = static_cast<uint64_t>(key);
     h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdull;
     h ^= h >> 33;
     return static_cast<std::size_t>(h & (keys.size() - 1));
 }
 
-bool IndexHashMap::place(std::int64_t key, std::int64_t value) {
+bool IndexHashMap::place(int64_t key, int64_t value) {
     const std::size_t mask = keys.size() - 1;
     std::size_t slot = homeSlot(key);
     while (keys[slot] != key) {
@@ -26,7 +26,7 @@ bool IndexHashMap::place(std::int64_t key, std::int64_t value) {
     return false;
 }
 
-bool IndexHashMap::insert(std::int64_t key, std::int64_t value) {
+bool IndexHashMap::insert(int64_t key, int64_t value) {
     if (keys.empty()) {
         keys.assign(kInitialSlots, kEmpty);
         values.assign(kInitialSlots, -1);
@@ -52,7 +52,7 @@ void IndexHashMap::grow() {
     }
 }
 
-std::optional<std::int64_t> IndexHashMap::find(std::int64_t key) const {
+std::optional<int64_t> IndexHashMap::find(int64_t key) const {
     if (keys.empty() || key == kEmpty) {
         return std::nullopt;
     }

@@ -14,32 +14,32 @@ namespace zv::geo {
 class IndexHashMap {
 public:
     // Key of an empty slot; it can never be stored.
-    static constexpr std::int64_t kEmpty = -1;
-    static constexpr std::int64_t kInitialSlots = 64;
+    static constexpr int64_t kEmpty = -1;
+    static constexpr int64_t kInitialSlots = 64;
 
     // True when the pair was stored; false when the key is already present
     // (its value is left unchanged) or is kEmpty.
-    bool insert(std::int64_t key, std::int64_t value);
+    bool insert(int64_t key, int64_t value);
     // Doubles the slot count and re-inserts every pair; a map without slots
     // stays without slots.
     void grow();
-    std::optional<std::int64_t> find(std::int64_t key) const;
+    std::optional<int64_t> find(int64_t key) const;
     // No pairs; makes the first 64 slots when there are none, else keeps the
     // slot count.
     void clear();
 
-    std::int64_t slotCount() const { return static_cast<std::int64_t>(keys.size()); }
+    int64_t slotCount() const { return static_cast<int64_t>(keys.size()); }
 
-    TrackedVector<std::int64_t> keys;
-    TrackedVector<std::int64_t> values;
-    TrackedVector<std::int64_t> spareKeys;
-    TrackedVector<std::int64_t> spareValues;
-    std::int64_t count = 0;
+    TrackedVector<int64_t> keys;
+    TrackedVector<int64_t> values;
+    TrackedVector<int64_t> spareKeys;
+    TrackedVector<int64_t> spareValues;
+    int64_t count = 0;
 
 private:
-    std::size_t homeSlot(std::int64_t key) const;
+    std::size_t homeSlot(int64_t key) const;
     // Stores a pair known to fit; false when the key is found on the way.
-    bool place(std::int64_t key, std::int64_t value);
+    bool place(int64_t key, int64_t value);
 };
 
 }  // namespace zv::geo

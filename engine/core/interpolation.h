@@ -24,7 +24,7 @@ class Detail;
 // are copied from the chosen source. Elements without source take the
 // defaults, string elements the empty text.
 template <class SourceOf>
-void interpolateAttributes(Detail& destination, const Detail& source, AttributeOwner owner, std::int64_t n,
+void interpolateAttributes(Detail& destination, const Detail& source, AttributeOwner owner, int64_t n,
                            SourceOf&& sourceOf);
 void interpolateAttributes(Detail& destination, const Detail& source, AttributeOwner owner,
                            const ElementSources& sources);
@@ -34,7 +34,7 @@ void interpolateAttributes(Detail& destination, const Detail& source, AttributeO
 // a source and every source of non-zero weight is a member. Ordered groups
 // follow the source order of each element's first source.
 template <class SourceOf>
-void interpolateGroups(Detail& destination, const Detail& source, AttributeOwner owner, std::int64_t n,
+void interpolateGroups(Detail& destination, const Detail& source, AttributeOwner owner, int64_t n,
                        SourceOf&& sourceOf);
 void interpolateGroups(Detail& destination, const Detail& source, AttributeOwner owner,
                        const ElementSources& sources);

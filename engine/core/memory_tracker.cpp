@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-std::atomic<std::uint64_t> MemoryTracker::allocated_bytes{0};
-std::atomic<std::uint64_t> MemoryTracker::deallocated_bytes{0};
-std::atomic<std::uint64_t> MemoryTracker::peak_usage{0};
+std::atomic<uint64_t> MemoryTracker::allocated_bytes{0};
+std::atomic<uint64_t> MemoryTracker::deallocated_bytes{0};
+std::atomic<uint64_t> MemoryTracker::peak_usage{0};
 constinit MemoryTracker::BigBlockCache MemoryTracker::big_blocks;
 
 // The process cache is cleared by the unload clean-up alone; it has no
@@ -14,8 +14,7 @@ static_assert(std::is_trivially_destructible_v<MemoryTracker::BigBlockCache>);
 namespace {
 
 // Moves the last occupied slot into slot i and shrinks the cache by one.
-void closeSlot(MemoryTracker::BigBlockCache& cache, int i)
-{
+void closeSlot(MemoryTracker::BigBlockCache& cache, int i) {
     const int last = cache.count - 1;
     cache.blocks[i] = cache.blocks[last];
     cache.sizes[i] = cache.sizes[last];
@@ -28,18 +27,20 @@ void closeSlot(MemoryTracker::BigBlockCache& cache, int i)
 
 }  // namespace
 
-void* MemoryTracker::BigBlockCache::take(std::uint64_t n, std::uint64_t& usable)
-{
+void* MemoryTracker::BigBlockCache::take(uint64_t n, uint64_t& usable) {
     std::lock_guard lock(mutex);
     int best = -1;
     for (int i = 0; i < count; ++i) {
-        if (sizes[i] < n || sizes[i] - n > n / 4)
+        if (sizes[i] < n || sizes[i] - n > n / 4) {
             continue;
-        if (best < 0 || sizes[i] < sizes[best])
+        }
+        if (best < 0 || sizes[i] < sizes[best]) {
             best = i;
+        }
     }
-    if (best < 0)
+    if (best < 0) {
         return nullptr;
+    }
     void* block = blocks[best];
     usable = sizes[best];
     totalBytes -= sizes[best];
@@ -47,11 +48,11 @@ void* MemoryTracker::BigBlockCache::take(std::uint64_t n, std::uint64_t& usable)
     return block;
 }
 
-bool MemoryTracker::BigBlockCache::put(void* block, std::uint64_t usable)
-{
+bool MemoryTracker::BigBlockCache::put(void* block, uint64_t usable) {
     std::lock_guard lock(mutex);
-    if (count == kCacheSlots || totalBytes + usable > kCacheByteLimit)
+    if (count == kCacheSlots || totalBytes + usable > kCacheByteLimit) {
         return false;
+    }
     blocks[count] = block;
     sizes[count] = usable;
     stamps[count] = ++stampCounter;
@@ -60,14 +61,14 @@ bool MemoryTracker::BigBlockCache::put(void* block, std::uint64_t usable)
     return true;
 }
 
-void MemoryTracker::BigBlockCache::evict(std::uint64_t request, std::uint64_t live, std::uint64_t peak)
-{
+void MemoryTracker::BigBlockCache::evict(uint64_t request, uint64_t live, uint64_t peak) {
     std::lock_guard lock(mutex);
     while (count > 0 && totalBytes + live + request > peak) {
         int oldest = 0;
         for (int i = 1; i < count; ++i) {
-            if (stamps[i] < stamps[oldest])
+            if (stamps[i] < stamps[oldest]) {
                 oldest = i;
+            }
         }
         zv::heap::free(blocks[oldest]);
         totalBytes -= sizes[oldest];
@@ -75,8 +76,7 @@ void MemoryTracker::BigBlockCache::evict(std::uint64_t request, std::uint64_t li
     }
 }
 
-void MemoryTracker::BigBlockCache::clear()
-{
+void MemoryTracker::BigBlockCache::clear() {
     std::lock_guard lock(mutex);
     for (int i = 0; i < count; ++i) {
         zv::heap::free(blocks[i]);
@@ -88,78 +88,76 @@ void MemoryTracker::BigBlockCache::clear()
     totalBytes = 0;
 }
 
-void* MemoryTracker::allocateBig(std::uint64_t n) noexcept
-{
-    std::uint64_t usable = 0;
+void* MemoryTracker::allocateBig(uint64_t n) noexcept {
+    uint64_t usable = 0;
     void* p = big_blocks.take(n, usable);
     if (!p) {
-        const std::uint64_t live = liveBytes();
+        const uint64_t live = liveBytes();
         big_blocks.evict(n, live, peak_usage.load(std::memory_order_relaxed));
         p = zv::heap::malloc(n);
-        if (!p)
+        if (!p) {
             return nullptr;
+        }
         usable = zv::heap::msize(p);
     }
     allocated_bytes.fetch_add(usable, std::memory_order_relaxed);
-    const std::uint64_t live = liveBytes();
-    std::uint64_t peak = peak_usage.load(std::memory_order_relaxed);
+    const uint64_t live = liveBytes();
+    uint64_t peak = peak_usage.load(std::memory_order_relaxed);
     while (live > peak && !peak_usage.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
     }
     return p;
 }
 
-void MemoryTracker::deallocateBig(void* p, std::uint64_t size) noexcept
-{
-    if (!big_blocks.put(p, size))
+void MemoryTracker::deallocateBig(void* p, uint64_t size) noexcept {
+    if (!big_blocks.put(p, size)) {
         zv::heap::free(p);
+    }
 }
 
-void* MemoryTracker::reallocate(void* p, std::uint64_t n) noexcept
-{
-    if (!p)
+void* MemoryTracker::reallocate(void* p, uint64_t n) noexcept {
+    if (!p) {
         return allocate(n);
-    const std::uint64_t old = zv::heap::msize(p);
+    }
+    const uint64_t old = zv::heap::msize(p);
     if (n == 0) {
         deallocate(p);
         return nullptr;
     }
     void* q = zv::heap::realloc(p, n);
-    if (!q)
+    if (!q) {
         return nullptr;
+    }
     allocated_bytes.fetch_add(zv::heap::msize(q), std::memory_order_relaxed);
     deallocated_bytes.fetch_add(old, std::memory_order_relaxed);
     return q;
 }
 
-void MemoryTracker::registerUnloadCleanup() noexcept
-{
+void MemoryTracker::registerUnloadCleanup() noexcept {
     std::atexit([] { big_blocks.clear(); });
 }
 
-void MemoryTracker::trim() noexcept
-{
+void MemoryTracker::trim() noexcept {
     big_blocks.clear();
     peak_usage.exchange(liveBytes(), std::memory_order_relaxed);
-    if (allocated_bytes.load(std::memory_order_relaxed) != 0)
+    if (allocated_bytes.load(std::memory_order_relaxed) != 0) {
         zv::heap::cleanBuffers();
+    }
 }
 
 namespace zv {
 
-void* zlibAlloc(void*, unsigned items, unsigned size) noexcept
-{
-    return MemoryTracker::allocate(static_cast<std::uint64_t>(items) * size);
+void* zlibAlloc(void*, unsigned items, unsigned size) noexcept {
+    return MemoryTracker::allocate(static_cast<uint64_t>(items) * size);
 }
 
-void zlibFree(void*, void* block) noexcept
-{
+void zlibFree(void*, void* block) noexcept {
     MemoryTracker::deallocate(block);
 }
 
-std::FILE* openFile(const char* path, const char* mode) noexcept
-{
-    if (!path || !mode)
+std::FILE* openFile(const char* path, const char* mode) noexcept {
+    if (!path || !mode) {
         return nullptr;
+    }
     return std::fopen(path, mode);
 }
 

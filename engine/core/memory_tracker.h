@@ -21,20 +21,20 @@
 class MemoryTracker {
 public:
     // Requests and freed blocks of at least this many bytes are big.
-    static constexpr std::uint64_t kBigThreshold = 0x100000;
+    static constexpr uint64_t kBigThreshold = 0x100000;
     static constexpr int kCacheSlots = 64;
-    static constexpr std::uint64_t kCacheByteLimit = 0x80000000ull;
+    static constexpr uint64_t kCacheByteLimit = 0x80000000ull;
 
     // Freed big blocks, kept for reuse by later big requests of a similar size.
     // Slots 0 to count - 1 are occupied, without holes.
     struct BigBlockCache {
         std::mutex mutex;
         void* blocks[kCacheSlots] = {};
-        std::uint64_t sizes[kCacheSlots] = {};
-        std::uint64_t stamps[kCacheSlots] = {};
-        std::uint64_t stampCounter = 0;
-        std::int32_t count = 0;
-        std::uint64_t totalBytes = 0;
+        uint64_t sizes[kCacheSlots] = {};
+        uint64_t stamps[kCacheSlots] = {};
+        uint64_t stampCounter = 0;
+        int32_t count = 0;
+        uint64_t totalBytes = 0;
 
         constexpr BigBlockCache() = default;
         BigBlockCache(const BigBlockCache&) = delete;
@@ -42,52 +42,54 @@ public:
 
         // Removes and returns the smallest cached block of at least n bytes
         // that wastes at most n / 4 bytes; null when none fits.
-        void* take(std::uint64_t n, std::uint64_t& usable);
+        void* take(uint64_t n, uint64_t& usable);
         // Caches a freed block; false when the cache is full or would pass
         // its byte limit (the caller then frees the block).
-        bool put(void* block, std::uint64_t usable);
+        bool put(void* block, uint64_t usable);
         // Frees cached blocks, oldest first, until cache + live + request
         // fit under peak.
-        void evict(std::uint64_t request, std::uint64_t live, std::uint64_t peak);
+        void evict(uint64_t request, uint64_t live, uint64_t peak);
         // Frees every cached block.
         void clear();
     };
 
     // Sum of the usable sizes of all blocks ever handed out.
-    static std::atomic<std::uint64_t> allocated_bytes;
+    static std::atomic<uint64_t> allocated_bytes;
     // Sum of the usable sizes of all blocks ever given back (cached ones too).
-    static std::atomic<std::uint64_t> deallocated_bytes;
+    static std::atomic<uint64_t> deallocated_bytes;
     // Highest live byte count seen after a big allocation.
-    static std::atomic<std::uint64_t> peak_usage;
+    static std::atomic<uint64_t> peak_usage;
     static BigBlockCache big_blocks;
 
     // A block of at least n usable bytes, or null; never throws.
-    static void* allocate(std::uint64_t n) noexcept
-    {
-        if (n >= kBigThreshold)
+    static void* allocate(uint64_t n) noexcept {
+        if (n >= kBigThreshold) {
             return allocateBig(n);
+        }
         void* p = zv::heap::malloc(n);
-        if (p)
+        if (p) {
             allocated_bytes.fetch_add(zv::heap::msize(p), std::memory_order_relaxed);
+        }
         return p;
     }
 
     // Gives a block back; null is ignored.
-    static void deallocate(void* p) noexcept
-    {
-        if (!p)
+    static void deallocate(void* p) noexcept {
+        if (!p) {
             return;
-        const std::uint64_t size = zv::heap::msize(p);
+        }
+        const uint64_t size = zv::heap::msize(p);
         deallocated_bytes.fetch_add(size, std::memory_order_relaxed);
-        if (size < kBigThreshold)
+        if (size < kBigThreshold) {
             zv::heap::free(p);
-        else
+        } else {
             deallocateBig(p, size);
+        }
     }
 
     // Resizes a block; null p allocates, n == 0 frees and returns null.
     // On failure returns null and leaves p valid.
-    static void* reallocate(void* p, std::uint64_t n) noexcept;
+    static void* reallocate(void* p, uint64_t n) noexcept;
 
     // Empties the cache, sets the peak to the live bytes and asks the
     // allocator to release its buffers.
@@ -97,15 +99,14 @@ public:
     // from the first source file that starts (see below).
     static void registerUnloadCleanup() noexcept;
 
-    static std::uint64_t liveBytes() noexcept
-    {
-        const std::uint64_t freed = deallocated_bytes.load(std::memory_order_relaxed);
+    static uint64_t liveBytes() noexcept {
+        const uint64_t freed = deallocated_bytes.load(std::memory_order_relaxed);
         return allocated_bytes.load(std::memory_order_relaxed) - freed;
     }
 
 private:
-    static void* allocateBig(std::uint64_t n) noexcept;
-    static void deallocateBig(void* p, std::uint64_t size) noexcept;
+    static void* allocateBig(uint64_t n) noexcept;
+    static void deallocateBig(void* p, uint64_t size) noexcept;
 };
 
 namespace memory_tracker_detail {
@@ -125,26 +126,24 @@ public:
 
     constexpr TrackingAllocator() noexcept = default;
     template <class U>
-    constexpr TrackingAllocator(const TrackingAllocator<U>&) noexcept
-    {
-    }
+    constexpr TrackingAllocator(const TrackingAllocator<U>&) noexcept {}
 
-    T* allocate(std::size_t n)
-    {
+    T* allocate(std::size_t n) {
         static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned types need their own allocator");
-        if (n > SIZE_MAX / sizeof(T))
+        if (n > SIZE_MAX / sizeof(T)) {
             throw std::bad_alloc();
-        void* p = MemoryTracker::allocate(static_cast<std::uint64_t>(n) * sizeof(T));
-        if (!p)
+        }
+        void* p = MemoryTracker::allocate(static_cast<uint64_t>(n) * sizeof(T));
+        if (!p) {
             throw std::bad_alloc();
+        }
         return static_cast<T*>(p);
     }
 
     void deallocate(T* p, std::size_t) noexcept { MemoryTracker::deallocate(p); }
 
     template <class U>
-    constexpr bool operator==(const TrackingAllocator<U>&) const noexcept
-    {
+    constexpr bool operator==(const TrackingAllocator<U>&) const noexcept {
         return true;
     }
 };
@@ -160,19 +159,18 @@ struct TrackingDeleter {
     constexpr TrackingDeleter() noexcept = default;
     template <class U>
         requires std::is_convertible_v<U*, T*>
-    constexpr TrackingDeleter(const TrackingDeleter<U>&) noexcept
-    {
-    }
+    constexpr TrackingDeleter(const TrackingDeleter<U>&) noexcept {}
 
-    void operator()(T* p) const noexcept
-    {
-        if (!p)
+    void operator()(T* p) const noexcept {
+        if (!p) {
             return;
+        }
         void* block;
-        if constexpr (std::is_polymorphic_v<T>)
+        if constexpr (std::is_polymorphic_v<T>) {
             block = dynamic_cast<void*>(p);
-        else
+        } else {
             block = p;
+        }
         p->~T();
         MemoryTracker::deallocate(block);
     }
@@ -184,12 +182,12 @@ using TrackedPtr = std::unique_ptr<T, TrackingDeleter<T>>;
 // Allocates and constructs an object through the tracker; the memory is given
 // back when the constructor throws.
 template <class T, class... Args>
-TrackedPtr<T> makeTracked(Args&&... args)
-{
+TrackedPtr<T> makeTracked(Args&&... args) {
     static_assert(alignof(T) <= alignof(std::max_align_t), "over-aligned types need their own allocator");
     void* block = MemoryTracker::allocate(sizeof(T));
-    if (!block)
+    if (!block) {
         throw std::bad_alloc();
+    }
     try {
         return TrackedPtr<T>(::new (block) T(std::forward<Args>(args)...));
     } catch (...) {

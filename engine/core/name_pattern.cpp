@@ -38,7 +38,9 @@ bool matchWildcard(std::string_view pattern, std::string_view text) {
 }
 
 bool matchAttribPattern(std::string_view patterns, std::string_view name, bool commas) {
-    auto isSeparator = [commas](char c) { return isPatternSpace(c) || (commas && c == ','); };
+    auto isSeparator = [commas](char c) {
+        return isPatternSpace(c) || (commas && c == ',');
+    };
     bool selected = false;
     std::size_t i = 0;
     while (i < patterns.size()) {

@@ -22,27 +22,26 @@
 namespace zv::geo {
 
 // The one counter of data ids; ids start at 1 and never repeat.
-extern std::atomic<std::int64_t> g_data_id_counter;
+extern std::atomic<int64_t> g_data_id_counter;
 
-inline std::int64_t drawDataId() noexcept
-{
+inline int64_t drawDataId() noexcept {
     return g_data_id_counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 // Table capacity for n elements: n up to 2, the next power of two up to 512,
 // then a multiple of 1024.
-std::int64_t capacityFor(std::int64_t n) noexcept;
+int64_t capacityFor(int64_t n) noexcept;
 
 // Runs body(first, last) in parallel over whole pages of [0, count).
 template <class Body>
-void parallelForPages(std::int64_t count, Body&& body)
-{
-    if (count < 1)
+void parallelForPages(int64_t count, Body&& body) {
+    if (count < 1) {
         return;
-    const std::int64_t pages = (count + kPageMask) >> kPageShift;
+    }
+    const int64_t pages = (count + kPageMask) >> kPageShift;
     tbb::parallel_for(
-        tbb::blocked_range<std::int64_t>(0, pages, 1),
-        [&](const tbb::blocked_range<std::int64_t>& r) {
+        tbb::blocked_range<int64_t>(0, pages, 1),
+        [&](const tbb::blocked_range<int64_t>& r) {
             body(r.begin() << kPageShift, std::min(r.end() << kPageShift, count));
         },
         tbb::auto_partitioner());
@@ -55,39 +54,39 @@ public:
     // Lanes of the value width in one slot; lane 0 holds the constant tag.
     static constexpr int kLanes = sizeof(T) == 4 ? 4 : 2;
 
-    static constexpr bool isInlineTuple(std::int64_t t) noexcept { return t <= kLanes - 1; }
+    static constexpr bool isInlineTuple(int64_t t) noexcept { return t <= kLanes - 1; }
 
-    explicit PageAttribute(std::int64_t tupleSize = 1, const double* defaults = nullptr);
+    explicit PageAttribute(int64_t tupleSize = 1, const double* defaults = nullptr);
     PageAttribute(const PageAttribute& other);
     PageAttribute& operator=(const PageAttribute& other);
     ~PageAttribute();
 
-    std::int64_t size() const noexcept { return table_ ? table_->size : 0; }
-    std::int64_t capacity() const noexcept { return table_ ? table_->capacity : 0; }
-    std::int32_t tupleSize() const noexcept { return tupleSize_; }
-    std::int64_t stride() const noexcept { return stride_; }
+    int64_t size() const noexcept { return table_ ? table_->size : 0; }
+    int64_t capacity() const noexcept { return table_ ? table_->capacity : 0; }
+    int32_t tupleSize() const noexcept { return tupleSize_; }
+    int64_t stride() const noexcept { return stride_; }
     const TrackedVector<T>& defaults() const noexcept { return defaults_; }
     PageTable* table() const noexcept { return table_; }
     // Elements per data page: min(capacity, 1024).
-    std::int64_t pageElements() const noexcept { return std::min<std::int64_t>(capacity(), kPageSize); }
+    int64_t pageElements() const noexcept { return std::min<int64_t>(capacity(), kPageSize); }
 
-    PageSlot& slot(std::int64_t page) noexcept { return table_->slots()[page]; }
-    const PageSlot& slot(std::int64_t page) const noexcept { return table_->slots()[page]; }
+    PageSlot& slot(int64_t page) noexcept { return table_->slots()[page]; }
+    const PageSlot& slot(int64_t page) const noexcept { return table_->slots()[page]; }
 
     // Values of a data page; component c of element i at (i & 1023) * tupleSize + c.
     static T* pageValues(const PageSlot& s) noexcept { return static_cast<T*>(slotMemory(s)); }
 
-    T get(std::int64_t i, std::int64_t c) const noexcept
-    {
+    T get(int64_t i, int64_t c) const noexcept {
         const PageSlot& s = slot(i >> kPageShift);
-        if (!isConstantSlot(s))
+        if (!isConstantSlot(s)) {
             return pageValues(s)[(i & kPageMask) * tupleSize_ + c];
+        }
         return constantComponent(s, c, tupleSize_);
     }
 
     // Writes one component; equal values are not stored. Raises modified.
-    void set(std::int64_t i, std::int64_t c, T v);
-    void set(std::int64_t i, T v)
+    void set(int64_t i, int64_t c, T v);
+    void set(int64_t i, T v)
         requires(sizeof(T) == 8)
     {
         set(i, 0, v);
@@ -95,55 +94,56 @@ public:
 
     // Every element of [begin, end) takes the tuple; the data id is the
     // caller's to renew.
-    void setRange(std::int64_t begin, std::int64_t end, const T* tuple);
+    void setRange(int64_t begin, int64_t end, const T* tuple);
     // New defaults, n elements all holding them, a new data id.
-    void reset(std::int64_t n, const T* tuple);
+    void reset(int64_t n, const T* tuple);
     // New elements take the defaults; true when n exceeds the old capacity.
-    bool resize(std::int64_t n);
+    bool resize(int64_t n);
     // Gives back table capacity: for n pages in use the table keeps
     // capacityFor(n) pages (none for an empty store). Values, size and data id
     // stay; a shared table is left as it is.
     void compactCapacity();
 
     // The data id, renewed first when a write happened since the last query.
-    std::int64_t dataId() const noexcept
-    {
-        if (modified_.load(std::memory_order_relaxed) && modified_.exchange(false, std::memory_order_relaxed))
+    int64_t dataId() const noexcept {
+        if (modified_.load(std::memory_order_relaxed) &&
+            modified_.exchange(false, std::memory_order_relaxed)) {
             dataId_.store(drawDataId(), std::memory_order_relaxed);
+        }
         return dataId_.load(std::memory_order_relaxed);
     }
     bool modified() const noexcept { return modified_.load(std::memory_order_relaxed); }
-    void markModified() noexcept
-    {
-        if (!modified_.load(std::memory_order_relaxed))
+    void markModified() noexcept {
+        if (!modified_.load(std::memory_order_relaxed)) {
             modified_.store(true, std::memory_order_relaxed);
+        }
     }
     // Clears modified and draws a fresh data id.
-    void renewDataId() noexcept
-    {
+    void renewDataId() noexcept {
         modified_.store(false, std::memory_order_relaxed);
         dataId_.store(drawDataId(), std::memory_order_relaxed);
     }
 
     // Component c of a constant slot (inline, zero page or tuple block).
-    static T constantComponent(const PageSlot& s, std::int64_t c, std::int32_t t) noexcept
-    {
+    static T constantComponent(const PageSlot& s, int64_t c, int32_t t) noexcept {
         if (isInlineTuple(t)) {
             T v;
-            std::memcpy(&v, reinterpret_cast<const unsigned char*>(&s) + (kLanes - t + c) * sizeof(T), sizeof(T));
+            std::memcpy(&v, reinterpret_cast<const unsigned char*>(&s) + (kLanes - t + c) * sizeof(T),
+                        sizeof(T));
             return v;
         }
-        if (s.word == 1)
+        if (s.word == 1) {
             return T{};
+        }
         return static_cast<const T*>(slotMemory(s))[c];
     }
 
     // Table management (t is the tuple size).
-    static PageTable* resizeTable(PageTable* old, std::int64_t capacity, std::int32_t t);
-    static void resizePage(PageSlot& s, std::int64_t keep, std::int64_t count, std::int32_t t);
-    static void setPageConstant(PageSlot& s, const T* tuple, std::int32_t t);
-    static void compactPage(PageSlot& s, std::int64_t n, std::int32_t t);
-    static void expandConstantPage(PageSlot& s, std::int64_t n, std::int32_t t);
+    static PageTable* resizeTable(PageTable* old, int64_t capacity, int32_t t);
+    static void resizePage(PageSlot& s, int64_t keep, int64_t count, int32_t t);
+    static void setPageConstant(PageSlot& s, const T* tuple, int32_t t);
+    static void compactPage(PageSlot& s, int64_t n, int32_t t);
+    static void expandConstantPage(PageSlot& s, int64_t n, int32_t t);
 
     // Leaves the slot a private data page; a page covered whole keeps no
     // old values.
@@ -155,18 +155,18 @@ public:
     // being the page's data. A page given whole keeps no old values: the
     // body must write every element of it and must not read them.
     template <class Body>
-    void writePageRange(std::int64_t first, std::int64_t last, Body&& body)
-    {
-        first = std::max<std::int64_t>(first, 0);
+    void writePageRange(int64_t first, int64_t last, Body&& body) {
+        first = std::max<int64_t>(first, 0);
         last = std::min(last, size());
-        if (first >= last)
+        if (first >= last) {
             return;
+        }
         renewDataId();
-        const std::int64_t n = size();
-        for (std::int64_t b = first; b < last;) {
-            const std::int64_t pageStart = b & ~kPageMask;
-            const std::int64_t pageEnd = std::min(pageStart + kPageSize, n);
-            const std::int64_t e = std::min(last, pageEnd);
+        const int64_t n = size();
+        for (int64_t b = first; b < last;) {
+            const int64_t pageStart = b & ~kPageMask;
+            const int64_t pageEnd = std::min(pageStart + kPageSize, n);
+            const int64_t e = std::min(last, pageEnd);
             PageSlot& s = slot(b >> kPageShift);
             prepareRangeWrite(s, b == pageStart && e == pageEnd);
             body(b, e, pageValues(s));
@@ -176,44 +176,44 @@ public:
 
     // Writes elements [firstPage * 1024, min(endPage * 1024, n)) from packed
     // triples indexed by element; one task of a parallelForPages loop.
-    void storeVec3Pages(const float* triples, std::int64_t n, std::int64_t firstPage, std::int64_t endPage)
+    void storeVec3Pages(const float* triples, int64_t n, int64_t firstPage, int64_t endPage)
         requires std::same_as<T, float>;
 
     // Every component of [begin, end) takes value, the range clamped to the
     // size; the caller renews the data id.
-    void fillRange(std::int64_t begin, std::int64_t end, T value)
+    void fillRange(int64_t begin, int64_t end, T value)
         requires std::integral<T>;
 
     // Copies elements [first, last) of a three-component store, element p of
     // the range at dst + p * stride; nothing for a stride below 3.
-    void copyVec3Range(std::int64_t first, std::int64_t last, T* dst, std::int32_t stride) const
+    void copyVec3Range(int64_t first, int64_t last, T* dst, int32_t stride) const
         requires(sizeof(T) == 4);
 
 private:
-    static constexpr bool blockTuples(std::int32_t t) noexcept { return !isInlineTuple(t); }
-    static void releaseTable(PageTable* table, std::int32_t t) noexcept;
+    static constexpr bool blockTuples(int32_t t) noexcept { return !isInlineTuple(t); }
+    static void releaseTable(PageTable* table, int32_t t) noexcept;
     // A private data page of count elements, contents undefined.
-    static PageSlot allocatePage(std::int64_t count, std::int32_t t);
-    static PageSlot inlineSlot(const T* tuple, std::int32_t t) noexcept;
-    static PageSlot newTupleBlock(const T* tuple, std::int32_t t);
+    static PageSlot allocatePage(int64_t count, int32_t t);
+    static PageSlot inlineSlot(const T* tuple, int32_t t) noexcept;
+    static PageSlot newTupleBlock(const T* tuple, int32_t t);
     // Installs a private copy of a shared data page.
-    static void unsharePage(PageSlot& s, std::int64_t count, std::int32_t t);
+    static void unsharePage(PageSlot& s, int64_t count, int32_t t);
     // A private table whose slots share the pages of other's table.
     static PageTable* shareTable(const PageAttribute& other);
 
     // Writes with the element write path; modified is left alone.
-    void writeComponent(std::int64_t i, std::int64_t c, T v);
+    void writeComponent(int64_t i, int64_t c, T v);
     // Every element of [from, to) takes the tuple, page by page: constant and
     // shared pages through setRange, private pages element by element.
-    void fillTuple(std::int64_t from, std::int64_t to, const T* tuple);
+    void fillTuple(int64_t from, int64_t to, const T* tuple);
     // Live elements of a page: 1024 before the last live page.
-    std::int64_t liveCount(std::int64_t page) const noexcept;
+    int64_t liveCount(int64_t page) const noexcept;
 
     PageTable* table_ = nullptr;
-    std::int32_t tupleSize_;
-    std::int64_t stride_;
+    int32_t tupleSize_;
+    int64_t stride_;
     TrackedVector<T> defaults_;
-    mutable std::atomic<std::int64_t> dataId_;
+    mutable std::atomic<int64_t> dataId_;
     mutable std::atomic<bool> modified_{false};
 };
 

@@ -6,70 +6,70 @@
 
 namespace zv::geo {
 
-PageTable* PageTable::create(std::int64_t capacity, std::int64_t size)
-{
-    const std::int64_t pages = pagesFor(capacity);
-    void* block = MemoryTracker::allocate(sizeof(PageTable) + static_cast<std::uint64_t>(pages) * sizeof(PageSlot));
-    if (!block)
+PageTable* PageTable::create(int64_t capacity, int64_t size) {
+    const int64_t pages = pagesFor(capacity);
+    void* block =
+        MemoryTracker::allocate(sizeof(PageTable) + static_cast<uint64_t>(pages) * sizeof(PageSlot));
+    if (!block) {
         throw std::bad_alloc();
+    }
     auto* table = ::new (block) PageTable{};
     table->refCount.store(1, std::memory_order_relaxed);
     table->size = size;
     table->capacity = capacity;
     PageSlot* slots = table->slots();
-    for (std::int64_t i = 0; i < pages; ++i)
+    for (int64_t i = 0; i < pages; ++i) {
         ::new (&slots[i]) PageSlot(kZeroPage);
+    }
     return table;
 }
 
-void PageTable::destroy(PageTable* table) noexcept
-{
+void PageTable::destroy(PageTable* table) noexcept {
     table->~PageTable();
     MemoryTracker::deallocate(table);
 }
 
-void releaseSlot(const PageSlot& s) noexcept
-{
+void releaseSlot(const PageSlot& s) noexcept {
     PageCount* count = slotCount(s);
-    if (count->fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (count->fetch_sub(1, std::memory_order_acq_rel) != 1) {
         return;
+    }
     MemoryTracker::deallocate(slotMemory(s));
     count->~PageCount();
     MemoryTracker::deallocate(count);
 }
 
-PageCount* newPageCount()
-{
+PageCount* newPageCount() {
     void* block = MemoryTracker::allocate(sizeof(PageCount));
-    if (!block)
+    if (!block) {
         throw std::bad_alloc();
+    }
     return ::new (block) PageCount(1);
 }
 
 namespace {
 
-void releaseTable(PageTable* table, bool blockTuples) noexcept
-{
-    if (!table || table->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+void releaseTable(PageTable* table, bool blockTuples) noexcept {
+    if (!table || table->refCount.fetch_sub(1, std::memory_order_acq_rel) != 1) {
         return;
-    const std::int64_t pages = table->pageCount();
+    }
+    const int64_t pages = table->pageCount();
     PageSlot* slots = table->slots();
-    for (std::int64_t i = 0; i < pages; ++i) {
-        if (slotOwnsMemory(slots[i], blockTuples))
+    for (int64_t i = 0; i < pages; ++i) {
+        if (slotOwnsMemory(slots[i], blockTuples)) {
             releaseSlot(slots[i]);
+        }
     }
     PageTable::destroy(table);
 }
 
 }  // namespace
 
-void releasePageTable32(PageTable* table, std::int32_t tupleSize) noexcept
-{
+void releasePageTable32(PageTable* table, int32_t tupleSize) noexcept {
     releaseTable(table, tupleSize >= 4);
 }
 
-void releasePageTable64(PageTable* table, std::int32_t tupleSize) noexcept
-{
+void releasePageTable64(PageTable* table, int32_t tupleSize) noexcept {
     releaseTable(table, tupleSize >= 2);
 }
 

@@ -15,69 +15,62 @@
 namespace zv::geo {
 
 inline constexpr int kPageShift = 10;
-inline constexpr std::int64_t kPageSize = 1024;
-inline constexpr std::int64_t kPageMask = kPageSize - 1;
+inline constexpr int64_t kPageSize = 1024;
+inline constexpr int64_t kPageMask = kPageSize - 1;
 
-using PageCount = std::atomic<std::int32_t>;
+using PageCount = std::atomic<int32_t>;
 
 struct PageSlot {
-    std::uint64_t word = 1;
-    std::uint64_t refCount = 0;
+    uint64_t word = 1;
+    uint64_t refCount = 0;
 };
 
 inline constexpr PageSlot kZeroPage{1, 0};
 
 // One tracked block: this header followed by (capacity + 1023) >> 10 slots.
 struct PageTable {
-    std::atomic<std::int32_t> refCount;
-    std::int64_t size;
-    std::int64_t capacity;
+    std::atomic<int32_t> refCount;
+    int64_t size;
+    int64_t capacity;
 
     PageSlot* slots() noexcept { return reinterpret_cast<PageSlot*>(this + 1); }
     const PageSlot* slots() const noexcept { return reinterpret_cast<const PageSlot*>(this + 1); }
-    std::int64_t pageCount() const noexcept { return pagesFor(capacity); }
+    int64_t pageCount() const noexcept { return pagesFor(capacity); }
 
-    static constexpr std::int64_t pagesFor(std::int64_t capacity) noexcept
-    {
+    static constexpr int64_t pagesFor(int64_t capacity) noexcept {
         return (capacity >> kPageShift) + ((capacity & kPageMask) != 0);
     }
 
     // A table with count 1 and every slot the zero page; throws on exhaustion.
-    static PageTable* create(std::int64_t capacity, std::int64_t size);
+    static PageTable* create(int64_t capacity, int64_t size);
     // Frees the block without touching the slots.
     static void destroy(PageTable* table) noexcept;
 };
 
-inline bool isConstantSlot(const PageSlot& s) noexcept
-{
+inline bool isConstantSlot(const PageSlot& s) noexcept {
     return (s.word & 1) != 0;
 }
 
-inline bool isZeroPage(const PageSlot& s) noexcept
-{
+inline bool isZeroPage(const PageSlot& s) noexcept {
     return s.word == 1 && s.refCount == 0;
 }
 
 // Whether the slot holds a data page or a tuple block. Tuples that cannot be
 // stored inline make every constant other than the zero page a tuple block.
-inline bool slotOwnsMemory(const PageSlot& s, bool blockTuples) noexcept
-{
+inline bool slotOwnsMemory(const PageSlot& s, bool blockTuples) noexcept {
     return blockTuples ? s.word != 1 : (s.word & 1) == 0;
 }
 
-inline PageCount* slotCount(const PageSlot& s) noexcept
-{
+inline PageCount* slotCount(const PageSlot& s) noexcept {
     return reinterpret_cast<PageCount*>(static_cast<std::uintptr_t>(s.refCount));
 }
 
-inline void* slotMemory(const PageSlot& s) noexcept
-{
-    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(s.word & ~std::uint64_t{1}));
+inline void* slotMemory(const PageSlot& s) noexcept {
+    return reinterpret_cast<void*>(static_cast<std::uintptr_t>(s.word & ~uint64_t{1}));
 }
 
 // Adds one reference to a slot that owns memory.
-inline void retainSlot(const PageSlot& s) noexcept
-{
+inline void retainSlot(const PageSlot& s) noexcept {
     slotCount(s)->fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -89,7 +82,7 @@ PageCount* newPageCount();
 
 // Drop one table reference; at zero the owned slots are released and the
 // table freed. 32 is for int and float stores, 64 for long long and double.
-void releasePageTable32(PageTable* table, std::int32_t tupleSize) noexcept;
-void releasePageTable64(PageTable* table, std::int32_t tupleSize) noexcept;
+void releasePageTable32(PageTable* table, int32_t tupleSize) noexcept;
+void releasePageTable64(PageTable* table, int32_t tupleSize) noexcept;
 
 }  // namespace zv::geo

@@ -12,32 +12,33 @@
 namespace zv::geo {
 
 template <class T>
-concept PageValue = std::same_as<T, int> || std::same_as<T, long long> || std::same_as<T, float> ||
-                    std::same_as<T, double>;
+concept PageValue =
+    std::same_as<T, int> || std::same_as<T, long long> || std::same_as<T, float> || std::same_as<T, double>;
 
 // Integer equality, or floating equality (NaN never equal, -0.0 equal to 0.0).
 template <PageValue T>
-constexpr bool pageValuesEqual(T a, T b) noexcept
-{
+constexpr bool pageValuesEqual(T a, T b) noexcept {
     return a == b;
 }
 
 // Integers truncate toward zero and saturate at their range (NaN gives 0);
 // float rounds to nearest.
 template <PageValue T>
-T fromDouble(double v) noexcept
-{
+T fromDouble(double v) noexcept {
     if constexpr (std::is_floating_point_v<T>) {
         return static_cast<T>(v);
     } else {
-        if (std::isnan(v))
+        if (std::isnan(v)) {
             return 0;
+        }
         // Both limits are powers of two and exact as doubles.
         constexpr double upper = -static_cast<double>(std::numeric_limits<T>::min());
-        if (v >= upper)
+        if (v >= upper) {
             return std::numeric_limits<T>::max();
-        if (v < -upper)
+        }
+        if (v < -upper) {
             return std::numeric_limits<T>::min();
+        }
         return static_cast<T>(v);
     }
 }

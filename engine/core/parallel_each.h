@@ -15,15 +15,16 @@
 namespace zv {
 
 template <class Fn>
-void parallelEach(std::size_t n, Fn&& fn) noexcept
-{
+void parallelEach(std::size_t n, Fn&& fn) noexcept {
     std::atomic<std::size_t> next{0};
     const auto drain = [&] {
-        for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1))
+        for (std::size_t i = next.fetch_add(1); i < n; i = next.fetch_add(1)) {
             fn(i);
+        }
     };
     if (n > 1) {
-        const std::size_t workers = std::min<std::size_t>(n, static_cast<std::size_t>(tbb::info::default_concurrency()));
+        const std::size_t workers =
+            std::min<std::size_t>(n, static_cast<std::size_t>(tbb::info::default_concurrency()));
         try {
             tbb::parallel_for(std::size_t{0}, workers, [&](std::size_t) { drain(); });
         } catch (...) {

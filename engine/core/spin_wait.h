@@ -11,8 +11,7 @@
 
 namespace zv {
 
-inline void spinPause() noexcept
-{
+inline void spinPause() noexcept {
 #if defined(__x86_64__) || defined(__i386__)
     _mm_pause();
 #endif
@@ -20,14 +19,15 @@ inline void spinPause() noexcept
 
 // True as soon as ready() holds; false when the budget ran out first.
 template <class Ready>
-bool spinUntil(Ready&& ready, std::chrono::microseconds budget)
-{
+bool spinUntil(Ready&& ready, std::chrono::microseconds budget) {
     const auto deadline = std::chrono::steady_clock::now() + budget;
     for (int round = 0;; ++round) {
-        if (ready())
+        if (ready()) {
             return true;
-        if ((round & 63) == 63 && std::chrono::steady_clock::now() >= deadline)
+        }
+        if ((round & 63) == 63 && std::chrono::steady_clock::now() >= deadline) {
             return false;
+        }
         spinPause();
     }
 }

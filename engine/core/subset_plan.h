@@ -12,31 +12,30 @@
 namespace zv::geo {
 
 struct SubsetPrimitive {
-    std::int32_t source = -1;
-    std::int32_t firstVertex = 0;
-    std::int32_t vertexCount = 0;
+    int32_t source = -1;
+    int32_t firstVertex = 0;
+    int32_t vertexCount = 0;
     bool closed = true;
     // Start of this curve's own knot values in SubsetPlan::knots, or -1.
-    std::int32_t knotStart = -1;
-    std::int32_t knotCount = 0;
+    int32_t knotStart = -1;
+    int32_t knotCount = 0;
 };
 
 struct SubsetPlan {
     // Per output point: the input point it is made from.
-    TrackedVector<std::int32_t> pointSources;
+    TrackedVector<int32_t> pointSources;
     // Per input point: the output point its edges follow, -1 when dropped.
-    TrackedVector<std::int32_t> pointMap;
+    TrackedVector<int32_t> pointMap;
     // Per output primitive.
     TrackedVector<SubsetPrimitive> primitives;
     // Per output vertex: the input vertex it is made from.
-    TrackedVector<std::int32_t> vertexSources;
+    TrackedVector<int32_t> vertexSources;
     // Per output vertex: the output point it refers to.
-    TrackedVector<std::int32_t> vertexPoints;
+    TrackedVector<int32_t> vertexPoints;
     TrackedVector<double> knots;
 
     // Empties every array, keeping its storage.
-    void clear() noexcept
-    {
+    void clear() noexcept {
         pointSources.clear();
         pointMap.clear();
         primitives.clear();

@@ -47,15 +47,16 @@ struct XformScratch {
 // Transforms the selection of detail in place. Returns false, leaving
 // detail unchanged, only when the group pattern cannot be evaluated; error
 // then holds the reason.
-bool transformDetail(geo::Detail& detail, const math::Mat4& xform, const XformTarget& target, XformScratch& scratch,
-                     TrackedString& error, geo::PatternScratch& patterns);
+bool transformDetail(geo::Detail& detail, const math::Mat4& xform, const XformTarget& target,
+                     XformScratch& scratch, TrackedString& error, geo::PatternScratch& patterns);
 
 // Fills out (reset to the point owner and count, unordered) with the points
 // a transform affects. allPoints is set for a blank pattern (out then stays
 // empty: every point is meant); byPrimitives when the pattern names
 // primitives. Group type 1 with a non-blank pattern selects nothing. False,
 // with error set, when the pattern cannot be evaluated.
-bool selectXformPoints(const geo::Detail& detail, const TrackedString& pattern, int groupType, geo::ElementGroup& out,
-                       bool& allPoints, bool& byPrimitives, TrackedString& error, geo::PatternScratch& patterns);
+bool selectXformPoints(const geo::Detail& detail, const TrackedString& pattern, int groupType,
+                       geo::ElementGroup& out, bool& allPoints, bool& byPrimitives, TrackedString& error,
+                       geo::PatternScratch& patterns);
 
 }  // namespace zv

@@ -17,15 +17,15 @@ namespace zv::geo {
 // (i & 1023) * tupleSize + c). The range is clamped to the store's size and
 // the data id renewed when it is not empty.
 template <class T, class Body>
-void modifyPageRange(PageAttribute<T>& store, std::int64_t first, std::int64_t last, Body&& body)
-{
-    first = std::max<std::int64_t>(first, 0);
+void modifyPageRange(PageAttribute<T>& store, int64_t first, int64_t last, Body&& body) {
+    first = std::max<int64_t>(first, 0);
     last = std::min(last, store.size());
-    if (first >= last)
+    if (first >= last) {
         return;
+    }
     store.renewDataId();
-    for (std::int64_t b = first; b < last;) {
-        const std::int64_t e = std::min(last, (b & ~kPageMask) + kPageSize);
+    for (int64_t b = first; b < last;) {
+        const int64_t e = std::min(last, (b & ~kPageMask) + kPageSize);
         PageSlot& s = store.slot(b >> kPageShift);
         store.prepareRangeWrite(s, false);
         body(b, e, PageAttribute<T>::pageValues(s));

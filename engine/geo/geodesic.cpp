@@ -11,9 +11,9 @@ using math::Vec3;
 
 struct Icosahedron {
     std::array<Vec3<double>, 12> vertices;
-    std::array<std::array<std::int32_t, 3>, 20> faces;
+    std::array<std::array<int32_t, 3>, 20> faces;
     // The number (0 .. 29) of the edge between two corners, -1 for none.
-    std::array<std::array<std::int32_t, 12>, 12> edgeIds;
+    std::array<std::array<int32_t, 12>, 12> edgeIds;
     // The angle that one edge spans seen from the centre.
     double theta;
 
@@ -30,137 +30,139 @@ struct Icosahedron {
                     {0.85065080835203988, -0.27639320225002123, 0.44721359549995793},
                     {0.52573111211913437, 0.72360679774997838, 0.44721359549995793},
                     {0, 0, 1}}},
-          faces{{{2, 1, 0},  {3, 2, 0},  {4, 3, 0}, {5, 4, 0}, {1, 5, 0},   {6, 5, 1},  {7, 4, 5},
-                 {8, 3, 4},  {9, 2, 3},  {10, 1, 2}, {10, 6, 1}, {6, 7, 5}, {7, 8, 4}, {8, 9, 3},
+          faces{{{2, 1, 0},  {3, 2, 0},   {4, 3, 0},   {5, 4, 0},  {1, 5, 0},  {6, 5, 1}, {7, 4, 5},
+                 {8, 3, 4},  {9, 2, 3},   {10, 1, 2},  {10, 6, 1}, {6, 7, 5},  {7, 8, 4}, {8, 9, 3},
                  {9, 10, 2}, {6, 10, 11}, {10, 9, 11}, {9, 8, 11}, {8, 7, 11}, {7, 6, 11}}},
-          theta(std::acos(math::dot(vertices[0], vertices[1])))
-    {
-        for (auto& row : edgeIds)
+          theta(std::acos(math::dot(vertices[0], vertices[1]))) {
+        for (auto& row : edgeIds) {
             row.fill(-1);
-        std::int32_t next = 0;
-        for (const auto& face : faces)
+        }
+        int32_t next = 0;
+        for (const auto& face : faces) {
             for (int i = 0; i < 3; ++i) {
-                const std::int32_t a = face[i];
-                const std::int32_t b = face[(i + 1) % 3];
+                const int32_t a = face[i];
+                const int32_t b = face[(i + 1) % 3];
                 if (edgeIds[a][b] < 0) {
                     edgeIds[a][b] = next;
                     edgeIds[b][a] = next;
                     ++next;
                 }
             }
+        }
     }
 };
 
-const Icosahedron& icosahedron()
-{
+const Icosahedron& icosahedron() {
     static const Icosahedron shape;
     return shape;
 }
 
-std::int64_t saturatingTimesSquare(std::int64_t factor, std::int32_t f)
-{
-    const auto n = static_cast<std::int64_t>(f < 0 ? -std::int64_t{f} : std::int64_t{f});
-    std::int64_t square, product;
-    if (__builtin_mul_overflow(n, n, &square) || __builtin_mul_overflow(square, factor, &product))
-        return std::numeric_limits<std::int64_t>::max();
+int64_t saturatingTimesSquare(int64_t factor, int32_t f) {
+    const auto n = static_cast<int64_t>(f < 0 ? -int64_t{f} : int64_t{f});
+    int64_t square, product;
+    if (__builtin_mul_overflow(n, n, &square) || __builtin_mul_overflow(square, factor, &product)) {
+        return std::numeric_limits<int64_t>::max();
+    }
     return product;
 }
 
 // The largest o with o (o + 1) / 2 <= a.
-std::int64_t triangularRoot(std::int64_t a)
-{
-    const std::int64_t s = 8 * a + 1;
-    auto r = static_cast<std::int64_t>(std::sqrt(static_cast<double>(s)));
-    while (r * r > s)
+int64_t triangularRoot(int64_t a) {
+    const int64_t s = 8 * a + 1;
+    auto r = static_cast<int64_t>(std::sqrt(static_cast<double>(s)));
+    while (r * r > s) {
         --r;
-    while ((r + 1) * (r + 1) <= s)
+    }
+    while ((r + 1) * (r + 1) <= s) {
         ++r;
+    }
     return (r - 1) / 2;
 }
 
-double weight(double x, double theta)
-{
+double weight(double x, double theta) {
     const double a = std::sin(x * theta);
     return a / (a + std::sin((1.0 - x) * theta));
 }
 
 }  // namespace
 
-const std::array<math::Vec3<double>, 12>& icosaVertices()
-{
+const std::array<math::Vec3<double>, 12>& icosaVertices() {
     return icosahedron().vertices;
 }
 
-const std::array<std::array<std::int32_t, 3>, 20>& icosaFaces()
-{
+const std::array<std::array<int32_t, 3>, 20>& icosaFaces() {
     return icosahedron().faces;
 }
 
-std::int64_t GeodesicLattice::pointCount(std::int32_t f)
-{
-    const std::int64_t n = saturatingTimesSquare(10, f);
-    return n == std::numeric_limits<std::int64_t>::max() ? n : n + 2;
+int64_t GeodesicLattice::pointCount(int32_t f) {
+    const int64_t n = saturatingTimesSquare(10, f);
+    return n == std::numeric_limits<int64_t>::max() ? n : n + 2;
 }
 
-std::int64_t GeodesicLattice::triangleCount(std::int32_t f)
-{
+int64_t GeodesicLattice::triangleCount(int32_t f) {
     return saturatingTimesSquare(20, f);
 }
 
-std::int64_t GeodesicLattice::index(std::int32_t face, std::int64_t m, std::int64_t k) const
-{
-    const std::int64_t f = latticeFreq_;
+int64_t GeodesicLattice::index(int32_t face, int64_t m, int64_t k) const {
+    const int64_t f = latticeFreq_;
     return latticeIndex_[face * ((f + 1) * (f + 2) / 2) + m * (m + 1) / 2 + k];
 }
 
-void GeodesicLattice::build(std::int32_t f)
-{
-    if (f == latticeFreq_ && !latticeIndex_.empty())
+void GeodesicLattice::build(int32_t f) {
+    if (f == latticeFreq_ && !latticeIndex_.empty()) {
         return;
+    }
     const Icosahedron& shape = icosahedron();
-    const std::int64_t perFace = (std::int64_t{f} + 1) * (std::int64_t{f} + 2) / 2;
+    const int64_t perFace = (int64_t{f} + 1) * (int64_t{f} + 2) / 2;
     latticeFreq_ = 0;
     latticeIndex_.assign(static_cast<std::size_t>(20 * perFace), -1);
     latticeUnit_.resize(static_cast<std::size_t>(3 * pointCount(f)));
     latticeFreq_ = f;
 
-    std::array<std::int64_t, 12> corners;
+    std::array<int64_t, 12> corners;
     corners.fill(-1);
-    TrackedVector<std::int64_t> edgeSlots(static_cast<std::size_t>(30 * (std::int64_t{f} - 1)), -1);
-    std::int64_t next = 0;
+    TrackedVector<int64_t> edgeSlots(static_cast<std::size_t>(30 * (int64_t{f} - 1)), -1);
+    int64_t next = 0;
     const double fd = f;
-    for (std::int32_t face = 0; face < 20; ++face) {
-        const std::int32_t A = shape.faces[face][0];
-        const std::int32_t B = shape.faces[face][1];
-        const std::int32_t C = shape.faces[face][2];
+    for (int32_t face = 0; face < 20; ++face) {
+        const int32_t A = shape.faces[face][0];
+        const int32_t B = shape.faces[face][1];
+        const int32_t C = shape.faces[face][2];
         // The shared slot of a corner or edge position, or null inside the face.
-        auto sharedSlot = [&](std::int64_t m, std::int64_t k) -> std::int64_t* {
-            auto onEdge = [&](std::int32_t from, std::int64_t stepsFrom, std::int32_t to) {
-                const std::int64_t steps = from < to ? stepsFrom : f - stepsFrom;
-                return &edgeSlots[shape.edgeIds[from][to] * (std::int64_t{f} - 1) + steps - 1];
+        auto sharedSlot = [&](int64_t m, int64_t k) -> int64_t* {
+            auto onEdge = [&](int32_t from, int64_t stepsFrom, int32_t to) {
+                const int64_t steps = from < to ? stepsFrom : f - stepsFrom;
+                return &edgeSlots[shape.edgeIds[from][to] * (int64_t{f} - 1) + steps - 1];
             };
-            if (m == 0)
+            if (m == 0) {
                 return &corners[C];
-            if (m == f && k == 0)
+            }
+            if (m == f && k == 0) {
                 return &corners[B];
-            if (m == f && k == f)
+            }
+            if (m == f && k == f) {
                 return &corners[A];
-            if (k == 0)
+            }
+            if (k == 0) {
                 return onEdge(B, f - m, C);
-            if (k == m)
+            }
+            if (k == m) {
                 return onEdge(A, f - m, C);
-            if (m == f)
+            }
+            if (m == f) {
                 return onEdge(A, f - k, B);
+            }
             return nullptr;
         };
-        for (std::int64_t m = 0; m <= f; ++m)
-            for (std::int64_t k = 0; k <= m; ++k) {
-                std::int64_t* slot = sharedSlot(m, k);
-                std::int64_t point = slot ? *slot : -1;
+        for (int64_t m = 0; m <= f; ++m) {
+            for (int64_t k = 0; k <= m; ++k) {
+                int64_t* slot = sharedSlot(m, k);
+                int64_t point = slot ? *slot : -1;
                 if (point < 0) {
                     point = next++;
-                    if (slot)
+                    if (slot) {
                         *slot = point;
+                    }
                     const double wA = weight(static_cast<double>(k) / fd, shape.theta);
                     const double wB = weight(static_cast<double>(m - k) / fd, shape.theta);
                     const double wC = weight(static_cast<double>(f - m) / fd, shape.theta);
@@ -179,26 +181,26 @@ void GeodesicLattice::build(std::int32_t f)
                 }
                 latticeIndex_[face * perFace + m * (m + 1) / 2 + k] = point;
             }
+        }
     }
 }
 
-void GeodesicLattice::triPoints(std::int64_t t, std::int64_t out[3]) const
-{
-    const std::int64_t f = latticeFreq_;
-    const std::int64_t perFace = f * f;
-    const auto face = static_cast<std::int32_t>(t / perFace);
-    const std::int64_t a = t % perFace;
-    const std::int64_t pointing = f * (f + 1) / 2;
+void GeodesicLattice::triPoints(int64_t t, int64_t out[3]) const {
+    const int64_t f = latticeFreq_;
+    const int64_t perFace = f * f;
+    const auto face = static_cast<int32_t>(t / perFace);
+    const int64_t a = t % perFace;
+    const int64_t pointing = f * (f + 1) / 2;
     if (a < pointing) {
-        const std::int64_t o = triangularRoot(a);
-        const std::int64_t j = a - o * (o + 1) / 2;
+        const int64_t o = triangularRoot(a);
+        const int64_t j = a - o * (o + 1) / 2;
         out[0] = index(face, o + 1, j + 1);
         out[1] = index(face, o + 1, j);
         out[2] = index(face, o, j);
     } else {
-        const std::int64_t b = a - pointing;
-        const std::int64_t o = triangularRoot(b);
-        const std::int64_t j = b - o * (o + 1) / 2;
+        const int64_t b = a - pointing;
+        const int64_t o = triangularRoot(b);
+        const int64_t j = b - o * (o + 1) / 2;
         out[0] = index(face, o + 1, j + 1);
         out[1] = index(face, o + 2, j + 1);
         out[2] = index(face, o + 1, j);

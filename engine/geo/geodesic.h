@@ -19,33 +19,32 @@ namespace zv::geo {
 // The twelve unit vertices of the icosahedron (0 and 11 the poles on -Z
 // and +Z) and its twenty faces, each wound clockwise seen from outside.
 const std::array<math::Vec3<double>, 12>& icosaVertices();
-const std::array<std::array<std::int32_t, 3>, 20>& icosaFaces();
+const std::array<std::array<int32_t, 3>, 20>& icosaFaces();
 
 class GeodesicLattice {
 public:
     // 10 f^2 + 2; saturates at the 64-bit maximum where that overflows.
-    static std::int64_t pointCount(std::int32_t f);
+    static int64_t pointCount(int32_t f);
     // 20 f^2, saturating as pointCount does.
-    static std::int64_t triangleCount(std::int32_t f);
+    static int64_t triangleCount(int32_t f);
 
     // Builds the lattice of frequency f >= 1; nothing when it is held already.
-    void build(std::int32_t f);
+    void build(int32_t f);
     // 0 while none was built.
-    std::int32_t frequency() const { return latticeFreq_; }
+    int32_t frequency() const { return latticeFreq_; }
     // The three point numbers of triangle t, wound clockwise seen from outside.
-    void triPoints(std::int64_t t, std::int64_t out[3]) const;
+    void triPoints(int64_t t, int64_t out[3]) const;
     // The unit position of a point.
-    math::Vec3<float> unit(std::int64_t point) const
-    {
+    math::Vec3<float> unit(int64_t point) const {
         const float* u = latticeUnit_.data() + 3 * point;
         return {u[0], u[1], u[2]};
     }
     // The point number at position (m, k) of a face.
-    std::int64_t index(std::int32_t face, std::int64_t m, std::int64_t k) const;
+    int64_t index(int32_t face, int64_t m, int64_t k) const;
 
 private:
-    std::int32_t latticeFreq_ = 0;
-    TrackedVector<std::int64_t> latticeIndex_;
+    int32_t latticeFreq_ = 0;
+    TrackedVector<int64_t> latticeIndex_;
     TrackedVector<float> latticeUnit_;
 };
 

@@ -41,8 +41,7 @@ bool readNumberArray(JsonElement value, TrackedVector<double>& out);
 // Replaces message by the pieces in order, integers in decimal, and returns
 // false.
 template <class... Pieces>
-bool fail(TrackedString& message, const Pieces&... pieces)
-{
+bool fail(TrackedString& message, const Pieces&... pieces) {
     message.clear();
     const auto append = [&message](const auto& piece) {
         using Piece = std::decay_t<decltype(piece)>;

@@ -13,10 +13,10 @@ namespace zv::geo {
 // One entry of "primitives": primitives of one kind, closed flag and order.
 struct PrimitiveRun {
     // PrimitiveType: 0 polygon, 1 NURBS, 2 Bezier.
-    std::int32_t kind = 0;
+    int32_t kind = 0;
     bool closed = true;
     // 2 to 11 for curves; not used for polygons.
-    std::int32_t order = 2;
+    int32_t order = 2;
     // Vertex count of each primitive.
     TrackedVector<long long> counts;
     // Point of each vertex, the primitives one after another.
@@ -28,13 +28,13 @@ struct PrimitiveRun {
 
 struct PrimitiveRuns {
     TrackedVector<PrimitiveRun> runs;
-    std::int64_t vertexCount = 0;
-    std::int64_t primitiveCount = 0;
+    int64_t vertexCount = 0;
+    int64_t primitiveCount = 0;
 };
 
 // Checks the "primitives" of geometry (an object) against pointCount and
 // collects its runs; writes nothing to a container. False with the message.
-bool readPrimitiveRuns(JsonElement geometry, std::int64_t pointCount, PrimitiveRuns& out, TrackedString& message);
+bool readPrimitiveRuns(JsonElement geometry, int64_t pointCount, PrimitiveRuns& out, TrackedString& message);
 
 // Writes the runs as the vertices and primitives of detail, already sized to
 // their totals, giving curves without knots their default knots, then checks

@@ -13,89 +13,98 @@ namespace zv::geo {
 
 namespace {
 
-bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names)
-{
+bool isOneOf(std::string_view name, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 // "points", or without it a third of the length of the last "values" array
 // of a point attribute named "P".
-bool readPointCount(JsonElement geometry, const JsonElement* attributes, std::int64_t& count, TrackedString& message)
-{
+bool readPointCount(JsonElement geometry, const JsonElement* attributes, int64_t& count,
+                    TrackedString& message) {
     JsonElement value;
     if (findMember(geometry, "points", value)) {
         long long points = 0;
-        if (!domInteger(value, points) || points < 0)
+        if (!domInteger(value, points) || points < 0) {
             return fail(message, "\"points\" must be a non-negative integer.");
+        }
         count = points;
         return true;
     }
     count = 0;
     simdjson::dom::array list;
-    if (!attributes || !findMember(*attributes, "point", value) || value.get_array().get(list) != simdjson::SUCCESS)
+    if (!attributes || !findMember(*attributes, "point", value) ||
+        value.get_array().get(list) != simdjson::SUCCESS) {
         return true;
+    }
     for (const JsonElement entry : list) {
         std::string_view name;
         simdjson::dom::array values;
         if (domStringMember(entry, "name", name) && name == "P" && findMember(entry, "values", value) &&
-            value.get_array().get(values) == simdjson::SUCCESS)
-            count = static_cast<std::int64_t>(domArraySize(values) / 3);
+            value.get_array().get(values) == simdjson::SUCCESS) {
+            count = static_cast<int64_t>(domArraySize(values) / 3);
+        }
     }
     return true;
 }
 
 // The member when it is an object.
-bool objectMember(JsonElement geometry, std::string_view key, JsonElement& out)
-{
+bool objectMember(JsonElement geometry, std::string_view key, JsonElement& out) {
     return findMember(geometry, key, out) && out.is_object();
 }
 
 }  // namespace
 
-bool readGeometryJson(simdjson::dom::element geometry, Detail& detail, TrackedString& message)
-{
-    if (!geometry.is_object())
+bool readGeometryJson(simdjson::dom::element geometry, Detail& detail, TrackedString& message) {
+    if (!geometry.is_object()) {
         return fail(message, "geometry must be an object.");
+    }
     JsonElement attributes;
     JsonElement groups;
     const bool hasAttributes = objectMember(geometry, "attributes", attributes);
     const bool hasGroups = objectMember(geometry, "groups", groups);
 
-    std::int64_t points = 0;
-    if (!readPointCount(geometry, hasAttributes ? &attributes : nullptr, points, message))
+    int64_t points = 0;
+    if (!readPointCount(geometry, hasAttributes ? &attributes : nullptr, points, message)) {
         return false;
+    }
     PrimitiveRuns runs;
-    if (!readPrimitiveRuns(geometry, points, runs, message))
+    if (!readPrimitiveRuns(geometry, points, runs, message)) {
         return false;
+    }
 
     detail.setPointCount(points);
     detail.setVertexAndPrimitiveCounts(runs.vertexCount, runs.primitiveCount);
-    if (!writePrimitiveRuns(runs, detail, message))
+    if (!writePrimitiveRuns(runs, detail, message)) {
         return false;
-    if (hasAttributes && !readJsonAttributes(attributes, detail, message))
+    }
+    if (hasAttributes && !readJsonAttributes(attributes, detail, message)) {
         return false;
+    }
     return !hasGroups || readJsonGroups(groups, detail, message);
 }
 
-std::int32_t guessTypeInfo(std::string_view name, long long tupleSize)
-{
+int32_t guessTypeInfo(std::string_view name, long long tupleSize) {
     switch (tupleSize) {
-    case 2:
-        return name == "uv" ? ZV_TYPEINFO_TEXTURE : ZV_TYPEINFO_NONE;
-    case 3:
-        if (name == "P")
-            return ZV_TYPEINFO_POINT;
-        if (name == "N")
-            return ZV_TYPEINFO_NORMAL;
-        if (isOneOf(name, {"Cd", "Cs", "Cr", "Ct", "Ce", "Cl"}))
-            return ZV_TYPEINFO_COLOR;
-        return isOneOf(name, {"uv", "uvw"}) ? ZV_TYPEINFO_TEXTURE : ZV_TYPEINFO_NONE;
-    case 4:
-        if (isOneOf(name, {"P", "Pw"}))
-            return ZV_TYPEINFO_HPOINT;
-        return isOneOf(name, {"rot", "orient"}) ? ZV_TYPEINFO_QUATERNION : ZV_TYPEINFO_NONE;
-    default:
-        return ZV_TYPEINFO_NONE;
+        case 2:
+            return name == "uv" ? ZV_TYPEINFO_TEXTURE : ZV_TYPEINFO_NONE;
+        case 3:
+            if (name == "P") {
+                return ZV_TYPEINFO_POINT;
+            }
+            if (name == "N") {
+                return ZV_TYPEINFO_NORMAL;
+            }
+            if (isOneOf(name, {"Cd", "Cs", "Cr", "Ct", "Ce", "Cl"})) {
+                return ZV_TYPEINFO_COLOR;
+            }
+            return isOneOf(name, {"uv", "uvw"}) ? ZV_TYPEINFO_TEXTURE : ZV_TYPEINFO_NONE;
+        case 4:
+            if (isOneOf(name, {"P", "Pw"})) {
+                return ZV_TYPEINFO_HPOINT;
+            }
+            return isOneOf(name, {"rot", "orient"}) ? ZV_TYPEINFO_QUATERNION : ZV_TYPEINFO_NONE;
+        default:
+            return ZV_TYPEINFO_NONE;
     }
 }
 

@@ -22,6 +22,6 @@ bool readGeometryJson(simdjson::dom::element geometry, Detail& detail, TrackedSt
 // The ZV_AttributeTypeInfo of an attribute by its whole name (compared
 // case-sensitively) and tuple size: point, hpoint, normal, color,
 // quaternion or texture for the usual names, else 0 (none).
-std::int32_t guessTypeInfo(std::string_view name, long long tupleSize);
+int32_t guessTypeInfo(std::string_view name, long long tupleSize);
 
 }  // namespace zv::geo

@@ -16,22 +16,25 @@ void appendDouble(TrackedString& out, double value, double integralBound, int pr
     }
     char buffer[40];
     std::to_chars_result result;
-    if (value == std::floor(value) && std::fabs(value) < integralBound)
+    if (value == std::floor(value) && std::fabs(value) < integralBound) {
         result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 0);
-    else
+    } else {
         result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+    }
     out.append(buffer, result.ptr);
 }
 
 }  // namespace
 
-void appendJsonNumber(TrackedString& out, double value) { appendDouble(out, value, 1e15, 17); }
+void appendJsonNumber(TrackedString& out, double value) {
+    appendDouble(out, value, 1e15, 17);
+}
 
 void appendJsonFloat(TrackedString& out, float value) {
     appendDouble(out, static_cast<double>(value), 1e7, 9);
 }
 
-void appendJsonInteger(TrackedString& out, std::int64_t value) {
+void appendJsonInteger(TrackedString& out, int64_t value) {
     char buffer[24];
     const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
@@ -43,18 +46,28 @@ void appendJsonString(TrackedString& out, const char* bytes, std::size_t count) 
     for (std::size_t i = 0; i < count; ++i) {
         const auto byte = static_cast<unsigned char>(bytes[i]);
         switch (byte) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        default:
-            if (byte < 0x20) {
-                const char escape[6] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
-                out.append(escape, sizeof escape);
-            } else {
-                out += static_cast<char>(byte);
-            }
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                if (byte < 0x20) {
+                    const char escape[6] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 15]};
+                    out.append(escape, sizeof escape);
+                } else {
+                    out += static_cast<char>(byte);
+                }
         }
     }
     out += '"';

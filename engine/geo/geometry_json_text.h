@@ -15,7 +15,7 @@ void appendJsonNumber(TrackedString& out, double value);
 // The same for a float widened to double, with the bound 1e7 and "%.9g".
 void appendJsonFloat(TrackedString& out, float value);
 // "%lld" of the value.
-void appendJsonInteger(TrackedString& out, std::int64_t value);
+void appendJsonInteger(TrackedString& out, int64_t value);
 // One quoted string: tab, line feed, carriage return, '"' and '\' as
 // two-character escapes, every other byte below 0x20 (NUL included) as
 // \u00xx, all other bytes unchanged.

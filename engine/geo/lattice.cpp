@@ -6,26 +6,24 @@
 
 namespace zv::geo {
 
-std::int32_t clampConnectivity(std::int64_t value)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, kConnectRows, kConnectRevTriangles));
+int32_t clampConnectivity(int64_t value) {
+    return static_cast<int32_t>(std::clamp<int64_t>(value, kConnectRows, kConnectRevTriangles));
 }
 
-std::int32_t cellVertexCorner(std::int32_t surftype, bool oddCell, std::int32_t k)
-{
-    static constexpr std::int32_t quads[4] = {0, 1, 3, 2};
-    static constexpr std::int32_t triangles[6] = {0, 1, 3, 0, 3, 2};
-    static constexpr std::int32_t reversed[6] = {0, 1, 2, 1, 3, 2};
-    if (surftype == kConnectQuads)
+int32_t cellVertexCorner(int32_t surftype, bool oddCell, int32_t k) {
+    static constexpr int32_t quads[4] = {0, 1, 3, 2};
+    static constexpr int32_t triangles[6] = {0, 1, 3, 0, 3, 2};
+    static constexpr int32_t reversed[6] = {0, 1, 2, 1, 3, 2};
+    if (surftype == kConnectQuads) {
         return quads[k];
+    }
     const bool reverse = surftype == kConnectRevTriangles || (surftype == kConnectAltTriangles && oddCell);
     return reverse ? reversed[k] : triangles[k];
 }
 
 namespace {
 
-void sinCos(float degrees, float& s, float& c)
-{
+void sinCos(float degrees, float& s, float& c) {
     const double radians = static_cast<double>(degrees) * std::numbers::pi / 180.0;
     s = static_cast<float>(std::sin(radians));
     c = static_cast<float>(std::cos(radians));
@@ -33,15 +31,13 @@ void sinCos(float degrees, float& s, float& c)
 
 }  // namespace
 
-LatticeRotation::LatticeRotation(const math::Vec3<float>& degrees)
-{
+LatticeRotation::LatticeRotation(const math::Vec3<float>& degrees) {
     sinCos(degrees.x, sx, cx);
     sinCos(degrees.y, sy, cy);
     sinCos(degrees.z, sz, cz);
 }
 
-math::Vec3<float> LatticeRotation::apply(const math::Vec3<float>& v) const
-{
+math::Vec3<float> LatticeRotation::apply(const math::Vec3<float>& v) const {
     const float y1 = v.y * cx - v.z * sx;
     const float z1 = v.y * sx + v.z * cx;
     const float x2 = v.x * cy + z1 * sy;

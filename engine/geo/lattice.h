@@ -11,7 +11,7 @@
 namespace zv::geo {
 
 // Values of the "surftype" menu. 0 to 2 make polylines, 3 to 6 faces.
-enum Connectivity : std::int32_t {
+enum Connectivity : int32_t {
     kConnectRows = 0,
     kConnectCols = 1,
     kConnectRowCol = 2,
@@ -24,21 +24,19 @@ enum Connectivity : std::int32_t {
 // The largest point or vertex count a lattice generator builds: far beyond
 // what memory holds, and low enough that no count or size derived from it
 // overflows 64 bits.
-inline constexpr std::int64_t kMaxLatticeElements = std::int64_t{1} << 48;
+inline constexpr int64_t kMaxLatticeElements = int64_t{1} << 48;
 
 // An integer parameter reading (already truncated and saturated to 64 bits)
 // saturated to the 32-bit range of the generators' counts.
-constexpr std::int32_t saturateToInt32(std::int64_t value)
-{
-    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(value);
+constexpr int32_t saturateToInt32(int64_t value) {
+    return value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : static_cast<int32_t>(value);
 }
 
 // A "surftype" reading limited to 0 .. 6.
-std::int32_t clampConnectivity(std::int64_t value);
+int32_t clampConnectivity(int64_t value);
 
-constexpr bool isLineConnectivity(std::int32_t surftype)
-{
-    return static_cast<std::uint32_t>(surftype) < 3u;
+constexpr bool isLineConnectivity(int32_t surftype) {
+    return static_cast<uint32_t>(surftype) < 3u;
 }
 
 // A cell between rows r, r + 1 and columns c, c + 1 has the corners
@@ -46,20 +44,17 @@ constexpr bool isLineConnectivity(std::int32_t surftype)
 // In a face mode it becomes one quadrilateral or two triangles, whose
 // vertices follow each other; for "alttriangles" the cut depends on whether
 // r + c is odd.
-constexpr std::int32_t cellVertexCount(std::int32_t surftype)
-{
+constexpr int32_t cellVertexCount(int32_t surftype) {
     return surftype == kConnectQuads ? 4 : 6;
 }
-constexpr std::int32_t cellPrimCount(std::int32_t surftype)
-{
+constexpr int32_t cellPrimCount(int32_t surftype) {
     return surftype == kConnectQuads ? 1 : 2;
 }
-constexpr std::int32_t cellPrimVertexCount(std::int32_t surftype)
-{
+constexpr int32_t cellPrimVertexCount(int32_t surftype) {
     return surftype == kConnectQuads ? 4 : 3;
 }
 // The corner (0 .. 3) used by vertex k (0 .. cellVertexCount - 1) of the cell.
-std::int32_t cellVertexCorner(std::int32_t surftype, bool oddCell, std::int32_t k);
+int32_t cellVertexCorner(int32_t surftype, bool oddCell, int32_t k);
 
 // The rotation of an "r" parameter: degrees about X, then Y, then Z
 // (R = Rz Ry Rx), sines and cosines taken in double and applied in float.

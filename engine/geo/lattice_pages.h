@@ -15,33 +15,32 @@ namespace zv::geo {
 // Element i of [0, count) of a one-component 64-bit table becomes valueOf(i).
 // valueOf is called from several threads, on consecutive elements per page.
 template <class ValueOf>
-void writeTable(PageAttribute<long long>& table, std::int64_t count, ValueOf&& valueOf)
-{
-    parallelForPages(count, [&](std::int64_t first, std::int64_t last) {
-        table.writePageRange(first, last, [&](std::int64_t b, std::int64_t e, long long* values) {
-            for (std::int64_t i = b; i < e; ++i)
+void writeTable(PageAttribute<long long>& table, int64_t count, ValueOf&& valueOf) {
+    parallelForPages(count, [&](int64_t first, int64_t last) {
+        table.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            for (int64_t i = b; i < e; ++i) {
                 values[i & kPageMask] = valueOf(i);
+            }
         });
     });
 }
 
 // Elements [first, last) of a one-component 64-bit table become value; whole
 // pages become constant pages.
-inline void fillTable(PageAttribute<long long>& table, std::int64_t first, std::int64_t last, long long value)
-{
-    if (first >= last)
+inline void fillTable(PageAttribute<long long>& table, int64_t first, int64_t last, long long value) {
+    if (first >= last) {
         return;
+    }
     table.fillRange(first, last, value);
     table.renewDataId();
 }
 
 // Point i of [0, count) gets positionOf(i) in a three-float store such as "P".
 template <class PositionOf>
-void writePositions(PageAttribute<float>& store, std::int64_t count, PositionOf&& positionOf)
-{
-    parallelForPages(count, [&](std::int64_t first, std::int64_t last) {
-        store.writePageRange(first, last, [&](std::int64_t b, std::int64_t e, float* values) {
-            for (std::int64_t i = b; i < e; ++i) {
+void writePositions(PageAttribute<float>& store, int64_t count, PositionOf&& positionOf) {
+    parallelForPages(count, [&](int64_t first, int64_t last) {
+        store.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+            for (int64_t i = b; i < e; ++i) {
                 const math::Vec3<float> p = positionOf(i);
                 float* out = values + (i & kPageMask) * 3;
                 out[0] = p.x;
@@ -53,6 +52,6 @@ void writePositions(PageAttribute<float>& store, std::int64_t count, PositionOf&
 }
 
 // Every point of [0, count) is moved by delta, in single precision.
-void translatePoints(PageAttribute<float>& store, std::int64_t count, const math::Vec3<float>& delta);
+void translatePoints(PageAttribute<float>& store, int64_t count, const math::Vec3<float>& delta);
 
 }  // namespace zv::geo

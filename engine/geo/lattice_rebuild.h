@@ -24,7 +24,7 @@ public:
     bool matches(const std::shared_ptr<Detail>& output) const;
 
 private:
-    using State = std::array<std::uint64_t, 13>;
+    using State = std::array<uint64_t, 13>;
     static State stateOf(const Detail& output);
 
     std::weak_ptr<Detail> container_;

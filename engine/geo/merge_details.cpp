@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/cook_error.h"
 #include "geo/merge_details_internal.h"
 #include "geo/normals.h"
-#include "nodes/cook_error.h"
 
 namespace zv {
 
@@ -14,20 +14,19 @@ using geo::AttributeOwner;
 using merge_detail::Append;
 using merge_detail::Sources;
 
-constexpr std::int64_t kElementLimit = 2147483647;
+constexpr int64_t kElementLimit = 2147483647;
 
-bool hasNormalAnywhere(const geo::Detail& detail)
-{
+bool hasNormalAnywhere(const geo::Detail& detail) {
     for (int o = 0; o < 4; ++o) {
-        if (detail.attributes(static_cast<AttributeOwner>(o)).find("N"))
+        if (detail.attributes(static_cast<AttributeOwner>(o)).find("N")) {
             return true;
+        }
     }
     return false;
 }
 
 // A point or vertex "N" that can hold a normal.
-geo::Attribute* normalTarget(geo::Detail& detail, AttributeOwner owner)
-{
+geo::Attribute* normalTarget(geo::Detail& detail, AttributeOwner owner) {
     geo::Attribute* n = detail.findAttribute(owner, "N");
     return n && n->storage != geo::Storage::String && n->tupleSize >= 3 ? n : nullptr;
 }
@@ -35,41 +34,44 @@ geo::Attribute* normalTarget(geo::Detail& detail, AttributeOwner owner)
 // Sources without any "N" get angle-weighted normals of their own geometry
 // in the target's point "N" or, failing that, vertex "N".
 void fillNormals(geo::Detail& target, const Sources& sources, bool firstHadNormal,
-                 const TrackedVector<std::int64_t>& pointOffsets, const TrackedVector<std::int64_t>& vertexOffsets)
-{
+                 const TrackedVector<int64_t>& pointOffsets, const TrackedVector<int64_t>& vertexOffsets) {
     AttributeOwner owner = AttributeOwner::Point;
     geo::Attribute* n = normalTarget(target, owner);
     if (!n) {
         owner = AttributeOwner::Vertex;
         n = normalTarget(target, owner);
     }
-    if (!n)
+    if (!n) {
         return;
-    const TrackedVector<std::int64_t>& offsets = owner == AttributeOwner::Point ? pointOffsets : vertexOffsets;
-    const std::int64_t total = target.attributes(owner).elementCount;
+    }
+    const TrackedVector<int64_t>& offsets = owner == AttributeOwner::Point ? pointOffsets : vertexOffsets;
+    const int64_t total = target.attributes(owner).elementCount;
     NormalScratch scratch;
     TrackedVector<float> normals;
     for (int k = 0; k < sources.count; ++k) {
         const geo::Detail& source = *sources.list[k];
-        if (k == 0 ? firstHadNormal : hasNormalAnywhere(source))
+        if (k == 0 ? firstHadNormal : hasNormalAnywhere(source)) {
             continue;
-        if (owner == AttributeOwner::Point)
+        }
+        if (owner == AttributeOwner::Point) {
             computePointNormals(source, kWeightAngle, normals, scratch);
-        else
+        } else {
             computeVertexNormals(source, kWeightAngle, 60.0, normals, scratch);
-        const std::int64_t offset = offsets[static_cast<std::size_t>(k)];
-        const std::int64_t end = k + 1 < sources.count ? offsets[static_cast<std::size_t>(k) + 1] : total;
-        const std::int64_t count = std::min(static_cast<std::int64_t>(normals.size() / 3), end - offset);
-        for (std::int64_t j = 0; j < count; ++j)
-            for (int c = 0; c < 3; ++c)
+        }
+        const int64_t offset = offsets[static_cast<std::size_t>(k)];
+        const int64_t end = k + 1 < sources.count ? offsets[static_cast<std::size_t>(k) + 1] : total;
+        const int64_t count = std::min(static_cast<int64_t>(normals.size() / 3), end - offset);
+        for (int64_t j = 0; j < count; ++j) {
+            for (int c = 0; c < 3; ++c) {
                 n->setFromDouble(offset + j, c, normals[static_cast<std::size_t>(3 * j + c)]);
+            }
+        }
     }
 }
 
 }  // namespace
 
-void mergeDetails(geo::Detail& target, const geo::Detail* const* sources, int count)
-{
+void mergeDetails(geo::Detail& target, const geo::Detail* const* sources, int count) {
     if (count <= 0) {
         target = geo::Detail(target.strings());
         return;
@@ -79,12 +81,13 @@ void mergeDetails(geo::Detail& target, const geo::Detail* const* sources, int co
     Sources all{sources, count, {}};
     TrackedString name;
     for (const TrackedPtr<geo::Attribute>& a : target.attributes(AttributeOwner::Detail).live) {
-        if (merge_detail::nameOf(target, a->nameId, name))
+        if (merge_detail::nameOf(target, a->nameId, name)) {
             all.firstDetailNames.push_back(name);
+        }
     }
     const bool firstHadNormal = hasNormalAnywhere(target);
-    TrackedVector<std::int64_t> pointOffsets(static_cast<std::size_t>(count), 0);
-    TrackedVector<std::int64_t> vertexOffsets(static_cast<std::size_t>(count), 0);
+    TrackedVector<int64_t> pointOffsets(static_cast<std::size_t>(count), 0);
+    TrackedVector<int64_t> vertexOffsets(static_cast<std::size_t>(count), 0);
 
     for (int i = 1; i < count; ++i) {
         const geo::Detail& source = *sources[i];
@@ -92,11 +95,14 @@ void mergeDetails(geo::Detail& target, const geo::Detail* const* sources, int co
                       {target.pointCount(), target.vertexCount(), target.primitiveCount(), 0},
                       {},
                       {source.pointCount(), source.vertexCount(), source.primitiveCount(), 1}};
-        for (int o = 0; o < 3; ++o)
+        for (int o = 0; o < 3; ++o) {
             append.totals[o] = append.offsets[o] + append.counts[o];
+        }
         append.totals[3] = 1;
-        if (append.totals[0] > kElementLimit || append.totals[1] > kElementLimit || append.totals[2] > kElementLimit)
+        if (append.totals[0] > kElementLimit || append.totals[1] > kElementLimit ||
+            append.totals[2] > kElementLimit) {
             throw CookError{"Too many elements."};
+        }
         pointOffsets[static_cast<std::size_t>(i)] = append.offsets[0];
         vertexOffsets[static_cast<std::size_t>(i)] = append.offsets[1];
 

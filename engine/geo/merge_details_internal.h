@@ -16,9 +16,9 @@ namespace zv::merge_detail {
 // Where the elements of one appended source go in the target.
 struct Append {
     const geo::Detail* source;
-    std::int64_t offsets[4];
-    std::int64_t totals[4];
-    std::int64_t counts[4];
+    int64_t offsets[4];
+    int64_t totals[4];
+    int64_t counts[4];
 };
 
 // The merge's sources, with the names of the detail attributes that the
@@ -35,17 +35,17 @@ enum class MapKind { VertexToPoint, PointToFirstVertex, Append };
 struct IndexMap {
     MapKind kind;
     const geo::Detail* target = nullptr;
-    const TrackedVector<std::int32_t>* firstVertex = nullptr;
-    std::int64_t offset = 0;
+    const TrackedVector<int32_t>* firstVertex = nullptr;
+    int64_t offset = 0;
 };
 
 // The name of an item id in the target's strings table; false when the
 // table does not know it.
-bool nameOf(const geo::Detail& target, std::int32_t nameId, TrackedString& name);
+bool nameOf(const geo::Detail& target, int32_t nameId, TrackedString& name);
 
 // The attribute's default tuple resized to n values, missing ones taking
 // the last default (0 when there is none).
-void paddedDefaults(const geo::Attribute& attribute, std::int64_t n, TrackedVector<double>& out);
+void paddedDefaults(const geo::Attribute& attribute, int64_t n, TrackedVector<double>& out);
 
 // Adds to target's string references every id that source holds and target
 // does not, one table reference each.
@@ -55,20 +55,20 @@ void mergeStringIds(geo::Attribute& target, const geo::Attribute& source);
 // the target's size, from source through map: components below the smaller
 // tuple size from the source, the rest (and unmapped elements) from
 // defaults. Runs page-parallel over total elements.
-void copyValues(geo::Attribute& target, const geo::Attribute& source, std::int64_t begin, std::int64_t length,
-                std::int64_t total, const TrackedVector<double>& defaults, const IndexMap& map);
+void copyValues(geo::Attribute& target, const geo::Attribute& source, int64_t begin, int64_t length,
+                int64_t total, const TrackedVector<double>& defaults, const IndexMap& map);
 
 // Runs body(first, last) for the part of [begin, begin + length) in each
 // block of pages that parallelForPages hands out for total elements.
 template <class Body>
-void forRange(std::int64_t begin, std::int64_t length, std::int64_t total, Body&& body)
-{
-    const std::int64_t end = begin + length;
-    geo::parallelForPages(total, [&](std::int64_t first, std::int64_t last) {
-        const std::int64_t lo = std::max(begin, first);
-        const std::int64_t hi = std::min(end, last);
-        if (lo < hi)
+void forRange(int64_t begin, int64_t length, int64_t total, Body&& body) {
+    const int64_t end = begin + length;
+    geo::parallelForPages(total, [&](int64_t first, int64_t last) {
+        const int64_t lo = std::max(begin, first);
+        const int64_t hi = std::min(end, last);
+        if (lo < hi) {
             body(lo, hi);
+        }
     });
 }
 

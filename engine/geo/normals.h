@@ -21,10 +21,10 @@ struct Topology;
 
 // How corners are weighted when normals are summed.
 enum NormalWeighting : int {
-    kWeightUniform = 0,      // the face normal
-    kWeightAngle = 1,        // corner angle times the corner's own normal
-    kWeightArea = 2,         // polygon area times the face normal
-    kWeightAngleFace = 3,    // corner angle times the face normal
+    kWeightUniform = 0,    // the face normal
+    kWeightAngle = 1,      // corner angle times the corner's own normal
+    kWeightArea = 2,       // polygon area times the face normal
+    kWeightAngleFace = 3,  // corner angle times the face normal
 };
 
 // Reusable adjacency buffers of the normal computations. One scratch serves
@@ -57,8 +57,8 @@ void computePointNormals(const geo::Detail& geometry, int weighting, TrackedVect
 // point share a normal while their normals stay within the cusp angle
 // (degrees, limited to 0 .. 180); with hard edges, only corners joined by an
 // edge outside the group share one. Fails as computePointNormals does.
-void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle, TrackedVector<float>& out,
-                          NormalScratch& scratch);
+void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
+                          TrackedVector<float>& out, NormalScratch& scratch);
 void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
                           const geo::EdgeGroup* hardEdges, TrackedVector<float>& out, NormalScratch& scratch);
 

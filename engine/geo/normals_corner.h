@@ -12,8 +12,8 @@ namespace zv::normals {
 
 // A corner at point P with its neighbours in the polygon's vertex order.
 struct CornerFrame {
-    std::int64_t prevPoint = 0;
-    std::int64_t nextPoint = 0;
+    int64_t prevPoint = 0;
+    int64_t nextPoint = 0;
     // Radians between the edges towards the neighbours; 0 for a corner whose
     // edges both vanish.
     double angle = 0.0;

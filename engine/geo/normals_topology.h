@@ -20,35 +20,35 @@ namespace zv::normals {
 
 // One corner of a contributing polygon.
 struct PointCorner {
-    std::int32_t vertex;
-    std::int32_t prim;
+    int32_t vertex;
+    int32_t prim;
 };
 
 // The scratch of one task of vertexNormals, reused for every point it handles.
 struct VertexChunk {
     TrackedVector<PointCorner> incident;
-    TrackedVector<std::pair<std::int64_t, std::int64_t>> edges;
-    TrackedVector<std::pair<std::int64_t, std::int64_t>> pairs;
-    TrackedVector<std::int64_t> groupOf;
-    TrackedVector<TrackedVector<std::int64_t>> members;
+    TrackedVector<std::pair<int64_t, int64_t>> edges;
+    TrackedVector<std::pair<int64_t, int64_t>> pairs;
+    TrackedVector<int64_t> groupOf;
+    TrackedVector<TrackedVector<int64_t>> members;
     TrackedVector<math::Vec3<double>> sums;
     TrackedVector<math::Vec3<double>> cornerNormals;
 };
 
 struct Topology {
     const geo::Detail* detail = nullptr;
-    std::int64_t pointCount = 0;
+    int64_t pointCount = 0;
     TrackedVector<float> positions;
     TrackedVector<math::Vec3<double>> primNormals;
     TrackedVector<double> doubleAreas;
     // The corners of point p are corners[pointStart[p] .. pointStart[p + 1]),
     // in ascending primitive order, then vertex order.
-    TrackedVector<std::int32_t> pointStart;
+    TrackedVector<int32_t> pointStart;
     TrackedVector<PointCorner> corners;
-    TrackedVector<std::int32_t> fillCursor;
+    TrackedVector<int32_t> fillCursor;
     TrackedVector<math::Vec3<float>> normals;
     TrackedVector<math::Vec3<float>> fallbackNormals;
-    TrackedVector<std::uint8_t> primMask;
+    TrackedVector<uint8_t> primMask;
     TrackedVector<VertexChunk> chunks;
 };
 
@@ -59,18 +59,18 @@ void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas);
 
 // The unit normal of one point of the last build, (0, 0, 0) where none
 // exists: its corners' contributions summed in corner order.
-math::Vec3<double> pointNormal(const Topology& topo, int weighting, std::int64_t point);
+math::Vec3<double> pointNormal(const Topology& topo, int weighting, int64_t point);
 
 // Hands every point's normal to write(point, normal), in parallel, once per
 // point.
 template <class Write>
-void pointNormals(const Topology& topo, int weighting, Write&& write)
-{
+void pointNormals(const Topology& topo, int weighting, Write&& write) {
     tbb::parallel_for(
-        tbb::blocked_range<std::int64_t>(0, topo.pointCount, 1),
-        [&](const tbb::blocked_range<std::int64_t>& r) {
-            for (std::int64_t p = r.begin(); p < r.end(); ++p)
+        tbb::blocked_range<int64_t>(0, topo.pointCount, 1),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t p = r.begin(); p < r.end(); ++p) {
                 write(p, pointNormal(topo, weighting, p));
+            }
         },
         tbb::auto_partitioner());
 }
@@ -80,8 +80,8 @@ void pointNormals(const Topology& topo, int weighting, TrackedVector<math::Vec3<
 
 // out becomes vertexCount zero vectors; then every corner whose primitive
 // passes the mask (null: all) gets the normal of its smoothing group.
-void vertexNormals(const Topology& topo, std::int64_t vertexCount, int weighting, double cuspAngle,
-                   const TrackedVector<std::uint8_t>* primMask, TrackedVector<math::Vec3<float>>& out,
+void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
+                   const TrackedVector<uint8_t>* primMask, TrackedVector<math::Vec3<float>>& out,
                    TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges);
 
 }  // namespace zv::normals

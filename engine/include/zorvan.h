@@ -28,9 +28,9 @@ typedef enum ZV_Result {
 /* Options of a cook request; zeroed reserved fields are carried and read by nothing. */
 typedef struct ZV_CookOptions {
     uint8_t reserved0[16];
-    uint8_t refineCurves;  /* 1: part views convert curves to polylines */
-    float refineDensity;   /* sampling density of that conversion, default 8 */
-    int32_t maxFaceSize;   /* largest face of the part views; below 3 means no limit; default 3 */
+    uint8_t refineCurves; /* 1: part views convert curves to polylines */
+    float refineDensity;  /* sampling density of that conversion, default 8 */
+    int32_t maxFaceSize;  /* largest face of the part views; below 3 means no limit; default 3 */
     uint8_t reserved1;
     uint8_t reserved2;
     uint16_t reserved3;
@@ -107,10 +107,7 @@ typedef struct ZV_NodeInfo {
     int32_t reserved1;
 } ZV_NodeInfo;
 
-typedef enum ZV_PartType {
-    ZV_PARTTYPE_MESH = 0,
-    ZV_PARTTYPE_CURVE = 1
-} ZV_PartType;
+typedef enum ZV_PartType { ZV_PARTTYPE_MESH = 0, ZV_PARTTYPE_CURVE = 1 } ZV_PartType;
 
 typedef enum ZV_CurveType {
     ZV_CURVETYPE_LINEAR = 0,
@@ -289,18 +286,18 @@ typedef struct ZV_SpareParmTemplate {
     ZV_ParmType type;
     const char* name;
     const char* label;
-    int32_t size;          /* components of numbers and strings, 1..4; 0 counts as 1 */
-    double defaults[4];    /* numbers; a toggle or menu takes defaults[0] */
+    int32_t size;       /* components of numbers and strings, 1..4; 0 counts as 1 */
+    double defaults[4]; /* numbers; a toggle or menu takes defaults[0] */
     const char* stringDefault0;
     const char* stringDefault1;
     const char* stringDefault2;
     const char* stringDefault3;
-    uint8_t hasRange;      /* 1: min and max apply to int and float parameters */
+    uint8_t hasRange; /* 1: min and max apply to int and float parameters */
     double min;
     double max;
-    uint8_t minIsStrict;   /* bit 0: values are clamped to min */
-    uint8_t maxIsStrict;   /* bit 0: values are clamped to max */
-    int32_t menuItemCount; /* above 0 makes an int parameter a menu */
+    uint8_t minIsStrict;           /* bit 0: values are clamped to min */
+    uint8_t maxIsStrict;           /* bit 0: values are clamped to max */
+    int32_t menuItemCount;         /* above 0 makes an int parameter a menu */
     const char* const* menuItems;  /* item tokens */
     const char* const* menuLabels; /* item labels, or null; a null entry shows the token */
     ZV_PrmScriptType folderType;   /* kind of a folder (GROUP...) or of a ramp (RAMP_...) */
@@ -341,8 +338,8 @@ ZV_API ZV_Result zvWaitCook(uint32_t session, ZV_NodeId node, int64_t timeoutMs)
 
 /* Status and console. */
 ZV_API ZV_Result zvGetStatus(uint32_t session, ZV_StatusType type, int32_t* value);
-ZV_API ZV_Result zvGetStatusStringBufLength(uint32_t session, ZV_StatusType type, ZV_StatusVerbosity verbosity,
-                                            int32_t* length);
+ZV_API ZV_Result zvGetStatusStringBufLength(uint32_t session, ZV_StatusType type,
+                                            ZV_StatusVerbosity verbosity, int32_t* length);
 ZV_API ZV_Result zvGetStatusString(uint32_t session, ZV_StatusType type, char* buffer, int32_t bufferSize);
 ZV_API ZV_Result zvComposeNodeCookResult(uint32_t session, ZV_NodeId node, ZV_StatusVerbosity verbosity,
                                          int32_t* length);
@@ -350,7 +347,8 @@ ZV_API ZV_Result zvGetComposedNodeCookResult(uint32_t session, char* buffer, int
 ZV_API ZV_Result zvGetConsoleMessageCount(uint32_t session, int32_t afterId, int32_t* count);
 ZV_API ZV_Result zvGetConsoleMessages(uint32_t session, int32_t afterId, ZV_ConsoleMessage* messages,
                                       int32_t start, int32_t count);
-ZV_API ZV_Result zvGetConsoleMessageText(uint32_t session, int32_t messageId, char* buffer, int32_t bufferSize);
+ZV_API ZV_Result zvGetConsoleMessageText(uint32_t session, int32_t messageId, char* buffer,
+                                         int32_t bufferSize);
 ZV_API ZV_Result zvClearConsole(uint32_t session);
 
 /* String handles. */
@@ -363,9 +361,10 @@ ZV_API ZV_Result zvGetNodeInputName(uint32_t session, ZV_NodeId node, int32_t in
 ZV_API ZV_Result zvGetNodeOutputName(uint32_t session, ZV_NodeId node, int32_t output, int32_t* handle);
 ZV_API ZV_Result zvGetNodeInfo(uint32_t session, ZV_NodeId node, ZV_NodeInfo* info);
 ZV_API ZV_Result zvIsNodeValid(uint32_t session, ZV_NodeId node, int32_t uniqueId, uint8_t* valid);
-ZV_API ZV_Result zvComposeChildNodeList(uint32_t session, ZV_NodeId parent, int32_t typeMask, int32_t flagMask,
-                                        uint8_t recursive, int32_t* count);
-ZV_API ZV_Result zvGetComposedChildNodeList(uint32_t session, ZV_NodeId parent, ZV_NodeId* ids, int32_t count);
+ZV_API ZV_Result zvComposeChildNodeList(uint32_t session, ZV_NodeId parent, int32_t typeMask,
+                                        int32_t flagMask, uint8_t recursive, int32_t* count);
+ZV_API ZV_Result zvGetComposedChildNodeList(uint32_t session, ZV_NodeId parent, ZV_NodeId* ids,
+                                            int32_t count);
 
 /* Graph documents. */
 ZV_API ZV_Result zvSaveGraph(uint32_t session, const char* path);
@@ -385,8 +384,8 @@ ZV_API ZV_Result zvGetAttributeFloatData(uint32_t session, ZV_NodeId node, int32
                                          ZV_AttributeInfo* info, int32_t stride, float* data, int32_t start,
                                          int32_t length);
 ZV_API ZV_Result zvGetAttributeFloat64Data(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
-                                           ZV_AttributeInfo* info, int32_t stride, double* data, int32_t start,
-                                           int32_t length);
+                                           ZV_AttributeInfo* info, int32_t stride, double* data,
+                                           int32_t start, int32_t length);
 ZV_API ZV_Result zvGetAttributeIntData(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
                                        ZV_AttributeInfo* info, int32_t stride, int32_t* data, int32_t start,
                                        int32_t length);
@@ -420,9 +419,10 @@ ZV_API ZV_Result zvGetEdgeCountOfEdgeGroup(uint32_t session, ZV_NodeId node, int
                                            int32_t* count);
 
 /* Object transforms; matrices are 16 floats acting on row vectors. */
-ZV_API ZV_Result zvGetObjectTransform(uint32_t session, ZV_NodeId node, ZV_NodeId relativeTo, int32_t transformOrder,
-                                      ZV_Transform* transform);
-ZV_API ZV_Result zvConvertTransformQuatToMatrix(uint32_t session, const ZV_Transform* transform, float* matrix);
+ZV_API ZV_Result zvGetObjectTransform(uint32_t session, ZV_NodeId node, ZV_NodeId relativeTo,
+                                      int32_t transformOrder, ZV_Transform* transform);
+ZV_API ZV_Result zvConvertTransformQuatToMatrix(uint32_t session, const ZV_Transform* transform,
+                                                float* matrix);
 ZV_API ZV_Result zvConvertMatrixToQuat(uint32_t session, const float* matrix, int32_t transformOrder,
                                        ZV_Transform* transform);
 

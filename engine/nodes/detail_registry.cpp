@@ -7,9 +7,13 @@ namespace zv::geo {
 std::shared_ptr<Detail> acquireDetail(const SopNode* node, StringsTable* strings) {
     DetailCache& cache = detailCache();
     std::lock_guard lock(cache.mutex);
-    if (!cache.map) cache.map = makeTracked<DetailCache::Map>();
+    if (!cache.map) {
+        cache.map = makeTracked<DetailCache::Map>();
+    }
     std::weak_ptr<Detail>& entry = (*cache.map)[node];
-    if (std::shared_ptr<Detail> live = entry.lock()) return live;
+    if (std::shared_ptr<Detail> live = entry.lock()) {
+        return live;
+    }
     std::shared_ptr<Detail> fresh = std::allocate_shared<Detail>(TrackingAllocator<Detail>(), strings);
     entry = fresh;
     return fresh;
@@ -18,7 +22,9 @@ std::shared_ptr<Detail> acquireDetail(const SopNode* node, StringsTable* strings
 void removeDetail(const SopNode* node) {
     DetailCache& cache = detailCache();
     std::lock_guard lock(cache.mutex);
-    if (cache.map) cache.map->erase(node);
+    if (cache.map) {
+        cache.map->erase(node);
+    }
 }
 
 }  // namespace zv::geo

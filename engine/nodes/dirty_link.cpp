@@ -13,7 +13,9 @@ void dirtyDownstream(DirtyLink& start) {
     while (!stack.empty()) {
         DirtyLink* link = stack.back();
         stack.pop_back();
-        if (!visited.insert(link).second) continue;
+        if (!visited.insert(link).second) {
+            continue;
+        }
         link->dirty.store(true, std::memory_order_relaxed);
         link->version.fetch_add(1, std::memory_order_relaxed);
         stack.insert(stack.end(), link->downstream.begin(), link->downstream.end());
@@ -26,7 +28,9 @@ void linkDirtyLinks(DirtyLink& source, DirtyLink& dependent) {
 }
 
 void unlinkDirtyLinks(DirtyLink& dependent, DirtyLink* source) {
-    if (!source) return;
+    if (!source) {
+        return;
+    }
     std::erase(dependent.upstream, source);
     std::erase(source->downstream, &dependent);
 }

@@ -1,6 +1,6 @@
 #include "nodes/internal_source.h"
 
-#include "nodes/cook_error.h"
+#include "core/cook_error.h"
 
 namespace zv {
 

@@ -6,11 +6,15 @@
 namespace zv {
 
 KeepPositionEdit::KeepPositionEdit(NodeBase* node) : node_(dynamic_cast<ObjectNode*>(node)) {
-    if (node_) worldBefore_ = objectWorldTransform(node_);
+    if (node_) {
+        worldBefore_ = objectWorldTransform(node_);
+    }
 }
 
 void KeepPositionEdit::finish() {
-    if (node_ && node_->switchOn("keeppos")) keepWorldTransform(node_, worldBefore_);
+    if (node_ && node_->switchOn("keeppos")) {
+        keepWorldTransform(node_, worldBefore_);
+    }
 }
 
 }  // namespace zv

@@ -6,7 +6,9 @@
 namespace zv {
 
 void keepWorldTransform(ObjectNode* node, const math::Mat4& world) {
-    if (!node) return;
+    if (!node) {
+        return;
+    }
     const NodeBase* parent = node->inputCount() > 0 ? node->inputs()[0].source : nullptr;
     const math::Mat4 local = world * math::inverted(objectWorldTransform(parent));
 
@@ -15,7 +17,9 @@ void keepWorldTransform(ObjectNode* node, const math::Mat4& world) {
     node->applyXformParms(parms);
 
     math::Mat4 rest = math::inverted(node->parmTransform()) * local;
-    if (rest.isIdentity(1e-5)) rest = math::Mat4();
+    if (rest.isIdentity(1e-5)) {
+        rest = math::Mat4();
+    }
     node->setPreTransform(rest);
 }
 

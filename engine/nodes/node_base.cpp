@@ -41,7 +41,9 @@ void NodeBase::setOutputLabels(const char* const* labels, int32_t count) {
 
 bool NodeBase::fedByOtherSlot(const NodeBase* source, int32_t except) const {
     for (int32_t i = 0; i < inputCount(); ++i) {
-        if (i != except && inputs_[i].source == source) return true;
+        if (i != except && inputs_[i].source == source) {
+            return true;
+        }
     }
     return false;
 }
@@ -51,53 +53,77 @@ void NodeBase::clearSlot(int32_t input) {
     inputs_[input] = InputSlot{};
     auto& sourceReaders = source->readers_;
     auto it = std::find(sourceReaders.begin(), sourceReaders.end(), this);
-    if (it != sourceReaders.end()) sourceReaders.erase(it);
+    if (it != sourceReaders.end()) {
+        sourceReaders.erase(it);
+    }
 }
 
 bool NodeBase::connect(int input, NodeBase* source, int output) {
-    if (input < 0 || !source || source == this || output < 0) return false;
-    if (input >= inputCount() || output >= source->outputCount()) return false;
+    if (input < 0 || !source || source == this || output < 0) {
+        return false;
+    }
+    if (input >= inputCount() || output >= source->outputCount()) {
+        return false;
+    }
     if (inputs_[input].source) {
-        if (inputs_[input].source == source && inputs_[input].output == output) return true;
+        if (inputs_[input].source == source && inputs_[input].output == output) {
+            return true;
+        }
         disconnect(input);
     }
     const bool alreadyFeeds = fedByOtherSlot(source, input);
     source->readers_.push_back(this);
     inputs_[input] = InputSlot{source, output};
-    if (!alreadyFeeds) linkDirtyLinks(source->dirtyLink_, dirtyLink_);
+    if (!alreadyFeeds) {
+        linkDirtyLinks(source->dirtyLink_, dirtyLink_);
+    }
     dirtyDownstream(dirtyLink_);
     inputConnectChanged(input, source, true);
     return true;
 }
 
 bool NodeBase::disconnect(int input) {
-    if (input < 0 || input >= inputCount() || !inputs_[input].source) return false;
+    if (input < 0 || input >= inputCount() || !inputs_[input].source) {
+        return false;
+    }
     NodeBase* source = inputs_[input].source;
     clearSlot(input);
-    if (!fedByOtherSlot(source, -1)) unlinkDirtyLinks(dirtyLink_, &source->dirtyLink_);
+    if (!fedByOtherSlot(source, -1)) {
+        unlinkDirtyLinks(dirtyLink_, &source->dirtyLink_);
+    }
     dirtyDownstream(dirtyLink_);
     inputConnectChanged(input, source, false);
     return true;
 }
 
 bool NodeBase::disconnect(NodeBase* source) {
-    if (!source || inputs_.empty()) return false;
+    if (!source || inputs_.empty()) {
+        return false;
+    }
     bool any = false;
     for (int32_t i = 0; i < inputCount(); ++i) {
-        if (inputs_[i].source != source) continue;
+        if (inputs_[i].source != source) {
+            continue;
+        }
         clearSlot(i);
         unlinkDirtyLinks(dirtyLink_, &source->dirtyLink_);
         inputConnectChanged(i, source, false);
         any = true;
     }
-    if (any) dirtyDownstream(dirtyLink_);
+    if (any) {
+        dirtyDownstream(dirtyLink_);
+    }
     return any;
 }
 
 void NodeBase::disconnectAll() {
-    for (int32_t i = inputCount() - 1; i >= 0; --i) disconnect(i);
+    for (int32_t i = inputCount() - 1; i >= 0; --i) {
+        disconnect(i);
+    }
     // Each call removes every entry of that reader.
-    while (!readers_.empty()) readers_.back()->disconnect(this);
+    while (!readers_.empty()) {
+        readers_.back()->disconnect(this);
+    }
 }
 
 bool NodeBase::isLinkedFrom(const NodeBase* node) const {
@@ -106,22 +132,30 @@ bool NodeBase::isLinkedFrom(const NodeBase* node) const {
 }
 
 bool NodeBase::isUpstreamNode(const NodeBase* node) const {
-    if (!node || inputs_.empty()) return false;
+    if (!node || inputs_.empty()) {
+        return false;
+    }
     std::unordered_set<const NodeBase*, std::hash<const NodeBase*>, std::equal_to<const NodeBase*>,
                        TrackingAllocator<const NodeBase*>>
         visited;
     TrackedVector<const NodeBase*> stack;
     auto pushSources = [&stack](const NodeBase* n) {
         for (const InputSlot& slot : n->inputs_) {
-            if (slot.source) stack.push_back(slot.source);
+            if (slot.source) {
+                stack.push_back(slot.source);
+            }
         }
     };
     pushSources(this);
     while (!stack.empty()) {
         const NodeBase* n = stack.back();
         stack.pop_back();
-        if (n == node) return true;
-        if (visited.insert(n).second) pushSources(n);
+        if (n == node) {
+            return true;
+        }
+        if (visited.insert(n).second) {
+            pushSources(n);
+        }
     }
     return false;
 }
@@ -136,10 +170,14 @@ void NodeBase::clearMessages() {
     messages_.clear();
 }
 
-void NodeBase::onParmAdded(params::Parm& parm) { linkDirtyLinks(parm.dirtyLink, dirtyLink_); }
+void NodeBase::onParmAdded(params::Parm& parm) {
+    linkDirtyLinks(parm.dirtyLink, dirtyLink_);
+}
 
 void NodeBase::onParmRemoved(params::Parm& parm) {
-    if (parmErasedHook_) parmErasedHook_(parm);
+    if (parmErasedHook_) {
+        parmErasedHook_(parm);
+    }
     unlinkDirtyLinks(dirtyLink_, &parm.dirtyLink);
 }
 
@@ -151,13 +189,17 @@ void addNodeMessage(NodeBase& node, int kind, std::string_view text) {
     const auto kind8 = static_cast<uint8_t>(kind);
     std::lock_guard lock(node.messageMutex_);
     for (const NodeMessage& message : node.messages_) {
-        if (message.kind == kind8 && message.text == text) return;
+        if (message.kind == kind8 && message.text == text) {
+            return;
+        }
     }
     node.messages_.push_back(NodeMessage{kind8, TrackedString(text)});
 }
 
 TrackedString nodeLabel(const char* const* table, int32_t count, int n, const char* prefix) {
-    if (table && n >= 0 && n < count && table[n] && table[n][0] != '\0') return TrackedString(table[n]);
+    if (table && n >= 0 && n < count && table[n] && table[n][0] != '\0') {
+        return TrackedString(table[n]);
+    }
     // Widened so that the last int index does not overflow.
     return TrackedString(prefix) + toString(static_cast<int64_t>(n) + 1);
 }

@@ -1,6 +1,6 @@
 #include "nodes/node_cook.h"
 
-#include "nodes/cook_error.h"
+#include "core/cook_error.h"
 #include "nodes/sop_node.h"
 
 namespace zv {
@@ -8,10 +8,11 @@ namespace zv {
 void runCook(NodeBase& node) {
     try {
         auto* sop = dynamic_cast<SopNode*>(&node);
-        if (sop && sop->useSetGeometry())
+        if (sop && sop->useSetGeometry()) {
             sop->cookFromSetGeometry();
-        else
+        } else {
             node.cook();
+        }
     } catch (const CookError& error) {
         addNodeMessage(node, kMessageError, error.message ? error.message : "Cook error");
         throw;

@@ -17,12 +17,16 @@ const char* const kInputLabels[] = {"parent"};
 
 int32_t readOrder(const NodeBase& node, const char* name) {
     const params::Parm* parm = node.findParm(name);
-    if (!parm || !params::isIntegerValued(parm->type) || parm->size < 1) return 0;
+    if (!parm || !params::isIntegerValued(parm->type) || parm->size < 1) {
+        return 0;
+    }
     return params::toInt32(parm->evalNumeric(0));
 }
 
 double readFloat(const params::Parm* parm, int32_t i) {
-    if (!parm || parm->type != params::kTypeFloat || parm->size <= i) return 0.0;
+    if (!parm || parm->type != params::kTypeFloat || parm->size <= i) {
+        return 0.0;
+    }
     return math::nearestFloat(parm->evalNumeric(i));
 }
 
@@ -33,10 +37,14 @@ math::Vec3<double> readVector(const NodeBase& node, const char* name) {
 
 void writeFloats(NodeBase& node, const char* name, const double* values, int32_t count) {
     params::Parm* parm = node.findParm(name);
-    if (!parm || parm->type != params::kTypeFloat) return;
+    if (!parm || parm->type != params::kTypeFloat) {
+        return;
+    }
     for (int32_t i = 0; i < count && i < parm->size; ++i) {
         const auto slot = static_cast<size_t>(i);
-        if (slot < parm->channelSlots.size() && parm->channelSlots[slot]) continue;
+        if (slot < parm->channelSlots.size() && parm->channelSlots[slot]) {
+            continue;
+        }
         parm->setNumeric(i, math::nearestFloat(values[i]));
     }
 }
@@ -46,16 +54,15 @@ void writeVector(NodeBase& node, const char* name, const math::Vec3<double>& v) 
     writeFloats(node, name, values, 3);
 }
 
-void addVectorParm(params::ParmsList& list, const char* name, const char* label, double value,
-                   double max, bool invisible) {
+void addVectorParm(params::ParmsList& list, const char* name, const char* label, double value, double max,
+                   bool invisible) {
     const double defaults[] = {value, value, value};
     params::ParmHandle handle = params::addFloatParm(list, name, label, defaults, 3);
     handle.setRange(0.0, max, 0, 0);
     handle.tmpl->invisible = invisible;
 }
 
-void declareTransformFolder(params::ParmsList& list, const char* folderName,
-                            ObjectNode::TransformTab tab) {
+void declareTransformFolder(params::ParmsList& list, const char* folderName, ObjectNode::TransformTab tab) {
     static const MenuItem kTransformOrders[] = {
         {0, "srt", "Scale Rot Trans"}, {1, "str", "Scale Trans Rot"}, {2, "rst", "Rot Scale Trans"},
         {3, "rts", "Rot Trans Scale"}, {4, "tsr", "Trans Scale Rot"}, {5, "trs", "Trans Rot Scale"},
@@ -65,8 +72,8 @@ void declareTransformFolder(params::ParmsList& list, const char* folderName,
         {3, "yzx", "Ry Rz Rx"}, {4, "zxy", "Rz Rx Ry"}, {5, "zyx", "Rz Ry Rx"},
     };
     static const MenuItem kPreTransformActions[] = {
-        {0, "clean", "Clean Transform"},        {1, "cleantrans", "Clean Translates"},
-        {2, "cleanrot", "Clean Rotates"},       {3, "cleanscales", "Clean Scales"},
+        {0, "clean", "Clean Transform"},         {1, "cleantrans", "Clean Translates"},
+        {2, "cleanrot", "Clean Rotates"},        {3, "cleanscales", "Clean Scales"},
         {4, "extract", "Extract Pre-transform"}, {5, "reset", "Reset Pre-transform"},
     };
     const bool light = tab == ObjectNode::TransformTab::Light;
@@ -79,7 +86,9 @@ void declareTransformFolder(params::ParmsList& list, const char* folderName,
     addVectorParm(list, "r", "Rotate", 0.0, 360.0, false);
     addVectorParm(list, "s", "Scale", 1.0, 10.0, scaleHidden);
     addVectorParm(list, "p", light ? "Pivot" : "Pivot Translate", 0.0, 10.0, light);
-    if (!light) addVectorParm(list, "pr", "Pivot Rotate", 0.0, 10.0, false);
+    if (!light) {
+        addVectorParm(list, "pr", "Pivot Rotate", 0.0, 10.0, false);
+    }
     const double unit = 1.0;
     params::ParmHandle uniform = params::addFloatParm(list, "scale", "Uniform Scale", &unit, 1);
     uniform.setRange(0.0, 10.0, 0, 0);
@@ -95,15 +104,17 @@ void declareTransformFolder(params::ParmsList& list, const char* folderName,
 
 }  // namespace
 
-ObjectNode::ObjectNode(uint32_t id, const TrackedString& name, int32_t parentId,
-                       const char* folderName, TransformTab tab)
+ObjectNode::ObjectNode(uint32_t id, const TrackedString& name, int32_t parentId, const char* folderName,
+                       TransformTab tab)
     : ContainerNodeBase(id, name, parentId, 1, 1), tab_(tab) {
     setInputLabels(kInputLabels, 1);
     declareTransformFolder(parms(), folderName, tab);
 }
 
 void ObjectNode::setPreTransform(const math::Mat4& m) {
-    if (m == preTransform_) return;
+    if (m == preTransform_) {
+        return;
+    }
     preTransform_ = m;
     dirtyDownstream(dirtyLink());
 }
@@ -136,7 +147,9 @@ math::XformParms ObjectNode::transformParms() const {
     return p;
 }
 
-math::Mat4 ObjectNode::parmTransform() const { return math::buildXform(transformParms()); }
+math::Mat4 ObjectNode::parmTransform() const {
+    return math::buildXform(transformParms());
+}
 
 math::Mat4 ObjectNode::localTransform() const {
     const math::Mat4 local = parmTransform() * preTransform_;
@@ -172,7 +185,9 @@ math::Mat4 objectWorldTransform(const NodeBase* node) {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const ObjectNode& object = **it;
         world = object.parmTransform() * object.preTransform() * world;
-        if (object.transformTab() != ObjectNode::TransformTab::Standard) world = math::withoutScale(world);
+        if (object.transformTab() != ObjectNode::TransformTab::Standard) {
+            world = math::withoutScale(world);
+        }
     }
     return world;
 }

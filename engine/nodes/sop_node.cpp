@@ -21,30 +21,43 @@ SopNode::SopNode(uint32_t id, const TrackedString& name, StringsTable* strings, 
       strings_(strings),
       cookOptions_(defaultCookOptions()) {}
 
-SopNode::~SopNode() { geo::removeDetail(this); }
+SopNode::~SopNode() {
+    geo::removeDetail(this);
+}
 
-void SopNode::cook() { countCook(); }
+void SopNode::cook() {
+    countCook();
+}
 
-void SopNode::releaseCookBuffers() { patternScratch_.reset(); }
+void SopNode::releaseCookBuffers() {
+    patternScratch_.reset();
+}
 
 std::shared_ptr<geo::Detail> SopNode::outputDetail(int n) const {
     return n == 0 ? output_ : std::shared_ptr<geo::Detail>();
 }
 
-geo::Detail* SopNode::outputGeo(int n) const { return n == 0 ? output_.get() : nullptr; }
+geo::Detail* SopNode::outputGeo(int n) const {
+    return n == 0 ? output_.get() : nullptr;
+}
 
 void SopNode::cookFromSetGeometry() {
-    if (!output_) output_ = geo::acquireDetail(this, strings_);
-    if (setGeometry_)
+    if (!output_) {
+        output_ = geo::acquireDetail(this, strings_);
+    }
+    if (setGeometry_) {
         *output_ = *setGeometry_;
-    else
+    } else {
         *output_ = geo::Detail(output_->strings());
+    }
     countCook();
 }
 
 bool copyInputGeometry(SopNode& node, int input) {
     std::shared_ptr<geo::Detail>& output = node.output();
-    if (!output) output = geo::acquireDetail(&node, node.strings());
+    if (!output) {
+        output = geo::acquireDetail(&node, node.strings());
+    }
     if (input >= 0 && input < node.inputCount()) {
         const InputSlot& slot = node.inputs()[input];
         if (const auto* source = dynamic_cast<const SopNode*>(slot.source)) {

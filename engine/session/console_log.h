@@ -16,9 +16,9 @@
 namespace zv {
 
 struct ConsoleMessage {
-    std::int32_t id = 0;
+    int32_t id = 0;
     ZV_ConsoleMessageType type = ZV_CONSOLEMSG_INFO;
-    std::int32_t nodeId = 0;
+    int32_t nodeId = 0;
     double time = 0.0;
     TrackedString text;
 };
@@ -26,7 +26,7 @@ struct ConsoleMessage {
 class ConsoleLog {
 public:
     static constexpr std::size_t kMaxMessages = 10000;
-    static constexpr std::uint64_t kMaxTextBytes = 4194304;
+    static constexpr uint64_t kMaxTextBytes = 4194304;
     // Longer texts keep this many bytes followed by "...".
     static constexpr std::size_t kMaxMessageText = 65536;
     // Print calls per cook beyond which a node's output is suppressed.
@@ -38,36 +38,36 @@ public:
     ConsoleLog& operator=(const ConsoleLog&) = delete;
 
     // Returns the new message's id; the oldest messages leave beyond the limits.
-    std::int32_t add(ZV_ConsoleMessageType type, std::int32_t nodeId, double time, std::string_view text);
+    int32_t add(ZV_ConsoleMessageType type, int32_t nodeId, double time, std::string_view text);
     // Number of held messages with an id above afterId.
-    std::int32_t countAfter(std::int32_t afterId) const;
+    int32_t countAfter(int32_t afterId) const;
     // Fills out[0..count) with the messages after afterId, from position start
     // among them; false when the range is not held or out is null.
-    bool copyAfter(std::int32_t afterId, ZV_ConsoleMessage* out, std::int32_t start, std::int32_t count) const;
+    bool copyAfter(int32_t afterId, ZV_ConsoleMessage* out, int32_t start, int32_t count) const;
     // Copies the text of a held message and a NUL, cut to fit the buffer.
-    bool copyText(std::int32_t id, char* out, std::int32_t size) const;
+    bool copyText(int32_t id, char* out, int32_t size) const;
     // Drops every message; numbering continues.
     void clear();
 
     // A cook's print output: one info message per line (a carriage return
     // before the line feed is dropped), then a warning when prints were
     // suppressed.
-    void addPrintOutput(std::int32_t nodeId, double time, std::string_view printText, std::int64_t suppressedPrints);
+    void addPrintOutput(int32_t nodeId, double time, std::string_view printText, int64_t suppressedPrints);
     // A node's messages ({kind, text}, kind 0 a warning, 1 an error) in list order.
     template <class Messages>
-    void addNodeMessages(std::int32_t nodeId, double time, const Messages& nodeMessages)
-    {
-        for (const auto& message : nodeMessages)
+    void addNodeMessages(int32_t nodeId, double time, const Messages& nodeMessages) {
+        for (const auto& message : nodeMessages) {
             add(message.kind == 0 ? ZV_CONSOLEMSG_WARNING : ZV_CONSOLEMSG_ERROR, nodeId, time, message.text);
+        }
     }
 
 private:
-    std::size_t firstAfterLocked(std::int32_t afterId) const;
+    std::size_t firstAfterLocked(int32_t afterId) const;
 
     mutable std::mutex mutex;
     std::deque<ConsoleMessage, TrackingAllocator<ConsoleMessage>> messages;
-    std::uint64_t textBytes = 0;
-    std::int32_t nextId = 1;
+    uint64_t textBytes = 0;
+    int32_t nextId = 1;
     bool echoToStdout = false;
 };
 

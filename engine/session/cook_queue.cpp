@@ -14,8 +14,7 @@ static_assert(offsetof(ZV_CookOptions, refineCurves) == 16 && offsetof(ZV_CookOp
               offsetof(ZV_CookOptions, reserved3) == 30);
 static_assert(sizeof(CookJob) == 36);
 
-CookQueue::CookQueue(Handler handler) : handler(std::move(handler))
-{
+CookQueue::CookQueue(Handler handler) : handler(std::move(handler)) {
     try {
         worker = std::thread(&CookQueue::runWorker, this);
     } catch (const std::system_error& e) {
@@ -23,29 +22,30 @@ CookQueue::CookQueue(Handler handler) : handler(std::move(handler))
     }
 }
 
-CookQueue::~CookQueue()
-{
+CookQueue::~CookQueue() {
     {
         std::lock_guard lock(mutex);
         stopping = true;
     }
     workAvailable.notify_all();
-    if (worker.joinable())
+    if (worker.joinable()) {
         worker.join();
+    }
     std::lock_guard lock(mutex);
     jobs.clear();
     waiting.store(0);
 }
 
-CookQueue::SubmitResult CookQueue::submit(const CookJob& job)
-{
-    if (stopping)
+CookQueue::SubmitResult CookQueue::submit(const CookJob& job) {
+    if (stopping) {
         return {};
-    std::int32_t replaced = 0;
+    }
+    int32_t replaced = 0;
     {
         std::lock_guard lock(mutex);
-        if (stopping)
+        if (stopping) {
             return {};
+        }
         for (auto it = jobs.begin(); it != jobs.end();) {
             if (it->nodeId == job.nodeId) {
                 it = jobs.erase(it);
@@ -61,10 +61,9 @@ CookQueue::SubmitResult CookQueue::submit(const CookJob& job)
     return {true, replaced};
 }
 
-std::int32_t CookQueue::cancelIf(const NodePredicate& predicate)
-{
+int32_t CookQueue::cancelIf(const NodePredicate& predicate) {
     std::lock_guard lock(mutex);
-    std::int32_t removed = 0;
+    int32_t removed = 0;
     for (auto it = jobs.begin(); it != jobs.end();) {
         if (predicate(it->nodeId)) {
             it = jobs.erase(it);
@@ -77,26 +76,26 @@ std::int32_t CookQueue::cancelIf(const NodePredicate& predicate)
     return removed;
 }
 
-bool CookQueue::hasPending(std::int32_t nodeId) const
-{
+bool CookQueue::hasPending(int32_t nodeId) const {
     std::lock_guard lock(mutex);
     for (const CookJob& job : jobs) {
-        if (job.nodeId == nodeId)
+        if (job.nodeId == nodeId) {
             return true;
+        }
     }
     return false;
 }
 
-bool CookQueue::empty() const
-{
+bool CookQueue::empty() const {
     std::lock_guard lock(mutex);
     return jobs.empty();
 }
 
-void CookQueue::runWorker()
-{
+void CookQueue::runWorker() {
     bool idle = false;
-    const auto wakeUp = [this] { return stopping || !jobs.empty(); };
+    const auto wakeUp = [this] {
+        return stopping || !jobs.empty();
+    };
     for (;;) {
         spinUntil([this] { return stopping.load() || waiting.load() > 0; }, kSpinBeforeSleep);
         std::unique_lock lock(mutex);
@@ -111,15 +110,17 @@ void CookQueue::runWorker()
         } else {
             workAvailable.wait(lock, wakeUp);
         }
-        if (stopping)
+        if (stopping) {
             return;
+        }
         const CookJob job = jobs.front();
         jobs.pop_front();
         waiting.store(jobs.size());
         lock.unlock();
         idle = true;
-        if (handler)
+        if (handler) {
             handler(job);
+        }
     }
 }
 

@@ -20,19 +20,19 @@
 namespace zv {
 
 struct CookJob {
-    std::int32_t nodeId = 0;
+    int32_t nodeId = 0;
     ZV_CookOptions options{};
 };
 
 class CookQueue {
 public:
     using Handler = std::function<void(const CookJob&)>;
-    using NodePredicate = std::function<bool(std::int32_t)>;
+    using NodePredicate = std::function<bool(int32_t)>;
 
     struct SubmitResult {
         bool accepted = false;
         // Waiting jobs of the same node that the new job replaced.
-        std::int32_t replaced = 0;
+        int32_t replaced = 0;
     };
 
     static constexpr std::chrono::milliseconds kIdleTrimDelay{1500};
@@ -51,8 +51,8 @@ public:
     SubmitResult submit(const CookJob& job);
     // Removes the waiting jobs whose node id the predicate accepts; the
     // predicate runs under the queue lock. Returns how many were removed.
-    std::int32_t cancelIf(const NodePredicate& predicate);
-    bool hasPending(std::int32_t nodeId) const;
+    int32_t cancelIf(const NodePredicate& predicate);
+    bool hasPending(int32_t nodeId) const;
     bool empty() const;
 
 private:

@@ -25,7 +25,9 @@ void mapSubnetInputs(Session& session, int32_t id, const TrackedString& path, Gr
     session.collectChildNodesLocked(id, 0, ZV_NODEFLAGS_SUBNET_INPUT, false, inputs);
     for (int32_t input : inputs) {
         const NodeBase* node = session.getNodeLocked(input);
-        if (node && node->isSubnetInput()) paths[path + "/" + node->name()] = input;
+        if (node && node->isSubnetInput()) {
+            paths[path + "/" + node->name()] = input;
+        }
     }
 }
 
@@ -41,13 +43,17 @@ void applyParms(const GraphNodeRecord& record, int32_t id, NodeBase& node, Track
                 break;
             }
         }
-        if (index < 0) continue;
+        if (index < 0) {
+            continue;
+        }
         params::Parm* parm = parms.parmAt(index);
         const GraphParmContext context{id, &node, index, parm, record.path, entry.name, &warnings, &pending};
         if (entry.value.is_array()) {
             int32_t c = 0;
             for (const simdjson::dom::element value : arrayOf(entry.value)) {
-                if (c >= parm->size) break;
+                if (c >= parm->size) {
+                    break;
+                }
                 applyGraphParmValue(context, c++, value);
             }
         } else if (parm->size > 0) {
@@ -62,7 +68,9 @@ void addSpares(Session& session, const GraphNodeRecord& record, int32_t id, cons
     for (const simdjson::dom::element element : record.spares) {
         GraphSpareTemplate spare;
         buildSpareTemplate(node, record.path, element, warnings, spare);
-        if (session.addSpareParm(id, spare.record, spare.parentIndex, nullptr) == 0) continue;
+        if (session.addSpareParm(id, spare.record, spare.parentIndex, nullptr) == 0) {
+            continue;
+        }
         warnings += "Cannot add spare parameter ";
         warnings += spare.name;
         warnings += " to ";
@@ -74,28 +82,38 @@ void addSpares(Session& session, const GraphNodeRecord& record, int32_t id, cons
 }
 
 // Pass 1 for one record.
-void createNode(Session& session, const GraphNodeRecord& record, GraphPathMap& paths, int32_t* firstCreationCode,
-                TrackedString& warnings, GraphPending& pending) {
+void createNode(Session& session, const GraphNodeRecord& record, GraphPathMap& paths,
+                int32_t* firstCreationCode, TrackedString& warnings, GraphPending& pending) {
     const auto parent = paths.find(record.parentPath);
     if (parent == paths.end()) {
         warn(warnings, "Missing parent for ", record.path, ". ");
         return;
     }
     int32_t id = -1;
-    const int code = session.createNodeImpl(parent->second, record.type.c_str(), record.name.c_str(), false, &id, true);
+    const int code =
+        session.createNodeImpl(parent->second, record.type.c_str(), record.name.c_str(), false, &id, true);
     if (code != 0) {
-        if (firstCreationCode && *firstCreationCode == 0) *firstCreationCode = code;
+        if (firstCreationCode && *firstCreationCode == 0) {
+            *firstCreationCode = code;
+        }
         warn(warnings, "Cannot create ", record.path, ". ");
         return;
     }
     paths[record.path] = id;
     mapSubnetInputs(session, id, record.path, paths);
     NodeBase* node = session.getNode(id);
-    if (!node) return;
-    if (auto* object = dynamic_cast<ObjectNode*>(node); object && record.hasPreTransform)
+    if (!node) {
+        return;
+    }
+    if (auto* object = dynamic_cast<ObjectNode*>(node); object && record.hasPreTransform) {
         object->setPreTransform(record.preTransform);
-    if (record.display != -1) session.setNodeFlag(id, ZV_NODEFLAGS_DISPLAY, record.display != 0);
-    if (record.render != -1) session.setNodeFlag(id, ZV_NODEFLAGS_RENDER, record.render != 0);
+    }
+    if (record.display != -1) {
+        session.setNodeFlag(id, ZV_NODEFLAGS_DISPLAY, record.display != 0);
+    }
+    if (record.render != -1) {
+        session.setNodeFlag(id, ZV_NODEFLAGS_RENDER, record.render != 0);
+    }
     if (record.editableInput || record.geometry) {
         int code = 0;
         if (SopNode* sop = session.geometrySetterNode(id, &code)) {
@@ -110,28 +128,36 @@ void createNode(Session& session, const GraphNodeRecord& record, GraphPathMap& p
     applyParms(record, id, *node, warnings, pending);
 }
 
-void connectInputs(Session& session, const GraphNodeRecord& record, GraphPathMap& paths, TrackedString& warnings) {
+void connectInputs(Session& session, const GraphNodeRecord& record, GraphPathMap& paths,
+                   TrackedString& warnings) {
     const auto self = paths.find(record.path);
-    if (self == paths.end()) return;
+    if (self == paths.end()) {
+        return;
+    }
     for (const GraphInputLink& link : record.inputs) {
         const auto source = paths.find(link.sourcePath);
-        if (source == paths.end() || !session.connectInput(self->second, link.input, source->second, link.output))
+        if (source == paths.end() ||
+            !session.connectInput(self->second, link.input, source->second, link.output)) {
             warn(warnings, "Cannot connect ", record.path, ". ");
+        }
     }
 }
 
 void applyKeys(Session& session, GraphPending& pending, TrackedString& warnings) {
     for (PendingKeys& keys : pending.keys) {
-        if (session.setParmKeys(keys.nodeId, keys.parmIndex, keys.component, std::move(keys.keys), false) != 0)
+        if (session.setParmKeys(keys.nodeId, keys.parmIndex, keys.component, std::move(keys.keys), false) !=
+            0) {
             warnings += "Cannot animate a parameter. ";
+        }
     }
 }
 
 void applyExpressions(Session& session, const GraphPending& pending, TrackedString& warnings) {
     for (const PendingExpression& expression : pending.expressions) {
         if (session.setParmExpression(expression.nodeId, expression.parmIndex, expression.component,
-                                      expression.text.c_str(), nullptr, false) != 0)
+                                      expression.text.c_str(), nullptr, false) != 0) {
             warn(warnings, "Invalid expression \"", expression.text, "\". ");
+        }
     }
 }
 
@@ -155,9 +181,12 @@ TrackedString createGraphNodes(Session& session, const GraphNodeRecords& records
     GraphPending pending;
     {
         const LoadingScope loading(session);
-        for (const GraphNodeRecord& record : records)
+        for (const GraphNodeRecord& record : records) {
             createNode(session, record, paths, firstCreationCode, warnings, pending);
-        for (const GraphNodeRecord& record : records) connectInputs(session, record, paths, warnings);
+        }
+        for (const GraphNodeRecord& record : records) {
+            connectInputs(session, record, paths, warnings);
+        }
         applyKeys(session, pending, warnings);
         applyExpressions(session, pending, warnings);
     }

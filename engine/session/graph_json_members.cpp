@@ -16,24 +16,33 @@ simdjson::dom::object objectOf(simdjson::dom::element value) {
 
 bool jsonNumber(simdjson::dom::element value, double& out) {
     switch (value.type()) {
-    case simdjson::dom::element_type::DOUBLE: out = value.get_double().value_unsafe(); return true;
-    case simdjson::dom::element_type::INT64: out = static_cast<double>(value.get_int64().value_unsafe()); return true;
-    case simdjson::dom::element_type::UINT64:
-        out = static_cast<double>(value.get_uint64().value_unsafe());
-        return true;
-    default: return false;
+        case simdjson::dom::element_type::DOUBLE:
+            out = value.get_double().value_unsafe();
+            return true;
+        case simdjson::dom::element_type::INT64:
+            out = static_cast<double>(value.get_int64().value_unsafe());
+            return true;
+        case simdjson::dom::element_type::UINT64:
+            out = static_cast<double>(value.get_uint64().value_unsafe());
+            return true;
+        default:
+            return false;
     }
 }
 
 bool jsonInteger(simdjson::dom::element value, int64_t& out) {
-    if (value.type() != simdjson::dom::element_type::INT64) return false;
+    if (value.type() != simdjson::dom::element_type::INT64) {
+        return false;
+    }
     out = value.get_int64().value_unsafe();
     return true;
 }
 
 bool readStringMember(simdjson::dom::element object, std::string_view key, TrackedString& out) {
     simdjson::dom::element value;
-    if (!findMember(object, key, value) || !value.is_string()) return false;
+    if (!findMember(object, key, value) || !value.is_string()) {
+        return false;
+    }
     const std::string_view text = value.get_string().value_unsafe();
     out.assign(text.data(), text.size());
     return true;
@@ -51,7 +60,9 @@ bool readIntegerMember(simdjson::dom::element object, std::string_view key, int6
 
 bool readBoolMember(simdjson::dom::element object, std::string_view key, bool& out) {
     simdjson::dom::element value;
-    if (!findMember(object, key, value) || !value.is_bool()) return false;
+    if (!findMember(object, key, value) || !value.is_bool()) {
+        return false;
+    }
     out = value.get_bool().value_unsafe();
     return true;
 }

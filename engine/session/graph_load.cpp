@@ -21,7 +21,9 @@ void deleteRootChildren(Session& session) {
         std::lock_guard lock(session.nodeTableMutex());
         session.collectChildNodesLocked(0, 0, 0, false, children);
     }
-    for (auto it = children.rbegin(); it != children.rend(); ++it) session.deleteNode(*it);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        session.deleteNode(*it);
+    }
 }
 
 void restoreTimeline(Session& session, simdjson::dom::element root) {
@@ -35,7 +37,9 @@ void restoreTimeline(Session& session, simdjson::dom::element root) {
         session.setTimelineOptions(&options);
     }
     double time = 0.0;
-    if (readNumberMember(root, "time", time)) session.setTime(time);
+    if (readNumberMember(root, "time", time)) {
+        session.setTime(time);
+    }
 }
 
 }  // namespace
@@ -43,7 +47,9 @@ void restoreTimeline(Session& session, simdjson::dom::element root) {
 int loadGraph(Session& session, std::string_view text, bool cook) {
     std::lock_guard apiLock(session.apiMutex());
     static constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    if (text.substr(0, kBom.size()) == kBom) text.remove_prefix(kBom.size());
+    if (text.substr(0, kBom.size()) == kBom) {
+        text.remove_prefix(kBom.size());
+    }
     const simdjson::padded_string padded(text);
     simdjson::dom::parser parser;
     simdjson::dom::element root;
@@ -62,25 +68,34 @@ int loadGraph(Session& session, std::string_view text, bool cook) {
     const TrackedString warnings = createGraphNodes(session, records, paths, nullptr);
     if (cook) {
         for (const auto& [path, id] : paths) {
-            if (id != 0) session.cook(id, nullptr);
+            if (id != 0) {
+                session.cook(id, nullptr);
+            }
         }
     }
-    if (warnings.empty())
+    if (warnings.empty()) {
         session.setLastApiMessage("Graph loaded");
-    else
+    } else {
         session.setLastApiMessage(TrackedString("Graph loaded with warnings: ") + warnings);
+    }
     return 0;
 }
 
 int loadGraphFile(Session& session, const char* path, bool cook) {
-    if (!path || !*path) return 6;
+    if (!path || !*path) {
+        return 6;
+    }
     std::lock_guard apiLock(session.apiMutex());
     std::FILE* file = openFile(path, "rb");
-    if (!file) return 1;
+    if (!file) {
+        return 1;
+    }
     TrackedString text;
     char chunk[65536];
     size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, n);
+    while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        text.append(chunk, n);
+    }
     std::fclose(file);
     return loadGraph(session, text, cook);
 }

@@ -15,8 +15,12 @@ bool numberFor(const params::Parm& parm, simdjson::dom::element value, double& o
         out = value.get_bool().value_unsafe() ? 1.0 : 0.0;
         return true;
     }
-    if (jsonNumber(value, out)) return true;
-    if (!value.is_string()) return false;
+    if (jsonNumber(value, out)) {
+        return true;
+    }
+    if (!value.is_string()) {
+        return false;
+    }
     const std::string_view token = value.get_string().value_unsafe();
     bool found = false;
     for (const params::MenuItem& item : parm.menu) {
@@ -42,17 +46,21 @@ void appendKeysWarning(const GraphParmContext& context, const TrackedString& rea
 void applyObject(const GraphParmContext& context, int32_t component, simdjson::dom::element value) {
     TrackedString text;
     if (readStringMember(value, "expr", text)) {
-        context.pending->expressions.push_back({context.nodeId, context.parmIndex, component, std::move(text)});
+        context.pending->expressions.push_back(
+            {context.nodeId, context.parmIndex, component, std::move(text)});
         return;
     }
     simdjson::dom::element keys;
-    if (!findMember(value, "keys", keys) || !keys.is_array()) return;
+    if (!findMember(value, "keys", keys) || !keys.is_array()) {
+        return;
+    }
     ch::KeyList list;
     TrackedString reason;
-    if (readGraphKeys(keys, list, reason))
+    if (readGraphKeys(keys, list, reason)) {
         context.pending->keys.push_back({context.nodeId, context.parmIndex, component, std::move(list)});
-    else
+    } else {
         appendKeysWarning(context, reason);
+    }
 }
 
 }  // namespace
@@ -72,11 +80,19 @@ bool readGraphKeys(simdjson::dom::element keys, ch::KeyList& out, TrackedString&
         }
         readNumberMember(element, "s", key.slope);
         readNumberMember(element, "a", key.accel);
-        if (readNumberMember(element, "iv", key.inValue)) key.valueTied = 0;
-        if (readNumberMember(element, "is", key.inSlope)) key.slopeTied = 0;
-        if (readNumberMember(element, "ia", key.inAccel)) key.accelTied = 0;
+        if (readNumberMember(element, "iv", key.inValue)) {
+            key.valueTied = 0;
+        }
+        if (readNumberMember(element, "is", key.inSlope)) {
+            key.slopeTied = 0;
+        }
+        if (readNumberMember(element, "ia", key.inAccel)) {
+            key.accelTied = 0;
+        }
         bool automatic = false;
-        if (readBoolMember(element, "auto", automatic)) key.autoSlope = automatic ? 1 : 0;
+        if (readBoolMember(element, "auto", automatic)) {
+            key.autoSlope = automatic ? 1 : 0;
+        }
         TrackedString function;
         if (readStringMember(element, "fn", function)) {
             ch::KeyFunction parsed = ch::kBezier;
@@ -111,14 +127,19 @@ void applyGraphParmValue(const GraphParmContext& context, int32_t component, sim
         return;
     }
     double number = 0.0;
-    if (!numberFor(parm, value, number)) return;
-    if (parm.type == params::kTypeMultiparm) return;
-    if (parm.type == params::kTypeToggle)
+    if (!numberFor(parm, value, number)) {
+        return;
+    }
+    if (parm.type == params::kTypeMultiparm) {
+        return;
+    }
+    if (parm.type == params::kTypeToggle) {
         number = number != 0.0 ? 1.0 : 0.0;
-    else if (parm.type == params::kTypeFloat)
+    } else if (parm.type == params::kTypeFloat) {
         number = math::nearestFloat(number);
-    else
+    } else {
         number = params::toInt32(number);
+    }
     parm.setNumeric(component, number);
 }
 

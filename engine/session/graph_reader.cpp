@@ -11,7 +11,9 @@ namespace {
 bool splitPath(const TrackedString& path, bool asset, GraphNodeRecord& record) {
     const size_t last = path.rfind('/');
     if (asset) {
-        if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+        if (path.empty() || path.front() == '/' || path.back() == '/') {
+            return false;
+        }
         if (last == TrackedString::npos) {
             record.name = path;
             return true;
@@ -28,8 +30,10 @@ bool readInputs(simdjson::dom::element inputs, GraphNodeRecord& record) {
     for (const simdjson::dom::element element : arrayOf(inputs)) {
         int64_t input = 0;
         GraphInputLink link;
-        if (!readIntegerMember(element, "input", input) || !readStringMember(element, "from", link.sourcePath))
+        if (!readIntegerMember(element, "input", input) ||
+            !readStringMember(element, "from", link.sourcePath)) {
             return false;
+        }
         int64_t output = 0;
         readIntegerMember(element, "output", output);
         link.input = static_cast<int32_t>(static_cast<uint32_t>(input));
@@ -41,17 +45,22 @@ bool readInputs(simdjson::dom::element inputs, GraphNodeRecord& record) {
 
 bool readPreTransform(simdjson::dom::element array, GraphNodeRecord& record) {
     simdjson::dom::array elements = arrayOf(array);
-    if (elements.size() != 16) return false;
+    if (elements.size() != 16) {
+        return false;
+    }
     int i = 0;
     for (const simdjson::dom::element element : elements) {
-        if (!jsonNumber(element, record.preTransform.m[i++])) return false;
+        if (!jsonNumber(element, record.preTransform.m[i++])) {
+            return false;
+        }
     }
     record.hasPreTransform = true;
     return true;
 }
 
 // The node's record, or false with the message.
-bool readGeometry(Session& session, simdjson::dom::element value, GraphNodeRecord& record, TrackedString& error) {
+bool readGeometry(Session& session, simdjson::dom::element value, GraphNodeRecord& record,
+                  TrackedString& error) {
     auto detail = std::allocate_shared<geo::Detail>(TrackingAllocator<geo::Detail>(), &session.strings());
     TrackedString message;
     if (!geo::readGeometryJson(value, *detail, message)) {
@@ -77,8 +86,9 @@ bool validateNode(Session& session, simdjson::dom::element node, bool asset, Gra
     }
     simdjson::dom::element member;
     if (findMember(node, "parms", member) && member.is_object()) {
-        for (const simdjson::dom::key_value_pair entry : objectOf(member))
+        for (const simdjson::dom::key_value_pair entry : objectOf(member)) {
             record.parms.push_back({TrackedString(entry.key.data(), entry.key.size()), entry.value});
+        }
     }
     if (findMember(node, "spare", member) && member.is_array()) {
         for (const simdjson::dom::element spare : arrayOf(member)) {
@@ -98,20 +108,26 @@ bool validateNode(Session& session, simdjson::dom::element node, bool asset, Gra
         return false;
     }
     readBoolMember(node, "input", record.editableInput);
-    if (findMember(node, "geometry", member) && !readGeometry(session, member, record, error)) return false;
+    if (findMember(node, "geometry", member) && !readGeometry(session, member, record, error)) {
+        return false;
+    }
     if (findMember(node, "flags", member) && member.is_object()) {
         bool on = false;
-        if (readBoolMember(member, "display", on)) record.display = on ? 1 : 0;
-        if (readBoolMember(member, "render", on)) record.render = on ? 1 : 0;
+        if (readBoolMember(member, "display", on)) {
+            record.display = on ? 1 : 0;
+        }
+        if (readBoolMember(member, "render", on)) {
+            record.render = on ? 1 : 0;
+        }
     }
     return true;
 }
 
 }  // namespace
 
-bool readGraphHeader(simdjson::dom::parser& parser, const simdjson::padded_string& text, std::string_view formatId,
-                     std::string_view kindWord, simdjson::dom::element& root, simdjson::dom::element& nodes,
-                     TrackedString& error) {
+bool readGraphHeader(simdjson::dom::parser& parser, const simdjson::padded_string& text,
+                     std::string_view formatId, std::string_view kindWord, simdjson::dom::element& root,
+                     simdjson::dom::element& nodes, TrackedString& error) {
     if (!text.data() || parser.parse(text).get(root) != simdjson::SUCCESS) {
         error = "Invalid JSON.";
         return false;
@@ -143,7 +159,9 @@ bool validateGraphNodes(Session& session, simdjson::dom::element nodes, bool ass
                         TrackedString& error) {
     for (const simdjson::dom::element node : arrayOf(nodes)) {
         GraphNodeRecord record;
-        if (!validateNode(session, node, asset, record, error)) return false;
+        if (!validateNode(session, node, asset, record, error)) {
+            return false;
+        }
         out.push_back(std::move(record));
     }
     return true;

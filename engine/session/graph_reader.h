@@ -57,9 +57,9 @@ using GraphPathMap = std::unordered_map<TrackedString, int32_t, PathHash, std::e
 
 // Parses the padded text and checks "format" (formatId), "version" and
 // "nodes"; kindWord ("graph", "asset") goes into the messages.
-bool readGraphHeader(simdjson::dom::parser& parser, const simdjson::padded_string& text, std::string_view formatId,
-                     std::string_view kindWord, simdjson::dom::element& root, simdjson::dom::element& nodes,
-                     TrackedString& error);
+bool readGraphHeader(simdjson::dom::parser& parser, const simdjson::padded_string& text,
+                     std::string_view formatId, std::string_view kindWord, simdjson::dom::element& root,
+                     simdjson::dom::element& nodes, TrackedString& error);
 
 // Checks every node before anything changes; the first problem stops the
 // walk with its message.

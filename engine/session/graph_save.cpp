@@ -36,7 +36,9 @@ GraphSaveRecords snapshot(Session& session) {
         record.writeFlags = true;
         const TrackedVector<InputSlot>& slots = node->inputs();
         for (size_t i = 0; i < slots.size(); ++i) {
-            if (!slots[i].source) continue;
+            if (!slots[i].source) {
+                continue;
+            }
             const int32_t sourceId = session.nodeIdLocked(slots[i].source);
             record.inputs.push_back(
                 {static_cast<int32_t>(i), session.absolutePathLocked(sourceId), slots[i].output});
@@ -49,8 +51,12 @@ GraphSaveRecords snapshot(Session& session) {
 bool writeAll(int fd, const char* data, size_t size) {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
         data += n;
         size -= static_cast<size_t>(n);
     }
@@ -66,7 +72,9 @@ int openTemporaryBeside(const char* path, TrackedString& name) {
         name = path;
         name += suffix;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
     }
     return -1;
 }
@@ -94,12 +102,16 @@ int saveGraph(Session& session, TrackedString& out) {
 }
 
 int saveGraphFile(Session& session, const char* path) {
-    if (!path || !*path) return 6;
+    if (!path || !*path) {
+        return 6;
+    }
     TrackedString text;
     saveGraph(session, text);
     TrackedString temporary;
     const int fd = openTemporaryBeside(path, temporary);
-    if (fd < 0) return 1;
+    if (fd < 0) {
+        return 1;
+    }
     const bool written = writeAll(fd, text.data(), text.size()) && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || std::rename(temporary.c_str(), path) != 0) {

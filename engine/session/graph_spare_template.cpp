@@ -13,9 +13,14 @@ struct TypeWord {
 };
 
 constexpr TypeWord kTypeWords[] = {
-    {"int", ZV_PARMTYPE_INT},       {"menu", ZV_PARMTYPE_INT},          {"float", ZV_PARMTYPE_FLOAT},
-    {"toggle", ZV_PARMTYPE_TOGGLE}, {"folder", ZV_PARMTYPE_FOLDER},      {"label", ZV_PARMTYPE_LABEL},
-    {"separator", ZV_PARMTYPE_SEPARATOR}, {"rampfloat", ZV_PARMTYPE_MULTIPARMLIST},
+    {"int", ZV_PARMTYPE_INT},
+    {"menu", ZV_PARMTYPE_INT},
+    {"float", ZV_PARMTYPE_FLOAT},
+    {"toggle", ZV_PARMTYPE_TOGGLE},
+    {"folder", ZV_PARMTYPE_FOLDER},
+    {"label", ZV_PARMTYPE_LABEL},
+    {"separator", ZV_PARMTYPE_SEPARATOR},
+    {"rampfloat", ZV_PARMTYPE_MULTIPARMLIST},
     {"rampcolor", ZV_PARMTYPE_MULTIPARMLIST},
 };
 
@@ -25,14 +30,24 @@ constexpr int32_t kUnsupportedType = 17;
 
 int32_t typeOf(simdjson::dom::element spare, const TrackedString& word) {
     for (const TypeWord& entry : kTypeWords) {
-        if (entry.word == word) return entry.type;
+        if (entry.word == word) {
+            return entry.type;
+        }
     }
     TrackedString file;
     if (readStringMember(spare, "file", file)) {
-        if (file == "any") return ZV_PARMTYPE_PATH_FILE;
-        if (file == "geometry") return ZV_PARMTYPE_PATH_FILE_GEO;
-        if (file == "image") return ZV_PARMTYPE_PATH_FILE_IMAGE;
-        if (file == "directory") return ZV_PARMTYPE_PATH_FILE_DIR;
+        if (file == "any") {
+            return ZV_PARMTYPE_PATH_FILE;
+        }
+        if (file == "geometry") {
+            return ZV_PARMTYPE_PATH_FILE_GEO;
+        }
+        if (file == "image") {
+            return ZV_PARMTYPE_PATH_FILE_IMAGE;
+        }
+        if (file == "directory") {
+            return ZV_PARMTYPE_PATH_FILE_DIR;
+        }
     }
     return word == "string" ? ZV_PARMTYPE_STRING : kUnsupportedType;
 }
@@ -44,12 +59,16 @@ bool isTrue(simdjson::dom::element object, std::string_view key) {
 
 void readDefaults(simdjson::dom::element spare, GraphSpareTemplate& out) {
     simdjson::dom::element defaults;
-    if (!findMember(spare, "default", defaults) || !defaults.is_array()) return;
-    const char** texts[] = {&out.record.stringDefault0, &out.record.stringDefault1, &out.record.stringDefault2,
-                            &out.record.stringDefault3};
+    if (!findMember(spare, "default", defaults) || !defaults.is_array()) {
+        return;
+    }
+    const char** texts[] = {&out.record.stringDefault0, &out.record.stringDefault1,
+                            &out.record.stringDefault2, &out.record.stringDefault3};
     size_t slot = 0;
     for (const simdjson::dom::element value : arrayOf(defaults)) {
-        if (slot == 4) break;
+        if (slot == 4) {
+            break;
+        }
         if (value.is_string()) {
             const std::string_view text = value.get_string().value_unsafe();
             out.stringDefaults[slot].assign(text.data(), text.size());
@@ -63,7 +82,9 @@ void readDefaults(simdjson::dom::element spare, GraphSpareTemplate& out) {
 
 void readRange(simdjson::dom::element spare, ZV_SpareParmTemplate& record) {
     simdjson::dom::element range;
-    if (!findMember(spare, "range", range) || !range.is_object()) return;
+    if (!findMember(spare, "range", range) || !range.is_object()) {
+        return;
+    }
     record.hasRange = 1;
     readNumberMember(range, "min", record.min);
     readNumberMember(range, "max", record.max);
@@ -73,14 +94,22 @@ void readRange(simdjson::dom::element spare, ZV_SpareParmTemplate& record) {
 
 void readMenu(simdjson::dom::element spare, GraphSpareTemplate& out) {
     simdjson::dom::element menu;
-    if (!findMember(spare, "menu", menu) || !menu.is_array()) return;
+    if (!findMember(spare, "menu", menu) || !menu.is_array()) {
+        return;
+    }
     for (const simdjson::dom::element item : arrayOf(menu)) {
-        if (!item.is_array()) continue;
+        if (!item.is_array()) {
+            continue;
+        }
         const simdjson::dom::array pair = arrayOf(item);
         std::string_view token;
-        if (pair.at(0).get_string().get(token) != simdjson::SUCCESS) continue;
+        if (pair.at(0).get_string().get(token) != simdjson::SUCCESS) {
+            continue;
+        }
         std::string_view label = token;
-        if (pair.at(1).get_string().get(label) != simdjson::SUCCESS) label = token;
+        if (pair.at(1).get_string().get(label) != simdjson::SUCCESS) {
+            label = token;
+        }
         out.tokens.emplace_back(token);
         out.itemLabels.emplace_back(label);
     }
@@ -95,25 +124,36 @@ void readMenu(simdjson::dom::element spare, GraphSpareTemplate& out) {
 }
 
 int32_t folderTypeOf(simdjson::dom::element spare, int32_t type, const TrackedString& word) {
-    if (type == ZV_PARMTYPE_MULTIPARMLIST)
+    if (type == ZV_PARMTYPE_MULTIPARMLIST) {
         return word == "rampcolor" ? ZV_PRM_SCRIPT_TYPE_RAMP_RGB : ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
+    }
     TrackedString folder;
-    if (!readStringMember(spare, "folder", folder)) return ZV_PRM_SCRIPT_TYPE_INT;
-    if (folder == "collapsible") return ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE;
-    if (folder == "simple") return ZV_PRM_SCRIPT_TYPE_GROUPSIMPLE;
+    if (!readStringMember(spare, "folder", folder)) {
+        return ZV_PRM_SCRIPT_TYPE_INT;
+    }
+    if (folder == "collapsible") {
+        return ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE;
+    }
+    if (folder == "simple") {
+        return ZV_PRM_SCRIPT_TYPE_GROUPSIMPLE;
+    }
     return ZV_PRM_SCRIPT_TYPE_GROUPTABS;
 }
 
 // A text member kept in `text` and pointed to by `field`; null when not a string.
 void readText(simdjson::dom::element spare, std::string_view key, TrackedString& text, const char*& field) {
-    if (readStringMember(spare, key, text)) field = text.c_str();
+    if (readStringMember(spare, key, text)) {
+        field = text.c_str();
+    }
 }
 
 int32_t folderIndex(const NodeBase& node, const TrackedString& name) {
     const params::ParmsList& parms = node.parms();
     for (int32_t i = 0; i < parms.count(); ++i) {
         const params::Template* t = parms.templateAt(i);
-        if (t && t->type == params::kTypeFolder && parms.parmAt(i)->name == name) return i;
+        if (t && t->type == params::kTypeFolder && parms.parmAt(i)->name == name) {
+            return i;
+        }
     }
     return -1;
 }
@@ -150,7 +190,9 @@ void buildSpareTemplate(const NodeBase& node, std::string_view path, simdjson::d
     readStringMember(spare, "type", word);
     out.record.type = static_cast<ZV_ParmType>(typeOf(spare, word));
     int64_t size = 0;
-    if (readIntegerMember(spare, "size", size)) out.record.size = static_cast<int32_t>(size);
+    if (readIntegerMember(spare, "size", size)) {
+        out.record.size = static_cast<int32_t>(size);
+    }
     readDefaults(spare, out);
     readRange(spare, out.record);
     readMenu(spare, out);
@@ -160,9 +202,13 @@ void buildSpareTemplate(const NodeBase& node, std::string_view path, simdjson::d
     readText(spare, "disableWhen", out.disableWhen, out.record.disableWhen);
     readText(spare, "hideWhen", out.hideWhen, out.record.hideWhen);
 
-    if (parent.empty()) return;
+    if (parent.empty()) {
+        return;
+    }
     out.parentIndex = folderIndex(node, parent);
-    if (out.parentIndex < 0) appendMissingFolder(warnings, parent, out.name, path);
+    if (out.parentIndex < 0) {
+        appendMissingFolder(warnings, parent, out.name, path);
+    }
 }
 
 }  // namespace zv

@@ -11,16 +11,26 @@ namespace {
 // The document name of a template type; null for types that are not written.
 const char* spareTypeName(const params::Template& t) {
     switch (t.type) {
-    case params::kTypeInt: return "int";
-    case params::kTypeFloat: return "float";
-    case params::kTypeString: return "string";
-    case params::kTypeToggle: return "toggle";
-    case params::kTypeMenu: return "menu";
-    case params::kTypeFolder: return "folder";
-    case params::kTypeSeparator: return "separator";
-    case params::kTypeLabel: return "label";
-    case params::kTypeMultiparm: return t.rampKind == 1 ? "rampcolor" : "rampfloat";
-    default: return nullptr;
+        case params::kTypeInt:
+            return "int";
+        case params::kTypeFloat:
+            return "float";
+        case params::kTypeString:
+            return "string";
+        case params::kTypeToggle:
+            return "toggle";
+        case params::kTypeMenu:
+            return "menu";
+        case params::kTypeFolder:
+            return "folder";
+        case params::kTypeSeparator:
+            return "separator";
+        case params::kTypeLabel:
+            return "label";
+        case params::kTypeMultiparm:
+            return t.rampKind == 1 ? "rampcolor" : "rampfloat";
+        default:
+            return nullptr;
     }
 }
 
@@ -35,7 +45,9 @@ void appendName(TrackedString& out, const TrackedString& name) {
     appendJsonString(out, text.data(), text.size());
 }
 
-void appendText(TrackedString& out, const TrackedString& text) { appendJsonString(out, text.data(), text.size()); }
+void appendText(TrackedString& out, const TrackedString& text) {
+    appendJsonString(out, text.data(), text.size());
+}
 
 void appendMember(TrackedString& out, const char* key) {
     out += ", \"";
@@ -52,7 +64,8 @@ const params::Template* parentTemplate(const params::ParmsList& parms, const par
     return parms.templateAt(parent);
 }
 
-void writeSpare(TrackedString& out, const params::ParmsList& parms, const params::Template& t, const char* type) {
+void writeSpare(TrackedString& out, const params::ParmsList& parms, const params::Template& t,
+                const char* type) {
     out += "{\"name\": ";
     appendName(out, t.name);
     appendMember(out, "type");
@@ -67,7 +80,7 @@ void writeSpare(TrackedString& out, const params::ParmsList& parms, const params
         appendMember(out, "folder");
         out += t.folderKind == params::kFolderCollapsible ? "\"collapsible\""
                : t.folderKind == params::kFolderSimple    ? "\"simple\""
-                                                           : "\"tabs\"";
+                                                          : "\"tabs\"";
     }
     if (const params::Template* parent = parentTemplate(parms, t)) {
         appendMember(out, "parent");
@@ -81,11 +94,14 @@ void writeSpare(TrackedString& out, const params::ParmsList& parms, const params
         appendMember(out, "default");
         out += '[';
         for (int32_t c = 0; c < t.size; ++c) {
-            if (c) out += ", ";
-            if (t.type == params::kTypeString)
+            if (c) {
+                out += ", ";
+            }
+            if (t.type == params::kTypeString) {
                 appendText(out, t.stringDefault(c));
-            else
+            } else {
                 appendJsonNumber(out, c < static_cast<int32_t>(t.defaults.size()) ? t.defaults[c] : 0.0);
+            }
         }
         out += ']';
     }
@@ -102,15 +118,21 @@ void writeSpare(TrackedString& out, const params::ParmsList& parms, const params
         appendJsonNumber(out, t.min);
         out += ", \"max\": ";
         appendJsonNumber(out, t.max);
-        if (t.minStrict == 1) out += ", \"minStrict\": true";
-        if (t.maxStrict == 1) out += ", \"maxStrict\": true";
+        if (t.minStrict == 1) {
+            out += ", \"minStrict\": true";
+        }
+        if (t.maxStrict == 1) {
+            out += ", \"maxStrict\": true";
+        }
         out += '}';
     }
     if (t.type == params::kTypeMenu) {
         appendMember(out, "menu");
         out += '[';
         for (size_t i = 0; i < t.menu.size(); ++i) {
-            if (i) out += ", ";
+            if (i) {
+                out += ", ";
+            }
             out += '[';
             appendText(out, t.menu[i].token);
             out += ", ";
@@ -119,8 +141,12 @@ void writeSpare(TrackedString& out, const params::ParmsList& parms, const params
         }
         out += ']';
     }
-    if (t.joinNext) out += ", \"joinNext\": true";
-    if (t.labelNone) out += ", \"labelNone\": true";
+    if (t.joinNext) {
+        out += ", \"joinNext\": true";
+    }
+    if (t.labelNone) {
+        out += ", \"labelNone\": true";
+    }
     if (!t.disableWhen.empty()) {
         appendMember(out, "disableWhen");
         appendText(out, t.disableWhen);
@@ -138,14 +164,20 @@ void writeGraphSpares(TrackedString& out, const params::ParmsList& parms) {
     bool first = true;
     for (int32_t i = 0; i < parms.count(); ++i) {
         const params::Template* t = parms.templateAt(i);
-        if (!t || !t->spare) continue;
+        if (!t || !t->spare) {
+            continue;
+        }
         const char* type = spareTypeName(*t);
-        if (!type) continue;
+        if (!type) {
+            continue;
+        }
         out += first ? ", \"spare\": [" : ", ";
         first = false;
         writeSpare(out, parms, *t, type);
     }
-    if (!first) out += ']';
+    if (!first) {
+        out += ']';
+    }
 }
 
 }  // namespace zv

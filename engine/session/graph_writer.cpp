@@ -24,12 +24,18 @@ struct ComponentContent {
     TrackedString expression;
 };
 
-void appendText(TrackedString& out, std::string_view text) { appendJsonString(out, text.data(), text.size()); }
+void appendText(TrackedString& out, std::string_view text) {
+    appendJsonString(out, text.data(), text.size());
+}
 
 bool differsFromDefault(const params::Template& t, const params::Parm& parm, int32_t c) {
-    if (parm.type == params::kTypeString) return parm.getString(c) != t.stringDefault(c);
-    const double value = c < static_cast<int32_t>(parm.values.size()) ? parm.values[static_cast<size_t>(c)] : 0.0;
-    const double fallback = c < static_cast<int32_t>(t.defaults.size()) ? t.defaults[static_cast<size_t>(c)] : 0.0;
+    if (parm.type == params::kTypeString) {
+        return parm.getString(c) != t.stringDefault(c);
+    }
+    const double value =
+        c < static_cast<int32_t>(parm.values.size()) ? parm.values[static_cast<size_t>(c)] : 0.0;
+    const double fallback =
+        c < static_cast<int32_t>(t.defaults.size()) ? t.defaults[static_cast<size_t>(c)] : 0.0;
     return !(value == fallback);
 }
 
@@ -59,7 +65,9 @@ void writeKey(TrackedString& out, const ch::Key& key) {
         out += ", \"ia\": ";
         appendJsonNumber(out, key.inAccel);
     }
-    if (key.autoSlope) out += ", \"auto\": true";
+    if (key.autoSlope) {
+        out += ", \"auto\": true";
+    }
     if (key.function > ch::kBezier && key.function < ch::kKeyFunctionCount) {
         out += ", \"fn\": ";
         appendText(out, ch::functionText(static_cast<ch::KeyFunction>(key.function), key.functionParm));
@@ -76,7 +84,8 @@ void writePlainValue(TrackedString& out, const params::Parm& parm, int32_t c) {
         appendText(out, parm.getString(c));
         return;
     }
-    const double value = c < static_cast<int32_t>(parm.values.size()) ? parm.values[static_cast<size_t>(c)] : 0.0;
+    const double value =
+        c < static_cast<int32_t>(parm.values.size()) ? parm.values[static_cast<size_t>(c)] : 0.0;
     if (parm.type == params::kTypeToggle) {
         out += value != 0.0 ? "true" : "false";
         return;
@@ -98,7 +107,9 @@ void writeComponent(TrackedString& out, const params::Template& t, const params:
     if (!content.keys.empty()) {
         out += "{\"keys\": [";
         for (size_t k = 0; k < content.keys.size(); ++k) {
-            if (k) out += ", ";
+            if (k) {
+                out += ", ";
+            }
             writeKey(out, content.keys[k]);
         }
         out += "]}";
@@ -137,17 +148,27 @@ bool writeParm(Session& session, TrackedString& out, int32_t nodeId, const param
             content = true;
         }
     }
-    if (!content) return false;
-    if (!first) out += ", ";
+    if (!content) {
+        return false;
+    }
+    if (!first) {
+        out += ", ";
+    }
     const std::string_view name(parm.name.c_str());
     appendText(out, name);
     out += ": ";
-    if (n >= 2) out += '[';
+    if (n >= 2) {
+        out += '[';
+    }
     for (int32_t c = 0; c < n; ++c) {
-        if (c) out += ", ";
+        if (c) {
+            out += ", ";
+        }
         writeComponent(out, t, parm, c, contents[static_cast<size_t>(c)]);
     }
-    if (n >= 2) out += ']';
+    if (n >= 2) {
+        out += ']';
+    }
     return true;
 }
 
@@ -160,8 +181,12 @@ void writeParms(Session& session, TrackedString& out, int32_t nodeId, NodeBase* 
         for (int32_t i = 0; i < parms.count(); ++i) {
             const params::Template* t = parms.templateAt(i);
             params::Parm* parm = parms.parmAt(i);
-            if (!t || !parm) continue;
-            if (writeParm(session, out, nodeId, *t, *parm, first, pathFunction)) first = false;
+            if (!t || !parm) {
+                continue;
+            }
+            if (writeParm(session, out, nodeId, *t, *parm, first, pathFunction)) {
+                first = false;
+            }
         }
     }
     out += '}';
@@ -169,7 +194,9 @@ void writeParms(Session& session, TrackedString& out, int32_t nodeId, NodeBase* 
 
 void writeNodeData(TrackedString& out, NodeBase& node) {
     if (auto* sop = dynamic_cast<SopNode*>(&node)) {
-        if (sop->editableInput()) out += ", \"input\": true";
+        if (sop->editableInput()) {
+            out += ", \"input\": true";
+        }
         if (const std::shared_ptr<geo::Detail>& geometry = sop->setGeometry()) {
             out += ", \"geometry\": ";
             geo::writeGeometryJson(out, *geometry);
@@ -180,7 +207,9 @@ void writeNodeData(TrackedString& out, NodeBase& node) {
         if (!m.isIdentity(1e-12)) {
             out += ", \"pretransform\": [";
             for (int i = 0; i < 16; ++i) {
-                if (i) out += ", ";
+                if (i) {
+                    out += ", ";
+                }
                 appendJsonNumber(out, m.m[i]);
             }
             out += ']';
@@ -189,11 +218,15 @@ void writeNodeData(TrackedString& out, NodeBase& node) {
 }
 
 void writeInputs(TrackedString& out, const GraphSaveRecord& record) {
-    if (record.inputs.empty()) return;
+    if (record.inputs.empty()) {
+        return;
+    }
     out += ", \"inputs\": [";
     for (size_t i = 0; i < record.inputs.size(); ++i) {
         const GraphSaveInput& input = record.inputs[i];
-        if (i) out += ", ";
+        if (i) {
+            out += ", ";
+        }
         out += "{\"input\": ";
         appendJsonNumber(out, input.input);
         out += ", \"from\": ";
@@ -207,7 +240,9 @@ void writeInputs(TrackedString& out, const GraphSaveRecord& record) {
 
 void writeFlags(TrackedString& out, const GraphSaveRecord& record) {
     const bool displayDefault = !record.geometryOperator;
-    if (!record.writeFlags || (record.display == displayDefault && !record.render)) return;
+    if (!record.writeFlags || (record.display == displayDefault && !record.render)) {
+        return;
+    }
     out += ", \"flags\": {";
     bool first = true;
     writeGraphFlag(out, first, "display", record.display, displayDefault);
@@ -218,8 +253,12 @@ void writeFlags(TrackedString& out, const GraphSaveRecord& record) {
 }  // namespace
 
 void writeGraphFlag(TrackedString& out, bool& first, const char* name, bool value, bool defaultValue) {
-    if (value == defaultValue) return;
-    if (!first) out += ", ";
+    if (value == defaultValue) {
+        return;
+    }
+    if (!first) {
+        out += ", ";
+    }
     appendText(out, name);
     out += value ? ": true" : ": false";
     first = false;
@@ -235,9 +274,13 @@ void writeGraphNodes(Session& session, TrackedString& out, const GraphSaveRecord
         appendText(out, record.path);
         out += ", \"type\": ";
         appendText(out, record.typeName);
-        if (node) writeGraphSpares(out, node->parms());
+        if (node) {
+            writeGraphSpares(out, node->parms());
+        }
         writeParms(session, out, record.nodeId, node, pathFunction);
-        if (node) writeNodeData(out, *node);
+        if (node) {
+            writeNodeData(out, *node);
+        }
         writeInputs(out, record);
         writeFlags(out, record);
         out += '}';

@@ -2,27 +2,26 @@
 
 namespace zv {
 
-std::uint64_t expressionIssueIndex(std::string_view parmName, std::int32_t component)
-{
+uint64_t expressionIssueIndex(std::string_view parmName, int32_t component) {
     // 64-bit FNV-1a.
-    std::uint64_t hash = 0xcbf29ce484222325ull;
+    uint64_t hash = 0xcbf29ce484222325ull;
     for (const char c : parmName) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 0x100000001b3ull;
     }
-    return ((hash * 256) ^ static_cast<std::uint32_t>(component)) & kIssueIndexMask;
+    return ((hash * 256) ^ static_cast<uint32_t>(component)) & kIssueIndexMask;
 }
 
 IssuedStrings::IssuedStrings(StringsTable& strings) : strings(strings) {}
 
-std::int32_t IssuedStrings::issueString(std::int32_t nodeId, std::uint64_t key, std::string_view text)
-{
-    const std::int32_t handle = strings.add(text);
+int32_t IssuedStrings::issueString(int32_t nodeId, uint64_t key, std::string_view text) {
+    const int32_t handle = strings.add(text);
     try {
         std::lock_guard lock(issuedStringsMutex);
-        std::int32_t& slot = issuedStrings[nodeId].try_emplace(key, StringsTable::INVALID_HANDLE).first->second;
-        if (slot != StringsTable::INVALID_HANDLE)
+        int32_t& slot = issuedStrings[nodeId].try_emplace(key, StringsTable::INVALID_HANDLE).first->second;
+        if (slot != StringsTable::INVALID_HANDLE) {
             strings.remove(slot);
+        }
         slot = handle;
     } catch (...) {
         strings.remove(handle);
@@ -31,14 +30,15 @@ std::int32_t IssuedStrings::issueString(std::int32_t nodeId, std::uint64_t key, 
     return handle;
 }
 
-void IssuedStrings::releaseIssuedStrings(std::int32_t nodeId)
-{
+void IssuedStrings::releaseIssuedStrings(int32_t nodeId) {
     std::lock_guard lock(issuedStringsMutex);
     const auto node = issuedStrings.find(nodeId);
-    if (node == issuedStrings.end())
+    if (node == issuedStrings.end()) {
         return;
-    for (const auto& [key, handle] : node->second)
+    }
+    for (const auto& [key, handle] : node->second) {
         strings.remove(handle);
+    }
     issuedStrings.erase(node);
 }
 

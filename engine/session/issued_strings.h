@@ -16,7 +16,7 @@
 namespace zv {
 
 // What an issued text is; the upper 16 bits of an issue key.
-enum class IssuePurpose : std::uint16_t {
+enum class IssuePurpose : uint16_t {
     NodeName = 1,
     NodePath = 2,
     ParmName = 3,
@@ -37,17 +37,16 @@ enum class IssuePurpose : std::uint16_t {
     ImageFilePath = 18,
 };
 
-inline constexpr std::uint64_t kIssueIndexMask = (std::uint64_t{1} << 48) - 1;
+inline constexpr uint64_t kIssueIndexMask = (uint64_t{1} << 48) - 1;
 
 // The purpose in bits 48 to 63, the low 48 bits of the index below them.
-constexpr std::uint64_t issueKey(IssuePurpose purpose, std::uint64_t index)
-{
-    return (static_cast<std::uint64_t>(purpose) << 48) | (index & kIssueIndexMask);
+constexpr uint64_t issueKey(IssuePurpose purpose, uint64_t index) {
+    return (static_cast<uint64_t>(purpose) << 48) | (index & kIssueIndexMask);
 }
 
 // The index of a parameter component's expression text: a fixed hash of the
 // parameter name times 256, exclusive-or the component, cut to 48 bits.
-std::uint64_t expressionIssueIndex(std::string_view parmName, std::int32_t component);
+uint64_t expressionIssueIndex(std::string_view parmName, int32_t component);
 
 class IssuedStrings {
 public:
@@ -57,17 +56,15 @@ public:
 
     // Takes a reference to the text and records it under the node id (as the
     // caller gave it) and key, dropping the reference the slot held before.
-    std::int32_t issueString(std::int32_t nodeId, std::uint64_t key, std::string_view text);
+    int32_t issueString(int32_t nodeId, uint64_t key, std::string_view text);
     // Drops every handle issued under the node id.
-    void releaseIssuedStrings(std::int32_t nodeId);
+    void releaseIssuedStrings(int32_t nodeId);
 
 private:
-    using Handles = std::unordered_map<std::uint64_t, std::int32_t, std::hash<std::uint64_t>,
-                                       std::equal_to<std::uint64_t>,
-                                       TrackingAllocator<std::pair<const std::uint64_t, std::int32_t>>>;
-    using HandlesByNode =
-        std::unordered_map<std::int32_t, Handles, std::hash<std::int32_t>, std::equal_to<std::int32_t>,
-                           TrackingAllocator<std::pair<const std::int32_t, Handles>>>;
+    using Handles = std::unordered_map<uint64_t, int32_t, std::hash<uint64_t>, std::equal_to<uint64_t>,
+                                       TrackingAllocator<std::pair<const uint64_t, int32_t>>>;
+    using HandlesByNode = std::unordered_map<int32_t, Handles, std::hash<int32_t>, std::equal_to<int32_t>,
+                                             TrackingAllocator<std::pair<const int32_t, Handles>>>;
 
     StringsTable& strings;
     std::mutex issuedStringsMutex;

@@ -19,7 +19,9 @@ int32_t instanceCountOf(double value);
 
 // The instance count that component 0 of a count parameter asks for at the
 // current time.
-inline int32_t wantedInstanceCount(const params::Parm& countParm) { return instanceCountOf(countParm.evalNumeric(0)); }
+inline int32_t wantedInstanceCount(const params::Parm& countParm) {
+    return instanceCountOf(countParm.evalNumeric(0));
+}
 
 // The path of a count expression made of nothing but one ch() reference:
 // "ch", "(", a path in double or single quotes, ")", with white space allowed

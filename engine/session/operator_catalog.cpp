@@ -131,7 +131,9 @@ constexpr std::string_view kSopPrefix = "sop/";
 
 const OperatorType* findOperatorType(std::string_view name, OperatorLevel level) {
     for (const OperatorType& type : kTypes) {
-        if (type.level == level && type.factory && name == type.name) return &type;
+        if (type.level == level && type.factory && name == type.name) {
+            return &type;
+        }
     }
     return nullptr;
 }
@@ -139,7 +141,9 @@ const OperatorType* findOperatorType(std::string_view name, OperatorLevel level)
 NormalisedType normaliseTypeName(std::string_view typeName) {
     NormalisedType result;
     TrackedString text(typeName);
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
 
     bool objectOnly = false;
     bool sopOnly = false;
@@ -156,8 +160,12 @@ NormalisedType normaliseTypeName(std::string_view typeName) {
             break;
         }
     }
-    if (!sopOnly) result.object = findOperatorType(text, OperatorLevel::Object);
-    if (!objectOnly) result.sop = findOperatorType(text, OperatorLevel::Sop);
+    if (!sopOnly) {
+        result.object = findOperatorType(text, OperatorLevel::Object);
+    }
+    if (!objectOnly) {
+        result.sop = findOperatorType(text, OperatorLevel::Sop);
+    }
     result.text = std::move(text);
     return result;
 }

@@ -45,32 +45,42 @@ NodeBase* Session::getNode(int32_t id) {
 }
 
 NodeBase* Session::getNodeLocked(int32_t id) const {
-    if (id >= nextNodeId_) return nullptr;
+    if (id >= nextNodeId_) {
+        return nullptr;
+    }
     auto it = nodes_.find(id <= 0 ? 0 : id);
     return it == nodes_.end() ? nullptr : it->second.get();
 }
 
 int32_t Session::nodeIdLocked(const NodeBase* node) const {
-    if (!node) return -1;
+    if (!node) {
+        return -1;
+    }
     auto it = nodeIds_.find(node);
     return it == nodeIds_.end() ? -1 : it->second;
 }
 
 bool Session::getTimelineOptions(ZV_TimelineOptions* out) const {
-    if (!out) return false;
+    if (!out) {
+        return false;
+    }
     *out = timeline_;
     return true;
 }
 
 bool Session::setTimelineOptions(const ZV_TimelineOptions* options) {
-    if (!options) return false;
+    if (!options) {
+        return false;
+    }
     timeline_ = *options;
     channels_.setTimeline(timeline_.fps, timeline_.startTime, timeline_.endTime);
     syncLinkedMultiparms();
     return true;
 }
 
-double Session::time() { return channels_.time(); }
+double Session::time() {
+    return channels_.time();
+}
 
 void Session::setTime(double seconds) {
     channels_.setTime(seconds);
@@ -78,7 +88,9 @@ void Session::setTime(double seconds) {
 }
 
 bool Session::getFrame(int* out) {
-    if (!out) return false;
+    if (!out) {
+        return false;
+    }
     *out = channels_.frame();
     return true;
 }

@@ -115,14 +115,13 @@ public:
     bool resolveParmRef(NodeBase* referring, std::string_view ref, ch::ParmRef& out);
 
     // Creation; results are ZV_Result values. The caller holds apiMutex.
-    int createNode(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
-                   int32_t* outId);
+    int createNode(int32_t parentId, const char* typeName, const char* nodeName, bool cook, int32_t* outId);
     int createNodeImpl(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
                        int32_t* outId, bool loading);
     // The creation transaction for a type already looked up at the level of
     // the parent; a null type is one of the other level (210).
-    int createNodeOfType(int32_t parentId, const OperatorType* levelType, const char* nodeName,
-                         bool cook, int32_t* outId, bool loading);
+    int createNodeOfType(int32_t parentId, const OperatorType* levelType, const char* nodeName, bool cook,
+                         int32_t* outId, bool loading);
     // A "null" operator with the input-node flag, named "input_" + name; a
     // negative parent makes a geometry object for it first.
     int createInputNode(int32_t parentId, const char* name, int32_t* outId);
@@ -199,7 +198,8 @@ public:
     // values. The caller holds apiMutex.
     int setParmExpression(int32_t id, int32_t index, int32_t component, const char* expression,
                           TrackedString* error, bool linkInstances);
-    int parmExpression(int32_t id, const char* name, int32_t component, bool* hasExpression, TrackedString* out);
+    int parmExpression(int32_t id, const char* name, int32_t component, bool* hasExpression,
+                       TrackedString* out);
     int removeParmExpression(int32_t id, int32_t index, int32_t component);
     int setParmKeys(int32_t id, int32_t index, int32_t component, ch::KeyList keys, bool merge);
     int setParmKey(int32_t id, int32_t index, int32_t component, const ch::Key& key);

@@ -13,9 +13,13 @@ namespace {
 // the parameter is missing, not integer-valued or has no component.
 int64_t outputIndexOf(const NodeBase& node, int64_t fallback) {
     const params::Parm* parm = node.findParm("outputidx");
-    if (!parm || !params::isIntegerValued(parm->type) || parm->size < 1) return fallback;
+    if (!parm || !params::isIntegerValued(parm->type) || parm->size < 1) {
+        return fallback;
+    }
     const double v = parm->evalNumeric(0);
-    if (!(v >= -2147483648.0 && v < 2147483648.0)) return v > 0 ? INT64_MAX : -1;
+    if (!(v >= -2147483648.0 && v < 2147483648.0)) {
+        return v > 0 ? INT64_MAX : -1;
+    }
     return static_cast<int64_t>(v);
 }
 
@@ -26,29 +30,39 @@ void replaceReferenceLinks(NodeBase& reader, const TrackedVector<NodeBase*>& nod
     DirtyLink& link = reader.dirtyLink();
     for (NodeBase* node : current) {
         auto up = std::find(link.upstream.begin(), link.upstream.end(), &node->dirtyLink());
-        if (up == link.upstream.end()) continue;
+        if (up == link.upstream.end()) {
+            continue;
+        }
         link.upstream.erase(up);
         auto& down = node->dirtyLink().downstream;
         auto it = std::find(down.begin(), down.end(), &link);
-        if (it != down.end()) down.erase(it);
+        if (it != down.end()) {
+            down.erase(it);
+        }
     }
     current.clear();
     for (NodeBase* node : nodes) {
-        if (!node || node == &reader || std::find(current.begin(), current.end(), node) != current.end())
+        if (!node || node == &reader || std::find(current.begin(), current.end(), node) != current.end()) {
             continue;
+        }
         linkDirtyLinks(node->dirtyLink(), link);
         current.push_back(node);
     }
 }
 
 bool Session::connectInput(int32_t id, int32_t input, int32_t sourceId, int32_t sourceOutput) {
-    if (id == sourceId || id < 0 || input < 0 || sourceId < 0 || sourceOutput < 0) return false;
+    if (id == sourceId || id < 0 || input < 0 || sourceId < 0 || sourceOutput < 0) {
+        return false;
+    }
     std::lock_guard lock(nodeTableMutex_);
     NodeBase* node = getNodeLocked(id);
-    if (sourceId >= nextNodeId_) return false;
-    NodeBase* source = getNodeLocked(sourceId);
-    if (!node || !source || node->parentId() != source->parentId() || source->isUpstreamNode(node))
+    if (sourceId >= nextNodeId_) {
         return false;
+    }
+    NodeBase* source = getNodeLocked(sourceId);
+    if (!node || !source || node->parentId() != source->parentId() || source->isUpstreamNode(node)) {
+        return false;
+    }
     return node->connect(input, source, sourceOutput);
 }
 
@@ -59,10 +73,14 @@ bool Session::disconnectInput(int32_t id, int32_t input) {
 }
 
 int Session::setNodeFlag(int32_t id, int32_t flag, bool on) {
-    if (flag != ZV_NODEFLAGS_DISPLAY && flag != ZV_NODEFLAGS_RENDER) return ZV_RESULT_INVALID_ARGUMENT;
+    if (flag != ZV_NODEFLAGS_DISPLAY && flag != ZV_NODEFLAGS_RENDER) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
     std::lock_guard lock(nodeTableMutex_);
     NodeBase* node = id > 0 ? getNodeLocked(id) : nullptr;
-    if (!node || node->isSubnetInput()) return ZV_RESULT_INVALID_NODE;
+    if (!node || node->isSubnetInput()) {
+        return ZV_RESULT_INVALID_NODE;
+    }
     setNodeFlagLocked(node, flag, on);
     return ZV_RESULT_SUCCESS;
 }
@@ -70,20 +88,28 @@ int Session::setNodeFlag(int32_t id, int32_t flag, bool on) {
 void Session::setNodeFlagLocked(NodeBase* node, int32_t flag, bool on) {
     const bool display = flag == ZV_NODEFLAGS_DISPLAY;
     if (node->nodeType() != kGeometryOperator || node->isSubnetInput()) {
-        if (display) node->setDisplayFlag(on);
+        if (display) {
+            node->setDisplayFlag(on);
+        }
         return;
     }
-    if (!on) return;
-    if (display ? node->displayFlag() : node->renderFlag()) return;
+    if (!on) {
+        return;
+    }
+    if (display ? node->displayFlag() : node->renderFlag()) {
+        return;
+    }
     for (const auto& entry : nodes_) {
         NodeBase* sibling = entry.second.get();
         if (sibling == node || sibling->parentId() != node->parentId() ||
-            sibling->nodeType() != kGeometryOperator || sibling->isSubnetInput())
+            sibling->nodeType() != kGeometryOperator || sibling->isSubnetInput()) {
             continue;
-        if (display)
+        }
+        if (display) {
             sibling->setDisplayFlag(false);
-        else
+        } else {
             sibling->setRenderFlag(false);
+        }
     }
     if (display) {
         node->setDisplayFlag(true);
@@ -97,23 +123,31 @@ void Session::setNodeFlagLocked(NodeBase* node, int32_t flag, bool on) {
 int32_t Session::displayChildLocked(int32_t networkId) const {
     for (const auto& [id, node] : nodes_) {
         if (node->parentId() == networkId && node->nodeType() == kGeometryOperator &&
-            !node->isSubnetInput() && node->displayFlag())
+            !node->isSubnetInput() && node->displayFlag()) {
             return id;
+        }
     }
     return -1;
 }
 
 bool Session::displayNode(int32_t id, int32_t* out) {
     std::lock_guard lock(nodeTableMutex_);
-    if (id < 0 || !validIdLocked(id)) return false;
+    if (id < 0 || !validIdLocked(id)) {
+        return false;
+    }
     const NodeBase* node = nodes_.at(id).get();
     int32_t found = -1;
-    if (node->nodeType() == kGeometryOperator && !node->isSubnetInput() && node->displayFlag())
+    if (node->nodeType() == kGeometryOperator && !node->isSubnetInput() && node->displayFlag()) {
         found = id;
-    else if (node->isNetwork())
+    } else if (node->isNetwork()) {
         found = displayChildLocked(id);
-    if (found < 0) return false;
-    if (out) *out = found;
+    }
+    if (found < 0) {
+        return false;
+    }
+    if (out) {
+        *out = found;
+    }
     return true;
 }
 
@@ -122,19 +156,26 @@ int32_t Session::outputCount(int32_t id) {
     {
         std::lock_guard lock(nodeTableMutex_);
         const NodeBase* node = getNodeLocked(id);
-        if (!node) return 0;
-        if (!dynamic_cast<const SopSubnet*>(node)) return node->outputCount();
+        if (!node) {
+            return 0;
+        }
+        if (!dynamic_cast<const SopSubnet*>(node)) {
+            return node->outputCount();
+        }
         const int32_t subnetId = nodeIdLocked(node);
         for (const auto& entry : nodes_) {
-            if (entry.second->parentId() == subnetId && isOutputNode(entry.second.get()))
+            if (entry.second->parentId() == subnetId && isOutputNode(entry.second.get())) {
                 outputs.push_back(entry.second.get());
+            }
         }
     }
     // "outputidx" may take the channel manager's lock: read it outside the table lock.
     int64_t count = 1;
     for (const NodeBase* output : outputs) {
         const int64_t v = outputIndexOf(*output, 0);
-        if (v >= 0) count = std::max(count, std::min<int64_t>(v, 10) + 1);
+        if (v >= 0) {
+            count = std::max(count, std::min<int64_t>(v, 10) + 1);
+        }
     }
     return static_cast<int32_t>(count);
 }
@@ -148,13 +189,21 @@ SopSubnet::OutputSources Session::subnetOutputSources(int32_t subnetId, const So
         std::lock_guard lock(nodeTableMutex_);
         for (const auto& entry : nodes_) {
             NodeBase* child = entry.second.get();
-            if (child->parentId() != subnetId || child->nodeType() != kGeometryOperator || child->isSubnetInput())
+            if (child->parentId() != subnetId || child->nodeType() != kGeometryOperator ||
+                child->isSubnetInput()) {
                 continue;
+            }
             auto* sop = dynamic_cast<SopNode*>(child);
-            if (!sop) continue;
+            if (!sop) {
+                continue;
+            }
             anyChild = true;
-            if (isOutputNode(sop)) outputs.push_back(sop);
-            if (sop->displayFlag()) displayed = sop;
+            if (isOutputNode(sop)) {
+                outputs.push_back(sop);
+            }
+            if (sop->displayFlag()) {
+                displayed = sop;
+            }
         }
         if (!anyChild) {
             for (int k = 0; k < 4; ++k) {
@@ -172,7 +221,9 @@ SopSubnet::OutputSources Session::subnetOutputSources(int32_t subnetId, const So
     sources.fill(SubnetOutputSource{displayed, 0});
     for (auto it = outputs.rbegin(); it != outputs.rend(); ++it) {
         const int64_t v = outputIndexOf(**it, 0);
-        if (v < 0 || v > 10) continue;
+        if (v < 0 || v > 10) {
+            continue;
+        }
         sources[static_cast<size_t>(v)] = SubnetOutputSource{*it, 0};
     }
     return sources;

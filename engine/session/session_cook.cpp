@@ -14,7 +14,9 @@ namespace zv {
 
 namespace {
 
-bool needsCook(const NodeBase& node) { return node.dirtyLink().dirty.load() || !node.hasCooked(); }
+bool needsCook(const NodeBase& node) {
+    return node.dirtyLink().dirty.load() || !node.hasCooked();
+}
 
 // Waits longer than this (over 31 years) are waits without a limit, so that
 // the deadline cannot overflow the clock.
@@ -41,14 +43,18 @@ bool Session::cook(int32_t id, const ZV_CookOptions* options) {
     {
         std::lock_guard lock(nodeTableMutex_);
         NodeBase* node = getNodeLocked(id);
-        if (!node) return false;
+        if (!node) {
+            return false;
+        }
         node->setCookState(CookState::Queued);
     }
     activity_.queuedCount.fetch_add(1);
     const CookQueue::SubmitResult submitted = cookQueue_.submit(job);
     if (submitted.accepted) {
         stateLock.unlock();
-        if (submitted.replaced > 0) activity_.queuedCount.fetch_sub(submitted.replaced);
+        if (submitted.replaced > 0) {
+            activity_.queuedCount.fetch_sub(submitted.replaced);
+        }
         return true;
     }
     activity_.queuedCount.fetch_sub(1);
@@ -61,7 +67,9 @@ bool Session::cook(int32_t id, const ZV_CookOptions* options) {
 
 void Session::storeCookState(int32_t id, CookState state) {
     std::lock_guard lock(nodeTableMutex_);
-    if (NodeBase* node = getNodeLocked(id)) node->setCookState(state);
+    if (NodeBase* node = getNodeLocked(id)) {
+        node->setCookState(state);
+    }
 }
 
 void Session::onCookJob(const CookJob& job) {
@@ -80,7 +88,9 @@ void Session::onCookJob(const CookJob& job) {
             {
                 std::lock_guard stateLock(cookStateMutex_);
                 CookState state = CookState::Failed;
-                if (!failed) state = cookQueue_.hasPending(job.nodeId) ? CookState::Queued : CookState::Done;
+                if (!failed) {
+                    state = cookQueue_.hasPending(job.nodeId) ? CookState::Queued : CookState::Done;
+                }
                 storeCookState(job.nodeId, state);
             }
             activity_.lastCookResult.store(failed ? 1 : 0);
@@ -97,7 +107,9 @@ void Session::notifyCookStateChanged() {
 
 bool Session::enterChain(int32_t id, TrackedVector<ChainFrame>& frames) {
     NodeBase* node = getNode(id);
-    if (!node) return false;
+    if (!node) {
+        return false;
+    }
     auto* sop = dynamic_cast<SopNode*>(node);
     auto* subnet = dynamic_cast<SopSubnet*>(node);
     const int cookedInput = sop ? sop->cookedInput() : -2;
@@ -108,7 +120,9 @@ bool Session::enterChain(int32_t id, TrackedVector<ChainFrame>& frames) {
         frame.id = nodeIdLocked(node);
         auto add = [this, &frame](const NodeBase* upstream) {
             const int32_t upstreamId = nodeIdLocked(upstream);
-            if (upstreamId >= 0) frame.upstream.push_back(upstreamId);
+            if (upstreamId >= 0) {
+                frame.upstream.push_back(upstreamId);
+            }
         };
         const auto& inputs = node->inputs();
         // Geometry set through the C API replaces the cook: no input is needed.
@@ -116,14 +130,19 @@ bool Session::enterChain(int32_t id, TrackedVector<ChainFrame>& frames) {
         const auto* input = dynamic_cast<const SubnetInput*>(node);
         if (!usesSetGeometry) {
             if (subnet) {
-                for (const NodeBase* link : subnet->outputLinks()) add(link);
+                for (const NodeBase* link : subnet->outputLinks()) {
+                    add(link);
+                }
             } else if (input) {
                 const SopSubnet* owner = input->subnet();
                 const int32_t k = input->inputIndex();
-                if (owner && k >= 0 && k < owner->inputCount() && owner->inputs()[k].source)
+                if (owner && k >= 0 && k < owner->inputCount() && owner->inputs()[k].source) {
                     add(owner->inputs()[k].source);
+                }
             } else if (cookedInput == -2) {
-                for (const InputSlot& slot : inputs) add(slot.source);
+                for (const InputSlot& slot : inputs) {
+                    add(slot.source);
+                }
             } else if (cookedInput >= 0 && cookedInput < node->inputCount()) {
                 add(inputs[cookedInput].source);
             }
@@ -136,8 +155,12 @@ bool Session::enterChain(int32_t id, TrackedVector<ChainFrame>& frames) {
         std::lock_guard lock(nodeTableMutex_);
         for (const NodeBase* other : referenced) {
             const int32_t otherId = nodeIdLocked(other);
-            if (otherId < 0 || other == node) continue;
-            if (std::find(cookStack_.begin(), cookStack_.end(), otherId) != cookStack_.end()) continue;
+            if (otherId < 0 || other == node) {
+                continue;
+            }
+            if (std::find(cookStack_.begin(), cookStack_.end(), otherId) != cookStack_.end()) {
+                continue;
+            }
             frame.upstream.push_back(otherId);
         }
     }
@@ -156,7 +179,9 @@ void Session::cookChain(int32_t id, const ZV_CookOptions& options) {
             if (frame.next < frame.upstream.size()) {
                 const int32_t upstreamId = frame.upstream[frame.next++];
                 const NodeBase* upstream = getNode(upstreamId);
-                if (upstream && needsCook(*upstream)) enterChain(upstreamId, frames);
+                if (upstream && needsCook(*upstream)) {
+                    enterChain(upstreamId, frames);
+                }
                 continue;
             }
             if (!frame.cooked) {
@@ -170,7 +195,9 @@ void Session::cookChain(int32_t id, const ZV_CookOptions& options) {
                         std::lock_guard lock(nodeTableMutex_);
                         child = displayChildLocked(nodeId);
                     }
-                    if (child >= 0) enterChain(child, frames);
+                    if (child >= 0) {
+                        enterChain(child, frames);
+                    }
                 }
                 continue;
             }
@@ -190,11 +217,15 @@ void Session::cookNodeOfChain(int32_t id, NodeBase& node, const ZV_CookOptions& 
         sop->cookOptions() = options;
     }
     if (needsCook(node)) {
-        if (auto* subnet = dynamic_cast<SopSubnet*>(&node)) subnet->setSources(subnetOutputSources(id, *subnet));
+        if (auto* subnet = dynamic_cast<SopSubnet*>(&node)) {
+            subnet->setSources(subnetOutputSources(id, *subnet));
+        }
         node.clearMessages();
         cookOneNode(id, node);
     }
-    if (sop) recordOutputChange(*sop, options);
+    if (sop) {
+        recordOutputChange(*sop, options);
+    }
 }
 
 void Session::cookOneNode(int32_t id, NodeBase& node) {
@@ -209,7 +240,9 @@ void Session::cookOneNode(int32_t id, NodeBase& node) {
     afterCook(node);
     node.dirtyLink().dirty.store(false);
     params::ParmsList& parms = node.parms();
-    for (int32_t i = 0; i < parms.count(); ++i) parms.parmAt(i)->dirtyLink.dirty.store(false);
+    for (int32_t i = 0; i < parms.count(); ++i) {
+        parms.parmAt(i)->dirtyLink.dirty.store(false);
+    }
     node.setHasCooked(true);
 }
 
@@ -236,7 +269,9 @@ void Session::afterCook(NodeBase& node) {
 void Session::recordOutputChange(SopNode& sop, const ZV_CookOptions& options) {
     std::lock_guard lock(sop.nodeMutex());
     geo::Signature words;
-    if (sop.output()) sop.output()->signature(words);
+    if (sop.output()) {
+        sop.output()->signature(words);
+    }
     words.push_back(static_cast<uint32_t>(options.maxFaceSize));
     uint64_t refine = 0;
     if (options.refineCurves == 1) {
@@ -254,10 +289,14 @@ void Session::cookNodeInputs(int32_t id) {
     {
         std::lock_guard lock(nodeTableMutex_);
         const NodeBase* node = getNodeLocked(id);
-        if (!node) return;
+        if (!node) {
+            return;
+        }
         for (const InputSlot& slot : node->inputs()) {
             const int32_t sourceId = nodeIdLocked(slot.source);
-            if (sourceId >= 0) sources.push_back(sourceId);
+            if (sourceId >= 0) {
+                sources.push_back(sourceId);
+            }
         }
     }
     for (const int32_t source : sources) {
@@ -276,14 +315,18 @@ int32_t Session::cookState(int32_t id) {
 }
 
 bool Session::waitCook(int32_t id, int64_t timeoutMs) {
-    if (!getNode(id)) return false;
+    if (!getNode(id)) {
+        return false;
+    }
     std::unique_lock stateLock(cookStateMutex_);
     auto settled = [this, id] {
         std::lock_guard lock(nodeTableMutex_);
         const NodeBase* node = getNodeLocked(id);
         return !node || (node->cookState() != CookState::Queued && node->cookState() != CookState::Cooking);
     };
-    if (settled()) return true;
+    if (settled()) {
+        return true;
+    }
     if (timeoutMs != 0) {
         // Short cooks finish within the spin; states only change before a notice.
         const uint64_t seen = cookStateNotices_.load();
@@ -292,13 +335,19 @@ bool Session::waitCook(int32_t id, int64_t timeoutMs) {
         stateLock.lock();
     }
     if (timeoutMs < 0 || timeoutMs > kLongestTimedWaitMs) {
-        while (!settled()) cookStateChanged_.wait(stateLock);
+        while (!settled()) {
+            cookStateChanged_.wait(stateLock);
+        }
         return true;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
-        if (settled()) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (settled()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
         cookStateChanged_.wait_until(stateLock, deadline);
     }
 }

@@ -15,37 +15,49 @@ int Session::createNode(int32_t parentId, const char* typeName, const char* node
 
 int Session::createNodeImpl(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
                             int32_t* outId, bool loading) {
-    if (!outId) return ZV_RESULT_INVALID_ARGUMENT;
+    if (!outId) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
     const NormalisedType type = normaliseTypeName(typeName ? typeName : "");
-    if (!type.known()) return ZV_RESULT_INVALID_ARGUMENT;
+    if (!type.known()) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
     const OperatorType* levelType = type.forLevel(parentId <= 0 ? OperatorLevel::Object : OperatorLevel::Sop);
     return createNodeOfType(parentId, levelType, nodeName, cook, outId, loading);
 }
 
 int Session::createNodeOfType(int32_t parentId, const OperatorType* levelType, const char* nodeName,
                               bool cook, int32_t* outId, bool loading) {
-    if (!outId) return ZV_RESULT_INVALID_ARGUMENT;
+    if (!outId) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
     const int32_t parent = parentId <= 0 ? 0 : parentId;
     const bool named = nodeName && nodeName[0] != '\0';
     TrackedString name;
-    if (named)
+    if (named) {
         name = nodeName;
-    else
+    } else {
         name = TrackedString(levelType ? levelType->name : "") + "1";
-    if (!isValidNodeName(name)) return ZV_RESULT_INVALID_ARGUMENT;
+    }
+    if (!isValidNodeName(name)) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
 
     int32_t id = -1;
     {
         std::lock_guard lock(nodeTableMutex_);
         const NodeBase* parentNode = validIdLocked(parent) ? nodes_.at(parent).get() : nullptr;
-        if (!parentNode || !parentNode->acceptsChildren() || !levelType || !levelType->factory)
+        if (!parentNode || !parentNode->acceptsChildren() || !levelType || !levelType->factory) {
             return ZV_RESULT_INVALID_NODE;
+        }
 
         int32_t outputsBefore = 0;
         const bool isOutput = std::string_view(levelType->name) == "output";
         if (isOutput && !loading) {
             for (const auto& entry : nodes_) {
-                if (entry.second->parentId() == parent && isOutputNode(entry.second.get())) ++outputsBefore;
+                if (entry.second->parentId() == parent && isOutputNode(entry.second.get())) {
+                    ++outputsBefore;
+                }
             }
             if (!named) {
                 char digits[16];
@@ -63,19 +75,26 @@ int Session::createNodeOfType(int32_t parentId, const OperatorType* levelType, c
         node->setChannelManager(&channels_);
         node->setNodeLookup(this);
         if (outputsBefore > 0) {
-            if (params::Parm* index = node->findParm("outputidx")) index->setNumeric(0, outputsBefore);
+            if (params::Parm* index = node->findParm("outputidx")) {
+                index->setNumeric(0, outputsBefore);
+            }
         }
-        if (node->nodeType() == kGeometryOperator && !node->isSubnetInput())
+        if (node->nodeType() == kGeometryOperator && !node->isSubnetInput()) {
             ensureSopFlagsLocked(parent, node);
-        else
+        } else {
             node->setDisplayFlag(true);
-        if (auto* subnet = dynamic_cast<SopSubnet*>(node)) createSubnetInputsLocked(id, *subnet);
+        }
+        if (auto* subnet = dynamic_cast<SopSubnet*>(node)) {
+            createSubnetInputsLocked(id, *subnet);
+        }
         refreshSubnetOutputLinksLocked(parent);
         dirtyReferenceReadersLocked();
     }
     *outId = id;
     channels_.onGraphChanged();
-    if (cook) this->cook(id, nullptr);
+    if (cook) {
+        this->cook(id, nullptr);
+    }
     return ZV_RESULT_SUCCESS;
 }
 
@@ -91,24 +110,32 @@ void Session::createSubnetInputsLocked(int32_t subnetId, SopSubnet& subnet) {
 }
 
 int Session::createInputNode(int32_t parentId, const char* name, int32_t* outId) {
-    if (!outId || parentId == 0) return ZV_RESULT_INVALID_ARGUMENT;
+    if (!outId || parentId == 0) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
     const TrackedString wanted = TrackedString("input_") + (name ? name : "");
     int32_t parent = parentId;
     int32_t object = -1;
     if (parentId < 0) {
         const int result = createNodeImpl(0, "geo", wanted.c_str(), false, &object, false);
-        if (result != ZV_RESULT_SUCCESS) return result;
+        if (result != ZV_RESULT_SUCCESS) {
+            return result;
+        }
         parent = object;
     }
     int32_t sop = -1;
     const int result = createNodeImpl(parent, "null", wanted.c_str(), false, &sop, false);
     if (result != ZV_RESULT_SUCCESS) {
-        if (object >= 0) deleteNode(object);
+        if (object >= 0) {
+            deleteNode(object);
+        }
         return result;
     }
     {
         std::lock_guard lock(nodeTableMutex_);
-        if (auto* node = dynamic_cast<SopNode*>(getNodeLocked(sop))) node->setEditableInput(true);
+        if (auto* node = dynamic_cast<SopNode*>(getNodeLocked(sop))) {
+            node->setEditableInput(true);
+        }
     }
     *outId = sop;
     return ZV_RESULT_SUCCESS;
@@ -122,35 +149,54 @@ void Session::ensureSopFlagsLocked(int32_t networkId, const NodeBase* node) {
     for (const auto& entry : nodes_) {
         NodeBase* sibling = entry.second.get();
         if (sibling->nodeType() != kGeometryOperator || sibling->parentId() != networkId ||
-            sibling->isSubnetInput())
+            sibling->isSubnetInput()) {
             continue;
+        }
         anyDisplay = anyDisplay || sibling->displayFlag();
         anyRender = anyRender || sibling->renderFlag();
         last = sibling;
-        if (sibling == node) given = sibling;
+        if (sibling == node) {
+            given = sibling;
+        }
     }
     NodeBase* target = given ? given : last;
-    if (!target) return;
-    if (!anyDisplay) target->setDisplayFlag(true);
-    if (!anyRender) target->setRenderFlag(true);
+    if (!target) {
+        return;
+    }
+    if (!anyDisplay) {
+        target->setDisplayFlag(true);
+    }
+    if (!anyRender) {
+        target->setRenderFlag(true);
+    }
 }
 
 void Session::refreshSubnetOutputLinksLocked(int32_t networkId) {
-    if (networkId <= 0 || !validIdLocked(networkId)) return;
+    if (networkId <= 0 || !validIdLocked(networkId)) {
+        return;
+    }
     auto* subnet = dynamic_cast<SopSubnet*>(nodes_.at(networkId).get());
-    if (!subnet) return;
+    if (!subnet) {
+        return;
+    }
     TrackedVector<NodeBase*> links;
     for (const auto& entry : nodes_) {
         NodeBase* child = entry.second.get();
-        if (child->parentId() != networkId || child->nodeType() != kGeometryOperator || child->isSubnetInput())
+        if (child->parentId() != networkId || child->nodeType() != kGeometryOperator ||
+            child->isSubnetInput()) {
             continue;
-        if (child->displayFlag() || isOutputNode(child)) links.push_back(child);
+        }
+        if (child->displayFlag() || isOutputNode(child)) {
+            links.push_back(child);
+        }
     }
     subnet->setOutputLinks(std::move(links));
 }
 
 void Session::dirtyReferenceReadersLocked() {
-    for (NodeBase* reader : referenceReaders_) dirtyDownstream(reader->dirtyLink());
+    for (NodeBase* reader : referenceReaders_) {
+        dirtyDownstream(reader->dirtyLink());
+    }
 }
 
 }  // namespace zv

@@ -9,7 +9,9 @@ namespace zv {
 bool Session::deleteNode(int32_t id) {
     std::lock_guard apiLock(apiMutex_);
     std::lock_guard channelsLock(channels_.mutex());
-    if (!deleteNodeTreeLocked(id)) return false;
+    if (!deleteNodeTreeLocked(id)) {
+        return false;
+    }
     const int32_t cancelled = cookQueue_.cancelIf([this](int32_t jobId) {
         std::lock_guard lock(nodeTableMutex_);
         return getNodeLocked(jobId) == nullptr;
@@ -25,7 +27,9 @@ bool Session::deleteNode(int32_t id) {
 
 bool Session::deleteNodeTreeLocked(int32_t id) {
     std::lock_guard lock(nodeTableMutex_);
-    if (id <= 0 || !validIdLocked(id) || nodes_.at(id)->isSubnetInput()) return false;
+    if (id <= 0 || !validIdLocked(id) || nodes_.at(id)->isSubnetInput()) {
+        return false;
+    }
     IdList doomed;
     for (const auto& entry : nodes_) {
         int32_t up = entry.first;
@@ -48,17 +52,22 @@ bool Session::deleteNodeTreeLocked(int32_t id) {
 
 void Session::eraseNodeLocked(int32_t id) {
     NodeBase* node = getNodeLocked(id);
-    if (!node) return;
+    if (!node) {
+        return;
+    }
     const int32_t key = nodeIdLocked(node);
     const bool handsOverFlag = node->nodeType() == kGeometryOperator && !node->isSubnetInput() &&
                                (node->displayFlag() || node->renderFlag());
     const NodeBase* input0 = node->inputCount() > 0 ? node->inputs()[0].source : nullptr;
     const int32_t parent = node->parentId();
 
-    if (auto* input = dynamic_cast<SubnetInput*>(node); input && input->subnet())
+    if (auto* input = dynamic_cast<SubnetInput*>(node); input && input->subnet()) {
         input->subnet()->forgetIndirectInput(node);
+    }
     if (parent > 0 && parent < nextNodeId_) {
-        if (auto* subnet = dynamic_cast<SopSubnet*>(getNodeLocked(parent))) subnet->unlinkOutput(node);
+        if (auto* subnet = dynamic_cast<SopSubnet*>(getNodeLocked(parent))) {
+            subnet->unlinkOutput(node);
+        }
     }
     replaceReferenceLinks(*node, {});
     referenceReaders_.erase(node);
@@ -66,7 +75,9 @@ void Session::eraseNodeLocked(int32_t id) {
     for (NodeBase* reader : referenceReaders_) {
         auto& read = reader->referencedNodes();
         auto it = std::find(read.begin(), read.end(), node);
-        if (it == read.end()) continue;
+        if (it == read.end()) {
+            continue;
+        }
         unlinkDirtyLinks(reader->dirtyLink(), &node->dirtyLink());
         read.erase(it);
     }
@@ -84,16 +95,23 @@ void Session::eraseNodeLocked(int32_t id) {
         for (const auto& entry : nodes_) {
             NodeBase* sibling = entry.second.get();
             if (sibling->nodeType() != kGeometryOperator || sibling->parentId() != parent ||
-                sibling->isSubnetInput())
+                sibling->isSubnetInput()) {
                 continue;
+            }
             anyDisplay = anyDisplay || sibling->displayFlag();
             anyRender = anyRender || sibling->renderFlag();
             last = sibling;
-            if (sibling == input0) source = sibling;
+            if (sibling == input0) {
+                source = sibling;
+            }
         }
         if (NodeBase* target = source ? source : last) {
-            if (!anyDisplay) target->setDisplayFlag(true);
-            if (!anyRender) target->setRenderFlag(true);
+            if (!anyDisplay) {
+                target->setDisplayFlag(true);
+            }
+            if (!anyRender) {
+                target->setRenderFlag(true);
+            }
         }
     }
     refreshSubnetOutputLinksLocked(parent);

@@ -9,33 +9,46 @@
 namespace zv {
 
 bool isValidNodeName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
-        if (!std::isalnum(byte) && c != '-' && c != '.' && c != '_') return false;
+        if (!std::isalnum(byte) && c != '-' && c != '.' && c != '_') {
+            return false;
+        }
     }
     return true;
 }
 
 TrackedString Session::uniqueChildNameLocked(int32_t parentId, std::string_view wanted) const {
-    if (childByNameLocked(parentId, wanted) < 0) return TrackedString(wanted);
+    if (childByNameLocked(parentId, wanted) < 0) {
+        return TrackedString(wanted);
+    }
     std::unordered_set<std::string_view, std::hash<std::string_view>, std::equal_to<std::string_view>,
                        TrackingAllocator<std::string_view>>
         taken;
     for (const auto& entry : nodes_) {
-        if (entry.second && entry.second->parentId() == parentId) taken.insert(entry.second->name());
+        if (entry.second && entry.second->parentId() == parentId) {
+            taken.insert(entry.second->name());
+        }
     }
 
     size_t digits = 0;
     while (digits < wanted.size() && wanted[wanted.size() - 1 - digits] >= '0' &&
-           wanted[wanted.size() - 1 - digits] <= '9')
+           wanted[wanted.size() - 1 - digits] <= '9') {
         ++digits;
+    }
     // Nineteen digits or more may not fit 64 bits: the whole name is the base.
-    if (digits >= 19) digits = 0;
+    if (digits >= 19) {
+        digits = 0;
+    }
     const std::string_view base = wanted.substr(0, wanted.size() - digits);
     const std::string_view suffix = wanted.substr(wanted.size() - digits);
     uint64_t value = 0;
-    if (!suffix.empty()) std::from_chars(suffix.data(), suffix.data() + suffix.size(), value);
+    if (!suffix.empty()) {
+        std::from_chars(suffix.data(), suffix.data() + suffix.size(), value);
+    }
 
     TrackedString candidate;
     for (uint64_t n = value + 1;; ++n) {
@@ -43,21 +56,29 @@ TrackedString Session::uniqueChildNameLocked(int32_t parentId, std::string_view 
         const auto end = std::to_chars(number, number + sizeof number, n).ptr;
         const size_t length = static_cast<size_t>(end - number);
         candidate.assign(base);
-        if (length < digits) candidate.append(digits - length, '0');
+        if (length < digits) {
+            candidate.append(digits - length, '0');
+        }
         candidate.append(number, length);
-        if (!taken.count(candidate)) return candidate;
+        if (!taken.count(candidate)) {
+            return candidate;
+        }
     }
 }
 
 TrackedString Session::renamedRefPathLocked(const NodeBase* referring, std::string_view ref,
                                             const NodeBase* target, std::string_view newName) const {
     const size_t lastSlash = ref.rfind('/');
-    if (lastSlash == std::string_view::npos || lastSlash == 0) return TrackedString(ref);
+    if (lastSlash == std::string_view::npos || lastSlash == 0) {
+        return TrackedString(ref);
+    }
     PathSegments segments = splitPath(ref.substr(0, lastSlash));
     size_t index = 0;
     int32_t current = -1;
     if (ref.front() == '/') {
-        if (segments.size() < 2 || segments[1] != "obj") return TrackedString(ref);
+        if (segments.size() < 2 || segments[1] != "obj") {
+            return TrackedString(ref);
+        }
         current = 0;
         index = 2;
     } else {
@@ -66,7 +87,9 @@ TrackedString Session::renamedRefPathLocked(const NodeBase* referring, std::stri
     bool replaced = false;
     for (; index < segments.size() && current >= 0 && current < nextNodeId_; ++index) {
         const std::string_view segment = segments[index];
-        if (segment.empty() || segment == ".") continue;
+        if (segment.empty() || segment == ".") {
+            continue;
+        }
         if (segment == "..") {
             const NodeBase* node = getNodeLocked(current);
             current = node ? node->parentId() : -1;
@@ -78,10 +101,14 @@ TrackedString Session::renamedRefPathLocked(const NodeBase* referring, std::stri
             replaced = true;
         }
     }
-    if (!replaced) return TrackedString(ref);
+    if (!replaced) {
+        return TrackedString(ref);
+    }
     TrackedString result;
     for (size_t i = 0; i < segments.size(); ++i) {
-        if (i > 0) result += '/';
+        if (i > 0) {
+            result += '/';
+        }
         result += segments[i];
     }
     result += ref.substr(lastSlash);
@@ -99,14 +126,18 @@ TrackedString Session::renamedNodePathsLocked(const NodeBase* referring, std::st
             continue;
         }
         size_t end = i;
-        while (end < paths.size() && !isPathListSpace(paths[end])) ++end;
+        while (end < paths.size() && !isPathListSpace(paths[end])) {
+            ++end;
+        }
         const std::string_view token = paths.substr(i, end - i);
         // A parameter name is appended so that the whole token is read as a node path.
         TrackedString probe(token);
         probe += "/_";
         TrackedString renamed = renamedRefPathLocked(referring, probe, target, newName);
         renamed.resize(renamed.size() - 2);
-        if (renamed != token) changed = true;
+        if (renamed != token) {
+            changed = true;
+        }
         result += renamed;
         i = end;
     }

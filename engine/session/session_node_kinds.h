@@ -6,8 +6,14 @@
 namespace zv {
 
 // An operator of type "output", which names an output of its subnet.
-inline bool isOutputNode(const NodeBase* node) { return node && node->typeName() == "output"; }
-inline bool isCameraNode(const NodeBase* node) { return node && node->typeName() == "cam"; }
-inline bool isLightNode(const NodeBase* node) { return node && node->typeName() == "hlight"; }
+inline bool isOutputNode(const NodeBase* node) {
+    return node && node->typeName() == "output";
+}
+inline bool isCameraNode(const NodeBase* node) {
+    return node && node->typeName() == "cam";
+}
+inline bool isLightNode(const NodeBase* node) {
+    return node && node->typeName() == "hlight";
+}
 
 }  // namespace zv

@@ -27,6 +27,8 @@ inline PathSegments splitPath(std::string_view path) {
 }
 
 // The C library's white-space test, which separates the paths of a list.
-inline bool isPathListSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+inline bool isPathListSpace(char c) {
+    return std::isspace(static_cast<unsigned char>(c)) != 0;
+}
 
 }  // namespace zv

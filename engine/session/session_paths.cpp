@@ -10,7 +10,9 @@ namespace zv {
 
 int32_t Session::childByNameLocked(int32_t parentId, std::string_view name) const {
     for (const auto& [id, node] : nodes_) {
-        if (node && node->parentId() == parentId && node->name() == name) return id;
+        if (node && node->parentId() == parentId && node->name() == name) {
+            return id;
+        }
     }
     return -1;
 }
@@ -20,24 +22,34 @@ NodeBase* Session::resolveNodePathLocked(const NodeBase* from, std::string_view 
     size_t first = 0;
     int32_t current = -1;
     if (!path.empty() && path.front() == '/') {
-        if (segments.size() < 2 || segments[1] != "obj") return nullptr;
+        if (segments.size() < 2 || segments[1] != "obj") {
+            return nullptr;
+        }
         current = 0;
         first = 2;
     } else {
         current = nodeIdLocked(from);
-        if (current < 0) return nullptr;
+        if (current < 0) {
+            return nullptr;
+        }
     }
     for (size_t i = first; i < segments.size(); ++i) {
         const std::string_view segment = segments[i];
-        if (segment.empty() || segment == ".") continue;
+        if (segment.empty() || segment == ".") {
+            continue;
+        }
         if (segment == "..") {
             const int32_t parent = nodes_.at(current)->parentId();
-            if (!validIdLocked(parent)) return nullptr;
+            if (!validIdLocked(parent)) {
+                return nullptr;
+            }
             current = parent;
             continue;
         }
         current = childByNameLocked(current, segment);
-        if (current < 0) return nullptr;
+        if (current < 0) {
+            return nullptr;
+        }
     }
     return nodes_.at(current).get();
 }
@@ -52,7 +64,9 @@ int32_t Session::childCountLocked(int32_t id) const {
     int32_t count = 0;
     for (const auto& entry : nodes_) {
         const NodeBase* node = entry.second.get();
-        if (node && node->parentId() == id && !node->isSubnetInput()) ++count;
+        if (node && node->parentId() == id && !node->isSubnetInput()) {
+            ++count;
+        }
     }
     return count;
 }
@@ -60,39 +74,60 @@ int32_t Session::childCountLocked(int32_t id) const {
 int32_t Session::childCount(int32_t id) {
     std::lock_guard lock(nodeTableMutex_);
     const int32_t key = id <= 0 ? 0 : id;
-    if (!getNodeLocked(key)) return 0;
+    if (!getNodeLocked(key)) {
+        return 0;
+    }
     return childCountLocked(key);
 }
 
 bool Session::nodeMatchesFiltersLocked(const NodeBase* node, int32_t typeMask, int32_t flagMask) const {
-    if (!node) return false;
-    if (typeMask != 0 && typeMask != -1 && (node->nodeType() & typeMask) == 0) return false;
+    if (!node) {
+        return false;
+    }
+    if (typeMask != 0 && typeMask != -1 && (node->nodeType() & typeMask) == 0) {
+        return false;
+    }
     const auto mask = static_cast<uint32_t>(flagMask);
     const bool anyFlags = flagMask == 0 || flagMask == -1;
     if (node->isSubnetInput()) {
         return !anyFlags && (mask & ZV_NODEFLAGS_SUBNET_INPUT) != 0 &&
                (mask & ~uint32_t{ZV_NODEFLAGS_ANY | ZV_NODEFLAGS_SUBNET_INPUT}) == 0;
     }
-    if (anyFlags) return true;
+    if (anyFlags) {
+        return true;
+    }
     uint32_t flags = ZV_NODEFLAGS_ANY;
-    if (node->displayFlag()) flags |= ZV_NODEFLAGS_DISPLAY;
-    if (node->renderFlag()) flags |= ZV_NODEFLAGS_RENDER;
-    if (const auto* sop = dynamic_cast<const SopNode*>(node); sop && sop->useSetGeometry())
+    if (node->displayFlag()) {
+        flags |= ZV_NODEFLAGS_DISPLAY;
+    }
+    if (node->renderFlag()) {
+        flags |= ZV_NODEFLAGS_RENDER;
+    }
+    if (const auto* sop = dynamic_cast<const SopNode*>(node); sop && sop->useSetGeometry()) {
         flags |= ZV_NODEFLAGS_SET_GEOMETRY;
+    }
     if (node->isNetwork()) {
         flags |= ZV_NODEFLAGS_NETWORK;
-        if (node->nodeType() == kObjectLevel && node->parentId() == 0) flags |= ZV_NODEFLAGS_OBJECT_NETWORK;
+        if (node->nodeType() == kObjectLevel && node->parentId() == 0) {
+            flags |= ZV_NODEFLAGS_OBJECT_NETWORK;
+        }
     }
-    if (isCameraNode(node)) flags |= ZV_NODEFLAGS_CAMERA;
-    if (isLightNode(node)) flags |= ZV_NODEFLAGS_LIGHT;
+    if (isCameraNode(node)) {
+        flags |= ZV_NODEFLAGS_CAMERA;
+    }
+    if (isLightNode(node)) {
+        flags |= ZV_NODEFLAGS_LIGHT;
+    }
     const uint32_t wanted = mask & ~uint32_t{ZV_NODEFLAGS_ANY};
     return (wanted & flags) == wanted;
 }
 
-void Session::collectChildNodesLocked(int32_t parentId, int32_t typeMask, int32_t flagMask,
-                                      bool recursive, IdList& out) const {
+void Session::collectChildNodesLocked(int32_t parentId, int32_t typeMask, int32_t flagMask, bool recursive,
+                                      IdList& out) const {
     for (const auto& [id, node] : nodes_) {
-        if (!node) continue;
+        if (!node) {
+            continue;
+        }
         bool qualifies = node->parentId() == parentId;
         if (!qualifies && recursive) {
             int32_t up = node->parentId();
@@ -105,7 +140,9 @@ void Session::collectChildNodesLocked(int32_t parentId, int32_t typeMask, int32_
                 up = next;
             }
         }
-        if (qualifies && nodeMatchesFiltersLocked(node.get(), typeMask, flagMask)) out.push_back(id);
+        if (qualifies && nodeMatchesFiltersLocked(node.get(), typeMask, flagMask)) {
+            out.push_back(id);
+        }
     }
 }
 
@@ -114,13 +151,17 @@ Session::IdList Session::composeChildNodeList(int32_t parentId, int32_t typeMask
     std::lock_guard lock(nodeTableMutex_);
     const int32_t key = parentId <= 0 ? 0 : parentId;
     composedChildList_.clear();
-    if (getNodeLocked(key)) collectChildNodesLocked(key, typeMask, flagMask, recursive, composedChildList_);
+    if (getNodeLocked(key)) {
+        collectChildNodesLocked(key, typeMask, flagMask, recursive, composedChildList_);
+    }
     return composedChildList_;
 }
 
 Session::IdList Session::composedChildNodeList(int32_t count) {
     std::lock_guard lock(nodeTableMutex_);
-    if (count < 0) return {};
+    if (count < 0) {
+        return {};
+    }
     const size_t n = std::min(static_cast<size_t>(count), composedChildList_.size());
     return IdList(composedChildList_.begin(), composedChildList_.begin() + static_cast<ptrdiff_t>(n));
 }
@@ -139,7 +180,9 @@ Session::IdList Session::parentChainLocked(int32_t id) const {
 Session::IdList Session::parentChain(int32_t id) {
     std::lock_guard lock(nodeTableMutex_);
     const int32_t key = id <= 0 ? 0 : id;
-    if (!getNodeLocked(key)) return {};
+    if (!getNodeLocked(key)) {
+        return {};
+    }
     return parentChainLocked(key);
 }
 
@@ -151,7 +194,9 @@ TrackedString Session::absolutePathLocked(int32_t id) const {
             path = name.empty() ? TrackedString("/") : name;
             continue;
         }
-        if (path.back() != '/') path += '/';
+        if (path.back() != '/') {
+            path += '/';
+        }
         path += name;
     }
     return path;
@@ -163,22 +208,36 @@ TrackedString Session::nodePath(int32_t id, int32_t relativeTo, bool* ok) {
     const bool nodeExists = getNodeLocked(key) != nullptr;
     const bool relativeExists = relativeTo < 0 || getNodeLocked(relativeTo) != nullptr;
     if (!nodeExists || !relativeExists) {
-        if (ok) *ok = false;
+        if (ok) {
+            *ok = false;
+        }
         return {};
     }
-    if (ok) *ok = true;
-    if (relativeTo < 0) return absolutePathLocked(key);
+    if (ok) {
+        *ok = true;
+    }
+    if (relativeTo < 0) {
+        return absolutePathLocked(key);
+    }
     const IdList a = parentChainLocked(key);
     const IdList b = parentChainLocked(relativeTo);
     size_t shared = 0;
-    while (shared < a.size() && shared < b.size() && a[shared] == b[shared]) ++shared;
+    while (shared < a.size() && shared < b.size() && a[shared] == b[shared]) {
+        ++shared;
+    }
     TrackedString path;
     auto append = [&path](std::string_view segment) {
-        if (!path.empty()) path += '/';
+        if (!path.empty()) {
+            path += '/';
+        }
         path += segment;
     };
-    for (size_t i = shared; i < b.size(); ++i) append("..");
-    for (size_t i = shared; i < a.size(); ++i) append(nodes_.at(a[i])->name());
+    for (size_t i = shared; i < b.size(); ++i) {
+        append("..");
+    }
+    for (size_t i = shared; i < a.size(); ++i) {
+        append(nodes_.at(a[i])->name());
+    }
     return path.empty() ? TrackedString(".") : path;
 }
 

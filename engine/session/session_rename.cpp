@@ -21,7 +21,9 @@ using RefRenames = std::map<RefKey, TrackedString, std::less<RefKey>,
 
 bool hasOpFilterTag(const params::Template& t) {
     for (const auto& tag : t.tags) {
-        if (tag.first == "opfilter") return true;
+        if (tag.first == "opfilter") {
+            return true;
+        }
     }
     return false;
 }
@@ -30,21 +32,33 @@ bool hasOpFilterTag(const params::Template& t) {
 
 int Session::renameNode(int32_t id, const char* newName) {
     const std::string_view name = newName ? std::string_view(newName) : std::string_view();
-    if (!isValidNodeName(name)) return ZV_RESULT_INVALID_ARGUMENT;
+    if (!isValidNodeName(name)) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
 
     std::lock_guard channelsLock(channels_.mutex());
     std::unique_lock tableLock(nodeTableMutex_);
-    if (id < 0 || !validIdLocked(id)) return ZV_RESULT_INVALID_NODE;
+    if (id < 0 || !validIdLocked(id)) {
+        return ZV_RESULT_INVALID_NODE;
+    }
     NodeBase* target = nodes_.at(id).get();
-    if (id == 0 || target->isSubnetInput()) return ZV_RESULT_FAILURE;
-    if (target->name() == name) return ZV_RESULT_SUCCESS;
-    if (childByNameLocked(target->parentId(), name) >= 0) return ZV_RESULT_FAILURE;
+    if (id == 0 || target->isSubnetInput()) {
+        return ZV_RESULT_FAILURE;
+    }
+    if (target->name() == name) {
+        return ZV_RESULT_SUCCESS;
+    }
+    if (childByNameLocked(target->parentId(), name) >= 0) {
+        return ZV_RESULT_FAILURE;
+    }
 
     // Paths are resolved while the node still has its old name.
     RefRenames refRenames;
     channels_.forEachReference([&](NodeBase* referring, const ch::ParmRef& ref) {
         TrackedString renamed = renamedRefPathLocked(referring, ref.path, target, name);
-        if (renamed != ref.path) refRenames.emplace(RefKey{referring, ref.path}, std::move(renamed));
+        if (renamed != ref.path) {
+            refRenames.emplace(RefKey{referring, ref.path}, std::move(renamed));
+        }
     });
     TrackedVector<StringEdit> edits;
     for (const auto& entry : nodes_) {
@@ -52,19 +66,27 @@ int Session::renameNode(int32_t id, const char* newName) {
         params::ParmsList& parms = node->parms();
         for (int32_t i = 0; i < parms.count(); ++i) {
             const params::Template* t = parms.templateAt(i);
-            if (!t || t->type != params::kTypeString || !hasOpFilterTag(*t)) continue;
+            if (!t || t->type != params::kTypeString || !hasOpFilterTag(*t)) {
+                continue;
+            }
             params::Parm* parm = parms.parmAt(i);
-            if (parm->size >= 1 && !parm->channelSlots.empty() && parm->channelSlots[0]) continue;
+            if (parm->size >= 1 && !parm->channelSlots.empty() && parm->channelSlots[0]) {
+                continue;
+            }
             const TrackedString& text = parm->getString(0);
             TrackedString rewritten = renamedNodePathsLocked(node, text, target, name);
-            if (rewritten != text) edits.push_back(StringEdit{parm, std::move(rewritten)});
+            if (rewritten != text) {
+                edits.push_back(StringEdit{parm, std::move(rewritten)});
+            }
         }
     }
     target->setName(TrackedString(name));
     dirtyReferenceReadersLocked();
     tableLock.unlock();
 
-    for (const StringEdit& edit : edits) edit.parm->setString(0, edit.text);
+    for (const StringEdit& edit : edits) {
+        edit.parm->setString(0, edit.text);
+    }
     if (!refRenames.empty()) {
         channels_.rewriteReferencePaths([&](NodeBase* referring, std::string_view path) {
             const auto found = refRenames.find(RefKey{referring, TrackedString(path)});

@@ -6,33 +6,48 @@
 
 namespace zv {
 
-int Session::addSpareParm(int32_t id, const ZV_SpareParmTemplate& spare, int32_t parentFolder, int32_t* outIndex) {
+int Session::addSpareParm(int32_t id, const ZV_SpareParmTemplate& spare, int32_t parentFolder,
+                          int32_t* outIndex) {
     NodeBase* node = getNode(id);
-    if (!node) return ZV_RESULT_INVALID_NODE;
+    if (!node) {
+        return ZV_RESULT_INVALID_NODE;
+    }
     const auto refuse = [this](std::string_view message) {
         setLastApiMessage(message);
         return ZV_RESULT_INVALID_ARGUMENT;
     };
-    if (id <= 0 || node->isSubnetInput()) return refuse("This node cannot have spare parameters.");
+    if (id <= 0 || node->isSubnetInput()) {
+        return refuse("This node cannot have spare parameters.");
+    }
 
     params::Template t;
     TrackedString refusal;
-    if (!spareTemplateFromRecord(spare, t, refusal)) return refuse(refusal);
+    if (!spareTemplateFromRecord(spare, t, refusal)) {
+        return refuse(refusal);
+    }
     params::ParmsList& parms = node->parms();
-    if (!parms.canHoldSpare(parentFolder))
-        return refuse("Spare parameters can be added only to the root or to a folder outside multiparm instances.");
+    if (!parms.canHoldSpare(parentFolder)) {
+        return refuse(
+            "Spare parameters can be added only to the root or to a folder outside multiparm instances.");
+    }
     const SpareNameClash clash = spareNameClash(parms, t, t.name, -1);
-    if (clash != SpareNameClash::None) return refuse(spareNameClashMessage(clash, t.name));
+    if (clash != SpareNameClash::None) {
+        return refuse(spareNameClashMessage(clash, t.name));
+    }
 
     const bool ramp = t.type == params::kTypeMultiparm;
     int32_t index = -1;
     {
         std::lock_guard lock(channels_.mutex());
         index = parms.addSpare(std::move(t), parentFolder);
-        if (ramp) parms.setInstanceCount(index, kSpareRampKeys);
+        if (ramp) {
+            parms.setInstanceCount(index, kSpareRampKeys);
+        }
     }
     channels_.onGraphChanged();
-    if (outIndex) *outIndex = index;
+    if (outIndex) {
+        *outIndex = index;
+    }
     setLastApiMessage("Spare parameter added");
     return ZV_RESULT_SUCCESS;
 }

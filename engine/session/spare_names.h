@@ -17,8 +17,8 @@ enum class SpareNameClash {
 
 // Checks `name` for template `t` (whose current name its ramp children
 // start with), ignoring template `ignore` and its own folder set (-1: none).
-SpareNameClash spareNameClash(const params::ParmsList& parms, const params::Template& t, std::string_view name,
-                              int32_t ignore);
+SpareNameClash spareNameClash(const params::ParmsList& parms, const params::Template& t,
+                              std::string_view name, int32_t ignore);
 
 // The refusal message of a clash other than None.
 TrackedString spareNameClashMessage(SpareNameClash clash, std::string_view name);

@@ -9,8 +9,9 @@ using params::Template;
 // Interpolation codes of ramp keys in code order.
 const params::MenuItems& interpolationMenu() {
     static const params::MenuItems items{
-        {0, "constant", "Constant"},      {1, "linear", "Linear"}, {2, "catmull-rom", "Catmull-Rom"},
-        {3, "monotonecubic", "Monotone Cubic"}, {4, "bezier", "Bezier"}, {5, "bspline", "B-Spline"},
+        {0, "constant", "Constant"},       {1, "linear", "Linear"},
+        {2, "catmull-rom", "Catmull-Rom"}, {3, "monotonecubic", "Monotone Cubic"},
+        {4, "bezier", "Bezier"},           {5, "bspline", "B-Spline"},
         {6, "hermite", "Hermite"},
     };
     return items;

@@ -12,6 +12,7 @@ namespace zv {
 // Builds the template a spare record asks for, without placing it; false with
 // the refusal message when the record breaks a rule of its own (name, size,
 // menu, range, folder or ramp kind, type).
-bool spareTemplateFromRecord(const ZV_SpareParmTemplate& spare, params::Template& out, TrackedString& refusal);
+bool spareTemplateFromRecord(const ZV_SpareParmTemplate& spare, params::Template& out,
+                             TrackedString& refusal);
 
 }  // namespace zv

@@ -17,22 +17,22 @@ public:
     // 1 an error), one line each: "Error: " or "Warning: " and the text,
     // joined by line feeds. Verbosity 0 keeps errors only.
     template <class Messages>
-    static TrackedString composeText(const Messages& nodeMessages, std::int32_t verbosity)
-    {
+    static TrackedString composeText(const Messages& nodeMessages, int32_t verbosity) {
         TrackedString text;
-        for (const auto& message : nodeMessages)
+        for (const auto& message : nodeMessages) {
             appendLine(text, message.kind != 0, message.text, verbosity);
+        }
         return text;
     }
 
     // Keeps the text and returns its length + 1.
-    std::int32_t store(TrackedString text);
+    int32_t store(TrackedString text);
     // Copies the kept text and a NUL, cut to fit; false for a null buffer or
     // a size below 1.
-    bool copy(char* out, std::int32_t size) const;
+    bool copy(char* out, int32_t size) const;
 
 private:
-    static void appendLine(TrackedString& text, bool isError, std::string_view line, std::int32_t verbosity);
+    static void appendLine(TrackedString& text, bool isError, std::string_view line, int32_t verbosity);
 
     mutable std::mutex composedCookResultMutex;
     TrackedString composedCookResult;

@@ -7,13 +7,11 @@ namespace zv {
 
 namespace {
 
-bool validType(std::int32_t type)
-{
+bool validType(int32_t type) {
     return type >= 0 && type < StatusTexts::kTypeCount;
 }
 
-void appendDecimal(TrackedString& text, std::int32_t value)
-{
+void appendDecimal(TrackedString& text, int32_t value) {
     char digits[16];
     const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
     text.append(digits, end.ptr);
@@ -21,86 +19,84 @@ void appendDecimal(TrackedString& text, std::int32_t value)
 
 }  // namespace
 
-std::int32_t sessionCookState(const CookActivity& activity)
-{
+int32_t sessionCookState(const CookActivity& activity) {
     // Queued first: a starting job counts as active before it leaves the queue.
-    if (activity.queuedCount > 0 || activity.activeCount > 0)
+    if (activity.queuedCount > 0 || activity.activeCount > 0) {
         return 4;
+    }
     return activity.lastCookResult != 0 ? 2 : 0;
 }
 
-std::int32_t StatusTexts::getStatus(const CookActivity& activity, std::int32_t type)
-{
+int32_t StatusTexts::getStatus(const CookActivity& activity, int32_t type) {
     switch (type) {
-    case ZV_STATUSTYPE_CALL_RESULT:
-        return 0;
-    case ZV_STATUSTYPE_COOK_RESULT:
-        return activity.lastCookResult;
-    case ZV_STATUSTYPE_COOK_STATE:
-        return sessionCookState(activity);
-    default:
-        return ZV_RESULT_INVALID_ARGUMENT;
+        case ZV_STATUSTYPE_CALL_RESULT:
+            return 0;
+        case ZV_STATUSTYPE_COOK_RESULT:
+            return activity.lastCookResult;
+        case ZV_STATUSTYPE_COOK_STATE:
+            return sessionCookState(activity);
+        default:
+            return ZV_RESULT_INVALID_ARGUMENT;
     }
 }
 
-TrackedString StatusTexts::composeStatusString(const CookActivity& activity, std::int32_t type) const
-{
+TrackedString StatusTexts::composeStatusString(const CookActivity& activity, int32_t type) const {
     std::lock_guard lock(statusMutex);
     return composeLocked(activity, type);
 }
 
-TrackedString StatusTexts::composeLocked(const CookActivity& activity, std::int32_t type) const
-{
+TrackedString StatusTexts::composeLocked(const CookActivity& activity, int32_t type) const {
     switch (type) {
-    case ZV_STATUSTYPE_CALL_RESULT:
-        return lastApiMessage.empty() ? TrackedString("Last API call succeeded") : lastApiMessage;
-    case ZV_STATUSTYPE_COOK_RESULT:
-        return TrackedString(activity.lastCookResult != 0 ? "Last cook failed" : "Last cook succeeded");
-    case ZV_STATUSTYPE_COOK_STATE: {
-        // Queued first: a starting job counts as active before it leaves the queue.
-        const std::int32_t queued = activity.queuedCount;
-        const std::int32_t active = activity.activeCount;
-        if (queued > 0 || active > 0) {
-            TrackedString text("Cooking (queued: ");
-            appendDecimal(text, queued);
-            text += ", active: ";
-            appendDecimal(text, active);
-            text += ")";
-            return text;
+        case ZV_STATUSTYPE_CALL_RESULT:
+            return lastApiMessage.empty() ? TrackedString("Last API call succeeded") : lastApiMessage;
+        case ZV_STATUSTYPE_COOK_RESULT:
+            return TrackedString(activity.lastCookResult != 0 ? "Last cook failed" : "Last cook succeeded");
+        case ZV_STATUSTYPE_COOK_STATE: {
+            // Queued first: a starting job counts as active before it leaves the queue.
+            const int32_t queued = activity.queuedCount;
+            const int32_t active = activity.activeCount;
+            if (queued > 0 || active > 0) {
+                TrackedString text("Cooking (queued: ");
+                appendDecimal(text, queued);
+                text += ", active: ";
+                appendDecimal(text, active);
+                text += ")";
+                return text;
+            }
+            return TrackedString(activity.lastCookResult != 0 ? "Ready with cook errors" : "Ready");
         }
-        return TrackedString(activity.lastCookResult != 0 ? "Ready with cook errors" : "Ready");
-    }
-    default:
-        return TrackedString("Invalid status type");
+        default:
+            return TrackedString("Invalid status type");
     }
 }
 
-bool StatusTexts::cacheStatusString(const CookActivity& activity, std::int32_t type, std::int32_t verbosity,
-                                    std::int32_t* length)
-{
-    if (!validType(type) || verbosity < ZV_STATUSVERBOSITY_ERRORS || verbosity > ZV_STATUSVERBOSITY_ALL || !length)
+bool StatusTexts::cacheStatusString(const CookActivity& activity, int32_t type, int32_t verbosity,
+                                    int32_t* length) {
+    if (!validType(type) || verbosity < ZV_STATUSVERBOSITY_ERRORS || verbosity > ZV_STATUSVERBOSITY_ALL ||
+        !length) {
         return false;
+    }
     std::lock_guard lock(statusMutex);
     statusTexts[type] = composeLocked(activity, type);
-    *length = static_cast<std::int32_t>(statusTexts[type].size() + 1);
+    *length = static_cast<int32_t>(statusTexts[type].size() + 1);
     return true;
 }
 
-bool StatusTexts::copyCachedStatusString(std::int32_t type, char* out, std::int32_t size) const
-{
-    if (!validType(type) || !out || size < 1)
+bool StatusTexts::copyCachedStatusString(int32_t type, char* out, int32_t size) const {
+    if (!validType(type) || !out || size < 1) {
         return false;
+    }
     std::lock_guard lock(statusMutex);
     const TrackedString& text = statusTexts[type];
-    if (static_cast<std::uint64_t>(size) < text.size() + 1)
+    if (static_cast<uint64_t>(size) < text.size() + 1) {
         return false;
+    }
     std::memcpy(out, text.data(), text.size());
     out[text.size()] = '\0';
     return true;
 }
 
-void StatusTexts::setLastApiMessage(std::string_view text)
-{
+void StatusTexts::setLastApiMessage(std::string_view text) {
     std::lock_guard lock(statusMutex);
     lastApiMessage.assign(text);
 }

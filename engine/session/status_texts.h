@@ -17,36 +17,35 @@ namespace zv {
 // Written by cook requests and the cook worker, read by status callers.
 struct CookActivity {
     // Jobs submitted and not yet started.
-    std::atomic<std::int32_t> queuedCount{0};
+    std::atomic<int32_t> queuedCount{0};
     // Jobs running. A starting job raises this before it lowers queuedCount.
-    std::atomic<std::int32_t> activeCount{0};
+    std::atomic<int32_t> activeCount{0};
     // 0 when the last finished job succeeded, 1 when it failed.
-    std::atomic<std::int32_t> lastCookResult{0};
+    std::atomic<int32_t> lastCookResult{0};
 };
 
 // 4 while a job waits or runs, else 2 after a failed job, else 0.
-std::int32_t sessionCookState(const CookActivity& activity);
+int32_t sessionCookState(const CookActivity& activity);
 
 class StatusTexts {
 public:
-    static constexpr std::int32_t kTypeCount = 3;
+    static constexpr int32_t kTypeCount = 3;
 
     // The status value of a type; 6 for a type outside 0 to 2.
-    static std::int32_t getStatus(const CookActivity& activity, std::int32_t type);
+    static int32_t getStatus(const CookActivity& activity, int32_t type);
 
-    TrackedString composeStatusString(const CookActivity& activity, std::int32_t type) const;
+    TrackedString composeStatusString(const CookActivity& activity, int32_t type) const;
     // Composes and keeps the text of a type and writes its length + 1; false
     // for a type or verbosity outside 0 to 2 or a null pointer.
-    bool cacheStatusString(const CookActivity& activity, std::int32_t type, std::int32_t verbosity,
-                           std::int32_t* length);
+    bool cacheStatusString(const CookActivity& activity, int32_t type, int32_t verbosity, int32_t* length);
     // Copies the kept text of a type and a NUL; false, copying nothing, when
     // it does not fit.
-    bool copyCachedStatusString(std::int32_t type, char* out, std::int32_t size) const;
+    bool copyCachedStatusString(int32_t type, char* out, int32_t size) const;
     // Replaces the call-result message.
     void setLastApiMessage(std::string_view text);
 
 private:
-    TrackedString composeLocked(const CookActivity& activity, std::int32_t type) const;
+    TrackedString composeLocked(const CookActivity& activity, int32_t type) const;
 
     mutable std::mutex statusMutex;
     TrackedString statusTexts[kTypeCount];

@@ -10,8 +10,7 @@
 
 class CapiSession : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         int32_t id = -1;
         ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
         session = static_cast<uint32_t>(id);
@@ -19,17 +18,16 @@ protected:
     void TearDown() override { EXPECT_EQ(zvCloseSession(session), ZV_RESULT_SUCCESS); }
 
     // A new node, or -1 after a failed assertion.
-    ZV_NodeId create(ZV_NodeId parent, const char* type, const char* name)
-    {
+    ZV_NodeId create(ZV_NodeId parent, const char* type, const char* name) {
         ZV_NodeId id = -1;
-        EXPECT_EQ(zvCreateNode(session, parent, type, name, 0, &id), ZV_RESULT_SUCCESS) << type << " " << name;
+        EXPECT_EQ(zvCreateNode(session, parent, type, name, 0, &id), ZV_RESULT_SUCCESS)
+            << type << " " << name;
         return id;
     }
 
     // A geometry object under "/obj" holding a chain of n subnets, each fed
     // by the one before; returns the subnet ids.
-    std::vector<ZV_NodeId> subnetChain(ZV_NodeId geo, int n)
-    {
+    std::vector<ZV_NodeId> subnetChain(ZV_NodeId geo, int n) {
         std::vector<ZV_NodeId> ids;
         for (int i = 0; i < n; ++i) {
             ids.push_back(create(geo, "subnet", ("s" + std::to_string(i)).c_str()));
@@ -42,8 +40,7 @@ protected:
 
     // A chain of n null objects under "/obj", each parented to the one
     // before: every one cooks its input first.
-    std::vector<ZV_NodeId> objectChain(int n)
-    {
+    std::vector<ZV_NodeId> objectChain(int n) {
         std::vector<ZV_NodeId> ids;
         for (int i = 0; i < n; ++i) {
             ids.push_back(create(0, "null", ("o" + std::to_string(i)).c_str()));
@@ -54,26 +51,24 @@ protected:
         return ids;
     }
 
-    std::string text(int32_t handle)
-    {
+    std::string text(int32_t handle) {
         int32_t length = 0;
-        if (zvGetStringBufLength(session, handle, &length) != ZV_RESULT_SUCCESS)
+        if (zvGetStringBufLength(session, handle, &length) != ZV_RESULT_SUCCESS) {
             return "<no string>";
+        }
         std::string out(static_cast<size_t>(length), '\0');
         EXPECT_EQ(zvGetString(session, handle, out.data(), length), ZV_RESULT_SUCCESS);
         out.resize(static_cast<size_t>(length - 1));
         return out;
     }
 
-    ZV_NodeInfo info(ZV_NodeId node)
-    {
+    ZV_NodeInfo info(ZV_NodeId node) {
         ZV_NodeInfo out{};
         EXPECT_EQ(zvGetNodeInfo(session, node, &out), ZV_RESULT_SUCCESS);
         return out;
     }
 
-    int32_t cookState(ZV_NodeId node)
-    {
+    int32_t cookState(ZV_NodeId node) {
         int32_t state = -2;
         EXPECT_EQ(zvGetCookState(session, node, &state), ZV_RESULT_SUCCESS);
         return state;

@@ -6,21 +6,21 @@ namespace {
 
 using CapiCook = CapiSession;
 
-TEST_F(CapiCook, CookOptionsDefaults)
-{
+TEST_F(CapiCook, CookOptionsDefaults) {
     const ZV_CookOptions options = zvCookOptions_Create();
     EXPECT_EQ(options.refineCurves, 0);
     EXPECT_EQ(options.refineDensity, 8.0f);
     EXPECT_EQ(options.maxFaceSize, 3);
-    for (uint8_t byte : options.reserved0)
+    for (uint8_t byte : options.reserved0) {
         EXPECT_EQ(byte, 0);
+    }
 }
 
-TEST_F(CapiCook, ChainCooksUpstreamOnceAndCleanNodesAreSkipped)
-{
+TEST_F(CapiCook, ChainCooksUpstreamOnceAndCleanNodesAreSkipped) {
     const std::vector<ZV_NodeId> chain = objectChain(3);
-    for (ZV_NodeId id : chain)
+    for (ZV_NodeId id : chain) {
         EXPECT_EQ(cookState(id), 0);
+    }
     uint8_t dirty = 0;
     ASSERT_EQ(zvIsNodeDirty(session, chain[2], &dirty), ZV_RESULT_SUCCESS);
 
@@ -39,8 +39,9 @@ TEST_F(CapiCook, ChainCooksUpstreamOnceAndCleanNodesAreSkipped)
     // A request on the clean chain cooks nothing.
     ASSERT_EQ(zvCookNode(session, chain[2], nullptr), ZV_RESULT_SUCCESS);
     ASSERT_EQ(zvWaitCook(session, chain[2], -1), ZV_RESULT_SUCCESS);
-    for (ZV_NodeId id : chain)
+    for (ZV_NodeId id : chain) {
         EXPECT_EQ(info(id).cookCount, 1) << id;
+    }
 
     // Cutting the last input dirties the end only; the next cook leaves the
     // clean start alone.
@@ -57,8 +58,7 @@ TEST_F(CapiCook, ChainCooksUpstreamOnceAndCleanNodesAreSkipped)
     EXPECT_EQ(status, 0);
 }
 
-TEST_F(CapiCook, WaitWithZeroTimeoutTestsOnce)
-{
+TEST_F(CapiCook, WaitWithZeroTimeoutTestsOnce) {
     // A long dirty chain keeps the worker busy while the last request waits behind it.
     // The worker may still outrun the caller, so each round builds a fresh chain until
     // one wait with time-out 0 finds the node still queued or cooking.
@@ -78,8 +78,7 @@ TEST_F(CapiCook, WaitWithZeroTimeoutTestsOnce)
     EXPECT_TRUE(sawTimeout);
 }
 
-TEST_F(CapiCook, DeletedNodesReadAsMissing)
-{
+TEST_F(CapiCook, DeletedNodesReadAsMissing) {
     const ZV_NodeId geo = create(0, "geo", "geo1");
     const ZV_NodeId sop = create(geo, "subnet", "s");
     ASSERT_EQ(zvDeleteNode(session, sop), ZV_RESULT_SUCCESS);

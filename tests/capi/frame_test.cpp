@@ -8,15 +8,13 @@ extern "C" int zvStatusOfNegativeTypeFromC(void);
 
 namespace {
 
-uint32_t openSession()
-{
+uint32_t openSession() {
     int32_t id = -1;
     EXPECT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
     return static_cast<uint32_t>(id);
 }
 
-TEST(SessionTable, ReusesTheFirstEmptySlotAndPrintsIds)
-{
+TEST(SessionTable, ReusesTheFirstEmptySlotAndPrintsIds) {
     const uint32_t a = openSession();
     const uint32_t b = openSession();
     const uint32_t c = openSession();
@@ -31,12 +29,12 @@ TEST(SessionTable, ReusesTheFirstEmptySlotAndPrintsIds)
                            std::to_string(b) + "\n");
     const uint32_t appended = openSession();
     EXPECT_EQ(appended, c + 1);
-    for (uint32_t id : {a, reused, c, appended})
+    for (uint32_t id : {a, reused, c, appended}) {
         EXPECT_EQ(zvCloseSession(id), ZV_RESULT_SUCCESS);
+    }
 }
 
-TEST(SessionTable, ClosingTwiceAndIdsBeyondTheTableGive400)
-{
+TEST(SessionTable, ClosingTwiceAndIdsBeyondTheTableGive400) {
     const uint32_t id = openSession();
     EXPECT_EQ(zvCloseSession(id), ZV_RESULT_SUCCESS);
     EXPECT_EQ(zvCloseSession(id), ZV_RESULT_INVALID_SESSION);
@@ -45,8 +43,7 @@ TEST(SessionTable, ClosingTwiceAndIdsBeyondTheTableGive400)
     EXPECT_EQ(zvGetTime(id + 1000, &t), ZV_RESULT_INVALID_SESSION);
 }
 
-TEST(SessionTable, CreateWithNullPointerFailsAndCreatesNothing)
-{
+TEST(SessionTable, CreateWithNullPointerFailsAndCreatesNothing) {
     EXPECT_EQ(zvCreateSession(nullptr), ZV_RESULT_FAILURE);
     const uint32_t first = openSession();
     const uint32_t second = openSession();
@@ -56,8 +53,7 @@ TEST(SessionTable, CreateWithNullPointerFailsAndCreatesNothing)
 }
 
 // Argument checks that need no session come before the session lookup.
-TEST(ResultOrder, NullPointersAndBadArgumentsWinOverAClosedSession)
-{
+TEST(ResultOrder, NullPointersAndBadArgumentsWinOverAClosedSession) {
     const uint32_t closed = openSession();
     ASSERT_EQ(zvCloseSession(closed), ZV_RESULT_SUCCESS);
     int32_t value = 0;
@@ -81,14 +77,16 @@ TEST(ResultOrder, NullPointersAndBadArgumentsWinOverAClosedSession)
          ZV_RESULT_INVALID_ARGUMENT},
         {"zvGetStatusString size 0", zvGetStatusString(closed, ZV_STATUSTYPE_COOK_STATE, buffer, 0),
          ZV_RESULT_INVALID_ARGUMENT},
-        {"zvGetConsoleMessages null", zvGetConsoleMessages(closed, 0, nullptr, 0, 1), ZV_RESULT_INVALID_ARGUMENT},
+        {"zvGetConsoleMessages null", zvGetConsoleMessages(closed, 0, nullptr, 0, 1),
+         ZV_RESULT_INVALID_ARGUMENT},
         {"zvGetStringBufLength null", zvGetStringBufLength(closed, 0, nullptr), ZV_RESULT_INVALID_ARGUMENT},
         {"zvGetNodeInfo null", zvGetNodeInfo(closed, 0, nullptr), ZV_RESULT_INVALID_ARGUMENT},
         {"zvGetComposedChildNodeList -1", zvGetComposedChildNodeList(closed, 0, nullptr, -1),
          ZV_RESULT_INVALID_ARGUMENT},
         {"zvGetGeoInfo null", zvGetGeoInfo(closed, 1, nullptr), ZV_RESULT_INVALID_ARGUMENT},
         {"zvGetVertexList null", zvGetVertexList(closed, 1, 0, nullptr, 0, 1), ZV_RESULT_INVALID_ARGUMENT},
-        {"zvGetFaceCounts start -1", zvGetFaceCounts(closed, 1, 0, &value, -1, 1), ZV_RESULT_INVALID_ARGUMENT},
+        {"zvGetFaceCounts start -1", zvGetFaceCounts(closed, 1, 0, &value, -1, 1),
+         ZV_RESULT_INVALID_ARGUMENT},
         {"zvGetAttributeFloatData null data",
          zvGetAttributeFloatData(closed, 1, 0, "P", nullptr, 0, nullptr, 0, 1), ZV_RESULT_INVALID_ARGUMENT},
         {"zvGetGroupMembership null name",
@@ -101,13 +99,13 @@ TEST(ResultOrder, NullPointersAndBadArgumentsWinOverAClosedSession)
         {"zvClearConsole", zvClearConsole(closed), ZV_RESULT_INVALID_SESSION},
         {"zvGetVertexList", zvGetVertexList(closed, 1, 0, &value, 0, 1), ZV_RESULT_INVALID_SESSION},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(c.result, c.expected) << c.call;
+    }
     EXPECT_EQ(zvStatusOfNegativeTypeFromC(), ZV_RESULT_INVALID_ARGUMENT);
 }
 
-TEST_F(CapiSession, TimelineNullRecordsGiveFailure)
-{
+TEST_F(CapiSession, TimelineNullRecordsGiveFailure) {
     EXPECT_EQ(zvGetTimelineOptions(session, nullptr), ZV_RESULT_FAILURE);
     EXPECT_EQ(zvSetTimelineOptions(session, nullptr), ZV_RESULT_FAILURE);
     ZV_TimelineOptions options{};
@@ -125,8 +123,7 @@ TEST_F(CapiSession, TimelineNullRecordsGiveFailure)
     EXPECT_EQ(t, 1.5);
 }
 
-TEST(MemoryStats, LiveBytesNeverExceedAllocatedAndNullPointersAreSkipped)
-{
+TEST(MemoryStats, LiveBytesNeverExceedAllocatedAndNullPointersAreSkipped) {
     EXPECT_EQ(zvGetMemoryStats(nullptr, nullptr), ZV_RESULT_SUCCESS);
     uint64_t before = 0;
     ASSERT_EQ(zvGetMemoryStats(&before, nullptr), ZV_RESULT_SUCCESS);

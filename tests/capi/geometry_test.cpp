@@ -8,15 +8,13 @@ namespace {
 
 class CapiGeometry : public CapiSession {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CapiSession::SetUp();
         geo = create(0, "geo", "geo1");
     }
 
     // Cooks the node with the given maximum face size and waits for it.
-    void cookWith(ZV_NodeId node, int32_t maxFaceSize)
-    {
+    void cookWith(ZV_NodeId node, int32_t maxFaceSize) {
         ZV_CookOptions options = zvCookOptions_Create();
         options.maxFaceSize = maxFaceSize;
         ASSERT_EQ(zvCookNode(session, node, &options), ZV_RESULT_SUCCESS);
@@ -25,31 +23,28 @@ protected:
     }
 
     // A cooked grid, or -1 while the catalog does not offer grids.
-    ZV_NodeId cookedGrid(int32_t maxFaceSize)
-    {
+    ZV_NodeId cookedGrid(int32_t maxFaceSize) {
         ZV_NodeId id = -1;
-        if (zvCreateNode(session, geo, "grid", "grid1", 0, &id) != ZV_RESULT_SUCCESS)
+        if (zvCreateNode(session, geo, "grid", "grid1", 0, &id) != ZV_RESULT_SUCCESS) {
             return -1;
+        }
         cookWith(id, maxFaceSize);
         return id;
     }
 
-    ZV_PartInfo partInfo(ZV_NodeId node, int32_t part)
-    {
+    ZV_PartInfo partInfo(ZV_NodeId node, int32_t part) {
         ZV_PartInfo out{};
         EXPECT_EQ(zvGetPartInfo(session, node, part, &out), ZV_RESULT_SUCCESS);
         return out;
     }
 
-    std::vector<int32_t> vertexList(ZV_NodeId node, int32_t count)
-    {
+    std::vector<int32_t> vertexList(ZV_NodeId node, int32_t count) {
         std::vector<int32_t> out(static_cast<size_t>(count), -1);
         EXPECT_EQ(zvGetVertexList(session, node, 0, out.data(), 0, count), ZV_RESULT_SUCCESS);
         return out;
     }
 
-    std::vector<int32_t> faceCounts(ZV_NodeId node, int32_t count)
-    {
+    std::vector<int32_t> faceCounts(ZV_NodeId node, int32_t count) {
         std::vector<int32_t> out(static_cast<size_t>(count), -1);
         EXPECT_EQ(zvGetFaceCounts(session, node, 0, out.data(), 0, count), ZV_RESULT_SUCCESS);
         return out;
@@ -58,8 +53,7 @@ protected:
     ZV_NodeId geo = -1;
 };
 
-TEST_F(CapiGeometry, NodesWithoutGeometryAndMissingNodes)
-{
+TEST_F(CapiGeometry, NodesWithoutGeometryAndMissingNodes) {
     ZV_GeoInfo geoInfo{};
     int32_t value = 0;
     EXPECT_EQ(zvGetGeoInfo(session, geo, &geoInfo), ZV_RESULT_NO_COOKED_GEOMETRY);
@@ -70,12 +64,12 @@ TEST_F(CapiGeometry, NodesWithoutGeometryAndMissingNodes)
     EXPECT_EQ(zvGetDisplayGeoInfo(session, geo, &geoInfo), ZV_RESULT_FAILURE);
 }
 
-TEST_F(CapiGeometry, AnEmptyCookedOperatorHasNoPartsAndAnInvalidBox)
-{
+TEST_F(CapiGeometry, AnEmptyCookedOperatorHasNoPartsAndAnInvalidBox) {
     const ZV_NodeId sop = create(geo, "subnet", "s");
     for (bool cooked : {false, true}) {
-        if (cooked)
+        if (cooked) {
             cookWith(sop, 3);
+        }
         ZV_GeoInfo geoInfo{};
         ASSERT_EQ(zvGetGeoInfo(session, sop, &geoInfo), ZV_RESULT_SUCCESS);
         EXPECT_EQ(geoInfo.nodeId, sop);
@@ -95,7 +89,8 @@ TEST_F(CapiGeometry, AnEmptyCookedOperatorHasNoPartsAndAnInvalidBox)
         EXPECT_EQ(zvGetPartInfo(session, sop, 0, &part), ZV_RESULT_INVALID_ARGUMENT);
         EXPECT_EQ(part.id, 0);
         ZV_AttributeInfo attr{};
-        EXPECT_EQ(zvGetAttributeInfo(session, sop, 0, "P", ZV_ATTROWNER_POINT, &attr), ZV_RESULT_INVALID_ARGUMENT);
+        EXPECT_EQ(zvGetAttributeInfo(session, sop, 0, "P", ZV_ATTROWNER_POINT, &attr),
+                  ZV_RESULT_INVALID_ARGUMENT);
         int32_t handles[2];
         EXPECT_EQ(zvGetGroupNames(session, sop, ZV_GROUPTYPE_POINT, handles, 2), ZV_RESULT_SUCCESS);
         EXPECT_EQ(zvGetGroupNames(session, sop, ZV_GROUPTYPE_POINT, nullptr, 0), ZV_RESULT_SUCCESS);
@@ -104,18 +99,19 @@ TEST_F(CapiGeometry, AnEmptyCookedOperatorHasNoPartsAndAnInvalidBox)
 }
 
 // Quads read with no face limit, a limit of 4 and the default of 3.
-TEST_F(CapiGeometry, QuadsAreFanSplitOnlyAboveTheMaximumFaceSize)
-{
+TEST_F(CapiGeometry, QuadsAreFanSplitOnlyAboveTheMaximumFaceSize) {
     const ZV_NodeId grid = cookedGrid(0);
-    if (grid < 0)
+    if (grid < 0) {
         GTEST_SKIP() << "no grid operator in the catalog";
+    }
     const ZV_PartInfo quads = partInfo(grid, 0);
     ASSERT_EQ(quads.type, ZV_PARTTYPE_MESH);
     ASSERT_GT(quads.faceCount, 0);
     ASSERT_EQ(quads.vertexCount, 4 * quads.faceCount);
     const std::vector<int32_t> quadVertices = vertexList(grid, quads.vertexCount);
-    for (int32_t count : faceCounts(grid, quads.faceCount))
+    for (int32_t count : faceCounts(grid, quads.faceCount)) {
         EXPECT_EQ(count, 4);
+    }
 
     cookWith(grid, 4);
     const ZV_PartInfo four = partInfo(grid, 0);
@@ -127,8 +123,9 @@ TEST_F(CapiGeometry, QuadsAreFanSplitOnlyAboveTheMaximumFaceSize)
     ASSERT_EQ(tris.faceCount, 2 * quads.faceCount);
     ASSERT_EQ(tris.vertexCount, 6 * quads.faceCount);
     EXPECT_EQ(tris.pointCount, quads.pointCount);
-    for (int32_t count : faceCounts(grid, tris.faceCount))
+    for (int32_t count : faceCounts(grid, tris.faceCount)) {
         EXPECT_EQ(count, 3);
+    }
     const std::vector<int32_t> triVertices = vertexList(grid, tris.vertexCount);
     for (int32_t q = 0; q < quads.faceCount; ++q) {
         const int32_t* quad = &quadVertices[static_cast<size_t>(4 * q)];
@@ -142,17 +139,18 @@ TEST_F(CapiGeometry, QuadsAreFanSplitOnlyAboveTheMaximumFaceSize)
     EXPECT_EQ(window, std::vector<int32_t>(triVertices.begin() + 4, triVertices.begin() + 9));
 }
 
-TEST_F(CapiGeometry, PositionsReadInPagesMatchOneWholeRead)
-{
+TEST_F(CapiGeometry, PositionsReadInPagesMatchOneWholeRead) {
     const ZV_NodeId grid = cookedGrid(3);
-    if (grid < 0)
+    if (grid < 0) {
         GTEST_SKIP() << "no grid operator in the catalog";
+    }
     const ZV_PartInfo part = partInfo(grid, 0);
     const int32_t n = part.pointCount;
     ZV_AttributeInfo info{};
     info.owner = ZV_ATTROWNER_POINT;
     std::vector<float> whole(static_cast<size_t>(3 * n));
-    ASSERT_EQ(zvGetAttributeFloatData(session, grid, 0, "P", &info, 0, whole.data(), 0, n), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvGetAttributeFloatData(session, grid, 0, "P", &info, 0, whole.data(), 0, n),
+              ZV_RESULT_SUCCESS);
     EXPECT_EQ(info.exists, 1);
     EXPECT_EQ(info.count, n);
     EXPECT_EQ(info.tupleSize, 3);
@@ -161,16 +159,20 @@ TEST_F(CapiGeometry, PositionsReadInPagesMatchOneWholeRead)
 
     std::vector<float> paged(static_cast<size_t>(3 * n), -1.0f);
     const int32_t page = 7;
-    for (int32_t start = 0; start < n; start += page)
-        ASSERT_EQ(zvGetAttributeFloatData(session, grid, 0, "P", &info, 0, paged.data() + 3 * start, start, page),
-                  ZV_RESULT_SUCCESS);
+    for (int32_t start = 0; start < n; start += page) {
+        ASSERT_EQ(
+            zvGetAttributeFloatData(session, grid, 0, "P", &info, 0, paged.data() + 3 * start, start, page),
+            ZV_RESULT_SUCCESS);
+    }
     EXPECT_EQ(paged, whole);
 
     std::vector<double> wide(static_cast<size_t>(4 * n), 42.0);
-    ASSERT_EQ(zvGetAttributeFloat64Data(session, grid, 0, "P", &info, 4, wide.data(), 0, n), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvGetAttributeFloat64Data(session, grid, 0, "P", &info, 4, wide.data(), 0, n),
+              ZV_RESULT_SUCCESS);
     for (int32_t i = 0; i < n; ++i) {
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             EXPECT_EQ(wide[static_cast<size_t>(4 * i + k)], whole[static_cast<size_t>(3 * i + k)]);
+        }
         EXPECT_EQ(wide[static_cast<size_t>(4 * i + 3)], 42.0);
     }
 
@@ -197,7 +199,8 @@ TEST_F(CapiGeometry, PositionsReadInPagesMatchOneWholeRead)
         EXPECT_EQ(sink[0], 7.0f) << c.what;
     }
     int32_t handles[3];
-    EXPECT_EQ(zvGetAttributeStringData(session, grid, 0, "P", &info, handles, 0, 1), ZV_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(zvGetAttributeStringData(session, grid, 0, "P", &info, handles, 0, 1),
+              ZV_RESULT_INVALID_ARGUMENT);
     ZV_AttributeInfo missing{};
     ASSERT_EQ(zvGetAttributeInfo(session, grid, 0, "nope", 7, &missing), ZV_RESULT_SUCCESS);
     EXPECT_EQ(missing.exists, 0);

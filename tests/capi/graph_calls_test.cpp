@@ -24,14 +24,12 @@ const char* const kEmptyDocument =
     "  \"nodes\": []\n"
     "}\n";
 
-std::string readFile(const fs::path& path)
-{
+std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeFile(const fs::path& path, const std::string& text)
-{
+void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
@@ -39,45 +37,42 @@ void writeFile(const fs::path& path, const std::string& text)
 // A fresh directory per test, removed with everything in it afterwards.
 class GraphCalls : public CapiSession {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CapiSession::SetUp();
-        dir = fs::temp_directory_path() /
-              ("zv_graph_calls_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("zv_graph_calls_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         fs::remove_all(dir);
         CapiSession::TearDown();
     }
 
     // The document as zvSaveGraph writes it.
-    std::string savedDocument(uint32_t id)
-    {
+    std::string savedDocument(uint32_t id) {
         const fs::path file = dir / "snapshot.zvg";
         EXPECT_EQ(zvSaveGraph(id, file.c_str()), ZV_RESULT_SUCCESS);
         return readFile(file);
     }
 
-    std::string callResult()
-    {
+    std::string callResult() {
         int32_t length = 0;
-        EXPECT_EQ(zvGetStatusStringBufLength(session, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ALL, &length),
-                  ZV_RESULT_SUCCESS);
-        if (length <= 0)
+        EXPECT_EQ(
+            zvGetStatusStringBufLength(session, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ALL, &length),
+            ZV_RESULT_SUCCESS);
+        if (length <= 0) {
             return "<no status>";
+        }
         std::string out(static_cast<size_t>(length), '\0');
-        EXPECT_EQ(zvGetStatusString(session, ZV_STATUSTYPE_CALL_RESULT, out.data(), length), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(zvGetStatusString(session, ZV_STATUSTYPE_CALL_RESULT, out.data(), length),
+                  ZV_RESULT_SUCCESS);
         out.resize(static_cast<size_t>(length - 1));
         return out;
     }
 
     // Absolute paths of every node below "/obj".
-    std::vector<std::string> nodePaths(uint32_t id)
-    {
+    std::vector<std::string> nodePaths(uint32_t id) {
         int32_t count = 0;
         EXPECT_EQ(zvComposeChildNodeList(id, 0, 0, 0, 1, &count), ZV_RESULT_SUCCESS);
         std::vector<ZV_NodeId> ids(static_cast<size_t>(count));
@@ -93,11 +88,11 @@ protected:
         return paths;
     }
 
-    static std::string pathText(uint32_t id, int32_t handle)
-    {
+    static std::string pathText(uint32_t id, int32_t handle) {
         int32_t length = 0;
-        if (zvGetStringBufLength(id, handle, &length) != ZV_RESULT_SUCCESS || length <= 0)
+        if (zvGetStringBufLength(id, handle, &length) != ZV_RESULT_SUCCESS || length <= 0) {
             return "<no string>";
+        }
         std::string out(static_cast<size_t>(length), '\0');
         EXPECT_EQ(zvGetString(id, handle, out.data(), length), ZV_RESULT_SUCCESS);
         out.resize(static_cast<size_t>(length - 1));
@@ -108,8 +103,7 @@ protected:
 };
 
 // Null or empty arguments are refused before the session is looked up.
-TEST_F(GraphCalls, ArgumentChecksComeBeforeTheSessionLookup)
-{
+TEST_F(GraphCalls, ArgumentChecksComeBeforeTheSessionLookup) {
     int32_t id = -1;
     ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
     const uint32_t closed = static_cast<uint32_t>(id);
@@ -140,19 +134,18 @@ TEST_F(GraphCalls, ArgumentChecksComeBeforeTheSessionLookup)
         {"zvGetGraphString closed session", zvGetGraphString(closed, text, sizeof text),
          ZV_RESULT_INVALID_SESSION},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(c.result, c.expected) << c.call;
+    }
     EXPECT_FALSE(fs::exists(file));
 }
 
-TEST_F(GraphCalls, EmptySessionSavesTheBareDocument)
-{
+TEST_F(GraphCalls, EmptySessionSavesTheBareDocument) {
     EXPECT_EQ(savedDocument(session), kEmptyDocument);
 }
 
 // The length includes the NUL; a buffer of exactly that length takes the text, one byte less is refused.
-TEST_F(GraphCalls, DocumentTextIsHandedOutInTwoSteps)
-{
+TEST_F(GraphCalls, DocumentTextIsHandedOutInTwoSteps) {
     int32_t length = 0;
     ASSERT_EQ(zvGetGraphStringBufLength(session, &length), ZV_RESULT_SUCCESS);
     ASSERT_EQ(length, static_cast<int32_t>(std::strlen(kEmptyDocument) + 1));
@@ -163,8 +156,7 @@ TEST_F(GraphCalls, DocumentTextIsHandedOutInTwoSteps)
     EXPECT_STREQ(buffer.data(), kEmptyDocument);
 }
 
-TEST_F(GraphCalls, SaveReplacesAnExistingFileAndLeavesNoTemporary)
-{
+TEST_F(GraphCalls, SaveReplacesAnExistingFileAndLeavesNoTemporary) {
     const fs::path file = dir / "g.zvg";
     writeFile(file, std::string(100000, 'x'));
     ASSERT_EQ(zvSaveGraph(session, file.c_str()), ZV_RESULT_SUCCESS);
@@ -174,8 +166,7 @@ TEST_F(GraphCalls, SaveReplacesAnExistingFileAndLeavesNoTemporary)
 }
 
 // A save that cannot complete reports 1 and leaves what was there untouched.
-TEST_F(GraphCalls, FailedSaveReportsFailureAndKeepsTheTarget)
-{
+TEST_F(GraphCalls, FailedSaveReportsFailureAndKeepsTheTarget) {
     const fs::path occupied = dir / "occupied";
     fs::create_directories(occupied / "inside");
     struct Case {
@@ -186,15 +177,15 @@ TEST_F(GraphCalls, FailedSaveReportsFailureAndKeepsTheTarget)
         {"missing directory", dir / "missing" / "g.zvg"},
         {"directory in the way", occupied},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(zvSaveGraph(session, c.path.c_str()), ZV_RESULT_FAILURE) << c.what;
+    }
     EXPECT_TRUE(fs::is_directory(occupied / "inside"));
     const std::vector<fs::path> entries(fs::directory_iterator(dir), fs::directory_iterator{});
     EXPECT_EQ(entries, std::vector<fs::path>{occupied});
 }
 
-TEST_F(GraphCalls, FileRoundTripRebuildsTheNetworkInAnotherSession)
-{
+TEST_F(GraphCalls, FileRoundTripRebuildsTheNetworkInAnotherSession) {
     const ZV_NodeId geo = create(0, "geo", "geo1");
     const std::vector<ZV_NodeId> chain = subnetChain(geo, 3);
     ASSERT_EQ(zvSetNodeDisplay(session, chain.back(), 1), ZV_RESULT_SUCCESS);
@@ -227,8 +218,7 @@ TEST_F(GraphCalls, FileRoundTripRebuildsTheNetworkInAnotherSession)
     EXPECT_EQ(zvCloseSession(other), ZV_RESULT_SUCCESS);
 }
 
-TEST_F(GraphCalls, BrokenDocumentsFailWithTheReasonAndChangeNothing)
-{
+TEST_F(GraphCalls, BrokenDocumentsFailWithTheReasonAndChangeNothing) {
     const ZV_NodeId kept = create(0, "geo", "kept");
     const std::string before = savedDocument(session);
     struct Case {
@@ -252,8 +242,7 @@ TEST_F(GraphCalls, BrokenDocumentsFailWithTheReasonAndChangeNothing)
     EXPECT_EQ(info(kept).isValid, 1);
 }
 
-TEST_F(GraphCalls, LoadingReplacesThePreviousNetwork)
-{
+TEST_F(GraphCalls, LoadingReplacesThePreviousNetwork) {
     const ZV_NodeId old = create(0, "geo", "old");
     create(old, "subnet", "inner");
     const char* document =
@@ -271,8 +260,7 @@ TEST_F(GraphCalls, LoadingReplacesThePreviousNetwork)
     EXPECT_EQ(savedDocument(session), kEmptyDocument);
 }
 
-TEST_F(GraphCalls, MissingFileFailsAndLeavesNetworkAndMessage)
-{
+TEST_F(GraphCalls, MissingFileFailsAndLeavesNetworkAndMessage) {
     create(0, "geo", "kept");
     const std::string before = savedDocument(session);
     ASSERT_EQ(zvLoadGraphString(session, "broken", 0), ZV_RESULT_FAILURE);
@@ -282,13 +270,13 @@ TEST_F(GraphCalls, MissingFileFailsAndLeavesNetworkAndMessage)
 }
 
 // A file of many read chunks loads the same as the same text handed over.
-TEST_F(GraphCalls, LargeFileLoadsLikeTheSameText)
-{
+TEST_F(GraphCalls, LargeFileLoadsLikeTheSameText) {
     std::string document = "{\"format\": \"zorvan.graph\", \"version\": 1, \"nodes\": [";
     const std::string padding(64, 'n');
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 1500; ++i) {
         document += (i ? ", " : "") + std::string("{\"path\": \"/obj/") + padding + std::to_string(i) +
                     "\", \"type\": \"geo\"}";
+    }
     document += "]}";
     ASSERT_GT(document.size(), 65536u * 2);
     const fs::path file = dir / "large.zvg";
@@ -302,10 +290,10 @@ TEST_F(GraphCalls, LargeFileLoadsLikeTheSameText)
     EXPECT_EQ(nodePaths(session).size(), 1500u);
 }
 
-TEST_F(GraphCalls, CookFlagQueuesTheLoadedNodes)
-{
+TEST_F(GraphCalls, CookFlagQueuesTheLoadedNodes) {
     const char* document =
-        "{\"format\": \"zorvan.graph\", \"version\": 1, \"nodes\": [{\"path\": \"/obj/g\", \"type\": \"geo\"}]}";
+        "{\"format\": \"zorvan.graph\", \"version\": 1, \"nodes\": [{\"path\": \"/obj/g\", \"type\": "
+        "\"geo\"}]}";
     for (uint8_t cook : {uint8_t{0}, uint8_t{1}}) {
         ASSERT_EQ(zvLoadGraphString(session, document, cook), ZV_RESULT_SUCCESS);
         int32_t count = 0;

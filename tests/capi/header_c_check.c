@@ -29,7 +29,8 @@ _Static_assert(sizeof(ZV_SpareParmTemplate) == 168, "ZV_SpareParmTemplate is 168
 _Static_assert(offsetof(ZV_SpareParmTemplate, defaults) == 32, "ZV_SpareParmTemplate.defaults at 32");
 _Static_assert(offsetof(ZV_SpareParmTemplate, hasRange) == 96, "ZV_SpareParmTemplate.hasRange at 96");
 _Static_assert(offsetof(ZV_SpareParmTemplate, minIsStrict) == 120, "ZV_SpareParmTemplate.minIsStrict at 120");
-_Static_assert(offsetof(ZV_SpareParmTemplate, menuItemCount) == 124, "ZV_SpareParmTemplate.menuItemCount at 124");
+_Static_assert(offsetof(ZV_SpareParmTemplate, menuItemCount) == 124,
+               "ZV_SpareParmTemplate.menuItemCount at 124");
 _Static_assert(offsetof(ZV_SpareParmTemplate, folderType) == 144, "ZV_SpareParmTemplate.folderType at 144");
 _Static_assert(offsetof(ZV_SpareParmTemplate, labelNone) == 149, "ZV_SpareParmTemplate.labelNone at 149");
 _Static_assert(offsetof(ZV_SpareParmTemplate, hideWhen) == 160, "ZV_SpareParmTemplate.hideWhen at 160");
@@ -38,16 +39,14 @@ _Static_assert(sizeof(ZV_AttributeOwner) == 4 && sizeof(ZV_StorageType) == 4, "e
 _Static_assert(sizeof(ZV_AttributeTypeInfo) == 4 && sizeof(ZV_GroupType) == 4, "enums are 32-bit");
 _Static_assert(sizeof(ZV_PartType) == 4 && sizeof(ZV_CurveType) == 4, "enums are 32-bit");
 
-int zvHeaderCompilesAsC(void)
-{
+int zvHeaderCompilesAsC(void) {
     int32_t major = 0;
     return zvGetVersion(&major, 0, 0) == ZV_RESULT_SUCCESS ? major : -1;
 }
 
 /* A C caller may pass any int as an enum: status type -1 on a session id
    that names no session. */
-int zvStatusOfNegativeTypeFromC(void)
-{
+int zvStatusOfNegativeTypeFromC(void) {
     int32_t value = 0;
     return zvGetStatus(0xFFFFFFFFu, (ZV_StatusType)-1, &value);
 }

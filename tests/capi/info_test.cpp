@@ -8,8 +8,7 @@ namespace {
 
 using CapiInfo = CapiSession;
 
-TEST_F(CapiInfo, RootInfoForZeroAndNegativeIds)
-{
+TEST_F(CapiInfo, RootInfoForZeroAndNegativeIds) {
     create(0, "geo", "geo1");
     for (ZV_NodeId id : {0, -5}) {
         const ZV_NodeInfo root = info(id);
@@ -25,8 +24,7 @@ TEST_F(CapiInfo, RootInfoForZeroAndNegativeIds)
     EXPECT_EQ(zvGetNodeInfo(session, 99, &missing), ZV_RESULT_INVALID_NODE);
 }
 
-TEST_F(CapiInfo, InfoCountsChildrenInputsAndReusesHandles)
-{
+TEST_F(CapiInfo, InfoCountsChildrenInputsAndReusesHandles) {
     const ZV_NodeId geo = create(0, "geo", "geo1");
     const ZV_NodeId sop = create(geo, "subnet", "s");
     const ZV_NodeInfo first = info(geo);
@@ -41,8 +39,7 @@ TEST_F(CapiInfo, InfoCountsChildrenInputsAndReusesHandles)
     EXPECT_EQ(text(info(sop).pathHandle), "/obj/geo1/s");
 }
 
-TEST_F(CapiInfo, PathsRelativeToAnotherNode)
-{
+TEST_F(CapiInfo, PathsRelativeToAnotherNode) {
     const ZV_NodeId geo = create(0, "geo", "geo1");
     const ZV_NodeId sop = create(geo, "subnet", "s");
     int32_t handle = -1;
@@ -52,8 +49,7 @@ TEST_F(CapiInfo, PathsRelativeToAnotherNode)
     EXPECT_EQ(zvGetNodePath(session, sop, 77, &handle), ZV_RESULT_INVALID_NODE);
 }
 
-TEST_F(CapiInfo, InputAndOutputLabelIndexesAreChecked)
-{
+TEST_F(CapiInfo, InputAndOutputLabelIndexesAreChecked) {
     const ZV_NodeId geo = create(0, "geo", "geo1");
     const ZV_NodeId sop = create(geo, "subnet", "s");
     const int32_t inputs = info(sop).inputCount;
@@ -67,8 +63,7 @@ TEST_F(CapiInfo, InputAndOutputLabelIndexesAreChecked)
     EXPECT_EQ(zvGetNodeInputName(session, 55, 0, &handle), ZV_RESULT_INVALID_NODE);
 }
 
-TEST_F(CapiInfo, ValidityFollowsDeletion)
-{
+TEST_F(CapiInfo, ValidityFollowsDeletion) {
     const ZV_NodeId geo = create(0, "geo", "geo1");
     const ZV_NodeInfo record = info(geo);
     uint8_t valid = 7;
@@ -83,13 +78,11 @@ TEST_F(CapiInfo, ValidityFollowsDeletion)
     EXPECT_EQ(text(record.pathHandle), "<no string>");
 }
 
-TEST_F(CapiInfo, ChildListsCopyAtMostTheComposedIds)
-{
+TEST_F(CapiInfo, ChildListsCopyAtMostTheComposedIds) {
     const ZV_NodeId a = create(0, "geo", "a");
     const ZV_NodeId b = create(0, "geo", "b");
     int32_t count = -1;
-    ASSERT_EQ(zvComposeChildNodeList(session, 0, 1, ZV_NODEFLAGS_ANY, 0, &count),
-              ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvComposeChildNodeList(session, 0, 1, ZV_NODEFLAGS_ANY, 0, &count), ZV_RESULT_SUCCESS);
     ASSERT_EQ(count, 2);
     ZV_NodeId ids[4] = {-7, -7, -7, -7};
     ASSERT_EQ(zvGetComposedChildNodeList(session, 0, ids, 4), ZV_RESULT_SUCCESS);
@@ -101,8 +94,7 @@ TEST_F(CapiInfo, ChildListsCopyAtMostTheComposedIds)
     EXPECT_EQ(zvComposeChildNodeList(session, 42, 1, 0, 0, &count), ZV_RESULT_INVALID_NODE);
 }
 
-TEST_F(CapiInfo, TwoStepTextsNeedTheirWholeLength)
-{
+TEST_F(CapiInfo, TwoStepTextsNeedTheirWholeLength) {
     const ZV_NodeId geo = create(0, "geo", "geo1");
     const int32_t handle = info(geo).nameHandle;
     int32_t length = 0;
@@ -124,13 +116,12 @@ TEST_F(CapiInfo, TwoStepTextsNeedTheirWholeLength)
               ZV_RESULT_INVALID_ARGUMENT);
     ASSERT_EQ(zvGetStatusString(session, ZV_STATUSTYPE_COOK_STATE, status.data(), length), ZV_RESULT_SUCCESS);
     EXPECT_EQ(status[static_cast<size_t>(length - 1)], '\0');
-    EXPECT_EQ(zvGetStatusStringBufLength(session, ZV_STATUSTYPE_COOK_STATE, static_cast<ZV_StatusVerbosity>(3),
-                                         &length),
+    EXPECT_EQ(zvGetStatusStringBufLength(session, ZV_STATUSTYPE_COOK_STATE,
+                                         static_cast<ZV_StatusVerbosity>(3), &length),
               ZV_RESULT_INVALID_ARGUMENT);
 }
 
-TEST_F(CapiInfo, ConsoleWindowsAreCheckedAgainstTheMessagesAfterAnId)
-{
+TEST_F(CapiInfo, ConsoleWindowsAreCheckedAgainstTheMessagesAfterAnId) {
     int32_t count = -1;
     ASSERT_EQ(zvGetConsoleMessageCount(session, 0, &count), ZV_RESULT_SUCCESS);
     EXPECT_EQ(zvGetConsoleMessages(session, 0, nullptr, count, 0), ZV_RESULT_SUCCESS);
@@ -142,8 +133,7 @@ TEST_F(CapiInfo, ConsoleWindowsAreCheckedAgainstTheMessagesAfterAnId)
     EXPECT_EQ(zvClearConsole(session), ZV_RESULT_SUCCESS);
 }
 
-TEST_F(CapiInfo, NodeCookResultNeedsANode)
-{
+TEST_F(CapiInfo, NodeCookResultNeedsANode) {
     int32_t length = 0;
     EXPECT_EQ(zvComposeNodeCookResult(session, 31, ZV_STATUSVERBOSITY_ALL, &length), ZV_RESULT_INVALID_NODE);
     const ZV_NodeId geo = create(0, "geo", "geo1");

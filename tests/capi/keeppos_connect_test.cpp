@@ -11,8 +11,7 @@ namespace {
 using Matrix = std::array<float, 16>;
 
 // Two candidate parents and a child of the first; "keeppos" of the child as given.
-std::string family(bool keeppos)
-{
+std::string family(bool keeppos) {
     return std::string(R"({"path": "/obj/a", "type": "null", "parms": {"t": [10, 0, 0], "r": [0, 0, 90]}},
         {"path": "/obj/b", "type": "null", "parms": {"t": [0, 5, 0], "r": [30, 0, 0], "scale": 2}},
         {"path": "/obj/c", "type": "geo", "parms": {"t": [1, 2, 3], "r": [0, 45, 0], "keeppos": )") +
@@ -21,8 +20,7 @@ std::string family(bool keeppos)
 
 class KeepPositionCalls : public ObjectGraph {
 protected:
-    void loadFamily(bool keeppos)
-    {
+    void loadFamily(bool keeppos) {
         load(family(keeppos));
         a = id("a");
         b = id("b");
@@ -38,20 +36,22 @@ struct ReparentCase {
     bool disconnect;  // cut the parent instead of connecting b
 };
 
-void PrintTo(const ReparentCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ReparentCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class KeepPositionReparent : public KeepPositionCalls, public ::testing::WithParamInterface<ReparentCase> {};
 
-TEST_P(KeepPositionReparent, WorldStaysOnlyWithTheToggleOn)
-{
+TEST_P(KeepPositionReparent, WorldStaysOnlyWithTheToggleOn) {
     const ReparentCase& c0 = GetParam();
     loadFamily(c0.keeppos);
     const Matrix world = matrix(c);
     const Matrix own = matrix(c, a);
-    if (c0.disconnect)
+    if (c0.disconnect) {
         ASSERT_EQ(zvDisconnectNodeInput(session, c, 0), ZV_RESULT_SUCCESS);
-    else
+    } else {
         ASSERT_EQ(zvConnectNodeInput(session, c, 0, b, 0), ZV_RESULT_SUCCESS);
+    }
     const ZV_NodeId newParent = c0.disconnect ? 0 : b;
     if (c0.keeppos) {
         EXPECT_TRUE(nearMatrix(matrix(c), world, 1e-4));
@@ -62,13 +62,13 @@ TEST_P(KeepPositionReparent, WorldStaysOnlyWithTheToggleOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, KeepPositionReparent,
-                         ::testing::Values(ReparentCase{"ConnectOn", true, false}, ReparentCase{"ConnectOff", false, false},
+                         ::testing::Values(ReparentCase{"ConnectOn", true, false},
+                                           ReparentCase{"ConnectOff", false, false},
                                            ReparentCase{"DisconnectOn", true, true},
                                            ReparentCase{"DisconnectOff", false, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(KeepPositionCalls, TranslationsGoIntoTheParameters)
-{
+TEST_F(KeepPositionCalls, TranslationsGoIntoTheParameters) {
     load(R"({"path": "/obj/p", "type": "null", "parms": {"t": [10, 0, 0]}},
             {"path": "/obj/k", "type": "null", "parms": {"t": [1, 2, 3], "keeppos": true}})");
     ASSERT_EQ(zvConnectNodeInput(session, id("k"), 0, id("p"), 0), ZV_RESULT_SUCCESS);
@@ -79,8 +79,7 @@ TEST_F(KeepPositionCalls, TranslationsGoIntoTheParameters)
     EXPECT_EQ(saved.find("pretransform"), std::string::npos) << saved;
 }
 
-TEST_F(KeepPositionCalls, WhatTheParametersCannotTakeGoesIntoThePreTransform)
-{
+TEST_F(KeepPositionCalls, WhatTheParametersCannotTakeGoesIntoThePreTransform) {
     // A channel on "t" keeps its value, so the move lands in the pre-transform.
     load(R"({"path": "/obj/p", "type": "null", "parms": {"t": [10, 0, 0]}},
             {"path": "/obj/k", "type": "null", "parms": {"t": [{"expr": "1"}, 0, 0], "keeppos": true}})");
@@ -93,8 +92,7 @@ TEST_F(KeepPositionCalls, WhatTheParametersCannotTakeGoesIntoThePreTransform)
     EXPECT_NE(saved.find(R"("pretransform": [)"), std::string::npos) << saved;
 }
 
-TEST_F(KeepPositionCalls, RefusedChangesLeaveTheObjectAlone)
-{
+TEST_F(KeepPositionCalls, RefusedChangesLeaveTheObjectAlone) {
     loadFamily(true);
     ASSERT_EQ(zvConnectNodeInput(session, b, 0, c, 0), ZV_RESULT_SUCCESS);
     const std::string before = document();

@@ -12,8 +12,7 @@ struct Counts {
 class CapiNetwork : public CapiSession {
 protected:
     // Cooks the node with whole polygons and sums its parts.
-    Counts cookAndCount(ZV_NodeId node)
-    {
+    Counts cookAndCount(ZV_NodeId node) {
         ZV_CookOptions options = zvCookOptions_Create();
         options.maxFaceSize = 0;
         EXPECT_EQ(zvCookNode(session, node, &options), ZV_RESULT_SUCCESS);
@@ -32,8 +31,7 @@ protected:
 };
 
 // Box feeds a transform and a merge of both: the merge holds two boxes.
-TEST_F(CapiNetwork, BoxTransformMergeCooksThroughTheCatalog)
-{
+TEST_F(CapiNetwork, BoxTransformMergeCooksThroughTheCatalog) {
     const ZV_NodeId geo = create(0, "geo", "geo1");
     const ZV_NodeId box = create(geo, "box", "box1");
     const ZV_NodeId xform = create(geo, "xform", "xform1");

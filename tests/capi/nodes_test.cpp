@@ -6,8 +6,7 @@ namespace {
 
 using CapiNodes = CapiSession;
 
-TEST_F(CapiNodes, NamesAreMadeUniqueWithinANetwork)
-{
+TEST_F(CapiNodes, NamesAreMadeUniqueWithinANetwork) {
     const ZV_NodeId geo = create(0, "geo", "geo1");
     const ZV_NodeId a = create(geo, "subnet", "part");
     const ZV_NodeId b = create(geo, "subnet", "part");
@@ -22,8 +21,7 @@ TEST_F(CapiNodes, NamesAreMadeUniqueWithinANetwork)
     EXPECT_EQ(zvRenameNode(session, b, nullptr), ZV_RESULT_INVALID_ARGUMENT);
 }
 
-TEST_F(CapiNodes, ConnectionsThatWouldBreakTheNetworkAreRefused)
-{
+TEST_F(CapiNodes, ConnectionsThatWouldBreakTheNetworkAreRefused) {
     const ZV_NodeId geo = create(0, "geo", "geo1");
     const ZV_NodeId other = create(0, "geo", "geo2");
     const std::vector<ZV_NodeId> chain = subnetChain(geo, 3);
@@ -44,8 +42,9 @@ TEST_F(CapiNodes, ConnectionsThatWouldBreakTheNetworkAreRefused)
         {"negative output", chain[2], 1, chain[0], -1, ZV_RESULT_INVALID_ARGUMENT},
         {"second input", chain[2], 1, chain[0], 0, ZV_RESULT_SUCCESS},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(zvConnectNodeInput(session, c.node, c.input, c.source, c.output), c.expected) << c.what;
+    }
     int32_t handle = -1;
     EXPECT_EQ(zvGetNodeInputName(session, chain[0], 0, &handle), ZV_RESULT_SUCCESS);
     EXPECT_EQ(zvDisconnectNodeInput(session, chain[0], 0), ZV_RESULT_INVALID_NODE);
@@ -53,15 +52,13 @@ TEST_F(CapiNodes, ConnectionsThatWouldBreakTheNetworkAreRefused)
     EXPECT_EQ(zvDisconnectNodeInput(session, chain[2], 1), ZV_RESULT_INVALID_NODE);
 }
 
-ZV_NodeId displayedChild(uint32_t session, ZV_NodeId network)
-{
+ZV_NodeId displayedChild(uint32_t session, ZV_NodeId network) {
     ZV_GeoInfo geoInfo{};
     const ZV_Result r = zvGetDisplayGeoInfo(session, network, &geoInfo);
     return r == ZV_RESULT_SUCCESS ? geoInfo.nodeId : -static_cast<ZV_NodeId>(r);
 }
 
-TEST_F(CapiNodes, DeletingTheDisplayedNodeHandsTheFlagToItsInputThenToTheHighestSibling)
-{
+TEST_F(CapiNodes, DeletingTheDisplayedNodeHandsTheFlagToItsInputThenToTheHighestSibling) {
     const ZV_NodeId geo = create(0, "geo", "geo1");
     const ZV_NodeId a = create(geo, "subnet", "a");
     const ZV_NodeId b = create(geo, "subnet", "b");
@@ -80,8 +77,7 @@ TEST_F(CapiNodes, DeletingTheDisplayedNodeHandsTheFlagToItsInputThenToTheHighest
     EXPECT_EQ(displayedChild(session, geo), -ZV_RESULT_FAILURE);
 }
 
-TEST_F(CapiNodes, DeletionRefusesTheRootAndMissingNodes)
-{
+TEST_F(CapiNodes, DeletionRefusesTheRootAndMissingNodes) {
     const ZV_NodeId geo = create(0, "geo", "geo1");
     const ZV_NodeId sop = create(geo, "subnet", "s");
     EXPECT_EQ(zvDeleteNode(session, 0), ZV_RESULT_INVALID_NODE);

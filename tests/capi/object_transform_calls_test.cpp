@@ -24,8 +24,7 @@ const char* const kFamily =
 
 class ObjectTransformCalls : public ObjectGraph {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ObjectGraph::SetUp();
         load(kFamily);
         parent = id("parent");
@@ -40,8 +39,7 @@ protected:
     ZV_NodeId parent = -1, child = -1, other = -1, sop = -1;
 };
 
-void expectValues(const float* actual, std::initializer_list<float> expected, float tolerance)
-{
+void expectValues(const float* actual, std::initializer_list<float> expected, float tolerance) {
     int i = 0;
     for (float e : expected) {
         EXPECT_NEAR(actual[i], e, tolerance) << "component " << i;
@@ -49,16 +47,14 @@ void expectValues(const float* actual, std::initializer_list<float> expected, fl
     }
 }
 
-void expectIdentity(const ZV_Transform& t)
-{
+void expectIdentity(const ZV_Transform& t) {
     expectValues(t.position, {0, 0, 0}, 0);
     expectValues(t.rotationQuaternion, {0, 0, 0, 1}, 0);
     expectValues(t.scale, {1, 1, 1}, 0);
     expectValues(t.shear, {0, 0, 0}, 0);
 }
 
-TEST_F(ObjectTransformCalls, WorldTransformOfAChild)
-{
+TEST_F(ObjectTransformCalls, WorldTransformOfAChild) {
     for (ZV_NodeId world : {0, -1}) {
         ZV_Transform t{};
         ASSERT_EQ(zvGetObjectTransform(session, child, world, 5, &t), ZV_RESULT_SUCCESS);
@@ -72,24 +68,21 @@ TEST_F(ObjectTransformCalls, WorldTransformOfAChild)
     }
 }
 
-TEST_F(ObjectTransformCalls, RelativeToItsParentIsItsOwnTransform)
-{
+TEST_F(ObjectTransformCalls, RelativeToItsParentIsItsOwnTransform) {
     const ZV_Transform t = transform(child, parent);
     expectValues(t.position, {1, 2, 3}, 1e-5f);
     expectValues(t.scale, {1, 1, 1}, 1e-6f);
     EXPECT_NEAR(std::fabs(t.rotationQuaternion[3]), 1.0f, 1e-6f);
 }
 
-TEST_F(ObjectTransformCalls, RelativeToAnotherObjectMapsIntoItsSpace)
-{
+TEST_F(ObjectTransformCalls, RelativeToAnotherObjectMapsIntoItsSpace) {
     const ZV_Transform t = transform(child, other);
     // The other object doubles: the relative transform halves.
     expectValues(t.scale, {0.5f, 0.5f, 0.5f}, 1e-6f);
     EXPECT_TRUE(nearMatrix(multiplied(matrixOf(t), matrix(other)), matrix(child), 1e-5));
 }
 
-TEST_F(ObjectTransformCalls, RelativeToItselfIsTheIdentity)
-{
+TEST_F(ObjectTransformCalls, RelativeToItselfIsTheIdentity) {
     for (ZV_NodeId node : {parent, child, other}) {
         for (int32_t order = 0; order < 6; ++order) {
             ZV_Transform t{};
@@ -100,8 +93,7 @@ TEST_F(ObjectTransformCalls, RelativeToItselfIsTheIdentity)
     }
 }
 
-TEST_F(ObjectTransformCalls, PreTransformAndParameterOrdersFromTheDocument)
-{
+TEST_F(ObjectTransformCalls, PreTransformAndParameterOrdersFromTheDocument) {
     // Rotate, then translate, then scale; the pre-transform moves by (0, 0, 1) afterwards.
     load(R"({"path": "/obj/n", "type": "null", "parms": {"xOrd": "rts", "t": [1, 0, 0], "r": [0, 90, 0],
               "s": [2, 1, 1]}, "pretransform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1]})");
@@ -120,8 +112,7 @@ struct CheckCase {
     ZV_Result expected;
 };
 
-TEST_F(ObjectTransformCalls, ConversionArgumentChecks)
-{
+TEST_F(ObjectTransformCalls, ConversionArgumentChecks) {
     const CheckCase cases[] = {
         {"valid", 5, false, false, ZV_RESULT_SUCCESS},
         {"order 6", 6, false, false, ZV_RESULT_INVALID_ARGUMENT},
@@ -139,7 +130,8 @@ TEST_F(ObjectTransformCalls, ConversionArgumentChecks)
         Matrix out{};
         EXPECT_EQ(zvConvertTransformQuatToMatrix(id, &record, c.nullOut ? nullptr : out.data()), c.expected)
             << c.what;
-        EXPECT_EQ(zvConvertMatrixToQuat(id, identity.data(), c.order, c.nullOut ? nullptr : &record), c.expected)
+        EXPECT_EQ(zvConvertMatrixToQuat(id, identity.data(), c.order, c.nullOut ? nullptr : &record),
+                  c.expected)
             << c.what;
     }
     ZV_Transform record{};
@@ -148,8 +140,7 @@ TEST_F(ObjectTransformCalls, ConversionArgumentChecks)
     EXPECT_EQ(zvConvertMatrixToQuat(session, nullptr, 5, &record), ZV_RESULT_INVALID_ARGUMENT);
 }
 
-TEST_F(ObjectTransformCalls, GetterArgumentAndNodeChecks)
-{
+TEST_F(ObjectTransformCalls, GetterArgumentAndNodeChecks) {
     struct NodeCase {
         const char* what;
         ZV_NodeId node;

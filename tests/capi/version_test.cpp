@@ -2,8 +2,7 @@
 
 #include "zorvan.h"
 
-TEST(Version, WritesOnlyThroughGivenPointers)
-{
+TEST(Version, WritesOnlyThroughGivenPointers) {
     EXPECT_EQ(zvGetVersion(nullptr, nullptr, nullptr), ZV_RESULT_SUCCESS);
     int32_t major = -1, minor = -1, patch = -1;
     ASSERT_EQ(zvGetVersion(&major, &minor, &patch), ZV_RESULT_SUCCESS);
@@ -17,7 +16,6 @@ TEST(Version, WritesOnlyThroughGivenPointers)
 
 extern "C" int zvHeaderCompilesAsC(void);
 
-TEST(Version, CallableFromCTranslationUnit)
-{
+TEST(Version, CallableFromCTranslationUnit) {
     EXPECT_EQ(zvHeaderCompilesAsC(), 0);
 }

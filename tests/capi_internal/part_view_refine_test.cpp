@@ -21,19 +21,19 @@ namespace {
 using geo::test::Prim;
 
 // Places the points, then lays the primitives out in order.
-void build(geo::Detail& d, const std::vector<std::vector<double>>& positions, const std::vector<Prim>& prims)
-{
+void build(geo::Detail& d, const std::vector<std::vector<double>>& positions,
+           const std::vector<Prim>& prims) {
     geo::test::fill(d, static_cast<int64_t>(positions.size()), prims);
     for (size_t i = 0; i < positions.size(); ++i) {
-        for (int c = 0; c < 3; ++c)
+        for (int c = 0; c < 3; ++c) {
             d.P()->setFromDouble(static_cast<int64_t>(i), c, positions[i][static_cast<size_t>(c)]);
+        }
     }
 }
 
 // A unit quad on points 0 to 3 and, on points 4 to 7, a closed linear
 // Bezier curve around a unit square: four spans of length 1.
-void quadAndSquareCurve(geo::Detail& d)
-{
+void quadAndSquareCurve(geo::Detail& d) {
     build(d, {{0, 0, 5}, {1, 0, 5}, {1, 1, 5}, {0, 1, 5}, {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
           {{0, true, {0, 1, 2, 3}}, {2, true, {4, 5, 6, 7}, 2, {0, 1, 2, 3, 4}}});
 }
@@ -45,14 +45,12 @@ public:
 
 class RefinedView : public ::testing::Test {
 protected:
-    RefinedView()
-    {
+    RefinedView() {
         quadAndSquareCurve(*sop.output());
         setOptions(1, 2.0f);
     }
 
-    void setOptions(uint8_t refine, float density)
-    {
+    void setOptions(uint8_t refine, float density) {
         std::lock_guard<std::mutex> lock(sop.nodeMutex());
         sop.cookOptions().refineCurves = refine;
         sop.cookOptions().refineDensity = density;
@@ -62,8 +60,7 @@ protected:
     ViewSop sop{&strings};
 };
 
-TEST_F(RefinedView, ClosedCurvesBecomeOpenPolylinesOfARefinedCopy)
-{
+TEST_F(RefinedView, ClosedCurvesBecomeOpenPolylinesOfARefinedCopy) {
     const std::shared_ptr<geo::PartsView> view = geo::partsView(sop);
     ASSERT_NE(view->refinedDetail, nullptr);
     const geo::Detail& refined = *view->refinedDetail;
@@ -83,8 +80,9 @@ TEST_F(RefinedView, ClosedCurvesBecomeOpenPolylinesOfARefinedCopy)
     const int64_t first = line.detailPoint(refined, 0);
     const int64_t last = line.detailPoint(refined, 8);
     EXPECT_NE(first, last);
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
         EXPECT_EQ(refined.P()->getAsDouble(first, c), refined.P()->getAsDouble(last, c));
+    }
     EXPECT_EQ(refined.P()->getAsDouble(line.detailPoint(refined, 1), 0), 0.5);
     // The output itself is untouched.
     EXPECT_TRUE(sop.output()->hasCurveData());
@@ -93,8 +91,7 @@ TEST_F(RefinedView, ClosedCurvesBecomeOpenPolylinesOfARefinedCopy)
 
 // With refinement, values are baked into the copy: any change of the output
 // rebuilds the view, and so does a new density.
-TEST_F(RefinedView, RebuiltOnValueAndDensityChanges)
-{
+TEST_F(RefinedView, RebuiltOnValueAndDensityChanges) {
     const std::shared_ptr<geo::PartsView> first = geo::partsView(sop);
     EXPECT_EQ(geo::partsView(sop), first);
 
@@ -111,8 +108,7 @@ TEST_F(RefinedView, RebuiltOnValueAndDensityChanges)
     EXPECT_EQ(geo::partsView(sop), coarse);
 }
 
-TEST_F(RefinedView, OnlyAFlagOfOneRefinesAndOnlyWhenThereAreCurves)
-{
+TEST_F(RefinedView, OnlyAFlagOfOneRefinesAndOnlyWhenThereAreCurves) {
     setOptions(2, 2.0f);
     const std::shared_ptr<geo::PartsView> raw = geo::partsView(sop);
     EXPECT_EQ(raw->refinedDetail, nullptr);
@@ -134,8 +130,7 @@ TEST_F(RefinedView, OnlyAFlagOfOneRefinesAndOnlyWhenThereAreCurves)
 // reads the cooked output.
 class RefinedRead : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         int32_t id = -1;
         ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
         session = static_cast<uint32_t>(id);
@@ -154,8 +149,7 @@ protected:
 
     void TearDown() override { EXPECT_EQ(zvCloseSession(session), ZV_RESULT_SUCCESS); }
 
-    void cook(uint8_t refine, float density)
-    {
+    void cook(uint8_t refine, float density) {
         ZV_CookOptions options = zvCookOptions_Create();
         options.refineCurves = refine;
         options.refineDensity = density;
@@ -163,12 +157,12 @@ protected:
         ASSERT_EQ(zvWaitCook(session, sop, -1), ZV_RESULT_SUCCESS);
     }
 
-    std::vector<float> pointValues(const char* name, int32_t count)
-    {
+    std::vector<float> pointValues(const char* name, int32_t count) {
         ZV_AttributeInfo info{};
         info.owner = ZV_ATTROWNER_POINT;
         std::vector<float> out(static_cast<size_t>(count), -1.0f);
-        EXPECT_EQ(zvGetAttributeFloatData(session, sop, 0, name, &info, 1, out.data(), 0, count), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(zvGetAttributeFloatData(session, sop, 0, name, &info, 1, out.data(), 0, count),
+                  ZV_RESULT_SUCCESS);
         EXPECT_EQ(info.count, count);
         return out;
     }
@@ -177,8 +171,7 @@ protected:
     ZV_NodeId sop = -1;
 };
 
-TEST_F(RefinedRead, GettersReadThePolylineAndTheBoxTheControlPoints)
-{
+TEST_F(RefinedRead, GettersReadThePolylineAndTheBoxTheControlPoints) {
     cook(1, 1.0f);
     ZV_GeoInfo geo{};
     ASSERT_EQ(zvGetGeoInfo(session, sop, &geo), ZV_RESULT_SUCCESS);
@@ -198,8 +191,9 @@ TEST_F(RefinedRead, GettersReadThePolylineAndTheBoxTheControlPoints)
     std::vector<float> p(12);
     ASSERT_EQ(zvGetAttributeFloatData(session, sop, 0, "P", &info, 3, p.data(), 0, 4), ZV_RESULT_SUCCESS);
     EXPECT_EQ(p[9], 2.0f);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         EXPECT_LE(p[static_cast<size_t>(3 * i + 1)], 1.0f) << "sample " << i;
+    }
 
     ZV_BoundingBox box{};
     ASSERT_EQ(zvGetDetailBoundingBox(session, sop, &box), ZV_RESULT_SUCCESS);
@@ -207,8 +201,7 @@ TEST_F(RefinedRead, GettersReadThePolylineAndTheBoxTheControlPoints)
     EXPECT_EQ(box.max[1], 2.0f);
 }
 
-TEST_F(RefinedRead, WithoutRefinementTheControlPointsAreRead)
-{
+TEST_F(RefinedRead, WithoutRefinementTheControlPointsAreRead) {
     cook(0, 1.0f);
     ZV_CurveInfo curve{};
     ASSERT_EQ(zvGetCurveInfo(session, sop, 0, &curve), ZV_RESULT_SUCCESS);

@@ -19,8 +19,7 @@ namespace {
 using test::fill;
 using test::Prim;
 
-std::vector<int64_t> iota(int64_t n, int64_t from = 0)
-{
+std::vector<int64_t> iota(int64_t n, int64_t from = 0) {
     std::vector<int64_t> out(static_cast<size_t>(n));
     std::iota(out.begin(), out.end(), from);
     return out;
@@ -51,7 +50,9 @@ struct SplitCase {
     std::vector<PartExpect> parts;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 constexpr PartMapping kId = PartMapping::Identity;
 constexpr PartMapping kFan = PartMapping::FanSplit;
@@ -62,67 +63,214 @@ const Prim kPentagon{0, true, {0, 1, 2, 3, 4}};
 const Prim kQuadThenPentagon[] = {{0, true, {0, 1, 2, 3}}, {0, true, {4, 5, 6, 7, 8}}};
 const std::vector<double> kTwelveKnots = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
 
-std::vector<Prim> quadAndPentagon() { return {kQuadThenPentagon[0], kQuadThenPentagon[1]}; }
+std::vector<Prim> quadAndPentagon() {
+    return {kQuadThenPentagon[0], kQuadThenPentagon[1]};
+}
 
 const SplitCase kSplitCases[] = {
     {"Empty", 0, {}, 3, {}},
     {"PointsOnly", 4, {}, 3, {{0, kId, 4, 0, false, 2, {}, {}, {}, {}}}},
-    {"QuadMax3", 4, {kQuad}, 3, {{0, kFan, 4, 0, false, 2, {}, {}, {{0, 1, 2}, {0, 2, 3}}, {0, 0}, {}, {0, 1, 2, 0, 2, 3}}}},
+    {"QuadMax3",
+     4,
+     {kQuad},
+     3,
+     {{0, kFan, 4, 0, false, 2, {}, {}, {{0, 1, 2}, {0, 2, 3}}, {0, 0}, {}, {0, 1, 2, 0, 2, 3}}}},
     {"QuadMax4", 4, {kQuad}, 4, {{0, kId, 4, 0, false, 2, {}, {}, {{0, 1, 2, 3}}, {0}}}},
     {"QuadNoLimit", 4, {kQuad}, 0, {{0, kId, 4, 0, false, 2, {}, {}, {{0, 1, 2, 3}}, {0}}}},
-    {"PentagonMax3", 5, {kPentagon}, 3,
-     {{0, kFan, 5, 0, false, 2, {}, {}, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}}, {0, 0, 0}, {}, {0, 1, 2, 0, 2, 3, 0, 3, 4}}}},
-    {"PentagonMax4", 5, {kPentagon}, 4,
+    {"PentagonMax3",
+     5,
+     {kPentagon},
+     3,
+     {{0,
+       kFan,
+       5,
+       0,
+       false,
+       2,
+       {},
+       {},
+       {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}},
+       {0, 0, 0},
+       {},
+       {0, 1, 2, 0, 2, 3, 0, 3, 4}}}},
+    {"PentagonMax4",
+     5,
+     {kPentagon},
+     4,
      {{0, kFan, 5, 0, false, 2, {}, {}, {{0, 1, 2, 3}, {0, 3, 4}}, {0, 0}, {}, {0, 1, 2, 3, 0, 3, 4}}}},
     {"PentagonNoLimit", 5, {kPentagon}, 2, {{0, kId, 5, 0, false, 2, {}, {}, {{0, 1, 2, 3, 4}}, {0}}}},
-    {"QuadAndPentagonMax3", 9, quadAndPentagon(), 3,
-     {{0, kExp, 9, 0, false, 2, {}, {}, {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}, {4, 7, 8}}, {0, 0, 1, 1, 1},
-       {}, {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 4, 7, 8}}}},
-    {"QuadAndPentagonMax4", 9, quadAndPentagon(), 4,
-     {{0, kExp, 9, 0, false, 2, {}, {}, {{0, 1, 2, 3}, {4, 5, 6, 7}, {4, 7, 8}}, {0, 1, 1},
-       {}, {0, 1, 2, 3, 4, 5, 6, 7, 4, 7, 8}}}},
-    {"QuadAndPentagonNoLimit", 9, quadAndPentagon(), 0,
+    {"QuadAndPentagonMax3",
+     9,
+     quadAndPentagon(),
+     3,
+     {{0,
+       kExp,
+       9,
+       0,
+       false,
+       2,
+       {},
+       {},
+       {{0, 1, 2}, {0, 2, 3}, {4, 5, 6}, {4, 6, 7}, {4, 7, 8}},
+       {0, 0, 1, 1, 1},
+       {},
+       {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7, 4, 7, 8}}}},
+    {"QuadAndPentagonMax4",
+     9,
+     quadAndPentagon(),
+     4,
+     {{0,
+       kExp,
+       9,
+       0,
+       false,
+       2,
+       {},
+       {},
+       {{0, 1, 2, 3}, {4, 5, 6, 7}, {4, 7, 8}},
+       {0, 1, 1},
+       {},
+       {0, 1, 2, 3, 4, 5, 6, 7, 4, 7, 8}}}},
+    {"QuadAndPentagonNoLimit",
+     9,
+     quadAndPentagon(),
+     0,
      {{0, kId, 9, 0, false, 2, {}, {}, {{0, 1, 2, 3}, {4, 5, 6, 7, 8}}, {0, 1}}}},
     // Vertex i of the quad names point 3 - i: faces are in Detail points.
-    {"TriangleAndReversedQuadMax3", 7, {{0, true, {0, 1, 2}}, {0, true, {6, 5, 4, 3}}}, 3,
-     {{0, kExp, 7, 0, false, 2, {}, {}, {{0, 1, 2}, {6, 5, 4}, {6, 4, 3}}, {0, 1, 1}, {}, {0, 1, 2, 3, 4, 5, 3, 5, 6}}}},
-    {"Polylines", 4, {{0, false, {0, 1, 2}}, {0, false, {2, 3}}}, 3,
-     {{1, kId, 5, 0, false, 2, {}, {}, {{0, 1, 2}, {3, 4}}, {0, 1}, {0, 1, 2, 2, 3}}}},
-    {"ClosedNurbsOrder4", 5, {{1, true, {0, 1, 2, 3, 4}, 4, kTwelveKnots}}, 3,
-     {{1, kExp, 8, 1, true, 4, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {{0, 1, 2, 3, 4, 5, 6, 7}}, {0},
-       {0, 1, 2, 3, 4, 0, 1, 2}, {0, 1, 2, 3, 4, 0, 1, 2}}}},
-    {"ClosedNurbsOrders3And4", 9,
-     {{1, true, {0, 1, 2, 3}, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8}}, {1, true, {4, 5, 6, 7, 8}, 4, kTwelveKnots}}, 3,
-     {{1, kExp, 14, 1, true, 0, {3, 4}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-       {{0, 1, 2, 3, 4, 5}, {6, 7, 8, 9, 10, 11, 12, 13}}, {0, 1},
-       {0, 1, 2, 3, 0, 1, 4, 5, 6, 7, 8, 4, 5, 6}, {0, 1, 2, 3, 0, 1, 4, 5, 6, 7, 8, 4, 5, 6}}}},
-    {"ClosedBezierOrder4", 6, {{2, true, {0, 1, 2, 3, 4, 5}, 4, {0, 1, 2}}}, 3,
-     {{1, kExp, 7, 2, true, 4, {}, {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}, {{0, 1, 2, 3, 4, 5, 6}}, {0},
-       {0, 1, 2, 3, 4, 5, 0}, {0, 1, 2, 3, 4, 5, 0}}}},
-    {"ClosedBezierOrders3And4", 10, {{2, true, {0, 1, 2, 3}, 3, {0, 1, 2}}, {2, true, {4, 5, 6, 7, 8, 9}, 4, {0, 1, 2}}},
+    {"TriangleAndReversedQuadMax3",
+     7,
+     {{0, true, {0, 1, 2}}, {0, true, {6, 5, 4, 3}}},
      3,
-     {{1, kExp, 12, 2, true, 0, {3, 4}, {0, 0, 0, 1, 1, 2, 2, 2, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2},
-       {{0, 1, 2, 3, 4}, {5, 6, 7, 8, 9, 10, 11}}, {0, 1}, {0, 1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 4},
+     {{0,
+       kExp,
+       7,
+       0,
+       false,
+       2,
+       {},
+       {},
+       {{0, 1, 2}, {6, 5, 4}, {6, 4, 3}},
+       {0, 1, 1},
+       {},
+       {0, 1, 2, 3, 4, 5, 3, 5, 6}}}},
+    {"Polylines",
+     4,
+     {{0, false, {0, 1, 2}}, {0, false, {2, 3}}},
+     3,
+     {{1, kId, 5, 0, false, 2, {}, {}, {{0, 1, 2}, {3, 4}}, {0, 1}, {0, 1, 2, 2, 3}}}},
+    {"ClosedNurbsOrder4",
+     5,
+     {{1, true, {0, 1, 2, 3, 4}, 4, kTwelveKnots}},
+     3,
+     {{1,
+       kExp,
+       8,
+       1,
+       true,
+       4,
+       {},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+       {{0, 1, 2, 3, 4, 5, 6, 7}},
+       {0},
+       {0, 1, 2, 3, 4, 0, 1, 2},
+       {0, 1, 2, 3, 4, 0, 1, 2}}}},
+    {"ClosedNurbsOrders3And4",
+     9,
+     {{1, true, {0, 1, 2, 3}, 3, {0, 1, 2, 3, 4, 5, 6, 7, 8}}, {1, true, {4, 5, 6, 7, 8}, 4, kTwelveKnots}},
+     3,
+     {{1,
+       kExp,
+       14,
+       1,
+       true,
+       0,
+       {3, 4},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+       {{0, 1, 2, 3, 4, 5}, {6, 7, 8, 9, 10, 11, 12, 13}},
+       {0, 1},
+       {0, 1, 2, 3, 0, 1, 4, 5, 6, 7, 8, 4, 5, 6},
+       {0, 1, 2, 3, 0, 1, 4, 5, 6, 7, 8, 4, 5, 6}}}},
+    {"ClosedBezierOrder4",
+     6,
+     {{2, true, {0, 1, 2, 3, 4, 5}, 4, {0, 1, 2}}},
+     3,
+     {{1,
+       kExp,
+       7,
+       2,
+       true,
+       4,
+       {},
+       {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2},
+       {{0, 1, 2, 3, 4, 5, 6}},
+       {0},
+       {0, 1, 2, 3, 4, 5, 0},
+       {0, 1, 2, 3, 4, 5, 0}}}},
+    {"ClosedBezierOrders3And4",
+     10,
+     {{2, true, {0, 1, 2, 3}, 3, {0, 1, 2}}, {2, true, {4, 5, 6, 7, 8, 9}, 4, {0, 1, 2}}},
+     3,
+     {{1,
+       kExp,
+       12,
+       2,
+       true,
+       0,
+       {3, 4},
+       {0, 0, 0, 1, 1, 2, 2, 2, 0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2},
+       {{0, 1, 2, 3, 4}, {5, 6, 7, 8, 9, 10, 11}},
+       {0, 1},
+       {0, 1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 4},
        {0, 1, 2, 3, 0, 4, 5, 6, 7, 8, 9, 4}}}},
-    {"OpenBezierOrder3", 5, {{2, false, {0, 1, 2, 3, 4}, 3, {0, 1, 2}}}, 3,
-     {{1, kExp, 5, 2, false, 3, {}, {0, 0, 0, 1, 1, 2, 2, 2}, {{0, 1, 2, 3, 4}}, {0}, {0, 1, 2, 3, 4},
+    {"OpenBezierOrder3",
+     5,
+     {{2, false, {0, 1, 2, 3, 4}, 3, {0, 1, 2}}},
+     3,
+     {{1,
+       kExp,
+       5,
+       2,
+       false,
+       3,
+       {},
+       {0, 0, 0, 1, 1, 2, 2, 2},
+       {{0, 1, 2, 3, 4}},
+       {0},
+       {0, 1, 2, 3, 4},
        {0, 1, 2, 3, 4}}}},
     // Eleven knots leave 7 control points, fewer than the 8 vertices.
-    {"ClosedNurbsTooFewKnotsIsLinear", 8, {{1, true, iota(8), 4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}}, 3,
+    {"ClosedNurbsTooFewKnotsIsLinear",
+     8,
+     {{1, true, iota(8), 4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}},
+     3,
      {{1, kExp, 8, 0, false, 2, {}, {}, {{0, 1, 2, 3, 4, 5, 6, 7}}, {0}, iota(8)}}},
-    {"ClosedNurbsDecreasingKnotsIsLinear", 5, {{1, true, {0, 1, 2, 3, 4}, 4, {0, 1, 2, 3, 4, 5, 4, 7, 8, 9, 10, 11}}},
-     3, {{1, kExp, 5, 0, false, 2, {}, {}, {{0, 1, 2, 3, 4}}, {0}, iota(5)}}},
+    {"ClosedNurbsDecreasingKnotsIsLinear",
+     5,
+     {{1, true, {0, 1, 2, 3, 4}, 4, {0, 1, 2, 3, 4, 5, 4, 7, 8, 9, 10, 11}}},
+     3,
+     {{1, kExp, 5, 0, false, 2, {}, {}, {{0, 1, 2, 3, 4}}, {0}, iota(5)}}},
     // With curve data present a closed polygon still goes to the mesh part.
-    {"MeshLinearAndCurveInOrder", 9,
-     {{1, true, {4, 5, 6, 7, 8}, 4, kTwelveKnots}, {0, false, {0, 4}}, {0, true, {0, 1, 2, 3}}}, 0,
+    {"MeshLinearAndCurveInOrder",
+     9,
+     {{1, true, {4, 5, 6, 7, 8}, 4, kTwelveKnots}, {0, false, {0, 4}}, {0, true, {0, 1, 2, 3}}},
+     0,
      {{0, kExp, 9, 0, false, 2, {}, {}, {{0, 1, 2, 3}}, {2}, {}, {7, 8, 9, 10}},
       {1, kExp, 2, 0, false, 2, {}, {}, {{0, 1}}, {1}, {0, 4}, {5, 6}},
-      {1, kExp, 8, 1, true, 4, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {{0, 1, 2, 3, 4, 5, 6, 7}}, {0},
-       {4, 5, 6, 7, 8, 4, 5, 6}, {0, 1, 2, 3, 4, 0, 1, 2}}}},
+      {1,
+       kExp,
+       8,
+       1,
+       true,
+       4,
+       {},
+       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+       {{0, 1, 2, 3, 4, 5, 6, 7}},
+       {0},
+       {4, 5, 6, 7, 8, 4, 5, 6},
+       {0, 1, 2, 3, 4, 0, 1, 2}}}},
 };
 
-std::vector<std::vector<int32_t>> facesOf(const Detail& d, const GeoPart& part)
-{
+std::vector<std::vector<int32_t>> facesOf(const Detail& d, const GeoPart& part) {
     const int64_t faces = part.elementCount(AttributeOwner::Primitive);
     const int64_t vertices = part.elementCount(AttributeOwner::Vertex);
     std::vector<int32_t> counts(static_cast<size_t>(faces));
@@ -144,8 +292,7 @@ std::vector<std::vector<int32_t>> facesOf(const Detail& d, const GeoPart& part)
     return out;
 }
 
-void expectPart(const Detail& d, const GeoPart& part, const PartExpect& e)
-{
+void expectPart(const Detail& d, const GeoPart& part, const PartExpect& e) {
     EXPECT_EQ(part.type, e.type);
     EXPECT_EQ(part.mapping, e.mapping);
     EXPECT_EQ(part.pointCount, e.pointCount);
@@ -160,19 +307,22 @@ void expectPart(const Detail& d, const GeoPart& part, const PartExpect& e)
 
     const int64_t faces = part.elementCount(AttributeOwner::Primitive);
     std::vector<int64_t> prims;
-    for (int64_t f = 0; f < faces; ++f)
+    for (int64_t f = 0; f < faces; ++f) {
         prims.push_back(part.detailElement(d, AttributeOwner::Primitive, f));
+    }
     EXPECT_EQ(prims, e.facePrimitives);
 
     std::vector<int64_t> points;
-    for (int64_t p = 0; p < part.pointCount; ++p)
+    for (int64_t p = 0; p < part.pointCount; ++p) {
         points.push_back(part.detailElement(d, AttributeOwner::Point, p));
+    }
     EXPECT_EQ(points, e.points.empty() ? iota(e.pointCount) : e.points);
 
     const int64_t vertexCount = part.elementCount(AttributeOwner::Vertex);
     std::vector<int64_t> vertices;
-    for (int64_t v = 0; v < vertexCount; ++v)
+    for (int64_t v = 0; v < vertexCount; ++v) {
         vertices.push_back(part.detailElement(d, AttributeOwner::Vertex, v));
+    }
     EXPECT_EQ(vertices, e.vertices.empty() ? iota(vertexCount) : e.vertices);
     EXPECT_EQ(part.isIdentity(AttributeOwner::Vertex), e.vertices.empty() && e.mapping != kFan);
     EXPECT_EQ(part.isIdentity(AttributeOwner::Point), e.points.empty());
@@ -183,8 +333,7 @@ protected:
     StringsTable strings;
 };
 
-TEST_P(PartSplit, PartsCountsAndLists)
-{
+TEST_P(PartSplit, PartsCountsAndLists) {
     const SplitCase& c = GetParam();
     Detail d(&strings);
     fill(d, c.pointCount, c.prims);
@@ -200,13 +349,13 @@ INSTANTIATE_TEST_SUITE_P(Details, PartSplit, ::testing::ValuesIn(kSplitCases),
                          [](const auto& info) { return info.param.name; });
 
 // Vertex lists read in windows that start and end inside fan-split sources.
-TEST(PartSplitWindows, FanSplitWindowsMatchTheWholeList)
-{
+TEST(PartSplitWindows, FanSplitWindowsMatchTheWholeList) {
     StringsTable strings;
     Detail d(&strings);
     std::vector<Prim> hexagons;
-    for (int64_t k = 0; k < 5; ++k)
+    for (int64_t k = 0; k < 5; ++k) {
         hexagons.push_back({0, true, iota(6, 6 * k)});
+    }
     fill(d, 30, hexagons);
     const PartList parts = buildParts(d, 4);
     ASSERT_EQ(parts.size(), 1u);
@@ -217,14 +366,16 @@ TEST(PartSplitWindows, FanSplitWindowsMatchTheWholeList)
     part.copyVertexList(d, whole.data(), 0, 40);
     std::vector<int32_t> expected;
     for (int32_t k = 0; k < 5; ++k) {
-        for (int32_t i : {0, 1, 2, 3, 0, 3, 4, 5})
+        for (int32_t i : {0, 1, 2, 3, 0, 3, 4, 5}) {
             expected.push_back(6 * k + i);
+        }
     }
     EXPECT_EQ(whole, expected);
     for (int64_t start : {0, 3, 8, 13}) {
         for (int64_t count : {1, 5, 8, 19}) {
-            if (start + count > 40)
+            if (start + count > 40) {
                 continue;
+            }
             std::vector<int32_t> window(static_cast<size_t>(count), -1);
             part.copyVertexList(d, window.data(), start, count);
             EXPECT_EQ(window, std::vector<int32_t>(whole.begin() + start, whole.begin() + start + count))
@@ -233,8 +384,7 @@ TEST(PartSplitWindows, FanSplitWindowsMatchTheWholeList)
     }
 }
 
-TEST(PartSplitWeights, AWeightOtherThanOneMakesTheCurvePartRational)
-{
+TEST(PartSplitWeights, AWeightOtherThanOneMakesTheCurvePartRational) {
     struct Case {
         double weight;
         bool rational;
@@ -266,8 +416,7 @@ protected:
     ViewSop sop{&strings};
 };
 
-TEST_F(PartsViewCache, ReusedUntilTopologyOrOptionsChange)
-{
+TEST_F(PartsViewCache, ReusedUntilTopologyOrOptionsChange) {
     const std::shared_ptr<PartsView> first = partsView(sop);
     ASSERT_EQ(first->parts.size(), 1u);
     EXPECT_EQ(first->parts[0].faceCount, 2);
@@ -305,8 +454,7 @@ TEST_F(PartsViewCache, ReusedUntilTopologyOrOptionsChange)
     EXPECT_EQ(rewired->parts[0].detailPoint(*sop.output(), 3), 0);
 }
 
-TEST_F(PartsViewCache, ADroppedOutputGivesAViewWithoutParts)
-{
+TEST_F(PartsViewCache, ADroppedOutputGivesAViewWithoutParts) {
     ASSERT_EQ(partsView(sop)->parts.size(), 1u);
     sop.output().reset();
     const std::shared_ptr<PartsView> none = partsView(sop);

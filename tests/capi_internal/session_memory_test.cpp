@@ -4,8 +4,8 @@
 #include <memory>
 #include <mutex>
 
-#include "capi_internal/set_geometry_sop.h"
 #include "capi/session_table.h"
+#include "capi_internal/set_geometry_sop.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "nodes/sop_node.h"
@@ -15,20 +15,19 @@ namespace zv {
 namespace {
 
 // A quad and a pentagon on nine points.
-void quadAndPentagon(geo::Detail& d)
-{
+void quadAndPentagon(geo::Detail& d) {
     d.setPointCount(9);
     d.setVertexAndPrimitiveCounts(9, 2);
     d.setPrimitive(0, 0, 4, true);
     d.setPrimitive(1, 4, 5, true);
-    for (int64_t v = 0; v < 9; ++v)
+    for (int64_t v = 0; v < 9; ++v) {
         d.setVertexPoint(v, v);
+    }
 }
 
 // Opens a session, cooks a geometry operator on set geometry, reads its
 // parts and closes the session again.
-void cookAndClose()
-{
+void cookAndClose() {
     int32_t id = -1;
     ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
     const auto session = static_cast<uint32_t>(id);
@@ -44,8 +43,7 @@ void cookAndClose()
     EXPECT_EQ(zvCloseSession(session), ZV_RESULT_SUCCESS);
 }
 
-TEST(SessionMemory, LiveBytesReturnAfterASessionIsCookedAndClosed)
-{
+TEST(SessionMemory, LiveBytesReturnAfterASessionIsCookedAndClosed) {
     // The first round makes the process-wide registry's map, which lives
     // until unload.
     cookAndClose();

@@ -17,8 +17,8 @@ namespace zv::test {
 
 // Creates "geo1/s" in the session and gives it set geometry filled by fill;
 // the subnet's id goes to sop.
-inline void makeSetGeometrySop(uint32_t session, const std::function<void(geo::Detail&)>& fill, ZV_NodeId& sop)
-{
+inline void makeSetGeometrySop(uint32_t session, const std::function<void(geo::Detail&)>& fill,
+                               ZV_NodeId& sop) {
     ZV_NodeId geo = -1;
     ASSERT_EQ(zvCreateNode(session, 0, "geo", "geo1", 0, &geo), ZV_RESULT_SUCCESS);
     ASSERT_EQ(zvCreateNode(session, geo, "subnet", "s", 0, &sop), ZV_RESULT_SUCCESS);

@@ -17,27 +17,26 @@ using testing::ContainerTest;
 
 class AttributeTest : public ContainerTest {};
 
-TEST_F(AttributeTest, StringAttributeInternsEmptyTextBeforeItsName)
-{
+TEST_F(AttributeTest, StringAttributeInternsEmptyTextBeforeItsName) {
     auto a = makeTracked<Attribute>(&strings, "name", Storage::String, 2, 0, 3, nullptr);
-    const std::int32_t empty = strings.find("");
+    const int32_t empty = strings.find("");
     EXPECT_EQ(empty, 0);
     EXPECT_EQ(a->nameId, 1);
     EXPECT_EQ(a->values.index(), 0u);
-    for (std::int64_t e = 0; e < 3; ++e) {
+    for (int64_t e = 0; e < 3; ++e) {
         EXPECT_EQ(a->getAsDouble(e, 0), empty);
         EXPECT_EQ(a->getAsDouble(e, 1), empty);
     }
 }
 
-TEST_F(AttributeTest, AddStringReferencesEachTextOnceAndDestructionReleasesThem)
-{
-    const std::int32_t name = strings.add("label");
-    const std::int32_t red = strings.add("red");
-    std::optional<TrackedPtr<Attribute>> a(makeTracked<Attribute>(&strings, "label", Storage::String, 1, 0, 4, nullptr));
+TEST_F(AttributeTest, AddStringReferencesEachTextOnceAndDestructionReleasesThem) {
+    const int32_t name = strings.add("label");
+    const int32_t red = strings.add("red");
+    std::optional<TrackedPtr<Attribute>> a(
+        makeTracked<Attribute>(&strings, "label", Storage::String, 1, 0, 4, nullptr));
     EXPECT_EQ((*a)->addString("red"), red);
     EXPECT_EQ((*a)->addString("red"), red);
-    const std::int32_t blue = (*a)->addString("blue");
+    const int32_t blue = (*a)->addString("blue");
     EXPECT_TRUE(strings.isValid(blue));
     a.reset();
     EXPECT_FALSE(strings.isValid(blue));
@@ -46,8 +45,7 @@ TEST_F(AttributeTest, AddStringReferencesEachTextOnceAndDestructionReleasesThem)
     expectReferences(red, 1);
 }
 
-TEST_F(AttributeTest, WithoutTableNoIdsAreTaken)
-{
+TEST_F(AttributeTest, WithoutTableNoIdsAreTaken) {
     auto a = makeTracked<Attribute>(nullptr, "s", Storage::String, 1, 0, 2, nullptr);
     EXPECT_EQ(a->nameId, -1);
     EXPECT_EQ(a->addString("x"), -1);
@@ -69,8 +67,7 @@ struct StorageCase {
 
 class AttributeStorageTest : public ContainerTest, public ::testing::WithParamInterface<StorageCase> {};
 
-TEST_P(AttributeStorageTest, DefaultsAndWritesConvertToTheStorage)
-{
+TEST_P(AttributeStorageTest, DefaultsAndWritesConvertToTheStorage) {
     const StorageCase& c = GetParam();
     const double defaults[2] = {c.in, -c.in};
     auto a = makeTracked<Attribute>(&strings, "v", c.storage, 2, 0, 5, defaults);
@@ -96,23 +93,22 @@ struct SaturationCase {
 
 class AttributeSaturationTest : public ContainerTest, public ::testing::WithParamInterface<SaturationCase> {};
 
-TEST_P(AttributeSaturationTest, IntegerWritesSaturate)
-{
+TEST_P(AttributeSaturationTest, IntegerWritesSaturate) {
     auto a = makeTracked<Attribute>(&strings, "i", Storage::Int, 1, 0, 1, nullptr);
     a->setFromDouble(0, 0, GetParam().in);
     EXPECT_EQ(a->getAsDouble(0, 0), GetParam().intOut);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, AttributeSaturationTest,
-                         ::testing::Values(SaturationCase{std::nan(""), 0.0}, SaturationCase{1e20, 2147483647.0},
-                                           SaturationCase{-1e20, -2147483648.0},
-                                           SaturationCase{std::numeric_limits<double>::infinity(), 2147483647.0},
-                                           SaturationCase{-2.9, -2.0}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, AttributeSaturationTest,
+    ::testing::Values(SaturationCase{std::nan(""), 0.0}, SaturationCase{1e20, 2147483647.0},
+                      SaturationCase{-1e20, -2147483648.0},
+                      SaturationCase{std::numeric_limits<double>::infinity(), 2147483647.0},
+                      SaturationCase{-2.9, -2.0}));
 
-TEST_F(AttributeTest, ResetOfStringAttributeReleasesItsStrings)
-{
+TEST_F(AttributeTest, ResetOfStringAttributeReleasesItsStrings) {
     auto a = makeTracked<Attribute>(&strings, "s", Storage::String, 1, 0, 2, nullptr);
-    const std::int32_t x = a->addString("x");
+    const int32_t x = a->addString("x");
     std::get<0>(a->values).set(1, 0, x);
     a->reset(3, 7, nullptr);
     EXPECT_FALSE(strings.isValid(x));
@@ -127,8 +123,7 @@ protected:
     AttributeSet set{&strings, 4};
 };
 
-TEST_F(AttributeSetTest, RemoveRetiresAndCreateRevivesSameNameStorageAndSize)
-{
+TEST_F(AttributeSetTest, RemoveRetiresAndCreateRevivesSameNameStorageAndSize) {
     const double seven[2] = {7, 7};
     Attribute* a = set.create("a", Storage::Float, 2, 0, nullptr);
     Attribute* b = set.create("b", Storage::Int, 1, 0, nullptr);
@@ -162,8 +157,7 @@ protected:
     void SetUp() override { detail.setPointCount(3); }
 };
 
-TEST_F(DetailAttributeTest, AddAttributeKeepsAMatchAndRetiresAMismatch)
-{
+TEST_F(DetailAttributeTest, AddAttributeKeepsAMatchAndRetiresAMismatch) {
     Attribute* a = detail.addAttribute(AttributeOwner::Point, "w", Storage::Float, 1, 0, nullptr);
     Attribute* other = detail.addAttribute(AttributeOwner::Point, "z", Storage::Float, 1, 0, nullptr);
     a->setFromDouble(2, 0, 4.5);
@@ -183,8 +177,7 @@ TEST_F(DetailAttributeTest, AddAttributeKeepsAMatchAndRetiresAMismatch)
     EXPECT_EQ(a->getAsDouble(2, 0), 0.0);
 }
 
-TEST_F(DetailAttributeTest, PointPIsNeverReplacedButOtherOwnersHaveNoSuchRule)
-{
+TEST_F(DetailAttributeTest, PointPIsNeverReplacedButOtherOwnersHaveNoSuchRule) {
     Attribute* p = detail.P();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(detail.addAttribute(AttributeOwner::Point, "P", Storage::Double, 4, 9, nullptr), p);
@@ -200,34 +193,35 @@ TEST_F(DetailAttributeTest, PointPIsNeverReplacedButOtherOwnersHaveNoSuchRule)
     EXPECT_EQ(vp2->storage, Storage::Int);
 }
 
-TEST_F(DetailAttributeTest, TupleSizeBelowOneBecomesOne)
-{
+TEST_F(DetailAttributeTest, TupleSizeBelowOneBecomesOne) {
     EXPECT_EQ(detail.addAttribute(AttributeOwner::Point, "a", Storage::Int, 0, 0, nullptr)->tupleSize, 1);
-    EXPECT_EQ(detail.changeAttribute(AttributeOwner::Primitive, "b", Storage::Int, -3, 0, nullptr)->tupleSize, 1);
+    EXPECT_EQ(detail.changeAttribute(AttributeOwner::Primitive, "b", Storage::Int, -3, 0, nullptr)->tupleSize,
+              1);
     EXPECT_EQ(detail.addAttribute(AttributeOwner::Detail, "c", Storage::Int, 0, 0, nullptr)->tupleSize, 1);
 }
 
-TEST_F(DetailAttributeTest, ChangeFloatTripleToDoubleQuadKeepsComponentsAndPosition)
-{
+TEST_F(DetailAttributeTest, ChangeFloatTripleToDoubleQuadKeepsComponentsAndPosition) {
     const double defaults[4] = {0, 0, 0, 9};
     Attribute* before = detail.addAttribute(AttributeOwner::Point, "Cd", Storage::Float, 3, 5, nullptr);
     detail.addAttribute(AttributeOwner::Point, "after", Storage::Int, 1, 0, nullptr);
-    for (std::int64_t e = 0; e < 3; ++e)
-        for (std::int64_t c = 0; c < 3; ++c)
+    for (int64_t e = 0; e < 3; ++e) {
+        for (int64_t c = 0; c < 3; ++c) {
             before->setFromDouble(e, c, e * 10 + c + 0.5);
+        }
+    }
     Attribute* changed = detail.changeAttribute(AttributeOwner::Point, "Cd", Storage::Double, 4, 5, defaults);
     ASSERT_EQ(detail.attributeSets[0].live[1].get(), changed);
     EXPECT_EQ(changed->storage, Storage::Double);
-    for (std::int64_t e = 0; e < 3; ++e) {
-        for (std::int64_t c = 0; c < 3; ++c)
+    for (int64_t e = 0; e < 3; ++e) {
+        for (int64_t c = 0; c < 3; ++c) {
             EXPECT_EQ(changed->getAsDouble(e, c), e * 10 + c + 0.5);
+        }
         EXPECT_EQ(changed->getAsDouble(e, 3), 9.0);
     }
     EXPECT_TRUE(detail.attributeSets[0].retired.empty());
 }
 
-TEST_F(DetailAttributeTest, ChangeDoubleToIntTruncatesTowardZero)
-{
+TEST_F(DetailAttributeTest, ChangeDoubleToIntTruncatesTowardZero) {
     Attribute* d = detail.addAttribute(AttributeOwner::Point, "d", Storage::Double, 1, 0, nullptr);
     d->setFromDouble(0, 0, 2.7);
     d->setFromDouble(1, 0, -2.7);
@@ -238,33 +232,32 @@ TEST_F(DetailAttributeTest, ChangeDoubleToIntTruncatesTowardZero)
     EXPECT_EQ(i->getAsDouble(2, 0), 2147483647.0);
 }
 
-TEST_F(DetailAttributeTest, ChangeBetweenStringAndNumericKeepsOnlyDefaults)
-{
+TEST_F(DetailAttributeTest, ChangeBetweenStringAndNumericKeepsOnlyDefaults) {
     const double five = 5;
     Attribute* s = detail.addAttribute(AttributeOwner::Point, "s", Storage::String, 1, 0, nullptr);
-    const std::int32_t x = s->addString("x");
+    const int32_t x = s->addString("x");
     std::get<0>(s->values).set(0, 0, x);
     Attribute* i = detail.changeAttribute(AttributeOwner::Point, "s", Storage::Int, 1, 0, &five);
-    for (std::int64_t e = 0; e < 3; ++e)
+    for (int64_t e = 0; e < 3; ++e) {
         EXPECT_EQ(i->getAsDouble(e, 0), 5.0);
+    }
     EXPECT_FALSE(strings.isValid(x));
     Attribute* back = detail.changeAttribute(AttributeOwner::Point, "s", Storage::String, 1, 0, nullptr);
     EXPECT_EQ(back->getAsDouble(0, 0), strings.find(""));
 }
 
-TEST_F(DetailAttributeTest, ChangeStringTupleSizeKeepsSharedComponentsAndReferencesOnce)
-{
+TEST_F(DetailAttributeTest, ChangeStringTupleSizeKeepsSharedComponentsAndReferencesOnce) {
     Attribute* s = detail.addAttribute(AttributeOwner::Point, "s", Storage::String, 2, 0, nullptr);
-    const std::int32_t x = s->addString("x");
-    const std::int32_t y = s->addString("y");
+    const int32_t x = s->addString("x");
+    const int32_t y = s->addString("y");
     auto& ids = std::get<0>(s->values);
     ids.set(0, 0, x);
     ids.set(0, 1, y);
     ids.set(2, 0, y);
-    const std::int32_t held = strings.add("x");
+    const int32_t held = strings.add("x");
     ASSERT_EQ(held, x);
     Attribute* wide = detail.changeAttribute(AttributeOwner::Point, "s", Storage::String, 3, 0, nullptr);
-    const std::int32_t empty = strings.find("");
+    const int32_t empty = strings.find("");
     EXPECT_EQ(wide->getAsDouble(0, 0), x);
     EXPECT_EQ(wide->getAsDouble(0, 1), y);
     EXPECT_EQ(wide->getAsDouble(0, 2), empty);
@@ -276,28 +269,27 @@ TEST_F(DetailAttributeTest, ChangeStringTupleSizeKeepsSharedComponentsAndReferen
     expectReferences(x, 1);
 }
 
-TEST_F(DetailAttributeTest, ChangeConvertsEveryPage)
-{
-    constexpr std::int64_t kCount = 3000;
+TEST_F(DetailAttributeTest, ChangeConvertsEveryPage) {
+    constexpr int64_t kCount = 3000;
     detail.setPointCount(kCount);
     Attribute* n = detail.addAttribute(AttributeOwner::Point, "n", Storage::Int, 2, 0, nullptr);
     Attribute* s = detail.addAttribute(AttributeOwner::Point, "s", Storage::String, 1, 0, nullptr);
-    const std::int32_t late = s->addString("late");
-    for (std::int64_t e = 0; e < kCount; ++e) {
+    const int32_t late = s->addString("late");
+    for (int64_t e = 0; e < kCount; ++e) {
         n->setFromDouble(e, 1, static_cast<double>(e));
-        if (e % 1000 == 999)
+        if (e % 1000 == 999) {
             std::get<0>(s->values).set(e, 0, late);
+        }
     }
     Attribute* d = detail.changeAttribute(AttributeOwner::Point, "n", Storage::Double, 2, 0, nullptr);
     Attribute* wide = detail.changeAttribute(AttributeOwner::Point, "s", Storage::String, 2, 0, nullptr);
-    for (std::int64_t e = 0; e < kCount; ++e) {
+    for (int64_t e = 0; e < kCount; ++e) {
         ASSERT_EQ(d->getAsDouble(e, 1), static_cast<double>(e)) << e;
         ASSERT_EQ(wide->getAsDouble(e, 0), e % 1000 == 999 ? late : strings.find("")) << e;
     }
 }
 
-TEST_F(DetailAttributeTest, FindAttributeSelectsTheOwnersSet)
-{
+TEST_F(DetailAttributeTest, FindAttributeSelectsTheOwnersSet) {
     Attribute* prim = detail.addAttribute(AttributeOwner::Primitive, "id", Storage::Int, 1, 0, nullptr);
     EXPECT_EQ(detail.findAttribute(AttributeOwner::Primitive, "id"), prim);
     EXPECT_EQ(detail.findAttribute(AttributeOwner::Vertex, "id"), nullptr);
@@ -307,18 +299,18 @@ TEST_F(DetailAttributeTest, FindAttributeSelectsTheOwnersSet)
     EXPECT_EQ(detail.findAttribute(AttributeOwner::Primitive, "id"), nullptr);
 }
 
-TEST_F(DetailAttributeTest, DefaultsOfGivesTheDefaultTupleAndZerosForStrings)
-{
+TEST_F(DetailAttributeTest, DefaultsOfGivesTheDefaultTupleAndZerosForStrings) {
     const double defaults[3] = {1.5, -2, 8};
     TrackedVector<double> out;
-    interp_detail::defaultsOf(*detail.addAttribute(AttributeOwner::Point, "f", Storage::Float, 3, 0, defaults), out);
+    interp_detail::defaultsOf(
+        *detail.addAttribute(AttributeOwner::Point, "f", Storage::Float, 3, 0, defaults), out);
     EXPECT_EQ(out, (TrackedVector<double>{1.5, -2, 8}));
-    interp_detail::defaultsOf(*detail.addAttribute(AttributeOwner::Point, "s", Storage::String, 3, 0, nullptr), out);
+    interp_detail::defaultsOf(
+        *detail.addAttribute(AttributeOwner::Point, "s", Storage::String, 3, 0, nullptr), out);
     EXPECT_EQ(out, (TrackedVector<double>{0, 0, 0}));
 }
 
-TEST_F(DetailAttributeTest, MatchAttributeReplacesMismatchesButNeverPointP)
-{
+TEST_F(DetailAttributeTest, MatchAttributeReplacesMismatchesButNeverPointP) {
     Detail other(&strings);
     other.setPointCount(3);
     const double defaults[2] = {4, 6};
@@ -332,10 +324,13 @@ TEST_F(DetailAttributeTest, MatchAttributeReplacesMismatchesButNeverPointP)
     EXPECT_EQ(matched->storage, Storage::Int);
     EXPECT_EQ(matched->typeInfo, 3);
     EXPECT_EQ(matched->getAsDouble(1, 1), 6.0);
-    EXPECT_EQ(interp_detail::matchAttribute(detail, AttributeOwner::Point, "m", *like, TrackedVector<double>{1}), matched);
+    EXPECT_EQ(
+        interp_detail::matchAttribute(detail, AttributeOwner::Point, "m", *like, TrackedVector<double>{1}),
+        matched);
 
     const TrackedVector<double> shortDefaults{2};
-    Attribute* padded = interp_detail::matchAttribute(detail, AttributeOwner::Vertex, "m", *like, shortDefaults);
+    Attribute* padded =
+        interp_detail::matchAttribute(detail, AttributeOwner::Vertex, "m", *like, shortDefaults);
     EXPECT_EQ(padded->tupleSize, 2);
 
     EXPECT_EQ(interp_detail::matchAttribute(detail, AttributeOwner::Point, "P", *like, d), detail.P());

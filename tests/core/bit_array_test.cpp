@@ -15,33 +15,33 @@ namespace zv::geo {
 namespace {
 
 using Op = BitArray::Op;
-constexpr std::uint64_t kAllSet = BitArray::kAllSet;
+constexpr uint64_t kAllSet = BitArray::kAllSet;
 
 class BitArrayTest : public LiveBytesTest {};
 
 std::vector<bool> bitsOf(const BitArray& a) {
     std::vector<bool> bits(static_cast<std::size_t>(a.size()));
-    for (std::int64_t i = 0; i < a.size(); ++i) {
+    for (int64_t i = 0; i < a.size(); ++i) {
         bits[static_cast<std::size_t>(i)] = a.test(i);
     }
     return bits;
 }
 
-std::int64_t countOf(const std::vector<bool>& bits) {
-    std::int64_t n = 0;
+int64_t countOf(const std::vector<bool>& bits) {
+    int64_t n = 0;
     for (bool b : bits) {
         n += b ? 1 : 0;
     }
     return n;
 }
 
-bool pageIsConstant(const BitArray& a, std::int64_t page, std::uint64_t value) {
+bool pageIsConstant(const BitArray& a, int64_t page, uint64_t value) {
     const BitArray::Slot s = a.pageSlot(page);
     return BitArray::isConstant(s) && s.second == value;
 }
 
-void setRandomBits(BitArray& a, std::vector<bool>& model, std::int64_t first, std::int64_t last, std::mt19937_64& rng) {
-    for (std::int64_t i = first; i < last; ++i) {
+void setRandomBits(BitArray& a, std::vector<bool>& model, int64_t first, int64_t last, std::mt19937_64& rng) {
+    for (int64_t i = first; i < last; ++i) {
         const bool v = (rng() & 1) != 0;
         a.set(i, v);
         model[static_cast<std::size_t>(i)] = v;
@@ -60,8 +60,8 @@ TEST_F(BitArrayTest, ConstructionIsEmptyWithAFreshDataId) {
 }
 
 struct CapacityCase {
-    std::int64_t bits;
-    std::int64_t capacity;
+    int64_t bits;
+    int64_t capacity;
 };
 
 class BitArrayCapacityTest : public BitArrayTest, public ::testing::WithParamInterface<CapacityCase> {};
@@ -79,8 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Policy, BitArrayCapacityTest,
                          ::testing::Values(CapacityCase{1, 1}, CapacityCase{64, 1}, CapacityCase{100, 2},
                                            CapacityCase{128, 2}, CapacityCase{129, 4}, CapacityCase{300, 8},
                                            CapacityCase{512, 8}, CapacityCase{513, 16}, CapacityCase{600, 16},
-                                           CapacityCase{1024, 16}, CapacityCase{1025, 32}, CapacityCase{1100, 32},
-                                           CapacityCase{5000, 80}));
+                                           CapacityCase{1024, 16}, CapacityCase{1025, 32},
+                                           CapacityCase{1100, 32}, CapacityCase{5000, 80}));
 
 TEST_F(BitArrayTest, ResizeReportsGrowthAndNeverShrinksCapacity) {
     BitArray a;
@@ -98,7 +98,7 @@ TEST_F(BitArrayTest, ResizeToTheSameSizeChangesNothing) {
     BitArray a;
     a.resize(300);
     a.set(7, true);
-    const std::int64_t id = a.dataId();
+    const int64_t id = a.dataId();
     EXPECT_FALSE(a.resize(300));
     EXPECT_EQ(a.dataId(), id);
     EXPECT_EQ(a.cachedCount(), 1);
@@ -117,11 +117,11 @@ TEST_F(BitArrayTest, GrowingClearsBitsLeftAboveAnEarlierShrink) {
     a.resize(70);
     EXPECT_EQ(a.cachedCount(), -1);
     EXPECT_EQ(a.count(), 70);
-    const std::int64_t id = a.dataId();
+    const int64_t id = a.dataId();
     a.resize(2000);
     EXPECT_NE(a.dataId(), id);
     EXPECT_EQ(a.cachedCount(), 70);
-    for (std::int64_t i = 0; i < 2000; ++i) {
+    for (int64_t i = 0; i < 2000; ++i) {
         ASSERT_EQ(a.test(i), i < 70) << i;
     }
     EXPECT_EQ(a.countRange(0, 2000), 70);
@@ -137,9 +137,9 @@ TEST_F(BitArrayTest, GrowingASmallDataPageKeepsItsBits) {
     a.resize(500);
     a.resize(3000);
     EXPECT_EQ(a.capacity(), 48);
-    std::vector<std::int64_t> seen;
-    a.forEachSetBit(0, a.size(), [&](std::int64_t i) { seen.push_back(i); });
-    EXPECT_EQ(seen, (std::vector<std::int64_t>{3, 99, 200}));
+    std::vector<int64_t> seen;
+    a.forEachSetBit(0, a.size(), [&](int64_t i) { seen.push_back(i); });
+    EXPECT_EQ(seen, (std::vector<int64_t>{3, 99, 200}));
     EXPECT_EQ(a.count(), 3);
 }
 
@@ -149,7 +149,7 @@ TEST_F(BitArrayTest, SetTracksCountAndDataIdOnlyOnChange) {
     EXPECT_EQ(a.cachedCount(), 0);
     a.set(1500, true);
     EXPECT_EQ(a.cachedCount(), 1);
-    std::int64_t id = a.dataId();
+    int64_t id = a.dataId();
     a.set(1500, true);
     a.set(3, false);
     EXPECT_EQ(a.dataId(), id);
@@ -172,8 +172,8 @@ TEST_F(BitArrayTest, EmptyOrOutsideRangesChangeNothing) {
     BitArray a;
     a.resize(3000);
     a.set(5, true);
-    const std::int64_t id = a.dataId();
-    for (auto [b, e] : std::vector<std::pair<std::int64_t, std::int64_t>>{{5, 5}, {-10, 0}, {3000, 4000}, {9, 2}}) {
+    const int64_t id = a.dataId();
+    for (auto [b, e] : std::vector<std::pair<int64_t, int64_t>>{{5, 5}, {-10, 0}, {3000, 4000}, {9, 2}}) {
         a.setRange(b, e, true);
         a.setRange(b, e, false);
         EXPECT_EQ(a.dataId(), id) << b << ".." << e;
@@ -186,12 +186,12 @@ TEST_F(BitArrayTest, SetRangeOverEverythingMakesConstantSetPages) {
     a.resize(3000);
     a.set(10, true);
     BitArray copy = a;
-    const std::int64_t id = a.dataId();
+    const int64_t id = a.dataId();
     a.setRange(0, a.size(), true);
     EXPECT_EQ(a.cachedCount(), -1);
     EXPECT_NE(a.dataId(), id);
     // Page 0 was shared with the copy; pages 1 and 2 were constant.
-    for (std::int64_t p = 0; p < 3; ++p) {
+    for (int64_t p = 0; p < 3; ++p) {
         EXPECT_TRUE(pageIsConstant(a, p, kAllSet)) << p;
     }
     EXPECT_EQ(a.count(), 3000);
@@ -207,11 +207,11 @@ TEST_F(BitArrayTest, SetRangeMatchesAReferenceModel) {
     std::vector<bool> model(5000);
     setRandomBits(a, model, 900, 1300, rng);
     for (int round = 0; round < 300; ++round) {
-        const std::int64_t b = static_cast<std::int64_t>(rng() % 5200) - 100;
-        const std::int64_t e = b + static_cast<std::int64_t>(rng() % 2500);
+        const int64_t b = static_cast<int64_t>(rng() % 5200) - 100;
+        const int64_t e = b + static_cast<int64_t>(rng() % 2500);
         const bool v = (rng() % 3) != 0;
         a.setRange(b, e, v);
-        for (std::int64_t i = std::max<std::int64_t>(b, 0); i < std::min<std::int64_t>(e, 5000); ++i) {
+        for (int64_t i = std::max<int64_t>(b, 0); i < std::min<int64_t>(e, 5000); ++i) {
             model[static_cast<std::size_t>(i)] = v;
         }
         if (round % 30 == 0) {
@@ -228,7 +228,7 @@ TEST_F(BitArrayTest, ResetClearsEverythingAndKeepsCapacity) {
     a.resize(5000);
     a.setRange(100, 4000, true);
     a.set(4500, true);
-    const std::int64_t id = a.dataId();
+    const int64_t id = a.dataId();
     a.reset(3000);
     EXPECT_EQ(a.size(), 3000);
     EXPECT_EQ(a.capacity(), 80);
@@ -257,10 +257,10 @@ TEST_F(BitArrayTest, CountRangeClampsAndMatchesTheModel) {
     EXPECT_EQ(a.countRange(1500, 1500), 0);
     EXPECT_EQ(a.countRange(4000, 100), 0);
     for (int round = 0; round < 200; ++round) {
-        const std::int64_t b = static_cast<std::int64_t>(rng() % 4600) - 50;
-        const std::int64_t e = b + static_cast<std::int64_t>(rng() % 3000);
-        std::int64_t expected = 0;
-        for (std::int64_t i = std::max<std::int64_t>(b, 0); i < std::min<std::int64_t>(e, 4500); ++i) {
+        const int64_t b = static_cast<int64_t>(rng() % 4600) - 50;
+        const int64_t e = b + static_cast<int64_t>(rng() % 3000);
+        int64_t expected = 0;
+        for (int64_t i = std::max<int64_t>(b, 0); i < std::min<int64_t>(e, 4500); ++i) {
             expected += model[static_cast<std::size_t>(i)] ? 1 : 0;
         }
         ASSERT_EQ(a.countRange(b, e), expected) << b << ".." << e;
@@ -272,19 +272,19 @@ TEST_F(BitArrayTest, ForEachSetBitVisitsAConstantSetPageUpToTheSize) {
     a.resize(2500);
     a.setRange(1024, 2500, true);
     a.set(5, true);
-    std::vector<std::int64_t> seen;
-    a.forEachSetBit(-3, 9000, [&](std::int64_t i) { seen.push_back(i); });
+    std::vector<int64_t> seen;
+    a.forEachSetBit(-3, 9000, [&](int64_t i) { seen.push_back(i); });
     ASSERT_EQ(seen.size(), 1u + 1476u);
     EXPECT_EQ(seen[0], 5);
     for (std::size_t k = 1; k < seen.size(); ++k) {
-        ASSERT_EQ(seen[k], 1023 + static_cast<std::int64_t>(k));
+        ASSERT_EQ(seen[k], 1023 + static_cast<int64_t>(k));
     }
     // Only the part of the range is visited, including inside a data page.
     seen.clear();
-    a.forEachSetBit(3, 1030, [&](std::int64_t i) { seen.push_back(i); });
-    EXPECT_EQ(seen, (std::vector<std::int64_t>{5, 1024, 1025, 1026, 1027, 1028, 1029}));
+    a.forEachSetBit(3, 1030, [&](int64_t i) { seen.push_back(i); });
+    EXPECT_EQ(seen, (std::vector<int64_t>{5, 1024, 1025, 1026, 1027, 1028, 1029}));
     seen.clear();
-    a.forEachSetBit(6, 1024, [&](std::int64_t i) { seen.push_back(i); });
+    a.forEachSetBit(6, 1024, [&](int64_t i) { seen.push_back(i); });
     EXPECT_TRUE(seen.empty());
 }
 
@@ -295,16 +295,16 @@ TEST_F(BitArrayTest, ForEachSetBitMatchesTheModel) {
     std::vector<bool> model(3333);
     setRandomBits(a, model, 0, 3333, rng);
     for (int round = 0; round < 100; ++round) {
-        const std::int64_t b = static_cast<std::int64_t>(rng() % 3400) - 30;
-        const std::int64_t e = b + static_cast<std::int64_t>(rng() % 2000);
-        std::vector<std::int64_t> expected;
-        for (std::int64_t i = std::max<std::int64_t>(b, 0); i < std::min<std::int64_t>(e, 3333); ++i) {
+        const int64_t b = static_cast<int64_t>(rng() % 3400) - 30;
+        const int64_t e = b + static_cast<int64_t>(rng() % 2000);
+        std::vector<int64_t> expected;
+        for (int64_t i = std::max<int64_t>(b, 0); i < std::min<int64_t>(e, 3333); ++i) {
             if (model[static_cast<std::size_t>(i)]) {
                 expected.push_back(i);
             }
         }
-        std::vector<std::int64_t> seen;
-        a.forEachSetBit(b, e, [&](std::int64_t i) { seen.push_back(i); });
+        std::vector<int64_t> seen;
+        a.forEachSetBit(b, e, [&](int64_t i) { seen.push_back(i); });
         ASSERT_EQ(seen, expected) << b << ".." << e;
     }
 }
@@ -315,7 +315,7 @@ TEST_F(BitArrayTest, CopiesShareUntilOneWrites) {
     source.set(10, true);
     source.set(1100, true);
     source.set(2100, true);
-    const std::int64_t sourceId = source.dataId();
+    const int64_t sourceId = source.dataId();
 
     BitArray copy;
     copy.resize(20);
@@ -323,11 +323,11 @@ TEST_F(BitArrayTest, CopiesShareUntilOneWrites) {
     EXPECT_EQ(copy.size(), 3000);
     EXPECT_EQ(copy.dataId(), sourceId);
     EXPECT_EQ(copy.cachedCount(), 3);
-    for (std::int64_t p = 0; p < 3; ++p) {
+    for (int64_t p = 0; p < 3; ++p) {
         EXPECT_EQ(copy.pageSlot(p).page, source.pageSlot(p).page) << p;
     }
 
-    const std::uint64_t liveBefore = MemoryTracker::liveBytes();
+    const uint64_t liveBefore = MemoryTracker::liveBytes();
     copy.set(1101, true);
     EXPECT_GT(MemoryTracker::liveBytes(), liveBefore);
     EXPECT_NE(copy.pageSlot(1).page, source.pageSlot(1).page);
@@ -353,7 +353,7 @@ TEST_F(BitArrayTest, SelfAssignmentChangesNothing) {
     a.resize(2000);
     a.set(1999, true);
     const BitArray::Slot before = a.pageSlot(1);
-    const std::int64_t id = a.dataId();
+    const int64_t id = a.dataId();
     BitArray& alias = a;
     a = alias;
     EXPECT_EQ(a.pageSlot(1).page, before.page);
@@ -441,12 +441,12 @@ TEST_F(BitArrayTest, MaskAndApplyWordMaskWriteOneWord) {
 TEST_F(BitArrayTest, SetPageStoresUniformPagesAsConstants) {
     BitArray a;
     a.resize(2500);
-    std::uint64_t ones[16];
+    uint64_t ones[16];
     std::fill(std::begin(ones), std::end(ones), kAllSet);
     a.setPage(0, ones, 1024);
     EXPECT_TRUE(pageIsConstant(a, 0, kAllSet));
     // The last page has 452 valid bits: garbage above them does not count.
-    std::uint64_t tail[16] = {};
+    uint64_t tail[16] = {};
     for (int k = 0; k < 8; ++k) {
         tail[k] = kAllSet;
     }
@@ -461,7 +461,7 @@ TEST_F(BitArrayTest, SetPageStoresUniformPagesAsConstants) {
     EXPECT_FALSE(a.test(2048 + 451));
     EXPECT_TRUE(a.test(2048 + 450));
 
-    std::uint64_t mixed[16] = {};
+    uint64_t mixed[16] = {};
     mixed[3] = 0x10;
     a.setPage(1, mixed, 1024);
     EXPECT_FALSE(BitArray::isConstant(a.pageSlot(1)));
@@ -474,7 +474,7 @@ TEST_F(BitArrayTest, SetPageOnASharedPageLeavesTheOtherCopy) {
     a.resize(2048);
     a.set(1030, true);
     BitArray b = a;
-    std::uint64_t mixed[16] = {};
+    uint64_t mixed[16] = {};
     mixed[0] = 0x2;
     b.setPage(1, mixed, 1024);
     EXPECT_TRUE(a.test(1030));
@@ -482,7 +482,7 @@ TEST_F(BitArrayTest, SetPageOnASharedPageLeavesTheOtherCopy) {
     EXPECT_TRUE(b.test(1025));
     EXPECT_FALSE(b.test(1030));
     // b's page is private now: a uniform page is written in place.
-    std::uint64_t zeros[16] = {};
+    uint64_t zeros[16] = {};
     b.setPage(1, zeros, 1024);
     EXPECT_EQ(b.countRange(1024, 2048), 0);
     EXPECT_TRUE(a.test(1030));
@@ -496,27 +496,27 @@ TEST_F(BitArrayTest, SetPageOnASharedPageLeavesTheOtherCopy) {
 TEST_F(BitArrayTest, ParallelPageWritersLeaveAnUnknownCount) {
     BitArray a;
     a.resize(40 * 1024 + 17);
-    const std::int64_t id = a.dataId();
-    const std::int64_t pages = 41;
-    tbb::parallel_for(std::int64_t{0}, pages, [&](std::int64_t p) {
+    const int64_t id = a.dataId();
+    const int64_t pages = 41;
+    tbb::parallel_for(int64_t{0}, pages, [&](int64_t p) {
         a.markChanged();
-        std::uint64_t buf[16] = {};
-        buf[p % 16] = std::uint64_t{1} << (p % 64);
+        uint64_t buf[16] = {};
+        buf[p % 16] = uint64_t{1} << (p % 64);
         if (p % 3 == 0) {
             std::fill(std::begin(buf), std::end(buf), kAllSet);
         }
-        a.setPage(p, buf, std::min<std::int64_t>(a.size() - p * 1024, 1024));
+        a.setPage(p, buf, std::min<int64_t>(a.size() - p * 1024, 1024));
     });
     EXPECT_EQ(a.cachedCount(), -1);
     EXPECT_NE(a.dataId(), id);
-    std::int64_t expected = 0;
-    for (std::int64_t p = 0; p < pages; ++p) {
-        const std::int64_t len = std::min<std::int64_t>(a.size() - p * 1024, 1024);
+    int64_t expected = 0;
+    for (int64_t p = 0; p < pages; ++p) {
+        const int64_t len = std::min<int64_t>(a.size() - p * 1024, 1024);
         if (p % 3 == 0) {
             expected += len;
             EXPECT_TRUE(pageIsConstant(a, p, kAllSet)) << p;
         } else {
-            const std::int64_t bit = p * 1024 + (p % 16) * 64 + p % 64;
+            const int64_t bit = p * 1024 + (p % 16) * 64 + p % 64;
             expected += bit < a.size() ? 1 : 0;
             EXPECT_EQ(a.test(bit), bit < a.size()) << p;
         }
@@ -531,7 +531,7 @@ TEST_F(BitArrayTest, CombineOfDifferentOrEmptySizesDoesNothing) {
     b.resize(101);
     a.set(3, true);
     b.set(3, true);
-    const std::int64_t id = a.dataId();
+    const int64_t id = a.dataId();
     a.combine(b, Op::Xor);
     EXPECT_TRUE(a.test(3));
     EXPECT_EQ(a.dataId(), id);
@@ -539,7 +539,7 @@ TEST_F(BitArrayTest, CombineOfDifferentOrEmptySizesDoesNothing) {
 
     BitArray e1;
     BitArray e2;
-    const std::int64_t emptyId = e1.dataId();
+    const int64_t emptyId = e1.dataId();
     e1.combine(e2, Op::Not);
     EXPECT_EQ(e1.dataId(), emptyId);
     EXPECT_EQ(e1.count(), 0);
@@ -576,16 +576,16 @@ TEST_F(BitArrayTest, XorWithItselfClears) {
 // page), plus a partial last page.
 class BitArrayCombineTest : public BitArrayTest, public ::testing::WithParamInterface<Op> {
 protected:
-    static constexpr std::int64_t kSize = 17 * 1024 + 300;
-    static constexpr std::uint64_t kPattern = 0xAAAA5555AAAA5555ull;
+    static constexpr int64_t kSize = 17 * 1024 + 300;
+    static constexpr uint64_t kPattern = 0xAAAA5555AAAA5555ull;
 
     void build(BitArray& self, BitArray& other, std::vector<bool>& selfModel, std::vector<bool>& otherModel) {
         std::mt19937_64 rng(1234);
         self.resize(kSize);
         selfModel.assign(kSize, false);
-        for (std::int64_t p = 0; p < 17; ++p) {
-            const std::int64_t first = p * 1024;
-            const std::int64_t last = std::min<std::int64_t>(first + 1024, kSize);
+        for (int64_t p = 0; p < 17; ++p) {
+            const int64_t first = p * 1024;
+            const int64_t last = std::min<int64_t>(first + 1024, kSize);
             switch ((p / 4) % 4) {
                 case 0:
                     break;
@@ -598,7 +598,7 @@ protected:
                     break;
                 case 3:
                     self.fillWords(p * 16, std::min(p * 16 + 16, self.words()), kPattern);
-                    for (std::int64_t i = first; i < last; ++i) {
+                    for (int64_t i = first; i < last; ++i) {
                         selfModel[static_cast<std::size_t>(i)] = (kPattern >> (i & 63)) & 1;
                     }
                     break;
@@ -606,9 +606,9 @@ protected:
         }
         other = self;
         otherModel = selfModel;
-        for (std::int64_t p = 0; p < 17; ++p) {
-            const std::int64_t first = p * 1024;
-            const std::int64_t last = std::min<std::int64_t>(first + 1024, kSize);
+        for (int64_t p = 0; p < 17; ++p) {
+            const int64_t first = p * 1024;
+            const int64_t last = std::min<int64_t>(first + 1024, kSize);
             switch (p % 4) {
                 case 0:
                     other.setRange(first, last, false);
@@ -654,8 +654,8 @@ TEST_P(BitArrayCombineTest, MatchesTheModelOnEveryPageKind) {
     ASSERT_EQ(bitsOf(other), otherModel);
     ASSERT_EQ(self.pageSlot(11).page, other.pageSlot(11).page);  // a shared data page
 
-    const std::int64_t id = self.dataId();
-    const std::int64_t otherId = other.dataId();
+    const int64_t id = self.dataId();
+    const int64_t otherId = other.dataId();
     self.combine(other, GetParam());
     std::vector<bool> expected(kSize);
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -669,7 +669,7 @@ TEST_P(BitArrayCombineTest, MatchesTheModelOnEveryPageKind) {
     EXPECT_EQ(other.dataId(), otherId);
     // Uniform results become constant pages: against clear and set other pages,
     // every op on a constant self page gives a constant page.
-    for (std::int64_t p : {0, 1, 4, 5}) {
+    for (int64_t p : {0, 1, 4, 5}) {
         EXPECT_TRUE(BitArray::isConstant(self.pageSlot(p))) << p;
     }
 }
@@ -690,7 +690,8 @@ TEST_P(BitArrayCombineTest, CombiningWithItselfMatchesTheModel) {
     EXPECT_EQ(bitsOf(other), otherModel);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ops, BitArrayCombineTest, ::testing::Values(Op::Or, Op::And, Op::AndNot, Op::Xor, Op::Not));
+INSTANTIATE_TEST_SUITE_P(Ops, BitArrayCombineTest,
+                         ::testing::Values(Op::Or, Op::And, Op::AndNot, Op::Xor, Op::Not));
 
 }  // namespace
 }  // namespace zv::geo

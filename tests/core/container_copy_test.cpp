@@ -11,22 +11,21 @@ namespace {
 
 using testing::ContainerTest;
 
-constexpr std::int64_t kPoints = 5000;  // five pages, the last one partial
+constexpr int64_t kPoints = 5000;  // five pages, the last one partial
 
 template <class Store>
-std::int64_t pageCount(const Store& store)
-{
+int64_t pageCount(const Store& store) {
     return store.table() ? store.table()->pageCount() : 0;
 }
 
 // Pages (by index) whose slots differ between two stores.
 template <class Store>
-std::vector<std::int64_t> differingPages(const Store& a, const Store& b)
-{
-    std::vector<std::int64_t> pages;
-    for (std::int64_t k = 0; k < pageCount(a); ++k) {
-        if (a.slot(k).word != b.slot(k).word || a.slot(k).refCount != b.slot(k).refCount)
+std::vector<int64_t> differingPages(const Store& a, const Store& b) {
+    std::vector<int64_t> pages;
+    for (int64_t k = 0; k < pageCount(a); ++k) {
+        if (a.slot(k).word != b.slot(k).word || a.slot(k).refCount != b.slot(k).refCount) {
             pages.push_back(k);
+        }
     }
     return pages;
 }
@@ -36,14 +35,13 @@ protected:
     std::optional<Detail> source{std::in_place, &strings};
     Detail copy{&strings};
 
-    void SetUp() override
-    {
+    void SetUp() override {
         Detail& s = *source;
         s.setPointCount(kPoints);
         s.setVertexAndPrimitiveCounts(kPoints, kPoints / 4);
         Attribute* p = s.P();
         Attribute* id = s.addAttribute(AttributeOwner::Point, "id", Storage::Int64, 1, 0, nullptr);
-        for (std::int64_t i = 0; i < kPoints; ++i) {
+        for (int64_t i = 0; i < kPoints; ++i) {
             p->setFromDouble(i, 0, static_cast<double>(i));
             p->setFromDouble(i, 1, -static_cast<double>(i));
             id->setFromDouble(i, 0, static_cast<double>(3 * i));
@@ -51,27 +49,27 @@ protected:
         }
         Attribute* label = s.addAttribute(AttributeOwner::Primitive, "label", Storage::String, 1, 0, nullptr);
         std::get<0>(label->values).set(1, 0, label->addString("one"));
-        for (std::int64_t q = 0; q < kPoints / 4; ++q)
+        for (int64_t q = 0; q < kPoints / 4; ++q) {
             s.setPrimitive(q, 4 * q, 4, true);
+        }
         ElementGroup* g = s.addGroup(AttributeOwner::Point, "sel", true, false);
-        for (std::int64_t i = kPoints - 1; i >= 0; i -= 3)
+        for (int64_t i = kPoints - 1; i >= 0; i -= 3) {
             g->add(i);
+        }
         g->remove(kPoints - 4);
         EdgeGroup* e = s.edgeGroups.create("seam", false);
         e->add(0, 1);
         e->add(7, 3);
     }
 
-    Attribute& attribute(Detail& d, AttributeOwner owner, const char* name)
-    {
+    Attribute& attribute(Detail& d, AttributeOwner owner, const char* name) {
         Attribute* a = d.findAttribute(owner, name);
         EXPECT_NE(a, nullptr) << name;
         return *a;
     }
 };
 
-TEST_F(ContainerCopyTest, CopySharesEveryPageAndOneWriteCopiesOnlyItsPage)
-{
+TEST_F(ContainerCopyTest, CopySharesEveryPageAndOneWriteCopiesOnlyItsPage) {
     copy = *source;
     const auto& sourceP = std::get<2>(source->P()->values);
     const auto& copyP = std::get<2>(copy.P()->values);
@@ -81,40 +79,41 @@ TEST_F(ContainerCopyTest, CopySharesEveryPageAndOneWriteCopiesOnlyItsPage)
     EXPECT_TRUE(differingPages(source->vertexPoint, copy.vertexPoint).empty());
     EXPECT_TRUE(differingPages(source->primStart, copy.primStart).empty());
     const auto& sourceIds = std::get<1>(attribute(*source, AttributeOwner::Point, "id").values);
-    EXPECT_TRUE(differingPages(sourceIds, std::get<1>(attribute(copy, AttributeOwner::Point, "id").values)).empty());
+    EXPECT_TRUE(
+        differingPages(sourceIds, std::get<1>(attribute(copy, AttributeOwner::Point, "id").values)).empty());
     const ElementGroup* sourceGroup = source->groupTables[0].find("sel");
     const ElementGroup* copyGroup = copy.groupTables[0].find("sel");
-    for (std::int64_t k = 0; k < 5; ++k) {
+    for (int64_t k = 0; k < 5; ++k) {
         EXPECT_EQ(copyGroup->bits.pageSlot(k).page, sourceGroup->bits.pageSlot(k).page);
         EXPECT_FALSE(BitArray::isConstant(copyGroup->bits.pageSlot(k)));
     }
     EXPECT_TRUE(differingPages(sourceGroup->positions, copyGroup->positions).empty());
 
     copy.P()->setFromDouble(2100, 0, 0.5);
-    EXPECT_EQ(differingPages(sourceP, copyP), (std::vector<std::int64_t>{2}));
+    EXPECT_EQ(differingPages(sourceP, copyP), (std::vector<int64_t>{2}));
     EXPECT_EQ(copy.P()->getAsDouble(2100, 0), 0.5);
     EXPECT_EQ(source->P()->getAsDouble(2100, 0), 2100.0);
     EXPECT_EQ(copy.P()->getAsDouble(2101, 0), 2101.0);
 
     source->setVertexPoint(10, 0);
-    EXPECT_EQ(differingPages(source->vertexPoint, copy.vertexPoint), (std::vector<std::int64_t>{0}));
+    EXPECT_EQ(differingPages(source->vertexPoint, copy.vertexPoint), (std::vector<int64_t>{0}));
     EXPECT_EQ(copy.vertexPoint.get(10, 0), kPoints - 11);
 }
 
 // Large attribute sets are copied and released one attribute per thread;
 // the copy must still share every page and keep the list order.
-TEST_F(ContainerCopyTest, LargeSetsCopyAndReleaseLikeSmallOnes)
-{
-    constexpr std::int64_t kLarge = 3'000'000;  // 2930 pages per attribute
+TEST_F(ContainerCopyTest, LargeSetsCopyAndReleaseLikeSmallOnes) {
+    constexpr int64_t kLarge = 3'000'000;  // 2930 pages per attribute
     Detail big(&strings);
     big.setPointCount(kLarge);
     const char* names[] = {"a", "b", "c"};
     for (int k = 0; k < 3; ++k) {
         Attribute* a = big.addAttribute(AttributeOwner::Point, names[k], Storage::Float, 1, 0, nullptr);
-        for (std::int64_t i : {std::int64_t{0}, kLarge / 2, kLarge - 1})
+        for (int64_t i : {int64_t{0}, kLarge / 2, kLarge - 1}) {
             a->setFromDouble(i, 0, static_cast<double>(k * 10 + i % 7 + 1));
+        }
     }
-    const std::uint64_t before = MemoryTracker::liveBytes();
+    const uint64_t before = MemoryTracker::liveBytes();
     {
         Detail copy(&strings);
         copy = big;
@@ -132,15 +131,15 @@ TEST_F(ContainerCopyTest, LargeSetsCopyAndReleaseLikeSmallOnes)
         }
         Attribute& b = attribute(copy, AttributeOwner::Point, "b");
         b.setFromDouble(kLarge / 2, 0, -1.0);
-        EXPECT_EQ(attribute(big, AttributeOwner::Point, "b").getAsDouble(kLarge / 2, 0), 10.0 + (kLarge / 2) % 7 + 1);
+        EXPECT_EQ(attribute(big, AttributeOwner::Point, "b").getAsDouble(kLarge / 2, 0),
+                  10.0 + (kLarge / 2) % 7 + 1);
         EXPECT_EQ(b.getAsDouble(kLarge - 1, 0), 10.0 + (kLarge - 1) % 7 + 1);
     }
     EXPECT_EQ(MemoryTracker::liveBytes(), before);
     EXPECT_EQ(attribute(big, AttributeOwner::Point, "c").getAsDouble(0, 0), 21.0);
 }
 
-TEST_F(ContainerCopyTest, CopyKeepsDataIdsUntilAChange)
-{
+TEST_F(ContainerCopyTest, CopyKeepsDataIdsUntilAChange) {
     source->P()->setFromDouble(0, 2, 9.0);  // a stale id, renewed by the copy
     copy = *source;
     Signature before;
@@ -153,7 +152,7 @@ TEST_F(ContainerCopyTest, CopyKeepsDataIdsUntilAChange)
     EXPECT_EQ(copy.edgeGroups.live[0]->dataId(), source->edgeGroups.live[0]->dataId());
     EXPECT_EQ(copy.topologySignature(), source->topologySignature());
 
-    const std::int64_t sourceId = source->P()->dataId();
+    const int64_t sourceId = source->P()->dataId();
     copy.P()->setFromDouble(1, 1, 0.25);
     EXPECT_NE(copy.P()->dataId(), sourceId);
     EXPECT_EQ(source->P()->dataId(), sourceId);
@@ -162,22 +161,22 @@ TEST_F(ContainerCopyTest, CopyKeepsDataIdsUntilAChange)
     ASSERT_EQ(changed.size(), before.size());
     std::vector<std::size_t> differing;
     for (std::size_t i = 0; i < changed.size(); ++i) {
-        if (changed[i] != before[i])
+        if (changed[i] != before[i]) {
             differing.push_back(i);
+        }
     }
     // Twelve leading words, the point count, then P's three words.
     EXPECT_EQ(differing, (std::vector<std::size_t>{12 + 1 + 2}));
 }
 
-TEST_F(ContainerCopyTest, CopyHoldsItsOwnStringReferences)
-{
-    const std::int32_t one = strings.find("one");
-    const std::int32_t label = strings.find("label");
+TEST_F(ContainerCopyTest, CopyHoldsItsOwnStringReferences) {
+    const int32_t one = strings.find("one");
+    const int32_t label = strings.find("label");
     copy = *source;
     source.reset();
     std::string text;
     Attribute& copied = attribute(copy, AttributeOwner::Primitive, "label");
-    ASSERT_TRUE(strings.get(static_cast<std::int32_t>(copied.getAsDouble(1, 0)), text));
+    ASSERT_TRUE(strings.get(static_cast<int32_t>(copied.getAsDouble(1, 0)), text));
     EXPECT_EQ(text, "one");
     EXPECT_EQ(copy.groupTables[0].find("sel")->memberCount(), (kPoints + 2) / 3 - 1);
     copy.clear();
@@ -186,8 +185,7 @@ TEST_F(ContainerCopyTest, CopyHoldsItsOwnStringReferences)
     EXPECT_EQ(strings.find("sel"), StringsTable::INVALID_HANDLE);
 }
 
-TEST_F(ContainerCopyTest, CopyOfOrderedGroupKeepsOrderAndPositions)
-{
+TEST_F(ContainerCopyTest, CopyOfOrderedGroupKeepsOrderAndPositions) {
     copy = *source;
     const ElementGroup& a = *source->groupTables[0].find("sel");
     const ElementGroup& b = *copy.groupTables[0].find("sel");
@@ -195,13 +193,13 @@ TEST_F(ContainerCopyTest, CopyOfOrderedGroupKeepsOrderAndPositions)
     EXPECT_EQ(b.holes, a.holes);
     EXPECT_EQ(b.bits.dataId(), a.bits.dataId());
     EXPECT_EQ(b.positions.dataId(), a.positions.dataId());
-    for (std::int64_t i = 0; i < kPoints; i += 97)
+    for (int64_t i = 0; i < kPoints; i += 97) {
         EXPECT_EQ(b.positions.get(i, 0), a.positions.get(i, 0));
+    }
     EXPECT_TRUE(b.ordered);
 }
 
-TEST_F(ContainerCopyTest, CopyOntoTargetKeepsItsRetiredItemsForRevival)
-{
+TEST_F(ContainerCopyTest, CopyOntoTargetKeepsItsRetiredItemsForRevival) {
     Attribute* retired = copy.addAttribute(AttributeOwner::Point, "r", Storage::Float, 2, 0, nullptr);
     ASSERT_TRUE(copy.attributeSets[0].remove("r"));
     ElementGroup* retiredGroup = copy.addGroup(AttributeOwner::Point, "rg", false, false);
@@ -214,8 +212,7 @@ TEST_F(ContainerCopyTest, CopyOntoTargetKeepsItsRetiredItemsForRevival)
     EXPECT_EQ(retiredGroup->bits.size(), kPoints);
 }
 
-TEST_F(ContainerCopyTest, SelfAssignmentChangesNothing)
-{
+TEST_F(ContainerCopyTest, SelfAssignmentChangesNothing) {
     Detail& s = *source;
     Signature before;
     s.signature(before);
@@ -230,8 +227,7 @@ TEST_F(ContainerCopyTest, SelfAssignmentChangesNothing)
     EXPECT_EQ(s.P(), p);
 }
 
-TEST_F(ContainerCopyTest, EmptyValueStoreStaysEmpty)
-{
+TEST_F(ContainerCopyTest, EmptyValueStoreStaysEmpty) {
     Detail empty(&strings);
     Attribute* uv = empty.addAttribute(AttributeOwner::Vertex, "uv", Storage::Float, 2, 0, nullptr);
     ASSERT_EQ(std::get<2>(uv->values).table(), nullptr);
@@ -243,8 +239,7 @@ TEST_F(ContainerCopyTest, EmptyValueStoreStaysEmpty)
     EXPECT_EQ(copy.attributeSets[2].live.size(), 0u);
 }
 
-TEST_F(ContainerCopyTest, AttributeSetCopyReplacesTheLiveList)
-{
+TEST_F(ContainerCopyTest, AttributeSetCopyReplacesTheLiveList) {
     AttributeSet target(&strings, 2);
     target.create("x", Storage::Int, 1, 0, nullptr);
     target = source->attributeSets[0];

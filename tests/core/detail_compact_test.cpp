@@ -18,18 +18,17 @@ using testing::ContainerTest;
 
 class CompactTest : public ContainerTest {
 protected:
-    static constexpr std::int64_t kPoints = 20000;
-    static constexpr std::int64_t kPrimitives = 20000;
+    static constexpr int64_t kPoints = 20000;
+    static constexpr int64_t kPrimitives = 20000;
 
     // A container of kPoints points with distinct "P" and attributes of every
     // owner, one triangle or curve per primitive, ordered and unordered
     // groups with scattered members and an edge group of kPoints edges.
-    void build(Detail& d)
-    {
+    void build(Detail& d) {
         d.setPointCount(kPoints);
         Attribute* p = d.P();
         Attribute* id = d.addAttribute(AttributeOwner::Point, "id", Storage::Int, 1, 0, nullptr);
-        for (std::int64_t i = 0; i < kPoints; ++i) {
+        for (int64_t i = 0; i < kPoints; ++i) {
             p->setFromDouble(i, 0, static_cast<double>(i));
             p->setFromDouble(i, 1, 0.5 * static_cast<double>(i));
             p->setFromDouble(i, 2, -static_cast<double>(i));
@@ -38,25 +37,28 @@ protected:
 
         d.setVertexAndPrimitiveCounts(3 * kPrimitives, kPrimitives);
         Attribute* uv = d.addAttribute(AttributeOwner::Vertex, "uv", Storage::Float, 2, 0, nullptr);
-        Attribute* weight = d.addAttribute(AttributeOwner::Primitive, "weight", Storage::Double, 1, 0, nullptr);
-        d.addAttribute(AttributeOwner::Detail, "scale", Storage::Double, 1, 0, nullptr)->setFromDouble(0, 0, 2.5);
+        Attribute* weight =
+            d.addAttribute(AttributeOwner::Primitive, "weight", Storage::Double, 1, 0, nullptr);
+        d.addAttribute(AttributeOwner::Detail, "scale", Storage::Double, 1, 0, nullptr)
+            ->setFromDouble(0, 0, 2.5);
         const double knots[6] = {0, 0, 0, 1, 1, 1};
-        for (std::int64_t v = 0; v < 3 * kPrimitives; ++v) {
+        for (int64_t v = 0; v < 3 * kPrimitives; ++v) {
             d.setVertexPoint(v, (v * 13) % kPoints);
             uv->setFromDouble(v, 1, static_cast<double>(v) / 7);
         }
-        for (std::int64_t q = 0; q < kPrimitives; ++q) {
-            if (q % 100 == 3)
+        for (int64_t q = 0; q < kPrimitives; ++q) {
+            if (q % 100 == 3) {
                 d.setCurvePrimitive(q, 1, 3 * q, 3, false, 3, knots, 6);
-            else
+            } else {
                 d.setPrimitive(q, 3 * q, 3, q % 2 == 0);
+            }
             weight->setFromDouble(q, 0, static_cast<double>(q) * 0.25);
         }
 
         ElementGroup* picked = d.addGroup(AttributeOwner::Point, "picked", true, false);
         ElementGroup* corners = d.addGroup(AttributeOwner::Vertex, "corners", false, false);
         ElementGroup* faces = d.addGroup(AttributeOwner::Primitive, "faces", true, true);
-        for (std::int64_t i = 0; i < 8000; ++i) {
+        for (int64_t i = 0; i < 8000; ++i) {
             picked->add((i * 7919) % kPoints);
             corners->add((i * 31) % (3 * kPrimitives));
             faces->add((i * 4001) % kPrimitives);
@@ -64,27 +66,27 @@ protected:
         picked->remove(7919);  // a hole left in the order
 
         EdgeGroup* seams = d.edgeGroups.create("seams", false);
-        for (std::int64_t i = 0; i + 1 < kPoints; ++i)
+        for (int64_t i = 0; i + 1 < kPoints; ++i) {
             seams->add(i, (i * 17 + 5) % kPoints);
+        }
     }
 
-    void shrink(Detail& d)
-    {
+    void shrink(Detail& d) {
         d.setPointCount(700);
         d.setVertexAndPrimitiveCounts(1500, 500);
     }
 
     // Everything a reader can see: values of every live attribute and
     // topology table, group members, order and positions, edges.
-    static std::vector<double> readBack(const Detail& d)
-    {
+    static std::vector<double> readBack(const Detail& d) {
         std::vector<double> out;
         for (const AttributeSet& set : d.attributeSets) {
             for (const TrackedPtr<Attribute>& a : set.live) {
                 out.push_back(a->nameId);
-                for (std::int64_t e = 0; e < set.elementCount; ++e) {
-                    for (std::int64_t c = 0; c < a->tupleSize; ++c)
+                for (int64_t e = 0; e < set.elementCount; ++e) {
+                    for (int64_t c = 0; c < a->tupleSize; ++c) {
                         out.push_back(a->getAsDouble(e, c));
+                    }
                 }
             }
         }
@@ -92,20 +94,24 @@ protected:
              {&d.vertexPoint, &d.primStart, &d.primVertexCount, &d.primClosed, &d.primKind, &d.primOrder,
               &d.primKnotStart, &d.primKnotCount}) {
             out.push_back(static_cast<double>(table->size()));
-            for (std::int64_t i = 0; i < table->size(); ++i)
+            for (int64_t i = 0; i < table->size(); ++i) {
                 out.push_back(static_cast<double>(table->get(i, 0)));
+            }
         }
-        for (std::int64_t i = 0; i < d.knots.size(); ++i)
+        for (int64_t i = 0; i < d.knots.size(); ++i) {
             out.push_back(d.knots.get(i, 0));
+        }
         for (const GroupTable& table : d.groupTables) {
             for (const TrackedPtr<ElementGroup>& g : table.live) {
                 out.push_back(g->nameId);
-                for (std::int64_t i = 0; i < g->bits.size(); ++i)
+                for (int64_t i = 0; i < g->bits.size(); ++i) {
                     out.push_back(g->contains(i) ? 1 : 0);
+                }
                 out.push_back(static_cast<double>(g->holes));
                 out.insert(out.end(), g->order.begin(), g->order.end());
-                for (std::int64_t i = 0; g->ordered && i < g->positions.size(); ++i)
+                for (int64_t i = 0; g->ordered && i < g->positions.size(); ++i) {
                     out.push_back(static_cast<double>(g->positions.get(i, 0)));
+                }
             }
         }
         for (const TrackedPtr<EdgeGroup>& g : d.edgeGroups.live) {
@@ -118,22 +124,20 @@ protected:
         return out;
     }
 
-    static Signature signatureOf(const Detail& d)
-    {
+    static Signature signatureOf(const Detail& d) {
         Signature words;
         d.signature(words);
         return words;
     }
 };
 
-TEST_F(CompactTest, ShrunkContainerGivesBackCapacityAndReadsTheSame)
-{
+TEST_F(CompactTest, ShrunkContainerGivesBackCapacityAndReadsTheSame) {
     Detail d(&strings);
     build(d);
     shrink(d);
     const std::vector<double> before = readBack(d);
     const Signature signature = signatureOf(d);
-    const std::uint64_t live = MemoryTracker::liveBytes();
+    const uint64_t live = MemoryTracker::liveBytes();
 
     d.compact();
 
@@ -158,8 +162,7 @@ TEST_F(CompactTest, ShrunkContainerGivesBackCapacityAndReadsTheSame)
     EXPECT_EQ(seams.edges().capacity(), seams.edges().size());
 }
 
-TEST_F(CompactTest, CompactedContainerKeepsWorking)
-{
+TEST_F(CompactTest, CompactedContainerKeepsWorking) {
     Detail d(&strings);
     build(d);
     shrink(d);
@@ -189,8 +192,7 @@ TEST_F(CompactTest, CompactedContainerKeepsWorking)
     EXPECT_TRUE(seams.contains(6000, 5000));
 }
 
-TEST_F(CompactTest, CompactedCopyLeavesItsSourceAlone)
-{
+TEST_F(CompactTest, CompactedCopyLeavesItsSourceAlone) {
     Detail source(&strings);
     build(source);
     const std::vector<double> sourceValues = readBack(source);
@@ -209,8 +211,7 @@ TEST_F(CompactTest, CompactedCopyLeavesItsSourceAlone)
     EXPECT_TRUE(readBack(source) == sourceValues) << "the source lost pages it shared";
 }
 
-TEST_F(CompactTest, EmptiedContainerDropsItsTables)
-{
+TEST_F(CompactTest, EmptiedContainerDropsItsTables) {
     Detail d(&strings);
     build(d);
     d.setVertexAndPrimitiveCounts(0, 0);

@@ -15,8 +15,7 @@ class DetailTest : public ContainerTest {
 protected:
     Detail detail{&strings};
 
-    void addCurves(Detail& d)
-    {
+    void addCurves(Detail& d) {
         const double knots[4] = {0, 0, 1, 1};
         d.setVertexAndPrimitiveCounts(4, 2);
         d.setPrimitive(0, 0, 2, false);
@@ -24,15 +23,15 @@ protected:
     }
 };
 
-TEST_F(DetailTest, NewContainerHoldsOnlyPointP)
-{
+TEST_F(DetailTest, NewContainerHoldsOnlyPointP) {
     EXPECT_EQ(detail.pointCount(), 0);
     EXPECT_EQ(detail.vertexCount(), 0);
     EXPECT_EQ(detail.primitiveCount(), 0);
     EXPECT_EQ(detail.attributeSets[3].elementCount, 1);
     ASSERT_EQ(detail.attributeSets[0].live.size(), 1u);
-    for (std::size_t i = 1; i < 4; ++i)
+    for (std::size_t i = 1; i < 4; ++i) {
         EXPECT_TRUE(detail.attributeSets[i].live.empty());
+    }
     Attribute* p = detail.P();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->storage, Storage::Float);
@@ -42,20 +41,21 @@ TEST_F(DetailTest, NewContainerHoldsOnlyPointP)
     EXPECT_EQ(detail.findAttribute(AttributeOwner::Point, "P"), p);
     EXPECT_FALSE(detail.hasCurveData());
     EXPECT_EQ(detail.knots.table(), nullptr);
-    for (const auto& g : detail.groupTables)
+    for (const auto& g : detail.groupTables) {
         EXPECT_TRUE(g.live.empty());
+    }
     EXPECT_TRUE(detail.edgeGroups.live.empty());
     EXPECT_NE(detail.vertexPoint.dataId(), detail.primStart.dataId());
 }
 
-TEST_F(DetailTest, SetPointCountReportsGrowthAndNewPointsHoldDefaults)
-{
+TEST_F(DetailTest, SetPointCountReportsGrowthAndNewPointsHoldDefaults) {
     EXPECT_TRUE(detail.setPointCount(5));
-    for (std::int64_t c = 0; c < 3; ++c)
+    for (int64_t c = 0; c < 3; ++c) {
         EXPECT_EQ(detail.P()->getAsDouble(4, c), 0.0);
+    }
     ElementGroup* g = detail.addGroup(AttributeOwner::Point, "g", false, false);
-    const std::int64_t pId = detail.P()->dataId();
-    const std::int64_t gId = g->bits.dataId();
+    const int64_t pId = detail.P()->dataId();
+    const int64_t gId = g->bits.dataId();
     EXPECT_FALSE(detail.setPointCount(5));
     EXPECT_EQ(detail.P()->dataId(), pId);
     EXPECT_EQ(g->bits.dataId(), gId);
@@ -66,8 +66,7 @@ TEST_F(DetailTest, SetPointCountReportsGrowthAndNewPointsHoldDefaults)
     EXPECT_EQ(detail.pointCount(), 0);
 }
 
-TEST_F(DetailTest, ShrinkingPointsKillsTouchingEdgesOnly)
-{
+TEST_F(DetailTest, ShrinkingPointsKillsTouchingEdgesOnly) {
     detail.setPointCount(10);
     EdgeGroup* hit = detail.edgeGroups.create("hit", false);
     hit->add(2, 7);
@@ -75,8 +74,8 @@ TEST_F(DetailTest, ShrinkingPointsKillsTouchingEdgesOnly)
     hit->add(1, 3);
     EdgeGroup* untouched = detail.edgeGroups.create("calm", false);
     untouched->add(0, 1);
-    const std::int64_t hitId = hit->dataId();
-    const std::int64_t calmId = untouched->dataId();
+    const int64_t hitId = hit->dataId();
+    const int64_t calmId = untouched->dataId();
     detail.setPointCount(4);
     EXPECT_EQ(hit->count(), 1);
     EXPECT_TRUE(hit->contains(1, 3));
@@ -87,15 +86,14 @@ TEST_F(DetailTest, ShrinkingPointsKillsTouchingEdgesOnly)
     EXPECT_EQ(untouched->dataId(), calmId);
 }
 
-TEST_F(DetailTest, CountsWithoutPrimitivesClearCurvesAndNewPrimitivesAreClosedPolygons)
-{
+TEST_F(DetailTest, CountsWithoutPrimitivesClearCurvesAndNewPrimitivesAreClosedPolygons) {
     addCurves(detail);
     ASSERT_TRUE(detail.hasCurveData());
     EXPECT_EQ(detail.primitiveKind(1), 2);
     EXPECT_FALSE(detail.setVertexAndPrimitiveCounts(0, 0));
     EXPECT_FALSE(detail.hasCurveData());
     EXPECT_TRUE(detail.setVertexAndPrimitiveCounts(0, 3));
-    for (std::int64_t p = 0; p < 3; ++p) {
+    for (int64_t p = 0; p < 3; ++p) {
         const PrimitiveInfo info = detail.primitiveInfo(p);
         EXPECT_EQ(info.start, 0);
         EXPECT_EQ(info.vertexCount, 0);
@@ -105,8 +103,7 @@ TEST_F(DetailTest, CountsWithoutPrimitivesClearCurvesAndNewPrimitivesAreClosedPo
     }
 }
 
-TEST_F(DetailTest, VertexAndPrimitiveCountsResizeAttributesGroupsAndTables)
-{
+TEST_F(DetailTest, VertexAndPrimitiveCountsResizeAttributesGroupsAndTables) {
     Attribute* uv = detail.addAttribute(AttributeOwner::Vertex, "uv", Storage::Float, 2, 0, nullptr);
     ElementGroup* prims = detail.addGroup(AttributeOwner::Primitive, "p", false, false);
     EXPECT_TRUE(detail.setVertexAndPrimitiveCounts(6, 2));
@@ -119,8 +116,7 @@ TEST_F(DetailTest, VertexAndPrimitiveCountsResizeAttributesGroupsAndTables)
     EXPECT_FALSE(detail.setVertexAndPrimitiveCounts(6, 2));
 }
 
-TEST_F(DetailTest, SetPrimitiveTurnsCurvesIntoPolygonsKeepingTheirKnots)
-{
+TEST_F(DetailTest, SetPrimitiveTurnsCurvesIntoPolygonsKeepingTheirKnots) {
     addCurves(detail);
     detail.setPrimitive(1, 2, 2, true);
     EXPECT_EQ(detail.primKind.get(1, 0), 0);
@@ -136,8 +132,7 @@ TEST_F(DetailTest, SetPrimitiveTurnsCurvesIntoPolygonsKeepingTheirKnots)
     EXPECT_EQ(polygons.primitiveKind(0), 0);
 }
 
-TEST_F(DetailTest, CurveKnotsAreOnlyAppended)
-{
+TEST_F(DetailTest, CurveKnotsAreOnlyAppended) {
     const double knots[6] = {0, 1, 2, 3, 4, 5};
     detail.setVertexAndPrimitiveCounts(3, 1);
     detail.setCurvePrimitive(0, 1, 0, 3, false, 3, knots, 6);
@@ -150,10 +145,9 @@ TEST_F(DetailTest, CurveKnotsAreOnlyAppended)
     EXPECT_EQ(detail.primKnotCount.get(0, 0), 0);
 }
 
-TEST_F(DetailTest, CopyCurveInfoCopiesOnlyCurves)
-{
+TEST_F(DetailTest, CopyCurveInfoCopiesOnlyCurves) {
     detail.setVertexAndPrimitiveCounts(4, 2);
-    const std::int64_t kindId = detail.primKind.dataId();
+    const int64_t kindId = detail.primKind.dataId();
 
     Detail plain(&strings);
     plain.setVertexAndPrimitiveCounts(4, 1);
@@ -175,14 +169,13 @@ TEST_F(DetailTest, CopyCurveInfoCopiesOnlyCurves)
     EXPECT_EQ(detail.knots.size(), 8);
 }
 
-TEST_F(DetailTest, ClearDropsEverythingAndKeepsThePNameId)
-{
+TEST_F(DetailTest, ClearDropsEverythingAndKeepsThePNameId) {
     detail.setPointCount(3);
     addCurves(detail);
     detail.addAttribute(AttributeOwner::Point, "gone", Storage::String, 1, 0, nullptr);
     ASSERT_TRUE(detail.attributeSets[0].remove("gone"));
     detail.addGroup(AttributeOwner::Point, "g", false, false);
-    const std::int32_t pId = detail.pNameId;
+    const int32_t pId = detail.pNameId;
     const Attribute* oldP = detail.P();
     detail.clear();
     EXPECT_EQ(detail.pointCount(), 0);
@@ -197,15 +190,14 @@ TEST_F(DetailTest, ClearDropsEverythingAndKeepsThePNameId)
     EXPECT_EQ(strings.find("gone"), StringsTable::INVALID_HANDLE);
 }
 
-TEST_F(DetailTest, MoveAssignmentHandsOverItemsAndSharesTopology)
-{
+TEST_F(DetailTest, MoveAssignmentHandsOverItemsAndSharesTopology) {
     Detail source(&strings);
     source.setPointCount(3);
     addCurves(source);
     Attribute* w = source.addAttribute(AttributeOwner::Point, "w", Storage::Int, 1, 0, nullptr);
     ElementGroup* g = source.addGroup(AttributeOwner::Primitive, "g", false, false);
     source.edgeGroups.create("e", false)->add(0, 1);
-    const std::int64_t startId = source.primStart.dataId();
+    const int64_t startId = source.primStart.dataId();
 
     detail.addAttribute(AttributeOwner::Point, "old", Storage::Int, 1, 0, nullptr);
     detail = std::move(source);
@@ -227,16 +219,14 @@ TEST_F(DetailTest, MoveAssignmentHandsOverItemsAndSharesTopology)
     EXPECT_NE(source.P(), nullptr);
 }
 
-TEST_F(DetailTest, TrackedContainerGivesItsMemoryBack)
-{
+TEST_F(DetailTest, TrackedContainerGivesItsMemoryBack) {
     auto d = makeTracked<Detail>(&strings);
     d->setPointCount(5000);
     d->P()->setFromDouble(4000, 2, 1.0);
     EXPECT_EQ(d->P()->getAsDouble(4000, 2), 1.0);
 }
 
-TEST(DetailCacheTest, EveryCallGivesTheSameObject)
-{
+TEST(DetailCacheTest, EveryCallGivesTheSameObject) {
     EXPECT_EQ(&detailCache(), &detailCache());
 }
 

@@ -16,10 +16,12 @@ namespace zv::geo::testing {
 class LiveBytesGuard {
 public:
     LiveBytesGuard() : start_(MemoryTracker::liveBytes()) {}
-    ~LiveBytesGuard() { EXPECT_EQ(MemoryTracker::liveBytes(), start_) << "tracked bytes were not given back"; }
+    ~LiveBytesGuard() {
+        EXPECT_EQ(MemoryTracker::liveBytes(), start_) << "tracked bytes were not given back";
+    }
 
 private:
-    std::uint64_t start_;
+    uint64_t start_;
 };
 
 class ContainerTest : public ::testing::Test {
@@ -31,8 +33,7 @@ protected:
 
     // Passes when id holds exactly n references; drops them, so call it last
     // for an id.
-    void expectReferences(std::int32_t id, int n)
-    {
+    void expectReferences(int32_t id, int n) {
         for (int i = 0; i < n; ++i) {
             ASSERT_TRUE(strings.isValid(id)) << "only " << i << " of " << n << " references";
             strings.remove(id);

@@ -52,7 +52,7 @@ TEST_F(EdgeGroupTableTest, RemoveRetiresAndCreateRevivesEmpty) {
         EXPECT_TRUE(seam->contains(2, 1));
         EXPECT_NE(strings.find("seam"), -1);
 
-        const std::int64_t id = seam->dataId();
+        const int64_t id = seam->dataId();
         EdgeGroup* revived = table.create("seam", true);
         EXPECT_EQ(revived, seam);
         EXPECT_EQ(revived->count(), 0);
@@ -82,7 +82,7 @@ TEST_F(EdgeGroupTableTest, ReviveTakesTheFirstRetiredAndKeepsTheOthersInOrder) {
         EXPECT_EQ(table.retired[0].get(), y);
         EXPECT_EQ(table.retired[1].get(), x2);
         // Reviving a group that holds no edges still takes a new data id.
-        const std::int64_t id = y->dataId();
+        const int64_t id = y->dataId();
         EXPECT_EQ(table.create("y", false), y);
         EXPECT_NE(y->dataId(), id);
     }

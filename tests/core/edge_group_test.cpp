@@ -16,7 +16,7 @@
 namespace zv::geo {
 namespace {
 
-using Edges = std::vector<std::pair<std::int64_t, std::int64_t>>;
+using Edges = std::vector<std::pair<int64_t, int64_t>>;
 
 class EdgeGroupTest : public LiveBytesTest {};
 
@@ -30,24 +30,24 @@ Edges entriesOf(const EdgeGroup& g) {
 
 Edges liveEdgesOf(const EdgeGroup& g) {
     Edges out;
-    g.forEachEdge([&](std::int64_t a, std::int64_t b) { out.emplace_back(a, b); });
+    g.forEachEdge([&](int64_t a, int64_t b) { out.emplace_back(a, b); });
     return out;
 }
 
 // The edge hash as the index layout depends on it: the pair mixed as
 // (lo * golden) ^ hi, then the SplitMix64 finaliser.
-std::uint64_t referenceHash(std::int64_t a, std::int64_t b) {
-    std::uint64_t x = static_cast<std::uint64_t>(std::min(a, b)) * 0x9e3779b97f4a7c15ull;
-    x ^= static_cast<std::uint64_t>(std::max(a, b));
+uint64_t referenceHash(int64_t a, int64_t b) {
+    uint64_t x = static_cast<uint64_t>(std::min(a, b)) * 0x9e3779b97f4a7c15ull;
+    x ^= static_cast<uint64_t>(std::max(a, b));
     x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
     x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
     return x ^ (x >> 31);
 }
 
 // Edges (0, b) whose home slot among `slots` slots is `home`.
-Edges edgesWithHome(std::uint64_t home, std::uint64_t slots, std::size_t n) {
+Edges edgesWithHome(uint64_t home, uint64_t slots, std::size_t n) {
     Edges out;
-    for (std::int64_t b = 1; out.size() < n; ++b) {
+    for (int64_t b = 1; out.size() < n; ++b) {
         if ((referenceHash(0, b) & (slots - 1)) == home) {
             out.emplace_back(0, b);
         }
@@ -63,8 +63,9 @@ TEST_F(EdgeGroupTest, HashIsTheSymmetricMixedPair) {
 }
 
 TEST_F(EdgeGroupTest, SlotsForStaysBelowSeventyPercent) {
-    const std::vector<std::pair<std::int64_t, std::int64_t>> cases = {
-        {0, 8}, {1, 8}, {5, 8}, {6, 16}, {10, 16}, {11, 16}, {12, 32}, {22, 32}, {23, 64}, {44, 64}, {100, 256}};
+    const std::vector<std::pair<int64_t, int64_t>> cases = {{0, 8},   {1, 8},   {5, 8},    {6, 16},
+                                                            {10, 16}, {11, 16}, {12, 32},  {22, 32},
+                                                            {23, 64}, {44, 64}, {100, 256}};
     for (auto [n, slots] : cases) {
         EXPECT_EQ(EdgeGroup::slotsFor(n), slots) << n;
     }
@@ -72,7 +73,7 @@ TEST_F(EdgeGroupTest, SlotsForStaysBelowSeventyPercent) {
 
 TEST_F(EdgeGroupTest, RejectsDegenerateAndNegativeEdges) {
     EdgeGroup g(nullptr, "", false);
-    const std::int64_t id = g.dataId();
+    const int64_t id = g.dataId();
     for (auto [a, b] : Edges{{3, 3}, {-1, 4}, {4, -1}, {-2, -2}}) {
         EXPECT_FALSE(g.add(a, b)) << a << "," << b;
         EXPECT_FALSE(g.contains(a, b));
@@ -87,7 +88,7 @@ TEST_F(EdgeGroupTest, RejectsDegenerateAndNegativeEdges) {
 TEST_F(EdgeGroupTest, AnEdgeIsAnUnorderedPairStoredAsGiven) {
     EdgeGroup g(nullptr, "", false);
     EXPECT_TRUE(g.add(1, 2));
-    const std::int64_t id = g.dataId();
+    const int64_t id = g.dataId();
     EXPECT_FALSE(g.add(2, 1));
     EXPECT_FALSE(g.add(1, 2));
     EXPECT_EQ(g.dataId(), id);
@@ -102,13 +103,13 @@ TEST_F(EdgeGroupTest, IndexGrowsBeforeSeventyPercent) {
     EdgeGroup g(nullptr, "", false);
     g.add(0, 1);
     EXPECT_EQ(g.index().size(), 8u);
-    for (std::int64_t i = 2; i <= 5; ++i) {
+    for (int64_t i = 2; i <= 5; ++i) {
         g.add(0, i);
     }
     EXPECT_EQ(g.index().size(), 8u);
     g.add(0, 6);  // the sixth live edge
     EXPECT_EQ(g.index().size(), 16u);
-    for (std::int64_t i = 1; i <= 6; ++i) {
+    for (int64_t i = 1; i <= 6; ++i) {
         EXPECT_TRUE(g.contains(i, 0)) << i;
     }
 
@@ -125,7 +126,7 @@ TEST_F(EdgeGroupTest, RemoveLeavesDeadEntriesUntilTheyAreHalf) {
     g.add(1, 2);
     g.add(3, 4);
     g.add(5, 6);
-    const std::int64_t id = g.dataId();
+    const int64_t id = g.dataId();
     EXPECT_TRUE(g.remove(2, 1));
     EXPECT_NE(g.dataId(), id);
     EXPECT_EQ(entriesOf(g), (Edges{{-1, -1}, {3, 4}, {5, 6}}));
@@ -139,8 +140,8 @@ TEST_F(EdgeGroupTest, RemoveLeavesDeadEntriesUntilTheyAreHalf) {
     EXPECT_EQ(g.removed(), 0);
     EXPECT_EQ(g.count(), 1);
     // The compaction renumbered the index slot of (5, 6) in place.
-    const std::uint64_t home = referenceHash(5, 6) & 7;
-    std::uint64_t slot = home;
+    const uint64_t home = referenceHash(5, 6) & 7;
+    uint64_t slot = home;
     while (g.index()[slot] != 0) {
         ASSERT_NE(g.index()[slot], -1);
         slot = (slot + 1) & 7;
@@ -171,12 +172,12 @@ TEST_F(EdgeGroupTest, RemovingInsideAProbeChainKeepsTheRestReachable) {
 TEST_F(EdgeGroupTest, RandomEditsMatchAnOrderedModel) {
     std::mt19937_64 rng(99);
     EdgeGroup g(nullptr, "", false);
-    std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> when;  // key {lo, hi} -> insertion stamp
-    std::map<std::int64_t, std::pair<std::int64_t, std::int64_t>> order;  // stamp -> edge as given
-    std::int64_t stamp = 0;
+    std::map<std::pair<int64_t, int64_t>, int64_t> when;   // key {lo, hi} -> insertion stamp
+    std::map<int64_t, std::pair<int64_t, int64_t>> order;  // stamp -> edge as given
+    int64_t stamp = 0;
     for (int step = 0; step < 20000; ++step) {
-        const std::int64_t a = static_cast<std::int64_t>(rng() % 60);
-        const std::int64_t b = static_cast<std::int64_t>(rng() % 60);
+        const int64_t a = static_cast<int64_t>(rng() % 60);
+        const int64_t b = static_cast<int64_t>(rng() % 60);
         const auto key = std::make_pair(std::min(a, b), std::max(a, b));
         const bool present = when.count(key) != 0;
         if (rng() % 3 == 0) {
@@ -192,17 +193,17 @@ TEST_F(EdgeGroupTest, RandomEditsMatchAnOrderedModel) {
                 order[stamp++] = {a, b};
             }
         }
-        ASSERT_EQ(g.count(), static_cast<std::int64_t>(when.size()));
-        ASSERT_LE(2 * g.removed(), static_cast<std::int64_t>(g.edges().size()));
-        ASSERT_TRUE(g.index().empty() || 10 * g.count() < 7 * static_cast<std::int64_t>(g.index().size()));
+        ASSERT_EQ(g.count(), static_cast<int64_t>(when.size()));
+        ASSERT_LE(2 * g.removed(), static_cast<int64_t>(g.edges().size()));
+        ASSERT_TRUE(g.index().empty() || 10 * g.count() < 7 * static_cast<int64_t>(g.index().size()));
     }
     Edges expected;
     for (const auto& [s, e] : order) {
         expected.push_back(e);
     }
     EXPECT_EQ(liveEdgesOf(g), expected);
-    for (std::int64_t a = 0; a < 60; ++a) {
-        for (std::int64_t b = 0; b < 60; ++b) {
+    for (int64_t a = 0; a < 60; ++a) {
+        for (int64_t b = 0; b < 60; ++b) {
             ASSERT_EQ(g.contains(a, b), when.count({std::min(a, b), std::max(a, b)}) != 0) << a << "," << b;
         }
     }
@@ -213,7 +214,7 @@ TEST_F(EdgeGroupTest, DropPointsFromKillsTouchingEdgesAndCompacts) {
     g.add(1, 2);
     g.add(9, 10);
     g.add(11, 3);
-    const std::int64_t id = g.dataId();
+    const int64_t id = g.dataId();
     g.dropPointsFrom(10);
     EXPECT_EQ(entriesOf(g), (Edges{{1, 2}}));
     EXPECT_EQ(g.count(), 1);
@@ -223,7 +224,7 @@ TEST_F(EdgeGroupTest, DropPointsFromKillsTouchingEdgesAndCompacts) {
     EXPECT_FALSE(g.contains(9, 10));
     EXPECT_TRUE(g.add(9, 10));
 
-    const std::int64_t before = g.dataId();
+    const int64_t before = g.dataId();
     g.dropPointsFrom(100);
     EXPECT_EQ(g.dataId(), before);
     EXPECT_EQ(g.count(), 2);
@@ -231,10 +232,10 @@ TEST_F(EdgeGroupTest, DropPointsFromKillsTouchingEdgesAndCompacts) {
 
 TEST_F(EdgeGroupTest, CompactWithoutRebuildKeepsEveryEdgeFindable) {
     EdgeGroup g(nullptr, "", false);
-    for (std::int64_t i = 1; i <= 20; ++i) {
+    for (int64_t i = 1; i <= 20; ++i) {
         g.add(i, i + 100);
     }
-    for (std::int64_t i = 1; i <= 20; i += 3) {
+    for (int64_t i = 1; i <= 20; i += 3) {
         g.remove(i, i + 100);
     }
     ASSERT_GT(g.removed(), 0);
@@ -245,7 +246,7 @@ TEST_F(EdgeGroupTest, CompactWithoutRebuildKeepsEveryEdgeFindable) {
         EXPECT_EQ(c.removed(), 0);
         EXPECT_EQ(c.index().size(), slots);
         EXPECT_EQ(entriesOf(c), liveEdgesOf(g));
-        for (std::int64_t i = 1; i <= 20; ++i) {
+        for (int64_t i = 1; i <= 20; ++i) {
             EXPECT_EQ(c.contains(i + 100, i), (i - 1) % 3 != 0) << i << " rebuild " << rebuild;
         }
     }
@@ -253,13 +254,13 @@ TEST_F(EdgeGroupTest, CompactWithoutRebuildKeepsEveryEdgeFindable) {
 
 TEST_F(EdgeGroupTest, ClearEmptiesButKeepsTheIndexSize) {
     EdgeGroup g(nullptr, "", false);
-    const std::int64_t id = g.dataId();
+    const int64_t id = g.dataId();
     g.clear();
     EXPECT_EQ(g.dataId(), id);
-    for (std::int64_t i = 1; i <= 10; ++i) {
+    for (int64_t i = 1; i <= 10; ++i) {
         g.add(0, i);
     }
-    const std::int64_t filled = g.dataId();
+    const int64_t filled = g.dataId();
     g.clear();
     EXPECT_NE(g.dataId(), filled);
     EXPECT_EQ(g.count(), 0);

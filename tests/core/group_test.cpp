@@ -12,33 +12,30 @@ namespace {
 
 using testing::ContainerTest;
 
-std::vector<std::int64_t> orderOf(const ElementGroup& g)
-{
+std::vector<int64_t> orderOf(const ElementGroup& g) {
     return {g.order.begin(), g.order.end()};
 }
 
 // The order without its holes.
-std::vector<std::int64_t> joinOrderOf(const ElementGroup& g)
-{
-    std::vector<std::int64_t> order;
-    for (std::int64_t e : g.order) {
-        if (e >= 0)
+std::vector<int64_t> joinOrderOf(const ElementGroup& g) {
+    std::vector<int64_t> order;
+    for (int64_t e : g.order) {
+        if (e >= 0) {
             order.push_back(e);
+        }
     }
     return order;
 }
 
-std::vector<std::int64_t> membersOf(const ElementGroup& g)
-{
-    std::vector<std::int64_t> members;
-    g.bits.forEachSetBit(0, g.bits.size(), [&](std::int64_t i) { members.push_back(i); });
+std::vector<int64_t> membersOf(const ElementGroup& g) {
+    std::vector<int64_t> members;
+    g.bits.forEachSetBit(0, g.bits.size(), [&](int64_t i) { members.push_back(i); });
     return members;
 }
 
 // Every member has its order position and every non-member -1.
-void expectOrderInvariants(const ElementGroup& g)
-{
-    std::int64_t holes = 0;
+void expectOrderInvariants(const ElementGroup& g) {
+    int64_t holes = 0;
     for (std::size_t k = 0; k < g.order.size(); ++k) {
         if (g.order[k] < 0) {
             ++holes;
@@ -48,8 +45,8 @@ void expectOrderInvariants(const ElementGroup& g)
         EXPECT_EQ(g.positions.get(g.order[k], 0), static_cast<long long>(k));
     }
     EXPECT_EQ(holes, g.holes);
-    EXPECT_LE(2 * g.holes, static_cast<std::int64_t>(g.order.size()));
-    for (std::int64_t i = 0; i < g.bits.size(); ++i) {
+    EXPECT_LE(2 * g.holes, static_cast<int64_t>(g.order.size()));
+    for (int64_t i = 0; i < g.bits.size(); ++i) {
         if (!g.contains(i)) {
             EXPECT_EQ(g.positions.get(i, 0), -1) << i;
         }
@@ -62,8 +59,7 @@ protected:
 
     void SetUp() override { detail.setPointCount(12); }
 
-    ElementGroup& ordered(std::string_view name = "g")
-    {
+    ElementGroup& ordered(std::string_view name = "g") {
         ElementGroup* g = detail.addGroup(AttributeOwner::Point, name, true, false);
         EXPECT_NE(g, nullptr);
         return *g;
@@ -78,8 +74,7 @@ struct NameCase {
 
 class GroupNameTest : public GroupTest, public ::testing::WithParamInterface<NameCase> {};
 
-TEST_P(GroupNameTest, AddGroupChecksOwnerAndName)
-{
+TEST_P(GroupNameTest, AddGroupChecksOwnerAndName) {
     const NameCase& c = GetParam();
     ElementGroup* g = detail.addGroup(c.owner, c.name, false, false);
     EXPECT_EQ(g != nullptr, c.accepted);
@@ -101,8 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Names, GroupNameTest,
                                            NameCase{AttributeOwner::Detail, "ok", false},
                                            NameCase{static_cast<AttributeOwner>(-1), "ok", false}));
 
-TEST_F(GroupTest, NameTakenByALiveGroupIsRefused)
-{
+TEST_F(GroupTest, NameTakenByALiveGroupIsRefused) {
     ElementGroup* g = detail.addGroup(AttributeOwner::Point, "sel", false, false);
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(detail.addGroup(AttributeOwner::Point, "sel", true, false), nullptr);
@@ -110,12 +104,11 @@ TEST_F(GroupTest, NameTakenByALiveGroupIsRefused)
     EXPECT_EQ(detail.groupTables[0].find("sel"), g);
 }
 
-TEST_F(GroupTest, RemovedGroupIsRevivedClearedWithNewFlagsAndSize)
-{
+TEST_F(GroupTest, RemovedGroupIsRevivedClearedWithNewFlagsAndSize) {
     ElementGroup& g = ordered("sel");
     g.add(3);
     g.add(1);
-    const std::int32_t name = g.nameId;
+    const int32_t name = g.nameId;
     ASSERT_TRUE(detail.groupTables[0].remove("sel"));
     EXPECT_FALSE(detail.groupTables[0].remove("sel"));
     EXPECT_EQ(detail.groupTables[0].find("sel"), nullptr);
@@ -139,46 +132,43 @@ TEST_F(GroupTest, RemovedGroupIsRevivedClearedWithNewFlagsAndSize)
     EXPECT_TRUE(g.ordered);
     EXPECT_EQ(g.positions.size(), 20);
     g.add(19);
-    EXPECT_EQ(orderOf(g), (std::vector<std::int64_t>{19}));
+    EXPECT_EQ(orderOf(g), (std::vector<int64_t>{19}));
     expectOrderInvariants(g);
 }
 
-TEST_F(GroupTest, RemovalLeavesHolesUntilMoreThanHalfThenCompacts)
-{
+TEST_F(GroupTest, RemovalLeavesHolesUntilMoreThanHalfThenCompacts) {
     ElementGroup& g = ordered();
     g.add(5);
     g.add(2);
     g.add(9);
     g.add(2);
-    EXPECT_EQ(orderOf(g), (std::vector<std::int64_t>{5, 2, 9}));
-    const std::int64_t id = g.orderDataId;
+    EXPECT_EQ(orderOf(g), (std::vector<int64_t>{5, 2, 9}));
+    const int64_t id = g.orderDataId;
     g.remove(2);
-    EXPECT_EQ(orderOf(g), (std::vector<std::int64_t>{5, -1, 9}));
+    EXPECT_EQ(orderOf(g), (std::vector<int64_t>{5, -1, 9}));
     EXPECT_EQ(g.holes, 1);
     EXPECT_NE(g.orderDataId, id);
     g.remove(9);
-    EXPECT_EQ(orderOf(g), (std::vector<std::int64_t>{5}));
+    EXPECT_EQ(orderOf(g), (std::vector<int64_t>{5}));
     EXPECT_EQ(g.holes, 0);
     EXPECT_EQ(g.positions.get(5, 0), 0);
-    EXPECT_EQ(membersOf(g), (std::vector<std::int64_t>{5}));
+    EXPECT_EQ(membersOf(g), (std::vector<int64_t>{5}));
     expectOrderInvariants(g);
 }
 
-TEST_F(GroupTest, SetRangeAppendsOnlyNewMembersAscending)
-{
+TEST_F(GroupTest, SetRangeAppendsOnlyNewMembersAscending) {
     ElementGroup& g = ordered();
     g.add(4);
     g.setRange(3, 6, true);
-    EXPECT_EQ(orderOf(g), (std::vector<std::int64_t>{4, 3, 5}));
+    EXPECT_EQ(orderOf(g), (std::vector<int64_t>{4, 3, 5}));
     g.setRange(-5, 100, true);
     EXPECT_EQ(g.order.size(), 12u);
     g.setRange(2, 11, false);
-    EXPECT_EQ(membersOf(g), (std::vector<std::int64_t>{0, 1, 11}));
+    EXPECT_EQ(membersOf(g), (std::vector<int64_t>{0, 1, 11}));
     expectOrderInvariants(g);
 }
 
-TEST_F(GroupTest, SetOrderedBuildsAscendingOrderAndUnorderedDropsIt)
-{
+TEST_F(GroupTest, SetOrderedBuildsAscendingOrderAndUnorderedDropsIt) {
     ElementGroup* g = detail.addGroup(AttributeOwner::Point, "g", false, false);
     g->add(7);
     g->add(1);
@@ -186,53 +176,50 @@ TEST_F(GroupTest, SetOrderedBuildsAscendingOrderAndUnorderedDropsIt)
     EXPECT_EQ(g->orderDataId, 0);
     EXPECT_EQ(g->positions.tupleSize(), 0);
     g->setOrdered(true);
-    EXPECT_EQ(orderOf(*g), (std::vector<std::int64_t>{1, 4, 7}));
+    EXPECT_EQ(orderOf(*g), (std::vector<int64_t>{1, 4, 7}));
     EXPECT_NE(g->orderDataId, 0);
     expectOrderInvariants(*g);
     g->setOrdered(false);
     EXPECT_TRUE(g->order.empty());
     EXPECT_EQ(g->orderDataId, 0);
     EXPECT_EQ(g->positions.table(), nullptr);
-    EXPECT_EQ(membersOf(*g), (std::vector<std::int64_t>{1, 4, 7}));
+    EXPECT_EQ(membersOf(*g), (std::vector<int64_t>{1, 4, 7}));
 }
 
-TEST_F(GroupTest, ShrinkingDropsMembersFromOrderBeforeTheBits)
-{
+TEST_F(GroupTest, ShrinkingDropsMembersFromOrderBeforeTheBits) {
     ElementGroup& g = ordered();
     g.add(1);
     g.add(8);
     g.add(3);
     detail.setPointCount(5);
     EXPECT_EQ(g.bits.size(), 5);
-    EXPECT_EQ(joinOrderOf(g), (std::vector<std::int64_t>{1, 3}));
+    EXPECT_EQ(joinOrderOf(g), (std::vector<int64_t>{1, 3}));
     EXPECT_EQ(g.positions.size(), 5);
     detail.setPointCount(12);
     EXPECT_FALSE(g.contains(8));
     expectOrderInvariants(g);
 }
 
-TEST_F(GroupTest, InvertOfOrderedGroupGivesAscendingOrder)
-{
+TEST_F(GroupTest, InvertOfOrderedGroupGivesAscendingOrder) {
     detail.setPointCount(4);
     ElementGroup& g = ordered();
     g.add(2);
     g.invert();
-    EXPECT_EQ(membersOf(g), (std::vector<std::int64_t>{0, 1, 3}));
-    EXPECT_EQ(orderOf(g), (std::vector<std::int64_t>{0, 1, 3}));
+    EXPECT_EQ(membersOf(g), (std::vector<int64_t>{0, 1, 3}));
+    EXPECT_EQ(orderOf(g), (std::vector<int64_t>{0, 1, 3}));
     expectOrderInvariants(g);
 
     ElementGroup* plain = detail.addGroup(AttributeOwner::Point, "plain", false, false);
     plain->add(0);
     plain->invert();
-    EXPECT_EQ(membersOf(*plain), (std::vector<std::int64_t>{1, 2, 3}));
+    EXPECT_EQ(membersOf(*plain), (std::vector<int64_t>{1, 2, 3}));
     EXPECT_EQ(plain->memberCount(), 3);
 }
 
-TEST_F(GroupTest, ClearEmptiesMembersAndOrder)
-{
+TEST_F(GroupTest, ClearEmptiesMembersAndOrder) {
     ElementGroup& g = ordered();
     g.setRange(0, 12, true);
-    const std::int64_t positionsId = g.positions.dataId();
+    const int64_t positionsId = g.positions.dataId();
     g.clear();
     EXPECT_EQ(g.memberCount(), 0);
     EXPECT_TRUE(g.order.empty());
@@ -241,8 +228,7 @@ TEST_F(GroupTest, ClearEmptiesMembersAndOrder)
     expectOrderInvariants(g);
 }
 
-TEST_F(GroupTest, OrderMaintenanceLeavesTheBitsToTheCaller)
-{
+TEST_F(GroupTest, OrderMaintenanceLeavesTheBitsToTheCaller) {
     ElementGroup& target = ordered("t");
     ElementGroup* source = detail.addGroup(AttributeOwner::Point, "s", true, false);
     target.add(6);
@@ -250,22 +236,21 @@ TEST_F(GroupTest, OrderMaintenanceLeavesTheBitsToTheCaller)
     source->add(6);
     source->add(2);
     ElementGroup::appendToOrder(*source, target);
-    EXPECT_EQ(orderOf(target), (std::vector<std::int64_t>{6, 9, 2}));
+    EXPECT_EQ(orderOf(target), (std::vector<int64_t>{6, 9, 2}));
     target.bits.combine(source->bits, BitArray::Op::Or);
     expectOrderInvariants(target);
 
     ElementGroup::removeBitsFromOrder(source->bits, 0, 12, target);
-    EXPECT_EQ(membersOf(target), (std::vector<std::int64_t>{2, 6, 9}));
+    EXPECT_EQ(membersOf(target), (std::vector<int64_t>{2, 6, 9}));
     EXPECT_TRUE(target.order.empty());
     target.bits.combine(source->bits, BitArray::Op::AndNot);
     EXPECT_TRUE(membersOf(target).empty());
 
     ElementGroup::appendBitsToOrder(source->bits, 3, 12, target);
-    EXPECT_EQ(orderOf(target), (std::vector<std::int64_t>{6, 9}));
+    EXPECT_EQ(orderOf(target), (std::vector<int64_t>{6, 9}));
 }
 
-TEST_F(GroupTest, OrderCallsOnUnorderedGroupsChangeNothing)
-{
+TEST_F(GroupTest, OrderCallsOnUnorderedGroupsChangeNothing) {
     ElementGroup* plain = detail.addGroup(AttributeOwner::Point, "plain", false, false);
     ElementGroup* source = detail.addGroup(AttributeOwner::Point, "src", true, false);
     plain->add(3);
@@ -277,11 +262,10 @@ TEST_F(GroupTest, OrderCallsOnUnorderedGroupsChangeNothing)
     ElementGroup::appendBitsToOrder(source->bits, 0, 12, *plain);
     EXPECT_TRUE(plain->order.empty());
     EXPECT_EQ(plain->positions.table(), nullptr);
-    EXPECT_EQ(membersOf(*plain), (std::vector<std::int64_t>{3}));
+    EXPECT_EQ(membersOf(*plain), (std::vector<int64_t>{3}));
 }
 
-TEST_F(GroupTest, RemoveBitsFromOrderIgnoresIndicesPastTheGroup)
-{
+TEST_F(GroupTest, RemoveBitsFromOrderIgnoresIndicesPastTheGroup) {
     ElementGroup& g = ordered();
     g.add(11);
     BitArray wide;
@@ -292,10 +276,9 @@ TEST_F(GroupTest, RemoveBitsFromOrderIgnoresIndicesPastTheGroup)
     EXPECT_TRUE(g.contains(11));
 }
 
-TEST_F(GroupTest, DestructionAndPurgeReleaseGroupNames)
-{
-    const std::int32_t live = strings.add("live");
-    const std::int32_t gone = strings.add("gone");
+TEST_F(GroupTest, DestructionAndPurgeReleaseGroupNames) {
+    const int32_t live = strings.add("live");
+    const int32_t gone = strings.add("gone");
     {
         Detail d(&strings);
         d.setVertexAndPrimitiveCounts(4, 2);

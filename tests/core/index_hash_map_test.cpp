@@ -15,18 +15,18 @@ class IndexHashMapTest : public LiveBytesTest {};
 
 // The home slot as the map's operators rely on it: the first multiply and
 // xor-shift of the 64-bit finaliser.
-std::int64_t expectedHome(std::int64_t key, std::int64_t slots) {
-    auto h = static_cast<std::uint64_t>(key);
+int64_t expectedHome(int64_t key, int64_t slots) {
+    auto h = static_cast<uint64_t>(key);
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 33;
-    return static_cast<std::int64_t>(h & static_cast<std::uint64_t>(slots - 1));
+    return static_cast<int64_t>(h & static_cast<uint64_t>(slots - 1));
 }
 
 // The first `n` non-negative keys whose home slot in a map of `slots` slots is `home`.
-std::vector<std::int64_t> keysWithHome(std::int64_t home, std::int64_t slots, int n) {
-    std::vector<std::int64_t> keys;
-    for (std::int64_t k = 0; static_cast<int>(keys.size()) < n; ++k) {
+std::vector<int64_t> keysWithHome(int64_t home, int64_t slots, int n) {
+    std::vector<int64_t> keys;
+    for (int64_t k = 0; static_cast<int>(keys.size()) < n; ++k) {
         if (expectedHome(k, slots) == home) {
             keys.push_back(k);
         }
@@ -38,7 +38,7 @@ TEST_F(IndexHashMapTest, NewMapHasNoSlotsAndFindsNothing) {
     IndexHashMap map;
     EXPECT_EQ(map.slotCount(), 0);
     EXPECT_EQ(map.count, 0);
-    for (std::int64_t key : {0LL, 1LL, -1LL, 1LL << 40}) {
+    for (int64_t key : {0LL, 1LL, -1LL, 1LL << 40}) {
         EXPECT_FALSE(map.find(key).has_value()) << key;
     }
     map.grow();
@@ -49,7 +49,7 @@ TEST_F(IndexHashMapTest, ThirtyThirdInsertDoublesTheSlots) {
     IndexHashMap map;
     EXPECT_TRUE(map.insert(1000, 0));
     EXPECT_EQ(map.slotCount(), 64);
-    for (std::int64_t i = 1; i < 32; ++i) {
+    for (int64_t i = 1; i < 32; ++i) {
         EXPECT_TRUE(map.insert(1000 + i * 7919, i));
     }
     EXPECT_EQ(map.slotCount(), 64);
@@ -58,8 +58,8 @@ TEST_F(IndexHashMapTest, ThirtyThirdInsertDoublesTheSlots) {
     EXPECT_EQ(map.slotCount(), 128);
     EXPECT_EQ(map.count, 33);
     EXPECT_EQ(map.spareKeys.size(), 64u);
-    for (std::int64_t i = 0; i <= 32; ++i) {
-        ASSERT_EQ(map.find(1000 + i * 7919), std::optional<std::int64_t>(i)) << i;
+    for (int64_t i = 0; i <= 32; ++i) {
+        ASSERT_EQ(map.find(1000 + i * 7919), std::optional<int64_t>(i)) << i;
     }
     EXPECT_FALSE(map.find(1000 + 33 * 7919).has_value());
 }
@@ -68,7 +68,7 @@ TEST_F(IndexHashMapTest, PresentKeyKeepsItsFirstValue) {
     IndexHashMap map;
     EXPECT_TRUE(map.insert(42, 1));
     EXPECT_FALSE(map.insert(42, 2));
-    EXPECT_EQ(map.find(42), std::optional<std::int64_t>(1));
+    EXPECT_EQ(map.find(42), std::optional<int64_t>(1));
     EXPECT_EQ(map.count, 1);
 }
 
@@ -79,7 +79,7 @@ TEST_F(IndexHashMapTest, EmptyKeyIsNeverStoredButStillAllocatesAndGrows) {
     EXPECT_EQ(map.count, 0);
     EXPECT_FALSE(map.find(IndexHashMap::kEmpty).has_value());
 
-    for (std::int64_t i = 0; i < 32; ++i) {
+    for (int64_t i = 0; i < 32; ++i) {
         ASSERT_TRUE(map.insert(i, i));
     }
     EXPECT_FALSE(map.insert(IndexHashMap::kEmpty, 5));
@@ -87,21 +87,21 @@ TEST_F(IndexHashMapTest, EmptyKeyIsNeverStoredButStillAllocatesAndGrows) {
     EXPECT_EQ(map.count, 32);
     // A present key on a full map grows it too before the probe answers.
     IndexHashMap full;
-    for (std::int64_t i = 0; i < 32; ++i) {
+    for (int64_t i = 0; i < 32; ++i) {
         ASSERT_TRUE(full.insert(i, i));
     }
     EXPECT_FALSE(full.insert(3, 99));
     EXPECT_EQ(full.slotCount(), 128);
-    EXPECT_EQ(full.find(3), std::optional<std::int64_t>(3));
+    EXPECT_EQ(full.find(3), std::optional<int64_t>(3));
 }
 
 TEST_F(IndexHashMapTest, CollidingKeysFollowTheProbeSequenceAndKeepOrderAcrossGrowth) {
     // Three keys whose home is the last slot at both 64 and 128 slots: the probe
     // wraps to slots 0 and 1.
-    const std::vector<std::int64_t> k = keysWithHome(127, 128, 3);
+    const std::vector<int64_t> k = keysWithHome(127, 128, 3);
     IndexHashMap map;
     for (std::size_t i = 0; i < k.size(); ++i) {
-        ASSERT_TRUE(map.insert(k[i], static_cast<std::int64_t>(i)));
+        ASSERT_TRUE(map.insert(k[i], static_cast<int64_t>(i)));
     }
     EXPECT_EQ(map.keys[63], k[0]);
     EXPECT_EQ(map.keys[0], k[1]);
@@ -116,18 +116,18 @@ TEST_F(IndexHashMapTest, CollidingKeysFollowTheProbeSequenceAndKeepOrderAcrossGr
     EXPECT_EQ(map.keys[1], k[0]);
     EXPECT_EQ(map.spareKeys[63], k[0]);
     for (std::size_t i = 0; i < k.size(); ++i) {
-        EXPECT_EQ(map.find(k[i]), std::optional<std::int64_t>(static_cast<std::int64_t>(i)));
+        EXPECT_EQ(map.find(k[i]), std::optional<int64_t>(static_cast<int64_t>(i)));
     }
 }
 
 TEST_F(IndexHashMapTest, FindStopsAtTheFirstEmptySlotOfTheProbe) {
-    const std::vector<std::int64_t> colliding = keysWithHome(10, 64, 2);
+    const std::vector<int64_t> colliding = keysWithHome(10, 64, 2);
     IndexHashMap map;
     ASSERT_TRUE(map.insert(colliding[0], 7));
     EXPECT_FALSE(map.find(colliding[1]).has_value());
     ASSERT_TRUE(map.insert(colliding[1], 8));
     EXPECT_EQ(map.keys[11], colliding[1]);
-    EXPECT_EQ(map.find(colliding[1]), std::optional<std::int64_t>(8));
+    EXPECT_EQ(map.find(colliding[1]), std::optional<int64_t>(8));
 }
 
 TEST_F(IndexHashMapTest, ClearForgetsKeysAndKeepsSlots) {
@@ -138,30 +138,30 @@ TEST_F(IndexHashMapTest, ClearForgetsKeysAndKeepsSlots) {
     EXPECT_FALSE(fresh.find(0).has_value());
 
     IndexHashMap map;
-    for (std::int64_t i = 0; i < 40; ++i) {
+    for (int64_t i = 0; i < 40; ++i) {
         ASSERT_TRUE(map.insert(i * 3, i));
     }
     ASSERT_EQ(map.slotCount(), 128);
     map.clear();
     EXPECT_EQ(map.slotCount(), 128);
     EXPECT_EQ(map.count, 0);
-    for (std::int64_t i = 0; i < 40; ++i) {
+    for (int64_t i = 0; i < 40; ++i) {
         EXPECT_FALSE(map.find(i * 3).has_value()) << i;
     }
     EXPECT_TRUE(map.insert(3, 100));
-    EXPECT_EQ(map.find(3), std::optional<std::int64_t>(100));
+    EXPECT_EQ(map.find(3), std::optional<int64_t>(100));
     EXPECT_EQ(map.count, 1);
 }
 
 TEST_F(IndexHashMapTest, ManyPairsSurviveRepeatedGrowth) {
     IndexHashMap map;
-    for (std::int64_t i = 0; i < 5000; ++i) {
+    for (int64_t i = 0; i < 5000; ++i) {
         ASSERT_TRUE(map.insert(i * 1024, -i - 2));
     }
     EXPECT_EQ(map.slotCount(), 16384);
     EXPECT_LE(2 * map.count, map.slotCount());
-    for (std::int64_t i = 0; i < 5000; ++i) {
-        ASSERT_EQ(map.find(i * 1024), std::optional<std::int64_t>(-i - 2)) << i;
+    for (int64_t i = 0; i < 5000; ++i) {
+        ASSERT_EQ(map.find(i * 1024), std::optional<int64_t>(-i - 2)) << i;
     }
     EXPECT_FALSE(map.find(1).has_value());
 }

@@ -17,8 +17,7 @@ namespace {
 
 using testing::ContainerTest;
 
-ElementSource from(std::initializer_list<std::pair<std::int64_t, float>> sources, std::int32_t copySlot = -1)
-{
+ElementSource from(std::initializer_list<std::pair<int64_t, float>> sources, int32_t copySlot = -1) {
     ElementSource s;
     for (const auto& [index, weight] : sources) {
         s.indices[s.count] = index;
@@ -31,13 +30,12 @@ ElementSource from(std::initializer_list<std::pair<std::int64_t, float>> sources
 
 class InterpolationTest : public ContainerTest {
 protected:
-    static constexpr std::int64_t kSourcePoints = 8;
+    static constexpr int64_t kSourcePoints = 8;
 
     Detail source{&strings};
     Detail target{&strings};
 
-    void SetUp() override
-    {
+    void SetUp() override {
         source.setPointCount(kSourcePoints);
         const double fDefaults[3] = {7, 8, 9};
         Attribute* f = source.addAttribute(AttributeOwner::Point, "f", Storage::Float, 3, 0, fDefaults);
@@ -47,34 +45,33 @@ protected:
         Attribute* l = source.addAttribute(AttributeOwner::Point, "l", Storage::Int64, 1, 0, nullptr);
         const double qDefaults[5] = {1, 2, 3, 4, 5};
         Attribute* q = source.addAttribute(AttributeOwner::Point, "q", Storage::Int, 5, 0, qDefaults);
-        for (std::int64_t p = 0; p < kSourcePoints; ++p) {
-            for (std::int64_t c = 0; c < 3; ++c)
+        for (int64_t p = 0; p < kSourcePoints; ++p) {
+            for (int64_t c = 0; c < 3; ++c) {
                 f->setFromDouble(p, c, static_cast<double>(p + 10 * c));
+            }
             d->setFromDouble(p, 0, 0.5 * static_cast<double>(p));
             d->setFromDouble(p, 1, -static_cast<double>(p));
             i->setFromDouble(p, 0, static_cast<double>(100 + p));
             l->setFromDouble(p, 0, static_cast<double>(1000 + p));
-            for (std::int64_t c = 0; c < 5; ++c)
+            for (int64_t c = 0; c < 5; ++c) {
                 q->setFromDouble(p, c, static_cast<double>(p * (c + 1)));
+            }
         }
     }
 
-    void interpolatePoints(const ElementSources& sources)
-    {
-        target.setPointCount(static_cast<std::int64_t>(sources.size()));
+    void interpolatePoints(const ElementSources& sources) {
+        target.setPointCount(static_cast<int64_t>(sources.size()));
         interpolateAttributes(target, source, AttributeOwner::Point, sources);
         interpolateGroups(target, source, AttributeOwner::Point, sources);
     }
 
-    double value(const char* name, std::int64_t element, std::int64_t component)
-    {
+    double value(const char* name, int64_t element, int64_t component) {
         const Attribute* a = target.findAttribute(AttributeOwner::Point, name);
         EXPECT_NE(a, nullptr) << name;
         return a ? a->getAsDouble(element, component) : std::nan("");
     }
 
-    std::string text(const Attribute& a, std::int64_t element, std::int64_t component)
-    {
+    std::string text(const Attribute& a, int64_t element, int64_t component) {
         std::string out;
         a.strings->get(std::get<0>(a.values).get(element, component), out);
         return out;
@@ -88,8 +85,7 @@ struct NumericCase {
     std::vector<double> expected;
 };
 
-TEST_F(InterpolationTest, NumericValuesAreBlendedOrCopiedByStorage)
-{
+TEST_F(InterpolationTest, NumericValuesAreBlendedOrCopiedByStorage) {
     const NumericCase cases[] = {
         {"no source gives the defaults", from({}), "f", {7, 8, 9}},
         {"no source gives int defaults", from({}), "i", {-4}},
@@ -108,23 +104,25 @@ TEST_F(InterpolationTest, NumericValuesAreBlendedOrCopiedByStorage)
         {"wide int tuples take their defaults", from({}), "q", {1, 2, 3, 4, 5}},
     };
     ElementSources sources;
-    for (const NumericCase& c : cases)
+    for (const NumericCase& c : cases) {
         sources.push_back(c.source);
+    }
     interpolatePoints(sources);
     for (std::size_t e = 0; e < std::size(cases); ++e) {
         const NumericCase& c = cases[e];
-        for (std::size_t k = 0; k < c.expected.size(); ++k)
-            EXPECT_EQ(value(c.attribute, static_cast<std::int64_t>(e), static_cast<std::int64_t>(k)), c.expected[k])
+        for (std::size_t k = 0; k < c.expected.size(); ++k) {
+            EXPECT_EQ(value(c.attribute, static_cast<int64_t>(e), static_cast<int64_t>(k)), c.expected[k])
                 << c.label << ", component " << k;
+        }
     }
 }
 
-TEST_F(InterpolationTest, BlendsAccumulateInDoubleAndRoundOnStore)
-{
+TEST_F(InterpolationTest, BlendsAccumulateInDoubleAndRoundOnStore) {
     Attribute* f = source.findAttribute(AttributeOwner::Point, "f");
     f->setFromDouble(0, 0, 1e8);
-    for (std::int64_t p = 1; p < 4; ++p)
+    for (int64_t p = 1; p < 4; ++p) {
         f->setFromDouble(p, 0, 3.0);
+    }
     Attribute* l = source.findAttribute(AttributeOwner::Point, "l");
     l->setFromDouble(0, 0, 0.0);
     std::get<1>(l->values).set(7, 0, (1LL << 53) + 1);
@@ -137,10 +135,9 @@ TEST_F(InterpolationTest, BlendsAccumulateInDoubleAndRoundOnStore)
     EXPECT_EQ(std::get<1>(target.findAttribute(AttributeOwner::Point, "l")->values).get(1, 0), 1LL << 53);
 }
 
-TEST_F(InterpolationTest, StringsCopyTheChosenSourcesText)
-{
+TEST_F(InterpolationTest, StringsCopyTheChosenSourcesText) {
     Attribute* name = source.addAttribute(AttributeOwner::Point, "name", Storage::String, 2, 0, nullptr);
-    for (std::int64_t p = 0; p < kSourcePoints; ++p) {
+    for (int64_t p = 0; p < kSourcePoints; ++p) {
         std::get<0>(name->values).set(p, 0, name->addString("a" + std::to_string(p)));
         std::get<0>(name->values).set(p, 1, name->addString("b" + std::to_string(p)));
     }
@@ -149,9 +146,9 @@ TEST_F(InterpolationTest, StringsCopyTheChosenSourcesText)
     {
         Detail elsewhere(&other);
         elsewhere.setPointCount(4);
-        interpolateAttributes(elsewhere, source, AttributeOwner::Point,
-                              {from({{1, 0.4f}, {6, 0.6f}}), from({{1, 0.4f}, {6, 0.6f}}, 0), from({}),
-                               from({{3, 0.5f}})});
+        interpolateAttributes(
+            elsewhere, source, AttributeOwner::Point,
+            {from({{1, 0.4f}, {6, 0.6f}}), from({{1, 0.4f}, {6, 0.6f}}, 0), from({}), from({{3, 0.5f}})});
         const Attribute* copied = elsewhere.findAttribute(AttributeOwner::Point, "name");
         ASSERT_NE(copied, nullptr);
         ASSERT_EQ(copied->strings, &other);
@@ -168,8 +165,7 @@ TEST_F(InterpolationTest, StringsCopyTheChosenSourcesText)
     EXPECT_EQ(other.size(), 0) << "the target's attribute owned every reference it took";
 }
 
-TEST_F(InterpolationTest, MatchingKeepsOrReplacesTargetAttributes)
-{
+TEST_F(InterpolationTest, MatchingKeepsOrReplacesTargetAttributes) {
     target.setPointCount(4);
     Attribute* kept = target.addAttribute(AttributeOwner::Point, "f", Storage::Float, 3, 0, nullptr);
     kept->setFromDouble(3, 1, 42.0);
@@ -194,8 +190,7 @@ TEST_F(InterpolationTest, MatchingKeepsOrReplacesTargetAttributes)
     EXPECT_EQ(retired[1].get(), wrongType);
 }
 
-TEST_F(InterpolationTest, SourceWithoutStringsTableLeavesTargetUntouched)
-{
+TEST_F(InterpolationTest, SourceWithoutStringsTableLeavesTargetUntouched) {
     Detail bare(nullptr);
     bare.setPointCount(2);
     bare.addGroup(AttributeOwner::Point, "g", false, false);
@@ -216,8 +211,7 @@ struct MembershipCase {
     bool member;
 };
 
-TEST_F(InterpolationTest, MembershipNeedsEverySourceOfNonZeroWeight)
-{
+TEST_F(InterpolationTest, MembershipNeedsEverySourceOfNonZeroWeight) {
     ElementGroup* g = source.addGroup(AttributeOwner::Point, "g", false, true);
     g->add(1);
     g->add(2);
@@ -232,19 +226,20 @@ TEST_F(InterpolationTest, MembershipNeedsEverySourceOfNonZeroWeight)
         {"all four members", from({{1, 1}, {2, 1}, {1, 2}, {2, -1}}), true},
     };
     ElementSources sources;
-    for (const MembershipCase& c : cases)
+    for (const MembershipCase& c : cases) {
         sources.push_back(c.source);
+    }
     interpolatePoints(sources);
     const ElementGroup* out = target.groupTables[0].find("g");
     ASSERT_NE(out, nullptr);
     EXPECT_TRUE(out->internal);
     EXPECT_FALSE(out->ordered);
-    for (std::size_t e = 0; e < std::size(cases); ++e)
-        EXPECT_EQ(out->contains(static_cast<std::int64_t>(e)), cases[e].member) << cases[e].label;
+    for (std::size_t e = 0; e < std::size(cases); ++e) {
+        EXPECT_EQ(out->contains(static_cast<int64_t>(e)), cases[e].member) << cases[e].label;
+    }
 }
 
-TEST_F(InterpolationTest, OrderedGroupFollowsTheOrderOfFirstSources)
-{
+TEST_F(InterpolationTest, OrderedGroupFollowsTheOrderOfFirstSources) {
     ElementGroup* g = source.addGroup(AttributeOwner::Point, "ord", true, false);
     g->add(5);
     g->add(2);
@@ -256,13 +251,12 @@ TEST_F(InterpolationTest, OrderedGroupFollowsTheOrderOfFirstSources)
     ASSERT_TRUE(out->ordered);
     // Made from 5: 1, 4; from 2: 0, 2; element 5's first source 6 is not in
     // the order, so it comes last.
-    EXPECT_EQ(out->order, (TrackedVector<std::int64_t>{1, 4, 0, 2, 5}));
+    EXPECT_EQ(out->order, (TrackedVector<int64_t>{1, 4, 0, 2, 5}));
     EXPECT_EQ(out->positions.get(5, 0), 4);
     EXPECT_EQ(out->positions.get(3, 0), -1);
 }
 
-TEST_F(InterpolationTest, TargetGroupOfTheSameNameIsReplaced)
-{
+TEST_F(InterpolationTest, TargetGroupOfTheSameNameIsReplaced) {
     source.addGroup(AttributeOwner::Point, "g", true, true)->add(0);
     target.setPointCount(3);
     ElementGroup* old = target.addGroup(AttributeOwner::Point, "g", false, false);
@@ -275,11 +269,10 @@ TEST_F(InterpolationTest, TargetGroupOfTheSameNameIsReplaced)
     EXPECT_FALSE(out->contains(0));
     EXPECT_TRUE(out->contains(1));
     EXPECT_FALSE(out->contains(2)) << "old members do not survive";
-    EXPECT_EQ(out->order, (TrackedVector<std::int64_t>{1}));
+    EXPECT_EQ(out->order, (TrackedVector<int64_t>{1}));
 }
 
-TEST_F(InterpolationTest, DetailOwnerHasNoGroupsAndVerticesInterpolateToo)
-{
+TEST_F(InterpolationTest, DetailOwnerHasNoGroupsAndVerticesInterpolateToo) {
     source.setVertexAndPrimitiveCounts(3, 1);
     Attribute* uv = source.addAttribute(AttributeOwner::Vertex, "uv", Storage::Float, 2, 0, nullptr);
     uv->setFromDouble(0, 0, 1.0);
@@ -302,13 +295,13 @@ TEST_F(InterpolationTest, DetailOwnerHasNoGroupsAndVerticesInterpolateToo)
 
 // Thousands of elements across pages, in parallel, into a target whose pages
 // are shared with the source.
-TEST_F(InterpolationTest, LargeInterpolationWritesPagesWithoutTouchingSharedOnes)
-{
-    constexpr std::int64_t kPoints = 5000;
+TEST_F(InterpolationTest, LargeInterpolationWritesPagesWithoutTouchingSharedOnes) {
+    constexpr int64_t kPoints = 5000;
     source.setPointCount(kPoints);
     Attribute* f = source.findAttribute(AttributeOwner::Point, "f");
-    for (std::int64_t p = 0; p < kPoints; ++p)
+    for (int64_t p = 0; p < kPoints; ++p) {
         f->setFromDouble(p, 0, static_cast<double>(p));
+    }
     ElementGroup* g = source.addGroup(AttributeOwner::Point, "low", false, false);
     g->setRange(0, 1500, true);
     ElementGroup* ord = source.addGroup(AttributeOwner::Point, "ord", true, false);
@@ -318,19 +311,20 @@ TEST_F(InterpolationTest, LargeInterpolationWritesPagesWithoutTouchingSharedOnes
     const auto& sourceValues = std::get<2>(f->values);
     const auto& targetValues = std::get<2>(target.findAttribute(AttributeOwner::Point, "f")->values);
     ASSERT_EQ(targetValues.slot(0).word, sourceValues.slot(0).word);
-    const std::int64_t sourceId = sourceValues.dataId();
+    const int64_t sourceId = sourceValues.dataId();
 
     // The first 3000 targets blend neighbours of the reversed order; the rest
     // keep their values.
-    constexpr std::int64_t kNew = 3000;
-    auto sourceOf = [](std::int64_t i) {
+    constexpr int64_t kNew = 3000;
+    auto sourceOf = [](int64_t i) {
         return from({{kPoints - 1 - i, 0.5f}, {kPoints - 2 - i, 0.5f}});
     };
     interpolateAttributes(target, source, AttributeOwner::Point, kNew, sourceOf);
     interpolateGroups(target, source, AttributeOwner::Point, kNew, sourceOf);
 
-    for (std::int64_t i = 0; i < kNew; i += 7)
+    for (int64_t i = 0; i < kNew; i += 7) {
         ASSERT_EQ(targetValues.get(i, 0), static_cast<float>(kPoints - 1.5 - static_cast<double>(i))) << i;
+    }
     EXPECT_EQ(targetValues.get(kNew, 0), static_cast<float>(kNew));
     EXPECT_EQ(targetValues.get(kPoints - 1, 0), static_cast<float>(kPoints - 1));
     EXPECT_EQ(sourceValues.get(0, 0), 0.0f);
@@ -352,14 +346,13 @@ TEST_F(InterpolationTest, LargeInterpolationWritesPagesWithoutTouchingSharedOnes
     EXPECT_EQ(orderedOut->order.back(), 0);
 }
 
-TEST_F(InterpolationTest, UnorderedPagesAreSetWholeOrInPart)
-{
-    constexpr std::int64_t kPoints = 2500;
+TEST_F(InterpolationTest, UnorderedPagesAreSetWholeOrInPart) {
+    constexpr int64_t kPoints = 2500;
     source.setPointCount(kPoints);
     source.addGroup(AttributeOwner::Point, "g", false, false)->setRange(0, kPoints, true);
     target.setPointCount(kPoints);
     // The first 1500 elements come from members, except 1100 to 1199.
-    interpolateGroups(target, source, AttributeOwner::Point, 1500, [](std::int64_t i) {
+    interpolateGroups(target, source, AttributeOwner::Point, 1500, [](int64_t i) {
         return i >= 1100 && i < 1200 ? from({}) : from({{i, 1}});
     });
     ElementGroup* out = target.groupTables[0].find("g");

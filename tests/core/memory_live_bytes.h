@@ -14,5 +14,5 @@ protected:
     void TearDown() override { EXPECT_EQ(MemoryTracker::liveBytes(), startLive_) << "tracked memory leaked"; }
 
 private:
-    std::uint64_t startLive_ = 0;
+    uint64_t startLive_ = 0;
 };

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr std::uint64_t kMiB = 1048576;
-constexpr std::uint64_t kHuge = 1ull << 62;
+constexpr uint64_t kMiB = 1048576;
+constexpr uint64_t kHuge = 1ull << 62;
 
 // A cache of its own that frees its blocks when it goes.
 struct Cache : MemoryTracker::BigBlockCache {
@@ -25,16 +25,15 @@ struct Cache : MemoryTracker::BigBlockCache {
 class LocalCache : public ::testing::Test {
 protected:
     void* fakeBlock() { return zv::heap::malloc(16); }
-    void putSized(std::uint64_t size) { ASSERT_TRUE(cache.put(fakeBlock(), size)); }
+    void putSized(uint64_t size) { ASSERT_TRUE(cache.put(fakeBlock(), size)); }
     Cache cache;
 };
 
-TEST_F(LocalCache, TakeChoosesSmallestFittingBlockWithinAQuarter)
-{
+TEST_F(LocalCache, TakeChoosesSmallestFittingBlockWithinAQuarter) {
     struct Case {
         const char* name;
-        std::vector<std::uint64_t> sizes;
-        std::uint64_t request;
+        std::vector<uint64_t> sizes;
+        uint64_t request;
         int takenSlot;  // -1: nothing fits
     };
     const Case cases[] = {
@@ -49,11 +48,11 @@ TEST_F(LocalCache, TakeChoosesSmallestFittingBlockWithinAQuarter)
         SCOPED_TRACE(c.name);
         Cache local;
         std::vector<void*> blocks;
-        for (std::uint64_t size : c.sizes) {
+        for (uint64_t size : c.sizes) {
             blocks.push_back(fakeBlock());
             ASSERT_TRUE(local.put(blocks.back(), size));
         }
-        std::uint64_t usable = 0;
+        uint64_t usable = 0;
         void* got = local.take(c.request, usable);
         if (c.takenSlot < 0) {
             EXPECT_EQ(got, nullptr);
@@ -67,14 +66,13 @@ TEST_F(LocalCache, TakeChoosesSmallestFittingBlockWithinAQuarter)
     }
 }
 
-TEST_F(LocalCache, TakeMovesLastSlotIntoTheGap)
-{
+TEST_F(LocalCache, TakeMovesLastSlotIntoTheGap) {
     putSized(3 * kMiB);
     putSized(5 * kMiB / 2);
     putSized(5 * kMiB / 2);
     void* last = cache.blocks[2];
-    const std::uint64_t lastStamp = cache.stamps[2];
-    std::uint64_t usable = 0;
+    const uint64_t lastStamp = cache.stamps[2];
+    uint64_t usable = 0;
     void* got = cache.take(2306867, usable);  // 2.2 MiB
     ASSERT_NE(got, nullptr);
     zv::heap::free(got);
@@ -84,10 +82,10 @@ TEST_F(LocalCache, TakeMovesLastSlotIntoTheGap)
     EXPECT_EQ(cache.totalBytes, 3 * kMiB + 5 * kMiB / 2);
 }
 
-TEST_F(LocalCache, PutRespectsSlotAndByteLimits)
-{
-    for (int i = 0; i < MemoryTracker::kCacheSlots; ++i)
+TEST_F(LocalCache, PutRespectsSlotAndByteLimits) {
+    for (int i = 0; i < MemoryTracker::kCacheSlots; ++i) {
         putSized(kMiB);
+    }
     void* extra = fakeBlock();
     EXPECT_FALSE(cache.put(extra, kMiB));
     zv::heap::free(extra);
@@ -102,8 +100,7 @@ TEST_F(LocalCache, PutRespectsSlotAndByteLimits)
     EXPECT_EQ(bytes.totalBytes, MemoryTracker::kCacheByteLimit);
 }
 
-TEST_F(LocalCache, StampsIncreaseAndSurviveClear)
-{
+TEST_F(LocalCache, StampsIncreaseAndSurviveClear) {
     putSized(kMiB);
     putSized(kMiB);
     EXPECT_EQ(cache.stamps[0], 1u);
@@ -115,8 +112,7 @@ TEST_F(LocalCache, StampsIncreaseAndSurviveClear)
     EXPECT_EQ(cache.stamps[0], 3u);
 }
 
-TEST_F(LocalCache, EvictFreesOldestUntilRequestFitsUnderPeak)
-{
+TEST_F(LocalCache, EvictFreesOldestUntilRequestFitsUnderPeak) {
     putSized(4 * kMiB);  // stamp 1
     putSized(2 * kMiB);  // stamp 2
     putSized(3 * kMiB);  // stamp 3
@@ -137,36 +133,32 @@ TEST_F(LocalCache, EvictFreesOldestUntilRequestFitsUnderPeak)
 // Tests on the process-wide tracker start and end with an empty cache.
 class Tracker : public LiveBytesTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         MemoryTracker::trim();
         LiveBytesTest::SetUp();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         MemoryTracker::trim();
         LiveBytesTest::TearDown();
     }
     static MemoryTracker::BigBlockCache& cache() { return MemoryTracker::big_blocks; }
 };
 
-TEST_F(Tracker, CountersFollowUsableSizes)
-{
-    const std::uint64_t allocated = MemoryTracker::allocated_bytes.load();
-    const std::uint64_t deallocated = MemoryTracker::deallocated_bytes.load();
+TEST_F(Tracker, CountersFollowUsableSizes) {
+    const uint64_t allocated = MemoryTracker::allocated_bytes.load();
+    const uint64_t deallocated = MemoryTracker::deallocated_bytes.load();
     void* p = MemoryTracker::allocate(17);
     ASSERT_NE(p, nullptr);
-    const std::uint64_t usable = zv::heap::msize(p);
+    const uint64_t usable = zv::heap::msize(p);
     EXPECT_GE(usable, 17u);
     EXPECT_EQ(MemoryTracker::allocated_bytes.load(), allocated + usable);
     MemoryTracker::deallocate(p);
     EXPECT_EQ(MemoryTracker::deallocated_bytes.load(), deallocated + usable);
 }
 
-TEST_F(Tracker, OnlyBigRequestsUseTheCacheAndThePeak)
-{
+TEST_F(Tracker, OnlyBigRequestsUseTheCacheAndThePeak) {
     struct Case {
-        std::uint64_t request;
+        uint64_t request;
         bool big;
     };
     for (const Case c : {Case{kMiB - 1, false}, Case{kMiB, true}}) {
@@ -185,15 +177,14 @@ TEST_F(Tracker, OnlyBigRequestsUseTheCacheAndThePeak)
     }
 }
 
-TEST_F(Tracker, CachedBlockIsHandedOutWithItsWholeSize)
-{
+TEST_F(Tracker, CachedBlockIsHandedOutWithItsWholeSize) {
     void* first = MemoryTracker::allocate(5 * kMiB / 4);
     ASSERT_NE(first, nullptr);
     MemoryTracker::deallocate(first);
     ASSERT_EQ(cache().count, 1);
     EXPECT_EQ(cache().totalBytes, 5 * kMiB / 4);
 
-    const std::uint64_t allocated = MemoryTracker::allocated_bytes.load();
+    const uint64_t allocated = MemoryTracker::allocated_bytes.load();
     void* again = MemoryTracker::allocate(kMiB);
     EXPECT_EQ(again, first);
     EXPECT_EQ(cache().count, 0);
@@ -201,24 +192,24 @@ TEST_F(Tracker, CachedBlockIsHandedOutWithItsWholeSize)
     MemoryTracker::deallocate(again);
 }
 
-TEST_F(Tracker, SmallAllocationsLeaveThePeakAlone)
-{
-    const std::uint64_t peak = MemoryTracker::peak_usage.load();
+TEST_F(Tracker, SmallAllocationsLeaveThePeakAlone) {
+    const uint64_t peak = MemoryTracker::peak_usage.load();
     std::vector<void*> blocks;
-    for (int i = 0; i < 1000; ++i)
+    for (int i = 0; i < 1000; ++i) {
         blocks.push_back(MemoryTracker::allocate(1000));
+    }
     EXPECT_EQ(MemoryTracker::peak_usage.load(), peak);
     EXPECT_GT(MemoryTracker::liveBytes(), peak);
 
     void* big = MemoryTracker::allocate(2 * kMiB);
     EXPECT_EQ(MemoryTracker::peak_usage.load(), MemoryTracker::liveBytes());
     MemoryTracker::deallocate(big);
-    for (void* p : blocks)
+    for (void* p : blocks) {
         MemoryTracker::deallocate(p);
+    }
 }
 
-TEST_F(Tracker, FreshBigAllocationEvictsWhatDoesNotFitUnderThePeak)
-{
+TEST_F(Tracker, FreshBigAllocationEvictsWhatDoesNotFitUnderThePeak) {
     void* a = MemoryTracker::allocate(2 * kMiB);
     void* b = MemoryTracker::allocate(3 * kMiB);
     MemoryTracker::deallocate(a);
@@ -246,12 +237,11 @@ TEST_F(Tracker, FreshBigAllocationEvictsWhatDoesNotFitUnderThePeak)
     MemoryTracker::deallocate(kept);
 }
 
-TEST_F(Tracker, TrimEmptiesCacheAndResetsPeak)
-{
+TEST_F(Tracker, TrimEmptiesCacheAndResetsPeak) {
     void* a = MemoryTracker::allocate(2 * kMiB);
     MemoryTracker::deallocate(a);
     ASSERT_EQ(cache().count, 1);
-    const std::uint64_t stamp = cache().stamps[0];
+    const uint64_t stamp = cache().stamps[0];
     EXPECT_GT(MemoryTracker::peak_usage.load(), MemoryTracker::liveBytes());
 
     MemoryTracker::trim();
@@ -264,15 +254,14 @@ TEST_F(Tracker, TrimEmptiesCacheAndResetsPeak)
     EXPECT_EQ(cache().stamps[0], stamp + 1);
 }
 
-TEST_F(Tracker, ReallocateCases)
-{
+TEST_F(Tracker, ReallocateCases) {
     void* p = MemoryTracker::reallocate(nullptr, 100);
     ASSERT_NE(p, nullptr);
     static_cast<char*>(p)[99] = 7;
 
-    const std::uint64_t allocated = MemoryTracker::allocated_bytes.load();
-    const std::uint64_t deallocated = MemoryTracker::deallocated_bytes.load();
-    const std::uint64_t oldUsable = zv::heap::msize(p);
+    const uint64_t allocated = MemoryTracker::allocated_bytes.load();
+    const uint64_t deallocated = MemoryTracker::deallocated_bytes.load();
+    const uint64_t oldUsable = zv::heap::msize(p);
     void* q = MemoryTracker::reallocate(p, 5000);
     ASSERT_NE(q, nullptr);
     EXPECT_EQ(static_cast<char*>(q)[99], 7);
@@ -286,12 +275,11 @@ TEST_F(Tracker, ReallocateCases)
     EXPECT_EQ(cache().count, 1);
 }
 
-TEST_F(Tracker, FailuresChangeNoCounter)
-{
+TEST_F(Tracker, FailuresChangeNoCounter) {
     void* p = MemoryTracker::allocate(64);
     ASSERT_NE(p, nullptr);
-    const std::uint64_t allocated = MemoryTracker::allocated_bytes.load();
-    const std::uint64_t deallocated = MemoryTracker::deallocated_bytes.load();
+    const uint64_t allocated = MemoryTracker::allocated_bytes.load();
+    const uint64_t deallocated = MemoryTracker::deallocated_bytes.load();
 
     EXPECT_EQ(MemoryTracker::allocate(kHuge), nullptr);
     EXPECT_EQ(MemoryTracker::reallocate(p, kHuge), nullptr);
@@ -306,32 +294,32 @@ TEST_F(Tracker, FailuresChangeNoCounter)
     MemoryTracker::deallocate(p);
 }
 
-TEST_F(Tracker, ConcurrentUseBalances)
-{
-    const std::uint64_t live = MemoryTracker::liveBytes();
+TEST_F(Tracker, ConcurrentUseBalances) {
+    const uint64_t live = MemoryTracker::liveBytes();
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([t] {
             for (int i = 0; i < 200; ++i) {
                 void* small = MemoryTracker::allocate(64 + i);
-                void* big = MemoryTracker::allocate(kMiB + static_cast<std::uint64_t>((t * 200 + i) % 7) * 4096);
+                void* big = MemoryTracker::allocate(kMiB + static_cast<uint64_t>((t * 200 + i) % 7) * 4096);
                 MemoryTracker::deallocate(big);
                 MemoryTracker::deallocate(small);
             }
         });
     }
-    for (std::thread& t : threads)
+    for (std::thread& t : threads) {
         t.join();
+    }
     EXPECT_EQ(MemoryTracker::liveBytes(), live);
     EXPECT_LE(cache().count, MemoryTracker::kCacheSlots);
-    std::uint64_t total = 0;
-    for (int i = 0; i < cache().count; ++i)
+    uint64_t total = 0;
+    for (int i = 0; i < cache().count; ++i) {
         total += cache().sizes[i];
+    }
     EXPECT_EQ(total, cache().totalBytes);
 }
 
-TEST_F(Tracker, ZlibHooksMultiplyIn64Bits)
-{
+TEST_F(Tracker, ZlibHooksMultiplyIn64Bits) {
     void* p = zv::zlibAlloc(nullptr, 70000, 70000);  // 4.9e9 bytes, past 32 bits
     ASSERT_NE(p, nullptr);
     EXPECT_GE(zv::heap::msize(p), 70000ull * 70000ull);
@@ -341,10 +329,10 @@ TEST_F(Tracker, ZlibHooksMultiplyIn64Bits)
 }
 
 struct Counted {
-    explicit Counted(int& live, bool fail = false) : live(live)
-    {
-        if (fail)
+    explicit Counted(int& live, bool fail = false) : live(live) {
+        if (fail) {
             throw std::runtime_error("constructor failed");
+        }
         ++live;
     }
     ~Counted() { --live; }
@@ -369,8 +357,7 @@ struct Derived : Base, Mixin {
     char payload[100] = {};
 };
 
-TEST_F(Tracker, MakeTrackedConstructsAndFrees)
-{
+TEST_F(Tracker, MakeTrackedConstructsAndFrees) {
     int live = 0;
     {
         TrackedPtr<Counted> p = makeTracked<Counted>(live);
@@ -385,8 +372,7 @@ TEST_F(Tracker, MakeTrackedConstructsAndFrees)
     TrackingDeleter<Counted>()(nullptr);
 }
 
-TEST_F(Tracker, DeleterThroughSecondBaseFreesTheWholeObject)
-{
+TEST_F(Tracker, DeleterThroughSecondBaseFreesTheWholeObject) {
     int live = 0;
     {
         TrackedPtr<Mixin> p = makeTracked<Derived>(live);
@@ -396,9 +382,8 @@ TEST_F(Tracker, DeleterThroughSecondBaseFreesTheWholeObject)
     EXPECT_EQ(live, 0);
 }
 
-TEST_F(Tracker, ContainersAndStringsAreTracked)
-{
-    const std::uint64_t live = MemoryTracker::liveBytes();
+TEST_F(Tracker, ContainersAndStringsAreTracked) {
+    const uint64_t live = MemoryTracker::liveBytes();
     {
         TrackedVector<int> v(1000, 3);
         TrackedString s(500, 'x');
@@ -406,8 +391,7 @@ TEST_F(Tracker, ContainersAndStringsAreTracked)
     }
 }
 
-TEST(OpenFile, NullArgumentsGiveNull)
-{
+TEST(OpenFile, NullArgumentsGiveNull) {
     EXPECT_EQ(zv::openFile(nullptr, "rb"), nullptr);
     EXPECT_EQ(zv::openFile("x", nullptr), nullptr);
 

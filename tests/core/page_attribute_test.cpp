@@ -25,31 +25,40 @@ using zv::geo::PageSlot;
 
 using PageStore = LiveBytesTest;
 
-TEST(PageCapacity, Policy)
-{
-    const std::pair<std::int64_t, std::int64_t> cases[] = {
-        {0, 0},     {1, 1},       {2, 2},       {3, 4},       {5, 8},       {100, 128},
-        {512, 512}, {513, 1024},  {1024, 1024}, {1025, 2048}, {3000, 3072}, {-4, 0},
-        {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::max()},
+TEST(PageCapacity, Policy) {
+    const std::pair<int64_t, int64_t> cases[] = {
+        {0, 0},
+        {1, 1},
+        {2, 2},
+        {3, 4},
+        {5, 8},
+        {100, 128},
+        {512, 512},
+        {513, 1024},
+        {1024, 1024},
+        {1025, 2048},
+        {3000, 3072},
+        {-4, 0},
+        {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max()},
     };
-    for (const auto& [n, capacity] : cases)
+    for (const auto& [n, capacity] : cases) {
         EXPECT_EQ(capacityFor(n), capacity) << n;
+    }
 }
 
-TEST_F(PageStore, ImpossibleSizeFailsWithoutChangingTheStore)
-{
+TEST_F(PageStore, ImpossibleSizeFailsWithoutChangingTheStore) {
     PageAttribute<float> a(3);
     a.resize(10);
-    EXPECT_THROW(a.resize(std::numeric_limits<std::int64_t>::max()), std::bad_alloc);
+    EXPECT_THROW(a.resize(std::numeric_limits<int64_t>::max()), std::bad_alloc);
     EXPECT_EQ(a.size(), 10);
 }
 
-TEST_F(PageStore, DefaultsConvertedFromDouble)
-{
+TEST_F(PageStore, DefaultsConvertedFromDouble) {
     const double in[] = {2.7, -2.7, std::nan(""), 1e20, -1e20, 0.1};
     const PageAttribute<int> i(6, in);
-    EXPECT_EQ(std::vector<int>(i.defaults().begin(), i.defaults().end()),
-              (std::vector<int>{2, -2, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 0}));
+    EXPECT_EQ(
+        std::vector<int>(i.defaults().begin(), i.defaults().end()),
+        (std::vector<int>{2, -2, 0, std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 0}));
 
     const PageAttribute<long long> ll(6, in);
     EXPECT_EQ(ll.defaults()[3], std::numeric_limits<long long>::max());
@@ -69,13 +78,13 @@ TEST_F(PageStore, DefaultsConvertedFromDouble)
     EXPECT_EQ(none.size(), 10);
 
     const PageAttribute<double> zeros(3, nullptr);
-    EXPECT_EQ(std::vector<double>(zeros.defaults().begin(), zeros.defaults().end()), (std::vector<double>(3, 0.0)));
+    EXPECT_EQ(std::vector<double>(zeros.defaults().begin(), zeros.defaults().end()),
+              (std::vector<double>(3, 0.0)));
     EXPECT_EQ(zeros.tupleSize(), 3);
     EXPECT_EQ(zeros.stride(), 3);
 }
 
-TEST_F(PageStore, NeverSizedHasNoTableAndSizeZeroKeepsIt)
-{
+TEST_F(PageStore, NeverSizedHasNoTableAndSizeZeroKeepsIt) {
     PageAttribute<float> a(3);
     EXPECT_EQ(a.table(), nullptr);
     EXPECT_EQ(a.size(), 0);
@@ -92,24 +101,24 @@ TEST_F(PageStore, NeverSizedHasNoTableAndSizeZeroKeepsIt)
     EXPECT_EQ(formOf(a, 0), Form::Data);
 }
 
-TEST_F(PageStore, NewElementsTakeTheDefaults)
-{
+TEST_F(PageStore, NewElementsTakeTheDefaults) {
     const double d[] = {1.5, -2.0, 3.0};
     PageAttribute<double> a(3, d);
     a.resize(2500);
-    for (const std::int64_t i : {0, 1023, 1024, 2499})
-        for (int c = 0; c < 3; ++c)
+    for (const int64_t i : {0, 1023, 1024, 2499}) {
+        for (int c = 0; c < 3; ++c) {
             EXPECT_EQ(a.get(i, c), d[c]);
+        }
+    }
     EXPECT_EQ(formOf(a, 0), Form::Block);
 }
 
-TEST_F(PageStore, InlineConstantLayout)
-{
+TEST_F(PageStore, InlineConstantLayout) {
     PageAttribute<float> f3(3);
     const float t3[] = {1.0f, 2.0f, 3.0f};
     f3.reset(10, t3);
     const PageSlot& s = f3.slot(0);
-    std::uint32_t lanes[4];
+    uint32_t lanes[4];
     std::memcpy(lanes, &s, sizeof lanes);
     EXPECT_EQ(lanes[0], 1u);
     float comps[3];
@@ -122,7 +131,7 @@ TEST_F(PageStore, InlineConstantLayout)
     const int t2[] = {7, -8};
     i2.reset(5, t2);
     EXPECT_EQ(i2.slot(0).word, 1u);
-    EXPECT_EQ(i2.slot(0).refCount, (std::uint64_t{0xFFFFFFF8u} << 32) | 7u);
+    EXPECT_EQ(i2.slot(0).refCount, (uint64_t{0xFFFFFFF8u} << 32) | 7u);
 
     PageAttribute<double> d1(1);
     const double one = 0.5;
@@ -134,55 +143,56 @@ TEST_F(PageStore, InlineConstantLayout)
     EXPECT_EQ(d1.get(4, 0), 0.5);
 }
 
-TEST_F(PageStore, GrowingKeepsValuesAcrossSmallAndPagedTables)
-{
+TEST_F(PageStore, GrowingKeepsValuesAcrossSmallAndPagedTables) {
     struct Case {
-        std::int64_t from;
-        std::int64_t to;
-        std::int64_t capacity;
+        int64_t from;
+        int64_t to;
+        int64_t capacity;
     };
     for (const Case c : {Case{3, 5, 8}, Case{300, 600, 1024}, Case{300, 2000, 2048}, Case{2, 3000, 3072}}) {
         SCOPED_TRACE(c.to);
         PageAttribute<int> a(2);
         a.resize(c.from);
-        for (std::int64_t i = 0; i < c.from; ++i) {
+        for (int64_t i = 0; i < c.from; ++i) {
             a.set(i, 0, static_cast<int>(i + 1));
             a.set(i, 1, static_cast<int>(-i));
         }
         EXPECT_TRUE(a.resize(c.to));
         EXPECT_EQ(a.capacity(), c.capacity);
-        for (std::int64_t i = 0; i < c.from; ++i) {
+        for (int64_t i = 0; i < c.from; ++i) {
             ASSERT_EQ(a.get(i, 0), i + 1);
             ASSERT_EQ(a.get(i, 1), -i);
         }
-        for (std::int64_t i = c.from; i < c.to; ++i)
+        for (int64_t i = c.from; i < c.to; ++i) {
             ASSERT_EQ(a.get(i, 0), 0);
+        }
         // Filling the whole first page of a grown table stays within it.
-        a.set(std::min<std::int64_t>(c.to, kPageSize) - 1, 1, 9);
-        EXPECT_EQ(a.get(std::min<std::int64_t>(c.to, kPageSize) - 1, 1), 9);
+        a.set(std::min<int64_t>(c.to, kPageSize) - 1, 1, 9);
+        EXPECT_EQ(a.get(std::min<int64_t>(c.to, kPageSize) - 1, 1), 9);
     }
 }
 
-TEST_F(PageStore, ShrinkThenGrowRestoresDefaults)
-{
+TEST_F(PageStore, ShrinkThenGrowRestoresDefaults) {
     const double d[] = {4.0};
     PageAttribute<long long> a(1, d);
     a.resize(2000);
-    for (std::int64_t i = 0; i < 2000; ++i)
+    for (int64_t i = 0; i < 2000; ++i) {
         a.set(i, i * 3);
+    }
     EXPECT_FALSE(a.resize(10));
     EXPECT_FALSE(a.resize(2000));
-    for (std::int64_t i = 0; i < 10; ++i)
+    for (int64_t i = 0; i < 10; ++i) {
         ASSERT_EQ(a.get(i, 0), i * 3);
-    for (std::int64_t i = 10; i < 2000; ++i)
+    }
+    for (int64_t i = 10; i < 2000; ++i) {
         ASSERT_EQ(a.get(i, 0), 4);
+    }
 }
 
-TEST_F(PageStore, DataIdFollowsChanges)
-{
+TEST_F(PageStore, DataIdFollowsChanges) {
     PageAttribute<float> a(1);
     a.resize(100);
-    const std::int64_t id0 = a.dataId();
+    const int64_t id0 = a.dataId();
     EXPECT_EQ(a.dataId(), id0);
     (void)a.get(3, 0);
     EXPECT_EQ(a.dataId(), id0);
@@ -190,20 +200,20 @@ TEST_F(PageStore, DataIdFollowsChanges)
     a.resize(100);
     EXPECT_EQ(a.dataId(), id0);
     a.resize(101);
-    const std::int64_t id1 = a.dataId();
+    const int64_t id1 = a.dataId();
     EXPECT_GT(id1, id0);
 
     // An equal write on a constant page stores nothing yet counts as a change.
     a.set(5, 0, 0.0f);
     EXPECT_EQ(formOf(a, 0), Form::Zero);
     EXPECT_TRUE(a.modified());
-    const std::int64_t id2 = a.dataId();
+    const int64_t id2 = a.dataId();
     EXPECT_GT(id2, id1);
     EXPECT_FALSE(a.modified());
 
     a.set(5, 0, 1.0f);
     a.set(6, 0, 2.0f);
-    const std::int64_t id3 = a.dataId();
+    const int64_t id3 = a.dataId();
     EXPECT_GT(id3, id2);
     EXPECT_EQ(a.dataId(), id3);
 
@@ -212,15 +222,14 @@ TEST_F(PageStore, DataIdFollowsChanges)
     EXPECT_GT(a.dataId(), id3);
 }
 
-TEST_F(PageStore, SignedZeroAndNaNWrites)
-{
+TEST_F(PageStore, SignedZeroAndNaNWrites) {
     struct Case {
         const char* name;
         bool sharedPage;
         bool privatePage;
         float value;
-        bool expectCopy;   // a page was allocated for the write
-        bool negativeZero; // the element reads back -0.0
+        bool expectCopy;    // a page was allocated for the write
+        bool negativeZero;  // the element reads back -0.0
     };
     const Case cases[] = {
         {"-0 on constant 0", false, false, -0.0f, false, false},
@@ -233,8 +242,9 @@ TEST_F(PageStore, SignedZeroAndNaNWrites)
         SCOPED_TRACE(c.name);
         PageAttribute<float> a(1);
         a.resize(1500);
-        if (c.sharedPage || c.privatePage)
+        if (c.sharedPage || c.privatePage) {
             a.set(1, 0, 5.0f);  // page 0 becomes a data page holding 0 at element 0
+        }
         PageAttribute<float> copy(c.sharedPage ? a : PageAttribute<float>(1));
         const void* before = formOf(a, 0) == Form::Data ? memoryOf(a, 0) : nullptr;
 
@@ -252,13 +262,13 @@ TEST_F(PageStore, SignedZeroAndNaNWrites)
     }
 }
 
-TEST_F(PageStore, SetNeverCompactsAndRangeWriteOnThePageDoes)
-{
+TEST_F(PageStore, SetNeverCompactsAndRangeWriteOnThePageDoes) {
     PageAttribute<int> a(1);
     a.resize(1024);
     a.set(0, 0, 4);
-    for (std::int64_t i = 1; i < 1024; ++i)
+    for (int64_t i = 1; i < 1024; ++i) {
         a.set(i, 0, 4);
+    }
     EXPECT_EQ(formOf(a, 0), Form::Data);
     const int four = 4;
     a.setRange(0, 1, &four);
@@ -266,8 +276,7 @@ TEST_F(PageStore, SetNeverCompactsAndRangeWriteOnThePageDoes)
     EXPECT_EQ(a.get(1000, 0), 4);
 }
 
-TEST_F(PageStore, CompactionOfSignedZeroTuples)
-{
+TEST_F(PageStore, CompactionOfSignedZeroTuples) {
     struct Case {
         int tupleSize;
         Form form;
@@ -280,9 +289,11 @@ TEST_F(PageStore, CompactionOfSignedZeroTuples)
         PageAttribute<float> a(c.tupleSize);
         a.resize(1024);
         a.set(0, 0, 1.0f);  // a private page, so that -0.0 is stored
-        for (std::int64_t i = 0; i < 1024; ++i)
-            for (int k = 0; k < c.tupleSize; ++k)
+        for (int64_t i = 0; i < 1024; ++i) {
+            for (int k = 0; k < c.tupleSize; ++k) {
                 a.set(i, k, -0.0f);
+            }
+        }
         ASSERT_EQ(formOf(a, 0), Form::Data);
         ASSERT_TRUE(std::signbit(a.get(7, 2)));
         const float negZero[] = {-0.0f, -0.0f, -0.0f, -0.0f};
@@ -293,8 +304,7 @@ TEST_F(PageStore, CompactionOfSignedZeroTuples)
     }
 }
 
-TEST_F(PageStore, NaNPagesNeverCompact)
-{
+TEST_F(PageStore, NaNPagesNeverCompact) {
     PageAttribute<double> a(1);
     a.resize(100);
     a.setRange(0, 100, std::array<double, 1>{NAN}.data());
@@ -305,8 +315,7 @@ TEST_F(PageStore, NaNPagesNeverCompact)
     EXPECT_EQ(formOf(a, 0), Form::Data);
 }
 
-TEST_F(PageStore, SetRangeCoversWholeAndPartialPages)
-{
+TEST_F(PageStore, SetRangeCoversWholeAndPartialPages) {
     PageAttribute<float> a(2);
     a.resize(3000);
     const float t[] = {1.0f, 2.0f};
@@ -324,19 +333,19 @@ TEST_F(PageStore, SetRangeCoversWholeAndPartialPages)
     EXPECT_EQ(formOf(a, 2), Form::Inline);
 }
 
-TEST_F(PageStore, CopySharesPagesUntilWritten)
-{
+TEST_F(PageStore, CopySharesPagesUntilWritten) {
     PageAttribute<int> a(1);
     a.resize(4096);
-    for (std::int64_t i = 0; i < 4096; ++i)
+    for (int64_t i = 0; i < 4096; ++i) {
         a.set(i, 0, static_cast<int>(i));
-    const std::int64_t id = a.dataId();
+    }
+    const int64_t id = a.dataId();
 
     PageAttribute<int> b(a);
     EXPECT_NE(b.table(), a.table());
     EXPECT_EQ(b.dataId(), id);
     EXPECT_EQ(b.size(), 4096);
-    for (std::int64_t p = 0; p < 4; ++p) {
+    for (int64_t p = 0; p < 4; ++p) {
         EXPECT_EQ(memoryOf(a, p), memoryOf(b, p));
         EXPECT_EQ(refsOf(a, p), 2);
     }
@@ -345,8 +354,9 @@ TEST_F(PageStore, CopySharesPagesUntilWritten)
     EXPECT_NE(memoryOf(a, 1), memoryOf(b, 1));
     EXPECT_EQ(refsOf(a, 1), 1);
     EXPECT_EQ(refsOf(b, 1), 1);
-    for (const std::int64_t p : {0, 2, 3})
+    for (const int64_t p : {0, 2, 3}) {
         EXPECT_EQ(memoryOf(a, p), memoryOf(b, p));
+    }
     EXPECT_EQ(a.get(1500, 0), 1500);
     EXPECT_EQ(b.get(1500, 0), -1);
     EXPECT_EQ(b.get(1501, 0), 1501);
@@ -358,8 +368,7 @@ TEST_F(PageStore, CopySharesPagesUntilWritten)
     EXPECT_EQ(memoryOf(a, 0), memoryOf(b, 0));
 }
 
-TEST_F(PageStore, CopyTakesAPendingDataIdOfTheSource)
-{
+TEST_F(PageStore, CopyTakesAPendingDataIdOfTheSource) {
     PageAttribute<float> a(1);
     a.resize(10);
     a.set(1, 0, 3.0f);
@@ -370,22 +379,23 @@ TEST_F(PageStore, CopyTakesAPendingDataIdOfTheSource)
     EXPECT_EQ(a.dataId(), b.dataId());
 }
 
-TEST_F(PageStore, SourceDestroyedAfterCopy)
-{
+TEST_F(PageStore, SourceDestroyedAfterCopy) {
     auto a = std::make_unique<PageAttribute<double>>(2);
     a->resize(3000);
-    for (std::int64_t i = 0; i < 3000; i += 7)
+    for (int64_t i = 0; i < 3000; i += 7) {
         a->set(i, 1, static_cast<double>(i));
+    }
     PageAttribute<double> b(*a);
     a.reset();
-    for (std::int64_t i = 0; i < 3000; i += 7)
+    for (int64_t i = 0; i < 3000; i += 7) {
         ASSERT_EQ(b.get(i, 1), static_cast<double>(i));
-    for (std::int64_t p = 0; p < 3; ++p)
+    }
+    for (int64_t p = 0; p < 3; ++p) {
         EXPECT_EQ(refsOf(b, p), 1);
+    }
 }
 
-TEST_F(PageStore, AssignmentReleasesOwnTableAndIgnoresSelf)
-{
+TEST_F(PageStore, AssignmentReleasesOwnTableAndIgnoresSelf) {
     PageAttribute<float> a(3);
     a.resize(2000);
     a.set(1999, 2, 8.0f);
@@ -398,7 +408,7 @@ TEST_F(PageStore, AssignmentReleasesOwnTableAndIgnoresSelf)
     EXPECT_EQ(b.get(1999, 2), 8.0f);
     EXPECT_EQ(b.dataId(), a.dataId());
 
-    const std::int64_t id = b.dataId();
+    const int64_t id = b.dataId();
     zv::geo::PageTable* table = b.table();
     PageAttribute<float>& self = b;
     b = self;
@@ -407,8 +417,7 @@ TEST_F(PageStore, AssignmentReleasesOwnTableAndIgnoresSelf)
     EXPECT_EQ(refsOf(b, 1), 2);
 }
 
-TEST_F(PageStore, GrowingACopyOfASmallStoreLeavesTheSource)
-{
+TEST_F(PageStore, GrowingACopyOfASmallStoreLeavesTheSource) {
     PageAttribute<int> a(1);
     a.resize(3);
     a.set(0, 0, 11);
@@ -425,8 +434,7 @@ TEST_F(PageStore, GrowingACopyOfASmallStoreLeavesTheSource)
     EXPECT_EQ(refsOf(a, 0), 1);
 }
 
-TEST_F(PageStore, TupleBlocksAreSharedAndRewritten)
-{
+TEST_F(PageStore, TupleBlocksAreSharedAndRewritten) {
     const float five[] = {1, 2, 3, 4, 5};
     const float other[] = {5, 4, 3, 2, 1};
     PageAttribute<float> a(5);
@@ -462,21 +470,21 @@ TEST_F(PageStore, TupleBlocksAreSharedAndRewritten)
     EXPECT_EQ(b.get(2000, 3), 9.0f);
 }
 
-TEST_F(PageStore, ResetMakesSharedPagesConstantAndOverwritesPrivateOnes)
-{
+TEST_F(PageStore, ResetMakesSharedPagesConstantAndOverwritesPrivateOnes) {
     PageAttribute<int> a(1);
     a.resize(3072);
-    a.set(5, 0, 1);       // page 0: private data
-    a.set(1030, 0, 2);    // page 1: data, shared below
+    a.set(5, 0, 1);     // page 0: private data
+    a.set(1030, 0, 2);  // page 1: data, shared below
     PageAttribute<int> b(a);
-    b.set(2100, 0, 3);    // b's page 2 private, a's page 2 still constant
+    b.set(2100, 0, 3);  // b's page 2 private, a's page 2 still constant
     const int seven = 7;
     b.reset(3072, &seven);
     EXPECT_EQ(formOf(b, 0), Form::Inline);  // was shared with a
     EXPECT_EQ(formOf(b, 1), Form::Inline);
-    EXPECT_EQ(formOf(b, 2), Form::Data);    // private: overwritten in place
-    for (const std::int64_t i : {0, 5, 1030, 2100, 3071})
+    EXPECT_EQ(formOf(b, 2), Form::Data);  // private: overwritten in place
+    for (const int64_t i : {0, 5, 1030, 2100, 3071}) {
         EXPECT_EQ(b.get(i, 0), 7);
+    }
     EXPECT_EQ(b.defaults()[0], 7);
     EXPECT_EQ(a.get(5, 0), 1);
     EXPECT_EQ(a.get(1030, 0), 2);
@@ -484,8 +492,7 @@ TEST_F(PageStore, ResetMakesSharedPagesConstantAndOverwritesPrivateOnes)
     EXPECT_EQ(b.get(3400, 0), 7);
 }
 
-TEST_F(PageStore, WideSetWritesComponentZero)
-{
+TEST_F(PageStore, WideSetWritesComponentZero) {
     PageAttribute<long long> a(1);
     a.resize(3);
     a.set(2, 1LL << 40);
@@ -493,8 +500,7 @@ TEST_F(PageStore, WideSetWritesComponentZero)
     EXPECT_EQ(a.get(1, 0), 0);
 }
 
-TEST_F(PageStore, StaticPageOperations)
-{
+TEST_F(PageStore, StaticPageOperations) {
     using F = PageAttribute<float>;
     PageSlot s = zv::geo::kZeroPage;
     F::expandConstantPage(s, 16, 2);
@@ -509,18 +515,17 @@ TEST_F(PageStore, StaticPageOperations)
     EXPECT_TRUE(zv::geo::isConstantSlot(s));
 }
 
-TEST_F(PageStore, ParallelForPagesHandsOutWholeDisjointPages)
-{
-    for (const std::int64_t count : {0LL, 1LL, 1024LL, 1025LL, 100000LL}) {
+TEST_F(PageStore, ParallelForPagesHandsOutWholeDisjointPages) {
+    for (const int64_t count : {0LL, 1LL, 1024LL, 1025LL, 100000LL}) {
         SCOPED_TRACE(count);
         std::mutex m;
-        std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
-        zv::geo::parallelForPages(count, [&](std::int64_t first, std::int64_t last) {
+        std::vector<std::pair<int64_t, int64_t>> ranges;
+        zv::geo::parallelForPages(count, [&](int64_t first, int64_t last) {
             std::lock_guard lock(m);
             ranges.emplace_back(first, last);
         });
         std::sort(ranges.begin(), ranges.end());
-        std::int64_t next = 0;
+        int64_t next = 0;
         for (const auto& [first, last] : ranges) {
             EXPECT_EQ(first, next);
             EXPECT_EQ(first % kPageSize, 0);
@@ -531,35 +536,36 @@ TEST_F(PageStore, ParallelForPagesHandsOutWholeDisjointPages)
     }
 }
 
-TEST_F(PageStore, ParallelWritesThroughPagesOfACopy)
-{
+TEST_F(PageStore, ParallelWritesThroughPagesOfACopy) {
     PageAttribute<float> a(1);
     a.resize(50000);
     a.setRange(0, 50000, std::array<float, 1>{1.0f}.data());
     PageAttribute<float> b(a);
-    zv::geo::parallelForPages(b.size(), [&](std::int64_t first, std::int64_t last) {
-        for (std::int64_t i = first; i < last; ++i)
+    zv::geo::parallelForPages(b.size(), [&](int64_t first, int64_t last) {
+        for (int64_t i = first; i < last; ++i) {
             b.set(i, 0, static_cast<float>(i));
+        }
     });
-    for (std::int64_t i = 0; i < 50000; i += 997) {
+    for (int64_t i = 0; i < 50000; i += 997) {
         ASSERT_EQ(b.get(i, 0), static_cast<float>(i));
         ASSERT_EQ(a.get(i, 0), 1.0f);
     }
 }
 
-TEST(DataIds, DrawsAreUniqueAcrossThreads)
-{
-    std::vector<std::int64_t> ids(8 * 1000);
+TEST(DataIds, DrawsAreUniqueAcrossThreads) {
+    std::vector<int64_t> ids(8 * 1000);
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&ids, t] {
-            for (int i = 0; i < 1000; ++i)
+            for (int i = 0; i < 1000; ++i) {
                 ids[static_cast<std::size_t>(t * 1000 + i)] = zv::geo::drawDataId();
+            }
         });
     }
-    for (std::thread& th : threads)
+    for (std::thread& th : threads) {
         th.join();
-    const std::set<std::int64_t> unique(ids.begin(), ids.end());
+    }
+    const std::set<int64_t> unique(ids.begin(), ids.end());
     EXPECT_EQ(unique.size(), ids.size());
     EXPECT_GT(*unique.begin(), 0);
 }

@@ -17,51 +17,50 @@ using PageCompact = LiveBytesTest;
 
 // A store that held `grown` elements, each page a data page of distinct
 // values, then shrunk to `size`.
-PageAttribute<long long> shrunkStore(std::int64_t grown, std::int64_t size)
-{
+PageAttribute<long long> shrunkStore(int64_t grown, int64_t size) {
     PageAttribute<long long> store(1, nullptr);
     store.resize(grown);
-    for (std::int64_t i = 0; i < grown; i += 7)
+    for (int64_t i = 0; i < grown; i += 7) {
         store.set(i, 0, 3 * i + 1);
+    }
     store.resize(size);
     return store;
 }
 
-std::vector<long long> valuesOf(const PageAttribute<long long>& store)
-{
+std::vector<long long> valuesOf(const PageAttribute<long long>& store) {
     std::vector<long long> values;
-    for (std::int64_t i = 0; i < store.size(); ++i)
+    for (int64_t i = 0; i < store.size(); ++i) {
         values.push_back(store.get(i, 0));
+    }
     return values;
 }
 
 struct StoreCase {
-    std::int64_t grown;
-    std::int64_t size;
-    std::int64_t capacity;  // after compacting
+    int64_t grown;
+    int64_t size;
+    int64_t capacity;  // after compacting
 };
 
-TEST_F(PageCompact, StoreKeepsThePolicyCapacityOfItsPagesInUse)
-{
+TEST_F(PageCompact, StoreKeepsThePolicyCapacityOfItsPagesInUse) {
     const StoreCase cases[] = {
-        {10240, 2500, 4096},            // 3 pages keep 4
-        {16384, 7000, 8192},            // 7 pages keep 8
-        {10240, 1500, 2048},            // 2 pages keep 2
-        {10240, 100, 1024},             // 1 page keeps a full page
-        {10240, 0, 0},                  // no page keeps no table
-        {4096, 4096, 4096},             // a power of two stays
-        {5000, 5000, 5120},             // never grows past what it has
+        {10240, 2500, 4096},                     // 3 pages keep 4
+        {16384, 7000, 8192},                     // 7 pages keep 8
+        {10240, 1500, 2048},                     // 2 pages keep 2
+        {10240, 100, 1024},                      // 1 page keeps a full page
+        {10240, 0, 0},                           // no page keeps no table
+        {4096, 4096, 4096},                      // a power of two stays
+        {5000, 5000, 5120},                      // never grows past what it has
         {1100 * 1024, 600 * 1024, 1024 * 1024},  // above 512 pages: a multiple of 1024
         {600 * 1024, 520 * 1024, 600 * 1024},
-        {512, 300, 512},                // one page never changes its length
+        {512, 300, 512},  // one page never changes its length
         {300, 1, 512},
         {300, 0, 0},
     };
     for (const StoreCase& c : cases) {
         PageAttribute<long long> store = shrunkStore(c.grown, c.size);
         const std::vector<long long> before = valuesOf(store);
-        const std::int64_t id = store.dataId();
-        const std::int64_t pageElements = store.pageElements();
+        const int64_t id = store.dataId();
+        const int64_t pageElements = store.pageElements();
 
         store.compactCapacity();
 
@@ -77,10 +76,9 @@ TEST_F(PageCompact, StoreKeepsThePolicyCapacityOfItsPagesInUse)
     }
 }
 
-TEST_F(PageCompact, StoreGivesBackItsPagesPastTheSizeAndStillGrows)
-{
+TEST_F(PageCompact, StoreGivesBackItsPagesPastTheSizeAndStillGrows) {
     PageAttribute<long long> store = shrunkStore(10 * kPageSize, 100);
-    const std::uint64_t live = MemoryTracker::liveBytes();
+    const uint64_t live = MemoryTracker::liveBytes();
     store.compactCapacity();
     EXPECT_GE(live - MemoryTracker::liveBytes(), 9 * kPageSize * sizeof(long long));
 
@@ -92,8 +90,7 @@ TEST_F(PageCompact, StoreGivesBackItsPagesPastTheSizeAndStillGrows)
     EXPECT_EQ(store.get(2999, 0), 5);
 }
 
-TEST_F(PageCompact, StoreFreesTupleBlocksPastTheSize)
-{
+TEST_F(PageCompact, StoreFreesTupleBlocksPastTheSize) {
     PageAttribute<float> store(4, nullptr);
     store.resize(4 * kPageSize);
     const float tuple[4] = {1, 2, 3, 4};
@@ -106,8 +103,7 @@ TEST_F(PageCompact, StoreFreesTupleBlocksPastTheSize)
     EXPECT_EQ(store.get(9, 3), 4.0f);
 }
 
-TEST_F(PageCompact, StoreCopyKeepsThePagesItShares)
-{
+TEST_F(PageCompact, StoreCopyKeepsThePagesItShares) {
     PageAttribute<long long> source = shrunkStore(6 * kPageSize, 6 * kPageSize);
     const std::vector<long long> sourceValues = valuesOf(source);
     {
@@ -120,8 +116,7 @@ TEST_F(PageCompact, StoreCopyKeepsThePagesItShares)
     EXPECT_EQ(valuesOf(source), sourceValues);
 }
 
-TEST_F(PageCompact, StoreLeavesASharedTableAlone)
-{
+TEST_F(PageCompact, StoreLeavesASharedTableAlone) {
     PageAttribute<long long> store = shrunkStore(10240, 100);
     store.table()->refCount.fetch_add(1);
     store.compactCapacity();
@@ -130,44 +125,43 @@ TEST_F(PageCompact, StoreLeavesASharedTableAlone)
 }
 
 // An array that held `grown` bits with a mixed page each, then shrunk to `size`.
-BitArray shrunkBits(std::int64_t grown, std::int64_t size)
-{
+BitArray shrunkBits(int64_t grown, int64_t size) {
     BitArray bits;
     bits.resize(grown);
-    for (std::int64_t i = 0; i < grown; i += 5)
+    for (int64_t i = 0; i < grown; i += 5) {
         bits.set(i, true);
+    }
     bits.resize(size);
     return bits;
 }
 
-std::vector<bool> bitsOf(const BitArray& bits)
-{
+std::vector<bool> bitsOf(const BitArray& bits) {
     std::vector<bool> values;
-    for (std::int64_t i = 0; i < bits.size(); ++i)
+    for (int64_t i = 0; i < bits.size(); ++i) {
         values.push_back(bits.test(i));
+    }
     return values;
 }
 
-TEST_F(PageCompact, BitsKeepTheirCapacityRuleForThePagesInUse)
-{
+TEST_F(PageCompact, BitsKeepTheirCapacityRuleForThePagesInUse) {
     const StoreCase cases[] = {
         // capacity in words, 16 to a page
-        {20 * 1024, 5000, 8 * 16},    // 5 pages keep 8
-        {20 * 1024, 1500, 2 * 16},    // 2 pages keep 2
-        {20 * 1024, 100, 16},         // 1 page keeps a full page
+        {20 * 1024, 5000, 8 * 16},  // 5 pages keep 8
+        {20 * 1024, 1500, 2 * 16},  // 2 pages keep 2
+        {20 * 1024, 100, 16},       // 1 page keeps a full page
         {20 * 1024, 0, 0},
         {40 * 1024, 9000, 16 * 16},   // 9 pages keep 16
         {40 * 1024, 17000, 32 * 16},  // 17 pages keep 32
         {30 * 1024, 17000, 30 * 16},  // never grows past what it has
         {8 * 1024, 5000, 8 * 16},
-        {600, 300, 16},               // one page never changes its length
+        {600, 300, 16},  // one page never changes its length
         {300, 0, 0},
     };
     for (const StoreCase& c : cases) {
         BitArray bits = shrunkBits(c.grown, c.size);
         const std::vector<bool> before = bitsOf(bits);
-        const std::int64_t count = bits.count();
-        const std::int64_t id = bits.dataId();
+        const int64_t count = bits.count();
+        const int64_t id = bits.dataId();
 
         bits.compactCapacity();
 
@@ -180,12 +174,11 @@ TEST_F(PageCompact, BitsKeepTheirCapacityRuleForThePagesInUse)
     }
 }
 
-TEST_F(PageCompact, BitsGiveBackPagesAndStillGrow)
-{
+TEST_F(PageCompact, BitsGiveBackPagesAndStillGrow) {
     BitArray bits = shrunkBits(10 * 1024, 1000);
-    const std::uint64_t live = MemoryTracker::liveBytes();
+    const uint64_t live = MemoryTracker::liveBytes();
     bits.compactCapacity();
-    EXPECT_GE(live - MemoryTracker::liveBytes(), 9 * 16 * sizeof(std::uint64_t));
+    EXPECT_GE(live - MemoryTracker::liveBytes(), 9 * 16 * sizeof(uint64_t));
 
     bits.resize(5000);
     EXPECT_TRUE(bits.test(995));
@@ -195,8 +188,7 @@ TEST_F(PageCompact, BitsGiveBackPagesAndStillGrow)
     EXPECT_TRUE(bits.test(4999));
 }
 
-TEST_F(PageCompact, BitsOfACopyKeepThePagesTheyShare)
-{
+TEST_F(PageCompact, BitsOfACopyKeepThePagesTheyShare) {
     const BitArray source = shrunkBits(6 * 1024, 6 * 1024);
     const std::vector<bool> sourceBits = bitsOf(source);
     {
@@ -215,46 +207,47 @@ struct ListCase {
     std::size_t compacted;
 };
 
-TEST_F(PageCompact, ListShrinksToItsSizeOnlyPastTwiceItsSizePlus1024)
-{
+TEST_F(PageCompact, ListShrinksToItsSizeOnlyPastTwiceItsSizePlus1024) {
     const ListCase cases[] = {
         {4096, 1535, 1535}, {4096, 1536, 4096}, {1025, 0, 0}, {1024, 0, 1024}, {100000, 10, 10},
     };
     for (const ListCase& c : cases) {
-        TrackedVector<std::int64_t> list;
+        TrackedVector<int64_t> list;
         list.reserve(c.capacity);
-        for (std::size_t i = 0; i < c.size; ++i)
-            list.push_back(static_cast<std::int64_t>(i * i));
+        for (std::size_t i = 0; i < c.size; ++i) {
+            list.push_back(static_cast<int64_t>(i * i));
+        }
         ASSERT_EQ(list.capacity(), c.capacity);
 
         compactListCapacity(list);
 
         EXPECT_EQ(list.capacity(), c.compacted) << c.capacity << " / " << c.size;
         ASSERT_EQ(list.size(), c.size);
-        for (std::size_t i = 0; i < c.size; ++i)
-            EXPECT_EQ(list[i], static_cast<std::int64_t>(i * i));
+        for (std::size_t i = 0; i < c.size; ++i) {
+            EXPECT_EQ(list[i], static_cast<int64_t>(i * i));
+        }
     }
 }
 
 // An entry whose copy fails as an exhausted allocator does.
 struct FailingCopy {
     static inline bool fail = false;
-    std::int64_t value;
+    int64_t value;
 
-    explicit FailingCopy(std::int64_t value) : value(value) {}
-    FailingCopy(const FailingCopy& other) : value(other.value)
-    {
-        if (fail)
+    explicit FailingCopy(int64_t value) : value(value) {}
+    FailingCopy(const FailingCopy& other) : value(other.value) {
+        if (fail) {
             throw std::bad_alloc();
+        }
     }
 };
 
-TEST_F(PageCompact, ListThatCannotBeReallocatedStaysAsItWas)
-{
+TEST_F(PageCompact, ListThatCannotBeReallocatedStaysAsItWas) {
     TrackedVector<FailingCopy> list;
     list.reserve(4096);
-    for (std::int64_t i = 0; i < 10; ++i)
+    for (int64_t i = 0; i < 10; ++i) {
         list.emplace_back(i * 3);
+    }
     const FailingCopy* data = list.data();
 
     FailingCopy::fail = true;
@@ -264,8 +257,9 @@ TEST_F(PageCompact, ListThatCannotBeReallocatedStaysAsItWas)
     EXPECT_EQ(list.capacity(), 4096u);
     EXPECT_EQ(list.data(), data);
     ASSERT_EQ(list.size(), 10u);
-    for (std::int64_t i = 0; i < 10; ++i)
+    for (int64_t i = 0; i < 10; ++i) {
         EXPECT_EQ(list[static_cast<std::size_t>(i)].value, i * 3);
+    }
 }
 
 }  // namespace

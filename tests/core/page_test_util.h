@@ -15,31 +15,29 @@ using zv::geo::PageSlot;
 enum class Form { Data, Inline, Zero, Block };
 
 template <class T>
-Form formOf(const PageAttribute<T>& a, std::int64_t page)
-{
+Form formOf(const PageAttribute<T>& a, int64_t page) {
     const PageSlot& s = a.slot(page);
-    if (!zv::geo::isConstantSlot(s))
+    if (!zv::geo::isConstantSlot(s)) {
         return Form::Data;
-    if (zv::geo::isZeroPage(s))
+    }
+    if (zv::geo::isZeroPage(s)) {
         return Form::Zero;
+    }
     return PageAttribute<T>::isInlineTuple(a.tupleSize()) ? Form::Inline : Form::Block;
 }
 
 // Reference count of a data page or tuple block.
 template <class T>
-int refsOf(const PageAttribute<T>& a, std::int64_t page)
-{
+int refsOf(const PageAttribute<T>& a, int64_t page) {
     return zv::geo::slotCount(a.slot(page))->load();
 }
 
 template <class T>
-const void* memoryOf(const PageAttribute<T>& a, std::int64_t page)
-{
+const void* memoryOf(const PageAttribute<T>& a, int64_t page) {
     return zv::geo::slotMemory(a.slot(page));
 }
 
-inline bool sameBits(float a, float b)
-{
+inline bool sameBits(float a, float b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
 }
 

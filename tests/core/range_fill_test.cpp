@@ -17,36 +17,37 @@ using RangeFill = LiveBytesTest;
 
 // Writes value v + element into component 0 of [first, last) through a
 // page-range write.
-void writeRamp(PageAttribute<float>& a, std::int64_t first, std::int64_t last, float v)
-{
-    a.writePageRange(first, last, [&](std::int64_t b, std::int64_t e, float* page) {
-        for (std::int64_t i = b; i < e; ++i)
-            for (int c = 0; c < a.tupleSize(); ++c)
+void writeRamp(PageAttribute<float>& a, int64_t first, int64_t last, float v) {
+    a.writePageRange(first, last, [&](int64_t b, int64_t e, float* page) {
+        for (int64_t i = b; i < e; ++i) {
+            for (int c = 0; c < a.tupleSize(); ++c) {
                 page[(i & zv::geo::kPageMask) * a.tupleSize() + c] = v + static_cast<float>(i);
+            }
+        }
     });
 }
 
-TEST_F(RangeFill, PageRangeWriteDrawsAnIdOnlyWhenItWrites)
-{
+TEST_F(RangeFill, PageRangeWriteDrawsAnIdOnlyWhenItWrites) {
     struct Case {
-        std::int64_t first;
-        std::int64_t last;
+        int64_t first;
+        int64_t last;
         bool writes;
     };
-    const Case cases[] = {{5, 5, false}, {7, 3, false}, {3000, 4000, false}, {-10, 0, false},
+    const Case cases[] = {{5, 5, false}, {7, 3, false},  {3000, 4000, false}, {-10, 0, false},
                           {4, 5, true},  {-10, 1, true}, {2047, 9999, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
         PageAttribute<float> a(1);
         a.resize(3000);
-        const std::int64_t id = a.dataId();
+        const int64_t id = a.dataId();
         int calls = 0;
-        a.writePageRange(c.first, c.last, [&](std::int64_t b, std::int64_t e, float* page) {
+        a.writePageRange(c.first, c.last, [&](int64_t b, int64_t e, float* page) {
             ++calls;
             EXPECT_GE(b, 0);
             EXPECT_LE(e, 3000);
-            for (std::int64_t i = b; i < e; ++i)
+            for (int64_t i = b; i < e; ++i) {
                 page[i & zv::geo::kPageMask] = 1.0f;
+            }
         });
         EXPECT_EQ(calls > 0, c.writes);
         EXPECT_EQ(a.dataId() != id, c.writes);
@@ -54,8 +55,7 @@ TEST_F(RangeFill, PageRangeWriteDrawsAnIdOnlyWhenItWrites)
     }
 }
 
-TEST_F(RangeFill, WholePageWriteReplacesAConstantAndPartialKeepsIt)
-{
+TEST_F(RangeFill, WholePageWriteReplacesAConstantAndPartialKeepsIt) {
     const float constant[] = {4.0f, 5.0f};
     PageAttribute<float> a(2);
     a.reset(2048, constant);
@@ -72,8 +72,7 @@ TEST_F(RangeFill, WholePageWriteReplacesAConstantAndPartialKeepsIt)
     EXPECT_EQ(a.get(2047, 1), 5.0f);
 }
 
-TEST_F(RangeFill, WholePageWriteReplacesATupleBlock)
-{
+TEST_F(RangeFill, WholePageWriteReplacesATupleBlock) {
     const float tuple[] = {1, 2, 3, 4, 5};
     PageAttribute<float> a(5);
     a.reset(1024, tuple);
@@ -87,8 +86,7 @@ TEST_F(RangeFill, WholePageWriteReplacesATupleBlock)
     EXPECT_EQ(a.get(500, 4), 500.0f);
 }
 
-TEST_F(RangeFill, LastPartialPageCountsAsWholeUpToTheSize)
-{
+TEST_F(RangeFill, LastPartialPageCountsAsWholeUpToTheSize) {
     PageAttribute<float> a(1);
     a.resize(1500);
     a.set(1400, 0, 9.0f);
@@ -101,15 +99,15 @@ TEST_F(RangeFill, LastPartialPageCountsAsWholeUpToTheSize)
     EXPECT_EQ(copy.get(1400, 0), 9.0f);
 }
 
-TEST_F(RangeFill, PartialWriteIntoSharedPagesCopiesThem)
-{
+TEST_F(RangeFill, PartialWriteIntoSharedPagesCopiesThem) {
     PageAttribute<float> a(1);
     a.resize(3000);
-    for (std::int64_t i = 0; i < 3000; ++i)
+    for (int64_t i = 0; i < 3000; ++i) {
         a.set(i, 0, -1.0f);
+    }
     PageAttribute<float> copy(a);
     writeRamp(a, 1000, 1100, 0.0f);
-    for (std::int64_t p = 0; p < 2; ++p) {
+    for (int64_t p = 0; p < 2; ++p) {
         EXPECT_NE(memoryOf(a, p), memoryOf(copy, p));
         EXPECT_EQ(refsOf(a, p), 1);
     }
@@ -117,12 +115,12 @@ TEST_F(RangeFill, PartialWriteIntoSharedPagesCopiesThem)
     EXPECT_EQ(a.get(999, 0), -1.0f);
     EXPECT_EQ(a.get(1000, 0), 1000.0f);
     EXPECT_EQ(a.get(1100, 0), -1.0f);
-    for (std::int64_t i = 0; i < 3000; i += 50)
+    for (int64_t i = 0; i < 3000; i += 50) {
         ASSERT_EQ(copy.get(i, 0), -1.0f);
+    }
 }
 
-TEST_F(RangeFill, PrepareRangeWriteByPageForm)
-{
+TEST_F(RangeFill, PrepareRangeWriteByPageForm) {
     enum class Start { Inline, Zero, Block, Shared, Private };
     struct Case {
         const char* name;
@@ -143,10 +141,12 @@ TEST_F(RangeFill, PrepareRangeWriteByPageForm)
         PageAttribute<int> a(wide ? 4 : 1);
         a.resize(1024);
         const int tuple[] = {6, 6, 6, 6};
-        if (c.start != Start::Zero)
+        if (c.start != Start::Zero) {
             a.setRange(0, 1024, tuple);
-        if (c.start == Start::Shared || c.start == Start::Private)
+        }
+        if (c.start == Start::Shared || c.start == Start::Private) {
             a.set(0, 0, 1);
+        }
         PageAttribute<int> other(c.start == Start::Shared ? a : PageAttribute<int>(1));
         const void* before = formOf(a, 0) == Form::Data ? memoryOf(a, 0) : nullptr;
         const int expected = c.start == Start::Zero ? 0 : 6;
@@ -166,28 +166,29 @@ TEST_F(RangeFill, PrepareRangeWriteByPageForm)
     }
 }
 
-TEST_F(RangeFill, StoreVec3PagesInParallel)
-{
-    const std::int64_t n = 5000;
+TEST_F(RangeFill, StoreVec3PagesInParallel) {
+    const int64_t n = 5000;
     std::vector<float> triples(static_cast<std::size_t>(n) * 3);
-    for (std::size_t i = 0; i < triples.size(); ++i)
+    for (std::size_t i = 0; i < triples.size(); ++i) {
         triples[i] = static_cast<float>(i) * 0.5f;
+    }
     PageAttribute<float> a(3);
     a.resize(n);
     PageAttribute<float> before(a);
-    const std::int64_t id = a.dataId();
-    zv::geo::parallelForPages(n, [&](std::int64_t first, std::int64_t last) {
+    const int64_t id = a.dataId();
+    zv::geo::parallelForPages(n, [&](int64_t first, int64_t last) {
         a.storeVec3Pages(triples.data(), n, first / kPageSize, (last + kPageSize - 1) / kPageSize);
     });
-    for (std::int64_t i = 0; i < n; ++i)
-        for (int c = 0; c < 3; ++c)
+    for (int64_t i = 0; i < n; ++i) {
+        for (int c = 0; c < 3; ++c) {
             ASSERT_EQ(a.get(i, c), triples[static_cast<std::size_t>(i * 3 + c)]);
+        }
+    }
     EXPECT_NE(a.dataId(), id);
     EXPECT_EQ(before.get(4999, 2), 0.0f);
 }
 
-TEST_F(RangeFill, StoreVec3PagesClampsToCountAndSize)
-{
+TEST_F(RangeFill, StoreVec3PagesClampsToCountAndSize) {
     std::vector<float> triples(3000 * 3, 2.0f);
     PageAttribute<float> a(3);
     a.resize(2500);
@@ -199,27 +200,26 @@ TEST_F(RangeFill, StoreVec3PagesClampsToCountAndSize)
 
     PageAttribute<float> two(2);
     two.resize(10);
-    const std::int64_t id = two.dataId();
+    const int64_t id = two.dataId();
     two.storeVec3Pages(triples.data(), 10, 0, 1);
     EXPECT_EQ(two.get(9, 1), 0.0f);
     EXPECT_EQ(two.dataId(), id);
 }
 
-TEST_F(RangeFill, FillRangeMakesConstantPages)
-{
+TEST_F(RangeFill, FillRangeMakesConstantPages) {
     PageAttribute<int> a(1);
     a.resize(3000);
     a.set(5, 0, 1);
     a.set(2999, 0, 1);
     a.fillRange(0, 3000, 7);
-    for (std::int64_t p = 0; p < 3; ++p)
+    for (int64_t p = 0; p < 3; ++p) {
         EXPECT_EQ(formOf(a, p), Form::Inline);
+    }
     EXPECT_EQ(a.get(2951, 0), 7);
     EXPECT_EQ(a.get(2999, 0), 7);
 }
 
-TEST_F(RangeFill, FillRangeOnPartOfAPageCompactsOnlyWhenUniform)
-{
+TEST_F(RangeFill, FillRangeOnPartOfAPageCompactsOnlyWhenUniform) {
     struct Case {
         int head;  // value of elements 0 to 9
         Form form;
@@ -228,10 +228,11 @@ TEST_F(RangeFill, FillRangeOnPartOfAPageCompactsOnlyWhenUniform)
         SCOPED_TRACE(c.head);
         PageAttribute<int> a(1);
         a.resize(3000);
-        for (std::int64_t i = 0; i < 10; ++i)
+        for (int64_t i = 0; i < 10; ++i) {
             a.set(i, 0, c.head);
+        }
         a.set(500, 0, 1);  // a data page even when the head is already 7
-        const std::int64_t id = a.dataId();
+        const int64_t id = a.dataId();
         a.fillRange(10, 1024, 7);
         EXPECT_EQ(formOf(a, 0), c.form);
         EXPECT_EQ(a.get(9, 0), c.head);
@@ -242,8 +243,7 @@ TEST_F(RangeFill, FillRangeOnPartOfAPageCompactsOnlyWhenUniform)
     }
 }
 
-TEST_F(RangeFill, FillRangeOfWideTuples)
-{
+TEST_F(RangeFill, FillRangeOfWideTuples) {
     struct Case {
         int value;
         Form form;
@@ -283,20 +283,21 @@ TEST_F(RangeFill, FillRangeOfWideTuples)
     EXPECT_EQ(pairs.get(9, 1), 1LL << 40);
 }
 
-TEST_F(RangeFill, CopyVec3Range)
-{
+TEST_F(RangeFill, CopyVec3Range) {
     PageAttribute<float> a(3);
     a.resize(2100);
     const float constant[] = {7, 8, 9};
     a.setRange(1024, 2048, constant);  // page 1 constant
-    for (std::int64_t i = 0; i < 1024; ++i)
-        for (int c = 0; c < 3; ++c)
+    for (int64_t i = 0; i < 1024; ++i) {
+        for (int c = 0; c < 3; ++c) {
             a.set(i, c, static_cast<float>(i * 10 + c));
+        }
+    }
 
     struct Case {
         const char* name;
-        std::int64_t first;
-        std::int64_t last;
+        int64_t first;
+        int64_t last;
         int stride;
     };
     const Case cases[] = {
@@ -307,22 +308,23 @@ TEST_F(RangeFill, CopyVec3Range)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::int64_t begin = std::max<std::int64_t>(c.first, 0);
-        const std::int64_t end = std::min<std::int64_t>(c.last, 2100);
+        const int64_t begin = std::max<int64_t>(c.first, 0);
+        const int64_t end = std::min<int64_t>(c.last, 2100);
         std::vector<float> out(static_cast<std::size_t>((end - begin) * c.stride), -1.0f);
         a.copyVec3Range(c.first, c.last, out.data(), c.stride);
-        for (std::int64_t i = begin; i < end; ++i) {
+        for (int64_t i = begin; i < end; ++i) {
             const float* e = out.data() + (i - begin) * c.stride;
-            for (int k = 0; k < 3; ++k)
+            for (int k = 0; k < 3; ++k) {
                 ASSERT_EQ(e[k], a.get(i, k)) << i;
-            for (int k = 3; k < c.stride; ++k)
+            }
+            for (int k = 3; k < c.stride; ++k) {
                 ASSERT_EQ(e[k], -1.0f);
+            }
         }
     }
 }
 
-TEST_F(RangeFill, CopyVec3RangeWritesNothingWhenItCannot)
-{
+TEST_F(RangeFill, CopyVec3RangeWritesNothingWhenItCannot) {
     PageAttribute<float> a(3);
     a.resize(100);
     PageAttribute<float> two(2);
@@ -338,12 +340,14 @@ TEST_F(RangeFill, CopyVec3RangeWritesNothingWhenItCannot)
     a.copyVec3Range(0, 5, out.data(), 2);      // stride below 3
     two.copyVec3Range(0, 5, out.data(), 3);    // two components
     a.copyVec3Range(0, 5, nullptr, 3);
-    for (const float v : out)
+    for (const float v : out) {
         EXPECT_EQ(v, -1.0f);
+    }
 
     a.copyVec3Range(0, 10, out.data(), 3);  // zero pages give zeros
-    for (int k = 0; k < 30; ++k)
+    for (int k = 0; k < 30; ++k) {
         EXPECT_EQ(out[static_cast<std::size_t>(k)], 0.0f);
+    }
 
     std::array<int, 12> iout{};
     ints.copyVec3Range(2, 6, iout.data(), 3);

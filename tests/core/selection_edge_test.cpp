@@ -73,7 +73,8 @@ TEST_F(SelectionEdgeTest, SelectsEdgesByPathNameAndPrefix) {
         {"^p0-1", {}},
         {"^!p0-1", {}},
         {"* ^!p0-1", kAllEdges},
-        {"!p0-1 p0-1", [] {
+        {"!p0-1 p0-1",
+         [] {
              Edges e = allBut({{0, 1}});
              e.push_back({0, 1});
              return e;
@@ -163,7 +164,7 @@ TEST(SelectionPointPathTest, RecognisesPointPaths) {
         bool path;
     };
     const std::vector<Case> cases = {
-        {"p0-1", true},   {"p3-7-8", true}, {"p12-345", true}, {"p5", false},  {"p1--2", false},
+        {"p0-1", true},   {"p3-7-8", true}, {"p12-345", true}, {"p5", false},   {"p1--2", false},
         {"p1-2-", false}, {"P1-2", false},  {"p-1-2", false},  {"p1-a", false}, {"p", false},
         {"p1-", false},   {"0-1", false},   {"p1-2 ", false},  {"", false},
     };

@@ -22,17 +22,17 @@ using selection_testing::membersOf;
 using selection_testing::orderOf;
 using selection_testing::SceneTest;
 
-Indices range(std::int64_t first, std::int64_t last) {
+Indices range(int64_t first, int64_t last) {
     Indices r;
-    for (std::int64_t i = first; i <= last; ++i) {
+    for (int64_t i = first; i <= last; ++i) {
         r.push_back(i);
     }
     return r;
 }
 
-Indices allBut(std::int64_t n, const Indices& left) {
+Indices allBut(int64_t n, const Indices& left) {
     Indices r;
-    for (std::int64_t i = 0; i < n; ++i) {
+    for (int64_t i = 0; i < n; ++i) {
         if (std::find(left.begin(), left.end(), i) == left.end()) {
             r.push_back(i);
         }
@@ -48,7 +48,7 @@ struct SelectCase {
 // Numbers, ranges, steps and prefixes on a plain set of points.
 class SelectionNumberTest : public ::testing::Test {
 protected:
-    Indices select(std::int64_t points, std::string_view pattern, bool ordered, bool& ok) {
+    Indices select(int64_t points, std::string_view pattern, bool ordered, bool& ok) {
         Detail d(&strings);
         d.setPointCount(points);
         ElementGroup out(&strings, "out", AttributeOwner::Point, 0, ordered, false);
@@ -340,7 +340,7 @@ TEST_F(SelectionGroupPatternTest, EachOwnerReadsItsOwnGroups) {
 // A live group made straight through its table at another count has no bits
 // that fit the selection; it must not leave entries in an ordered result.
 TEST_F(SelectionGroupPatternTest, GroupOfAnotherSizeSelectsNothing) {
-    for (const std::int64_t size : {5, 4000}) {
+    for (const int64_t size : {5, 4000}) {
         SCOPED_TRACE(size);
         const std::string name = "odd" + std::to_string(size);
         ElementGroup* odd = detail.groupTables[0].create(name, AttributeOwner::Point, size, false, false);

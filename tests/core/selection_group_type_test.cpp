@@ -211,7 +211,8 @@ TEST_F(SelectionByTypeTest, EdgePatternsNeverWriteTheError) {
     ElementGroup out(&strings, "out", kPoint, 0, false, false);
     bool all = true;
     TrackedString error("earlier");
-    EXPECT_TRUE(selectElements(detail, "@x 5- p0-1", GroupTypeParm::Edges, kPoint, out, all, &error, nullptr));
+    EXPECT_TRUE(
+        selectElements(detail, "@x 5- p0-1", GroupTypeParm::Edges, kPoint, out, all, &error, nullptr));
     EXPECT_EQ(membersOf(out), (Indices{0, 1}));
     EXPECT_EQ(std::string_view(error), "earlier");
 }
@@ -243,7 +244,8 @@ TEST(SelectionByTypeEmptyTest, OwnerWithoutElementsGivesEmptySelection) {
         ElementGroup out(&strings, "out", AttributeOwner::Primitive, 5, false, false);
         out.add(4);
         bool all = true;
-        EXPECT_TRUE(selectElements(detail, "* 0-2", type, AttributeOwner::Primitive, out, all, nullptr, nullptr));
+        EXPECT_TRUE(
+            selectElements(detail, "* 0-2", type, AttributeOwner::Primitive, out, all, nullptr, nullptr));
         EXPECT_FALSE(all);
         EXPECT_EQ(out.bits.size(), 0);
     }

@@ -29,19 +29,19 @@
 
 namespace zv::geo::selection_testing {
 
-using Indices = std::vector<std::int64_t>;
-using Edges = std::vector<std::pair<std::int64_t, std::int64_t>>;
+using Indices = std::vector<int64_t>;
+using Edges = std::vector<std::pair<int64_t, int64_t>>;
 
 inline Indices membersOf(const ElementGroup& g) {
     Indices members;
-    g.bits.forEachSetBit(0, g.bits.size(), [&](std::int64_t i) { members.push_back(i); });
+    g.bits.forEachSetBit(0, g.bits.size(), [&](int64_t i) { members.push_back(i); });
     return members;
 }
 
 // The order of an ordered group without its holes.
 inline Indices orderOf(const ElementGroup& g) {
     Indices order;
-    for (const std::int64_t e : g.order) {
+    for (const int64_t e : g.order) {
         if (e >= 0) {
             order.push_back(e);
         }
@@ -64,27 +64,27 @@ inline void expectOrderMatchesBits(const ElementGroup& g) {
 
 inline Edges edgesOf(const EdgeGroup& g) {
     Edges edges;
-    g.forEachEdge([&](std::int64_t a, std::int64_t b) { edges.emplace_back(a, b); });
+    g.forEachEdge([&](int64_t a, int64_t b) { edges.emplace_back(a, b); });
     return edges;
 }
 
 // Appends one primitive on the given points.
-inline void addPrimitive(Detail& d, std::initializer_list<std::int64_t> points, bool closed) {
-    const std::int64_t start = d.vertexCount();
-    const std::int64_t p = d.primitiveCount();
-    d.setVertexAndPrimitiveCounts(start + static_cast<std::int64_t>(points.size()), p + 1);
-    std::int64_t v = start;
-    for (const std::int64_t point : points) {
+inline void addPrimitive(Detail& d, std::initializer_list<int64_t> points, bool closed) {
+    const int64_t start = d.vertexCount();
+    const int64_t p = d.primitiveCount();
+    d.setVertexAndPrimitiveCounts(start + static_cast<int64_t>(points.size()), p + 1);
+    int64_t v = start;
+    for (const int64_t point : points) {
         d.setVertexPoint(v++, point);
     }
-    d.setPrimitive(p, start, static_cast<std::int32_t>(points.size()), closed);
+    d.setPrimitive(p, start, static_cast<int32_t>(points.size()), closed);
 }
 
 inline void addGroup(Detail& d, AttributeOwner owner, std::string_view name,
-                     std::initializer_list<std::int64_t> members, bool ordered = false, bool internal = false) {
+                     std::initializer_list<int64_t> members, bool ordered = false, bool internal = false) {
     ElementGroup* g = d.addGroup(owner, name, ordered, internal);
     ASSERT_NE(g, nullptr) << name;
-    for (const std::int64_t i : members) {
+    for (const int64_t i : members) {
         g->add(i);
     }
 }

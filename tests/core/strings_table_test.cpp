@@ -15,8 +15,7 @@ using zv::StringsTable;
 
 using StringsTableTest = LiveBytesTest;
 
-TEST_F(StringsTableTest, AddCountsHoldersAndInternDoesNot)
-{
+TEST_F(StringsTableTest, AddCountsHoldersAndInternDoesNot) {
     StringsTable t;
     const int a = t.add("alpha");
     EXPECT_EQ(t.add("alpha"), a);
@@ -32,8 +31,7 @@ TEST_F(StringsTableTest, AddCountsHoldersAndInternDoesNot)
     EXPECT_FALSE(t.isValid(b));
 }
 
-TEST_F(StringsTableTest, FindTakesNoReference)
-{
+TEST_F(StringsTableTest, FindTakesNoReference) {
     StringsTable t;
     const int id = t.add("x");
     EXPECT_EQ(t.find("x"), id);
@@ -42,8 +40,7 @@ TEST_F(StringsTableTest, FindTakesNoReference)
     EXPECT_FALSE(t.isValid(id));
 }
 
-TEST_F(StringsTableTest, AddRefKeepsTextAlive)
-{
+TEST_F(StringsTableTest, AddRefKeepsTextAlive) {
     StringsTable t;
     const int id = t.add("kept");
     EXPECT_TRUE(t.addRef(id));
@@ -55,8 +52,7 @@ TEST_F(StringsTableTest, AddRefKeepsTextAlive)
     EXPECT_FALSE(t.get(id, out));
 }
 
-TEST_F(StringsTableTest, EmptyTextIsOrdinary)
-{
+TEST_F(StringsTableTest, EmptyTextIsOrdinary) {
     StringsTable t;
     const int empty = t.add("");
     EXPECT_GE(empty, 0);
@@ -68,8 +64,7 @@ TEST_F(StringsTableTest, EmptyTextIsOrdinary)
     EXPECT_EQ(buf[0], '\0');
 }
 
-TEST_F(StringsTableTest, TextsWithEmbeddedNulAreDistinct)
-{
+TEST_F(StringsTableTest, TextsWithEmbeddedNulAreDistinct) {
     StringsTable t;
     const std::string withNul("a\0b", 3);
     const int a = t.add("a");
@@ -81,8 +76,7 @@ TEST_F(StringsTableTest, TextsWithEmbeddedNulAreDistinct)
     EXPECT_EQ(std::string_view(out), std::string_view(withNul));
 }
 
-TEST_F(StringsTableTest, CopyToNeedsRoomForTheNul)
-{
+TEST_F(StringsTableTest, CopyToNeedsRoomForTheNul) {
     StringsTable t;
     const int id = t.add("hello");
     struct Case {
@@ -112,8 +106,7 @@ TEST_F(StringsTableTest, CopyToNeedsRoomForTheNul)
     }
 }
 
-TEST_F(StringsTableTest, DeadIdsFailEverywhere)
-{
+TEST_F(StringsTableTest, DeadIdsFailEverywhere) {
     StringsTable t;
     t.add("a");
     const int freed = t.add("b");
@@ -135,19 +128,16 @@ TEST_F(StringsTableTest, DeadIdsFailEverywhere)
     }
 }
 
-TEST_F(StringsTableTest, FreedIdsAreReusedLastFreedFirstAfterTrimming)
-{
+TEST_F(StringsTableTest, FreedIdsAreReusedLastFreedFirstAfterTrimming) {
     struct Case {
         const char* name;
         std::vector<int> removals;  // of the ids 0, 1, 2
         int nextId;
-        std::int64_t size;
+        int64_t size;
     };
     const Case cases[] = {
-        {"middle id reused", {1}, 1, 2},
-        {"trailing ids trimmed", {1, 2}, 1, 1},
-        {"last id alone", {2}, 2, 2},
-        {"most recently freed first", {0, 1}, 1, 1},
+        {"middle id reused", {1}, 1, 2},  {"trailing ids trimmed", {1, 2}, 1, 1},
+        {"last id alone", {2}, 2, 2},     {"most recently freed first", {0, 1}, 1, 1},
         {"all removed", {2, 0, 1}, 0, 0},
     };
     for (const Case& c : cases) {
@@ -156,22 +146,24 @@ TEST_F(StringsTableTest, FreedIdsAreReusedLastFreedFirstAfterTrimming)
         ASSERT_EQ(t.add("t0"), 0);
         ASSERT_EQ(t.add("t1"), 1);
         ASSERT_EQ(t.add("t2"), 2);
-        for (const int id : c.removals)
+        for (const int id : c.removals) {
             ASSERT_TRUE(t.remove(id));
+        }
         EXPECT_EQ(t.size(), c.size);
         EXPECT_EQ(t.add("new"), c.nextId);
         EXPECT_EQ(t.size(), c.size + 1);
     }
 }
 
-TEST_F(StringsTableTest, SizeFollowsAddsAndRemovesAndClear)
-{
+TEST_F(StringsTableTest, SizeFollowsAddsAndRemovesAndClear) {
     StringsTable t;
     std::vector<int> ids;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < 300; ++i) {
         ids.push_back(t.add("s" + std::to_string(i)));
-    for (int i = 0; i < 300; i += 3)
+    }
+    for (int i = 0; i < 300; i += 3) {
         ASSERT_TRUE(t.remove(ids[static_cast<std::size_t>(i)]));
+    }
     EXPECT_EQ(t.size(), 200);
     for (int i = 0; i < 300; ++i) {
         const int id = t.find("s" + std::to_string(i));
@@ -187,25 +179,25 @@ TEST_F(StringsTableTest, SizeFollowsAddsAndRemovesAndClear)
     EXPECT_EQ(t.add("fresh"), 0);
 }
 
-TEST_F(StringsTableTest, RemovingEverythingGivesMemoryBack)
-{
-    const std::uint64_t before = MemoryTracker::liveBytes();
+TEST_F(StringsTableTest, RemovingEverythingGivesMemoryBack) {
+    const uint64_t before = MemoryTracker::liveBytes();
     StringsTable t;
-    const std::uint64_t empty = MemoryTracker::liveBytes();
+    const uint64_t empty = MemoryTracker::liveBytes();
     std::vector<int> ids;
-    for (int i = 0; i < 5000; ++i)
+    for (int i = 0; i < 5000; ++i) {
         ids.push_back(t.add("a longer text that does not fit in a short string " + std::to_string(i)));
+    }
     EXPECT_GT(MemoryTracker::liveBytes(), empty + 5000 * 50);
-    for (const int id : ids)
+    for (const int id : ids) {
         ASSERT_TRUE(t.remove(id));
+    }
     EXPECT_EQ(t.size(), 0);
     EXPECT_LE(MemoryTracker::liveBytes(), empty);
     EXPECT_GE(MemoryTracker::liveBytes(), before);
     EXPECT_EQ(t.add("again"), 0);
 }
 
-TEST_F(StringsTableTest, UnlockedFormsUnderTheCallersLock)
-{
+TEST_F(StringsTableTest, UnlockedFormsUnderTheCallersLock) {
     StringsTable t;
     int id;
     {
@@ -217,8 +209,7 @@ TEST_F(StringsTableTest, UnlockedFormsUnderTheCallersLock)
     EXPECT_TRUE(t.remove(id));
 }
 
-TEST_F(StringsTableTest, ConcurrentHoldersBalance)
-{
+TEST_F(StringsTableTest, ConcurrentHoldersBalance) {
     StringsTable t;
     const int shared = t.add("shared");
     std::vector<std::thread> threads;
@@ -235,8 +226,9 @@ TEST_F(StringsTableTest, ConcurrentHoldersBalance)
             }
         });
     }
-    for (std::thread& th : threads)
+    for (std::thread& th : threads) {
         th.join();
+    }
     EXPECT_EQ(t.size(), 1);
     EXPECT_EQ(t.find("shared"), shared);
     EXPECT_TRUE(t.remove(shared));

@@ -14,30 +14,28 @@ namespace {
 using testing::ContainerTest;
 
 template <class Store>
-std::int64_t pageCount(const Store& store)
-{
+int64_t pageCount(const Store& store) {
     return store.table() ? store.table()->pageCount() : 0;
 }
 
 // Whether output page k holds exactly the slot of input page k + shift, for
 // every page of the output below its size.
 template <class Store>
-bool sharesPages(const Store& out, const Store& in, std::int64_t shift = 0)
-{
-    const std::int64_t pages = (out.size() + kPageMask) >> kPageShift;
-    for (std::int64_t k = 0; k < pages; ++k) {
+bool sharesPages(const Store& out, const Store& in, int64_t shift = 0) {
+    const int64_t pages = (out.size() + kPageMask) >> kPageShift;
+    for (int64_t k = 0; k < pages; ++k) {
         const PageSlot& a = out.slot(k);
         const PageSlot& b = in.slot(k + shift);
-        if (a.word != b.word || a.refCount != b.refCount)
+        if (a.word != b.word || a.refCount != b.refCount) {
             return false;
+        }
     }
     return true;
 }
 
-std::vector<std::int64_t> members(const ElementGroup& g)
-{
-    std::vector<std::int64_t> out;
-    g.bits.forEachSetBit(0, g.bits.size(), [&](std::int64_t i) { out.push_back(i); });
+std::vector<int64_t> members(const ElementGroup& g) {
+    std::vector<int64_t> out;
+    g.bits.forEachSetBit(0, g.bits.size(), [&](int64_t i) { out.push_back(i); });
     return out;
 }
 
@@ -49,9 +47,8 @@ protected:
 
     // Points along a line, one quad per four points (vertex v on point v),
     // attributes and groups of every owner, and two edge groups.
-    void buildInput(std::int64_t points)
-    {
-        const std::int64_t prims = points / 4;
+    void buildInput(int64_t points) {
+        const int64_t prims = points / 4;
         input.setPointCount(points);
         input.setVertexAndPrimitiveCounts(points, prims);
         Attribute* p = input.P();
@@ -60,34 +57,39 @@ protected:
         Attribute* id = input.addAttribute(AttributeOwner::Point, "id", Storage::Int64, 1, 0, nullptr);
         Attribute* name = input.addAttribute(AttributeOwner::Point, "name", Storage::String, 1, 0, nullptr);
         Attribute* uv = input.addAttribute(AttributeOwner::Vertex, "uv", Storage::Float, 2, 0, nullptr);
-        Attribute* primId = input.addAttribute(AttributeOwner::Primitive, "prim_id", Storage::Int, 1, 0, nullptr);
-        Attribute* scale = input.addAttribute(AttributeOwner::Detail, "scale", Storage::Double, 1, 0, nullptr);
+        Attribute* primId =
+            input.addAttribute(AttributeOwner::Primitive, "prim_id", Storage::Int, 1, 0, nullptr);
+        Attribute* scale =
+            input.addAttribute(AttributeOwner::Detail, "scale", Storage::Double, 1, 0, nullptr);
         scale->setFromDouble(0, 0, 2.5);
-        const std::int32_t odd = name->addString("odd");
+        const int32_t odd = name->addString("odd");
         name->addString("unused");
         ElementGroup* even = input.addGroup(AttributeOwner::Point, "even", false, false);
         ElementGroup* corners = input.addGroup(AttributeOwner::Vertex, "corners", false, false);
         ElementGroup* firstHalf = input.addGroup(AttributeOwner::Primitive, "first_half", false, true);
-        for (std::int64_t i = 0; i < points; ++i) {
+        for (int64_t i = 0; i < points; ++i) {
             p->setFromDouble(i, 0, static_cast<double>(i));
             p->setFromDouble(i, 1, static_cast<double>(2 * i));
             w->setFromDouble(i, 0, 0.5 * static_cast<double>(i));
             id->setFromDouble(i, 0, static_cast<double>(i));
-            if (i % 2 == 1)
+            if (i % 2 == 1) {
                 std::get<0>(name->values).set(i, 0, odd);
-            else
+            } else {
                 even->add(i);
+            }
             uv->setFromDouble(i, 0, static_cast<double>(i));
             uv->setFromDouble(i, 1, 1.0);
             input.setVertexPoint(i, i);
-            if (i % 4 == 0)
+            if (i % 4 == 0) {
                 corners->add(i);
+            }
         }
-        for (std::int64_t q = 0; q < prims; ++q) {
+        for (int64_t q = 0; q < prims; ++q) {
             input.setPrimitive(q, 4 * q, 4, q % 3 != 0);
             primId->setFromDouble(q, 0, static_cast<double>(q));
-            if (2 * q < prims)
+            if (2 * q < prims) {
                 firstHalf->add(q);
+            }
         }
         EdgeGroup* seam = input.edgeGroups.create("seam", true);
         seam->add(0, 1);
@@ -97,38 +99,37 @@ protected:
     }
 
     // Every element kept in place.
-    void identityPlan()
-    {
+    void identityPlan() {
         plan.clear();
-        for (std::int64_t i = 0; i < input.pointCount(); ++i) {
-            plan.pointSources.push_back(static_cast<std::int32_t>(i));
-            plan.pointMap.push_back(static_cast<std::int32_t>(i));
+        for (int64_t i = 0; i < input.pointCount(); ++i) {
+            plan.pointSources.push_back(static_cast<int32_t>(i));
+            plan.pointMap.push_back(static_cast<int32_t>(i));
         }
-        for (std::int64_t v = 0; v < input.vertexCount(); ++v) {
-            plan.vertexSources.push_back(static_cast<std::int32_t>(v));
-            plan.vertexPoints.push_back(static_cast<std::int32_t>(input.vertexPoint.get(v, 0)));
+        for (int64_t v = 0; v < input.vertexCount(); ++v) {
+            plan.vertexSources.push_back(static_cast<int32_t>(v));
+            plan.vertexPoints.push_back(static_cast<int32_t>(input.vertexPoint.get(v, 0)));
         }
-        for (std::int64_t q = 0; q < input.primitiveCount(); ++q) {
+        for (int64_t q = 0; q < input.primitiveCount(); ++q) {
             const PrimitiveInfo info = input.primitiveInfo(q);
-            plan.primitives.push_back(SubsetPrimitive{static_cast<std::int32_t>(q), static_cast<std::int32_t>(info.start),
-                                                      info.vertexCount, info.closed, -1, 0});
+            plan.primitives.push_back(SubsetPrimitive{static_cast<int32_t>(q),
+                                                      static_cast<int32_t>(info.start), info.vertexCount,
+                                                      info.closed, -1, 0});
         }
     }
 
     // The points listed, in that order, with no vertices or primitives.
-    void pointPlan(const std::vector<std::int32_t>& sources)
-    {
+    void pointPlan(const std::vector<int32_t>& sources) {
         plan.clear();
         plan.pointSources.assign(sources.begin(), sources.end());
         plan.pointMap.assign(static_cast<std::size_t>(input.pointCount()), -1);
         for (std::size_t o = sources.size(); o-- > 0;) {
-            if (sources[o] >= 0)
-                plan.pointMap[static_cast<std::size_t>(sources[o])] = static_cast<std::int32_t>(o);
+            if (sources[o] >= 0) {
+                plan.pointMap[static_cast<std::size_t>(sources[o])] = static_cast<int32_t>(o);
+            }
         }
     }
 
-    Attribute& out(AttributeOwner owner, const char* name)
-    {
+    Attribute& out(AttributeOwner owner, const char* name) {
         Attribute* a = output.findAttribute(owner, name);
         EXPECT_NE(a, nullptr) << name;
         return *a;
@@ -137,12 +138,11 @@ protected:
 };
 
 struct IdentityCase {
-    std::int64_t points;
+    int64_t points;
     bool shared;
 };
 
-TEST_F(SubsetBuildTest, IdentityPlanReproducesTheInputSharingPagesWhereTablesAreLarge)
-{
+TEST_F(SubsetBuildTest, IdentityPlanReproducesTheInputSharingPagesWhereTablesAreLarge) {
     const IdentityCase cases[] = {{8192, true}, {400, false}};
     for (const IdentityCase& c : cases) {
         SCOPED_TRACE(c.points);
@@ -160,12 +160,9 @@ TEST_F(SubsetBuildTest, IdentityPlanReproducesTheInputSharingPagesWhereTablesAre
         const struct {
             AttributeOwner owner;
             const char* name;
-        } attributes[] = {{AttributeOwner::Point, "P"},
-                          {AttributeOwner::Point, "w"},
-                          {AttributeOwner::Point, "id"},
-                          {AttributeOwner::Point, "name"},
-                          {AttributeOwner::Vertex, "uv"},
-                          {AttributeOwner::Primitive, "prim_id"}};
+        } attributes[] = {{AttributeOwner::Point, "P"},   {AttributeOwner::Point, "w"},
+                          {AttributeOwner::Point, "id"},  {AttributeOwner::Point, "name"},
+                          {AttributeOwner::Vertex, "uv"}, {AttributeOwner::Primitive, "prim_id"}};
         for (const auto& a : attributes) {
             const Attribute& o = out(a.owner, a.name);
             const Attribute& i = in(a.owner, a.name);
@@ -175,8 +172,9 @@ TEST_F(SubsetBuildTest, IdentityPlanReproducesTheInputSharingPagesWhereTablesAre
                     using Store = std::decay_t<decltype(store)>;
                     const Store& source = std::get<Store>(i.values);
                     EXPECT_EQ(sharesPages(store, source), c.shared) << a.name;
-                    for (std::int64_t e = 0; e < store.size(); e += 37)
+                    for (int64_t e = 0; e < store.size(); e += 37) {
                         ASSERT_EQ(store.get(e, 0), source.get(e, 0)) << a.name << " " << e;
+                    }
                 },
                 o.values);
         }
@@ -191,8 +189,9 @@ TEST_F(SubsetBuildTest, IdentityPlanReproducesTheInputSharingPagesWhereTablesAre
         for (const auto& t : tables) {
             EXPECT_EQ(t.out.dataId() == t.in.dataId(), c.shared) << t.name;
             EXPECT_EQ(sharesPages(t.out, t.in), c.shared) << t.name;
-            for (std::int64_t e = 0; e < t.out.size(); e += 11)
+            for (int64_t e = 0; e < t.out.size(); e += 11) {
                 ASSERT_EQ(t.out.get(e, 0), t.in.get(e, 0)) << t.name << " " << e;
+            }
         }
         for (std::size_t o = 0; o < 3; ++o) {
             const ElementGroup& g = *output.groupTables[o].live[0];
@@ -205,8 +204,7 @@ TEST_F(SubsetBuildTest, IdentityPlanReproducesTheInputSharingPagesWhereTablesAre
     }
 }
 
-TEST_F(SubsetBuildTest, WritingTheOutputLeavesTheInputUnchanged)
-{
+TEST_F(SubsetBuildTest, WritingTheOutputLeavesTheInputUnchanged) {
     buildInput(4096);
     pointPlan({5, 4, 3});
     buildSubset(output, input, plan);
@@ -225,14 +223,13 @@ TEST_F(SubsetBuildTest, WritingTheOutputLeavesTheInputUnchanged)
     EXPECT_TRUE(input.groupTables[0].find("even")->contains(4));
 }
 
-TEST_F(SubsetBuildTest, ReorderedAndRepeatedPointsCarryValuesAndGroups)
-{
+TEST_F(SubsetBuildTest, ReorderedAndRepeatedPointsCarryValuesAndGroups) {
     buildInput(16);
     ElementGroup* ordered = input.addGroup(AttributeOwner::Point, "ord", true, false);
     ordered->add(1);
     ordered->add(3);
     ordered->add(0);
-    const std::vector<std::int32_t> sources = {3, 1, 1, -1, 0, 2};
+    const std::vector<int32_t> sources = {3, 1, 1, -1, 0, 2};
     pointPlan(sources);
     buildSubset(output, input, plan);
 
@@ -241,34 +238,33 @@ TEST_F(SubsetBuildTest, ReorderedAndRepeatedPointsCarryValuesAndGroups)
     const Attribute& id = out(AttributeOwner::Point, "id");
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const double s = sources[i];
-        const auto e = static_cast<std::int64_t>(i);
+        const auto e = static_cast<int64_t>(i);
         // Without a source: the defaults, -1 for "w" and zeros elsewhere.
         EXPECT_EQ(w.getAsDouble(e, 0), s < 0 ? -1.0 : 0.5 * s) << i;
         EXPECT_EQ(id.getAsDouble(e, 0), s < 0 ? 0.0 : s) << i;
         EXPECT_EQ(output.P()->getAsDouble(e, 1), s < 0 ? 0.0 : 2 * s) << i;
     }
 
-    EXPECT_EQ(members(*output.groupTables[0].find("even")), (std::vector<std::int64_t>{4, 5}));
+    EXPECT_EQ(members(*output.groupTables[0].find("even")), (std::vector<int64_t>{4, 5}));
     const ElementGroup* ord = output.groupTables[0].find("ord");
     ASSERT_NE(ord, nullptr);
     ASSERT_TRUE(ord->ordered);
     // Source order 1, 3, 0: output points 1 and 2 (from 1), 0 (from 3), 4 (from 0).
-    EXPECT_EQ(ord->order, (TrackedVector<std::int64_t>{1, 2, 0, 4}));
+    EXPECT_EQ(ord->order, (TrackedVector<int64_t>{1, 2, 0, 4}));
 
     const Attribute& name = out(AttributeOwner::Point, "name");
     const Attribute& sourceName = in(AttributeOwner::Point, "name");
     EXPECT_EQ(std::get<0>(name.values).get(0, 0), std::get<0>(sourceName.values).get(3, 0));
     EXPECT_EQ(std::get<0>(name.values).get(5, 0), std::get<0>(sourceName.values).get(2, 0));
     EXPECT_EQ(name.stringIds, sourceName.stringIds) << "every referenced id, used or not";
-    const std::int32_t unused = strings.find("unused");
+    const int32_t unused = strings.find("unused");
     input.clear();
     EXPECT_TRUE(strings.isValid(unused)) << "the output holds its own reference";
     output.clear();
     EXPECT_FALSE(strings.isValid(unused));
 }
 
-TEST_F(SubsetBuildTest, EmptyPlanKeepsEveryItemEmpty)
-{
+TEST_F(SubsetBuildTest, EmptyPlanKeepsEveryItemEmpty) {
     buildInput(64);
     input.edgeGroups.create("9bad", false)->add(0, 1);
     pointPlan({});
@@ -288,8 +284,7 @@ TEST_F(SubsetBuildTest, EmptyPlanKeepsEveryItemEmpty)
     EXPECT_TRUE(output.edgeGroups.live[0]->internal());
 }
 
-TEST_F(SubsetBuildTest, EdgeGroupsFollowThePointMap)
-{
+TEST_F(SubsetBuildTest, EdgeGroupsFollowThePointMap) {
     buildInput(16);
     EdgeGroup* twin = input.edgeGroups.create("seam", false);
     twin->add(8, 9);
@@ -306,21 +301,21 @@ TEST_F(SubsetBuildTest, EdgeGroupsFollowThePointMap)
     const EdgeGroup* seam = output.edgeGroups.find("seam");
     ASSERT_NE(seam, nullptr);
     EXPECT_TRUE(seam->internal()) << "built from the first group of that name";
-    std::vector<std::pair<std::int64_t, std::int64_t>> edges;
-    seam->forEachEdge([&](std::int64_t a, std::int64_t b) { edges.emplace_back(a, b); });
+    std::vector<std::pair<int64_t, int64_t>> edges;
+    seam->forEachEdge([&](int64_t a, int64_t b) { edges.emplace_back(a, b); });
     // (0, 1) meets itself, (1, 2) becomes (0, 1), (2, 3) and (3, 4) lose point 3.
-    EXPECT_EQ(edges, (std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 1}}));
+    EXPECT_EQ(edges, (std::vector<std::pair<int64_t, int64_t>>{{0, 1}}));
     const EdgeGroup* farOut = output.edgeGroups.find("far");
     ASSERT_NE(farOut, nullptr);
     EXPECT_EQ(farOut->count(), 0);
 }
 
-TEST_F(SubsetBuildTest, DeletingTheFirstPageOfPointsSharesEveryFollowingPage)
-{
+TEST_F(SubsetBuildTest, DeletingTheFirstPageOfPointsSharesEveryFollowingPage) {
     buildInput(5000);
-    std::vector<std::int32_t> kept;
-    for (std::int32_t i = 1024; i < 5000; ++i)
+    std::vector<int32_t> kept;
+    for (int32_t i = 1024; i < 5000; ++i) {
         kept.push_back(i);
+    }
     pointPlan(kept);
     buildSubset(output, input, plan);
     ASSERT_EQ(output.pointCount(), 5000 - 1024);
@@ -334,8 +329,7 @@ TEST_F(SubsetBuildTest, DeletingTheFirstPageOfPointsSharesEveryFollowingPage)
     EXPECT_EQ(members(*output.groupTables[0].find("even")).size(), (5000u - 1024u) / 2);
 }
 
-TEST_F(SubsetBuildTest, DeletingAPrimitiveRenumbersTopology)
-{
+TEST_F(SubsetBuildTest, DeletingAPrimitiveRenumbersTopology) {
     buildInput(12);  // three quads
     plan.clear();
     plan.pointSources = {4, 5, 6, 7, 8, 9, 10, 11};
@@ -359,13 +353,12 @@ TEST_F(SubsetBuildTest, DeletingAPrimitiveRenumbersTopology)
     EXPECT_EQ(output.vertexPoint.get(0, 0), 7);
     EXPECT_EQ(output.vertexPoint.get(7, 0), 0);
     EXPECT_EQ(out(AttributeOwner::Vertex, "uv").getAsDouble(0, 0), 4.0);
-    EXPECT_EQ(members(*output.groupTables[1].find("corners")), (std::vector<std::int64_t>{0, 4}));
+    EXPECT_EQ(members(*output.groupTables[1].find("corners")), (std::vector<int64_t>{0, 4}));
     // Primitives 0 and 1 of three were in the first half.
-    EXPECT_EQ(members(*output.groupTables[2].find("first_half")), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(members(*output.groupTables[2].find("first_half")), (std::vector<int64_t>{1}));
 }
 
-TEST_F(SubsetBuildTest, KeepingLeadingPrimitivesSharesTopologyPages)
-{
+TEST_F(SubsetBuildTest, KeepingLeadingPrimitivesSharesTopologyPages) {
     buildInput(8192);  // 2048 quads
     identityPlan();
     plan.primitives.resize(1500);
@@ -378,8 +371,7 @@ TEST_F(SubsetBuildTest, KeepingLeadingPrimitivesSharesTopologyPages)
     EXPECT_EQ(output.primitiveInfo(1499).start, 4 * 1499);
 }
 
-TEST_F(SubsetBuildTest, CurvesKeepOrTakeKnotsCompactedInOutputOrder)
-{
+TEST_F(SubsetBuildTest, CurvesKeepOrTakeKnotsCompactedInOutputOrder) {
     buildInput(16);  // four primitives
     const double nurbsKnots[] = {0, 0, 0, 1, 2, 2, 2};
     const double bezierKnots[] = {0, 0, 1, 1};
@@ -405,15 +397,15 @@ TEST_F(SubsetBuildTest, CurvesKeepOrTakeKnotsCompactedInOutputOrder)
     EXPECT_EQ(output.primKnotStart.get(1, 0), 7);
     EXPECT_EQ(output.primKnotCount.get(1, 0), 3);
     std::vector<double> knots;
-    for (std::int64_t k = 0; k < output.knots.size(); ++k)
+    for (int64_t k = 0; k < output.knots.size(); ++k) {
         knots.push_back(output.knots.get(k, 0));
+    }
     EXPECT_EQ(knots, (std::vector<double>{0, 0, 0, 1, 2, 2, 2, 9, 8, 7}));
     EXPECT_FALSE(output.primitiveInfo(0).closed);
     EXPECT_EQ(output.primitiveInfo(2).start, 8);
 }
 
-TEST_F(SubsetBuildTest, OutputKeepsItsRetiredItemsAndMayBeTheInput)
-{
+TEST_F(SubsetBuildTest, OutputKeepsItsRetiredItemsAndMayBeTheInput) {
     buildInput(16);
     Attribute* old = output.addAttribute(AttributeOwner::Point, "old", Storage::Float, 1, 0, nullptr);
     ASSERT_TRUE(output.attributeSets[0].remove("old"));
@@ -428,7 +420,7 @@ TEST_F(SubsetBuildTest, OutputKeepsItsRetiredItemsAndMayBeTheInput)
     ASSERT_EQ(input.pointCount(), 3);
     EXPECT_EQ(input.P()->getAsDouble(0, 0), 15.0);
     EXPECT_EQ(input.P()->getAsDouble(2, 0), 3.0);
-    EXPECT_EQ(members(*input.groupTables[0].find("even")), (std::vector<std::int64_t>{}));
+    EXPECT_EQ(members(*input.groupTables[0].find("even")), (std::vector<int64_t>{}));
     const EdgeGroup* seam = input.edgeGroups.find("seam");
     ASSERT_NE(seam, nullptr);
     EXPECT_EQ(seam->count(), 0);

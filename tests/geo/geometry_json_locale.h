@@ -26,12 +26,15 @@ inline const std::string& commaLocaleDir() {
                 path.clear();
                 return;
             }
-            const std::string command = "localedef -i de_DE -f UTF-8 " + path + "/de_DE.UTF-8 >/dev/null 2>&1";
+            const std::string command =
+                "localedef -i de_DE -f UTF-8 " + path + "/de_DE.UTF-8 >/dev/null 2>&1";
             ready = std::system(command.c_str()) == 0;
         }
         ~Dir() {
             std::error_code ignored;
-            if (!path.empty()) std::filesystem::remove_all(path, ignored);
+            if (!path.empty()) {
+                std::filesystem::remove_all(path, ignored);
+            }
         }
     };
     static const Dir dir;
@@ -54,9 +57,13 @@ public:
     // True when the comma locale is now in force.
     bool enable() {
         const std::string& dir = commaLocaleDir();
-        if (dir.empty()) return false;
+        if (dir.empty()) {
+            return false;
+        }
         setenv("LOCPATH", dir.c_str(), 1);
-        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) return false;
+        if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) {
+            return false;
+        }
         std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
         char buffer[16];
         std::snprintf(buffer, sizeof buffer, "%.1f", 0.5);

@@ -13,12 +13,14 @@ struct Refused {
     const char* message;
 };
 
-void PrintTo(const Refused& c, std::ostream* os) { *os << c.json; }
+void PrintTo(const Refused& c, std::ostream* os) {
+    *os << c.json;
+}
 
-class GeometryJsonRefusedTest : public GeometryJsonReaderTest, public ::testing::WithParamInterface<Refused> {};
+class GeometryJsonRefusedTest : public GeometryJsonReaderTest,
+                                public ::testing::WithParamInterface<Refused> {};
 
-TEST_P(GeometryJsonRefusedTest, FailsWithItsMessage)
-{
+TEST_P(GeometryJsonRefusedTest, FailsWithItsMessage) {
     EXPECT_EQ(failure(GetParam().json), GetParam().message);
 }
 
@@ -47,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(TopLevel, GeometryJsonRefusedTest, ::testing::ValuesIn(
 const Refused kPrimitiveEntries[] = {
     {ONE_ENTRY "5]}", R"(primitives 0: no "counts" array of integers.)"},
     {ONE_ENTRY "{}]}", R"(primitives 0: no "counts" array of integers.)"},
-    {ONE_ENTRY R"({"counts": [3], "vertices": [0, 1, 2]}, {"type": "mesh"}]})", R"(primitives 1: unknown type "mesh".)"},
+    {ONE_ENTRY R"({"counts": [3], "vertices": [0, 1, 2]}, {"type": "mesh"}]})",
+     R"(primitives 1: unknown type "mesh".)"},
     {ONE_ENTRY R"({"type": "nurbs", "order": 12, "counts": [4], "vertices": [0, 1, 2, 3]}]})",
      "primitives 0: the order must be 2..11."},
     {ONE_ENTRY R"({"type": "bezier", "order": 1, "counts": [4], "vertices": [0, 1, 2, 3]}]})",
@@ -55,17 +58,23 @@ const Refused kPrimitiveEntries[] = {
     {ONE_ENTRY R"({"order": 3.5, "counts": [3], "vertices": [0, 1, 2]}]})", "primitives 0: invalid order."},
     {ONE_ENTRY R"({"type": "nurbs", "order": "4", "counts": [4], "vertices": [0, 1, 2, 3]}]})",
      "primitives 0: invalid order."},
-    {ONE_ENTRY R"({"counts": [2.5], "vertices": [0, 1]}]})", R"(primitives 0: no "counts" array of integers.)"},
+    {ONE_ENTRY R"({"counts": [2.5], "vertices": [0, 1]}]})",
+     R"(primitives 0: no "counts" array of integers.)"},
     {ONE_ENTRY R"({"counts": [3]}]})", R"(primitives 0: no "vertices" array of integers.)"},
-    {ONE_ENTRY R"({"counts": [3], "vertices": [0, 1, null]}]})", R"(primitives 0: no "vertices" array of integers.)"},
-    {ONE_ENTRY R"({"counts": [3, 0], "vertices": [0, 1, 2]}]})", "primitives 0: a primitive has no vertices."},
+    {ONE_ENTRY R"({"counts": [3], "vertices": [0, 1, null]}]})",
+     R"(primitives 0: no "vertices" array of integers.)"},
+    {ONE_ENTRY R"({"counts": [3, 0], "vertices": [0, 1, 2]}]})",
+     "primitives 0: a primitive has no vertices."},
     {ONE_ENTRY R"({"counts": [3], "vertices": [0, 1]}]})",
      R"(primitives 0: "counts" add up to 3 vertices, "vertices" has 2.)"},
     {ONE_ENTRY R"({"counts": [9223372036854775807, 9223372036854775807], "vertices": [0]}]})",
      R"(primitives 0: "counts" add up to 9223372036854775807 vertices, "vertices" has 1.)"},
-    {ONE_ENTRY R"({"counts": [4], "vertices": [0, 1, 2, 5]}]})", "primitives 0: vertex refers to point 5 of 4."},
-    {ONE_ENTRY R"({"counts": [4], "vertices": [0, -1, 2, 3]}]})", "primitives 0: vertex refers to point -1 of 4."},
-    {ONE_ENTRY R"({"type": "nurbs", "counts": [4], "vertices": [0, 1, 2, 3], "knots": [[0, 0, 0, 0, 1, 1, 1, 1], []]}]})",
+    {ONE_ENTRY R"({"counts": [4], "vertices": [0, 1, 2, 5]}]})",
+     "primitives 0: vertex refers to point 5 of 4."},
+    {ONE_ENTRY R"({"counts": [4], "vertices": [0, -1, 2, 3]}]})",
+     "primitives 0: vertex refers to point -1 of 4."},
+    {ONE_ENTRY
+     R"({"type": "nurbs", "counts": [4], "vertices": [0, 1, 2, 3], "knots": [[0, 0, 0, 0, 1, 1, 1, 1], []]}]})",
      R"(primitives 0: "knots" must have an array per curve.)"},
     {ONE_ENTRY R"({"type": "nurbs", "counts": [4], "vertices": [0, 1, 2, 3], "knots": 5}]})",
      R"(primitives 0: "knots" must have an array per curve.)"},
@@ -83,20 +92,25 @@ const Refused kCurves[] = {
      "k * (order - 1))."},
     {ONE_ENTRY R"({"type": "nurbs", "counts": [4], "vertices": [0, 1, 2, 3], "knots": [[]]}]})",
      "primitive 0: a curve without knots."},
-    {ONE_ENTRY R"({"type": "nurbs", "counts": [4], "vertices": [0, 1, 2, 3], "knots": [[0, 0, 0, 0, 2, 1, 1, 1]]}]})",
-     "primitive 0: invalid curve (too few CVs for its order, a CV count that does not fit Bezier segments, or "
+    {ONE_ENTRY
+     R"({"type": "nurbs", "counts": [4], "vertices": [0, 1, 2, 3], "knots": [[0, 0, 0, 0, 2, 1, 1, 1]]}]})",
+     "primitive 0: invalid curve (too few CVs for its order, a CV count that does not fit Bezier segments, "
+     "or "
      "wrong knots)."},
     {ONE_ENTRY R"({"type": "nurbs", "counts": [3], "vertices": [0, 1, 2]}]})",
-     "primitive 0: invalid curve (too few CVs for its order, a CV count that does not fit Bezier segments, or "
+     "primitive 0: invalid curve (too few CVs for its order, a CV count that does not fit Bezier segments, "
+     "or "
      "wrong knots)."},
     // Primitive numbers count the primitives of every run before.
     {ONE_ENTRY R"({"counts": [3, 3], "vertices": [0, 1, 2, 1, 2, 3]}, )"
                R"({"type": "bezier", "order": 3, "counts": [3, 4], "vertices": [0, 1, 2, 0, 1, 2, 3]}]})",
      "primitive 3: a Bezier curve of order 3 with 4 CVs (an open one needs k * (order - 1) + 1, a closed one "
      "k * (order - 1))."},
-    {ONE_ENTRY R"({"counts": [3, 3], "vertices": [0, 1, 2, 1, 2, 3]}, {"type": "nurbs", "order": 2, "counts": [2, 2], )"
-               R"("vertices": [0, 1, 2, 3], "knots": [[0, 0, 1, 1], [0, 0, 0, 0]]}]})",
-     "primitive 3: invalid curve (too few CVs for its order, a CV count that does not fit Bezier segments, or "
+    {ONE_ENTRY
+     R"({"counts": [3, 3], "vertices": [0, 1, 2, 1, 2, 3]}, {"type": "nurbs", "order": 2, "counts": [2, 2], )"
+     R"("vertices": [0, 1, 2, 3], "knots": [[0, 0, 1, 1], [0, 0, 0, 0]]}]})",
+     "primitive 3: invalid curve (too few CVs for its order, a CV count that does not fit Bezier segments, "
+     "or "
      "wrong knots)."},
 };
 INSTANTIATE_TEST_SUITE_P(Curves, GeometryJsonRefusedTest, ::testing::ValuesIn(kCurves));
@@ -110,14 +124,17 @@ const Refused kAttributes[] = {
     {ATTRIBUTES R"({"vertex": [{"name": ""}]}})", "vertex attribute 0: no valid name."},
     {ATTRIBUTES R"({"primitive": [{"size": 2}]}})", "primitive attribute 0: no valid name."},
     {ATTRIBUTES R"({"detail": [5]}})", "detail attribute 0: no valid name."},
-    {ATTRIBUTES R"({"vertex": [{"name": "w", "type": "half"}]}})", R"(vertex attribute 0: unknown type "half".)"},
+    {ATTRIBUTES R"({"vertex": [{"name": "w", "type": "half"}]}})",
+     R"(vertex attribute 0: unknown type "half".)"},
     {ATTRIBUTES R"({"point": [{"name": "w", "size": 0}]}})", "point attribute 0: invalid size."},
     {ATTRIBUTES R"({"point": [{"name": "w", "size": 1.5}]}})", "point attribute 0: invalid size."},
     {ATTRIBUTES R"({"point": [{"name": "w", "size": "3"}]}})", "point attribute 0: invalid size."},
     // Beyond what a paged store holds per element.
     {ATTRIBUTES R"({"point": [{"name": "w", "size": 4294967297}]}})", "point attribute 0: invalid size."},
-    {ATTRIBUTES R"({"point": [{"name": "P", "size": 4}]}})", "point attribute 0: P must be numeric of size 3."},
-    {ATTRIBUTES R"({"point": [{"name": "P", "type": "string"}]}})", "point attribute 0: P must be numeric of size 3."},
+    {ATTRIBUTES R"({"point": [{"name": "P", "size": 4}]}})",
+     "point attribute 0: P must be numeric of size 3."},
+    {ATTRIBUTES R"({"point": [{"name": "P", "type": "string"}]}})",
+     "point attribute 0: P must be numeric of size 3."},
     {ATTRIBUTES R"({"vertex": [{"name": "Cd", "size": 3, "typeinfo": "vec"}]}})",
      R"(vertex attribute 0: unknown typeinfo "vec".)"},
     {ATTRIBUTES R"({"detail": [{"name": "s", "type": "string", "defaults": ["x"]}]}})",
@@ -128,7 +145,8 @@ const Refused kAttributes[] = {
      R"(primitive attribute 1: "w" is given twice.)"},
     {ATTRIBUTES R"({"point": [{"name": "P"}, {"name": "w", "values": [1, "2"]}]}})",
      "point attribute 1: values must be numbers."},
-    {ATTRIBUTES R"({"point": [{"name": "w", "values": [1, null]}]}})", "point attribute 0: values must be numbers."},
+    {ATTRIBUTES R"({"point": [{"name": "w", "values": [1, null]}]}})",
+     "point attribute 0: values must be numbers."},
     {ATTRIBUTES R"({"point": [{"name": "s", "type": "string", "values": ["a", 2]}]}})",
      "point attribute 0: values must be strings."},
     {ATTRIBUTES R"({"detail": [{"name": "w", "size": 2, "values": [1]}]}})",
@@ -155,20 +173,22 @@ const Refused kGroups[] = {
     {GROUPS R"({"point": [{"name": "g"}]}})", R"(point group "g": a repeated name or no "elements" array.)"},
     {GROUPS R"({"point": [{"name": "g", "elements": [0.5]}]}})",
      R"(point group "g": a repeated name or no "elements" array.)"},
-    {GROUPS R"({"edge": [{"name": "e", "edges": [0, 1, 2]}]}})", R"(edge group "e": a repeated name or no "edges" pairs.)"},
+    {GROUPS R"({"edge": [{"name": "e", "edges": [0, 1, 2]}]}})",
+     R"(edge group "e": a repeated name or no "edges" pairs.)"},
     {GROUPS R"({"edge": [{"name": "e"}]}})", R"(edge group "e": a repeated name or no "edges" pairs.)"},
     {GROUPS R"({"edge": [{"name": "e", "edges": []}, {"name": "e", "edges": []}]}})",
      R"(edge group "e": a repeated name or no "edges" pairs.)"},
-    {GROUPS R"({"edge": [{"name": "e", "edges": [0, 1, 0, 7]}]}})", R"(edge group "e": an edge refers to a missing point.)"},
+    {GROUPS R"({"edge": [{"name": "e", "edges": [0, 1, 0, 7]}]}})",
+     R"(edge group "e": an edge refers to a missing point.)"},
 };
 INSTANTIATE_TEST_SUITE_P(Groups, GeometryJsonRefusedTest, ::testing::ValuesIn(kGroups));
 
-TEST_F(GeometryJsonReaderTest, RefusedPrimitivesLeaveTheContainerUnwritten)
-{
+TEST_F(GeometryJsonReaderTest, RefusedPrimitivesLeaveTheContainerUnwritten) {
     Detail d(&strings);
     std::string message;
-    ASSERT_FALSE(read(R"({"points": 4, "primitives": [{"counts": [3], "vertices": [0, 1, 2]}, {"counts": [5]}]})", d,
-                      message));
+    ASSERT_FALSE(
+        read(R"({"points": 4, "primitives": [{"counts": [3], "vertices": [0, 1, 2]}, {"counts": [5]}]})", d,
+             message));
     EXPECT_EQ(d.pointCount(), 0);
     EXPECT_EQ(d.vertexCount(), 0);
     EXPECT_EQ(d.primitiveCount(), 0);

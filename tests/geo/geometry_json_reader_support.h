@@ -22,13 +22,13 @@ protected:
 
     // Reads json into d. message starts as kUntouched, so a call that does
     // not report leaves it so.
-    bool read(std::string_view json, Detail& d, std::string& message)
-    {
+    bool read(std::string_view json, Detail& d, std::string& message) {
         simdjson::dom::element root;
         const simdjson::error_code parsed = parser_.parse(simdjson::padded_string(json)).get(root);
         EXPECT_EQ(parsed, simdjson::SUCCESS) << "not JSON: " << json;
-        if (parsed != simdjson::SUCCESS)
+        if (parsed != simdjson::SUCCESS) {
             return false;
+        }
         TrackedString text(kUntouched);
         const bool ok = readGeometryJson(root, d, text);
         message.assign(text.data(), text.size());
@@ -36,24 +36,21 @@ protected:
     }
 
     // The message of a read that must fail.
-    std::string failure(std::string_view json)
-    {
+    std::string failure(std::string_view json) {
         Detail d(&strings);
         std::string message;
         EXPECT_FALSE(read(json, d, message)) << json;
         return message;
     }
 
-    static std::string write(const Detail& d)
-    {
+    static std::string write(const Detail& d) {
         TrackedString out;
         writeGeometryJson(out, d);
         return std::string(out.data(), out.size());
     }
 
     // The text of d written, read into a new container and written again.
-    std::string rewrite(const std::string& text)
-    {
+    std::string rewrite(const std::string& text) {
         Detail back(&strings);
         std::string message;
         EXPECT_TRUE(read(text, back, message)) << message;

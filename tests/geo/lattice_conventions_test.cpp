@@ -10,14 +10,14 @@
 namespace zv::geo {
 namespace {
 
-TEST(LatticeConventions, ConnectivityReadingsAreClamped)
-{
+TEST(LatticeConventions, ConnectivityReadingsAreClamped) {
     EXPECT_EQ(clampConnectivity(9), 6);
     EXPECT_EQ(clampConnectivity(-1), 0);
     EXPECT_EQ(clampConnectivity(4), 4);
     EXPECT_EQ(clampConnectivity(INT64_MIN), 0);
-    for (int s = 0; s < 7; ++s)
+    for (int s = 0; s < 7; ++s) {
         EXPECT_EQ(isLineConnectivity(s), s < 3) << s;
+    }
     EXPECT_FALSE(isLineConnectivity(-1));
     EXPECT_EQ(saturateToInt32(INT64_MAX), INT32_MAX);
     EXPECT_EQ(saturateToInt32(INT64_MIN), INT32_MIN);
@@ -32,26 +32,26 @@ struct CellCase {
 
 class CellRuleTest : public testing::TestWithParam<CellCase> {};
 
-TEST_P(CellRuleTest, CellCornersFollowTheRule)
-{
+TEST_P(CellRuleTest, CellCornersFollowTheRule) {
     const CellCase& c = GetParam();
-    ASSERT_EQ(cellVertexCount(c.surftype), static_cast<std::int32_t>(c.corners.size()));
+    ASSERT_EQ(cellVertexCount(c.surftype), static_cast<int32_t>(c.corners.size()));
     EXPECT_EQ(cellPrimCount(c.surftype) * cellPrimVertexCount(c.surftype), cellVertexCount(c.surftype));
     std::vector<int> corners;
-    for (int k = 0; k < cellVertexCount(c.surftype); ++k)
+    for (int k = 0; k < cellVertexCount(c.surftype); ++k) {
         corners.push_back(cellVertexCorner(c.surftype, c.odd, k));
+    }
     EXPECT_EQ(corners, c.corners);
 }
 
 // Corners: 0 = p00, 1 = p01, 2 = p10, 3 = p11.
-INSTANTIATE_TEST_SUITE_P(Modes, CellRuleTest,
-                         testing::Values(CellCase{4, false, {0, 1, 3, 2}}, CellCase{4, true, {0, 1, 3, 2}},
-                                         CellCase{3, false, {0, 1, 3, 0, 3, 2}}, CellCase{3, true, {0, 1, 3, 0, 3, 2}},
-                                         CellCase{6, false, {0, 1, 2, 1, 3, 2}}, CellCase{6, true, {0, 1, 2, 1, 3, 2}},
-                                         CellCase{5, false, {0, 1, 3, 0, 3, 2}}, CellCase{5, true, {0, 1, 2, 1, 3, 2}}));
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CellRuleTest,
+    testing::Values(CellCase{4, false, {0, 1, 3, 2}}, CellCase{4, true, {0, 1, 3, 2}},
+                    CellCase{3, false, {0, 1, 3, 0, 3, 2}}, CellCase{3, true, {0, 1, 3, 0, 3, 2}},
+                    CellCase{6, false, {0, 1, 2, 1, 3, 2}}, CellCase{6, true, {0, 1, 2, 1, 3, 2}},
+                    CellCase{5, false, {0, 1, 3, 0, 3, 2}}, CellCase{5, true, {0, 1, 2, 1, 3, 2}}));
 
-TEST(LatticeConventions, RotationIsAboutXThenYThenZ)
-{
+TEST(LatticeConventions, RotationIsAboutXThenYThenZ) {
     const LatticeRotation r({90, 90, 0});
     const math::Vec3<float> x = r.apply({1, 0, 0});
     EXPECT_NEAR(x.x, 0, 1e-7);
@@ -73,8 +73,7 @@ protected:
     LatticeOutputStamp stamp;
 };
 
-TEST_F(OutputStampTest, MatchesOnlyTheRecordedUntouchedContainer)
-{
+TEST_F(OutputStampTest, MatchesOnlyTheRecordedUntouchedContainer) {
     EXPECT_FALSE(stamp.matches(output));
     output->setPointCount(4);
     stamp.record(output);
@@ -99,8 +98,7 @@ TEST_F(OutputStampTest, MatchesOnlyTheRecordedUntouchedContainer)
     EXPECT_FALSE(stamp.matches(output));
 }
 
-TEST_F(OutputStampTest, ADestroyedContainerNeverMatches)
-{
+TEST_F(OutputStampTest, ADestroyedContainerNeverMatches) {
     stamp.record(output);
     output.reset();
     auto next = std::make_shared<Detail>(&strings);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cook_error.h"
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/element_group.h"
@@ -12,7 +13,6 @@
 #include "geo/merge_details.h"
 #include "geo/merge_test_geometry.h"
 #include "geo/normals.h"
-#include "nodes/cook_error.h"
 
 namespace zv {
 namespace {
@@ -23,17 +23,14 @@ using test::V3;
 
 class MergeTest : public testing::Test {
 protected:
-    geo::Detail& make()
-    {
+    geo::Detail& make() {
         details.push_back(std::make_unique<geo::Detail>(&strings));
         return *details.back();
     }
-    void merge(geo::Detail& target, std::vector<const geo::Detail*> sources)
-    {
+    void merge(geo::Detail& target, std::vector<const geo::Detail*> sources) {
         mergeDetails(target, sources.data(), static_cast<int>(sources.size()));
     }
-    std::vector<std::string> attributeNames(const geo::Detail& d, AttributeOwner owner)
-    {
+    std::vector<std::string> attributeNames(const geo::Detail& d, AttributeOwner owner) {
         std::vector<std::string> names;
         for (const auto& a : d.attributes(owner).live) {
             std::string n;
@@ -47,8 +44,7 @@ protected:
     std::vector<std::unique_ptr<geo::Detail>> details;
 };
 
-TEST_F(MergeTest, NoSourceEmptiesTheTargetInPlace)
-{
+TEST_F(MergeTest, NoSourceEmptiesTheTargetInPlace) {
     geo::Detail& target = make();
     test::addGrid(target, 3, 3);
     test::addFloat(target, AttributeOwner::Point, "w", 1, {});
@@ -65,8 +61,7 @@ TEST_F(MergeTest, NoSourceEmptiesTheTargetInPlace)
     EXPECT_TRUE(target.edgeGroups.live.empty());
 }
 
-TEST_F(MergeTest, OneSourceIsCopiedExactly)
-{
+TEST_F(MergeTest, OneSourceIsCopiedExactly) {
     geo::Detail& a = make();
     test::addGrid(a, 3, 2);
     test::addFloat(a, AttributeOwner::Vertex, "uv", 2, {1, 2, 3, 4});
@@ -77,7 +72,8 @@ TEST_F(MergeTest, OneSourceIsCopiedExactly)
     EXPECT_EQ(target.pointCount(), 6);
     EXPECT_EQ(target.primitiveCount(), 2);
     EXPECT_EQ(target.vertexCount(), 8);
-    EXPECT_EQ(test::tupleOf(*target.findAttribute(AttributeOwner::Vertex, "uv"), 1), (std::vector<double>{3, 4}));
+    EXPECT_EQ(test::tupleOf(*target.findAttribute(AttributeOwner::Vertex, "uv"), 1),
+              (std::vector<double>{3, 4}));
     const geo::ElementGroup* g = target.groupTables[2].find("left");
     ASSERT_NE(g, nullptr);
     EXPECT_TRUE(g->ordered);
@@ -86,8 +82,7 @@ TEST_F(MergeTest, OneSourceIsCopiedExactly)
     EXPECT_EQ(target.findAttribute(AttributeOwner::Point, "N"), nullptr);
 }
 
-TEST_F(MergeTest, LaterSourcesFollowAsContiguousBlocks)
-{
+TEST_F(MergeTest, LaterSourcesFollowAsContiguousBlocks) {
     geo::Detail& a = make();
     test::addGrid(a, 2, 2);
     geo::Detail& b = make();
@@ -100,8 +95,9 @@ TEST_F(MergeTest, LaterSourcesFollowAsContiguousBlocks)
     EXPECT_EQ(target.vertexCount(), 4 + 5 + 4);
     EXPECT_EQ(target.primitiveCount(), 1 + 2 + 1);
     const std::vector<int64_t> points = {0, 2, 3, 1, 4, 5, 6, 6, 5, 7, 9, 10, 8};
-    for (int64_t v = 0; v < target.vertexCount(); ++v)
+    for (int64_t v = 0; v < target.vertexCount(); ++v) {
         EXPECT_EQ(target.vertexPoint.get(v, 0), points[static_cast<size_t>(v)]) << v;
+    }
     const std::vector<geo::PrimitiveInfo> prims = {{0, 4, true}, {4, 3, true}, {7, 2, false}, {9, 4, true}};
     for (int64_t p = 0; p < 4; ++p) {
         EXPECT_EQ(target.primitiveInfo(p).start, prims[static_cast<size_t>(p)].start);
@@ -112,8 +108,7 @@ TEST_F(MergeTest, LaterSourcesFollowAsContiguousBlocks)
     EXPECT_EQ(test::pointPosition(target, 10), (V3{1, 1, 0}));
 }
 
-TEST_F(MergeTest, AttributesOfOneSideGiveTheOthersTheirDefaults)
-{
+TEST_F(MergeTest, AttributesOfOneSideGiveTheOthersTheirDefaults) {
     geo::Detail& a = make();
     test::addPoints(a, {{0, 0, 0}, {1, 0, 0}});
     test::addFloat(a, AttributeOwner::Point, "early", 2, {1, 2, 3, 4}, {7, 8});
@@ -123,7 +118,8 @@ TEST_F(MergeTest, AttributesOfOneSideGiveTheOthersTheirDefaults)
     test::addFloat(b, AttributeOwner::Primitive, "empty", 3, {});
     geo::Detail& target = make();
     merge(target, {&a, &b});
-    EXPECT_EQ(attributeNames(target, AttributeOwner::Point), (std::vector<std::string>{"P", "early", "late"}));
+    EXPECT_EQ(attributeNames(target, AttributeOwner::Point),
+              (std::vector<std::string>{"P", "early", "late"}));
     const geo::Attribute* early = target.findAttribute(AttributeOwner::Point, "early");
     const geo::Attribute* late = target.findAttribute(AttributeOwner::Point, "late");
     EXPECT_EQ(test::tupleOf(*early, 1), (std::vector<double>{3, 4}));
@@ -141,8 +137,7 @@ struct StorageCase {
 
 class MergeStorageTest : public MergeTest, public testing::WithParamInterface<StorageCase> {};
 
-TEST_P(MergeStorageTest, StorageWidensByTheTable)
-{
+TEST_P(MergeStorageTest, StorageWidensByTheTable) {
     const StorageCase& c = GetParam();
     geo::Detail& a = make();
     test::addPoints(a, {{0, 0, 0}});
@@ -175,8 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Storages, MergeStorageTest,
                                          StorageCase{Storage::Double, Storage::Float, Storage::Double},
                                          StorageCase{Storage::Int, Storage::Int, Storage::Int}));
 
-TEST_F(MergeTest, TupleSizeGrowsAndTheNewComponentTakesTheDefault)
-{
+TEST_F(MergeTest, TupleSizeGrowsAndTheNewComponentTakesTheDefault) {
     geo::Detail& a = make();
     test::addPoints(a, {{0, 0, 0}});
     test::addFloat(a, AttributeOwner::Point, "Cd", 3, {0.1, 0.2, 0.3}, {1, 1, 0.5});
@@ -201,8 +195,7 @@ TEST_F(MergeTest, TupleSizeGrowsAndTheNewComponentTakesTheDefault)
     EXPECT_FLOAT_EQ(static_cast<float>(cd2->getAsDouble(1, 1)), 0.2f);
 }
 
-TEST_F(MergeTest, PointAttributeMeetingVertexAttributeMovesToVertices)
-{
+TEST_F(MergeTest, PointAttributeMeetingVertexAttributeMovesToVertices) {
     geo::Detail& a = make();
     test::addGrid(a, 2, 2);
     test::addFloat(a, AttributeOwner::Point, "Cd", 1, {10, 11, 12, 13});
@@ -214,14 +207,15 @@ TEST_F(MergeTest, PointAttributeMeetingVertexAttributeMovesToVertices)
     EXPECT_EQ(target.findAttribute(AttributeOwner::Point, "Cd"), nullptr);
     const geo::Attribute* cd = target.findAttribute(AttributeOwner::Vertex, "Cd");
     ASSERT_NE(cd, nullptr);
-    for (int64_t v = 0; v < 4; ++v)
+    for (int64_t v = 0; v < 4; ++v) {
         EXPECT_EQ(cd->getAsDouble(v, 0), 10 + target.vertexPoint.get(v, 0));
-    for (int64_t v = 4; v < 8; ++v)
+    }
+    for (int64_t v = 4; v < 8; ++v) {
         EXPECT_EQ(cd->getAsDouble(v, 0), static_cast<double>(v - 3));
+    }
 }
 
-TEST_F(MergeTest, VertexAttributeMeetingPointAttributeMovesToPointsFromTheFirstVertex)
-{
+TEST_F(MergeTest, VertexAttributeMeetingPointAttributeMovesToPointsFromTheFirstVertex) {
     geo::Detail& a = make();
     test::addGrid(a, 2, 2);
     test::addPoints(a, {{9, 9, 9}});
@@ -243,8 +237,7 @@ TEST_F(MergeTest, VertexAttributeMeetingPointAttributeMovesToPointsFromTheFirstV
     EXPECT_EQ(test::tupleOf(*uv, 5), (std::vector<double>{5, 6}));
 }
 
-TEST_F(MergeTest, LowestVertexWinsWhenPointsAreShared)
-{
+TEST_F(MergeTest, LowestVertexWinsWhenPointsAreShared) {
     geo::Detail& a = make();
     test::addGrid(a, 3, 2);
     test::addFloat(a, AttributeOwner::Vertex, "uv", 1, {1, 2, 3, 4, 5, 6, 7, 8});
@@ -256,12 +249,12 @@ TEST_F(MergeTest, LowestVertexWinsWhenPointsAreShared)
     ASSERT_NE(uv, nullptr);
     // Quads (0, 3, 4, 1) and (1, 4, 5, 2): points 1 and 4 are shared.
     const std::vector<double> expected = {1, 4, 8, 2, 3, 7};
-    for (int64_t p = 0; p < 6; ++p)
+    for (int64_t p = 0; p < 6; ++p) {
         EXPECT_EQ(uv->getAsDouble(p, 0), expected[static_cast<size_t>(p)]) << p;
+    }
 }
 
-TEST_F(MergeTest, NothingMovesWhenEitherSideHasBothOwners)
-{
+TEST_F(MergeTest, NothingMovesWhenEitherSideHasBothOwners) {
     geo::Detail& a = make();
     test::addGrid(a, 2, 2);
     test::addFloat(a, AttributeOwner::Point, "Cd", 1, {1, 1, 1, 1});
@@ -277,8 +270,7 @@ TEST_F(MergeTest, NothingMovesWhenEitherSideHasBothOwners)
     EXPECT_EQ(target.findAttribute(AttributeOwner::Vertex, "Cd")->getAsDouble(6, 0), 3);
 }
 
-TEST_F(MergeTest, PositionsNeverMoveOwnerAndKeepTheirStorage)
-{
+TEST_F(MergeTest, PositionsNeverMoveOwnerAndKeepTheirStorage) {
     geo::Detail& a = make();
     test::addGrid(a, 2, 2);
     geo::Detail& b = make();
@@ -293,8 +285,7 @@ TEST_F(MergeTest, PositionsNeverMoveOwnerAndKeepTheirStorage)
     EXPECT_NE(target.findAttribute(AttributeOwner::Vertex, "P"), nullptr);
 }
 
-TEST_F(MergeTest, DetailAttributeKeepsTheValueOfTheFirstSourceThatHasIt)
-{
+TEST_F(MergeTest, DetailAttributeKeepsTheValueOfTheFirstSourceThatHasIt) {
     geo::Detail& a = make();
     geo::Detail& b = make();
     test::addFloat(b, AttributeOwner::Detail, "scale", 1, {2});
@@ -307,8 +298,7 @@ TEST_F(MergeTest, DetailAttributeKeepsTheValueOfTheFirstSourceThatHasIt)
     EXPECT_EQ(target.findAttribute(AttributeOwner::Detail, "scale")->getAsDouble(0, 0), 3);
 }
 
-TEST_F(MergeTest, StringsMeetingNumbersKeepTheEarliestKind)
-{
+TEST_F(MergeTest, StringsMeetingNumbersKeepTheEarliestKind) {
     geo::Detail target(&strings);
     {
         geo::Detail a(&strings);
@@ -321,7 +311,8 @@ TEST_F(MergeTest, StringsMeetingNumbersKeepTheEarliestKind)
         test::addFloat(b, AttributeOwner::Point, "name", 1, {4});
         geo::Detail c(&strings);
         test::addPoints(c, {{0, 0, 0}});
-        test::setString(*c.addAttribute(AttributeOwner::Point, "name", Storage::String, 1, 0, nullptr), 0, "top");
+        test::setString(*c.addAttribute(AttributeOwner::Point, "name", Storage::String, 1, 0, nullptr), 0,
+                        "top");
         const geo::Detail* sources[] = {&a, &b, &c};
         mergeDetails(target, sources, 3);
     }
@@ -333,8 +324,7 @@ TEST_F(MergeTest, StringsMeetingNumbersKeepTheEarliestKind)
     EXPECT_EQ(test::stringValue(*name, 3), "top");
 }
 
-TEST_F(MergeTest, OrderedGroupsAppendInTheLaterSourcesOrder)
-{
+TEST_F(MergeTest, OrderedGroupsAppendInTheLaterSourcesOrder) {
     geo::Detail& a = make();
     test::addPoints(a, std::vector<V3>(4));
     geo::ElementGroup* ga = a.addGroup(AttributeOwner::Point, "picked", true, false);
@@ -357,35 +347,39 @@ TEST_F(MergeTest, OrderedGroupsAppendInTheLaterSourcesOrder)
     merge(target, {&a, &b});
     auto order = [](const geo::ElementGroup* g) {
         std::vector<int64_t> out;
-        for (int64_t e : g->order)
-            if (e >= 0)
+        for (int64_t e : g->order) {
+            if (e >= 0) {
                 out.push_back(e);
+            }
+        }
         return out;
     };
     EXPECT_EQ(order(target.groupTables[0].find("picked")), (std::vector<int64_t>{3, 1, 8, 6}));
     const geo::ElementGroup* p = target.groupTables[0].find("plain");
     EXPECT_FALSE(p->ordered);
-    for (int64_t e = 0; e < 9; ++e)
+    for (int64_t e = 0; e < 9; ++e) {
         EXPECT_EQ(p->contains(e), e == 5 || e == 7) << e;
+    }
     EXPECT_EQ(order(target.groupTables[0].find("first")), (std::vector<int64_t>{2, 4, 5, 6, 7, 8}));
 }
 
-TEST_F(MergeTest, UnorderedGroupBitsCrossUnalignedPages)
-{
+TEST_F(MergeTest, UnorderedGroupBitsCrossUnalignedPages) {
     geo::Detail& a = make();
     test::addPoints(a, std::vector<V3>(1500));
     a.addGroup(AttributeOwner::Point, "g", false, false)->add(7);
     geo::Detail& b = make();
     test::addPoints(b, std::vector<V3>(3000));
     geo::ElementGroup* g = b.addGroup(AttributeOwner::Point, "g", false, false);
-    for (int64_t e = 0; e < 3000; e += 3)
+    for (int64_t e = 0; e < 3000; e += 3) {
         g->add(e);
+    }
     b.addGroup(AttributeOwner::Point, "all", false, true)->setRange(0, 3000, true);
     geo::Detail& target = make();
     merge(target, {&a, &b});
     geo::ElementGroup* merged = target.groupTables[0].find("g");
-    for (int64_t e = 0; e < 4500; ++e)
+    for (int64_t e = 0; e < 4500; ++e) {
         ASSERT_EQ(merged->contains(e), e == 7 || (e >= 1500 && (e - 1500) % 3 == 0)) << e;
+    }
     EXPECT_EQ(merged->memberCount(), 1001);
     geo::ElementGroup* all = target.groupTables[0].find("all");
     ASSERT_NE(all, nullptr);
@@ -397,14 +391,14 @@ TEST_F(MergeTest, UnorderedGroupBitsCrossUnalignedPages)
     EXPECT_EQ(a.groupTables[0].find("g")->memberCount(), 1);
 }
 
-TEST_F(MergeTest, InvalidGroupNamesOfLaterSourcesAreDropped)
-{
+TEST_F(MergeTest, InvalidGroupNamesOfLaterSourcesAreDropped) {
     geo::Detail& a = make();
     test::addPoints(a, std::vector<V3>(2));
     geo::Detail& b = make();
     test::addPoints(b, std::vector<V3>(2));
-    for (const char* bad : {"1st", "a-b", "with space"})
+    for (const char* bad : {"1st", "a-b", "with space"}) {
         b.groupTables[2].create(bad, AttributeOwner::Primitive, 0, false, false);
+    }
     b.groupTables[2].create("ok_2", AttributeOwner::Primitive, 0, false, false);
     b.edgeGroups.create("9lives", false);
     b.edgeGroups.create("seam", false);
@@ -416,8 +410,7 @@ TEST_F(MergeTest, InvalidGroupNamesOfLaterSourcesAreDropped)
     EXPECT_NE(target.edgeGroups.find("seam"), nullptr);
 }
 
-TEST_F(MergeTest, EdgeGroupsUniteWithOffsetPoints)
-{
+TEST_F(MergeTest, EdgeGroupsUniteWithOffsetPoints) {
     geo::Detail& a = make();
     test::addPoints(a, std::vector<V3>(6));
     a.edgeGroups.create("seam", false)->add(0, 1);
@@ -446,8 +439,7 @@ TEST_F(MergeTest, EdgeGroupsUniteWithOffsetPoints)
     EXPECT_TRUE(other->contains(8, 7));
 }
 
-TEST_F(MergeTest, SourcesWithoutNormalsGetAngleWeightedPointNormals)
-{
+TEST_F(MergeTest, SourcesWithoutNormalsGetAngleWeightedPointNormals) {
     geo::Detail& cube = make();
     test::addCube(cube);
     test::addFloat(cube, AttributeOwner::Point, "N", 3, {}, {0, 0, 1}, Storage::Float, 4);
@@ -462,18 +454,21 @@ TEST_F(MergeTest, SourcesWithoutNormalsGetAngleWeightedPointNormals)
     TrackedVector<float> expected;
     computePointNormals(grid, kWeightAngle, expected, scratch);
     const geo::Attribute* n = target.findAttribute(AttributeOwner::Point, "N");
-    for (int64_t p = 0; p < 8; ++p)
+    for (int64_t p = 0; p < 8; ++p) {
         EXPECT_EQ(test::tupleOf(*n, p), (std::vector<double>{0, 0, 1}));
-    for (int64_t p = 0; p < 9; ++p)
-        for (int c = 0; c < 3; ++c)
+    }
+    for (int64_t p = 0; p < 9; ++p) {
+        for (int c = 0; c < 3; ++c) {
             EXPECT_EQ(n->getAsDouble(8 + p, c), expected[static_cast<size_t>(3 * p + c)]);
+        }
+    }
     EXPECT_EQ(n->getAsDouble(8, 2), 1);
-    for (int64_t p = 17; p < 21; ++p)
+    for (int64_t p = 17; p < 21; ++p) {
         EXPECT_EQ(test::tupleOf(*n, p), (std::vector<double>{0, 0, 1}));
+    }
 }
 
-TEST_F(MergeTest, VertexNormalsFillWhenNoPointNormalExists)
-{
+TEST_F(MergeTest, VertexNormalsFillWhenNoPointNormalExists) {
     geo::Detail& grid = make();
     test::addGrid(grid, 2, 2);
     geo::Detail& cube = make();
@@ -483,13 +478,13 @@ TEST_F(MergeTest, VertexNormalsFillWhenNoPointNormalExists)
     merge(target, {&grid, &cube});
     const geo::Attribute* n = target.findAttribute(AttributeOwner::Vertex, "N");
     ASSERT_EQ(n->storage, Storage::Double);
-    for (int64_t v = 0; v < 4; ++v)
+    for (int64_t v = 0; v < 4; ++v) {
         EXPECT_EQ(test::tupleOf(*n, v), (std::vector<double>{0, 0, 1}));
+    }
     EXPECT_EQ(test::tupleOf(*n, 4), (std::vector<double>{0, 0, 0}));
 }
 
-TEST_F(MergeTest, StringNormalsAreNotFilled)
-{
+TEST_F(MergeTest, StringNormalsAreNotFilled) {
     geo::Detail& grid = make();
     test::addGrid(grid, 2, 2);
     geo::Detail& other = make();
@@ -500,15 +495,15 @@ TEST_F(MergeTest, StringNormalsAreNotFilled)
     EXPECT_EQ(target.findAttribute(AttributeOwner::Vertex, "N"), nullptr);
 }
 
-TEST_F(MergeTest, CurvesKeepTheirKindOrderAndKnots)
-{
+TEST_F(MergeTest, CurvesKeepTheirKindOrderAndKnots) {
     geo::Detail& a = make();
     test::addGrid(a, 2, 2);
     geo::Detail& b = make();
     test::addPoints(b, std::vector<V3>(4));
     b.setVertexAndPrimitiveCounts(4, 1);
-    for (int64_t v = 0; v < 4; ++v)
+    for (int64_t v = 0; v < 4; ++v) {
         b.setVertexPoint(v, v);
+    }
     const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
     b.setCurvePrimitive(0, 1, 0, 4, false, 4, knots, 8);
     geo::Detail& target = make();
@@ -522,30 +517,32 @@ TEST_F(MergeTest, CurvesKeepTheirKindOrderAndKnots)
     EXPECT_EQ(target.vertexPoint.get(7, 0), 7);
 }
 
-TEST_F(MergeTest, ValuesCrossUnalignedPagesAndLeaveSharedSourcePagesAlone)
-{
+TEST_F(MergeTest, ValuesCrossUnalignedPagesAndLeaveSharedSourcePagesAlone) {
     geo::Detail& a = make();
     test::addPoints(a, std::vector<V3>(1500));
     geo::Attribute* wa = test::addFloat(a, AttributeOwner::Point, "w", 1, {}, {0.5});
-    for (int64_t p = 0; p < 1500; ++p)
+    for (int64_t p = 0; p < 1500; ++p) {
         wa->setFromDouble(p, 0, static_cast<double>(p));
+    }
     geo::Detail& b = make();
     test::addPoints(b, std::vector<V3>(2600));
     geo::Attribute* wb = test::addFloat(b, AttributeOwner::Point, "w", 1, {}, {0.5}, Storage::Int);
-    for (int64_t p = 0; p < 2600; ++p)
+    for (int64_t p = 0; p < 2600; ++p) {
         wb->setFromDouble(p, 0, -static_cast<double>(p));
+    }
     geo::Detail& target = make();
     merge(target, {&a, &b});
     const geo::Attribute* w = target.findAttribute(AttributeOwner::Point, "w");
-    for (int64_t p = 0; p < 4100; ++p)
+    for (int64_t p = 0; p < 4100; ++p) {
         ASSERT_EQ(w->getAsDouble(p, 0), p < 1500 ? p : -(p - 1500)) << p;
-    for (int64_t p = 1024; p < 1500; ++p)
+    }
+    for (int64_t p = 1024; p < 1500; ++p) {
         ASSERT_EQ(wa->getAsDouble(p, 0), p);
+    }
     EXPECT_EQ(a.pointCount(), 1500);
 }
 
-TEST_F(MergeTest, TheTargetMayBeTheFirstSource)
-{
+TEST_F(MergeTest, TheTargetMayBeTheFirstSource) {
     geo::Detail& target = make();
     test::addCube(target);
     geo::Detail& b = make();
@@ -562,14 +559,15 @@ TEST_F(MergeTest, TheTargetMayBeTheFirstSource)
     TrackedVector<float> expected;
     computePointNormals(cube, kWeightAngle, expected, scratch);
     const geo::Attribute* n = target.findAttribute(AttributeOwner::Point, "N");
-    for (int64_t p = 0; p < 8; ++p)
-        for (int c = 0; c < 3; ++c)
+    for (int64_t p = 0; p < 8; ++p) {
+        for (int c = 0; c < 3; ++c) {
             EXPECT_EQ(n->getAsDouble(p, c), expected[static_cast<size_t>(3 * p + c)]);
+        }
+    }
     EXPECT_EQ(test::tupleOf(*n, 8), (std::vector<double>{1, 0, 0}));
 }
 
-TEST_F(MergeTest, ElementTotalsStopAtTheIntegerLimit)
-{
+TEST_F(MergeTest, ElementTotalsStopAtTheIntegerLimit) {
     constexpr int64_t kLimit = 2147483647;
     geo::Detail& big = make();
     big.setPointCount(kLimit - 3);

@@ -13,47 +13,45 @@
 namespace zv::normals_test {
 
 struct Prim {
-    std::vector<std::int64_t> points;
+    std::vector<int64_t> points;
     bool closed = true;
 };
 
-inline void setPositions(geo::Detail& d, const std::vector<math::Vec3<float>>& points)
-{
-    d.setPointCount(static_cast<std::int64_t>(points.size()));
+inline void setPositions(geo::Detail& d, const std::vector<math::Vec3<float>>& points) {
+    d.setPointCount(static_cast<int64_t>(points.size()));
     auto& p = std::get<geo::PageAttribute<float>>(d.P()->values);
     for (std::size_t i = 0; i < points.size(); ++i) {
-        p.set(static_cast<std::int64_t>(i), 0, points[i].x);
-        p.set(static_cast<std::int64_t>(i), 1, points[i].y);
-        p.set(static_cast<std::int64_t>(i), 2, points[i].z);
+        p.set(static_cast<int64_t>(i), 0, points[i].x);
+        p.set(static_cast<int64_t>(i), 1, points[i].y);
+        p.set(static_cast<int64_t>(i), 2, points[i].z);
     }
 }
 
-inline void setPrims(geo::Detail& d, const std::vector<Prim>& prims)
-{
-    std::int64_t vertices = 0;
-    for (const Prim& prim : prims)
-        vertices += static_cast<std::int64_t>(prim.points.size());
-    d.setVertexAndPrimitiveCounts(vertices, static_cast<std::int64_t>(prims.size()));
-    std::int64_t v = 0;
+inline void setPrims(geo::Detail& d, const std::vector<Prim>& prims) {
+    int64_t vertices = 0;
+    for (const Prim& prim : prims) {
+        vertices += static_cast<int64_t>(prim.points.size());
+    }
+    d.setVertexAndPrimitiveCounts(vertices, static_cast<int64_t>(prims.size()));
+    int64_t v = 0;
     for (std::size_t i = 0; i < prims.size(); ++i) {
-        d.setPrimitive(static_cast<std::int64_t>(i), v, static_cast<std::int32_t>(prims[i].points.size()),
+        d.setPrimitive(static_cast<int64_t>(i), v, static_cast<int32_t>(prims[i].points.size()),
                        prims[i].closed);
-        for (const std::int64_t point : prims[i].points)
+        for (const int64_t point : prims[i].points) {
             d.setVertexPoint(v++, point);
+        }
     }
 }
 
-inline void build(geo::Detail& d, const std::vector<math::Vec3<float>>& points, const std::vector<Prim>& prims)
-{
+inline void build(geo::Detail& d, const std::vector<math::Vec3<float>>& points,
+                  const std::vector<Prim>& prims) {
     setPositions(d, points);
     setPrims(d, prims);
 }
 
 // The unit cube [0, 1]^3 with its six faces wound clockwise seen from outside.
-inline void buildCube(geo::Detail& d)
-{
-    build(d,
-          {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+inline void buildCube(geo::Detail& d) {
+    build(d, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
           {{{0, 1, 2, 3}},    // z = 0, facing -Z
            {{4, 7, 6, 5}},    // z = 1, facing +Z
            {{0, 4, 5, 1}},    // y = 0, facing -Y
@@ -62,8 +60,7 @@ inline void buildCube(geo::Detail& d)
            {{1, 5, 6, 2}}});  // x = 1, facing +X
 }
 
-inline math::Vec3<double> unit(double x, double y, double z)
-{
+inline math::Vec3<double> unit(double x, double y, double z) {
     return math::normalized(math::Vec3<double>{x, y, z});
 }
 

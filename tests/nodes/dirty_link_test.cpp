@@ -14,7 +14,9 @@ struct Graph {
     void edge(size_t from, size_t to) { linkDirtyLinks(links[from], links[to]); }
     std::vector<uint64_t> versions() const {
         std::vector<uint64_t> v;
-        for (const auto& l : links) v.push_back(l.version.load());
+        for (const auto& l : links) {
+            v.push_back(l.version.load());
+        }
         return v;
     }
     std::deque<DirtyLink> links;
@@ -33,22 +35,25 @@ class DirtyMarking : public testing::TestWithParam<MarkCase> {};
 TEST_P(DirtyMarking, MarksEachReachableLinkOnce) {
     const MarkCase& c = GetParam();
     Graph g(c.nodes);
-    for (auto [a, b] : c.edges) g.edge(a, b);
+    for (auto [a, b] : c.edges) {
+        g.edge(a, b);
+    }
     dirtyDownstream(g.links[c.start]);
     EXPECT_EQ(g.versions(), c.expectedVersions);
-    for (size_t i = 0; i < c.nodes; ++i) EXPECT_EQ(g.links[i].dirty, c.expectedVersions[i] == 1) << i;
+    for (size_t i = 0; i < c.nodes; ++i) {
+        EXPECT_EQ(g.links[i].dirty, c.expectedVersions[i] == 1) << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Shapes, DirtyMarking,
-    testing::Values(
-        MarkCase{"Lonely", 1, {}, 0, {1}},
-        MarkCase{"Diamond", 4, {{0, 1}, {0, 2}, {1, 3}, {2, 3}}, 0, {1, 1, 1, 1}},
-        MarkCase{"Cycle", 2, {{0, 1}, {1, 0}}, 0, {1, 1}},
-        MarkCase{"SelfLoop", 1, {{0, 0}}, 0, {1}},
-        MarkCase{"UpstreamUntouched", 3, {{0, 1}, {1, 2}}, 1, {0, 1, 1}},
-        MarkCase{"DuplicateEdge", 2, {{0, 1}, {0, 1}}, 0, {1, 1}},
-        MarkCase{"CycleBehindChain", 4, {{0, 1}, {1, 2}, {2, 3}, {3, 1}}, 0, {1, 1, 1, 1}}),
+    testing::Values(MarkCase{"Lonely", 1, {}, 0, {1}},
+                    MarkCase{"Diamond", 4, {{0, 1}, {0, 2}, {1, 3}, {2, 3}}, 0, {1, 1, 1, 1}},
+                    MarkCase{"Cycle", 2, {{0, 1}, {1, 0}}, 0, {1, 1}},
+                    MarkCase{"SelfLoop", 1, {{0, 0}}, 0, {1}},
+                    MarkCase{"UpstreamUntouched", 3, {{0, 1}, {1, 2}}, 1, {0, 1, 1}},
+                    MarkCase{"DuplicateEdge", 2, {{0, 1}, {0, 1}}, 0, {1, 1}},
+                    MarkCase{"CycleBehindChain", 4, {{0, 1}, {1, 2}, {2, 3}, {3, 1}}, 0, {1, 1, 1, 1}}),
     [](const testing::TestParamInfo<MarkCase>& info) { return info.param.name; });
 
 TEST(DirtyLink, StartsCleanAndEmpty) {
@@ -83,11 +88,16 @@ TEST(DirtyLink, ClearedFlagIsSetAgainWithoutResettingVersion) {
 TEST(DirtyLink, WideDiamondLatticeMarksEveryLinkOnce) {
     constexpr size_t kLayers = 9, kWidth = 6;
     Graph g(1 + kLayers * kWidth);
-    for (size_t w = 0; w < kWidth; ++w) g.edge(0, 1 + w);
-    for (size_t layer = 0; layer + 1 < kLayers; ++layer)
-        for (size_t a = 0; a < kWidth; ++a)
-            for (size_t b = 0; b < kWidth; ++b)
+    for (size_t w = 0; w < kWidth; ++w) {
+        g.edge(0, 1 + w);
+    }
+    for (size_t layer = 0; layer + 1 < kLayers; ++layer) {
+        for (size_t a = 0; a < kWidth; ++a) {
+            for (size_t b = 0; b < kWidth; ++b) {
                 g.edge(1 + layer * kWidth + a, 1 + (layer + 1) * kWidth + b);
+            }
+        }
+    }
     dirtyDownstream(g.links[0]);
     for (size_t i = 0; i < g.links.size(); ++i) {
         EXPECT_EQ(g.links[i].version.load(), 1u) << i;
@@ -98,7 +108,9 @@ TEST(DirtyLink, WideDiamondLatticeMarksEveryLinkOnce) {
 TEST(DirtyLink, LongChainNeedsNoDeepCallStack) {
     constexpr size_t kLength = 300000;
     Graph g(kLength);
-    for (size_t i = 0; i + 1 < kLength; ++i) g.edge(i, i + 1);
+    for (size_t i = 0; i + 1 < kLength; ++i) {
+        g.edge(i, i + 1);
+    }
     dirtyDownstream(g.links[0]);
     EXPECT_EQ(g.links.back().version.load(), 1u);
     EXPECT_TRUE(g.links.back().dirty);

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "node_test_nodes.h"
 #include "nodes/keep_position_edit.h"
 #include "nodes/obj_null.h"
 #include "nodes/object_node.h"
-#include "node_test_nodes.h"
 
 namespace zv {
 namespace {
@@ -18,7 +18,9 @@ void setVector(NodeBase& node, const char* name, double x, double y, double z) {
     parm->setNumeric(2, z);
 }
 
-math::Vec3<double> translationOf(const math::Mat4& m) { return {m.m[12], m.m[13], m.m[14]}; }
+math::Vec3<double> translationOf(const math::Mat4& m) {
+    return {m.m[12], m.m[13], m.m[14]};
+}
 
 // A child of `first` with t = (1, 2, 3), and a second parent.
 class KeepPositionEditTest : public ::testing::Test {

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "node_test_nodes.h"
 #include "core/math/xform.h"
+#include "node_test_nodes.h"
 #include "nodes/ch/manager.h"
 #include "nodes/keep_world_transform.h"
 #include "nodes/obj_null.h"
@@ -21,7 +21,9 @@ using test::TabObject;
 void setComponents(ObjectNode& node, const char* name, const math::Vec3<double>& v) {
     params::Parm* parm = node.findParm(name);
     ASSERT_NE(parm, nullptr) << name;
-    for (int i = 0; i < 3; ++i) parm->setNumeric(i, v[i]);
+    for (int i = 0; i < 3; ++i) {
+        parm->setNumeric(i, v[i]);
+    }
 }
 
 void setParms(ObjectNode& node, const math::XformParms& p) {
@@ -36,9 +38,11 @@ void setParms(ObjectNode& node, const math::XformParms& p) {
 }
 
 ::testing::AssertionResult nearMatrix(const math::Mat4& a, const math::Mat4& b, double eps) {
-    for (int i = 0; i < 16; ++i)
-        if (!(std::fabs(a.m[i] - b.m[i]) <= eps))
+    for (int i = 0; i < 16; ++i) {
+        if (!(std::fabs(a.m[i] - b.m[i]) <= eps)) {
             return ::testing::AssertionFailure() << "element " << i << ": " << a.m[i] << " vs " << b.m[i];
+        }
+    }
     return ::testing::AssertionSuccess();
 }
 
@@ -70,7 +74,9 @@ struct KeepCase {
     bool parametersTakeAll;  // no pre-transform is left
 };
 
-void PrintTo(const KeepCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeepCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class KeepWorldTransform : public ::testing::TestWithParam<KeepCase> {};
 
@@ -83,21 +89,25 @@ TEST_P(KeepWorldTransform, ReparentedObjectStaysInPlace) {
         setParms(oldParent, *c.oldParent);
         ASSERT_TRUE(child.connect(0, &oldParent, 0));
     }
-    if (c.newParent) setParms(newParent, *c.newParent);
+    if (c.newParent) {
+        setParms(newParent, *c.newParent);
+    }
     setParms(child, c.child);
     const math::Mat4 world = objectWorldTransform(&child);
 
-    if (c.newParent)
+    if (c.newParent) {
         ASSERT_TRUE(child.connect(0, &newParent, 0));
-    else
+    } else {
         ASSERT_TRUE(child.disconnect(0));
+    }
     keepWorldTransform(&child, world);
 
     EXPECT_TRUE(nearMatrix(objectWorldTransform(&child), world, 1e-4));
-    if (c.parametersTakeAll)
+    if (c.parametersTakeAll) {
         EXPECT_EQ(child.preTransform(), math::Mat4());
-    else
+    } else {
         EXPECT_FALSE(child.preTransform().isIdentity(1e-3));
+    }
     child.disconnectAll();
 }
 
@@ -106,11 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeepCase{"Translations", parms({10, 0, 0}, {0, 0, 0}), parms({0, 5, 0}, {0, 0, 0}),
                  parms({1, 2, 3}, {0, 0, 0}), Tab::Standard, true},
-        KeepCase{"RotatedUniformlyScaledParent", parms({10, 0, 0}, {0, 0, 90}), parms({0, 5, 0}, {30, 0, 0}, {1, 1, 1}, 2),
-                 parms({1, 2, 3}, {0, 45, 0}), Tab::Standard, true},
-        KeepCase{"PivotsAndOrders", std::nullopt, parms({-3, 1, 2}, {10, 20, 30}, {1, 1, 1}, 0.5),
-                 withPivot(parms({1, 2, 3}, {15, 25, 35}, {2, 2, 2}), 3, 4, {1, 1, 0}, {0, 45, 0}), Tab::Standard,
+        KeepCase{"RotatedUniformlyScaledParent", parms({10, 0, 0}, {0, 0, 90}),
+                 parms({0, 5, 0}, {30, 0, 0}, {1, 1, 1}, 2), parms({1, 2, 3}, {0, 45, 0}), Tab::Standard,
                  true},
+        KeepCase{"PivotsAndOrders", std::nullopt, parms({-3, 1, 2}, {10, 20, 30}, {1, 1, 1}, 0.5),
+                 withPivot(parms({1, 2, 3}, {15, 25, 35}, {2, 2, 2}), 3, 4, {1, 1, 0}, {0, 45, 0}),
+                 Tab::Standard, true},
         KeepCase{"ToTheWorld", parms({1, 2, 3}, {0, 90, 0}, {1, 1, 1}, 3), std::nullopt,
                  parms({0, 1, 0}, {45, 0, 0}), Tab::Standard, true},
         KeepCase{"NonUniformParentScaleShears", std::nullopt, parms({0, 0, 0}, {0, 0, 0}, {1, 3, 1}),

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "nodes/node_base.h"
 #include "node_test_nodes.h"
+#include "nodes/node_base.h"
 
 namespace zv {
 namespace {
 
-using test::RecordingNode;
 using test::edgeCount;
 using test::readerCount;
+using test::RecordingNode;
 
 TEST(NodeConnect, NegativeCountsGiveNoSlots) {
     RecordingNode node("n", -3, -1);
@@ -144,7 +144,9 @@ TEST(NodeDisconnect, RefusesBadOrEmptyInputs) {
     RecordingNode node("n", 2, 1);
     ASSERT_TRUE(node.connect(1, &source, 0));
     const uint64_t version = node.dirtyLink().version;
-    for (int input : {-1, 0, 2}) EXPECT_FALSE(node.disconnect(input)) << input;
+    for (int input : {-1, 0, 2}) {
+        EXPECT_FALSE(node.disconnect(input)) << input;
+    }
     EXPECT_FALSE(node.disconnect(static_cast<NodeBase*>(nullptr)));
     RecordingNode stranger("x", 0, 1);
     EXPECT_FALSE(node.disconnect(&stranger));
@@ -240,7 +242,9 @@ TEST(NodeUpstream, DiamondLatticeStaysLinear) {
     }
     EXPECT_TRUE(above[0]->isUpstreamNode(&top));
     EXPECT_FALSE(above[0]->isUpstreamNode(&unrelated));
-    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) (*it)->disconnectAll();
+    for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
+        (*it)->disconnectAll();
+    }
 }
 
 struct LabelCase {
@@ -261,13 +265,11 @@ TEST_P(NodeLabels, TableEntriesOrNumberedDefaults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NodeLabels,
-                         testing::Values(LabelCase{0, "Input 1", "Main"},
-                                         LabelCase{1, "Second", "Output 2"},
+                         testing::Values(LabelCase{0, "Input 1", "Main"}, LabelCase{1, "Second", "Output 2"},
                                          LabelCase{2, "Input 3", "Output 3"},
                                          LabelCase{5, "Input 6", "Output 6"},
                                          LabelCase{-1, "Input 0", "Output 0"},
-                                         LabelCase{2147483647, "Input 2147483648",
-                                                   "Output 2147483648"}));
+                                         LabelCase{2147483647, "Input 2147483648", "Output 2147483648"}));
 
 TEST(NodeLabels, NoTableGivesDefaults) {
     RecordingNode node("n", 1, 1);

@@ -3,7 +3,7 @@
 #include <functional>
 #include <stdexcept>
 
-#include "nodes/cook_error.h"
+#include "core/cook_error.h"
 #include "nodes/network_node.h"
 #include "nodes/node_cook.h"
 
@@ -57,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CookCase{"text", [] { throw CookError{kStoredText}; }, true, kStoredText},
                     CookCase{"null text", [] { throw CookError{}; }, true, "Cook error"},
                     CookCase{"empty text", [] { throw CookError{""}; }, true, ""},
-                    CookCase{"std exception", [] { throw std::runtime_error("x"); }, true,
-                             "Cook failed"},
+                    CookCase{"std exception", [] { throw std::runtime_error("x"); }, true, "Cook failed"},
                     CookCase{"other", [] { throw 42; }, true, "Cook failed"}));
 
 TEST(RunCook, CookErrorReachesTheCallerUnchanged) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "nodes/params/builders.h"
 #include "node_test_nodes.h"
+#include "nodes/params/builders.h"
 
 namespace zv {
 namespace {

@@ -25,8 +25,7 @@ public:
         changes.emplace_back(input, source, connected);
     }
 
-    void useLabels(const char* const* inputs, int inputCount, const char* const* outputs,
-                   int outputCount) {
+    void useLabels(const char* const* inputs, int inputCount, const char* const* outputs, int outputCount) {
         setInputLabels(inputs, inputCount);
         setOutputLabels(outputs, outputCount);
     }
@@ -50,7 +49,8 @@ inline long readerCount(const NodeBase& source, const NodeBase* reader) {
 // An object with any tab, as cameras and lights build theirs.
 class TabObject : public ObjectNode {
 public:
-    TabObject(const char* name, ObjectNode::TransformTab tab) : ObjectNode(7, TrackedString(name), 0, "tabfolder", tab) {}
+    TabObject(const char* name, ObjectNode::TransformTab tab)
+        : ObjectNode(7, TrackedString(name), 0, "tabfolder", tab) {}
     bool acceptsChildren() const override { return false; }
 };
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/math/xform.h"
+#include "node_test_nodes.h"
 #include "nodes/ch/manager.h"
 #include "nodes/geo_object.h"
 #include "nodes/obj_null.h"
 #include "nodes/object_node.h"
 #include "nodes/params/builders.h"
-#include "node_test_nodes.h"
 
 namespace zv {
 namespace {
@@ -38,7 +38,9 @@ double value(const NodeBase& node, const char* name, int i) {
     return parm ? parm->evalNumeric(i) : NAN;
 }
 
-math::Vec3<double> translationOf(const math::Mat4& m) { return {m.m[12], m.m[13], m.m[14]}; }
+math::Vec3<double> translationOf(const math::Mat4& m) {
+    return {m.m[12], m.m[13], m.m[14]};
+}
 
 // Length of the matrix's x axis row.
 double axisScale(const math::Mat4& m, int row) {
@@ -46,7 +48,9 @@ double axisScale(const math::Mat4& m, int row) {
 }
 
 void expectNear(const math::Mat4& a, const math::Mat4& b, double eps = 1e-9) {
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], eps) << "element " << i;
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_NEAR(a.m[i], b.m[i], eps) << "element " << i;
+    }
 }
 
 void expectVector(const math::Vec3<double>& v, double x, double y, double z, double eps = 1e-9) {
@@ -94,30 +98,47 @@ std::vector<ParmRow> parmRows(const ObjectNode& node) {
     const params::ParmsList& list = node.parms();
     for (int32_t i = 0; i < list.count(); ++i) {
         const params::Template* t = list.templateAt(i);
-        rows.push_back({std::string(t->name), t->type, list.parmAt(i)->size, std::string(t->label),
-                        t->invisible});
+        rows.push_back(
+            {std::string(t->name), t->type, list.parmAt(i)->size, std::string(t->label), t->invisible});
     }
     return rows;
 }
 
 std::vector<std::string> namesOf(const std::vector<ParmRow>& rows) {
     std::vector<std::string> names;
-    for (const ParmRow& row : rows) names.push_back(row.name);
+    for (const ParmRow& row : rows) {
+        names.push_back(row.name);
+    }
     return names;
 }
 
 const ParmRow* rowNamed(const std::vector<ParmRow>& rows, const std::string& name) {
-    for (const ParmRow& row : rows)
-        if (row.name == name) return &row;
+    for (const ParmRow& row : rows) {
+        if (row.name == name) {
+            return &row;
+        }
+    }
     return nullptr;
 }
 
 TEST(ObjectNodeParms, StandardTransformFolder) {
     GeoObject geo(1, TrackedString("geo1"), 0);
     const auto rows = parmRows(geo);
-    const std::vector<std::string> expected = {
-        "stdswitcher4_folders", "stdswitcher4", "xOrd", "rOrd", "t", "r", "s", "p", "pr", "scale",
-        "pre_xform", "keeppos", "childcomp", "constraints_on", "constraints_path"};
+    const std::vector<std::string> expected = {"stdswitcher4_folders",
+                                               "stdswitcher4",
+                                               "xOrd",
+                                               "rOrd",
+                                               "t",
+                                               "r",
+                                               "s",
+                                               "p",
+                                               "pr",
+                                               "scale",
+                                               "pre_xform",
+                                               "keeppos",
+                                               "childcomp",
+                                               "constraints_on",
+                                               "constraints_path"};
     ASSERT_EQ(namesOf(rows), expected);
 
     const params::ParmsList& list = geo.parms();
@@ -126,7 +147,9 @@ TEST(ObjectNodeParms, StandardTransformFolder) {
     EXPECT_EQ(list.templateAt(1)->label, "Transform");
     EXPECT_EQ(list.templateAt(1)->parent, 0);
     EXPECT_EQ(list.templateAt(1)->childCount, 13);
-    for (int32_t i = 2; i < list.count(); ++i) EXPECT_EQ(list.templateAt(i)->parent, 1);
+    for (int32_t i = 2; i < list.count(); ++i) {
+        EXPECT_EQ(list.templateAt(i)->parent, 1);
+    }
 
     const params::Template* xOrd = list.templateAt(2);
     EXPECT_EQ(xOrd->type, params::kTypeMenu);
@@ -302,7 +325,9 @@ TEST(ObjectNodeWorld, CameraIgnoresItsScale) {
     setValue(camera, "scale", 3);
     setVector(camera, "t", 1, 2, 3);
     const math::Mat4 world = objectWorldTransform(&camera);
-    for (int row = 0; row < 3; ++row) EXPECT_NEAR(axisScale(world, row), 1.0, 1e-12);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_NEAR(axisScale(world, row), 1.0, 1e-12);
+    }
     expectVector(translationOf(world), 1, 2, 3);
     EXPECT_EQ(camera.transformParms().scale, (math::Vec3<double>{1, 1, 1}));
     EXPECT_EQ(camera.xformParms().scale, (math::Vec3<double>{2, 2, 2}));
@@ -318,7 +343,9 @@ TEST(ObjectNodeWorld, LightDropsParentScaleButKeepsRotationAndTranslation) {
     ASSERT_TRUE(light.connect(0, &parent, 0));
 
     const math::Mat4 world = objectWorldTransform(&light);
-    for (int row = 0; row < 3; ++row) EXPECT_NEAR(axisScale(world, row), 1.0, 1e-12);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_NEAR(axisScale(world, row), 1.0, 1e-12);
+    }
     // The x axis turned a quarter about z.
     EXPECT_NEAR(world(0, 1), 1.0, 1e-12);
     // (1, 0, 0) scaled by 3, turned, moved: (4, 3, 0).
@@ -332,7 +359,9 @@ TEST(ObjectNodeWorld, LocalTransformOfLightHasNoScale) {
     pre.m[0] = pre.m[5] = pre.m[10] = 5;
     light.setPreTransform(pre);
     const math::Mat4 local = light.localTransform();
-    for (int row = 0; row < 3; ++row) EXPECT_NEAR(axisScale(local, row), 1.0, 1e-12);
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_NEAR(axisScale(local, row), 1.0, 1e-12);
+    }
 }
 
 TEST(ObjectNodePreTransform, OnlyAChangeDirties) {

@@ -4,8 +4,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/cook_error.h"
 #include "core/strings_table.h"
-#include "nodes/cook_error.h"
 #include "nodes/detail_registry.h"
 #include "nodes/internal_source.h"
 #include "nodes/node_cook.h"
@@ -73,7 +73,9 @@ TEST_F(SopNodeTest, DefaultCookOptionsBytes) {
     EXPECT_EQ(density, 8.0f);
     EXPECT_EQ(maxFace, 3);
     for (int i = 0; i < 32; ++i) {
-        if (i >= 20 && i < 28) continue;
+        if (i >= 20 && i < 28) {
+            continue;
+        }
         EXPECT_EQ(bytes[i], 0) << "byte " << i;
     }
 }
@@ -242,9 +244,15 @@ public:
     explicit InnerSop(StringsTable* strings) : SopNode(0, TrackedString("__internal"), strings, -1, 1, 1) {}
     void cook() override {
         SopNode::cook();
-        if (outcome == Outcome::Fail) throw CookError{"Inner text."};
-        if (outcome == Outcome::FailNull) throw CookError{};
-        if (outcome == Outcome::Throw) throw std::runtime_error("boom");
+        if (outcome == Outcome::Fail) {
+            throw CookError{"Inner text."};
+        }
+        if (outcome == Outcome::FailNull) {
+            throw CookError{};
+        }
+        if (outcome == Outcome::Throw) {
+            throw std::runtime_error("boom");
+        }
         copyInputGeometry(*this, 0);
     }
     void releaseCookBuffers() override {
@@ -283,12 +291,11 @@ TEST_P(RunInternalCook, ReportsTheInnerErrorAndAlwaysReleases) {
     EXPECT_TRUE(source->readers().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RunInternalCook,
-    testing::Values(InternalCase{"success", InnerSop::Outcome::Copy, true, "unchanged"},
-                    InternalCase{"text", InnerSop::Outcome::Fail, false, "Inner text."},
-                    InternalCase{"null text", InnerSop::Outcome::FailNull, false,
-                                 "Internal cook failed."}));
+INSTANTIATE_TEST_SUITE_P(Cases, RunInternalCook,
+                         testing::Values(InternalCase{"success", InnerSop::Outcome::Copy, true, "unchanged"},
+                                         InternalCase{"text", InnerSop::Outcome::Fail, false, "Inner text."},
+                                         InternalCase{"null text", InnerSop::Outcome::FailNull, false,
+                                                      "Internal cook failed."}));
 
 TEST_F(SopNodeTest, InternalCookPassesOtherExceptionsOnAfterReleasing) {
     InnerSop inner(&strings);

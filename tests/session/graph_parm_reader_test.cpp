@@ -4,9 +4,9 @@
 
 #include <simdjson.h>
 
+#include "core/memory_tracker.h"
 #include "nodes/params/template.h"
 #include "session/graph_parm_reader.h"
-#include "core/memory_tracker.h"
 
 namespace zv::test {
 namespace {
@@ -27,8 +27,10 @@ protected:
 TEST_F(GraphKeysTest, MissingMembersTakeTheStartingKey) {
     ch::KeyList keys;
     TrackedString reason;
-    ASSERT_TRUE(readGraphKeys(parse(R"j([{"t": 1, "v": 2, "s": 3}, {"t": 2, "v": 5, "is": 0, "iv": 4, "a": 0.5, "auto": true, "fn": "easep(2.5)"}])j"),
-                              keys, reason));
+    ASSERT_TRUE(readGraphKeys(
+        parse(
+            R"j([{"t": 1, "v": 2, "s": 3}, {"t": 2, "v": 5, "is": 0, "iv": 4, "a": 0.5, "auto": true, "fn": "easep(2.5)"}])j"),
+        keys, reason));
     ASSERT_EQ(keys.size(), 2u);
     const ch::Key& a = keys[0];
     EXPECT_EQ(a.time, 1);

@@ -37,7 +37,8 @@ TEST_F(GraphReaderTest, SavedNetworkLoadsBackToTheSameDocument) {
     parm(geo1, "xOrd").setNumeric(0, 3);
     parm(geo1, "childcomp").setNumeric(0, 1);
     parm(geo1, "constraints_path").setString(0, TrackedString("tab\there \"q\" \xc3\xa9"));
-    ASSERT_TRUE(session.channels().setExpression(session.getNode(geo1), &parm(geo1, "r"), 1, "$T*2", nullptr));
+    ASSERT_TRUE(
+        session.channels().setExpression(session.getNode(geo1), &parm(geo1, "r"), 1, "$T*2", nullptr));
     math::Mat4 pre;
     pre.m[13] = -4.25;
     node<ObjectNode>(geo1).setPreTransform(pre);
@@ -61,7 +62,9 @@ TEST_F(GraphReaderTest, SavedNetworkLoadsBackToTheSameDocument) {
     ASSERT_TRUE(session.setTimelineOptions(&timeline));
     session.setTime(1.25);
     const std::string saved = document();
-    ASSERT_NE(saved.find(R"("inputs": [{"input": 0, "from": "/obj/geo1/a/2", "output": 0}])"), std::string::npos) << saved;
+    ASSERT_NE(saved.find(R"("inputs": [{"input": 0, "from": "/obj/geo1/a/2", "output": 0}])"),
+              std::string::npos)
+        << saved;
     ASSERT_NE(saved.find(R"("scale": {"expr": "ch(\"../geo1/tx\") + 1"})"), std::string::npos) << saved;
 
     Session other(8);
@@ -109,11 +112,14 @@ TEST_F(GraphReaderTest, RefusedDocumentsLeaveTheSessionAlone) {
         {graph(R"({"path": "", "type": "geo"})"), "Invalid node path."},
         {graph(R"({"path": "/obj/a", "type": "geo", "spare": [1]})"), "Invalid spare parameter."},
         {graph(R"({"path": "/obj/a", "type": "geo", "inputs": [{}]})"), "Invalid node input."},
-        {graph(R"({"path": "/obj/a", "type": "geo", "inputs": [{"input": 0.5, "from": "/obj/b"}]})"), "Invalid node input."},
+        {graph(R"({"path": "/obj/a", "type": "geo", "inputs": [{"input": 0.5, "from": "/obj/b"}]})"),
+         "Invalid node input."},
         {graph(R"({"path": "/obj/a", "type": "geo", "inputs": [{"input": 0}]})"), "Invalid node input."},
-        {graph(R"({"path": "/obj/a", "type": "geo"}, {"path": "/obj/b", "type": "geo", "pretransform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0]})"),
+        {graph(
+             R"({"path": "/obj/a", "type": "geo"}, {"path": "/obj/b", "type": "geo", "pretransform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0]})"),
          "Invalid pretransform."},
-        {graph(R"({"path": "/obj/a", "type": "geo", "pretransform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, "1"]})"),
+        {graph(
+             R"({"path": "/obj/a", "type": "geo", "pretransform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, "1"]})"),
          "Invalid pretransform."},
         {graph(R"({"path": "/obj/a", "type": "geo", "pretransform": []})"), "Invalid pretransform."},
         {graph(R"({"path": "/obj/a", "type": "geo"}, {"path": "/obj/a/b", "type": "box", "geometry": 7})"),
@@ -139,12 +145,13 @@ TEST_F(GraphReaderTest, ProblemsWhileBuildingBecomeWarnings) {
         R"({"path": "/obj/nope", "type": "nosuchtype"}, )"
         R"({"path": "/obj/g/s", "type": "subnet", "inputs": [{"input": 0, "from": "/obj/elsewhere"}]})");
     ASSERT_EQ(load(text), 0);
-    EXPECT_EQ(message(),
-              "Graph loaded with warnings: Missing parent for /obj/missing/a. Geometry of /obj/g needs a SOP. "
-              "Invalid keys of /obj/g/r: a key needs \"t\" and \"v\". "
-              "Invalid keys of /obj/g/r: unknown key function \"wobble\". "
-              "Invalid keys of /obj/g/t: a key is not an object. "
-              "Cannot create /obj/nope. Cannot connect /obj/g/s. Invalid expression \"nosuchfunction(\". ");
+    EXPECT_EQ(
+        message(),
+        "Graph loaded with warnings: Missing parent for /obj/missing/a. Geometry of /obj/g needs a SOP. "
+        "Invalid keys of /obj/g/r: a key needs \"t\" and \"v\". "
+        "Invalid keys of /obj/g/r: unknown key function \"wobble\". "
+        "Invalid keys of /obj/g/t: a key is not an object. "
+        "Cannot create /obj/nope. Cannot connect /obj/g/s. Invalid expression \"nosuchfunction(\". ");
     EXPECT_GT(idOf("/obj/g/s"), 0);
 }
 
@@ -201,7 +208,9 @@ TEST_F(GraphReaderTest, SetGeometryRoundTripsAndCooksAsTheNodeOutput) {
     ASSERT_NE(loadedSop->output(), nullptr);
     EXPECT_EQ(loadedSop->output()->pointCount(), copy->pointCount());
     EXPECT_EQ(loadedSop->output()->primitiveCount(), copy->primitiveCount());
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(loadedSop->output()->boundingBox().max[c], copy->boundingBox().max[c]);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(loadedSop->output()->boundingBox().max[c], copy->boundingBox().max[c]);
+    }
 }
 
 TEST_F(GraphReaderTest, GeometryOnAnObjectIsDroppedWithAWarning) {
@@ -228,11 +237,13 @@ TEST_F(GraphReaderTest, SpareParametersAreAddedBeforeTheirValues) {
     EXPECT_EQ(message(other), "Graph loaded");
     EXPECT_EQ(document(other), saved);
 
-    ASSERT_EQ(load(graph(R"({"path": "/obj/h", "type": "geo", "spare": [{"type": "float", "name": "bad name"}, )"
-                         R"({"type": "int", "name": "count"}], "parms": {"count": 3}})")),
-              0);
-    EXPECT_EQ(message(), "Graph loaded with warnings: Cannot add spare parameter bad name to /obj/h: "
-                         "Invalid parameter name. ");
+    ASSERT_EQ(
+        load(graph(R"({"path": "/obj/h", "type": "geo", "spare": [{"type": "float", "name": "bad name"}, )"
+                   R"({"type": "int", "name": "count"}], "parms": {"count": 3}})")),
+        0);
+    EXPECT_EQ(message(),
+              "Graph loaded with warnings: Cannot add spare parameter bad name to /obj/h: "
+              "Invalid parameter name. ");
     EXPECT_EQ(params::ParmAccess(session.getNode(idOf("/obj/h"))->parms(), "count").evalInt(0), 3);
 }
 
@@ -259,21 +270,25 @@ TEST_F(GraphReaderTest, ValuesAreConvertedByParameterType) {
         {"keeppos", "null", 0, 0.0},
     };
     for (const Case& c : cases) {
-        const std::string text =
-            graph(std::string(R"({"path": "/obj/g", "type": "geo", "parms": {")") + c.parm + "\": " + c.value + "}}");
+        const std::string text = graph(std::string(R"({"path": "/obj/g", "type": "geo", "parms": {")") +
+                                       c.parm + "\": " + c.value + "}}");
         ASSERT_EQ(load(text), 0) << text;
         const int32_t g = idOf("/obj/g");
         ASSERT_GT(g, 0);
-        EXPECT_EQ(parm(g, c.parm).values[static_cast<size_t>(c.component)], c.expected) << c.parm << " " << c.value;
+        EXPECT_EQ(parm(g, c.parm).values[static_cast<size_t>(c.component)], c.expected)
+            << c.parm << " " << c.value;
     }
-    ASSERT_EQ(load(graph(R"({"path": "/obj/g", "type": "geo", "parms": {"constraints_path": "x\ty", "t": "s"}})")), 0);
+    ASSERT_EQ(
+        load(graph(R"({"path": "/obj/g", "type": "geo", "parms": {"constraints_path": "x\ty", "t": "s"}})")),
+        0);
     EXPECT_EQ(parm(idOf("/obj/g"), "constraints_path").getString(0), "x\ty");
 }
 
 TEST_F(GraphReaderTest, TimelineMembersAreOptional) {
     const ZV_TimelineOptions timeline{25, 1, 2};
     ASSERT_TRUE(session.setTimelineOptions(&timeline));
-    ASSERT_EQ(load(graph("", R"("timeline": {"fps": 30, "start": "x"}, "time": 0.5, "ui": {"camera": 1}, )")), 0);
+    ASSERT_EQ(load(graph("", R"("timeline": {"fps": 30, "start": "x"}, "time": 0.5, "ui": {"camera": 1}, )")),
+              0);
     ZV_TimelineOptions now{};
     session.getTimelineOptions(&now);
     EXPECT_EQ(now.fps, 30);
@@ -283,26 +298,30 @@ TEST_F(GraphReaderTest, TimelineMembersAreOptional) {
 }
 
 TEST_F(GraphReaderTest, FirstMemberWinsAndByteOrderMarkIsSkipped) {
-    const std::string text = "\xEF\xBB\xBF" + graph(R"({"path": "/obj/first", "path": "/obj/second", "type": "geo"})");
+    const std::string text =
+        "\xEF\xBB\xBF" + graph(R"({"path": "/obj/first", "path": "/obj/second", "type": "geo"})");
     ASSERT_EQ(load(text), 0);
     EXPECT_GT(idOf("/obj/first"), 0);
     EXPECT_EQ(idOf("/obj/second"), -1);
 }
 
 TEST_F(GraphReaderTest, SubnetInputsResolveAndDuplicatePathsTakeTheLastNode) {
-    const std::string text = graph(
-        R"({"path": "/obj/g", "type": "geo"}, {"path": "/obj/g/s", "type": "subnet"}, )"
-        R"({"path": "/obj/g/s", "type": "subnet"}, {"path": "/obj/g/s/in", "type": "subnet", )"
-        R"("inputs": [{"input": 0, "from": "/obj/g/s/1"}]})");
+    const std::string text =
+        graph(R"({"path": "/obj/g", "type": "geo"}, {"path": "/obj/g/s", "type": "subnet"}, )"
+              R"({"path": "/obj/g/s", "type": "subnet"}, {"path": "/obj/g/s/in", "type": "subnet", )"
+              R"("inputs": [{"input": 0, "from": "/obj/g/s/1"}]})");
     ASSERT_EQ(load(text), 0);
     const std::string saved = document();
-    EXPECT_NE(saved.find(R"({"path": "/obj/g/s1/in", "type": "subnet", "parms": {}, "inputs": [{"input": 0, "from": "/obj/g/s1/1", "output": 0}])"),
-              std::string::npos)
+    EXPECT_NE(
+        saved.find(
+            R"({"path": "/obj/g/s1/in", "type": "subnet", "parms": {}, "inputs": [{"input": 0, "from": "/obj/g/s1/1", "output": 0}])"),
+        std::string::npos)
         << saved << message();
 }
 
 TEST_F(GraphReaderTest, CookFlagQueuesEveryCreatedNode) {
-    const std::string text = graph(R"({"path": "/obj/g", "type": "geo"}, {"path": "/obj/g/s", "type": "subnet"})");
+    const std::string text =
+        graph(R"({"path": "/obj/g", "type": "geo"}, {"path": "/obj/g/s", "type": "subnet"})");
     ASSERT_EQ(load(text, false), 0);
     EXPECT_EQ(session.cookState(idOf("/obj/g/s")), 0);
     ASSERT_EQ(load(text, true), 0);
@@ -316,14 +335,15 @@ TEST_F(GraphReaderTest, FilesLoadLikeTexts) {
         std::filesystem::temp_directory_path() / ("zv_graph_read_" + std::to_string(::getpid()) + ".zvg");
     std::string nodes;
     for (int i = 0; i < 1100; ++i) {
-        if (i) nodes += ", ";
-        nodes += R"({"path": "/obj/g)" + std::to_string(i) + R"(", "type": "geo", "parms": {"t": [1, 2, 3]}})";
+        if (i) {
+            nodes += ", ";
+        }
+        nodes +=
+            R"({"path": "/obj/g)" + std::to_string(i) + R"(", "type": "geo", "parms": {"t": [1, 2, 3]}})";
     }
     const std::string text = graph(nodes);
     ASSERT_GT(text.size(), 65536u);
-    {
-        std::ofstream(path, std::ios::binary) << text;
-    }
+    { std::ofstream(path, std::ios::binary) << text; }
     geo("before");
     session.setLastApiMessage("untouched");
     EXPECT_EQ(loadGraphFile(session, (path.string() + ".missing").c_str(), false), 1);

@@ -19,12 +19,16 @@ protected:
     }
     std::string document() { return document(session); }
 
-    static std::string message(Session& s) { return std::string(s.composeStatusString(ZV_STATUSTYPE_CALL_RESULT, 0)); }
+    static std::string message(Session& s) {
+        return std::string(s.composeStatusString(ZV_STATUSTYPE_CALL_RESULT, 0));
+    }
     std::string message() { return message(session); }
 
     params::Parm& parm(int32_t id, const char* name) {
         params::Parm* p = session.getNode(id)->findParm(name);
-        if (!p) throw std::logic_error("no such parameter");
+        if (!p) {
+            throw std::logic_error("no such parameter");
+        }
         return *p;
     }
 };

@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <memory>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -33,7 +33,8 @@ protected:
         parm(geo1, "keeppos").setNumeric(0, 1);
         parm(geo1, "scale").setNumeric(0, 0.1);
         parm(geo1, "constraints_path").setString(0, TrackedString("a\"b\\\tc\x01\xc3\xa9"));
-        ASSERT_TRUE(session.channels().setExpression(session.getNode(geo1), &parm(geo1, "r"), 2, "$T*2", nullptr));
+        ASSERT_TRUE(
+            session.channels().setExpression(session.getNode(geo1), &parm(geo1, "r"), 2, "$T*2", nullptr));
         math::Mat4 pre;
         pre.m[12] = 1;
         pre.m[13] = 2;
@@ -69,9 +70,10 @@ TEST_F(GraphWriterTest, HeaderCarriesTimeAndTimeline) {
     const ZV_TimelineOptions timeline{24, 1e15, 0.1};
     ASSERT_TRUE(session.setTimelineOptions(&timeline));
     session.setTime(2.5);
-    EXPECT_EQ(document(), "{\n  \"format\": \"zorvan.graph\",\n  \"version\": 1,\n  \"time\": 2.5,\n"
-                          "  \"timeline\": {\"fps\": 24, \"start\": 1000000000000000, \"end\": 0.10000000000000001},\n"
-                          "  \"nodes\": []\n}\n");
+    EXPECT_EQ(document(),
+              "{\n  \"format\": \"zorvan.graph\",\n  \"version\": 1,\n  \"time\": 2.5,\n"
+              "  \"timeline\": {\"fps\": 24, \"start\": 1000000000000000, \"end\": 0.10000000000000001},\n"
+              "  \"nodes\": []\n}\n");
 }
 
 TEST_F(GraphWriterTest, NodesCarryValuesExpressionsConnectionsAndFlags) {
@@ -80,7 +82,9 @@ TEST_F(GraphWriterTest, NodesCarryValuesExpressionsConnectionsAndFlags) {
         "{\n  \"format\": \"zorvan.graph\",\n  \"version\": 1,\n  \"time\": 0,\n"
         "  \"timeline\": {\"fps\": 60, \"start\": 0, \"end\": 4},\n  \"nodes\": [\n"
         R"(    {"path": "/obj/geo1", "type": "geo", "parms": {"xOrd": "rst", "t": [0, 2.5, 0], "r": [0, 0, {"expr": "$T*2"}], )"
-        R"("scale": 0.10000000000000001, "keeppos": true, "constraints_path": "a\"b\\\tc\u0001)" "\xc3\xa9" R"("}, )"
+        R"("scale": 0.10000000000000001, "keeppos": true, "constraints_path": "a\"b\\\tc\u0001)"
+        "\xc3\xa9"
+        R"("}, )"
         R"("pretransform": [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 2, 3, 1]},)"
         "\n"
         R"(    {"path": "/obj/geo1/subnet1", "type": "subnet", "parms": {}, "flags": {"display": true}},)"
@@ -88,7 +92,8 @@ TEST_F(GraphWriterTest, NodesCarryValuesExpressionsConnectionsAndFlags) {
         R"(    {"path": "/obj/geo1/subnet2", "type": "subnet", "parms": {}, "inputs": [{"input": 0, "from": "/obj/geo1/subnet1", "output": 0}], "flags": {"render": true}},)"
         "\n"
         R"(    {"path": "/obj/geo1/subnet1/subnet3", "type": "subnet", "parms": {}, "inputs": [{"input": 0, "from": "/obj/geo1/subnet1/)" +
-        innerName + R"(", "output": 0}], "flags": {"display": true, "render": true}})"
+        innerName +
+        R"(", "output": 0}], "flags": {"display": true, "render": true}})"
         "\n  ]\n}\n";
     EXPECT_EQ(document(), expected);
 }
@@ -99,11 +104,13 @@ TEST_F(GraphWriterTest, ObjectFlagsAndNearIdentityPreTransform) {
     nearly.m[3] = 1e-13;
     node<ObjectNode>(g).setPreTransform(nearly);
     ASSERT_EQ(session.setNodeFlag(g, ZV_NODEFLAGS_DISPLAY, false), 0);
-    EXPECT_NE(document().find(R"({"path": "/obj/g", "type": "geo", "parms": {}, "flags": {"display": false}})"),
-              std::string::npos)
+    EXPECT_NE(
+        document().find(R"({"path": "/obj/g", "type": "geo", "parms": {}, "flags": {"display": false}})"),
+        std::string::npos)
         << document();
     session.getNode(g)->setRenderFlag(true);
-    EXPECT_NE(document().find(R"("flags": {"display": false, "render": true}})"), std::string::npos) << document();
+    EXPECT_NE(document().find(R"("flags": {"display": false, "render": true}})"), std::string::npos)
+        << document();
 }
 
 TEST_F(GraphWriterTest, InputNodesCarryTheirSetGeometry) {
@@ -117,12 +124,16 @@ TEST_F(GraphWriterTest, InputNodesCarryTheirSetGeometry) {
     node(holder).setGeometry() = geometry;
     node(holder).setUseSetGeometry(true);
     const std::string text = document();
-    EXPECT_NE(text.find(R"({"path": "/obj/g/marked", "type": "testsop", "parms": {}, "input": true, "flags": {"display": true, "render": true}})"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            R"({"path": "/obj/g/marked", "type": "testsop", "parms": {}, "input": true, "flags": {"display": true, "render": true}})"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find(R"({"path": "/obj/g/holder", "type": "testsop", "parms": {}, "geometry": {"points": 2, "primitives": [], )"
-                        R"("attributes": {"point": [{"name": "P", "values": [0, 0, 0, 0.5, 0, 0]}]}, "groups": {}}})"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            R"({"path": "/obj/g/holder", "type": "testsop", "parms": {}, "geometry": {"points": 2, "primitives": [], )"
+            R"("attributes": {"point": [{"name": "P", "values": [0, 0, 0, 0.5, 0, 0]}]}, "groups": {}}})"),
+        std::string::npos)
         << text;
 }
 
@@ -180,7 +191,9 @@ TEST_F(GraphWriterTest, DecimalCommaLocaleChangesNoByte) {
     const std::string expected = document();
     ASSERT_NE(expected.find("\"fps\": 29.969999999999999"), std::string::npos) << expected;
     zv::testing::ScopedCommaLocale locale;
-    if (!locale.enable()) GTEST_SKIP() << "no decimal-comma locale could be made";
+    if (!locale.enable()) {
+        GTEST_SKIP() << "no decimal-comma locale could be made";
+    }
     EXPECT_EQ(document(), expected);
 }
 
@@ -188,8 +201,9 @@ class GraphFileTest : public GraphTest {
 protected:
     void SetUp() override {
         GraphTest::SetUp();
-        dir = std::filesystem::temp_directory_path() / ("zv_graph_" + std::to_string(::getpid()) + "_" +
-                                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = std::filesystem::temp_directory_path() /
+              ("zv_graph_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
@@ -209,9 +223,7 @@ protected:
 
 TEST_F(GraphFileTest, SaveWritesTheDocumentAndReplacesAnOldFile) {
     const std::filesystem::path target = dir / "scene.zvg";
-    {
-        std::ofstream(target) << "old contents that are longer than nothing";
-    }
+    { std::ofstream(target) << "old contents that are longer than nothing"; }
     geo("geo1");
     ASSERT_EQ(saveGraphFile(session, target.c_str()), 0);
     EXPECT_EQ(read(target), document());
@@ -227,10 +239,10 @@ TEST_F(GraphFileTest, BadPathsAreRefused) {
 TEST_F(GraphFileTest, FailedWriteKeepsThePreviousFile) {
     const std::filesystem::path target = dir / "scene.zvg";
     const std::string previous = "previous";
-    {
-        std::ofstream(target) << previous;
+    { std::ofstream(target) << previous; }
+    for (int i = 0; i < 20; ++i) {
+        geo();
     }
-    for (int i = 0; i < 20; ++i) geo();
     // Writes past 64 bytes fail, for root too.
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
@@ -249,12 +261,13 @@ TEST_F(GraphFileTest, FailedWriteKeepsThePreviousFile) {
 }
 
 TEST_F(GraphFileTest, UnwritableDirectoryKeepsThePreviousFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "directory permissions do not bind root";
-    const std::filesystem::path target = dir / "scene.zvg";
-    {
-        std::ofstream(target) << "previous";
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "directory permissions do not bind root";
     }
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::filesystem::path target = dir / "scene.zvg";
+    { std::ofstream(target) << "previous"; }
+    std::filesystem::permissions(dir,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     const int result = saveGraphFile(session, target.c_str());
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
     EXPECT_EQ(result, 1);

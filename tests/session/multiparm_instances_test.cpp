@@ -36,7 +36,9 @@ TEST_F(MultiparmSessionTest, BadNodesAndIndexesAreRefused) {
         [](Session& s, int32_t id, int32_t i) { return s.removeMultiparmInstance(id, i, 1); },
     };
     for (const Refusal& r : refusals) {
-        for (const Op& op : ops) EXPECT_EQ(op(session, r.id, r.index), r.expected) << r.what;
+        for (const Op& op : ops) {
+            EXPECT_EQ(op(session, r.id, r.index), r.expected) << r.what;
+        }
     }
     EXPECT_EQ(list(a).count(), templates);
 }

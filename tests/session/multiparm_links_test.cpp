@@ -20,14 +20,15 @@ TEST_P(LinkExpression, TakesOnlyASingleQuotedReference) {
     EXPECT_EQ(linkExpressionPath(GetParam().text), GetParam().path) << GetParam().text;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, LinkExpression,
-    testing::Values(PathCase{"ch(\"../a/n\")", "../a/n"}, PathCase{" \t ch ( '../a/n' ) \n", "../a/n"},
-                    PathCase{"ch('a\"b')", "a\"b"}, PathCase{"ch(\"n\")", "n"},
-                    PathCase{"ch(\"../a/n\") + 1", ""}, PathCase{"ch(\"\")", ""},
-                    PathCase{"ch(\"../a/n')", ""}, PathCase{"chs(\"n\")", ""}, PathCase{"ch(n)", ""},
-                    PathCase{"ch(\"a\" \"b\")", ""}, PathCase{"ch(\"a\"", ""}, PathCase{"", ""},
-                    PathCase{"2 * ch(\"n\")", ""}));
+INSTANTIATE_TEST_SUITE_P(Texts, LinkExpression,
+                         testing::Values(PathCase{"ch(\"../a/n\")", "../a/n"},
+                                         PathCase{" \t ch ( '../a/n' ) \n", "../a/n"},
+                                         PathCase{"ch('a\"b')", "a\"b"}, PathCase{"ch(\"n\")", "n"},
+                                         PathCase{"ch(\"../a/n\") + 1", ""}, PathCase{"ch(\"\")", ""},
+                                         PathCase{"ch(\"../a/n')", ""}, PathCase{"chs(\"n\")", ""},
+                                         PathCase{"ch(n)", ""}, PathCase{"ch(\"a\" \"b\")", ""},
+                                         PathCase{"ch(\"a\"", ""}, PathCase{"", ""},
+                                         PathCase{"2 * ch(\"n\")", ""}));
 
 TEST(ReferencePrefix, IsThePathUpToItsLastSlash) {
     EXPECT_EQ(referencePrefix("../grid1/pts"), "../grid1/");
@@ -58,7 +59,9 @@ TEST_F(MultiparmSessionTest, LinkedInstancesReadTheMatchingInstance) {
         const std::string v = "v" + std::to_string(k);
         EXPECT_EQ(expression(b, v.c_str(), 0), "ch(\"../grid1/p" + std::to_string(k) + "x\")");
     }
-    for (const char* q : {"q1", "q2", "q3"}) EXPECT_EQ(session.getNode(b)->findParm(q), nullptr);
+    for (const char* q : {"q1", "q2", "q3"}) {
+        EXPECT_EQ(session.getNode(b)->findParm(q), nullptr);
+    }
 
     // Counts follow the referenced multiparm; new instances are linked too.
     ASSERT_EQ(session.setMultiparmCount(grid, index(grid, "n"), 4), ZV_RESULT_SUCCESS);
@@ -75,7 +78,9 @@ TEST_F(MultiparmSessionTest, ScalarChildIsReadByEveryComponent) {
     setExpression(b, "n", "ch(\"../a/m\")");
     session.syncLinkedMultiparms();
     ASSERT_EQ(count(b, "n"), 2);
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(expression(b, "p2", c), "ch(\"../a/v2\")") << c;
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(expression(b, "p2", c), "ch(\"../a/v2\")") << c;
+    }
     EXPECT_EQ(expression(b, "q2", 0), "") << "the second child has no partner";
 }
 
@@ -101,9 +106,9 @@ TEST_F(MultiparmSessionTest, WhatIsNotALinkOnlyDrivesTheCount) {
         const char* firstChild;
     };
     const Case cases[] = {
-        {"m", "ch(\"../a/f\")", 3, "v1"},          // names a float, not a multiparm
+        {"m", "ch(\"../a/f\")", 3, "v1"},         // names a float, not a multiparm
         {"n", "ch(\"../a/strs\") + 1", 3, "p1"},  // arithmetic around the reference
-        {"wide", "ch(\"../a/strs\")", 2, "w1"},    // a string child has nothing to read
+        {"wide", "ch(\"../a/strs\")", 2, "w1"},   // a string child has nothing to read
     };
     for (const Case& c : cases) {
         setExpression(b, c.multiparm, c.expression);
@@ -129,8 +134,9 @@ TEST_F(MultiparmSessionTest, LinkingStartsAtTheGivenPosition) {
 
     // Nothing for an index that is no count with a link.
     const int channels = session.channels().channelCount();
-    for (const int32_t i : {-1, index(b, "f"), index(b, "n"), list(b).count()})
+    for (const int32_t i : {-1, index(b, "f"), index(b, "n"), list(b).count()}) {
         session.linkMultiparmInstances(node, i, 1);
+    }
     session.linkMultiparmInstances(nullptr, index(b, "m"), 1);
     EXPECT_EQ(session.channels().channelCount(), channels);
 }
@@ -145,7 +151,9 @@ TEST_F(MultiparmSessionTest, AChainSettlesInOneSync) {
     setExpression(c, "n", "ch(\"../b/n\")");
     setExpression(b, "n", "ch(\"../a/n\")");
     session.syncLinkedMultiparms();
-    for (const int32_t id : {b, c, d}) EXPECT_EQ(count(id, "n"), 3) << id;
+    for (const int32_t id : {b, c, d}) {
+        EXPECT_EQ(count(id, "n"), 3) << id;
+    }
     EXPECT_EQ(expression(d, "q3", 2), "ch(\"../c/q3z\")");
 }
 
@@ -154,7 +162,9 @@ TEST_F(MultiparmSessionTest, AChainSettlesInOneSync) {
 TEST_F(MultiparmSessionTest, SyncEndsAfterThirtyTwoPasses) {
     const int32_t a = multi("a");
     std::string growing = "1";
-    for (int k = 1; k <= 40; ++k) growing += " + ch(\"v" + std::to_string(k) + "\")";
+    for (int k = 1; k <= 40; ++k) {
+        growing += " + ch(\"v" + std::to_string(k) + "\")";
+    }
     setExpression(a, "m", growing.c_str());
     session.syncLinkedMultiparms();
     EXPECT_EQ(count(a, "m"), 32);
@@ -191,7 +201,9 @@ struct ResyncCase {
     int32_t count;
 };
 
-void PrintTo(const ResyncCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const ResyncCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class Resync : public MultiparmSessionTest, public testing::WithParamInterface<ResyncCase> {};
 
@@ -210,24 +222,26 @@ TEST_P(Resync, CountFollows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, Resync,
-    testing::Values(
-        ResyncCase{"frame", "$F", [](Session& s, int32_t, int32_t) { s.setFrame(4); }, 4},
-        ResyncCase{"time", "$F", [](Session& s, int32_t, int32_t) { s.setTime(5.0 / 60.0); }, 6},
-        ResyncCase{"timeline", "$FEND",
-                   [](Session& s, int32_t, int32_t) {
-                       const ZV_TimelineOptions options{10.0, 0.0, 0.7};
-                       s.setTimelineOptions(&options);
-                   },
-                   8},
-        ResyncCase{"rename", "ch(\"../a/n\")",
-                   [](Session& s, int32_t a, int32_t) { ASSERT_EQ(s.renameNode(a, "a"), ZV_RESULT_SUCCESS); }, 3},
-        ResyncCase{"delete", "ch(\"../x/n\")",
-                   [](Session& s, int32_t a, int32_t b) {
-                       s.syncLinkedMultiparms();
-                       ASSERT_NE(s.getNode(b)->findParm("v3"), nullptr);
-                       ASSERT_TRUE(s.deleteNode(a));
-                   },
-                   0}),
+    testing::Values(ResyncCase{"frame", "$F", [](Session& s, int32_t, int32_t) { s.setFrame(4); }, 4},
+                    ResyncCase{"time", "$F", [](Session& s, int32_t, int32_t) { s.setTime(5.0 / 60.0); }, 6},
+                    ResyncCase{"timeline", "$FEND",
+                               [](Session& s, int32_t, int32_t) {
+                                   const ZV_TimelineOptions options{10.0, 0.0, 0.7};
+                                   s.setTimelineOptions(&options);
+                               },
+                               8},
+                    ResyncCase{"rename", "ch(\"../a/n\")",
+                               [](Session& s, int32_t a, int32_t) {
+                                   ASSERT_EQ(s.renameNode(a, "a"), ZV_RESULT_SUCCESS);
+                               },
+                               3},
+                    ResyncCase{"delete", "ch(\"../x/n\")",
+                               [](Session& s, int32_t a, int32_t b) {
+                                   s.syncLinkedMultiparms();
+                                   ASSERT_NE(s.getNode(b)->findParm("v3"), nullptr);
+                                   ASSERT_TRUE(s.deleteNode(a));
+                               },
+                               0}),
     [](const testing::TestParamInfo<ResyncCase>& info) { return std::string(info.param.what); });
 
 }  // namespace

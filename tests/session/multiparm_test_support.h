@@ -60,13 +60,17 @@ protected:
     int32_t index(int32_t id, const char* parm) {
         params::ParmsList& l = list(id);
         for (int32_t i = 0; i < l.count(); ++i) {
-            if (l.parmAt(i)->name == parm) return i;
+            if (l.parmAt(i)->name == parm) {
+                return i;
+            }
         }
         return -1;
     }
     params::Parm& parm(int32_t id, const char* name) {
         params::Parm* p = session.getNode(id)->findParm(name);
-        if (!p) throw std::logic_error(std::string("no parameter ") + name);
+        if (!p) {
+            throw std::logic_error(std::string("no parameter ") + name);
+        }
         return *p;
     }
     int32_t count(int32_t id, const char* multiparm) {
@@ -75,7 +79,9 @@ protected:
     // The expression on a component, or "" without one.
     std::string expression(int32_t id, const char* name, int32_t component) {
         TrackedString text;
-        if (!session.channels().expression(&parm(id, name), component, &text)) return "";
+        if (!session.channels().expression(&parm(id, name), component, &text)) {
+            return "";
+        }
         return std::string(text);
     }
     void setExpression(int32_t id, const char* name, const char* text) {

@@ -23,7 +23,8 @@ TEST_F(PressButtonTest, InputsCookBeforeTheAction) {
     ChannelsSop& pressed = node<ChannelsSop>(op);
     EXPECT_EQ(pressed.pressed, (std::vector<std::string>{"press", "(null)"}));
     EXPECT_EQ(pressed.inputPoints, 3);
-    EXPECT_EQ(CookLog::take(), std::vector<std::string>{"source"}) << "the input cooks once, the node not at all";
+    EXPECT_EQ(CookLog::take(), std::vector<std::string>{"source"})
+        << "the input cooks once, the node not at all";
     EXPECT_EQ(pressed.cookCount(), 0);
 }
 
@@ -35,8 +36,9 @@ TEST_F(PressButtonTest, NoNodeNoCook) {
 
 TEST_F(PressButtonTest, ReferencesToParametersTheActionAddsResolve) {
     const int32_t reader = sop(geo1, "reader", kChannelsSopType);
-    ASSERT_EQ(session.setParmExpression(reader, index(reader, "f"), 0, "ch(\"../op/added\") + 1", nullptr, true),
-              ZV_RESULT_SUCCESS);
+    ASSERT_EQ(
+        session.setParmExpression(reader, index(reader, "f"), 0, "ch(\"../op/added\") + 1", nullptr, true),
+        ZV_RESULT_SUCCESS);
     EXPECT_EQ(parm(reader, "f").evalNumeric(0), 1.0);
     node<ChannelsSop>(op).addOnPress = true;
     session.pressButton(op, "press");
@@ -47,10 +49,14 @@ TEST_F(PressButtonTest, TransformPivotMovesToTheInputCentre) {
     const int32_t box = create(geo1, "box", "box1");
     const int32_t xform = create(geo1, "xform", "xform1");
     params::Parm& centre = parm(box, "t");
-    for (int32_t c = 0; c < 3; ++c) centre.setNumeric(c, c + 1.0);
+    for (int32_t c = 0; c < 3; ++c) {
+        centre.setNumeric(c, c + 1.0);
+    }
     ASSERT_TRUE(session.connectInput(xform, 0, box, 0));
     session.pressButton(xform, "movepivot");
-    for (int32_t c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(static_cast<float>(parm(xform, "p").evalNumeric(c)), c + 1.0f);
+    for (int32_t c = 0; c < 3; ++c) {
+        EXPECT_FLOAT_EQ(static_cast<float>(parm(xform, "p").evalNumeric(c)), c + 1.0f);
+    }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@ protected:
     int set(int32_t id, const char* name, int32_t c, const char* text, TrackedString* error = nullptr) {
         return session.setParmExpression(id, index(id, name), c, text, error, true);
     }
-    std::string callResult() { return std::string(session.composeStatusString(ZV_STATUSTYPE_CALL_RESULT, 0)); }
+    std::string callResult() {
+        return std::string(session.composeStatusString(ZV_STATUSTYPE_CALL_RESULT, 0));
+    }
 };
 
 TEST_F(ParmExpressionTest, ExpressionDrivesTheComponent) {
@@ -44,9 +46,9 @@ TEST_F(ParmExpressionTest, BadArgumentsAreRefusedBeforeAnyChange) {
         const char* text;
         int result;
     } cases[] = {
-        {9999, f, 0, "1", ZV_RESULT_INVALID_NODE},      {deleted, f, 0, "1", ZV_RESULT_INVALID_NODE},
-        {op, -1, 0, "1", ZV_RESULT_INVALID_ARGUMENT},   {op, count, 0, "1", ZV_RESULT_INVALID_ARGUMENT},
-        {op, f, -1, "1", ZV_RESULT_INVALID_ARGUMENT},   {op, f, 3, "1", ZV_RESULT_INVALID_ARGUMENT},
+        {9999, f, 0, "1", ZV_RESULT_INVALID_NODE},       {deleted, f, 0, "1", ZV_RESULT_INVALID_NODE},
+        {op, -1, 0, "1", ZV_RESULT_INVALID_ARGUMENT},    {op, count, 0, "1", ZV_RESULT_INVALID_ARGUMENT},
+        {op, f, -1, "1", ZV_RESULT_INVALID_ARGUMENT},    {op, f, 3, "1", ZV_RESULT_INVALID_ARGUMENT},
         {op, f, 0, nullptr, ZV_RESULT_INVALID_ARGUMENT}, {0, 0, 0, "1", ZV_RESULT_INVALID_ARGUMENT},
         {-4, 0, 0, "1", ZV_RESULT_INVALID_ARGUMENT},
     };
@@ -75,11 +77,13 @@ TEST_F(ParmExpressionTest, RefusedExpressionsSayWhy) {
     for (const Case& c : cases) {
         TrackedString error;
         EXPECT_EQ(set(op, c.name, 0, c.text, &error), ZV_RESULT_EXPRESSION_REJECTED) << c.text;
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(error, c.error);
-        else
+        } else {
             EXPECT_FALSE(error.empty());
-        EXPECT_EQ(set(op, c.name, 0, c.text, nullptr), ZV_RESULT_EXPRESSION_REJECTED) << "without an error text";
+        }
+        EXPECT_EQ(set(op, c.name, 0, c.text, nullptr), ZV_RESULT_EXPRESSION_REJECTED)
+            << "without an error text";
     }
     EXPECT_EQ(expression(op, "f", 0), "5");
     EXPECT_EQ(parm(op, "label").getString(0), "text");
@@ -98,10 +102,14 @@ TEST_F(ParmExpressionTest, ReadingExpressions) {
         const char* name;
         int32_t component;
         int result;
-    } cases[] = {{9999, "f", 0, ZV_RESULT_INVALID_NODE}, {op, nullptr, 0, ZV_RESULT_INVALID_ARGUMENT},
-                 {op, "nothing", 0, ZV_RESULT_INVALID_ARGUMENT}, {op, "f", 3, ZV_RESULT_INVALID_ARGUMENT},
+    } cases[] = {{9999, "f", 0, ZV_RESULT_INVALID_NODE},
+                 {op, nullptr, 0, ZV_RESULT_INVALID_ARGUMENT},
+                 {op, "nothing", 0, ZV_RESULT_INVALID_ARGUMENT},
+                 {op, "f", 3, ZV_RESULT_INVALID_ARGUMENT},
                  {op, "f", -1, ZV_RESULT_INVALID_ARGUMENT}};
-    for (const Case& c : cases) EXPECT_EQ(session.parmExpression(c.id, c.name, c.component, &has, &text), c.result);
+    for (const Case& c : cases) {
+        EXPECT_EQ(session.parmExpression(c.id, c.name, c.component, &has, &text), c.result);
+    }
     EXPECT_TRUE(has);
     EXPECT_EQ(text, "left over") << "a refusal writes nothing";
 }

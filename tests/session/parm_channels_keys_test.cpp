@@ -17,13 +17,16 @@ protected:
         ParmChannelsTest::SetUp();
         f = index(op, "f");
     }
-    int setKeys(int32_t c, ch::KeyList list, bool merge) { return session.setParmKeys(op, f, c, std::move(list), merge); }
+    int setKeys(int32_t c, ch::KeyList list, bool merge) {
+        return session.setParmKeys(op, f, c, std::move(list), merge);
+    }
 
     int32_t f = -1;
 };
 
 TEST_F(ParmKeysTest, ReplacingKeys) {
-    ASSERT_EQ(setKeys(0, ch::KeyList{key(2.0, 3.0), key(1.0, 1.0), key(1.0000005, 2.0)}, false), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(setKeys(0, ch::KeyList{key(2.0, 3.0), key(1.0, 1.0), key(1.0000005, 2.0)}, false),
+              ZV_RESULT_SUCCESS);
     ch::KeyList got = keys(op, "f", 0);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].time, 1.0000005) << "of two keys 5e-7 apart the second after sorting stays";
@@ -204,7 +207,8 @@ TEST_F(ParmKeysTest, ValuesAtTimes) {
     EXPECT_EQ(session.parmValuesAt(op, f, 0, nullptr, nullptr, -3), ZV_RESULT_SUCCESS);
     EXPECT_EQ(untouched[0], -7.0);
 
-    EXPECT_EQ(session.parmValuesAt(op, index(op, "label"), 0, times, untouched, 1), ZV_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(session.parmValuesAt(op, index(op, "label"), 0, times, untouched, 1),
+              ZV_RESULT_INVALID_ARGUMENT);
     EXPECT_EQ(session.parmValuesAt(op, f, 0, nullptr, untouched, 1), ZV_RESULT_INVALID_ARGUMENT);
     EXPECT_EQ(session.parmValuesAt(op, f, 0, times, nullptr, 1), ZV_RESULT_INVALID_ARGUMENT);
     EXPECT_EQ(session.parmValuesAt(op, f, 3, times, untouched, 1), ZV_RESULT_INVALID_ARGUMENT);

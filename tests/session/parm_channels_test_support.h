@@ -40,7 +40,10 @@ public:
         const auto* source = dynamic_cast<const SopNode*>(slot.source);
         const geo::Detail* input = source ? source->outputGeo(slot.output) : nullptr;
         inputPoints = input ? input->pointCount() : -1;
-        if (addOnPress) parms().add(params::Template(params::kTypeFloat, 1, "added", "Added", TrackedVector<double>{5.0}));
+        if (addOnPress) {
+            parms().add(
+                params::Template(params::kTypeFloat, 1, "added", "Added", TrackedVector<double>{5.0}));
+        }
     }
 
     std::vector<std::string> pressed;
@@ -62,7 +65,9 @@ protected:
     int32_t index(int32_t id, const char* name) {
         const params::ParmsList& list = session.getNode(id)->parms();
         for (int32_t i = 0; i < list.count(); ++i) {
-            if (list.parmAt(i)->name == name) return i;
+            if (list.parmAt(i)->name == name) {
+                return i;
+            }
         }
         ADD_FAILURE() << "no parameter " << name;
         return -1;

@@ -106,7 +106,9 @@ TEST_F(ConnectTest, FlagRequestsAreChecked) {
         {9999, ZV_NODEFLAGS_RENDER, ZV_RESULT_INVALID_NODE},
         {-1, 4, ZV_RESULT_INVALID_ARGUMENT},
     };
-    for (const Case& k : cases) EXPECT_EQ(session.setNodeFlag(k.node, k.flag, true), k.result) << k.node;
+    for (const Case& k : cases) {
+        EXPECT_EQ(session.setNodeFlag(k.node, k.flag, true), k.result) << k.node;
+    }
     EXPECT_TRUE(node(a).displayFlag());
 }
 
@@ -170,7 +172,8 @@ TEST(ReferenceLinks, ReplaceKeepsOneEdgePerDistinctNode) {
     TestSop y(1, TrackedString("y"), &strings, 0);
     replaceReferenceLinks(reader, {&x, nullptr, &reader, &x, &y});
     EXPECT_EQ(reader.referencedNodes(), (TrackedVector<NodeBase*>{&x, &y}));
-    EXPECT_EQ(std::count(x.dirtyLink().downstream.begin(), x.dirtyLink().downstream.end(), &reader.dirtyLink()), 1);
+    EXPECT_EQ(
+        std::count(x.dirtyLink().downstream.begin(), x.dirtyLink().downstream.end(), &reader.dirtyLink()), 1);
     replaceReferenceLinks(reader, {&y});
     EXPECT_TRUE(x.dirtyLink().downstream.empty());
     EXPECT_EQ(y.dirtyLink().downstream.size(), 1u);

@@ -26,7 +26,9 @@ std::vector<ConsoleLine> consoleLines(ConsoleLog& console) {
     const int32_t count = console.countAfter(0);
     std::vector<ZV_ConsoleMessage> records(static_cast<size_t>(count));
     std::vector<ConsoleLine> lines;
-    if (count == 0 || !console.copyAfter(0, records.data(), 0, count)) return lines;
+    if (count == 0 || !console.copyAfter(0, records.data(), 0, count)) {
+        return lines;
+    }
     for (const ZV_ConsoleMessage& m : records) {
         std::string text(static_cast<size_t>(m.textLength), '\0');
         console.copyText(m.id, text.data(), m.textLength);
@@ -133,11 +135,12 @@ TEST_P(ChainFailureTest, FailureEndsTheChainAndReachesTheConsole) {
     EXPECT_EQ(session.lastCookResult(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cook, ChainFailureTest,
-                         ::testing::Values(FailureCase{"text", Failure::CookErrorWithText, "Too many points."},
-                                           FailureCase{"no_text", Failure::CookErrorWithoutText, "Cook error"},
-                                           FailureCase{"other", Failure::OtherException, "Cook failed"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cook, ChainFailureTest,
+    ::testing::Values(FailureCase{"text", Failure::CookErrorWithText, "Too many points."},
+                      FailureCase{"no_text", Failure::CookErrorWithoutText, "Cook error"},
+                      FailureCase{"other", Failure::OtherException, "Cook failed"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ChainTest, PrintOutputAndWarningsGoToTheConsoleInOrder) {
     node(a).printed = "one\r\ntwo\n";
@@ -152,7 +155,9 @@ TEST_F(ChainTest, PrintOutputAndWarningsGoToTheConsoleInOrder) {
     EXPECT_EQ(lines[2].text, "2 more printf calls were suppressed (the limit is 1000 per cook)");
     EXPECT_EQ(lines[3].type, ZV_CONSOLEMSG_WARNING);
     EXPECT_EQ(lines[3].text, "Careful.");
-    for (const ConsoleLine& line : lines) EXPECT_EQ(line.nodeId, a);
+    for (const ConsoleLine& line : lines) {
+        EXPECT_EQ(line.nodeId, a);
+    }
     EXPECT_TRUE(node(a).printText().empty());
     EXPECT_EQ(node(a).suppressedPrints(), 0);
 }
@@ -205,11 +210,15 @@ TEST_F(SessionTest, LongChainCooksWithoutRecursion) {
     const int32_t g = geo();
     std::vector<int32_t> ids;
     ids.reserve(kLength);
-    for (int i = 0; i < kLength; ++i) ids.push_back(sop(g, ("n" + std::to_string(i)).c_str()));
+    for (int i = 0; i < kLength; ++i) {
+        ids.push_back(sop(g, ("n" + std::to_string(i)).c_str()));
+    }
     // Node i reads node i - 1. The links are made by joining pieces of equal
     // length, so that cycle tests and dirtying while building stay short.
     for (int step = 1; step < kLength; step *= 2) {
-        for (int i = step; i < kLength; i += 2 * step) ASSERT_TRUE(session.connectInput(ids[i], 0, ids[i - 1], 0));
+        for (int i = step; i < kLength; i += 2 * step) {
+            ASSERT_TRUE(session.connectInput(ids[i], 0, ids[i - 1], 0));
+        }
     }
     ASSERT_TRUE(session.cook(ids.back(), nullptr));
     ASSERT_TRUE(session.waitCook(ids.back(), -1));

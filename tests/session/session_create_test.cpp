@@ -34,13 +34,27 @@ TEST_P(CreateNodeTest, ResolvesTypeLevelAndName) {
     ASSERT_TRUE(session.deleteNode(gone));
     int32_t parent = 0;
     switch (c.parent) {
-        case Parent::Root: parent = 0; break;
-        case Parent::Negative: parent = -1; break;
-        case Parent::Geo: parent = object; break;
-        case Parent::Subnet: parent = subnet; break;
-        case Parent::NullObject: parent = nullObject; break;
-        case Parent::Deleted: parent = gone; break;
-        case Parent::Missing: parent = 9999; break;
+        case Parent::Root:
+            parent = 0;
+            break;
+        case Parent::Negative:
+            parent = -1;
+            break;
+        case Parent::Geo:
+            parent = object;
+            break;
+        case Parent::Subnet:
+            parent = subnet;
+            break;
+        case Parent::NullObject:
+            parent = nullObject;
+            break;
+        case Parent::Deleted:
+            parent = gone;
+            break;
+        case Parent::Missing:
+            parent = 9999;
+            break;
     }
     const int32_t next = geo("probe");
     ASSERT_TRUE(session.deleteNode(next));

@@ -18,7 +18,9 @@ TEST_F(SessionTest, DeletingAnObjectErasesEverythingInside) {
     const int32_t inner = sop(s, "inner");
     const int32_t keep = geo("keep");
     ASSERT_TRUE(session.deleteNode(g));
-    for (const int32_t id : {g, a, s, s + 1, s + 4, inner}) EXPECT_EQ(session.getNode(id), nullptr) << id;
+    for (const int32_t id : {g, a, s, s + 1, s + 4, inner}) {
+        EXPECT_EQ(session.getNode(id), nullptr) << id;
+    }
     EXPECT_NE(session.getNode(keep), nullptr);
     EXPECT_EQ(session.childCount(0), 1);
     EXPECT_EQ(geo(), keep + 1);
@@ -27,7 +29,9 @@ TEST_F(SessionTest, DeletingAnObjectErasesEverythingInside) {
 TEST_F(SessionTest, DeletionRefusals) {
     const int32_t g = geo();
     const int32_t s = create(g, "subnet");
-    for (const int32_t id : {0, -1, s + 1, 9999}) EXPECT_FALSE(session.deleteNode(id)) << id;
+    for (const int32_t id : {0, -1, s + 1, 9999}) {
+        EXPECT_FALSE(session.deleteNode(id)) << id;
+    }
     EXPECT_NE(session.getNode(s + 1), nullptr);
     ASSERT_TRUE(session.deleteNode(s));
     EXPECT_FALSE(session.deleteNode(s));
@@ -164,7 +168,9 @@ TEST_F(SessionTest, WaiterOfADeletedNodeWakesUp) {
         started = true;
         woke = session.waitCook(doomed, -1);
     });
-    while (!started) std::this_thread::yield();
+    while (!started) {
+        std::this_thread::yield();
+    }
     // Give the waiter time to block in its wait.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_TRUE(session.deleteNode(doomed));

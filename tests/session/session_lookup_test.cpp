@@ -68,8 +68,11 @@ TEST_F(LookupTest, FindsOperatorsByPathAndWildcard) {
         {"", {}},
         {" \t\n", {}},
         {"../a", {{"/obj/geo1/a", "/obj/geo1/a"}}},
-        {"../*", {{"/obj/geo1/a", "/obj/geo1/a"}, {"/obj/geo1/a2", "/obj/geo1/a2"},
-                  {"/obj/geo1/b", "/obj/geo1/b"}, {"/obj/geo1/subnet1", "/obj/geo1/subnet1"}}},
+        {"../*",
+         {{"/obj/geo1/a", "/obj/geo1/a"},
+          {"/obj/geo1/a2", "/obj/geo1/a2"},
+          {"/obj/geo1/b", "/obj/geo1/b"},
+          {"/obj/geo1/subnet1", "/obj/geo1/subnet1"}}},
         {"../a?", {{"/obj/geo1/a2", "/obj/geo1/a2"}}},
         {"../a ../a", {{"/obj/geo1/a", "/obj/geo1/a"}, {"/obj/geo1/a", "/obj/geo1/a"}}},
         {"/obj", {{"-", "/obj"}}},
@@ -84,7 +87,9 @@ TEST_F(LookupTest, FindsOperatorsByPathAndWildcard) {
         {"../subnet1/1", {{"-", "../subnet1/1"}}},
         {"  ../b\t/obj/geo3  ", {{"/obj/geo1/b", "/obj/geo1/b"}, {"/obj/geo3/shown", "/obj/geo3/shown"}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(find(a, c.pattern), c.expected) << c.pattern;
+    for (const Case& c : cases) {
+        EXPECT_EQ(find(a, c.pattern), c.expected) << c.pattern;
+    }
 }
 
 TEST_F(LookupTest, UnknownAskingNodeFindsOnlyAbsolutePaths) {

@@ -13,11 +13,24 @@ TEST(NodeNameRule, AcceptsOnlyTheNameAlphabet) {
         bool valid;
     };
     const Case cases[] = {
-        {"a-b.c_1", true}, {"A", true},      {"007", true},     {"..a", true},       {"", false},
-        {".", false},      {"..", false},    {"a b", false},    {"a/b", false},      {"a\tb", false},
-        {"\x80", false},   {"caf\xc3\xa9", false}, {std::string("a\0b", 3), false}, {"a:b", false},
+        {"a-b.c_1", true},
+        {"A", true},
+        {"007", true},
+        {"..a", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {"a b", false},
+        {"a/b", false},
+        {"a\tb", false},
+        {"\x80", false},
+        {"caf\xc3\xa9", false},
+        {std::string("a\0b", 3), false},
+        {"a:b", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(isValidNodeName(c.name), c.valid) << c.name;
+    for (const Case& c : cases) {
+        EXPECT_EQ(isValidNodeName(c.name), c.valid) << c.name;
+    }
 }
 
 TEST_F(SessionTest, UniqueChildNamesCountUpTheDigitSuffix) {
@@ -37,7 +50,8 @@ TEST_F(SessionTest, UniqueChildNamesCountUpTheDigitSuffix) {
         {{"007"}, "007", "008"},
         {{"box0"}, "box0", "box1"},
         {{"a999999999999999999"}, "a999999999999999999", "a1000000000000000000"},
-        {{"a12345678901234567890", "a123456789012345678901"}, "a12345678901234567890",
+        {{"a12345678901234567890", "a123456789012345678901"},
+         "a12345678901234567890",
          "a123456789012345678902"},
         {{"n9999999999999999999"}, "n9999999999999999999", "n99999999999999999991"},
         {{"n99999999999999999"}, "n99999999999999999", "n100000000000000000"},
@@ -118,8 +132,9 @@ TEST_F(RenamePathsTest, NodePathListsKeepTheirSpacing) {
         {"/obj/geo1/box1 ../box1", "/obj/geo1/cube ../cube"},
         {"../box1/", "../cube/"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(session.renamedNodePathsLocked(referring, c.list, target, "cube"), c.expected) << c.list;
+    }
 }
 
 }  // namespace
@@ -150,7 +165,9 @@ TEST_F(RenamePathsTest, RenameResults) {
         {"same_name", box1, "box1", ZV_RESULT_SUCCESS},
         {"other_network_name", box1, "geo2", ZV_RESULT_SUCCESS},
     };
-    for (const Case& c : cases) EXPECT_EQ(session.renameNode(c.id, c.name), c.result) << c.label;
+    for (const Case& c : cases) {
+        EXPECT_EQ(session.renameNode(c.id, c.name), c.result) << c.label;
+    }
     EXPECT_EQ(session.nodePath(box1, -1, nullptr), "/obj/geo1/geo2");
     EXPECT_EQ(session.nodePath(s + 1, -1, nullptr), "/obj/geo1/subnet1/1");
 }

@@ -22,14 +22,30 @@ protected:
 
     int32_t idOf(const char* name) {
         const std::string n = name;
-        if (n == "root") return 0;
-        if (n == "geo1") return geo1;
-        if (n == "geo2") return geo2;
-        if (n == "box1") return box1;
-        if (n == "xform1") return xform1;
-        if (n == "subnet1") return subnet1;
-        if (n == "inner") return inner;
-        if (n == "input1") return subnet1 + 1;
+        if (n == "root") {
+            return 0;
+        }
+        if (n == "geo1") {
+            return geo1;
+        }
+        if (n == "geo2") {
+            return geo2;
+        }
+        if (n == "box1") {
+            return box1;
+        }
+        if (n == "xform1") {
+            return xform1;
+        }
+        if (n == "subnet1") {
+            return subnet1;
+        }
+        if (n == "inner") {
+            return inner;
+        }
+        if (n == "input1") {
+            return subnet1 + 1;
+        }
         return -1;
     }
 
@@ -65,8 +81,8 @@ TEST_F(PathsTest, NodePathsAbsoluteAndRelative) {
 TEST_F(PathsTest, PathsOfMissingNodesAreEmpty) {
     const int32_t gone = sop(geo1, "gone");
     ASSERT_TRUE(session.deleteNode(gone));
-    for (const auto& [node, relativeTo] : {std::pair{gone, -1}, std::pair{box1, gone}, std::pair{9999, -1},
-                                          std::pair{box1, 9999}}) {
+    for (const auto& [node, relativeTo] :
+         {std::pair{gone, -1}, std::pair{box1, gone}, std::pair{9999, -1}, std::pair{box1, 9999}}) {
         bool ok = true;
         EXPECT_EQ(session.nodePath(node, relativeTo, &ok), "");
         EXPECT_FALSE(ok);
@@ -141,9 +157,16 @@ TEST_F(PathsTest, ChildListsFilterByTypeAndFlags) {
         {"geo1", -1, ZV_NODEFLAGS_NETWORK, false, {subnet1}},
         {"geo1", -1, ZV_NODEFLAGS_NETWORK | ZV_NODEFLAGS_DISPLAY, false, {}},
         {"geo1", -1, ZV_NODEFLAGS_ANY | ZV_NODEFLAGS_RENDER, false, {box1}},
-        {"subnet1", -1, ZV_NODEFLAGS_SUBNET_INPUT, false, {subnet1 + 1, subnet1 + 2, subnet1 + 3, subnet1 + 4}},
+        {"subnet1",
+         -1,
+         ZV_NODEFLAGS_SUBNET_INPUT,
+         false,
+         {subnet1 + 1, subnet1 + 2, subnet1 + 3, subnet1 + 4}},
         {"subnet1", -1, ZV_NODEFLAGS_SUBNET_INPUT | ZV_NODEFLAGS_DISPLAY, false, {}},
-        {"subnet1", -1, ZV_NODEFLAGS_SUBNET_INPUT | ZV_NODEFLAGS_ANY, false,
+        {"subnet1",
+         -1,
+         ZV_NODEFLAGS_SUBNET_INPUT | ZV_NODEFLAGS_ANY,
+         false,
          {subnet1 + 1, subnet1 + 2, subnet1 + 3, subnet1 + 4}},
         {"root", -1, ZV_NODEFLAGS_NETWORK | ZV_NODEFLAGS_DISPLAY, false, {geo1, geo2}},
         {"root", 1, ZV_NODEFLAGS_OBJECT_NETWORK, false, {geo1, geo2}},

@@ -14,7 +14,8 @@ protected:
         parm(geo1, "t").setNumeric(0, 4.0);
     }
     void express(int32_t id, int32_t c, const char* text) {
-        ASSERT_TRUE(session.channels().setExpression(session.getNode(id), &parm(id, "t"), c, text, nullptr)) << text;
+        ASSERT_TRUE(session.channels().setExpression(session.getNode(id), &parm(id, "t"), c, text, nullptr))
+            << text;
     }
     std::string expression(int32_t id, int32_t c) {
         TrackedString out;

@@ -49,7 +49,9 @@ TEST_F(SubnetTest, CookCopiesOutputZeroAndSharesTheOthers) {
     EXPECT_EQ(subnet.outputGeo(11), nullptr);
     EXPECT_EQ(subnet.outputDetail(-1), nullptr);
     EXPECT_EQ(subnet.cookCount(), 1);
-    for (const SubnetOutputSource& s : subnet.sources()) EXPECT_EQ(s.node, nullptr);
+    for (const SubnetOutputSource& s : subnet.sources()) {
+        EXPECT_EQ(s.node, nullptr);
+    }
     // Shared outputs follow later cooks of their source; output 0 keeps its copy.
     second.output()->setPointCount(9);
     first.output()->setPointCount(8);

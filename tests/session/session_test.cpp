@@ -89,7 +89,9 @@ TEST(SessionLifetime, DestructionWaitsForTheRunningJobAndDropsQueuedOnes) {
     dynamic_cast<TestSop*>(session->getNode(slow))->cookDuration = std::chrono::milliseconds(200);
     ASSERT_TRUE(session->cook(slow, nullptr));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (session->activeCount() == 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    while (session->activeCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
     ASSERT_TRUE(session->cook(other, nullptr));
     session.reset();
     EXPECT_EQ(CookLog::take(), std::vector<std::string>{"slow"});

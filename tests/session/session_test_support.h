@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "nodes/cook_error.h"
+#include "core/cook_error.h"
 #include "nodes/params/template.h"
 #include "nodes/sop_node.h"
 #include "session/node_lookup.h"
@@ -56,15 +56,23 @@ public:
     void cook() override {
         CookLog::add(name());
         switch (failure) {
-            case Failure::CookErrorWithText: throw CookError{"Too many points."};
-            case Failure::CookErrorWithoutText: throw CookError{nullptr};
-            case Failure::OtherException: throw std::runtime_error("boom");
-            case Failure::None: break;
+            case Failure::CookErrorWithText:
+                throw CookError{"Too many points."};
+            case Failure::CookErrorWithoutText:
+                throw CookError{nullptr};
+            case Failure::OtherException:
+                throw std::runtime_error("boom");
+            case Failure::None:
+                break;
         }
         copyInputGeometry(*this, 0);
         output()->setPointCount(output()->pointCount() + addedPoints);
-        if (!printed.empty()) printText() += printed;
-        if (warning) addNodeMessage(*this, kMessageWarning, "Careful.");
+        if (!printed.empty()) {
+            printText() += printed;
+        }
+        if (warning) {
+            addNodeMessage(*this, kMessageWarning, "Careful.");
+        }
         std::this_thread::sleep_for(cookDuration);
         countCook();
     }
@@ -94,7 +102,9 @@ public:
         NodeLookup::FoundList found;
         nodeLookup()->findSops(this, pattern, found);
         for (const NodeLookup::Found& f : found) {
-            if (f.node) read.push_back(f.node);
+            if (f.node) {
+                read.push_back(f.node);
+            }
         }
         countCook();
     }
@@ -103,7 +113,9 @@ public:
         NodeLookup::FoundList found;
         nodeLookup()->findSops(this, pattern, found);
         for (const NodeLookup::Found& f : found) {
-            if (f.node && f.node != this) out.push_back(f.node);
+            if (f.node && f.node != this) {
+                out.push_back(f.node);
+            }
         }
     }
     const TrackedVector<NodeBase*>* cookReferences() override { return &read; }
@@ -137,7 +149,9 @@ protected:
     template <class T = TestSop>
     T& node(int32_t id) {
         auto* n = dynamic_cast<T*>(session.getNode(id));
-        if (!n) throw std::logic_error("no such test node");
+        if (!n) {
+            throw std::logic_error("no such test node");
+        }
         return *n;
     }
     // Requests a cook and waits for its end; the final cook state.
@@ -149,8 +163,9 @@ protected:
     // Polls until the worker has taken a job.
     void waitUntilActive() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (session.activeCount() == 0 && std::chrono::steady_clock::now() < deadline)
+        while (session.activeCount() == 0 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::yield();
+        }
         ASSERT_EQ(session.activeCount(), 1);
     }
 

@@ -50,7 +50,9 @@ protected:
 
     std::vector<std::string> names() {
         std::vector<std::string> out;
-        for (int32_t i = declared; i < parms().count(); ++i) out.emplace_back(parmAt(i).name);
+        for (int32_t i = declared; i < parms().count(); ++i) {
+            out.emplace_back(parmAt(i).name);
+        }
         return out;
     }
 
@@ -95,36 +97,113 @@ TEST_F(SpareAddTest, RefusedRecordsChangeNothing) {
         {"leading digit", [](auto& r) { r.name = "1amp"; }, "Invalid parameter name."},
         {"dash", [](auto& r) { r.name = "a-b"; }, "Invalid parameter name."},
         {"space", [](auto& r) { r.name = "a b"; }, "Invalid parameter name."},
-        {"bad name before bad size", [](auto& r) { r.name = "a.b"; r.size = 9; }, "Invalid parameter name."},
+        {"bad name before bad size",
+         [](auto& r) {
+             r.name = "a.b";
+             r.size = 9;
+         },
+         "Invalid parameter name."},
         {"size 5", [](auto& r) { r.size = 5; }, "Parameter size must be 1..4."},
         {"negative size", [](auto& r) { r.size = -1; }, "Parameter size must be 1..4."},
-        {"string size 5", [](auto& r) { r.type = ZV_PARMTYPE_PATH_FILE_DIR; r.size = 5; }, "Parameter size must be 1..4."},
-        {"float menu", [&](auto& r) { r.menuItemCount = 1; r.menuItems = twoTokens; },
+        {"string size 5",
+         [](auto& r) {
+             r.type = ZV_PARMTYPE_PATH_FILE_DIR;
+             r.size = 5;
+         },
+         "Parameter size must be 1..4."},
+        {"float menu",
+         [&](auto& r) {
+             r.menuItemCount = 1;
+             r.menuItems = twoTokens;
+         },
          "Only an integer parameter can have a menu."},
-        {"toggle menu", [&](auto& r) { r.type = ZV_PARMTYPE_TOGGLE; r.menuItemCount = 2; r.menuItems = twoTokens; },
+        {"toggle menu",
+         [&](auto& r) {
+             r.type = ZV_PARMTYPE_TOGGLE;
+             r.menuItemCount = 2;
+             r.menuItems = twoTokens;
+         },
          "Only an integer parameter can have a menu."},
-        {"negative item count", [](auto& r) { r.type = ZV_PARMTYPE_INT; r.menuItemCount = -1; },
+        {"negative item count",
+         [](auto& r) {
+             r.type = ZV_PARMTYPE_INT;
+             r.menuItemCount = -1;
+         },
          "Only an integer parameter can have a menu."},
         {"menu of two components",
-         [&](auto& r) { r.type = ZV_PARMTYPE_INT; r.size = 2; r.menuItemCount = 2; r.menuItems = twoTokens; },
+         [&](auto& r) {
+             r.type = ZV_PARMTYPE_INT;
+             r.size = 2;
+             r.menuItemCount = 2;
+             r.menuItems = twoTokens;
+         },
          "A menu parameter has one component."},
-        {"reversed range", [](auto& r) { r.hasRange = 1; r.min = 1; r.max = 0; }, "Invalid parameter range."},
-        {"NaN range end", [&](auto& r) { r.hasRange = 1; r.max = nan; }, "Invalid parameter range."},
-        {"reversed menu range",
-         [&](auto& r) { r.type = ZV_PARMTYPE_INT; r.menuItemCount = 2; r.menuItems = twoTokens; r.hasRange = 1; r.min = 2; },
+        {"reversed range",
+         [](auto& r) {
+             r.hasRange = 1;
+             r.min = 1;
+             r.max = 0;
+         },
          "Invalid parameter range."},
-        {"no tokens", [](auto& r) { r.type = ZV_PARMTYPE_INT; r.menuItemCount = 1; }, "Empty menu item token."},
-        {"empty token", [&](auto& r) { r.type = ZV_PARMTYPE_INT; r.menuItemCount = 2; r.menuItems = emptyToken; },
+        {"NaN range end",
+         [&](auto& r) {
+             r.hasRange = 1;
+             r.max = nan;
+         },
+         "Invalid parameter range."},
+        {"reversed menu range",
+         [&](auto& r) {
+             r.type = ZV_PARMTYPE_INT;
+             r.menuItemCount = 2;
+             r.menuItems = twoTokens;
+             r.hasRange = 1;
+             r.min = 2;
+         },
+         "Invalid parameter range."},
+        {"no tokens",
+         [](auto& r) {
+             r.type = ZV_PARMTYPE_INT;
+             r.menuItemCount = 1;
+         },
          "Empty menu item token."},
-        {"null token", [&](auto& r) { r.type = ZV_PARMTYPE_INT; r.menuItemCount = 2; r.menuItems = nullToken; },
+        {"empty token",
+         [&](auto& r) {
+             r.type = ZV_PARMTYPE_INT;
+             r.menuItemCount = 2;
+             r.menuItems = emptyToken;
+         },
          "Empty menu item token."},
-        {"repeated token", [&](auto& r) { r.type = ZV_PARMTYPE_INT; r.menuItemCount = 3; r.menuItems = repeated; },
+        {"null token",
+         [&](auto& r) {
+             r.type = ZV_PARMTYPE_INT;
+             r.menuItemCount = 2;
+             r.menuItems = nullToken;
+         },
+         "Empty menu item token."},
+        {"repeated token",
+         [&](auto& r) {
+             r.type = ZV_PARMTYPE_INT;
+             r.menuItemCount = 3;
+             r.menuItems = repeated;
+         },
          "Duplicate menu item token."},
-        {"switcher folder", [](auto& r) { r.type = ZV_PARMTYPE_FOLDER; r.folderType = ZV_PRM_SCRIPT_TYPE_GROUPSWITCHER; },
+        {"switcher folder",
+         [](auto& r) {
+             r.type = ZV_PARMTYPE_FOLDER;
+             r.folderType = ZV_PRM_SCRIPT_TYPE_GROUPSWITCHER;
+         },
          "Unsupported folder type."},
-        {"folder type of no kind", [](auto& r) { r.type = ZV_PARMTYPE_FOLDER; setRaw(r.folderType, -5); },
+        {"folder type of no kind",
+         [](auto& r) {
+             r.type = ZV_PARMTYPE_FOLDER;
+             setRaw(r.folderType, -5);
+         },
          "Unsupported folder type."},
-        {"ramp kind on a folder", [](auto& r) { r.type = ZV_PARMTYPE_FOLDER; r.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_FLT; },
+        {"ramp kind on a folder",
+         [](auto& r) {
+             r.type = ZV_PARMTYPE_FOLDER;
+             r.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
+         },
          "Unsupported folder type."},
         {"multiparm without ramp kind", [](auto& r) { r.type = ZV_PARMTYPE_MULTIPARMLIST; },
          "A spare multiparm must be a ramp: folderType RAMP_FLT or RAMP_RGB."},
@@ -135,7 +214,8 @@ TEST_F(SpareAddTest, RefusedRecordsChangeNothing) {
         {"unused 10", [](auto& r) { setRaw(r.type, 10); }, "Unsupported spare parameter type."},
         {"17", [](auto& r) { setRaw(r.type, 17); }, "Unsupported spare parameter type."},
         {"negative", [](auto& r) { setRaw(r.type, -1); }, "Unsupported spare parameter type."},
-        {"box component name", [](auto& r) { r.name = "sizez"; }, "Parameter name \"sizez\" is already used by the node."},
+        {"box component name", [](auto& r) { r.name = "sizez"; },
+         "Parameter name \"sizez\" is already used by the node."},
         {"box vector", [](auto& r) { r.name = "r"; }, "Parameter name \"r\" is already used by the node."},
     };
     for (const auto& c : cases) {
@@ -158,7 +238,8 @@ TEST_F(SpareAddTest, ParentMustBeTheRootOrAFolderOutsideInstances) {
     const int32_t rampIndex = add(ramp);
     const int32_t count = parms().count();
 
-    const char* kParent = "Spare parameters can be added only to the root or to a folder outside multiparm instances.";
+    const char* kParent =
+        "Spare parameters can be added only to the root or to a folder outside multiparm instances.";
     for (const int32_t parent : {0, set, rampIndex, rampIndex + 1, count, -2}) {
         EXPECT_EQ(session.addSpareParm(box, record(ZV_PARMTYPE_TOGGLE, "flag"), parent, nullptr),
                   ZV_RESULT_INVALID_ARGUMENT)
@@ -166,7 +247,8 @@ TEST_F(SpareAddTest, ParentMustBeTheRootOrAFolderOutsideInstances) {
         EXPECT_EQ(message(), kParent) << parent;
     }
     // The parent is checked before the names.
-    EXPECT_EQ(session.addSpareParm(box, record(ZV_PARMTYPE_TOGGLE, "tab"), 0, nullptr), ZV_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(session.addSpareParm(box, record(ZV_PARMTYPE_TOGGLE, "tab"), 0, nullptr),
+              ZV_RESULT_INVALID_ARGUMENT);
     EXPECT_EQ(message(), kParent);
     EXPECT_EQ(parms().count(), count);
     EXPECT_EQ(parmAt(add(record(ZV_PARMTYPE_TOGGLE, "flag"), tab)).name, "flag");
@@ -205,29 +287,116 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
         std::vector<double> defaults;
     } cases[] = {
         {"float of size 0", [](auto& r) { r.defaults[0] = 0.25; }, params::kTypeFloat, {0.25}},
-        {"float vector", [](auto& r) { r.size = 4; r.defaults[3] = -1.5; }, params::kTypeFloat, {0, 0, 0, -1.5}},
-        {"float clamped below", [](auto& r) { r.hasRange = 1; r.min = 1; r.max = 2; r.minIsStrict = 3; r.defaults[0] = -4; },
-         params::kTypeFloat, {1}},
-        {"float range without strict ends", [](auto& r) { r.hasRange = 1; r.min = 1; r.max = 2; r.minIsStrict = 2; r.defaults[0] = -4; },
-         params::kTypeFloat, {-4}},
-        {"int clamped to a strict max", [](auto& r) { r.type = ZV_PARMTYPE_INT; r.hasRange = 1; r.max = 5; r.maxIsStrict = 1; r.defaults[0] = 7.6; },
-         params::kTypeInt, {5}},
-        {"int with a loose max", [](auto& r) { r.type = ZV_PARMTYPE_INT; r.hasRange = 1; r.max = 5; r.defaults[0] = 7.6; },
-         params::kTypeInt, {7}},
-        {"int truncated toward zero", [&](auto& r) { r.type = ZV_PARMTYPE_INT; r.size = 2; r.defaults[0] = -2.9; r.defaults[1] = nan; },
-         params::kTypeInt, {-2, 0}},
-        {"range of one value", [](auto& r) { r.hasRange = 1; r.min = 3; r.max = 3; r.minIsStrict = 1; }, params::kTypeFloat, {3}},
-        {"toggle ignores size", [](auto& r) { r.type = ZV_PARMTYPE_TOGGLE; r.size = 7; r.defaults[0] = 0.5; }, params::kTypeToggle, {1}},
-        {"toggle of NaN", [&](auto& r) { r.type = ZV_PARMTYPE_TOGGLE; r.defaults[0] = nan; }, params::kTypeToggle, {1}},
-        {"toggle off", [](auto& r) { r.type = ZV_PARMTYPE_TOGGLE; }, params::kTypeToggle, {0}},
-        {"menu above its items", [&](auto& r) { r.type = ZV_PARMTYPE_INT; r.menuItemCount = 3; r.menuItems = tokens; r.defaults[0] = 7.9; },
-         params::kTypeMenu, {2}},
-        {"menu below its items", [&](auto& r) { r.type = ZV_PARMTYPE_INT; r.menuItemCount = 3; r.menuItems = tokens; r.defaults[0] = -3; },
-         params::kTypeMenu, {0}},
-        {"menu clamped by its range", [&](auto& r) {
-             r.type = ZV_PARMTYPE_INT; r.menuItemCount = 3; r.menuItems = tokens; r.hasRange = 1; r.max = 1; r.maxIsStrict = 1; r.defaults[0] = 2;
+        {"float vector",
+         [](auto& r) {
+             r.size = 4;
+             r.defaults[3] = -1.5;
          },
-         params::kTypeMenu, {1}},
+         params::kTypeFloat,
+         {0, 0, 0, -1.5}},
+        {"float clamped below",
+         [](auto& r) {
+             r.hasRange = 1;
+             r.min = 1;
+             r.max = 2;
+             r.minIsStrict = 3;
+             r.defaults[0] = -4;
+         },
+         params::kTypeFloat,
+         {1}},
+        {"float range without strict ends",
+         [](auto& r) {
+             r.hasRange = 1;
+             r.min = 1;
+             r.max = 2;
+             r.minIsStrict = 2;
+             r.defaults[0] = -4;
+         },
+         params::kTypeFloat,
+         {-4}},
+        {"int clamped to a strict max",
+         [](auto& r) {
+             r.type = ZV_PARMTYPE_INT;
+             r.hasRange = 1;
+             r.max = 5;
+             r.maxIsStrict = 1;
+             r.defaults[0] = 7.6;
+         },
+         params::kTypeInt,
+         {5}},
+        {"int with a loose max",
+         [](auto& r) {
+             r.type = ZV_PARMTYPE_INT;
+             r.hasRange = 1;
+             r.max = 5;
+             r.defaults[0] = 7.6;
+         },
+         params::kTypeInt,
+         {7}},
+        {"int truncated toward zero",
+         [&](auto& r) {
+             r.type = ZV_PARMTYPE_INT;
+             r.size = 2;
+             r.defaults[0] = -2.9;
+             r.defaults[1] = nan;
+         },
+         params::kTypeInt,
+         {-2, 0}},
+        {"range of one value",
+         [](auto& r) {
+             r.hasRange = 1;
+             r.min = 3;
+             r.max = 3;
+             r.minIsStrict = 1;
+         },
+         params::kTypeFloat,
+         {3}},
+        {"toggle ignores size",
+         [](auto& r) {
+             r.type = ZV_PARMTYPE_TOGGLE;
+             r.size = 7;
+             r.defaults[0] = 0.5;
+         },
+         params::kTypeToggle,
+         {1}},
+        {"toggle of NaN",
+         [&](auto& r) {
+             r.type = ZV_PARMTYPE_TOGGLE;
+             r.defaults[0] = nan;
+         },
+         params::kTypeToggle,
+         {1}},
+        {"toggle off", [](auto& r) { r.type = ZV_PARMTYPE_TOGGLE; }, params::kTypeToggle, {0}},
+        {"menu above its items",
+         [&](auto& r) {
+             r.type = ZV_PARMTYPE_INT;
+             r.menuItemCount = 3;
+             r.menuItems = tokens;
+             r.defaults[0] = 7.9;
+         },
+         params::kTypeMenu,
+         {2}},
+        {"menu below its items",
+         [&](auto& r) {
+             r.type = ZV_PARMTYPE_INT;
+             r.menuItemCount = 3;
+             r.menuItems = tokens;
+             r.defaults[0] = -3;
+         },
+         params::kTypeMenu,
+         {0}},
+        {"menu clamped by its range",
+         [&](auto& r) {
+             r.type = ZV_PARMTYPE_INT;
+             r.menuItemCount = 3;
+             r.menuItems = tokens;
+             r.hasRange = 1;
+             r.max = 1;
+             r.maxIsStrict = 1;
+             r.defaults[0] = 2;
+         },
+         params::kTypeMenu,
+         {1}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -241,7 +410,9 @@ TEST_F(SpareAddTest, NumbersTogglesAndMenus) {
         EXPECT_EQ(t.type, c.type) << c.what;
         EXPECT_EQ(t.size, static_cast<int32_t>(c.defaults.size())) << c.what;
         EXPECT_EQ(std::vector<double>(t.defaults.begin(), t.defaults.end()), c.defaults) << c.what;
-        for (int32_t k = 0; k < t.size; ++k) EXPECT_EQ(parmAt(i).evalNumeric(k), c.defaults[k]) << c.what;
+        for (int32_t k = 0; k < t.size; ++k) {
+            EXPECT_EQ(parmAt(i).evalNumeric(k), c.defaults[k]) << c.what;
+        }
         EXPECT_EQ(t.hasRange, r.hasRange == 1 && c.type != params::kTypeMenu) << c.what;
     }
 }
@@ -307,7 +478,10 @@ TEST_F(SpareAddTest, StringsLabelsSeparatorsAndFolders) {
     const struct {
         ZV_ParmType type;
         int32_t fileKind;
-    } kinds[] = {{ZV_PARMTYPE_STRING, 0}, {ZV_PARMTYPE_PATH_FILE, 1}, {ZV_PARMTYPE_PATH_FILE_GEO, 2}, {ZV_PARMTYPE_PATH_FILE_DIR, 4}};
+    } kinds[] = {{ZV_PARMTYPE_STRING, 0},
+                 {ZV_PARMTYPE_PATH_FILE, 1},
+                 {ZV_PARMTYPE_PATH_FILE_GEO, 2},
+                 {ZV_PARMTYPE_PATH_FILE_DIR, 4}};
     int n = 0;
     for (const auto& k : kinds) {
         const std::string name = "s" + std::to_string(n++);
@@ -354,9 +528,9 @@ TEST_F(SpareAddTest, RampsStartWithTwoKeys) {
     ZV_SpareParmTemplate fall = record(ZV_PARMTYPE_MULTIPARMLIST, "fall");
     fall.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
     const int32_t f = add(fall);
-    EXPECT_EQ(names(), (std::vector<std::string>{"grad", "grad1pos", "grad1c", "grad1interp", "grad2pos", "grad2c",
-                                                 "grad2interp", "fall", "fall1pos", "fall1value", "fall1interp",
-                                                 "fall2pos", "fall2value", "fall2interp"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"grad", "grad1pos", "grad1c", "grad1interp", "grad2pos",
+                                                 "grad2c", "grad2interp", "fall", "fall1pos", "fall1value",
+                                                 "fall1interp", "fall2pos", "fall2value", "fall2interp"}));
     EXPECT_EQ(at(g).type, params::kTypeMultiparm);
     EXPECT_EQ(at(g).rampKind, 1);
     EXPECT_EQ(at(g).label, "Gradient");
@@ -367,7 +541,9 @@ TEST_F(SpareAddTest, RampsStartWithTwoKeys) {
 
     const auto values = [&](int32_t i) {
         std::vector<double> out;
-        for (int32_t c = 0; c < parmAt(i).size; ++c) out.push_back(parmAt(i).evalNumeric(c));
+        for (int32_t c = 0; c < parmAt(i).size; ++c) {
+            out.push_back(parmAt(i).evalNumeric(c));
+        }
         return out;
     };
     EXPECT_EQ(values(g + 1), std::vector<double>{0});
@@ -403,7 +579,8 @@ TEST_F(SpareAddTest, IndexFollowsPlacementInTheParentFolder) {
 
 TEST_F(SpareAddTest, ReferencesWrittenBeforeTheParameterResolve) {
     params::Parm* t = session.getNode(geo1)->findParm("t");
-    ASSERT_TRUE(session.channels().setExpression(session.getNode(geo1), t, 0, "ch(\"box1/amp\") + 1", nullptr));
+    ASSERT_TRUE(
+        session.channels().setExpression(session.getNode(geo1), t, 0, "ch(\"box1/amp\") + 1", nullptr));
     double value = -1;
     ASSERT_TRUE(session.channels().evaluate(t, 0, value));
     EXPECT_EQ(value, 1);

@@ -13,7 +13,9 @@
 namespace zv::test {
 namespace {
 
-std::string text(const char* s) { return s ? std::string(s) : std::string("<null>"); }
+std::string text(const char* s) {
+    return s ? std::string(s) : std::string("<null>");
+}
 
 class SpareGraphTemplateTest : public GraphTest {
 protected:
@@ -29,7 +31,9 @@ protected:
         buildSpareTemplate(*session.getNode(box), "/obj/geo1/box1", element, warnings, spare);
     }
 
-    int add(int32_t id, const GraphSpareTemplate& t) { return session.addSpareParm(id, t.record, t.parentIndex, nullptr); }
+    int add(int32_t id, const GraphSpareTemplate& t) {
+        return session.addSpareParm(id, t.record, t.parentIndex, nullptr);
+    }
 
     int32_t geo1 = -1;
     int32_t box = -1;
@@ -65,11 +69,13 @@ TEST_F(SpareGraphTemplateTest, TypeWordsFileKindsAndFolderTypes) {
         {R"({"type": "folder"})", ZV_PARMTYPE_FOLDER, 0},
         {R"({"type": "folder", "folder": "tabs"})", ZV_PARMTYPE_FOLDER, ZV_PRM_SCRIPT_TYPE_GROUPTABS},
         {R"({"type": "folder", "folder": "radio"})", ZV_PARMTYPE_FOLDER, ZV_PRM_SCRIPT_TYPE_GROUPTABS},
-        {R"({"type": "folder", "folder": "collapsible"})", ZV_PARMTYPE_FOLDER, ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE},
+        {R"({"type": "folder", "folder": "collapsible"})", ZV_PARMTYPE_FOLDER,
+         ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE},
         {R"({"type": "folder", "folder": "simple"})", ZV_PARMTYPE_FOLDER, ZV_PRM_SCRIPT_TYPE_GROUPSIMPLE},
         {R"({"type": "folder", "folder": 1})", ZV_PARMTYPE_FOLDER, 0},
         {R"({"type": "rampfloat"})", ZV_PARMTYPE_MULTIPARMLIST, ZV_PRM_SCRIPT_TYPE_RAMP_FLT},
-        {R"({"type": "rampcolor", "folder": "simple"})", ZV_PARMTYPE_MULTIPARMLIST, ZV_PRM_SCRIPT_TYPE_RAMP_RGB},
+        {R"({"type": "rampcolor", "folder": "simple"})", ZV_PARMTYPE_MULTIPARMLIST,
+         ZV_PRM_SCRIPT_TYPE_RAMP_RGB},
     };
     for (const auto& c : cases) {
         read(c.json);
@@ -102,7 +108,8 @@ TEST_F(SpareGraphTemplateTest, MembersAndTheirDefaults) {
     EXPECT_EQ(spare.record.max, 0);
     EXPECT_EQ(spare.record.minIsStrict, 0);
 
-    read(R"({"label": "L", "size": 4294967299, "range": {"min": -1, "max": 2, "minStrict": true, "maxStrict": 1}})");
+    read(
+        R"({"label": "L", "size": 4294967299, "range": {"min": -1, "max": 2, "minStrict": true, "maxStrict": 1}})");
     EXPECT_EQ(text(spare.record.label), "L");
     EXPECT_EQ(spare.record.size, 3);
     EXPECT_EQ(spare.record.min, -1);
@@ -172,7 +179,8 @@ TEST_F(SpareGraphTemplateTest, WrittenSparesReadBackUnchanged) {
     // Each record with the name of its parent folder (null: the root); a deque
     // keeps the references push returns.
     std::deque<std::pair<ZV_SpareParmTemplate, const char*>> records;
-    const auto push = [&](ZV_ParmType type, const char* name, const char* parent = nullptr) -> ZV_SpareParmTemplate& {
+    const auto push = [&](ZV_ParmType type, const char* name,
+                          const char* parent = nullptr) -> ZV_SpareParmTemplate& {
         ZV_SpareParmTemplate r{};
         r.type = type;
         r.name = name;
@@ -226,7 +234,9 @@ TEST_F(SpareGraphTemplateTest, WrittenSparesReadBackUnchanged) {
     params::ParmsList& parms = session.getNode(box)->parms();
     const auto folderNamed = [&](const char* name) {
         for (int32_t i = 0; i < parms.count(); ++i) {
-            if (parms.templateAt(i)->type == params::kTypeFolder && parms.parmAt(i)->name == name) return i;
+            if (parms.templateAt(i)->type == params::kTypeFolder && parms.parmAt(i)->name == name) {
+                return i;
+            }
         }
         return -1;
     };

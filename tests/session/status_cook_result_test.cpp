@@ -13,31 +13,28 @@ namespace zv {
 namespace {
 
 struct NodeMessage {
-    std::uint8_t kind;
+    uint8_t kind;
     std::string text;
 };
 
 struct ComposeCase {
     std::string name;
     std::vector<NodeMessage> messages;
-    std::int32_t verbosity;
+    int32_t verbosity;
     std::string expected;
 };
 
-void PrintTo(const ComposeCase& c, std::ostream* os)
-{
+void PrintTo(const ComposeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class CookResultComposeTest : public ::testing::TestWithParam<ComposeCase> {
-};
+class CookResultComposeTest : public ::testing::TestWithParam<ComposeCase> {};
 
-TEST_P(CookResultComposeTest, BuildsOneLinePerPassingMessage)
-{
+TEST_P(CookResultComposeTest, BuildsOneLinePerPassingMessage) {
     const ComposeCase& c = GetParam();
     ComposedCookResult result;
-    const std::int32_t length = result.store(ComposedCookResult::composeText(c.messages, c.verbosity));
-    ASSERT_EQ(length, static_cast<std::int32_t>(c.expected.size() + 1));
+    const int32_t length = result.store(ComposedCookResult::composeText(c.messages, c.verbosity));
+    ASSERT_EQ(length, static_cast<int32_t>(c.expected.size() + 1));
     std::vector<char> buffer(static_cast<std::size_t>(length), '#');
     ASSERT_TRUE(result.copy(buffer.data(), length));
     EXPECT_EQ(std::string(buffer.data()), c.expected);
@@ -55,21 +52,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "Warning: Check the input.\nError: Too many points."},
         ComposeCase{"NoMessages", {}, ZV_STATUSVERBOSITY_ALL, ""},
         ComposeCase{"OnlyWarningsAtErrorVerbosity", {{0, "a"}, {0, "b"}}, ZV_STATUSVERBOSITY_ERRORS, ""},
-        ComposeCase{"ErrorsKeepListOrder", {{1, "b"}, {0, "w"}, {1, "a"}}, ZV_STATUSVERBOSITY_ERRORS,
+        ComposeCase{"ErrorsKeepListOrder",
+                    {{1, "b"}, {0, "w"}, {1, "a"}},
+                    ZV_STATUSVERBOSITY_ERRORS,
                     "Error: b\nError: a"},
         ComposeCase{"EmptyText", {{1, ""}}, ZV_STATUSVERBOSITY_ALL, "Error: "}),
     [](const ::testing::TestParamInfo<ComposeCase>& info) { return info.param.name; });
 
-TEST(ComposedCookResult, CopyCutsToTheBuffer)
-{
+TEST(ComposedCookResult, CopyCutsToTheBuffer) {
     ComposedCookResult result;
     ASSERT_EQ(result.store(TrackedString("Error: broken")), 14);
     const struct {
-        std::int32_t size;
+        int32_t size;
         bool ok;
         const char* expected;
-    } cases[] = {{14, true, "Error: broken"}, {100, true, "Error: broken"}, {6, true, "Error"},
-                 {1, true, ""},               {0, false, "####"},           {-3, false, "####"}};
+    } cases[] = {{14, true, "Error: broken"}, {100, true, "Error: broken"}, {6, true, "Error"}, {1, true, ""},
+                 {0, false, "####"},          {-3, false, "####"}};
     for (const auto& c : cases) {
         char buffer[128];
         std::memset(buffer, '#', sizeof buffer);
@@ -80,8 +78,7 @@ TEST(ComposedCookResult, CopyCutsToTheBuffer)
     EXPECT_FALSE(result.copy(nullptr, 10));
 }
 
-TEST(ComposedCookResult, TheNextCompositionReplacesTheText)
-{
+TEST(ComposedCookResult, TheNextCompositionReplacesTheText) {
     ComposedCookResult result;
     char buffer[64] = "untouched";
     ASSERT_TRUE(result.copy(buffer, sizeof buffer));

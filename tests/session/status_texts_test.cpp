@@ -10,39 +10,37 @@
 namespace zv {
 namespace {
 
-std::string cachedText(StatusTexts& status, const CookActivity& activity, std::int32_t type)
-{
-    std::int32_t length = 0;
-    if (!status.cacheStatusString(activity, type, ZV_STATUSVERBOSITY_ALL, &length))
+std::string cachedText(StatusTexts& status, const CookActivity& activity, int32_t type) {
+    int32_t length = 0;
+    if (!status.cacheStatusString(activity, type, ZV_STATUSVERBOSITY_ALL, &length)) {
         return "<refused>";
+    }
     std::vector<char> buffer(static_cast<std::size_t>(length), '#');
-    if (!status.copyCachedStatusString(type, buffer.data(), length))
+    if (!status.copyCachedStatusString(type, buffer.data(), length)) {
         return "<copy refused>";
+    }
     EXPECT_EQ(std::strlen(buffer.data()) + 1, static_cast<std::size_t>(length));
     return buffer.data();
 }
 
 struct ActivityCase {
     std::string name;
-    std::int32_t queued;
-    std::int32_t active;
-    std::int32_t lastCookResult;
-    std::int32_t cookResultValue;
-    std::int32_t cookStateValue;
+    int32_t queued;
+    int32_t active;
+    int32_t lastCookResult;
+    int32_t cookResultValue;
+    int32_t cookStateValue;
     std::string cookResultText;
     std::string cookStateText;
 };
 
-void PrintTo(const ActivityCase& c, std::ostream* os)
-{
+void PrintTo(const ActivityCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class StatusActivityTest : public ::testing::TestWithParam<ActivityCase> {
-};
+class StatusActivityTest : public ::testing::TestWithParam<ActivityCase> {};
 
-TEST_P(StatusActivityTest, ValuesAndTextsFollowTheCookActivity)
-{
+TEST_P(StatusActivityTest, ValuesAndTextsFollowTheCookActivity) {
     const ActivityCase& c = GetParam();
     CookActivity activity;
     activity.queuedCount = c.queued;
@@ -65,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, StatusActivityTest,
     ::testing::Values(
         ActivityCase{"NewSession", 0, 0, 0, 0, 0, "Last cook succeeded", "Ready"},
-        ActivityCase{"OneRunningTwoWaiting", 2, 1, 0, 0, 4, "Last cook succeeded", "Cooking (queued: 2, active: 1)"},
+        ActivityCase{"OneRunningTwoWaiting", 2, 1, 0, 0, 4, "Last cook succeeded",
+                     "Cooking (queued: 2, active: 1)"},
         ActivityCase{"OnlyQueued", 1, 0, 0, 0, 4, "Last cook succeeded", "Cooking (queued: 1, active: 0)"},
         ActivityCase{"OnlyActive", 0, 1, 1, 1, 4, "Last cook failed", "Cooking (queued: 0, active: 1)"},
         ActivityCase{"FailedAndIdle", 0, 0, 1, 1, 2, "Last cook failed", "Ready with cook errors"},
@@ -73,37 +72,40 @@ INSTANTIATE_TEST_SUITE_P(
                      "Cooking (queued: 12345, active: 678)"}),
     [](const ::testing::TestParamInfo<ActivityCase>& info) { return info.param.name; });
 
-TEST(StatusTexts, UnknownTypesAreRefused)
-{
+TEST(StatusTexts, UnknownTypesAreRefused) {
     CookActivity activity;
     StatusTexts status;
-    std::int32_t length = -7;
-    for (std::int32_t type : {-1, 3, 100}) {
+    int32_t length = -7;
+    for (int32_t type : {-1, 3, 100}) {
         EXPECT_EQ(StatusTexts::getStatus(activity, type), ZV_RESULT_INVALID_ARGUMENT) << "type " << type;
         EXPECT_EQ(status.composeStatusString(activity, type), "Invalid status type") << "type " << type;
-        EXPECT_FALSE(status.cacheStatusString(activity, type, ZV_STATUSVERBOSITY_ALL, &length)) << "type " << type;
+        EXPECT_FALSE(status.cacheStatusString(activity, type, ZV_STATUSVERBOSITY_ALL, &length))
+            << "type " << type;
         char buffer[64] = "untouched";
         EXPECT_FALSE(status.copyCachedStatusString(type, buffer, sizeof buffer)) << "type " << type;
         EXPECT_STREQ(buffer, "untouched");
     }
-    for (std::int32_t verbosity : {-1, 3})
+    for (int32_t verbosity : {-1, 3}) {
         EXPECT_FALSE(status.cacheStatusString(activity, ZV_STATUSTYPE_COOK_STATE, verbosity, &length))
             << "verbosity " << verbosity;
-    EXPECT_FALSE(status.cacheStatusString(activity, ZV_STATUSTYPE_COOK_STATE, ZV_STATUSVERBOSITY_ALL, nullptr));
+    }
+    EXPECT_FALSE(
+        status.cacheStatusString(activity, ZV_STATUSTYPE_COOK_STATE, ZV_STATUSVERBOSITY_ALL, nullptr));
     EXPECT_EQ(length, -7);
-    for (std::int32_t verbosity : {0, 1, 2})
+    for (int32_t verbosity : {0, 1, 2}) {
         EXPECT_TRUE(status.cacheStatusString(activity, ZV_STATUSTYPE_COOK_STATE, verbosity, &length));
+    }
 }
 
-TEST(StatusTexts, CopyNeedsTheFullLength)
-{
+TEST(StatusTexts, CopyNeedsTheFullLength) {
     CookActivity activity;
     activity.queuedCount = 3;
     StatusTexts status;
-    std::int32_t length = 0;
-    ASSERT_TRUE(status.cacheStatusString(activity, ZV_STATUSTYPE_COOK_STATE, ZV_STATUSVERBOSITY_ERRORS, &length));
+    int32_t length = 0;
+    ASSERT_TRUE(
+        status.cacheStatusString(activity, ZV_STATUSTYPE_COOK_STATE, ZV_STATUSVERBOSITY_ERRORS, &length));
     const std::string expected = "Cooking (queued: 3, active: 0)";
-    ASSERT_EQ(length, static_cast<std::int32_t>(expected.size() + 1));
+    ASSERT_EQ(length, static_cast<int32_t>(expected.size() + 1));
 
     std::vector<char> buffer(64, '#');
     buffer.back() = '\0';
@@ -115,8 +117,7 @@ TEST(StatusTexts, CopyNeedsTheFullLength)
     EXPECT_EQ(std::string(buffer.data()), expected);
 }
 
-TEST(StatusTexts, CopiesTheTextAsComposedUntilRecomposed)
-{
+TEST(StatusTexts, CopiesTheTextAsComposedUntilRecomposed) {
     CookActivity activity;
     StatusTexts status;
     char buffer[64] = "untouched";
@@ -135,8 +136,7 @@ TEST(StatusTexts, CopiesTheTextAsComposedUntilRecomposed)
     EXPECT_STREQ(buffer, "Last cook failed");
 }
 
-TEST(StatusTexts, CallResultShowsTheLastApiMessage)
-{
+TEST(StatusTexts, CallResultShowsTheLastApiMessage) {
     CookActivity activity;
     StatusTexts status;
     status.setLastApiMessage("Graph loaded");

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/attribute.h"
+#include "core/cook_error.h"
 #include "core/detail.h"
 #include "core/strings_table.h"
-#include "nodes/cook_error.h"
 #include "nodes/params/type_codes.h"
 #include "nodes/sop_node.h"
 #include "sops/generators/box.h"
@@ -28,29 +28,33 @@ public:
     explicit SourceSop(StringsTable* strings) : SopNode(9, TrackedString("source"), strings, 0, 0, 1) {}
 };
 
-V3 sub(const V3& a, const V3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-double dot(const V3& a, const V3& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-double norm(const V3& a) { return std::sqrt(dot(a, a)); }
+V3 sub(const V3& a, const V3& b) {
+    return {a[0] - b[0], a[1] - b[1], a[2] - b[2]};
+}
+double dot(const V3& a, const V3& b) {
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+double norm(const V3& a) {
+    return std::sqrt(dot(a, a));
+}
 
-V3 position(const geo::Detail& d, int64_t point)
-{
+V3 position(const geo::Detail& d, int64_t point) {
     const geo::Attribute* p = d.P();
     return {p->getAsDouble(point, 0), p->getAsDouble(point, 1), p->getAsDouble(point, 2)};
 }
 
-std::vector<int64_t> primPoints(const geo::Detail& d, int64_t prim)
-{
+std::vector<int64_t> primPoints(const geo::Detail& d, int64_t prim) {
     const geo::PrimitiveInfo info = d.primitiveInfo(prim);
     std::vector<int64_t> points;
-    for (int32_t k = 0; k < info.vertexCount; ++k)
+    for (int32_t k = 0; k < info.vertexCount; ++k) {
         points.push_back(d.vertexPoint.get(info.start + k, 0));
+    }
     return points;
 }
 
 // The outward normal by this system's convention: the negated right-hand
 // normal of the vertex loop (Newell's sum).
-V3 outwardNormal(const geo::Detail& d, int64_t prim)
-{
+V3 outwardNormal(const geo::Detail& d, int64_t prim) {
     const std::vector<int64_t> points = primPoints(d, prim);
     V3 n{0, 0, 0};
     for (size_t k = 0; k < points.size(); ++k) {
@@ -63,29 +67,29 @@ V3 outwardNormal(const geo::Detail& d, int64_t prim)
     return {-n[0], -n[1], -n[2]};
 }
 
-V3 centroid(const geo::Detail& d, int64_t prim)
-{
+V3 centroid(const geo::Detail& d, int64_t prim) {
     const std::vector<int64_t> points = primPoints(d, prim);
     V3 c{0, 0, 0};
     for (int64_t p : points) {
         const V3 q = position(d, p);
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             c[k] += q[k] / static_cast<double>(points.size());
+        }
     }
     return c;
 }
 
 class BoxTest : public testing::Test {
 protected:
-    void set(const char* name, int component, double value) { box.findParm(name)->setNumeric(component, value); }
-    void setVec(const char* name, double x, double y, double z)
-    {
+    void set(const char* name, int component, double value) {
+        box.findParm(name)->setNumeric(component, value);
+    }
+    void setVec(const char* name, double x, double y, double z) {
         set(name, 0, x);
         set(name, 1, y);
         set(name, 2, z);
     }
-    geo::Detail& cook()
-    {
+    geo::Detail& cook() {
         box.cook();
         return *box.outputGeo(0);
     }
@@ -96,8 +100,7 @@ protected:
     Box box{1, TrackedString("box1"), &strings, 0};
 };
 
-TEST_F(BoxTest, DeclaresItsParametersAndInput)
-{
+TEST_F(BoxTest, DeclaresItsParametersAndInput) {
     struct Row {
         const char* name;
         int32_t type;
@@ -145,8 +148,7 @@ TEST_F(BoxTest, DeclaresItsParametersAndInput)
     EXPECT_EQ(box.inputLabel(0), "Bounding Source");
 }
 
-TEST_F(BoxTest, DefaultBoxIsFiftySixPointsOfQuadrilateralsAroundTheOrigin)
-{
+TEST_F(BoxTest, DefaultBoxIsFiftySixPointsOfQuadrilateralsAroundTheOrigin) {
     const geo::Detail& d = cook();
     EXPECT_EQ(d.pointCount(), 56);
     EXPECT_EQ(d.primitiveCount(), 54);
@@ -166,12 +168,16 @@ TEST_F(BoxTest, DefaultBoxIsFiftySixPointsOfQuadrilateralsAroundTheOrigin)
     EXPECT_EQ(box.cookCount(), 1);
 
     // Face 0 (+z) comes first, its first row along decreasing x at y = -0.5.
-    const V3 expected[] = {{0.5, -0.5, 0.5}, {1.0 / 6, -0.5, 0.5}, {-1.0 / 6, -0.5, 0.5}, {-0.5, -0.5, 0.5},
+    const V3 expected[] = {{0.5, -0.5, 0.5},
+                           {1.0 / 6, -0.5, 0.5},
+                           {-1.0 / 6, -0.5, 0.5},
+                           {-0.5, -0.5, 0.5},
                            {0.5, -1.0 / 6, 0.5}};
     for (int i = 0; i < 5; ++i) {
         const V3 p = position(d, i);
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(p[k], expected[i][k], 1e-6) << "point " << i;
+        }
     }
 }
 
@@ -188,8 +194,7 @@ struct CountCase {
 
 class BoxCountTest : public BoxTest, public testing::WithParamInterface<CountCase> {};
 
-TEST_P(BoxCountTest, ElementCountsFollowDivisionsAndConnectivity)
-{
+TEST_P(BoxCountTest, ElementCountsFollowDivisionsAndConnectivity) {
     const CountCase& c = GetParam();
     set("surftype", 0, c.surfType);
     setVec("divrate", c.divisions[0], c.divisions[1], c.divisions[2]);
@@ -216,33 +221,33 @@ TEST_P(BoxCountTest, ElementCountsFollowDivisionsAndConnectivity)
 }
 
 // (3, 4, 5): consolidated 60 - 1·2·3 = 54 points, 94 without; Q = 26.
-INSTANTIATE_TEST_SUITE_P(
-    Connectivities, BoxCountTest,
-    testing::Values(CountCase{4, {2, 2, 2}, true, 8, 6, 24, 4, true},
-                    CountCase{4, {2, 2, 2}, false, 24, 6, 24, 4, true},
-                    CountCase{4, {3, 4, 5}, true, 54, 52, 208, 4, true},
-                    CountCase{4, {3, 4, 5}, false, 94, 52, 208, 4, true},
-                    CountCase{3, {3, 4, 5}, true, 54, 104, 312, 3, true},
-                    CountCase{5, {3, 4, 5}, true, 54, 104, 312, 3, true},
-                    CountCase{6, {3, 4, 5}, true, 54, 104, 312, 3, true},
-                    CountCase{0, {4, 4, 4}, true, 56, 24, 96, 4, false},
-                    CountCase{1, {4, 4, 4}, true, 56, 24, 96, 4, false},
-                    CountCase{2, {4, 4, 4}, true, 56, 48, 192, 4, false},
-                    CountCase{0, {3, 4, 5}, false, 94, 2 * 4 + 2 * 5 + 2 * 4, 94, 0, false},
-                    CountCase{-3, {2, 2, 2}, true, 8, 12, 24, 2, false},
-                    CountCase{9, {2, 2, 2}, true, 8, 12, 36, 3, true},
-                    CountCase{4, {1, 0, -5}, true, 8, 6, 24, 4, true},
-                    CountCase{4, {60, 2, 2}, true, 240, 238, 952, 4, true}));
+INSTANTIATE_TEST_SUITE_P(Connectivities, BoxCountTest,
+                         testing::Values(CountCase{4, {2, 2, 2}, true, 8, 6, 24, 4, true},
+                                         CountCase{4, {2, 2, 2}, false, 24, 6, 24, 4, true},
+                                         CountCase{4, {3, 4, 5}, true, 54, 52, 208, 4, true},
+                                         CountCase{4, {3, 4, 5}, false, 94, 52, 208, 4, true},
+                                         CountCase{3, {3, 4, 5}, true, 54, 104, 312, 3, true},
+                                         CountCase{5, {3, 4, 5}, true, 54, 104, 312, 3, true},
+                                         CountCase{6, {3, 4, 5}, true, 54, 104, 312, 3, true},
+                                         CountCase{0, {4, 4, 4}, true, 56, 24, 96, 4, false},
+                                         CountCase{1, {4, 4, 4}, true, 56, 24, 96, 4, false},
+                                         CountCase{2, {4, 4, 4}, true, 56, 48, 192, 4, false},
+                                         CountCase{
+                                             0, {3, 4, 5}, false, 94, 2 * 4 + 2 * 5 + 2 * 4, 94, 0, false},
+                                         CountCase{-3, {2, 2, 2}, true, 8, 12, 24, 2, false},
+                                         CountCase{9, {2, 2, 2}, true, 8, 12, 36, 3, true},
+                                         CountCase{4, {1, 0, -5}, true, 8, 6, 24, 4, true},
+                                         CountCase{4, {60, 2, 2}, true, 240, 238, 952, 4, true}));
 
-TEST_F(BoxTest, ConsolidationSharesEveryEdgeAndCornerPoint)
-{
+TEST_F(BoxTest, ConsolidationSharesEveryEdgeAndCornerPoint) {
     setVec("divrate", 3, 4, 5);
     for (const bool consolidate : {true, false}) {
         set("consolidatepts", 0, consolidate);
         const geo::Detail& d = cook();
         std::map<V3, int> uses;
-        for (int64_t p = 0; p < d.pointCount(); ++p)
+        for (int64_t p = 0; p < d.pointCount(); ++p) {
             ++uses[position(d, p)];
+        }
         EXPECT_EQ(uses.size(), 54u);
         int corners = 0;
         for (const auto& [pos, count] : uses) {
@@ -256,8 +261,7 @@ TEST_F(BoxTest, ConsolidationSharesEveryEdgeAndCornerPoint)
     }
 }
 
-TEST_F(BoxTest, EveryPolygonPatternFacesOutwardUnderRotationAndScale)
-{
+TEST_F(BoxTest, EveryPolygonPatternFacesOutwardUnderRotationAndScale) {
     setVec("divrate", 3, 4, 5);
     setVec("size", 1, 2, 3);
     setVec("r", 30, -45, 110);
@@ -275,8 +279,7 @@ TEST_F(BoxTest, EveryPolygonPatternFacesOutwardUnderRotationAndScale)
     }
 }
 
-TEST_F(BoxTest, TriangleDiagonalsFollowThePattern)
-{
+TEST_F(BoxTest, TriangleDiagonalsFollowThePattern) {
     setVec("divrate", 3, 2, 2);
     struct Case {
         int surfType;
@@ -292,13 +295,13 @@ TEST_F(BoxTest, TriangleDiagonalsFollowThePattern)
     for (const Case& c : cases) {
         set("surftype", 0, c.surfType);
         const geo::Detail& d = cook();
-        for (size_t p = 0; p < c.firstFace.size(); ++p)
+        for (size_t p = 0; p < c.firstFace.size(); ++p) {
             EXPECT_EQ(primPoints(d, static_cast<int64_t>(p)), c.firstFace[p]) << c.surfType << " prim " << p;
+        }
     }
 }
 
-TEST_F(BoxTest, PolylinesRunStraightAlongOneAxis)
-{
+TEST_F(BoxTest, PolylinesRunStraightAlongOneAxis) {
     for (int surf = 0; surf <= 2; ++surf) {
         set("surftype", 0, surf);
         const geo::Detail& d = cook();
@@ -309,15 +312,15 @@ TEST_F(BoxTest, PolylinesRunStraightAlongOneAxis)
             EXPECT_NEAR(norm(step), 1.0 / 3, 1e-6);
             for (size_t k = 1; k < points.size(); ++k) {
                 const V3 s = sub(position(d, points[k]), position(d, points[k - 1]));
-                for (int a = 0; a < 3; ++a)
+                for (int a = 0; a < 3; ++a) {
                     EXPECT_NEAR(s[a], step[a], 1e-6);
+                }
             }
         }
     }
 }
 
-TEST_F(BoxTest, PositionsAreScaledRotatedAboutXThenYThenZAndCentred)
-{
+TEST_F(BoxTest, PositionsAreScaledRotatedAboutXThenYThenZAndCentred) {
     setVec("divrate", 40, 30, 50);
     setVec("size", 1, 2, 3);
     setVec("r", 30, 45, 60);
@@ -352,12 +355,12 @@ TEST_F(BoxTest, PositionsAreScaledRotatedAboutXThenYThenZAndCentred)
     }
     const V3 corner = rotate({size[0] / 2, -size[1] / 2, size[2] / 2});
     const V3 p0 = position(d, 0);
-    for (int a = 0; a < 3; ++a)
+    for (int a = 0; a < 3; ++a) {
         EXPECT_NEAR(p0[a], center[a] + corner[a], 1e-5);
+    }
 }
 
-TEST_F(BoxTest, VertexNormalsAreUnitOutwardAndPerpendicularForAnyShape)
-{
+TEST_F(BoxTest, VertexNormalsAreUnitOutwardAndPerpendicularForAnyShape) {
     set("vertexnormals", 0, 1);
     setVec("size", 1, 2, 5);
     setVec("r", 10, 70, -20);
@@ -377,15 +380,15 @@ TEST_F(BoxTest, VertexNormalsAreUnitOutwardAndPerpendicularForAnyShape)
             for (int32_t k = 0; k < info.vertexCount; ++k) {
                 const int64_t v = info.start + k;
                 const V3 nv{n->getAsDouble(v, 0), n->getAsDouble(v, 1), n->getAsDouble(v, 2)};
-                for (int a = 0; a < 3; ++a)
+                for (int a = 0; a < 3; ++a) {
                     ASSERT_NEAR(nv[a], face[a], 1e-5) << "surftype " << surf << " vertex " << v;
+                }
             }
         }
     }
 }
 
-TEST_F(BoxTest, FlatBoxGivesZeroNormalsOnTheFacesAlongTheFlatAxis)
-{
+TEST_F(BoxTest, FlatBoxGivesZeroNormalsOnTheFacesAlongTheFlatAxis) {
     set("vertexnormals", 0, 1);
     setVec("size", 1, 0, 1);
     setVec("divrate", 2, 2, 2);
@@ -394,9 +397,11 @@ TEST_F(BoxTest, FlatBoxGivesZeroNormalsOnTheFacesAlongTheFlatAxis)
     ASSERT_NE(n, nullptr);
     // Six quads, one per face in face order: +z, -z, +y, -y, +x, -x.
     const V3 expected[6] = {{0, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 0}, {0, 0, 0}};
-    for (int64_t v = 0; v < d.vertexCount(); ++v)
-        for (int a = 0; a < 3; ++a)
+    for (int64_t v = 0; v < d.vertexCount(); ++v) {
+        for (int a = 0; a < 3; ++a) {
             EXPECT_EQ(n->getAsDouble(v, a), expected[v / 4][a]) << "vertex " << v;
+        }
+    }
 }
 
 // What one parameter edit after a cook with vertex normals on must redo.
@@ -412,8 +417,7 @@ struct StageCase {
 
 class BoxStageTest : public BoxTest, public testing::WithParamInterface<StageCase> {};
 
-TEST_P(BoxStageTest, AnEditRedoesOnlyTheStagesItAffects)
-{
+TEST_P(BoxStageTest, AnEditRedoesOnlyTheStagesItAffects) {
     const StageCase& c = GetParam();
     set("vertexnormals", 0, 1);
     setVec("t", 0.25, 0, 0);
@@ -422,8 +426,9 @@ TEST_P(BoxStageTest, AnEditRedoesOnlyTheStagesItAffects)
     const int64_t pId = pDataId();
     const int64_t nId = vertexN()->dataId();
     std::vector<V3> before;
-    for (int64_t p = 0; p < d.pointCount(); ++p)
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
         before.push_back(position(d, p));
+    }
 
     set(c.parm, c.component, c.value);
     cook();
@@ -435,16 +440,19 @@ TEST_P(BoxStageTest, AnEditRedoesOnlyTheStagesItAffects)
         EXPECT_EQ(n->dataId() == nId, c.normalsKept);
     }
     if (c.positionsKept && c.topologyKept) {
-        for (int64_t p = 0; p < d.pointCount(); ++p)
+        for (int64_t p = 0; p < d.pointCount(); ++p) {
             ASSERT_EQ(position(d, p), before[static_cast<size_t>(p)]);
+        }
     }
     EXPECT_EQ(box.cookCount(), 2);
 
     // Whatever was redone, the result equals a box built from scratch.
     Box fresh(2, TrackedString("box2"), &strings, 0);
-    for (int i = 0; i < box.parms().count(); ++i)
-        for (int k = 0; k < box.parms().parmAt(i)->size; ++k)
+    for (int i = 0; i < box.parms().count(); ++i) {
+        for (int k = 0; k < box.parms().parmAt(i)->size; ++k) {
             fresh.parms().parmAt(i)->setNumeric(k, box.parms().parmAt(i)->values[static_cast<size_t>(k)]);
+        }
+    }
     fresh.cook();
     const geo::Detail& f = *fresh.outputGeo(0);
     ASSERT_EQ(f.pointCount(), d.pointCount());
@@ -452,11 +460,13 @@ TEST_P(BoxStageTest, AnEditRedoesOnlyTheStagesItAffects)
     for (int64_t p = 0; p < d.pointCount(); ++p) {
         const V3 a = position(d, p);
         const V3 b = position(f, p);
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             ASSERT_NEAR(a[k], b[k], 1e-6);
+        }
     }
-    for (int64_t v = 0; v < d.vertexCount(); ++v)
+    for (int64_t v = 0; v < d.vertexCount(); ++v) {
         ASSERT_EQ(d.vertexPoint.get(v, 0), f.vertexPoint.get(v, 0));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -473,23 +483,24 @@ INSTANTIATE_TEST_SUITE_P(
                     StageCase{"UnusedType", "type", 0, 5, true, true, true}),
     [](const testing::TestParamInfo<StageCase>& info) { return std::string(info.param.name); });
 
-TEST_F(BoxTest, CentreChangeMovesPointsByTheFloatDifference)
-{
+TEST_F(BoxTest, CentreChangeMovesPointsByTheFloatDifference) {
     geo::Detail& d = cook();
     std::vector<V3> before;
-    for (int64_t p = 0; p < d.pointCount(); ++p)
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
         before.push_back(position(d, p));
+    }
     setVec("t", 0.1, -0.7, 3);
     cook();
     const float delta[3] = {0.1f - 0.0f, -0.7f, 3.0f};
-    for (int64_t p = 0; p < d.pointCount(); ++p)
-        for (int k = 0; k < 3; ++k)
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        for (int k = 0; k < 3; ++k) {
             ASSERT_EQ(static_cast<float>(position(d, p)[k]),
                       static_cast<float>(before[static_cast<size_t>(p)][k]) + delta[k]);
+        }
+    }
 }
 
-TEST_F(BoxTest, TurningNormalsOnAloneAddsThemWithoutTouchingTopologyOrPositions)
-{
+TEST_F(BoxTest, TurningNormalsOnAloneAddsThemWithoutTouchingTopologyOrPositions) {
     geo::Detail& d = cook();
     const geo::TopologySignature topology = d.topologySignature();
     const int64_t pId = pDataId();
@@ -501,8 +512,7 @@ TEST_F(BoxTest, TurningNormalsOnAloneAddsThemWithoutTouchingTopologyOrPositions)
     EXPECT_EQ(vertexN()->getAsDouble(0, 2), 1.0);
 }
 
-TEST_F(BoxTest, ANanParameterRerunsItsStageOnEveryCook)
-{
+TEST_F(BoxTest, ANanParameterRerunsItsStageOnEveryCook) {
     cook();
     box.findParm("size")->values[0] = std::numeric_limits<double>::quiet_NaN();
     cook();
@@ -522,8 +532,7 @@ struct ReplacedCase {
 
 class BoxReplacedOutputTest : public BoxTest, public testing::WithParamInterface<ReplacedCase> {};
 
-TEST_P(BoxReplacedOutputTest, RebuildsEverythingWhenTheOutputIsNotTheOneItBuilt)
-{
+TEST_P(BoxReplacedOutputTest, RebuildsEverythingWhenTheOutputIsNotTheOneItBuilt) {
     set("vertexnormals", 0, 1);
     cook();
     GetParam().replace(box, strings);
@@ -543,22 +552,30 @@ TEST_P(BoxReplacedOutputTest, RebuildsEverythingWhenTheOutputIsNotTheOneItBuilt)
 
 INSTANTIATE_TEST_SUITE_P(
     Replacements, BoxReplacedOutputTest,
-    testing::Values(ReplacedCase{"ClearedInPlace", [](Box& box, StringsTable&) { box.output()->clear(); }},
+    testing::Values(ReplacedCase{"ClearedInPlace",
+                                 [](Box& box, StringsTable&) {
+                                     box.output()->clear();
+                                 }},
                     ReplacedCase{"NewContainer",
                                  [](Box& box, StringsTable& strings) {
                                      box.output() = std::make_shared<geo::Detail>(&strings);
                                  }},
-                    ReplacedCase{"NoContainer", [](Box& box, StringsTable&) { box.output().reset(); }},
+                    ReplacedCase{"NoContainer",
+                                 [](Box& box, StringsTable&) {
+                                     box.output().reset();
+                                 }},
                     ReplacedCase{"PositionsOverwritten",
                                  [](Box& box, StringsTable&) {
-                                     for (int64_t p = 0; p < box.output()->pointCount(); ++p)
+                                     for (int64_t p = 0; p < box.output()->pointCount(); ++p) {
                                          box.output()->P()->setFromDouble(p, 0, 9);
+                                     }
                                  }},
                     ReplacedCase{"ForeignAttributeAndGroup",
                                  [](Box& box, StringsTable&) {
                                      box.output()->addAttribute(geo::AttributeOwner::Point, "Cd",
                                                                 geo::Storage::Float, 3, 5, nullptr);
-                                     box.output()->addGroup(geo::AttributeOwner::Point, "stale", false, false);
+                                     box.output()->addGroup(geo::AttributeOwner::Point, "stale", false,
+                                                            false);
                                  }},
                     ReplacedCase{"NormalsRemoved",
                                  [](Box& box, StringsTable&) {
@@ -566,8 +583,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  }}),
     [](const testing::TestParamInfo<ReplacedCase>& info) { return std::string(info.param.name); });
 
-TEST_F(BoxTest, ADownstreamCopyDoesNotForceARebuild)
-{
+TEST_F(BoxTest, ADownstreamCopyDoesNotForceARebuild) {
     geo::Detail& d = cook();
     geo::Detail copy(&strings);
     copy = d;
@@ -581,8 +597,7 @@ TEST_F(BoxTest, ADownstreamCopyDoesNotForceARebuild)
 
 class BoxInputTest : public BoxTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(box.connect(0, &source, 0));
         setVec("size", 5, 6, 7);
         setVec("r", 10, 20, 30);
@@ -590,19 +605,19 @@ protected:
         set("scale", 0, 3);
     }
     void TearDown() override { box.disconnect(0); }
-    void setInput(std::vector<V3> points)
-    {
+    void setInput(std::vector<V3> points) {
         geo::Detail& in = *source.outputGeo(0);
         in.setPointCount(static_cast<int64_t>(points.size()));
-        for (size_t i = 0; i < points.size(); ++i)
-            for (int k = 0; k < 3; ++k)
+        for (size_t i = 0; i < points.size(); ++i) {
+            for (int k = 0; k < 3; ++k) {
                 in.P()->setFromDouble(static_cast<int64_t>(i), k, points[i][k]);
+            }
+        }
     }
     SourceSop source{&strings};
 };
 
-TEST_F(BoxInputTest, SpansTheBoundingBoxOfTheInputWhateverTheParameters)
-{
+TEST_F(BoxInputTest, SpansTheBoundingBoxOfTheInputWhateverTheParameters) {
     setInput({{0, 0, 0}, {2, 4, 6}, {1, -1, 3}});
     const geo::Detail& d = cook();
     const math::BBox3<float> bounds = d.boundingBox();
@@ -614,8 +629,7 @@ TEST_F(BoxInputTest, SpansTheBoundingBoxOfTheInputWhateverTheParameters)
     EXPECT_EQ(d.pointCount(), 56);
 }
 
-TEST_F(BoxInputTest, MovingTheInputOnlyTranslates)
-{
+TEST_F(BoxInputTest, MovingTheInputOnlyTranslates) {
     setInput({{0, 0, 0}, {2, 4, 6}});
     geo::Detail& d = cook();
     const geo::TopologySignature topology = d.topologySignature();
@@ -626,8 +640,7 @@ TEST_F(BoxInputTest, MovingTheInputOnlyTranslates)
     EXPECT_FLOAT_EQ(d.boundingBox().max.x, 3.0f);
 }
 
-TEST_F(BoxInputTest, AnInputWithoutPointsLeavesTheParametersInForce)
-{
+TEST_F(BoxInputTest, AnInputWithoutPointsLeavesTheParametersInForce) {
     const geo::Detail& d = cook();
     const math::BBox3<float> bounds = d.boundingBox();
     EXPECT_GT(bounds.max.x - bounds.min.x, 10.0f);
@@ -636,8 +649,7 @@ TEST_F(BoxInputTest, AnInputWithoutPointsLeavesTheParametersInForce)
     EXPECT_GT(again.boundingBox().max.x - again.boundingBox().min.x, 10.0f);
 }
 
-TEST_F(BoxTest, TooManyElementsFailsAndLeavesTheOutputEmpty)
-{
+TEST_F(BoxTest, TooManyElementsFailsAndLeavesTheOutputEmpty) {
     setVec("divrate", 100000, 100000, 2);
     try {
         box.cook();
@@ -652,8 +664,7 @@ TEST_F(BoxTest, TooManyElementsFailsAndLeavesTheOutputEmpty)
     EXPECT_EQ(box.outputGeo(0)->vertexCount(), 216);
 }
 
-TEST_F(BoxTest, SaturatedDivisionsFailCleanly)
-{
+TEST_F(BoxTest, SaturatedDivisionsFailCleanly) {
     box.findParm("divrate")->values[0] = 1e300;
     EXPECT_THROW(box.cook(), CookError);
     box.findParm("divrate")->values[0] = std::numeric_limits<double>::quiet_NaN();

@@ -15,31 +15,28 @@
 
 namespace zv::lattice_test {
 
-inline math::Vec3<float> position(const geo::Detail& d, std::int64_t point)
-{
+inline math::Vec3<float> position(const geo::Detail& d, int64_t point) {
     const auto& p = std::get<geo::PageAttribute<float>>(d.P()->values);
     return {p.get(point, 0), p.get(point, 1), p.get(point, 2)};
 }
 
-inline std::vector<std::int64_t> primPoints(const geo::Detail& d, std::int64_t prim)
-{
+inline std::vector<int64_t> primPoints(const geo::Detail& d, int64_t prim) {
     const geo::PrimitiveInfo info = d.primitiveInfo(prim);
-    std::vector<std::int64_t> points;
-    for (std::int32_t i = 0; i < info.vertexCount; ++i)
+    std::vector<int64_t> points;
+    for (int32_t i = 0; i < info.vertexCount; ++i) {
         points.push_back(d.vertexPoint.get(info.start + i, 0));
+    }
     return points;
 }
 
-inline void setParm(NodeBase& node, const char* name, int component, double value)
-{
+inline void setParm(NodeBase& node, const char* name, int component, double value) {
     params::Parm* parm = node.findParm(name);
     ASSERT_NE(parm, nullptr) << name;
     parm->setNumeric(component, value);
 }
 
 inline void expectNear(const math::Vec3<float>& actual, const math::Vec3<double>& expected, double tolerance,
-                       const char* what = "")
-{
+                       const char* what = "") {
     EXPECT_NEAR(actual.x, expected.x, tolerance) << what;
     EXPECT_NEAR(actual.y, expected.y, tolerance) << what;
     EXPECT_NEAR(actual.z, expected.z, tolerance) << what;
@@ -47,13 +44,12 @@ inline void expectNear(const math::Vec3<float>& actual, const math::Vec3<double>
 
 // Same counts and polygons; positions equal within a tolerance relative to
 // the extent of the geometry.
-inline void expectSameGeometry(const geo::Detail& actual, const geo::Detail& expected, double tolerance)
-{
+inline void expectSameGeometry(const geo::Detail& actual, const geo::Detail& expected, double tolerance) {
     ASSERT_EQ(actual.pointCount(), expected.pointCount());
     ASSERT_EQ(actual.vertexCount(), expected.vertexCount());
     ASSERT_EQ(actual.primitiveCount(), expected.primitiveCount());
     EXPECT_EQ(actual.hasCurveData(), expected.hasCurveData());
-    for (std::int64_t prim = 0; prim < expected.primitiveCount(); ++prim) {
+    for (int64_t prim = 0; prim < expected.primitiveCount(); ++prim) {
         const geo::PrimitiveInfo a = actual.primitiveInfo(prim);
         const geo::PrimitiveInfo e = expected.primitiveInfo(prim);
         ASSERT_EQ(a.start, e.start) << "primitive " << prim;
@@ -61,14 +57,15 @@ inline void expectSameGeometry(const geo::Detail& actual, const geo::Detail& exp
         ASSERT_EQ(a.closed, e.closed) << "primitive " << prim;
         EXPECT_EQ(actual.primitiveKind(prim), expected.primitiveKind(prim)) << "primitive " << prim;
     }
-    for (std::int64_t v = 0; v < expected.vertexCount(); ++v)
+    for (int64_t v = 0; v < expected.vertexCount(); ++v) {
         ASSERT_EQ(actual.vertexPoint.get(v, 0), expected.vertexPoint.get(v, 0)) << "vertex " << v;
+    }
     double extent = 1.0;
-    for (std::int64_t p = 0; p < expected.pointCount(); ++p) {
+    for (int64_t p = 0; p < expected.pointCount(); ++p) {
         const math::Vec3<float> e = position(expected, p);
         extent = std::max({extent, std::fabs(double{e.x}), std::fabs(double{e.y}), std::fabs(double{e.z})});
     }
-    for (std::int64_t p = 0; p < expected.pointCount(); ++p) {
+    for (int64_t p = 0; p < expected.pointCount(); ++p) {
         const math::Vec3<float> a = position(actual, p);
         const math::Vec3<float> e = position(expected, p);
         ASSERT_NEAR(a.x, e.x, tolerance * extent) << "point " << p;

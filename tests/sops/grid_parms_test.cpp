@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cook_error.h"
 #include "core/strings_table.h"
-#include "nodes/cook_error.h"
 #include "nodes/node_cook.h"
 #include "sops/generators/grid.h"
 #include "sops/grid_geometry_reader.h"
@@ -19,11 +19,11 @@ using lattice_test::setParm;
 struct DeclaredParm {
     const char* name;
     const char* label;
-    std::int32_t type;
+    int32_t type;
     std::vector<double> defaults;
     bool hasRange;
     double min, max;
-    std::int32_t minStrict, maxStrict;
+    int32_t minStrict, maxStrict;
     const char* disableWhen;
 };
 
@@ -47,11 +47,10 @@ protected:
     Grid grid{7, TrackedString("grid1"), &strings, 0};
 };
 
-TEST_F(GridParmsTest, DeclaresItsParametersInOrder)
-{
+TEST_F(GridParmsTest, DeclaresItsParametersInOrder) {
     const params::ParmsList& list = grid.parms();
-    ASSERT_EQ(list.count(), static_cast<std::int32_t>(std::size(kGridParms)));
-    for (std::int32_t i = 0; i < list.count(); ++i) {
+    ASSERT_EQ(list.count(), static_cast<int32_t>(std::size(kGridParms)));
+    for (int32_t i = 0; i < list.count(); ++i) {
         const DeclaredParm& e = kGridParms[i];
         const params::Template* t = list.templateAt(i);
         const params::Parm* p = list.parmAt(i);
@@ -72,13 +71,15 @@ TEST_F(GridParmsTest, DeclaresItsParametersInOrder)
     EXPECT_EQ(grid.outputCount(), 1);
 }
 
-TEST_F(GridParmsTest, MenusCarryTheLatticeItems)
-{
+TEST_F(GridParmsTest, MenusCarryTheLatticeItems) {
     const params::Template* surftype = grid.parms().templateAt(0);
     const char* tokens[] = {"rows", "cols", "rowcol", "triangles", "quads", "alttriangles", "revtriangles"};
-    const char* labels[] = {"Rows",          "Columns",
-                            "Rows and Columns", "Triangles",
-                            "Quadrilaterals", "Alternating Triangles",
+    const char* labels[] = {"Rows",
+                            "Columns",
+                            "Rows and Columns",
+                            "Triangles",
+                            "Quadrilaterals",
+                            "Alternating Triangles",
                             "Reverse Triangles"};
     ASSERT_EQ(surftype->menu.size(), 7u);
     for (int i = 0; i < 7; ++i) {
@@ -94,8 +95,7 @@ TEST_F(GridParmsTest, MenusCarryTheLatticeItems)
     EXPECT_EQ(orient->menu[2].value, 2);
 }
 
-TEST_F(GridParmsTest, ReadsClampAndLimitTheValues)
-{
+TEST_F(GridParmsTest, ReadsClampAndLimitTheValues) {
     setParm(grid, "surftype", 0, 9);
     setParm(grid, "rows", 0, -4);
     setParm(grid, "cols", 0, 1);
@@ -120,11 +120,10 @@ TEST_F(GridParmsTest, ReadsClampAndLimitTheValues)
     EXPECT_EQ(p.surftype, 0);
     EXPECT_EQ(p.orient, 2);
     EXPECT_EQ(p.size[0], 0.0001f);
-    EXPECT_EQ(p.rows, std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(p.rows, std::numeric_limits<int32_t>::max());
 }
 
-TEST_F(GridParmsTest, MissingOrMistypedParametersReadAsDefaults)
-{
+TEST_F(GridParmsTest, MissingOrMistypedParametersReadAsDefaults) {
     params::Parm* rows = grid.findParm("rows");
     rows->name = "renamed";
     grid.findParm("size")->type = 0;
@@ -137,10 +136,9 @@ TEST_F(GridParmsTest, MissingOrMistypedParametersReadAsDefaults)
     EXPECT_EQ(p.cols, 10);
 }
 
-TEST_F(GridParmsTest, HugeCountsFailTheCookAndKeepTheOutput)
-{
+TEST_F(GridParmsTest, HugeCountsFailTheCookAndKeepTheOutput) {
     grid.cook();
-    const std::int64_t pointDataId = grid.outputGeo(0)->P()->dataId();
+    const int64_t pointDataId = grid.outputGeo(0)->P()->dataId();
     setParm(grid, "rows", 0, 1e300);
     setParm(grid, "cols", 0, 1e300);
     try {

@@ -18,14 +18,12 @@ using Ids = lattice_test::WrittenIds;
 
 class GridRebuildTest : public testing::Test {
 protected:
-    const geo::Detail& cook()
-    {
+    const geo::Detail& cook() {
         grid.cook();
         return *grid.outputGeo(0);
     }
 
-    void expectLikeFresh(const std::string& step)
-    {
+    void expectLikeFresh(const std::string& step) {
         SCOPED_TRACE(step);
         lattice_test::expectLikeFreshCook(grid, strings, 1e-5);
     }
@@ -34,8 +32,7 @@ protected:
     Grid grid{7, TrackedString("grid1"), &strings, 0};
 };
 
-TEST_F(GridRebuildTest, CentreAloneTranslatesInPlace)
-{
+TEST_F(GridRebuildTest, CentreAloneTranslatesInPlace) {
     const geo::Detail& d = cook();
     const Ids before = Ids::of(d);
     setParm(grid, "t", 0, 1.5);
@@ -48,9 +45,9 @@ TEST_F(GridRebuildTest, CentreAloneTranslatesInPlace)
     expectLikeFresh("translated");
 }
 
-TEST_F(GridRebuildTest, CentreBackFromNotFiniteIsRebuilt)
-{
-    for (const double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+TEST_F(GridRebuildTest, CentreBackFromNotFiniteIsRebuilt) {
+    for (const double bad :
+         {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         grid.findParm("t")->values[1] = bad;
         cook();
         setParm(grid, "t", 1, 0.5);
@@ -60,8 +57,7 @@ TEST_F(GridRebuildTest, CentreBackFromNotFiniteIsRebuilt)
     }
 }
 
-TEST_F(GridRebuildTest, ConnectivityAloneRebuildsOnlyThePrimitives)
-{
+TEST_F(GridRebuildTest, ConnectivityAloneRebuildsOnlyThePrimitives) {
     const geo::Detail& d = cook();
     const Ids before = Ids::of(d);
     setParm(grid, "surftype", 0, 3);
@@ -73,8 +69,7 @@ TEST_F(GridRebuildTest, ConnectivityAloneRebuildsOnlyThePrimitives)
     expectLikeFresh("triangles");
 }
 
-TEST_F(GridRebuildTest, ShapeAloneRebuildsOnlyThePositions)
-{
+TEST_F(GridRebuildTest, ShapeAloneRebuildsOnlyThePositions) {
     const geo::Detail& d = cook();
     for (const char* name : {"size", "r"}) {
         const Ids before = Ids::of(d);
@@ -92,8 +87,7 @@ TEST_F(GridRebuildTest, ShapeAloneRebuildsOnlyThePositions)
     expectLikeFresh("orient");
 }
 
-TEST_F(GridRebuildTest, SwappedRowsAndColumnsRebuildEverything)
-{
+TEST_F(GridRebuildTest, SwappedRowsAndColumnsRebuildEverything) {
     setParm(grid, "rows", 0, 3);
     setParm(grid, "cols", 0, 5);
     setParm(grid, "t", 1, 4);
@@ -111,36 +105,35 @@ TEST_F(GridRebuildTest, SwappedRowsAndColumnsRebuildEverything)
     expectLikeFresh("swapped");
 }
 
-TEST_F(GridRebuildTest, AnySequenceOfChangesMatchesAFreshCook)
-{
+TEST_F(GridRebuildTest, AnySequenceOfChangesMatchesAFreshCook) {
     lattice_test::Picks next(99);
     cook();
     lattice_test::runRandomEdits(
         next, 300,
         [&] {
             switch (next(8)) {
-            case 0:
-                setParm(grid, "surftype", 0, next(7));
-                break;
-            case 1:
-                setParm(grid, "orient", 0, next(3));
-                break;
-            case 2:
-                setParm(grid, "size", next(2), 0.5 + next(40) * 0.25);
-                break;
-            case 3:
-            case 4:
-                setParm(grid, "t", next(3), next(200) * 0.1 - 10.0);
-                break;
-            case 5:
-                setParm(grid, "r", next(3), next(72) * 5.0);
-                break;
-            case 6:
-                setParm(grid, "rows", 0, 1 + next(6));
-                break;
-            default:
-                setParm(grid, "cols", 0, 1 + next(6));
-                break;
+                case 0:
+                    setParm(grid, "surftype", 0, next(7));
+                    break;
+                case 1:
+                    setParm(grid, "orient", 0, next(3));
+                    break;
+                case 2:
+                    setParm(grid, "size", next(2), 0.5 + next(40) * 0.25);
+                    break;
+                case 3:
+                case 4:
+                    setParm(grid, "t", next(3), next(200) * 0.1 - 10.0);
+                    break;
+                case 5:
+                    setParm(grid, "r", next(3), next(72) * 5.0);
+                    break;
+                case 6:
+                    setParm(grid, "rows", 0, 1 + next(6));
+                    break;
+                default:
+                    setParm(grid, "cols", 0, 1 + next(6));
+                    break;
             }
         },
         [&](int step) {
@@ -149,8 +142,7 @@ TEST_F(GridRebuildTest, AnySequenceOfChangesMatchesAFreshCook)
         });
 }
 
-TEST_F(GridRebuildTest, ReplacedOutputIsBuiltAfresh)
-{
+TEST_F(GridRebuildTest, ReplacedOutputIsBuiltAfresh) {
     cook();
     grid.output() = std::make_shared<geo::Detail>(&strings);
     cook();
@@ -163,8 +155,7 @@ TEST_F(GridRebuildTest, ReplacedOutputIsBuiltAfresh)
     expectLikeFresh("no container");
 }
 
-TEST_F(GridRebuildTest, ChangedOutputContentsAreBuiltAfresh)
-{
+TEST_F(GridRebuildTest, ChangedOutputContentsAreBuiltAfresh) {
     geo::Detail& d = const_cast<geo::Detail&>(cook());
     d.clear();
     cook();
@@ -179,15 +170,15 @@ TEST_F(GridRebuildTest, ChangedOutputContentsAreBuiltAfresh)
     expectLikeFresh("fewer points");
 }
 
-TEST_F(GridRebuildTest, SetGeometryLeavesNoStaleGrid)
-{
+TEST_F(GridRebuildTest, SetGeometryLeavesNoStaleGrid) {
     cook();
     auto curves = std::make_shared<geo::Detail>(&strings);
     curves->setPointCount(100);
     curves->setVertexAndPrimitiveCounts(324, 81);
     const double knots[] = {0, 0, 1, 1};
-    for (std::int64_t prim = 0; prim < 81; ++prim)
+    for (int64_t prim = 0; prim < 81; ++prim) {
         curves->setCurvePrimitive(prim, 1, 4 * prim, 4, false, 2, knots, 4);
+    }
     grid.setGeometry() = curves;
     grid.setUseSetGeometry(true);
     grid.cookFromSetGeometry();

@@ -15,18 +15,16 @@ using lattice_test::expectNear;
 using lattice_test::position;
 using lattice_test::primPoints;
 using lattice_test::setParm;
-using Points = std::vector<std::int64_t>;
+using Points = std::vector<int64_t>;
 
 class GridTest : public testing::Test {
 protected:
-    const geo::Detail& cook()
-    {
+    const geo::Detail& cook() {
         grid.cook();
         return *grid.outputGeo(0);
     }
 
-    void setLattice(int surftype, int rows, int cols)
-    {
+    void setLattice(int surftype, int rows, int cols) {
         setParm(grid, "surftype", 0, surftype);
         setParm(grid, "rows", 0, rows);
         setParm(grid, "cols", 0, cols);
@@ -36,8 +34,7 @@ protected:
     Grid grid{7, TrackedString("grid1"), &strings, 0};
 };
 
-TEST_F(GridTest, DefaultsMakeTenByTenQuadsInTheZXPlane)
-{
+TEST_F(GridTest, DefaultsMakeTenByTenQuadsInTheZXPlane) {
     const geo::Detail& d = cook();
     ASSERT_EQ(d.pointCount(), 100);
     ASSERT_EQ(d.primitiveCount(), 81);
@@ -50,7 +47,7 @@ TEST_F(GridTest, DefaultsMakeTenByTenQuadsInTheZXPlane)
     expectNear(position(d, 11), {-5 + 10.0 / 9, 0, -5 + 10.0 / 9}, 1e-5);
     EXPECT_EQ(primPoints(d, 0), (Points{0, 1, 11, 10}));
     EXPECT_EQ(primPoints(d, 80), (Points{88, 89, 99, 98}));
-    for (std::int64_t prim = 0; prim < 81; ++prim) {
+    for (int64_t prim = 0; prim < 81; ++prim) {
         EXPECT_TRUE(d.primitiveInfo(prim).closed);
         EXPECT_EQ(d.primitiveInfo(prim).start, 4 * prim);
     }
@@ -67,8 +64,7 @@ struct PlaneCase {
 
 class GridPlaneTest : public GridTest, public testing::WithParamInterface<PlaneCase> {};
 
-TEST_P(GridPlaneTest, PlaneSetsAxesAndFacing)
-{
+TEST_P(GridPlaneTest, PlaneSetsAxesAndFacing) {
     setParm(grid, "orient", 0, GetParam().orient);
     setParm(grid, "size", 0, 4);
     setParm(grid, "size", 1, 2);
@@ -79,7 +75,7 @@ TEST_P(GridPlaneTest, PlaneSetsAxesAndFacing)
     NormalScratch scratch;
     TrackedVector<double> normals;
     computePointNormals(d, 0, normals, scratch);
-    for (std::int64_t p = 0; p < d.pointCount(); ++p) {
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
         EXPECT_NEAR(normals[3 * p], GetParam().normal.x, 1e-6);
         EXPECT_NEAR(normals[3 * p + 1], GetParam().normal.y, 1e-6);
         EXPECT_NEAR(normals[3 * p + 2], GetParam().normal.z, 1e-6);
@@ -94,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Planes, GridPlaneTest,
 struct ConnectivityCase {
     const char* name;
     int surftype, rows, cols;
-    std::int64_t prims, vertices;
+    int64_t prims, vertices;
     // Leading primitives and their points, then whether every primitive is closed.
     std::vector<Points> first;
     bool closed;
@@ -102,18 +98,18 @@ struct ConnectivityCase {
 
 class GridConnectivityTest : public GridTest, public testing::WithParamInterface<ConnectivityCase> {};
 
-TEST_P(GridConnectivityTest, BuildsThePrimitivesOfTheMode)
-{
+TEST_P(GridConnectivityTest, BuildsThePrimitivesOfTheMode) {
     const ConnectivityCase& c = GetParam();
     setLattice(c.surftype, c.rows, c.cols);
     const geo::Detail& d = cook();
-    EXPECT_EQ(d.pointCount(), std::int64_t{c.rows} * c.cols);
+    EXPECT_EQ(d.pointCount(), int64_t{c.rows} * c.cols);
     ASSERT_EQ(d.primitiveCount(), c.prims);
     EXPECT_EQ(d.vertexCount(), c.vertices);
-    for (std::size_t i = 0; i < c.first.size(); ++i)
-        EXPECT_EQ(primPoints(d, static_cast<std::int64_t>(i)), c.first[i]) << "primitive " << i;
-    std::int64_t next = 0;
-    for (std::int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+    for (std::size_t i = 0; i < c.first.size(); ++i) {
+        EXPECT_EQ(primPoints(d, static_cast<int64_t>(i)), c.first[i]) << "primitive " << i;
+    }
+    int64_t next = 0;
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
         const geo::PrimitiveInfo info = d.primitiveInfo(prim);
         EXPECT_EQ(info.closed, c.closed) << prim;
         EXPECT_EQ(info.start, next) << prim;
@@ -125,27 +121,30 @@ TEST_P(GridConnectivityTest, BuildsThePrimitivesOfTheMode)
 INSTANTIATE_TEST_SUITE_P(
     Modes, GridConnectivityTest,
     testing::Values(
-        ConnectivityCase{"Quads", 4, 3, 3, 4, 16, {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}}, true},
+        ConnectivityCase{
+            "Quads", 4, 3, 3, 4, 16, {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}}, true},
         ConnectivityCase{"Triangles", 3, 3, 3, 8, 24, {{0, 1, 4}, {0, 4, 3}, {1, 2, 5}, {1, 5, 4}}, true},
         ConnectivityCase{"RevTriangles", 6, 3, 3, 8, 24, {{0, 1, 3}, {1, 4, 3}, {1, 2, 4}, {2, 5, 4}}, true},
-        ConnectivityCase{"AltTriangles",
-                         5,
-                         3,
-                         3,
-                         8,
-                         24,
-                         {{0, 1, 4}, {0, 4, 3}, {1, 2, 4}, {2, 5, 4}, {3, 4, 6}, {4, 7, 6}, {4, 5, 8}, {4, 8, 7}},
-                         true},
+        ConnectivityCase{
+            "AltTriangles",
+            5,
+            3,
+            3,
+            8,
+            24,
+            {{0, 1, 4}, {0, 4, 3}, {1, 2, 4}, {2, 5, 4}, {3, 4, 6}, {4, 7, 6}, {4, 5, 8}, {4, 8, 7}},
+            true},
         ConnectivityCase{"Rows", 0, 3, 4, 3, 12, {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}}, false},
         ConnectivityCase{"Cols", 1, 3, 4, 4, 12, {{0, 4, 8}, {1, 5, 9}, {2, 6, 10}, {3, 7, 11}}, false},
-        ConnectivityCase{"RowCol",
-                         2,
-                         3,
-                         4,
-                         7,
-                         24,
-                         {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}, {0, 4, 8}, {1, 5, 9}, {2, 6, 10}, {3, 7, 11}},
-                         false},
+        ConnectivityCase{
+            "RowCol",
+            2,
+            3,
+            4,
+            7,
+            24,
+            {{0, 1, 2, 3}, {4, 5, 6, 7}, {8, 9, 10, 11}, {0, 4, 8}, {1, 5, 9}, {2, 6, 10}, {3, 7, 11}},
+            false},
         ConnectivityCase{"RowsOfOneColumn", 0, 4, 1, 0, 0, {}, false},
         ConnectivityCase{"ColsOfOneRow", 1, 1, 4, 0, 0, {}, false},
         ConnectivityCase{"RowColOfOneRow", 2, 1, 4, 1, 4, {{0, 1, 2, 3}}, false},
@@ -153,8 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectivityCase{"TrianglesOfOneColumn", 3, 5, 1, 0, 0, {}, true}),
     [](const testing::TestParamInfo<ConnectivityCase>& info) { return info.param.name; });
 
-TEST_F(GridTest, SingleRowLiesOnTheEdgeOfTheSizeRectangle)
-{
+TEST_F(GridTest, SingleRowLiesOnTheEdgeOfTheSizeRectangle) {
     setLattice(4, 1, 3);
     setParm(grid, "t", 0, 1);
     const geo::Detail& d = cook();
@@ -178,10 +176,10 @@ struct RotationCase {
 
 class GridRotationTest : public GridTest, public testing::WithParamInterface<RotationCase> {};
 
-TEST_P(GridRotationTest, RotatesAboutXThenYThenZ)
-{
-    for (int i = 0; i < 3; ++i)
+TEST_P(GridRotationTest, RotatesAboutXThenYThenZ) {
+    for (int i = 0; i < 3; ++i) {
         setParm(grid, "r", i, GetParam().degrees[i]);
+    }
     setParm(grid, "t", 1, 2);
     const geo::Detail& d = cook();
     const math::Vec3<double> t{0, 2, 0};
@@ -196,11 +194,10 @@ INSTANTIATE_TEST_SUITE_P(Angles, GridRotationTest,
                                          RotationCase{{90, 90, 0}, {0, 5, 5}, {0, 5, -5}, {0, -5, 5}},
                                          RotationCase{{0, 90, 90}, {0, -5, 5}, {0, -5, -5}, {0, 5, 5}}));
 
-TEST_F(GridTest, UnreadParametersLeaveTheOutputAlone)
-{
+TEST_F(GridTest, UnreadParametersLeaveTheOutputAlone) {
     const geo::Detail& d = cook();
     const geo::TopologySignature topology = d.topologySignature();
-    const std::int64_t pointId = d.P()->dataId();
+    const int64_t pointId = d.P()->dataId();
     setParm(grid, "orderu", 0, 7);
     setParm(grid, "orderv", 0, 2);
     setParm(grid, "interpu", 0, 0);

@@ -18,8 +18,7 @@ namespace {
 class SourceSop : public SopNode {
 public:
     SourceSop(StringsTable* strings, double x, bool hasGeometry = true)
-        : SopNode(9, TrackedString("source"), strings, 0, 0, 1), hasGeometry_(hasGeometry)
-    {
+        : SopNode(9, TrackedString("source"), strings, 0, 0, 1), hasGeometry_(hasGeometry) {
         output()->setPointCount(1);
         output()->P()->setFromDouble(0, 0, x);
     }
@@ -31,17 +30,17 @@ private:
 
 class MergeOperatorTest : public testing::Test {
 protected:
-    void TearDown() override
-    {
-        for (int i = 0; i < merge.inputCount(); ++i)
+    void TearDown() override {
+        for (int i = 0; i < merge.inputCount(); ++i) {
             merge.disconnect(i);
+        }
     }
-    std::vector<double> xs()
-    {
+    std::vector<double> xs() {
         const geo::Detail& d = *merge.outputGeo(0);
         std::vector<double> out;
-        for (int64_t p = 0; p < d.pointCount(); ++p)
+        for (int64_t p = 0; p < d.pointCount(); ++p) {
             out.push_back(d.P()->getAsDouble(p, 0));
+        }
         return out;
     }
 
@@ -52,8 +51,7 @@ protected:
     Merge merge{1, TrackedString("merge1"), &strings, 0};
 };
 
-TEST_F(MergeOperatorTest, HasTenLabelledInputsAndNoParameters)
-{
+TEST_F(MergeOperatorTest, HasTenLabelledInputsAndNoParameters) {
     EXPECT_EQ(merge.inputCount(), 10);
     EXPECT_EQ(merge.outputCount(), 1);
     EXPECT_EQ(merge.parms().count(), 0);
@@ -61,8 +59,7 @@ TEST_F(MergeOperatorTest, HasTenLabelledInputsAndNoParameters)
     EXPECT_EQ(merge.inputLabel(9), "Input 10");
 }
 
-TEST_F(MergeOperatorTest, MergesConnectedInputsInSlotOrderWithoutGaps)
-{
+TEST_F(MergeOperatorTest, MergesConnectedInputsInSlotOrderWithoutGaps) {
     ASSERT_TRUE(merge.connect(4, &a, 0));
     ASSERT_TRUE(merge.connect(1, &b, 0));
     ASSERT_TRUE(merge.connect(2, &empty, 0));
@@ -77,8 +74,7 @@ TEST_F(MergeOperatorTest, MergesConnectedInputsInSlotOrderWithoutGaps)
     EXPECT_EQ(merge.cookCount(), 2);
 }
 
-TEST_F(MergeOperatorTest, WithoutInputsTheOutputIsEmptiedInPlace)
-{
+TEST_F(MergeOperatorTest, WithoutInputsTheOutputIsEmptiedInPlace) {
     ASSERT_TRUE(merge.connect(0, &a, 0));
     merge.cook();
     ASSERT_EQ(merge.outputGeo(0)->pointCount(), 1);
@@ -90,10 +86,10 @@ TEST_F(MergeOperatorTest, WithoutInputsTheOutputIsEmptiedInPlace)
     EXPECT_EQ(merge.cookCount(), 2);
 }
 
-TEST_F(MergeOperatorTest, TheSameInputMayFeedSeveralSlots)
-{
-    for (int i = 0; i < 10; ++i)
+TEST_F(MergeOperatorTest, TheSameInputMayFeedSeveralSlots) {
+    for (int i = 0; i < 10; ++i) {
         ASSERT_TRUE(merge.connect(i, &b, 0));
+    }
     merge.cook();
     EXPECT_EQ(xs(), std::vector<double>(10, 5));
 }

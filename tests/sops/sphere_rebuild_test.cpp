@@ -18,14 +18,12 @@ using Ids = lattice_test::WrittenIds;
 
 class SphereRebuildTest : public testing::Test {
 protected:
-    const geo::Detail& cook()
-    {
+    const geo::Detail& cook() {
         sphere.cook();
         return *sphere.outputGeo(0);
     }
 
-    void expectLikeFresh(const std::string& step)
-    {
+    void expectLikeFresh(const std::string& step) {
         SCOPED_TRACE(step);
         lattice_test::expectLikeFreshCook(sphere, strings, 2e-5);
     }
@@ -45,8 +43,7 @@ struct EditCase {
 
 class SphereEditTest : public SphereRebuildTest, public testing::WithParamInterface<EditCase> {};
 
-TEST_P(SphereEditTest, AnEditRebuildsOnlyWhatDependsOnIt)
-{
+TEST_P(SphereEditTest, AnEditRebuildsOnlyWhatDependsOnIt) {
     const EditCase& c = GetParam();
     const geo::Detail& d = cook();
     const Ids before = Ids::of(d);
@@ -58,20 +55,23 @@ TEST_P(SphereEditTest, AnEditRebuildsOnlyWhatDependsOnIt)
     expectLikeFresh(c.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edits, SphereEditTest,
-    testing::Values(EditCase{"Centre", "t", 1, 2.5, false, true}, EditCase{"Connectivity", "surftype", 0, 3, true, false},
-                    EditCase{"TriangularPoles", "triangularpoles", 0, 0, true, false},
-                    EditCase{"Radius", "rad", 2, 3, false, true}, EditCase{"Rotate", "r", 0, 20, false, true},
-                    EditCase{"Scale", "scale", 0, 2, false, true}, EditCase{"Orient", "orient", 0, 2, false, true},
-                    EditCase{"Rows", "rows", 0, 7, true, true}, EditCase{"UniquePoles", "upole", 0, 1, true, true},
-                    EditCase{"Type", "type", 0, 0, true, true}, EditCase{"Unread", "orderu", 0, 6, false, false},
-                    EditCase{"Imperfect", "imperfect", 0, 0, false, false},
-                    EditCase{"AccurateWithoutInput", "accurate", 0, 0, false, false}),
-    [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Edits, SphereEditTest,
+                         testing::Values(EditCase{"Centre", "t", 1, 2.5, false, true},
+                                         EditCase{"Connectivity", "surftype", 0, 3, true, false},
+                                         EditCase{"TriangularPoles", "triangularpoles", 0, 0, true, false},
+                                         EditCase{"Radius", "rad", 2, 3, false, true},
+                                         EditCase{"Rotate", "r", 0, 20, false, true},
+                                         EditCase{"Scale", "scale", 0, 2, false, true},
+                                         EditCase{"Orient", "orient", 0, 2, false, true},
+                                         EditCase{"Rows", "rows", 0, 7, true, true},
+                                         EditCase{"UniquePoles", "upole", 0, 1, true, true},
+                                         EditCase{"Type", "type", 0, 0, true, true},
+                                         EditCase{"Unread", "orderu", 0, 6, false, false},
+                                         EditCase{"Imperfect", "imperfect", 0, 0, false, false},
+                                         EditCase{"AccurateWithoutInput", "accurate", 0, 0, false, false}),
+                         [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
 
-TEST_F(SphereRebuildTest, CentreAloneKeepsTheTopologyAndMovesThePoints)
-{
+TEST_F(SphereRebuildTest, CentreAloneKeepsTheTopologyAndMovesThePoints) {
     const geo::Detail& d = cook();
     const Ids before = Ids::of(d);
     setParm(sphere, "t", 0, 1);
@@ -80,8 +80,7 @@ TEST_F(SphereRebuildTest, CentreAloneKeepsTheTopologyAndMovesThePoints)
     lattice_test::expectNear(position(d, 0), {1, 1, 0}, 1e-6);
 }
 
-TEST_F(SphereRebuildTest, CentreBackFromNotFiniteIsRebuilt)
-{
+TEST_F(SphereRebuildTest, CentreBackFromNotFiniteIsRebuilt) {
     sphere.findParm("t")->values[0] = std::numeric_limits<double>::quiet_NaN();
     cook();
     setParm(sphere, "t", 0, 0.25);
@@ -90,48 +89,47 @@ TEST_F(SphereRebuildTest, CentreBackFromNotFiniteIsRebuilt)
     expectLikeFresh("finite again");
 }
 
-TEST_F(SphereRebuildTest, AnySequenceOfChangesMatchesAFreshCook)
-{
+TEST_F(SphereRebuildTest, AnySequenceOfChangesMatchesAFreshCook) {
     lattice_test::Picks next(7);
     cook();
     lattice_test::runRandomEdits(
         next, 300,
         [&] {
             switch (next(12)) {
-            case 0:
-                setParm(sphere, "type", 0, next(2));
-                break;
-            case 1:
-                setParm(sphere, "surftype", 0, next(7));
-                break;
-            case 2:
-                setParm(sphere, "orient", 0, next(3));
-                break;
-            case 3:
-                setParm(sphere, "rad", next(3), 0.5 + next(8) * 0.25);
-                break;
-            case 4:
-            case 5:
-                setParm(sphere, "t", next(3), next(100) * 0.1 - 5.0);
-                break;
-            case 6:
-                setParm(sphere, "r", next(3), next(72) * 5.0);
-                break;
-            case 7:
-                setParm(sphere, "scale", 0, 0.5 + next(6) * 0.5);
-                break;
-            case 8:
-                setParm(sphere, next(2) ? "rows" : "cols", 0, 3 + next(6));
-                break;
-            case 9:
-                setParm(sphere, "freq", 0, 1 + next(4));
-                break;
-            case 10:
-                setParm(sphere, "upole", 0, next(2));
-                break;
-            default:
-                setParm(sphere, "triangularpoles", 0, next(2));
-                break;
+                case 0:
+                    setParm(sphere, "type", 0, next(2));
+                    break;
+                case 1:
+                    setParm(sphere, "surftype", 0, next(7));
+                    break;
+                case 2:
+                    setParm(sphere, "orient", 0, next(3));
+                    break;
+                case 3:
+                    setParm(sphere, "rad", next(3), 0.5 + next(8) * 0.25);
+                    break;
+                case 4:
+                case 5:
+                    setParm(sphere, "t", next(3), next(100) * 0.1 - 5.0);
+                    break;
+                case 6:
+                    setParm(sphere, "r", next(3), next(72) * 5.0);
+                    break;
+                case 7:
+                    setParm(sphere, "scale", 0, 0.5 + next(6) * 0.5);
+                    break;
+                case 8:
+                    setParm(sphere, next(2) ? "rows" : "cols", 0, 3 + next(6));
+                    break;
+                case 9:
+                    setParm(sphere, "freq", 0, 1 + next(4));
+                    break;
+                case 10:
+                    setParm(sphere, "upole", 0, next(2));
+                    break;
+                default:
+                    setParm(sphere, "triangularpoles", 0, next(2));
+                    break;
             }
         },
         [&](int step) {
@@ -140,8 +138,7 @@ TEST_F(SphereRebuildTest, AnySequenceOfChangesMatchesAFreshCook)
         });
 }
 
-TEST_F(SphereRebuildTest, ReplacedOrChangedOutputIsBuiltAfresh)
-{
+TEST_F(SphereRebuildTest, ReplacedOrChangedOutputIsBuiltAfresh) {
     cook();
     sphere.output() = std::make_shared<geo::Detail>(&strings);
     cook();
@@ -164,8 +161,9 @@ TEST_F(SphereRebuildTest, ReplacedOrChangedOutputIsBuiltAfresh)
     curves->setPointCount(266);
     curves->setVertexAndPrimitiveCounts(1104, 288);
     const double knots[] = {0, 0, 1, 1};
-    for (std::int64_t prim = 0; prim < 288; ++prim)
+    for (int64_t prim = 0; prim < 288; ++prim) {
         curves->setCurvePrimitive(prim, 2, prim, 1, false, 2, knots, 4);
+    }
     sphere.setGeometry() = curves;
     sphere.cookFromSetGeometry();
     cook();

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "core/cook_error.h"
 #include "core/strings_table.h"
 #include "geo/normals.h"
-#include "nodes/cook_error.h"
 #include "sops/generators/sphere.h"
 #include "sops/grid_geometry_reader.h"
 
@@ -19,7 +19,7 @@ using lattice_test::expectSameGeometry;
 using lattice_test::position;
 using lattice_test::primPoints;
 using lattice_test::setParm;
-using Points = std::vector<std::int64_t>;
+using Points = std::vector<int64_t>;
 
 // An operator whose output the test fills by hand.
 class FixedSource : public SopNode {
@@ -30,28 +30,27 @@ public:
 
 class SphereTest : public testing::Test {
 protected:
-    const geo::Detail& cook()
-    {
+    const geo::Detail& cook() {
         sphere.cook();
         return *sphere.outputGeo(0);
     }
 
-    std::unique_ptr<Sphere> fresh()
-    {
+    std::unique_ptr<Sphere> fresh() {
         auto other = std::make_unique<Sphere>(8, TrackedString("fresh"), &strings, 0);
-        for (std::int32_t i = 0; i < sphere.parms().count(); ++i) {
+        for (int32_t i = 0; i < sphere.parms().count(); ++i) {
             const params::Parm* from = sphere.parms().parmAt(i);
-            for (std::int32_t c = 0; c < from->size; ++c)
+            for (int32_t c = 0; c < from->size; ++c) {
                 other->parms().parmAt(i)->setNumeric(c, from->values[c]);
+            }
         }
-        if (sphere.inputs()[0].source)
+        if (sphere.inputs()[0].source) {
             other->connect(0, sphere.inputs()[0].source, 0);
+        }
         other->cook();
         return other;
     }
 
-    void expectLikeFresh(const char* step)
-    {
+    void expectLikeFresh(const char* step) {
         SCOPED_TRACE(step);
         expectSameGeometry(*sphere.outputGeo(0), *fresh()->outputGeo(0), 2e-5);
     }
@@ -60,12 +59,11 @@ protected:
     // `skip` points (unique pole points, which only degenerate cells touch)
     // are left out.
     static void expectOutward(const geo::Detail& d, const math::Vec3<double>& centre, double sign = 1.0,
-                              std::int64_t skip = 0)
-    {
+                              int64_t skip = 0) {
         NormalScratch scratch;
         TrackedVector<double> normals;
         computePointNormals(d, 0, normals, scratch);
-        for (std::int64_t p = skip; p < d.pointCount() - skip; ++p) {
+        for (int64_t p = skip; p < d.pointCount() - skip; ++p) {
             const math::Vec3<float> at = position(d, p);
             const math::Vec3<double> out{at.x - centre.x, at.y - centre.y, at.z - centre.z};
             const math::Vec3<double> n{normals[3 * p], normals[3 * p + 1], normals[3 * p + 2]};
@@ -77,15 +75,15 @@ protected:
     Sphere sphere{7, TrackedString("sphere1"), &strings, 0};
 };
 
-TEST_F(SphereTest, DeclaresItsParameters)
-{
-    const char* names[] = {"type",   "surftype", "rad",       "t",        "r",      "scale",
-                           "orient", "freq",     "rows",      "cols",     "orderu", "orderv",
-                           "imperfect", "upole", "accurate", "triangularpoles"};
+TEST_F(SphereTest, DeclaresItsParameters) {
+    const char* names[] = {"type",     "surftype",       "rad",  "t",      "r",      "scale",     "orient",
+                           "freq",     "rows",           "cols", "orderu", "orderv", "imperfect", "upole",
+                           "accurate", "triangularpoles"};
     const params::ParmsList& list = sphere.parms();
     ASSERT_EQ(list.count(), 16);
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(list.templateAt(i)->name, names[i]);
+    }
     EXPECT_EQ(list.templateAt(0)->menu.size(), 2u);
     EXPECT_EQ(list.templateAt(0)->menu[1].token, "polymesh");
     EXPECT_EQ(list.parmAt(0)->values[0], 1);
@@ -104,8 +102,7 @@ TEST_F(SphereTest, DeclaresItsParameters)
     EXPECT_EQ(sphere.inputCount(), 1);
 }
 
-TEST_F(SphereTest, DefaultMeshHasSharedPolesAndTriangleFans)
-{
+TEST_F(SphereTest, DefaultMeshHasSharedPolesAndTriangleFans) {
     const geo::Detail& d = cook();
     ASSERT_EQ(d.pointCount(), 266);
     ASSERT_EQ(d.primitiveCount(), 288);
@@ -120,8 +117,7 @@ TEST_F(SphereTest, DefaultMeshHasSharedPolesAndTriangleFans)
     expectOutward(d, {0, 0, 0});
 }
 
-TEST_F(SphereTest, UniquePolePoints)
-{
+TEST_F(SphereTest, UniquePolePoints) {
     setParm(sphere, "upole", 0, 1);
     const geo::Detail& d = cook();
     ASSERT_EQ(d.pointCount(), 312);
@@ -135,15 +131,14 @@ struct MeshCase {
     const char* name;
     int surftype, rows, cols;
     bool upole, triangularpoles;
-    std::int64_t points, prims, vertices;
+    int64_t points, prims, vertices;
     std::vector<Points> first;
     bool closed;
 };
 
 class SphereMeshTest : public SphereTest, public testing::WithParamInterface<MeshCase> {};
 
-TEST_P(SphereMeshTest, BuildsTheSectionsOfTheMode)
-{
+TEST_P(SphereMeshTest, BuildsTheSectionsOfTheMode) {
     const MeshCase& c = GetParam();
     setParm(sphere, "surftype", 0, c.surftype);
     setParm(sphere, "rows", 0, c.rows);
@@ -154,38 +149,75 @@ TEST_P(SphereMeshTest, BuildsTheSectionsOfTheMode)
     EXPECT_EQ(d.pointCount(), c.points);
     ASSERT_EQ(d.primitiveCount(), c.prims);
     EXPECT_EQ(d.vertexCount(), c.vertices);
-    for (std::size_t i = 0; i < c.first.size(); ++i)
-        EXPECT_EQ(primPoints(d, static_cast<std::int64_t>(i)), c.first[i]) << i;
-    std::int64_t next = 0;
-    for (std::int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+    for (std::size_t i = 0; i < c.first.size(); ++i) {
+        EXPECT_EQ(primPoints(d, static_cast<int64_t>(i)), c.first[i]) << i;
+    }
+    int64_t next = 0;
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
         EXPECT_EQ(d.primitiveInfo(prim).start, next);
         EXPECT_EQ(d.primitiveInfo(prim).closed, c.closed || (c.surftype == 2 && prim < c.rows - 2)) << prim;
         next += d.primitiveInfo(prim).vertexCount;
     }
-    if (c.surftype >= 3)
+    if (c.surftype >= 3) {
         expectOutward(d, {0, 0, 0}, 1.0, c.upole ? c.cols : 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, SphereMeshTest,
-    testing::Values(MeshCase{"QuadsSquarePoles", 4, 13, 24, false, false, 266, 288, 1152, {{0, 0, 3, 2}}, true},
-                    MeshCase{"ThreeRowsFan", 4, 3, 5, false, true, 7, 10, 30,
-                             {{0, 3, 2}, {0, 4, 3}, {0, 5, 4}, {0, 6, 5}, {0, 2, 6}, {2, 3, 1}}, true},
-                    MeshCase{"TrianglesFan", 3, 4, 4, false, false, 10, 16, 48,
-                             {{0, 3, 2}, {0, 4, 3}, {0, 5, 4}, {0, 2, 5}, {2, 3, 7}, {2, 7, 6}}, true},
-                    MeshCase{"AltTrianglesUniquePoles", 5, 3, 3, true, true, 9, 12, 36,
-                             {{0, 1, 4}, {0, 4, 3}, {1, 2, 4}, {2, 5, 4}}, true},
-                    MeshCase{"RevTrianglesUniquePoles", 6, 3, 3, true, false, 9, 12, 36, {{0, 1, 3}, {1, 4, 3}}, true},
-                    MeshCase{"Rows", 0, 5, 4, false, true, 14, 3, 12, {{2, 3, 4, 5}, {6, 7, 8, 9}, {10, 11, 12, 13}},
-                             true},
-                    MeshCase{"Cols", 1, 4, 3, false, true, 8, 3, 12, {{0, 2, 5, 1}, {0, 3, 6, 1}, {0, 4, 7, 1}},
-                             false},
-                    MeshCase{"RowCol", 2, 4, 3, false, true, 8, 5, 18,
-                             {{2, 3, 4}, {5, 6, 7}, {0, 2, 5, 1}, {0, 3, 6, 1}, {0, 4, 7, 1}}, false}),
+    testing::Values(
+        MeshCase{"QuadsSquarePoles", 4, 13, 24, false, false, 266, 288, 1152, {{0, 0, 3, 2}}, true},
+        MeshCase{"ThreeRowsFan",
+                 4,
+                 3,
+                 5,
+                 false,
+                 true,
+                 7,
+                 10,
+                 30,
+                 {{0, 3, 2}, {0, 4, 3}, {0, 5, 4}, {0, 6, 5}, {0, 2, 6}, {2, 3, 1}},
+                 true},
+        MeshCase{"TrianglesFan",
+                 3,
+                 4,
+                 4,
+                 false,
+                 false,
+                 10,
+                 16,
+                 48,
+                 {{0, 3, 2}, {0, 4, 3}, {0, 5, 4}, {0, 2, 5}, {2, 3, 7}, {2, 7, 6}},
+                 true},
+        MeshCase{"AltTrianglesUniquePoles",
+                 5,
+                 3,
+                 3,
+                 true,
+                 true,
+                 9,
+                 12,
+                 36,
+                 {{0, 1, 4}, {0, 4, 3}, {1, 2, 4}, {2, 5, 4}},
+                 true},
+        MeshCase{"RevTrianglesUniquePoles", 6, 3, 3, true, false, 9, 12, 36, {{0, 1, 3}, {1, 4, 3}}, true},
+        MeshCase{
+            "Rows", 0, 5, 4, false, true, 14, 3, 12, {{2, 3, 4, 5}, {6, 7, 8, 9}, {10, 11, 12, 13}}, true},
+        MeshCase{"Cols", 1, 4, 3, false, true, 8, 3, 12, {{0, 2, 5, 1}, {0, 3, 6, 1}, {0, 4, 7, 1}}, false},
+        MeshCase{"RowCol",
+                 2,
+                 4,
+                 3,
+                 false,
+                 true,
+                 8,
+                 5,
+                 18,
+                 {{2, 3, 4}, {5, 6, 7}, {0, 2, 5, 1}, {0, 3, 6, 1}, {0, 4, 7, 1}},
+                 false}),
     [](const testing::TestParamInfo<MeshCase>& info) { return info.param.name; });
 
-TEST_F(SphereTest, CountsAreClampedUpwards)
-{
+TEST_F(SphereTest, CountsAreClampedUpwards) {
     setParm(sphere, "rows", 0, 2);
     setParm(sphere, "cols", 0, 1);
     setParm(sphere, "freq", 0, 0);
@@ -199,13 +231,12 @@ TEST_F(SphereTest, CountsAreClampedUpwards)
 
 struct GeodesicCase {
     int freq, orient;
-    std::int64_t points, prims;
+    int64_t points, prims;
 };
 
 class SphereGeodesicTest : public SphereTest, public testing::WithParamInterface<GeodesicCase> {};
 
-TEST_P(SphereGeodesicTest, GeodesicFacesOutwardInEveryOrientation)
-{
+TEST_P(SphereGeodesicTest, GeodesicFacesOutwardInEveryOrientation) {
     setParm(sphere, "type", 0, 0);
     setParm(sphere, "freq", 0, GetParam().freq);
     setParm(sphere, "orient", 0, GetParam().orient);
@@ -222,8 +253,7 @@ INSTANTIATE_TEST_SUITE_P(Frequencies, SphereGeodesicTest,
                          testing::Values(GeodesicCase{1, 1, 12, 20}, GeodesicCase{2, 0, 42, 80},
                                          GeodesicCase{3, 2, 92, 180}, GeodesicCase{5, 1, 252, 500}));
 
-TEST_F(SphereTest, GeodesicPointsFollowTheLatticeThroughTheOrientation)
-{
+TEST_F(SphereTest, GeodesicPointsFollowTheLatticeThroughTheOrientation) {
     setParm(sphere, "type", 0, 0);
     setParm(sphere, "freq", 0, 1);
     const geo::Detail& y = cook();
@@ -239,8 +269,7 @@ TEST_F(SphereTest, GeodesicPointsFollowTheLatticeThroughTheOrientation)
     expectNear(position(z, 1), {0, 0.447214, 0.894427}, 1e-6);
 }
 
-TEST_F(SphereTest, RadiiActAlongWorldAxesBeforeTheRotation)
-{
+TEST_F(SphereTest, RadiiActAlongWorldAxesBeforeTheRotation) {
     setParm(sphere, "orient", 0, 0);
     setParm(sphere, "rad", 0, 2);
     setParm(sphere, "rad", 1, 3);
@@ -254,22 +283,22 @@ TEST_F(SphereTest, RadiiActAlongWorldAxesBeforeTheRotation)
     expectNear(position(r, 0), {0, 1, 1}, 1e-6);
 }
 
-TEST_F(SphereTest, NegativeRadiusMirrorsAndReversesTheWinding)
-{
+TEST_F(SphereTest, NegativeRadiusMirrorsAndReversesTheWinding) {
     setParm(sphere, "rad", 0, -1);
     expectOutward(cook(), {0, 0, 0}, -1.0);
 }
 
-TEST_F(SphereTest, FitsAroundTheBoundingSphereOfItsInput)
-{
+TEST_F(SphereTest, FitsAroundTheBoundingSphereOfItsInput) {
     FixedSource source(&strings);
     geo::Detail& in = *source.outputGeo(0);
     in.setPointCount(3);
     auto& p = std::get<geo::PageAttribute<float>>(in.P()->values);
     const float at[3][3] = {{3, -2, 0}, {2, 0, 0}, {-3, -2, 0}};
-    for (int i = 0; i < 3; ++i)
-        for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 3; ++i) {
+        for (int c = 0; c < 3; ++c) {
             p.set(i, c, at[i][c]);
+        }
+    }
     ASSERT_TRUE(sphere.connect(0, &source, 0));
     setParm(sphere, "rad", 0, 7);
     setParm(sphere, "t", 0, 9);
@@ -299,8 +328,7 @@ TEST_F(SphereTest, FitsAroundTheBoundingSphereOfItsInput)
     EXPECT_EQ(fitted.scale, 3);
 }
 
-TEST_F(SphereTest, FittedSphereFollowsItsInput)
-{
+TEST_F(SphereTest, FittedSphereFollowsItsInput) {
     FixedSource source(&strings);
     geo::Detail& in = *source.outputGeo(0);
     in.setPointCount(2);
@@ -324,15 +352,16 @@ TEST_F(SphereTest, FittedSphereFollowsItsInput)
     expectLikeFresh("grown input");
 }
 
-TEST_F(SphereTest, BoundingSphereWalksThePointsOfThePrimitives)
-{
+TEST_F(SphereTest, BoundingSphereWalksThePointsOfThePrimitives) {
     geo::Detail d(&strings);
     d.setPointCount(4);
     auto& p = std::get<geo::PageAttribute<float>>(d.P()->values);
     const float at[4][3] = {{0, 0, 0}, {10, 0, 0}, {100, 100, 100}, {0, 4, 0}};
-    for (int i = 0; i < 4; ++i)
-        for (int c = 0; c < 3; ++c)
+    for (int i = 0; i < 4; ++i) {
+        for (int c = 0; c < 3; ++c) {
             p.set(i, c, at[i][c]);
+        }
+    }
     // Point 2 is used by no primitive and so is left out.
     d.setVertexAndPrimitiveCounts(3, 1);
     d.setPrimitive(0, 0, 3, true);
@@ -346,12 +375,12 @@ TEST_F(SphereTest, BoundingSphereWalksThePointsOfThePrimitives)
     EXPECT_NEAR(centre.x, 5, 1e-6);
     EXPECT_NEAR(centre.y, 2, 1e-6);
     EXPECT_NEAR(radius, std::sqrt(116.0) / 2, 1e-5);
-    for (const int i : {0, 1, 3})
+    for (const int i : {0, 1, 3}) {
         EXPECT_LE(std::hypot(at[i][0] - centre.x, at[i][1] - centre.y, at[i][2] - centre.z), radius + 1e-5);
+    }
 }
 
-TEST_F(SphereTest, HugeCountsFailTheCookAndKeepTheOutput)
-{
+TEST_F(SphereTest, HugeCountsFailTheCookAndKeepTheOutput) {
     cook();
     for (const char* name : {"rows", "freq"}) {
         setParm(sphere, "type", 0, name[0] == 'r' ? 1 : 0);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cook_error.h"
 #include "core/detail.h"
 #include "core/strings_table.h"
-#include "nodes/cook_error.h"
 #include "nodes/params/type_codes.h"
 #include "nodes/sop_node.h"
 #include "sops/generators/box.h"
@@ -23,18 +23,20 @@ using V3 = std::array<double, 3>;
 class SourceSop : public SopNode {
 public:
     explicit SourceSop(StringsTable* strings) : SopNode(9, TrackedString("source"), strings, 0, 0, 1) {}
-    void setPoints(const std::vector<V3>& points)
-    {
+    void setPoints(const std::vector<V3>& points) {
         geo::Detail& d = *output();
         d.clear();
         d.setPointCount(static_cast<int64_t>(points.size()));
-        for (size_t i = 0; i < points.size(); ++i)
-            for (int k = 0; k < 3; ++k)
+        for (size_t i = 0; i < points.size(); ++i) {
+            for (int k = 0; k < 3; ++k) {
                 d.P()->setFromDouble(static_cast<int64_t>(i), k, points[i][k]);
+            }
+        }
         if (points.size() >= 3) {
             d.setVertexAndPrimitiveCounts(3, 1);
-            for (int v = 0; v < 3; ++v)
+            for (int v = 0; v < 3; ++v) {
                 d.setVertexPoint(v, v);
+            }
             d.setPrimitive(0, 0, 3, true);
         }
     }
@@ -43,26 +45,27 @@ public:
 // Row-vector 4x4 matrices written out independently of the engine's math.
 using M4 = std::array<std::array<double, 4>, 4>;
 
-M4 identity()
-{
+M4 identity() {
     M4 m{};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         m[i][i] = 1;
+    }
     return m;
 }
 
-M4 mul(const M4& a, const M4& b)
-{
+M4 mul(const M4& a, const M4& b) {
     M4 r{};
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            for (int k = 0; k < 4; ++k)
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            for (int k = 0; k < 4; ++k) {
                 r[i][j] += a[i][k] * b[k][j];
+            }
+        }
+    }
     return r;
 }
 
-M4 axisRotation(int axis, double degrees)
-{
+M4 axisRotation(int axis, double degrees) {
     const double a = degrees * 3.14159265358979323846 / 180;
     const double c = std::cos(a), s = std::sin(a);
     M4 m = identity();
@@ -75,45 +78,41 @@ M4 axisRotation(int axis, double degrees)
     return m;
 }
 
-V3 transformPoint(const V3& p, const M4& m)
-{
+V3 transformPoint(const V3& p, const M4& m) {
     V3 r;
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
         r[c] = p[0] * m[0][c] + p[1] * m[1][c] + p[2] * m[2][c] + m[3][c];
+    }
     return r;
 }
 
 class XformTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         source.setPoints({{0, 0, 0}, {2, 0, 0}, {2, 2, 2}, {0.5, 1.5, -1}});
         ASSERT_TRUE(xform.connect(0, &source, 0));
     }
     void TearDown() override { xform.disconnect(0); }
-    void setVec(const char* name, double x, double y, double z)
-    {
+    void setVec(const char* name, double x, double y, double z) {
         params::Parm* p = xform.findParm(name);
         p->setNumeric(0, x);
         p->setNumeric(1, y);
         p->setNumeric(2, z);
     }
     void set(const char* name, double v) { xform.findParm(name)->setNumeric(0, v); }
-    V3 point(int64_t p) const
-    {
+    V3 point(int64_t p) const {
         const geo::Attribute* a = xform.outputGeo(0)->P();
         return {a->getAsDouble(p, 0), a->getAsDouble(p, 1), a->getAsDouble(p, 2)};
     }
-    V3 input(int64_t p) const
-    {
+    V3 input(int64_t p) const {
         const geo::Attribute* a = source.outputGeo(0)->P();
         return {a->getAsDouble(p, 0), a->getAsDouble(p, 1), a->getAsDouble(p, 2)};
     }
-    void expectPoint(int64_t p, const V3& expected, double tolerance = 1e-5)
-    {
+    void expectPoint(int64_t p, const V3& expected, double tolerance = 1e-5) {
         const V3 got = point(p);
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(got[k], expected[k], tolerance) << "point " << p << " component " << k;
+        }
     }
 
     StringsTable strings;
@@ -121,8 +120,7 @@ protected:
     Xform xform{1, TrackedString("xform1"), &strings, 0};
 };
 
-TEST_F(XformTest, DeclaresItsParametersInOrder)
-{
+TEST_F(XformTest, DeclaresItsParametersInOrder) {
     const std::vector<std::pair<std::string, int32_t>> expected = {
         {"group", params::kTypeString},
         {"grouptype", params::kTypeMenu},
@@ -157,8 +155,9 @@ TEST_F(XformTest, DeclaresItsParametersInOrder)
     std::vector<std::pair<std::string, int32_t>> declared;
     for (int32_t i = 0; i < xform.parms().count(); ++i) {
         const params::Template* t = xform.parms().templateAt(i);
-        if (t->type != params::kTypeFolderSet)
+        if (t->type != params::kTypeFolderSet) {
             declared.emplace_back(std::string(t->name), t->type);
+        }
     }
     EXPECT_EQ(declared, expected);
     EXPECT_EQ(xform.findParm("s")->values[1], 1);
@@ -177,19 +176,18 @@ TEST_F(XformTest, DeclaresItsParametersInOrder)
     }
 }
 
-TEST_F(XformTest, DefaultsLeaveTheGeometryAsItWas)
-{
+TEST_F(XformTest, DefaultsLeaveTheGeometryAsItWas) {
     xform.cook();
     const geo::Detail& out = *xform.outputGeo(0);
     ASSERT_EQ(out.pointCount(), 4);
     EXPECT_EQ(out.primitiveCount(), 1);
-    for (int64_t p = 0; p < 4; ++p)
+    for (int64_t p = 0; p < 4; ++p) {
         EXPECT_EQ(point(p), input(p));
+    }
     EXPECT_EQ(xform.cookCount(), 0);
 }
 
-TEST_F(XformTest, WithoutInputTheCookFailsAndTheOutputIsEmpty)
-{
+TEST_F(XformTest, WithoutInputTheCookFailsAndTheOutputIsEmpty) {
     xform.cook();
     xform.disconnect(0);
     try {
@@ -201,8 +199,7 @@ TEST_F(XformTest, WithoutInputTheCookFailsAndTheOutputIsEmpty)
     EXPECT_EQ(xform.outputGeo(0)->pointCount(), 0);
 }
 
-TEST_F(XformTest, TranslateAndItsInverse)
-{
+TEST_F(XformTest, TranslateAndItsInverse) {
     setVec("t", 1, 0, 0);
     xform.cook();
     expectPoint(3, {1.5, 1.5, -1});
@@ -211,8 +208,7 @@ TEST_F(XformTest, TranslateAndItsInverse)
     expectPoint(3, {-0.5, 1.5, -1});
 }
 
-TEST_F(XformTest, RotationTurnsAboutThePivot)
-{
+TEST_F(XformTest, RotationTurnsAboutThePivot) {
     setVec("r", 0, 90, 0);
     setVec("p", 1, 0, 0);
     xform.cook();
@@ -220,8 +216,7 @@ TEST_F(XformTest, RotationTurnsAboutThePivot)
     expectPoint(0, {1, 0, 1});
 }
 
-TEST_F(XformTest, MainTransformActsBeforeThePreTransform)
-{
+TEST_F(XformTest, MainTransformActsBeforeThePreTransform) {
     setVec("prexform_t", 0, 1, 0);
     setVec("s", 2, 2, 2);
     xform.cook();
@@ -229,8 +224,7 @@ TEST_F(XformTest, MainTransformActsBeforeThePreTransform)
     expectPoint(1, {4, 1, 0});
 }
 
-TEST_F(XformTest, EveryTransformAndRotateOrder)
-{
+TEST_F(XformTest, EveryTransformAndRotateOrder) {
     const char* orders[] = {"srt", "str", "rst", "rts", "tsr", "trs"};
     const int rotateAxes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
     const V3 t{1, -2, 3}, r{10, 25, -40}, s{2, 0.5, -3};
@@ -243,8 +237,9 @@ TEST_F(XformTest, EveryTransformAndRotateOrder)
             set("rOrd", rotateOrder);
             xform.cook();
             M4 rotation = identity();
-            for (int axis : rotateAxes[rotateOrder])
+            for (int axis : rotateAxes[rotateOrder]) {
                 rotation = mul(rotation, axisRotation(axis, r[axis]));
+            }
             M4 scale = identity();
             M4 translate = identity();
             for (int k = 0; k < 3; ++k) {
@@ -252,17 +247,18 @@ TEST_F(XformTest, EveryTransformAndRotateOrder)
                 translate[3][k] = t[k];
             }
             M4 m = identity();
-            for (const char* letter = orders[order]; *letter; ++letter)
+            for (const char* letter = orders[order]; *letter; ++letter) {
                 m = mul(m, *letter == 's' ? scale : (*letter == 'r' ? rotation : translate));
+            }
             SCOPED_TRACE(std::string(orders[order]) + " rotate order " + std::to_string(rotateOrder));
-            for (int64_t p = 0; p < 4; ++p)
+            for (int64_t p = 0; p < 4; ++p) {
                 expectPoint(p, transformPoint(input(p), m), 1e-4);
+            }
         }
     }
 }
 
-TEST_F(XformTest, PointGroupMovesOnlyItsPoints)
-{
+TEST_F(XformTest, PointGroupMovesOnlyItsPoints) {
     set("grouptype", 3);
     xform.findParm("group")->setString(0, TrackedString("1 3"));
     setVec("t", 0, 0, 5);
@@ -273,8 +269,7 @@ TEST_F(XformTest, PointGroupMovesOnlyItsPoints)
     }
 }
 
-TEST_F(XformTest, AnUnreadableGroupFailsWithTheSelectionMessage)
-{
+TEST_F(XformTest, AnUnreadableGroupFailsWithTheSelectionMessage) {
     xform.findParm("group")->setString(0, TrackedString("@P.x>1"));
     set("grouptype", 3);
     setVec("t", 1, 0, 0);
@@ -287,8 +282,7 @@ TEST_F(XformTest, AnUnreadableGroupFailsWithTheSelectionMessage)
     EXPECT_EQ(point(1), input(1));
 }
 
-TEST_F(XformTest, OutputAttributeChainsPostMultiplied)
-{
+TEST_F(XformTest, OutputAttributeChainsPostMultiplied) {
     Xform second(2, TrackedString("xform2"), &strings, 0);
     ASSERT_TRUE(second.connect(0, &xform, 0));
     struct Unhook {
@@ -307,15 +301,16 @@ TEST_F(XformTest, OutputAttributeChainsPostMultiplied)
     // Translate (1, 0, 0), then turn 90 degrees about z: the translation
     // row becomes (0, 1, 0) and x turns into y.
     const double expected[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 1};
-    for (int j = 0; j < 16; ++j)
+    for (int j = 0; j < 16; ++j) {
         EXPECT_NEAR(a->getAsDouble(0, j), expected[j], 1e-7) << j;
-    const V3 p = {second.outputGeo(0)->P()->getAsDouble(1, 0), second.outputGeo(0)->P()->getAsDouble(1, 1), 0};
+    }
+    const V3 p = {second.outputGeo(0)->P()->getAsDouble(1, 0), second.outputGeo(0)->P()->getAsDouble(1, 1),
+                  0};
     EXPECT_NEAR(p[0], 0, 1e-6);
     EXPECT_NEAR(p[1], 3, 1e-6);
 }
 
-TEST_F(XformTest, OutputAttributeNames)
-{
+TEST_F(XformTest, OutputAttributeNames) {
     set("addattrib", 1);
     setVec("t", 1, 0, 0);
     xform.findParm("outputattrib")->setString(0, TrackedString(""));
@@ -331,8 +326,7 @@ TEST_F(XformTest, OutputAttributeNames)
     expectPoint(0, {1, 0, 0});
 }
 
-TEST_F(XformTest, ButtonsPlacePivotAndTranslationAtTheBoxCentre)
-{
+TEST_F(XformTest, ButtonsPlacePivotAndTranslationAtTheBoxCentre) {
     xform.pressButton("movecentroid");
     EXPECT_EQ(xform.findParm("p")->values[0], 1);
     EXPECT_EQ(xform.findParm("p")->values[1], 1);
@@ -358,8 +352,7 @@ TEST_F(XformTest, ButtonsPlacePivotAndTranslationAtTheBoxCentre)
     EXPECT_EQ(xform.findParm("t")->values[0], 0);
 }
 
-TEST_F(XformTest, BoxNormalsStayOutwardUnitAndPerpendicularUnderMirrorAndStretch)
-{
+TEST_F(XformTest, BoxNormalsStayOutwardUnitAndPerpendicularUnderMirrorAndStretch) {
     Box box(3, TrackedString("box1"), &strings, 0);
     box.findParm("vertexnormals")->setNumeric(0, 1);
     box.findParm("surftype")->setNumeric(0, 3);
@@ -384,8 +377,9 @@ TEST_F(XformTest, BoxNormalsStayOutwardUnitAndPerpendicularUnderMirrorAndStretch
         std::vector<V3> corners;
         for (int32_t k = 0; k < info.vertexCount; ++k) {
             corners.push_back(point(d.vertexPoint.get(info.start + k, 0)));
-            for (int a = 0; a < 3; ++a)
+            for (int a = 0; a < 3; ++a) {
                 c[a] += corners.back()[a] / info.vertexCount;
+            }
         }
         for (int32_t k = 0; k < info.vertexCount; ++k) {
             const int64_t v = info.start + k;
@@ -397,13 +391,13 @@ TEST_F(XformTest, BoxNormalsStayOutwardUnitAndPerpendicularUnderMirrorAndStretch
             const V3 edge{b[0] - a[0], b[1] - a[1], b[2] - a[2]};
             const double edgeLength = std::sqrt(edge[0] * edge[0] + edge[1] * edge[1] + edge[2] * edge[2]);
             ASSERT_NEAR((nv[0] * edge[0] + nv[1] * edge[1] + nv[2] * edge[2]) / edgeLength, 0, 1e-5);
-            ASSERT_GT(nv[0] * (c[0] - centre[0]) + nv[1] * (c[1] - centre[1]) + nv[2] * (c[2] - centre[2]), 0);
+            ASSERT_GT(nv[0] * (c[0] - centre[0]) + nv[1] * (c[1] - centre[1]) + nv[2] * (c[2] - centre[2]),
+                      0);
         }
     }
 }
 
-TEST_F(XformTest, ReleasingCookBuffersDropsThePatternScratch)
-{
+TEST_F(XformTest, ReleasingCookBuffersDropsThePatternScratch) {
     xform.findParm("group")->setString(0, TrackedString("0"));
     xform.cook();
     EXPECT_NE(xform.patternScratch(), nullptr);

@@ -12,26 +12,27 @@ struct Affine3f {
     float translation[3] = {0, 0, 0};
 
     static constexpr Affine3f fromColumns(const Vec3<float>& x, const Vec3<float>& y, const Vec3<float>& z,
-                                          const Vec3<float>& t)
-    {
+                                          const Vec3<float>& t) {
         return Affine3f{{x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z}, {t.x, t.y, t.z}};
     }
 
     // True when the twelve floats equal the identity's exactly.
-    constexpr bool isIdentity() const
-    {
+    constexpr bool isIdentity() const {
         const Affine3f id;
-        for (int i = 0; i < 9; ++i)
-            if (!(linear[i] == id.linear[i]))
+        for (int i = 0; i < 9; ++i) {
+            if (!(linear[i] == id.linear[i])) {
                 return false;
-        for (int i = 0; i < 3; ++i)
-            if (!(translation[i] == 0.0f))
+            }
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (!(translation[i] == 0.0f)) {
                 return false;
+            }
+        }
         return true;
     }
 
-    constexpr Vec3<float> apply(const Vec3<float>& p) const
-    {
+    constexpr Vec3<float> apply(const Vec3<float>& p) const {
         return {linear[0] * p.x + linear[1] * p.y + linear[2] * p.z + translation[0],
                 linear[3] * p.x + linear[4] * p.y + linear[5] * p.z + translation[1],
                 linear[6] * p.x + linear[7] * p.y + linear[8] * p.z + translation[2]};

@@ -18,25 +18,27 @@ struct BBox3 {
     // Grows the box to hold p: each component replaces the minimum when
     // strictly below it and the maximum when strictly above it, so a NaN
     // component never enters the box.
-    constexpr void extend(const Vec3<T>& p)
-    {
+    constexpr void extend(const Vec3<T>& p) {
         for (int i = 0; i < 3; ++i) {
-            if (p[i] < min[i])
+            if (p[i] < min[i]) {
                 min[i] = p[i];
-            if (p[i] > max[i])
+            }
+            if (p[i] > max[i]) {
                 max[i] = p[i];
+            }
         }
     }
 
     // Grows the box to hold b (component-wise minimum of the minima and
     // maximum of the maxima).
-    constexpr void merge(const BBox3& b)
-    {
+    constexpr void merge(const BBox3& b) {
         for (int i = 0; i < 3; ++i) {
-            if (b.min[i] < min[i])
+            if (b.min[i] < min[i]) {
                 min[i] = b.min[i];
-            if (b.max[i] > max[i])
+            }
+            if (b.max[i] > max[i]) {
                 max[i] = b.max[i];
+            }
         }
     }
 

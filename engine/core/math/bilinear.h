@@ -21,7 +21,7 @@ double closestOnBilinear(const Vec3<double>& p0, const Vec3<double>& p1, const V
 // origin count too), with u and v accepted within eps of [0, 1] and clamped.
 // Returns the number of hits (0, 1 or 2), written to t[k], u[k], v[k].
 int intersectBilinear(const Vec3<double>& p0, const Vec3<double>& p1, const Vec3<double>& p2,
-                      const Vec3<double>& p3, const Vec3<double>& o, const Vec3<double>& d, double eps, double t[2],
-                      double u[2], double v[2]);
+                      const Vec3<double>& p3, const Vec3<double>& o, const Vec3<double>& d, double eps,
+                      double t[2], double u[2], double v[2]);
 
 }  // namespace zv::math

@@ -26,8 +26,7 @@ Mat4 operator*(const Mat4& a, const Mat4& b);
 
 // The point p transformed by m (p·M with w = 1, computed in double).
 template <class T>
-Vec3<T> operator*(const Vec3<T>& p, const Mat4& m)
-{
+Vec3<T> operator*(const Vec3<T>& p, const Mat4& m) {
     const double x = p.x, y = p.y, z = p.z;
     return {static_cast<T>(x * m.m[0] + y * m.m[4] + z * m.m[8] + m.m[12]),
             static_cast<T>(x * m.m[1] + y * m.m[5] + z * m.m[9] + m.m[13]),

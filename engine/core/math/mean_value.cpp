@@ -9,21 +9,21 @@ namespace {
 
 // Tangent of half the angle at the origin between a and b (0 when the signed
 // area term is negligible).
-double halfAngleTan(const Vec3<double>& a, const Vec3<double>& b, const Vec3<double>& normal)
-{
+double halfAngleTan(const Vec3<double>& a, const Vec3<double>& b, const Vec3<double>& normal) {
     const double area = dot(normal, cross(a, b));
-    if (!(std::fabs(area) > 1e-12))
+    if (!(std::fabs(area) > 1e-12)) {
         return 0.0;
+    }
     return (length(a) * length(b) - dot(a, b)) / area;
 }
 
 }  // namespace
 
 void meanValueWeights(const Vec3<double>* poly, int n, const Vec3<double>& normal, const Vec3<double>& p,
-                      double* weights)
-{
-    if (n < 1)
+                      double* weights) {
+    if (n < 1) {
         return;
+    }
     std::fill(weights, weights + n, 0.0);
     auto proj = [&](const Vec3<double>& x) {
         const Vec3<double> r = x - p;
@@ -55,14 +55,17 @@ void meanValueWeights(const Vec3<double>* poly, int n, const Vec3<double>& norma
     }
 
     double sum = 0.0;
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
         sum += weights[i];
+    }
     if (std::fabs(sum) > 1e-12) {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             weights[i] /= sum;
+        }
     } else {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             weights[i] = 1.0 / n;
+        }
     }
 }
 

@@ -5,14 +5,13 @@
 
 namespace zv::math {
 
-Mat4 composeTrs(const TrsQuat& trs, std::int32_t transformOrder)
-{
-    return xform_split::stepProduct(transformOrderText(transformOrder), scale(trs.scale) * shearMatrix(trs.shear),
+Mat4 composeTrs(const TrsQuat& trs, int32_t transformOrder) {
+    return xform_split::stepProduct(transformOrderText(transformOrder),
+                                    scale(trs.scale) * shearMatrix(trs.shear),
                                     fromLinear3(rotationOf(trs.rotation)), translate(trs.translate));
 }
 
-TrsQuat decomposeTrs(const Mat4& m, std::int32_t transformOrder)
-{
+TrsQuat decomposeTrs(const Mat4& m, int32_t transformOrder) {
     const char* order = transformOrderText(transformOrder);
     const Mat3<double> a = linear3(m);
     const xform_split::LinearSplit split = xform_split::splitLinear(a, xform_split::scaleFirst(order));

@@ -18,11 +18,11 @@ struct TrsQuat {
 };
 
 // The steps of the transform order (no pivot, no uniform scale).
-Mat4 composeTrs(const TrsQuat& trs, std::int32_t transformOrder);
+Mat4 composeTrs(const TrsQuat& trs, int32_t transformOrder);
 
 // The inverse of composeTrs for the same order: composeTrs(decomposeTrs(m, o), o)
 // gives m back for every m with last column (0, 0, 0, 1) and a non-singular
 // 3x3 part. A negative determinant comes out as a negative x scale.
-TrsQuat decomposeTrs(const Mat4& m, std::int32_t transformOrder);
+TrsQuat decomposeTrs(const Mat4& m, int32_t transformOrder);
 
 }  // namespace zv::math

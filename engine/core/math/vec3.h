@@ -14,22 +14,19 @@ struct Vec3 {
     constexpr T& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
     constexpr const T& operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
 
-    constexpr Vec3& operator+=(const Vec3& o)
-    {
+    constexpr Vec3& operator+=(const Vec3& o) {
         x += o.x;
         y += o.y;
         z += o.z;
         return *this;
     }
-    constexpr Vec3& operator-=(const Vec3& o)
-    {
+    constexpr Vec3& operator-=(const Vec3& o) {
         x -= o.x;
         y -= o.y;
         z -= o.z;
         return *this;
     }
-    constexpr Vec3& operator*=(T s)
-    {
+    constexpr Vec3& operator*=(T s) {
         x *= s;
         y *= s;
         z *= s;
@@ -43,72 +40,62 @@ using Vec3f = Vec3<float>;
 using Vec3d = Vec3<double>;
 
 template <class T>
-constexpr Vec3<T> operator+(const Vec3<T>& a, const Vec3<T>& b)
-{
+constexpr Vec3<T> operator+(const Vec3<T>& a, const Vec3<T>& b) {
     return {a.x + b.x, a.y + b.y, a.z + b.z};
 }
 
 template <class T>
-constexpr Vec3<T> operator-(const Vec3<T>& a, const Vec3<T>& b)
-{
+constexpr Vec3<T> operator-(const Vec3<T>& a, const Vec3<T>& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
 template <class T>
-constexpr Vec3<T> operator-(const Vec3<T>& a)
-{
+constexpr Vec3<T> operator-(const Vec3<T>& a) {
     return {-a.x, -a.y, -a.z};
 }
 
 template <class T>
-constexpr Vec3<T> operator*(const Vec3<T>& a, T s)
-{
+constexpr Vec3<T> operator*(const Vec3<T>& a, T s) {
     return {a.x * s, a.y * s, a.z * s};
 }
 
 template <class T>
-constexpr Vec3<T> operator*(T s, const Vec3<T>& a)
-{
+constexpr Vec3<T> operator*(T s, const Vec3<T>& a) {
     return {a.x * s, a.y * s, a.z * s};
 }
 
 template <class T>
-constexpr Vec3<T> operator/(const Vec3<T>& a, T s)
-{
+constexpr Vec3<T> operator/(const Vec3<T>& a, T s) {
     return {a.x / s, a.y / s, a.z / s};
 }
 
 template <class T>
-constexpr T dot(const Vec3<T>& a, const Vec3<T>& b)
-{
+constexpr T dot(const Vec3<T>& a, const Vec3<T>& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
 template <class T>
-constexpr Vec3<T> cross(const Vec3<T>& a, const Vec3<T>& b)
-{
+constexpr Vec3<T> cross(const Vec3<T>& a, const Vec3<T>& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
 template <class T>
-constexpr T lengthSquared(const Vec3<T>& a)
-{
+constexpr T lengthSquared(const Vec3<T>& a) {
     return dot(a, a);
 }
 
 template <class T>
-T length(const Vec3<T>& a)
-{
+T length(const Vec3<T>& a) {
     return std::sqrt(dot(a, a));
 }
 
 // The unit vector along a; a vector of squared length 0 stays as it is.
 template <class T>
-Vec3<T> normalized(const Vec3<T>& a)
-{
+Vec3<T> normalized(const Vec3<T>& a) {
     const T l2 = dot(a, a);
-    if (l2 == T(0))
+    if (l2 == T(0)) {
         return a;
+    }
     return a / std::sqrt(l2);
 }
 

@@ -14,14 +14,12 @@ constexpr double kPi = 3.141592653589793;
 constexpr const char* kTransformOrders[6] = {"srt", "str", "rst", "rts", "tsr", "trs"};
 constexpr int kRotateAxes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
 
-const int* rotateAxes(std::int32_t order)
-{
-    return kRotateAxes[static_cast<std::uint32_t>(order) > 5u ? 0 : order];
+const int* rotateAxes(int32_t order) {
+    return kRotateAxes[static_cast<uint32_t>(order) > 5u ? 0 : order];
 }
 
 // Rotation about one axis: a point on the next axis turns towards the one after.
-Mat4 axisRotation(int axis, double radians)
-{
+Mat4 axisRotation(int axis, double radians) {
     const int a = (axis + 1) % 3;
     const int b = (axis + 2) % 3;
     const double s = std::sin(radians);
@@ -40,8 +38,7 @@ struct EulerSolutions {
     bool preferSecond;  // the choice without keepNear
 };
 
-EulerSolutions eulerSolutions(const Mat3<double>& q, std::int32_t rotateOrder)
-{
+EulerSolutions eulerSolutions(const Mat3<double>& q, int32_t rotateOrder) {
     const int* ax = rotateAxes(rotateOrder);
     const int i = ax[0], j = ax[1], k = ax[2];
     const double cy = std::sqrt(q(i, i) * q(i, i) + q(i, j) * q(i, j));
@@ -70,8 +67,7 @@ EulerSolutions eulerSolutions(const Mat3<double>& q, std::int32_t rotateOrder)
 }
 
 // Moves each angle to within 180 degrees of old; returns the summed distance.
-double nearTo(Vec3<double>& angles, const Vec3<double>& old)
-{
+double nearTo(Vec3<double>& angles, const Vec3<double>& old) {
     double cost = 0.0;
     for (int a = 0; a < 3; ++a) {
         angles[a] = old[a] + std::remainder(angles[a] - old[a], 360.0);
@@ -82,22 +78,20 @@ double nearTo(Vec3<double>& angles, const Vec3<double>& old)
 
 }  // namespace
 
-const char* transformOrderText(std::int32_t order)
-{
-    return kTransformOrders[static_cast<std::uint32_t>(order) > 5u ? 0 : order];
+const char* transformOrderText(int32_t order) {
+    return kTransformOrders[static_cast<uint32_t>(order) > 5u ? 0 : order];
 }
 
-Mat4 rotate(const Vec3<double>& anglesDeg, std::int32_t rotateOrder)
-{
+Mat4 rotate(const Vec3<double>& anglesDeg, int32_t rotateOrder) {
     const int* ax = rotateAxes(rotateOrder);
     Mat4 r;
-    for (int n = 0; n < 3; ++n)
+    for (int n = 0; n < 3; ++n) {
         r = r * axisRotation(ax[n], anglesDeg[ax[n]] * kDegToRad);
+    }
     return r;
 }
 
-Mat4 shearMatrix(const Vec3<double>& shear)
-{
+Mat4 shearMatrix(const Vec3<double>& shear) {
     Mat4 h;
     h(1, 0) = shear.x;
     h(2, 0) = shear.y;
@@ -105,8 +99,7 @@ Mat4 shearMatrix(const Vec3<double>& shear)
     return h;
 }
 
-Mat4 buildXform(const XformParms& p)
-{
+Mat4 buildXform(const XformParms& p) {
     const Mat4 s = scale(p.scale * p.uniformScale);
     const Mat4 m = xform_split::stepProduct(transformOrderText(p.transformOrder), s * shearMatrix(p.shear),
                                             rotate(p.rotate, p.rotateOrder), translate(p.translate));
@@ -114,8 +107,7 @@ Mat4 buildXform(const XformParms& p)
     return translate(-p.pivot) * inverted(pr) * m * pr * translate(p.pivot);
 }
 
-void explodeXform(const Mat4& m, XformParms& p, bool keepNear)
-{
+void explodeXform(const Mat4& m, XformParms& p, bool keepNear) {
     const char* order = transformOrderText(p.transformOrder);
     const Mat4 pr = rotate(p.pivotRotate, kXyz);
     const Mat4 l = pr * translate(p.pivot) * m * translate(-p.pivot) * inverted(pr);

@@ -12,16 +12,16 @@ inline constexpr double kDegToRad = 0.017453292519943295;
 
 // Transform order codes: the letters apply left to right (s scale and shear,
 // r rotate, t translate). A code outside 0..5 means 0.
-enum TransformOrder : std::int32_t { kSrt = 0, kStr = 1, kRst = 2, kRts = 3, kTsr = 4, kTrs = 5 };
+enum TransformOrder : int32_t { kSrt = 0, kStr = 1, kRst = 2, kRts = 3, kTsr = 4, kTrs = 5 };
 
 // Rotate order codes: the axes in the order their rotations apply. A code
 // outside 0..5 means 0.
-enum RotateOrder : std::int32_t { kXyz = 0, kXzy = 1, kYxz = 2, kYzx = 3, kZxy = 4, kZyx = 5 };
+enum RotateOrder : int32_t { kXyz = 0, kXzy = 1, kYxz = 2, kYzx = 3, kZxy = 4, kZyx = 5 };
 
 // The parameters of one transform.
 struct XformParms {
-    std::int32_t transformOrder = kSrt;
-    std::int32_t rotateOrder = kXyz;
+    int32_t transformOrder = kSrt;
+    int32_t rotateOrder = kXyz;
     Vec3<double> translate;
     Vec3<double> rotate;  // Euler angles in degrees about x, y, z
     Vec3<double> scale{1, 1, 1};
@@ -32,11 +32,11 @@ struct XformParms {
 };
 
 // The three letters of a transform order code ("srt" for codes outside 0..5).
-const char* transformOrderText(std::int32_t order);
+const char* transformOrderText(int32_t order);
 
 // The product of the three single-axis rotations in the rotate order;
 // anglesDeg[0] is always the angle about x.
-Mat4 rotate(const Vec3<double>& anglesDeg, std::int32_t rotateOrder);
+Mat4 rotate(const Vec3<double>& anglesDeg, int32_t rotateOrder);
 
 // The shear matrix: identity with [1][0] = xy, [2][0] = xz, [2][1] = yz.
 Mat4 shearMatrix(const Vec3<double>& shear);

@@ -5,13 +5,11 @@
 
 namespace zv::math::xform_split {
 
-bool scaleFirst(const char* order)
-{
+bool scaleFirst(const char* order) {
     return std::strchr(order, 's') < std::strchr(order, 'r');
 }
 
-LinearSplit splitLinear(const Mat3<double>& a, bool scaleFirst)
-{
+LinearSplit splitLinear(const Mat3<double>& a, bool scaleFirst) {
     Vec3<double> v[3];
     if (scaleFirst) {
         v[0] = a.row(0);
@@ -27,16 +25,20 @@ LinearSplit splitLinear(const Mat3<double>& a, bool scaleFirst)
     double len[3];
     for (int i = 0; i < 3; ++i) {
         Vec3<double> u = v[i];
-        for (int j = 0; j < i; ++j)
+        for (int j = 0; j < i; ++j) {
             u -= dot(u, q[j]) * q[j];
+        }
         const double l2 = dot(u, u);
         len[i] = std::sqrt(l2);
-        if (l2 > 0.0)
+        if (l2 > 0.0) {
             u = u / len[i];
+        }
         q[i] = u;
     }
 
-    auto ratio = [](double num, double den) { return den == 0.0 ? 0.0 : num / den; };
+    auto ratio = [](double num, double den) {
+        return den == 0.0 ? 0.0 : num / den;
+    };
     const Vec3<double> v2Reduced = v[2] - dot(v[2], q[0]) * q[0];
 
     LinearSplit out;
@@ -70,28 +72,28 @@ LinearSplit splitLinear(const Mat3<double>& a, bool scaleFirst)
 }
 
 Vec3<double> translationOf(const Vec3<double>& tPrime, const Mat3<double>& a, const Mat3<double>& q,
-                           const char* order)
-{
+                           const char* order) {
     Mat4 n;
-    if (order[0] == 't')
+    if (order[0] == 't') {
         n = fromLinear3(a);
-    else if (std::strcmp(order, "str") == 0)
+    } else if (std::strcmp(order, "str") == 0) {
         n = fromLinear3(q);
-    else if (std::strcmp(order, "rts") == 0)
+    } else if (std::strcmp(order, "rts") == 0) {
         n = inverted(fromLinear3(q)) * fromLinear3(a);
+    }
     return tPrime * inverted(n);
 }
 
-Mat4 stepProduct(const char* order, const Mat4& scaleShear, const Mat4& rotation, const Mat4& translation)
-{
+Mat4 stepProduct(const char* order, const Mat4& scaleShear, const Mat4& rotation, const Mat4& translation) {
     Mat4 m;
     for (const char* c = order; *c; ++c) {
-        if (*c == 's')
+        if (*c == 's') {
             m = m * scaleShear;
-        else if (*c == 'r')
+        } else if (*c == 'r') {
             m = m * rotation;
-        else
+        } else {
             m = m * translation;
+        }
     }
     return m;
 }

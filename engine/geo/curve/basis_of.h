@@ -16,6 +16,6 @@ namespace zv::geo::curve {
 // vertices, a knot count that does not fit the vertices, knots outside the
 // knot table, decreasing knots or an empty domain; out may then be partly
 // written and must not be used.
-bool basisOf(const Detail& d, std::int64_t p, Basis& out);
+bool basisOf(const Detail& d, int64_t p, Basis& out);
 
 }  // namespace zv::geo::curve

@@ -10,50 +10,51 @@ namespace zv::geo::curve {
 
 namespace {
 
-constexpr std::uint8_t kPolygonUse = 1;
-constexpr std::uint8_t kCurveUse = 2;
+constexpr uint8_t kPolygonUse = 1;
+constexpr uint8_t kCurveUse = 2;
 
-ElementSource copyOf(std::int64_t element)
-{
+ElementSource copyOf(int64_t element) {
     ElementSource s;
     s.indices[0] = element;
     s.weights[0] = 1.0f;
-    for (std::int32_t k = 1; k < ElementSource::kMaxSources; ++k)
+    for (int32_t k = 1; k < ElementSource::kMaxSources; ++k) {
         s.indices[k] = -1;
+    }
     s.count = 1;
     return s;
 }
 
-bool isCurve(const Detail& src, std::int64_t p) { return src.hasCurveData() && src.primitiveKind(p) != 0; }
+bool isCurve(const Detail& src, int64_t p) {
+    return src.hasCurveData() && src.primitiveKind(p) != 0;
+}
 
-void markUsage(const Detail& src, TrackedVector<std::uint8_t>& usage)
-{
-    const std::int64_t prims = src.primitiveCount();
-    for (std::int64_t p = 0; p < prims; ++p) {
-        const std::uint8_t flag = isCurve(src, p) ? kCurveUse : kPolygonUse;
+void markUsage(const Detail& src, TrackedVector<uint8_t>& usage) {
+    const int64_t prims = src.primitiveCount();
+    for (int64_t p = 0; p < prims; ++p) {
+        const uint8_t flag = isCurve(src, p) ? kCurveUse : kPolygonUse;
         const PrimitiveInfo info = src.primitiveInfo(p);
-        for (std::int64_t v = info.start; v < info.start + info.vertexCount; ++v)
+        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
             usage[static_cast<std::size_t>(src.vertexPoint.get(v, 0))] |= flag;
+        }
     }
 }
 
-void retainPoints(const Detail& src, ConversionPlan& plan)
-{
-    TrackedVector<std::uint8_t> usage(static_cast<std::size_t>(src.pointCount()), 0);
+void retainPoints(const Detail& src, ConversionPlan& plan) {
+    TrackedVector<uint8_t> usage(static_cast<std::size_t>(src.pointCount()), 0);
     markUsage(src, usage);
     plan.pointMap.assign(usage.size(), -1);
     for (std::size_t q = 0; q < usage.size(); ++q) {
-        if (usage[q] == kCurveUse)
+        if (usage[q] == kCurveUse) {
             continue;
-        plan.pointMap[q] = static_cast<std::int64_t>(plan.pointSources.size());
-        plan.pointSources.push_back(copyOf(static_cast<std::int64_t>(q)));
+        }
+        plan.pointMap[q] = static_cast<int64_t>(plan.pointSources.size());
+        plan.pointSources.push_back(copyOf(static_cast<int64_t>(q)));
     }
-    plan.retainedCount = static_cast<std::int64_t>(plan.pointSources.size());
+    plan.retainedCount = static_cast<int64_t>(plan.pointSources.size());
 }
 
-std::int64_t addPoint(ConversionPlan& plan, const math::Vec3d& position, const ElementSource& source)
-{
-    const auto index = static_cast<std::int64_t>(plan.pointSources.size());
+int64_t addPoint(ConversionPlan& plan, const math::Vec3d& position, const ElementSource& source) {
+    const auto index = static_cast<int64_t>(plan.pointSources.size());
     plan.pointSources.push_back(source);
     plan.newPositions.push_back(position);
     return index;
@@ -62,30 +63,31 @@ std::int64_t addPoint(ConversionPlan& plan, const math::Vec3d& position, const E
 // The point and vertex sources of the curve sample at u: the at most four
 // control points of largest absolute basis value, lower ones first on ties,
 // weighted by their share of the values' sum.
-void sampleSources(const Detail& src, const Basis& basis, const ControlPoints& cps, double u, ElementSource& point,
-                   ElementSource& vertex)
-{
+void sampleSources(const Detail& src, const Basis& basis, const ControlPoints& cps, double u,
+                   ElementSource& point, ElementSource& vertex) {
     double values[kMaxOrder];
-    const std::int64_t first = weights(basis, cps, u, values);
-    std::int32_t rank[kMaxOrder];
-    for (std::int32_t j = 0; j < basis.order; ++j) {
-        std::int32_t at = j;
+    const int64_t first = weights(basis, cps, u, values);
+    int32_t rank[kMaxOrder];
+    for (int32_t j = 0; j < basis.order; ++j) {
+        int32_t at = j;
         while (at > 0 && std::fabs(values[rank[at - 1]]) < std::fabs(values[j])) {
             rank[at] = rank[at - 1];
             --at;
         }
         rank[at] = j;
     }
-    const std::int32_t used = basis.order < ElementSource::kMaxSources ? basis.order : ElementSource::kMaxSources;
+    const int32_t used = basis.order < ElementSource::kMaxSources ? basis.order : ElementSource::kMaxSources;
     double sum = 0.0;
-    for (std::int32_t t = 0; t < used; ++t)
+    for (int32_t t = 0; t < used; ++t) {
         sum += values[rank[t]];
+    }
     point = ElementSource{};
-    for (std::int32_t t = 0; t < ElementSource::kMaxSources; ++t)
+    for (int32_t t = 0; t < ElementSource::kMaxSources; ++t) {
         point.indices[t] = -1;
+    }
     vertex = point;
-    for (std::int32_t t = 0; t < used; ++t) {
-        const std::int64_t v = basis.firstVertex + (first + rank[t]) % basis.vertexCount;
+    for (int32_t t = 0; t < used; ++t) {
+        const int64_t v = basis.firstVertex + (first + rank[t]) % basis.vertexCount;
         const float w = sum == 0.0 ? 0.0f : static_cast<float>(values[rank[t]] / sum);
         vertex.indices[t] = v;
         vertex.weights[t] = w;
@@ -97,10 +99,9 @@ void sampleSources(const Detail& src, const Basis& basis, const ControlPoints& c
 }
 
 void planCurve(const Detail& src, const Basis& basis, const ControlPoints& cps, const ParameterList& params,
-               bool closed, ConversionPlan& plan)
-{
+               bool closed, ConversionPlan& plan) {
     plan.primitives.push_back(
-        {static_cast<std::int64_t>(plan.vertexPoints.size()), static_cast<std::int32_t>(params.size()), closed});
+        {static_cast<int64_t>(plan.vertexPoints.size()), static_cast<int32_t>(params.size()), closed});
     ElementSource point;
     ElementSource vertex;
     for (const double u : params) {
@@ -112,17 +113,18 @@ void planCurve(const Detail& src, const Basis& basis, const ControlPoints& cps, 
 
 // A polygon, or a curve that cannot be evaluated, over its own vertices;
 // a vertex whose point was dropped gets a point of its own.
-void planPolygon(const Detail& src, std::int64_t p, ConversionPlan& plan)
-{
+void planPolygon(const Detail& src, int64_t p, ConversionPlan& plan) {
     const PrimitiveInfo info = src.primitiveInfo(p);
-    plan.primitives.push_back({static_cast<std::int64_t>(plan.vertexPoints.size()), info.vertexCount, info.closed});
+    plan.primitives.push_back(
+        {static_cast<int64_t>(plan.vertexPoints.size()), info.vertexCount, info.closed});
     const Attribute* P = src.P();
-    for (std::int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-        const std::int64_t q = src.vertexPoint.get(v, 0);
-        std::int64_t point = plan.pointMap[static_cast<std::size_t>(q)];
+    for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+        const int64_t q = src.vertexPoint.get(v, 0);
+        int64_t point = plan.pointMap[static_cast<std::size_t>(q)];
         if (point < 0) {
             const math::Vec3d position =
-                P ? math::Vec3d{P->getAsDouble(q, 0), P->getAsDouble(q, 1), P->getAsDouble(q, 2)} : math::Vec3d{};
+                P ? math::Vec3d{P->getAsDouble(q, 0), P->getAsDouble(q, 1), P->getAsDouble(q, 2)}
+                  : math::Vec3d{};
             point = addPoint(plan, position, copyOf(q));
         }
         plan.vertexPoints.push_back(point);
@@ -132,15 +134,14 @@ void planPolygon(const Detail& src, std::int64_t p, ConversionPlan& plan)
 
 }  // namespace
 
-void planConversion(const Detail& src, const ParameterSource& source, bool closeFlag, ConversionPlan& plan)
-{
+void planConversion(const Detail& src, const ParameterSource& source, bool closeFlag, ConversionPlan& plan) {
     retainPoints(src, plan);
-    const std::int64_t prims = src.primitiveCount();
+    const int64_t prims = src.primitiveCount();
     plan.primitives.reserve(static_cast<std::size_t>(prims));
     Basis basis;
     ControlPoints cps;
     ParameterList params;
-    for (std::int64_t p = 0; p < prims; ++p) {
+    for (int64_t p = 0; p < prims; ++p) {
         if (!basisOf(src, p, basis)) {
             planPolygon(src, p, plan);
             continue;

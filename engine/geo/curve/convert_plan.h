@@ -14,8 +14,8 @@
 namespace zv::geo::curve {
 
 struct PlannedPrimitive {
-    std::int64_t firstVertex;
-    std::int32_t vertexCount;
+    int64_t firstVertex;
+    int32_t vertexCount;
     bool closed;
 };
 
@@ -24,12 +24,12 @@ struct PlannedPrimitive {
 // vertex of a rejected curve whose point was dropped.
 struct ConversionPlan {
     // Result point of each source point, -1 when dropped.
-    TrackedVector<std::int64_t> pointMap;
-    std::int64_t retainedCount = 0;
+    TrackedVector<int64_t> pointMap;
+    int64_t retainedCount = 0;
     ElementSources pointSources;
     ElementSources vertexSources;
     // Result point of each result vertex.
-    TrackedVector<std::int64_t> vertexPoints;
+    TrackedVector<int64_t> vertexPoints;
     // Positions of the new points, from result point retainedCount on.
     TrackedVector<math::Vec3d> newPositions;
     // One per source primitive, in order.

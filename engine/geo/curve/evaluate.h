@@ -18,6 +18,6 @@ math::Vec3d evaluate(const Basis& basis, const ControlPoints& cps, double u);
 // The order basis values at u into out; for rational control points they
 // are multiplied by the weights and normalised to sum 1 (unless the sum is
 // 0). Returns the control point out[0] belongs to.
-std::int64_t weights(const Basis& basis, const ControlPoints& cps, double u, double* out);
+int64_t weights(const Basis& basis, const ControlPoints& cps, double u, double* out);
 
 }  // namespace zv::geo::curve

@@ -21,10 +21,11 @@ using ParameterList = TrackedVector<double>;
 using ParameterSource = std::function<void(const Basis&, const ControlPoints&, ParameterList&)>;
 
 // count equal steps per span (one below 2).
-void sampleParameters(const Basis& basis, std::int32_t count, ParameterList& out);
+void sampleParameters(const Basis& basis, int32_t count, ParameterList& out);
 
 // ceil(length x density) equal steps per span, 1 to 1000, the length being
 // 16 chords along the span. A negative density counts as 0.
-void sampleParametersByLength(const Basis& basis, const ControlPoints& cps, double density, ParameterList& out);
+void sampleParametersByLength(const Basis& basis, const ControlPoints& cps, double density,
+                              ParameterList& out);
 
 }  // namespace zv::geo::curve

@@ -35,17 +35,24 @@ bool assigns(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (inString) {
-            if (c == '"' && text[i - 1] != '\\') inString = false;
+            if (c == '"' && text[i - 1] != '\\') {
+                inString = false;
+            }
             continue;
         }
         if (c == '"') {
             inString = true;
             continue;
         }
-        if (c != '=') continue;
-        const bool pairedBefore = i > 0 && std::string_view("<>!=").find(text[i - 1]) != std::string_view::npos;
+        if (c != '=') {
+            continue;
+        }
+        const bool pairedBefore =
+            i > 0 && std::string_view("<>!=").find(text[i - 1]) != std::string_view::npos;
         const bool pairedAfter = i + 1 < text.size() && text[i + 1] == '=';
-        if (!pairedBefore && !pairedAfter) return true;
+        if (!pairedBefore && !pairedAfter) {
+            return true;
+        }
     }
     return false;
 }
@@ -58,17 +65,23 @@ Channel::Channel(Manager& manager, NodeBase* node, params::Parm* parm, int32_t c
       parm_(parm),
       component_(component),
       drivesMultiparm_(parm && parm->type == params::kTypeMultiparm) {
-    if (drivesMultiparm_) manager_.multiparmChannelCount_.fetch_add(1);
+    if (drivesMultiparm_) {
+        manager_.multiparmChannelCount_.fetch_add(1);
+    }
 }
 
 Channel::~Channel() {
-    if (drivesMultiparm_) manager_.multiparmChannelCount_.fetch_sub(1);
+    if (drivesMultiparm_) {
+        manager_.multiparmChannelCount_.fetch_sub(1);
+    }
 }
 
 TrackedPtr<mu::Parser> Channel::makeParser() {
     auto parser = makeTracked<mu::Parser>();
     parser->DefineNameChars(kNameChars);
-    for (const Manager::Variable& variable : manager_.variables()) parser->DefineVar(variable.name, variable.address);
+    for (const Manager::Variable& variable : manager_.variables()) {
+        parser->DefineVar(variable.name, variable.address);
+    }
     parser->DefineFunUserData("ch", &Channel::chCallback, this, false);
     return parser;
 }
@@ -89,7 +102,9 @@ bool Channel::compile(std::string_view text, TrackedString* error) {
             }
         }
         if (assigns(text)) {
-            if (error) *error = "Assignments are not allowed in expressions";
+            if (error) {
+                *error = "Assignments are not allowed in expressions";
+            }
             return false;
         }
         timeDependent_ = !used.empty();
@@ -108,7 +123,9 @@ bool Channel::compile(std::string_view text, TrackedString* error) {
     forEachPathMatch(text, [this](size_t begin, size_t end) {
         const std::string_view path = std::string_view(expression_).substr(begin, end - begin);
         for (const ParmRef& ref : references_) {
-            if (ref.path == path) return;
+            if (ref.path == path) {
+                return;
+            }
         }
         ParmRef ref;
         ref.path.assign(path.data(), path.size());
@@ -127,14 +144,20 @@ int Channel::setKeys(KeyList keys) {
 }
 
 double Channel::evaluateKeysGuarded(double time) {
-    if (evaluating_) return lastValue_;
+    if (evaluating_) {
+        return lastValue_;
+    }
     EvaluatingScope scope(evaluating_);
     return roundKeyed(evaluateKeys(keys_, time, this));
 }
 
 double Channel::evaluate() {
-    if (isKeyed()) return evaluateKeysGuarded(manager_.currentTime_);
-    if (evaluating_ || !parser_) return lastValue_;
+    if (isKeyed()) {
+        return evaluateKeysGuarded(manager_.currentTime_);
+    }
+    if (evaluating_ || !parser_) {
+        return lastValue_;
+    }
     EvaluatingScope scope(evaluating_);
     try {
         lastValue_ = parser_->Eval();
@@ -144,12 +167,16 @@ double Channel::evaluate() {
 }
 
 double Channel::evaluateAt(double time) {
-    if (!isKeyed()) return evaluate();
+    if (!isKeyed()) {
+        return evaluate();
+    }
     return evaluateKeysGuarded(time);
 }
 
 double Channel::roundKeyed(double x) const {
-    if (parm_ && params::isIntegerValued(parm_->type)) return std::floor(x + 0.5);
+    if (parm_ && params::isIntegerValued(parm_->type)) {
+        return std::floor(x + 0.5);
+    }
     return x;
 }
 
@@ -157,7 +184,9 @@ double Channel::chCallback(void* channel, const char* path) {
     const auto* self = static_cast<const Channel*>(channel);
     const std::string_view wanted(path);
     for (const ParmRef& ref : self->references_) {
-        if (ref.path != wanted) continue;
+        if (ref.path != wanted) {
+            continue;
+        }
         return ref.parm ? ref.parm->evalNumeric(ref.component) : 0.0;
     }
     return 0.0;

@@ -6,15 +6,17 @@
 #include "core/math/quaternion.h"
 #include "core/math/xform.h"
 #include "nodes/ch/channel.h"
-#include "nodes/params/numeric.h"
 #include "nodes/node_base.h"
+#include "nodes/params/numeric.h"
 #include "nodes/params/parm.h"
 #include "nodes/params/type_codes.h"
 
 namespace zv::ch {
 namespace {
 
-double dot(const math::Quat& a, const math::Quat& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+double dot(const math::Quat& a, const math::Quat& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+}
 
 math::Quat weighted(const math::Quat& a, double wa, const math::Quat& b, double wb) {
     return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
@@ -26,16 +28,22 @@ math::Quat quaternionOfAngles(const math::Vec3d& degrees, int32_t order) {
 
 // The node's rotate order: its first "rOrd" parameter when that is integer-like.
 int32_t rotateOrderOf(const NodeBase* node) {
-    if (!node) return 0;
+    if (!node) {
+        return 0;
+    }
     const params::Parm* order = node->findParm("rOrd");
-    if (!order || !params::isIntegerValued(order->type) || order->size < 1) return 0;
+    if (!order || !params::isIntegerValued(order->type) || order->size < 1) {
+        return 0;
+    }
     return params::toInt32(order->evalNumeric(0));
 }
 
 }  // namespace
 
 double Channel::qlinear(const Key& left, const Key& right, double u) {
-    if (!parm_ || parm_->size != 3) return left.value + u * (right.inValue - left.value);
+    if (!parm_ || parm_->size != 3) {
+        return left.value + u * (right.inValue - left.value);
+    }
 
     math::Vec3d a;
     math::Vec3d b;

@@ -38,7 +38,7 @@ struct Key {
     double inValue = 0.0;  // the curve arrives at the key here
     double slope = 0.0;    // out slope, value per second
     double inSlope = 0.0;
-    double accel = 0.0;    // bezier: outgoing handle length; quintic: second-derivative term
+    double accel = 0.0;  // bezier: outgoing handle length; quintic: second-derivative term
     double inAccel = 0.0;
     uint8_t valueTied = 0;  // inValue follows value
     uint8_t slopeTied = 0;  // inSlope follows slope

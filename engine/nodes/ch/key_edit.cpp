@@ -9,12 +9,16 @@ namespace {
 // Callers edit one key, so at most three slopes are unknown at once.
 constexpr int kMaxUnknowns = 3;
 
-void retieAccel(Key& key) { key.accelTied = key.accel == key.inAccel ? 1 : 0; }
+void retieAccel(Key& key) {
+    key.accelTied = key.accel == key.inAccel ? 1 : 0;
+}
 
 // The monotonicity bound of a slope ratio r.
 double slopeBound(double r) {
     double b = std::max({3 - 2 * r, (3 - r) / 2, 2 - r});
-    if (r >= 0 && r <= 4) b = std::max(b, (6 - r + std::sqrt(3 * r * (4 - r))) / 2);
+    if (r >= 0 && r <= 4) {
+        b = std::max(b, (6 - r + std::sqrt(3 * r * (4 - r))) / 2);
+    }
     return b;
 }
 
@@ -24,12 +28,16 @@ void solve(double a[kMaxUnknowns][kMaxUnknowns + 1], int m, double* x) {
     for (int p = 0; p < m; ++p) {
         for (int r = p + 1; r < m; ++r) {
             const double f = a[r][p] / a[p][p];
-            for (int c = p; c <= m; ++c) a[r][c] -= f * a[p][c];
+            for (int c = p; c <= m; ++c) {
+                a[r][c] -= f * a[p][c];
+            }
         }
     }
     for (int r = m - 1; r >= 0; --r) {
         double sum = a[r][m];
-        for (int c = r + 1; c < m; ++c) sum -= a[r][c] * x[c];
+        for (int c = r + 1; c < m; ++c) {
+            sum -= a[r][c] * x[c];
+        }
         x[r] = sum / a[r][r];
     }
 }
@@ -41,22 +49,34 @@ void updateAutoSlopes(KeyList& keys, int first, int last) {
     const int n = static_cast<int>(keys.size());
     const int lo = std::max(first, 0);
     const int hi = std::min(last, n - 1);
-    if (lo > hi) return;
-    auto t = [&](int i) { return keys[static_cast<size_t>(i)].time; };
-    auto key = [&](int i) -> Key& { return keys[static_cast<size_t>(i)]; };
+    if (lo > hi) {
+        return;
+    }
+    auto t = [&](int i) {
+        return keys[static_cast<size_t>(i)].time;
+    };
+    auto key = [&](int i) -> Key& {
+        return keys[static_cast<size_t>(i)];
+    };
 
     for (int i : {0, n - 1}) {
-        if (i >= lo && i <= hi && key(i).autoSlope) key(i).slope = key(i).inSlope = 0;
+        if (i >= lo && i <= hi && key(i).autoSlope) {
+            key(i).slope = key(i).inSlope = 0;
+        }
     }
 
     int unknowns[kMaxUnknowns];
     int m = 0;
     for (int i = std::max(first, 1); i <= std::min(hi, n - 2) && m < kMaxUnknowns; ++i) {
-        if (key(i).autoSlope) unknowns[m++] = i;
+        if (key(i).autoSlope) {
+            unknowns[m++] = i;
+        }
     }
     auto column = [&](int i) {
         for (int j = 0; j < m; ++j) {
-            if (unknowns[j] == i) return j;
+            if (unknowns[j] == i) {
+                return j;
+            }
         }
         return -1;
     };
@@ -71,20 +91,24 @@ void updateAutoSlopes(KeyList& keys, int first, int last) {
             double rhs = 3 * ((key(i + 1).inValue - key(i).value) / h1 * h0 +
                               (key(i).inValue - key(i - 1).value) / h0 * h1);
             const int before = column(i - 1);
-            if (before >= 0)
+            if (before >= 0) {
                 a[j][before] = h1;
-            else
+            } else {
                 rhs -= h1 * key(i - 1).slope;
+            }
             const int after = column(i + 1);
-            if (after >= 0)
+            if (after >= 0) {
                 a[j][after] = h0;
-            else
+            } else {
                 rhs -= h0 * key(i + 1).inSlope;
+            }
             a[j][m] = rhs;
         }
         double x[kMaxUnknowns];
         solve(a, m, x);
-        for (int j = 0; j < m; ++j) key(unknowns[j]).slope = key(unknowns[j]).inSlope = x[j];
+        for (int j = 0; j < m; ++j) {
+            key(unknowns[j]).slope = key(unknowns[j]).inSlope = x[j];
+        }
 
         for (int j = 0; j < m; ++j) {
             const int i = unknowns[j];
@@ -105,7 +129,9 @@ void updateAutoSlopes(KeyList& keys, int first, int last) {
 
     for (int i = lo; i <= hi; ++i) {
         Key& k = key(i);
-        if (!k.autoSlope) continue;
+        if (!k.autoSlope) {
+            continue;
+        }
         k.slopeTied = 1;
         if (n == 1) {
             k.accel = k.inAccel = 0;
@@ -150,8 +176,12 @@ int setKey(KeyList& keys, const Key& key) {
 
 void removeKey(KeyList& keys, int index) {
     const int n = static_cast<int>(keys.size());
-    if (index < 0 || index >= n) return;
-    auto key = [&](int i) -> Key& { return keys[static_cast<size_t>(i)]; };
+    if (index < 0 || index >= n) {
+        return;
+    }
+    auto key = [&](int i) -> Key& {
+        return keys[static_cast<size_t>(i)];
+    };
 
     if (index > 0 && index < n - 1) {
         const double tp = key(index - 1).time;

@@ -8,15 +8,19 @@ namespace zv::ch {
 namespace {
 
 constexpr const char* kNames[kKeyFunctionCount] = {
-    "bezier", "linear", "constant", "ease",  "easein",  "easeout", "easep",
-    "easeinp", "easeoutp", "cubic", "quintic", "spline", "qlinear",
+    "bezier",  "linear",   "constant", "ease",    "easein", "easeout", "easep",
+    "easeinp", "easeoutp", "cubic",    "quintic", "spline", "qlinear",
 };
 
-bool takesParm(int32_t code) { return code == kEaseP || code == kEaseInP || code == kEaseOutP; }
+bool takesParm(int32_t code) {
+    return code == kEaseP || code == kEaseInP || code == kEaseOutP;
+}
 
 std::string_view trimBlanks(std::string_view s) {
     const size_t first = s.find_first_not_of(" \t");
-    if (first == std::string_view::npos) return {};
+    if (first == std::string_view::npos) {
+        return {};
+    }
     const size_t last = s.find_last_not_of(" \t");
     return s.substr(first, last - first + 1);
 }
@@ -30,11 +34,17 @@ bool underflows(std::string_view s) {
     if (e != std::string_view::npos) {
         std::string_view digits = s.substr(e + 1);
         const bool negative = !digits.empty() && digits.front() == '-';
-        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) digits.remove_prefix(1);
-        for (char c : digits) {
-            if (exponent < 100000000) exponent = exponent * 10 + (c - '0');
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+')) {
+            digits.remove_prefix(1);
         }
-        if (negative) exponent = -exponent;
+        for (char c : digits) {
+            if (exponent < 100000000) {
+                exponent = exponent * 10 + (c - '0');
+            }
+        }
+        if (negative) {
+            exponent = -exponent;
+        }
     }
     long long position = 0;  // digits before the point, counted from the first non-zero one
     bool seenPoint = false;
@@ -43,9 +53,15 @@ bool underflows(std::string_view s) {
         if (c == '.') {
             seenPoint = true;
         } else if (c >= '0' && c <= '9') {
-            if (c != '0') seenNonZero = true;
-            if (!seenPoint && seenNonZero) ++position;
-            if (seenPoint && !seenNonZero) --position;
+            if (c != '0') {
+                seenNonZero = true;
+            }
+            if (!seenPoint && seenNonZero) {
+                ++position;
+            }
+            if (seenPoint && !seenNonZero) {
+                --position;
+            }
         }
     }
     return position + exponent <= 0;
@@ -55,14 +71,20 @@ bool underflows(std::string_view s) {
 bool toDouble(std::string_view s, double& out) {
     double v = 0.0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (end != s.data() + s.size()) return false;
+    if (end != s.data() + s.size()) {
+        return false;
+    }
     if (ec == std::errc::result_out_of_range) {
-        if (!underflows(s)) return false;
+        if (!underflows(s)) {
+            return false;
+        }
         v = s.front() == '-' ? -0.0 : 0.0;
     } else if (ec != std::errc()) {
         return false;
     }
-    if (!std::isfinite(v)) return false;
+    if (!std::isfinite(v)) {
+        return false;
+    }
     out = v;
     return true;
 }
@@ -75,8 +97,11 @@ TrackedString functionText(KeyFunction function, double parm) {
     text += '(';
     if (takesParm(code)) {
         char buffer[40];
-        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, parm, std::chars_format::general, 15);
-        if (ec == std::errc()) text.append(buffer, end);
+        const auto [end, ec] =
+            std::to_chars(buffer, buffer + sizeof buffer, parm, std::chars_format::general, 15);
+        if (ec == std::errc()) {
+            text.append(buffer, end);
+        }
     }
     text += ')';
     return text;
@@ -88,27 +113,45 @@ bool parseFunction(std::string_view text, KeyFunction& function, double& parm) {
     std::string_view argument;
     const size_t open = text.find('(');
     if (open != std::string_view::npos) {
-        if (text.back() != ')') return false;
+        if (text.back() != ')') {
+            return false;
+        }
         name = trimBlanks(text.substr(0, open));
         argument = trimBlanks(text.substr(open + 1, text.size() - open - 2));
     }
 
     int32_t code = -1;
     for (int32_t i = 0; i < kKeyFunctionCount; ++i) {
-        if (name == kNames[i]) code = i;
+        if (name == kNames[i]) {
+            code = i;
+        }
     }
-    if (code < 0) return false;
+    if (code < 0) {
+        return false;
+    }
     function = static_cast<KeyFunction>(code);
     parm = 1.0;
 
-    if (argument.empty()) return true;
-    if (!takesParm(code)) return false;
-    if (argument.find_first_not_of("0123456789+-.Ee") != std::string_view::npos) return false;
+    if (argument.empty()) {
+        return true;
+    }
+    if (!takesParm(code)) {
+        return false;
+    }
+    if (argument.find_first_not_of("0123456789+-.Ee") != std::string_view::npos) {
+        return false;
+    }
 
     TrackedString number(argument);
-    if (number.front() == '+') number.erase(0, 1);
-    if (!number.empty() && number.front() == '.') number.insert(0, 1, '0');
-    if (number.empty()) return false;
+    if (number.front() == '+') {
+        number.erase(0, 1);
+    }
+    if (!number.empty() && number.front() == '.') {
+        number.insert(0, 1, '0');
+    }
+    if (number.empty()) {
+        return false;
+    }
     return toDouble(number, parm);
 }
 

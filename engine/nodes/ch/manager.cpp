@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "nodes/params/numeric.h"
 #include "nodes/dirty_link.h"
+#include "nodes/params/numeric.h"
 #include "nodes/params/parm.h"
 #include "nodes/params/type_codes.h"
 
@@ -12,14 +12,16 @@ namespace {
 
 constexpr const char* kNumericOnly = "Expressions are supported only on numeric parameter components";
 
-bool validComponent(const params::Parm& parm, int32_t c) { return c >= 0 && c < parm.size; }
+bool validComponent(const params::Parm& parm, int32_t c) {
+    return c >= 0 && c < parm.size;
+}
 
 }  // namespace
 
 Manager::Manager(Resolver resolver) : resolver_(std::move(resolver)) {
     variables_ = {
-        {"$T", &currentTime_},  {"$F", &currentFrame_},      {"$FF", &currentFrameFloat_},
-        {"$FPS", &fps_},        {"$FSTART", &startFrame_},   {"$FEND", &endFrame_},
+        {"$T", &currentTime_}, {"$F", &currentFrame_},    {"$FF", &currentFrameFloat_},
+        {"$FPS", &fps_},       {"$FSTART", &startFrame_}, {"$FEND", &endFrame_},
     };
     recomputeVariables();
 }
@@ -40,10 +42,14 @@ void Manager::recomputeVariables() {
 
 void Manager::dirtyTimeDependent() {
     for (auto& [key, channel] : channels_) {
-        if (channel->timeDependent() && channel->parm()) dirtyDownstream(channel->parm()->dirtyLink);
+        if (channel->timeDependent() && channel->parm()) {
+            dirtyDownstream(channel->parm()->dirtyLink);
+        }
     }
     for (auto& [parm, refs] : codeRefs_) {
-        if (refs.timeDependent && refs.parm) dirtyDownstream(refs.parm->dirtyLink);
+        if (refs.timeDependent && refs.parm) {
+            dirtyDownstream(refs.parm->dirtyLink);
+        }
     }
 }
 
@@ -54,7 +60,9 @@ double Manager::time() {
 
 void Manager::setTime(double seconds) {
     std::lock_guard lock(mutex_);
-    if (seconds == currentTime_) return;
+    if (seconds == currentTime_) {
+        return;
+    }
     currentTime_ = seconds;
     recomputeVariables();
     dirtyTimeDependent();
@@ -62,8 +70,12 @@ void Manager::setTime(double seconds) {
 
 void Manager::setTimeline(double fps, double start, double end) {
     std::lock_guard lock(mutex_);
-    if (fps <= 0) fps = fps_;
-    if (fps == fps_ && start == start_ && end == end_) return;
+    if (fps <= 0) {
+        fps = fps_;
+    }
+    if (fps == fps_ && start == start_ && end == end_) {
+        return;
+    }
     fps_ = fps;
     start_ = start;
     end_ = end;
@@ -90,8 +102,9 @@ void Manager::multiparmChannels(TrackedVector<NodeParm>& out) {
     std::lock_guard lock(mutex_);
     out.clear();
     for (auto& [key, channel] : channels_) {
-        if (channel->parm() && channel->parm()->type == params::kTypeMultiparm)
+        if (channel->parm() && channel->parm()->type == params::kTypeMultiparm) {
             out.emplace_back(channel->node(), channel->parm());
+        }
     }
 }
 
@@ -99,12 +112,16 @@ bool Manager::setExpression(NodeBase* node, params::Parm* parm, int32_t c, std::
                             TrackedString* error) {
     std::lock_guard lock(mutex_);
     if (!parm || !validComponent(*parm, c) || parm->type == params::kTypeString) {
-        if (error) *error = kNumericOnly;
+        if (error) {
+            *error = kNumericOnly;
+        }
         return false;
     }
 
     TrackedPtr<Channel> channel = makeTracked<Channel>(*this, node, parm, c);
-    if (!channel->compile(text, error)) return false;
+    if (!channel->compile(text, error)) {
+        return false;
+    }
     TrackedString cyclicPath;
     if (!resolveRefs(*channel, channel->references(), &cyclicPath)) {
         if (error) {
@@ -117,7 +134,9 @@ bool Manager::setExpression(NodeBase* node, params::Parm* parm, int32_t c, std::
 
     const SlotKey key{parm, c};
     const auto old = channels_.find(key);
-    if (old != channels_.end()) unlink(*old->second);
+    if (old != channels_.end()) {
+        unlink(*old->second);
+    }
     link(*channel);
     attach(*parm, c, channel.get());
     channels_[key] = std::move(channel);
@@ -128,7 +147,9 @@ bool Manager::setExpression(NodeBase* node, params::Parm* parm, int32_t c, std::
 bool Manager::removeExpression(params::Parm* parm, int32_t c) {
     std::lock_guard lock(mutex_);
     const auto found = channels_.find(SlotKey{parm, c});
-    if (found == channels_.end()) return false;
+    if (found == channels_.end()) {
+        return false;
+    }
 
     double value = found->second->evaluate();
     unlink(*found->second);
@@ -146,32 +167,48 @@ bool Manager::removeExpression(params::Parm* parm, int32_t c) {
 bool Manager::expression(params::Parm* parm, int32_t c, TrackedString* out) {
     std::lock_guard lock(mutex_);
     const auto found = channels_.find(SlotKey{parm, c});
-    if (found == channels_.end() || found->second->isKeyed()) return false;
-    if (out) *out = found->second->expression();
+    if (found == channels_.end() || found->second->isKeyed()) {
+        return false;
+    }
+    if (out) {
+        *out = found->second->expression();
+    }
     return true;
 }
 
 bool Manager::evaluate(const params::Parm* parm, int32_t c, double& out) {
     std::lock_guard lock(mutex_);
-    if (!parm || !validComponent(*parm, c)) return false;
+    if (!parm || !validComponent(*parm, c)) {
+        return false;
+    }
     Channel* channel = parm->channelSlots[static_cast<size_t>(c)];
-    if (!channel) return false;
+    if (!channel) {
+        return false;
+    }
     out = channel->evaluate();
     return true;
 }
 
 void Manager::attach(params::Parm& parm, int32_t c, Channel* channel) {
-    if (!validComponent(parm, c)) return;
+    if (!validComponent(parm, c)) {
+        return;
+    }
     Channel*& slot = parm.channelSlots[static_cast<size_t>(c)];
-    if (!slot) parm.occupiedSlots.fetch_add(1);
+    if (!slot) {
+        parm.occupiedSlots.fetch_add(1);
+    }
     slot = channel;
     parm.manager = this;
 }
 
 void Manager::detach(params::Parm& parm, int32_t c) {
-    if (!validComponent(parm, c)) return;
+    if (!validComponent(parm, c)) {
+        return;
+    }
     Channel*& slot = parm.channelSlots[static_cast<size_t>(c)];
-    if (!slot) return;
+    if (!slot) {
+        return;
+    }
     slot = nullptr;
     parm.occupiedSlots.fetch_sub(1);
 }

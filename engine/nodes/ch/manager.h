@@ -129,7 +129,9 @@ private:
     };
     struct SlotLess {
         bool operator()(const SlotKey& a, const SlotKey& b) const {
-            if (a.parm != b.parm) return std::less<const params::Parm*>()(a.parm, b.parm);
+            if (a.parm != b.parm) {
+                return std::less<const params::Parm*>()(a.parm, b.parm);
+            }
             return a.component < b.component;
         }
     };
@@ -139,7 +141,9 @@ private:
     };
     struct EdgeLess {
         bool operator()(const EdgeKey& a, const EdgeKey& b) const {
-            if (a.source != b.source) return std::less<params::Parm*>()(a.source, b.source);
+            if (a.source != b.source) {
+                return std::less<params::Parm*>()(a.source, b.source);
+            }
             return std::less<params::Parm*>()(a.dependent, b.dependent);
         }
     };

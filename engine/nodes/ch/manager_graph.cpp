@@ -11,7 +11,9 @@ namespace {
 
 bool sameTargets(const ParmRefs& a, const ParmRefs& b) {
     for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].parm != b[i].parm || a[i].component != b[i].component) return false;
+        if (a[i].parm != b[i].parm || a[i].component != b[i].component) {
+            return false;
+        }
     }
     return true;
 }
@@ -32,7 +34,9 @@ bool unresolveWhere(ParmRefs& refs, Pred hits) {
 template <typename Pred>
 bool anyRef(const ParmRefs& refs, Pred hits) {
     for (const ParmRef& ref : refs) {
-        if (ref.parm && hits(ref)) return true;
+        if (ref.parm && hits(ref)) {
+            return true;
+        }
     }
     return false;
 }
@@ -42,51 +46,79 @@ bool anyRef(const ParmRefs& refs, Pred hits) {
 void Manager::setCodeReferences(NodeBase* node, params::Parm* parm, const TrackedVector<TrackedString>& paths,
                                 bool timeDependent) {
     std::lock_guard lock(mutex_);
-    if (!parm) return;
+    if (!parm) {
+        return;
+    }
     const auto found = codeRefs_.find(parm);
     if (found != codeRefs_.end()) {
         const CodeRefs& old = found->second;
         bool same = old.timeDependent == timeDependent && old.references.size() == paths.size();
-        for (size_t i = 0; same && i < paths.size(); ++i) same = old.references[i].path == paths[i];
-        if (same) return;
+        for (size_t i = 0; same && i < paths.size(); ++i) {
+            same = old.references[i].path == paths[i];
+        }
+        if (same) {
+            return;
+        }
         unlinkCode(old);
         codeRefs_.erase(found);
     }
-    if (paths.empty() && !timeDependent) return;
+    if (paths.empty() && !timeDependent) {
+        return;
+    }
     CodeRefs refs;
     refs.node = node;
     refs.parm = parm;
     refs.timeDependent = timeDependent;
-    for (const TrackedString& path : paths) refs.references.push_back(resolvePlain(node, path));
+    for (const TrackedString& path : paths) {
+        refs.references.push_back(resolvePlain(node, path));
+    }
     linkCode(refs);
     codeRefs_.emplace(parm, std::move(refs));
 }
 
 params::Parm* Manager::resolveReference(NodeBase* node, std::string_view path, NodeBase** nodeOut) {
     std::lock_guard lock(mutex_);
-    if (!resolver_) return nullptr;
+    if (!resolver_) {
+        return nullptr;
+    }
     const ParmRef ref = resolvePlain(node, path);
-    if (!ref.parm) return nullptr;
-    if (nodeOut) *nodeOut = ref.node;
+    if (!ref.parm) {
+        return nullptr;
+    }
+    if (nodeOut) {
+        *nodeOut = ref.node;
+    }
     return ref.parm;
 }
 
 bool Manager::evaluateReference(NodeBase* node, std::string_view path, double* values, int32_t count,
                                 TrackedString* text) {
     std::lock_guard lock(mutex_);
-    for (int32_t i = 0; i < count; ++i) values[i] = 0.0;
-    if (text) text->clear();
-    if (!resolver_) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        values[i] = 0.0;
+    }
+    if (text) {
+        text->clear();
+    }
+    if (!resolver_) {
+        return false;
+    }
     const ParmRef ref = resolvePlain(node, path);
-    if (!ref.parm) return false;
+    if (!ref.parm) {
+        return false;
+    }
     const params::Parm& parm = *ref.parm;
     if (parm.type == params::kTypeString) {
-        if (text && !parm.strings.empty()) *text = parm.strings.front();
+        if (text && !parm.strings.empty()) {
+            *text = parm.strings.front();
+        }
         return true;
     }
     for (int32_t i = 0; i < count; ++i) {
         const int64_t c = static_cast<int64_t>(ref.component) + i;
-        if (c >= 0 && c < parm.size) values[i] = parm.evalNumeric(static_cast<int32_t>(c));
+        if (c >= 0 && c < parm.size) {
+            values[i] = parm.evalNumeric(static_cast<int32_t>(c));
+        }
     }
     return true;
 }
@@ -94,27 +126,37 @@ bool Manager::evaluateReference(NodeBase* node, std::string_view path, double* v
 void Manager::forEachReference(const std::function<void(NodeBase*, const ParmRef&)>& fn) {
     std::lock_guard lock(mutex_);
     for (const auto& [key, channel] : channels_) {
-        for (const ParmRef& ref : channel->references()) fn(channel->node(), ref);
+        for (const ParmRef& ref : channel->references()) {
+            fn(channel->node(), ref);
+        }
     }
 }
 
 void Manager::rewriteReferencePaths(const std::function<TrackedString(NodeBase*, std::string_view)>& fn) {
     std::lock_guard lock(mutex_);
     for (auto& [key, channel] : channels_) {
-        if (channel->references().empty()) continue;
+        if (channel->references().empty()) {
+            continue;
+        }
         NodeBase* node = channel->node();
         const TrackedString text = Channel::rewritePaths(
             channel->expression(), [&](std::string_view path) { return fn(node, path); });
-        if (text == channel->expression()) continue;
+        if (text == channel->expression()) {
+            continue;
+        }
         unlink(*channel);
-        if (channel->compile(text, nullptr)) resolveRefs(*channel, channel->references(), nullptr);
+        if (channel->compile(text, nullptr)) {
+            resolveRefs(*channel, channel->references(), nullptr);
+        }
         link(*channel);
     }
 }
 
 void Manager::onNodeErased(NodeBase* node) {
     std::lock_guard lock(mutex_);
-    const auto onNode = [node](const ParmRef& ref) { return ref.node == node; };
+    const auto onNode = [node](const ParmRef& ref) {
+        return ref.node == node;
+    };
     for (auto it = codeRefs_.begin(); it != codeRefs_.end();) {
         CodeRefs& refs = it->second;
         if (refs.node == node) {
@@ -141,7 +183,9 @@ void Manager::onNodeErased(NodeBase* node) {
         it = channels_.erase(it);
     }
     for (auto& [key, channel] : channels_) {
-        if (!anyRef(channel->references(), onNode)) continue;
+        if (!anyRef(channel->references(), onNode)) {
+            continue;
+        }
         unlink(*channel);
         unresolveWhere(channel->references(), onNode);
         link(*channel);
@@ -151,14 +195,20 @@ void Manager::onNodeErased(NodeBase* node) {
 
 void Manager::onParmErased(params::Parm* parm) {
     std::lock_guard lock(mutex_);
-    if (!parm) return;
-    const auto onParm = [parm](const ParmRef& ref) { return ref.parm == parm; };
+    if (!parm) {
+        return;
+    }
+    const auto onParm = [parm](const ParmRef& ref) {
+        return ref.parm == parm;
+    };
     if (const auto own = codeRefs_.find(parm); own != codeRefs_.end()) {
         unlinkCode(own->second);
         codeRefs_.erase(own);
     }
     for (auto& [key, refs] : codeRefs_) {
-        if (!anyRef(refs.references, onParm)) continue;
+        if (!anyRef(refs.references, onParm)) {
+            continue;
+        }
         unlinkCode(refs);
         unresolveWhere(refs.references, onParm);
         linkCode(refs);
@@ -175,7 +225,9 @@ void Manager::onParmErased(params::Parm* parm) {
         it = channels_.erase(it);
     }
     for (auto& [key, channel] : channels_) {
-        if (!anyRef(channel->references(), onParm)) continue;
+        if (!anyRef(channel->references(), onParm)) {
+            continue;
+        }
         unlink(*channel);
         unresolveWhere(channel->references(), onParm);
         link(*channel);
@@ -187,18 +239,26 @@ void Manager::onGraphChanged() {
     std::lock_guard lock(mutex_);
     for (auto& [key, refs] : codeRefs_) {
         ParmRefs copies;
-        for (const ParmRef& ref : refs.references) copies.push_back(resolvePlain(refs.node, ref.path));
-        if (sameTargets(copies, refs.references)) continue;
+        for (const ParmRef& ref : refs.references) {
+            copies.push_back(resolvePlain(refs.node, ref.path));
+        }
+        if (sameTargets(copies, refs.references)) {
+            continue;
+        }
         unlinkCode(refs);
         refs.references = std::move(copies);
         linkCode(refs);
         dirtyDownstream(refs.parm->dirtyLink);
     }
     for (auto& [key, channel] : channels_) {
-        if (channel->references().empty()) continue;
+        if (channel->references().empty()) {
+            continue;
+        }
         ParmRefs copies = channel->references();
         resolveRefs(*channel, copies, nullptr);
-        if (sameTargets(copies, channel->references())) continue;
+        if (sameTargets(copies, channel->references())) {
+            continue;
+        }
         unlink(*channel);
         channel->references() = std::move(copies);
         link(*channel);

@@ -15,7 +15,9 @@ namespace {
 // int, float, toggle, menu and radio folder set.
 constexpr uint32_t kKeyableMask = 0x81B;
 
-bool inRange(const params::Parm& parm, int32_t c) { return c >= 0 && c < parm.size; }
+bool inRange(const params::Parm& parm, int32_t c) {
+    return c >= 0 && c < parm.size;
+}
 
 // The key that a value edit adds where the component has none.
 Key keyAt(double time, double value) {
@@ -39,7 +41,9 @@ bool Manager::canKey(const params::Parm* parm, int32_t c) {
 }
 
 Channel* Manager::keyedSlot(const params::Parm* parm, int32_t c) {
-    if (!parm || !inRange(*parm, c)) return nullptr;
+    if (!parm || !inRange(*parm, c)) {
+        return nullptr;
+    }
     Channel* channel = parm->channelSlots[static_cast<size_t>(c)];
     return channel && channel->isKeyed() ? channel : nullptr;
 }
@@ -64,24 +68,31 @@ Channel& Manager::keyedChannel(NodeBase* node, params::Parm* parm, int32_t c) {
 
 bool Manager::setKeys(NodeBase* node, params::Parm* parm, int32_t c, KeyList keys) {
     std::lock_guard lock(mutex_);
-    if (!canKey(parm, c)) return false;
+    if (!canKey(parm, c)) {
+        return false;
+    }
     // A time without a place in the time order cannot be sorted.
     for (const Key& key : keys) {
-        if (!std::isfinite(key.time)) return false;
+        if (!std::isfinite(key.time)) {
+            return false;
+        }
     }
     if (keys.empty()) {
         removeExpression(parm, c);
         return true;
     }
 
-    for (Key& key : keys) tieKey(key);
+    for (Key& key : keys) {
+        tieKey(key);
+    }
     std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.time < b.time; });
     size_t kept = 0;
     for (const Key& key : keys) {
-        if (kept > 0 && std::fabs(keys[kept - 1].time - key.time) < kKeyTolerance)
+        if (kept > 0 && std::fabs(keys[kept - 1].time - key.time) < kKeyTolerance) {
             keys[kept - 1] = key;
-        else
+        } else {
             keys[kept++] = key;
+        }
     }
     keys.resize(kept);
 
@@ -92,7 +103,9 @@ bool Manager::setKeys(NodeBase* node, params::Parm* parm, int32_t c, KeyList key
 
 bool Manager::setKey(NodeBase* node, params::Parm* parm, int32_t c, const Key& key) {
     std::lock_guard lock(mutex_);
-    if (!canKey(parm, c) || !std::isfinite(key.time)) return false;
+    if (!canKey(parm, c) || !std::isfinite(key.time)) {
+        return false;
+    }
     if (Channel* channel = keyedSlot(parm, c)) {
         ch::setKey(channel->keys(), key);
         channel->setTimeDependent(channel->keys().size() > 1);
@@ -109,9 +122,13 @@ bool Manager::setKey(NodeBase* node, params::Parm* parm, int32_t c, const Key& k
 bool Manager::removeKey(params::Parm* parm, int32_t c, double time) {
     std::lock_guard lock(mutex_);
     Channel* channel = keyedSlot(parm, c);
-    if (!channel) return false;
+    if (!channel) {
+        return false;
+    }
     const int index = findKey(channel->keys(), time);
-    if (index < 0) return false;
+    if (index < 0) {
+        return false;
+    }
     if (channel->keys().size() == 1) {
         removeExpression(parm, c);
         return true;
@@ -125,8 +142,12 @@ bool Manager::removeKey(params::Parm* parm, int32_t c, double time) {
 bool Manager::keys(const params::Parm* parm, int32_t c, KeyList* out) {
     std::lock_guard lock(mutex_);
     const Channel* channel = keyedSlot(parm, c);
-    if (!channel) return false;
-    if (out && out != &channel->keys()) *out = channel->keys();
+    if (!channel) {
+        return false;
+    }
+    if (out && out != &channel->keys()) {
+        *out = channel->keys();
+    }
     return true;
 }
 
@@ -138,13 +159,17 @@ bool Manager::isKeyed(const params::Parm* parm, int32_t c) {
 void Manager::setKeyedValue(params::Parm* parm, int32_t c, double value) {
     std::lock_guard lock(mutex_);
     Channel* channel = keyedSlot(parm, c);
-    if (!channel) return;
+    if (!channel) {
+        return;
+    }
     // No key for an edit that leaves the value as the parameter shows it.
     const double shown = parm->evalNumeric(c);
     const bool unchanged = parm->type == params::kTypeFloat
                                ? static_cast<float>(shown) == static_cast<float>(value)
                                : std::floor(shown + 0.5) == std::floor(value + 0.5);
-    if (unchanged) return;
+    if (unchanged) {
+        return;
+    }
 
     KeyList& keys = channel->keys();
     const int at = findKey(keys, currentTime_);
@@ -152,7 +177,9 @@ void Manager::setKeyedValue(params::Parm* parm, int32_t c, double value) {
     if (at >= 0) {
         key = keys[static_cast<size_t>(at)];
         key.value = value;
-        if (key.valueTied) key.inValue = value;
+        if (key.valueTied) {
+            key.inValue = value;
+        }
     } else {
         key = keyAt(currentTime_, value);
     }
@@ -163,9 +190,13 @@ void Manager::setKeyedValue(params::Parm* parm, int32_t c, double value) {
 
 double Manager::valueAt(const params::Parm* parm, int32_t c, double time) {
     std::lock_guard lock(mutex_);
-    if (!parm) return 0.0;
+    if (!parm) {
+        return 0.0;
+    }
     if (inRange(*parm, c)) {
-        if (Channel* channel = parm->channelSlots[static_cast<size_t>(c)]) return channel->evaluateAt(time);
+        if (Channel* channel = parm->channelSlots[static_cast<size_t>(c)]) {
+            return channel->evaluateAt(time);
+        }
     }
     return parm->evalNumeric(c);
 }

@@ -15,10 +15,10 @@ class Parm;
 namespace zv::ch {
 
 struct ParmRef {
-    TrackedString path;              // the path as written between the quotes of one ch() call
-    NodeBase* node = nullptr;        // holder of the referenced parameter; null while unresolved
-    params::Parm* parm = nullptr;    // null while unresolved
-    int32_t component = 0;           // 0 while unresolved
+    TrackedString path;            // the path as written between the quotes of one ch() call
+    NodeBase* node = nullptr;      // holder of the referenced parameter; null while unresolved
+    params::Parm* parm = nullptr;  // null while unresolved
+    int32_t component = 0;         // 0 while unresolved
 
     bool resolved() const { return parm != nullptr; }
 

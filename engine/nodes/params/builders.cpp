@@ -5,26 +5,31 @@
 namespace zv::params {
 
 ParmHandle addToggleParm(ParmsList& list, const char* name, const char* label, int defaultValue) {
-    return list.add(Template(kTypeToggle, 1, name, label, TrackedVector<double>{defaultValue != 0 ? 1.0 : 0.0}));
+    return list.add(
+        Template(kTypeToggle, 1, name, label, TrackedVector<double>{defaultValue != 0 ? 1.0 : 0.0}));
 }
 
-ParmHandle addIntParm(ParmsList& list, const char* name, const char* label, const int* defaults,
-                      int n) {
+ParmHandle addIntParm(ParmsList& list, const char* name, const char* label, const int* defaults, int n) {
     TrackedVector<double> values;
-    if (defaults && n > 0) values.assign(defaults, defaults + n);
+    if (defaults && n > 0) {
+        values.assign(defaults, defaults + n);
+    }
     return list.add(Template(kTypeInt, std::max(n, 1), name, label, std::move(values)));
 }
 
-ParmHandle addFloatParm(ParmsList& list, const char* name, const char* label,
-                        const double* defaults, int n) {
+ParmHandle addFloatParm(ParmsList& list, const char* name, const char* label, const double* defaults, int n) {
     TrackedVector<double> values;
-    if (defaults && n > 0) values.assign(defaults, defaults + n);
+    if (defaults && n > 0) {
+        values.assign(defaults, defaults + n);
+    }
     return list.add(Template(kTypeFloat, std::max(n, 1), name, label, std::move(values)));
 }
 
-ParmHandle addMenuParm(ParmsList& list, const char* name, const char* label,
-                       const MenuItem* items, int n, int defaultValue) {
-    if (!items || n <= 0) return {};
+ParmHandle addMenuParm(ParmsList& list, const char* name, const char* label, const MenuItem* items, int n,
+                       int defaultValue) {
+    if (!items || n <= 0) {
+        return {};
+    }
     const MenuItems menu(items, items + n);
     const double value = defaultValue < 0 ? menu.front().value : defaultValue;
     return list.add(Template(kTypeMenu, 1, name, label, TrackedVector<double>{value}, nullptr, &menu));

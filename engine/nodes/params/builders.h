@@ -10,14 +10,12 @@
 namespace zv::params {
 
 ParmHandle addToggleParm(ParmsList& list, const char* name, const char* label, int defaultValue);
-ParmHandle addIntParm(ParmsList& list, const char* name, const char* label, const int* defaults,
-                      int n);
-ParmHandle addFloatParm(ParmsList& list, const char* name, const char* label,
-                        const double* defaults, int n);
+ParmHandle addIntParm(ParmsList& list, const char* name, const char* label, const int* defaults, int n);
+ParmHandle addFloatParm(ParmsList& list, const char* name, const char* label, const double* defaults, int n);
 // Adds nothing and returns the empty handle when there are no items; a negative
 // default selects the first item's value.
-ParmHandle addMenuParm(ParmsList& list, const char* name, const char* label,
-                       const MenuItem* items, int n, int defaultValue);
+ParmHandle addMenuParm(ParmsList& list, const char* name, const char* label, const MenuItem* items, int n,
+                       int defaultValue);
 ParmHandle addButtonParm(ParmsList& list, const char* name, const char* label);
 ParmHandle addSeparatorParm(ParmsList& list, const char* name);
 ParmHandle addLabelParm(ParmsList& list, const char* name, const char* text);

@@ -28,10 +28,14 @@ Parm::Parm(const Template& t)
     channelSlots.assign(n, nullptr);
     if (type == kTypeString) {
         strings.reserve(n);
-        for (int32_t i = 0; i < size; ++i) strings.push_back(t.stringDefault(i));
+        for (int32_t i = 0; i < size; ++i) {
+            strings.push_back(t.stringDefault(i));
+        }
     } else {
         values.assign(n, 0.0);
-        for (size_t i = 0; i < n && i < t.defaults.size(); ++i) values[i] = t.defaults[i];
+        for (size_t i = 0; i < n && i < t.defaults.size(); ++i) {
+            values[i] = t.defaults[i];
+        }
     }
 }
 
@@ -40,10 +44,16 @@ bool Parm::hasChannels() const {
 }
 
 double Parm::clamp(double v) const {
-    if (!hasRange) return v;
+    if (!hasRange) {
+        return v;
+    }
     // Written so that a NaN on either side of a comparison yields the bound.
-    if (minStrict == 1) v = v >= min ? v : min;
-    if (maxStrict == 1) v = v <= max ? v : max;
+    if (minStrict == 1) {
+        v = v >= min ? v : min;
+    }
+    if (maxStrict == 1) {
+        v = v <= max ? v : max;
+    }
     return v;
 }
 
@@ -53,16 +63,22 @@ double Parm::conform(double v) const {
 }
 
 double Parm::evalNumeric(int32_t i) const {
-    if (i < 0 || i >= size || type == kTypeString) return 0.0;
+    if (i < 0 || i >= size || type == kTypeString) {
+        return 0.0;
+    }
     if (hasChannels()) {
         double channelValue = 0.0;
-        if (manager->evaluate(this, i, channelValue)) return conform(channelValue);
+        if (manager->evaluate(this, i, channelValue)) {
+            return conform(channelValue);
+        }
     }
     return values[static_cast<size_t>(i)];
 }
 
 void Parm::setNumeric(int32_t i, double v) {
-    if (!isSettable(type) || i < 0 || i >= size) return;
+    if (!isSettable(type) || i < 0 || i >= size) {
+        return;
+    }
     const auto slot = static_cast<size_t>(i);
     const double stored = conform(v);
     // A keyed component keeps its animation: the edit becomes a key.
@@ -71,22 +87,32 @@ void Parm::setNumeric(int32_t i, double v) {
         return;
     }
     const bool hadChannel = channelSlots[slot] != nullptr;
-    if (hasChannels()) manager->removeExpression(this, i);
-    if (!hadChannel && stored == values[slot]) return;
+    if (hasChannels()) {
+        manager->removeExpression(this, i);
+    }
+    if (!hadChannel && stored == values[slot]) {
+        return;
+    }
     values[slot] = stored;
     dirtyDownstream(dirtyLink);
 }
 
 void Parm::setString(int32_t i, const TrackedString& text) {
-    if (type != kTypeString || i < 0 || i >= size) return;
+    if (type != kTypeString || i < 0 || i >= size) {
+        return;
+    }
     auto& current = strings[static_cast<size_t>(i)];
-    if (current == text) return;
+    if (current == text) {
+        return;
+    }
     current = text;
     dirtyDownstream(dirtyLink);
 }
 
 const TrackedString& Parm::getString(int32_t i) const {
-    if (type != kTypeString || i < 0 || i >= size) return kNoString;
+    if (type != kTypeString || i < 0 || i >= size) {
+        return kNoString;
+    }
     return strings[static_cast<size_t>(i)];
 }
 

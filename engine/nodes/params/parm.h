@@ -27,11 +27,11 @@ public:
     bool hasRange = false;
     MenuItems menu;
     bool hasMenu = false;
-    TrackedVector<double> values;               // one per component, except strings
-    TrackedVector<TrackedString> strings;         // one per component of a string parameter
-    TrackedVector<ch::Channel*> channelSlots;   // filled and cleared by the channel manager
-    ch::Manager* manager = nullptr;           // set when the first channel is attached
-    std::atomic<int32_t> occupiedSlots{0};    // non-null entries of channelSlots
+    TrackedVector<double> values;              // one per component, except strings
+    TrackedVector<TrackedString> strings;      // one per component of a string parameter
+    TrackedVector<ch::Channel*> channelSlots;  // filled and cleared by the channel manager
+    ch::Manager* manager = nullptr;            // set when the first channel is attached
+    std::atomic<int32_t> occupiedSlots{0};     // non-null entries of channelSlots
     DirtyLink dirtyLink;
 
     explicit Parm(const Template& t);

@@ -15,17 +15,23 @@ bool ParmAccess::evalBool(int32_t i) const {
 }
 
 int64_t ParmAccess::evalInt(int32_t i) const {
-    if (!readable(i) || !isIntegerValued(parm_->type)) return 0;
+    if (!readable(i) || !isIntegerValued(parm_->type)) {
+        return 0;
+    }
     return toInt64(parm_->evalNumeric(i));
 }
 
 double ParmAccess::evalFloat(int32_t i) const {
-    if (!readable(i) || parm_->type != kTypeFloat) return 0.0;
+    if (!readable(i) || parm_->type != kTypeFloat) {
+        return 0.0;
+    }
     return parm_->evalNumeric(i);
 }
 
 const TrackedString& ParmAccess::evalString(int32_t i) const {
-    if (!readable(i) || parm_->type != kTypeString) return kEmpty();
+    if (!readable(i) || parm_->type != kTypeString) {
+        return kEmpty();
+    }
     return parm_->getString(i);
 }
 

@@ -3,17 +3,23 @@
 namespace zv::params {
 
 ParmHandle& ParmHandle::disableWhen(const char* condition) {
-    if (tmpl) tmpl->disableWhen = condition ? condition : "";
+    if (tmpl) {
+        tmpl->disableWhen = condition ? condition : "";
+    }
     return *this;
 }
 
 ParmHandle& ParmHandle::hideWhen(const char* condition) {
-    if (tmpl) tmpl->hideWhen = condition ? condition : "";
+    if (tmpl) {
+        tmpl->hideWhen = condition ? condition : "";
+    }
     return *this;
 }
 
 ParmHandle& ParmHandle::setRange(double min, double max, int32_t minStrict, int32_t maxStrict) {
-    if (!tmpl) return *this;
+    if (!tmpl) {
+        return *this;
+    }
     tmpl->min = min;
     tmpl->max = max;
     tmpl->minStrict = minStrict;

@@ -33,8 +33,12 @@ ParmsList::~ParmsList() {
     parmRemoved_ = nullptr;
     parmAdded_ = nullptr;
     // Parameters go first, last to first, then the templates the same way; no hook is told.
-    while (!parms_.empty()) parms_.pop_back();
-    while (!templates_.empty()) templates_.pop_back();
+    while (!parms_.empty()) {
+        parms_.pop_back();
+    }
+    while (!templates_.empty()) {
+        templates_.pop_back();
+    }
 }
 
 Template* ParmsList::templateAt(int32_t i) {
@@ -54,14 +58,20 @@ const Parm* ParmsList::parmAt(int32_t i) const {
 }
 
 Parm* ParmsList::findParm(const char* name) const {
-    if (!name) return nullptr;
+    if (!name) {
+        return nullptr;
+    }
     for (const auto& parm : parms_) {
-        if (std::strcmp(parm->name.c_str(), name) == 0) return parm.get();
+        if (std::strcmp(parm->name.c_str(), name) == 0) {
+            return parm.get();
+        }
     }
     return nullptr;
 }
 
-ParmHandle ParmsList::handleAt(int32_t i) { return ParmHandle{templateAt(i), parmAt(i)}; }
+ParmHandle ParmsList::handleAt(int32_t i) {
+    return ParmHandle{templateAt(i), parmAt(i)};
+}
 
 int32_t ParmsList::addAtFolder(Template&& t, int32_t f) {
     int32_t& counter = f < 0 ? rootChildCount_ : templates_[f]->childCount;
@@ -76,7 +86,9 @@ int32_t ParmsList::addAtFolder(Template&& t, int32_t f) {
         --counter;
         throw;
     }
-    if (parmAdded_) parmAdded_(*parms_.back());
+    if (parmAdded_) {
+        parmAdded_(*parms_.back());
+    }
     return count() - 1;
 }
 
@@ -98,8 +110,7 @@ ParmHandle ParmsList::add(Template&& t) {
     return handleAt(addAtFolder(std::move(t), innermostFolder()));
 }
 
-ParmHandle ParmsList::openFolder(const char* name, const char* label, int32_t kind,
-                                 const char* setName) {
+ParmHandle ParmsList::openFolder(const char* name, const char* label, int32_t kind, const char* setName) {
     if (openMultiparm_ >= 0) {
         multiparmFolderStack_.push_back(addChild(folderSetTemplate(name, kind, setName)));
         const int32_t position = addChild(folderTemplate(name, label, kind));
@@ -122,10 +133,14 @@ ParmHandle ParmsList::openFolder(const char* name, const char* label, int32_t ki
 
 void ParmsList::endFolder() {
     if (openMultiparm_ >= 0) {
-        if (!multiparmFolderStack_.empty()) multiparmFolderStack_.pop_back();
+        if (!multiparmFolderStack_.empty()) {
+            multiparmFolderStack_.pop_back();
+        }
         return;
     }
-    if (folderStack_.empty()) return;
+    if (folderStack_.empty()) {
+        return;
+    }
     const int32_t f = folderStack_.back();
     folderStack_.pop_back();
     const int32_t kind = templates_[f]->folderKind;
@@ -147,7 +162,9 @@ void ParmsList::endMultiparm() {
     const int32_t i = openMultiparm_;
     openMultiparm_ = -1;
     multiparmFolderStack_.clear();
-    if (i < 0) return;
+    if (i < 0) {
+        return;
+    }
     const Template& multiparm = *templates_[i];
     const double count = multiparm.defaults.empty() ? 0.0 : multiparm.defaults.front();
     setInstanceCount(i, static_cast<int32_t>(toInt64(count)));

@@ -11,7 +11,9 @@ namespace {
 
 // Components a child takes in a row of instance defaults.
 int32_t defaultComponents(const Template& t) {
-    if (typeInMask(t.type, kComponentDefaultsMask)) return std::max(t.size, 0);
+    if (typeInMask(t.type, kComponentDefaultsMask)) {
+        return std::max(t.size, 0);
+    }
     return t.type == kTypeRadioFolderSet ? 1 : 0;
 }
 
@@ -41,17 +43,28 @@ void deriveInstance(const Template& multiparm, int32_t i, int32_t b, int32_t j, 
     t.disableWhen = instanceName(child.disableWhen, n);
     t.hideWhen = instanceName(child.hideWhen, n);
     const size_t strings = std::min(t.stringDefaults.size(), child.stringDefaults.size());
-    for (size_t s = 0; s < strings; ++s) t.stringDefaults[s] = instanceName(child.stringDefaults[s], n);
+    for (size_t s = 0; s < strings; ++s) {
+        t.stringDefaults[s] = instanceName(child.stringDefaults[s], n);
+    }
 
     const auto own = static_cast<size_t>(defaultComponents(child));
-    if (t.defaults.size() < own) t.defaults.resize(own, 0.0);
-    for (size_t c = 0; c < own; ++c) t.defaults[c] = c < child.defaults.size() ? child.defaults[c] : 0.0;
-    if (static_cast<size_t>(b - 1) >= multiparm.instanceDefaults.size()) return;
+    if (t.defaults.size() < own) {
+        t.defaults.resize(own, 0.0);
+    }
+    for (size_t c = 0; c < own; ++c) {
+        t.defaults[c] = c < child.defaults.size() ? child.defaults[c] : 0.0;
+    }
+    if (static_cast<size_t>(b - 1) >= multiparm.instanceDefaults.size()) {
+        return;
+    }
     const auto& row = multiparm.instanceDefaults[static_cast<size_t>(b - 1)];
     size_t offset = 0;
-    for (int32_t before = 0; before < j; ++before)
+    for (int32_t before = 0; before < j; ++before) {
         offset += static_cast<size_t>(defaultComponents(multiparm.children[static_cast<size_t>(before)]));
-    for (size_t c = 0; c < own && offset + c < row.size(); ++c) t.defaults[c] = row[offset + c];
+    }
+    for (size_t c = 0; c < own && offset + c < row.size(); ++c) {
+        t.defaults[c] = row[offset + c];
+    }
 }
 
 }  // namespace
@@ -61,21 +74,28 @@ TrackedString instanceName(std::string_view text, int32_t n) {
     TrackedString out;
     out.reserve(text.size());
     for (const char c : text) {
-        if (c == '#')
+        if (c == '#') {
             out += number;
-        else
+        } else {
             out += c;
+        }
     }
     return out;
 }
 
 bool ParmsList::insertInstance(int32_t i, int32_t n) {
     const Template* multiparm = templateAt(i);
-    if (!parmAt(i) || !multiparm || multiparm->type != kTypeMultiparm) return false;
+    if (!parmAt(i) || !multiparm || multiparm->type != kTypeMultiparm) {
+        return false;
+    }
     const int32_t k = childCountOf(*multiparm);
-    if (k == 0) return false;
+    if (k == 0) {
+        return false;
+    }
     const int32_t count = multiparm->childCount / k;
-    if (n <= 0 || n > count + 1) return false;
+    if (n <= 0 || n > count + 1) {
+        return false;
+    }
     const int32_t f = i + k * (n - 1) + 1;
 
     // Everything that can fail comes before the list changes.
@@ -93,7 +113,9 @@ bool ParmsList::insertInstance(int32_t i, int32_t n) {
     parms_.reserve(parms_.size() + static_cast<size_t>(k));
 
     for (auto& t : templates_) {
-        if (t->parent >= f) t->parent += k;
+        if (t->parent >= f) {
+            t->parent += k;
+        }
     }
     templates_.insert(templates_.begin() + f, std::make_move_iterator(newTemplates.begin()),
                       std::make_move_iterator(newTemplates.end()));
@@ -102,7 +124,9 @@ bool ParmsList::insertInstance(int32_t i, int32_t n) {
     templates_[i]->childCount += k;
     renumberInstances(i);
     if (parmAdded_) {
-        for (int32_t j = 0; j < k; ++j) parmAdded_(*parms_[f + j]);
+        for (int32_t j = 0; j < k; ++j) {
+            parmAdded_(*parms_[f + j]);
+        }
     }
 
     Parm& countParm = *parms_[i];
@@ -115,20 +139,30 @@ bool ParmsList::insertInstance(int32_t i, int32_t n) {
 
 bool ParmsList::removeInstance(int32_t i, int32_t n) {
     const Template* multiparm = templateAt(i);
-    if (!parmAt(i) || !multiparm || multiparm->type != kTypeMultiparm) return false;
+    if (!parmAt(i) || !multiparm || multiparm->type != kTypeMultiparm) {
+        return false;
+    }
     const int32_t k = childCountOf(*multiparm);
-    if (k == 0) return false;
+    if (k == 0) {
+        return false;
+    }
     const int32_t count = multiparm->childCount / k;
-    if (n <= 0 || n > count) return false;
+    if (n <= 0 || n > count) {
+        return false;
+    }
     const int32_t s = i + k * (n - 1) + 1;
 
     if (parmRemoved_) {
-        for (int32_t j = 0; j < k; ++j) parmRemoved_(*parms_[s + j]);
+        for (int32_t j = 0; j < k; ++j) {
+            parmRemoved_(*parms_[s + j]);
+        }
     }
     parms_.erase(parms_.begin() + s, parms_.begin() + s + k);
     templates_.erase(templates_.begin() + s, templates_.begin() + s + k);
     for (auto& t : templates_) {
-        if (t->parent >= s + k) t->parent -= k;
+        if (t->parent >= s + k) {
+            t->parent -= k;
+        }
     }
     templates_[i]->childCount -= k;
     renumberInstances(i);
@@ -143,13 +177,19 @@ bool ParmsList::removeInstance(int32_t i, int32_t n) {
 
 bool ParmsList::setInstanceCount(int32_t i, int32_t count) {
     const Template* multiparm = templateAt(i);
-    if (!multiparm || multiparm->type != kTypeMultiparm) return false;
+    if (!multiparm || multiparm->type != kTypeMultiparm) {
+        return false;
+    }
     const int32_t target = std::max(count, 0);
     const int32_t k = childCountOf(*multiparm);
     if (k > 0) {
         int32_t current = multiparm->childCount / k;
-        while (current < target && insertInstance(i, current + 1)) ++current;
-        while (current > target && removeInstance(i, current)) --current;
+        while (current < target && insertInstance(i, current + 1)) {
+            ++current;
+        }
+        while (current > target && removeInstance(i, current)) {
+            --current;
+        }
         return true;
     }
     Parm& countParm = *parms_[i];
@@ -162,9 +202,13 @@ bool ParmsList::setInstanceCount(int32_t i, int32_t count) {
 
 void ParmsList::renumberInstances(int32_t i) {
     const Template* multiparm = templateAt(i);
-    if (!multiparm || multiparm->type != kTypeMultiparm) return;
+    if (!multiparm || multiparm->type != kTypeMultiparm) {
+        return;
+    }
     const int32_t k = childCountOf(*multiparm);
-    if (k == 0) return;
+    if (k == 0) {
+        return;
+    }
     const int32_t count = multiparm->childCount / k;
     for (int32_t b = 1; b <= count; ++b) {
         for (int32_t j = 0; j < k; ++j) {
@@ -172,7 +216,9 @@ void ParmsList::renumberInstances(int32_t i) {
             Template& t = *templates_[index];
             deriveInstance(*multiparm, i, b, j, t);
             Parm& parm = *parms_[index];
-            if (parm.name != t.name) parm.name = t.name;
+            if (parm.name != t.name) {
+                parm.name = t.name;
+            }
         }
     }
 }

@@ -9,27 +9,37 @@ namespace {
 constexpr std::string_view kSetSuffix = "_folders";
 constexpr std::string_view kComponentLetters = "xyzw";
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // `pattern` against `text`: a '#' stands for one or more decimal digits,
 // every other character for itself; both must end together.
 bool matchesNamePattern(std::string_view pattern, std::string_view text) {
     while (!pattern.empty() && pattern.front() != '#') {
-        if (text.empty() || text.front() != pattern.front()) return false;
+        if (text.empty() || text.front() != pattern.front()) {
+            return false;
+        }
         pattern.remove_prefix(1);
         text.remove_prefix(1);
     }
-    if (pattern.empty()) return text.empty();
+    if (pattern.empty()) {
+        return text.empty();
+    }
     const std::string_view rest = pattern.substr(1);
     for (size_t run = 1; run <= text.size() && isDigit(text[run - 1]); ++run) {
-        if (matchesNamePattern(rest, text.substr(run))) return true;
+        if (matchesNamePattern(rest, text.substr(run))) {
+            return true;
+        }
     }
     return false;
 }
 
 // `name` is `base` followed by the letter of one of its first `components` components.
 bool isComponentName(std::string_view name, std::string_view base, int32_t components) {
-    if (name.size() != base.size() + 1 || name.substr(0, base.size()) != base) return false;
+    if (name.size() != base.size() + 1 || name.substr(0, base.size()) != base) {
+        return false;
+    }
     const size_t letter = kComponentLetters.find(name.back());
     return letter != std::string_view::npos && static_cast<int32_t>(letter) < components;
 }
@@ -43,31 +53,46 @@ TrackedString setNameOf(std::string_view folderName) {
 }  // namespace
 
 bool ParmsList::canHoldSpare(int32_t i) const {
-    if (i == -1) return true;
+    if (i == -1) {
+        return true;
+    }
     const Template* t = templateAt(i);
     return t && t->type == kTypeFolder && !t->isInstance;
 }
 
 int32_t ParmsList::ownFolderSet(int32_t i) const {
     const Template* folder = templateAt(i);
-    if (!folder || folder->type != kTypeFolder || !folder->spare) return -1;
+    if (!folder || folder->type != kTypeFolder || !folder->spare) {
+        return -1;
+    }
     const Template* set = folder->parent < i ? templateAt(folder->parent) : nullptr;
-    if (!set || !set->spare || set->name != setNameOf(folder->name)) return -1;
+    if (!set || !set->spare || set->name != setNameOf(folder->name)) {
+        return -1;
+    }
     return folder->parent;
 }
 
 bool ParmsList::nameTaken(std::string_view name, int32_t i) const {
     const int32_t ownSet = ownFolderSet(i);
     for (int32_t j = 0; j < count(); ++j) {
-        if (j == i || j == ownSet) continue;
+        if (j == i || j == ownSet) {
+            continue;
+        }
         const Parm& parm = *parms_[j];
-        if (parm.name == name) return true;
-        if (parm.size >= 2 && parm.type != kTypeString && isComponentName(name, parm.name, parm.size))
+        if (parm.name == name) {
             return true;
+        }
+        if (parm.size >= 2 && parm.type != kTypeString && isComponentName(name, parm.name, parm.size)) {
+            return true;
+        }
         const Template& t = *templates_[j];
-        if (t.type != kTypeMultiparm) continue;
+        if (t.type != kTypeMultiparm) {
+            continue;
+        }
         for (const Template& child : t.children) {
-            if (matchesNamePattern(child.name, name)) return true;
+            if (matchesNamePattern(child.name, name)) {
+                return true;
+            }
         }
     }
     return false;
@@ -80,12 +105,18 @@ bool ParmsList::instanceNamesTaken(const Template& t, std::string_view newName, 
     const int32_t end = inList ? subtreeEnd(i) : 0;
     for (const Template& child : t.children) {
         const std::string_view childName = child.name;
-        if (childName.substr(0, t.name.size()) != t.name) continue;
+        if (childName.substr(0, t.name.size()) != t.name) {
+            continue;
+        }
         TrackedString pattern(newName);
         pattern += childName.substr(t.name.size());
         for (int32_t j = 0; j < count(); ++j) {
-            if (j >= first && j < end) continue;
-            if (matchesNamePattern(pattern, parms_[j]->name)) return true;
+            if (j >= first && j < end) {
+                continue;
+            }
+            if (matchesNamePattern(pattern, parms_[j]->name)) {
+                return true;
+            }
         }
     }
     return false;
@@ -93,21 +124,31 @@ bool ParmsList::instanceNamesTaken(const Template& t, std::string_view newName, 
 
 int32_t ParmsList::subtreeEnd(int32_t a) const {
     const int32_t n = static_cast<int32_t>(templates_.size());
-    if (a < 0 || a >= n) return n;
+    if (a < 0 || a >= n) {
+        return n;
+    }
     // Descendants follow contiguously, so a template belongs exactly when its
     // parent lies within the run found so far.
     int32_t e = a + 1;
-    while (e < n && templates_[e]->parent >= a && templates_[e]->parent < e) ++e;
+    while (e < n && templates_[e]->parent >= a && templates_[e]->parent < e) {
+        ++e;
+    }
     return e;
 }
 
 bool ParmsList::isInside(int32_t i, int32_t a) const {
-    if (!templateAt(i)) return false;
-    if (a == -1) return true;
+    if (!templateAt(i)) {
+        return false;
+    }
+    if (a == -1) {
+        return true;
+    }
     int32_t current = i;
     int32_t parent = templates_[i]->parent;
     while (parent >= 0 && parent < current) {
-        if (parent == a) return true;
+        if (parent == a) {
+            return true;
+        }
         current = parent;
         parent = templates_[parent]->parent;
     }
@@ -115,15 +156,21 @@ bool ParmsList::isInside(int32_t i, int32_t a) const {
 }
 
 int32_t ParmsList::lastChild(int32_t a) const {
-    if (a != -1 && !templateAt(a)) return -1;
+    if (a != -1 && !templateAt(a)) {
+        return -1;
+    }
     for (int32_t j = subtreeEnd(a) - 1; j > a; --j) {
-        if (templates_[j]->parent == a) return j;
+        if (templates_[j]->parent == a) {
+            return j;
+        }
     }
     return -1;
 }
 
 int32_t ParmsList::insertSpareAt(int32_t p, Template t, int32_t q) {
-    if (p < 0 || p > count() || q < -1 || q >= p) return -1;
+    if (p < 0 || p > count() || q < -1 || q >= p) {
+        return -1;
+    }
     // Everything that can fail is allocated before the list changes.
     auto added = makeTracked<Template>(std::move(t));
     auto parm = makeTracked<Parm>(*added);
@@ -131,7 +178,9 @@ int32_t ParmsList::insertSpareAt(int32_t p, Template t, int32_t q) {
     parms_.reserve(parms_.size() + 1);
 
     for (auto& other : templates_) {
-        if (other->parent >= p) ++other->parent;
+        if (other->parent >= p) {
+            ++other->parent;
+        }
     }
     int32_t& counter = q < 0 ? rootChildCount_ : templates_[q]->childCount;
     added->parent = q;
@@ -140,14 +189,20 @@ int32_t ParmsList::insertSpareAt(int32_t p, Template t, int32_t q) {
     added->spare = true;
     templates_.insert(templates_.begin() + p, std::move(added));
     parms_.insert(parms_.begin() + p, std::move(parm));
-    if (parmAdded_) parmAdded_(*parms_[p]);
+    if (parmAdded_) {
+        parmAdded_(*parms_[p]);
+    }
     return p;
 }
 
 int32_t ParmsList::addSpare(Template t, int32_t q) {
-    if (!canHoldSpare(q)) return -1;
+    if (!canHoldSpare(q)) {
+        return -1;
+    }
     const int32_t e = subtreeEnd(q);
-    if (t.type != kTypeFolder) return insertSpareAt(e, std::move(t), q);
+    if (t.type != kTypeFolder) {
+        return insertSpareAt(e, std::move(t), q);
+    }
 
     int32_t set = lastChild(q);
     const Template* last = templateAt(set);
@@ -165,17 +220,23 @@ int32_t ParmsList::addSpare(Template t, int32_t q) {
     try {
         return insertSpareAt(subtreeEnd(set), std::move(t), set);
     } catch (...) {
-        if (madeSet) removeSpare(set);
+        if (madeSet) {
+            removeSpare(set);
+        }
         throw;
     }
 }
 
 bool ParmsList::removeSpare(int32_t i) {
     const Template* t = templateAt(i);
-    if (!t || !t->spare) return false;
+    if (!t || !t->spare) {
+        return false;
+    }
     if (t->type == kTypeFolder) {
         const Template* set = t->parent < i ? templateAt(t->parent) : nullptr;
-        if (set && set->spare && set->childCount == 1) i = t->parent;
+        if (set && set->spare && set->childCount == 1) {
+            i = t->parent;
+        }
     }
     const int32_t e = subtreeEnd(i);
     const int32_t parent = templates_[i]->parent;
@@ -183,28 +244,34 @@ bool ParmsList::removeSpare(int32_t i) {
     Template* parentTemplate = parent < i ? templateAt(parent) : nullptr;
 
     if (parmRemoved_) {
-        for (int32_t j = i; j < e; ++j) parmRemoved_(*parms_[j]);
+        for (int32_t j = i; j < e; ++j) {
+            parmRemoved_(*parms_[j]);
+        }
     }
     parms_.erase(parms_.begin() + i, parms_.begin() + e);
     templates_.erase(templates_.begin() + i, templates_.begin() + e);
 
     const int32_t removed = e - i;
     for (auto& other : templates_) {
-        if (other->parent >= e)
+        if (other->parent >= e) {
             other->parent -= removed;
-        else if (other->parent == parent && other->childIndex > childIndex)
+        } else if (other->parent == parent && other->childIndex > childIndex) {
             --other->childIndex;
+        }
     }
-    if (parent < 0)
+    if (parent < 0) {
         --rootChildCount_;
-    else if (parentTemplate)
+    } else if (parentTemplate) {
         --parentTemplate->childCount;
+    }
     return true;
 }
 
 bool ParmsList::renameSpare(int32_t i, std::string_view newName) {
     Template* t = templateAt(i);
-    if (!t || !parmAt(i) || !t->spare) return false;
+    if (!t || !parmAt(i) || !t->spare) {
+        return false;
+    }
     const TrackedString name(newName);  // the caller's text may be one of the names changed here
     const int32_t set = ownFolderSet(i);
     if (set >= 0) {
@@ -214,12 +281,16 @@ bool ParmsList::renameSpare(int32_t i, std::string_view newName) {
     if (t->type == kTypeMultiparm) {
         const size_t oldLength = t->name.size();
         for (Template& child : t->children) {
-            if (std::string_view(child.name).substr(0, oldLength) == t->name) child.name.replace(0, oldLength, name);
+            if (std::string_view(child.name).substr(0, oldLength) == t->name) {
+                child.name.replace(0, oldLength, name);
+            }
         }
     }
     t->name = name;
     parms_[i]->name = name;
-    if (t->type == kTypeMultiparm) renumberInstances(i);
+    if (t->type == kTypeMultiparm) {
+        renumberInstances(i);
+    }
     return true;
 }
 

@@ -7,7 +7,9 @@ namespace {
 
 const TrackedString kNoString;
 
-const char* textOrEmpty(const char* text) { return text ? text : ""; }
+const char* textOrEmpty(const char* text) {
+    return text ? text : "";
+}
 
 }  // namespace
 
@@ -41,7 +43,9 @@ Template::Template(int32_t type_, int32_t size_, const char* name_, const char* 
 }
 
 const TrackedString& Template::stringDefault(int32_t i) const {
-    if (i < 0 || static_cast<size_t>(i) >= stringDefaults.size()) return kNoString;
+    if (i < 0 || static_cast<size_t>(i) >= stringDefaults.size()) {
+        return kNoString;
+    }
     return stringDefaults[static_cast<size_t>(i)];
 }
 

@@ -41,13 +41,13 @@ struct Template {
     bool hasRange = false;
     MenuItems menu;
     bool hasMenu = false;
-    int32_t parent = -1;      // index of the enclosing folder or set, -1 at the root
-    int32_t childIndex = 0;   // the parent's child counter when this was added
-    int32_t childCount = 0;   // folders: children added; multiparms: instance parameters
-    int32_t folderKind = 0;   // FolderKind
+    int32_t parent = -1;     // index of the enclosing folder or set, -1 at the root
+    int32_t childIndex = 0;  // the parent's child counter when this was added
+    int32_t childCount = 0;  // folders: children added; multiparms: instance parameters
+    int32_t folderKind = 0;  // FolderKind
     bool joinNext = false;
     bool labelNone = false;
-    int32_t fileKind = 0;     // strings: 0 text, 1 file, 2 geometry file, 3 image file, 4 directory
+    int32_t fileKind = 0;  // strings: 0 text, 1 file, 2 geometry file, 3 image file, 4 directory
     bool isColor = false;
     TrackedString disableWhen;
     TrackedString hideWhen;
@@ -69,9 +69,8 @@ struct Template {
              const TrackedString& defaultString);
 
     // A numeric template; `defaults` is resized to the component count.
-    Template(int32_t type, int32_t size, const char* name, const char* label,
-             TrackedVector<double> defaults, const Range* range = nullptr,
-             const MenuItems* menu = nullptr);
+    Template(int32_t type, int32_t size, const char* name, const char* label, TrackedVector<double> defaults,
+             const Range* range = nullptr, const MenuItems* menu = nullptr);
 
     // String default i, or a shared empty string when there is none.
     const TrackedString& stringDefault(int32_t i) const;

@@ -38,14 +38,24 @@ constexpr bool typeInMask(int32_t type, uint32_t mask) {
     return type >= 0 && type <= kTypeRadioFolderSet && ((mask >> type) & 1u) != 0;
 }
 
-constexpr bool isIntegerValued(int32_t type) { return typeInMask(type, kIntegerValuedMask); }
-constexpr bool isSettable(int32_t type) { return typeInMask(type, kSettableMask); }
+constexpr bool isIntegerValued(int32_t type) {
+    return typeInMask(type, kIntegerValuedMask);
+}
+constexpr bool isSettable(int32_t type) {
+    return typeInMask(type, kSettableMask);
+}
 
 // Number of components a parameter of this type gets from a template of `size`.
 constexpr int32_t componentCount(int32_t type, int32_t size) {
-    if (type == kTypeRadioFolderSet) return 1;
-    if (type < 0 || type > kTypeRadioFolderSet) return 0;
-    if (type >= kTypeFolderSet && type <= kTypeLabel) return 0;
+    if (type == kTypeRadioFolderSet) {
+        return 1;
+    }
+    if (type < 0 || type > kTypeRadioFolderSet) {
+        return 0;
+    }
+    if (type >= kTypeFolderSet && type <= kTypeLabel) {
+        return 0;
+    }
     return size > 0 ? size : 0;
 }
 

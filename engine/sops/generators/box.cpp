@@ -7,10 +7,10 @@
 #include <variant>
 
 #include "core/attribute.h"
+#include "core/cook_error.h"
 #include "core/index_hash_map.h"
 #include "core/page_attribute.h"
 #include "geo/geo_transform_pages.h"
-#include "nodes/cook_error.h"
 #include "nodes/detail_registry.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/parm_access.h"
@@ -60,25 +60,22 @@ const params::MenuItem kSurfTypeMenu[] = {
 };
 
 // Float compare in which NaN on either side is a difference.
-bool differs(float a, float b)
-{
+bool differs(float a, float b) {
     return !(a == b);
 }
 
-bool differs(const math::Vec3<float>& a, const math::Vec3<float>& b)
-{
+bool differs(const math::Vec3<float>& a, const math::Vec3<float>& b) {
     return differs(a.x, b.x) || differs(a.y, b.y) || differs(a.z, b.z);
 }
 
-bool divisionsDiffer(const Box::CookParms& a, const Box::CookParms& b)
-{
-    return a.divisions[0] != b.divisions[0] || a.divisions[1] != b.divisions[1] || a.divisions[2] != b.divisions[2];
+bool divisionsDiffer(const Box::CookParms& a, const Box::CookParms& b) {
+    return a.divisions[0] != b.divisions[0] || a.divisions[1] != b.divisions[1] ||
+           a.divisions[2] != b.divisions[2];
 }
 
 // The largest of the point and vertex totals the parameters ask for
 // (points counted without consolidation, which never gives fewer).
-double largestElementTotal(const Box::CookParms& p)
-{
+double largestElementTotal(const Box::CookParms& p) {
     double points = 0;
     double vertices = 0;
     for (const BoxFace& face : kBoxFaces) {
@@ -87,19 +84,19 @@ double largestElementTotal(const Box::CookParms& p)
         const double cells = (nu - 1) * (nv - 1);
         points += nu * nv;
         switch (p.surfType) {
-        case kRows:
-        case kColumns:
-            vertices += nu * nv;
-            break;
-        case kRowsAndColumns:
-            vertices += 2 * nu * nv;
-            break;
-        case kQuads:
-            vertices += 4 * cells;
-            break;
-        default:
-            vertices += 6 * cells;
-            break;
+            case kRows:
+            case kColumns:
+                vertices += nu * nv;
+                break;
+            case kRowsAndColumns:
+                vertices += 2 * nu * nv;
+                break;
+            case kQuads:
+                vertices += 4 * cells;
+                break;
+            default:
+                vertices += 6 * cells;
+                break;
         }
     }
     return std::max(points, vertices);
@@ -110,8 +107,7 @@ struct Mat3f {
     float m[3][3];
 };
 
-Mat3f boxMatrix(const Box::CookParms& p)
-{
+Mat3f boxMatrix(const Box::CookParms& p) {
     float c[3];
     float s[3];
     for (int a = 0; a < 3; ++a) {
@@ -123,28 +119,29 @@ Mat3f boxMatrix(const Box::CookParms& p)
     const float ry[3][3] = {{c[1], 0, s[1]}, {0, 1, 0}, {-s[1], 0, c[1]}};
     const float rz[3][3] = {{c[2], -s[2], 0}, {s[2], c[2], 0}, {0, 0, 1}};
     float zy[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
             zy[i][j] = rz[i][0] * ry[0][j] + rz[i][1] * ry[1][j] + rz[i][2] * ry[2][j];
+        }
+    }
     Mat3f result;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
             const float rotation = zy[i][0] * rx[0][j] + zy[i][1] * rx[1][j] + zy[i][2] * rx[2][j];
             result.m[i][j] = rotation * (p.size[j] * p.scale);
         }
+    }
     return result;
 }
 
-geo::PageAttribute<float>& floatValues(geo::Attribute& attribute)
-{
+geo::PageAttribute<float>& floatValues(geo::Attribute& attribute) {
     return std::get<geo::PageAttribute<float>>(attribute.values);
 }
 
 }  // namespace
 
 Box::Box(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
-    : SopNode(id, name, strings, parentId, 1, 1)
-{
+    : SopNode(id, name, strings, parentId, 1, 1) {
     params::ParmsList& list = parms();
     params::addMenuParm(list, "type", "Primitive Type", kTypeMenu, 1, 0);
     params::addMenuParm(list, "surftype", "Connectivity", kSurfTypeMenu, 7, kQuads);
@@ -163,8 +160,7 @@ Box::Box(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t 
 
 Box::~Box() = default;
 
-Box::CookParms Box::readParms() const
-{
+Box::CookParms Box::readParms() const {
     const params::ParmsList& list = parms();
     CookParms p;
     p.surfType = static_cast<int>(std::clamp<int64_t>(params::ParmAccess(list, "surftype").evalInt(0), 0, 6));
@@ -185,8 +181,9 @@ Box::CookParms Box::readParms() const
     const InputSlot& slot = inputs()[0];
     const auto* source = dynamic_cast<const SopNode*>(slot.source);
     const geo::Detail* input = source ? source->outputGeo(slot.output) : nullptr;
-    if (!input)
+    if (!input) {
         return p;
+    }
     const math::BBox3<float> box = input->boundingBox();
     if (box.min.x <= box.max.x && box.min.y <= box.max.y && box.min.z <= box.max.z) {
         for (int a = 0; a < 3; ++a) {
@@ -199,10 +196,10 @@ Box::CookParms Box::readParms() const
     return p;
 }
 
-void Box::buildTables(const CookParms& p)
-{
-    if (largestElementTotal(p) > kElementLimit)
+void Box::buildTables(const CookParms& p) {
+    if (largestElementTotal(p) > kElementLimit) {
         throw CookError{"Too many elements."};
+    }
     pointCoords.clear();
     vertexToPoint.clear();
     primVertexCounts.clear();
@@ -226,20 +223,24 @@ void Box::buildTables(const CookParms& p)
                 int64_t point = candidate;
                 if (p.consolidatePoints) {
                     const int64_t key = (c[2] * p.divisions[1] + c[1]) * p.divisions[0] + c[0];
-                    if (const std::optional<int64_t> found = merged.find(key))
+                    if (const std::optional<int64_t> found = merged.find(key)) {
                         point = *found;
-                    else
+                    } else {
                         merged.insert(key, candidate);
+                    }
                 }
                 if (point == candidate) {
-                    for (int a = 0; a < 3; ++a)
+                    for (int a = 0; a < 3; ++a) {
                         pointCoords.push_back(static_cast<int32_t>(c[a]));
+                    }
                 }
                 grid[static_cast<size_t>(i * nu + j)] = point;
             }
         }
 
-        const auto entry = [&](int64_t i, int64_t j) { return grid[static_cast<size_t>(i * nu + j)]; };
+        const auto entry = [&](int64_t i, int64_t j) {
+            return grid[static_cast<size_t>(i * nu + j)];
+        };
         const auto emit = [&](std::initializer_list<int64_t> points, bool closed) {
             vertexToPoint.insert(vertexToPoint.end(), points);
             primVertexCounts.push_back(static_cast<int32_t>(points.size()));
@@ -248,8 +249,9 @@ void Box::buildTables(const CookParms& p)
         };
         const auto emitRows = [&] {
             for (int64_t i = 0; i < nv; ++i) {
-                for (int64_t j = 0; j < nu; ++j)
+                for (int64_t j = 0; j < nu; ++j) {
                     vertexToPoint.push_back(entry(i, j));
+                }
                 primVertexCounts.push_back(static_cast<int32_t>(nu));
                 primClosed.push_back(0);
                 vertexFace.insert(vertexFace.end(), static_cast<size_t>(nu), static_cast<uint8_t>(f));
@@ -257,8 +259,9 @@ void Box::buildTables(const CookParms& p)
         };
         const auto emitColumns = [&] {
             for (int64_t j = 0; j < nu; ++j) {
-                for (int64_t i = 0; i < nv; ++i)
+                for (int64_t i = 0; i < nv; ++i) {
                     vertexToPoint.push_back(entry(i, j));
+                }
                 primVertexCounts.push_back(static_cast<int32_t>(nv));
                 primClosed.push_back(0);
                 vertexFace.insert(vertexFace.end(), static_cast<size_t>(nv), static_cast<uint8_t>(f));
@@ -266,18 +269,18 @@ void Box::buildTables(const CookParms& p)
         };
 
         switch (p.surfType) {
-        case kRows:
-            emitRows();
-            continue;
-        case kColumns:
-            emitColumns();
-            continue;
-        case kRowsAndColumns:
-            emitRows();
-            emitColumns();
-            continue;
-        default:
-            break;
+            case kRows:
+                emitRows();
+                continue;
+            case kColumns:
+                emitColumns();
+                continue;
+            case kRowsAndColumns:
+                emitRows();
+                emitColumns();
+                continue;
+            default:
+                break;
         }
         for (int64_t i = 0; i + 1 < nv; ++i) {
             for (int64_t k = 0; k + 1 < nu; ++k) {
@@ -285,8 +288,8 @@ void Box::buildTables(const CookParms& p)
                 const int64_t b = entry(i, k + 1);
                 const int64_t c = entry(i + 1, k);
                 const int64_t d = entry(i + 1, k + 1);
-                const bool reverse =
-                    p.surfType == kReverseTriangles || (p.surfType == kAlternatingTriangles && (i + k) % 2 == 1);
+                const bool reverse = p.surfType == kReverseTriangles ||
+                                     (p.surfType == kAlternatingTriangles && (i + k) % 2 == 1);
                 if (p.surfType == kQuads) {
                     emit({a, b, d, c}, true);
                 } else if (reverse) {
@@ -301,8 +304,7 @@ void Box::buildTables(const CookParms& p)
     }
 }
 
-void Box::buildTopology()
-{
+void Box::buildTopology() {
     geo::Detail& detail = *output();
     const int64_t primitives = static_cast<int64_t>(primVertexCounts.size());
     const int64_t vertices = static_cast<int64_t>(vertexToPoint.size());
@@ -318,24 +320,26 @@ void Box::buildTopology()
     });
     geo::parallelForPages(primitives, [&](int64_t first, int64_t last) {
         detail.primVertexCount.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
-            for (int64_t i = b; i < e; ++i)
+            for (int64_t i = b; i < e; ++i) {
                 values[i & geo::kPageMask] = primVertexCounts[static_cast<size_t>(i)];
+            }
         });
         detail.primClosed.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
-            for (int64_t i = b; i < e; ++i)
+            for (int64_t i = b; i < e; ++i) {
                 values[i & geo::kPageMask] = primClosed[static_cast<size_t>(i)];
+            }
         });
     });
     geo::parallelForPages(vertices, [&](int64_t first, int64_t last) {
         detail.vertexPoint.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
-            for (int64_t i = b; i < e; ++i)
+            for (int64_t i = b; i < e; ++i) {
                 values[i & geo::kPageMask] = vertexToPoint[static_cast<size_t>(i)];
+            }
         });
     });
 }
 
-void Box::buildPositions(const CookParms& p)
-{
+void Box::buildPositions(const CookParms& p) {
     geo::Detail& detail = *output();
     const Mat3f m = boxMatrix(p);
     geo::PageAttribute<float>& positions = floatValues(*detail.P());
@@ -356,8 +360,7 @@ void Box::buildPositions(const CookParms& p)
     });
 }
 
-void Box::buildNormals(const CookParms& p)
-{
+void Box::buildNormals(const CookParms& p) {
     geo::Detail& detail = *output();
     geo::AttributeSet& vertexAttributes = detail.attributes(geo::AttributeOwner::Vertex);
     if (!p.addVertexNormals) {
@@ -377,18 +380,21 @@ void Box::buildNormals(const CookParms& p)
         }
         math::Vec3<float> n = -math::cross(u, v);
         const float lengthSquared = math::dot(n, n);
-        if (lengthSquared > 0)
+        if (lengthSquared > 0) {
             n = n / std::sqrt(lengthSquared);
-        for (int k = 0; k < 3; ++k)
+        }
+        for (int k = 0; k < 3; ++k) {
             normals[f][k] = n[k];
+        }
     }
 
     geo::Attribute* attribute = vertexAttributes.find("N");
     if (attribute && attribute->storage == geo::Storage::Float && attribute->tupleSize == 3) {
         attribute->typeInfo = kTypeInfoNormal;
     } else {
-        if (attribute)
+        if (attribute) {
             vertexAttributes.remove("N");
+        }
         attribute = vertexAttributes.create("N", geo::Storage::Float, 3, kTypeInfoNormal, nullptr);
     }
     geo::PageAttribute<float>& values = floatValues(*attribute);
@@ -405,8 +411,7 @@ void Box::buildNormals(const CookParms& p)
     });
 }
 
-void Box::translatePositions(const math::Vec3<float>& delta)
-{
+void Box::translatePositions(const math::Vec3<float>& delta) {
     geo::Detail& detail = *output();
     geo::PageAttribute<float>& positions = floatValues(*detail.P());
     geo::parallelForPages(detail.pointCount(), [&](int64_t first, int64_t last) {
@@ -421,18 +426,17 @@ void Box::translatePositions(const math::Vec3<float>& delta)
     });
 }
 
-bool Box::outputIsLastBuilt() const
-{
+bool Box::outputIsLastBuilt() const {
     const std::shared_ptr<geo::Detail> built = builtOutput.lock();
-    if (!built || built != output())
+    if (!built || built != output()) {
         return false;
+    }
     geo::Signature now;
     built->signature(now);
     return now == builtSignature;
 }
 
-void Box::runStages(const CookParms& p, bool fresh)
-{
+void Box::runStages(const CookParms& p, bool fresh) {
     if (fresh) {
         output()->clear();
         buildTables(p);
@@ -444,8 +448,8 @@ void Box::runStages(const CookParms& p, bool fresh)
     const CookParms& last = lastParms;
     const bool layoutChanged = divisionsDiffer(p, last) || p.consolidatePoints != last.consolidatePoints;
     const bool topologyChanged = layoutChanged || p.surfType != last.surfType;
-    const bool positionsChanged =
-        layoutChanged || differs(p.size, last.size) || differs(p.rotate, last.rotate) || differs(p.scale, last.scale);
+    const bool positionsChanged = layoutChanged || differs(p.size, last.size) ||
+                                  differs(p.rotate, last.rotate) || differs(p.scale, last.scale);
     const bool centerChanged = differs(p.center, last.center);
     const bool normalsToggled = p.addVertexNormals != last.addVertexNormals;
 
@@ -455,21 +459,24 @@ void Box::runStages(const CookParms& p, bool fresh)
     }
     if (positionsChanged) {
         buildPositions(p);
-        if (topologyChanged || normalsToggled || p.addVertexNormals)
+        if (topologyChanged || normalsToggled || p.addVertexNormals) {
             buildNormals(p);
+        }
         return;
     }
-    if (centerChanged)
+    if (centerChanged) {
         translatePositions(p.center - last.center);
-    if (topologyChanged || normalsToggled)
+    }
+    if (topologyChanged || normalsToggled) {
         buildNormals(p);
+    }
 }
 
-void Box::cook()
-{
+void Box::cook() {
     const CookParms p = readParms();
-    if (!output())
+    if (!output()) {
         output() = geo::acquireDetail(this, strings());
+    }
     const bool fresh = !hasLastParms || !outputIsLastBuilt();
     try {
         runStages(p, fresh);

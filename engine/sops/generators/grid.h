@@ -20,16 +20,16 @@ namespace zv {
 class Grid : public SopNode {
 public:
     struct CookParms {
-        std::int32_t surftype = 4;
-        std::int32_t orient = 2;
-        std::int32_t rows = 1;
-        std::int32_t cols = 1;
+        int32_t surftype = 4;
+        int32_t orient = 2;
+        int32_t rows = 1;
+        int32_t cols = 1;
         float size[2] = {1, 1};
         float t[3] = {0, 0, 0};
         float r[3] = {0, 0, 0};
     };
 
-    Grid(std::uint32_t id, const TrackedString& name, StringsTable* strings, std::int32_t parentId);
+    Grid(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId);
 
     // Fails with "Too many points." or "Too many vertices." beyond
     // geo::kMaxLatticeElements, leaving the output as it was.
@@ -37,14 +37,14 @@ public:
 
     CookParms readParms() const;
 
-    static std::int64_t pointCount(const CookParms& p);
+    static int64_t pointCount(const CookParms& p);
     static bool isLineConnectivity(int surftype);
     // The column, row and normal axes (0 X, 1 Y, 2 Z) of a plane.
     static std::array<int, 3> planeAxes(int orient);
-    static std::int64_t rowLineCount(const CookParms& p);
-    static std::int64_t colLineCount(const CookParms& p);
+    static int64_t rowLineCount(const CookParms& p);
+    static int64_t colLineCount(const CookParms& p);
     // Vertex and primitive counts.
-    static std::pair<std::int64_t, std::int64_t> topologySize(const CookParms& p);
+    static std::pair<int64_t, int64_t> topologySize(const CookParms& p);
 
     void buildTopology(const CookParms& p);
     void buildLines(const CookParms& p);

@@ -22,12 +22,12 @@ namespace zv {
 class Sphere : public SopNode {
 public:
     struct CookParms {
-        std::int32_t type = 1;
-        std::int32_t surftype = 4;
-        std::int32_t orient = 1;
-        std::int32_t rows = 13;
-        std::int32_t cols = 24;
-        std::int32_t freq = 2;
+        int32_t type = 1;
+        int32_t surftype = 4;
+        int32_t orient = 1;
+        int32_t rows = 13;
+        int32_t cols = 24;
+        int32_t freq = 2;
         bool upole = false;
         bool triangularpoles = true;
         float rad[3] = {1, 1, 1};
@@ -43,27 +43,27 @@ public:
     // share a vertex count and a closed flag.
     struct Sections {
         struct Section {
-            std::int64_t prims = 0;
-            std::int32_t verts = 0;
+            int64_t prims = 0;
+            int32_t verts = 0;
             bool closed = false;
         };
 
         Section sections[3];
-        std::int32_t count = 0;
+        int32_t count = 0;
 
         // A count of 0 or less adds nothing.
-        void add(std::int64_t prims, std::int32_t verts, bool closed);
-        std::int64_t primCount() const;
-        std::int64_t vertexCount() const;
+        void add(int64_t prims, int32_t verts, bool closed);
+        int64_t primCount() const;
+        int64_t vertexCount() const;
         // The total vertex count for prim at or beyond the total.
-        std::int64_t firstVertex(std::int64_t prim) const;
+        int64_t firstVertex(int64_t prim) const;
         // Beyond the last section: prim = primCount(), corner 0.
-        void locateVertex(std::int64_t vertex, std::int64_t& prim, std::int32_t& corner) const;
+        void locateVertex(int64_t vertex, int64_t& prim, int32_t& corner) const;
         // 0 beyond the last section.
-        std::int32_t vertsOf(std::int64_t prim) const;
+        int32_t vertsOf(int64_t prim) const;
     };
 
-    Sphere(std::uint32_t id, const TrackedString& name, StringsTable* strings, std::int32_t parentId);
+    Sphere(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId);
     ~Sphere() override;
 
     // Fails with "Too many points." or "Too many vertices." beyond
@@ -72,17 +72,18 @@ public:
 
     // The parameters at the current time, fitted to the input when it has points.
     CookParms readParms() const;
-    static void boundingSphere(const geo::Detail& geometry, bool accurate, math::Vec3<float>& centre, float& radius);
+    static void boundingSphere(const geo::Detail& geometry, bool accurate, math::Vec3<float>& centre,
+                               float& radius);
 
-    static std::int64_t meshPointCount(const CookParms& p);
-    static std::int64_t meshRowPoint(const CookParms& p, std::int32_t row, std::int32_t col);
+    static int64_t meshPointCount(const CookParms& p);
+    static int64_t meshRowPoint(const CookParms& p, int32_t row, int32_t col);
     static bool poleTriangles(const CookParms& p);
     static Sections meshSections(const CookParms& p);
-    static std::int64_t meshVertexPoint(const CookParms& p, std::int64_t prim, std::int32_t corner);
+    static int64_t meshVertexPoint(const CookParms& p, int64_t prim, int32_t corner);
 
-    static std::int64_t polyPointCount(std::int32_t freq);
-    void buildPolyLattice(std::int32_t freq);
-    void polyTriPoints(std::int64_t triangle, std::int64_t out[3]) const;
+    static int64_t polyPointCount(int32_t freq);
+    void buildPolyLattice(int32_t freq);
+    void polyTriPoints(int64_t triangle, int64_t out[3]) const;
 
     void buildTopology(const CookParms& p);
     void buildPositions(const CookParms& p);

@@ -19,8 +19,7 @@ const Patch kSquare{{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}};
 // z = u + v - 2uv over the unit square.
 const Patch kSaddle{{0, 0, 0}, {0, 1, 1}, {1, 1, 0}, {1, 0, 1}};
 
-TEST(BilinearPointTest, CornersAndInterior)
-{
+TEST(BilinearPointTest, CornersAndInterior) {
     EXPECT_TRUE(near(bilinearPoint(kSquare.p0, kSquare.p1, kSquare.p2, kSquare.p3, 0.25, 0.75),
                      Vec3<double>{0.25, 0.75, 0}, 1e-15));
     const Patch& s = kSaddle;
@@ -41,8 +40,7 @@ struct RayCase {
 
 class IntersectBilinearTest : public ::testing::TestWithParam<RayCase> {};
 
-TEST_P(IntersectBilinearTest, Hits)
-{
+TEST_P(IntersectBilinearTest, Hits) {
     const RayCase& c = GetParam();
     const Patch& p = c.patch;
     double t[2] = {-7, -7}, u[2] = {-7, -7}, v[2] = {-7, -7};
@@ -68,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RayCase{"InPlane", kSquare, {-1, 0.5, 0}, {1, 0, 0}, 0.1, 0, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(IntersectBilinearTest, SaddleIsHitTwice)
-{
+TEST(IntersectBilinearTest, SaddleIsHitTwice) {
     const Patch& p = kSaddle;
     const Vec3<double> o{-0.5, -0.5, 0.4}, d{1, 1, 0};
     double t[2], u[2], v[2];
@@ -82,19 +79,20 @@ TEST(IntersectBilinearTest, SaddleIsHitTwice)
     EXPECT_NEAR(std::fmax(u[0], u[1]), (1 + std::sqrt(0.2)) / 2, 1e-12);
 }
 
-TEST(IntersectBilinearTest, CollapsedPatchHasNoHit)
-{
+TEST(IntersectBilinearTest, CollapsedPatchHasNoHit) {
     const Vec3<double> q{1, 1, 1};
     double t[2], u[2], v[2];
     EXPECT_EQ(intersectBilinear(q, q, q, q, {0, 0, 0}, {1, 1, 1}, 0.1, t, u, v), 0);
 }
 
-double bruteForceDistance(const Patch& p, const Vec3<double>& q)
-{
+double bruteForceDistance(const Patch& p, const Vec3<double>& q) {
     double best = std::numeric_limits<double>::infinity();
-    for (int i = 0; i <= 200; ++i)
-        for (int j = 0; j <= 200; ++j)
-            best = std::fmin(best, lengthSquared(bilinearPoint(p.p0, p.p1, p.p2, p.p3, i / 200.0, j / 200.0) - q));
+    for (int i = 0; i <= 200; ++i) {
+        for (int j = 0; j <= 200; ++j) {
+            best = std::fmin(best,
+                             lengthSquared(bilinearPoint(p.p0, p.p1, p.p2, p.p3, i / 200.0, j / 200.0) - q));
+        }
+    }
     return best;
 }
 
@@ -106,8 +104,7 @@ struct ClosestCase {
 
 class ClosestOnBilinearTest : public ::testing::TestWithParam<ClosestCase> {};
 
-TEST_P(ClosestOnBilinearTest, NoSampledPointIsCloser)
-{
+TEST_P(ClosestOnBilinearTest, NoSampledPointIsCloser) {
     const ClosestCase& c = GetParam();
     const Patch& p = c.patch;
     double u = -1, v = -1;
@@ -122,14 +119,17 @@ TEST_P(ClosestOnBilinearTest, NoSampledPointIsCloser)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClosestOnBilinearTest,
-    ::testing::Values(ClosestCase{"AboveSquare", kSquare, {0.3, 0.6, 2}}, ClosestCase{"BesideSquare", kSquare, {2, 0.5, 1}},
-                      ClosestCase{"AboveSaddle", kSaddle, {0.4, 0.7, 0.9}}, ClosestCase{"BelowSaddle", kSaddle, {0.6, 0.2, -0.5}},
+    ::testing::Values(ClosestCase{"AboveSquare", kSquare, {0.3, 0.6, 2}},
+                      ClosestCase{"BesideSquare", kSquare, {2, 0.5, 1}},
+                      ClosestCase{"AboveSaddle", kSaddle, {0.4, 0.7, 0.9}},
+                      ClosestCase{"BelowSaddle", kSaddle, {0.6, 0.2, -0.5}},
                       ClosestCase{"FarFromSaddle", kSaddle, {3, -2, 1}},
-                      ClosestCase{"SkewPatch", Patch{{0, 0, 0}, {0.2, 1, 0.3}, {1.5, 1.2, -0.4}, {1, -0.1, 0.5}}, {0.7, 0.4, 1}}),
+                      ClosestCase{"SkewPatch",
+                                  Patch{{0, 0, 0}, {0.2, 1, 0.3}, {1.5, 1.2, -0.4}, {1, -0.1, 0.5}},
+                                  {0.7, 0.4, 1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ClosestOnBilinearTest, FlatInteriorPoint)
-{
+TEST(ClosestOnBilinearTest, FlatInteriorPoint) {
     double u, v;
     const double d = closestOnBilinear(kSquare.p0, kSquare.p1, kSquare.p2, kSquare.p3, {0.3, 0.6, 2}, u, v);
     EXPECT_NEAR(u, 0.3, 1e-12);
@@ -137,8 +137,7 @@ TEST(ClosestOnBilinearTest, FlatInteriorPoint)
     EXPECT_NEAR(d, 4.0, 1e-12);
 }
 
-TEST(ClosestOnBilinearTest, MinimumBeyondEdgeFallsBackToBoundary)
-{
+TEST(ClosestOnBilinearTest, MinimumBeyondEdgeFallsBackToBoundary) {
     // The unconstrained minimum of the saddle's extension lies at u > 1, so the
     // answer is on the edge p3-p2 with u exactly 1.
     double u, v;
@@ -146,11 +145,11 @@ TEST(ClosestOnBilinearTest, MinimumBeyondEdgeFallsBackToBoundary)
     const double d = closestOnBilinear(kSaddle.p0, kSaddle.p1, kSaddle.p2, kSaddle.p3, q, u, v);
     EXPECT_EQ(u, 1.0);
     EXPECT_NEAR(v, 0.5, 1e-12);
-    EXPECT_NEAR(d, lengthSquared(bilinearPoint(kSaddle.p0, kSaddle.p1, kSaddle.p2, kSaddle.p3, u, v) - q), 1e-15);
+    EXPECT_NEAR(d, lengthSquared(bilinearPoint(kSaddle.p0, kSaddle.p1, kSaddle.p2, kSaddle.p3, u, v) - q),
+                1e-15);
 }
 
-TEST(ClosestOnBilinearTest, SlowlyConvergingInteriorPointBeatsEdges)
-{
+TEST(ClosestOnBilinearTest, SlowlyConvergingInteriorPointBeatsEdges) {
     // Far above the saddle the iteration converges only linearly and does not
     // settle within its step budget; its last iterate is still far closer
     // than any edge point (0.135 at (0.25, 1)).
@@ -162,8 +161,7 @@ TEST(ClosestOnBilinearTest, SlowlyConvergingInteriorPointBeatsEdges)
     EXPECT_NEAR(v, 0.820323, 1e-5);
 }
 
-TEST(ClosestOnBilinearTest, CollapsedPatch)
-{
+TEST(ClosestOnBilinearTest, CollapsedPatch) {
     const Vec3<double> q{1, 2, 3};
     double u = -1, v = -1;
     const double d = closestOnBilinear(q, q, q, q, {1, 2, 4}, u, v);

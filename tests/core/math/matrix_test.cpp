@@ -15,8 +15,7 @@ using testing::near;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-Mat4 diag4(double a, double b, double c, double d)
-{
+Mat4 diag4(double a, double b, double c, double d) {
     Mat4 m;
     m.m[0] = a;
     m.m[5] = b;
@@ -26,8 +25,7 @@ Mat4 diag4(double a, double b, double c, double d)
 }
 
 // A general matrix whose first pivot is zero, so elimination must swap rows.
-Mat4 needsPivoting()
-{
+Mat4 needsPivoting() {
     return Mat4{{0, 2, 1, 0, 3, -1, 0, 0, 1, 1, 4, 0, 5, -2, 7, 1}};
 }
 
@@ -41,33 +39,31 @@ struct IdentityCase {
 
 class IsIdentityTest : public ::testing::TestWithParam<IdentityCase> {};
 
-TEST_P(IsIdentityTest, ComparesEachElementWithTolerance)
-{
+TEST_P(IsIdentityTest, ComparesEachElementWithTolerance) {
     const IdentityCase& c = GetParam();
     Mat4 m;
     m.m[c.element] = c.value;
     EXPECT_EQ(m.isIdentity(c.eps), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tolerance, IsIdentityTest,
-    ::testing::Values(IdentityCase{"TranslationAtEps", 14, 0.1, 0.1, true},
-                      IdentityCase{"TranslationAboveEps", 14, 0.1, 0.0999, false},
-                      IdentityCase{"DiagonalOff", 5, 1.5, 0.4, false}, IdentityCase{"DiagonalWithin", 10, 0.75, 0.25, true},
-                      IdentityCase{"NaNNeverDiffers", 3, kNaN, 0.0, true},
-                      IdentityCase{"NegativeOffDiagonal", 8, -1e-9, 1e-10, false},
-                      IdentityCase{"LastElement", 15, 2.0, 0.5, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Tolerance, IsIdentityTest,
+                         ::testing::Values(IdentityCase{"TranslationAtEps", 14, 0.1, 0.1, true},
+                                           IdentityCase{"TranslationAboveEps", 14, 0.1, 0.0999, false},
+                                           IdentityCase{"DiagonalOff", 5, 1.5, 0.4, false},
+                                           IdentityCase{"DiagonalWithin", 10, 0.75, 0.25, true},
+                                           IdentityCase{"NaNNeverDiffers", 3, kNaN, 0.0, true},
+                                           IdentityCase{"NegativeOffDiagonal", 8, -1e-9, 1e-10, false},
+                                           IdentityCase{"LastElement", 15, 2.0, 0.5, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Mat4Test, DefaultIsIdentity)
-{
+TEST(Mat4Test, DefaultIsIdentity) {
     const Mat4 m;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         EXPECT_EQ(m.m[i], i % 5 == 0 ? 1.0 : 0.0) << i;
+    }
 }
 
-TEST(Mat4Test, EqualityIsElementwiseExact)
-{
+TEST(Mat4Test, EqualityIsElementwiseExact) {
     Mat4 a, b;
     a.m[7] = 0.0;
     b.m[7] = -0.0;
@@ -79,8 +75,7 @@ TEST(Mat4Test, EqualityIsElementwiseExact)
     EXPECT_FALSE(n == n);
 }
 
-TEST(Mat4Test, ProductAppliesLeftFactorFirst)
-{
+TEST(Mat4Test, ProductAppliesLeftFactorFirst) {
     const Mat4 a = needsPivoting();
     const Mat4 b = rotate({10, 20, 30}, kXyz) * translate({1, -2, 3}) * diag4(2, 3, 4, 1);
     const Vec3<double> p{0.5, -1.25, 2.0};
@@ -93,14 +88,15 @@ TEST(Mat4Test, ProductAppliesLeftFactorFirst)
     EXPECT_TRUE(near(Vec3<double>{0, 0, 0} * st, Vec3<double>{1, 2, 3}, 0));
 }
 
-TEST(Mat4Test, PointTransformUsesRowVectorLayout)
-{
+TEST(Mat4Test, PointTransformUsesRowVectorLayout) {
     Mat4 m;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         m.m[i] = i + 1;
+    }
     const Vec3<double> p{1, 2, 3};
     // x' = x·e0 + y·e4 + z·e8 + e12 and so on.
-    EXPECT_TRUE(near(p * m, Vec3<double>{1 + 2 * 5 + 3 * 9 + 13, 2 + 2 * 6 + 3 * 10 + 14, 3 + 2 * 7 + 3 * 11 + 15}, 0));
+    EXPECT_TRUE(near(
+        p * m, Vec3<double>{1 + 2 * 5 + 3 * 9 + 13, 2 + 2 * 6 + 3 * 10 + 14, 3 + 2 * 7 + 3 * 11 + 15}, 0));
     const Vec3<float> pf{1, 2, 3};
     EXPECT_TRUE(near(pf * m, Vec3<float>{51, 58, 65}, 0));
 }
@@ -113,8 +109,7 @@ struct InvertCase {
 
 class InvertedTest : public ::testing::TestWithParam<InvertCase> {};
 
-TEST_P(InvertedTest, InvertsOrFallsBackToIdentity)
-{
+TEST_P(InvertedTest, InvertsOrFallsBackToIdentity) {
     const InvertCase& c = GetParam();
     const Mat4 inv = inverted(c.input);
     if (c.singular) {
@@ -132,29 +127,28 @@ INSTANTIATE_TEST_SUITE_P(
                       InvertCase{"RankThree", Mat4{{1, 2, 3, 0, 2, 4, 6, 0, 0, 1, 1, 0, 0, 0, 0, 1}}, true},
                       InvertCase{"NeedsPivoting", needsPivoting(), false},
                       InvertCase{"Transform", rotate({30, -45, 60}, kZyx) * translate({4, 5, 6}), false},
-                      InvertCase{"Projective", Mat4{{1, 0, 0, 0.5, 0, 2, 0, 0.25, 0, 0, 3, 0, 1, 1, 1, 1}}, false}),
+                      InvertCase{"Projective", Mat4{{1, 0, 0, 0.5, 0, 2, 0, 0.25, 0, 0, 3, 0, 1, 1, 1, 1}},
+                                 false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Mat4Test, InvertsSmallButRegularPivotExactly)
-{
+TEST(Mat4Test, InvertsSmallButRegularPivotExactly) {
     const Mat4 inv = inverted(diag4(1e-299, 1, 1, 1));
     EXPECT_DOUBLE_EQ(inv.m[0], 1e299);
     EXPECT_EQ(inv.m[5], 1.0);
 }
 
-TEST(Mat4Test, Linear3RoundTrip)
-{
+TEST(Mat4Test, Linear3RoundTrip) {
     Mat4 m;
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
         m.m[i] = i;
+    }
     const Mat3<double> l = linear3(m);
     EXPECT_TRUE(l == (Mat3<double>{{0, 1, 2, 4, 5, 6, 8, 9, 10}}));
     const Mat4 back = fromLinear3(l);
     EXPECT_TRUE(back == (Mat4{{0, 1, 2, 0, 4, 5, 6, 0, 8, 9, 10, 0, 0, 0, 0, 1}}));
 }
 
-TEST(Mat3Test, InverseByCofactors)
-{
+TEST(Mat3Test, InverseByCofactors) {
     const Mat3<double> a{{2, -1, 0, 1, 3, 2, 0, 4, 5}};
     bool singular = true;
     const Mat3<double> inv = inverse(a, &singular);
@@ -164,8 +158,7 @@ TEST(Mat3Test, InverseByCofactors)
     EXPECT_TRUE(near(inverse(a), inv, 0));
 }
 
-TEST(Mat3Test, SingularInverseIsZeroAndFlagged)
-{
+TEST(Mat3Test, SingularInverseIsZeroAndFlagged) {
     const Mat3<double> a{{1, 2, 3, 2, 4, 6, 7, 8, 9}};
     bool singular = false;
     EXPECT_TRUE(inverse(a, &singular) == Mat3<double>::zero());
@@ -173,24 +166,21 @@ TEST(Mat3Test, SingularInverseIsZeroAndFlagged)
     EXPECT_TRUE(inverse(a, nullptr) == Mat3<double>::zero());
 }
 
-TEST(Mat3Test, PolarRotationRemovesStretch)
-{
+TEST(Mat3Test, PolarRotationRemovesStretch) {
     const Mat3<double> r = linear3(rotate({20, 35, -50}, kXyz));
     const Mat3<double> stretch{{2, 0.5, 0, 0.5, 3, 0.25, 0, 0.25, 1.5}};  // symmetric positive definite
     const Mat3<double> q = polarRotation(stretch * r);
     EXPECT_TRUE(near(q, r, 1e-12));
 }
 
-TEST(Mat3Test, PolarRotationKeepsMirror)
-{
+TEST(Mat3Test, PolarRotationKeepsMirror) {
     const Mat3<double> a{{-2, 0.3, 0, 0.1, 1, 0.2, 0, 0.4, 3}};
     const Mat3<double> q = polarRotation(a);
     EXPECT_TRUE(near(q * transposed(q), Mat3<double>{}, 1e-12));
     EXPECT_NEAR(determinant(q), -1.0, 1e-12);
 }
 
-TEST(Mat3Test, PolarRotationHalvesSingularMatrix)
-{
+TEST(Mat3Test, PolarRotationHalvesSingularMatrix) {
     // The inverse transpose of a singular matrix is zero, so every step halves
     // it until the change falls below 1e-15 (2^-50 after fifty steps).
     const Mat3<double> q = polarRotation(Mat3<double>{{1, 0, 0, 0, 1, 0, 0, 0, 0}});
@@ -199,8 +189,7 @@ TEST(Mat3Test, PolarRotationHalvesSingularMatrix)
     EXPECT_EQ(q(2, 2), 0.0);
 }
 
-TEST(Mat4Test, WithoutScaleKeepsRotationAndTranslation)
-{
+TEST(Mat4Test, WithoutScaleKeepsRotationAndTranslation) {
     const Mat4 r = rotate({-15, 70, 5}, kYzx);
     const Mat4 m = scale({2, 5, 0.5}) * r * translate({7, 8, 9});
     const Mat4 w = withoutScale(m);
@@ -211,8 +200,7 @@ TEST(Mat4Test, WithoutScaleKeepsRotationAndTranslation)
     EXPECT_TRUE(near(w, expected, 1e-12));
 }
 
-TEST(Mat4Test, WithoutScaleLeavesSingularPartUnchanged)
-{
+TEST(Mat4Test, WithoutScaleLeavesSingularPartUnchanged) {
     Mat4 m = scale({1, 0, 1}) * translate({1, 2, 3});
     m.m[3] = 0.5;
     EXPECT_TRUE(withoutScale(m) == m);

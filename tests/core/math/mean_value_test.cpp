@@ -20,13 +20,13 @@ struct WeightsCase {
 
 class MeanValueSquareTest : public ::testing::TestWithParam<WeightsCase> {};
 
-TEST_P(MeanValueSquareTest, Weights)
-{
+TEST_P(MeanValueSquareTest, Weights) {
     const WeightsCase& c = GetParam();
     std::vector<double> w(4, -1.0);
     meanValueWeights(kSquare.data(), 4, kUp, c.p, w.data());
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(w[i], c.expected[i], 1e-12) << "corner " << i;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,21 +40,21 @@ INSTANTIATE_TEST_SUITE_P(
                       WeightsCase{"OnFirstCorner", {0, 0, 0}, {1, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MeanValueWeightsTest, ReversedWindingReversesWeights)
-{
+TEST(MeanValueWeightsTest, ReversedWindingReversesWeights) {
     const std::vector<Vec3<double>> reversed(kSquare.rbegin(), kSquare.rend());
     std::vector<double> a(4), b(4);
     const Vec3<double> p{0.3, 0.8, 0};
     meanValueWeights(kSquare.data(), 4, kUp, p, a.data());
     meanValueWeights(reversed.data(), 4, kUp, p, b.data());
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(a[i], b[3 - i], 1e-14);
+    }
 }
 
-TEST(MeanValueWeightsTest, ReproducesPointInConvexPolygon)
-{
+TEST(MeanValueWeightsTest, ReproducesPointInConvexPolygon) {
     const std::vector<Vec3<double>> poly{{0, 0, 0}, {2, -0.5, 0}, {3, 1, 0}, {1.5, 2.5, 0}, {-0.5, 1.5, 0}};
-    for (const Vec3<double>& p : {Vec3<double>{1, 1, 0}, Vec3<double>{0.2, 0.3, 0}, Vec3<double>{2.5, 1, 0}}) {
+    for (const Vec3<double>& p :
+         {Vec3<double>{1, 1, 0}, Vec3<double>{0.2, 0.3, 0}, Vec3<double>{2.5, 1, 0}}) {
         std::vector<double> w(poly.size());
         meanValueWeights(poly.data(), static_cast<int>(poly.size()), kUp, p, w.data());
         Vec3<double> sum;
@@ -69,8 +69,7 @@ TEST(MeanValueWeightsTest, ReproducesPointInConvexPolygon)
     }
 }
 
-TEST(MeanValueWeightsTest, DegenerateInput)
-{
+TEST(MeanValueWeightsTest, DegenerateInput) {
     double untouched = 42;
     meanValueWeights(kSquare.data(), 0, kUp, {0.5, 0.5, 0}, &untouched);
     EXPECT_EQ(untouched, 42);
@@ -78,8 +77,9 @@ TEST(MeanValueWeightsTest, DegenerateInput)
     const std::vector<Vec3<double>> line{{0, 0, 0}, {1, 1, 0}, {2, 2, 0}};
     std::vector<double> w(3);
     meanValueWeights(line.data(), 3, kUp, {0, 1, 0}, w.data());
-    for (double x : w)
+    for (double x : w) {
         EXPECT_DOUBLE_EQ(x, 1.0 / 3);
+    }
 }
 
 }  // namespace

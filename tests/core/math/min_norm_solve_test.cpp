@@ -20,8 +20,7 @@ struct SolveCase {
 
 class MinNormSolveTest : public ::testing::TestWithParam<SolveCase> {};
 
-TEST_P(MinNormSolveTest, Solves)
-{
+TEST_P(MinNormSolveTest, Solves) {
     const SolveCase& c = GetParam();
     Mat3<double> a = c.a;
     EXPECT_TRUE(near(minNormSolve(a, c.b), c.expected, c.tol));
@@ -32,14 +31,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         SolveCase{"RankOne", {{2, 0, 0, 0, 0, 0, 0, 0, 0}}, {1, 2, 3}, {0.5, 0, 0}, 1e-15},
         SolveCase{"TinyEigenvalueDropped", {{2, 0, 0, 0, 1e-10, 0, 0, 0, 0}}, {1, 2, 3}, {0.5, 0, 0}, 1e-15},
-        SolveCase{"SmallEigenvalueKept", {{2, 0, 0, 0, 3e-9, 0, 0, 0, 0}}, {1, 2, 3}, {0.5, 2 / 3e-9, 0}, 1e-3},
+        SolveCase{
+            "SmallEigenvalueKept", {{2, 0, 0, 0, 3e-9, 0, 0, 0, 0}}, {1, 2, 3}, {0.5, 2 / 3e-9, 0}, 1e-3},
         SolveCase{"Zero", Mat3<double>::zero(), {1, 2, 3}, {0, 0, 0}, 0},
         // v·vᵀ with v = (1, 2, 2): the least-norm solution lies along v.
-        SolveCase{"OuterProduct", {{1, 2, 2, 2, 4, 4, 2, 4, 4}}, {1, 0, 0}, {1.0 / 81, 2.0 / 81, 2.0 / 81}, 1e-15}),
+        SolveCase{
+            "OuterProduct", {{1, 2, 2, 2, 4, 4, 2, 4, 4}}, {1, 0, 0}, {1.0 / 81, 2.0 / 81, 2.0 / 81}, 1e-15}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MinNormSolveTest, FullRankSystem)
-{
+TEST(MinNormSolveTest, FullRankSystem) {
     const Mat3<double> a{{4, 1, -2, 1, 3, 0.5, -2, 0.5, 5}};
     const Vec3<double> x{0.7, -1.3, 2.1};
     const Vec3<double> b{dot(a.row(0), x), dot(a.row(1), x), dot(a.row(2), x)};

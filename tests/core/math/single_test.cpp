@@ -9,8 +9,7 @@
 namespace zv::math {
 namespace {
 
-TEST(NearestFloat, RoundsToNearestAndOverflowsToInfinity)
-{
+TEST(NearestFloat, RoundsToNearestAndOverflowsToInfinity) {
     constexpr float kInf = std::numeric_limits<float>::infinity();
     struct Case {
         double in;
@@ -28,8 +27,9 @@ TEST(NearestFloat, RoundsToNearestAndOverflowsToInfinity)
         {-1e300, -kInf},
         {std::numeric_limits<double>::infinity(), kInf},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(nearestFloat(c.in), c.out) << c.in;
+    }
     EXPECT_TRUE(std::isnan(nearestFloat(std::numeric_limits<double>::quiet_NaN())));
 }
 

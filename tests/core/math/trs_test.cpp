@@ -17,8 +17,7 @@ using testing::near;
 const char* const kOrders[6] = {"srt", "str", "rst", "rts", "tsr", "trs"};
 
 // Matrices with last column (0, 0, 0, 1) and a non-singular 3x3 part.
-std::vector<Mat4> affineSamples()
-{
+std::vector<Mat4> affineSamples() {
     return {
         Mat4{},
         rotate({30, -60, 45}, kZxy) * translate({1, 2, 3}),
@@ -30,15 +29,14 @@ std::vector<Mat4> affineSamples()
 
 class TrsOrderTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(TrsOrderTest, DecomposeThenComposeReproducesMatrix)
-{
+TEST_P(TrsOrderTest, DecomposeThenComposeReproducesMatrix) {
     const int order = GetParam();
-    for (const Mat4& m : affineSamples())
+    for (const Mat4& m : affineSamples()) {
         EXPECT_TRUE(near(composeTrs(decomposeTrs(m, order), order), m, 1e-12));
+    }
 }
 
-TEST_P(TrsOrderTest, DecomposeRecoversComposedParameters)
-{
+TEST_P(TrsOrderTest, DecomposeRecoversComposedParameters) {
     const int order = GetParam();
     TrsQuat trs;
     trs.translate = {3, -1, 2};
@@ -52,8 +50,7 @@ TEST_P(TrsOrderTest, DecomposeRecoversComposedParameters)
     EXPECT_TRUE(near(rotationOf(back.rotation), rotationOf(trs.rotation), 1e-12));
 }
 
-TEST_P(TrsOrderTest, MirrorShowsAsNegativeXScale)
-{
+TEST_P(TrsOrderTest, MirrorShowsAsNegativeXScale) {
     const int order = GetParam();
     const TrsQuat back = decomposeTrs(scale({1, -1, 1}) * rotate({20, 30, 40}, kXyz), order);
     EXPECT_LT(back.scale.x, 0.0);
@@ -61,8 +58,7 @@ TEST_P(TrsOrderTest, MirrorShowsAsNegativeXScale)
     EXPECT_GT(back.scale.z, 0.0);
 }
 
-TEST_P(TrsOrderTest, ComposeMatchesBuildXform)
-{
+TEST_P(TrsOrderTest, ComposeMatchesBuildXform) {
     const int order = GetParam();
     XformParms x;
     x.transformOrder = order;
@@ -81,8 +77,7 @@ TEST_P(TrsOrderTest, ComposeMatchesBuildXform)
 INSTANTIATE_TEST_SUITE_P(EveryOrder, TrsOrderTest, ::testing::Range(0, 6),
                          [](const auto& info) { return std::string(kOrders[info.param]); });
 
-TEST(ComposeTrsTest, ZeroQuaternionIsNoRotation)
-{
+TEST(ComposeTrsTest, ZeroQuaternionIsNoRotation) {
     TrsQuat trs;
     trs.rotation = {0, 0, 0, 0};
     trs.translate = {1, 2, 3};
@@ -90,8 +85,7 @@ TEST(ComposeTrsTest, ZeroQuaternionIsNoRotation)
     EXPECT_TRUE(composeTrs(trs, 0) == scale({2, 2, 2}) * translate({1, 2, 3}));
 }
 
-TEST(ComposeTrsTest, OutOfRangeOrderActsAsSrt)
-{
+TEST(ComposeTrsTest, OutOfRangeOrderActsAsSrt) {
     TrsQuat trs;
     trs.rotation = quaternionOf(linear3(rotate({0, 45, 0}, kXyz)));
     trs.translate = {5, 0, 0};
@@ -105,8 +99,7 @@ TEST(ComposeTrsTest, OutOfRangeOrderActsAsSrt)
     }
 }
 
-TEST(DecomposeTrsTest, ZeroMatrix)
-{
+TEST(DecomposeTrsTest, ZeroMatrix) {
     const TrsQuat trs = decomposeTrs(Mat4{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, 0);
     EXPECT_EQ(trs.scale, (Vec3<double>{0, 0, 0}));
     EXPECT_EQ(trs.shear, (Vec3<double>{0, 0, 0}));
@@ -114,8 +107,7 @@ TEST(DecomposeTrsTest, ZeroMatrix)
     EXPECT_EQ(trs.translate, (Vec3<double>{0, 0, 0}));
 }
 
-TEST(DecomposeTrsTest, ZeroScaleAxisHasZeroShear)
-{
+TEST(DecomposeTrsTest, ZeroScaleAxisHasZeroShear) {
     const TrsQuat trs = decomposeTrs(scale({2, 0, 3}) * translate({1, 1, 1}), 0);
     EXPECT_EQ(trs.scale, (Vec3<double>{2, 0, 3}));
     EXPECT_EQ(trs.shear, (Vec3<double>{0, 0, 0}));

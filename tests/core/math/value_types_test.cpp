@@ -13,8 +13,7 @@ namespace {
 
 using testing::near;
 
-TEST(Vec3Test, Arithmetic)
-{
+TEST(Vec3Test, Arithmetic) {
     const Vec3<double> a{1, 2, 3}, b{-4, 5, 0.5};
     EXPECT_EQ(a + b, (Vec3<double>{-3, 7, 3.5}));
     EXPECT_EQ(a - b, (Vec3<double>{5, -3, 2.5}));
@@ -27,16 +26,14 @@ TEST(Vec3Test, Arithmetic)
     EXPECT_EQ(normalized(Vec3<float>{}), (Vec3<float>{}));
 }
 
-TEST(BBox3Test, DefaultIsEmpty)
-{
+TEST(BBox3Test, DefaultIsEmpty) {
     const BBox3<float> b;
     const float inf = std::numeric_limits<float>::infinity();
     EXPECT_EQ(b.min, (Vec3<float>{inf, inf, inf}));
     EXPECT_EQ(b.max, (Vec3<float>{-inf, -inf, -inf}));
 }
 
-TEST(BBox3Test, ExtendIgnoresNaN)
-{
+TEST(BBox3Test, ExtendIgnoresNaN) {
     BBox3<float> b;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     b.extend({nan, 1, 2});
@@ -46,8 +43,7 @@ TEST(BBox3Test, ExtendIgnoresNaN)
     EXPECT_EQ(b.max, (Vec3<float>{3, 5, 2}));
 }
 
-TEST(BBox3Test, MergeTakesOuterCorners)
-{
+TEST(BBox3Test, MergeTakesOuterCorners) {
     BBox3<double> a, b, empty;
     a.extend({0, 0, 0});
     a.extend({1, 2, 3});
@@ -61,21 +57,21 @@ TEST(BBox3Test, MergeTakesOuterCorners)
     EXPECT_EQ(m.max, (Vec3<double>{1, 2, 4}));
 }
 
-TEST(Affine3fTest, FromColumnsStoresRowByRow)
-{
+TEST(Affine3fTest, FromColumnsStoresRowByRow) {
     const Affine3f a = Affine3f::fromColumns({1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12});
     const float expected[12] = {1, 4, 7, 2, 5, 8, 3, 6, 9, 10, 11, 12};
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 9; ++i) {
         EXPECT_EQ(a.linear[i], expected[i]) << i;
-    for (int i = 0; i < 3; ++i)
+    }
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(a.translation[i], expected[9 + i]) << i;
+    }
     // x·column0 + y·column1 + z·column2 + t
     EXPECT_EQ(a.apply({1, 0, 0}), (Vec3<float>{11, 13, 15}));
     EXPECT_EQ(a.apply({0, 2, -1}), (Vec3<float>{10 + 8 - 7, 11 + 10 - 8, 12 + 12 - 9}));
 }
 
-TEST(Affine3fTest, IsIdentityIsExact)
-{
+TEST(Affine3fTest, IsIdentityIsExact) {
     EXPECT_TRUE(Affine3f{}.isIdentity());
     EXPECT_TRUE(Affine3f::fromColumns({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, -0.0f, 0}).isIdentity());
     EXPECT_FALSE(Affine3f::fromColumns({1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0, 0, 1e-30f}).isIdentity());

@@ -15,8 +15,7 @@ using testing::near;
 
 // Single-axis rotation of a row vector, straight from the definition: a point
 // on the next axis turns towards the one after it.
-Vec3<double> turn(int axis, double deg, const Vec3<double>& p)
-{
+Vec3<double> turn(int axis, double deg, const Vec3<double>& p) {
     const int a = (axis + 1) % 3, b = (axis + 2) % 3;
     const double c = std::cos(deg * kDegToRad), s = std::sin(deg * kDegToRad);
     Vec3<double> r = p;
@@ -28,27 +27,27 @@ Vec3<double> turn(int axis, double deg, const Vec3<double>& p)
 const int kAxes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
 const char* const kOrders[6] = {"srt", "str", "rst", "rts", "tsr", "trs"};
 
-Vec3<double> rotatePoint(const Vec3<double>& angles, int order, Vec3<double> p)
-{
-    for (int axis : kAxes[order])
+Vec3<double> rotatePoint(const Vec3<double>& angles, int order, Vec3<double> p) {
+    for (int axis : kAxes[order]) {
         p = turn(axis, angles[axis], p);
+    }
     return p;
 }
 
-Vec3<double> unrotatePoint(const Vec3<double>& angles, int order, Vec3<double> p)
-{
-    for (int n = 2; n >= 0; --n)
+Vec3<double> unrotatePoint(const Vec3<double>& angles, int order, Vec3<double> p) {
+    for (int n = 2; n >= 0; --n) {
         p = turn(kAxes[order][n], -angles[kAxes[order][n]], p);
+    }
     return p;
 }
 
 // The transform applied to a point step by step, without matrices.
-Vec3<double> referenceTransform(const XformParms& x, Vec3<double> p)
-{
+Vec3<double> referenceTransform(const XformParms& x, Vec3<double> p) {
     p = unrotatePoint(x.pivotRotate, 0, p - x.pivot);
     for (const char* c = kOrders[x.transformOrder]; *c; ++c) {
         if (*c == 's') {
-            p = {p.x * x.scale.x * x.uniformScale, p.y * x.scale.y * x.uniformScale, p.z * x.scale.z * x.uniformScale};
+            p = {p.x * x.scale.x * x.uniformScale, p.y * x.scale.y * x.uniformScale,
+                 p.z * x.scale.z * x.uniformScale};
             p = {p.x + x.shear.x * p.y + x.shear.y * p.z, p.y + x.shear.z * p.z, p.z};
         } else if (*c == 'r') {
             p = rotatePoint(x.rotate, x.rotateOrder, p);
@@ -59,8 +58,7 @@ Vec3<double> referenceTransform(const XformParms& x, Vec3<double> p)
     return rotatePoint(x.pivotRotate, 0, p) + x.pivot;
 }
 
-XformParms sample(int transformOrder, int rotateOrder)
-{
+XformParms sample(int transformOrder, int rotateOrder) {
     XformParms x;
     x.transformOrder = transformOrder;
     x.rotateOrder = rotateOrder;
@@ -79,38 +77,37 @@ struct OrderPair {
     int rotateOrder;
 };
 
-std::vector<OrderPair> allOrders()
-{
+std::vector<OrderPair> allOrders() {
     std::vector<OrderPair> v;
-    for (int t = 0; t < 6; ++t)
-        for (int r = 0; r < 6; ++r)
+    for (int t = 0; t < 6; ++t) {
+        for (int r = 0; r < 6; ++r) {
             v.push_back({t, r});
+        }
+    }
     return v;
 }
 
-std::string orderName(const ::testing::TestParamInfo<OrderPair>& info)
-{
+std::string orderName(const ::testing::TestParamInfo<OrderPair>& info) {
     static const char* const rot[6] = {"xyz", "xzy", "yxz", "yzx", "zxy", "zyx"};
     return std::string(kOrders[info.param.transformOrder]) + "_" + rot[info.param.rotateOrder];
 }
 
 class XformOrderTest : public ::testing::TestWithParam<OrderPair> {};
 
-TEST_P(XformOrderTest, BuildMatchesStepwiseTransform)
-{
+TEST_P(XformOrderTest, BuildMatchesStepwiseTransform) {
     const XformParms x = sample(GetParam().transformOrder, GetParam().rotateOrder);
     const Mat4 m = buildXform(x);
     for (const Vec3<double>& p : {Vec3<double>{0, 0, 0}, Vec3<double>{1, 0, 0}, Vec3<double>{0, 1, 0},
-                                  Vec3<double>{0, 0, 1}, Vec3<double>{-2, 3, 0.5}})
+                                  Vec3<double>{0, 0, 1}, Vec3<double>{-2, 3, 0.5}}) {
         EXPECT_TRUE(near(p * m, referenceTransform(x, p), 1e-12));
+    }
     EXPECT_EQ(m.m[3], 0.0);
     EXPECT_EQ(m.m[7], 0.0);
     EXPECT_EQ(m.m[11], 0.0);
     EXPECT_EQ(m.m[15], 1.0);
 }
 
-TEST_P(XformOrderTest, ExplodeRecoversParametersNearOldAngles)
-{
+TEST_P(XformOrderTest, ExplodeRecoversParametersNearOldAngles) {
     const XformParms x = sample(GetParam().transformOrder, GetParam().rotateOrder);
     const Mat4 m = buildXform(x);
     XformParms e = x;
@@ -127,8 +124,7 @@ TEST_P(XformOrderTest, ExplodeRecoversParametersNearOldAngles)
     EXPECT_TRUE(near(buildXform(e), m, 1e-9));
 }
 
-TEST_P(XformOrderTest, ExplodeWithoutKeepNearGivesEquivalentRotation)
-{
+TEST_P(XformOrderTest, ExplodeWithoutKeepNearGivesEquivalentRotation) {
     XformParms x = sample(GetParam().transformOrder, GetParam().rotateOrder);
     x.rotate = {170, 95, -200};
     const Mat4 m = buildXform(x);
@@ -142,8 +138,7 @@ TEST_P(XformOrderTest, ExplodeWithoutKeepNearGivesEquivalentRotation)
     EXPECT_TRUE(near(buildXform(e), m, 1e-9));
 }
 
-TEST_P(XformOrderTest, MirroredMatrixComesOutWithNegativeXScale)
-{
+TEST_P(XformOrderTest, MirroredMatrixComesOutWithNegativeXScale) {
     for (int axis = 0; axis < 3; ++axis) {
         // The record keeps its shear, which a mirror on another axis would
         // change, so the mirrored transforms here are unsheared.
@@ -160,8 +155,7 @@ TEST_P(XformOrderTest, MirroredMatrixComesOutWithNegativeXScale)
     }
 }
 
-TEST_P(XformOrderTest, ExplodeLeavesOtherFieldsAlone)
-{
+TEST_P(XformOrderTest, ExplodeLeavesOtherFieldsAlone) {
     const XformParms x = sample(GetParam().transformOrder, GetParam().rotateOrder);
     XformParms e = x;
     explodeXform(rotate({5, 6, 7}, 3) * scale({3, -4, 2}) * translate({1, 1, 1}), e, false);
@@ -170,14 +164,14 @@ TEST_P(XformOrderTest, ExplodeLeavesOtherFieldsAlone)
     EXPECT_EQ(e.shear, x.shear);
     EXPECT_EQ(e.pivot, x.pivot);
     EXPECT_EQ(e.pivotRotate, x.pivotRotate);
-    const double largest = std::fmax(std::fabs(e.scale.x), std::fmax(std::fabs(e.scale.y), std::fabs(e.scale.z)));
+    const double largest =
+        std::fmax(std::fabs(e.scale.x), std::fmax(std::fabs(e.scale.y), std::fabs(e.scale.z)));
     EXPECT_EQ(largest, 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryOrder, XformOrderTest, ::testing::ValuesIn(allOrders()), orderName);
 
-TEST(RotateTest, ComposesAxisRotationsInOrder)
-{
+TEST(RotateTest, ComposesAxisRotationsInOrder) {
     const Vec3<double> angles{30, 40, 50};
     const Mat4 rx = rotate({30, 0, 0}, kXyz), ry = rotate({0, 40, 0}, kXyz), rz = rotate({0, 0, 50}, kXyz);
     EXPECT_TRUE(near(rotate(angles, kXyz), rx * ry * rz, 1e-15));
@@ -187,15 +181,13 @@ TEST(RotateTest, ComposesAxisRotationsInOrder)
     EXPECT_TRUE(rotate(angles, 6) == rotate(angles, kXyz));
 }
 
-TEST(RotateTest, PointOnAxisTurnsTowardsNextAxis)
-{
+TEST(RotateTest, PointOnAxisTurnsTowardsNextAxis) {
     EXPECT_TRUE(near(Vec3<double>{0, 1, 0} * rotate({90, 0, 0}, kXyz), Vec3<double>{0, 0, 1}, 1e-15));
     EXPECT_TRUE(near(Vec3<double>{0, 0, 1} * rotate({0, 90, 0}, kXyz), Vec3<double>{1, 0, 0}, 1e-15));
     EXPECT_TRUE(near(Vec3<double>{1, 0, 0} * rotate({0, 0, 90}, kXyz), Vec3<double>{0, 1, 0}, 1e-15));
 }
 
-TEST(BuildXformTest, OutOfRangeOrdersActAsZero)
-{
+TEST(BuildXformTest, OutOfRangeOrdersActAsZero) {
     XformParms a = sample(0, 0);
     for (int code : {-1, 6, 7, 1000}) {
         XformParms b = a;
@@ -206,8 +198,7 @@ TEST(BuildXformTest, OutOfRangeOrdersActAsZero)
     }
 }
 
-TEST(BuildXformTest, DefaultRecordIsIdentity)
-{
+TEST(BuildXformTest, DefaultRecordIsIdentity) {
     EXPECT_TRUE(buildXform(XformParms{}) == Mat4{});
 }
 
@@ -221,8 +212,7 @@ struct ExplodeAnglesCase {
 
 class ExplodeAnglesTest : public ::testing::TestWithParam<ExplodeAnglesCase> {};
 
-TEST_P(ExplodeAnglesTest, ChoosesSolution)
-{
+TEST_P(ExplodeAnglesTest, ChoosesSolution) {
     const ExplodeAnglesCase& c = GetParam();
     XformParms x;
     x.rotate = c.built;
@@ -244,8 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
         ExplodeAnglesCase{"GimbalLockNear", {30, 90, 40}, {0, 0, 0}, true, {-10, 90, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ExplodeXformTest, ZeroMatrixGivesZeroScalesAndUnitUniformScale)
-{
+TEST(ExplodeXformTest, ZeroMatrixGivesZeroScalesAndUnitUniformScale) {
     XformParms e;
     explodeXform(Mat4{{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}, e, true);
     EXPECT_EQ(e.scale, (Vec3<double>{0, 0, 0}));
@@ -253,8 +242,7 @@ TEST(ExplodeXformTest, ZeroMatrixGivesZeroScalesAndUnitUniformScale)
     EXPECT_EQ(e.translate, (Vec3<double>{0, 0, 0}));
 }
 
-TEST(ExplodeXformTest, ZeroScaleAxisKeepsOtherParameters)
-{
+TEST(ExplodeXformTest, ZeroScaleAxisKeepsOtherParameters) {
     XformParms x;
     x.translate = {1, 2, 3};
     x.rotate = {0, 0, 30};

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/strings_table.h"
-#include "geo/curve/curve_test_geometry.h"
 #include "geo/curve/basis.h"
 #include "geo/curve/basis_of.h"
 #include "geo/curve/control_points.h"
+#include "geo/curve/curve_test_geometry.h"
 #include "geo/curve/evaluate.h"
 
 namespace zv::geo::curve {
@@ -18,30 +18,27 @@ namespace {
 using curve_test::Prim;
 using curve_test::range;
 
-Basis basisOver(std::int32_t order, const std::vector<double>& knots)
-{
+Basis basisOver(int32_t order, const std::vector<double>& knots) {
     Basis b;
     b.order = order;
-    b.count = static_cast<std::int64_t>(knots.size()) - order;
+    b.count = static_cast<int64_t>(knots.size()) - order;
     b.vertexCount = b.count;
     b.knots.assign(knots.begin(), knots.end());
     return b;
 }
 
-std::vector<double> basisValues(const Basis& b, std::int64_t span, double u)
-{
+std::vector<double> basisValues(const Basis& b, int64_t span, double u) {
     std::vector<double> out(static_cast<std::size_t>(b.order), -1.0);
     b.basisFuns(span, u, out.data());
     return out;
 }
 
-TEST(FindSpan, KeepsToTheNonEmptySpansOfTheDomain)
-{
+TEST(FindSpan, KeepsToTheNonEmptySpansOfTheDomain) {
     struct Case {
-        std::int32_t order;
+        int32_t order;
         std::vector<double> knots;
         double u;
-        std::int64_t span;
+        int64_t span;
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<double> clamped = {0, 0, 0, 0, 1, 1, 1, 1};
@@ -75,12 +72,11 @@ TEST(FindSpan, KeepsToTheNonEmptySpansOfTheDomain)
     }
 }
 
-TEST(BasisFuns, CoxDeBoorValues)
-{
+TEST(BasisFuns, CoxDeBoorValues) {
     struct Case {
-        std::int32_t order;
+        int32_t order;
         std::vector<double> knots;
-        std::int64_t span;
+        int64_t span;
         double u;
         std::vector<double> values;
     };
@@ -99,33 +95,32 @@ TEST(BasisFuns, CoxDeBoorValues)
         const Basis b = basisOver(c.order, c.knots);
         const std::vector<double> got = basisValues(b, c.span, c.u);
         ASSERT_EQ(got.size(), c.values.size());
-        for (std::size_t j = 0; j < got.size(); ++j)
-            EXPECT_NEAR(got[j], c.values[j], 1e-15) << "order " << c.order << " span " << c.span << " u " << c.u;
+        for (std::size_t j = 0; j < got.size(); ++j) {
+            EXPECT_NEAR(got[j], c.values[j], 1e-15)
+                << "order " << c.order << " span " << c.span << " u " << c.u;
+        }
     }
 }
 
-TEST(Spans, ListsTheNonEmptySpansInOrder)
-{
-    TrackedVector<std::int64_t> out = {99};
+TEST(Spans, ListsTheNonEmptySpansInOrder) {
+    TrackedVector<int64_t> out = {99};
     basisOver(3, {0, 0, 0, 1, 1, 2, 2, 2}).spans(out);
-    EXPECT_EQ(std::vector<std::int64_t>(out.begin(), out.end()), (std::vector<std::int64_t>{2, 4}));
+    EXPECT_EQ(std::vector<int64_t>(out.begin(), out.end()), (std::vector<int64_t>{2, 4}));
     basisOver(4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}).spans(out);
-    EXPECT_EQ(std::vector<std::int64_t>(out.begin(), out.end()), (std::vector<std::int64_t>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(std::vector<int64_t>(out.begin(), out.end()), (std::vector<int64_t>{3, 4, 5, 6, 7}));
 }
 
 class ControlPointsOf : public ::testing::Test {
 protected:
     // The curve of primitive 0 with its control points.
-    ControlPoints read(const Detail& d)
-    {
+    ControlPoints read(const Detail& d) {
         EXPECT_TRUE(basisOf(d, 0, basis));
         ControlPoints cps;
         controlPoints(d, basis, cps);
         return cps;
     }
 
-    Attribute* weightsOf(Detail& d, Storage storage, int tuple = 1)
-    {
+    Attribute* weightsOf(Detail& d, Storage storage, int tuple = 1) {
         const double ones[] = {1, 1, 1, 1};
         return d.addAttribute(AttributeOwner::Point, "Pw", storage, tuple, 0, ones);
     }
@@ -134,21 +129,21 @@ protected:
     Basis basis;
 };
 
-TEST_F(ControlPointsOf, ClosedCurvesWrapAroundToTheirFirstVertices)
-{
+TEST_F(ControlPointsOf, ClosedCurvesWrapAroundToTheirFirstVertices) {
     Detail d(&strings);
     // Vertex i names point 5 - i.
     curve_test::build(d, curve_test::pointsOnX(6), {{2, true, {5, 4, 3, 2, 1, 0}, 4, {0, 1, 2}}});
     const ControlPoints cps = read(d);
     ASSERT_EQ(cps.points.size(), 7u);
-    for (std::size_t i = 0; i < 7; ++i)
-        EXPECT_EQ(cps.points[i], (math::Vec3d{static_cast<double>(5 - i % 6), 0, 0})) << "control point " << i;
+    for (std::size_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(cps.points[i], (math::Vec3d{static_cast<double>(5 - i % 6), 0, 0}))
+            << "control point " << i;
+    }
     EXPECT_EQ(std::vector<double>(cps.weights.begin(), cps.weights.end()), std::vector<double>(7, 1.0));
     EXPECT_FALSE(cps.rational);
 }
 
-TEST_F(ControlPointsOf, WeightsComeFromANumericPw)
-{
+TEST_F(ControlPointsOf, WeightsComeFromANumericPw) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     struct Case {
         Storage storage;
@@ -157,18 +152,21 @@ TEST_F(ControlPointsOf, WeightsComeFromANumericPw)
         double read;
     };
     const Case cases[] = {
-        {Storage::Float, 1.0, false, 1.0}, {Storage::Float, 0.5, true, 0.5}, {Storage::Double, 3.0, true, 3.0},
-        {Storage::Int, 2.0, true, 2.0},    {Storage::String, 2.0, false, 1.0},
+        {Storage::Float, 1.0, false, 1.0},  {Storage::Float, 0.5, true, 0.5},
+        {Storage::Double, 3.0, true, 3.0},  {Storage::Int, 2.0, true, 2.0},
+        {Storage::String, 2.0, false, 1.0},
     };
     for (const Case& c : cases) {
         Detail d(&strings);
         curve_test::build(d, curve_test::pointsOnX(4), {{1, false, range(4), 4, {0, 0, 0, 0, 1, 1, 1, 1}}});
         Attribute* pw = weightsOf(d, c.storage, 4);
         ASSERT_NE(pw, nullptr);
-        if (c.storage != Storage::String)
+        if (c.storage != Storage::String) {
             pw->setFromDouble(2, 0, c.weight);
+        }
         const ControlPoints cps = read(d);
-        EXPECT_EQ(cps.rational, c.rational) << "storage " << static_cast<int>(c.storage) << " weight " << c.weight;
+        EXPECT_EQ(cps.rational, c.rational)
+            << "storage " << static_cast<int>(c.storage) << " weight " << c.weight;
         EXPECT_EQ(cps.weights[2], c.read);
         EXPECT_EQ(cps.weights[1], 1.0);
     }
@@ -178,8 +176,7 @@ TEST_F(ControlPointsOf, WeightsComeFromANumericPw)
     EXPECT_TRUE(read(d).rational);
 }
 
-TEST_F(ControlPointsOf, EvaluateAndWeightsOfARationalLine)
-{
+TEST_F(ControlPointsOf, EvaluateAndWeightsOfARationalLine) {
     Detail d(&strings);
     curve_test::build(d, {{0, 0, 0}, {2, 0, 0}}, {{1, false, {0, 1}, 2, {0, 0, 1, 1}}});
     weightsOf(d, Storage::Float)->setFromDouble(1, 0, 3.0);
@@ -196,8 +193,7 @@ TEST_F(ControlPointsOf, EvaluateAndWeightsOfARationalLine)
     EXPECT_EQ(evaluate(basis, cps, 1.0), (math::Vec3d{2, 0, 0}));
 }
 
-TEST_F(ControlPointsOf, EvaluateFollowsTheSpanOfTheParameter)
-{
+TEST_F(ControlPointsOf, EvaluateFollowsTheSpanOfTheParameter) {
     Detail d(&strings);
     // Open Bezier of two cubic segments along a zigzag.
     curve_test::build(d, {{0, 0, 0}, {1, 3, 0}, {2, 3, 0}, {3, 0, 0}, {4, -3, 0}, {5, -3, 0}, {6, 0, 6}},
@@ -219,8 +215,7 @@ TEST_F(ControlPointsOf, EvaluateFollowsTheSpanOfTheParameter)
 
 // Only rational control points weigh the basis values; evaluation always
 // uses the weights and divides by their sum.
-TEST_F(ControlPointsOf, WeightsOfNonRationalPointsAreTheRawBasis)
-{
+TEST_F(ControlPointsOf, WeightsOfNonRationalPointsAreTheRawBasis) {
     Detail d(&strings);
     curve_test::build(d, {{0, 0, 0}, {2, 0, 0}}, {{1, false, {0, 1}, 2, {0, 0, 1, 1}}});
     ControlPoints cps = read(d);

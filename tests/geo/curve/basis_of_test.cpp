@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/strings_table.h"
-#include "geo/curve/curve_test_geometry.h"
 #include "geo/curve/basis_of.h"
+#include "geo/curve/curve_test_geometry.h"
 
 namespace zv::geo::curve {
 namespace {
@@ -22,26 +22,40 @@ struct BasisCase {
     std::string name;
     Prim prim;
     bool accepted;
-    std::int64_t count = 0;
+    int64_t count = 0;
     std::vector<double> knots = {};
 };
 
-void PrintTo(const BasisCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BasisCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const BasisCase kBasisCases[] = {
     {"OpenCubicNurbs", {1, false, range(4), 4, kCubicKnots}, true, 4, kCubicKnots},
     {"ClosedNurbsRepeatsOrderMinusOneVertices", {1, true, range(5), 4, kTwelveKnots}, true, 8, kTwelveKnots},
-    {"ClosedNurbsRepeatingTheFirstVertexOnly", {1, true, range(5), 4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}}, true, 6,
+    {"ClosedNurbsRepeatingTheFirstVertexOnly",
+     {1, true, range(5), 4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+     true,
+     6,
      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
     {"OrderTwoIsAPolyline", {1, false, range(3), 2, {0, 0, 1, 2, 2}}, true, 3, {0, 0, 1, 2, 2}},
-    {"NurbsWithFewerControlPointsThanVertices", {1, true, range(8), 4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, false},
+    {"NurbsWithFewerControlPointsThanVertices",
+     {1, true, range(8), 4, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+     false},
     {"NurbsWithFewerControlPointsThanItsOrder", {1, false, range(2), 4, {0, 0, 0, 1, 1, 1}}, false},
     {"NurbsWithADecreasingKnotPair", {1, false, range(4), 4, {0, 0, 0, 0, 1, 0.5, 1, 1}}, false},
     {"NurbsWithAnEmptyDomain", {1, false, range(4), 4, {0, 0, 0, 1, 1, 2, 2, 2}}, false},
     {"OrderOne", {1, false, range(4), 1, {0, 1, 2, 3, 4}}, false},
     {"OrderTwelve", {1, false, range(12), 12, std::vector<double>(24, 0.0)}, false},
-    {"OpenBezierOfTwoSegments", {2, false, range(7), 4, {0, 1, 2}}, true, 7, {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}},
-    {"ClosedBezierEndsAtItsFirstVertex", {2, true, range(6), 4, {0, 1, 2}}, true, 7,
+    {"OpenBezierOfTwoSegments",
+     {2, false, range(7), 4, {0, 1, 2}},
+     true,
+     7,
+     {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}},
+    {"ClosedBezierEndsAtItsFirstVertex",
+     {2, true, range(6), 4, {0, 1, 2}},
+     true,
+     7,
      {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 2}},
     {"OtherKindsAreBezier", {5, false, range(3), 3, {0, 1}}, true, 3, {0, 0, 0, 1, 1, 1}},
     {"BezierVertexCountThatDoesNotFit", {2, false, range(6), 4, {0, 1, 2}}, false},
@@ -54,19 +68,19 @@ protected:
     StringsTable strings;
 };
 
-TEST_P(BasisOf, AcceptsUsableCurvesOnly)
-{
+TEST_P(BasisOf, AcceptsUsableCurvesOnly) {
     const BasisCase& c = GetParam();
     Detail d(&strings);
     // A polygon first, so that the curve's first vertex is not 0.
     curve_test::build(d, curve_test::pointsOnX(13), {{0, true, {0, 1, 2}}, c.prim});
     Basis b;
     ASSERT_EQ(basisOf(d, 1, b), c.accepted);
-    if (!c.accepted)
+    if (!c.accepted) {
         return;
+    }
     EXPECT_EQ(b.kind, c.prim.kind);
     EXPECT_EQ(b.order, c.prim.order);
-    EXPECT_EQ(b.vertexCount, static_cast<std::int64_t>(c.prim.points.size()));
+    EXPECT_EQ(b.vertexCount, static_cast<int64_t>(c.prim.points.size()));
     EXPECT_EQ(b.firstVertex, 3);
     EXPECT_EQ(b.closed, c.prim.closed);
     EXPECT_EQ(b.count, c.count);
@@ -76,8 +90,7 @@ TEST_P(BasisOf, AcceptsUsableCurvesOnly)
 INSTANTIATE_TEST_SUITE_P(Primitives, BasisOf, ::testing::ValuesIn(kBasisCases),
                          [](const auto& info) { return info.param.name; });
 
-TEST(BasisOfContainer, PolygonsAndContainersWithoutKnotsHaveNoBasis)
-{
+TEST(BasisOfContainer, PolygonsAndContainersWithoutKnotsHaveNoBasis) {
     StringsTable strings;
     Detail d(&strings);
     // A NURBS kind without knots leaves the container without curve data.
@@ -87,14 +100,14 @@ TEST(BasisOfContainer, PolygonsAndContainersWithoutKnotsHaveNoBasis)
     EXPECT_FALSE(basisOf(d, 0, b));
 
     Detail curves(&strings);
-    curve_test::build(curves, curve_test::pointsOnX(4), {{1, false, range(4), 4, kCubicKnots}, {0, false, range(4)}});
+    curve_test::build(curves, curve_test::pointsOnX(4),
+                      {{1, false, range(4), 4, kCubicKnots}, {0, false, range(4)}});
     EXPECT_TRUE(basisOf(curves, 0, b));
     EXPECT_FALSE(basisOf(curves, 1, b));
 }
 
 // A knot run that reaches past the knot table is refused instead of read.
-TEST(BasisOfContainer, KnotsOutsideTheKnotTableAreRefused)
-{
+TEST(BasisOfContainer, KnotsOutsideTheKnotTableAreRefused) {
     StringsTable strings;
     Detail d(&strings);
     curve_test::build(d, curve_test::pointsOnX(4), {{1, false, range(4), 4, kCubicKnots}});

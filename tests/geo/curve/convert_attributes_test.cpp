@@ -15,56 +15,58 @@ namespace {
 using curve_test::Prim;
 using curve_test::range;
 
-ParameterSource fixed(std::vector<double> params)
-{
-    return [params](const Basis&, const ControlPoints&, ParameterList& out) { out.assign(params.begin(), params.end()); };
+ParameterSource fixed(std::vector<double> params) {
+    return [params](const Basis&, const ControlPoints&, ParameterList& out) {
+        out.assign(params.begin(), params.end());
+    };
 }
 
-ParameterSource perSpan(std::int32_t count)
-{
-    return [count](const Basis& b, const ControlPoints&, ParameterList& out) { sampleParameters(b, count, out); };
+ParameterSource perSpan(int32_t count) {
+    return [count](const Basis& b, const ControlPoints&, ParameterList& out) {
+        sampleParameters(b, count, out);
+    };
 }
 
 class ConvertAttributes : public ::testing::Test {
 protected:
-    Attribute* add(AttributeOwner owner, const char* name, Storage storage, std::int64_t tuple,
-                   const std::vector<double>& values)
-    {
+    Attribute* add(AttributeOwner owner, const char* name, Storage storage, int64_t tuple,
+                   const std::vector<double>& values) {
         Attribute* a = src.addAttribute(owner, name, storage, tuple, 0, nullptr);
-        for (std::size_t i = 0; i < values.size(); ++i)
-            a->setFromDouble(static_cast<std::int64_t>(i) / tuple, static_cast<std::int64_t>(i) % tuple, values[i]);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            a->setFromDouble(static_cast<int64_t>(i) / tuple, static_cast<int64_t>(i) % tuple, values[i]);
+        }
         return a;
     }
 
-    std::vector<double> values(AttributeOwner owner, const char* name, std::int64_t component = 0)
-    {
+    std::vector<double> values(AttributeOwner owner, const char* name, int64_t component = 0) {
         const Attribute* a = dst.findAttribute(owner, name);
         EXPECT_NE(a, nullptr) << name;
         std::vector<double> out;
-        const std::int64_t n = dst.attributes(owner).elementCount;
-        for (std::int64_t i = 0; a && i < n; ++i)
+        const int64_t n = dst.attributes(owner).elementCount;
+        for (int64_t i = 0; a && i < n; ++i) {
             out.push_back(a->getAsDouble(i, component));
-        return out;
-    }
-
-    std::vector<std::int64_t> members(AttributeOwner owner, const char* name)
-    {
-        const ElementGroup* g = dst.groupTables[static_cast<std::size_t>(owner)].find(name);
-        EXPECT_NE(g, nullptr) << name;
-        std::vector<std::int64_t> out;
-        for (std::int64_t i = 0; g && i < g->bits.size(); ++i) {
-            if (g->contains(i))
-                out.push_back(i);
         }
         return out;
     }
 
-    ElementGroup* group(AttributeOwner owner, const char* name, const std::vector<std::int64_t>& elements,
-                        bool ordered = false)
-    {
+    std::vector<int64_t> members(AttributeOwner owner, const char* name) {
+        const ElementGroup* g = dst.groupTables[static_cast<std::size_t>(owner)].find(name);
+        EXPECT_NE(g, nullptr) << name;
+        std::vector<int64_t> out;
+        for (int64_t i = 0; g && i < g->bits.size(); ++i) {
+            if (g->contains(i)) {
+                out.push_back(i);
+            }
+        }
+        return out;
+    }
+
+    ElementGroup* group(AttributeOwner owner, const char* name, const std::vector<int64_t>& elements,
+                        bool ordered = false) {
         ElementGroup* g = src.addGroup(owner, name, ordered, false);
-        for (const std::int64_t e : elements)
+        for (const int64_t e : elements) {
             g->add(e);
+        }
         return g;
     }
 
@@ -75,8 +77,7 @@ protected:
 
 // Floats blend with the basis values; integers follow the heaviest control
 // point, the lower one on ties.
-TEST_F(ConvertAttributes, SamplesBlendFloatsAndTakeIntegersFromTheHeaviestControlPoint)
-{
+TEST_F(ConvertAttributes, SamplesBlendFloatsAndTakeIntegersFromTheHeaviestControlPoint) {
     curve_test::build(src, {{0, 0, 0}, {2, 0, 0}}, {{1, false, {0, 1}, 2, {0, 0, 1, 1}}});
     add(AttributeOwner::Point, "f", Storage::Float, 1, {10, 20});
     add(AttributeOwner::Point, "i", Storage::Int, 1, {1, 2});
@@ -92,8 +93,7 @@ TEST_F(ConvertAttributes, SamplesBlendFloatsAndTakeIntegersFromTheHeaviestContro
 
 // Of a sextic's six non-zero basis values the four largest are kept and
 // renormalised; the position still uses all six.
-TEST_F(ConvertAttributes, AtMostFourControlPointsSourceASample)
-{
+TEST_F(ConvertAttributes, AtMostFourControlPointsSourceASample) {
     curve_test::build(src, curve_test::pointsOnX(6), {{2, false, range(6), 6, {0, 1}}});
     add(AttributeOwner::Point, "f", Storage::Double, 1, {0, 1, 4, 9, 16, 25});
     convertToPolygons(dst, src, fixed({0.5}), false);
@@ -106,8 +106,7 @@ TEST_F(ConvertAttributes, AtMostFourControlPointsSourceASample)
     EXPECT_EQ(values(AttributeOwner::Point, "P")[0], 2.5);
 }
 
-TEST_F(ConvertAttributes, RationalSamplesUseWeightedValuesAndGetUnitWeight)
-{
+TEST_F(ConvertAttributes, RationalSamplesUseWeightedValuesAndGetUnitWeight) {
     curve_test::build(src, {{0, 0, 0}, {2, 0, 0}}, {{1, false, {0, 1}, 2, {0, 0, 1, 1}}});
     add(AttributeOwner::Point, "Pw", Storage::Float, 4, {1, 7, 0, 0, 3, 11, 0, 0});
     add(AttributeOwner::Vertex, "f", Storage::Float, 1, {0, 8});
@@ -120,8 +119,7 @@ TEST_F(ConvertAttributes, RationalSamplesUseWeightedValuesAndGetUnitWeight)
 
 // At the simple knot u = 1 of a cubic, control point 4 has basis value 0:
 // it neither blends nor decides group membership.
-TEST_F(ConvertAttributes, SamplesJoinGroupsOfEveryControlPointThatWeighs)
-{
+TEST_F(ConvertAttributes, SamplesJoinGroupsOfEveryControlPointThatWeighs) {
     curve_test::build(src, curve_test::pointsOnX(6),
                       {{1, false, range(5), 4, {0, 0, 0, 0, 1, 2, 2, 2, 2}}, {0, false, {4, 5}}});
     group(AttributeOwner::Point, "inner", {1, 2, 3});
@@ -130,15 +128,15 @@ TEST_F(ConvertAttributes, SamplesJoinGroupsOfEveryControlPointThatWeighs)
     convertToPolygons(dst, src, fixed({0, 1}), false);
     // Retained: 4 and 5 of the polyline; samples 2 and 3.
     ASSERT_EQ(dst.pointCount(), 4);
-    EXPECT_EQ(members(AttributeOwner::Point, "inner"), (std::vector<std::int64_t>{3}));
-    EXPECT_EQ(members(AttributeOwner::Point, "late"), (std::vector<std::int64_t>{0, 1}));
-    EXPECT_EQ(members(AttributeOwner::Vertex, "first"), (std::vector<std::int64_t>{0}));
+    EXPECT_EQ(members(AttributeOwner::Point, "inner"), (std::vector<int64_t>{3}));
+    EXPECT_EQ(members(AttributeOwner::Point, "late"), (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(members(AttributeOwner::Vertex, "first"), (std::vector<int64_t>{0}));
 }
 
-TEST_F(ConvertAttributes, PrimitiveAndDetailValuesAndGroupsAreCopied)
-{
-    curve_test::build(src, curve_test::pointsOnX(7),
-                      {{0, true, {0, 1, 2}}, {1, false, {3, 4, 5, 6}, 4, {0, 0, 0, 0, 1, 1, 1, 1}}, {0, false, {2, 3}}});
+TEST_F(ConvertAttributes, PrimitiveAndDetailValuesAndGroupsAreCopied) {
+    curve_test::build(
+        src, curve_test::pointsOnX(7),
+        {{0, true, {0, 1, 2}}, {1, false, {3, 4, 5, 6}, 4, {0, 0, 0, 0, 1, 1, 1, 1}}, {0, false, {2, 3}}});
     add(AttributeOwner::Primitive, "area", Storage::Double, 1, {1.5, 2.5, 3.5});
     Attribute* name = src.addAttribute(AttributeOwner::Primitive, "name", Storage::String, 1, 0, nullptr);
     auto& ids = std::get<PageAttribute<int>>(name->values);
@@ -155,26 +153,25 @@ TEST_F(ConvertAttributes, PrimitiveAndDetailValuesAndGroupsAreCopied)
     const Attribute* names = dst.findAttribute(AttributeOwner::Primitive, "name");
     ASSERT_NE(names, nullptr);
     std::vector<std::string> texts;
-    for (std::int64_t p = 0; p < 3; ++p) {
+    for (int64_t p = 0; p < 3; ++p) {
         TrackedString text;
         EXPECT_TRUE(strings.get(std::get<PageAttribute<int>>(names->values).get(p, 0), text));
         texts.emplace_back(text);
     }
     EXPECT_EQ(texts, (std::vector<std::string>{"tri", "curve", ""}));
-    EXPECT_EQ(members(AttributeOwner::Primitive, "curves"), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(members(AttributeOwner::Primitive, "curves"), (std::vector<int64_t>{1}));
     const ElementGroup* picked = dst.groupTables[2].find("picked");
     ASSERT_NE(picked, nullptr);
     EXPECT_TRUE(picked->ordered);
-    EXPECT_EQ(std::vector<std::int64_t>(picked->order.begin(), picked->order.end()),
-              (std::vector<std::int64_t>{2, 0}));
+    EXPECT_EQ(std::vector<int64_t>(picked->order.begin(), picked->order.end()), (std::vector<int64_t>{2, 0}));
 }
 
 // Edges between retained points are renumbered; edges that touch a point of
 // curves alone, and groups with names the container refuses, are dropped.
-TEST_F(ConvertAttributes, EdgeGroupsKeepEdgesBetweenRetainedPoints)
-{
-    curve_test::build(src, curve_test::pointsOnX(7),
-                      {{1, false, range(4), 4, {0, 0, 0, 0, 1, 1, 1, 1}}, {0, true, {3, 4, 5}}, {0, false, {6, 1}}});
+TEST_F(ConvertAttributes, EdgeGroupsKeepEdgesBetweenRetainedPoints) {
+    curve_test::build(
+        src, curve_test::pointsOnX(7),
+        {{1, false, range(4), 4, {0, 0, 0, 0, 1, 1, 1, 1}}, {0, true, {3, 4, 5}}, {0, false, {6, 1}}});
     EdgeGroup* edges = src.edgeGroups.create("seam", false);
     edges->add(3, 4);
     edges->add(5, 4);
@@ -187,9 +184,9 @@ TEST_F(ConvertAttributes, EdgeGroupsKeepEdgesBetweenRetainedPoints)
     ASSERT_EQ(dst.edgeGroups.live.size(), 1u);
     const EdgeGroup* seam = dst.edgeGroups.find("seam");
     ASSERT_NE(seam, nullptr);
-    std::vector<std::pair<std::int64_t, std::int64_t>> got;
-    seam->forEachEdge([&](std::int64_t a, std::int64_t b) { got.emplace_back(a, b); });
-    EXPECT_EQ(got, (std::vector<std::pair<std::int64_t, std::int64_t>>{{1, 2}, {3, 2}, {4, 0}}));
+    std::vector<std::pair<int64_t, int64_t>> got;
+    seam->forEachEdge([&](int64_t a, int64_t b) { got.emplace_back(a, b); });
+    EXPECT_EQ(got, (std::vector<std::pair<int64_t, int64_t>>{{1, 2}, {3, 2}, {4, 0}}));
 }
 
 }  // namespace

@@ -8,17 +8,16 @@
 namespace zv::geo::curve {
 namespace {
 
-TEST(NurbsKnotCount, OpenClosedAndFirstVertexRepeated)
-{
+TEST(NurbsKnotCount, OpenClosedAndFirstVertexRepeated) {
     struct Case {
-        std::int64_t vertices;
-        std::int32_t order;
+        int64_t vertices;
+        int32_t order;
         bool closed;
         bool repeatFirstOnly;
-        std::int64_t knots;
+        int64_t knots;
     };
     const Case cases[] = {
-        {4, 4, false, false, 8}, {4, 4, false, true, 8}, {4, 4, true, false, 11},
+        {4, 4, false, false, 8}, {4, 4, false, true, 8},  {4, 4, true, false, 11},
         {4, 4, true, true, 9},   {7, 2, true, false, 10}, {1, 11, false, false, 12},
     };
     for (const Case& c : cases) {
@@ -28,18 +27,17 @@ TEST(NurbsKnotCount, OpenClosedAndFirstVertexRepeated)
     }
 }
 
-TEST(BezierSegments, VertexCountsThatFitTheOrder)
-{
+TEST(BezierSegments, VertexCountsThatFitTheOrder) {
     struct Case {
-        std::int64_t vertices;
-        std::int32_t order;
+        int64_t vertices;
+        int32_t order;
         bool closed;
-        std::int64_t segments;
+        int64_t segments;
     };
     const Case cases[] = {
-        {7, 4, false, 2}, {6, 4, false, -1}, {6, 4, true, 2}, {5, 1, false, -1}, {4, 4, false, 1},
-        {3, 4, false, -1}, {3, 4, true, 1},  {2, 4, true, -1}, {4, 4, true, -1}, {2, 2, false, 1},
-        {5, 2, true, 5},   {0, 2, true, -1}, {1, 2, true, 1},  {5, 0, false, -1},
+        {7, 4, false, 2},  {6, 4, false, -1}, {6, 4, true, 2},  {5, 1, false, -1}, {4, 4, false, 1},
+        {3, 4, false, -1}, {3, 4, true, 1},   {2, 4, true, -1}, {4, 4, true, -1},  {2, 2, false, 1},
+        {5, 2, true, 5},   {0, 2, true, -1},  {1, 2, true, 1},  {5, 0, false, -1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(bezierSegments(c.vertices, c.order, c.closed), c.segments)
@@ -47,12 +45,11 @@ TEST(BezierSegments, VertexCountsThatFitTheOrder)
     }
 }
 
-TEST(BezierKnots, EndBreakpointsRepeatOrderTimesInnerOnesOneLess)
-{
+TEST(BezierKnots, EndBreakpointsRepeatOrderTimesInnerOnesOneLess) {
     struct Case {
         std::vector<double> breakpoints;
-        std::int64_t segments;
-        std::int32_t order;
+        int64_t segments;
+        int32_t order;
         std::vector<double> knots;
     };
     const Case cases[] = {

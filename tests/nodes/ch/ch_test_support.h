@@ -25,9 +25,11 @@ public:
 };
 
 inline params::Parm* addParm(NodeBase& node, int32_t type, int32_t size, const char* name,
-                             std::initializer_list<double> defaults = {}, const params::Range* range = nullptr) {
-    if (type == params::kTypeString)
+                             std::initializer_list<double> defaults = {},
+                             const params::Range* range = nullptr) {
+    if (type == params::kTypeString) {
         return node.parms().add(params::Template(type, size, name, name, TrackedString("text"))).parm;
+    }
     TrackedVector<double> values(defaults.begin(), defaults.end());
     return node.parms().add(params::Template(type, size, name, name, std::move(values), range)).parm;
 }
@@ -48,11 +50,15 @@ public:
         if (slash != std::string_view::npos) {
             node = nullptr;
             for (NodeBase* candidate : nodes_) {
-                if (std::string_view(candidate->name()) == text.substr(0, slash)) node = candidate;
+                if (std::string_view(candidate->name()) == text.substr(0, slash)) {
+                    node = candidate;
+                }
             }
             name = text.substr(slash + 1);
         }
-        if (!node || name.empty()) return false;
+        if (!node || name.empty()) {
+            return false;
+        }
         const TrackedString whole(name);
         if (params::Parm* parm = node->findParm(whole.c_str())) {
             ref.node = node;
@@ -61,10 +67,14 @@ public:
             return true;
         }
         const size_t letter = std::string_view("xyzw").find(name.back());
-        if (name.size() < 2 || letter == std::string_view::npos) return false;
+        if (name.size() < 2 || letter == std::string_view::npos) {
+            return false;
+        }
         const TrackedString base(name.substr(0, name.size() - 1));
         params::Parm* parm = node->findParm(base.c_str());
-        if (!parm || static_cast<int32_t>(letter) >= parm->size) return false;
+        if (!parm || static_cast<int32_t>(letter) >= parm->size) {
+            return false;
+        }
         ref.node = node;
         ref.parm = parm;
         ref.component = static_cast<int32_t>(letter);
@@ -83,7 +93,9 @@ public:
         : savedC_(std::setlocale(LC_ALL, nullptr)),
           savedCpp_(std::locale::global(std::locale(std::locale::classic(), new CommaPunct))) {
         for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"}) {
-            if (std::setlocale(LC_ALL, name)) break;
+            if (std::setlocale(LC_ALL, name)) {
+                break;
+            }
         }
     }
     ~ScopedCommaLocale() {

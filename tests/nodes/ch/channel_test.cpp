@@ -57,7 +57,8 @@ TEST_F(ChannelTest, EveryVariableIsBound) {
     struct Case {
         const char* text;
         double expected;
-    } cases[] = {{"$T", 0.5}, {"$F", 6}, {"$FF", 6}, {"$FPS", 10}, {"$FSTART", 11}, {"$FEND", 21},
+    } cases[] = {{"$T", 0.5},           {"$F", 6},       {"$FF", 6},
+                 {"$FPS", 10},          {"$FSTART", 11}, {"$FEND", 21},
                  {"$F * 2 + $FPS", 22}, {"_pi > 3", 1}};
     for (const Case& c : cases) {
         Channel channel(manager, &node, floatParm, 0);
@@ -79,16 +80,20 @@ TEST_F(ChannelTest, RefusedCompileKeepsThePreviousExpression) {
     struct Case {
         const char* text;
         const char* message;  // null: muparser's own
-    } cases[] = {{"$X + 1", "Unknown variable: $X"}, {"$f", "Unknown variable: $f"},
-                 {"1 + ", nullptr},                 {"", nullptr},
-                 {"sin(", nullptr},                 {"nosuch(1)", nullptr}};
+    } cases[] = {{"$X + 1", "Unknown variable: $X"},
+                 {"$f", "Unknown variable: $f"},
+                 {"1 + ", nullptr},
+                 {"", nullptr},
+                 {"sin(", nullptr},
+                 {"nosuch(1)", nullptr}};
     for (const Case& c : cases) {
         TrackedString error;
         EXPECT_FALSE(channel.compile(c.text, &error)) << c.text;
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(error, c.message);
-        else
+        } else {
             EXPECT_FALSE(error.empty()) << c.text;
+        }
         EXPECT_EQ(channel.expression(), "ch(\"a\") + $F");
         EXPECT_TRUE(channel.timeDependent());
         ASSERT_EQ(channel.references().size(), 1u);
@@ -111,8 +116,8 @@ TEST_F(ChannelTest, AssignmentsAreRefused) {
     struct Case {
         const char* text;
         double expected;
-    } comparisons[] = {{"$T == 1", 1}, {"$T <= 0", 0}, {"$T >= 1", 1}, {"$T != 1", 0}, {"ch(\"a=b\") + 1", 1},
-                       {"ch(\"a\\\"=\") + 2", 2}};
+    } comparisons[] = {{"$T == 1", 1}, {"$T <= 0", 0},         {"$T >= 1", 1},
+                       {"$T != 1", 0}, {"ch(\"a=b\") + 1", 1}, {"ch(\"a\\\"=\") + 2", 2}};
     for (const Case& c : comparisons) {
         Channel channel(manager, &node, floatParm, 0);
         ASSERT_TRUE(channel.compile(c.text, nullptr)) << c.text;
@@ -134,7 +139,9 @@ TEST_F(ChannelTest, RecordsEachDistinctPathInOrder) {
     ASSERT_EQ(channel.references().size(), 2u);
     EXPECT_EQ(channel.references()[0].path, "a");
     EXPECT_EQ(channel.references()[1].path, "b");
-    for (const ParmRef& ref : channel.references()) EXPECT_FALSE(ref.resolved());
+    for (const ParmRef& ref : channel.references()) {
+        EXPECT_FALSE(ref.resolved());
+    }
     // Unresolved references read 0.
     ASSERT_TRUE(channel.compile("ch(\"../nowhere/tx\") + 5", nullptr));
     EXPECT_EQ(channel.evaluate(), 5.0);
@@ -190,10 +197,17 @@ TEST_F(ChannelTest, KeyedIntegerLikeParametersRoundHalfUp) {
         double value;
         double expected;
     } cases[] = {
-        {params::kTypeInt, 0.5, 1.0},    {params::kTypeInt, -0.5, 0.0},     {params::kTypeToggle, 0.5, 1.0},
-        {params::kTypeMenu, -0.5, 0.0},  {params::kTypeMenu, 2.5, 3.0},     {params::kTypeInt, -2.5, -2.0},
-        {params::kTypeButton, 1.4, 1.0}, {params::kTypeMultiparm, 2.6, 3.0}, {params::kTypeRadioFolderSet, 0.5, 1.0},
-        {params::kTypeFloat, 0.5, 0.5},  {params::kTypeFloat, -2.5, -2.5},
+        {params::kTypeInt, 0.5, 1.0},
+        {params::kTypeInt, -0.5, 0.0},
+        {params::kTypeToggle, 0.5, 1.0},
+        {params::kTypeMenu, -0.5, 0.0},
+        {params::kTypeMenu, 2.5, 3.0},
+        {params::kTypeInt, -2.5, -2.0},
+        {params::kTypeButton, 1.4, 1.0},
+        {params::kTypeMultiparm, 2.6, 3.0},
+        {params::kTypeRadioFolderSet, 0.5, 1.0},
+        {params::kTypeFloat, 0.5, 0.5},
+        {params::kTypeFloat, -2.5, -2.5},
     };
     for (const Case& c : cases) {
         params::Parm* parm = addParm(node, c.type, 1, "p");
@@ -258,9 +272,7 @@ protected:
     params::Parm* rotate = addParm(node, params::kTypeFloat, 3, "r", {0, 0, 0});
     Channel x{manager, &node, rotate, 0};
 
-    void SetUp() override {
-        occupy(0, &x);
-    }
+    void SetUp() override { occupy(0, &x); }
     void occupy(int k, Channel* channel) {
         rotate->channelSlots[static_cast<size_t>(k)] = channel;
         rotate->occupiedSlots.fetch_add(1);
@@ -306,9 +318,12 @@ TEST_P(QLinearOrderTest, TwoKeyedAxesFollowTheShortestArc) {
     const int32_t order = GetParam();
     Manager manager{nullptr};
     ChTestNode node{"geo"};
-    if (order != 0) addParm(node, params::kTypeMenu, 1, "rOrd", {static_cast<double>(order)});
+    if (order != 0) {
+        addParm(node, params::kTypeMenu, 1, "rOrd", {static_cast<double>(order)});
+    }
     params::Parm* rotate = addParm(node, params::kTypeFloat, 3, "r", {0, 0, 0});
-    Channel channels[3] = {{manager, &node, rotate, 0}, {manager, &node, rotate, 1}, {manager, &node, rotate, 2}};
+    Channel channels[3] = {
+        {manager, &node, rotate, 0}, {manager, &node, rotate, 1}, {manager, &node, rotate, 2}};
     const double ends[3] = {90, 60, 0};
     for (int k = 0; k < 3; ++k) {
         channels[k].setKeys({linearKey(0, 0, kQLinear), linearKey(1, ends[k])});
@@ -320,7 +335,8 @@ TEST_P(QLinearOrderTest, TwoKeyedAxesFollowTheShortestArc) {
     const math::Vec3d start{0, 0, 0};
     const math::Vec3d end{ends[0], ends[1], ends[2]};
     // Each component takes its angle from the same interpolated rotation.
-    const math::Vec3d middle{channels[0].evaluateAt(0.5), channels[1].evaluateAt(0.5), channels[2].evaluateAt(0.5)};
+    const math::Vec3d middle{channels[0].evaluateAt(0.5), channels[1].evaluateAt(0.5),
+                             channels[2].evaluateAt(0.5)};
     // The midpoint rotation, in the node's rotate order, is halfway along the arc.
     const double whole = std::acos(halfAngleCos(start, end, order));
     EXPECT_NEAR(std::acos(halfAngleCos(start, middle, order)), whole / 2, 1e-9);
@@ -354,8 +370,12 @@ TEST(ChannelPaths, RewritesOnlyThePaths) {
         {"ch((\"a/tx\")", "ch((\"a/tx\")"},
         {"ch(\"b\" + ch(\"a/tx\")", "ch(\"b\" + ch(\"renamed/tx\")"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Channel::rewritePaths(c.text, rename), c.expected) << c.text;
-    auto everything = [](std::string_view) { return TrackedString("X"); };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Channel::rewritePaths(c.text, rename), c.expected) << c.text;
+    }
+    auto everything = [](std::string_view) {
+        return TrackedString("X");
+    };
     // Long texts are scanned without deep recursion.
     const TrackedString longPath(200000, 'p');
     const TrackedString longText = "ch(\"" + longPath + "\")";

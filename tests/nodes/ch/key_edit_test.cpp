@@ -42,9 +42,13 @@ TEST(KeyEditTest, InsertionKeepsTimeOrder) {
         double time;
         int index;
     } steps[] = {{2.0, 0}, {0.0, 0}, {1.0, 1}, {3.0, 3}, {1.5, 2}};
-    for (const Step& step : steps) EXPECT_EQ(setKey(keys, fixedKey(step.time, step.time)), step.index) << step.time;
+    for (const Step& step : steps) {
+        EXPECT_EQ(setKey(keys, fixedKey(step.time, step.time)), step.index) << step.time;
+    }
     ASSERT_EQ(keys.size(), 5u);
-    for (size_t i = 1; i < keys.size(); ++i) EXPECT_LT(keys[i - 1].time, keys[i].time);
+    for (size_t i = 1; i < keys.size(); ++i) {
+        EXPECT_LT(keys[i - 1].time, keys[i].time);
+    }
 }
 
 TEST(KeyEditTest, OuterHandlesFollowTheEndSegments) {

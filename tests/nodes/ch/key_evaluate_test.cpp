@@ -68,7 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(KeyEvaluate, EmptyAndSingleKeyLists) {
     EXPECT_EQ(evaluateKeys({}, 3.0, nullptr), 0.0);
     const KeyList one{makeKey(2.0, 7.0)};
-    for (double t : {-100.0, 2.0, 5.0}) EXPECT_EQ(evaluateKeys(one, t, nullptr), 7.0) << t;
+    for (double t : {-100.0, 2.0, 5.0}) {
+        EXPECT_EQ(evaluateKeys(one, t, nullptr), 7.0) << t;
+    }
 }
 
 TEST(KeyEvaluate, OutsideTheKeysHoldsTheOuterValues) {
@@ -107,7 +109,9 @@ TEST(KeyEvaluate, SplineTakesSlopesFromNeighbours) {
 TEST(KeyEvaluate, SplineAtTheLastSegmentOfFourKeys) {
     // Slopes at keys 2 and 3 of y = t^3 sampled at 0..3: (27-1)/2 = 13 and 2*19 - 26/2 = 25.
     KeyList keys;
-    for (double t : {0.0, 1.0, 2.0, 3.0}) keys.push_back(makeKey(t, t * t * t, kSpline));
+    for (double t : {0.0, 1.0, 2.0, 3.0}) {
+        keys.push_back(makeKey(t, t * t * t, kSpline));
+    }
     const double u = 0.5;
     const double expected = 8 * (2 * u * u * u - 3 * u * u + 1) + 27 * (3 * u * u - 2 * u * u * u) +
                             13 * (u * u * u - 2 * u * u + u) + 25 * (u * u * u - u * u);
@@ -118,7 +122,9 @@ TEST(KeyEvaluate, BezierWithoutHandlesIsTheLine) {
     KeyList keys{makeKey(0.0, 2.0, kBezier), makeKey(4.0, 6.0)};
     keys[0].slope = 3.0;
     keys[1].inSlope = -5.0;
-    for (double t : {0.5, 1.0, 2.0, 3.7}) EXPECT_NEAR(evaluateKeys(keys, t, nullptr), 2.0 + t, 1e-12) << t;
+    for (double t : {0.5, 1.0, 2.0, 3.7}) {
+        EXPECT_NEAR(evaluateKeys(keys, t, nullptr), 2.0 + t, 1e-12) << t;
+    }
 }
 
 TEST(KeyEvaluate, BezierWithThirdHandlesIsTheCubic) {
@@ -131,9 +137,10 @@ TEST(KeyEvaluate, BezierWithThirdHandlesIsTheCubic) {
         bezier[1].inAccel = std::sqrt(1 + 1.0) * 2.0 / 3;
         KeyList cubic = bezier;
         cubic[0].function = kCubic;
-        for (double t : {1.2, 1.5, 2.0, 2.5, 2.9})
+        for (double t : {1.2, 1.5, 2.0, 2.5, 2.9}) {
             EXPECT_NEAR(evaluateKeys(bezier, t, nullptr), evaluateKeys(cubic, t, nullptr), 1e-12)
                 << "code " << unknownCode << " t " << t;
+        }
     }
 }
 
@@ -144,8 +151,9 @@ TEST(KeyEvaluate, BezierHandleLongerThanTheSegmentIsCut) {
     KeyList full = cut;
     full[0].accel = 1.0;
     full[1].inAccel = 1.0;
-    for (double t : {0.1, 0.4, 0.8})
+    for (double t : {0.1, 0.4, 0.8}) {
         EXPECT_DOUBLE_EQ(evaluateKeys(cut, t, nullptr), evaluateKeys(full, t, nullptr)) << t;
+    }
     // Full-width flat handles ease in and out around the middle.
     EXPECT_NEAR(evaluateKeys(full, 0.5, nullptr), 0.5, 1e-12);
     EXPECT_LT(evaluateKeys(full, 0.1, nullptr), 0.1);
@@ -199,9 +207,11 @@ TEST(KeyFind, MatchesWithinAMicrosecond) {
     struct Case {
         double time;
         int expected;
-    } cases[] = {{1.0, 1}, {1.0 + 0.9e-6, 1}, {1.0 - 0.9e-6, 1}, {1.0 + 1.1e-6, -1},
-                 {1.0 - 1.1e-6, -1}, {0.0, 0}, {2.0, 2}, {2.5, -1}, {-1.0, -1}};
-    for (const Case& c : cases) EXPECT_EQ(findKey(keys, c.time), c.expected) << c.time;
+    } cases[] = {{1.0, 1}, {1.0 + 0.9e-6, 1}, {1.0 - 0.9e-6, 1}, {1.0 + 1.1e-6, -1}, {1.0 - 1.1e-6, -1},
+                 {0.0, 0}, {2.0, 2},          {2.5, -1},         {-1.0, -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(findKey(keys, c.time), c.expected) << c.time;
+    }
     EXPECT_EQ(findKey({}, 0.0), -1);
 }
 

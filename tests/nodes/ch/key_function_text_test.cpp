@@ -47,16 +47,23 @@ TEST(FunctionText, NamesAndParameters) {
         double parm;
         const char* text;
     } cases[] = {
-        {kLinear, 3.0, "linear()"},         {kEaseInP, 0.5, "easeinp(0.5)"},
-        {kEaseP, 1.5, "easep(1.5)"},        {kBezier, 7.0, "bezier()"},
-        {13, 2.0, "bezier()"},              {-1, 2.0, "bezier()"},
-        {kEaseOutP, 0.1, "easeoutp(0.1)"},  {kEaseP, 1e20, "easep(1e+20)"},
+        {kLinear, 3.0, "linear()"},
+        {kEaseInP, 0.5, "easeinp(0.5)"},
+        {kEaseP, 1.5, "easep(1.5)"},
+        {kBezier, 7.0, "bezier()"},
+        {13, 2.0, "bezier()"},
+        {-1, 2.0, "bezier()"},
+        {kEaseOutP, 0.1, "easeoutp(0.1)"},
+        {kEaseP, 1e20, "easep(1e+20)"},
         {kEaseP, 1.0 / 3, "easep(0.333333333333333)"},
-        {kEaseInP, -2.0, "easeinp(-2)"},    {kQuintic, 0.0, "quintic()"},
-        {kConstant, 1.0, "constant()"},     {kQLinear, 1.0, "qlinear()"},
+        {kEaseInP, -2.0, "easeinp(-2)"},
+        {kQuintic, 0.0, "quintic()"},
+        {kConstant, 1.0, "constant()"},
+        {kQLinear, 1.0, "qlinear()"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(functionText(static_cast<KeyFunction>(c.function), c.parm), c.text) << c.function;
+    }
 }
 
 TEST(FunctionText, RoundTripsEveryFunction) {

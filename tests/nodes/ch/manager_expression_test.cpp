@@ -25,7 +25,8 @@ long edgesBetween(const params::Parm* source, const params::Parm* dependent) {
 
 class ManagerExpressionTest : public test::ManagerFixture {
 protected:
-    bool set(NodeBase& node, params::Parm* parm, int32_t c, const char* text, TrackedString* error = nullptr) {
+    bool set(NodeBase& node, params::Parm* parm, int32_t c, const char* text,
+             TrackedString* error = nullptr) {
         return manager.setExpression(&node, parm, c, text, error);
     }
 
@@ -46,7 +47,8 @@ TEST_F(ManagerExpressionTest, NonNumericComponentsAreRefused) {
     EXPECT_FALSE(set(b, bName, 0, "1"));
     EXPECT_EQ(manager.channelCount(), 0);
     // Any other type accepts an expression, folders and buttons too.
-    for (int32_t type : {params::kTypeInt, params::kTypeToggle, params::kTypeButton, params::kTypeMultiparm}) {
+    for (int32_t type :
+         {params::kTypeInt, params::kTypeToggle, params::kTypeButton, params::kTypeMultiparm}) {
         params::Parm* parm = addParm(a, type, 1, "other");
         EXPECT_TRUE(set(a, parm, 0, "1")) << type;
     }
@@ -194,8 +196,8 @@ TEST_F(ManagerExpressionTest, RemovingFreezesTheValue) {
         params::Parm* parm;
         const char* text;
         double stored;
-    } cases[] = {{count, "2.7", 2}, {count, "-2.7", -2}, {limited, "12", 10}, {limited, "-3", 0},
-                 {limited, "4.5", 4.5}, {at, "$FPS", 24}};
+    } cases[] = {{count, "2.7", 2},  {count, "-2.7", -2},   {limited, "12", 10},
+                 {limited, "-3", 0}, {limited, "4.5", 4.5}, {at, "$FPS", 24}};
     for (const Case& c : cases) {
         ASSERT_TRUE(set(a, c.parm, 0, c.text));
         const uint64_t version = c.parm->dirtyLink.version.load();

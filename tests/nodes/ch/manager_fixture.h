@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "nodes/ch/manager.h"
 #include "ch_test_support.h"
+#include "nodes/ch/manager.h"
 
 namespace zv::ch::test {
 

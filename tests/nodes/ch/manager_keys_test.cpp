@@ -26,7 +26,9 @@ Key key(double time, double value) {
 
 class ManagerKeysTest : public test::ManagerFixture {
 protected:
-    const Channel* channel(const params::Parm* parm, int32_t c) { return parm->channelSlots[static_cast<size_t>(c)]; }
+    const Channel* channel(const params::Parm* parm, int32_t c) {
+        return parm->channelSlots[static_cast<size_t>(c)];
+    }
     KeyList keysOf(const params::Parm* parm, int32_t c) {
         KeyList out;
         EXPECT_TRUE(manager.keys(parm, c, &out));
@@ -54,9 +56,9 @@ TEST_F(ManagerKeysTest, OnlyNumericValueTypesTakeKeys) {
         params::Parm* parm;
         int32_t component;
         bool keyable;
-    } cases[] = {{at, 0, true},      {at, 2, true},     {count, 0, true},    {toggle, 0, true},
+    } cases[] = {{at, 0, true},      {at, 2, true},       {count, 0, true},  {toggle, 0, true},
                  {menu, 0, true},    {radioSet, 0, true}, {at, 3, false},    {at, -1, false},
-                 {text, 0, false},   {button, 0, false}, {multi, 0, false}, {folder, 0, false},
+                 {text, 0, false},   {button, 0, false},  {multi, 0, false}, {folder, 0, false},
                  {nullptr, 0, false}};
     for (const Case& c : cases) {
         const int before = manager.channelCount();
@@ -120,12 +122,14 @@ TEST_F(ManagerKeysTest, EmptyListRemovesTheChannelAndFreezesTheValue) {
 
 TEST_F(ManagerKeysTest, KeysReplaceAnExpressionAndItsEdges) {
     ASSERT_TRUE(manager.setExpression(&a, at, 0, "ch(\"b/tx\") + 1", nullptr));
-    ASSERT_EQ(std::count(bt->dirtyLink.downstream.begin(), bt->dirtyLink.downstream.end(), &at->dirtyLink), 1);
+    ASSERT_EQ(std::count(bt->dirtyLink.downstream.begin(), bt->dirtyLink.downstream.end(), &at->dirtyLink),
+              1);
     const Channel* before = channel(at, 0);
 
     ASSERT_TRUE(manager.setKey(&a, at, 0, key(0.5, 3.0)));
     EXPECT_EQ(channel(at, 0), before) << "the channel itself is kept";
-    EXPECT_EQ(std::count(bt->dirtyLink.downstream.begin(), bt->dirtyLink.downstream.end(), &at->dirtyLink), 0);
+    EXPECT_EQ(std::count(bt->dirtyLink.downstream.begin(), bt->dirtyLink.downstream.end(), &at->dirtyLink),
+              0);
     EXPECT_TRUE(at->dirtyLink.upstream.empty());
     EXPECT_FALSE(manager.expression(at, 0, nullptr));
     EXPECT_TRUE(channel(at, 0)->references().empty());

@@ -126,7 +126,9 @@ TEST_F(ManagerRefsTest, EvaluateReferenceReadsComponentsOrText) {
         double values[3] = {-1, -1, -1};
         TrackedString text("stale");
         EXPECT_EQ(manager.evaluateReference(&a, k.path, values, 3, &text), k.found) << k.path;
-        for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(values[i], k.values[i]) << k.path << i;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_DOUBLE_EQ(values[i], k.values[i]) << k.path << i;
+        }
         EXPECT_EQ(text, k.text) << k.path;
     }
     NodeBase* holder = nullptr;

@@ -31,7 +31,9 @@ TEST_F(ManagerTimeTest, NewManagerDefaults) {
     EXPECT_EQ(manager.fps(), 24.0);
     EXPECT_EQ(manager.frame(), 1);
     EXPECT_EQ(manager.channelCount(), 0);
-    for (const char* name : {"$F", "$FF", "$FSTART", "$FEND"}) EXPECT_EQ(value(name), 1.0) << name;
+    for (const char* name : {"$F", "$FF", "$FSTART", "$FEND"}) {
+        EXPECT_EQ(value(name), 1.0) << name;
+    }
     EXPECT_EQ(value("$FPS"), 24.0);
     EXPECT_EQ(value("$T"), 0.0);
     manager.setTimeline(60, 0, 4);
@@ -46,8 +48,8 @@ TEST_F(ManagerTimeTest, FramesFromTimes) {
         double frameFloat;
         int intFrame;
     } cases[] = {
-        {1.0, 25, 25, 25},          {0.5 / 24, 2, 1.5, 2},   {-0.5 / 24, 0, 0.5, 0},
-        {-2.0, -47, -47, -47},      {0.25 / 24, 1, 1.25, 1}, {1e300, 1e300 * 24, 1e300 * 24, 2147483647},
+        {1.0, 25, 25, 25},     {0.5 / 24, 2, 1.5, 2},   {-0.5 / 24, 0, 0.5, 0},
+        {-2.0, -47, -47, -47}, {0.25 / 24, 1, 1.25, 1}, {1e300, 1e300 * 24, 1e300 * 24, 2147483647},
     };
     for (const Case& c : cases) {
         manager.setTime(c.time);
@@ -78,9 +80,12 @@ TEST_F(ManagerTimeTest, TimelineWithoutRateKeepsTheOldRate) {
 }
 
 TEST(ManagerVariables, ExactNamesOnly) {
-    for (const char* name : {"$T", "$F", "$FF", "$FPS", "$FSTART", "$FEND"}) EXPECT_TRUE(Manager::isVariable(name));
-    for (const char* name : {"$t", "$fps", "$FPSX", "$FENDS", "$FFF", "$", "", "T", "$FS", "$FSTAR", "FPS"})
+    for (const char* name : {"$T", "$F", "$FF", "$FPS", "$FSTART", "$FEND"}) {
+        EXPECT_TRUE(Manager::isVariable(name));
+    }
+    for (const char* name : {"$t", "$fps", "$FPSX", "$FENDS", "$FFF", "$", "", "T", "$FS", "$FSTAR", "FPS"}) {
         EXPECT_FALSE(Manager::isVariable(name)) << name;
+    }
     EXPECT_FALSE(Manager::isVariable(std::string_view("$T", 1)));
 }
 

@@ -5,7 +5,9 @@
 namespace zv::params {
 namespace {
 
-const Template& at(const ParmsList& list, int i) { return *list.templateAt(i); }
+const Template& at(const ParmsList& list, int i) {
+    return *list.templateAt(i);
+}
 
 TEST(Folders, RootTabFolderCreatesSetThenFolder) {
     ParmsList list;
@@ -35,12 +37,12 @@ TEST(Folders, GivenSetNameIsUsed) {
 
 TEST(Folders, ParametersGoIntoInnermostOpenFolder) {
     ParmsList list;
-    addToggleParm(list, "before", "", 0);                // 0, root child 0
-    addFolderParm(list, "outer", "Outer", kFolderTabs);  // set 1 (root child 1), folder 2
-    addToggleParm(list, "a", "", 0);                     // 3
+    addToggleParm(list, "before", "", 0);                  // 0, root child 0
+    addFolderParm(list, "outer", "Outer", kFolderTabs);    // set 1 (root child 1), folder 2
+    addToggleParm(list, "a", "", 0);                       // 3
     addFolderParm(list, "inner", "Inner", kFolderSimple);  // set 4, folder 5
-    addToggleParm(list, "b", "", 0);                     // 6
-    addToggleParm(list, "c", "", 0);                     // 7
+    addToggleParm(list, "b", "", 0);                       // 6
+    addToggleParm(list, "c", "", 0);                       // 7
     list.endFolder();
     addToggleParm(list, "d", "", 0);  // 8, back in outer
     list.endFolder();
@@ -95,14 +97,19 @@ TEST_P(FolderSets, JoinOnlyAdjacentTabsOfOneKindAtOneLevel) {
     ParmsList list;
     addFolderParm(list, "one", "One", c.firstKind);
     list.endFolder();
-    if (c.separatorBetween) addSeparatorParm(list, "sep");
-    if (c.nested) addFolderParm(list, "host", "Host", kFolderSimple);
+    if (c.separatorBetween) {
+        addSeparatorParm(list, "sep");
+    }
+    if (c.nested) {
+        addFolderParm(list, "host", "Host", kFolderSimple);
+    }
     addFolderParm(list, "two", "Two", c.secondKind);
     int sets = 0;
     for (int i = 0; i < list.count(); ++i) {
         const int32_t type = at(list, i).type;
-        if ((type == kTypeFolderSet || type == kTypeRadioFolderSet) && at(list, i).name != "host_folders")
+        if ((type == kTypeFolderSet || type == kTypeRadioFolderSet) && at(list, i).name != "host_folders") {
             ++sets;
+        }
     }
     EXPECT_EQ(sets, c.expectedSets);
 }

@@ -9,11 +9,15 @@
 namespace zv::params {
 namespace {
 
-const Template& at(const ParmsList& list, int i) { return *list.templateAt(i); }
+const Template& at(const ParmsList& list, int i) {
+    return *list.templateAt(i);
+}
 
 std::vector<std::string> parmNames(const ParmsList& list) {
     std::vector<std::string> names;
-    for (int i = 0; i < list.count(); ++i) names.emplace_back(list.parmAt(i)->name);
+    for (int i = 0; i < list.count(); ++i) {
+        names.emplace_back(list.parmAt(i)->name);
+    }
     return names;
 }
 
@@ -61,12 +65,12 @@ TEST(MultiparmDeclaration, EndWithNothingOpenDoesNothing) {
 
 TEST(MultiparmDeclaration, FoldersInsideAMultiparmAreChildTemplates) {
     ParmsList list;
-    addFolderParm(list, "main", "Main", kFolderTabs);  // set 0, folder 1
-    beginMultiparm(list, "layers", "Layers", 2, 1);     // 2, inside "main"
-    addToggleParm(list, "enable#", "Enable", 1);        // child 0
+    addFolderParm(list, "main", "Main", kFolderTabs);             // set 0, folder 1
+    beginMultiparm(list, "layers", "Layers", 2, 1);               // 2, inside "main"
+    addToggleParm(list, "enable#", "Enable", 1);                  // child 0
     addFolderParm(list, "opts#", "Options", kFolderCollapsible);  // set child 1, folder child 2
-    addToggleParm(list, "a#", "A", 0);                  // child 3
-    addToggleParm(list, "b#", "B", 0);                  // child 4
+    addToggleParm(list, "a#", "A", 0);                            // child 3
+    addToggleParm(list, "b#", "B", 0);                            // child 4
     list.endFolder();
     addFolderParm(list, "more#", "More", kFolderTabs);  // a new set, child 5; folder child 6
     list.endFolder();

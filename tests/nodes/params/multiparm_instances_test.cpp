@@ -9,7 +9,9 @@
 namespace zv::params {
 namespace {
 
-const Template& at(const ParmsList& list, int i) { return *list.templateAt(i); }
+const Template& at(const ParmsList& list, int i) {
+    return *list.templateAt(i);
+}
 
 std::vector<std::string> parmNames(const ParmsList& list) {
     std::vector<std::string> names;
@@ -106,11 +108,11 @@ TEST_F(LightContrib, BadPositionsAndIndexesChangeNothing) {
     const std::vector<std::string> before = parmNames(list);
     const uint64_t version = mp.parm->dirtyLink.version;
     added.clear();
-    EXPECT_FALSE(list.insertInstance(0, 4));   // count + 2
+    EXPECT_FALSE(list.insertInstance(0, 4));  // count + 2
     EXPECT_FALSE(list.insertInstance(0, 0));
     EXPECT_FALSE(list.removeInstance(0, 0));
     EXPECT_FALSE(list.removeInstance(0, 3));
-    EXPECT_FALSE(list.insertInstance(5, 1));   // "after" is no multiparm
+    EXPECT_FALSE(list.insertInstance(5, 1));  // "after" is no multiparm
     EXPECT_FALSE(list.insertInstance(-1, 1));
     EXPECT_FALSE(list.removeInstance(6, 1));
     EXPECT_FALSE(list.setInstanceCount(5, 1));
@@ -163,7 +165,7 @@ TEST(MultiparmInstances, RemovingShiftsTheParentsOfLaterTemplates) {
     addToggleParm(list, "b#", "B", 0);
     list.endMultiparm();
     addFolderParm(list, "extra", "Extra", kFolderSimple);  // set 7, folder 8
-    addToggleParm(list, "inside", "Inside", 0);             // 9
+    addToggleParm(list, "inside", "Inside", 0);            // 9
     list.endFolder();
     ASSERT_EQ(at(list, 9).parent, 8);
 
@@ -241,7 +243,9 @@ TEST(MultiparmInstances, RenumberingTwiceChangesNothing) {
     list.endMultiparm();
     std::vector<Template> once;
     list.renumberInstances(0);
-    for (int i = 0; i < list.count(); ++i) once.push_back(at(list, i));
+    for (int i = 0; i < list.count(); ++i) {
+        once.push_back(at(list, i));
+    }
     list.renumberInstances(0);
     for (int i = 0; i < list.count(); ++i) {
         EXPECT_EQ(at(list, i).name, once[i].name);

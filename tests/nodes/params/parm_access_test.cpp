@@ -47,18 +47,12 @@ TEST_P(ParmReadTable, TypedReadsByName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reads, ParmReadTable,
-    testing::Values(ReadCase{"count", 0, true, 7, 0.0, ""},
-                    ReadCase{"count", 1, true, -3, 0.0, ""},
-                    ReadCase{"count", 2, false, 0, 0.0, ""},
-                    ReadCase{"count", -1, false, 0, 0.0, ""},
-                    ReadCase{"scale", 0, false, 0, 1.0, ""},
-                    ReadCase{"scale", 1, false, 0, 2.5, ""},
-                    ReadCase{"path", 0, false, 0, 0.0, "op:/x"},
-                    ReadCase{"path", 1, false, 0, 0.0, ""},
-                    ReadCase{"enable", 0, true, 1, 0.0, ""},
-                    ReadCase{"off", 0, false, 0, 0.0, ""},
-                    ReadCase{"mode", 0, true, 4, 0.0, ""},
-                    ReadCase{"sep", 0, false, 0, 0.0, ""},
+    testing::Values(ReadCase{"count", 0, true, 7, 0.0, ""}, ReadCase{"count", 1, true, -3, 0.0, ""},
+                    ReadCase{"count", 2, false, 0, 0.0, ""}, ReadCase{"count", -1, false, 0, 0.0, ""},
+                    ReadCase{"scale", 0, false, 0, 1.0, ""}, ReadCase{"scale", 1, false, 0, 2.5, ""},
+                    ReadCase{"path", 0, false, 0, 0.0, "op:/x"}, ReadCase{"path", 1, false, 0, 0.0, ""},
+                    ReadCase{"enable", 0, true, 1, 0.0, ""}, ReadCase{"off", 0, false, 0, 0.0, ""},
+                    ReadCase{"mode", 0, true, 4, 0.0, ""}, ReadCase{"sep", 0, false, 0, 0.0, ""},
                     ReadCase{"missing", 0, false, 0, 0.0, ""}),
     [](const testing::TestParamInfo<ReadCase>& info) {
         return std::string(info.param.name) + "_" + std::to_string(info.param.component + 1);

@@ -51,13 +51,14 @@ TEST_P(ComponentCount, FollowsTheType) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, ComponentCount,
-    testing::Values(ComponentCase{0, 3, 3}, ComponentCase{1, 4, 4}, ComponentCase{2, 2, 2},
-                    ComponentCase{3, 1, 1}, ComponentCase{4, 1, 1}, ComponentCase{5, 3, 0},
-                    ComponentCase{6, 3, 0}, ComponentCase{7, 3, 0}, ComponentCase{8, 3, 0},
-                    ComponentCase{9, 2, 2}, ComponentCase{10, 1, 1}, ComponentCase{11, 5, 1},
-                    ComponentCase{12, 3, 0}, ComponentCase{-1, 3, 0}));
+INSTANTIATE_TEST_SUITE_P(Types, ComponentCount,
+                         testing::Values(ComponentCase{0, 3, 3}, ComponentCase{1, 4, 4},
+                                         ComponentCase{2, 2, 2}, ComponentCase{3, 1, 1},
+                                         ComponentCase{4, 1, 1}, ComponentCase{5, 3, 0},
+                                         ComponentCase{6, 3, 0}, ComponentCase{7, 3, 0},
+                                         ComponentCase{8, 3, 0}, ComponentCase{9, 2, 2},
+                                         ComponentCase{10, 1, 1}, ComponentCase{11, 5, 1},
+                                         ComponentCase{12, 3, 0}, ComponentCase{-1, 3, 0}));
 
 // What setNumeric leaves behind for every type code with a component; the default is 0.5.
 struct TypeCase {
@@ -77,12 +78,11 @@ TEST_P(TypeCodes, StoresTruncatesOrIgnores) {
     EXPECT_EQ(p.evalNumeric(0), c.afterNegative);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, TypeCodes,
-    testing::Values(TypeCase{kTypeInt, 2.0, -2.0}, TypeCase{kTypeFloat, 2.7, -2.7},
-                    TypeCase{kTypeToggle, 2.0, -2.0}, TypeCase{kTypeMenu, 2.0, -2.0},
-                    TypeCase{kTypeButton, 2.0, -2.0}, TypeCase{kTypeMultiparm, 0.5, 0.5},
-                    TypeCase{kTypeRadioFolderSet, 2.0, -2.0}));
+INSTANTIATE_TEST_SUITE_P(Codes, TypeCodes,
+                         testing::Values(TypeCase{kTypeInt, 2.0, -2.0}, TypeCase{kTypeFloat, 2.7, -2.7},
+                                         TypeCase{kTypeToggle, 2.0, -2.0}, TypeCase{kTypeMenu, 2.0, -2.0},
+                                         TypeCase{kTypeButton, 2.0, -2.0}, TypeCase{kTypeMultiparm, 0.5, 0.5},
+                                         TypeCase{kTypeRadioFolderSet, 2.0, -2.0}));
 
 TEST(ParmValues, StoresOnlyFromSettableTypes) {
     for (int32_t type = -1; type <= 13; ++type) {
@@ -121,27 +121,26 @@ TEST_P(Clamping, StoreIsClampedThenTruncated) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, Clamping,
-    testing::Values(
-        ClampCase{"HintsOnly", kTypeFloat, {0, 1, 0, 0}, 7.0, 7.0},
-        ClampCase{"MaxOnlyKeepsLow", kTypeFloat, {0, 1, 0, 1}, -5.0, -5.0},
-        ClampCase{"MaxOnlyClampsHigh", kTypeFloat, {0, 1, 0, 1}, 7.0, 1.0},
-        ClampCase{"MinOnly", kTypeFloat, {0, 1, 1, 0}, -5.0, 0.0},
-        ClampCase{"StrictFlagMustBeOne", kTypeFloat, {0, 1, 2, -1}, -5.0, -5.0},
-        ClampCase{"InvertedRangeGivesMax", kTypeFloat, {5, 1, 1, 1}, 3.0, 1.0},
-        ClampCase{"NaNTakesMin", kTypeFloat, {-1, 1, 1, 0}, kNaN, -1.0},
-        ClampCase{"NaNTakesMax", kTypeFloat, {-1, 1, 0, 1}, kNaN, 1.0},
-        ClampCase{"NaNUnclamped", kTypeFloat, {-1, 1, 0, 0}, kNaN, kNaN},
-        ClampCase{"InfinityClamped", kTypeFloat, {-1, 1, 1, 1}, -kInf, -1.0},
-        ClampCase{"IntClampThenTruncate", kTypeInt, {0.5, 9.5, 1, 1}, 12.0, 9.0},
-        ClampCase{"IntTruncates", kTypeInt, {0, 0, 0, 0}, -2.9, -2.0},
-        ClampCase{"IntNaN", kTypeInt, {0, 0, 0, 0}, kNaN, 0.0},
-        ClampCase{"IntPlusInfinity", kTypeInt, {0, 0, 0, 0}, kInf, kInt64Max},
-        ClampCase{"IntMinusInfinity", kTypeInt, {0, 0, 0, 0}, -kInf, kInt64Min},
-        ClampCase{"IntHuge", kTypeInt, {0, 0, 0, 0}, 1e300, kInt64Max},
-        ClampCase{"IntHugeNegative", kTypeInt, {0, 0, 0, 0}, -1e300, kInt64Min},
-        ClampCase{"ToggleHuge", kTypeToggle, {0, 0, 0, 0}, 1e300, kInt64Max},
-        ClampCase{"MenuNaN", kTypeMenu, {0, 0, 0, 0}, kNaN, 0.0},
-        ClampCase{"IntNaNWithStrictMin", kTypeInt, {3, 8, 1, 0}, kNaN, 3.0}),
+    testing::Values(ClampCase{"HintsOnly", kTypeFloat, {0, 1, 0, 0}, 7.0, 7.0},
+                    ClampCase{"MaxOnlyKeepsLow", kTypeFloat, {0, 1, 0, 1}, -5.0, -5.0},
+                    ClampCase{"MaxOnlyClampsHigh", kTypeFloat, {0, 1, 0, 1}, 7.0, 1.0},
+                    ClampCase{"MinOnly", kTypeFloat, {0, 1, 1, 0}, -5.0, 0.0},
+                    ClampCase{"StrictFlagMustBeOne", kTypeFloat, {0, 1, 2, -1}, -5.0, -5.0},
+                    ClampCase{"InvertedRangeGivesMax", kTypeFloat, {5, 1, 1, 1}, 3.0, 1.0},
+                    ClampCase{"NaNTakesMin", kTypeFloat, {-1, 1, 1, 0}, kNaN, -1.0},
+                    ClampCase{"NaNTakesMax", kTypeFloat, {-1, 1, 0, 1}, kNaN, 1.0},
+                    ClampCase{"NaNUnclamped", kTypeFloat, {-1, 1, 0, 0}, kNaN, kNaN},
+                    ClampCase{"InfinityClamped", kTypeFloat, {-1, 1, 1, 1}, -kInf, -1.0},
+                    ClampCase{"IntClampThenTruncate", kTypeInt, {0.5, 9.5, 1, 1}, 12.0, 9.0},
+                    ClampCase{"IntTruncates", kTypeInt, {0, 0, 0, 0}, -2.9, -2.0},
+                    ClampCase{"IntNaN", kTypeInt, {0, 0, 0, 0}, kNaN, 0.0},
+                    ClampCase{"IntPlusInfinity", kTypeInt, {0, 0, 0, 0}, kInf, kInt64Max},
+                    ClampCase{"IntMinusInfinity", kTypeInt, {0, 0, 0, 0}, -kInf, kInt64Min},
+                    ClampCase{"IntHuge", kTypeInt, {0, 0, 0, 0}, 1e300, kInt64Max},
+                    ClampCase{"IntHugeNegative", kTypeInt, {0, 0, 0, 0}, -1e300, kInt64Min},
+                    ClampCase{"ToggleHuge", kTypeToggle, {0, 0, 0, 0}, 1e300, kInt64Max},
+                    ClampCase{"MenuNaN", kTypeMenu, {0, 0, 0, 0}, kNaN, 0.0},
+                    ClampCase{"IntNaNWithStrictMin", kTypeInt, {3, 8, 1, 0}, kNaN, 3.0}),
     [](const testing::TestParamInfo<ClampCase>& info) { return info.param.name; });
 
 TEST(ParmValues, ClampAndConformAreUsableOnTheirOwn) {

@@ -59,13 +59,17 @@ TEST(ParmsList, AddedHookSeesEveryNewParameterInOrder) {
     addFolderParm(list, "f", "F", kFolderTabs);
     addSeparatorParm(list, "s");
     ASSERT_EQ(seen.size(), 4u);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(seen[i], list.parmAt(i));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(seen[i], list.parmAt(i));
+    }
 }
 
 TEST(ParmsList, HandlesStayValidWhileTheListGrows) {
     ParmsList list;
     const ParmHandle first = addToggleParm(list, "first", "", 1);
-    for (int i = 0; i < 200; ++i) addToggleParm(list, "more", "", 0);
+    for (int i = 0; i < 200; ++i) {
+        addToggleParm(list, "more", "", 0);
+    }
     EXPECT_EQ(first.tmpl, list.templateAt(0));
     EXPECT_EQ(first.parm, list.parmAt(0));
     EXPECT_EQ(first.parm->name, "first");

@@ -17,7 +17,9 @@ Template folder(const char* name, int32_t kind) {
     return t;
 }
 
-Template toggle(const char* name) { return Template(kTypeToggle, 1, name, name, TrackedVector<double>{0}); }
+Template toggle(const char* name) {
+    return Template(kTypeToggle, 1, name, name, TrackedVector<double>{0});
+}
 
 // A list with one declared toggle whose hooks record what enters and leaves.
 class SpareEdit : public ::testing::Test {
@@ -30,7 +32,9 @@ protected:
 
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (int32_t i = 0; i < list.count(); ++i) out.emplace_back(list.parmAt(i)->name);
+        for (int32_t i = 0; i < list.count(); ++i) {
+            out.emplace_back(list.parmAt(i)->name);
+        }
         return out;
     }
     const Template& at(int32_t i) const { return *list.templateAt(i); }
@@ -44,7 +48,8 @@ TEST_F(SpareEdit, RootTabFoldersShareASetAndACollapsibleGetsItsOwn) {
     EXPECT_EQ(list.addSpare(folder("one", kFolderTabs), -1), 2);
     EXPECT_EQ(list.addSpare(folder("two", kFolderTabs), -1), 3);
     EXPECT_EQ(list.addSpare(folder("three", kFolderCollapsible), -1), 5);
-    EXPECT_EQ(names(), (std::vector<std::string>{"declared", "one_folders", "one", "two", "three_folders", "three"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"declared", "one_folders", "one", "two", "three_folders", "three"}));
     EXPECT_EQ(added, (std::vector<std::string>{"one_folders", "one", "two", "three_folders", "three"}));
 
     EXPECT_EQ(at(1).type, kTypeFolderSet);
@@ -91,8 +96,8 @@ TEST_F(SpareEdit, RemovingTheOnlyFolderTakesItsSetAndContents) {
 }
 
 TEST_F(SpareEdit, RemovingOneOfTwoFoldersKeepsTheSetDense) {
-    list.addSpare(folder("one", kFolderTabs), -1);            // set 1, folder 2
-    list.addSpare(folder("two", kFolderTabs), -1);            // 3
+    list.addSpare(folder("one", kFolderTabs), -1);  // set 1, folder 2
+    list.addSpare(folder("two", kFolderTabs), -1);  // 3
     ASSERT_EQ(list.addSpare(toggle("t"), 3), 4);
     ASSERT_EQ(list.addSpare(toggle("tail"), -1), 5);
 

@@ -13,10 +13,10 @@ class SpareNames : public ::testing::Test {
 protected:
     void SetUp() override {
         const double zeros[] = {0, 0, 0};
-        addFloatParm(list, "n", "N", zeros, 3);                                       // 0
-        addFloatParm(list, "m", "M", zeros, 1);                                       // 1
-        list.add(Template(kTypeString, 3, "s", "S", TrackedString()));                // 2
-        beginMultiparm(list, "r", "Ramp", 2, 1);  // 3
+        addFloatParm(list, "n", "N", zeros, 3);                         // 0
+        addFloatParm(list, "m", "M", zeros, 1);                         // 1
+        list.add(Template(kTypeString, 3, "s", "S", TrackedString()));  // 2
+        beginMultiparm(list, "r", "Ramp", 2, 1);                        // 3
         ramp = list.count() - 1;
         addFloatParm(list, "r#pos", "Position", zeros, 1);
         addFloatParm(list, "r#value", "Value", zeros, 1);
@@ -41,12 +41,29 @@ TEST_F(SpareNames, NamesComponentNamesAndMultiparmPatterns) {
         const char* name;
         bool taken;
     } cases[] = {
-        {"n", true},     {"nx", true},     {"ny", true},      {"nz", true},       {"nw", false},
-        {"mx", false},   {"sx", false},    {"s", true},       {"r12pos", true},   {"r0value", true},
-        {"rpos", false}, {"r1pos2", false}, {"rXpos", false}, {"keep7", true},    {"keep", false},
-        {"shape", true}, {"shape_folders", true},             {"N", false},       {"", false},
+        {"n", true},
+        {"nx", true},
+        {"ny", true},
+        {"nz", true},
+        {"nw", false},
+        {"mx", false},
+        {"sx", false},
+        {"s", true},
+        {"r12pos", true},
+        {"r0value", true},
+        {"rpos", false},
+        {"r1pos2", false},
+        {"rXpos", false},
+        {"keep7", true},
+        {"keep", false},
+        {"shape", true},
+        {"shape_folders", true},
+        {"N", false},
+        {"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(list.nameTaken(c.name, -1), c.taken) << c.name;
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.nameTaken(c.name, -1), c.taken) << c.name;
+    }
 }
 
 TEST_F(SpareNames, IgnoredTemplateAndItsOwnSetAreSkipped) {

@@ -32,11 +32,15 @@ protected:
         ASSERT_EQ(list.parmAt(10)->name, "tab1");
     }
 
-    static Template toggle(const char* name) { return Template(kTypeToggle, 1, name, name, TrackedVector<double>{0}); }
+    static Template toggle(const char* name) {
+        return Template(kTypeToggle, 1, name, name, TrackedVector<double>{0});
+    }
 
     std::vector<std::string> names() const {
         std::vector<std::string> out;
-        for (int32_t i = 0; i < list.count(); ++i) out.emplace_back(list.parmAt(i)->name);
+        for (int32_t i = 0; i < list.count(); ++i) {
+            out.emplace_back(list.parmAt(i)->name);
+        }
         return out;
     }
 
@@ -44,8 +48,11 @@ protected:
 };
 
 TEST_F(SpareTree, SubtreeEnds) {
-    const int32_t cases[][2] = {{-1, 13}, {0, 1}, {1, 8}, {2, 8}, {4, 7}, {5, 7}, {6, 7}, {8, 12}, {10, 12}, {12, 13}};
-    for (const auto& c : cases) EXPECT_EQ(list.subtreeEnd(c[0]), c[1]) << c[0];
+    const int32_t cases[][2] = {{-1, 13}, {0, 1}, {1, 8},  {2, 8},   {4, 7},
+                                {5, 7},   {6, 7}, {8, 12}, {10, 12}, {12, 13}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.subtreeEnd(c[0]), c[1]) << c[0];
+    }
 }
 
 TEST_F(SpareTree, ProperAncestors) {
@@ -53,31 +60,39 @@ TEST_F(SpareTree, ProperAncestors) {
         int32_t i, a;
         bool inside;
     } cases[] = {
-        {6, 5, true},  {6, 4, true},   {6, 2, true},  {6, 1, true}, {6, -1, true}, {6, 6, false},
-        {7, 5, false}, {0, 2, false},  {11, 8, true}, {11, 10, true}, {12, 8, false},
-        {13, -1, false}, {-1, -1, false},
+        {6, 5, true},   {6, 4, true},    {6, 2, true},    {6, 1, true},  {6, -1, true},
+        {6, 6, false},  {7, 5, false},   {0, 2, false},   {11, 8, true}, {11, 10, true},
+        {12, 8, false}, {13, -1, false}, {-1, -1, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(list.isInside(c.i, c.a), c.inside) << c.i << " in " << c.a;
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.isInside(c.i, c.a), c.inside) << c.i << " in " << c.a;
+    }
 }
 
 TEST_F(SpareTree, LastDirectChildren) {
     const int32_t cases[][2] = {{-1, 12}, {2, 7}, {1, 2}, {5, 6}, {6, -1}, {8, 9}, {10, 11}, {13, -1}};
-    for (const auto& c : cases) EXPECT_EQ(list.lastChild(c[0]), c[1]) << c[0];
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.lastChild(c[0]), c[1]) << c[0];
+    }
 }
 
 TEST_F(SpareTree, OnlyTheRootAndFoldersOutsideInstancesHoldSpares) {
     const struct {
         int32_t i;
         bool holds;
-    } cases[] = {{-1, true}, {2, true}, {5, true}, {10, false}, {1, false}, {0, false}, {8, false}, {13, false}, {-2, false}};
-    for (const auto& c : cases) EXPECT_EQ(list.canHoldSpare(c.i), c.holds) << c.i;
+    } cases[] = {{-1, true}, {2, true},  {5, true},   {10, false}, {1, false},
+                 {0, false}, {8, false}, {13, false}, {-2, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.canHoldSpare(c.i), c.holds) << c.i;
+    }
 }
 
 TEST_F(SpareTree, SpareGoesAfterTheFolderLastDescendant) {
     const int32_t x = list.addSpare(toggle("x"), 2);
     ASSERT_EQ(x, 8);
-    EXPECT_EQ(names(), (std::vector<std::string>{"a", "outer_folders", "outer", "b", "inner_folders", "inner", "c", "d",
-                                                 "x", "items", "tab1_folders", "tab1", "on1", "z"}));
+    EXPECT_EQ(names(),
+              (std::vector<std::string>{"a", "outer_folders", "outer", "b", "inner_folders", "inner", "c",
+                                        "d", "x", "items", "tab1_folders", "tab1", "on1", "z"}));
     const Template& t = *list.templateAt(x);
     EXPECT_TRUE(t.spare);
     EXPECT_EQ(t.parent, 2);

@@ -34,13 +34,12 @@ TEST_P(NumericTemplate, DefaultsFollowTheComponentCount) {
     EXPECT_EQ(t.defaults, c.expectedDefaults);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, NumericTemplate,
-    testing::Values(NumericCase{"ExtraDropped", 2, {1, 2, 3}, 2, {1, 2}},
-                    NumericCase{"MissingZero", 3, {5}, 3, {5, 0, 0}},
-                    NumericCase{"ZeroSizeBecomesOne", 0, {}, 1, {0}},
-                    NumericCase{"NegativeSizeBecomesOne", -4, {7, 8}, 1, {7}}),
-    [](const testing::TestParamInfo<NumericCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Sizes, NumericTemplate,
+                         testing::Values(NumericCase{"ExtraDropped", 2, {1, 2, 3}, 2, {1, 2}},
+                                         NumericCase{"MissingZero", 3, {5}, 3, {5, 0, 0}},
+                                         NumericCase{"ZeroSizeBecomesOne", 0, {}, 1, {0}},
+                                         NumericCase{"NegativeSizeBecomesOne", -4, {7, 8}, 1, {7}}),
+                         [](const testing::TestParamInfo<NumericCase>& info) { return info.param.name; });
 
 TEST(Template, NullTextsBecomeEmpty) {
     const Template numeric(kTypeInt, 1, nullptr, nullptr, TrackedVector<double>{});

@@ -5,10 +5,10 @@
 
 #include "core/math/xform.h"
 #include "core/strings_table.h"
-#include "geo/geo_transform_parms.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/type_codes.h"
 #include "nodes/sop_node.h"
+#include "sops/transform_parms.h"
 
 namespace zv {
 namespace {
@@ -16,8 +16,7 @@ namespace {
 // A node with one parameter of each kind that transforms read.
 class ParmSop : public SopNode {
 public:
-    explicit ParmSop(StringsTable* strings) : SopNode(5, TrackedString("parms"), strings, 0, 0, 1)
-    {
+    explicit ParmSop(StringsTable* strings) : SopNode(5, TrackedString("parms"), strings, 0, 0, 1) {
         params::ParmsList& list = parms();
         addXformOrderMenus(list, "xo", "Transform Order", "ro", "Rotate Order");
         const double t[3] = {0.1, -2, 3.3};
@@ -40,8 +39,7 @@ protected:
     ParmSop node{&strings};
 };
 
-TEST_F(ReadXformParmsTest, ReadsNamedParametersRoundedToSinglePrecision)
-{
+TEST_F(ReadXformParmsTest, ReadsNamedParametersRoundedToSinglePrecision) {
     node.findParm("xo")->setNumeric(0, 4);
     node.findParm("ro")->setNumeric(0, 5);
     const math::XformParms p = readXformParms(node, "xo", "ro", "t", "t", "short", "ints", "us", "pv", "t");
@@ -60,8 +58,7 @@ TEST_F(ReadXformParmsTest, ReadsNamedParametersRoundedToSinglePrecision)
     EXPECT_EQ(p.pivotRotate.x, static_cast<double>(0.1f));
 }
 
-TEST_F(ReadXformParmsTest, MissingNamesReadAsZeroExceptTheUniformScale)
-{
+TEST_F(ReadXformParmsTest, MissingNamesReadAsZeroExceptTheUniformScale) {
     const math::XformParms p =
         readXformParms(node, nullptr, "t", nullptr, "missing", nullptr, nullptr, nullptr, "pv", nullptr);
     EXPECT_EQ(p.transformOrder, 0);
@@ -71,17 +68,18 @@ TEST_F(ReadXformParmsTest, MissingNamesReadAsZeroExceptTheUniformScale)
     EXPECT_EQ(p.scale, (math::Vec3<double>{0, 0, 0}));
     EXPECT_EQ(p.uniformScale, 1);
     EXPECT_EQ(p.pivot, (math::Vec3<double>{0, 0, 0})) << "pivot needs both names";
-    const math::XformParms q = readXformParms(node, "flag", "ints", "t", "t", "t", "t", "flag", nullptr, "pv");
+    const math::XformParms q =
+        readXformParms(node, "flag", "ints", "t", "t", "t", "t", "flag", nullptr, "pv");
     EXPECT_EQ(q.transformOrder, 1);
     EXPECT_EQ(q.rotateOrder, 1);
     EXPECT_EQ(q.uniformScale, 0) << "a named uniform scale that is not a float reads 0";
     EXPECT_EQ(q.pivotRotate, (math::Vec3<double>{0, 0, 0}));
 }
 
-TEST_F(ReadXformParmsTest, OutOfRangeOrdersSaturate)
-{
+TEST_F(ReadXformParmsTest, OutOfRangeOrdersSaturate) {
     const auto order = [&] {
-        return readXformParms(node, "ints", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr)
+        return readXformParms(node, "ints", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                              nullptr)
             .transformOrder;
     };
     node.findParm("ints")->values[0] = 1e300;
@@ -92,8 +90,7 @@ TEST_F(ReadXformParmsTest, OutOfRangeOrdersSaturate)
     EXPECT_EQ(order(), 0);
 }
 
-TEST(XformOrderMenusTest, DeclaresBothMenus)
-{
+TEST(XformOrderMenusTest, DeclaresBothMenus) {
     params::ParmsList list;
     addXformOrderMenus(list, "xOrd", "Transform Order", "rOrd", "Rotate Order");
     ASSERT_EQ(list.count(), 2);

@@ -1,18 +1,16 @@
-#include "geo/lattice_menus.h"
+#include "sops/generators/lattice_menus.h"
 
 namespace zv::geo {
 
 namespace {
 
-params::MenuItem item(int value, const char* token, const char* label)
-{
+params::MenuItem item(int value, const char* token, const char* label) {
     return params::MenuItem{value, TrackedString(token), TrackedString(label)};
 }
 
 }  // namespace
 
-std::span<const params::MenuItem> connectivityMenu()
-{
+std::span<const params::MenuItem> connectivityMenu() {
     static const params::MenuItem items[] = {
         item(0, "rows", "Rows"),
         item(1, "cols", "Columns"),
@@ -25,8 +23,7 @@ std::span<const params::MenuItem> connectivityMenu()
     return items;
 }
 
-std::span<const params::MenuItem> planeMenu()
-{
+std::span<const params::MenuItem> planeMenu() {
     static const params::MenuItem items[] = {
         item(0, "xy", "XY Plane"),
         item(1, "yz", "YZ Plane"),
@@ -35,8 +32,7 @@ std::span<const params::MenuItem> planeMenu()
     return items;
 }
 
-std::span<const params::MenuItem> axisMenu()
-{
+std::span<const params::MenuItem> axisMenu() {
     static const params::MenuItem items[] = {
         item(0, "x", "X Axis"),
         item(1, "y", "Y Axis"),
@@ -45,8 +41,7 @@ std::span<const params::MenuItem> axisMenu()
     return items;
 }
 
-std::span<const params::MenuItem> primitiveTypeMenu()
-{
+std::span<const params::MenuItem> primitiveTypeMenu() {
     static const params::MenuItem items[] = {
         item(0, "poly", "Polygon"),
         item(1, "polymesh", "Polygon Mesh"),

@@ -1,4 +1,4 @@
-#include "geo/geo_transform_parms.h"
+#include "sops/transform_parms.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -22,32 +22,33 @@ const params::MenuItem kRotateOrders[] = {
     {3, "yzx", "Ry Rz Rx"}, {4, "zxy", "Rz Rx Ry"}, {5, "zyx", "Rz Ry Rx"},
 };
 
-std::int32_t readOrder(const SopNode& node, const char* name)
-{
-    if (!name)
+int32_t readOrder(const SopNode& node, const char* name) {
+    if (!name) {
         return 0;
-    const std::int64_t v = params::ParmAccess(node.parms(), name).evalInt(0);
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+    }
+    const int64_t v = params::ParmAccess(node.parms(), name).evalInt(0);
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-math::Vec3<double> readVector(const SopNode& node, const char* name)
-{
+math::Vec3<double> readVector(const SopNode& node, const char* name) {
     math::Vec3<double> v;
-    if (!name)
+    if (!name) {
         return v;
+    }
     const params::ParmAccess parm(node.parms(), name);
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
         v[c] = math::nearestFloat(parm.evalFloat(c));
+    }
     return v;
 }
 
 }  // namespace
 
 math::XformParms readXformParms(const SopNode& node, const char* transformOrder, const char* rotateOrder,
-                                const char* translate, const char* rotate, const char* scale, const char* shear,
-                                const char* uniformScale, const char* pivot, const char* pivotRotate)
-{
+                                const char* translate, const char* rotate, const char* scale,
+                                const char* shear, const char* uniformScale, const char* pivot,
+                                const char* pivotRotate) {
     math::XformParms p;
     p.transformOrder = readOrder(node, transformOrder);
     p.rotateOrder = readOrder(node, rotateOrder);
@@ -55,7 +56,8 @@ math::XformParms readXformParms(const SopNode& node, const char* transformOrder,
     p.rotate = readVector(node, rotate);
     p.scale = readVector(node, scale);
     p.shear = readVector(node, shear);
-    p.uniformScale = uniformScale ? math::nearestFloat(params::ParmAccess(node.parms(), uniformScale).evalFloat(0)) : 1.0;
+    p.uniformScale =
+        uniformScale ? math::nearestFloat(params::ParmAccess(node.parms(), uniformScale).evalFloat(0)) : 1.0;
     if (pivot && pivotRotate) {
         p.pivot = readVector(node, pivot);
         p.pivotRotate = readVector(node, pivotRotate);
@@ -64,14 +66,15 @@ math::XformParms readXformParms(const SopNode& node, const char* transformOrder,
 }
 
 void addXformOrderMenus(params::ParmsList& list, const char* orderName, const char* orderLabel,
-                        const char* rotateName, const char* rotateLabel)
-{
+                        const char* rotateName, const char* rotateLabel) {
     const params::ParmHandle order = params::addMenuParm(list, orderName, orderLabel, kTransformOrders, 6, 0);
-    if (order.tmpl)
+    if (order.tmpl) {
         order.tmpl->joinNext = true;
+    }
     const params::ParmHandle rotate = params::addMenuParm(list, rotateName, rotateLabel, kRotateOrders, 6, 0);
-    if (rotate.tmpl)
+    if (rotate.tmpl) {
         rotate.tmpl->labelNone = true;
+    }
 }
 
 }  // namespace zv

@@ -15,8 +15,9 @@ namespace zv {
 // rotation are read only when both names are given. Float values are
 // rounded to single precision.
 math::XformParms readXformParms(const SopNode& node, const char* transformOrder, const char* rotateOrder,
-                                const char* translate, const char* rotate, const char* scale, const char* shear,
-                                const char* uniformScale, const char* pivot, const char* pivotRotate);
+                                const char* translate, const char* rotate, const char* scale,
+                                const char* shear, const char* uniformScale, const char* pivot,
+                                const char* pivotRotate);
 
 // The transform-order menu (joined with the next parameter) and the
 // rotate-order menu (without label), both defaulting to 0.
