@@ -5,22 +5,19 @@
 
 #include <functional>
 
-#include "nodeeditor/definitions.h"
-
 class IEngine;
-class NodeDataModel;
 namespace nodegraph {
-class AbstractGraphModel;
+class DataFlowGraphModel;
 }
 
 // Set once by the main window after its adapter's initEngine; null until then.
 extern IEngine* s_model_engine;
 
 struct ModelEditorHooks {
-    // The editor graph that holds the models and its node model lookup; without
-    // them inner editor nodes are not carried and every load counts as a paste.
-    nodegraph::AbstractGraphModel* graph = nullptr;
-    std::function<NodeDataModel*(nodegraph::NodeId)> modelOf;
+    // The editor graph that holds the models; without it inner editor nodes are not
+    // carried and every load counts as a paste. Loads queued during one of its load
+    // batches go to the engine when the batch ends.
+    nodegraph::DataFlowGraphModel* graph = nullptr;
     // Runs editor changes that mirror the engine (inner nodes returning) without
     // sending them to the engine again; runs the function directly when unset.
     std::function<void(const std::function<void()>&)> quietly;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QPointer>
 #include <QTimer>
 
 #include <stdexcept>
@@ -14,7 +15,7 @@
 #include "engine/graph_document.h"
 #include "engine/model_engine.h"
 #include "engine/node_data_model.h"
-#include "nodeeditor/abstract_graph_model.h"
+#include "nodeeditor/data_flow_graph_model.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ struct PendingLoad {
 struct CarryState {
     std::vector<PendingLoad> pending;
     bool flushScheduled = false;
+    bool flushing = false;
+    // The editor graph whose load batches end in a flush.
+    QPointer<nodegraph::DataFlowGraphModel> batchGraph;
     // Saves of inner editor nodes record only their path.
     int innerSaves = 0;
     // The document of this event-loop turn, shared by the saves of one command.
@@ -101,12 +105,12 @@ int idOfPath(IEngine& engine, const QString& path) {
 }
 
 bool hasEditor() {
-    return s_model_hooks.graph && s_model_hooks.modelOf;
+    return s_model_hooks.graph != nullptr;
 }
 
 nodegraph::NodeId editorIdOf(const NodeDataModel& model) {
     for (const nodegraph::NodeId id : s_model_hooks.graph->allNodeIds()) {
-        if (s_model_hooks.modelOf(id) == &model) {
+        if (s_model_hooks.graph->modelOf<NodeDataModel>(id) == &model) {
             return id;
         }
     }
@@ -122,12 +126,12 @@ QJsonObject connectionJson(const nodegraph::ConnectionId& c) {
 
 // Editor JSON of the editor nodes below root and of the connections among them.
 QJsonObject innerEditorJson(const QString& root) {
-    nodegraph::AbstractGraphModel& graph = *s_model_hooks.graph;
+    nodegraph::DataFlowGraphModel& graph = *s_model_hooks.graph;
     std::unordered_set<nodegraph::NodeId> inner;
     QJsonArray nodes;
     ++state().innerSaves;
     for (const nodegraph::NodeId id : graph.allNodeIds()) {
-        const NodeDataModel* model = s_model_hooks.modelOf(id);
+        const NodeDataModel* model = s_model_hooks.graph->modelOf<NodeDataModel>(id);
         if (model && model->path() != root && isAtOrBelow(model->path(), root)) {
             nodes.append(graph.saveNode(id));
             inner.insert(id);
@@ -246,7 +250,7 @@ void restoreInnerNodes(const PendingLoad& load, const QHash<QString, int>& ids) 
     const QJsonArray connections =
         load.json.value(kEditorNodes).toObject().value(QLatin1String("connections")).toArray();
     const auto run = [&] {
-        nodegraph::AbstractGraphModel& graph = *s_model_hooks.graph;
+        nodegraph::DataFlowGraphModel& graph = *s_model_hooks.graph;
         std::unordered_map<nodegraph::NodeId, nodegraph::NodeId> editorIds;
         for (const QJsonValue& value : nodes) {
             QJsonObject entry = value.toObject();
@@ -373,6 +377,11 @@ void loadCarriedState(NodeDataModel& model, const QJsonObject& json) {
     CarryState& s = state();
     s.pending.push_back({&model, json, restore});
     forgetDocument();
+    if (hasEditor() && s.batchGraph != s_model_hooks.graph) {
+        s.batchGraph = s_model_hooks.graph;
+        QObject::connect(s_model_hooks.graph, &nodegraph::DataFlowGraphModel::nodeLoadsFinished,
+                         s_model_hooks.graph, [] { flushCarriedLoads(); });
+    }
     if (!s.flushScheduled) {
         s.flushScheduled = true;
         QTimer::singleShot(0, [] { flushCarriedLoads(); });
@@ -385,6 +394,10 @@ void forgetCarriedLoad(const NodeDataModel* model) {
 
 void flushCarriedLoads() {
     CarryState& s = state();
+    if (s.flushing) {
+        return;
+    }
+    s.flushing = true;
     s.flushScheduled = false;
     std::vector<PendingLoad> loads = std::move(s.pending);
     s.pending.clear();
@@ -403,4 +416,5 @@ void flushCarriedLoads() {
         });
         reloadWith(*engine, batch);
     }
+    s.flushing = false;
 }

@@ -30,6 +30,9 @@ public:
     // Hands saved entries back to the engine (see node_carry.h).
     void load(QJsonObject const& json) override;
 
+    // An engine that refused to make the node leaves the model unbound.
+    bool creationRefused() const override { return engine_ && nodeId_ < 0; }
+
     bool hasDisplayFlag() const override;
     bool isDisplayed() const override;
     QString label() const override;

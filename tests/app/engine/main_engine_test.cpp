@@ -103,7 +103,7 @@ TEST_F(Adapter, ConnectAndDisconnect) {
     EXPECT_NE(document.find("\"inputs\": [{\"input\": 0, \"from\": \"/obj/geo1/box1\", \"output\": 0}]"),
               std::string::npos);
     EXPECT_TRUE(engine.disconnect(xform, 0));
-    EXPECT_FALSE(engine.disconnect(xform, -1 + 0u));
+    EXPECT_FALSE(engine.disconnect(9999, 0));
 }
 
 TEST_F(Adapter, DocumentsRoundTripAndFailuresKeepState) {
