@@ -62,6 +62,11 @@ public:
 
     virtual bool resizable() const { return false; }
 
+    // True when the thing this model stands for could not be made (an application model
+    // whose backing node was refused). Read by the graph model after construction and, for
+    // loaded nodes, when the load batch ends; a refused node is removed again.
+    virtual bool creationRefused() const { return false; }
+
     NodeStyle const& nodeStyle() const { return nodeStyle_; }
     void setNodeStyle(NodeStyle const& style);
 
