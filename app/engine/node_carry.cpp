@@ -204,7 +204,9 @@ void recreateAsSaved(NodeDataModel& model, const QString& savedPath) {
     if (parent < 0) {
         return;
     }
-    engine.deleteNode(model.nodeId());
+    if (model.nodeId() >= 0) {
+        engine.deleteNode(model.nodeId());
+    }
     int id = -1;
     if (zvCreateNode(engine.getSession(), parent, model.name().toUtf8().constData(),
                      savedPath.section(QLatin1Char('/'), -1).toUtf8().constData(), 0,
@@ -362,17 +364,17 @@ void saveCarriedState(const NodeDataModel& model, QJsonObject& json) {
 
 void loadCarriedState(NodeDataModel& model, const QJsonObject& json) {
     const QString savedPath = json.value(kPath).toString();
-    if (!model.engine() || model.adopted() || model.nodeId() < 0 || savedPath.isEmpty() ||
-        !json.contains(kEngineNodes)) {
+    if (!model.engine() || model.adopted() || savedPath.isEmpty() || !json.contains(kEngineNodes)) {
         return;
     }
     const bool restore = hasEditor() && json.contains(kEditorId) &&
                          static_cast<qint64>(editorIdOf(model)) == json.value(kEditorId).toInteger(-1);
+    // A restore goes back to the saved network even when the shown one refused the type.
     if (restore) {
         recreateAsSaved(model, savedPath);
-        if (model.nodeId() < 0) {
-            return;
-        }
+    }
+    if (model.nodeId() < 0) {
+        return;
     }
     CarryState& s = state();
     s.pending.push_back({&model, json, restore});

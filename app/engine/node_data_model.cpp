@@ -82,11 +82,11 @@ void NodeDataModel::load(QJsonObject const& json) {
 }
 
 bool NodeDataModel::hasDisplayFlag() const {
-    return engine_ && engine_->hasDisplayFlag(nodeId_);
+    return bound() && engine_->hasDisplayFlag(nodeId_);
 }
 
 bool NodeDataModel::isDisplayed() const {
-    return engine_ && engine_->isNodeDisplay(nodeId_);
+    return bound() && engine_->isNodeDisplay(nodeId_);
 }
 
 QString NodeDataModel::label() const {
@@ -101,7 +101,7 @@ QString NodeDataModel::portLabel(nodegraph::PortType portType, nodegraph::PortIn
     if (!input && portType != nodegraph::PortType::Out) {
         return QString();
     }
-    if (engine_) {
+    if (bound()) {
         const unsigned session = engine_->getSession();
         int32_t handle = -1;
         const int32_t port = static_cast<int32_t>(index);
@@ -120,19 +120,20 @@ QString NodeDataModel::portLabel(nodegraph::PortType portType, nodegraph::PortIn
 }
 
 bool NodeDataModel::isSubnet() const {
-    return engine_ && engine_->isNodeSubnet(nodeId_);
+    return bound() && engine_->isNodeSubnet(nodeId_);
 }
 
 void NodeDataModel::updatePath() {
     if (!engine_) {
         return;
     }
-    path_ = QString::fromStdString(engine_->getNodePath(nodeId_));
+    // The engine reads negative ids as the root network; an unbound model has no path.
+    path_ = nodeId_ >= 0 ? QString::fromStdString(engine_->getNodePath(nodeId_)) : QString();
 }
 
 bool NodeDataModel::enginePorts(unsigned& inputs, unsigned& outputs) const {
     ZV_NodeInfo info{};
-    if (!engine_ || zvGetNodeInfo(engine_->getSession(), nodeId_, &info) != ZV_RESULT_SUCCESS) {
+    if (!bound() || zvGetNodeInfo(engine_->getSession(), nodeId_, &info) != ZV_RESULT_SUCCESS) {
         return false;
     }
     inputs = clampPorts(info.inputCount);

@@ -62,6 +62,9 @@ public:
     static std::vector<NodeDataModel*> const& liveModels();
 
 private:
+    // An engine and a node to ask it about.
+    bool bound() const { return engine_ && nodeId_ >= 0; }
+
     QString typeName_;
     int nodeId_ = -1;
     QString path_;

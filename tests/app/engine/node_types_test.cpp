@@ -62,6 +62,7 @@ TEST(NodeTypes, EveryTypeHasAnIcon) {
 using EngineTypes = EngineSession;
 
 TEST_F(EngineTypes, ProbeTellsObjectsFromOperators) {
+    s_model_engine = nullptr;  // the registry is built before the window publishes its engine
     CreatableTypes const creatable = probeCreatableTypes(typeNames(registeredTypes()));
     EXPECT_TRUE(creatable.atRoot.contains(QStringLiteral("geo")));
     EXPECT_FALSE(creatable.atRoot.contains(QStringLiteral("box")));
