@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,15 +38,15 @@ struct CarryState {
     std::vector<PendingLoad> pending;
     bool flushScheduled = false;
     bool flushing = false;
-    // The editor graph whose load batches end in a flush.
-    QPointer<nodegraph::DataFlowGraphModel> batchGraph;
     // Saves of inner editor nodes record only their path.
     int innerSaves = 0;
-    // The document of this event-loop turn, shared by the saves of one command.
+    // The editor graph whose save and load batches are followed.
+    QPointer<nodegraph::DataFlowGraphModel> batchGraph;
+    // Inside one of its save batches the saves share one document read.
+    bool inSaveBatch = false;
     IEngine* documentEngine = nullptr;
     GraphDocument document;
     bool documentValid = false;
-    bool documentExpiry = false;
     // Engine ids by path while loads are queued.
     IEngine* indexEngine = nullptr;
     QHash<QString, int> pathIndex;
@@ -60,26 +61,23 @@ void forgetDocument() {
     state().documentValid = false;
 }
 
-const GraphDocument* turnDocument(IEngine& engine) {
+// The session's document; read once per save batch of the editor graph.
+std::optional<GraphDocument> documentOf(IEngine& engine) {
     CarryState& s = state();
-    if (s.documentValid && s.documentEngine == &engine) {
-        return &s.document;
+    if (s.inSaveBatch && s.documentValid && s.documentEngine == &engine) {
+        return s.document;
     }
     std::string text;
-    if (!engine.saveGraph(text) || !s.document.parse(QByteArray::fromStdString(text))) {
-        s.documentValid = false;
-        return nullptr;
+    GraphDocument document;
+    if (!engine.saveGraph(text) || !document.parse(QByteArray::fromStdString(text))) {
+        return std::nullopt;
     }
-    s.documentEngine = &engine;
-    s.documentValid = true;
-    if (!s.documentExpiry) {
-        s.documentExpiry = true;
-        QTimer::singleShot(0, [] {
-            state().documentExpiry = false;
-            forgetDocument();
-        });
+    if (s.inSaveBatch) {
+        s.document = document;
+        s.documentEngine = &engine;
+        s.documentValid = true;
     }
-    return &s.document;
+    return document;
 }
 
 // Engine id of every node by path, subnetwork input nodes included.
@@ -341,6 +339,25 @@ void reloadWith(IEngine& engine, const std::vector<PendingLoad>& loads) {
 
 }  // namespace
 
+void followEditorBatches() {
+    CarryState& s = state();
+    if (!hasEditor() || s.batchGraph == s_model_hooks.graph) {
+        return;
+    }
+    s.batchGraph = s_model_hooks.graph;
+    nodegraph::DataFlowGraphModel* graph = s_model_hooks.graph;
+    QObject::connect(graph, &nodegraph::DataFlowGraphModel::nodeLoadsFinished, graph,
+                     [] { flushCarriedLoads(); });
+    QObject::connect(graph, &nodegraph::DataFlowGraphModel::nodeSavesStarted, graph, [] {
+        state().inSaveBatch = true;
+        forgetDocument();
+    });
+    QObject::connect(graph, &nodegraph::DataFlowGraphModel::nodeSavesFinished, graph, [] {
+        state().inSaveBatch = false;
+        forgetDocument();
+    });
+}
+
 void saveCarriedState(const NodeDataModel& model, QJsonObject& json) {
     if (!model.engine() || model.path().isEmpty()) {
         return;
@@ -350,7 +367,7 @@ void saveCarriedState(const NodeDataModel& model, QJsonObject& json) {
         return;
     }
     flushCarriedLoads();
-    if (const GraphDocument* document = turnDocument(*model.engine())) {
+    if (const std::optional<GraphDocument> document = documentOf(*model.engine())) {
         json.insert(kEngineNodes, document->entriesAt(model.path()));
     }
     if (hasEditor()) {
@@ -379,12 +396,10 @@ void loadCarriedState(NodeDataModel& model, const QJsonObject& json) {
     CarryState& s = state();
     s.pending.push_back({&model, json, restore});
     forgetDocument();
-    if (hasEditor() && s.batchGraph != s_model_hooks.graph) {
-        s.batchGraph = s_model_hooks.graph;
-        QObject::connect(s_model_hooks.graph, &nodegraph::DataFlowGraphModel::nodeLoadsFinished,
-                         s_model_hooks.graph, [] { flushCarriedLoads(); });
-    }
-    if (!s.flushScheduled) {
+    followEditorBatches();
+    // Every load of the editor graph runs in one of its batches; loads without
+    // the editor go to the engine on the next event-loop turn.
+    if (!hasEditor() && !s.flushScheduled) {
         s.flushScheduled = true;
         QTimer::singleShot(0, [] { flushCarriedLoads(); });
     }

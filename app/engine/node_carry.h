@@ -16,15 +16,18 @@
 // engine ids by path, and the inner editor nodes return adopted, with their ids
 // (restore) or fresh ones (paste) and their positions.
 //
-// Loads are batched: one document read per event-loop turn for the saves of one
-// command, and one reload for all loads queued until flushCarriedLoads, which runs
-// on the next event-loop turn or when called.
+// Work is batched along the editor graph's save and load batches: the saves of one
+// batch share one document read, and the loads of one batch one reload when it ends.
+// Without an editor graph each save reads the document and queued loads go to the
+// engine on the next event-loop turn or at flushCarriedLoads.
 #pragma once
 
 #include <QJsonObject>
 
 class NodeDataModel;
 
+// Follows the save and load batches of the published editor graph.
+void followEditorBatches();
 void saveCarriedState(const NodeDataModel& model, QJsonObject& json);
 void loadCarriedState(NodeDataModel& model, const QJsonObject& json);
 // Drops a queued load of a model that is going away.

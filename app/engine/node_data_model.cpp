@@ -49,6 +49,7 @@ NodeDataModel::NodeDataModel(const char* typeName, IEngine* engine)
     updatePath();
     enginePorts(inputs_, outputs_);
     live().push_back(this);
+    followEditorBatches();
 }
 
 NodeDataModel::~NodeDataModel() {
