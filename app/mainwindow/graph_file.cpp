@@ -1,0 +1,27 @@
+#include "mainwindow/graph_file.h"
+
+#include <QJsonDocument>
+#include <QSaveFile>
+
+QByteArray spliceUiBlock(const QByteArray& engineText, const QJsonObject& ui) {
+    const qsizetype brace = engineText.lastIndexOf('}');
+    if (brace < 0) {
+        return {};
+    }
+    QByteArray text = engineText;
+    text.insert(brace, ",\n  \"ui\": " + QJsonDocument(ui).toJson(QJsonDocument::Compact) + "\n");
+    return text;
+}
+
+bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    // An uncommitted save file is discarded when it goes out of scope.
+    return file.write(bytes) == bytes.size() && file.commit();
+}
+
+QString parentNetworkPath(const QString& path) {
+    return path.section(QLatin1Char('/'), 0, -2);
+}
