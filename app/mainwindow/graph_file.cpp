@@ -18,8 +18,13 @@ bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
     if (!file.open(QIODevice::WriteOnly)) {
         return false;
     }
-    // An uncommitted save file is discarded when it goes out of scope.
-    return file.write(bytes) == bytes.size() && file.commit();
+    // commit() can report success after its own flush failed (a file size limit,
+    // a full disk): every byte must be in the new file before it replaces the old one.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.size() != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 QString parentNetworkPath(const QString& path) {

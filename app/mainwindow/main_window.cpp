@@ -340,6 +340,10 @@ void MainWindow::installModelHooks() {
         rebuilding = true;
         change();
         rebuilding = wasRebuilding;
+        // Nodes that return inside a network show only while that network is shown.
+        if (!rebuilding) {
+            onChangedCurrentGraphPath(ui->graphPathComboBox->currentText());
+        }
     };
     s_model_hooks.rebound = [this](const std::function<int(int)>& newId) {
         currentNode = currentNode >= 0 ? newId(currentNode) : -1;
