@@ -68,7 +68,9 @@ bool DataFlowGraphicsScene::saveToFile(QString fileName) const {
         fileName += ".flow";
     }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so a short write (a full disk, a size limit) shows in write's result
+    // instead of being lost in the final flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         return false;
     }
     QByteArray const bytes = QJsonDocument(graphModel_.save()).toJson();

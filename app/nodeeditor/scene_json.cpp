@@ -30,18 +30,16 @@ QJsonObject restoreSceneItems(QJsonObject const& sceneJson, BasicGraphicsScene& 
         }
         for (QJsonValue const node : nodes) {
             model.loadNode(node.toObject());
+            if (NodeGraphicsObject* const item = scene.nodeGraphicsObject(entryId(node))) {
+                item->setZValue(1.0);
+                item->setSelected(true);
+            }
         }
     }
     QJsonArray keptNodes;
     for (QJsonValue const node : nodes) {
-        NodeId const id = entryId(node);
-        if (!model.nodeExists(id)) {
-            continue;
-        }
-        keptNodes.append(node);
-        if (NodeGraphicsObject* const item = scene.nodeGraphicsObject(id)) {
-            item->setZValue(1.0);
-            item->setSelected(true);
+        if (model.nodeExists(entryId(node))) {
+            keptNodes.append(node);
         }
     }
     QJsonArray keptConnections;
