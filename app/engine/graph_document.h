@@ -1,6 +1,7 @@
 // The engine's graph document as its header, one entry per node line and its
 // trailer, so that the entries of one node and everything below it can be taken
-// out and replaced.
+// out and replaced. Lines are kept as the engine wrote them; only the entries
+// asked for are parsed and only replaced ones are written anew.
 #pragma once
 
 #include <QByteArray>
@@ -13,7 +14,7 @@ class GraphDocument {
 public:
     struct Entry {
         QString path;
-        QJsonObject node;
+        QByteArray line;
     };
 
     // False when the text is not a document of one node per line.
@@ -22,8 +23,8 @@ public:
 
     // The entries at path and below it, in document order.
     QJsonArray entriesAt(const QString& path) const;
-    // The entry of path itself, or null.
-    const Entry* find(const QString& path) const;
+    // The entry of path itself; an empty object when there is none.
+    QJsonObject entry(const QString& path) const;
     // Replaces the entries at path and below it by the given ones, where the entry
     // of path stood; false when path has no entry.
     bool replaceAt(const QString& path, const QJsonArray& entries);

@@ -312,13 +312,13 @@ void reloadWith(IEngine& engine, const std::vector<PendingLoad>& loads) {
     }
     for (const PendingLoad& load : loads) {
         const QString newRoot = load.model->path();
-        const GraphDocument::Entry* current = document.find(newRoot);
-        if (!current) {
+        const QJsonObject current = document.entry(newRoot);
+        if (current.isEmpty()) {
             continue;
         }
         const QJsonArray entries =
             rerootEntries(load.json.value(kEngineNodes).toArray(), load.json.value(kPath).toString(), newRoot,
-                          current->node, load.restore);
+                          current, load.restore);
         document.replaceAt(newRoot, entries);
     }
     QHash<int, QString> before;
