@@ -36,14 +36,15 @@ QColor dataTypeColor(AbstractGraphModel const& model, NodeId id, PortType portTy
 DefaultNodePainter::DefaultNodePainter(QIcon toolTipIcon) : toolTipIcon_(std::move(toolTipIcon)) {}
 
 void DefaultNodePainter::paint(QPainter* painter, NodeGraphicsObject& ngo) const {
-    drawNodeRect(painter, ngo);
-    drawConnectionPoints(painter, ngo);
-    drawFilledConnectionPoints(painter, ngo);
-    drawNodeCaption(painter, ngo);
-    drawEntryLabels(painter, ngo);
+    NodeStyle const style = nodeStyleOf(ngo);
+    drawNodeRect(painter, ngo, style);
+    drawConnectionPoints(painter, ngo, style);
+    drawFilledConnectionPoints(painter, ngo, style);
+    drawNodeCaption(painter, ngo, style);
+    drawEntryLabels(painter, ngo, style);
     drawProcessingIndicator(painter, ngo);
     drawResizeRect(painter, ngo);
-    drawValidationIcon(painter, ngo);
+    drawValidationIcon(painter, ngo, style);
 }
 
 QRectF DefaultNodePainter::underlayRect(NodeGraphicsObject&) const {
@@ -52,9 +53,9 @@ QRectF DefaultNodePainter::underlayRect(NodeGraphicsObject&) const {
 
 void DefaultNodePainter::paintUnderlay(QPainter*, NodeGraphicsObject&) const {}
 
-void DefaultNodePainter::drawNodeRect(QPainter* painter, NodeGraphicsObject& ngo) const {
+void DefaultNodePainter::drawNodeRect(QPainter* painter, NodeGraphicsObject& ngo,
+                                      NodeStyle const& style) const {
     AbstractGraphModel const& model = ngo.graphModel();
-    NodeStyle const style = nodeStyleOf(ngo);
     QSize const size = ngo.nodeScene()->nodeGeometry().size(ngo.nodeId());
 
     QColor color = ngo.isSelected() ? style.selectedBoundaryColor : style.normalBoundaryColor;
@@ -81,10 +82,10 @@ void DefaultNodePainter::drawNodeRect(QPainter* painter, NodeGraphicsObject& ngo
     painter->drawRoundedRect(QRectF(0, 0, size.width(), size.height()), 3, 3);
 }
 
-void DefaultNodePainter::drawConnectionPoints(QPainter* painter, NodeGraphicsObject& ngo) const {
+void DefaultNodePainter::drawConnectionPoints(QPainter* painter, NodeGraphicsObject& ngo,
+                                              NodeStyle const& style) const {
     AbstractGraphModel const& model = ngo.graphModel();
     NodeId const nodeId = ngo.nodeId();
-    NodeStyle const style = nodeStyleOf(ngo);
     ConnectionStyle const& connectionStyle = StyleCollection::connectionStyle();
     AbstractNodeGeometry const& geometry = ngo.nodeScene()->nodeGeometry();
     double const diameter = style.connectionPointDiameter;
@@ -114,10 +115,10 @@ void DefaultNodePainter::drawConnectionPoints(QPainter* painter, NodeGraphicsObj
     }
 }
 
-void DefaultNodePainter::drawFilledConnectionPoints(QPainter* painter, NodeGraphicsObject& ngo) const {
+void DefaultNodePainter::drawFilledConnectionPoints(QPainter* painter, NodeGraphicsObject& ngo,
+                                                    NodeStyle const& style) const {
     AbstractGraphModel const& model = ngo.graphModel();
     NodeId const nodeId = ngo.nodeId();
-    NodeStyle const style = nodeStyleOf(ngo);
     AbstractNodeGeometry const& geometry = ngo.nodeScene()->nodeGeometry();
     double const r = 0.4 * style.connectionPointDiameter;
     bool const dataColors = StyleCollection::connectionStyle().useDataDefinedColors();
@@ -137,7 +138,8 @@ void DefaultNodePainter::drawFilledConnectionPoints(QPainter* painter, NodeGraph
     }
 }
 
-void DefaultNodePainter::drawNodeCaption(QPainter* painter, NodeGraphicsObject& ngo) const {
+void DefaultNodePainter::drawNodeCaption(QPainter* painter, NodeGraphicsObject& ngo,
+                                         NodeStyle const& style) const {
     AbstractGraphModel const& model = ngo.graphModel();
     NodeId const nodeId = ngo.nodeId();
     if (!model.nodeData(nodeId, NodeRole::CaptionVisible).toBool()) {
@@ -146,17 +148,17 @@ void DefaultNodePainter::drawNodeCaption(QPainter* painter, NodeGraphicsObject& 
     QFont font = painter->font();
     font.setWeight(QFont::Bold);
     painter->setFont(font);
-    painter->setPen(nodeStyleOf(ngo).fontColor);
+    painter->setPen(style.fontColor);
     painter->drawText(ngo.nodeScene()->nodeGeometry().captionPosition(nodeId),
                       model.nodeData(nodeId, NodeRole::Caption).toString());
     font.setWeight(QFont::Normal);
     painter->setFont(font);
 }
 
-void DefaultNodePainter::drawEntryLabels(QPainter* painter, NodeGraphicsObject& ngo) const {
+void DefaultNodePainter::drawEntryLabels(QPainter* painter, NodeGraphicsObject& ngo,
+                                         NodeStyle const& style) const {
     AbstractGraphModel const& model = ngo.graphModel();
     NodeId const nodeId = ngo.nodeId();
-    NodeStyle const style = nodeStyleOf(ngo);
     AbstractNodeGeometry const& geometry = ngo.nodeScene()->nodeGeometry();
 
     for (PortType const portType : {PortType::Out, PortType::In}) {
@@ -206,7 +208,8 @@ void DefaultNodePainter::drawResizeRect(QPainter* painter, NodeGraphicsObject& n
     painter->drawEllipse(ngo.nodeScene()->nodeGeometry().resizeHandleRect(ngo.nodeId()));
 }
 
-void DefaultNodePainter::drawValidationIcon(QPainter* painter, NodeGraphicsObject& ngo) const {
+void DefaultNodePainter::drawValidationIcon(QPainter* painter, NodeGraphicsObject& ngo,
+                                            NodeStyle const& style) const {
     QVariant const validation = ngo.graphModel().nodeData(ngo.nodeId(), NodeRole::ValidationState);
     if (!validation.canConvert<NodeValidationState>()) {
         return;
@@ -215,7 +218,6 @@ void DefaultNodePainter::drawValidationIcon(QPainter* painter, NodeGraphicsObjec
     if (state != NodeValidationState::Warning && state != NodeValidationState::Error) {
         return;
     }
-    NodeStyle const style = nodeStyleOf(ngo);
     QSize const size = ngo.nodeScene()->nodeGeometry().size(ngo.nodeId());
     constexpr int kIconEdge = 16;
     QPixmap pixmap = toolTipIcon_.pixmap(QSize(kIconEdge, kIconEdge));

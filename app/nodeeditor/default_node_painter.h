@@ -5,6 +5,7 @@
 #include <QIcon>
 
 #include "nodeeditor/abstract_node_painter.h"
+#include "nodeeditor/node_style.h"
 
 namespace nodegraph {
 
@@ -17,16 +18,16 @@ public:
     QRectF underlayRect(NodeGraphicsObject& ngo) const override;
     void paintUnderlay(QPainter* painter, NodeGraphicsObject& ngo) const override;
 
-    void drawNodeRect(QPainter* painter, NodeGraphicsObject& ngo) const;
-    void drawConnectionPoints(QPainter* painter, NodeGraphicsObject& ngo) const;
-    void drawFilledConnectionPoints(QPainter* painter, NodeGraphicsObject& ngo) const;
-    void drawNodeCaption(QPainter* painter, NodeGraphicsObject& ngo) const;
-    void drawEntryLabels(QPainter* painter, NodeGraphicsObject& ngo) const;
+private:
+    // The steps of paint, in order, with the node's style built once per paint.
+    void drawNodeRect(QPainter* painter, NodeGraphicsObject& ngo, NodeStyle const& style) const;
+    void drawConnectionPoints(QPainter* painter, NodeGraphicsObject& ngo, NodeStyle const& style) const;
+    void drawFilledConnectionPoints(QPainter* painter, NodeGraphicsObject& ngo, NodeStyle const& style) const;
+    void drawNodeCaption(QPainter* painter, NodeGraphicsObject& ngo, NodeStyle const& style) const;
+    void drawEntryLabels(QPainter* painter, NodeGraphicsObject& ngo, NodeStyle const& style) const;
     void drawProcessingIndicator(QPainter* painter, NodeGraphicsObject& ngo) const;
     void drawResizeRect(QPainter* painter, NodeGraphicsObject& ngo) const;
-    void drawValidationIcon(QPainter* painter, NodeGraphicsObject& ngo) const;
-
-private:
+    void drawValidationIcon(QPainter* painter, NodeGraphicsObject& ngo, NodeStyle const& style) const;
     QIcon toolTipIcon_;
 };
 
