@@ -252,25 +252,31 @@ QVariant TableModel::attributeValue(const AttributeData& attribute, int row, int
         return {};
     }
     const int page = row / pageSize;
-    const auto [start, length] = pageRange(page, attribute.info.count);
     const size_t at = static_cast<size_t>(row % pageSize) * static_cast<size_t>(attribute.components) +
                       static_cast<size_t>(std::max(component, 0));
-    ZV_AttributeInfo info = attribute.info;
-    const size_t values = static_cast<size_t>(length) * static_cast<size_t>(attribute.components);
+    const auto fetch = [&](auto&& copy) {
+        const auto [start, length] = pageRange(page, attribute.info.count);
+        ZV_AttributeInfo info = attribute.info;
+        return copy(&info, start, length,
+                    static_cast<size_t>(length) * static_cast<size_t>(attribute.components));
+    };
     if (attribute.string) {
         auto found = attribute.stringPages.find(page);
         if (found == attribute.stringPages.end()) {
             makeRoom(attribute.stringPages);
-            std::vector<int32_t> handles(values, -1);
-            std::vector<QString> texts;
-            if (zvGetAttributeStringData(session_, state_.node, 0, attribute.name.c_str(), &info,
-                                         handles.data(), start, length) == ZV_RESULT_SUCCESS) {
-                texts.reserve(values);
-                for (int32_t handle : handles) {
-                    texts.push_back(handleText(handle));
-                }
-            }
-            found = attribute.stringPages.insert(page, std::move(texts));
+            found = attribute.stringPages.insert(
+                page, fetch([&](ZV_AttributeInfo* info, int start, int length, size_t values) {
+                    std::vector<int32_t> handles(values, -1);
+                    std::vector<QString> texts;
+                    if (zvGetAttributeStringData(session_, state_.node, 0, attribute.name.c_str(), info,
+                                                 handles.data(), start, length) == ZV_RESULT_SUCCESS) {
+                        texts.reserve(values);
+                        for (int32_t handle : handles) {
+                            texts.push_back(handleText(handle));
+                        }
+                    }
+                    return texts;
+                }));
         }
         return at < found->size() ? QVariant((*found)[at]) : QVariant();
     }
@@ -278,27 +284,39 @@ QVariant TableModel::attributeValue(const AttributeData& attribute, int row, int
         auto found = attribute.integerPages.find(page);
         if (found == attribute.integerPages.end()) {
             makeRoom(attribute.integerPages);
-            std::vector<int64_t> page64(values, 0);
-            if (zvGetAttributeInt64Data(session_, state_.node, 0, attribute.name.c_str(), &info, -1,
-                                        page64.data(), start, length) != ZV_RESULT_SUCCESS) {
-                page64.clear();
-            }
-            found = attribute.integerPages.insert(page, std::move(page64));
+            found = attribute.integerPages.insert(
+                page, fetch([&](ZV_AttributeInfo* info, int start, int length, size_t values) {
+                    std::vector<int64_t> numbers(values, 0);
+                    if (zvGetAttributeInt64Data(session_, state_.node, 0, attribute.name.c_str(), info, -1,
+                                                numbers.data(), start, length) != ZV_RESULT_SUCCESS) {
+                        numbers.clear();
+                    }
+                    return numbers;
+                }));
         }
         return at < found->size() ? QVariant(QString::number((*found)[at])) : QVariant();
     }
-    auto found = attribute.floatPages.find(page);
-    if (found == attribute.floatPages.end()) {
-        makeRoom(attribute.floatPages);
-        std::vector<float> floats(values, 0.0f);
-        if (zvGetAttributeFloatData(session_, state_.node, 0, attribute.name.c_str(), &info, -1,
-                                    floats.data(), start, length) != ZV_RESULT_SUCCESS) {
-            floats.clear();
+    PageMemo<float>& memo = attribute.floatMemo;
+    if (memo.page != page) {
+        auto found = attribute.floatPages.find(page);
+        if (found == attribute.floatPages.end()) {
+            makeRoom(attribute.floatPages);
+            found = attribute.floatPages.insert(
+                page, fetch([&](ZV_AttributeInfo* info, int start, int length, size_t values) {
+                    std::vector<float> floats(values, 0.0f);
+                    if (zvGetAttributeFloatData(session_, state_.node, 0, attribute.name.c_str(), info, -1,
+                                                floats.data(), start, length) != ZV_RESULT_SUCCESS) {
+                        floats.clear();
+                    }
+                    return floats;
+                }));
         }
-        found = attribute.floatPages.insert(page, std::move(floats));
+        // The vector's buffer stays put while the hash moves its entries; a cleared cache
+        // is always followed by this refill, so the memo never outlives its page.
+        memo = {page, found->data(), found->size()};
     }
-    return at < found->size() ? QVariant(QString::number(static_cast<double>((*found)[at]), 'g', 6))
-                              : QVariant();
+    return at < memo.size ? QVariant(QString::number(static_cast<double>(memo.values[at]), 'g', 6))
+                          : QVariant();
 }
 
 int TableModel::groupValue(const GroupData& group, int row) const {

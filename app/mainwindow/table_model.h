@@ -28,6 +28,14 @@ public:
     static ZV_AttributeOwner ownerType(AttributesOwner owner);
 
 private:
+    // The page that the last cell read came from, so that neighbouring cells skip the lookup.
+    template <typename T>
+    struct PageMemo {
+        int page = -1;
+        const T* values = nullptr;
+        size_t size = 0;
+    };
+
     struct AttributeData {
         std::string name;
         ZV_AttributeInfo info{};
@@ -39,6 +47,7 @@ private:
         mutable QHash<int, std::vector<float>> floatPages;
         mutable QHash<int, std::vector<int64_t>> integerPages;
         mutable QHash<int, std::vector<QString>> stringPages;
+        mutable PageMemo<float> floatMemo;
     };
 
     struct GroupData {
