@@ -80,15 +80,33 @@ std::optional<GraphDocument> documentOf(IEngine& engine) {
     return document;
 }
 
-// Engine id of every node by path, subnetwork input nodes included.
+std::vector<int> children(unsigned session, int parent, int flags) {
+    int32_t count = 0;
+    if (zvComposeChildNodeList(session, parent, -1, flags, 0, &count) != ZV_RESULT_SUCCESS || count < 1) {
+        return {};
+    }
+    std::vector<int> ids(static_cast<size_t>(count), 0);
+    zvGetComposedChildNodeList(session, parent, ids.data(), count);
+    return ids;
+}
+
+// Engine id of every node by path, subnetwork input nodes included; only
+// networks are asked for their children.
 QHash<QString, int> indexPaths(IEngine& engine) {
+    const unsigned session = engine.getSession();
     QHash<QString, int> index;
     index.insert(QStringLiteral("/obj"), 0);
-    for (const int id : engine.allNodes()) {
-        index.insert(QString::fromStdString(engine.getNodePath(id)), id);
-        for (const int input : engine.subnetInputs(id)) {
-            index.insert(QString::fromStdString(engine.getNodePath(input)), input);
+    std::vector<int> networks{0};
+    while (!networks.empty()) {
+        const int network = networks.back();
+        networks.pop_back();
+        for (const int flags : {-1, static_cast<int>(ZV_NODEFLAGS_SUBNET_INPUT)}) {
+            for (const int id : children(session, network, flags)) {
+                index.insert(QString::fromStdString(engine.getNodePath(id)), id);
+            }
         }
+        const std::vector<int> inner = children(session, network, ZV_NODEFLAGS_NETWORK);
+        networks.insert(networks.end(), inner.begin(), inner.end());
     }
     return index;
 }
@@ -321,10 +339,16 @@ void reloadWith(IEngine& engine, const std::vector<PendingLoad>& loads) {
                           current, load.restore);
         document.replaceAt(newRoot, entries);
     }
+    // The ids the editor knows: its models' and the current network.
     QHash<int, QString> before;
-    const QHash<QString, int> paths = indexPaths(engine);
-    for (auto it = paths.begin(); it != paths.end(); ++it) {
-        before.insert(it.value(), it.key());
+    for (const NodeDataModel* model : NodeDataModel::liveModels()) {
+        if (model->engine() == &engine && model->nodeId() >= 0) {
+            before.insert(model->nodeId(), model->path());
+        }
+    }
+    if (engine.currentNetwork() > 0) {
+        before.insert(engine.currentNetwork(),
+                      QString::fromStdString(engine.getNodePath(engine.currentNetwork())));
     }
     const unsigned session = engine.getSession();
     if (zvLoadGraphString(session, document.text().constData(), 0) != ZV_RESULT_SUCCESS) {
@@ -411,7 +435,7 @@ void forgetCarriedLoad(const NodeDataModel* model) {
 
 void flushCarriedLoads() {
     CarryState& s = state();
-    if (s.flushing) {
+    if (s.flushing || s.pending.empty()) {
         return;
     }
     s.flushing = true;
