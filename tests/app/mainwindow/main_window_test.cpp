@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -46,6 +47,34 @@ TEST_F(WindowTest, FormStartsOnItsFirstPagesWithItsDefaults) {
     EXPECT_EQ(ui.buttonGroup->id(ui.detailBtn), -5);
     EXPECT_EQ(ui.graphPathComboBox->currentText(), "/obj");
     EXPECT_EQ(ui.cameraComboBox->itemText(0), "Default");
+}
+
+TEST_F(WindowTest, MaterialsTabShowsTheMaterialEditor) {
+    Ui_MainWindow& ui = window.form();
+    auto* stack = ui.paramsFrame->findChild<QStackedWidget*>();
+    ASSERT_NE(stack, nullptr);
+    ui.tabWidget->setCurrentWidget(ui.materialsTab);
+    EXPECT_EQ(stack->currentIndex(), 1);
+    ui.tabWidget->setCurrentIndex(0);
+    EXPECT_EQ(stack->currentIndex(), 0);
+}
+
+TEST_F(WindowTest, NewSubnetworkGetsEditorNodesForItsInputs) {
+    const auto inner = enterGeoWith({"subnet"});
+    settle();
+    const std::vector<int> inputs = engine().subnetInputs(engineId(inner[0]));
+    ASSERT_FALSE(inputs.empty());
+    int adopted = 0;
+    for (nodegraph::NodeId id : model().allNodeIds()) {
+        if (NodeDataModel* node = dataModel(id); node != nullptr && node->name() == "subnetinput") {
+            EXPECT_NE(std::find(inputs.begin(), inputs.end(), node->nodeId()), inputs.end());
+            EXPECT_FALSE(visible(id));
+            ++adopted;
+        }
+    }
+    EXPECT_EQ(adopted, static_cast<int>(inputs.size()));
+    window.onNodeDoubleClicked(inner[0]);
+    EXPECT_EQ(window.form().graphPathComboBox->currentText(), "/obj/geo1/subnet1");
 }
 
 TEST_F(WindowTest, OwnerButtonsChooseTheSpreadsheetRows) {
@@ -167,6 +196,7 @@ TEST_F(WindowTest, UndoingTheDeletionOfANetworkRestoresItsNodes) {
         positions.insert(id, model().nodeData(id, nodegraph::NodeRole::Position).toPointF());
     }
     const QSet<QString> paths = enginePaths();
+    const QJsonArray entries = engineDocument().value("nodes").toArray();
     window.form().graphUpBtn->click();
     scene().clearSelection();
     scene().nodeGraphicsObject(geo)->setSelected(true);
@@ -176,7 +206,7 @@ TEST_F(WindowTest, UndoingTheDeletionOfANetworkRestoresItsNodes) {
     for (int round = 0; round < 3; ++round) {
         scene().undoStack().undo();
         settle();
-        EXPECT_EQ(enginePaths(), paths);
+        EXPECT_EQ(engineDocument().value("nodes").toArray(), entries);
         EXPECT_EQ(editorPaths(), paths);
         for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
             ASSERT_TRUE(model().nodeExists(it.key()));
