@@ -3,6 +3,7 @@
 #include <QSplitterHandle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cstdint>
 
 PaneLayoutSplitter::PaneLayoutSplitter(QWidget* parent, int firstWeight, int secondWeight)
     : QSplitter(parent), horizontalSizes_{firstWeight, secondWeight} {}
@@ -39,6 +40,24 @@ QSplitterHandle* PaneLayoutSplitter::createHandle() {
     return handle;
 }
 
+QList<int> PaneLayoutSplitter::fitted(const QList<int>& sizes) const {
+    // Saved sizes are proportions: scaled to the room of the new orientation, so that
+    // the starting {1, 1} splits it evenly instead of handing it all to the stretching pane.
+    const int room = (orientation() == Qt::Horizontal ? width() : height()) - handleWidth() * (count() - 1);
+    int64_t total = 0;
+    for (int size : sizes) {
+        total += size;
+    }
+    if (total <= 0 || room <= 0 || total == room) {
+        return sizes;
+    }
+    QList<int> scaled;
+    for (int size : sizes) {
+        scaled.append(static_cast<int>(static_cast<int64_t>(size) * room / total));
+    }
+    return scaled;
+}
+
 void PaneLayoutSplitter::toggleLayout() {
     QList<int> restored;
     Qt::Orientation next;
@@ -61,7 +80,7 @@ void PaneLayoutSplitter::toggleLayout() {
         setStretchFactor(0, 0);
         setStretchFactor(1, 1);
     }
-    setSizes(restored);
+    setSizes(fitted(restored));
     for (int i = 0; i < count(); ++i) {
         if (auto* button = handle(i)->findChild<QToolButton*>()) {
             styleButton(button, next);

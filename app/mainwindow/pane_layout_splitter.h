@@ -18,6 +18,7 @@ protected:
 
 private:
     static void styleButton(QToolButton* button, Qt::Orientation orientation);
+    QList<int> fitted(const QList<int>& sizes) const;
 
     QList<int> verticalSizes_;
     QList<int> horizontalSizes_;
