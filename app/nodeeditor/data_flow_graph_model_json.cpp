@@ -79,7 +79,6 @@ void DataFlowGraphModel::load(QJsonObject const& json) {
 
 void DataFlowGraphModel::beginNodeLoads() {
     if (loadDepth_++ == 0) {
-        batchLoaded_.clear();
         Q_EMIT nodeLoadsStarted();
     }
 }

@@ -195,6 +195,23 @@ TEST_F(Carry, APasteTheEngineRefusesLeavesNoEditorNode) {
     EXPECT_EQ(engine.allNodes().size(), 4u);
 }
 
+TEST_F(Carry, ARefusedPasteBesideANetworkIsStillRemoved) {
+    const QJsonObject geo = graph->saveNode(editor["/obj/geo1"]);
+    const QJsonObject box = graph->saveNode(editor["/obj/geo1/box1"]);
+    engine.setCurrentNetwork(-1);
+    nodegraph::NodeId geoCopy = 0;
+    nodegraph::NodeId boxCopy = 0;
+    {
+        const nodegraph::DataFlowGraphModel::LoadBatch batch(*graph);
+        boxCopy = paste(box);
+        geoCopy = paste(geo);
+    }
+    EXPECT_FALSE(graph->nodeExists(boxCopy));
+    ASSERT_TRUE(graph->nodeExists(geoCopy));
+    EXPECT_EQ(model(geoCopy)->path(), QStringLiteral("/obj/geo2"));
+    EXPECT_EQ(graph->allNodeIds().size(), 8u);
+}
+
 TEST_F(Carry, CarriedLoadsWaitForTheBatchAndReloadOnce) {
     const QJsonObject box = graph->saveNode(editor["/obj/geo1/box1"]);
     const QJsonObject sphere = graph->saveNode(editor["/obj/geo1/sphere1"]);
