@@ -1,6 +1,7 @@
 #include "mainwindow/app_startup.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QPalette>
 #include <QStyleFactory>
@@ -84,7 +85,13 @@ void applyApplicationLook() {
     QApplication::setPalette(palette);
 }
 
-void scheduleStartup(MainWindow& window, const StartupOptions& options) {
+void scheduleStartup(MainWindow& window, const StartupOptions& given) {
+    StartupOptions options = given;
+    // Loading a graph moves the current directory next to it; a relative image
+    // name still means the directory the program was started in.
+    if (!options.screenshotFile.isEmpty()) {
+        options.screenshotFile = QFileInfo(options.screenshotFile).absoluteFilePath();
+    }
     window.setBatchMode(!options.screenshotFile.isEmpty());
     QTimer::singleShot(0, &window, [&window, options] { firstStep(window, options); });
 }
