@@ -14,6 +14,7 @@
 #include "nodeeditor/app_node_painter.h"
 #include "nodeeditor/app_style.h"
 #include "nodeeditor/basic_graphics_scene.h"
+#include "nodeeditor/connection_graphics_object.h"
 #include "nodeeditor/data_flow_graph_model.h"
 #include "nodeeditor/node_graphics_object.h"
 
@@ -132,6 +133,33 @@ TEST_F(AppNodeLook, ACookErrorGetsARedBadge) {
     EXPECT_GT(badge.red(), 2 * badge.green()) << "red under the node's opacity";
     const QColor clean = render({-50, 160}).pixelColor(static_cast<int>(50 - 3 - r - 6), 40 + 17);
     EXPECT_LT(clean.red(), 2 * clean.green() + 10) << "a node without messages has no badge";
+}
+
+TEST_F(AppNodeLook, APortGrowsUnderAWireThatFitsIt) {
+    const nodegraph::NodeId box = add("box", {0, 200});
+    const nodegraph::NodeId xform = add("xform", {0, 0});
+    const QPoint beside(50 + 50 + 5, 40 - 8);  // 5.5 from the input port's centre
+    const QColor before = render({-50, -40}).pixelColor(beside);
+
+    const auto& draft =
+        scene->makeDraftConnection({box, 0, nodegraph::InvalidNodeId, nodegraph::InvalidPortIndex});
+    draft->setEndPoint(nodegraph::PortType::In, draft->mapFromScene(QPointF(50, -2)));
+    nodegraph::NodeGraphicsObject& item = *scene->nodeGraphicsObject(xform);
+    item.nodeState().storeConnectionForReaction(draft.get());
+    item.update();
+    const QColor grown = render({-50, -40}).pixelColor(beside);
+    EXPECT_NE(grown, before);
+    EXPECT_EQ(grown.red(), grown.blue()) << "the port's grey";
+    EXPECT_EQ(item.nodeState().connectionForReaction(), nullptr) << "painting forgets the wire";
+
+    // A wire that needs an output makes no input grow.
+    const auto& other =
+        scene->makeDraftConnection({nodegraph::InvalidNodeId, nodegraph::InvalidPortIndex, box, 0});
+    other->setEndPoint(nodegraph::PortType::Out, other->mapFromScene(QPointF(50, -2)));
+    item.nodeState().storeConnectionForReaction(other.get());
+    item.update();
+    EXPECT_EQ(render({-50, -40}).pixelColor(beside), before);
+    scene->resetDraftConnection();
 }
 
 TEST(AppNodeIcons, EveryKeyHasAnIconAndPathsMapToTheirLastPart) {
