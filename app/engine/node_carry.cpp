@@ -16,6 +16,7 @@
 #include "engine/graph_document.h"
 #include "engine/model_engine.h"
 #include "engine/node_data_model.h"
+#include "nodeeditor/connection_json.h"
 #include "nodeeditor/data_flow_graph_model.h"
 
 namespace {
@@ -133,13 +134,6 @@ nodegraph::NodeId editorIdOf(const NodeDataModel& model) {
     return nodegraph::InvalidNodeId;
 }
 
-QJsonObject connectionJson(const nodegraph::ConnectionId& c) {
-    return {{QLatin1String("outNodeId"), static_cast<qint64>(c.outNodeId)},
-            {QLatin1String("outPortIndex"), static_cast<qint64>(c.outPortIndex)},
-            {QLatin1String("inNodeId"), static_cast<qint64>(c.inNodeId)},
-            {QLatin1String("inPortIndex"), static_cast<qint64>(c.inPortIndex)}};
-}
-
 // Editor JSON of the editor nodes below root and of the connections among them.
 QJsonObject innerEditorJson(const QString& root) {
     nodegraph::DataFlowGraphModel& graph = *s_model_hooks.graph;
@@ -158,7 +152,7 @@ QJsonObject innerEditorJson(const QString& root) {
     for (const nodegraph::NodeId id : inner) {
         for (const nodegraph::ConnectionId& c : graph.allConnectionIds(id)) {
             if (c.inNodeId == id && inner.count(c.outNodeId) != 0) {
-                connections.append(connectionJson(c));
+                connections.append(nodegraph::connectionToJson(c));
             }
         }
     }
@@ -296,19 +290,14 @@ void restoreInnerNodes(const PendingLoad& load, const QHash<QString, int>& ids) 
             }
         }
         for (const QJsonValue& value : connections) {
-            const QJsonObject c = value.toObject();
-            const auto out = editorIds.find(
-                static_cast<nodegraph::NodeId>(c.value(QLatin1String("outNodeId")).toInteger(-1)));
-            const auto in = editorIds.find(
-                static_cast<nodegraph::NodeId>(c.value(QLatin1String("inNodeId")).toInteger(-1)));
+            nodegraph::ConnectionId id = nodegraph::connectionFromJson(value.toObject());
+            const auto out = editorIds.find(id.outNodeId);
+            const auto in = editorIds.find(id.inNodeId);
             if (out == editorIds.end() || in == editorIds.end()) {
                 continue;
             }
-            const nodegraph::ConnectionId id{
-                out->second,
-                static_cast<nodegraph::PortIndex>(c.value(QLatin1String("outPortIndex")).toInteger()),
-                in->second,
-                static_cast<nodegraph::PortIndex>(c.value(QLatin1String("inPortIndex")).toInteger())};
+            id.outNodeId = out->second;
+            id.inNodeId = in->second;
             if (!graph.connectionExists(id)) {
                 graph.addConnection(id);
             }
@@ -435,15 +424,18 @@ void forgetCarriedLoad(const NodeDataModel* model) {
 
 void flushCarriedLoads() {
     CarryState& s = state();
-    if (s.flushing || s.pending.empty()) {
+    if (s.flushing) {
+        return;
+    }
+    s.flushScheduled = false;
+    s.indexEngine = nullptr;
+    s.pathIndex.clear();
+    if (s.pending.empty()) {
         return;
     }
     s.flushing = true;
-    s.flushScheduled = false;
     std::vector<PendingLoad> loads = std::move(s.pending);
     s.pending.clear();
-    s.indexEngine = nullptr;
-    s.pathIndex.clear();
     forgetDocument();
     while (!loads.empty()) {
         IEngine* engine = loads.front().model->engine();
