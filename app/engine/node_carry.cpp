@@ -216,6 +216,7 @@ void recreateAsSaved(NodeDataModel& model, const QString& savedPath) {
     }
     if (model.nodeId() >= 0) {
         engine.deleteNode(model.nodeId());
+        state().pathIndex.remove(model.path());
     }
     int id = -1;
     if (zvCreateNode(engine.getSession(), parent, model.name().toUtf8().constData(),
