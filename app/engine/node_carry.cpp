@@ -262,6 +262,14 @@ void restoreInnerNodes(const PendingLoad& load, const QHash<QString, int>& ids) 
     const QString newRoot = load.model->path();
     const QJsonArray connections =
         load.json.value(kEditorNodes).toObject().value(QLatin1String("connections")).toArray();
+    // Inner nodes loaded in the same batch (a whole saved graph) already have their editor node.
+    QHash<QString, nodegraph::NodeId> bound;
+    for (const nodegraph::NodeId id : s_model_hooks.graph->allNodeIds()) {
+        const NodeDataModel* model = s_model_hooks.graph->modelOf<NodeDataModel>(id);
+        if (model && model->nodeId() >= 0) {
+            bound.insert(model->path(), id);
+        }
+    }
     const auto run = [&] {
         nodegraph::DataFlowGraphModel& graph = *s_model_hooks.graph;
         std::unordered_map<nodegraph::NodeId, nodegraph::NodeId> editorIds;
@@ -272,11 +280,16 @@ void restoreInnerNodes(const PendingLoad& load, const QHash<QString, int>& ids) 
             if (!isAtOrBelow(path, savedRoot)) {
                 continue;
             }
-            const int engineId = ids.value(reroot(path, savedRoot, newRoot), -1);
+            const QString target = reroot(path, savedRoot, newRoot);
+            const auto saved = static_cast<nodegraph::NodeId>(entry.value(QLatin1String("id")).toInteger(-1));
+            const int engineId = ids.value(target, -1);
+            if (const auto held = bound.constFind(target); held != bound.constEnd()) {
+                editorIds.emplace(saved, *held);
+                continue;
+            }
             if (engineId < 0) {
                 continue;
             }
-            const auto saved = static_cast<nodegraph::NodeId>(entry.value(QLatin1String("id")).toInteger(-1));
             const nodegraph::NodeId id = load.restore && !graph.nodeExists(saved) ? saved : graph.newNodeId();
             entry.insert(QLatin1String("id"), static_cast<qint64>(id));
             NodeDataModel::s_existing_node_id = engineId;

@@ -212,6 +212,56 @@ TEST_F(Carry, ARefusedPasteBesideANetworkIsStillRemoved) {
     EXPECT_EQ(graph->allNodeIds().size(), 8u);
 }
 
+TEST_F(Carry, AWholeSavedGraphLoadsBackWithoutDuplicates) {
+    const std::string before = document();
+    const QJsonObject saved = graph->save();
+    deleteWithInside("/obj/geo1");
+    // Networks before and after their inside: the file's order is not defined.
+    QJsonArray nodes = saved.value("nodes").toArray();
+    std::vector<QJsonObject> ordered;
+    for (const QJsonValue& node : nodes) {
+        ordered.push_back(node.toObject());
+    }
+    const auto pathOf = [](const QJsonObject& node) {
+        return node.value("internal-data").toObject().value("path").toString();
+    };
+    std::sort(ordered.begin(), ordered.end(),
+              [&](const auto& a, const auto& b) { return pathOf(a) < pathOf(b); });
+    for (const bool networkFirst : {true, false}) {
+        if (!networkFirst) {
+            deleteWithInside("/obj/geo1");
+            std::reverse(ordered.begin(), ordered.end());
+        }
+        {
+            const nodegraph::DataFlowGraphModel::LoadBatch batch(*graph);
+            for (const QJsonObject& node : ordered) {
+                graph->loadNode(node);
+            }
+        }
+        for (const nodegraph::NodeId id : graph->allNodeIds()) {
+            editor[model(id)->path().toStdString()] = id;
+        }
+        ASSERT_EQ(graph->allNodeIds().size(), 4u) << networkFirst;
+        EXPECT_EQ(graph->allConnectionIds(editor["/obj/geo1/merge1"]).size(), 2u) << networkFirst;
+    }
+    EXPECT_EQ(graph->allNodeIds().size(), 4u);
+    QStringList paths;
+    for (const nodegraph::NodeId id : graph->allNodeIds()) {
+        paths.append(model(id)->path());
+        EXPECT_GE(model(id)->nodeId(), 0);
+    }
+    paths.sort();
+    EXPECT_EQ(paths, QStringList({"/obj/geo1", "/obj/geo1/box1", "/obj/geo1/merge1", "/obj/geo1/sphere1"}));
+    EXPECT_EQ(engine.allNodes().size(), 4u);
+    EXPECT_EQ(entry("/obj/geo1/box1").value("parms"),
+              QJsonDocument::fromJson(QByteArray::fromStdString(before))
+                  .object()
+                  .value("nodes")
+                  .toArray()[1]
+                  .toObject()
+                  .value("parms"));
+}
+
 TEST_F(Carry, CarriedLoadsWaitForTheBatchAndReloadOnce) {
     const QJsonObject box = graph->saveNode(editor["/obj/geo1/box1"]);
     const QJsonObject sphere = graph->saveNode(editor["/obj/geo1/sphere1"]);
