@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/cook_messages.h"
 #include "engine/engine_interface.h"
 #include "engine/node_carry.h"
 
@@ -157,16 +158,7 @@ bool NodeDataModel::updateCookMessages() {
             text = QString::fromUtf8(buffer.constData()).trimmed();
         }
     }
-    int level = 0;
-    if (!text.isEmpty()) {
-        level = 1;
-        for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-            if (line.startsWith(QLatin1String("Error: "))) {
-                level = 2;
-                break;
-            }
-        }
-    }
+    const int level = cookMessageLevelOf(text);
     if (level == cookLevel_ && text == cookMessages_) {
         return false;
     }
