@@ -113,7 +113,8 @@ void MainWindow::updateGraphPathCombo(const QString& path) {
 
 void MainWindow::onNodeWillBeDeleted(NodeId const nodeId) {
     NodeDataModel* model = nodeDataModelOf(nodeId);
-    if (rebuilding || model == nullptr) {
+    // A model whose engine node was refused has no path and nothing inside it.
+    if (rebuilding || model == nullptr || model->nodeId() < 0 || model->path().isEmpty()) {
         return;
     }
     const QString prefix = model->path() + QLatin1Char('/');

@@ -120,6 +120,21 @@ TEST_F(WindowTest, RefusedCreationLeavesNoEditorNode) {
     EXPECT_TRUE(enginePaths().isEmpty());
 }
 
+TEST_F(WindowTest, RefusedPasteLeavesNoEditorNode) {
+    const auto inner = enterGeoWith({"box"});
+    scene().clearSelection();
+    scene().nodeGraphicsObject(inner[0])->setSelected(true);
+    window.editorView().onCopySelectedObjects();
+    window.form().graphUpBtn->click();
+    const auto before = model().allNodeIds();
+    const QSet<QString> paths = enginePaths();
+    window.editorView().onPasteObjects();
+    settle();
+    EXPECT_EQ(model().allNodeIds(), before);
+    EXPECT_EQ(enginePaths(), paths);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Cannot create a box node here.");
+}
+
 TEST_F(WindowTest, CreateWireAndDisplayReachTheEngine) {
     const auto ids = enterGeoWith({"box", "xform"});
     wire(ids[0], 0, ids[1], 0);
@@ -203,7 +218,7 @@ TEST_F(WindowTest, UndoingTheDeletionOfANetworkRestoresItsNodes) {
     window.editorView().onDeleteSelectedObjects();
     settle();
     EXPECT_TRUE(enginePaths().isEmpty());
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 10; ++round) {
         scene().undoStack().undo();
         settle();
         EXPECT_EQ(engineDocument().value("nodes").toArray(), entries);
