@@ -262,6 +262,42 @@ TEST_F(Carry, AWholeSavedGraphLoadsBackWithoutDuplicates) {
                   .value("parms"));
 }
 
+TEST_F(Carry, ASubnetComesBackWithItsInputNodesAndInside) {
+    const int geo = model(editor["/obj/geo1"])->nodeId();
+    const int subnet = make(geo, "subnet");
+    const std::vector<int> inputs = engine.subnetInputs(subnet);
+    ASSERT_FALSE(inputs.empty());
+    const int inner = make(subnet, "xform");
+    ASSERT_EQ(zvConnectNodeInput(session(), inner, 0, inputs[0], 0), ZV_RESULT_SUCCESS);
+    const auto adopt = [&](int id, const char* type) {
+        NodeDataModel::s_existing_node_id = id;
+        const nodegraph::NodeId editorId = graph->addNode(type);
+        NodeDataModel::s_existing_node_id = -1;
+        graph->setNodeData(editorId, nodegraph::NodeRole::Position, QPointF(id, 2.0 * id));
+        return editorId;
+    };
+    const nodegraph::NodeId subnetNode = adopt(subnet, "subnet");
+    const nodegraph::NodeId inputNode = adopt(inputs[0], "subnetinput");
+    const nodegraph::NodeId innerNode = adopt(inner, "xform");
+    graph->addConnection({inputNode, 0, innerNode, 0});
+    const QJsonObject saved = graph->saveNode(subnetNode);
+    const QJsonObject before = entry("/obj/geo1/subnet1/xform1");
+
+    ASSERT_EQ(engine.deleteNode(subnet), ZV_RESULT_SUCCESS);
+    for (const nodegraph::NodeId id : {innerNode, inputNode, subnetNode}) {
+        graph->deleteNode(id);
+    }
+    graph->loadNode(saved);
+    ASSERT_TRUE(graph->nodeExists(subnetNode));
+    ASSERT_TRUE(graph->nodeExists(inputNode));
+    ASSERT_TRUE(graph->nodeExists(innerNode));
+    EXPECT_NE(dynamic_cast<SubnetInputNode*>(model(inputNode)), nullptr);
+    EXPECT_EQ(model(inputNode)->path(), QStringLiteral("/obj/geo1/subnet1/1"));
+    EXPECT_EQ(engine.getNodePath(model(inputNode)->nodeId()), "/obj/geo1/subnet1/1");
+    EXPECT_EQ(entry("/obj/geo1/subnet1/xform1"), before);
+    EXPECT_TRUE(graph->connectionExists({inputNode, 0, innerNode, 0}));
+}
+
 TEST_F(Carry, CarriedLoadsWaitForTheBatchAndReloadOnce) {
     const QJsonObject box = graph->saveNode(editor["/obj/geo1/box1"]);
     const QJsonObject sphere = graph->saveNode(editor["/obj/geo1/sphere1"]);
