@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -109,6 +110,26 @@ TEST_F(WindowTest, MenuOffersWhatTheEngineMakesAtEachLevel) {
     EXPECT_TRUE(filter("geo", "Subnetwork").isEmpty());
     EXPECT_TRUE(filter("subnetinput", "Subnetwork").isEmpty());
     EXPECT_TRUE(filter("torus", "Primitives").isEmpty());
+}
+
+QStringList menuEntries(nodegraph::DataFlowGraphicsScene& scene) {
+    std::unique_ptr<QMenu> menu(scene.createSceneMenu(QPointF()));
+    QStringList entries;
+    for (QAction* category : menu->actions()) {
+        if (QMenu* submenu = category->menu()) {
+            for (QAction* entry : submenu->actions()) {
+                entries << entry->text();
+            }
+        }
+    }
+    entries.sort();
+    return entries;
+}
+
+TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
+    EXPECT_EQ(menuEntries(scene()), (QStringList{"geo", "null"}));
+    window.onNodeDoubleClicked(create("geo"));
+    EXPECT_EQ(menuEntries(scene()), (QStringList{"box", "grid", "merge", "sphere", "subnet", "xform"}));
 }
 
 TEST_F(WindowTest, RefusedCreationLeavesNoEditorNode) {
