@@ -30,7 +30,8 @@ const QLatin1String kFrom("from");
 const QLatin1String kFlags("flags");
 
 struct PendingLoad {
-    NodeDataModel* model;
+    // Editor changes during a flush may remove a model.
+    QPointer<NodeDataModel> model;
     QJsonObject json;
     bool restore;
 };
@@ -332,6 +333,9 @@ void reloadWith(IEngine& engine, const std::vector<PendingLoad>& loads) {
         return;
     }
     for (const PendingLoad& load : loads) {
+        if (!load.model) {
+            continue;
+        }
         const QString newRoot = load.model->path();
         const QJsonObject current = document.entry(newRoot);
         if (current.isEmpty()) {
@@ -360,7 +364,9 @@ void reloadWith(IEngine& engine, const std::vector<PendingLoad>& loads) {
     }
     const QHash<QString, int> ids = rebindAll(engine, before);
     for (const PendingLoad& load : loads) {
-        restoreInnerNodes(load, ids);
+        if (load.model) {
+            restoreInnerNodes(load, ids);
+        }
     }
 }
 
@@ -451,7 +457,11 @@ void flushCarriedLoads() {
     std::vector<PendingLoad> loads = std::move(s.pending);
     s.pending.clear();
     forgetDocument();
-    while (!loads.empty()) {
+    while (true) {
+        std::erase_if(loads, [](const PendingLoad& load) { return !load.model; });
+        if (loads.empty()) {
+            break;
+        }
         IEngine* engine = loads.front().model->engine();
         std::vector<PendingLoad> batch;
         std::erase_if(loads, [&](const PendingLoad& load) {
