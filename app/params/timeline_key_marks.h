@@ -14,7 +14,6 @@ public:
 
     // Frame numbers to mark (not rounded); an empty list clears the ticks.
     void setFrames(const QList<double>& frames);
-    const QList<double>& frames() const { return frames_; }
 
 private:
     QList<double> frames_;

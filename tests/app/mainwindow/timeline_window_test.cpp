@@ -70,6 +70,23 @@ TEST_F(TimelineTest, AnimationEditorTimeMovesTheSlider) {
     EXPECT_DOUBLE_EQ(engineTime(), 1.25);
 }
 
+TEST_F(TimelineTest, KeyEditsCookAndRefresh) {
+    ASSERT_TRUE(Anim::editedHook());
+    const int node = engineId(create("geo"));
+    const int refreshes = profileCount("cook");
+    Anim::editedHook()(node);
+    EXPECT_EQ(profileCount("cook"), refreshes + 1);
+}
+
+TEST_F(TimelineTest, FrameRateFallsBackTo24) {
+    setTimeline(0, 0, 4);
+    EXPECT_DOUBLE_EQ(Anim::fps(session()), 24.0);
+    EXPECT_EQ(window.form().timeEndEdit->text(), "96");
+    EXPECT_EQ(slider().maximum(), 96);
+    setTimeline(30, 0, 4);
+    EXPECT_DOUBLE_EQ(Anim::fps(session()), 30.0);
+}
+
 TEST_F(TimelineTest, FrameByFramePlaybackWrapsToTheFirstFrame) {
     setTimeline(24, 0, 1);
     window.form().realtimeBtn->setChecked(false);

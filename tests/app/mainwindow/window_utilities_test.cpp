@@ -1,11 +1,14 @@
 #include <QFrame>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <array>
 
 #include "mainwindow/pane_layout_splitter.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "nodeeditor/graphics_view.h"
 #include "profile_capture.h"
+#include "viewport/ogl_view.h"
 #include "viewport/profile_log.h"
 #include "window_fixture.h"
 
@@ -67,6 +70,29 @@ TEST_F(WindowTest, FramingNeverMagnifiesBeyondOneToOne) {
                     .mapToScene(window.editorView().viewport()->rect())
                     .boundingRect()
                     .contains(scene().nodeGraphicsObject(a)->sceneBoundingRect()));
+}
+
+TEST_F(WindowTest, ViewportCameraNeedsSixNumbers) {
+    window.setViewportCamera({1, 2, 3, 4, 5});
+    EXPECT_FLOAT_EQ(window.viewport3D().camera().eye().z, 10.0f);
+    window.setViewportCamera({0, 5, 10, 0, 0, 1});
+    const auto eye = window.viewport3D().camera().eye();
+    const auto target = window.viewport3D().camera().target();
+    EXPECT_EQ((std::array<float, 6>{eye.x, eye.y, eye.z, target.x, target.y, target.z}),
+              (std::array<float, 6>{0, 5, 10, 0, 0, 1}));
+}
+
+TEST_F(WindowTest, PolylineDrawingNeedsOneSelectedAddNode) {
+    QPushButton* draw = window.form().drawPolylineBtn;
+    draw->setChecked(true);
+    EXPECT_TRUE(window.viewport3D().pickMode());
+    const nodegraph::NodeId node = create("geo");
+    scene().nodeGraphicsObject(node)->setSelected(true);
+    EXPECT_EQ(window.selectedAddNode(), -1);
+    EXPECT_FALSE(draw->isChecked());
+    EXPECT_FALSE(draw->isEnabled());
+    EXPECT_FALSE(window.viewport3D().pickMode());
+    EXPECT_TRUE(window.viewport3D().guide().positions.empty());
 }
 
 TEST_F(WindowTest, ScreenshotsNeedAWritableImageFormat) {
