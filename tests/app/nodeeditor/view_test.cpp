@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QSignalSpy>
 #include <QUndoStack>
 #include <QWheelEvent>
@@ -15,11 +16,24 @@
 namespace nodegraph::test {
 namespace {
 
+// Counts the requests for the scene menu instead of building one.
+class CountingScene : public DataFlowGraphicsScene {
+public:
+    using DataFlowGraphicsScene::DataFlowGraphicsScene;
+    QMenu* createSceneMenu(QPointF const scenePos) override {
+        ++menuRequests;
+        lastMenuPos = scenePos;
+        return nullptr;
+    }
+    int menuRequests = 0;
+    QPointF lastMenuPos;
+};
+
 class ViewTest : public GraphFixture {
 protected:
     ViewTest() : scene(model), view(&scene) {}
 
-    DataFlowGraphicsScene scene;
+    CountingScene scene;
     GraphicsView view;
 };
 
@@ -113,6 +127,24 @@ TEST_F(ViewTest, DeleteDuplicateAndPastePushCommands) {
     view.onDeleteSelectedObjects();
     EXPECT_EQ(model.allNodeIds().size(), 2u);
     EXPECT_EQ(scene.undoStack().count(), 3);
+}
+
+TEST_F(ViewTest, RightClickOnANodeDoesNotOpenTheSceneMenu) {
+    view.resize(800, 600);
+    view.setupScale(1.0);
+    NodeId const a = add();
+    view.centerOn(QPointF(0, 0));
+    QPoint const onNode = view.mapFromScene(QPointF(10, 10));
+    QContextMenuEvent nodeClick(QContextMenuEvent::Mouse, onNode, view.viewport()->mapToGlobal(onNode));
+    QApplication::sendEvent(view.viewport(), &nodeClick);
+    EXPECT_EQ(scene.menuRequests, 0);
+
+    QPoint const empty = view.mapFromScene(QPointF(-150, -150));
+    QContextMenuEvent emptyClick(QContextMenuEvent::Mouse, empty, view.viewport()->mapToGlobal(empty));
+    QApplication::sendEvent(view.viewport(), &emptyClick);
+    EXPECT_EQ(scene.menuRequests, 1);
+    EXPECT_EQ(scene.lastMenuPos, view.mapToScene(empty));
+    EXPECT_TRUE(model.nodeExists(a));
 }
 
 }  // namespace
