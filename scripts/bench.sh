@@ -5,8 +5,7 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
 build/release/bench/zorvan_bench
-for app_bench in build/release/bench/zorvan_app_bench build/release/bench/app/zorvan_app_bench; do
-  if [ -x "$app_bench" ]; then
-    "$app_bench"
-  fi
-done
+app_bench=build/release/bench/zorvan_app_bench
+if [ -x "$app_bench" ]; then
+  "$app_bench"
+fi
