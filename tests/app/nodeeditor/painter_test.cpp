@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "graph_fixture.h"
+#include "nodeeditor/connection_graphics_object.h"
 #include "nodeeditor/data_flow_graphics_scene.h"
 #include "nodeeditor/node_graphics_object.h"
 #include "nodeeditor/style_collection.h"
@@ -81,6 +82,19 @@ TEST_F(PainterTest, ValidationMessageIsTheNodesToolTip) {
     setValidation(NodeValidationState::Warning);
     leftEdge();
     EXPECT_EQ(item->toolTip(), "bad");
+}
+
+TEST_F(PainterTest, PaintingForgetsTheDraggedWire) {
+    NodeId const source = model_->addNode("test");
+    model_->setNodeData(source, NodeRole::Position, QPointF(0, 300));
+    render();
+    auto const& draft = scene_->makeDraftConnection({source, 0, InvalidNodeId, InvalidPortIndex});
+    NodeGraphicsObject* const item = scene_->nodeGraphicsObject(id_);
+    item->reactToConnection(draft.get());
+    ASSERT_NE(item->nodeState().connectionForReaction(), nullptr);
+    render();
+    EXPECT_EQ(item->nodeState().connectionForReaction(), nullptr);
+    scene_->resetDraftConnection();
 }
 
 }  // namespace
