@@ -4,6 +4,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -97,6 +98,24 @@ TEST_F(OutputLogTest, ClearEmptiesPaneEntriesAndConsole) {
     failCooks(1);
     log->poll();
     EXPECT_EQ(paneLines(), QStringList{errorLine});
+}
+
+TEST_F(OutputLogTest, FollowsNewLinesOnlyFromTheBottom) {
+    host.resize(300, 120);
+    pane->resize(300, 120);
+    host.show();
+    failCooks(200);
+    log->poll();
+    QScrollBar* bar = pane->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    failCooks(20);
+    log->poll();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(3);
+    failCooks(20);
+    log->poll();
+    EXPECT_EQ(bar->value(), 3);
 }
 
 TEST(OutputLogText, LineEndsAreStripped) {
