@@ -7,7 +7,11 @@ packages=(
   libtbb-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libmuparser-dev libsimdjson-dev
+<<<<<<< HEAD
   clang-format-16
+=======
+  qt6-base-dev qt6-svg-dev xvfb xauth fonts-liberation2
+>>>>>>> app
 )
 
 missing=()

@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Installs, builds and runs the main job: the demonstration host, then the benchmark suite.
+# Installs, builds Release, runs the demonstration hosts and opens ZorvanBuilder on
+# the first example graph. Without a display it renders that graph into a screenshot
+# under a virtual X server and prints the image path last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
 for demo in build/release/examples/zv_*; do
-  [ -x "$demo" ] && "$demo"
+  if [ -x "$demo" ]; then
+    "$demo"
+  fi
 done
-bench=build/release/bench/zorvan_bench
-[ -x "$bench" ] && "$bench"
+app=build/release/app/ZorvanBuilder
+graph=examples/graphs/first.zvg
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  exec "$app" "$graph"
+fi
+image=build/release/first.png
+xvfb-run -a -s "-screen 0 1600x900x24" "$app" "$graph" --select /obj/geo1/merge1 --size 1600,900 \
+  --screenshot "$image"
+echo "$PWD/$image"

@@ -1,0 +1,7 @@
+// How severe a node's composed cook messages are.
+#pragma once
+
+#include <QString>
+
+// 0 for no text, 2 when a line starts with "Error: ", else 1 (warnings only).
+int cookMessageLevelOf(const QString& messages);

@@ -1,0 +1,198 @@
+#include "engine/node_data_model.h"
+
+#include <zorvan.h>
+
+#include <algorithm>
+
+#include "engine/cook_messages.h"
+#include "engine/engine_interface.h"
+#include "engine/node_carry.h"
+
+namespace {
+
+constexpr int32_t kMostPortsShown = 11;
+
+unsigned clampPorts(int32_t count) {
+    return static_cast<unsigned>(std::clamp(count, 0, kMostPortsShown));
+}
+
+std::vector<NodeDataModel*>& live() {
+    static std::vector<NodeDataModel*> models;
+    return models;
+}
+
+QString handleText(unsigned session, int32_t handle) {
+    int32_t length = 0;
+    if (handle < 0 || zvGetStringBufLength(session, handle, &length) != ZV_RESULT_SUCCESS || length < 1) {
+        return {};
+    }
+    QByteArray buffer(length, '\0');
+    if (zvGetString(session, handle, buffer.data(), length) != ZV_RESULT_SUCCESS) {
+        return {};
+    }
+    return QString::fromUtf8(buffer.constData());
+}
+
+}  // namespace
+
+int NodeDataModel::s_existing_node_id = -1;
+
+NodeDataModel::NodeDataModel(const char* typeName, IEngine* engine)
+    : typeName_(QString::fromUtf8(typeName)), engine_(engine) {
+    if (engine_ && s_existing_node_id >= 0) {
+        nodeId_ = s_existing_node_id;
+        s_existing_node_id = -1;
+        adopted_ = true;
+    } else if (engine_) {
+        nodeId_ = engine_->createNode(typeName);
+        engine_->cookNode(nodeId_);
+    }
+    updatePath();
+    enginePorts(inputs_, outputs_);
+    live().push_back(this);
+    followEditorBatches();
+}
+
+NodeDataModel::~NodeDataModel() {
+    std::erase(live(), this);
+    forgetCarriedLoad(this);
+}
+
+std::vector<NodeDataModel*> const& NodeDataModel::liveModels() {
+    return live();
+}
+
+unsigned int NodeDataModel::nPorts(nodegraph::PortType portType) const {
+    switch (portType) {
+        case nodegraph::PortType::In:
+            return inputs_;
+        case nodegraph::PortType::Out:
+            return outputs_;
+        default:
+            return 0;
+    }
+}
+
+QJsonObject NodeDataModel::save() const {
+    QJsonObject json = CommonDataModel::save();
+    saveCarriedState(*this, json);
+    return json;
+}
+
+void NodeDataModel::load(QJsonObject const& json) {
+    loadCarriedState(*this, json);
+}
+
+bool NodeDataModel::hasDisplayFlag() const {
+    return bound() && engine_->hasDisplayFlag(nodeId_);
+}
+
+bool NodeDataModel::isDisplayed() const {
+    return bound() && engine_->isNodeDisplay(nodeId_);
+}
+
+QString NodeDataModel::label() const {
+    if (path_.isEmpty()) {
+        return typeName_;
+    }
+    return path_.section(QLatin1Char('/'), -1);
+}
+
+QString NodeDataModel::portLabel(nodegraph::PortType portType, nodegraph::PortIndex index) const {
+    const bool input = portType == nodegraph::PortType::In;
+    if (!input && portType != nodegraph::PortType::Out) {
+        return QString();
+    }
+    if (bound()) {
+        const unsigned session = engine_->getSession();
+        int32_t handle = -1;
+        const int32_t port = static_cast<int32_t>(index);
+        const ZV_Result result = input ? zvGetNodeInputName(session, nodeId_, port, &handle)
+                                       : zvGetNodeOutputName(session, nodeId_, port, &handle);
+        if (result == ZV_RESULT_SUCCESS) {
+            const QString text = handleText(session, handle);
+            if (!text.isEmpty()) {
+                return text;
+            }
+        }
+    }
+    return QStringLiteral("%1 %2")
+        .arg(input ? QStringLiteral("Input") : QStringLiteral("Output"))
+        .arg(index + 1);
+}
+
+bool NodeDataModel::isSubnet() const {
+    return bound() && engine_->isNodeSubnet(nodeId_);
+}
+
+void NodeDataModel::updatePath() {
+    if (!engine_) {
+        return;
+    }
+    // The engine reads negative ids as the root network; an unbound model has no path.
+    path_ = nodeId_ >= 0 ? QString::fromStdString(engine_->getNodePath(nodeId_)) : QString();
+}
+
+bool NodeDataModel::enginePorts(unsigned& inputs, unsigned& outputs) const {
+    ZV_NodeInfo info{};
+    if (!bound() || zvGetNodeInfo(engine_->getSession(), nodeId_, &info) != ZV_RESULT_SUCCESS) {
+        return false;
+    }
+    inputs = clampPorts(info.inputCount);
+    outputs = clampPorts(info.outputCount);
+    return true;
+}
+
+bool NodeDataModel::updateCookMessages() {
+    if (!engine_) {
+        return false;
+    }
+    const unsigned session = engine_->getSession();
+    QString text;
+    int32_t length = 0;
+    if (zvComposeNodeCookResult(session, nodeId_, ZV_STATUSVERBOSITY_WARNINGS, &length) ==
+            ZV_RESULT_SUCCESS &&
+        length >= 2) {
+        QByteArray buffer(length, '\0');
+        if (zvGetComposedNodeCookResult(session, buffer.data(), length) == ZV_RESULT_SUCCESS) {
+            text = QString::fromUtf8(buffer.constData()).trimmed();
+        }
+    }
+    const int level = cookMessageLevelOf(text);
+    if (level == cookLevel_ && text == cookMessages_) {
+        return false;
+    }
+    cookLevel_ = level;
+    cookMessages_ = text;
+    return true;
+}
+
+void NodeDataModel::refreshFromEngine() {
+    if (updateCookMessages()) {
+        Q_EMIT requestNodeUpdate();
+    }
+    unsigned inputs = 0;
+    unsigned outputs = 0;
+    if (!enginePorts(inputs, outputs) || (inputs == inputs_ && outputs == outputs_)) {
+        return;
+    }
+    const auto resize = [this](nodegraph::PortType type, unsigned& stored, unsigned count) {
+        if (count > stored) {
+            Q_EMIT portsAboutToBeInserted(type, stored, count - 1);
+            stored = count;
+            Q_EMIT portsInserted();
+        } else if (count < stored) {
+            Q_EMIT portsAboutToBeDeleted(type, count, stored - 1);
+            stored = count;
+            Q_EMIT portsDeleted();
+        }
+    };
+    resize(nodegraph::PortType::In, inputs_, inputs);
+    resize(nodegraph::PortType::Out, outputs_, outputs);
+    Q_EMIT requestNodeUpdate();
+}
+
+void NodeDataModel::rebind(int nodeId) {
+    nodeId_ = nodeId;
+    updatePath();
+}

@@ -1,0 +1,152 @@
+// The application's one window: the form, the network editor, the viewport, the
+// spreadsheet, the output log and the timeline around one engine session.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QMainWindow>
+#include <QPointF>
+#include <QString>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "engine/creatable_types.h"
+#include "nodeeditor/connection_id.h"
+#include "nodeeditor/definitions.h"
+
+class AddPolyline;
+class GLObject;
+class IEngine;
+class NodeDataModel;
+class OutputLog;
+class QLabel;
+class TableModel;
+class TimelineKeyMarks;
+class Ui_MainWindow;
+
+namespace nodegraph {
+class DataFlowGraphModel;
+class DataFlowGraphicsScene;
+class GraphicsView;
+class NodeDelegateModelRegistry;
+}  // namespace nodegraph
+
+namespace zorvan3DView {
+class OGLView;
+}
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    static std::shared_ptr<nodegraph::NodeDelegateModelRegistry> registerDataModels();
+
+    // Start-up and window operations.
+    void loadGraphFile(const QString& path);
+    bool selectNodeByPath(const QString& path);
+    void setViewportCamera(const QList<float>& values);
+    void startPlayback();
+    void frameCurrentNetwork();
+    bool saveWindowScreenshot(const QString& path);
+    // Writes the graph with its "ui" block to fileName (".zvg" appended when missing).
+    bool saveGraphFile(const QString& fileName);
+    // Warnings go to Qt's warning log instead of a box (batch runs, tests).
+    void setBatchMode(bool on) { batchMode = on; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    QHash<QString, nodegraph::NodeId> addModelsForEngineNodes(
+        const QJsonArray& nodes, const std::function<QString(const QString&)>& mapPath,
+        const QJsonObject& positions, QList<QString>& skipped, const QHash<QString, QJsonObject>& savedState);
+    void addSubnetInputNodes(unsigned node, const QJsonObject& positions,
+                             QHash<QString, nodegraph::NodeId>* ids, bool withOutput,
+                             const QHash<QString, QJsonObject>& savedState);
+    void rebuildGraphFromEngine(const QJsonObject& document, const QHash<QString, QJsonObject>& savedState,
+                                const QString& networkPath);
+
+    void showParamsPanel();
+    void updateGraphPathCombo(const QString& path);
+    int selectedAddNode();
+    void syncTimelineFromEngine();
+    void updateKeyMarks();
+    void refreshAnimatedViews();
+    void updateTimelineRange();
+    void refreshViewport();
+    void updatePolylineTool();
+    void updatePolylineGuide();
+
+    // What the window is made of, for its callers and tests.
+    Ui_MainWindow& form() { return *ui; }
+    IEngine& engineAdapter() { return *engine; }
+    nodegraph::DataFlowGraphModel& editorModel() { return *graphModel; }
+    nodegraph::DataFlowGraphicsScene& editorScene() { return *scene; }
+    nodegraph::GraphicsView& editorView() { return *view; }
+    TableModel& spreadsheet() { return *tableModel; }
+    OutputLog& outputLog() { return *logPanel; }
+    QLabel& emptyNetworkHint() { return *emptyHint; }
+    zorvan3DView::OGLView& viewport3D() { return *viewport; }
+    int shownNode() const { return currentNode; }
+    const QString& graphFile() const { return currentFile; }
+
+public slots:
+    void onSelectionChanged();
+    void onConnectionWasCreate(nodegraph::ConnectionId const conID);
+    void onConnectionDeleted(nodegraph::ConnectionId const conID);
+    void onNodeDoubleClicked(nodegraph::NodeId const nodeId);
+    void onNodeWillBeDeleted(nodegraph::NodeId const nodeId);
+    void onNodeDisplayFlagClicked(nodegraph::NodeId const nodeId);
+    void onChangedCurrentGraphPath(const QString& newPath);
+    void onSaveGraph();
+    void onOpenGraph();
+    void onNodeRenamed(int node);
+    void updateSceneCameras(bool redraw);
+    void updateCameraList();
+    void scheduleCameraListUpdate();
+    void onPolylinePointClicked(QPointF point);
+
+private:
+    class ViewportTracker;
+
+    void setStyle();
+    void setupTimeline();
+    void setupKeyframes();
+    void installSceneHooks();
+    void installModelHooks();
+    void warn(const QString& title, const QString& text);
+    NodeDataModel* nodeDataModelOf(nodegraph::NodeId nodeId) const;
+
+    std::unique_ptr<Ui_MainWindow> ui;
+    int currentNode = -1;
+    std::unique_ptr<nodegraph::DataFlowGraphModel> graphModel;
+    std::unique_ptr<nodegraph::DataFlowGraphicsScene> scene;
+    std::unique_ptr<nodegraph::GraphicsView> view;
+    std::unique_ptr<zorvan3DView::OGLView> viewport;
+    QWidget* paramsPage = nullptr;
+    QWidget* viewportContainer = nullptr;
+    QLabel* emptyHint = nullptr;
+    std::unique_ptr<IEngine> engine;
+    std::unique_ptr<TableModel> tableModel;
+    std::shared_ptr<GLObject> drawable;
+    OutputLog* logPanel = nullptr;
+    bool cameraListUpdatePending = false;
+    std::optional<QString> pendingCameraPath;
+    QTimer playbackTimer;
+    QElapsedTimer playbackClock;
+    int playbackStartFrame = 0;
+    bool rebuilding = false;
+    bool cascadingDelete = false;
+    bool batchMode = false;
+    QString currentFile;
+    std::unique_ptr<AddPolyline> polylineTool;
+    std::array<float, 3> firstStrokePoint{};
+    TimelineKeyMarks* keyMarks = nullptr;
+    CreatableTypes creatableTypes;
+};

@@ -1,0 +1,310 @@
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QPushButton>
+#include <QSet>
+#include <QUndoStack>
+#include <stdexcept>
+
+#include "engine/engine_interface.h"
+#include "engine/node_data_model.h"
+#include "engine/node_types.h"
+#include "mainwindow/graph_file.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/table_model.h"
+#include "mainwindow/ui_mainwindow.h"
+#include "nodeeditor/data_flow_graph_model.h"
+#include "nodeeditor/data_flow_graphics_scene.h"
+#include "nodeeditor/node_graphics_object.h"
+
+using nodegraph::NodeId;
+using nodegraph::NodeRole;
+
+namespace {
+
+const QString graphFilter = QStringLiteral("Zorvan graph (*.zvg)");
+const QString allFilesFilter = QStringLiteral("All files (*)");
+
+// A position entry that is an array of exactly two numbers.
+std::optional<QPointF> positionOf(const QJsonValue& value) {
+    const QJsonArray pair = value.toArray();
+    if (!value.isArray() || pair.size() != 2 || !pair[0].isDouble() || !pair[1].isDouble()) {
+        return std::nullopt;
+    }
+    return QPointF(pair[0].toDouble(), pair[1].toDouble());
+}
+
+}  // namespace
+
+void MainWindow::onSaveGraph() {
+    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Graph"), currentFile, graphFilter);
+    if (!fileName.isEmpty()) {
+        saveGraphFile(fileName);
+    }
+}
+
+bool MainWindow::saveGraphFile(const QString& chosenName) {
+    QString fileName = chosenName;
+    if (!fileName.endsWith(QLatin1String(".zvg"), Qt::CaseInsensitive)) {
+        fileName += QLatin1String(".zvg");
+    }
+    std::string document;
+    if (!engine->saveGraph(document)) {
+        warn(tr("Save Graph"), tr("The engine failed to serialize the graph."));
+        return false;
+    }
+    QJsonObject positions;
+    for (NodeId nodeId : graphModel->allNodeIds()) {
+        if (NodeDataModel* model = nodeDataModelOf(nodeId)) {
+            const QPointF position = graphModel->nodeData(nodeId, NodeRole::Position).toPointF();
+            positions.insert(model->path(), QJsonArray{position.x(), position.y()});
+        }
+    }
+    QJsonObject block{{"positions", positions}};
+    if (ui->cameraComboBox->currentIndex() > 0) {
+        block.insert("camera", ui->cameraComboBox->currentData(Qt::UserRole + 1).toString());
+    }
+    const QByteArray text = spliceUiBlock(QByteArray::fromStdString(document), block);
+    if (text.isEmpty()) {
+        warn(tr("Save Graph"), tr("The engine returned an invalid graph."));
+        return false;
+    }
+    if (!writeFileAtomically(fileName, text)) {
+        warn(tr("Save Graph"), tr("Cannot write file:\n%1").arg(fileName));
+        return false;
+    }
+    currentFile = fileName;
+    setWindowFilePath(fileName);
+    QDir::setCurrent(QFileInfo(fileName).absolutePath());
+    return true;
+}
+
+void MainWindow::onOpenGraph() {
+    const QString path = QFileDialog::getOpenFileName(this, tr("Open Graph"), currentFile,
+                                                      graphFilter + QStringLiteral(";;") + allFilesFilter);
+    if (!path.isEmpty()) {
+        loadGraphFile(path);
+    }
+}
+
+void MainWindow::loadGraphFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        warn(tr("Open Graph"), tr("Cannot read file:\n%1").arg(path));
+        return;
+    }
+    const QByteArray text = file.readAll();
+    QJsonParseError error;
+    const QJsonDocument json = QJsonDocument::fromJson(text, &error);
+    if (error.error != QJsonParseError::NoError || !json.isObject()) {
+        warn(tr("Open Graph"), tr("Invalid graph file:\n%1").arg(error.errorString()));
+        return;
+    }
+    ui->playButton->setChecked(false);
+    QDir::setCurrent(QFileInfo(path).absolutePath());
+    if (!engine->loadGraph(text.toStdString())) {
+        warn(tr("Open Graph"), tr("The engine failed to load the graph:\n%1").arg(path));
+        return;
+    }
+    scene->undoStack().clear();
+    const QJsonObject document = json.object();
+    rebuildGraphFromEngine(document, {}, QStringLiteral("/obj"));
+    pendingCameraPath = document.value("ui").toObject().value("camera").toString();
+    updateCameraList();
+    syncTimelineFromEngine();
+    updateKeyMarks();
+    currentFile = path;
+    setWindowFilePath(path);
+}
+
+void MainWindow::rebuildGraphFromEngine(const QJsonObject& document,
+                                        const QHash<QString, QJsonObject>& savedState,
+                                        const QString& networkPath) {
+    rebuilding = true;
+    scene->clearSelection();
+    for (NodeId nodeId : graphModel->allNodeIds()) {
+        graphModel->deleteNode(nodeId);
+    }
+    const QJsonArray nodes = document.value("nodes").toArray();
+    const QJsonObject positions = document.value("ui").toObject().value("positions").toObject();
+    QList<QString> skipped;
+    addModelsForEngineNodes(
+        nodes, [](const QString& path) { return path; }, positions, skipped, savedState);
+    rebuilding = false;
+    currentNode = -1;
+    tableModel->setNode(-1);
+    updateGraphPathCombo(networkPath);
+    onChangedCurrentGraphPath(networkPath);
+    if (!skipped.isEmpty()) {
+        warn(
+            tr("Open Graph"),
+            tr("Nodes without a matching node type in the editor were skipped:\n%1").arg(skipped.join('\n')));
+    }
+}
+
+QHash<QString, NodeId> MainWindow::addModelsForEngineNodes(
+    const QJsonArray& nodes, const std::function<QString(const QString&)>& mapPath,
+    const QJsonObject& positions, QList<QString>& skipped, const QHash<QString, QJsonObject>& savedState) {
+    QHash<QString, QString> modelNames;
+    for (const auto& entry : graphModel->modelRegistry()->registeredModelCreators()) {
+        modelNames.insert(entry.first.toLower(), entry.first);
+    }
+    QHash<QString, int> engineIds;
+    for (int id : engine->allNodes()) {
+        engineIds.insert(QString::fromStdString(engine->getNodePath(id)), id);
+    }
+
+    QHash<QString, NodeId> result;
+    QHash<QString, int> gridCells;
+    for (const QJsonValue& value : nodes) {
+        const QJsonObject record = value.toObject();
+        const QString recordPath = record.value("path").toString();
+        const QString type = record.value("type").toString();
+        const QString path = mapPath(recordPath);
+        const auto modelName = modelNames.constFind(type.toLower());
+        if (path.isEmpty() || !engineIds.contains(path) || modelName == modelNames.constEnd()) {
+            skipped.append(QStringLiteral("%1 (%2)").arg(recordPath, type));
+            continue;
+        }
+        const auto saved = savedState.constFind(path);
+        NodeId nodeId = nodegraph::InvalidNodeId;
+        NodeDataModel::s_existing_node_id = engineIds.value(path);
+        if (saved == savedState.constEnd()) {
+            nodeId = graphModel->addNode(*modelName);
+        } else {
+            try {
+                graphModel->loadNode(*saved);
+                nodeId = static_cast<NodeId>(saved->value("id").toInt());
+            } catch (const std::logic_error&) {
+                nodeId = nodegraph::InvalidNodeId;
+            }
+        }
+        NodeDataModel::s_existing_node_id = -1;
+        if (nodeId == nodegraph::InvalidNodeId || !graphModel->nodeExists(nodeId)) {
+            skipped.append(QStringLiteral("%1 (%2)").arg(path, type));
+            continue;
+        }
+        result.insert(path, nodeId);
+        if (saved == savedState.constEnd()) {
+            QPointF position;
+            if (const auto given = positionOf(positions.value(path))) {
+                position = *given;
+            } else {
+                const int n = gridCells[parentNetworkPath(path)]++;
+                position = QPointF((n % 4) * 180, (n / 4) * 120);
+            }
+            graphModel->setNodeData(nodeId, NodeRole::Position, position);
+        }
+        if (graphModel->modelOf<SubnetNode>(nodeId) != nullptr) {
+            addSubnetInputNodes(nodeId, positions, &result, false, savedState);
+        }
+    }
+    for (const QJsonValue& value : nodes) {
+        const QJsonObject record = value.toObject();
+        const auto target = result.constFind(mapPath(record.value("path").toString()));
+        if (target == result.constEnd()) {
+            continue;
+        }
+        for (const QJsonValue& input : record.value("inputs").toArray()) {
+            const QJsonObject link = input.toObject();
+            const auto source = result.constFind(mapPath(link.value("from").toString()));
+            if (source == result.constEnd()) {
+                continue;
+            }
+            const nodegraph::ConnectionId connection{
+                *source, static_cast<nodegraph::PortIndex>(link.value("output").toInt()), *target,
+                static_cast<nodegraph::PortIndex>(link.value("input").toInt())};
+            if (graphModel->connectionPossible(connection)) {
+                graphModel->addConnection(connection);
+            }
+        }
+    }
+    return result;
+}
+
+void MainWindow::addSubnetInputNodes(unsigned node, const QJsonObject& positions, QHash<QString, NodeId>* ids,
+                                     bool withOutput, const QHash<QString, QJsonObject>& savedState) {
+    NodeDataModel* subnet = nodeDataModelOf(node);
+    if (subnet == nullptr) {
+        return;
+    }
+    QSet<int> bound;
+    bool hasInnerNodes = false;
+    const QString prefix = subnet->path() + QLatin1Char('/');
+    for (NodeId nodeId : graphModel->allNodeIds()) {
+        if (NodeDataModel* model = nodeDataModelOf(nodeId)) {
+            bound.insert(model->nodeId());
+            hasInnerNodes = hasInnerNodes || model->path().startsWith(prefix);
+        }
+    }
+    const QPointF origin = graphModel->nodeData(node, NodeRole::Position).toPointF();
+    const QString shown = ui->graphPathComboBox->currentText();
+    NodeId firstInput = nodegraph::InvalidNodeId;
+    const std::vector<int> inputs = engine->subnetInputs(subnet->nodeId());
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const int input = inputs[i];
+        if (bound.contains(input)) {
+            continue;
+        }
+        const QString path = QString::fromStdString(engine->getNodePath(input));
+        const auto saved = savedState.constFind(path);
+        NodeId nodeId = nodegraph::InvalidNodeId;
+        NodeDataModel::s_existing_node_id = input;
+        if (saved == savedState.constEnd()) {
+            nodeId = graphModel->addNode(QStringLiteral("subnetinput"));
+        } else {
+            try {
+                graphModel->loadNode(*saved);
+                nodeId = static_cast<NodeId>(saved->value("id").toInt());
+            } catch (const std::logic_error&) {
+                nodeId = nodegraph::InvalidNodeId;
+            }
+        }
+        NodeDataModel::s_existing_node_id = -1;
+        if (nodeId == nodegraph::InvalidNodeId || !graphModel->nodeExists(nodeId)) {
+            continue;
+        }
+        if (saved == savedState.constEnd()) {
+            const auto given = positionOf(positions.value(path));
+            graphModel->setNodeData(
+                nodeId, NodeRole::Position,
+                given ? *given
+                      : QPointF(origin.x() + (static_cast<double>(i) - 1.5) * 180, origin.y() - 160));
+        }
+        if (ids != nullptr) {
+            ids->insert(path, nodeId);
+        }
+        if (i == 0) {
+            firstInput = nodeId;
+        }
+        if (auto* item = scene->nodeGraphicsObject(nodeId)) {
+            item->changeVisible(parentNetworkPath(path) == shown);
+        }
+    }
+    // A new subnetwork gets an output node wired from its first input, when the
+    // engine makes one there; a subnetwork that already holds editor nodes is left as it is.
+    if (!withOutput || firstInput == nodegraph::InvalidNodeId || hasInnerNodes ||
+        !creatableTypes.insideGeo.contains(QStringLiteral("output"))) {
+        return;
+    }
+    const int previous = engine->currentNetwork();
+    engine->setCurrentNetwork(subnet->nodeId());
+    const NodeId output = graphModel->addNode(QStringLiteral("output"));
+    engine->setCurrentNetwork(previous);
+    if (output == nodegraph::InvalidNodeId) {
+        return;
+    }
+    graphModel->setNodeData(output, NodeRole::Position, QPointF(origin.x(), origin.y() + 160));
+    if (auto* item = scene->nodeGraphicsObject(output)) {
+        item->changeVisible(subnet->path() == shown);
+    }
+    const nodegraph::ConnectionId connection{firstInput, 0, output, 0};
+    if (graphModel->connectionPossible(connection)) {
+        graphModel->addConnection(connection);
+    }
+}

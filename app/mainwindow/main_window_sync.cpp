@@ -1,0 +1,192 @@
+#include <QComboBox>
+#include <QLayout>
+#include <QToolButton>
+
+#include "engine/engine_interface.h"
+#include "engine/node_data_model.h"
+#include "engine/node_types.h"
+#include "mainwindow/graph_file.h"
+#include "mainwindow/main_window.h"
+#include "mainwindow/table_model.h"
+#include "mainwindow/ui_mainwindow.h"
+#include "nodeeditor/data_flow_graph_model.h"
+#include "nodeeditor/data_flow_graphics_scene.h"
+#include "nodeeditor/node_graphics_object.h"
+#include "params/anim.h"
+#include "params/parameter_panel.h"
+
+using nodegraph::NodeGraphicsObject;
+using nodegraph::NodeId;
+
+void MainWindow::onSelectionChanged() {
+    showParamsPanel();
+    updateKeyMarks();
+    Anim::animationEditorSetNode(currentNode);
+    updatePolylineTool();
+}
+
+void MainWindow::showParamsPanel() {
+    const QList<QGraphicsItem*> selected = scene->selectedItems();
+    QLayout* layout = paramsPage->layout();
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (selected.isEmpty()) {
+        currentNode = -1;
+        tableModel->setNode(-1);
+        return;
+    }
+    for (QGraphicsItem* item : selected) {
+        if (item->type() != NodeGraphicsObject::Type) {
+            continue;
+        }
+        const NodeId nodeId = static_cast<NodeGraphicsObject*>(item)->nodeId();
+        NodeDataModel* model = nodeDataModelOf(nodeId);
+        if (model == nullptr) {
+            continue;
+        }
+        currentNode = model->nodeId();
+        tableModel->setNode(currentNode);
+        const auto changed = [this](int node) {
+            engine->cookNode(node);
+            tableModel->updateCurrentNode();
+            refreshViewport();
+            updateKeyMarks();
+            Anim::animationEditorRefresh();
+        };
+        const auto renamed = [this](int node) {
+            onNodeRenamed(node);
+        };
+        if (QWidget* panel =
+                createParameterPanel(engine->getSession(), currentNode, paramsPage, changed, renamed, {})) {
+            layout->addWidget(panel);
+        }
+    }
+}
+
+void MainWindow::onNodeDoubleClicked(NodeId const nodeId) {
+    NodeDataModel* model = nodeDataModelOf(nodeId);
+    if (model == nullptr || !engine->isNodeSubnet(model->nodeId())) {
+        return;
+    }
+    updateGraphPathCombo(model->path());
+    engine->setCurrentNetwork(model->nodeId());
+    refreshViewport();
+}
+
+void MainWindow::onChangedCurrentGraphPath(const QString& newPath) {
+    int id = -1;
+    scene->forEachNode([&](QGraphicsItem* item) {
+        if (item->type() != NodeGraphicsObject::Type) {
+            return;
+        }
+        auto* node = static_cast<NodeGraphicsObject*>(item);
+        NodeDataModel* model = nodeDataModelOf(node->nodeId());
+        if (model == nullptr) {
+            return;
+        }
+        if (model->path() == newPath) {
+            id = model->nodeId();
+        }
+        node->changeVisible(parentNetworkPath(model->path()) == newPath);
+    });
+    engine->setCurrentNetwork(id);
+    ui->graphUpBtn->setEnabled(ui->graphPathComboBox->currentIndex() > 0);
+    refreshViewport();
+}
+
+void MainWindow::updateGraphPathCombo(const QString& path) {
+    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty()) {
+        return;
+    }
+    QComboBox* combo = ui->graphPathComboBox;
+    combo->clear();
+    QString prefix;
+    for (const QString& part : parts) {
+        prefix += QLatin1Char('/') + part;
+        combo->addItem(prefix);
+    }
+    combo->setCurrentIndex(combo->count() - 1);
+}
+
+void MainWindow::onNodeWillBeDeleted(NodeId const nodeId) {
+    NodeDataModel* model = nodeDataModelOf(nodeId);
+    // A model whose engine node was refused has no path and nothing inside it.
+    if (rebuilding || model == nullptr || model->nodeId() < 0 || model->path().isEmpty()) {
+        return;
+    }
+    const QString prefix = model->path() + QLatin1Char('/');
+    std::vector<NodeId> children;
+    for (NodeId other : graphModel->allNodeIds()) {
+        NodeDataModel* inner = other == nodeId ? nullptr : nodeDataModelOf(other);
+        if (inner != nullptr && inner->path().startsWith(prefix)) {
+            children.push_back(other);
+        }
+    }
+    const bool outermost = !cascadingDelete;
+    if (outermost) {
+        engine->deleteNode(model->nodeId());
+    }
+    if (!children.empty()) {
+        cascadingDelete = true;
+        for (NodeId child : children) {
+            if (nodeDataModelOf(child) != nullptr) {
+                graphModel->deleteNode(child);
+            }
+        }
+    }
+    if (outermost) {
+        cascadingDelete = false;
+        refreshViewport();
+    }
+}
+
+void MainWindow::onNodeDisplayFlagClicked(NodeId const nodeId) {
+    if (NodeDataModel* model = nodeDataModelOf(nodeId)) {
+        engine->setNodeDisplay(model->nodeId());
+        refreshViewport();
+    }
+}
+
+void MainWindow::onConnectionWasCreate(nodegraph::ConnectionId const conID) {
+    if (rebuilding) {
+        return;
+    }
+    NodeDataModel* output = nodeDataModelOf(conID.outNodeId);
+    NodeDataModel* input = nodeDataModelOf(conID.inNodeId);
+    if (output == nullptr || input == nullptr) {
+        return;
+    }
+    engine->connect(output->nodeId(), conID.outPortIndex, input->nodeId(), conID.inPortIndex);
+    tableModel->updateCurrentNode();
+    refreshViewport();
+}
+
+void MainWindow::onConnectionDeleted(nodegraph::ConnectionId const conID) {
+    NodeDataModel* input = nodeDataModelOf(conID.inNodeId);
+    if (rebuilding || input == nullptr) {
+        return;
+    }
+    if (engine->disconnect(input->nodeId(), conID.inPortIndex)) {
+        tableModel->updateCurrentNode();
+        refreshViewport();
+    }
+}
+
+int MainWindow::selectedAddNode() {
+    int count = 0;
+    NodeId last = nodegraph::InvalidNodeId;
+    for (QGraphicsItem* item : scene->selectedItems()) {
+        if (item->type() == NodeGraphicsObject::Type) {
+            ++count;
+            last = static_cast<NodeGraphicsObject*>(item)->nodeId();
+        }
+    }
+    if (count != 1) {
+        return -1;
+    }
+    AddNode* model = graphModel->modelOf<AddNode>(last);
+    return model != nullptr ? model->nodeId() : -1;
+}

@@ -1,0 +1,100 @@
+#include "nodeeditor/app_node_geometry.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+
+#include "engine/common_data_model.h"
+#include "nodeeditor/abstract_graph_model.h"
+#include "nodeeditor/data_flow_graph_model.h"
+
+namespace {
+
+constexpr int kNodeWidth = 100;
+constexpr int kNodeHeight = 34;
+constexpr double kPortOffset = 8.5;
+constexpr double kLabelGap = 10.0;
+
+}  // namespace
+
+CommonDataModel* appNodeModel(nodegraph::AbstractGraphModel& graphModel, nodegraph::NodeId nodeId) {
+    auto* const dataFlow = dynamic_cast<nodegraph::DataFlowGraphModel*>(&graphModel);
+    return dataFlow ? dataFlow->modelOf<CommonDataModel>(nodeId) : nullptr;
+}
+
+zorvanNodeGeometry::zorvanNodeGeometry(nodegraph::AbstractGraphModel& graphModel)
+    : nodegraph::AbstractNodeGeometry(graphModel) {}
+
+QFont zorvanNodeGeometry::labelFont() {
+    QFont font;
+    font.setPixelSize(17);
+    return font;
+}
+
+QString zorvanNodeGeometry::label(nodegraph::NodeId nodeId) const {
+    if (CommonDataModel const* model = appNodeModel(graphModel_, nodeId)) {
+        return model->label();
+    }
+    return graphModel_.nodeData(nodeId, nodegraph::NodeRole::Caption).toString();
+}
+
+QRectF zorvanNodeGeometry::boundingRect(nodegraph::NodeId const nodeId) const {
+    QSize const s = size(nodeId);
+    double const w = s.width();
+    double const h = s.height();
+    double const left = 0.64 * h + 6.0;
+    double const advance = QFontMetricsF(labelFont()).horizontalAdvance(label(nodeId));
+    double const right = std::max(6.0, advance + 16.0);
+    return QRectF(-left, -18.22, w + left + right, h + 36.44);
+}
+
+QSize zorvanNodeGeometry::size(nodegraph::NodeId const nodeId) const {
+    return graphModel_.nodeData(nodeId, nodegraph::NodeRole::Size).toSize();
+}
+
+void zorvanNodeGeometry::recomputeSize(nodegraph::NodeId const nodeId) const {
+    graphModel_.setNodeData(nodeId, nodegraph::NodeRole::Size, QSize(kNodeWidth, kNodeHeight));
+}
+
+QPointF zorvanNodeGeometry::portPosition(nodegraph::NodeId const nodeId, nodegraph::PortType const portType,
+                                         nodegraph::PortIndex const index) const {
+    if (portType == nodegraph::PortType::None) {
+        return QPointF(0, 0);
+    }
+    bool const input = portType == nodegraph::PortType::In;
+    unsigned const n =
+        graphModel_
+            .nodeData(nodeId, input ? nodegraph::NodeRole::InPortCount : nodegraph::NodeRole::OutPortCount)
+            .toUInt();
+    QSize const s = size(nodeId);
+    double const spacing = n >= 2 ? 0.82 * s.width() / n : 0.0;
+    double const x =
+        s.width() / 2.0 + (static_cast<double>(index) - (static_cast<double>(n) - 1.0) / 2.0) * spacing;
+    double const y = input ? -kPortOffset : s.height() + kPortOffset;
+    return QPointF(x, y);
+}
+
+QPointF zorvanNodeGeometry::portTextPosition(nodegraph::NodeId const nodeId,
+                                             nodegraph::PortType const portType,
+                                             nodegraph::PortIndex const index) const {
+    return portPosition(nodeId, portType, index);
+}
+
+QPointF zorvanNodeGeometry::captionPosition(nodegraph::NodeId const nodeId) const {
+    QSize const s = size(nodeId);
+    QFontMetricsF const metrics(labelFont());
+    return QPointF(s.width() + kLabelGap, (metrics.ascent() + s.height() - metrics.descent()) / 2.0);
+}
+
+QRectF zorvanNodeGeometry::captionRect(nodegraph::NodeId const nodeId) const {
+    return QFontMetricsF(labelFont()).boundingRect(label(nodeId));
+}
+
+QPointF zorvanNodeGeometry::widgetPosition(nodegraph::NodeId const) const {
+    return QPointF(0, 0);
+}
+
+QRect zorvanNodeGeometry::resizeHandleRect(nodegraph::NodeId const nodeId) const {
+    QSize const s = size(nodeId);
+    return QRect(s.width() - 7, s.height() - 7, 7, 7);
+}

@@ -1,0 +1,34 @@
+// The application's node geometry: a fixed 100 x 34 box with round ports just
+// above and below it and the node's name to its right.
+#pragma once
+
+#include <QFont>
+
+#include "nodeeditor/abstract_node_geometry.h"
+
+class zorvanNodeGeometry : public nodegraph::AbstractNodeGeometry {
+public:
+    explicit zorvanNodeGeometry(nodegraph::AbstractGraphModel& graphModel);
+
+    // The node model's label, or its caption when it has no application model.
+    QString label(nodegraph::NodeId nodeId) const;
+
+    QRectF boundingRect(nodegraph::NodeId const nodeId) const override;
+    QSize size(nodegraph::NodeId const nodeId) const override;
+    void recomputeSize(nodegraph::NodeId const nodeId) const override;
+    QPointF portPosition(nodegraph::NodeId const nodeId, nodegraph::PortType const portType,
+                         nodegraph::PortIndex const index) const override;
+    QPointF portTextPosition(nodegraph::NodeId const nodeId, nodegraph::PortType const portType,
+                             nodegraph::PortIndex const index) const override;
+    QPointF captionPosition(nodegraph::NodeId const nodeId) const override;
+    QRectF captionRect(nodegraph::NodeId const nodeId) const override;
+    QPointF widgetPosition(nodegraph::NodeId const nodeId) const override;
+    QRect resizeHandleRect(nodegraph::NodeId const nodeId) const override;
+
+    // The font of the name beside the node.
+    static QFont labelFont();
+};
+
+// The node's application model, or null under another graph model or model class.
+class CommonDataModel;
+CommonDataModel* appNodeModel(nodegraph::AbstractGraphModel& graphModel, nodegraph::NodeId nodeId);

@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds Release and runs the benchmarks: the engine's, then the application's when it is built.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
+build/release/bench/zorvan_bench
+app_bench=build/release/bench/zorvan_app_bench
+if [ -x "$app_bench" ]; then
+  "$app_bench"
+fi

@@ -1,0 +1,131 @@
+#include <QSignalSpy>
+
+#include "engine/node_types.h"
+#include "engine_session.h"
+
+namespace {
+
+using Models = EngineSession;
+
+TEST_F(Models, AdoptionBindsTheExistingNodeAndCreatesNothing) {
+    const int geo = make(0, "geo");
+    const int box = make(geo, "box");
+    NodeDataModel::s_existing_node_id = box;
+    const BoxNode model;
+    EXPECT_EQ(NodeDataModel::s_existing_node_id, -1);
+    EXPECT_EQ(model.nodeId(), box);
+    EXPECT_TRUE(model.adopted());
+    EXPECT_EQ(model.path(), QStringLiteral("/obj/geo1/box1"));
+    EXPECT_EQ(model.label(), QStringLiteral("box1"));
+    EXPECT_EQ(engine.allNodes(), (std::vector<int>{geo, box}));
+    int32_t state = -1;
+    ASSERT_EQ(zvGetCookState(session(), box, &state), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(state, 0) << "adoption does not cook";
+}
+
+TEST_F(Models, WithoutEngineNothingIsBoundOrConsumed) {
+    s_model_engine = nullptr;
+    NodeDataModel::s_existing_node_id = 3;
+    const BoxNode model;
+    EXPECT_EQ(NodeDataModel::s_existing_node_id, 3);
+    NodeDataModel::s_existing_node_id = -1;
+    EXPECT_EQ(model.nodeId(), -1);
+    EXPECT_FALSE(model.creationRefused());
+    EXPECT_EQ(model.label(), QStringLiteral("box"));
+    EXPECT_EQ(model.portLabel(nodegraph::PortType::In, 0), QStringLiteral("Input 1"));
+    EXPECT_EQ(model.portLabel(nodegraph::PortType::Out, 2), QStringLiteral("Output 3"));
+    EXPECT_TRUE(model.portLabel(nodegraph::PortType::None, 0).isNull());
+    EXPECT_FALSE(model.hasDisplayFlag());
+    EXPECT_FALSE(model.isSubnet());
+    EXPECT_TRUE(engine.allNodes().empty());
+}
+
+TEST_F(Models, NewModelsCreateAndCookInTheCurrentNetwork) {
+    const ObjGeoNode geo;
+    ASSERT_GE(geo.nodeId(), 1);
+    EXPECT_TRUE(geo.isSubnet());
+    EXPECT_FALSE(geo.hasDisplayFlag());
+    engine.setCurrentNetwork(geo.nodeId());
+    const TransformNode xform;
+    EXPECT_EQ(xform.path(), QStringLiteral("/obj/geo1/xform1"));
+    EXPECT_EQ(xform.nPorts(nodegraph::PortType::In), 1u);
+    EXPECT_EQ(xform.nPorts(nodegraph::PortType::Out), 1u);
+    EXPECT_TRUE(xform.hasDisplayFlag());
+    int32_t state = -1;
+    ASSERT_EQ(zvGetCookState(session(), xform.nodeId(), &state), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(state, 4) << "an unconnected xform fails its first cook";
+    const MergeNode merge;
+    EXPECT_EQ(merge.nPorts(nodegraph::PortType::In), 10u);
+    EXPECT_EQ(engine.setNodeDisplay(merge.nodeId()), ZV_RESULT_SUCCESS);
+    EXPECT_TRUE(merge.isDisplayed());
+    EXPECT_FALSE(xform.isDisplayed());
+}
+
+TEST_F(Models, ATypeTheEngineRefusesHereLeavesTheModelRefused) {
+    const BoxNode box;  // operators are not made at the root
+    EXPECT_EQ(box.nodeId(), -1);
+    EXPECT_TRUE(box.creationRefused());
+    EXPECT_TRUE(box.path().isEmpty());
+    EXPECT_EQ(box.label(), QStringLiteral("box"));
+}
+
+TEST_F(Models, CookErrorsRaiseTheLevelOnce) {
+    const int geo = make(0, "geo");
+    engine.setCurrentNetwork(geo);
+    TransformNode xform;
+    QSignalSpy updates(&xform, &nodegraph::NodeDelegateModel::requestNodeUpdate);
+    xform.refreshFromEngine();
+    EXPECT_EQ(xform.cookMessageLevel(), 2);
+    EXPECT_TRUE(xform.cookMessages().startsWith(QStringLiteral("Error: ")));
+    EXPECT_EQ(updates.count(), 1);
+    EXPECT_FALSE(xform.updateCookMessages());
+    xform.refreshFromEngine();
+    EXPECT_EQ(updates.count(), 1) << "nothing changed";
+
+    const int box = make(geo, "box");
+    ASSERT_EQ(engine.connect(box, 0, xform.nodeId(), 0), ZV_RESULT_SUCCESS);
+    EXPECT_TRUE(xform.updateCookMessages());
+    EXPECT_EQ(xform.cookMessageLevel(), 0);
+    EXPECT_TRUE(xform.cookMessages().isEmpty());
+}
+
+TEST_F(Models, PortLabelsComeFromTheEngine) {
+    const int geo = make(0, "geo");
+    engine.setCurrentNetwork(geo);
+    const TransformNode xform;
+    EXPECT_FALSE(xform.portLabel(nodegraph::PortType::In, 0).isEmpty());
+    EXPECT_EQ(xform.portLabel(nodegraph::PortType::In, 5), QStringLiteral("Input 6"));
+}
+
+TEST_F(Models, EveryOutputIsAFreshItemOfTheOneType) {
+    const int geo = make(0, "geo");
+    engine.setCurrentNetwork(geo);
+    BoxNode box;
+    const auto first = box.outData(0);
+    const auto second = box.outData(0);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(first->sameType(*second));
+    EXPECT_EQ(box.nodeDataType(nodegraph::PortType::In, 3).id, QStringLiteral("MyNodeData"));
+}
+
+TEST_F(Models, SubnetInputNodesHaveTheirOwnLabel) {
+    const int geo = make(0, "geo");
+    const int subnet = make(geo, "subnet");
+    const std::vector<int> inputs = engine.subnetInputs(subnet);
+    ASSERT_GE(inputs.size(), 2u);
+    NodeDataModel::s_existing_node_id = inputs[1];
+    const SubnetInputNode input;
+    EXPECT_EQ(input.nodeId(), inputs[1]);
+    EXPECT_EQ(input.name(), QStringLiteral("subnetinput"));
+    EXPECT_EQ(input.caption(), QStringLiteral("Sub-Network Input #2"));
+    EXPECT_EQ(input.label(), input.caption());
+    EXPECT_EQ(input.typeLabel(), QStringLiteral("input"));
+    EXPECT_FALSE(input.isNodeDeletable());
+    EXPECT_FALSE(input.hasDisplayFlag());
+
+    NodeDataModel::s_existing_node_id = subnet;
+    const SubnetNode model;
+    EXPECT_TRUE(model.isSubnet());
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#include "profile_capture.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString profilePath() {
+    static const QString path = QDir::temp().filePath(
+        QStringLiteral("app_mainwindow_tests_%1.profile").arg(QCoreApplication::applicationPid()));
+    return path;
+}
+
+const bool profileEnabled = [] {
+    qputenv("ZORVAN_PROFILE", profilePath().toLocal8Bit());
+    return true;
+}();
+
+}  // namespace
+
+QStringList profileLines() {
+    QFile file(profilePath());
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        return {};
+    }
+    return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+int profileCount(const QString& label) {
+    int count = 0;
+    for (const QString& line : profileLines()) {
+        count += line.startsWith(label + QLatin1Char(' ')) ? 1 : 0;
+    }
+    return count;
+}

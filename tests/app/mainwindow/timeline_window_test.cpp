@@ -1,0 +1,110 @@
+#include <zorvan.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "mainwindow/ui_mainwindow.h"
+#include "params/anim.h"
+#include "profile_capture.h"
+#include "window_fixture.h"
+
+namespace {
+
+class TimelineTest : public WindowTest {
+protected:
+    unsigned session() { return engine().getSession(); }
+
+    void setTimeline(double fps, double start, double end) {
+        const ZV_TimelineOptions options{fps, start, end};
+        ASSERT_EQ(zvSetTimelineOptions(session(), &options), 0);
+        window.syncTimelineFromEngine();
+    }
+
+    double engineTime() {
+        double time = -1;
+        zvGetTime(session(), &time);
+        return time;
+    }
+
+    QSlider& slider() { return *window.form().timeLineSlider; }
+};
+
+TEST_F(TimelineTest, FieldsAndSliderFollowTheEngine) {
+    EXPECT_EQ(slider().minimum(), 0);
+    EXPECT_EQ(slider().maximum(), 240);
+    setTimeline(24, 0, 4);
+    EXPECT_EQ(window.form().timeStartEdit->text(), "0");
+    EXPECT_EQ(window.form().timeEndEdit->text(), "96");
+    EXPECT_EQ(slider().maximum(), 96);
+    const int frames = profileCount("frame");
+    slider().setValue(48);
+    EXPECT_DOUBLE_EQ(engineTime(), 2.0);
+    EXPECT_EQ(profileCount("frame"), frames + 1);
+    EXPECT_TRUE(profileLines().contains("frame 48.0"));
+}
+
+TEST_F(TimelineTest, TypedFramesSetTheEngineRange) {
+    setTimeline(24, 0, 4);
+    QLineEdit* end = window.form().timeEndEdit;
+    end->setText("48");
+    emit end->editingFinished();
+    ZV_TimelineOptions options{};
+    zvGetTimelineOptions(session(), &options);
+    EXPECT_DOUBLE_EQ(options.endTime, 2.0);
+    EXPECT_EQ(slider().maximum(), 48);
+    QLineEdit* start = window.form().timeStartEdit;
+    start->setText("60");
+    emit start->editingFinished();
+    EXPECT_EQ(slider().minimum(), 60);
+    EXPECT_EQ(slider().maximum(), 61);
+}
+
+TEST_F(TimelineTest, AnimationEditorTimeMovesTheSlider) {
+    setTimeline(24, 0, 4);
+    ASSERT_TRUE(Anim::timeHook());
+    Anim::timeHook()(1.25);
+    EXPECT_EQ(slider().value(), 30);
+    EXPECT_DOUBLE_EQ(engineTime(), 1.25);
+}
+
+TEST_F(TimelineTest, KeyEditsCookAndRefresh) {
+    ASSERT_TRUE(Anim::editedHook());
+    const int node = engineId(create("geo"));
+    const int refreshes = profileCount("cook");
+    Anim::editedHook()(node);
+    EXPECT_EQ(profileCount("cook"), refreshes + 1);
+}
+
+TEST_F(TimelineTest, FrameRateFallsBackTo24) {
+    setTimeline(0, 0, 4);
+    EXPECT_DOUBLE_EQ(Anim::fps(session()), 24.0);
+    EXPECT_EQ(window.form().timeEndEdit->text(), "96");
+    EXPECT_EQ(slider().maximum(), 96);
+    setTimeline(30, 0, 4);
+    EXPECT_DOUBLE_EQ(Anim::fps(session()), 30.0);
+}
+
+TEST_F(TimelineTest, FrameByFramePlaybackWrapsToTheFirstFrame) {
+    setTimeline(24, 0, 1);
+    window.form().realtimeBtn->setChecked(false);
+    slider().setValue(23);
+    window.startPlayback();
+    EXPECT_TRUE(window.form().playButton->isChecked());
+    QTest::qWait(200);
+    window.form().playButton->setChecked(false);
+    EXPECT_LT(slider().value(), 23);
+}
+
+TEST_F(TimelineTest, LoadingAGraphStopsPlayback) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("empty.zvg");
+    ASSERT_TRUE(window.saveGraphFile(path));
+    window.startPlayback();
+    window.loadGraphFile(path);
+    EXPECT_FALSE(window.form().playButton->isChecked());
+}
+
+}  // namespace
