@@ -55,7 +55,7 @@ TEST_P(CatalogTableTest, CooksItsDefaultsAndRoundTripsThroughADocument) {
     ASSERT_GE(id, 0);
     if (row.input) {
         const int32_t input = create(parent, row.input, "input1");
-        ASSERT_TRUE(session.connectInput(id, 0, input, 0));
+        ASSERT_EQ(session.connectInput(id, 0, input, 0), Result::Success);
     }
     EXPECT_EQ(cookAndWait(id), static_cast<int32_t>(CookState::Done));
 
@@ -73,7 +73,7 @@ TEST_P(CatalogTableTest, CooksItsDefaultsAndRoundTripsThroughADocument) {
     const std::string path = object ? "/obj/node1" : "/obj/geo1/node1";
     EXPECT_NE(saved.find("\"path\": \"" + path + "\""), std::string::npos) << saved;
     Session other(8);
-    ASSERT_EQ(loadGraph(other, saved, false), 0) << saved;
+    ASSERT_EQ(loadGraph(other, saved, false), Result::Success) << saved;
     EXPECT_EQ(document(other), saved);
 }
 
