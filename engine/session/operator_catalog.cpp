@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "nodes/geo_object.h"
+#include "nodes/obj_camera.h"
+#include "nodes/obj_light.h"
 #include "nodes/obj_null.h"
 #include "sops/generators/box.h"
 #include "sops/generators/grid.h"
@@ -22,9 +24,9 @@ constexpr OperatorLevel kSop = OperatorLevel::Sop;
 // engine; it is refused like a name outside the table.
 const OperatorType kTypes[] = {
     {"geo", kObj, &makeObjectNode<GeoObject>},
-    {"cam", kObj, nullptr},
+    {"cam", kObj, &makeObjectNode<ObjCamera>},
     {"null", kObj, &makeObjectNode<ObjNull>},
-    {"hlight", kObj, nullptr},
+    {"hlight", kObj, &makeObjectNode<ObjLight>},
 
     {"add", kSop, nullptr},
     {"attribblur", kSop, nullptr},

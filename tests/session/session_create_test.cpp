@@ -3,6 +3,8 @@
 #include <string>
 
 #include "nodes/geo_object.h"
+#include "nodes/obj_camera.h"
+#include "nodes/obj_light.h"
 #include "nodes/obj_null.h"
 #include "session_test_support.h"
 #include "sops/network/sop_subnet.h"
@@ -96,7 +98,13 @@ const CreateCase kCreateCases[] = {
     {"empty_type", Parent::Root, "", nullptr, 6, "", ""},
     {"null_type", Parent::Root, nullptr, nullptr, 6, "", ""},
     {"class_not_built", Parent::Geo, "circle", nullptr, 6, "", ""},
-    {"class_not_built_alias", Parent::Root, "camera", nullptr, 6, "", ""},
+    {"class_not_built_alias", Parent::Geo, "objectmerge", nullptr, 6, "", ""},
+    {"camera", Parent::Root, "cam", nullptr, 0, "cam1", "cam"},
+    {"camera_alias", Parent::Root, "camera", nullptr, 0, "cam1", "cam"},
+    {"light", Parent::Root, "hlight", nullptr, 0, "hlight1", "hlight"},
+    {"light_alias", Parent::Root, "light", nullptr, 0, "hlight1", "hlight"},
+    {"light_versioned_alias", Parent::Root, "hlight::2.0", nullptr, 0, "hlight1", "hlight"},
+    {"camera_in_geo", Parent::Geo, "cam", nullptr, 210, "", ""},
     {"subnet_input_type", Parent::Subnet, "subnetinput", nullptr, 6, "", ""},
     {"name_with_space", Parent::Root, "geo", "a b", 6, "", ""},
     {"name_with_slash", Parent::Root, "geo", "a/b", 6, "", ""},
@@ -123,6 +131,8 @@ TEST_F(SessionTest, CatalogClassesAreBuilt) {
     EXPECT_TRUE(session.getNode(n)->displayFlag());
     EXPECT_TRUE(session.getNode(g)->displayFlag());
     EXPECT_NE(dynamic_cast<SopSubnet*>(session.getNode(create(g, "subnet"))), nullptr);
+    EXPECT_NE(dynamic_cast<ObjCamera*>(session.getNode(create(0, "cam"))), nullptr);
+    EXPECT_NE(dynamic_cast<ObjLight*>(session.getNode(create(0, "hlight"))), nullptr);
 }
 
 TEST_F(SessionTest, NullOutIdCreatesNothing) {
