@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "core/math/xform.h"
+#include "geo/geometry_json_locale.h"
 #include "nodes/ch/manager.h"
 
 namespace zv {
 namespace {
 
-class CameraTest : public testing::Test {
+class CameraTest : public ::testing::Test {
 protected:
     const params::Template& tmpl(const char* name) {
         for (int32_t i = 0; i < camera.parms().count(); ++i) {
@@ -129,6 +130,15 @@ TEST_F(CameraTest, ResolutionMenuWritesResolutionAndAspect) {
     camera.menuAction("shadowmap_resMenu");
     camera.menuAction(nullptr);
     EXPECT_EQ(value("res", 0), 11);
+}
+
+TEST_F(CameraTest, MenuTokensReadWithADecimalPointUnderAnyLocale) {
+    zv::testing::ScopedCommaLocale commas;
+    if (!commas.enable()) {
+        GTEST_SKIP() << "no comma-decimal locale";
+    }
+    choose(5);
+    EXPECT_EQ(value("aspect"), static_cast<double>(0.9f));
 }
 
 TEST_F(CameraTest, KeyedComponentsKeepTheirKeys) {

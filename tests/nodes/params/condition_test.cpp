@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <set>
 #include <string>
 
+#include "geo/geometry_json_locale.h"
 #include "nodes/params/builders.h"
 
 namespace zv::params {
 namespace {
 
-class ConditionTest : public testing::Test {
+class ConditionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         static const MenuItem kFileModes[] = {{0, "auto", "Automatic"}, {1, "read", "Read Files"}};
@@ -136,15 +136,12 @@ TEST_F(ConditionTest, WithoutAHookNoInputIsConnected) {
 }
 
 TEST_F(ConditionTest, NumbersReadWithADecimalPointUnderAnyLocale) {
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8")) {
-        GTEST_SKIP() << "no comma-decimal locale installed";
+    zv::testing::ScopedCommaLocale commas;
+    if (!commas.enable()) {
+        GTEST_SKIP() << "no comma-decimal locale";
     }
-    const bool holds = list.evalCondition("{ scale > 0.5 }");
-    const bool comma = list.evalCondition("{ scale > 0,5 }");
-    std::setlocale(LC_NUMERIC, previous.c_str());
-    EXPECT_TRUE(holds);
-    EXPECT_FALSE(comma);
+    EXPECT_TRUE(list.evalCondition("{ scale > 0.5 }"));
+    EXPECT_FALSE(list.evalCondition("{ scale > 0,5 }"));
 }
 
 }  // namespace
