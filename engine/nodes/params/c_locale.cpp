@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "core/memory_tracker.h"
@@ -27,11 +28,21 @@ bool parseWholeDouble(std::string_view text, double& out) {
     if (text.empty()) {
         return false;
     }
-    // strtod needs a terminated text; an embedded NUL leaves something unread.
-    const TrackedString copy(text);
+    // strtod needs a terminated text (short ones are copied to the stack); an
+    // embedded NUL leaves something unread.
+    char shortCopy[64];
+    TrackedString longCopy;
+    const char* begin = shortCopy;
+    if (text.size() < sizeof shortCopy) {
+        std::memcpy(shortCopy, text.data(), text.size());
+        shortCopy[text.size()] = '\0';
+    } else {
+        longCopy.assign(text.data(), text.size());
+        begin = longCopy.c_str();
+    }
     char* end = nullptr;
-    const double value = strtod_l(copy.c_str(), &end, cLocale());
-    if (end != copy.c_str() + copy.size()) {
+    const double value = strtod_l(begin, &end, cLocale());
+    if (end != begin + text.size()) {
         return false;
     }
     out = value;
