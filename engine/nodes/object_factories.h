@@ -9,5 +9,7 @@ namespace zv {
 
 TrackedPtr<NodeBase> makeGeoObject(const NodeArgs& args);
 TrackedPtr<NodeBase> makeObjNull(const NodeArgs& args);
+TrackedPtr<NodeBase> makeObjCamera(const NodeArgs& args);
+TrackedPtr<NodeBase> makeObjLight(const NodeArgs& args);
 
 }  // namespace zv

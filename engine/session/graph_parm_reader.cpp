@@ -48,6 +48,11 @@ void applyObject(const GraphParmContext& context, int32_t component, simdjson::d
     if (readStringMember(value, "expr", text)) {
         context.pending->expressions.push_back(
             {context.nodeId, context.parmIndex, component, std::move(text)});
+        // The instances exist at once, so that later entries of the node can set them.
+        int64_t count = 0;
+        if (context.parm->type == params::kTypeMultiparm && readIntegerMember(value, "count", count)) {
+            context.node->parms().setInstanceCount(context.parmIndex, static_cast<int32_t>(count));
+        }
         return;
     }
     simdjson::dom::element keys;
@@ -131,6 +136,7 @@ void applyGraphParmValue(const GraphParmContext& context, int32_t component, sim
         return;
     }
     if (parm.type == params::kTypeMultiparm) {
+        context.node->parms().setInstanceCount(context.parmIndex, params::toInt32(number));
         return;
     }
     if (parm.type == params::kTypeToggle) {

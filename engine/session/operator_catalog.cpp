@@ -16,9 +16,9 @@ constexpr OperatorLevel kSop = OperatorLevel::Sop;
 // engine; it is refused like a name outside the table.
 const OperatorType kTypes[] = {
     {"geo", kObj, &makeGeoObject},
-    {"cam", kObj, nullptr},
+    {"cam", kObj, &makeObjCamera},
     {"null", kObj, &makeObjNull},
-    {"hlight", kObj, nullptr},
+    {"hlight", kObj, &makeObjLight},
 
     {"add", kSop, nullptr},
     {"attribblur", kSop, nullptr},

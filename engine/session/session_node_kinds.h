@@ -1,7 +1,9 @@
-// Tests of node kinds by the catalog type name that creation stores.
+// Tests of node kinds.
 #pragma once
 
 #include "nodes/node_base.h"
+#include "nodes/obj_camera.h"
+#include "nodes/obj_light.h"
 
 namespace zv {
 
@@ -10,10 +12,10 @@ inline bool isOutputNode(const NodeBase* node) {
     return node && node->typeName() == "output";
 }
 inline bool isCameraNode(const NodeBase* node) {
-    return node && node->typeName() == "cam";
+    return dynamic_cast<const ObjCamera*>(node) != nullptr;
 }
 inline bool isLightNode(const NodeBase* node) {
-    return node && node->typeName() == "hlight";
+    return dynamic_cast<const ObjLight*>(node) != nullptr;
 }
 
 }  // namespace zv

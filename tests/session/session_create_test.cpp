@@ -3,6 +3,8 @@
 #include <string>
 
 #include "nodes/geo_object.h"
+#include "nodes/obj_camera.h"
+#include "nodes/obj_light.h"
 #include "nodes/obj_null.h"
 #include "session_test_support.h"
 #include "sops/network/sop_subnet.h"
@@ -96,7 +98,13 @@ const CreateCase kCreateCases[] = {
     {"empty_type", Parent::Root, "", nullptr, Result::InvalidArgument, "", ""},
     {"null_type", Parent::Root, nullptr, nullptr, Result::InvalidArgument, "", ""},
     {"class_not_built", Parent::Geo, "circle", nullptr, Result::InvalidArgument, "", ""},
-    {"class_not_built_alias", Parent::Root, "camera", nullptr, Result::InvalidArgument, "", ""},
+    {"class_not_built_alias", Parent::Geo, "objectmerge", nullptr, Result::InvalidArgument, "", ""},
+    {"camera", Parent::Root, "cam", nullptr, Result::Success, "cam1", "cam"},
+    {"camera_alias", Parent::Root, "camera", nullptr, Result::Success, "cam1", "cam"},
+    {"light", Parent::Root, "hlight", nullptr, Result::Success, "hlight1", "hlight"},
+    {"light_alias", Parent::Root, "light", nullptr, Result::Success, "hlight1", "hlight"},
+    {"light_versioned_alias", Parent::Root, "hlight::2.0", nullptr, Result::Success, "hlight1", "hlight"},
+    {"camera_in_geo", Parent::Geo, "cam", nullptr, Result::InvalidNode, "", ""},
     {"subnet_input_type", Parent::Subnet, "subnetinput", nullptr, Result::InvalidArgument, "", ""},
     {"name_with_space", Parent::Root, "geo", "a b", Result::InvalidArgument, "", ""},
     {"name_with_slash", Parent::Root, "geo", "a/b", Result::InvalidArgument, "", ""},
@@ -123,6 +131,8 @@ TEST_F(SessionTest, CatalogClassesAreBuilt) {
     EXPECT_TRUE(session.getNode(n)->displayFlag());
     EXPECT_TRUE(session.getNode(g)->displayFlag());
     EXPECT_NE(dynamic_cast<SopSubnet*>(session.getNode(create(g, "subnet"))), nullptr);
+    EXPECT_NE(dynamic_cast<ObjCamera*>(session.getNode(create(0, "cam"))), nullptr);
+    EXPECT_NE(dynamic_cast<ObjLight*>(session.getNode(create(0, "hlight"))), nullptr);
 }
 
 TEST_F(SessionTest, NullOutIdCreatesNothing) {

@@ -177,6 +177,13 @@ TEST_F(PathsTest, ChildListsFilterByTypeAndFlags) {
     }
 }
 
+TEST_F(PathsTest, CamerasAndLightsAreFoundByTheirClass) {
+    const int32_t cam = create(0, "camera");
+    const int32_t light = create(0, "hlight::2.0");
+    EXPECT_EQ(session.composeChildNodeList(0, -1, ZV_NODEFLAGS_CAMERA, false), (Session::IdList{cam}));
+    EXPECT_EQ(session.composeChildNodeList(0, -1, ZV_NODEFLAGS_LIGHT, false), (Session::IdList{light}));
+}
+
 TEST_F(PathsTest, ComposedListIsCopiedOutInPart) {
     session.composeChildNodeList(geo1, -1, -1, false);
     EXPECT_TRUE(session.composedChildNodeList(0).empty());

@@ -5,6 +5,7 @@
 
 #include "nodes/params/parm_handle.h"
 #include "nodes/params/parms_list.h"
+#include "nodes/params/ramp.h"
 #include "nodes/params/template.h"
 
 namespace zv::params {
@@ -28,6 +29,23 @@ ParmHandle addFolderParm(ParmsList& list, const char* name, const char* label, i
 // with every '#' in their names standing for the instance number.
 ParmHandle beginMultiparm(ParmsList& list, const char* name, const char* label, int defaultCount,
                           int firstInstance);
+
+// A default key of a colour ramp.
+struct ColorRampDefaultKey {
+    double pos = 0.0;
+    double red = 0.0;
+    double green = 0.0;
+    double blue = 0.0;
+    int32_t interp = kRampLinear;
+};
+
+// Float and colour ramps: multiparms with one instance per default key, whose
+// instances hold N#pos (clamped to 0..1), N#value (slider range min..max) or
+// the colour N#c, and the menu N#interp. Returns the multiparm's handle.
+ParmHandle addRampParm(ParmsList& list, const char* name, const char* label, const Ramp::Key* keys, int count,
+                       double min, double max);
+ParmHandle addColorRampParm(ParmsList& list, const char* name, const char* label,
+                            const ColorRampDefaultKey* keys, int count);
 
 // "group" and "grouptype", both disabled by `disableCondition`.
 void addGroupParms(ParmsList& list, const char* disableCondition);

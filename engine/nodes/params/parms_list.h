@@ -40,6 +40,11 @@ public:
     void setHasInputHook(HasInputHook hook) { hasInput_ = std::move(hook); }
     const HasInputHook& hasInputHook() const { return hasInput_; }
 
+    // Whether a disable or hide condition holds now: a text of brace groups
+    // of terms (name, operator, value), true when every term of some group
+    // holds. Malformed text never holds; nothing changes.
+    bool evalCondition(std::string_view condition) const;
+
     // Adds `t` in the innermost open folder (or the root) and creates its
     // parameter; while a multiparm is open `t` becomes its last child template
     // instead, and the handle has no parameter.
