@@ -43,6 +43,10 @@ ZV_EXPORT ZV_Result zvWaitCook(uint32_t session, ZV_NodeId node, int64_t timeout
         if (s.cookState(node) == -1) {
             return ZV_RESULT_INVALID_NODE;
         }
-        return s.waitCook(node, timeoutMs) ? ZV_RESULT_SUCCESS : ZV_RESULT_WAIT_TIMEOUT;
+        bool closed = false;
+        if (s.waitCook(node, timeoutMs, &closed)) {
+            return ZV_RESULT_SUCCESS;
+        }
+        return closed ? ZV_RESULT_INVALID_SESSION : ZV_RESULT_WAIT_TIMEOUT;
     });
 }

@@ -23,7 +23,13 @@ Session::Session(uint32_t sessionId)
     insertNodeLocked(makeTracked<NetworkNode>(sessionId_, TrackedString("/obj"), -1));
 }
 
-Session::~Session() = default;
+Session::~Session() {
+    std::unique_lock stateLock(cookStateMutex_);
+    closing_ = true;
+    cookStateNotices_.fetch_add(1);
+    cookStateChanged_.notify_all();
+    cookStateChanged_.wait(stateLock, [this] { return cookWaiters_ == 0; });
+}
 
 int32_t Session::insertNodeLocked(TrackedPtr<NodeBase> node) {
     const int32_t id = nextNodeId_;

@@ -52,8 +52,9 @@ public:
 
     // Starts the cook worker and makes the root network "/obj" as node 0.
     explicit Session(uint32_t sessionId);
-    // Stops the worker first (waiting for a running job), then deletes the
-    // nodes in ascending id order, the channels and the string table.
+    // Wakes the threads in waitCook and waits until they have left, stops the
+    // worker (waiting for a running job), then deletes the nodes in ascending
+    // id order, the channels and the string table.
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -150,8 +151,9 @@ public:
     // The node's CookState value; -1 for no node.
     int32_t cookState(int32_t id);
     // True when the node is gone or neither queued nor cooking; a negative
-    // timeout waits without limit, 0 tests once.
-    bool waitCook(int32_t id, int64_t timeoutMs);
+    // timeout waits without limit, 0 tests once. A close of the session ends
+    // the wait: false, with *closed (when given) set.
+    bool waitCook(int32_t id, int64_t timeoutMs, bool* closed = nullptr);
     bool isNodeDirty(int32_t id);
     // Moves the node's print output and messages to the console.
     void flushCookToConsole(int32_t id, NodeBase& node);
@@ -274,6 +276,9 @@ private:
     std::condition_variable cookStateChanged_;
     // Counts notifyCookStateChanged calls, so waiters can poll before sleeping.
     std::atomic<uint64_t> cookStateNotices_{0};
+    // Both under cookStateMutex_: set when destruction begins, and the threads inside waitCook.
+    bool closing_ = false;
+    int32_t cookWaiters_ = 0;
     CookActivity activity_;
     StatusTexts status_;
     TrackedString graphText_;

@@ -314,18 +314,42 @@ int32_t Session::cookState(int32_t id) {
     return node ? static_cast<int32_t>(node->cookState()) : -1;
 }
 
-bool Session::waitCook(int32_t id, int64_t timeoutMs) {
+bool Session::waitCook(int32_t id, int64_t timeoutMs, bool* closed) {
+    if (closed) {
+        *closed = false;
+    }
     if (!getNode(id)) {
         return false;
     }
     std::unique_lock stateLock(cookStateMutex_);
+    // Counts this thread in until it leaves; the last one out lets a close go on.
+    struct Waiter {
+        Session& session;
+        explicit Waiter(Session& s) : session(s) { ++session.cookWaiters_; }
+        ~Waiter() {
+            if (--session.cookWaiters_ == 0 && session.closing_) {
+                session.cookStateChanged_.notify_all();
+            }
+        }
+        Waiter(const Waiter&) = delete;
+        Waiter& operator=(const Waiter&) = delete;
+    } waiter(*this);
     auto settled = [this, id] {
+        if (closing_) {
+            return true;
+        }
         std::lock_guard lock(nodeTableMutex_);
         const NodeBase* node = getNodeLocked(id);
         return !node || (node->cookState() != CookState::Queued && node->cookState() != CookState::Cooking);
     };
+    const auto finish = [this, closed] {
+        if (closing_ && closed) {
+            *closed = true;
+        }
+        return !closing_;
+    };
     if (settled()) {
-        return true;
+        return finish();
     }
     if (timeoutMs != 0) {
         // Short cooks finish within the spin; states only change before a notice.
@@ -338,12 +362,12 @@ bool Session::waitCook(int32_t id, int64_t timeoutMs) {
         while (!settled()) {
             cookStateChanged_.wait(stateLock);
         }
-        return true;
+        return finish();
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         if (settled()) {
-            return true;
+            return finish();
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
