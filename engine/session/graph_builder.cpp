@@ -7,6 +7,7 @@
 #include "session/graph_reader.h"
 #include "session/graph_spare_template.h"
 #include "session/session.h"
+#include "sops/network/subnet_input.h"
 
 namespace zv {
 
@@ -21,12 +22,15 @@ void warn(TrackedString& warnings, std::string_view head, std::string_view path,
 // Maps the subnet inputs that a new node made for itself.
 void mapSubnetInputs(Session& session, int32_t id, const TrackedString& path, GraphPathMap& paths) {
     std::lock_guard lock(session.nodeTableMutex());
-    Session::IdList inputs;
-    session.collectChildNodesLocked(id, 0, ZV_NODEFLAGS_SUBNET_INPUT, false, inputs);
-    for (int32_t input : inputs) {
-        const NodeBase* node = session.getNodeLocked(input);
-        if (node && node->isSubnetInput()) {
-            paths[path + "/" + node->name()] = input;
+    const auto* subnet = dynamic_cast<const SopSubnet*>(session.getNodeLocked(id));
+    if (!subnet) {
+        return;
+    }
+    for (int k = 0; k < SopSubnet::kInputCount; ++k) {
+        const NodeBase* input = subnet->innerInput(k);
+        const int32_t inputId = session.nodeIdLocked(input);
+        if (inputId >= 0) {
+            paths[path + "/" + input->name()] = inputId;
         }
     }
 }

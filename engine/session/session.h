@@ -15,7 +15,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -236,8 +238,38 @@ private:
     using NodeSet = std::unordered_set<NodeBase*, std::hash<NodeBase*>, std::equal_to<NodeBase*>,
                                        TrackingAllocator<NodeBase*>>;
 
+    // Child ids by parent and name, smallest id first within a name.
+    struct ChildName {
+        int32_t parent;
+        TrackedString name;
+        int32_t id;
+    };
+    struct ChildNameProbe {
+        int32_t parent;
+        std::string_view name;
+        int32_t id;
+    };
+    struct ChildNameLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return std::tuple(a.parent, std::string_view(a.name), a.id) <
+                   std::tuple(b.parent, std::string_view(b.name), b.id);
+        }
+    };
+    using ChildNames = std::set<ChildName, ChildNameLess, TrackingAllocator<ChildName>>;
+    using ChildIds = std::set<int32_t, std::less<int32_t>, TrackingAllocator<int32_t>>;
+    using ChildrenIndex = std::unordered_map<int32_t, ChildIds, std::hash<int32_t>, std::equal_to<int32_t>,
+                                             TrackingAllocator<std::pair<const int32_t, ChildIds>>>;
+
     // Puts the node into the table under the next id and returns the id.
     int32_t insertNodeLocked(TrackedPtr<NodeBase> node);
+    // Keep childNames_ and children_ in step with nodes_: a node leaves them
+    // before it is erased or renamed and enters them again after a rename.
+    void indexChildLocked(int32_t id, const NodeBase& node);
+    void unindexChildLocked(int32_t id, const NodeBase& node);
+    // The children of `parentId` in id order; empty for none.
+    const ChildIds& childIdsLocked(int32_t parentId) const;
     bool validIdLocked(int32_t id) const { return id >= 0 && id < nextNodeId_ && nodes_.count(id); }
     // Creates the four inner input nodes of a new subnet.
     void createSubnetInputsLocked(int32_t subnetId, SopSubnet& subnet);
@@ -263,6 +295,8 @@ private:
     ch::Manager channels_;
     NodeTable nodes_;
     NodeIds nodeIds_;
+    ChildNames childNames_;
+    ChildrenIndex children_;
     int32_t nextNodeId_ = 0;
     IdList composedChildList_;
     IssuedStrings issuedStrings_;
