@@ -142,6 +142,9 @@ public:
     int32_t displayChildLocked(int32_t networkId) const;
     bool displayNode(int32_t id, int32_t* out);
     int32_t outputCount(int32_t id);
+    // The caller holds the channel manager's lock, then nodeTableMutex
+    // ("outputidx" of a subnet's outputs may be an expression).
+    int32_t outputCountLocked(int32_t id);
     SopSubnet::OutputSources subnetOutputSources(int32_t subnetId, const SopSubnet& subnet);
 
     // Cooking. cook, cookState, waitCook and isNodeDirty need no apiMutex.
