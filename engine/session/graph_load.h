@@ -16,7 +16,9 @@ class Session;
 int loadGraph(Session& session, std::string_view text, bool cook);
 
 // Reads the whole file and loads it; 6 for a null or empty path, 1 when the
-// file cannot be opened (nothing loaded, no message set).
+// file cannot be opened or read (nothing loaded, no message set), 1 with the
+// reason as the call-result message for a path that names no regular file
+// or a file larger than the parser takes (refused before it is read).
 int loadGraphFile(Session& session, const char* path, bool cook);
 
 }  // namespace zv
