@@ -20,11 +20,13 @@
 namespace {
 
 std::string chainDocument(int64_t nodes) {
-    std::string text = R"({"format": "zorvan.graph", "version": 1, "nodes": [{"path": "/obj/g", "type": "geo"})";
+    std::string text =
+        R"({"format": "zorvan.graph", "version": 1, "nodes": [{"path": "/obj/g", "type": "geo"})";
     for (int64_t i = 0; i < nodes; ++i) {
         text += R"(, {"path": "/obj/g/n)" + std::to_string(i) + R"(", "type": "xform")";
         if (i > 0) {
-            text += R"(, "inputs": [{"input": 0, "from": "/obj/g/n)" + std::to_string(i - 1) + R"(", "output": 0}])";
+            text += R"(, "inputs": [{"input": 0, "from": "/obj/g/n)" + std::to_string(i - 1) +
+                    R"(", "output": 0}])";
         }
         text += "}";
     }
@@ -62,7 +64,11 @@ BENCHMARK(BM_LoadChainedNodes)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisec
 void BM_MultiparmCountFromExpression(benchmark::State& state) {
     loadEachIteration(state, rampDocument(state.range(0)));
 }
-BENCHMARK(BM_MultiparmCountFromExpression)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MultiparmCountFromExpression)
+    ->Arg(5000)
+    ->Arg(50000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 class ChainNode : public zv::NodeBase {
 public:
@@ -78,8 +84,8 @@ struct Chain {
         for (int64_t i = 0; i < links; ++i) {
             const std::string name = "p" + std::to_string(i);
             parms.push_back(node.parms()
-                                .add(zv::params::Template(zv::params::kTypeFloat, 1, name.c_str(), name.c_str(),
-                                                          TrackedVector<double>{1.0}))
+                                .add(zv::params::Template(zv::params::kTypeFloat, 1, name.c_str(),
+                                                          name.c_str(), TrackedVector<double>{1.0}))
                                 .parm);
         }
         for (int64_t i = 1; i < links; ++i) {

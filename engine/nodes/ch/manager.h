@@ -190,8 +190,8 @@ private:
     ChannelMap channels_;
     EdgeMap edges_;
     CodeRefsMap codeRefs_;
-    uint64_t walkMark_ = 0;         // numbers reference walks and evaluation passes
-    uint64_t evaluationPass_ = 0;   // the pass of the outermost running evaluation
+    uint64_t walkMark_ = 0;        // numbers reference walks and evaluation passes
+    uint64_t evaluationPass_ = 0;  // the pass of the outermost running evaluation
     int32_t evaluationDepth_ = 0;  // nesting of Channel::evaluate
     double currentTime_ = 0.0;
     double currentFrame_ = 1.0;
