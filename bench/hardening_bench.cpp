@@ -64,11 +64,7 @@ BENCHMARK(BM_LoadChainedNodes)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisec
 void BM_MultiparmCountFromExpression(benchmark::State& state) {
     loadEachIteration(state, rampDocument(state.range(0)));
 }
-BENCHMARK(BM_MultiparmCountFromExpression)
-    ->Arg(5000)
-    ->Arg(50000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_MultiparmCountFromExpression)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 class ChainNode : public zv::NodeBase {
 public:
