@@ -23,7 +23,8 @@ TEST(SessionCloseTest, CloseWakesAWaiterOfAQueuedCook) {
     ASSERT_TRUE(session->cook(box, nullptr));
     bool settled = true;
     bool closed = false;
-    std::thread waiter([&] { settled = session->waitCook(box, -1, &closed); });
+    Session* waited = session.get();
+    std::thread waiter([&] { settled = waited->waitCook(box, -1, &closed); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::thread closer([&] { session.reset(); });
     waiter.join();
