@@ -37,6 +37,23 @@ ParmCounts countParms(const params::ParmsList& list) {
     return counts;
 }
 
+// withSession, then body(session, node) with the node table locked for the
+// whole call, so that a concurrent deletion cannot free the node under it.
+// The channel manager's lock comes first, as the lock order asks: output
+// counts may evaluate an expression.
+template <class Body>
+ZV_Result withNodeTable(uint32_t sessionId, int32_t nodeId, Body&& body) noexcept {
+    return withSession(sessionId, [&](Session& s) -> ZV_Result {
+        std::lock_guard channelsLock(s.channels().mutex());
+        std::lock_guard tableLock(s.nodeTableMutex());
+        const NodeBase* node = s.getNodeLocked(nodeId);
+        if (!node) {
+            return ZV_RESULT_INVALID_NODE;
+        }
+        return static_cast<ZV_Result>(body(s, *node));
+    });
+}
+
 }  // namespace
 
 ZV_EXPORT ZV_Result zvGetNodePath(uint32_t session, ZV_NodeId node, ZV_NodeId relativeTo, int32_t* handle) {
@@ -58,7 +75,7 @@ ZV_EXPORT ZV_Result zvGetNodeInputName(uint32_t session, ZV_NodeId node, int32_t
     if (!handle) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withNode(session, node, [&](Session& s, NodeBase& n) {
+    return withNodeTable(session, node, [&](Session& s, const NodeBase& n) {
         if (input < 0 || input >= n.inputCount()) {
             return ZV_RESULT_INVALID_ARGUMENT;
         }
@@ -73,8 +90,8 @@ ZV_EXPORT ZV_Result zvGetNodeOutputName(uint32_t session, ZV_NodeId node, int32_
     if (!handle) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withNode(session, node, [&](Session& s, NodeBase& n) {
-        if (output < 0 || output >= s.outputCount(node)) {
+    return withNodeTable(session, node, [&](Session& s, const NodeBase& n) {
+        if (output < 0 || output >= s.outputCountLocked(node)) {
             return ZV_RESULT_INVALID_ARGUMENT;
         }
         const TrackedString label = n.outputLabel(output);
@@ -88,14 +105,13 @@ ZV_EXPORT ZV_Result zvGetNodeInfo(uint32_t session, ZV_NodeId node, ZV_NodeInfo*
     if (!info) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withNode(session, node, [&](Session& s, NodeBase& n) {
+    return withNodeTable(session, node, [&](Session& s, const NodeBase& n) {
         ZV_NodeInfo out{};
         out.id = node;
         out.parentId = n.parentId();
         out.type = n.nodeType();
         out.nameHandle = s.issueString(node, issueKey(IssuePurpose::NodeName, 0), n.name());
-        bool ok = false;
-        const TrackedString path = s.nodePath(node, -1, &ok);
+        const TrackedString path = s.absolutePathLocked(node <= 0 ? 0 : node);
         out.pathHandle = s.issueString(node, issueKey(IssuePurpose::NodePath, 0), path);
         const ParmCounts counts = countParms(n.parms());
         out.isValid = 1;
@@ -106,9 +122,9 @@ ZV_EXPORT ZV_Result zvGetNodeInfo(uint32_t session, ZV_NodeId node, ZV_NodeInfo*
         out.floatValueCount = counts.floats;
         out.stringValueCount = counts.strings;
         out.choiceCount = counts.choices;
-        out.childCount = s.childCount(node);
+        out.childCount = s.childCountLocked(node <= 0 ? 0 : node);
         out.inputCount = n.inputCount();
-        out.outputCount = s.outputCount(node);
+        out.outputCount = s.outputCountLocked(node);
         *info = out;
         return ZV_RESULT_SUCCESS;
     });

@@ -21,7 +21,9 @@ constexpr std::string_view kTypeInfoNames[] = {"none",   "point",      "hpoint",
                                                "color",  "quaternion", "matrix3", "matrix", "st",
                                                "hidden", "box2",       "box",     "texture"};
 // Largest tuple size the paged stores hold.
-constexpr long long kMaxTupleSize = std::numeric_limits<int32_t>::max();
+// 2^24 components (64 MB for one float tuple): a larger size is refused
+// before its default tuple is allocated.
+constexpr long long kMaxTupleSize = 16777216;
 
 // Index of text in names, or -1.
 template <std::size_t N>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 
 #include "core/type_info.h"
 #include "geo/geometry_json_read_attributes.h"
@@ -23,8 +24,10 @@ bool readPointCount(JsonElement geometry, const JsonElement* attributes, int64_t
                     TrackedString& message) {
     JsonElement value;
     if (findMember(geometry, "points", value)) {
+        // Element counts are 32-bit in the container's callers: a larger
+        // count is refused before anything is sized.
         long long points = 0;
-        if (!domInteger(value, points) || points < 0) {
+        if (!domInteger(value, points) || points < 0 || points > std::numeric_limits<int32_t>::max()) {
             return fail(message, "\"points\" must be a non-negative integer.");
         }
         count = points;

@@ -21,10 +21,9 @@ enum Connectivity : int32_t {
     kConnectRevTriangles = 6,
 };
 
-// The largest point or vertex count a lattice generator builds: far beyond
-// what memory holds, and low enough that no count or size derived from it
-// overflows 64 bits.
-inline constexpr int64_t kMaxLatticeElements = int64_t{1} << 48;
+// The largest point or vertex count a lattice generator builds: element
+// counts are 32-bit wherever the geometry is read back.
+inline constexpr int64_t kMaxLatticeElements = INT32_MAX;
 
 // An integer parameter reading (already truncated and saturated to 64 bits)
 // saturated to the 32-bit range of the generators' counts.

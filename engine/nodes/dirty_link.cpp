@@ -1,5 +1,7 @@
 #include "nodes/dirty_link.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <unordered_set>
 
@@ -27,12 +29,32 @@ void linkDirtyLinks(DirtyLink& source, DirtyLink& dependent) {
     dependent.upstream.push_back(&source);
 }
 
+namespace {
+
+// Removes the last `count` occurrences of `value`, searching from the back:
+// a link removed soon after it was added costs no scan of the whole list.
+void eraseFromBack(TrackedVector<DirtyLink*>& links, DirtyLink* value, size_t count) {
+    for (size_t i = links.size(); i > 0 && count > 0; --i) {
+        if (links[i - 1] == value) {
+            links.erase(links.begin() + static_cast<std::ptrdiff_t>(i - 1));
+            --count;
+        }
+    }
+}
+
+}  // namespace
+
 void unlinkDirtyLinks(DirtyLink& dependent, DirtyLink* source) {
     if (!source) {
         return;
     }
-    std::erase(dependent.upstream, source);
-    std::erase(source->downstream, &dependent);
+    // Every edge is on both lists: count it on the shorter one.
+    const bool countUpstream = dependent.upstream.size() < source->downstream.size();
+    const size_t count = countUpstream
+                             ? std::count(dependent.upstream.begin(), dependent.upstream.end(), source)
+                             : std::count(source->downstream.begin(), source->downstream.end(), &dependent);
+    eraseFromBack(dependent.upstream, source, count);
+    eraseFromBack(source->downstream, &dependent, count);
 }
 
 }  // namespace zv

@@ -132,7 +132,8 @@ bool NodeBase::isLinkedFrom(const NodeBase* node) const {
 }
 
 bool NodeBase::isUpstreamNode(const NodeBase* node) const {
-    if (!node || inputs_.empty()) {
+    // A node that no input reads is upstream of nothing.
+    if (!node || inputs_.empty() || node->readers_.empty()) {
         return false;
     }
     std::unordered_set<const NodeBase*, std::hash<const NodeBase*>, std::equal_to<const NodeBase*>,

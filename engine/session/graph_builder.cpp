@@ -1,4 +1,7 @@
+#include <functional>
 #include <mutex>
+#include <string_view>
+#include <unordered_map>
 
 #include "nodes/object_node.h"
 #include "nodes/sop_node.h"
@@ -7,6 +10,7 @@
 #include "session/graph_reader.h"
 #include "session/graph_spare_template.h"
 #include "session/session.h"
+#include "sops/network/subnet_input.h"
 
 namespace zv {
 
@@ -21,28 +25,58 @@ void warn(TrackedString& warnings, std::string_view head, std::string_view path,
 // Maps the subnet inputs that a new node made for itself.
 void mapSubnetInputs(Session& session, int32_t id, const TrackedString& path, GraphPathMap& paths) {
     std::lock_guard lock(session.nodeTableMutex());
-    Session::IdList inputs;
-    session.collectChildNodesLocked(id, 0, kFlagSubnetInput, false, inputs);
-    for (int32_t input : inputs) {
-        const NodeBase* node = session.getNodeLocked(input);
-        if (node && node->isSubnetInput()) {
-            paths[path + "/" + node->name()] = input;
+    const auto* subnet = dynamic_cast<const SopSubnet*>(session.getNodeLocked(id));
+    if (!subnet) {
+        return;
+    }
+    for (int k = 0; k < SopSubnet::kInputCount; ++k) {
+        const NodeBase* input = subnet->innerInput(k);
+        const int32_t inputId = session.nodeIdLocked(input);
+        if (inputId >= 0) {
+            paths[path + "/" + input->name()] = inputId;
         }
     }
 }
 
+// The index of the first parameter of each name, made again whenever the
+// list has changed its length (a count value adds or removes instances).
+class FirstParmIndex {
+public:
+    explicit FirstParmIndex(const params::ParmsList& parms) : parms_(parms) {}
+
+    int32_t find(std::string_view name) {
+        if (builtFor_ != parms_.count()) {
+            rebuild();
+        }
+        const auto found = index_.find(name);
+        return found == index_.end() ? -1 : found->second;
+    }
+
+private:
+    void rebuild() {
+        index_.clear();
+        for (int32_t i = 0; i < parms_.count(); ++i) {
+            if (const params::Parm* parm = parms_.parmAt(i)) {
+                index_.emplace(std::string_view(parm->name), i);
+            }
+        }
+        builtFor_ = parms_.count();
+    }
+
+    const params::ParmsList& parms_;
+    std::unordered_map<std::string_view, int32_t, std::hash<std::string_view>,
+                       std::equal_to<std::string_view>,
+                       TrackingAllocator<std::pair<const std::string_view, int32_t>>>
+        index_;
+    int32_t builtFor_ = -1;
+};
+
 void applyParms(const GraphNodeRecord& record, int32_t id, NodeBase& node, TrackedString& warnings,
                 GraphPending& pending) {
     params::ParmsList& parms = node.parms();
+    FirstParmIndex first(parms);
     for (const GraphParmEntry& entry : record.parms) {
-        int32_t index = -1;
-        for (int32_t i = 0; i < parms.count(); ++i) {
-            const params::Parm* parm = parms.parmAt(i);
-            if (parm && parm->name == entry.name) {
-                index = i;
-                break;
-            }
-        }
+        const int32_t index = first.find(entry.name);
         if (index < 0) {
             continue;
         }

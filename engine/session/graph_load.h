@@ -19,8 +19,10 @@ class Session;
 Result loadGraph(Session& session, std::string_view text, bool cook);
 
 // Reads the whole file and loads it; InvalidArgument for a null or empty
-// path, Failure when the file cannot be opened (nothing loaded, no message
-// set).
+// path, Failure when the file cannot be opened or read (nothing loaded, no
+// message set), Failure with the reason as the call-result message for a path
+// that names no regular file or a file larger than the parser takes (refused
+// before it is read).
 Result loadGraphFile(Session& session, const char* path, bool cook);
 
 }  // namespace zv

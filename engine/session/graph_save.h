@@ -13,10 +13,13 @@ class Session;
 // Returns Success.
 Result saveGraph(Session& session, TrackedString& out);
 
-// Writes the graph document to a temporary file beside path and renames it
-// over path, so that a failed save leaves any previous file as it was.
-// Success, Failure when the file cannot be written, InvalidArgument for a
-// null or empty path.
+// Writes the graph document to a uniquely named temporary file beside the
+// file it replaces and renames it over that file, so that a failed save
+// leaves any previous file as it was. A symbolic link is followed: its
+// target is replaced, in the target's folder. The new file keeps the
+// permission bits of the one it replaces (a new file gets the creation
+// mask's default). Success, Failure when the file cannot be written,
+// InvalidArgument for a null or empty path.
 Result saveGraphFile(Session& session, const char* path);
 
 }  // namespace zv

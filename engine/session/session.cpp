@@ -23,20 +23,63 @@ Session::Session(uint32_t sessionId)
     insertNodeLocked(makeTracked<NetworkNode>(sessionId_, TrackedString("/obj"), -1));
 }
 
-Session::~Session() = default;
+Session::~Session() {
+    std::unique_lock stateLock(cookStateMutex_);
+    closing_ = true;
+    cookStateNotices_.fetch_add(1);
+    cookStateChanged_.notify_all();
+    cookStateChanged_.wait(stateLock, [this] { return cookWaiters_ == 0; });
+}
 
 int32_t Session::insertNodeLocked(TrackedPtr<NodeBase> node) {
     const int32_t id = nextNodeId_;
     const NodeBase* raw = node.get();
     nodeIds_.emplace(raw, id);
     try {
-        nodes_.emplace(id, std::move(node));
+        indexChildLocked(id, *raw);
+        try {
+            nodes_.emplace(id, std::move(node));
+        } catch (...) {
+            unindexChildLocked(id, *raw);
+            throw;
+        }
     } catch (...) {
         nodeIds_.erase(raw);
         throw;
     }
     ++nextNodeId_;
     return id;
+}
+
+void Session::indexChildLocked(int32_t id, const NodeBase& node) {
+    childNames_.insert(ChildName{node.parentId(), node.name(), id});
+    try {
+        children_[node.parentId()].insert(id);
+    } catch (...) {
+        childNames_.erase(childNames_.find(ChildNameProbe{node.parentId(), node.name(), id}));
+        throw;
+    }
+}
+
+void Session::unindexChildLocked(int32_t id, const NodeBase& node) {
+    if (const auto named = childNames_.find(ChildNameProbe{node.parentId(), node.name(), id});
+        named != childNames_.end()) {
+        childNames_.erase(named);
+    }
+    const auto siblings = children_.find(node.parentId());
+    if (siblings == children_.end()) {
+        return;
+    }
+    siblings->second.erase(id);
+    if (siblings->second.empty()) {
+        children_.erase(siblings);
+    }
+}
+
+const Session::ChildIds& Session::childIdsLocked(int32_t parentId) const {
+    static const ChildIds none;
+    const auto found = children_.find(parentId);
+    return found == children_.end() ? none : found->second;
 }
 
 NodeBase* Session::getNode(int32_t id) {

@@ -15,7 +15,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -54,8 +56,9 @@ public:
 
     // Starts the cook worker and makes the root network "/obj" as node 0.
     explicit Session(uint32_t sessionId);
-    // Stops the worker first (waiting for a running job), then deletes the
-    // nodes in ascending id order, the channels and the string table.
+    // Wakes the threads in waitCook and waits until they have left, stops the
+    // worker (waiting for a running job), then deletes the nodes in ascending
+    // id order, the channels and the string table.
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -145,6 +148,9 @@ public:
     int32_t displayChildLocked(int32_t networkId) const;
     bool displayNode(int32_t id, int32_t* out);
     int32_t outputCount(int32_t id);
+    // The caller holds the channel manager's lock, then nodeTableMutex
+    // ("outputidx" of a subnet's outputs may be an expression).
+    int32_t outputCountLocked(int32_t id);
     SopSubnet::OutputSources subnetOutputSources(int32_t subnetId, const SopSubnet& subnet);
 
     // Cooking. cook, cookState, waitCook and isNodeDirty need no apiMutex.
@@ -157,8 +163,9 @@ public:
     // The node's CookState value; -1 for no node.
     int32_t cookState(int32_t id);
     // InvalidNode when the id names no node; then Success once the node is
-    // gone or neither queued nor cooking, WaitTimeout after the timeout. A
-    // negative timeout waits without limit, 0 tests once.
+    // gone or neither queued nor cooking, WaitTimeout after the timeout,
+    // InvalidSession when the session closes during the wait. A negative
+    // timeout waits without limit, 0 tests once.
     Result waitCook(int32_t id, int64_t timeoutMs);
     bool isNodeDirty(int32_t id);
     // Moves the node's print output and messages to the console.
@@ -247,8 +254,38 @@ private:
     using NodeSet = std::unordered_set<NodeBase*, std::hash<NodeBase*>, std::equal_to<NodeBase*>,
                                        TrackingAllocator<NodeBase*>>;
 
+    // Child ids by parent and name, smallest id first within a name.
+    struct ChildName {
+        int32_t parent;
+        TrackedString name;
+        int32_t id;
+    };
+    struct ChildNameProbe {
+        int32_t parent;
+        std::string_view name;
+        int32_t id;
+    };
+    struct ChildNameLess {
+        using is_transparent = void;
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return std::tuple(a.parent, std::string_view(a.name), a.id) <
+                   std::tuple(b.parent, std::string_view(b.name), b.id);
+        }
+    };
+    using ChildNames = std::set<ChildName, ChildNameLess, TrackingAllocator<ChildName>>;
+    using ChildIds = std::set<int32_t, std::less<int32_t>, TrackingAllocator<int32_t>>;
+    using ChildrenIndex = std::unordered_map<int32_t, ChildIds, std::hash<int32_t>, std::equal_to<int32_t>,
+                                             TrackingAllocator<std::pair<const int32_t, ChildIds>>>;
+
     // Puts the node into the table under the next id and returns the id.
     int32_t insertNodeLocked(TrackedPtr<NodeBase> node);
+    // Keep childNames_ and children_ in step with nodes_: a node leaves them
+    // before it is erased or renamed and enters them again after a rename.
+    void indexChildLocked(int32_t id, const NodeBase& node);
+    void unindexChildLocked(int32_t id, const NodeBase& node);
+    // The children of `parentId` in id order; empty for none.
+    const ChildIds& childIdsLocked(int32_t parentId) const;
     bool validIdLocked(int32_t id) const { return id >= 0 && id < nextNodeId_ && nodes_.count(id); }
     // Creates the four inner input nodes of a new subnet.
     void createSubnetInputsLocked(int32_t subnetId, SopSubnet& subnet);
@@ -274,6 +311,8 @@ private:
     ch::Manager channels_;
     NodeTable nodes_;
     NodeIds nodeIds_;
+    ChildNames childNames_;
+    ChildrenIndex children_;
     int32_t nextNodeId_ = 0;
     IdList composedChildList_;
     IssuedStrings issuedStrings_;
@@ -287,6 +326,9 @@ private:
     std::condition_variable cookStateChanged_;
     // Counts notifyCookStateChanged calls, so waiters can poll before sleeping.
     std::atomic<uint64_t> cookStateNotices_{0};
+    // Both under cookStateMutex_: set when destruction begins, and the threads inside waitCook.
+    bool closing_ = false;
+    int32_t cookWaiters_ = 0;
     CookActivity activity_;
     StatusTexts status_;
     TrackedString graphText_;

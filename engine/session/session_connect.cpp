@@ -152,27 +152,26 @@ bool Session::displayNode(int32_t id, int32_t* out) {
 }
 
 int32_t Session::outputCount(int32_t id) {
-    TrackedVector<const NodeBase*> outputs;
-    {
-        std::lock_guard lock(nodeTableMutex_);
-        const NodeBase* node = getNodeLocked(id);
-        if (!node) {
-            return 0;
-        }
-        if (!dynamic_cast<const SopSubnet*>(node)) {
-            return node->outputCount();
-        }
-        const int32_t subnetId = nodeIdLocked(node);
-        for (const auto& entry : nodes_) {
-            if (entry.second->parentId() == subnetId && isOutputNode(entry.second.get())) {
-                outputs.push_back(entry.second.get());
-            }
-        }
+    std::lock_guard channelsLock(channels_.mutex());
+    std::lock_guard lock(nodeTableMutex_);
+    return outputCountLocked(id);
+}
+
+int32_t Session::outputCountLocked(int32_t id) {
+    const NodeBase* node = getNodeLocked(id);
+    if (!node) {
+        return 0;
     }
-    // "outputidx" may take the channel manager's lock: read it outside the table lock.
+    if (!dynamic_cast<const SopSubnet*>(node)) {
+        return node->outputCount();
+    }
     int64_t count = 1;
-    for (const NodeBase* output : outputs) {
-        const int64_t v = outputIndexOf(*output, 0);
+    for (const int32_t childId : childIdsLocked(nodeIdLocked(node))) {
+        const NodeBase* child = nodes_.at(childId).get();
+        if (!isOutputNode(child)) {
+            continue;
+        }
+        const int64_t v = outputIndexOf(*child, 0);
         if (v >= 0) {
             count = std::max(count, std::min<int64_t>(v, 10) + 1);
         }

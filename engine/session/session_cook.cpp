@@ -319,13 +319,29 @@ Result Session::waitCook(int32_t id, int64_t timeoutMs) {
         return Result::InvalidNode;
     }
     std::unique_lock stateLock(cookStateMutex_);
+    // Counts this thread in until it leaves; the last one out lets a close go on.
+    struct Waiter {
+        Session& session;
+        explicit Waiter(Session& s) : session(s) { ++session.cookWaiters_; }
+        ~Waiter() {
+            if (--session.cookWaiters_ == 0 && session.closing_) {
+                session.cookStateChanged_.notify_all();
+            }
+        }
+        Waiter(const Waiter&) = delete;
+        Waiter& operator=(const Waiter&) = delete;
+    } waiter(*this);
     auto settled = [this, id] {
+        if (closing_) {
+            return true;
+        }
         std::lock_guard lock(nodeTableMutex_);
         const NodeBase* node = getNodeLocked(id);
         return !node || (node->cookState() != CookState::Queued && node->cookState() != CookState::Cooking);
     };
+    const auto finish = [this] { return closing_ ? Result::InvalidSession : Result::Success; };
     if (settled()) {
-        return Result::Success;
+        return finish();
     }
     if (timeoutMs != 0) {
         // Short cooks finish within the spin; states only change before a notice.
@@ -338,12 +354,12 @@ Result Session::waitCook(int32_t id, int64_t timeoutMs) {
         while (!settled()) {
             cookStateChanged_.wait(stateLock);
         }
-        return Result::Success;
+        return finish();
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
         if (settled()) {
-            return Result::Success;
+            return finish();
         }
         if (std::chrono::steady_clock::now() >= deadline) {
             return Result::WaitTimeout;

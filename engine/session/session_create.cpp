@@ -146,14 +146,16 @@ void Session::ensureSopFlagsLocked(int32_t networkId, const NodeBase* node) {
     NodeBase* given = nullptr;
     bool anyDisplay = false;
     bool anyRender = false;
-    for (const auto& entry : nodes_) {
-        NodeBase* sibling = entry.second.get();
-        if (sibling->nodeType() != kGeometryOperator || sibling->parentId() != networkId ||
-            sibling->isSubnetInput()) {
+    for (const int32_t siblingId : childIdsLocked(networkId)) {
+        NodeBase* sibling = nodes_.at(siblingId).get();
+        if (sibling->nodeType() != kGeometryOperator || sibling->isSubnetInput()) {
             continue;
         }
         anyDisplay = anyDisplay || sibling->displayFlag();
         anyRender = anyRender || sibling->renderFlag();
+        if (anyDisplay && anyRender) {
+            return;
+        }
         last = sibling;
         if (sibling == node) {
             given = sibling;
@@ -180,10 +182,9 @@ void Session::refreshSubnetOutputLinksLocked(int32_t networkId) {
         return;
     }
     TrackedVector<NodeBase*> links;
-    for (const auto& entry : nodes_) {
-        NodeBase* child = entry.second.get();
-        if (child->parentId() != networkId || child->nodeType() != kGeometryOperator ||
-            child->isSubnetInput()) {
+    for (const int32_t childId : childIdsLocked(networkId)) {
+        NodeBase* child = nodes_.at(childId).get();
+        if (child->nodeType() != kGeometryOperator || child->isSubnetInput()) {
             continue;
         }
         if (child->displayFlag() || isOutputNode(child)) {

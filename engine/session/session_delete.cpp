@@ -84,6 +84,7 @@ void Session::eraseNodeLocked(int32_t id) {
     // Inputs from the last down to 0, then every reader of its outputs.
     node->disconnectAll();
     nodeIds_.erase(node);
+    unindexChildLocked(key, *node);
     nodes_.erase(key);
     releaseIssuedStrings(id);
 

@@ -9,12 +9,11 @@
 namespace zv {
 
 int32_t Session::childByNameLocked(int32_t parentId, std::string_view name) const {
-    for (const auto& [id, node] : nodes_) {
-        if (node && node->parentId() == parentId && node->name() == name) {
-            return id;
-        }
+    const auto found = childNames_.lower_bound(ChildNameProbe{parentId, name, INT32_MIN});
+    if (found == childNames_.end() || found->parent != parentId || found->name != name) {
+        return -1;
     }
-    return -1;
+    return found->id;
 }
 
 NodeBase* Session::resolveNodePathLocked(const NodeBase* from, std::string_view path) const {
@@ -62,9 +61,8 @@ int32_t Session::parentId(int32_t id) {
 
 int32_t Session::childCountLocked(int32_t id) const {
     int32_t count = 0;
-    for (const auto& entry : nodes_) {
-        const NodeBase* node = entry.second.get();
-        if (node && node->parentId() == id && !node->isSubnetInput()) {
+    for (const int32_t child : childIdsLocked(id)) {
+        if (!nodes_.at(child)->isSubnetInput()) {
             ++count;
         }
     }

@@ -80,7 +80,9 @@ Result Session::renameNode(int32_t id, const char* newName) {
             }
         }
     }
+    unindexChildLocked(id, *target);
     target->setName(TrackedString(name));
+    indexChildLocked(id, *target);
     dirtyReferenceReadersLocked();
     tableLock.unlock();
 

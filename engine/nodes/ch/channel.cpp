@@ -27,6 +27,18 @@ private:
     bool& flag_;
 };
 
+// Counts one level of nested evaluation for the lifetime of the scope.
+class DepthScope {
+public:
+    explicit DepthScope(int32_t& depth) : depth_(depth) { ++depth_; }
+    ~DepthScope() { --depth_; }
+    DepthScope(const DepthScope&) = delete;
+    DepthScope& operator=(const DepthScope&) = delete;
+
+private:
+    int32_t& depth_;
+};
+
 // Whether the text holds the parser's assignment operator: an '=' outside
 // string literals that is not part of ==, <=, >= or !=. An assignment would
 // write through the bound address into the manager's shared variables.
@@ -151,6 +163,40 @@ double Channel::evaluateKeysGuarded(double time) {
     return roundKeyed(evaluateKeys(keys_, time, this));
 }
 
+Channel* Channel::referencedExpression(const ParmRef& ref) {
+    if (!ref.parm || ref.component < 0 || ref.component >= ref.parm->size) {
+        return nullptr;
+    }
+    Channel* channel = ref.parm->channelSlots[static_cast<size_t>(ref.component)];
+    return channel && channel->parser_ && !channel->isKeyed() ? channel : nullptr;
+}
+
+void Channel::evaluateReachedChannels(uint64_t pass) {
+    struct Frame {
+        Channel* channel;
+        size_t next;
+    };
+    TrackedVector<Frame> stack;
+    visitMark_ = pass;
+    stack.push_back({this, 0});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.next < top.channel->references_.size()) {
+            Channel* child = referencedExpression(top.channel->references_[top.next++]);
+            if (child && child->visitMark_ != pass) {
+                child->visitMark_ = pass;
+                stack.push_back({child, 0});
+            }
+            continue;
+        }
+        Channel* done = top.channel;
+        stack.pop_back();
+        if (done != this) {
+            done->evaluate();
+        }
+    }
+}
+
 double Channel::evaluate() {
     if (isKeyed()) {
         return evaluateKeysGuarded(manager_.currentTime_);
@@ -158,11 +204,24 @@ double Channel::evaluate() {
     if (evaluating_ || !parser_) {
         return lastValue_;
     }
+    // Inside one outermost evaluation every channel is computed once; the
+    // outermost call computes what it reaches first, so ch() chains of any
+    // length never nest deeper than one reference.
+    const bool outermost = manager_.evaluationDepth_ == 0;
+    if (!outermost && evaluatedPass_ == manager_.evaluationPass_) {
+        return lastValue_;
+    }
+    DepthScope depth(manager_.evaluationDepth_);
+    if (outermost) {
+        manager_.evaluationPass_ = ++manager_.walkMark_;
+        evaluateReachedChannels(manager_.evaluationPass_);
+    }
     EvaluatingScope scope(evaluating_);
     try {
         lastValue_ = parser_->Eval();
     } catch (const mu::ParserError&) {
     }
+    evaluatedPass_ = manager_.evaluationPass_;
     return lastValue_;
 }
 

@@ -63,9 +63,16 @@ public:
     double lastValue() const { return lastValue_; }
 
 private:
+    friend class Manager;
+
     TrackedPtr<mu::Parser> makeParser();
     static double chCallback(void* channel, const char* path);
     double evaluateKeysGuarded(double time);
+    // Evaluates every expression channel this one reaches, deepest first,
+    // without recursion, so that the parser's ch() calls find cached values.
+    void evaluateReachedChannels(uint64_t pass);
+    // The expression channel in the referenced slot, or null.
+    static Channel* referencedExpression(const ParmRef& ref);
 
     Manager& manager_;
     NodeBase* node_;
@@ -79,6 +86,8 @@ private:
     bool evaluating_ = false;
     bool drivesMultiparm_ = false;
     double lastValue_ = 0.0;
+    uint64_t evaluatedPass_ = 0;  // the manager's evaluation pass that computed lastValue_
+    uint64_t visitMark_ = 0;      // the manager's last walk or pass that reached this channel
 };
 
 }  // namespace zv::ch

@@ -9,7 +9,6 @@
 #include <functional>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string_view>
 #include <utility>
 
@@ -152,7 +151,6 @@ private:
     using EdgeMap = std::map<EdgeKey, int, EdgeLess, TrackingAllocator<std::pair<const EdgeKey, int>>>;
     using CodeRefsMap = std::map<const params::Parm*, CodeRefs, std::less<const params::Parm*>,
                                  TrackingAllocator<std::pair<const params::Parm* const, CodeRefs>>>;
-    using VisitedSet = std::set<SlotKey, SlotLess, TrackingAllocator<SlotKey>>;
 
     void recomputeVariables();
     void dirtyTimeDependent();
@@ -161,9 +159,11 @@ private:
     // cycle (that one is left unresolved and its path, the first only, goes
     // to `cyclicPath`). Missing and string targets stay unresolved.
     bool resolveRefs(Channel& channel, ParmRefs& refs, TrackedString* cyclicPath);
-    // Whether (p, c) reaches (target, targetC) through resolved channel references.
-    bool dependsOn(const params::Parm* p, int32_t c, const params::Parm* target, int32_t targetC,
-                   VisitedSet& visited);
+    // Whether (p, c) reaches (target, targetC) through resolved channel
+    // references; linear in the channels reached.
+    bool dependsOn(const params::Parm* p, int32_t c, const params::Parm* target, int32_t targetC);
+    // Whether any channel or code parameter references `parm`.
+    bool hasDependents(const params::Parm* parm) const;
     // Count (or uncount) the channel's resolved references in the edges.
     void link(Channel& channel);
     void unlink(Channel& channel);
@@ -190,6 +190,9 @@ private:
     ChannelMap channels_;
     EdgeMap edges_;
     CodeRefsMap codeRefs_;
+    uint64_t walkMark_ = 0;        // numbers reference walks and evaluation passes
+    uint64_t evaluationPass_ = 0;  // the pass of the outermost running evaluation
+    int32_t evaluationDepth_ = 0;  // nesting of Channel::evaluate
     double currentTime_ = 0.0;
     double currentFrame_ = 1.0;
     double currentFrameFloat_ = 1.0;

@@ -14,9 +14,10 @@ bool Manager::resolveRefs(Channel& channel, ParmRefs& refs, TrackedString* cycli
         const bool found = resolver_ && resolver_(channel.node(), ref.path, candidate);
         bool cyclic = false;
         if (found && candidate.parm && candidate.parm->type != params::kTypeString) {
-            VisitedSet visited;
-            cyclic =
-                dependsOn(candidate.parm, candidate.component, channel.parm(), channel.component(), visited);
+            // A target that was already resolved is part of an acyclic graph.
+            const bool unchanged = ref.parm == candidate.parm && ref.component == candidate.component;
+            cyclic = !unchanged &&
+                     dependsOn(candidate.parm, candidate.component, channel.parm(), channel.component());
             if (!cyclic) {
                 ref.node = candidate.node;
                 ref.parm = candidate.parm;
@@ -35,21 +36,47 @@ bool Manager::resolveRefs(Channel& channel, ParmRefs& refs, TrackedString* cycli
     return result;
 }
 
-bool Manager::dependsOn(const params::Parm* p, int32_t c, const params::Parm* target, int32_t targetC,
-                        VisitedSet& visited) {
+bool Manager::hasDependents(const params::Parm* parm) const {
+    auto* source = const_cast<params::Parm*>(parm);
+    const auto first = edges_.lower_bound(EdgeKey{source, nullptr});
+    return first != edges_.end() && first->first.source == source;
+}
+
+bool Manager::dependsOn(const params::Parm* p, int32_t c, const params::Parm* target, int32_t targetC) {
     if (p == target && c == targetC) {
         return true;
     }
-    const auto found = channels_.find(SlotKey{p, c});
-    if (found == channels_.end()) {
+    // Edges leave out references within one parameter, so only a walk that
+    // starts on the target's parameter can reach it without an edge from it.
+    if (p != target && !hasDependents(target)) {
         return false;
     }
-    if (!visited.insert(SlotKey{p, c}).second) {
-        return false;
-    }
-    for (const ParmRef& ref : found->second->references()) {
-        if (ref.parm && dependsOn(ref.parm, ref.component, target, targetC, visited)) {
+    const uint64_t mark = ++walkMark_;
+    TrackedVector<const Channel*> stack;
+    const auto reaches = [&](const params::Parm* parm, int32_t component) {
+        if (parm == target && component == targetC) {
             return true;
+        }
+        if (component < 0 || component >= parm->size) {
+            return false;
+        }
+        Channel* channel = parm->channelSlots[static_cast<size_t>(component)];
+        if (channel && channel->visitMark_ != mark) {
+            channel->visitMark_ = mark;
+            stack.push_back(channel);
+        }
+        return false;
+    };
+    if (reaches(p, c)) {
+        return true;
+    }
+    while (!stack.empty()) {
+        const Channel* channel = stack.back();
+        stack.pop_back();
+        for (const ParmRef& ref : channel->references()) {
+            if (ref.parm && reaches(ref.parm, ref.component)) {
+                return true;
+            }
         }
     }
     return false;

@@ -75,8 +75,9 @@ public:
     // templates only the count is stored.
     bool setInstanceCount(int32_t i, int32_t count);
     // Rewrites names, numbers, links, conditions and defaults of every
-    // instance template from its child template, and the parameters' names.
-    void renumberInstances(int32_t i);
+    // instance template from position `first` on from its child template, and
+    // the parameters' names.
+    void renumberInstances(int32_t i, int32_t first = 1);
 
     // Spare parameters and the folder tree; indexes are template indexes, -1 the root.
     bool canHoldSpare(int32_t i) const;

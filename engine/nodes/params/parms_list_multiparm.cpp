@@ -21,6 +21,16 @@ int32_t childCountOf(const Template& multiparm) {
     return static_cast<int32_t>(multiparm.children.size());
 }
 
+// Room for `more` elements at geometric growth, so that a run of appends
+// costs linear time in total.
+template <typename Vector>
+void reserveMore(Vector& v, size_t more) {
+    const size_t wanted = v.size() + more;
+    if (wanted > v.capacity()) {
+        v.reserve(std::max(wanted, v.capacity() * 2));
+    }
+}
+
 // Rewrites the fields of `t` that depend on its place: instance template of
 // child j at position b of the multiparm at index i.
 void deriveInstance(const Template& multiparm, int32_t i, int32_t b, int32_t j, Template& t) {
@@ -109,12 +119,13 @@ bool ParmsList::insertInstance(int32_t i, int32_t n) {
         newParms.push_back(makeTracked<Parm>(*t));
         newTemplates.push_back(std::move(t));
     }
-    templates_.reserve(templates_.size() + static_cast<size_t>(k));
-    parms_.reserve(parms_.size() + static_cast<size_t>(k));
+    reserveMore(templates_, static_cast<size_t>(k));
+    reserveMore(parms_, static_cast<size_t>(k));
 
-    for (auto& t : templates_) {
-        if (t->parent >= f) {
-            t->parent += k;
+    // Parents come before their children: only later templates can point past f.
+    for (size_t at = static_cast<size_t>(f); at < templates_.size(); ++at) {
+        if (templates_[at]->parent >= f) {
+            templates_[at]->parent += k;
         }
     }
     templates_.insert(templates_.begin() + f, std::make_move_iterator(newTemplates.begin()),
@@ -122,7 +133,7 @@ bool ParmsList::insertInstance(int32_t i, int32_t n) {
     parms_.insert(parms_.begin() + f, std::make_move_iterator(newParms.begin()),
                   std::make_move_iterator(newParms.end()));
     templates_[i]->childCount += k;
-    renumberInstances(i);
+    renumberInstances(i, n + 1);
     if (parmAdded_) {
         for (int32_t j = 0; j < k; ++j) {
             parmAdded_(*parms_[f + j]);
@@ -159,13 +170,13 @@ bool ParmsList::removeInstance(int32_t i, int32_t n) {
     }
     parms_.erase(parms_.begin() + s, parms_.begin() + s + k);
     templates_.erase(templates_.begin() + s, templates_.begin() + s + k);
-    for (auto& t : templates_) {
-        if (t->parent >= s + k) {
-            t->parent -= k;
+    for (size_t at = static_cast<size_t>(s); at < templates_.size(); ++at) {
+        if (templates_[at]->parent >= s + k) {
+            templates_[at]->parent -= k;
         }
     }
     templates_[i]->childCount -= k;
-    renumberInstances(i);
+    renumberInstances(i, n);
 
     Parm& countParm = *parms_[i];
     if (countParm.size > 0) {
@@ -200,7 +211,7 @@ bool ParmsList::setInstanceCount(int32_t i, int32_t count) {
     return true;
 }
 
-void ParmsList::renumberInstances(int32_t i) {
+void ParmsList::renumberInstances(int32_t i, int32_t first) {
     const Template* multiparm = templateAt(i);
     if (!multiparm || multiparm->type != kTypeMultiparm) {
         return;
@@ -210,7 +221,7 @@ void ParmsList::renumberInstances(int32_t i) {
         return;
     }
     const int32_t count = multiparm->childCount / k;
-    for (int32_t b = 1; b <= count; ++b) {
+    for (int32_t b = std::max(first, 1); b <= count; ++b) {
         for (int32_t j = 0; j < k; ++j) {
             const int32_t index = i + 1 + k * (b - 1) + j;
             Template& t = *templates_[index];
