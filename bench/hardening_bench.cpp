@@ -47,7 +47,7 @@ void loadEachIteration(benchmark::State& state, const std::string& text) {
         state.PauseTiming();
         auto session = std::make_unique<zv::Session>(0);
         state.ResumeTiming();
-        if (zv::loadGraph(*session, text, false) != 0) {
+        if (zv::loadGraph(*session, text, false) != zv::Result::Success) {
             state.SkipWithError("load failed");
         }
         state.PauseTiming();

@@ -339,7 +339,9 @@ Result Session::waitCook(int32_t id, int64_t timeoutMs) {
         const NodeBase* node = getNodeLocked(id);
         return !node || (node->cookState() != CookState::Queued && node->cookState() != CookState::Cooking);
     };
-    const auto finish = [this] { return closing_ ? Result::InvalidSession : Result::Success; };
+    const auto finish = [this] {
+        return closing_ ? Result::InvalidSession : Result::Success;
+    };
     if (settled()) {
         return finish();
     }

@@ -23,6 +23,8 @@ struct CatalogRow {
 const CatalogRow kRows[] = {
     {"geo", OperatorLevel::Object, nullptr, -1, -1, -1},
     {"null", OperatorLevel::Object, nullptr, -1, -1, -1},
+    {"cam", OperatorLevel::Object, nullptr, -1, -1, -1},
+    {"hlight", OperatorLevel::Object, nullptr, -1, -1, -1},
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
     {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},

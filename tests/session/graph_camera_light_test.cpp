@@ -27,17 +27,17 @@ TEST_F(GraphCameraLightTest, CamerasAndLightsWithTheirMultiparmsReadBackUnchange
     parm(cam, "res").setNumeric(0, 1920);
     parm(cam, "aspect").setNumeric(0, static_cast<double>(0.9f));
     parm(cam, "projection").setNumeric(0, 1);
-    ASSERT_EQ(session.setMultiparmCount(light, indexOf(light, "light_contrib"), 2), 0);
+    ASSERT_EQ(session.setMultiparmCount(light, indexOf(light, "light_contrib"), 2), Result::Success);
     parm(light, "light_contribname2").setString(0, TrackedString("diffuse"));
     parm(light, "light_contribenable1").setNumeric(0, 0);
-    ASSERT_EQ(session.setMultiparmCount(light, indexOf(light, "attenramp"), 4), 0);
+    ASSERT_EQ(session.setMultiparmCount(light, indexOf(light, "attenramp"), 4), Result::Success);
     parm(light, "attenramp4pos").setNumeric(0, 0.5);
     parm(light, "attenramp4c").setNumeric(1, 0.25);
     parm(light, "shadow_type").setNumeric(0, 2);
     const std::string saved = document();
 
     Session other(2);
-    ASSERT_EQ(loadGraph(other, saved, false), 0);
+    ASSERT_EQ(loadGraph(other, saved, false), Result::Success);
     EXPECT_EQ(message(other), "Graph loaded");
     EXPECT_EQ(document(other), saved);
     const NodeBase* loaded = other.getNode(light);

@@ -63,12 +63,12 @@ TEST_F(GraphFileSafetyTest, LoadRefusesWhatIsNotABoundedRegularFile) {
         {huge.string(), "Cannot load " + huge.string() + ": the file is too large."},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(loadGraphFile(session, c.path.c_str(), false), 1) << c.path;
+        EXPECT_EQ(loadGraphFile(session, c.path.c_str(), false), Result::Failure) << c.path;
         EXPECT_EQ(message(), c.message);
         EXPECT_NE(session.getNode(kept), nullptr);
     }
     write(dir / "ok.zvg", kEmptyGraph);
-    EXPECT_EQ(loadGraphFile(session, (dir / "ok.zvg").c_str(), false), 0);
+    EXPECT_EQ(loadGraphFile(session, (dir / "ok.zvg").c_str(), false), Result::Success);
     EXPECT_EQ(session.getNode(kept), nullptr);
 }
 
@@ -77,15 +77,15 @@ TEST_F(GraphFileSafetyTest, SaveKeepsThePermissionBitsOfTheFileItReplaces) {
     const std::filesystem::path file = dir / "private.zvg";
     write(file, "old");
     ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
-    ASSERT_EQ(saveGraphFile(session, file.c_str()), 0);
+    ASSERT_EQ(saveGraphFile(session, file.c_str()), Result::Success);
     EXPECT_EQ(mode(file), 0600u);
     EXPECT_EQ(read(file), document());
 
     const mode_t mask = ::umask(022);
     const std::filesystem::path fresh = dir / "fresh.zvg";
-    const int saved = saveGraphFile(session, fresh.c_str());
+    const Result saved = saveGraphFile(session, fresh.c_str());
     ::umask(mask);
-    ASSERT_EQ(saved, 0);
+    ASSERT_EQ(saved, Result::Success);
     EXPECT_EQ(mode(fresh), 0644u);
     EXPECT_EQ(entries(), 2u);
 }
@@ -101,7 +101,7 @@ TEST_F(GraphFileSafetyTest, SaveThroughALinkReplacesItsTarget) {
     const std::filesystem::path second = dir / "again.zvg";
     std::filesystem::create_symlink(link, second);
 
-    ASSERT_EQ(saveGraphFile(session, second.c_str()), 0);
+    ASSERT_EQ(saveGraphFile(session, second.c_str()), Result::Success);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_TRUE(std::filesystem::is_symlink(second));
     EXPECT_EQ(read(target), document());
@@ -112,13 +112,13 @@ TEST_F(GraphFileSafetyTest, SaveThroughALinkReplacesItsTarget) {
 TEST_F(GraphFileSafetyTest, ConcurrentSavesToOnePathNeverCollide) {
     Session other(9);
     int32_t id = -1;
-    ASSERT_EQ(other.createNode(0, "geo", "other", false, &id), 0);
+    ASSERT_EQ(other.createNode(0, "geo", "other", false, &id), Result::Success);
     geo("mine");
     const std::filesystem::path file = dir / "shared.zvg";
     int failures[2] = {0, 0};
     const auto saveOften = [&](Session& s, int& failed) {
         for (int i = 0; i < 20; ++i) {
-            failed += saveGraphFile(s, file.c_str()) != 0;
+            failed += saveGraphFile(s, file.c_str()) != Result::Success;
         }
     };
     std::thread a(saveOften, std::ref(session), std::ref(failures[0]));

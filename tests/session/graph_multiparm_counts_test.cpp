@@ -12,11 +12,11 @@ protected:
     void SetUp() override {
         GraphTest::SetUp();
         g = geo("g");
-        ZV_SpareParmTemplate ramp{};
-        ramp.type = ZV_PARMTYPE_MULTIPARMLIST;
-        ramp.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
+        SpareParmTemplate ramp{};
+        ramp.type = kSpareMultiparmList;
+        ramp.folderType = kScriptRampFlt;
         ramp.name = "rmp";
-        ASSERT_EQ(session.addSpareParm(g, ramp, -1, &rampIndex), 0) << message();
+        ASSERT_EQ(session.addSpareParm(g, ramp, -1, &rampIndex), Result::Success) << message();
     }
 
     static std::string key(int n, const char* field) { return "rmp" + std::to_string(n) + field; }
@@ -29,7 +29,7 @@ TEST_F(GraphMultiparmCountTest, CountsAndInstanceValuesSurviveASaveAndLoad) {
     for (const bool withExpressions : {false, true}) {
         for (const int count : {0, 1, 3, 50}) {
             SCOPED_TRACE(std::to_string(count) + (withExpressions ? " with expressions" : ""));
-            ASSERT_EQ(session.setMultiparmCount(g, rampIndex, count), 0);
+            ASSERT_EQ(session.setMultiparmCount(g, rampIndex, count), Result::Success);
             for (int k = 1; k <= count; ++k) {
                 parm(g, key(k, "pos").c_str()).setNumeric(0, k / 64.0);
                 parm(g, key(k, "value").c_str()).setNumeric(0, 0.5 + k);
@@ -38,7 +38,8 @@ TEST_F(GraphMultiparmCountTest, CountsAndInstanceValuesSurviveASaveAndLoad) {
             if (withExpressions) {
                 // The count itself is driven, and so is the last key's value.
                 const std::string countText = "0 * $F + " + std::to_string(count);
-                ASSERT_EQ(session.setParmExpression(g, rampIndex, 0, countText.c_str(), nullptr, false), 0);
+                ASSERT_EQ(session.setParmExpression(g, rampIndex, 0, countText.c_str(), nullptr, false),
+                          Result::Success);
                 if (count > 0) {
                     params::ParmsList& list = session.getNode(g)->parms();
                     int32_t valueIndex = -1;
@@ -47,13 +48,14 @@ TEST_F(GraphMultiparmCountTest, CountsAndInstanceValuesSurviveASaveAndLoad) {
                             valueIndex = i;
                         }
                     }
-                    ASSERT_EQ(session.setParmExpression(g, valueIndex, 0, "$F + 0.25", nullptr, false), 0);
+                    ASSERT_EQ(session.setParmExpression(g, valueIndex, 0, "$F + 0.25", nullptr, false),
+                              Result::Success);
                 }
             }
             const std::string saved = document();
 
             Session other(2);
-            ASSERT_EQ(loadGraph(other, saved, false), 0);
+            ASSERT_EQ(loadGraph(other, saved, false), Result::Success);
             EXPECT_EQ(message(other), "Graph loaded");
             EXPECT_EQ(document(other), saved);
             const NodeBase* loaded = other.getNode(g);
@@ -74,7 +76,7 @@ TEST_F(GraphMultiparmCountTest, CountsAndInstanceValuesSurviveASaveAndLoad) {
                 }
             }
             if (withExpressions) {
-                ASSERT_EQ(session.removeParmExpression(g, rampIndex, 0), 0);
+                ASSERT_EQ(session.removeParmExpression(g, rampIndex, 0), Result::Success);
             }
         }
     }
@@ -91,7 +93,7 @@ TEST_F(GraphMultiparmCountTest, ACountIsAppliedBeforeTheInstanceValuesThatFollow
         edited.replace(at, from.size(),
                        std::string("\"parms\": {\"rmp\": ") + count + ", \"rmp3pos\": 0.75}");
         Session other(2);
-        ASSERT_EQ(loadGraph(other, edited, false), 0) << edited;
+        ASSERT_EQ(loadGraph(other, edited, false), Result::Success) << edited;
         const params::Parm* pos = other.getNode(g)->findParm("rmp3pos");
         ASSERT_NE(pos, nullptr) << count;
         EXPECT_EQ(pos->evalNumeric(0), 0.75) << count;

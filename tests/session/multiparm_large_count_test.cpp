@@ -22,7 +22,7 @@ protected:
             R"("spare": [{"name": "ramp", "type": "rampfloat", "label": "Ramp"}], )"
             R"("parms": {"ramp": {"expr": ")" +
             std::to_string(kInstances) + R"("}}}]})";
-        ASSERT_EQ(loadGraph(session, text, false), 0) << message();
+        ASSERT_EQ(loadGraph(session, text, false), Result::Success) << message();
         {
             std::lock_guard lock(session.nodeTableMutex());
             id = session.nodeIdLocked(session.resolveNodePathLocked(session.getNodeLocked(0), "/obj/g"));
@@ -62,17 +62,17 @@ TEST_F(LargeCountTest, ExpressionCountMakesEveryInstanceWithItsDefaults) {
 
 TEST_F(LargeCountTest, EditsInTheMiddleRenumberTheLaterInstances) {
     session.getNode(id)->findParm("ramp3value")->setNumeric(0, 0.5);
-    ASSERT_EQ(session.removeMultiparmInstance(id, ramp, 2), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.removeMultiparmInstance(id, ramp, 2), Result::Success);
     EXPECT_EQ(count(), kInstances - 1);
     EXPECT_EQ(value("ramp2value"), 0.5);
     EXPECT_EQ(value("ramp" + std::to_string(kInstances) + "pos"), -1.0);
 
-    ASSERT_EQ(session.insertMultiparmInstance(id, ramp, 1), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.insertMultiparmInstance(id, ramp, 1), Result::Success);
     EXPECT_EQ(count(), kInstances);
     EXPECT_EQ(value("ramp3value"), 0.5);
     EXPECT_EQ(value("ramp1pos"), 0.0);
 
-    ASSERT_EQ(session.setParmExpression(id, ramp, 0, "3", nullptr, false), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(session.setParmExpression(id, ramp, 0, "3", nullptr, false), Result::Success);
     EXPECT_EQ(count(), 3);
     EXPECT_EQ(value("ramp3value"), 0.5);
     EXPECT_EQ(value("ramp4value"), -1.0);

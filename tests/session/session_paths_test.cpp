@@ -180,8 +180,8 @@ TEST_F(PathsTest, ChildListsFilterByTypeAndFlags) {
 TEST_F(PathsTest, CamerasAndLightsAreFoundByTheirClass) {
     const int32_t cam = create(0, "camera");
     const int32_t light = create(0, "hlight::2.0");
-    EXPECT_EQ(session.composeChildNodeList(0, -1, ZV_NODEFLAGS_CAMERA, false), (Session::IdList{cam}));
-    EXPECT_EQ(session.composeChildNodeList(0, -1, ZV_NODEFLAGS_LIGHT, false), (Session::IdList{light}));
+    EXPECT_EQ(session.composeChildNodeList(0, -1, kFlagCamera, false), (Session::IdList{cam}));
+    EXPECT_EQ(session.composeChildNodeList(0, -1, kFlagLight, false), (Session::IdList{light}));
 }
 
 TEST_F(PathsTest, ComposedListIsCopiedOutInPart) {

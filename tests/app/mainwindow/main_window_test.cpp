@@ -127,7 +127,7 @@ QStringList menuEntries(nodegraph::DataFlowGraphicsScene& scene) {
 }
 
 TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
-    EXPECT_EQ(menuEntries(scene()), (QStringList{"geo", "null"}));
+    EXPECT_EQ(menuEntries(scene()), (QStringList{"cam", "geo", "hlight", "null"}));
     window.onNodeDoubleClicked(create("geo"));
     EXPECT_EQ(menuEntries(scene()), (QStringList{"box", "grid", "merge", "sphere", "subnet", "xform"}));
 }
