@@ -44,13 +44,12 @@ ZV_EXPORT ZV_Result zvGetNodePath(uint32_t session, ZV_NodeId node, ZV_NodeId re
         return ZV_RESULT_INVALID_ARGUMENT;
     }
     return withSession(session, [&](Session& s) {
-        bool ok = false;
-        const TrackedString path = s.nodePath(node, relativeTo, &ok);
-        if (!ok) {
-            return ZV_RESULT_INVALID_NODE;
+        TrackedString path;
+        const Result result = s.nodePath(node, relativeTo, path);
+        if (result == Result::Success) {
+            *handle = s.issueString(node, issueKey(IssuePurpose::NodePath, 1), path);
         }
-        *handle = s.issueString(node, issueKey(IssuePurpose::NodePath, 1), path);
-        return ZV_RESULT_SUCCESS;
+        return result;
     });
 }
 
@@ -94,8 +93,8 @@ ZV_EXPORT ZV_Result zvGetNodeInfo(uint32_t session, ZV_NodeId node, ZV_NodeInfo*
         out.parentId = n.parentId();
         out.type = n.nodeType();
         out.nameHandle = s.issueString(node, issueKey(IssuePurpose::NodeName, 0), n.name());
-        bool ok = false;
-        const TrackedString path = s.nodePath(node, -1, &ok);
+        TrackedString path;
+        s.nodePath(node, -1, path);
         out.pathHandle = s.issueString(node, issueKey(IssuePurpose::NodePath, 0), path);
         const ParmCounts counts = countParms(n.parms());
         out.isValid = 1;
