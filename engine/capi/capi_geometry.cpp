@@ -87,8 +87,9 @@ ZV_EXPORT ZV_Result zvGetDisplayGeoInfo(uint32_t session, ZV_NodeId node, ZV_Geo
     const int32_t id = std::max(node, 0);
     return withNode(session, id, [&](Session& s, NodeBase&) {
         int32_t displayed = -1;
-        if (!s.displayNode(id, &displayed)) {
-            return ZV_RESULT_FAILURE;
+        const Result result = s.displayNode(id, &displayed);
+        if (result != Result::Success) {
+            return toC(result);
         }
         return zvGetGeoInfo(session, displayed, info);
     });

@@ -61,13 +61,12 @@ ZV_EXPORT ZV_Result zvGetNodePath(uint32_t session, ZV_NodeId node, ZV_NodeId re
         return ZV_RESULT_INVALID_ARGUMENT;
     }
     return withSession(session, [&](Session& s) {
-        bool ok = false;
-        const TrackedString path = s.nodePath(node, relativeTo, &ok);
-        if (!ok) {
-            return ZV_RESULT_INVALID_NODE;
+        TrackedString path;
+        const Result result = s.nodePath(node, relativeTo, path);
+        if (result == Result::Success) {
+            *handle = s.issueString(node, issueKey(IssuePurpose::NodePath, 1), path);
         }
-        *handle = s.issueString(node, issueKey(IssuePurpose::NodePath, 1), path);
-        return ZV_RESULT_SUCCESS;
+        return result;
     });
 }
 

@@ -99,9 +99,9 @@ public:
     IdList parentChainLocked(int32_t id) const;
     IdList parentChain(int32_t id);
     TrackedString absolutePathLocked(int32_t id) const;
-    // Absolute for a negative relativeTo, else relative to that node; empty
-    // text and *ok false when either node does not exist.
-    TrackedString nodePath(int32_t id, int32_t relativeTo, bool* ok);
+    // Absolute for a negative relativeTo, else relative to that node;
+    // InvalidNode with empty text when either node does not exist.
+    Result nodePath(int32_t id, int32_t relativeTo, TrackedString& out);
 
     // Names.
     TrackedString uniqueChildNameLocked(int32_t parentId, std::string_view wanted) const;
@@ -146,7 +146,9 @@ public:
     Result setNodeFlag(int32_t id, int32_t flag, bool on);
     void setNodeFlagLocked(NodeBase* node, int32_t flag, bool on);
     int32_t displayChildLocked(int32_t networkId) const;
-    bool displayNode(int32_t id, int32_t* out);
+    // The node itself when it is a displayed geometry operator, else the
+    // display child of a network; Failure when there is none.
+    Result displayNode(int32_t id, int32_t* out);
     int32_t outputCount(int32_t id);
     // The caller holds the channel manager's lock, then nodeTableMutex
     // ("outputidx" of a subnet's outputs may be an expression).

@@ -130,10 +130,10 @@ int32_t Session::displayChildLocked(int32_t networkId) const {
     return -1;
 }
 
-bool Session::displayNode(int32_t id, int32_t* out) {
+Result Session::displayNode(int32_t id, int32_t* out) {
     std::lock_guard lock(nodeTableMutex_);
     if (id < 0 || !validIdLocked(id)) {
-        return false;
+        return Result::Failure;
     }
     const NodeBase* node = nodes_.at(id).get();
     int32_t found = -1;
@@ -143,12 +143,12 @@ bool Session::displayNode(int32_t id, int32_t* out) {
         found = displayChildLocked(id);
     }
     if (found < 0) {
-        return false;
+        return Result::Failure;
     }
     if (out) {
         *out = found;
     }
-    return true;
+    return Result::Success;
 }
 
 int32_t Session::outputCount(int32_t id) {

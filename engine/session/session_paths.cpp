@@ -200,22 +200,18 @@ TrackedString Session::absolutePathLocked(int32_t id) const {
     return path;
 }
 
-TrackedString Session::nodePath(int32_t id, int32_t relativeTo, bool* ok) {
+Result Session::nodePath(int32_t id, int32_t relativeTo, TrackedString& out) {
     std::lock_guard lock(nodeTableMutex_);
+    out.clear();
     const int32_t key = id <= 0 ? 0 : id;
     const bool nodeExists = getNodeLocked(key) != nullptr;
     const bool relativeExists = relativeTo < 0 || getNodeLocked(relativeTo) != nullptr;
     if (!nodeExists || !relativeExists) {
-        if (ok) {
-            *ok = false;
-        }
-        return {};
-    }
-    if (ok) {
-        *ok = true;
+        return Result::InvalidNode;
     }
     if (relativeTo < 0) {
-        return absolutePathLocked(key);
+        out = absolutePathLocked(key);
+        return Result::Success;
     }
     const IdList a = parentChainLocked(key);
     const IdList b = parentChainLocked(relativeTo);
@@ -236,7 +232,8 @@ TrackedString Session::nodePath(int32_t id, int32_t relativeTo, bool* ok) {
     for (size_t i = shared; i < a.size(); ++i) {
         append(nodes_.at(a[i])->name());
     }
-    return path.empty() ? TrackedString(".") : path;
+    out = path.empty() ? TrackedString(".") : path;
+    return Result::Success;
 }
 
 }  // namespace zv

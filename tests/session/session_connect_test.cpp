@@ -115,16 +115,16 @@ TEST_F(ConnectTest, FlagRequestsAreChecked) {
 
 TEST_F(ConnectTest, DisplayNodeOfNodesAndNetworks) {
     int32_t found = -1;
-    EXPECT_TRUE(session.displayNode(geo1, &found));
+    EXPECT_EQ(session.displayNode(geo1, &found), Result::Success);
     EXPECT_EQ(found, a);
-    EXPECT_TRUE(session.displayNode(a, &found));
+    EXPECT_EQ(session.displayNode(a, &found), Result::Success);
     EXPECT_EQ(found, a);
-    EXPECT_FALSE(session.displayNode(b, &found));
-    EXPECT_TRUE(session.displayNode(subnet1, &found));
+    EXPECT_EQ(session.displayNode(b, &found), Result::Failure);
+    EXPECT_EQ(session.displayNode(subnet1, &found), Result::Success);
     EXPECT_EQ(found, inner);
-    EXPECT_FALSE(session.displayNode(0, &found));
-    EXPECT_FALSE(session.displayNode(-1, &found));
-    EXPECT_FALSE(session.displayNode(9999, &found));
+    EXPECT_EQ(session.displayNode(0, &found), Result::Failure);
+    EXPECT_EQ(session.displayNode(-1, &found), Result::Failure);
+    EXPECT_EQ(session.displayNode(9999, &found), Result::Failure);
 }
 
 TEST_F(ConnectTest, OutputCounts) {

@@ -111,7 +111,7 @@ TEST_F(SessionTest, DeletingTheLastOperatorLeavesNoDisplay) {
     const int32_t only = sop(g, "only");
     ASSERT_EQ(session.deleteNode(only), Result::Success);
     int32_t shown = -1;
-    EXPECT_FALSE(session.displayNode(g, &shown));
+    EXPECT_EQ(session.displayNode(g, &shown), Result::Failure);
 }
 
 TEST_F(SessionTest, DeletingASubnetsDisplayedChildFeedsItFromTheNext) {

@@ -41,9 +41,9 @@ protected:
             const auto& f = found[i];
             std::string node = "-";
             if (f.node) {
-                bool ok = false;
-                node = session.nodePath(idOf(f.node), -1, &ok);
-                EXPECT_TRUE(ok);
+                TrackedString path;
+                EXPECT_EQ(session.nodePath(idOf(f.node), -1, path), zv::Result::Success);
+                node = path;
             }
             out.push_back({node, std::string(f.path)});
         }

@@ -168,8 +168,11 @@ TEST_F(RenamePathsTest, RenameResults) {
     for (const Case& c : cases) {
         EXPECT_EQ(session.renameNode(c.id, c.name), c.result) << c.label;
     }
-    EXPECT_EQ(session.nodePath(box1, -1, nullptr), "/obj/geo1/geo2");
-    EXPECT_EQ(session.nodePath(s + 1, -1, nullptr), "/obj/geo1/subnet1/1");
+    TrackedString path;
+    EXPECT_EQ(session.nodePath(box1, -1, path), Result::Success);
+    EXPECT_EQ(path, "/obj/geo1/geo2");
+    EXPECT_EQ(session.nodePath(s + 1, -1, path), Result::Success);
+    EXPECT_EQ(path, "/obj/geo1/subnet1/1");
 }
 
 TEST_F(RenamePathsTest, RenameRewritesNodePathParameters) {
@@ -192,7 +195,9 @@ TEST_F(RenamePathsTest, RenameRewritesNodePathParameters) {
     EXPECT_EQ(far.findParm("objpath")->getString(0), "/obj/geo1/cube ../box1");
     // Readers of nodes by path resolve again.
     EXPECT_TRUE(session.isNodeDirty(reader));
-    EXPECT_EQ(session.nodePath(box1, -1, nullptr), "/obj/geo1/cube");
+    TrackedString path;
+    EXPECT_EQ(session.nodePath(box1, -1, path), Result::Success);
+    EXPECT_EQ(path, "/obj/geo1/cube");
 
     ASSERT_EQ(session.renameNode(geo1, "rock"), Result::Success);
     EXPECT_EQ(far.findParm("objpath")->getString(0), "/obj/rock/cube ../box1");

@@ -72,9 +72,9 @@ TEST_F(PathsTest, NodePathsAbsoluteAndRelative) {
         {0, box1, "../.."},
     };
     for (const Case& c : cases) {
-        bool ok = false;
-        EXPECT_EQ(session.nodePath(c.node, c.relativeTo, &ok), c.path) << c.node << " " << c.relativeTo;
-        EXPECT_TRUE(ok);
+        TrackedString path;
+        EXPECT_EQ(session.nodePath(c.node, c.relativeTo, path), Result::Success);
+        EXPECT_EQ(path, c.path) << c.node << " " << c.relativeTo;
     }
 }
 
@@ -83,11 +83,10 @@ TEST_F(PathsTest, PathsOfMissingNodesAreEmpty) {
     ASSERT_EQ(session.deleteNode(gone), Result::Success);
     for (const auto& [node, relativeTo] :
          {std::pair{gone, -1}, std::pair{box1, gone}, std::pair{9999, -1}, std::pair{box1, 9999}}) {
-        bool ok = true;
-        EXPECT_EQ(session.nodePath(node, relativeTo, &ok), "");
-        EXPECT_FALSE(ok);
+        TrackedString path("stale");
+        EXPECT_EQ(session.nodePath(node, relativeTo, path), Result::InvalidNode);
+        EXPECT_EQ(path, "");
     }
-    EXPECT_EQ(session.nodePath(gone, -1, nullptr), "");
 }
 
 TEST_F(PathsTest, ResolvesPathTexts) {

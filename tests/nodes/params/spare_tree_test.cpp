@@ -111,7 +111,8 @@ TEST_F(SpareTree, RefusedParentsChangeNothing) {
         EXPECT_EQ(list.addSpare(toggle("x"), q), -1) << q;
         Template folder;
         folder.type = kTypeFolder;
-        folder.name = "f";
+        // Assigned from a string: GCC 12 under the sanitizers reports a false -Wrestrict for a literal here.
+        folder.name = TrackedString("f");
         EXPECT_EQ(list.addSpare(std::move(folder), q), -1) << q;
     }
     EXPECT_EQ(list.count(), 13);
