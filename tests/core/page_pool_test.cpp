@@ -4,9 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <set>
+#include <thread>
 #include <vector>
-
-#include <tbb/parallel_for.h>
 
 #include "core/memory_live_bytes.h"
 #include "core/page_attribute.h"
@@ -93,24 +92,40 @@ TEST_F(PagePoolTest, FreedPagesAreReusedLowestAddressFirst) {
 }
 
 TEST_F(PagePoolTest, PagesFreedOnOtherThreadsAreAllGivenBack) {
-    constexpr int kCount = 4000;
-    std::vector<PoolPage> pages(kCount);
-    tbb::parallel_for(0, kCount, [&](int i) {
-        pages[i] = allocatePoolPage(i % 2 ? kFloat3Page : 4096);
-        std::memset(pages[i].values, i & 0xff, i % 2 ? kFloat3Page : 4096);
+    constexpr int kThreads = 8;
+    constexpr int kEach = 500;
+    const auto bytesOf = [](int i) {
+        return i % 2 ? kFloat3Page : uint64_t{4096};
+    };
+    std::vector<PoolPage> pages(kThreads * kEach);
+    const auto onThreads = [&](auto&& body) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int k = 0; k < kEach; ++k) {
+                    body(t * kEach + k);
+                }
+            });
+        }
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+    };
+    onThreads([&](int i) {
+        pages[i] = allocatePoolPage(bytesOf(i));
+        std::memset(pages[i].values, i & 0xff, bytesOf(i));
     });
     std::set<void*> distinct;
-    for (const PoolPage& page : pages) {
-        ASSERT_NE(page.values, nullptr);
-        distinct.insert(page.values);
-    }
-    EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kCount));
-    for (int i = 0; i < kCount; ++i) {
+    for (int i = 0; i < kThreads * kEach; ++i) {
+        ASSERT_NE(pages[i].values, nullptr);
+        distinct.insert(pages[i].values);
         const auto* bytes = static_cast<const unsigned char*>(pages[i].values);
         ASSERT_EQ(bytes[0], i & 0xff) << "page " << i << " was overwritten";
+        ASSERT_EQ(bytes[bytesOf(i) - 1], i & 0xff) << "page " << i << " was overwritten";
     }
+    EXPECT_EQ(distinct.size(), pages.size());
     std::reverse(pages.begin(), pages.end());
-    tbb::parallel_for(0, kCount, [&](int i) {
+    onThreads([&](int i) {
         pages[i].count->fetch_sub(1);
         freePoolPage(pages[i].count);
     });
