@@ -70,27 +70,27 @@ std::vector<ZV_NodeId> allNodes(uint32_t s) {
     return ids;
 }
 
-void readAttributes(uint32_t s, ZV_NodeId node, const ZV_PartInfo& part) {
+void readAttributes(uint32_t s, ZV_NodeId node, int32_t p, const ZV_PartInfo& part) {
     for (int32_t owner = 0; owner < 4; ++owner) {
         const int32_t count = part.attributeCounts[owner];
         if (count <= 0) {
             continue;
         }
         std::vector<int32_t> names(static_cast<size_t>(count));
-        if (zvGetAttributeNames(s, node, 0, owner, names.data(), count) != ZV_RESULT_SUCCESS) {
+        if (zvGetAttributeNames(s, node, p, owner, names.data(), count) != ZV_RESULT_SUCCESS) {
             continue;
         }
         for (const int32_t handle : names) {
             const std::string name = text(s, handle);
             ZV_AttributeInfo info{};
-            if (zvGetAttributeInfo(s, node, 0, name.c_str(), owner, &info) != ZV_RESULT_SUCCESS ||
+            if (zvGetAttributeInfo(s, node, p, name.c_str(), owner, &info) != ZV_RESULT_SUCCESS ||
                 !info.exists || info.count <= 0 || info.tupleSize <= 0) {
                 continue;
             }
             const size_t values = static_cast<size_t>(info.count) * static_cast<size_t>(info.tupleSize);
             if (info.storage == ZV_STORAGETYPE_STRING) {
                 std::vector<int32_t> handles(values);
-                if (zvGetAttributeStringData(s, node, 0, name.c_str(), &info, handles.data(), 0,
+                if (zvGetAttributeStringData(s, node, p, name.c_str(), &info, handles.data(), 0,
                                              info.count) == ZV_RESULT_SUCCESS) {
                     for (const int32_t h : handles) {
                         text(s, h);
@@ -101,20 +101,20 @@ void readAttributes(uint32_t s, ZV_NodeId node, const ZV_PartInfo& part) {
                 std::vector<float> floats(values);
                 std::vector<int64_t> longs(values);
                 std::vector<int32_t> ints(values);
-                zvGetAttributeFloat64Data(s, node, 0, name.c_str(), &info, info.tupleSize, wide.data(), 0,
+                zvGetAttributeFloat64Data(s, node, p, name.c_str(), &info, info.tupleSize, wide.data(), 0,
                                           info.count);
-                zvGetAttributeFloatData(s, node, 0, name.c_str(), &info, info.tupleSize, floats.data(), 0,
+                zvGetAttributeFloatData(s, node, p, name.c_str(), &info, info.tupleSize, floats.data(), 0,
                                         info.count);
-                zvGetAttributeInt64Data(s, node, 0, name.c_str(), &info, info.tupleSize, longs.data(), 0,
+                zvGetAttributeInt64Data(s, node, p, name.c_str(), &info, info.tupleSize, longs.data(), 0,
                                         info.count);
-                zvGetAttributeIntData(s, node, 0, name.c_str(), &info, info.tupleSize, ints.data(), 0,
+                zvGetAttributeIntData(s, node, p, name.c_str(), &info, info.tupleSize, ints.data(), 0,
                                       info.count);
             }
         }
     }
 }
 
-void readGroups(uint32_t s, ZV_NodeId node, const ZV_GeoInfo& geo, const ZV_PartInfo& part) {
+void readGroups(uint32_t s, ZV_NodeId node, int32_t p, const ZV_GeoInfo& geo, const ZV_PartInfo& part) {
     const int32_t counts[3] = {geo.pointGroupCount, geo.primitiveGroupCount, geo.edgeGroupCount};
     for (int32_t type = ZV_GROUPTYPE_POINT; type <= ZV_GROUPTYPE_EDGE; ++type) {
         const int32_t count = counts[type];
@@ -129,7 +129,7 @@ void readGroups(uint32_t s, ZV_NodeId node, const ZV_GeoInfo& geo, const ZV_Part
             const std::string name = text(s, handle);
             if (type == ZV_GROUPTYPE_EDGE) {
                 int32_t edges = 0;
-                zvGetEdgeCountOfEdgeGroup(s, node, 0, name.c_str(), &edges);
+                zvGetEdgeCountOfEdgeGroup(s, node, p, name.c_str(), &edges);
                 continue;
             }
             const int32_t elements = type == ZV_GROUPTYPE_POINT ? part.pointCount : part.faceCount;
@@ -138,24 +138,24 @@ void readGroups(uint32_t s, ZV_NodeId node, const ZV_GeoInfo& geo, const ZV_Part
             }
             std::vector<int32_t> membership(static_cast<size_t>(elements));
             uint8_t allEqual = 0;
-            zvGetGroupMembership(s, node, 0, type, name.c_str(), &allEqual, membership.data(), 0, elements);
+            zvGetGroupMembership(s, node, p, type, name.c_str(), &allEqual, membership.data(), 0, elements);
         }
     }
 }
 
-void readCurves(uint32_t s, ZV_NodeId node) {
+void readCurves(uint32_t s, ZV_NodeId node, int32_t p) {
     ZV_CurveInfo curve{};
-    if (zvGetCurveInfo(s, node, 0, &curve) != ZV_RESULT_SUCCESS) {
+    if (zvGetCurveInfo(s, node, p, &curve) != ZV_RESULT_SUCCESS) {
         return;
     }
     if (curve.curveCount > 0) {
         std::vector<int32_t> values(static_cast<size_t>(curve.curveCount));
-        zvGetCurveCounts(s, node, 0, values.data(), 0, curve.curveCount);
-        zvGetCurveOrders(s, node, 0, values.data(), 0, curve.curveCount);
+        zvGetCurveCounts(s, node, p, values.data(), 0, curve.curveCount);
+        zvGetCurveOrders(s, node, p, values.data(), 0, curve.curveCount);
     }
     if (curve.knotCount > 0) {
         std::vector<float> knots(static_cast<size_t>(curve.knotCount));
-        zvGetCurveKnots(s, node, 0, knots.data(), 0, curve.knotCount);
+        zvGetCurveKnots(s, node, p, knots.data(), 0, curve.knotCount);
     }
 }
 
@@ -171,20 +171,17 @@ void readGeometry(uint32_t s, ZV_NodeId node) {
         if (zvGetPartInfo(s, node, p, &part) != ZV_RESULT_SUCCESS) {
             continue;
         }
-        if (p > 0) {
-            continue;
-        }
         if (part.vertexCount > 0) {
             std::vector<int32_t> vertices(static_cast<size_t>(part.vertexCount));
-            zvGetVertexList(s, node, 0, vertices.data(), 0, part.vertexCount);
+            zvGetVertexList(s, node, p, vertices.data(), 0, part.vertexCount);
         }
         if (part.faceCount > 0) {
             std::vector<int32_t> faces(static_cast<size_t>(part.faceCount));
-            zvGetFaceCounts(s, node, 0, faces.data(), 0, part.faceCount);
+            zvGetFaceCounts(s, node, p, faces.data(), 0, part.faceCount);
         }
-        readAttributes(s, node, part);
-        readGroups(s, node, geo, part);
-        readCurves(s, node);
+        readAttributes(s, node, p, part);
+        readGroups(s, node, p, geo, part);
+        readCurves(s, node, p);
     }
 }
 
