@@ -38,9 +38,10 @@ struct Network {
     Network() {
         std::lock_guard lock(session.apiMutex());
         int32_t geo = -1;
-        if (session.createNode(0, "geo", "geo1", false, &geo) != 0 ||
-            session.createNode(geo, "box", "box1", false, &box1) != 0 ||
-            session.createNode(geo, "box", "box2", false, &box2) != 0) {
+        session.createNode(0, "geo", "geo1", false, &geo);
+        session.createNode(geo, "box", "box1", false, &box1);
+        session.createNode(geo, "box", "box2", false, &box2);
+        if (geo < 0 || box1 < 0 || box2 < 0) {
             fail("the network is not built", {});
         }
     }
