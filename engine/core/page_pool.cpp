@@ -41,7 +41,9 @@ struct CountEntry {
 static_assert(offsetof(CountEntry, refs) == 0 && sizeof(CountEntry) == 8);
 
 // The header of a run; its blocks follow from the next 4 KiB boundary on.
-// Everything but the counts is guarded by the mutex of the run's shard.
+// shard, units, blocks, first and the block indexes are set at creation; the
+// links, live, listed and freeBits are guarded by the mutex of the run's
+// shard; the counts are the pages' own atomics.
 struct Run {
     Run* prev;
     Run* next;
@@ -57,8 +59,9 @@ struct Run {
     void* blockAt(uint32_t i) const noexcept { return first + uint64_t{i} * units * kUnit; }
 };
 
-// The runs of one allocating thread, per block size: the run it carves from
-// and the runs that have free blocks again.
+// The runs of the threads of one arena slot (threads outside any arena share
+// the last shard), per block size: the run they carve from and the runs that
+// have free blocks again.
 struct Shard {
     std::mutex mutex;
     Run* current[kMaxUnits + 1] = {};
