@@ -7,11 +7,8 @@ packages=(
   libtbb-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libmuparser-dev libsimdjson-dev
-<<<<<<< HEAD
-  clang-format-16
-=======
+  clang-format-16 clang libclang-rt-dev
   qt6-base-dev qt6-svg-dev xvfb xauth fonts-liberation2
->>>>>>> app
 )
 
 missing=()

@@ -19,3 +19,8 @@ cmake --build build/tsan --target session_tests capi_tests
 for suite in session_tests capi_tests; do
   TSAN_OPTIONS=halt_on_error=1 "build/tsan/tests/$suite"
 done
+
+# Fuzz harnesses (clang, libFuzzer, ASan and UBSan in a tree of their own): every seed once, no search.
+cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+cmake --build build/fuzz
+ctest --test-dir build/fuzz --output-on-failure

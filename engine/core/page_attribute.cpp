@@ -4,6 +4,8 @@
 #include <climits>
 #include <new>
 
+#include "core/page_pool.h"
+
 namespace zv::geo {
 
 static_assert(std::endian::native == std::endian::little, "inline constants assume little-endian lanes");
@@ -103,7 +105,16 @@ PageTable* PageAttribute<T>::shareTable(const PageAttribute& other) {
 
 template <PageValue T>
 PageSlot PageAttribute<T>::allocatePage(int64_t count, int32_t t) {
-    void* values = MemoryTracker::allocate(valueBytes(count, t, sizeof(T)));
+    const uint64_t bytes = valueBytes(count, t, sizeof(T));
+    if (count == kPageSize && poolServes(bytes)) {
+        const PoolPage page = allocatePoolPage(bytes);
+        if (!page.values) {
+            throw std::bad_alloc();
+        }
+        return PageSlot{reinterpret_cast<std::uintptr_t>(page.values),
+                        reinterpret_cast<std::uintptr_t>(page.count) | kPoolPageTag};
+    }
+    void* values = MemoryTracker::allocate(bytes);
     if (!values) {
         throw std::bad_alloc();
     }
@@ -216,7 +227,7 @@ PageTable* PageAttribute<T>::resizeTable(PageTable* old, int64_t capacity, int32
 
 template <PageValue T>
 void PageAttribute<T>::resizePage(PageSlot& s, int64_t keep, int64_t count, int32_t t) {
-    if (slotCount(s)->load(std::memory_order_acquire) < 2) {
+    if (!isPoolSlot(s) && slotCount(s)->load(std::memory_order_acquire) < 2) {
         void* values = MemoryTracker::reallocate(slotMemory(s), valueBytes(count, t, sizeof(T)));
         if (!values) {
             throw std::bad_alloc();

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/memory_tracker.h"
+#include "core/page_pool.h"
 
 namespace zv::geo {
 
@@ -32,6 +33,10 @@ void PageTable::destroy(PageTable* table) noexcept {
 void releaseSlot(const PageSlot& s) noexcept {
     PageCount* count = slotCount(s);
     if (count->fetch_sub(1, std::memory_order_acq_rel) != 1) {
+        return;
+    }
+    if (isPoolSlot(s)) {
+        freePoolPage(count);
         return;
     }
     MemoryTracker::deallocate(slotMemory(s));

@@ -3,7 +3,8 @@
 // Page tables and page slots shared by the paged value stores.
 //
 // A slot is two words. Data page: word points to the values (bit 0 clear),
-// refCount points to the page's atomic reference count. Constant page: bit 0
+// refCount points to the page's atomic reference count, with bit 0 set when
+// the page comes from the page pool (page_pool.h). Constant page: bit 0
 // of word set; a tuple small enough is stored inside the slot, right-aligned
 // in lanes of the value width with lane 0 holding the tag; a larger tuple
 // lives in a tuple block (word = block | 1, refCount = the block's count).
@@ -61,8 +62,14 @@ inline bool slotOwnsMemory(const PageSlot& s, bool blockTuples) noexcept {
     return blockTuples ? s.word != 1 : (s.word & 1) == 0;
 }
 
+inline constexpr uint64_t kPoolPageTag = 1;
+
+inline bool isPoolSlot(const PageSlot& s) noexcept {
+    return (s.word & 1) == 0 && (s.refCount & kPoolPageTag) != 0;
+}
+
 inline PageCount* slotCount(const PageSlot& s) noexcept {
-    return reinterpret_cast<PageCount*>(static_cast<std::uintptr_t>(s.refCount));
+    return reinterpret_cast<PageCount*>(static_cast<std::uintptr_t>(s.refCount & ~kPoolPageTag));
 }
 
 inline void* slotMemory(const PageSlot& s) noexcept {

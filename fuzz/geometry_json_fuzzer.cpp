@@ -1,0 +1,64 @@
+// Geometry JSON: read a document into a container; one that reads must write a
+// text that reads again, and from then on the text must reproduce itself
+// (the first write may still fold spellings, such as -0 read as an integer).
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include <simdjson.h>
+
+#include "core/detail.h"
+#include "core/memory_tracker.h"
+#include "core/strings_table.h"
+#include "geo/geometry_json.h"
+#include "geo/geometry_json_reader.h"
+
+namespace {
+
+void fail(const char* what, const TrackedString& a, const TrackedString& b) {
+    std::fprintf(stderr, "%s\n--- first\n%s\n--- second\n%s\n", what, a.c_str(), b.c_str());
+    std::abort();
+}
+
+// Reads text into a new container and writes it back into out; false when
+// the text is no JSON or the reader refuses it.
+bool rewrite(simdjson::dom::parser& parser, zv::StringsTable& strings, const char* text, size_t size,
+             TrackedString& out, TrackedString& message) {
+    simdjson::dom::element root;
+    if (parser.parse(text, size).get(root) != simdjson::SUCCESS) {
+        return false;
+    }
+    zv::geo::Detail detail(&strings);
+    if (!zv::geo::readGeometryJson(root, detail, message)) {
+        return false;
+    }
+    out.clear();
+    zv::geo::writeGeometryJson(out, detail);
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    zv::StringsTable strings;
+    simdjson::dom::parser parser;
+    TrackedString message;
+    TrackedString first;
+    if (!rewrite(parser, strings, reinterpret_cast<const char*>(data), size, first, message)) {
+        return 0;
+    }
+    TrackedString second;
+    if (!rewrite(parser, strings, first.data(), first.size(), second, message)) {
+        fail(message.c_str(), first, second);
+    }
+    TrackedString third;
+    if (!rewrite(parser, strings, second.data(), second.size(), third, message)) {
+        fail(message.c_str(), second, third);
+    }
+    if (third != second) {
+        fail("a written document does not write itself", second, third);
+    }
+    return 0;
+}
