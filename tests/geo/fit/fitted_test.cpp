@@ -249,3 +249,44 @@ TEST(FitPrimitive, Dispatch) {
 
 }  // namespace
 }  // namespace zv::geo::fit
+
+namespace zv::geo::fit {
+namespace {
+
+TEST(FitPrimitive, LocalCubicPassesThroughEverySample) {
+    const Data d = fit_test::wave(9, 4, true);
+    for (int32_t order : {4, 5, 7}) {
+        for (bool closed : {false, true}) {
+            Fitted bez;
+            ASSERT_TRUE(fitPrimitive(d, closed, 1, 1, order, 1, 1, 2, true, 0, 0, bez));
+            const int64_t segs = closed ? d.count : d.count - 1;
+            ASSERT_EQ(static_cast<int64_t>(bez.values.size()),
+                      ((order - 1) * segs + (closed ? 0 : 1)) * d.dimension);
+            for (int64_t j = 0; j < d.count; ++j) {
+                for (int32_t c = 0; c < d.dimension; ++c) {
+                    EXPECT_NEAR(bez.values[j * (order - 1) * d.dimension + c], d.values[j * d.dimension + c],
+                                1e-12);
+                }
+            }
+            Fitted nurbs;
+            ASSERT_TRUE(fitPrimitive(d, closed, 1, 0, order, 1, 1, 2, false, 0, 0, nurbs));
+            EXPECT_EQ(nurbs.knots.size(), nurbs.values.size() / d.dimension + order + (closed ? 1 : 0));
+        }
+    }
+}
+
+TEST(Approximate, NeverMoreControlPointsThanSamples) {
+    for (int64_t n : {3, 5, 12, 33}) {
+        const Data d = fit_test::wave(n, 3, false);
+        for (int32_t order : {2, 3, 4, 6}) {
+            curve::Spline s;
+            ASSERT_TRUE(approximate(d, order, 0.0, 0.0, s));
+            EXPECT_LE(static_cast<int64_t>(s.knots.size()) - s.order,
+                      n + std::max(0, order - static_cast<int32_t>(n)))
+                << n << " " << order;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zv::geo::fit
