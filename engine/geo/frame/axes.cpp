@@ -236,9 +236,9 @@ AxesResult curveAxes(const geo::Detail& d, int64_t primitive, const CurveTopolog
     Vec3d E = p.endUpVector;
     if (p.curveFrames && p.upVectorAttrib != nullptr) {
         U = unitOrUp(readVec3(*p.upVectorAttrib, primitive));
-        if (p.useEndUpVector && p.endUpVectorAttrib != nullptr) {
-            E = unitOrUp(readVec3(*p.endUpVectorAttrib, primitive));
-        }
+    }
+    if (p.curveFrames && p.useEndUpVector && p.endUpVectorAttrib != nullptr) {
+        E = unitOrUp(readVec3(*p.endUpVectorAttrib, primitive));
     }
     if (!out.transportFrames && !out.stretch && !needEdges) {
         return out;

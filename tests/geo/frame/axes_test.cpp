@@ -210,3 +210,26 @@ TEST(CurveAxes, ReusedWorkMatchesAFreshOne) {
 
 }  // namespace
 }  // namespace zv::frame
+
+namespace zv::frame {
+namespace {
+
+TEST(CurveAxes, EndUpVectorFromAPrimitiveAttribute) {
+    frame_test::Curve c({{0, 0, 0}, {1, 0.2, 0}, {2, 0, 0}, {3, 0.2, 0}}, false);
+    geo::Attribute* end =
+        c.d.changeAttribute(geo::AttributeOwner::Primitive, "endup", geo::Storage::Float, 3, 0, nullptr);
+    end->setFromDouble(0, 2, -5.0);
+    FrameParms p;
+    p.upIsCurveNormal = false;
+    p.upVector = {0, 0, 1};
+    p.useEndUpVector = true;
+    p.endUpVector = {0, 1, 0};
+    p.endUpVectorAttrib = end;
+    Work w;
+    axesOf(c, p, w);
+    expectVec(w.ups[0], {0, 0, 1});
+    expectVec(w.ups[3], {0, 0, -1});
+}
+
+}  // namespace
+}  // namespace zv::frame
