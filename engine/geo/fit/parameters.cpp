@@ -1,0 +1,52 @@
+#include "geo/fit/parameters.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv::geo::fit {
+
+void intervals(const Data& data, bool closed, int32_t mode, TrackedVector<double>& out) {
+    const int64_t n = data.count;
+    const int64_t c = closed ? n : n - 1;
+    out.assign(static_cast<std::size_t>(std::max<int64_t>(c, 0)), 1.0);
+    if (mode == kUniform) {
+        return;
+    }
+    const int64_t d = data.dimension;
+    const double* v = data.values.data();
+    double sum = 0.0;
+    for (int64_t i = 1; i <= c; ++i) {
+        const double* a = v + (i - 1) * d;
+        const double* b = v + (i % n) * d;
+        const double dx = b[0] - a[0];
+        const double dy = b[1] - a[1];
+        const double dz = b[2] - a[2];
+        const double len = std::sqrt(dx * dx + dy * dy + dz * dz);
+        out[static_cast<std::size_t>(i - 1)] = mode == kCentripetal ? std::sqrt(len) : len;
+        sum += out[static_cast<std::size_t>(i - 1)];
+    }
+    if (!(sum > 0.0)) {
+        std::fill(out.begin(), out.end(), 1.0);
+    }
+}
+
+void openParams(const Data& data, int32_t mode, TrackedVector<double>& out) {
+    TrackedVector<double> iv;
+    intervals(data, false, mode, iv);
+    double total = 0.0;
+    for (double x : iv) {
+        total += x;
+    }
+    const int64_t n = data.count;
+    out.assign(static_cast<std::size_t>(std::max<int64_t>(n, 0)), 0.0);
+    double run = 0.0;
+    for (int64_t i = 1; i < n; ++i) {
+        run += iv[static_cast<std::size_t>(i - 1)];
+        out[static_cast<std::size_t>(i)] = run / total;
+    }
+    if (n > 0) {
+        out[static_cast<std::size_t>(n - 1)] = n > 1 ? 1.0 : 0.0;
+    }
+}
+
+}  // namespace zv::geo::fit
