@@ -83,6 +83,7 @@ const CreateCase kCreateCases[] = {
     {"object_prefix", Parent::Negative, "object/Geo", "shape", 0, "shape", "geo"},
     {"null_object", Parent::Root, "null", nullptr, 0, "null1", "null"},
     {"subnet", Parent::Geo, "subnet", nullptr, 0, "subnet2", "subnet"},
+    {"null_operator_in_geo", Parent::Geo, "null", nullptr, 0, "null1", "null"},
     {"network_alias", Parent::Geo, "Network", nullptr, 0, "subnet2", "subnet"},
     {"sop_prefix", Parent::Subnet, "sop/subnet", "inner", 0, "inner", "subnet"},
     {"name_kept", Parent::Geo, "subnet", "node-1.v_2", 0, "node-1.v_2", "subnet"},
@@ -106,7 +107,6 @@ const CreateCase kCreateCases[] = {
     {"sop_at_root", Parent::Root, "subnet", nullptr, 210, "", ""},
     {"sop_at_negative", Parent::Negative, "network", nullptr, 210, "", ""},
     {"object_in_geo", Parent::Geo, "geo", nullptr, 210, "", ""},
-    {"object_only_type_in_geo", Parent::Geo, "null", nullptr, 210, "", ""},
     {"parent_refuses_children", Parent::NullObject, "subnet", nullptr, 210, "", ""},
     {"deleted_parent", Parent::Deleted, "subnet", nullptr, 210, "", ""},
     {"missing_parent", Parent::Missing, "subnet", nullptr, 210, "", ""},
@@ -199,15 +199,28 @@ TEST_F(SessionTest, InputNodeRequestsAreChecked) {
     EXPECT_EQ(session.childCount(0), 1);
 }
 
-TEST_F(SessionTest, FailedInputNodeTakesBackItsObject) {
-    // The "null" operator class is not built in, so "null" names only the
-    // object of the other level: the object made for the input goes again.
+TEST_F(SessionTest, InputNodeIsAnEditableNullInItsOwnObject) {
     int32_t id = -5;
-    EXPECT_EQ(session.createInputNode(-1, "a", &id), ZV_RESULT_INVALID_NODE);
-    EXPECT_EQ(id, -5);
-    EXPECT_EQ(session.childCount(0), 0);
-    EXPECT_EQ(session.getNode(1), nullptr);
-    EXPECT_EQ(geo(), 2);
+    ASSERT_EQ(session.createInputNode(-1, "a", &id), ZV_RESULT_SUCCESS);
+    auto& input = node<SopNode>(id);
+    EXPECT_EQ(input.typeName(), "null");
+    EXPECT_EQ(input.name(), "input_a");
+    EXPECT_TRUE(input.editableInput());
+    EXPECT_TRUE(input.displayFlag());
+    const NodeBase* object = session.getNode(input.parentId());
+    ASSERT_NE(dynamic_cast<const GeoObject*>(object), nullptr);
+    EXPECT_EQ(object->name(), "input_a");
+    EXPECT_EQ(object->parentId(), 0);
+
+    // Inside an existing object no new object is made.
+    const int32_t g = geo("g");
+    int32_t inner = -5;
+    ASSERT_EQ(session.createInputNode(g, "b", &inner), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(session.getNode(inner)->parentId(), g);
+    EXPECT_EQ(session.getNode(inner)->name(), "input_b");
+    EXPECT_EQ(session.childCount(0), 2);
+    EXPECT_EQ(cookAndWait(inner), static_cast<int32_t>(CookState::Done));
+    EXPECT_EQ(node<SopNode>(inner).outputGeo(0)->pointCount(), 0);
 }
 
 }  // namespace
