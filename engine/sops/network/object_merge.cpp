@@ -19,7 +19,10 @@ namespace zv {
 
 // The working storage of one cook.
 struct ObjectMergeScratch {
+    // The copies made of sources that a filter, transform, group or path
+    // attribute changes.
     TrackedVector<TrackedPtr<geo::Detail>> pieces;
+    // What is merged, in order: those copies and the other sources themselves.
     TrackedVector<const geo::Detail*> piecePointers;
     NodeLookup::FoundList found;
     geo::PieceScratch piece;
@@ -274,27 +277,34 @@ void ObjectMerge::cook() {
             if (!geometry) {
                 continue;
             }
-            TrackedPtr<geo::Detail> piece = makeTracked<geo::Detail>(out.strings());
-            if (!geo::filterPiece(*piece, *geometry, source.group, source.expand, s.piece, s.patterns,
-                                  errorText())) {
-                failCook(errorText().c_str());
-            }
+            math::Mat4 m;
             if (active) {
                 math::Mat4 world;
                 if (NodeBase* object = lookup->objectOf(entry.node)) {
                     world = objectWorldTransform(object);
                     references_.push_back(object);
                 }
-                math::Mat4 m = world * into;
+                m = world * into;
                 if (p.invert) {
                     m = math::inverted(m);
                 }
-                if (!m.isIdentity(1e-12) &&
-                    !transformDetail(*piece, m, everything, s.xform, errorText(), s.patterns)) {
-                    failCook(errorText().c_str());
-                }
             }
-            const size_t k = s.pieces.size();
+            const bool moved = active && !m.isIdentity(1e-12);
+            const size_t k = s.piecePointers.size();
+            if (source.group.empty() && !moved && !p.pointGroups && !p.primGroups && !p.pointPath &&
+                !p.primPath) {
+                // Merged as it is: a copy would hold the same data.
+                s.piecePointers.push_back(geometry);
+                continue;
+            }
+            TrackedPtr<geo::Detail> piece = makeTracked<geo::Detail>(out.strings());
+            if (!geo::filterPiece(*piece, *geometry, source.group, source.expand, s.piece, s.patterns,
+                                  errorText())) {
+                failCook(errorText().c_str());
+            }
+            if (moved && !transformDetail(*piece, m, everything, s.xform, errorText(), s.patterns)) {
+                failCook(errorText().c_str());
+            }
             const TrackedString suffix = p.verbose ? entry.path : (k > 0 || p.suffixFirst ? decimal(k) : "");
             if (p.pointGroups) {
                 geo::addWholeGroup(*piece, geo::AttributeOwner::Point,
@@ -310,11 +320,9 @@ void ObjectMerge::cook() {
             if (p.primPath) {
                 geo::addPathAttribute(*piece, geo::AttributeOwner::Primitive, p.pathAttribute, entry.path);
             }
+            s.piecePointers.push_back(piece.get());
             s.pieces.push_back(std::move(piece));
         }
-    }
-    for (const TrackedPtr<geo::Detail>& piece : s.pieces) {
-        s.piecePointers.push_back(piece.get());
     }
     mergeDetails(out, s.piecePointers.data(), static_cast<int>(s.piecePointers.size()));
 }
