@@ -276,6 +276,7 @@ const ModeCase kModes[] = {
     {"into_this_object", 1, "", false, -1, 5, 0},
     {"into_this_object_inverted", 1, "", true, 1, -5, 0},
     {"into_named_object", 2, "/obj/geo3", false, 0, 5, -2},
+    {"into_named_object_inverted", 2, "/obj/geo3", true, 0, -5, 2},
     {"into_named_object_relative", 2, "../../geo3", false, 0, 5, -2},
     {"named_object_empty_is_none", 2, "", false, 0, 0, 0},
 };
