@@ -138,13 +138,14 @@ const TrackedString& readString(const params::ParmsList& list, const char* name)
 TrackedVector<Source> readSources(const params::ParmsList& list) {
     const int64_t count = std::min<int64_t>(params::ParmAccess(list, kCount).evalInt(0), INT32_MAX);
     TrackedVector<Source> sources;
-    for (int32_t i = 1; i <= count; ++i) {
+    for (int64_t i = 1; i <= count; ++i) {
+        const auto n = static_cast<int32_t>(i);
         Source s;
-        s.enabled = readBool(list, params::instanceName(kEnable, i).c_str());
+        s.enabled = readBool(list, params::instanceName(kEnable, n).c_str());
         if (s.enabled) {
-            s.path = readString(list, params::instanceName(kPath, i).c_str());
-            s.group = readString(list, params::instanceName(kGroup, i).c_str());
-            s.expand = readBool(list, params::instanceName(kExpand, i).c_str());
+            s.path = readString(list, params::instanceName(kPath, n).c_str());
+            s.group = readString(list, params::instanceName(kGroup, n).c_str());
+            s.expand = readBool(list, params::instanceName(kExpand, n).c_str());
         }
         sources.push_back(std::move(s));
     }
