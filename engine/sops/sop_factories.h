@@ -12,13 +12,18 @@
 namespace zv {
 
 // generators/
+TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);
 TrackedPtr<NodeBase> makeGrid(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSphere(const NodeArgs& args);
 
 // network/
 TrackedPtr<NodeBase> makeMerge(const NodeArgs& args);
+TrackedPtr<NodeBase> makeNull(const NodeArgs& args);
+TrackedPtr<NodeBase> makeObjectMerge(const NodeArgs& args);
+TrackedPtr<NodeBase> makeOutput(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSopSubnet(const NodeArgs& args);
+TrackedPtr<NodeBase> makeSwitch(const NodeArgs& args);
 TrackedPtr<NodeBase> makeXform(const NodeArgs& args);
 
 }  // namespace zv

@@ -25,11 +25,16 @@ const CatalogRow kRows[] = {
     {"null", OperatorLevel::Object, nullptr, -1, -1, -1},
     {"cam", OperatorLevel::Object, nullptr, -1, -1, -1},
     {"hlight", OperatorLevel::Object, nullptr, -1, -1, -1},
+    {"add", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
     {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
+    {"null", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"object_merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
+    {"output", OperatorLevel::Sop, "box", 56, 54, 216},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
     {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},
+    {"switch", OperatorLevel::Sop, "box", 56, 54, 216},
     {"xform", OperatorLevel::Sop, "box", 56, 54, 216},
 };
 

@@ -85,6 +85,7 @@ const CreateCase kCreateCases[] = {
     {"object_prefix", Parent::Negative, "object/Geo", "shape", Result::Success, "shape", "geo"},
     {"null_object", Parent::Root, "null", nullptr, Result::Success, "null1", "null"},
     {"subnet", Parent::Geo, "subnet", nullptr, Result::Success, "subnet2", "subnet"},
+    {"null_operator_in_geo", Parent::Geo, "null", nullptr, Result::Success, "null1", "null"},
     {"network_alias", Parent::Geo, "Network", nullptr, Result::Success, "subnet2", "subnet"},
     {"sop_prefix", Parent::Subnet, "sop/subnet", "inner", Result::Success, "inner", "subnet"},
     {"name_kept", Parent::Geo, "subnet", "node-1.v_2", Result::Success, "node-1.v_2", "subnet"},
@@ -98,7 +99,7 @@ const CreateCase kCreateCases[] = {
     {"empty_type", Parent::Root, "", nullptr, Result::InvalidArgument, "", ""},
     {"null_type", Parent::Root, nullptr, nullptr, Result::InvalidArgument, "", ""},
     {"class_not_built", Parent::Geo, "circle", nullptr, Result::InvalidArgument, "", ""},
-    {"class_not_built_alias", Parent::Geo, "objectmerge", nullptr, Result::InvalidArgument, "", ""},
+    {"class_not_built_alias", Parent::Geo, "attributewrangle", nullptr, Result::InvalidArgument, "", ""},
     {"camera", Parent::Root, "cam", nullptr, Result::Success, "cam1", "cam"},
     {"camera_alias", Parent::Root, "camera", nullptr, Result::Success, "cam1", "cam"},
     {"light", Parent::Root, "hlight", nullptr, Result::Success, "hlight1", "hlight"},
@@ -114,7 +115,6 @@ const CreateCase kCreateCases[] = {
     {"sop_at_root", Parent::Root, "subnet", nullptr, Result::InvalidNode, "", ""},
     {"sop_at_negative", Parent::Negative, "network", nullptr, Result::InvalidNode, "", ""},
     {"object_in_geo", Parent::Geo, "geo", nullptr, Result::InvalidNode, "", ""},
-    {"object_only_type_in_geo", Parent::Geo, "null", nullptr, Result::InvalidNode, "", ""},
     {"parent_refuses_children", Parent::NullObject, "subnet", nullptr, Result::InvalidNode, "", ""},
     {"deleted_parent", Parent::Deleted, "subnet", nullptr, Result::InvalidNode, "", ""},
     {"missing_parent", Parent::Missing, "subnet", nullptr, Result::InvalidNode, "", ""},
@@ -209,15 +209,28 @@ TEST_F(SessionTest, InputNodeRequestsAreChecked) {
     EXPECT_EQ(session.childCount(0), 1);
 }
 
-TEST_F(SessionTest, FailedInputNodeTakesBackItsObject) {
-    // The "null" operator class is not built in, so "null" names only the
-    // object of the other level: the object made for the input goes again.
+TEST_F(SessionTest, InputNodeIsAnEditableNullInItsOwnObject) {
     int32_t id = -5;
-    EXPECT_EQ(session.createInputNode(-1, "a", &id), Result::InvalidNode);
-    EXPECT_EQ(id, -5);
-    EXPECT_EQ(session.childCount(0), 0);
-    EXPECT_EQ(session.getNode(1), nullptr);
-    EXPECT_EQ(geo(), 2);
+    ASSERT_EQ(session.createInputNode(-1, "a", &id), Result::Success);
+    auto& input = node<SopNode>(id);
+    EXPECT_EQ(input.typeName(), "null");
+    EXPECT_EQ(input.name(), "input_a");
+    EXPECT_TRUE(input.editableInput());
+    EXPECT_TRUE(input.displayFlag());
+    const NodeBase* object = session.getNode(input.parentId());
+    ASSERT_NE(dynamic_cast<const GeoObject*>(object), nullptr);
+    EXPECT_EQ(object->name(), "input_a");
+    EXPECT_EQ(object->parentId(), 0);
+
+    // Inside an existing object no new object is made.
+    const int32_t g = geo("g");
+    int32_t inner = -5;
+    ASSERT_EQ(session.createInputNode(g, "b", &inner), Result::Success);
+    EXPECT_EQ(session.getNode(inner)->parentId(), g);
+    EXPECT_EQ(session.getNode(inner)->name(), "input_b");
+    EXPECT_EQ(session.childCount(0), 2);
+    EXPECT_EQ(cookAndWait(inner), static_cast<int32_t>(CookState::Done));
+    EXPECT_EQ(node<SopNode>(inner).outputGeo(0)->pointCount(), 0);
 }
 
 }  // namespace

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "core/cook_error.h"
+#include "nodes/node_lookup.h"
 #include "nodes/params/template.h"
 #include "nodes/sop_node.h"
-#include "session/node_lookup.h"
 #include "session/operator_catalog.h"
 #include "session/session.h"
 

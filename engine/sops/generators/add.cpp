@@ -1,0 +1,210 @@
+#include "sops/generators/add.h"
+
+#include <algorithm>
+
+#include "geo/unused_points.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/type_codes.h"
+#include "sops/menu_entries.h"
+#include "sops/sop_factories.h"
+
+namespace zv {
+
+namespace {
+
+constexpr const char* kKeep = "keep";
+constexpr const char* kPoints = "points";
+constexpr const char* kUsePoint = "usept#";
+constexpr const char* kPoint = "pt#";
+constexpr const char* kWeight = "weight#";
+constexpr const char* kRemove = "remove";
+constexpr const char* kMethod = "switcher1";
+constexpr const char* kPrims = "prims";
+constexpr const char* kPrim = "prim#";
+constexpr const char* kClosed = "closed#";
+constexpr const char* kGroup = "group";
+constexpr const char* kMode = "add";
+constexpr const char* kEvery = "inc";
+constexpr const char* kAttribute = "attrname";
+constexpr const char* kClosedAll = "closedall";
+constexpr const char* kParticles = "addparticlesystem";
+constexpr const char* kParticleGroup = "particlegroup";
+constexpr const char* kAppendUnused = "appendunusedtoparticlesystem";
+
+const char* const kInputLabels[] = {"Source"};
+
+constexpr MenuEntry kModes[] = {
+    {0, "all", "All points"},
+    {1, "group", "Groups of N points"},
+    {2, "skip", "Skip every Nth point"},
+    {3, "sep", "Each Group Separately"},
+    {4, "attribute", "By Attribute"},
+};
+
+struct CookParms {
+    bool particles = false;
+    bool keep = false;
+    TrackedVector<geo::AddedPoint> points;
+    bool remove = false;
+    bool byGroup = false;
+    TrackedVector<geo::PolygonPattern> patterns;
+    geo::PolygonsByGroup request;
+};
+
+params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label) {
+    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString()));
+}
+
+void declareParms(params::ParmsList& list) {
+    params::addFolderParm(list, "stdswitcher", "Points", params::kFolderTabs);
+    params::addToggleParm(list, kKeep, "Delete Geometry But Keep the Points", 0)
+        .disableWhen("{ hasinput(0) == 0 }");
+    params::beginMultiparm(list, kPoints, "Number of Points", 0, 0);
+    params::ParmHandle use = params::addToggleParm(list, kUsePoint, "Point #", 1);
+    use.tmpl->joinNext = true;
+    use.tmpl->labelNone = true;
+    const double origin[] = {0, 0, 0};
+    params::addFloatParm(list, kPoint, "Point #", origin, 3)
+        .setRange(-1, 1, 0, 0)
+        .disableWhen("{ usept# == 0 }");
+    const double one[] = {1};
+    params::addFloatParm(list, kWeight, "W", one, 1).setRange(0.001, 10, 0, 0).disableWhen("{ usept# == 0 }");
+    list.endMultiparm();
+    list.endFolder();
+
+    params::addFolderParm(list, "stdswitcher_1", "Polygons", params::kFolderTabs);
+    params::addToggleParm(list, kRemove, "Remove Unused Points", 0);
+    params::addFolderParm(list, "switcher", "By Pattern", params::kFolderRadio, kMethod);
+    params::beginMultiparm(list, kPrims, "Number of Primitives", 1, 0);
+    addString(list, kPrim, "Polygon #");
+    params::addToggleParm(list, kClosed, "Closed", 0);
+    list.endMultiparm();
+    list.endFolder();
+    params::addFolderParm(list, "switcher_1", "By Group", params::kFolderRadio);
+    addString(list, kGroup, "Group");
+    addMenu(list, kMode, "Add", kModes, 0);
+    const int two[] = {2};
+    params::addIntParm(list, kEvery, "N", two, 1)
+        .setRange(1, 20, 0, 0)
+        .disableWhen("{ add == all } { add == sep } { add == attribute }");
+    addString(list, kAttribute, "Attribute Name").disableWhen("{ add != attribute }");
+    params::addToggleParm(list, kClosedAll, "Closed", 0);
+    list.endFolder();
+    list.endFolder();
+
+    params::addFolderParm(list, "stdswitcher_2", "Particles", params::kFolderTabs);
+    params::addToggleParm(list, kParticles, "Add Particle System", 0);
+    addString(list, kParticleGroup, "Particle Group").disableWhen("{ addparticlesystem == 0 }");
+    params::addToggleParm(list, kAppendUnused, "Append Unused Points to Particle System", 0);
+    list.endFolder();
+}
+
+int32_t readInt(const params::ParmsList& list, const char* name) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), INT32_MIN, INT32_MAX));
+}
+
+bool readInstanceBool(const params::ParmsList& list, const char* name, int32_t n) {
+    return params::ParmAccess(list, params::instanceName(name, n).c_str()).evalBool(0);
+}
+
+void readPoints(const params::ParmsList& list, CookParms& p) {
+    const int32_t count = readInt(list, kPoints);
+    for (int32_t i = 0; i < count; ++i) {
+        if (!readInstanceBool(list, kUsePoint, i)) {
+            continue;
+        }
+        const params::ParmAccess position(list, params::instanceName(kPoint, i).c_str());
+        geo::AddedPoint point;
+        for (int c = 0; c < 3; ++c) {
+            point.position[c] = static_cast<float>(position.evalFloat(c));
+        }
+        point.weight = static_cast<float>(
+            params::ParmAccess(list, params::instanceName(kWeight, i).c_str()).evalFloat(0));
+        p.points.push_back(point);
+    }
+}
+
+CookParms readParms(const params::ParmsList& list) {
+    CookParms p;
+    p.particles = params::ParmAccess(list, kParticles).evalBool(0);
+    if (p.particles) {
+        return p;
+    }
+    p.keep = params::ParmAccess(list, kKeep).evalBool(0);
+    readPoints(list, p);
+    p.remove = params::ParmAccess(list, kRemove).evalBool(0);
+    p.byGroup = readInt(list, kMethod) == 1;
+    if (p.byGroup) {
+        p.request.group = params::ParmAccess(list, kGroup).evalString(0);
+        p.request.attribute = params::ParmAccess(list, kAttribute).evalString(0);
+        p.request.mode = static_cast<geo::AddGroupMode>(std::clamp(readInt(list, kMode), 0, 4));
+        p.request.n = std::max(readInt(list, kEvery), 1);
+        p.request.closed = params::ParmAccess(list, kClosedAll).evalBool(0);
+        return p;
+    }
+    const int32_t count = readInt(list, kPrims);
+    for (int32_t w = 0; w < count; ++w) {
+        p.patterns.push_back({params::ParmAccess(list, params::instanceName(kPrim, w).c_str()).evalString(0),
+                              readInstanceBool(list, kClosed, w)});
+    }
+    return p;
+}
+
+}  // namespace
+
+Add::Add(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 1, 1) {
+    declareParms(parms());
+    setInputLabels(kInputLabels, 1);
+}
+
+Add::~Add() = default;
+
+void Add::cook() {
+    const CookParms p = readParms(parms());
+    if (p.particles) {
+        failCook("Particle systems are not supported: Zorvan has no particle primitives.");
+    }
+    if (!scratch_) {
+        scratch_ = makeTracked<geo::AddScratch>();
+    }
+    scratch_->polygons.clear();
+    scratch_->polygonPoints.clear();
+
+    const bool copied = copyInputGeometry(*this, 0);
+    geo::Detail& out = writableOutput();
+    if (copied && p.keep) {
+        out.setVertexAndPrimitiveCounts(0, 0);
+    }
+    geo::addPoints(out, p.points);
+    bool built = false;
+    if (p.byGroup) {
+        if (!patternScratch()) {
+            patternScratch() = makeTracked<geo::PatternScratch>();
+        }
+        built = geo::polygonsByGroup(out, p.request, *scratch_, *patternScratch(), errorText());
+    } else {
+        built = geo::polygonsByPattern(out, p.patterns, *scratch_, errorText());
+    }
+    if (!built) {
+        failCook(errorText().c_str());
+    }
+    geo::appendPolygons(out, *scratch_);
+    if (p.remove) {
+        geo::removeUnusedPoints(out, scratch_->unused);
+    }
+    countCook();
+}
+
+void Add::releaseCookBuffers() {
+    scratch_.reset();
+    SopNode::releaseCookBuffers();
+}
+
+TrackedPtr<NodeBase> makeAdd(const NodeArgs& args) {
+    return makeSopNode<Add>(args);
+}
+
+}  // namespace zv
