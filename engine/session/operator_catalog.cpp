@@ -87,7 +87,7 @@ const OperatorType kTypes[] = {
     {"switch", kSop, nullptr},
     {"texture", kSop, nullptr},
     {"thicken", kSop, nullptr},
-    {"torus", kSop, nullptr},
+    {"torus", kSop, &makeTorus},
     {"toy", kSop, nullptr},
     {"tube", kSop, nullptr},
     {"voronoifracture", kSop, nullptr},

@@ -15,6 +15,7 @@ namespace zv {
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);
 TrackedPtr<NodeBase> makeGrid(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSphere(const NodeArgs& args);
+TrackedPtr<NodeBase> makeTorus(const NodeArgs& args);
 
 // network/
 TrackedPtr<NodeBase> makeMerge(const NodeArgs& args);

@@ -28,6 +28,7 @@ const CatalogRow kRows[] = {
     {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
     {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},
+    {"torus", OperatorLevel::Sop, nullptr, 288, 288, 1152},
     {"xform", OperatorLevel::Sop, "box", 56, 54, 216},
 };
 
