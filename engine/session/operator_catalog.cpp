@@ -89,7 +89,7 @@ const OperatorType kTypes[] = {
     {"thicken", kSop, nullptr},
     {"torus", kSop, &makeTorus},
     {"toy", kSop, nullptr},
-    {"tube", kSop, nullptr},
+    {"tube", kSop, &makeTube},
     {"voronoifracture", kSop, nullptr},
     {"xform", kSop, &makeXform},
 };
