@@ -59,7 +59,7 @@ const OperatorType kTypes[] = {
     {"merge", kSop, &makeMerge},
     {"metaball", kSop, nullptr},
     {"mountain", kSop, nullptr},
-    {"normal", kSop, nullptr},
+    {"normal", kSop, &makeNormal},
     {"null", kSop, nullptr},
     {"object_merge", kSop, nullptr},
     {"orientalongcurve", kSop, nullptr},

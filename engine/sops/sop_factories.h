@@ -18,6 +18,9 @@ TrackedPtr<NodeBase> makeSphere(const NodeArgs& args);
 TrackedPtr<NodeBase> makeTorus(const NodeArgs& args);
 TrackedPtr<NodeBase> makeTube(const NodeArgs& args);
 
+// measure/
+TrackedPtr<NodeBase> makeNormal(const NodeArgs& args);
+
 // network/
 TrackedPtr<NodeBase> makeMerge(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSopSubnet(const NodeArgs& args);

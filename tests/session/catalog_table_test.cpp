@@ -26,6 +26,7 @@ const CatalogRow kRows[] = {
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
     {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
+    {"normal", OperatorLevel::Sop, "box", 56, 54, 216},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
     {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"torus", OperatorLevel::Sop, nullptr, 288, 288, 1152},
