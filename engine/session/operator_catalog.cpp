@@ -88,7 +88,7 @@ const OperatorType kTypes[] = {
     {"texture", kSop, nullptr},
     {"thicken", kSop, nullptr},
     {"torus", kSop, &makeTorus},
-    {"toy", kSop, nullptr},
+    {"toy", kSop, &makeToy},
     {"tube", kSop, &makeTube},
     {"voronoifracture", kSop, nullptr},
     {"xform", kSop, &makeXform},

@@ -16,6 +16,7 @@ TrackedPtr<NodeBase> makeBox(const NodeArgs& args);
 TrackedPtr<NodeBase> makeGrid(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSphere(const NodeArgs& args);
 TrackedPtr<NodeBase> makeTorus(const NodeArgs& args);
+TrackedPtr<NodeBase> makeToy(const NodeArgs& args);
 TrackedPtr<NodeBase> makeTube(const NodeArgs& args);
 
 // measure/

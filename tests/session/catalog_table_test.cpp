@@ -30,6 +30,7 @@ const CatalogRow kRows[] = {
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
     {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"torus", OperatorLevel::Sop, nullptr, 288, 288, 1152},
+    {"toy", OperatorLevel::Sop, nullptr, 32000, 63976, 191928},
     {"tube", OperatorLevel::Sop, nullptr, 24, 12, 48},
     {"xform", OperatorLevel::Sop, "box", 56, 54, 216},
 };
