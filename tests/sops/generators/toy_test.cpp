@@ -154,8 +154,11 @@ TEST_F(ToyTest, EarlierAttributesAndGroupsAreGone) {
     out.addGroup(AttributeOwner::Point, "pts", false, false);
     out.addGroup(AttributeOwner::Primitive, "prims", false, false);
     out.edgeGroups.create("edges", false);
+    const double knots[] = {0, 0, 1, 1};
+    out.setCurvePrimitive(0, 2, 0, 3, false, 2, knots, 4);
     setParm(toy, "lod", 0, 2);
     const geo::Detail& d = cook();
+    EXPECT_FALSE(d.hasCurveData());
     EXPECT_EQ(d.attributes(AttributeOwner::Point).live.size(), 2u);
     EXPECT_NE(d.findAttribute(AttributeOwner::Point, "N"), nullptr);
     EXPECT_EQ(d.attributes(AttributeOwner::Vertex).live.size(), 0u);
