@@ -16,6 +16,12 @@ TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);
 TrackedPtr<NodeBase> makeGrid(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSphere(const NodeArgs& args);
+TrackedPtr<NodeBase> makeTorus(const NodeArgs& args);
+TrackedPtr<NodeBase> makeToy(const NodeArgs& args);
+TrackedPtr<NodeBase> makeTube(const NodeArgs& args);
+
+// measure/
+TrackedPtr<NodeBase> makeNormal(const NodeArgs& args);
 
 // network/
 TrackedPtr<NodeBase> makeMerge(const NodeArgs& args);

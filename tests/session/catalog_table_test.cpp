@@ -29,12 +29,16 @@ const CatalogRow kRows[] = {
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
     {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
+    {"normal", OperatorLevel::Sop, "box", 56, 54, 216},
     {"null", OperatorLevel::Sop, "box", 56, 54, 216},
     {"object_merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"output", OperatorLevel::Sop, "box", 56, 54, 216},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
     {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"switch", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"torus", OperatorLevel::Sop, nullptr, 288, 288, 1152},
+    {"toy", OperatorLevel::Sop, nullptr, 32000, 63976, 191928},
+    {"tube", OperatorLevel::Sop, nullptr, 24, 12, 48},
     {"xform", OperatorLevel::Sop, "box", 56, 54, 216},
 };
 

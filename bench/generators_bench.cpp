@@ -1,0 +1,90 @@
+// The torus's full rebuild against memcpy of the bytes it writes, and the
+// normal operator against the vertex normal computation it wraps.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/detail.h"
+#include "core/strings_table.h"
+#include "geo/grid.h"
+#include "geo/normals.h"
+#include "geo/torus.h"
+#include "nodes/sop_node.h"
+#include "sops/measure/normal.h"
+
+namespace zv {
+namespace {
+
+constexpr int32_t kSide = 1000;
+
+// "P", the vertex-to-point table and the primitive starts of a 1000 x 1000
+// quadrilateral torus; the vertex counts and closed flags are constant pages.
+constexpr size_t kTorusBytes = size_t{kSide} * kSide * (3 * sizeof(float) + 4 * 8 + 8);
+
+void BM_TorusFullRebuild(benchmark::State& state) {
+    StringsTable strings;
+    geo::Detail out(&strings);
+    geo::TorusBuilder builder;
+    geo::TorusShape shape;
+    shape.rows = kSide;
+    shape.cols = kSide;
+    builder.build(out, shape, nullptr);
+    for (auto _ : state) {
+        builder.build(out, shape, nullptr);
+        benchmark::DoNotOptimize(out.pointCount());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTorusBytes));
+}
+BENCHMARK(BM_TorusFullRebuild)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_MemcpyTorusBytes(benchmark::State& state) {
+    std::vector<char> source(kTorusBytes, 1);
+    std::vector<char> target(kTorusBytes);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), kTorusBytes);
+        benchmark::DoNotOptimize(target.data());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kTorusBytes));
+}
+BENCHMARK(BM_MemcpyTorusBytes)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// An operator whose output is a 1000 x 1000 quadrilateral grid.
+class GridSource : public SopNode {
+public:
+    explicit GridSource(StringsTable* strings) : SopNode(1, TrackedString("grid"), strings, 0, 0, 1) {
+        geo::GridShape shape;
+        shape.rows = kSide + 1;
+        shape.cols = kSide + 1;
+        geo::buildGrid(*output(), shape, nullptr);
+    }
+    void cook() override {}
+};
+
+void BM_NormalOperatorVertexNormals(benchmark::State& state) {
+    StringsTable strings;
+    GridSource source(&strings);
+    Normal normal(2, TrackedString("normal"), &strings, 0);
+    normal.connect(0, &source, 0);
+    for (auto _ : state) {
+        normal.cook();
+        benchmark::DoNotOptimize(normal.outputGeo(0)->vertexCount());
+    }
+}
+BENCHMARK(BM_NormalOperatorVertexNormals)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ComputeVertexNormals(benchmark::State& state) {
+    StringsTable strings;
+    GridSource source(&strings);
+    NormalScratch scratch;
+    TrackedVector<float> normals;
+    for (auto _ : state) {
+        computeVertexNormals(*source.outputGeo(0), kWeightAngle, 60.0, normals, scratch);
+        benchmark::DoNotOptimize(normals.data());
+    }
+}
+BENCHMARK(BM_ComputeVertexNormals)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,104 @@
+#include "sops/generators/torus.h"
+
+#include <algorithm>
+
+#include "geo/lattice.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/type_codes.h"
+#include "sops/generators/lattice_menus.h"
+#include "sops/sop_factories.h"
+
+namespace zv {
+
+namespace {
+
+constexpr const char* kFolder = "stdswitcher";
+constexpr const char* kType = "type";
+constexpr const char* kSurfType = "surftype";
+constexpr const char* kOrient = "orient";
+constexpr const char* kRadius = "rad";
+constexpr const char* kCenter = "t";
+constexpr const char* kRotate = "r";
+constexpr const char* kScale = "scale";
+constexpr const char* kRows = "rows";
+constexpr const char* kCols = "cols";
+
+constexpr MenuEntry kPolygonOnly[] = {{0, "poly", "Polygon"}};
+
+using CookParms = geo::TorusShape;
+
+// "type" offers polygons alone and is not read.
+void declareParms(params::ParmsList& list) {
+    params::addFolderParm(list, kFolder, "Torus", params::kFolderTabs);
+    addMenu(list, kType, "Primitive Type", kPolygonOnly, 0);
+    addMenu(list, kSurfType, "Connectivity", kConnectivityMenu, geo::kConnectQuads);
+    addMenu(list, kOrient, "Orientation", kAxisMenu, 1);
+    const double radius[] = {1, 0.5};
+    params::addFloatParm(list, kRadius, "Radius", radius, 2);
+    const double zeros[] = {0, 0, 0};
+    params::addFloatParm(list, kCenter, "Center", zeros, 3);
+    params::addFloatParm(list, kRotate, "Rotate", zeros, 3);
+    const double one[] = {1};
+    params::addFloatParm(list, kScale, "Uniform Scale", one, 1).setRange(0, 10, 0, 0);
+    const char* curvesOnly = "{ type == nurbs imperfect == 0 } { type == bezier imperfect == 0 }";
+    const int rows[] = {12};
+    params::addIntParm(list, kRows, "Rows", rows, 1).setRange(3, 50, 0, 0).disableWhen(curvesOnly);
+    const int cols[] = {24};
+    params::addIntParm(list, kCols, "Columns", cols, 1).setRange(3, 50, 0, 0).disableWhen(curvesOnly);
+    list.endFolder();
+}
+
+int32_t readAtLeast(const params::ParmsList& list, const char* name, int32_t least) {
+    return std::max(geo::saturateToInt32(params::ParmAccess(list, name).evalInt(0)), least);
+}
+
+CookParms readParms(const params::ParmsList& list) {
+    CookParms p;
+    p.surftype = geo::clampConnectivity(params::ParmAccess(list, kSurfType).evalInt(0));
+    p.orient = static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, kOrient).evalInt(0), 0, 2));
+    p.rows = readAtLeast(list, kRows, 3);
+    p.cols = readAtLeast(list, kCols, 3);
+    const params::ParmAccess rad(list, kRadius);
+    const params::ParmAccess t(list, kCenter);
+    const params::ParmAccess r(list, kRotate);
+    for (int i = 0; i < 2; ++i) {
+        p.rad[i] = static_cast<float>(rad.evalFloat(i));
+    }
+    for (int i = 0; i < 3; ++i) {
+        p.t[i] = static_cast<float>(t.evalFloat(i));
+        p.r[i] = static_cast<float>(r.evalFloat(i));
+    }
+    p.scale = static_cast<float>(params::ParmAccess(list, kScale).evalFloat(0));
+    return p;
+}
+
+}  // namespace
+
+Torus::Torus(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 0, 1) {
+    declareParms(parms());
+}
+
+Torus::~Torus() = default;
+
+void Torus::cook() {
+    const CookParms p = readParms(parms());
+    if (const char* error = geo::torusSizeError(p)) {
+        failCook(error);
+    }
+    geo::Detail& out = writableOutput();
+    const geo::TorusShape* last = last_ && stamp_.matches(output()) ? &*last_ : nullptr;
+    // A cook that stops half way leaves nothing to build on.
+    stamp_.clear();
+    builder_.build(out, p, last);
+    last_ = p;
+    stamp_.record(output());
+    countCook();
+}
+
+TrackedPtr<NodeBase> makeTorus(const NodeArgs& args) {
+    return makeSopNode<Torus>(args);
+}
+
+}  // namespace zv
