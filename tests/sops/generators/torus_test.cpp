@@ -152,7 +152,7 @@ TEST_F(TorusTest, BeyondTheLimitFailsAndKeepsTheOutput) {
         const char* message;
     };
     for (const Case& c :
-         {Case{1 << 30, 1 << 30, 4, "Too many points."}, Case{1 << 24, 1 << 23, 3, "Too many vertices."}}) {
+         {Case{1 << 30, 1 << 30, 4, "Too many points."}, Case{1 << 15, 1 << 15, 3, "Too many vertices."}}) {
         setParm(torus, "rows", 0, c.rows);
         setParm(torus, "cols", 0, c.cols);
         setParm(torus, "surftype", 0, c.surftype);

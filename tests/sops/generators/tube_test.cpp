@@ -257,8 +257,8 @@ TEST_F(TubeTest, BeyondTheLimitFailsAndKeepsTheOutput) {
     } catch (const CookError& e) {
         EXPECT_STREQ(e.message, "Too many points.");
     }
-    setParm(tube, "rows", 0, 1 << 24);
-    setParm(tube, "cols", 0, 1 << 23);
+    setParm(tube, "rows", 0, 1 << 15);
+    setParm(tube, "cols", 0, 1 << 15);
     setParm(tube, "surftype", 0, 3);
     try {
         tube.cook();

@@ -48,7 +48,7 @@ protected:
         {
             std::lock_guard hold(session.apiMutex());
             ASSERT_EQ(session.setMultiparmCount(om, index, static_cast<int32_t>(patterns.size())),
-                      ZV_RESULT_SUCCESS);
+                      Result::Success);
         }
         for (size_t i = 0; i < patterns.size(); ++i) {
             text(om, ("objpath" + std::to_string(i + 1)).c_str(), patterns[i]);
@@ -212,7 +212,7 @@ TEST_F(ObjectMergeTest, GroupPatternsKeepSelectedPrimitivesAndTheirPoints) {
     for (int32_t i = 0; i < list.count(); ++i) {
         if (list.parmAt(i)->name == "points") {
             std::lock_guard hold(session.apiMutex());
-            ASSERT_EQ(session.setMultiparmCount(add, i, 3), ZV_RESULT_SUCCESS);
+            ASSERT_EQ(session.setMultiparmCount(add, i, 3), Result::Success);
         }
     }
     text(add, "prim0", "0 1");

@@ -54,12 +54,12 @@ TEST_P(SwitchTest, PassesAndCooksOnlyTheChosenInput) {
     const int32_t box = create(g, "box");
     const int32_t grid = create(g, "grid");
     const int32_t sw = create(g, "switch");
-    ASSERT_TRUE(session.connectInput(sw, 0, box, 0));
-    ASSERT_TRUE(session.connectInput(sw, 2, grid, 0));
+    ASSERT_EQ(session.connectInput(sw, 0, box, 0), Result::Success);
+    ASSERT_EQ(session.connectInput(sw, 2, grid, 0), Result::Success);
     if (c.expression) {
         std::lock_guard hold(session.apiMutex());
         ASSERT_EQ(session.setParmExpression(sw, parmIndex(sw, "input"), 0, c.expression, nullptr, true),
-                  ZV_RESULT_SUCCESS);
+                  Result::Success);
     } else {
         session.getNode(sw)->findParm("input")->setNumeric(0, c.selection);
     }
@@ -97,10 +97,10 @@ TEST_F(PassThroughTest, SwitchWithoutInputsGivesEmptyGeometry) {
     const int32_t g = geo();
     const int32_t box = create(g, "box");
     const int32_t sw = create(g, "switch");
-    ASSERT_TRUE(session.connectInput(sw, 0, box, 0));
+    ASSERT_EQ(session.connectInput(sw, 0, box, 0), Result::Success);
     EXPECT_EQ(cooked(sw).pointCount(), 56);
     EXPECT_EQ(node<Switch>(sw).cookedInput(), 0);
-    ASSERT_TRUE(session.disconnectInput(sw, 0));
+    ASSERT_EQ(session.disconnectInput(sw, 0), Result::Success);
     EXPECT_EQ(node<Switch>(sw).cookedInput(), -1);
     EXPECT_EQ(cooked(sw).pointCount(), 0);
     EXPECT_TRUE(session.getNode(sw)->messages().empty());
@@ -113,7 +113,7 @@ TEST_F(PassThroughTest, NullAndOutputPassTheirInput) {
         const int32_t id = create(g, type);
         EXPECT_EQ(cooked(id).pointCount(), 0) << type;
         EXPECT_TRUE(session.getNode(id)->messages().empty()) << type;
-        ASSERT_TRUE(session.connectInput(id, 0, box, 0));
+        ASSERT_EQ(session.connectInput(id, 0, box, 0), Result::Success);
         EXPECT_EQ(cooked(id).pointCount(), 56) << type;
         EXPECT_EQ(session.getNode(id)->cookCount(), 2) << type;
         EXPECT_EQ(session.getNode(id)->inputLabel(0), "Input 1") << type;
@@ -138,7 +138,7 @@ TEST_F(PassThroughTest, LoadedOutputNodesKeepTheirDocumentValues) {
         {"path": "/obj/geo1", "type": "geo"},
         {"path": "/obj/geo1/a", "type": "output"},
         {"path": "/obj/geo1/b", "type": "output"}]})";
-    ASSERT_EQ(loadGraph(session, text, false), 0);
+    ASSERT_EQ(loadGraph(session, text, false), Result::Success);
     for (const char* path : {"/obj/geo1/a", "/obj/geo1/b"}) {
         std::lock_guard table(session.nodeTableMutex());
         const NodeBase* node = session.resolveNodePathLocked(session.getNodeLocked(0), path);
@@ -155,7 +155,7 @@ TEST_F(PassThroughTest, OutputNodeFeedsItsSubnetOutput) {
     ASSERT_TRUE(session.getNode(box)->displayFlag());
     EXPECT_EQ(cooked(s).pointCount(), 56);
     const int32_t out = create(s, "output");
-    ASSERT_TRUE(session.connectInput(out, 0, grid, 0));
+    ASSERT_EQ(session.connectInput(out, 0, grid, 0), Result::Success);
     EXPECT_EQ(cooked(s).pointCount(), 100);
     session.getNode(out)->findParm("outputidx")->setNumeric(0, 11);
     EXPECT_EQ(cooked(s).pointCount(), 56);
