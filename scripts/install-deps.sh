@@ -7,6 +7,7 @@ packages=(
   libtbb-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libmuparser-dev libsimdjson-dev
+  libpng-dev libtinyexr-dev
 )
 
 missing=()
