@@ -69,8 +69,8 @@ void writeVectors(Detail& detail, const ObjData& data, const char* name, int32_t
         }
     }
     const TrackedVector<int32_t>& indices = onPoints ? pointSlots : perVertex;
-    Attribute* attribute = detail.addAttribute(onPoints ? AttributeOwner::Point : AttributeOwner::Vertex, name,
-                                               Storage::Float, 3, typeInfo, nullptr);
+    Attribute* attribute = detail.addAttribute(onPoints ? AttributeOwner::Point : AttributeOwner::Vertex,
+                                               name, Storage::Float, 3, typeInfo, nullptr);
     if (!attribute || indices.empty()) {
         return;
     }
@@ -94,16 +94,19 @@ void buildObjDetail(Detail& detail, ObjData& data) {
     const auto prims = static_cast<int64_t>(data.prims.size());
     detail.setVertexAndPrimitiveCounts(vertices, prims);
     if (vertices > 0) {
-        writeTable(detail.vertexPoint, vertices, [&](int64_t i) { return data.vertexPoints[static_cast<size_t>(i)]; });
+        writeTable(detail.vertexPoint, vertices,
+                   [&](int64_t i) { return data.vertexPoints[static_cast<size_t>(i)]; });
     }
     if (prims > 0) {
         const auto& p = data.prims;
         writeTable(detail.primStart, prims, [&](int64_t i) { return p[static_cast<size_t>(i)].start; });
         writeTable(detail.primVertexCount, prims, [&](int64_t i) { return p[static_cast<size_t>(i)].count; });
-        writeTable(detail.primClosed, prims, [&](int64_t i) { return p[static_cast<size_t>(i)].closed ? 1 : 0; });
+        writeTable(detail.primClosed, prims,
+                   [&](int64_t i) { return p[static_cast<size_t>(i)].closed ? 1 : 0; });
     }
     if (data.hasColors) {
-        Attribute* cd = detail.attributes(AttributeOwner::Point).create("Cd", Storage::Float, 3, kTypeColor, nullptr);
+        Attribute* cd =
+            detail.attributes(AttributeOwner::Point).create("Cd", Storage::Float, 3, kTypeColor, nullptr);
         if (points > 0) {
             writePositions(std::get<PageAttribute<float>>(cd->values), points,
                            [&](int64_t i) { return triple(data.colors, i); });

@@ -219,7 +219,8 @@ const char* parsePrimitive(ObjData& d, bool closed, const char* p, const char* e
         const char* pointEnd = slash ? slash : e;
         const char* uvBegin = slash ? slash + 1 : e;
         const char* slash2 =
-            slash ? static_cast<const char*>(std::memchr(uvBegin, '/', static_cast<size_t>(e - uvBegin))) : nullptr;
+            slash ? static_cast<const char*>(std::memchr(uvBegin, '/', static_cast<size_t>(e - uvBegin)))
+                  : nullptr;
         const char* uvEnd = slash2 ? slash2 : e;
         const char* normalBegin = slash2 ? slash2 + 1 : e;
 
@@ -351,7 +352,8 @@ const char* checkObjIndices(const ObjData& data) {
         }
         return true;
     };
-    if (!within(data.vertexPoints, data.positions.size() / 3) || !within(data.vertexUvs, data.uvs.size() / 3) ||
+    if (!within(data.vertexPoints, data.positions.size() / 3) ||
+        !within(data.vertexUvs, data.uvs.size() / 3) ||
         !within(data.vertexNormals, data.normals.size() / 3)) {
         return "Vertex index out of range in OBJ file";
     }

@@ -13,6 +13,7 @@ namespace zv {
 
 // generators/
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);
+TrackedPtr<NodeBase> makeFile(const NodeArgs& args);
 TrackedPtr<NodeBase> makeGrid(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSphere(const NodeArgs& args);
 

@@ -65,9 +65,9 @@ TEST_P(ExrRoundTrip, ReadsBackAsRgba) {
 
 // Values are quarters, exact in half floats; 20 x 20 is compressed.
 INSTANTIATE_TEST_SUITE_P(Formats, ExrRoundTrip,
-                         testing::Values(ExrCase{1, true, 3, 2}, ExrCase{1, false, 3, 2}, ExrCase{3, true, 3, 2},
-                                         ExrCase{3, false, 20, 20}, ExrCase{4, true, 20, 20},
-                                         ExrCase{4, false, 3, 2}));
+                         testing::Values(ExrCase{1, true, 3, 2}, ExrCase{1, false, 3, 2},
+                                         ExrCase{3, true, 3, 2}, ExrCase{3, false, 20, 20},
+                                         ExrCase{4, true, 20, 20}, ExrCase{4, false, 3, 2}));
 
 TEST(ExrWrite, BadArguments) {
     const float data[16] = {};
@@ -78,7 +78,8 @@ TEST(ExrWrite, BadArguments) {
     } cases[] = {{2, 2, 2, data}, {0, 2, 3, data}, {2, 0, 3, data}, {2, 2, 5, data}, {2, 2, 3, nullptr}};
     for (const Bad& c : cases) {
         TrackedString error;
-        EXPECT_FALSE(image::writeExr(dir.file("b.exr").c_str(), c.width, c.height, c.channels, c.data, true, &error));
+        EXPECT_FALSE(
+            image::writeExr(dir.file("b.exr").c_str(), c.width, c.height, c.channels, c.data, true, &error));
         EXPECT_EQ(error, "Invalid EXR image arguments");
         image::Bytes out{1};
         EXPECT_FALSE(image::encodeExr(c.width, c.height, c.channels, c.data, false, out, &error));

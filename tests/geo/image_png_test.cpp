@@ -36,7 +36,8 @@ TEST_P(PngRoundTrip, FileAndMemoryGiveBackTheSamples) {
     ScratchDir dir;
     const std::string path = dir.file("a.png");
     TrackedString error;
-    ASSERT_TRUE(image::writePng(path.c_str(), width, height, channels, bitDepth, data.data(), &error)) << error;
+    ASSERT_TRUE(image::writePng(path.c_str(), width, height, channels, bitDepth, data.data(), &error))
+        << error;
 
     image::Bytes encoded{1, 2, 3};
     ASSERT_TRUE(image::encodePng(width, height, channels, bitDepth, data.data(), encoded, &error)) << error;
@@ -52,8 +53,8 @@ TEST_P(PngRoundTrip, FileAndMemoryGiveBackTheSamples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PngRoundTrip,
-                         testing::Values(PngCase{1, 8}, PngCase{2, 8}, PngCase{3, 8}, PngCase{4, 8}, PngCase{1, 16},
-                                         PngCase{2, 16}, PngCase{3, 16}, PngCase{4, 16}));
+                         testing::Values(PngCase{1, 8}, PngCase{2, 8}, PngCase{3, 8}, PngCase{4, 8},
+                                         PngCase{1, 16}, PngCase{2, 16}, PngCase{3, 16}, PngCase{4, 16}));
 
 TEST(PngSamples, SixteenBitSamplesReachTheFileBigEndian) {
     const uint16_t sample = 0x1234;
@@ -89,8 +90,8 @@ void writeRawPng(const std::string& path, const RawPng& p) {
     png_infop info = png_create_info_struct(png);
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(p.width), static_cast<png_uint_32>(p.height), p.bitDepth,
-                 p.colorType, p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 p.colorType, p.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!p.palette.empty()) {
         png_set_PLTE(png, info, p.palette.data(), static_cast<int>(p.palette.size()));
     }
@@ -133,7 +134,8 @@ TEST(PngRead, OneBitGreyBecomesEightBit) {
     ASSERT_TRUE(image::readPng(dir.file("g.png").c_str(), img, nullptr));
     EXPECT_EQ(img.channels, 1);
     EXPECT_EQ(img.sampleFormat, 0);
-    EXPECT_EQ(std::vector<uint8_t>(img.pixels.begin(), img.pixels.end()), (std::vector<uint8_t>{255, 0, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(img.pixels.begin(), img.pixels.end()),
+              (std::vector<uint8_t>{255, 0, 255}));
 }
 
 TEST(PngRead, InterlacedReadsLikeItsTwin) {
@@ -190,13 +192,13 @@ TEST(PngWrite, BadArgumentsCreateNoFileAndEmptyOut) {
     struct Bad {
         int width, height, channels, bitDepth;
         const void* data;
-    } cases[] = {{2, 2, 5, 8, data.data()}, {0, 2, 3, 8, data.data()}, {2, 0, 3, 8, data.data()},
+    } cases[] = {{2, 2, 5, 8, data.data()},  {0, 2, 3, 8, data.data()}, {2, 0, 3, 8, data.data()},
                  {2, 2, 3, 12, data.data()}, {2, 2, 0, 8, data.data()}, {2, 2, 3, 8, nullptr}};
     ScratchDir dir;
     for (const Bad& c : cases) {
         TrackedString error;
-        EXPECT_FALSE(image::writePng(dir.file("bad.png").c_str(), c.width, c.height, c.channels, c.bitDepth, c.data,
-                                     &error));
+        EXPECT_FALSE(image::writePng(dir.file("bad.png").c_str(), c.width, c.height, c.channels, c.bitDepth,
+                                     c.data, &error));
         EXPECT_EQ(error, "Invalid PNG image arguments");
         image::Bytes out{1, 2};
         EXPECT_FALSE(image::encodePng(c.width, c.height, c.channels, c.bitDepth, c.data, out, &error));

@@ -92,9 +92,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ShapeCase{"v 0 0 0\nv 1 0 0\nf 1\nl 1 2\nf\n", {0, 1, 0}, {1, 2}, {true, false}},
                     ShapeCase{"v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 \\\n3\n", {0, 2, 1}, {3}, {true}},
                     ShapeCase{"v 0 0 0\nv 1 0 0\nv 1 1 0\n# note \\\nf 1 2 3\nl 1 2\n", {1, 0}, {2}, {false}},
-                    ShapeCase{"v 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\nf 1 2 \\\r\n 3\r\nl 1 2", {0, 2, 1, 1, 0}, {3, 2},
+                    ShapeCase{"v 0 0 0\r\nv 1 0 0\r\nv 1 1 0\r\nf 1 2 \\\r\n 3\r\nl 1 2",
+                              {0, 2, 1, 1, 0},
+                              {3, 2},
                               {true, false}},
-                    ShapeCase{"v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 \\\n\nf 2 3\n", {0, 1, 2}, {1, 2}, {true, true}}));
+                    ShapeCase{
+                        "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 \\\n\nf 2 3\n", {0, 1, 2}, {1, 2}, {true, true}}));
 
 struct ErrorCase {
     const char* text;
@@ -140,7 +143,8 @@ TEST_F(ObjFile, OpenAndReadFailures) {
 
 TEST_F(ObjFile, NumbersFollowTheGrammar) {
     ASSERT_EQ(read("v 1. 2.e1 +3\nv -0.5e-1 1E2 .25\nv 1\n"), "");
-    EXPECT_EQ(values(AttributeOwner::Point, "P"), (std::vector<double>{1, 20, 3, -0.05f, 100, 0.25, 1, 0, 0}));
+    EXPECT_EQ(values(AttributeOwner::Point, "P"),
+              (std::vector<double>{1, 20, 3, -0.05f, 100, 0.25, 1, 0, 0}));
 }
 
 TEST_F(ObjFile, ColoursCountOnlyWithSixNumbers) {
@@ -227,7 +231,8 @@ TEST_F(ObjFile, LargeFileReadsLikeTheSameLinesInAShortOne) {
     for (int i = 0; big.size() < 3 * 1024 * 1024 + 1000; ++i) {
         const std::string x = std::to_string(i % 1000) + "." + std::to_string(i % 7);
         big += "v " + x + " " + std::to_string(i % 13) + " \\\n  -" + std::to_string(i % 5) + "\n";
-        positions.insert(positions.end(), {std::stod(x), static_cast<double>(i % 13), -static_cast<double>(i % 5)});
+        positions.insert(positions.end(),
+                         {std::stod(x), static_cast<double>(i % 13), -static_cast<double>(i % 5)});
         ++points;
         if (i % 3 == 2) {
             big += "f -1 \\\n -2 \\ \n\t-3   # tri " + std::string(static_cast<size_t>(i % 97), 'c') + "\n";
