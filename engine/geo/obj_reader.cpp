@@ -91,6 +91,10 @@ const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffe
     ObjReadBuffers own;
     ObjData& d = *(buffers ? buffers : &own)->impl();
     emptyLists(d);
+    // A NUL inside the path would open another file.
+    if (path.find('\0') != std::string_view::npos) {
+        return "Unable to open file";
+    }
     const TrackedString name(path);
     FileCloser file{std::fopen(name.c_str(), "rb")};
     if (!file.file) {

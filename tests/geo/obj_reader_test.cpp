@@ -139,6 +139,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ObjFile, OpenAndReadFailures) {
     EXPECT_STREQ(geo::readObj(dir.file("missing.obj"), d, nullptr), "Unable to open file");
     EXPECT_STREQ(geo::readObj(dir.path.string(), d, nullptr), "Unable to read file");
+    writeFile(dir.file("a"), "v 1 2 3\n");
+    const std::string withNul = dir.file("a") + std::string(1, '\0') + "b";
+    EXPECT_STREQ(geo::readObj(withNul, d, nullptr), "Unable to open file");
 }
 
 TEST_F(ObjFile, NumbersFollowTheGrammar) {
