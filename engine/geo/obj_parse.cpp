@@ -45,67 +45,103 @@ const char* tokenEnd(const char* p, const char* end) {
     return p;
 }
 
+// Digits of [p, end) appended to a mantissa; `exact` goes false once the
+// mantissa passes 2^53.
+const char* readDigits(const char* p, const char* end, uint64_t& mantissa, bool& exact, int& count) {
+    const char* start = p;
+    while (p < end && isDigit(*p)) {
+        if (mantissa >= (uint64_t{1} << 53) / 10) {
+            exact = false;
+        } else {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(*p - '0');
+        }
+        ++p;
+    }
+    count = static_cast<int>(p - start);
+    return p;
+}
+
+// The general conversion, which rounds correctly to double; a leading '+'
+// and a '.' without digits after it are dropped first.
+double convertGeneral(const char* text, const char* end, const char* dot) {
+    const char* first = text[0] == '+' ? text + 1 : text;
+    if (!dot || (dot + 1 != end && isDigit(dot[1]))) {
+        return simdjson::internal::from_chars(first, end);
+    }
+    // "1." or "2.e3": the conversion wants digits after a point.
+    char local[64];
+    TrackedString longer;
+    char* copy = local;
+    const size_t n = static_cast<size_t>(end - first);
+    if (n > sizeof local) {
+        longer.resize(n);
+        copy = longer.data();
+    }
+    const size_t head = static_cast<size_t>(dot - first);
+    std::memcpy(copy, first, head);
+    std::memcpy(copy + head, dot + 1, static_cast<size_t>(end - dot - 1));
+    return simdjson::internal::from_chars(copy, copy + n - 1);
+}
+
 // Whole token: [+-] digits [. digits] [(e|E) [+-] digits], one digit at least
-// in the mantissa. A leading '+' and a '.' without digits after it are
-// dropped before the conversion, which rounds correctly to double; the result
-// is then rounded to float.
+// in the mantissa. A mantissa below 2^53 scaled by at most 10^22 converts
+// exactly with one rounding; other numbers go through the general
+// conversion. The result is then rounded to float.
 bool parseObjNumber(const char* text, size_t length, float& out) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const char* p = text;
     const char* end = text + length;
+    bool negative = false;
     if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
         ++p;
     }
-    const char* digits = p;
-    while (p < end && isDigit(*p)) {
-        ++p;
-    }
-    size_t mantissaDigits = static_cast<size_t>(p - digits);
+    uint64_t mantissa = 0;
+    bool exact = true;
+    int whole = 0;
+    int fraction = 0;
+    p = readDigits(p, end, mantissa, exact, whole);
     const char* dot = nullptr;
     if (p < end && *p == '.') {
         dot = p++;
-        const char* fraction = p;
-        while (p < end && isDigit(*p)) {
-            ++p;
-        }
-        mantissaDigits += static_cast<size_t>(p - fraction);
+        p = readDigits(p, end, mantissa, exact, fraction);
     }
-    if (mantissaDigits == 0) {
+    if (whole + fraction == 0) {
         return false;
     }
+    int exponent = 0;
     if (p < end && (*p == 'e' || *p == 'E')) {
         ++p;
+        bool negativeExponent = false;
         if (p < end && (*p == '+' || *p == '-')) {
+            negativeExponent = *p == '-';
             ++p;
         }
-        const char* exponent = p;
+        const char* digits = p;
         while (p < end && isDigit(*p)) {
+            exponent = std::min(exponent * 10 + (*p - '0'), 100000);
             ++p;
         }
-        if (p == exponent) {
+        if (p == digits) {
             return false;
         }
+        exponent = negativeExponent ? -exponent : exponent;
     }
     if (p != end) {
         return false;
     }
-    const char* first = text[0] == '+' ? text + 1 : text;
-    if (dot && (dot + 1 == end || !isDigit(dot[1]))) {
-        // "1." or "2.e3": the conversion wants digits after a point.
-        char local[64];
-        TrackedString longer;
-        char* copy = local;
-        const size_t n = static_cast<size_t>(end - first);
-        if (n > sizeof local) {
-            longer.resize(n);
-            copy = longer.data();
-        }
-        const size_t head = static_cast<size_t>(dot - first);
-        std::memcpy(copy, first, head);
-        std::memcpy(copy + head, dot + 1, static_cast<size_t>(end - dot - 1));
-        out = static_cast<float>(simdjson::internal::from_chars(copy, copy + n - 1));
-        return true;
+    exponent -= fraction;
+    double value = 0;
+    if (exact && exponent >= -22 && exponent <= 22) {
+        value = static_cast<double>(mantissa);
+        value = exponent < 0 ? value / kPowers[-exponent] : value * kPowers[exponent];
+        value = negative ? -value : value;
+    } else {
+        value = convertGeneral(text, end, dot);
     }
-    out = static_cast<float>(simdjson::internal::from_chars(first, end));
+    out = static_cast<float>(value);
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -148,6 +150,37 @@ TEST_F(ObjFile, NumbersFollowTheGrammar) {
     ASSERT_EQ(read("v 1. 2.e1 +3\nv -0.5e-1 1E2 .25\nv 1\n"), "");
     EXPECT_EQ(values(AttributeOwner::Point, "P"),
               (std::vector<double>{1, 20, 3, -0.05f, 100, 0.25, 1, 0, 0}));
+}
+
+// Short mantissas take an exact path, long ones and large exponents the
+// general conversion; both round like the C library's conversion.
+TEST_F(ObjFile, NumbersRoundCorrectly) {
+    const std::vector<std::string> numbers = {"0.1",
+                                              "-0",
+                                              "123456789012345678",
+                                              "9007199254740993",
+                                              "1e-30",
+                                              "3.4028235e38",
+                                              "1e39",
+                                              "-2.5e-45",
+                                              "0.000123456789",
+                                              "1e22",
+                                              "1e23",
+                                              "4.35",
+                                              "0.30000000000000004441",
+                                              "7.e-3",
+                                              "+12.5E+1"};
+    std::string text;
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        text += "v " + numbers[i] + "\n";
+    }
+    ASSERT_EQ(read(text), "");
+    const std::vector<double> p = values(AttributeOwner::Point, "P");
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        std::string c = numbers[i];
+        EXPECT_EQ(p[i * 3], static_cast<double>(static_cast<float>(std::strtod(c.c_str(), nullptr)))) << c;
+    }
+    EXPECT_TRUE(std::signbit(p[3])) << "-0 keeps its sign";
 }
 
 TEST_F(ObjFile, ColoursCountOnlyWithSixNumbers) {
