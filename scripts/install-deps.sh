@@ -9,6 +9,7 @@ packages=(
   libmuparser-dev libsimdjson-dev
   clang-format-16 clang libclang-rt-dev
   qt6-base-dev qt6-svg-dev xvfb xauth fonts-liberation2
+  libpng-dev libtinyexr-dev
 )
 
 missing=()

@@ -278,6 +278,22 @@ typedef enum ZV_GroupType {
     ZV_GROUPTYPE_EDGE = 2
 } ZV_GroupType;
 
+/* How the image planes of a maps baker node are described and encoded (32 bytes). formatNameHandle: string
+   handle of the suggested file format, "PNG" when every plane suits 8 bits, else "OpenEXR". dataFormat: one
+   channel in RAW and PNG output, 0 unsigned 8-bit, 1 unsigned 16-bit, 4 32-bit float. interleaved: RAW output
+   pixel after pixel when non-zero, else channel after channel. packing: the channels written, 0 red; 1 red,
+   1.0; 2 red, green, blue; 3 blue, green, red; 4 red, green, blue, 1.0; 5 1.0, blue, green, red. reserved is
+   written as 1.0 and not read. */
+typedef struct ZV_ImageInfo {
+    int32_t formatNameHandle;
+    int32_t width;
+    int32_t height;
+    int32_t dataFormat;
+    uint8_t interleaved;
+    int32_t packing;
+    double reserved;
+} ZV_ImageInfo;
+
 /* A decomposed transform; transformOrder 0..5 selects "trs", "tsr", "rts", "rst", "str", "srt". */
 typedef struct ZV_Transform {
     float position[3];
@@ -767,6 +783,59 @@ ZV_API ZV_Result zvConvertTransformQuatToMatrix(uint32_t session, const ZV_Trans
    wait for a running cook. */
 ZV_API ZV_Result zvConvertMatrixToQuat(uint32_t session, const float* matrix, int32_t transformOrder,
                                        ZV_Transform* transform);
+
+/* Images. A maps baker node keeps the planes of its last rendering (each a name and width x height red,
+   green, blue floats) until each is extracted; extracting a plane encodes it and removes it, and removing the
+   last one leaves the node without images (width 0). Format names, in any case: null or "" and "PNG" for
+   PNG, "EXR" and "OPENEXR" for OpenEXR, "RAW" and "ZV_RAW" for RAW (no header; the packing's channels in the
+   data format, in the machine's byte order). PNG writes as many channels as the packing has, always in the
+   order red, green, blue, 1.0, 8-bit for data format 0 and 16-bit otherwise; EXR writes red (packing 0), red,
+   green, blue (1 to 3) or red, green, blue, 1.0 (4, 5) as half floats unless the data format is 4. Integer
+   samples are 0 below 0, else floor(min(v, 1) * (2^n - 1) + 0.5). Every call waits for a running cook. The
+   checks of pointers, counts and format names come before the session lookup. */
+
+/* Writes the image record of the node's planes. Returns SUCCESS; FAILURE when the node has no images;
+   INVALID_ARGUMENT for a null pointer or a node that is no maps baker; INVALID_NODE; INVALID_SESSION. */
+ZV_API ZV_Result zvGetImageInfo(uint32_t session, ZV_NodeId node, ZV_ImageInfo* info);
+
+/* Stores the record's data format, interleaved byte and packing; the other fields are not read. Returns
+   SUCCESS; FAILURE when the node has no images; INVALID_ARGUMENT (nothing changed) for a null pointer, a node
+   that is no maps baker, a width or height other than the planes', a data format other than 0, 1 and 4 or a
+   packing outside 0..5; INVALID_NODE; INVALID_SESSION. */
+ZV_API ZV_Result zvSetImageInfo(uint32_t session, ZV_NodeId node, const ZV_ImageInfo* info);
+
+/* Writes the number of planes the node holds. Returns SUCCESS; INVALID_ARGUMENT for a null pointer or a node
+   that is no maps baker; INVALID_NODE; INVALID_SESSION. */
+ZV_API ZV_Result zvGetImagePlaneCount(uint32_t session, ZV_NodeId node, int32_t* count);
+
+/* Writes string handles of the names of the first count planes into nameHandles. Returns SUCCESS;
+   INVALID_ARGUMENT for a null array, a negative count, a count above the plane count or a node that is no
+   maps baker; INVALID_NODE; INVALID_SESSION. */
+ZV_API ZV_Result zvGetImagePlanes(uint32_t session, ZV_NodeId node, int32_t* nameHandles, int32_t count);
+
+/* Encodes the plane of that name (the last one when several have it) and writes it to folder joined with
+   fileName, or with the plane name and ".png", ".exr" or ".raw" when fileName is null or empty; an empty
+   folder is the working directory. The file is replaced whole; the plane is removed once the file is written
+   and a string handle of the path goes to pathHandle. Returns SUCCESS; FAILURE when the plane cannot be
+   encoded or the file cannot be written (the plane is then kept; reason as call-result message);
+   INVALID_ARGUMENT for a null plane name, folder or pathHandle, an unknown format name, a file name (or,
+   without one, a plane name) that contains "/" or is "." or "..", or a node that is no maps baker;
+   INVALID_NODE; INVALID_SESSION. */
+ZV_API ZV_Result zvExtractImageToFile(uint32_t session, ZV_NodeId node, const char* formatName,
+                                      const char* planeName, const char* folder, const char* fileName,
+                                      int32_t* pathHandle);
+
+/* Encodes the plane of that name into the node's memory buffer (replacing what it held), removes the plane
+   and writes the byte count. Returns SUCCESS; FAILURE when the plane cannot be encoded or its bytes reach
+   2 GiB (the buffer is then empty; reason as call-result message); INVALID_ARGUMENT for a null plane name or
+   byteCount, an unknown format name or a node that is no maps baker; INVALID_NODE; INVALID_SESSION. */
+ZV_API ZV_Result zvExtractImageToMemory(uint32_t session, ZV_NodeId node, const char* formatName,
+                                        const char* planeName, int32_t* byteCount);
+
+/* Copies the first length bytes of the node's memory buffer into the caller's buffer and empties the node's
+   buffer. Returns SUCCESS; INVALID_ARGUMENT (the buffer kept) for a null buffer, a negative length, a length
+   above the bytes held or a node that is no maps baker; INVALID_NODE; INVALID_SESSION. */
+ZV_API ZV_Result zvGetImageMemoryBuffer(uint32_t session, ZV_NodeId node, void* buffer, int32_t length);
 
 #ifdef __cplusplus
 }

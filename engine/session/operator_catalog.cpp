@@ -44,7 +44,7 @@ const OperatorType kTypes[] = {
     {"copyxform", kSop, nullptr},
     {"dissolve", kSop, nullptr},
     {"distancealonggeometry", kSop, nullptr},
-    {"file", kSop, nullptr},
+    {"file", kSop, &makeFile},
     {"fit", kSop, nullptr},
     {"fuse", kSop, nullptr},
     {"grid", kSop, &makeGrid},

@@ -18,6 +18,8 @@ struct CatalogRow {
     OperatorLevel level;
     const char* input;
     int64_t points, primitives, vertices;
+    // The cook of the defaults fails (a file operator without its file).
+    bool defaultsFail = false;
 };
 
 const CatalogRow kRows[] = {
@@ -27,6 +29,7 @@ const CatalogRow kRows[] = {
     {"hlight", OperatorLevel::Object, nullptr, -1, -1, -1},
     {"add", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
+    {"file", OperatorLevel::Sop, nullptr, -1, -1, -1, true},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
     {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"normal", OperatorLevel::Sop, "box", 56, 54, 216},
@@ -68,7 +71,7 @@ TEST_P(CatalogTableTest, CooksItsDefaultsAndRoundTripsThroughADocument) {
         const int32_t input = create(parent, row.input, "input1");
         ASSERT_EQ(session.connectInput(id, 0, input, 0), Result::Success);
     }
-    EXPECT_EQ(cookAndWait(id), static_cast<int32_t>(CookState::Done));
+    EXPECT_EQ(cookAndWait(id), static_cast<int32_t>(row.defaultsFail ? CookState::Failed : CookState::Done));
 
     if (row.points >= 0) {
         const auto* sop = dynamic_cast<const SopNode*>(session.getNode(id));

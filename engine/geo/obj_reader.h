@@ -1,0 +1,43 @@
+#pragma once
+
+// The Wavefront OBJ reader: "v" points (with "Cd" when colours are given),
+// "f"/"fo" polygons and "l" polylines, and "vt"/"vn" values as "uv" and "N",
+// on points when every point has one value and on vertices otherwise. The
+// file is parsed into flat lists first; the container is replaced only when
+// the whole file parsed and every index checked.
+
+#include <string_view>
+
+#include "core/detail.h"
+#include "core/memory_tracker.h"
+
+namespace zv::geo {
+
+struct ObjData;
+
+// The reader's working lists, kept with their capacity from one read to the
+// next until released.
+class ObjReadBuffers {
+public:
+    ObjReadBuffers();
+    ~ObjReadBuffers();
+    ObjReadBuffers(const ObjReadBuffers&) = delete;
+    ObjReadBuffers& operator=(const ObjReadBuffers&) = delete;
+
+    // Frees the lists; the holder makes fresh ones on its next use.
+    void release();
+    // The lists, made empty first when the holder has none.
+    ObjData* impl();
+
+private:
+    TrackedPtr<ObjData> data_;
+};
+
+// Reads the file at path into detail. Null on success, else a static message
+// ("Unable to open file", "Unable to read file", "Invalid number in OBJ file",
+// "Invalid vertex index in OBJ file", "OBJ file is too large", "Vertex index
+// out of range in OBJ file"), detail then unchanged. With null buffers the
+// call uses lists of its own.
+const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffers);
+
+}  // namespace zv::geo

@@ -1,0 +1,57 @@
+#pragma once
+
+// The maps baker: bakes texture maps of a high-resolution mesh onto the "uv"
+// layout of a low one. The baked image planes stay in the node until a host
+// takes each out, encoded, through the image calls.
+
+#include <cstdint>
+
+#include "core/memory_tracker.h"
+#include "core/strings_table.h"
+#include "geo/image.h"
+#include "geo/plane_encoding.h"
+#include "nodes/sop_node.h"
+
+namespace zv {
+
+// One baked map: width x height pixels of red, green, blue, top row first.
+struct ImagePlane {
+    TrackedString name;
+    TrackedVector<float> pixels;
+    // The map suits an 8-bit image.
+    bool integer = true;
+};
+
+class MapsBaker : public SopNode {
+public:
+    MapsBaker(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId);
+    ~MapsBaker() override;
+
+    // Encodes the last plane of that name as "RAW", "PNG" or "EXR" (null:
+    // "PNG"; any case) into out and removes it; the baked size becomes 0 with
+    // the last plane. False with "No such image plane.", "Unsupported image
+    // packing.", "Unsupported image file format (RAW, PNG or EXR)." or the
+    // encoder's message, the plane then kept.
+    bool extractPlane(const char* planeName, const char* format, image::Bytes& out, TrackedString& message);
+    // extractPlane in two steps: the encoding, answering the plane's index
+    // (-1 on failure), and the removal of that plane.
+    int64_t encodePlane(const char* planeName, const char* format, image::Bytes& out, TrackedString& message);
+    void removePlane(int64_t index);
+
+    TrackedVector<ImagePlane>& planes() { return planes_; }
+    int32_t bakedWidth() const { return bakedWidth_; }
+    int32_t bakedHeight() const { return bakedHeight_; }
+    void setBakedSize(int32_t width, int32_t height);
+    image::PlaneEncoding& encoding() { return encoding_; }
+    // The bytes of the last extraction to memory, until a host takes them.
+    image::Bytes& memoryBuffer() { return memoryBuffer_; }
+
+private:
+    TrackedVector<ImagePlane> planes_;
+    int32_t bakedWidth_ = 0;
+    int32_t bakedHeight_ = 0;
+    image::PlaneEncoding encoding_;
+    image::Bytes memoryBuffer_;
+};
+
+}  // namespace zv
