@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "capi_test_support.h"
-#include "geo/scratch_files.h"
+#include "support/scratch_files.h"
 
 namespace {
 

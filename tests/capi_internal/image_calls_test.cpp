@@ -11,11 +11,11 @@
 #include "../capi/capi_test_support.h"
 #include "capi/session_table.h"
 #include "geo/image.h"
-#include "geo/scratch_files.h"
 #include "nodes/node_factories.h"
 #include "session/operator_catalog.h"
 #include "session/session.h"
 #include "sops/bake/maps_baker.h"
+#include "support/scratch_files.h"
 
 namespace zv::test {
 namespace {
@@ -30,7 +30,7 @@ protected:
         box = create(geo, "box", "box1");
         s = capi::sessionTable().find(session);
         ASSERT_NE(s, nullptr);
-        ASSERT_EQ(s->createNodeOfType(geo, &kBakerType, "baker", false, &baker, false), 0);
+        ASSERT_EQ(s->createNodeOfType(geo, &kBakerType, "baker", false, &baker, false), Result::Success);
     }
 
     // Planes of width x height pixels; pixel k of plane p is (base + k, ..)

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "geo/image.h"
-#include "geo/scratch_files.h"
+#include "support/scratch_files.h"
 
 namespace zv::test {
 namespace {

@@ -8,7 +8,7 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/obj_reader.h"
-#include "geo/scratch_files.h"
+#include "support/scratch_files.h"
 
 namespace zv::test {
 namespace {

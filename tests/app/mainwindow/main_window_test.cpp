@@ -130,7 +130,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
     EXPECT_EQ(menuEntries(scene()), (QStringList{"cam", "geo", "hlight", "null"}));
     window.onNodeDoubleClicked(create("geo"));
     EXPECT_EQ(menuEntries(scene()),
-              (QStringList{"add", "box", "grid", "merge", "normal", "null", "object_merge", "output",
+              (QStringList{"add", "box", "file", "grid", "merge", "normal", "null", "object_merge", "output",
                            "sphere", "subnet", "switch", "torus", "toy", "tube", "xform"}));
 }
 

@@ -7,12 +7,12 @@
 #include "core/cook_error.h"
 #include "core/detail.h"
 #include "core/strings_table.h"
-#include "geo/scratch_files.h"
 #include "nodes/params/parm.h"
 #include "nodes/params/parms_list.h"
 #include "nodes/params/template.h"
 #include "sops/generators/file.h"
 #include "sops/sop_test_support.h"
+#include "support/scratch_files.h"
 
 namespace zv {
 namespace {
