@@ -227,7 +227,9 @@ void Session::syncLinkedMultiparms() {
             if (wanted == current) {
                 continue;
             }
-            list.setInstanceCount(index, wanted);
+            if (!list.setInstanceCount(index, wanted)) {
+                continue;
+            }
             channels_.onGraphChanged();
             changed = true;
             if (wanted > current) {
