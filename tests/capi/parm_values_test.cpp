@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "capi/parm_test_support.h"
+
+namespace {
+
+class ParmValues : public ParmSession {
+protected:
+    ZV_Transform world(ZV_NodeId node) {
+        ZV_Transform t{};
+        EXPECT_EQ(zvGetObjectTransform(session, node, -1, 0, &t), ZV_RESULT_SUCCESS);
+        return t;
+    }
+};
+
+TEST_F(ParmValues, ResultCodesInCheckOrder) {
+    const ZV_NodeId null = create(0, "null", "null1");
+    const uint32_t noSession = 0xFFFFFFFFu;
+    int32_t i = 0;
+    float f = 0.0f;
+    struct Case {
+        const char* what;
+        ZV_Result got;
+        ZV_Result want;
+    };
+    const Case cases[] = {
+        {"int read null", zvGetParmIntValues(noSession, 999, nullptr, 0, 1), ZV_RESULT_INVALID_ARGUMENT},
+        {"int read count", zvGetParmIntValues(noSession, 999, &i, 0, -1), ZV_RESULT_INVALID_ARGUMENT},
+        {"int read session", zvGetParmIntValues(noSession, 999, &i, 0, 1), ZV_RESULT_INVALID_SESSION},
+        {"int read node", zvGetParmIntValues(session, 999, &i, 0, 1), ZV_RESULT_INVALID_NODE},
+        {"int read past", zvGetParmIntValues(session, null, &i, INT32_MAX, INT32_MAX), ZV_RESULT_FAILURE},
+        {"int write start", zvSetParmIntValues(noSession, 999, &i, -1, 1), ZV_RESULT_INVALID_ARGUMENT},
+        {"int write session", zvSetParmIntValues(noSession, 999, &i, 0, 1), ZV_RESULT_INVALID_SESSION},
+        {"int write node", zvSetParmIntValues(session, 999, &i, 0, 1), ZV_RESULT_INVALID_NODE},
+        {"float write null", zvSetParmFloatValues(noSession, 999, nullptr, 0, 1), ZV_RESULT_INVALID_ARGUMENT},
+        {"float write node", zvSetParmFloatValues(session, 999, &f, 0, 1), ZV_RESULT_INVALID_NODE},
+        {"float write past", zvSetParmFloatValues(session, null, &f, INT32_MAX, 1), ZV_RESULT_FAILURE},
+        {"string read null", zvGetParmStringValues(noSession, 999, 0, nullptr, 0, 1),
+         ZV_RESULT_INVALID_ARGUMENT},
+        {"string read node", zvGetParmStringValues(session, 999, 0, &i, 0, 1), ZV_RESULT_INVALID_NODE},
+        {"string write index", zvSetParmStringValue(noSession, 999, "x", -1, 0), ZV_RESULT_INVALID_ARGUMENT},
+        {"string write component", zvSetParmStringValue(noSession, 999, "x", 0, -1),
+         ZV_RESULT_INVALID_ARGUMENT},
+        {"string write session", zvSetParmStringValue(noSession, 999, "x", 0, 0), ZV_RESULT_INVALID_SESSION},
+        {"string write node", zvSetParmStringValue(session, 999, "x", 0, 0), ZV_RESULT_INVALID_NODE},
+        {"string write past", zvSetParmStringValue(session, null, "x", INT32_MAX, 0), ZV_RESULT_FAILURE},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.got, c.want) << c.what;
+    }
+}
+
+TEST_F(ParmValues, ReadsStopAtTheEndOfTheArray) {
+    const ZV_NodeId light = create(0, "hlight", "light1");
+    int32_t length = 0;
+    for (const ZV_ParmInfo& r : records(light)) {
+        if (r.intValueStart >= 0) {
+            length = r.intValueStart + (r.type == ZV_PARMTYPE_SWITCHER ? 1 : r.size);
+        }
+    }
+    ASSERT_GT(length, 2);
+    std::vector<int32_t> values(6, -77);
+    ASSERT_EQ(zvGetParmIntValues(session, light, values.data(), length - 2, 6), ZV_RESULT_SUCCESS);
+    for (size_t k = 2; k < values.size(); ++k) {
+        EXPECT_EQ(values[k], -77) << k;
+    }
+    EXPECT_EQ(values[0], intAt(light, length - 2));
+}
+
+TEST_F(ParmValues, MenuActionOfAnObjectRunsAfterAnIntWrite) {
+    const ZV_NodeId cam = create(0, "cam", "cam1");
+    const ZV_ParmInfo res = record(cam, "res");
+    setInt(cam, record(cam, "resMenu").intValueStart, 5);  // "720 486 0.9"
+    int32_t size[2] = {0, 0};
+    ASSERT_EQ(zvGetParmIntValues(session, cam, size, res.intValueStart, 2), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(size[0], 720);
+    EXPECT_EQ(size[1], 486);
+}
+
+TEST_F(ParmValues, PreTransformChoiceKeepsTheWorldTransform) {
+    const ZV_NodeId null = create(0, "null", "null1");
+    const int32_t t = record(null, "t").floatValueStart;
+    setFloats(null, t, {1.0f, 2.0f, 3.0f});
+    EXPECT_FLOAT_EQ(world(null).position[1], 2.0f);
+
+    setInt(null, record(null, "pre_xform").intValueStart, 1);  // clean translates
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_FLOAT_EQ(floatAt(null, t + c), 0.0f) << c;
+    }
+    const ZV_Transform after = world(null);
+    EXPECT_FLOAT_EQ(after.position[0], 1.0f);
+    EXPECT_FLOAT_EQ(after.position[1], 2.0f);
+    EXPECT_FLOAT_EQ(after.position[2], 3.0f);
+}
+
+TEST_F(ParmValues, ChildCompensationThroughFloatWrites) {
+    const ZV_NodeId parent = create(0, "null", "parent");
+    const ZV_NodeId child = create(0, "null", "child");
+    ASSERT_EQ(zvConnectNodeInput(session, child, 0, parent, 0), ZV_RESULT_SUCCESS);
+    const int32_t t = record(parent, "t").floatValueStart;
+    setFloats(parent, t, {0.0f, 5.0f, 0.0f});
+    EXPECT_FLOAT_EQ(world(child).position[1], 5.0f);
+
+    setInt(parent, record(parent, "childcomp").intValueStart, 1);
+    setFloats(parent, t, {0.0f, 9.0f, 0.0f});
+    EXPECT_FLOAT_EQ(world(parent).position[1], 9.0f);
+    EXPECT_NEAR(world(child).position[1], 5.0f, 1e-5);
+}
+
+TEST_F(ParmValues, StringWrites) {
+    const ZV_NodeId light = create(0, "hlight", "light1");
+    const ZV_ParmInfo mask = record(light, "shadowmask");
+    ASSERT_GE(mask.stringValueStart, 0);
+    EXPECT_EQ(stringAt(light, mask.stringValueStart), "*");
+    EXPECT_EQ(zvSetParmStringValue(session, light, "geo*", mask.id, 0), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(stringAt(light, mask.stringValueStart), "geo*");
+    EXPECT_EQ(zvSetParmStringValue(session, light, "x", mask.id, 1), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(stringAt(light, mask.stringValueStart), "geo*");
+    EXPECT_EQ(zvSetParmStringValue(session, light, nullptr, mask.id, 0), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(stringAt(light, mask.stringValueStart), "");
+
+    const ZV_ParmInfo blur = record(light, "areamapblur");
+    const float before = floatAt(light, blur.floatValueStart);
+    EXPECT_EQ(zvSetParmStringValue(session, light, "3", blur.id, 0), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(floatAt(light, blur.floatValueStart), before);
+    EXPECT_EQ(zvSetParmStringValue(session, light, "x", static_cast<int32_t>(records(light).size()), 0),
+              ZV_RESULT_FAILURE);
+}
+
+TEST_F(ParmValues, ASecondReadReleasesTheHandlesOfTheFirst) {
+    const ZV_NodeId light = create(0, "hlight", "light1");
+    const int32_t start = record(light, "shadowmask").stringValueStart;
+    int32_t first = -1;
+    int32_t second = -1;
+    ASSERT_EQ(zvGetParmStringValues(session, light, 0, &first, start, 1), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvSetParmStringValue(session, light, "other", record(light, "shadowmask").id, 0),
+              ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvGetParmStringValues(session, light, 0, &second, start, 1), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(text(second), "other");
+    ASSERT_NE(first, second);
+    int32_t length = 0;
+    EXPECT_EQ(zvGetStringBufLength(session, first, &length), ZV_RESULT_INVALID_ARGUMENT);
+}
+
+}  // namespace
