@@ -146,3 +146,47 @@ TEST_F(ParmValues, ASecondReadReleasesTheHandlesOfTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box centred at (2, 4, 0) feeding an xform.
+class ButtonWrites : public ParmSession {
+protected:
+    void SetUp() override {
+        ParmSession::SetUp();
+        const ZV_NodeId geo = create(0, "geo", "geo1");
+        box = create(geo, "box", "box1");
+        xform = create(geo, "xform", "xform1");
+        ASSERT_EQ(zvConnectNodeInput(session, xform, 0, box, 0), ZV_RESULT_SUCCESS);
+        setFloats(box, record(box, "t").floatValueStart, {2.0f, 4.0f, 0.0f});
+    }
+    std::vector<float> floats(ZV_NodeId node, const char* name) {
+        const int32_t start = record(node, name).floatValueStart;
+        return {floatAt(node, start), floatAt(node, start + 1), floatAt(node, start + 2)};
+    }
+    ZV_NodeId box = -1;
+    ZV_NodeId xform = -1;
+};
+
+TEST_F(ButtonWrites, ButtonsArePressedWhateverTheValueAfterTheOtherWrites) {
+    const ZV_ParmInfo centroid = record(xform, "movecentroid");
+    const ZV_ParmInfo pivot = record(xform, "movepivot");
+    const ZV_ParmInfo normals = record(xform, "updatenmls");
+    ASSERT_EQ(pivot.intValueStart, centroid.intValueStart + 1);
+    ASSERT_GT(normals.intValueStart, pivot.intValueStart);
+    std::vector<int32_t> values(static_cast<size_t>(normals.intValueStart - centroid.intValueStart + 1));
+    ASSERT_EQ(zvGetParmIntValues(session, xform, values.data(), centroid.intValueStart,
+                                 static_cast<int32_t>(values.size())),
+              ZV_RESULT_SUCCESS);
+    values[0] = 0;
+    values[1] = 0;
+    values.back() = 1;
+    ASSERT_EQ(zvSetParmIntValues(session, xform, values.data(), centroid.intValueStart,
+                                 static_cast<int32_t>(values.size())),
+              ZV_RESULT_SUCCESS);
+    EXPECT_EQ(intAt(xform, normals.intValueStart), 1);
+    EXPECT_EQ(floats(xform, "p"), (std::vector<float>{2.0f, 4.0f, 0.0f}));
+    EXPECT_EQ(floats(xform, "t"), (std::vector<float>{-2.0f, -4.0f, 0.0f}));
+}
+
+}  // namespace
