@@ -18,25 +18,18 @@ bool badWindow(const void* values, int32_t start, int32_t count) {
     return !values || start < 0 || count <= 0;
 }
 
-// Whether a call over `array` from start has anything to work on.
-bool startsInside(const ParmsList& list, ValueArray array, int32_t start) {
-    return list.count() > 0 && start < arrayLength(list, array);
-}
-
-// Runs visit(parm, component, k) for positions start + k of the array,
-// stopping at its end; the list is not changed by visit.
+// Runs visit(parm, component, position, k) for positions start + k of the
+// array, stopping at its end; FAILURE when no parameter holds start. visit
+// does not change the list.
 template <class Visit>
 ZV_Result readPositions(NodeBase& node, ValueArray array, int32_t start, int32_t count, Visit&& visit) {
     const ParmsList& list = node.parms();
-    if (!startsInside(list, array, start)) {
-        return ZV_RESULT_FAILURE;
-    }
     ArrayWalk walk(list, array);
     for (int32_t k = 0; k < count; ++k) {
         int32_t index = 0;
         int32_t component = 0;
         if (!walk.locate(int64_t{start} + k, index, component)) {
-            break;
+            return k == 0 ? ZV_RESULT_FAILURE : ZV_RESULT_SUCCESS;
         }
         visit(*list.parmAt(index), component, int64_t{start} + k, k);
     }
@@ -96,16 +89,16 @@ ZV_EXPORT ZV_Result zvSetParmIntValues(uint32_t session, ZV_NodeId node, const i
             return ZV_RESULT_INVALID_NODE;
         }
         ParmsList& list = n->parms();
-        if (!startsInside(list, ValueArray::Int, start)) {
+        ArrayWalk walk(list, ValueArray::Int);
+        int32_t index = 0;
+        int32_t component = 0;
+        if (!walk.locate(start, index, component)) {
             return ZV_RESULT_FAILURE;
         }
         const bool object = dynamic_cast<ObjectNode*>(n) != nullptr;
         ObjectParmEdit edit(n);
         TrackedVector<TrackedString> buttons;
-        ArrayWalk walk(list, ValueArray::Int);
         for (int32_t k = 0; k < count; ++k) {
-            int32_t index = 0;
-            int32_t component = 0;
             if (!walk.locate(int64_t{start} + k, index, component)) {
                 break;
             }
@@ -148,14 +141,14 @@ ZV_EXPORT ZV_Result zvSetParmFloatValues(uint32_t session, ZV_NodeId node, const
             return ZV_RESULT_INVALID_NODE;
         }
         ParmsList& list = n->parms();
-        if (!startsInside(list, ValueArray::Float, start)) {
+        ArrayWalk walk(list, ValueArray::Float);
+        int32_t index = 0;
+        int32_t component = 0;
+        if (!walk.locate(start, index, component)) {
             return ZV_RESULT_FAILURE;
         }
         ObjectParmEdit edit(n);
-        ArrayWalk walk(list, ValueArray::Float);
         for (int32_t k = 0; k < count; ++k) {
-            int32_t index = 0;
-            int32_t component = 0;
             if (!walk.locate(int64_t{start} + k, index, component)) {
                 break;
             }

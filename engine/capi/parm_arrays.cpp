@@ -26,31 +26,23 @@ int32_t arrayComponents(const Template& t, ValueArray array) {
     return feedsArray(t.type, array) ? componentCount(t.type, t.size) : 0;
 }
 
-int64_t arrayLength(const ParmsList& list, ValueArray array) {
-    int64_t length = 0;
-    for (int32_t i = 0; i < list.count(); ++i) {
-        if (const Template* t = list.templateAt(i)) {
-            length += arrayComponents(*t, array);
-        }
-    }
-    return length;
-}
-
 bool ArrayWalk::locate(int64_t p, int32_t& index, int32_t& component) {
     if (p < begin_) {
         restart();
     }
-    for (; index_ < list_.count(); ++index_) {
-        const Template* t = list_.templateAt(index_);
-        const int32_t n = t ? arrayComponents(*t, array_) : 0;
-        if (p < begin_ + n) {
-            index = index_;
-            component = static_cast<int32_t>(p - begin_);
-            return true;
+    while (p >= end_) {
+        if (index_ + 1 >= list_.count()) {
+            index_ = list_.count();
+            return false;
         }
-        begin_ += n;
+        ++index_;
+        begin_ = end_;
+        const Parm* parm = list_.parmAt(index_);
+        end_ = begin_ + (feedsArray(parm->type, array_) ? parm->size : 0);
     }
-    return false;
+    index = index_;
+    component = static_cast<int32_t>(p - begin_);
+    return true;
 }
 
 }  // namespace zv::capi

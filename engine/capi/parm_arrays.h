@@ -16,10 +16,8 @@ bool feedsArray(int32_t type, ValueArray array);
 // Components template t places in `array`; 0 when it places none.
 int32_t arrayComponents(const params::Template& t, ValueArray array);
 
-// The array's length over the whole list.
-int64_t arrayLength(const params::ParmsList& list, ValueArray array);
-
-// Walks the list once for positions asked in increasing order; restart()
+// Walks the parameters (made from their templates, with the same type and
+// component count) once for positions asked in increasing order; restart()
 // after the list changed.
 class ArrayWalk {
 public:
@@ -29,15 +27,17 @@ public:
     // parameter holds it.
     bool locate(int64_t p, int32_t& index, int32_t& component);
     void restart() {
-        index_ = 0;
+        index_ = -1;
         begin_ = 0;
+        end_ = 0;
     }
 
 private:
     const params::ParmsList& list_;
     ValueArray array_;
-    int32_t index_ = 0;  // the parameter the walk stands on
-    int64_t begin_ = 0;  // its first position
+    int32_t index_ = -1;  // the parameter the walk stands on
+    int64_t begin_ = 0;   // its first position
+    int64_t end_ = 0;     // the position after its last
 };
 
 }  // namespace zv::capi
