@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,112 @@ TEST_F(ButtonWrites, ButtonsArePressedWhateverTheValueAfterTheOtherWrites) {
     EXPECT_EQ(intAt(xform, normals.intValueStart), 1);
     EXPECT_EQ(floats(xform, "p"), (std::vector<float>{2.0f, 4.0f, 0.0f}));
     EXPECT_EQ(floats(xform, "t"), (std::vector<float>{-2.0f, -4.0f, 0.0f}));
+}
+
+}  // namespace
+
+namespace {
+
+// A null object at t (1, 2, 3), r (0, 30, 0), s (2, 2, 2).
+class PreTransformActions : public ParmSession {
+protected:
+    void SetUp() override {
+        ParmSession::SetUp();
+        null = create(0, "null", "null1");
+        t = record(null, "t").floatValueStart;
+        r = record(null, "r").floatValueStart;
+        s = record(null, "s").floatValueStart;
+        action = record(null, "pre_xform").intValueStart;
+        restore();
+    }
+    // No pre-transform, and the parameters of the set-up.
+    void restore() {
+        setInt(null, action, 5);
+        setFloats(null, t, {1.0f, 2.0f, 3.0f});
+        setFloats(null, r, {0.0f, 30.0f, 0.0f});
+        setFloats(null, s, {2.0f, 2.0f, 2.0f});
+    }
+    std::vector<float> vec(int32_t start) {
+        return {floatAt(null, start), floatAt(null, start + 1), floatAt(null, start + 2)};
+    }
+    ZV_Transform world() {
+        ZV_Transform out{};
+        EXPECT_EQ(zvGetObjectTransform(session, null, -1, 0, &out), ZV_RESULT_SUCCESS);
+        return out;
+    }
+    static void expectNear(const ZV_Transform& a, const ZV_Transform& b) {
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(a.position[c], b.position[c], 1e-4) << c;
+            EXPECT_NEAR(a.scale[c], b.scale[c], 1e-4) << c;
+        }
+        double dot = 0.0;
+        for (int c = 0; c < 4; ++c) {
+            dot += static_cast<double>(a.rotationQuaternion[c]) * b.rotationQuaternion[c];
+        }
+        EXPECT_NEAR(std::abs(dot), 1.0, 1e-4);
+    }
+    static void expectVec(const std::vector<float>& got, const std::vector<float>& want) {
+        for (size_t c = 0; c < 3; ++c) {
+            EXPECT_NEAR(got[c], want[c], 1e-4) << c;
+        }
+    }
+    ZV_NodeId null = -1;
+    int32_t t = -1;
+    int32_t r = -1;
+    int32_t s = -1;
+    int32_t action = -1;
+};
+
+TEST_F(PreTransformActions, CleaningKeepsTheWorldTransform) {
+    struct Case {
+        int32_t action;
+        std::vector<float> t;
+        std::vector<float> r;
+        std::vector<float> s;
+    };
+    const Case cases[] = {
+        {0, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+        {1, {0, 0, 0}, {0, 30, 0}, {2, 2, 2}},
+        {2, {1, 2, 3}, {0, 0, 0}, {2, 2, 2}},
+        {3, {1, 2, 3}, {0, 30, 0}, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        restore();
+        const ZV_Transform before = world();
+        setInt(null, action, c.action);
+        expectVec(vec(t), c.t);
+        expectVec(vec(r), c.r);
+        expectVec(vec(s), c.s);
+        expectNear(world(), before);
+    }
+}
+
+TEST_F(PreTransformActions, ExtractAndResetAfterAClean) {
+    const ZV_Transform before = world();
+    setInt(null, action, 0);
+    setInt(null, action, 4);  // the pre-transform goes back into the parameters
+    expectVec(vec(t), {1, 2, 3});
+    expectVec(vec(r), {0, 30, 0});
+    const float uniform = floatAt(null, record(null, "scale").floatValueStart);
+    for (const float c : vec(s)) {
+        EXPECT_NEAR(c * uniform, 2.0f, 1e-4);
+    }
+    expectNear(world(), before);
+
+    setInt(null, action, 0);
+    setInt(null, action, 5);  // the pre-transform is dropped
+    expectVec(vec(t), {0, 0, 0});
+    EXPECT_NEAR(world().position[0], 0.0f, 1e-6);
+}
+
+TEST_F(PreTransformActions, TheSameChoiceTwiceActsTwice) {
+    setInt(null, action, 1);
+    setFloats(null, t, {5.0f, 0.0f, 0.0f});
+    const ZV_Transform moved = world();
+    setInt(null, action, 1);
+    expectVec(vec(t), {0, 0, 0});
+    expectNear(world(), moved);
 }
 
 }  // namespace
