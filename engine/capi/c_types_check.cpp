@@ -126,5 +126,11 @@ static_assert(offsetof(CookOptions, refineCurves) == offsetof(ZV_CookOptions, re
 static_assert(sizeof(ConsoleMessageInfo) == sizeof(ZV_ConsoleMessage));
 static_assert(sizeof(SpareParmTemplate) == sizeof(ZV_SpareParmTemplate));
 
+// Records the parameter calls fill in the caller's memory.
+static_assert(sizeof(ZV_ParmInfo) == 144 && offsetof(ZV_ParmInfo, hidden) == 72 &&
+              offsetof(ZV_ParmInfo, intValueStart) == 80 && offsetof(ZV_ParmInfo, isInstanceChild) == 104 &&
+              offsetof(ZV_ParmInfo, tagCount) == 140);
+static_assert(sizeof(ZV_ParmChoiceInfo) == 12);
+
 }  // namespace
 }  // namespace zv::capi

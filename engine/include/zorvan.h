@@ -837,6 +837,144 @@ ZV_API ZV_Result zvExtractImageToMemory(uint32_t session, ZV_NodeId node, const 
    above the bytes held or a node that is no maps baker; INVALID_NODE; INVALID_SESSION. */
 ZV_API ZV_Result zvGetImageMemoryBuffer(uint32_t session, ZV_NodeId node, void* buffer, int32_t length);
 
+/* Parameters. A parameter index counts every entry of a node's parameter list: folders, separators, buttons,
+   multiparms, the parameters of multiparm instances (right after their multiparm) and spare parameters.
+   Values live in three flat arrays, each the components of its parameters in index order: the int array
+   (int, toggle, menu, button, multiparm count, the selected folder of a radio set: one component), the float
+   array and the string array. Indexes and value starts move when instances or spare parameters are added or
+   removed. The reading calls take no session lock and may run during a cook, but not alongside another
+   thread's change of the same node. */
+
+/* One parameter as zvGetParameters reports it (144 bytes). Flags hold 0 or 1; handles last until the same
+   call is made again for the same node and index. */
+typedef struct ZV_ParmInfo {
+    int32_t id;         /* the parameter index */
+    int32_t parentId;   /* enclosing folder, folder set or multiparm; -1 at the root */
+    int32_t childIndex; /* position among the parent's children */
+    ZV_ParmType type;
+    ZV_PrmScriptType scriptType;
+    int32_t reserved0;
+    int32_t size;        /* components; for folders and folder sets their child count */
+    int32_t hasChoices;  /* 1 when the parameter has menu items */
+    int32_t choiceCount; /* its menu items */
+    int32_t nameHandle;
+    int32_t labelHandle;
+    int32_t templateNameHandle; /* instance parameters: the name with "#" unreplaced; else the name */
+    int32_t reserved1;
+    uint8_t minIsStrict; /* the range minimum clamps */
+    uint8_t maxIsStrict; /* the range maximum clamps */
+    uint8_t hasRangeMin;
+    uint8_t hasRangeMax;
+    float strictMin; /* range minimum when it clamps, else 0 */
+    float strictMax; /* range maximum when it clamps, else 0 */
+    float rangeMin;  /* 0 without a range */
+    float rangeMax;
+    uint8_t hidden;   /* always hidden, or a hide condition of it or an enclosing folder holds now */
+    uint8_t disabled; /* a disable condition of it or an enclosing folder holds now */
+    uint8_t spare;
+    uint8_t joinNext;
+    uint8_t labelNone;
+    uint8_t reserved2[3];
+    int32_t intValueStart;    /* first position in the int array; -1 for none */
+    int32_t floatValueStart;  /* first position in the float array; -1 for none */
+    int32_t stringValueStart; /* first position in the string array; -1 for none */
+    int32_t choiceStart;      /* first choice index of its menu items; 0 without */
+    int32_t reserved3[2];
+    uint8_t isInstanceChild; /* a parameter of a multiparm instance */
+    uint8_t reserved4[3];
+    int32_t instanceNumber;      /* instance parameters: their instance; else 0 */
+    int32_t instanceParmCount;   /* multiparm (own or enclosing): parameters per instance */
+    int32_t instanceCount;       /* multiparm (own or enclosing): its instances */
+    int32_t firstInstanceNumber; /* multiparm (own or enclosing): number of its first instance */
+    int32_t rampKind;            /* ramps: 0 float, 1 colour; -1 otherwise */
+    int32_t hideWhenHandle;      /* hide condition text, empty when none */
+    int32_t disableWhenHandle;   /* disable condition text, empty when none */
+    int32_t reserved5;
+    int32_t tagCount;
+} ZV_ParmInfo;
+
+/* One menu item as zvGetParmChoiceLists reports it (12 bytes). */
+typedef struct ZV_ParmChoiceInfo {
+    int32_t parentId;    /* index of the item's parameter */
+    int32_t labelHandle; /* the item's label */
+    int32_t tokenHandle; /* the item's token; its value in decimal when the token is empty */
+} ZV_ParmChoiceInfo;
+
+/* Writes the records of parameters start to start + count - 1 (cut at the last parameter; the caller's
+   array beyond them is untouched), with hidden and disabled evaluated now. Returns SUCCESS; FAILURE when
+   start is not below the parameter count; INVALID_ARGUMENT for a null array, a negative start or a count of
+   0 or less; INVALID_SESSION; INVALID_NODE. Does not wait for a running cook. */
+ZV_API ZV_Result zvGetParameters(uint32_t session, ZV_NodeId node, ZV_ParmInfo* infos, int32_t start,
+                                 int32_t count);
+
+/* Writes a handle of the name of tag tagIndex of parameter parm; it lasts until the same call for the same
+   node, parameter and tag. Returns SUCCESS; INVALID_ARGUMENT for a null pointer, a bad parameter index or a
+   tag index out of range; INVALID_SESSION; INVALID_NODE. Does not wait for a running cook. */
+ZV_API ZV_Result zvGetParmTagName(uint32_t session, ZV_NodeId node, int32_t parm, int32_t tagIndex,
+                                  int32_t* nameHandle);
+
+/* Writes a handle of the value of the first tag of parameter parm named exactly tagName; it lasts until the
+   next zvGetParmTagValue for the same node and parameter. Returns SUCCESS; INVALID_ARGUMENT for a null
+   pointer, a bad parameter index or no such tag; INVALID_SESSION; INVALID_NODE. Does not wait for a running
+   cook. */
+ZV_API ZV_Result zvGetParmTagValue(uint32_t session, ZV_NodeId node, int32_t parm, const char* tagName,
+                                   int32_t* valueHandle);
+
+/* Writes 1 when parameter parm has a tag named exactly tagName, else 0. Returns SUCCESS; INVALID_ARGUMENT for
+   a null pointer or a bad parameter index; INVALID_SESSION; INVALID_NODE. Does not wait for a running
+   cook. */
+ZV_API ZV_Result zvParmHasTag(uint32_t session, ZV_NodeId node, int32_t parm, const char* tagName,
+                              uint8_t* hasTag);
+
+/* Writes the menu items of choice indexes start to start + count - 1: the items of every parameter with a
+   menu, in parameter order (cut at the last item; the caller's array beyond it is untouched). Handles last
+   until the same call for the same node and choice index. Returns SUCCESS, also when start is past the last
+   item; INVALID_ARGUMENT for a null array, a negative start or a count of 0 or less; INVALID_SESSION;
+   INVALID_NODE. Does not wait for a running cook. */
+ZV_API ZV_Result zvGetParmChoiceLists(uint32_t session, ZV_NodeId node, ZV_ParmChoiceInfo* choices,
+                                      int32_t start, int32_t count);
+
+/* Writes positions start to start + count - 1 of the int array, each component at the current time (its
+   expression or keys when it has them) truncated toward zero; stops at the end of the array, leaving the
+   rest of values untouched. Returns SUCCESS; FAILURE when the node has no parameters or start is not below
+   the array's length; INVALID_ARGUMENT for a null array, a negative start or a count of 0 or less;
+   INVALID_SESSION; INVALID_NODE. Does not wait for a running cook. */
+ZV_API ZV_Result zvGetParmIntValues(uint32_t session, ZV_NodeId node, int32_t* values, int32_t start,
+                                    int32_t count);
+
+/* Writes positions start to start + count - 1 of the int array, stopping at its end. A component is stored
+   clamped to its strict range (a keyed one becomes a key at the current time; an expression on it goes) and
+   its parameter's name goes to the node's menu action; a multiparm position sets the instance count (at
+   most 100000; a refused count changes nothing), and later positions are found in the changed list; a
+   button position, whatever its value, presses the button after every write. An object applies a
+   "pre_xform" choice and keeps its children in place when "childcomp" is on. Results as
+   zvGetParmIntValues. Waits for a running cook; buttons cook the node's inputs on the calling thread. */
+ZV_API ZV_Result zvSetParmIntValues(uint32_t session, ZV_NodeId node, const int32_t* values, int32_t start,
+                                    int32_t count);
+
+/* zvGetParmIntValues for the float array, converted to float. Does not wait for a running cook. */
+ZV_API ZV_Result zvGetParmFloatValues(uint32_t session, ZV_NodeId node, float* values, int32_t start,
+                                      int32_t count);
+
+/* Writes positions start to start + count - 1 of the float array, stopping at its end; each component as in
+   zvSetParmIntValues, with no menu action. An object keeps its children in place when "childcomp" is on.
+   Results as zvGetParmFloatValues. Waits for a running cook. */
+ZV_API ZV_Result zvSetParmFloatValues(uint32_t session, ZV_NodeId node, const float* values, int32_t start,
+                                      int32_t count);
+
+/* Writes handles of the texts at positions start to start + count - 1 of the string array, stopping at its
+   end; a handle lasts until the same position is read again for the node. `unused` is read by nothing
+   (pass 0). Results as zvGetParmIntValues for the string array. Does not wait for a running cook. */
+ZV_API ZV_Result zvGetParmStringValues(uint32_t session, ZV_NodeId node, int32_t unused, int32_t* handles,
+                                       int32_t start, int32_t count);
+
+/* Stores value (null: the empty text) into component `component` of string parameter parm; a parameter that
+   is no string, a component out of range or the same text changes nothing and still succeeds. Returns
+   SUCCESS; FAILURE when parm is not below the parameter count; INVALID_ARGUMENT for a negative parm or
+   component; INVALID_SESSION; INVALID_NODE. Waits for a running cook. */
+ZV_API ZV_Result zvSetParmStringValue(uint32_t session, ZV_NodeId node, const char* value, int32_t parm,
+                                      int32_t component);
+
 #ifdef __cplusplus
 }
 #endif

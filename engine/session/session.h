@@ -209,7 +209,8 @@ public:
     bool graphLoading() const { return graphLoading_; }
     void setGraphLoading(bool on) { graphLoading_ = on; }
 
-    // Multiparm instances and linked counts; the caller holds apiMutex.
+    // Multiparm instances and linked counts; the caller holds apiMutex. A
+    // count above params::kMaxInstanceCount is refused (InvalidArgument).
     Result setMultiparmCount(int32_t id, int32_t index, int32_t count);
     Result insertMultiparmInstance(int32_t id, int32_t index, int32_t instanceNumber);
     Result removeMultiparmInstance(int32_t id, int32_t index, int32_t instanceNumber);

@@ -99,7 +99,7 @@ Result Session::setMultiparmCount(int32_t id, int32_t index, int32_t count) {
         return Result::InvalidNode;
     }
     params::ParmsList& list = node->parms();
-    if (!isMultiparmIndex(list, index)) {
+    if (!isMultiparmIndex(list, index) || count > params::kMaxInstanceCount) {
         return Result::InvalidArgument;
     }
 
@@ -227,7 +227,9 @@ void Session::syncLinkedMultiparms() {
             if (wanted == current) {
                 continue;
             }
-            list.setInstanceCount(index, wanted);
+            if (!list.setInstanceCount(index, wanted)) {
+                continue;
+            }
             channels_.onGraphChanged();
             changed = true;
             if (wanted > current) {

@@ -38,6 +38,15 @@ _Static_assert(offsetof(ZV_SpareParmTemplate, menuItemCount) == 124,
 _Static_assert(offsetof(ZV_SpareParmTemplate, folderType) == 144, "ZV_SpareParmTemplate.folderType at 144");
 _Static_assert(offsetof(ZV_SpareParmTemplate, labelNone) == 149, "ZV_SpareParmTemplate.labelNone at 149");
 _Static_assert(offsetof(ZV_SpareParmTemplate, hideWhen) == 160, "ZV_SpareParmTemplate.hideWhen at 160");
+_Static_assert(sizeof(ZV_ParmInfo) == 144, "ZV_ParmInfo is 144 bytes");
+_Static_assert(offsetof(ZV_ParmInfo, minIsStrict) == 52, "ZV_ParmInfo.minIsStrict at 52");
+_Static_assert(offsetof(ZV_ParmInfo, hidden) == 72, "ZV_ParmInfo.hidden at 72");
+_Static_assert(offsetof(ZV_ParmInfo, intValueStart) == 80, "ZV_ParmInfo.intValueStart at 80");
+_Static_assert(offsetof(ZV_ParmInfo, isInstanceChild) == 104, "ZV_ParmInfo.isInstanceChild at 104");
+_Static_assert(offsetof(ZV_ParmInfo, instanceNumber) == 108, "ZV_ParmInfo.instanceNumber at 108");
+_Static_assert(offsetof(ZV_ParmInfo, hideWhenHandle) == 128, "ZV_ParmInfo.hideWhenHandle at 128");
+_Static_assert(offsetof(ZV_ParmInfo, tagCount) == 140, "ZV_ParmInfo.tagCount at 140");
+_Static_assert(sizeof(ZV_ParmChoiceInfo) == 12, "ZV_ParmChoiceInfo is 12 bytes");
 _Static_assert(sizeof(ZV_ParmType) == 4 && sizeof(ZV_PrmScriptType) == 4, "enums are 32-bit");
 _Static_assert(sizeof(ZV_AttributeOwner) == 4 && sizeof(ZV_StorageType) == 4, "enums are 32-bit");
 _Static_assert(sizeof(ZV_AttributeTypeInfo) == 4 && sizeof(ZV_GroupType) == 4, "enums are 32-bit");

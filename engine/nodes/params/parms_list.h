@@ -11,6 +11,9 @@
 
 namespace zv::params {
 
+// The most instances a multiparm may hold.
+inline constexpr int32_t kMaxInstanceCount = 100000;
+
 // `text` with every '#' replaced by the decimal form of n.
 TrackedString instanceName(std::string_view text, int32_t n);
 
@@ -68,11 +71,13 @@ public:
     // Multiparm instances; i is the multiparm's index, positions are 1-based.
     // Inserting (at 1..count + 1) and removing (at 1..count) renumber the later
     // instances and store the new count; both refuse, changing nothing, a bad
-    // index or position and a multiparm without child templates.
+    // index or position, a multiparm without child templates and a count
+    // that would pass kMaxInstanceCount.
     bool insertInstance(int32_t i, int32_t n);
     bool removeInstance(int32_t i, int32_t n);
     // Appends or removes at the end; a negative count is 0. Without child
-    // templates only the count is stored.
+    // templates only the count is stored. Refuses, changing nothing, a count
+    // above kMaxInstanceCount.
     bool setInstanceCount(int32_t i, int32_t count);
     // Rewrites names, numbers, links, conditions and defaults of every
     // instance template from position `first` on from its child template, and

@@ -103,7 +103,7 @@ bool ParmsList::insertInstance(int32_t i, int32_t n) {
         return false;
     }
     const int32_t count = multiparm->childCount / k;
-    if (n <= 0 || n > count + 1) {
+    if (n <= 0 || n > count + 1 || count >= kMaxInstanceCount) {
         return false;
     }
     const int32_t f = i + k * (n - 1) + 1;
@@ -188,7 +188,7 @@ bool ParmsList::removeInstance(int32_t i, int32_t n) {
 
 bool ParmsList::setInstanceCount(int32_t i, int32_t count) {
     const Template* multiparm = templateAt(i);
-    if (!multiparm || multiparm->type != kTypeMultiparm) {
+    if (!multiparm || multiparm->type != kTypeMultiparm || count > kMaxInstanceCount) {
         return false;
     }
     const int32_t target = std::max(count, 0);

@@ -1,0 +1,180 @@
+// Parameter values through the three flat arrays. The readers take no
+// apiMutex; the writers hold it for their whole run.
+#include "capi/capi_call.h"
+#include "capi/parm_arrays.h"
+#include "core/math/single.h"
+#include "nodes/object_node.h"
+#include "nodes/object_parm_edit.h"
+#include "nodes/params/numeric.h"
+#include "session/issued_strings.h"
+
+using namespace zv;
+using namespace zv::capi;
+using namespace zv::params;
+
+namespace {
+
+bool badWindow(const void* values, int32_t start, int32_t count) {
+    return !values || start < 0 || count <= 0;
+}
+
+// Runs visit(parm, component, position, k) for positions start + k of the
+// array, stopping at its end; FAILURE when no parameter holds start. visit
+// does not change the list.
+template <class Visit>
+ZV_Result readPositions(NodeBase& node, ValueArray array, int32_t start, int32_t count, Visit&& visit) {
+    const ParmsList& list = node.parms();
+    ArrayWalk walk(list, array);
+    for (int32_t k = 0; k < count; ++k) {
+        int32_t index = 0;
+        int32_t component = 0;
+        if (!walk.locate(int64_t{start} + k, index, component)) {
+            return k == 0 ? ZV_RESULT_FAILURE : ZV_RESULT_SUCCESS;
+        }
+        visit(*list.parmAt(index), component, int64_t{start} + k, k);
+    }
+    return ZV_RESULT_SUCCESS;
+}
+
+}  // namespace
+
+ZV_EXPORT ZV_Result zvGetParmIntValues(uint32_t session, ZV_NodeId node, int32_t* values, int32_t start,
+                                       int32_t count) {
+    if (badWindow(values, start, count)) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
+    return withNode(session, node, [&](Session&, NodeBase& n) {
+        return readPositions(
+            n, ValueArray::Int, start, count,
+            [&](const Parm& p, int32_t c, int64_t, int32_t k) { values[k] = toInt32(p.evalNumeric(c)); });
+    });
+}
+
+ZV_EXPORT ZV_Result zvGetParmFloatValues(uint32_t session, ZV_NodeId node, float* values, int32_t start,
+                                         int32_t count) {
+    if (badWindow(values, start, count)) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
+    return withNode(session, node, [&](Session&, NodeBase& n) {
+        return readPositions(n, ValueArray::Float, start, count,
+                             [&](const Parm& p, int32_t c, int64_t, int32_t k) {
+                                 values[k] = math::nearestFloat(p.evalNumeric(c));
+                             });
+    });
+}
+
+ZV_EXPORT ZV_Result zvGetParmStringValues(uint32_t session, ZV_NodeId node, int32_t, int32_t* handles,
+                                          int32_t start, int32_t count) {
+    if (badWindow(handles, start, count)) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
+    return withNode(session, node, [&](Session& s, NodeBase& n) {
+        return readPositions(
+            n, ValueArray::String, start, count, [&](const Parm& p, int32_t c, int64_t position, int32_t k) {
+                handles[k] =
+                    s.issueString(node, issueKey(IssuePurpose::StringValue, static_cast<uint64_t>(position)),
+                                  p.getString(c));
+            });
+    });
+}
+
+ZV_EXPORT ZV_Result zvSetParmIntValues(uint32_t session, ZV_NodeId node, const int32_t* values, int32_t start,
+                                       int32_t count) {
+    if (badWindow(values, start, count)) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
+    return withLockedSession(session, [&](Session& s) {
+        NodeBase* n = s.getNode(node);
+        if (!n) {
+            return ZV_RESULT_INVALID_NODE;
+        }
+        ParmsList& list = n->parms();
+        ArrayWalk walk(list, ValueArray::Int);
+        int32_t index = 0;
+        int32_t component = 0;
+        if (!walk.locate(start, index, component)) {
+            return ZV_RESULT_FAILURE;
+        }
+        const bool object = dynamic_cast<ObjectNode*>(n) != nullptr;
+        ObjectParmEdit edit(n);
+        TrackedVector<TrackedString> buttons;
+        for (int32_t k = 0; k < count; ++k) {
+            if (!walk.locate(int64_t{start} + k, index, component)) {
+                break;
+            }
+            Parm& p = *list.parmAt(index);
+            if (p.type == kTypeButton) {
+                buttons.push_back(p.name);
+                continue;
+            }
+            if (p.type == kTypeMultiparm) {
+                s.setMultiparmCount(node, index, values[k]);
+                walk.restart();
+                continue;
+            }
+            p.setNumeric(component, values[k]);
+            // The action may change values but not the list; the name is copied first.
+            const TrackedString name = p.name;
+            if (object) {
+                edit.menuSet(name.c_str());
+            } else {
+                n->menuAction(name.c_str());
+            }
+        }
+        edit.finish();
+        for (const TrackedString& name : buttons) {
+            s.pressButton(node, name.c_str());
+        }
+        s.syncLinkedMultiparms();
+        return ZV_RESULT_SUCCESS;
+    });
+}
+
+ZV_EXPORT ZV_Result zvSetParmFloatValues(uint32_t session, ZV_NodeId node, const float* values, int32_t start,
+                                         int32_t count) {
+    if (badWindow(values, start, count)) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
+    return withLockedSession(session, [&](Session& s) {
+        NodeBase* n = s.getNode(node);
+        if (!n) {
+            return ZV_RESULT_INVALID_NODE;
+        }
+        ParmsList& list = n->parms();
+        ArrayWalk walk(list, ValueArray::Float);
+        int32_t index = 0;
+        int32_t component = 0;
+        if (!walk.locate(start, index, component)) {
+            return ZV_RESULT_FAILURE;
+        }
+        ObjectParmEdit edit(n);
+        for (int32_t k = 0; k < count; ++k) {
+            if (!walk.locate(int64_t{start} + k, index, component)) {
+                break;
+            }
+            list.parmAt(index)->setNumeric(component, static_cast<double>(values[k]));
+        }
+        edit.finish();
+        s.syncLinkedMultiparms();
+        return ZV_RESULT_SUCCESS;
+    });
+}
+
+ZV_EXPORT ZV_Result zvSetParmStringValue(uint32_t session, ZV_NodeId node, const char* value, int32_t parm,
+                                         int32_t component) {
+    if (parm < 0 || component < 0) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
+    return withLockedSession(session, [&](Session& s) {
+        NodeBase* n = s.getNode(node);
+        if (!n) {
+            return ZV_RESULT_INVALID_NODE;
+        }
+        Parm* p = n->parms().parmAt(parm);
+        if (!p) {
+            return ZV_RESULT_FAILURE;
+        }
+        p->setString(component, TrackedString(value ? value : ""));
+        return ZV_RESULT_SUCCESS;
+    });
+}
