@@ -802,8 +802,8 @@ typedef struct ZV_KeyframeEx {
     uint8_t tieValue;
     uint8_t tieSlope;
     uint8_t tieAccel;
-    uint8_t autoSlope; /* 1: slopes are computed from the neighbouring keys */
-    int32_t function;  /* a ZV_KeyframeFunction; any other value is stored as BEZIER */
+    uint8_t autoSlope;        /* 1: slopes are computed from the neighbouring keys */
+    int32_t function;         /* a ZV_KeyframeFunction; any other value is stored as BEZIER */
     double functionParameter; /* power of EASEP, EASEINP and EASEOUTP */
 } ZV_KeyframeEx;
 
@@ -816,41 +816,42 @@ typedef struct ZV_Keyframe {
     float outTangent;
 } ZV_Keyframe;
 
-/* Returns a key with every double 0.0 but functionParameter 1.0, the four flags 1 and function BEZIER. Needs no
-   session and does not wait. */
+/* Returns a key with every double 0.0 but functionParameter 1.0, the four flags 1 and function BEZIER. Needs
+   no session and does not wait. */
 ZV_API ZV_KeyframeEx zvKeyframeEx_Create(void);
 
 /* Writes 1 to hasExpression when the component of the first parameter named name is driven by an expression,
    else 0 (a keyed component gives 0). Returns SUCCESS; INVALID_ARGUMENT for a null name or out pointer, no
    parameter of that name or a component out of range (nothing written); INVALID_SESSION; INVALID_NODE. Does
    not wait for a running cook. */
-ZV_API ZV_Result zvParmHasExpression(uint32_t session, ZV_NodeId node, const char* parmName, int32_t component,
-                                     uint8_t* hasExpression);
+ZV_API ZV_Result zvParmHasExpression(uint32_t session, ZV_NodeId node, const char* parmName,
+                                     int32_t component, uint8_t* hasExpression);
 
 /* Writes a string handle of the component's expression text (empty without one); asking again for the same
    name and component releases the handle given before. Returns SUCCESS; INVALID_ARGUMENT for a null name or
    out pointer, no parameter of that name or a component out of range (nothing written); INVALID_SESSION;
    INVALID_NODE. Does not wait for a running cook. */
-ZV_API ZV_Result zvGetParmExpression(uint32_t session, ZV_NodeId node, const char* parmName, int32_t component,
-                                     int32_t* textHandle);
+ZV_API ZV_Result zvGetParmExpression(uint32_t session, ZV_NodeId node, const char* parmName,
+                                     int32_t component, int32_t* textHandle);
 
 /* Removes the component's expression or keys; its value at the current time stays as its value. Returns
    SUCCESS; INVALID_ARGUMENT for a bad index or component; INVALID_SESSION; INVALID_NODE. Waits for a running
    cook. */
-ZV_API ZV_Result zvRemoveParmExpression(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component);
+ZV_API ZV_Result zvRemoveParmExpression(uint32_t session, ZV_NodeId node, int32_t parmIndex,
+                                        int32_t component);
 
 /* Drives the component with an expression (keys on it are dropped); linked multiparm instances follow.
    Returns SUCCESS; EXPRESSION_REJECTED when the text does not compile (the component keeps its value and
    channel); INVALID_ARGUMENT for a null expression, a bad index or component; INVALID_SESSION; INVALID_NODE.
    Waits for a running cook. */
-ZV_API ZV_Result zvSetParmExpression(uint32_t session, ZV_NodeId node, const char* expression, int32_t parmIndex,
-                                     int32_t component);
+ZV_API ZV_Result zvSetParmExpression(uint32_t session, ZV_NodeId node, const char* expression,
+                                     int32_t parmIndex, int32_t component);
 
 /* Writes the number of keys of the component (0 when it has none, also under an expression). Returns SUCCESS;
    INVALID_ARGUMENT for a null out pointer, a bad index or component; INVALID_SESSION; INVALID_NODE. Does not
    wait for a running cook. */
-ZV_API ZV_Result zvGetAnimCurveKeyCount(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component,
-                                        int32_t* keyCount);
+ZV_API ZV_Result zvGetAnimCurveKeyCount(uint32_t session, ZV_NodeId node, int32_t parmIndex,
+                                        int32_t component, int32_t* keyCount);
 
 /* Copies keys start to start + count - 1 of the component, in time order, into keys[0..count-1]. Returns
    SUCCESS; INVALID_ARGUMENT for a null array, a negative start, a count below 1, a range past the last key
@@ -874,8 +875,8 @@ ZV_API ZV_Result zvGetAnimCurveValues(uint32_t session, ZV_NodeId node, int32_t 
 ZV_API ZV_Result zvSetAnimCurve(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component,
                                 const ZV_Keyframe* keys, int32_t count);
 
-/* zvSetAnimCurve on a transform component of an object node: codes 0-2 are "t" x, y, z, 3-5 "r" x, y, z (every
-   key's function becomes QLINEAR) and 10-12 "s" x, y, z. Returns SUCCESS; FAILURE when the node has no
+/* zvSetAnimCurve on a transform component of an object node: codes 0-2 are "t" x, y, z, 3-5 "r" x, y, z
+   (every key's function becomes QLINEAR) and 10-12 "s" x, y, z. Returns SUCCESS; FAILURE when the node has no
    parameter of that name or a key is refused; INVALID_ARGUMENT for a negative count, a null array with a
    count above 0, a node that is not an object, a code outside 0-5 and 10-12 or a bad key; INVALID_SESSION;
    INVALID_NODE. Waits for a running cook. */
@@ -915,7 +916,8 @@ ZV_API ZV_Result zvRemoveKeyframe(uint32_t session, ZV_NodeId node, int32_t parm
 
 /* Inserts an instance of the multiparm at parmIndex as instance number instanceNumber (counted from the
    multiparm's first instance number, 1 for ramps); later instances are renumbered, the number past the last
-   appends. Returns SUCCESS; INVALID_ARGUMENT for no multiparm at that index or a number outside first to first
+   appends. Returns SUCCESS; INVALID_ARGUMENT for no multiparm at that index or a number outside first to
+   first
    + count; INVALID_SESSION; INVALID_NODE. Sets no call-result message. Waits for a running cook. */
 ZV_API ZV_Result zvInsertMultiparmInstance(uint32_t session, ZV_NodeId node, int32_t parmIndex,
                                            int32_t instanceNumber);
