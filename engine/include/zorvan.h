@@ -860,10 +860,10 @@ ZV_API ZV_Result zvGetAnimCurveKeyCount(uint32_t session, ZV_NodeId node, int32_
 ZV_API ZV_Result zvGetAnimCurve(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component,
                                 ZV_KeyframeEx* keys, int32_t start, int32_t count);
 
-/* Writes values[i], the component's value at times[i] (its channel evaluated there, else its stored value),
-   for i below count; the current time does not change. Returns SUCCESS; INVALID_ARGUMENT for a negative
-   count, a null array with a count above 0, a bad index or component or a string parameter; INVALID_SESSION;
-   INVALID_NODE. Does not wait for a running cook. */
+/* Writes values[i], the component's value at times[i] (its keys evaluated there, an expression evaluated at
+   the current time, else its stored value), for i below count; the current time does not change. Returns
+   SUCCESS; INVALID_ARGUMENT for a negative count, a null array with a count above 0, a bad index or component
+   or a string parameter; INVALID_SESSION; INVALID_NODE. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetAnimCurveValues(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component,
                                       const double* times, double* values, int32_t count);
 
@@ -897,11 +897,11 @@ ZV_API ZV_Result zvSetAnimCurveEx(uint32_t session, ZV_NodeId node, int32_t parm
 ZV_API ZV_Result zvSetKeyframe(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component,
                                const ZV_KeyframeEx* key);
 
-/* Adds a key at time holding the component's value there, unless a key lies within 1e-6 s (then nothing
-   changes); a negative component keys every component in order and stops at the first failure (the
-   components before it keep their keys). Returns SUCCESS; FAILURE when the channel refuses the key;
-   INVALID_ARGUMENT for a bad index, a component that takes no keys or a time that is not finite;
-   INVALID_SESSION; INVALID_NODE. Waits for a running cook. */
+/* Adds a key at time holding the component's value there (an expression's value at the current time), unless
+   a key lies within 1e-6 s (then nothing changes); a negative component keys every component in order and
+   stops at the first failure (the components before it keep their keys). Returns SUCCESS; FAILURE when the
+   channel refuses the key; INVALID_ARGUMENT for a bad index, a component that takes no keys or a time that is
+   not finite; INVALID_SESSION; INVALID_NODE. Waits for a running cook. */
 ZV_API ZV_Result zvAddKeyframe(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component,
                                double time);
 
