@@ -149,7 +149,6 @@ struct Keyed {
 };
 
 TEST_F(KeysTest, TransformComponentCodes) {
-    ZV_NodeInfo nodeInfo = info(object);
     const ZV_Keyframe curve[] = {{0, 1, 0, 0}, {1, 2, 0, 0}};
     std::vector<std::vector<int32_t>> owner(13);
     for (int32_t code = -1; code <= 13; ++code) {
@@ -162,7 +161,7 @@ TEST_F(KeysTest, TransformComponentCodes) {
             continue;
         }
         Keyed keyed;
-        for (int32_t i = 0; i < nodeInfo.parmCount; ++i) {
+        for (int32_t i = 0; i < info(fresh).parmCount; ++i) {
             for (int32_t c = 0; c < 3; ++c) {
                 int32_t count = 0;
                 if (zvGetAnimCurveKeyCount(session, fresh, i, c, &count) == ZV_RESULT_SUCCESS && count > 0) {
