@@ -975,6 +975,191 @@ ZV_API ZV_Result zvGetParmStringValues(uint32_t session, ZV_NodeId node, int32_t
 ZV_API ZV_Result zvSetParmStringValue(uint32_t session, ZV_NodeId node, const char* value, int32_t parm,
                                       int32_t component);
 
+/* Expressions, animation curves and keyframes of one numeric parameter component, addressed by parameter
+   index (ZV_NodeInfo's parameter list order) and component from 0; the expression readers name the
+   parameter instead (the first with that name). None of these calls sets the call-result message. */
+
+/* The interpolation function of the segment that starts at a key. */
+typedef enum ZV_KeyframeFunction {
+    ZV_KEYFRAME_BEZIER = 0,
+    ZV_KEYFRAME_LINEAR = 1,
+    ZV_KEYFRAME_CONSTANT = 2,
+    ZV_KEYFRAME_EASE = 3,
+    ZV_KEYFRAME_EASEIN = 4,
+    ZV_KEYFRAME_EASEOUT = 5,
+    ZV_KEYFRAME_EASEP = 6,
+    ZV_KEYFRAME_EASEINP = 7,
+    ZV_KEYFRAME_EASEOUTP = 8,
+    ZV_KEYFRAME_CUBIC = 9,
+    ZV_KEYFRAME_QUINTIC = 10,
+    ZV_KEYFRAME_SPLINE = 11,
+    ZV_KEYFRAME_QLINEAR = 12
+} ZV_KeyframeFunction;
+
+/* One key with both of its sides (72 bytes). The in side (inValue, inSlope, inAccel) is where the curve
+   arrives at the key, the out side where it leaves; a tie flag of 1 makes the in side follow the out side. */
+typedef struct ZV_KeyframeEx {
+    double time; /* seconds */
+    double value;
+    double inValue;
+    double slope;
+    double inSlope;
+    double accel;
+    double inAccel;
+    uint8_t tieValue;
+    uint8_t tieSlope;
+    uint8_t tieAccel;
+    uint8_t autoSlope;        /* 1: slopes are computed from the neighbouring keys */
+    int32_t function;         /* a ZV_KeyframeFunction; any other value is stored as BEZIER */
+    double functionParameter; /* power of EASEP, EASEINP and EASEOUTP */
+} ZV_KeyframeEx;
+
+/* A simple key (16 bytes): the value is tied on both sides, the slopes are the tangents (tied when equal),
+   the function is BEZIER. */
+typedef struct ZV_Keyframe {
+    float time; /* seconds */
+    float value;
+    float inTangent;
+    float outTangent;
+} ZV_Keyframe;
+
+/* Returns a key with every double 0.0 but functionParameter 1.0, the four flags 1 and function BEZIER. Needs
+   no session and does not wait. */
+ZV_API ZV_KeyframeEx zvKeyframeEx_Create(void);
+
+/* Writes 1 to hasExpression when the component of the first parameter named name is driven by an expression,
+   else 0 (a keyed component gives 0). Returns SUCCESS; INVALID_ARGUMENT for a null name or out pointer, no
+   parameter of that name or a component out of range (nothing written); INVALID_SESSION; INVALID_NODE. Does
+   not wait for a running cook. */
+ZV_API ZV_Result zvParmHasExpression(uint32_t session, ZV_NodeId node, const char* parmName,
+                                     int32_t component, uint8_t* hasExpression);
+
+/* Writes a string handle of the component's expression text (empty without one); asking again for the same
+   name and component releases the handle given before. Returns SUCCESS; INVALID_ARGUMENT for a null name or
+   out pointer, no parameter of that name or a component out of range (nothing written); INVALID_SESSION;
+   INVALID_NODE. Does not wait for a running cook. */
+ZV_API ZV_Result zvGetParmExpression(uint32_t session, ZV_NodeId node, const char* parmName,
+                                     int32_t component, int32_t* textHandle);
+
+/* Removes the component's expression or keys; its value at the current time stays as its value. Returns
+   SUCCESS; INVALID_ARGUMENT for a bad index or component; INVALID_SESSION; INVALID_NODE. Waits for a running
+   cook. */
+ZV_API ZV_Result zvRemoveParmExpression(uint32_t session, ZV_NodeId node, int32_t parmIndex,
+                                        int32_t component);
+
+/* Drives the component with an expression (keys on it are dropped); linked multiparm instances follow.
+   Returns SUCCESS; EXPRESSION_REJECTED when the text does not compile (the component keeps its value and
+   channel); INVALID_ARGUMENT for a null expression, a bad index or component; INVALID_SESSION; INVALID_NODE.
+   Waits for a running cook. */
+ZV_API ZV_Result zvSetParmExpression(uint32_t session, ZV_NodeId node, const char* expression,
+                                     int32_t parmIndex, int32_t component);
+
+/* Writes the number of keys of the component (0 when it has none, also under an expression). Returns SUCCESS;
+   INVALID_ARGUMENT for a null out pointer, a bad index or component; INVALID_SESSION; INVALID_NODE. Does not
+   wait for a running cook. */
+ZV_API ZV_Result zvGetAnimCurveKeyCount(uint32_t session, ZV_NodeId node, int32_t parmIndex,
+                                        int32_t component, int32_t* keyCount);
+
+/* Copies keys start to start + count - 1 of the component, in time order, into keys[0..count-1]. Returns
+   SUCCESS; INVALID_ARGUMENT for a null array, a negative start, a count below 1, a range past the last key
+   (nothing written), a bad index or component; INVALID_SESSION; INVALID_NODE. Does not wait for a running
+   cook. */
+ZV_API ZV_Result zvGetAnimCurve(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component,
+                                ZV_KeyframeEx* keys, int32_t start, int32_t count);
+
+/* Writes values[i], the component's value at times[i] (its keys evaluated there, an expression evaluated at
+   the current time, else its stored value), for i below count; the current time does not change. Returns
+   SUCCESS; INVALID_ARGUMENT for a negative count, a null array with a count above 0, a bad index or component
+   or a string parameter; INVALID_SESSION; INVALID_NODE. Does not wait for a running cook. */
+ZV_API ZV_Result zvGetAnimCurveValues(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component,
+                                      const double* times, double* values, int32_t count);
+
+/* Sets each key in order, adding it or replacing the key at its time (within 1e-6 s); keys at other times
+   stay, an expression on the component is dropped. Returns SUCCESS (count 0 changes nothing); FAILURE at the
+   first key the channel refuses (the keys before it stay); INVALID_ARGUMENT for a negative count, a null
+   array with a count above 0, a bad index, a component that takes no keys or a time or value that is not
+   finite; INVALID_SESSION; INVALID_NODE. Waits for a running cook. */
+ZV_API ZV_Result zvSetAnimCurve(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component,
+                                const ZV_Keyframe* keys, int32_t count);
+
+/* zvSetAnimCurve on a transform component of an object node: codes 0-2 are "t" x, y, z, 3-5 "r" x, y, z
+   (every key's function becomes QLINEAR) and 10-12 "s" x, y, z. Returns SUCCESS; FAILURE when the node has no
+   parameter of that name or a key is refused; INVALID_ARGUMENT for a negative count, a null array with a
+   count above 0, a node that is not an object, a code outside 0-5 and 10-12 or a bad key; INVALID_SESSION;
+   INVALID_NODE. Waits for a running cook. */
+ZV_API ZV_Result zvSetTransformAnimCurve(uint32_t session, ZV_NodeId node, int32_t transformComponent,
+                                         const ZV_Keyframe* keys, int32_t count);
+
+/* Replaces every key of the component with the count keys (sorted by time, keys closer than 1e-6 s merged);
+   count 0 leaves the component without expression or keys. Returns SUCCESS; FAILURE when the channel refuses
+   the list; INVALID_ARGUMENT for a negative count, a null array with a count above 0, a bad index, a
+   component that takes no keys or a time or value that is not finite; INVALID_SESSION; INVALID_NODE. Waits
+   for a running cook. */
+ZV_API ZV_Result zvSetAnimCurveEx(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component,
+                                  const ZV_KeyframeEx* keys, int32_t count);
+
+/* Adds the key or replaces the key at its time. Returns SUCCESS; FAILURE when the channel refuses it;
+   INVALID_ARGUMENT for a null key, a bad index, a component that takes no keys or a time or value that is not
+   finite; INVALID_SESSION; INVALID_NODE. Waits for a running cook. */
+ZV_API ZV_Result zvSetKeyframe(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component,
+                               const ZV_KeyframeEx* key);
+
+/* Adds a key at time holding the component's value there (an expression's value at the current time), unless
+   a key lies within 1e-6 s (then nothing changes); a negative component keys every component in order and
+   stops at the first failure (the components before it keep their keys). Returns SUCCESS; FAILURE when the
+   channel refuses the key; INVALID_ARGUMENT for a bad index, a component that takes no keys or a time that is
+   not finite; INVALID_SESSION; INVALID_NODE. Waits for a running cook. */
+ZV_API ZV_Result zvAddKeyframe(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component,
+                               double time);
+
+/* Removes the key within 1e-6 s of time; the last key's removal leaves the component plain. Returns SUCCESS;
+   INVALID_ARGUMENT for a bad index or component or no key at that time; INVALID_SESSION; INVALID_NODE. Waits
+   for a running cook. */
+ZV_API ZV_Result zvRemoveKeyframe(uint32_t session, ZV_NodeId node, int32_t parmIndex, int32_t component,
+                                  double time);
+
+/* Multiparm instances and spare parameters. Each call changes the shape of the node's parameter list: read
+   the parameter records again afterwards, since later indexes and value positions may have moved. */
+
+/* Inserts an instance of the multiparm at parmIndex as instance number instanceNumber (counted from the
+   multiparm's first instance number, 1 for ramps); later instances are renumbered, the number past the last
+   appends. Returns SUCCESS; INVALID_ARGUMENT for no multiparm at that index or a number outside first to
+   first
+   + count; INVALID_SESSION; INVALID_NODE. Sets no call-result message. Waits for a running cook. */
+ZV_API ZV_Result zvInsertMultiparmInstance(uint32_t session, ZV_NodeId node, int32_t parmIndex,
+                                           int32_t instanceNumber);
+
+/* Removes instance number instanceNumber of the multiparm at parmIndex; later instances are renumbered.
+   Returns SUCCESS; INVALID_ARGUMENT for no multiparm at that index or no instance with that number;
+   INVALID_SESSION; INVALID_NODE. Sets no call-result message. Waits for a running cook. */
+ZV_API ZV_Result zvRemoveMultiparmInstance(uint32_t session, ZV_NodeId node, int32_t parmIndex,
+                                           int32_t instanceNumber);
+
+/* Adds a spare parameter made from a copy of the template under parentIndex (-1: the root, else a folder's
+   parameter index) and writes its parameter index to newParmIndex when that is not null. Returns SUCCESS
+   ("Spare parameter added"); INVALID_ARGUMENT for a null template (before the session is looked up) or a
+   refused template, with the reason as the call-result message; INVALID_SESSION; INVALID_NODE. Waits for a
+   running cook. */
+ZV_API ZV_Result zvAddSpareParm(uint32_t session, ZV_NodeId node, const ZV_SpareParmTemplate* spare,
+                                int32_t parentIndex, int32_t* newParmIndex);
+
+/* Removes the spare parameter at parmIndex with what lies beneath it (a folder's contents, a ramp's keys), or
+   its folder set when it is that set's only folder; references to removed parameters stop resolving. Returns
+   SUCCESS ("Spare parameter removed"); INVALID_ARGUMENT with "No such parameter." or "Only spare parameters
+   can be removed." as the call-result message; INVALID_SESSION; INVALID_NODE. Waits for a running cook. */
+ZV_API ZV_Result zvRemoveSpareParm(uint32_t session, ZV_NodeId node, int32_t parmIndex);
+
+/* Removes every spare parameter of the node. Returns SUCCESS ("Spare parameters removed", also for a node
+   without any); INVALID_SESSION; INVALID_NODE. Waits for a running cook. */
+ZV_API ZV_Result zvRemoveSpareParms(uint32_t session, ZV_NodeId node);
+
+/* Renames the spare parameter at parmIndex (its components, folder set or ramp keys follow) and rewrites the
+   ch() references of expressions that read it. Returns SUCCESS ("Spare parameter renamed"); INVALID_ARGUMENT
+   for a null name (before the session is looked up), or with the reason as the call-result message for no
+   such parameter, one that is not spare or is a folder set, an invalid name or a name already used (nothing
+   changes); INVALID_SESSION; INVALID_NODE. Waits for a running cook. */
+ZV_API ZV_Result zvRenameSpareParm(uint32_t session, ZV_NodeId node, int32_t parmIndex, const char* newName);
+
 #ifdef __cplusplus
 }
 #endif

@@ -236,6 +236,13 @@ public:
     // Adds a validated spare parameter under folder parentFolder (-1: the
     // root), the outcome left as the call-result message.
     Result addSpareParm(int32_t id, const SpareParmTemplate& spare, int32_t parentFolder, int32_t* outIndex);
+    // Remove one spare parameter with what lies beneath it, or all of the
+    // node's; rename one (a null name counts as empty), rewriting the channel
+    // references that read it. Each outcome but InvalidNode is left as the
+    // call-result message.
+    Result removeSpareParm(int32_t id, int32_t index);
+    Result removeSpareParms(int32_t id);
+    Result renameSpareParm(int32_t id, int32_t index, const char* newName);
 
     // The graph document last composed for the two-step copy; the caller holds apiMutex.
     TrackedString& graphText() { return graphText_; }

@@ -192,10 +192,7 @@ Result Session::parmValuesAt(int32_t id, int32_t index, int32_t component, const
         return Result::InvalidArgument;
     }
 
-    std::lock_guard lock(channels_.mutex());
-    for (int32_t i = 0; i < count; ++i) {
-        values[i] = channels_.valueAt(parm, component, times[i]);
-    }
+    channels_.valuesAt(parm, component, times, values, count);
     return Result::Success;
 }
 

@@ -47,6 +47,12 @@ _Static_assert(offsetof(ZV_ParmInfo, instanceNumber) == 108, "ZV_ParmInfo.instan
 _Static_assert(offsetof(ZV_ParmInfo, hideWhenHandle) == 128, "ZV_ParmInfo.hideWhenHandle at 128");
 _Static_assert(offsetof(ZV_ParmInfo, tagCount) == 140, "ZV_ParmInfo.tagCount at 140");
 _Static_assert(sizeof(ZV_ParmChoiceInfo) == 12, "ZV_ParmChoiceInfo is 12 bytes");
+_Static_assert(sizeof(ZV_KeyframeEx) == 72, "ZV_KeyframeEx is 72 bytes");
+_Static_assert(offsetof(ZV_KeyframeEx, tieValue) == 56, "ZV_KeyframeEx.tieValue at 56");
+_Static_assert(offsetof(ZV_KeyframeEx, function) == 60, "ZV_KeyframeEx.function at 60");
+_Static_assert(offsetof(ZV_KeyframeEx, functionParameter) == 64, "ZV_KeyframeEx.functionParameter at 64");
+_Static_assert(sizeof(ZV_Keyframe) == 16, "ZV_Keyframe is 16 bytes");
+_Static_assert(sizeof(ZV_KeyframeFunction) == 4, "ZV_KeyframeFunction is 32-bit");
 _Static_assert(sizeof(ZV_ParmType) == 4 && sizeof(ZV_PrmScriptType) == 4, "enums are 32-bit");
 _Static_assert(sizeof(ZV_AttributeOwner) == 4 && sizeof(ZV_StorageType) == 4, "enums are 32-bit");
 _Static_assert(sizeof(ZV_AttributeTypeInfo) == 4 && sizeof(ZV_GroupType) == 4, "enums are 32-bit");

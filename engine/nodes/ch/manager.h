@@ -97,6 +97,8 @@ public:
     // A channel's value at `time` (an expression ignores it), else the
     // parameter's current value; 0 for a null parameter.
     double valueAt(const params::Parm* parm, int32_t c, double time);
+    // valueAt for count times, the channel found once.
+    void valuesAt(const params::Parm* parm, int32_t c, const double* times, double* values, int32_t count);
 
     // Records the references a code parameter makes; unchanged paths and flag
     // touch nothing, no paths and no time dependence remove the set.

@@ -201,4 +201,13 @@ double Manager::valueAt(const params::Parm* parm, int32_t c, double time) {
     return parm->evalNumeric(c);
 }
 
+void Manager::valuesAt(const params::Parm* parm, int32_t c, const double* times, double* values,
+                       int32_t count) {
+    std::lock_guard lock(mutex_);
+    Channel* channel = parm && inRange(*parm, c) ? parm->channelSlots[static_cast<size_t>(c)] : nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        values[i] = channel ? channel->evaluateAt(times[i]) : parm ? parm->evalNumeric(c) : 0.0;
+    }
+}
+
 }  // namespace zv::ch
