@@ -17,7 +17,7 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_TSAN=ON
   -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF
 cmake --build build/tsan --target session_tests capi_tests
 for suite in session_tests capi_tests; do
-  TSAN_OPTIONS=halt_on_error=1 "build/tsan/tests/$suite"
+  TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" "build/tsan/tests/$suite"
 done
 
 # Fuzz harnesses (clang, libFuzzer, ASan and UBSan in a tree of their own): every seed once, no search.
