@@ -1,6 +1,8 @@
 /* A host of the C API: builds box -> transform -> merge inside a geometry object,
-   cooks the merge and prints its cooked point and primitive counts. */
+   cooks the merge and prints its cooked point and primitive counts; then scales the
+   transform, keys its x translation at two times and prints the merge's x extent at each. */
 #include <stdio.h>
+#include <string.h>
 
 #include "zorvan.h"
 
@@ -9,6 +11,41 @@ static int check(ZV_Result r, const char* what) {
         fprintf(stderr, "%s failed with result %d\n", what, (int)r);
         return 0;
     }
+    return 1;
+}
+
+/* The index of the node's parameter called name, or -1. */
+static int32_t parmIndex(uint32_t s, ZV_NodeId node, const char* name, ZV_ParmInfo* info) {
+    for (int32_t i = 0; zvGetParameters(s, node, info, i, 1) == ZV_RESULT_SUCCESS; ++i) {
+        char text[64];
+        int32_t length = 0;
+        if (zvGetStringBufLength(s, info->nameHandle, &length) == ZV_RESULT_SUCCESS &&
+            length <= (int32_t)sizeof text &&
+            zvGetString(s, info->nameHandle, text, (int32_t)sizeof text) == ZV_RESULT_SUCCESS &&
+            strcmp(text, name) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+static int setFloat(uint32_t s, ZV_NodeId node, const char* name, int32_t component, float value) {
+    ZV_ParmInfo info;
+    if (parmIndex(s, node, name, &info) < 0 || info.floatValueStart < 0) {
+        fprintf(stderr, "no float parameter %s\n", name);
+        return 0;
+    }
+    return check(zvSetParmFloatValues(s, node, &value, info.floatValueStart + component, 1), name);
+}
+
+static int printExtentAt(uint32_t s, ZV_NodeId node, double seconds) {
+    ZV_BoundingBox box;
+    if (!check(zvSetTime(s, seconds), "zvSetTime") || !check(zvCookNode(s, node, NULL), "zvCookNode") ||
+        !check(zvWaitCook(s, node, -1), "zvWaitCook") ||
+        !check(zvGetDetailBoundingBox(s, node, &box), "zvGetDetailBoundingBox")) {
+        return 0;
+    }
+    printf("at %g s: x from %g to %g\n", seconds, box.min[0], box.max[0]);
     return 1;
 }
 
@@ -51,6 +88,13 @@ int main(void) {
             printf("box -> xform -> merge: %lld points, %lld primitives\n", points, primitives);
         }
     }
+
+    /* Uniform scale 2, and tx keyed from 0 at 0 s to 3 at 1 s (a write to a keyed value keys it). */
+    ZV_ParmInfo t;
+    ok = ok && setFloat(s, xform, "scale", 0, 2.0f) && setFloat(s, xform, "t", 0, 0.0f) &&
+         parmIndex(s, xform, "t", &t) >= 0 && check(zvAddKeyframe(s, xform, t.id, 0, 0.0), "zvAddKeyframe") &&
+         check(zvSetTime(s, 1.0), "zvSetTime") && setFloat(s, xform, "t", 0, 3.0f) &&
+         printExtentAt(s, merge, 0.0) && printExtentAt(s, merge, 1.0);
 
     zvCloseSession(s);
     return ok ? 0 : 1;
