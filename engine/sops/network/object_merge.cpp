@@ -253,7 +253,7 @@ void ObjectMerge::cook() {
         active = true;
     }
     XformTarget everything;
-    everything.attribs = "*";
+    everything.attribs.assign(1, '*');  // not = "*": GCC 12 warns falsely (-Wrestrict) under the sanitizers
     everything.preserveNormalLength = true;
 
     for (const Source& source : p.sources) {
