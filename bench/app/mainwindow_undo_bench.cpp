@@ -3,7 +3,8 @@
 // holding 100 chains of ten (a box feeding nine xforms), enters geo1, selects the middle
 // node of every chain and deletes them through the editor's undo stack. Each iteration
 // times the undo (with the events it posts) and, apart, one load of the document into a
-// fresh session. The counter "ratio" is undo / load (target: at most 3).
+// fresh session. The counter "ratio" is undo / load (target: at most 3); "undo_command_ms"
+// is the part spent in the undo command itself, before the posted events run.
 #include <benchmark/benchmark.h>
 #include <zorvan.h>
 
@@ -129,10 +130,12 @@ void BM_UndoDeleteVersusLoad(benchmark::State& state) {
     }
 
     double undoSeconds = 0;
+    double commandSeconds = 0;
     double loadSeconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         scene.undoStack().undo();
+        commandSeconds += secondsSince(start);
         settle();
         const double undo = secondsSince(start);
         undoSeconds += undo;
@@ -157,6 +160,7 @@ void BM_UndoDeleteVersusLoad(benchmark::State& state) {
     }
     const double iterations = static_cast<double>(state.iterations());
     state.counters["undo_ms"] = undoSeconds * 1e3 / iterations;
+    state.counters["undo_command_ms"] = commandSeconds * 1e3 / iterations;
     state.counters["load_ms"] = loadSeconds * 1e3 / iterations;
     state.counters["ratio"] = loadSeconds > 0 ? undoSeconds / loadSeconds : 0;
     state.counters["nodes"] = static_cast<double>(nodesBefore);
