@@ -1,0 +1,170 @@
+// Undoing the deletion of 100 nodes in a 1,000-node network against one zvLoadGraphString
+// of that network's whole document, in the same run. The window opens a document of geo1
+// holding 100 chains of ten (a box feeding nine xforms), enters geo1, selects the middle
+// node of every chain and deletes them through the editor's undo stack. Each iteration
+// times the undo (with the events it posts) and, apart, one load of the document into a
+// fresh session. The counter "ratio" is undo / load (target: at most 3); "undo_command_ms"
+// is the part spent in the undo command itself, before the posted events run.
+#include <benchmark/benchmark.h>
+#include <zorvan.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUndoStack>
+#include <chrono>
+#include <string>
+
+#include "engine/engine_interface.h"
+#include "engine/node_data_model.h"
+#include "mainwindow/main_window.h"
+#include "nodeeditor/data_flow_graph_model.h"
+#include "nodeeditor/data_flow_graphics_scene.h"
+#include "nodeeditor/delete_command.h"
+#include "nodeeditor/node_graphics_object.h"
+
+namespace {
+
+constexpr int chains = 100;
+constexpr int chainLength = 10;
+constexpr int deletedIndex = 5;
+
+QString nodePath(int chain, int index) {
+    return index == 0 ? QStringLiteral("/obj/geo1/box%1").arg(chain)
+                      : QStringLiteral("/obj/geo1/xform%1_%2").arg(chain).arg(index);
+}
+
+QByteArray networkDocument() {
+    QJsonArray nodes{QJsonObject{{"path", "/obj/geo1"}, {"type", "geo"}, {"parms", QJsonObject{}}}};
+    QJsonObject positions{{"/obj/geo1", QJsonArray{0, 0}}};
+    for (int chain = 0; chain < chains; ++chain) {
+        for (int index = 0; index < chainLength; ++index) {
+            QJsonObject node{{"path", nodePath(chain, index)},
+                             {"type", index == 0 ? "box" : "xform"},
+                             {"parms", QJsonObject{}}};
+            if (index > 0) {
+                node.insert("inputs",
+                            QJsonArray{QJsonObject{
+                                {"input", 0}, {"from", nodePath(chain, index - 1)}, {"output", 0}}});
+            }
+            nodes.append(node);
+            positions.insert(nodePath(chain, index), QJsonArray{chain * 160, index * 90});
+        }
+    }
+    return QJsonDocument(QJsonObject{{"format", "zorvan.graph"},
+                                     {"version", 1},
+                                     {"nodes", nodes},
+                                     {"ui", QJsonObject{{"positions", positions}}}})
+        .toJson(QJsonDocument::Compact);
+}
+
+void settle() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+    }
+}
+
+nodegraph::NodeId editorNodeAt(nodegraph::DataFlowGraphModel& model, const QString& path) {
+    for (nodegraph::NodeId id : model.allNodeIds()) {
+        if (auto* node = model.modelOf<NodeDataModel>(id); node != nullptr && node->path() == path) {
+            return id;
+        }
+    }
+    return nodegraph::InvalidNodeId;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_UndoDeleteVersusLoad(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("network.zvg");
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(networkDocument()) < 0) {
+            state.SkipWithError("cannot write the network document");
+            return;
+        }
+    }
+    MainWindow window;
+    window.setBatchMode(true);
+    window.loadGraphFile(file);
+    auto& model = window.editorModel();
+    auto& scene = window.editorScene();
+    const nodegraph::NodeId geo = editorNodeAt(model, "/obj/geo1");
+    if (geo == nodegraph::InvalidNodeId) {
+        state.SkipWithError("the window did not open geo1");
+        return;
+    }
+    window.onNodeDoubleClicked(geo);
+    settle();
+    std::string document;
+    if (!window.engineAdapter().saveGraph(document)) {
+        state.SkipWithError("the engine did not write its document");
+        return;
+    }
+
+    scene.clearSelection();
+    int selected = 0;
+    for (int chain = 0; chain < chains; ++chain) {
+        const nodegraph::NodeId id = editorNodeAt(model, nodePath(chain, deletedIndex));
+        if (nodegraph::NodeGraphicsObject* item = scene.nodeGraphicsObject(id)) {
+            item->setSelected(true);
+            ++selected;
+        }
+    }
+    if (selected != chains) {
+        state.SkipWithError("not every chain's node is in the editor");
+        return;
+    }
+    const size_t nodesBefore = model.allNodeIds().size();
+    scene.undoStack().push(new nodegraph::DeleteCommand(&scene));
+    settle();
+    if (model.allNodeIds().size() + chains != nodesBefore) {
+        state.SkipWithError("the deletion did not remove the selected nodes");
+        return;
+    }
+
+    double undoSeconds = 0;
+    double commandSeconds = 0;
+    double loadSeconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        scene.undoStack().undo();
+        commandSeconds += secondsSince(start);
+        settle();
+        const double undo = secondsSince(start);
+        undoSeconds += undo;
+        state.SetIterationTime(undo);
+        if (model.allNodeIds().size() != nodesBefore) {
+            state.SkipWithError("the undo did not restore the deleted nodes");
+            break;
+        }
+        scene.undoStack().redo();
+        settle();
+
+        int32_t session = -1;
+        zvCreateSession(&session);
+        start = std::chrono::steady_clock::now();
+        const ZV_Result loaded = zvLoadGraphString(static_cast<unsigned>(session), document.c_str(), false);
+        loadSeconds += secondsSince(start);
+        zvCloseSession(static_cast<unsigned>(session));
+        if (loaded != 0) {
+            state.SkipWithError("zvLoadGraphString failed");
+            break;
+        }
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["undo_ms"] = undoSeconds * 1e3 / iterations;
+    state.counters["undo_command_ms"] = commandSeconds * 1e3 / iterations;
+    state.counters["load_ms"] = loadSeconds * 1e3 / iterations;
+    state.counters["ratio"] = loadSeconds > 0 ? undoSeconds / loadSeconds : 0;
+    state.counters["nodes"] = static_cast<double>(nodesBefore);
+}
+BENCHMARK(BM_UndoDeleteVersusLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
