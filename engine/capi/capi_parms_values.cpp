@@ -36,6 +36,42 @@ ZV_Result readPositions(NodeBase& node, ValueArray array, int32_t start, int32_t
     return ZV_RESULT_SUCCESS;
 }
 
+// Under the session lock, runs write(session, node, edit, parm, index,
+// component, k) for positions start + k of the array, stopping at its end;
+// FAILURE when no parameter holds start. write returns true when it changed
+// the list, so the walk starts again. afterEdit runs once the object edit is
+// finished, before linked multiparms are synchronised.
+template <class Write, class AfterEdit>
+ZV_Result writePositions(uint32_t session, ZV_NodeId node, ValueArray array, int32_t start, int32_t count,
+                         Write&& write, AfterEdit&& afterEdit) {
+    return withLockedSession(session, [&](Session& s) {
+        NodeBase* n = s.getNode(node);
+        if (!n) {
+            return ZV_RESULT_INVALID_NODE;
+        }
+        ParmsList& list = n->parms();
+        ArrayWalk walk(list, array);
+        int32_t index = 0;
+        int32_t component = 0;
+        if (!walk.locate(start, index, component)) {
+            return ZV_RESULT_FAILURE;
+        }
+        ObjectParmEdit edit(n);
+        for (int32_t k = 0; k < count; ++k) {
+            if (!walk.locate(int64_t{start} + k, index, component)) {
+                break;
+            }
+            if (write(s, *n, edit, *list.parmAt(index), index, component, k)) {
+                walk.restart();
+            }
+        }
+        edit.finish();
+        afterEdit(s);
+        s.syncLinkedMultiparms();
+        return ZV_RESULT_SUCCESS;
+    });
+}
+
 }  // namespace
 
 ZV_EXPORT ZV_Result zvGetParmIntValues(uint32_t session, ZV_NodeId node, int32_t* values, int32_t start,
@@ -83,51 +119,34 @@ ZV_EXPORT ZV_Result zvSetParmIntValues(uint32_t session, ZV_NodeId node, const i
     if (badWindow(values, start, count)) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withLockedSession(session, [&](Session& s) {
-        NodeBase* n = s.getNode(node);
-        if (!n) {
-            return ZV_RESULT_INVALID_NODE;
-        }
-        ParmsList& list = n->parms();
-        ArrayWalk walk(list, ValueArray::Int);
-        int32_t index = 0;
-        int32_t component = 0;
-        if (!walk.locate(start, index, component)) {
-            return ZV_RESULT_FAILURE;
-        }
-        const bool object = dynamic_cast<ObjectNode*>(n) != nullptr;
-        ObjectParmEdit edit(n);
-        TrackedVector<TrackedString> buttons;
-        for (int32_t k = 0; k < count; ++k) {
-            if (!walk.locate(int64_t{start} + k, index, component)) {
-                break;
-            }
-            Parm& p = *list.parmAt(index);
+    TrackedVector<TrackedString> buttons;
+    return writePositions(
+        session, node, ValueArray::Int, start, count,
+        [&](Session& s, NodeBase& n, ObjectParmEdit& edit, Parm& p, int32_t index, int32_t component,
+            int32_t k) {
             if (p.type == kTypeButton) {
                 buttons.push_back(p.name);
-                continue;
+                return false;
             }
             if (p.type == kTypeMultiparm) {
                 s.setMultiparmCount(node, index, values[k]);
-                walk.restart();
-                continue;
+                return true;
             }
             p.setNumeric(component, values[k]);
             // The action may change values but not the list; the name is copied first.
             const TrackedString name = p.name;
-            if (object) {
+            if (dynamic_cast<ObjectNode*>(&n)) {
                 edit.menuSet(name.c_str());
             } else {
-                n->menuAction(name.c_str());
+                n.menuAction(name.c_str());
             }
-        }
-        edit.finish();
-        for (const TrackedString& name : buttons) {
-            s.pressButton(node, name.c_str());
-        }
-        s.syncLinkedMultiparms();
-        return ZV_RESULT_SUCCESS;
-    });
+            return false;
+        },
+        [&](Session& s) {
+            for (const TrackedString& name : buttons) {
+                s.pressButton(node, name.c_str());
+            }
+        });
 }
 
 ZV_EXPORT ZV_Result zvSetParmFloatValues(uint32_t session, ZV_NodeId node, const float* values, int32_t start,
@@ -135,29 +154,13 @@ ZV_EXPORT ZV_Result zvSetParmFloatValues(uint32_t session, ZV_NodeId node, const
     if (badWindow(values, start, count)) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withLockedSession(session, [&](Session& s) {
-        NodeBase* n = s.getNode(node);
-        if (!n) {
-            return ZV_RESULT_INVALID_NODE;
-        }
-        ParmsList& list = n->parms();
-        ArrayWalk walk(list, ValueArray::Float);
-        int32_t index = 0;
-        int32_t component = 0;
-        if (!walk.locate(start, index, component)) {
-            return ZV_RESULT_FAILURE;
-        }
-        ObjectParmEdit edit(n);
-        for (int32_t k = 0; k < count; ++k) {
-            if (!walk.locate(int64_t{start} + k, index, component)) {
-                break;
-            }
-            list.parmAt(index)->setNumeric(component, static_cast<double>(values[k]));
-        }
-        edit.finish();
-        s.syncLinkedMultiparms();
-        return ZV_RESULT_SUCCESS;
-    });
+    return writePositions(
+        session, node, ValueArray::Float, start, count,
+        [&](Session&, NodeBase&, ObjectParmEdit&, Parm& p, int32_t, int32_t component, int32_t k) {
+            p.setNumeric(component, static_cast<double>(values[k]));
+            return false;
+        },
+        [](Session&) {});
 }
 
 ZV_EXPORT ZV_Result zvSetParmStringValue(uint32_t session, ZV_NodeId node, const char* value, int32_t parm,

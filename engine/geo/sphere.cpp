@@ -7,6 +7,7 @@
 #include "core/math/affine3f.h"
 #include "geo/lattice.h"
 #include "geo/lattice_pages.h"
+#include "geo/prim_sections.h"
 
 namespace zv::geo {
 
@@ -37,93 +38,6 @@ bool samePointLayout(const SphereShape& a, const SphereShape& b) {
         return a.freq == b.freq;
     }
     return a.rows == b.rows && a.cols == b.cols && a.upole == b.upole;
-}
-
-// The primitives of one build as at most three runs of primitives that
-// share a vertex count and a closed flag.
-struct Sections {
-    struct Section {
-        int64_t prims = 0;
-        int32_t verts = 0;
-        bool closed = false;
-    };
-
-    Section sections[3];
-    int32_t count = 0;
-
-    // A count of 0 or less adds nothing.
-    void add(int64_t prims, int32_t verts, bool closed);
-    int64_t primCount() const;
-    int64_t vertexCount() const;
-    // The total vertex count for prim at or beyond the total.
-    int64_t firstVertex(int64_t prim) const;
-    // Beyond the last section: prim = primCount(), corner 0.
-    void locateVertex(int64_t vertex, int64_t& prim, int32_t& corner) const;
-    // 0 beyond the last section.
-    int32_t vertsOf(int64_t prim) const;
-};
-
-void Sections::add(int64_t prims, int32_t verts, bool closed) {
-    if (prims <= 0 || count >= 3) {
-        return;
-    }
-    sections[count++] = Section{prims, verts, closed};
-}
-
-int64_t Sections::primCount() const {
-    int64_t total = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        total += sections[i].prims;
-    }
-    return total;
-}
-
-int64_t Sections::vertexCount() const {
-    int64_t total = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        total += sections[i].prims * sections[i].verts;
-    }
-    return total;
-}
-
-int64_t Sections::firstVertex(int64_t prim) const {
-    int64_t first = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const Section& s = sections[i];
-        if (prim < s.prims) {
-            return first + prim * s.verts;
-        }
-        prim -= s.prims;
-        first += s.prims * s.verts;
-    }
-    return first;
-}
-
-void Sections::locateVertex(int64_t vertex, int64_t& prim, int32_t& corner) const {
-    int64_t base = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const Section& s = sections[i];
-        const int64_t vertices = s.prims * s.verts;
-        if (vertex < vertices && s.verts > 0) {
-            prim = base + vertex / s.verts;
-            corner = static_cast<int32_t>(vertex % s.verts);
-            return;
-        }
-        vertex -= vertices;
-        base += s.prims;
-    }
-    prim = base;
-    corner = 0;
-}
-
-int32_t Sections::vertsOf(int64_t prim) const {
-    for (int32_t i = 0; i < count; ++i) {
-        if (prim < sections[i].prims) {
-            return sections[i].verts;
-        }
-        prim -= sections[i].prims;
-    }
-    return 0;
 }
 
 struct Ball {
@@ -195,10 +109,10 @@ bool poleTriangles(const SphereShape& p) {
     return !p.upole && (p.triangularpoles || p.surftype != kConnectQuads);
 }
 
-Sections meshSections(const SphereShape& p) {
+PrimSections meshSections(const SphereShape& p) {
     const int64_t R = p.rows;
     const int64_t C = p.cols;
-    Sections s;
+    PrimSections s;
     switch (p.surftype) {
         case kConnectRows:
             s.add(R - 2, p.cols, true);
@@ -379,7 +293,7 @@ void SphereBuilder::build(Detail& out, const SphereShape& p, const SphereShape* 
 
 void SphereBuilder::buildTopology(Detail& d, const SphereShape& p) {
     const bool mesh = p.type == 1;
-    Sections sections;
+    PrimSections sections;
     if (mesh) {
         sections = meshSections(p);
     } else {
@@ -390,27 +304,8 @@ void SphereBuilder::buildTopology(Detail& d, const SphereShape& p) {
         d.setVertexAndPrimitiveCounts(0, 0);
         return;
     }
-    const int64_t prims = sections.primCount();
+    writePrimTables(d, sections);
     const int64_t vertices = sections.vertexCount();
-    d.setVertexAndPrimitiveCounts(vertices, prims);
-    d.clearCurves();
-    int64_t first = 0;
-    for (int32_t i = 0; i < sections.count; ++i) {
-        const Sections::Section& s = sections.sections[i];
-        fillTable(d.primVertexCount, first, first + s.prims, s.verts);
-        fillTable(d.primClosed, first, first + s.prims, s.closed ? 1 : 0);
-        first += s.prims;
-    }
-
-    parallelForPages(prims, [&](int64_t begin, int64_t end) {
-        d.primStart.writePageRange(begin, end, [&](int64_t b, int64_t e, long long* values) {
-            int64_t start = sections.firstVertex(b);
-            for (int64_t i = b; i < e; ++i) {
-                values[i & kPageMask] = start;
-                start += sections.vertsOf(i);
-            }
-        });
-    });
 
     parallelForPages(vertices, [&](int64_t begin, int64_t end) {
         d.vertexPoint.writePageRange(begin, end, [&](int64_t b, int64_t e, long long* values) {

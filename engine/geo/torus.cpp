@@ -6,6 +6,7 @@
 #include "core/math/affine3f.h"
 #include "geo/lattice.h"
 #include "geo/lattice_pages.h"
+#include "geo/prim_sections.h"
 
 namespace zv::geo {
 
@@ -17,94 +18,23 @@ bool finite(const float (&v)[3]) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
-// The primitives of one build as at most two runs of closed primitives that
-// share a vertex count.
-struct Sections {
-    struct Section {
-        int64_t prims = 0;
-        int32_t verts = 0;
-    };
-
-    Section sections[2];
-    int32_t count = 0;
-
-    void add(int64_t prims, int32_t verts) {
-        if (prims > 0 && count < 2) {
-            sections[count++] = Section{prims, verts};
-        }
-    }
-    int64_t primCount() const {
-        int64_t total = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            total += sections[i].prims;
-        }
-        return total;
-    }
-    int64_t vertexCount() const {
-        int64_t total = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            total += sections[i].prims * sections[i].verts;
-        }
-        return total;
-    }
-    // The total vertex count for prim at or beyond the total.
-    int64_t firstVertex(int64_t prim) const {
-        int64_t first = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            if (prim < sections[i].prims) {
-                return first + prim * sections[i].verts;
-            }
-            prim -= sections[i].prims;
-            first += sections[i].prims * sections[i].verts;
-        }
-        return first;
-    }
-    // Beyond the last section: prim = primCount(), corner 0.
-    void locateVertex(int64_t vertex, int64_t& prim, int32_t& corner) const {
-        int64_t base = 0;
-        for (int32_t i = 0; i < count; ++i) {
-            const Section& s = sections[i];
-            const int64_t vertices = s.prims * s.verts;
-            if (vertex < vertices) {
-                prim = base + vertex / s.verts;
-                corner = static_cast<int32_t>(vertex % s.verts);
-                return;
-            }
-            vertex -= vertices;
-            base += s.prims;
-        }
-        prim = base;
-        corner = 0;
-    }
-    // 0 beyond the last section.
-    int32_t vertsOf(int64_t prim) const {
-        for (int32_t i = 0; i < count; ++i) {
-            if (prim < sections[i].prims) {
-                return sections[i].verts;
-            }
-            prim -= sections[i].prims;
-        }
-        return 0;
-    }
-};
-
-Sections torusSections(const TorusShape& p) {
+PrimSections torusSections(const TorusShape& p) {
     const int64_t R = p.rows;
     const int64_t C = p.cols;
-    Sections s;
+    PrimSections s;
     switch (p.surftype) {
         case kConnectRows:
-            s.add(R, p.cols);
+            s.add(R, p.cols, true);
             break;
         case kConnectCols:
-            s.add(C, p.rows);
+            s.add(C, p.rows, true);
             break;
         case kConnectRowCol:
-            s.add(R, p.cols);
-            s.add(C, p.rows);
+            s.add(R, p.cols, true);
+            s.add(C, p.rows, true);
             break;
         default:
-            s.add(cellPrimCount(p.surftype) * R * C, cellPrimVertexCount(p.surftype));
+            s.add(cellPrimCount(p.surftype) * R * C, cellPrimVertexCount(p.surftype), true);
     }
     return s;
 }
@@ -200,28 +130,9 @@ void TorusBuilder::build(Detail& out, const TorusShape& p, const TorusShape* las
 }
 
 void TorusBuilder::buildTopology(Detail& d, const TorusShape& p) {
-    const Sections sections = torusSections(p);
-    const int64_t prims = sections.primCount();
+    const PrimSections sections = torusSections(p);
+    writePrimTables(d, sections);
     const int64_t vertices = sections.vertexCount();
-    d.setVertexAndPrimitiveCounts(vertices, prims);
-    d.clearCurves();
-    int64_t first = 0;
-    for (int32_t i = 0; i < sections.count; ++i) {
-        const Sections::Section& s = sections.sections[i];
-        fillTable(d.primVertexCount, first, first + s.prims, s.verts);
-        fillTable(d.primClosed, first, first + s.prims, 1);
-        first += s.prims;
-    }
-
-    parallelForPages(prims, [&](int64_t begin, int64_t end) {
-        d.primStart.writePageRange(begin, end, [&](int64_t b, int64_t e, long long* values) {
-            int64_t start = sections.firstVertex(b);
-            for (int64_t i = b; i < e; ++i) {
-                values[i & kPageMask] = start;
-                start += sections.vertsOf(i);
-            }
-        });
-    });
 
     parallelForPages(vertices, [&](int64_t begin, int64_t end) {
         d.vertexPoint.writePageRange(begin, end, [&](int64_t b, int64_t e, long long* values) {
