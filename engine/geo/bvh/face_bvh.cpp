@@ -100,7 +100,7 @@ void FaceBvh::clear() {
     starts_ = nullptr;
     Ints().swap(faces_);
     TrackedVector<Node>().swap(nodes_);
-    Points().swap(centroids_);
+    TrackedVector<Item>().swap(items_);
 }
 
 void FaceBvh::build(const Points& points, const Ints& starts, const Ints& faceIds) {
@@ -115,7 +115,7 @@ void FaceBvh::build(const Points& points, const Ints& starts, const Ints& faceId
         return;
     }
     nodes_.assign(static_cast<std::size_t>(bvhNodeCount(n)), Node{});
-    centroids_.resize(starts.size() - 1);
+    items_.resize(static_cast<std::size_t>(n));
     tbb::parallel_for(
         tbb::blocked_range<int>(0, n, 4096),
         [&](const tbb::blocked_range<int>& range) {
@@ -127,41 +127,52 @@ void FaceBvh::build(const Points& points, const Ints& starts, const Ints& faceId
                 for (int k = first; k < last; ++k) {
                     sum += points[static_cast<std::size_t>(k)];
                 }
-                centroids_[static_cast<std::size_t>(face)] = sum * (1.0f / static_cast<float>(last - first));
+                const Vec3<float> c = sum * (1.0f / static_cast<float>(last - first));
+                items_[static_cast<std::size_t>(i)] = Item{{c.x, c.y, c.z}, face};
             }
         },
         tbb::auto_partitioner());
     buildNode(0, n, 0);
-    Points().swap(centroids_);
+    TrackedVector<Item>().swap(items_);
 }
 
+// Splits on the centroids, which sit beside their faces in build order; the
+// boxes come from the leaves up (the union of the children's boxes is the
+// box of the parent's points, and one float step outward commutes with it).
 void FaceBvh::buildNode(int begin, int end, int node) {
-    Node& out = nodes_[static_cast<std::size_t>(node)];
     float centreMin[3] = {kInfinity, kInfinity, kInfinity};
     float centreMax[3] = {-kInfinity, -kInfinity, -kInfinity};
-    for (int i = 0; i < 3; ++i) {
-        out.boxMin[i] = kInfinity;
-        out.boxMax[i] = -kInfinity;
-    }
-    const Points& points = *points_;
-    const Ints& starts = *starts_;
     for (int pos = begin; pos < end; ++pos) {
-        const int face = faces_[static_cast<std::size_t>(pos)];
-        const int last = starts[static_cast<std::size_t>(face) + 1];
-        for (int k = starts[static_cast<std::size_t>(face)]; k < last; ++k) {
-            const Vec3<float>& p = points[static_cast<std::size_t>(k)];
-            for (int i = 0; i < 3; ++i) {
-                out.boxMin[i] = std::min(out.boxMin[i], std::nextafterf(p[i], -1e30f));
-                out.boxMax[i] = std::max(out.boxMax[i], std::nextafterf(p[i], 1e30f));
+        const Item& item = items_[static_cast<std::size_t>(pos)];
+        for (int i = 0; i < 3; ++i) {
+            centreMin[i] = std::min(centreMin[i], item.centroid[i]);
+            centreMax[i] = std::max(centreMax[i], item.centroid[i]);
+        }
+    }
+    Node& out = nodes_[static_cast<std::size_t>(node)];
+    if (end - begin <= kLeafFaces) {
+        for (int i = 0; i < 3; ++i) {
+            out.boxMin[i] = kInfinity;
+            out.boxMax[i] = -kInfinity;
+        }
+        const Points& points = *points_;
+        const Ints& starts = *starts_;
+        for (int pos = begin; pos < end; ++pos) {
+            const int face = items_[static_cast<std::size_t>(pos)].face;
+            faces_[static_cast<std::size_t>(pos)] = face;
+            const int last = starts[static_cast<std::size_t>(face) + 1];
+            for (int k = starts[static_cast<std::size_t>(face)]; k < last; ++k) {
+                const Vec3<float>& p = points[static_cast<std::size_t>(k)];
+                for (int i = 0; i < 3; ++i) {
+                    out.boxMin[i] = std::min(out.boxMin[i], p[i]);
+                    out.boxMax[i] = std::max(out.boxMax[i], p[i]);
+                }
             }
         }
-        const Vec3<float>& c = centroids_[static_cast<std::size_t>(face)];
         for (int i = 0; i < 3; ++i) {
-            centreMin[i] = std::min(centreMin[i], c[i]);
-            centreMax[i] = std::max(centreMax[i], c[i]);
+            out.boxMin[i] = std::nextafterf(out.boxMin[i], -1e30f);
+            out.boxMax[i] = std::nextafterf(out.boxMax[i], 1e30f);
         }
-    }
-    if (end - begin <= kLeafFaces) {
         out.link = begin;
         out.count = end - begin;
         return;
@@ -173,11 +184,11 @@ void FaceBvh::buildNode(int begin, int end, int node) {
         }
     }
     const int mid = begin + (end - begin) / 2;
-    std::nth_element(faces_.begin() + begin, faces_.begin() + mid, faces_.begin() + end, [&](int a, int b) {
-        const float ka = centroids_[static_cast<std::size_t>(a)][axis];
-        const float kb = centroids_[static_cast<std::size_t>(b)][axis];
-        return ka < kb || (ka == kb && a < b);
-    });
+    std::nth_element(items_.begin() + begin, items_.begin() + mid, items_.begin() + end,
+                     [axis](const Item& a, const Item& b) {
+                         return a.centroid[axis] < b.centroid[axis] ||
+                                (a.centroid[axis] == b.centroid[axis] && a.face < b.face);
+                     });
     out.count = 0;
     out.link = node + 1 + bvhNodeCount(mid - begin);
     const int right = out.link;
@@ -186,6 +197,12 @@ void FaceBvh::buildNode(int begin, int end, int node) {
         buildNode(mid, end, right);
     } else {
         tbb::parallel_invoke([&] { buildNode(begin, mid, node + 1); }, [&] { buildNode(mid, end, right); });
+    }
+    const Node& l = nodes_[static_cast<std::size_t>(node) + 1];
+    const Node& r = nodes_[static_cast<std::size_t>(right)];
+    for (int i = 0; i < 3; ++i) {
+        out.boxMin[i] = std::min(l.boxMin[i], r.boxMin[i]);
+        out.boxMax[i] = std::max(l.boxMax[i], r.boxMax[i]);
     }
 }
 

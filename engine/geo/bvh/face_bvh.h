@@ -56,9 +56,15 @@ private:
 
     const Points* points_ = nullptr;
     const Ints* starts_ = nullptr;
+    // A face with its centroid, in face-list order while building.
+    struct Item {
+        float centroid[3];
+        int face;
+    };
+
     Ints faces_;
     TrackedVector<Node> nodes_;
-    Points centroids_;
+    TrackedVector<Item> items_;
 };
 
 }  // namespace zv::geo
