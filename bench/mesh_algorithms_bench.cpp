@@ -1,5 +1,5 @@
-// The face hierarchy against brute force and across sizes, and the unified
-// noise against one simplex sample.
+// The face hierarchy against brute force and across sizes, the unified noise
+// against one simplex sample, and tangent spaces across sizes.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,7 @@
 #include "geo/bvh/face_bvh.h"
 #include "geo/noise/noise.h"
 #include "geo/noise/unified.h"
+#include "geo/tangent/tangent_space.h"
 
 namespace zv {
 namespace {
@@ -141,6 +142,39 @@ void BM_UnifiedDefaults(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(points.size()));
 }
 BENCHMARK(BM_UnifiedDefaults);
+
+// A side x side grid of unit quads with uv = xy and one normal.
+struct QuadGrid {
+    TrackedVector<int32_t> starts{0};
+    TrackedVector<Vec3<float>> positions, normals, uvs;
+
+    explicit QuadGrid(int side) {
+        for (int j = 0; j < side; ++j) {
+            for (int i = 0; i < side; ++i) {
+                const float x = static_cast<float>(i), y = static_cast<float>(j);
+                for (const Vec3<float>& p : {Vec3<float>{x, y, 0}, Vec3<float>{x + 1, y, 0},
+                                             Vec3<float>{x + 1, y + 1, 0}, Vec3<float>{x, y + 1, 0}}) {
+                    positions.push_back(p);
+                    normals.push_back({0, 0, 1});
+                    uvs.push_back(p);
+                }
+                starts.push_back(static_cast<int32_t>(positions.size()));
+            }
+        }
+    }
+};
+
+void BM_MikkTangents(benchmark::State& state) {
+    const QuadGrid grid(static_cast<int>(state.range(0)));
+    TrackedVector<Vec3<float>> tangents;
+    TrackedVector<float> signs;
+    for (auto _ : state) {
+        const bool ok =
+            geo::mikkTangents({grid.starts, grid.positions, grid.normals, grid.uvs}, tangents, signs);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_MikkTangents)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zv

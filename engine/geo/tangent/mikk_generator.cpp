@@ -89,6 +89,15 @@ struct CornerData {
     float uv[2];
 };
 
+// A 64-bit finaliser: every input bit reaches every output bit.
+uint64_t mix(uint64_t h) {
+    h ^= h >> 30;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 27;
+    h *= 0x94D049BB133111EBull;
+    return h ^ (h >> 31);
+}
+
 bool sameCorner(const CornerData& a, const CornerData& b) {
     return a.position == b.position && a.normal == b.normal && a.uv[0] == b.uv[0] && a.uv[1] == b.uv[1];
 }
@@ -335,15 +344,15 @@ void Generator::weld() {
         const float values[8] = {d.position.x, d.position.y, d.position.z, d.normal.x,
                                  d.normal.y,   d.normal.z,   d.uv[0],      d.uv[1]};
         bool hashable = true;
-        uint64_t h = 1469598103934665603ull;
+        uint64_t h = 0;
         for (float v : values) {
             hashable = hashable && !std::isnan(v);
-            h = (h ^ bitsOf(v)) * 1099511628211ull;
+            h = mix(h ^ bitsOf(v));
         }
         if (!hashable) {
             continue;  // NaN equals nothing, not even itself
         }
-        size_t slot = static_cast<size_t>(h ^ (h >> 29)) & (tableSize - 1);
+        size_t slot = static_cast<size_t>(h) & (tableSize - 1);
         while (table[slot] >= 0 && !sameCorner(data[static_cast<size_t>(table[slot])], d)) {
             slot = (slot + 1) & (tableSize - 1);
         }
@@ -629,10 +638,11 @@ bool Generator::buildTangentSpaces() {
         largest = std::max(largest, groups_[g].count);
     }
     int* members = blocks_.take<int>(static_cast<size_t>(largest));
+    V* directions = blocks_.take<V>(2 * static_cast<size_t>(largest));
     SubGroup* subGroups = blocks_.take<SubGroup>(static_cast<size_t>(largest));
     size_t storeCapacity = 4 * static_cast<size_t>(largest);
     int* store = blocks_.take<int>(storeCapacity);
-    if (!slots_ || !members || !subGroups || !store) {
+    if (!slots_ || !members || !directions || !subGroups || !store) {
         return false;
     }
     for (int s = 0; s < slotCount_; ++s) {
@@ -645,18 +655,20 @@ bool Generator::buildTangentSpaces() {
         int subGroupCount = 0;
         size_t stored = 0;
         for (int a = 0; a < group.count; ++a) {
+            directions[2 * a] = projected(triangles_[list[a]].tangent, n);
+            directions[2 * a + 1] = projected(triangles_[list[a]].bitangent, n);
+        }
+        for (int a = 0; a < group.count; ++a) {
             const int f = list[a];
             const Triangle& tf = triangles_[f];
-            const V osF = projected(tf.tangent, n);
-            const V otF = projected(tf.bitangent, n);
             int count = 0;
             for (int b = 0; b < group.count; ++b) {
                 const int t = list[b];
                 const Triangle& tt = triangles_[t];
                 bool member = ((tf.flags | tt.flags) & kGroupWithAny) || tt.face == tf.face;
                 if (!member) {
-                    const float cosS = math::dot(osF, projected(tt.tangent, n));
-                    const float cosT = math::dot(otF, projected(tt.bitangent, n));
+                    const float cosS = math::dot(directions[2 * a], directions[2 * b]);
+                    const float cosT = math::dot(directions[2 * a + 1], directions[2 * b + 1]);
                     member = cosS > thresholdCos_ && cosT > thresholdCos_;
                 }
                 if (member) {
