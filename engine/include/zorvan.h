@@ -23,6 +23,7 @@
 #ifndef ZORVAN_H
 #define ZORVAN_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #if defined(ZV_BUILDING_LIBRARY)
@@ -1159,6 +1160,13 @@ ZV_API ZV_Result zvRemoveSpareParms(uint32_t session, ZV_NodeId node);
    such parameter, one that is not spare or is a folder set, an invalid name or a name already used (nothing
    changes); INVALID_SESSION; INVALID_NODE. Waits for a running cook. */
 ZV_API ZV_Result zvRenameSpareParm(uint32_t session, ZV_NodeId node, int32_t parmIndex, const char* newName);
+
+/* Allocation hooks of the engine's tangent-space generator, whose working memory the memory statistics
+   count like every other engine allocation. zv_mikk_malloc returns a block of at least bytes, or null when
+   the memory cannot be had; it never throws. zv_mikk_free takes back a block from zv_mikk_malloc and ignores
+   null. */
+ZV_API void* zv_mikk_malloc(size_t bytes);
+ZV_API void zv_mikk_free(void* block);
 
 #ifdef __cplusplus
 }

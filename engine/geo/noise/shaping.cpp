@@ -1,0 +1,73 @@
+#include <algorithm>
+#include <cmath>
+
+#include "geo/noise/noise.h"
+
+namespace zv::noise {
+
+namespace {
+
+float biasExponent(float b) {
+    if (b < 1e-6f) {
+        return 19.931568f;
+    }
+    return std::log(std::min(b, 0.999999f)) / -0.6931472f;
+}
+
+}  // namespace
+
+float fit(float v, float omin, float omax, float nmin, float nmax) {
+    if (omax >= omin) {
+        if (v < omin) {
+            return nmin;
+        }
+        if (v > omax) {
+            return nmax;
+        }
+    } else {
+        if (v < omax) {
+            return nmax;
+        }
+        if (v > omin) {
+            return nmin;
+        }
+    }
+    const float range = omax - omin;
+    if (range == 0.0f) {
+        return (nmin + nmax) * 0.5f;
+    }
+    return nmin + (v - omin) * (nmax - nmin) / range;
+}
+
+float bias(float v, float b) {
+    return b == 0.5f ? v : std::pow(v, biasExponent(b));
+}
+
+float gain(float v, float g) {
+    if (g == 0.5f) {
+        return v;
+    }
+    const float e = 1.0f - g;
+    if (v < 0.5f) {
+        return bias(2.0f * v, e) * 0.5f;
+    }
+    return 1.0f - bias(2.0f - 2.0f * v, e) * 0.5f;
+}
+
+float correct(float v, bool invert, bool doBias, float biasAmount, bool doGain, float gainAmount) {
+    if (doBias) {
+        const float b = std::clamp(biasAmount, 1e-5f, 0.99999f);
+        if (b != 0.5f) {
+            v = std::pow(v, biasExponent(b));
+        }
+    }
+    if (doGain) {
+        const float g = std::clamp(gainAmount, 1e-5f, 0.99999f);
+        if (g != 0.5f) {
+            v = gain(v, g);
+        }
+    }
+    return invert ? 1.0f - v : v;
+}
+
+}  // namespace zv::noise
