@@ -120,6 +120,9 @@ private:
     void setupKeyframes();
     void installSceneHooks();
     void installModelHooks();
+    // Runs once, at the end of a batch of editor changes, what its changes asked for.
+    void finishEditorChanges();
+    void updateSpreadsheet();
     void warn(const QString& title, const QString& text);
     NodeDataModel* nodeDataModelOf(nodegraph::NodeId nodeId) const;
 
@@ -144,6 +147,13 @@ private:
     bool rebuilding = false;
     bool cascadingDelete = false;
     bool batchMode = false;
+    // Inside a batch of editor changes: refreshes, selection and spreadsheet updates wait for its end.
+    bool editorChanging = false;
+    bool refreshPending = false;
+    bool selectionPending = false;
+    bool spreadsheetPending = false;
+    // Fits the spreadsheet's columns once per turn of the event loop after model resets.
+    QTimer columnResizeTimer;
     QString currentFile;
     std::unique_ptr<AddPolyline> polylineTool;
     std::array<float, 3> firstStrokePoint{};

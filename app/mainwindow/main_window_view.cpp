@@ -28,6 +28,10 @@ using nodegraph::NodeGraphicsObject;
 using nodegraph::NodeId;
 
 void MainWindow::refreshViewport() {
+    if (editorChanging) {
+        refreshPending = true;
+        return;
+    }
     if (!rebuilding) {
         for (NodeId nodeId : graphModel->allNodeIds()) {
             if (NodeDataModel* model = nodeDataModelOf(nodeId)) {
