@@ -131,12 +131,7 @@ bool hasEditor() {
 }
 
 nodegraph::NodeId editorIdOf(const NodeDataModel& model) {
-    for (const nodegraph::NodeId id : s_model_hooks.graph->allNodeIds()) {
-        if (s_model_hooks.graph->modelOf<NodeDataModel>(id) == &model) {
-            return id;
-        }
-    }
-    return nodegraph::InvalidNodeId;
+    return s_model_hooks.graph->nodeIdOf(&model);
 }
 
 // Editor JSON of the editor nodes below root and of the connections among them.

@@ -153,8 +153,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
             &MainWindow::onNodeDoubleClicked);
     connect(graphModel.get(), &nodegraph::DataFlowGraphModel::nodeWillBeDeleted, this,
             &MainWindow::onNodeWillBeDeleted);
-    connect(graphModel.get(), &nodegraph::DataFlowGraphModel::changesStarted, this,
-            [this] { editorChanging = true; });
+    connect(graphModel.get(), &nodegraph::DataFlowGraphModel::changesStarted, this, [this] {
+        editorChanging = true;
+        engine->holdCooks();
+    });
     connect(graphModel.get(), &nodegraph::DataFlowGraphModel::changesFinished, this,
             &MainWindow::finishEditorChanges);
     connect(scene.get(), &nodegraph::BasicGraphicsScene::nodeDisplayFlagClicked, this,

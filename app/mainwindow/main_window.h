@@ -147,7 +147,7 @@ private:
     bool rebuilding = false;
     bool cascadingDelete = false;
     bool batchMode = false;
-    // Inside a batch of editor changes: refreshes, selection and spreadsheet updates wait for its end.
+    // Inside a batch of editor changes: cooks, refreshes, selection and spreadsheet updates wait for its end.
     bool editorChanging = false;
     bool refreshPending = false;
     bool selectionPending = false;

@@ -77,6 +77,7 @@ void MainWindow::showParamsPanel() {
 
 void MainWindow::finishEditorChanges() {
     editorChanging = false;
+    engine->releaseCooks();
     if (std::exchange(spreadsheetPending, false)) {
         tableModel->updateCurrentNode();
     }

@@ -138,6 +138,8 @@ public:
     }
 
     NodeDelegateModel* delegateModel(NodeId const nodeId) const { return modelOf<NodeDelegateModel>(nodeId); }
+    // The node that holds the model; InvalidNodeId when none does.
+    NodeId nodeIdOf(NodeDelegateModel const* model) const;
 
 Q_SIGNALS:
     void inPortDataWasSet(NodeId const nodeId, PortType const portType, PortIndex const portIndex);
