@@ -187,10 +187,14 @@ bool NodeDataModel::updateCookMessages() {
     return true;
 }
 
-void NodeDataModel::refreshFromEngine() {
+void NodeDataModel::refreshCookMessages() {
     if (updateCookMessages()) {
         Q_EMIT requestNodeUpdate();
     }
+}
+
+void NodeDataModel::refreshFromEngine() {
+    refreshCookMessages();
     unsigned inputs = 0;
     unsigned outputs = 0;
     if (!enginePorts(inputs, outputs) || (inputs == inputs_ && outputs == outputs_)) {

@@ -45,6 +45,8 @@ public:
 
     // Re-reads cook messages and port counts, announcing changed ports.
     virtual void refreshFromEngine();
+    // Re-reads the cook messages alone, asking to be drawn anew when they changed.
+    void refreshCookMessages();
 
     void updatePath();
     // The engine's port counts, each clamped to 0..11; false without engine or node.

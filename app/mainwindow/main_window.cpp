@@ -162,6 +162,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
     connect(scene.get(), &nodegraph::BasicGraphicsScene::nodeDisplayFlagClicked, this,
             &MainWindow::onNodeDisplayFlagClicked);
     connect(graphModel.get(), &nodegraph::AbstractGraphModel::nodeCreated, this, [this](NodeId nodeId) {
+        if (editorChanging) {
+            batchNodes.insert(nodeId);
+        }
         if (rebuilding) {
             return;
         }

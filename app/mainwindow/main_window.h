@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointF>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -123,6 +124,10 @@ private:
     // Runs once, at the end of a batch of editor changes, what its changes asked for.
     void finishEditorChanges();
     void updateSpreadsheet();
+    // refreshViewport after a batch: ports are read again only where the batch can have changed them.
+    void refreshAfterChanges();
+    // What refreshViewport does after re-reading the models.
+    void redrawViewport();
     void warn(const QString& title, const QString& text);
     NodeDataModel* nodeDataModelOf(nodegraph::NodeId nodeId) const;
 
@@ -152,6 +157,9 @@ private:
     bool refreshPending = false;
     bool selectionPending = false;
     bool spreadsheetPending = false;
+    // The editor nodes a batch made and the networks in which it deleted nodes.
+    QSet<nodegraph::NodeId> batchNodes;
+    QSet<QString> batchNetworks;
     // Fits the spreadsheet's columns once per turn of the event loop after model resets.
     QTimer columnResizeTimer;
     QString currentFile;

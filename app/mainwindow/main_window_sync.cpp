@@ -85,8 +85,10 @@ void MainWindow::finishEditorChanges() {
         onSelectionChanged();
     }
     if (std::exchange(refreshPending, false)) {
-        refreshViewport();
+        refreshAfterChanges();
     }
+    batchNodes.clear();
+    batchNetworks.clear();
 }
 
 void MainWindow::updateSpreadsheet() {
@@ -156,6 +158,9 @@ void MainWindow::onNodeWillBeDeleted(NodeId const nodeId) {
         if (inner != nullptr && inner->path().startsWith(prefix)) {
             children.push_back(other);
         }
+    }
+    if (editorChanging) {
+        batchNetworks.insert(parentNetworkPath(model->path()));
     }
     const bool outermost = !cascadingDelete;
     if (outermost) {

@@ -3,12 +3,14 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <unordered_set>
 
@@ -341,6 +343,47 @@ TEST_F(BatchRestoreTest, UndoRestoresTheSameNetworkWithOneRefresh) {
     settle();
     EXPECT_FALSE(entriesByPath().contains(first));
     EXPECT_EQ(entriesByPath().size(), entries.size() - 2);
+}
+
+TEST_F(WindowTest, AChangeBatchReadsTheOutputsOfTheSubnetworkItChangedInside) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("subnet.zvg");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"format": "zorvan.graph", "version": 1, "nodes": [
+            {"path": "/obj/geo1", "type": "geo", "parms": {}},
+            {"path": "/obj/geo1/subnet1", "type": "subnet", "parms": {}},
+            {"path": "/obj/geo1/subnet1/output1", "type": "output", "parms": {"outputidx": 1}}]})");
+    }
+    window.loadGraphFile(path);
+    settle();
+    const auto idOf = [this](const QString& nodePath) {
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            if (dataModel(id) != nullptr && dataModel(id)->path() == nodePath) {
+                return id;
+            }
+        }
+        return nodegraph::InvalidNodeId;
+    };
+    const nodegraph::NodeId subnet = idOf("/obj/geo1/subnet1");
+    const nodegraph::NodeId output = idOf("/obj/geo1/subnet1/output1");
+    ASSERT_NE(subnet, InvalidNodeId);
+    ASSERT_NE(output, InvalidNodeId);
+    const auto outputs = [&] {
+        return model().nodeData(subnet, nodegraph::NodeRole::OutPortCount).toUInt();
+    };
+    EXPECT_EQ(outputs(), 2u);
+    window.onNodeDoubleClicked(idOf("/obj/geo1"));
+    window.onNodeDoubleClicked(subnet);
+    scene().clearSelection();
+    scene().nodeGraphicsObject(output)->setSelected(true);
+    window.editorView().onDeleteSelectedObjects();
+    settle();
+    EXPECT_EQ(outputs(), 1u) << "deleted inside the subnetwork";
+    scene().undoStack().undo();
+    settle();
+    EXPECT_EQ(outputs(), 2u) << "restored inside the subnetwork";
 }
 
 }  // namespace
