@@ -90,7 +90,7 @@ public:
         DataFlowGraphModel& model_;
     };
 
-    // True while loadNode makes a model: the model's load() follows before anything else uses it.
+    // True while loadNode makes a model; the model gets its load() once it is in the graph.
     bool loadingNode() const { return loadingNode_; }
 
     // Changes that belong together (one restore, one removal): listeners may hold their
