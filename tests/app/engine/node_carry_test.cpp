@@ -1,5 +1,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -223,6 +224,27 @@ TEST_F(Carry, ARestoreWhoseNameIsTakenGetsANumberedOneWithItsEntries) {
     EXPECT_EQ(model(id)->path(), QStringLiteral("/obj/geo1/box2"));
     EXPECT_EQ(entry("/obj/geo1/box2").value("parms"), parms);
     EXPECT_EQ(entry("/obj/geo1/box1").value("parms"), QJsonObject());
+}
+
+TEST_F(Carry, ARestoreWhoseEntriesTheEngineRefusesIsRemovedAndReported) {
+    QJsonObject saved = graph->saveNode(editor["/obj/geo1/box1"]);
+    QJsonObject internal = saved.value("internal-data").toObject();
+    QJsonArray entries = internal.value("engine-nodes").toArray();
+    QJsonObject entry = entries.at(0).toObject();
+    entry.insert("type", "nosuchtype");
+    entries.replace(0, entry);
+    internal.insert("engine-nodes", entries);
+    saved.insert("internal-data", internal);
+    deleteWithInside("/obj/geo1/box1");
+    const std::string before = document();
+    QSignalSpy refused(graph.get(), &nodegraph::DataFlowGraphModel::nodeCreationRefused);
+    graph->loadNode(saved);
+    EXPECT_FALSE(graph->nodeExists(saved.value("id").toInt()));
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_EQ(document(), before) << "the session keeps its own document";
+    for (const auto& [path, id] : editor) {
+        EXPECT_EQ(engine.getNodePath(model(id)->nodeId()), path);
+    }
 }
 
 TEST_F(Carry, APasteTheEngineRefusesLeavesNoEditorNode) {
