@@ -21,6 +21,11 @@ public:
     virtual bool disconnect(int inputNode, unsigned inputIndex) = 0;
     // Cooks the node and returns once the session is idle.
     virtual int cookNode(int nodeId) = 0;
+    // From holdCooks to releaseCooks, cookNode (also inside connect and disconnect) only
+    // notes the node; releaseCooks queues the noted nodes together and returns once the
+    // session is idle.
+    virtual void holdCooks() = 0;
+    virtual int releaseCooks() = 0;
 
     virtual std::string getNodePath(int nodeId) = 0;
     // True for every node that holds a child network (geometry objects and subnetworks).

@@ -32,6 +32,17 @@ bool linePath(const QByteArray& line, QString& path) {
     return true;
 }
 
+// Entries written as the document's lines.
+std::vector<GraphDocument::Entry> lines(const QJsonArray& entries) {
+    std::vector<GraphDocument::Entry> result;
+    for (const QJsonValue& value : entries) {
+        const QJsonObject node = value.toObject();
+        result.push_back({node.value(QLatin1String("path")).toString(),
+                          QJsonDocument(node).toJson(QJsonDocument::Compact)});
+    }
+    return result;
+}
+
 }  // namespace
 
 bool isAtOrBelow(const QString& path, const QString& root) {
@@ -97,12 +108,12 @@ bool GraphDocument::replaceAt(const QString& path, const QJsonArray& entries) {
     }
     const auto index = at - entries_.begin();
     std::erase_if(entries_, [&](const Entry& e) { return isAtOrBelow(e.path, path); });
-    std::vector<Entry> inserted;
-    for (const QJsonValue& value : entries) {
-        const QJsonObject node = value.toObject();
-        inserted.push_back({node.value(QLatin1String("path")).toString(),
-                            QJsonDocument(node).toJson(QJsonDocument::Compact)});
-    }
+    const std::vector<Entry> inserted = lines(entries);
     entries_.insert(entries_.begin() + index, inserted.begin(), inserted.end());
     return true;
+}
+
+void GraphDocument::append(const QJsonArray& entries) {
+    const std::vector<Entry> added = lines(entries);
+    entries_.insert(entries_.end(), added.begin(), added.end());
 }

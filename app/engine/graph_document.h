@@ -28,6 +28,8 @@ public:
     // Replaces the entries at path and below it by the given ones, where the entry
     // of path stood; false when path has no entry.
     bool replaceAt(const QString& path, const QJsonArray& entries);
+    // Adds the given entries after the last one.
+    void append(const QJsonArray& entries);
 
     std::vector<Entry> const& entries() const { return entries_; }
 

@@ -69,17 +69,45 @@ bool MainEngine::disconnect(int inputNode, unsigned inputIndex) {
 }
 
 int MainEngine::cookNode(int nodeId) {
+    if (holdingCooks_) {
+        if (std::find(heldCooks_.begin(), heldCooks_.end(), nodeId) == heldCooks_.end()) {
+            heldCooks_.push_back(nodeId);
+        }
+        return ZV_RESULT_SUCCESS;
+    }
+    const int queued = queueCook(nodeId);
+    if (queued != ZV_RESULT_SUCCESS) {
+        return queued;
+    }
+    return waitForCooks({nodeId});
+}
+
+int MainEngine::releaseCooks() {
+    holdingCooks_ = false;
+    std::vector<int> queued;
+    for (const int nodeId : heldCooks_) {
+        if (queueCook(nodeId) == ZV_RESULT_SUCCESS) {
+            queued.push_back(nodeId);
+        }
+    }
+    heldCooks_.clear();
+    return waitForCooks(queued);
+}
+
+int MainEngine::queueCook(int nodeId) {
     ZV_CookOptions options = zvCookOptions_Create();
     options.refineCurves = 0;
     options.refineDensity = 1.0f;
     options.maxFaceSize = -1;
-    const ZV_Result cooked = zvCookNode(session_, nodeId, &options);
-    if (cooked != ZV_RESULT_SUCCESS) {
-        return cooked;
-    }
-    // The node's own cook is waited for on the engine's condition variable; other
+    return zvCookNode(session_, nodeId, &options);
+}
+
+int MainEngine::waitForCooks(const std::vector<int>& nodeIds) {
+    // The nodes' own cooks are waited for on the engine's condition variable; other
     // jobs still queued or running are waited for by sleeping between polls.
-    zvWaitCook(session_, nodeId, -1);
+    for (const int nodeId : nodeIds) {
+        zvWaitCook(session_, nodeId, -1);
+    }
     std::chrono::microseconds sleep = kFirstPollSleep;
     while (true) {
         int32_t state = 0;

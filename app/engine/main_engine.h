@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/engine_interface.h"
 
@@ -21,6 +22,8 @@ public:
     int connect(int outputNode, unsigned outputIndex, int inputNode, unsigned inputIndex) override;
     bool disconnect(int inputNode, unsigned inputIndex) override;
     int cookNode(int nodeId) override;
+    void holdCooks() override { holdingCooks_ = true; }
+    int releaseCooks() override;
 
     std::string getNodePath(int nodeId) override;
     bool isNodeSubnet(int nodeId) override;
@@ -46,8 +49,13 @@ public:
 
 private:
     bool contains(int parent, int flagFilter, int nodeId);
+    int queueCook(int nodeId);
+    // Waits for the nodes' own cooks, then for the session to be idle.
+    int waitForCooks(const std::vector<int>& nodeIds);
 
     uint32_t session_ = 0;
     int32_t currentNetwork_ = -1;
     bool open_ = false;
+    bool holdingCooks_ = false;
+    std::vector<int> heldCooks_;
 };

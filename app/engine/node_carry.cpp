@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <optional>
@@ -34,6 +35,8 @@ struct PendingLoad {
     QPointer<NodeDataModel> model;
     QJsonObject json;
     bool restore;
+    // The entries join the document and the reload makes the node.
+    bool added;
 };
 
 struct CarryState {
@@ -49,9 +52,10 @@ struct CarryState {
     IEngine* documentEngine = nullptr;
     GraphDocument document;
     bool documentValid = false;
-    // Engine ids by path while loads are queued.
+    // Engine ids by path while loads are queued, and the paths of nodes the reload adds.
     IEngine* indexEngine = nullptr;
     QHash<QString, int> pathIndex;
+    QSet<QString> addedPaths;
 };
 
 CarryState& state() {
@@ -127,12 +131,7 @@ bool hasEditor() {
 }
 
 nodegraph::NodeId editorIdOf(const NodeDataModel& model) {
-    for (const nodegraph::NodeId id : s_model_hooks.graph->allNodeIds()) {
-        if (s_model_hooks.graph->modelOf<NodeDataModel>(id) == &model) {
-            return id;
-        }
-    }
-    return nodegraph::InvalidNodeId;
+    return s_model_hooks.graph->nodeIdOf(&model);
 }
 
 // Editor JSON of the editor nodes below root and of the connections among them.
@@ -206,18 +205,21 @@ QJsonArray rerootEntries(const QJsonArray& saved, const QString& savedRoot, cons
     return result;
 }
 
-// Makes the node anew under its saved name in its saved network; keeps the
-// constructor's node when that network is gone.
-void recreateAsSaved(NodeDataModel& model, const QString& savedPath) {
+// A restore brings the node back under its saved name in its saved network: its entries
+// join the document and the reload makes it. Where that name is taken the engine numbers
+// a new one in that network now. False but for the former; a model whose saved network
+// is gone still awaits its node.
+bool returnAsSaved(NodeDataModel& model, const QString& savedPath) {
     IEngine& engine = *model.engine();
-    const QString network = savedPath.section(QLatin1Char('/'), 0, -2);
-    const int parent = idOfPath(engine, network);
+    const int parent = idOfPath(engine, savedPath.section(QLatin1Char('/'), 0, -2));
     if (parent < 0) {
-        return;
+        return false;
     }
-    if (model.nodeId() >= 0) {
-        engine.deleteNode(model.nodeId());
-        state().pathIndex.remove(model.path());
+    CarryState& s = state();
+    if (!s.pathIndex.contains(savedPath) && !s.addedPaths.contains(savedPath)) {
+        s.addedPaths.insert(savedPath);
+        model.expectEngineNodeAt(savedPath);
+        return true;
     }
     int id = -1;
     if (zvCreateNode(engine.getSession(), parent, model.name().toUtf8().constData(),
@@ -227,8 +229,9 @@ void recreateAsSaved(NodeDataModel& model, const QString& savedPath) {
     }
     model.rebind(id);
     if (id >= 0) {
-        state().pathIndex.insert(model.path(), id);
+        s.pathIndex.insert(model.path(), id);
     }
+    return false;
 }
 
 // Binds every model of the engine, its current network and the window to the ids
@@ -337,14 +340,18 @@ void reloadWith(IEngine& engine, const std::vector<PendingLoad>& loads) {
             continue;
         }
         const QString newRoot = load.model->path();
+        const QJsonArray saved = load.json.value(kEngineNodes).toArray();
+        const QString savedRoot = load.json.value(kPath).toString();
+        // Added nodes go last, where the engine puts a node it makes.
+        if (load.added) {
+            document.append(rerootEntries(saved, savedRoot, newRoot, QJsonObject(), load.restore));
+            continue;
+        }
         const QJsonObject current = document.entry(newRoot);
         if (current.isEmpty()) {
             continue;
         }
-        const QJsonArray entries =
-            rerootEntries(load.json.value(kEngineNodes).toArray(), load.json.value(kPath).toString(), newRoot,
-                          current, load.restore);
-        document.replaceAt(newRoot, entries);
+        document.replaceAt(newRoot, rerootEntries(saved, savedRoot, newRoot, current, load.restore));
     }
     // The ids the editor knows: its models' and the current network.
     QHash<int, QString> before;
@@ -420,14 +427,15 @@ void loadCarriedState(NodeDataModel& model, const QJsonObject& json) {
     const bool restore = hasEditor() && json.contains(kEditorId) &&
                          static_cast<qint64>(editorIdOf(model)) == json.value(kEditorId).toInteger(-1);
     // A restore goes back to the saved network even when the shown one refused the type.
-    if (restore) {
-        recreateAsSaved(model, savedPath);
+    const bool added = restore && model.awaitsEngineNode() && returnAsSaved(model, savedPath);
+    if (model.awaitsEngineNode()) {
+        model.createEngineNode();
     }
-    if (model.nodeId() < 0) {
+    if (!added && model.nodeId() < 0) {
         return;
     }
     CarryState& s = state();
-    s.pending.push_back({&model, json, restore});
+    s.pending.push_back({&model, json, restore, added});
     forgetDocument();
     followEditorBatches();
     // Every load of the editor graph runs in one of its batches; loads without
@@ -450,6 +458,7 @@ void flushCarriedLoads() {
     s.flushScheduled = false;
     s.indexEngine = nullptr;
     s.pathIndex.clear();
+    s.addedPaths.clear();
     if (s.pending.empty()) {
         return;
     }

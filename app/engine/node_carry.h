@@ -7,11 +7,11 @@
 // nodes inside it ("editor-nodes") and its editor id ("editor-id").
 //
 // Loading re-roots those entries at a node the engine names: a load that keeps the
-// saved editor id is a restore (undo, redo) and recreates the node under its saved
-// name in its saved network; any other load is a paste and keeps the node that the
-// model's constructor made in the shown network, dropping inputs from outside the
-// copied network. The entries replace that node's own in the session's whole
-// document, which the engine reloads without cooking; every model, the adapter's
+// saved editor id is a restore (undo, redo) and brings the node back under its saved
+// name in its saved network, its entries added to the session's whole document; any
+// other load is a paste and keeps the node made for the model in the shown network,
+// dropping inputs from outside the copied network, its entries replacing that node's
+// own. The engine reloads the document without cooking; every model, the adapter's
 // current network and the window (through its rebound hook) then follow the new
 // engine ids by path, and the inner editor nodes return adopted, with their ids
 // (restore) or fresh ones (paste) and their positions.

@@ -6,7 +6,9 @@
 
 #include "engine/cook_messages.h"
 #include "engine/engine_interface.h"
+#include "engine/model_engine.h"
 #include "engine/node_carry.h"
+#include "nodeeditor/data_flow_graph_model.h"
 
 namespace {
 
@@ -43,6 +45,8 @@ NodeDataModel::NodeDataModel(const char* typeName, IEngine* engine)
         nodeId_ = s_existing_node_id;
         s_existing_node_id = -1;
         adopted_ = true;
+    } else if (engine_ && s_model_hooks.graph && s_model_hooks.graph->loadingNode()) {
+        awaiting_ = true;
     } else if (engine_) {
         nodeId_ = engine_->createNode(typeName);
         engine_->cookNode(nodeId_);
@@ -81,6 +85,22 @@ QJsonObject NodeDataModel::save() const {
 
 void NodeDataModel::load(QJsonObject const& json) {
     loadCarriedState(*this, json);
+    if (awaiting_) {
+        createEngineNode();
+    }
+}
+
+void NodeDataModel::createEngineNode() {
+    const int id = engine_->createNode(typeName_.toUtf8().constData());
+    if (id >= 0) {
+        engine_->cookNode(id);
+    }
+    rebind(id);
+}
+
+void NodeDataModel::expectEngineNodeAt(const QString& path) {
+    awaiting_ = false;
+    path_ = path;
 }
 
 bool NodeDataModel::hasDisplayFlag() const {
@@ -167,10 +187,14 @@ bool NodeDataModel::updateCookMessages() {
     return true;
 }
 
-void NodeDataModel::refreshFromEngine() {
+void NodeDataModel::refreshCookMessages() {
     if (updateCookMessages()) {
         Q_EMIT requestNodeUpdate();
     }
+}
+
+void NodeDataModel::refreshFromEngine() {
+    refreshCookMessages();
     unsigned inputs = 0;
     unsigned outputs = 0;
     if (!enginePorts(inputs, outputs) || (inputs == inputs_ && outputs == outputs_)) {
@@ -193,6 +217,12 @@ void NodeDataModel::refreshFromEngine() {
 }
 
 void NodeDataModel::rebind(int nodeId) {
+    const bool arrived = nodeId_ < 0 && nodeId >= 0;
+    awaiting_ = false;
     nodeId_ = nodeId;
     updatePath();
+    if (arrived) {
+        refreshFromEngine();
+        Q_EMIT requestNodeUpdate();
+    }
 }

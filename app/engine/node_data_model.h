@@ -14,6 +14,7 @@ class NodeDataModel : public CommonDataModel {
 public:
     // Creates the engine node in the adapter's current network and cooks it, or
     // adopts s_existing_node_id when that is 0 or above; without engine it stays unbound.
+    // A model the published editor graph makes to load leaves its engine node to load().
     NodeDataModel(const char* typeName, IEngine* engine);
     ~NodeDataModel() override;
 
@@ -27,7 +28,8 @@ public:
     // The base object plus the node's path, the engine document's entries for it
     // and everything below, and the editor JSON of the editor nodes inside it.
     QJsonObject save() const override;
-    // Hands saved entries back to the engine (see node_carry.h).
+    // Hands saved entries back to the engine (see node_carry.h); makes the engine node
+    // when they bring none.
     void load(QJsonObject const& json) override;
 
     // An engine that refused to make the node leaves the model unbound.
@@ -43,6 +45,8 @@ public:
 
     // Re-reads cook messages and port counts, announcing changed ports.
     virtual void refreshFromEngine();
+    // Re-reads the cook messages alone, asking to be drawn anew when they changed.
+    void refreshCookMessages();
 
     void updatePath();
     // The engine's port counts, each clamped to 0..11; false without engine or node.
@@ -55,8 +59,16 @@ public:
     IEngine* engine() const { return engine_; }
     // True when the model was made for an engine node that already existed.
     bool adopted() const { return adopted_; }
-    // Binds the model to another engine node (after a reload renumbered the session).
+    // Binds the model to another engine node (after a reload renumbered the session); a
+    // model that had none re-reads its ports and asks to be drawn anew.
     void rebind(int nodeId);
+
+    // True from a construction for load() until the model has or expects its engine node.
+    bool awaitsEngineNode() const { return awaiting_; }
+    // What the constructor does otherwise: the node in the current network, cooked.
+    void createEngineNode();
+    // The engine node comes with a reload that brings it at path.
+    void expectEngineNodeAt(const QString& path);
 
     // Every model alive, in construction order.
     static std::vector<NodeDataModel*> const& liveModels();
@@ -74,4 +86,5 @@ private:
     unsigned inputs_ = 0;
     unsigned outputs_ = 0;
     bool adopted_ = false;
+    bool awaiting_ = false;
 };

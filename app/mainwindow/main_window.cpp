@@ -153,9 +153,18 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
             &MainWindow::onNodeDoubleClicked);
     connect(graphModel.get(), &nodegraph::DataFlowGraphModel::nodeWillBeDeleted, this,
             &MainWindow::onNodeWillBeDeleted);
+    connect(graphModel.get(), &nodegraph::DataFlowGraphModel::changesStarted, this, [this] {
+        editorChanging = true;
+        engine->holdCooks();
+    });
+    connect(graphModel.get(), &nodegraph::DataFlowGraphModel::changesFinished, this,
+            &MainWindow::finishEditorChanges);
     connect(scene.get(), &nodegraph::BasicGraphicsScene::nodeDisplayFlagClicked, this,
             &MainWindow::onNodeDisplayFlagClicked);
     connect(graphModel.get(), &nodegraph::AbstractGraphModel::nodeCreated, this, [this](NodeId nodeId) {
+        if (editorChanging) {
+            batchNodes.insert(nodeId);
+        }
         if (rebuilding) {
             return;
         }
@@ -281,8 +290,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
     table->horizontalHeader()->setResizeContentsPrecision(0);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->setWordWrap(false);
-    connect(tableModel.get(), &QAbstractItemModel::modelReset, this,
-            [table] { QTimer::singleShot(0, table, [table] { table->resizeColumnsToContents(); }); });
+    columnResizeTimer.setSingleShot(true);
+    columnResizeTimer.setInterval(0);
+    connect(&columnResizeTimer, &QTimer::timeout, table, [table] { table->resizeColumnsToContents(); });
+    connect(tableModel.get(), &QAbstractItemModel::modelReset, &columnResizeTimer,
+            qOverload<>(&QTimer::start));
     viewport->setDrawable(drawable);
 
     setupTimeline();

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointF>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <array>
@@ -120,6 +121,13 @@ private:
     void setupKeyframes();
     void installSceneHooks();
     void installModelHooks();
+    // Runs once, at the end of a batch of editor changes, what its changes asked for.
+    void finishEditorChanges();
+    void updateSpreadsheet();
+    // refreshViewport after a batch: ports are read again only where the batch can have changed them.
+    void refreshAfterChanges();
+    // What refreshViewport does after re-reading the models.
+    void redrawViewport();
     void warn(const QString& title, const QString& text);
     NodeDataModel* nodeDataModelOf(nodegraph::NodeId nodeId) const;
 
@@ -144,6 +152,16 @@ private:
     bool rebuilding = false;
     bool cascadingDelete = false;
     bool batchMode = false;
+    // Inside a batch of editor changes: cooks, refreshes, selection and spreadsheet updates wait for its end.
+    bool editorChanging = false;
+    bool refreshPending = false;
+    bool selectionPending = false;
+    bool spreadsheetPending = false;
+    // The editor nodes a batch made and the networks in which it deleted nodes.
+    QSet<nodegraph::NodeId> batchNodes;
+    QSet<QString> batchNetworks;
+    // Fits the spreadsheet's columns once per turn of the event loop after model resets.
+    QTimer columnResizeTimer;
     QString currentFile;
     std::unique_ptr<AddPolyline> polylineTool;
     std::array<float, 3> firstStrokePoint{};

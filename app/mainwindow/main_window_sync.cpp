@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QLayout>
 #include <QToolButton>
+#include <utility>
 
 #include "engine/engine_interface.h"
 #include "engine/node_data_model.h"
@@ -19,6 +20,10 @@ using nodegraph::NodeGraphicsObject;
 using nodegraph::NodeId;
 
 void MainWindow::onSelectionChanged() {
+    if (editorChanging) {
+        selectionPending = true;
+        return;
+    }
     showParamsPanel();
     updateKeyMarks();
     Anim::animationEditorSetNode(currentNode);
@@ -37,6 +42,8 @@ void MainWindow::showParamsPanel() {
         tableModel->setNode(-1);
         return;
     }
+    // The spreadsheet shows the last selected node.
+    int shown = -1;
     for (QGraphicsItem* item : selected) {
         if (item->type() != NodeGraphicsObject::Type) {
             continue;
@@ -47,7 +54,7 @@ void MainWindow::showParamsPanel() {
             continue;
         }
         currentNode = model->nodeId();
-        tableModel->setNode(currentNode);
+        shown = currentNode;
         const auto changed = [this](int node) {
             engine->cookNode(node);
             tableModel->updateCurrentNode();
@@ -63,6 +70,33 @@ void MainWindow::showParamsPanel() {
             layout->addWidget(panel);
         }
     }
+    if (shown >= 0) {
+        tableModel->setNode(shown);
+    }
+}
+
+void MainWindow::finishEditorChanges() {
+    editorChanging = false;
+    engine->releaseCooks();
+    if (std::exchange(spreadsheetPending, false)) {
+        tableModel->updateCurrentNode();
+    }
+    if (std::exchange(selectionPending, false)) {
+        onSelectionChanged();
+    }
+    if (std::exchange(refreshPending, false)) {
+        refreshAfterChanges();
+    }
+    batchNodes.clear();
+    batchNetworks.clear();
+}
+
+void MainWindow::updateSpreadsheet() {
+    if (editorChanging) {
+        spreadsheetPending = true;
+        return;
+    }
+    tableModel->updateCurrentNode();
 }
 
 void MainWindow::onNodeDoubleClicked(NodeId const nodeId) {
@@ -125,6 +159,9 @@ void MainWindow::onNodeWillBeDeleted(NodeId const nodeId) {
             children.push_back(other);
         }
     }
+    if (editorChanging) {
+        batchNetworks.insert(parentNetworkPath(model->path()));
+    }
     const bool outermost = !cascadingDelete;
     if (outermost) {
         engine->deleteNode(model->nodeId());
@@ -160,7 +197,7 @@ void MainWindow::onConnectionWasCreate(nodegraph::ConnectionId const conID) {
         return;
     }
     engine->connect(output->nodeId(), conID.outPortIndex, input->nodeId(), conID.inPortIndex);
-    tableModel->updateCurrentNode();
+    updateSpreadsheet();
     refreshViewport();
 }
 
@@ -170,7 +207,7 @@ void MainWindow::onConnectionDeleted(nodegraph::ConnectionId const conID) {
         return;
     }
     if (engine->disconnect(input->nodeId(), conID.inPortIndex)) {
-        tableModel->updateCurrentNode();
+        updateSpreadsheet();
         refreshViewport();
     }
 }

@@ -28,6 +28,10 @@ using nodegraph::NodeGraphicsObject;
 using nodegraph::NodeId;
 
 void MainWindow::refreshViewport() {
+    if (editorChanging) {
+        refreshPending = true;
+        return;
+    }
     if (!rebuilding) {
         for (NodeId nodeId : graphModel->allNodeIds()) {
             if (NodeDataModel* model = nodeDataModelOf(nodeId)) {
@@ -35,6 +39,34 @@ void MainWindow::refreshViewport() {
             }
         }
     }
+    redrawViewport();
+}
+
+void MainWindow::refreshAfterChanges() {
+    if (!rebuilding) {
+        // Input counts come with a node's type; a subnetwork's outputs with the nodes inside it.
+        QSet<QString> networks = batchNetworks;
+        std::vector<std::pair<NodeId, NodeDataModel*>> models;
+        for (NodeId nodeId : graphModel->allNodeIds()) {
+            if (NodeDataModel* model = nodeDataModelOf(nodeId)) {
+                models.emplace_back(nodeId, model);
+                if (batchNodes.contains(nodeId)) {
+                    networks.insert(parentNetworkPath(model->path()));
+                }
+            }
+        }
+        for (const auto& [nodeId, model] : models) {
+            if (batchNodes.contains(nodeId) || networks.contains(model->path())) {
+                model->refreshFromEngine();
+            } else {
+                model->refreshCookMessages();
+            }
+        }
+    }
+    redrawViewport();
+}
+
+void MainWindow::redrawViewport() {
     const std::vector<int> ids = engine->getDisplayNodes();
     {
         ProfileTimer timer("cook");

@@ -43,9 +43,19 @@ QRectF zorvanNodeGeometry::boundingRect(nodegraph::NodeId const nodeId) const {
     double const w = s.width();
     double const h = s.height();
     double const left = 0.64 * h + 6.0;
-    double const advance = QFontMetricsF(labelFont()).horizontalAdvance(label(nodeId));
-    double const right = std::max(6.0, advance + 16.0);
+    double const right = std::max(6.0, labelAdvance(nodeId) + 16.0);
     return QRectF(-left, -18.22, w + left + right, h + 36.44);
+}
+
+double zorvanNodeGeometry::labelAdvance(nodegraph::NodeId nodeId) const {
+    QString const text = label(nodeId);
+    auto const known = labelAdvances_.constFind(text);
+    if (known != labelAdvances_.constEnd()) {
+        return *known;
+    }
+    double const advance = QFontMetricsF(labelFont()).horizontalAdvance(text);
+    labelAdvances_.insert(text, advance);
+    return advance;
 }
 
 QSize zorvanNodeGeometry::size(nodegraph::NodeId const nodeId) const {

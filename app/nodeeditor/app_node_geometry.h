@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QFont>
+#include <QHash>
+#include <QString>
 
 #include "nodeeditor/abstract_node_geometry.h"
 
@@ -27,6 +29,12 @@ public:
 
     // The font of the name beside the node.
     static QFont labelFont();
+
+private:
+    // The width of the label in the label font; measured once per text.
+    double labelAdvance(nodegraph::NodeId nodeId) const;
+
+    mutable QHash<QString, double> labelAdvances_;
 };
 
 // The node's application model, or null under another graph model or model class.

@@ -209,6 +209,15 @@ bool DataFlowGraphModel::deleteNode(NodeId const nodeId) {
     return true;
 }
 
+NodeId DataFlowGraphModel::nodeIdOf(NodeDelegateModel const* model) const {
+    for (auto const& [id, held] : models_) {
+        if (held.get() == model) {
+            return id;
+        }
+    }
+    return InvalidNodeId;
+}
+
 bool DataFlowGraphModel::nodeExists(NodeId const nodeId) const {
     return models_.count(nodeId) != 0;
 }

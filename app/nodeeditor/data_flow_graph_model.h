@@ -90,6 +90,25 @@ public:
         DataFlowGraphModel& model_;
     };
 
+    // True while loadNode makes a model; the model gets its load() once it is in the graph.
+    bool loadingNode() const { return loadingNode_; }
+
+    // Changes that belong together (one restore, one removal): listeners may hold their
+    // reactions until the outermost batch ends (changesFinished).
+    void beginChanges();
+    void endChanges();
+
+    class ChangeBatch {
+    public:
+        explicit ChangeBatch(DataFlowGraphModel& model) : model_(model) { model_.beginChanges(); }
+        ~ChangeBatch() { model_.endChanges(); }
+        ChangeBatch(ChangeBatch const&) = delete;
+        ChangeBatch& operator=(ChangeBatch const&) = delete;
+
+    private:
+        DataFlowGraphModel& model_;
+    };
+
     // Saves that belong together (one copy, one deletion, one file): node models may read
     // shared state once between nodeSavesStarted and nodeSavesFinished.
     void beginNodeSaves() const;
@@ -119,6 +138,8 @@ public:
     }
 
     NodeDelegateModel* delegateModel(NodeId const nodeId) const { return modelOf<NodeDelegateModel>(nodeId); }
+    // The node that holds the model; InvalidNodeId when none does.
+    NodeId nodeIdOf(NodeDelegateModel const* model) const;
 
 Q_SIGNALS:
     void inPortDataWasSet(NodeId const nodeId, PortType const portType, PortIndex const portIndex);
@@ -127,6 +148,8 @@ Q_SIGNALS:
     void nodeLoadsFinished();
     void nodeSavesStarted() const;
     void nodeSavesFinished() const;
+    void changesStarted();
+    void changesFinished();
     // A node of this model could not be made where it was asked for.
     void nodeCreationRefused(QString const& modelName);
 
@@ -151,6 +174,8 @@ private:
     mutable std::unordered_map<NodeId, NodePlacement> placements_;
     int loadDepth_ = 0;
     mutable int saveDepth_ = 0;
+    int changeDepth_ = 0;
+    bool loadingNode_ = false;
     std::vector<NodeId> batchLoaded_;
 };
 

@@ -1,6 +1,7 @@
 // Writing and reading the data-flow graph model as JSON.
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QScopedValueRollback>
 #include <stdexcept>
 
 #include "nodeeditor/connection_json.h"
@@ -31,7 +32,11 @@ void DataFlowGraphModel::loadNode(QJsonObject const& nodeJson) {
     QJsonValue const modelName = internal.value("model-name");
     QString const name = modelName.isString() ? modelName.toString() : internal.value("name").toString();
 
-    std::unique_ptr<NodeDelegateModel> model = registry_->create(name);
+    std::unique_ptr<NodeDelegateModel> model;
+    {
+        QScopedValueRollback<bool> const loading(loadingNode_, true);
+        model = registry_->create(name);
+    }
     if (!model) {
         throw std::logic_error(std::string("No registered model with name ") +
                                name.toLocal8Bit().toStdString());
@@ -100,6 +105,18 @@ void DataFlowGraphModel::beginNodeSaves() const {
 void DataFlowGraphModel::endNodeSaves() const {
     if (--saveDepth_ == 0) {
         Q_EMIT nodeSavesFinished();
+    }
+}
+
+void DataFlowGraphModel::beginChanges() {
+    if (changeDepth_++ == 0) {
+        Q_EMIT changesStarted();
+    }
+}
+
+void DataFlowGraphModel::endChanges() {
+    if (--changeDepth_ == 0) {
+        Q_EMIT changesFinished();
     }
 }
 

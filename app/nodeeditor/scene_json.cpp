@@ -22,10 +22,15 @@ NodeId entryId(QJsonValue const& entry) {
 
 QJsonObject restoreSceneItems(QJsonObject const& sceneJson, BasicGraphicsScene& scene) {
     AbstractGraphModel& model = scene.graphModel();
+    auto* const dataFlow = dynamic_cast<DataFlowGraphModel*>(&model);
+    std::optional<DataFlowGraphModel::ChangeBatch> changes;
+    if (dataFlow) {
+        changes.emplace(*dataFlow);
+    }
     QJsonArray const nodes = sceneJson.value("nodes").toArray();
     {
         std::optional<DataFlowGraphModel::LoadBatch> batch;
-        if (auto* const dataFlow = dynamic_cast<DataFlowGraphModel*>(&model)) {
+        if (dataFlow) {
             batch.emplace(*dataFlow);
         }
         for (QJsonValue const node : nodes) {
@@ -63,6 +68,10 @@ QJsonObject restoreSceneItems(QJsonObject const& sceneJson, BasicGraphicsScene& 
 }
 
 void removeSceneItems(QJsonObject const& sceneJson, AbstractGraphModel& graphModel) {
+    std::optional<DataFlowGraphModel::ChangeBatch> changes;
+    if (auto* const dataFlow = dynamic_cast<DataFlowGraphModel*>(&graphModel)) {
+        changes.emplace(*dataFlow);
+    }
     for (QJsonValue const connection : sceneJson.value("connections").toArray()) {
         graphModel.deleteConnection(connectionFromJson(connection.toObject()));
     }

@@ -13,11 +13,11 @@ class AbstractGraphModel;
 class BasicGraphicsScene;
 
 // Loads the nodes (as one load batch), then adds the connections whose nodes exist, and
-// selects what it added. Answers the JSON without the nodes the model refused or dropped
-// and without connections that lost a node.
+// selects what it added, all in one change batch. Answers the JSON without the nodes the
+// model refused or dropped and without connections that lost a node.
 QJsonObject restoreSceneItems(QJsonObject const& sceneJson, BasicGraphicsScene& scene);
 
-// Deletes the connections, then the nodes.
+// Deletes the connections, then the nodes, in one change batch.
 void removeSceneItems(QJsonObject const& sceneJson, AbstractGraphModel& graphModel);
 
 // Moves every node of the JSON by the offset.

@@ -56,6 +56,34 @@ TEST_F(Document, SubtreesAreTakenByPathSectionsAndReplacedInPlace) {
     EXPECT_EQ(engine.allNodes().size(), 4u);
 }
 
+TEST_F(Document, AppendedEntriesGoLastAndLoadInsideTheirNetwork) {
+    const int geo1 = make(0, "geo", "geo1");
+    make(geo1, "box");
+    make(0, "geo", "geo2");
+    std::string text;
+    ASSERT_TRUE(engine.saveGraph(text));
+    GraphDocument document;
+    ASSERT_TRUE(document.parse(QByteArray::fromStdString(text)));
+    const QJsonObject sphere{{"path", "/obj/geo1/sphere1"}, {"type", "sphere"}, {"parms", QJsonObject()}};
+    const QJsonObject merge{
+        {"path", "/obj/geo1/merge1"},
+        {"type", "merge"},
+        {"parms", QJsonObject()},
+        {"inputs", QJsonArray{QJsonObject{{"input", 0}, {"from", "/obj/geo1/sphere1"}, {"output", 0}}}}};
+    document.append(QJsonArray({sphere, merge}));
+    QStringList order;
+    for (const GraphDocument::Entry& entry : document.entries()) {
+        order.append(entry.path);
+    }
+    EXPECT_EQ(order, QStringList({"/obj/geo1", "/obj/geo1/box1", "/obj/geo2", "/obj/geo1/sphere1",
+                                  "/obj/geo1/merge1"}));
+    ASSERT_TRUE(engine.loadGraph(document.text().toStdString()));
+    ASSERT_TRUE(engine.saveGraph(text));
+    ASSERT_TRUE(document.parse(QByteArray::fromStdString(text)));
+    EXPECT_EQ(document.entry("/obj/geo1/merge1").value("inputs"), merge.value("inputs"));
+    EXPECT_EQ(document.entries().back().path, QStringLiteral("/obj/geo1/merge1"));
+}
+
 TEST(GraphDocumentText, OtherTextsAreRefused) {
     GraphDocument document;
     EXPECT_FALSE(document.parse("not a document"));

@@ -37,6 +37,42 @@ TEST_F(Adapter, CookWaitsUntilTheSessionIsIdle) {
     EXPECT_EQ(nodeState, 3);
 }
 
+TEST_F(Adapter, HeldCooksRunTogetherOnRelease) {
+    const int geo = make(0, "geo");
+    const int grid = make(geo, "grid");
+    const int xform = make(geo, "xform");
+    const int box = make(geo, "box");
+    const int gone = make(geo, "sphere");
+    // Generators count their cooks.
+    const auto cooks = [this](int node) {
+        ZV_NodeInfo info{};
+        EXPECT_EQ(zvGetNodeInfo(session(), node, &info), ZV_RESULT_SUCCESS);
+        return info.cookCount;
+    };
+    const auto cookState = [this](int node) {
+        int32_t state = -1;
+        EXPECT_EQ(zvGetCookState(session(), node, &state), ZV_RESULT_SUCCESS);
+        return state;
+    };
+    engine.holdCooks();
+    EXPECT_EQ(engine.connect(grid, 0, xform, 0), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(engine.cookNode(box), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(engine.cookNode(box), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(engine.cookNode(gone), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(cookState(xform), 0) << "connect's cook is held too";
+    EXPECT_EQ(cooks(box), 0);
+    ASSERT_EQ(engine.deleteNode(gone), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(engine.releaseCooks(), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(cookState(xform), 3);
+    EXPECT_EQ(cooks(box), 1) << "noted twice, cooked once";
+    int32_t state = -1;
+    ASSERT_EQ(zvGetStatus(session(), ZV_STATUSTYPE_COOK_STATE, &state), ZV_RESULT_SUCCESS);
+    EXPECT_NE(state, 4);
+    const int sphere = make(geo, "sphere");
+    EXPECT_EQ(engine.cookNode(sphere), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(cooks(sphere), 1) << "after the release cooks run at once again";
+}
+
 TEST_F(Adapter, CookOfAClosedSessionEndsWithoutWaiting) {
     const int geo = make(0, "geo");
     engine.freeEngine();

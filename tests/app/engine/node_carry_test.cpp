@@ -1,5 +1,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -184,6 +185,66 @@ TEST_F(Carry, RestoringAnInnerNodeFromTheRootReturnsItToItsNetwork) {
     EXPECT_EQ(model(id)->path(), QStringLiteral("/obj/geo1/box1"));
     EXPECT_EQ(entry("/obj/geo1/box1"), before);
     EXPECT_EQ(entry("/obj/geo1/merge1").value("inputs").toArray().size(), 1) << "the editor wires it again";
+}
+
+TEST_F(Carry, RestoresInOneBatchAreMadeByItsReloadAlone) {
+    const QJsonObject box = graph->saveNode(editor["/obj/geo1/box1"]);
+    const QJsonObject sphere = graph->saveNode(editor["/obj/geo1/sphere1"]);
+    const QJsonObject boxEntry = entry("/obj/geo1/box1");
+    const size_t engineNodes = engine.allNodes().size();
+    deleteWithInside("/obj/geo1/box1");
+    deleteWithInside("/obj/geo1/sphere1");
+    {
+        const nodegraph::DataFlowGraphModel::LoadBatch batch(*graph);
+        graph->loadNode(box);
+        graph->loadNode(sphere);
+        EXPECT_EQ(engine.allNodes().size(), engineNodes - 2) << "no engine node before the reload";
+        EXPECT_LT(model(box.value("id").toInt())->nodeId(), 0);
+        EXPECT_EQ(model(box.value("id").toInt())->path(), QStringLiteral("/obj/geo1/box1"));
+    }
+    EXPECT_EQ(engine.allNodes().size(), engineNodes);
+    for (const char* path : {"/obj/geo1/box1", "/obj/geo1/sphere1"}) {
+        const nodegraph::NodeId id =
+            path == std::string("/obj/geo1/box1") ? box.value("id").toInt() : sphere.value("id").toInt();
+        ASSERT_TRUE(graph->nodeExists(id)) << path;
+        EXPECT_EQ(engine.getNodePath(model(id)->nodeId()), path);
+        EXPECT_EQ(model(id)->nPorts(nodegraph::PortType::Out), 1u) << "ports read once the node came";
+    }
+    EXPECT_EQ(entry("/obj/geo1/box1"), boxEntry);
+}
+
+TEST_F(Carry, ARestoreWhoseNameIsTakenGetsANumberedOneWithItsEntries) {
+    const QJsonObject saved = graph->saveNode(editor["/obj/geo1/box1"]);
+    const QJsonObject parms = entry("/obj/geo1/box1").value("parms").toObject();
+    deleteWithInside("/obj/geo1/box1");
+    make(model(editor["/obj/geo1"])->nodeId(), "box", "box1");
+    graph->loadNode(saved);
+    const nodegraph::NodeId id = saved.value("id").toInt();
+    ASSERT_TRUE(graph->nodeExists(id));
+    EXPECT_EQ(model(id)->path(), QStringLiteral("/obj/geo1/box2"));
+    EXPECT_EQ(entry("/obj/geo1/box2").value("parms"), parms);
+    EXPECT_EQ(entry("/obj/geo1/box1").value("parms"), QJsonObject());
+}
+
+TEST_F(Carry, ARestoreWhoseEntriesTheEngineRefusesIsRemovedAndReported) {
+    QJsonObject saved = graph->saveNode(editor["/obj/geo1/box1"]);
+    QJsonObject internal = saved.value("internal-data").toObject();
+    QJsonArray entries = internal.value("engine-nodes").toArray();
+    QJsonObject entry = entries.at(0).toObject();
+    entry.insert("type", "nosuchtype");
+    entries.replace(0, entry);
+    internal.insert("engine-nodes", entries);
+    saved.insert("internal-data", internal);
+    deleteWithInside("/obj/geo1/box1");
+    const std::string before = document();
+    QSignalSpy refused(graph.get(), &nodegraph::DataFlowGraphModel::nodeCreationRefused);
+    graph->loadNode(saved);
+    EXPECT_FALSE(graph->nodeExists(saved.value("id").toInt()));
+    EXPECT_EQ(refused.count(), 1);
+    EXPECT_EQ(document(), before) << "the session keeps its own document";
+    for (const auto& [path, id] : editor) {
+        EXPECT_EQ(engine.getNodePath(model(id)->nodeId()), path);
+    }
 }
 
 TEST_F(Carry, APasteTheEngineRefusesLeavesNoEditorNode) {

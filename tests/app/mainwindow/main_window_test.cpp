@@ -3,14 +3,18 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
+#include <unordered_set>
 
+#include "mainwindow/output_log.h"
 #include "mainwindow/table_model.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "nodeeditor/graphics_view.h"
@@ -256,6 +260,130 @@ TEST_F(WindowTest, UndoingTheDeletionOfANetworkRestoresItsNodes) {
         settle();
         EXPECT_TRUE(enginePaths().isEmpty());
     }
+}
+
+// Two chains, box -> xform -> xform, in geo1, whose middle nodes are deleted and restored.
+class BatchRestoreTest : public WindowTest {
+protected:
+    void SetUp() override {
+        ids = enterGeoWith({"box", "xform", "xform", "box", "xform", "xform"});
+        wire(ids[0], 0, ids[1], 0);
+        wire(ids[1], 0, ids[2], 0);
+        wire(ids[3], 0, ids[4], 0);
+        wire(ids[4], 0, ids[5], 0);
+        window.onNodeDisplayFlagClicked(ids[5]);
+        settle();
+    }
+
+    // Engine entries by path.
+    QMap<QString, QJsonObject> entriesByPath() {
+        QMap<QString, QJsonObject> entries;
+        for (const QJsonValue& node : engineDocument().value("nodes").toArray()) {
+            entries.insert(node.toObject().value("path").toString(), node.toObject());
+        }
+        return entries;
+    }
+
+    std::unordered_set<nodegraph::ConnectionId> editorConnections() {
+        std::unordered_set<nodegraph::ConnectionId> all;
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            for (const nodegraph::ConnectionId& c : model().allConnectionIds(id)) {
+                all.insert(c);
+            }
+        }
+        return all;
+    }
+
+    // Deletes the nodes through the view and undoes: one viewport refresh, nothing logged.
+    void deleteAndUndo(const std::vector<nodegraph::NodeId>& nodes) {
+        scene().clearSelection();
+        for (nodegraph::NodeId id : nodes) {
+            scene().nodeGraphicsObject(id)->setSelected(true);
+        }
+        window.editorView().onDeleteSelectedObjects();
+        settle();
+        EXPECT_EQ(model().allNodeIds().size(), 7u - nodes.size());
+        const int refreshes = profileCount("cook");
+        const size_t logged = window.outputLog().entries().size();
+        scene().undoStack().undo();
+        EXPECT_EQ(profileCount("cook"), refreshes + 1) << "one viewport refresh";
+        settle();
+        EXPECT_EQ(window.outputLog().entries().size(), logged) << "no cook of a half-wired network";
+    }
+
+    std::vector<nodegraph::NodeId> ids;
+};
+
+TEST_F(BatchRestoreTest, UndoRestoresTheSameNetworkWithOneRefresh) {
+    const QMap<QString, QJsonObject> entries = entriesByPath();
+    const std::unordered_set<nodegraph::ConnectionId> connections = editorConnections();
+    QHash<nodegraph::NodeId, QPointF> positions;
+    for (nodegraph::NodeId id : model().allNodeIds()) {
+        positions.insert(id, model().nodeData(id, nodegraph::NodeRole::Position).toPointF());
+    }
+    deleteAndUndo({ids[1]});
+    deleteAndUndo({ids[1], ids[4]});
+    EXPECT_EQ(entriesByPath(), entries);
+    EXPECT_EQ(editorConnections(), connections);
+    for (auto it = positions.cbegin(); it != positions.cend(); ++it) {
+        ASSERT_TRUE(model().nodeExists(it.key()));
+        EXPECT_EQ(model().nodeData(it.key(), nodegraph::NodeRole::Position).toPointF(), it.value());
+        EXPECT_EQ(visible(it.key()), it.key() != geo) << "the network shown stays geo1";
+        EXPECT_EQ(engine().getNodePath(engineId(it.key())), dataModel(it.key())->path().toStdString());
+    }
+    for (nodegraph::NodeId id : {ids[1], ids[4]}) {
+        EXPECT_TRUE(scene().nodeGraphicsObject(id)->isSelected());
+        EXPECT_EQ(model().nodeData(id, nodegraph::NodeRole::InPortCount).toUInt(), 1u);
+    }
+    EXPECT_TRUE(window.shownNode() == engineId(ids[1]) || window.shownNode() == engineId(ids[4]));
+    EXPECT_EQ(window.spreadsheet().currentNode(), window.shownNode());
+    EXPECT_GT(window.spreadsheet().rowCount(), 0) << "the shown node was cooked";
+    const QString first = dataModel(ids[1])->path();
+    scene().undoStack().redo();
+    settle();
+    EXPECT_FALSE(entriesByPath().contains(first));
+    EXPECT_EQ(entriesByPath().size(), entries.size() - 2);
+}
+
+TEST_F(WindowTest, AChangeBatchReadsTheOutputsOfTheSubnetworkItChangedInside) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("subnet.zvg");
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"format": "zorvan.graph", "version": 1, "nodes": [
+            {"path": "/obj/geo1", "type": "geo", "parms": {}},
+            {"path": "/obj/geo1/subnet1", "type": "subnet", "parms": {}},
+            {"path": "/obj/geo1/subnet1/output1", "type": "output", "parms": {"outputidx": 1}}]})");
+    }
+    window.loadGraphFile(path);
+    settle();
+    const auto idOf = [this](const QString& nodePath) {
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            if (dataModel(id) != nullptr && dataModel(id)->path() == nodePath) {
+                return id;
+            }
+        }
+        return nodegraph::InvalidNodeId;
+    };
+    const nodegraph::NodeId subnet = idOf("/obj/geo1/subnet1");
+    const nodegraph::NodeId output = idOf("/obj/geo1/subnet1/output1");
+    ASSERT_NE(subnet, InvalidNodeId);
+    ASSERT_NE(output, InvalidNodeId);
+    const auto outputs = [&] {
+        return model().nodeData(subnet, nodegraph::NodeRole::OutPortCount).toUInt();
+    };
+    EXPECT_EQ(outputs(), 2u);
+    window.onNodeDoubleClicked(idOf("/obj/geo1"));
+    window.onNodeDoubleClicked(subnet);
+    scene().clearSelection();
+    scene().nodeGraphicsObject(output)->setSelected(true);
+    window.editorView().onDeleteSelectedObjects();
+    settle();
+    EXPECT_EQ(outputs(), 1u) << "deleted inside the subnetwork";
+    scene().undoStack().undo();
+    settle();
+    EXPECT_EQ(outputs(), 2u) << "restored inside the subnetwork";
 }
 
 }  // namespace

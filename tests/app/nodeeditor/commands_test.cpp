@@ -219,6 +219,42 @@ TEST_F(CommandsTest, DeleteAndUndoRestoreIdsPositionsWiresAndState) {
     EXPECT_EQ(stack().count(), 1);
 }
 
+TEST_F(CommandsTest, UndoAndRedoOfADeletionAreEachOneChangeBatch) {
+    NodeId const a = place({0, 0});
+    NodeId const b = place({100, 0});
+    NodeId const c = place({200, 0});
+    model.addConnection({a, 0, b, 0});
+    model.addConnection({b, 0, c, 0});
+    select({b, c});
+    stack().push(new DeleteCommand(&scene));
+    int depth = 0;
+    int batches = 0;
+    int outside = 0;
+    int inside = 0;
+    QObject::connect(&model, &DataFlowGraphModel::changesStarted, [&] {
+        ++depth;
+        ++batches;
+    });
+    QObject::connect(&model, &DataFlowGraphModel::changesFinished, [&] { --depth; });
+    auto const count = [&] {
+        ++(depth > 0 ? inside : outside);
+    };
+    QObject::connect(&model, &AbstractGraphModel::nodeCreated, count);
+    QObject::connect(&model, &AbstractGraphModel::nodeDeleted, count);
+    QObject::connect(&model, &AbstractGraphModel::connectionCreated, count);
+    QObject::connect(&model, &AbstractGraphModel::connectionDeleted, count);
+    QObject::connect(&model, &DataFlowGraphModel::nodeLoadsFinished, count);
+    QObject::connect(&scene, &QGraphicsScene::selectionChanged, count);
+    stack().undo();
+    EXPECT_EQ(batches, 1);
+    EXPECT_EQ(depth, 0);
+    EXPECT_GE(inside, 6) << "two nodes, one load batch, two wires, the selection";
+    stack().redo();
+    EXPECT_EQ(batches, 2);
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(outside, 0);
+}
+
 TEST_F(CommandsTest, DeleteOfNothingAddsNoStep) {
     place({0, 0});
     scene.clearSelection();

@@ -20,6 +20,16 @@ TEST_F(GraphModelTest, IdsAreCountedAndAFailedAddUsesNone) {
     EXPECT_EQ(created.count(), 2);
 }
 
+TEST_F(GraphModelTest, TheNodeOfAModelIsFoundByTheModel) {
+    NodeId const a = add();
+    NodeId const b = add();
+    EXPECT_EQ(model.nodeIdOf(delegate(a)), a);
+    EXPECT_EQ(model.nodeIdOf(delegate(b)), b);
+    TestModel foreign;
+    EXPECT_EQ(model.nodeIdOf(&foreign), InvalidNodeId);
+    EXPECT_EQ(model.nodeIdOf(nullptr), InvalidNodeId);
+}
+
 TEST_F(GraphModelTest, RefusedCreationIsReportedAndLeavesNoNode) {
     QSignalSpy refused(&model, &DataFlowGraphModel::nodeCreationRefused);
     QSignalSpy created(&model, &AbstractGraphModel::nodeCreated);
