@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/math/xform.h"
 #include "geo/circle_curve.h"
 #include "geo/circle_plane.h"
 #include "geo/lattice.h"
@@ -10,8 +11,6 @@
 namespace zv::geo {
 
 namespace {
-
-constexpr double kDegToRad = 0.017453292519943295;
 
 bool hasCentrePoint(int32_t arc) {
     return arc == kArcClosedSlice || arc == kArcSliced;
@@ -36,8 +35,8 @@ void buildPolygons(Detail& d, const CircleShape& p) {
     const CirclePlane plane(p);
     const double span = p.arc == kArcClosed ? 360.0 : p.angles[1] - p.angles[0];
     const double step = span / p.divisions;
-    const auto stepRad = static_cast<float>(static_cast<float>(step) * kDegToRad);
-    const auto startRad = static_cast<float>(p.angles[0] * kDegToRad);
+    const auto stepRad = static_cast<float>(static_cast<float>(step) * math::kDegToRad);
+    const auto startRad = static_cast<float>(p.angles[0] * math::kDegToRad);
     const int64_t c = hasCentrePoint(p.arc) ? 1 : 0;
     const math::Vec3<float> centre = plane.point(0, 0);
     writePositions(d.positions(), n, [&](int64_t i) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/math/xform.h"
 #include "geo/curve/spline.h"
 #include "geo/fit/data.h"
 #include "geo/fit/interpolate.h"
@@ -14,7 +15,6 @@ namespace {
 using math::Vec3;
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kDegToRad = 0.017453292519943295;
 // The weight of a quadrant's middle control point, cos 45°.
 constexpr double kMiddleWeight = 0.7071067811865476;
 
@@ -107,7 +107,7 @@ bool interpolatedCircle(const CircleShape& p, const CirclePlane& plane, fit::Fit
     samples.dimension = 3;
     samples.values.reserve(static_cast<std::size_t>(3 * samples.count));
     for (int64_t k = 0; k < samples.count; ++k) {
-        const double theta = (static_cast<double>(k) * step + p.angles[0]) * kDegToRad;
+        const double theta = (static_cast<double>(k) * step + p.angles[0]) * math::kDegToRad;
         append(samples.values, plane.point(std::cos(theta) * p.radius[0], std::sin(theta) * p.radius[1]));
     }
     if (closed && samples.count >= 3) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/math/xform.h"
 #include "geo/circle.h"
 #include "geo/lattice.h"
 #include "nodes/params/builders.h"
@@ -25,8 +26,6 @@ constexpr const char* kDivisions = "divs";
 constexpr const char* kArc = "arc";
 constexpr const char* kAngle = "angle";
 constexpr const char* kImperfect = "imperfect";
-
-constexpr double kDegToRad = 0.017453292519943295;
 
 constexpr MenuEntry kTypeMenu[] = {
     {0, "poly", "Polygon"},
@@ -93,7 +92,7 @@ CookParms readParms(const params::ParmsList& list) {
     const params::ParmAccess r(list, kRotate);
     for (int i = 0; i < 3; ++i) {
         p.center[i] = static_cast<float>(t.evalFloat(i));
-        p.rotate[i] = static_cast<float>(r.evalFloat(i)) * kDegToRad;
+        p.rotate[i] = static_cast<float>(r.evalFloat(i)) * math::kDegToRad;
     }
     p.scale = static_cast<float>(params::ParmAccess(list, kScale).evalFloat(0));
     p.order = readClamped(list, kOrder, 2, 11);
