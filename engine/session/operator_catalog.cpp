@@ -34,7 +34,7 @@ const OperatorType kTypes[] = {
     {"box", kSop, &makeBox},
     {"carve", kSop, nullptr},
     {"chain", kSop, nullptr},
-    {"circle", kSop, nullptr},
+    {"circle", kSop, &makeCircle},
     {"clip", kSop, nullptr},
     {"color", kSop, nullptr},
     {"color_gradient", kSop, nullptr},

@@ -14,6 +14,7 @@ namespace zv {
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);
+TrackedPtr<NodeBase> makeCircle(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFile(const NodeArgs& args);
 TrackedPtr<NodeBase> makeGrid(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSphere(const NodeArgs& args);

@@ -29,6 +29,7 @@ const CatalogRow kRows[] = {
     {"hlight", OperatorLevel::Object, nullptr, -1, -1, -1},
     {"add", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
+    {"circle", OperatorLevel::Sop, nullptr, 12, 1, 12},
     {"file", OperatorLevel::Sop, nullptr, -1, -1, -1, true},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
     {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},

@@ -113,7 +113,7 @@ TEST_F(WindowTest, MenuOffersWhatTheEngineMakesAtEachLevel) {
     EXPECT_EQ(filter("merge", "Transform"), "Transform");
     EXPECT_TRUE(filter("geo", "Subnetwork").isEmpty());
     EXPECT_TRUE(filter("subnetinput", "Subnetwork").isEmpty());
-    EXPECT_TRUE(filter("circle", "Primitives").isEmpty());
+    EXPECT_TRUE(filter("clip", "Boolean").isEmpty());
 }
 
 QStringList menuEntries(nodegraph::DataFlowGraphicsScene& scene) {
@@ -134,8 +134,8 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
     EXPECT_EQ(menuEntries(scene()), (QStringList{"cam", "geo", "hlight", "null"}));
     window.onNodeDoubleClicked(create("geo"));
     EXPECT_EQ(menuEntries(scene()),
-              (QStringList{"add", "box", "file", "grid", "merge", "normal", "null", "object_merge", "output",
-                           "sphere", "subnet", "switch", "torus", "toy", "tube", "xform"}));
+              (QStringList{"add", "box", "circle", "file", "grid", "merge", "normal", "null", "object_merge",
+                           "output", "sphere", "subnet", "switch", "torus", "toy", "tube", "xform"}));
 }
 
 TEST_F(WindowTest, RefusedCreationLeavesNoEditorNode) {

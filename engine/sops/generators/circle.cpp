@@ -1,0 +1,125 @@
+#include "sops/generators/circle.h"
+
+#include <algorithm>
+
+#include "core/math/xform.h"
+#include "geo/circle.h"
+#include "geo/lattice.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/parm_access.h"
+#include "sops/generators/lattice_menus.h"
+#include "sops/sop_factories.h"
+
+namespace zv {
+
+namespace {
+
+constexpr const char* kType = "type";
+constexpr const char* kOrient = "orient";
+constexpr const char* kReverse = "reverse";
+constexpr const char* kRadius = "rad";
+constexpr const char* kCenter = "t";
+constexpr const char* kRotate = "r";
+constexpr const char* kScale = "scale";
+constexpr const char* kOrder = "order";
+constexpr const char* kDivisions = "divs";
+constexpr const char* kArc = "arc";
+constexpr const char* kAngle = "angle";
+constexpr const char* kImperfect = "imperfect";
+
+constexpr MenuEntry kTypeMenu[] = {
+    {0, "poly", "Polygon"},
+    {1, "nurbs", "NURBS Curve"},
+    {2, "bezier", "Bezier Curve"},
+};
+
+constexpr MenuEntry kArcMenu[] = {
+    {0, "closed", "Closed"},
+    {1, "openarc", "Open Arc"},
+    {2, "closedarc", "Closed Arc"},
+    {3, "slicedarc", "Sliced Arc"},
+};
+
+using CookParms = geo::CircleShape;
+
+void declareParms(params::ParmsList& list) {
+    addMenu(list, kType, "Primitive Type", kTypeMenu, 0);
+    addMenu(list, kOrient, "Orientation", kPlaneMenu, 0).tmpl->joinNext = true;
+    params::addToggleParm(list, kReverse, "Reverse", 1);
+    const double ones[] = {1, 1};
+    params::addFloatParm(list, kRadius, "Radius", ones, 2).setRange(-1, 1, 0, 0);
+    const double zeros[] = {0, 0, 0};
+    params::addFloatParm(list, kCenter, "Center", zeros, 3).setRange(-1, 1, 0, 0);
+    params::addFloatParm(list, kRotate, "Rotate", zeros, 3).setRange(0, 360, 0, 0);
+    params::addFloatParm(list, kScale, "Uniform Scale", ones, 1).setRange(0, 10, 0, 0);
+    const int order[] = {4};
+    params::addIntParm(list, kOrder, "Order", order, 1)
+        .setRange(2, 11, 1, 1)
+        .disableWhen("{ type == prim } { type == poly }");
+    const char* samplesOnly =
+        "{ type == prim } { type == nurbs imperfect == 0 } { type == bezier imperfect == 0 }";
+    const int divisions[] = {12};
+    params::addIntParm(list, kDivisions, "Divisions", divisions, 1)
+        .setRange(1, 50, 0, 0)
+        .disableWhen(samplesOnly);
+    addMenu(list, kArc, "Arc Type", kArcMenu, 0).disableWhen(samplesOnly);
+    const double angles[] = {0, 360};
+    params::addFloatParm(list, kAngle, "Arc Angles", angles, 2)
+        .setRange(0, 360, 0, 0)
+        .disableWhen(samplesOnly);
+    params::addToggleParm(list, kImperfect, "Imperfect", 1).disableWhen("{ type != nurbs type != bezier }");
+}
+
+int32_t readClamped(const params::ParmsList& list, const char* name, int32_t low, int32_t high) {
+    return static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), low, high));
+}
+
+CookParms readParms(const params::ParmsList& list) {
+    CookParms p;
+    p.type = readClamped(list, kType, 0, 2);
+    p.orient = readClamped(list, kOrient, 0, 2);
+    p.reverse = params::ParmAccess(list, kReverse).evalBool(0);
+    p.arc = readClamped(list, kArc, 0, 3);
+    const int32_t divisions = geo::saturateToInt32(params::ParmAccess(list, kDivisions).evalInt(0));
+    p.divisions = divisions < 2 ? 1 : divisions;
+    const params::ParmAccess radius(list, kRadius);
+    const params::ParmAccess angle(list, kAngle);
+    for (int i = 0; i < 2; ++i) {
+        p.radius[i] = static_cast<float>(radius.evalFloat(i));
+        p.angles[i] = static_cast<float>(angle.evalFloat(i));
+    }
+    const params::ParmAccess t(list, kCenter);
+    const params::ParmAccess r(list, kRotate);
+    for (int i = 0; i < 3; ++i) {
+        p.center[i] = static_cast<float>(t.evalFloat(i));
+        p.rotate[i] = static_cast<float>(r.evalFloat(i)) * math::kDegToRad;
+    }
+    p.scale = static_cast<float>(params::ParmAccess(list, kScale).evalFloat(0));
+    p.order = readClamped(list, kOrder, 2, 11);
+    p.imperfect = params::ParmAccess(list, kImperfect).evalBool(0);
+    return p;
+}
+
+}  // namespace
+
+Circle::Circle(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 0, 1) {
+    declareParms(parms());
+}
+
+void Circle::cook() {
+    const CookParms p = readParms(parms());
+    if (const char* error = geo::circleSizeError(p)) {
+        failCook(error);
+    }
+    if (!geo::buildCircle(writableOutput(), p)) {
+        failCook("Cannot build the curve.");
+    }
+    countCook();
+}
+
+TrackedPtr<NodeBase> makeCircle(const NodeArgs& args) {
+    return makeSopNode<Circle>(args);
+}
+
+}  // namespace zv
