@@ -48,6 +48,14 @@ void wrapPlan(const Detail& d, const TrackedVector<uint8_t>& wrapped, SubsetPlan
     }
 }
 
+// setPrimitive unless the primitive is that polygon already.
+void setPolygon(Detail& d, int64_t p, int64_t first, int32_t n, bool closed) {
+    const PrimitiveInfo info = d.primitiveInfo(p);
+    if (info.start != first || info.vertexCount != n || info.closed != closed || d.primitiveKind(p) != 0) {
+        d.setPrimitive(p, first, n, closed);
+    }
+}
+
 }  // namespace
 
 bool InputGeo::checkCounts(TrackedString& error) const {
@@ -90,8 +98,13 @@ bool InputGeo::writeTopology(TrackedVector<uint8_t>& wrapped, TrackedString& err
     const bool listInUse =
         !curves || std::any_of(vertexList_.begin(), vertexList_.end(), [](int32_t p) { return p >= 0; });
     d.clearCurves();
+    // Equal values are not written again, so that an unchanged topology
+    // keeps its data ids.
     for (int64_t v = 0; v < partInfo_.vertexCount; ++v) {
-        d.setVertexPoint(v, listInUse ? vertexList_[static_cast<std::size_t>(v)] : v);
+        const int64_t point = listInUse ? vertexList_[static_cast<std::size_t>(v)] : v;
+        if (d.vertexPoint.get(v, 0) != point) {
+            d.setVertexPoint(v, point);
+        }
     }
     wrapped.assign(static_cast<std::size_t>(partInfo_.faceCount), 0);
     TrackedVector<double> knots;
@@ -103,9 +116,9 @@ bool InputGeo::writeTopology(TrackedVector<uint8_t>& wrapped, TrackedString& err
     for (int64_t i = 0; i < partInfo_.faceCount; ++i) {
         const int32_t n = primitiveCounts_[static_cast<std::size_t>(i)];
         if (!curves) {
-            d.setPrimitive(i, first, n, true);
+            setPolygon(d, i, first, n, true);
         } else if (type == kLinear) {
-            d.setPrimitive(i, first, n, closed);
+            setPolygon(d, i, first, n, closed);
             wrapped[static_cast<std::size_t>(i)] = !closed && periodic;
         } else {
             const int32_t k = curveOrder(i);
