@@ -1,6 +1,7 @@
 // Turning the collected pieces into a geometry: checks, topology, curves,
 // the wrapping of periodic open curves and the pending edge groups.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "core/build_subset.h"
@@ -48,11 +49,41 @@ void wrapPlan(const Detail& d, const TrackedVector<uint8_t>& wrapped, SubsetPlan
     }
 }
 
-// setPrimitive unless the primitive is that polygon already.
-void setPolygon(Detail& d, int64_t p, int64_t first, int32_t n, bool closed) {
-    const PrimitiveInfo info = d.primitiveInfo(p);
-    if (info.start != first || info.vertexCount != n || info.closed != closed || d.primitiveKind(p) != 0) {
-        d.setPrimitive(p, first, n, closed);
+// Element i of [0, n) of a one-component table takes value(i), page by
+// page in parallel: a page that holds those values already stays as it is
+// (its data id too), one that gets a single value becomes a constant page,
+// any other is rewritten whole.
+template <class Value>
+void storeValues(PageAttribute<long long>& table, int64_t n, Value&& value) {
+    std::atomic<bool> changed{false};
+    parallelForPages(n, [&](int64_t first, int64_t last) {
+        for (int64_t b = first; b < last; b += kPageSize) {
+            const int64_t e = std::min(last, b + kPageSize);
+            bool same = true;
+            bool uniform = true;
+            const long long v0 = value(b);
+            for (int64_t i = b; i < e; ++i) {
+                const long long v = value(i);
+                same = same && table.get(i, 0) == v;
+                uniform = uniform && v == v0;
+            }
+            if (same) {
+                continue;
+            }
+            changed.store(true, std::memory_order_relaxed);
+            if (uniform) {
+                table.setRange(b, e, &v0);
+            } else {
+                table.writePageRange(b, e, [&](int64_t pb, int64_t pe, long long* values) {
+                    for (int64_t i = pb; i < pe; ++i) {
+                        values[i & kPageMask] = value(i);
+                    }
+                });
+            }
+        }
+    });
+    if (changed.load(std::memory_order_relaxed)) {
+        table.renewDataId();
     }
 }
 
@@ -98,69 +129,73 @@ bool InputGeo::writeTopology(TrackedVector<uint8_t>& wrapped, TrackedString& err
     const bool listInUse =
         !curves || std::any_of(vertexList_.begin(), vertexList_.end(), [](int32_t p) { return p >= 0; });
     d.clearCurves();
-    // Equal values are not written again, so that an unchanged topology
-    // keeps its data ids.
-    for (int64_t v = 0; v < partInfo_.vertexCount; ++v) {
-        const int64_t point = listInUse ? vertexList_[static_cast<std::size_t>(v)] : v;
-        if (d.vertexPoint.get(v, 0) != point) {
-            d.setVertexPoint(v, point);
-        }
-    }
-    wrapped.assign(static_cast<std::size_t>(partInfo_.faceCount), 0);
-    TrackedVector<double> knots;
+    storeValues(d.vertexPoint, partInfo_.vertexCount, [&](int64_t v) -> long long {
+        return listInUse ? vertexList_[static_cast<std::size_t>(v)] : v;
+    });
     const int32_t type = curveInfo_.curveType;
     const bool closed = curveInfo_.isClosed != 0;
     const bool periodic = curveInfo_.isPeriodic != 0;
+    const bool polygons = !curves || type == kLinear;
+    wrapped.assign(static_cast<std::size_t>(partInfo_.faceCount), curves && polygons && !closed && periodic);
+    if (polygons) {
+        // Closed faces of a mesh or polylines, written table by table.
+        TrackedVector<int64_t> firsts(static_cast<std::size_t>(partInfo_.faceCount));
+        int64_t sum = 0;
+        for (std::size_t i = 0; i < firsts.size(); ++i) {
+            firsts[i] = sum;
+            sum += primitiveCounts_[i];
+        }
+        const long long closedValue = !curves || closed ? 1 : 0;
+        storeValues(d.primStart, partInfo_.faceCount,
+                    [&](int64_t i) -> long long { return firsts[static_cast<std::size_t>(i)]; });
+        storeValues(d.primVertexCount, partInfo_.faceCount,
+                    [&](int64_t i) -> long long { return primitiveCounts_[static_cast<std::size_t>(i)]; });
+        storeValues(d.primClosed, partInfo_.faceCount, [&](int64_t) { return closedValue; });
+        return true;
+    }
+    TrackedVector<double> knots;
     int64_t first = 0;
     int64_t knotOffset = 0;
     for (int64_t i = 0; i < partInfo_.faceCount; ++i) {
         const int32_t n = primitiveCounts_[static_cast<std::size_t>(i)];
-        if (!curves) {
-            setPolygon(d, i, first, n, true);
-        } else if (type == kLinear) {
-            setPolygon(d, i, first, n, closed);
-            wrapped[static_cast<std::size_t>(i)] = !closed && periodic;
-        } else {
-            const int32_t k = curveOrder(i);
-            if (k < 2 || k > 11) {
-                return refuse(error, "Curve ", i, " has no order (zvSetCurveInfo / zvSetCurveOrders).");
-            }
-            if (type == kNurbs) {
-                if (closed) {
-                    defaultApiKnots(int64_t{n} + 2 * int64_t{k} - 1, knots);
-                } else if (curveInfo_.hasKnots == 1) {
-                    const int64_t count = int64_t{n} + k;
-                    const bool given =
-                        knotOffset + count <= static_cast<int64_t>(knots_.size()) &&
-                        std::none_of(knots_.begin() + knotOffset, knots_.begin() + knotOffset + count,
-                                     [](float x) { return std::isnan(x); });
-                    if (!given) {
-                        return refuse(error, "The knots of curve ", i, " are not set (zvSetCurveKnots).");
-                    }
-                    knots.assign(knots_.begin() + knotOffset, knots_.begin() + knotOffset + count);
-                } else {
-                    defaultApiKnots(int64_t{n} + k, knots);
+        const int32_t k = curveOrder(i);
+        if (k < 2 || k > 11) {
+            return refuse(error, "Curve ", i, " has no order (zvSetCurveInfo / zvSetCurveOrders).");
+        }
+        if (type == kNurbs) {
+            if (closed) {
+                defaultApiKnots(int64_t{n} + 2 * int64_t{k} - 1, knots);
+            } else if (curveInfo_.hasKnots == 1) {
+                const int64_t count = int64_t{n} + k;
+                const bool given =
+                    knotOffset + count <= static_cast<int64_t>(knots_.size()) &&
+                    std::none_of(knots_.begin() + knotOffset, knots_.begin() + knotOffset + count,
+                                 [](float x) { return std::isnan(x); });
+                if (!given) {
+                    return refuse(error, "The knots of curve ", i, " are not set (zvSetCurveKnots).");
                 }
-                d.setCurvePrimitive(i, kNurbs, first, n, closed, k, knots.data(),
-                                    static_cast<int64_t>(knots.size()));
+                knots.assign(knots_.begin() + knotOffset, knots_.begin() + knotOffset + count);
             } else {
-                const bool wrap = !closed && periodic;
-                const int64_t segments = curve::bezierSegments(int64_t{n} + (wrap ? 1 : 0), k, closed);
-                if (segments < 1) {
-                    return refuse(
-                        error, "Bezier curve ", i, " of order ", k, " has ", n,
-                        " CVs: an open one needs k * (order - 1) + 1, a closed one k * (order - 1).");
-                }
-                knots.resize(static_cast<std::size_t>(segments + 1));
-                for (int64_t s = 0; s <= segments; ++s) {
-                    knots[static_cast<std::size_t>(s)] = static_cast<double>(s);
-                }
-                d.setCurvePrimitive(i, kBezier, first, n, closed, k, knots.data(), segments + 1);
-                wrapped[static_cast<std::size_t>(i)] = wrap;
+                defaultApiKnots(int64_t{n} + k, knots);
             }
+            d.setCurvePrimitive(i, kNurbs, first, n, closed, k, knots.data(),
+                                static_cast<int64_t>(knots.size()));
+        } else {
+            const bool wrap = !closed && periodic;
+            const int64_t segments = curve::bezierSegments(int64_t{n} + (wrap ? 1 : 0), k, closed);
+            if (segments < 1) {
+                return refuse(error, "Bezier curve ", i, " of order ", k, " has ", n,
+                              " CVs: an open one needs k * (order - 1) + 1, a closed one k * (order - 1).");
+            }
+            knots.resize(static_cast<std::size_t>(segments + 1));
+            for (int64_t s = 0; s <= segments; ++s) {
+                knots[static_cast<std::size_t>(s)] = static_cast<double>(s);
+            }
+            d.setCurvePrimitive(i, kBezier, first, n, closed, k, knots.data(), segments + 1);
+            wrapped[static_cast<std::size_t>(i)] = wrap;
         }
         first += n;
-        knotOffset += int64_t{n} + (curves ? curveOrder(i) : 2);
+        knotOffset += int64_t{n} + curveOrder(i);
     }
     return true;
 }
