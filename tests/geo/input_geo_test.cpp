@@ -533,6 +533,12 @@ TEST_F(InputGeoTest, KnotsResetToNaNWhenCountsChange) {
     ASSERT_TRUE(input.setCurveKnots(knots, 1, 2, error));
     EXPECT_TRUE(std::isnan(input.knots()[0]));
     EXPECT_EQ(input.knots()[2], 0.0f);
+
+    const int32_t five = 5;
+    ASSERT_TRUE(input.setPrimitiveCounts(&five, 0, 1, error));
+    ASSERT_TRUE(input.setCurveKnots(knots, 0, 0, error));
+    ASSERT_EQ(input.knots().size(), 9u);
+    EXPECT_TRUE(std::isnan(input.knots()[2]));
 }
 
 TEST_F(InputGeoTest, CurveOrderFallsBackToTheCurveInfo) {
