@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "geo/input_geo_records.h"
 #include "nodes/cook_options.h"
 #include "session/console_log.h"
 #include "session/result.h"
@@ -61,6 +62,25 @@ inline void copyToC(const ConsoleMessageInfo& message, ZV_ConsoleMessage& out) {
     out.nodeId = message.nodeId;
     out.time = message.time;
     out.textLength = message.textLength;
+}
+
+// The input-geometry records, every field.
+inline geo::InputPartInfo fromC(const ZV_PartInfo& info) {
+    geo::InputPartInfo out;
+    std::memcpy(&out, &info, sizeof out);
+    return out;
+}
+
+inline geo::InputCurveInfo fromC(const ZV_CurveInfo& info) {
+    geo::InputCurveInfo out;
+    std::memcpy(&out, &info, sizeof out);
+    return out;
+}
+
+inline geo::InputAttributeInfo fromC(const ZV_AttributeInfo& info) {
+    geo::InputAttributeInfo out;
+    std::memcpy(&out, &info, sizeof out);
+    return out;
 }
 
 }  // namespace zv::capi

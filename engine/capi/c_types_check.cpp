@@ -2,6 +2,7 @@
 #include <cstddef>
 
 #include "core/type_info.h"
+#include "geo/input_geo_records.h"
 #include "nodes/cook_options.h"
 #include "session/console_log.h"
 #include "session/node_flags.h"
@@ -131,6 +132,29 @@ static_assert(sizeof(ZV_ParmInfo) == 144 && offsetof(ZV_ParmInfo, hidden) == 72 
               offsetof(ZV_ParmInfo, intValueStart) == 80 && offsetof(ZV_ParmInfo, isInstanceChild) == 104 &&
               offsetof(ZV_ParmInfo, tagCount) == 140);
 static_assert(sizeof(ZV_ParmChoiceInfo) == 12);
+
+// The input-geometry records, copied whole.
+static_assert(sizeof(geo::InputPartInfo) == sizeof(ZV_PartInfo) && sizeof(ZV_PartInfo) == 44 &&
+              offsetof(geo::InputPartInfo, type) == offsetof(ZV_PartInfo, type) &&
+              offsetof(geo::InputPartInfo, faceCount) == offsetof(ZV_PartInfo, faceCount) &&
+              offsetof(geo::InputPartInfo, vertexCount) == offsetof(ZV_PartInfo, vertexCount) &&
+              offsetof(geo::InputPartInfo, pointCount) == offsetof(ZV_PartInfo, pointCount) &&
+              offsetof(geo::InputPartInfo, hasGeoChanged) == offsetof(ZV_PartInfo, hasGeoChanged));
+static_assert(sizeof(geo::InputCurveInfo) == sizeof(ZV_CurveInfo) && sizeof(ZV_CurveInfo) == 28 &&
+              offsetof(geo::InputCurveInfo, curveType) == offsetof(ZV_CurveInfo, curveType) &&
+              offsetof(geo::InputCurveInfo, curveCount) == offsetof(ZV_CurveInfo, curveCount) &&
+              offsetof(geo::InputCurveInfo, isPeriodic) == offsetof(ZV_CurveInfo, isPeriodic) &&
+              offsetof(geo::InputCurveInfo, order) == offsetof(ZV_CurveInfo, order) &&
+              offsetof(geo::InputCurveInfo, hasKnots) == offsetof(ZV_CurveInfo, hasKnots) &&
+              offsetof(geo::InputCurveInfo, isClosed) == offsetof(ZV_CurveInfo, isClosed));
+static_assert(sizeof(geo::InputAttributeInfo) == sizeof(ZV_AttributeInfo) && sizeof(ZV_AttributeInfo) == 40 &&
+              offsetof(geo::InputAttributeInfo, owner) == offsetof(ZV_AttributeInfo, owner) &&
+              offsetof(geo::InputAttributeInfo, storage) == offsetof(ZV_AttributeInfo, storage) &&
+              offsetof(geo::InputAttributeInfo, tupleSize) == offsetof(ZV_AttributeInfo, tupleSize) &&
+              offsetof(geo::InputAttributeInfo, typeInfo) == offsetof(ZV_AttributeInfo, typeInfo));
+static_assert(same(geo::kInputGroupPoint, ZV_GROUPTYPE_POINT) &&
+              same(geo::kInputGroupPrimitive, ZV_GROUPTYPE_PRIM) &&
+              same(geo::kInputGroupEdge, ZV_GROUPTYPE_EDGE));
 
 }  // namespace
 }  // namespace zv::capi

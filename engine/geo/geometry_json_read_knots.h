@@ -1,4 +1,4 @@
-// Default knot vectors of curves given without knots.
+// The default knot vector of open NURBS curves in geometry documents.
 #pragma once
 
 #include <cstdint>
@@ -6,11 +6,6 @@
 #include "core/memory_tracker.h"
 
 namespace zv::geo {
-
-// Resizes knots to length (none for 0 or less) and fills it with 0, 0, 1,
-// 2, ..., length - 3, length - 3: knot 0 is 0 and knot i is min(i - 1,
-// length - 3). The default of a closed NURBS curve.
-void defaultApiKnots(int64_t length, TrackedVector<double>& knots);
 
 // The clamped uniform vector of an open NURBS curve of count CVs: count +
 // order knots, entry i being 0 below order - 1 and min(i - order, count -

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "geo/curve/basis_of.h"
+#include "geo/curve/default_knots.h"
 #include "geo/curve/knot_counts.h"
 #include "geo/geometry_json_read_knots.h"
 

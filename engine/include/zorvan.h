@@ -785,6 +785,125 @@ ZV_API ZV_Result zvConvertTransformQuatToMatrix(uint32_t session, const ZV_Trans
 ZV_API ZV_Result zvConvertMatrixToQuat(uint32_t session, const float* matrix, int32_t transformOrder,
                                        ZV_Transform* transform);
 
+/* Input geometry. A host gives a geometry operator geometry of its own, one part (a mesh, or curves of one
+   ZV_CurveType) described piece by piece: zvSetPartInfo (type, faceCount, vertexCount and pointCount are
+   read), the face or curve counts, the vertex list, attributes with their values, groups with their members,
+   and for curves zvSetCurveInfo, the orders and the knots. zvCommitGeo builds the pieces into the node's set
+   geometry, which its cooks then copy to its output instead of cooking, without cooking its inputs;
+   zvRevertGeo drops both. Every geometry operator but a subnet input or a subnet takes geometry; input nodes
+   (zvCreateInputNode) and their committed geometry are saved with graph documents. Every call takes the
+   session's API mutex and so waits for a running cook. The part argument is accepted and not read. Starts
+   and lengths count the elements a call fills. A refusal returns INVALID_ARGUMENT with one message as the
+   call-result message, naming the call to make first; a later success leaves it in place. Every setter
+   returns SUCCESS; INVALID_ARGUMENT for a null pointer it names, a refused piece, or a node that is not a
+   geometry operator, a subnet input or a subnet ("Geometry can be set only on a SOP (not a SOP subnet).");
+   INVALID_NODE for no such node; INVALID_SESSION; FAILURE with "Out of memory." when the counts cannot be
+   allocated, the pieces left as they were. */
+
+/* Makes a "null" geometry operator named "input_" and name in the network parent (negative: inside a new
+   "geo" object under "/obj"), marked as an input node, and writes its id. Returns SUCCESS; INVALID_ARGUMENT
+   for a null newId, a parent of 0 or an invalid name; INVALID_NODE for a parent that cannot hold it;
+   INVALID_SESSION. */
+ZV_API ZV_Result zvCreateInputNode(uint32_t session, ZV_NodeId parent, ZV_NodeId* newId, const char* name);
+
+/* Starts a new part (every piece set before goes) with the counts of info: type MESH or CURVE, counts not
+   negative. "P" is a point attribute of 3 floats, zeros until set. INVALID_ARGUMENT also for a null info. */
+ZV_API ZV_Result zvSetPartInfo(uint32_t session, ZV_NodeId node, int32_t part, const ZV_PartInfo* info);
+
+/* Sets the vertex counts of faces start to start + length - 1, each at least 1. */
+ZV_API ZV_Result zvSetFaceCounts(uint32_t session, ZV_NodeId node, int32_t part, const int32_t* counts,
+                                 int32_t start, int32_t length);
+
+/* zvSetFaceCounts for the curves of a curve part (the same call). */
+ZV_API ZV_Result zvSetCurveCounts(uint32_t session, ZV_NodeId node, int32_t part, const int32_t* counts,
+                                  int32_t start, int32_t length);
+
+/* Sets the points of vertices start to start + length - 1, each below pointCount; nothing is written when
+   one is not. A curve part without any vertex list gives vertex v point v. */
+ZV_API ZV_Result zvSetVertexList(uint32_t session, ZV_NodeId node, int32_t part, const int32_t* points,
+                                 int32_t start, int32_t length);
+
+/* Creates attribute name of info->owner with info->storage (INT, INT64, FLOAT, FLOAT64, STRING; 5 to 7 store
+   32-bit integers), info->tupleSize (at least 1) and info->typeInfo (outside NONE..TEXTURE: guessed from the
+   name for FLOAT and FLOAT64, else NONE), all values zero or empty; one of that name is replaced, values and
+   all. Names are ASCII letters, digits and "_", not starting with a digit. Point "P" passes unchanged as any
+   numeric storage of size 3. INVALID_ARGUMENT also for a null name or info. */
+ZV_API ZV_Result zvAddAttribute(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
+                                const ZV_AttributeInfo* info);
+
+/* Removes attribute name of info->owner; point "P" cannot be removed. INVALID_ARGUMENT also for a null name
+   or info. */
+ZV_API ZV_Result zvDeleteAttribute(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
+                                   const ZV_AttributeInfo* info);
+
+/* Writes elements start to start + length - 1 of numeric attribute name of info->owner, whose tuple size must
+   be info->tupleSize: values holds length * tupleSize numbers, element after element, converted to the
+   attribute's storage (to integers truncated toward zero and saturated, NaN 0; 64-bit integers keep their low
+   32 bits in 32-bit storage). INVALID_ARGUMENT also for a null name or info. */
+ZV_API ZV_Result zvSetAttributeIntData(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
+                                       const ZV_AttributeInfo* info, const int32_t* values, int32_t start,
+                                       int32_t length);
+
+/* zvSetAttributeIntData with 64-bit integer values. */
+ZV_API ZV_Result zvSetAttributeInt64Data(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
+                                         const ZV_AttributeInfo* info, const int64_t* values, int32_t start,
+                                         int32_t length);
+
+/* zvSetAttributeIntData with float values. */
+ZV_API ZV_Result zvSetAttributeFloatData(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
+                                         const ZV_AttributeInfo* info, const float* values, int32_t start,
+                                         int32_t length);
+
+/* zvSetAttributeIntData with double values. */
+ZV_API ZV_Result zvSetAttributeFloat64Data(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
+                                           const ZV_AttributeInfo* info, const double* values, int32_t start,
+                                           int32_t length);
+
+/* zvSetAttributeIntData for a string attribute: values holds length * tupleSize texts (null: empty). */
+ZV_API ZV_Result zvSetAttributeStringData(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
+                                          const ZV_AttributeInfo* info, const char* const* values,
+                                          int32_t start, int32_t length);
+
+/* Adds a point, primitive or edge group (groupType a ZV_GroupType) of that name; an existing one keeps its
+   members. INVALID_ARGUMENT also for a null name. */
+ZV_API ZV_Result zvAddGroup(uint32_t session, ZV_NodeId node, int32_t part, ZV_GroupType groupType,
+                            const char* name);
+
+/* Removes the group of that type and name. INVALID_ARGUMENT also for a null name. */
+ZV_API ZV_Result zvDeleteGroup(uint32_t session, ZV_NodeId node, int32_t part, ZV_GroupType groupType,
+                               const char* name);
+
+/* Point and primitive groups: element start + i joins for values[i] not 0 and leaves for 0. Edge groups:
+   edges start to start + length - 1 from 2 * length point indices; edges with an unset end are left out.
+   INVALID_ARGUMENT also for a null name. */
+ZV_API ZV_Result zvSetGroupMembership(uint32_t session, ZV_NodeId node, int32_t part, ZV_GroupType groupType,
+                                      const char* name, const int32_t* values, int32_t start, int32_t length);
+
+/* Describes the curves of a curve part: curveType, curveCount (the part's faceCount), order (2..11, or 0 to
+   set it per curve; not read for linear curves), hasKnots (1: NURBS knots come from zvSetCurveKnots),
+   isClosed and isPeriodic (an open periodic linear or Bezier curve repeats its first point at its end).
+   Closed NURBS curves and curves without knots get default knots. INVALID_ARGUMENT also for a null info. */
+ZV_API ZV_Result zvSetCurveInfo(uint32_t session, ZV_NodeId node, int32_t part, const ZV_CurveInfo* info);
+
+/* Sets the orders of curves start to start + length - 1, each 2..11; they win over ZV_CurveInfo.order. */
+ZV_API ZV_Result zvSetCurveOrders(uint32_t session, ZV_NodeId node, int32_t part, const int32_t* orders,
+                                  int32_t start, int32_t length);
+
+/* Writes knots start to start + length - 1 of the knot list, in which curve i owns count + order values
+   after those of the curves before it; needs the counts and orders of all curves. When that total changed
+   since the last call, the knots set before are dropped first. */
+ZV_API ZV_Result zvSetCurveKnots(uint32_t session, ZV_NodeId node, int32_t part, const float* knots,
+                                 int32_t start, int32_t length);
+
+/* Builds the pieces into the node's set geometry and marks the node and everything downstream dirty; the
+   pieces stay, so one can be changed and committed again. A part that is incomplete or inconsistent gives
+   INVALID_ARGUMENT with the reason, the set geometry left as it was. */
+ZV_API ZV_Result zvCommitGeo(uint32_t session, ZV_NodeId node);
+
+/* Drops the node's set geometry and pieces, so that it cooks its own geometry again; marks it dirty only when
+   it had set geometry. Returns SUCCESS, also for a node without either. */
+ZV_API ZV_Result zvRevertGeo(uint32_t session, ZV_NodeId node);
+
 /* Images. A maps baker node keeps the planes of its last rendering (each a name and width x height red,
    green, blue floats) until each is extracted; extracting a plane encodes it and removes it, and removing the
    last one leaves the node without images (width 0). Format names, in any case: null or "" and "PNG" for

@@ -1,7 +1,8 @@
 // The base of every geometry operator: the output geometry and the cooked
 // geometry of its inputs, the session's string table, a cook counter, the
-// text a failed cook reports, geometry set through the C API, the last cook
-// options and the change signature of the last cooked output.
+// text a failed cook reports, geometry set through the C API with the pieces
+// it is built from, the last cook options and the change signature of the
+// last cooked output.
 #pragma once
 
 #include <atomic>
@@ -19,8 +20,9 @@
 namespace zv {
 
 namespace geo {
+class InputGeo;
 class PartsView;
-}
+}  // namespace geo
 
 // The defaults of a cook request without options: every byte 0 except
 // refineDensity 8 and maxFaceSize 3.
@@ -71,6 +73,9 @@ public:
     // The cook of a node that uses its set geometry: copies it into the
     // output (an empty geometry when there is none) and counts the cook.
     void cookFromSetGeometry();
+    // The pieces a host sets through the input-geometry calls: null until
+    // the first of them, null again after a revert; freed with the node.
+    TrackedPtr<geo::InputGeo>& inputGeometry() { return inputGeometry_; }
     bool editableInput() const { return editableInput_; }
     void setEditableInput(bool on) { editableInput_ = on; }
 
@@ -104,6 +109,7 @@ private:
     TrackedPtr<geo::PatternScratch> patternScratch_;
     std::shared_ptr<geo::Detail> setGeometry_;
     bool useSetGeometry_ = false;
+    TrackedPtr<geo::InputGeo> inputGeometry_;
     bool editableInput_ = false;
     mutable std::mutex nodeMutex_;
     CookOptions cookOptions_;

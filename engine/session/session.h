@@ -42,6 +42,9 @@
 namespace zv {
 
 class SopNode;
+namespace geo {
+class InputGeo;
+}  // namespace geo
 
 // Not empty, not "." or "..", only ASCII letters, digits, '-', '.' and '_'.
 bool isValidNodeName(std::string_view name);
@@ -204,6 +207,16 @@ public:
     // code InvalidNode for no node, or InvalidArgument (and the call-result
     // message) for another kind.
     SopNode* geometrySetterNode(int32_t id, Result& code);
+    // Geometry a host sets on a node; the caller holds apiMutex. The node's
+    // input geometry, made on its string table when it has none.
+    static geo::InputGeo& inputGeometryOf(SopNode& node);
+    // Builds the input geometry into the node's set geometry and marks the
+    // node dirty; a failed build (InvalidArgument, its message as the
+    // call-result message) changes nothing.
+    Result commitGeo(int32_t id);
+    // Drops the set geometry and the input geometry; marks the node dirty
+    // only when it had set geometry.
+    Result revertGeo(int32_t id);
 
     // True only while a graph or asset document is being applied.
     bool graphLoading() const { return graphLoading_; }

@@ -17,11 +17,14 @@ namespace {
 // An operator whose "group" and "grouptype" parameters the test declares.
 class GroupNode : public SopNode {
 public:
+    // A negative groupTypeCode declares no "grouptype".
     GroupNode(StringsTable* strings, int32_t groupTypeCode, int32_t groupCode)
         : SopNode(1, TrackedString("node"), strings, 0, 0, 1) {
         const double zero[] = {0};
-        parms().add(params::Template(groupTypeCode, 1, "grouptype", "Group Type",
-                                     TrackedVector<double>(zero, zero + 1)));
+        if (groupTypeCode >= 0) {
+            parms().add(params::Template(groupTypeCode, 1, "grouptype", "Group Type",
+                                         TrackedVector<double>(zero, zero + 1)));
+        }
         if (groupCode == params::kTypeString) {
             parms().add(params::Template(params::kTypeString, 1, "group", "Group", TrackedString()));
         } else {
@@ -38,7 +41,11 @@ public:
         d.setPrimitive(1, 2, 2, false);
     }
 
-    void setType(double value) { parms().findParm("grouptype")->values[0] = value; }
+    void setType(double value) {
+        if (params::Parm* parm = parms().findParm("grouptype")) {
+            parm->values[0] = value;
+        }
+    }
     void setPattern(const char* text) { parms().findParm("group")->setString(0, TrackedString(text)); }
 };
 
@@ -74,7 +81,7 @@ TEST_F(GroupSelectionTest, GroupTypeIsReadClampedAndFallsBackToGuess) {
     // as points.
     const Case cases[] = {
         {params::kTypeMenu, 3, {1}},     {params::kTypeMenu, 7, {2, 3}}, {params::kTypeMenu, -2, {2, 3}},
-        {params::kTypeFloat, 3, {2, 3}}, {params::kTypeInt, 3.9, {1}},
+        {params::kTypeFloat, 3, {2, 3}}, {params::kTypeInt, 3.9, {1}},   {-1, 3, {2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "code " << c.code << " value " << c.value);

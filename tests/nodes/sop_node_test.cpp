@@ -6,6 +6,7 @@
 
 #include "core/cook_error.h"
 #include "core/strings_table.h"
+#include "geo/input_geo.h"
 #include "nodes/detail_registry.h"
 #include "nodes/internal_source.h"
 #include "nodes/node_cook.h"
@@ -103,6 +104,26 @@ TEST_F(SopNodeTest, ReleaseCookBuffersDropsThePatternScratch) {
     sop.releaseCookBuffers();
     EXPECT_EQ(sop.patternScratch(), nullptr);
     EXPECT_GT(MemoryTracker::deallocated_bytes.load(), freedBefore);
+}
+
+TEST_F(SopNodeTest, InputGeometryIsFreedThroughTheTrackerWithTheNode) {
+    {
+        // The registry and the string table keep what a first node leaves.
+        PlainSop warm(&strings);
+        geo::InputGeo input(&strings);
+    }
+    const uint64_t live = MemoryTracker::liveBytes();
+    {
+        PlainSop sop(&strings);
+        EXPECT_EQ(sop.inputGeometry(), nullptr);
+        sop.inputGeometry() = makeTracked<geo::InputGeo>(&strings);
+        TrackedString error;
+        geo::InputPartInfo part{};
+        part.pointCount = 5000;
+        ASSERT_TRUE(sop.inputGeometry()->setPartInfo(part, error));
+        EXPECT_GT(MemoryTracker::liveBytes(), live + sizeof(geo::InputGeo));
+    }
+    EXPECT_EQ(MemoryTracker::liveBytes(), live);
 }
 
 TEST_F(SopNodeTest, FailTextBecomesTheNodeError) {
