@@ -130,8 +130,8 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
     EXPECT_EQ(menuEntries(scene()), (QStringList{"cam", "geo", "hlight", "null"}));
     window.onNodeDoubleClicked(create("geo"));
     EXPECT_EQ(menuEntries(scene()),
-              (QStringList{"add", "box", "file", "grid", "merge", "normal", "null", "object_merge", "output",
-                           "sphere", "subnet", "switch", "torus", "toy", "tube", "xform"}));
+              (QStringList{"add", "box", "file", "grid", "measure", "merge", "normal", "null", "object_merge",
+                           "output", "sphere", "subnet", "switch", "torus", "toy", "tube", "xform"}));
 }
 
 TEST_F(WindowTest, RefusedCreationLeavesNoEditorNode) {
