@@ -4,6 +4,7 @@
 // working set, the element counts and the reference point of volumes, with
 // the small topology and vector helpers the passes share.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -119,10 +120,14 @@ void forRange(int64_t n, int64_t grain, Body&& body) {
         [&](const tbb::blocked_range<int64_t>& r) { body(r.begin(), r.end()); }, tbb::auto_partitioner());
 }
 
-// Resizes to n entries, every one value.
+// Resizes to n entries, every one value; large tables are filled in
+// parallel.
 template <class T>
 void refill(TrackedVector<T>& table, int64_t n, T value) {
-    table.assign(static_cast<size_t>(n), value);
+    table.resize(static_cast<size_t>(n));
+    forRange(n, 1 << 16, [&](int64_t first, int64_t last) {
+        std::fill(table.begin() + first, table.begin() + last, value);
+    });
 }
 
 }  // namespace zv::geo::measure

@@ -1,5 +1,6 @@
 #include "geo/measure/measure_pieces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <unordered_map>
@@ -11,6 +12,8 @@
 namespace zv::geo::measure {
 
 namespace {
+
+constexpr int64_t kCurveBlock = 4096;
 
 // Component 0 of the piece attribute: the value, or the string id.
 int64_t pieceKey(const Attribute& a, int64_t e) {
@@ -237,9 +240,15 @@ void combinePieces(Context& c, Pieces& pieces) {
         }
     };
     if (pieces.asElements) {
-        forLabelled([&](int64_t e, int32_t k) {
-            std::copy_n(m.values.begin() + e * C, C, pieces.values.begin() + static_cast<int64_t>(k) * C);
-            pieces.weights[static_cast<size_t>(k)] = m.elementArea[static_cast<size_t>(e)];
+        forRange(c.N, 4096, [&](int64_t first, int64_t last) {
+            for (int64_t e = first; e < last; ++e) {
+                const int32_t k = m.pieceIndex[static_cast<size_t>(e)];
+                if (k >= 0) {
+                    std::copy_n(m.values.begin() + e * C, C,
+                                pieces.values.begin() + static_cast<int64_t>(k) * C);
+                    pieces.weights[static_cast<size_t>(k)] = m.elementArea[static_cast<size_t>(e)];
+                }
+            }
         });
         return;
     }
@@ -282,34 +291,57 @@ TurningSums curveTurningAngles(Context& c, const Pieces& pieces) {
         return sums;
     }
     MeasureScratch& m = c.m;
-    for (int64_t r = 0; r < c.R; ++r) {
-        const PrimitiveInfo i = c.info(r);
-        if (c.detail.primitiveKind(r) != 0 || i.closed || i.vertexCount < 3) {
+    const auto isPolyline = [&](int64_t r, const PrimitiveInfo& i) {
+        return c.detail.primitiveKind(r) == 0 && !i.closed && i.vertexCount >= 3;
+    };
+    // Blocks without polylines are found in parallel and skipped.
+    const int64_t blocks = (c.R + kCurveBlock - 1) / kCurveBlock;
+    TrackedVector<uint8_t> hasPolyline(static_cast<size_t>(blocks), 0);
+    forRange(blocks, 1, [&](int64_t first, int64_t last) {
+        for (int64_t b = first; b < last; ++b) {
+            for (int64_t r = b * kCurveBlock; r < std::min(c.R, (b + 1) * kCurveBlock); ++r) {
+                if (isPolyline(r, c.info(r))) {
+                    hasPolyline[static_cast<size_t>(b)] = 1;
+                    break;
+                }
+            }
+        }
+    });
+    const auto turn = [&](int64_t h) {
+        const int32_t p = c.point(h);
+        if (c.sources.selection && !c.sources.selection->contains(p)) {
+            return;
+        }
+        const Vec3d here = c.pos(p);
+        const Vec3d a = c.at(h - 1) - here;
+        const Vec3d b = c.at(h + 1) - here;
+        const double angle = kPi - std::atan2(math::length(math::cross(a, b)), math::dot(a, b));
+        double* v = &m.values[static_cast<size_t>(p) * c.C];
+        if (pieces.asElements) {
+            sums.replaced += v[0];
+        }
+        if (c.C == 1) {
+            v[0] = angle;
+        } else {
+            const Vec3d bisector = unit(unit(a) + unit(b));
+            const double f = c.s.reportAs == kReportVector ? angle : 1.0;
+            v[0] = f * bisector.x;
+            v[1] = f * bisector.y;
+            v[2] = f * bisector.z;
+        }
+        sums.added += angle;
+    };
+    for (int64_t b = 0; b < blocks; ++b) {
+        if (!hasPolyline[static_cast<size_t>(b)]) {
             continue;
         }
-        for (int64_t h = i.start + 1; h < i.start + i.vertexCount - 1; ++h) {
-            const int32_t p = c.point(h);
-            if (c.sources.selection && !c.sources.selection->contains(p)) {
-                continue;
+        for (int64_t r = b * kCurveBlock; r < std::min(c.R, (b + 1) * kCurveBlock); ++r) {
+            const PrimitiveInfo i = c.info(r);
+            if (isPolyline(r, i)) {
+                for (int64_t h = i.start + 1; h < i.start + i.vertexCount - 1; ++h) {
+                    turn(h);
+                }
             }
-            const Vec3d here = c.pos(p);
-            const Vec3d a = c.at(h - 1) - here;
-            const Vec3d b = c.at(h + 1) - here;
-            const double angle = kPi - std::atan2(math::length(math::cross(a, b)), math::dot(a, b));
-            double* v = &m.values[static_cast<size_t>(p) * c.C];
-            if (pieces.asElements) {
-                sums.replaced += v[0];
-            }
-            if (c.C == 1) {
-                v[0] = angle;
-            } else {
-                const Vec3d bisector = unit(unit(a) + unit(b));
-                const double f = c.s.reportAs == kReportVector ? angle : 1.0;
-                v[0] = f * bisector.x;
-                v[1] = f * bisector.y;
-                v[2] = f * bisector.z;
-            }
-            sums.added += angle;
         }
     }
     return sums;

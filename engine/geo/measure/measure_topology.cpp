@@ -57,6 +57,59 @@ void buildPointVertices(Context& c) {
     });
 }
 
+namespace {
+
+constexpr int64_t kNumberingBlock = 4096;
+
+// One record per representative half-edge, in half-edge order: the blocks
+// count their representatives, a running sum gives each block its first
+// record, and every block fills its own records.
+void numberEdges(Context& c) {
+    MeasureScratch& m = c.m;
+    const int64_t blocks = (c.V + kNumberingBlock - 1) / kNumberingBlock;
+    TrackedVector<int64_t> firstRecord(static_cast<size_t>(blocks) + 1, 0);
+    const auto isRepresentative = [&](int64_t h) {
+        return m.halfEdgeEdge[static_cast<size_t>(h)] == h;
+    };
+    forRange(blocks, 1, [&](int64_t first, int64_t last) {
+        for (int64_t b = first; b < last; ++b) {
+            int64_t count = 0;
+            for (int64_t h = b * kNumberingBlock; h < std::min(c.V, (b + 1) * kNumberingBlock); ++h) {
+                count += isRepresentative(h);
+            }
+            firstRecord[static_cast<size_t>(b) + 1] = count;
+        }
+    });
+    for (int64_t b = 0; b < blocks; ++b) {
+        firstRecord[static_cast<size_t>(b) + 1] += firstRecord[static_cast<size_t>(b)];
+    }
+    m.edges.resize(static_cast<size_t>(firstRecord.back()));
+    refill(m.edgeIndexOf, c.V, -1);
+    forRange(blocks, 1, [&](int64_t first, int64_t last) {
+        for (int64_t b = first; b < last; ++b) {
+            int64_t record = firstRecord[static_cast<size_t>(b)];
+            for (int64_t h = b * kNumberingBlock; h < std::min(c.V, (b + 1) * kNumberingBlock); ++h) {
+                if (!isRepresentative(h)) {
+                    continue;
+                }
+                m.edgeIndexOf[static_cast<size_t>(h)] = static_cast<int32_t>(record);
+                const int32_t r = m.vertexPrim[static_cast<size_t>(h)];
+                const PrimitiveInfo i = c.info(r);
+                const int32_t twin = m.halfEdgeTwin[static_cast<size_t>(h)];
+                m.edges[static_cast<size_t>(record++)] = {
+                    r,
+                    twin >= 0 ? m.vertexPrim[static_cast<size_t>(twin)] : -1,
+                    c.point(h),
+                    c.point(nextVertex(h, i.start, i.vertexCount)),
+                    m.halfEdgeValence[static_cast<size_t>(h)],
+                    static_cast<int32_t>(h)};
+            }
+        }
+    });
+}
+
+}  // namespace
+
 void buildEdgeTable(Context& c) {
     MeasureScratch& m = c.m;
     refill(m.halfEdgeEdge, c.V, -1);
@@ -101,25 +154,7 @@ void buildEdgeTable(Context& c) {
             }
         }
     });
-    size_t count = 0;
-    for (int64_t h = 0; h < c.V; ++h) {
-        count += m.halfEdgeEdge[static_cast<size_t>(h)] == h;
-    }
-    m.edges.clear();
-    m.edges.reserve(count);
-    refill(m.edgeIndexOf, c.V, -1);
-    for (int64_t h = 0; h < c.V; ++h) {
-        if (m.halfEdgeEdge[static_cast<size_t>(h)] != h) {
-            continue;
-        }
-        m.edgeIndexOf[static_cast<size_t>(h)] = static_cast<int32_t>(m.edges.size());
-        const int32_t r = m.vertexPrim[static_cast<size_t>(h)];
-        const PrimitiveInfo i = c.info(r);
-        const int32_t twin = m.halfEdgeTwin[static_cast<size_t>(h)];
-        m.edges.push_back({r, twin >= 0 ? m.vertexPrim[static_cast<size_t>(twin)] : -1, c.point(h),
-                           c.point(nextVertex(h, i.start, i.vertexCount)),
-                           m.halfEdgeValence[static_cast<size_t>(h)], static_cast<int32_t>(h)});
-    }
+    numberEdges(c);
     forRange(c.V, 4096, [&](int64_t first, int64_t last) {
         for (int64_t h = first; h < last; ++h) {
             int32_t& e = m.halfEdgeEdge[static_cast<size_t>(h)];
