@@ -98,8 +98,6 @@ constexpr const char* kRangeOutputDisable =
     "{ measure == centroid } { measure == curvature principalreportas == direction } "
     "{ userangemin == 0 userangemax == 0 usecenterwidth == 0 }";
 
-const char* const kInputLabels[] = {"Geometry to measure"};
-
 struct CookParms {
     gm::Settings settings;
     TrackedString group;
@@ -304,7 +302,6 @@ constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
 
 Measure::Measure(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
     : SopNode(id, name, strings, parentId, 1, 1) {
-    setInputLabels(kInputLabels, 1);
     declareParms(parms());
 }
 
@@ -325,8 +322,7 @@ void Measure::cook() {
     const CookParms c = readParms(parms());
     const gm::Settings& s = c.settings;
     geo::Detail& out = writableOutput();
-    if (out.pointCount() > kMaxElements || out.primitiveCount() > kMaxElements ||
-        out.vertexCount() > kMaxElements) {
+    if (out.pointCount() > kMaxElements || out.primitiveCount() > kMaxElements) {
         failCook("Too many elements.");
     }
 
@@ -366,6 +362,9 @@ void Measure::cook() {
         failCook(errorText().c_str());
     }
     sources.selection = all ? nullptr : &selection;
+    if (out.vertexCount() > kMaxElements) {
+        failCook("Too many elements.");
+    }
     gm::measureDetail(out, s, sources, *scratch_);
     countCook();
 }

@@ -95,7 +95,6 @@ TEST_F(MeasureOperatorTest, DefaultsWriteEachPrimitiveArea) {
         EXPECT_FLOAT_EQ(value(AttributeOwner::Primitive, r, "area"), 1);
     }
     EXPECT_EQ(out().findAttribute(AttributeOwner::Detail, "totalarea"), nullptr);
-    EXPECT_EQ(measure.inputLabel(0), "Geometry to measure");
     EXPECT_EQ(measure.cookCount(), 1);
 }
 
