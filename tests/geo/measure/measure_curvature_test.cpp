@@ -128,6 +128,21 @@ TEST_F(MeasureCurvature, PrincipalDirectionIsAUnitTangentAndUmbilicsGetNone) {
     ASSERT_EQ(d.size(), 3u);
     EXPECT_NEAR(d[0] * d[0] + d[1] * d[1] + d[2] * d[2], 1, 1e-6);
 
+    // The vector report with both scale independence and the area division
+    // divides by the square root of the area, as scale independence alone.
+    settings.reportAs = gm::kReportVector;
+    const auto vectorAt = [&](bool scaleIndependent, bool divide) {
+        settings.scaleIndependent = scaleIndependent;
+        settings.divideByArea = divide;
+        run();
+        return value(7);
+    };
+    const std::vector<double> both = vectorAt(true, true);
+    EXPECT_EQ(both, vectorAt(true, false));
+    EXPECT_NE(both, vectorAt(false, true));
+    EXPECT_NE(both, std::vector<double>(3, 0.0));
+    settings.reportAs = gm::kReportDirection;
+
     // Every octahedron point is umbilic: equal values give no direction.
     buildOctahedron(*this);
     settings.points = true;

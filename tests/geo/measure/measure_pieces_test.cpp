@@ -80,6 +80,17 @@ TEST_F(MeasurePieces, RefinedPiecesFollowConnectivity) {
     // No primitive shares an edge with another.
     expectValue(0, {1});
     expectValue(2, {0.5});
+
+    // Two quads that share an edge join when their classes match.
+    buildGrid(2, 1);
+    addClass(*this, geo::AttributeOwner::Primitive, geo::Storage::Int, {4, 4});
+    run();
+    expectValue(0, {2});
+    expectValue(1, {2});
+    addClass(*this, geo::AttributeOwner::Primitive, geo::Storage::Int, {4, 5});
+    run();
+    expectValue(0, {1});
+    expectValue(1, {1});
 }
 
 TEST_F(MeasurePieces, PrimitivePiecesWithoutRefiningAreThroughout) {
