@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <string>
 
 #include "core/element_group.h"
 #include "core/group_type_selection.h"
@@ -298,6 +297,39 @@ CookParms readParms(const params::ParmsList& list) {
 
 constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
 
+// The position and source attributes the settings name; false with the
+// reason in error when one is unfit.
+bool readSources(const geo::Detail& d, const CookParms& c, gm::Sources& sources, TrackedString& error) {
+    sources.position = d.P();
+    if (c.customPosition) {
+        const geo::Attribute* a = d.findAttribute(geo::AttributeOwner::Point, c.positionName);
+        if (!a || a->storage == geo::Storage::String || a->tupleSize < 3) {
+            error = "Invalid position attribute '" + c.positionName + "'.";
+            return false;
+        }
+        sources.position = a;
+    }
+    const gm::Settings& s = c.settings;
+    if (s.measure < gm::kGradient) {
+        return true;
+    }
+    const geo::Attribute* a = d.findAttribute(geo::AttributeOwner::Point, c.sourceName);
+    if (!a || a->storage == geo::Storage::String) {
+        error = "Invalid source attribute '" + c.sourceName + "'.";
+        return false;
+    }
+    sources.source = a;
+    sources.vectorSource = a->tupleSize > 2 && c.component == 3;
+    const bool integral = s.measure == gm::kBoundaryIntegral || s.measure == gm::kSurfaceIntegral;
+    if (integral && s.integrationMode != gm::kComponentwise && !sources.vectorSource) {
+        error = "Source attribute must be vector3. ";
+        return false;
+    }
+    sources.sourceComponent =
+        c.component == 3 ? 0 : static_cast<int32_t>(std::min<int64_t>(c.component, a->tupleSize - 1));
+    return true;
+}
+
 }  // namespace
 
 Measure::Measure(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -327,27 +359,8 @@ void Measure::cook() {
     }
 
     gm::Sources sources;
-    sources.position = out.P();
-    if (c.customPosition) {
-        const geo::Attribute* a = out.findAttribute(geo::AttributeOwner::Point, c.positionName);
-        if (!a || a->storage == geo::Storage::String || a->tupleSize < 3) {
-            failCook(("Invalid position attribute '" + std::string(c.positionName) + "'.").c_str());
-        }
-        sources.position = a;
-    }
-    if (s.measure >= gm::kGradient) {
-        const geo::Attribute* a = out.findAttribute(geo::AttributeOwner::Point, c.sourceName);
-        if (!a || a->storage == geo::Storage::String) {
-            failCook(("Invalid source attribute '" + std::string(c.sourceName) + "'.").c_str());
-        }
-        sources.source = a;
-        sources.vectorSource = a->tupleSize > 2 && c.component == 3;
-        const bool integral = s.measure == gm::kBoundaryIntegral || s.measure == gm::kSurfaceIntegral;
-        if (integral && s.integrationMode != gm::kComponentwise && !sources.vectorSource) {
-            failCook("Source attribute must be vector3. ");
-        }
-        sources.sourceComponent =
-            c.component == 3 ? 0 : static_cast<int32_t>(std::min<int64_t>(c.component, a->tupleSize - 1));
+    if (!readSources(out, c, sources, errorText())) {
+        failCook(errorText().c_str());
     }
 
     const geo::AttributeOwner owner = s.owner();
