@@ -125,6 +125,45 @@ TEST_F(MeasureOperatorTest, DeclaresItsParametersInOrder) {
     EXPECT_EQ(width->evalNumeric(0), 0);
 }
 
+TEST_F(MeasureOperatorTest, ParametersCarryTheirRowFlagsAndConditions) {
+    const std::string range =
+        "{ measure == centroid } { measure == curvature principalreportas == direction }";
+    struct Row {
+        const char* name;
+        bool join;
+        bool noLabel;
+        std::string disable;
+        std::string hide;
+    };
+    const Row rows[] = {
+        {"measure", true, false, "", ""},
+        {"curvaturetype", false, true, "", "{ measure != curvature }"},
+        {"principalsign", true, true, "", "{ measure != curvature } { curvaturetype != principal }"},
+        {"srccomp", false, true, "",
+         "{ measure == curvature } { measure == volume } { measure == perimeter } { measure == area } "
+         "{ measure == centroid }"},
+        {"userangemin", true, true, range, ""},
+        {"rangemax", false, false, range + " { userangemax == 0 }", ""},
+        {"fixedcenter", false, false, range + " { usecenterwidth == 0 }", "{ centertype != fixed }"},
+        {"colorramp", false, false, range, ""},
+        {"remaprange", false, false, "{ bakeintooutput == 0 } { useremaprange == 0 }", ""},
+    };
+    const params::ParmsList& list = measure.parms();
+    for (const Row& row : rows) {
+        const params::Template* t = nullptr;
+        for (int32_t i = 0; i < list.count() && !t; ++i) {
+            if (list.templateAt(i)->name == row.name) {
+                t = list.templateAt(i);
+            }
+        }
+        ASSERT_NE(t, nullptr) << row.name;
+        EXPECT_EQ(t->joinNext, row.join) << row.name;
+        EXPECT_EQ(t->labelNone, row.noLabel) << row.name;
+        EXPECT_EQ(std::string(t->disableWhen), row.disable) << row.name;
+        EXPECT_EQ(std::string(t->hideWhen), row.hide) << row.name;
+    }
+}
+
 TEST_F(MeasureOperatorTest, EachFailureHasItsMessage) {
     struct Case {
         const char* name;
