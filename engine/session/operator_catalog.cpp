@@ -55,7 +55,7 @@ const OperatorType kTypes[] = {
     {"join", kSop, nullptr},
     {"maps_baker", kSop, nullptr},
     {"matchsize", kSop, nullptr},
-    {"measure", kSop, nullptr},
+    {"measure", kSop, &makeMeasure},
     {"merge", kSop, &makeMerge},
     {"metaball", kSop, nullptr},
     {"mountain", kSop, nullptr},

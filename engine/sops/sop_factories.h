@@ -23,6 +23,7 @@ TrackedPtr<NodeBase> makeToy(const NodeArgs& args);
 TrackedPtr<NodeBase> makeTube(const NodeArgs& args);
 
 // measure/
+TrackedPtr<NodeBase> makeMeasure(const NodeArgs& args);
 TrackedPtr<NodeBase> makeNormal(const NodeArgs& args);
 
 // network/

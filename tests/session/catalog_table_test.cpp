@@ -32,6 +32,7 @@ const CatalogRow kRows[] = {
     {"circle", OperatorLevel::Sop, nullptr, 12, 1, 12},
     {"file", OperatorLevel::Sop, nullptr, -1, -1, -1, true},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
+    {"measure", OperatorLevel::Sop, "box", 56, 54, 216},
     {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"normal", OperatorLevel::Sop, "box", 56, 54, 216},
     {"null", OperatorLevel::Sop, "box", 56, 54, 216},

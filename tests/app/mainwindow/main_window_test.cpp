@@ -133,9 +133,9 @@ QStringList menuEntries(nodegraph::DataFlowGraphicsScene& scene) {
 TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
     EXPECT_EQ(menuEntries(scene()), (QStringList{"cam", "geo", "hlight", "null"}));
     window.onNodeDoubleClicked(create("geo"));
-    EXPECT_EQ(menuEntries(scene()),
-              (QStringList{"add", "box", "circle", "file", "grid", "merge", "normal", "null", "object_merge",
-                           "output", "sphere", "subnet", "switch", "torus", "toy", "tube", "xform"}));
+    EXPECT_EQ(menuEntries(scene()), (QStringList{"add", "box", "circle", "file", "grid", "measure", "merge",
+                                                 "normal", "null", "object_merge", "output", "sphere",
+                                                 "subnet", "switch", "torus", "toy", "tube", "xform"}));
 }
 
 TEST_F(WindowTest, RefusedCreationLeavesNoEditorNode) {

@@ -1,0 +1,25 @@
+#pragma once
+
+// The geometric passes: the position and source gathers, perimeters, areas,
+// volumes and centroids of primitives and of the points' fan-triangle
+// shares, and the measurement write of those quantities and of curvature.
+
+#include "geo/measure/measure_context.h"
+
+namespace zv::geo::measure {
+
+// pointPos from the position source (zeros without one).
+void gatherPositions(Context& c);
+// sourceValues, c.Q per point.
+void gatherSources(Context& c);
+// primPerimeter of every primitive; primNormal, primArea, primCentroidSum
+// and primVolume of the valid polygons; with curvature also cornerAngle and
+// diagonalTerm.
+void primitiveGeometry(Context& c);
+// pointArea, pointLength, pointVolume, pointCentroidSum and, with
+// curvature, pointAngleSum.
+void pointFanAccumulation(Context& c);
+// values of every element from the tables of its measure.
+void measurementWrite(Context& c);
+
+}  // namespace zv::geo::measure

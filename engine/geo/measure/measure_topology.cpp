@@ -1,0 +1,168 @@
+#include "geo/measure/measure_topology.h"
+
+#include <algorithm>
+#include <atomic>
+#include <utility>
+
+namespace zv::geo::measure {
+
+void mapVerticesToPrimitives(Context& c) {
+    refill(c.m.vertexPrim, c.V, -1);
+    forRange(c.R, 256, [&](int64_t first, int64_t last) {
+        for (int64_t r = first; r < last; ++r) {
+            const PrimitiveInfo i = c.info(r);
+            for (int64_t h = i.start; h < i.start + i.vertexCount; ++h) {
+                c.m.vertexPrim[static_cast<size_t>(h)] = static_cast<int32_t>(r);
+            }
+        }
+    });
+}
+
+void buildPointVertices(Context& c) {
+    MeasureScratch& m = c.m;
+    refill<int64_t>(m.pointVertexStart, c.P + 1, 0);
+    forRange(c.V, 4096, [&](int64_t first, int64_t last) {
+        for (int64_t h = first; h < last; ++h) {
+            if (m.vertexPrim[static_cast<size_t>(h)] >= 0) {
+                std::atomic_ref<int64_t>(m.pointVertexStart[static_cast<size_t>(c.point(h)) + 1])
+                    .fetch_add(1, std::memory_order_relaxed);
+            }
+        }
+    });
+    for (int64_t p = 0; p < c.P; ++p) {
+        m.pointVertexStart[static_cast<size_t>(p) + 1] += m.pointVertexStart[static_cast<size_t>(p)];
+    }
+    m.pointVertexCursor.assign(m.pointVertexStart.begin(), m.pointVertexStart.end() - 1);
+    m.pointVertices.resize(static_cast<size_t>(m.pointVertexStart.back()));
+    forRange(c.V, 4096, [&](int64_t first, int64_t last) {
+        for (int64_t h = first; h < last; ++h) {
+            if (m.vertexPrim[static_cast<size_t>(h)] >= 0) {
+                const int64_t slot =
+                    std::atomic_ref<int64_t>(m.pointVertexCursor[static_cast<size_t>(c.point(h))])
+                        .fetch_add(1, std::memory_order_relaxed);
+                m.pointVertices[static_cast<size_t>(slot)] = static_cast<int32_t>(h);
+            }
+        }
+    });
+    forRange(c.P, 1024, [&](int64_t first, int64_t last) {
+        for (int64_t p = first; p < last; ++p) {
+            const auto begin = m.pointVertices.begin() + m.pointVertexStart[static_cast<size_t>(p)];
+            const auto end = m.pointVertices.begin() + m.pointVertexStart[static_cast<size_t>(p) + 1];
+            std::sort(begin, end, [&](int32_t a, int32_t b) {
+                const int32_t pa = m.vertexPrim[static_cast<size_t>(a)];
+                const int32_t pb = m.vertexPrim[static_cast<size_t>(b)];
+                return pa != pb ? pa < pb : a < b;
+            });
+        }
+    });
+}
+
+namespace {
+
+constexpr int64_t kNumberingBlock = 4096;
+
+// One record per representative half-edge, in half-edge order: the blocks
+// count their representatives, a running sum gives each block its first
+// record, and every block fills its own records.
+void numberEdges(Context& c) {
+    MeasureScratch& m = c.m;
+    const int64_t blocks = (c.V + kNumberingBlock - 1) / kNumberingBlock;
+    TrackedVector<int64_t> firstRecord(static_cast<size_t>(blocks) + 1, 0);
+    const auto isRepresentative = [&](int64_t h) {
+        return m.halfEdgeEdge[static_cast<size_t>(h)] == h;
+    };
+    forRange(blocks, 1, [&](int64_t first, int64_t last) {
+        for (int64_t b = first; b < last; ++b) {
+            int64_t count = 0;
+            for (int64_t h = b * kNumberingBlock; h < std::min(c.V, (b + 1) * kNumberingBlock); ++h) {
+                count += isRepresentative(h);
+            }
+            firstRecord[static_cast<size_t>(b) + 1] = count;
+        }
+    });
+    for (int64_t b = 0; b < blocks; ++b) {
+        firstRecord[static_cast<size_t>(b) + 1] += firstRecord[static_cast<size_t>(b)];
+    }
+    m.edges.resize(static_cast<size_t>(firstRecord.back()));
+    refill(m.edgeIndexOf, c.V, -1);
+    forRange(blocks, 1, [&](int64_t first, int64_t last) {
+        for (int64_t b = first; b < last; ++b) {
+            int64_t record = firstRecord[static_cast<size_t>(b)];
+            for (int64_t h = b * kNumberingBlock; h < std::min(c.V, (b + 1) * kNumberingBlock); ++h) {
+                if (!isRepresentative(h)) {
+                    continue;
+                }
+                m.edgeIndexOf[static_cast<size_t>(h)] = static_cast<int32_t>(record);
+                const int32_t r = m.vertexPrim[static_cast<size_t>(h)];
+                const PrimitiveInfo i = c.info(r);
+                const int32_t twin = m.halfEdgeTwin[static_cast<size_t>(h)];
+                m.edges[static_cast<size_t>(record++)] = {
+                    r,
+                    twin >= 0 ? m.vertexPrim[static_cast<size_t>(twin)] : -1,
+                    c.point(h),
+                    c.point(nextVertex(h, i.start, i.vertexCount)),
+                    m.halfEdgeValence[static_cast<size_t>(h)],
+                    static_cast<int32_t>(h)};
+            }
+        }
+    });
+}
+
+}  // namespace
+
+void buildEdgeTable(Context& c) {
+    MeasureScratch& m = c.m;
+    refill(m.halfEdgeEdge, c.V, -1);
+    refill(m.halfEdgeValence, c.V, 0);
+    refill(m.halfEdgeTwin, c.V, -1);
+    forRange(c.P, 256, [&](int64_t first, int64_t last) {
+        TrackedVector<std::pair<int32_t, int32_t>> pairs;
+        for (int64_t b = first; b < last; ++b) {
+            pairs.clear();
+            for (int64_t k = m.pointVertexStart[static_cast<size_t>(b)];
+                 k < m.pointVertexStart[static_cast<size_t>(b) + 1]; ++k) {
+                const int64_t h = m.pointVertices[static_cast<size_t>(k)];
+                const int64_t r = m.vertexPrim[static_cast<size_t>(h)];
+                const PrimitiveInfo i = c.info(r);
+                if (!c.validPolygon(r, i)) {
+                    continue;
+                }
+                const int64_t next = nextVertex(h, i.start, i.vertexCount);
+                const int64_t prev = prevVertex(h, i.start, i.vertexCount);
+                if (c.point(next) > b) {
+                    pairs.emplace_back(c.point(next), static_cast<int32_t>(h));
+                }
+                if (c.point(prev) > b) {
+                    pairs.emplace_back(c.point(prev), static_cast<int32_t>(prev));
+                }
+            }
+            std::sort(pairs.begin(), pairs.end());
+            for (size_t run = 0; run < pairs.size();) {
+                size_t end = run + 1;
+                while (end < pairs.size() && pairs[end].first == pairs[run].first) {
+                    ++end;
+                }
+                const int32_t rep = pairs[run].second;
+                m.halfEdgeValence[static_cast<size_t>(rep)] = static_cast<int32_t>(end - run);
+                if (end - run > 1) {
+                    m.halfEdgeTwin[static_cast<size_t>(rep)] = pairs[run + 1].second;
+                }
+                for (size_t k = run; k < end; ++k) {
+                    m.halfEdgeEdge[static_cast<size_t>(pairs[k].second)] = rep;
+                }
+                run = end;
+            }
+        }
+    });
+    numberEdges(c);
+    forRange(c.V, 4096, [&](int64_t first, int64_t last) {
+        for (int64_t h = first; h < last; ++h) {
+            int32_t& e = m.halfEdgeEdge[static_cast<size_t>(h)];
+            if (e >= 0) {
+                e = m.edgeIndexOf[static_cast<size_t>(e)];
+            }
+        }
+    });
+}
+
+}  // namespace zv::geo::measure
