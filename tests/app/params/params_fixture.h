@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QString>
+#include <QVBoxLayout>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -125,6 +127,14 @@ protected:
         host->show();
         QApplication::processEvents();
         return scroll;
+    }
+
+    // Gives widget the keyboard focus in the active host window.
+    void focus(QWidget* widget) {
+        host->activateWindow();
+        QApplication::setActiveWindow(host);
+        widget->setFocus(Qt::OtherFocusReason);
+        QApplication::processEvents();
     }
 
     QWidget* panel() const { return static_cast<QScrollArea*>(scroll)->widget(); }
