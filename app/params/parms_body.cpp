@@ -1,6 +1,7 @@
 #include "params/parms_body.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -363,6 +364,8 @@ void replaceParmsBody(QWidget* body, unsigned session, int node, const QString& 
     const bool hadScroll = scroll != nullptr;
     QTimer::singleShot(0, paused, [paused, guardedScroll, hadScroll, scrollValue] {
         if (hadScroll && guardedScroll) {
+            // Lay the new body out first, so that its height is in the scroll range.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             guardedScroll->verticalScrollBar()->setValue(scrollValue);
         }
         paused->setUpdatesEnabled(true);

@@ -193,7 +193,9 @@ TEST_F(CommitsTest, ComponentExpressionsFromMenus) {
     context.node = box;
     context.info = scale;
     context.name = "scale";
-    context.hook = [this](int) { ++changed; };
+    context.hook = [this](int) {
+        ++changed;
+    };
     ParamsPanel::NumericRowShared shared;
     int forced = 0;
     shared.fieldRefreshers.push_back([&forced](bool force) { forced += force ? 1 : 0; });
