@@ -275,6 +275,9 @@ void buildRow(BuildContext& build, const ZV_ParmInfo& record, const QString& lab
         case ZV_PARMTYPE_SEPARATOR:
             buildSeparatorRow(build, record, grid);
             break;
+        case ZV_PARMTYPE_MULTIPARMLIST:
+            buildMultiparmRow(build, record, label, grid);
+            break;
         default:
             if (isPathType(record.type)) {
                 buildPathRow(build, record, label, grid);

@@ -262,6 +262,7 @@ QWidget* buildParmsBody(unsigned session, int node, const QString& nodePath, std
     build.nodePath = nodePath;
     build.hook = hook;
     build.root = root;
+    build.records = &records;
     build.state = std::make_shared<PanelState>();
     build.state->session = session;
     build.state->node = node;

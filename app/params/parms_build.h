@@ -45,6 +45,8 @@ struct BuildContext {
     std::function<void(int)> hook;
     std::shared_ptr<PanelState> state;
     QGridLayout* root = nullptr;
+    // All parameter records of the node, in the engine's order.
+    const std::vector<ZV_ParmInfo>* records = nullptr;
 
     std::map<int, QGridLayout*> folderGrids;
     std::map<int, QGridLayout*> setGrids;
@@ -75,5 +77,8 @@ struct BuildContext {
 
 // Builds the row of a record that is neither folder nor folder list into grid.
 void buildRow(BuildContext& build, const ZV_ParmInfo& record, const QString& label, QGridLayout* grid);
+// A multiparm's count row with the blocks of its instances, or a ramp's editor row.
+void buildMultiparmRow(BuildContext& build, const ZV_ParmInfo& record, const QString& label,
+                       QGridLayout* grid);
 
 }  // namespace ParamsPanel

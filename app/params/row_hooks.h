@@ -8,6 +8,9 @@
 #include <QList>
 #include <QString>
 #include <functional>
+#include <vector>
+
+#include "params/parm_actions.h"
 
 class QLineEdit;
 class QWidget;
@@ -33,6 +36,32 @@ void attachStringMenus(QWidget* label, QWidget* field, unsigned session, int nod
 // A copy-only string target on a code editor's label and the code menu on the editor.
 void attachCodeMenus(QWidget* label, QWidget* editor, unsigned session, int node, const QString& nodePath,
                      const QString& name);
+
+// A copy-only numeric target of a multiparm on its label (may be null) and count field.
+void attachMultiparmMenus(QWidget* label, QWidget* countField, unsigned session, int node,
+                          const QString& nodePath, const QString& name);
+
+// The actions of a multiparm row (context: the multiparm's record, the change hook and the
+// panel state); start and count are the row's first instance number and instance count,
+// instance an instance number.
+void commitInstanceCount(const ParmContext& context, const QLineEdit* field);
+void appendInstance(const ParmContext& context, int start, int count);
+void removeLastInstance(const ParmContext& context, int start, int count);
+void clearInstances(const ParmContext& context);
+void insertInstanceBefore(const ParmContext& context, int instance);
+void insertInstanceAfter(const ParmContext& context, int instance);
+void removeThisInstance(const ParmContext& context, int instance);
+
+// The editor of a ramp row, its keys read from the node's records; changed gets the node id
+// after each edit.
+QWidget* makeRampEditor(unsigned session, int node, const ZV_ParmInfo& ramp,
+                        const std::vector<ZV_ParmInfo>& records, const QString& nodePath,
+                        const QString& stateKey, std::function<void(int)> changed);
+// Re-reads the keys of a ramp editor made by makeRampEditor.
+void reloadRampEditor(QWidget* editor);
+// The ramp target on a ramp row's label.
+void attachRampMenus(QWidget* label, unsigned session, int node, const QString& nodePath,
+                     const ZV_ParmInfo& ramp, std::function<void()> changed);
 
 // Sets "keyframe" to "on", "between" or empty from the component's keys at the current time.
 void applyKeyframeStyle(QWidget* widget, unsigned session, int node, int parmIndex, int component);
