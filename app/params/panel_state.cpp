@@ -36,8 +36,13 @@ void PanelState::refresh() {
         const bool enabled = record.disabled == 0;
         const auto tab = folderTabs.find(record.id);
         if (tab != folderTabs.end() && tab->second.tabs) {
-            tab->second.tabs->setTabVisible(tab->second.index, visible);
-            tab->second.tabs->setTabEnabled(tab->second.index, enabled);
+            QTabWidget* tabs = tab->second.tabs;
+            if (tabs->isTabVisible(tab->second.index) != visible) {
+                tabs->setTabVisible(tab->second.index, visible);
+            }
+            if (tabs->isTabEnabled(tab->second.index) != enabled) {
+                tabs->setTabEnabled(tab->second.index, enabled);
+            }
             continue;
         }
         const auto row = rows.find(record.id);
@@ -45,8 +50,14 @@ void PanelState::refresh() {
             continue;
         }
         for (const QPointer<QWidget>& widget : row->second) {
-            if (widget) {
+            if (!widget) {
+                continue;
+            }
+            // Only changes reach the widgets: most refreshes change nothing here.
+            if (widget->isHidden() == visible) {
                 widget->setVisible(visible);
+            }
+            if (widget->testAttribute(Qt::WA_ForceDisabled) == enabled) {
                 widget->setEnabled(enabled);
             }
         }

@@ -62,10 +62,13 @@ void refreshNumberField(const ParmContext& context, NumericRowShared& shared,
         shared.suppressCommit = false;
         return;
     }
-    QString expression = currentExpression(context, component);
+    const QString expression = currentExpression(context, component);
     const QString value = valueText(context, component);
     const QString name = QString::fromUtf8(context.name);
-    field->setToolTip(expression.isEmpty() ? name : name + QStringLiteral(" = ") + value);
+    const QString tip = expression.isEmpty() ? name : name + QStringLiteral(" = ") + value;
+    if (field->toolTip() != tip) {
+        field->setToolTip(tip);
+    }
     const QString shown = expression.isEmpty() ? value : expression;
     shared.suppressCommit = true;
     if (field->text() == shown) {

@@ -217,7 +217,6 @@ TEST_F(BodyTest, HiddenFoldersHideTheirTab) {
 
 TEST_F(BodyTest, ACountChangeRebuildsOnceKeepingTabsSectionsAndScroll) {
     const int xform = create(geo, "xform", "xform1");
-    host = nullptr;
     buildPanel(xform);
     host->resize(420, 260);
     QApplication::processEvents();
