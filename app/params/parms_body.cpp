@@ -74,6 +74,14 @@ ElidedLabel* BuildContext::makeParmLabel(const ZV_ParmInfo& record, const QStrin
     return widget;
 }
 
+void BuildContext::dropRowLabel(QWidget* label) {
+    // The label was made for this row, so it is the last one or close to it.
+    const qsizetype index = rowLabels.lastIndexOf(static_cast<ElidedLabel*>(label));
+    if (index >= 0) {
+        rowLabels.removeAt(index);
+    }
+}
+
 void BuildContext::placeRow(QGridLayout* grid, const ZV_ParmInfo& record, QWidget* label, QWidget* field,
                             int stretch) {
     if (pending.active && pending.grid != grid) {
@@ -92,7 +100,7 @@ void BuildContext::placeRow(QGridLayout* grid, const ZV_ParmInfo& record, QWidge
     if (pending.active && pending.layout != nullptr) {
         joined = pending.layout;
         if (label != nullptr) {
-            rowLabels.removeOne(static_cast<ElidedLabel*>(label));
+            dropRowLabel(label);
             joined->insertWidget(joined->count() - 1, label, 0);
         }
         joined->insertWidget(joined->count() - 1, field, stretch);
@@ -108,7 +116,7 @@ void BuildContext::placeRow(QGridLayout* grid, const ZV_ParmInfo& record, QWidge
         cellLayout->addStretch(1);
         auto* cellLabel = static_cast<QLabel*>(label);
         if (label != nullptr) {
-            rowLabels.removeOne(static_cast<ElidedLabel*>(label));
+            dropRowLabel(label);
             cellLayout->addWidget(label);
         }
         joinedCells.append({cell, cellLabel});

@@ -70,6 +70,8 @@ struct BuildContext {
     QGridLayout* rowGrid(const ZV_ParmInfo& record) const;
     // The row label, or null for a record without one.
     ElidedLabel* makeParmLabel(const ZV_ParmInfo& record, const QString& label);
+    // Takes a joined row's label out of the label column.
+    void dropRowLabel(QWidget* label);
     void placeRow(QGridLayout* grid, const ZV_ParmInfo& record, QWidget* label, QWidget* field, int stretch);
     // The tag's value, empty when the parameter has no such tag.
     QString parmTagValue(int parm, const char* tag) const;
