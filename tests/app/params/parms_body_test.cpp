@@ -117,6 +117,22 @@ TEST_F(BodyTest, LabelLessTogglesStandInTheLabelColumn) {
     EXPECT_EQ(next->parentWidget(), cell);
     EXPECT_EQ(cell->width(), labelOf(QStringLiteral("group"))->width());
 
+    // A long label beside the toggle is cut to the cell's width less the toggle.
+    const int merge0 = create(geo, "merge", "merge0");
+    ZV_SpareParmTemplate on = spare(ZV_PARMTYPE_TOGGLE, "on", "On");
+    on.joinNext = 1;
+    on.labelNone = 1;
+    ASSERT_GE(addSpare(merge0, on), 0);
+    const char* const longLabel = "A label far too long for the label column";
+    ASSERT_GE(addSpare(merge0, spare(ZV_PARMTYPE_FLOAT, "amount", longLabel)), 0);
+    buildPanel(merge0);
+    QLabel* amount = labelOf(QStringLiteral("amount"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->parentWidget()->width(), 130);
+    EXPECT_EQ(amount->text(),
+              amount->fontMetrics().elidedText(QLatin1String(longLabel), Qt::ElideRight, 113));
+    EXPECT_EQ(amount->toolTip(), QLatin1String(longLabel) + QStringLiteral(" (amount)"));
+
     // With nothing to join in its grid the toggle gets a row of its own.
     const int merge = create(geo, "merge", "merge1");
     ZV_SpareParmTemplate lone = spare(ZV_PARMTYPE_TOGGLE, "lone", "Lone");
@@ -186,6 +202,17 @@ TEST_F(BodyTest, FoldersBecomeTabsRadioTabsAndSections) {
     EXPECT_FALSE(radio->tabIcon(0).isNull());
     EXPECT_FALSE(radio->property("parmKey").isValid());
     EXPECT_TRUE(radio->isAncestorOf(toggle(QStringLiteral("closedall"))));
+
+    // A radio value out of range keeps the first tab, still with radio icons.
+    const ZV_ParmInfo list = record(add, QStringLiteral("switcher1"));
+    ASSERT_EQ(zvSetParmExpression(session, add, "5", list.id, 0), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(intValue(add, QStringLiteral("switcher1")), 5);
+    buildPanel(add);
+    radio = tabsWith(QStringLiteral("By Pattern"));
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->currentIndex(), 0);
+    EXPECT_FALSE(radio->tabIcon(1).isNull());
+    EXPECT_EQ(changed, 0);
 
     const int xform = create(geo, "xform", "xform1");
     buildPanel(xform);
