@@ -64,17 +64,15 @@ TEST_F(TimelineTest, TypedFramesSetTheEngineRange) {
 
 TEST_F(TimelineTest, AnimationEditorTimeMovesTheSlider) {
     setTimeline(24, 0, 4);
-    ASSERT_TRUE(Anim::timeHook());
-    Anim::timeHook()(1.25);
+    Anim::requestTime(1.25);
     EXPECT_EQ(slider().value(), 30);
     EXPECT_DOUBLE_EQ(engineTime(), 1.25);
 }
 
 TEST_F(TimelineTest, KeyEditsCookAndRefresh) {
-    ASSERT_TRUE(Anim::editedHook());
     const int node = engineId(create("geo"));
     const int refreshes = profileCount("cook");
-    Anim::editedHook()(node);
+    Anim::notifyEdited(node);
     EXPECT_EQ(profileCount("cook"), refreshes + 1);
 }
 
