@@ -87,6 +87,17 @@ public:
         zvSetTimelineOptions(session_, &options);
     }
     void setTime(double seconds) { zvSetTime(session_, seconds); }
+    // Adds a spare parameter at the root of node's list and returns its index, -1 when refused.
+    int addSpare(int node, ZV_ParmType type, const char* name, int size = 1,
+                 ZV_PrmScriptType folderType = ZV_PRM_SCRIPT_TYPE_INT) {
+        ZV_SpareParmTemplate spare{};
+        spare.type = type;
+        spare.name = name;
+        spare.size = size;
+        spare.folderType = folderType;
+        int32_t index = -1;
+        return zvAddSpareParm(session_, node, &spare, -1, &index) == 0 ? index : -1;
+    }
 
 private:
     unsigned session_ = 0;

@@ -1,0 +1,22 @@
+#include "params/engine_string.h"
+
+#include <zorvan.h>
+
+#include <QByteArray>
+
+namespace ParamsPanel {
+
+QString engineString(unsigned session, int handle) {
+    if (handle < 0) {
+        return {};
+    }
+    int32_t length = 0;
+    if (zvGetStringBufLength(session, handle, &length) != ZV_RESULT_SUCCESS || length <= 0) {
+        return {};
+    }
+    QByteArray bytes(length, '\0');
+    zvGetString(session, handle, bytes.data(), length);
+    return QString::fromUtf8(bytes.constData());
+}
+
+}  // namespace ParamsPanel
