@@ -11,12 +11,12 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTimer>
 
 #include "params/anim.h"
 #include "params/parm_menu.h"
 #include "params/parm_style.h"
 #include "parm_test_session.h"
+#include "popup_driver.h"
 
 namespace {
 
@@ -42,16 +42,7 @@ using Offer = QMap<QString, bool>;
 // Opens widget's context menu, records its actions and triggers the one named pick (if any).
 Offer runMenu(QWidget* widget, const QString& pick = {}) {
     Offer offer;
-    bool opened = false;
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) {
-            return;
-        }
-        poll.stop();
-        opened = true;
+    PopupDriver driver([&](QMenu* menu) {
         QAction* chosen = nullptr;
         for (QAction* action : menu->actions()) {
             if (!action->isSeparator()) {
@@ -61,14 +52,10 @@ Offer runMenu(QWidget* widget, const QString& pick = {}) {
                 }
             }
         }
-        menu->close();
-        if (chosen != nullptr) {
-            chosen->trigger();
-        }
+        return chosen;
     });
-    poll.start();
     emit widget->customContextMenuRequested(QPoint(2, 2));
-    EXPECT_TRUE(opened) << "no menu for " << widget->metaObject()->className();
+    EXPECT_TRUE(driver.opened()) << "no menu for " << widget->metaObject()->className();
     return offer;
 }
 
