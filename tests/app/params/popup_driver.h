@@ -4,13 +4,14 @@
 
 #include <QApplication>
 #include <QMenu>
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <memory>
 
 class PopupDriver {
 public:
-    // Calls handle with the next menu; handle returns the action to trigger after closing it, or null.
+    // Calls handle with the next menu; handle returns the action to activate, or null to dismiss it.
     explicit PopupDriver(std::function<QAction*(QMenu*)> handle) {
         QObject::connect(&poll_, &QTimer::timeout, [this, handle] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -20,10 +21,11 @@ public:
             poll_.stop();
             opened_ = true;
             QAction* chosen = handle(menu);
-            menu->close();
             if (chosen != nullptr) {
-                chosen->trigger();
+                menu->setActiveAction(chosen);
+                QTest::keyClick(menu, Qt::Key_Return);
             }
+            menu->close();
         });
         poll_.start(0);
     }
