@@ -423,6 +423,21 @@ TEST_F(ParmReferenceTest, KeyframeActions) {
     EXPECT_EQ(Anim::nodeKeyTimes(engine.id(), box).size(), 0);
 }
 
+TEST_F(ParmReferenceTest, DeleteChannelsWithoutClearingShowsTheValue) {
+    auto s = numericTarget(xform1, "s");
+    s->clearChannel = nullptr;
+    zvSetParmExpression(engine.id(), xform1, "2.5", engine.parm(xform1, "s").id, 1);
+    s->fields[1]->setText("stale");
+    s->fields[0]->setText("typed");
+    ParamsPanel::attachParmMenu(s->fields[1], 1, s);
+    runMenu(s->fields[1], "Delete Channels");
+    EXPECT_EQ(s->fields[1]->text(), "2.5");
+    EXPECT_EQ(engine.expression(xform1, "s", 1), "2.5");
+    ParamsPanel::attachParmMenu(s->fields[0], -1, s);
+    runMenu(s->fields[0], "Delete Channels");
+    EXPECT_EQ(s->fields[0]->text(), "typed");  // component 0 has no channel
+}
+
 TEST_F(ParmReferenceTest, ChoiceTargetsRestoreTheirValue) {
     const ZV_ParmInfo info = engine.parm(box, "type");
     ASSERT_GE(info.id, 0);
