@@ -178,6 +178,13 @@ RampEditor::RampEditor(unsigned session, int node, const ZV_ParmInfo& ramp, std:
     updateFields();
 }
 
+RampEditor::~RampEditor() {
+    // A focused field finishes editing while the children go; nothing may reach this editor then.
+    for (QObject* child : findChildren<QObject*>()) {
+        child->disconnect(this);
+    }
+}
+
 void RampEditor::select(int index) {
     if (index < 0 || index >= static_cast<int>(keys_.size())) {
         return;

@@ -34,6 +34,7 @@ public:
     RampEditor(unsigned session, int node, const ZV_ParmInfo& ramp, std::vector<RampKey> keys,
                const QList<QString>& interpLabels, QString nodePath, QString stateKey,
                std::function<void(int)> changed, QWidget* parent = nullptr);
+    ~RampEditor() override;
 
     const std::vector<RampKey>& keys() const { return keys_; }
     int selected() const { return selected_; }

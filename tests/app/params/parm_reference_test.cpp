@@ -183,8 +183,8 @@ TEST_F(ParmReferenceTest, PastesReferencesIntoComponents) {
     EXPECT_EQ(engine.expression(xform2, "pair", 1), "ch(\"/obj/geo1/xform1/sy\")");
     // A two-component reference fills only the first two of three components.
     ParamsPanel::copyParameter(*pair, -1);
-    ParmTarget boxT = *numericTarget(box, "t");
-    ParamsPanel::pasteReference(ParamsPanel::pastableParmRef(engine.id()), boxT, -1, true);
+    auto boxT = numericTarget(box, "t");
+    ParamsPanel::pasteReference(ParamsPanel::pastableParmRef(engine.id()), *boxT, -1, true);
     EXPECT_EQ(engine.expression(box, "t", 0), "ch(\"../xform2/pairx\")");
     EXPECT_EQ(engine.expression(box, "t", 1), "ch(\"../xform2/pairy\")");
     EXPECT_EQ(engine.expression(box, "t", 2), "");

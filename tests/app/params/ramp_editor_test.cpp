@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QLineEdit>
@@ -242,6 +243,20 @@ TEST_F(RampEditorTest, ColourFieldsSwatchAndDialog) {
     EXPECT_FLOAT_EQ(floatOf("tint1c", 0), 1.5f);
     EXPECT_FLOAT_EQ(floatOf("tint1c", 1), 0.5f);
     EXPECT_FLOAT_EQ(floatOf("tint1c", 2), 2.0f);
+}
+
+TEST_F(RampEditorTest, DestroyingAFocusedEditorCommitsNothing) {
+    build("lift");
+    const float before = floatOf("lift1pos");
+    editor->show();
+    QApplication::setActiveWindow(editor.get());
+    QLineEdit* pos = fields()[0];
+    pos->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pos->hasFocus(); }));
+    pos->setText("0.9");
+    editor.reset();
+    EXPECT_FLOAT_EQ(floatOf("lift1pos"), before);
+    EXPECT_EQ(hooks, 0);
 }
 
 TEST_F(RampEditorTest, ExpressionAccessOfMembers) {
