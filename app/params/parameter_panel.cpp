@@ -12,10 +12,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "params/code_editor.h"
 #include "params/engine_string.h"
 #include "params/panel_style.h"
 #include "params/parms_body.h"
-#include "params/row_hooks.h"
 
 namespace {
 

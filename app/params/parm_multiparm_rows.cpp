@@ -5,14 +5,18 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "params/elided_label.h"
+#include "params/multiparm_actions.h"
 #include "params/panel_layout.h"
+#include "params/parm_menu.h"
 #include "params/parms_build.h"
-#include "params/row_hooks.h"
+#include "params/ramp_editor.h"
+#include "params/ramp_keys.h"
 
 namespace ParamsPanel {
 
@@ -31,8 +35,17 @@ QToolButton* instanceButton(const QString& text, const QString& tip) {
     return button;
 }
 
+// The multiparm actions of a row end with the change hook and the panel refresh.
+MultiparmAction multiparmAction(const ParmContext& context) {
+    MultiparmAction action{context.session, context.node, context.info, {}};
+    action.notifyParmChanged = [context](int) {
+        notifyParmChanged(context);
+    };
+    return action;
+}
+
 // The line of instance n: its handle with the instance menu, then the grid of its rows.
-QGridLayout* addInstanceLine(QVBoxLayout* block, const ParmContext& context, int n) {
+QGridLayout* addInstanceLine(QVBoxLayout* block, const MultiparmAction& action, int n) {
     auto* line = new QWidget;
     auto* layout = new QHBoxLayout(line);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,12 +58,12 @@ QGridLayout* addInstanceLine(QVBoxLayout* block, const ParmContext& context, int
     handle->setToolTip(tr("Instance %1").arg(n));
     auto* menu = new QMenu(handle);
     QObject::connect(menu->addAction(tr("Insert Before")), &QAction::triggered, handle,
-                     [context, n] { insertInstanceBefore(context, n); });
+                     [action, n] { insertInstanceBefore(action, n); });
     QObject::connect(menu->addAction(tr("Insert After")), &QAction::triggered, handle,
-                     [context, n] { insertInstanceAfter(context, n); });
+                     [action, n] { insertInstanceAfter(action, n); });
     menu->addSeparator();
     QObject::connect(menu->addAction(tr("Remove")), &QAction::triggered, handle,
-                     [context, n] { removeThisInstance(context, n); });
+                     [action, n] { removeThisInstance(action, n); });
     handle->setMenu(menu);
     layout->addWidget(handle, 0, Qt::AlignTop);
     auto* rows = new QWidget;
@@ -68,7 +81,6 @@ void buildCountRow(BuildContext& build, const ZV_ParmInfo& record, const QString
     if (zvGetParmIntValues(build.session, build.node, &count, record.intValueStart, 1) != ZV_RESULT_SUCCESS) {
         count = 0;
     }
-    const int start = record.firstInstanceNumber;
     const QString name = build.nameOf(record);
     auto* countField = new QLineEdit(QString::number(count));
     countField->setValidator(new QIntValidator(0, 9999, countField));
@@ -91,23 +103,27 @@ void buildCountRow(BuildContext& build, const ZV_ParmInfo& record, const QString
     layout->addStretch(2);
     ElidedLabel* label = build.makeParmLabel(record, labelText);
     build.placeRow(grid, record, label, row, 0);
-    attachMultiparmMenus(label, countField, build.session, build.node, build.nodePath, name);
-    const ParmContext context = build.actionContext(record);
+    const std::shared_ptr<ParmTarget> target =
+        copyOnlyTarget(build.session, build.node, build.nodePath, name, 1, ParmRef::Kind::Numeric);
+    if (label != nullptr) {
+        attachParmMenu(label, -1, target);
+    }
+    attachParmMenu(countField, -1, target);
+    const MultiparmAction action = multiparmAction(build.actionContext(record));
     QObject::connect(countField, &QLineEdit::editingFinished, countField,
-                     [context, countField] { commitInstanceCount(context, countField); });
-    QObject::connect(plus, &QToolButton::clicked, plus,
-                     [context, start, count] { appendInstance(context, start, count); });
+                     [action, countField] { commitInstanceCount(action, countField); });
+    QObject::connect(plus, &QToolButton::clicked, plus, [action, count] { appendInstance(action, count); });
     QObject::connect(minus, &QToolButton::clicked, minus,
-                     [context, start, count] { removeLastInstance(context, start, count); });
-    QObject::connect(clear, &QPushButton::clicked, clear, [context] { clearInstances(context); });
+                     [action, count] { removeLastInstance(action, count); });
+    QObject::connect(clear, &QPushButton::clicked, clear, [action] { clearInstances(action); });
 
     auto* block = new QWidget;
     auto* blockLayout = new QVBoxLayout(block);
     blockLayout->setContentsMargins(0, 0, 0, 0);
     blockLayout->setSpacing(2);
     for (int i = 0; i < count; ++i) {
-        const int n = start + i;
-        QGridLayout* instanceGrid = addInstanceLine(blockLayout, context, n);
+        const int n = record.firstInstanceNumber + i;
+        QGridLayout* instanceGrid = addInstanceLine(blockLayout, action, n);
         build.instanceGrids[record.id][n] = instanceGrid;
         build.allInstanceGrids.push_back(instanceGrid);
     }
@@ -123,20 +139,22 @@ void buildRampRow(BuildContext& build, const ZV_ParmInfo& record, const QString&
                   QGridLayout* grid) {
     build.rampIds.insert(record.id);
     const ParmContext context = build.actionContext(record);
-    QWidget* editor = makeRampEditor(build.session, build.node, record, *build.records, build.nodePath,
-                                     build.nodePath + QLatin1Char('/') + build.nameOf(record),
-                                     [context](int) { notifyParmChanged(context); });
-    const QPointer<QWidget> guarded(editor);
+    RampKeys keys = readRampKeys(build.session, build.node, *build.records, record);
+    auto* editor = new RampEditor(build.session, build.node, record, std::move(keys.keys), keys.interpLabels,
+                                  build.nodePath, build.nodePath + QLatin1Char('/') + build.nameOf(record),
+                                  [context](int) { notifyParmChanged(context); });
+    const QPointer<RampEditor> guarded(editor);
     build.state->refreshers.push_back([guarded] {
         if (guarded) {
-            reloadRampEditor(guarded);
+            guarded->reloadKeys();
         }
     });
     ElidedLabel* label = build.makeParmLabel(record, labelText);
     if (label != nullptr) {
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        attachRampMenus(label, build.session, build.node, build.nodePath, record,
-                        [context] { notifyParmChanged(context); });
+        attachParmMenu(label, -1, rampTarget(build.session, build.node, build.nodePath, record, [context] {
+                           notifyParmChanged(context);
+                       }));
     }
     build.placeRow(grid, record, label, editor, 1);
 }

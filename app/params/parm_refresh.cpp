@@ -5,7 +5,7 @@
 #include "params/engine_string.h"
 #include "params/numeric_line_edit.h"
 #include "params/parm_actions.h"
-#include "params/row_hooks.h"
+#include "params/parm_style.h"
 
 namespace ParamsPanel {
 

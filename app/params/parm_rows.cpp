@@ -7,15 +7,17 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 
+#include "params/code_editor.h"
 #include "params/elided_label.h"
 #include "params/numeric_line_edit.h"
 #include "params/panel_layout.h"
+#include "params/parm_menu.h"
 #include "params/parms_build.h"
-#include "params/row_hooks.h"
 #include "params/value_slider.h"
 
 namespace ParamsPanel {
@@ -44,6 +46,21 @@ QString stringValue(const BuildContext& build, const ZV_ParmInfo& record, bool e
         return {};
     }
     return build.text(handle);
+}
+
+// The menu target on the label (component -1, may be null) and on field (-1, may be null).
+void attachTarget(QWidget* label, QWidget* field, const std::shared_ptr<ParmTarget>& target) {
+    if (label != nullptr) {
+        attachParmMenu(label, -1, target);
+    }
+    if (field != nullptr) {
+        attachParmMenu(field, -1, target);
+    }
+}
+
+std::shared_ptr<ParmTarget> stringTarget(const BuildContext& build, const ZV_ParmInfo& record) {
+    return copyOnlyTarget(build.session, build.node, build.nodePath, build.nameOf(record), 1,
+                          ParmRef::Kind::String);
 }
 
 void buildNumericRow(BuildContext& build, const ZV_ParmInfo& record, const QString& labelText,
@@ -86,11 +103,35 @@ void buildNumericRow(BuildContext& build, const ZV_ParmInfo& record, const QStri
         makeStretchable(slider);
         layout->addWidget(slider, 1);
     }
-    attachNumericMenus(
-        label, fields, build.session, build.node, build.nodePath, record, build.nameOf(record),
-        [context, shared](int c, const QString& text) { setComponentExpression(context, *shared, c, text); },
-        [context, shared](int c) { removeComponentExpression(context, *shared, c); },
-        [context] { notifyParmChanged(context); });
+    auto target = std::make_shared<ParmTarget>();
+    target->session = build.session;
+    target->node = build.node;
+    target->ref = {build.nodePath,
+                   build.nameOf(record),
+                   record.size,
+                   -1,
+                   record.type == ZV_PARMTYPE_COLOR,
+                   ParmRef::Kind::Numeric,
+                   {}};
+    target->isInt = integer;
+    target->valueIndex = context.valueIndex();
+    target->fields = fields;
+    target->setExpression = [context, shared](int c, const QString& text) {
+        setComponentExpression(context, *shared, c, text);
+    };
+    target->clearChannel = [context, shared](int c) {
+        removeComponentExpression(context, *shared, c);
+    };
+    target->parmIndex = record.id;
+    target->keysChanged = [context] {
+        notifyParmChanged(context);
+    };
+    if (label != nullptr) {
+        attachParmMenu(label, -1, target);
+    }
+    for (int c = 0; c < static_cast<int>(fields.size()); ++c) {
+        attachParmMenu(fields[c], c, target);
+    }
     build.placeRow(grid, record, label, row, 1);
 }
 
@@ -121,12 +162,11 @@ void buildMenuRow(BuildContext& build, const ZV_ParmInfo& record, const QString&
     build.placeRow(grid, record, label, rowWidget, 0);
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
                      [context, guarded](int index) { commitMenuIndex(context, guarded, index); });
-    if (record.type == ZV_PARMTYPE_STRING) {
-        attachStringMenus(label, combo, build.session, build.node, build.nodePath, build.nameOf(record));
-    } else {
-        attachChoiceMenus(label, combo, build.session, build.node, build.nodePath, record,
-                          build.nameOf(record), [context](int) { notifyParmChanged(context); });
-    }
+    attachTarget(label, combo,
+                 record.type == ZV_PARMTYPE_STRING
+                     ? stringTarget(build, record)
+                     : choiceTarget(build.session, build.node, build.nodePath, record, build.nameOf(record),
+                                    [context](int) { notifyParmChanged(context); }));
 }
 
 void buildToggleRow(BuildContext& build, const ZV_ParmInfo& record, const QString& labelText,
@@ -145,8 +185,9 @@ void buildToggleRow(BuildContext& build, const ZV_ParmInfo& record, const QStrin
     build.state->refreshers.push_back([refresh, guarded] { refreshToggle(refresh, guarded); });
     QObject::connect(box, &QCheckBox::toggled, box,
                      [context](bool checked) { commitToggle(context, checked); });
-    attachChoiceMenus(nullptr, box, build.session, build.node, build.nodePath, record, name,
-                      [context](int) { notifyParmChanged(context); });
+    attachTarget(nullptr, box,
+                 choiceTarget(build.session, build.node, build.nodePath, record, name,
+                              [context](int) { notifyParmChanged(context); }));
 }
 
 void buildStringRow(BuildContext& build, const ZV_ParmInfo& record, const QString& labelText,
@@ -154,13 +195,15 @@ void buildStringRow(BuildContext& build, const ZV_ParmInfo& record, const QStrin
     const ParmContext context = build.actionContext(record);
     ElidedLabel* label = build.makeParmLabel(record, labelText);
     if (build.parmTagValue(record.id, "editor") == QLatin1String("1")) {
-        QWidget* editor =
+        QPlainTextEdit* editor =
             makeCodeEditor(stringValue(build, record, false), build.parmTagValue(record.id, "editorlang"),
                            build.parmTagValue(record.id, "editorlines"),
                            [context](const QString& text) { commitCodeText(context, text); });
         makeStretchable(editor);
         build.placeRow(grid, record, label, editor, 1);
-        attachCodeMenus(label, editor, build.session, build.node, build.nodePath, build.nameOf(record));
+        const std::shared_ptr<ParmTarget> target = stringTarget(build, record);
+        attachTarget(label, nullptr, target);
+        attachCodeMenu(editor, target);
         return;
     }
     auto* field = new QLineEdit(stringValue(build, record, true));
@@ -169,7 +212,7 @@ void buildStringRow(BuildContext& build, const ZV_ParmInfo& record, const QStrin
     build.placeRow(grid, record, label, field, 1);
     QObject::connect(field, &QLineEdit::textChanged, field,
                      [context](const QString& text) { commitStringText(context, text); });
-    attachStringMenus(label, field, build.session, build.node, build.nodePath, build.nameOf(record));
+    attachTarget(label, field, stringTarget(build, record));
 }
 
 QString pathFilter(const BuildContext& build, const ZV_ParmInfo& record) {
@@ -205,7 +248,7 @@ void buildPathRow(BuildContext& build, const ZV_ParmInfo& record, const QString&
     layout->addWidget(button, 0);
     ElidedLabel* label = build.makeParmLabel(record, labelText);
     build.placeRow(grid, record, label, row, 1);
-    attachStringMenus(label, field, build.session, build.node, build.nodePath, build.nameOf(record));
+    attachTarget(label, field, stringTarget(build, record));
     const ParmContext context = build.actionContext(record);
     auto lastCommittedPath = std::make_shared<QString>(field->text());
     QObject::connect(field, &QLineEdit::editingFinished, field, [context, field, lastCommittedPath] {

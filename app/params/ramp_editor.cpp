@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHash>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QSignalBlocker>
@@ -13,7 +12,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "params/elided_label.h"
 #include "params/engine_string.h"
+#include "params/numeric_line_edit.h"
+#include "params/panel_layout.h"
 #include "params/parm_menu.h"
 #include "params/parm_style.h"
 #include "params/ramp_canvas.h"
@@ -34,21 +36,15 @@ QHash<QString, int>& pendingDragByRamp() {
     return map;
 }
 
-void makeStretchable(QWidget* widget) {
-    QSizePolicy policy(QSizePolicy::Ignored, widget->sizePolicy().verticalPolicy());
-    widget->setSizePolicy(policy);
-    widget->setMinimumWidth(24);
-}
-
-QLineEdit* makeKeyField(QWidget* parent) {
-    auto* field = new QLineEdit(parent);
+NumericLineEdit* makeKeyField(QWidget* parent) {
+    auto* field = new NumericLineEdit(QString(), parent, 0.01);
     field->setFixedHeight(15);
     makeStretchable(field);
     return field;
 }
 
-QLabel* makeKeyLabel(const char* text, QWidget* parent) {
-    return new QLabel(QWidget::tr(text), parent);
+ElidedLabel* makeKeyLabel(const char* text, QWidget* parent) {
+    return new ElidedLabel(QWidget::tr(text), parent);
 }
 
 float readFloat(unsigned session, int node, int index, bool* ok) {
@@ -111,11 +107,11 @@ RampEditor::RampEditor(unsigned session, int node, const ZV_ParmInfo& ramp, std:
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(3);
-    QLabel* posLabel = makeKeyLabel("Pos", this);
+    ElidedLabel* posLabel = makeKeyLabel("Pos", this);
     posEdit_ = makeKeyField(this);
     row->addWidget(posLabel, 0);
     row->addWidget(posEdit_, 1);
-    QLabel* valueLabel = nullptr;
+    ElidedLabel* valueLabel = nullptr;
     if (!isColor_) {
         valueLabel = makeKeyLabel("Value", this);
         valueEdit_ = makeKeyField(this);
@@ -134,7 +130,7 @@ RampEditor::RampEditor(unsigned session, int node, const ZV_ParmInfo& ramp, std:
         auto* colorRow = new QHBoxLayout;
         colorRow->setContentsMargins(0, 0, 0, 0);
         colorRow->setSpacing(3);
-        QLabel* colorLabel = makeKeyLabel("Color", this);
+        ElidedLabel* colorLabel = makeKeyLabel("Color", this);
         colorButton_ = new QToolButton(this);
         colorButton_->setFixedSize(30, 15);
         colorButton_->setToolTip(tr("Choose the key color"));

@@ -17,6 +17,7 @@
 #include "params/ramp_key.h"
 
 class QComboBox;
+class NumericLineEdit;
 class QLineEdit;
 class QToolButton;
 
@@ -77,11 +78,11 @@ private:
     QString stateKey_;
     std::function<void(int)> changed_;
     RampCanvas* canvas_ = nullptr;
-    QLineEdit* posEdit_ = nullptr;
-    QLineEdit* valueEdit_ = nullptr;
+    NumericLineEdit* posEdit_ = nullptr;
+    NumericLineEdit* valueEdit_ = nullptr;
     QComboBox* interpCombo_ = nullptr;
     QToolButton* colorButton_ = nullptr;
-    QLineEdit* colorEdits_[3] = {nullptr, nullptr, nullptr};
+    NumericLineEdit* colorEdits_[3] = {nullptr, nullptr, nullptr};
     std::shared_ptr<ParmTarget> posTarget_;
     std::shared_ptr<ParmTarget> valueTarget_;
     std::shared_ptr<ParmTarget> colorTarget_;
