@@ -1,9 +1,10 @@
 #include "params/anim.h"
 
-#include <QByteArray>
 #include <algorithm>
 #include <cmath>
-#include <vector>
+
+#include "params/engine_string.h"
+#include "params/parm_records.h"
 
 namespace Anim {
 
@@ -25,16 +26,6 @@ double storedFps(unsigned session) {
     ZV_TimelineOptions options{};
     zvGetTimelineOptions(session, &options);
     return options.fps;
-}
-
-QString stringOf(unsigned session, int32_t handle) {
-    int32_t length = 0;
-    if (zvGetStringBufLength(session, handle, &length) != ZV_RESULT_SUCCESS || length < 1) {
-        return {};
-    }
-    QByteArray bytes(length, '\0');
-    zvGetString(session, handle, bytes.data(), length);
-    return QString::fromUtf8(bytes.constData());
 }
 
 }  // namespace
@@ -106,23 +97,15 @@ int keyState(unsigned session, int node, int parm, int component, double time) {
 }
 
 QList<ChannelEntry> channels(unsigned session, int node) {
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(session, node, &info) != ZV_RESULT_SUCCESS || info.parmCount <= 0) {
-        return {};
-    }
-    std::vector<ZV_ParmInfo> parms(static_cast<size_t>(info.parmCount), ZV_ParmInfo{});
-    if (zvGetParameters(session, node, parms.data(), 0, info.parmCount) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
     static const QString kAxes = QStringLiteral("xyzw");
     QList<ChannelEntry> result;
-    for (const ZV_ParmInfo& parm : parms) {
+    for (const ZV_ParmInfo& parm : ParamsPanel::parmRecords(session, node)) {
         const bool keyable = parm.type == ZV_PARMTYPE_INT || parm.type == ZV_PARMTYPE_TOGGLE ||
                              parm.type == ZV_PARMTYPE_FLOAT || parm.type == ZV_PARMTYPE_COLOR;
         if (!keyable || parm.size < 1) {
             continue;
         }
-        const QString name = stringOf(session, parm.nameHandle);
+        const QString name = ParamsPanel::engineString(session, parm.nameHandle);
         for (int c = 0; c < parm.size; ++c) {
             ChannelEntry entry;
             entry.parm = parm.id;

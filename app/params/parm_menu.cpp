@@ -10,6 +10,7 @@
 
 #include "params/anim.h"
 #include "params/engine_string.h"
+#include "params/parm_records.h"
 #include "params/parm_reference.h"
 
 namespace ParamsPanel {
@@ -49,16 +50,8 @@ private:
 
 // The records of the ramp's key parameters that hold values.
 std::vector<ZV_ParmInfo> rampChildren(unsigned session, int node, int ramp) {
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(session, node, &info) != ZV_RESULT_SUCCESS || info.parmCount <= 0) {
-        return {};
-    }
-    std::vector<ZV_ParmInfo> all(static_cast<size_t>(info.parmCount), ZV_ParmInfo{});
-    if (zvGetParameters(session, node, all.data(), 0, info.parmCount) != ZV_RESULT_SUCCESS) {
-        return {};
-    }
     std::vector<ZV_ParmInfo> children;
-    for (const ZV_ParmInfo& record : all) {
+    for (const ZV_ParmInfo& record : parmRecords(session, node)) {
         if (record.parentId == ramp && record.size > 0 &&
             (record.intValueStart >= 0 || record.floatValueStart >= 0)) {
             children.push_back(record);

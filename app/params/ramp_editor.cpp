@@ -17,6 +17,7 @@
 #include "params/numeric_line_edit.h"
 #include "params/panel_layout.h"
 #include "params/parm_menu.h"
+#include "params/parm_records.h"
 #include "params/parm_style.h"
 #include "params/ramp_canvas.h"
 #include "params/ramp_lookup.h"
@@ -212,29 +213,22 @@ void RampEditor::addKey(double pos, bool drag) {
     if (zvInsertMultiparmInstance(session_, node_, rampId_, number) != ZV_RESULT_SUCCESS) {
         return;
     }
-    ZV_NodeInfo info{};
-    if (zvGetNodeInfo(session_, node_, &info) == ZV_RESULT_SUCCESS && info.parmCount > 0) {
-        std::vector<ZV_ParmInfo> records(static_cast<size_t>(info.parmCount), ZV_ParmInfo{});
-        if (zvGetParameters(session_, node_, records.data(), 0, info.parmCount) == ZV_RESULT_SUCCESS) {
-            for (const ZV_ParmInfo& record : records) {
-                if (record.isInstanceChild == 0 || record.parentId != rampId_ ||
-                    record.instanceNumber != number) {
-                    continue;
-                }
-                const QString name = engineString(session_, record.nameHandle);
-                if (name.endsWith(QLatin1String("interp"))) {
-                    const int32_t interp = kind;
-                    zvSetParmIntValues(session_, node_, &interp, record.intValueStart, 1);
-                } else if (name.endsWith(QLatin1String("pos"))) {
-                    writeFloat(session_, node_, record.floatValueStart, pos);
-                } else if (name.endsWith(QLatin1String("value"))) {
-                    writeFloat(session_, node_, record.floatValueStart, value);
-                } else if (isColor_ && name.endsWith(QLatin1Char('c')) && record.size >= 3) {
-                    const float rgb[3] = {static_cast<float>(color[0]), static_cast<float>(color[1]),
-                                          static_cast<float>(color[2])};
-                    zvSetParmFloatValues(session_, node_, rgb, record.floatValueStart, 3);
-                }
-            }
+    for (const ZV_ParmInfo& record : parmRecords(session_, node_)) {
+        if (record.isInstanceChild == 0 || record.parentId != rampId_ || record.instanceNumber != number) {
+            continue;
+        }
+        const QString name = engineString(session_, record.nameHandle);
+        if (name.endsWith(QLatin1String("interp"))) {
+            const int32_t interp = kind;
+            zvSetParmIntValues(session_, node_, &interp, record.intValueStart, 1);
+        } else if (name.endsWith(QLatin1String("pos"))) {
+            writeFloat(session_, node_, record.floatValueStart, pos);
+        } else if (name.endsWith(QLatin1String("value"))) {
+            writeFloat(session_, node_, record.floatValueStart, value);
+        } else if (isColor_ && name.endsWith(QLatin1Char('c')) && record.size >= 3) {
+            const float rgb[3] = {static_cast<float>(color[0]), static_cast<float>(color[1]),
+                                  static_cast<float>(color[2])};
+            zvSetParmFloatValues(session_, node_, rgb, record.floatValueStart, 3);
         }
     }
     selectedKeyByRamp()[stateKey_] = n;

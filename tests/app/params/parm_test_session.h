@@ -4,9 +4,10 @@
 
 #include <zorvan.h>
 
-#include <QByteArray>
 #include <QString>
 #include <vector>
+
+#include "params/engine_string.h"
 
 class ParmTestSession {
 public:
@@ -30,15 +31,7 @@ public:
     }
     int sop(const char* type, const char* name = nullptr) { return create(geo_, type, name); }
 
-    QString text(int32_t handle) const {
-        int32_t length = 0;
-        if (zvGetStringBufLength(session_, handle, &length) != 0 || length < 1) {
-            return {};
-        }
-        QByteArray bytes(length, '\0');
-        zvGetString(session_, handle, bytes.data(), length);
-        return QString::fromUtf8(bytes.constData());
-    }
+    QString text(int32_t handle) const { return ParamsPanel::engineString(session_, handle); }
 
     std::vector<ZV_ParmInfo> parms(int node) const {
         ZV_NodeInfo info{};
