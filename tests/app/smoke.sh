@@ -15,8 +15,11 @@ mkdir -p "$work"
 shot="$work/$name.png"
 rm -f "$shot"
 
+# An authority file of our own: xvfb-run then keeps no temporary folder whose removal can fail
+# after the program ended (it exits 5 then, hiding the program's status).
 run() {
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$app" "$graph" --select "$node" --size 1600,900 --screenshot "$1"
+    xvfb-run -a -f "$work/$name.xauthority" -s "-screen 0 1920x1080x24" \
+        "$app" "$graph" --select "$node" --size 1600,900 --screenshot "$1"
 }
 
 run "$shot"
