@@ -112,6 +112,7 @@ void MainWindow::setupTimeline() {
 }
 
 void MainWindow::setupKeyframes() {
+    keyMarks = new TimelineKeyMarks(ui->timeLineSlider);
     Anim::setEditedHook([this](int node) {
         engine->cookNode(node);
         tableModel->updateCurrentNode();

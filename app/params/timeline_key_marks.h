@@ -1,4 +1,5 @@
-// Key ticks over the timeline slider, a child of the slider following its geometry.
+// Key ticks over the timeline slider: a transparent child of the slider that
+// follows its geometry and draws a red tick at every given frame.
 #pragma once
 
 #include <QList>
@@ -7,14 +8,17 @@
 class QSlider;
 
 class TimelineKeyMarks : public QWidget {
-    Q_OBJECT
-
 public:
     explicit TimelineKeyMarks(QSlider* slider);
 
     // Frame numbers to mark (not rounded); an empty list clears the ticks.
     void setFrames(const QList<double>& frames);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    QSlider* slider_;
     QList<double> frames_;
 };

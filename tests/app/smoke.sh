@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
 # Screenshot smoke test of ZorvanBuilder under a virtual display:
-#   smoke.sh ZorvanBuilder graph.zvg node-path work-dir
+#   smoke.sh ZorvanBuilder graph.zvg node-path work-dir name r,g,b...
 # A screenshot of the graph with the node selected must exit 0 and hold a
-# 1600 x 900 image showing the display band colour (0, 168, 255); a screenshot
-# into a missing folder must exit 1.
+# 1600 x 900 image showing every given colour; a screenshot into a missing
+# folder must exit 1. The image is work-dir/name.png.
 set -u
 app=$1
 graph=$2
 node=$3
 work=$4
+name=$5
+shift 5
 mkdir -p "$work"
-shot="$work/smoke.png"
+shot="$work/$name.png"
 rm -f "$shot"
 
+# An authority file of our own: xvfb-run then keeps no temporary folder whose removal can fail
+# after the program ended (it exits 5 then, hiding the program's status).
 run() {
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$app" "$graph" --select "$node" --size 1600,900 --screenshot "$1"
+    xvfb-run -a -f "$work/$name.xauthority" -s "-screen 0 1920x1080x24" \
+        "$app" "$graph" --select "$node" --size 1600,900 --screenshot "$1"
 }
 
 run "$shot"
@@ -24,10 +29,11 @@ if [ "$status" -ne 0 ]; then
     exit 1
 fi
 
-python3 - "$shot" <<'PY' || exit 1
+python3 - "$shot" "$@" <<'PY' || exit 1
 import struct, sys, zlib
 
 data = open(sys.argv[1], "rb").read()
+wanted = {tuple(int(c) for c in arg.split(",")) for arg in sys.argv[2:]}
 assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
 pos, idat = 8, b""
 while pos < len(data):
@@ -46,8 +52,9 @@ step = 3 if colour == 2 else 4
 raw = zlib.decompress(idat)
 stride = width * step
 previous = bytearray(stride)
-found = False
 for y in range(height):
+    if not wanted:
+        break
     kind = raw[y * (stride + 1)]
     row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
     for i in range(stride):
@@ -64,18 +71,13 @@ for y in range(height):
             p = left + up - corner
             pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
             row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-    for x in range(0, stride, step):
-        if row[x] == 0 and row[x + 1] == 168 and row[x + 2] == 255:
-            found = True
-            break
-    if found:
-        break
+    wanted -= {tuple(row[x:x + 3]) for x in range(0, stride, step)}
     previous = row
-if not found:
-    sys.exit("no display band colour (0, 168, 255) in the screenshot")
+if wanted:
+    sys.exit("colours missing from the screenshot: %s" % ", ".join(str(c) for c in sorted(wanted)))
 PY
 
-run "$work/missing-folder/smoke.png"
+run "$work/missing-folder/$name.png"
 status=$?
 if [ "$status" -ne 1 ]; then
     echo "screenshot into a missing folder exited with $status, expected 1" >&2

@@ -1,5 +1,6 @@
 #include <zorvan.h>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -8,6 +9,7 @@
 
 #include "mainwindow/ui_mainwindow.h"
 #include "params/anim.h"
+#include "params/timeline_key_marks.h"
 #include "profile_capture.h"
 #include "window_fixture.h"
 
@@ -64,18 +66,43 @@ TEST_F(TimelineTest, TypedFramesSetTheEngineRange) {
 
 TEST_F(TimelineTest, AnimationEditorTimeMovesTheSlider) {
     setTimeline(24, 0, 4);
-    ASSERT_TRUE(Anim::timeHook());
-    Anim::timeHook()(1.25);
+    Anim::requestTime(1.25);
     EXPECT_EQ(slider().value(), 30);
     EXPECT_DOUBLE_EQ(engineTime(), 1.25);
 }
 
 TEST_F(TimelineTest, KeyEditsCookAndRefresh) {
-    ASSERT_TRUE(Anim::editedHook());
     const int node = engineId(create("geo"));
     const int refreshes = profileCount("cook");
-    Anim::editedHook()(node);
+    Anim::notifyEdited(node);
     EXPECT_EQ(profileCount("cook"), refreshes + 1);
+}
+
+TEST_F(TimelineTest, KeyTicksShowTheSelectedNodesKeys) {
+    setTimeline(24, 0, 4);
+    enterGeoWith({"box"});
+    slider().resize(500, 24);
+    TimelineKeyMarks* marks = nullptr;
+    for (QObject* child : slider().children()) {
+        if (auto* found = dynamic_cast<TimelineKeyMarks*>(child)) {
+            marks = found;
+        }
+    }
+    ASSERT_NE(marks, nullptr);
+    auto tickColumns = [&] {
+        const QImage image = marks->grab().toImage();
+        int columns = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            columns += image.pixelColor(x, image.height() / 2) == QColor(224, 70, 56) ? 1 : 0;
+        }
+        return columns;
+    };
+    ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/box1"));
+    EXPECT_EQ(tickColumns(), 0);
+    const int box = window.shownNode();
+    ASSERT_EQ(zvAddKeyframe(session(), box, 0, -1, 1.0), 0);
+    window.updateKeyMarks();
+    EXPECT_GT(tickColumns(), 0);
 }
 
 TEST_F(TimelineTest, FrameRateFallsBackTo24) {

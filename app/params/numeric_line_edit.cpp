@@ -1,0 +1,44 @@
+#include "params/numeric_line_edit.h"
+
+#include <QStyle>
+#include <QWheelEvent>
+
+NumericLineEdit::NumericLineEdit(const QString& text, QWidget* parent, double step)
+    : QLineEdit(parent), step_(step) {
+    connect(this, &QLineEdit::textChanged, this, &NumericLineEdit::updateExpressionStyle);
+    setText(text);
+    updateExpressionStyle();
+}
+
+void NumericLineEdit::updateExpressionStyle() {
+    bool number = false;
+    text().toDouble(&number);
+    const bool expression = !number && !text().trimmed().isEmpty();
+    if (property("expression").toBool() == expression) {
+        return;
+    }
+    setProperty("expression", expression);
+    style()->unpolish(this);
+    style()->polish(this);
+    update();
+}
+
+void NumericLineEdit::wheelEvent(QWheelEvent* event) {
+    bool number = false;
+    double value = text().toDouble(&number);
+    if (!number) {
+        if (!text().trimmed().isEmpty()) {
+            event->ignore();
+            return;
+        }
+        value = 0.0;
+    }
+    const int delta = event->angleDelta().y();
+    if (delta > 0) {
+        value += step_;
+    } else if (delta < 0) {
+        value -= step_;
+    }
+    setText(QString::number(value, 'g', 6));
+    event->accept();
+}

@@ -1,0 +1,117 @@
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSignalBlocker>
+
+#include "params/engine_string.h"
+#include "params/numeric_line_edit.h"
+#include "params/parm_actions.h"
+#include "params/parm_style.h"
+
+namespace ParamsPanel {
+
+namespace {
+
+// Component's value as a field shows it: a decimal integer, or a float with six significant digits.
+QString valueText(const ParmContext& context, int component) {
+    if (context.isInt()) {
+        int32_t value = 0;
+        if (zvGetParmIntValues(context.session, context.node, &value, context.info.intValueStart + component,
+                               1) != ZV_RESULT_SUCCESS) {
+            value = 0;
+        }
+        return QString::number(value);
+    }
+    float value = 0.0f;
+    if (zvGetParmFloatValues(context.session, context.node, &value, context.info.floatValueStart + component,
+                             1) != ZV_RESULT_SUCCESS) {
+        value = 0.0f;
+    }
+    return QString::number(static_cast<double>(value), 'g', 6);
+}
+
+int intValue(const ParmContext& context) {
+    int32_t value = 0;
+    if (zvGetParmIntValues(context.session, context.node, &value, context.info.intValueStart, 1) !=
+        ZV_RESULT_SUCCESS) {
+        return 0;
+    }
+    return value;
+}
+
+// The position of a string menu's item whose token is the parameter's text, 0 when none is.
+int stringMenuIndex(const ParmContext& context, const QComboBox* combo) {
+    int32_t handle = -1;
+    if (zvGetParmStringValues(context.session, context.node, 0, &handle, context.info.stringValueStart, 1) !=
+        ZV_RESULT_SUCCESS) {
+        return 0;
+    }
+    return qMax(0, combo->findData(engineString(context.session, handle)));
+}
+
+}  // namespace
+
+void refreshNumberField(const ParmContext& context, NumericRowShared& shared,
+                        const QPointer<NumericLineEdit>& field, int component, bool force) {
+    if (!field) {
+        return;
+    }
+    applyKeyframeStyle(field, context.session, context.node, context.info.id, component);
+    if (!force && field->hasFocus()) {
+        shared.suppressCommit = true;
+        emit field->textChanged(field->text());
+        shared.suppressCommit = false;
+        return;
+    }
+    const QString expression = currentExpression(context, component);
+    const QString value = valueText(context, component);
+    const QString name = QString::fromUtf8(context.name);
+    const QString tip = expression.isEmpty() ? name : name + QStringLiteral(" = ") + value;
+    if (field->toolTip() != tip) {
+        field->setToolTip(tip);
+    }
+    const QString shown = expression.isEmpty() ? value : expression;
+    shared.suppressCommit = true;
+    if (field->text() == shown) {
+        emit field->textChanged(shown);
+    } else {
+        field->setText(shown);
+    }
+    shared.suppressCommit = false;
+}
+
+void refreshToggle(const ParmContext& context, const QPointer<QCheckBox>& box) {
+    if (!box) {
+        return;
+    }
+    const int value = intValue(context);
+    const bool expression = hasExpression(context, 0);
+    const QSignalBlocker blocker(box.data());
+    box->setChecked(value != 0);
+    applyExpressionStyle(box, expression);
+    applyKeyframeStyle(box, context.session, context.node, context.info.id, 0);
+}
+
+void refreshMenu(const ParmContext& context, const QPointer<QComboBox>& combo) {
+    if (!combo) {
+        return;
+    }
+    const bool isString = context.info.type == ZV_PARMTYPE_STRING;
+    const QSignalBlocker blocker(combo.data());
+    if (combo->count() == 0) {
+        combo->setCurrentIndex(-1);
+    } else if (isString) {
+        combo->setCurrentIndex(stringMenuIndex(context, combo));
+    } else {
+        combo->setCurrentIndex(qBound(0, intValue(context), combo->count() - 1));
+    }
+    applyExpressionStyle(combo, !isString && hasExpression(context, 0));
+    if (!isString) {
+        applyKeyframeStyle(combo, context.session, context.node, context.info.id, 0);
+    }
+}
+
+double currentSliderValue(const ParmContext& context) {
+    return valueText(context, 0).toDouble();
+}
+
+}  // namespace ParamsPanel
