@@ -133,7 +133,7 @@ void BM_UniformScaleKeystroke(benchmark::State& state) {
 BENCHMARK(BM_UniformScaleKeystroke)->Unit(benchmark::kMicrosecond);
 
 // The engine calls of that keystroke made directly: the write, the cook and its wait, and the
-// refresh's reads of every row.
+// refresh's reads of every row (value, expression and key state of each component).
 void BM_UniformScaleDirect(benchmark::State& state) {
     Scene scene;
     ZV_NodeInfo info{};
@@ -161,6 +161,10 @@ void BM_UniformScaleDirect(benchmark::State& state) {
             const ZV_ParmInfo& r = records[p];
             for (int c = 0; c < r.size; ++c) {
                 zvParmHasExpression(scene.session, scene.box, names[p].c_str(), c, &has);
+                double time = 0;
+                zvGetTime(scene.session, &time);
+                int32_t keys = 0;
+                zvGetAnimCurveKeyCount(scene.session, scene.box, r.id, c, &keys);
                 if (r.floatValueStart >= 0) {
                     float f = 0;
                     zvGetParmFloatValues(scene.session, scene.box, &f, r.floatValueStart + c, 1);
