@@ -195,6 +195,8 @@ private:
     uint64_t walkMark_ = 0;        // numbers reference walks and evaluation passes
     uint64_t evaluationPass_ = 0;  // the pass of the outermost running evaluation
     int32_t evaluationDepth_ = 0;  // nesting of Channel::evaluate
+    // The outermost evaluation's walk: (channel, next reference), kept for its capacity.
+    TrackedVector<std::pair<Channel*, size_t>> evaluationStack_;
     double currentTime_ = 0.0;
     double currentFrame_ = 1.0;
     double currentFrameFloat_ = 1.0;
