@@ -171,6 +171,7 @@ int32_t ParmsList::insertSpareAt(int32_t p, Template t, int32_t q) {
     if (p < 0 || p > count() || q < -1 || q >= p) {
         return -1;
     }
+    restoreNameIndex();
     // Everything that can fail is allocated before the list changes.
     auto added = makeTracked<Template>(std::move(t));
     auto parm = makeTracked<Parm>(*added);
@@ -189,6 +190,7 @@ int32_t ParmsList::insertSpareAt(int32_t p, Template t, int32_t q) {
     added->spare = true;
     templates_.insert(templates_.begin() + p, std::move(added));
     parms_.insert(parms_.begin() + p, std::move(parm));
+    indexNames(p, p + 1);
     if (parmAdded_) {
         parmAdded_(*parms_[p]);
     }
@@ -242,12 +244,14 @@ bool ParmsList::removeSpare(int32_t i) {
     const int32_t parent = templates_[i]->parent;
     const int32_t childIndex = templates_[i]->childIndex;
     Template* parentTemplate = parent < i ? templateAt(parent) : nullptr;
+    restoreNameIndex();
 
     if (parmRemoved_) {
         for (int32_t j = i; j < e; ++j) {
             parmRemoved_(*parms_[j]);
         }
     }
+    unindexNames(i, e);
     parms_.erase(parms_.begin() + i, parms_.begin() + e);
     templates_.erase(templates_.begin() + i, templates_.begin() + e);
 
@@ -274,9 +278,13 @@ bool ParmsList::renameSpare(int32_t i, std::string_view newName) {
     }
     const TrackedString name(newName);  // the caller's text may be one of the names changed here
     const int32_t set = ownFolderSet(i);
+    restoreNameIndex();
+    unindexNames(i, i + 1);
     if (set >= 0) {
+        unindexNames(set, set + 1);
         templates_[set]->name = setNameOf(name);
         parms_[set]->name = templates_[set]->name;
+        indexNames(set, set + 1);
     }
     if (t->type == kTypeMultiparm) {
         const size_t oldLength = t->name.size();
@@ -288,6 +296,7 @@ bool ParmsList::renameSpare(int32_t i, std::string_view newName) {
     }
     t->name = name;
     parms_[i]->name = name;
+    indexNames(i, i + 1);
     if (t->type == kTypeMultiparm) {
         renumberInstances(i);
     }
