@@ -82,6 +82,14 @@ Parm* ParmsList::scanForName(std::string_view name, const Parm* skip) const {
     return nullptr;
 }
 
+int32_t ParmsList::multiparmsIn(int32_t first, int32_t end) const {
+    int32_t n = 0;
+    for (int32_t i = first; i < end; ++i) {
+        n += templates_[i]->type == kTypeMultiparm ? 1 : 0;
+    }
+    return n;
+}
+
 void ParmsList::restoreNameIndex() noexcept {
     if (!nameIndexValid_) {
         nameIndexValid_ = true;
@@ -144,6 +152,7 @@ int32_t ParmsList::addAtFolder(Template&& t, int32_t f) {
         throw;
     }
     indexNames(count() - 1, count());
+    multiparmCount_ += multiparmsIn(count() - 1, count());
     if (parmAdded_) {
         parmAdded_(*parms_.back());
     }

@@ -125,6 +125,8 @@ private:
     void restoreNameIndex() noexcept;
     // The first parameter in list order named `name`, other than `skip`.
     Parm* scanForName(std::string_view name, const Parm* skip) const;
+    // Multiparm templates among templates_[first, end).
+    int32_t multiparmsIn(int32_t first, int32_t end) const;
 
     // Appends `t` under folder f (-1: root) and returns its index.
     int32_t addAtFolder(Template&& t, int32_t f);
@@ -141,6 +143,7 @@ private:
     HasInputHook hasInput_;
     NameIndex byName_;
     bool nameIndexValid_ = true;
+    int32_t multiparmCount_ = 0;  // multiparm templates in the list
 
     // Construction state.
     int32_t openMultiparm_ = -1;

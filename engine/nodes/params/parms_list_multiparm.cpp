@@ -136,6 +136,7 @@ bool ParmsList::insertInstance(int32_t i, int32_t n) {
     templates_[i]->childCount += k;
     renumberInstances(i, n + 1);
     indexNames(f, f + k);
+    multiparmCount_ += multiparmsIn(f, f + k);
     if (parmAdded_) {
         for (int32_t j = 0; j < k; ++j) {
             parmAdded_(*parms_[f + j]);
@@ -172,6 +173,7 @@ bool ParmsList::removeInstance(int32_t i, int32_t n) {
         }
     }
     unindexNames(s, s + k);
+    multiparmCount_ -= multiparmsIn(s, s + k);
     parms_.erase(parms_.begin() + s, parms_.begin() + s + k);
     templates_.erase(templates_.begin() + s, templates_.begin() + s + k);
     for (size_t at = static_cast<size_t>(s); at < templates_.size(); ++at) {

@@ -44,6 +44,26 @@ bool isComponentName(std::string_view name, std::string_view base, int32_t compo
     return letter != std::string_view::npos && static_cast<int32_t>(letter) < components;
 }
 
+// Whether parameter `parm` (made from `t`, when known) takes `name`: by its
+// own name, as a component of a vector, or as a multiparm's instance name.
+bool takesName(const Parm& parm, const Template* t, std::string_view name) {
+    if (parm.name == name) {
+        return true;
+    }
+    if (parm.size >= 2 && parm.type != kTypeString && isComponentName(name, parm.name, parm.size)) {
+        return true;
+    }
+    if (!t || t->type != kTypeMultiparm) {
+        return false;
+    }
+    for (const Template& child : t->children) {
+        if (matchesNamePattern(child.name, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TrackedString setNameOf(std::string_view folderName) {
     TrackedString name(folderName);
     name += kSetSuffix;
@@ -74,25 +94,31 @@ int32_t ParmsList::ownFolderSet(int32_t i) const {
 
 bool ParmsList::nameTaken(std::string_view name, int32_t i) const {
     const int32_t ownSet = ownFolderSet(i);
-    for (int32_t j = 0; j < count(); ++j) {
-        if (j == i || j == ownSet) {
-            continue;
-        }
-        const Parm& parm = *parms_[j];
-        if (parm.name == name) {
-            return true;
-        }
-        if (parm.size >= 2 && parm.type != kTypeString && isComponentName(name, parm.name, parm.size)) {
-            return true;
-        }
-        const Template& t = *templates_[j];
-        if (t.type != kTypeMultiparm) {
-            continue;
-        }
-        for (const Template& child : t.children) {
-            if (matchesNamePattern(child.name, name)) {
+    const Parm* skipA = parmAt(i);
+    const Parm* skipB = parmAt(ownSet);
+    if (nameIndexValid_ && multiparmCount_ == 0) {
+        // Without multiparms only a parameter of the name, or of the name
+        // less its last letter, can take it.
+        bool unique = true;
+        const std::string_view base = name.substr(0, name.empty() ? 0 : name.size() - 1);
+        for (const std::string_view key : {name, base}) {
+            const auto found = byName_.find(key);
+            if (found == byName_.end()) {
+                continue;
+            }
+            const Parm* parm = found->second.first;
+            unique = unique && found->second.count == 1;
+            if (unique && parm != skipA && parm != skipB && takesName(*parm, nullptr, name)) {
                 return true;
             }
+        }
+        if (unique) {
+            return false;
+        }
+    }
+    for (int32_t j = 0; j < count(); ++j) {
+        if (j != i && j != ownSet && takesName(*parms_[j], templates_[j].get(), name)) {
+            return true;
         }
     }
     return false;
@@ -178,9 +204,10 @@ int32_t ParmsList::insertSpareAt(int32_t p, Template t, int32_t q) {
     templates_.reserve(templates_.size() + 1);
     parms_.reserve(parms_.size() + 1);
 
-    for (auto& other : templates_) {
-        if (other->parent >= p) {
-            ++other->parent;
+    // Parents come before their children: only templates from p on can point at p or later.
+    for (size_t at = static_cast<size_t>(p); at < templates_.size(); ++at) {
+        if (templates_[at]->parent >= p) {
+            ++templates_[at]->parent;
         }
     }
     int32_t& counter = q < 0 ? rootChildCount_ : templates_[q]->childCount;
@@ -191,6 +218,7 @@ int32_t ParmsList::insertSpareAt(int32_t p, Template t, int32_t q) {
     templates_.insert(templates_.begin() + p, std::move(added));
     parms_.insert(parms_.begin() + p, std::move(parm));
     indexNames(p, p + 1);
+    multiparmCount_ += multiparmsIn(p, p + 1);
     if (parmAdded_) {
         parmAdded_(*parms_[p]);
     }
@@ -252,6 +280,7 @@ bool ParmsList::removeSpare(int32_t i) {
         }
     }
     unindexNames(i, e);
+    multiparmCount_ -= multiparmsIn(i, e);
     parms_.erase(parms_.begin() + i, parms_.begin() + e);
     templates_.erase(templates_.begin() + i, templates_.begin() + e);
 
