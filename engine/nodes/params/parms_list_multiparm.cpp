@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/container_to_string.h"
+#include "nodes/params/reserve_more.h"
 
 namespace zv::params {
 namespace {
@@ -19,16 +20,6 @@ int32_t defaultComponents(const Template& t) {
 
 int32_t childCountOf(const Template& multiparm) {
     return static_cast<int32_t>(multiparm.children.size());
-}
-
-// Room for `more` elements at geometric growth, so that a run of appends
-// costs linear time in total.
-template <typename Vector>
-void reserveMore(Vector& v, size_t more) {
-    const size_t wanted = v.size() + more;
-    if (wanted > v.capacity()) {
-        v.reserve(std::max(wanted, v.capacity() * 2));
-    }
 }
 
 // Rewrites the fields of `t` that depend on its place: instance template of

@@ -2,6 +2,8 @@
 // templates, and the queries over the folder tree they rely on.
 #include "nodes/params/parms_list.h"
 
+#include "nodes/params/reserve_more.h"
+
 namespace zv::params {
 
 namespace {
@@ -201,8 +203,8 @@ int32_t ParmsList::insertSpareAt(int32_t p, Template t, int32_t q) {
     // Everything that can fail is allocated before the list changes.
     auto added = makeTracked<Template>(std::move(t));
     auto parm = makeTracked<Parm>(*added);
-    templates_.reserve(templates_.size() + 1);
-    parms_.reserve(parms_.size() + 1);
+    reserveMore(templates_, 1);
+    reserveMore(parms_, 1);
 
     // Parents come before their children: only templates from p on can point at p or later.
     for (size_t at = static_cast<size_t>(p); at < templates_.size(); ++at) {
