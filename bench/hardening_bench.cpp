@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <charconv>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "nodes/params/type_codes.h"
 #include "session/graph_load.h"
 #include "session/session.h"
+#include "session/spare_parm_template.h"
 
 namespace {
 
@@ -128,5 +131,72 @@ void BM_EvaluateChChain(benchmark::State& state) {
     chain.reset();
 }
 BENCHMARK(BM_EvaluateChChain)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// A geometry object with `links` float spare parameters s0 ... s<n-1> on one
+// node, each s<i> = ch("<prefix>s<i-1>") + 1, the prefix either empty or the
+// node's absolute path.
+struct SpareChain {
+    SpareChain(int64_t links, bool absolute) : session(0) {
+        std::lock_guard hold(session.apiMutex());
+        session.createNode(0, "geo", "g", false, &geo);
+        const std::string prefix = absolute ? "/obj/g/" : "";
+        for (int64_t i = 0; i < links; ++i) {
+            const std::string name = "s" + std::to_string(i);
+            zv::SpareParmTemplate spare{};
+            spare.type = zv::kSpareFloat;
+            spare.name = name.c_str();
+            spare.label = name.c_str();
+            spare.size = 1;
+            int32_t index = -1;
+            if (session.addSpareParm(geo, spare, -1, &index) != zv::Result::Success) {
+                return;
+            }
+            if (i > 0) {
+                const std::string text = "ch(\"" + prefix + "s" + std::to_string(i - 1) + "\") + 1";
+                if (session.setParmExpression(geo, index, 0, text.c_str(), nullptr, false) !=
+                    zv::Result::Success) {
+                    return;
+                }
+            }
+        }
+        complete = true;
+    }
+
+    zv::Session session;
+    int32_t geo = -1;
+    bool complete = false;
+};
+
+// Adding spare parameters that each read the one before through ch().
+void BM_AddSpareChain(benchmark::State& state) {
+    for (auto _ : state) {
+        auto chain = std::make_unique<SpareChain>(state.range(0), false);
+        if (!chain->complete) {
+            state.SkipWithError("spare chain not built");
+        }
+        state.PauseTiming();
+        chain.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddSpareChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// Renaming the node that every link of an absolute ch() chain names.
+void BM_RenameUnderAbsoluteChain(benchmark::State& state) {
+    SpareChain chain(state.range(0), true);
+    if (!chain.complete) {
+        state.SkipWithError("spare chain not built");
+        return;
+    }
+    std::lock_guard hold(chain.session.apiMutex());
+    int flip = 0;
+    for (auto _ : state) {
+        const char* name = (++flip & 1) != 0 ? "h" : "g";
+        if (chain.session.renameNode(chain.geo, name) != zv::Result::Success) {
+            state.SkipWithError("rename failed");
+        }
+    }
+}
+BENCHMARK(BM_RenameUnderAbsoluteChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

@@ -79,12 +79,7 @@ void mergeDetails(geo::Detail& target, const geo::Detail* const* sources, int co
     target = *sources[0];
 
     Sources all{sources, count, {}};
-    TrackedString name;
-    for (const TrackedPtr<geo::Attribute>& a : target.attributes(AttributeOwner::Detail).live) {
-        if (merge_detail::nameOf(target, a->nameId, name)) {
-            all.firstDetailNames.push_back(name);
-        }
-    }
+    merge_detail::addDetailNames(target, all.earlierDetailNames);
     const bool firstHadNormal = hasNormalAnywhere(target);
     TrackedVector<int64_t> pointOffsets(static_cast<std::size_t>(count), 0);
     TrackedVector<int64_t> vertexOffsets(static_cast<std::size_t>(count), 0);
@@ -112,9 +107,10 @@ void mergeDetails(geo::Detail& target, const geo::Detail* const* sources, int co
         target.setPointCount(append.totals[0]);
         target.setVertexAndPrimitiveCounts(append.totals[1], append.totals[2]);
         merge_detail::copyTopology(target, append);
-        merge_detail::copyAttributeValues(target, append, all, i);
+        merge_detail::copyAttributeValues(target, append, all);
         merge_detail::uniteGroups(target, append);
         merge_detail::uniteEdgeGroups(target, append);
+        merge_detail::addDetailNames(source, all.earlierDetailNames);
     }
     fillNormals(target, all, firstHadNormal, pointOffsets, vertexOffsets);
 }

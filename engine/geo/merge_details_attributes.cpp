@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "core/attribute_match.h"
+#include "core/strings_table.h"
 #include "geo/merge_details_internal.h"
 
 namespace zv::merge_detail {
@@ -125,22 +126,20 @@ void uniteAttributes(geo::Detail& target, const geo::Detail& source) {
     }
 }
 
-void copyAttributeValues(geo::Detail& target, const Append& append, const Sources& sources, int sourceIndex) {
+void addDetailNames(const geo::Detail& source, NameSet& names) {
+    const geo::AttributeSet& set = source.attributes(AttributeOwner::Detail);
+    TrackedString name;
+    for (const TrackedPtr<geo::Attribute>& a : set.live) {
+        if (set.strings && set.strings->get(a->nameId, name)) {
+            names.insert(name);
+        }
+    }
+}
+
+void copyAttributeValues(geo::Detail& target, const Append& append, const Sources& sources) {
     const geo::Detail& source = *append.source;
     TrackedString name;
     TrackedVector<double> defaults;
-    const auto earlierHasDetail = [&](const TrackedString& n) {
-        if (std::find(sources.firstDetailNames.begin(), sources.firstDetailNames.end(), n) !=
-            sources.firstDetailNames.end()) {
-            return true;
-        }
-        for (int k = 1; k < sourceIndex; ++k) {
-            if (sources.list[k]->attributes(AttributeOwner::Detail).find(n)) {
-                return true;
-            }
-        }
-        return false;
-    };
     for (int o = 0; o < 4; ++o) {
         const AttributeOwner owner = kOwners[o];
         for (const TrackedPtr<geo::Attribute>& a : target.attributes(owner).live) {
@@ -151,7 +150,7 @@ void copyAttributeValues(geo::Detail& target, const Append& append, const Source
             if (!from || isString(*from) != isString(*a)) {
                 continue;
             }
-            if (owner == AttributeOwner::Detail && earlierHasDetail(name)) {
+            if (owner == AttributeOwner::Detail && sources.earlierDetailNames.count(name) != 0) {
                 continue;
             }
             geo::interp_detail::defaultsOf(*a, defaults);

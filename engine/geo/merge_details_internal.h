@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <set>
 #include <string_view>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
 
 #include "core/attribute.h"
 #include "core/detail.h"
@@ -21,13 +27,19 @@ struct Append {
     int64_t counts[4];
 };
 
-// The merge's sources, with the names of the detail attributes that the
-// first source had before anything was appended (it may be the target).
+using NameSet = std::set<TrackedString, std::less<>, TrackingAllocator<TrackedString>>;
+
+// The merge's sources, with the names of the detail attributes of the
+// sources appended so far: the first source's as it was before anything was
+// appended (it may be the target), then each appended source's own.
 struct Sources {
     const geo::Detail* const* list;
     int count;
-    TrackedVector<TrackedString> firstDetailNames;
+    NameSet earlierDetailNames;
 };
+
+// Adds the names of the detail attributes of `source` to `names`.
+void addDetailNames(const geo::Detail& source, NameSet& names);
 
 // Maps from a target element to the source element it copies, -1 for none.
 enum class MapKind { VertexToPoint, PointToFirstVertex, Append };
@@ -58,18 +70,29 @@ void mergeStringIds(geo::Attribute& target, const geo::Attribute& source);
 void copyValues(geo::Attribute& target, const geo::Attribute& source, int64_t begin, int64_t length,
                 int64_t total, const TrackedVector<double>& defaults, const IndexMap& map);
 
-// Runs body(first, last) for the part of [begin, begin + length) in each
-// block of pages that parallelForPages hands out for total elements.
+// Runs body(lo, hi) over [begin, begin + length) clipped to total, split at
+// page boundaries: only the pages the range touches, one range of a single
+// page run inline, so that appending a small source costs no scan of the
+// target and no task.
 template <class Body>
 void forRange(int64_t begin, int64_t length, int64_t total, Body&& body) {
-    const int64_t end = begin + length;
-    geo::parallelForPages(total, [&](int64_t first, int64_t last) {
-        const int64_t lo = std::max(begin, first);
-        const int64_t hi = std::min(end, last);
-        if (lo < hi) {
-            body(lo, hi);
-        }
-    });
+    const int64_t lo = std::max<int64_t>(begin, 0);
+    const int64_t hi = std::min(begin + length, total);
+    if (lo >= hi) {
+        return;
+    }
+    const int64_t firstPage = lo >> geo::kPageShift;
+    const int64_t endPage = ((hi - 1) >> geo::kPageShift) + 1;
+    const auto run = [&](int64_t pageBegin, int64_t pageEnd) {
+        body(std::max(lo, pageBegin << geo::kPageShift), std::min(hi, pageEnd << geo::kPageShift));
+    };
+    if (endPage - firstPage == 1) {
+        run(firstPage, endPage);
+        return;
+    }
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(firstPage, endPage, 1),
+        [&](const tbb::blocked_range<int64_t>& r) { run(r.begin(), r.end()); }, tbb::auto_partitioner());
 }
 
 // Steps of one appended source, in the order mergeDetails runs them.
@@ -77,8 +100,7 @@ void promoteToVertices(geo::Detail& target, const geo::Detail& source);
 void demoteToPoints(geo::Detail& target, const geo::Detail& source);
 void uniteAttributes(geo::Detail& target, const geo::Detail& source);
 void copyTopology(geo::Detail& target, const Append& append);
-// Source index is the position of append.source in sources.
-void copyAttributeValues(geo::Detail& target, const Append& append, const Sources& sources, int sourceIndex);
+void copyAttributeValues(geo::Detail& target, const Append& append, const Sources& sources);
 void uniteGroups(geo::Detail& target, const Append& append);
 void uniteEdgeGroups(geo::Detail& target, const Append& append);
 

@@ -1,6 +1,7 @@
 #include "session/session.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/name_pattern.h"
 #include "nodes/object_node.h"
@@ -9,6 +10,12 @@
 namespace zv {
 
 namespace {
+
+// A node a path walk has reached, with its table entry.
+struct Reached {
+    int32_t id;
+    NodeBase* node;
+};
 
 bool isWildcard(std::string_view segment) {
     return segment.find_first_of("*?") != std::string_view::npos;
@@ -33,15 +40,22 @@ void Session::findSops(const NodeBase* asking, std::string_view pattern, FoundLi
         i = end;
 
         const PathSegments segments = splitPath(token);
-        IdList frontier;
+        // Each reached node is looked up in the table once.
+        TrackedVector<Reached> frontier;
+        const auto reach = [this](TrackedVector<Reached>& list, int32_t id) {
+            const auto found = nodes_.find(id);
+            if (found != nodes_.end()) {
+                list.push_back(Reached{id, found->second.get()});
+            }
+        };
         size_t index = 0;
         if (token.front() == '/') {
             if (segments.size() >= 2 && segments[1] == "obj") {
-                frontier.push_back(0);
+                reach(frontier, 0);
             }
             index = 2;
         } else if (start >= 0) {
-            frontier.push_back(start);
+            reach(frontier, start);
         }
         bool wildcardToken = false;
         for (; index < segments.size() && !frontier.empty(); ++index) {
@@ -51,45 +65,63 @@ void Session::findSops(const NodeBase* asking, std::string_view pattern, FoundLi
             }
             const bool wildcard = isWildcard(segment);
             wildcardToken = wildcardToken || wildcard;
-            IdList next;
-            for (const int32_t id : frontier) {
+            TrackedVector<Reached> next;
+            for (const Reached& at : frontier) {
                 if (segment == "..") {
-                    const int32_t parent = nodes_.at(id)->parentId();
-                    if (parent >= 0 && validIdLocked(parent)) {
-                        next.push_back(parent);
+                    const int32_t parent = at.node->parentId();
+                    if (parent >= 0 && parent < nextNodeId_) {
+                        reach(next, parent);
                     }
                 } else if (wildcard) {
-                    IdList matches;
-                    for (const auto& [childId, child] : nodes_) {
-                        if (child->parentId() == id && !child->isSubnetInput() &&
-                            geo::matchWildcard(segment, child->name())) {
-                            matches.push_back(childId);
+                    // The name index holds the children in name order, equal names by id.
+                    for (auto child = childNames_.lower_bound(ChildNameProbe{at.id, {}, INT32_MIN});
+                         child != childNames_.end() && child->parent == at.id; ++child) {
+                        if (!geo::matchWildcard(segment, child->name)) {
+                            continue;
+                        }
+                        NodeBase* node = nodes_.at(child->id).get();
+                        if (!node->isSubnetInput()) {
+                            next.push_back(Reached{child->id, node});
                         }
                     }
-                    std::stable_sort(matches.begin(), matches.end(), [this](int32_t a, int32_t b) {
-                        return nodes_.at(a)->name() < nodes_.at(b)->name();
-                    });
-                    next.insert(next.end(), matches.begin(), matches.end());
                 } else {
-                    const int32_t child = childByNameLocked(id, segment);
+                    const int32_t child = childByNameLocked(at.id, segment);
                     if (child >= 0) {
-                        next.push_back(child);
+                        reach(next, child);
                     }
                 }
             }
             frontier = std::move(next);
         }
 
+        // Matches share their parent: its path is made once per run of siblings.
+        int32_t pathParent = -1;
+        TrackedString parentPath;
+        const auto pathOf = [&](int32_t id, const NodeBase& node) {
+            const int32_t parent = node.parentId();
+            if (!validIdLocked(parent)) {
+                return absolutePathLocked(id);
+            }
+            if (parent != pathParent) {
+                parentPath = absolutePathLocked(parent);
+                pathParent = parent;
+            }
+            TrackedString path = parentPath;
+            if (path.back() != '/') {
+                path += '/';
+            }
+            path += node.name();
+            return path;
+        };
         bool any = false;
-        for (const int32_t id : frontier) {
-            NodeBase* node = nodes_.at(id).get();
+        for (const Reached& at : frontier) {
             NodeBase* found = nullptr;
             int32_t foundId = -1;
-            if (node->nodeType() == kGeometryOperator && !node->isSubnetInput()) {
-                found = node;
-                foundId = id;
-            } else if (dynamic_cast<const ObjectNode*>(node)) {
-                foundId = displayChildLocked(id);
+            if (at.node->nodeType() == kGeometryOperator && !at.node->isSubnetInput()) {
+                found = at.node;
+                foundId = at.id;
+            } else if (dynamic_cast<const ObjectNode*>(at.node)) {
+                foundId = displayChildLocked(at.id);
                 if (foundId >= 0) {
                     found = nodes_.at(foundId).get();
                 }
@@ -99,7 +131,7 @@ void Session::findSops(const NodeBase* asking, std::string_view pattern, FoundLi
             }
             any = true;
             const bool cooking = std::find(cookStack_.begin(), cookStack_.end(), foundId) != cookStack_.end();
-            out.push_back(Found{found, absolutePathLocked(foundId), cooking});
+            out.push_back(Found{found, pathOf(foundId, *found), cooking});
         }
         if (!any && !wildcardToken) {
             out.push_back(Found{nullptr, TrackedString(token), false});

@@ -44,7 +44,7 @@ Result Session::addSpareParm(int32_t id, const SpareParmTemplate& spare, int32_t
             parms.setInstanceCount(index, kSpareRampKeys);
         }
     }
-    channels_.onGraphChanged();
+    channels_.onParmsAdded();
     if (outIndex) {
         *outIndex = index;
     }

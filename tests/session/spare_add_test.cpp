@@ -587,5 +587,22 @@ TEST_F(SpareAddTest, ReferencesWrittenBeforeTheParameterResolve) {
     EXPECT_EQ(value, 4);
 }
 
+TEST_F(SpareAddTest, ANewNameTakesOverAReferenceThatReadAComponent) {
+    SpareParmTemplate pos = record(kSpareFloat, "pos");
+    pos.defaults[0] = 2;
+    add(pos);
+    params::Parm* t = session.getNode(geo1)->findParm("t");
+    ASSERT_TRUE(
+        session.channels().setExpression(session.getNode(geo1), t, 0, "ch(\"box1/posx\") + 1", nullptr));
+    double value = -1;
+    ASSERT_TRUE(session.channels().evaluate(t, 0, value));
+    EXPECT_EQ(value, 3);
+    SpareParmTemplate posx = record(kSpareFloat, "posx");
+    posx.defaults[0] = 5;
+    add(posx);
+    ASSERT_TRUE(session.channels().evaluate(t, 0, value));
+    EXPECT_EQ(value, 6);
+}
+
 }  // namespace
 }  // namespace zv::test

@@ -172,24 +172,21 @@ Channel* Channel::referencedExpression(const ParmRef& ref) {
 }
 
 void Channel::evaluateReachedChannels(uint64_t pass) {
-    struct Frame {
-        Channel* channel;
-        size_t next;
-    };
-    TrackedVector<Frame> stack;
+    auto& stack = manager_.evaluationStack_;
+    stack.clear();
     visitMark_ = pass;
-    stack.push_back({this, 0});
+    stack.emplace_back(this, 0);
     while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.next < top.channel->references_.size()) {
-            Channel* child = referencedExpression(top.channel->references_[top.next++]);
+        auto& [channel, next] = stack.back();
+        if (next < channel->references_.size()) {
+            Channel* child = referencedExpression(channel->references_[next++]);
             if (child && child->visitMark_ != pass) {
                 child->visitMark_ = pass;
-                stack.push_back({child, 0});
+                stack.emplace_back(child, 0);
             }
             continue;
         }
-        Channel* done = top.channel;
+        Channel* done = channel;
         stack.pop_back();
         if (done != this) {
             done->evaluate();
@@ -245,6 +242,12 @@ double Channel::chCallback(void* channel, const char* path) {
     for (const ParmRef& ref : self->references_) {
         if (ref.path != wanted) {
             continue;
+        }
+        // A channel this pass has computed already gives its value without the manager's lock.
+        const Channel* computed = referencedExpression(ref);
+        if (computed && &computed->manager_ == &self->manager_ &&
+            computed->evaluatedPass_ == self->manager_.evaluationPass_) {
+            return ref.parm->conform(computed->lastValue_);
         }
         return ref.parm ? ref.parm->evalNumeric(ref.component) : 0.0;
     }

@@ -139,7 +139,8 @@ bool Manager::setExpression(NodeBase* node, params::Parm* parm, int32_t c, std::
     }
     link(*channel);
     attach(*parm, c, channel.get());
-    channels_[key] = std::move(channel);
+    Channel& placed = *(channels_[key] = std::move(channel));
+    noteInexact(key, placed);
     dirtyDownstream(parm->dirtyLink);
     return true;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -120,6 +121,10 @@ public:
     void onParmErased(params::Parm* parm);
     // Re-resolves every reference and recounts and marks what changed.
     void onGraphChanged();
+    // The same after parameters were only added: just the references that
+    // an added name can change are resolved again, those unresolved and
+    // those whose target does not carry the name their path ends with.
+    void onParmsAdded();
 
 private:
     friend class Channel;
@@ -153,6 +158,9 @@ private:
     using EdgeMap = std::map<EdgeKey, int, EdgeLess, TrackingAllocator<std::pair<const EdgeKey, int>>>;
     using CodeRefsMap = std::map<const params::Parm*, CodeRefs, std::less<const params::Parm*>,
                                  TrackingAllocator<std::pair<const params::Parm* const, CodeRefs>>>;
+    using SlotSet = std::set<SlotKey, SlotLess, TrackingAllocator<SlotKey>>;
+    using ParmSet =
+        std::set<const params::Parm*, std::less<const params::Parm*>, TrackingAllocator<const params::Parm*>>;
 
     void recomputeVariables();
     void dirtyTimeDependent();
@@ -173,6 +181,16 @@ private:
     void removeEdge(params::Parm* source, params::Parm* dependent);
     void linkCode(const CodeRefs& refs);
     void unlinkCode(const CodeRefs& refs);
+    // Unresolved, or resolved to a parameter that does not carry the name
+    // the path ends with (a component of a vector).
+    static bool isInexact(const ParmRef& ref);
+    static bool anyInexact(const ParmRefs& refs);
+    // Record a channel or code parameter that holds an inexact reference.
+    void noteInexact(const SlotKey& key, const Channel& channel);
+    void noteInexact(const params::Parm* parm, const CodeRefs& refs);
+    // Resolve the references again and recount and mark them when they changed.
+    void reresolveCode(CodeRefs& refs);
+    void reresolveChannel(Channel& channel);
     // Plain resolution: no cycle test, string targets allowed.
     ParmRef resolvePlain(NodeBase* node, std::string_view path);
 
@@ -192,9 +210,15 @@ private:
     ChannelMap channels_;
     EdgeMap edges_;
     CodeRefsMap codeRefs_;
+    // Every channel and code parameter with an inexact reference, and maybe
+    // some that no longer have one or are gone: what onParmsAdded visits.
+    SlotSet inexactChannels_;
+    ParmSet inexactCode_;
     uint64_t walkMark_ = 0;        // numbers reference walks and evaluation passes
     uint64_t evaluationPass_ = 0;  // the pass of the outermost running evaluation
     int32_t evaluationDepth_ = 0;  // nesting of Channel::evaluate
+    // The outermost evaluation's walk: (channel, next reference), kept for its capacity.
+    TrackedVector<std::pair<Channel*, size_t>> evaluationStack_;
     double currentTime_ = 0.0;
     double currentFrame_ = 1.0;
     double currentFrameFloat_ = 1.0;

@@ -31,6 +31,26 @@ bool unresolveWhere(ParmRefs& refs, Pred hits) {
     return any;
 }
 
+// Gives `ref` the target of the old reference its path was rewritten from
+// (pairs of new and old path), when there is one. Quadratic in the calls of
+// one expression, as its compile is.
+void keepTarget(ParmRef& ref, const TrackedVector<std::pair<TrackedString, TrackedString>>& rewritten,
+                const ParmRefs& before) {
+    for (const auto& [to, from] : rewritten) {
+        if (to != ref.path) {
+            continue;
+        }
+        for (const ParmRef& old : before) {
+            if (old.path == from) {
+                ref.node = old.node;
+                ref.parm = old.parm;
+                ref.component = old.component;
+                return;
+            }
+        }
+    }
+}
+
 template <typename Pred>
 bool anyRef(const ParmRefs& refs, Pred hits) {
     for (const ParmRef& ref : refs) {
@@ -73,7 +93,7 @@ void Manager::setCodeReferences(NodeBase* node, params::Parm* parm, const Tracke
         refs.references.push_back(resolvePlain(node, path));
     }
     linkCode(refs);
-    codeRefs_.emplace(parm, std::move(refs));
+    noteInexact(parm, codeRefs_.emplace(parm, std::move(refs)).first->second);
 }
 
 params::Parm* Manager::resolveReference(NodeBase* node, std::string_view path, NodeBase** nodeOut) {
@@ -139,16 +159,28 @@ void Manager::rewriteReferencePaths(const std::function<TrackedString(NodeBase*,
             continue;
         }
         NodeBase* node = channel->node();
-        const TrackedString text = Channel::rewritePaths(
-            channel->expression(), [&](std::string_view path) { return fn(node, path); });
+        // (new path, old path) of every rewritten call.
+        TrackedVector<std::pair<TrackedString, TrackedString>> rewritten;
+        const TrackedString text = Channel::rewritePaths(channel->expression(), [&](std::string_view path) {
+            TrackedString to = fn(node, path);
+            rewritten.emplace_back(to, TrackedString(path));
+            return to;
+        });
         if (text == channel->expression()) {
             continue;
         }
+        const ParmRefs before = channel->references();
         unlink(*channel);
         if (channel->compile(text, nullptr)) {
+            // A path that still names its old target keeps it without a new
+            // cycle test, so a rename under a long chain stays linear.
+            for (ParmRef& ref : channel->references()) {
+                keepTarget(ref, rewritten, before);
+            }
             resolveRefs(*channel, channel->references(), nullptr);
         }
         link(*channel);
+        noteInexact(key, *channel);
     }
 }
 
@@ -168,6 +200,7 @@ void Manager::onNodeErased(NodeBase* node) {
             unlinkCode(refs);
             unresolveWhere(refs.references, onNode);
             linkCode(refs);
+            noteInexact(it->first, refs);
             dirtyDownstream(refs.parm->dirtyLink);
         }
         ++it;
@@ -189,6 +222,7 @@ void Manager::onNodeErased(NodeBase* node) {
         unlink(*channel);
         unresolveWhere(channel->references(), onNode);
         link(*channel);
+        noteInexact(key, *channel);
         dirtyDownstream(channel->parm()->dirtyLink);
     }
 }
@@ -212,6 +246,7 @@ void Manager::onParmErased(params::Parm* parm) {
         unlinkCode(refs);
         unresolveWhere(refs.references, onParm);
         linkCode(refs);
+        noteInexact(key, refs);
         dirtyDownstream(refs.parm->dirtyLink);
     }
     for (auto it = channels_.begin(); it != channels_.end();) {
@@ -231,38 +266,104 @@ void Manager::onParmErased(params::Parm* parm) {
         unlink(*channel);
         unresolveWhere(channel->references(), onParm);
         link(*channel);
+        noteInexact(key, *channel);
         dirtyDownstream(channel->parm()->dirtyLink);
     }
 }
 
+bool Manager::isInexact(const ParmRef& ref) {
+    if (!ref.parm) {
+        return true;
+    }
+    const std::string_view path(ref.path);
+    const size_t slash = path.rfind('/');
+    return ref.parm->name != (slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool Manager::anyInexact(const ParmRefs& refs) {
+    for (const ParmRef& ref : refs) {
+        if (isInexact(ref)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Manager::noteInexact(const SlotKey& key, const Channel& channel) {
+    if (anyInexact(channel.references())) {
+        inexactChannels_.insert(key);
+    }
+}
+
+void Manager::noteInexact(const params::Parm* parm, const CodeRefs& refs) {
+    if (anyInexact(refs.references)) {
+        inexactCode_.insert(parm);
+    }
+}
+
+void Manager::reresolveCode(CodeRefs& refs) {
+    ParmRefs copies;
+    for (const ParmRef& ref : refs.references) {
+        copies.push_back(resolvePlain(refs.node, ref.path));
+    }
+    if (sameTargets(copies, refs.references)) {
+        return;
+    }
+    unlinkCode(refs);
+    refs.references = std::move(copies);
+    linkCode(refs);
+    dirtyDownstream(refs.parm->dirtyLink);
+}
+
+void Manager::reresolveChannel(Channel& channel) {
+    ParmRefs copies = channel.references();
+    resolveRefs(channel, copies, nullptr);
+    if (sameTargets(copies, channel.references())) {
+        return;
+    }
+    unlink(channel);
+    channel.references() = std::move(copies);
+    link(channel);
+    dirtyDownstream(channel.parm()->dirtyLink);
+}
+
 void Manager::onGraphChanged() {
     std::lock_guard lock(mutex_);
+    inexactCode_.clear();
+    inexactChannels_.clear();
     for (auto& [key, refs] : codeRefs_) {
-        ParmRefs copies;
-        for (const ParmRef& ref : refs.references) {
-            copies.push_back(resolvePlain(refs.node, ref.path));
-        }
-        if (sameTargets(copies, refs.references)) {
-            continue;
-        }
-        unlinkCode(refs);
-        refs.references = std::move(copies);
-        linkCode(refs);
-        dirtyDownstream(refs.parm->dirtyLink);
+        reresolveCode(refs);
+        noteInexact(key, refs);
     }
     for (auto& [key, channel] : channels_) {
         if (channel->references().empty()) {
             continue;
         }
-        ParmRefs copies = channel->references();
-        resolveRefs(*channel, copies, nullptr);
-        if (sameTargets(copies, channel->references())) {
-            continue;
+        reresolveChannel(*channel);
+        noteInexact(key, *channel);
+    }
+}
+
+// An added name can only change a reference that named nothing by that name
+// before: visiting the recorded ones in map order resolves them as a full
+// pass would.
+void Manager::onParmsAdded() {
+    std::lock_guard lock(mutex_);
+    for (auto it = inexactCode_.begin(); it != inexactCode_.end();) {
+        const auto found = codeRefs_.find(*it);
+        if (found != codeRefs_.end()) {
+            reresolveCode(found->second);
         }
-        unlink(*channel);
-        channel->references() = std::move(copies);
-        link(*channel);
-        dirtyDownstream(channel->parm()->dirtyLink);
+        it = found != codeRefs_.end() && anyInexact(found->second.references) ? std::next(it)
+                                                                              : inexactCode_.erase(it);
+    }
+    for (auto it = inexactChannels_.begin(); it != inexactChannels_.end();) {
+        const auto found = channels_.find(*it);
+        if (found != channels_.end()) {
+            reresolveChannel(*found->second);
+        }
+        it = found != channels_.end() && anyInexact(found->second->references()) ? std::next(it)
+                                                                                 : inexactChannels_.erase(it);
     }
 }
 

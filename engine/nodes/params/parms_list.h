@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <unordered_map>
 
 #include "nodes/params/parm.h"
 #include "nodes/params/parm_handle.h"
@@ -35,6 +36,7 @@ public:
     const Parm* parmAt(int32_t i) const;
 
     // First parameter, in list order, named exactly `name`; null for a null name or none.
+    // Looked up by name in an index the list keeps in step with every name it sets.
     Parm* findParm(const char* name) const;
 
     // Hooks, called once for every parameter entering or about to leave the list.
@@ -98,6 +100,34 @@ public:
     bool renameSpare(int32_t i, std::string_view name);
 
 private:
+    // The parameters of one name: the first in list order and how many there are.
+    struct NameEntry {
+        Parm* first = nullptr;
+        int32_t count = 0;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+    };
+    using NameIndex = std::unordered_map<TrackedString, NameEntry, NameHash, NameEqual,
+                                         TrackingAllocator<std::pair<const TrackedString, NameEntry>>>;
+
+    // Enter the names of parms_[first, end), already in their places, or
+    // take them out before the parameters leave or change their names. An
+    // index that could not be updated is dropped and lookups scan the list
+    // until a later change of the list builds it again (restoreNameIndex).
+    void indexNames(int32_t first, int32_t end) noexcept;
+    void unindexNames(int32_t first, int32_t end) noexcept;
+    void restoreNameIndex() noexcept;
+    // The first parameter in list order named `name`, other than `skip`.
+    Parm* scanForName(std::string_view name, const Parm* skip) const;
+    // Multiparm templates among templates_[first, end).
+    int32_t multiparmsIn(int32_t first, int32_t end) const;
+
     // Appends `t` under folder f (-1: root) and returns its index.
     int32_t addAtFolder(Template&& t, int32_t f);
     int32_t innermostFolder() const { return folderStack_.empty() ? -1 : folderStack_.back(); }
@@ -111,6 +141,9 @@ private:
     ParmHook parmAdded_;
     ParmHook parmRemoved_;
     HasInputHook hasInput_;
+    NameIndex byName_;
+    bool nameIndexValid_ = true;
+    int32_t multiparmCount_ = 0;  // multiparm templates in the list
 
     // Construction state.
     int32_t openMultiparm_ = -1;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/container_to_string.h"
+#include "nodes/params/reserve_more.h"
 
 namespace zv::params {
 namespace {
@@ -19,16 +20,6 @@ int32_t defaultComponents(const Template& t) {
 
 int32_t childCountOf(const Template& multiparm) {
     return static_cast<int32_t>(multiparm.children.size());
-}
-
-// Room for `more` elements at geometric growth, so that a run of appends
-// costs linear time in total.
-template <typename Vector>
-void reserveMore(Vector& v, size_t more) {
-    const size_t wanted = v.size() + more;
-    if (wanted > v.capacity()) {
-        v.reserve(std::max(wanted, v.capacity() * 2));
-    }
 }
 
 // Rewrites the fields of `t` that depend on its place: instance template of
@@ -107,6 +98,7 @@ bool ParmsList::insertInstance(int32_t i, int32_t n) {
         return false;
     }
     const int32_t f = i + k * (n - 1) + 1;
+    restoreNameIndex();
 
     // Everything that can fail comes before the list changes.
     TrackedVector<TrackedPtr<Template>> newTemplates;
@@ -134,6 +126,8 @@ bool ParmsList::insertInstance(int32_t i, int32_t n) {
                   std::make_move_iterator(newParms.end()));
     templates_[i]->childCount += k;
     renumberInstances(i, n + 1);
+    indexNames(f, f + k);
+    multiparmCount_ += multiparmsIn(f, f + k);
     if (parmAdded_) {
         for (int32_t j = 0; j < k; ++j) {
             parmAdded_(*parms_[f + j]);
@@ -162,12 +156,15 @@ bool ParmsList::removeInstance(int32_t i, int32_t n) {
         return false;
     }
     const int32_t s = i + k * (n - 1) + 1;
+    restoreNameIndex();
 
     if (parmRemoved_) {
         for (int32_t j = 0; j < k; ++j) {
             parmRemoved_(*parms_[s + j]);
         }
     }
+    unindexNames(s, s + k);
+    multiparmCount_ -= multiparmsIn(s, s + k);
     parms_.erase(parms_.begin() + s, parms_.begin() + s + k);
     templates_.erase(templates_.begin() + s, templates_.begin() + s + k);
     for (size_t at = static_cast<size_t>(s); at < templates_.size(); ++at) {
@@ -221,15 +218,23 @@ void ParmsList::renumberInstances(int32_t i, int32_t first) {
         return;
     }
     const int32_t count = multiparm->childCount / k;
-    for (int32_t b = std::max(first, 1); b <= count; ++b) {
-        for (int32_t j = 0; j < k; ++j) {
-            const int32_t index = i + 1 + k * (b - 1) + j;
-            Template& t = *templates_[index];
-            deriveInstance(*multiparm, i, b, j, t);
-            Parm& parm = *parms_[index];
-            if (parm.name != t.name) {
-                parm.name = t.name;
-            }
+    const int32_t begin = i + 1 + k * (std::max(first, 1) - 1);
+    const int32_t end = i + 1 + k * count;
+    // Every changed name leaves the index before any enters it, so that a
+    // shift by one instance never meets its own old names.
+    for (int32_t index = begin; index < end; ++index) {
+        Template& t = *templates_[index];
+        const int32_t b = (index - i - 1) / k + 1;
+        deriveInstance(*multiparm, i, b, (index - i - 1) % k, t);
+        if (parms_[index]->name != t.name) {
+            unindexNames(index, index + 1);
+        }
+    }
+    for (int32_t index = begin; index < end; ++index) {
+        Parm& parm = *parms_[index];
+        if (parm.name != templates_[index]->name) {
+            parm.name = templates_[index]->name;
+            indexNames(index, index + 1);
         }
     }
 }

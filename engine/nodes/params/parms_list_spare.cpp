@@ -2,6 +2,8 @@
 // templates, and the queries over the folder tree they rely on.
 #include "nodes/params/parms_list.h"
 
+#include "nodes/params/reserve_more.h"
+
 namespace zv::params {
 
 namespace {
@@ -44,6 +46,26 @@ bool isComponentName(std::string_view name, std::string_view base, int32_t compo
     return letter != std::string_view::npos && static_cast<int32_t>(letter) < components;
 }
 
+// Whether parameter `parm` (made from `t`, when known) takes `name`: by its
+// own name, as a component of a vector, or as a multiparm's instance name.
+bool takesName(const Parm& parm, const Template* t, std::string_view name) {
+    if (parm.name == name) {
+        return true;
+    }
+    if (parm.size >= 2 && parm.type != kTypeString && isComponentName(name, parm.name, parm.size)) {
+        return true;
+    }
+    if (!t || t->type != kTypeMultiparm) {
+        return false;
+    }
+    for (const Template& child : t->children) {
+        if (matchesNamePattern(child.name, name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TrackedString setNameOf(std::string_view folderName) {
     TrackedString name(folderName);
     name += kSetSuffix;
@@ -74,25 +96,31 @@ int32_t ParmsList::ownFolderSet(int32_t i) const {
 
 bool ParmsList::nameTaken(std::string_view name, int32_t i) const {
     const int32_t ownSet = ownFolderSet(i);
-    for (int32_t j = 0; j < count(); ++j) {
-        if (j == i || j == ownSet) {
-            continue;
-        }
-        const Parm& parm = *parms_[j];
-        if (parm.name == name) {
-            return true;
-        }
-        if (parm.size >= 2 && parm.type != kTypeString && isComponentName(name, parm.name, parm.size)) {
-            return true;
-        }
-        const Template& t = *templates_[j];
-        if (t.type != kTypeMultiparm) {
-            continue;
-        }
-        for (const Template& child : t.children) {
-            if (matchesNamePattern(child.name, name)) {
+    const Parm* skipA = parmAt(i);
+    const Parm* skipB = parmAt(ownSet);
+    if (nameIndexValid_ && multiparmCount_ == 0) {
+        // Without multiparms only a parameter of the name, or of the name
+        // less its last letter, can take it.
+        bool unique = true;
+        const std::string_view base = name.substr(0, name.empty() ? 0 : name.size() - 1);
+        for (const std::string_view key : {name, base}) {
+            const auto found = byName_.find(key);
+            if (found == byName_.end()) {
+                continue;
+            }
+            const Parm* parm = found->second.first;
+            unique = unique && found->second.count == 1;
+            if (unique && parm != skipA && parm != skipB && takesName(*parm, nullptr, name)) {
                 return true;
             }
+        }
+        if (unique) {
+            return false;
+        }
+    }
+    for (int32_t j = 0; j < count(); ++j) {
+        if (j != i && j != ownSet && takesName(*parms_[j], templates_[j].get(), name)) {
+            return true;
         }
     }
     return false;
@@ -171,15 +199,17 @@ int32_t ParmsList::insertSpareAt(int32_t p, Template t, int32_t q) {
     if (p < 0 || p > count() || q < -1 || q >= p) {
         return -1;
     }
+    restoreNameIndex();
     // Everything that can fail is allocated before the list changes.
     auto added = makeTracked<Template>(std::move(t));
     auto parm = makeTracked<Parm>(*added);
-    templates_.reserve(templates_.size() + 1);
-    parms_.reserve(parms_.size() + 1);
+    reserveMore(templates_, 1);
+    reserveMore(parms_, 1);
 
-    for (auto& other : templates_) {
-        if (other->parent >= p) {
-            ++other->parent;
+    // Parents come before their children: only templates from p on can point at p or later.
+    for (size_t at = static_cast<size_t>(p); at < templates_.size(); ++at) {
+        if (templates_[at]->parent >= p) {
+            ++templates_[at]->parent;
         }
     }
     int32_t& counter = q < 0 ? rootChildCount_ : templates_[q]->childCount;
@@ -189,6 +219,8 @@ int32_t ParmsList::insertSpareAt(int32_t p, Template t, int32_t q) {
     added->spare = true;
     templates_.insert(templates_.begin() + p, std::move(added));
     parms_.insert(parms_.begin() + p, std::move(parm));
+    indexNames(p, p + 1);
+    multiparmCount_ += multiparmsIn(p, p + 1);
     if (parmAdded_) {
         parmAdded_(*parms_[p]);
     }
@@ -242,12 +274,15 @@ bool ParmsList::removeSpare(int32_t i) {
     const int32_t parent = templates_[i]->parent;
     const int32_t childIndex = templates_[i]->childIndex;
     Template* parentTemplate = parent < i ? templateAt(parent) : nullptr;
+    restoreNameIndex();
 
     if (parmRemoved_) {
         for (int32_t j = i; j < e; ++j) {
             parmRemoved_(*parms_[j]);
         }
     }
+    unindexNames(i, e);
+    multiparmCount_ -= multiparmsIn(i, e);
     parms_.erase(parms_.begin() + i, parms_.begin() + e);
     templates_.erase(templates_.begin() + i, templates_.begin() + e);
 
@@ -274,9 +309,13 @@ bool ParmsList::renameSpare(int32_t i, std::string_view newName) {
     }
     const TrackedString name(newName);  // the caller's text may be one of the names changed here
     const int32_t set = ownFolderSet(i);
+    restoreNameIndex();
+    unindexNames(i, i + 1);
     if (set >= 0) {
+        unindexNames(set, set + 1);
         templates_[set]->name = setNameOf(name);
         parms_[set]->name = templates_[set]->name;
+        indexNames(set, set + 1);
     }
     if (t->type == kTypeMultiparm) {
         const size_t oldLength = t->name.size();
@@ -288,6 +327,7 @@ bool ParmsList::renameSpare(int32_t i, std::string_view newName) {
     }
     t->name = name;
     parms_[i]->name = name;
+    indexNames(i, i + 1);
     if (t->type == kTypeMultiparm) {
         renumberInstances(i);
     }

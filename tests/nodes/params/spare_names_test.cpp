@@ -75,6 +75,48 @@ TEST_F(SpareNames, IgnoredTemplateAndItsOwnSetAreSkipped) {
     EXPECT_TRUE(list.nameTaken("shape_folders", 1));
 }
 
+// Without a multiparm the answers come from the name index.
+TEST(SpareNamesWithoutMultiparms, NamesComponentNamesSkipsAndEqualNames) {
+    ParmsList list;
+    const double zeros[] = {0, 0, 0};
+    addFloatParm(list, "n", "N", zeros, 3);                         // 0
+    addFloatParm(list, "m", "M", zeros, 1);                         // 1
+    list.add(Template(kTypeString, 3, "s", "S", TrackedString()));  // 2
+    Template folder;
+    folder.type = kTypeFolder;
+    folder.name = "shape";
+    folder.folderKind = kFolderCollapsible;
+    const int32_t shape = list.addSpare(std::move(folder), -1);  // set at 3, folder at 4
+    const struct {
+        const char* name;
+        int32_t ignore;
+        bool taken;
+    } cases[] = {
+        {"n", -1, true},
+        {"nx", -1, true},
+        {"nz", -1, true},
+        {"nw", -1, false},
+        {"mx", -1, false},
+        {"sx", -1, false},
+        {"s", -1, true},
+        {"shape", -1, true},
+        {"shape_folders", -1, true},
+        {"N", -1, false},
+        {"", -1, false},
+        {"shape", shape, false},
+        {"m", 1, false},
+        {"shape_folders", shape, false},
+        {"nx", 0, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(list.nameTaken(c.name, c.ignore), c.taken) << c.name << " " << c.ignore;
+    }
+    // A second "m": skipping one of them leaves the other.
+    Template other(kTypeToggle, 1, "m", "M", TrackedVector<double>{0});
+    ASSERT_GE(list.addSpare(std::move(other), -1), 0);
+    EXPECT_TRUE(list.nameTaken("m", 1));
+}
+
 TEST_F(SpareNames, InstanceNamesUnderANewNameAreCheckedOutsideTheSubtree) {
     // Children r#pos and r#value follow the rename; keep# does not start with
     // "r" and keeps its name, so "geep1" is no collision.
