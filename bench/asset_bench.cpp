@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "capi/session_table.h"
 #include "zorvan.h"
@@ -31,22 +32,17 @@ struct ChainAsset {
         ZV_NodeId geo = -1;
         zvCreateNode(session, 0, "geo", "geo1", 0, &geo);
         zvCreateNode(session, geo, "subnet", "subnet1", 0, &subnet);
-        ZV_NodeId previous = -1;
-        int32_t scale = -1;
+        // All nodes first: every creation re-resolves the session's references.
+        std::vector<ZV_NodeId> nodes(static_cast<size_t>(count));
         for (int64_t i = 0; i < count; ++i) {
-            const std::string name = "x" + std::to_string(i);
-            ZV_NodeId node = -1;
-            zvCreateNode(session, subnet, "xform", name.c_str(), 0, &node);
-            if (scale < 0) {
-                scale = parmIndex(session, node, "scale");
-            }
-            if (previous >= 0) {
-                zvConnectNodeInput(session, node, 0, previous, 0);
-                const std::string expression =
-                    "ch(\"/obj/geo1/subnet1/x" + std::to_string(i - 1) + "/scale\") * 1.01";
-                zvSetParmExpression(session, node, expression.c_str(), scale, 0);
-            }
-            previous = node;
+            zvCreateNode(session, subnet, "xform", ("x" + std::to_string(i)).c_str(), 0, &nodes[i]);
+        }
+        const int32_t scale = parmIndex(session, nodes[0], "scale");
+        for (int64_t i = 1; i < count; ++i) {
+            zvConnectNodeInput(session, nodes[i], 0, nodes[i - 1], 0);
+            const std::string expression =
+                "ch(\"/obj/geo1/subnet1/x" + std::to_string(i - 1) + "/scale\") * 1.01";
+            zvSetParmExpression(session, nodes[i], expression.c_str(), scale, 0);
         }
     }
     ~ChainAsset() { zvCloseSession(session); }

@@ -120,7 +120,8 @@ public:
     NodeBase* objectOfLocked(const NodeBase* node) const;
     bool resolveParmRef(NodeBase* referring, std::string_view ref, ch::ParmRef& out);
 
-    // Creation; the caller holds apiMutex.
+    // Creation; the caller holds apiMutex. With `loading` set the channel
+    // references are left for the document load to resolve once at its end.
     Result createNode(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
                       int32_t* outId);
     Result createNodeImpl(int32_t parentId, const char* typeName, const char* nodeName, bool cook,

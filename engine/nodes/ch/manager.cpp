@@ -140,7 +140,7 @@ bool Manager::setExpression(NodeBase* node, params::Parm* parm, int32_t c, std::
     link(*channel);
     attach(*parm, c, channel.get());
     channels_[key] = std::move(channel);
-    dirtyDownstream(parm->dirtyLink);
+    markDownstream(node, *parm);
     return true;
 }
 

@@ -16,6 +16,7 @@
 #include "nodes/ch/channel.h"
 #include "nodes/ch/key.h"
 #include "nodes/ch/parm_ref.h"
+#include "nodes/dirty_link.h"
 
 namespace zv::ch {
 
@@ -120,6 +121,11 @@ public:
     void onParmErased(params::Parm* parm);
     // Re-resolves every reference and recounts and marks what changed.
     void onGraphChanged();
+    // While deferred (the calls nest), setting expressions and keys marks
+    // nothing downstream at once; the outermost end marks every parameter so
+    // set in one pass, each link reached once. Document loads use it.
+    void beginDeferredMarking();
+    void endDeferredMarking();
 
 private:
     friend class Channel;
@@ -182,12 +188,22 @@ private:
     // The keyed channel in the component's slot, or null.
     static Channel* keyedSlot(const params::Parm* parm, int32_t c);
 
+    // Marks downstream of the parameter now, or at the end of the deferral.
+    void markDownstream(const NodeBase* node, params::Parm& parm);
+
     // Occupy or clear the parameter's channel slot c.
     void attach(params::Parm& parm, int32_t c, Channel* channel);
     static void detach(params::Parm& parm, int32_t c);
 
+    struct DeferredMark {
+        const NodeBase* node;
+        DirtyLink* link;
+    };
+
     Resolver resolver_;
     std::recursive_mutex mutex_;
+    int32_t deferredDepth_ = 0;
+    TrackedVector<DeferredMark> deferredMarks_;
     std::atomic<int32_t> multiparmChannelCount_{0};
     ChannelMap channels_;
     EdgeMap edges_;
