@@ -162,10 +162,11 @@ Result Session::saveAsset(int32_t id, TrackedString& out) {
             }
         }
     }
-    out.clear();
-    out += "{\n  \"format\": \"zorvan.asset\",\n  \"version\": 1,\n  \"nodes\": [";
-    writeGraphNodes(*this, out, records, ReferenceRewriter(*this, paths));
-    out += "\n  ]\n}\n";
+    // Composed aside, so that a failure leaves out as it was.
+    TrackedString text = "{\n  \"format\": \"zorvan.asset\",\n  \"version\": 1,\n  \"nodes\": [";
+    writeGraphNodes(*this, text, records, ReferenceRewriter(*this, paths));
+    text += "\n  ]\n}\n";
+    out.swap(text);
     return Result::Success;
 }
 
