@@ -34,6 +34,9 @@ TEST_F(AssetLoadTest, AssetRebuildsItsSubnetInAnotherNetwork) {
     const std::string saved = asset(subnet1);
 
     const int32_t geo2 = geo("geo2");
+    // A reference made before the load finds the node the load makes.
+    const int32_t watcher = create(geo1, "xform", "watcher");
+    setExpression(watcher, "scale", 0, "ch(\"/obj/geo2/subnet1/a/scale\")");
     const int32_t copy = load(saved, geo2);
     EXPECT_EQ(message(), "Asset loaded");
     EXPECT_EQ(session.parentId(copy), geo2);
@@ -48,6 +51,7 @@ TEST_F(AssetLoadTest, AssetRebuildsItsSubnetInAnotherNetwork) {
     // The relative reference reads the new "a", not the old one.
     parm(a2, "scale").setNumeric(0, 1.25);
     EXPECT_DOUBLE_EQ(session.getNode(b2)->findParm("scale")->evalNumeric(0), 2.5);
+    EXPECT_DOUBLE_EQ(parm(watcher, "scale").evalNumeric(0), 1.25);
 }
 
 TEST_F(AssetLoadTest, TakenNameGivesAFreeOneAndItsId) {
