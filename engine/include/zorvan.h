@@ -618,6 +618,47 @@ ZV_API ZV_Result zvGetGraphStringBufLength(uint32_t session, int32_t* length);
    INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvGetGraphString(uint32_t session, char* buffer, int32_t bufferSize);
 
+/* Asset documents.
+
+   An asset holds one geometry subnet and every node inside it, with paths relative to the subnet's network
+   and the ch() references that point into the subnet made relative to the node that holds them. Connections
+   from outside the subnet are left out. */
+
+/* Writes the asset of geometry subnet `subnet` to path through a new file beside it that then replaces it, so
+   a failed save leaves an earlier file as it was. Returns SUCCESS; FAILURE when the file cannot be written;
+   INVALID_ARGUMENT for a null or empty path, or for a node that is not a geometry subnet ("Only a SOP subnet
+   can be saved as an asset." as call-result message; no file is written); INVALID_NODE; INVALID_SESSION.
+   Waits for a running cook. */
+ZV_API ZV_Result zvSaveAsset(uint32_t session, ZV_NodeId subnet, const char* path);
+
+/* Creates the subnet of the asset in the file, with everything inside it, in network `parent` (under a free
+   name when its own is taken) and writes its id to newId when newId is not null; cook set queues a cook of
+   the subnet alone. Returns SUCCESS, with "Asset loaded" (or "Asset loaded with warnings: " and the
+   warnings) as call-result message; FAILURE when the file cannot be opened (no message) or the document is
+   refused (its reason the call-result message, nothing created); the code of the first failed creation
+   (INVALID_NODE for the root, for example), or FAILURE, with "Cannot create the asset subnet in this
+   network." when the subnet cannot be made; INVALID_ARGUMENT for a null or empty path; INVALID_SESSION.
+   Waits for a running cook. */
+ZV_API ZV_Result zvLoadAsset(uint32_t session, ZV_NodeId parent, const char* path, uint8_t cook,
+                             ZV_NodeId* newId);
+
+/* zvLoadAsset with the document given as a NUL-terminated text, which is only read during the call. Returns
+   as zvLoadAsset; INVALID_ARGUMENT for a null text; INVALID_SESSION. Waits for a running cook. */
+ZV_API ZV_Result zvLoadAssetString(uint32_t session, ZV_NodeId parent, const char* text, uint8_t cook,
+                                   ZV_NodeId* newId);
+
+/* Composes the asset of geometry subnet `subnet`, keeps it in the session until the next call (an empty text
+   after a failure), and writes its length plus one (1 after a failure). Returns SUCCESS; INVALID_ARGUMENT
+   for a null pointer, or for a node that is not a geometry subnet (with the message of zvSaveAsset);
+   FAILURE, with "Asset document too large." as call-result message, when it exceeds a 32-bit length;
+   INVALID_NODE; INVALID_SESSION. Waits for a running cook. */
+ZV_API ZV_Result zvGetAssetStringBufLength(uint32_t session, ZV_NodeId subnet, int32_t* length);
+
+/* Copies the asset kept by zvGetAssetStringBufLength, with its NUL, only whole. Returns SUCCESS;
+   INVALID_ARGUMENT for a null buffer, a size of 0 or less or a buffer shorter than the length;
+   INVALID_SESSION. Waits for a running cook. */
+ZV_API ZV_Result zvGetAssetString(uint32_t session, char* buffer, int32_t bufferSize);
+
 /* Cooked geometry: summaries and attributes.
 
    A geometry operator's output is read as parts: a mesh part of the closed polygons (cut into fans of at most

@@ -8,10 +8,14 @@
 namespace zv {
 
 void dirtyDownstream(DirtyLink& start) {
+    dirtyDownstream(TrackedVector<DirtyLink*>{&start});
+}
+
+void dirtyDownstream(const TrackedVector<DirtyLink*>& starts) {
     std::unordered_set<const DirtyLink*, std::hash<const DirtyLink*>, std::equal_to<const DirtyLink*>,
                        TrackingAllocator<const DirtyLink*>>
         visited;
-    TrackedVector<DirtyLink*> stack{&start};
+    TrackedVector<DirtyLink*> stack(starts);
     while (!stack.empty()) {
         DirtyLink* link = stack.back();
         stack.pop_back();

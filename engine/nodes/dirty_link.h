@@ -25,6 +25,8 @@ struct DirtyLink {
 
 // Marks `start` and every link reachable downstream of it, each exactly once.
 void dirtyDownstream(DirtyLink& start);
+// Marks every link reachable downstream of any of `starts`, each exactly once.
+void dirtyDownstream(const TrackedVector<DirtyLink*>& starts);
 
 // Adds the edge source -> dependent on both sides; checks nothing.
 void linkDirtyLinks(DirtyLink& source, DirtyLink& dependent);

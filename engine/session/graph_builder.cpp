@@ -195,6 +195,20 @@ void applyExpressions(Session& session, const GraphPending& pending, TrackedStri
     }
 }
 
+// Defers the marking of what keys and expressions change until its end.
+class DeferredMarkingScope {
+public:
+    explicit DeferredMarkingScope(ch::Manager& channels) : channels_(channels) {
+        channels_.beginDeferredMarking();
+    }
+    ~DeferredMarkingScope() { channels_.endDeferredMarking(); }
+    DeferredMarkingScope(const DeferredMarkingScope&) = delete;
+    DeferredMarkingScope& operator=(const DeferredMarkingScope&) = delete;
+
+private:
+    ch::Manager& channels_;
+};
+
 // Holds the session's loading flag for the length of a build.
 class LoadingScope {
 public:
@@ -218,11 +232,16 @@ TrackedString createGraphNodes(Session& session, const GraphNodeRecords& records
         for (const GraphNodeRecord& record : records) {
             createNode(session, record, paths, firstCreationCode, warnings, pending);
         }
+        session.channels().onGraphChanged();
         for (const GraphNodeRecord& record : records) {
             connectInputs(session, record, paths, warnings);
         }
-        applyKeys(session, pending, warnings);
-        applyExpressions(session, pending, warnings);
+        {
+            // One marking pass for all of them instead of one per component.
+            const DeferredMarkingScope marking(session.channels());
+            applyKeys(session, pending, warnings);
+            applyExpressions(session, pending, warnings);
+        }
     }
     session.syncLinkedMultiparms();
     return warnings;

@@ -1,17 +1,12 @@
 #include "session/graph_load.h"
 
-#include <cerrno>
-#include <cstdint>
 #include <mutex>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <simdjson.h>
 
 #include "core/memory_tracker.h"
 #include "nodes/node_base.h"
+#include "session/document_file.h"
 #include "session/graph_json_members.h"
 #include "session/graph_reader.h"
 #include "session/session.h"
@@ -30,14 +25,6 @@ void deleteRootChildren(Session& session) {
         session.deleteNode(*it);
     }
 }
-
-// The largest document the JSON parser takes in one piece.
-constexpr uint64_t kLargestDocument = simdjson::SIMDJSON_MAXSIZE_BYTES;
-
-struct FileCloser {
-    int fd;
-    ~FileCloser() { ::close(fd); }
-};
 
 void restoreTimeline(Session& session, simdjson::dom::element root) {
     simdjson::dom::element timeline;
@@ -99,41 +86,10 @@ Result loadGraphFile(Session& session, const char* path, bool cook) {
         return Result::InvalidArgument;
     }
     std::lock_guard apiLock(session.apiMutex());
-    // Non-blocking, so that opening a fifo does not wait for a writer.
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
-        return Result::Failure;
-    }
-    const FileCloser closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        session.setLastApiMessage(TrackedString("Cannot load ") + path + ": not a regular file.");
-        return Result::Failure;
-    }
-    if (static_cast<uint64_t>(info.st_size) > kLargestDocument) {
-        session.setLastApiMessage(TrackedString("Cannot load ") + path + ": the file is too large.");
-        return Result::Failure;
-    }
     TrackedString text;
-    text.reserve(static_cast<size_t>(info.st_size));
-    char chunk[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            return Result::Failure;
-        }
-        if (n == 0) {
-            break;
-        }
-        // A file that grows while it is read is still held to the limit.
-        if (text.size() + static_cast<size_t>(n) > kLargestDocument) {
-            session.setLastApiMessage(TrackedString("Cannot load ") + path + ": the file is too large.");
-            return Result::Failure;
-        }
-        text.append(chunk, static_cast<size_t>(n));
+    const Result read = readDocumentFile(session, path, text);
+    if (read != Result::Success) {
+        return read;
     }
     return loadGraph(session, text, cook);
 }

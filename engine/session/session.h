@@ -123,7 +123,8 @@ public:
     NodeBase* objectOfLocked(const NodeBase* node) const;
     bool resolveParmRef(NodeBase* referring, std::string_view ref, ch::ParmRef& out);
 
-    // Creation; the caller holds apiMutex.
+    // Creation; the caller holds apiMutex. With `loading` set the channel
+    // references are left for the document load to resolve once at its end.
     Result createNode(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
                       int32_t* outId);
     Result createNodeImpl(int32_t parentId, const char* typeName, const char* nodeName, bool cook,
@@ -260,6 +261,23 @@ public:
     // The graph document last composed for the two-step copy; the caller holds apiMutex.
     TrackedString& graphText() { return graphText_; }
 
+    // Asset documents of geometry subnets; the caller holds apiMutex.
+    // Replaces out with the asset document of subnet `id` (paths relative to
+    // its network, ch() references into it relative to their node); out is
+    // untouched on failure: InvalidNode for no node, InvalidArgument with the
+    // call-result message for a node that is not a SOP subnet.
+    Result saveAsset(int32_t id, TrackedString& out);
+    // Creates the asset's subnet, under a free name, with everything inside it
+    // in network `parentId`; with cook set, queues a cook of the subnet alone.
+    // Success writes the subnet's id to outId (when given), with "Asset
+    // loaded" or "Asset loaded with warnings: " and the warnings as the
+    // call-result message. A refused document is Failure with its reason as
+    // the message and nothing created; a subnet that cannot be made gives the
+    // code of the first failed creation (or Failure).
+    Result loadAsset(std::string_view text, int32_t parentId, bool cook, int32_t* outId);
+    // The asset document last composed for the two-step copy; the caller holds apiMutex.
+    TrackedString& assetText() { return assetText_; }
+
 private:
     using NodeMap = std::map<int32_t, TrackedPtr<NodeBase>, std::less<int32_t>,
                              TrackingAllocator<std::pair<const int32_t, TrackedPtr<NodeBase>>>>;
@@ -355,6 +373,7 @@ private:
     CookActivity activity_;
     StatusTexts status_;
     TrackedString graphText_;
+    TrackedString assetText_;
     bool graphLoading_ = false;
     std::recursive_mutex apiMutex_;
     CookQueue cookQueue_;

@@ -87,11 +87,17 @@ Result Session::createNodeOfType(int32_t parentId, const OperatorType* levelType
         if (auto* subnet = dynamic_cast<SopSubnet*>(node)) {
             createSubnetInputsLocked(id, *subnet);
         }
-        refreshSubnetOutputLinksLocked(parent);
+        // Only a displayed or output node joins the subnet's output links.
+        if (node->displayFlag() || isOutputNode(node)) {
+            refreshSubnetOutputLinksLocked(parent);
+        }
         dirtyReferenceReadersLocked();
     }
     *outId = id;
-    channels_.onGraphChanged();
+    // A document load resolves the references once, after all its nodes exist.
+    if (!loading) {
+        channels_.onGraphChanged();
+    }
     if (cook) {
         this->cook(id, nullptr);
     }

@@ -141,7 +141,7 @@ bool Manager::setExpression(NodeBase* node, params::Parm* parm, int32_t c, std::
     attach(*parm, c, channel.get());
     Channel& placed = *(channels_[key] = std::move(channel));
     noteInexact(key, placed);
-    dirtyDownstream(parm->dirtyLink);
+    markDownstream(node, *parm);
     return true;
 }
 

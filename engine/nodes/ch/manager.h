@@ -17,6 +17,7 @@
 #include "nodes/ch/channel.h"
 #include "nodes/ch/key.h"
 #include "nodes/ch/parm_ref.h"
+#include "nodes/dirty_link.h"
 
 namespace zv::ch {
 
@@ -125,6 +126,11 @@ public:
     // an added name can change are resolved again, those unresolved and
     // those whose target does not carry the name their path ends with.
     void onParmsAdded();
+    // While deferred (the calls nest), setting expressions and keys marks
+    // nothing downstream at once; the outermost end marks every parameter so
+    // set in one pass, each link reached once. Document loads use it.
+    void beginDeferredMarking();
+    void endDeferredMarking();
 
 private:
     friend class Channel;
@@ -200,12 +206,22 @@ private:
     // The keyed channel in the component's slot, or null.
     static Channel* keyedSlot(const params::Parm* parm, int32_t c);
 
+    // Marks downstream of the parameter now, or at the end of the deferral.
+    void markDownstream(const NodeBase* node, params::Parm& parm);
+
     // Occupy or clear the parameter's channel slot c.
     void attach(params::Parm& parm, int32_t c, Channel* channel);
     static void detach(params::Parm& parm, int32_t c);
 
+    struct DeferredMark {
+        const NodeBase* node;
+        DirtyLink* link;
+    };
+
     Resolver resolver_;
     std::recursive_mutex mutex_;
+    int32_t deferredDepth_ = 0;
+    TrackedVector<DeferredMark> deferredMarks_;
     std::atomic<int32_t> multiparmChannelCount_{0};
     ChannelMap channels_;
     EdgeMap edges_;

@@ -186,6 +186,7 @@ void Manager::rewriteReferencePaths(const std::function<TrackedString(NodeBase*,
 
 void Manager::onNodeErased(NodeBase* node) {
     std::lock_guard lock(mutex_);
+    std::erase_if(deferredMarks_, [node](const DeferredMark& mark) { return mark.node == node; });
     const auto onNode = [node](const ParmRef& ref) {
         return ref.node == node;
     };
@@ -232,6 +233,7 @@ void Manager::onParmErased(params::Parm* parm) {
     if (!parm) {
         return;
     }
+    std::erase_if(deferredMarks_, [parm](const DeferredMark& mark) { return mark.link == &parm->dirtyLink; });
     const auto onParm = [parm](const ParmRef& ref) {
         return ref.parm == parm;
     };
@@ -365,6 +367,33 @@ void Manager::onParmsAdded() {
         it = found != channels_.end() && anyInexact(found->second->references()) ? std::next(it)
                                                                                  : inexactChannels_.erase(it);
     }
+}
+
+void Manager::beginDeferredMarking() {
+    std::lock_guard lock(mutex_);
+    ++deferredDepth_;
+}
+
+void Manager::endDeferredMarking() {
+    std::lock_guard lock(mutex_);
+    if (--deferredDepth_ > 0) {
+        return;
+    }
+    TrackedVector<DirtyLink*> starts;
+    starts.reserve(deferredMarks_.size());
+    for (const DeferredMark& mark : deferredMarks_) {
+        starts.push_back(mark.link);
+    }
+    deferredMarks_.clear();
+    dirtyDownstream(starts);
+}
+
+void Manager::markDownstream(const NodeBase* node, params::Parm& parm) {
+    if (deferredDepth_ > 0) {
+        deferredMarks_.push_back({node, &parm.dirtyLink});
+        return;
+    }
+    dirtyDownstream(parm.dirtyLink);
 }
 
 }  // namespace zv::ch

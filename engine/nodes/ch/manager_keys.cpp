@@ -97,7 +97,7 @@ bool Manager::setKeys(NodeBase* node, params::Parm* parm, int32_t c, KeyList key
     keys.resize(kept);
 
     keyedChannel(node, parm, c).setKeys(std::move(keys));
-    dirtyDownstream(parm->dirtyLink);
+    markDownstream(node, *parm);
     return true;
 }
 

@@ -1,0 +1,28 @@
+// The files of graph and asset documents: replaced whole on save, read whole
+// and bounded on load.
+#pragma once
+
+#include <string_view>
+
+#include "core/memory_tracker.h"
+#include "session/result.h"
+
+namespace zv {
+
+class Session;
+
+// Writes text to a uniquely named temporary file beside the file it replaces
+// and renames it over that file, so that a failed save leaves any previous
+// file as it was. A symbolic link is followed: its target is replaced, in the
+// target's folder. The new file keeps the permission bits of the one it
+// replaces (a new file gets the creation mask's default). Success, or Failure
+// when the file cannot be written.
+Result replaceDocumentFile(const char* path, std::string_view text);
+
+// Reads the whole file into text. Failure when it cannot be opened or read
+// (no message set), Failure with the reason as the call-result message for a
+// path that names no regular file or a file larger than the JSON parser takes
+// (refused before it is read).
+Result readDocumentFile(Session& session, const char* path, TrackedString& text);
+
+}  // namespace zv
