@@ -1,8 +1,9 @@
 /* A host that describes its own geometry: inside a subnet of a geometry object it sets a 3 x 3 grid of
    quads and an open NURBS curve on two input nodes through the input-geometry calls, merges them, moves
-   them up with a transform, cooks the subnet and prints its counts and height. The subnet keeps the
-   whole network, so later steps can work on it by its id. */
+   them up with a transform, cooks the subnet and prints its counts and height. It then saves the subnet as
+   an asset, loads that into a second geometry object and prints the loaded subnet's counts. */
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "zorvan.h"
@@ -153,15 +154,34 @@ static int printCounts(uint32_t s, ZV_NodeId node, const char* label) {
     return 1;
 }
 
+/* Saves subnet as an asset text and loads it into a new geometry object; writes the loaded subnet's id. */
+static int copyAsAsset(uint32_t s, ZV_NodeId subnet, ZV_NodeId* copy) {
+    int32_t length = 0;
+    ZV_NodeId geo = 0;
+    if (!check(zvGetAssetStringBufLength(s, subnet, &length), "zvGetAssetStringBufLength")) {
+        return 0;
+    }
+    char* text = malloc((size_t)length);
+    const int ok = text && check(zvGetAssetString(s, text, length), "zvGetAssetString") &&
+                   check(zvCreateNode(s, 0, "geo", "copy", 0, &geo), "create geo (copy)") &&
+                   check(zvLoadAssetString(s, geo, text, 0, copy), "zvLoadAssetString");
+    if (ok) {
+        printf("asset: %d bytes\n", (int)length - 1);
+    }
+    free(text);
+    return ok;
+}
+
 int main(void) {
     int32_t sessionId = 0;
     if (!check(zvCreateSession(&sessionId), "zvCreateSession")) {
         return 1;
     }
     const uint32_t s = (uint32_t)sessionId;
-    ZV_NodeId geo = 0, shapes = 0;
+    ZV_NodeId geo = 0, shapes = 0, copy = 0;
     const int ok = check(zvCreateNode(s, 0, "geo", "host", 0, &geo), "create geo") &&
-                   buildShapes(s, geo, &shapes) && printCounts(s, shapes, "grid + curve -> xform");
+                   buildShapes(s, geo, &shapes) && printCounts(s, shapes, "grid + curve -> xform") &&
+                   copyAsAsset(s, shapes, &copy) && printCounts(s, copy, "loaded asset");
     zvCloseSession(s);
     return ok ? 0 : 1;
 }
