@@ -1,10 +1,10 @@
 // Asset documents of geometry subnets: saved to and loaded from files, and
 // handed out and taken in as texts.
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "capi/capi_call.h"
+#include "capi/kept_text.h"
 #include "session/document_file.h"
 
 using namespace zv;
@@ -79,13 +79,6 @@ ZV_EXPORT ZV_Result zvGetAssetString(uint32_t session, char* buffer, int32_t buf
     if (!buffer || bufferSize <= 0) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withLockedSession(session, [&](Session& s) {
-        const TrackedString& text = s.assetText();
-        if (static_cast<int64_t>(text.size()) >= static_cast<int64_t>(bufferSize)) {
-            return ZV_RESULT_INVALID_ARGUMENT;
-        }
-        std::memcpy(buffer, text.data(), text.size());
-        buffer[text.size()] = '\0';
-        return ZV_RESULT_SUCCESS;
-    });
+    return withLockedSession(session,
+                             [&](Session& s) { return copyKeptText(s.assetText(), buffer, bufferSize); });
 }

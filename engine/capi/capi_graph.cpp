@@ -1,9 +1,9 @@
 // Graph documents: saved to and loaded from files, and loaded from a text.
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "capi/capi_call.h"
+#include "capi/kept_text.h"
 #include "session/graph_load.h"
 #include "session/graph_save.h"
 
@@ -64,13 +64,6 @@ ZV_EXPORT ZV_Result zvGetGraphString(uint32_t session, char* buffer, int32_t buf
     if (!buffer || bufferSize <= 0) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
-    return withLockedSession(session, [&](Session& s) {
-        const TrackedString& text = s.graphText();
-        if (static_cast<int64_t>(text.size()) >= static_cast<int64_t>(bufferSize)) {
-            return ZV_RESULT_INVALID_ARGUMENT;
-        }
-        std::memcpy(buffer, text.data(), text.size());
-        buffer[text.size()] = '\0';
-        return ZV_RESULT_SUCCESS;
-    });
+    return withLockedSession(session,
+                             [&](Session& s) { return copyKeptText(s.graphText(), buffer, bufferSize); });
 }
