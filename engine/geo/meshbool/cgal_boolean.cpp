@@ -1,6 +1,8 @@
 // GCC 12 reports uninitialised reads inside the exact kernel's inlined
 // intersection tests, where no value is read before it is set.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
 
@@ -101,10 +103,20 @@ void readResult(ExactMesh& exact, double tolerance, ResultMesh& out) {
 }  // namespace
 
 void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<ResultMesh, 4>& parts) {
-    ExactMesh emptyA;
-    ExactMesh emptyB;
-    ExactMesh& ea = a.impl ? *a.impl : emptyA;
-    ExactMesh& eb = b.impl ? *b.impl : emptyB;
+    const double tolerance = std::max(a.tolerance, b.tolerance);
+    if (!a.impl || !b.impl) {
+        // Nothing to cut: the union and each operand minus the other are that operand.
+        const std::array<ExactMesh*, 4> whole = {a.impl ? a.impl.get() : b.impl.get(), nullptr, a.impl.get(),
+                                                 b.impl.get()};
+        for (size_t p = 0; p < 4; ++p) {
+            if (wanted[p] && whole[p]) {
+                readResult(*whole[p], tolerance, parts[p]);
+            }
+        }
+        return;
+    }
+    ExactMesh& ea = *a.impl;
+    ExactMesh& eb = *b.impl;
     std::array<ExactMesh, 4> outputs;
     NumberVisitor visitor;
     visitor.add(ea);
@@ -119,7 +131,6 @@ void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<
     // Part order: union, intersection, A minus B, B minus A, as the kernel's.
     const std::array<bool, 4> built = PMP::corefine_and_compute_boolean_operations(
         ea.mesh, eb.mesh, targets, PMP::parameters::visitor(visitor));
-    const double tolerance = std::max(a.tolerance, b.tolerance);
     for (size_t p = 0; p < 4; ++p) {
         if (!wanted[p]) {
             continue;

@@ -1,6 +1,8 @@
 // GCC 12 reports uninitialised reads inside the exact kernel's inlined
 // intersection tests, where no value is read before it is set.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/orientation.h>

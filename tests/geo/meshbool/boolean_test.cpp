@@ -158,6 +158,23 @@ TEST_F(BooleanTest, DisjointUnionReturnsEverySourcePolygonBFirst) {
     }
 }
 
+TEST_F(BooleanTest, EmptyOperandLeavesTheOtherWhole) {
+    addBox(b, {0, 0, 0}, {1, 1, 1});
+    const Outcome u = boolean({Part::Union, Part::AMinusB, Part::Intersect});
+    ASSERT_TRUE(u.ok) << u.error;
+    EXPECT_EQ(u.result.polygons.size(), 6u);
+    expectSourcePolygons(u.result, 1, b);
+}
+
+TEST_F(BooleanTest, WeldedBoxTakesPart) {
+    test::addSoupBox(a, {0, 0, 0}, {2, 2, 2});
+    addBox(b, {1, 1, 1}, {3, 3, 3});
+    const Outcome o = boolean({Part::AMinusB});
+    ASSERT_TRUE(o.ok) << o.error;
+    EXPECT_NEAR(volume(o.result, 0), 7, 1e-9);
+    EXPECT_TRUE(closedBlock(o.result, 0));
+}
+
 TEST_F(BooleanTest, InnerBoxIsSubtractedReversed) {
     addBox(a, {0, 0, 0}, {4, 4, 4});
     addBox(b, {1, 1, 1}, {2, 2, 2});

@@ -2,7 +2,6 @@
 
 // Boxes, sheets and polygons for the mesh Boolean tests.
 
-#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -27,8 +26,8 @@ inline const std::vector<std::vector<int64_t>>& boxFaces() {
 }
 
 // An outward-facing box of six quads on eight shared points; skip leaves
-// that face out (-1 none); reversed turns every face inward.
-inline void addBox(geo::Detail& d, V3 lo, V3 hi, int skip = -1, bool reversed = false) {
+// that face out (-1 none).
+inline void addBox(geo::Detail& d, V3 lo, V3 hi, int skip = -1) {
     const int64_t b = addPoints(d, boxCorners(lo, hi));
     for (int f = 0; f < 6; ++f) {
         if (f == skip) {
@@ -37,9 +36,6 @@ inline void addBox(geo::Detail& d, V3 lo, V3 hi, int skip = -1, bool reversed = 
         std::vector<int64_t> face;
         for (int64_t p : boxFaces()[static_cast<size_t>(f)]) {
             face.push_back(b + p);
-        }
-        if (reversed) {
-            std::reverse(face.begin() + 1, face.end());
         }
         addPolygon(d, face);
     }

@@ -181,6 +181,20 @@ const FailureCase kFailures[] = {
          test::addPolygon(d, {b, b + 1, b + 3});
      },
      true, " is not a manifold oriented surface."},
+    // Split at the shared corner, the two boxes still touch there.
+    {"boxes pinched at one corner",
+     [](Detail& d) {
+         addBox(d, {0, 0, 0}, {1, 1, 1});
+         const int64_t b = test::addPoints(d, test::boxCorners({1, 1, 1}, {2, 2, 2}));
+         for (const auto& f : test::boxFaces()) {
+             std::vector<int64_t> face;
+             for (int64_t p : f) {
+                 face.push_back(p == 0 ? 6 : b + p);
+             }
+             test::addPolygon(d, face);
+         }
+     },
+     false, kNotClosed},
     {"non-finite point",
      [](Detail& d) {
          addBox(d, {0, 0, 0}, {1, 1, 1});
