@@ -20,6 +20,8 @@ struct ExactMesh {
     FaceNumbers numbers;
 
     ExactMesh() : numbers(mesh.add_property_map<SurfaceMesh::Face_index, int>("f:number", -1).first) {}
+    ExactMesh(const ExactMesh&) = delete;
+    ExactMesh& operator=(const ExactMesh&) = delete;
 };
 
 }  // namespace zv::geo::meshbool
