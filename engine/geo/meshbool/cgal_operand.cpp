@@ -4,6 +4,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
 #include <CGAL/Polygon_mesh_processing/orientation.h>
 #include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
@@ -19,6 +20,31 @@
 namespace zv::geo::meshbool {
 
 namespace PMP = CGAL::Polygon_mesh_processing;
+
+namespace {
+
+using CheckMesh = CGAL::Surface_mesh<CGAL::Exact_predicates_inexact_constructions_kernel::Point_3>;
+
+// The mesh on double positions, for the tests that need exact predicates
+// only; every position of an operand is a float, so nothing is rounded.
+CheckMesh checkCopy(const SurfaceMesh& sm) {
+    CheckMesh out;
+    out.reserve(sm.number_of_vertices(), sm.number_of_edges(), sm.number_of_faces());
+    for (SurfaceMesh::Vertex_index v : sm.vertices()) {
+        const Kernel::Point_3& p = sm.point(v);
+        out.add_vertex({CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
+    }
+    for (SurfaceMesh::Face_index f : sm.faces()) {
+        std::vector<CheckMesh::Vertex_index> corners;
+        for (SurfaceMesh::Vertex_index v : sm.vertices_around_face(sm.halfedge(f))) {
+            corners.push_back(CheckMesh::Vertex_index(static_cast<CheckMesh::size_type>(v)));
+        }
+        out.add_face(corners);
+    }
+    return out;
+}
+
+}  // namespace
 
 void ExactMeshDeleter::operator()(ExactMesh* mesh) const noexcept {
     delete mesh;
@@ -47,7 +73,9 @@ bool makeExactSolid(Mesh& mesh) {
     }
     // Splits points whose faces form more than one fan; the orientation is
     // already consistent, so no face turns.
-    PMP::orient_polygon_soup(points, faces);
+    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) {
+        PMP::orient_polygon_soup(points, faces);
+    }
     auto exact = std::unique_ptr<ExactMesh, ExactMeshDeleter>(new ExactMesh);
     SurfaceMesh& sm = exact->mesh;
     PMP::polygon_soup_to_polygon_mesh(points, faces, sm);
@@ -57,7 +85,8 @@ bool makeExactSolid(Mesh& mesh) {
     }
     PMP::remove_degenerate_faces(sm);
     sm.collect_garbage();
-    if (!CGAL::is_closed(sm) || PMP::does_self_intersect(sm) || !PMP::does_bound_a_volume(sm)) {
+    const CheckMesh check = checkCopy(sm);
+    if (!CGAL::is_closed(check) || PMP::does_self_intersect(check) || !PMP::does_bound_a_volume(check)) {
         return false;
     }
     mesh.impl = std::move(exact);
