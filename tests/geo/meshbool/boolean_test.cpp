@@ -422,5 +422,17 @@ TEST_F(BooleanTest, SelfIntersectingSolidIsRejected) {
               "Set B is not a closed manifold surface. Only closed solids are supported.");
 }
 
+TEST_F(BooleanTest, SurfaceOperandIsRefusedAfterItsBuild) {
+    addBox(a, {0, 0, 0}, {2, 2, 2});
+    test::addFace(b, {{-1, -1, 1}, {3, -1, 1}, {3, 3, 1}, {-1, 3, 1}});
+    Options o;
+    o.parts.push_back(Part::AMinusB);
+    Result r;
+    TrackedString error;
+    EXPECT_FALSE(run(Input{&a, nullptr, false}, Input{&b, nullptr, true}, o, r, error));
+    EXPECT_EQ(std::string(error.c_str()), "Boolean operation failed: surface operands are not supported.");
+    EXPECT_TRUE(r.polygons.empty());
+}
+
 }  // namespace
 }  // namespace zv::geo::meshbool
