@@ -10,6 +10,7 @@ packages=(
   clang-format-16 clang libclang-rt-dev
   qt6-base-dev qt6-svg-dev xvfb xauth fonts-liberation2 fonts-dejavu-core
   libpng-dev libtinyexr-dev
+  libcgal-dev
 )
 
 missing=()

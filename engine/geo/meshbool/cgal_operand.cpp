@@ -1,0 +1,96 @@
+// GCC 12 reports uninitialised reads inside the exact kernel's inlined
+// intersection tests, where no value is read before it is set.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/orient_polygon_soup.h>
+#include <CGAL/Polygon_mesh_processing/orientation.h>
+#include <CGAL/Polygon_mesh_processing/polygon_soup_to_polygon_mesh.h>
+#include <CGAL/Polygon_mesh_processing/repair_degeneracies.h>
+#include <CGAL/Polygon_mesh_processing/self_intersections.h>
+
+#include <array>
+#include <vector>
+
+#include "geo/meshbool/cgal_mesh.h"
+#include "geo/meshbool/exact_mesh.h"
+
+namespace zv::geo::meshbool {
+
+namespace PMP = CGAL::Polygon_mesh_processing;
+
+namespace {
+
+using CheckMesh = CGAL::Surface_mesh<CGAL::Exact_predicates_inexact_constructions_kernel::Point_3>;
+
+// The mesh on double positions, for the tests that need exact predicates
+// only; every position of an operand is a float, so nothing is rounded.
+CheckMesh checkCopy(const SurfaceMesh& sm) {
+    CheckMesh out;
+    out.reserve(sm.number_of_vertices(), sm.number_of_edges(), sm.number_of_faces());
+    for (SurfaceMesh::Vertex_index v : sm.vertices()) {
+        const Kernel::Point_3& p = sm.point(v);
+        out.add_vertex({CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
+    }
+    for (SurfaceMesh::Face_index f : sm.faces()) {
+        std::vector<CheckMesh::Vertex_index> corners;
+        for (SurfaceMesh::Vertex_index v : sm.vertices_around_face(sm.halfedge(f))) {
+            corners.push_back(CheckMesh::Vertex_index(static_cast<CheckMesh::size_type>(v)));
+        }
+        out.add_face(corners);
+    }
+    return out;
+}
+
+}  // namespace
+
+void ExactMeshDeleter::operator()(ExactMesh* mesh) const noexcept {
+    delete mesh;
+}
+
+bool makeExactSolid(Mesh& mesh) {
+    // The referenced points only, renumbered in point order.
+    const size_t n = mesh.positions.size() / 3;
+    std::vector<int> index(n, -1);
+    for (int v : mesh.triangles) {
+        index[static_cast<size_t>(v)] = 0;
+    }
+    std::vector<Kernel::Point_3> points;
+    for (size_t i = 0; i < n; ++i) {
+        if (index[i] == 0) {
+            index[i] = static_cast<int>(points.size());
+            const double* p = &mesh.positions[3 * i];
+            points.emplace_back(p[0], p[1], p[2]);
+        }
+    }
+    std::vector<std::array<size_t, 3>> faces(mesh.triNumbers.size());
+    for (size_t t = 0; t < faces.size(); ++t) {
+        for (size_t k = 0; k < 3; ++k) {
+            faces[t][k] = static_cast<size_t>(index[static_cast<size_t>(mesh.triangles[3 * t + k])]);
+        }
+    }
+    // Splits points whose faces form more than one fan; the orientation is
+    // already consistent, so no face turns.
+    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) {
+        PMP::orient_polygon_soup(points, faces);
+    }
+    auto exact = std::unique_ptr<ExactMesh, ExactMeshDeleter>(new ExactMesh);
+    SurfaceMesh& sm = exact->mesh;
+    PMP::polygon_soup_to_polygon_mesh(points, faces, sm);
+    size_t t = 0;
+    for (SurfaceMesh::Face_index f : sm.faces()) {
+        exact->numbers[f] = mesh.triNumbers[t++];
+    }
+    PMP::remove_degenerate_faces(sm);
+    sm.collect_garbage();
+    const CheckMesh check = checkCopy(sm);
+    if (!CGAL::is_closed(check) || PMP::does_self_intersect(check) || !PMP::does_bound_a_volume(check)) {
+        return false;
+    }
+    mesh.impl = std::move(exact);
+    return true;
+}
+
+}  // namespace zv::geo::meshbool

@@ -1,0 +1,16 @@
+#pragma once
+
+// The exact-arithmetic side of an operand, kept apart so that only two files
+// of the engine compile the exact kernel.
+
+#include "geo/meshbool/operand.h"
+
+namespace zv::geo::meshbool {
+
+// Builds mesh.impl from mesh.positions, mesh.triangles and mesh.triNumbers of
+// a solid: a point whose faces do not form one disk is split, degenerate
+// faces are removed, survivors keeping their numbers. False when the result
+// does not bound a volume (inside out or self-intersecting).
+bool makeExactSolid(Mesh& mesh);
+
+}  // namespace zv::geo::meshbool
