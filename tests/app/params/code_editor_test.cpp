@@ -18,8 +18,8 @@ protected:
     QWidget host;
 
     QPlainTextEdit* make(const QString& text, const QString& lines = "8-30") {
-        QPlainTextEdit* editor =
-            ParamsPanel::makeCodeEditor(text, "vex", lines, [this](const QString& t) { commits.append(t); });
+        QPlainTextEdit* editor = ParamsPanel::makeCodeEditor(text, "wrangle", lines,
+                                                             [this](const QString& t) { commits.append(t); });
         editor->setParent(&host);
         return editor;
     }
