@@ -14,10 +14,6 @@ namespace {
 
 using math::Vec3;
 
-bool finite(const float (&v)[3]) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
 int64_t pointCount(const GridShape& p) {
     return int64_t{p.rows} * int64_t{p.cols};
 }
@@ -155,17 +151,9 @@ void buildGrid(Detail& out, const GridShape& p, const GridShape* last) {
         buildPositions(out, p);
         return;
     }
-    const bool moved = p.t[0] != last->t[0] || p.t[1] != last->t[1] || p.t[2] != last->t[2];
-    if (!moved) {
-        return;
-    }
-    // A move from or to a centre that is not finite cannot be undone later.
-    if (!finite(p.t) || !finite(last->t)) {
+    if (!movePointsToCentre(out.positions(), pointCount(p), last->t, p.t)) {
         buildPositions(out, p);
-        return;
     }
-    const Vec3<float> delta{p.t[0] - last->t[0], p.t[1] - last->t[1], p.t[2] - last->t[2]};
-    translatePoints(out.positions(), pointCount(p), delta);
 }
 
 }  // namespace zv::geo

@@ -1,5 +1,7 @@
 #include "geo/lattice_pages.h"
 
+#include <cmath>
+
 #include "geo/geo_transform_pages.h"
 
 namespace zv::geo {
@@ -15,6 +17,20 @@ void translatePoints(PageAttribute<float>& store, int64_t count, const math::Vec
             }
         });
     });
+}
+
+bool movePointsToCentre(PageAttribute<float>& store, int64_t count, const float (&from)[3],
+                        const float (&to)[3]) {
+    if (from[0] == to[0] && from[1] == to[1] && from[2] == to[2]) {
+        return true;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (!std::isfinite(from[i]) || !std::isfinite(to[i])) {
+            return false;
+        }
+    }
+    translatePoints(store, count, math::Vec3<float>{to[0] - from[0], to[1] - from[1], to[2] - from[2]});
+    return true;
 }
 
 }  // namespace zv::geo

@@ -54,4 +54,10 @@ void writePositions(PageAttribute<float>& store, int64_t count, PositionOf&& pos
 // Every point of [0, count) is moved by delta, in single precision.
 void translatePoints(PageAttribute<float>& store, int64_t count, const math::Vec3<float>& delta);
 
+// Moves the points from centre `from` to centre `to` when they differ. False,
+// with nothing moved, when either centre is not finite: such a move cannot be
+// undone later, so the caller rebuilds the positions.
+bool movePointsToCentre(PageAttribute<float>& store, int64_t count, const float (&from)[3],
+                        const float (&to)[3]);
+
 }  // namespace zv::geo

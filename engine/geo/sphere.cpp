@@ -15,10 +15,6 @@ namespace {
 
 using math::Vec3;
 
-bool finite(const float (&v)[3]) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
 bool sameTopology(const SphereShape& a, const SphereShape& b) {
     if (a.type != b.type) {
         return false;
@@ -271,23 +267,14 @@ void SphereBuilder::build(Detail& out, const SphereShape& p, const SphereShape* 
     const bool topologyChanged = !sameTopology(p, *last);
     bool positionsChanged =
         !samePointLayout(p, *last) || p.orient != last->orient || !(p.scale == last->scale);
-    bool centreChanged = false;
     for (int i = 0; i < 3; ++i) {
         positionsChanged = positionsChanged || !(p.rad[i] == last->rad[i]) || !(p.r[i] == last->r[i]);
-        centreChanged = centreChanged || !(p.t[i] == last->t[i]);
-    }
-    // A move from or to a centre that is not finite cannot be undone later.
-    if (centreChanged && !(finite(p.t) && finite(last->t))) {
-        positionsChanged = true;
     }
     if (topologyChanged) {
         buildTopology(out, p);
     }
-    if (positionsChanged) {
+    if (positionsChanged || !movePointsToCentre(out.positions(), out.pointCount(), last->t, p.t)) {
         buildPositions(out, p);
-    } else if (centreChanged) {
-        const Vec3<float> delta{p.t[0] - last->t[0], p.t[1] - last->t[1], p.t[2] - last->t[2]};
-        translatePoints(out.positions(), out.pointCount(), delta);
     }
 }
 

@@ -14,10 +14,6 @@ namespace {
 
 using math::Vec3;
 
-bool finite(const float (&v)[3]) {
-    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
-}
-
 PrimSections torusSections(const TorusShape& p) {
     const int64_t R = p.rows;
     const int64_t C = p.cols;
@@ -109,23 +105,14 @@ void TorusBuilder::build(Detail& out, const TorusShape& p, const TorusShape* las
     bool positionsChanged = p.rows != last->rows || p.cols != last->cols || p.orient != last->orient ||
                             !(p.scale == last->scale) || !(p.rad[0] == last->rad[0]) ||
                             !(p.rad[1] == last->rad[1]);
-    bool centreChanged = false;
     for (int i = 0; i < 3; ++i) {
         positionsChanged = positionsChanged || !(p.r[i] == last->r[i]);
-        centreChanged = centreChanged || !(p.t[i] == last->t[i]);
-    }
-    // A move from or to a centre that is not finite cannot be undone later.
-    if (centreChanged && !(finite(p.t) && finite(last->t))) {
-        positionsChanged = true;
     }
     if (topologyChanged) {
         buildTopology(out, p);
     }
-    if (positionsChanged) {
+    if (positionsChanged || !movePointsToCentre(out.positions(), out.pointCount(), last->t, p.t)) {
         buildPositions(out, p);
-    } else if (centreChanged) {
-        const Vec3<float> delta{p.t[0] - last->t[0], p.t[1] - last->t[1], p.t[2] - last->t[2]};
-        translatePoints(out.positions(), out.pointCount(), delta);
     }
 }
 
