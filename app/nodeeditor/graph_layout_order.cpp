@@ -78,20 +78,34 @@ int countCrossings(const ComponentState& state) {
 }
 
 void transposeNeighbours(ComponentState& state) {
+    const size_t count = state.layers.size();
+    // A layer whose pairs exchanged nothing last pass, with both neighbour layers as they
+    // were then, would exchange nothing again: it is skipped.
+    std::vector<char> changedBefore(count, 1);
+    std::vector<char> changed(count, 0);
     bool exchanged = true;
     for (int pass = 0; exchanged && pass < maxTransposePasses; ++pass) {
         exchanged = false;
-        for (std::vector<int>& layer : state.layers) {
+        std::fill(changed.begin(), changed.end(), 0);
+        for (size_t l = 0; l < count; ++l) {
+            const bool above = l > 0 && changed[l - 1];
+            const bool below = l + 1 < count && changedBefore[l + 1];
+            if (!changedBefore[l] && !above && !below) {
+                continue;
+            }
+            std::vector<int>& layer = state.layers[l];
             for (size_t j = 0; j + 1 < layer.size(); ++j) {
                 LayerNode& c = state.nodes[static_cast<size_t>(layer[j])];
                 LayerNode& d = state.nodes[static_cast<size_t>(layer[j + 1])];
                 if (pairCrossings(state, d, c) < pairCrossings(state, c, d)) {
                     std::swap(layer[j], layer[j + 1]);
                     std::swap(c.order, d.order);
+                    changed[l] = 1;
                     exchanged = true;
                 }
             }
         }
+        std::swap(changed, changedBefore);
     }
 }
 
