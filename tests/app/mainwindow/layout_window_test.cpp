@@ -171,6 +171,22 @@ TEST_F(LayoutWindowTest, UndoSkipsNodesDeletedSince) {
     }
 }
 
+TEST_F(LayoutWindowTest, LaidOutPositionsReachTheGraphFile) {
+    openNetwork();
+    window.onLayoutNetwork();
+    const QString saved = dir.filePath("saved.zvg");
+    ASSERT_TRUE(window.saveGraphFile(saved));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QJsonObject positions =
+        QJsonDocument::fromJson(file.readAll()).object().value("ui").toObject().value("positions").toObject();
+    for (const QString& path : {QStringLiteral("/obj/geo1/box1"), QStringLiteral("/obj/geo1/merge1")}) {
+        const QJsonArray stored = positions.value(path).toArray();
+        EXPECT_EQ(QPointF(stored.at(0).toDouble(), stored.at(1).toDouble()), position(path))
+            << qPrintable(path);
+    }
+}
+
 TEST_F(LayoutWindowTest, SingleNodeStaysWhereItWas) {
     const auto ids = enterGeoWith({"box"});
     model().setNodeData(ids[0], NodeRole::Position, QPointF(123.4, 56.6));
