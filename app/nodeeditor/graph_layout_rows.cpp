@@ -160,35 +160,7 @@ double refineRow(ComponentState& state, int layerIndex, const std::vector<double
     std::stable_sort(dummies.begin(), dummies.end(), [&target](int a, int b) {
         return target[static_cast<size_t>(a)] < target[static_cast<size_t>(b)];
     });
-    const double joinDistance = 2 * params.dummyGap + maxWidth;
-    std::vector<RowItem> bundles;
-    double boxLeft = 0;
-    double boxRight = 0;
-    auto closeBundle = [&] {
-        RowItem& bundle = bundles.back();
-        bundle.left = boxLeft - bundle.x;
-        bundle.right = boxRight - bundle.x;
-        bundle.center = (boxLeft + boxRight) / 2;
-    };
-    for (int d : dummies) {
-        const LayerNode& dummy = state.nodes[static_cast<size_t>(d)];
-        const double t = target[static_cast<size_t>(d)];
-        const double left = t + dummy.left;
-        const double right = t + dummy.right;
-        if (!bundles.empty() && left - boxRight < joinDistance) {
-            bundles.back().members.push_back(d);
-            boxLeft = std::min(boxLeft, left);
-            boxRight = std::max(boxRight, right);
-            continue;
-        }
-        if (!bundles.empty()) {
-            closeBundle();
-        }
-        bundles.push_back({{d}, t, 0, 0, 0, bundleWeight, false});
-        boxLeft = left;
-        boxRight = right;
-    }
-    closeBundle();
+    const std::vector<RowItem> bundles = formBundles(state.nodes, dummies, target, maxWidth, params);
 
     std::stable_sort(reals.begin(), reals.end(),
                      [](const RowItem& a, const RowItem& b) { return a.center < b.center; });
@@ -227,6 +199,42 @@ double refineRow(ComponentState& state, int layerIndex, const std::vector<double
 }
 
 }  // namespace
+
+std::vector<RowItem> formBundles(const std::vector<LayerNode>& nodes, const std::vector<int>& dummies,
+                                 const std::vector<double>& target, double maxWidth, const Params& params) {
+    const double joinDistance = 2 * params.dummyGap + maxWidth;
+    std::vector<RowItem> bundles;
+    double boxLeft = 0;
+    double boxRight = 0;
+    auto closeBundle = [&] {
+        RowItem& bundle = bundles.back();
+        bundle.left = boxLeft - bundle.x;
+        bundle.right = boxRight - bundle.x;
+        bundle.center = (boxLeft + boxRight) / 2;
+    };
+    for (int d : dummies) {
+        const LayerNode& dummy = nodes[static_cast<size_t>(d)];
+        const double t = target[static_cast<size_t>(d)];
+        const double left = t + dummy.left;
+        const double right = t + dummy.right;
+        if (!bundles.empty() && left - boxRight < joinDistance) {
+            bundles.back().members.push_back(d);
+            boxLeft = std::min(boxLeft, left);
+            boxRight = std::max(boxRight, right);
+            continue;
+        }
+        if (!bundles.empty()) {
+            closeBundle();
+        }
+        bundles.push_back({{d}, t, 0, 0, 0, bundleWeight, false});
+        boxLeft = left;
+        boxRight = right;
+    }
+    if (!bundles.empty()) {
+        closeBundle();
+    }
+    return bundles;
+}
 
 std::vector<int> assignSlots(const std::vector<RowItem>& reals, const std::vector<RowItem>& bundles,
                              const Params& params) {

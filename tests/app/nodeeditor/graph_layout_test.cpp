@@ -226,6 +226,26 @@ TEST(GraphLayoutRows, SqueezedNodeLeavesTowardTheCheaperSideAndKeepsGoing) {
     }
 }
 
+TEST(GraphLayoutRows, WiresCloserThanTheWidestNodeWithItsGapsBundle) {
+    // Wire boxes of 4 at 0, 150 and 400: the first two are 146 apart, the last 246 further.
+    const std::vector<graphlayout::LayerNode> nodes(3);
+    const std::vector<double> target = {0, 150, 400};
+    const std::vector<graphlayout::RowItem> bundles =
+        graphlayout::formBundles(nodes, {0, 1, 2}, target, 140, params);
+    ASSERT_EQ(bundles.size(), 2u);
+    EXPECT_EQ(bundles[0].members, (std::vector<int>{0, 1}));
+    EXPECT_EQ(bundles[0].x, 0);
+    EXPECT_EQ(bundles[0].left, -2);
+    EXPECT_EQ(bundles[0].right, 152);
+    EXPECT_EQ(bundles[0].center, 75);
+    EXPECT_EQ(bundles[0].weight, 1000);
+    EXPECT_FALSE(bundles[0].real);
+    EXPECT_EQ(bundles[1].members, (std::vector<int>{2}));
+    EXPECT_EQ(bundles[1].x, 400);
+    // With a row whose widest node is 100, a node fits between the first two.
+    EXPECT_EQ(graphlayout::formBundles(nodes, {0, 1, 2}, target, 100, params).size(), 3u);
+}
+
 TEST(GraphLayoutRows, TwoNodesInANarrowSlotSendOutTheCheaperEnd) {
     const std::vector<graphlayout::RowItem> bundles = {bundleItem(0, 10), bundleItem(300, 310),
                                                        bundleItem(900, 910)};
