@@ -36,19 +36,35 @@ void setOrders(ComponentState& state) {
     }
 }
 
-// Crossings among the wires of c and d while c stands left of d.
-int pairCrossings(const ComponentState& state, const LayerNode& c, const LayerNode& d) {
+// The positions of a node's wire ends in the neighbour layers: upper ends of its
+// in-segments, lower ends of its out-segments.
+struct WireEnds {
+    std::vector<double> upper;
+    std::vector<double> lower;
+};
+
+void fillWireEnds(const ComponentState& state, const LayerNode& node, WireEnds& ends) {
+    ends.upper.clear();
+    ends.lower.clear();
+    for (int segment : node.inSegments) {
+        ends.upper.push_back(upperPosition(state, segment));
+    }
+    for (int segment : node.outSegments) {
+        ends.lower.push_back(lowerPosition(state, segment));
+    }
+}
+
+// Crossings among the wires of two neighbours while `left` stands left of `right`.
+int pairCrossings(const WireEnds& left, const WireEnds& right) {
     int count = 0;
-    for (int a : c.inSegments) {
-        const double pa = upperPosition(state, a);
-        for (int b : d.inSegments) {
-            count += pa > upperPosition(state, b) ? 1 : 0;
+    for (double a : left.upper) {
+        for (double b : right.upper) {
+            count += a > b ? 1 : 0;
         }
     }
-    for (int a : c.outSegments) {
-        const double pa = lowerPosition(state, a);
-        for (int b : d.outSegments) {
-            count += pa > lowerPosition(state, b) ? 1 : 0;
+    for (double a : left.lower) {
+        for (double b : right.lower) {
+            count += a > b ? 1 : 0;
         }
     }
     return count;
@@ -83,6 +99,8 @@ void transposeNeighbours(ComponentState& state) {
     // were then, would exchange nothing again: it is skipped.
     std::vector<char> changedBefore(count, 1);
     std::vector<char> changed(count, 0);
+    WireEnds left;
+    WireEnds right;
     bool exchanged = true;
     for (int pass = 0; exchanged && pass < maxTransposePasses; ++pass) {
         exchanged = false;
@@ -94,14 +112,23 @@ void transposeNeighbours(ComponentState& state) {
                 continue;
             }
             std::vector<int>& layer = state.layers[l];
+            if (layer.empty()) {
+                continue;
+            }
+            // Exchanges in this layer move no wire end of the neighbour layers, so the ends
+            // of the node that ends up at j + 1 serve the next pair.
+            fillWireEnds(state, state.nodes[static_cast<size_t>(layer[0])], left);
             for (size_t j = 0; j + 1 < layer.size(); ++j) {
                 LayerNode& c = state.nodes[static_cast<size_t>(layer[j])];
                 LayerNode& d = state.nodes[static_cast<size_t>(layer[j + 1])];
-                if (pairCrossings(state, d, c) < pairCrossings(state, c, d)) {
+                fillWireEnds(state, d, right);
+                if (pairCrossings(right, left) < pairCrossings(left, right)) {
                     std::swap(layer[j], layer[j + 1]);
                     std::swap(c.order, d.order);
                     changed[l] = 1;
                     exchanged = true;
+                } else {
+                    std::swap(left, right);
                 }
             }
         }
