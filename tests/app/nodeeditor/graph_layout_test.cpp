@@ -173,6 +173,34 @@ TEST(GraphLayout, DummiesFurthestLeftShiftTheWholeResult) {
     EXPECT_LT(dummyLeft, realLeft);
 }
 
+TEST(GraphLayout, DummiesFollowTheirWireExceptOnReversedEdges) {
+    // A chain a -> b -> c -> d, a wire from a's right output to d's left input and a wire
+    // back from d's right output to a's left input; both long wires have ends apart.
+    const std::vector<Node> nodes = {box(0, 0, {10}, {50, 100}), box(0, 90), box(0, 180),
+                                     box(0, 270, {0, 50}, {90})};
+    ComponentState state = wholeState(nodes);
+    runUpToOrdering(state, {{0, 0, 1, 0}, {1, 0, 2, 0}, {2, 0, 3, 1}, {0, 1, 3, 0}, {3, 0, 0, 0}});
+    graphlayout::assignX(state);
+    int forward = 0;
+    int reversed = 0;
+    for (const graphlayout::LayerNode& node : state.nodes) {
+        if (node.node >= 0) {
+            continue;
+        }
+        if (state.edges[static_cast<size_t>(node.edge)].reversed) {
+            ++reversed;
+            EXPECT_EQ(node.left, -2);
+            EXPECT_EQ(node.right, 2);
+        } else {
+            ++forward;
+            EXPECT_GT(node.right, 2) << "covers its wire's sweep through the row";
+            EXPECT_EQ(node.left, -node.right);
+        }
+    }
+    EXPECT_EQ(forward, 2);
+    EXPECT_EQ(reversed, 2);
+}
+
 TEST(GraphLayout, EqualWidthsTakeTheFirstCandidate) {
     // Two boxes in one layer: every candidate packs them 180 apart; the first keeps a at 0.
     const std::vector<Node> nodes = {box(0, 0), box(0, 0)};
