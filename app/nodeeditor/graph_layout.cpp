@@ -246,11 +246,9 @@ std::vector<Point> layout(const std::vector<Node>& nodes, const std::vector<Edge
     std::vector<int> localIndex(static_cast<size_t>(n), -1);
     double offset = 0;
     for (const auto& [key, root] : components) {
-        ComponentState state{nodes,  std::move(members[static_cast<size_t>(root)]),
-                             params, std::move(localIndex),
-                             {},     {},
-                             {},     {},
-                             {}};
+        ComponentState state{nodes, {}, params, {}, {}, {}, {}, {}, {}};
+        state.members = std::move(members[static_cast<size_t>(root)]);
+        state.localIndex = std::move(localIndex);
         for (size_t local = 0; local < state.members.size(); ++local) {
             state.localIndex[static_cast<size_t>(state.members[local])] = static_cast<int>(local);
         }
