@@ -33,6 +33,9 @@ void firstStep(MainWindow& window, const StartupOptions& options) {
     if (!options.selectPath.isEmpty() && !window.selectNodeByPath(options.selectPath)) {
         qWarning("--select: no node %s", options.selectPath.toLocal8Bit().constData());
     }
+    if (options.layout) {
+        window.onLayoutNetwork();
+    }
     if (!options.camera.isEmpty()) {
         window.setViewportCamera(options.camera);
     }

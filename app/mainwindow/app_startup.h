@@ -8,6 +8,6 @@ class MainWindow;
 // Name, icon, the "Fusion" style and the dark palette.
 void applyApplicationLook();
 
-// Runs the options once the event loop turns: load, select, camera, play, then
+// Runs the options once the event loop turns: load, select, layout, camera, play, then
 // either the network framing or, 1.5 s later, the screenshot that ends the run.
 void scheduleStartup(MainWindow& window, const StartupOptions& options);

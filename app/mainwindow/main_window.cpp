@@ -206,7 +206,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
     const int pathHeight = ui->graphPathComboBox->sizeHint().height();
     ui->graphUpBtn->setFixedHeight(pathHeight);
     ui->graphLayoutBtn->setFixedHeight(pathHeight);
-    ui->graphLayoutBtn->setEnabled(false);
+    connect(ui->graphLayoutBtn, &QToolButton::clicked, this, &MainWindow::onLayoutNetwork);
     ui->graphUpBtn->setEnabled(ui->graphPathComboBox->currentIndex() > 0);
 
     connect(graphModel.get(), &nodegraph::AbstractGraphModel::connectionCreated, this,

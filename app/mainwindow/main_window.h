@@ -112,6 +112,8 @@ public slots:
     void updateCameraList();
     void scheduleCameraListUpdate();
     void onPolylinePointClicked(QPointF point);
+    // Lays out the shown network as one undo step.
+    void onLayoutNetwork();
 
 private:
     class ViewportTracker;

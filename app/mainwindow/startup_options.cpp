@@ -7,6 +7,8 @@ StartupOptions parseStartupOptions(const QStringList& arguments) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--play")) {
             options.play = true;
+        } else if (argument == QLatin1String("--layout")) {
+            options.layout = true;
         } else if (argument == QLatin1String("--frame-network")) {
             options.frameNetwork = true;
         } else if ((argument == QLatin1String("--select") || argument == QLatin1String("--screenshot") ||

@@ -11,6 +11,7 @@ struct StartupOptions {
     QString screenshotFile;
     QList<float> camera;
     bool play = false;
+    bool layout = false;
     bool frameNetwork = false;
     int width = -1;
     int height = -1;
