@@ -84,7 +84,12 @@ void BM_ObjectMergeSiblings(benchmark::State& state) {
     state.counters["per_sibling"] = benchmark::Counter(
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_ObjectMergeSiblings)->Arg(1000)->Arg(10000)->Arg(40000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ObjectMergeSiblings)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(40000)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // mergeDetails alone on the same n small grids, for the share of the merge.
 void BM_MergeDetailsSiblings(benchmark::State& state) {
