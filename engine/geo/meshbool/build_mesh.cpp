@@ -461,7 +461,9 @@ bool buildMesh(const Input& input, const char* name, double tolerance, int opera
         fail(error, name, " has non-finite positions.");
         return false;
     }
-    if (!input.surface && !makeExactSolid(mesh)) {
+    if (input.surface) {
+        makeExactSurface(mesh);
+    } else if (!makeExactSolid(mesh)) {
         fail(error, name, " is not a closed manifold surface. Only closed solids are supported.");
         return false;
     }

@@ -50,12 +50,15 @@ void ExactMeshDeleter::operator()(ExactMesh* mesh) const noexcept {
     delete mesh;
 }
 
-bool makeExactSolid(Mesh& mesh) {
-    // The referenced points only, renumbered in point order.
+namespace {
+
+// The exact mesh of the first count triangles over the points they use,
+// renumbered in point order.
+std::unique_ptr<ExactMesh, ExactMeshDeleter> exactMesh(const Mesh& mesh, size_t count) {
     const size_t n = mesh.positions.size() / 3;
     std::vector<int> index(n, -1);
-    for (int v : mesh.triangles) {
-        index[static_cast<size_t>(v)] = 0;
+    for (size_t i = 0; i < 3 * count; ++i) {
+        index[static_cast<size_t>(mesh.triangles[i])] = 0;
     }
     std::vector<Kernel::Point_3> points;
     for (size_t i = 0; i < n; ++i) {
@@ -65,8 +68,8 @@ bool makeExactSolid(Mesh& mesh) {
             points.emplace_back(p[0], p[1], p[2]);
         }
     }
-    std::vector<std::array<size_t, 3>> faces(mesh.triNumbers.size());
-    for (size_t t = 0; t < faces.size(); ++t) {
+    std::vector<std::array<size_t, 3>> faces(count);
+    for (size_t t = 0; t < count; ++t) {
         for (size_t k = 0; k < 3; ++k) {
             faces[t][k] = static_cast<size_t>(index[static_cast<size_t>(mesh.triangles[3 * t + k])]);
         }
@@ -85,12 +88,30 @@ bool makeExactSolid(Mesh& mesh) {
     }
     PMP::remove_degenerate_faces(sm);
     sm.collect_garbage();
-    const CheckMesh check = checkCopy(sm);
+    return exact;
+}
+
+}  // namespace
+
+bool makeExactSolid(Mesh& mesh) {
+    auto exact = exactMesh(mesh, mesh.triNumbers.size());
+    const CheckMesh check = checkCopy(exact->mesh);
     if (!CGAL::is_closed(check) || PMP::does_self_intersect(check) || !PMP::does_bound_a_volume(check)) {
         return false;
     }
     mesh.impl = std::move(exact);
     return true;
+}
+
+void makeExactSurface(Mesh& mesh) {
+    // The shell lists its front triangles first.
+    const int front = static_cast<int>(mesh.triPrims.size());
+    size_t count = 0;
+    while (count < mesh.triNumbers.size() && mesh.triNumbers[count] >= mesh.triOffset &&
+           mesh.triNumbers[count] < mesh.triOffset + front) {
+        ++count;
+    }
+    mesh.impl = exactMesh(mesh, count);
 }
 
 }  // namespace zv::geo::meshbool

@@ -140,6 +140,11 @@ void seamPoints(PartContext& c) {
             c.removable[v] = 0;
         }
     }
+    for (size_t v = 0; v < r.fixed.size(); ++v) {
+        if (r.fixed[v]) {
+            c.removable[v] = 0;
+        }
+    }
     if (c.a->surface || c.b->surface) {
         for (int t = 0; t < r.triangleCount(); ++t) {
             if (r.triNumbers[static_cast<size_t>(t)] < 0) {
@@ -162,7 +167,11 @@ public:
         : c_(c), r_(*c.result), triangles_(triangles), count_(count), key_(key), source_(source) {}
 
     bool boundary(int h) const {
-        const int across = r_.pairedHalfedge[static_cast<size_t>(h)] / 3;
+        const int paired = r_.pairedHalfedge[static_cast<size_t>(h)];
+        if (paired < 0) {
+            return true;
+        }
+        const int across = paired / 3;
         if (c_.triKey[static_cast<size_t>(across)] != key_) {
             return true;
         }
