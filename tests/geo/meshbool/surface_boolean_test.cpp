@@ -103,6 +103,9 @@ TEST_F(SurfaceBooleanTest, BoxMinusSheetGivesTwoClosedPiecesSharingNoPoint) {
     for (const Result::Polygon* p : sheet) {
         reversed.insert(p->reversed);
         EXPECT_EQ(p->sourcePrim, 0);
+        for (int point : pointsOf(r, {p})) {
+            EXPECT_EQ(r.points[static_cast<size_t>(point)].reversedMask, p->reversed ? 2 : 0);
+        }
     }
     EXPECT_EQ(reversed, (std::multiset<int>{0, 1}));
     const std::vector<Polygons> pieces = components(r, block(r, 0));
