@@ -366,5 +366,20 @@ TEST_F(BooleanTest, SelfIntersectingSolidIsRejected) {
               "Set B is not a closed manifold surface. Only closed solids are supported.");
 }
 
+TEST_F(BooleanTest, NonManifoldPartFailsAfterThePartsBeforeIt) {
+    // Boxes that share one edge: their union would hold that edge four times.
+    addBox(a, {0, 0, 0}, {1, 1, 1});
+    addBox(b, {1, 1, 0}, {2, 2, 1});
+    const Outcome o = boolean({Part::AMinusB, Part::Union, Part::Intersect});
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(std::string(o.error.c_str()), "Boolean operation failed (Manifold error 2).");
+    ASSERT_EQ(o.result.polygons.size(), 6u);
+    for (const Result::Polygon& p : o.result.polygons) {
+        EXPECT_EQ(p.partIndex, 0);
+        EXPECT_EQ(p.operand, 0);
+    }
+    EXPECT_NEAR(volume(o.result, 0), 1, 1e-9);
+}
+
 }  // namespace
 }  // namespace zv::geo::meshbool
