@@ -268,7 +268,16 @@ bool closedManifold(const TrackedVector<uint64_t>& keys) {
     if (hasDuplicate(keys)) {
         return false;
     }
-    return std::all_of(keys.begin(), keys.end(), [&](uint64_t key) { return paired(keys, key); });
+    std::atomic<bool> open{false};
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, keys.size(), 4096), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t i = r.begin(); i < r.end() && !open.load(std::memory_order_relaxed); ++i) {
+                if (!paired(keys, keys[i])) {
+                    open.store(true, std::memory_order_relaxed);
+                }
+            }
+        });
+    return !open.load();
 }
 
 int findRoot(TrackedVector<int>& parent, int i) {
@@ -277,6 +286,54 @@ int findRoot(TrackedVector<int>& parent, int i) {
         i = parent[static_cast<size_t>(i)];
     }
     return i;
+}
+
+// Whether the triangles around some point form more than one fan; every
+// directed edge is used at most once.
+bool hasPinchedPoint(const TrackedVector<int>& triangles, size_t pointCount) {
+    const size_t n = triangles.size();
+    auto next = [](size_t h) {
+        return h % 3 == 2 ? h - 2 : h + 1;
+    };
+    TrackedVector<std::pair<uint64_t, int>> edges(n);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 4096), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t h = r.begin(); h < r.end(); ++h) {
+            edges[h] = {edgeKey(triangles[h], triangles[next(h)]), static_cast<int>(h)};
+        }
+    });
+    tbb::parallel_sort(edges.begin(), edges.end());
+    // The corner at the start of each halfedge in the triangle across it.
+    TrackedVector<int> across(n, -1);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 4096), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t h = r.begin(); h < r.end(); ++h) {
+            const uint64_t reverse = edgeKey(triangles[next(h)], triangles[h]);
+            const auto found = std::lower_bound(edges.begin(), edges.end(), std::make_pair(reverse, -1));
+            if (found != edges.end() && found->first == reverse) {
+                across[h] = static_cast<int>(next(static_cast<size_t>(found->second)));
+            }
+        }
+    });
+    // Corners (named by the halfedge leaving them) around one point join
+    // across the edges they share.
+    TrackedVector<int> parent(n);
+    std::iota(parent.begin(), parent.end(), 0);
+    for (size_t h = 0; h < n; ++h) {
+        if (across[h] >= 0) {
+            const int a = findRoot(parent, static_cast<int>(h));
+            const int b = findRoot(parent, across[h]);
+            parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+        }
+    }
+    TrackedVector<int> fan(pointCount, -1);
+    for (size_t h = 0; h < n; ++h) {
+        int& root = fan[static_cast<size_t>(triangles[h])];
+        const int r = findRoot(parent, static_cast<int>(h));
+        if (root >= 0 && root != r) {
+            return true;
+        }
+        root = r;
+    }
+    return false;
 }
 
 // Welds the points on unpaired edges that lie within m 2^-23 of each other,
@@ -337,15 +394,18 @@ TrackedVector<int> weldOpenPoints(const Mesh& mesh, const TrackedVector<uint64_t
 bool buildSolid(Mesh& mesh) {
     listSolidTriangles(mesh, nullptr);
     TrackedVector<uint64_t> keys = sortedEdges(mesh.triangles);
-    if (closedManifold(keys)) {
-        return true;
+    if (!closedManifold(keys)) {
+        const TrackedVector<int> remap = weldOpenPoints(mesh, keys);
+        if (remap.empty()) {
+            return false;
+        }
+        listSolidTriangles(mesh, &remap);
+        if (!closedManifold(sortedEdges(mesh.triangles))) {
+            return false;
+        }
     }
-    const TrackedVector<int> remap = weldOpenPoints(mesh, keys);
-    if (remap.empty()) {
-        return false;
-    }
-    listSolidTriangles(mesh, &remap);
-    return closedManifold(sortedEdges(mesh.triangles));
+    mesh.pinched = hasPinchedPoint(mesh.triangles, mesh.positions.size() / 3);
+    return true;
 }
 
 // The zero-thickness shell of a sheet: front, reversed back copy, boundary strips.
@@ -370,6 +430,7 @@ bool buildShell(Mesh& mesh, int operandIndex) {
     if (hasDuplicate(keys)) {
         return false;
     }
+    mesh.pinched = hasPinchedPoint(front, static_cast<size_t>(n));
     TrackedVector<uint64_t> boundary;
     for (uint64_t key : keys) {
         if (!paired(keys, key)) {

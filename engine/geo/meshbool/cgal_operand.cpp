@@ -23,25 +23,24 @@ namespace PMP = CGAL::Polygon_mesh_processing;
 
 namespace {
 
-using CheckMesh = CGAL::Surface_mesh<CGAL::Exact_predicates_inexact_constructions_kernel::Point_3>;
+using Inexact = CGAL::Exact_predicates_inexact_constructions_kernel;
 
-// The mesh on double positions, for the tests that need exact predicates
-// only; every position of an operand is a float, so nothing is rounded.
-CheckMesh checkCopy(const SurfaceMesh& sm) {
-    CheckMesh out;
-    out.reserve(sm.number_of_vertices(), sm.number_of_edges(), sm.number_of_faces());
+// Whether the closed mesh bounds a volume (no self-intersection, outward),
+// tested on its double positions with exact predicates only: every position
+// of an operand is a float, so nothing is rounded.
+bool boundsVolume(SurfaceMesh& sm) {
+    if (!CGAL::is_closed(sm)) {
+        return false;
+    }
+    auto points = sm.add_property_map<SurfaceMesh::Vertex_index, Inexact::Point_3>("v:double").first;
     for (SurfaceMesh::Vertex_index v : sm.vertices()) {
         const Kernel::Point_3& p = sm.point(v);
-        out.add_vertex({CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
+        points[v] = {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())};
     }
-    for (SurfaceMesh::Face_index f : sm.faces()) {
-        std::vector<CheckMesh::Vertex_index> corners;
-        for (SurfaceMesh::Vertex_index v : sm.vertices_around_face(sm.halfedge(f))) {
-            corners.push_back(CheckMesh::Vertex_index(static_cast<CheckMesh::size_type>(v)));
-        }
-        out.add_face(corners);
-    }
-    return out;
+    const auto np = PMP::parameters::vertex_point_map(points).geom_traits(Inexact());
+    const bool bounds = !PMP::does_self_intersect(sm, np) && PMP::does_bound_a_volume(sm, np);
+    sm.remove_property_map(points);
+    return bounds;
 }
 
 }  // namespace
@@ -76,7 +75,7 @@ std::unique_ptr<ExactMesh, ExactMeshDeleter> exactMesh(const Mesh& mesh, size_t 
     }
     // Splits points whose faces form more than one fan; the orientation is
     // already consistent, so no face turns.
-    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) {
+    if (mesh.pinched) {
         PMP::orient_polygon_soup(points, faces);
     }
     auto exact = std::unique_ptr<ExactMesh, ExactMeshDeleter>(new ExactMesh);
@@ -95,8 +94,7 @@ std::unique_ptr<ExactMesh, ExactMeshDeleter> exactMesh(const Mesh& mesh, size_t 
 
 bool makeExactSolid(Mesh& mesh) {
     auto exact = exactMesh(mesh, mesh.triNumbers.size());
-    const CheckMesh check = checkCopy(exact->mesh);
-    if (!CGAL::is_closed(check) || PMP::does_self_intersect(check) || !PMP::does_bound_a_volume(check)) {
+    if (!boundsVolume(exact->mesh)) {
         return false;
     }
     mesh.impl = std::move(exact);

@@ -315,6 +315,28 @@ TEST_F(SurfaceBooleanTest, CrossingSheets) {
     expectSources(r);
 }
 
+TEST_F(SurfaceBooleanTest, SheetPinchedAtOnePointIsSplitBeforeTheCut) {
+    // Two open pyramids whose tips meet at the origin; the box holds the top of the upper one.
+    const int64_t tip = test::addPoints(b, {{0, 0, 0}});
+    for (const double z : {1.0, -1.0}) {
+        const int64_t ring = test::addPoints(b, {{-1, -1, z}, {1, -1, z}, {1, 1, z}, {-1, 1, z}});
+        for (int64_t k = 0; k < 4; ++k) {
+            test::addPolygon(b, {tip, ring + k, ring + (k + 1) % 4});
+        }
+    }
+    addBox(a, {-2, -2, 0.5}, {2, 2, 2});
+    const Outcome o = boolean({Part::Intersect}, false, true);
+    ASSERT_TRUE(o.ok) << o.error;
+    const Polygons inside = ofOperand(o.result, 1);
+    ASSERT_EQ(inside.size(), 4u);
+    for (const Result::Polygon* p : inside) {
+        EXPECT_LT(p->sourcePrim, 4);
+        EXPECT_NEAR(area(o.result, *p), 0.75 * std::sqrt(2.0), 1e-5);
+    }
+    EXPECT_TRUE(ofOperand(o.result, 0).empty());
+    EXPECT_EQ(o.result.seams.size(), 4u);
+}
+
 TEST_F(SurfaceBooleanTest, SelfIntersectingSheetAtTheCutFails) {
     addBox(a, {0, 0, 0}, {2, 2, 2});
     addFace(b, {{-1, 1, -1}, {3, 1, -1}, {3, 1, 3}, {-1, 1, 3}});
