@@ -8,6 +8,7 @@
 
 #include "core/detail.h"
 #include "geo/meshbool/ear_clip.h"
+#include "geo/meshbool/edge_table.h"
 #include "geo/meshbool/exact_mesh.h"
 #include "geo/meshbool/operand.h"
 
@@ -263,77 +264,12 @@ bool paired(const TrackedVector<uint64_t>& keys, uint64_t key) {
     return std::binary_search(keys.begin(), keys.end(), reverseKey(key));
 }
 
-// Every directed edge once and its reverse once.
-bool closedManifold(const TrackedVector<uint64_t>& keys) {
-    if (hasDuplicate(keys)) {
-        return false;
-    }
-    std::atomic<bool> open{false};
-    tbb::parallel_for(
-        tbb::blocked_range<size_t>(0, keys.size(), 4096), [&](const tbb::blocked_range<size_t>& r) {
-            for (size_t i = r.begin(); i < r.end() && !open.load(std::memory_order_relaxed); ++i) {
-                if (!paired(keys, keys[i])) {
-                    open.store(true, std::memory_order_relaxed);
-                }
-            }
-        });
-    return !open.load();
-}
-
 int findRoot(TrackedVector<int>& parent, int i) {
     while (parent[static_cast<size_t>(i)] != i) {
         parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
         i = parent[static_cast<size_t>(i)];
     }
     return i;
-}
-
-// Whether the triangles around some point form more than one fan; every
-// directed edge is used at most once.
-bool hasPinchedPoint(const TrackedVector<int>& triangles, size_t pointCount) {
-    const size_t n = triangles.size();
-    auto next = [](size_t h) {
-        return h % 3 == 2 ? h - 2 : h + 1;
-    };
-    TrackedVector<std::pair<uint64_t, int>> edges(n);
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 4096), [&](const tbb::blocked_range<size_t>& r) {
-        for (size_t h = r.begin(); h < r.end(); ++h) {
-            edges[h] = {edgeKey(triangles[h], triangles[next(h)]), static_cast<int>(h)};
-        }
-    });
-    tbb::parallel_sort(edges.begin(), edges.end());
-    // The corner at the start of each halfedge in the triangle across it.
-    TrackedVector<int> across(n, -1);
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 4096), [&](const tbb::blocked_range<size_t>& r) {
-        for (size_t h = r.begin(); h < r.end(); ++h) {
-            const uint64_t reverse = edgeKey(triangles[next(h)], triangles[h]);
-            const auto found = std::lower_bound(edges.begin(), edges.end(), std::make_pair(reverse, -1));
-            if (found != edges.end() && found->first == reverse) {
-                across[h] = static_cast<int>(next(static_cast<size_t>(found->second)));
-            }
-        }
-    });
-    // Corners (named by the halfedge leaving them) around one point join
-    // across the edges they share.
-    TrackedVector<int> parent(n);
-    std::iota(parent.begin(), parent.end(), 0);
-    for (size_t h = 0; h < n; ++h) {
-        if (across[h] >= 0) {
-            const int a = findRoot(parent, static_cast<int>(h));
-            const int b = findRoot(parent, across[h]);
-            parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
-        }
-    }
-    TrackedVector<int> fan(pointCount, -1);
-    for (size_t h = 0; h < n; ++h) {
-        int& root = fan[static_cast<size_t>(triangles[h])];
-        const int r = findRoot(parent, static_cast<int>(h));
-        if (root >= 0 && root != r) {
-            return true;
-        }
-        root = r;
-    }
-    return false;
 }
 
 // Welds the points on unpaired edges that lie within m 2^-23 of each other,
@@ -392,19 +328,25 @@ TrackedVector<int> weldOpenPoints(const Mesh& mesh, const TrackedVector<uint64_t
 }
 
 bool buildSolid(Mesh& mesh) {
+    const size_t points = mesh.positions.size() / 3;
     listSolidTriangles(mesh, nullptr);
-    TrackedVector<uint64_t> keys = sortedEdges(mesh.triangles);
-    if (!closedManifold(keys)) {
-        const TrackedVector<int> remap = weldOpenPoints(mesh, keys);
-        if (remap.empty()) {
-            return false;
-        }
-        listSolidTriangles(mesh, &remap);
-        if (!closedManifold(sortedEdges(mesh.triangles))) {
-            return false;
+    {
+        const EdgeTable edges(mesh.triangles, points);
+        if (edges.closed()) {
+            mesh.pinched = edges.pinched();
+            return true;
         }
     }
-    mesh.pinched = hasPinchedPoint(mesh.triangles, mesh.positions.size() / 3);
+    const TrackedVector<int> remap = weldOpenPoints(mesh, sortedEdges(mesh.triangles));
+    if (remap.empty()) {
+        return false;
+    }
+    listSolidTriangles(mesh, &remap);
+    const EdgeTable edges(mesh.triangles, points);
+    if (!edges.closed()) {
+        return false;
+    }
+    mesh.pinched = edges.pinched();
     return true;
 }
 
@@ -430,7 +372,7 @@ bool buildShell(Mesh& mesh, int operandIndex) {
     if (hasDuplicate(keys)) {
         return false;
     }
-    mesh.pinched = hasPinchedPoint(front, static_cast<size_t>(n));
+    mesh.pinched = EdgeTable(front, static_cast<size_t>(n)).pinched();
     TrackedVector<uint64_t> boundary;
     for (uint64_t key : keys) {
         if (!paired(keys, key)) {
@@ -460,7 +402,7 @@ bool buildShell(Mesh& mesh, int operandIndex) {
         mesh.triNumbers[2 * K + 2 * j] = ~operandIndex;
         mesh.triNumbers[2 * K + 2 * j + 1] = ~operandIndex;
     }
-    return closedManifold(sortedEdges(mesh.triangles));
+    return EdgeTable(mesh.triangles, 2 * static_cast<size_t>(n)).closed();
 }
 
 bool finitePositions(const Mesh& mesh) {
