@@ -3,7 +3,6 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
-#include <atomic>
 #include <numeric>
 
 namespace zv::geo::meshbool {
@@ -22,7 +21,11 @@ int findRoot(TrackedVector<int>& parent, int i) {
 }  // namespace
 
 EdgeTable::EdgeTable(const TrackedVector<int>& triangles, size_t pointCount)
-    : triangles_(triangles), points_(pointCount), offsets_(pointCount + 1, 0), halfedges_(triangles.size()) {
+    : triangles_(triangles),
+      points_(pointCount),
+      offsets_(pointCount + 1, 0),
+      halfedges_(triangles.size()),
+      reverse_(triangles.size(), -1) {
     for (int p : triangles) {
         ++offsets_[static_cast<size_t>(p) + 1];
     }
@@ -31,55 +34,43 @@ EdgeTable::EdgeTable(const TrackedVector<int>& triangles, size_t pointCount)
     for (size_t h = 0; h < triangles.size(); ++h) {
         halfedges_[static_cast<size_t>(next[static_cast<size_t>(triangles[h])]++)] = static_cast<int>(h);
     }
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, triangles.size(), kGrain),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t h = r.begin(); h < r.end(); ++h) {
+                              const int a = to(h);
+                              const int b = from(h);
+                              int found = -1;
+                              int count = 0;
+                              for (int i = offsets_[static_cast<size_t>(a)];
+                                   i < offsets_[static_cast<size_t>(a) + 1]; ++i) {
+                                  const int g = halfedges_[static_cast<size_t>(i)];
+                                  if (to(static_cast<size_t>(g)) == b) {
+                                      found = g;
+                                      ++count;
+                                  }
+                              }
+                              reverse_[h] = count == 1 ? found : -1;
+                          }
+                      });
 }
 
-int EdgeTable::count(int a, int b, int& found) const {
-    int n = 0;
-    for (int i = offsets_[static_cast<size_t>(a)]; i < offsets_[static_cast<size_t>(a) + 1]; ++i) {
-        const int h = halfedges_[static_cast<size_t>(i)];
-        if (to(static_cast<size_t>(h)) == b) {
-            found = h;
-            ++n;
-        }
-    }
-    return n;
-}
-
+// A directed edge used twice leaves its reverse, or itself, without one reverse.
 bool EdgeTable::closed() const {
-    std::atomic<bool> open{false};
-    tbb::parallel_for(
-        tbb::blocked_range<size_t>(0, triangles_.size(), kGrain), [&](const tbb::blocked_range<size_t>& r) {
-            int found = -1;
-            for (size_t h = r.begin(); h < r.end() && !open.load(std::memory_order_relaxed); ++h) {
-                if (count(from(h), to(h), found) != 1 || count(to(h), from(h), found) != 1) {
-                    open.store(true, std::memory_order_relaxed);
-                }
-            }
-        });
-    return !open.load();
+    return std::all_of(reverse_.begin(), reverse_.end(), [](int g) { return g >= 0; });
 }
 
 bool EdgeTable::pinched() const {
     const size_t n = triangles_.size();
-    // The corner at the start of each halfedge in the triangle across it.
-    TrackedVector<int> across(n, -1);
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, kGrain), [&](const tbb::blocked_range<size_t>& r) {
-        for (size_t h = r.begin(); h < r.end(); ++h) {
-            int reverse = -1;
-            if (count(to(h), from(h), reverse) == 1) {
-                const size_t g = static_cast<size_t>(reverse);
-                across[h] = static_cast<int>(g % 3 == 2 ? g - 2 : g + 1);
-            }
-        }
-    });
     // Corners (named by the halfedge leaving them) around one point join
-    // across the edges they share.
+    // across the edges they share: the corner at the start of a halfedge and
+    // the one at the end of its reverse.
     TrackedVector<int> parent(n);
     std::iota(parent.begin(), parent.end(), 0);
     for (size_t h = 0; h < n; ++h) {
-        if (across[h] >= 0) {
+        const int g = reverse_[h];
+        if (g >= 0) {
             const int a = findRoot(parent, static_cast<int>(h));
-            const int b = findRoot(parent, across[h]);
+            const int b = findRoot(parent, g % 3 == 2 ? g - 2 : g + 1);
             parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
         }
     }

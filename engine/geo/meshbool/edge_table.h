@@ -24,13 +24,12 @@ public:
 private:
     int from(size_t h) const { return triangles_[h]; }
     int to(size_t h) const { return triangles_[h % 3 == 2 ? h - 2 : h + 1]; }
-    // The halfedges from a to b: how many, and the last one.
-    int count(int a, int b, int& found) const;
 
     const TrackedVector<int>& triangles_;
     size_t points_;
     TrackedVector<int> offsets_;    // per point + 1
     TrackedVector<int> halfedges_;  // by start point
+    TrackedVector<int> reverse_;    // per halfedge: the one halfedge back, or -1
 };
 
 }  // namespace zv::geo::meshbool
