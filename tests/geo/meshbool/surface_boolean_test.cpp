@@ -234,6 +234,32 @@ TEST_F(SurfaceBooleanTest, SheetWhollyInsideOrOutside) {
     }
 }
 
+TEST_F(SurfaceBooleanTest, ModesZeroAndOneOnASheet) {
+    addBox(a, {0, 0, 0}, {2, 2, 2});
+    addSheet(b, 5, 0.5, 1.5, 0.5, 1.5);
+    // Mode 1: the uncut sheet comes back as its quad, front and back, from its first vertex.
+    const Outcome one = boolean({Part::Union}, false, true, 1);
+    ASSERT_TRUE(one.ok) << one.error;
+    const Polygons walls = ofOperand(one.result, 1);
+    ASSERT_EQ(walls.size(), 2u);
+    std::multiset<int> reversed;
+    for (const Result::Polygon* p : walls) {
+        reversed.insert(p->reversed);
+        ASSERT_EQ(p->cornerCount, 4);
+        const Result::Corner& first = one.result.corners[static_cast<size_t>(p->firstCorner)];
+        ASSERT_EQ(first.sources.count, 1);
+        EXPECT_EQ(first.sources.index[0], 0);
+    }
+    EXPECT_EQ(reversed, (std::multiset<int>{0, 1}));
+    // Mode 0: two triangles per wall.
+    const Outcome zero = boolean({Part::Union}, false, true, 0);
+    ASSERT_TRUE(zero.ok) << zero.error;
+    EXPECT_EQ(ofOperand(zero.result, 1).size(), 4u);
+    for (const Result::Polygon& p : zero.result.polygons) {
+        EXPECT_EQ(p.cornerCount, 3);
+    }
+}
+
 TEST_F(SurfaceBooleanTest, SheetEndingInsideWeldsItsWalls) {
     // The sheet enters through the face x = 0 and ends inside the box.
     addBox(a, {0, 0, 0}, {2, 2, 2});
