@@ -8,6 +8,7 @@
 
 #include "core/detail.h"
 #include "geo/meshbool/ear_clip.h"
+#include "geo/meshbool/edge_table.h"
 #include "geo/meshbool/exact_mesh.h"
 #include "geo/meshbool/operand.h"
 
@@ -263,14 +264,6 @@ bool paired(const TrackedVector<uint64_t>& keys, uint64_t key) {
     return std::binary_search(keys.begin(), keys.end(), reverseKey(key));
 }
 
-// Every directed edge once and its reverse once.
-bool closedManifold(const TrackedVector<uint64_t>& keys) {
-    if (hasDuplicate(keys)) {
-        return false;
-    }
-    return std::all_of(keys.begin(), keys.end(), [&](uint64_t key) { return paired(keys, key); });
-}
-
 int findRoot(TrackedVector<int>& parent, int i) {
     while (parent[static_cast<size_t>(i)] != i) {
         parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
@@ -335,17 +328,26 @@ TrackedVector<int> weldOpenPoints(const Mesh& mesh, const TrackedVector<uint64_t
 }
 
 bool buildSolid(Mesh& mesh) {
+    const size_t points = mesh.positions.size() / 3;
     listSolidTriangles(mesh, nullptr);
-    TrackedVector<uint64_t> keys = sortedEdges(mesh.triangles);
-    if (closedManifold(keys)) {
-        return true;
+    {
+        const EdgeTable edges(mesh.triangles, points);
+        if (edges.closed()) {
+            mesh.pinched = edges.pinched();
+            return true;
+        }
     }
-    const TrackedVector<int> remap = weldOpenPoints(mesh, keys);
+    const TrackedVector<int> remap = weldOpenPoints(mesh, sortedEdges(mesh.triangles));
     if (remap.empty()) {
         return false;
     }
     listSolidTriangles(mesh, &remap);
-    return closedManifold(sortedEdges(mesh.triangles));
+    const EdgeTable edges(mesh.triangles, points);
+    if (!edges.closed()) {
+        return false;
+    }
+    mesh.pinched = edges.pinched();
+    return true;
 }
 
 // The zero-thickness shell of a sheet: front, reversed back copy, boundary strips.
@@ -370,6 +372,7 @@ bool buildShell(Mesh& mesh, int operandIndex) {
     if (hasDuplicate(keys)) {
         return false;
     }
+    mesh.pinched = EdgeTable(front, static_cast<size_t>(n)).pinched();
     TrackedVector<uint64_t> boundary;
     for (uint64_t key : keys) {
         if (!paired(keys, key)) {
@@ -399,7 +402,7 @@ bool buildShell(Mesh& mesh, int operandIndex) {
         mesh.triNumbers[2 * K + 2 * j] = ~operandIndex;
         mesh.triNumbers[2 * K + 2 * j + 1] = ~operandIndex;
     }
-    return closedManifold(sortedEdges(mesh.triangles));
+    return EdgeTable(mesh.triangles, 2 * static_cast<size_t>(n)).closed();
 }
 
 bool finitePositions(const Mesh& mesh) {
@@ -461,7 +464,9 @@ bool buildMesh(const Input& input, const char* name, double tolerance, int opera
         fail(error, name, " has non-finite positions.");
         return false;
     }
-    if (!input.surface && !makeExactSolid(mesh)) {
+    if (input.surface) {
+        makeExactSurface(mesh);
+    } else if (!makeExactSolid(mesh)) {
         fail(error, name, " is not a closed manifold surface. Only closed solids are supported.");
         return false;
     }

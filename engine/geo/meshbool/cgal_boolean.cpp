@@ -5,13 +5,16 @@
 #endif
 
 #include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Side_of_triangle_mesh.h>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
 #include "geo/meshbool/cgal_mesh.h"
+#include "geo/meshbool/corefined.h"
 #include "geo/meshbool/result_mesh.h"
 
 namespace zv::geo::meshbool {
@@ -140,6 +143,296 @@ void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<
             continue;
         }
         readResult(outputs[p], tolerance, parts[p]);
+    }
+}
+
+namespace {
+
+using Vertex = SurfaceMesh::Vertex_index;
+using Halfedge = SurfaceMesh::Halfedge_index;
+using Edge = SurfaceMesh::Edge_index;
+using Point = Kernel::Point_3;
+using SeamMarks = SurfaceMesh::Property_map<Edge, bool>;
+
+// One operand's cut mesh, its seam marks and its shared vertex numbers.
+struct CutMesh {
+    SurfaceMesh* mesh = nullptr;
+    SeamMarks seam;
+    bool surface = false;
+    std::vector<uint8_t> onSeam;  // per vertex
+    std::vector<int> shared;      // per vertex
+    std::vector<int> local;       // per shared vertex: this mesh's vertex on the seam, or -1
+
+    bool seamEdge(Halfedge h) const { return seam[mesh->edge(h)]; }
+};
+
+struct PointLess {
+    bool operator()(const Point& p, const Point& q) const { return CGAL::compare_xyz(p, q) == CGAL::SMALLER; }
+};
+
+CGAL::Orientation faceOrientation(const SurfaceMesh& m, Halfedge g, const Point& p) {
+    return CGAL::orientation(m.point(m.source(g)), m.point(m.target(g)), m.point(m.target(m.next(g))), p);
+}
+
+// 0 when p lies on the front of the surface y at its edge (s, t), 1 behind
+// it; where the surface bends along the edge, its front is the wedge on the
+// side its normals face.
+uint8_t sideOf(const CutMesh& y, int s, int t, const Point& p) {
+    const int ls = y.local[static_cast<size_t>(s)];
+    const int lt = y.local[static_cast<size_t>(t)];
+    if (ls < 0 || lt < 0) {
+        return 0;
+    }
+    const SurfaceMesh& m = *y.mesh;
+    const auto [h, found] = CGAL::halfedge(Vertex(static_cast<SurfaceMesh::size_type>(ls)),
+                                           Vertex(static_cast<SurfaceMesh::size_type>(lt)), m);
+    if (!found) {
+        return 0;
+    }
+    const Halfedge o = m.opposite(h);
+    const bool first = !m.is_border(h);
+    const bool second = !m.is_border(o);
+    if (!first || !second) {
+        return first || second ? (faceOrientation(m, first ? h : o, p) == CGAL::NEGATIVE ? 1 : 0) : 0;
+    }
+    const CGAL::Orientation s1 = faceOrientation(m, h, p);
+    const CGAL::Orientation s2 = faceOrientation(m, o, p);
+    const CGAL::Orientation bend = faceOrientation(m, h, m.point(m.target(m.next(o))));
+    bool front = s1 != CGAL::NEGATIVE;
+    if (bend == CGAL::NEGATIVE) {
+        front = s1 == CGAL::POSITIVE || s2 == CGAL::POSITIVE;
+    } else if (bend == CGAL::POSITIVE) {
+        front = s1 == CGAL::POSITIVE && s2 == CGAL::POSITIVE;
+    }
+    return front ? 0 : 1;
+}
+
+// The side of y on which the face of h lies along h's seam edge.
+uint8_t edgeSide(const CutMesh& x, const CutMesh& y, Halfedge h) {
+    const SurfaceMesh& m = *x.mesh;
+    return sideOf(y, x.shared[static_cast<size_t>(m.source(h))], x.shared[static_cast<size_t>(m.target(h))],
+                  m.point(m.target(m.next(h))));
+}
+
+// The side of y at the corner where the halfedge in ends: that of the first
+// face around the corner, within the same sector between seam edges, that
+// has a seam edge there.
+uint8_t cornerSide(const CutMesh& x, const CutMesh& y, Halfedge in) {
+    const SurfaceMesh& m = *x.mesh;
+    Halfedge h = in;
+    do {
+        if (x.seamEdge(h)) {
+            return edgeSide(x, y, h);
+        }
+        const Halfedge out = m.next(h);
+        if (x.seamEdge(out)) {
+            return edgeSide(x, y, out);
+        }
+        h = m.opposite(out);
+    } while (!m.is_border(h) && h != in);
+    h = in;
+    while (true) {
+        const Halfedge across = m.opposite(h);
+        if (m.is_border(across)) {
+            return 0;
+        }
+        h = m.prev(across);
+        if (h == in) {
+            return 0;
+        }
+        if (x.seamEdge(h)) {
+            return edgeSide(x, y, h);
+        }
+    }
+}
+
+// Per face: inside the closed solid, one test per patch between seam edges.
+void classify(const CutMesh& x, const SurfaceMesh& solid, TrackedVector<uint8_t>& inside) {
+    const SurfaceMesh& m = *x.mesh;
+    constexpr uint8_t kUnknown = 2;
+    inside.assign(m.number_of_faces(), kUnknown);
+    if (solid.is_empty()) {
+        std::fill(inside.begin(), inside.end(), 0);
+        return;
+    }
+    CGAL::Side_of_triangle_mesh<SurfaceMesh, Kernel> side(solid);
+    std::vector<Face> stack;
+    for (Face seed : m.faces()) {
+        if (inside[static_cast<size_t>(seed)] != kUnknown) {
+            continue;
+        }
+        const Halfedge h = m.halfedge(seed);
+        const Point c =
+            CGAL::centroid(m.point(m.source(h)), m.point(m.target(h)), m.point(m.target(m.next(h))));
+        const uint8_t in = side(c) == CGAL::ON_BOUNDED_SIDE ? 1 : 0;
+        inside[static_cast<size_t>(seed)] = in;
+        stack.assign(1, seed);
+        while (!stack.empty()) {
+            const Face f = stack.back();
+            stack.pop_back();
+            for (Halfedge g : m.halfedges_around_face(m.halfedge(f))) {
+                const Halfedge across = m.opposite(g);
+                if (x.seamEdge(g) || m.is_border(across)) {
+                    continue;
+                }
+                const Face next = m.face(across);
+                if (inside[static_cast<size_t>(next)] == kUnknown) {
+                    inside[static_cast<size_t>(next)] = in;
+                    stack.push_back(next);
+                }
+            }
+        }
+    }
+}
+
+// Boundary loops of a surface; 2 on loops that the other operand meets.
+void markBorders(const CutMesh& x, TrackedVector<uint8_t>& border) {
+    const SurfaceMesh& m = *x.mesh;
+    std::vector<uint8_t> seen(m.number_of_halfedges(), 0);
+    std::vector<int> loop;
+    for (Halfedge h : m.halfedges()) {
+        if (!m.is_border(h) || seen[static_cast<size_t>(h)]) {
+            continue;
+        }
+        loop.clear();
+        bool met = false;
+        Halfedge g = h;
+        do {
+            seen[static_cast<size_t>(g)] = 1;
+            const size_t v = static_cast<size_t>(m.target(g));
+            loop.push_back(x.shared[v]);
+            met = met || x.onSeam[v];
+            g = m.next(g);
+        } while (g != h);
+        for (int v : loop) {
+            border[static_cast<size_t>(v)] = std::max<uint8_t>(border[static_cast<size_t>(v)], met ? 2 : 1);
+        }
+    }
+}
+
+void readOperand(const CutMesh& x, const CutMesh& y, const ExactMesh& exact, CorefinedOperand& out) {
+    const SurfaceMesh& m = *x.mesh;
+    const size_t faces = m.number_of_faces();
+    out.faces.resize(3 * faces);
+    out.numbers.resize(faces);
+    out.sides.assign(3 * faces, 0);
+    for (Face f : m.faces()) {
+        const size_t t = static_cast<size_t>(f);
+        out.numbers[t] = exact.numbers[f];
+        Halfedge h = m.halfedge(f);
+        for (size_t k = 0; k < 3; ++k) {
+            const Vertex v = m.source(h);
+            out.faces[3 * t + k] = x.shared[static_cast<size_t>(v)];
+            if (y.surface && x.onSeam[static_cast<size_t>(v)]) {
+                out.sides[3 * t + k] = cornerSide(x, y, m.prev(h));
+            }
+            h = m.next(h);
+        }
+    }
+    if (y.surface || y.mesh->is_empty()) {
+        out.inside.assign(faces, 0);
+    } else {
+        classify(x, *y.mesh, out.inside);
+    }
+    out.seams.clear();
+    if (!y.surface) {
+        return;
+    }
+    for (Edge e : m.edges()) {
+        if (!x.seam[e]) {
+            continue;
+        }
+        const Halfedge h = m.halfedge(e);
+        const Halfedge o = m.opposite(h);
+        if (m.is_border(h) || m.is_border(o)) {
+            continue;
+        }
+        const uint8_t side = edgeSide(x, y, h);
+        const uint8_t otherSide = edgeSide(x, y, o);
+        if (side != otherSide) {
+            out.seams.push_back({x.shared[static_cast<size_t>(m.source(h))],
+                                 x.shared[static_cast<size_t>(m.target(h))], static_cast<int>(m.face(h)),
+                                 side, otherSide});
+        }
+    }
+}
+
+}  // namespace
+
+void corefineWithSurface(Mesh& a, Mesh& b, Corefined& out) {
+    ExactMesh emptyA;
+    ExactMesh emptyB;
+    ExactMesh& ea = a.impl ? *a.impl : emptyA;
+    ExactMesh& eb = b.impl ? *b.impl : emptyB;
+    std::array<CutMesh, 2> cut;
+    cut[0].mesh = &ea.mesh;
+    cut[1].mesh = &eb.mesh;
+    cut[0].surface = a.surface;
+    cut[1].surface = b.surface;
+    for (CutMesh& c : cut) {
+        c.seam = c.mesh->add_property_map<Edge, bool>("e:seam", false).first;
+    }
+    if (!ea.mesh.is_empty() && !eb.mesh.is_empty()) {
+        NumberVisitor visitor;
+        visitor.add(ea);
+        visitor.add(eb);
+        PMP::corefine(ea.mesh, eb.mesh,
+                      PMP::parameters::visitor(visitor)
+                          .edge_is_constrained_map(cut[0].seam)
+                          .throw_on_self_intersection(true),
+                      PMP::parameters::edge_is_constrained_map(cut[1].seam));
+    }
+    for (CutMesh& c : cut) {
+        c.mesh->collect_garbage();
+        c.onSeam.assign(c.mesh->number_of_vertices(), 0);
+        for (Edge e : c.mesh->edges()) {
+            if (c.seam[e]) {
+                c.onSeam[static_cast<size_t>(c.mesh->vertex(e, 0))] = 1;
+                c.onSeam[static_cast<size_t>(c.mesh->vertex(e, 1))] = 1;
+            }
+        }
+    }
+    // Shared numbers: A's vertices, then B's that are not seam points of A.
+    std::map<Point, int, PointLess> seamPoints;
+    out.positions.clear();
+    auto addPosition = [&](const Point& p) {
+        out.positions.insert(out.positions.end(),
+                             {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
+        return static_cast<int>(out.positions.size() / 3 - 1);
+    };
+    for (Vertex v : ea.mesh.vertices()) {
+        const int id = addPosition(ea.mesh.point(v));
+        cut[0].shared.push_back(id);
+        if (cut[0].onSeam[static_cast<size_t>(v)]) {
+            seamPoints.emplace(ea.mesh.point(v), id);
+        }
+    }
+    for (Vertex v : eb.mesh.vertices()) {
+        int id = -1;
+        if (cut[1].onSeam[static_cast<size_t>(v)]) {
+            const auto found = seamPoints.find(eb.mesh.point(v));
+            if (found != seamPoints.end()) {
+                id = found->second;
+            }
+        }
+        cut[1].shared.push_back(id >= 0 ? id : addPosition(eb.mesh.point(v)));
+    }
+    const size_t shared = static_cast<size_t>(out.vertexCount());
+    for (CutMesh& c : cut) {
+        c.local.assign(shared, -1);
+        for (size_t v = 0; v < c.shared.size(); ++v) {
+            if (c.onSeam[v]) {
+                c.local[static_cast<size_t>(c.shared[v])] = static_cast<int>(v);
+            }
+        }
+    }
+    const ExactMesh* exact[2] = {&ea, &eb};
+    for (size_t x = 0; x < 2; ++x) {
+        readOperand(cut[x], cut[1 - x], *exact[x], out.operand[x]);
+        out.border[x].assign(shared, 0);
+        if (cut[x].surface) {
+            markBorders(cut[x], out.border[x]);
+        }
     }
 }
 

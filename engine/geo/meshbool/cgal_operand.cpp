@@ -23,25 +23,24 @@ namespace PMP = CGAL::Polygon_mesh_processing;
 
 namespace {
 
-using CheckMesh = CGAL::Surface_mesh<CGAL::Exact_predicates_inexact_constructions_kernel::Point_3>;
+using Inexact = CGAL::Exact_predicates_inexact_constructions_kernel;
 
-// The mesh on double positions, for the tests that need exact predicates
-// only; every position of an operand is a float, so nothing is rounded.
-CheckMesh checkCopy(const SurfaceMesh& sm) {
-    CheckMesh out;
-    out.reserve(sm.number_of_vertices(), sm.number_of_edges(), sm.number_of_faces());
+// Whether the closed mesh bounds a volume (no self-intersection, outward),
+// tested on its double positions with exact predicates only: every position
+// of an operand is a float, so nothing is rounded.
+bool boundsVolume(SurfaceMesh& sm) {
+    if (!CGAL::is_closed(sm)) {
+        return false;
+    }
+    auto points = sm.add_property_map<SurfaceMesh::Vertex_index, Inexact::Point_3>("v:double").first;
     for (SurfaceMesh::Vertex_index v : sm.vertices()) {
         const Kernel::Point_3& p = sm.point(v);
-        out.add_vertex({CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())});
+        points[v] = {CGAL::to_double(p.x()), CGAL::to_double(p.y()), CGAL::to_double(p.z())};
     }
-    for (SurfaceMesh::Face_index f : sm.faces()) {
-        std::vector<CheckMesh::Vertex_index> corners;
-        for (SurfaceMesh::Vertex_index v : sm.vertices_around_face(sm.halfedge(f))) {
-            corners.push_back(CheckMesh::Vertex_index(static_cast<CheckMesh::size_type>(v)));
-        }
-        out.add_face(corners);
-    }
-    return out;
+    const auto np = PMP::parameters::vertex_point_map(points).geom_traits(Inexact());
+    const bool bounds = !PMP::does_self_intersect(sm, np) && PMP::does_bound_a_volume(sm, np);
+    sm.remove_property_map(points);
+    return bounds;
 }
 
 }  // namespace
@@ -50,12 +49,15 @@ void ExactMeshDeleter::operator()(ExactMesh* mesh) const noexcept {
     delete mesh;
 }
 
-bool makeExactSolid(Mesh& mesh) {
-    // The referenced points only, renumbered in point order.
+namespace {
+
+// The exact mesh of the first count triangles over the points they use,
+// renumbered in point order.
+std::unique_ptr<ExactMesh, ExactMeshDeleter> exactMesh(const Mesh& mesh, size_t count) {
     const size_t n = mesh.positions.size() / 3;
     std::vector<int> index(n, -1);
-    for (int v : mesh.triangles) {
-        index[static_cast<size_t>(v)] = 0;
+    for (size_t i = 0; i < 3 * count; ++i) {
+        index[static_cast<size_t>(mesh.triangles[i])] = 0;
     }
     std::vector<Kernel::Point_3> points;
     for (size_t i = 0; i < n; ++i) {
@@ -65,15 +67,15 @@ bool makeExactSolid(Mesh& mesh) {
             points.emplace_back(p[0], p[1], p[2]);
         }
     }
-    std::vector<std::array<size_t, 3>> faces(mesh.triNumbers.size());
-    for (size_t t = 0; t < faces.size(); ++t) {
+    std::vector<std::array<size_t, 3>> faces(count);
+    for (size_t t = 0; t < count; ++t) {
         for (size_t k = 0; k < 3; ++k) {
             faces[t][k] = static_cast<size_t>(index[static_cast<size_t>(mesh.triangles[3 * t + k])]);
         }
     }
     // Splits points whose faces form more than one fan; the orientation is
     // already consistent, so no face turns.
-    if (!PMP::is_polygon_soup_a_polygon_mesh(faces)) {
+    if (mesh.pinched) {
         PMP::orient_polygon_soup(points, faces);
     }
     auto exact = std::unique_ptr<ExactMesh, ExactMeshDeleter>(new ExactMesh);
@@ -85,12 +87,29 @@ bool makeExactSolid(Mesh& mesh) {
     }
     PMP::remove_degenerate_faces(sm);
     sm.collect_garbage();
-    const CheckMesh check = checkCopy(sm);
-    if (!CGAL::is_closed(check) || PMP::does_self_intersect(check) || !PMP::does_bound_a_volume(check)) {
+    return exact;
+}
+
+}  // namespace
+
+bool makeExactSolid(Mesh& mesh) {
+    auto exact = exactMesh(mesh, mesh.triNumbers.size());
+    if (!boundsVolume(exact->mesh)) {
         return false;
     }
     mesh.impl = std::move(exact);
     return true;
+}
+
+void makeExactSurface(Mesh& mesh) {
+    // The shell lists its front triangles first.
+    const int front = static_cast<int>(mesh.triPrims.size());
+    size_t count = 0;
+    while (count < mesh.triNumbers.size() && mesh.triNumbers[count] >= mesh.triOffset &&
+           mesh.triNumbers[count] < mesh.triOffset + front) {
+        ++count;
+    }
+    mesh.impl = exactMesh(mesh, count);
 }
 
 }  // namespace zv::geo::meshbool

@@ -58,7 +58,11 @@ public:
     void seams(int side) {
         for (int h = 0; h < static_cast<int>(r_.startVertex.size()); ++h) {
             const int t = h / 3;
-            const int across = r_.pairedHalfedge[static_cast<size_t>(h)] / 3;
+            const int paired = r_.pairedHalfedge[static_cast<size_t>(h)];
+            if (paired < 0) {
+                continue;
+            }
+            const int across = paired / 3;
             if (c_.triSide[static_cast<size_t>(t)] != side ||
                 c_.triSide[static_cast<size_t>(across)] != 1 - side ||
                 !kept(c_, side, c_.backCopy(t), part_)) {
@@ -71,6 +75,9 @@ public:
             int g = nextHalfedge(h);
             while (removable(r_.startVertex[static_cast<size_t>(g)])) {
                 const int gAcross = r_.pairedHalfedge[static_cast<size_t>(g)];
+                if (gAcross < 0) {
+                    break;
+                }
                 g = c_.triSide[static_cast<size_t>(gAcross / 3)] == 1 - side ? nextHalfedge(g)
                                                                              : nextHalfedge(gAcross);
             }

@@ -1,14 +1,17 @@
 #pragma once
 
-// Ear clipping of one simple ring in the plane.
+// Ear clipping of one ring in the plane, with the rescue passes for rings
+// that no plain ear cut finishes: dropping repeated and collinear corners,
+// cutting local self-crossings, and splitting along a valid diagonal.
 
 #include "core/memory_tracker.h"
 
 namespace zv::geo::meshbool {
 
-// Ring corners as (x, y) pairs running counter-clockwise. Appends corner
-// index triples to triangles and returns how many it cut: fewer than n - 2
-// when the ring has no ear left to cut.
+// Ring corners as (x, y) pairs running counter-clockwise (x right, y up).
+// Appends corner index triples to triangles, each turning counter-clockwise
+// (a triangle of zero area keeps its order), and returns how many it cut:
+// fewer than n - 2 when the ring cannot be cut completely.
 int earClip(const TrackedVector<double>& ring, TrackedVector<int>& triangles);
 
 }  // namespace zv::geo::meshbool

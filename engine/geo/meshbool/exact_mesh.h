@@ -13,4 +13,9 @@ namespace zv::geo::meshbool {
 // does not bound a volume (inside out or self-intersecting).
 bool makeExactSolid(Mesh& mesh);
 
+// Builds mesh.impl from the front triangles of a surface's shell, an open
+// mesh: a point whose faces do not form one fan is split, degenerate faces
+// are removed, survivors keeping their numbers.
+void makeExactSurface(Mesh& mesh);
+
 }  // namespace zv::geo::meshbool

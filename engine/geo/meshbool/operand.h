@@ -29,6 +29,7 @@ struct Mesh {
     bool surface = false;
     int meshId = -1;
     double tolerance = 0;  // the collapse length it was built with
+    bool pinched = false;  // a point whose triangles form more than one fan
 
     // The mesh as built: positions (three doubles per vertex), triangles as
     // vertex triples wound (p0, p2, p1), and each triangle's operand number.

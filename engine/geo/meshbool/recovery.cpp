@@ -140,13 +140,10 @@ void seamPoints(PartContext& c) {
             c.removable[v] = 0;
         }
     }
-    if (c.a->surface || c.b->surface) {
-        for (int t = 0; t < r.triangleCount(); ++t) {
-            if (r.triNumbers[static_cast<size_t>(t)] < 0) {
-                for (int k = 0; k < 3; ++k) {
-                    c.removable[static_cast<size_t>(r.startVertex[3 * static_cast<size_t>(t) + k])] = 0;
-                }
-            }
+    // A surface's boundary points stay, where its two walls meet.
+    for (size_t v = 0; v < r.fixed.size(); ++v) {
+        if (r.fixed[v]) {
+            c.removable[v] = 0;
         }
     }
     if (!c.removeInline) {
@@ -162,7 +159,11 @@ public:
         : c_(c), r_(*c.result), triangles_(triangles), count_(count), key_(key), source_(source) {}
 
     bool boundary(int h) const {
-        const int across = r_.pairedHalfedge[static_cast<size_t>(h)] / 3;
+        const int paired = r_.pairedHalfedge[static_cast<size_t>(h)];
+        if (paired < 0) {
+            return true;
+        }
+        const int across = paired / 3;
         if (c_.triKey[static_cast<size_t>(across)] != key_) {
             return true;
         }

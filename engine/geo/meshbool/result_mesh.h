@@ -10,11 +10,14 @@
 
 namespace zv::geo::meshbool {
 
+struct Corefined;
+
 struct ResultMesh {
     TrackedVector<double> positions;    // three per vertex
     TrackedVector<int> startVertex;     // per halfedge
-    TrackedVector<int> pairedHalfedge;  // per halfedge
+    TrackedVector<int> pairedHalfedge;  // per halfedge; -1 on an open edge of a surface's wall
     TrackedVector<int> triNumbers;      // operand triangle number per triangle
+    TrackedVector<uint8_t> fixed;       // per vertex, with a surface operand: on its boundary
     double epsilon = 0;
     int status = 0;  // 0 built; 1 a position is not finite; 2 not a closed manifold
 
@@ -26,5 +29,11 @@ struct ResultMesh {
 // one pass; only those marked wanted are filled. The operands' exact meshes
 // are cut along their intersection.
 void solidParts(Mesh& a, Mesh& b, const std::array<bool, 4>& wanted, std::array<ResultMesh, 4>& parts);
+
+// One part of two operands of which at least one is a surface: the part of
+// each surface's zero-thickness shell (front wall, reversed back wall, welded
+// where its boundary meets the other operand) rebuilt from the cut meshes.
+void shellPart(const Mesh& a, const Mesh& b, const Corefined& cut, Part part, double tolerance,
+               ResultMesh& out);
 
 }  // namespace zv::geo::meshbool

@@ -1,9 +1,11 @@
 #include <tbb/parallel_invoke.h>
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
 #include "geo/meshbool/collect_part.h"
+#include "geo/meshbool/corefined.h"
 #include "geo/meshbool/meshbool.h"
 #include "geo/meshbool/operand.h"
 #include "geo/meshbool/result_mesh.h"
@@ -41,16 +43,23 @@ bool run(const Input& a, const Input& b, const Options& options, Result& result,
         if (options.parts.empty()) {
             return true;
         }
-        if (a.surface || b.surface) {
-            error += "Boolean operation failed: surface operands are not supported.";
-            return false;
-        }
         std::array<bool, 4> wanted{};
         for (Part p : options.parts) {
             wanted[static_cast<size_t>(p)] = true;
         }
         std::array<ResultMesh, 4> parts;
-        solidParts(meshA, meshB, wanted, parts);
+        if (a.surface || b.surface) {
+            Corefined cut;
+            corefineWithSurface(meshA, meshB, cut);
+            const double tolerance = std::max(meshA.tolerance, meshB.tolerance);
+            for (size_t p = 0; p < 4; ++p) {
+                if (wanted[p]) {
+                    shellPart(meshA, meshB, cut, static_cast<Part>(p), tolerance, parts[p]);
+                }
+            }
+        } else {
+            solidParts(meshA, meshB, wanted, parts);
+        }
         for (size_t i = 0; i < options.parts.size(); ++i) {
             const Part p = options.parts[i];
             const ResultMesh& mesh = parts[static_cast<size_t>(p)];

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/detail.h"
+#include "geo/meshbool/boolean_checks.h"
 #include "geo/meshbool/meshbool.h"
 #include "geo/meshbool/meshbool_fixtures.h"
 
@@ -16,75 +17,18 @@ namespace zv::geo::meshbool {
 namespace {
 
 using test::addBox;
+using test::block;
+using test::closedBlock;
+using test::cornerPoint;
+using test::pointsOf;
 using test::V3;
+using test::volume;
 
 struct Outcome {
     bool ok = false;
     Result result;
     TrackedString error;
 };
-
-// Polygons of one part block.
-std::vector<const Result::Polygon*> block(const Result& r, int partIndex) {
-    std::vector<const Result::Polygon*> out;
-    for (const Result::Polygon& p : r.polygons) {
-        if (p.partIndex == partIndex) {
-            out.push_back(&p);
-        }
-    }
-    return out;
-}
-
-int cornerPoint(const Result& r, const Result::Polygon& p, int k) {
-    return r.corners[static_cast<size_t>(p.firstCorner + k % p.cornerCount)].point;
-}
-
-// Enclosed volume; polygons wind clockwise seen from outside.
-double volume(const Result& r, int partIndex) {
-    double v = 0;
-    for (const Result::Polygon* p : block(r, partIndex)) {
-        const float* a = r.points[static_cast<size_t>(cornerPoint(r, *p, 0))].position;
-        for (int k = 1; k + 1 < p->cornerCount; ++k) {
-            const float* b = r.points[static_cast<size_t>(cornerPoint(r, *p, k))].position;
-            const float* c = r.points[static_cast<size_t>(cornerPoint(r, *p, k + 1))].position;
-            v -= (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) +
-                  double(a[1]) * (double(b[2]) * c[0] - double(b[0]) * c[2]) +
-                  double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) /
-                 6;
-        }
-    }
-    return v;
-}
-
-// Every directed edge of the block once, and its reverse once.
-bool closedBlock(const Result& r, int partIndex) {
-    std::map<std::pair<int, int>, int> edges;
-    for (const Result::Polygon* p : block(r, partIndex)) {
-        for (int k = 0; k < p->cornerCount; ++k) {
-            ++edges[{cornerPoint(r, *p, k), cornerPoint(r, *p, k + 1)}];
-        }
-    }
-    for (const auto& [edge, count] : edges) {
-        const auto reverse = edges.find({edge.second, edge.first});
-        if (count != 1 || reverse == edges.end() || reverse->second != 1) {
-            return false;
-        }
-    }
-    return !edges.empty();
-}
-
-std::set<int> pointsOf(const Result& r, const std::vector<const Result::Polygon*>& polygons,
-                       int operand = -1) {
-    std::set<int> out;
-    for (const Result::Polygon* p : polygons) {
-        if (operand < 0 || p->operand == operand) {
-            for (int k = 0; k < p->cornerCount; ++k) {
-                out.insert(cornerPoint(r, *p, k));
-            }
-        }
-    }
-    return out;
-}
 
 class BooleanTest : public ::testing::Test {
 protected:
@@ -422,16 +366,19 @@ TEST_F(BooleanTest, SelfIntersectingSolidIsRejected) {
               "Set B is not a closed manifold surface. Only closed solids are supported.");
 }
 
-TEST_F(BooleanTest, SurfaceOperandIsRefusedAfterItsBuild) {
-    addBox(a, {0, 0, 0}, {2, 2, 2});
-    test::addFace(b, {{-1, -1, 1}, {3, -1, 1}, {3, 3, 1}, {-1, 3, 1}});
-    Options o;
-    o.parts.push_back(Part::AMinusB);
-    Result r;
-    TrackedString error;
-    EXPECT_FALSE(run(Input{&a, nullptr, false}, Input{&b, nullptr, true}, o, r, error));
-    EXPECT_EQ(std::string(error.c_str()), "Boolean operation failed: surface operands are not supported.");
-    EXPECT_TRUE(r.polygons.empty());
+TEST_F(BooleanTest, NonManifoldPartFailsAfterThePartsBeforeIt) {
+    // Boxes that share one edge: their union would hold that edge four times.
+    addBox(a, {0, 0, 0}, {1, 1, 1});
+    addBox(b, {1, 1, 0}, {2, 2, 1});
+    const Outcome o = boolean({Part::AMinusB, Part::Union, Part::Intersect});
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(std::string(o.error.c_str()), "Boolean operation failed (Manifold error 2).");
+    ASSERT_EQ(o.result.polygons.size(), 6u);
+    for (const Result::Polygon& p : o.result.polygons) {
+        EXPECT_EQ(p.partIndex, 0);
+        EXPECT_EQ(p.operand, 0);
+    }
+    EXPECT_NEAR(volume(o.result, 0), 1, 1e-9);
 }
 
 }  // namespace

@@ -203,6 +203,28 @@ const FailureCase kFailures[] = {
      false, " has non-finite positions."},
 };
 
+TEST_F(OperandTest, PointsJoiningTwoFansAreFound) {
+    addBox(d, {0, 0, 0}, {1, 1, 1});
+    EXPECT_FALSE(build(d).mesh.pinched);
+    // A sheet of two open pyramids whose tips meet at one point.
+    Detail sheet(&strings);
+    const int64_t tip = test::addPoints(sheet, {{0, 0, 0}});
+    for (const double z : {1.0, -1.0}) {
+        const int64_t ring = test::addPoints(sheet, {{-1, -1, z}, {1, -1, z}, {1, 1, z}, {-1, 1, z}});
+        for (int64_t k = 0; k < 4; ++k) {
+            test::addPolygon(sheet, {tip, ring + k, ring + (k + 1) % 4});
+        }
+    }
+    const Built split = build(sheet, true);
+    ASSERT_TRUE(split.ok) << split.error;
+    EXPECT_TRUE(split.mesh.pinched);
+    EXPECT_NE(split.mesh.impl, nullptr);
+    // Two boxes sharing one corner point.
+    Detail boxes(&strings);
+    kFailures[4].make(boxes);
+    EXPECT_TRUE(build(boxes).mesh.pinched);
+}
+
 TEST_F(OperandTest, FailuresNameTheOperand) {
     for (const FailureCase& c : kFailures) {
         for (int operand = 0; operand < 2; ++operand) {
