@@ -11,6 +11,11 @@
 
 namespace zv {
 
+// attributes/
+TrackedPtr<NodeBase> makeAttribCreate(const NodeArgs& args);
+TrackedPtr<NodeBase> makeAttribDelete(const NodeArgs& args);
+TrackedPtr<NodeBase> makeColor(const NodeArgs& args);
+
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);
