@@ -24,7 +24,7 @@ const OperatorType kTypes[] = {
     {"attribblur", kSop, nullptr},
     {"attribcreate", kSop, &makeAttribCreate},
     {"attribdelete", kSop, &makeAttribDelete},
-    {"attribpromote", kSop, nullptr},
+    {"attribpromote", kSop, &makeAttribPromote},
     {"attribrandomize", kSop, nullptr},
     {"attribtransfer", kSop, nullptr},
     {"attribwrangle", kSop, nullptr},

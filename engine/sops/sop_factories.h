@@ -14,6 +14,7 @@ namespace zv {
 // attributes/
 TrackedPtr<NodeBase> makeAttribCreate(const NodeArgs& args);
 TrackedPtr<NodeBase> makeAttribDelete(const NodeArgs& args);
+TrackedPtr<NodeBase> makeAttribPromote(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColor(const NodeArgs& args);
 
 // generators/
