@@ -25,7 +25,7 @@ const OperatorType kTypes[] = {
     {"attribcreate", kSop, &makeAttribCreate},
     {"attribdelete", kSop, &makeAttribDelete},
     {"attribpromote", kSop, &makeAttribPromote},
-    {"attribrandomize", kSop, nullptr},
+    {"attribrandomize", kSop, &makeAttribRandomize},
     {"attribtransfer", kSop, nullptr},
     {"attribwrangle", kSop, nullptr},
     {"bend", kSop, nullptr},

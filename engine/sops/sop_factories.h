@@ -15,6 +15,7 @@ namespace zv {
 TrackedPtr<NodeBase> makeAttribCreate(const NodeArgs& args);
 TrackedPtr<NodeBase> makeAttribDelete(const NodeArgs& args);
 TrackedPtr<NodeBase> makeAttribPromote(const NodeArgs& args);
+TrackedPtr<NodeBase> makeAttribRandomize(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColor(const NodeArgs& args);
 
 // generators/

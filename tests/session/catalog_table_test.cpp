@@ -33,6 +33,7 @@ const CatalogRow kRows[] = {
     {"attribcreate", OperatorLevel::Sop, "box", 56, 54, 216},
     {"attribdelete", OperatorLevel::Sop, "box", 56, 54, 216, false, "box"},
     {"attribpromote", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"attribrandomize", OperatorLevel::Sop, "box", 56, 54, 216},
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
     {"circle", OperatorLevel::Sop, nullptr, 12, 1, 12},
     {"color", OperatorLevel::Sop, "box", 56, 54, 216},
