@@ -37,7 +37,7 @@ const OperatorType kTypes[] = {
     {"circle", kSop, &makeCircle},
     {"clip", kSop, nullptr},
     {"color", kSop, &makeColor},
-    {"color_gradient", kSop, nullptr},
+    {"color_gradient", kSop, &makeColorGradient},
     {"connectivity", kSop, nullptr},
     {"convertmeta", kSop, nullptr},
     {"copytopoints", kSop, nullptr},
