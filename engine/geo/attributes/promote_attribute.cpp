@@ -1,6 +1,7 @@
 #include "geo/attributes/promote_attribute.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <variant>
 
 #include "core/page_attribute.h"
@@ -80,6 +81,38 @@ void fillRange(PromoteContext& ctx, const PromoteRequest& r, int64_t begin, int6
     }
 }
 
+// The numeric form of fillRange for one task: each target page is made
+// private once and the results go straight into its tuples.
+template <class T>
+void fillPages(PromoteContext& ctx, const PromoteRequest& r, PageAttribute<T>& target, int64_t begin,
+               int64_t end) {
+    PromoteScratch& s = *ctx.scratch;
+    const int64_t t = target.tupleSize();
+    for (int64_t b = begin; b < end;) {
+        const int64_t e = std::min(end, (b & ~kPageMask) + kPageSize);
+        PageSlot& slot = target.slot(b >> kPageShift);
+        target.prepareRangeWrite(slot, false);
+        T* values = PageAttribute<T>::pageValues(slot);
+        for (int64_t i = b; i < e; ++i) {
+            s.related.clear();
+            gatherSources(*ctx.detail, *ctx.relations, r.from, r.to, i, s.related);
+            if (s.related.empty()) {
+                continue;
+            }
+            reduceValues(ctx, s.related.data(), static_cast<int32_t>(s.related.size()));
+            T* tuple = values + (i & kPageMask) * t;
+            for (int64_t c = 0; c < t; ++c) {
+                if constexpr (std::is_floating_point_v<T>) {
+                    tuple[c] = static_cast<T>(s.results[c]);
+                } else {
+                    tuple[c] = static_cast<T>(s.intResults[c]);
+                }
+            }
+        }
+        b = e;
+    }
+}
+
 TrackedVector<double> defaultsOf(const Attribute& a) {
     TrackedVector<double> out;
     if (a.storage != Storage::String) {
@@ -121,12 +154,17 @@ void fillPromoted(const Detail& d, const Attribute& source, Attribute& target, c
     } else if (source.storage == Storage::String) {
         fillRange(ctx, r, 0, targetCount);
     } else {
-        parallelForPages(targetCount, [&](int64_t begin, int64_t end) {
-            TrackedPtr<PromoteScratch> own = makeTracked<PromoteScratch>();
-            PromoteContext task = ctx;
-            task.scratch = own.get();
-            fillRange(task, r, begin, end);
-        });
+        std::visit(
+            [&](auto& store) {
+                store.renewDataId();
+                parallelForPages(targetCount, [&](int64_t begin, int64_t end) {
+                    TrackedPtr<PromoteScratch> own = makeTracked<PromoteScratch>();
+                    PromoteContext task = ctx;
+                    task.scratch = own.get();
+                    fillPages(task, r, store, begin, end);
+                });
+            },
+            target.values);
     }
 }
 

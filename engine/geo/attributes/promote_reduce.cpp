@@ -95,13 +95,62 @@ double reduceDoubles(const double* v, int32_t n, int32_t method, TrackedVector<d
     }
 }
 
+// Methods that need no copy of the values, tuple by tuple: max, min, mean,
+// sum, sum of squares, root mean square, first and last.
+bool streams(int32_t method) {
+    return method != kPromoteMode && method != kPromoteMedian;
+}
+
+template <class Store>
+void streamDoubles(const Store& store, const int32_t* elements, int32_t n, int64_t t, int32_t method,
+                   double* results) {
+    if (method == kPromoteFirst || method == kPromoteLast) {
+        const int32_t e = elements[method == kPromoteFirst ? 0 : n - 1];
+        for (int64_t c = 0; c < t; ++c) {
+            results[c] = static_cast<double>(store.get(e, c));
+        }
+        return;
+    }
+    const bool squares = method == kPromoteSumSquare || method == kPromoteRms;
+    for (int64_t c = 0; c < t; ++c) {
+        double r = static_cast<double>(store.get(elements[0], c));
+        if (method == kPromoteMax) {
+            for (int32_t i = 1; i < n; ++i) {
+                const double v = static_cast<double>(store.get(elements[i], c));
+                r = v > r ? v : r;
+            }
+        } else if (method == kPromoteMin) {
+            for (int32_t i = 1; i < n; ++i) {
+                const double v = static_cast<double>(store.get(elements[i], c));
+                r = v < r ? v : r;
+            }
+        } else {
+            r = 0;
+            for (int32_t i = 0; i < n; ++i) {
+                const double v = static_cast<double>(store.get(elements[i], c));
+                r += squares ? v * v : v;
+            }
+            if (method == kPromoteMean) {
+                r /= n;
+            } else if (method == kPromoteRms) {
+                r = std::sqrt(r / n);
+            }
+        }
+        results[c] = r;
+    }
+}
+
 void reduceFloating(PromoteContext& ctx, const int32_t* elements, int32_t n) {
     PromoteScratch& s = *ctx.scratch;
     const int64_t t = ctx.source->tupleSize;
-    s.values.resize(static_cast<size_t>(n));
     s.results.resize(static_cast<size_t>(t));
     std::visit(
         [&](const auto& store) {
+            if (streams(ctx.method)) {
+                streamDoubles(store, elements, n, t, ctx.method, s.results.data());
+                return;
+            }
+            s.values.resize(static_cast<size_t>(n));
             for (int64_t c = 0; c < t; ++c) {
                 for (int32_t i = 0; i < n; ++i) {
                     s.values[i] = static_cast<double>(store.get(elements[i], c));

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <variant>
 
+#include <tbb/parallel_sort.h>
+
 namespace zv::geo::attributes {
 
 void buildRelations(const Detail& d, AttributeOwner from, AttributeOwner to, PromoteScratch& s) {
@@ -91,7 +93,7 @@ void buildPieceEntries(const Attribute& piece, int64_t count, PromoteScratch& s)
             }
         },
         piece.values);
-    std::sort(s.pieceEntries.begin(), s.pieceEntries.end());
+    tbb::parallel_sort(s.pieceEntries.begin(), s.pieceEntries.end());
 }
 
 }  // namespace zv::geo::attributes

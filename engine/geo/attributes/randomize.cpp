@@ -12,13 +12,6 @@ namespace zv::geo::attributes {
 
 namespace {
 
-uint64_t splitMix(uint64_t v) {
-    uint64_t z = v + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
-}
-
 template <class T>
 void randomizeElement(const RandomizeContext& c, int64_t e, T* t) {
     if (!c.all && !c.group->bits.test(e)) {
@@ -40,6 +33,12 @@ void randomizeElement(const RandomizeContext& c, int64_t e, T* t) {
             v[k] *= f;
         }
     }
+    if (c.operation == kRandomSet) {
+        for (int64_t k = 0; k < c.dimensions; ++k) {
+            t[k] = fromDouble<T>(v[k] * c.scale);
+        }
+        return;
+    }
     for (int64_t k = 0; k < c.dimensions; ++k) {
         const double w = v[k] * c.scale;
         const double old = static_cast<double>(t[k]);
@@ -54,10 +53,8 @@ void randomizeElement(const RandomizeContext& c, int64_t e, T* t) {
             case kRandomMax:
                 r = w > old ? w : old;
                 break;
-            case kRandomMult:
-                r = w * old;
-                break;
             default:
+                r = w * old;
                 break;
         }
         t[k] = fromDouble<T>(r);
@@ -95,12 +92,6 @@ void randomizeRange(const RandomizeContext& c, PageAttribute<T>& store, int64_t 
 }
 
 }  // namespace
-
-double random01(uint64_t seed, int64_t key, int64_t component) {
-    const uint64_t h = splitMix(4 * static_cast<uint64_t>(key) + static_cast<uint64_t>(component));
-    const uint64_t r = splitMix(seed ^ h) >> 11;
-    return static_cast<double>(r) * 1.1102230246251565e-16;
-}
 
 void randomizeAttribute(const RandomizeContext& c, int64_t n) {
     if (n < 1) {

@@ -34,9 +34,20 @@ struct RandomizeContext {
     bool fast = false;  // all, set, and tuple size equal to dimensions
 };
 
+// The output function of the SplitMix64 generator for state v.
+inline uint64_t splitMix64(uint64_t v) {
+    uint64_t z = v + 0x9e3779b97f4a7c15ull;
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    return z ^ (z >> 31);
+}
+
 // A value in [0, 1) from the SplitMix64 output of the key, the component
 // and the seed.
-double random01(uint64_t seed, int64_t key, int64_t component);
+inline double random01(uint64_t seed, int64_t key, int64_t component) {
+    const uint64_t h = splitMix64(4 * static_cast<uint64_t>(key) + static_cast<uint64_t>(component));
+    return static_cast<double>(splitMix64(seed ^ h) >> 11) * 1.1102230246251565e-16;
+}
 
 // Writes elements [0, n) of the context's attribute page-parallel; the data
 // id is renewed once before the loop. Unselected page ranges keep their
