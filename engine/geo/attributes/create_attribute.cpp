@@ -77,7 +77,7 @@ void fillTuple(PageAttribute<T>& store, const TrackedVector<double>& tuple, int6
 
 Attribute* applyCreateRequest(Detail& d, const CreateRequest& r, int64_t index, TrackedString& error) {
     AttributeSet& set = d.attributes(r.owner);
-    const Attribute* existing = set.strings && set.strings->find(r.name) >= 0 ? set.find(r.name) : nullptr;
+    Attribute* existing = set.strings && set.strings->find(r.name) >= 0 ? set.find(r.name) : nullptr;
     Storage storage = r.storage;
     int64_t size = r.tupleSize;
     if (existing) {
@@ -94,7 +94,7 @@ Attribute* applyCreateRequest(Detail& d, const CreateRequest& r, int64_t index, 
             return nullptr;
         }
         if (r.policy == kExistingWarn && mismatch) {
-            return const_cast<Attribute*>(existing);
+            return existing;
         }
         if (r.policy == kExistingBetter && !strings) {
             if (r.floatKind || isFloating(existing->storage)) {

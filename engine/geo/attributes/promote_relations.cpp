@@ -62,9 +62,10 @@ void gatherSources(const Detail& d, const PromoteScratch& r, AttributeOwner from
             }
             return;
         case AttributeOwner::Primitive: {
-            const PrimitiveInfo info = d.primitiveInfo(e);
-            for (int32_t i = 0; i < info.vertexCount; ++i) {
-                const int64_t v = info.start + i;
+            const int64_t start = d.primStart.get(e, 0);
+            const int64_t count = d.primVertexCount.get(e, 0);
+            for (int64_t i = 0; i < count; ++i) {
+                const int64_t v = start + i;
                 out.push_back(
                     static_cast<int32_t>(from == AttributeOwner::Vertex ? v : d.vertexPoint.get(v, 0)));
             }
