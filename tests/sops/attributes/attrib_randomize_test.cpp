@@ -404,7 +404,9 @@ TEST_F(AttribRandomizeTest, PagesOutsideASmallGroupStayShared) {
     }
     setString(node, "group", "5000-5010");
     set("grouptype", 3);
+    const int64_t inputId = cd->dataId();
     ASSERT_EQ(failure(node), "no failure");
+    EXPECT_EQ(cd->dataId(), inputId);
     const auto& before = std::get<geo::PageAttribute<float>>(cd->values);
     const auto& after =
         std::get<geo::PageAttribute<float>>(out().findAttribute(AttributeOwner::Point, "Cd")->values);
