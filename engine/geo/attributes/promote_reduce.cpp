@@ -38,61 +38,29 @@ int64_t readInteger(const Attribute& a, int64_t e, int64_t c) {
     return std::visit([&](const auto& store) { return static_cast<int64_t>(store.get(e, c)); }, a.values);
 }
 
-double reduceDoubles(const double* v, int32_t n, int32_t method, TrackedVector<double>& sorted) {
-    switch (method) {
-        case kPromoteMax:
-        case kPromoteMin: {
-            double r = v[0];
-            for (int32_t i = 1; i < n; ++i) {
-                if (method == kPromoteMax ? v[i] > r : v[i] < r) {
-                    r = v[i];
-                }
-            }
-            return r;
-        }
-        case kPromoteMean:
-        case kPromoteSum: {
-            double sum = 0;
-            for (int32_t i = 0; i < n; ++i) {
-                sum += v[i];
-            }
-            return method == kPromoteMean ? sum / n : sum;
-        }
-        case kPromoteSumSquare:
-        case kPromoteRms: {
-            double sum = 0;
-            for (int32_t i = 0; i < n; ++i) {
-                sum += v[i] * v[i];
-            }
-            return method == kPromoteRms ? std::sqrt(sum / n) : sum;
-        }
-        case kPromoteMode: {
-            sorted.assign(v, v + n);
-            std::sort(sorted.begin(), sorted.end(), lessNanLast);
-            double best = sorted[0];
-            int32_t bestRun = 0;
-            for (int32_t i = 0; i < n;) {
-                int32_t j = i + 1;
-                while (j < n && sorted[j] == sorted[i]) {
-                    ++j;
-                }
-                if (j - i > bestRun) {
-                    bestRun = j - i;
-                    best = sorted[i];
-                }
-                i = j;
-            }
-            return best;
-        }
-        case kPromoteMedian:
-            sorted.assign(v, v + n);
-            std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end(), lessNanLast);
-            return sorted[n / 2];
-        case kPromoteLast:
-            return v[n - 1];
-        default:
-            return v[0];
+// Mode or median of floating values: a sorted copy for the mode, a partial
+// selection for the median.
+double selectDouble(const double* v, int32_t n, int32_t method, TrackedVector<double>& sorted) {
+    sorted.assign(v, v + n);
+    if (method == kPromoteMedian) {
+        std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end(), lessNanLast);
+        return sorted[n / 2];
     }
+    std::sort(sorted.begin(), sorted.end(), lessNanLast);
+    double best = sorted[0];
+    int32_t bestRun = 0;
+    for (int32_t i = 0; i < n;) {
+        int32_t j = i + 1;
+        while (j < n && sorted[j] == sorted[i]) {
+            ++j;
+        }
+        if (j - i > bestRun) {
+            bestRun = j - i;
+            best = sorted[i];
+        }
+        i = j;
+    }
+    return best;
 }
 
 // Methods that need no copy of the values, tuple by tuple: max, min, mean,
@@ -155,7 +123,7 @@ void reduceFloating(PromoteContext& ctx, const int32_t* elements, int32_t n) {
                 for (int32_t i = 0; i < n; ++i) {
                     s.values[i] = static_cast<double>(store.get(elements[i], c));
                 }
-                s.results[c] = reduceDoubles(s.values.data(), n, ctx.method, s.sortedValues);
+                s.results[c] = selectDouble(s.values.data(), n, ctx.method, s.sortedValues);
             }
         },
         ctx.source->values);

@@ -165,7 +165,9 @@ void Color::cook() {
     }
     const double white[] = {1, 1, 1};
     geo::Attribute* cd = out.addAttribute(owner, kCd, geo::Storage::Float, 3, geo::kTypeInfoColor, white);
-    s.box = out.boundingBox();
+    if (c.kind == ga::kColorBox) {
+        s.box = out.boundingBox();
+    }
     const params::Ramp ramps[3] = {params::Ramp::fromColorParms(parms(), kRamp, 0),
                                    params::Ramp::fromColorParms(parms(), kRamp, 1),
                                    params::Ramp::fromColorParms(parms(), kRamp, 2)};
