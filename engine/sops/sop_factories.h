@@ -11,6 +11,14 @@
 
 namespace zv {
 
+// attributes/
+TrackedPtr<NodeBase> makeAttribCreate(const NodeArgs& args);
+TrackedPtr<NodeBase> makeAttribDelete(const NodeArgs& args);
+TrackedPtr<NodeBase> makeAttribPromote(const NodeArgs& args);
+TrackedPtr<NodeBase> makeAttribRandomize(const NodeArgs& args);
+TrackedPtr<NodeBase> makeColor(const NodeArgs& args);
+TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
+
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);

@@ -20,6 +20,8 @@ struct CatalogRow {
     int64_t points, primitives, vertices;
     // The cook of the defaults fails (a file operator without its file).
     bool defaultsFail = false;
+    // The type connected to input 1, if any.
+    const char* input1 = nullptr;
 };
 
 const CatalogRow kRows[] = {
@@ -28,8 +30,14 @@ const CatalogRow kRows[] = {
     {"cam", OperatorLevel::Object, nullptr, -1, -1, -1},
     {"hlight", OperatorLevel::Object, nullptr, -1, -1, -1},
     {"add", OperatorLevel::Sop, nullptr, 0, 0, 0},
+    {"attribcreate", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"attribdelete", OperatorLevel::Sop, "box", 56, 54, 216, false, "box"},
+    {"attribpromote", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"attribrandomize", OperatorLevel::Sop, "box", 56, 54, 216},
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
     {"circle", OperatorLevel::Sop, nullptr, 12, 1, 12},
+    {"color", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"color_gradient", OperatorLevel::Sop, "box", 56, 54, 216},
     {"file", OperatorLevel::Sop, nullptr, -1, -1, -1, true},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
     {"measure", OperatorLevel::Sop, "box", 56, 54, 216},
@@ -72,6 +80,10 @@ TEST_P(CatalogTableTest, CooksItsDefaultsAndRoundTripsThroughADocument) {
     if (row.input) {
         const int32_t input = create(parent, row.input, "input1");
         ASSERT_EQ(session.connectInput(id, 0, input, 0), Result::Success);
+    }
+    if (row.input1) {
+        const int32_t input = create(parent, row.input1, "input2");
+        ASSERT_EQ(session.connectInput(id, 1, input, 0), Result::Success);
     }
     EXPECT_EQ(cookAndWait(id), static_cast<int32_t>(row.defaultsFail ? CookState::Failed : CookState::Done));
 
