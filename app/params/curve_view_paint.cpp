@@ -1,5 +1,4 @@
 #include <QPainter>
-#include <QPainterPath>
 #include <cmath>
 #include <vector>
 
@@ -62,17 +61,18 @@ void CurveView::paintEvent(QPaintEvent*) {
         times[static_cast<size_t>(i)] = g.frame(PlotGeometry::kLeft + i * g.pw / n) / rate;
     }
     std::vector<double> values(times.size());
+    std::vector<QPointF> points(times.size());
     for (const Curve& curve : curves) {
         if (zvGetAnimCurveValues(session, node, curve.parm, curve.component, times.data(), values.data(),
                                  n + 1) != ZV_RESULT_SUCCESS) {
             continue;
         }
-        QPainterPath path;
-        path.moveTo(PlotGeometry::kLeft, g.y(values[0]));
-        for (int i = 1; i <= n; ++i) {
-            path.lineTo(PlotGeometry::kLeft + i * g.pw / n, g.y(values[static_cast<size_t>(i)]));
+        for (int i = 0; i <= n; ++i) {
+            points[static_cast<size_t>(i)] =
+                QPointF(PlotGeometry::kLeft + i * g.pw / n, g.y(values[static_cast<size_t>(i)]));
         }
-        painter.strokePath(path, QPen(curve.color, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.setPen(QPen(curve.color, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawPolyline(points.data(), n + 1);
     }
     const double now = g.x(currentTime(session) * rate);
     painter.setPen(QPen(QColor(232, 163, 58), 1.0));
