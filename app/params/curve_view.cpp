@@ -180,9 +180,12 @@ void CurveView::frameAll() {
                                  kSamples) != ZV_RESULT_SUCCESS) {
             continue;
         }
+        // An expression can evaluate to infinity; such samples would leave no visible range.
         for (double v : values) {
-            vMin = std::min(vMin, v);
-            vMax = std::max(vMax, v);
+            if (std::isfinite(v)) {
+                vMin = std::min(vMin, v);
+                vMax = std::max(vMax, v);
+            }
         }
     }
     if (vMin > vMax) {

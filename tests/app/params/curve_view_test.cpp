@@ -219,6 +219,32 @@ TEST_F(CurveViewTest, DoubleClickAddsOnTheNearestCurveOnly) {
     EXPECT_EQ(Anim::keyCount(engine.id(), box, size, 1), 1);
 }
 
+TEST_F(CurveViewTest, CtrlClickAddsAKeyAtOnce) {
+    setKeys(size, 0, {key(1.0, 0.0)});
+    view({{size, 0}});
+    mouse(QEvent::MouseButtonPress, at(47.6, 0.5), Qt::ControlModifier);
+    EXPECT_EQ(curveView.dragMode(), CurveView::DragMode::Idle);
+    mouse(QEvent::MouseButtonRelease, at(47.6, 0.5), Qt::ControlModifier);
+    const QList<ZV_KeyframeEx> keys = keysOf(size, 0);
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_DOUBLE_EQ(keys[1].time, 2.0);
+    EXPECT_NEAR(keys[1].value, 0.5, 1e-9);
+    EXPECT_EQ(curveView.selection, (QList<CurveView::KeyRef>{{0, 1}}));
+}
+
+TEST_F(CurveViewTest, FrameAllSkipsInfiniteValues) {
+    ASSERT_EQ(zvSetParmExpression(engine.id(), box, "1/0", t, 0), 0);
+    view({{t, 0}});
+    curveView.frameAll();
+    double value = 0.0;
+    const double time = 1.0;
+    zvGetAnimCurveValues(engine.id(), box, t, 0, &time, &value, 1);
+    ASSERT_TRUE(std::isinf(value));
+    EXPECT_NEAR(curveView.ranges().vLo, -1.24, 1e-9);
+    EXPECT_NEAR(curveView.ranges().vHi, 1.24, 1e-9);
+    EXPECT_FALSE(curveView.grab().toImage().isNull());
+}
+
 TEST_F(CurveViewTest, ThePressInTheStripAsksForTheNearestWholeFrame) {
     view({});
     mouse(QEvent::MouseButtonPress, QPointF(at(12.4, 0).x(), 10));
