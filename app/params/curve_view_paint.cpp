@@ -27,10 +27,12 @@ void CurveView::paintEvent(QPaintEvent*) {
         font.setPointSize(std::max(font.pointSize() - 1, 6));
     }
     painter.setFont(font);
-    const int lineLimit = static_cast<int>(std::max(g.pw, g.ph)) + 2;
+    // No more lines than pixels of the plot, plus two.
+    const int frameLines = static_cast<int>(g.pw) + 2;
+    const int valueLines = static_cast<int>(g.ph) + 2;
 
     const double frameStep = frameGridStep(g.ppf);
-    for (double f : gridLines(ranges_.fLo, ranges_.fHi, frameStep, lineLimit)) {
+    for (double f : gridLines(ranges_.fLo, ranges_.fHi, frameStep, frameLines)) {
         painter.setPen(kGridColor);
         painter.drawLine(QPointF(g.x(f), PlotGeometry::kTop), QPointF(g.x(f), PlotGeometry::kTop + g.ph));
         painter.setPen(kLabelColor);
@@ -38,7 +40,7 @@ void CurveView::paintEvent(QPaintEvent*) {
     }
     const double valueStep = valueGridStep(g.ppv);
     const double fontHeight = painter.fontMetrics().height();
-    for (double v : gridLines(ranges_.vLo, ranges_.vHi, valueStep, lineLimit)) {
+    for (double v : gridLines(ranges_.vLo, ranges_.vHi, valueStep, valueLines)) {
         const bool zero = std::abs(v) < 1e-6 * valueStep;
         painter.setPen(zero ? QColor(80, 80, 80) : kGridColor);
         painter.drawLine(QPointF(PlotGeometry::kLeft, g.y(v)), QPointF(PlotGeometry::kLeft + g.pw, g.y(v)));
