@@ -57,12 +57,15 @@ protected:
         curveView.session = engine.id();
         curveView.node = box;
         curveView.curves.clear();
+        const QList<Anim::ChannelEntry> all = Anim::channels(engine.id(), box);
         for (const auto& [parm, component] : channels) {
             Anim::CurveView::Curve curve;
             curve.parm = parm;
             curve.component = component;
             curve.color = QColor(230, 90, 90);
-            curve.integer = engine.parm(box, QStringLiteral("divrate")).id == parm;
+            for (const Anim::ChannelEntry& entry : all) {
+                curve.integer = entry.parm == parm ? entry.integer : curve.integer;
+            }
             curveView.curves.append(curve);
         }
         curveView.resize(600, 324);
