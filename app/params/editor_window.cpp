@@ -137,6 +137,13 @@ EditorWindow::EditorWindow(QWidget* parent) : QWidget(parent, Qt::Tool) {
     updateKeyFields();
 }
 
+EditorWindow::~EditorWindow() {
+    for (QObject* child : findChildren<QObject*>()) {
+        disconnect(child, nullptr, this, nullptr);
+    }
+    view_->selectionHook = nullptr;
+}
+
 QString EditorWindow::channelKey(int parm, int component) {
     return QStringLiteral("%1/%2").arg(parm).arg(component);
 }

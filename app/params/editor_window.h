@@ -26,6 +26,9 @@ class EditorWindow : public QWidget {
 
 public:
     explicit EditorWindow(QWidget* parent);
+    // Cuts the children's connections first: their signals while they are deleted must not
+    // reach this half-destroyed window.
+    ~EditorWindow() override;
 
     // "%1/%2" of the parameter index and the component.
     static QString channelKey(int parm, int component);

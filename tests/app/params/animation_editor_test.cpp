@@ -250,3 +250,26 @@ TEST_F(AnimationEditorTest, AFocusedFieldIsNotOverwritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AnimationEditorTest, DeletingTheWindowUnderAnEditCommitsNothing) {
+    setKeys(size, 0, {key(0.5, 1.0)});
+    open(box, size, 0);
+    shown().selection = {{0, 0}};
+    shown().selectionHook();
+    window()->activateWindow();
+    QApplication::setActiveWindow(window());
+    QLineEdit* value = field("Value");
+    value->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    value->setText(QStringLiteral("5"));
+    const int before = edits;
+    delete window();
+    EXPECT_EQ(window(), nullptr);
+    EXPECT_DOUBLE_EQ(keysOf(size, 0)[0].value, 1.0);
+    EXPECT_EQ(edits, before);
+    Anim::animationEditorRefresh();
+}
+
+}  // namespace
