@@ -156,8 +156,4 @@ void requestTime(double seconds) {
     }
 }
 
-void animationEditorSetNode(int) {}
-
-void animationEditorRefresh() {}
-
 }  // namespace Anim

@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+class QWidget;
+
 namespace Anim {
 
 // One keyable component of one parameter of a node.
@@ -44,7 +46,9 @@ void notifyEdited(int node);
 void setTimeHook(std::function<void(double)> hook);
 void requestTime(double seconds);
 
-// The animation editor is not part of this build, so it is never open.
+// The animation editor window: opened (or brought to the front) on a node, focused on one
+// parameter component when parm is 0 or more; re-targeted and refreshed only while shown.
+void openAnimationEditor(unsigned session, int node, int parm, int component, QWidget* parent);
 void animationEditorSetNode(int node);
 void animationEditorRefresh();
 

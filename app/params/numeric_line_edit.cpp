@@ -11,12 +11,18 @@ NumericLineEdit::NumericLineEdit(const QString& text, QWidget* parent, double st
 }
 
 void NumericLineEdit::updateExpressionStyle() {
-    bool number = false;
-    text().toDouble(&number);
-    const bool expression = !number && !text().trimmed().isEmpty();
-    if (property("expression").toBool() == expression) {
+    const QString current = text();
+    if (current == styledText_) {
         return;
     }
+    styledText_ = current;
+    bool number = false;
+    current.toDouble(&number);
+    const bool expression = !number && !current.trimmed().isEmpty();
+    if (expression_ == expression) {
+        return;
+    }
+    expression_ = expression;
     setProperty("expression", expression);
     style()->unpolish(this);
     style()->polish(this);

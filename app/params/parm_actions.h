@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "params/panel_state.h"
+#include "params/parm_style.h"
 
 class QCheckBox;
 class QComboBox;
@@ -33,6 +34,16 @@ struct ParmContext {
 
     bool isInt() const { return info.type == ZV_PARMTYPE_INT; }
     int valueIndex() const { return isInt() ? info.intValueStart : info.floatValueStart; }
+};
+
+// Kept by the refresher of one numeric field: its style state, its parameter name as text
+// and the value it last formatted, so that an unchanged field is not formatted again.
+struct FieldCache {
+    StyleState style;
+    QString name;
+    bool formatted = false;
+    uint32_t valueBits = 0;  // the int, or the float's bits
+    QString valueText;
 };
 
 // Shared by the component fields of one numeric row.
@@ -71,11 +82,11 @@ void setComponentExpression(const ParmContext& context, const NumericRowShared& 
 void removeComponentExpression(const ParmContext& context, const NumericRowShared& shared, int component);
 
 // Shows the component's expression or value (0.123457 for 0.1234567); without force a focused
-// field keeps the text being typed.
+// field keeps the text being typed. Each widget has one cache or StyleState, kept by its refresher.
 void refreshNumberField(const ParmContext& context, NumericRowShared& shared,
-                        const QPointer<NumericLineEdit>& field, int component, bool force);
-void refreshToggle(const ParmContext& context, const QPointer<QCheckBox>& box);
-void refreshMenu(const ParmContext& context, const QPointer<QComboBox>& combo);
+                        const QPointer<NumericLineEdit>& field, int component, FieldCache& cache, bool force);
+void refreshToggle(const ParmContext& context, const QPointer<QCheckBox>& box, StyleState& style);
+void refreshMenu(const ParmContext& context, const QPointer<QComboBox>& combo, StyleState& style);
 // Component 0's value rounded to six significant digits, as a field shows it.
 double currentSliderValue(const ParmContext& context);
 

@@ -187,6 +187,16 @@ void showParmMenu(QWidget* widget, int component, const std::shared_ptr<ParmTarg
         clear->setEnabled(channels);
         QObject::connect(clear, &QAction::triggered, &menu,
                          [target, component] { deleteChannels(*target, component); });
+        if (target->parmIndex >= 0) {
+            menu.addSeparator();
+            QPointer<QWidget> guarded(widget);
+            QObject::connect(menu.addAction(QMenu::tr("Animation Editor...")), &QAction::triggered, &menu,
+                             [target, component, guarded] {
+                                 Anim::openAnimationEditor(target->session, target->node, target->parmIndex,
+                                                           qMax(component, 0),
+                                                           guarded ? guarded->window() : nullptr);
+                             });
+        }
     }
     appendStandardActions(&menu, widget);
     menu.exec(widget->mapToGlobal(pos));

@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <bit>
 
 #include "params/engine_string.h"
 #include "params/numeric_line_edit.h"
@@ -11,22 +12,34 @@ namespace ParamsPanel {
 
 namespace {
 
-// Component's value as a field shows it: a decimal integer, or a float with six significant digits.
-QString valueText(const ParmContext& context, int component) {
+// The component's value: the int, or the float's bits; 0 when it cannot be read.
+uint32_t valueBits(const ParmContext& context, int component) {
     if (context.isInt()) {
         int32_t value = 0;
         if (zvGetParmIntValues(context.session, context.node, &value, context.info.intValueStart + component,
                                1) != ZV_RESULT_SUCCESS) {
             value = 0;
         }
-        return QString::number(value);
+        return std::bit_cast<uint32_t>(value);
     }
     float value = 0.0f;
     if (zvGetParmFloatValues(context.session, context.node, &value, context.info.floatValueStart + component,
                              1) != ZV_RESULT_SUCCESS) {
         value = 0.0f;
     }
-    return QString::number(static_cast<double>(value), 'g', 6);
+    return std::bit_cast<uint32_t>(value);
+}
+
+// The value as a field shows it: a decimal integer, or a float with six significant digits.
+QString formatValue(const ParmContext& context, uint32_t bits) {
+    if (context.isInt()) {
+        return QString::number(std::bit_cast<int32_t>(bits));
+    }
+    return QString::number(static_cast<double>(std::bit_cast<float>(bits)), 'g', 6);
+}
+
+QString valueText(const ParmContext& context, int component) {
+    return formatValue(context, valueBits(context, component));
 }
 
 int intValue(const ParmContext& context) {
@@ -51,11 +64,12 @@ int stringMenuIndex(const ParmContext& context, const QComboBox* combo) {
 }  // namespace
 
 void refreshNumberField(const ParmContext& context, NumericRowShared& shared,
-                        const QPointer<NumericLineEdit>& field, int component, bool force) {
+                        const QPointer<NumericLineEdit>& field, int component, FieldCache& cache,
+                        bool force) {
     if (!field) {
         return;
     }
-    applyKeyframeStyle(field, context.session, context.node, context.info.id, component);
+    applyKeyframeStyle(field, context.session, context.node, context.info.id, component, cache.style);
     if (!force && field->hasFocus()) {
         shared.suppressCommit = true;
         emit field->textChanged(field->text());
@@ -63,8 +77,14 @@ void refreshNumberField(const ParmContext& context, NumericRowShared& shared,
         return;
     }
     const QString expression = currentExpression(context, component);
-    const QString value = valueText(context, component);
-    const QString name = QString::fromUtf8(context.name);
+    const uint32_t bits = valueBits(context, component);
+    if (!cache.formatted || bits != cache.valueBits) {
+        cache.formatted = true;
+        cache.valueBits = bits;
+        cache.valueText = formatValue(context, bits);
+    }
+    const QString& value = cache.valueText;
+    const QString& name = cache.name;
     const QString tip = expression.isEmpty() ? name : name + QStringLiteral(" = ") + value;
     if (field->toolTip() != tip) {
         field->setToolTip(tip);
@@ -79,7 +99,7 @@ void refreshNumberField(const ParmContext& context, NumericRowShared& shared,
     shared.suppressCommit = false;
 }
 
-void refreshToggle(const ParmContext& context, const QPointer<QCheckBox>& box) {
+void refreshToggle(const ParmContext& context, const QPointer<QCheckBox>& box, StyleState& style) {
     if (!box) {
         return;
     }
@@ -87,11 +107,11 @@ void refreshToggle(const ParmContext& context, const QPointer<QCheckBox>& box) {
     const bool expression = hasExpression(context, 0);
     const QSignalBlocker blocker(box.data());
     box->setChecked(value != 0);
-    applyExpressionStyle(box, expression);
-    applyKeyframeStyle(box, context.session, context.node, context.info.id, 0);
+    applyExpressionStyle(box, expression, style);
+    applyKeyframeStyle(box, context.session, context.node, context.info.id, 0, style);
 }
 
-void refreshMenu(const ParmContext& context, const QPointer<QComboBox>& combo) {
+void refreshMenu(const ParmContext& context, const QPointer<QComboBox>& combo, StyleState& style) {
     if (!combo) {
         return;
     }
@@ -104,9 +124,9 @@ void refreshMenu(const ParmContext& context, const QPointer<QComboBox>& combo) {
     } else {
         combo->setCurrentIndex(qBound(0, intValue(context), combo->count() - 1));
     }
-    applyExpressionStyle(combo, !isString && hasExpression(context, 0));
+    applyExpressionStyle(combo, !isString && hasExpression(context, 0), style);
     if (!isString) {
-        applyKeyframeStyle(combo, context.session, context.node, context.info.id, 0);
+        applyKeyframeStyle(combo, context.session, context.node, context.info.id, 0, style);
     }
 }
 

@@ -82,8 +82,10 @@ void buildNumericRow(BuildContext& build, const ZV_ParmInfo& record, const QStri
         const QPointer<NumericLineEdit> guarded(field);
         // The shared record owns this function, so it may point back at the record.
         NumericRowShared* owner = shared.get();
-        shared->fieldRefreshers.push_back([refresh, owner, guarded, c](bool force) {
-            refreshNumberField(refresh, *owner, guarded, c, force);
+        FieldCache cache;
+        cache.name = QString::fromUtf8(refresh.name);
+        shared->fieldRefreshers.push_back([refresh, owner, guarded, c, cache](bool force) mutable {
+            refreshNumberField(refresh, *owner, guarded, c, cache, force);
         });
         shared->fieldRefreshers.back()(true);
         build.state->refreshers.push_back(
@@ -149,8 +151,11 @@ void buildMenuRow(BuildContext& build, const ZV_ParmInfo& record, const QString&
     const ParmContext context = build.actionContext(record);
     const ParmContext refresh = build.refreshContext(record);
     const QPointer<QComboBox> guarded(combo);
-    refreshMenu(refresh, guarded);
-    build.state->refreshers.push_back([refresh, guarded] { refreshMenu(refresh, guarded); });
+    auto refreshCombo = [refresh, guarded, style = StyleState{}]() mutable {
+        refreshMenu(refresh, guarded, style);
+    };
+    refreshCombo();
+    build.state->refreshers.push_back(std::move(refreshCombo));
     QWidget* rowWidget = combo;
     if (record.joinNext == 0) {
         QHBoxLayout* layout = nullptr;
@@ -181,8 +186,11 @@ void buildToggleRow(BuildContext& build, const ZV_ParmInfo& record, const QStrin
     const ParmContext context = build.actionContext(record);
     const ParmContext refresh = build.refreshContext(record);
     const QPointer<QCheckBox> guarded(box);
-    refreshToggle(refresh, guarded);
-    build.state->refreshers.push_back([refresh, guarded] { refreshToggle(refresh, guarded); });
+    auto refreshBox = [refresh, guarded, style = StyleState{}]() mutable {
+        refreshToggle(refresh, guarded, style);
+    };
+    refreshBox();
+    build.state->refreshers.push_back(std::move(refreshBox));
     QObject::connect(box, &QCheckBox::toggled, box,
                      [context](bool checked) { commitToggle(context, checked); });
     attachTarget(nullptr, box,

@@ -65,6 +65,11 @@ TEST(TimelineFrames, RealtimeFramesWrapInsideTheRange) {
     EXPECT_EQ(realtimeFrame(24, 999, 10, 0, 96), 33);
     EXPECT_EQ(realtimeFrame(24, 5000, 0, 0, 96), 120 % 97);
     EXPECT_EQ(realtimeFrame(24, 1000, 95, 10, 100), 10 + (24 + 95 - 10) % 91);
+    // A frame rate that is not positive plays at 24.
+    EXPECT_EQ(realtimeFrame(0, 1000, 0, 0, 96), 24);
+    EXPECT_EQ(realtimeFrame(-30, 1000, 5, 5, 96), 29);
+    EXPECT_EQ(playbackInterval(0), 42);
+    EXPECT_EQ(playbackInterval(-1), 42);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 
 #include "mainwindow/ui_mainwindow.h"
 #include "params/anim.h"
+#include "params/curve_view.h"
+#include "params/editor_window.h"
+#include "params/numeric_line_edit.h"
 #include "params/timeline_key_marks.h"
 #include "profile_capture.h"
 #include "window_fixture.h"
@@ -69,6 +72,85 @@ TEST_F(TimelineTest, AnimationEditorTimeMovesTheSlider) {
     Anim::requestTime(1.25);
     EXPECT_EQ(slider().value(), 30);
     EXPECT_DOUBLE_EQ(engineTime(), 1.25);
+    Anim::requestTime(1.5);
+    EXPECT_EQ(slider().value(), 36);
+}
+
+TEST_F(TimelineTest, SixtyFramesASecondAndTypedEnds) {
+    setTimeline(60, 0, 4);
+    EXPECT_EQ(slider().minimum(), 0);
+    EXPECT_EQ(slider().maximum(), 240);
+    QLineEdit* end = window.form().timeEndEdit;
+    end->setText("30");
+    emit end->editingFinished();
+    ZV_TimelineOptions options{};
+    zvGetTimelineOptions(session(), &options);
+    EXPECT_DOUBLE_EQ(options.endTime, 0.5);
+    EXPECT_EQ(slider().maximum(), 30);
+    EXPECT_EQ(end->text(), "30");
+}
+
+// Each hook refreshes the views it lists and leaves out the one that made the change: the
+// panel's fields see every refresh as one textChanged, the editor shows keys set behind it.
+TEST_F(TimelineTest, HooksRefreshTheirViews) {
+    setTimeline(24, 0, 4);
+    enterGeoWith({"box", "box"});
+    ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/box1"));
+    const int box = window.shownNode();
+    NumericLineEdit* sizeX = nullptr;
+    NumericLineEdit* scale = nullptr;
+    for (NumericLineEdit* field : window.findChildren<NumericLineEdit*>()) {
+        sizeX = field->toolTip() == "size" && sizeX == nullptr ? field : sizeX;
+        scale = field->toolTip() == "scale" ? field : scale;
+    }
+    ASSERT_NE(sizeX, nullptr);
+    ASSERT_NE(scale, nullptr);
+    int panelRefreshes = 0;
+    QObject::connect(sizeX, &QLineEdit::textChanged, [&] { ++panelRefreshes; });
+    int tx = -1;
+    for (const Anim::ChannelEntry& channel : Anim::channels(session(), box)) {
+        tx = channel.label == "tx" ? channel.parm : tx;
+    }
+    ASSERT_GE(tx, 0);
+    ASSERT_EQ(zvAddKeyframe(session(), box, tx, 0, 0.0), 0);
+    Anim::openAnimationEditor(session(), box, tx, 0, &window);
+    auto* editor = window.findChild<Anim::EditorWindow*>();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->view()->curves.size(), 1);
+    double keyTime = 0.0;
+    const auto keyBehindTheEditor = [&] {
+        keyTime += 0.25;
+        ASSERT_EQ(zvAddKeyframe(session(), box, tx, 0, keyTime), 0);
+    };
+    const auto editorKeys = [&] {
+        return editor->view()->curves[0].keys.size();
+    };
+
+    keyBehindTheEditor();
+    int cooks = profileCount("cook");
+    Anim::notifyEdited(box);
+    EXPECT_GT(profileCount("cook"), cooks);
+    EXPECT_EQ(panelRefreshes, 1);
+    EXPECT_EQ(editorKeys(), 1);  // the editor made the change
+
+    keyBehindTheEditor();
+    cooks = profileCount("cook");
+    slider().setValue(12);
+    EXPECT_GT(profileCount("cook"), cooks);
+    EXPECT_EQ(panelRefreshes, 2);
+    EXPECT_EQ(editorKeys(), 3);
+
+    keyBehindTheEditor();
+    cooks = profileCount("cook");
+    scale->setText("2");  // commit, change hook, then the panel's own refresh
+    EXPECT_GT(profileCount("cook"), cooks);
+    EXPECT_EQ(panelRefreshes, 3);
+    EXPECT_EQ(editorKeys(), 4);
+
+    ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/box2"));
+    EXPECT_EQ(editor->view()->node, window.shownNode());
+    EXPECT_NE(window.shownNode(), box);
+    editor->close();
 }
 
 TEST_F(TimelineTest, KeyEditsCookAndRefresh) {

@@ -106,3 +106,49 @@ TEST_F(RefreshTest, TogglesAndMenusFollowTheEngineWithoutCommitting) {
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(expression(box, "level"), QStringLiteral("1"));
 }
+
+// Each refresh brings the style properties and the text back to the engine's state, however
+// often the same state or value recurs.
+TEST_F(RefreshTest, StylesAndValuesFollowTheEngineAcrossRefreshes) {
+    const ZV_TimelineOptions options{24.0, 0.0, 4.0};
+    zvSetTimelineOptions(session, &options);
+    buildPanel(box);
+    const int size = record(box, QStringLiteral("size")).id;
+    NumericLineEdit* sizeX = field(QStringLiteral("size"), 0);
+    const auto keyframe = [&] {
+        return sizeX->property("keyframe").toString();
+    };
+    EXPECT_EQ(keyframe(), QString());
+    ZV_KeyframeEx key = zvKeyframeEx_Create();
+    key.time = 1.0;
+    key.value = 2.0;
+    ASSERT_EQ(zvSetKeyframe(session, box, size, 0, &key), 0);
+    const struct {
+        double time;
+        const char* state;
+    } cases[] = {{1.0, "on"}, {2.0, "between"}, {1.01, "on"}, {1.01, "on"}};
+    for (const auto& c : cases) {
+        zvSetTime(session, c.time);
+        refreshParameterPanel(panel());
+        EXPECT_EQ(keyframe(), QString::fromLatin1(c.state)) << c.time;
+        EXPECT_EQ(sizeX->text(), QStringLiteral("2"));
+    }
+    ASSERT_EQ(zvRemoveParmExpression(session, box, size, 0), 0);
+    refreshParameterPanel(panel());
+    EXPECT_EQ(keyframe(), QString());
+    EXPECT_EQ(sizeX->text(), QStringLiteral("2"));
+    for (int round = 0; round < 2; ++round) {
+        zvSetParmExpression(session, box, "1+1", size, 0);
+        refreshParameterPanel(panel());
+        EXPECT_EQ(sizeX->text(), QStringLiteral("1+1"));
+        EXPECT_TRUE(sizeX->property("expression").toBool());
+        zvRemoveParmExpression(session, box, size, 0);
+        refreshParameterPanel(panel());
+        EXPECT_EQ(sizeX->text(), QStringLiteral("2"));
+        EXPECT_FALSE(sizeX->property("expression").toBool());
+    }
+    setFloat(QStringLiteral("size"), 0.5f);
+    refreshParameterPanel(panel());
+    EXPECT_EQ(sizeX->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(changed, 0);
+}

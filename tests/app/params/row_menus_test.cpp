@@ -4,11 +4,13 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMap>
 #include <QMenu>
 #include <QTest>
 
 #include "params/anim.h"
+#include "params/editor_window.h"
 #include "params/elided_label.h"
 #include "params/parameter_panel.h"
 #include "params/ramp_editor.h"
@@ -166,3 +168,23 @@ TEST_F(RowMenusTest, RampRowsHoldTheRampEditorThatTheRefreshReloads) {
 }
 
 }  // namespace
+
+TEST_F(RowMenusTest, AnimationEditorOpensOnTheRowsComponent) {
+    ASSERT_GE(addSpare(box, spare(ZV_PARMTYPE_STRING, "note", "Note")), 0);
+    buildPanel(box);
+    const QString entry = QStringLiteral("Animation Editor...");
+    EXPECT_FALSE(runMenu(labelOf(QStringLiteral("note"))).contains(entry));
+    EXPECT_TRUE(runMenu(toggle(QStringLiteral("vertexnormals"))).value(entry));
+    runMenu(field(QStringLiteral("size"), 1), entry);
+    auto* editor = host->findChild<Anim::EditorWindow*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    ASSERT_EQ(editor->channelList()->count(), 1);
+    EXPECT_EQ(editor->channelList()->item(0)->text(), QStringLiteral("sizey"));
+    EXPECT_TRUE(editor->channelList()->item(0)->isSelected());
+    // The label stands for the whole parameter: its first component.
+    runMenu(labelOf(QStringLiteral("t")), entry);
+    EXPECT_EQ(host->findChildren<Anim::EditorWindow*>().size(), 1);
+    ASSERT_EQ(editor->channelList()->count(), 1);
+    EXPECT_EQ(editor->channelList()->item(0)->text(), QStringLiteral("tx"));
+}
