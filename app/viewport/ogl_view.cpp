@@ -2,11 +2,6 @@
 
 namespace zorvan3DView {
 
-void OrbitCamera::lookAt(const Vector3<float>& eye, const Vector3<float>& target) {
-    eye_ = eye;
-    target_ = target;
-}
-
 OGLView::OGLView(QWidget*) {}
 
 void OGLView::renderNow() {}
