@@ -2,14 +2,10 @@
 
 #include <QtGlobal>
 
-namespace {
-
 // Q_INIT_RESOURCE must be used outside any namespace.
-void initViewportResources() {
+static void initViewportResources() {
     Q_INIT_RESOURCE(viewport);
 }
-
-}  // namespace
 
 namespace zorvan3DView {
 

@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "viewport/material.h"
-#include "viewport/ogl_view.h"
+#include "viewport/drawable.h"
 
-class GLObject : public zorvan3DView::IDrawable {
+class GLObject : public IDrawable {
 public:
     explicit GLObject(unsigned session) : session_(session) {}
 
-    void setNodes(const std::vector<int>& ids) { nodes_ = ids; }
+    void setNode(int node) override { nodes_ = {node}; }
+    void setNodes(const std::vector<int>& ids) override { nodes_ = ids; }
     const std::vector<int>& nodes() const { return nodes_; }
     // The node's object-to-world matrix, column order; the identity without a renderer.
     void objectMatrix(int node, float* out16) const;

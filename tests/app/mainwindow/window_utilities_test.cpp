@@ -93,7 +93,7 @@ TEST_F(WindowTest, PolylineDrawingNeedsOneSelectedAddNode) {
     EXPECT_FALSE(draw->isChecked());
     EXPECT_FALSE(draw->isEnabled());
     EXPECT_FALSE(window.viewport3D().pickMode());
-    EXPECT_TRUE(window.viewport3D().guide().positions.empty());
+    EXPECT_TRUE(window.viewport3D().guide().points.empty());
 }
 
 TEST_F(WindowTest, ScreenshotsNeedAWritableImageFormat) {
