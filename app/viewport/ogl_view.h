@@ -10,16 +10,12 @@
 #include <optional>
 #include <vector>
 
+#include "viewport/drawable.h"
 #include "viewport/view_types.h"
 
 class QWidget;
 
 namespace zorvan3DView {
-
-class IDrawable {
-public:
-    virtual ~IDrawable() = default;
-};
 
 class OGLView : public QWindow {
     Q_OBJECT

@@ -189,7 +189,8 @@ TEST(OrbitCamera, LinearTransitionEndsAtThePresetView) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return camera.animationTime() == 1.0f; }, 5000));
     EXPECT_GE(steps.count(), 1);
     expectNear(camera.target(), {0, 0, 0});
-    // The last step looks from (1, 1, 1) at the previous target on the x axis, then the eye follows the target.
+    // The last step looks from (1, 1, 1) at the previous target on the x axis, then the eye follows the
+    // target.
     EXPECT_GT(camera.position().x, 0.0f);
     EXPECT_LE(camera.position().x, 1.0f);
     EXPECT_NEAR(camera.position().y, 1.0f, 1e-4f);
