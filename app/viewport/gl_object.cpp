@@ -25,8 +25,6 @@ void transformTriples(std::vector<float>& values, size_t first, const float* m) 
 
 GLObject::GLObject(unsigned sessionId) : m_sessionId(sessionId) {}
 
-GLObject::~GLObject() = default;
-
 void GLObject::setNode(int node) {
     setNodes({node});
 }
@@ -96,8 +94,6 @@ bool GLObject::getBounds(zorvan3DView::Vector3<float>& min, zorvan3DView::Vector
     max = m_boundsMax;
     return true;
 }
-
-void GLObject::render(zorvan3DView::IViewport*) {}
 
 void GLObject::objectMatrix(int node, float* out16) const {
     setIdentity(out16);

@@ -116,6 +116,10 @@ public:
     RenderableType getType() const override { return Geometry; }
     bool getBounds(zorvan3DView::Vector3<float>& min, zorvan3DView::Vector3<float>& max) const override;
     void render(zorvan3DView::IViewport* view) override;
+    // Point and primitive numbers, inside the view's overlay pass.
+    void renderOverlay(zorvan3DView::IViewport* view) override;
+    // The filled triangles alone, for the depth buffer.
+    void renderSurfaceDepth(zorvan3DView::IViewport* view) override;
 
     // The world matrix of the object that contains the node (column order); identity when none.
     void objectMatrix(int node, float* out16) const;
@@ -156,6 +160,14 @@ public:
     const QHash<QString, Material>& materials() const { return m_materials; }
 
 private:
+    // Binds the object to the current context and uploads pending parts; true when there is something to draw.
+    bool prepareRender();
+    void upload();
+    void releaseGL();
+    bool ensureCurveProgram();
+    void renderSplines(const GLPart& part, zorvan3DView::IViewport* view);
+    void ensureUVTexture();
+
     unsigned m_sessionId;
     std::vector<PartData> m_parts;
     bool m_uploadPending = false;

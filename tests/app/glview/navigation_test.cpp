@@ -110,7 +110,7 @@ TEST_F(NavigationTest, PanAndZoomDrags) {
 
 TEST_F(NavigationTest, WheelKeepsTheSurfacePointUnderTheCursor) {
     view->m_drawable = std::make_shared<Slab>();
-    const QPointF cursor(205, 145);
+    const QPointF cursor(kWidth / 2 + 5, kHeight / 2 - 5);
     Vector3<float> before;
     ASSERT_TRUE(view->pickPoint(cursor, before));
     EXPECT_GT(before.y, 0.4f);  // on the slab, not the ground

@@ -26,8 +26,8 @@ inline bool near(const Rgb& a, const Rgb& b, int tolerance) {
 
 class ViewTest : public ::testing::Test {
 protected:
-    static constexpr int kWidth = 400;
-    static constexpr int kHeight = 300;
+    static constexpr int kWidth = 640;
+    static constexpr int kHeight = 480;
 
     void SetUp() override {
         view = std::make_unique<zorvan3DView::OGLView>();
