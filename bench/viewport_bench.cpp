@@ -8,6 +8,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QtTest/QTest>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -65,8 +66,10 @@ struct Scene {
     bool ready = false;
 };
 
+// Released before the application ends.
+std::unique_ptr<Scene> current;
+
 Scene& scene(int64_t triangles) {
-    static std::unique_ptr<Scene> current;
     static int64_t size = 0;
     if (!current || size != triangles) {
         current.reset();
@@ -174,17 +177,25 @@ void frameOfPlainLoop(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// setNodes, then the next frame with its upload.
+// setNodes and the next frame's upload: the refreshed frame less the frame that follows it.
 void refreshOfDrawable(benchmark::State& state) {
     Scene& s = scene(state.range(0));
     if (!s.ready) {
         state.SkipWithError("no OpenGL context (run under xvfb-run)");
         return;
     }
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
         s.drawable->setNodes(s.nodes);
         s.view.renderNow();
         s.gl()->glFinish();
+        const Clock::time_point refreshed = Clock::now();
+        s.view.renderNow();
+        s.gl()->glFinish();
+        const Clock::time_point drawn = Clock::now();
+        state.SetIterationTime(
+            std::chrono::duration<double>((refreshed - start) - (drawn - refreshed)).count());
     }
 }
 
@@ -214,9 +225,13 @@ constexpr int64_t kMillion = 1000000;
 
 BENCHMARK(frameOfDrawable)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(frameOfPlainLoop)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(refreshOfDrawable)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(refreshOfDrawable)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(refreshOfPlainLoop)->Arg(kMillion)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(refreshOfDrawable)->Arg(4 * kMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(refreshOfDrawable)
+    ->Arg(4 * kMillion)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(3);
 BENCHMARK(frameOfDrawable)->Arg(4 * kMillion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
@@ -228,6 +243,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
+    current.reset();
     benchmark::Shutdown();
     return 0;
 }

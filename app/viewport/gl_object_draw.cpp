@@ -90,25 +90,30 @@ void GLObject::upload() {
         part.vertexCount = static_cast<int>(data.vertices.size());
         part.pointVertexCount = static_cast<int>(data.points.size());
 
-        std::vector<unsigned> elements;
-        elements.reserve(data.triangles.size() + data.edges.size() + data.lines.size() +
-                         data.pointIndices.size());
-        part.triFirst = 0;
-        part.triCount = static_cast<int>(data.triangles.size());
-        elements.insert(elements.end(), data.triangles.begin(), data.triangles.end());
-        part.edgeFirst = static_cast<int>(elements.size());
-        part.edgeCount = static_cast<int>(data.edges.size());
-        elements.insert(elements.end(), data.edges.begin(), data.edges.end());
-        part.lineFirst = static_cast<int>(elements.size());
-        part.lineCount = static_cast<int>(data.lines.size());
-        elements.insert(elements.end(), data.lines.begin(), data.lines.end());
-        part.pointFirst = static_cast<int>(elements.size());
-        part.pointCount = static_cast<int>(data.pointIndices.size());
-        elements.insert(elements.end(), data.pointIndices.begin(), data.pointIndices.end());
-
-        if (!data.vertices.empty() && !elements.empty()) {
+        // One element buffer holds the triangles, edges, lines and single points as four ranges.
+        const std::vector<unsigned>* ranges[4] = {&data.triangles, &data.edges, &data.lines,
+                                                  &data.pointIndices};
+        int* firsts[4] = {&part.triFirst, &part.edgeFirst, &part.lineFirst, &part.pointFirst};
+        int* counts[4] = {&part.triCount, &part.edgeCount, &part.lineCount, &part.pointCount};
+        size_t elementCount = 0;
+        for (int r = 0; r < 4; ++r) {
+            *firsts[r] = static_cast<int>(elementCount);
+            *counts[r] = static_cast<int>(ranges[r]->size());
+            elementCount += ranges[r]->size();
+        }
+        if (!data.vertices.empty() && elementCount > 0) {
             part.vbo = makeBuffer(this, GL_ARRAY_BUFFER, data.vertices);
-            part.ibo = makeBuffer(this, GL_ELEMENT_ARRAY_BUFFER, elements);
+            glGenBuffers(1, &part.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(elementCount * sizeof(unsigned)),
+                         nullptr, GL_STATIC_DRAW);
+            for (int r = 0; r < 4; ++r) {
+                if (!ranges[r]->empty()) {
+                    glBufferSubData(
+                        GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(*firsts[r] * sizeof(unsigned)),
+                        static_cast<GLsizeiptr>(ranges[r]->size() * sizeof(unsigned)), ranges[r]->data());
+                }
+            }
         }
         if (!data.splineVertices.empty() && !data.splineIndices.empty()) {
             part.splineVbo = makeBuffer(this, GL_ARRAY_BUFFER, data.splineVertices);
