@@ -54,10 +54,10 @@ protected:
         return -1;
     }
 
-    // Cooks with part views that keep faces whole.
-    void cook(int id) {
+    // Cooks with part views that keep faces whole, or split them to maxFaceSize corners.
+    void cook(int id, int maxFaceSize = 0) {
         ZV_CookOptions options = zvCookOptions_Create();
-        options.maxFaceSize = 0;
+        options.maxFaceSize = maxFaceSize;
         ASSERT_EQ(zvCookNode(session, id, &options), ZV_RESULT_SUCCESS);
         ASSERT_EQ(zvWaitCook(session, id, 20000), ZV_RESULT_SUCCESS);
         int32_t state = 0;

@@ -47,6 +47,36 @@ TEST_F(FetchTest, FlatNormalsFollowTheCornerOrder) {
     }
 }
 
+TEST_F(FetchTest, BoxFromAGraphDocumentFacesOutwards) {
+    load(R"({"path": "/obj/geo1", "type": "geo"},
+            {"path": "/obj/geo1/box1", "type": "box", "flags": {"display": true}})");
+    const int box = node("/obj/geo1/box1");
+    struct Case {
+        int maxFaceSize;
+        size_t edges;
+    };
+    for (const Case& c : {Case{0, 432u}, Case{3, 648u}}) {
+        cook(box, c.maxFaceSize);
+        GLObject drawable(session);
+        drawable.setNodes({box});
+        ASSERT_EQ(drawable.parts().size(), 1u);
+        const GLObject::PartData& part = drawable.parts().front();
+        // 54 quads, three by three on each side.
+        EXPECT_EQ(part.triangles.size(), 324u) << c.maxFaceSize;
+        EXPECT_EQ(part.edges.size(), c.edges) << c.maxFaceSize;
+        zorvan3DView::Vector3<float> min, max;
+        ASSERT_TRUE(drawable.getBounds(min, max));
+        const zorvan3DView::Vector3<float> centre = (min + max) * 0.5f;
+        for (size_t t = 0; t < part.triangles.size(); t += 3) {
+            const GLObject::Vertex& a = part.vertices[part.triangles[t]];
+            const zorvan3DView::Vector3<float> n{a.normal[0], a.normal[1], a.normal[2]};
+            const zorvan3DView::Vector3<float> p{a.position[0], a.position[1], a.position[2]};
+            EXPECT_NEAR(n.length(), 1.0f, 1e-5f);
+            EXPECT_GT(n.dot(p - centre), 0.0f) << "triangle " << t / 3 << " at " << c.maxFaceSize;
+        }
+    }
+}
+
 TEST_F(FetchTest, FacesOfOneAndTwoVertices) {
     const int id = mesh({1, 2, 3}, {3, 0, 1, 0, 1, 2}, kQuad);
     commit(id);

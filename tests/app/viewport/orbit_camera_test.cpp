@@ -228,12 +228,12 @@ TEST(OrbitCamera, ANewTransitionRestartsFromZero) {
     QObject::connect(&camera, &OrbitCamera::animationTimeWasChanged,
                      [&] { times.push_back(camera.animationTime()); });
     camera.setViewPlusX();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return camera.animationTime() > 0.2f; }, 5000));
-    ASSERT_LT(camera.animationTime(), 1.0f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera.animationTime() > 0.0f; }, 5000));
     const size_t before = times.size();
     camera.setViewPlusZ();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return camera.animationTime() == 1.0f; }, 5000));
     ASSERT_GT(times.size(), before);
-    EXPECT_LT(times[before], times[before - 1]);
+    EXPECT_EQ(times.back(), 0.0f);
+    EXPECT_EQ(camera.animationTime(), 0.0f);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return camera.animationTime() == 1.0f; }, 5000));
     expectNear(camera.position(), {0, 2, 0});
 }

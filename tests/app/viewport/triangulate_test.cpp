@@ -338,3 +338,27 @@ TEST(TriangulatePolygon, RandomSimplePolygonsAreCoveredExactlyOnce) {
         checkRandom(keyhole, rng, flip, "keyhole");
     }
 }
+
+TEST(TriangulatePolygon, SelfIntersectingPolygonsGiveOnlyValidIndices) {
+    std::mt19937 rng(99);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    std::uniform_int_distribution<int> grid(0, 3);
+    for (int round = 0; round < 200; ++round) {
+        const int count = 4 + round % 70;
+        Polygon polygon;
+        for (int i = 0; i < count; ++i) {
+            // Every other round on a coarse grid, so that points repeat.
+            if (round % 2 == 0) {
+                polygon.push_back({coordinate(rng), coordinate(rng), 0.1 * coordinate(rng)});
+            } else {
+                polygon.push_back({static_cast<double>(grid(rng)), static_cast<double>(grid(rng)), 0.0});
+            }
+        }
+        const std::vector<unsigned> tris = triangulate(polygon, 100);
+        ASSERT_EQ(tris.size() % 3, 0u) << round;
+        for (unsigned index : tris) {
+            ASSERT_GE(index, 100u) << round;
+            ASSERT_LT(index, 100u + static_cast<unsigned>(count)) << round;
+        }
+    }
+}
