@@ -160,7 +160,8 @@ public:
     const QHash<QString, Material>& materials() const { return m_materials; }
 
 private:
-    // Binds the object to the current context and uploads pending parts; true when there is something to draw.
+    // Binds the object to the current context and uploads pending parts; true when there is something to
+    // draw.
     bool prepareRender();
     void upload();
     void releaseGL();
