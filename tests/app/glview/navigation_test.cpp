@@ -140,5 +140,32 @@ TEST_F(NavigationTest, GroundPicksLookingDownAndNotLookingUp) {
     EXPECT_FALSE(view->pickPoint(centre, ground));
 }
 
+TEST_F(NavigationTest, GuideClosesOnlyLoopsOfThreeOrMorePoints) {
+    view->showHideGrid(false);
+    // A triangle on the ground; the closing segment runs from (1, 0, -1) back to (-1, 0, 1).
+    auto guide = [](bool closed, int points) {
+        zorvan3DView::OGLView::Guide g;
+        g.points = {{-1.0f, 0.0f, 1.0f}, {1.0f, 0.0f, 1.0f}, {1.0f, 0.0f, -1.0f}};
+        g.primitives = {points == 3 ? std::vector<int>{0, 1, 2} : std::vector<int>{0, 2}};
+        g.closed = {closed};
+        return g;
+    };
+    const Rgb line{242, 217, 89};
+    const QPoint closing = project(0.0f, 0.0f, 0.0f);
+    const QPoint first = project(0.0f, 0.0f, 1.0f);
+    view->setGuide(guide(true, 3));
+    QImage image = frame();
+    EXPECT_TRUE(foundNear(image, closing, 1, line, 3));
+    EXPECT_TRUE(foundNear(image, first, 1, line, 3));
+    EXPECT_TRUE(foundNear(image, project(1.0f, 0.0f, -1.0f), 1, {121, 251, 253}, 3));
+    view->setGuide(guide(false, 3));
+    EXPECT_FALSE(foundNear(frame(), closing, 1, line, 3));
+    // Two points closed: an open strip, the one segment between them.
+    view->setGuide(guide(true, 2));
+    image = frame();
+    EXPECT_TRUE(foundNear(image, closing, 1, line, 3));
+    EXPECT_FALSE(foundNear(image, first, 1, line, 3));
+}
+
 }  // namespace
 }  // namespace glview
