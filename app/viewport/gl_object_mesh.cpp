@@ -58,7 +58,6 @@ void GLObject::buildFaces(const std::vector<int>& counts, const std::vector<int>
     data.vertices.reserve(vertexList.size());
     data.edges.reserve(2 * cornerCount);
     data.triangles.reserve(3 * triangleCount);
-    m_primitiveCentroids.reserve(m_primitiveCentroids.size() + 3 * counts.size());
     if (!n.present() || n.owner == ZV_ATTROWNER_PRIM) {
         data.normalLines.reserve(2 * counts.size());
     }
