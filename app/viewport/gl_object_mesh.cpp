@@ -47,7 +47,20 @@ void GLObject::buildFaces(const std::vector<int>& counts, const std::vector<int>
     const int64_t vertexCount = static_cast<int64_t>(vertexList.size());
     std::vector<BatchBuild> batches;
     QHash<QString, size_t> batchOfName;
+    size_t cornerCount = 0;
+    size_t triangleCount = 0;
+    for (int count : counts) {
+        if (count >= 3) {
+            cornerCount += static_cast<size_t>(count);
+            triangleCount += static_cast<size_t>(count - 2);
+        }
+    }
     data.vertices.reserve(vertexList.size());
+    data.edges.reserve(2 * cornerCount);
+    data.triangles.reserve(3 * triangleCount);
+    if (!n.present() || n.owner == ZV_ATTROWNER_PRIM) {
+        data.normalLines.reserve(2 * counts.size());
+    }
 
     int64_t v = 0;
     for (size_t face = 0; face < counts.size(); ++face) {
