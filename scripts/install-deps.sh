@@ -8,7 +8,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libmuparser-dev libsimdjson-dev
   clang-format-16 clang libclang-rt-dev
-  qt6-base-dev qt6-svg-dev xvfb xauth fonts-liberation2 fonts-dejavu-core
+  qt6-base-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libgl1-mesa-dri
+  xvfb xauth fonts-liberation2 fonts-dejavu-core
   libpng-dev libtinyexr-dev
   libcgal-dev
 )

@@ -295,7 +295,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
     connect(&columnResizeTimer, &QTimer::timeout, table, [table] { table->resizeColumnsToContents(); });
     connect(tableModel.get(), &QAbstractItemModel::modelReset, &columnResizeTimer,
             qOverload<>(&QTimer::start));
-    viewport->setDrawable(drawable);
+    viewport->m_drawable = drawable;
 
     setupTimeline();
     setupKeyframes();

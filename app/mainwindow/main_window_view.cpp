@@ -193,10 +193,10 @@ void MainWindow::updatePolylineGuide() {
         const zorvan3DView::OGLView::Guide local = polylineTool->guide();
         float m[16];
         drawable->objectMatrix(node, m);
-        for (const auto& p : local.positions) {
-            guide.positions.push_back({m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12],
-                                       m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13],
-                                       m[2] * p[0] + m[6] * p[1] + m[10] * p[2] + m[14]});
+        for (const auto& p : local.points) {
+            guide.points.push_back({m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12],
+                                    m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                                    m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]});
         }
         guide.primitives = local.primitives;
         guide.closed = local.closed;
@@ -212,9 +212,9 @@ void MainWindow::onPolylinePointClicked(QPointF point) {
     polylineTool->setNode(node);
     bool closed = false;
     if (polylineTool->strokeInProgress() && polylineTool->strokePointCount() >= 3) {
-        const QPointF first =
+        const zorvan3DView::Vector3<float> first =
             viewport->worldToScreen({firstStrokePoint[0], firstStrokePoint[1], firstStrokePoint[2]});
-        closed = std::hypot(first.x() - point.x(), first.y() - point.y()) <= 10.0 && polylineTool->close();
+        closed = std::hypot(first.x - point.x(), first.y - point.y()) <= 10.0 && polylineTool->close();
     }
     if (!closed) {
         zorvan3DView::Vector3<float> world;

@@ -1,72 +1,172 @@
-// The 3D viewport window. This build has no renderer: the window draws nothing,
-// grabs no frame and picks no point; it keeps its display bits, cameras and guide.
+// The 3D viewport: a native OpenGL window that owns the context, the orbit camera, the fixed
+// scene items (background, grid, axes) and the scene drawable, and renders synchronously on
+// the GUI thread. Without a usable context it makes no GL call and draws nothing.
 #pragma once
 
 #include <QImage>
+#include <QOpenGLFunctions>
+#include <QPoint>
 #include <QPointF>
+#include <QString>
 #include <QWindow>
-#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "viewport/drawable.h"
+#include "viewport/orbit_camera.h"
+#include "viewport/overlay.h"
+#include "viewport/overlay_numbers.h"
+#include "viewport/render_statistics.h"
+#include "viewport/renderable.h"
 #include "viewport/view_types.h"
 
+class QOpenGLContext;
 class QWidget;
 
 namespace zorvan3DView {
 
-class IDrawable {
-public:
-    virtual ~IDrawable() = default;
-};
-
-class OGLView : public QWindow {
+class OGLView : public QWindow, public QOpenGLFunctions, public IViewport {
     Q_OBJECT
 
 public:
-    // Preview geometry: positions, primitives as point numbers, one closed flag per primitive.
+    // Points and polylines drawn over the scene (the draw-polyline tool's preview), world space.
     struct Guide {
-        std::vector<std::array<float, 3>> positions;
-        std::vector<std::vector<int>> primitives;
-        std::vector<bool> closed;
+        std::vector<Vector3<float>> points;
+        std::vector<std::vector<int>> primitives;  // indices into points, in drawing order
+        std::vector<bool> closed;                  // entries beyond the end count as open
     };
 
+    // The argument is not used: the window has no parent.
     explicit OGLView(QWidget* parent = nullptr);
+    ~OGLView() override;
 
-    void setDrawable(std::shared_ptr<IDrawable> drawable) { drawable_ = std::move(drawable); }
+    // One frame when the window is exposed and a context can be made current.
     void renderNow();
-    // The last rendered frame; null without a renderer.
+    // The frame as drawn now, device pixels, top row first; null without a context or exposure.
     QImage grabFrame();
-    void setPickMode(bool on);
-    bool pickMode() const { return pickMode_; }
-    // The world point under a window point; false when nothing is hit.
-    bool pickPoint(const QPointF& point, Vector3<float>& world);
-    QPointF worldToScreen(const Vector3<float>& world) const;
-    void setGuide(Guide guide);
-    const Guide& guide() const { return guide_; }
-    void showHideGrid(bool show) { gridShown_ = show; }
-    int getDisplayMode() const { return displayMode_; }
-    void setDisplayMode(int mode);
+    bool isGridVisible() const;
+
+    OrbitCamera& camera() { return camera_; }
+    // The scene's cameras and lights; kept for their drawing, which this view does not do yet.
     void setSceneCameras(std::vector<SceneCamera> cameras) { sceneCameras_ = std::move(cameras); }
     void setViewCamera(std::optional<SceneCamera> camera) { viewCamera_ = std::move(camera); }
     std::vector<SceneLight>& sceneLights() { return sceneLights_; }
-    OrbitCamera& camera() { return camera_; }
+
+    // Navigation and picking.
+    void setPickMode(bool on);
+    bool pickMode() const { return pickMode_; }
+    void rotateCamera(int x, int y);
+    void panCamera(int x, int y);
+    void zoomCamera(int y);
+    void zoomCameraTo(const QPointF& pos, float steps);
+    void zoomCameraDelta(float steps);
+    float zoomedDistance(float steps) const;
+    Vector3<float> zoomPivot(const QPointF& pos);
+    // The world direction from the eye through pos, reaching eye depth 1.
+    Vector3<float> cursorRay(const QPointF& pos) const;
+    bool depthUnderCursor(const QPointF& pos, float& depth, bool surfaceOnly);
+    bool pickPoint(const QPointF& pos, Vector3<float>& out);
+    void setGuide(Guide guide);
+    const Guide& guide() const { return guide_; }
+    static int mouseAction() { return m_mouse_action; }
+
+    // Projection.
+    void updateProjection();
+    void setFrustum(float fovY, float aspect, float nearDistance, float farDistance);
+    void setFrustum(float left, float right, float bottom, float top, float nearDistance, float farDistance);
+    void setViewport(int x, int y, int w, int h);
+    const float* projection() const { return projection_; }
+    float nearDistance() const { return near_; }
+    float farDistance() const { return far_; }
+    // Eye-space distance of a normalised device depth under the current projection.
+    float linearDepth(float d) const;
+    // Whether a number at device pixel (x, y) with that depth is in front of the last depth snapshot.
+    bool numberVisible(float x, float y, float ndcDepth) const;
+
+    // IViewport.
+    Vector3<float> worldToScreen(const Vector3<float>& world) const override;
+    Vector3<float> screenToWorld(const Vector3<float>& screen) const override;
+    Vector2<float> getSizes() const override;
+    float getDevicePixelRatio() const override;
+    Matrix4<float> getMVM() const override;
+    Matrix4<float> getModelMatrix() const override;
+    Vector3<float> getCameraPosition() const override;
+    float getCameraDistance() const override;
+    void drawNumber(unsigned long n, const Vector3<float>& p) const override;
+    IRenderStatistics* getStatistics() override { return &statistics_; }
+    int getDisplayMode() const override { return displayMode_; }
+    void setDisplayMode(int mode) override;
+
+    // The scene drawable; empty until the main window sets it.
+    std::shared_ptr<IDrawable> m_drawable;
 
 signals:
-    void viewCameraMoved(const zorvan3DView::SceneCamera& camera);
+    void statisticsReportWasChanged(QString repStr);
     void pointClicked(QPointF point);
+    void viewCameraMoved(const zorvan3DView::SceneCamera& camera);
+
+public slots:
+    void setMouseActionToZoom() { m_mouse_action = 0; }
+    void setMouseActionToPan() { m_mouse_action = 1; }
+    void setMouseActionToRotate() { m_mouse_action = 2; }
+    void redraw() { renderNow(); }
+    void showHideGrid(bool showFlag);
+
+protected:
+    bool event(QEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
-    std::shared_ptr<IDrawable> drawable_;
-    Guide guide_;
-    std::vector<SceneCamera> sceneCameras_;
-    std::optional<SceneCamera> viewCamera_;
-    std::vector<SceneLight> sceneLights_;
-    OrbitCamera camera_;
-    int displayMode_ = 0;
-    bool gridShown_ = true;
+    // Makes the context current, creating it (and running initializeGL) when there is none.
+    bool initOpenGL();
+    void initializeGL();
+    void resizeGL(int w, int h);
+    void paintGL();
+    void setupMatrices();
+    void renderSceneItems(IRenderable::RenderableType type);
+    void renderGuide();
+    IRenderable* renderableDrawable() const;
+    IRenderable* firstGrid() const;
+    Matrix4<float> currentViewMatrix() const;
+
+    static int m_mouse_action;  // 0 zoom, 1 pan, 2 rotate
+
+    QPoint lastPos_;
+    bool pressed_ = false;
     bool pickMode_ = false;
+    Guide guide_;
+    QPointF pressPos_;
+    bool pickPending_ = false;
+    OrbitCamera camera_;
+    float projection_[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    bool glInitialized_ = false;
+    int displayMode_ = 0;
+    std::vector<std::unique_ptr<IRenderable>> items_;
+    Overlay overlay_;
+    RenderStatistics statistics_;
+    std::unique_ptr<OverlayNumbers> numbers_;
+    std::vector<float> depthSnapshot_;
+    int depthWidth_ = 0;
+    int depthHeight_ = 0;
+    float near_ = 0.1f;
+    float far_ = 50.0f;
+    bool ortho_ = false;
+    float tanHalfFov_[2] = {0.5f, 0.5f};
+    std::vector<SceneCamera> sceneCameras_;
+    std::vector<SceneLight> sceneLights_;
+    std::optional<SceneCamera> viewCamera_;
+    std::optional<Vector3<float>> cachedPivot_;
+    QPointF pivotCursor_;
+    Vector3<float> pivotEye_;
+    QOpenGLContext* context_ = nullptr;
 };
 
 }  // namespace zorvan3DView

@@ -73,10 +73,11 @@ TEST_F(WindowTest, FramingNeverMagnifiesBeyondOneToOne) {
 }
 
 TEST_F(WindowTest, ViewportCameraNeedsSixNumbers) {
+    const auto before = window.viewport3D().camera().position();
     window.setViewportCamera({1, 2, 3, 4, 5});
-    EXPECT_FLOAT_EQ(window.viewport3D().camera().eye().z, 10.0f);
+    EXPECT_EQ(window.viewport3D().camera().position(), before);
     window.setViewportCamera({0, 5, 10, 0, 0, 1});
-    const auto eye = window.viewport3D().camera().eye();
+    const auto eye = window.viewport3D().camera().position();
     const auto target = window.viewport3D().camera().target();
     EXPECT_EQ((std::array<float, 6>{eye.x, eye.y, eye.z, target.x, target.y, target.z}),
               (std::array<float, 6>{0, 5, 10, 0, 0, 1}));
@@ -92,7 +93,7 @@ TEST_F(WindowTest, PolylineDrawingNeedsOneSelectedAddNode) {
     EXPECT_FALSE(draw->isChecked());
     EXPECT_FALSE(draw->isEnabled());
     EXPECT_FALSE(window.viewport3D().pickMode());
-    EXPECT_TRUE(window.viewport3D().guide().positions.empty());
+    EXPECT_TRUE(window.viewport3D().guide().points.empty());
 }
 
 TEST_F(WindowTest, ScreenshotsNeedAWritableImageFormat) {

@@ -1,0 +1,436 @@
+// The GPU side of GLObject: upload of the fetched parts into buffers, drawing under the display
+// modes, spline samples through a small shader, the depth-only pass and the number overlay.
+#include <QImage>
+#include <QOpenGLShaderProgram>
+#include <QtGlobal>
+#include <vector>
+
+#include "viewport/gl_object.h"
+#include "viewport/profile_log.h"
+#include "viewport/uv_grid_image.h"
+
+namespace {
+
+const char* const curveVertexShader =
+    "#version 120\n"
+    "attribute vec3 a_position;\n"
+    "attribute vec4 a_color;\n"
+    "uniform mat4 u_mvp;\n"
+    "uniform vec4 u_color;\n"
+    "uniform float u_useColor;\n"
+    "varying vec4 v_color;\n"
+    "void main()\n"
+    "{\n"
+    "    v_color = mix(u_color, a_color, u_useColor);\n"
+    "    gl_Position = u_mvp * vec4(a_position, 1.0);\n"
+    "}\n";
+
+const char* const curveFragmentShader =
+    "#version 120\n"
+    "varying vec4 v_color;\n"
+    "void main()\n"
+    "{\n"
+    "    gl_FragColor = v_color;\n"
+    "}\n";
+
+// The colour of edges, lines and curves of parts without "Cd" and "Alpha".
+constexpr float kLineColor[3] = {0.773f, 0.773f, 0.702f};
+
+const void* offset(size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
+
+template <typename T>
+GLuint makeBuffer(QOpenGLFunctions* gl, GLenum target, const std::vector<T>& data) {
+    GLuint buffer = 0;
+    gl->glGenBuffers(1, &buffer);
+    gl->glBindBuffer(target, buffer);
+    gl->glBufferData(target, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data(), GL_STATIC_DRAW);
+    return buffer;
+}
+
+}  // namespace
+
+bool GLObject::prepareRender() {
+    QOpenGLContext* current = QOpenGLContext::currentContext();
+    if (!isVisible() || current == nullptr) {
+        return false;
+    }
+    if (m_context != current) {
+        // GPU objects of another context are abandoned, not deleted.
+        m_glParts.clear();
+        m_uvTexture = 0;
+        m_curveProgram.reset();
+        m_curveProgramFailed = false;
+        m_context = current;
+        initializeOpenGLFunctions();
+    }
+    m_materialsChanged = false;
+    if (m_uploadPending) {
+        ProfileTimer timer("upload");
+        upload();
+        if (profile::logFile() != nullptr) {
+            glFinish();
+        }
+    }
+    return !m_glParts.empty();
+}
+
+void GLObject::upload() {
+    releaseGL();
+    m_glParts.reserve(m_parts.size());
+    for (PartData& data : m_parts) {
+        GLPart part;
+        part.batches = std::move(data.batches);
+        part.pointColors = data.pointColors;
+        part.hasColor = data.hasColor;
+        part.hasVertices = data.hasVertices;
+        part.hasUV = data.hasUV;
+        std::copy(data.matrix, data.matrix + 16, part.matrix);
+        part.vertexCount = static_cast<int>(data.vertices.size());
+        part.pointVertexCount = static_cast<int>(data.points.size());
+
+        // One element buffer holds the triangles, edges, lines and single points as four ranges.
+        const std::vector<unsigned>* ranges[4] = {&data.triangles, &data.edges, &data.lines,
+                                                  &data.pointIndices};
+        int* firsts[4] = {&part.triFirst, &part.edgeFirst, &part.lineFirst, &part.pointFirst};
+        int* counts[4] = {&part.triCount, &part.edgeCount, &part.lineCount, &part.pointCount};
+        size_t elementCount = 0;
+        for (int r = 0; r < 4; ++r) {
+            *firsts[r] = static_cast<int>(elementCount);
+            *counts[r] = static_cast<int>(ranges[r]->size());
+            elementCount += ranges[r]->size();
+        }
+        if (!data.vertices.empty() && elementCount > 0) {
+            part.vbo = makeBuffer(this, GL_ARRAY_BUFFER, data.vertices);
+            glGenBuffers(1, &part.ibo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(elementCount * sizeof(unsigned)),
+                         nullptr, GL_STATIC_DRAW);
+            for (int r = 0; r < 4; ++r) {
+                if (!ranges[r]->empty()) {
+                    glBufferSubData(
+                        GL_ELEMENT_ARRAY_BUFFER, static_cast<GLintptr>(*firsts[r] * sizeof(unsigned)),
+                        static_cast<GLsizeiptr>(ranges[r]->size() * sizeof(unsigned)), ranges[r]->data());
+                }
+            }
+        }
+        if (!data.splineVertices.empty() && !data.splineIndices.empty()) {
+            part.splineVbo = makeBuffer(this, GL_ARRAY_BUFFER, data.splineVertices);
+            part.splineIbo = makeBuffer(this, GL_ELEMENT_ARRAY_BUFFER, data.splineIndices);
+            part.splineIndexCount = static_cast<int>(data.splineIndices.size());
+            part.vertexCount += static_cast<int>(data.splineVertices.size());
+        }
+        if (!data.normalLines.empty()) {
+            part.normalVbo = makeBuffer(this, GL_ARRAY_BUFFER, data.normalLines);
+            part.normalVertexCount = static_cast<int>(data.normalLines.size());
+        }
+        if (!data.points.empty()) {
+            part.pointVbo = makeBuffer(this, GL_ARRAY_BUFFER, data.points);
+        }
+        m_glParts.push_back(std::move(part));
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    m_parts.clear();
+    m_uploadPending = false;
+}
+
+void GLObject::releaseGL() {
+    if (m_context != nullptr && m_context == QOpenGLContext::currentContext()) {
+        for (GLPart& part : m_glParts) {
+            for (GLuint* buffer :
+                 {&part.vbo, &part.pointVbo, &part.ibo, &part.splineVbo, &part.splineIbo, &part.normalVbo}) {
+                if (*buffer != 0) {
+                    glDeleteBuffers(1, buffer);
+                }
+            }
+        }
+    }
+    m_glParts.clear();
+}
+
+void GLObject::render(zorvan3DView::IViewport* view) {
+    if (!prepareRender()) {
+        return;
+    }
+    const int mode = view->getDisplayMode();
+    const bool uvMode = (mode & 0x11) == 0x10;
+    if (uvMode) {
+        ensureUVTexture();
+    }
+    zorvan3DView::IRenderStatistics* stats = view->getStatistics();
+
+    glPushAttrib(GL_CURRENT_BIT | GL_POINT_BIT | GL_LINE_BIT | GL_POLYGON_BIT | GL_LIGHTING_BIT |
+                 GL_DEPTH_BUFFER_BIT | GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_TEXTURE_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_NORMALIZE);
+    glFrontFace(GL_CW);
+    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, 1);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glMatrixMode(GL_MODELVIEW);
+
+    for (const GLPart& part : m_glParts) {
+        glPushMatrix();
+        glMultMatrixf(part.matrix);
+        if (part.vbo != 0) {
+            glBindBuffer(GL_ARRAY_BUFFER, part.vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ibo);
+            glVertexPointer(3, GL_FLOAT, sizeof(Vertex), offset(0));
+            glNormalPointer(GL_FLOAT, sizeof(Vertex), offset(12));
+            glColorPointer(4, GL_FLOAT, sizeof(Vertex), offset(24));
+            if (part.triCount > 0) {
+                if ((mode & 0x1) != 0) {
+                    glDisable(GL_LIGHTING);
+                    glLineWidth(1.0f);
+                    if (!part.hasColor) {
+                        glDisableClientState(GL_COLOR_ARRAY);
+                        glColor3fv(kLineColor);
+                    }
+                    glDrawElements(GL_LINES, part.edgeCount, GL_UNSIGNED_INT,
+                                   offset(sizeof(unsigned) * part.edgeFirst));
+                    glEnableClientState(GL_COLOR_ARRAY);
+                } else {
+                    glEnable(GL_LIGHTING);
+                    glEnableClientState(GL_NORMAL_ARRAY);
+                    const bool textured = uvMode && part.hasUV && m_uvTexture != 0;
+                    if (textured) {
+                        glEnable(GL_TEXTURE_2D);
+                        glBindTexture(GL_TEXTURE_2D, m_uvTexture);
+                        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+                        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+                        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), offset(40));
+                    }
+                    glEnable(GL_POLYGON_OFFSET_FILL);
+                    glPolygonOffset(1.0f, 1.0f);
+                    // Without a material pass a part draws all its triangles in one call.
+                    glDrawElements(GL_TRIANGLES, part.triCount, GL_UNSIGNED_INT,
+                                   offset(sizeof(unsigned) * part.triFirst));
+                    glDisable(GL_POLYGON_OFFSET_FILL);
+                    glDisableClientState(GL_NORMAL_ARRAY);
+                    if (textured) {
+                        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+                    }
+                    if (uvMode) {
+                        glBindTexture(GL_TEXTURE_2D, 0);
+                        glDisable(GL_TEXTURE_2D);
+                    }
+                }
+                stats->increaseCounter(zorvan3DView::IRenderStatistics::Triangles,
+                                       static_cast<unsigned long>(part.triCount / 3));
+            }
+            glDisable(GL_LIGHTING);
+            if (part.lineCount > 0) {
+                glLineWidth(1.0f);
+                if (!part.hasColor) {
+                    glDisableClientState(GL_COLOR_ARRAY);
+                    glColor3fv(kLineColor);
+                }
+                glDrawElements(GL_LINES, part.lineCount, GL_UNSIGNED_INT,
+                               offset(sizeof(unsigned) * part.lineFirst));
+                glEnableClientState(GL_COLOR_ARRAY);
+            }
+            if (part.pointCount > 0) {
+                glPointSize(5.0f);
+                glDrawElements(GL_POINTS, part.pointCount, GL_UNSIGNED_INT,
+                               offset(sizeof(unsigned) * part.pointFirst));
+            }
+            stats->increaseCounter(zorvan3DView::IRenderStatistics::Vertices,
+                                   static_cast<unsigned long>(part.vertexCount));
+        }
+        if (part.splineVbo != 0) {
+            glDisable(GL_LIGHTING);
+            glDisableClientState(GL_VERTEX_ARRAY);
+            glDisableClientState(GL_COLOR_ARRAY);
+            renderSplines(part, view);
+            glEnableClientState(GL_VERTEX_ARRAY);
+            glEnableClientState(GL_COLOR_ARRAY);
+            if (part.vbo == 0) {
+                stats->increaseCounter(zorvan3DView::IRenderStatistics::Vertices,
+                                       static_cast<unsigned long>(part.vertexCount));
+            }
+        }
+        if ((mode & 0x20) != 0 && part.normalVbo != 0) {
+            glDisable(GL_LIGHTING);
+            glBindBuffer(GL_ARRAY_BUFFER, part.normalVbo);
+            glVertexPointer(3, GL_FLOAT, sizeof(PointVertex), offset(0));
+            glColorPointer(4, GL_FLOAT, sizeof(PointVertex), offset(12));
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            glLineWidth(1.0f);
+            glDrawArrays(GL_LINES, 0, part.normalVertexCount);
+            glDepthMask(GL_TRUE);
+        }
+        if (part.pointVbo != 0 && ((mode & 0x2) != 0 || !part.hasVertices)) {
+            glDisable(GL_LIGHTING);
+            glBindBuffer(GL_ARRAY_BUFFER, part.pointVbo);
+            glVertexPointer(3, GL_FLOAT, sizeof(PointVertex), offset(0));
+            const bool fixedColor = (mode & 0x2) != 0 && !part.pointColors;
+            glDisableClientState(GL_COLOR_ARRAY);
+            if (fixedColor) {
+                glColor4f(0.26f, 0.52f, 0.52f, 0.65f);
+            } else {
+                glColor4f(0.0f, 0.0f, 0.0f, 0.5f);
+            }
+            glDepthMask(GL_FALSE);
+            glPointSize(7.0f);
+            glDrawArrays(GL_POINTS, 0, part.pointVertexCount);
+            glDepthMask(GL_TRUE);
+            if (fixedColor) {
+                glColor3f(0.475f, 0.984f, 0.992f);
+            } else {
+                glEnableClientState(GL_COLOR_ARRAY);
+                glColorPointer(4, GL_FLOAT, sizeof(PointVertex), offset(12));
+            }
+            glPointSize(5.0f);
+            glDrawArrays(GL_POINTS, 0, part.pointVertexCount);
+            glEnableClientState(GL_COLOR_ARRAY);
+        }
+        glPopMatrix();
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+bool GLObject::ensureCurveProgram() {
+    if (m_curveProgram) {
+        return true;
+    }
+    if (m_curveProgramFailed) {
+        return false;
+    }
+    auto program = std::make_unique<QOpenGLShaderProgram>();
+    program->bindAttributeLocation("a_position", 0);
+    program->bindAttributeLocation("a_color", 1);
+    if (program->addShaderFromSourceCode(QOpenGLShader::Vertex, curveVertexShader) &&
+        program->addShaderFromSourceCode(QOpenGLShader::Fragment, curveFragmentShader) && program->link()) {
+        m_curveProgram = std::move(program);
+        return true;
+    }
+    qWarning("GLObject: curve shader program failed: %s", program->log().toLocal8Bit().constData());
+    m_curveProgramFailed = true;
+    return false;
+}
+
+void GLObject::renderSplines(const GLPart& part, zorvan3DView::IViewport* view) {
+    if (part.splineVbo == 0 || part.splineIndexCount == 0 || !ensureCurveProgram()) {
+        return;
+    }
+    // u_mvp = (projection x view) x matrix, all in row order.
+    const zorvan3DView::Matrix4<float> mvm = view->getMVM();
+    float mvp[16];
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) {
+                sum += mvm[r * 4 + k] * part.matrix[c * 4 + k];
+            }
+            mvp[r * 4 + c] = sum;
+        }
+    }
+    m_curveProgram->bind();
+    m_curveProgram->setUniformValue("u_mvp", QMatrix4x4(mvp));
+    m_curveProgram->setUniformValue("u_color", kLineColor[0], kLineColor[1], kLineColor[2], 1.0f);
+    m_curveProgram->setUniformValue("u_useColor", part.hasColor ? 1.0f : 0.0f);
+    glBindBuffer(GL_ARRAY_BUFFER, part.splineVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.splineIbo);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(PointVertex), offset(0));
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(PointVertex), offset(12));
+    glLineWidth(1.0f);
+    glDrawElements(GL_LINES, part.splineIndexCount, GL_UNSIGNED_INT, offset(0));
+    glDisableVertexAttribArray(0);
+    glDisableVertexAttribArray(1);
+    m_curveProgram->release();
+}
+
+void GLObject::ensureUVTexture() {
+    if (m_uvTexture != 0) {
+        return;
+    }
+    QImage image = zorvan3DView::makeUVGridImage(1024).convertToFormat(QImage::Format_RGBA8888);
+    glGenTextures(1, &m_uvTexture);
+    glBindTexture(GL_TEXTURE_2D, m_uvTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    for (int level = 0;; ++level) {
+        const QImage rows = image.mirrored();  // OpenGL's rows run bottom-up
+        glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, rows.width(), rows.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     rows.constBits());
+        if (image.width() == 1 && image.height() == 1) {
+            break;
+        }
+        image = image.scaled(std::max(1, image.width() / 2), std::max(1, image.height() / 2),
+                             Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+void GLObject::renderSurfaceDepth(zorvan3DView::IViewport*) {
+    if (!prepareRender()) {
+        return;
+    }
+    glPushAttrib(GL_ENABLE_BIT | GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glMatrixMode(GL_MODELVIEW);
+    for (const GLPart& part : m_glParts) {
+        if (part.vbo == 0 || part.triCount <= 0) {
+            continue;
+        }
+        glPushMatrix();
+        glMultMatrixf(part.matrix);
+        glBindBuffer(GL_ARRAY_BUFFER, part.vbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ibo);
+        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), offset(0));
+        glDrawElements(GL_TRIANGLES, part.triCount, GL_UNSIGNED_INT,
+                       offset(sizeof(unsigned) * part.triFirst));
+        glPopMatrix();
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glPopClientAttrib();
+    glPopAttrib();
+}
+
+void GLObject::renderOverlay(zorvan3DView::IViewport* view) {
+    const int mode = view->getDisplayMode();
+    if ((mode & 0x4) != 0) {
+        for (size_t i = 0; 3 * i + 2 < m_pointPositions.size(); ++i) {
+            view->drawNumber(
+                i, {m_pointPositions[3 * i], m_pointPositions[3 * i + 1], m_pointPositions[3 * i + 2]});
+        }
+    }
+    if ((mode & 0x8) != 0) {
+        for (size_t j = 0; 3 * j + 2 < m_primitiveCentroids.size(); ++j) {
+            view->drawNumber(j, {m_primitiveCentroids[3 * j], m_primitiveCentroids[3 * j + 1],
+                                 m_primitiveCentroids[3 * j + 2]});
+        }
+    }
+}
+
+GLObject::~GLObject() {
+    releaseGL();
+    if (m_uvTexture != 0 && m_context != nullptr && m_context == QOpenGLContext::currentContext()) {
+        glDeleteTextures(1, &m_uvTexture);
+    }
+}
