@@ -213,6 +213,28 @@ bool MainEngine::loadGraph(const std::string& text) {
     return true;
 }
 
+bool MainEngine::saveAsset(int nodeId, std::string& out) {
+    int32_t length = 0;
+    if (zvGetAssetStringBufLength(session_, nodeId, &length) != ZV_RESULT_SUCCESS || length < 1) {
+        return false;
+    }
+    std::string buffer(static_cast<size_t>(length), '\0');
+    if (zvGetAssetString(session_, buffer.data(), length) != ZV_RESULT_SUCCESS) {
+        return false;
+    }
+    buffer.resize(buffer.find('\0'));
+    out = std::move(buffer);
+    return true;
+}
+
+int MainEngine::loadAsset(const std::string& text) {
+    int32_t id = -1;
+    if (zvLoadAssetString(session_, currentNetwork_, text.c_str(), 1, &id) != ZV_RESULT_SUCCESS) {
+        return -1;
+    }
+    return id;
+}
+
 std::string MainEngine::callResultMessage() {
     int32_t length = 0;
     if (zvGetStatusStringBufLength(session_, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ERRORS, &length) !=
