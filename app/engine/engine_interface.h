@@ -45,6 +45,10 @@ public:
 
     virtual bool saveGraph(std::string& out) = 0;
     virtual bool loadGraph(const std::string& text) = 0;
+    // The asset document of a geometry subnetwork; false (out untouched) when the engine refuses.
+    virtual bool saveAsset(int nodeId, std::string& out) = 0;
+    // Creates the asset's subnetwork in the current network and queues its cook; its id, or -1.
+    virtual int loadAsset(const std::string& text) = 0;
     // The engine's message about the last call, for the caller's own dialog.
     virtual std::string callResultMessage() = 0;
 };

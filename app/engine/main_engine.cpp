@@ -6,6 +6,7 @@
 #include <chrono>
 #include <iostream>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -179,10 +180,27 @@ std::vector<int> MainEngine::getDisplayNodes() {
 }
 
 std::vector<int> MainEngine::allNodes() {
-    std::vector<int> result = childNodes(rootNetwork(), -1);
+    // One listing of every node below the root, put in breadth-first order through the
+    // nodes' parents: a child list per node would pass over the whole node table each time.
+    int32_t count = 0;
+    if (zvComposeChildNodeList(session_, rootNetwork(), -1, -1, 1, &count) != ZV_RESULT_SUCCESS ||
+        count < 1) {
+        return {};
+    }
+    std::vector<int> all(static_cast<size_t>(count), 0);
+    zvGetComposedChildNodeList(session_, rootNetwork(), all.data(), count);
+    std::unordered_map<int, std::vector<int>> children;
+    for (const int id : all) {
+        ZV_NodeInfo info{};
+        if (zvGetNodeInfo(session_, id, &info) == ZV_RESULT_SUCCESS) {
+            children[info.parentId].push_back(id);
+        }
+    }
+    std::vector<int> result = std::move(children[rootNetwork()]);
     for (size_t i = 0; i < result.size(); ++i) {
-        const std::vector<int> children = childNodes(result[i], -1);
-        result.insert(result.end(), children.begin(), children.end());
+        if (const auto inner = children.find(result[i]); inner != children.end()) {
+            result.insert(result.end(), inner->second.begin(), inner->second.end());
+        }
     }
     return result;
 }
@@ -211,6 +229,28 @@ bool MainEngine::loadGraph(const std::string& text) {
     }
     currentNetwork_ = -1;
     return true;
+}
+
+bool MainEngine::saveAsset(int nodeId, std::string& out) {
+    int32_t length = 0;
+    if (zvGetAssetStringBufLength(session_, nodeId, &length) != ZV_RESULT_SUCCESS || length < 1) {
+        return false;
+    }
+    std::string buffer(static_cast<size_t>(length), '\0');
+    if (zvGetAssetString(session_, buffer.data(), length) != ZV_RESULT_SUCCESS) {
+        return false;
+    }
+    buffer.resize(buffer.find('\0'));
+    out = std::move(buffer);
+    return true;
+}
+
+int MainEngine::loadAsset(const std::string& text) {
+    int32_t id = -1;
+    if (zvLoadAssetString(session_, currentNetwork_, text.c_str(), 1, &id) != ZV_RESULT_SUCCESS) {
+        return -1;
+    }
+    return id;
 }
 
 std::string MainEngine::callResultMessage() {

@@ -40,6 +40,8 @@ public:
 
     bool saveGraph(std::string& out) override;
     bool loadGraph(const std::string& text) override;
+    bool saveAsset(int nodeId, std::string& out) override;
+    int loadAsset(const std::string& text) override;
     std::string callResultMessage() override;
 
     std::string getStr(int handle);

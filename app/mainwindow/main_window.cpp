@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -339,6 +340,16 @@ void MainWindow::installSceneHooks() {
             return offered && creatableTypes.atRoot.contains(name) ? category : QString();
         }
         return !objectType && creatableTypes.insideGeo.contains(name) ? category : QString();
+    };
+    scene->sceneMenuDecorator = [this](QMenu* menu, const QPointF& scenePos) {
+        if (!engine || engine->atRootNetwork()) {
+            return;
+        }
+        menu->addSeparator();
+        // The import runs once the menu has closed, placing the asset where the menu was opened.
+        connect(menu->addAction(tr("Import Asset...")), &QAction::triggered, this, [this, scenePos] {
+            QTimer::singleShot(0, this, [this, scenePos] { onImportAsset(scenePos); });
+        });
     };
     scene->modelIconProvider = [](const QString& name) {
         return zorvanStyle::nodeIcon(name);

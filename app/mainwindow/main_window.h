@@ -62,6 +62,20 @@ public:
     // Warnings go to Qt's warning log instead of a box (batch runs, tests).
     void setBatchMode(bool on) { batchMode = on; }
 
+    // File-dialog filters.
+    static inline const QString assetFilter = QStringLiteral("Zorvan asset (*.zva)");
+    static inline const QString allFilesFilter = QStringLiteral("All files (*)");
+    // One file dialog: a file to open or a name to save, with a title, a start location and
+    // ";;"-joined filters. Every dialog of the window goes through the function given here
+    // (QFileDialog without one); an empty answer is a cancel.
+    struct FileRequest {
+        enum Kind { Open, Save } kind;
+        QString title;
+        QString start;
+        QString filter;
+    };
+    void setFileDialog(std::function<QString(const FileRequest&)> dialog) { fileDialog = std::move(dialog); }
+
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QHash<QString, nodegraph::NodeId> addModelsForEngineNodes(
@@ -96,6 +110,7 @@ public:
     zorvan3DView::OGLView& viewport3D() { return *viewport; }
     int shownNode() const { return currentNode; }
     const QString& graphFile() const { return currentFile; }
+    const QString& assetFile() const { return lastAssetFile; }
 
 public slots:
     void onSelectionChanged();
@@ -114,6 +129,10 @@ public slots:
     void onPolylinePointClicked(QPointF point);
     // Lays out the shown network as one undo step.
     void onLayoutNetwork();
+    // Writes the asset of the subnetwork node with the editor positions of its nodes to a chosen .zva file.
+    void onExportAsset(int node);
+    // Creates the subnetwork of a chosen asset in the shown network, its node at scenePos.
+    void onImportAsset(QPointF scenePos);
 
 private:
     class ViewportTracker;
@@ -131,6 +150,7 @@ private:
     // What refreshViewport does after re-reading the models.
     void redrawViewport();
     void warn(const QString& title, const QString& text);
+    QString askFile(const FileRequest& request);
     NodeDataModel* nodeDataModelOf(nodegraph::NodeId nodeId) const;
 
     std::unique_ptr<Ui_MainWindow> ui;
@@ -165,6 +185,8 @@ private:
     // Fits the spreadsheet's columns once per turn of the event loop after model resets.
     QTimer columnResizeTimer;
     QString currentFile;
+    QString lastAssetFile;
+    std::function<QString(const FileRequest&)> fileDialog;
     std::unique_ptr<AddPolyline> polylineTool;
     std::array<float, 3> firstStrokePoint{};
     TimelineKeyMarks* keyMarks = nullptr;

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QUndoStack>
 #include <stdexcept>
@@ -28,7 +29,6 @@ using nodegraph::NodeRole;
 namespace {
 
 const QString graphFilter = QStringLiteral("Zorvan graph (*.zvg)");
-const QString allFilesFilter = QStringLiteral("All files (*)");
 
 // A position entry that is an array of exactly two numbers.
 std::optional<QPointF> positionOf(const QJsonValue& value) {
@@ -41,8 +41,18 @@ std::optional<QPointF> positionOf(const QJsonValue& value) {
 
 }  // namespace
 
+QString MainWindow::askFile(const FileRequest& request) {
+    if (fileDialog) {
+        return fileDialog(request);
+    }
+    if (request.kind == FileRequest::Save) {
+        return QFileDialog::getSaveFileName(this, request.title, request.start, request.filter);
+    }
+    return QFileDialog::getOpenFileName(this, request.title, request.start, request.filter);
+}
+
 void MainWindow::onSaveGraph() {
-    const QString fileName = QFileDialog::getSaveFileName(this, tr("Save Graph"), currentFile, graphFilter);
+    const QString fileName = askFile({FileRequest::Save, tr("Save Graph"), currentFile, graphFilter});
     if (!fileName.isEmpty()) {
         saveGraphFile(fileName);
     }
@@ -85,8 +95,8 @@ bool MainWindow::saveGraphFile(const QString& chosenName) {
 }
 
 void MainWindow::onOpenGraph() {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Open Graph"), currentFile,
-                                                      graphFilter + QStringLiteral(";;") + allFilesFilter);
+    const QString path = askFile({FileRequest::Open, tr("Open Graph"), currentFile,
+                                  graphFilter + QStringLiteral(";;") + allFilesFilter});
     if (!path.isEmpty()) {
         loadGraphFile(path);
     }
@@ -106,8 +116,12 @@ void MainWindow::loadGraphFile(const QString& path) {
         return;
     }
     ui->playButton->setChecked(false);
+    // Relative file paths inside the graph resolve next to it; a refused graph leaves the
+    // open one resolving where it did.
+    const QString previousDirectory = QDir::currentPath();
     QDir::setCurrent(QFileInfo(path).absolutePath());
     if (!engine->loadGraph(text.toStdString())) {
+        QDir::setCurrent(previousDirectory);
         warn(tr("Open Graph"), tr("The engine failed to load the graph:\n%1").arg(path));
         return;
     }
@@ -125,17 +139,18 @@ void MainWindow::loadGraphFile(const QString& path) {
 void MainWindow::rebuildGraphFromEngine(const QJsonObject& document,
                                         const QHash<QString, QJsonObject>& savedState,
                                         const QString& networkPath) {
-    rebuilding = true;
-    scene->clearSelection();
-    for (NodeId nodeId : graphModel->allNodeIds()) {
-        graphModel->deleteNode(nodeId);
-    }
-    const QJsonArray nodes = document.value("nodes").toArray();
-    const QJsonObject positions = document.value("ui").toObject().value("positions").toObject();
     QList<QString> skipped;
-    addModelsForEngineNodes(
-        nodes, [](const QString& path) { return path; }, positions, skipped, savedState);
-    rebuilding = false;
+    {
+        const QScopedValueRollback<bool> quiet(rebuilding, true);
+        scene->clearSelection();
+        for (NodeId nodeId : graphModel->allNodeIds()) {
+            graphModel->deleteNode(nodeId);
+        }
+        const QJsonArray nodes = document.value("nodes").toArray();
+        const QJsonObject positions = document.value("ui").toObject().value("positions").toObject();
+        addModelsForEngineNodes(
+            nodes, [](const QString& path) { return path; }, positions, skipped, savedState);
+    }
     currentNode = -1;
     tableModel->setNode(-1);
     updateGraphPathCombo(networkPath);

@@ -65,8 +65,14 @@ void MainWindow::showParamsPanel() {
         const auto renamed = [this](int node) {
             onNodeRenamed(node);
         };
-        if (QWidget* panel =
-                createParameterPanel(engine->getSession(), currentNode, paramsPage, changed, renamed, {})) {
+        std::function<void(int)> exportAsset;
+        if (graphModel->modelOf<SubnetNode>(nodeId) != nullptr) {
+            exportAsset = [this](int node) {
+                onExportAsset(node);
+            };
+        }
+        if (QWidget* panel = createParameterPanel(engine->getSession(), currentNode, paramsPage, changed,
+                                                  renamed, exportAsset)) {
             layout->addWidget(panel);
         }
     }

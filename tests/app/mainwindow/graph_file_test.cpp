@@ -133,6 +133,16 @@ TEST_F(GraphFileTest, UnreadableOrInvalidFilesChangeNothing) {
     EXPECT_TRUE(window.graphFile().isEmpty());
 }
 
+TEST_F(GraphFileTest, ARefusedGraphKeepsTheWorkingDirectory) {
+    const QString start = QDir::currentPath();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    writeText(file("refused.zvg"), R"({"format": "something else"})");
+    window.loadGraphFile(file("refused.zvg"));
+    EXPECT_EQ(QDir::currentPath(), QDir(elsewhere.path()).absolutePath());
+    QDir::setCurrent(start);
+}
+
 TEST_F(GraphFileTest, OneDroppedGraphFileIsAcceptedAndLoaded) {
     enterGeoWith({"sphere"});
     ASSERT_TRUE(window.saveGraphFile(file("drop.zvg")));
