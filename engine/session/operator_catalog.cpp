@@ -38,7 +38,7 @@ const OperatorType kTypes[] = {
     {"clip", kSop, nullptr},
     {"color", kSop, nullptr},
     {"color_gradient", kSop, nullptr},
-    {"connectivity", kSop, nullptr},
+    {"connectivity", kSop, &makeConnectivity},
     {"convertmeta", kSop, nullptr},
     {"copytopoints", kSop, nullptr},
     {"copyxform", kSop, nullptr},

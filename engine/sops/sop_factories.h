@@ -24,6 +24,7 @@ TrackedPtr<NodeBase> makeTube(const NodeArgs& args);
 
 // groups/
 TrackedPtr<NodeBase> makeBlast(const NodeArgs& args);
+TrackedPtr<NodeBase> makeConnectivity(const NodeArgs& args);
 TrackedPtr<NodeBase> makeGroupCreate(const NodeArgs& args);
 
 // measure/

@@ -31,6 +31,7 @@ const CatalogRow kRows[] = {
     {"blast", OperatorLevel::Sop, "box", 0, 0, 0},
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
     {"circle", OperatorLevel::Sop, nullptr, 12, 1, 12},
+    {"connectivity", OperatorLevel::Sop, "box", 56, 54, 216},
     {"file", OperatorLevel::Sop, nullptr, -1, -1, -1, true},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
     {"groupcreate", OperatorLevel::Sop, "box", 56, 54, 216},
