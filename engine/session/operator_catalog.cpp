@@ -50,7 +50,7 @@ const OperatorType kTypes[] = {
     {"grid", kSop, &makeGrid},
     {"groupcreate", kSop, &makeGroupCreate},
     {"groupdelete", kSop, nullptr},
-    {"grouprange", kSop, nullptr},
+    {"grouprange", kSop, &makeGroupRange},
     {"hole", kSop, nullptr},
     {"join", kSop, nullptr},
     {"maps_baker", kSop, nullptr},

@@ -14,6 +14,7 @@
 #include "core/memory_tracker.h"
 #include "geo/normals_test_geometry.h"
 #include "nodes/params/parm.h"
+#include "nodes/params/parms_list.h"
 #include "nodes/sop_node.h"
 
 namespace zv::group_test {
@@ -72,6 +73,18 @@ inline void setString(NodeBase& node, const char* name, const std::string& text)
     params::Parm* parm = node.findParm(name);
     ASSERT_NE(parm, nullptr) << name;
     parm->setString(0, TrackedString(text.c_str()));
+}
+
+// Sets the instance count of a multiparm.
+inline void setInstances(NodeBase& node, const char* multiparm, int32_t n) {
+    params::ParmsList& list = node.parms();
+    for (int32_t i = 0; i < list.count(); ++i) {
+        if (list.parmAt(i)->name == multiparm) {
+            ASSERT_TRUE(list.setInstanceCount(i, n));
+            return;
+        }
+    }
+    ADD_FAILURE() << "no parameter " << multiparm;
 }
 
 // The text of the cook's failure, or "no failure".
