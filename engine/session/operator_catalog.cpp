@@ -49,7 +49,7 @@ const OperatorType kTypes[] = {
     {"fuse", kSop, nullptr},
     {"grid", kSop, &makeGrid},
     {"groupcreate", kSop, &makeGroupCreate},
-    {"groupdelete", kSop, nullptr},
+    {"groupdelete", kSop, &makeGroupDelete},
     {"grouprange", kSop, &makeGroupRange},
     {"hole", kSop, nullptr},
     {"join", kSop, nullptr},

@@ -26,6 +26,7 @@ TrackedPtr<NodeBase> makeTube(const NodeArgs& args);
 TrackedPtr<NodeBase> makeBlast(const NodeArgs& args);
 TrackedPtr<NodeBase> makeConnectivity(const NodeArgs& args);
 TrackedPtr<NodeBase> makeGroupCreate(const NodeArgs& args);
+TrackedPtr<NodeBase> makeGroupDelete(const NodeArgs& args);
 TrackedPtr<NodeBase> makeGroupRange(const NodeArgs& args);
 
 // measure/

@@ -35,6 +35,7 @@ const CatalogRow kRows[] = {
     {"file", OperatorLevel::Sop, nullptr, -1, -1, -1, true},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
     {"groupcreate", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"groupdelete", OperatorLevel::Sop, "box", 56, 54, 216},
     {"grouprange", OperatorLevel::Sop, "box", 56, 54, 216},
     {"measure", OperatorLevel::Sop, "box", 56, 54, 216},
     {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
