@@ -1,6 +1,7 @@
 #include "geo/groups/blast.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "core/build_subset.h"
 #include "core/group_type_selection.h"
@@ -35,19 +36,24 @@ void keepPointsOfPrims(const Detail& input, BlastScratch& s, const BitArray& sel
     const auto points = static_cast<std::size_t>(input.pointCount());
     s.pointOnKeptPrim.assign(points, 0);
     s.pointOnDeletedPrim.assign(points, 0);
-    const int64_t prims = input.primitiveCount();
-    for (int64_t j = 0; j < prims; ++j) {
-        const bool deleted = selected.test(j) != negate;
-        TrackedVector<uint8_t>& marks = deleted ? s.pointOnDeletedPrim : s.pointOnKeptPrim;
-        const PrimitiveInfo info = input.primitiveInfo(j);
-        for (int32_t k = 0; k < info.vertexCount; ++k) {
-            marks[input.vertexPoint.get(info.start + k, 0)] = 1;
+    parallelForPages(input.primitiveCount(), [&](int64_t first, int64_t last) {
+        TopologyReader reader(input);
+        for (int64_t j = first; j < last; ++j) {
+            const bool deleted = selected.test(j) != negate;
+            TrackedVector<uint8_t>& marks = deleted ? s.pointOnDeletedPrim : s.pointOnKeptPrim;
+            const PrimitiveInfo info = reader.primitive(j);
+            for (int32_t k = 0; k < info.vertexCount; ++k) {
+                std::atomic_ref<uint8_t>(marks[reader.point(info.start + k)])
+                    .store(1, std::memory_order_relaxed);
+            }
         }
-    }
+    });
     s.keepPoint.resize(points);
-    for (std::size_t i = 0; i < points; ++i) {
-        s.keepPoint[i] = s.pointOnKeptPrim[i] || (!negate && !s.pointOnDeletedPrim[i]);
-    }
+    parallelForPages(static_cast<int64_t>(points), [&](int64_t first, int64_t last) {
+        for (int64_t i = first; i < last; ++i) {
+            s.keepPoint[i] = s.pointOnKeptPrim[i] || (!negate && !s.pointOnDeletedPrim[i]);
+        }
+    });
 }
 
 uint64_t edgeKey(int64_t a, int64_t b) {
@@ -134,9 +140,11 @@ bool blast(Detail& output, const Detail& input, const BlastSettings& settings, B
         const bool fill = points && settings.fillHoles;
         if (points) {
             s.keepPoint.resize(static_cast<std::size_t>(input.pointCount()));
-            for (std::size_t i = 0; i < s.keepPoint.size(); ++i) {
-                s.keepPoint[i] = sel.contains(static_cast<int64_t>(i)) == settings.negate;
-            }
+            parallelForPages(input.pointCount(), [&](int64_t first, int64_t last) {
+                for (int64_t i = first; i < last; ++i) {
+                    s.keepPoint[i] = sel.contains(i) == settings.negate;
+                }
+            });
         } else {
             keepPointsOfPrims(input, s, sel.bits, settings.negate);
         }

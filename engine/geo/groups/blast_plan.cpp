@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
+#include "core/page_attribute.h"
+
 namespace zv::geo::groups {
 
 namespace {
@@ -76,6 +78,110 @@ bool rebuildKnots(const Detail& input, int64_t j, const PrimitiveInfo& info, int
     return true;
 }
 
+// body(page, first, last) for every 1024-element page of [0, count), pages
+// in parallel.
+template <class Body>
+void parallelEachPage(int64_t count, Body&& body) {
+    parallelForPages(count, [&](int64_t first, int64_t last) {
+        for (int64_t begin = first; begin < last; begin += kPageSize) {
+            body(begin >> kPageShift, begin, std::min(begin + kPageSize, last));
+        }
+    });
+}
+
+// Kept points in input order, numbered in parallel over pages of points.
+void numberKeptPoints(BlastScratch& s, int32_t points) {
+    SubsetPlan& plan = s.plan;
+    plan.pointMap.assign(static_cast<std::size_t>(points), -1);
+    const int64_t pages = (points + kPageMask) >> kPageShift;
+    TrackedVector<int32_t> firstOfPage(static_cast<std::size_t>(pages) + 1, 0);
+    parallelEachPage(points, [&](int64_t page, int64_t first, int64_t last) {
+        int32_t kept = 0;
+        for (int64_t i = first; i < last; ++i) {
+            kept += s.keepPoint[i] ? 1 : 0;
+        }
+        firstOfPage[page + 1] = kept;
+    });
+    for (int64_t p = 0; p < pages; ++p) {
+        firstOfPage[p + 1] += firstOfPage[p];
+    }
+    plan.pointSources.resize(static_cast<std::size_t>(firstOfPage[pages]));
+    parallelEachPage(points, [&](int64_t page, int64_t first, int64_t last) {
+        int32_t out = firstOfPage[page];
+        for (int64_t i = first; i < last; ++i) {
+            if (s.keepPoint[i]) {
+                plan.pointMap[i] = out;
+                plan.pointSources[out++] = static_cast<int32_t>(i);
+            }
+        }
+    });
+}
+
+// The output vertex count of primitive j, -1 when it goes; polygons only
+// under point deletion.
+int32_t keptVertices(TopologyReader& reader, const BlastScratch& s, const BitArray* deletedPrims, bool negate,
+                     int64_t j, const PrimitiveInfo& info) {
+    if (deletedPrims) {
+        return deletedPrims->test(j) != negate ? -1 : info.vertexCount;
+    }
+    int32_t m = 0;
+    for (int32_t k = 0; k < info.vertexCount; ++k) {
+        m += s.keepPoint[reader.point(info.start + k)] ? 1 : 0;
+    }
+    return m < info.vertexCount && m < (info.closed ? 3 : 2) ? -1 : m;
+}
+
+// The plan of primitive deletion, or of point deletion without curves and
+// hole filling, in two parallel passes over pages of primitives: counts,
+// then records and vertices at the offsets of their page.
+void planKeptInParallel(const Detail& input, BlastScratch& s, const BitArray* deletedPrims, bool negate) {
+    SubsetPlan& plan = s.plan;
+    const int64_t prims = input.primitiveCount();
+    const int64_t pages = (prims + kPageMask) >> kPageShift;
+    TrackedVector<int64_t> primsOfPage(static_cast<std::size_t>(pages) + 1, 0);
+    TrackedVector<int64_t> verticesOfPage(static_cast<std::size_t>(pages) + 1, 0);
+    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
+        TopologyReader reader(input);
+        int64_t keptPrims = 0;
+        int64_t keptVerts = 0;
+        for (int64_t j = first; j < last; ++j) {
+            const int32_t m = keptVertices(reader, s, deletedPrims, negate, j, reader.primitive(j));
+            keptPrims += m >= 0 ? 1 : 0;
+            keptVerts += m >= 0 ? m : 0;
+        }
+        primsOfPage[page + 1] = keptPrims;
+        verticesOfPage[page + 1] = keptVerts;
+    });
+    for (int64_t p = 0; p < pages; ++p) {
+        primsOfPage[p + 1] += primsOfPage[p];
+        verticesOfPage[p + 1] += verticesOfPage[p];
+    }
+    plan.primitives.resize(static_cast<std::size_t>(primsOfPage[pages]));
+    plan.vertexSources.resize(static_cast<std::size_t>(verticesOfPage[pages]));
+    plan.vertexPoints.resize(static_cast<std::size_t>(verticesOfPage[pages]));
+    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
+        int64_t record = primsOfPage[page];
+        int64_t vertex = verticesOfPage[page];
+        TopologyReader reader(input);
+        for (int64_t j = first; j < last; ++j) {
+            const PrimitiveInfo info = reader.primitive(j);
+            const int32_t m = keptVertices(reader, s, deletedPrims, negate, j, info);
+            if (m < 0) {
+                continue;
+            }
+            plan.primitives[record++] = {
+                static_cast<int32_t>(j), static_cast<int32_t>(vertex), m, info.closed, -1, 0};
+            for (int32_t k = 0; k < info.vertexCount; ++k) {
+                const int32_t point = reader.point(info.start + k);
+                if (deletedPrims || s.keepPoint[point]) {
+                    plan.vertexSources[vertex] = static_cast<int32_t>(info.start + k);
+                    plan.vertexPoints[vertex++] = plan.pointMap[point];
+                }
+            }
+        }
+    });
+}
+
 }  // namespace
 
 int32_t holeRoot(TrackedVector<int32_t>& parent, int32_t p) {
@@ -90,12 +196,10 @@ void planKept(const Detail& input, BlastScratch& s, const BitArray* deletedPrims
               bool fillHoles) {
     SubsetPlan& plan = s.plan;
     const auto points = static_cast<int32_t>(input.pointCount());
-    plan.pointMap.assign(static_cast<std::size_t>(points), -1);
-    for (int32_t i = 0; i < points; ++i) {
-        if (s.keepPoint[i]) {
-            plan.pointMap[i] = static_cast<int32_t>(plan.pointSources.size());
-            plan.pointSources.push_back(i);
-        }
+    numberKeptPoints(s, points);
+    if (!fillHoles && (deletedPrims || !input.hasCurveData())) {
+        planKeptInParallel(input, s, deletedPrims, negate);
+        return;
     }
     if (fillHoles) {
         s.holeParent.resize(static_cast<std::size_t>(points));

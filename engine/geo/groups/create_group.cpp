@@ -45,7 +45,11 @@ void buildTables(GroupClass c, const GroupCreateSettings& s, Topology& t) {
 void combinePass(Topology& t, bool keep, bool& hasSelection) {
     ElementGroup& sel = t.selection;
     const int64_t n = sel.bits.size();
-    if (keep && hasSelection) {
+    if (keep && hasSelection && !sel.ordered && n > 0 && sel.bits.count() == n) {
+        // Everything selected: the result is the pass set, pages shared.
+        sel.bits = t.pass.bits;
+        sel.bits.markChanged();
+    } else if (keep && hasSelection) {
         removeUnselectedFromOrder(t.pass.bits, 0, n, sel);
         sel.bits.combine(t.pass.bits, BitArray::Op::And);
     } else {
@@ -94,7 +98,12 @@ bool selectElements(Detail& d, const GroupCreateJob& job, Topology& t, PatternSc
     }
     if (s.random) {
         const Attribute* seed = seedAttribute(d, owner, s);
-        fillPassSet(t.pass, owner, n, [&](int64_t e) { return randomPasses(s, randomKey(seed, e)); });
+        if (seed) {
+            fillPassSet(t.pass, owner, n, [&](int64_t e) { return randomPasses(s, randomKey(seed, e)); });
+        } else {
+            fillPassSet(t.pass, owner, n,
+                        [&](int64_t e) { return randomPasses(s, static_cast<uint64_t>(e)); });
+        }
         combinePass(t, true, hasSelection);
     }
     if (!mergeIntoGroup(d, owner, job.name, sel, job.mode, job.ordered)) {

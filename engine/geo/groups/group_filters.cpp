@@ -193,28 +193,10 @@ bool elementQualifiesByEdges(GroupClass c, const GroupCreateSettings& s, const T
     return false;
 }
 
-uint64_t randomKey(const Attribute* seed, int64_t e) {
-    if (!seed) {
-        return static_cast<uint64_t>(e);
-    }
-    return std::bit_cast<uint64_t>(seed->getAsDouble(e, 0));
-}
-
 uint64_t edgeRandomKey(int64_t a, int64_t b) {
     const auto lo = static_cast<uint64_t>(std::min(a, b));
     const auto hi = static_cast<uint64_t>(std::max(a, b));
     return (lo << 32) ^ hi;
-}
-
-bool randomPasses(const GroupCreateSettings& s, uint64_t key) {
-    uint64_t h = key * 0x9e3779b97f4a7c15ull;
-    h ^= std::bit_cast<uint64_t>(s.seed);
-    h ^= h >> 30;
-    h *= 0xbf58476d1ce4e5b9ull;
-    h ^= h >> 27;
-    h *= 0x94d049bb133111ebull;
-    const double u = static_cast<double>((h >> 11) ^ (h >> 42)) * 0x1.0p-53;
-    return s.percent > u * 100.0;
 }
 
 const Attribute* seedAttribute(const Detail& d, AttributeOwner owner, const GroupCreateSettings& s) {

@@ -5,6 +5,8 @@
 // lengths, unshared edges, edge depth) and keep by random chance; and the
 // page-parallel filling of a pass set from such a test.
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include <tbb/blocked_range.h>
@@ -38,9 +40,21 @@ bool elementQualifiesByEdges(GroupClass c, const GroupCreateSettings& s, const T
 
 // The random key of element e of owner: the bits of its seed attribute value
 // as a double when one applies, else e.
-uint64_t randomKey(const Attribute* seed, int64_t e);
+inline uint64_t randomKey(const Attribute* seed, int64_t e) {
+    return seed ? std::bit_cast<uint64_t>(seed->getAsDouble(e, 0)) : static_cast<uint64_t>(e);
+}
 uint64_t edgeRandomKey(int64_t a, int64_t b);
-bool randomPasses(const GroupCreateSettings& s, uint64_t key);
+// Whether the splitmix hash of the key and seed falls below percent.
+inline bool randomPasses(const GroupCreateSettings& s, uint64_t key) {
+    uint64_t h = key * 0x9e3779b97f4a7c15ull;
+    h ^= std::bit_cast<uint64_t>(s.seed);
+    h ^= h >> 30;
+    h *= 0xbf58476d1ce4e5b9ull;
+    h ^= h >> 27;
+    h *= 0x94d049bb133111ebull;
+    const double u = static_cast<double>((h >> 11) ^ (h >> 42)) * 0x1.0p-53;
+    return s.percent > u * 100.0;
+}
 // The seed attribute of owner that the settings name, or null.
 const Attribute* seedAttribute(const Detail& d, AttributeOwner owner, const GroupCreateSettings& s);
 
@@ -67,10 +81,14 @@ void fillPassSet(ElementGroup& pass, AttributeOwner owner, int64_t n, Test&& tes
                 const int64_t first = page * BitArray::kPageBits;
                 const int64_t count = std::min(n - first, BitArray::kPageBits);
                 uint64_t words[BitArray::kPageWords] = {};
-                for (int64_t i = 0; i < count; ++i) {
-                    if (test(first + i)) {
-                        words[i >> 6] |= uint64_t{1} << (i & 63);
+                for (int64_t w = 0; w * 64 < count; ++w) {
+                    const int64_t base = first + w * 64;
+                    const int64_t bits = std::min<int64_t>(count - w * 64, 64);
+                    uint64_t word = 0;
+                    for (int64_t b = 0; b < bits; ++b) {
+                        word |= uint64_t{test(base + b)} << b;
                     }
+                    words[w] = word;
                 }
                 pass.bits.setPage(page, words, count);
             }

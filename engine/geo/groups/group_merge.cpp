@@ -56,7 +56,13 @@ ElementGroup* mergeIntoGroup(Detail& detail, AttributeOwner owner, std::string_v
             if (group->ordered) {
                 ElementGroup::appendToOrder(selection, *group);
             }
-            group->bits.combine(selection.bits, BitArray::Op::Or);
+            if (!group->ordered && group->bits.count() == 0) {
+                // Into an empty group the selection's pages are shared.
+                group->bits = selection.bits;
+                group->bits.markChanged();
+            } else {
+                group->bits.combine(selection.bits, BitArray::Op::Or);
+            }
             break;
         case GroupMergeMode::Intersect:
             removeUnselectedFromOrder(selection.bits, 0, n, *group);

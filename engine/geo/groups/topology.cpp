@@ -23,15 +23,18 @@ math::Vec3<double> unitOrZero(const math::Vec3<double>& v) {
     return v / std::sqrt(l2);
 }
 
-bool itemLess(const Topology::Item& l, const Topology::Item& r) {
-    if (l.a != r.a) {
-        return l.a < r.a;
+// Ascending by a, then b, then primitive.
+struct ItemLess {
+    bool operator()(const Topology::Item& l, const Topology::Item& r) const {
+        if (l.a != r.a) {
+            return l.a < r.a;
+        }
+        if (l.b != r.b) {
+            return l.b < r.b;
+        }
+        return l.prim < r.prim;
     }
-    if (l.b != r.b) {
-        return l.b < r.b;
-    }
-    return l.prim < r.prim;
-}
+};
 
 }  // namespace
 
@@ -162,9 +165,9 @@ void Topology::buildEdges() {
         }
     }
     if (items.size() >= kParallelSortItems) {
-        tbb::parallel_sort(items.begin(), items.end(), itemLess);
+        tbb::parallel_sort(items.begin(), items.end(), ItemLess{});
     } else {
-        std::sort(items.begin(), items.end(), itemLess);
+        std::sort(items.begin(), items.end(), ItemLess{});
     }
     for (const Item& item : items) {
         if (edges.empty() || edges.back().a != item.a || edges.back().b != item.b) {

@@ -218,6 +218,52 @@ TEST_F(BlastTest, NegateKeepsTheComplement) {
     }
 }
 
+TEST_F(BlastTest, ManyPagesKeepInputOrder) {
+    group_test::buildGrid(input(), 60, 60);  // 3481 quads over 3600 points
+    tagPoints();
+    geo::Attribute* qid =
+        input().addAttribute(AttributeOwner::Primitive, "qid", geo::Storage::Int, 1, 0, nullptr);
+    for (int64_t p = 0; p < input().primitiveCount(); ++p) {
+        qid->setFromDouble(p, 0, static_cast<double>(p));
+    }
+    for (const int type : {kPrims, kPoints}) {
+        SCOPED_TRACE(type);
+        set("grouptype", type);
+        setGroup(type == kPrims ? "0-9999:2" : "0-9999:3");
+        cook();
+        const geo::Attribute* ids = out().findAttribute(AttributeOwner::Primitive, "qid");
+        const geo::Attribute* pids = out().findAttribute(AttributeOwner::Point, "pid");
+        int64_t previous = -1;
+        for (int64_t p = 0; p < out().primitiveCount(); ++p) {
+            const auto q = static_cast<int64_t>(ids->getAsDouble(p, 0));
+            EXPECT_GT(q, previous);
+            previous = q;
+            const Points points = primPoints(out(), p);
+            const Points expected = primPoints(input(), q);
+            Points kept;
+            for (const int64_t point : expected) {
+                if (type == kPrims || point % 3 != 0) {
+                    kept.push_back(point);
+                }
+            }
+            ASSERT_EQ(points.size(), kept.size()) << p;
+            for (std::size_t k = 0; k < kept.size(); ++k) {
+                EXPECT_EQ(static_cast<int64_t>(pids->getAsDouble(points[k], 0)), kept[k]) << p;
+            }
+        }
+        int64_t expected = 0;
+        for (int64_t q = 0; q < input().primitiveCount(); ++q) {
+            int64_t kept = 0;
+            for (const int64_t point : primPoints(input(), q)) {
+                kept += point % 3 != 0 ? 1 : 0;
+            }
+            expected += type == kPrims ? q % 2 : (kept >= 3 ? 1 : 0);
+        }
+        EXPECT_EQ(out().primitiveCount(), expected);
+        EXPECT_GT(expected, 1000);
+    }
+}
+
 TEST_F(BlastTest, PrimitiveDeletionKeepsLoosePointsUnlessNegated) {
     normals_test::build(input(), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}, {2, 0, 0}},
                         {{{0, 1, 2}}, {{1, 4, 2}}});
