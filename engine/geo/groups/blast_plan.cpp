@@ -142,10 +142,17 @@ void planKeptInParallel(const Detail& input, BlastScratch& s, const BitArray* de
     TrackedVector<int64_t> verticesOfPage(static_cast<std::size_t>(pages) + 1, 0);
     parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
         TopologyReader reader(input);
+        PageReader counts(input.primVertexCount);
         int64_t keptPrims = 0;
         int64_t keptVerts = 0;
         for (int64_t j = first; j < last; ++j) {
-            const int32_t m = keptVertices(reader, s, deletedPrims, negate, j, reader.primitive(j));
+            if (deletedPrims) {
+                const bool kept = deletedPrims->test(j) == negate;
+                keptPrims += kept ? 1 : 0;
+                keptVerts += kept ? counts(j) : 0;
+                continue;
+            }
+            const int32_t m = keptVertices(reader, s, nullptr, negate, j, reader.primitive(j));
             keptPrims += m >= 0 ? 1 : 0;
             keptVerts += m >= 0 ? m : 0;
         }

@@ -5,6 +5,7 @@
 #include "geo/groups/connectivity.h"
 #include "geo/groups/connectivity_forest.h"
 #include "geo/groups/group_merge.h"
+#include "geo/groups/topology_reader.h"
 
 namespace zv::geo::groups {
 
@@ -73,14 +74,15 @@ void labelPointPieces(const Detail& d, ConnectivityScratch& s, bool allPoints, b
     const int64_t points = d.pointCount();
     resetForest(s.parent, points);
     const int64_t prims = d.primitiveCount();
+    TopologyReader reader(d);
     for (int64_t prim = 0; prim < prims; ++prim) {
         if (!included(s.primitiveGroup, allPrims, prim)) {
             continue;
         }
-        const PrimitiveInfo info = d.primitiveInfo(prim);
+        const PrimitiveInfo info = reader.primitive(prim);
         int32_t last = -1;
         for (int32_t k = 0; k < info.vertexCount; ++k) {
-            const int32_t p = pointOf(d, info.start + k);
+            const int32_t p = reader.point(info.start + k);
             if (!included(s.pointGroup, allPoints, p)) {
                 continue;
             }
@@ -104,13 +106,14 @@ void labelPointPieces(const Detail& d, ConnectivityScratch& s, bool allPoints, b
 void labelPrimitivePieces(const Detail& d, ConnectivityScratch& s, bool allPrims) {
     resetForest(s.parent, d.pointCount());
     const int64_t prims = d.primitiveCount();
+    TopologyReader reader(d);
     for (int64_t prim = 0; prim < prims; ++prim) {
         if (!included(s.primitiveGroup, allPrims, prim)) {
             continue;
         }
-        const PrimitiveInfo info = d.primitiveInfo(prim);
+        const PrimitiveInfo info = reader.primitive(prim);
         for (int32_t k = 1; k < info.vertexCount; ++k) {
-            linkRoots(s.parent, pointOf(d, info.start + k - 1), pointOf(d, info.start + k));
+            linkRoots(s.parent, reader.point(info.start + k - 1), reader.point(info.start + k));
         }
     }
     numberRoots(s.parent, s.rootNumber, [](int32_t) { return true; });

@@ -357,6 +357,18 @@ TEST_F(BlastTest, RecomputedNormalsReplaceUnfitOnes) {
     for (int64_t p = 0; p < 4; ++p) {
         EXPECT_FLOAT_EQ(static_cast<float>(n->getAsDouble(p, 2)), -1.0f) << p;
     }
+
+    // A fitting "N" is kept and overwritten; the input keeps its values.
+    input().attributes(AttributeOwner::Point).remove("N");
+    const double nine[] = {9, 9, 9};
+    input().addAttribute(AttributeOwner::Point, "N", geo::Storage::Float, 3, 0, nine);
+    set("negate", 1);
+    cook();
+    n = out().findAttribute(AttributeOwner::Point, "N");
+    ASSERT_EQ(out().pointCount(), 4);
+    EXPECT_EQ(n->typeInfo, 4);
+    EXPECT_FLOAT_EQ(static_cast<float>(n->getAsDouble(0, 2)), -1.0f);
+    EXPECT_EQ(input().findAttribute(AttributeOwner::Point, "N")->getAsDouble(0, 2), 9);
 }
 
 TEST_F(BlastTest, DeleteUnusedGroupsRemovesEveryEmptyGroup) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -200,6 +202,26 @@ TEST_F(GroupCreateTest, BoundingRegions) {
     EXPECT_EQ(failure(), "Only Bounding Box and Bounding Sphere are supported yet.");
     set("groupbounding", 0);
     EXPECT_EQ(cooked(AttributeOwner::Point).size(), 25u);
+}
+
+TEST_F(GroupCreateTest, KeepFiltersIntersect) {
+    group_test::buildGrid(input(), 20, 20);
+    set("grouptype", kPointClass);
+    set("grouprandom", 1);
+    const std::vector<int64_t> random = cooked(AttributeOwner::Point);
+    set("grouprandom", 0);
+    set("groupbounding", 1);
+    set("t", 5, 0);
+    set("t", 5, 1);
+    set("size", 8, 0);
+    set("size", 8, 1);
+    const std::vector<int64_t> box = cooked(AttributeOwner::Point);
+    set("grouprandom", 1);
+    std::vector<int64_t> both;
+    std::set_intersection(random.begin(), random.end(), box.begin(), box.end(), std::back_inserter(both));
+    EXPECT_EQ(cooked(AttributeOwner::Point), both);
+    EXPECT_GT(both.size(), 10u);
+    EXPECT_LT(both.size(), box.size());
 }
 
 TEST_F(GroupCreateTest, BoundingPrimitivesWhollyOrPartly) {
