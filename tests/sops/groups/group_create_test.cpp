@@ -224,6 +224,26 @@ TEST_F(GroupCreateTest, KeepFiltersIntersect) {
     EXPECT_LT(both.size(), box.size());
 }
 
+TEST_F(GroupCreateTest, FiltersKeepTheOrderOfAnOrderedBase) {
+    group_test::buildGrid(input(), 3, 3);
+    set("grouptype", kPointClass);
+    set("ordered", 1);
+    setString("basegroup", "5 1 0 8");
+    set("groupbounding", 1);
+    set("t", 0.5, 0);
+    set("size", 1, 0);
+    set("size", 10, 1);
+    EXPECT_EQ(cooked(AttributeOwner::Point), (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(order(*group(AttributeOwner::Point)), (std::vector<int64_t>{1, 0}));
+    // The edges filter appends what it adds in index order.
+    set("groupbounding", 0);
+    set("groupedges", 1);
+    set("unshared", 1);
+    setString("basegroup", "4 7");
+    cooked(AttributeOwner::Point);
+    EXPECT_EQ(order(*group(AttributeOwner::Point)), (std::vector<int64_t>{4, 7, 0, 1, 2, 3, 5, 6, 8}));
+}
+
 TEST_F(GroupCreateTest, BoundingPrimitivesWhollyOrPartly) {
     group_test::buildGrid(input(), 4, 2);  // quads over x 0-1, 1-2, 2-3
     set("groupbounding", 1);
