@@ -1,7 +1,7 @@
 #include "sops/groups/group_range.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 
 #include "geo/groups/range_instance.h"
 #include "nodes/params/builders.h"
@@ -109,8 +109,8 @@ public:
         if (!has(name)) {
             return fallback;
         }
-        const double v = std::trunc(find(name)->evalNumeric(0));
-        return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0));
+        return static_cast<int32_t>(
+            std::clamp<int64_t>(params::ParmAccess(find(name)).evalInt(0), INT32_MIN, INT32_MAX));
     }
     bool toggle(const char* name, bool fallback) const {
         return has(name) ? integer(name, 0) != 0 : fallback;
@@ -181,10 +181,8 @@ void GroupRange::cook() {
         failCook("Not enough sources specified.");
     }
     const params::ParmsList& list = parms();
-    const params::Parm* count = list.findParm("numrange");
-    const int32_t n = count && params::isIntegerValued(count->type) && count->size > 0
-                          ? static_cast<int32_t>(count->evalNumeric(0))
-                          : 0;
+    const int32_t n = static_cast<int32_t>(
+        std::clamp<int64_t>(params::ParmAccess(list, "numrange").evalInt(0), 0, INT32_MAX));
     for (int32_t i = 1; i <= n; ++i) {
         const InstanceParms p(list, i);
         if (!p.toggle("enable#", false)) {
