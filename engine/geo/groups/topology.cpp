@@ -67,15 +67,13 @@ void Topology::buildPositions() {
         return;
     }
     const auto* values = std::get_if<PageAttribute<float>>(&p->values);
-    parallelForPages(n, [&](int64_t first, int64_t last) {
-        for (int64_t i = first; i < last; ++i) {
-            if (values) {
-                positions[i] = {values->get(i, 0), values->get(i, 1), values->get(i, 2)};
-            } else {
-                positions[i] = {p->getAsDouble(i, 0), p->getAsDouble(i, 1), p->getAsDouble(i, 2)};
-            }
+    for (int64_t i = 0; i < n; ++i) {
+        if (values) {
+            positions[i] = {values->get(i, 0), values->get(i, 1), values->get(i, 2)};
+        } else {
+            positions[i] = {p->getAsDouble(i, 0), p->getAsDouble(i, 1), p->getAsDouble(i, 2)};
         }
-    });
+    }
 }
 
 void Topology::buildPrimNormals() {
