@@ -30,6 +30,13 @@ TrackedPtr<NodeBase> makeTorus(const NodeArgs& args);
 TrackedPtr<NodeBase> makeToy(const NodeArgs& args);
 TrackedPtr<NodeBase> makeTube(const NodeArgs& args);
 
+// groups/
+TrackedPtr<NodeBase> makeBlast(const NodeArgs& args);
+TrackedPtr<NodeBase> makeConnectivity(const NodeArgs& args);
+TrackedPtr<NodeBase> makeGroupCreate(const NodeArgs& args);
+TrackedPtr<NodeBase> makeGroupDelete(const NodeArgs& args);
+TrackedPtr<NodeBase> makeGroupRange(const NodeArgs& args);
+
 // measure/
 TrackedPtr<NodeBase> makeMeasure(const NodeArgs& args);
 TrackedPtr<NodeBase> makeNormal(const NodeArgs& args);

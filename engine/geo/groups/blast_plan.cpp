@@ -1,0 +1,355 @@
+#include "geo/groups/blast_plan.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "core/page_attribute.h"
+
+namespace zv::geo::groups {
+
+namespace {
+
+int32_t pointOf(const Detail& d, int64_t v) {
+    return static_cast<int32_t>(d.vertexPoint.get(v, 0));
+}
+
+// Hole edges of closed polygon with info that keeps some of its points.
+void recordHoleEdges(const Detail& input, const PrimitiveInfo& info, BlastScratch& s) {
+    const int32_t n = info.vertexCount;
+    auto kept = [&](int32_t k) {
+        return s.keepPoint[pointOf(input, info.start + k)] != 0;
+    };
+    for (int32_t k = 0; k < n; ++k) {
+        if (kept(k)) {
+            continue;
+        }
+        const int32_t p = (k + n - 1) % n;
+        const int32_t pointK = pointOf(input, info.start + k);
+        const int32_t pointP = pointOf(input, info.start + p);
+        if (!kept(p)) {
+            const int32_t rk = holeRoot(s.holeParent, pointK);
+            const int32_t rp = holeRoot(s.holeParent, pointP);
+            if (rk != rp) {
+                s.holeParent[rk] = rp;
+            }
+            continue;
+        }
+        int32_t q = k;
+        while (!kept(q)) {
+            q = (q + 1) % n;
+        }
+        const int32_t next = pointOf(input, info.start + q);
+        if (next != pointP) {
+            s.holeEdges.push_back({next, pointP, pointK});
+        }
+    }
+}
+
+// The knots of NURBS primitive j without those of its deleted points, into
+// s.curveKnots; false when too few points are left.
+bool rebuildKnots(const Detail& input, int64_t j, const PrimitiveInfo& info, int32_t m, BlastScratch& s) {
+    const int32_t order = input.primitiveOrder(j);
+    if (m < order) {
+        return false;
+    }
+    const int64_t start = input.primKnotStart.get(j, 0);
+    const int64_t count = input.primKnotCount.get(j, 0);
+    s.curveKnots.clear();
+    for (int64_t k = 0; k < count; ++k) {
+        s.curveKnots.push_back(input.knots.get(start + k, 0));
+    }
+    for (int32_t i = info.vertexCount - 1; i >= 0; --i) {
+        if (s.keepPoint[pointOf(input, info.start + i)] || s.curveKnots.empty()) {
+            continue;
+        }
+        const std::size_t at =
+            std::min<std::size_t>(static_cast<std::size_t>(i) + 1, s.curveKnots.size() - 1);
+        s.curveKnots.erase(s.curveKnots.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    const auto size = static_cast<int64_t>(s.curveKnots.size());
+    if (!info.closed && size == m + order && order >= 2) {
+        for (int32_t k = 0; k <= order - 2; ++k) {
+            s.curveKnots[k] = s.curveKnots[order - 1];
+        }
+        for (int32_t k = m + 1; k <= m + order - 1; ++k) {
+            s.curveKnots[k] = s.curveKnots[m];
+        }
+    }
+    return true;
+}
+
+// body(page, first, last) for every 1024-element page of [0, count), pages
+// in parallel.
+template <class Body>
+void parallelEachPage(int64_t count, Body&& body) {
+    parallelForPages(count, [&](int64_t first, int64_t last) {
+        for (int64_t begin = first; begin < last; begin += kPageSize) {
+            body(begin >> kPageShift, begin, std::min(begin + kPageSize, last));
+        }
+    });
+}
+
+// Kept points in input order, numbered in parallel over pages of points.
+void numberKeptPoints(BlastScratch& s, int32_t points) {
+    SubsetPlan& plan = s.plan;
+    plan.pointMap.assign(static_cast<std::size_t>(points), -1);
+    const int64_t pages = (points + kPageMask) >> kPageShift;
+    TrackedVector<int32_t> firstOfPage(static_cast<std::size_t>(pages) + 1, 0);
+    parallelEachPage(points, [&](int64_t page, int64_t first, int64_t last) {
+        int32_t kept = 0;
+        for (int64_t i = first; i < last; ++i) {
+            kept += s.keepPoint[i] ? 1 : 0;
+        }
+        firstOfPage[page + 1] = kept;
+    });
+    for (int64_t p = 0; p < pages; ++p) {
+        firstOfPage[p + 1] += firstOfPage[p];
+    }
+    plan.pointSources.resize(static_cast<std::size_t>(firstOfPage[pages]));
+    parallelEachPage(points, [&](int64_t page, int64_t first, int64_t last) {
+        int32_t out = firstOfPage[page];
+        for (int64_t i = first; i < last; ++i) {
+            if (s.keepPoint[i]) {
+                plan.pointMap[i] = out;
+                plan.pointSources[out++] = static_cast<int32_t>(i);
+            }
+        }
+    });
+}
+
+// The output vertex count of primitive j, -1 when it goes; polygons only
+// under point deletion.
+int32_t keptVertices(TopologyReader& reader, const BlastScratch& s, const BitArray* deletedPrims, bool negate,
+                     int64_t j, const PrimitiveInfo& info) {
+    if (deletedPrims) {
+        return deletedPrims->test(j) != negate ? -1 : info.vertexCount;
+    }
+    int32_t m = 0;
+    for (int32_t k = 0; k < info.vertexCount; ++k) {
+        m += s.keepPoint[reader.point(info.start + k)] ? 1 : 0;
+    }
+    return m < info.vertexCount && m < (info.closed ? 3 : 2) ? -1 : m;
+}
+
+// The plan of primitive deletion, or of point deletion without curves and
+// hole filling, in two parallel passes over pages of primitives: counts,
+// then records and vertices at the offsets of their page.
+void planKeptInParallel(const Detail& input, BlastScratch& s, const BitArray* deletedPrims, bool negate) {
+    SubsetPlan& plan = s.plan;
+    const int64_t prims = input.primitiveCount();
+    const int64_t pages = (prims + kPageMask) >> kPageShift;
+    TrackedVector<int64_t> primsOfPage(static_cast<std::size_t>(pages) + 1, 0);
+    TrackedVector<int64_t> verticesOfPage(static_cast<std::size_t>(pages) + 1, 0);
+    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
+        TopologyReader reader(input);
+        PageReader counts(input.primVertexCount);
+        int64_t keptPrims = 0;
+        int64_t keptVerts = 0;
+        for (int64_t j = first; j < last; ++j) {
+            if (deletedPrims) {
+                const bool kept = deletedPrims->test(j) == negate;
+                keptPrims += kept ? 1 : 0;
+                keptVerts += kept ? counts(j) : 0;
+                continue;
+            }
+            const int32_t m = keptVertices(reader, s, nullptr, negate, j, reader.primitive(j));
+            keptPrims += m >= 0 ? 1 : 0;
+            keptVerts += m >= 0 ? m : 0;
+        }
+        primsOfPage[page + 1] = keptPrims;
+        verticesOfPage[page + 1] = keptVerts;
+    });
+    for (int64_t p = 0; p < pages; ++p) {
+        primsOfPage[p + 1] += primsOfPage[p];
+        verticesOfPage[p + 1] += verticesOfPage[p];
+    }
+    plan.primitives.resize(static_cast<std::size_t>(primsOfPage[pages]));
+    plan.vertexSources.resize(static_cast<std::size_t>(verticesOfPage[pages]));
+    plan.vertexPoints.resize(static_cast<std::size_t>(verticesOfPage[pages]));
+    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
+        int64_t record = primsOfPage[page];
+        int64_t vertex = verticesOfPage[page];
+        TopologyReader reader(input);
+        for (int64_t j = first; j < last; ++j) {
+            const PrimitiveInfo info = reader.primitive(j);
+            const int32_t m = keptVertices(reader, s, deletedPrims, negate, j, info);
+            if (m < 0) {
+                continue;
+            }
+            plan.primitives[record++] = {
+                static_cast<int32_t>(j), static_cast<int32_t>(vertex), m, info.closed, -1, 0};
+            for (int32_t k = 0; k < info.vertexCount; ++k) {
+                const int32_t point = reader.point(info.start + k);
+                if (deletedPrims || s.keepPoint[point]) {
+                    plan.vertexSources[vertex] = static_cast<int32_t>(info.start + k);
+                    plan.vertexPoints[vertex++] = plan.pointMap[point];
+                }
+            }
+        }
+    });
+}
+
+}  // namespace
+
+int32_t holeRoot(TrackedVector<int32_t>& parent, int32_t p) {
+    while (parent[p] != p) {
+        parent[p] = parent[parent[p]];
+        p = parent[p];
+    }
+    return p;
+}
+
+void planKept(const Detail& input, BlastScratch& s, const BitArray* deletedPrims, bool negate,
+              bool fillHoles) {
+    SubsetPlan& plan = s.plan;
+    const auto points = static_cast<int32_t>(input.pointCount());
+    numberKeptPoints(s, points);
+    if (!fillHoles && (deletedPrims || !input.hasCurveData())) {
+        planKeptInParallel(input, s, deletedPrims, negate);
+        return;
+    }
+    if (fillHoles) {
+        s.holeParent.resize(static_cast<std::size_t>(points));
+        std::iota(s.holeParent.begin(), s.holeParent.end(), 0);
+        s.holeEdges.clear();
+    }
+    plan.primitives.reserve(static_cast<std::size_t>(input.primitiveCount()));
+    plan.vertexSources.reserve(static_cast<std::size_t>(input.vertexCount()));
+    plan.vertexPoints.reserve(static_cast<std::size_t>(input.vertexCount()));
+    const int64_t prims = input.primitiveCount();
+    for (int64_t j = 0; j < prims; ++j) {
+        if (deletedPrims && deletedPrims->test(j) != negate) {
+            continue;
+        }
+        const PrimitiveInfo info = input.primitiveInfo(j);
+        const int32_t n = info.vertexCount;
+        int32_t m = n;
+        if (!deletedPrims) {
+            for (int32_t k = 0; k < n; ++k) {
+                m -= s.keepPoint[pointOf(input, info.start + k)] ? 0 : 1;
+            }
+        }
+        const int32_t kind = input.primitiveKind(j);
+        if (fillHoles && m > 0 && m < n && kind == 0 && info.closed) {
+            recordHoleEdges(input, info, s);
+        }
+        SubsetPrimitive record{
+            static_cast<int32_t>(j), static_cast<int32_t>(plan.vertexSources.size()), m, info.closed, -1, 0};
+        if (m < n) {
+            if (kind == 2) {
+                continue;
+            }
+            if (kind == 1) {
+                if (!rebuildKnots(input, j, info, m, s)) {
+                    continue;
+                }
+                record.knotStart = static_cast<int32_t>(plan.knots.size());
+                record.knotCount = static_cast<int32_t>(s.curveKnots.size());
+                plan.knots.insert(plan.knots.end(), s.curveKnots.begin(), s.curveKnots.end());
+            } else if (m < (info.closed ? 3 : 2)) {
+                continue;
+            }
+        }
+        for (int32_t k = 0; k < n; ++k) {
+            const int32_t point = pointOf(input, info.start + k);
+            if (deletedPrims || s.keepPoint[point]) {
+                plan.vertexSources.push_back(static_cast<int32_t>(info.start + k));
+                plan.vertexPoints.push_back(plan.pointMap[point]);
+            }
+        }
+        plan.primitives.push_back(record);
+    }
+}
+
+void planHoles(BlastScratch& s) {
+    const auto count = static_cast<int32_t>(s.holeEdges.size());
+    for (HoleEdge& e : s.holeEdges) {
+        e.region = holeRoot(s.holeParent, e.region);
+    }
+    s.holeEdgeOrder.resize(static_cast<std::size_t>(count));
+    std::iota(s.holeEdgeOrder.begin(), s.holeEdgeOrder.end(), 0);
+    auto less = [&](int32_t l, int32_t r) {
+        const HoleEdge& a = s.holeEdges[l];
+        const HoleEdge& b = s.holeEdges[r];
+        if (a.region != b.region) {
+            return a.region < b.region;
+        }
+        return a.from != b.from ? a.from < b.from : l < r;
+    };
+    std::sort(s.holeEdgeOrder.begin(), s.holeEdgeOrder.end(), less);
+    s.holeEdgeUsed.assign(static_cast<std::size_t>(count), 0);
+    SubsetPlan& plan = s.plan;
+
+    // The unused edge of a region from point `from`, or -1.
+    auto nextEdge = [&](int32_t region, int32_t from) {
+        auto it =
+            std::lower_bound(s.holeEdgeOrder.begin(), s.holeEdgeOrder.end(), 0, [&](int32_t e, int32_t) {
+                const HoleEdge& h = s.holeEdges[e];
+                return h.region != region ? h.region < region : h.from < from;
+            });
+        for (; it != s.holeEdgeOrder.end(); ++it) {
+            const HoleEdge& h = s.holeEdges[*it];
+            if (h.region != region || h.from != from) {
+                return -1;
+            }
+            if (!s.holeEdgeUsed[*it]) {
+                return *it;
+            }
+        }
+        return -1;
+    };
+    // The unused edge of region with the highest index, or -1.
+    auto lastUnused = [&](int32_t region) {
+        int32_t best = -1;
+        auto it = std::lower_bound(s.holeEdgeOrder.begin(), s.holeEdgeOrder.end(), 0,
+                                   [&](int32_t e, int32_t) { return s.holeEdges[e].region < region; });
+        for (; it != s.holeEdgeOrder.end() && s.holeEdges[*it].region == region; ++it) {
+            if (!s.holeEdgeUsed[*it]) {
+                best = std::max(best, *it);
+            }
+        }
+        return best;
+    };
+
+    // A region is unvisited exactly while its first edge is unused.
+    for (int32_t first = 0; first < count; ++first) {
+        if (s.holeEdgeUsed[first]) {
+            continue;
+        }
+        const int32_t region = s.holeEdges[first].region;
+        for (int32_t start = lastUnused(region); start >= 0; start = lastUnused(region)) {
+            s.holeLoop.assign(1, s.holeEdges[start].to);
+            int32_t current = s.holeLoop[0];
+            bool closed = false;
+            while (true) {
+                const int32_t e = nextEdge(region, current);
+                if (e < 0) {
+                    break;
+                }
+                s.holeEdgeUsed[e] = 1;
+                const int32_t next = s.holeEdges[e].to;
+                if (next == s.holeLoop[0]) {
+                    closed = true;
+                    break;
+                }
+                s.holeLoop.push_back(next);
+                current = next;
+                if (static_cast<int32_t>(s.holeLoop.size()) > count) {
+                    break;
+                }
+            }
+            s.holeEdgeUsed[start] = 1;
+            if (!closed || s.holeLoop.size() < 3) {
+                continue;
+            }
+            plan.primitives.push_back({-1, static_cast<int32_t>(plan.vertexSources.size()),
+                                       static_cast<int32_t>(s.holeLoop.size()), true, -1, 0});
+            for (const int32_t point : s.holeLoop) {
+                plan.vertexSources.push_back(-1);
+                plan.vertexPoints.push_back(plan.pointMap[point]);
+            }
+        }
+    }
+}
+
+}  // namespace zv::geo::groups
