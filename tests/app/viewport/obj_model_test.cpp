@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <clocale>
+#include <cstdlib>
 #include <string>
 
 #include "viewport/common_resources.h"
@@ -207,6 +208,10 @@ TEST_F(ObjModelTest, LoadFailures) {
 TEST_F(ObjModelTest, NumbersIgnoreTheDecimalCommaOfTheLocale) {
     const char* const names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "de_DE", "fr_FR"};
     const std::string previous = std::setlocale(LC_ALL, nullptr);
+#ifdef ZV_COMMA_LOCALE_DIR
+    // The build compiles de_DE.UTF-8 into its own tree; setlocale reads LOCPATH on each call.
+    setenv("LOCPATH", ZV_COMMA_LOCALE_DIR, 1);
+#endif
     const char* found = nullptr;
     for (const char* name : names) {
         if (std::setlocale(LC_ALL, name) != nullptr) {
@@ -214,6 +219,7 @@ TEST_F(ObjModelTest, NumbersIgnoreTheDecimalCommaOfTheLocale) {
             break;
         }
     }
+    unsetenv("LOCPATH");
     if (found == nullptr) {
         GTEST_SKIP() << "no locale with a decimal comma";
     }
