@@ -38,16 +38,10 @@ int64_t readInteger(const Attribute& a, int64_t e, int64_t c) {
     return std::visit([&](const auto& store) { return static_cast<int64_t>(store.get(e, c)); }, a.values);
 }
 
-// Mode or median of floating values: a sorted copy for the mode, a partial
-// selection for the median.
-double selectDouble(const double* v, int32_t n, int32_t method, TrackedVector<double>& sorted) {
-    sorted.assign(v, v + n);
-    if (method == kPromoteMedian) {
-        std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end(), lessNanLast);
-        return sorted[n / 2];
-    }
-    std::sort(sorted.begin(), sorted.end(), lessNanLast);
-    double best = sorted[0];
+// The value of the first longest run of equal values in a sorted list.
+template <typename T>
+T longestRunValue(const T* sorted, int32_t n) {
+    T best = sorted[0];
     int32_t bestRun = 0;
     for (int32_t i = 0; i < n;) {
         int32_t j = i + 1;
@@ -61,6 +55,18 @@ double selectDouble(const double* v, int32_t n, int32_t method, TrackedVector<do
         i = j;
     }
     return best;
+}
+
+// Mode or median of floating values: a sorted copy for the mode, a partial
+// selection for the median.
+double selectDouble(const double* v, int32_t n, int32_t method, TrackedVector<double>& sorted) {
+    sorted.assign(v, v + n);
+    if (method == kPromoteMedian) {
+        std::nth_element(sorted.begin(), sorted.begin() + n / 2, sorted.end(), lessNanLast);
+        return sorted[n / 2];
+    }
+    std::sort(sorted.begin(), sorted.end(), lessNanLast);
+    return longestRunValue(sorted.data(), n);
 }
 
 // Methods that need no copy of the values, tuple by tuple: max, min, mean,
@@ -214,20 +220,7 @@ int64_t reduceIntegers(const int64_t* v, int32_t n, int32_t method, TrackedVecto
         case kPromoteMode: {
             sorted.assign(v, v + n);
             std::sort(sorted.begin(), sorted.end());
-            int64_t best = sorted[0];
-            int32_t bestRun = 0;
-            for (int32_t i = 0; i < n;) {
-                int32_t j = i + 1;
-                while (j < n && sorted[j] == sorted[i]) {
-                    ++j;
-                }
-                if (j - i > bestRun) {
-                    bestRun = j - i;
-                    best = sorted[i];
-                }
-                i = j;
-            }
-            return best;
+            return longestRunValue(sorted.data(), n);
         }
         case kPromoteMedian:
             sorted.assign(v, v + n);

@@ -370,11 +370,7 @@ TEST_P(AttribCreateCases, Cook) {
 
 INSTANTIATE_TEST_SUITE_P(EdgeCases, AttribCreateCases, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<CreateCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p) {
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             }
-                             return name;
+                             return attrib_test::caseName(info.param.what);
                          });
 
 TEST_F(AttribCreateTest, InstancesApplyInOrderAndTheSecondFailureNamesItsIndex) {

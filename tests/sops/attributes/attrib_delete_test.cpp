@@ -123,11 +123,7 @@ TEST_P(AttribDeleteCases, DeletesWhatThePatternsSelect) {
 
 INSTANTIATE_TEST_SUITE_P(Patterns, AttribDeleteCases, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<DeleteCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p) {
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             }
-                             return name;
+                             return attrib_test::caseName(info.param.what);
                          });
 
 TEST_F(AttribDeleteTest, OtherOwnersDeleteAnyNameIncludingP) {

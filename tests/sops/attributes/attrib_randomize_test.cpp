@@ -371,11 +371,7 @@ TEST_P(AttribRandomizeCases, Cook) {
 
 INSTANTIATE_TEST_SUITE_P(EdgeCases, AttribRandomizeCases, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<RandomizeCase>& info) {
-                             std::string name;
-                             for (const char* p = info.param.what; *p; ++p) {
-                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                             }
-                             return name;
+                             return attrib_test::caseName(info.param.what);
                          });
 
 TEST_F(AttribRandomizeTest, OneThreadAndAllThreadsAgreeBitForBit) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ struct ParmRow {
     bool joinNext = false, labelNone = false;
     const char* stringDefault = "";
 };
+
+// A test-name form of a case label: letters and digits kept, the rest '_'.
+inline std::string caseName(const char* label) {
+    std::string name;
+    for (const char* p = label; *p; ++p) {
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+    }
+    return name;
+}
 
 inline void expectParms(const params::ParmsList& list, const std::vector<ParmRow>& rows) {
     for (const ParmRow& row : rows) {
