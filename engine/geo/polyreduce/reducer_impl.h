@@ -1,0 +1,95 @@
+#pragma once
+
+// The working state of one reduction. Positions and quadrics live in a
+// normalised frame: (p - origin) * scale.
+
+#include <array>
+#include <cstdint>
+
+#include "core/math/vec3.h"
+#include "core/memory_tracker.h"
+#include "geo/polyreduce/reducer.h"
+#include "geo/polyreduce/ring.h"
+
+namespace zv::geo::polyreduce {
+
+// xx, xy, xz, yy, yz, zz, bx, by, bz, c: the error at v is v'Av + 2 b.v + c.
+using Quadric = std::array<float, 10>;
+
+constexpr uint8_t kAlive = 1;
+constexpr uint8_t kMoved = 2;
+
+struct RankedEntry {
+    int32_t point;
+    float cost;
+};
+
+struct Reducer::Impl {
+    const Input* input = nullptr;
+    Options options;
+    // Sizes of the input.
+    int32_t inputPoints = 0;
+    int32_t triangleCount = 0;
+    int32_t inputPolygons = 0;
+    math::Vec3d origin;
+    double scale = 1;
+    double extent = 1;
+    double totalArea = 0;
+    TrackedVector<math::Vec3f> positions;
+    TrackedVector<Quadric> quadrics;
+    // Each point's corners, in increasing corner order at the start.
+    TrackedVector<int32_t> cornerHead;
+    TrackedVector<int32_t> cornerNext;
+    TrackedVector<int32_t> cornerPoints;
+    TrackedVector<int32_t> cornerOrigins;
+    TrackedVector<int32_t> cornerSeams;
+    TrackedVector<int32_t> triangleToPolygon;
+    // Output polygons each input polygon will give.
+    TrackedVector<int32_t> polygonPieces;
+    TrackedVector<uint8_t> pointClass;
+    TrackedVector<uint8_t> pointState;
+    TrackedVector<uint8_t> triangleAlive;
+    TrackedVector<uint32_t> sweepStamp;
+    TrackedVector<int32_t> nearest;
+    // Live counts.
+    int64_t polygonCount = 0;
+    int64_t pointCount = 0;
+    int32_t sweep = 0;
+    bool passedTarget = false;
+    // -1 without the normal deviation limit.
+    double normalDevRadians = -1;
+    TrackedVector<math::Vec3f> triangleNormals;
+    TrackedVector<float> triangleDeviation;
+    double equalizeScale = 0;
+    bool equalizeActive = false;
+    // Per sweep: each point's best and second-best collapse.
+    TrackedVector<float> cost;
+    TrackedVector<float> pureCost;
+    TrackedVector<int32_t> firstTarget;
+    TrackedVector<uint8_t> firstViaDiagonal;
+    TrackedVector<math::Vec3f> firstPosition;
+    TrackedVector<int32_t> secondTarget;
+    TrackedVector<uint8_t> secondViaDiagonal;
+    TrackedVector<math::Vec3f> secondPosition;
+    TrackedVector<RankedEntry> ranked;
+    TrackedVector<uint8_t> dirty;
+    TrackedVector<int32_t> candidates;
+
+    PointClass classOf(int p) const { return static_cast<PointClass>(pointClass[static_cast<size_t>(p)]); }
+    bool isAlive(int p) const { return (pointState[static_cast<size_t>(p)] & kAlive) != 0; }
+    // Normalised input position of a point, in double.
+    math::Vec3d normalised(int p) const;
+
+    // Builds the whole working state from input and options.
+    void init();
+    // State, quadric and class of point p.
+    void setupPoint(int p, TrackedVector<RingEntry>& ring);
+
+private:
+    void setupPositions();
+    void setupPoints();
+    void setupArea();
+    void setupNormals();
+};
+
+}  // namespace zv::geo::polyreduce
