@@ -19,6 +19,11 @@ using Quadric = std::array<float, 10>;
 constexpr uint8_t kAlive = 1;
 constexpr uint8_t kMoved = 2;
 
+struct EdgeKey {
+    uint64_t key;
+    int32_t index;
+};
+
 struct RankedEntry {
     int32_t point;
     float cost;
@@ -74,6 +79,12 @@ struct Reducer::Impl {
     TrackedVector<RankedEntry> ranked;
     TrackedVector<uint8_t> dirty;
     TrackedVector<int32_t> candidates;
+    // Scratch of the collapses and the polygon rebuild.
+    TrackedVector<int32_t> pieceTriangles;
+    TrackedVector<int32_t> pieceParents;
+    TrackedVector<int32_t> boundaryCorners;
+    TrackedVector<int32_t> walk;
+    TrackedVector<EdgeKey> edgeKeys;
 
     PointClass classOf(int p) const { return static_cast<PointClass>(pointClass[static_cast<size_t>(p)]); }
     bool isAlive(int p) const { return (pointState[static_cast<size_t>(p)] & kAlive) != 0; }
@@ -84,8 +95,24 @@ struct Reducer::Impl {
     void init();
     // State, quadric and class of point p.
     void setupPoint(int p, TrackedVector<RingEntry>& ring);
+    // The other triangle of a two-triangle input polygon holding two of t's
+    // points, or -1.
+    int quadPartner(int t) const;
+    // Connected pieces of an input polygon's alive triangles, triangles being
+    // joined when they share two points.
+    int components(int polygon);
+    // One output polygon per piece of each input polygon.
+    void buildPolygons(TrackedVector<Reducer::Polygon>& polygons, TrackedVector<int32_t>& corners);
 
 private:
+    // Fills pieceTriangles with the polygon's alive triangles in increasing
+    // order and pieceParents with each one's piece, numbered by its first
+    // triangle; returns the number of pieces.
+    int groupPieces(int polygon);
+    int findPiece(int i);
+    // Appends the piece's boundary walk to walk; false when its boundary is
+    // not one simple loop.
+    bool walkBoundary(const TrackedVector<int32_t>& triangles);
     void setupPositions();
     void setupPoints();
     void setupArea();
