@@ -85,6 +85,10 @@ struct Reducer::Impl {
     TrackedVector<int32_t> boundaryCorners;
     TrackedVector<int32_t> walk;
     TrackedVector<EdgeKey> edgeKeys;
+    TrackedVector<int32_t> ringFrom;
+    TrackedVector<int32_t> ringTo;
+    TrackedVector<int32_t> neighbours;
+    TrackedVector<int32_t> touched;
 
     PointClass classOf(int p) const { return static_cast<PointClass>(pointClass[static_cast<size_t>(p)]); }
     bool isAlive(int p) const { return (pointState[static_cast<size_t>(p)] & kAlive) != 0; }
@@ -101,6 +105,11 @@ struct Reducer::Impl {
     // Connected pieces of an input polygon's alive triangles, triangles being
     // joined when they share two points.
     int components(int polygon);
+    // Makes from-to an edge by turning the diagonal of an input quad.
+    bool flipToDiagonal(int from, int to);
+    // Merges from into to, which ends at position; false, changing nothing
+    // (but a diagonal turned first), when the merge is not valid.
+    bool collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal);
     // One output polygon per piece of each input polygon.
     void buildPolygons(TrackedVector<Reducer::Polygon>& polygons, TrackedVector<int32_t>& corners);
 
@@ -113,6 +122,12 @@ private:
     // Appends the piece's boundary walk to walk; false when its boundary is
     // not one simple loop.
     bool walkBoundary(const TrackedVector<int32_t>& triangles);
+    // Alive corners of point p into ring; dead ones leave its list.
+    void gatherCorners(int p, TrackedVector<int32_t>& ring);
+    void moveCorner(int32_t corner, int from, int to);
+    bool triangleStaysValid(int32_t corner, const math::Vec3d& position, int sharedCount,
+                            const int32_t* shared) const;
+    void mergeDeviation(int32_t g, int32_t s);
     void setupPositions();
     void setupPoints();
     void setupArea();
