@@ -3,14 +3,6 @@
 #include "geo/polyreduce/reducer_impl.h"
 
 namespace zv::geo::polyreduce {
-namespace {
-
-template <class T>
-void release(TrackedVector<T>& v) {
-    TrackedVector<T>().swap(v);
-}
-
-}  // namespace
 
 Reducer::Reducer() : impl(makeTracked<Impl>()) {}
 
@@ -56,6 +48,15 @@ void Reducer::releaseWork() {
     release(r.sweepStamp);
     release(r.triangleNormals);
     release(r.triangleDeviation);
+    release(r.pieceTriangles);
+    release(r.pieceParents);
+    release(r.boundaryCorners);
+    release(r.walk);
+    release(r.edgeKeys);
+    release(r.ringFrom);
+    release(r.ringTo);
+    release(r.neighbours);
+    release(r.touched);
 }
 
 }  // namespace zv::geo::polyreduce

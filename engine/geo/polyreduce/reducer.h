@@ -61,6 +61,9 @@ public:
     Reducer(const Reducer&) = delete;
     Reducer& operator=(const Reducer&) = delete;
 
+    // One complete reduction; the input must stay valid until it returns.
+    void run(const Input& input, const Options& options);
+
     // The accessors check no range; they stay valid after releaseWork.
     bool alive(int point) const;
     bool moved(int point) const;

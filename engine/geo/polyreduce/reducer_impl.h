@@ -29,6 +29,15 @@ struct RankedEntry {
     float cost;
 };
 
+// Empties v and gives back its storage.
+template <class T>
+void release(TrackedVector<T>& v) {
+    TrackedVector<T>().swap(v);
+}
+
+// The number of polygons or points a reduction aims at.
+int64_t targetCount(const Options& options, int64_t polygons, int64_t points);
+
 struct Reducer::Impl {
     const Input* input = nullptr;
     Options options;
@@ -105,6 +114,18 @@ struct Reducer::Impl {
     // Connected pieces of an input polygon's alive triangles, triangles being
     // joined when they share two points.
     int components(int polygon);
+    // The per-sweep arrays as a reduction starts: no collapse known, every point dirty.
+    void startSweeps();
+    void freeSweeps();
+    // One sweep's ranked walk; returns the number of collapses made.
+    int64_t walkRanked(int64_t counted, int64_t target, bool& reached);
+    // Best and second-best collapse of candidate p into its per-sweep entries.
+    void evaluateCandidate(int p, TrackedVector<RingEntry>& ring);
+    // Evaluates every dirty candidate (clearing the flag); their corner lists are pruned first.
+    void evaluateDirty();
+    // Evaluates about 4096 evenly spread candidates for the equalizing scale.
+    void sampleCandidates();
+    void updateEqualizeScale();
     // Makes from-to an edge by turning the diagonal of an input quad.
     bool flipToDiagonal(int from, int to);
     // Merges from into to, which ends at position; false, changing nothing
