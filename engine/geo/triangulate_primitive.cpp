@@ -75,7 +75,7 @@ bool clipInPlane(const TrackedVector<math::Vec3d>& p, const math::Vec3d& normal,
         const int32_t a = kept[static_cast<size_t>(j)];
         const int32_t last = runEnd[static_cast<size_t>(j)];
         const int32_t b = kept[static_cast<size_t>((j + 1) % m)];
-        for (int32_t i = kept[static_cast<size_t>(j)] + (a < start ? n : 0) + 1; i <= last; ++i) {
+        for (int32_t i = a + (a < start ? n : 0) + 1; i <= last; ++i) {
             const int32_t next = i == last ? b : (i + 1) % n;
             triangles.insert(triangles.end(), {a, i % n, next});
         }

@@ -182,6 +182,28 @@ TEST(ReducerRunTest, ReducePassedTargetFromTheFirstSweep) {
     EXPECT_GE(r.impl->sweep, 1);
 }
 
+TEST(ReducerRunTest, DegenerateTrianglesAreCarriedThrough) {
+    // A zero-area triangle along the grid's lower border, and one on a single point.
+    Input in = test::quadGrid(6);
+    const int32_t t = static_cast<int32_t>(in.triangles.size() / 3);
+    for (int32_t p : {0, 2, 1, 14, 14, 14}) {
+        in.triangles.push_back(p);
+    }
+    in.polygonStarts.back() = t;
+    in.polygonStarts.push_back(t + 1);
+    in.polygonStarts.push_back(t + 2);
+    Options o;
+    o.percentage = 40;
+    Reducer r;
+    r.run(in, o);
+    EXPECT_LE(static_cast<int64_t>(r.polygons.size()), targetCount(o, 27, 0));
+    for (const Reducer::Polygon& p : r.polygons) {
+        for (int32_t k = 0; k < p.cornerCount; ++k) {
+            EXPECT_TRUE(r.alive(r.cornerPoint(r.corners[static_cast<size_t>(p.firstCorner + k)])));
+        }
+    }
+}
+
 TEST(ReducerRunTest, UnreachableTargetEnds) {
     const Input in = mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
     Options o;
