@@ -148,7 +148,8 @@ TEST(ReducerRunTest, OriginalPointsNeverMove) {
 }
 
 TEST(ReducerRunTest, SphereReducedToTenPercentStaysClosed) {
-    const Input in = test::bumpySphere(3);
+    // 2562 points: the evaluation loops run in several tasks.
+    const Input in = test::bumpySphere(4);
     const int64_t triangles = static_cast<int64_t>(in.triangles.size() / 3);
     Options o;
     o.percentage = 10;
