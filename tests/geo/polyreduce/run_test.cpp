@@ -205,6 +205,26 @@ TEST(ReducerRunTest, DegenerateTrianglesAreCarriedThrough) {
     }
 }
 
+TEST(ReducerRunTest, EqualCostsGoToTheLowerPointFirst) {
+    // Every collapse of a flat grid costs nothing. Boundary collapses remove one
+    // triangle each: 0 goes first, 1 is then its stamped target, so 2 follows.
+    Input in = test::quadGrid(4);
+    in.polygonStarts.clear();
+    for (int32_t t = 0; t <= 18; ++t) {
+        in.polygonStarts.push_back(t);
+    }
+    Options o;
+    o.target = 2;
+    o.finalCount = 16;
+    o.equalizeLengths = 0;
+    Reducer r;
+    r.run(in, o);
+    EXPECT_EQ(r.polygons.size(), 16u);
+    for (int p = 0; p < 16; ++p) {
+        EXPECT_EQ(r.alive(p), p != 0 && p != 2) << p;
+    }
+}
+
 TEST(ReducerRunTest, UnreachableTargetEnds) {
     const Input in = mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
     Options o;
