@@ -1,0 +1,388 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "core/math/closest.h"
+#include "geo/polyreduce/reducer_impl.h"
+
+namespace zv::geo::polyreduce {
+namespace {
+
+using Vec3d = math::Vec3d;
+
+Vec3d widen(const math::Vec3f& v) {
+    return {v.x, v.y, v.z};
+}
+
+double angle(const math::Vec3f& a, const math::Vec3f& b) {
+    return std::acos(std::clamp(static_cast<double>(math::dot(a, b)), -1.0, 1.0));
+}
+
+bool contains(const TrackedVector<int32_t>& v, int32_t x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+}  // namespace
+
+void Reducer::Impl::gatherCorners(int p, TrackedVector<int32_t>& ring) {
+    ring.clear();
+    int32_t* link = &cornerHead[static_cast<size_t>(p)];
+    while (*link >= 0) {
+        const int32_t c = *link;
+        if (triangleAlive[static_cast<size_t>(c / 3)]) {
+            ring.push_back(c);
+            link = &cornerNext[static_cast<size_t>(c)];
+        } else {
+            *link = cornerNext[static_cast<size_t>(c)];
+        }
+    }
+}
+
+void Reducer::Impl::moveCorner(int32_t corner, int from, int to) {
+    int32_t* link = &cornerHead[static_cast<size_t>(from)];
+    while (*link >= 0 && *link != corner) {
+        link = &cornerNext[static_cast<size_t>(*link)];
+    }
+    if (*link == corner) {
+        *link = cornerNext[static_cast<size_t>(corner)];
+    }
+    cornerPoints[static_cast<size_t>(corner)] = to;
+    cornerNext[static_cast<size_t>(corner)] = cornerHead[static_cast<size_t>(to)];
+    cornerHead[static_cast<size_t>(to)] = corner;
+}
+
+bool Reducer::Impl::flipToDiagonal(int from, int to) {
+    int32_t tCorner = -1;
+    int32_t u = -1;
+    for (int32_t c = cornerHead[static_cast<size_t>(from)]; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
+        const int32_t t = c / 3;
+        if (!triangleAlive[static_cast<size_t>(t)]) {
+            continue;
+        }
+        const int32_t* tp = &cornerPoints[3 * static_cast<size_t>(t)];
+        if (tp[0] == to || tp[1] == to || tp[2] == to) {
+            return false;
+        }
+        if (tCorner >= 0) {
+            continue;
+        }
+        const int32_t partner = quadPartner(t);
+        if (partner < 0) {
+            continue;
+        }
+        const int32_t* up = &cornerPoints[3 * static_cast<size_t>(partner)];
+        const bool hasTo = up[0] == to || up[1] == to || up[2] == to;
+        const bool hasFrom = up[0] == from || up[1] == from || up[2] == from;
+        if (hasTo && !hasFrom) {
+            tCorner = c;
+            u = partner;
+        }
+    }
+    if (tCorner < 0) {
+        return false;
+    }
+    const int32_t b = cornerPoints[static_cast<size_t>(nextCorner(tCorner))];
+    const int32_t cPoint = cornerPoints[static_cast<size_t>(previousCorner(tCorner))];
+    // U must run (b, to, c).
+    int32_t uTo = -1;
+    for (int32_t k = 3 * u; k < 3 * u + 3; ++k) {
+        if (cornerPoints[static_cast<size_t>(k)] == to) {
+            uTo = k;
+        }
+    }
+    const int32_t uB = previousCorner(uTo);
+    const int32_t uC = nextCorner(uTo);
+    if (cornerPoints[static_cast<size_t>(uB)] != b || cornerPoints[static_cast<size_t>(uC)] != cPoint) {
+        return false;
+    }
+    const int32_t tC = previousCorner(tCorner);
+    moveCorner(tC, cPoint, to);
+    moveCorner(uB, b, from);
+    cornerOrigins[static_cast<size_t>(tC)] = cornerOrigins[static_cast<size_t>(uTo)];
+    cornerOrigins[static_cast<size_t>(uB)] = cornerOrigins[static_cast<size_t>(tCorner)];
+    if (!cornerSeams.empty()) {
+        cornerSeams[static_cast<size_t>(tC)] = cornerSeams[static_cast<size_t>(uTo)];
+        cornerSeams[static_cast<size_t>(uB)] = cornerSeams[static_cast<size_t>(tCorner)];
+    }
+    for (int p : {from, to, b, cPoint}) {
+        dirty[static_cast<size_t>(p)] = 1;
+    }
+    return true;
+}
+
+bool Reducer::Impl::triangleStaysValid(int32_t corner, const Vec3d& position, int sharedCount,
+                                       const int32_t* shared) const {
+    const Vec3d a = widen(positions[static_cast<size_t>(cornerPoints[static_cast<size_t>(corner)])]);
+    const Vec3d b =
+        widen(positions[static_cast<size_t>(cornerPoints[static_cast<size_t>(nextCorner(corner))])]);
+    const Vec3d c =
+        widen(positions[static_cast<size_t>(cornerPoints[static_cast<size_t>(previousCorner(corner))])]);
+    const Vec3d oldNormal = math::cross(b - a, c - a);
+    const Vec3d newNormal = math::cross(b - position, c - position);
+    const double oldLength2 = math::dot(oldNormal, oldNormal);
+    const double newLength2 = math::dot(newNormal, newNormal);
+    if (oldLength2 > 0 && (math::dot(oldNormal, newNormal) <= 0 || newLength2 <= oldLength2 * 1e-12)) {
+        return false;
+    }
+    if (normalDevRadians < 0 || newLength2 == 0) {
+        return true;
+    }
+    const Vec3d unit = newNormal / std::sqrt(newLength2);
+    const math::Vec3f n{static_cast<float>(unit.x), static_cast<float>(unit.y), static_cast<float>(unit.z)};
+    auto exceeds = [&](int32_t t) {
+        const math::Vec3f& tracked = triangleNormals[static_cast<size_t>(t)];
+        if (tracked == math::Vec3f{}) {
+            return false;
+        }
+        return angle(n, tracked) + triangleDeviation[static_cast<size_t>(t)] > normalDevRadians;
+    };
+    if (exceeds(corner / 3)) {
+        return false;
+    }
+    for (int k = 0; k < sharedCount; ++k) {
+        if (exceeds(shared[k])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Reducer::Impl::mergeDeviation(int32_t g, int32_t s) {
+    const math::Vec3f ns = triangleNormals[static_cast<size_t>(s)];
+    if (ns == math::Vec3f{}) {
+        return;
+    }
+    math::Vec3f& ng = triangleNormals[static_cast<size_t>(g)];
+    float& coneG = triangleDeviation[static_cast<size_t>(g)];
+    const float coneS = triangleDeviation[static_cast<size_t>(s)];
+    if (ng == math::Vec3f{}) {
+        ng = ns;
+        coneG = coneS;
+        return;
+    }
+    const Vec3d sum = widen(ng) + widen(ns);
+    const double length = std::sqrt(math::dot(sum, sum));
+    math::Vec3f merged = ng;
+    if (length > 1e-12) {
+        const Vec3d unit = sum / length;
+        merged = {static_cast<float>(unit.x), static_cast<float>(unit.y), static_cast<float>(unit.z)};
+    }
+    const double cone =
+        std::min(std::numbers::pi, std::max(angle(merged, ns) + coneS, angle(merged, ng) + coneG));
+    ng = merged;
+    coneG = static_cast<float>(cone);
+}
+
+bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal) {
+    if (from == to || !isAlive(from) || !isAlive(to)) {
+        return false;
+    }
+    if (viaDiagonal && !flipToDiagonal(from, to)) {
+        return false;
+    }
+    gatherCorners(from, ringFrom);
+    gatherCorners(to, ringTo);
+    // Triangles holding both points: from's corner and the third point in each.
+    int32_t shared[2] = {-1, -1};
+    int32_t sharedFrom[2] = {-1, -1};
+    int32_t third[2] = {-1, -1};
+    int sharedCount = 0;
+    for (int32_t c : ringFrom) {
+        const int32_t next = cornerPoints[static_cast<size_t>(nextCorner(c))];
+        const int32_t prev = cornerPoints[static_cast<size_t>(previousCorner(c))];
+        if (next != to && prev != to) {
+            continue;
+        }
+        if (sharedCount == 2) {
+            return false;
+        }
+        shared[sharedCount] = c / 3;
+        sharedFrom[sharedCount] = c;
+        third[sharedCount] = next == to ? prev : next;
+        ++sharedCount;
+    }
+    const PointClass kind = classOf(from);
+    if (sharedCount != (kind == PointClass::Boundary ? 1 : 2)) {
+        return false;
+    }
+    const size_t sc = static_cast<size_t>(sharedCount);
+    if (ringFrom.size() == sc && ringTo.size() == sc) {
+        return false;
+    }
+    if (kind == PointClass::Seam &&
+        cornerSeams[static_cast<size_t>(sharedFrom[0])] == cornerSeams[static_cast<size_t>(sharedFrom[1])]) {
+        return false;
+    }
+    auto isShared = [&](int32_t t) {
+        return t == shared[0] || t == shared[1];
+    };
+    // Link condition.
+    neighbours.clear();
+    for (int32_t c : ringTo) {
+        neighbours.push_back(cornerPoints[static_cast<size_t>(nextCorner(c))]);
+        neighbours.push_back(cornerPoints[static_cast<size_t>(previousCorner(c))]);
+    }
+    for (int32_t c : ringFrom) {
+        for (int32_t q : {cornerPoints[static_cast<size_t>(nextCorner(c))],
+                          cornerPoints[static_cast<size_t>(previousCorner(c))]}) {
+            if (q != to && q != third[0] && q != third[1] && contains(neighbours, q)) {
+                return false;
+            }
+        }
+    }
+    if (sharedCount == 2) {
+        auto spansThirds = [&](const TrackedVector<int32_t>& ring) {
+            for (int32_t c : ring) {
+                if (isShared(c / 3)) {
+                    continue;
+                }
+                const int32_t x = cornerPoints[static_cast<size_t>(nextCorner(c))];
+                const int32_t y = cornerPoints[static_cast<size_t>(previousCorner(c))];
+                if ((x == third[0] && y == third[1]) || (x == third[1] && y == third[0])) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (spansThirds(ringFrom) && spansThirds(ringTo)) {
+            return false;
+        }
+    }
+    const bool moves = !(position == positions[static_cast<size_t>(to)]);
+    const Vec3d target = widen(position);
+    for (int32_t c : ringFrom) {
+        if (!isShared(c / 3) && !triangleStaysValid(c, target, sharedCount, shared)) {
+            return false;
+        }
+    }
+    if (moves) {
+        for (int32_t c : ringTo) {
+            if (!isShared(c / 3) && !triangleStaysValid(c, target, sharedCount, shared)) {
+                return false;
+            }
+        }
+    }
+    touched.clear();
+    int64_t oldPieces = 0;
+    for (const TrackedVector<int32_t>* ring : {&ringFrom, &ringTo}) {
+        for (int32_t c : *ring) {
+            const int32_t j = triangleToPolygon[static_cast<size_t>(c / 3)];
+            if (!contains(touched, j)) {
+                touched.push_back(j);
+                oldPieces += polygonPieces[static_cast<size_t>(j)];
+            }
+        }
+    }
+    // Seam classes of from and to in each shared triangle.
+    int32_t seamFrom[2] = {-1, -1};
+    int32_t seamTo[2] = {-1, -1};
+    const bool seams = !cornerSeams.empty();
+    if (seams) {
+        for (int k = 0; k < sharedCount; ++k) {
+            seamFrom[k] = cornerSeams[static_cast<size_t>(sharedFrom[k])];
+            for (int32_t c = 3 * shared[k]; c < 3 * shared[k] + 3; ++c) {
+                if (cornerPoints[static_cast<size_t>(c)] == to) {
+                    seamTo[k] = cornerSeams[static_cast<size_t>(c)];
+                }
+            }
+        }
+    }
+    for (int k = 0; k < sharedCount; ++k) {
+        triangleAlive[static_cast<size_t>(shared[k])] = 0;
+    }
+    for (int32_t c : ringFrom) {
+        if (isShared(c / 3)) {
+            continue;
+        }
+        const size_t cs = static_cast<size_t>(c);
+        cornerPoints[cs] = to;
+        cornerOrigins[cs] = -1;
+        if (seams) {
+            cornerSeams[cs] =
+                kind == PointClass::Seam && cornerSeams[cs] == seamFrom[1] ? seamTo[1] : seamTo[0];
+        }
+        cornerNext[cs] = cornerHead[static_cast<size_t>(to)];
+        cornerHead[static_cast<size_t>(to)] = c;
+    }
+    if (normalDevRadians >= 0) {
+        for (const TrackedVector<int32_t>* ring : {&ringFrom, &ringTo}) {
+            for (int32_t c : *ring) {
+                const int32_t g = c / 3;
+                if (isShared(g)) {
+                    continue;
+                }
+                const int32_t* gp = &cornerPoints[3 * static_cast<size_t>(g)];
+                for (int k = 0; k < sharedCount; ++k) {
+                    if (gp[0] == third[k] || gp[1] == third[k] || gp[2] == third[k]) {
+                        mergeDeviation(g, shared[k]);
+                    }
+                }
+            }
+        }
+    }
+    const size_t f = static_cast<size_t>(from);
+    const size_t t = static_cast<size_t>(to);
+    cornerHead[f] = -1;
+    pointState[f] &= static_cast<uint8_t>(~kAlive);
+    --pointCount;
+    if (moves) {
+        positions[t] = position;
+        pointState[t] |= kMoved;
+    }
+    for (size_t k = 0; k < 10; ++k) {
+        quadrics[t][k] += quadrics[f][k];
+    }
+    int64_t newPieces = 0;
+    for (int32_t j : touched) {
+        const int pieces = components(j);
+        polygonPieces[static_cast<size_t>(j)] = pieces;
+        newPieces += pieces;
+    }
+    polygonCount += newPieces - oldPieces;
+    if (pointState[t] & kMoved) {
+        const Vec3d p = origin + target * extent;
+        int32_t best = -1;
+        double bestDistance = 0;
+        auto consider = [&](int32_t tri) {
+            if (tri < 0) {
+                return;
+            }
+            const size_t c = 3 * static_cast<size_t>(tri);
+            const Vec3d& a = input->points[static_cast<size_t>(input->triangles[c])];
+            const Vec3d& b = input->points[static_cast<size_t>(input->triangles[c + 1])];
+            const Vec3d& d = input->points[static_cast<size_t>(input->triangles[c + 2])];
+            double u = 0;
+            double v = 0;
+            double w = 0;
+            math::closestOnTriangle(p, a, b, d, u, v, w);
+            const Vec3d q = a * u + b * v + d * w - p;
+            const double distance = math::dot(q, q);
+            if (best < 0 || distance < bestDistance) {
+                best = tri;
+                bestDistance = distance;
+            }
+        };
+        consider(nearest[f]);
+        consider(nearest[t]);
+        for (const TrackedVector<int32_t>* ring : {&ringFrom, &ringTo}) {
+            for (int32_t c : *ring) {
+                consider(c / 3);
+            }
+        }
+        nearest[t] = best;
+    }
+    sweepStamp[f] = static_cast<uint32_t>(sweep);
+    sweepStamp[t] = static_cast<uint32_t>(sweep);
+    dirty[t] = 1;
+    for (const TrackedVector<int32_t>* ring : {&ringFrom, &ringTo}) {
+        for (int32_t c : *ring) {
+            const size_t first = 3 * static_cast<size_t>(c / 3);
+            for (size_t k = 0; k < 3; ++k) {
+                dirty[static_cast<size_t>(cornerPoints[first + k])] = 1;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace zv::geo::polyreduce

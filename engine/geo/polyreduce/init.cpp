@@ -1,0 +1,101 @@
+#include <algorithm>
+#include <numbers>
+
+#include "geo/polyreduce/reducer_impl.h"
+
+namespace zv::geo::polyreduce {
+
+void Reducer::Impl::init() {
+    const Input& in = *input;
+    inputPoints = static_cast<int32_t>(in.points.size());
+    triangleCount = static_cast<int32_t>(in.triangles.size() / 3);
+    inputPolygons = in.polygonStarts.empty() ? 0 : static_cast<int32_t>(in.polygonStarts.size() - 1);
+    const size_t points = static_cast<size_t>(inputPoints);
+    const size_t cornerCount = 3 * static_cast<size_t>(triangleCount);
+    cornerPoints.assign(in.triangles.begin(),
+                        in.triangles.begin() + static_cast<std::ptrdiff_t>(cornerCount));
+
+    math::Vec3d lo{1e300, 1e300, 1e300};
+    math::Vec3d hi{-1e300, -1e300, -1e300};
+    for (int32_t p : cornerPoints) {
+        const math::Vec3d& v = in.points[static_cast<size_t>(p)];
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], v[k]);
+            hi[k] = std::max(hi[k], v[k]);
+        }
+    }
+    double side = 1;
+    origin = {0, 0, 0};
+    if (cornerCount > 0) {
+        origin = lo;
+        side = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    }
+    scale = side > 0 ? 1 / side : 1;
+    extent = 1 / scale;
+
+    positions.assign(points, {});
+    setupPositions();
+
+    cornerHead.assign(points, -1);
+    cornerNext.assign(cornerCount, -1);
+    for (size_t c = cornerCount; c-- > 0;) {
+        const size_t p = static_cast<size_t>(cornerPoints[c]);
+        cornerNext[c] = cornerHead[p];
+        cornerHead[p] = static_cast<int32_t>(c);
+    }
+    cornerOrigins.resize(cornerCount);
+    for (size_t c = 0; c < cornerCount; ++c) {
+        cornerOrigins[c] = static_cast<int32_t>(c);
+    }
+    cornerSeams.assign(in.cornerSeams.begin(), in.cornerSeams.end());
+
+    const size_t triangles = static_cast<size_t>(triangleCount);
+    triangleAlive.assign(triangles, 1);
+    triangleToPolygon.assign(triangles, 0);
+    for (int32_t j = 0; j < inputPolygons; ++j) {
+        const size_t j1 = static_cast<size_t>(j);
+        for (int32_t t = in.polygonStarts[j1]; t < in.polygonStarts[j1 + 1]; ++t) {
+            triangleToPolygon[static_cast<size_t>(t)] = j;
+        }
+    }
+
+    quadrics.assign(points, Quadric{});
+    pointClass.assign(points, static_cast<uint8_t>(PointClass::Locked));
+    pointState.assign(points, 0);
+    setupPoints();
+    setupArea();
+
+    sweepStamp.assign(points, 0);
+    nearest.assign(points, -1);
+    pointCount = 0;
+    for (size_t p = 0; p < points; ++p) {
+        if (pointState[p] & kAlive) {
+            nearest[p] = cornerHead[p] / 3;
+            ++pointCount;
+        }
+    }
+    polygonPieces.assign(static_cast<size_t>(inputPolygons), 0);
+    polygonCount = 0;
+    for (size_t j = 0; j < polygonPieces.size(); ++j) {
+        if (in.polygonStarts[j + 1] > in.polygonStarts[j]) {
+            polygonPieces[j] = 1;
+            ++polygonCount;
+        }
+    }
+
+    if (options.useNormalDevThreshold) {
+        const double degrees = options.normalDevThreshold;
+        normalDevRadians = degrees < 0     ? 0
+                           : degrees > 180 ? std::numbers::pi
+                                           : degrees * std::numbers::pi / 180;
+        triangleNormals.assign(triangles, {});
+        triangleDeviation.assign(triangles, 0);
+        setupNormals();
+    } else {
+        normalDevRadians = -1;
+    }
+    const double e = options.equalizeLengths;
+    equalizeActive = e > 0 && 25 * e / (8 * e + 1) >= 1e-6;
+}
+
+}  // namespace zv::geo::polyreduce

@@ -1,0 +1,235 @@
+#include <algorithm>
+
+#include "geo/polyreduce/reducer_impl.h"
+
+namespace zv::geo::polyreduce {
+namespace {
+
+uint64_t edgeKey(int32_t a, int32_t b) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
+}
+
+}  // namespace
+
+int Reducer::Impl::quadPartner(int t) const {
+    const int32_t j = triangleToPolygon[static_cast<size_t>(t)];
+    const int32_t first = input->polygonStarts[static_cast<size_t>(j)];
+    if (input->polygonStarts[static_cast<size_t>(j) + 1] - first != 2) {
+        return -1;
+    }
+    const int32_t u = t == first ? first + 1 : first;
+    if (!triangleAlive[static_cast<size_t>(u)]) {
+        return -1;
+    }
+    const int32_t* a = &cornerPoints[3 * static_cast<size_t>(t)];
+    const int32_t* b = &cornerPoints[3 * static_cast<size_t>(u)];
+    int shared = 0;
+    for (int k = 0; k < 3; ++k) {
+        shared += (a[k] == b[0] || a[k] == b[1] || a[k] == b[2]) ? 1 : 0;
+    }
+    return shared >= 2 ? u : -1;
+}
+
+int Reducer::Impl::findPiece(int i) {
+    while (pieceParents[static_cast<size_t>(i)] != i) {
+        const int up = pieceParents[static_cast<size_t>(i)];
+        pieceParents[static_cast<size_t>(i)] = pieceParents[static_cast<size_t>(up)];
+        i = up;
+    }
+    return i;
+}
+
+int Reducer::Impl::groupPieces(int polygon) {
+    pieceTriangles.clear();
+    const size_t j = static_cast<size_t>(polygon);
+    for (int32_t t = input->polygonStarts[j]; t < input->polygonStarts[j + 1]; ++t) {
+        if (triangleAlive[static_cast<size_t>(t)]) {
+            pieceTriangles.push_back(t);
+        }
+    }
+    const int m = static_cast<int>(pieceTriangles.size());
+    pieceParents.resize(static_cast<size_t>(m));
+    for (int i = 0; i < m; ++i) {
+        pieceParents[static_cast<size_t>(i)] = i;
+    }
+    int pieces = m;
+    auto unite = [&](int a, int b) {
+        a = findPiece(a);
+        b = findPiece(b);
+        if (a != b) {
+            pieceParents[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+            --pieces;
+        }
+    };
+    if (m <= 32) {
+        auto sharesEdge = [&](int a, int b) {
+            const int32_t* p = &cornerPoints[3 * static_cast<size_t>(pieceTriangles[static_cast<size_t>(a)])];
+            const int32_t* q = &cornerPoints[3 * static_cast<size_t>(pieceTriangles[static_cast<size_t>(b)])];
+            int shared = 0;
+            for (int k = 0; k < 3; ++k) {
+                shared += (p[k] == q[0] || p[k] == q[1] || p[k] == q[2]) ? 1 : 0;
+            }
+            return shared >= 2;
+        };
+        for (int a = 0; a < m; ++a) {
+            for (int b = a + 1; b < m; ++b) {
+                if (sharesEdge(a, b)) {
+                    unite(a, b);
+                }
+            }
+        }
+    } else {
+        edgeKeys.clear();
+        for (int i = 0; i < m; ++i) {
+            const size_t c = 3 * static_cast<size_t>(pieceTriangles[static_cast<size_t>(i)]);
+            for (size_t k = 0; k < 3; ++k) {
+                const int32_t a = cornerPoints[c + k];
+                const int32_t b = cornerPoints[c + (k + 1) % 3];
+                edgeKeys.push_back({edgeKey(std::min(a, b), std::max(a, b)), i});
+            }
+        }
+        std::sort(edgeKeys.begin(), edgeKeys.end(), [](const EdgeKey& x, const EdgeKey& y) {
+            return x.key != y.key ? x.key < y.key : x.index < y.index;
+        });
+        for (size_t e = 1; e < edgeKeys.size(); ++e) {
+            if (edgeKeys[e].key == edgeKeys[e - 1].key) {
+                unite(edgeKeys[e - 1].index, edgeKeys[e].index);
+            }
+        }
+    }
+    for (int i = 0; i < m; ++i) {
+        pieceParents[static_cast<size_t>(i)] = findPiece(i);
+    }
+    return pieces;
+}
+
+int Reducer::Impl::components(int polygon) {
+    return groupPieces(polygon);
+}
+
+bool Reducer::Impl::walkBoundary(const TrackedVector<int32_t>& triangles) {
+    // Directed edges of the piece, to find each corner's reverse.
+    edgeKeys.clear();
+    for (int32_t t : triangles) {
+        for (int32_t c = 3 * t; c < 3 * t + 3; ++c) {
+            edgeKeys.push_back({edgeKey(cornerPoints[static_cast<size_t>(c)],
+                                        cornerPoints[static_cast<size_t>(nextCorner(c))]),
+                                c});
+        }
+    }
+    std::sort(edgeKeys.begin(), edgeKeys.end(),
+              [](const EdgeKey& x, const EdgeKey& y) { return x.key < y.key; });
+    boundaryCorners.clear();
+    for (int32_t t : triangles) {
+        for (int32_t c = 3 * t; c < 3 * t + 3; ++c) {
+            const uint64_t reverse = edgeKey(cornerPoints[static_cast<size_t>(nextCorner(c))],
+                                             cornerPoints[static_cast<size_t>(c)]);
+            auto it = std::lower_bound(edgeKeys.begin(), edgeKeys.end(), reverse,
+                                       [](const EdgeKey& x, uint64_t k) { return x.key < k; });
+            bool inner = false;
+            for (; it != edgeKeys.end() && it->key == reverse; ++it) {
+                if (it->index / 3 != t) {
+                    inner = true;
+                    break;
+                }
+            }
+            if (!inner) {
+                boundaryCorners.push_back(c);
+            }
+        }
+    }
+    const size_t n = boundaryCorners.size();
+    if (n < 3) {
+        return false;
+    }
+    size_t start = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (static_cast<uint32_t>(cornerOrigins[static_cast<size_t>(boundaryCorners[i])]) <
+            static_cast<uint32_t>(cornerOrigins[static_cast<size_t>(boundaryCorners[start])])) {
+            start = i;
+        }
+    }
+    const size_t mark = walk.size();
+    size_t current = start;
+    for (size_t step = 0; step < n; ++step) {
+        const int32_t c = boundaryCorners[current];
+        walk.push_back(c);
+        const int32_t end = cornerPoints[static_cast<size_t>(nextCorner(c))];
+        size_t found = n;
+        for (size_t i = 0; i < n; ++i) {
+            if (cornerPoints[static_cast<size_t>(boundaryCorners[i])] == end) {
+                if (found != n) {
+                    found = n + 1;
+                    break;
+                }
+                found = i;
+            }
+        }
+        const bool closes = found == start;
+        if (found >= n || closes != (step + 1 == n)) {
+            walk.resize(mark);
+            return false;
+        }
+        current = found;
+    }
+    return true;
+}
+
+void Reducer::Impl::buildPolygons(TrackedVector<Reducer::Polygon>& polygons,
+                                  TrackedVector<int32_t>& corners) {
+    polygons.clear();
+    corners.clear();
+    polygons.reserve(static_cast<size_t>(polygonCount));
+    corners.reserve(4 * static_cast<size_t>(polygonCount));
+    TrackedVector<int32_t> piece;
+    auto emitTriangle = [&](int32_t j, int32_t t, bool intact) {
+        polygons.push_back({j, static_cast<int32_t>(corners.size()), 3, intact});
+        corners.insert(corners.end(), {3 * t, 3 * t + 1, 3 * t + 2});
+    };
+    for (int32_t j = 0; j < inputPolygons; ++j) {
+        const int pieces = groupPieces(j);
+        const size_t m = pieceTriangles.size();
+        if (m == 0) {
+            continue;
+        }
+        const size_t j1 = static_cast<size_t>(j);
+        bool intact = static_cast<int32_t>(m) == input->polygonStarts[j1 + 1] - input->polygonStarts[j1];
+        for (size_t i = 0; i < m && intact; ++i) {
+            const int32_t t = pieceTriangles[i];
+            for (int32_t c = 3 * t; c < 3 * t + 3; ++c) {
+                intact = intact && cornerOrigins[static_cast<size_t>(c)] == c;
+            }
+        }
+        if (m == 1) {
+            emitTriangle(j, pieceTriangles[0], intact);
+            continue;
+        }
+        for (size_t root = 0; root < m; ++root) {
+            if (pieceParents[root] != static_cast<int32_t>(root)) {
+                continue;
+            }
+            piece.clear();
+            for (size_t i = root; i < m; ++i) {
+                if (pieceParents[i] == static_cast<int32_t>(root)) {
+                    piece.push_back(pieceTriangles[i]);
+                }
+            }
+            if (piece.size() == 1) {
+                emitTriangle(j, piece[0], false);
+                continue;
+            }
+            walk.clear();
+            if (walkBoundary(piece)) {
+                polygons.push_back({j, static_cast<int32_t>(corners.size()),
+                                    static_cast<int32_t>(walk.size()), intact && pieces == 1});
+                corners.insert(corners.end(), walk.begin(), walk.end());
+            } else {
+                for (int32_t t : piece) {
+                    emitTriangle(j, t, false);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace zv::geo::polyreduce

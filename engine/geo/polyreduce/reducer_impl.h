@@ -1,0 +1,158 @@
+#pragma once
+
+// The working state of one reduction. Positions and quadrics live in a
+// normalised frame: (p - origin) * scale.
+
+#include <array>
+#include <cstdint>
+
+#include "core/math/vec3.h"
+#include "core/memory_tracker.h"
+#include "geo/polyreduce/reducer.h"
+#include "geo/polyreduce/ring.h"
+
+namespace zv::geo::polyreduce {
+
+// xx, xy, xz, yy, yz, zz, bx, by, bz, c: the error at v is v'Av + 2 b.v + c.
+using Quadric = std::array<float, 10>;
+
+constexpr uint8_t kAlive = 1;
+constexpr uint8_t kMoved = 2;
+
+struct EdgeKey {
+    uint64_t key;
+    int32_t index;
+};
+
+struct RankedEntry {
+    int32_t point;
+    float cost;
+};
+
+// Empties v and gives back its storage.
+template <class T>
+void release(TrackedVector<T>& v) {
+    TrackedVector<T>().swap(v);
+}
+
+// The number of polygons or points a reduction aims at.
+int64_t targetCount(const Options& options, int64_t polygons, int64_t points);
+
+struct Reducer::Impl {
+    const Input* input = nullptr;
+    Options options;
+    // Sizes of the input.
+    int32_t inputPoints = 0;
+    int32_t triangleCount = 0;
+    int32_t inputPolygons = 0;
+    math::Vec3d origin;
+    double scale = 1;
+    double extent = 1;
+    double totalArea = 0;
+    TrackedVector<math::Vec3f> positions;
+    TrackedVector<Quadric> quadrics;
+    // Each point's corners, in increasing corner order at the start.
+    TrackedVector<int32_t> cornerHead;
+    TrackedVector<int32_t> cornerNext;
+    TrackedVector<int32_t> cornerPoints;
+    TrackedVector<int32_t> cornerOrigins;
+    TrackedVector<int32_t> cornerSeams;
+    TrackedVector<int32_t> triangleToPolygon;
+    // Output polygons each input polygon will give.
+    TrackedVector<int32_t> polygonPieces;
+    TrackedVector<uint8_t> pointClass;
+    TrackedVector<uint8_t> pointState;
+    TrackedVector<uint8_t> triangleAlive;
+    TrackedVector<uint32_t> sweepStamp;
+    TrackedVector<int32_t> nearest;
+    // Live counts.
+    int64_t polygonCount = 0;
+    int64_t pointCount = 0;
+    int32_t sweep = 0;
+    bool passedTarget = false;
+    // -1 without the normal deviation limit.
+    double normalDevRadians = -1;
+    TrackedVector<math::Vec3f> triangleNormals;
+    TrackedVector<float> triangleDeviation;
+    double equalizeScale = 0;
+    bool equalizeActive = false;
+    // Per sweep: each point's best and second-best collapse.
+    TrackedVector<float> cost;
+    TrackedVector<float> pureCost;
+    TrackedVector<int32_t> firstTarget;
+    TrackedVector<uint8_t> firstViaDiagonal;
+    TrackedVector<math::Vec3f> firstPosition;
+    TrackedVector<int32_t> secondTarget;
+    TrackedVector<uint8_t> secondViaDiagonal;
+    TrackedVector<math::Vec3f> secondPosition;
+    TrackedVector<RankedEntry> ranked;
+    TrackedVector<uint8_t> dirty;
+    TrackedVector<int32_t> candidates;
+    // Scratch of the collapses and the polygon rebuild.
+    TrackedVector<int32_t> pieceTriangles;
+    TrackedVector<int32_t> pieceParents;
+    TrackedVector<int32_t> boundaryCorners;
+    TrackedVector<int32_t> walk;
+    TrackedVector<EdgeKey> edgeKeys;
+    TrackedVector<int32_t> ringFrom;
+    TrackedVector<int32_t> ringTo;
+    TrackedVector<int32_t> neighbours;
+    TrackedVector<int32_t> touched;
+
+    PointClass classOf(int p) const { return static_cast<PointClass>(pointClass[static_cast<size_t>(p)]); }
+    bool isAlive(int p) const { return (pointState[static_cast<size_t>(p)] & kAlive) != 0; }
+    // Normalised input position of a point, in double.
+    math::Vec3d normalised(int p) const;
+
+    // Builds the whole working state from input and options.
+    void init();
+    // State, quadric and class of point p.
+    void setupPoint(int p, TrackedVector<RingEntry>& ring);
+    // The other triangle of a two-triangle input polygon holding two of t's
+    // points, or -1.
+    int quadPartner(int t) const;
+    // Connected pieces of an input polygon's alive triangles, triangles being
+    // joined when they share two points.
+    int components(int polygon);
+    // The per-sweep arrays as a reduction starts: no collapse known, every point dirty.
+    void startSweeps();
+    void freeSweeps();
+    // One sweep's ranked walk; returns the number of collapses made.
+    int64_t walkRanked(int64_t counted, int64_t target, bool& reached);
+    // Best and second-best collapse of candidate p into its per-sweep entries.
+    void evaluateCandidate(int p, TrackedVector<RingEntry>& ring);
+    // Evaluates every dirty candidate (clearing the flag); their corner lists are pruned first.
+    void evaluateDirty();
+    // Evaluates about 4096 evenly spread candidates for the equalizing scale.
+    void sampleCandidates();
+    void updateEqualizeScale();
+    // Makes from-to an edge by turning the diagonal of an input quad.
+    bool flipToDiagonal(int from, int to);
+    // Merges from into to, which ends at position; false, changing nothing
+    // (but a diagonal turned first), when the merge is not valid.
+    bool collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal);
+    // One output polygon per piece of each input polygon.
+    void buildPolygons(TrackedVector<Reducer::Polygon>& polygons, TrackedVector<int32_t>& corners);
+
+private:
+    // Fills pieceTriangles with the polygon's alive triangles in increasing
+    // order and pieceParents with each one's piece, numbered by its first
+    // triangle; returns the number of pieces.
+    int groupPieces(int polygon);
+    int findPiece(int i);
+    // Appends the piece's boundary walk to walk; false when its boundary is
+    // not one simple loop.
+    bool walkBoundary(const TrackedVector<int32_t>& triangles);
+    // Alive corners of point p into ring; dead ones leave its list.
+    void gatherCorners(int p, TrackedVector<int32_t>& ring);
+    void moveCorner(int32_t corner, int from, int to);
+    bool triangleStaysValid(int32_t corner, const math::Vec3d& position, int sharedCount,
+                            const int32_t* shared) const;
+    void mergeDeviation(int32_t g, int32_t s);
+    void setupPositions();
+    void setupPoints();
+    void setupArea();
+    void setupNormals();
+};
+
+}  // namespace zv::geo::polyreduce
