@@ -56,17 +56,24 @@ void forEachPolygonEdge(const Detail& d, Edge&& edge) {
 void markBorders(const Detail& rest, BlurScratch& s) {
     s.edgeIndex.clear();
     s.edgeUses.clear();
+    // The edge number of every polygon edge in visiting order, so that the
+    // flagging pass needs no lookups.
+    TrackedVector<int32_t> visited;
     forEachPolygonEdge(rest, [&](int64_t p, int64_t q) {
         const int64_t key = edgeKey(p, q);
-        if (const auto found = s.edgeIndex.find(key)) {
-            ++s.edgeUses[*found];
-        } else {
-            s.edgeIndex.insert(key, static_cast<int64_t>(s.edgeUses.size()));
+        const auto edges = static_cast<int64_t>(s.edgeUses.size());
+        if (s.edgeIndex.insert(key, edges)) {
             s.edgeUses.push_back(1);
+            visited.push_back(static_cast<int32_t>(edges));
+        } else {
+            const int64_t edge = *s.edgeIndex.find(key);
+            ++s.edgeUses[edge];
+            visited.push_back(static_cast<int32_t>(edge));
         }
     });
-    forEachPolygonEdge(rest, [&](int64_t p, int64_t q) {
-        if (s.edgeUses[*s.edgeIndex.find(edgeKey(p, q))] != 2) {
+    size_t k = 0;
+    forEachPolygonEdge(rest, [&](int64_t p, int64_t) {
+        if (s.edgeUses[visited[k++]] != 2) {
             s.border[p] = 1;
         }
     });
@@ -167,9 +174,15 @@ public:
             axis = 2;
         }
         const int32_t mid = lo + (hi - lo) / 2;
+        // NaN coordinates sort after all numbers so that the order stays strict.
         std::nth_element(order_ + lo, order_ + mid, order_ + hi, [&](int32_t a, int32_t b) {
             const float ca = positions_[3 * int64_t{a} + axis];
             const float cb = positions_[3 * int64_t{b} + axis];
+            const bool na = std::isnan(ca);
+            const bool nb = std::isnan(cb);
+            if (na || nb) {
+                return na != nb ? nb : a < b;
+            }
             return ca < cb || (ca == cb && a < b);
         });
         axes_[mid] = static_cast<uint8_t>(axis);
@@ -181,19 +194,31 @@ public:
         }
     }
 
+    // Copies the positions into slot order for the searches: the slots of a
+    // subtree then lie together in memory.
+    void arrange(float* slotPositions, int32_t count) {
+        tbb::parallel_for(
+            tbb::blocked_range<int32_t>(0, count, 4096), [&](const tbb::blocked_range<int32_t>& r) {
+                for (int32_t i = r.begin(); i < r.end(); ++i) {
+                    std::copy_n(positions_ + 3 * int64_t{order_[i]}, 3, slotPositions + 3 * int64_t{i});
+                }
+            });
+        slotPositions_ = slotPositions;
+    }
+
+    // After arrange().
     void search(KdQuery& q, int32_t lo, int32_t hi) const {
         if (hi - lo < 9) {
             for (int32_t i = lo; i < hi; ++i) {
-                offer(q, order_[i]);
+                offer(q, i);
             }
             return;
         }
         const int32_t mid = lo + (hi - lo) / 2;
-        const int32_t m = order_[mid];
-        offer(q, m);
+        offer(q, mid);
         const int a = axes_[mid];
         const float query[3] = {q.x, q.y, q.z};
-        const float d = query[a] - positions_[3 * int64_t{m} + a];
+        const float d = query[a] - slotPositions_[3 * int64_t{mid} + a];
         const float d2 = d * d;
         if (d < 0) {
             search(q, lo, mid);
@@ -213,8 +238,10 @@ private:
         return static_cast<int64_t>(q.heap.size()) < q.k ? q.r2 : q.heap.front().first;
     }
 
-    void offer(KdQuery& q, int32_t point) const {
-        const float* p = positions_ + 3 * int64_t{point};
+    // Offers the point of slot `slot`.
+    void offer(KdQuery& q, int32_t slot) const {
+        const float* p = slotPositions_ + 3 * int64_t{slot};
+        const int32_t point = order_[slot];
         const float dx = p[0] - q.x;
         const float dy = p[1] - q.y;
         const float dz = p[2] - q.z;
@@ -236,6 +263,7 @@ private:
     const float* positions_;
     int32_t* order_;
     uint8_t* axes_;
+    const float* slotPositions_ = nullptr;
 };
 
 // Entries are added to the shared total at least this often per task.
@@ -255,6 +283,8 @@ bool buildProximity(int64_t nR, const NeighbourSettings& settings, BlurScratch& 
     s.treeAxes.assign(static_cast<size_t>(nR), 0);
     KdTree tree(s.positions.data(), s.treeOrder.data(), s.treeAxes.data());
     tree.build(0, count);
+    TrackedVector<float> slotPositions(s.positions.size());
+    tree.arrange(slotPositions.data(), count);
 
     const int64_t pages = (nR + kPageMask) >> kPageShift;
     TrackedVector<TrackedVector<int32_t>> lists(static_cast<size_t>(pages));

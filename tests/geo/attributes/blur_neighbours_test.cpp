@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <utility>
@@ -183,6 +184,23 @@ TEST_F(BlurNeighboursTest, KdTreeMatchesBruteForceWithTies) {
             expected.push_back(e.second);
         }
         ASSERT_EQ(runOf(i), expected) << "point " << i;
+    }
+}
+
+TEST_F(BlurNeighboursTest, NanPositionsKeepTheTreeOrderStrict) {
+    std::vector<std::array<float, 3>> points;
+    for (int i = 0; i < 400; ++i) {
+        const float v = i % 37 == 0 ? NAN : float(i % 20);
+        points.push_back({v, float(i / 20), 0});
+    }
+    build(points, {});
+    NeighbourSettings p;
+    p.proximity = true;
+    p.maxNeighbours = 4;
+    p.radius = 1.5f;
+    run(p);
+    for (int64_t i = 0; i < 400; ++i) {
+        EXPECT_LE(runOf(i).size(), 4u) << i;
     }
 }
 
