@@ -311,6 +311,57 @@ TEST_F(AttribBlurTest, Alpha) {
     EXPECT_NEAR(column("f")[6], 0.1875, 1e-6);
 }
 
+TEST_F(AttribBlurTest, AlphaListedAsAnAttributeIsSmoothedTwice) {
+    geo::Attribute* a = input().addAttribute(AttributeOwner::Point, "a", Storage::Float, 1, 0, nullptr);
+    a->setFromDouble(5, 0, 1);
+    set("enablealpha", 1);
+    setString(node, "alphaattrib", "a");
+    setString(node, "attributes", "a");
+    cook();
+    expectNear(column("a"), reference(inputColumn("a"), {0.5, 0.5}, 2, [](int p) { return !onBorder(p); }),
+               "alpha twice");
+}
+
+TEST_F(AttribBlurTest, RestGeometrySuppliesTheNeighbourhoods) {
+    // Input 0 keeps its points but loses its polygons; input 1 is the grid.
+    sop_test::SourceSop rest(&strings, 10);
+    buildGrid(*rest.output());
+    const std::vector<double> z = inputColumn("P", 2);
+    input().setVertexAndPrimitiveCounts(0, 0);
+    cook();
+    EXPECT_EQ(column("P", 2), z);
+    ASSERT_TRUE(node.connect(1, &rest, 0));
+    cook();
+    expectNear(column("P", 2), reference(z, {0.5, 0.5}, 1, [](int p) { return !onBorder(p); }), "rest");
+
+    // Eight smoothed points under the 16 of the rest: the neighbours 9 and
+    // 10 of points 5 and 6 are left out of the sums but count in 1/d.
+    input().setPointCount(8);
+    cook();
+    EXPECT_FLOAT_EQ(static_cast<float>(column("P", 2)[5]), 0.265625f);
+    EXPECT_FLOAT_EQ(static_cast<float>(column("P", 2)[6]), 0.125f);
+    input().setPointCount(kPoints);
+    input().P()->setFromDouble(13, 2, 1);
+
+    // A rest of 8 points, the open polyline 4-5-6-7, under 16: points 8 to
+    // 15 take the runs of rest points 0 to 7, so rows 2 and 3 follow rows 0
+    // and 1.
+    geo::Detail& r = *rest.output();
+    r.setPointCount(8);
+    r.setVertexAndPrimitiveCounts(4, 1);
+    for (int k = 0; k < 4; ++k) {
+        r.setVertexPoint(k, 4 + k);
+    }
+    r.setPrimitive(0, 0, 4, false);
+    set("pinborder", 0);
+    cook();
+    const std::vector<double> tiled = column("P", 2);
+    for (int p = 0; p < 8; ++p) {
+        EXPECT_EQ(tiled[p + 8], tiled[p]) << p;
+    }
+    EXPECT_FLOAT_EQ(static_cast<float>(tiled[5]), 0.4375f);
+}
+
 TEST_F(AttribBlurTest, FailureTexts) {
     struct Case {
         const char* what;
