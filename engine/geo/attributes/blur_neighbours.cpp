@@ -286,6 +286,9 @@ bool buildProximity(int64_t nR, const NeighbourSettings& settings, BlurScratch& 
     TrackedVector<float> slotPositions(s.positions.size());
     tree.arrange(slotPositions.data(), count);
 
+    // The queries run in slot order, so that neighbouring queries visit the
+    // same parts of the tree; each page of 1024 slots keeps its results in
+    // one list, which is spread into the point runs at the end.
     const int64_t pages = (nR + kPageMask) >> kPageShift;
     TrackedVector<TrackedVector<int32_t>> lists(static_cast<size_t>(pages));
     std::atomic<int64_t> total{0};
@@ -305,8 +308,8 @@ bool buildProximity(int64_t nR, const NeighbourSettings& settings, BlurScratch& 
                  ++page) {
                 TrackedVector<int32_t>& list = lists[page];
                 const int64_t end = std::min(nR, (page + 1) << kPageShift);
-                for (int64_t j = page << kPageShift; j < end; ++j) {
-                    const float* p = s.positions.data() + 3 * j;
+                for (int64_t slot = page << kPageShift; slot < end; ++slot) {
+                    const float* p = slotPositions.data() + 3 * slot;
                     q.x = p[0];
                     q.y = p[1];
                     q.z = p[2];
@@ -316,9 +319,9 @@ bool buildProximity(int64_t nR, const NeighbourSettings& settings, BlurScratch& 
                     for (const HeapEntry& e : q.heap) {
                         list.push_back(e.second);
                     }
-                    s.offsets[j + 1] = static_cast<int32_t>(q.heap.size());
+                    s.offsets[s.treeOrder[slot] + 1] = static_cast<int32_t>(q.heap.size());
                     pending += static_cast<int64_t>(q.heap.size());
-                    if (pending >= kTotalStep || j + 1 == end) {
+                    if (pending >= kTotalStep || slot + 1 == end) {
                         if (total.fetch_add(pending, std::memory_order_relaxed) + pending > kMaxEntries) {
                             tooMany.store(true, std::memory_order_relaxed);
                             return;
@@ -329,20 +332,30 @@ bool buildProximity(int64_t nR, const NeighbourSettings& settings, BlurScratch& 
             }
         },
         tbb::auto_partitioner());
+    release(slotPositions);
+    if (!tooMany.load()) {
+        for (int64_t i = 0; i < nR; ++i) {
+            s.offsets[i + 1] += s.offsets[i];
+        }
+        s.neighbours.resize(static_cast<size_t>(s.offsets[nR]));
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, pages, 1),
+                          [&](const tbb::blocked_range<int64_t>& r) {
+                              for (int64_t page = r.begin(); page < r.end(); ++page) {
+                                  const int32_t* from = lists[page].data();
+                                  const int64_t end = std::min(nR, (page + 1) << kPageShift);
+                                  for (int64_t slot = page << kPageShift; slot < end; ++slot) {
+                                      const int32_t point = s.treeOrder[slot];
+                                      const int32_t size = s.offsets[point + 1] - s.offsets[point];
+                                      std::copy_n(from, size, s.neighbours.data() + s.offsets[point]);
+                                      from += size;
+                                  }
+                                  release(lists[page]);
+                              }
+                          });
+    }
     release(s.treeOrder);
     release(s.treeAxes);
-    if (tooMany.load()) {
-        return false;
-    }
-    for (int64_t i = 0; i < nR; ++i) {
-        s.offsets[i + 1] += s.offsets[i];
-    }
-    s.neighbours.resize(static_cast<size_t>(s.offsets[nR]));
-    for (int64_t page = 0; page < pages; ++page) {
-        std::copy(lists[page].begin(), lists[page].end(),
-                  s.neighbours.begin() + s.offsets[page << kPageShift]);
-    }
-    return true;
+    return !tooMany.load();
 }
 
 void buildEdgeWeights(int64_t nR, BlurScratch& s) {
