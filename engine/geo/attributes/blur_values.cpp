@@ -15,6 +15,8 @@ namespace zv::geo::attributes {
 
 namespace {
 
+constexpr float kAlphaFloor = 0.000001f;
+
 // Tuple size T, or the run-time size t when T is 0.
 template <int64_t T>
 void smoothRange(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64_t t, const float* source,
@@ -147,6 +149,52 @@ BlurSteps blurSteps(int64_t mode, float frequency, float stepSize, float oddStep
         return {oddStep, evenStep};
     }
     return {stepSize, stepSize};
+}
+
+void liftAlpha(Attribute& alpha, int64_t n, BlurScratch& s) {
+    s.alpha.assign(static_cast<size_t>(n), 0.0f);
+    readFloats(alpha, n, s.alpha);
+    for (float& a : s.alpha) {
+        a = std::max(0.0f, a) + kAlphaFloor;
+    }
+    writeFloats(alpha, n, s.alpha);
+}
+
+void lowerAlpha(Attribute& alpha, int64_t n, BlurScratch& s) {
+    s.blurredAlpha.assign(static_cast<size_t>(n), 0.0f);
+    readFloats(alpha, n, s.blurredAlpha);
+    for (float& a : s.blurredAlpha) {
+        a -= kAlphaFloor;
+    }
+    writeFloats(alpha, n, s.blurredAlpha);
+}
+
+void smoothAttribute(Attribute& a, const Attribute* alpha, const BlurRun& run, int64_t n, BlurScratch& s) {
+    const int64_t t = a.tupleSize;
+    s.values.assign(static_cast<size_t>(n * t), 0.0f);
+    readFloats(a, n, s.values);
+    if (alpha) {
+        for (int64_t i = 0; i < n; ++i) {
+            for (int64_t c = 0; c < t; ++c) {
+                s.values[i * t + c] *= s.alpha[i];
+            }
+        }
+    }
+    s.passValues.resize(s.values.size());
+    for (int64_t it = 0; it < run.iterations; ++it) {
+        smoothPass(s, run.edgeLength, run.steps.first, n, t, s.values.data(), s.passValues.data());
+        smoothPass(s, run.edgeLength, run.steps.second, n, t, s.passValues.data(), s.values.data());
+    }
+    if (alpha) {
+        s.blurredAlpha.assign(static_cast<size_t>(n), 0.0f);
+        readFloats(*alpha, n, s.blurredAlpha);
+        for (int64_t i = 0; i < n; ++i) {
+            for (int64_t c = 0; c < t; ++c) {
+                s.values[i * t + c] /= s.blurredAlpha[i];
+            }
+        }
+    }
+    writeFloats(a, n, s.values);
 }
 
 }  // namespace zv::geo::attributes

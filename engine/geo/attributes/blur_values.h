@@ -40,4 +40,21 @@ struct BlurSteps {
 // The steps of the two passes of an iteration.
 BlurSteps blurSteps(int64_t mode, float frequency, float stepSize, float oddStep, float evenStep);
 
+struct BlurRun {
+    BlurSteps steps;
+    int64_t iterations;
+    bool edgeLength;
+};
+
+// Alpha values a become max(0, a) + 0.000001 (the values kept in
+// scratch.alpha), and back by subtracting 0.000001 after smoothing.
+void liftAlpha(Attribute& alpha, int64_t n, BlurScratch& scratch);
+void lowerAlpha(Attribute& alpha, int64_t n, BlurScratch& scratch);
+
+// Smooths the first n points of a by run.iterations pairs of passes. With
+// an alpha attribute (lifted, and already smoothed), the values are
+// weighted by scratch.alpha first and divided by the smoothed alpha after.
+void smoothAttribute(Attribute& a, const Attribute* alpha, const BlurRun& run, int64_t n,
+                     BlurScratch& scratch);
+
 }  // namespace zv::geo::attributes

@@ -48,7 +48,6 @@ constexpr MenuEntry kModeMenu[] = {
 constexpr MenuEntry kInfluenceMenu[] = {{0, "connectivity", "Connectivity"}, {1, "proximity", "Proximity"}};
 
 constexpr int64_t kMaxElements = 2147483647;
-constexpr float kAlphaFloor = 0.000001f;
 
 struct CookParms {
     TrackedString attributes;
@@ -159,6 +158,23 @@ bool smoothable(const geo::Attribute& a) {
     return isFloating(a) && ((t >= 1 && t <= 4) || t == 9 || t == 16);
 }
 
+// Appends the names of the text, in order, that are smoothable point
+// attributes of d; other names are skipped.
+void appendSmoothable(const geo::Detail& d, std::string_view text, TrackedVector<TrackedString>& names) {
+    while (!(text = trimmed(text)).empty()) {
+        size_t end = 0;
+        while (end < text.size() && !isBlank(text[end])) {
+            ++end;
+        }
+        const std::string_view token = text.substr(0, end);
+        const geo::Attribute* a = d.findAttribute(geo::AttributeOwner::Point, token);
+        if (a && smoothable(*a)) {
+            names.emplace_back(token);
+        }
+        text.remove_prefix(end);
+    }
+}
+
 // Selects the points of d named by the group pattern: all for an empty one.
 bool selectPoints(const geo::Detail& d, const TrackedString& group, ga::BlurScratch& s, TrackedString& error,
                   geo::PatternScratch* patterns) {
@@ -252,19 +268,7 @@ void AttribBlur::cook() {
             }
             names.push_back(c.alphaAttrib);
         }
-        std::string_view text = c.attributes;
-        while (!(text = trimmed(text)).empty()) {
-            size_t end = 0;
-            while (end < text.size() && !isBlank(text[end])) {
-                ++end;
-            }
-            const std::string_view token = text.substr(0, end);
-            const geo::Attribute* a = w->findAttribute(geo::AttributeOwner::Point, token);
-            if (a && smoothable(*a)) {
-                names.emplace_back(token);
-            }
-            text.remove_prefix(end);
-        }
+        appendSmoothable(*w, c.attributes, names);
 
         const geo::Detail* restInput = inputGeo(1);
         const geo::Detail& rest = restInput && restInput->pointCount() >= 1 ? *restInput : *w;
@@ -290,52 +294,16 @@ void AttribBlur::cook() {
             geo::Attribute* alpha =
                 useAlpha ? w->findAttribute(geo::AttributeOwner::Point, c.alphaAttrib) : nullptr;
             if (alpha) {
-                s.alpha.resize(static_cast<size_t>(n));
-                ga::readFloats(*alpha, n, s.alpha);
-                for (float& a : s.alpha) {
-                    a = std::max(0.0f, a) + kAlphaFloor;
-                }
-                ga::writeFloats(*alpha, n, s.alpha);
+                ga::liftAlpha(*alpha, n, s);
             }
+            const ga::BlurRun run{steps, c.iterations, c.edgeLength};
             for (const TrackedString& name : names) {
-                geo::Attribute* a = w->findAttribute(geo::AttributeOwner::Point, name);
-                if (!a) {
-                    continue;
+                if (geo::Attribute* a = w->findAttribute(geo::AttributeOwner::Point, name)) {
+                    ga::smoothAttribute(*a, name != c.alphaAttrib ? alpha : nullptr, run, n, s);
                 }
-                const int64_t t = a->tupleSize;
-                s.values.assign(static_cast<size_t>(n * t), 0.0f);
-                ga::readFloats(*a, n, s.values);
-                const bool weighted = alpha && name != c.alphaAttrib;
-                if (weighted) {
-                    for (int64_t i = 0; i < n; ++i) {
-                        for (int64_t k = 0; k < t; ++k) {
-                            s.values[i * t + k] *= s.alpha[i];
-                        }
-                    }
-                }
-                s.passValues.resize(s.values.size());
-                for (int64_t pass = 0; pass < c.iterations; ++pass) {
-                    ga::smoothPass(s, c.edgeLength, steps.first, n, t, s.values.data(), s.passValues.data());
-                    ga::smoothPass(s, c.edgeLength, steps.second, n, t, s.passValues.data(), s.values.data());
-                }
-                if (weighted) {
-                    s.blurredAlpha.assign(static_cast<size_t>(n), 0.0f);
-                    ga::readFloats(*alpha, n, s.blurredAlpha);
-                    for (int64_t i = 0; i < n; ++i) {
-                        for (int64_t k = 0; k < t; ++k) {
-                            s.values[i * t + k] /= s.blurredAlpha[i];
-                        }
-                    }
-                }
-                ga::writeFloats(*a, n, s.values);
             }
             if (alpha) {
-                s.alpha.assign(static_cast<size_t>(n), 0.0f);
-                ga::readFloats(*alpha, n, s.alpha);
-                for (float& a : s.alpha) {
-                    a -= kAlphaFloor;
-                }
-                ga::writeFloats(*alpha, n, s.alpha);
+                ga::lowerAlpha(*alpha, n, s);
             }
         }
     }
