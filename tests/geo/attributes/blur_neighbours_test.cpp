@@ -121,6 +121,17 @@ TEST_F(BlurNeighboursTest, ConnectivityInOrderOfFirstAppearance) {
     EXPECT_TRUE(s.weights.empty());
 }
 
+TEST_F(BlurNeighboursTest, ConnectivityRefusesRunsPast32Bits) {
+    // The bound is two entries per vertex reference, checked before any run
+    // is sized or filled: a primitive of 2^30 vertices is refused at once.
+    build({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{{0, 1, 2}}});
+    d.setPrimitive(0, 0, 1 << 30, true);
+    s.selection.resize(3);
+    EXPECT_FALSE(buildNeighbourhoods(d, 3, NeighbourSettings{}, s));
+    d.setPrimitive(0, 0, 3, true);
+    EXPECT_TRUE(buildNeighbourhoods(d, 3, NeighbourSettings{}, s));
+}
+
 TEST_F(BlurNeighboursTest, ProximityRadiusAndCount) {
     // Points 0 and 1 coincide; 2 lies 1 away, 3 lies 3 away.
     build({{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {3, 0, 0}}, {});
