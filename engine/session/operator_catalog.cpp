@@ -21,7 +21,7 @@ const OperatorType kTypes[] = {
     {"hlight", kObj, &makeObjLight},
 
     {"add", kSop, &makeAdd},
-    {"attribblur", kSop, nullptr},
+    {"attribblur", kSop, &makeAttribBlur},
     {"attribcreate", kSop, &makeAttribCreate},
     {"attribdelete", kSop, &makeAttribDelete},
     {"attribpromote", kSop, &makeAttribPromote},

@@ -12,6 +12,7 @@
 namespace zv {
 
 // attributes/
+TrackedPtr<NodeBase> makeAttribBlur(const NodeArgs& args);
 TrackedPtr<NodeBase> makeAttribCreate(const NodeArgs& args);
 TrackedPtr<NodeBase> makeAttribDelete(const NodeArgs& args);
 TrackedPtr<NodeBase> makeAttribPromote(const NodeArgs& args);

@@ -30,6 +30,7 @@ const CatalogRow kRows[] = {
     {"cam", OperatorLevel::Object, nullptr, -1, -1, -1},
     {"hlight", OperatorLevel::Object, nullptr, -1, -1, -1},
     {"add", OperatorLevel::Sop, nullptr, 0, 0, 0},
+    {"attribblur", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"attribcreate", OperatorLevel::Sop, "box", 56, 54, 216},
     {"attribdelete", OperatorLevel::Sop, "box", 56, 54, 216, false, "box"},
     {"attribpromote", OperatorLevel::Sop, "box", 56, 54, 216},

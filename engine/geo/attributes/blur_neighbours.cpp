@@ -1,0 +1,465 @@
+#include "geo/attributes/blur_neighbours.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <utility>
+
+#include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+#include <tbb/partitioner.h>
+
+#include "core/page_attribute.h"
+
+namespace zv::geo::attributes {
+
+namespace {
+
+constexpr int64_t kMaxEntries = 2147483647;
+
+template <class T>
+void release(TrackedVector<T>& v) {
+    TrackedVector<T>().swap(v);
+}
+
+int64_t vertexPointOf(const Detail& d, int64_t v) {
+    return d.vertexPoint.get(v, 0);
+}
+
+int64_t edgeKey(int64_t p, int64_t q) {
+    return (std::min(p, q) << 32) | std::max(p, q);
+}
+
+// Calls edge(p, q) for every polygon edge of d whose ends differ, in
+// primitive and vertex order; open polygons have no closing edge.
+template <class Edge>
+void forEachPolygonEdge(const Detail& d, Edge&& edge) {
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        if (d.primitiveKind(prim) != 0) {
+            continue;
+        }
+        const PrimitiveInfo info = d.primitiveInfo(prim);
+        const int32_t c = info.vertexCount;
+        const int32_t edges = info.closed ? c : c - 1;
+        for (int32_t j = 0; j < edges; ++j) {
+            const int64_t p = vertexPointOf(d, info.start + j);
+            const int64_t q = vertexPointOf(d, info.start + (j + 1) % c);
+            if (p != q) {
+                edge(p, q);
+            }
+        }
+    }
+}
+
+void markBorders(const Detail& rest, BlurScratch& s) {
+    s.edgeIndex.clear();
+    s.edgeUses.clear();
+    // The edge number of every polygon edge in visiting order, so that the
+    // flagging pass needs no lookups.
+    TrackedVector<int32_t> visited;
+    forEachPolygonEdge(rest, [&](int64_t p, int64_t q) {
+        const int64_t key = edgeKey(p, q);
+        const auto edges = static_cast<int64_t>(s.edgeUses.size());
+        if (s.edgeIndex.insert(key, edges)) {
+            s.edgeUses.push_back(1);
+            visited.push_back(static_cast<int32_t>(edges));
+        } else {
+            const int64_t edge = *s.edgeIndex.find(key);
+            ++s.edgeUses[edge];
+            visited.push_back(static_cast<int32_t>(edge));
+        }
+    });
+    size_t k = 0;
+    forEachPolygonEdge(rest, [&](int64_t p, int64_t) {
+        if (s.edgeUses[visited[k++]] != 2) {
+            s.border[p] = 1;
+        }
+    });
+}
+
+bool buildConnectivity(const Detail& rest, int64_t nR, BlurScratch& s) {
+    int64_t references = 0;
+    for (int64_t prim = 0; prim < rest.primitiveCount(); ++prim) {
+        references += rest.primitiveInfo(prim).vertexCount;
+    }
+    if (2 * references > kMaxEntries) {
+        return false;
+    }
+    for (int64_t prim = 0; prim < rest.primitiveCount(); ++prim) {
+        const PrimitiveInfo info = rest.primitiveInfo(prim);
+        for (int32_t j = 0; j < info.vertexCount; ++j) {
+            s.offsets[vertexPointOf(rest, info.start + j) + 1] += 2;
+        }
+    }
+    for (int64_t i = 0; i < nR; ++i) {
+        s.offsets[i + 1] += s.offsets[i];
+    }
+    s.neighbours.assign(static_cast<size_t>(s.offsets[nR]), 0);
+    s.fill.assign(static_cast<size_t>(nR), 0);
+    auto offer = [&](int64_t p, int64_t q) {
+        if (q == p) {
+            return;
+        }
+        int32_t* run = s.neighbours.data() + s.offsets[p];
+        const int32_t filled = s.fill[p];
+        if (std::find(run, run + filled, static_cast<int32_t>(q)) == run + filled) {
+            run[filled] = static_cast<int32_t>(q);
+            ++s.fill[p];
+        }
+    };
+    for (int64_t prim = 0; prim < rest.primitiveCount(); ++prim) {
+        const PrimitiveInfo info = rest.primitiveInfo(prim);
+        const int32_t c = info.vertexCount;
+        if (c < 2) {
+            continue;
+        }
+        for (int32_t j = 0; j < c; ++j) {
+            const int64_t p = vertexPointOf(rest, info.start + j);
+            if (j > 0 || info.closed) {
+                offer(p, vertexPointOf(rest, info.start + (j - 1 + c) % c));
+            }
+            if (j < c - 1 || info.closed) {
+                offer(p, vertexPointOf(rest, info.start + (j + 1) % c));
+            }
+        }
+    }
+    int32_t total = 0;
+    for (int64_t i = 0; i < nR; ++i) {
+        const int32_t start = s.offsets[i];
+        const int32_t count = s.fill[i];
+        std::copy(s.neighbours.begin() + start, s.neighbours.begin() + start + count,
+                  s.neighbours.begin() + total);
+        s.offsets[i] = total;
+        total += count;
+    }
+    s.offsets[nR] = total;
+    s.neighbours.resize(static_cast<size_t>(total));
+    release(s.fill);
+    return true;
+}
+
+using HeapEntry = std::pair<float, int32_t>;
+
+struct KdQuery {
+    float x, y, z;
+    float r2;
+    int64_t k;
+    TrackedVector<HeapEntry> heap;
+};
+
+// A balanced kd-tree held implicitly in the slot order: the median of a
+// range of 9 or more slots sits at its middle slot with its split axis.
+class KdTree {
+public:
+    KdTree(const float* positions, int32_t* order, uint8_t* axes)
+        : positions_(positions), order_(order), axes_(axes) {}
+
+    void build(int32_t lo, int32_t hi) {
+        if (hi - lo < 9) {
+            return;
+        }
+        float lower[3] = {INFINITY, INFINITY, INFINITY};
+        float upper[3] = {-INFINITY, -INFINITY, -INFINITY};
+        for (int32_t i = lo; i < hi; ++i) {
+            const float* p = positions_ + 3 * int64_t{order_[i]};
+            for (int a = 0; a < 3; ++a) {
+                lower[a] = std::min(lower[a], p[a]);
+                upper[a] = std::max(upper[a], p[a]);
+            }
+        }
+        int axis = upper[1] - lower[1] > upper[0] - lower[0] ? 1 : 0;
+        if (upper[2] - lower[2] > upper[axis] - lower[axis]) {
+            axis = 2;
+        }
+        const int32_t mid = lo + (hi - lo) / 2;
+        // NaN coordinates sort after all numbers so that the order stays strict.
+        std::nth_element(order_ + lo, order_ + mid, order_ + hi, [&](int32_t a, int32_t b) {
+            const float ca = positions_[3 * int64_t{a} + axis];
+            const float cb = positions_[3 * int64_t{b} + axis];
+            const bool na = std::isnan(ca);
+            const bool nb = std::isnan(cb);
+            if (na || nb) {
+                return na != nb ? nb : a < b;
+            }
+            return ca < cb || (ca == cb && a < b);
+        });
+        axes_[mid] = static_cast<uint8_t>(axis);
+        if (hi - lo < 16385) {
+            build(lo, mid);
+            build(mid + 1, hi);
+        } else {
+            tbb::parallel_invoke([&] { build(lo, mid); }, [&] { build(mid + 1, hi); });
+        }
+    }
+
+    // Copies the positions into slot order for the searches: the slots of a
+    // subtree then lie together in memory.
+    void arrange(float* slotPositions, int32_t count) {
+        tbb::parallel_for(
+            tbb::blocked_range<int32_t>(0, count, 4096), [&](const tbb::blocked_range<int32_t>& r) {
+                for (int32_t i = r.begin(); i < r.end(); ++i) {
+                    std::copy_n(positions_ + 3 * int64_t{order_[i]}, 3, slotPositions + 3 * int64_t{i});
+                }
+            });
+        slotPositions_ = slotPositions;
+    }
+
+    // After arrange().
+    void search(KdQuery& q, int32_t lo, int32_t hi) const {
+        if (hi - lo < 9) {
+            for (int32_t i = lo; i < hi; ++i) {
+                offer(q, i);
+            }
+            return;
+        }
+        const int32_t mid = lo + (hi - lo) / 2;
+        offer(q, mid);
+        const int a = axes_[mid];
+        const float query[3] = {q.x, q.y, q.z};
+        const float d = query[a] - slotPositions_[3 * int64_t{mid} + a];
+        const float d2 = d * d;
+        if (d < 0) {
+            search(q, lo, mid);
+            if (bound(q) >= d2) {
+                search(q, mid + 1, hi);
+            }
+        } else {
+            search(q, mid + 1, hi);
+            if (d2 <= bound(q)) {
+                search(q, lo, mid);
+            }
+        }
+    }
+
+private:
+    static float bound(const KdQuery& q) {
+        return static_cast<int64_t>(q.heap.size()) < q.k ? q.r2 : q.heap.front().first;
+    }
+
+    // Offers the point of slot `slot`.
+    void offer(KdQuery& q, int32_t slot) const {
+        const float* p = slotPositions_ + 3 * int64_t{slot};
+        const int32_t point = order_[slot];
+        const float dx = p[0] - q.x;
+        const float dy = p[1] - q.y;
+        const float dz = p[2] - q.z;
+        const float s = (dx * dx + dy * dy) + dz * dz;
+        if (s > q.r2) {
+            return;
+        }
+        const HeapEntry entry{s, point};
+        if (static_cast<int64_t>(q.heap.size()) < q.k) {
+            q.heap.push_back(entry);
+            std::push_heap(q.heap.begin(), q.heap.end());
+        } else if (entry < q.heap.front()) {
+            std::pop_heap(q.heap.begin(), q.heap.end());
+            q.heap.back() = entry;
+            std::push_heap(q.heap.begin(), q.heap.end());
+        }
+    }
+
+    const float* positions_;
+    int32_t* order_;
+    uint8_t* axes_;
+    const float* slotPositions_ = nullptr;
+};
+
+// Entries are added to the shared total at least this often per task.
+constexpr int64_t kTotalStep = 65536;
+
+bool buildProximity(int64_t nR, const NeighbourSettings& settings, BlurScratch& s) {
+    s.neighbours.clear();
+    if (settings.maxNeighbours <= 0) {
+        return true;
+    }
+    const int64_t k = std::min(settings.maxNeighbours, nR);
+    const auto count = static_cast<int32_t>(nR);
+    s.treeOrder.resize(static_cast<size_t>(nR));
+    for (int32_t i = 0; i < count; ++i) {
+        s.treeOrder[i] = i;
+    }
+    s.treeAxes.assign(static_cast<size_t>(nR), 0);
+    KdTree tree(s.positions.data(), s.treeOrder.data(), s.treeAxes.data());
+    tree.build(0, count);
+    TrackedVector<float> slotPositions(s.positions.size());
+    tree.arrange(slotPositions.data(), count);
+
+    // The queries run in slot order, so that neighbouring queries visit the
+    // same parts of the tree; each page of 1024 slots keeps its results in
+    // one list, which is spread into the point runs at the end.
+    const int64_t pages = (nR + kPageMask) >> kPageShift;
+    TrackedVector<TrackedVector<int32_t>> lists(static_cast<size_t>(pages));
+    std::atomic<int64_t> total{0};
+    std::atomic<bool> tooMany{false};
+    const float r2 = settings.radius * settings.radius;
+    tbb::enumerable_thread_specific<KdQuery> queries([&] {
+        KdQuery q{0, 0, 0, r2, k, {}};
+        q.heap.reserve(static_cast<size_t>(k));
+        return q;
+    });
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, pages, 1),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            KdQuery& q = queries.local();
+            int64_t pending = 0;
+            for (int64_t page = r.begin(); page < r.end() && !tooMany.load(std::memory_order_relaxed);
+                 ++page) {
+                TrackedVector<int32_t>& list = lists[page];
+                const int64_t end = std::min(nR, (page + 1) << kPageShift);
+                for (int64_t slot = page << kPageShift; slot < end; ++slot) {
+                    const float* p = slotPositions.data() + 3 * slot;
+                    q.x = p[0];
+                    q.y = p[1];
+                    q.z = p[2];
+                    q.heap.clear();
+                    tree.search(q, 0, count);
+                    std::sort_heap(q.heap.begin(), q.heap.end());
+                    for (const HeapEntry& e : q.heap) {
+                        list.push_back(e.second);
+                    }
+                    s.offsets[s.treeOrder[slot] + 1] = static_cast<int32_t>(q.heap.size());
+                    pending += static_cast<int64_t>(q.heap.size());
+                    if (pending >= kTotalStep || slot + 1 == end) {
+                        if (total.fetch_add(pending, std::memory_order_relaxed) + pending > kMaxEntries) {
+                            tooMany.store(true, std::memory_order_relaxed);
+                            return;
+                        }
+                        pending = 0;
+                    }
+                }
+            }
+        },
+        tbb::auto_partitioner());
+    release(slotPositions);
+    if (!tooMany.load()) {
+        for (int64_t i = 0; i < nR; ++i) {
+            s.offsets[i + 1] += s.offsets[i];
+        }
+        s.neighbours.resize(static_cast<size_t>(s.offsets[nR]));
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, pages, 1),
+                          [&](const tbb::blocked_range<int64_t>& r) {
+                              for (int64_t page = r.begin(); page < r.end(); ++page) {
+                                  const int32_t* from = lists[page].data();
+                                  const int64_t end = std::min(nR, (page + 1) << kPageShift);
+                                  for (int64_t slot = page << kPageShift; slot < end; ++slot) {
+                                      const int32_t point = s.treeOrder[slot];
+                                      const int32_t size = s.offsets[point + 1] - s.offsets[point];
+                                      std::copy_n(from, size, s.neighbours.data() + s.offsets[point]);
+                                      from += size;
+                                  }
+                                  release(lists[page]);
+                              }
+                          });
+    }
+    release(s.treeOrder);
+    release(s.treeAxes);
+    return !tooMany.load();
+}
+
+void buildEdgeWeights(int64_t nR, BlurScratch& s) {
+    s.weights.assign(s.neighbours.size(), 0.0f);
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, nR, 1024),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t i = r.begin(); i < r.end(); ++i) {
+                const int32_t begin = s.offsets[i];
+                const int32_t end = s.offsets[i + 1];
+                if (s.mask[i] == 0.0f || begin == end) {
+                    continue;
+                }
+                const float* pi = s.positions.data() + 3 * i;
+                float lengths = 0;
+                for (int32_t e = begin; e < end; ++e) {
+                    const float* pj = s.positions.data() + 3 * int64_t{s.neighbours[e]};
+                    const float dx = pi[0] - pj[0];
+                    const float dy = pi[1] - pj[1];
+                    const float dz = pi[2] - pj[2];
+                    s.weights[e] = std::sqrt((dx * dx + dy * dy) + dz * dz);
+                    lengths += s.weights[e];
+                }
+                const float eps = (lengths / static_cast<float>(end - begin)) * 0.001f;
+                float sum = 0;
+                for (int32_t e = begin; e < end; ++e) {
+                    if (s.weights[e] > eps) {
+                        s.weights[e] = 1.0f / s.weights[e];
+                    }
+                    sum += s.weights[e];
+                }
+                if (sum > 0) {
+                    for (int32_t e = begin; e < end; ++e) {
+                        s.weights[e] /= sum;
+                    }
+                } else {
+                    // Every neighbour coincides with the point: it stays.
+                    s.mask[i] = 0.0f;
+                }
+            }
+        },
+        tbb::auto_partitioner());
+}
+
+bool tile(int64_t n, int64_t nR, bool edgeLength, BlurScratch& s) {
+    int64_t total = 0;
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t r = i % nR;
+        total += s.offsets[r + 1] - s.offsets[r];
+    }
+    if (total > kMaxEntries) {
+        return false;
+    }
+    TrackedVector<int32_t> offsets(static_cast<size_t>(n) + 1, 0);
+    TrackedVector<int32_t> neighbours(static_cast<size_t>(total));
+    TrackedVector<float> mask(static_cast<size_t>(n));
+    TrackedVector<float> weights(edgeLength ? static_cast<size_t>(total) : 0);
+    for (int64_t i = 0; i < n; ++i) {
+        const int64_t r = i % nR;
+        const int32_t begin = s.offsets[r];
+        const int32_t end = s.offsets[r + 1];
+        std::copy(s.neighbours.begin() + begin, s.neighbours.begin() + end, neighbours.begin() + offsets[i]);
+        if (edgeLength) {
+            std::copy(s.weights.begin() + begin, s.weights.begin() + end, weights.begin() + offsets[i]);
+        }
+        mask[i] = s.mask[r];
+        offsets[i + 1] = offsets[i] + (end - begin);
+    }
+    s.offsets.swap(offsets);
+    s.neighbours.swap(neighbours);
+    s.mask.swap(mask);
+    s.weights.swap(weights);
+    return true;
+}
+
+}  // namespace
+
+bool buildNeighbourhoods(const Detail& rest, int64_t n, const NeighbourSettings& settings, BlurScratch& s) {
+    const int64_t nR = rest.pointCount();
+    s.border.assign(static_cast<size_t>(nR), 0);
+    if (settings.pinBorder) {
+        markBorders(rest, s);
+    }
+    s.mask.resize(static_cast<size_t>(nR));
+    for (int64_t i = 0; i < nR; ++i) {
+        s.mask[i] = i < s.selection.bits.size() && s.selection.contains(i) && s.border[i] == 0 ? 1.0f : 0.0f;
+    }
+    if (settings.proximity || settings.edgeLength) {
+        s.positions.resize(static_cast<size_t>(3 * nR));
+        std::get<PageAttribute<float>>(rest.P()->values).copyVec3Range(0, nR, s.positions.data(), 3);
+    }
+    s.offsets.assign(static_cast<size_t>(nR) + 1, 0);
+    const bool built = settings.proximity ? buildProximity(nR, settings, s) : buildConnectivity(rest, nR, s);
+    if (!built) {
+        release(s.positions);
+        return false;
+    }
+    if (settings.edgeLength) {
+        buildEdgeWeights(nR, s);
+    } else {
+        release(s.weights);
+    }
+    release(s.positions);
+    return n == nR || tile(n, nR, settings.edgeLength, s);
+}
+
+}  // namespace zv::geo::attributes

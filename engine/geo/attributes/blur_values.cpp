@@ -1,0 +1,200 @@
+#include "geo/attributes/blur_values.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
+#include "core/page_attribute.h"
+#include "core/page_values.h"
+
+namespace zv::geo::attributes {
+
+namespace {
+
+constexpr float kAlphaFloor = 0.000001f;
+
+// Tuple size T, or the run-time size t when T is 0.
+template <int64_t T>
+void smoothRange(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64_t t, const float* source,
+                 float* target, int64_t first, int64_t last) {
+    const int64_t size = T > 0 ? T : t;
+    for (int64_t i = first; i < last; ++i) {
+        const float m = s.mask[i];
+        const int32_t begin = s.offsets[i];
+        const int32_t end = s.offsets[i + 1];
+        const float* own = source + i * size;
+        float* out = target + i * size;
+        if (m == 0.0f || begin == end) {
+            std::copy(own, own + size, out);
+            continue;
+        }
+        float sum[kMaxBlurTuple] = {};
+        const float uniform = 1.0f / static_cast<float>(end - begin);
+        for (int32_t e = begin; e < end; ++e) {
+            const int64_t j = s.neighbours[e];
+            if (j >= n) {
+                continue;
+            }
+            const float w = edgeLength ? s.weights[e] : uniform;
+            const float* v = source + j * size;
+            for (int64_t c = 0; c < size; ++c) {
+                sum[c] += v[c] * w;
+            }
+        }
+        const float move = m * step;
+        for (int64_t c = 0; c < size; ++c) {
+            out[c] = (sum[c] - own[c]) * move + own[c];
+        }
+    }
+}
+
+}  // namespace
+
+void readFloats(const Attribute& a, int64_t n, TrackedVector<float>& out) {
+    std::visit(
+        [&](const auto& store) {
+            using T = typename std::decay_t<decltype(store)>::ValueType;
+            const int64_t t = store.tupleSize();
+            parallelForPages(std::min(n, store.size()), [&](int64_t first, int64_t last) {
+                for (int64_t b = first; b < last; b += kPageSize) {
+                    const int64_t e = std::min(b + kPageSize, last);
+                    const PageSlot& slot = store.slot(b >> kPageShift);
+                    float* dst = out.data() + b * t;
+                    if (isConstantSlot(slot)) {
+                        for (int64_t i = b; i < e; ++i) {
+                            for (int64_t c = 0; c < t; ++c) {
+                                *dst++ = static_cast<float>(
+                                    PageAttribute<T>::constantComponent(slot, c, static_cast<int32_t>(t)));
+                            }
+                        }
+                    } else {
+                        const T* src = PageAttribute<T>::pageValues(slot) + (b & kPageMask) * t;
+                        std::transform(src, src + (e - b) * t, dst,
+                                       [](T v) { return static_cast<float>(v); });
+                    }
+                }
+            });
+        },
+        a.values);
+}
+
+void writeFloats(Attribute& a, int64_t n, const TrackedVector<float>& in) {
+    std::visit(
+        [&](auto& store) {
+            using T = typename std::decay_t<decltype(store)>::ValueType;
+            const int64_t t = store.tupleSize();
+            parallelForPages(std::min(n, store.size()), [&](int64_t first, int64_t last) {
+                store.writePageRange(first, last, [&](int64_t b, int64_t e, T* values) {
+                    const float* src = in.data() + b * t;
+                    std::transform(src, src + (e - b) * t, values + (b & kPageMask) * t,
+                                   [](float v) { return fromDouble<T>(v); });
+                });
+            });
+        },
+        a.values);
+}
+
+void smoothPass(const BlurScratch& s, bool edgeLength, float step, int64_t n, int64_t tupleSize,
+                const float* source, float* target) {
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, n, 1024),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            const auto run = [&](auto size) {
+                smoothRange<decltype(size)::value>(s, edgeLength, step, n, tupleSize, source, target,
+                                                   r.begin(), r.end());
+            };
+            switch (tupleSize) {
+                case 1:
+                    run(std::integral_constant<int64_t, 1>{});
+                    break;
+                case 2:
+                    run(std::integral_constant<int64_t, 2>{});
+                    break;
+                case 3:
+                    run(std::integral_constant<int64_t, 3>{});
+                    break;
+                case 4:
+                    run(std::integral_constant<int64_t, 4>{});
+                    break;
+                case 8:
+                    run(std::integral_constant<int64_t, 8>{});
+                    break;
+                case 16:
+                    run(std::integral_constant<int64_t, 16>{});
+                    break;
+                default:
+                    run(std::integral_constant<int64_t, 0>{});
+                    break;
+            }
+        },
+        tbb::auto_partitioner());
+}
+
+BlurSteps blurSteps(int64_t mode, float frequency, float stepSize, float oddStep, float evenStep) {
+    if (mode == kBlurVolumePreserving) {
+        const float k = frequency;
+        if (k < 0.00001f) {
+            constexpr float kLambda0 = 0.6324555f;
+            return {kLambda0, -kLambda0};
+        }
+        const float lambda = (2.0f * k - std::sqrt(4.0f * k * k - 24.0f * k + 40.0f)) / (6.0f * k - 10.0f);
+        const float mu = lambda / (k * lambda - 1.0f);
+        return {lambda, mu};
+    }
+    if (mode == kBlurCustom) {
+        return {oddStep, evenStep};
+    }
+    return {stepSize, stepSize};
+}
+
+void liftAlpha(Attribute& alpha, int64_t n, BlurScratch& s) {
+    s.alpha.assign(static_cast<size_t>(n), 0.0f);
+    readFloats(alpha, n, s.alpha);
+    for (float& a : s.alpha) {
+        a = std::max(0.0f, a) + kAlphaFloor;
+    }
+    writeFloats(alpha, n, s.alpha);
+}
+
+void lowerAlpha(Attribute& alpha, int64_t n, BlurScratch& s) {
+    s.blurredAlpha.assign(static_cast<size_t>(n), 0.0f);
+    readFloats(alpha, n, s.blurredAlpha);
+    for (float& a : s.blurredAlpha) {
+        a -= kAlphaFloor;
+    }
+    writeFloats(alpha, n, s.blurredAlpha);
+}
+
+void smoothAttribute(Attribute& a, const Attribute* alpha, const BlurRun& run, int64_t n, BlurScratch& s) {
+    const int64_t t = a.tupleSize;
+    s.values.assign(static_cast<size_t>(n * t), 0.0f);
+    readFloats(a, n, s.values);
+    if (alpha) {
+        for (int64_t i = 0; i < n; ++i) {
+            for (int64_t c = 0; c < t; ++c) {
+                s.values[i * t + c] *= s.alpha[i];
+            }
+        }
+    }
+    s.passValues.resize(s.values.size());
+    for (int64_t it = 0; it < run.iterations; ++it) {
+        smoothPass(s, run.edgeLength, run.steps.first, n, t, s.values.data(), s.passValues.data());
+        smoothPass(s, run.edgeLength, run.steps.second, n, t, s.passValues.data(), s.values.data());
+    }
+    if (alpha) {
+        s.blurredAlpha.assign(static_cast<size_t>(n), 0.0f);
+        readFloats(*alpha, n, s.blurredAlpha);
+        for (int64_t i = 0; i < n; ++i) {
+            for (int64_t c = 0; c < t; ++c) {
+                s.values[i * t + c] /= s.blurredAlpha[i];
+            }
+        }
+    }
+    writeFloats(a, n, s.values);
+}
+
+}  // namespace zv::geo::attributes
