@@ -39,6 +39,7 @@ const CatalogRow kRows[] = {
     {"color", OperatorLevel::Sop, "box", 56, 54, 216},
     {"color_gradient", OperatorLevel::Sop, "box", 56, 54, 216},
     {"file", OperatorLevel::Sop, nullptr, -1, -1, -1, true},
+    {"fuse", OperatorLevel::Sop, "box", 56, 54, 216},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
     {"measure", OperatorLevel::Sop, "box", 56, 54, 216},
     {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},

@@ -57,8 +57,8 @@ public:
         TrackedVector<TrackedString> textWork;
         TrackedVector<int32_t> positions;
         TrackedString text;
-        mergeStringValues(source, out, method, nullptr, StringMergeWork{textWork, positions, text}, 0, members.data(),
-                          static_cast<int32_t>(members.size()));
+        mergeStringValues(source, out, method, nullptr, StringMergeWork{textWork, positions, text}, 0,
+                          members.data(), static_cast<int32_t>(members.size()));
         std::string result;
         strings.get(static_cast<int32_t>(out.getAsDouble(0, 0)), result);
         return result;
@@ -149,8 +149,8 @@ TEST_F(MergeValuesTest, StringOrders) {
     EXPECT_EQ(mergeText(bab, {5, 6, 7, 8}, kMergeMedian), "c");
     EXPECT_EQ(mergeText(bab, {4, 3}, kMergeFirst), "y");
     EXPECT_EQ(mergeText(bab, {4, 3}, kMergeLast), "x");
-    for (const int32_t method : {kMergeMean, kMergeSum, kMergeSumSquare, kMergeRms, kMergeWeightedMean,
-                                 kMergeWeightedSum}) {
+    for (const int32_t method :
+         {kMergeMean, kMergeSum, kMergeSumSquare, kMergeRms, kMergeWeightedMean, kMergeWeightedSum}) {
         EXPECT_EQ(mergeText(bab, {0, 1}, method), "kept") << method;
     }
 }

@@ -120,7 +120,8 @@ TEST(FuseClusters, LowestPointsLeadOrderedClusters) {
     joinPoints(s, 5, 2);
     joinPoints(s, 4, 3);
     buildFuseClusters(s, n);
-    EXPECT_EQ(std::vector<int32_t>(s.clusterOffsets.begin(), s.clusterOffsets.end()), (std::vector<int32_t>{0, 2, 5}));
+    EXPECT_EQ(std::vector<int32_t>(s.clusterOffsets.begin(), s.clusterOffsets.end()),
+              (std::vector<int32_t>{0, 2, 5}));
     EXPECT_EQ(std::vector<int32_t>(s.clusterMembers.begin(), s.clusterMembers.end()),
               (std::vector<int32_t>{2, 5, 3, 4, 9}));
     EXPECT_EQ(std::vector<int32_t>(s.destination.begin(), s.destination.end()),
