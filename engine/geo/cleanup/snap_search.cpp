@@ -39,11 +39,9 @@ CellRange findCell(const CellTable& cells, uint64_t key) {
         return r;
     }
     r.begin = first;
-    r.end = first;
-    const auto n = static_cast<int64_t>(cells.pairs.size());
-    while (r.end < n && cells.pairs[static_cast<size_t>(r.end)].first == key) {
-        ++r.end;
-    }
+    const auto end = std::upper_bound(cells.pairs.begin() + first, cells.pairs.end(), key,
+                                      [](uint64_t k, const auto& pair) { return k < pair.first; });
+    r.end = end - cells.pairs.begin();
     return r;
 }
 
