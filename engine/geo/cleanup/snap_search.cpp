@@ -7,6 +7,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
 
 namespace zv::geo::cleanup {
@@ -312,8 +313,8 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
         }
         s.cells.pairs.emplace_back(cellKey(c[0], c[1], c[2]), t);
     }
-    std::stable_sort(s.cells.pairs.begin(), s.cells.pairs.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    // By key, then point: each cell's points ascending.
+    tbb::parallel_sort(s.cells.pairs.begin(), s.cells.pairs.end());
     s.cells.firstPair.clear();
     for (size_t i = 0; i < s.cells.pairs.size(); ++i) {
         if (i == 0 || s.cells.pairs[i].first != s.cells.pairs[i - 1].first) {
