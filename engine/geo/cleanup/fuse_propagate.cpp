@@ -1,7 +1,10 @@
 #include "geo/cleanup/fuse_propagate.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "core/attribute_match.h"
+#include "core/name_pattern.h"
 #include "geo/cleanup/merge_values.h"
 
 namespace zv::geo::cleanup {
@@ -162,6 +165,54 @@ void propagateGroup(const FuseScratch& s, const FuseModes& modes, const ElementG
             apply(s.clusterMembers[at(i)], member);
         }
     });
+}
+
+bool propagateAttributes(Detail& out, const Detail& values, FuseScratch& s, const FuseModes& modes,
+                         const AttribPropagation& instance, const Attribute* weight) {
+    const StringsTable* strings = values.strings();
+    TrackedString name;
+    for (const auto& a : values.attributes(AttributeOwner::Point).live) {
+        if (!strings || !strings->get(a->nameId, name) || name == instance.positionName ||
+            !matchAttribPattern(instance.pattern, name, true)) {
+            continue;
+        }
+        if (instance.method == kMergeConcat || instance.method == kMergeConcatOrdered) {
+            return false;
+        }
+        const bool isString = a->storage == Storage::String;
+        Attribute* dest = out.findAttribute(AttributeOwner::Point, name);
+        if (!dest || (dest->storage == Storage::String) != isString) {
+            TrackedVector<double> defaults;
+            interp_detail::defaultsOf(*a, defaults);
+            dest = interp_detail::matchAttribute(out, AttributeOwner::Point, name, *a, defaults);
+        }
+        if (isString) {
+            propagateString(s, modes, *a, *dest, instance.method, weight);
+        } else {
+            propagateNumeric(s, modes, *a, *dest, std::min(dest->tupleSize, a->tupleSize), instance.method,
+                             weight);
+        }
+    }
+    return true;
+}
+
+void propagateGroups(Detail& out, const Detail& values, const FuseScratch& s, const FuseModes& modes,
+                     std::string_view pattern, int32_t method) {
+    const StringsTable* strings = values.strings();
+    TrackedString name;
+    for (const auto& g : values.groupTables[0].live) {
+        if (g->internal || !strings || !strings->get(g->nameId, name) ||
+            !matchAttribPattern(pattern, name, true)) {
+            continue;
+        }
+        ElementGroup* dest = out.groupTables[0].find(name);
+        if (!dest) {
+            dest = out.addGroup(AttributeOwner::Point, name, false, false);
+        }
+        if (dest) {
+            propagateGroup(s, modes, *g, *dest, method);
+        }
+    }
 }
 
 }  // namespace zv::geo::cleanup

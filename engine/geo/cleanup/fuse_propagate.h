@@ -44,6 +44,26 @@ void propagateNumeric(FuseScratch& s, const FuseModes& modes, const Attribute& s
                       int64_t components, int32_t method, const Attribute* weight);
 void propagateString(FuseScratch& s, const FuseModes& modes, const Attribute& source, Attribute& destination,
                      int32_t method, const Attribute* weight);
+// One "Attributes to Snap" instance.
+struct AttribPropagation {
+    std::string_view pattern;
+    std::string_view positionName;  // never propagated
+    int32_t method = 0;
+};
+
+// Merges every point attribute of values whose name matches the pattern into
+// the attribute of that name on out, made to match when it is missing or
+// differs in being a string. False, at the first match, for the
+// concatenating methods (instances before it stay applied).
+bool propagateAttributes(Detail& out, const Detail& values, FuseScratch& s, const FuseModes& modes,
+                         const AttribPropagation& instance, const Attribute* weight);
+
+// Every non-internal point group of values whose name matches the pattern
+// decides the membership of the written points in out's group of that name,
+// made when missing; a group that cannot be made is skipped.
+void propagateGroups(Detail& out, const Detail& values, const FuseScratch& s, const FuseModes& modes,
+                     std::string_view pattern, int32_t method);
+
 // Sets or clears the membership of every written point in destination.
 void propagateGroup(const FuseScratch& s, const FuseModes& modes, const ElementGroup& source,
                     ElementGroup& destination, int32_t method);

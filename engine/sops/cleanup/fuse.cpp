@@ -5,9 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "core/attribute_match.h"
 #include "core/element_selection.h"
-#include "core/name_pattern.h"
 #include "core/valid_name.h"
 #include "geo/cleanup/fuse_consolidate.h"
 #include "geo/cleanup/fuse_normals.h"
@@ -575,53 +573,16 @@ void Fuse::cook() {
         }
     }
 
-    StringsTable* strings = values->strings();
-    TrackedString name;
     for (const AttribInstance& in : c.attribs) {
-        if (in.pattern.empty()) {
-            continue;
-        }
-        const geo::Attribute* weight = numericPoint(*values, in.weightName);
-        for (const auto& a : values->attributes(geo::AttributeOwner::Point).live) {
-            if (!strings || !strings->get(a->nameId, name) || name == c.positionName ||
-                !geo::matchAttribPattern(in.pattern, name, true)) {
-                continue;
-            }
-            if (in.method == gc::kMergeConcat || in.method == gc::kMergeConcatOrdered) {
-                failCook("Concatenate is not supported: array attributes are not available.");
-            }
-            const bool isString = a->storage == geo::Storage::String;
-            geo::Attribute* dest = out.findAttribute(geo::AttributeOwner::Point, name);
-            if (!dest || (dest->storage == geo::Storage::String) != isString) {
-                TrackedVector<double> defaults;
-                geo::interp_detail::defaultsOf(*a, defaults);
-                dest =
-                    geo::interp_detail::matchAttribute(out, geo::AttributeOwner::Point, name, *a, defaults);
-            }
-            if (isString) {
-                gc::propagateString(s, modes, *a, *dest, in.method, weight);
-            } else {
-                gc::propagateNumeric(s, modes, *a, *dest, std::min(dest->tupleSize, a->tupleSize), in.method,
-                                     weight);
-            }
+        if (!in.pattern.empty() &&
+            !gc::propagateAttributes(out, *values, s, modes, {in.pattern, c.positionName, in.method},
+                                     numericPoint(*values, in.weightName))) {
+            failCook("Concatenate is not supported: array attributes are not available.");
         }
     }
     for (const GroupInstance& in : c.groups) {
-        if (in.pattern.empty()) {
-            continue;
-        }
-        for (const auto& g : values->groupTables[0].live) {
-            if (g->internal || !strings || !strings->get(g->nameId, name) ||
-                !geo::matchAttribPattern(in.pattern, name, true)) {
-                continue;
-            }
-            geo::ElementGroup* dest = out.groupTables[0].find(name);
-            if (!dest) {
-                dest = out.addGroup(geo::AttributeOwner::Point, name, false, false);
-            }
-            if (dest) {
-                gc::propagateGroup(s, modes, *g, *dest, in.method);
-            }
+        if (!in.pattern.empty()) {
+            gc::propagateGroups(out, *values, s, modes, in.pattern, in.method);
         }
     }
 
