@@ -168,6 +168,36 @@ TEST_F(FuseTest, EmptyTargetGroupWithASecondInputTakesEveryPoint) {
     EXPECT_EQ(x(1), 5);
 }
 
+TEST_F(FuseTest, QueryPointsOnOneTargetFuseIntoTheLowest) {
+    connectTarget();
+    setPoints(second(), {{2, 0, 0}});
+    setPoints(input(), {{5, 0, 0}, {2.0005, 0, 0}, {1.9995, 0, 0}});
+    addPrimitive(input(), {0, 1, 2}, false);
+    cook();
+    ASSERT_EQ(out().pointCount(), 2);
+    EXPECT_EQ(x(1), 2);
+    EXPECT_EQ(primitives(), (std::vector<std::vector<int64_t>>{{0, 1}}));
+}
+
+TEST_F(FuseTest, OneTargetValueByMethod) {
+    struct Case {
+        int method;
+        double weight;
+        double expected;
+    };
+    const Case cases[] = {{0, 0.5, 2}, {8, 0.5, 4}, {9, 0.5, 2}, {11, 0.5, 1}, {10, 0.5, 2}, {10, 0, 0}};
+    for (const Case& c : cases) {
+        connectTarget();
+        setPoints(second(), {{2, 0, 0}});
+        pointAttribute(second(), "weight", Storage::Float, {c.weight});
+        setPoints(input(), {{2.0005, 0, 0}});
+        set("consolidatesnappedpoints", 0);
+        set("positionsnapmethod", c.method);
+        cook();
+        EXPECT_EQ(x(0), c.expected) << "method " << c.method << " weight " << c.weight;
+    }
+}
+
 TEST_F(FuseTest, SnapTypeOutOfRangeIsClamped) {
     setPoints(input(), kLine);
     set("snaptype", 7);
