@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -28,18 +29,36 @@ public:
     void cook() override {}
 };
 
-// n / 2 random pairs in the unit cube, the two points of a pair within 1e-4.
+// n / 2 random pairs in the unit cube, the two points of a pair within
+// 1e-4. Pair centres lie in cells of a jittered lattice, far enough apart
+// that the clusters are exactly the pairs whichever rule joins them.
 std::vector<std::array<float, 3>> randomPairs(int64_t n) {
     std::mt19937 rng(7);
-    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    const int64_t pairs = n / 2;
+    const auto m = static_cast<int64_t>(std::ceil(std::cbrt(static_cast<double>(pairs))));
+    const double cell = 1.0 / static_cast<double>(m);
+    std::uniform_real_distribution<double> inCell(-0.3 * cell, 0.3 * cell);
     std::uniform_real_distribution<float> jitter(-3e-5f, 3e-5f);
     std::vector<std::array<float, 3>> points;
-    for (int64_t i = 0; i < n / 2; ++i) {
-        const std::array<float, 3> a{u(rng), u(rng), u(rng)};
+    for (int64_t i = 0; i < pairs; ++i) {
+        const int64_t c[3] = {i % m, (i / m) % m, i / (m * m)};
+        std::array<float, 3> a{};
+        for (size_t k = 0; k < 3; ++k) {
+            a[k] = static_cast<float>((static_cast<double>(c[k]) + 0.5) * cell + inCell(rng));
+        }
         points.push_back(a);
         points.push_back({a[0] + jitter(rng), a[1] + jitter(rng), a[2] + jitter(rng)});
     }
-    return points;
+    // Pairs in random order, so that point numbers do not follow space.
+    std::vector<int64_t> order(static_cast<size_t>(pairs));
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), rng);
+    std::vector<std::array<float, 3>> shuffled;
+    for (const int64_t i : order) {
+        shuffled.push_back(points[static_cast<size_t>(2 * i)]);
+        shuffled.push_back(points[static_cast<size_t>(2 * i + 1)]);
+    }
+    return shuffled;
 }
 
 void fill(geo::Detail& d, const std::vector<std::array<float, 3>>& points) {
@@ -129,6 +148,9 @@ void BM_FuseRandomPairs(benchmark::State& state) {
         fuse.cook();
         benchmark::DoNotOptimize(fuse.outputGeo(0)->pointCount());
     }
+    if (fuse.outputGeo(0)->pointCount() != state.range(0) / 2) {
+        state.SkipWithError("the pairs did not fuse into one point each");
+    }
     state.counters["points_left"] = static_cast<double>(fuse.outputGeo(0)->pointCount());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -141,6 +163,9 @@ void BM_FuseBaseline(benchmark::State& state) {
     for (auto _ : state) {
         left = baselineFuse(points, static_cast<float>(0.001), fused);
         benchmark::DoNotOptimize(fused.data());
+    }
+    if (left != state.range(0) / 2) {
+        state.SkipWithError("the baseline did not join the pairs");
     }
     state.counters["points_left"] = static_cast<double>(left);
     state.SetItemsProcessed(state.iterations() * state.range(0));
