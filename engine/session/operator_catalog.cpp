@@ -46,7 +46,7 @@ const OperatorType kTypes[] = {
     {"distancealonggeometry", kSop, nullptr},
     {"file", kSop, &makeFile},
     {"fit", kSop, nullptr},
-    {"fuse", kSop, nullptr},
+    {"fuse", kSop, &makeFuse},
     {"grid", kSop, &makeGrid},
     {"groupcreate", kSop, &makeGroupCreate},
     {"groupdelete", kSop, &makeGroupDelete},

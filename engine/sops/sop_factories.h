@@ -20,6 +20,9 @@ TrackedPtr<NodeBase> makeAttribRandomize(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColor(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
 
+// cleanup/
+TrackedPtr<NodeBase> makeFuse(const NodeArgs& args);
+
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);

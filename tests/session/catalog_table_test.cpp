@@ -42,6 +42,7 @@ const CatalogRow kRows[] = {
     {"color_gradient", OperatorLevel::Sop, "box", 56, 54, 216},
     {"connectivity", OperatorLevel::Sop, "box", 56, 54, 216},
     {"file", OperatorLevel::Sop, nullptr, -1, -1, -1, true},
+    {"fuse", OperatorLevel::Sop, "box", 56, 54, 216},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
     {"groupcreate", OperatorLevel::Sop, "box", 56, 54, 216},
     {"groupdelete", OperatorLevel::Sop, "box", 56, 54, 216},

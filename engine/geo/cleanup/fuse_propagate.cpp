@@ -1,0 +1,218 @@
+#include "geo/cleanup/fuse_propagate.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "core/attribute_match.h"
+#include "core/name_pattern.h"
+#include "geo/cleanup/merge_values.h"
+
+namespace zv::geo::cleanup {
+
+namespace {
+
+size_t at(int32_t i) {
+    return static_cast<size_t>(i);
+}
+
+// Calls body(members, count, begin, end) per cluster, the written members
+// being clusterMembers[begin, end).
+template <typename Body>
+void forEachCluster(const FuseScratch& s, const FuseModes& modes, Body&& body) {
+    const auto clusters = static_cast<int32_t>(s.clusterOffsets.size()) - 1;
+    for (int32_t c = 0; c < clusters; ++c) {
+        const int32_t begin = s.clusterOffsets[at(c)];
+        const int32_t end = s.clusterOffsets[at(c + 1)];
+        body(s.clusterMembers.data() + begin, end - begin, begin, modes.consolidate ? begin + 1 : end);
+    }
+}
+
+// Calls body(p) for every written point of single-target mode.
+template <typename Body>
+void forEachSingle(const FuseScratch& s, const FuseModes& modes, Body&& body) {
+    for (int32_t p = 0; p < modes.pointCount; ++p) {
+        if (s.finalTarget[at(p)] >= 0 && (!modes.consolidate || s.destination[at(p)] == p)) {
+            body(p);
+        }
+    }
+}
+
+}  // namespace
+
+void writeSnappedAttribute(Detail& out, std::string_view name, const FuseScratch& s, const FuseModes& modes) {
+    AttributeSet& set = out.attributes(AttributeOwner::Point);
+    Attribute* a = set.find(name);
+    if (name == "P") {
+        a = out.P();
+    } else if (a && a->storage == Storage::Int && a->tupleSize == 1) {
+        a->typeInfo = 0;
+    } else {
+        if (a) {
+            set.remove(name);
+        }
+        a = set.create(name, Storage::Int, 1, 0, nullptr);
+    }
+    for (int32_t p = 0; p < modes.pointCount; ++p) {
+        const bool none = modes.clustered && s.clusterIndex[at(p)] < 0;
+        a->setFromDouble(p, 0, none ? -1.0 : s.bestTarget[at(p)]);
+    }
+}
+
+void makeSnappedGroup(Detail& out, std::string_view name, const FuseScratch& s, const FuseModes& modes) {
+    out.groupTables[0].remove(name);
+    ElementGroup* g = out.addGroup(AttributeOwner::Point, name, false, false);
+    if (!g) {
+        return;
+    }
+    if (modes.grid) {
+        for (const int32_t p : s.gridPoints) {
+            g->add(p);
+        }
+        return;
+    }
+    for (int32_t p = 0; p < modes.pointCount; ++p) {
+        if (modes.clustered) {
+            if (s.clusterIndex[at(p)] >= 0) {
+                g->add(p);
+            }
+            continue;
+        }
+        const int32_t f = s.finalTarget[at(p)];
+        if (f >= 0) {
+            g->add(p);
+            if (modes.sameGeometry) {
+                g->add(f);
+            }
+        }
+    }
+}
+
+void propagateNumeric(FuseScratch& s, const FuseModes& modes, const Attribute& source, Attribute& destination,
+                      int64_t components, int32_t method, const Attribute* weight) {
+    MergedTuple merged{std::move(s.mergeResult), std::move(s.mergePicks)};
+    if (modes.clustered) {
+        forEachCluster(s, modes, [&](const int32_t* members, int32_t count, int32_t begin, int32_t end) {
+            mergeNumericValues(source, members, count, method, weight, s.mergeValues, merged);
+            for (int32_t i = begin; i < end; ++i) {
+                writeMerged(destination, s.clusterMembers[at(i)], source, merged, components);
+            }
+        });
+    } else {
+        forEachSingle(s, modes, [&](int32_t p) {
+            mergeNumericValues(source, &s.finalTarget[at(p)], 1, method, weight, s.mergeValues, merged);
+            writeMerged(destination, p, source, merged, components);
+        });
+    }
+    s.mergeResult = std::move(merged.values);
+    s.mergePicks = std::move(merged.picks);
+}
+
+void propagateString(FuseScratch& s, const FuseModes& modes, const Attribute& source, Attribute& destination,
+                     int32_t method, const Attribute* weight) {
+    TrackedString text;
+    const StringMergeWork work{s.mergeStrings, s.representatives, text};
+    if (modes.clustered) {
+        forEachCluster(s, modes, [&](const int32_t* members, int32_t count, int32_t begin, int32_t end) {
+            for (int32_t i = begin; i < end; ++i) {
+                mergeStringValues(source, destination, method, weight, work, s.clusterMembers[at(i)], members,
+                                  count);
+            }
+        });
+    } else {
+        forEachSingle(s, modes, [&](int32_t p) {
+            mergeStringValues(source, destination, method, weight, work, p, &s.finalTarget[at(p)], 1);
+        });
+    }
+}
+
+void propagateGroup(const FuseScratch& s, const FuseModes& modes, const ElementGroup& source,
+                    ElementGroup& destination, int32_t method) {
+    auto apply = [&](int32_t p, bool member) {
+        if (member && !destination.contains(p)) {
+            destination.add(p);
+        } else if (!member && destination.contains(p)) {
+            destination.remove(p);
+        }
+    };
+    if (!modes.clustered) {
+        forEachSingle(s, modes, [&](int32_t p) { apply(p, source.contains(s.finalTarget[at(p)])); });
+        return;
+    }
+    forEachCluster(s, modes, [&](const int32_t* members, int32_t count, int32_t begin, int32_t end) {
+        int32_t inside = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            inside += source.contains(members[i]) ? 1 : 0;
+        }
+        bool member = false;
+        switch (method) {
+            case kGroupLeast:
+                member = source.contains(members[0]);
+                break;
+            case kGroupGreatest:
+                member = source.contains(members[count - 1]);
+                break;
+            case kGroupUnion:
+                member = inside > 0;
+                break;
+            case kGroupIntersect:
+                member = inside == count;
+                break;
+            default:
+                member = 2 * inside > count;
+                break;
+        }
+        for (int32_t i = begin; i < end; ++i) {
+            apply(s.clusterMembers[at(i)], member);
+        }
+    });
+}
+
+bool propagateAttributes(Detail& out, const Detail& values, FuseScratch& s, const FuseModes& modes,
+                         const AttribPropagation& instance, const Attribute* weight) {
+    const StringsTable* strings = values.strings();
+    TrackedString name;
+    for (const auto& a : values.attributes(AttributeOwner::Point).live) {
+        if (!strings || !strings->get(a->nameId, name) || name == instance.positionName ||
+            !matchAttribPattern(instance.pattern, name, true)) {
+            continue;
+        }
+        if (instance.method == kMergeConcat || instance.method == kMergeConcatOrdered) {
+            return false;
+        }
+        const bool isString = a->storage == Storage::String;
+        Attribute* dest = out.findAttribute(AttributeOwner::Point, name);
+        if (!dest || (dest->storage == Storage::String) != isString) {
+            TrackedVector<double> defaults;
+            interp_detail::defaultsOf(*a, defaults);
+            dest = interp_detail::matchAttribute(out, AttributeOwner::Point, name, *a, defaults);
+        }
+        if (isString) {
+            propagateString(s, modes, *a, *dest, instance.method, weight);
+        } else {
+            propagateNumeric(s, modes, *a, *dest, std::min(dest->tupleSize, a->tupleSize), instance.method,
+                             weight);
+        }
+    }
+    return true;
+}
+
+void propagateGroups(Detail& out, const Detail& values, const FuseScratch& s, const FuseModes& modes,
+                     std::string_view pattern, int32_t method) {
+    const StringsTable* strings = values.strings();
+    TrackedString name;
+    for (const auto& g : values.groupTables[0].live) {
+        if (g->internal || !strings || !strings->get(g->nameId, name) ||
+            !matchAttribPattern(pattern, name, true)) {
+            continue;
+        }
+        ElementGroup* dest = out.groupTables[0].find(name);
+        if (!dest) {
+            dest = out.addGroup(AttributeOwner::Point, name, false, false);
+        }
+        if (dest) {
+            propagateGroup(s, modes, *g, *dest, method);
+        }
+    }
+}
+
+}  // namespace zv::geo::cleanup

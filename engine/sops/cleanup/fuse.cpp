@@ -1,0 +1,603 @@
+#include "sops/cleanup/fuse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/element_selection.h"
+#include "core/valid_name.h"
+#include "geo/cleanup/fuse_consolidate.h"
+#include "geo/cleanup/fuse_normals.h"
+#include "geo/cleanup/fuse_propagate.h"
+#include "geo/cleanup/fuse_targets.h"
+#include "geo/cleanup/grid_snap.h"
+#include "geo/cleanup/merge_values.h"
+#include "geo/cleanup/snap_search.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/type_codes.h"
+#include "sops/menu_entries.h"
+#include "sops/sop_factories.h"
+
+namespace zv {
+
+namespace {
+
+namespace gc = geo::cleanup;
+
+const char* const kInputLabels[] = {"Query Geometry", "Target Geometry"};
+
+constexpr int kFolderKind = 2;
+
+constexpr MenuEntry kSnapTypeMenu[] = {
+    {0, "distancesnap", "Near Points"}, {1, "gridsnap", "Grid"}, {2, "specified", "Specified Points"}};
+constexpr MenuEntry kAlgorithmMenu[] = {{0, "lowest", "Least Target Point Number (for cloud reduction)"},
+                                        {1, "closest", "Closest Target Point (for disjoint pieces)"}};
+constexpr MenuEntry kTargetClassMenu[] = {
+    {0, "point", "Points"}, {1, "vertex", "Vertices"}, {2, "prim", "Primitives"}, {3, "detail", "Detail"}};
+constexpr MenuEntry kPositionMethodMenu[] = {{0, "average", "Average Value"},
+                                             {1, "lowest", "Least Point Number"},
+                                             {2, "highest", "Greatest Point Number"},
+                                             {3, "max", "Maximum Value"},
+                                             {4, "min", "Minimum Value"},
+                                             {5, "mode", "Mode"},
+                                             {6, "median", "Median"},
+                                             {7, "sum", "Sum"},
+                                             {8, "sumsquare", "Sum of Squares"},
+                                             {9, "rms", "Root Mean Square"},
+                                             {10, "weightedmean", "Weighted Average"},
+                                             {11, "weightedsum", "Weighted Sum"},
+                                             {12, "minweight", "Minimum Weight"},
+                                             {13, "maxweight", "Maximum Weight"}};
+constexpr MenuEntry kMatchTypeMenu[] = {{0, "match", "Equal Attribute Values"},
+                                        {1, "mismatch", "Unequal Attribute Values"}};
+constexpr MenuEntry kGridTypeMenu[] = {
+    {0, "spacing", "Grid Spacing"}, {1, "lines", "Grid Lines"}, {2, "pow2", "Power of 2 Grid Lines"}};
+constexpr MenuEntry kGridRoundMenu[] = {{0, "nearest", "Nearest"}, {1, "down", "Down"}, {2, "up", "Up"}};
+constexpr MenuEntry kAttribMethodMenu[] = {{0, "max", "Maximum"},
+                                           {1, "min", "Minimum"},
+                                           {2, "mean", "Average"},
+                                           {3, "mode", "Mode"},
+                                           {4, "median", "Median"},
+                                           {5, "sum", "Sum"},
+                                           {6, "sumsquare", "Sum of Squares"},
+                                           {7, "rms", "Root Mean Square"},
+                                           {8, "first", "First Match"},
+                                           {9, "last", "Last Match"},
+                                           {10, "concat", "Concatenate"},
+                                           {11, "weightedmean", "Weighted Average"},
+                                           {12, "weightedsum", "Weighted Sum"},
+                                           {13, "minweight", "Minimum Weight"},
+                                           {14, "maxweight", "Maximum Weight"},
+                                           {15, "concatordered", "Concatenate in Weight Order"}};
+constexpr MenuEntry kGroupMethodMenu[] = {{0, "leastpointnumber", "Least Point Number"},
+                                          {1, "greatestpointnumber", "Greatest Point Number"},
+                                          {2, "union", "Union"},
+                                          {3, "intersect", "Intersect"},
+                                          {4, "mode", "Most Common"}};
+
+// Merge codes of the "positionsnapmethod" entries.
+constexpr int32_t kPositionMethods[] = {2, 8, 9, 0, 1, 3, 4, 5, 6, 7, 11, 12, 13, 14};
+
+constexpr const char* kWeightHide =
+    "{ snaptype == gridsnap } { positionsnapmethod != weightedmean positionsnapmethod != weightedsum "
+    "positionsnapmethod != minweight positionsnapmethod != maxweight }";
+constexpr const char* kNotDistance = "{ snaptype != distancesnap }";
+constexpr const char* kNotGrid = "{ snaptype != gridsnap }";
+
+constexpr int32_t kGridSnap = 1;
+constexpr int32_t kSpecified = 2;
+
+params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
+                             const char* value) {
+    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
+}
+
+params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label,
+                            const double* values, int n, double min, double max) {
+    return params::addFloatParm(list, name, label, values, n).setRange(min, max, 0, 0);
+}
+
+// A toggle sharing its row with the next parameter, without a label.
+params::ParmHandle addInlineToggle(params::ParmsList& list, const char* name, const char* label, int value) {
+    params::ParmHandle h = params::addToggleParm(list, name, label, value);
+    h.tmpl->joinNext = true;
+    h.tmpl->labelNone = true;
+    return h;
+}
+
+void declareSnap(params::ParmsList& list) {
+    params::addFolderParm(list, "snapgroup", "Snap", kFolderKind);
+    addMenu(list, "snaptype", "Snap To", kSnapTypeMenu, 0).tmpl->joinNext = true;
+    addMenu(list, "algorithm", "Using", kAlgorithmMenu, 0).hideWhen(kNotDistance);
+    addInlineToggle(list, "usetol3d", "Use Snap Distance", 1).hideWhen(kNotDistance);
+    const double tol[] = {0.001};
+    addFloat(list, "tol3d", "Snap Distance", tol, 1, 0.001, 10)
+        .disableWhen("{ snaptype != distancesnap } { usetol3d == 0 }")
+        .hideWhen(kNotDistance);
+    addString(list, "targetptattrib", "Target Points Attribute", "snap_to")
+        .hideWhen("{ snaptype != specified }");
+    addMenu(list, "targetclass", "Target Class", kTargetClassMenu, 0).hideWhen("{ snaptype != specified }");
+    addInlineToggle(list, "usepositionsnapmethod", "Snap Positions", 1).hideWhen("{ snaptype == gridsnap }");
+    addMenu(list, "positionsnapmethod", "Output Positions", kPositionMethodMenu, 0)
+        .disableWhen("{ snaptype == gridsnap } { usepositionsnapmethod == 0 }")
+        .hideWhen("{ snaptype == gridsnap }");
+    addString(list, "positionsnapweightname", "Weight Attribute", "weight")
+        .disableWhen("{ snaptype == gridsnap } { usepositionsnapmethod == 0 }")
+        .hideWhen(kWeightHide);
+    addInlineToggle(list, "useradiusattrib", "Radius Attribute", 0).hideWhen(kNotDistance);
+    addString(list, "radiusattrib", "Radius Attribute", "pscale")
+        .disableWhen("{ useradiusattrib == 0 }")
+        .hideWhen(kNotDistance);
+    addInlineToggle(list, "usematchattrib", "Match Attribute", 0).hideWhen(kNotDistance);
+    addString(list, "matchattrib", "Match Attribute", "name")
+        .disableWhen("{ usematchattrib == 0 }")
+        .hideWhen(kNotDistance);
+    addMenu(list, "matchtype", "Match Condition", kMatchTypeMenu, 0)
+        .disableWhen("{ usematchattrib == 0 }")
+        .hideWhen(kNotDistance);
+    const double zero[] = {0};
+    addFloat(list, "matchtol", "Match Tolerance", zero, 1, 0, 1)
+        .disableWhen("{ usematchattrib == 0 }")
+        .hideWhen(kNotDistance);
+    addMenu(list, "gridtype", "Grid Type", kGridTypeMenu, 0).hideWhen(kNotGrid);
+    const double spacing[] = {0.1, 0.1, 0.1};
+    addFloat(list, "gridspacing", "Grid Spacing", spacing, 3, 0, 10)
+        .hideWhen("{ snaptype != gridsnap } { gridtype != spacing }");
+    const double lines[] = {10, 10, 10};
+    addFloat(list, "gridlines", "Grid Lines", lines, 3, 0, 10)
+        .hideWhen("{ snaptype != gridsnap } { gridtype != lines }");
+    const int pow2[] = {3, 3, 3};
+    params::addIntParm(list, "gridpow2", "Grid Power 2", pow2, 3)
+        .setRange(0, 10, 0, 0)
+        .hideWhen("{ snaptype != gridsnap } { gridtype != pow2 }");
+    const double offset[] = {0, 0, 0};
+    addFloat(list, "gridoffset", "Grid Offset", offset, 3, 0, 10).hideWhen(kNotGrid);
+    addMenu(list, "gridround", "Grid Rounding", kGridRoundMenu, 0).hideWhen(kNotGrid);
+    addInlineToggle(list, "usegridtol", "Use Grid Tolerance", 1).hideWhen(kNotGrid);
+    const double gridTol[] = {10};
+    addFloat(list, "gridtol", "Grid Tolerance", gridTol, 1, 0.001, 10)
+        .disableWhen("{ snaptype != gridsnap } { usegridtol == 0 }")
+        .hideWhen(kNotGrid);
+    list.endFolder();
+}
+
+void declareConsolidate(params::ParmsList& list) {
+    params::addFolderParm(list, "consolidategroup", "Fuse", kFolderKind);
+    params::addToggleParm(list, "consolidatesnappedpoints", "Fuse Snapped Points", 1);
+    params::addToggleParm(list, "keepconsolidatedpoints", "Keep Fused Points", 0)
+        .disableWhen("{ consolidatesnappedpoints == 0 }");
+    params::addToggleParm(list, "deldegen", "Remove Repeated Vertices and Degenerate Primitives", 1)
+        .disableWhen("{ consolidatesnappedpoints == 0 }");
+    params::addToggleParm(list, "deldegenpoints", "Remove Unused Points from Degenerate Primitives", 1)
+        .disableWhen("{ consolidatesnappedpoints == 0 } { deldegen == 0 }");
+    params::addToggleParm(list, "delunusedpoints", "Remove All Unused Points", 0)
+        .disableWhen("{ consolidatesnappedpoints == 0 }");
+    list.endFolder();
+}
+
+void declareOutput(params::ParmsList& list) {
+    params::addFolderParm(list, "outputgroup", "Output Attributes and Groups", kFolderKind);
+    params::addToggleParm(list, "recomputenml", "Recompute Affected Normals", 1);
+    addInlineToggle(list, "createsnappedgroup", "Create Snapped Points Group", 0);
+    addString(list, "snappedgroupname", "Snapped Points Group", "snapped_points")
+        .disableWhen("{ createsnappedgroup == 0 }");
+    addInlineToggle(list, "createsnappedattrib", "Create Snapped Destination Attribute", 0)
+        .disableWhen("{ snaptype == gridsnap }");
+    addString(list, "snappedattribname", "Snapped Destination Attribute", "snapped_to")
+        .disableWhen("{ createsnappedattrib == 0 } { snaptype == gridsnap }");
+    params::beginMultiparm(list, "numpointattribs", "Attributes to Snap", 0, 1);
+    addMenu(list, "attribsnapmethod#", "Output Values", kAttribMethodMenu, 8);
+    addString(list, "pointattribnames#", "Point Attributes", "");
+    addString(list, "pointattribweightname#", "Weight Attribute", "weight")
+        .hideWhen(
+            "{ attribsnapmethod# != weightedmean attribsnapmethod# != weightedsum attribsnapmethod# != "
+            "minweight "
+            "attribsnapmethod# != maxweight attribsnapmethod# != concatordered }");
+    list.endMultiparm();
+    params::beginMultiparm(list, "numgroups", "Groups to Snap", 0, 1);
+    addMenu(list, "grouppropagation#", "Group Propagation", kGroupMethodMenu, 0);
+    addString(list, "pointgroupnames#", "Point Group Names", "");
+    list.endMultiparm();
+    list.endFolder();
+}
+
+void declareParms(params::ParmsList& list) {
+    addString(list, "querygroup", "Group", "");
+    addInlineToggle(list, "usetargetgroup", "Target Group", 0)
+        .disableWhen("{ snaptype == gridsnap } { hasinput(1) == 1 }");
+    addString(list, "targetgroup", "Target Group", "")
+        .disableWhen("{ snaptype == gridsnap } { usetargetgroup == 0 hasinput(1) == 0 }");
+    params::addToggleParm(list, "modifyboth", "Modify Target", 0)
+        .disableWhen(
+            "{ snaptype == gridsnap } { hasinput(1) == 1 } { usetargetgroup == 0 snaptype != specified }");
+    addString(list, "posattrib", "Position Attribute", "P");
+    declareSnap(list);
+    declareConsolidate(list);
+    declareOutput(list);
+}
+
+int64_t readInt(const params::ParmsList& list, const char* name, int32_t component = 0) {
+    return params::ParmAccess(list, name).evalInt(component);
+}
+
+int32_t readMenu(const params::ParmsList& list, const char* name, int32_t last) {
+    return static_cast<int32_t>(std::clamp<int64_t>(readInt(list, name), 0, last));
+}
+
+bool readBool(const params::ParmsList& list, const char* name) {
+    return readInt(list, name) != 0;
+}
+
+double readFloat(const params::ParmsList& list, const char* name, int32_t component = 0) {
+    return params::ParmAccess(list, name).evalFloat(component);
+}
+
+double readSingle(const params::ParmsList& list, const char* name, int32_t component = 0) {
+    return static_cast<float>(readFloat(list, name, component));
+}
+
+const TrackedString& readString(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalString(0);
+}
+
+struct AttribInstance {
+    int32_t method = gc::kMergeFirst;
+    TrackedString pattern;
+    TrackedString weightName;
+};
+
+struct GroupInstance {
+    int32_t method = gc::kGroupLeast;
+    TrackedString pattern;
+};
+
+struct CookParms {
+    int32_t snapType = 0;
+    TrackedString queryGroup;
+    bool useTargetGroup = false;
+    TrackedString targetGroup;
+    bool modifyBoth = false;
+    TrackedString positionName;
+    bool closest = false;
+    double snapDistance = std::numeric_limits<double>::infinity();
+    TrackedString targetPointsName;
+    int32_t targetClass = 0;
+    bool snapPositions = true;
+    int32_t positionMethod = gc::kMergeMean;
+    TrackedString positionWeightName;
+    bool useRadius = false;
+    TrackedString radiusName;
+    bool useMatch = false;
+    TrackedString matchName;
+    bool mismatch = false;
+    double matchTolerance = 0.0;
+    gc::GridSettings grid;
+    bool consolidate = true;
+    gc::ConsolidateFlags consolidateFlags;
+    bool recomputeNormals = true;
+    bool createGroup = false;
+    TrackedString groupName;
+    bool createAttrib = false;
+    TrackedString attribName;
+    TrackedVector<AttribInstance> attribs;
+    TrackedVector<GroupInstance> groups;
+};
+
+gc::GridSettings readGrid(const params::ParmsList& list) {
+    gc::GridSettings g;
+    const int32_t type = readMenu(list, "gridtype", 2);
+    g.rounding = readMenu(list, "gridround", 2);
+    g.tolerance =
+        readBool(list, "usegridtol") ? readSingle(list, "gridtol") : std::numeric_limits<double>::infinity();
+    for (int32_t k = 0; k < 3; ++k) {
+        double spacing = 0.0;
+        if (type == 0) {
+            spacing = readSingle(list, "gridspacing", k);
+        } else if (type == 1) {
+            const double lines = readSingle(list, "gridlines", k);
+            spacing = lines == 0 ? 0.0 : 1.0 / lines;
+        } else {
+            spacing = std::ldexp(
+                1.0, static_cast<int>(-std::clamp<int64_t>(readInt(list, "gridpow2", k), -1000, 1000)));
+        }
+        g.spacing[static_cast<size_t>(k)] = spacing;
+        g.offset[static_cast<size_t>(k)] = spacing * readSingle(list, "gridoffset", k);
+    }
+    return g;
+}
+
+CookParms readParms(const params::ParmsList& list) {
+    CookParms c;
+    c.snapType = readMenu(list, "snaptype", 2);
+    c.queryGroup = readString(list, "querygroup");
+    c.useTargetGroup = readBool(list, "usetargetgroup");
+    c.targetGroup = readString(list, "targetgroup");
+    c.modifyBoth = readBool(list, "modifyboth");
+    c.positionName = readString(list, "posattrib");
+    c.closest = readInt(list, "algorithm") == 1;
+    if (readBool(list, "usetol3d")) {
+        c.snapDistance = readSingle(list, "tol3d");
+    }
+    c.targetPointsName = readString(list, "targetptattrib");
+    c.targetClass = static_cast<int32_t>(std::clamp<int64_t>(readInt(list, "targetclass"), -1, 3));
+    c.snapPositions = readBool(list, "usepositionsnapmethod");
+    c.positionMethod = kPositionMethods[readMenu(list, "positionsnapmethod", 13)];
+    c.positionWeightName = readString(list, "positionsnapweightname");
+    c.useRadius = readBool(list, "useradiusattrib");
+    c.radiusName = readString(list, "radiusattrib");
+    c.useMatch = readBool(list, "usematchattrib");
+    c.matchName = readString(list, "matchattrib");
+    c.mismatch = readInt(list, "matchtype") == 1;
+    c.matchTolerance = readSingle(list, "matchtol");
+    if (c.snapType == kGridSnap) {
+        c.grid = readGrid(list);
+    }
+    c.consolidate = readBool(list, "consolidatesnappedpoints");
+    gc::ConsolidateFlags& f = c.consolidateFlags;
+    f.keepFused = readBool(list, "keepconsolidatedpoints");
+    f.keepDegenerate = !readBool(list, "deldegen");
+    f.dropDegeneratePoints = readBool(list, "deldegen") && readBool(list, "deldegenpoints");
+    f.keepUnused = !readBool(list, "delunusedpoints");
+    c.recomputeNormals = readBool(list, "recomputenml");
+    c.createGroup = readBool(list, "createsnappedgroup");
+    c.groupName = readString(list, "snappedgroupname");
+    c.createAttrib = readBool(list, "createsnappedattrib");
+    c.attribName = readString(list, "snappedattribname");
+    const int64_t attribCount = readInt(list, "numpointattribs");
+    for (int32_t i = 1; i <= attribCount; ++i) {
+        AttribInstance in;
+        in.method = readMenu(list, params::instanceName("attribsnapmethod#", i).c_str(), 15);
+        in.pattern = readString(list, params::instanceName("pointattribnames#", i).c_str());
+        in.weightName = readString(list, params::instanceName("pointattribweightname#", i).c_str());
+        c.attribs.push_back(std::move(in));
+    }
+    const int64_t groupCount = readInt(list, "numgroups");
+    for (int32_t i = 1; i <= groupCount; ++i) {
+        GroupInstance in;
+        in.method = readMenu(list, params::instanceName("grouppropagation#", i).c_str(), 4);
+        in.pattern = readString(list, params::instanceName("pointgroupnames#", i).c_str());
+        c.groups.push_back(std::move(in));
+    }
+    return c;
+}
+
+// A numeric point attribute of that name, or null.
+geo::Attribute* numericPoint(const geo::Detail& d, std::string_view name) {
+    geo::Attribute* a = name.empty() ? nullptr : d.findAttribute(geo::AttributeOwner::Point, name);
+    return a && a->storage != geo::Storage::String ? a : nullptr;
+}
+
+void quoteMessage(TrackedString& error, const char* opening, const TrackedString& name) {
+    error = opening;
+    error += '"';
+    error += name;
+    error += "\".";
+}
+
+// Empty pattern: every point; otherwise the parsed pattern. False with the
+// parser's message in error.
+bool selectPoints(const geo::Detail& d, const TrackedString& pattern, geo::ElementGroup& out,
+                  geo::PatternScratch* scratch, TrackedString& error) {
+    out.resize(d.pointCount());
+    out.clear();
+    if (pattern.empty()) {
+        out.setRange(0, d.pointCount(), true);
+        return true;
+    }
+    return geo::parseElementPattern(d, geo::AttributeOwner::Point, pattern, out, &error, scratch);
+}
+
+// The cook's geometry and attributes.
+struct Sources {
+    const geo::Detail* input = nullptr;
+    const geo::Detail* target = nullptr;
+    const geo::Attribute* queryPositions = nullptr;
+    const geo::Attribute* targetPositions = nullptr;
+    geo::Attribute* outputPositions = nullptr;
+};
+
+void resetPointArrays(gc::FuseScratch& s, int32_t n) {
+    const auto count = static_cast<size_t>(n);
+    s.bestTarget.assign(count, -1);
+    s.destination.resize(count);
+    for (int32_t p = 0; p < n; ++p) {
+        s.destination[static_cast<size_t>(p)] = p;
+    }
+    s.clusterIndex.assign(count, -1);
+    s.clusterOffsets.assign(1, 0);
+    s.clusterMembers.clear();
+    s.finalTarget.assign(count, -1);
+    s.snapped.assign(count, 0);
+}
+
+gc::SnapSearch nearSearch(const CookParms& c, const Sources& src, gc::FuseScratch& s, bool listMode) {
+    gc::SnapSearch search;
+    search.closest = c.closest;
+    search.listMode = listMode;
+    search.snapDistance = c.snapDistance;
+    if (c.useRadius) {
+        search.queryRadius = numericPoint(*src.input, c.radiusName);
+        search.targetRadius = numericPoint(*src.target, c.radiusName);
+    }
+    if (c.useMatch) {
+        search.queryMatch = src.input->findAttribute(geo::AttributeOwner::Point, c.matchName);
+        search.targetMatch = src.target->findAttribute(geo::AttributeOwner::Point, c.matchName);
+        if (search.queryMatch && search.targetMatch &&
+            (search.queryMatch->storage == geo::Storage::String) !=
+                (search.targetMatch->storage == geo::Storage::String)) {
+            search.queryMatch = nullptr;
+            search.targetMatch = nullptr;
+        }
+    }
+    search.mismatch = c.mismatch;
+    search.matchTolerance = c.matchTolerance;
+    search.queryCount = static_cast<int32_t>(src.input->pointCount());
+    search.targetCount = static_cast<int32_t>(src.target->pointCount());
+    gc::readAttributeVec3d(*src.queryPositions, search.queryCount, s.queryPositions);
+    search.queryPositions = s.queryPositions.data();
+    if (src.target == src.input) {
+        search.targetPositions = s.queryPositions.data();
+    } else {
+        gc::readAttributeVec3d(*src.targetPositions, search.targetCount, s.targetPositions);
+        search.targetPositions = s.targetPositions.data();
+    }
+    return search;
+}
+
+}  // namespace
+
+Fuse::Fuse(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 2, 1) {
+    setInputLabels(kInputLabels, 2);
+    declareParms(parms());
+}
+
+Fuse::~Fuse() = default;
+
+void Fuse::releaseCookBuffers() {
+    scratch_.reset();
+    SopNode::releaseCookBuffers();
+}
+
+void Fuse::cook() {
+    if (!copyInputGeometry(*this, 0)) {
+        failCook("Not enough sources specified.");
+    }
+    if (!scratch_) {
+        scratch_ = makeTracked<gc::FuseScratch>();
+    }
+    if (!patternScratch()) {
+        patternScratch() = makeTracked<geo::PatternScratch>();
+    }
+    gc::FuseScratch& s = *scratch_;
+    const CookParms c = readParms(parms());
+    geo::Detail& out = writableOutput();
+    Sources src;
+    src.input = inputGeo(0);
+    const geo::Detail* second = c.snapType == kGridSnap ? nullptr : inputGeo(1);
+    src.target = second ? second : src.input;
+    constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
+    if (src.input->pointCount() > kMaxElements || src.target->pointCount() > kMaxElements ||
+        out.vertexCount() > kMaxElements || out.primitiveCount() > kMaxElements) {
+        failCook("Too many elements.");
+    }
+
+    src.queryPositions = numericPoint(*src.input, c.positionName);
+    src.targetPositions = numericPoint(*src.target, c.positionName);
+    src.outputPositions = numericPoint(out, c.positionName);
+    if (!src.queryPositions || !src.targetPositions) {
+        quoteMessage(errorText(), "Invalid attribute specification: ", c.positionName);
+        failCook(errorText().c_str());
+    }
+    if (!selectPoints(*src.input, c.queryGroup, s.querySelection, patternScratch().get(), errorText())) {
+        failCook(errorText().c_str());
+    }
+    const auto n = static_cast<int32_t>(src.input->pointCount());
+    resetPointArrays(s, n);
+
+    gc::FuseModes modes;
+    modes.pointCount = n;
+    modes.consolidate = c.consolidate;
+    modes.sameGeometry = !second;
+    const geo::Detail* values = src.input;
+    if (c.snapType == kGridSnap) {
+        modes.grid = true;
+        modes.clustered = true;
+        gc::gridSnapPoints(s, c.grid, *src.queryPositions, src.outputPositions, n);
+        if (c.createGroup) {
+            gc::makeSnappedGroup(out, c.groupName, s, modes);
+        }
+    } else {
+        const bool useTargetGroup = !second && c.useTargetGroup;
+        modes.clustered = !second && ((c.snapType == 0 && !useTargetGroup) ||
+                                      (c.modifyBoth && (c.snapType == kSpecified || useTargetGroup)));
+        if (second || useTargetGroup) {
+            if (!selectPoints(*src.target, c.targetGroup, s.targetSelection, patternScratch().get(),
+                              errorText())) {
+                failCook(errorText().c_str());
+            }
+        } else if (c.snapType == 0) {
+            s.targetSelection.bits = s.querySelection.bits;
+        } else {
+            s.targetSelection.resize(n);
+            s.targetSelection.clear();
+            s.targetSelection.setRange(0, n, true);
+        }
+        s.searchSelection.bits = s.querySelection.bits;
+        if (useTargetGroup && modes.clustered) {
+            s.searchSelection.bits.combine(s.targetSelection.bits, geo::BitArray::Op::Or);
+        } else if (useTargetGroup && c.snapType == 0) {
+            s.searchSelection.bits.combine(s.targetSelection.bits, geo::BitArray::Op::AndNot);
+        }
+        const auto targetCount = static_cast<int32_t>(src.target->pointCount());
+        if (c.snapType == kSpecified) {
+            if (c.targetClass != 0) {
+                failCook("Target Class other than Points is not supported.");
+            }
+            const geo::Attribute* names = numericPoint(*src.input, c.targetPointsName);
+            if (!names) {
+                quoteMessage(errorText(), "Invalid attribute specification: ", c.targetPointsName);
+                failCook(errorText().c_str());
+            }
+            gc::specifiedTargets(s, *names, modes, targetCount);
+        } else {
+            gc::SnapSearch search = nearSearch(c, src, s, !c.closest && modes.clustered);
+            search.sameGeometry = modes.sameGeometry;
+            gc::prepareCells(s, *src.target, search);
+            gc::findSnapTargets(s, search);
+            if (search.listMode) {
+                gc::pickListTargets(s, search);
+            }
+        }
+        gc::relateTargets(s, modes, targetCount);
+        if (!modes.clustered) {
+            values = src.target;
+        }
+        if (c.createAttrib) {
+            if (!isValidName(c.attribName)) {
+                quoteMessage(errorText(), "Invalid attribute name: ", c.attribName);
+                failCook(errorText().c_str());
+            }
+            gc::writeSnappedAttribute(out, c.attribName, s, modes);
+        }
+        if (c.createGroup) {
+            gc::makeSnappedGroup(out, c.groupName, s, modes);
+        }
+        if (c.snapPositions && src.outputPositions) {
+            const geo::Attribute* source = modes.clustered ? src.queryPositions : src.targetPositions;
+            const int64_t components = std::min(source->tupleSize, src.outputPositions->tupleSize);
+            gc::propagateNumeric(s, modes, *source, *src.outputPositions, components, c.positionMethod,
+                                 numericPoint(*values, c.positionWeightName));
+        }
+    }
+
+    for (const AttribInstance& in : c.attribs) {
+        if (!in.pattern.empty() &&
+            !gc::propagateAttributes(out, *values, s, modes, {in.pattern, c.positionName, in.method},
+                                     numericPoint(*values, in.weightName))) {
+            failCook("Concatenate is not supported: array attributes are not available.");
+        }
+    }
+    for (const GroupInstance& in : c.groups) {
+        if (!in.pattern.empty()) {
+            gc::propagateGroups(out, *values, s, modes, in.pattern, in.method);
+        }
+    }
+
+    bool rebuilt = false;
+    if (c.consolidate) {
+        rebuilt = gc::consolidatePoints(out, s, c.consolidateFlags);
+    }
+    if (c.recomputeNormals) {
+        gc::recomputeSnappedNormals(out, s, rebuilt ? &s.plan.pointMap : nullptr);
+    }
+    countCook();
+}
+
+TrackedPtr<NodeBase> makeFuse(const NodeArgs& args) {
+    return makeSopNode<Fuse>(args);
+}
+
+}  // namespace zv
