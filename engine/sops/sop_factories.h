@@ -19,6 +19,9 @@ TrackedPtr<NodeBase> makeAttribRandomize(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColor(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
 
+// copy/
+TrackedPtr<NodeBase> makeCopyXform(const NodeArgs& args);
+
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);

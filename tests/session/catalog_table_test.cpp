@@ -38,6 +38,7 @@ const CatalogRow kRows[] = {
     {"circle", OperatorLevel::Sop, nullptr, 12, 1, 12},
     {"color", OperatorLevel::Sop, "box", 56, 54, 216},
     {"color_gradient", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"copyxform", OperatorLevel::Sop, "box", 112, 108, 432},
     {"file", OperatorLevel::Sop, nullptr, -1, -1, -1, true},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
     {"measure", OperatorLevel::Sop, "box", 56, 54, 216},
