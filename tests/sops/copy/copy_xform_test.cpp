@@ -193,12 +193,16 @@ TEST_F(CopyXformTest, SourceGroups) {
     EXPECT_EQ(out().pointCount(), 10 + 2 * 3);
     sop_test::expectNear(position(out(), 12), {0, 1, 0}, 0);
 
-    // An edge group copies the whole input.
+    // Edge and vertex groups copy the whole input.
     input().edgeGroups.create("seam", false)->add(0, 1);
-    setString("sourcegroup", "seam");
+    input().addGroup(AttributeOwner::Vertex, "corner", false, false)->add(0);
     set("sourcegrouptype", 0);
-    cook();
-    EXPECT_EQ(out().primitiveCount(), 12);
+    for (const char* pattern : {"seam", "corner"}) {
+        setString("sourcegroup", pattern);
+        cook();
+        EXPECT_EQ(out().primitiveCount(), 12) << pattern;
+        EXPECT_EQ(out().pointCount(), 30) << pattern;
+    }
 
     setString("sourcegroup", "@bad");
     const std::string message = failure();
@@ -232,6 +236,32 @@ TEST_F(CopyXformTest, InputsNotLaidOutInOrder) {
     cook();
     EXPECT_EQ(out().pointCount(), 12);
     EXPECT_EQ(out().vertexCount(), 3);
+}
+
+TEST_F(CopyXformTest, CurvesTakeTheirSourceCurveData) {
+    geo::Detail& d = input();
+    d.clear();
+    d.setPointCount(4);
+    d.setVertexAndPrimitiveCounts(4, 1);
+    for (int v = 0; v < 4; ++v) {
+        d.setVertexPoint(v, v);
+    }
+    const double knots[] = {0, 0, 0, 1, 2, 2, 2};
+    d.setCurvePrimitive(0, 1, 0, 4, false, 3, knots, 7);
+    set("ncy", 3);
+    cook();
+    for (int64_t q = 1; q < 3; ++q) {
+        EXPECT_EQ(out().primitiveKind(q), 1) << q;
+        EXPECT_EQ(out().primitiveOrder(q), 3) << q;
+        EXPECT_EQ(out().primKnotCount.get(q, 0), 7) << q;
+        EXPECT_EQ(out().knots.get(out().primKnotStart.get(q, 0) + 3, 0), 1) << q;
+    }
+    // No key is kept for curves: the next cook writes the topology again.
+    const int64_t vertexId = out().vertexPoint.dataId();
+    setVec("t", 1, 0, 0);
+    cook();
+    EXPECT_NE(out().vertexPoint.dataId(), vertexId);
+    EXPECT_EQ(out().primitiveKind(2), 1);
 }
 
 TEST_F(CopyXformTest, AttributesFollowTheirKind) {
