@@ -79,7 +79,7 @@ void declareParms(params::ParmsList& list) {
     addVector(list, kShear, "Shear", 0, 0, 10);
     const double one[] = {1};
     params::addFloatParm(list, kUniformScale, "Uniform Scale", one, 1).setRange(0, 10, 0, 0);
-    params::addFolderParm(list, "parmgroup_pivotxform", "Pivot Transform", params::kFolderSimple);
+    params::addFolderParm(list, "parmgroup_pivotxform", "Pivot Transform", params::kFolderCollapsible);
     addVector(list, kPivotTranslate, "Pivot Translate", 0, -1, 1);
     addVector(list, kPivotRotate, "Pivot Rotate", 0, 0, 360);
     list.endFolder();

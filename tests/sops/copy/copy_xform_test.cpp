@@ -109,7 +109,104 @@ public:
     CopyXform node{1, TrackedString("copyxform1"), &strings, 0};
 };
 
+// One declared parameter: name, label, type code, defaults (the text of a
+// string), soft range, layout flags and conditions.
+struct DeclaredParm {
+    const char* name;
+    const char* label;
+    int type;
+    std::vector<double> defaults;
+    const char* text;
+    bool hasRange;
+    double min, max;
+    bool joinNext, labelNone;
+    const char* hideWhen;
+    const char* disableWhen;
+};
+
+const DeclaredParm kParms[] = {
+    {"sourcegroup", "Source Group", 2, {}, "", false, 0, 0, false, false, "", ""},
+    {"sourcegrouptype", "Source Group Type", 4, {0}, nullptr, false, 0, 0, false, false, "", ""},
+    {"ncy", "Total Number", 0, {2}, nullptr, true, 0, 20, false, false, "", ""},
+    {"pack", "Pack and Instance", 3, {0}, nullptr, false, 0, 0, false, false, "", ""},
+    {"pivot", "Pivot Location", 4, {1}, nullptr, false, 0, 0, false, false, "{ pack == 0 }", ""},
+    {"viewportlod", "Display As", 4, {0}, nullptr, false, 0, 0, false, false, "{ pack == 0 }", ""},
+    {"xOrd", "Transform Order", 4, {0}, nullptr, false, 0, 0, true, false, "", ""},
+    {"rOrd", "Rotate Order", 4, {0}, nullptr, false, 0, 0, false, true, "", ""},
+    {"t", "Translate", 1, {0, 0, 0}, nullptr, true, -1, 1, false, false, "", ""},
+    {"r", "Rotate", 1, {0, 0, 0}, nullptr, true, 0, 360, false, false, "", ""},
+    {"s", "Scale", 1, {1, 1, 1}, nullptr, true, -1, 1, false, false, "", ""},
+    {"shear", "Shear", 1, {0, 0, 0}, nullptr, true, 0, 10, false, false, "", ""},
+    {"scale", "Uniform Scale", 1, {1}, nullptr, true, 0, 10, false, false, "", ""},
+    {"parmgroup_pivotxform_folders", "", 5, {}, nullptr, false, 0, 0, false, false, "", ""},
+    {"parmgroup_pivotxform", "Pivot Transform", 6, {}, nullptr, false, 0, 0, false, false, "", ""},
+    {"p", "Pivot Translate", 1, {0, 0, 0}, nullptr, true, -1, 1, false, false, "", ""},
+    {"pr", "Pivot Rotate", 1, {0, 0, 0}, nullptr, true, 0, 360, false, false, "", ""},
+    {"newgroups", "Create Output Groups", 3, {0}, nullptr, false, 0, 0, true, true, "", ""},
+    {"newgroupprefix",
+     "Output Group Prefix",
+     2,
+     {},
+     "copyGroup",
+     false,
+     0,
+     0,
+     false,
+     false,
+     "",
+     "{ newgroups == 0 }"},
+    {"docopyattrib", "Create Output Groups", 3, {0}, nullptr, false, 0, 0, true, true, "", ""},
+    {"copyattrib",
+     "Copy Number Attribute",
+     2,
+     {},
+     "copynum",
+     false,
+     0,
+     0,
+     false,
+     false,
+     "",
+     "{ docopyattrib == 0 }"},
+};
+
+TEST_F(CopyXformTest, DeclaresItsParametersInOrder) {
+    const params::ParmsList& list = node.parms();
+    ASSERT_EQ(list.count(), static_cast<int32_t>(std::size(kParms)));
+    for (int32_t i = 0; i < list.count(); ++i) {
+        const DeclaredParm& e = kParms[i];
+        const params::Template* t = list.templateAt(i);
+        const params::Parm* p = list.parmAt(i);
+        EXPECT_EQ(t->name, e.name) << i;
+        EXPECT_EQ(t->label, e.label) << e.name;
+        EXPECT_EQ(t->type, e.type) << e.name;
+        if (e.text) {
+            ASSERT_EQ(p->strings.size(), 1u) << e.name;
+            EXPECT_EQ(p->strings[0], e.text) << e.name;
+        } else {
+            EXPECT_EQ(std::vector<double>(p->values.begin(), p->values.end()), e.defaults) << e.name;
+        }
+        EXPECT_EQ(t->hasRange, e.hasRange) << e.name;
+        if (e.hasRange) {
+            EXPECT_EQ(t->min, e.min) << e.name;
+            EXPECT_EQ(t->max, e.max) << e.name;
+            EXPECT_FALSE(t->minStrict || t->maxStrict) << e.name;
+        }
+        EXPECT_EQ(t->joinNext, e.joinNext) << e.name;
+        EXPECT_EQ(t->labelNone, e.labelNone) << e.name;
+        EXPECT_EQ(t->hideWhen, e.hideWhen) << e.name;
+        EXPECT_EQ(t->disableWhen, e.disableWhen) << e.name;
+    }
+    EXPECT_EQ(list.templateAt(13)->folderKind, 1);
+    EXPECT_EQ(list.templateAt(14)->folderKind, 1);
+    EXPECT_EQ(list.templateAt(6)->menu[5].token, "trs");
+    EXPECT_EQ(list.templateAt(7)->menu[3].label, "Ry Rz Rx");
+    EXPECT_EQ(node.inputCount(), 1);
+    EXPECT_EQ(node.inputLabel(0), "Primitives to Copy");
+}
+
 TEST_F(CopyXformTest, CopyCounts) {
+    node.releaseCookBuffers();
     struct Case {
         int ncy;
         int64_t copies;
@@ -390,10 +487,18 @@ TEST_F(CopyXformTest, Failures) {
     set("ncy", 2147483647);
     EXPECT_EQ(failure(), "Too many elements.");
     EXPECT_EQ(out().pointCount(), 10);
+    // 2^30 points three times: over the limit before anything is sized.
+    input().clear();
+    input().setPointCount(int64_t{1} << 30);
+    set("ncy", 3);
+    EXPECT_EQ(failure(), "Too many elements.");
+    EXPECT_EQ(out().pointCount(), int64_t{1} << 30);
+    buildStrip(input());
     set("ncy", 2);
+    cook();
     set("pack", 1);
     EXPECT_EQ(failure(), "Pack and Instance is not supported: Zorvan has no packed primitives.");
-    EXPECT_EQ(out().pointCount(), 10);
+    EXPECT_EQ(out().pointCount(), 20);
     set("pack", 0);
     source.setHasGeometry(false);
     EXPECT_EQ(failure(), "Not enough sources specified.");
