@@ -424,6 +424,33 @@ TEST_F(CopyXformTest, GroupsAndEdgeGroups) {
     EXPECT_EQ(edges, (std::vector<int64_t>{0, 1}));
 }
 
+TEST_F(CopyXformTest, CopiesAcrossPageBoundaries) {
+    // 1500 loose points: the copies start inside pages 1 and 2.
+    geo::Detail& d = input();
+    d.clear();
+    d.setPointCount(1500);
+    geo::ElementGroup* even = d.addGroup(AttributeOwner::Point, "even", false, false);
+    geo::Attribute* id = d.addAttribute(AttributeOwner::Point, "id", Storage::Int, 1, 0, nullptr);
+    for (int64_t p = 0; p < 1500; ++p) {
+        d.P()->setFromDouble(p, 0, static_cast<double>(p));
+        id->setFromDouble(p, 0, static_cast<double>(p));
+        if (p % 2 == 0) {
+            even->add(p);
+        }
+    }
+    set("ncy", 4);
+    setVec("t", 0, 1, 0);
+    cook();
+    ASSERT_EQ(out().pointCount(), 6000);
+    const geo::ElementGroup* g = out().groupTables[0].find("even");
+    ASSERT_NE(g, nullptr);
+    for (int64_t p = 0; p < 6000; ++p) {
+        ASSERT_EQ(g->contains(p), p % 1500 % 2 == 0) << p;
+        ASSERT_EQ(value(AttributeOwner::Point, "id", p), p % 1500) << p;
+        ASSERT_EQ(position(out(), p).y, static_cast<float>(p / 1500)) << p;
+    }
+}
+
 TEST_F(CopyXformTest, OutputGroups) {
     input().addGroup(AttributeOwner::Primitive, "copyGroup1", false, false)->add(0);
     set("ncy", 3);
