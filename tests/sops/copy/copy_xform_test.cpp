@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -560,6 +561,17 @@ TEST_F(CopyXformTest, ReusesTheTopologyWhileOnlyTheTransformChanges) {
 
     // A write to the output's topology since the last cook rebuilds.
     node.output()->setVertexPoint(20, 0);
+    cook();
+    expectSameGeometry(out(), *fresh.outputGeo(0));
+
+    // Geometry committed on the node and reverted again: same counts, other
+    // topology; the next cook rebuilds.
+    auto committed = std::make_shared<geo::Detail>(&strings);
+    *committed = out();
+    committed->setVertexPoint(20, 0);
+    node.setGeometry() = committed;
+    node.cookFromSetGeometry();
+    node.setGeometry().reset();
     cook();
     expectSameGeometry(out(), *fresh.outputGeo(0));
 
