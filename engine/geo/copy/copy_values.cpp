@@ -1,6 +1,8 @@
 #include "geo/copy/copy_values.h"
 
+#include <algorithm>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "core/valid_name.h"
