@@ -41,7 +41,7 @@ const OperatorType kTypes[] = {
     {"connectivity", kSop, &makeConnectivity},
     {"convertmeta", kSop, nullptr},
     {"copytopoints", kSop, nullptr},
-    {"copyxform", kSop, nullptr},
+    {"copyxform", kSop, &makeCopyXform},
     {"dissolve", kSop, nullptr},
     {"distancealonggeometry", kSop, nullptr},
     {"file", kSop, &makeFile},

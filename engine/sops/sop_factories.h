@@ -22,6 +22,8 @@ TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
 
 // cleanup/
 TrackedPtr<NodeBase> makeFuse(const NodeArgs& args);
+// copy/
+TrackedPtr<NodeBase> makeCopyXform(const NodeArgs& args);
 
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);

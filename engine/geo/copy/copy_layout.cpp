@@ -1,0 +1,116 @@
+#include "geo/copy/copy_layout.h"
+
+#include <atomic>
+
+namespace zv::geo {
+
+AttributeOwner ownerOfClass(int k) {
+    constexpr AttributeOwner kOwners[] = {AttributeOwner::Vertex, AttributeOwner::Point,
+                                          AttributeOwner::Primitive};
+    return kOwners[k];
+}
+
+bool checkIdentityLayout(const Detail& source) {
+    const int64_t prims = source.primitiveCount();
+    std::atomic<bool> ok{true};
+    parallelForPages(prims, [&](int64_t b, int64_t e) {
+        int64_t a = source.primitiveInfo(b).start;
+        if (b == 0 && a != 0) {
+            ok.store(false, std::memory_order_relaxed);
+        }
+        for (int64_t i = b; i < e; ++i) {
+            const PrimitiveInfo info = source.primitiveInfo(i);
+            if (info.start != a) {
+                ok.store(false, std::memory_order_relaxed);
+                return;
+            }
+            a += info.vertexCount;
+        }
+        if (e == prims && a != source.vertexCount()) {
+            ok.store(false, std::memory_order_relaxed);
+        }
+    });
+    return ok.load();
+}
+
+namespace {
+
+void fillList(TrackedVector<int32_t>& list, ElementGroup* group, int64_t count) {
+    if (!group) {
+        list.reserve(static_cast<size_t>(count));
+        for (int64_t i = 0; i < count; ++i) {
+            list.push_back(static_cast<int32_t>(i));
+        }
+        return;
+    }
+    list.reserve(static_cast<size_t>(group->memberCount()));
+    group->bits.forEachSetBit(0, count, [&](int64_t i) { list.push_back(static_cast<int32_t>(i)); });
+}
+
+}  // namespace
+
+void buildCopyLists(const Detail& source, bool groupUsed, CopyXformScratch& s) {
+    fillList(s.points, groupUsed ? &s.sourcePoints : nullptr, source.pointCount());
+    fillList(s.prims, groupUsed ? &s.sourcePrims : nullptr, source.primitiveCount());
+    int64_t vertexTotal = 0;
+    for (const int32_t q : s.prims) {
+        vertexTotal += source.primitiveInfo(q).vertexCount;
+    }
+    s.vertices.reserve(static_cast<size_t>(vertexTotal));
+    s.vertexPoint.reserve(static_cast<size_t>(vertexTotal));
+    s.primStart.reserve(s.prims.size());
+    for (const int32_t q : s.prims) {
+        s.primStart.push_back(static_cast<int32_t>(s.vertices.size()));
+        const PrimitiveInfo info = source.primitiveInfo(q);
+        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+            const int64_t point = source.vertexPoint.get(v, 0);
+            int32_t local = static_cast<int32_t>(point);
+            if (groupUsed) {
+                const auto it = std::lower_bound(s.points.begin(), s.points.end(), point);
+                local =
+                    it != s.points.end() && *it == point ? static_cast<int32_t>(it - s.points.begin()) : -1;
+            }
+            s.vertices.push_back(static_cast<int32_t>(v));
+            s.vertexPoint.push_back(local);
+        }
+    }
+}
+
+void copyVertexPoints(Detail& out, const Detail& source, const CopyLayout& l, const CopyXformScratch& s) {
+    forCopies(l.base[0], l.total[0], [&](int64_t b, int64_t e) {
+        out.vertexPoint.writePageRange(b, e, [&](int64_t pb, int64_t pe, long long* values) {
+            for (int64_t i = pb; i < pe; ++i) {
+                const int64_t j = l.localOf(0, i);
+                const int64_t p =
+                    l.identityLayout ? source.vertexPoint.get(j, 0) : s.vertexPoint[static_cast<size_t>(j)];
+                values[i & kPageMask] = l.base[1] + (l.copyOf(0, i) - 1) * l.perCopy[1] + p;
+            }
+        });
+    });
+}
+
+void copyPrimitiveTopology(Detail& out, const Detail& source, const CopyLayout& l,
+                           const CopyXformScratch& s) {
+    forCopies(l.base[2], l.total[2], [&](int64_t b, int64_t e) {
+        out.primStart.writePageRange(b, e, [&](int64_t pb, int64_t pe, long long* values) {
+            for (int64_t i = pb; i < pe; ++i) {
+                const int64_t j = l.localOf(2, i);
+                const int64_t start =
+                    l.identityLayout ? source.primStart.get(j, 0) : s.primStart[static_cast<size_t>(j)];
+                values[i & kPageMask] = l.base[0] + (l.copyOf(2, i) - 1) * l.perCopy[0] + start;
+            }
+        });
+        out.primVertexCount.writePageRange(b, e, [&](int64_t pb, int64_t pe, long long* values) {
+            for (int64_t i = pb; i < pe; ++i) {
+                values[i & kPageMask] = source.primVertexCount.get(sourceOf(l, s, 2, l.localOf(2, i)), 0);
+            }
+        });
+        out.primClosed.writePageRange(b, e, [&](int64_t pb, int64_t pe, long long* values) {
+            for (int64_t i = pb; i < pe; ++i) {
+                values[i & kPageMask] = source.primClosed.get(sourceOf(l, s, 2, l.localOf(2, i)), 0);
+            }
+        });
+    });
+}
+
+}  // namespace zv::geo

@@ -1,0 +1,65 @@
+#pragma once
+// Where the added copies of a copy-transform cook lie in the output: copy 0
+// is the input itself, added copy c (c >= 1) a block of perCopy elements of
+// each class from base + (c - 1) * perCopy. Element classes: 0 vertex,
+// 1 point, 2 primitive.
+#include <algorithm>
+#include <cstdint>
+
+#include "core/detail.h"
+#include "core/page_attribute.h"
+#include "geo/copy/copy_xform_scratch.h"
+
+namespace zv::geo {
+
+struct CopyLayout {
+    int64_t copyCount = 0;
+    bool groupUsed = false;
+    // Every added copy is the whole input with its own element numbers.
+    bool identityLayout = false;
+    int64_t base[3] = {};
+    int64_t perCopy[3] = {};
+    int64_t total[3] = {};
+
+    int64_t copyOf(int k, int64_t i) const { return (i - base[k]) / perCopy[k] + 1; }
+    int64_t localOf(int k, int64_t i) const { return (i - base[k]) % perCopy[k]; }
+};
+
+AttributeOwner ownerOfClass(int k);
+
+// The source element of local element j of class k.
+inline int64_t sourceOf(const CopyLayout& l, const CopyXformScratch& s, int k, int64_t j) {
+    if (l.identityLayout) {
+        return j;
+    }
+    const TrackedVector<int32_t>& list = k == 0 ? s.vertices : (k == 1 ? s.points : s.prims);
+    return list[static_cast<size_t>(j)];
+}
+
+// body(b, e) over [first, end) in parallel, page by page of [0, end).
+template <class Body>
+void forCopies(int64_t first, int64_t end, Body&& body) {
+    if (first >= end) {
+        return;
+    }
+    parallelForPages(end, [&](int64_t b, int64_t e) {
+        b = std::max(b, first);
+        if (b < e) {
+            body(b, e);
+        }
+    });
+}
+
+// True when the primitives' vertex runs follow each other from vertex 0 to
+// the vertex count.
+bool checkIdentityLayout(const Detail& source);
+
+// Fills the lists of one added copy from the selections (all elements
+// without a source group).
+void buildCopyLists(const Detail& source, bool groupUsed, CopyXformScratch& s);
+
+// The vertex-to-point and primitive tables of the added copies.
+void copyVertexPoints(Detail& out, const Detail& source, const CopyLayout& l, const CopyXformScratch& s);
+void copyPrimitiveTopology(Detail& out, const Detail& source, const CopyLayout& l, const CopyXformScratch& s);
+
+}  // namespace zv::geo
