@@ -22,6 +22,7 @@ TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
 
 // cleanup/
 TrackedPtr<NodeBase> makeFuse(const NodeArgs& args);
+
 // copy/
 TrackedPtr<NodeBase> makeCopyXform(const NodeArgs& args);
 
