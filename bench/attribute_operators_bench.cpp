@@ -14,6 +14,7 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
+#include "fixed_source.h"
 #include "geo/attributes/randomize.h"
 #include "geo/grid.h"
 #include "nodes/params/parm.h"
@@ -26,12 +27,7 @@
 namespace zv {
 namespace {
 
-// An operator whose output the benchmark fills once.
-class FixedSource : public SopNode {
-public:
-    explicit FixedSource(StringsTable* strings) : SopNode(1, TrackedString("source"), strings, 0, 0, 1) {}
-    void cook() override {}
-};
+using bench::FixedSource;
 
 constexpr int64_t kTenMillion = 10000000;
 

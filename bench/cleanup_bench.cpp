@@ -17,17 +17,14 @@
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
+#include "fixed_source.h"
 #include "nodes/sop_node.h"
 #include "sops/cleanup/fuse.h"
 
 namespace zv {
 namespace {
 
-class FixedSource : public SopNode {
-public:
-    explicit FixedSource(StringsTable* strings) : SopNode(1, TrackedString("source"), strings, 0, 0, 1) {}
-    void cook() override {}
-};
+using bench::FixedSource;
 
 // n / 2 random pairs in the unit cube, the two points of a pair within
 // 1e-4. Pair centres lie in cells of a jittered lattice, far enough apart

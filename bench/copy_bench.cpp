@@ -8,6 +8,7 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
+#include "fixed_source.h"
 #include "geo/grid.h"
 #include "nodes/params/parm.h"
 #include "nodes/sop_node.h"
@@ -16,11 +17,7 @@
 namespace zv {
 namespace {
 
-class FixedSource : public SopNode {
-public:
-    explicit FixedSource(StringsTable* strings) : SopNode(1, TrackedString("source"), strings, 0, 0, 1) {}
-    void cook() override {}
-};
+using bench::FixedSource;
 
 struct CopyXformBench {
     StringsTable strings;

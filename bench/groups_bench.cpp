@@ -20,6 +20,7 @@
 #include "core/detail.h"
 #include "core/element_selection_scratch.h"
 #include "core/strings_table.h"
+#include "fixed_source.h"
 #include "geo/grid.h"
 #include "geo/groups/blast.h"
 #include "geo/groups/group_filters.h"
@@ -34,11 +35,7 @@
 namespace zv {
 namespace {
 
-class FixedSource : public SopNode {
-public:
-    explicit FixedSource(StringsTable* strings) : SopNode(1, TrackedString("source"), strings, 0, 0, 1) {}
-    void cook() override {}
-};
+using bench::FixedSource;
 
 void grid(geo::Detail& d, int32_t points) {
     geo::GridShape shape;

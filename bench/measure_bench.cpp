@@ -13,6 +13,7 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
+#include "fixed_source.h"
 #include "geo/grid.h"
 #include "nodes/params/parm.h"
 #include "nodes/sop_node.h"
@@ -21,12 +22,7 @@
 namespace zv {
 namespace {
 
-// An operator whose output the benchmark fills once.
-class FixedSource : public SopNode {
-public:
-    explicit FixedSource(StringsTable* strings) : SopNode(1, TrackedString("source"), strings, 0, 0, 1) {}
-    void cook() override {}
-};
+using bench::FixedSource;
 
 // A grid of 1000 x 1000 points in the ZX plane, raised by a height field.
 void buildDisplacedGrid(geo::Detail& d) {
