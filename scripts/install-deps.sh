@@ -12,6 +12,7 @@ packages=(
   xvfb xauth fonts-liberation2 fonts-dejavu-core locales
   libpng-dev libtinyexr-dev
   libcgal-dev
+  libhwy-dev libeigen3-dev libmeshoptimizer-dev
 )
 
 missing=()

@@ -152,7 +152,7 @@ void CopyXform::cook() {
     std::optional<geo::SavedTopology> saved;
     if (stamp_.matches(output())) {
         const geo::Detail& last = *output();
-        saved.emplace(last.vertexPoint, last.primStart, last.primVertexCount, last.primClosed);
+        saved = geo::SavedTopology{last.vertexPoint, last.primStart, last.primVertexCount, last.primClosed};
     }
     const geo::TopologyKey oldKey = std::exchange(key_, {});
     stamp_.clear();
