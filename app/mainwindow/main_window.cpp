@@ -283,7 +283,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
         typeNames.append(entry.first);
     }
     creatableTypes = probeCreatableTypes(typeNames);
-    polylineTool = std::make_unique<AddPolyline>(engine.get(), -1);
+    polylineTool = std::make_unique<AddPolyline>(engine.get());
 
     QTableView* table = ui->geometrySpreadsheetTable;
     table->setModel(tableModel.get());

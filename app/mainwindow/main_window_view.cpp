@@ -238,7 +238,7 @@ void MainWindow::onPolylinePointClicked(QPointF point) {
             static_cast<float>(((f * g - d * k) * x + (a * k - c * g) * y + (c * d - a * f) * z) / det),
             static_cast<float>(((d * h - e * g) * x + (b * g - a * h) * y + (a * e - b * d) * z) / det)};
         const bool wasInStroke = polylineTool->strokeInProgress();
-        if (!polylineTool->appendPoint(local)) {
+        if (!polylineTool->appendPoint(local[0], local[1], local[2])) {
             return;
         }
         if (!wasInStroke) {

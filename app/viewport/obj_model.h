@@ -79,6 +79,18 @@ public:
     // The matrix is read row after row; its fourth row is not used.
     static Vector3<float> transform(const float* matrix, const Vector3<float>& p);
 
+    // Rebuilds the indexed arrays with normals averaged over the triangles that meet at a position
+    // within the crease angle (degrees), or with exactly equal vertices merged. Both empty the
+    // interleaved array; a model whose arrays do not form whole triangles with one normal per
+    // vertex is left as it is.
+    void smoothNormals(float angle);
+    void removeDuplicates();
+    // The steps of both passes: corners apart, which corner shares whose vertex, corners joined.
+    void splitFaces();
+    void averageNormals(float angle);
+    void findDuplicates();
+    void joinFaces();
+
     const std::vector<ObjGroup>& groups() const { return groups_; }
     const std::vector<ObjMaterial>& materials() const { return materials_; }
     const std::vector<float>& vertices() const { return vertices_; }
@@ -96,6 +108,16 @@ public:
     const std::string& errorMessage() const { return errorMessage_; }
 
 private:
+    // Orders positions by x, then y, then z.
+    struct PositionLess {
+        bool operator()(const Vector3<float>& a, const Vector3<float>& b) const;
+    };
+
+    bool hasTexCoordPerVertex() const { return texCoords_.size() / 2 == vertices_.size() / 3; }
+    bool passable() const;
+    void clearSplit();
+    // The corners of every distinct position, in position order, each list increasing.
+    std::vector<std::vector<uint32_t>> cornersByPosition() const;
     void handleFaceLine(const std::vector<std::string>& tokens, const std::string& line);
     void useMaterial(const std::string& name);
     void finishGroups();
@@ -119,6 +141,13 @@ private:
     std::vector<float> normalLookup_;
     std::vector<float> texCoordLookup_;
     std::map<std::string, uint32_t> vertexCache_;
+    std::vector<Vector3<float>> splitVertices_;
+    std::vector<Vector3<float>> splitNormals_;
+    std::vector<Vector2<float>> splitTexCoords_;
+    // Corners by position; corners of one position in increasing order.
+    std::multimap<Vector3<float>, uint32_t, PositionLess> positionMap_;
+    // Every corner to the corner whose vertex it takes.
+    std::map<uint32_t, uint32_t> cornerMap_;
     bool loaded_ = false;
     std::string directory_;
     std::string fileName_;
