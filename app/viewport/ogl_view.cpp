@@ -201,7 +201,7 @@ IRenderable* OGLView::renderableDrawable() const {
 }
 
 Matrix4<float> OGLView::currentViewMatrix() const {
-    return camera_.viewMatrix();
+    return viewCamera_ ? viewCameraMatrix_ : camera_.viewMatrix();
 }
 
 void OGLView::setupMatrices() {
@@ -235,6 +235,8 @@ void OGLView::paintGL() {
         setupMatrices();
         drawable->render(this);
         renderSceneItems(IRenderable::Grid);
+        renderSceneCameras();
+        renderSceneLights();
         renderGuide();
         if ((displayMode_ & (0x4 | 0x8)) != 0) {
             const Vector2<float> sizes = getSizes();
@@ -257,6 +259,8 @@ void OGLView::paintGL() {
         }
     } else {
         renderSceneItems(IRenderable::Grid);
+        renderSceneCameras();
+        renderSceneLights();
         renderGuide();
         depthSnapshot_.clear();
     }
@@ -277,9 +281,36 @@ void OGLView::updateProjection() {
         return;
     }
     const float aspect = sizes.x / sizes.y;
-    const float fov = camera_.fieldOfView();
-    const float tanV = std::tan(fov * kDegToRad / 2.0f);
-    tanHalfFov_[0] = tanV * aspect;
+    float fov = camera_.fieldOfView();
+    float tanV = std::tan(fov * kDegToRad / 2.0f);
+    float tanH = tanV * aspect;
+    float halfWidth = 0.0f;
+    float halfHeight = 0.0f;
+    if (viewCamera_) {
+        const float gate = std::max(1e-4f, viewCamera_->aspect);
+        if (viewCamera_->ortho) {
+            halfWidth = viewCamera_->orthowidth / 2.0f;
+            if (gate <= aspect) {
+                halfHeight = halfWidth / gate;
+                halfWidth = halfHeight * aspect;
+            } else {
+                halfHeight = halfWidth / aspect;
+            }
+            tanH = 0.0f;
+            tanV = 0.0f;
+        } else {
+            const float t = (viewCamera_->aperture / 2.0f) / std::max(1e-4f, viewCamera_->focal);
+            if (gate <= aspect) {
+                tanV = t / gate;
+                tanH = tanV * aspect;
+            } else {
+                tanH = t;
+                tanV = t / aspect;
+            }
+            fov = 2.0f * std::atan(tanV) / kDegToRad;
+        }
+    }
+    tanHalfFov_[0] = tanH;
     tanHalfFov_[1] = tanV;
 
     const Matrix4<float> view = currentViewMatrix();
@@ -298,9 +329,11 @@ void OGLView::updateProjection() {
             widen({(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y, (corner & 4) ? hi.z : lo.z});
         }
     }
+    widenBySceneIcons(view, minDepth, maxDepth);
+    const float tanFov = std::tan(fov * kDegToRad / 2.0f);
     if (const IRenderable* grid = firstGrid(); grid != nullptr && grid->isVisible()) {
         const Vector3<float> eye = getCameraPosition();
-        const float g = tanV * std::sqrt(aspect * aspect + 1.0f);
+        const float g = tanFov * std::sqrt(aspect * aspect + 1.0f);
         const float b = std::fabs(eye.y) / std::sqrt(g * g + 1.0f);
         minDepth = std::min(minDepth, b);
         maxDepth = std::max(maxDepth, GridPlane::fadeDistance(eye, getCameraDistance()));
@@ -313,14 +346,36 @@ void OGLView::updateProjection() {
     }
     ortho_ = false;
     std::fill(projection_, projection_ + 16, 0.0f);
-    const float q = tanV;
-    projection_[0] = 1.0f / (aspect * q);
-    projection_[5] = 1.0f / q;
+    if (viewCamera_) {
+        float cn = std::max(0.0f, viewCamera_->nearClip);
+        float cf = std::max(cn + 1e-4f, viewCamera_->farClip);
+        if (maxDepth > 0.0f) {
+            const float n = std::max(cn, nearDistance);
+            const float f = std::min(cf, farDistance);
+            if (f > n) {
+                cn = n;
+                cf = f;
+            }
+        }
+        nearDistance = viewCamera_->ortho ? cn : std::max(cf * 1e-4f, cn);
+        farDistance = cf;
+        ortho_ = viewCamera_->ortho;
+    }
+    near_ = nearDistance;
+    far_ = farDistance;
+    if (ortho_) {
+        projection_[0] = 1.0f / halfWidth;
+        projection_[5] = 1.0f / halfHeight;
+        projection_[10] = -2.0f / (farDistance - nearDistance);
+        projection_[14] = -(farDistance + nearDistance) / (farDistance - nearDistance);
+        projection_[15] = 1.0f;
+        return;
+    }
+    projection_[0] = 1.0f / (aspect * tanFov);
+    projection_[5] = 1.0f / tanFov;
     projection_[10] = -(farDistance + nearDistance) / (farDistance - nearDistance);
     projection_[11] = -1.0f;
     projection_[14] = -2.0f * farDistance * nearDistance / (farDistance - nearDistance);
-    near_ = nearDistance;
-    far_ = farDistance;
 }
 
 void OGLView::setFrustum(float fovY, float aspect, float nearDistance, float farDistance) {
@@ -424,10 +479,16 @@ Matrix4<float> OGLView::getModelMatrix() const {
 }
 
 Vector3<float> OGLView::getCameraPosition() const {
+    if (viewCamera_) {
+        return {viewCamera_->matrix[12], viewCamera_->matrix[13], viewCamera_->matrix[14]};
+    }
     return camera_.position();
 }
 
 float OGLView::getCameraDistance() const {
+    if (viewCamera_) {
+        return std::max(0.001f, getCameraPosition().length());
+    }
     return camera_.distance();
 }
 

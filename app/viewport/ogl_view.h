@@ -48,10 +48,21 @@ public:
     bool isGridVisible() const;
 
     OrbitCamera& camera() { return camera_; }
-    // The scene's cameras and lights; kept for their drawing, which this view does not do yet.
+    // The scene's cameras and lights, drawn as wire icons; replaced wholesale, no frame is rendered.
     void setSceneCameras(std::vector<SceneCamera> cameras) { sceneCameras_ = std::move(cameras); }
-    void setViewCamera(std::optional<SceneCamera> camera) { viewCamera_ = std::move(camera); }
     std::vector<SceneLight>& sceneLights() { return sceneLights_; }
+    // Starts, updates or stops looking through a scene camera; no frame is rendered. The same
+    // camera where navigation left it keeps the navigated view.
+    void setViewCamera(std::optional<SceneCamera> camera);
+    const std::optional<SceneCamera>& viewCamera() const { return viewCamera_; }
+    // The camera that navigation moves: the one looking through the scene camera, or the main one.
+    OrbitCamera& activeCamera() { return viewCamera_ ? viewOrbit_ : camera_; }
+    const OrbitCamera& activeCamera() const { return viewCamera_ ? viewOrbit_ : camera_; }
+    float pivotDistance() const { return pivotDistance_; }
+    // The view matrix of the frame: the scene camera's while one is looked through.
+    Matrix4<float> currentViewMatrix() const;
+    // Copies the navigation camera into the looked-through scene camera and emits viewCameraMoved.
+    void applyNavigationToViewCamera();
 
     // Navigation and picking.
     void setPickMode(bool on);
@@ -133,9 +144,16 @@ private:
     void setupMatrices();
     void renderSceneItems(IRenderable::RenderableType type);
     void renderGuide();
+    void renderSceneCameras();
+    void renderSceneLights();
+    // Loads the matrices and the line state shared by the icon passes; pops with glPopAttrib.
+    void beginIconPass();
+    void drawIcon(const float* matrix, const std::vector<Vector3<float>>& lines);
+    // Widens the eye-space depth range by the icons of the shown cameras and lights.
+    void widenBySceneIcons(const Matrix4<float>& view, float& minDepth, float& maxDepth) const;
+    bool orthoViewCamera() const { return viewCamera_ && viewCamera_->ortho; }
     IRenderable* renderableDrawable() const;
     IRenderable* firstGrid() const;
-    Matrix4<float> currentViewMatrix() const;
 
     static int m_mouse_action;  // 0 zoom, 1 pan, 2 rotate
 
@@ -163,6 +181,10 @@ private:
     std::vector<SceneCamera> sceneCameras_;
     std::vector<SceneLight> sceneLights_;
     std::optional<SceneCamera> viewCamera_;
+    Matrix4<float> viewCameraMatrix_;
+    OrbitCamera viewOrbit_;
+    int aimedCameraId_ = -1;
+    float pivotDistance_ = 0.0f;
     std::optional<Vector3<float>> cachedPivot_;
     QPointF pivotCursor_;
     Vector3<float> pivotEye_;

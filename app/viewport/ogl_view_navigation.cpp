@@ -20,6 +20,10 @@ float clampDistance(float d) {
     return std::clamp(d, 0.01f, 100000.0f);
 }
 
+float clampOrthoWidth(float w) {
+    return std::clamp(w, 0.0001f, 1000000.0f);
+}
+
 }  // namespace
 
 void OGLView::setPickMode(bool on) {
@@ -61,6 +65,7 @@ void OGLView::mouseMoveEvent(QMouseEvent* event) {
                 break;
         }
         lastPos_ = pos;
+        applyNavigationToViewCamera();
         renderNow();
     }
     QWindow::mouseMoveEvent(event);
@@ -81,6 +86,7 @@ void OGLView::mouseReleaseEvent(QMouseEvent* event) {
 void OGLView::wheelEvent(QWheelEvent* event) {
     const float steps = static_cast<float>(event->angleDelta().y()) / 120.0f;
     zoomCameraTo(event->position(), steps);
+    applyNavigationToViewCamera();
     renderNow();
     QWindow::wheelEvent(event);
 }
@@ -89,18 +95,18 @@ void OGLView::rotateCamera(int x, int y) {
     if (!pressed_) {
         return;
     }
-    Vector3<float> angle = camera_.angle();
+    Vector3<float> angle = activeCamera().angle();
     angle.x += 0.2f * static_cast<float>(y - lastPos_.y());
     angle.y -= 0.2f * static_cast<float>(x - lastPos_.x());
     angle.x = std::clamp(angle.x, -89.0f, 89.0f);
-    camera_.rotateTo(angle);
+    activeCamera().rotateTo(angle);
 }
 
 void OGLView::panCamera(int x, int y) {
     if (!pressed_) {
         return;
     }
-    camera_.shift(Vector2<float>{static_cast<float>(x - lastPos_.x()) / 150.0f,
+    activeCamera().shift(Vector2<float>{static_cast<float>(x - lastPos_.x()) / 150.0f,
                                  static_cast<float>(y - lastPos_.y()) / 150.0f});
 }
 
@@ -109,30 +115,43 @@ void OGLView::zoomCamera(int y) {
         return;
     }
     const float f = std::pow(1.15f, -static_cast<float>(y - lastPos_.y()) / 40.0f);
-    camera_.setDistance(clampDistance(camera_.distance() * f));
+    if (orthoViewCamera()) {
+        viewCamera_->orthowidth = clampOrthoWidth(viewCamera_->orthowidth * f);
+        return;
+    }
+    activeCamera().setDistance(clampDistance(activeCamera().distance() * f));
 }
 
 float OGLView::zoomedDistance(float steps) const {
-    return clampDistance(camera_.distance() * std::pow(1.15f, -steps));
+    return clampDistance(activeCamera().distance() * std::pow(1.15f, -steps));
 }
 
 void OGLView::zoomCameraDelta(float steps) {
-    camera_.setDistance(zoomedDistance(steps));
+    if (orthoViewCamera()) {
+        viewCamera_->orthowidth = clampOrthoWidth(viewCamera_->orthowidth * std::pow(1.15f, -steps));
+        return;
+    }
+    activeCamera().setDistance(zoomedDistance(steps));
 }
 
 void OGLView::zoomCameraTo(const QPointF& pos, float steps) {
-    const float d0 = camera_.distance();
+    if (orthoViewCamera()) {
+        zoomCameraDelta(steps);
+        return;
+    }
+    OrbitCamera& camera = activeCamera();
+    const float d0 = camera.distance();
     const float d1 = zoomedDistance(steps);
     if (steps <= 0.0f) {
-        camera_.setDistance(d1);
+        camera.setDistance(d1);
         return;
     }
     const Vector3<float> p = zoomPivot(pos);
     const float k = d1 / d0;
-    const Vector3<float> t = camera_.target();
-    camera_.setDistance(d1);
-    camera_.setTarget(p + (t - p) * k);
-    pivotEye_ = camera_.position();
+    const Vector3<float> t = camera.target();
+    camera.setDistance(d1);
+    camera.setTarget(p + (t - p) * k);
+    pivotEye_ = camera.position();
 }
 
 Vector3<float> OGLView::cursorRay(const QPointF& pos) const {
@@ -148,14 +167,14 @@ Vector3<float> OGLView::cursorRay(const QPointF& pos) const {
 }
 
 Vector3<float> OGLView::zoomPivot(const QPointF& pos) {
-    const Vector3<float> e = camera_.position();
+    const Vector3<float> e = activeCamera().position();
     if (cachedPivot_ && std::fabs(pos.x() - pivotCursor_.x()) + std::fabs(pos.y() - pivotCursor_.y()) < 1.0 &&
         std::fabs(e.x - pivotEye_.x) < 1e-5f && std::fabs(e.y - pivotEye_.y) < 1e-5f &&
         std::fabs(e.z - pivotEye_.z) < 1e-5f) {
         return *cachedPivot_;
     }
     const Vector3<float> d = cursorRay(pos);
-    const float dist = camera_.distance();
+    const float dist = activeCamera().distance();
     Vector3<float> pivot;
     float depth = 1.0f;
     if (depthUnderCursor(pos, depth, false)) {

@@ -1,9 +1,10 @@
-// Reading camera and light objects into the viewport's descriptions, and writing a
-// navigated camera back. The engine offers no parameter access yet, so nothing is read or written.
+// Reading camera and light objects of the engine into the viewport's records, and writing a
+// navigated camera back into its node's "t", "r" and "orthowidth".
 #pragma once
 
 #include "viewport/view_types.h"
 
-bool readSceneCamera(unsigned session, int node, zorvan3DView::SceneCamera& camera);
-bool readSceneLight(unsigned session, int node, zorvan3DView::SceneLight& light);
+// False for a negative or unknown node; missing or unreadable parameters keep the defaults.
+bool readSceneCamera(unsigned session, int nodeId, zorvan3DView::SceneCamera& out);
+bool readSceneLight(unsigned session, int nodeId, zorvan3DView::SceneLight& out);
 void writeSceneCameraView(unsigned session, const zorvan3DView::SceneCamera& camera);
