@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fetch_fixture.h"
 #include "viewport/node_parms.h"
 #include "viewport/scene_icons.h"
 #include "viewport/scene_objects.h"
@@ -16,15 +17,8 @@ using zorvan3DView::SceneLight;
 
 namespace {
 
-class SceneObjectsTest : public ::testing::Test {
+class SceneObjectsTest : public FetchTest {
 protected:
-    void SetUp() override {
-        int32_t id = -1;
-        ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
-        session = static_cast<unsigned>(id);
-    }
-    void TearDown() override { EXPECT_EQ(zvCloseSession(session), ZV_RESULT_SUCCESS); }
-
     int make(const char* type) {
         int id = -1;
         EXPECT_EQ(zvCreateNode(session, 0, type, nullptr, 0, &id), ZV_RESULT_SUCCESS) << type;
@@ -60,7 +54,6 @@ protected:
         return values;
     }
 
-    unsigned session = 0;
     NodeParms parms;
 };
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "fetch_fixture.h"
 #include "viewport/drawable.h"
 #include "viewport/node_parms.h"
 #include "viewport/ogl_view.h"
@@ -198,17 +199,14 @@ TEST_F(ViewCameraTest, NavigationMovesOnlyTheCameraLookedThrough) {
     EXPECT_TRUE(sameBits(view.camera().viewMatrix(), main));
 }
 
-class ViewCameraSessionTest : public ViewCameraTest {
+class ViewCameraSessionTest : public FetchTest {
 protected:
     void SetUp() override {
-        ViewCameraTest::SetUp();
-        int32_t id = -1;
-        ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
-        session = static_cast<unsigned>(id);
+        FetchTest::SetUp();
+        view.resize(640, 480);
     }
-    void TearDown() override { EXPECT_EQ(zvCloseSession(session), ZV_RESULT_SUCCESS); }
 
-    unsigned session = 0;
+    zorvan3DView::OGLView view;
 };
 
 TEST_F(ViewCameraSessionTest, AWrittenBackCameraReadsBackAsTheSameView) {
