@@ -107,7 +107,7 @@ void OGLView::panCamera(int x, int y) {
         return;
     }
     activeCamera().shift(Vector2<float>{static_cast<float>(x - lastPos_.x()) / 150.0f,
-                                 static_cast<float>(y - lastPos_.y()) / 150.0f});
+                                        static_cast<float>(y - lastPos_.y()) / 150.0f});
 }
 
 void OGLView::zoomCamera(int y) {
