@@ -15,6 +15,7 @@
 
 #include "viewport/drawable.h"
 #include "viewport/material.h"
+#include "viewport/material_renderer.h"
 #include "viewport/renderable.h"
 
 class QOpenGLShaderProgram;
@@ -106,6 +107,14 @@ public:
         float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     };
 
+    // One face of a transparent material, queued for the sorted pass.
+    struct TransparentFace {
+        const GLPart* part = nullptr;
+        const Material* material = nullptr;
+        const BatchFace* face = nullptr;
+        float depth = 0.0f;  // eye-space z of the face's centroid
+    };
+
     explicit GLObject(unsigned sessionId);
     ~GLObject() override;
 
@@ -168,6 +177,10 @@ private:
     bool ensureCurveProgram();
     void renderSplines(const GLPart& part, zorvan3DView::IViewport* view);
     void ensureUVTexture();
+    // Draws the part's batches through their materials and queues the faces of transparent ones.
+    void renderMaterialBatches(const GLPart& part, std::vector<TransparentFace>& transparent);
+    // Blends the queued faces back to front.
+    void renderTransparentMaterials(std::vector<TransparentFace>& faces);
 
     unsigned m_sessionId;
     std::vector<PartData> m_parts;
@@ -176,6 +189,7 @@ private:
     GLuint m_uvTexture = 0;
     QHash<QString, Material> m_materials;
     bool m_materialsChanged = false;
+    std::unique_ptr<MaterialRenderer> m_materialRenderer;
     std::unique_ptr<QOpenGLShaderProgram> m_curveProgram;
     bool m_curveProgramFailed = false;
     std::vector<float> m_pointPositions;
