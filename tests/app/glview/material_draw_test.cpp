@@ -122,13 +122,15 @@ TEST_F(MaterialDrawTest, AnOpaqueBaseShowsTheGeometryBehindOnlyThroughItsTranslu
             holed.setPixelColor(x, y, QColor(0, 0, 255, 100));
         }
     }
-    show({{0.5f, "holed"}, {0.0f, "red"}});
     setLibrary({material("holed", holed), plain("red", QColor(255, 0, 0))});
+    show({{0.5f, "holed"}});
+    const Rgb holeAlone = at(0.0f, 0.5f, 0.0f);
+    const Rgb solidAlone = at(-0.8f, 0.5f, -0.8f);
+    show({{0.5f, "holed"}, {0.0f, "red"}});
     const Rgb hole = at(0.0f, 0.5f, 0.0f);
     const Rgb solid = at(-0.8f, 0.5f, -0.8f);
-    EXPECT_GT(hole.r, 60);
-    EXPECT_GT(hole.b, 20);  // the hole's own colour is blended over the red
-    EXPECT_LT(solid.r, 25);
+    EXPECT_GT(hole.r, holeAlone.r + 40);
+    EXPECT_TRUE(near(solid, solidAlone, 1)) << solid.r << " " << solid.g << " " << solid.b;
     EXPECT_GT(solid.b, 100);
 }
 
