@@ -190,6 +190,9 @@ private:
     QHash<QString, Material> m_materials;
     bool m_materialsChanged = false;
     std::unique_ptr<MaterialRenderer> m_materialRenderer;
+    // glMultiDrawElements of the context (null when it lacks one): draws runs of sorted faces.
+    using MultiDrawElements = void (*)(GLenum, const GLsizei*, GLenum, const void* const*, GLsizei);
+    MultiDrawElements m_multiDrawElements = nullptr;
     std::unique_ptr<QOpenGLShaderProgram> m_curveProgram;
     bool m_curveProgramFailed = false;
     std::vector<float> m_pointPositions;

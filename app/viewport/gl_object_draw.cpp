@@ -67,6 +67,8 @@ bool GLObject::prepareRender() {
         m_curveProgramFailed = false;
         m_context = current;
         initializeOpenGLFunctions();
+        m_multiDrawElements =
+            reinterpret_cast<MultiDrawElements>(current->getProcAddress("glMultiDrawElements"));
     }
     if (m_materialsChanged) {
         if (m_materialRenderer) {
@@ -369,7 +371,11 @@ void GLObject::renderTransparentMaterials(std::vector<TransparentFace>& faces) {
     glPushMatrix();
     const GLPart* part = nullptr;
     const Material* material = nullptr;
-    for (const TransparentFace& face : faces) {
+    // Consecutive faces of one part and material go to the GPU as one run, still in sorted order.
+    std::vector<GLsizei> counts;
+    std::vector<const void*> firsts;
+    for (size_t i = 0; i < faces.size();) {
+        const TransparentFace& face = faces[i];
         if (face.part != part) {
             part = face.part;
             material = face.material;
@@ -387,8 +393,20 @@ void GLObject::renderTransparentMaterials(std::vector<TransparentFace>& faces) {
             material = face.material;
             m_materialRenderer->bind(*material, part->hasUV, MaterialRenderer::Pass::Translucent);
         }
-        glDrawElements(GL_TRIANGLES, face.face->count, GL_UNSIGNED_INT,
-                       offset(sizeof(unsigned) * face.face->first));
+        counts.clear();
+        firsts.clear();
+        for (; i < faces.size() && faces[i].part == part && faces[i].material == material; ++i) {
+            counts.push_back(faces[i].face->count);
+            firsts.push_back(offset(sizeof(unsigned) * faces[i].face->first));
+        }
+        if (m_multiDrawElements != nullptr) {
+            m_multiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, firsts.data(),
+                                static_cast<GLsizei>(counts.size()));
+        } else {
+            for (size_t k = 0; k < counts.size(); ++k) {
+                glDrawElements(GL_TRIANGLES, counts[k], GL_UNSIGNED_INT, firsts[k]);
+            }
+        }
     }
     m_materialRenderer->release();
     glPopMatrix();

@@ -136,7 +136,7 @@ struct Scene {
 };
 
 // Each run builds its own scene, so that nothing GL outlives the application.
-void frame(benchmark::State& state, bool withMaterial) {
+void frame(benchmark::State& state, bool withMaterial, bool withMaps = true) {
     Scene s(1000000);
     if (!s.ready) {
         state.SkipWithError("no OpenGL context (run under xvfb-run)");
@@ -144,7 +144,11 @@ void frame(benchmark::State& state, bool withMaterial) {
     }
     QHash<QString, Material> table;
     if (withMaterial) {
-        table.insert(s.shaded.name, s.shaded);
+        Material material = s.shaded;
+        if (!withMaps) {
+            material.maps = {};
+        }
+        table.insert(material.name, material);
     }
     s.drawable->setMaterials(table);
     s.view.renderNow();  // loads the maps once
@@ -164,6 +168,10 @@ void frameWithEmptyTable(benchmark::State& state) {
 
 void frameWithEightMaps(benchmark::State& state) {
     frame(state, true);
+}
+
+void frameWithMaplessMaterial(benchmark::State& state) {
+    frame(state, true, false);
 }
 
 // A context of its own and a 2048 x 2048 RGBA PNG.
@@ -215,6 +223,7 @@ void readOfImageReader(benchmark::State& state) {
 }
 
 BENCHMARK(frameWithEmptyTable)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(frameWithMaplessMaterial)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(frameWithEightMaps)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(textureOfRenderer)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(readOfImageReader)->Unit(benchmark::kMillisecond)->UseRealTime();
