@@ -15,6 +15,8 @@ namespace {
 struct Square {
     float y;
     const char* material;
+    float u0 = 0.0f;  // the texture's u range over the square
+    float u1 = 1.0f;
 };
 
 class MaterialDrawTest : public FetchTest {
@@ -50,7 +52,8 @@ protected:
             for (const auto& corner : corners) {
                 list.push_back(static_cast<int>(positions.size() / 3));
                 positions.insert(positions.end(), {corner[0], square.y, corner[1]});
-                uvs.insert(uvs.end(), {(corner[0] + 1) / 2, (corner[1] + 1) / 2});
+                const float u = square.u0 + (square.u1 - square.u0) * (corner[0] + 1) / 2;
+                uvs.insert(uvs.end(), {u, (corner[1] + 1) / 2});
             }
             counts.push_back(4);
             paths.push_back(square.material);
@@ -144,6 +147,24 @@ TEST_F(MaterialDrawTest, TranslucentFacesBlendBackToFront) {
     EXPECT_GT(greenNear.g, greenNear.r + 30);
 
     show({{0.5f, "red"}, {0.0f, "green"}});
+    const Rgb redNear = at(0.0f, 0.5f, 0.0f);
+    EXPECT_GT(redNear.r, redNear.g + 30);
+}
+
+TEST_F(MaterialDrawTest, FacesOfOneTranslucentMaterialBlendBackToFront) {
+    // Left half red, right half green, both half transparent.
+    QImage halves(8, 8, QImage::Format_ARGB32);
+    halves.fill(QColor(0, 255, 0, 128));
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            halves.setPixelColor(x, y, QColor(255, 0, 0, 128));
+        }
+    }
+    setLibrary({material("halves", halves)});
+    show({{0.0f, "halves", 0.0f, 0.25f}, {0.5f, "halves", 0.75f, 1.0f}});
+    const Rgb greenNear = at(0.0f, 0.5f, 0.0f);
+    EXPECT_GT(greenNear.g, greenNear.r + 30);
+    show({{0.5f, "halves", 0.0f, 0.25f}, {0.0f, "halves", 0.75f, 1.0f}});
     const Rgb redNear = at(0.0f, 0.5f, 0.0f);
     EXPECT_GT(redNear.r, redNear.g + 30);
 }
