@@ -24,13 +24,18 @@ protected:
     void SetUp() override {
         FetchTest::SetUp();
         ASSERT_TRUE(dir.isValid());
+        drawable = std::make_shared<GLObject>(session);
+        openView();
+    }
+
+    // A new window over the drawable, looking down at the origin without the grid.
+    void openView() {
         view = std::make_unique<zorvan3DView::OGLView>();
         view->resize(640, 480);
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         view->showHideGrid(false);
         view->camera().lookAt(zorvan3DView::Vector3<float>{0.0f, 6.0f, 1.5f}, zorvan3DView::Vector3<float>{});
-        drawable = std::make_shared<GLObject>(session);
         view->m_drawable = drawable;
     }
 
@@ -174,13 +179,7 @@ TEST_F(MaterialDrawTest, ANewContextGetsANewRendererAndDrawsTheNextRefresh) {
     setLibrary({plain("red", QColor(255, 0, 0))});
     EXPECT_GT(at(0.3f, 0.0f, 0.2f).r, 100);
     // A second window: its first frame drops the parts of the old context.
-    view = std::make_unique<zorvan3DView::OGLView>();
-    view->resize(640, 480);
-    view->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    view->showHideGrid(false);
-    view->camera().lookAt(zorvan3DView::Vector3<float>{0.0f, 6.0f, 1.5f}, zorvan3DView::Vector3<float>{});
-    view->m_drawable = drawable;
+    openView();
     const Rgb dropped = at(0.3f, 0.0f, 0.2f);
     EXPECT_LT(dropped.r, dropped.g + 20);
     show({{0.0f, "/mat/red"}});
