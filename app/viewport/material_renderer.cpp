@@ -104,7 +104,7 @@ MaterialRenderer::TextureEntry& MaterialRenderer::texture(const QString& path) {
         }
         const bool hasAlpha = image.hasAlphaChannel();
         // The first uploaded row is the image's bottom row: (0, 0) is its lower left corner.
-        image = image.convertToFormat(QImage::Format_RGBA8888).mirrored();
+        image = std::move(image).convertToFormat(QImage::Format_RGBA8888).mirrored();
         entry.translucent = hasAlpha && anyTranslucent(image);
         glGenTextures(1, &entry.name);
         if (entry.name != 0) {
@@ -113,16 +113,17 @@ MaterialRenderer::TextureEntry& MaterialRenderer::texture(const QString& path) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-            for (int level = 0;; ++level) {
-                glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA, image.width(), image.height(), 0, GL_RGBA,
-                             GL_UNSIGNED_BYTE, image.constBits());
-                if (image.width() == 1 && image.height() == 1) {
-                    break;
-                }
-                image = image
-                            .scaled(std::max(1, image.width() / 2), std::max(1, image.height() / 2),
-                                    Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                            .convertToFormat(QImage::Format_RGBA8888);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, image.width(), image.height(), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, image.constBits());
+            // Smooth scaling works on premultiplied pixels: the chain stays premultiplied and
+            // each level is converted back for its upload.
+            QImage level = std::move(image).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+            for (int index = 1; level.width() > 1 || level.height() > 1; ++index) {
+                level = level.scaled(std::max(1, level.width() / 2), std::max(1, level.height() / 2),
+                                     Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                const QImage rgba = level.convertToFormat(QImage::Format_RGBA8888);
+                glTexImage2D(GL_TEXTURE_2D, index, GL_RGBA, rgba.width(), rgba.height(), 0, GL_RGBA,
+                             GL_UNSIGNED_BYTE, rgba.constBits());
             }
         }
     }
