@@ -82,6 +82,8 @@ public:
     // One uploaded part.
     struct GLPart {
         std::vector<MaterialBatch> batches;
+        // The triangle indices of a part with batches, kept for the sorted translucent pass.
+        std::vector<unsigned> batchIndices;
         GLuint vbo = 0;
         GLuint pointVbo = 0;
         GLuint ibo = 0;
@@ -190,9 +192,8 @@ private:
     QHash<QString, Material> m_materials;
     bool m_materialsChanged = false;
     std::unique_ptr<MaterialRenderer> m_materialRenderer;
-    // glMultiDrawElements of the context (null when it lacks one): draws runs of sorted faces.
-    using MultiDrawElements = void (*)(GLenum, const GLsizei*, GLenum, const void* const*, GLsizei);
-    MultiDrawElements m_multiDrawElements = nullptr;
+    // The indices of a run of sorted translucent faces, drawn in one call.
+    std::vector<unsigned> m_runIndices;
     std::unique_ptr<QOpenGLShaderProgram> m_curveProgram;
     bool m_curveProgramFailed = false;
     std::vector<float> m_pointPositions;

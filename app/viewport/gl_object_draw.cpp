@@ -67,8 +67,6 @@ bool GLObject::prepareRender() {
         m_curveProgramFailed = false;
         m_context = current;
         initializeOpenGLFunctions();
-        m_multiDrawElements =
-            reinterpret_cast<MultiDrawElements>(current->getProcAddress("glMultiDrawElements"));
     }
     if (m_materialsChanged) {
         if (m_materialRenderer) {
@@ -92,6 +90,9 @@ void GLObject::upload() {
     for (PartData& data : m_parts) {
         GLPart part;
         part.batches = std::move(data.batches);
+        if (!part.batches.empty()) {
+            part.batchIndices = data.triangles;
+        }
         part.pointColors = data.pointColors;
         part.hasColor = data.hasColor;
         part.hasVertices = data.hasVertices;
@@ -371,9 +372,8 @@ void GLObject::renderTransparentMaterials(std::vector<TransparentFace>& faces) {
     glPushMatrix();
     const GLPart* part = nullptr;
     const Material* material = nullptr;
-    // Consecutive faces of one part and material go to the GPU as one run, still in sorted order.
-    std::vector<GLsizei> counts;
-    std::vector<const void*> firsts;
+    // Consecutive faces of one part and material are drawn as one run from client-side indices;
+    // primitives are drawn in index order, so the run keeps the sorted order.
     for (size_t i = 0; i < faces.size();) {
         const TransparentFace& face = faces[i];
         if (face.part != part) {
@@ -383,7 +383,6 @@ void GLObject::renderTransparentMaterials(std::vector<TransparentFace>& faces) {
             glPushMatrix();
             glMultMatrixf(part->matrix);
             glBindBuffer(GL_ARRAY_BUFFER, part->vbo);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part->ibo);
             glVertexPointer(3, GL_FLOAT, sizeof(Vertex), offset(0));
             glNormalPointer(GL_FLOAT, sizeof(Vertex), offset(12));
             glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), offset(40));
@@ -393,20 +392,14 @@ void GLObject::renderTransparentMaterials(std::vector<TransparentFace>& faces) {
             material = face.material;
             m_materialRenderer->bind(*material, part->hasUV, MaterialRenderer::Pass::Translucent);
         }
-        counts.clear();
-        firsts.clear();
+        m_runIndices.clear();
         for (; i < faces.size() && faces[i].part == part && faces[i].material == material; ++i) {
-            counts.push_back(faces[i].face->count);
-            firsts.push_back(offset(sizeof(unsigned) * faces[i].face->first));
+            const auto first = part->batchIndices.begin() + faces[i].face->first;
+            m_runIndices.insert(m_runIndices.end(), first, first + faces[i].face->count);
         }
-        if (m_multiDrawElements != nullptr) {
-            m_multiDrawElements(GL_TRIANGLES, counts.data(), GL_UNSIGNED_INT, firsts.data(),
-                                static_cast<GLsizei>(counts.size()));
-        } else {
-            for (size_t k = 0; k < counts.size(); ++k) {
-                glDrawElements(GL_TRIANGLES, counts[k], GL_UNSIGNED_INT, firsts[k]);
-            }
-        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_runIndices.size()), GL_UNSIGNED_INT,
+                       m_runIndices.data());
     }
     m_materialRenderer->release();
     glPopMatrix();
