@@ -90,9 +90,6 @@ void GLObject::upload() {
     for (PartData& data : m_parts) {
         GLPart part;
         part.batches = std::move(data.batches);
-        if (!part.batches.empty()) {
-            part.batchIndices = data.triangles;
-        }
         part.pointColors = data.pointColors;
         part.hasColor = data.hasColor;
         part.hasVertices = data.hasVertices;
@@ -138,6 +135,9 @@ void GLObject::upload() {
         }
         if (!data.points.empty()) {
             part.pointVbo = makeBuffer(this, GL_ARRAY_BUFFER, data.points);
+        }
+        if (!part.batches.empty()) {
+            part.batchIndices = std::move(data.triangles);  // uploaded already; m_parts is emptied below
         }
         m_glParts.push_back(std::move(part));
     }
