@@ -86,7 +86,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
 
     auto* materials =
         new MaterialPanel(ui->materialsList, ui->saveMaterialLibraryBtn, ui->loadMaterialLibraryBtn,
-                          ui->addMaterialBtn, ui->removeMaterialBtn, this);
+                          ui->addMaterialBtn, ui->removeMaterialBtn);
     auto* paramsStack = new QStackedWidget(ui->paramsFrame);
     paramsPage = new QWidget(paramsStack);
     auto* paramsLayout = new QVBoxLayout(paramsPage);

@@ -15,6 +15,7 @@
 
 #include "viewport/drawable.h"
 #include "viewport/material.h"
+#include "viewport/material_renderer.h"
 #include "viewport/renderable.h"
 
 class QOpenGLShaderProgram;
@@ -81,6 +82,8 @@ public:
     // One uploaded part.
     struct GLPart {
         std::vector<MaterialBatch> batches;
+        // The triangle indices of a part with batches, kept for the sorted translucent pass.
+        std::vector<unsigned> batchIndices;
         GLuint vbo = 0;
         GLuint pointVbo = 0;
         GLuint ibo = 0;
@@ -104,6 +107,14 @@ public:
         bool hasVertices = false;
         bool hasUV = false;
         float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    };
+
+    // One face of a transparent material, queued for the sorted pass.
+    struct TransparentFace {
+        const GLPart* part = nullptr;
+        const Material* material = nullptr;
+        const BatchFace* face = nullptr;
+        float depth = 0.0f;  // eye-space z of the face's centroid
     };
 
     explicit GLObject(unsigned sessionId);
@@ -168,6 +179,10 @@ private:
     bool ensureCurveProgram();
     void renderSplines(const GLPart& part, zorvan3DView::IViewport* view);
     void ensureUVTexture();
+    // Draws the part's batches through their materials and queues the faces of transparent ones.
+    void renderMaterialBatches(const GLPart& part, std::vector<TransparentFace>& transparent);
+    // Blends the queued faces back to front.
+    void renderTransparentMaterials(std::vector<TransparentFace>& faces);
 
     unsigned m_sessionId;
     std::vector<PartData> m_parts;
@@ -176,6 +191,9 @@ private:
     GLuint m_uvTexture = 0;
     QHash<QString, Material> m_materials;
     bool m_materialsChanged = false;
+    std::unique_ptr<MaterialRenderer> m_materialRenderer;
+    // The indices of a run of sorted translucent faces, drawn in one call.
+    std::vector<unsigned> m_runIndices;
     std::unique_ptr<QOpenGLShaderProgram> m_curveProgram;
     bool m_curveProgramFailed = false;
     std::vector<float> m_pointPositions;

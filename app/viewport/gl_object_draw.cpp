@@ -1,8 +1,10 @@
 // The GPU side of GLObject: upload of the fetched parts into buffers, drawing under the display
-// modes, spline samples through a small shader, the depth-only pass and the number overlay.
+// modes, material batches with transparent faces blended back to front, spline samples through a
+// small shader, the depth-only pass and the number overlay.
 #include <QImage>
 #include <QOpenGLShaderProgram>
 #include <QtGlobal>
+#include <algorithm>
 #include <vector>
 
 #include "viewport/gl_object.h"
@@ -61,11 +63,17 @@ bool GLObject::prepareRender() {
         m_glParts.clear();
         m_uvTexture = 0;
         m_curveProgram.reset();
+        m_materialRenderer.reset();
         m_curveProgramFailed = false;
         m_context = current;
         initializeOpenGLFunctions();
     }
-    m_materialsChanged = false;
+    if (m_materialsChanged) {
+        if (m_materialRenderer) {
+            m_materialRenderer->retainMaps(m_materials);
+        }
+        m_materialsChanged = false;
+    }
     if (m_uploadPending) {
         ProfileTimer timer("upload");
         upload();
@@ -128,6 +136,9 @@ void GLObject::upload() {
         if (!data.points.empty()) {
             part.pointVbo = makeBuffer(this, GL_ARRAY_BUFFER, data.points);
         }
+        if (!part.batches.empty()) {
+            part.batchIndices = std::move(data.triangles);  // uploaded already; m_parts is emptied below
+        }
         m_glParts.push_back(std::move(part));
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -174,6 +185,7 @@ void GLObject::render(zorvan3DView::IViewport* view) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glMatrixMode(GL_MODELVIEW);
+    std::vector<TransparentFace> transparent;
 
     for (const GLPart& part : m_glParts) {
         glPushMatrix();
@@ -199,21 +211,28 @@ void GLObject::render(zorvan3DView::IViewport* view) {
                     glEnable(GL_LIGHTING);
                     glEnableClientState(GL_NORMAL_ARRAY);
                     const bool textured = uvMode && part.hasUV && m_uvTexture != 0;
+                    const bool shaded = !uvMode && !m_materials.isEmpty() && !part.batches.empty();
+                    const bool coordinates = textured || (shaded && part.hasUV);
                     if (textured) {
                         glEnable(GL_TEXTURE_2D);
                         glBindTexture(GL_TEXTURE_2D, m_uvTexture);
                         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+                    }
+                    if (coordinates) {
                         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
                         glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), offset(40));
                     }
                     glEnable(GL_POLYGON_OFFSET_FILL);
                     glPolygonOffset(1.0f, 1.0f);
-                    // Without a material pass a part draws all its triangles in one call.
-                    glDrawElements(GL_TRIANGLES, part.triCount, GL_UNSIGNED_INT,
-                                   offset(sizeof(unsigned) * part.triFirst));
+                    if (shaded) {
+                        renderMaterialBatches(part, transparent);
+                    } else {
+                        glDrawElements(GL_TRIANGLES, part.triCount, GL_UNSIGNED_INT,
+                                       offset(sizeof(unsigned) * part.triFirst));
+                    }
                     glDisable(GL_POLYGON_OFFSET_FILL);
                     glDisableClientState(GL_NORMAL_ARRAY);
-                    if (textured) {
+                    if (coordinates) {
                         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
                     }
                     if (uvMode) {
@@ -294,11 +313,100 @@ void GLObject::render(zorvan3DView::IViewport* view) {
         }
         glPopMatrix();
     }
+    renderTransparentMaterials(transparent);
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glPopClientAttrib();
     glPopAttrib();
+}
+
+void GLObject::renderMaterialBatches(const GLPart& part, std::vector<TransparentFace>& transparent) {
+    if (!m_materialRenderer) {
+        m_materialRenderer = std::make_unique<MaterialRenderer>();
+    }
+    bool haveModelView = false;
+    float mv[16];
+    for (const MaterialBatch& batch : part.batches) {
+        const auto found = m_materials.constFind(batch.material);
+        const void* first = offset(sizeof(unsigned) * batch.first);
+        if (found == m_materials.constEnd() || !m_materialRenderer->ensureProgram()) {
+            glDrawElements(GL_TRIANGLES, batch.count, GL_UNSIGNED_INT, first);
+            continue;
+        }
+        const Material& material = found.value();
+        const bool translucent = m_materialRenderer->isTransparent(material, part.hasUV);
+        m_materialRenderer->bind(material, part.hasUV,
+                                 translucent ? MaterialRenderer::Pass::Opaque : MaterialRenderer::Pass::All);
+        glDrawElements(GL_TRIANGLES, batch.count, GL_UNSIGNED_INT, first);
+        m_materialRenderer->release();
+        if (!translucent) {
+            continue;
+        }
+        if (!haveModelView) {
+            glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+            haveModelView = true;
+        }
+        for (const BatchFace& face : batch.faces) {
+            const float* c = face.centroid;
+            transparent.push_back(
+                {&part, &material, &face, mv[2] * c[0] + mv[6] * c[1] + mv[10] * c[2] + mv[14]});
+        }
+    }
+}
+
+void GLObject::renderTransparentMaterials(std::vector<TransparentFace>& faces) {
+    if (faces.empty()) {
+        return;
+    }
+    // Eye-space z grows towards the viewer: the farthest face comes first.
+    std::sort(faces.begin(), faces.end(),
+              [](const TransparentFace& a, const TransparentFace& b) { return a.depth < b.depth; });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, 1.0f);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glPushMatrix();
+    const GLPart* part = nullptr;
+    const Material* material = nullptr;
+    // Consecutive faces of one part and material are drawn as one run from client-side indices;
+    // primitives are drawn in index order, so the run keeps the sorted order.
+    for (size_t i = 0; i < faces.size();) {
+        const TransparentFace& face = faces[i];
+        if (face.part != part) {
+            part = face.part;
+            material = face.material;
+            glPopMatrix();
+            glPushMatrix();
+            glMultMatrixf(part->matrix);
+            glBindBuffer(GL_ARRAY_BUFFER, part->vbo);
+            glVertexPointer(3, GL_FLOAT, sizeof(Vertex), offset(0));
+            glNormalPointer(GL_FLOAT, sizeof(Vertex), offset(12));
+            glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), offset(40));
+            glColorPointer(4, GL_FLOAT, sizeof(Vertex), offset(24));
+            m_materialRenderer->bind(*material, part->hasUV, MaterialRenderer::Pass::Translucent);
+        } else if (face.material != material) {
+            material = face.material;
+            m_materialRenderer->bind(*material, part->hasUV, MaterialRenderer::Pass::Translucent);
+        }
+        m_runIndices.clear();
+        for (; i < faces.size() && faces[i].part == part && faces[i].material == material; ++i) {
+            const auto first = part->batchIndices.begin() + faces[i].face->first;
+            m_runIndices.insert(m_runIndices.end(), first, first + faces[i].face->count);
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_runIndices.size()), GL_UNSIGNED_INT,
+                       m_runIndices.data());
+    }
+    m_materialRenderer->release();
+    glPopMatrix();
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
 }
 
 bool GLObject::ensureCurveProgram() {
