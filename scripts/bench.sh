@@ -5,15 +5,16 @@ cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
 build/release/bench/zorvan_bench
-app_bench=build/release/bench/zorvan_app_bench
-if [ -x "$app_bench" ]; then
-  "$app_bench"
-fi
-viewport_bench=build/release/bench/zorvan_viewport_bench
-if [ -x "$viewport_bench" ]; then
+# The application's benchmarks draw through OpenGL: without a display they run under a virtual one.
+with_display() {
   if [ -n "${DISPLAY:-}" ]; then
-    "$viewport_bench"
+    "$@"
   else
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$viewport_bench"
+    xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
   fi
-fi
+}
+for bench in build/release/bench/zorvan_app_bench build/release/bench/zorvan_viewport_bench; do
+  if [ -x "$bench" ]; then
+    with_display "$bench"
+  fi
+done
