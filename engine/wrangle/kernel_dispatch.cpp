@@ -25,39 +25,33 @@ void fillTable(KernelFn* table) {
 #undef ZV_WRANGLE_FILL_KERNEL
 }
 
-// Whole vectors while one fits in the rest, then single words; never reads past n.
-bool anyLaneImpl(const uint32_t* lanes, size_t n) {
+// Whether one of the first n words is zero (zero = true) or non-zero: whole
+// vectors while one fits in the rest, then single words; never reads past n.
+template <bool kZero>
+HWY_INLINE bool anyWord(const uint32_t* lanes, size_t n) {
     const DU du;
     const size_t w = hn::Lanes(du);
     size_t i = 0;
     for (; i + w <= n; i += w) {
-        if (!hn::AllTrue(du, hn::Eq(hn::LoadU(du, lanes + i), hn::Zero(du)))) {
+        const auto zero = hn::Eq(hn::LoadU(du, lanes + i), hn::Zero(du));
+        if (kZero ? !hn::AllFalse(du, zero) : !hn::AllTrue(du, zero)) {
             return true;
         }
     }
     for (; i < n; ++i) {
-        if (lanes[i] != 0) {
+        if ((lanes[i] == 0) == kZero) {
             return true;
         }
     }
     return false;
 }
 
+bool anyLaneImpl(const uint32_t* lanes, size_t n) {
+    return anyWord<false>(lanes, n);
+}
+
 bool allLanesImpl(const uint32_t* lanes, size_t n) {
-    const DU du;
-    const size_t w = hn::Lanes(du);
-    size_t i = 0;
-    for (; i + w <= n; i += w) {
-        if (!hn::AllFalse(du, hn::Eq(hn::LoadU(du, lanes + i), hn::Zero(du)))) {
-            return false;
-        }
-    }
-    for (; i < n; ++i) {
-        if (lanes[i] == 0) {
-            return false;
-        }
-    }
-    return true;
+    return !anyWord<true>(lanes, n);
 }
 
 const char* targetNameImpl() {

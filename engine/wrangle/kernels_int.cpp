@@ -40,6 +40,7 @@ ZV_WRANGLE_KERNEL(kISub) {
 ZV_WRANGLE_KERNEL(kIMul) {
     binary(dst, a, b, n, loadU, [](VU x, VU y) HWY_ATTR { return hn::Mul(x, y); });
 }
+#if HWY_TARGET == HWY_SCALAR
 ZV_WRANGLE_KERNEL(kIDiv) {
     for (size_t i = 0; i < n; ++i) {
         const int32_t x = static_cast<int32_t>(a[i]);
@@ -61,6 +62,41 @@ ZV_WRANGLE_KERNEL(kIMod) {
         dst[i] = r;
     }
 }
+#else
+// The quotients of one vector as the scalar form gives them, each half of
+// the lanes divided in double precision.
+HWY_INLINE VI quotients(VI x, VI y) {
+    const DI di;
+    const hn::Half<DI> dh;
+    const hn::Repartition<double, DI> dd;
+    const auto zero = hn::Eq(y, hn::Zero(di));
+    const VI divisor = hn::IfThenElse(zero, hn::Set(di, 1), y);
+    const auto half = [&](hn::Vec<hn::Half<DI>> p, hn::Vec<hn::Half<DI>> q) HWY_ATTR {
+        return hn::DemoteTo(dh, hn::Div(hn::PromoteTo(dd, p), hn::PromoteTo(dd, q)));
+    };
+    VI r = hn::Combine(di, half(hn::UpperHalf(dh, x), hn::UpperHalf(dh, divisor)),
+                       half(hn::LowerHalf(dh, x), hn::LowerHalf(dh, divisor)));
+    const VI intMin = hn::Set(di, INT32_MIN);
+    r = hn::IfThenElse(hn::And(hn::Eq(x, intMin), hn::Eq(y, hn::Set(di, -1))), intMin, r);
+    return hn::IfThenZeroElse(zero, r);
+}
+
+ZV_WRANGLE_KERNEL(kIDiv) {
+    binary(dst, a, b, n, loadI, [](VI x, VI y) HWY_ATTR { return quotients(x, y); });
+}
+ZV_WRANGLE_KERNEL(kIMod) {
+    binary(dst, a, b, n, loadI, [](VI x, VI y) HWY_ATTR {
+        const DI di;
+        const DU du;
+        const VU r = hn::Sub(hn::BitCast(du, x), hn::Mul(hn::BitCast(du, y), hn::BitCast(du, quotients(x, y))));
+        const VI ri = hn::BitCast(di, r);
+        const auto otherSign = hn::Xor(hn::Lt(ri, hn::Zero(di)), hn::Lt(y, hn::Zero(di)));
+        const auto fix = hn::AndNot(hn::Eq(ri, hn::Zero(di)), otherSign);
+        const VI fixed = hn::IfThenElse(fix, hn::BitCast(di, hn::Add(r, hn::BitCast(du, y))), ri);
+        return hn::IfThenZeroElse(hn::Eq(y, hn::Zero(di)), fixed);
+    });
+}
+#endif
 ZV_WRANGLE_KERNEL(kIMin) {
     binary(dst, a, b, n, loadI, [](VI x, VI y) HWY_ATTR { return hn::Min(x, y); });
 }

@@ -325,7 +325,11 @@ void arrReverse(Executor& ex, const CallDesc& call) {
     });
 }
 
-void arrSort(Executor& ex, const CallDesc& call) {
+namespace {
+
+// A new array in the result lane from the stable ascending order of the
+// source's elements: the elements themselves, or their indices.
+void sortedArray(Executor& ex, const CallDesc& call, bool indices) {
     const Element e(operandType(call, 1));
     const int32_t result = operandReg(call, 0), a = operandReg(call, 1);
     TrackedVector<int32_t> order;
@@ -334,27 +338,26 @@ void arrSort(Executor& ex, const CallDesc& call) {
         ArraySlot& target = newResultArray(ex, result, lane);
         const ArraySlot* source = ex.array(handle);
         sortOrder(ex, e, source, order);
-        ex.reserveWords(target, order.size() * e.n);
+        ex.reserveWords(target, order.size() * (indices ? 1 : e.n));
         for (const int32_t i : order) {
+            if (indices) {
+                target.push_back(static_cast<uint32_t>(i));
+                continue;
+            }
             const auto first = source->begin() + static_cast<ptrdiff_t>(static_cast<size_t>(i) * e.n);
             target.insert(target.end(), first, first + static_cast<ptrdiff_t>(e.n));
         }
     });
 }
 
+}  // namespace
+
+void arrSort(Executor& ex, const CallDesc& call) {
+    sortedArray(ex, call, false);
+}
+
 void arrArgsort(Executor& ex, const CallDesc& call) {
-    const Element e(operandType(call, 1));
-    const int32_t result = operandReg(call, 0), a = operandReg(call, 1);
-    TrackedVector<int32_t> order;
-    forActiveLanes(ex, [&](int lane) {
-        const int32_t handle = laneInt(ex, a, lane);
-        ArraySlot& target = newResultArray(ex, result, lane);
-        sortOrder(ex, e, ex.array(handle), order);
-        ex.reserveWords(target, order.size());
-        for (const int32_t i : order) {
-            target.push_back(static_cast<uint32_t>(i));
-        }
-    });
+    sortedArray(ex, call, true);
 }
 
 void arrResize(Executor& ex, const CallDesc& call) {
