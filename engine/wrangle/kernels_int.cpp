@@ -19,12 +19,6 @@ namespace zv::wrangle::HWY_NAMESPACE {
 
 namespace {
 
-// The quotient truncated toward zero through double precision (exact for 32-bit
-// operands); INT_MIN / -1 wraps to INT_MIN.
-HWY_INLINE uint32_t quotient(int32_t x, int32_t y) {
-    return static_cast<uint32_t>(static_cast<int64_t>(static_cast<double>(x) / static_cast<double>(y)));
-}
-
 HWY_INLINE VU shiftCount(VU y) {
     return hn::And(y, hn::Set(DU(), 31u));
 }
@@ -41,6 +35,16 @@ ZV_WRANGLE_KERNEL(kIMul) {
     binary(dst, a, b, n, loadU, [](VU x, VU y) HWY_ATTR { return hn::Mul(x, y); });
 }
 #if HWY_TARGET == HWY_SCALAR
+namespace {
+
+// The quotient truncated toward zero through double precision (exact for 32-bit
+// operands); INT_MIN / -1 wraps to INT_MIN.
+HWY_INLINE uint32_t quotient(int32_t x, int32_t y) {
+    return static_cast<uint32_t>(static_cast<int64_t>(static_cast<double>(x) / static_cast<double>(y)));
+}
+
+}  // namespace
+
 ZV_WRANGLE_KERNEL(kIDiv) {
     for (size_t i = 0; i < n; ++i) {
         const int32_t x = static_cast<int32_t>(a[i]);
@@ -88,7 +92,8 @@ ZV_WRANGLE_KERNEL(kIMod) {
     binary(dst, a, b, n, loadI, [](VI x, VI y) HWY_ATTR {
         const DI di;
         const DU du;
-        const VU r = hn::Sub(hn::BitCast(du, x), hn::Mul(hn::BitCast(du, y), hn::BitCast(du, quotients(x, y))));
+        const VU r =
+            hn::Sub(hn::BitCast(du, x), hn::Mul(hn::BitCast(du, y), hn::BitCast(du, quotients(x, y))));
         const VI ri = hn::BitCast(di, r);
         const auto otherSign = hn::Xor(hn::Lt(ri, hn::Zero(di)), hn::Lt(y, hn::Zero(di)));
         const auto fix = hn::AndNot(hn::Eq(ri, hn::Zero(di)), otherSign);
