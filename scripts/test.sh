@@ -15,8 +15,8 @@ ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 ctest --test-dir build/a
 # The session and the C API share state across threads: their tests run under ThreadSanitizer too.
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_TSAN=ON -DZV_WERROR=ON \
   -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF
-cmake --build build/tsan --target session_tests capi_tests
-for suite in session_tests capi_tests; do
+cmake --build build/tsan --target session_tests capi_tests wrangle_tests
+for suite in session_tests capi_tests wrangle_tests; do
   TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" "build/tsan/tests/$suite"
 done
 
