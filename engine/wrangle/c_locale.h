@@ -4,15 +4,14 @@
 
 #include <locale.h>
 
-namespace zv::wrangle {
+#include "nodes/params/c_locale.h"
 
-// The process's one C locale object.
-locale_t cLocale();
+namespace zv::wrangle {
 
 // Switches the calling thread to the C locale for its lifetime.
 class ScopedCLocale {
 public:
-    ScopedCLocale() : previous_(uselocale(cLocale())) {}
+    ScopedCLocale() : previous_(uselocale(params::cLocale())) {}
     ~ScopedCLocale() { uselocale(previous_); }
     ScopedCLocale(const ScopedCLocale&) = delete;
     ScopedCLocale& operator=(const ScopedCLocale&) = delete;

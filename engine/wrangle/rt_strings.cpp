@@ -145,7 +145,7 @@ void strAtoi(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0), s = operandReg(call, 1);
     forActiveLanes(ex, [&](int lane) {
         const TrackedString text = cText(laneString(ex, s, lane));
-        const long long value = strtoll_l(text.c_str(), nullptr, 10, cLocale());
+        const long long value = strtoll_l(text.c_str(), nullptr, 10, params::cLocale());
         setLaneWord(ex, result, lane, static_cast<uint32_t>(static_cast<uint64_t>(value)));
     });
 }
@@ -154,7 +154,7 @@ void strAtof(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0), s = operandReg(call, 1);
     forActiveLanes(ex, [&](int lane) {
         const TrackedString text = cText(laneString(ex, s, lane));
-        const double value = strtod_l(text.c_str(), nullptr, cLocale());
+        const double value = strtod_l(text.c_str(), nullptr, params::cLocale());
         setLaneWord(ex, result, lane, std::bit_cast<uint32_t>(static_cast<float>(value)));
     });
 }

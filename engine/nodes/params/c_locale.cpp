@@ -12,8 +12,6 @@
 
 namespace zv::params {
 
-namespace {
-
 locale_t cLocale() {
     static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     if (locale == static_cast<locale_t>(nullptr)) {
@@ -21,8 +19,6 @@ locale_t cLocale() {
     }
     return locale;
 }
-
-}  // namespace
 
 bool parseWholeDouble(std::string_view text, double& out) {
     if (text.empty()) {

@@ -2,9 +2,14 @@
 // itself (conditions, menu tokens) always use a decimal point.
 #pragma once
 
+#include <locale.h>
+
 #include <string_view>
 
 namespace zv::params {
+
+// The process's one C locale object.
+locale_t cLocale();
 
 // The whole of `text` as strtod reads it in the C locale; false when the text
 // is empty or anything is left over.
