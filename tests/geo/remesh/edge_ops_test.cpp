@@ -11,16 +11,8 @@ namespace {
 
 using test::mesh;
 
-class RemesherEdgeTest : public testing::Test {
+class RemesherEdgeTest : public test::WorkingMeshTest {
 protected:
-    Remesher::Impl& load(const Input& in, const Options& options = {}) {
-        input = in;
-        r.input = &input;
-        r.options = options;
-        r.load();
-        return r;
-    }
-
     // The corner running from p to q.
     int corner(int p, int q) const {
         for (int c = 0; c < r.cornerTotal(); ++c) {
@@ -47,9 +39,6 @@ protected:
         EXPECT_FALSE(r.tryCollapse(c));
         EXPECT_TRUE(state() == before);
     }
-
-    Input input;
-    Remesher::Impl r;
 };
 
 // grid(4) point of column i, row j.

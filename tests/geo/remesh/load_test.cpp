@@ -12,19 +12,7 @@ namespace {
 
 using test::mesh;
 
-class RemesherLoadTest : public testing::Test {
-protected:
-    Remesher::Impl& load(const Input& in, const Options& options = {}) {
-        input = in;
-        r.input = &input;
-        r.options = options;
-        r.load();
-        return r;
-    }
-
-    Input input;
-    Remesher::Impl r;
-};
+using RemesherLoadTest = test::WorkingMeshTest;
 
 TEST(RemesherRunTest, NoIterationsDropDegeneratesAndSplitSharedPoints) {
     // Two triangles touching at point 0 only, a repeated index and a zero-area triangle.
@@ -54,6 +42,17 @@ TEST(RemesherRunTest, NoIterationsDropDegeneratesAndSplitSharedPoints) {
               std::vector<uint8_t>(6, 1));
     // The copy is located on its own fan's triangle.
     EXPECT_EQ(copy.triangle, 2);
+}
+
+TEST(RemesherRunTest, EmptyInputGivesEmptyOutput) {
+    const Input in;
+    Remesher remesher;
+    remesher.run(in, {});
+    EXPECT_TRUE(remesher.points.empty());
+    EXPECT_TRUE(remesher.triangles.empty());
+    double u = 0;
+    double v = 0;
+    EXPECT_EQ(remesher.nearest({0, 0, 0}, nullptr, 0, u, v), -1);
 }
 
 TEST(RemesherRunTest, DegenerateTrianglesAreNeverNearest) {

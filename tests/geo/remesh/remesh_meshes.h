@@ -2,6 +2,8 @@
 
 // Small meshes and checks for the remeshing tests.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <map>
@@ -11,6 +13,7 @@
 #include "core/math/vec3.h"
 #include "geo/geodesic.h"
 #include "geo/remesh/remesher.h"
+#include "geo/remesh/remesher_impl.h"
 
 namespace zv::geo::remesh::test {
 
@@ -79,5 +82,21 @@ inline bool closedAndConsistent(const TrackedVector<int32_t>& triangles) {
     }
     return true;
 }
+
+// A working mesh loaded from a copy of an input, for the operations' tests.
+class WorkingMeshTest : public testing::Test {
+protected:
+    Remesher::Impl& load(const Input& in, const Options& options = {}) {
+        input = in;
+        r = Remesher::Impl{};
+        r.input = &input;
+        r.options = options;
+        r.load();
+        return r;
+    }
+
+    Input input;
+    Remesher::Impl r;
+};
 
 }  // namespace zv::geo::remesh::test

@@ -10,19 +10,7 @@
 namespace zv::geo::remesh {
 namespace {
 
-class RemesherSmoothTest : public testing::Test {
-protected:
-    Remesher::Impl& load(const Input& in, const Options& options = {}) {
-        input = in;
-        r.input = &input;
-        r.options = options;
-        r.load();
-        return r;
-    }
-
-    Input input;
-    Remesher::Impl r;
-};
+using RemesherSmoothTest = test::WorkingMeshTest;
 
 TEST_F(RemesherSmoothTest, FlatGridPointsStayInThePlaneOnTheirTriangles) {
     Input in = test::grid(6);
