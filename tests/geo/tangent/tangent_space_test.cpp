@@ -90,6 +90,24 @@ TEST(MikkTangents, EmptyAndPentagon) {
     }
 }
 
+// A pentagon after faces the generator could fill fails before any work:
+// old outputs are replaced by the defaults, the mirrored quad's frame too.
+TEST(MikkTangents, PentagonAfterGoodFacesLeavesOnlyDefaults) {
+    Mesh m;
+    m.quad(0, 1, -1.0f);
+    m.face({{0, 0, 0}, {1, 0, 0}, {1.5f, 1, 0}, {0.5f, 2, 0}, {-0.5f, 1, 0}},
+           {{0, 0, 0}, {1, 0, 0}, {1.5f, 1, 0}, {0.5f, 2, 0}, {-0.5f, 1, 0}});
+    TrackedVector<V> tangents(20, V{0, 0, 7});
+    TrackedVector<float> signs(20, -3.0f);
+    EXPECT_FALSE(mikkTangents(TangentSpaceInput{m.starts, m.positions, m.normals, m.uvs}, tangents, signs));
+    ASSERT_EQ(tangents.size(), 9u);
+    ASSERT_EQ(signs.size(), 9u);
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_EQ(tangents[k], (V{1, 0, 0})) << k;
+        EXPECT_EQ(signs[k], 1.0f) << k;
+    }
+}
+
 // A two-corner face gets no slot; the triangle after it is filled all the same.
 TEST(MikkTangents, MixedFacesAndUnsupportedOnes) {
     Mesh m;

@@ -1,0 +1,213 @@
+#include "geo/remesh/remesher.h"
+
+#include <tbb/parallel_sort.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/cook_error.h"
+#include "geo/remesh/remesher_impl.h"
+
+namespace zv::geo::remesh {
+namespace {
+
+constexpr size_t kMaxElements = INT32_MAX;
+constexpr size_t kSerialSort = 4096;
+
+template <class T>
+void release(TrackedVector<T>& v) {
+    TrackedVector<T>().swap(v);
+}
+
+}  // namespace
+
+void sortEdgeKeys(TrackedVector<EdgeKey>& keys) {
+    if (keys.size() < kSerialSort) {
+        std::sort(keys.begin(), keys.end());
+    } else {
+        tbb::parallel_sort(keys.begin(), keys.end());
+    }
+}
+
+Remesher::Remesher() = default;
+
+Remesher::~Remesher() = default;
+
+void Remesher::run(const Input& input, const Options& options) {
+    impl = makeTracked<Impl>();
+    Impl& r = *impl;
+    r.input = &input;
+    r.options = options;
+    r.options.targetSize = std::max(1e-9, options.targetSize);
+    try {
+        r.load();
+        const bool rounds = options.iterations > 0;
+        const bool moving = !options.inputPointsOnly;
+        if (rounds && moving) {
+            r.reserve();
+            r.preSplitHard();
+        }
+        for (int i = 0; i < options.iterations; ++i) {
+            if (moving && options.smoothing > 0) {
+                r.smooth();
+            }
+            if (moving) {
+                r.splitLong();
+                r.collapseShort();
+            }
+            r.flipEdges();
+        }
+        r.finish(*this);
+    } catch (...) {
+        impl.reset();
+        throw;
+    }
+    r.freeWork();
+}
+
+int Remesher::nearest(const math::Vec3d& p, const math::Vec3d* normal, int hint, double& u, double& v) const {
+    if (!impl) {
+        return -1;
+    }
+    // A hint the hierarchy does not hold (out of range or degenerate) is no hint.
+    const TrackedVector<math::Vec3f>& normals = impl->triangleNormals;
+    if (hint >= static_cast<int>(normals.size()) ||
+        (hint >= 0 && normals[static_cast<size_t>(hint)] == math::Vec3f{})) {
+        hint = -1;
+    }
+    return impl->hierarchy.nearest(p, normals, normal, hint, u, v);
+}
+
+void Remesher::releaseWork() {
+    impl.reset();
+}
+
+void Remesher::Impl::reserve() {
+    const double x = std::min(1e9, triangleEstimate);
+    const double triangles = std::max(static_cast<double>(cornerPoints.size() / 3), 1.3 * x);
+    const size_t corners =
+        static_cast<size_t>(std::min(triangles * 3 + 192, static_cast<double>(kMaxElements)));
+    const size_t points = static_cast<size_t>(
+        std::min(0.75 * x + static_cast<double>(positions.size()) + 64, static_cast<double>(kMaxElements)));
+    cornerPoints.reserve(corners);
+    twins.reserve(corners);
+    edgeFlags.reserve(corners);
+    positions.reserve(points);
+    if (hasReference) {
+        refPositions.reserve(points);
+    }
+    if (hasSizes) {
+        pointSizes.reserve(points);
+    }
+    outCorner.reserve(points);
+    valence.reserve(points);
+    sourcePoint.reserve(points);
+    pointFlags.reserve(points);
+    projTriangle.reserve(points);
+    projU.reserve(points);
+    projV.reserve(points);
+    segmentStart.reserve(points);
+    segmentEnd.reserve(points);
+    segmentT.reserve(points);
+}
+
+int Remesher::Impl::addPoint() {
+    const int p = pointTotal();
+    positions.push_back({});
+    if (hasReference) {
+        refPositions.push_back({});
+    }
+    if (hasSizes) {
+        pointSizes.push_back(0);
+    }
+    outCorner.push_back(-1);
+    valence.push_back(0);
+    sourcePoint.push_back(-1);
+    pointFlags.push_back(PointMoved);
+    projTriangle.push_back(-1);
+    projU.push_back(0);
+    projV.push_back(0);
+    segmentStart.push_back(-1);
+    segmentEnd.push_back(-1);
+    segmentT.push_back(0);
+    return p;
+}
+
+int Remesher::Impl::addTriangle(int a, int b, int c) {
+    if (cornerPoints.size() + 3 > kMaxElements) {
+        throw CookError{"Too many elements."};
+    }
+    const int t = cornerTotal() / 3;
+    cornerPoints.insert(cornerPoints.end(), {a, b, c});
+    twins.insert(twins.end(), {-1, -1, -1});
+    edgeFlags.insert(edgeFlags.end(), {0, 0, 0});
+    return t;
+}
+
+void Remesher::Impl::finish(Remesher& out) {
+    const size_t n = positions.size();
+    TrackedVector<int32_t> number(n, -1);
+    int32_t count = 0;
+    for (size_t p = 0; p < n; ++p) {
+        if (!(pointFlags[p] & PointRemoved)) {
+            number[p] = count++;
+        }
+    }
+    out.points.clear();
+    out.points.resize(static_cast<size_t>(count));
+    for (size_t p = 0; p < n; ++p) {
+        if (number[p] < 0) {
+            continue;
+        }
+        Remesher::Point& o = out.points[static_cast<size_t>(number[p])];
+        o.position = positions[p];
+        o.workIndex = static_cast<int32_t>(p);
+        o.sourcePoint = sourcePoint[p];
+        o.moved = (pointFlags[p] & PointMoved) ? 1 : 0;
+        o.triangle = projTriangle[p];
+        o.u = projU[p];
+        o.v = projV[p];
+        o.size = hasSizes ? pointSizes[p] : static_cast<float>(options.targetSize);
+        o.segmentStart = segmentStart[p];
+        o.segmentEnd = segmentEnd[p];
+        o.segmentT = segmentT[p];
+    }
+    size_t live = 0;
+    for (size_t c = 0; c < cornerPoints.size(); c += 3) {
+        live += cornerPoints[c] >= 0 ? 3 : 0;
+    }
+    out.triangles.clear();
+    out.hardEdges.clear();
+    out.triangles.reserve(live);
+    out.hardEdges.reserve(live);
+    for (size_t c = 0; c < cornerPoints.size(); ++c) {
+        if (cornerPoints[c - c % 3] < 0) {
+            continue;
+        }
+        out.triangles.push_back(number[static_cast<size_t>(cornerPoints[c])]);
+        out.hardEdges.push_back((edgeFlags[c] & EdgeHard) ? 1 : 0);
+    }
+}
+
+void Remesher::Impl::freeWork() {
+    release(positions);
+    release(refPositions);
+    release(pointSizes);
+    release(cornerPoints);
+    release(twins);
+    release(edgeFlags);
+    release(outCorner);
+    release(valence);
+    release(sourcePoint);
+    release(pointFlags);
+    release(projTriangle);
+    release(projU);
+    release(projV);
+    release(segmentStart);
+    release(segmentEnd);
+    release(segmentT);
+    release(smoothed);
+    release(projected);
+}
+
+}  // namespace zv::geo::remesh

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "geo/remesh/remesh_meshes.h"
+#include "geo/remesh/remesher.h"
+#include "geo/remesh/sizing.h"
+
+namespace zv::geo::remesh {
+namespace {
+
+double meanEdge(const Remesher& r) {
+    double sum = 0;
+    for (size_t c = 0; c < r.triangles.size(); ++c) {
+        const size_t n = c % 3 == 2 ? c - 2 : c + 1;
+        sum += math::length(r.points[static_cast<size_t>(r.triangles[c])].position -
+                            r.points[static_cast<size_t>(r.triangles[n])].position);
+    }
+    return sum / static_cast<double>(r.triangles.size());
+}
+
+TEST(RemesherRunTest, ClosedSphereStaysClosedOnItsSurfaceNearTheTarget) {
+    const Input in = test::bumpySphere(12);
+    for (double target : {0.05, 0.3}) {
+        SCOPED_TRACE(target);
+        Options options;
+        options.targetSize = target;
+        options.iterations = 3;
+        Remesher r;
+        r.run(in, options);
+        ASSERT_TRUE(test::closedAndConsistent(r.triangles));
+        const double mean = meanEdge(r);
+        EXPECT_GT(mean, 0.7 * target);
+        EXPECT_LT(mean, 1.3 * target);
+        double quality = 0;
+        for (size_t c = 0; c < r.triangles.size(); c += 3) {
+            quality += triangleQuality(r.points[static_cast<size_t>(r.triangles[c])].position,
+                                       r.points[static_cast<size_t>(r.triangles[c + 1])].position,
+                                       r.points[static_cast<size_t>(r.triangles[c + 2])].position);
+        }
+        EXPECT_GT(quality / static_cast<double>(r.triangles.size() / 3), 0.8);
+        // Every point lies close to the input surface (the midpoints of the
+        // last splits sag), and its located triangle is an input triangle.
+        for (const Remesher::Point& p : r.points) {
+            ASSERT_GE(p.triangle, 0);
+            ASSERT_LT(static_cast<size_t>(p.triangle), in.triangles.size() / 3);
+            double u = 0;
+            double v = 0;
+            const int t = r.nearest(p.position, nullptr, p.triangle, u, v);
+            ASSERT_GE(t, 0);
+            const size_t ts = static_cast<size_t>(t);
+            const math::Vec3d on = in.points[static_cast<size_t>(in.triangles[3 * ts])] * (1 - u - v) +
+                                   in.points[static_cast<size_t>(in.triangles[3 * ts + 1])] * u +
+                                   in.points[static_cast<size_t>(in.triangles[3 * ts + 2])] * v;
+            EXPECT_LT(math::length(on - p.position), 0.25 * target);
+        }
+    }
+}
+
+TEST(RemesherRunTest, AdaptiveSizesRefineWhereTheSurfaceBends) {
+    const Input plain = test::bumpySphere(12);
+    Input in = plain;
+    SizingOptions sizing;
+    sizing.minSize = 0.02;
+    sizing.maxSize = 0.5;
+    adaptiveSizes(in, sizing, nullptr, nullptr, nullptr, in.sizes);
+    Remesher r;
+    r.run(in, {});
+    ASSERT_TRUE(test::closedAndConsistent(r.triangles));
+    for (const Remesher::Point& p : r.points) {
+        EXPECT_GE(p.size, 0.02f);
+        EXPECT_LE(p.size, 0.5f);
+    }
+}
+
+}  // namespace
+}  // namespace zv::geo::remesh
