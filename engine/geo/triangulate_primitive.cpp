@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <variant>
 
 #include "core/attribute.h"
 #include "geo/meshbool/ear_clip.h"
@@ -96,13 +97,17 @@ void triangulatePrimitive(const Detail& detail, const PrimitiveInfo& primitive,
     if (n < 3) {
         return;
     }
-    const Attribute* P = detail.P();
     positions.resize(static_cast<size_t>(n));
-    for (int32_t i = 0; i < n; ++i) {
-        const int64_t point = static_cast<int64_t>(detail.vertexPoint.get(primitive.start + i, 0));
-        math::Vec3d& q = positions[static_cast<size_t>(i)];
-        q = {P->getAsDouble(point, 0), P->getAsDouble(point, 1), P->getAsDouble(point, 2)};
-    }
+    std::visit(
+        [&](const auto& store) {
+            for (int32_t i = 0; i < n; ++i) {
+                const int64_t point = static_cast<int64_t>(detail.vertexPoint.get(primitive.start + i, 0));
+                positions[static_cast<size_t>(i)] = {static_cast<double>(store.get(point, 0)),
+                                                     static_cast<double>(store.get(point, 1)),
+                                                     static_cast<double>(store.get(point, 2))};
+            }
+        },
+        detail.P()->values);
     math::Vec3d normal;
     for (int32_t i = 0; i < n; ++i) {
         const math::Vec3d& a = positions[static_cast<size_t>((i + n - 1) % n)];
