@@ -87,23 +87,19 @@ void buildSparseMatrix(int64_t n, const TrackedVector<WeightedEdge>& edges, Spar
     }
 }
 
-int64_t solvePreconditionedCG(const SparseMatrix& a, const TrackedVector<double>& b, TrackedVector<double>& x,
-                              const TrackedVector<uint8_t>* mask, TrackedVector<double>& r,
-                              TrackedVector<double>& z, TrackedVector<double>& p, TrackedVector<double>& ap) {
+namespace {
+
+// The solver over the active unknowns: all of them, or with Masked those
+// whose mask byte is not 0.
+template <bool Masked>
+int64_t conjugateGradient(const SparseMatrix& a, const TrackedVector<double>& b, TrackedVector<double>& x,
+                          const TrackedVector<uint8_t>* mask, TrackedVector<double>& r,
+                          TrackedVector<double>& z, TrackedVector<double>& p, TrackedVector<double>& ap) {
     const int64_t n = a.size();
-    const auto count = static_cast<size_t>(n);
-    r.assign(count, 0.0);
-    z.assign(count, 0.0);
-    p.assign(count, 0.0);
-    ap.assign(count, 0.0);
-    a.multiply(x, ap, mask);
-    if (n == 0) {
-        return 0;
-    }
     const double* diagonal = a.diagonal().data();
-    const uint8_t* m = mask ? mask->data() : nullptr;
+    const uint8_t* m = Masked ? mask->data() : nullptr;
     const auto active = [m](int64_t i) {
-        return !m || m[i] != 0;
+        return !Masked || m[i] != 0;
     };
     double rz = 0, bb = 0, rr = 0;
     for (int64_t i = 0; i < n; ++i) {
@@ -122,6 +118,7 @@ int64_t solvePreconditionedCG(const SparseMatrix& a, const TrackedVector<double>
     const double tolerance = bb * 1e-26;
     const int64_t cap = std::max<int64_t>(10 * n, 200);
     int64_t iterations = 0;
+    // rr of each iteration is summed in the update loop of the one before.
     while (rr > tolerance && rz != 0) {
         a.multiply(p, ap, mask);
         double pap = 0;
@@ -157,6 +154,24 @@ int64_t solvePreconditionedCG(const SparseMatrix& a, const TrackedVector<double>
         rz = rzNew;
     }
     return iterations;
+}
+
+}  // namespace
+
+int64_t solvePreconditionedCG(const SparseMatrix& a, const TrackedVector<double>& b, TrackedVector<double>& x,
+                              const TrackedVector<uint8_t>* mask, TrackedVector<double>& r,
+                              TrackedVector<double>& z, TrackedVector<double>& p, TrackedVector<double>& ap) {
+    const auto count = static_cast<size_t>(a.size());
+    r.assign(count, 0.0);
+    z.assign(count, 0.0);
+    p.assign(count, 0.0);
+    ap.assign(count, 0.0);
+    a.multiply(x, ap, mask);
+    if (count == 0) {
+        return 0;
+    }
+    return mask ? conjugateGradient<true>(a, b, x, mask, r, z, p, ap)
+                : conjugateGradient<false>(a, b, x, mask, r, z, p, ap);
 }
 
 }  // namespace zv::geo::attributes
