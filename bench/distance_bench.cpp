@@ -236,8 +236,10 @@ void BM_EigenHeatSolveIterations(benchmark::State& state) {
 }
 BENCHMARK(BM_EigenHeatSolveIterations)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The three solves of the heat method from one corner of a side x side
-// grid: first heat, boundary heat, potential, and the cap they run under.
+// The three solves of the heat method on a side x side grid from one
+// corner (whose heat the boundary solve holds at 0, so that it has nothing
+// to do) or from the centre: first heat, boundary heat, potential, and the
+// cap they run under.
 void BM_HeatMethodSolves(benchmark::State& state) {
     StringsTable strings;
     geo::Detail d(&strings);
@@ -246,7 +248,7 @@ void BM_HeatMethodSolves(benchmark::State& state) {
     const int64_t n = d.pointCount();
     geo::ElementGroup all(nullptr, {}, geo::AttributeOwner::Point, n, false, true);
     geo::ElementGroup starts(nullptr, {}, geo::AttributeOwner::Point, n, false, true);
-    starts.add(0);
+    starts.add(state.range(1) ? (side / 2) * (side + 1) : 0);
     ga::DistanceScratch s;
     readPointData(d, s);
     for (auto _ : state) {
@@ -260,8 +262,10 @@ void BM_HeatMethodSolves(benchmark::State& state) {
     state.counters["cap"] = static_cast<double>(std::max<int64_t>(10 * n, 200));
 }
 BENCHMARK(BM_HeatMethodSolves)
-    ->Arg(100)
-    ->Arg(317)
+    ->Args({100, 0})
+    ->Args({100, 1})
+    ->Args({317, 0})
+    ->Args({317, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -12,6 +12,7 @@ namespace {
 using Vec = math::Vec3<double>;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr int32_t kCrossed = -2;
 
 void siftUp(TrackedVector<HeapEntry>& heap, size_t slot) {
     const HeapEntry entry = heap[slot];
@@ -101,22 +102,15 @@ public:
         }
     }
 
-    void alongSides(int32_t p, double d, int32_t source, int64_t first, int32_t n, bool closed, int32_t k) {
-        const bool wraps = closed && n >= 3;
-        const int32_t previous = k >= 1 ? k - 1 : (wraps ? n - 1 : -1);
-        const int32_t next = k + 1 < n ? k + 1 : (wraps ? 0 : -1);
-        for (const int32_t j : {previous, next}) {
-            if (j < 0) {
-                continue;
-            }
-            const int32_t y = s_.vertexPoint[first + j];
-            if (y != p) {
+    void alongSides(int32_t p, double d, int32_t source, int32_t entry) {
+        for (const int32_t y : {s_.sides[2 * entry], s_.sides[2 * entry + 1]}) {
+            if (y >= 0 && y != p) {
                 relax(y, d + straight(p, y), source);
             }
         }
     }
 
-    void run(bool surface) {
+    void run() {
         while (!s_.heap.empty()) {
             const HeapEntry top = popEntry(s_.heap);
             const int32_t p = top.point;
@@ -126,14 +120,13 @@ public:
             }
             const int32_t source = s_.source[p];
             for (int32_t e = s_.incidenceStart[p]; e < s_.incidenceStart[p + 1]; ++e) {
+                if (s_.sides[2 * e] != kCrossed) {
+                    alongSides(p, d, source, e);
+                    continue;
+                }
                 const int32_t v = s_.incidence[e];
                 const PrimitiveInfo info = d_.primitiveInfo(s_.vertexPrimitive[v]);
-                const auto k = static_cast<int32_t>(v - info.start);
-                if (surface && info.closed && info.vertexCount >= 3) {
-                    acrossFace(p, d, source, info.start, info.vertexCount, k);
-                } else {
-                    alongSides(p, d, source, info.start, info.vertexCount, info.closed, k);
-                }
+                acrossFace(p, d, source, info.start, info.vertexCount, static_cast<int32_t>(v - info.start));
             }
         }
     }
@@ -143,7 +136,23 @@ private:
     DistanceScratch& s_;
 };
 
-void buildIncidence(const Detail& d, DistanceScratch& s) {
+// The side neighbours of position k of a primitive, or kCrossed for a
+// polygon that the surface step crosses.
+void sideNeighbours(const DistanceScratch& s, const PrimitiveInfo& info, int32_t k, bool surface,
+                    int32_t* out) {
+    const int32_t n = info.vertexCount;
+    const bool wraps = info.closed && n >= 3;
+    if (surface && wraps) {
+        out[0] = out[1] = kCrossed;
+        return;
+    }
+    const int32_t previous = k >= 1 ? k - 1 : (wraps ? n - 1 : -1);
+    const int32_t next = k + 1 < n ? k + 1 : (wraps ? 0 : -1);
+    out[0] = previous >= 0 ? s.vertexPoint[info.start + previous] : -1;
+    out[1] = next >= 0 ? s.vertexPoint[info.start + next] : -1;
+}
+
+void buildIncidence(const Detail& d, DistanceScratch& s, bool surface) {
     const int64_t points = d.pointCount();
     const int64_t vertices = d.vertexCount();
     s.vertexPrimitive.assign(static_cast<size_t>(vertices), -1);
@@ -162,13 +171,25 @@ void buildIncidence(const Detail& d, DistanceScratch& s) {
     for (int64_t i = 0; i < points; ++i) {
         s.incidenceStart[i + 1] += s.incidenceStart[i];
     }
-    s.incidence.resize(static_cast<size_t>(s.incidenceStart[points]));
+    const auto total = static_cast<size_t>(s.incidenceStart[points]);
+    s.incidence.resize(total);
+    s.sides.resize(2 * total);
     // source serves as the fill cursor until the search resets it.
     s.source.assign(s.incidenceStart.begin(), s.incidenceStart.end() - 1);
+    int32_t lastPrim = -1;
+    PrimitiveInfo info{0, 0, false};
     for (int64_t v = 0; v < vertices; ++v) {
-        if (s.vertexPrimitive[v] >= 0) {
-            s.incidence[s.source[s.vertexPoint[v]]++] = static_cast<int32_t>(v);
+        const int32_t prim = s.vertexPrimitive[v];
+        if (prim < 0) {
+            continue;
         }
+        if (prim != lastPrim) {
+            info = d.primitiveInfo(prim);
+            lastPrim = prim;
+        }
+        const int32_t slot = s.source[s.vertexPoint[v]]++;
+        s.incidence[slot] = static_cast<int32_t>(v);
+        sideNeighbours(s, info, static_cast<int32_t>(v - info.start), surface, &s.sides[2 * slot]);
     }
 }
 
@@ -201,7 +222,7 @@ HeapEntry popEntry(TrackedVector<HeapEntry>& heap) {
 void computeGraphDistances(const Detail& d, DistanceScratch& s, const ElementGroup& starts, bool hasStarts,
                            bool surface) {
     const int64_t points = d.pointCount();
-    buildIncidence(d, s);
+    buildIncidence(d, s, surface);
     s.source.assign(static_cast<size_t>(points), -1);
     s.heap.clear();
     if (hasStarts) {
@@ -213,7 +234,7 @@ void computeGraphDistances(const Detail& d, DistanceScratch& s, const ElementGro
             }
         }
     }
-    Search(d, s).run(surface);
+    Search(d, s).run();
     for (double& v : s.distance) {
         if (!(v < kInfinity)) {
             v = -1;

@@ -40,6 +40,10 @@ struct DistanceScratch {
     TrackedVector<int32_t> vertexPrimitive;
     TrackedVector<int32_t> incidenceStart;
     TrackedVector<int32_t> incidence;
+    // Per incidence entry, the points of its edge step: previous and next
+    // side neighbour, -1 for none; -2 twice for a polygon that the surface
+    // step crosses instead.
+    TrackedVector<int32_t> sides;
     TrackedVector<HeapEntry> heap;
 
     // Heat method. Half-edge h = 3 t + k is corner k of triangle t and the
