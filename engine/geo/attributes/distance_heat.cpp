@@ -104,6 +104,7 @@ void diffuse(DistanceScratch& s, double t) {
     if (!anyBoundary) {
         return;
     }
+    // divergence holds the second right-hand side until the field is built.
     s.divergence.assign(s.rhs.begin(), s.rhs.end());
     for (size_t v = 0; v < n; ++v) {
         if (s.boundary[v]) {
@@ -164,11 +165,11 @@ void divergenceOfField(DistanceScratch& s) {
     }
 }
 
-// Per-piece mean of values over the vertices that `counts` accepts, indexed
+// Per-piece mean of values over the vertices that accept(v) admits, indexed
 // by the piece's representative, into sums.
-template <class Counts>
+template <class Accept>
 void meanPerComponent(const DistanceScratch& s, const TrackedVector<double>& values,
-                      TrackedVector<double>& sums, TrackedVector<double>& counts, Counts accept) {
+                      TrackedVector<double>& sums, TrackedVector<double>& counts, Accept accept) {
     const size_t n = s.localPoint.size();
     sums.assign(n, 0.0);
     counts.assign(n, 0.0);
