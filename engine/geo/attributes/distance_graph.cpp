@@ -103,7 +103,7 @@ public:
     }
 
     void alongSides(int32_t p, double d, int32_t source, int32_t entry) {
-        for (const int32_t y : {s_.sides[2 * entry], s_.sides[2 * entry + 1]}) {
+        for (const int32_t y : {s_.sides[2 * int64_t{entry}], s_.sides[2 * int64_t{entry} + 1]}) {
             if (y >= 0 && y != p) {
                 relax(y, d + straight(p, y), source);
             }
@@ -120,7 +120,7 @@ public:
             }
             const int32_t source = s_.source[p];
             for (int32_t e = s_.incidenceStart[p]; e < s_.incidenceStart[p + 1]; ++e) {
-                if (s_.sides[2 * e] != kCrossed) {
+                if (s_.sides[2 * int64_t{e}] != kCrossed) {
                     alongSides(p, d, source, e);
                     continue;
                 }
@@ -189,7 +189,7 @@ void buildIncidence(const Detail& d, DistanceScratch& s, bool surface) {
         }
         const int32_t slot = s.source[s.vertexPoint[v]]++;
         s.incidence[slot] = static_cast<int32_t>(v);
-        sideNeighbours(s, info, static_cast<int32_t>(v - info.start), surface, &s.sides[2 * slot]);
+        sideNeighbours(s, info, static_cast<int32_t>(v - info.start), surface, &s.sides[2 * int64_t{slot}]);
     }
 }
 

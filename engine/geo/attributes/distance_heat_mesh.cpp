@@ -125,7 +125,9 @@ void triangulateUsed(const Detail& d, DistanceScratch& s, const ElementGroup& do
             notAMesh();
         }
         triangulator.add(ring);
-        if (s.triangles.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+        // Half-edges, and the two matrix entries of every edge, take 32-bit
+        // indices.
+        if (s.triangles.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 2)) {
             throw CookError{"Too many elements."};
         }
     }
