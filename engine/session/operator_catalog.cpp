@@ -43,7 +43,7 @@ const OperatorType kTypes[] = {
     {"copytopoints", kSop, nullptr},
     {"copyxform", kSop, &makeCopyXform},
     {"dissolve", kSop, nullptr},
-    {"distancealonggeometry", kSop, nullptr},
+    {"distancealonggeometry", kSop, &makeDistanceAlongGeometry},
     {"file", kSop, &makeFile},
     {"fit", kSop, nullptr},
     {"fuse", kSop, &makeFuse},

@@ -19,6 +19,7 @@ TrackedPtr<NodeBase> makeAttribPromote(const NodeArgs& args);
 TrackedPtr<NodeBase> makeAttribRandomize(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColor(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
+TrackedPtr<NodeBase> makeDistanceAlongGeometry(const NodeArgs& args);
 
 // cleanup/
 TrackedPtr<NodeBase> makeFuse(const NodeArgs& args);

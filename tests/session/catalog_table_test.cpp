@@ -42,6 +42,7 @@ const CatalogRow kRows[] = {
     {"color_gradient", OperatorLevel::Sop, "box", 56, 54, 216},
     {"connectivity", OperatorLevel::Sop, "box", 56, 54, 216},
     {"copyxform", OperatorLevel::Sop, "box", 112, 108, 432},
+    {"distancealonggeometry", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"file", OperatorLevel::Sop, nullptr, -1, -1, -1, true},
     {"fuse", OperatorLevel::Sop, "box", 56, 54, 216},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
