@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
 
 namespace zv::geo::attributes {
@@ -42,6 +44,12 @@ void PointTree::build(const TrackedVector<math::Vec3d>& positions) {
     axes_.assign(positions.size(), 0);
     boxes_.resize(positions.size());
     buildRange(0, n);
+    slotPositions_.resize(positions.size());
+    tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 4096), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t i = r.begin(); i < r.end(); ++i) {
+            slotPositions_[i] = positions[order_[i]];
+        }
+    });
 }
 
 void PointTree::buildRange(int32_t lo, int32_t hi) {
@@ -86,10 +94,9 @@ void PointTree::search(SampleQuery& q, int32_t lo, int32_t hi) const {
         if (boxDistance2(boxes_[mid], q.position) > bound(q)) {
             return;
         }
-        const int32_t s = order_[mid];
-        offer(q, s);
+        offer(q, mid);
         const int axis = axes_[mid];
-        const double diff = q.position[axis] - (*positions_)[s][axis];
+        const double diff = q.position[axis] - slotPositions_[mid][axis];
         int32_t farLo = lo;
         int32_t farHi = mid;
         if (diff < 0) {
@@ -106,17 +113,17 @@ void PointTree::search(SampleQuery& q, int32_t lo, int32_t hi) const {
         hi = farHi;
     }
     for (int32_t i = lo; i < hi; ++i) {
-        offer(q, order_[i]);
+        offer(q, i);
     }
 }
 
-void PointTree::offer(SampleQuery& q, int32_t s) const {
-    const math::Vec3d d = (*positions_)[s] - q.position;
+void PointTree::offer(SampleQuery& q, int32_t slot) const {
+    const math::Vec3d d = slotPositions_[slot] - q.position;
     const double d2 = d.x * d.x + d.y * d.y + d.z * d.z;
     if (d2 > q.maxD2) {
         return;
     }
-    const std::pair<double, int32_t> entry{d2, s};
+    const std::pair<double, int32_t> entry{d2, order_[slot]};
     if (static_cast<int64_t>(q.heap.size()) < q.k) {
         q.heap.push_back(entry);
         std::push_heap(q.heap.begin(), q.heap.end());

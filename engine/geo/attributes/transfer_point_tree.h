@@ -34,14 +34,18 @@ public:
     void buildRange(int32_t lo, int32_t hi);
     // Offers the samples of the slots [lo, hi) that can beat the heap.
     void search(SampleQuery& q, int32_t lo, int32_t hi) const;
-    // Keeps sample s in the heap when it is among the k best within maxD2.
-    void offer(SampleQuery& q, int32_t s) const;
 
     int32_t size() const { return static_cast<int32_t>(order_.size()); }
 
 private:
+    // Keeps the sample of the slot in the heap when it is among the k best
+    // within maxD2.
+    void offer(SampleQuery& q, int32_t slot) const;
+
     const TrackedVector<math::Vec3d>* positions_ = nullptr;
     TrackedVector<int32_t> order_;
+    // The positions in slot order, so that a range's samples lie together.
+    TrackedVector<math::Vec3d> slotPositions_;
     TrackedVector<uint8_t> axes_;
     TrackedVector<math::BBox3<double>> boxes_;
 };

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include <tbb/blocked_range.h>
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
@@ -23,6 +25,46 @@ const PageAttribute<float>& positionsOf(const Detail& d) {
 
 math::Vec3d pointPosition(const PageAttribute<float>& p, int64_t point) {
     return {p.get(point, 0), p.get(point, 1), p.get(point, 2)};
+}
+
+// A key that keeps nearby positions of the box near each other: 21 bits
+// per axis, interleaved. Positions outside the box (or NaN) clamp to it.
+uint64_t mortonKey(const math::Vec3d& p, const math::BBox3<double>& box) {
+    constexpr double kCells = 2097151;
+    uint64_t key = 0;
+    for (int a = 0; a < 3; ++a) {
+        const double extent = box.max[a] - box.min[a];
+        double t = extent > 0 ? (p[a] - box.min[a]) / extent * kCells : 0;
+        t = t >= 0 ? std::min(t, kCells) : 0;
+        const auto cell = static_cast<uint64_t>(t);
+        for (int bit = 0; bit < 21; ++bit) {
+            key |= ((cell >> bit) & 1) << (3 * bit + a);
+        }
+    }
+    return key;
+}
+
+// The members of group below n with their query positions, in Morton order
+// of the positions, so that queries that run together share tree paths.
+template <class Position>
+void orderQueries(int64_t n, const ElementGroup& group, Position&& position, TransferScratch& s) {
+    s.queryPositions.resize(static_cast<size_t>(n));
+    s.queryOrder.clear();
+    math::BBox3<double> box;
+    forEachSelectedRun(group.bits, n, [&](int64_t begin, int64_t end) {
+        for (int64_t e = begin; e < end; ++e) {
+            s.queryPositions[e] = position(e);
+            box.extend(s.queryPositions[e]);
+            s.queryOrder.push_back({0, static_cast<int32_t>(e)});
+        }
+    });
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, s.queryOrder.size(), 4096), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                s.queryOrder[i].first = mortonKey(s.queryPositions[s.queryOrder[i].second], box);
+            }
+        });
+    tbb::parallel_sort(s.queryOrder.begin(), s.queryOrder.end());
 }
 
 // Sizes out for n destination elements and fills the slots of every member
@@ -43,6 +85,7 @@ bool gatherSamples(int64_t n, const ElementGroup& group, Position&& position,
     if (k < 1) {
         return true;
     }
+    orderQueries(n, group, position, s);
     const double r = settings.radius;
     const int32_t id = settings.blend.kernel;
     tbb::enumerable_thread_specific<SampleQuery> queries([&] {
@@ -53,14 +96,12 @@ bool gatherSamples(int64_t n, const ElementGroup& group, Position&& position,
         return q;
     });
     tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, n, 256),
-        [&](const tbb::blocked_range<int64_t>& range) {
+        tbb::blocked_range<size_t>(0, s.queryOrder.size(), 256),
+        [&](const tbb::blocked_range<size_t>& range) {
             SampleQuery& q = queries.local();
-            for (int64_t e = range.begin(); e < range.end(); ++e) {
-                if (!group.contains(e)) {
-                    continue;
-                }
-                q.position = position(e);
+            for (size_t i = range.begin(); i < range.end(); ++i) {
+                const int64_t e = s.queryOrder[i].second;
+                q.position = s.queryPositions[e];
                 q.heap.clear();
                 s.tree.search(q, 0, samples);
                 if (q.heap.empty()) {

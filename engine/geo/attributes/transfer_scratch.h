@@ -5,6 +5,7 @@
 // of the vertex stage and the results of the three stages.
 
 #include <cstdint>
+#include <utility>
 
 #include "core/element_group.h"
 #include "core/math/vec3.h"
@@ -48,6 +49,10 @@ struct TransferScratch {
     // The selected source primitives with vertices, ascending.
     TrackedVector<int32_t> primitives;
     PointTree tree;
+    // The query position of every selected destination element, and the
+    // elements in the order their queries run (by a spatial key).
+    TrackedVector<math::Vec3d> queryPositions;
+    TrackedVector<std::pair<uint64_t, int32_t>> queryOrder;
     PrimBvh bvh;
     TransferSamples pointSamples;
     TransferSamples primitiveSamples;
