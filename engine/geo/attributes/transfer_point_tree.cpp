@@ -1,11 +1,12 @@
 #include "geo/attributes/transfer_point_tree.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
+
+#include "geo/attributes/median_order.h"
 
 namespace zv::geo::attributes {
 
@@ -67,18 +68,8 @@ void PointTree::buildRange(int32_t lo, int32_t hi) {
     const int axis = ex >= ey && ex >= ez ? 0 : (ey >= ez ? 1 : 2);
     const int32_t mid = lo + (hi - lo) / 2;
     boxes_[mid] = box;
-    // NaN coordinates sort after all numbers so that the order stays strict.
-    std::nth_element(order_.begin() + lo, order_.begin() + mid, order_.begin() + hi,
-                     [&](int32_t a, int32_t b) {
-                         const double ca = p[a][axis];
-                         const double cb = p[b][axis];
-                         const bool na = std::isnan(ca);
-                         const bool nb = std::isnan(cb);
-                         if (na || nb) {
-                             return na != nb ? nb : a < b;
-                         }
-                         return ca < cb || (ca == cb && a < b);
-                     });
+    orderAroundMedian(order_.data() + lo, order_.data() + mid, order_.data() + hi,
+                      [&](int32_t i) { return p[i][axis]; });
     axes_[mid] = static_cast<uint8_t>(axis);
     if (hi - lo <= kSerialSlots) {
         buildRange(lo, mid);
