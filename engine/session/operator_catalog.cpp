@@ -26,7 +26,7 @@ const OperatorType kTypes[] = {
     {"attribdelete", kSop, &makeAttribDelete},
     {"attribpromote", kSop, &makeAttribPromote},
     {"attribrandomize", kSop, &makeAttribRandomize},
-    {"attribtransfer", kSop, nullptr},
+    {"attribtransfer", kSop, &makeAttribTransfer},
     {"attribwrangle", kSop, nullptr},
     {"bend", kSop, nullptr},
     {"blast", kSop, &makeBlast},

@@ -17,6 +17,7 @@ TrackedPtr<NodeBase> makeAttribCreate(const NodeArgs& args);
 TrackedPtr<NodeBase> makeAttribDelete(const NodeArgs& args);
 TrackedPtr<NodeBase> makeAttribPromote(const NodeArgs& args);
 TrackedPtr<NodeBase> makeAttribRandomize(const NodeArgs& args);
+TrackedPtr<NodeBase> makeAttribTransfer(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColor(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
 TrackedPtr<NodeBase> makeDistanceAlongGeometry(const NodeArgs& args);

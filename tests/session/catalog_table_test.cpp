@@ -35,6 +35,7 @@ const CatalogRow kRows[] = {
     {"attribdelete", OperatorLevel::Sop, "box", 56, 54, 216, false, "box"},
     {"attribpromote", OperatorLevel::Sop, "box", 56, 54, 216},
     {"attribrandomize", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"attribtransfer", OperatorLevel::Sop, "grid", 100, 81, 324, false, "grid"},
     {"blast", OperatorLevel::Sop, "box", 0, 0, 0},
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
     {"circle", OperatorLevel::Sop, nullptr, 12, 1, 12},

@@ -12,6 +12,7 @@
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
+#include "geo/attributes/median_order.h"
 
 namespace zv::geo::attributes {
 
@@ -174,17 +175,8 @@ public:
             axis = 2;
         }
         const int32_t mid = lo + (hi - lo) / 2;
-        // NaN coordinates sort after all numbers so that the order stays strict.
-        std::nth_element(order_ + lo, order_ + mid, order_ + hi, [&](int32_t a, int32_t b) {
-            const float ca = positions_[3 * int64_t{a} + axis];
-            const float cb = positions_[3 * int64_t{b} + axis];
-            const bool na = std::isnan(ca);
-            const bool nb = std::isnan(cb);
-            if (na || nb) {
-                return na != nb ? nb : a < b;
-            }
-            return ca < cb || (ca == cb && a < b);
-        });
+        orderAroundMedian(order_ + lo, order_ + mid, order_ + hi,
+                          [&](int32_t i) { return positions_[3 * int64_t{i} + axis]; });
         axes_[mid] = static_cast<uint8_t>(axis);
         if (hi - lo < 16385) {
             build(lo, mid);

@@ -139,6 +139,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "attribdelete",
                                                  "attribpromote",
                                                  "attribrandomize",
+                                                 "attribtransfer",
                                                  "blast",
                                                  "box",
                                                  "circle",

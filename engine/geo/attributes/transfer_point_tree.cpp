@@ -1,0 +1,128 @@
+#include "geo/attributes/transfer_point_tree.h"
+
+#include <algorithm>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+
+#include "geo/attributes/median_order.h"
+
+namespace zv::geo::attributes {
+
+namespace {
+
+constexpr int32_t kLeafSlots = 8;
+constexpr int32_t kSerialSlots = 8192;
+
+double boxDistance2(const math::BBox3<double>& box, const math::Vec3d& q) {
+    double d2 = 0;
+    for (int a = 0; a < 3; ++a) {
+        double gap = 0;
+        if (q[a] < box.min[a]) {
+            gap = box.min[a] - q[a];
+        } else if (q[a] > box.max[a]) {
+            gap = q[a] - box.max[a];
+        }
+        d2 += gap * gap;
+    }
+    return d2;
+}
+
+double bound(const SampleQuery& q) {
+    return static_cast<int64_t>(q.heap.size()) == q.k ? q.heap.front().first : q.maxD2;
+}
+
+}  // namespace
+
+void PointTree::build(const TrackedVector<math::Vec3d>& positions) {
+    positions_ = &positions;
+    const auto n = static_cast<int32_t>(positions.size());
+    order_.resize(positions.size());
+    for (int32_t i = 0; i < n; ++i) {
+        order_[i] = i;
+    }
+    axes_.assign(positions.size(), 0);
+    boxes_.resize(positions.size());
+    buildRange(0, n);
+    slotPositions_.resize(positions.size());
+    tbb::parallel_for(tbb::blocked_range<int32_t>(0, n, 4096), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t i = r.begin(); i < r.end(); ++i) {
+            slotPositions_[i] = positions[order_[i]];
+        }
+    });
+}
+
+void PointTree::buildRange(int32_t lo, int32_t hi) {
+    if (hi - lo <= kLeafSlots) {
+        return;
+    }
+    const TrackedVector<math::Vec3d>& p = *positions_;
+    math::BBox3<double> box;
+    for (int32_t i = lo; i < hi; ++i) {
+        box.extend(p[order_[i]]);
+    }
+    const double ex = box.max.x - box.min.x;
+    const double ey = box.max.y - box.min.y;
+    const double ez = box.max.z - box.min.z;
+    const int axis = ex >= ey && ex >= ez ? 0 : (ey >= ez ? 1 : 2);
+    const int32_t mid = lo + (hi - lo) / 2;
+    boxes_[mid] = box;
+    orderAroundMedian(order_.data() + lo, order_.data() + mid, order_.data() + hi,
+                      [&](int32_t i) { return p[i][axis]; });
+    axes_[mid] = static_cast<uint8_t>(axis);
+    if (hi - lo <= kSerialSlots) {
+        buildRange(lo, mid);
+        buildRange(mid + 1, hi);
+    } else {
+        tbb::parallel_invoke([&] { buildRange(lo, mid); }, [&] { buildRange(mid + 1, hi); });
+    }
+}
+
+void PointTree::search(SampleQuery& q, int32_t lo, int32_t hi) const {
+    while (hi - lo > kLeafSlots) {
+        const int32_t mid = lo + (hi - lo) / 2;
+        if (boxDistance2(boxes_[mid], q.position) > bound(q)) {
+            return;
+        }
+        offer(q, mid);
+        const int axis = axes_[mid];
+        const double diff = q.position[axis] - slotPositions_[mid][axis];
+        int32_t farLo = lo;
+        int32_t farHi = mid;
+        if (diff < 0) {
+            search(q, lo, mid);
+            farLo = mid + 1;
+            farHi = hi;
+        } else {
+            search(q, mid + 1, hi);
+        }
+        if (diff * diff > bound(q)) {
+            return;
+        }
+        lo = farLo;
+        hi = farHi;
+    }
+    for (int32_t i = lo; i < hi; ++i) {
+        offer(q, i);
+    }
+}
+
+void PointTree::offer(SampleQuery& q, int32_t slot) const {
+    const math::Vec3d d = slotPositions_[slot] - q.position;
+    const double d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    if (d2 > q.maxD2) {
+        return;
+    }
+    const std::pair<double, int32_t> entry{d2, order_[slot]};
+    if (static_cast<int64_t>(q.heap.size()) < q.k) {
+        q.heap.push_back(entry);
+        std::push_heap(q.heap.begin(), q.heap.end());
+    } else if (entry < q.heap.front()) {
+        std::pop_heap(q.heap.begin(), q.heap.end());
+        q.heap.back() = entry;
+        std::push_heap(q.heap.begin(), q.heap.end());
+    }
+}
+
+}  // namespace zv::geo::attributes
