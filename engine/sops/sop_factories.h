@@ -24,6 +24,7 @@ TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFuse(const NodeArgs& args);
 
 // copy/
+TrackedPtr<NodeBase> makeCopyToPoints(const NodeArgs& args);
 TrackedPtr<NodeBase> makeCopyXform(const NodeArgs& args);
 
 // generators/

@@ -1,6 +1,10 @@
 #include "geo/copy/copy_layout.h"
 
 #include <atomic>
+#include <cctype>
+
+#include "core/element_selection.h"
+#include "core/group_type_selection.h"
 
 namespace zv::geo {
 
@@ -8,6 +12,84 @@ AttributeOwner ownerOfClass(int k) {
     constexpr AttributeOwner kOwners[] = {AttributeOwner::Vertex, AttributeOwner::Point,
                                           AttributeOwner::Primitive};
     return kOwners[k];
+}
+
+bool isBlankPattern(std::string_view text) {
+    for (const char c : text) {
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+void resetGroup(ElementGroup& g, int64_t n) {
+    g.clear();
+    g.resize(n);
+}
+
+// Every point used by a selected primitive.
+void pointsOfPrims(const Detail& source, const ElementGroup& prims, ElementGroup& points) {
+    resetGroup(points, source.pointCount());
+    prims.bits.forEachSetBit(0, source.primitiveCount(), [&](int64_t q) {
+        const PrimitiveInfo info = source.primitiveInfo(q);
+        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+            points.bits.set(source.vertexPoint.get(v, 0), true);
+        }
+    });
+}
+
+// Every primitive with vertices that all lie on selected points.
+void primsOfPoints(const Detail& source, const ElementGroup& points, ElementGroup& prims) {
+    resetGroup(prims, source.primitiveCount());
+    for (int64_t q = 0; q < source.primitiveCount(); ++q) {
+        const PrimitiveInfo info = source.primitiveInfo(q);
+        bool all = info.vertexCount > 0;
+        for (int64_t v = info.start; all && v < info.start + info.vertexCount; ++v) {
+            all = points.contains(source.vertexPoint.get(v, 0));
+        }
+        if (all) {
+            prims.bits.set(q, true);
+        }
+    }
+}
+
+}  // namespace
+
+bool selectCopySource(const Detail& source, std::string_view pattern, int32_t type, ElementGroup& points,
+                      ElementGroup& prims, bool& groupUsed, TrackedString& error, PatternScratch* patterns) {
+    groupUsed = false;
+    if (isBlankPattern(pattern)) {
+        return true;
+    }
+    AttributeOwner owner = AttributeOwner::Primitive;
+    if (type == 0) {
+        bool edge = false;
+        owner = guessGroupClass(source, pattern, AttributeOwner::Primitive, edge, nullptr);
+        if (edge) {
+            return true;
+        }
+    } else if (type == 2) {
+        owner = AttributeOwner::Point;
+    }
+    if (owner != AttributeOwner::Point && owner != AttributeOwner::Primitive) {
+        return true;
+    }
+    const bool byPoints = owner == AttributeOwner::Point;
+    ElementGroup& g = byPoints ? points : prims;
+    resetGroup(g, byPoints ? source.pointCount() : source.primitiveCount());
+    if (!parseElementPattern(source, owner, pattern, g, &error, patterns)) {
+        return false;
+    }
+    groupUsed = true;
+    if (byPoints) {
+        primsOfPoints(source, points, prims);
+    } else {
+        pointsOfPrims(source, prims, points);
+    }
+    return true;
 }
 
 bool checkIdentityLayout(const Detail& source) {

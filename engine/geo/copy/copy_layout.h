@@ -5,8 +5,11 @@
 // 1 point, 2 primitive.
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "core/detail.h"
+#include "core/element_selection_scratch.h"
+#include "core/memory_tracker.h"
 #include "core/page_attribute.h"
 #include "geo/copy/copy_xform_scratch.h"
 
@@ -26,6 +29,18 @@ struct CopyLayout {
 };
 
 AttributeOwner ownerOfClass(int k);
+
+// True for an empty text or one of white space only.
+bool isBlankPattern(std::string_view text);
+
+// The source selection of the copy operators: pattern of class type (0
+// guess, 2 points, anything else primitives) into points and prims, each
+// side completed from the other (the points of selected primitives, the
+// primitives whose points are all selected). groupUsed stays false for a
+// blank pattern or a guessed edge or vertex pattern: everything is copied.
+// False, with the message in error, when the pattern fails.
+bool selectCopySource(const Detail& source, std::string_view pattern, int32_t type, ElementGroup& points,
+                      ElementGroup& prims, bool& groupUsed, TrackedString& error, PatternScratch* patterns);
 
 // The source element of local element j of class k.
 inline int64_t sourceOf(const CopyLayout& l, const CopyXformScratch& s, int k, int64_t j) {

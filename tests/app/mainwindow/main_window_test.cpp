@@ -136,12 +136,12 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
     EXPECT_EQ(
         menuEntries(scene()),
         (QStringList{
-            "add",        "attribblur", "attribcreate", "attribdelete", "attribpromote",  "attribrandomize",
-            "blast",      "box",        "circle",       "color",        "color_gradient", "connectivity",
-            "copyxform",  "file",       "fuse",         "grid",         "groupcreate",    "groupdelete",
-            "grouprange", "measure",    "merge",        "normal",       "null",           "object_merge",
-            "output",     "sphere",     "subnet",       "switch",       "torus",          "toy",
-            "tube",       "xform"}));
+            "add",          "attribblur", "attribcreate", "attribdelete", "attribpromote",  "attribrandomize",
+            "blast",        "box",        "circle",       "color",        "color_gradient", "connectivity",
+            "copytopoints", "copyxform",  "file",         "fuse",         "grid",           "groupcreate",
+            "groupdelete",  "grouprange", "measure",      "merge",        "normal",         "null",
+            "object_merge", "output",     "sphere",       "subnet",       "switch",         "torus",
+            "toy",          "tube",       "xform"}));
 }
 
 TEST_F(WindowTest, RefusedCreationLeavesNoEditorNode) {
