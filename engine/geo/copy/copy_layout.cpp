@@ -1,9 +1,9 @@
 #include "geo/copy/copy_layout.h"
 
 #include <atomic>
-#include <cctype>
 
 #include "core/element_selection.h"
+#include "core/element_selection_tokens.h"
 #include "core/group_type_selection.h"
 
 namespace zv::geo {
@@ -12,15 +12,6 @@ AttributeOwner ownerOfClass(int k) {
     constexpr AttributeOwner kOwners[] = {AttributeOwner::Vertex, AttributeOwner::Point,
                                           AttributeOwner::Primitive};
     return kOwners[k];
-}
-
-bool isBlankPattern(std::string_view text) {
-    for (const char c : text) {
-        if (!std::isspace(static_cast<unsigned char>(c))) {
-            return false;
-        }
-    }
-    return true;
 }
 
 namespace {

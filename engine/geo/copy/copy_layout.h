@@ -30,9 +30,6 @@ struct CopyLayout {
 
 AttributeOwner ownerOfClass(int k);
 
-// True for an empty text or one of white space only.
-bool isBlankPattern(std::string_view text);
-
 // The source selection of the copy operators: pattern of class type (0
 // guess, 2 points, anything else primitives) into points and prims, each
 // side completed from the other (the points of selected primitives, the

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "core/element_selection.h"
+#include "core/element_selection_tokens.h"
 #include "geo/copy/copy_layout.h"
 #include "geo/copy/copy_points_attribs.h"
 #include "geo/copy/copy_points_kernels.h"
