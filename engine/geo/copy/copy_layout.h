@@ -66,6 +66,17 @@ void forCopies(int64_t first, int64_t end, Body&& body) {
 // the vertex count.
 bool checkIdentityLayout(const Detail& source);
 
+// Appends the selected elements of [0, count) ascending (all without a
+// group).
+void fillSelection(TrackedVector<int32_t>& list, ElementGroup* group, int64_t count);
+
+// The vertex lists of prims, primitive by primitive: each vertex, the index
+// of its point in points (-1 when absent; the source point without points)
+// and each primitive's first entry.
+void expandPrimitives(const Detail& source, const TrackedVector<int32_t>& prims,
+                      const TrackedVector<int32_t>* points, TrackedVector<int32_t>& vertices,
+                      TrackedVector<int32_t>& vertexPoint, TrackedVector<int32_t>& primStart);
+
 // Fills the lists of one added copy from the selections (all elements
 // without a source group).
 void buildCopyLists(const Detail& source, bool groupUsed, CopyXformScratch& s);

@@ -7,29 +7,13 @@
 #include <variant>
 
 #include "geo/copy/copy_values.h"
+#include "geo/geo_transform_pages.h"
 
 namespace zv::geo::copypoints {
 
 namespace {
 
 constexpr int64_t kMaxTuple = 16;
-
-// Like writePageRange, but every page keeps its values for the body to read.
-template <class T, class Body>
-void modifyPageRange(PageAttribute<T>& store, int64_t first, int64_t last, Body&& body) {
-    last = std::min(last, store.size());
-    if (first >= last) {
-        return;
-    }
-    store.renewDataId();
-    for (int64_t b = first; b < last;) {
-        const int64_t e = std::min(last, (b & ~kPageMask) + kPageSize);
-        PageSlot& s = store.slot(b >> kPageShift);
-        store.prepareRangeWrite(s, false);
-        body(b, e, PageAttribute<T>::pageValues(s));
-        b = e;
-    }
-}
 
 template <class T>
 void copyValues(PageAttribute<T>& dst, const PageAttribute<T>& src, const AttribCopy& job,

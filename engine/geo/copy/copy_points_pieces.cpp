@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <variant>
 
+#include "geo/copy/copy_layout.h"
+
 namespace zv::geo::copypoints {
 
 namespace {
@@ -38,22 +40,11 @@ void resetPieces(CopyScratch& s, size_t n) {
     }
 }
 
-void fillAll(TrackedVector<int32_t>& list, const ElementGroup* group, int64_t count) {
-    if (!group) {
-        list.resize(static_cast<size_t>(count));
-        for (int64_t i = 0; i < count; ++i) {
-            list[static_cast<size_t>(i)] = static_cast<int32_t>(i);
-        }
-        return;
-    }
-    group->bits.forEachSetBit(0, count, [&](int64_t i) { list.push_back(static_cast<int32_t>(i)); });
-}
-
 void onePiece(const Detail& source, bool groupUsed, CopyScratch& s) {
     resetPieces(s, 1);
     CopyPiece& p = s.pieces[0];
-    fillAll(p.points, groupUsed ? &s.sourcePoints : nullptr, source.pointCount());
-    fillAll(p.prims, groupUsed ? &s.sourcePrims : nullptr, source.primitiveCount());
+    fillSelection(p.points, groupUsed ? &s.sourcePoints : nullptr, source.pointCount());
+    fillSelection(p.prims, groupUsed ? &s.sourcePrims : nullptr, source.primitiveCount());
     p.useCount = static_cast<int64_t>(s.copyTargets.size());
     s.copyPieces.clear();
 }
@@ -186,24 +177,7 @@ void expandPieces(const Detail& source, CopyScratch& s) {
         if (p.useCount < 1) {
             continue;
         }
-        int64_t vertexTotal = 0;
-        for (const int32_t q : p.prims) {
-            vertexTotal += source.primitiveInfo(q).vertexCount;
-        }
-        p.vertices.reserve(static_cast<size_t>(vertexTotal));
-        p.vertexPoint.reserve(static_cast<size_t>(vertexTotal));
-        p.primStart.reserve(p.prims.size());
-        for (const int32_t q : p.prims) {
-            p.primStart.push_back(static_cast<int32_t>(p.vertices.size()));
-            const PrimitiveInfo info = source.primitiveInfo(q);
-            for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-                const int64_t point = source.vertexPoint.get(v, 0);
-                const auto it = std::lower_bound(p.points.begin(), p.points.end(), point);
-                p.vertices.push_back(static_cast<int32_t>(v));
-                p.vertexPoint.push_back(
-                    it != p.points.end() && *it == point ? static_cast<int32_t>(it - p.points.begin()) : -1);
-            }
-        }
+        expandPrimitives(source, p.prims, &p.points, p.vertices, p.vertexPoint, p.primStart);
     }
 }
 

@@ -210,6 +210,20 @@ TEST_F(CopyToPointsTest, OpenPolylinesStayOpen) {
     EXPECT_FALSE(out().primitiveInfo(1).closed);
 }
 
+TEST_F(CopyToPointsTest, CurvesKeepTheirKindAndKnots) {
+    buildPolys(src(), {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 0, 0}}, {{0, 1, 2, 3}}, false);
+    const double knots[] = {0, 0, 0, 1, 2, 2, 2};
+    src().setCurvePrimitive(0, 1, 0, 4, false, 3, knots, 7);
+    buildPoints(tgt(), {{0, 0, 0}, {0, 5, 0}});
+    cook();
+    ASSERT_EQ(out().primitiveCount(), 2);
+    EXPECT_EQ(out().primitiveKind(1), 1);
+    EXPECT_EQ(out().primitiveOrder(1), 3);
+    EXPECT_EQ(out().knots.size(), 14);
+    EXPECT_EQ(out().knots.get(10, 0), 1);
+    EXPECT_EQ(out().primitiveInfo(1).start, 4);
+}
+
 // Point pieces: copy 1 gets the free point 3 alone, without primitives.
 TEST_F(CopyToPointsTest, WalkSkipsCopiesWithoutPrimitives) {
     buildPolys(src(), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {5, 5, 5}}, {{0, 1, 2}});
@@ -528,6 +542,7 @@ TEST_F(CopyToPointsTest, Groups) {
     addToGroup(src(), AttributeOwner::Primitive, "second", {1});
     geo::ElementGroup* hidden = src().groupTables[0].create("hidden", AttributeOwner::Point, 5, false, true);
     hidden->add(0);
+    src().groupTables[2].create("bad-name", AttributeOwner::Primitive, 2, false, false)->add(0);
     src().edgeGroups.create("seam", false)->add(1, 2);
     std::vector<Vec> points(400, Vec{0, 0, 0});
     buildPoints(tgt(), points);
@@ -541,6 +556,7 @@ TEST_F(CopyToPointsTest, Groups) {
     EXPECT_TRUE(geo::BitArray::isConstant(all->bits.pageSlot(0)));
     EXPECT_EQ(out().groupTables[0].find("hidden"), nullptr);
     EXPECT_EQ(out().groupTables[2].find("1bad"), nullptr);
+    EXPECT_EQ(out().groupTables[2].find("bad-name"), nullptr);
     EXPECT_EQ(members(out(), AttributeOwner::Primitive, "second").size(), 400u);
     EXPECT_EQ(members(out(), AttributeOwner::Primitive, "top"), (std::vector<int64_t>{0, 1, 4, 5}));
     const geo::EdgeGroup* seam = out().edgeGroups.find("seam");
