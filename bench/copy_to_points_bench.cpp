@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,11 +110,12 @@ void BM_PlainCopyLoop(benchmark::State& state) {
         closed[static_cast<size_t>(q)] = info.closed ? 1 : 0;
     }
     for (auto _ : state) {
-        std::vector<float> outP(static_cast<size_t>(3 * np * copies));
-        std::vector<long long> outV(static_cast<size_t>(nv * copies));
-        std::vector<long long> outS(static_cast<size_t>(nq * copies));
-        std::vector<long long> outC(static_cast<size_t>(nq * copies));
-        std::vector<long long> outX(static_cast<size_t>(nq * copies));
+        // Left uninitialised: the loop writes every entry once.
+        const auto outP = std::make_unique_for_overwrite<float[]>(static_cast<size_t>(3 * np * copies));
+        const auto outV = std::make_unique_for_overwrite<long long[]>(static_cast<size_t>(nv * copies));
+        const auto outS = std::make_unique_for_overwrite<long long[]>(static_cast<size_t>(nq * copies));
+        const auto outC = std::make_unique_for_overwrite<long long[]>(static_cast<size_t>(nq * copies));
+        const auto outX = std::make_unique_for_overwrite<long long[]>(static_cast<size_t>(nq * copies));
         tbb::parallel_for(tbb::blocked_range<int64_t>(0, copies), [&](const tbb::blocked_range<int64_t>& r) {
             for (int64_t c = r.begin(); c < r.end(); ++c) {
                 const size_t cp = static_cast<size_t>(3 * np * c);
@@ -132,9 +134,11 @@ void BM_PlainCopyLoop(benchmark::State& state) {
                 }
             }
         });
-        benchmark::DoNotOptimize(outP.data());
-        benchmark::DoNotOptimize(outV.data());
-        benchmark::DoNotOptimize(outS.data());
+        benchmark::DoNotOptimize(outP.get());
+        benchmark::DoNotOptimize(outV.get());
+        benchmark::DoNotOptimize(outS.get());
+        benchmark::DoNotOptimize(outC.get());
+        benchmark::DoNotOptimize(outX.get());
     }
     state.SetBytesProcessed(state.iterations() * (np * 12 + nv * 8 + nq * 24) * copies);
 }
