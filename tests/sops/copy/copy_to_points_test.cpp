@@ -424,6 +424,11 @@ TEST_F(CopyToPointsTest, SourceAttributesFollowTheirKind) {
               {{1, 2, 3}, {0, 0, 0}, {0, 0, 0}});
     setValues(src(), AttributeOwner::Vertex, "dir", Storage::Double, 3, kTypeInfoVector,
               {{1, 0, 0}, {0, 0, 0}, {0, 0, 0}});
+    const std::vector<double> identity4 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    setValues(src(), AttributeOwner::Primitive, "xf4", Storage::Float, 16, geo::kTypeInfoMatrix3,
+              {identity4});
+    setValues(src(), AttributeOwner::Primitive, "xf3", Storage::Float, 9, geo::kTypeInfoMatrix3,
+              {{1, 0, 0, 0, 1, 0, 0, 0, 1}});
     std::vector<double> wide(20, 2.0);
     setValues(src(), AttributeOwner::Primitive, "wide", Storage::Float, 20, kTypeInfoMatrix, {wide});
     buildPoints(tgt(), {{10, 0, 0}});
@@ -440,12 +445,17 @@ TEST_F(CopyToPointsTest, SourceAttributesFollowTheirKind) {
     EXPECT_NEAR(value(out(), AttributeOwner::Point, "rest", 0, 0), 10 - 2, 1e-5);
     EXPECT_EQ(value(out(), AttributeOwner::Point, "ipt", 0, 0), 1);
     EXPECT_EQ(value(out(), AttributeOwner::Primitive, "wide", 0, 19), 2);
+    EXPECT_NEAR(value(out(), AttributeOwner::Primitive, "xf3", 0, 1), 2, 1e-6);
+    EXPECT_NEAR(value(out(), AttributeOwner::Primitive, "xf4", 0, 12), 10, 1e-6);
 
     set("transform", 0);
     cook();
     EXPECT_NEAR(value(out(), AttributeOwner::Point, "rest", 0, 0), 11, 1e-5);
     EXPECT_NEAR(value(out(), AttributeOwner::Point, "rest", 0, 2), 3, 1e-5);
     EXPECT_EQ(value(out(), AttributeOwner::Vertex, "dir", 0, 0), 1);
+    EXPECT_EQ(value(out(), AttributeOwner::Primitive, "xf3", 0, 1), 0);
+    EXPECT_EQ(value(out(), AttributeOwner::Primitive, "xf4", 0, 12), 10);
+    EXPECT_EQ(value(out(), AttributeOwner::Primitive, "xf4", 0, 0), 1);
 }
 
 TEST_F(CopyToPointsTest, ResetButton) {
@@ -499,13 +509,15 @@ TEST_F(CopyToPointsTest, TargetRules) {
     setValues(src(), AttributeOwner::Vertex, "uv", Storage::Float, 3, 0, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}});
     setValues(src(), AttributeOwner::Point, "count", Storage::Int, 3, 0, {{5, 5, 5}, {5, 5, 5}, {5, 5, 5}});
     setValues(src(), AttributeOwner::Point, "w", Storage::Float, 1, 0, {{0.5}, {0.5}, {0.5}});
+    setValues(src(), AttributeOwner::Point, "tag", Storage::Int, 2, 0, {{9, 9}, {9, 9}, {9, 9}});
     buildPoints(tgt(), {{0, 0, 0}, {1, 0, 0}});
+    setValues(tgt(), AttributeOwner::Point, "tag", Storage::Double, 1, 0, {{1}, {2}});
     setValues(tgt(), AttributeOwner::Point, "Cd", Storage::Float, 3, kTypeInfoColor, {{1, 0, 0}, {0, 1, 0}});
     setValues(tgt(), AttributeOwner::Point, "uv", Storage::Float, 3, 0, {{7, 8, 9}, {4, 5, 6}});
     setValues(tgt(), AttributeOwner::Point, "count", Storage::Float, 1, 0, {{1.5}, {2}});
     setValues(tgt(), AttributeOwner::Point, "w", Storage::Double, 1, 0, {{0.25}, {1}});
     setStrings(tgt(), AttributeOwner::Point, "label", {"left", "right"});
-    rule(1, 0, 0, "Cd uv label");
+    rule(1, 0, 0, "Cd uv label tag");
     rule(2, 0, 1, "Cd");     // the last matching rule wins: nothing
     rule(3, 0, 2, "label");  // strings are copied
     rule(4, 0, 4, "count");
@@ -520,6 +532,11 @@ TEST_F(CopyToPointsTest, TargetRules) {
     // "uv" replaces the source's vertex attribute and goes to the vertices.
     EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "uv"), nullptr);
     EXPECT_EQ(value(out(), AttributeOwner::Vertex, "uv", 4, 2), 6);
+    // "tag" replaces the source's point attribute with the target's shape.
+    const geo::Attribute* tag = out().findAttribute(AttributeOwner::Point, "tag");
+    ASSERT_NE(tag, nullptr);
+    EXPECT_EQ(tag->storage, Storage::Double);
+    EXPECT_EQ(tag->getAsDouble(3, 0), 2);
     // Subtract: 5 - 1.5 truncated; only the first component.
     EXPECT_EQ(value(out(), AttributeOwner::Point, "count", 0, 0), 3);
     EXPECT_EQ(value(out(), AttributeOwner::Point, "count", 0, 1), 5);
