@@ -40,7 +40,7 @@ const OperatorType kTypes[] = {
     {"color_gradient", kSop, &makeColorGradient},
     {"connectivity", kSop, &makeConnectivity},
     {"convertmeta", kSop, nullptr},
-    {"copytopoints", kSop, nullptr},
+    {"copytopoints", kSop, &makeCopyToPoints},
     {"copyxform", kSop, &makeCopyXform},
     {"dissolve", kSop, nullptr},
     {"distancealonggeometry", kSop, &makeDistanceAlongGeometry},

@@ -26,6 +26,7 @@ TrackedPtr<NodeBase> makeDistanceAlongGeometry(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFuse(const NodeArgs& args);
 
 // copy/
+TrackedPtr<NodeBase> makeCopyToPoints(const NodeArgs& args);
 TrackedPtr<NodeBase> makeCopyXform(const NodeArgs& args);
 
 // generators/

@@ -42,6 +42,7 @@ const CatalogRow kRows[] = {
     {"color", OperatorLevel::Sop, "box", 56, 54, 216},
     {"color_gradient", OperatorLevel::Sop, "box", 56, 54, 216},
     {"connectivity", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"copytopoints", OperatorLevel::Sop, "box", 3136, 3024, 12096, false, "box"},
     {"copyxform", OperatorLevel::Sop, "box", 112, 108, 432},
     {"distancealonggeometry", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"file", OperatorLevel::Sop, nullptr, -1, -1, -1, true},

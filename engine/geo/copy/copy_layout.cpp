@@ -2,12 +2,85 @@
 
 #include <atomic>
 
+#include "core/element_selection.h"
+#include "core/element_selection_tokens.h"
+#include "core/group_type_selection.h"
+
 namespace zv::geo {
 
 AttributeOwner ownerOfClass(int k) {
     constexpr AttributeOwner kOwners[] = {AttributeOwner::Vertex, AttributeOwner::Point,
                                           AttributeOwner::Primitive};
     return kOwners[k];
+}
+
+namespace {
+
+void resetGroup(ElementGroup& g, int64_t n) {
+    g.clear();
+    g.resize(n);
+}
+
+// Every point used by a selected primitive.
+void pointsOfPrims(const Detail& source, const ElementGroup& prims, ElementGroup& points) {
+    resetGroup(points, source.pointCount());
+    prims.bits.forEachSetBit(0, source.primitiveCount(), [&](int64_t q) {
+        const PrimitiveInfo info = source.primitiveInfo(q);
+        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+            points.bits.set(source.vertexPoint.get(v, 0), true);
+        }
+    });
+}
+
+// Every primitive with vertices that all lie on selected points.
+void primsOfPoints(const Detail& source, const ElementGroup& points, ElementGroup& prims) {
+    resetGroup(prims, source.primitiveCount());
+    for (int64_t q = 0; q < source.primitiveCount(); ++q) {
+        const PrimitiveInfo info = source.primitiveInfo(q);
+        bool all = info.vertexCount > 0;
+        for (int64_t v = info.start; all && v < info.start + info.vertexCount; ++v) {
+            all = points.contains(source.vertexPoint.get(v, 0));
+        }
+        if (all) {
+            prims.bits.set(q, true);
+        }
+    }
+}
+
+}  // namespace
+
+bool selectCopySource(const Detail& source, std::string_view pattern, int32_t type, ElementGroup& points,
+                      ElementGroup& prims, bool& groupUsed, TrackedString& error, PatternScratch* patterns) {
+    groupUsed = false;
+    if (isBlankPattern(pattern)) {
+        return true;
+    }
+    AttributeOwner owner = AttributeOwner::Primitive;
+    if (type == 0) {
+        bool edge = false;
+        owner = guessGroupClass(source, pattern, AttributeOwner::Primitive, edge, nullptr);
+        if (edge) {
+            return true;
+        }
+    } else if (type == 2) {
+        owner = AttributeOwner::Point;
+    }
+    if (owner != AttributeOwner::Point && owner != AttributeOwner::Primitive) {
+        return true;
+    }
+    const bool byPoints = owner == AttributeOwner::Point;
+    ElementGroup& g = byPoints ? points : prims;
+    resetGroup(g, byPoints ? source.pointCount() : source.primitiveCount());
+    if (!parseElementPattern(source, owner, pattern, g, &error, patterns)) {
+        return false;
+    }
+    groupUsed = true;
+    if (byPoints) {
+        primsOfPoints(source, points, prims);
+    } else {
+        pointsOfPrims(source, prims, points);
+    }
+    return true;
 }
 
 bool checkIdentityLayout(const Detail& source) {
@@ -33,13 +106,11 @@ bool checkIdentityLayout(const Detail& source) {
     return ok.load();
 }
 
-namespace {
-
-void fillList(TrackedVector<int32_t>& list, ElementGroup* group, int64_t count) {
+void fillSelection(TrackedVector<int32_t>& list, ElementGroup* group, int64_t count) {
     if (!group) {
-        list.reserve(static_cast<size_t>(count));
+        list.resize(static_cast<size_t>(count));
         for (int64_t i = 0; i < count; ++i) {
-            list.push_back(static_cast<int32_t>(i));
+            list[static_cast<size_t>(i)] = static_cast<int32_t>(i);
         }
         return;
     }
@@ -47,33 +118,37 @@ void fillList(TrackedVector<int32_t>& list, ElementGroup* group, int64_t count) 
     group->bits.forEachSetBit(0, count, [&](int64_t i) { list.push_back(static_cast<int32_t>(i)); });
 }
 
-}  // namespace
-
-void buildCopyLists(const Detail& source, bool groupUsed, CopyXformScratch& s) {
-    fillList(s.points, groupUsed ? &s.sourcePoints : nullptr, source.pointCount());
-    fillList(s.prims, groupUsed ? &s.sourcePrims : nullptr, source.primitiveCount());
+void expandPrimitives(const Detail& source, const TrackedVector<int32_t>& prims,
+                      const TrackedVector<int32_t>* points, TrackedVector<int32_t>& vertices,
+                      TrackedVector<int32_t>& vertexPoint, TrackedVector<int32_t>& primStart) {
     int64_t vertexTotal = 0;
-    for (const int32_t q : s.prims) {
+    for (const int32_t q : prims) {
         vertexTotal += source.primitiveInfo(q).vertexCount;
     }
-    s.vertices.reserve(static_cast<size_t>(vertexTotal));
-    s.vertexPoint.reserve(static_cast<size_t>(vertexTotal));
-    s.primStart.reserve(s.prims.size());
-    for (const int32_t q : s.prims) {
-        s.primStart.push_back(static_cast<int32_t>(s.vertices.size()));
+    vertices.reserve(static_cast<size_t>(vertexTotal));
+    vertexPoint.reserve(static_cast<size_t>(vertexTotal));
+    primStart.reserve(prims.size());
+    for (const int32_t q : prims) {
+        primStart.push_back(static_cast<int32_t>(vertices.size()));
         const PrimitiveInfo info = source.primitiveInfo(q);
         for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
             const int64_t point = source.vertexPoint.get(v, 0);
             int32_t local = static_cast<int32_t>(point);
-            if (groupUsed) {
-                const auto it = std::lower_bound(s.points.begin(), s.points.end(), point);
-                local =
-                    it != s.points.end() && *it == point ? static_cast<int32_t>(it - s.points.begin()) : -1;
+            if (points) {
+                const auto it = std::lower_bound(points->begin(), points->end(), point);
+                local = it != points->end() && *it == point ? static_cast<int32_t>(it - points->begin()) : -1;
             }
-            s.vertices.push_back(static_cast<int32_t>(v));
-            s.vertexPoint.push_back(local);
+            vertices.push_back(static_cast<int32_t>(v));
+            vertexPoint.push_back(local);
         }
     }
+}
+
+void buildCopyLists(const Detail& source, bool groupUsed, CopyXformScratch& s) {
+    fillSelection(s.points, groupUsed ? &s.sourcePoints : nullptr, source.pointCount());
+    fillSelection(s.prims, groupUsed ? &s.sourcePrims : nullptr, source.primitiveCount());
+    expandPrimitives(source, s.prims, groupUsed ? &s.points : nullptr, s.vertices, s.vertexPoint,
+                     s.primStart);
 }
 
 void copyVertexPoints(Detail& out, const Detail& source, const CopyLayout& l, const CopyXformScratch& s) {

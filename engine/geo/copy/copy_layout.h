@@ -5,8 +5,11 @@
 // 1 point, 2 primitive.
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 #include "core/detail.h"
+#include "core/element_selection_scratch.h"
+#include "core/memory_tracker.h"
 #include "core/page_attribute.h"
 #include "geo/copy/copy_xform_scratch.h"
 
@@ -26,6 +29,15 @@ struct CopyLayout {
 };
 
 AttributeOwner ownerOfClass(int k);
+
+// The source selection of the copy operators: pattern of class type (0
+// guess, 2 points, anything else primitives) into points and prims, each
+// side completed from the other (the points of selected primitives, the
+// primitives whose points are all selected). groupUsed stays false for a
+// blank pattern or a guessed edge or vertex pattern: everything is copied.
+// False, with the message in error, when the pattern fails.
+bool selectCopySource(const Detail& source, std::string_view pattern, int32_t type, ElementGroup& points,
+                      ElementGroup& prims, bool& groupUsed, TrackedString& error, PatternScratch* patterns);
 
 // The source element of local element j of class k.
 inline int64_t sourceOf(const CopyLayout& l, const CopyXformScratch& s, int k, int64_t j) {
@@ -53,6 +65,17 @@ void forCopies(int64_t first, int64_t end, Body&& body) {
 // True when the primitives' vertex runs follow each other from vertex 0 to
 // the vertex count.
 bool checkIdentityLayout(const Detail& source);
+
+// Appends the selected elements of [0, count) ascending (all without a
+// group).
+void fillSelection(TrackedVector<int32_t>& list, ElementGroup* group, int64_t count);
+
+// The vertex lists of prims, primitive by primitive: each vertex, the index
+// of its point in points (-1 when absent; the source point without points)
+// and each primitive's first entry.
+void expandPrimitives(const Detail& source, const TrackedVector<int32_t>& prims,
+                      const TrackedVector<int32_t>* points, TrackedVector<int32_t>& vertices,
+                      TrackedVector<int32_t>& vertexPoint, TrackedVector<int32_t>& primStart);
 
 // Fills the lists of one added copy from the selections (all elements
 // without a source group).

@@ -63,29 +63,6 @@ void copyAttribute(Attribute& dst, const Attribute& src, int k, const CopyLayout
         dst.values);
 }
 
-// Writes the bits of [b, e) (within one page task's range) from fn(i).
-template <class Fn>
-void writeBits(BitArray& bits, int64_t b, int64_t e, Fn&& fn) {
-    const int64_t size = bits.size();
-    uint64_t words[BitArray::kPageWords];
-    for (int64_t page = b >> 10; page <= (e - 1) >> 10; ++page) {
-        const int64_t pageStart = page * BitArray::kPageBits;
-        const int64_t pageBits = std::min(BitArray::kPageBits, size - pageStart);
-        const int64_t from = std::max(b, pageStart);
-        const int64_t to = std::min(e, pageStart + pageBits);
-        const int64_t pageWords = (pageBits + 63) >> 6;
-        for (int64_t w = 0; w < pageWords; ++w) {
-            words[w] = from == pageStart && to == pageStart + pageBits ? 0 : bits.word(page * 16 + w);
-        }
-        for (int64_t i = from; i < to; ++i) {
-            const uint64_t mask = uint64_t{1} << (i & 63);
-            uint64_t& word = words[(i - pageStart) >> 6];
-            word = fn(i) ? (word | mask) : (word & ~mask);
-        }
-        bits.setPage(page, words, pageBits);
-    }
-}
-
 void copyGroup(ElementGroup& dst, const ElementGroup& src, int k, const CopyLayout& l,
                const CopyXformScratch& s) {
     const auto member = [&](int64_t i) {

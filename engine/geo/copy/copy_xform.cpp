@@ -1,11 +1,8 @@
 #include "geo/copy/copy_xform.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
 
-#include "core/element_selection.h"
-#include "core/group_type_selection.h"
 #include "geo/copy/copy_layout.h"
 #include "geo/copy/copy_values.h"
 
@@ -16,81 +13,6 @@ namespace {
 constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
 constexpr const char* kTooMany = "Too many elements.";
 constexpr double kTinyScale = 0.000001;
-
-bool blank(std::string_view text) {
-    for (const char c : text) {
-        if (!std::isspace(static_cast<unsigned char>(c))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void resetGroup(ElementGroup& g, int64_t n) {
-    g.clear();
-    g.resize(n);
-}
-
-// Every point used by a selected primitive.
-void pointsOfPrims(const Detail& source, CopyXformScratch& s) {
-    resetGroup(s.sourcePoints, source.pointCount());
-    s.sourcePrims.bits.forEachSetBit(0, source.primitiveCount(), [&](int64_t q) {
-        const PrimitiveInfo info = source.primitiveInfo(q);
-        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-            s.sourcePoints.bits.set(source.vertexPoint.get(v, 0), true);
-        }
-    });
-}
-
-// Every primitive with vertices that all lie on selected points.
-void primsOfPoints(const Detail& source, CopyXformScratch& s) {
-    resetGroup(s.sourcePrims, source.primitiveCount());
-    for (int64_t q = 0; q < source.primitiveCount(); ++q) {
-        const PrimitiveInfo info = source.primitiveInfo(q);
-        bool all = info.vertexCount > 0;
-        for (int64_t v = info.start; all && v < info.start + info.vertexCount; ++v) {
-            all = s.sourcePoints.contains(source.vertexPoint.get(v, 0));
-        }
-        if (all) {
-            s.sourcePrims.bits.set(q, true);
-        }
-    }
-}
-
-// Parses the source pattern into the selections; false when it fails.
-bool selectSource(const Detail& source, const CopyXformParms& p, CopyXformScratch& s, bool& groupUsed,
-                  TrackedString& error, PatternScratch* patterns) {
-    groupUsed = false;
-    if (blank(p.sourceGroup)) {
-        return true;
-    }
-    AttributeOwner owner = AttributeOwner::Primitive;
-    if (p.sourceGroupType == 0) {
-        bool edge = false;
-        owner = guessGroupClass(source, p.sourceGroup, AttributeOwner::Primitive, edge, nullptr);
-        if (edge) {
-            return true;
-        }
-    } else if (p.sourceGroupType == 2) {
-        owner = AttributeOwner::Point;
-    }
-    if (owner != AttributeOwner::Point && owner != AttributeOwner::Primitive) {
-        return true;
-    }
-    const bool points = owner == AttributeOwner::Point;
-    ElementGroup& g = points ? s.sourcePoints : s.sourcePrims;
-    resetGroup(g, points ? source.pointCount() : source.primitiveCount());
-    if (!parseElementPattern(source, owner, p.sourceGroup, g, &error, patterns)) {
-        return false;
-    }
-    groupUsed = true;
-    if (points) {
-        primsOfPoints(source, s);
-    } else {
-        pointsOfPrims(source, s);
-    }
-    return true;
-}
 
 void clearLists(CopyXformScratch& s) {
     s.vertices.clear();
@@ -184,7 +106,8 @@ const char* copyXform(Detail& out, const Detail& source, const CopyXformParms& p
     }
     CopyLayout l;
     l.copyCount = std::max<int64_t>(p.copyCount, 0);
-    if (!selectSource(source, p, s, l.groupUsed, error, patterns)) {
+    if (!selectCopySource(source, p.sourceGroup, p.sourceGroupType, s.sourcePoints, s.sourcePrims,
+                          l.groupUsed, error, patterns)) {
         return error.c_str();
     }
     clearLists(s);

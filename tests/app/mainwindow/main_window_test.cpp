@@ -146,6 +146,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "color",
                                                  "color_gradient",
                                                  "connectivity",
+                                                 "copytopoints",
                                                  "copyxform",
                                                  "distancealonggeometry",
                                                  "file",

@@ -1,0 +1,184 @@
+#include "geo/copy/copy_points_pieces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+#include <variant>
+
+#include "geo/copy/copy_layout.h"
+
+namespace zv::geo::copypoints {
+
+namespace {
+
+// Component 0 of element i as a piece id: integers as they are, floating
+// values truncated toward zero, strings as their id.
+int64_t idOf(const Attribute& a, int64_t i) {
+    return std::visit(
+        [&](const auto& store) -> int64_t {
+            using T = typename std::decay_t<decltype(store)>::ValueType;
+            const T v = store.get(i, 0);
+            if constexpr (std::is_floating_point_v<T>) {
+                return std::isfinite(v) && std::fabs(v) < 9.2e18 ? static_cast<int64_t>(v) : 0;
+            } else {
+                return static_cast<int64_t>(v);
+            }
+        },
+        a.values);
+}
+
+// Index of id in the sorted ids, or -1.
+int64_t findId(const TrackedVector<int64_t>& ids, int64_t id) {
+    const auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    return it != ids.end() && *it == id ? it - ids.begin() : -1;
+}
+
+void resetPieces(CopyScratch& s, size_t n) {
+    s.pieces.resize(n);
+    for (CopyPiece& p : s.pieces) {
+        p.clear();
+    }
+}
+
+void onePiece(const Detail& source, bool groupUsed, CopyScratch& s) {
+    resetPieces(s, 1);
+    CopyPiece& p = s.pieces[0];
+    fillSelection(p.points, groupUsed ? &s.sourcePoints : nullptr, source.pointCount());
+    fillSelection(p.prims, groupUsed ? &s.sourcePrims : nullptr, source.primitiveCount());
+    p.useCount = static_cast<int64_t>(s.copyTargets.size());
+    s.copyPieces.clear();
+}
+
+// The source attribute that carries the piece ids: primitive first, then
+// point; strings match strings, integers any other storage.
+const Attribute* sourceIds(const Detail& source, std::string_view name, bool strings) {
+    for (const AttributeOwner owner : {AttributeOwner::Primitive, AttributeOwner::Point}) {
+        const Attribute* a = source.findAttribute(owner, name);
+        if (a && (a->storage == Storage::String) == strings) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+
+void pointsOfPieces(const Detail& source, CopyScratch& s) {
+    for (CopyPiece& p : s.pieces) {
+        if (p.useCount < 1) {
+            continue;
+        }
+        for (const int32_t q : p.prims) {
+            const PrimitiveInfo info = source.primitiveInfo(q);
+            for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+                p.points.push_back(static_cast<int32_t>(source.vertexPoint.get(v, 0)));
+            }
+        }
+        std::sort(p.points.begin(), p.points.end());
+        p.points.erase(std::unique(p.points.begin(), p.points.end()), p.points.end());
+    }
+}
+
+void primsOfPointPieces(const Detail& source, CopyScratch& s) {
+    s.pointPiece.assign(static_cast<size_t>(source.pointCount()), -1);
+    for (size_t k = 0; k < s.pieces.size(); ++k) {
+        for (const int32_t point : s.pieces[k].points) {
+            s.pointPiece[static_cast<size_t>(point)] = static_cast<int32_t>(k);
+        }
+    }
+    for (int64_t q = 0; q < source.primitiveCount(); ++q) {
+        const PrimitiveInfo info = source.primitiveInfo(q);
+        if (info.vertexCount < 1) {
+            continue;
+        }
+        const int32_t piece = s.pointPiece[static_cast<size_t>(source.vertexPoint.get(info.start, 0))];
+        bool same = piece >= 0;
+        for (int64_t v = info.start + 1; same && v < info.start + info.vertexCount; ++v) {
+            same = s.pointPiece[static_cast<size_t>(source.vertexPoint.get(v, 0))] == piece;
+        }
+        if (same && s.pieces[static_cast<size_t>(piece)].useCount >= 1) {
+            s.pieces[static_cast<size_t>(piece)].prims.push_back(static_cast<int32_t>(q));
+        }
+    }
+}
+
+}  // namespace
+
+bool buildPieces(const Detail& source, const Detail& target, std::string_view idAttrib, bool groupUsed,
+                 CopyScratch& s) {
+    const Attribute* ids = idAttrib.empty() ? nullptr : target.findAttribute(AttributeOwner::Point, idAttrib);
+    if (!ids || ids->storage == Storage::Float || ids->storage == Storage::Double) {
+        onePiece(source, groupUsed, s);
+        return false;
+    }
+    const bool strings = ids->storage == Storage::String;
+    const Attribute* from = sourceIds(source, idAttrib, strings);
+    if (strings && !from) {
+        onePiece(source, groupUsed, s);
+        return false;
+    }
+    const bool onPoints = from && source.findAttribute(AttributeOwner::Point, idAttrib) == from;
+
+    s.targetIds.clear();
+    s.targetIds.reserve(s.copyTargets.size());
+    for (const int32_t t : s.copyTargets) {
+        s.targetIds.push_back(idOf(*ids, t));
+    }
+    s.pieceIds.assign(s.targetIds.begin(), s.targetIds.end());
+    std::sort(s.pieceIds.begin(), s.pieceIds.end());
+    s.pieceIds.erase(std::unique(s.pieceIds.begin(), s.pieceIds.end()), s.pieceIds.end());
+    resetPieces(s, s.pieceIds.size());
+
+    if (from) {
+        const ElementGroup* selected = groupUsed ? (onPoints ? &s.sourcePoints : &s.sourcePrims) : nullptr;
+        const int64_t count = onPoints ? source.pointCount() : source.primitiveCount();
+        for (int64_t e = 0; e < count; ++e) {
+            if (selected && !selected->contains(e)) {
+                continue;
+            }
+            const int64_t k = findId(s.pieceIds, idOf(*from, e));
+            if (k >= 0) {
+                CopyPiece& p = s.pieces[static_cast<size_t>(k)];
+                (onPoints ? p.points : p.prims).push_back(static_cast<int32_t>(e));
+            }
+        }
+    } else {
+        for (size_t k = 0; k < s.pieceIds.size(); ++k) {
+            const int64_t q = s.pieceIds[k];
+            if (q >= 0 && q < source.primitiveCount() && (!groupUsed || s.sourcePrims.contains(q))) {
+                s.pieces[k].prims.push_back(static_cast<int32_t>(q));
+            }
+        }
+    }
+
+    // Only targets whose piece holds something make a copy.
+    s.copyPieces.clear();
+    size_t kept = 0;
+    for (size_t c = 0; c < s.copyTargets.size(); ++c) {
+        const int64_t k = findId(s.pieceIds, s.targetIds[c]);
+        CopyPiece& p = s.pieces[static_cast<size_t>(k)];
+        if ((onPoints ? p.points : p.prims).empty()) {
+            continue;
+        }
+        s.copyTargets[kept++] = s.copyTargets[c];
+        s.copyPieces.push_back(static_cast<int32_t>(k));
+        ++p.useCount;
+    }
+    s.copyTargets.resize(kept);
+
+    if (onPoints) {
+        primsOfPointPieces(source, s);
+    } else {
+        pointsOfPieces(source, s);
+    }
+    return true;
+}
+
+void expandPieces(const Detail& source, CopyScratch& s) {
+    for (CopyPiece& p : s.pieces) {
+        if (p.useCount < 1) {
+            continue;
+        }
+        expandPrimitives(source, p.prims, &p.points, p.vertices, p.vertexPoint, p.primStart);
+    }
+}
+
+}  // namespace zv::geo::copypoints
