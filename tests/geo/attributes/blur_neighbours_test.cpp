@@ -12,14 +12,12 @@
 #include "core/strings_table.h"
 #include "geo/attributes/blur_neighbours.h"
 #include "geo/attributes/blur_scratch.h"
+#include "geo/normals_test_geometry.h"
 
 namespace zv::geo::attributes {
 namespace {
 
-struct Poly {
-    std::vector<int64_t> points;
-    bool closed = true;
-};
+using Poly = normals_test::Prim;
 
 class BlurNeighboursTest : public testing::Test {
 public:
@@ -31,19 +29,7 @@ public:
                 d.P()->setFromDouble(static_cast<int64_t>(i), k, points[i][k]);
             }
         }
-        int64_t vertices = 0;
-        for (const Poly& p : polys) {
-            vertices += static_cast<int64_t>(p.points.size());
-        }
-        d.setVertexAndPrimitiveCounts(vertices, static_cast<int64_t>(polys.size()));
-        int64_t v = 0;
-        for (size_t prim = 0; prim < polys.size(); ++prim) {
-            d.setPrimitive(static_cast<int64_t>(prim), v, static_cast<int32_t>(polys[prim].points.size()),
-                           polys[prim].closed);
-            for (const int64_t p : polys[prim].points) {
-                d.setVertexPoint(v++, p);
-            }
-        }
+        normals_test::setPrims(d, polys);
     }
 
     // Builds for n points (the rest count by default) with every point selected.

@@ -141,9 +141,9 @@ TEST_F(HeatDistances, QuadsSplitAlongTheShorterDiagonalAndPolygonsByEars) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<int32_t> ring;
+        std::vector<int64_t> ring;
         for (size_t i = 0; i < c.points.size(); ++i) {
-            ring.push_back(static_cast<int32_t>(i));
+            ring.push_back(static_cast<int64_t>(i));
         }
         build(c.points, {{ring}});
         buildIntrinsicMesh(d, s, domain, true);

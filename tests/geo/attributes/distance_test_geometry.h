@@ -14,13 +14,11 @@
 #include "core/element_group.h"
 #include "core/strings_table.h"
 #include "geo/attributes/distance_scratch.h"
+#include "geo/normals_test_geometry.h"
 
 namespace zv::geo::attributes::distance_test {
 
-struct Poly {
-    std::vector<int32_t> points;
-    bool closed = true;
-};
+using Poly = normals_test::Prim;
 
 class DistanceGeometry : public testing::Test {
 public:
@@ -32,19 +30,7 @@ public:
                 d.P()->setFromDouble(static_cast<int64_t>(i), k, points[i][k]);
             }
         }
-        int64_t vertices = 0;
-        for (const Poly& p : polys) {
-            vertices += static_cast<int64_t>(p.points.size());
-        }
-        d.setVertexAndPrimitiveCounts(vertices, static_cast<int64_t>(polys.size()));
-        int64_t v = 0;
-        for (size_t prim = 0; prim < polys.size(); ++prim) {
-            const Poly& p = polys[prim];
-            d.setPrimitive(static_cast<int64_t>(prim), v, static_cast<int32_t>(p.points.size()), p.closed);
-            for (const int32_t point : p.points) {
-                d.setVertexPoint(v++, point);
-            }
-        }
+        normals_test::setPrims(d, polys);
         s.positions.clear();
         for (const auto& p : points) {
             s.positions.push_back({p[0], p[1], p[2]});

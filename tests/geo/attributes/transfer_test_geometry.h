@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "core/detail.h"
+#include "geo/normals_test_geometry.h"
 
 namespace zv::transfer_test {
 
-struct Prim {
-    std::vector<int64_t> points;
-    bool closed = true;
-};
+using Prim = normals_test::Prim;
 
 // d becomes the points and one primitive per entry, vertices in order.
 inline void build(geo::Detail& d, const std::vector<std::array<double, 3>>& points,
@@ -26,19 +24,7 @@ inline void build(geo::Detail& d, const std::vector<std::array<double, 3>>& poin
             d.P()->setFromDouble(static_cast<int64_t>(i), k, points[i][k]);
         }
     }
-    int64_t vertices = 0;
-    for (const Prim& p : prims) {
-        vertices += static_cast<int64_t>(p.points.size());
-    }
-    d.setVertexAndPrimitiveCounts(vertices, static_cast<int64_t>(prims.size()));
-    int64_t v = 0;
-    for (size_t prim = 0; prim < prims.size(); ++prim) {
-        d.setPrimitive(static_cast<int64_t>(prim), v, static_cast<int32_t>(prims[prim].points.size()),
-                       prims[prim].closed);
-        for (const int64_t p : prims[prim].points) {
-            d.setVertexPoint(v++, p);
-        }
-    }
+    normals_test::setPrims(d, prims);
 }
 
 }  // namespace zv::transfer_test
