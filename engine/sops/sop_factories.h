@@ -21,7 +21,9 @@ TrackedPtr<NodeBase> makeColor(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
 
 // cleanup/
+TrackedPtr<NodeBase> makeDissolve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFuse(const NodeArgs& args);
+TrackedPtr<NodeBase> makeHole(const NodeArgs& args);
 
 // copy/
 TrackedPtr<NodeBase> makeCopyXform(const NodeArgs& args);

@@ -83,6 +83,16 @@ void relabel(DissolveScratch& s, int32_t from, int32_t id) {
     } while (v != from);
 }
 
+// Takes v out of its loop's bookkeeping: successor takes its place, and
+// start becomes the loop's start when v was.
+void retire(DissolveScratch& s, int32_t v, int32_t successor, int32_t loop, int32_t start) {
+    s.alive[at(v)] = 0;
+    s.successor[at(v)] = successor;
+    if (s.loopStart[at(loop)] == v) {
+        s.loopStart[at(loop)] = start;
+    }
+}
+
 void join(DissolveScratch& s, int32_t h1, int32_t h2) {
     const int32_t l1 = s.loopId[at(h1)];
     const int32_t l2 = s.loopId[at(h2)];
@@ -91,16 +101,8 @@ void join(DissolveScratch& s, int32_t h1, int32_t h2) {
     const uint8_t blocked1 = s.blocked[at(f2)];
     s.blocked[at(h2)] = s.blocked[at(f1)];
     s.blocked[at(h1)] = blocked1;
-    if (s.loopStart[at(l1)] == f1) {
-        s.loopStart[at(l1)] = h2;
-    }
-    if (s.loopStart[at(l2)] == f2) {
-        s.loopStart[at(l2)] = h1;
-    }
-    s.alive[at(f1)] = 0;
-    s.alive[at(f2)] = 0;
-    s.successor[at(f1)] = h2;
-    s.successor[at(f2)] = h1;
+    retire(s, f1, h2, l1, h2);
+    retire(s, f2, h1, l2, h1);
     s.next[at(h1)] = s.next[at(f2)];
     s.prev[at(s.next[at(h1)])] = h1;
     s.next[at(h2)] = s.next[at(f1)];
@@ -124,16 +126,8 @@ void spike(DissolveScratch& s, int32_t x, int32_t y) {
     const int32_t z = s.next[at(y)];
     const int32_t after = s.next[at(z)];
     s.blocked[at(x)] = s.blocked[at(z)];
-    s.alive[at(y)] = 0;
-    s.successor[at(y)] = after;
-    if (s.loopStart[at(l)] == y) {
-        s.loopStart[at(l)] = z;
-    }
-    s.alive[at(z)] = 0;
-    s.successor[at(z)] = x;
-    if (s.loopStart[at(l)] == z) {
-        s.loopStart[at(l)] = after;
-    }
+    retire(s, y, after, l, z);
+    retire(s, z, x, l, after);
     s.next[at(x)] = after;
     s.prev[at(after)] = x;
     s.loopSize[at(l)] -= 2;
@@ -228,11 +222,7 @@ void removeVertex(DissolveScratch& s, int32_t v) {
     const int32_t n = s.next[at(v)];
     const int32_t l = s.loopId[at(v)];
     s.blocked[at(p)] = s.blocked[at(p)] | s.blocked[at(v)];
-    s.alive[at(v)] = 0;
-    s.successor[at(v)] = n;
-    if (s.loopStart[at(l)] == v) {
-        s.loopStart[at(l)] = n;
-    }
+    retire(s, v, n, l, n);
     s.next[at(p)] = n;
     s.prev[at(n)] = p;
     --s.loopSize[at(l)];

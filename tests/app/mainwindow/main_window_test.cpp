@@ -133,15 +133,40 @@ QStringList menuEntries(nodegraph::DataFlowGraphicsScene& scene) {
 TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
     EXPECT_EQ(menuEntries(scene()), (QStringList{"cam", "geo", "hlight", "null"}));
     window.onNodeDoubleClicked(create("geo"));
-    EXPECT_EQ(
-        menuEntries(scene()),
-        (QStringList{
-            "add",        "attribblur", "attribcreate", "attribdelete", "attribpromote",  "attribrandomize",
-            "blast",      "box",        "circle",       "color",        "color_gradient", "connectivity",
-            "copyxform",  "file",       "fuse",         "grid",         "groupcreate",    "groupdelete",
-            "grouprange", "measure",    "merge",        "normal",       "null",           "object_merge",
-            "output",     "sphere",     "subnet",       "switch",       "torus",          "toy",
-            "tube",       "xform"}));
+    EXPECT_EQ(menuEntries(scene()), (QStringList{"add",
+                                                 "attribblur",
+                                                 "attribcreate",
+                                                 "attribdelete",
+                                                 "attribpromote",
+                                                 "attribrandomize",
+                                                 "blast",
+                                                 "box",
+                                                 "circle",
+                                                 "color",
+                                                 "color_gradient",
+                                                 "connectivity",
+                                                 "copyxform",
+                                                 "dissolve",
+                                                 "file",
+                                                 "fuse",
+                                                 "grid",
+                                                 "groupcreate",
+                                                 "groupdelete",
+                                                 "grouprange",
+                                                 "hole",
+                                                 "measure",
+                                                 "merge",
+                                                 "normal",
+                                                 "null",
+                                                 "object_merge",
+                                                 "output",
+                                                 "sphere",
+                                                 "subnet",
+                                                 "switch",
+                                                 "torus",
+                                                 "toy",
+                                                 "tube",
+                                                 "xform"}));
 }
 
 TEST_F(WindowTest, RefusedCreationLeavesNoEditorNode) {
