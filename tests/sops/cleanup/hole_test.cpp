@@ -133,6 +133,33 @@ TEST_F(HoleTest, BridgingAndUnbridgingRoundTrip) {
     EXPECT_EQ(out().pointCount(), 8);
 }
 
+TEST_F(HoleTest, SplitPolygonsFollowEveryOtherPrimitive) {
+    std::vector<Polygon> polygons = kFrame;
+    polygons.insert(polygons.begin() + 1, Polygon{{20, 0, 0}, {21, 0, 0}, {20, 1, 0}});
+    polygons.push_back(square(30, 0, 40, 10));
+    polygons.push_back(square(32, 2, 33, 3));
+    setPolygons(polygons);
+    geo::Attribute* id =
+        input().addAttribute(geo::AttributeOwner::Primitive, "id", geo::Storage::Int, 1, 0, nullptr);
+    for (int64_t p = 0; p < 5; ++p) {
+        id->setFromDouble(p, 0, static_cast<double>(p));
+    }
+    cook();
+    ASSERT_EQ(sizes(), (std::vector<size_t>{10, 3, 10}));
+    input() = out();
+    set("break", 1);
+    cook();
+    EXPECT_EQ(sizes(), (std::vector<size_t>{4, 3, 4, 4, 4}));
+    const geo::Attribute* outId = out().findAttribute(geo::AttributeOwner::Primitive, "id");
+    ASSERT_NE(outId, nullptr);
+    std::vector<double> ids;
+    for (int64_t p = 0; p < out().primitiveCount(); ++p) {
+        ids.push_back(outId->getAsDouble(p, 0));
+    }
+    EXPECT_EQ(ids, (std::vector<double>{0, 1, 3, 0, 3}));
+    EXPECT_EQ(out().vertexCount(), 19);
+}
+
 TEST_F(HoleTest, Unbridging) {
     struct Case {
         const char* what;
