@@ -23,7 +23,9 @@ TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
 TrackedPtr<NodeBase> makeDistanceAlongGeometry(const NodeArgs& args);
 
 // cleanup/
+TrackedPtr<NodeBase> makeDissolve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFuse(const NodeArgs& args);
+TrackedPtr<NodeBase> makeHole(const NodeArgs& args);
 
 // copy/
 TrackedPtr<NodeBase> makeCopyToPoints(const NodeArgs& args);

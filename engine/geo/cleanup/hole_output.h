@@ -1,0 +1,27 @@
+#pragma once
+
+// The output of a hole node: every outline with holes becomes one bridged
+// polygon at the outline's place, its holes leave the primitive order and
+// can be snapped onto its plane; or, un-bridging, every selected polygon
+// with bridges is split into its outline and hole polygons appended at the
+// end.
+
+#include "core/detail.h"
+#include "core/element_group.h"
+#include "geo/cleanup/hole_scratch.h"
+
+namespace zv::geo::cleanup {
+
+struct HoleOutputFlags {
+    bool snap = false;
+    bool removeUnusedPoints = false;
+};
+
+// Builds out from in and the hole links that detectHoles left in s.
+void buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const HoleOutputFlags& flags);
+
+// Builds out from in with the bridges of the selected polygons (null: every
+// primitive) split.
+void buildUnbridgedOutput(Detail& out, const Detail& in, const ElementGroup* selection, HoleScratch& s);
+
+}  // namespace zv::geo::cleanup
