@@ -57,6 +57,27 @@ D convertValue(S v) noexcept {
     }
 }
 
+// The weighted sum of the first count sources of s, t components written to
+// out; each source's tuple is found once.
+template <PageValue D, PageValue S>
+void blendTuple(const PageAttribute<S>& from, int64_t t, const ElementSource& s, int32_t count, D* out) {
+    const S* tuples[ElementSource::kMaxSources] = {};
+    for (int32_t k = 0; k < count; ++k) {
+        const PageSlot& slot = from.slot(s.indices[k] >> kPageShift);
+        if (!isConstantSlot(slot)) {
+            tuples[k] = PageAttribute<S>::pageValues(slot) + (s.indices[k] & kPageMask) * t;
+        }
+    }
+    for (int64_t c = 0; c < t; ++c) {
+        double sum = 0.0;
+        for (int32_t k = 0; k < count; ++k) {
+            const S v = tuples[k] ? tuples[k][c] : from.get(s.indices[k], c);
+            sum += static_cast<double>(v) * static_cast<double>(s.weights[k]);
+        }
+        out[c] = fromDouble<D>(sum);
+    }
+}
+
 // Elements [0, n) of a numeric store. Float and double values are weighted
 // sums unless the only source has weight exactly 1; integers copy the
 // heaviest source, or take the defaults when resetDiscrete is set.
@@ -78,14 +99,7 @@ void writeNumeric(PageAttribute<D>& to, const PageAttribute<S>& from, int64_t t,
                 if (count == 0 || (!blended && resetDiscrete)) {
                     std::copy(fallback.begin(), fallback.end(), out);
                 } else if (blended && !exact) {
-                    for (int64_t c = 0; c < t; ++c) {
-                        double sum = 0.0;
-                        for (int32_t k = 0; k < count; ++k) {
-                            sum += static_cast<double>(from.get(s.indices[k], c)) *
-                                   static_cast<double>(s.weights[k]);
-                        }
-                        out[c] = fromDouble<D>(sum);
-                    }
+                    blendTuple(from, t, s, count, out);
                 } else {
                     // Blending ignores the copy slot: the heaviest, first on a tie.
                     const int64_t index = s.indices[chosenSource(s, true)];
