@@ -42,6 +42,9 @@ protected:
         const double iDefault = -4;
         Attribute* i = source.addAttribute(AttributeOwner::Point, "i", Storage::Int, 1, 0, &iDefault);
         Attribute* s = source.addAttribute(AttributeOwner::Point, "s", Storage::String, 1, 0, nullptr);
+        // Never written: its values stay on a constant page.
+        const double kDefault = 2;
+        source.addAttribute(AttributeOwner::Point, "k", Storage::Float, 1, 0, &kDefault);
         for (int64_t p = 0; p < kSourcePoints; ++p) {
             for (int64_t c = 0; c < 3; ++c) {
                 f->setFromDouble(p, c, static_cast<double>(p + 10 * c));
@@ -93,6 +96,7 @@ TEST_F(SopXferTest, FloatsBlendAndIntegersTakeTheHeaviestSource) {
          "f",
          {3.5, 13.5, 23.5}},
         {"no source gives the defaults", from({}), "f", {7, 8, 9}},
+        {"a constant source page blends too", from({{0, 0.5f}, {1, 0.25f}}), "k", {1.5}},
         {"integer takes the heavier source", from({{2, 0.3f}, {5, 0.7f}}), "i", {105}},
         {"integer tie takes the first", from({{6, 0.5f}, {1, 0.5f}}), "i", {106}},
         {"integer of a light single source is copied", from({{3, 0.25f}}), "i", {103}},
@@ -111,8 +115,9 @@ TEST_F(SopXferTest, FloatsBlendAndIntegersTakeTheHeaviestSource) {
                 << cases[k].label << ", component " << c;
         }
     }
-    EXPECT_EQ(text(5), "t5") << "heavier source's text";
-    EXPECT_EQ(text(6), "t6") << "first of a tie";
+    // Rows 6 and 7 are the integer cases of a heavier source and a tie.
+    EXPECT_EQ(text(6), "t5") << "heavier source's text";
+    EXPECT_EQ(text(7), "t6") << "first of a tie";
     EXPECT_EQ(text(4), "") << "no source";
 }
 
