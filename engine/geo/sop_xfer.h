@@ -140,7 +140,7 @@ void transferAttributes(Detail& dst, const Detail& src, AttributeOwner owner, in
         }
         interp_detail::defaultsOf(from, defaults);
         Attribute* to = interp_detail::matchAttribute(dst, owner, name, from, defaults);
-        if (!to || to->tupleSize != from.tupleSize) {
+        if (!to) {
             continue;
         }
         if (to->storage == Storage::String) {
