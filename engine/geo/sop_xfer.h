@@ -10,6 +10,7 @@
 // must be an element of the owner in the source. The copy slot of an
 // ElementSource is not read.
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 #include <variant>
