@@ -38,7 +38,7 @@ bool isFloatConversion(char ch) {
     return std::strchr("fFeEgGaA", ch) != nullptr && ch != '\0';
 }
 
-// "%" and the spec as the C library may see it: flags, widths and precisions
+// "%" and the conversion as the C library may see it: flags, widths and precisions
 // only, no '*', every number at most 4096.
 std::string cFormat(std::string_view spec) {
     std::string format = "%";
