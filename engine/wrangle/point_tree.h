@@ -1,0 +1,65 @@
+// The balanced kd-tree over the positions of an input's points that the
+// proximity builtins search. It is stored flat: the node of the range
+// [lo, hi) of order sits at its middle position (lo + hi) / 2, its left
+// subtree is [lo, mid) and its right subtree [mid + 1, hi). Slots are
+// numbered in increasing point number. Once built, a tree is read only.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/memory_tracker.h"
+
+namespace zv::wrangle::rt {
+
+class GeoCache;
+
+struct PointHit {
+    float distance;
+    int32_t point;
+};
+
+// By distance, then by point number; a NaN distance never orders first.
+inline bool hitBefore(const PointHit& a, const PointHit& b) {
+    return a.distance < b.distance || (a.distance == b.distance && a.point < b.point);
+}
+
+using PointHits = TrackedVector<PointHit>;
+
+class PointTree {
+public:
+    int32_t size() const { return static_cast<int32_t>(pointIds.size()); }
+
+    // Arranges order[lo, hi) into the implicit tree.
+    void build(int32_t lo, int32_t hi);
+    // Offers the slots of [lo, hi) to results, a max-heap under hitBefore of
+    // at most maxPoints hits within radius. A slot's distance is its
+    // distance to position less its radius times weight; slack widens the
+    // pruning of far sides by the largest such reduction.
+    void query(int32_t lo, int32_t hi, const float* position, int32_t maxPoints, PointHits& results,
+               float radius, float slack, float weight) const;
+    // The best hits over the whole tree, sorted nearest first.
+    void search(const float* position, int32_t maxPoints, float radius, float slack, float weight,
+                PointHits& results) const;
+
+    // x, y, z per slot.
+    TrackedVector<float> coords;
+    // Component 0 of the radius attribute per slot, 0 without one.
+    TrackedVector<float> radii;
+    TrackedVector<int32_t> pointIds;
+    TrackedVector<int32_t> order;
+    // Split axis (0 x, 1 y, 2 z) of the node at each position of order.
+    TrackedVector<uint8_t> splitAxis;
+    // The largest of 0 and the radii.
+    float maxRadius = 0;
+};
+
+// The tree over the points that pattern selects (all for an empty pattern),
+// positioned by the point attribute named attribute, with radii from
+// radiusAttribute (none when empty). Built once per key under the cache's
+// tree mutex; an unsuitable attribute or a failed pattern gives an empty
+// tree, which is kept as well.
+const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std::string_view pattern,
+                               std::string_view radiusAttribute);
+
+}  // namespace zv::wrangle::rt
