@@ -29,23 +29,39 @@ void lanePosition(const Executor& ex, int32_t reg, int lane, float* out) {
     }
 }
 
-// The tree of "P" over every point of the lane's input, null without geometry.
-class PositionTrees {
+// The nearest points to a lane's position within its maximum distance, on
+// the tree of "P" over every point of the lane's input.
+class NearestPoints {
 public:
-    const PointTree* find(const Executor& ex, int32_t input) {
-        if (!looked_ || input != input_) {
+    explicit NearestPoints(const CallDesc& call)
+        : input_(operandReg(call, 1)), position_(operandReg(call, 2)), maxDist_(operandReg(call, 3)) {}
+
+    // Sorted hits, null without geometry.
+    const PointHits* find(const Executor& ex, int lane, int32_t maxPoints) {
+        const int32_t input = laneInt(ex, input_, lane);
+        if (!looked_ || input != lastInput_) {
             looked_ = true;
-            input_ = input;
+            lastInput_ = input;
             GeoCache* cache = inputGeoCache(ex, input);
             tree_ = cache ? &findPointTree(*cache, "P", {}, {}) : nullptr;
         }
-        return tree_;
+        if (!tree_) {
+            return nullptr;
+        }
+        float p[3];
+        lanePosition(ex, position_, lane, p);
+        tree_->search(p, maxPoints, searchRadius(laneFloat(ex, maxDist_, lane)), 0, 0, hits_);
+        return &hits_;
     }
 
 private:
+    const int32_t input_;
+    const int32_t position_;
+    const int32_t maxDist_;
     bool looked_ = false;
-    int32_t input_ = 0;
+    int32_t lastInput_ = 0;
     const PointTree* tree_ = nullptr;
+    PointHits hits_;
 };
 
 void appendPoints(Executor& ex, int32_t handle, const PointHits& hits) {
@@ -60,40 +76,23 @@ void appendPoints(Executor& ex, int32_t handle, const PointHits& hits) {
 
 void geoNearPoint(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0);
-    const int32_t input = operandReg(call, 1);
-    const int32_t position = operandReg(call, 2);
-    const int32_t maxDist = operandReg(call, 3);
-    PositionTrees trees;
-    PointHits hits;
+    NearestPoints search(call);
     forActiveLanes(ex, [&](int lane) {
-        int32_t nearest = -1;
-        if (const PointTree* tree = trees.find(ex, laneInt(ex, input, lane))) {
-            float p[3];
-            lanePosition(ex, position, lane, p);
-            tree->search(p, 1, searchRadius(laneFloat(ex, maxDist, lane)), 0, 0, hits);
-            nearest = hits.empty() ? -1 : hits.front().point;
-        }
+        const PointHits* hits = search.find(ex, lane, 1);
+        const int32_t nearest = hits && !hits->empty() ? hits->front().point : -1;
         setLaneWord(ex, result, lane, static_cast<uint32_t>(nearest));
     });
 }
 
 void geoNearPoints(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0);
-    const int32_t input = operandReg(call, 1);
-    const int32_t position = operandReg(call, 2);
-    const int32_t maxDist = operandReg(call, 3);
     const int32_t maxPoints = operandReg(call, 4);
-    PositionTrees trees;
-    PointHits hits;
+    NearestPoints search(call);
     forActiveLanes(ex, [&](int lane) {
         const int32_t handle = ex.newArray();
         setLaneWord(ex, result, lane, static_cast<uint32_t>(handle));
-        if (const PointTree* tree = trees.find(ex, laneInt(ex, input, lane))) {
-            float p[3];
-            lanePosition(ex, position, lane, p);
-            tree->search(p, laneInt(ex, maxPoints, lane), searchRadius(laneFloat(ex, maxDist, lane)), 0, 0,
-                         hits);
-            appendPoints(ex, handle, hits);
+        if (const PointHits* hits = search.find(ex, lane, laneInt(ex, maxPoints, lane))) {
+            appendPoints(ex, handle, *hits);
         }
     });
 }
