@@ -71,6 +71,8 @@ public:
     void apply(const BatchLog& log) {
         const GeoEdits& e = *log.edits;
         orderByLane(e.writes, log.lanes(), order_);
+        attributes_.assign(e.names.size() * 4, nullptr);
+        groups_.assign(e.names.size() * 4, nullptr);
         for (const int32_t index : order_) {
             const GeoEdits::Write& w = e.writes[index];
             if (w.nameIndex < 0 || static_cast<size_t>(w.nameIndex) >= e.names.size() || w.owner > 3) {
@@ -124,11 +126,13 @@ private:
             static_cast<size_t>(w.valueOffset) >= e.values.size()) {
             return;
         }
-        const std::string_view name = e.names[w.nameIndex];
-        geo::GroupTable& table = out_.groupTables[static_cast<size_t>(owner)];
-        geo::ElementGroup* group = table.find(name);
+        geo::ElementGroup*& group = groups_[slot(w)];
         if (!group) {
-            group = out_.addGroup(owner, name, false, false);
+            const std::string_view name = e.names[w.nameIndex];
+            group = out_.groupTables[static_cast<size_t>(owner)].find(name);
+            if (!group) {
+                group = out_.addGroup(owner, name, false, false);
+            }
         }
         if (!group) {
             return;
@@ -150,11 +154,17 @@ private:
 
     void writeAttribute(const GeoEdits& e, const GeoEdits::Write& w, geo::AttributeOwner owner,
                         int64_t element) {
-        const std::string_view name = e.names[w.nameIndex];
         const Type type = static_cast<Type>(w.baseType | (w.arrayFlag << 8));
-        geo::Attribute* a = out_.findAttribute(owner, name);
+        geo::Attribute* a = attributes_[slot(w)];
         if (!a) {
-            a = createWrangleAttribute(out_, owner, name, type);
+            const std::string_view name = e.names[w.nameIndex];
+            a = out_.findAttribute(owner, name);
+            if (!a) {
+                // Making an attribute may retire one of another owner.
+                std::fill(attributes_.begin(), attributes_.end(), nullptr);
+                a = createWrangleAttribute(out_, owner, name, type);
+            }
+            attributes_[slot(w)] = a;
         }
         const bool stringValue = w.baseType == static_cast<uint8_t>(BaseType::String) && w.arrayFlag == 0;
         const bool stringAttribute = a->storage == geo::Storage::String;
@@ -190,9 +200,14 @@ private:
         }
     }
 
+    // Lookups of the current batch by name and owner.
+    static size_t slot(const GeoEdits::Write& w) { return static_cast<size_t>(w.nameIndex) * 4 + w.owner; }
+
     geo::Detail& out_;
     const Numbering& n_;
     TrackedVector<int32_t> order_;
+    TrackedVector<geo::Attribute*> attributes_;
+    TrackedVector<geo::ElementGroup*> groups_;
 };
 
 }  // namespace

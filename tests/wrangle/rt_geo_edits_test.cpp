@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/cook_error.h"
-#include "wrangle/geo_context.h"
+#include "wrangle/base_context.h"
 #include "wrangle/rt_geo_edits.h"
 #include "wrangle/runtime.h"
 #include "wrangle/runtime_rig.h"
@@ -15,6 +15,7 @@
 namespace zv::wrangle {
 namespace {
 
+using testing::BaseContext;
 using testing::kFloatT;
 using testing::kIntT;
 using testing::kStringT;
@@ -25,20 +26,6 @@ using testing::RuntimeRig;
 using O = Operand;
 
 constexpr Type kIntArrayT = kIntT | kArrayFlag;
-
-// Gives the start counts of added points, primitives and vertices.
-class BaseContext : public GeoContext {
-public:
-    int32_t bases[3] = {100, 20, 300};
-
-    const geo::Detail* inputDetail(int) override { return nullptr; }
-    InputCache* inputCache(int) override { return nullptr; }
-    int32_t intValue(int which) override { return which >= 0 && which < 3 ? bases[which] : 0; }
-    void channelValue(const char*, size_t, double*, int) override {}
-    bool channelString(const char*, size_t, std::string&) override { return false; }
-    void rampValue(const char*, size_t, float*, int, float) override {}
-    void addMessage(uint8_t, const char*, size_t) override {}
-};
 
 float wordFloat(uint32_t w) {
     return std::bit_cast<float>(w);
@@ -110,7 +97,7 @@ TEST(RuntimeGeoEdits, OtherGeometryHandlesRecordNothing) {
 }
 
 TEST(RuntimeGeoEdits, AddedPointsCountPerLaneFromTheContextBase) {
-    BaseContext host;
+    BaseContext host(100, 20, 300);
     RuntimeRig rig(rt::geoAddPoint, 0, {O::result(kIntT), O::i(0), O::v(kVecT, {1, 2, 3})}, &host);
     rig.run(2);
     EXPECT_EQ(rig.word(0, 0), 100u);
@@ -135,7 +122,7 @@ TEST(RuntimeGeoEdits, AddedPointsCountPerLaneFromTheContextBase) {
 }
 
 TEST(RuntimeGeoEdits, PrimitivePointsShiftLaterVertexNumbers) {
-    BaseContext host;
+    BaseContext host(100, 20, 300);
     // r1 = addprim(r2, "poly", r4, r5); r6 = addvertex(r2, r1, r4)
     ProgramBuilder b(7);
     b.string("poly");
