@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/detail.h"
+#include "geo/merge_test_geometry.h"
 #include "nodes/node_base.h"
 #include "wrangle/apply_edits.h"
 #include "wrangle/cook_records.h"
@@ -33,43 +34,25 @@ public:
     }
 };
 
-inline int64_t addPoint(geo::Detail& d, float x, float y, float z) {
-    const int64_t p = d.pointCount();
-    d.setPointCount(p + 1);
-    d.positions().set(p, 0, x);
-    d.positions().set(p, 1, y);
-    d.positions().set(p, 2, z);
-    return p;
-}
-
-inline int64_t addPolygon(geo::Detail& d, const std::vector<int64_t>& points, bool closed = true) {
-    const int64_t start = d.vertexCount();
-    const int64_t prim = d.primitiveCount();
-    d.setVertexAndPrimitiveCounts(start + static_cast<int64_t>(points.size()), prim + 1);
-    for (size_t k = 0; k < points.size(); ++k) {
-        d.setVertexPoint(start + static_cast<int64_t>(k), points[k]);
-    }
-    d.setPrimitive(prim, start, static_cast<int32_t>(points.size()), closed);
-    return prim;
-}
-
 // Two triangles (0 1 2) and (2 1 3) sharing the edge 1-2.
 inline void twoTriangles(geo::Detail& d) {
-    addPoint(d, 0, 0, 0);
-    addPoint(d, 1, 0, 0);
-    addPoint(d, 0, 1, 0);
-    addPoint(d, 1, 1, 0);
-    addPolygon(d, {0, 1, 2});
-    addPolygon(d, {2, 1, 3});
+    test::addPoints(d, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}});
+    test::addPolygon(d, {0, 1, 2});
+    test::addPolygon(d, {2, 1, 3});
 }
 
 // An open polyline through n points along x.
 inline void polyline(geo::Detail& d, int n) {
+    std::vector<test::V3> positions;
+    for (int i = 0; i < n; ++i) {
+        positions.push_back({static_cast<double>(i), 0, 0});
+    }
+    const int64_t first = test::addPoints(d, positions);
     std::vector<int64_t> points;
     for (int i = 0; i < n; ++i) {
-        points.push_back(addPoint(d, static_cast<float>(i), 0, 0));
+        points.push_back(first + i);
     }
-    addPolygon(d, points, false);
+    test::addPolygon(d, points, false);
 }
 
 // Component 0 of a string attribute's element.
