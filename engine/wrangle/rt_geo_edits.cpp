@@ -4,6 +4,7 @@
 // geometry) is edited; other handles make the lane's call a no-op.
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "wrangle/geo_context.h"
 #include "wrangle/rt_geo_edits.h"
@@ -20,16 +21,21 @@ enum Added { kPoints = 0, kPrims = 1, kVertices = 2 };
 template <class Vec, class Record>
 void keep(Executor& ex, Vec& list, Record&& record) {
     ex.charge(sizeof(typename Vec::value_type));
-    list.push_back(static_cast<Record&&>(record));
+    list.push_back(std::forward<Record>(record));
 }
 
-int32_t keepName(Executor& ex, std::string_view name) {
+// The name's index in the log; isNew tells whether it was appended.
+int32_t keepName(Executor& ex, std::string_view name, bool* isNew = nullptr) {
     GeoEdits& edits = ex.edits;
     const size_t before = edits.names.size();
     ex.ensureFits(name.size() + sizeof(TrackedString));
     const int32_t index = edits.nameIndex(name);
-    if (edits.names.size() != before) {
+    const bool appended = edits.names.size() != before;
+    if (appended) {
         ex.charge(name.size() + sizeof(TrackedString));
+    }
+    if (isNew) {
+        *isNew = appended;
     }
     return index;
 }
@@ -126,10 +132,13 @@ void geoAddAttrib(Executor& ex, const CallDesc& call) {
         if (!editsOutput(ex, geo, lane)) {
             return;
         }
-        const int32_t nameIndex = keepName(ex, laneString(ex, name, lane));
-        for (const GeoEdits::AttribAdd& a : ex.edits.attribAdds) {
-            if (a.nameIndex == nameIndex && a.owner == owner) {
-                return;
+        bool newName = false;
+        const int32_t nameIndex = keepName(ex, laneString(ex, name, lane), &newName);
+        if (!newName) {
+            for (const GeoEdits::AttribAdd& a : ex.edits.attribAdds) {
+                if (a.nameIndex == nameIndex && a.owner == owner) {
+                    return;
+                }
             }
         }
         const int32_t offset = keepValue(ex, value, type, lane);
