@@ -48,6 +48,10 @@ void fillTree(const geo::Detail& detail, std::string_view attribute, std::string
     if (radius) {
         n = std::min(n, valueCount(*radius));
     }
+    const auto slotCount = static_cast<size_t>(selection ? std::min(selection->memberCount(), n) : n);
+    tree.pointIds.reserve(slotCount);
+    tree.coords.reserve(slotCount * 3);
+    tree.radii.reserve(slotCount);
     const auto add = [&](int64_t p) {
         tree.pointIds.push_back(static_cast<int32_t>(p));
         for (int k = 0; k < 3; ++k) {
