@@ -48,6 +48,10 @@ bool Compiler::run(const Ast& tree) {
             break;
         }
         stmt(s);
+        // The last statement must not leave the program past its bounds either.
+        if (!hasError) {
+            withinSize(s->loc);
+        }
     }
     popScope();
     regTop = savedTop;
