@@ -98,7 +98,6 @@ public:
     };
 
     Compiler(Program& program, const CompileOptions& options, std::vector<Diagnostic>& diagnostics);
-    ~Compiler();
     Compiler(const Compiler&) = delete;
     Compiler& operator=(const Compiler&) = delete;
 

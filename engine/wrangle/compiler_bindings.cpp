@@ -242,6 +242,9 @@ void Compiler::prescanBindings(const Ast& tree) {
             b.type = typeOf(base);
         }
         b.reg = perm(registersOf(b.type));
+        if (!withinSize(b.loc)) {
+            return;
+        }
         TrackedPtr<Var> var = makeTracked<Var>();
         var->name = b.name;
         var->type = b.type;

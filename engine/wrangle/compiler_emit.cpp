@@ -29,12 +29,6 @@ Compiler::Compiler(Program& program, const CompileOptions& options, std::vector<
     stringPool_.max_load_factor(1.0f);
 }
 
-Compiler::~Compiler() {
-    while (!scopes_.empty()) {
-        popScope();
-    }
-}
-
 Compiler::Level::Level(Compiler& compiler, SourceLoc loc) : compiler_(compiler), ok_(true) {
     if (++compiler_.depth_ > kMaxCompileNesting) {
         compiler_.error(loc, "Nesting deeper than 256 levels is not supported");

@@ -153,6 +153,16 @@ TEST(WrangleCompile, RegisterBound) {
     ASSERT_EQ(over.diagnostics.size(), 1u);
     EXPECT_EQ(over.message(), "Program too large");
     EXPECT_EQ(over.diagnostics[0].loc.line, 4095 + 13 + 1);
+    // Bindings of a function that is never called count as well.
+    std::string bindings = "void f() {\n";
+    for (int i = 0; i < 22000; ++i) {
+        bindings += "v@a" + std::to_string(i) + ";\n";
+    }
+    const Result uncalled = compileText(bindings + "}");
+    EXPECT_FALSE(uncalled.ok);
+    EXPECT_EQ(uncalled.message(), "Program too large");
+    // 1 + 3 * 21846 registers pass the bound at the 21846th binding, on line 21847.
+    EXPECT_EQ(uncalled.diagnostics.at(0).loc.line, 21847);
 }
 
 TEST(WrangleCompile, InstructionBound) {
