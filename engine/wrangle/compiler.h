@@ -239,6 +239,7 @@ private:
     HashMap<TrackedString, int32_t, TextHash> bindingIndex_;
     TrackedVector<TrackedVector<TrackedPtr<Var>>> scopes_;
     HashMap<std::string_view, TrackedVector<VisibleVar>> visible_;
+    // Scratch stack of the iterative walks over expressions.
     TrackedVector<const Expr*> spine_;
     int depth_ = 0;
 };

@@ -195,7 +195,8 @@ void Compiler::prescanExpr(const Expr* root) {
         return;
     }
     // Pre-order without recursion: binary chains may be very long.
-    TrackedVector<const Expr*> pending{root};
+    TrackedVector<const Expr*>& pending = spine_;
+    pending.push_back(root);
     while (!pending.empty()) {
         const Expr* e = pending.back();
         pending.pop_back();
