@@ -230,6 +230,11 @@ private:
     Value buildArray(const TrackedVector<Value>& elements, Type element, SourceLoc loc);
     Value selectComponent(Value vector, int count, Value index);
     bool conditionTest(const Expr* cond, int32_t live);
+    // After a loop body: lanes that returned stay out, the others (continued
+    // ones too) are active again.
+    void rejoinLanes(int32_t live);
+    // Jumps back to start, closes the loop frame and restores the entry mask.
+    void endLoop(int32_t start, int32_t exit, int32_t entry, bool savedCut);
     bool memberPlace(const Expr* e, LValue& place);
     bool subscriptPlace(const Expr* e, LValue& place);
 

@@ -185,6 +185,32 @@ bool Compiler::conditionTest(const Expr* cond, int32_t live) {
     return true;
 }
 
+void Compiler::rejoinLanes(int32_t live) {
+    const CallFrame& frame = frames.back();
+    if (frame.returned) {
+        k(Kernel::kIAnd, live, live, frame.liveReg, 0);
+    }
+    k(Kernel::kMov, 0, live, 0, 0);
+}
+
+void Compiler::endLoop(int32_t start, int32_t exit, int32_t entry, bool savedCut) {
+    program.instrs[jump(Op::Jump, 0)].target = start;
+    program.instrs[exit].target = static_cast<int32_t>(program.instrs.size());
+    loops.pop_back();
+    CallFrame& frame = frames.back();
+    --frame.loopDepth;
+    if (frame.returned) {
+        k(Kernel::kIAnd, 0, entry, frame.liveReg, 0);
+    } else {
+        k(Kernel::kMov, 0, entry, 0, 0);
+    }
+    if (frame.loopDepth > 0 && lanesCut) {
+        k(Kernel::kIAnd, 0, 0, loops.back().liveReg, 0);
+        k(Kernel::kIAndNot, 0, 0, loops.back().continueReg, 0);
+    }
+    lanesCut = savedCut || frame.returned;
+}
+
 void Compiler::loopStmt(const Stmt& s) {
     pushScope();
     const int32_t savedTop = regTop;
@@ -220,11 +246,7 @@ void Compiler::loopStmt(const Stmt& s) {
     ++maskDepth;
     stmt(s.body);
     --maskDepth;
-    CallFrame& frame = frames.back();
-    if (frame.returned) {
-        k(Kernel::kIAnd, live, live, frame.liveReg, 0);
-    }
-    k(Kernel::kMov, 0, live, 0, 0);
+    rejoinLanes(live);
     if (s.kind == StmtKind::For && s.step) {
         const int32_t saved = regTop;
         ++maskDepth;
@@ -239,20 +261,7 @@ void Compiler::loopStmt(const Stmt& s) {
         }
         exit = jump(Op::JumpIfNone, 0);
     }
-    program.instrs[jump(Op::Jump, 0)].target = start;
-    program.instrs[exit].target = static_cast<int32_t>(program.instrs.size());
-    loops.pop_back();
-    --frame.loopDepth;
-    if (frame.returned) {
-        k(Kernel::kIAnd, 0, entry, frame.liveReg, 0);
-    } else {
-        k(Kernel::kMov, 0, entry, 0, 0);
-    }
-    if (frame.loopDepth > 0 && lanesCut) {
-        k(Kernel::kIAnd, 0, 0, loops.back().liveReg, 0);
-        k(Kernel::kIAndNot, 0, 0, loops.back().continueReg, 0);
-    }
-    lanesCut = savedCut || frame.returned;
+    endLoop(start, exit, entry, savedCut);
     regTop = savedTop;
     popScope();
 }
@@ -325,28 +334,11 @@ void Compiler::foreachStmt(const Stmt& s) {
     stmt(s.body);
     popScope();
     --maskDepth;
-    CallFrame& frame = frames.back();
-    if (frame.returned) {
-        k(Kernel::kIAnd, live, live, frame.liveReg, 0);
-    }
-    k(Kernel::kMov, 0, live, 0, 0);
+    rejoinLanes(live);
     const int32_t next = alloc(1);
     k(Kernel::kIAdd, next, index->reg, constBits(1), 0);
     k(Kernel::kMovM, index->reg, next, 0, 0);
-    program.instrs[jump(Op::Jump, 0)].target = start;
-    program.instrs[exit].target = static_cast<int32_t>(program.instrs.size());
-    loops.pop_back();
-    --frame.loopDepth;
-    if (frame.returned) {
-        k(Kernel::kIAnd, 0, entry, frame.liveReg, 0);
-    } else {
-        k(Kernel::kMov, 0, entry, 0, 0);
-    }
-    if (frame.loopDepth > 0 && lanesCut) {
-        k(Kernel::kIAnd, 0, 0, loops.back().liveReg, 0);
-        k(Kernel::kIAndNot, 0, 0, loops.back().continueReg, 0);
-    }
-    lanesCut = savedCut || frame.returned;
+    endLoop(start, exit, entry, savedCut);
     close();
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "wrangle/compile_corpus.h"
@@ -27,6 +28,13 @@ struct Result {
 Result compileText(const std::string& source) {
     Result r;
     r.ok = compile(source, CompileOptions{}, r.program, r.diagnostics);
+    return r;
+}
+
+// The same on a thread of default stack size, as a cook thread would compile.
+Result compileOnThread(const std::string& source) {
+    Result r;
+    std::thread([&] { r = compileText(source); }).join();
     return r;
 }
 
@@ -204,9 +212,9 @@ TEST(WrangleCompile, NestingBound) {
     };
     for (const std::string& name : cases) {
         SCOPED_TRACE(name);
-        const Result shallow = compileText(build(name, 200));
+        const Result shallow = compileOnThread(build(name, 200));
         EXPECT_TRUE(shallow.ok) << shallow.message();
-        const Result deep = compileText(build(name, 10000));
+        const Result deep = compileOnThread(build(name, 10000));
         EXPECT_FALSE(deep.ok);
         ASSERT_EQ(deep.diagnostics.size(), 1u);
         EXPECT_EQ(deep.message(), message);
@@ -219,7 +227,7 @@ TEST(WrangleCompile, NestingBound) {
     };
     for (const std::string& source : deep) {
         SCOPED_TRACE(source.substr(0, 30));
-        const Result r = compileText(source);
+        const Result r = compileOnThread(source);
         EXPECT_FALSE(r.ok);
         ASSERT_EQ(r.diagnostics.size(), 1u);
         EXPECT_EQ(r.message(), message);
@@ -228,8 +236,12 @@ TEST(WrangleCompile, NestingBound) {
 
 TEST(WrangleCompile, CompilerNestingBound) {
     // Each level is two expressions for the compiler but one for the parser.
-    const std::string source = "f@x = " + repeat("1 + 2 * (", 200) + "1" + repeat(")", 200) + ";";
-    const Result r = compileText(source);
+    const auto source = [](int depth) {
+        return "f@x = " + repeat("1 + 2 * (", depth) + "1" + repeat(")", depth) + ";";
+    };
+    const Result within = compileOnThread(source(120));
+    EXPECT_TRUE(within.ok) << within.message();
+    const Result r = compileOnThread(source(200));
     EXPECT_FALSE(r.ok);
     ASSERT_EQ(r.diagnostics.size(), 1u);
     EXPECT_EQ(r.message(), "Nesting deeper than 256 levels is not supported");
