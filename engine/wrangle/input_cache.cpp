@@ -1,7 +1,5 @@
 #include "wrangle/input_cache.h"
 
-#include <tbb/task_arena.h>
-
 #include <algorithm>
 #include <limits>
 
@@ -31,7 +29,7 @@ GeoCache::GeoCache(const geo::Detail* detail) : detail(detail) {
 GeoCache::~GeoCache() = default;
 
 void GeoCache::ensureTopology() {
-    std::call_once(topologyOnce, [this] {
+    tbb::collaborative_call_once(topologyOnce, [this] {
         const int64_t n = detail ? detail->pointCount() : 0;
         const int64_t vertices = detail ? detail->vertexCount() : 0;
         const int64_t prims = detail ? detail->primitiveCount() : 0;
@@ -66,14 +64,11 @@ void GeoCache::ensureTopology() {
 }
 
 void GeoCache::ensureBBox() {
-    std::call_once(bboxOnce, [this] {
+    tbb::collaborative_call_once(bboxOnce, [this] {
         if (!detail) {
             return;
         }
-        // The box is a parallel reduction: isolated, so that this thread
-        // does not pick up a batch that waits for this very flag.
-        const math::BBox3<float> box =
-            tbb::this_task_arena::isolate([this] { return detail->boundingBox(); });
+        const math::BBox3<float> box = detail->boundingBox();
         for (int k = 0; k < 3; ++k) {
             bbox[k] = box.min[k];
             bbox[k + 3] = box.max[k];

@@ -1,6 +1,6 @@
 #include "wrangle/point_tree.h"
 
-#include <tbb/task_arena.h>
+#include <tbb/parallel_invoke.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +17,9 @@
 namespace zv::wrangle::rt {
 
 namespace {
+
+// Ranges up to this many slots build on one thread.
+constexpr int32_t kSerialSlots = 8192;
 
 int64_t valueCount(const geo::Attribute& attribute) {
     return std::visit([](const auto& store) { return store.size(); }, attribute.values);
@@ -45,6 +48,10 @@ void fillTree(const geo::Detail& detail, std::string_view attribute, std::string
     if (radius) {
         n = std::min(n, valueCount(*radius));
     }
+    const auto slotCount = static_cast<size_t>(selection ? std::min(selection->memberCount(), n) : n);
+    tree.pointIds.reserve(slotCount);
+    tree.coords.reserve(slotCount * 3);
+    tree.radii.reserve(slotCount);
     const auto add = [&](int64_t p) {
         tree.pointIds.push_back(static_cast<int32_t>(p));
         for (int k = 0; k < 3; ++k) {
@@ -100,6 +107,10 @@ void PointTree::build(int32_t lo, int32_t hi) {
         geo::attributes::orderAroundMedian(
             order.data() + lo, order.data() + mid, order.data() + hi,
             [&](int32_t s) { return coords[static_cast<size_t>(s) * 3 + axis]; });
+        if (hi - lo > kSerialSlots) {
+            tbb::parallel_invoke([&] { build(lo, mid); }, [&] { build(mid + 1, hi); });
+            return;
+        }
         build(lo, mid);
         lo = mid + 1;
     }
@@ -171,19 +182,25 @@ const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std:
     key.append(pattern);
     key.push_back('\n');
     key.append(radiusAttribute);
-    const std::lock_guard<std::mutex> lock(cache.treeMutex);
-    const auto found = cache.trees.find(key);
-    if (found != cache.trees.end()) {
-        return *found->second;
+    PointTreeEntry* entry = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(cache.treeMutex);
+        const auto found = cache.trees.find(key);
+        if (found != cache.trees.end()) {
+            entry = found->second.get();
+        } else {
+            TrackedPtr<PointTreeEntry> made = makeTracked<PointTreeEntry>();
+            entry = made.get();
+            cache.trees.emplace(std::move(key), std::move(made));
+        }
     }
-    TrackedPtr<PointTree> tree = makeTracked<PointTree>();
-    // Pattern evaluation may run in parallel: isolated, so that this thread
-    // does not pick up a batch that waits for this lock.
-    tbb::this_task_arena::isolate(
-        [&] { fillTree(*cache.detail, attribute, pattern, radiusAttribute, *tree); });
-    const PointTree& built = *tree;
-    cache.trees.emplace(std::move(key), std::move(tree));
-    return built;
+    // Built outside the lock, so that a search for another key need not wait.
+    tbb::collaborative_call_once(entry->built, [&] {
+        PointTree tree;
+        fillTree(*cache.detail, attribute, pattern, radiusAttribute, tree);
+        entry->tree = std::move(tree);
+    });
+    return entry->tree;
 }
 
 }  // namespace zv::wrangle::rt

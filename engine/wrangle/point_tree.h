@@ -5,6 +5,8 @@
 // numbered in increasing point number. Once built, a tree is read only.
 #pragma once
 
+#include <tbb/collaborative_call_once.h>
+
 #include <cstdint>
 #include <string_view>
 
@@ -30,7 +32,8 @@ class PointTree {
 public:
     int32_t size() const { return static_cast<int32_t>(pointIds.size()); }
 
-    // Arranges order[lo, hi) into the implicit tree.
+    // Arranges order[lo, hi) into the implicit tree; the halves of large
+    // ranges in parallel, which gives the same tree.
     void build(int32_t lo, int32_t hi);
     // Offers the slots of [lo, hi) to results, a max-heap under hitBefore of
     // at most maxPoints hits within radius. A slot's distance is its
@@ -54,11 +57,16 @@ public:
     float maxRadius = 0;
 };
 
+// A cached tree and the flag of its one build.
+struct PointTreeEntry {
+    tbb::collaborative_once_flag built;
+    PointTree tree;
+};
+
 // The tree over the points that pattern selects (all for an empty pattern),
 // positioned by the point attribute named attribute, with radii from
-// radiusAttribute (none when empty). Built once per key under the cache's
-// tree mutex; an unsuitable attribute or a failed pattern gives an empty
-// tree, which is kept as well.
+// radiusAttribute (none when empty). Built once per key; an unsuitable
+// attribute or a failed pattern gives an empty tree, which is kept as well.
 const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std::string_view pattern,
                                std::string_view radiusAttribute);
 

@@ -176,6 +176,8 @@ TEST_F(GeoReadsTest, ValuesConvertToTheCompiledType) {
         {"l", 1, kIntT, {}, -1, 1},
         {"name", 0, kFloatT, {0.0f}, 0, 1},
         {"name", 0, kIntT, {}, 0, 1},
+        // No array attributes: the first component lands in the handle register.
+        {"v", 0, kFloatT | kArrayFlag, {2.7f}, 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " element " + std::to_string(c.element) + " type " +
