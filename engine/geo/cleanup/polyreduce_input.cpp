@@ -105,10 +105,13 @@ void lockGroupPoints(const ElementGroup& points, PolyReduceScratch& s) {
 }
 
 void lockEdgePoints(const EdgeGroup& edges, PolyReduceScratch& s) {
-    TrackedVector<uint8_t>& locked = s.input.lockedPoints;
+    markEdgePoints(edges, s.input.lockedPoints);
+}
+
+void markEdgePoints(const EdgeGroup& edges, TrackedVector<uint8_t>& flags) {
     edges.forEachEdge([&](int64_t a, int64_t b) {
-        locked[static_cast<size_t>(a)] = 1;
-        locked[static_cast<size_t>(b)] = 1;
+        flags[static_cast<size_t>(a)] = 1;
+        flags[static_cast<size_t>(b)] = 1;
     });
 }
 

@@ -30,5 +30,7 @@ void lockPassThroughPoints(const Detail& input, PolyReduceScratch& s);
 void lockGroupPoints(const ElementGroup& points, PolyReduceScratch& s);
 // Locks both points of every edge.
 void lockEdgePoints(const EdgeGroup& edges, PolyReduceScratch& s);
+// Sets flags[p] for both points p of every edge.
+void markEdgePoints(const EdgeGroup& edges, TrackedVector<uint8_t>& flags);
 
 }  // namespace zv::geo::cleanup

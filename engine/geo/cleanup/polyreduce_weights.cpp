@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/name_pattern.h"
+#include "geo/cleanup/polyreduce_input.h"
 #include "geo/cleanup/polyreduce_kernels.h"
 
 namespace zv::geo::cleanup {
@@ -34,10 +35,7 @@ void weightGroupPoints(const ElementGroup& points, float weight, PolyReduceScrat
 void weightEdgePoints(const EdgeGroup& edges, float weight, PolyReduceScratch& s) {
     TrackedVector<float>& w = pointWeights(s);
     TrackedVector<uint8_t> onEdge(w.size(), 0);
-    edges.forEachEdge([&](int64_t a, int64_t b) {
-        onEdge[static_cast<size_t>(a)] = 1;
-        onEdge[static_cast<size_t>(b)] = 1;
-    });
+    markEdgePoints(edges, onEdge);
     for (size_t p = 0; p < w.size(); ++p) {
         if (onEdge[p]) {
             w[p] *= weight;
