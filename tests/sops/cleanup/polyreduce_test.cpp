@@ -332,6 +332,13 @@ TEST_F(PolyReduceTest, RestGeometryChangesWhatIsMeasured) {
     }
     EXPECT_TRUE(foldKept);
     EXPECT_FALSE(sameGeometry(out(), flat));
+
+    // Another point count: the warning, and input 0's own positions measured.
+    gt::quadGrid(folded, 5, 1);
+    ASSERT_NO_THROW(node.cook());
+    ASSERT_EQ(node.messages().size(), 1u);
+    EXPECT_EQ(std::string(node.messages()[0].text), kRestWarning);
+    EXPECT_TRUE(sameGeometry(out(), flat));
 }
 
 TEST_F(PolyReduceTest, SensitivityInstancesAreRead) {
