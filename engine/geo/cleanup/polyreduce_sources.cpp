@@ -103,8 +103,14 @@ ElementSource PolyReduceSources::vertexSourceOf(int64_t i) const {
 }
 
 int64_t PolyReduceSources::vertexOriginOf(int64_t i) const {
-    const ElementSource s = vertexSourceOf(i);
-    return s.count == 1 ? s.indices[0] : -1;
+    if (i < copiedVertices_) {
+        return vertexSourceOf(i).indices[0];
+    }
+    // A corner is blended unless it keeps its origin, so the blend itself is not needed.
+    const polyreduce::Reducer& r = scratch_.reducer;
+    const int32_t c = r.corners[at(i - copiedVertices_)];
+    const int o = r.cornerOrigin(c);
+    return o >= 0 && !r.moved(r.cornerPoint(c)) ? scratch_.cornerVertex[at(o)] : -1;
 }
 
 int64_t PolyReduceSources::primOriginOf(int64_t i) const {
