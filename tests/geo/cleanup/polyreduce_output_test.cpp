@@ -155,6 +155,31 @@ TEST_F(PolyReduceLayoutTest, FullPercentageGivesThePolygonsBack) {
     }
 }
 
+TEST_F(PolyReduceLayoutTest, EmptySelectionCopiesEveryPrimitive) {
+    std::set<int64_t> all;
+    for (int64_t q = 0; q < input.primitiveCount(); ++q) {
+        all.insert(q);
+    }
+    prepare(all);
+    runReducer(30);
+    write();
+    EXPECT_TRUE(scratch.reducer.polygons.empty());
+    ASSERT_EQ(output.pointCount(), input.pointCount());
+    for (int64_t p = 0; p < input.pointCount(); ++p) {
+        EXPECT_EQ(outputP(p), inputP(p));
+    }
+    ASSERT_EQ(output.primitiveCount(), input.primitiveCount());
+    ASSERT_EQ(output.vertexCount(), input.vertexCount());
+    for (int64_t q = 0; q < input.primitiveCount(); ++q) {
+        EXPECT_EQ(output.primitiveInfo(q).start, input.primitiveInfo(q).start);
+        EXPECT_EQ(output.primitiveInfo(q).vertexCount, input.primitiveInfo(q).vertexCount);
+        EXPECT_EQ(output.primitiveKind(q), input.primitiveKind(q));
+    }
+    for (int64_t v = 0; v < input.vertexCount(); ++v) {
+        EXPECT_EQ(output.vertexPoint.get(v, 0), input.vertexPoint.get(v, 0));
+    }
+}
+
 // A used point that the reducer moved to q with nearest triangle t.
 class PolyReducePositionTest : public PolyReduceOutputTest {
 protected:
