@@ -90,12 +90,12 @@ ElementSource PolyReduceSources::vertexSourceOf(int64_t i) const {
     }
     const polyreduce::Reducer& r = scratch_.reducer;
     const int32_t c = r.corners[at(i - copiedVertices_)];
-    const int p = r.cornerPoint(c);
-    const int o = r.cornerOrigin(c);
-    const bool moved = r.moved(p);
-    if (o >= 0 && !moved) {
-        return sop_xfer::singleSource(scratch_.cornerVertex[at(o)]);
+    const int64_t kept = keptVertex(c);
+    if (kept >= 0) {
+        return sop_xfer::singleSource(kept);
     }
+    const int p = r.cornerPoint(c);
+    const bool moved = r.moved(p);
     const TrackedVector<int32_t>& starts = scratch_.input.polygonStarts;
     const int32_t triangle = c / 3;
     const auto k = std::upper_bound(starts.begin(), starts.end(), triangle) - starts.begin() - 1;
@@ -103,8 +103,16 @@ ElementSource PolyReduceSources::vertexSourceOf(int64_t i) const {
 }
 
 int64_t PolyReduceSources::vertexOriginOf(int64_t i) const {
-    const ElementSource s = vertexSourceOf(i);
-    return s.count == 1 ? s.indices[0] : -1;
+    if (i < copiedVertices_) {
+        return vertexSourceOf(i).indices[0];
+    }
+    return keptVertex(scratch_.reducer.corners[at(i - copiedVertices_)]);
+}
+
+int64_t PolyReduceSources::keptVertex(int32_t corner) const {
+    const polyreduce::Reducer& r = scratch_.reducer;
+    const int o = r.cornerOrigin(corner);
+    return o >= 0 && !r.moved(r.cornerPoint(corner)) ? scratch_.cornerVertex[at(o)] : -1;
 }
 
 int64_t PolyReduceSources::primOriginOf(int64_t i) const {

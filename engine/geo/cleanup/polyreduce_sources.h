@@ -35,6 +35,9 @@ public:
     ElementSource detailSourceOf(int64_t i) const;
 
 private:
+    // The input vertex a reducer corner keeps its values from: its origin's,
+    // when it has one and its point stayed; else -1.
+    int64_t keptVertex(int32_t corner) const;
     // The triangle of included polygon k closest to q, blended over its corners' vertices.
     ElementSource nearestCornerBlend(int64_t k, const math::Vec3d& q) const;
 
