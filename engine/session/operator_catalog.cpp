@@ -69,7 +69,7 @@ const OperatorType kTypes[] = {
     {"pointsfromvolume", kSop, nullptr},
     {"polybevel", kSop, nullptr},
     {"polyextrude", kSop, nullptr},
-    {"polyreduce", kSop, nullptr},
+    {"polyreduce", kSop, &makePolyReduce},
     {"polywire", kSop, nullptr},
     {"ray", kSop, nullptr},
     {"remesh", kSop, nullptr},

@@ -26,6 +26,7 @@ TrackedPtr<NodeBase> makeDistanceAlongGeometry(const NodeArgs& args);
 TrackedPtr<NodeBase> makeDissolve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFuse(const NodeArgs& args);
 TrackedPtr<NodeBase> makeHole(const NodeArgs& args);
+TrackedPtr<NodeBase> makePolyReduce(const NodeArgs& args);
 
 // copy/
 TrackedPtr<NodeBase> makeCopyToPoints(const NodeArgs& args);

@@ -163,6 +163,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "null",
                                                  "object_merge",
                                                  "output",
+                                                 "polyreduce",
                                                  "sphere",
                                                  "subnet",
                                                  "switch",
