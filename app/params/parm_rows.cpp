@@ -14,6 +14,7 @@
 
 #include "params/code_editor.h"
 #include "params/elided_label.h"
+#include "params/menu_combo_box.h"
 #include "params/numeric_line_edit.h"
 #include "params/panel_layout.h"
 #include "params/parm_menu.h"
@@ -141,7 +142,7 @@ void buildMenuRow(BuildContext& build, const ZV_ParmInfo& record, const QString&
                   QGridLayout* grid) {
     std::vector<ZV_ParmChoiceInfo> choices(static_cast<size_t>(record.choiceCount));
     zvGetParmChoiceLists(build.session, build.node, choices.data(), record.choiceStart, record.choiceCount);
-    auto* combo = new QComboBox;
+    auto* combo = new MenuComboBox;
     for (const ZV_ParmChoiceInfo& choice : choices) {
         combo->addItem(build.text(choice.labelHandle), build.text(choice.tokenHandle));
     }

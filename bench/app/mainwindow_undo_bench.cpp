@@ -4,7 +4,9 @@
 // node of every chain and deletes them through the editor's undo stack. Each iteration
 // times the undo (with the events it posts) and, apart, one load of the document into a
 // fresh session. The counter "ratio" is undo / load (target: at most 3); "undo_command_ms"
-// is the part spent in the undo command itself, before the posted events run.
+// is the part spent in the undo command itself, before the posted events run. The undo
+// leaves the restored nodes selected, one parameter panel each: "panels_ms" times, apart,
+// selecting those nodes again with the posted events, most of it building their panels.
 #include <benchmark/benchmark.h>
 #include <zorvan.h>
 
@@ -17,6 +19,7 @@
 #include <QUndoStack>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "engine/engine_interface.h"
 #include "engine/node_data_model.h"
@@ -76,6 +79,22 @@ nodegraph::NodeId editorNodeAt(nodegraph::DataFlowGraphModel& model, const QStri
     return nodegraph::InvalidNodeId;
 }
 
+// Selects exactly the given nodes in one selection change, as a rubber band does; the
+// count of nodes that have an item.
+int selectNodes(nodegraph::DataFlowGraphModel& model, nodegraph::DataFlowGraphicsScene& scene,
+                const std::vector<nodegraph::NodeId>& ids) {
+    const nodegraph::DataFlowGraphModel::ChangeBatch batch(model);
+    scene.clearSelection();
+    int selected = 0;
+    for (const nodegraph::NodeId id : ids) {
+        if (nodegraph::NodeGraphicsObject* item = scene.nodeGraphicsObject(id)) {
+            item->setSelected(true);
+            ++selected;
+        }
+    }
+    return selected;
+}
+
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -108,16 +127,11 @@ void BM_UndoDeleteVersusLoad(benchmark::State& state) {
         return;
     }
 
-    scene.clearSelection();
-    int selected = 0;
+    std::vector<nodegraph::NodeId> deleted;
     for (int chain = 0; chain < chains; ++chain) {
-        const nodegraph::NodeId id = editorNodeAt(model, nodePath(chain, deletedIndex));
-        if (nodegraph::NodeGraphicsObject* item = scene.nodeGraphicsObject(id)) {
-            item->setSelected(true);
-            ++selected;
-        }
+        deleted.push_back(editorNodeAt(model, nodePath(chain, deletedIndex)));
     }
-    if (selected != chains) {
+    if (selectNodes(model, scene, deleted) != chains) {
         state.SkipWithError("not every chain's node is in the editor");
         return;
     }
@@ -132,6 +146,7 @@ void BM_UndoDeleteVersusLoad(benchmark::State& state) {
     double undoSeconds = 0;
     double commandSeconds = 0;
     double loadSeconds = 0;
+    double panelSeconds = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         scene.undoStack().undo();
@@ -144,6 +159,13 @@ void BM_UndoDeleteVersusLoad(benchmark::State& state) {
             state.SkipWithError("the undo did not restore the deleted nodes");
             break;
         }
+        // The same selection again, with its parameter panels.
+        scene.clearSelection();
+        settle();
+        start = std::chrono::steady_clock::now();
+        selectNodes(model, scene, deleted);
+        settle();
+        panelSeconds += secondsSince(start);
         scene.undoStack().redo();
         settle();
 
@@ -163,6 +185,7 @@ void BM_UndoDeleteVersusLoad(benchmark::State& state) {
     state.counters["undo_command_ms"] = commandSeconds * 1e3 / iterations;
     state.counters["load_ms"] = loadSeconds * 1e3 / iterations;
     state.counters["ratio"] = loadSeconds > 0 ? undoSeconds / loadSeconds : 0;
+    state.counters["panels_ms"] = panelSeconds * 1e3 / iterations;
     state.counters["nodes"] = static_cast<double>(nodesBefore);
 }
 BENCHMARK(BM_UndoDeleteVersusLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
