@@ -1,5 +1,7 @@
 #include "wrangle/input_cache.h"
 
+#include <tbb/task_arena.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -29,7 +31,7 @@ GeoCache::GeoCache(const geo::Detail* detail) : detail(detail) {
 GeoCache::~GeoCache() = default;
 
 void GeoCache::ensureTopology() {
-    tbb::collaborative_call_once(topologyOnce, [this] {
+    std::call_once(topologyOnce, [this] {
         const int64_t n = detail ? detail->pointCount() : 0;
         const int64_t vertices = detail ? detail->vertexCount() : 0;
         const int64_t prims = detail ? detail->primitiveCount() : 0;
@@ -64,11 +66,14 @@ void GeoCache::ensureTopology() {
 }
 
 void GeoCache::ensureBBox() {
-    tbb::collaborative_call_once(bboxOnce, [this] {
+    std::call_once(bboxOnce, [this] {
         if (!detail) {
             return;
         }
-        const math::BBox3<float> box = detail->boundingBox();
+        // The box is a parallel reduction: isolated, so that this thread
+        // does not pick up a batch that waits for this very flag.
+        const math::BBox3<float> box =
+            tbb::this_task_arena::isolate([this] { return detail->boundingBox(); });
         for (int k = 0; k < 3; ++k) {
             bbox[k] = box.min[k];
             bbox[k + 3] = box.max[k];

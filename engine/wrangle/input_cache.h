@@ -1,11 +1,8 @@
 // The lookup cache of one input geometry, shared by the executors of a cook:
 // point-to-vertex and vertex-to-primitive tables, the bounding box and the
-// point trees, each built on first use and kept until the cache dies. A
-// thread that needs one while another builds it joins the build's parallel
-// work. The geometry must stay alive and unchanged as long as the cache.
+// point trees, each built on first use and kept until the cache dies. The
+// geometry must stay alive and unchanged as long as the cache.
 #pragma once
-
-#include <tbb/collaborative_call_once.h>
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +27,7 @@ public:
 
 namespace rt {
 
-struct PointTreeEntry;
+class PointTree;
 
 // A cache on that geometry with nothing built yet; null geometry is allowed
 // and reads as no geometry.
@@ -42,8 +39,8 @@ public:
         size_t operator()(const TrackedString& key) const { return std::hash<std::string_view>{}(key); }
     };
     using TreeMap =
-        std::unordered_map<TrackedString, TrackedPtr<PointTreeEntry>, KeyHash, std::equal_to<>,
-                           TrackingAllocator<std::pair<const TrackedString, TrackedPtr<PointTreeEntry>>>>;
+        std::unordered_map<TrackedString, TrackedPtr<PointTree>, KeyHash, std::equal_to<>,
+                           TrackingAllocator<std::pair<const TrackedString, TrackedPtr<PointTree>>>>;
 
     explicit GeoCache(const geo::Detail* detail);
     ~GeoCache() override;
@@ -54,8 +51,8 @@ public:
     void ensureBBox();
 
     const geo::Detail* const detail;
-    tbb::collaborative_once_flag topologyOnce;
-    tbb::collaborative_once_flag bboxOnce;
+    std::once_flag topologyOnce;
+    std::once_flag bboxOnce;
     // The vertices of point p: pointVertices[pointVertexStart[p] .. pointVertexStart[p + 1]).
     TrackedVector<int32_t> pointVertexStart;
     // Vertex numbers grouped by point, each point's in increasing order.
@@ -64,7 +61,7 @@ public:
     TrackedVector<int32_t> vertexPrim;
     // Minimum x, y, z, then maximum x, y, z; +-infinity until computed.
     float bbox[6];
-    // Guards the map, not the builds of its trees.
+    // Guards trees.
     std::mutex treeMutex;
     TreeMap trees;
 };

@@ -1,6 +1,7 @@
 #include "wrangle/point_tree.h"
 
 #include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <cmath>
@@ -182,25 +183,19 @@ const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std:
     key.append(pattern);
     key.push_back('\n');
     key.append(radiusAttribute);
-    PointTreeEntry* entry = nullptr;
-    {
-        const std::lock_guard<std::mutex> lock(cache.treeMutex);
-        const auto found = cache.trees.find(key);
-        if (found != cache.trees.end()) {
-            entry = found->second.get();
-        } else {
-            TrackedPtr<PointTreeEntry> made = makeTracked<PointTreeEntry>();
-            entry = made.get();
-            cache.trees.emplace(std::move(key), std::move(made));
-        }
+    const std::lock_guard<std::mutex> lock(cache.treeMutex);
+    const auto found = cache.trees.find(key);
+    if (found != cache.trees.end()) {
+        return *found->second;
     }
-    // Built outside the lock, so that a search for another key need not wait.
-    tbb::collaborative_call_once(entry->built, [&] {
-        PointTree tree;
-        fillTree(*cache.detail, attribute, pattern, radiusAttribute, tree);
-        entry->tree = std::move(tree);
-    });
-    return entry->tree;
+    TrackedPtr<PointTree> tree = makeTracked<PointTree>();
+    // Pattern evaluation and the build may run in parallel: isolated, so that
+    // this thread does not pick up a batch that waits for this lock.
+    tbb::this_task_arena::isolate(
+        [&] { fillTree(*cache.detail, attribute, pattern, radiusAttribute, *tree); });
+    const PointTree& built = *tree;
+    cache.trees.emplace(std::move(key), std::move(tree));
+    return built;
 }
 
 }  // namespace zv::wrangle::rt

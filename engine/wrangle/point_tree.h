@@ -5,8 +5,6 @@
 // numbered in increasing point number. Once built, a tree is read only.
 #pragma once
 
-#include <tbb/collaborative_call_once.h>
-
 #include <cstdint>
 #include <string_view>
 
@@ -57,16 +55,11 @@ public:
     float maxRadius = 0;
 };
 
-// A cached tree and the flag of its one build.
-struct PointTreeEntry {
-    tbb::collaborative_once_flag built;
-    PointTree tree;
-};
-
 // The tree over the points that pattern selects (all for an empty pattern),
 // positioned by the point attribute named attribute, with radii from
-// radiusAttribute (none when empty). Built once per key; an unsuitable
-// attribute or a failed pattern gives an empty tree, which is kept as well.
+// radiusAttribute (none when empty). Built once per key under the cache's
+// tree mutex; an unsuitable attribute or a failed pattern gives an empty
+// tree, which is kept as well.
 const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std::string_view pattern,
                                std::string_view radiusAttribute);
 

@@ -65,13 +65,14 @@ inline void buildQuad(geo::Detail& d) {
 inline void buildPolyline(geo::Detail& d) {
     buildMesh(d, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{{0, 1, 2}, false}});
 }
-// The grid node's defaults: 10 x 10 points over 10 x 10 in the ZX plane, quads.
-inline void buildDefaultGrid(geo::Detail& d) {
+// A square grid of rows x rows points over size x size in the ZX plane,
+// quads; the defaults are the grid node's.
+inline void buildSquareGrid(geo::Detail& d, int32_t rows = 10, float size = 10) {
     geo::GridShape shape;
-    shape.rows = 10;
-    shape.cols = 10;
-    shape.size[0] = 10;
-    shape.size[1] = 10;
+    shape.rows = rows;
+    shape.cols = rows;
+    shape.size[0] = size;
+    shape.size[1] = size;
     geo::buildGrid(d, shape, nullptr);
 }
 

@@ -404,7 +404,7 @@ TEST_F(GeoReadsTest, TopologyArrays) {
 
 TEST_F(GeoReadsTest, BoundingBox) {
     geo::Detail grid(&strings);
-    testing::buildDefaultGrid(grid);
+    testing::buildSquareGrid(grid);
     geo::Detail lifted(&strings);
     testing::buildMesh(lifted, {{1, 2, 3}, {-1, 4, 3}}, {});
     host.setInput(1, &grid);

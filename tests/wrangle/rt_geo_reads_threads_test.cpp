@@ -7,7 +7,6 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
-#include "geo/grid.h"
 #include "wrangle/geo_read_rig.h"
 #include "wrangle/runtime.h"
 
@@ -25,12 +24,7 @@ using testing::Operand;
 TEST(GeoReadsThreads, SharedCacheBuildsOnceForAllBatches) {
     StringsTable strings;
     geo::Detail grid(&strings);
-    geo::GridShape shape;
-    shape.rows = 300;
-    shape.cols = 300;
-    shape.size[0] = 30;
-    shape.size[1] = 30;
-    geo::buildGrid(grid, shape, nullptr);
+    testing::buildSquareGrid(grid, 300, 30);
     testing::GeoHost host;
     host.setInput(0, &grid);
 
