@@ -48,7 +48,6 @@ struct MeasureScratch {
     TrackedVector<int64_t> pointVertexStart;  // P + 1 offsets into pointVertices
     TrackedVector<int64_t> pointVertexCursor;
     TrackedVector<int32_t> pointVertices;
-    TrackedVector<double> elementArea;
     TrackedVector<uint8_t> measurableMask;
     TrackedVector<double> sourceValues;  // 1 or 3 per point
     TrackedVector<double> values;        // the output components per element

@@ -65,15 +65,17 @@ void gatherSources(Context& c) {
 
 void primitiveGeometry(Context& c) {
     MeasureScratch& m = c.m;
-    refill(m.primNormal, c.R * 3, 0.0);
-    refill(m.primArea, c.R, 0.0);
-    refill(m.primCentroidSum, c.R * 3, 0.0);
-    refill(m.primPerimeter, c.R, 0.0);
-    refill(m.primVolume, c.R, 0.0);
+    // Every entry is written below; the corner tables only on valid
+    // polygons, where they are read.
+    m.primNormal.resize(static_cast<size_t>(c.R) * 3);
+    m.primArea.resize(static_cast<size_t>(c.R));
+    m.primCentroidSum.resize(static_cast<size_t>(c.R) * 3);
+    m.primPerimeter.resize(static_cast<size_t>(c.R));
+    m.primVolume.resize(static_cast<size_t>(c.R));
     const bool curvature = c.s.measure == kCurvature;
     if (curvature) {
-        refill(m.cornerAngle, c.V, 0.0);
-        refill(m.diagonalTerm, c.V, 0.0);
+        m.cornerAngle.resize(static_cast<size_t>(c.V));
+        m.diagonalTerm.resize(static_cast<size_t>(c.V));
     }
     forRange(c.R, 256, [&](int64_t first, int64_t last) {
         for (int64_t r = first; r < last; ++r) {
@@ -86,6 +88,10 @@ void primitiveGeometry(Context& c) {
             }
             m.primPerimeter[static_cast<size_t>(r)] = perimeter;
             if (!c.validPolygon(r, i)) {
+                store3(m.primNormal, r, {0, 0, 0});
+                m.primArea[static_cast<size_t>(r)] = 0;
+                store3(m.primCentroidSum, r, {0, 0, 0});
+                m.primVolume[static_cast<size_t>(r)] = 0;
                 continue;
             }
             store3(m.primNormal, r, newellNormal(c, i));
@@ -113,11 +119,12 @@ void primitiveGeometry(Context& c) {
 
 void pointFanAccumulation(Context& c) {
     MeasureScratch& m = c.m;
-    refill(m.pointArea, c.P, 0.0);
-    refill(m.pointLength, c.P, 0.0);
-    refill(m.pointVolume, c.P, 0.0);
-    refill(m.pointCentroidSum, c.P * 3, 0.0);
-    refill(m.pointAngleSum, c.P, 0.0);
+    // Every entry is written below.
+    m.pointArea.resize(static_cast<size_t>(c.P));
+    m.pointLength.resize(static_cast<size_t>(c.P));
+    m.pointVolume.resize(static_cast<size_t>(c.P));
+    m.pointCentroidSum.resize(static_cast<size_t>(c.P) * 3);
+    m.pointAngleSum.resize(static_cast<size_t>(c.P));
     const int32_t measure = c.s.measure;
     forRange(c.P, 256, [&](int64_t first, int64_t last) {
         for (int64_t p = first; p < last; ++p) {
@@ -144,13 +151,13 @@ void pointFanAccumulation(Context& c) {
             m.pointLength[static_cast<size_t>(p)] = length;
             m.pointVolume[static_cast<size_t>(p)] = volume;
             store3(m.pointCentroidSum, p, centroid);
+            double angles = 0;
             if (measure == kCurvature) {
-                double angles = 0;
                 forEachValidVertex(c, p, [&](int64_t h, int64_t, const PrimitiveInfo&) {
                     angles += m.cornerAngle[static_cast<size_t>(h)];
                 });
-                m.pointAngleSum[static_cast<size_t>(p)] = angles;
             }
+            m.pointAngleSum[static_cast<size_t>(p)] = angles;
         }
     });
 }
@@ -161,7 +168,7 @@ void measurementWrite(Context& c) {
     forRange(c.N, 1024, [&](int64_t first, int64_t last) {
         for (int64_t e = first; e < last; ++e) {
             const size_t i = static_cast<size_t>(e);
-            const double area = m.elementArea[i];
+            const double area = c.area(e);
             switch (c.s.measure) {
                 case kPerimeter:
                     m.values[i] = points ? m.pointLength[i] : m.primPerimeter[i];
