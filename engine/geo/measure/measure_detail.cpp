@@ -160,7 +160,10 @@ void measureDetail(Detail& detail, const Settings& s, const Sources& sources, Me
     Pieces pieces;
     labelPieces(c, pieces);
     combinePieces(c, pieces);
-    outsidePieceZero(c);
+    // Without a selection every element lies in a piece.
+    if (sources.selection) {
+        outsidePieceZero(c);
+    }
     std::array<double, 3> totals{0, 0, 0};
     if (s.useTotal) {
         totals = pieceTotals(c, pieces);

@@ -290,13 +290,14 @@ TurningSums curveTurningAngles(Context& c, const Pieces& pieces) {
     const auto isPolyline = [&](int64_t r, const PrimitiveInfo& i) {
         return c.detail.primitiveKind(r) == 0 && !i.closed && i.vertexCount >= 3;
     };
-    // Blocks without polylines are found in parallel and skipped.
+    // Blocks without polylines are found in parallel and skipped; the closed
+    // flag alone rules out most primitives.
     const int64_t blocks = (c.R + kCurveBlock - 1) / kCurveBlock;
     TrackedVector<uint8_t> hasPolyline(static_cast<size_t>(blocks), 0);
     forRange(blocks, 1, [&](int64_t first, int64_t last) {
         for (int64_t b = first; b < last; ++b) {
             for (int64_t r = b * kCurveBlock; r < std::min(c.R, (b + 1) * kCurveBlock); ++r) {
-                if (isPolyline(r, c.info(r))) {
+                if (c.detail.primClosed.get(r, 0) == 0 && isPolyline(r, c.info(r))) {
                     hasPolyline[static_cast<size_t>(b)] = 1;
                     break;
                 }

@@ -1,5 +1,7 @@
 #include "geo/measure/measure_shapes.h"
 
+#include <algorithm>
+#include <type_traits>
 #include <variant>
 
 #include "geo/measure/measure_curvature.h"
@@ -28,16 +30,34 @@ Vec3d newellNormal(const Context& c, const PrimitiveInfo& i) {
 }  // namespace
 
 void gatherPositions(Context& c) {
-    refill(c.m.pointPos, c.P * 3, 0.0);
     if (!c.sources.position) {
+        refill(c.m.pointPos, c.P * 3, 0.0);
         return;
     }
+    c.m.pointPos.resize(static_cast<size_t>(c.P) * 3);
     std::visit(
         [&](const auto& store) {
-            forRange(c.P, 4096, [&](int64_t first, int64_t last) {
-                for (int64_t p = first; p < last; ++p) {
-                    for (int k = 0; k < 3; ++k) {
-                        c.m.pointPos[static_cast<size_t>(p) * 3 + k] = static_cast<double>(store.get(p, k));
+            using Store = std::decay_t<decltype(store)>;
+            const int32_t t = store.tupleSize();
+            parallelForPages(c.P, [&](int64_t first, int64_t last) {
+                for (int64_t begin = first; begin < last; begin += kPageSize) {
+                    const int64_t end = std::min(last, begin + kPageSize);
+                    const PageSlot& s = store.slot(begin >> kPageShift);
+                    double* out = &c.m.pointPos[static_cast<size_t>(begin) * 3];
+                    if (isConstantSlot(s)) {
+                        for (int64_t p = begin; p < end; ++p, out += 3) {
+                            for (int k = 0; k < 3; ++k) {
+                                out[k] = static_cast<double>(Store::constantComponent(s, k, t));
+                            }
+                        }
+                        continue;
+                    }
+                    const auto* values = Store::pageValues(s);
+                    for (int64_t p = begin; p < end; ++p, out += 3) {
+                        const auto* v = values + (p & kPageMask) * t;
+                        for (int k = 0; k < 3; ++k) {
+                            out[k] = static_cast<double>(v[k]);
+                        }
                     }
                 }
             });
