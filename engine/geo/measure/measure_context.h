@@ -111,8 +111,9 @@ inline void store3(TrackedVector<double>& table, int64_t i, const Vec3d& a) {
     v[2] = a.z;
 }
 
-// Runs body(first, last) over blocks of [0, n) of about grain elements;
-// nothing for an empty range.
+// Runs body(first, last) over blocks of [0, n) of at most grain elements;
+// nothing for an empty range. Small fixed blocks keep a thread that the
+// system suspends from holding back the whole loop.
 template <class Body>
 void forRange(int64_t n, int64_t grain, Body&& body) {
     if (n < 1) {
@@ -120,7 +121,7 @@ void forRange(int64_t n, int64_t grain, Body&& body) {
     }
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, n, static_cast<size_t>(grain)),
-        [&](const tbb::blocked_range<int64_t>& r) { body(r.begin(), r.end()); }, tbb::auto_partitioner());
+        [&](const tbb::blocked_range<int64_t>& r) { body(r.begin(), r.end()); }, tbb::simple_partitioner());
 }
 
 inline constexpr int64_t kOffsetBlock = 4096;
