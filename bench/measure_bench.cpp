@@ -46,32 +46,36 @@ void setParm(Measure& node, const char* name, double value) {
     node.findParm(name)->setNumeric(0, value);
 }
 
-// Mean curvature on the points of the displaced grid.
-void setMeanCurvatureOnPoints(Measure& measure) {
-    setParm(measure, "grouptype", 0);
-    setParm(measure, "measure", 4);
-    setParm(measure, "curvaturetype", 1);
-}
-
 size_t allThreads() {
     return static_cast<size_t>(tbb::info::default_concurrency());
 }
+
+// A measure node set to mean curvature on the points of the displaced grid,
+// cooked once.
+struct MeanCurvatureOnPoints {
+    MeanCurvatureOnPoints() {
+        buildDisplacedGrid(*source.output());
+        measure.connect(0, &source, 0);
+        setParm(measure, "grouptype", 0);
+        setParm(measure, "measure", 4);
+        setParm(measure, "curvaturetype", 1);
+        measure.cook();
+    }
+
+    StringsTable strings;
+    FixedSource source{&strings};
+    Measure measure{2, TrackedString("measure"), &strings, 0};
+};
 
 // Arg 0: the thread count, 0 for all.
 void BM_MeasureMeanCurvatureOnPoints(benchmark::State& state) {
     const auto threads = static_cast<size_t>(state.range(0));
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
                               threads > 0 ? threads : allThreads());
-    StringsTable strings;
-    FixedSource source(&strings);
-    buildDisplacedGrid(*source.output());
-    Measure measure(2, TrackedString("measure"), &strings, 0);
-    measure.connect(0, &source, 0);
-    setMeanCurvatureOnPoints(measure);
-    measure.cook();
+    MeanCurvatureOnPoints setup;
     for (auto _ : state) {
-        measure.cook();
-        benchmark::DoNotOptimize(measure.outputGeo(0)->pointCount());
+        setup.measure.cook();
+        benchmark::DoNotOptimize(setup.measure.outputGeo(0)->pointCount());
     }
     state.counters["threads"] =
         static_cast<double>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
@@ -89,19 +93,13 @@ double timedCook(Measure& measure, size_t threads) {
 // Each iteration cooks on one thread, then on all: the ratio of the summed
 // times does not drift with the machine's load as two separate runs do.
 void BM_MeasureMeanCurvatureSpeedup(benchmark::State& state) {
-    StringsTable strings;
-    FixedSource source(&strings);
-    buildDisplacedGrid(*source.output());
-    Measure measure(2, TrackedString("measure"), &strings, 0);
-    measure.connect(0, &source, 0);
-    setMeanCurvatureOnPoints(measure);
-    measure.cook();
+    MeanCurvatureOnPoints setup;
     double one = 0;
     double all = 0;
     for (auto _ : state) {
-        one += timedCook(measure, 1);
-        all += timedCook(measure, allThreads());
-        benchmark::DoNotOptimize(measure.outputGeo(0)->pointCount());
+        one += timedCook(setup.measure, 1);
+        all += timedCook(setup.measure, allThreads());
+        benchmark::DoNotOptimize(setup.measure.outputGeo(0)->pointCount());
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["one_thread_ms"] = one / iterations * 1e3;
