@@ -2,7 +2,8 @@
 
 // The working set of one measure node: flat tables indexed by point, vertex,
 // primitive, edge or element, kept with their capacity between cooks. Every
-// cook resizes and refills the tables it reads.
+// cook resizes the tables it reads and writes every entry it reads; tables
+// its measure does not read keep an earlier cook's contents.
 
 #include <cstdint>
 
