@@ -1,9 +1,11 @@
 // The measure operator: mean curvature on the points of a displaced
-// 1000 x 1000 grid on one thread and on all of them, and "Per Piece" over
-// points that all have different "class" values.
+// 1000 x 1000 grid on one thread and on all of them (apart, and alternating
+// in one run), and "Per Piece" over points that all have different "class"
+// values.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -44,28 +46,67 @@ void setParm(Measure& node, const char* name, double value) {
     node.findParm(name)->setNumeric(0, value);
 }
 
+size_t allThreads() {
+    return static_cast<size_t>(tbb::info::default_concurrency());
+}
+
+// A measure node set to mean curvature on the points of the displaced grid,
+// cooked once.
+struct MeanCurvatureOnPoints {
+    MeanCurvatureOnPoints() {
+        buildDisplacedGrid(*source.output());
+        measure.connect(0, &source, 0);
+        setParm(measure, "grouptype", 0);
+        setParm(measure, "measure", 4);
+        setParm(measure, "curvaturetype", 1);
+        measure.cook();
+    }
+
+    StringsTable strings;
+    FixedSource source{&strings};
+    Measure measure{2, TrackedString("measure"), &strings, 0};
+};
+
 // Arg 0: the thread count, 0 for all.
 void BM_MeasureMeanCurvatureOnPoints(benchmark::State& state) {
     const auto threads = static_cast<size_t>(state.range(0));
     tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
-                              threads > 0 ? threads : static_cast<size_t>(tbb::info::default_concurrency()));
-    StringsTable strings;
-    FixedSource source(&strings);
-    buildDisplacedGrid(*source.output());
-    Measure measure(2, TrackedString("measure"), &strings, 0);
-    measure.connect(0, &source, 0);
-    setParm(measure, "grouptype", 0);
-    setParm(measure, "measure", 4);
-    setParm(measure, "curvaturetype", 1);
-    measure.cook();
+                              threads > 0 ? threads : allThreads());
+    MeanCurvatureOnPoints setup;
     for (auto _ : state) {
-        measure.cook();
-        benchmark::DoNotOptimize(measure.outputGeo(0)->pointCount());
+        setup.measure.cook();
+        benchmark::DoNotOptimize(setup.measure.outputGeo(0)->pointCount());
     }
     state.counters["threads"] =
         static_cast<double>(tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism));
 }
 BENCHMARK(BM_MeasureMeanCurvatureOnPoints)->Arg(1)->Arg(0)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Seconds of one cook on at most threads threads.
+double timedCook(Measure& measure, size_t threads) {
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
+    const auto start = std::chrono::steady_clock::now();
+    measure.cook();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Each iteration cooks on one thread, then on all: the ratio of the summed
+// times does not drift with the machine's load as two separate runs do.
+void BM_MeasureMeanCurvatureSpeedup(benchmark::State& state) {
+    MeanCurvatureOnPoints setup;
+    double one = 0;
+    double all = 0;
+    for (auto _ : state) {
+        one += timedCook(setup.measure, 1);
+        all += timedCook(setup.measure, allThreads());
+        benchmark::DoNotOptimize(setup.measure.outputGeo(0)->pointCount());
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["one_thread_ms"] = one / iterations * 1e3;
+    state.counters["all_threads_ms"] = all / iterations * 1e3;
+    state.counters["speedup"] = all > 0 ? one / all : 0;
+}
+BENCHMARK(BM_MeasureMeanCurvatureSpeedup)->MinTime(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Arg 0: the point count; every point has its own integer "class".
 void BM_MeasurePerPieceDistinctClasses(benchmark::State& state) {

@@ -46,6 +46,8 @@ struct Context {
     int32_t Q = 1;  // source values per point
     Vec3d ref{0, 0, 0};
     bool hasRef = false;
+    // The areas of the measured elements: m.pointArea or m.primArea.
+    const TrackedVector<double>* elementAreas = nullptr;
 
     int32_t point(int64_t h) const { return static_cast<int32_t>(detail.vertexPoint.get(h, 0)); }
     Vec3d pos(int64_t p) const {
@@ -59,6 +61,7 @@ struct Context {
         return m.primMask[static_cast<size_t>(r)] && i.closed && i.vertexCount > 2;
     }
     bool validPolygon(int64_t r) const { return validPolygon(r, info(r)); }
+    double area(int64_t e) const { return (*elementAreas)[static_cast<size_t>(e)]; }
 };
 
 // The vertex after h in its polygon (f, n) and the one before it.
@@ -108,8 +111,9 @@ inline void store3(TrackedVector<double>& table, int64_t i, const Vec3d& a) {
     v[2] = a.z;
 }
 
-// Runs body(first, last) over blocks of [0, n) of about grain elements;
-// nothing for an empty range.
+// Runs body(first, last) over blocks of [0, n) of at most grain elements;
+// nothing for an empty range. Small fixed blocks keep a thread that the
+// system suspends from holding back the whole loop.
 template <class Body>
 void forRange(int64_t n, int64_t grain, Body&& body) {
     if (n < 1) {
@@ -117,7 +121,48 @@ void forRange(int64_t n, int64_t grain, Body&& body) {
     }
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, n, static_cast<size_t>(grain)),
-        [&](const tbb::blocked_range<int64_t>& r) { body(r.begin(), r.end()); }, tbb::auto_partitioner());
+        [&](const tbb::blocked_range<int64_t>& r) { body(r.begin(), r.end()); }, tbb::simple_partitioner());
+}
+
+inline constexpr int64_t kOffsetBlock = 4096;
+
+// Running sums of count(i) over [0, n) in two parallel passes: blockOffsets
+// sums every block of kOffsetBlock elements and gives the sum before each
+// block (the last entry is the whole sum); forEachOffset then calls fn(i,
+// offset) for every i with the sum of count over [0, i). count(i) is read
+// before fn(i, offset) runs, so fn may change what it reads.
+template <class Count>
+TrackedVector<int64_t> blockOffsets(int64_t n, Count&& count) {
+    const int64_t blocks = (n + kOffsetBlock - 1) / kOffsetBlock;
+    TrackedVector<int64_t> offsets(static_cast<size_t>(blocks) + 1, 0);
+    forRange(blocks, 1, [&](int64_t first, int64_t last) {
+        for (int64_t b = first; b < last; ++b) {
+            int64_t sum = 0;
+            for (int64_t i = b * kOffsetBlock; i < std::min(n, (b + 1) * kOffsetBlock); ++i) {
+                sum += static_cast<int64_t>(count(i));
+            }
+            offsets[static_cast<size_t>(b) + 1] = sum;
+        }
+    });
+    for (int64_t b = 0; b < blocks; ++b) {
+        offsets[static_cast<size_t>(b) + 1] += offsets[static_cast<size_t>(b)];
+    }
+    return offsets;
+}
+
+template <class Count, class Fn>
+void forEachOffset(int64_t n, const TrackedVector<int64_t>& offsets, Count&& count, Fn&& fn) {
+    const int64_t blocks = static_cast<int64_t>(offsets.size()) - 1;
+    forRange(blocks, 1, [&](int64_t first, int64_t last) {
+        for (int64_t b = first; b < last; ++b) {
+            int64_t offset = offsets[static_cast<size_t>(b)];
+            for (int64_t i = b * kOffsetBlock; i < std::min(n, (b + 1) * kOffsetBlock); ++i) {
+                const auto k = static_cast<int64_t>(count(i));
+                fn(i, offset);
+                offset += k;
+            }
+        }
+    });
 }
 
 // Resizes to n entries, every one value; large tables are filled in

@@ -30,11 +30,12 @@ Vec3d halfEdgeTriangleNormal(const Context& c, int64_t h) {
 
 void edgeDihedralTerms(Context& c) {
     MeasureScratch& m = c.m;
-    refill(m.edgeTerm, static_cast<int64_t>(m.edges.size()), 0.0);
+    m.edgeTerm.resize(m.edges.size());
     forRange(static_cast<int64_t>(m.edges.size()), 1024, [&](int64_t first, int64_t last) {
         for (int64_t e = first; e < last; ++e) {
             const MeasureEdge& edge = m.edges[static_cast<size_t>(e)];
             if (edge.valence != 2) {
+                m.edgeTerm[static_cast<size_t>(e)] = 0;
                 continue;
             }
             const Vec3d n1 = halfEdgeTriangleNormal(c, edge.halfEdge);
@@ -60,8 +61,8 @@ double diagonalSum(const MeasureScratch& m, int64_t f, int64_t n) {
 
 void pointCurvature(Context& c) {
     MeasureScratch& m = c.m;
-    refill(m.pointGaussCurvature, c.P, 0.0);
-    refill(m.pointMeanCurvature, c.P, 0.0);
+    m.pointGaussCurvature.resize(static_cast<size_t>(c.P));
+    m.pointMeanCurvature.resize(static_cast<size_t>(c.P));
     forRange(c.P, 256, [&](int64_t first, int64_t last) {
         TrackedVector<int32_t> list;
         for (int64_t p = first; p < last; ++p) {
@@ -91,9 +92,8 @@ void pointCurvature(Context& c) {
             }
             m.pointMeanCurvature[static_cast<size_t>(p)] = mean + diagonals;
             const double angles = m.pointAngleSum[static_cast<size_t>(p)];
-            if (angles > 0) {
-                m.pointGaussCurvature[static_cast<size_t>(p)] = (boundary ? kPi : 2 * kPi) - angles;
-            }
+            m.pointGaussCurvature[static_cast<size_t>(p)] =
+                angles > 0 ? (boundary ? kPi : 2 * kPi) - angles : 0;
         }
     });
 }
@@ -182,17 +182,23 @@ void polygonCornerTerms(Context& c, const PrimitiveInfo& i) {
     MeasureScratch& m = c.m;
     const int64_t f = i.start;
     const int64_t n = i.vertexCount;
+    // Vertex f + t takes the angle of triangle t - 1 at C, then of triangle
+    // t at B; the first vertex sums its angles over all the triangles.
+    double first = 0;
+    double carried = 0;
     for (int64_t t = 1; t <= n - 2; ++t) {
         const auto [a, b, d] = fanTriangle(c, i, t);
-        m.cornerAngle[static_cast<size_t>(f)] += cornerAngleAt(a, b, d);
-        m.cornerAngle[static_cast<size_t>(f + t)] += cornerAngleAt(b, d, a);
-        m.cornerAngle[static_cast<size_t>(f + t + 1)] += cornerAngleAt(d, a, b);
+        first += cornerAngleAt(a, b, d);
+        m.cornerAngle[static_cast<size_t>(f + t)] = carried + cornerAngleAt(b, d, a);
+        carried = cornerAngleAt(d, a, b);
         if (t < n - 2) {
             const Vec3d next = c.at(f + t + 2);
             m.diagonalTerm[static_cast<size_t>(f + t)] =
                 dihedralTerm(triangleNormal(a, b, d), triangleNormal(a, d, next), a - d);
         }
     }
+    m.cornerAngle[static_cast<size_t>(f)] = first;
+    m.cornerAngle[static_cast<size_t>(f + n - 1)] = carried;
 }
 
 void curvaturePasses(Context& c) {
@@ -202,7 +208,9 @@ void curvaturePasses(Context& c) {
         c.m.edgeTerm.clear();
     }
     pointCurvature(c);
-    primitiveCurvature(c);
+    if (!c.s.points) {
+        primitiveCurvature(c);
+    }
 }
 
 double curvatureValue(const Context& c, int64_t e) {
@@ -218,7 +226,7 @@ double curvatureValue(const Context& c, int64_t e) {
         default:
             break;
     }
-    const double area = m.elementArea[i];
+    const double area = c.area(e);
     if (!(area > 0)) {
         return 0;
     }
@@ -256,7 +264,7 @@ void principalTensor(Context& c) {
     const double cutoff = c.s.umbilicCutoff;
     for (int64_t e = 0; e < c.N; ++e) {
         const Vec3d n = unit(load3(normals, e));
-        const double area = m.elementArea[static_cast<size_t>(e)];
+        const double area = c.area(e);
         if (math::dot(n, n) == 0 || !(area > 0)) {
             continue;
         }

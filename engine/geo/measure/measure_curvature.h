@@ -11,8 +11,8 @@ namespace zv::geo::measure {
 // cornerAngle at each vertex and diagonalTerm of each fan diagonal of the
 // valid polygon i; part of the primitive geometry pass.
 void polygonCornerTerms(Context& c, const PrimitiveInfo& i);
-// edgeTerm, pointMeanCurvature, pointGaussCurvature, primMeanCurvature and
-// primGaussCurvature.
+// edgeTerm, pointMeanCurvature, pointGaussCurvature and, on primitives,
+// primMeanCurvature and primGaussCurvature.
 void curvaturePasses(Context& c);
 // The scalar curvature of element e that its settings ask for.
 double curvatureValue(const Context& c, int64_t e);

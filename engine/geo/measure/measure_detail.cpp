@@ -94,16 +94,9 @@ void integralPass(Context& c) {
 void scalePass(Context& c) {
     const bool gaussianByArea =
         c.s.measure == kCurvature && c.s.curvatureType == kGaussian && c.s.divideByArea;
-    if (!c.s.scaled() && !gaussianByArea) {
-        return;
+    if (c.s.scaled() || gaussianByArea) {
+        areaDivision(c);
     }
-    double sum = 0;
-    for (int64_t e = 0; e < c.N; ++e) {
-        if (c.m.elementMask[static_cast<size_t>(e)]) {
-            sum += c.m.values[static_cast<size_t>(e * c.C)];
-        }
-    }
-    areaDivision(c, sum);
 }
 
 void writeOutputs(Context& c, Detail& detail, const std::array<double, 3>& totals) {
@@ -157,7 +150,7 @@ void measureDetail(Detail& detail, const Settings& s, const Sources& sources, Me
         curvaturePasses(c);
     }
     refill(m.values, c.N * c.C, 0.0);
-    m.elementArea = s.points ? m.pointArea : m.primArea;
+    c.elementAreas = s.points ? &m.pointArea : &m.primArea;
     measurementWrite(c);
     if (s.directional()) {
         principalTensor(c);
@@ -167,9 +160,18 @@ void measureDetail(Detail& detail, const Settings& s, const Sources& sources, Me
     Pieces pieces;
     labelPieces(c, pieces);
     combinePieces(c, pieces);
-    outsidePieceZero(c);
+    // Without a selection every element lies in a piece.
+    if (sources.selection) {
+        outsidePieceZero(c);
+    }
+    std::array<double, 3> totals{0, 0, 0};
+    if (s.useTotal) {
+        totals = pieceTotals(c, pieces);
+    }
     const TurningSums sums = curveTurningAngles(c, pieces);
-    const std::array<double, 3> totals = pieceTotals(c, pieces, sums);
+    if (c.C == 1) {
+        totals[0] += sums.added - sums.replaced;
+    }
     visualisedRange(c, detail);
     writeOutputs(c, detail, totals);
 }

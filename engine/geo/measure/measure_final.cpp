@@ -26,17 +26,29 @@ Division divisionOf(const Settings& s) {
     return divide ? Division::ByArea : Division::None;
 }
 
+// The sum of the first value over the selected elements, in element order.
+double selectedSum(const Context& c) {
+    double sum = 0;
+    for (int64_t e = 0; e < c.N; ++e) {
+        if (c.m.elementMask[static_cast<size_t>(e)]) {
+            sum += c.m.values[static_cast<size_t>(e * c.C)];
+        }
+    }
+    return sum;
+}
+
 }  // namespace
 
-void areaDivision(Context& c, double selectedSum) {
+void areaDivision(Context& c) {
     const Division division = divisionOf(c.s);
     if (division == Division::None) {
         return;
     }
+    const double sum = division == Division::ByAreaTimesSum ? selectedSum(c) : 0;
     MeasureScratch& m = c.m;
     forRange(c.N, 4096, [&](int64_t first, int64_t last) {
         for (int64_t e = first; e < last; ++e) {
-            const double area = m.elementArea[static_cast<size_t>(e)];
+            const double area = c.area(e);
             for (int32_t k = 0; k < c.C; ++k) {
                 double& v = m.values[static_cast<size_t>(e * c.C + k)];
                 if (!(area > 0)) {
@@ -46,7 +58,7 @@ void areaDivision(Context& c, double selectedSum) {
                 } else if (division == Division::BySqrtArea) {
                     v /= std::sqrt(area);
                 } else {
-                    v = v / area * selectedSum;
+                    v = v / area * sum;
                 }
             }
         }

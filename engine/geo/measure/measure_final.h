@@ -11,9 +11,9 @@
 
 namespace zv::geo::measure {
 
-// Turns integrated values into densities or scale-free values; selectedSum
-// is the sum of the first value over the selected elements.
-void areaDivision(Context& c, double selectedSum);
+// Turns integrated values into densities or scale-free values, some scaled
+// by the sum of the first value over the selected elements.
+void areaDivision(Context& c);
 // measurableMask: the element lies on a valid polygon.
 void measuredElementMask(Context& c);
 // Zeros the values of every element outside the pieces.

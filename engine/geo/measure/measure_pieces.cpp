@@ -57,12 +57,18 @@ bool selected(const Context& c, int64_t e) {
     return c.m.elementMask[static_cast<size_t>(e)] != 0;
 }
 
+// The selected elements numbered in order.
 void labelElements(Context& c, Pieces& pieces) {
-    for (int64_t e = 0; e < c.N; ++e) {
+    const auto isSelected = [&](int64_t e) {
+        return selected(c, e);
+    };
+    const TrackedVector<int64_t> offsets = blockOffsets(c.N, isSelected);
+    forEachOffset(c.N, offsets, isSelected, [&](int64_t e, int64_t number) {
         if (selected(c, e)) {
-            c.m.pieceIndex[static_cast<size_t>(e)] = pieces.count++;
+            c.m.pieceIndex[static_cast<size_t>(e)] = static_cast<int32_t>(number);
         }
-    }
+    });
+    pieces.count = static_cast<int32_t>(offsets.back());
 }
 
 void labelThroughout(Context& c, Pieces& pieces) {
@@ -227,6 +233,9 @@ void labelPieces(Context& c, Pieces& pieces) {
 }
 
 void combinePieces(Context& c, Pieces& pieces) {
+    if (pieces.asElements) {
+        return;
+    }
     MeasureScratch& m = c.m;
     const int32_t C = c.C;
     pieces.values.assign(static_cast<size_t>(pieces.count) * C, 0.0);
@@ -239,22 +248,9 @@ void combinePieces(Context& c, Pieces& pieces) {
             }
         }
     };
-    if (pieces.asElements) {
-        forRange(c.N, 4096, [&](int64_t first, int64_t last) {
-            for (int64_t e = first; e < last; ++e) {
-                const int32_t k = m.pieceIndex[static_cast<size_t>(e)];
-                if (k >= 0) {
-                    std::copy_n(m.values.begin() + e * C, C,
-                                pieces.values.begin() + static_cast<int64_t>(k) * C);
-                    pieces.weights[static_cast<size_t>(k)] = m.elementArea[static_cast<size_t>(e)];
-                }
-            }
-        });
-        return;
-    }
     const bool sqrtWeighted = c.s.scaleIndependent && c.s.scaled();
     forLabelled([&](int64_t e, int32_t k) {
-        const double w = m.elementArea[static_cast<size_t>(e)];
+        const double w = c.area(e);
         pieces.weights[static_cast<size_t>(k)] += w;
         if (c.s.measure == kPerimeter) {
             return;
@@ -294,13 +290,14 @@ TurningSums curveTurningAngles(Context& c, const Pieces& pieces) {
     const auto isPolyline = [&](int64_t r, const PrimitiveInfo& i) {
         return c.detail.primitiveKind(r) == 0 && !i.closed && i.vertexCount >= 3;
     };
-    // Blocks without polylines are found in parallel and skipped.
+    // Blocks without polylines are found in parallel and skipped; the closed
+    // flag alone rules out most primitives.
     const int64_t blocks = (c.R + kCurveBlock - 1) / kCurveBlock;
     TrackedVector<uint8_t> hasPolyline(static_cast<size_t>(blocks), 0);
     forRange(blocks, 1, [&](int64_t first, int64_t last) {
         for (int64_t b = first; b < last; ++b) {
             for (int64_t r = b * kCurveBlock; r < std::min(c.R, (b + 1) * kCurveBlock); ++r) {
-                if (isPolyline(r, c.info(r))) {
+                if (c.detail.primClosed.get(r, 0) == 0 && isPolyline(r, c.info(r))) {
                     hasPolyline[static_cast<size_t>(b)] = 1;
                     break;
                 }
@@ -347,25 +344,32 @@ TurningSums curveTurningAngles(Context& c, const Pieces& pieces) {
     return sums;
 }
 
-std::array<double, 3> pieceTotals(const Context& c, const Pieces& pieces, const TurningSums& sums) {
+std::array<double, 3> pieceTotals(const Context& c, const Pieces& pieces) {
     std::array<double, 3> totals{0, 0, 0};
     double weights = 0;
     const bool centroid = c.s.measure == kCentroid;
-    for (int32_t k = 0; k < pieces.count; ++k) {
-        const double w = pieces.weights[static_cast<size_t>(k)];
+    const auto add = [&](const double* v, double w) {
         for (int32_t j = 0; j < c.C; ++j) {
-            const double v = pieces.values[static_cast<size_t>(k * c.C + j)];
-            totals[static_cast<size_t>(j)] += centroid ? v * w : v;
+            totals[static_cast<size_t>(j)] += centroid ? v[j] * w : v[j];
         }
         weights += w;
+    };
+    if (pieces.asElements) {
+        // Pieces are numbered in element order.
+        for (int64_t e = 0; e < c.N; ++e) {
+            if (c.m.pieceIndex[static_cast<size_t>(e)] >= 0) {
+                add(&c.m.values[static_cast<size_t>(e * c.C)], c.area(e));
+            }
+        }
+    } else {
+        for (int32_t k = 0; k < pieces.count; ++k) {
+            add(&pieces.values[static_cast<size_t>(k * c.C)], pieces.weights[static_cast<size_t>(k)]);
+        }
     }
     if (centroid) {
         for (double& t : totals) {
             t = weights > 0 && pieces.count > 0 ? t / weights : 0;
         }
-    }
-    if (c.C == 1) {
-        totals[0] += sums.added - sums.replaced;
     }
     return totals;
 }

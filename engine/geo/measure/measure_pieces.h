@@ -15,14 +15,15 @@ struct Pieces {
     int32_t count = 0;
     // Every selected element is its own piece and keeps its values.
     bool asElements = true;
-    TrackedVector<double> values;   // c.C per piece
-    TrackedVector<double> weights;  // element areas summed per piece
+    TrackedVector<double> values;   // c.C per piece, empty as elements
+    TrackedVector<double> weights;  // element areas summed per piece, empty as elements
 };
 
 // pieceIndex of every element (-1 outside the selection); count and
 // asElements of pieces.
 void labelPieces(Context& c, Pieces& pieces);
-// Combines the values of each piece and gives them to its elements.
+// Combines the values of each piece and gives them to its elements;
+// nothing as elements.
 void combinePieces(Context& c, Pieces& pieces);
 
 struct TurningSums {
@@ -33,7 +34,7 @@ struct TurningSums {
 // curvature (points, curvature, with a reference point only).
 TurningSums curveTurningAngles(Context& c, const Pieces& pieces);
 
-// The c.C totals of the pieces.
-std::array<double, 3> pieceTotals(const Context& c, const Pieces& pieces, const TurningSums& sums);
+// The c.C totals of the pieces, before the turning angles.
+std::array<double, 3> pieceTotals(const Context& c, const Pieces& pieces);
 
 }  // namespace zv::geo::measure

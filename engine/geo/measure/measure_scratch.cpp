@@ -39,7 +39,6 @@ void MeasureScratch::release() {
     freeTable(pointVertexStart);
     freeTable(pointVertexCursor);
     freeTable(pointVertices);
-    freeTable(elementArea);
     freeTable(measurableMask);
     freeTable(sourceValues);
     freeTable(values);

@@ -2,7 +2,8 @@
 
 // The working set of one measure node: flat tables indexed by point, vertex,
 // primitive, edge or element, kept with their capacity between cooks. Every
-// cook resizes and refills the tables it reads.
+// cook resizes the tables it reads and writes every entry it reads; tables
+// its measure does not read keep an earlier cook's contents.
 
 #include <cstdint>
 
@@ -48,7 +49,6 @@ struct MeasureScratch {
     TrackedVector<int64_t> pointVertexStart;  // P + 1 offsets into pointVertices
     TrackedVector<int64_t> pointVertexCursor;
     TrackedVector<int32_t> pointVertices;
-    TrackedVector<double> elementArea;
     TrackedVector<uint8_t> measurableMask;
     TrackedVector<double> sourceValues;  // 1 or 3 per point
     TrackedVector<double> values;        // the output components per element

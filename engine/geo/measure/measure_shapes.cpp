@@ -1,5 +1,7 @@
 #include "geo/measure/measure_shapes.h"
 
+#include <algorithm>
+#include <type_traits>
 #include <variant>
 
 #include "geo/measure/measure_curvature.h"
@@ -28,16 +30,34 @@ Vec3d newellNormal(const Context& c, const PrimitiveInfo& i) {
 }  // namespace
 
 void gatherPositions(Context& c) {
-    refill(c.m.pointPos, c.P * 3, 0.0);
     if (!c.sources.position) {
+        refill(c.m.pointPos, c.P * 3, 0.0);
         return;
     }
+    c.m.pointPos.resize(static_cast<size_t>(c.P) * 3);
     std::visit(
         [&](const auto& store) {
-            forRange(c.P, 4096, [&](int64_t first, int64_t last) {
-                for (int64_t p = first; p < last; ++p) {
-                    for (int k = 0; k < 3; ++k) {
-                        c.m.pointPos[static_cast<size_t>(p) * 3 + k] = static_cast<double>(store.get(p, k));
+            using Store = std::decay_t<decltype(store)>;
+            const int32_t t = store.tupleSize();
+            parallelForPages(c.P, [&](int64_t first, int64_t last) {
+                for (int64_t begin = first; begin < last; begin += kPageSize) {
+                    const int64_t end = std::min(last, begin + kPageSize);
+                    const PageSlot& s = store.slot(begin >> kPageShift);
+                    double* out = &c.m.pointPos[static_cast<size_t>(begin) * 3];
+                    if (isConstantSlot(s)) {
+                        for (int64_t p = begin; p < end; ++p, out += 3) {
+                            for (int k = 0; k < 3; ++k) {
+                                out[k] = static_cast<double>(Store::constantComponent(s, k, t));
+                            }
+                        }
+                        continue;
+                    }
+                    const auto* values = Store::pageValues(s);
+                    for (int64_t p = begin; p < end; ++p, out += 3) {
+                        const auto* v = values + (p & kPageMask) * t;
+                        for (int k = 0; k < 3; ++k) {
+                            out[k] = static_cast<double>(v[k]);
+                        }
                     }
                 }
             });
@@ -65,60 +85,87 @@ void gatherSources(Context& c) {
 
 void primitiveGeometry(Context& c) {
     MeasureScratch& m = c.m;
-    refill(m.primNormal, c.R * 3, 0.0);
-    refill(m.primArea, c.R, 0.0);
-    refill(m.primCentroidSum, c.R * 3, 0.0);
-    refill(m.primPerimeter, c.R, 0.0);
-    refill(m.primVolume, c.R, 0.0);
-    const bool curvature = c.s.measure == kCurvature;
+    const int32_t measure = c.s.measure;
+    const bool perimeters = measure == kPerimeter || measure == kBoundaryIntegral;
+    const bool centroids = measure == kCentroid;
+    const bool volumes = measure == kVolume;
+    const bool curvature = measure == kCurvature;
+    // Every entry of the tables the measure reads is written below (the
+    // corner tables on valid polygons, where they are read); the others are
+    // left as they are.
+    m.primNormal.resize(static_cast<size_t>(c.R) * 3);
+    m.primArea.resize(static_cast<size_t>(c.R));
+    if (perimeters) {
+        m.primPerimeter.resize(static_cast<size_t>(c.R));
+    }
+    if (centroids) {
+        m.primCentroidSum.resize(static_cast<size_t>(c.R) * 3);
+    }
+    if (volumes) {
+        m.primVolume.resize(static_cast<size_t>(c.R));
+    }
     if (curvature) {
-        refill(m.cornerAngle, c.V, 0.0);
-        refill(m.diagonalTerm, c.V, 0.0);
+        m.cornerAngle.resize(static_cast<size_t>(c.V));
+        m.diagonalTerm.resize(static_cast<size_t>(c.V));
     }
     forRange(c.R, 256, [&](int64_t first, int64_t last) {
         for (int64_t r = first; r < last; ++r) {
             const PrimitiveInfo i = c.info(r);
             const int64_t n = i.vertexCount;
-            const int64_t sides = i.closed ? n : n - 1;
-            double perimeter = 0;
-            for (int64_t k = 0; k < sides; ++k) {
-                perimeter += math::length(c.at(i.start + (k + 1) % n) - c.at(i.start + k));
+            if (perimeters) {
+                const int64_t sides = i.closed ? n : n - 1;
+                double perimeter = 0;
+                for (int64_t k = 0; k < sides; ++k) {
+                    perimeter += math::length(c.at(i.start + (k + 1) % n) - c.at(i.start + k));
+                }
+                m.primPerimeter[static_cast<size_t>(r)] = perimeter;
             }
-            m.primPerimeter[static_cast<size_t>(r)] = perimeter;
-            if (!c.validPolygon(r, i)) {
-                continue;
-            }
-            store3(m.primNormal, r, newellNormal(c, i));
-            if (curvature) {
+            const bool valid = c.validPolygon(r, i);
+            store3(m.primNormal, r, valid ? newellNormal(c, i) : Vec3d{0, 0, 0});
+            if (valid && curvature) {
                 polygonCornerTerms(c, i);
             }
             double area = 0;
             double volume = 0;
             Vec3d centroid{0, 0, 0};
-            for (int64_t t = 1; t <= n - 2; ++t) {
+            for (int64_t t = 1; valid && t <= n - 2; ++t) {
                 const Vec3d a = c.at(i.start);
                 const Vec3d b = c.at(i.start + t);
                 const Vec3d d = c.at(i.start + t + 1);
                 const double triangle = 0.5 * math::length(math::cross(b - a, d - a));
                 area += triangle;
-                centroid += triangle * (a + b + d) / 3.0;
-                volume += signedVolume(c.ref, a, b, d) / 6.0;
+                if (centroids) {
+                    centroid += triangle * (a + b + d) / 3.0;
+                }
+                if (volumes) {
+                    volume += signedVolume(c.ref, a, b, d) / 6.0;
+                }
             }
             m.primArea[static_cast<size_t>(r)] = area;
-            store3(m.primCentroidSum, r, centroid);
-            m.primVolume[static_cast<size_t>(r)] = volume;
+            if (centroids) {
+                store3(m.primCentroidSum, r, centroid);
+            }
+            if (volumes) {
+                m.primVolume[static_cast<size_t>(r)] = volume;
+            }
         }
     });
 }
 
 void pointFanAccumulation(Context& c) {
     MeasureScratch& m = c.m;
-    refill(m.pointArea, c.P, 0.0);
-    refill(m.pointLength, c.P, 0.0);
-    refill(m.pointVolume, c.P, 0.0);
-    refill(m.pointCentroidSum, c.P * 3, 0.0);
-    refill(m.pointAngleSum, c.P, 0.0);
     const int32_t measure = c.s.measure;
+    // As for the primitives: the tables the measure reads, whole.
+    m.pointArea.resize(static_cast<size_t>(c.P));
+    if (measure == kPerimeter) {
+        m.pointLength.resize(static_cast<size_t>(c.P));
+    } else if (measure == kVolume) {
+        m.pointVolume.resize(static_cast<size_t>(c.P));
+    } else if (measure == kCentroid) {
+        m.pointCentroidSum.resize(static_cast<size_t>(c.P) * 3);
+    } else if (measure == kCurvature) {
+        m.pointAngleSum.resize(static_cast<size_t>(c.P));
+    }
     forRange(c.P, 256, [&](int64_t first, int64_t last) {
         for (int64_t p = first; p < last; ++p) {
             double area = 0;
@@ -141,10 +188,13 @@ void pointFanAccumulation(Context& c) {
                 }
             });
             m.pointArea[static_cast<size_t>(p)] = area;
-            m.pointLength[static_cast<size_t>(p)] = length;
-            m.pointVolume[static_cast<size_t>(p)] = volume;
-            store3(m.pointCentroidSum, p, centroid);
-            if (measure == kCurvature) {
+            if (measure == kPerimeter) {
+                m.pointLength[static_cast<size_t>(p)] = length;
+            } else if (measure == kVolume) {
+                m.pointVolume[static_cast<size_t>(p)] = volume;
+            } else if (measure == kCentroid) {
+                store3(m.pointCentroidSum, p, centroid);
+            } else if (measure == kCurvature) {
                 double angles = 0;
                 forEachValidVertex(c, p, [&](int64_t h, int64_t, const PrimitiveInfo&) {
                     angles += m.cornerAngle[static_cast<size_t>(h)];
@@ -161,7 +211,7 @@ void measurementWrite(Context& c) {
     forRange(c.N, 1024, [&](int64_t first, int64_t last) {
         for (int64_t e = first; e < last; ++e) {
             const size_t i = static_cast<size_t>(e);
-            const double area = m.elementArea[i];
+            const double area = c.area(e);
             switch (c.s.measure) {
                 case kPerimeter:
                     m.values[i] = points ? m.pointLength[i] : m.primPerimeter[i];

@@ -12,12 +12,13 @@ namespace zv::geo::measure {
 void gatherPositions(Context& c);
 // sourceValues, c.Q per point.
 void gatherSources(Context& c);
-// primPerimeter of every primitive; primNormal, primArea, primCentroidSum
-// and primVolume of the valid polygons; with curvature also cornerAngle and
-// diagonalTerm.
+// primNormal and primArea of every primitive (zero off the valid
+// polygons); primPerimeter for perimeters and boundary integrals,
+// primCentroidSum for centroids and primVolume for volumes; with curvature
+// also cornerAngle and diagonalTerm.
 void primitiveGeometry(Context& c);
-// pointArea, pointLength, pointVolume, pointCentroidSum and, with
-// curvature, pointAngleSum.
+// pointArea; pointLength, pointVolume, pointCentroidSum or pointAngleSum for
+// the measure that reads it.
 void pointFanAccumulation(Context& c);
 // values of every element from the tables of its measure.
 void measurementWrite(Context& c);

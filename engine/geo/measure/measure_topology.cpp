@@ -29,10 +29,15 @@ void buildPointVertices(Context& c) {
             }
         }
     });
-    for (int64_t p = 0; p < c.P; ++p) {
-        m.pointVertexStart[static_cast<size_t>(p) + 1] += m.pointVertexStart[static_cast<size_t>(p)];
-    }
-    m.pointVertexCursor.assign(m.pointVertexStart.begin(), m.pointVertexStart.end() - 1);
+    const auto count = [&](int64_t p) {
+        return m.pointVertexStart[static_cast<size_t>(p) + 1];
+    };
+    const TrackedVector<int64_t> offsets = blockOffsets(c.P, count);
+    m.pointVertexCursor.resize(static_cast<size_t>(c.P));
+    forEachOffset(c.P, offsets, count, [&](int64_t p, int64_t offset) {
+        m.pointVertexCursor[static_cast<size_t>(p)] = offset;
+        m.pointVertexStart[static_cast<size_t>(p) + 1] += offset;
+    });
     m.pointVertices.resize(static_cast<size_t>(m.pointVertexStart.back()));
     forRange(c.V, 4096, [&](int64_t first, int64_t last) {
         for (int64_t h = first; h < last; ++h) {
@@ -59,52 +64,29 @@ void buildPointVertices(Context& c) {
 
 namespace {
 
-constexpr int64_t kNumberingBlock = 4096;
-
-// One record per representative half-edge, in half-edge order: the blocks
-// count their representatives, a running sum gives each block its first
-// record, and every block fills its own records.
+// One record per representative half-edge, in half-edge order.
 void numberEdges(Context& c) {
     MeasureScratch& m = c.m;
-    const int64_t blocks = (c.V + kNumberingBlock - 1) / kNumberingBlock;
-    TrackedVector<int64_t> firstRecord(static_cast<size_t>(blocks) + 1, 0);
     const auto isRepresentative = [&](int64_t h) {
         return m.halfEdgeEdge[static_cast<size_t>(h)] == h;
     };
-    forRange(blocks, 1, [&](int64_t first, int64_t last) {
-        for (int64_t b = first; b < last; ++b) {
-            int64_t count = 0;
-            for (int64_t h = b * kNumberingBlock; h < std::min(c.V, (b + 1) * kNumberingBlock); ++h) {
-                count += isRepresentative(h);
-            }
-            firstRecord[static_cast<size_t>(b) + 1] = count;
+    const TrackedVector<int64_t> offsets = blockOffsets(c.V, isRepresentative);
+    m.edges.resize(static_cast<size_t>(offsets.back()));
+    m.edgeIndexOf.resize(static_cast<size_t>(c.V));
+    forEachOffset(c.V, offsets, isRepresentative, [&](int64_t h, int64_t record) {
+        if (!isRepresentative(h)) {
+            return;
         }
-    });
-    for (int64_t b = 0; b < blocks; ++b) {
-        firstRecord[static_cast<size_t>(b) + 1] += firstRecord[static_cast<size_t>(b)];
-    }
-    m.edges.resize(static_cast<size_t>(firstRecord.back()));
-    refill(m.edgeIndexOf, c.V, -1);
-    forRange(blocks, 1, [&](int64_t first, int64_t last) {
-        for (int64_t b = first; b < last; ++b) {
-            int64_t record = firstRecord[static_cast<size_t>(b)];
-            for (int64_t h = b * kNumberingBlock; h < std::min(c.V, (b + 1) * kNumberingBlock); ++h) {
-                if (!isRepresentative(h)) {
-                    continue;
-                }
-                m.edgeIndexOf[static_cast<size_t>(h)] = static_cast<int32_t>(record);
-                const int32_t r = m.vertexPrim[static_cast<size_t>(h)];
-                const PrimitiveInfo i = c.info(r);
-                const int32_t twin = m.halfEdgeTwin[static_cast<size_t>(h)];
-                m.edges[static_cast<size_t>(record++)] = {
-                    r,
-                    twin >= 0 ? m.vertexPrim[static_cast<size_t>(twin)] : -1,
-                    c.point(h),
-                    c.point(nextVertex(h, i.start, i.vertexCount)),
-                    m.halfEdgeValence[static_cast<size_t>(h)],
-                    static_cast<int32_t>(h)};
-            }
-        }
+        m.edgeIndexOf[static_cast<size_t>(h)] = static_cast<int32_t>(record);
+        const int32_t r = m.vertexPrim[static_cast<size_t>(h)];
+        const PrimitiveInfo i = c.info(r);
+        const int32_t twin = m.halfEdgeTwin[static_cast<size_t>(h)];
+        m.edges[static_cast<size_t>(record)] = {r,
+                                                twin >= 0 ? m.vertexPrim[static_cast<size_t>(twin)] : -1,
+                                                c.point(h),
+                                                c.point(nextVertex(h, i.start, i.vertexCount)),
+                                                m.halfEdgeValence[static_cast<size_t>(h)],
+                                                static_cast<int32_t>(h)};
     });
 }
 
@@ -112,9 +94,10 @@ void numberEdges(Context& c) {
 
 void buildEdgeTable(Context& c) {
     MeasureScratch& m = c.m;
+    // Valence and twin are written and read at representatives only.
     refill(m.halfEdgeEdge, c.V, -1);
-    refill(m.halfEdgeValence, c.V, 0);
-    refill(m.halfEdgeTwin, c.V, -1);
+    m.halfEdgeValence.resize(static_cast<size_t>(c.V));
+    m.halfEdgeTwin.resize(static_cast<size_t>(c.V));
     forRange(c.P, 256, [&](int64_t first, int64_t last) {
         TrackedVector<std::pair<int32_t, int32_t>> pairs;
         for (int64_t b = first; b < last; ++b) {
@@ -144,9 +127,7 @@ void buildEdgeTable(Context& c) {
                 }
                 const int32_t rep = pairs[run].second;
                 m.halfEdgeValence[static_cast<size_t>(rep)] = static_cast<int32_t>(end - run);
-                if (end - run > 1) {
-                    m.halfEdgeTwin[static_cast<size_t>(rep)] = pairs[run + 1].second;
-                }
+                m.halfEdgeTwin[static_cast<size_t>(rep)] = end - run > 1 ? pairs[run + 1].second : -1;
                 for (size_t k = run; k < end; ++k) {
                     m.halfEdgeEdge[static_cast<size_t>(pairs[k].second)] = rep;
                 }
