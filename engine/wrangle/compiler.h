@@ -165,6 +165,12 @@ public:
     Value load(const LValue& place);
     void store(const LValue& place, Value v, SourceLoc loc);
 
+    // Calls: dispatch by name, casts and constructors, the snippet's functions.
+    Value callExpr(const Expr* e, Type expected);
+    Value castCall(const Expr* e, BaseType target);
+    bool args(const Expr* e, TrackedVector<Value>& values, size_t first);
+    Value callUser(const Expr* e, Type expected, bool& found);
+
     // Statements.
     void block(const TrackedVector<Stmt*>& stmts);
     void stmt(const Stmt* s);
@@ -188,6 +194,8 @@ public:
     TrackedVector<CallFrame> frames;
     TrackedVector<LoopFrame> loops;
     TrackedVector<TrackedPtr<Var>> bindingVars;
+    // The functions whose bodies are being inlined, outermost first.
+    TrackedVector<const FuncDef*> inlineStack;
     const Ast* ast = nullptr;
 
 private:
@@ -236,6 +244,14 @@ private:
     // Jumps back to start, closes the loop frame and restores the entry mask.
     void endLoop(int32_t start, int32_t exit, int32_t entry, bool savedCut);
     bool memberPlace(const Expr* e, LValue& place);
+    // A parameter passed by reference: of's registers under another name in
+    // the innermost scope.
+    void alias(std::string_view name, const Var& of);
+    // The overload of the call's name that fits the arguments best; null
+    // after the message.
+    const FuncDef* chooseOverload(const Expr* e, const TrackedVector<Value>& values, Type expected);
+    Value inlineCall(const Expr* e, const FuncDef& fn, const TrackedVector<Value>& values,
+                     const TrackedVector<Var*>& vars);
     bool subscriptPlace(const Expr* e, LValue& place);
 
     HashMap<uint32_t, int32_t> constPool_;

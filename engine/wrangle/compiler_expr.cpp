@@ -147,8 +147,7 @@ Compiler::Value Compiler::expr(const Expr* e, Type expected) {
         case ExprKind::Cond:
             return conditional(e, expected);
         case ExprKind::Call:
-            error(e->loc, "Call to undefined function '" + std::string(e->name) + "'");
-            return {};
+            return callExpr(e, expected);
         case ExprKind::Member:
             return member(e);
         case ExprKind::Index:

@@ -28,7 +28,7 @@ TEST(WrangleCompilerErrors, OneDiagnosticAtItsPlace) {
         {"string s; s++;", "Invalid operand of ++/--", 1, 12},
         {"int a[]; a++;", "Invalid operand of ++/--", 1, 11},
         {"foo(1);", "Call to undefined function 'foo'", 1, 1},
-        {"float f = (float)1;", "Call to undefined function 'float'", 1, 11},
+        {"void();", "Call to undefined function 'void'", 1, 1},
         // Components and subscripts.
         {"vector v; v.xyzw;", "Invalid component .xyzw of vector", 1, 12},
         {"vector v; v.xq;", "Invalid component .xq of vector", 1, 12},
