@@ -249,7 +249,8 @@ private:
     void alias(std::string_view name, const Var& of);
     // The overload of the call's name that fits the arguments best; null
     // after the message.
-    const FuncDef* chooseOverload(const Expr* e, const TrackedVector<Value>& values, Type expected);
+    const FuncDef* chooseOverload(const Expr* e, const TrackedVector<const FuncDef*>& candidates,
+                                  const TrackedVector<Value>& values, Type expected);
     Value inlineCall(const Expr* e, const FuncDef& fn, const TrackedVector<Value>& values,
                      const TrackedVector<Var*>& vars);
     bool subscriptPlace(const Expr* e, LValue& place);
@@ -260,6 +261,10 @@ private:
     HashMap<TrackedString, int32_t, TextHash> bindingIndex_;
     TrackedVector<TrackedVector<TrackedPtr<Var>>> scopes_;
     HashMap<std::string_view, TrackedVector<VisibleVar>> visible_;
+    // The snippet's functions by name, in definition order; built at the
+    // first call.
+    HashMap<std::string_view, TrackedVector<const FuncDef*>> functions_;
+    bool functionsIndexed_ = false;
     // Scratch stack of the iterative walks over expressions.
     TrackedVector<const Expr*> spine_;
     int depth_ = 0;

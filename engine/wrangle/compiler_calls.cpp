@@ -46,10 +46,14 @@ bool Compiler::args(const Expr* e, TrackedVector<Value>& values, size_t first) {
 }
 
 Compiler::Value Compiler::callUser(const Expr* e, Type expected, bool& found) {
-    found = false;
-    for (const FuncDef* fn : ast->functions) {
-        found = found || fn->name == e->name;
+    if (!functionsIndexed_) {
+        for (const FuncDef* fn : ast->functions) {
+            functions_[std::string_view(fn->name)].push_back(fn);
+        }
+        functionsIndexed_ = true;
     }
+    const auto candidates = functions_.find(std::string_view(e->name));
+    found = candidates != functions_.end();
     if (!found) {
         return {};
     }
@@ -78,16 +82,17 @@ Compiler::Value Compiler::callUser(const Expr* e, Type expected, bool& found) {
             vars.push_back(nullptr);
         }
     }
-    const FuncDef* fn = chooseOverload(e, values, expected);
+    const FuncDef* fn = chooseOverload(e, candidates->second, values, expected);
     return fn ? inlineCall(e, *fn, values, vars) : Value{};
 }
 
-const FuncDef* Compiler::chooseOverload(const Expr* e, const TrackedVector<Value>& values, Type expected) {
+const FuncDef* Compiler::chooseOverload(const Expr* e, const TrackedVector<const FuncDef*>& candidates,
+                                        const TrackedVector<Value>& values, Type expected) {
     const FuncDef* best = nullptr;
     int bestCost = kNoCandidate;
     bool ambiguous = false;
-    for (const FuncDef* fn : ast->functions) {
-        if (fn->name != e->name || fn->params.size() != values.size()) {
+    for (const FuncDef* fn : candidates) {
+        if (fn->params.size() != values.size()) {
             continue;
         }
         int cost = 0;
