@@ -26,12 +26,13 @@ public:
     // 0, 1, 2: the first provisional number of added points, primitives,
     // vertices; 0 for any other index.
     virtual int32_t intValue(int which) = 0;
-    // Evaluates a channel reference into count doubles.
-    virtual void channelValue(const char* name, size_t nameLength, double* out, int count) = 0;
+    // Evaluates a channel reference into count doubles; false when it names nothing.
+    virtual bool channelValue(const char* name, size_t nameLength, double* out, int count) = 0;
     // The string value of a referenced parameter; false when there is none.
     virtual bool channelString(const char* name, size_t nameLength, std::string& out) = 0;
-    // A ramp parameter's value at a position, count components.
-    virtual void rampValue(const char* name, size_t nameLength, float* out, int count, float position) = 0;
+    // A ramp parameter's value at a position, count components; false when
+    // the reference is no ramp.
+    virtual bool rampValue(const char* name, size_t nameLength, float* out, int count, float position) = 0;
     // Records a program message on the node: error 1, warning 0.
     virtual void addMessage(uint8_t error, const char* text, size_t textLength) = 0;
 };

@@ -16,9 +16,9 @@ public:
     const geo::Detail* inputDetail(int) override { return nullptr; }
     InputCache* inputCache(int) override { return nullptr; }
     int32_t intValue(int which) override { return which >= 0 && which < 3 ? bases[which] : 0; }
-    void channelValue(const char*, size_t, double*, int) override {}
+    bool channelValue(const char*, size_t, double*, int) override { return false; }
     bool channelString(const char*, size_t, std::string&) override { return false; }
-    void rampValue(const char*, size_t, float*, int, float) override {}
+    bool rampValue(const char*, size_t, float*, int, float) override { return false; }
     void addMessage(uint8_t, const char*, size_t) override {}
 
     int32_t bases[3];

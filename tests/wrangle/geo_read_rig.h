@@ -88,9 +88,9 @@ public:
         return input >= 0 && input < 4 ? caches_[static_cast<size_t>(input)].get() : nullptr;
     }
     int32_t intValue(int) override { return 0; }
-    void channelValue(const char*, size_t, double*, int) override {}
+    bool channelValue(const char*, size_t, double*, int) override { return false; }
     bool channelString(const char*, size_t, std::string&) override { return false; }
-    void rampValue(const char*, size_t, float*, int, float) override {}
+    bool rampValue(const char*, size_t, float*, int, float) override { return false; }
     void addMessage(uint8_t, const char*, size_t) override {}
 
 private:

@@ -33,12 +33,13 @@ public:
     const geo::Detail* inputDetail(int) override { return nullptr; }
     InputCache* inputCache(int) override { return nullptr; }
     int32_t intValue(int) override { return 0; }
-    void channelValue(const char* name, size_t length, double* out, int count) override {
+    bool channelValue(const char* name, size_t length, double* out, int count) override {
         names.emplace_back(name, length);
         counts.push_back(count);
         for (int k = 0; k < count && k < static_cast<int>(channel.size()); ++k) {
             out[k] = channel[k];
         }
+        return !channel.empty();
     }
     bool channelString(const char* name, size_t length, std::string& out) override {
         names.emplace_back(name, length);
@@ -48,12 +49,13 @@ public:
         }
         return hasString;
     }
-    void rampValue(const char* name, size_t length, float* out, int count, float position) override {
+    bool rampValue(const char* name, size_t length, float* out, int count, float position) override {
         names.emplace_back(name, length);
         counts.push_back(count);
         for (int k = 0; k < count && k < static_cast<int>(ramp.size()); ++k) {
             out[k] = ramp[k] * position;
         }
+        return !ramp.empty();
     }
     void addMessage(uint8_t error, const char* text, size_t length) override {
         messages.emplace_back(error, std::string(text, length));
