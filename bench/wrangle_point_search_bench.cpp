@@ -33,9 +33,9 @@ public:
     const geo::Detail* inputDetail(int) override { return nullptr; }
     InputCache* inputCache(int input) override { return input == 0 ? cache : nullptr; }
     int32_t intValue(int) override { return 0; }
-    void channelValue(const char*, size_t, double*, int) override {}
+    bool channelValue(const char*, size_t, double*, int) override { return false; }
     bool channelString(const char*, size_t, std::string&) override { return false; }
-    void rampValue(const char*, size_t, float*, int, float) override {}
+    bool rampValue(const char*, size_t, float*, int, float) override { return false; }
     void addMessage(uint8_t, const char*, size_t) override {}
 };
 
