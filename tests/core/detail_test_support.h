@@ -1,17 +1,33 @@
 #pragma once
 
 // Shared pieces of the container tests: a fixture that owns a strings table
-// and fails a test that does not give back every tracked byte it took.
+// and fails a test that does not give back every tracked byte it took, and
+// a builder of element sources.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 
+#include "core/element_source.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
 
 namespace zv::geo::testing {
+
+// An element source of (index, weight) pairs in order.
+inline ElementSource from(std::initializer_list<std::pair<int64_t, float>> sources, int32_t copySlot = -1) {
+    ElementSource s;
+    for (const auto& [index, weight] : sources) {
+        s.indices[s.count] = index;
+        s.weights[s.count] = weight;
+        ++s.count;
+    }
+    s.copySlot = copySlot;
+    return s;
+}
 
 class LiveBytesGuard {
 public:

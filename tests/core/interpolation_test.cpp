@@ -16,17 +16,7 @@ namespace zv::geo {
 namespace {
 
 using testing::ContainerTest;
-
-ElementSource from(std::initializer_list<std::pair<int64_t, float>> sources, int32_t copySlot = -1) {
-    ElementSource s;
-    for (const auto& [index, weight] : sources) {
-        s.indices[s.count] = index;
-        s.weights[s.count] = weight;
-        ++s.count;
-    }
-    s.copySlot = copySlot;
-    return s;
-}
+using testing::from;
 
 class InterpolationTest : public ContainerTest {
 protected:

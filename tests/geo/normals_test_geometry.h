@@ -17,14 +17,19 @@ struct Prim {
     bool closed = true;
 };
 
-inline void setPositions(geo::Detail& d, const std::vector<math::Vec3<float>>& points) {
+// Points is a list of anything indexed by component 0 to 2.
+template <class Points>
+void setPositions(geo::Detail& d, const Points& points) {
     d.setPointCount(static_cast<int64_t>(points.size()));
-    auto& p = std::get<geo::PageAttribute<float>>(d.P()->values);
     for (std::size_t i = 0; i < points.size(); ++i) {
-        p.set(static_cast<int64_t>(i), 0, points[i].x);
-        p.set(static_cast<int64_t>(i), 1, points[i].y);
-        p.set(static_cast<int64_t>(i), 2, points[i].z);
+        for (int k = 0; k < 3; ++k) {
+            d.P()->setFromDouble(static_cast<int64_t>(i), k, points[i][k]);
+        }
     }
+}
+
+inline void setPositions(geo::Detail& d, const std::vector<math::Vec3<float>>& points) {
+    setPositions<std::vector<math::Vec3<float>>>(d, points);
 }
 
 inline void setPrims(geo::Detail& d, const std::vector<Prim>& prims) {

@@ -21,11 +21,10 @@ public:
     Fuse(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId);
     ~Fuse() override;
 
-    // Fails with "Not enough sources specified.", "Invalid attribute
-    // specification: "<name>".", "Target Class other than Points is not
-    // supported.", "Invalid attribute name: "<name>".", "Concatenate is not
-    // supported: array attributes are not available." or the message of a
-    // rejected group pattern.
+    // Fails when sources are missing, a position, target or match attribute
+    // is unfit, the target class is not points, a concatenation asks for
+    // array attributes, or a group pattern is rejected; each message names
+    // its cause.
     void cook() override;
     // Frees the fuse scratch, then the selection scratch.
     void releaseCookBuffers() override;

@@ -23,12 +23,7 @@ class BlurNeighboursTest : public testing::Test {
 public:
     void build(const std::vector<std::array<float, 3>>& points, const std::vector<Poly>& polys) {
         d.clear();
-        d.setPointCount(static_cast<int64_t>(points.size()));
-        for (size_t i = 0; i < points.size(); ++i) {
-            for (int k = 0; k < 3; ++k) {
-                d.P()->setFromDouble(static_cast<int64_t>(i), k, points[i][k]);
-            }
-        }
+        normals_test::setPositions(d, points);
         normals_test::setPrims(d, polys);
     }
 
