@@ -170,6 +170,8 @@ public:
     Value castCall(const Expr* e, BaseType target);
     bool args(const Expr* e, TrackedVector<Value>& values, size_t first);
     Value callUser(const Expr* e, Type expected, bool& found);
+    // handled is false (and nothing reported) when no builtin takes the call.
+    Value builtin(const Expr* e, Type expected, bool& handled);
 
     // Statements.
     void block(const TrackedVector<Stmt*>& stmts);

@@ -26,6 +26,11 @@ Compiler::Value Compiler::callExpr(const Expr* e, Type expected) {
     if (found || hasError) {
         return found ? v : Value{};
     }
+    bool handled = false;
+    const Value b = builtin(e, expected, handled);
+    if (handled || hasError) {
+        return b;
+    }
     error(e->loc, "Call to undefined function '" + std::string(e->name) + "'");
     return {};
 }

@@ -1,0 +1,9 @@
+#include "wrangle/compiler_builtins.h"
+
+namespace zv::wrangle {
+
+std::span<const BuiltinRow> arrayBuiltins() {
+    return {};
+}
+
+}  // namespace zv::wrangle
