@@ -10,8 +10,8 @@ namespace {
 class BuiltinIndex {
 public:
     BuiltinIndex() {
-        for (const auto family : {mathBuiltins, algebraBuiltins, randomBuiltins, stringBuiltins, arrayBuiltins,
-                                  channelBuiltins, geoReadBuiltins, geoEditBuiltins}) {
+        for (const auto family : {mathBuiltins, algebraBuiltins, randomBuiltins, stringBuiltins,
+                                  arrayBuiltins, channelBuiltins, geoReadBuiltins, geoEditBuiltins}) {
             for (const BuiltinRow& row : family()) {
                 rows_.emplace(row.name, row.fn);
             }

@@ -21,14 +21,14 @@ struct BuiltinRow {
 // The families in dispatch order; a name appears in one family only. The
 // dispatch itself sends "atan" with other than one or two arguments nowhere
 // and "sum" with other than one argument to the invalid-arguments failure.
-std::span<const BuiltinRow> mathBuiltins();      // compiler_math.cpp
-std::span<const BuiltinRow> algebraBuiltins();   // compiler_algebra.cpp
-std::span<const BuiltinRow> randomBuiltins();    // compiler_random.cpp
-std::span<const BuiltinRow> stringBuiltins();    // compiler_strings.cpp
-std::span<const BuiltinRow> arrayBuiltins();     // compiler_arrays.cpp
-std::span<const BuiltinRow> channelBuiltins();   // compiler_channels.cpp
-std::span<const BuiltinRow> geoReadBuiltins();   // compiler_geo_reads.cpp
-std::span<const BuiltinRow> geoEditBuiltins();   // compiler_geo_edits.cpp
+std::span<const BuiltinRow> mathBuiltins();     // compiler_math.cpp
+std::span<const BuiltinRow> algebraBuiltins();  // compiler_algebra.cpp
+std::span<const BuiltinRow> randomBuiltins();   // compiler_random.cpp
+std::span<const BuiltinRow> stringBuiltins();   // compiler_strings.cpp
+std::span<const BuiltinRow> arrayBuiltins();    // compiler_arrays.cpp
+std::span<const BuiltinRow> channelBuiltins();  // compiler_channels.cpp
+std::span<const BuiltinRow> geoReadBuiltins();  // compiler_geo_reads.cpp
+std::span<const BuiltinRow> geoEditBuiltins();  // compiler_geo_edits.cpp
 
 // "Invalid arguments for function name()" at the call; the invalid value.
 Compiler::Value invalidArguments(Compiler& c, const Expr* e);
