@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <tbb/parallel_for.h>
+#include <tbb/task.h>
 
 #include <algorithm>
 #include <bit>
@@ -663,6 +664,38 @@ TEST(RunBatches, EditLogsAreKeptOnlyWithRecords) {
     EXPECT_EQ(first.elements.back(), 1023);
     EXPECT_EQ(second.elements, (TrackedVector<int32_t>{1024}));
     EXPECT_TRUE(rig.buffers.executorPool.front()->edits.pointAdds.empty());
+}
+
+// Batches that reached the call; the first one cancels the loop it runs in,
+// as a failing batch does.
+std::vector<int64_t>& ranBatches() {
+    static std::vector<int64_t> ran;
+    return ran;
+}
+void recordAndCancel(Executor& ex, const CallDesc&) {
+    ranBatches().push_back(ex.laneElements[0] / Executor::kLanes);
+    if (ranBatches().size() == 1) {
+        tbb::task::current_context()->cancel_group_execution();
+    }
+}
+
+TEST(RunBatches, CancelledLoopSkipsTheBatchesNotStarted) {
+    testing::ProgramBuilder builder(1);
+    builder.call(recordAndCancel, {}, {});
+    builder.end();
+    BatchRig rig;
+    rig.out.setPointCount(3 * 1024);
+    rig.program = builder.program();
+    rig.plan();
+    ranBatches().clear();
+    const ExecutorSetup s = rig.setup();
+    const BatchJob j = rig.job();
+    // One range of all three batches.
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, 3, 3),
+        [&](const tbb::blocked_range<int64_t>& range) { batchBody(j, s, range); }, tbb::simple_partitioner());
+    EXPECT_EQ(ranBatches(), (std::vector<int64_t>{0}));
+    EXPECT_EQ(rig.buffers.executorPool.size(), 1u);
 }
 
 }  // namespace
