@@ -232,6 +232,8 @@ void AttribWrangle::cook() {
     setup.startCounts = startCounts;
     setup.time = &uniforms.time;
     setup.fps = &uniforms.fps;
+    wrangle::MemoryBudget budget;
+    setup.budget = &budget;
     wrangle::BatchJob job;
     job.elementCount = &elementCount;
     job.runGroup = runGroup;
