@@ -462,8 +462,7 @@ TEST_F(AttribWrangleTest, ProgramErrorsFailTheCookAfterTheResultsAreApplied) {
     EXPECT_EQ(value(AttributeOwner::Point, "P", 2, 1), 4.0);
     EXPECT_EQ(node.cookCount(), 0);
 
-    points(1500);
-    run(RunOver::Points, "warning(\"w %d\", @ptnum);");
+    run(RunOver::Detail, "for (int i = 0; i < 1500; ++i) warning(\"w %d\", i);");
     ASSERT_EQ(cook(), kNoFailure);
     const std::vector<std::string> texts = messageTexts(node);
     ASSERT_EQ(texts.size(), 1001u);
