@@ -52,6 +52,16 @@ Compiler::Value plainOperand(Compiler& c, const Expr* e, size_t index) {
     return c.expr(e->args[index], kVoidType);
 }
 
+int32_t leadingClass(std::string_view text) {
+    if (text.starts_with("point")) {
+        return 0;
+    }
+    if (text.starts_with("prim")) {
+        return 1;
+    }
+    return text.starts_with("vertex") ? 2 : 3;
+}
+
 int32_t classLiteral(const Expr* arg) {
     if (arg->kind != ExprKind::StringLit) {
         return -1;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <string_view>
 
 #include "wrangle/compiler.h"
 #include "wrangle/compiler_types.h"
@@ -26,6 +27,10 @@ Compiler::Value plainOperand(Compiler& c, const Expr* e, size_t index);
 // Class number 0 point, 1 primitive, 2 vertex, 3 detail of a string literal
 // naming a class; -1 for any other expression.
 int32_t classLiteral(const Expr* arg);
+
+// Class of a text that begins with its element word: "point" 0, "prim" 1,
+// "vertex" 2, anything else 3 (detail).
+int32_t leadingClass(std::string_view text);
 
 // An optional operand that is not given.
 inline Compiler::Value absentOperand(Type type) {

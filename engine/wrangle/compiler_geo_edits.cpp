@@ -13,18 +13,6 @@ using Value = Compiler::Value;
 constexpr Type kVectorType = typeOf(BaseType::Vector);
 constexpr Type kIntArrayType = kIntType | kArrayFlag;
 
-// Class 0 point, 1 primitive, 2 vertex, 3 detail from the element word
-// that follows the name's prefix ("add" or "set").
-int32_t namedClass(std::string_view rest) {
-    if (rest.starts_with("point")) {
-        return 0;
-    }
-    if (rest.starts_with("prim")) {
-        return 1;
-    }
-    return rest.starts_with("vertex") ? 2 : 3;
-}
-
 // result = fn(operands) into a fresh int; the call edits the geometry.
 Value editCall(Compiler& c, const Expr* e, RuntimeFn fn, int32_t cls, std::initializer_list<Value> operands) {
     const Value r = c.temp(kIntType);
@@ -47,7 +35,7 @@ Value addAttrib(Compiler& c, const Expr* e, Type) {
         if (e->args.size() != 3) {
             return invalidArguments(c, e);
         }
-        cls = namedClass(name.substr(3));
+        cls = leadingClass(name.substr(3));
     }
     const size_t n = general ? 2 : 1;
     const Value geo = geoOperand(c, e, 0);
@@ -71,7 +59,7 @@ Value modeOperand(Compiler& c, const Expr* e, size_t index) {
 // setvertexattrib (geo, name, prim, vertex, value [, mode]) and
 // setdetailattrib (geo, name, value [, mode]).
 Value setAttrib(Compiler& c, const Expr* e, Type) {
-    const int32_t cls = namedClass(std::string_view(e->name).substr(3));
+    const int32_t cls = leadingClass(std::string_view(e->name).substr(3));
     const size_t v = cls == 3 ? 2 : cls == 2 ? 4 : 3;
     const size_t count = e->args.size();
     if (count != v + 1 && count != v + 2) {
@@ -99,7 +87,7 @@ Value setAttrib(Compiler& c, const Expr* e, Type) {
 // setpointgroup, setprimgroup (geo, group, element, value [, mode]) and
 // setvertexgroup (geo, group, prim, vertex, value [, mode]).
 Value setGroup(Compiler& c, const Expr* e, Type) {
-    const int32_t cls = namedClass(std::string_view(e->name).substr(3));
+    const int32_t cls = leadingClass(std::string_view(e->name).substr(3));
     const size_t v = cls == 2 ? 4 : 3;
     const size_t count = e->args.size();
     if (count != v + 1 && count != v + 2) {

@@ -78,18 +78,6 @@ Value counts(Compiler& c, const Expr* e, Type) {
     return readCall(c, e, rt::geoCount, kIntType, kClasses[indexOf(e->name, kNames)], {geo});
 }
 
-// Class of a reader named by its element prefix: "point" 0, "prim" 1,
-// "vertex" 2, anything else the detail.
-int32_t prefixClass(std::string_view name) {
-    if (name.starts_with("point")) {
-        return 0;
-    }
-    if (name.starts_with("prim")) {
-        return 1;
-    }
-    return name.starts_with("vertex") ? 2 : 3;
-}
-
 bool acceptsCount(size_t count, size_t n, int32_t cls, bool successForm) {
     if (successForm) {
         return count == n + 2 || count == n + 3;
@@ -112,7 +100,7 @@ Value attribRead(Compiler& c, const Expr* e, Type expected) {
             return {};
         }
     } else {
-        cls = prefixClass(name);
+        cls = leadingClass(name);
     }
     const size_t n = isAttrib ? 2 : 1;
     const bool successForm = !isAttrib && name.ends_with("attrib");

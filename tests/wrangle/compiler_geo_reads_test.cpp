@@ -193,6 +193,17 @@ TEST(WrangleGeoReads, PcfindFillsADistancesVariable) {
     EXPECT_EQ(notFloats.error(), "Cannot convert int[] to int");
 }
 
+TEST(WrangleGeoReads, PointBoxNamesCompileLikeBoxNames) {
+    for (const char* part : {"min", "max", "center", "size"}) {
+        SCOPED_TRACE(part);
+        SnippetRun box(std::string("vector v = getbbox_") + part + "(0);");
+        SnippetRun pointBox(std::string("vector v = getpointbbox_") + part + "(0);");
+        ASSERT_TRUE(box.ok() && pointBox.ok());
+        EXPECT_EQ(testing::listing(box.program()), testing::listing(pointBox.program()));
+        EXPECT_EQ(testing::callsText(box.program()), testing::callsText(pointBox.program()));
+    }
+}
+
 TEST(WrangleGeoReads, RelbboxGivesHalfOnFlatAxes) {
     SnippetRun run("vector p; v@r = relbbox(0, p);");
     ASSERT_TRUE(run.ok()) << run.error();

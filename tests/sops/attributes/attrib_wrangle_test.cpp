@@ -1,11 +1,16 @@
 #include "sops/attributes/attrib_wrangle.h"
 
 #include <gtest/gtest.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_group.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "core/cook_error.h"
 #include "core/element_group.h"
 #include "core/strings_table.h"
 #include "nodes/ch/ch_test_support.h"
@@ -14,6 +19,8 @@
 #include "sops/attributes/attrib_test_support.h"
 #include "sops/attributes/attrib_wrangle_plan.h"
 #include "sops/sop_test_support.h"
+#include "wrangle/compile.h"
+#include "wrangle/executor.h"
 
 namespace zv {
 namespace {
@@ -455,8 +462,7 @@ TEST_F(AttribWrangleTest, ProgramErrorsFailTheCookAfterTheResultsAreApplied) {
     EXPECT_EQ(value(AttributeOwner::Point, "P", 2, 1), 4.0);
     EXPECT_EQ(node.cookCount(), 0);
 
-    points(1500);
-    run(RunOver::Points, "warning(\"w %d\", @ptnum);");
+    run(RunOver::Detail, "for (int i = 0; i < 1500; ++i) warning(\"w %d\", i);");
     ASSERT_EQ(cook(), kNoFailure);
     const std::vector<std::string> texts = messageTexts(node);
     ASSERT_EQ(texts.size(), 1001u);
@@ -508,6 +514,30 @@ TEST_F(AttribWrangleChannels, WithoutAManagerReferencesAreZeroAndTimeStartsAtFra
     EXPECT_EQ(attrib_test::textOf(out(), AttributeOwner::Detail, "c", 0), "");
     EXPECT_EQ(value(AttributeOwner::Detail, "f", 0), 1.0);
     EXPECT_EQ(value(AttributeOwner::Detail, "i", 0), static_cast<double>(1.0f / 24.0f));
+}
+
+// A batch of a parallel run whose task group was cancelled by another
+// batch's stop ends at its next step check instead of running on.
+TEST(AttribWrangleStop, RunningBatchEndsWhenTheRunIsCancelled) {
+    wrangle::Program program;
+    std::vector<wrangle::Diagnostic> diagnostics;
+    ASSERT_TRUE(wrangle::compile("while (1) {}", wrangle::CompileOptions{2}, program, diagnostics));
+    wrangle::Executor executor(program, nullptr);
+    std::string stop;
+    tbb::task_group_context group;
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, 1, 1),
+        [&](const tbb::blocked_range<int>&) {
+            group.cancel_group_execution();
+            try {
+                executor.run(1);
+            } catch (const CookError& e) {
+                stop = e.message;
+            }
+        },
+        tbb::auto_partitioner(), group);
+    EXPECT_EQ(stop, "Wrangle program stopped: another batch of the run stopped");
+    EXPECT_LT(executor.steps(), wrangle::Executor::kMaxSteps);
 }
 
 TEST_F(AttribWrangleTest, UnconnectedInputRunsOverAnEmptyOutput) {
