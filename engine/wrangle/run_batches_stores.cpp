@@ -30,6 +30,14 @@ T storeValue(uint32_t word, bool isInt) {
     }
 }
 
+// Count register words into values stride apart.
+template <bool IsInt, class T>
+void storeColumn(const uint32_t* in, T* values, int64_t stride, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        values[i * stride] = storeValue<T>(in[i], IsInt);
+    }
+}
+
 struct NumericStore {
     Executor& executor;
     const BatchLanes& batch;
@@ -72,14 +80,16 @@ struct NumericStore {
             const int64_t stop = std::min(last, pageEnd);
             geo::PageSlot& s = store.slot(e >> geo::kPageShift);
             store.prepareRangeWrite(s, e == pageStart && stop == pageEnd && written == t);
-            T* values = geo::PageAttribute<T>::pageValues(s);
-            for (; e < stop; ++e) {
-                T* tuple = values + (e & geo::kPageMask) * t;
-                const int64_t k = e - batch.begin;
-                for (int32_t j = 0; j < written; ++j) {
-                    tuple[j] = storeValue<T>(executor.reg(reg + j)[k], isInt);
+            T* values = geo::PageAttribute<T>::pageValues(s) + (e & geo::kPageMask) * t;
+            for (int32_t j = 0; j < written; ++j) {
+                const uint32_t* in = executor.reg(reg + j) + (e - batch.begin);
+                if (isInt) {
+                    storeColumn<true>(in, values + j, t, stop - e);
+                } else {
+                    storeColumn<false>(in, values + j, t, stop - e);
                 }
             }
+            e = stop;
         }
     }
 };
