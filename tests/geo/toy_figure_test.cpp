@@ -21,8 +21,7 @@ namespace {
 using Vec = std::array<double, 3>;
 
 std::string repositoryRoot() {
-    const std::string file = __FILE__;
-    return file.substr(0, file.rfind("/tests/geo/"));
+    return ZV_SOURCE_ROOT;
 }
 
 TEST(ToyFigureTables, MatchWhatTheGeneratorWrites) {
