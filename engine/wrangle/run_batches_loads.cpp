@@ -49,13 +49,7 @@ int64_t sourceComponent(int64_t j, int64_t t) {
     return j < t ? j : -1;
 }
 
-struct NumericLoad {
-    Executor& executor;
-    const BatchLanes& batch;
-    int32_t reg;
-    int32_t components;
-    bool isInt;
-
+struct NumericLoad : NumericLanes {
     // Lane k takes the tuple (null for zeros).
     template <class T>
     void put(int32_t k, const T* tuple, int64_t t) const {
@@ -237,8 +231,8 @@ void loadSlot(const BatchJob& job, Executor& executor, const BatchLanes& batch, 
         loadStrings(slot, attribute, owner ? owner->strings() : nullptr, executor, batch, *job.output);
         return;
     }
-    const NumericLoad load{executor, batch, binding->reg, components,
-                           baseTypeOf(binding->type) == BaseType::Int && !isArrayType(binding->type)};
+    const NumericLoad load{{executor, batch, binding->reg, components,
+                            baseTypeOf(binding->type) == BaseType::Int && !isArrayType(binding->type)}};
     const bool fast = batch.contiguous && !slot.throughPoint && !input;
     visitRoute(load, attribute->values, fast, slot.throughPoint ? job.output : nullptr);
 }

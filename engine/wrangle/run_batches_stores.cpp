@@ -38,13 +38,7 @@ void storeColumn(const uint32_t* in, T* values, int64_t stride, int64_t count) {
     }
 }
 
-struct NumericStore {
-    Executor& executor;
-    const BatchLanes& batch;
-    int32_t reg;
-    int32_t components;
-    bool isInt;
-
+struct NumericStore : NumericLanes {
     template <class T>
     void perLane(geo::PageAttribute<T>& store, const geo::Detail* throughPoint) const {
         const int64_t n = store.size();
@@ -148,8 +142,8 @@ void storeSlot(const BatchJob& job, Executor& executor, const BatchLanes& batch,
     if (!target || target->storage == geo::Storage::String) {
         return;
     }
-    const NumericStore store{executor, batch, binding->reg, registersOf(binding->type),
-                             (binding->type & 0x1FF) == static_cast<Type>(BaseType::Int)};
+    const NumericStore store{{executor, batch, binding->reg, registersOf(binding->type),
+                              (binding->type & 0x1FF) == static_cast<Type>(BaseType::Int)}};
     const bool fast = batch.contiguous && !slot.throughPoint;
     visitRoute(store, target->values, fast, slot.throughPoint ? job.output : nullptr);
 }
