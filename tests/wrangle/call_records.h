@@ -1,0 +1,86 @@
+// The runtime calls of a compiled snippet as text, for tables of expected
+// call records: each operand as its type and register, the register named
+// "-" when absent, @name for a binding, ch:name for a channel reference, by
+// value for a constant and tN for the N-th distinct temporary.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "wrangle/compiler.h"
+#include "wrangle/compiler_types.h"
+#include "wrangle/program.h"
+
+namespace zv::wrangle::testing {
+
+struct CallRecord {
+    RuntimeFn fn = nullptr;
+    std::string operands;
+    int32_t cls = 0;
+};
+
+class CallRecordReader {
+public:
+    explicit CallRecordReader(const Program& program) : program_(program) {}
+
+    std::vector<CallRecord> records() {
+        std::vector<CallRecord> out;
+        for (const CallDesc& call : program_.calls) {
+            std::string operands;
+            for (size_t i = 0; i < call.regs.size(); ++i) {
+                operands += (i ? ", " : "") + std::string(typeName(call.types[i])) + " " +
+                            regText(call.regs[i], call.types[i]);
+            }
+            out.push_back({call.fn, operands, call.cls});
+        }
+        return out;
+    }
+
+private:
+    std::string regText(int32_t reg, Type type) {
+        if (reg < 0) {
+            return "-";
+        }
+        for (const Binding& b : program_.bindingList) {
+            if (b.reg == reg) {
+                return "@" + b.name;
+            }
+        }
+        for (const ChannelRef& ref : program_.channelRefs) {
+            if (ref.reg == reg) {
+                return "ch:" + ref.name;
+            }
+        }
+        for (const ConstReg& c : program_.constants) {
+            if (c.reg == reg) {
+                return constText(c.bits, type);
+            }
+        }
+        const auto [it, inserted] = temps_.try_emplace(reg, static_cast<int>(temps_.size()) + 1);
+        return "t" + std::to_string(it->second);
+    }
+
+    std::string constText(uint32_t bits, Type type) const {
+        if (type == kStringType) {
+            return bits < program_.strings.size() ? "'" + program_.strings[bits] + "'" : "?";
+        }
+        if (baseTypeOf(type) == BaseType::Float) {
+            std::string text = std::to_string(std::bit_cast<float>(bits));
+            text.erase(text.find_last_not_of('0') + 1);
+            return text.back() == '.' ? text + "0" : text;
+        }
+        return std::to_string(static_cast<int32_t>(bits));
+    }
+
+    const Program& program_;
+    std::map<int32_t, int> temps_;
+};
+
+inline std::vector<CallRecord> callRecords(const Program& program) {
+    return CallRecordReader(program).records();
+}
+
+}  // namespace zv::wrangle::testing
