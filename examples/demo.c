@@ -1,6 +1,8 @@
 /* A host of the C API: builds box -> transform -> merge inside a geometry object,
    cooks the merge and prints its cooked point and primitive counts; then scales the
-   transform, keys its x translation at two times and prints the merge's x extent at each. */
+   transform, keys its x translation at two times and prints the merge's x extent at each;
+   last, a grid -> attribute wrangle whose snippet raises the grid into a wave, with the
+   heights of the first points. */
 #include <stdio.h>
 #include <string.h>
 
@@ -49,6 +51,42 @@ static int printExtentAt(uint32_t s, ZV_NodeId node, double seconds) {
     return 1;
 }
 
+/* Grid -> attribwrangle: prints the cooked x and height of the first four points. */
+static int printWrangleHeights(uint32_t s, ZV_NodeId geo) {
+    ZV_NodeId grid = 0, wrangle = 0;
+    ZV_ParmInfo snippet;
+    int32_t state = 0;
+    if (!check(zvCreateNode(s, geo, "grid", "grid1", 0, &grid), "create grid") ||
+        !check(zvCreateNode(s, geo, "attribwrangle", "wave", 0, &wrangle), "create attribwrangle") ||
+        !check(zvConnectNodeInput(s, wrangle, 0, grid, 0), "connect grid to attribwrangle")) {
+        return 0;
+    }
+    const int32_t parm = parmIndex(s, wrangle, "snippet", &snippet);
+    if (parm < 0 || !check(zvSetParmStringValue(s, wrangle, "@P.y = sin(@P.x) * 0.5;", parm, 0), "snippet") ||
+        !check(zvCookNode(s, wrangle, NULL), "zvCookNode") ||
+        !check(zvWaitCook(s, wrangle, -1), "zvWaitCook") ||
+        !check(zvGetCookState(s, wrangle, &state), "zvGetCookState")) {
+        return 0;
+    }
+    if (state != 3) {
+        fprintf(stderr, "the wrangle cook ended in state %d\n", (int)state);
+        return 0;
+    }
+    float p[12];
+    ZV_AttributeInfo info;
+    memset(&info, 0, sizeof info);
+    info.owner = ZV_ATTROWNER_POINT;
+    if (!check(zvGetAttributeFloatData(s, wrangle, 0, "P", &info, 3, p, 0, 4), "zvGetAttributeFloatData")) {
+        return 0;
+    }
+    printf("grid -> attribwrangle heights:");
+    for (int i = 0; i < 4; ++i) {
+        printf(" (%.4f, %.4f)", p[3 * i], p[3 * i + 1]);
+    }
+    printf("\n");
+    return 1;
+}
+
 int main(void) {
     int32_t sessionId = 0;
     if (!check(zvCreateSession(&sessionId), "zvCreateSession")) {
@@ -94,7 +132,7 @@ int main(void) {
     ok = ok && setFloat(s, xform, "scale", 0, 2.0f) && setFloat(s, xform, "t", 0, 0.0f) &&
          parmIndex(s, xform, "t", &t) >= 0 && check(zvAddKeyframe(s, xform, t.id, 0, 0.0), "zvAddKeyframe") &&
          check(zvSetTime(s, 1.0), "zvSetTime") && setFloat(s, xform, "t", 0, 3.0f) &&
-         printExtentAt(s, merge, 0.0) && printExtentAt(s, merge, 1.0);
+         printExtentAt(s, merge, 0.0) && printExtentAt(s, merge, 1.0) && printWrangleHeights(s, geo);
 
     zvCloseSession(s);
     return ok ? 0 : 1;

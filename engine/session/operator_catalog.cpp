@@ -27,7 +27,7 @@ const OperatorType kTypes[] = {
     {"attribpromote", kSop, &makeAttribPromote},
     {"attribrandomize", kSop, &makeAttribRandomize},
     {"attribtransfer", kSop, &makeAttribTransfer},
-    {"attribwrangle", kSop, nullptr},
+    {"attribwrangle", kSop, &makeAttribWrangle},
     {"bend", kSop, nullptr},
     {"blast", kSop, &makeBlast},
     {"boolean", kSop, nullptr},

@@ -18,6 +18,7 @@ TrackedPtr<NodeBase> makeAttribDelete(const NodeArgs& args);
 TrackedPtr<NodeBase> makeAttribPromote(const NodeArgs& args);
 TrackedPtr<NodeBase> makeAttribRandomize(const NodeArgs& args);
 TrackedPtr<NodeBase> makeAttribTransfer(const NodeArgs& args);
+TrackedPtr<NodeBase> makeAttribWrangle(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColor(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
 TrackedPtr<NodeBase> makeDistanceAlongGeometry(const NodeArgs& args);

@@ -54,8 +54,8 @@ Value arrayCall(Compiler& c, const Expr* e, Type expected) {
     return r;
 }
 
-// The whole variable that the first argument names, refused when it is an
-// array attribute; false after the failure.
+// The whole variable that the first argument names (array attributes are
+// refused where they are bound); false after the failure.
 bool variableArg(Compiler& c, const Expr* e, Compiler::LValue& place, Value& variable) {
     if (e->args.empty()) {
         invalidArguments(c, e);
@@ -65,10 +65,6 @@ bool variableArg(Compiler& c, const Expr* e, Compiler::LValue& place, Value& var
         if (!c.hasError) {
             invalidArguments(c, e);
         }
-        return false;
-    }
-    if (isArrayType(place.type) && place.var->isBinding) {
-        c.error(e->loc, "Array attributes are not supported");
         return false;
     }
     variable = {place.type, place.var->reg, false};

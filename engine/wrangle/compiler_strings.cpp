@@ -13,11 +13,7 @@ constexpr Value kVoidValue{kVoidType, -1, true};
 // The result (when there is one) and every value, in order, as the call's operands.
 CallDesc& callOf(Compiler& c, RuntimeFn fn, const Expr* e, const Value* result,
                  const TrackedVector<Value>& values) {
-    CallDesc& desc = c.call(fn, e->loc);
-    if (result) {
-        desc.regs.push_back(result->reg);
-        desc.types.push_back(result->type);
-    }
+    CallDesc& desc = c.callWith(fn, e->loc, result, {});
     for (const Value& v : values) {
         desc.regs.push_back(v.reg);
         desc.types.push_back(v.type);

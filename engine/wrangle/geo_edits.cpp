@@ -14,17 +14,28 @@ void GeoEdits::clear() {
     primAdds.clear();
     vertexAdds.clear();
     removals.clear();
+    nameIds_.clear();
+    indexed_ = 0;
     std::fill(&added[0][0], &added[0][0] + 3 * 1024, 0);
 }
 
 int32_t GeoEdits::nameIndex(std::string_view name) {
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (std::string_view(names[i]) == name) {
-            return static_cast<int32_t>(i);
-        }
+    // A list that shrank behind the index (moved from, cleared) is indexed again.
+    if (names.size() < indexed_) {
+        nameIds_.clear();
+        indexed_ = 0;
     }
+    for (; indexed_ < names.size(); ++indexed_) {
+        nameIds_.try_emplace(names[indexed_], static_cast<int32_t>(indexed_));
+    }
+    if (const auto it = nameIds_.find(name); it != nameIds_.end()) {
+        return it->second;
+    }
+    const auto index = static_cast<int32_t>(names.size());
     names.emplace_back(name);
-    return static_cast<int32_t>(names.size() - 1);
+    nameIds_.try_emplace(names.back(), index);
+    indexed_ = names.size();
+    return index;
 }
 
 uint8_t ownerOfClass(int32_t cls) {

@@ -2,8 +2,11 @@
 // while the batch runs and applied by the host afterwards.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/memory_tracker.h"
 
@@ -65,8 +68,21 @@ struct GeoEdits {
 
     // Empties every list (keeping its capacity) and zeroes the counters.
     void clear();
-    // The index of name in names, appended when it is new.
+    // The index of name in names, appended when it is new. Names appended
+    // to the list directly are found too.
     int32_t nameIndex(std::string_view name);
+
+private:
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    using NameIds = std::unordered_map<TrackedString, int32_t, NameHash, std::equal_to<>,
+                                       TrackingAllocator<std::pair<const TrackedString, int32_t>>>;
+
+    // The first index of each of names[0, indexed_).
+    NameIds nameIds_;
+    size_t indexed_ = 0;
 };
 
 // Geometry owner of an element class (0 point, 1 primitive, 2 vertex, 3 detail).

@@ -36,6 +36,7 @@ const CatalogRow kRows[] = {
     {"attribpromote", OperatorLevel::Sop, "box", 56, 54, 216},
     {"attribrandomize", OperatorLevel::Sop, "box", 56, 54, 216},
     {"attribtransfer", OperatorLevel::Sop, "grid", 100, 81, 324, false, "grid"},
+    {"attribwrangle", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"blast", OperatorLevel::Sop, "box", 0, 0, 0},
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
     {"circle", OperatorLevel::Sop, nullptr, 12, 1, 12},

@@ -3,8 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "call_records.h"
-#include "compile_rig.h"
+#include "builtin_cases.h"
 #include "wrangle/runtime.h"
 
 namespace zv::wrangle {
@@ -12,35 +11,11 @@ namespace {
 
 using testing::CallRecord;
 using testing::callRecords;
+using testing::expectFailures;
+using testing::expectLanes;
+using testing::expectRecords;
+using testing::invalidArguments;
 using testing::SnippetRun;
-
-struct RecordCase {
-    std::string source;
-    std::vector<CallRecord> calls;
-};
-
-void expectRecords(const std::vector<RecordCase>& cases) {
-    for (const RecordCase& c : cases) {
-        SCOPED_TRACE(c.source);
-        SnippetRun run(c.source);
-        ASSERT_TRUE(run.ok()) << run.error();
-        const std::vector<CallRecord> calls = callRecords(run.program());
-        ASSERT_EQ(calls.size(), c.calls.size());
-        for (size_t i = 0; i < calls.size(); ++i) {
-            EXPECT_EQ(calls[i].fn, c.calls[i].fn) << "call " << i;
-            EXPECT_EQ(calls[i].operands, c.calls[i].operands) << "call " << i;
-            EXPECT_EQ(calls[i].cls, c.calls[i].cls) << "call " << i;
-        }
-    }
-}
-
-void expectInvalid(const std::vector<std::string>& sources, const std::string& name) {
-    for (const std::string& source : sources) {
-        SCOPED_TRACE(source);
-        SnippetRun run(source);
-        EXPECT_EQ(run.error(), "Invalid arguments for function " + name + "()");
-    }
-}
 
 TEST(WrangleStringBuiltins, CallRecords) {
     expectRecords({
@@ -88,37 +63,50 @@ TEST(WrangleStringBuiltins, ItoaConvertsToIntFirst) {
 }
 
 TEST(WrangleStringBuiltins, WrongArguments) {
-    const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-        {"strlen", {"strlen();", "strlen('a', 'b');", "strlen(1);", "string s[]; strlen(s);"}},
-        {"len", {"len();", "len('a', 'b');", "void h() { } len(h());"}},
-        {"concat", {"concat();", "concat('a', 1);", "string s[]; concat(s);"}},
-        {"sprintf", {"sprintf();", "sprintf(1, 'a');"}},
-        {"error", {"error();", "error(1);"}},
-        {"warning", {"warning(2.5);"}},
-        {"printf", {"printf();", "printf(1);", "string s[]; printf(s);"}},
-        {"itoa", {"itoa();", "itoa(1, 2);"}},
-        {"atoi", {"atoi(1);", "atoi('1', '2');"}},
-        {"atof", {"atof();"}},
-        {"tolower", {"tolower(1);"}},
-        {"toupper", {"toupper('a', 'b');"}},
-        {"startswith", {"startswith('a');", "startswith('a', 1);"}},
-        {"endswith", {"endswith('a', 'b', 'c');"}},
-        {"replace", {"replace('a', 'b');", "replace('a', 'b', 3);"}},
-        {"strip", {"strip();"}},
-        {"trim", {"trim(1);"}},
-        {"split", {"split();", "split('a', 'b', 'c');", "split('s', 5);", "split(1);"}},
-        {"join",
-         {"join('a', 'b');", "string p[]; join(p);", "int p[]; join(p, '-');", "string p[]; join(p, 1);"}},
-    };
-    for (const auto& [name, sources] : cases) {
-        expectInvalid(sources, name);
-    }
-}
-
-TEST(WrangleStringBuiltins, MessagesGiveTheVoidValue) {
-    SnippetRun run("float x = printf('a');");
-    EXPECT_FALSE(run.ok());
-    EXPECT_EQ(run.error(), "Void value used in an expression");
+    expectFailures({
+        {"strlen();", invalidArguments("strlen")},
+        {"strlen('a', 'b');", invalidArguments("strlen")},
+        {"strlen(1);", invalidArguments("strlen")},
+        {"string s[]; strlen(s);", invalidArguments("strlen")},
+        {"len();", invalidArguments("len")},
+        {"len('a', 'b');", invalidArguments("len")},
+        {"void h() { } len(h());", invalidArguments("len")},
+        {"concat();", invalidArguments("concat")},
+        {"concat('a', 1);", invalidArguments("concat")},
+        {"string s[]; concat(s);", invalidArguments("concat")},
+        {"sprintf();", invalidArguments("sprintf")},
+        {"sprintf(1, 'a');", invalidArguments("sprintf")},
+        {"error();", invalidArguments("error")},
+        {"error(1);", invalidArguments("error")},
+        {"warning(2.5);", invalidArguments("warning")},
+        {"printf();", invalidArguments("printf")},
+        {"printf(1);", invalidArguments("printf")},
+        {"string s[]; printf(s);", invalidArguments("printf")},
+        {"itoa();", invalidArguments("itoa")},
+        {"itoa(1, 2);", invalidArguments("itoa")},
+        {"atoi(1);", invalidArguments("atoi")},
+        {"atoi('1', '2');", invalidArguments("atoi")},
+        {"atof();", invalidArguments("atof")},
+        {"tolower(1);", invalidArguments("tolower")},
+        {"toupper('a', 'b');", invalidArguments("toupper")},
+        {"startswith('a');", invalidArguments("startswith")},
+        {"startswith('a', 1);", invalidArguments("startswith")},
+        {"endswith('a', 'b', 'c');", invalidArguments("endswith")},
+        {"replace('a', 'b');", invalidArguments("replace")},
+        {"replace('a', 'b', 3);", invalidArguments("replace")},
+        {"strip();", invalidArguments("strip")},
+        {"trim(1);", invalidArguments("trim")},
+        {"split();", invalidArguments("split")},
+        {"split('a', 'b', 'c');", invalidArguments("split")},
+        {"split('s', 5);", invalidArguments("split")},
+        {"split(1);", invalidArguments("split")},
+        {"join('a', 'b');", invalidArguments("join")},
+        {"string p[]; join(p);", invalidArguments("join")},
+        {"int p[]; join(p, '-');", invalidArguments("join")},
+        {"string p[]; join(p, 1);", invalidArguments("join")},
+        // The messages give the void value.
+        {"float x = printf('a');", "Void value used in an expression"},
+    });
 }
 
 TEST(WrangleStringBuiltins, LenOfNumbersIsAConstant) {
@@ -143,29 +131,8 @@ TEST(WrangleStringBuiltins, ConcatOfOneStringIsThatString) {
     EXPECT_TRUE(run.program().calls.empty());
 }
 
-struct IntCase {
-    std::string source;
-    std::vector<int32_t> values;  // i@a per lane; lane l has f@c = l
-};
-
-void expectInts(const std::vector<IntCase>& cases) {
-    for (const IntCase& c : cases) {
-        SCOPED_TRACE(c.source);
-        SnippetRun run(c.source);
-        ASSERT_TRUE(run.ok()) << run.error();
-        const int lanes = static_cast<int>(c.values.size());
-        for (int lane = 0; lane < lanes && run.binding("c"); ++lane) {
-            run.setFloat("c", lane, static_cast<float>(lane));
-        }
-        run.run(lanes);
-        for (int lane = 0; lane < lanes; ++lane) {
-            EXPECT_EQ(run.getInt("a", lane), c.values[lane]) << "lane " << lane;
-        }
-    }
-}
-
 TEST(WrangleStringBuiltins, ResultsOnTheExecutor) {
-    expectInts({
+    expectLanes({
         {"i@a = len('h\xC3\xA9llo');", {6}},
         {"i@a = strlen('');", {0}},
         {"i@a = concat('ab', 'c', 'd') == 'abcd';", {1}},
@@ -182,7 +149,7 @@ TEST(WrangleStringBuiltins, ResultsOnTheExecutor) {
 
 TEST(WrangleStringBuiltins, UserFunctionsReturningStrings) {
     // Lanes that return give the returned string, the others the empty one.
-    expectInts({
+    expectLanes({
         {"string f(float x) { if (x > 0) { return 'yes'; } } i@a = strlen(f(f@c));", {0, 3}},
         {"string f(float x) { if (x > 0) { return 'yes'; } } i@a = f(f@c) == '';", {1, 0}},
     });

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "wrangle/geo_edits.h"
 
 namespace zv::wrangle {
@@ -29,6 +32,26 @@ TEST(GeoEdits, NamesAreStoredOnceByTheirBytes) {
     EXPECT_EQ(edits.nameIndex("cd"), 1);
     EXPECT_EQ(edits.nameIndex("Cd"), 0);
     EXPECT_EQ(edits.names.size(), 2u);
+}
+
+TEST(GeoEdits, NameIndicesFollowTheListThroughDirectAppendsMovesAndClears) {
+    GeoEdits edits;
+    for (int i = 0; i < 5000; ++i) {
+        ASSERT_EQ(edits.nameIndex("n" + std::to_string(i)), i);
+    }
+    EXPECT_EQ(edits.nameIndex("n4321"), 4321);
+    edits.names.emplace_back("direct");
+    EXPECT_EQ(edits.nameIndex("direct"), 5000);
+    EXPECT_EQ(edits.nameIndex("n7"), 7);
+
+    GeoEdits moved = std::move(edits);
+    EXPECT_EQ(moved.nameIndex("direct"), 5000);
+    EXPECT_EQ(edits.nameIndex("n7"), 0);
+    EXPECT_EQ(edits.names.size(), 1u);
+
+    moved.clear();
+    EXPECT_EQ(moved.nameIndex("n4321"), 0);
+    EXPECT_EQ(moved.names.size(), 1u);
 }
 
 TEST(GeoEdits, ClassesMapToGeometryOwners) {

@@ -140,6 +140,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "attribpromote",
                                                  "attribrandomize",
                                                  "attribtransfer",
+                                                 "attribwrangle",
                                                  "blast",
                                                  "box",
                                                  "circle",

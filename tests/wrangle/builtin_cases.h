@@ -1,8 +1,11 @@
-// The runtime calls of a compiled snippet as text, for tables of expected
-// call records: each operand as its type and register, the register named
+// Table checks for the builtin tests: the runtime calls of a compiled
+// snippet as text, each operand as its type and register (the register named
 // "-" when absent, @name for a binding, ch:name for a channel reference, by
-// value for a constant and tN for the N-th distinct temporary.
+// value for a constant and tN for the N-th distinct temporary), and int
+// results per lane on the executor.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
@@ -10,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "compile_rig.h"
 #include "wrangle/compiler.h"
 #include "wrangle/compiler_types.h"
 #include "wrangle/program.h"
@@ -81,6 +85,65 @@ private:
 
 inline std::vector<CallRecord> callRecords(const Program& program) {
     return CallRecordReader(program).records();
+}
+
+struct RecordCase {
+    std::string source;
+    std::vector<CallRecord> calls;  // every call of the snippet, in order
+};
+
+inline void expectRecords(const std::vector<RecordCase>& cases) {
+    for (const RecordCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        SnippetRun run(c.source);
+        ASSERT_TRUE(run.ok()) << run.error();
+        const std::vector<CallRecord> calls = callRecords(run.program());
+        ASSERT_EQ(calls.size(), c.calls.size());
+        for (size_t i = 0; i < calls.size(); ++i) {
+            EXPECT_EQ(calls[i].fn, c.calls[i].fn) << "call " << i;
+            EXPECT_EQ(calls[i].operands, c.calls[i].operands) << "call " << i;
+            EXPECT_EQ(calls[i].cls, c.calls[i].cls) << "call " << i;
+        }
+    }
+}
+
+struct FailureCase {
+    std::string source;
+    std::string message;
+};
+
+inline void expectFailures(const std::vector<FailureCase>& cases) {
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        SnippetRun run(c.source);
+        EXPECT_FALSE(run.ok());
+        EXPECT_EQ(run.error(), c.message);
+    }
+}
+
+inline std::string invalidArguments(const std::string& name) {
+    return "Invalid arguments for function " + name + "()";
+}
+
+struct LaneCase {
+    std::string source;
+    std::vector<int32_t> values;  // i@a per lane; lane l has f@c = l
+};
+
+inline void expectLanes(const std::vector<LaneCase>& cases) {
+    for (const LaneCase& c : cases) {
+        SCOPED_TRACE(c.source);
+        SnippetRun run(c.source);
+        ASSERT_TRUE(run.ok()) << run.error();
+        const int lanes = static_cast<int>(c.values.size());
+        for (int lane = 0; lane < lanes && run.binding("c"); ++lane) {
+            run.setFloat("c", lane, static_cast<float>(lane));
+        }
+        run.run(lanes);
+        for (int lane = 0; lane < lanes; ++lane) {
+            EXPECT_EQ(run.getInt("a", lane), c.values[lane]) << "lane " << lane;
+        }
+    }
 }
 
 }  // namespace zv::wrangle::testing

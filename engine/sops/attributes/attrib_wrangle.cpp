@@ -1,0 +1,286 @@
+#include "sops/attributes/attrib_wrangle.h"
+
+#include <algorithm>
+#include <limits>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_group.h>
+
+#include "core/cook_error.h"
+#include "core/element_group.h"
+#include "nodes/ch/manager.h"
+#include "nodes/group_selection.h"
+#include "nodes/params/builders.h"
+#include "sops/attributes/attrib_parm_reads.h"
+#include "sops/attributes/attrib_wrangle_plan.h"
+#include "sops/attributes/wrangle_context.h"
+#include "sops/menu_entries.h"
+#include "sops/sop_factories.h"
+#include "wrangle/apply_edits.h"
+#include "wrangle/compile.h"
+#include "wrangle/run_batches.h"
+#include "wrangle/verify_program.h"
+
+namespace zv {
+
+namespace {
+
+constexpr const char* kClass = "class";
+constexpr const char* kNumCount = "wrangle_numcount";
+constexpr const char* kSnippet = "snippet";
+constexpr const char* kExportList = "exportlist";
+
+constexpr const char* kInputLabels[] = {
+    "Geometry to Process with Wrangle", "Ancillary Input, point(1, ...) to Access",
+    "Ancillary Input, point(2, ...) to Access", "Ancillary Input, point(3, ...) to Access"};
+
+constexpr MenuEntry kClassMenu[] = {
+    {0, "detail", "Detail (only once)"}, {1, "primitive", "Primitives"}, {2, "point", "Points"},
+    {3, "vertex", "Vertices"},           {4, "number", "Numbers"},
+};
+constexpr MenuEntry kPrecisionMenu[] = {{0, "auto", "Auto"}, {1, "32", "32-bit"}, {2, "64", "64-bit"}};
+
+constexpr const char* kNotNumbers = "{ class != number }";
+constexpr const char* kTooManyElements = "Too many elements.";
+constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
+
+struct CookParms {
+    RunOver runOver = RunOver::Detail;
+    TrackedString snippet;
+    TrackedString exportList;
+    int64_t numCount = 0;
+};
+
+void addString(params::ParmsList& list, const char* name, const char* label, const char* value) {
+    list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
+}
+
+// Shown only for numbers runs; the minimum is enforced, the maximum not.
+void addCount(params::ParmsList& list, const char* name, const char* label, int value, double min) {
+    params::addIntParm(list, name, label, &value, 1).setRange(min, 10000, 1, 0).hideWhen(kNotNumbers);
+}
+
+void declareParms(params::ParmsList& list) {
+    params::addFolderParm(list, "folder0", "Code", params::kFolderTabs);
+    params::addGroupParms(list, "");
+    addMenu(list, kClass, "Run Over", kClassMenu, 2);
+    addCount(list, kNumCount, "Number Count", 10, 0);
+    addCount(list, "wrangle_threadjobsize", "Thread Job Size", 1024, 1);
+    params::ParmHandle snippet =
+        list.add(params::Template(params::kTypeString, 1, kSnippet, "Snippet", TrackedString()));
+    snippet.tmpl->setTag("editor", "1");
+    snippet.tmpl->setTag("editorlang", "wrangle");
+    snippet.tmpl->setTag("editorlines", "8-30");
+    addString(list, kExportList, "Attributes to Create", "*");
+    params::addToggleParm(list, "wrangle_strict", "Enforce Prototypes", 0);
+    params::addToggleParm(list, "wrangle_strictvariables", "Standard Variable Names Only", 1);
+    list.endFolder();
+
+    params::addFolderParm(list, "folder0_1", "Bindings", params::kFolderTabs);
+    params::addToggleParm(list, "autobind", "Autobind by Name", 1);
+    params::beginMultiparm(list, "bindings", "Number of Bindings", 0, 1);
+    addString(list, "bindname#", "Attribute Name", "");
+    addString(list, "bindparm#", "Snippet Parameter", "");
+    list.endMultiparm();
+    params::addToggleParm(list, "groupautobind", "Autobind Groups by Name", 1);
+    params::beginMultiparm(list, "groupbindings", "Group Bindings", 0, 1);
+    addString(list, "bindgroupname#", "Group Name", "");
+    addString(list, "bindgroupparm#", "Snippet Parameter", "");
+    list.endMultiparm();
+    addString(list, "wrangle_cwdpath", "Evaluation Node Path", ".");
+    addString(list, "wrangle_outputmask", "Export Parameters", "*");
+    params::addToggleParm(list, "wrangle_updatenmls", "Update Normals If Displaced", 0);
+    addString(list, "wrangle_matchattrib", "Attribute to Match", "id");
+    params::addToggleParm(list, "wrangle_inplace", "Compute Results In Place", 0);
+    addString(list, "wrangle_selectiongroup", "Output Selection Group", "");
+    addMenu(list, "wrangle_precision", "Wrangle Precision", kPrecisionMenu, 0);
+    list.endFolder();
+}
+
+CookParms readParms(const params::ParmsList& list) {
+    CookParms c;
+    c.runOver = static_cast<RunOver>(attribs::readMenu(list.findParm(kClass), 0, 4, 0));
+    c.snippet = attribs::readString(list.findParm(kSnippet));
+    c.exportList = attribs::readString(list.findParm(kExportList));
+    if (c.runOver == RunOver::Numbers) {
+        c.numCount = std::clamp<int64_t>(attribs::readInt(list.findParm(kNumCount), 0), 0, kMaxElements);
+    }
+    return c;
+}
+
+// Empties the executor pool when the batch phase ends, also by an exception,
+// so that no executor outlives the context it points to.
+struct PoolDrain {
+    wrangle::CookBuffers& buffers;
+    ~PoolDrain() {
+        while (!buffers.executorPool.empty()) {
+            buffers.executorPool.pop_back();
+        }
+    }
+};
+
+}  // namespace
+
+AttribWrangle::AttribWrangle(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 4, 1) {
+    setInputLabels(kInputLabels, 4);
+    declareParms(parms());
+}
+
+AttribWrangle::~AttribWrangle() = default;
+
+void AttribWrangle::releaseCookBuffers() {
+    cookBuffers_.reset();
+    SopNode::releaseCookBuffers();
+}
+
+bool AttribWrangle::ensureCompiled(const TrackedString& snippet, int32_t runOver) {
+    if (compiled_ && compiledSource_ == snippet && compiledRunOver_ == runOver) {
+        return true;
+    }
+    wrangle::CompileOptions options;
+    options.runOver = static_cast<uint8_t>(runOver);
+    ++compileCount_;
+    compiled_ = wrangle::compile(snippet, options, program_, diagnostics_);
+    compiledSource_ = snippet;
+    compiledRunOver_ = runOver;
+    if (!compiled_) {
+        reportCompileFailure(*this, diagnostics_, errorText());
+        return false;
+    }
+    std::string error;
+    if (!wrangle::verifyProgram(program_, error)) {
+        compiled_ = false;
+        errorText() = error;
+        return false;
+    }
+    return true;
+}
+
+void AttribWrangle::cook() {
+    copyInputGeometry(*this, 0);
+    geo::Detail& out = writableOutput();
+    const CookParms c = readParms(parms());
+    const auto runOver = static_cast<int32_t>(c.runOver);
+    if (!ensureCompiled(c.snippet, runOver)) {
+        failCook(errorText().c_str());
+    }
+    for (const wrangle::Diagnostic& warning : program_.warnings) {
+        addNodeMessage(*this, 0, formatDiagnostic(warning));
+    }
+    if (ch::Manager* manager = channelManager()) {
+        TrackedVector<TrackedString> paths;
+        for (const wrangle::ChannelRef& ref : program_.channelRefs) {
+            paths.emplace_back(ref.name);
+        }
+        manager->setCodeReferences(this, findParm(kSnippet), paths, program_.usesTime);
+    }
+
+    cookBuffers_.reset();
+    cookBuffers_ = makeTracked<wrangle::CookBuffers>();
+    wrangle::CookBuffers& buffers = *cookBuffers_;
+    const geo::Detail* inputs[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        inputs[i] = inputGeo(i);
+    }
+    // Lanes, element numbers and start counts are 32-bit.
+    if (out.pointCount() > kMaxElements || out.vertexCount() > kMaxElements ||
+        out.primitiveCount() > kMaxElements) {
+        failCook(kTooManyElements);
+    }
+    if (!buildBindingPlan(*this, program_, c.runOver, c.exportList, out, inputs, buffers.bindingSlots,
+                          errorText())) {
+        failCook(errorText().c_str());
+    }
+
+    const geo::AttributeOwner owner = ownerOfRun(c.runOver);
+    int64_t elementCount = c.runOver == RunOver::Numbers ? c.numCount : 1;
+    const bool perElement = runsPerElement(c.runOver);
+    geo::ElementGroup selection(nullptr, {}, perElement ? owner : geo::AttributeOwner::Point, 0, false, true);
+    const geo::ElementGroup* runGroup = nullptr;
+    if (perElement) {
+        elementCount = out.attributes(owner).elementCount;
+        selection.resize(elementCount);
+        bool all = true;
+        if (!evalGroupSelection(*this, owner, selection, all, &errorText())) {
+            failCook(errorText().c_str());
+        }
+        runGroup = all ? nullptr : &selection;
+    }
+    if (c.runOver == RunOver::Vertices) {
+        buildVertexPrimitives(out, buffers.vertexPrimitives);
+    }
+    const int32_t startCounts[3] = {static_cast<int32_t>(out.pointCount()),
+                                    static_cast<int32_t>(out.primitiveCount()),
+                                    static_cast<int32_t>(out.vertexCount())};
+
+    WrangleContext context(*this, inputs, startCounts, buffers);
+    const ChannelUniforms uniforms = evaluateChannelUniforms(*this, program_);
+
+    const int64_t batchCount = wrangle::batchCountOf(elementCount);
+    buffers.batchResults.resize(static_cast<size_t>(batchCount));
+    buffers.batchPrintCounts.assign(static_cast<size_t>(batchCount), -1);
+    wrangle::ExecutorSetup setup;
+    setup.buffers = &buffers;
+    setup.program = &program_;
+    setup.context = &context;
+    setup.numericUniforms = &uniforms.numeric;
+    setup.stringUniforms = &uniforms.strings;
+    setup.elementCount = &elementCount;
+    setup.startCounts = startCounts;
+    setup.time = &uniforms.time;
+    setup.fps = &uniforms.fps;
+    wrangle::BatchJob job;
+    job.elementCount = &elementCount;
+    job.runGroup = runGroup;
+    job.buffers = &buffers;
+    job.batchCount = &batchCount;
+    job.program = &program_;
+    job.runClass = &runOver;
+    job.output = &out;
+    job.outputP = out.P();
+    job.inputs = inputs;
+    try {
+        PoolDrain drain{buffers};
+        if (runsInParallel(c.runOver, buffers.bindingSlots, batchCount)) {
+            tbb::task_group_context group;
+            tbb::parallel_for(
+                tbb::blocked_range<int64_t>(0, batchCount, 1),
+                [&](const tbb::blocked_range<int64_t>& range) { wrangle::batchBody(job, setup, range); },
+                tbb::auto_partitioner(), group);
+        } else if (batchCount > 0) {
+            TrackedPtr<wrangle::Executor> executor = wrangle::acquireExecutor(setup);
+            for (int64_t b = 0; b < batchCount; ++b) {
+                wrangle::runBatch(job, *executor, b);
+            }
+            wrangle::releaseExecutor(buffers, std::move(executor));
+        }
+    } catch (const CookError& stop) {
+        failCook(stop.message);
+    }
+
+    wrangle::applyBatchResults(*this, buffers, out,
+                               wrangle::StartCounts{startCounts[0], startCounts[1], startCounts[2]});
+    bool failed = false;
+    for (const wrangle::ProgramMessage& message : buffers.messages) {
+        if (message.kind == 1 && !failed) {
+            errorText() = message.text;
+            failed = true;
+        } else {
+            addNodeMessage(*this, message.kind, message.text);
+        }
+    }
+    context.reportDroppedMessages();
+    if (failed) {
+        failCook(errorText().c_str());
+    }
+    countCook();
+}
+
+TrackedPtr<NodeBase> makeAttribWrangle(const NodeArgs& args) {
+    return makeSopNode<AttribWrangle>(args);
+}
+
+}  // namespace zv

@@ -1,0 +1,239 @@
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
+#include <variant>
+
+#include "core/attribute.h"
+#include "core/detail.h"
+#include "core/element_group.h"
+#include "core/index_hash_map.h"
+#include "core/page_attribute.h"
+#include "core/page_values.h"
+#include "wrangle/run_batches_steps.h"
+
+namespace zv::wrangle {
+
+namespace {
+
+constexpr int64_t kMaxTuple = 16;
+
+// The register word of one stored component.
+template <class T>
+uint32_t loadWord(T value, bool isInt) {
+    if (isInt) {
+        if constexpr (std::is_floating_point_v<T>) {
+            return static_cast<uint32_t>(geo::fromDouble<int32_t>(static_cast<double>(value)));
+        } else {
+            return static_cast<uint32_t>(value);
+        }
+    }
+    return std::bit_cast<uint32_t>(static_cast<float>(value));
+}
+
+// Where register component j reads its value: 0 for a scalar, j inside the
+// tuple, none (-1) past it.
+int64_t sourceComponent(int64_t j, int64_t t) {
+    if (t == 1) {
+        return 0;
+    }
+    return j < t ? j : -1;
+}
+
+struct NumericLoad {
+    Executor& executor;
+    const BatchLanes& batch;
+    int32_t reg;
+    int32_t components;
+    bool isInt;
+
+    // Lane k takes the tuple (null for zeros).
+    template <class T>
+    void put(int32_t k, const T* tuple, int64_t t) const {
+        for (int32_t j = 0; j < components; ++j) {
+            const int64_t c = sourceComponent(j, t);
+            const T value = tuple && c >= 0 ? tuple[c] : T{};
+            executor.reg(reg + j)[k] = loadWord(value, isInt);
+        }
+    }
+
+    template <class T>
+    void fast(const geo::PageAttribute<T>& store) const {
+        const int64_t n = store.size();
+        const int64_t t = store.tupleSize();
+        const int64_t first = std::max<int64_t>(0, std::min(batch.begin, n));
+        const int64_t last = std::min(batch.end, n);
+        T constant[kMaxTuple];
+        for (int64_t e = first; e < last;) {
+            const int64_t pageEnd = std::min((e | geo::kPageMask) + 1, last);
+            const geo::PageSlot& s = store.slot(e >> geo::kPageShift);
+            if (geo::isConstantSlot(s)) {
+                const int64_t kept = std::min(t, kMaxTuple);
+                for (int64_t c = 0; c < kept; ++c) {
+                    constant[c] = geo::PageAttribute<T>::constantComponent(s, c, store.tupleSize());
+                }
+                for (; e < pageEnd; ++e) {
+                    put(static_cast<int32_t>(e - batch.begin), constant, kept);
+                }
+                continue;
+            }
+            const T* values = geo::PageAttribute<T>::pageValues(s);
+            for (; e < pageEnd; ++e) {
+                put(static_cast<int32_t>(e - batch.begin), values + (e & geo::kPageMask) * t, t);
+            }
+        }
+    }
+
+    template <class T>
+    void perLane(const geo::PageAttribute<T>& store, const geo::Detail* throughPoint) const {
+        const int64_t n = store.size();
+        const int64_t t = store.tupleSize();
+        const int64_t kept = std::min(t, kMaxTuple);
+        T tuple[kMaxTuple];
+        for (int32_t k = 0; k < batch.lanes; ++k) {
+            int64_t e = executor.laneElements[k];
+            if (throughPoint) {
+                e = pointOfVertex(*throughPoint, e);
+            }
+            if (e < 0 || e >= n) {
+                put<T>(k, nullptr, kept);
+                continue;
+            }
+            for (int64_t c = 0; c < kept; ++c) {
+                tuple[c] = store.get(e, c);
+            }
+            put(k, tuple, kept);
+        }
+    }
+};
+
+void fillLanes(Executor& executor, int32_t reg, int32_t components, int32_t lanes, uint32_t word) {
+    for (int32_t j = 0; j < components; ++j) {
+        std::fill_n(executor.reg(reg + j), lanes, word);
+    }
+}
+
+void loadGroup(const BindingSlot& slot, Executor& executor, const BatchLanes& batch) {
+    uint32_t* out = executor.reg(slot.binding->reg);
+    const geo::ElementGroup* group = slot.group;
+    for (int32_t k = 0; k < batch.lanes; ++k) {
+        const int64_t e = executor.laneElements[k];
+        out[k] = group && e < group->bits.size() && group->contains(e) ? 1u : 0u;
+    }
+}
+
+void loadCentroid(const BatchJob& job, const BindingSlot& slot, Executor& executor, const BatchLanes& batch) {
+    const geo::Detail& output = *job.output;
+    const geo::Attribute* P = job.outputP;
+    const int64_t points = P ? std::visit([](const auto& store) { return store.size(); }, P->values) : 0;
+    const int32_t components = std::min(registersOf(slot.binding->type), 3);
+    const int32_t reg = slot.binding->reg;
+    for (int32_t k = 0; k < batch.lanes; ++k) {
+        const int64_t prim = executor.laneElements[k];
+        double sum[3] = {0.0, 0.0, 0.0};
+        int32_t count = 0;
+        if (prim < output.primitiveCount()) {
+            const geo::PrimitiveInfo info = output.primitiveInfo(prim);
+            count = info.vertexCount;
+            for (int32_t i = 0; i < count; ++i) {
+                const int64_t point = pointOfVertex(output, info.start + i);
+                if (point < 0 || point >= points) {
+                    continue;
+                }
+                for (int64_t c = 0; c < std::min<int64_t>(P->tupleSize, 3); ++c) {
+                    sum[c] += P->getAsDouble(point, c);
+                }
+            }
+        }
+        for (int32_t j = 0; j < components; ++j) {
+            const double value = count > 0 ? sum[j] / count : 0.0;
+            executor.reg(reg + j)[k] = std::bit_cast<uint32_t>(static_cast<float>(value));
+        }
+    }
+}
+
+// Strings of the lanes: each distinct id looked up once per batch, lanes of
+// one id sharing its entry in the executor's strings.
+void loadStrings(const BindingSlot& slot, const geo::Attribute* attribute, const StringsTable* table,
+                 Executor& executor, const BatchLanes& batch, const geo::Detail& output) {
+    const Type type = slot.binding->type;
+    const bool stringBinding = baseTypeOf(type) == BaseType::String && !isArrayType(type);
+    const int32_t components = registersOf(type);
+    if (!stringBinding) {
+        fillLanes(executor, slot.binding->reg, components, batch.lanes, 0u);
+        return;
+    }
+    uint32_t* out = executor.reg(slot.binding->reg);
+    const auto* store = attribute->storage == geo::Storage::String
+                            ? std::get_if<geo::PageAttribute<int>>(&attribute->values)
+                            : nullptr;
+    const int64_t n = store ? store->size() : 0;
+    geo::IndexHashMap indexOfId;
+    TrackedString text;
+    for (int32_t k = 0; k < batch.lanes; ++k) {
+        int64_t e = executor.laneElements[k];
+        if (slot.throughPoint) {
+            e = pointOfVertex(output, e);
+        }
+        int32_t value = -1;
+        const int32_t id = table && e >= 0 && e < n ? store->get(e, 0) : -1;
+        if (id >= 0) {
+            if (const std::optional<int64_t> known = indexOfId.find(id)) {
+                value = static_cast<int32_t>(*known);
+            } else {
+                value = table->get(id, text) ? executor.addString(text) : -1;
+                indexOfId.insert(id, value);
+            }
+        }
+        out[k] = static_cast<uint32_t>(value);
+    }
+}
+
+}  // namespace
+
+void loadSlot(const BatchJob& job, Executor& executor, const BatchLanes& batch, int64_t j) {
+    const BindingSlot& slot = job.buffers->bindingSlots[j];
+    const Binding* binding = slot.binding;
+    if (!binding || binding->kind > 2) {
+        return;
+    }
+    if (binding->kind == 1) {
+        loadGroup(slot, executor, batch);
+        return;
+    }
+    if (slot.centroidP) {
+        loadCentroid(job, slot, executor, batch);
+        return;
+    }
+    const bool input = binding->kind == 2;
+    const geo::Attribute* attribute = input ? slot.source : slot.target;
+    const geo::Detail* owner =
+        input ? (binding->input >= 0 && binding->input < 4 ? job.inputs[binding->input] : nullptr)
+              : job.output;
+    const int32_t components = registersOf(binding->type);
+    const bool stringBinding = baseTypeOf(binding->type) == BaseType::String && !isArrayType(binding->type);
+    if (!attribute || isArrayType(binding->type)) {
+        fillLanes(executor, binding->reg, components, batch.lanes, stringBinding ? 0xFFFFFFFFu : 0u);
+        return;
+    }
+    if (attribute->storage == geo::Storage::String || stringBinding) {
+        loadStrings(slot, attribute, owner ? owner->strings() : nullptr, executor, batch, *job.output);
+        return;
+    }
+    const NumericLoad load{executor, batch, binding->reg, components,
+                           baseTypeOf(binding->type) == BaseType::Int && !isArrayType(binding->type)};
+    const bool fast = batch.contiguous && !slot.throughPoint && !input;
+    std::visit(
+        [&](const auto& store) {
+            if (fast) {
+                load.fast(store);
+            } else {
+                load.perLane(store, slot.throughPoint ? job.output : nullptr);
+            }
+        },
+        attribute->values);
+}
+
+}  // namespace zv::wrangle

@@ -1,0 +1,457 @@
+#include "sops/attributes/attrib_wrangle.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/element_group.h"
+#include "core/strings_table.h"
+#include "nodes/ch/ch_test_support.h"
+#include "sops/attributes/attrib_test_support.h"
+#include "sops/attributes/attrib_wrangle_plan.h"
+#include "sops/sop_test_support.h"
+
+namespace zv {
+namespace {
+
+using attrib_test::failure;
+using attrib_test::ParmRow;
+using attrib_test::setString;
+using attrib_test::valueOf;
+using geo::AttributeOwner;
+using geo::Storage;
+using sop_test::setParm;
+
+constexpr const char* kNoFailure = "no failure";
+
+std::vector<std::string> messageTexts(const NodeBase& node) {
+    std::vector<std::string> out;
+    for (const NodeMessage& m : node.messages()) {
+        out.push_back(std::to_string(m.kind) + ":" + std::string(m.text));
+    }
+    return out;
+}
+
+class AttribWrangleTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(node.connect(0, &source, 0)); }
+
+    geo::Detail& input() { return *source.output(); }
+    const geo::Detail& out() const { return *node.outputGeo(0); }
+
+    // n points at (i, 0, 0), no primitives.
+    void points(int64_t n) {
+        geo::Detail& d = input();
+        d.clear();
+        d.setPointCount(n);
+        for (int64_t i = 0; i < n; ++i) {
+            d.P()->setFromDouble(i, 0, static_cast<double>(i));
+        }
+    }
+    // The square (0,0) (3,0) (3,3) (0,3) as triangles 0 1 2 and 0 2 3.
+    void twoTriangles() {
+        geo::Detail& d = input();
+        d.clear();
+        d.setPointCount(4);
+        const double xy[4][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
+        for (int p = 0; p < 4; ++p) {
+            d.P()->setFromDouble(p, 0, xy[p][0]);
+            d.P()->setFromDouble(p, 1, xy[p][1]);
+        }
+        d.setVertexAndPrimitiveCounts(6, 2);
+        const int corners[] = {0, 1, 2, 0, 2, 3};
+        for (int v = 0; v < 6; ++v) {
+            d.setVertexPoint(v, corners[v]);
+        }
+        d.setPrimitive(0, 0, 3, true);
+        d.setPrimitive(1, 3, 3, true);
+    }
+
+    void run(RunOver over, const char* snippet) {
+        setParm(node, "class", 0, static_cast<double>(over));
+        setString(node, "snippet", snippet);
+    }
+    std::string cook() {
+        node.clearMessages();
+        return failure(node);
+    }
+    double value(AttributeOwner owner, const char* name, int64_t element, int64_t k = 0) const {
+        return valueOf(out(), owner, name, element, k);
+    }
+    size_t batches() const { return node.cookBuffers() ? node.cookBuffers()->batchResults.size() : 99; }
+    bool parallel(RunOver over) const {
+        return runsInParallel(over, node.cookBuffers()->bindingSlots, static_cast<int64_t>(batches()));
+    }
+
+    StringsTable strings;
+    sop_test::SourceSop source{&strings};
+    AttribWrangle node{1, TrackedString("attribwrangle1"), &strings, 0};
+};
+
+TEST(AttribWrangleParms, TwentyTemplatesInTwoTabs) {
+    StringsTable strings;
+    AttribWrangle node{1, TrackedString("attribwrangle1"), &strings, 0};
+    const char* numbersOnly = "{ class != number }";
+    const std::vector<ParmRow> rows = {
+        {"group", 2, 1, "Group", {}},
+        {"grouptype", 4, 1, "Group Type", {0}, {"guess", "vertices", "edges", "points", "prims"}},
+        {"class", 4, 1, "Run Over", {2}, {"detail", "primitive", "point", "vertex", "number"}},
+        {"wrangle_numcount", 0, 1, "Number Count", {10}, {}, "", numbersOnly, true, 0, 10000, 1, 0},
+        {"wrangle_threadjobsize", 0, 1, "Thread Job Size", {1024}, {}, "", numbersOnly, true, 1, 10000, 1, 0},
+        {"snippet", 2, 1, "Snippet", {}},
+        {"exportlist", 2, 1, "Attributes to Create", {}, {}, "", "", false, 0, 0, 0, 0, false, false, "*"},
+        {"wrangle_strict", 3, 1, "Enforce Prototypes", {0}},
+        {"wrangle_strictvariables", 3, 1, "Standard Variable Names Only", {1}},
+        {"autobind", 3, 1, "Autobind by Name", {1}},
+        {"bindings", 10, 1, "Number of Bindings", {0}},
+        {"groupautobind", 3, 1, "Autobind Groups by Name", {1}},
+        {"groupbindings", 10, 1, "Group Bindings", {0}},
+        {"wrangle_cwdpath",
+         2,
+         1,
+         "Evaluation Node Path",
+         {},
+         {},
+         "",
+         "",
+         false,
+         0,
+         0,
+         0,
+         0,
+         false,
+         false,
+         "."},
+        {"wrangle_outputmask",
+         2,
+         1,
+         "Export Parameters",
+         {},
+         {},
+         "",
+         "",
+         false,
+         0,
+         0,
+         0,
+         0,
+         false,
+         false,
+         "*"},
+        {"wrangle_updatenmls", 3, 1, "Update Normals If Displaced", {0}},
+        {"wrangle_matchattrib",
+         2,
+         1,
+         "Attribute to Match",
+         {},
+         {},
+         "",
+         "",
+         false,
+         0,
+         0,
+         0,
+         0,
+         false,
+         false,
+         "id"},
+        {"wrangle_inplace", 3, 1, "Compute Results In Place", {0}},
+        {"wrangle_selectiongroup", 2, 1, "Output Selection Group", {}},
+        {"wrangle_precision", 4, 1, "Wrangle Precision", {0}, {"auto", "32", "64"}},
+    };
+    const params::ParmsList& list = node.parms();
+    attrib_test::expectParms(list, rows);
+
+    // Both tabs in one set, every template after its predecessor.
+    const int32_t code = attrib_test::indexOf(list, "folder0");
+    const int32_t bindings = attrib_test::indexOf(list, "folder0_1");
+    ASSERT_GE(code, 0);
+    ASSERT_GT(bindings, code);
+    EXPECT_EQ(list.templateAt(code)->label, "Code");
+    EXPECT_EQ(list.templateAt(bindings)->label, "Bindings");
+    EXPECT_EQ(list.templateAt(code)->parent, list.templateAt(bindings)->parent);
+    int32_t previous = -1;
+    for (const ParmRow& row : rows) {
+        const int32_t i = attrib_test::indexOf(list, row.name);
+        EXPECT_GT(i, previous) << row.name;
+        EXPECT_EQ(list.templateAt(i)->parent, i < bindings ? code : bindings) << row.name;
+        previous = i;
+    }
+
+    const params::Template* snippet = list.templateAt(attrib_test::indexOf(list, "snippet"));
+    const std::vector<std::pair<std::string, std::string>> tags(snippet->tags.begin(), snippet->tags.end());
+    EXPECT_EQ(tags, (std::vector<std::pair<std::string, std::string>>{
+                        {"editor", "1"}, {"editorlang", "wrangle"}, {"editorlines", "8-30"}}));
+    const auto childNames = [&](const char* multiparm) {
+        std::vector<std::string> names;
+        for (const params::Template& child :
+             list.templateAt(attrib_test::indexOf(list, multiparm))->children) {
+            names.emplace_back(child.name);
+        }
+        return names;
+    };
+    EXPECT_EQ(childNames("bindings"), (std::vector<std::string>{"bindname#", "bindparm#"}));
+    EXPECT_EQ(childNames("groupbindings"), (std::vector<std::string>{"bindgroupname#", "bindgroupparm#"}));
+
+    EXPECT_EQ(node.inputCount(), 4);
+    EXPECT_EQ(node.inputLabel(0), "Geometry to Process with Wrangle");
+    EXPECT_EQ(node.inputLabel(3), "Ancillary Input, point(3, ...) to Access");
+    EXPECT_EQ(node.outputLabel(0), "Output 1");
+}
+
+TEST_F(AttribWrangleTest, PointSnippetWritesPositions) {
+    points(5);
+    run(RunOver::Points, "@P.y = @P.x * 0.5;");
+    ASSERT_EQ(cook(), kNoFailure);
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(value(AttributeOwner::Point, "P", p, 0), p);
+        EXPECT_EQ(value(AttributeOwner::Point, "P", p, 1), p * 0.5);
+    }
+    EXPECT_EQ(valueOf(input(), AttributeOwner::Point, "P", 4, 1), 0.0);
+    EXPECT_EQ(node.cookCount(), 1);
+}
+
+TEST_F(AttribWrangleTest, ProgramIsCachedBySnippetAndClass) {
+    points(3);
+    run(RunOver::Points, "int i = 2.5;\n@P.y = i;");
+    ASSERT_EQ(cook(), kNoFailure);
+    const std::vector<std::string> first = messageTexts(node);
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first[0].rfind("0:(1,", 0), 0u) << first[0];
+    ASSERT_EQ(cook(), kNoFailure);
+    EXPECT_EQ(messageTexts(node), first);
+    EXPECT_EQ(node.compileCount(), 1);
+    EXPECT_EQ(value(AttributeOwner::Point, "P", 2, 1), 2.0);
+
+    setParm(node, "class", 0, static_cast<double>(RunOver::Detail));
+    ASSERT_EQ(cook(), kNoFailure);
+    EXPECT_EQ(node.compileCount(), 2);
+    setParm(node, "class", 0, static_cast<double>(RunOver::Points));
+    setParm(node, "wrangle_numcount", 0, 5);
+    ASSERT_EQ(cook(), kNoFailure);
+    EXPECT_EQ(node.compileCount(), 3);
+    ASSERT_EQ(cook(), kNoFailure);
+    EXPECT_EQ(node.compileCount(), 3);
+}
+
+TEST_F(AttribWrangleTest, FailedCompileFailsAgainOnEveryCook) {
+    points(3);
+    run(RunOver::Points, "@P.y = 1;");
+    ASSERT_EQ(cook(), kNoFailure);
+    const wrangle::CookBuffers* kept = node.cookBuffers();
+
+    setString(node, "snippet", "@P.y = ;");
+    const std::string text = cook();
+    EXPECT_EQ(text.rfind("(1,", 0), 0u) << text;
+    EXPECT_TRUE(messageTexts(node).empty());
+    EXPECT_EQ(node.cookBuffers(), kept);
+    EXPECT_EQ(cook(), text);
+    EXPECT_EQ(node.compileCount(), 3);
+    EXPECT_EQ(node.cookCount(), 1);
+}
+
+TEST(AttribWrangleDiagnostics, FirstFailsTheCookAndTheOthersBecomeErrors) {
+    struct Case {
+        std::vector<wrangle::Diagnostic> diagnostics;
+        const char* failure;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {{}, "Wrangle compile error", {}},
+        {{{"Unexpected ';'", {3, 14}}}, "(3,14) Unexpected ';'", {}},
+        {{{"first", {1, 2}}, {"second", {10, 1}}, {"third", {2, 300}}},
+         "(1,2) first",
+         {"1:(10,1) second", "1:(2,300) third"}},
+    };
+    for (const Case& c : cases) {
+        ch::test::ChTestNode node("n");
+        TrackedString text("unchanged");
+        reportCompileFailure(node, c.diagnostics, text);
+        EXPECT_EQ(text, c.failure);
+        EXPECT_EQ(messageTexts(node), c.messages) << c.failure;
+    }
+}
+
+TEST_F(AttribWrangleTest, ExportListGuardsWritesAndCreatesReadBindings) {
+    points(3);
+    struct Case {
+        const char* exportList;
+        const char* snippet;
+        const char* failure;
+        bool fresh, cd;
+    };
+    const Case cases[] = {
+        {"", "float a = @foo;\n@foo = 1;", "(1,11) Read-only expression on left side of assignment", false,
+         false},
+        {"", "@Cd = 1;", "(1,1) Read-only expression on left side of assignment", false, false},
+        {"* ^Cd", "\n  v@Cd = 2;", "(2,3) Read-only expression on left side of assignment", false, false},
+        {"*", "float a = @fresh;\nvector c = v@Cd;", kNoFailure, true, true},
+        {"Cd,other", "float a = @fresh;\nvector c = v@Cd;", kNoFailure, false, true},
+    };
+    for (const Case& c : cases) {
+        setString(node, "exportlist", c.exportList);
+        run(RunOver::Points, c.snippet);
+        EXPECT_EQ(cook(), c.failure) << c.snippet;
+        EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "fresh") != nullptr, c.fresh) << c.snippet;
+        EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "Cd") != nullptr, c.cd) << c.snippet;
+        if (c.cd) {
+            EXPECT_EQ(value(AttributeOwner::Point, "Cd", 2, 1), 1.0);
+        }
+    }
+    setString(node, "exportlist", "*");
+    run(RunOver::Points, "f@made = @ptnum * 2;");
+    ASSERT_EQ(cook(), kNoFailure);
+    EXPECT_EQ(value(AttributeOwner::Point, "made", 2), 4.0);
+}
+
+TEST_F(AttribWrangleTest, MismatchedKindIsNotWrittenAndOthersAre) {
+    points(3);
+    geo::Attribute* foo = input().addAttribute(AttributeOwner::Point, "foo", Storage::Float, 1, 0, nullptr);
+    for (int p = 0; p < 3; ++p) {
+        foo->setFromDouble(p, 0, 7);
+    }
+    run(RunOver::Points, "s@foo = \"x\";\n@bar = 2;");
+    ASSERT_EQ(cook(), kNoFailure);
+    EXPECT_EQ(messageTexts(node),
+              std::vector<std::string>{"0:Attribute foo has a different type; it is not written"});
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(value(AttributeOwner::Point, "foo", p), 7.0);
+        EXPECT_EQ(value(AttributeOwner::Point, "bar", p), 2.0);
+    }
+}
+
+TEST_F(AttribWrangleTest, BatchesAndTheParallelChoice) {
+    struct Case {
+        RunOver over;
+        int64_t points;
+        int numCount;
+        size_t batches;
+        bool parallel;
+    };
+    const Case cases[] = {
+        {RunOver::Points, 1024, 0, 1, false}, {RunOver::Points, 1025, 0, 2, true},
+        {RunOver::Numbers, 3, 0, 0, false},   {RunOver::Numbers, 3, 1025, 2, true},
+        {RunOver::Detail, 5000, 0, 1, false}, {RunOver::Points, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        points(c.points);
+        setParm(node, "wrangle_numcount", 0, c.numCount);
+        run(c.over, "@P.y = @ptnum;\ni@n = @numelem;\ni@e = @elemnum + 7;");
+        ASSERT_EQ(cook(), kNoFailure) << c.points;
+        EXPECT_EQ(batches(), c.batches) << c.points;
+        EXPECT_EQ(parallel(c.over), c.parallel) << c.points;
+        if (c.over == RunOver::Points) {
+            for (int64_t p = 0; p < c.points; ++p) {
+                ASSERT_EQ(value(AttributeOwner::Point, "P", p, 1), static_cast<double>(p)) << p;
+                ASSERT_EQ(value(AttributeOwner::Point, "n", p), static_cast<double>(c.points)) << p;
+            }
+        }
+        if (c.over == RunOver::Detail) {
+            EXPECT_EQ(value(AttributeOwner::Detail, "n", 0), 1.0);
+            EXPECT_EQ(value(AttributeOwner::Detail, "e", 0), 7.0);
+            EXPECT_EQ(value(AttributeOwner::Point, "P", 4999, 1), 0.0);
+        }
+    }
+}
+
+TEST_F(AttribWrangleTest, VertexRunWritesSharedPointsInOrder) {
+    twoTriangles();
+    run(RunOver::Vertices, "@P.y = @vtxnum;\ni@p = @ptnum;\ni@q = @primnum;");
+    ASSERT_EQ(cook(), kNoFailure);
+    EXPECT_FALSE(runsInParallel(RunOver::Vertices, node.cookBuffers()->bindingSlots, 2));
+    // Point 0 is on vertices 0 and 3, point 2 on vertices 2 and 4: the later lane wins.
+    const double y[] = {3, 1, 4, 5};
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(value(AttributeOwner::Point, "P", p, 1), y[p]) << p;
+    }
+    const int pointOf[] = {0, 1, 2, 0, 2, 3};
+    for (int v = 0; v < 6; ++v) {
+        EXPECT_EQ(value(AttributeOwner::Vertex, "p", v), pointOf[v]) << v;
+        EXPECT_EQ(value(AttributeOwner::Vertex, "q", v), v / 3) << v;
+    }
+
+    run(RunOver::Vertices, "i@p = @ptnum;");
+    ASSERT_EQ(cook(), kNoFailure);
+    EXPECT_TRUE(runsInParallel(RunOver::Vertices, node.cookBuffers()->bindingSlots, 2));
+}
+
+TEST_F(AttribWrangleTest, PrimitiveRunReadsCentroidsAndNeverWritesPositions) {
+    twoTriangles();
+    setString(node, "exportlist", "c");
+    run(RunOver::Primitives, "v@c = @P;\n@P.y = 5;");
+    ASSERT_EQ(cook(), kNoFailure);
+    EXPECT_TRUE(messageTexts(node).empty());
+    const double centroids[2][3] = {{2, 1, 0}, {1, 2, 0}};
+    for (int prim = 0; prim < 2; ++prim) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(value(AttributeOwner::Primitive, "c", prim, k), centroids[prim][k]);
+        }
+    }
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(value(AttributeOwner::Point, "P", p, 1),
+                  valueOf(input(), AttributeOwner::Point, "P", p, 1));
+    }
+}
+
+TEST_F(AttribWrangleTest, GroupBindingsOnlyForElementRuns) {
+    points(4);
+    for (RunOver over : {RunOver::Detail, RunOver::Numbers}) {
+        run(over, "@group_made = 1;");
+        ASSERT_EQ(cook(), kNoFailure);
+        for (const geo::GroupTable& table : out().groupTables) {
+            EXPECT_EQ(table.find("made"), nullptr) << static_cast<int>(over);
+        }
+    }
+    run(RunOver::Points, "@group_made = @ptnum > 1;");
+    ASSERT_EQ(cook(), kNoFailure);
+    const geo::ElementGroup* made = out().groupTables[0].find("made");
+    ASSERT_NE(made, nullptr);
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_EQ(made->contains(p), p > 1) << p;
+    }
+}
+
+TEST_F(AttribWrangleTest, GroupParameterSelectsTheLanes) {
+    points(5);
+    setString(node, "group", "1 3");
+    setParm(node, "grouptype", 0, 3);
+    run(RunOver::Points, "@P.y = 1 + @elemnum;");
+    ASSERT_EQ(cook(), kNoFailure);
+    const double y[] = {0, 2, 0, 4, 0};
+    for (int p = 0; p < 5; ++p) {
+        EXPECT_EQ(value(AttributeOwner::Point, "P", p, 1), y[p]) << p;
+    }
+    setString(node, "group", "@nosuch<<");
+    EXPECT_EQ(cook(), "Unsupported group pattern: @nosuch<<");
+}
+
+TEST_F(AttribWrangleTest, InputBindingsSeeInputsBeforeTheCook) {
+    points(3);
+    sop_test::SourceSop second(&strings, 20);
+    second.setPoints({{5, 6, 7}, {8, 9, 10}});
+    ASSERT_TRUE(node.connect(1, &second, 0));
+    run(RunOver::Points,
+        "@P.x = 10;\n@P.y = @opinput0_P.x;\n@P.z = @opinput1_P.y;\nf@m = @opinput3_P.x + 1;");
+    ASSERT_EQ(cook(), kNoFailure);
+    const double z[] = {6, 9, 0};
+    for (int p = 0; p < 3; ++p) {
+        EXPECT_EQ(value(AttributeOwner::Point, "P", p, 0), 10.0);
+        EXPECT_EQ(value(AttributeOwner::Point, "P", p, 1), p);
+        EXPECT_EQ(value(AttributeOwner::Point, "P", p, 2), z[p]);
+        EXPECT_EQ(value(AttributeOwner::Point, "m", p), 1.0);
+    }
+}
+
+TEST_F(AttribWrangleTest, UnconnectedInputRunsOverAnEmptyOutput) {
+    AttribWrangle lone{2, TrackedString("attribwrangle2"), &strings, 0};
+    setParm(lone, "class", 0, static_cast<double>(RunOver::Detail));
+    setString(lone, "snippet", "i@n = @numelem + @numpt;");
+    ASSERT_EQ(failure(lone), kNoFailure);
+    EXPECT_EQ(lone.outputGeo(0)->pointCount(), 0);
+    EXPECT_EQ(valueOf(*lone.outputGeo(0), AttributeOwner::Detail, "n", 0), 1.0);
+}
+
+}  // namespace
+}  // namespace zv
