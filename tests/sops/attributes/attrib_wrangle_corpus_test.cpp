@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sops/attributes/snippet_grammar.h"
+#include "sops/attributes/wrangle_node_rig.h"
+#include "wrangle/compile.h"
+
+namespace zv {
+namespace {
+
+using geo::AttributeOwner;
+using geo::Storage;
+using wrangle_test::addTexts;
+using wrangle_test::addValues;
+using wrangle_test::kNoFailure;
+using wrangle_test::SnippetGrammar;
+using wrangle_test::twoTriangles;
+using wrangle_test::WrangleNodeRig;
+
+constexpr int kSnippets = 2000;
+
+// The two triangles with every attribute the grammar binds.
+void corpusInput(geo::Detail& d) {
+    twoTriangles(d);
+    addValues(d, AttributeOwner::Point, "ia", Storage::Int, 1, {1, -2, 3, 0});
+    addValues(d, AttributeOwner::Point, "fa", Storage::Float, 1, {0.5, -1.5, 2, 1e20});
+    addValues(d, AttributeOwner::Point, "N", Storage::Float, 3, {0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0});
+    addTexts(d, AttributeOwner::Point, "name", {"a", "", "piece", "%s"});
+    addValues(d, AttributeOwner::Primitive, "fb", Storage::Double, 1, {4, -4});
+    addValues(d, AttributeOwner::Vertex, "ib", Storage::Int64, 1, {1, 2, 3, 4, 5, 6});
+}
+
+std::string formatted(const wrangle::Diagnostic& d) {
+    return "(" + std::to_string(d.loc.line) + "," + std::to_string(d.loc.column) + ") " + d.message;
+}
+
+// Every generated snippet that compiles cooks to a result over every class;
+// every other one fails the cook with its first diagnostic.
+TEST(WrangleCorpus, GeneratedSnippetsCookOrFailWithTheirDiagnostic) {
+    WrangleNodeRig rig;
+    corpusInput(rig.in());
+    SnippetGrammar grammar(20261227);
+    int accepted = 0;
+    for (int i = 0; i < kSnippets; ++i) {
+        const std::string snippet = grammar.snippet();
+        const int runOver = i % 5;
+        SCOPED_TRACE(testing::Message() << "snippet " << i << " over class " << runOver << ":\n" << snippet);
+        wrangle::Program program;
+        std::vector<wrangle::Diagnostic> diagnostics;
+        wrangle::CompileOptions options;
+        options.runOver = static_cast<uint8_t>(runOver);
+        const bool compiles = wrangle::compile(snippet, options, program, diagnostics);
+        const std::string result = rig.cook(snippet, runOver);
+        if (compiles) {
+            ++accepted;
+            ASSERT_EQ(result, kNoFailure);
+            EXPECT_GE(rig.out().pointCount(), 4);
+        } else {
+            ASSERT_FALSE(diagnostics.empty());
+            ASSERT_EQ(result, formatted(diagnostics.front()));
+        }
+    }
+    EXPECT_GT(accepted, kSnippets * 3 / 4);
+    ASSERT_EQ(rig.cook("i@ia = 5;"), kNoFailure);
+    EXPECT_EQ(rig.value(AttributeOwner::Point, "ia", 3), 5);
+}
+
+}  // namespace
+}  // namespace zv
