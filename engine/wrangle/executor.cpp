@@ -128,25 +128,12 @@ void Executor::run(int n) {
     if (n <= 0) {
         return;
     }
-    if (budget_ == &ownBudget_) {
-        ownBudget_.clearStop();  // no other run counts here
-    }
     std::fill_n(base_, laneCount, 0xFFFFFFFFu);
     std::fill(base_ + laneCount, base_ + kLanes, 0u);
-    try {
-        execute();
-    } catch (const CookError& e) {
-        budget_->stop(e.message);
-        throw;
-    }
-}
-
-void Executor::execute() {
     const KernelFn* table = kernels();
     const Instr* code = program->instrs.data();
     const size_t lanes = static_cast<size_t>(kernelLanes);
     uint64_t steps = 0;
-    uint64_t checkAt = std::min(kMaxSteps, kStopCheckSteps);
     int32_t pc = 0;
     for (;;) {
         const Instr& in = code[pc];
@@ -175,15 +162,9 @@ void Executor::execute() {
                 steps_ = steps;
                 return;
         }
-        if (steps > checkAt) {
+        if (steps > kMaxSteps) {
             steps_ = steps;
-            if (steps > kMaxSteps) {
-                throw CookError{"Wrangle program stopped: too many steps in one batch (endless loop?)"};
-            }
-            if (const char* text = budget_->stopText()) {
-                throw CookError{text};
-            }
-            checkAt = std::min(kMaxSteps, steps + kStopCheckSteps);
+            throw CookError{"Wrangle program stopped: too many steps in one batch (endless loop?)"};
         }
     }
 }

@@ -24,8 +24,6 @@ public:
     // Steps one run may take: a kernel counts its lanes, a call the active
     // lanes, anything else 1.
     static constexpr uint64_t kMaxSteps = 1ull << 36;
-    // Steps between two looks at the shared budget for another run's stop.
-    static constexpr uint64_t kStopCheckSteps = 1ull << 20;
 
     // The program and the context must outlive the executor; without a budget
     // the executor counts against one of its own.
@@ -37,8 +35,7 @@ public:
     // Ends the life of the previous batch's strings and arrays.
     void beginBatch();
     // Runs the program over lanes 0 .. n - 1 (n clamped to 1024; nothing for n <= 0).
-    // Throws CookError when the run passes the step or memory limit, and
-    // with the same text when another run of the shared budget did.
+    // Throws CookError when the run passes the step or memory limit.
     void run(int n);
 
     // Lane 0 of register r (registers start on 64-byte boundaries).
@@ -84,9 +81,6 @@ public:
     int32_t kernelLanes = 0;
 
 private:
-    // The instruction loop of run.
-    void execute();
-
     MemoryBudget ownBudget_;
     MemoryBudget* budget_;
     uint32_t* base_ = nullptr;

@@ -1,6 +1,5 @@
 // The bytes that running programs make (strings, arrays, print lines, edit
-// records), counted against one limit shared by the executors of a cook,
-// and the first stop of one of their runs.
+// records), counted against one limit shared by the executors of a cook.
 #pragma once
 
 #include <atomic>
@@ -22,19 +21,9 @@ public:
     void release(uint64_t bytes) { live_.fetch_sub(bytes, std::memory_order_relaxed); }
     uint64_t live() const { return live_.load(std::memory_order_relaxed); }
 
-    // The text of the first run that stopped while counting here, null
-    // before; the other runs end with it at their next step check.
-    void stop(const char* text) {
-        const char* none = nullptr;
-        stopText_.compare_exchange_strong(none, text, std::memory_order_relaxed);
-    }
-    const char* stopText() const { return stopText_.load(std::memory_order_relaxed); }
-    void clearStop() { stopText_.store(nullptr, std::memory_order_relaxed); }
-
 private:
     const uint64_t limit_;
     std::atomic<uint64_t> live_{0};
-    std::atomic<const char*> stopText_{nullptr};
 };
 
 }  // namespace zv::wrangle
