@@ -12,6 +12,7 @@
 #include "core/memory_tracker.h"
 #include "wrangle/executor.h"
 #include "wrangle/geo_edits.h"
+#include "wrangle/memory_budget.h"
 #include "wrangle/program.h"
 
 namespace zv::geo {
@@ -124,6 +125,9 @@ struct ExecutorSetup {
     const int32_t* startCounts = nullptr;
     const double* time = nullptr;  // seconds
     const double* fps = nullptr;
+    // The byte limit every executor of the cook counts against; null gives
+    // each executor one of its own.
+    MemoryBudget* budget = nullptr;
 };
 
 // What running a batch reads.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <utility>
 
+#include <tbb/task_group.h>
+
 #include "core/cook_error.h"
 #include "wrangle/kernels.h"
 
@@ -14,6 +16,8 @@ namespace {
 constexpr size_t kAlignWords = 16;  // 64 bytes
 // The pool's own record per string, counted with its characters.
 constexpr uint64_t kStringRecordBytes = sizeof(TrackedString);
+// Steps between two looks at whether the batches' task group is cancelled.
+constexpr uint64_t kCancelCheckSteps = 1ull << 20;
 
 }  // namespace
 
@@ -134,6 +138,7 @@ void Executor::run(int n) {
     const Instr* code = program->instrs.data();
     const size_t lanes = static_cast<size_t>(kernelLanes);
     uint64_t steps = 0;
+    uint64_t nextCancelCheck = kCancelCheckSteps;
     int32_t pc = 0;
     for (;;) {
         const Instr& in = code[pc];
@@ -165,6 +170,14 @@ void Executor::run(int n) {
         if (steps > kMaxSteps) {
             steps_ = steps;
             throw CookError{"Wrangle program stopped: too many steps in one batch (endless loop?)"};
+        }
+        // Another batch of the same parallel run stopped: this one ends too.
+        if (steps >= nextCancelCheck) {
+            nextCancelCheck = steps + kCancelCheckSteps;
+            if (tbb::is_current_task_group_canceling()) {
+                steps_ = steps;
+                throw CookError{"Wrangle program stopped: another batch of the run stopped"};
+            }
         }
     }
 }

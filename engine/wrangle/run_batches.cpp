@@ -171,7 +171,7 @@ TrackedPtr<Executor> acquireExecutor(const ExecutorSetup& setup) {
             return executor;
         }
     }
-    TrackedPtr<Executor> executor = makeTracked<Executor>(*setup.program, setup.context);
+    TrackedPtr<Executor> executor = makeTracked<Executor>(*setup.program, setup.context, setup.budget);
     loadUniforms(setup, *executor);
     return executor;
 }

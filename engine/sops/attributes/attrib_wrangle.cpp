@@ -121,6 +121,57 @@ struct PoolDrain {
     }
 };
 
+// The program's warnings as node warnings; ties the snippet to the
+// parameters it reads and, when it reads the time, to time.
+void announceProgram(SopNode& node, const wrangle::Program& program) {
+    for (const wrangle::Diagnostic& warning : program.warnings) {
+        addNodeMessage(node, 0, formatDiagnostic(warning));
+    }
+    if (ch::Manager* manager = node.channelManager()) {
+        TrackedVector<TrackedString> paths;
+        for (const wrangle::ChannelRef& ref : program.channelRefs) {
+            paths.emplace_back(ref.name);
+        }
+        manager->setCodeReferences(&node, node.findParm(kSnippet), paths, program.usesTime);
+    }
+}
+
+// Every batch, on all cores when it may; the first stop of a batch
+// propagates and the executors are gone either way.
+void runBatches(RunOver run, const wrangle::BatchJob& job, const wrangle::ExecutorSetup& setup) {
+    wrangle::CookBuffers& buffers = *job.buffers;
+    const int64_t batchCount = *job.batchCount;
+    PoolDrain drain{buffers};
+    if (runsInParallel(run, buffers.bindingSlots, batchCount)) {
+        tbb::task_group_context group;
+        tbb::parallel_for(
+            tbb::blocked_range<int64_t>(0, batchCount, 1),
+            [&](const tbb::blocked_range<int64_t>& range) { wrangle::batchBody(job, setup, range); },
+            tbb::auto_partitioner(), group);
+    } else if (batchCount > 0) {
+        TrackedPtr<wrangle::Executor> executor = wrangle::acquireExecutor(setup);
+        for (int64_t b = 0; b < batchCount; ++b) {
+            wrangle::runBatch(job, *executor, b);
+        }
+        wrangle::releaseExecutor(buffers, std::move(executor));
+    }
+}
+
+// The program's messages as node messages but for the first error, which
+// becomes the failure text; true when there was one.
+bool takeProgramMessages(SopNode& node, const wrangle::CookBuffers& buffers, TrackedString& failureText) {
+    bool failed = false;
+    for (const wrangle::ProgramMessage& message : buffers.messages) {
+        if (message.kind == 1 && !failed) {
+            failureText = message.text;
+            failed = true;
+        } else {
+            addNodeMessage(node, message.kind, message.text);
+        }
+    }
+    return failed;
+}
+
 }  // namespace
 
 AttribWrangle::AttribWrangle(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -167,16 +218,7 @@ void AttribWrangle::cook() {
     if (!ensureCompiled(c.snippet, runOver)) {
         failCook(errorText().c_str());
     }
-    for (const wrangle::Diagnostic& warning : program_.warnings) {
-        addNodeMessage(*this, 0, formatDiagnostic(warning));
-    }
-    if (ch::Manager* manager = channelManager()) {
-        TrackedVector<TrackedString> paths;
-        for (const wrangle::ChannelRef& ref : program_.channelRefs) {
-            paths.emplace_back(ref.name);
-        }
-        manager->setCodeReferences(this, findParm(kSnippet), paths, program_.usesTime);
-    }
+    announceProgram(*this, program_);
 
     cookBuffers_.reset();
     cookBuffers_ = makeTracked<wrangle::CookBuffers>();
@@ -232,6 +274,8 @@ void AttribWrangle::cook() {
     setup.startCounts = startCounts;
     setup.time = &uniforms.time;
     setup.fps = &uniforms.fps;
+    wrangle::MemoryBudget budget;
+    setup.budget = &budget;
     wrangle::BatchJob job;
     job.elementCount = &elementCount;
     job.runGroup = runGroup;
@@ -243,35 +287,14 @@ void AttribWrangle::cook() {
     job.outputP = out.P();
     job.inputs = inputs;
     try {
-        PoolDrain drain{buffers};
-        if (runsInParallel(c.runOver, buffers.bindingSlots, batchCount)) {
-            tbb::task_group_context group;
-            tbb::parallel_for(
-                tbb::blocked_range<int64_t>(0, batchCount, 1),
-                [&](const tbb::blocked_range<int64_t>& range) { wrangle::batchBody(job, setup, range); },
-                tbb::auto_partitioner(), group);
-        } else if (batchCount > 0) {
-            TrackedPtr<wrangle::Executor> executor = wrangle::acquireExecutor(setup);
-            for (int64_t b = 0; b < batchCount; ++b) {
-                wrangle::runBatch(job, *executor, b);
-            }
-            wrangle::releaseExecutor(buffers, std::move(executor));
-        }
+        runBatches(c.runOver, job, setup);
     } catch (const CookError& stop) {
         failCook(stop.message);
     }
 
     wrangle::applyBatchResults(*this, buffers, out,
                                wrangle::StartCounts{startCounts[0], startCounts[1], startCounts[2]});
-    bool failed = false;
-    for (const wrangle::ProgramMessage& message : buffers.messages) {
-        if (message.kind == 1 && !failed) {
-            errorText() = message.text;
-            failed = true;
-        } else {
-            addNodeMessage(*this, message.kind, message.text);
-        }
-    }
+    const bool failed = takeProgramMessages(*this, buffers, errorText());
     context.reportDroppedMessages();
     if (failed) {
         failCook(errorText().c_str());

@@ -1,17 +1,26 @@
 #include "sops/attributes/attrib_wrangle.h"
 
 #include <gtest/gtest.h>
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_group.h>
 
 #include <array>
 #include <string>
 #include <vector>
 
+#include "core/cook_error.h"
 #include "core/element_group.h"
 #include "core/strings_table.h"
 #include "nodes/ch/ch_test_support.h"
+#include "nodes/ch/manager.h"
+#include "nodes/params/type_codes.h"
 #include "sops/attributes/attrib_test_support.h"
 #include "sops/attributes/attrib_wrangle_plan.h"
 #include "sops/sop_test_support.h"
+#include "wrangle/compile.h"
+#include "wrangle/executor.h"
 
 namespace zv {
 namespace {
@@ -442,6 +451,93 @@ TEST_F(AttribWrangleTest, InputBindingsSeeInputsBeforeTheCook) {
         EXPECT_EQ(value(AttributeOwner::Point, "P", p, 2), z[p]);
         EXPECT_EQ(value(AttributeOwner::Point, "m", p), 1.0);
     }
+}
+
+TEST_F(AttribWrangleTest, ProgramErrorsFailTheCookAfterTheResultsAreApplied) {
+    points(3);
+    run(RunOver::Points,
+        "@P.y = 4;\nwarning(\"low %d\", @ptnum);\nif (@ptnum > 0) error(\"bad %d\", @ptnum);");
+    EXPECT_EQ(cook(), "bad 1");
+    EXPECT_EQ(messageTexts(node), (std::vector<std::string>{"0:low 0", "0:low 1", "0:low 2", "1:bad 2"}));
+    EXPECT_EQ(value(AttributeOwner::Point, "P", 2, 1), 4.0);
+    EXPECT_EQ(node.cookCount(), 0);
+
+    run(RunOver::Detail, "for (int i = 0; i < 1500; ++i) warning(\"w %d\", i);");
+    ASSERT_EQ(cook(), kNoFailure);
+    const std::vector<std::string> texts = messageTexts(node);
+    ASSERT_EQ(texts.size(), 1001u);
+    EXPECT_EQ(texts[0], "0:w 0");
+    EXPECT_EQ(texts[999], "0:w 999");
+    EXPECT_EQ(texts[1000], "0:Too many wrangle messages; only the first 1000 were kept");
+}
+
+// Channel references read parameters of the node itself, resolved by name.
+class AttribWrangleChannels : public AttribWrangleTest {
+protected:
+    void SetUp() override {
+        AttribWrangleTest::SetUp();
+        ch::test::addParm(node, params::kTypeFloat, 1, "fval", {2.5});
+        ch::test::addParm(node, params::kTypeFloat, 1, "huge", {3e9});
+        ch::test::addParm(node, params::kTypeFloat, 3, "vec", {1, 2, 3});
+        ch::test::addParm(node, params::kTypeString, 1, "label")->strings[0] = TrackedString("tag");
+        points(2);
+    }
+
+    ch::test::TestResolver resolver;
+    ch::Manager manager{[this](NodeBase* from, const TrackedString& path, ch::ParmRef& ref) {
+        return resolver(from, path, ref);
+    }};
+};
+
+TEST_F(AttribWrangleChannels, ReferencesAreEvaluatedOncePerCook) {
+    node.setChannelManager(&manager);
+    manager.setTime(0.5);
+    run(RunOver::Points,
+        "f@a = ch(\"fval\");\ni@b = chi(\"huge\");\ni@n = chi(\"fval\") + chi(\"missing\");\n"
+        "v@d = chv(\"vec\");\ns@c = chs(\"label\");\nf@t = @Time;\nf@f = @Frame;");
+    ASSERT_EQ(cook(), kNoFailure);
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_EQ(value(AttributeOwner::Point, "a", p), 2.5);
+        EXPECT_EQ(value(AttributeOwner::Point, "b", p), 2147483647.0);
+        EXPECT_EQ(value(AttributeOwner::Point, "n", p), 2.0);
+        EXPECT_EQ(value(AttributeOwner::Point, "d", p, 2), 3.0);
+        EXPECT_EQ(attrib_test::textOf(out(), AttributeOwner::Point, "c", p), "tag");
+        EXPECT_EQ(value(AttributeOwner::Point, "t", p), 0.5);
+        EXPECT_EQ(value(AttributeOwner::Point, "f", p), 0.5 * manager.fps() + 1);
+    }
+}
+
+TEST_F(AttribWrangleChannels, WithoutAManagerReferencesAreZeroAndTimeStartsAtFrameOne) {
+    run(RunOver::Detail, "f@a = ch(\"fval\");\ns@c = chs(\"label\");\nf@f = @Frame;\nf@i = @TimeInc;");
+    ASSERT_EQ(cook(), kNoFailure);
+    EXPECT_EQ(value(AttributeOwner::Detail, "a", 0), 0.0);
+    EXPECT_EQ(attrib_test::textOf(out(), AttributeOwner::Detail, "c", 0), "");
+    EXPECT_EQ(value(AttributeOwner::Detail, "f", 0), 1.0);
+    EXPECT_EQ(value(AttributeOwner::Detail, "i", 0), static_cast<double>(1.0f / 24.0f));
+}
+
+// A batch of a parallel run whose task group was cancelled by another
+// batch's stop ends at its next step check instead of running on.
+TEST(AttribWrangleStop, RunningBatchEndsWhenTheRunIsCancelled) {
+    wrangle::Program program;
+    std::vector<wrangle::Diagnostic> diagnostics;
+    ASSERT_TRUE(wrangle::compile("while (1) {}", wrangle::CompileOptions{2}, program, diagnostics));
+    wrangle::Executor executor(program, nullptr);
+    std::string stop;
+    tbb::task_group_context group;
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, 1, 1),
+        [&](const tbb::blocked_range<int>&) {
+            group.cancel_group_execution();
+            try {
+                executor.run(1);
+            } catch (const CookError& e) {
+                stop = e.message;
+            }
+        },
+        tbb::auto_partitioner(), group);
+    EXPECT_EQ(stop, "Wrangle program stopped: another batch of the run stopped");
+    EXPECT_LT(executor.steps(), wrangle::Executor::kMaxSteps);
 }
 
 TEST_F(AttribWrangleTest, UnconnectedInputRunsOverAnEmptyOutput) {
