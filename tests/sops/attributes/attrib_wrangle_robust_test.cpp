@@ -48,6 +48,8 @@ const HostileRow kHostileRows[] = {
     {"string doubling", "string s = \"ab\"; while (1) s += s; i@r = len(s);", kMemoryText},
     {"huge resize", "int a[]; resize(a, 2147483647); i@r = len(a);", kMemoryText},
     {"huge index store", "int a[]; a[2000000000] = 1; i@r = len(a);", kMemoryText},
+    {"endless addpoint",
+     "vector p = {1, 2, 3}; while (1) { addpoint(0, p); addpoint(0, p); addpoint(0, p); }", kMemoryText},
     {"int of nan", "i@r = int(atof(\"nan\"));", kNoFailure, true, 0},
     {"constant division by zero", "i@r = 7 / 0;", kNoFailure, true, 0},
     {"division by zero", "int z = i@zero; i@r = 7 / z + 7 % z;", kNoFailure, true, 0},
@@ -104,6 +106,16 @@ INSTANTIATE_TEST_SUITE_P(RunOver, WrangleHostileTest, testing::Values(int{kDetai
                          [](const testing::TestParamInfo<int>& info) {
                              return std::string(info.param == kDetail ? "Detail" : "Points");
                          });
+
+// The executors of a parallel run count against one limit.
+TEST(WrangleHostileMemory, ParallelBatchesShareOneBudget) {
+    WrangleNodeRig rig;
+    pointLine(rig.in(), 4096);
+    const uint64_t startBytes = MemoryTracker::liveBytes();
+    MemoryTracker::peak_usage.store(startBytes);
+    ASSERT_EQ(rig.cook("string s = \"ab\"; while (1) s += s; i@r = strlen(s);"), kMemoryText);
+    EXPECT_LT(MemoryTracker::peak_usage.load() - startBytes, (2048ull + 256) << 20);
+}
 
 TEST(WrangleHostileFormat, PrintfOfUnsupportedConversionsStaysBounded) {
     WrangleNodeRig rig;
