@@ -21,7 +21,7 @@ using wrangle_test::WrangleNodeRig;
 
 constexpr int kSnippets = 2000;
 
-// The two triangles with every attribute the grammar binds.
+// The two triangles with every attribute and group the grammar binds.
 void corpusInput(geo::Detail& d) {
     twoTriangles(d);
     addValues(d, AttributeOwner::Point, "ia", Storage::Int, 1, {1, -2, 3, 0});
@@ -30,6 +30,24 @@ void corpusInput(geo::Detail& d) {
     addTexts(d, AttributeOwner::Point, "name", {"a", "", "piece", "%s"});
     addValues(d, AttributeOwner::Primitive, "fb", Storage::Double, 1, {4, -4});
     addValues(d, AttributeOwner::Vertex, "ib", Storage::Int64, 1, {1, 2, 3, 4, 5, 6});
+    d.addGroup(AttributeOwner::Point, "g", false, false)->add(2);
+}
+
+// Every primitive's vertices lie in the vertex table one after the other and
+// every vertex names a point.
+void expectSoundTopology(const geo::Detail& d) {
+    int64_t next = 0;
+    for (int64_t p = 0; p < d.primitiveCount(); ++p) {
+        const geo::PrimitiveInfo info = d.primitiveInfo(p);
+        ASSERT_EQ(info.start, next) << "primitive " << p;
+        ASSERT_GE(info.vertexCount, 0) << "primitive " << p;
+        next += info.vertexCount;
+    }
+    ASSERT_EQ(next, d.vertexCount());
+    for (int64_t v = 0; v < d.vertexCount(); ++v) {
+        const int64_t point = d.vertexPoint.get(v, 0);
+        ASSERT_TRUE(point >= 0 && point < d.pointCount()) << "vertex " << v << " point " << point;
+    }
 }
 
 std::string formatted(const wrangle::Diagnostic& d) {
@@ -41,6 +59,7 @@ std::string formatted(const wrangle::Diagnostic& d) {
 TEST(WrangleCorpus, GeneratedSnippetsCookOrFailWithTheirDiagnostic) {
     WrangleNodeRig rig;
     corpusInput(rig.in());
+    ASSERT_TRUE(rig.node.connect(1, &rig.source, 0));
     SnippetGrammar grammar(20261227);
     int accepted = 0;
     for (int i = 0; i < kSnippets; ++i) {
@@ -56,7 +75,7 @@ TEST(WrangleCorpus, GeneratedSnippetsCookOrFailWithTheirDiagnostic) {
         if (compiles) {
             ++accepted;
             ASSERT_EQ(result, kNoFailure);
-            EXPECT_GE(rig.out().pointCount(), 4);
+            expectSoundTopology(rig.out());
         } else {
             ASSERT_FALSE(diagnostics.empty());
             ASSERT_EQ(result, formatted(diagnostics.front()));

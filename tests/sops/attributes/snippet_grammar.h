@@ -1,9 +1,10 @@
 #pragma once
 
 // Random snippets of the wrangle language from a small typed grammar:
-// declarations, assignments to variables and bindings, if/else, bounded for
-// and while loops with break and continue, early returns, arrays, prints and
-// calls of math and string builtins. Loops count a variable of their own up
+// declarations, assignments to variables, bindings, groups and input
+// bindings, if/else, bounded for and while loops with break and continue,
+// early returns, arrays, prints, calls of math and string builtins, geometry
+// reads and searches, and edits with element numbers of any value. Loops count a variable of their own up
 // to a small bound, so every snippet ends; one in twenty is mutated by a
 // dropped or doubled character to reach the compiler's error paths.
 
@@ -97,12 +98,14 @@ private:
     std::string binding(Ty t, bool written = false) {
         switch (t) {
             case kInt:
-                return written ? oneOf({"i@ia", "i@ib"})
-                               : oneOf({"i@ia", "@ptnum", "@numpt", "@elemnum", "@primnum"});
+                return written ? oneOf({"i@ia", "i@ib", "@group_g"})
+                               : oneOf({"i@ia", "@ptnum", "@numpt", "@elemnum", "@primnum", "@group_g",
+                                        "i@opinput1_ia"});
             case kFloat:
                 return written ? oneOf({"f@fa", "f@fb", "@P.x"}) : oneOf({"f@fa", "@Time", "@Frame", "@P.x"});
             case kVec:
-                return oneOf({"@P", "v@Cd", "v@N", "v@va"});
+                return written ? oneOf({"@P", "v@Cd", "v@N", "v@va"})
+                               : oneOf({"@P", "v@Cd", "v@N", "v@va", "@opinput1_P", "v@opinput0_N"});
             case kStr:
                 return oneOf({"s@name", "s@sa"});
             case kIntArray:
@@ -130,7 +133,7 @@ private:
         const int d = depth - 1;
         switch (t) {
             case kInt:
-                switch (pick(8)) {
+                switch (pick(9)) {
                     case 0:
                         return "(" + expr(kInt, d) + " " + oneOf({"+", "-", "*", "/", "%"}) + " " +
                                expr(kInt, d) + ")";
@@ -141,7 +144,7 @@ private:
                         return "(" + expr(kFloat, d) + " " + oneOf({"<", ">", "<=", ">=", "==", "!="}) + " " +
                                expr(kFloat, d) + ")";
                     case 3:
-                        return std::string(oneOf({"!", "-", "~"})) + expr(kInt, d);
+                        return std::string(oneOf({"!", "-", "~"})) + "(" + expr(kInt, d) + ")";
                     case 4:
                         return "int(" + expr(kFloat, d) + ")";
                     case 5:
@@ -152,6 +155,8 @@ private:
                                                 : a->name + "[" + expr(kInt, d) + "]";
                         }
                         return "(" + expr(kInt, d) + " && " + expr(kInt, d) + ")";
+                    case 7:
+                        return geometryRead(d);
                     default:
                         return "(" + expr(kInt, d) + " ? " + expr(kInt, d) + " : " + expr(kInt, d) + ")";
                 }
@@ -207,6 +212,62 @@ private:
         return literal(t);
     }
 
+    // An int read of input 0 or 1, or of an input that is not there.
+    std::string geometryRead(int d) {
+        const char* input = oneOf({"0", "1", "3"});
+        switch (pick(7)) {
+            case 0:
+                return std::string(oneOf({"npoints(", "nprimitives(", "nvertices("})) + input + ")";
+            case 1:
+                return std::string("nearpoint(") + input + ", " + expr(kVec, d) + ")";
+            case 2:
+                return std::string("primpoint(") + input + ", " + expr(kInt, d) + ", " + expr(kInt, d) + ")";
+            case 3:
+                return std::string(oneOf({"vertexpoint(", "neighbourcount(", "vertexprim("})) + input + ", " +
+                       expr(kInt, d) + ")";
+            case 4:
+                return std::string("inpointgroup(") + input + ", \"g\", " + expr(kInt, d) + ")";
+            case 5:
+                return std::string("point(") + input + ", \"ia\", " + expr(kInt, d) + ")";
+            default:
+                return std::string("addpoint(0, ") + (pick(2) == 0 ? expr(kInt, d) : expr(kVec, d)) + ")";
+        }
+    }
+
+    // A geometry edit of the node's output, with element numbers of any value.
+    std::string geometryEdit() {
+        const std::string element = expr(kInt, 1);
+        switch (pick(9)) {
+            case 0:
+                return "addpoint(0, " + expr(kVec, 1) + ");\n";
+            case 1:
+                return std::string("addprim(0, \"") + oneOf({"poly", "polyline", "bogus"}) + "\", " +
+                       element + ", " + expr(kInt, 1) + ", " + expr(kInt, 1) + ");\n";
+            case 2:
+                return "addvertex(0, " + element + ", " + expr(kInt, 1) + ");\n";
+            case 3:
+                return pick(2) == 0 ? "removepoint(0, " + element + ");\n"
+                                    : "removeprim(0, " + element + ", " + oneOf({"0", "1"}) + ");\n";
+            case 4:
+                return "setpointattrib(0, \"" + std::string(oneOf({"ia", "fresh"})) + "\", " + element +
+                       ", " + expr(kInt, 1) + ", \"" +
+                       oneOf({"set", "add", "min", "max", "multiply", "toggle"}) + "\");\n";
+            case 5:
+                return "setprimattrib(0, \"fb\", " + element + ", " + expr(kFloat, 1) + ");\n";
+            case 6:
+                return "setvertexattrib(0, \"Cd\", " + element + ", " + expr(kInt, 1) + ", " + expr(kVec, 1) +
+                       ");\n";
+            case 7:
+                return "setpointgroup(0, \"" + std::string(oneOf({"g", "h"})) + "\", " + element + ", " +
+                       expr(kInt, 1) + ", \"" + oneOf({"set", "toggle"}) + "\");\n";
+            default:
+                if (pick(3) == 0) {
+                    return "addpointattrib(0, \"w\", " + element + ");\n";
+                }
+                return "setdetailattrib(0, \"sum\", " + element + (pick(2) == 0 ? ", \"add\");\n" : ");\n");
+        }
+    }
+
     std::string fresh(Ty t) {
         std::string name = "v" + std::to_string(nextName_++);
         scopes_.back().push_back({t, name});
@@ -229,7 +290,7 @@ private:
 
     void statement(int depth) {
         const int nested = depth < 2 ? 4 : 0;
-        const int choice = pick(8 + nested);
+        const int choice = pick(9 + nested);
         const Ty t = static_cast<Ty>(pick(kIntArray));
         switch (choice) {
             case 0:
@@ -280,7 +341,17 @@ private:
                     std::string(pick(4) == 0 ? "warning" : "printf") + "(\"w %d\", " + expr(kInt, 1) + ");\n";
                 return;
             case 8:
+                if (pick(3) == 0) {
+                    text_ +=
+                        "int " + fresh(kIntArray) + "[] = " +
+                        oneOf({"nearpoints(0, @P, 2.0, 3)", "neighbours(0, @ptnum)", "primpoints(1, 0)"}) +
+                        ";\n";
+                    return;
+                }
+                text_ += geometryEdit();
+                return;
             case 9:
+            case 10:
                 text_ += "if (" + expr(kInt, 2) + ") ";
                 block(depth);
                 if (pick(2) == 0) {
