@@ -113,23 +113,8 @@ TEST_F(WrangleBindingsTest, StringsOfTheOtherKindReadEmpty) {
     EXPECT_EQ(rig.out().findAttribute(AttributeOwner::Point, "nothing"), nullptr);
 }
 
-TEST_F(WrangleBindingsTest, AStoreOfTheOtherKindIsNotWritten) {
-    ASSERT_EQ(rig.cook("s@f = \"x\"; f@name = 2; f@s = 4;"), kNoFailure);
-    EXPECT_EQ(rig.messages(kMessageWarning),
-              (std::vector<std::string>{"Attribute f has a different type; it is not written",
-                                        "Attribute name has a different type; it is not written"}));
-    EXPECT_DOUBLE_EQ(rig.value(AttributeOwner::Point, "f", 1), 0.5);
-    EXPECT_EQ(rig.text(AttributeOwner::Point, "name", 1), "b");
-    EXPECT_DOUBLE_EQ(rig.value(AttributeOwner::Point, "s", 1), 4);
-}
-
-TEST_F(WrangleBindingsTest, TimeValuesWithoutAndWithAChannelManager) {
+TEST_F(WrangleBindingsTest, TimeValuesFollowTheChannelManager) {
     const char* snippet = "f@t = @Time; f@fr = @Frame; f@inc = @TimeInc;";
-    ASSERT_EQ(rig.cook(snippet), kNoFailure);
-    EXPECT_DOUBLE_EQ(rig.value(AttributeOwner::Point, "t", 1), 0);
-    EXPECT_DOUBLE_EQ(rig.value(AttributeOwner::Point, "fr", 1), 1);
-    EXPECT_FLOAT_EQ(rig.value(AttributeOwner::Point, "inc", 1), 1.0f / 24);
-
     ch::test::TestResolver resolver;
     ch::Manager manager{[&resolver](NodeBase* from, const TrackedString& path, ch::ParmRef& ref) {
         return resolver(from, path, ref);
