@@ -7,19 +7,16 @@
 #include "core/page_slot.h"
 #include "nodes/ch/ch_test_support.h"
 #include "nodes/ch/manager.h"
-#include "sops/attributes/attrib_test_support.h"
 #include "sops/attributes/wrangle_node_rig.h"
 
 namespace zv {
 namespace {
 
-using attrib_test::caseName;
 using geo::AttributeOwner;
 using geo::Storage;
 using wrangle_test::addTexts;
 using wrangle_test::addValues;
 using wrangle_test::kNoFailure;
-using wrangle_test::kPoints;
 using wrangle_test::pointLine;
 using wrangle_test::WrangleNodeRig;
 

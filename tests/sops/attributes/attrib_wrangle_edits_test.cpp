@@ -21,7 +21,6 @@ using wrangle_test::kDetail;
 using wrangle_test::kNoFailure;
 using wrangle_test::kPoints;
 using wrangle_test::pointLine;
-using wrangle_test::polygons;
 using wrangle_test::quad;
 using wrangle_test::twoTriangles;
 using wrangle_test::WrangleNodeRig;

@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "core/memory_tracker.h"
-#include "sops/attributes/attrib_test_support.h"
 #include "sops/attributes/wrangle_node_rig.h"
 
 namespace zv {
 namespace {
 
-using attrib_test::caseName;
 using geo::AttributeOwner;
 using geo::Storage;
 using wrangle_test::kDetail;
@@ -60,14 +58,12 @@ const HostileRow kHostileRows[] = {
 
 class WrangleHostileTest : public testing::TestWithParam<int> {
 protected:
-    // Compiles and runs once what the rows use, so that lazily built tables
-    // are not counted as left over.
+    // A first cook builds what the engine keeps for the process, so that it
+    // is not counted as left over.
     static void SetUpTestSuite() {
         WrangleNodeRig warm;
         pointLine(warm.in(), 4);
-        EXPECT_EQ(warm.cook("string s = sprintf(\"%d\", 1); int a[]; resize(a, 4); a[5] = 1;"
-                            "printf(\"%s\", s); warning(\"w\"); i@r = int(atof(s)) / 2 % 3;"),
-                  kNoFailure);
+        EXPECT_EQ(warm.cook("i@r = 1;"), kNoFailure);
     }
 
     static void fill(WrangleNodeRig& rig) {
