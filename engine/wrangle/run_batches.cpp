@@ -6,6 +6,8 @@
 #include <mutex>
 #include <utility>
 
+#include <tbb/task_group.h>
+
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "wrangle/run_batches_steps.h"
@@ -236,7 +238,8 @@ void finishBatch(const BatchJob& job, Executor& executor, int64_t b) {
 
 void batchBody(const BatchJob& job, const ExecutorSetup& setup, const tbb::blocked_range<int64_t>& range) {
     TrackedPtr<Executor> executor = acquireExecutor(setup);
-    for (int64_t b = range.begin(); b < range.end(); ++b) {
+    // After another batch failed, the batches not started yet are skipped.
+    for (int64_t b = range.begin(); b < range.end() && !tbb::is_current_task_group_canceling(); ++b) {
         runBatch(job, *executor, b);
     }
     releaseExecutor(*setup.buffers, std::move(executor));

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <type_traits>
@@ -225,15 +224,7 @@ void loadSlot(const BatchJob& job, Executor& executor, const BatchLanes& batch, 
     const NumericLoad load{executor, batch, binding->reg, components,
                            baseTypeOf(binding->type) == BaseType::Int && !isArrayType(binding->type)};
     const bool fast = batch.contiguous && !slot.throughPoint && !input;
-    std::visit(
-        [&](const auto& store) {
-            if (fast) {
-                load.fast(store);
-            } else {
-                load.perLane(store, slot.throughPoint ? job.output : nullptr);
-            }
-        },
-        attribute->values);
+    visitRoute(load, attribute->values, fast, slot.throughPoint ? job.output : nullptr);
 }
 
 }  // namespace zv::wrangle

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <variant>
 
 #include "core/detail.h"
 #include "wrangle/cook_records.h"
@@ -22,6 +23,21 @@ struct BatchLanes {
 // The point of vertex v of the output, -1 for a vertex outside it.
 inline int64_t pointOfVertex(const geo::Detail& output, int64_t v) {
     return v >= 0 && v < output.vertexCount() ? output.vertexPoint.get(v, 0) : -1;
+}
+
+// Runs route.fast on the attribute's value store, or route.perLane with the
+// output whose vertex points the lanes go through (null for none).
+template <class Route, class Values>
+void visitRoute(const Route& route, Values& values, bool fast, const geo::Detail* throughPoint) {
+    std::visit(
+        [&](auto& store) {
+            if (fast) {
+                route.fast(store);
+            } else {
+                route.perLane(store, throughPoint);
+            }
+        },
+        values);
 }
 
 // Loads slot j into its registers for the lanes of the batch.

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
-#include <variant>
 
 #include "core/attribute.h"
 #include "core/detail.h"
@@ -142,15 +141,7 @@ void storeSlot(const BatchJob& job, Executor& executor, const BatchLanes& batch,
     const NumericStore store{executor, batch, binding->reg, registersOf(binding->type),
                              (binding->type & 0x1FF) == static_cast<Type>(BaseType::Int)};
     const bool fast = batch.contiguous && !slot.throughPoint;
-    std::visit(
-        [&](auto& values) {
-            if (fast) {
-                store.fast(values);
-            } else {
-                store.perLane(values, slot.throughPoint ? job.output : nullptr);
-            }
-        },
-        target->values);
+    visitRoute(store, target->values, fast, slot.throughPoint ? job.output : nullptr);
 }
 
 }  // namespace zv::wrangle

@@ -462,6 +462,11 @@ TEST_F(AttribWrangleTest, ProgramErrorsFailTheCookAfterTheResultsAreApplied) {
     EXPECT_EQ(value(AttributeOwner::Point, "P", 2, 1), 4.0);
     EXPECT_EQ(node.cookCount(), 0);
 
+    run(RunOver::Detail, "addpoint(0, {1, 2, 3});\nerror(\"after %d\", @numpt);");
+    EXPECT_EQ(cook(), "after 3");
+    ASSERT_EQ(out().pointCount(), 4);
+    EXPECT_EQ(value(AttributeOwner::Point, "P", 3, 2), 3.0);
+
     run(RunOver::Detail, "for (int i = 0; i < 1500; ++i) warning(\"w %d\", i);");
     ASSERT_EQ(cook(), kNoFailure);
     const std::vector<std::string> texts = messageTexts(node);
