@@ -54,8 +54,9 @@ std::string formatted(const wrangle::Diagnostic& d) {
     return "(" + std::to_string(d.loc.line) + "," + std::to_string(d.loc.column) + ") " + d.message;
 }
 
-// Every generated snippet that compiles cooks to a result over every class;
-// every other one fails the cook with its first diagnostic.
+// Every generated snippet that compiles cooks to a result over every class,
+// over all elements or a range of them; every other one fails the cook with
+// its first diagnostic.
 TEST(WrangleCorpus, GeneratedSnippetsCookOrFailWithTheirDiagnostic) {
     WrangleNodeRig rig;
     corpusInput(rig.in());
@@ -71,6 +72,7 @@ TEST(WrangleCorpus, GeneratedSnippetsCookOrFailWithTheirDiagnostic) {
         wrangle::CompileOptions options;
         options.runOver = static_cast<uint8_t>(runOver);
         const bool compiles = wrangle::compile(snippet, options, program, diagnostics);
+        rig.setText("group", i % 3 == 0 ? "1-2" : "");
         const std::string result = rig.cook(snippet, runOver);
         if (compiles) {
             ++accepted;
