@@ -32,6 +32,14 @@ uint32_t loadWord(T value, bool isInt) {
     return std::bit_cast<uint32_t>(static_cast<float>(value));
 }
 
+// Words of count values read stride apart.
+template <bool IsInt, class T>
+void loadColumn(const T* values, int64_t stride, uint32_t* out, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        out[i] = loadWord(values[i * stride], IsInt);
+    }
+}
+
 // Where register component j reads its value: 0 for a scalar, j inside the
 // tuple, none (-1) past it.
 int64_t sourceComponent(int64_t j, int64_t t) {
@@ -41,13 +49,7 @@ int64_t sourceComponent(int64_t j, int64_t t) {
     return j < t ? j : -1;
 }
 
-struct NumericLoad {
-    Executor& executor;
-    const BatchLanes& batch;
-    int32_t reg;
-    int32_t components;
-    bool isInt;
-
+struct NumericLoad : NumericLanes {
     // Lane k takes the tuple (null for zeros).
     template <class T>
     void put(int32_t k, const T* tuple, int64_t t) const {
@@ -58,30 +60,38 @@ struct NumericLoad {
         }
     }
 
+    // Elements [first, last) of one page, page slot i holding element
+    // first + i, into lanes first - begin on.
+    template <class T>
+    void fastPage(const geo::PageSlot& s, int64_t t, int64_t first, int64_t last) const {
+        const int64_t count = last - first;
+        const bool constant = geo::isConstantSlot(s);
+        const T* values =
+            constant ? nullptr : geo::PageAttribute<T>::pageValues(s) + (first & geo::kPageMask) * t;
+        for (int32_t j = 0; j < components; ++j) {
+            uint32_t* out = executor.reg(reg + j) + (first - batch.begin);
+            const int64_t c = sourceComponent(j, t);
+            if (c < 0 || constant) {
+                const T value =
+                    c < 0 ? T{} : geo::PageAttribute<T>::constantComponent(s, c, static_cast<int32_t>(t));
+                std::fill_n(out, count, loadWord(value, isInt));
+            } else if (isInt) {
+                loadColumn<true>(values + c, t, out, count);
+            } else {
+                loadColumn<false>(values + c, t, out, count);
+            }
+        }
+    }
+
     template <class T>
     void fast(const geo::PageAttribute<T>& store) const {
         const int64_t n = store.size();
-        const int64_t t = store.tupleSize();
         const int64_t first = std::max<int64_t>(0, std::min(batch.begin, n));
         const int64_t last = std::min(batch.end, n);
-        T constant[kMaxTuple];
         for (int64_t e = first; e < last;) {
             const int64_t pageEnd = std::min((e | geo::kPageMask) + 1, last);
-            const geo::PageSlot& s = store.slot(e >> geo::kPageShift);
-            if (geo::isConstantSlot(s)) {
-                const int64_t kept = std::min(t, kMaxTuple);
-                for (int64_t c = 0; c < kept; ++c) {
-                    constant[c] = geo::PageAttribute<T>::constantComponent(s, c, store.tupleSize());
-                }
-                for (; e < pageEnd; ++e) {
-                    put(static_cast<int32_t>(e - batch.begin), constant, kept);
-                }
-                continue;
-            }
-            const T* values = geo::PageAttribute<T>::pageValues(s);
-            for (; e < pageEnd; ++e) {
-                put(static_cast<int32_t>(e - batch.begin), values + (e & geo::kPageMask) * t, t);
-            }
+            fastPage<T>(store.slot(e >> geo::kPageShift), store.tupleSize(), e, pageEnd);
+            e = pageEnd;
         }
     }
 
@@ -221,8 +231,8 @@ void loadSlot(const BatchJob& job, Executor& executor, const BatchLanes& batch, 
         loadStrings(slot, attribute, owner ? owner->strings() : nullptr, executor, batch, *job.output);
         return;
     }
-    const NumericLoad load{executor, batch, binding->reg, components,
-                           baseTypeOf(binding->type) == BaseType::Int && !isArrayType(binding->type)};
+    const NumericLoad load{{executor, batch, binding->reg, components,
+                            baseTypeOf(binding->type) == BaseType::Int && !isArrayType(binding->type)}};
     const bool fast = batch.contiguous && !slot.throughPoint && !input;
     visitRoute(load, attribute->values, fast, slot.throughPoint ? job.output : nullptr);
 }

@@ -20,6 +20,16 @@ struct BatchLanes {
     bool contiguous = false;
 };
 
+// The registers of one numeric binding over the lanes of a batch.
+struct NumericLanes {
+    Executor& executor;
+    const BatchLanes& batch;
+    int32_t reg;
+    int32_t components;
+    // An int binding: integer words in the registers.
+    bool isInt;
+};
+
 // The point of vertex v of the output, -1 for a vertex outside it.
 inline int64_t pointOfVertex(const geo::Detail& output, int64_t v) {
     return v >= 0 && v < output.vertexCount() ? output.vertexPoint.get(v, 0) : -1;

@@ -30,13 +30,15 @@ T storeValue(uint32_t word, bool isInt) {
     }
 }
 
-struct NumericStore {
-    Executor& executor;
-    const BatchLanes& batch;
-    int32_t reg;
-    int32_t components;
-    bool isInt;
+// Count register words into values stride apart.
+template <bool IsInt, class T>
+void storeColumn(const uint32_t* in, T* values, int64_t stride, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        values[i * stride] = storeValue<T>(in[i], IsInt);
+    }
+}
 
+struct NumericStore : NumericLanes {
     template <class T>
     void perLane(geo::PageAttribute<T>& store, const geo::Detail* throughPoint) const {
         const int64_t n = store.size();
@@ -72,14 +74,16 @@ struct NumericStore {
             const int64_t stop = std::min(last, pageEnd);
             geo::PageSlot& s = store.slot(e >> geo::kPageShift);
             store.prepareRangeWrite(s, e == pageStart && stop == pageEnd && written == t);
-            T* values = geo::PageAttribute<T>::pageValues(s);
-            for (; e < stop; ++e) {
-                T* tuple = values + (e & geo::kPageMask) * t;
-                const int64_t k = e - batch.begin;
-                for (int32_t j = 0; j < written; ++j) {
-                    tuple[j] = storeValue<T>(executor.reg(reg + j)[k], isInt);
+            T* values = geo::PageAttribute<T>::pageValues(s) + (e & geo::kPageMask) * t;
+            for (int32_t j = 0; j < written; ++j) {
+                const uint32_t* in = executor.reg(reg + j) + (e - batch.begin);
+                if (isInt) {
+                    storeColumn<true>(in, values + j, t, stop - e);
+                } else {
+                    storeColumn<false>(in, values + j, t, stop - e);
                 }
             }
+            e = stop;
         }
     }
 };
@@ -138,8 +142,8 @@ void storeSlot(const BatchJob& job, Executor& executor, const BatchLanes& batch,
     if (!target || target->storage == geo::Storage::String) {
         return;
     }
-    const NumericStore store{executor, batch, binding->reg, registersOf(binding->type),
-                             (binding->type & 0x1FF) == static_cast<Type>(BaseType::Int)};
+    const NumericStore store{{executor, batch, binding->reg, registersOf(binding->type),
+                              (binding->type & 0x1FF) == static_cast<Type>(BaseType::Int)}};
     const bool fast = batch.contiguous && !slot.throughPoint;
     visitRoute(store, target->values, fast, slot.throughPoint ? job.output : nullptr);
 }

@@ -324,6 +324,37 @@ TEST(RunBatches, LoadsConvertByStorageAndBindingType) {
     }
 }
 
+TEST(RunBatches, InputBindingsReadAnotherGeometryPerLane) {
+    BatchRig rig(kVertices);
+    testing::buildTwoTriangles(rig.out);
+    geo::Detail input(&rig.strings);
+    input.setPointCount(3);  // one point fewer than the output
+    geo::Attribute* w = input.addAttribute(AttributeOwner::Vertex, "w", Storage::Double, 1, 0, nullptr);
+    input.setVertexAndPrimitiveCounts(4, 0);
+    for (int64_t v = 0; v < 4; ++v) {
+        w->setFromDouble(v, 0, 1.5 * static_cast<double>(v));
+    }
+    geo::Attribute* tag = input.addAttribute(AttributeOwner::Vertex, "tag", Storage::String, 1, 0, nullptr);
+    std::get<geo::PageAttribute<int>>(tag->values).set(1, 0, tag->addString("one"));
+    for (int64_t p = 0; p < 3; ++p) {
+        input.positions().set(p, 1, static_cast<float>(p + 1));
+    }
+    rig.inputs[1] = &input;
+    rig.compileSnippet("float a = f@opinput1_w; vector b = @opinput1_P; string c = s@opinput1_tag;");
+    rig.poisonPool();
+    rig.runSequential();
+    const Executor& ex = *rig.buffers.executorPool.front();
+    const std::vector<float> w6 = {0, 1.5f, 3, 4.5f, 0, 0};  // vertices past the input's four read 0
+    const std::vector<float> y6 = {1, 2, 3, 1, 3, 0};        // points 0 1 2 0 2 3; point 3 is absent
+    const std::vector<const char*> tags = {"", "one", "", "", "", ""};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(asFloat(rig.word("w", k)), w6[k]) << k;
+        EXPECT_EQ(asFloat(rig.word("P", k, 1)), y6[k]) << k;
+        EXPECT_EQ(asFloat(rig.word("P", k, 0)), 0.0f) << k;
+        EXPECT_EQ(ex.strings.get(static_cast<int32_t>(rig.word("tag", k))), tags[k]) << k;
+    }
+}
+
 TEST(RunBatches, StringLoadsShareOneEntryPerText) {
     BatchRig rig;
     rig.out.setPointCount(4);
