@@ -18,6 +18,7 @@
 #include "nodes/params/type_codes.h"
 #include "sops/attributes/attrib_test_support.h"
 #include "sops/attributes/attrib_wrangle_plan.h"
+#include "sops/attributes/wrangle_node_rig.h"
 #include "sops/sop_test_support.h"
 #include "wrangle/compile.h"
 #include "wrangle/executor.h"
@@ -50,32 +51,10 @@ protected:
     geo::Detail& input() { return *source.output(); }
     const geo::Detail& out() const { return *node.outputGeo(0); }
 
-    // n points at (i, 0, 0), no primitives.
-    void points(int64_t n) {
-        geo::Detail& d = input();
-        d.clear();
-        d.setPointCount(n);
-        for (int64_t i = 0; i < n; ++i) {
-            d.P()->setFromDouble(i, 0, static_cast<double>(i));
-        }
-    }
+    void points(int64_t n) { wrangle_test::pointLine(input(), n); }
     // The square (0,0) (3,0) (3,3) (0,3) as triangles 0 1 2 and 0 2 3.
     void twoTriangles() {
-        geo::Detail& d = input();
-        d.clear();
-        d.setPointCount(4);
-        const double xy[4][2] = {{0, 0}, {3, 0}, {3, 3}, {0, 3}};
-        for (int p = 0; p < 4; ++p) {
-            d.P()->setFromDouble(p, 0, xy[p][0]);
-            d.P()->setFromDouble(p, 1, xy[p][1]);
-        }
-        d.setVertexAndPrimitiveCounts(6, 2);
-        const int corners[] = {0, 1, 2, 0, 2, 3};
-        for (int v = 0; v < 6; ++v) {
-            d.setVertexPoint(v, corners[v]);
-        }
-        d.setPrimitive(0, 0, 3, true);
-        d.setPrimitive(1, 3, 3, true);
+        wrangle_test::polygons(input(), {{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0}}, {{0, 1, 2}, {0, 2, 3}});
     }
 
     void run(RunOver over, const char* snippet) {
