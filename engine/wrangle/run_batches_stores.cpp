@@ -38,6 +38,16 @@ void storeColumn(const uint32_t* in, T* values, int64_t stride, int64_t count) {
     }
 }
 
+// Three float registers into float triples in one pass.
+void storeTriples(const uint32_t* __restrict r0, const uint32_t* __restrict r1, const uint32_t* __restrict r2,
+                  float* __restrict values, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        values[3 * i] = std::bit_cast<float>(r0[i]);
+        values[3 * i + 1] = std::bit_cast<float>(r1[i]);
+        values[3 * i + 2] = std::bit_cast<float>(r2[i]);
+    }
+}
+
 struct NumericStore : NumericLanes {
     template <class T>
     void perLane(geo::PageAttribute<T>& store, const geo::Detail* throughPoint) const {
@@ -75,6 +85,15 @@ struct NumericStore : NumericLanes {
             geo::PageSlot& s = store.slot(e >> geo::kPageShift);
             store.prepareRangeWrite(s, e == pageStart && stop == pageEnd && written == t);
             T* values = geo::PageAttribute<T>::pageValues(s) + (e & geo::kPageMask) * t;
+            if constexpr (std::is_same_v<T, float>) {
+                if (!isInt && t == 3 && written == 3) {
+                    const int64_t lane = e - batch.begin;
+                    storeTriples(executor.reg(reg) + lane, executor.reg(reg + 1) + lane,
+                                 executor.reg(reg + 2) + lane, values, stop - e);
+                    e = stop;
+                    continue;
+                }
+            }
             for (int32_t j = 0; j < written; ++j) {
                 const uint32_t* in = executor.reg(reg + j) + (e - batch.begin);
                 if (isInt) {
