@@ -26,23 +26,6 @@ constexpr size_t kMaxInstructions = 4194304;
 constexpr int64_t kMaxCompiledRegisters = 65536;
 constexpr int kMaxCompileNesting = 256;
 
-enum class BindingKind : uint8_t {
-    Attrib = 0,
-    Group = 1,
-    InputAttrib = 2,
-    PtNum = 3,
-    PrimNum = 4,
-    VtxNum = 5,
-    ElemNum = 6,
-    NumElem = 7,
-    NumPt = 8,
-    NumPrim = 9,
-    NumVtx = 10,
-    Time = 11,
-    Frame = 12,
-    TimeInc = 13,
-};
-
 // "int", "vector", "string[]"; "?" for an unknown base.
 TrackedString typeName(Type type);
 

@@ -251,10 +251,10 @@ void Compiler::prescanBindings(const Ast& tree) {
         var->type = b.type;
         var->reg = b.reg;
         var->isBinding = true;
-        var->readOnly = b.kind > static_cast<uint8_t>(BindingKind::Group);
+        var->readOnly = b.kind > kindCode(BindingKind::Group);
         var->bindingIndex = static_cast<int32_t>(i);
         bindingVars.push_back(std::move(var));
-        if (b.kind >= static_cast<uint8_t>(BindingKind::Time)) {
+        if (b.kind >= kindCode(BindingKind::Time)) {
             program.usesTime = true;
         }
     }

@@ -92,6 +92,30 @@ struct ConstReg {
     uint32_t bits = 0;
 };
 
+// What a binding names: an attribute, a group or an input's attribute, an
+// element number, a count or a time value.
+enum class BindingKind : uint8_t {
+    Attrib = 0,
+    Group = 1,
+    InputAttrib = 2,
+    PtNum = 3,
+    PrimNum = 4,
+    VtxNum = 5,
+    ElemNum = 6,
+    NumElem = 7,
+    NumPt = 8,
+    NumPrim = 9,
+    NumVtx = 10,
+    Time = 11,
+    Frame = 12,
+    TimeInc = 13,
+};
+
+// The kind as Binding::kind stores it.
+constexpr uint8_t kindCode(BindingKind kind) {
+    return static_cast<uint8_t>(kind);
+}
+
 struct Binding {
     uint8_t kind = 0;
     std::string name;

@@ -18,23 +18,6 @@ namespace {
 
 constexpr int32_t kPrintBudget = 1000;
 
-enum BindingKind : uint8_t {
-    kAttribute = 0,
-    kGroup = 1,
-    kInputAttribute = 2,
-    kPtnum = 3,
-    kPrimnum = 4,
-    kVtxnum = 5,
-    kElemnum = 6,
-    kNumelem = 7,
-    kNumpt = 8,
-    kNumprim = 9,
-    kNumvtx = 10,
-    kTime = 11,
-    kFrame = 12,
-    kTimeInc = 13,
-};
-
 enum RunClass : int32_t { kRunPrimitives = 1, kRunPoints = 2, kRunVertices = 3 };
 
 void fillRegister(Executor& executor, int32_t reg, uint32_t word) {
@@ -70,22 +53,23 @@ void loadUniforms(const ExecutorSetup& setup, Executor& executor) {
     for (const Binding& binding : setup.program->bindingList) {
         uint32_t word = 0;
         switch (binding.kind) {
-            case kNumelem:
+            case kindCode(BindingKind::NumElem):
                 word = static_cast<uint32_t>(setup.elementCount ? *setup.elementCount : 0);
                 break;
-            case kNumpt:
-            case kNumprim:
-            case kNumvtx:
-                word =
-                    setup.startCounts ? static_cast<uint32_t>(setup.startCounts[binding.kind - kNumpt]) : 0u;
+            case kindCode(BindingKind::NumPt):
+            case kindCode(BindingKind::NumPrim):
+            case kindCode(BindingKind::NumVtx):
+                word = setup.startCounts ? static_cast<uint32_t>(
+                                               setup.startCounts[binding.kind - kindCode(BindingKind::NumPt)])
+                                         : 0u;
                 break;
-            case kTime:
+            case kindCode(BindingKind::Time):
                 word = floatWord(time);
                 break;
-            case kFrame:
+            case kindCode(BindingKind::Frame):
                 word = floatWord(time * fps + 1.0);
                 break;
-            case kTimeInc:
+            case kindCode(BindingKind::TimeInc):
                 word = floatWord(fps > 0.0 ? 1.0 / fps : 0.0);
                 break;
             default:
@@ -117,18 +101,18 @@ BatchLanes takeLanes(const BatchJob& job, Executor& executor, int64_t b) {
 int32_t elementNumber(const BatchJob& job, uint8_t kind, int32_t element) {
     const int32_t runClass = *job.runClass;
     switch (kind) {
-        case kPtnum:
+        case kindCode(BindingKind::PtNum):
             if (runClass == kRunVertices) {
                 return static_cast<int32_t>(pointOfVertex(*job.output, element));
             }
             return runClass == kRunPoints ? element : -1;
-        case kPrimnum:
+        case kindCode(BindingKind::PrimNum):
             if (runClass == kRunVertices) {
                 const TrackedVector<int32_t>& prims = job.buffers->vertexPrimitives;
                 return element >= 0 && static_cast<size_t>(element) < prims.size() ? prims[element] : -1;
             }
             return runClass == kRunPrimitives ? element : -1;
-        case kVtxnum:
+        case kindCode(BindingKind::VtxNum):
             return runClass == kRunVertices ? element : -1;
         default:
             return element;
@@ -137,7 +121,7 @@ int32_t elementNumber(const BatchJob& job, uint8_t kind, int32_t element) {
 
 void loadElementNumbers(const BatchJob& job, Executor& executor, int32_t lanes) {
     for (const Binding& binding : job.program->bindingList) {
-        if (binding.kind < kPtnum || binding.kind > kElemnum) {
+        if (binding.kind < kindCode(BindingKind::PtNum) || binding.kind > kindCode(BindingKind::ElemNum)) {
             continue;
         }
         uint32_t* out = executor.reg(binding.reg);

@@ -238,10 +238,10 @@ void loadStrings(const BindingSlot& slot, const geo::Attribute* attribute, const
 void loadSlot(const BatchJob& job, Executor& executor, const BatchLanes& batch, int64_t j) {
     const BindingSlot& slot = job.buffers->bindingSlots[j];
     const Binding* binding = slot.binding;
-    if (!binding || binding->kind > 2) {
+    if (!binding || binding->kind > kindCode(BindingKind::InputAttrib)) {
         return;
     }
-    if (binding->kind == 1) {
+    if (binding->kind == kindCode(BindingKind::Group)) {
         loadGroup(slot, executor, batch);
         return;
     }
@@ -249,7 +249,7 @@ void loadSlot(const BatchJob& job, Executor& executor, const BatchLanes& batch, 
         loadCentroid(job, slot, executor, batch);
         return;
     }
-    const bool input = binding->kind == 2;
+    const bool input = binding->kind == kindCode(BindingKind::InputAttrib);
     const geo::Attribute* attribute = input ? slot.source : slot.target;
     const geo::Detail* owner =
         input ? (binding->input >= 0 && binding->input < 4 ? job.inputs[binding->input] : nullptr)

@@ -149,7 +149,7 @@ void storeSlot(const BatchJob& job, Executor& executor, const BatchLanes& batch,
     if (!binding) {
         return;
     }
-    if (binding->kind == 1) {
+    if (binding->kind == kindCode(BindingKind::Group)) {
         storeGroup(j, slot, executor, batch, result);
         return;
     }

@@ -7,7 +7,7 @@
 #include "core/name_pattern.h"
 #include "nodes/ch/manager.h"
 #include "nodes/params/numeric.h"
-#include "wrangle/compiler.h"
+#include "wrangle/program.h"
 #include "wrangle/wrangle_attribute.h"
 
 namespace zv {
@@ -21,7 +21,7 @@ constexpr const char* kCompileError = "Wrangle compile error";
 constexpr const char* kReadOnly = ") Read-only expression on left side of assignment";
 
 bool isKind(const wrangle::Binding& b, BindingKind kind) {
-    return b.kind == static_cast<uint8_t>(kind);
+    return b.kind == wrangle::kindCode(kind);
 }
 
 bool isStringType(wrangle::Type type) {
