@@ -16,20 +16,6 @@ constexpr Type kVector4Type = typeOf(BaseType::Vector4);
 constexpr Type kMatrix3Type = typeOf(BaseType::Matrix3);
 constexpr Type kMatrixType = typeOf(BaseType::Matrix);
 
-Value voidValue() {
-    return {kVoidType, -1, true};
-}
-
-// Argument i compiled without an expected type and converted to type.
-Value convertedArg(Compiler& c, const Expr* e, size_t i, Type type) {
-    return c.convert(c.expr(e->args[i], kVoidType), type, e->loc, false);
-}
-
-// Argument i compiled with type expected and converted to it.
-Value typedArg(Compiler& c, const Expr* e, size_t i, Type type) {
-    return c.convert(c.expr(e->args[i], type), type, e->loc, false);
-}
-
 // The writers' first argument: a whole variable; false after the failure.
 bool wholeVariable(Compiler& c, const Expr* e, Compiler::LValue& place) {
     if (c.lvalue(e->args[0], place) && place.kind == Compiler::PlaceKind::Whole) {
@@ -200,7 +186,7 @@ Value setcompFn(Compiler& c, const Expr* e, Type) {
     place.type = kFloatType;
     place.index = index;
     c.store(place, value, e->loc);
-    return voidValue();
+    return kVoidValue;
 }
 
 Value identFn(Compiler& c, const Expr* e, Type expected) {
@@ -343,7 +329,7 @@ bool beginTransform(Compiler& c, const Expr* e, size_t count, bool allowMatrix3,
 // variable = variable * T.
 Value endTransform(Compiler& c, const Expr* e, const Transform& tr) {
     c.store(tr.place, c.matMul(tr.current, tr.t, e->loc), e->loc);
-    return voidValue();
+    return kVoidValue;
 }
 
 Value translateFn(Compiler& c, const Expr* e, Type) {

@@ -9,17 +9,10 @@ namespace {
 
 using Value = Compiler::Value;
 
-constexpr Value kVoidValue{kVoidType, -1, true};
 constexpr Type kIntArray = kIntType | kArrayFlag;
 
 Type elementOf(Type arrayType) {
     return arrayType & ~kArrayFlag;
-}
-
-// Argument i of e compiled with an expected type and converted to it.
-Value convertedArg(Compiler& c, const Expr* e, size_t i, Type type) {
-    const Value v = c.expr(e->args[i], type);
-    return v.usable() ? c.convert(v, type, e->loc, false) : Value{};
 }
 
 Value arrayCall(Compiler& c, const Expr* e, Type expected) {
@@ -139,11 +132,11 @@ Value insertCall(Compiler& c, const Expr* e, Type) {
     if (!arrayVariableArg(c, e, 3, variable)) {
         return {};
     }
-    const Value index = convertedArg(c, e, 1, kIntType);
+    const Value index = typedArg(c, e, 1, kIntType);
     if (!index.usable()) {
         return {};
     }
-    const Value value = convertedArg(c, e, 2, elementOf(variable.type));
+    const Value value = typedArg(c, e, 2, elementOf(variable.type));
     if (!value.usable()) {
         return {};
     }
@@ -156,7 +149,7 @@ Value resizeCall(Compiler& c, const Expr* e, Type) {
     if (!arrayVariableArg(c, e, 2, variable)) {
         return {};
     }
-    const Value n = convertedArg(c, e, 1, kIntType);
+    const Value n = typedArg(c, e, 1, kIntType);
     if (!n.usable()) {
         return {};
     }
@@ -173,7 +166,7 @@ Value popCall(Compiler& c, const Expr* e, Type) {
     }
     Value index{kIntType, -1, false};
     if (!optionalIndex) {
-        index = convertedArg(c, e, 1, kIntType);
+        index = typedArg(c, e, 1, kIntType);
         if (!index.usable()) {
             return {};
         }
@@ -188,7 +181,7 @@ Value removeValueCall(Compiler& c, const Expr* e, Type) {
     if (!arrayVariableArg(c, e, 2, variable)) {
         return {};
     }
-    const Value value = convertedArg(c, e, 1, elementOf(variable.type));
+    const Value value = typedArg(c, e, 1, elementOf(variable.type));
     if (!value.usable()) {
         return {};
     }
@@ -208,7 +201,7 @@ Value findCall(Compiler& c, const Expr* e, Type) {
     Value needle;
     RuntimeFn fn = rt::arrFind;
     if (isArrayType(haystack.type)) {
-        needle = convertedArg(c, e, 1, elementOf(haystack.type));
+        needle = typedArg(c, e, 1, elementOf(haystack.type));
         if (!needle.usable()) {
             return {};
         }

@@ -58,6 +58,14 @@ Compiler::Value invalidArguments(Compiler& c, const Expr* e) {
     return {};
 }
 
+Compiler::Value convertedArg(Compiler& c, const Expr* e, size_t i, Type type) {
+    return c.convert(c.expr(e->args[i], kVoidType), type, e->loc, false);
+}
+
+Compiler::Value typedArg(Compiler& c, const Expr* e, size_t i, Type type) {
+    return c.convert(c.expr(e->args[i], type), type, e->loc, false);
+}
+
 Compiler::Value promote(Compiler& c, Compiler::Value v, SourceLoc loc) {
     return v.type == kIntType ? c.convert(v, kFloatType, loc, false) : v;
 }

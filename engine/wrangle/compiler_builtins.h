@@ -33,6 +33,15 @@ std::span<const BuiltinRow> geoEditBuiltins();  // compiler_geo_edits.cpp
 // "Invalid arguments for function name()" at the call; the invalid value.
 Compiler::Value invalidArguments(Compiler& c, const Expr* e);
 
+// The result of a builtin that gives none.
+inline constexpr Compiler::Value kVoidValue{kVoidType, -1, true};
+
+// Argument i compiled without an expected type and converted to type.
+Compiler::Value convertedArg(Compiler& c, const Expr* e, size_t i, Type type);
+
+// Argument i compiled with type expected and converted to it.
+Compiler::Value typedArg(Compiler& c, const Expr* e, size_t i, Type type);
+
 // A plain int becomes float; every other value stays as it is.
 Compiler::Value promote(Compiler& c, Compiler::Value v, SourceLoc loc);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "wrangle/compiler_builtins.h"
+
 namespace zv::wrangle {
 
 namespace {
@@ -41,11 +43,7 @@ Compiler::Value geoOperand(Compiler& c, const Expr* e, size_t index) {
         }
         return c.cInt(inputNumber(text.substr(kInputPrefix.size())));
     }
-    return convertedOperand(c, e, index, kIntType, kIntType);
-}
-
-Compiler::Value convertedOperand(Compiler& c, const Expr* e, size_t index, Type type, Type expected) {
-    return c.convert(c.expr(e->args[index], expected), type, e->loc, false);
+    return typedArg(c, e, index, kIntType);
 }
 
 Compiler::Value plainOperand(Compiler& c, const Expr* e, size_t index) {

@@ -1,5 +1,5 @@
 // Argument forms shared by the geometry builtins: the input geometry, the
-// element class names, converted and optional operands.
+// element class names, plain and optional operands.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +16,6 @@ namespace zv::wrangle {
 // constant N, any other string literal fails with its message, any other
 // expression is converted to int.
 Compiler::Value geoOperand(Compiler& c, const Expr* e, size_t index);
-
-// Argument index compiled with the expected type and converted to type.
-Compiler::Value convertedOperand(Compiler& c, const Expr* e, size_t index, Type type,
-                                 Type expected = kVoidType);
 
 // Argument index compiled without expected type and without conversion.
 Compiler::Value plainOperand(Compiler& c, const Expr* e, size_t index);

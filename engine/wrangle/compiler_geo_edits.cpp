@@ -67,8 +67,8 @@ Value setAttrib(Compiler& c, const Expr* e, Type) {
     }
     const Value geo = geoOperand(c, e, 0);
     const Value attribName = plainOperand(c, e, 1);
-    const Value element = cls == 3 ? c.cInt(0) : convertedOperand(c, e, 2, kIntType);
-    const Value vertex = cls == 2 ? convertedOperand(c, e, 3, kIntType) : c.cInt(-1);
+    const Value element = cls == 3 ? c.cInt(0) : convertedArg(c, e, 2, kIntType);
+    const Value vertex = cls == 2 ? convertedArg(c, e, 3, kIntType) : c.cInt(-1);
     const Value value = plainOperand(c, e, v);
     const Value mode = modeOperand(c, e, v + 1);
     const bool withMode = count == v + 2;
@@ -81,7 +81,7 @@ Value setAttrib(Compiler& c, const Expr* e, Type) {
     }
     c.callWith(rt::geoSetAttrib, e->loc, nullptr, {geo, attribName, element, vertex, value, mode}).cls = cls;
     c.program.editsGeometry = true;
-    return {kVoidType, -1, true};
+    return kVoidValue;
 }
 
 // setpointgroup, setprimgroup (geo, group, element, value [, mode]) and
@@ -95,9 +95,9 @@ Value setGroup(Compiler& c, const Expr* e, Type) {
     }
     const Value geo = geoOperand(c, e, 0);
     const Value group = plainOperand(c, e, 1);
-    const Value element = convertedOperand(c, e, 2, kIntType);
-    const Value vertex = cls == 2 ? convertedOperand(c, e, 3, kIntType) : c.cInt(-1);
-    const Value value = convertedOperand(c, e, v, kIntType);
+    const Value element = convertedArg(c, e, 2, kIntType);
+    const Value vertex = cls == 2 ? convertedArg(c, e, 3, kIntType) : c.cInt(-1);
+    const Value value = convertedArg(c, e, v, kIntType);
     const Value mode = modeOperand(c, e, v + 1);
     const bool withMode = count == v + 2;
     if (!allUsable({geo, group, element, vertex, value}) || (withMode && !mode.usable())) {
@@ -108,7 +108,7 @@ Value setGroup(Compiler& c, const Expr* e, Type) {
     }
     c.callWith(rt::geoSetGroup, e->loc, nullptr, {geo, group, element, vertex, value, mode}).cls = cls;
     c.program.editsGeometry = true;
-    return {kVoidType, -1, true};
+    return kVoidValue;
 }
 
 Value addPoint(Compiler& c, const Expr* e, Type) {
@@ -159,8 +159,8 @@ Value addVertex(Compiler& c, const Expr* e, Type) {
         return invalidArguments(c, e);
     }
     const Value geo = geoOperand(c, e, 0);
-    const Value prim = convertedOperand(c, e, 1, kIntType);
-    const Value point = convertedOperand(c, e, 2, kIntType);
+    const Value prim = convertedArg(c, e, 1, kIntType);
+    const Value point = convertedArg(c, e, 2, kIntType);
     if (!allUsable({geo, prim, point})) {
         return {};
     }
@@ -175,8 +175,8 @@ Value removeElement(Compiler& c, const Expr* e, Type) {
         return invalidArguments(c, e);
     }
     const Value geo = geoOperand(c, e, 0);
-    const Value element = convertedOperand(c, e, 1, kIntType);
-    const Value flag = count == 3 ? convertedOperand(c, e, 2, kIntType) : c.cInt(1);
+    const Value element = convertedArg(c, e, 1, kIntType);
+    const Value flag = count == 3 ? convertedArg(c, e, 2, kIntType) : c.cInt(1);
     if (!allUsable({geo, element, flag})) {
         return {};
     }

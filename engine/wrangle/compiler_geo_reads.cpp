@@ -57,7 +57,7 @@ Value geoAndInt(Compiler& c, const Expr* e, RuntimeFn fn, Type type, int32_t cls
         return invalidArguments(c, e);
     }
     const Value geo = geoOperand(c, e, 0);
-    const Value number = convertedOperand(c, e, 1, kIntType);
+    const Value number = convertedArg(c, e, 1, kIntType);
     if (!allUsable({geo, number})) {
         return {};
     }
@@ -110,9 +110,9 @@ Value attribRead(Compiler& c, const Expr* e, Type expected) {
     const Value geo = geoOperand(c, e, 0);
     const bool literalName = e->args[n]->kind == ExprKind::StringLit;
     const Value attribName = literalName ? Value{} : plainOperand(c, e, n);
-    const Value element = cls == 3 ? c.cInt(0) : convertedOperand(c, e, n + 1, kIntType);
+    const Value element = cls == 3 ? c.cInt(0) : convertedArg(c, e, n + 1, kIntType);
     const bool vertexForm = !successForm && cls == 2 && count == n + 3;
-    const Value vertex = vertexForm ? convertedOperand(c, e, n + 2, kIntType) : c.cInt(-1);
+    const Value vertex = vertexForm ? convertedArg(c, e, n + 2, kIntType) : c.cInt(-1);
     Compiler::LValue place;
     const bool withSuccess = successForm && count == n + 3;
     if (withSuccess && !c.lvalue(e->args[n + 2], place)) {
@@ -154,7 +154,7 @@ Value inGroup(Compiler& c, const Expr* e, Type) {
                                                                "invertexgroup"};
     const Value geo = geoOperand(c, e, 0);
     const Value group = plainOperand(c, e, 1);
-    const Value element = convertedOperand(c, e, 2, kIntType);
+    const Value element = convertedArg(c, e, 2, kIntType);
     if (!allUsable({geo, group, element})) {
         return {};
     }
@@ -190,8 +190,8 @@ Value topology(Compiler& c, const Expr* e, Type) {
         return invalidArguments(c, e);
     }
     const Value geo = geoOperand(c, e, 0);
-    const Value a = convertedOperand(c, e, 1, kIntType);
-    const Value b = row->count == 3 ? convertedOperand(c, e, 2, kIntType) : c.cInt(0);
+    const Value a = convertedArg(c, e, 1, kIntType);
+    const Value b = row->count == 3 ? convertedArg(c, e, 2, kIntType) : c.cInt(0);
     if (!allUsable({geo, a, b})) {
         return {};
     }
@@ -267,10 +267,10 @@ Value pcfind(Compiler& c, const Expr* e, Type) {
     const Value group = given == base + 1 ? plainOperand(c, e, i++) : c.cString("");
     const Value channel = plainOperand(c, e, i++);
     const Value radiusChannel = withRadius ? plainOperand(c, e, i++) : c.cString("");
-    const Value scale = withRadius ? convertedOperand(c, e, i++, kFloatType) : c.cFloat(0.0f);
-    const Value position = convertedOperand(c, e, i++, kVectorType, kVectorType);
-    const Value radius = convertedOperand(c, e, i++, kFloatType);
-    const Value maxCount = convertedOperand(c, e, i, kIntType);
+    const Value scale = withRadius ? convertedArg(c, e, i++, kFloatType) : c.cFloat(0.0f);
+    const Value position = typedArg(c, e, i++, kVectorType);
+    const Value radius = convertedArg(c, e, i++, kFloatType);
+    const Value maxCount = convertedArg(c, e, i, kIntType);
     if (!allUsable({geo, group, channel, radiusChannel, scale, position, radius, maxCount})) {
         return {};
     }
@@ -309,7 +309,7 @@ Value getbbox(Compiler& c, const Expr* e, Type) {
     const Value maximum = readCall(c, e, rt::geoBBox, kVectorType, 1, {geo});
     c.store(lo, minimum, e->loc);
     c.store(hi, maximum, e->loc);
-    return {kVoidType, -1, true};
+    return kVoidValue;
 }
 
 // (position - minimum) / size per component; 0.5 on a flat axis.
@@ -318,7 +318,7 @@ Value relbbox(Compiler& c, const Expr* e, Type) {
         return invalidArguments(c, e);
     }
     const Value geo = geoOperand(c, e, 0);
-    const Value position = convertedOperand(c, e, 1, kVectorType, kVectorType);
+    const Value position = typedArg(c, e, 1, kVectorType);
     if (!allUsable({geo, position})) {
         return {};
     }
@@ -344,9 +344,9 @@ Value nearpoint(Compiler& c, const Expr* e, Type) {
         return invalidArguments(c, e);
     }
     const Value geo = geoOperand(c, e, 0);
-    const Value position = convertedOperand(c, e, 1, kVectorType, kVectorType);
-    const Value maxDist = count > 2 ? convertedOperand(c, e, 2, kFloatType) : c.cFloat(1e30f);
-    const Value maxCount = count > 3 ? convertedOperand(c, e, 3, kIntType) : c.cInt(single ? 1 : 0x40000000);
+    const Value position = typedArg(c, e, 1, kVectorType);
+    const Value maxDist = count > 2 ? convertedArg(c, e, 2, kFloatType) : c.cFloat(1e30f);
+    const Value maxCount = count > 3 ? convertedArg(c, e, 3, kIntType) : c.cInt(single ? 1 : 0x40000000);
     if (!allUsable({geo, position, maxDist, maxCount})) {
         return {};
     }

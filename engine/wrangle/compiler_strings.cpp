@@ -8,8 +8,6 @@ namespace {
 
 using Value = Compiler::Value;
 
-constexpr Value kVoidValue{kVoidType, -1, true};
-
 // The result (when there is one) and every value, in order, as the call's operands.
 CallDesc& callOf(Compiler& c, RuntimeFn fn, const Expr* e, const Value* result,
                  const TrackedVector<Value>& values) {
