@@ -16,7 +16,7 @@
 #include "core/strings_table.h"
 #include "fixed_source.h"
 #include "geo/attributes/randomize.h"
-#include "geo/grid.h"
+#include "geo/generators/grid.h"
 #include "nodes/params/parm.h"
 #include "nodes/params/ramp.h"
 #include "nodes/sop_node.h"

@@ -9,7 +9,7 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "fixed_source.h"
-#include "geo/grid.h"
+#include "geo/generators/grid.h"
 #include "nodes/params/parm.h"
 #include "nodes/sop_node.h"
 #include "sops/copy/copy_xform.h"

@@ -16,8 +16,8 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "fixed_source.h"
-#include "geo/grid.h"
-#include "geo/sphere.h"
+#include "geo/generators/grid.h"
+#include "geo/generators/sphere.h"
 #include "nodes/params/parm.h"
 #include "sops/copy/copy_to_points.h"
 

@@ -27,7 +27,7 @@
 #include "geo/attributes/distance_heat_mesh.h"
 #include "geo/attributes/distance_scratch.h"
 #include "geo/attributes/distance_solver.h"
-#include "geo/grid.h"
+#include "geo/generators/grid.h"
 #include "nodes/params/parm.h"
 #include "sops/attributes/distance_along_geometry.h"
 

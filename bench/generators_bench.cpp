@@ -8,9 +8,9 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
-#include "geo/grid.h"
-#include "geo/normals.h"
-#include "geo/torus.h"
+#include "geo/generators/grid.h"
+#include "geo/generators/torus.h"
+#include "geo/normals/normals.h"
 #include "nodes/sop_node.h"
 #include "sops/measure/normal.h"
 

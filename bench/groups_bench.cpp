@@ -21,7 +21,7 @@
 #include "core/element_selection_scratch.h"
 #include "core/strings_table.h"
 #include "fixed_source.h"
-#include "geo/grid.h"
+#include "geo/generators/grid.h"
 #include "geo/groups/blast.h"
 #include "geo/groups/group_filters.h"
 #include "nodes/params/parm.h"

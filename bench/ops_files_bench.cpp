@@ -14,8 +14,8 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
-#include "geo/image.h"
-#include "geo/obj_reader.h"
+#include "geo/io/image.h"
+#include "geo/io/obj_reader.h"
 
 namespace {
 

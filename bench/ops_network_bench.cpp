@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "geo/merge_details.h"
+#include "geo/merge/merge_details.h"
 #include "nodes/params/parm.h"
 #include "nodes/sop_node.h"
 #include "session/session.h"

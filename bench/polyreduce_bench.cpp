@@ -14,7 +14,7 @@
 #include "geo/cleanup/polyreduce_input.h"
 #include "geo/cleanup/polyreduce_scratch.h"
 #include "geo/cleanup/polyreduce_weights.h"
-#include "geo/sphere.h"
+#include "geo/generators/sphere.h"
 #include "nodes/params/parm.h"
 #include "sops/cleanup/polyreduce.h"
 

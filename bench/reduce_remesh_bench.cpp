@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "geo/bvh/face_bvh.h"
-#include "geo/geodesic.h"
+#include "geo/generators/geodesic.h"
 #include "geo/polyreduce/reducer.h"
 #include "geo/remesh/remesher.h"
 #include "geo/remesh/sizing.h"

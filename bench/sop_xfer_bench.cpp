@@ -12,7 +12,7 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
-#include "geo/sop_xfer.h"
+#include "geo/attributes/sop_xfer.h"
 
 namespace zv {
 namespace {

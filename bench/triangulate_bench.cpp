@@ -9,9 +9,9 @@
 
 #include "core/attribute.h"
 #include "core/strings_table.h"
-#include "geo/grid.h"
+#include "geo/generators/grid.h"
 #include "geo/meshbool/ear_clip.h"
-#include "geo/triangulate_primitive.h"
+#include "geo/polygons/triangulate_primitive.h"
 
 namespace zv {
 namespace {

@@ -30,7 +30,7 @@
 #include "core/page_attribute.h"
 #include "core/strings_table.h"
 #include "fixed_source.h"
-#include "geo/grid.h"
+#include "geo/generators/grid.h"
 #include "nodes/params/parm.h"
 #include "nodes/sop_node.h"
 #include "sops/attributes/attrib_wrangle.h"

@@ -15,7 +15,7 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
-#include "geo/grid.h"
+#include "geo/generators/grid.h"
 #include "wrangle/executor.h"
 #include "wrangle/geo_context.h"
 #include "wrangle/input_cache.h"

@@ -12,8 +12,8 @@
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "geo/geometry_json.h"
-#include "geo/geometry_json_reader.h"
+#include "geo/io/geometry_json.h"
+#include "geo/io/geometry_json_reader.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "core/memory_tracker.h"
 #include "core/name_pattern.h"
 #include "core/strings_table.h"
-#include "geo/geometry_json_reader.h"
+#include "geo/io/geometry_json_reader.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "geo/input_geo_records.h"
+#include "geo/input/input_geo_records.h"
 #include "nodes/cook_options.h"
 #include "session/console_log.h"
 #include "session/result.h"

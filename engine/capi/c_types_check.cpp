@@ -2,7 +2,7 @@
 #include <cstddef>
 
 #include "core/type_info.h"
-#include "geo/input_geo_records.h"
+#include "geo/input/input_geo_records.h"
 #include "nodes/cook_options.h"
 #include "session/console_log.h"
 #include "session/node_flags.h"

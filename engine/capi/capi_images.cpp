@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "capi/capi_call.h"
-#include "geo/replace_file.h"
+#include "geo/io/replace_file.h"
 #include "sops/bake/maps_baker.h"
 
 using namespace zv;

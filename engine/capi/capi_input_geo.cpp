@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "capi/capi_call.h"
-#include "geo/input_geo.h"
+#include "geo/input/input_geo.h"
 #include "nodes/sop_node.h"
 
 using namespace zv;

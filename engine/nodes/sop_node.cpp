@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/cook_error.h"
-#include "geo/input_geo.h"
+#include "geo/input/input_geo.h"
 #include "nodes/detail_registry.h"
 
 namespace zv {

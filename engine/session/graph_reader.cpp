@@ -1,6 +1,6 @@
 #include "session/graph_reader.h"
 
-#include "geo/geometry_json_reader.h"
+#include "geo/io/geometry_json_reader.h"
 #include "session/graph_json_members.h"
 #include "session/session.h"
 

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "geo/geometry_json_text.h"
+#include "geo/io/geometry_json_text.h"
 #include "nodes/node_base.h"
 #include "session/document_file.h"
 #include "session/graph_writer.h"

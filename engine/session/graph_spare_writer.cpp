@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "geo/geometry_json_text.h"
+#include "geo/io/geometry_json_text.h"
 
 namespace zv {
 

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string_view>
 
-#include "geo/geometry_json.h"
-#include "geo/geometry_json_text.h"
+#include "geo/io/geometry_json.h"
+#include "geo/io/geometry_json_text.h"
 #include "nodes/ch/channel.h"
 #include "nodes/ch/key_function_text.h"
 #include "nodes/object_node.h"

@@ -1,4 +1,4 @@
-#include "geo/input_geo.h"
+#include "geo/input/input_geo.h"
 #include "nodes/dirty_link.h"
 #include "nodes/sop_node.h"
 #include "session/session.h"

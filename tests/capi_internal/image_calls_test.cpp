@@ -10,7 +10,7 @@
 
 #include "../capi/capi_test_support.h"
 #include "capi/session_table.h"
-#include "geo/image.h"
+#include "geo/io/image.h"
 #include "nodes/node_factories.h"
 #include "session/operator_catalog.h"
 #include "session/session.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/math/xform.h"
-#include "geo/geometry_json_locale.h"
+#include "geo/io/geometry_json_locale.h"
 #include "nodes/ch/manager.h"
 
 namespace zv {

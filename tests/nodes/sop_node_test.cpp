@@ -6,7 +6,7 @@
 
 #include "core/cook_error.h"
 #include "core/strings_table.h"
-#include "geo/input_geo.h"
+#include "geo/input/input_geo.h"
 #include "nodes/detail_registry.h"
 #include "nodes/internal_source.h"
 #include "nodes/node_cook.h"

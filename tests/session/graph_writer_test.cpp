@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "geo/geometry_json_locale.h"
+#include "geo/io/geometry_json_locale.h"
 #include "nodes/object_node.h"
 #include "session/graph_test_support.h"
 #include "session/graph_writer.h"

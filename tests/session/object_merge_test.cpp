@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/detail.h"
-#include "geo/merge_piece.h"
+#include "geo/merge/merge_piece.h"
 #include "nodes/sop_node.h"
 #include "session/session_test_support.h"
 #include "sops/network/object_merge.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "geo/input_geo.h"
+#include "geo/input/input_geo.h"
 #include "session_test_support.h"
 
 namespace zv::test {

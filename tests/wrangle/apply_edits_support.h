@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/detail.h"
-#include "geo/merge_test_geometry.h"
+#include "geo/merge/merge_test_geometry.h"
 #include "nodes/node_base.h"
 #include "wrangle/apply_edits.h"
 #include "wrangle/cook_records.h"

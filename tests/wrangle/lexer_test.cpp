@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "geo/geometry_json_locale.h"
+#include "geo/io/geometry_json_locale.h"
 
 namespace zv::wrangle {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/cook_error.h"
-#include "geo/geometry_json_locale.h"
+#include "geo/io/geometry_json_locale.h"
 #include "wrangle/runtime.h"
 #include "wrangle/runtime_rig.h"
 

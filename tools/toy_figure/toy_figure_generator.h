@@ -362,7 +362,7 @@ std::string floatLiteral(float value) {
 inline std::vector<GeneratedFile> generateFiles(const std::vector<Level>& levels) {
     std::vector<GeneratedFile> files;
     std::string lods = detail::kHeader;
-    lods += "#include \"geo/toy_figure.h\"\n\nnamespace zv::toy {\n\n";
+    lods += "#include \"geo/generators/toy_figure.h\"\n\nnamespace zv::toy {\n\n";
     for (const Level& l : levels) {
         const std::string n = l.name;
         std::string text = detail::kHeader;
@@ -375,7 +375,7 @@ inline std::vector<GeneratedFile> generateFiles(const std::vector<Level>& levels
         std::string lower = n;
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](unsigned char c) { return std::tolower(c); });
-        files.push_back({"engine/geo/toy_figure/lod_" + lower + ".cpp", text});
+        files.push_back({"engine/geo/generators/toy_figure/lod_" + lower + ".cpp", text});
         lods += "extern const uint16_t k" + n + "Positions[];\nextern const int16_t k" + n +
                 "Normals[];\nextern const uint16_t k" + n + "Triangles[];\nextern const uint8_t k" + n +
                 "Colours[];\n";
@@ -390,7 +390,7 @@ inline std::vector<GeneratedFile> generateFiles(const std::vector<Level>& levels
                 "Positions, k" + n + "Normals, k" + n + "Triangles, k" + n + "Colours},\n";
     }
     lods += "};\n\n}  // namespace zv::toy\n";
-    files.push_back({"engine/geo/toy_figure/lods.cpp", lods});
+    files.push_back({"engine/geo/generators/toy_figure/lods.cpp", lods});
     return files;
 }
 

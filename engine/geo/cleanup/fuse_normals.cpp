@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "geo/normals.h"
+#include "geo/normals/normals.h"
 
 namespace zv::geo::cleanup {
 

@@ -11,7 +11,7 @@
 #include "core/index_hash_map.h"
 #include "core/memory_tracker.h"
 #include "core/subset_plan.h"
-#include "geo/normals.h"
+#include "geo/normals/normals.h"
 
 namespace zv::geo::cleanup {
 

@@ -1,7 +1,7 @@
 #include "geo/cleanup/polyreduce_input.h"
 
 #include "geo/cleanup/polyreduce_kernels.h"
-#include "geo/triangulate_primitive.h"
+#include "geo/polygons/triangulate_primitive.h"
 
 namespace zv::geo::cleanup {
 

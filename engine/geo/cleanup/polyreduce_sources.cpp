@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/math/closest.h"
-#include "geo/sop_xfer.h"
+#include "geo/attributes/sop_xfer.h"
 
 namespace zv::geo::cleanup {
 

@@ -9,7 +9,7 @@
 #include "geo/copy/copy_points_kernels.h"
 #include "geo/copy/copy_points_layout.h"
 #include "geo/copy/copy_points_pieces.h"
-#include "geo/point_xform.h"
+#include "geo/transform/point_xform.h"
 
 namespace zv::geo::copypoints {
 

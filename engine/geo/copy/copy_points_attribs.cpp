@@ -5,9 +5,9 @@
 #include "core/attribute_match.h"
 #include "core/name_pattern.h"
 #include "core/valid_name.h"
-#include "geo/attrib_xform.h"
 #include "geo/copy/copy_layout.h"
 #include "geo/copy/copy_points_kernels.h"
+#include "geo/transform/attrib_xform.h"
 
 namespace zv::geo::copypoints {
 

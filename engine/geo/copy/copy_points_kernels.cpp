@@ -7,7 +7,7 @@
 #include <variant>
 
 #include "geo/copy/copy_values.h"
-#include "geo/geo_transform_pages.h"
+#include "geo/transform/geo_transform_pages.h"
 
 namespace zv::geo::copypoints {
 

@@ -8,9 +8,9 @@
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/element_group.h"
-#include "geo/attrib_xform.h"
 #include "geo/copy/copy_points_layout.h"
-#include "geo/point_xform.h"
+#include "geo/transform/attrib_xform.h"
+#include "geo/transform/point_xform.h"
 
 namespace zv::geo::copypoints {
 

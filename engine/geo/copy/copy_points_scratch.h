@@ -8,7 +8,7 @@
 #include "core/attribute.h"
 #include "core/element_group.h"
 #include "core/memory_tracker.h"
-#include "geo/normals.h"
+#include "geo/normals/normals.h"
 
 namespace zv::geo::copypoints {
 

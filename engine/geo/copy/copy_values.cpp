@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "core/valid_name.h"
-#include "geo/attrib_xform.h"
+#include "geo/transform/attrib_xform.h"
 
 namespace zv::geo {
 

@@ -7,7 +7,7 @@
 #include "core/attribute.h"
 #include "core/detail.h"
 #include "core/math/vec3.h"
-#include "geo/point_xform.h"
+#include "geo/transform/point_xform.h"
 
 namespace zv::params {
 class Ramp;

@@ -6,9 +6,9 @@
 #include "core/build_subset.h"
 #include "core/group_type_selection.h"
 #include "core/type_info.h"
-#include "geo/geo_transform_pages.h"
 #include "geo/groups/blast_plan.h"
 #include "geo/groups/remove_unused_groups.h"
+#include "geo/transform/geo_transform_pages.h"
 
 namespace zv::geo::groups {
 

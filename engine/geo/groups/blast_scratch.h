@@ -9,7 +9,7 @@
 #include "core/element_group.h"
 #include "core/memory_tracker.h"
 #include "core/subset_plan.h"
-#include "geo/normals.h"
+#include "geo/normals/normals.h"
 
 namespace zv::geo::groups {
 

@@ -3,8 +3,8 @@
 
 #include "core/container_to_string.h"
 #include "core/page_attribute.h"
-#include "geo/geo_transform_pages.h"
 #include "geo/groups/connectivity.h"
+#include "geo/transform/geo_transform_pages.h"
 
 namespace zv::geo::groups {
 

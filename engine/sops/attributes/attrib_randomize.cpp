@@ -6,7 +6,7 @@
 #include "core/math/single.h"
 #include "core/valid_name.h"
 #include "geo/attributes/randomize.h"
-#include "geo/geometry_json_reader.h"
+#include "geo/io/geometry_json_reader.h"
 #include "nodes/group_selection.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/type_codes.h"

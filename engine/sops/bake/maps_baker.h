@@ -8,8 +8,8 @@
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "geo/image.h"
-#include "geo/plane_encoding.h"
+#include "geo/io/image.h"
+#include "geo/io/plane_encoding.h"
 #include "nodes/sop_node.h"
 
 namespace zv {

@@ -9,7 +9,7 @@
 #include "core/type_info.h"
 #include "geo/cleanup/dissolve_edges.h"
 #include "geo/cleanup/dissolve_output.h"
-#include "geo/normals.h"
+#include "geo/normals/normals.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/parm_access.h"
 #include "sops/menu_entries.h"

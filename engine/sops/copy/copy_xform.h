@@ -11,7 +11,7 @@
 #include "core/strings_table.h"
 #include "geo/copy/copy_xform.h"
 #include "geo/copy/copy_xform_scratch.h"
-#include "geo/rebuild_stamp.h"
+#include "geo/generators/rebuild_stamp.h"
 #include "nodes/sop_node.h"
 
 namespace zv {

@@ -9,7 +9,7 @@
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "geo/add_geometry.h"
+#include "geo/generators/add_geometry.h"
 #include "nodes/sop_node.h"
 
 namespace zv {

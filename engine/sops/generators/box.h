@@ -10,8 +10,8 @@
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "geo/box.h"
-#include "geo/rebuild_stamp.h"
+#include "geo/generators/box.h"
+#include "geo/generators/rebuild_stamp.h"
 #include "nodes/sop_node.h"
 
 namespace zv {

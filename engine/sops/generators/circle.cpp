@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/math/xform.h"
-#include "geo/circle.h"
-#include "geo/lattice.h"
+#include "geo/generators/circle.h"
+#include "geo/generators/lattice.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/parm_access.h"
 #include "sops/generators/lattice_menus.h"

@@ -7,7 +7,7 @@
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "geo/obj_reader.h"
+#include "geo/io/obj_reader.h"
 #include "nodes/sop_node.h"
 
 namespace zv {

@@ -11,8 +11,8 @@
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "geo/grid.h"
-#include "geo/rebuild_stamp.h"
+#include "geo/generators/grid.h"
+#include "geo/generators/rebuild_stamp.h"
 #include "nodes/sop_node.h"
 
 namespace zv {

@@ -12,8 +12,8 @@
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "geo/rebuild_stamp.h"
-#include "geo/sphere.h"
+#include "geo/generators/rebuild_stamp.h"
+#include "geo/generators/sphere.h"
 #include "nodes/sop_node.h"
 
 namespace zv {

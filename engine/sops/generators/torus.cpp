@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "geo/lattice.h"
+#include "geo/generators/lattice.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"

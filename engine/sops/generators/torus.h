@@ -10,8 +10,8 @@
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "geo/rebuild_stamp.h"
-#include "geo/torus.h"
+#include "geo/generators/rebuild_stamp.h"
+#include "geo/generators/torus.h"
 #include "nodes/sop_node.h"
 
 namespace zv {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/math/xform.h"
-#include "geo/toy.h"
+#include "geo/generators/toy.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"

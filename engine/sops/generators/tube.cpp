@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "geo/lattice.h"
-#include "geo/tube.h"
+#include "geo/generators/lattice.h"
+#include "geo/generators/tube.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/parm_access.h"
 #include "sops/generators/lattice_menus.h"

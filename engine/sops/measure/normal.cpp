@@ -5,7 +5,7 @@
 
 #include "core/element_group.h"
 #include "core/valid_name.h"
-#include "geo/normal_attribute.h"
+#include "geo/normals/normal_attribute.h"
 #include "nodes/group_selection.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/parm_access.h"

@@ -9,7 +9,7 @@
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "geo/normals.h"
+#include "geo/normals/normals.h"
 #include "nodes/sop_node.h"
 
 namespace zv {

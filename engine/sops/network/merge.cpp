@@ -1,6 +1,6 @@
 #include "sops/network/merge.h"
 
-#include "geo/merge_details.h"
+#include "geo/merge/merge_details.h"
 #include "sops/sop_factories.h"
 
 namespace zv {

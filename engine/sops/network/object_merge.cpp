@@ -4,9 +4,9 @@
 #include <charconv>
 
 #include "core/math/mat4.h"
-#include "geo/geo_transform.h"
-#include "geo/merge_details.h"
-#include "geo/merge_piece.h"
+#include "geo/merge/merge_details.h"
+#include "geo/merge/merge_piece.h"
+#include "geo/transform/geo_transform.h"
 #include "nodes/node_lookup.h"
 #include "nodes/object_node.h"
 #include "nodes/params/builders.h"

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "core/math/xform.h"
-#include "geo/geo_transform_attribute.h"
+#include "geo/transform/geo_transform_attribute.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"

@@ -10,7 +10,7 @@
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
-#include "geo/geo_transform.h"
+#include "geo/transform/geo_transform.h"
 #include "nodes/sop_node.h"
 
 namespace zv {

@@ -12,7 +12,7 @@
 #include "core/strings_table.h"
 #include "geo/attributes/blur_neighbours.h"
 #include "geo/attributes/blur_scratch.h"
-#include "geo/normals_test_geometry.h"
+#include "geo/normals/normals_test_geometry.h"
 
 namespace zv::geo::attributes {
 namespace {

@@ -14,7 +14,7 @@
 #include "core/element_group.h"
 #include "core/strings_table.h"
 #include "geo/attributes/distance_scratch.h"
-#include "geo/normals_test_geometry.h"
+#include "geo/normals/normals_test_geometry.h"
 
 namespace zv::geo::attributes::distance_test {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/detail.h"
-#include "geo/normals_test_geometry.h"
+#include "geo/normals/normals_test_geometry.h"
 
 namespace zv::transfer_test {
 

@@ -1,4 +1,4 @@
-#include "geo/attrib_xform.h"
+#include "geo/transform/attrib_xform.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/groups/topology.h"
-#include "geo/normals_test_geometry.h"
+#include "geo/normals/normals_test_geometry.h"
 
 namespace zv::geo::groups {
 namespace {

@@ -11,7 +11,7 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/measure/measure_detail.h"
-#include "geo/normals_test_geometry.h"
+#include "geo/normals/normals_test_geometry.h"
 
 namespace zv::measure_test {
 

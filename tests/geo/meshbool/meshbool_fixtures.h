@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geo/merge_test_geometry.h"
+#include "geo/merge/merge_test_geometry.h"
 
 namespace zv::test {
 

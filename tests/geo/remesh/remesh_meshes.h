@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/math/vec3.h"
-#include "geo/geodesic.h"
+#include "geo/generators/geodesic.h"
 #include "geo/remesh/remesher.h"
 #include "geo/remesh/remesher_impl.h"
 

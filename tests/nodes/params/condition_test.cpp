@@ -3,7 +3,7 @@
 #include <set>
 #include <string>
 
-#include "geo/geometry_json_locale.h"
+#include "geo/io/geometry_json_locale.h"
 #include "nodes/params/builders.h"
 
 namespace zv::params {

@@ -6,7 +6,7 @@
 #include <tbb/global_control.h>
 
 #include "core/type_info.h"
-#include "geo/geometry_json.h"
+#include "geo/io/geometry_json.h"
 #include "sops/attributes/wrangle_node_rig.h"
 
 namespace zv {

@@ -7,7 +7,7 @@
 
 #include "core/cook_error.h"
 #include "core/strings_table.h"
-#include "geo/grid.h"
+#include "geo/generators/grid.h"
 #include "nodes/node_cook.h"
 #include "sops/generators/grid.h"
 #include "sops/sop_test_support.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/strings_table.h"
-#include "geo/normals.h"
+#include "geo/normals/normals.h"
 #include "sops/generators/grid.h"
 #include "sops/sop_test_support.h"
 

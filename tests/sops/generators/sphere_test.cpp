@@ -7,7 +7,7 @@
 
 #include "core/cook_error.h"
 #include "core/strings_table.h"
-#include "geo/normals.h"
+#include "geo/normals/normals.h"
 #include "sops/generators/sphere.h"
 #include "sops/sop_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/strings_table.h"
-#include "geo/toy_figure.h"
+#include "geo/generators/toy_figure.h"
 #include "nodes/ch/manager.h"
 #include "sops/generators/toy.h"
 #include "sops/sop_test_support.h"

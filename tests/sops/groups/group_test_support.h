@@ -12,7 +12,7 @@
 #include "core/cook_error.h"
 #include "core/detail.h"
 #include "core/memory_tracker.h"
-#include "geo/normals_test_geometry.h"
+#include "geo/normals/normals_test_geometry.h"
 #include "nodes/params/parm.h"
 #include "nodes/params/parms_list.h"
 #include "nodes/sop_node.h"

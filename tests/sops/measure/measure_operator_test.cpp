@@ -10,7 +10,7 @@
 
 #include "core/cook_error.h"
 #include "core/strings_table.h"
-#include "geo/normals_test_geometry.h"
+#include "geo/normals/normals_test_geometry.h"
 #include "nodes/params/parm.h"
 #include "nodes/params/type_codes.h"
 #include "sops/measure/measure.h"

@@ -7,7 +7,7 @@
 
 #include "core/cook_error.h"
 #include "core/strings_table.h"
-#include "geo/normals_test_geometry.h"
+#include "geo/normals/normals_test_geometry.h"
 #include "sops/measure/normal.h"
 #include "sops/sop_test_support.h"
 

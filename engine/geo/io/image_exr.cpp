@@ -1,0 +1,168 @@
+// OpenEXR through tinyexr: whole images encoded in memory and written with
+// one write; files read whole and decoded to RGBA floats.
+
+#include <tinyexr.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "geo/io/exr_memory.h"
+#include "geo/io/image.h"
+#include "geo/io/replace_file.h"
+
+namespace zv::image {
+
+namespace {
+
+void setError(TrackedString* error, const char* text) {
+    if (error) {
+        *error = text;
+    }
+}
+
+// Takes the kit's message (or the fallback) into error and frees it.
+void kitError(TrackedString* error, const char* kitMessage, const char* fallback) {
+    setError(error, kitMessage && *kitMessage ? kitMessage : fallback);
+    if (kitMessage) {
+        FreeEXRErrorMessage(kitMessage);
+    }
+}
+
+// The kit's encoded bytes, freed with free.
+struct KitBuffer {
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    ~KitBuffer() { std::free(data); }
+};
+
+bool validExrArguments(int width, int height, int channels, const float* data) {
+    return width > 0 && height > 0 && data && (channels == 1 || channels == 3 || channels == 4);
+}
+
+bool encode(int width, int height, int channels, const float* data, bool half, KitBuffer& buffer,
+            TrackedString* error) {
+    const char* message = nullptr;
+    buffer.size = SaveEXRToMemory(data, width, height, channels, half, &buffer.data, &message);
+    if (buffer.size == 0 || !buffer.data) {
+        kitError(error, message, "Cannot encode EXR");
+        return false;
+    }
+    if (message) {
+        FreeEXRErrorMessage(message);
+    }
+    return true;
+}
+
+void resetImage(Image& image) {
+    image.width = 0;
+    image.height = 0;
+    image.channels = 0;
+    image.sampleFormat = 0;
+    Bytes().swap(image.pixels);
+}
+
+// The whole file, or false when it cannot be measured or read.
+bool readWhole(std::FILE* file, Bytes& bytes) {
+    if (std::fseek(file, 0, SEEK_END) != 0) {
+        return false;
+    }
+    const long size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    return size == 0 || std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+}
+
+struct KitPixels {
+    float* data = nullptr;
+    ~KitPixels() { std::free(data); }
+};
+
+}  // namespace
+
+bool writeExr(const char* path, int width, int height, int channels, const float* data, bool half,
+              TrackedString* error) {
+    if (!path || !validExrArguments(width, height, channels, data)) {
+        setError(error, "Invalid EXR image arguments");
+        return false;
+    }
+    KitBuffer buffer;
+    if (!encode(width, height, channels, data, half, buffer, error)) {
+        return false;
+    }
+    geo::ReplacingFile out(path);
+    if (!out.file()) {
+        setError(error, "Cannot open file for writing");
+        return false;
+    }
+    if (std::fwrite(buffer.data, 1, buffer.size, out.file()) != buffer.size || !out.commit()) {
+        setError(error, "Cannot write file");
+        return false;
+    }
+    return true;
+}
+
+bool encodeExr(int width, int height, int channels, const float* data, bool half, Bytes& out,
+               TrackedString* error) {
+    out.clear();
+    if (!validExrArguments(width, height, channels, data)) {
+        setError(error, "Invalid EXR image arguments");
+        return false;
+    }
+    KitBuffer buffer;
+    if (!encode(width, height, channels, data, half, buffer, error)) {
+        return false;
+    }
+    out.assign(buffer.data, buffer.data + buffer.size);
+    return true;
+}
+
+bool readExr(const char* path, Image& image, TrackedString* error) {
+    resetImage(image);
+    if (!path) {
+        setError(error, "Invalid path");
+        return false;
+    }
+    std::FILE* file = openFile(path, "rb");
+    if (!file) {
+        setError(error, "Cannot open file for reading");
+        return false;
+    }
+    Bytes bytes;
+    bool read = false;
+    try {
+        read = readWhole(file, bytes);
+    } catch (...) {
+        std::fclose(file);
+        throw;
+    }
+    std::fclose(file);
+    if (!read) {
+        setError(error, "Cannot read file");
+        return false;
+    }
+    KitPixels rgba;
+    int width = 0;
+    int height = 0;
+    const char* message = nullptr;
+    const int result = LoadEXRFromMemory(&rgba.data, &width, &height, bytes.data(), bytes.size(), &message);
+    if (result != TINYEXR_SUCCESS || !rgba.data || width <= 0 || height <= 0) {
+        kitError(error, message, "Cannot decode EXR");
+        return false;
+    }
+    if (message) {
+        FreeEXRErrorMessage(message);
+    }
+    const size_t size = static_cast<size_t>(width) * static_cast<size_t>(height) * 4 * sizeof(float);
+    image.pixels.resize(size);
+    std::memcpy(image.pixels.data(), rgba.data, size);
+    image.width = width;
+    image.height = height;
+    image.channels = 4;
+    image.sampleFormat = 2;
+    return true;
+}
+
+}  // namespace zv::image

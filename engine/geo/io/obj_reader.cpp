@@ -1,0 +1,114 @@
+#include "geo/io/obj_reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "geo/io/obj_build.h"
+#include "geo/io/obj_data.h"
+#include "geo/io/obj_parse.h"
+
+namespace zv::geo {
+
+namespace {
+
+constexpr size_t kChunkSize = 0x100000;
+
+void emptyLists(ObjData& d) {
+    d.chunk.clear();
+    d.positions.clear();
+    d.uvs.clear();
+    d.normals.clear();
+    d.colors.clear();
+    d.vertexPoints.clear();
+    d.vertexUvs.clear();
+    d.vertexNormals.clear();
+    d.prims.clear();
+    d.hasUv = false;
+    d.hasNormals = false;
+    d.hasColors = false;
+    d.joinedLine.clear();
+    d.pointSlots.clear();
+}
+
+struct FileCloser {
+    std::FILE* file;
+    ~FileCloser() { close(); }
+    void close() {
+        if (file) {
+            std::fclose(file);
+            file = nullptr;
+        }
+    }
+};
+
+// Reads and parses the whole file in chunks; null or the first error.
+const char* parseFile(std::FILE* file, ObjData& d) {
+    TrackedVector<char>& chunk = d.chunk;
+    // Newlines below this offset of chunk end continued lines.
+    size_t searched = 0;
+    for (;;) {
+        const size_t kept = chunk.size();
+        chunk.resize(kept + kChunkSize);
+        const size_t got = std::fread(chunk.data() + kept, 1, kChunkSize, file);
+        chunk.resize(kept + got);
+        if (got < kChunkSize) {
+            if (std::ferror(file)) {
+                return "Unable to read file";
+            }
+            return parseObjLines(d, chunk.data(), chunk.size());
+        }
+        const size_t end = parsableEnd(chunk, searched);
+        if (end == 0) {
+            searched = chunk.size();
+            continue;
+        }
+        if (const char* error = parseObjLines(d, chunk.data(), end)) {
+            return error;
+        }
+        chunk.erase(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(end));
+        searched = chunk.size();
+    }
+}
+
+}  // namespace
+
+ObjReadBuffers::ObjReadBuffers() = default;
+
+ObjReadBuffers::~ObjReadBuffers() = default;
+
+void ObjReadBuffers::release() {
+    data_.reset();
+}
+
+ObjData* ObjReadBuffers::impl() {
+    if (!data_) {
+        data_ = makeTracked<ObjData>();
+    }
+    return data_.get();
+}
+
+const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffers) {
+    ObjReadBuffers own;
+    ObjData& d = *(buffers ? buffers : &own)->impl();
+    emptyLists(d);
+    // A NUL inside the path would open another file.
+    if (path.find('\0') != std::string_view::npos) {
+        return "Unable to open file";
+    }
+    const TrackedString name(path);
+    FileCloser file{std::fopen(name.c_str(), "rb")};
+    if (!file.file) {
+        return "Unable to open file";
+    }
+    if (const char* error = parseFile(file.file, d)) {
+        return error;
+    }
+    file.close();
+    if (const char* error = checkObjIndices(d)) {
+        return error;
+    }
+    buildObjDetail(detail, d);
+    return nullptr;
+}
+
+}  // namespace zv::geo

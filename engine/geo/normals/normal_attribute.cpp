@@ -1,0 +1,208 @@
+#include "geo/normals/normal_attribute.h"
+
+#include <cmath>
+#include <variant>
+
+#include "core/memory_tracker.h"
+#include "geo/normals/normals_corner.h"
+#include "geo/normals/normals_topology.h"
+#include "geo/transform/geo_transform_pages.h"
+
+namespace zv::geo {
+
+namespace {
+
+using math::Vec3;
+
+constexpr int32_t kNormalTypeInfo = 4;
+
+// Calls write(first, last) over every element (pages in parallel) or over the
+// runs of consecutive members of selection, one run after the other.
+template <class Write>
+void forWrittenRuns(int64_t count, const ElementGroup* selection, Write&& write) {
+    if (!selection) {
+        parallelForPages(count, write);
+        return;
+    }
+    int64_t runStart = -1;
+    int64_t previous = -2;
+    selection->bits.forEachSetBit(0, count, [&](int64_t i) {
+        if (i != previous + 1) {
+            if (runStart >= 0) {
+                write(runStart, previous + 1);
+            }
+            runStart = i;
+        }
+        previous = i;
+    });
+    if (runStart >= 0) {
+        write(runStart, previous + 1);
+    }
+}
+
+Vec3<float> detailNormal(const normals::Topology& topo, int method) {
+    Vec3<double> sum;
+    double total = 0;
+    for (int64_t p = 0; p < topo.pointCount; ++p) {
+        for (int32_t k = topo.pointStart[p]; k < topo.pointStart[p + 1]; ++k) {
+            const Vec3<double> c = normals::contribution(topo, topo.corners[k], method);
+            sum += c;
+            total += math::length(c);
+        }
+    }
+    const double length = math::length(sum);
+    if (length > 1e-6 * total && length > 1e-30) {
+        const Vec3<double> n = sum / length;
+        return {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
+    }
+    return {};
+}
+
+void vertexNormalsOf(const Detail& d, const NormalEdit& edit, const ElementGroup* selection, bool isNew,
+                     normals::Topology& topo) {
+    const int64_t vertices = d.vertexCount();
+    if (!selection) {
+        normals::vertexNormals(topo, vertices, edit.method, edit.cuspAngle, nullptr, topo.normals,
+                               topo.chunks, nullptr);
+        return;
+    }
+    const int64_t prims = d.primitiveCount();
+    topo.primMask.assign(static_cast<std::size_t>(prims), 0);
+    for (int64_t prim = 0; prim < prims; ++prim) {
+        const PrimitiveInfo info = d.primitiveInfo(prim);
+        for (int32_t i = 0; i < info.vertexCount; ++i) {
+            if (selection->contains(info.start + i)) {
+                topo.primMask[prim] = 1;
+                break;
+            }
+        }
+    }
+    normals::vertexNormals(topo, vertices, edit.method, edit.cuspAngle, &topo.primMask, topo.normals,
+                           topo.chunks, nullptr);
+    if (!isNew) {
+        return;
+    }
+    normals::pointNormals(topo, edit.method, topo.fallbackNormals);
+    for (int64_t v = 0; v < vertices; ++v) {
+        if (!selection->contains(v)) {
+            topo.normals[v] = topo.fallbackNormals[d.vertexPoint.get(v, 0)];
+        }
+    }
+}
+
+bool isZero(const Vec3<float>& n) {
+    // A NaN component compares unequal and counts as non-zero.
+    return n.x == 0 && n.y == 0 && n.z == 0;
+}
+
+template <class T>
+void scaleTuples(PageAttribute<T>& store, int64_t count, const ElementGroup* selection, bool normalize,
+                 double sign) {
+    const int32_t t = store.tupleSize();
+    forWrittenRuns(count, selection, [&](int64_t first, int64_t last) {
+        modifyPageRange(store, first, last, [&](int64_t b, int64_t e, T* values) {
+            for (int64_t i = b; i < e; ++i) {
+                T* tuple = values + (i & kPageMask) * t;
+                double factor = sign;
+                if (normalize) {
+                    double squares = 0;
+                    for (int32_t c = 0; c < t; ++c) {
+                        squares += double{tuple[c]} * double{tuple[c]};
+                    }
+                    factor = sign / (squares == 0 ? 1.0 : std::sqrt(squares));
+                }
+                for (int32_t c = 0; c < t; ++c) {
+                    tuple[c] = static_cast<T>(double{tuple[c]} * factor);
+                }
+            }
+        });
+    });
+}
+
+}  // namespace
+
+AttributeOwner existingAttributeOwner(const Detail& d, std::string_view name, AttributeOwner chosen) {
+    if (d.findAttribute(chosen, name)) {
+        return chosen;
+    }
+    for (const AttributeOwner owner :
+         {AttributeOwner::Vertex, AttributeOwner::Point, AttributeOwner::Primitive, AttributeOwner::Detail}) {
+        if (d.findAttribute(owner, name)) {
+            return owner;
+        }
+    }
+    return chosen;
+}
+
+void computeNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGroup* selection,
+                            NormalScratch& scratch) {
+    normals::Topology& topo = scratch.impl();
+    normals::buildTopology(d, topo, edit.method == kWeightArea);
+    const bool isNew = d.findAttribute(edit.owner, edit.name) == nullptr;
+    switch (edit.owner) {
+        case AttributeOwner::Point:
+            normals::pointNormals(topo, edit.method, topo.normals);
+            break;
+        case AttributeOwner::Vertex:
+            vertexNormalsOf(d, edit, selection, isNew, topo);
+            break;
+        case AttributeOwner::Primitive:
+            topo.normals.resize(topo.primNormals.size());
+            for (std::size_t p = 0; p < topo.primNormals.size(); ++p) {
+                const Vec3<double>& n = topo.primNormals[p];
+                topo.normals[p] = {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
+            }
+            break;
+        default:
+            topo.normals.assign(1, detailNormal(topo, edit.method));
+            break;
+    }
+
+    for (const AttributeOwner other :
+         {AttributeOwner::Point, AttributeOwner::Vertex, AttributeOwner::Primitive, AttributeOwner::Detail}) {
+        if (other != edit.owner && !(other == AttributeOwner::Point && edit.name == "P")) {
+            d.attributes(other).remove(edit.name);
+        }
+    }
+    Attribute* attribute =
+        d.changeAttribute(edit.owner, edit.name, Storage::Float, 3, kNormalTypeInfo, nullptr);
+    auto& store = std::get<PageAttribute<float>>(attribute->values);
+    const float sign = edit.reverse ? -1.0f : 1.0f;
+    const int64_t count = d.attributes(edit.owner).elementCount;
+    const ElementGroup* written = isNew ? nullptr : selection;
+    forWrittenRuns(count, written, [&](int64_t first, int64_t last) {
+        modifyPageRange(store, first, last, [&](int64_t b, int64_t e, float* values) {
+            for (int64_t i = b; i < e; ++i) {
+                float* n = values + (i & kPageMask) * 3;
+                const Vec3<float>& c = topo.normals[i];
+                if (!isZero(c) || !edit.keepIfZero) {
+                    n[0] = c.x * sign;
+                    n[1] = c.y * sign;
+                    n[2] = c.z * sign;
+                } else {
+                    n[0] *= sign;
+                    n[1] *= sign;
+                    n[2] *= sign;
+                }
+            }
+        });
+    });
+}
+
+void modifyNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGroup* selection) {
+    Attribute* attribute = d.findAttribute(edit.owner, edit.name);
+    if (!attribute || !(edit.normalize || edit.reverse)) {
+        return;
+    }
+    const double sign = edit.reverse ? -1.0 : 1.0;
+    const int64_t count = d.attributes(edit.owner).elementCount;
+    if (attribute->storage == Storage::Float) {
+        scaleTuples(std::get<PageAttribute<float>>(attribute->values), count, selection, edit.normalize,
+                    sign);
+    } else if (attribute->storage == Storage::Double) {
+        scaleTuples(std::get<PageAttribute<double>>(attribute->values), count, selection, edit.normalize,
+                    sign);
+    }
+}
+
+}  // namespace zv::geo

@@ -1,0 +1,71 @@
+#include "geo/normals/normals.h"
+
+#include "geo/normals/normals_topology.h"
+
+namespace zv {
+
+NormalScratch::NormalScratch() = default;
+
+NormalScratch::~NormalScratch() = default;
+
+void NormalScratch::release() {
+    impl_.reset();
+}
+
+normals::Topology& NormalScratch::impl() {
+    if (!impl_) {
+        impl_ = makeTracked<normals::Topology>();
+    }
+    return *impl_;
+}
+
+namespace {
+
+template <class T>
+void pointNormalsInto(const geo::Detail& geometry, int weighting, TrackedVector<T>& out,
+                      NormalScratch& scratch) {
+    normals::Topology& topo = scratch.impl();
+    normals::buildTopology(geometry, topo, weighting == kWeightArea);
+    out.resize(static_cast<std::size_t>(3 * topo.pointCount));
+    T* values = out.data();
+    normals::pointNormals(topo, weighting, [values](int64_t p, const math::Vec3<double>& n) {
+        values[3 * p] = static_cast<T>(n.x);
+        values[3 * p + 1] = static_cast<T>(n.y);
+        values[3 * p + 2] = static_cast<T>(n.z);
+    });
+}
+
+}  // namespace
+
+void computePointNormals(const geo::Detail& geometry, int weighting, TrackedVector<double>& out,
+                         NormalScratch& scratch) {
+    pointNormalsInto(geometry, weighting, out, scratch);
+}
+
+void computePointNormals(const geo::Detail& geometry, int weighting, TrackedVector<float>& out,
+                         NormalScratch& scratch) {
+    pointNormalsInto(geometry, weighting, out, scratch);
+}
+
+void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
+                          TrackedVector<float>& out, NormalScratch& scratch) {
+    computeVertexNormals(geometry, weighting, cuspAngle, nullptr, out, scratch);
+}
+
+void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
+                          const geo::EdgeGroup* hardEdges, TrackedVector<float>& out,
+                          NormalScratch& scratch) {
+    normals::Topology& topo = scratch.impl();
+    normals::buildTopology(geometry, topo, weighting == kWeightArea);
+    const int64_t vertices = geometry.vertexCount();
+    normals::vertexNormals(topo, vertices, weighting, cuspAngle, nullptr, topo.normals, topo.chunks,
+                           hardEdges);
+    out.resize(static_cast<std::size_t>(3 * vertices));
+    for (int64_t v = 0; v < vertices; ++v) {
+        out[3 * v] = topo.normals[v].x;
+        out[3 * v + 1] = topo.normals[v].y;
+        out[3 * v + 2] = topo.normals[v].z;
+    }
+}
+
+}  // namespace zv

@@ -1,0 +1,172 @@
+#include "geo/normals/normals_topology.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/attribute.h"
+#include "core/cook_error.h"
+#include "geo/normals/normals_corner.h"
+
+namespace zv::normals {
+
+namespace {
+
+using math::Vec3;
+
+bool contributes(const geo::Detail& geometry, int64_t prim, const geo::PrimitiveInfo& info) {
+    return info.closed && info.vertexCount > 2 && geometry.primitiveKind(prim) == 0;
+}
+
+Vec3<double> position(const Topology& topo, int64_t point) {
+    const float* p = topo.positions.data() + 3 * point;
+    return {p[0], p[1], p[2]};
+}
+
+void copyPositions(const geo::Detail& geometry, TrackedVector<float>& positions) {
+    const int64_t n = geometry.pointCount();
+    positions.assign(static_cast<std::size_t>(3 * n), 0.0f);
+    if (const auto* store = std::get_if<geo::PageAttribute<float>>(&geometry.P()->values)) {
+        store->copyVec3Range(0, n, positions.data(), 3);
+    }
+}
+
+void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas) {
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, geometry.primitiveCount(), 1),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+                const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
+                Vec3<double> n;
+                for (int32_t i = 0; i < info.vertexCount; ++i) {
+                    const int32_t j = i + 1 == info.vertexCount ? 0 : i + 1;
+                    const Vec3<double> a = position(topo, geometry.vertexPoint.get(info.start + i, 0));
+                    const Vec3<double> b = position(topo, geometry.vertexPoint.get(info.start + j, 0));
+                    n.x += (a.y - b.y) * (a.z + b.z);
+                    n.y += (a.z - b.z) * (a.x + b.x);
+                    n.z += (a.x - b.x) * (a.y + b.y);
+                }
+                const double length = math::length(n);
+                if (withAreas) {
+                    topo.doubleAreas[prim] = info.vertexCount > 0 ? length : 0.0;
+                }
+                topo.primNormals[prim] =
+                    contributes(geometry, prim, info) && length > 1e-30 ? -n / length : Vec3<double>{};
+            }
+        },
+        tbb::auto_partitioner());
+}
+
+void groupCorners(const geo::Detail& geometry, Topology& topo) {
+    const int64_t points = topo.pointCount;
+    topo.pointStart.assign(static_cast<std::size_t>(points + 1), 0);
+    const int64_t prims = geometry.primitiveCount();
+    for (int64_t prim = 0; prim < prims; ++prim) {
+        const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
+        if (!contributes(geometry, prim, info)) {
+            continue;
+        }
+        for (int32_t i = 0; i < info.vertexCount; ++i) {
+            ++topo.pointStart[geometry.vertexPoint.get(info.start + i, 0) + 1];
+        }
+    }
+    for (int64_t p = 0; p < points; ++p) {
+        topo.pointStart[p + 1] += topo.pointStart[p];
+    }
+    topo.corners.resize(static_cast<std::size_t>(topo.pointStart[points]));
+    topo.fillCursor.assign(topo.pointStart.begin(), topo.pointStart.end() - 1);
+    for (int64_t prim = 0; prim < prims; ++prim) {
+        const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
+        if (!contributes(geometry, prim, info)) {
+            continue;
+        }
+        for (int32_t i = 0; i < info.vertexCount; ++i) {
+            const int64_t v = info.start + i;
+            topo.corners[topo.fillCursor[geometry.vertexPoint.get(v, 0)]++] =
+                PointCorner{static_cast<int32_t>(v), static_cast<int32_t>(prim)};
+        }
+    }
+}
+
+}  // namespace
+
+void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas) {
+    if (geometry.vertexCount() >= std::numeric_limits<int32_t>::max()) {
+        throw CookError{"Too many vertices to compute normals."};
+    }
+    topo.detail = &geometry;
+    topo.pointCount = geometry.pointCount();
+    copyPositions(geometry, topo.positions);
+    const auto prims = static_cast<std::size_t>(geometry.primitiveCount());
+    topo.primNormals.resize(prims);
+    topo.doubleAreas.resize(withAreas ? prims : 0);
+    faceNormals(geometry, topo, withAreas);
+    groupCorners(geometry, topo);
+}
+
+CornerFrame cornerFrame(const Topology& topo, const PointCorner& corner) {
+    const geo::Detail& geometry = *topo.detail;
+    const geo::PrimitiveInfo info = geometry.primitiveInfo(corner.prim);
+    const int64_t i = corner.vertex - info.start;
+    const int64_t prev = info.start + (i == 0 ? info.vertexCount - 1 : i - 1);
+    const int64_t next = info.start + (i + 1 == info.vertexCount ? 0 : i + 1);
+    const Vec3<double> p = position(topo, geometry.vertexPoint.get(corner.vertex, 0));
+    const Vec3<double> a = position(topo, geometry.vertexPoint.get(prev, 0)) - p;
+    const Vec3<double> b = position(topo, geometry.vertexPoint.get(next, 0)) - p;
+    const Vec3<double> c = math::cross(a, b);
+    const double c2 = math::lengthSquared(c);
+    const double d = math::dot(a, b);
+    const Vec3<double>& face = topo.primNormals[corner.prim];
+
+    CornerFrame frame;
+    frame.prevPoint = geometry.vertexPoint.get(prev, 0);
+    frame.nextPoint = geometry.vertexPoint.get(next, 0);
+    frame.angle = c2 == 0.0 && d == 0.0 ? 0.0 : std::atan2(std::sqrt(c2), d);
+    if (c2 <= 1e-6 * math::lengthSquared(a) * math::lengthSquared(b)) {
+        frame.normal = face;
+    } else {
+        const double length = std::sqrt(c2);
+        if (length > 1e-30) {
+            frame.normal = c / length;
+            if (math::dot(frame.normal, face) < 0.0) {
+                frame.normal = -frame.normal;
+            }
+        }
+    }
+    return frame;
+}
+
+Vec3<double> contribution(const Topology& topo, const PointCorner& corner, int weighting) {
+    const Vec3<double>& face = topo.primNormals[corner.prim];
+    switch (weighting) {
+        case kWeightUniform:
+            return face;
+        case kWeightArea:
+            return corner.prim < static_cast<int64_t>(topo.doubleAreas.size())
+                       ? face * (0.5 * topo.doubleAreas[corner.prim])
+                       : Vec3<double>{};
+        case kWeightAngleFace:
+            return face * cornerFrame(topo, corner).angle;
+        default: {
+            const CornerFrame frame = cornerFrame(topo, corner);
+            return frame.normal * frame.angle;
+        }
+    }
+}
+
+Vec3<double> pointNormal(const Topology& topo, int weighting, int64_t point) {
+    Vec3<double> sum;
+    for (int32_t k = topo.pointStart[point]; k < topo.pointStart[point + 1]; ++k) {
+        sum += contribution(topo, topo.corners[k], weighting);
+    }
+    const double length = math::length(sum);
+    return length > 1e-30 ? sum / length : Vec3<double>{};
+}
+
+void pointNormals(const Topology& topo, int weighting, TrackedVector<math::Vec3<float>>& out) {
+    out.resize(static_cast<std::size_t>(topo.pointCount));
+    pointNormals(topo, weighting, [&out](int64_t p, const Vec3<double>& n) {
+        out[p] = {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};
+    });
+}
+
+}  // namespace zv::normals

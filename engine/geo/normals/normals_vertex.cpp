@@ -1,0 +1,170 @@
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "geo/normals/normals_corner.h"
+#include "geo/normals/normals_topology.h"
+
+namespace zv::normals {
+
+namespace {
+
+using math::Vec3;
+
+// cos(cusp angle) less a margin, the angle limited to 0 .. 180 degrees
+// (NaN counts as 0).
+double cuspThreshold(double degrees) {
+    const double angle = std::isnan(degrees) ? 0.0 : std::clamp(degrees, 0.0, 180.0);
+    return std::cos(angle * std::numbers::pi / 180.0) - 1e-6;
+}
+
+int64_t taskCount(int64_t points) {
+    if (points >= 16640) {
+        return 64;
+    }
+    return std::max<int64_t>(1, points / 256);
+}
+
+void clearChunk(VertexChunk& c) {
+    c.incident.clear();
+    c.edges.clear();
+    c.pairs.clear();
+    c.groupOf.clear();
+    c.sums.clear();
+    c.cornerNormals.clear();
+}
+
+// Every pair of corners joined by an edge outside the hard-edge group, from
+// different primitives, ascending and without repeats.
+void edgePairs(const Topology& topo, int64_t point, const geo::EdgeGroup& hardEdges, VertexChunk& c) {
+    const auto n = static_cast<int64_t>(c.incident.size());
+    for (int64_t i = 0; i < n; ++i) {
+        const CornerFrame frame = cornerFrame(topo, c.incident[i]);
+        if (frame.prevPoint != point) {
+            c.edges.emplace_back(frame.prevPoint, i);
+        }
+        if (frame.nextPoint != point && frame.nextPoint != frame.prevPoint) {
+            c.edges.emplace_back(frame.nextPoint, i);
+        }
+    }
+    std::sort(c.edges.begin(), c.edges.end());
+    const auto records = static_cast<int64_t>(c.edges.size());
+    for (int64_t s = 0; s < records; ++s) {
+        for (int64_t o = s + 1; o < records && c.edges[o].first == c.edges[s].first; ++o) {
+            if (hardEdges.contains(point, c.edges[s].first)) {
+                break;
+            }
+            const int64_t a = c.edges[s].second;
+            const int64_t b = c.edges[o].second;
+            if (a != b && c.incident[a].prim != c.incident[b].prim) {
+                c.pairs.emplace_back(std::min(a, b), std::max(a, b));
+            }
+        }
+    }
+    std::sort(c.pairs.begin(), c.pairs.end());
+    c.pairs.erase(std::unique(c.pairs.begin(), c.pairs.end()), c.pairs.end());
+}
+
+bool groupsAgree(const VertexChunk& c, int64_t g, int64_t h, double threshold) {
+    for (const int64_t u : c.members[g]) {
+        for (const int64_t v : c.members[h]) {
+            if (!(math::dot(c.cornerNormals[u], c.cornerNormals[v]) >= threshold)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void mergeGroups(VertexChunk& c, double threshold) {
+    const std::size_t n = c.incident.size();
+    if (c.members.size() < n) {
+        c.members.resize(n);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        c.groupOf.push_back(static_cast<int64_t>(i));
+        c.members[i].assign(1, static_cast<int64_t>(i));
+    }
+    for (const auto& [i, j] : c.pairs) {
+        const int64_t g = c.groupOf[i];
+        const int64_t h = c.groupOf[j];
+        if (g == h || !groupsAgree(c, g, h, threshold)) {
+            continue;
+        }
+        for (const int64_t m : c.members[h]) {
+            c.groupOf[m] = g;
+        }
+        c.members[g].insert(c.members[g].end(), c.members[h].begin(), c.members[h].end());
+        c.members[h].clear();
+    }
+}
+
+void pointVertexNormals(const Topology& topo, int64_t point, int weighting, double threshold,
+                        const TrackedVector<uint8_t>* primMask, const geo::EdgeGroup* hardEdges,
+                        VertexChunk& c, TrackedVector<Vec3<float>>& out) {
+    clearChunk(c);
+    for (int32_t k = topo.pointStart[point]; k < topo.pointStart[point + 1]; ++k) {
+        const PointCorner& corner = topo.corners[k];
+        if (!primMask ||
+            (static_cast<std::size_t>(corner.prim) < primMask->size() && (*primMask)[corner.prim] != 0)) {
+            c.incident.push_back(corner);
+        }
+    }
+    const auto n = static_cast<int64_t>(c.incident.size());
+    if (n == 0) {
+        return;
+    }
+    for (const PointCorner& corner : c.incident) {
+        c.cornerNormals.push_back(hardEdges ? topo.primNormals[corner.prim]
+                                            : cornerFrame(topo, corner).normal);
+    }
+    if (hardEdges) {
+        edgePairs(topo, point, *hardEdges, c);
+    } else {
+        for (int64_t i = 0; i < n; ++i) {
+            for (int64_t j = i + 1; j < n; ++j) {
+                c.pairs.emplace_back(i, j);
+            }
+        }
+    }
+    mergeGroups(c, threshold);
+    c.sums.resize(static_cast<std::size_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+        c.sums[c.groupOf[i]] += contribution(topo, c.incident[i], weighting);
+    }
+    for (int64_t i = 0; i < n; ++i) {
+        const Vec3<double>& sum = c.sums[c.groupOf[i]];
+        const double length = math::length(sum);
+        if (length > 1e-30 && static_cast<std::size_t>(c.incident[i].vertex) < out.size()) {
+            const Vec3<double> unit = sum / length;
+            out[c.incident[i].vertex] = {static_cast<float>(unit.x), static_cast<float>(unit.y),
+                                         static_cast<float>(unit.z)};
+        }
+    }
+}
+
+}  // namespace
+
+void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
+                   const TrackedVector<uint8_t>* primMask, TrackedVector<Vec3<float>>& out,
+                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges) {
+    out.assign(static_cast<std::size_t>(std::max<int64_t>(vertexCount, 0)), Vec3<float>{});
+    const double threshold = cuspThreshold(cuspAngle);
+    const int64_t points = topo.pointCount;
+    const int64_t tasks = taskCount(points);
+    chunks.resize(static_cast<std::size_t>(tasks));
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, tasks, 1),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t k = r.begin(); k < r.end(); ++k) {
+                const int64_t first = k * points / tasks;
+                const int64_t last = (k + 1) * points / tasks;
+                for (int64_t p = first; p < last; ++p) {
+                    pointVertexNormals(topo, p, weighting, threshold, primMask, hardEdges, chunks[k], out);
+                }
+            }
+        },
+        tbb::auto_partitioner());
+}
+
+}  // namespace zv::normals

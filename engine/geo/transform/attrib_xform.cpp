@@ -1,0 +1,173 @@
+#include "geo/transform/attrib_xform.h"
+
+#include <cmath>
+
+#include "core/math/mat3.h"
+#include "core/math/quaternion.h"
+#include "core/type_info.h"
+
+namespace zv::geo {
+
+template <class T>
+void AttribXform<T>::prepare(const double* xforms, int64_t i, bool linearWanted, XformKind kind) {
+    const double* x = xforms + 12 * i;
+    index = i;
+    for (int k = 0; k < 3; ++k) {
+        translate[k] = static_cast<T>(x[9 + k]);
+    }
+    if (!linearWanted) {
+        return;
+    }
+    math::Mat3<double> m;
+    for (int k = 0; k < 9; ++k) {
+        m.m[k] = x[k];
+        linear[k] = static_cast<T>(x[k]);
+    }
+    if (kind == XformKind::Quaternion) {
+        math::Quat q;
+        if (math::determinant(m) != 0) {
+            math::Mat3<double> r = math::polarRotation(m);
+            if (math::determinant(r) < 0) {
+                for (double& e : r.m) {
+                    e = -e;
+                }
+            }
+            q = math::quaternionOf(r);
+        }
+        rotation[0] = static_cast<T>(q.x);
+        rotation[1] = static_cast<T>(q.y);
+        rotation[2] = static_cast<T>(q.z);
+        rotation[3] = static_cast<T>(q.w);
+    } else if (kind == XformKind::Normal) {
+        bool singular = false;
+        math::Mat3<double> n = math::inverse(m, &singular);
+        if (singular) {
+            n = math::Mat3<double>();
+        }
+        const double sign = math::determinant(m) < 0 ? -1.0 : 1.0;
+        for (int k = 0; k < 9; ++k) {
+            normalMatrix[k] = static_cast<T>(sign * n.m[k]);
+        }
+    }
+}
+
+namespace {
+
+// Row vector v (3) times the row-by-row 3x3 m, plus w * t when t is given.
+template <class T>
+void rowTimes(const T* v, const T* m, const T* t, T w, T* out) {
+    for (int c = 0; c < 3; ++c) {
+        out[c] = v[0] * m[c] + v[1] * m[3 + c] + v[2] * m[6 + c];
+        if (t) {
+            out[c] += w * t[c];
+        }
+    }
+}
+
+// n rescaled to the length of v, the factor formed in single precision.
+template <class T>
+void keepLength(const T* v, T* n) {
+    const float vv = static_cast<float>(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    const float nn = static_cast<float>(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (nn == 0.0f) {
+        return;
+    }
+    const T f = static_cast<T>(std::sqrt(vv / nn));
+    for (int c = 0; c < 3; ++c) {
+        n[c] *= f;
+    }
+}
+
+}  // namespace
+
+template <class T>
+void AttribXform<T>::apply(XformKind kind, bool linearWanted, const T* in, T* out) const {
+    switch (kind) {
+        case XformKind::Point:
+            if (linearWanted) {
+                rowTimes(in, linear, translate, T(1), out);
+            } else {
+                for (int c = 0; c < 3; ++c) {
+                    out[c] = in[c] + translate[c];
+                }
+            }
+            break;
+        case XformKind::HPoint: {
+            const T w = in[3];
+            const T p[3] = {in[0] * w, in[1] * w, in[2] * w};
+            rowTimes(p, linear, translate, w, out);
+            if (w != 0) {
+                for (int c = 0; c < 3; ++c) {
+                    out[c] /= w;
+                }
+            }
+            out[3] = w;
+            break;
+        }
+        case XformKind::Vector:
+            rowTimes(in, linear, static_cast<const T*>(nullptr), T(0), out);
+            break;
+        case XformKind::Normal:
+            for (int j = 0; j < 3; ++j) {
+                out[j] = in[0] * normalMatrix[3 * j] + in[1] * normalMatrix[3 * j + 1] +
+                         in[2] * normalMatrix[3 * j + 2];
+            }
+            keepLength(in, out);
+            break;
+        case XformKind::Quaternion: {
+            const T qx = rotation[0];
+            const T qy = rotation[1];
+            const T qz = rotation[2];
+            const T qw = rotation[3];
+            out[0] = qw * in[0] + qx * in[3] + qy * in[2] - qz * in[1];
+            out[1] = qw * in[1] + qy * in[3] + qz * in[0] - qx * in[2];
+            out[2] = qw * in[2] + qz * in[3] + qx * in[1] - qy * in[0];
+            out[3] = qw * in[3] - qx * in[0] - qy * in[1] - qz * in[2];
+            break;
+        }
+        case XformKind::Matrix3:
+            for (int k = 0; k < 3; ++k) {
+                rowTimes(in + 3 * k, linear, static_cast<const T*>(nullptr), T(0), out + 3 * k);
+            }
+            break;
+        case XformKind::Matrix4:
+            for (int k = 0; k < 4; ++k) {
+                rowTimes(in + 4 * k, linear, translate, in[4 * k + 3], out + 4 * k);
+                out[4 * k + 3] = in[4 * k + 3];
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+template struct AttribXform<float>;
+template struct AttribXform<double>;
+
+XformKind xformKindOf(Storage storage, int32_t typeInfo, int64_t tupleSize) {
+    if (storage != Storage::Float && storage != Storage::Double) {
+        return XformKind::None;
+    }
+    switch (typeInfo) {
+        case kTypeInfoPoint:
+            return tupleSize == 3 ? XformKind::Point : XformKind::None;
+        case kTypeInfoHPoint:
+            return tupleSize == 4 ? XformKind::HPoint : XformKind::None;
+        case kTypeInfoVector:
+            return tupleSize == 3 ? XformKind::Vector : XformKind::None;
+        case kTypeInfoNormal:
+            return tupleSize == 3 ? XformKind::Normal : XformKind::None;
+        case kTypeInfoQuaternion:
+            return tupleSize == 4 ? XformKind::Quaternion : XformKind::None;
+        case kTypeInfoMatrix3:
+        case kTypeInfoMatrix:
+            if (tupleSize == 9) {
+                return XformKind::Matrix3;
+            }
+            return tupleSize == 16 ? XformKind::Matrix4 : XformKind::None;
+        default:
+            return XformKind::None;
+    }
+}
+
+}  // namespace zv::geo
