@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "wrangle/compile.h"
-#include "wrangle/lexer.h"
+#include "wrangle/compiler/compile.h"
+#include "wrangle/compiler/lexer.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 
 #include "core/math/vec4.h"
 #include "geo/noise/noise.h"
-#include "wrangle/executor.h"
-#include "wrangle/kernels.h"
-#include "wrangle/runtime.h"
+#include "wrangle/kernels/kernels.h"
+#include "wrangle/runtime/executor.h"
+#include "wrangle/runtime/runtime.h"
 
 namespace {
 

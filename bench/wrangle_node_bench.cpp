@@ -34,7 +34,7 @@
 #include "nodes/params/parm.h"
 #include "nodes/sop_node.h"
 #include "sops/attributes/attrib_wrangle.h"
-#include "wrangle/kernels.h"
+#include "wrangle/kernels/kernels.h"
 
 extern char** environ;
 

@@ -16,10 +16,10 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/generators/grid.h"
-#include "wrangle/executor.h"
-#include "wrangle/geo_context.h"
-#include "wrangle/input_cache.h"
-#include "wrangle/runtime.h"
+#include "wrangle/runtime/executor.h"
+#include "wrangle/runtime/geo_context.h"
+#include "wrangle/runtime/input_cache.h"
+#include "wrangle/runtime/runtime.h"
 
 namespace {
 

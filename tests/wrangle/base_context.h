@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "wrangle/geo_context.h"
+#include "wrangle/runtime/geo_context.h"
 
 namespace zv::wrangle::testing {
 

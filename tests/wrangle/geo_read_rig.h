@@ -16,10 +16,10 @@
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
 #include "geo/generators/grid.h"
-#include "wrangle/executor.h"
-#include "wrangle/geo_context.h"
-#include "wrangle/input_cache.h"
 #include "wrangle/program_builder.h"
+#include "wrangle/runtime/executor.h"
+#include "wrangle/runtime/geo_context.h"
+#include "wrangle/runtime/input_cache.h"
 #include "wrangle/runtime_rig.h"
 
 namespace zv::wrangle::testing {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "wrangle/kernel_ids.h"
-#include "wrangle/program.h"
+#include "wrangle/compiler/program.h"
+#include "wrangle/kernels/kernel_ids.h"
 
 namespace zv::wrangle::testing {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "wrangle/executor.h"
 #include "wrangle/program_builder.h"
+#include "wrangle/runtime/executor.h"
 
 namespace zv::wrangle::testing {
 

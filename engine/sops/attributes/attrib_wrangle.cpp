@@ -18,10 +18,10 @@
 #include "sops/attributes/wrangle_context.h"
 #include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
-#include "wrangle/apply_edits.h"
-#include "wrangle/compile.h"
-#include "wrangle/run_batches.h"
-#include "wrangle/verify_program.h"
+#include "wrangle/batches/apply_edits.h"
+#include "wrangle/batches/run_batches.h"
+#include "wrangle/compiler/compile.h"
+#include "wrangle/compiler/verify_program.h"
 
 namespace zv {
 

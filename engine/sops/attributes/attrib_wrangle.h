@@ -12,8 +12,8 @@
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
 #include "nodes/sop_node.h"
-#include "wrangle/cook_records.h"
-#include "wrangle/program.h"
+#include "wrangle/batches/cook_records.h"
+#include "wrangle/compiler/program.h"
 
 namespace zv {
 

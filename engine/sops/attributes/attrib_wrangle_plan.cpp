@@ -7,8 +7,8 @@
 #include "core/name_pattern.h"
 #include "nodes/ch/manager.h"
 #include "nodes/params/numeric.h"
-#include "wrangle/program.h"
-#include "wrangle/wrangle_attribute.h"
+#include "wrangle/batches/wrangle_attribute.h"
+#include "wrangle/compiler/program.h"
 
 namespace zv {
 

@@ -13,8 +13,8 @@
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "nodes/node_base.h"
-#include "wrangle/cook_records.h"
-#include "wrangle/program.h"
+#include "wrangle/batches/cook_records.h"
+#include "wrangle/compiler/program.h"
 
 namespace zv {
 

@@ -14,9 +14,9 @@
 
 #include "core/memory_tracker.h"
 #include "nodes/params/ramp.h"
-#include "wrangle/cook_records.h"
-#include "wrangle/geo_context.h"
-#include "wrangle/input_cache.h"
+#include "wrangle/batches/cook_records.h"
+#include "wrangle/runtime/geo_context.h"
+#include "wrangle/runtime/input_cache.h"
 
 namespace zv {
 

@@ -5,7 +5,7 @@
 
 #include "sops/attributes/snippet_grammar.h"
 #include "sops/attributes/wrangle_node_rig.h"
-#include "wrangle/compile.h"
+#include "wrangle/compiler/compile.h"
 
 namespace zv {
 namespace {

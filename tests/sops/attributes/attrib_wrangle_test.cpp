@@ -20,8 +20,8 @@
 #include "sops/attributes/attrib_wrangle_plan.h"
 #include "sops/attributes/wrangle_node_rig.h"
 #include "sops/sop_test_support.h"
-#include "wrangle/compile.h"
-#include "wrangle/executor.h"
+#include "wrangle/compiler/compile.h"
+#include "wrangle/runtime/executor.h"
 
 namespace zv {
 namespace {

@@ -1,0 +1,232 @@
+#include "wrangle/batches/run_batches.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <mutex>
+#include <utility>
+
+#include <tbb/task_group.h>
+
+#include "core/detail.h"
+#include "core/element_group.h"
+#include "wrangle/batches/run_batches_steps.h"
+
+namespace zv::wrangle {
+
+namespace {
+
+constexpr int32_t kPrintBudget = 1000;
+
+enum RunClass : int32_t { kRunPrimitives = 1, kRunPoints = 2, kRunVertices = 3 };
+
+void fillRegister(Executor& executor, int32_t reg, uint32_t word) {
+    std::fill_n(executor.reg(reg), Executor::kLanes, word);
+}
+
+uint32_t floatWord(double value) {
+    return std::bit_cast<uint32_t>(static_cast<float>(value));
+}
+
+void loadUniforms(const ExecutorSetup& setup, Executor& executor) {
+    if (setup.numericUniforms) {
+        for (const NumericUniform& uniform : *setup.numericUniforms) {
+            for (size_t i = 0; i < uniform.words.size(); ++i) {
+                fillRegister(executor, uniform.reg + static_cast<int32_t>(i), uniform.words[i]);
+            }
+        }
+    }
+    if (setup.stringUniforms) {
+        for (const StringUniform& uniform : *setup.stringUniforms) {
+            TrackedVector<TrackedString>& items = executor.strings.items;
+            if (items.size() > static_cast<size_t>(executor.baseStringCount)) {
+                items.resize(static_cast<size_t>(executor.baseStringCount));
+            }
+            executor.charge(uniform.text.size() + sizeof(TrackedString));
+            items.push_back(uniform.text);
+            executor.baseStringCount = static_cast<int32_t>(items.size());
+            fillRegister(executor, uniform.reg, static_cast<uint32_t>(items.size() - 1));
+        }
+    }
+    const double time = setup.time ? *setup.time : 0.0;
+    const double fps = setup.fps ? *setup.fps : 0.0;
+    for (const Binding& binding : setup.program->bindingList) {
+        uint32_t word = 0;
+        switch (binding.kind) {
+            case kindCode(BindingKind::NumElem):
+                word = static_cast<uint32_t>(setup.elementCount ? *setup.elementCount : 0);
+                break;
+            case kindCode(BindingKind::NumPt):
+            case kindCode(BindingKind::NumPrim):
+            case kindCode(BindingKind::NumVtx):
+                word = setup.startCounts ? static_cast<uint32_t>(
+                                               setup.startCounts[binding.kind - kindCode(BindingKind::NumPt)])
+                                         : 0u;
+                break;
+            case kindCode(BindingKind::Time):
+                word = floatWord(time);
+                break;
+            case kindCode(BindingKind::Frame):
+                word = floatWord(time * fps + 1.0);
+                break;
+            case kindCode(BindingKind::TimeInc):
+                word = floatWord(fps > 0.0 ? 1.0 / fps : 0.0);
+                break;
+            default:
+                continue;
+        }
+        fillRegister(executor, binding.reg, word);
+    }
+}
+
+BatchLanes takeLanes(const BatchJob& job, Executor& executor, int64_t b) {
+    BatchLanes batch;
+    batch.begin = b * kBatchLanes;
+    batch.end = std::min(batch.begin + kBatchLanes, *job.elementCount);
+    int32_t lanes = 0;
+    if (job.runGroup) {
+        job.runGroup->bits.forEachSetBit(batch.begin, batch.end, [&](int64_t e) {
+            executor.laneElements[lanes++] = static_cast<int32_t>(e);
+        });
+    } else {
+        for (int64_t e = batch.begin; e < batch.end; ++e) {
+            executor.laneElements[lanes++] = static_cast<int32_t>(e);
+        }
+    }
+    batch.lanes = lanes;
+    batch.contiguous = lanes == batch.end - batch.begin;
+    return batch;
+}
+
+int32_t elementNumber(const BatchJob& job, uint8_t kind, int32_t element) {
+    const int32_t runClass = *job.runClass;
+    switch (kind) {
+        case kindCode(BindingKind::PtNum):
+            if (runClass == kRunVertices) {
+                return static_cast<int32_t>(pointOfVertex(*job.output, element));
+            }
+            return runClass == kRunPoints ? element : -1;
+        case kindCode(BindingKind::PrimNum):
+            if (runClass == kRunVertices) {
+                const TrackedVector<int32_t>& prims = job.buffers->vertexPrimitives;
+                return element >= 0 && static_cast<size_t>(element) < prims.size() ? prims[element] : -1;
+            }
+            return runClass == kRunPrimitives ? element : -1;
+        case kindCode(BindingKind::VtxNum):
+            return runClass == kRunVertices ? element : -1;
+        default:
+            return element;
+    }
+}
+
+void loadElementNumbers(const BatchJob& job, Executor& executor, int32_t lanes) {
+    for (const Binding& binding : job.program->bindingList) {
+        if (binding.kind < kindCode(BindingKind::PtNum) || binding.kind > kindCode(BindingKind::ElemNum)) {
+            continue;
+        }
+        uint32_t* out = executor.reg(binding.reg);
+        for (int32_t k = 0; k < lanes; ++k) {
+            out[k] = static_cast<uint32_t>(elementNumber(job, binding.kind, executor.laneElements[k]));
+        }
+    }
+}
+
+bool loggedEdits(const GeoEdits& edits) {
+    return !edits.writes.empty() || !edits.attribAdds.empty() || !edits.pointAdds.empty() ||
+           !edits.primAdds.empty() || !edits.vertexAdds.empty() || !edits.removals.empty();
+}
+
+void keepEdits(Executor& executor, int32_t lanes, BatchResult& result) {
+    if (!loggedEdits(executor.edits)) {
+        return;
+    }
+    result.edits = makeTracked<GeoEdits>(std::move(executor.edits));
+    executor.edits.clear();
+    result.elements.assign(executor.laneElements, executor.laneElements + lanes);
+}
+
+}  // namespace
+
+TrackedPtr<Executor> acquireExecutor(const ExecutorSetup& setup) {
+    {
+        std::lock_guard lock(setup.buffers->poolMutex);
+        TrackedVector<TrackedPtr<Executor>>& pool = setup.buffers->executorPool;
+        if (!pool.empty()) {
+            TrackedPtr<Executor> executor = std::move(pool.back());
+            pool.pop_back();
+            return executor;
+        }
+    }
+    TrackedPtr<Executor> executor = makeTracked<Executor>(*setup.program, setup.context, setup.budget);
+    loadUniforms(setup, *executor);
+    return executor;
+}
+
+void releaseExecutor(CookBuffers& buffers, TrackedPtr<Executor> executor) {
+    std::lock_guard lock(buffers.poolMutex);
+    buffers.executorPool.push_back(std::move(executor));
+}
+
+void runBatch(const BatchJob& job, Executor& executor, int64_t b) {
+    const BatchLanes batch = takeLanes(job, executor, b);
+    if (batch.lanes == 0) {
+        finishBatch(job, executor, b);
+        return;
+    }
+    BatchResult& result = job.buffers->batchResults[b];
+    executor.beginBatch();
+    loadElementNumbers(job, executor, batch.lanes);
+    const int64_t slots = static_cast<int64_t>(job.buffers->bindingSlots.size());
+    for (int64_t j = 0; j < slots; ++j) {
+        loadSlot(job, executor, batch, j);
+    }
+    executor.edits.clear();
+    executor.printLimit = kPrintBudget;
+    executor.printSuppressed = b >= job.buffers->firstSuppressed.load(std::memory_order_acquire);
+    executor.run(batch.lanes);
+    finishBatch(job, executor, b);
+    for (int64_t j = 0; j < slots; ++j) {
+        if (job.buffers->bindingSlots[j].writeBack) {
+            storeSlot(job, executor, batch, j, result);
+        }
+    }
+    keepEdits(executor, batch.lanes, result);
+}
+
+void finishBatch(const BatchJob& job, Executor& executor, int64_t b) {
+    CookBuffers& buffers = *job.buffers;
+    BatchResult& result = buffers.batchResults[b];
+    std::swap(result.printLines, executor.printLines);
+    executor.printLines.clear();
+    result.droppedPrints = executor.droppedPrints;
+    executor.droppedPrints = 0;
+
+    std::lock_guard lock(buffers.ledgerMutex);
+    TrackedVector<int32_t>& counts = buffers.batchPrintCounts;
+    if (b >= 0 && static_cast<size_t>(b) < counts.size()) {
+        counts[b] = static_cast<int32_t>(result.printLines.size());
+    }
+    if (buffers.firstSuppressed.load(std::memory_order_relaxed) != CookBuffers::kNotSuppressed) {
+        return;
+    }
+    const int64_t batchCount = std::min<int64_t>(*job.batchCount, static_cast<int64_t>(counts.size()));
+    while (buffers.nextBatch < batchCount && counts[buffers.nextBatch] >= 0) {
+        buffers.printTotal += counts[buffers.nextBatch];
+        buffers.nextBatch += 1;
+        if (buffers.printTotal >= kPrintBudget) {
+            buffers.firstSuppressed.store(buffers.nextBatch, std::memory_order_release);
+            break;
+        }
+    }
+}
+
+void batchBody(const BatchJob& job, const ExecutorSetup& setup, const tbb::blocked_range<int64_t>& range) {
+    TrackedPtr<Executor> executor = acquireExecutor(setup);
+    // After another batch failed, the batches not started yet are skipped.
+    for (int64_t b = range.begin(); b < range.end() && !tbb::is_current_task_group_canceling(); ++b) {
+        runBatch(job, *executor, b);
+    }
+    releaseExecutor(*setup.buffers, std::move(executor));
+}
+
+}  // namespace zv::wrangle

@@ -1,0 +1,245 @@
+#include "wrangle/runtime/format.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "wrangle/runtime/c_locale.h"
+#include "wrangle/runtime/executor.h"
+#include "wrangle/runtime/rt_lanes.h"
+
+namespace zv::wrangle {
+
+namespace {
+
+using rt::laneInt;
+using rt::laneString;
+using rt::laneWord;
+
+constexpr int kMaxFieldNumber = 4096;
+constexpr size_t kScalarBuffer = 128;
+// The budget is asked again each time a text grows by this much.
+constexpr size_t kGrowthCheck = 1 << 20;
+
+bool isFlagOrNumber(char ch) {
+    return ch == ' ' || ch == '#' || ch == '*' || ch == '+' || ch == '-' || ch == '.' ||
+           (ch >= '0' && ch <= '9');
+}
+bool isLengthModifier(char ch) {
+    return std::strchr("hlLqjzt", ch) != nullptr && ch != '\0';
+}
+bool isIntegerConversion(char ch) {
+    return std::strchr("diouxXc", ch) != nullptr && ch != '\0';
+}
+bool isFloatConversion(char ch) {
+    return std::strchr("fFeEgGaA", ch) != nullptr && ch != '\0';
+}
+
+// "%" and the conversion as the C library may see it: flags, widths and precisions
+// only, no '*', every number at most 4096.
+std::string cFormat(std::string_view spec) {
+    std::string format = "%";
+    for (size_t i = 0; i < spec.size();) {
+        const char ch = spec[i];
+        if (ch >= '0' && ch <= '9') {
+            size_t end = i;
+            while (end < spec.size() && spec[end] >= '0' && spec[end] <= '9') {
+                ++end;
+            }
+            const std::string_view digits = spec.substr(i, end - i);
+            const size_t significant = digits.find_first_not_of('0');
+            const bool large = significant != std::string_view::npos &&
+                               (digits.size() - significant > 4 ||
+                                std::stoi(std::string(digits.substr(significant))) > kMaxFieldNumber);
+            format += large ? std::string_view("4096") : digits;
+            i = end;
+            continue;
+        }
+        if (ch != '*' && isFlagOrNumber(ch)) {
+            format += ch;
+        }
+        ++i;
+    }
+    return format;
+}
+
+int64_t integerValue(bool isInt, uint32_t bits) {
+    if (isInt) {
+        return static_cast<int32_t>(bits);
+    }
+    const float f = std::bit_cast<float>(bits);
+    if (!(f >= -9223372036854775808.0f && f < 9223372036854775808.0f)) {
+        return INT64_MIN;
+    }
+    return static_cast<int64_t>(f);
+}
+
+void appendNumber(TrackedString& out, std::string_view spec, char conversion, bool isInt, uint32_t bits) {
+    formatScalar(out, spec, conversion == 's' ? 'g' : conversion, isInt, bits);
+}
+
+void appendComponents(TrackedString& out, std::string_view spec, char conversion, const uint32_t* words,
+                      size_t stride, int count) {
+    out += '{';
+    for (int c = 0; c < count; ++c) {
+        if (c > 0) {
+            out += ',';
+        }
+        appendNumber(out, spec, conversion, false, words[c * stride]);
+    }
+    out += '}';
+}
+
+// A string through "%<spec>s", at most its length plus 63 bytes.
+void appendString(TrackedString& out, Executor& ex, std::string_view spec, const TrackedString& text) {
+    if (spec.empty()) {
+        ex.ensureFits(out.size() + text.size());
+        out += text;
+        return;
+    }
+    const std::string format = cFormat(spec) + "s";
+    std::string buffer(text.size() + 64, '\0');
+    const int written = std::snprintf(buffer.data(), buffer.size(), format.c_str(), text.c_str());
+    const size_t kept = std::min<size_t>(written > 0 ? static_cast<size_t>(written) : 0, buffer.size() - 1);
+    ex.ensureFits(out.size() + kept);
+    out.append(buffer.data(), kept);
+}
+
+void appendArray(TrackedString& out, Executor& ex, std::string_view spec, char conversion, BaseType element,
+                 int32_t handle) {
+    out += '{';
+    const ArraySlot* slot = ex.array(handle);
+    const size_t n = static_cast<size_t>(componentCount(element));
+    if (slot && n > 0) {
+        const size_t count = slot->size() / n;
+        for (size_t e = 0; e < count; ++e) {
+            if (e > 0) {
+                out += ", ";
+            }
+            const uint32_t* words = slot->data() + e * n;
+            if (element == BaseType::String) {
+                const TrackedString& text = ex.strings.get(static_cast<int32_t>(words[0]));
+                ex.ensureFits(out.size() + text.size());
+                out += text;
+            } else if (n == 1) {
+                appendNumber(out, spec, conversion, element == BaseType::Int, words[0]);
+            } else {
+                appendComponents(out, spec, conversion, words, 1, static_cast<int>(n));
+            }
+        }
+    }
+    out += '}';
+}
+
+void appendArgument(TrackedString& out, Executor& ex, std::string_view spec, char conversion, int32_t reg,
+                    Type type, int lane) {
+    if (reg < 0) {
+        return;
+    }
+    const BaseType base = baseTypeOf(type);
+    if (isArrayType(type)) {
+        appendArray(out, ex, spec, conversion, base, laneInt(ex, reg, lane));
+        return;
+    }
+    switch (base) {
+        case BaseType::Int:
+        case BaseType::Float:
+            appendNumber(out, spec, conversion, base == BaseType::Int, laneWord(ex, reg, lane));
+            break;
+        case BaseType::String:
+            appendString(out, ex, spec, laneString(ex, reg, lane));
+            break;
+        case BaseType::Void:
+            break;
+        default:
+            if (componentCount(base) > 0) {
+                appendComponents(out, spec, conversion, ex.reg(reg) + lane, Executor::kLanes,
+                                 componentCount(base));
+            }
+            break;
+    }
+}
+
+}  // namespace
+
+void formatScalar(TrackedString& out, std::string_view spec, char conversion, bool isInt, uint32_t bits) {
+    const bool integer = isIntegerConversion(conversion);
+    if (!integer && !isFloatConversion(conversion)) {
+        return;
+    }
+    std::string format = cFormat(spec);
+    char buffer[kScalarBuffer];
+    int written = 0;
+    {
+        const ScopedCLocale cLocale;
+        if (conversion == 'c') {
+            format += 'c';
+            written =
+                std::snprintf(buffer, sizeof buffer, format.c_str(),
+                              static_cast<int>(static_cast<unsigned char>(integerValue(isInt, bits) & 0xFF)));
+        } else if (integer) {
+            format += "ll";
+            format += conversion;
+            written = std::snprintf(buffer, sizeof buffer, format.c_str(),
+                                    static_cast<long long>(integerValue(isInt, bits)));
+        } else {
+            format += conversion;
+            const double value = isInt ? static_cast<double>(static_cast<int32_t>(bits))
+                                       : static_cast<double>(std::bit_cast<float>(bits));
+            written = std::snprintf(buffer, sizeof buffer, format.c_str(), value);
+        }
+    }
+    if (written > 0) {
+        out.append(buffer, std::min<size_t>(static_cast<size_t>(written), kScalarBuffer - 1));
+    }
+}
+
+void formatPrintf(TrackedString& out, Executor& ex, const CallDesc& call, int k, int lane) {
+    out.clear();
+    const TrackedString& fmt = rt::laneString(ex, rt::operandReg(call, static_cast<size_t>(k)), lane);
+    size_t next = static_cast<size_t>(k) + 1;
+    size_t checked = 0;
+    size_t p = 0;
+    while (p < fmt.size()) {
+        if (out.size() > checked + kGrowthCheck) {
+            ex.ensureFits(out.size());
+            checked = out.size();
+        }
+        if (fmt[p] != '%') {
+            out += fmt[p++];
+            continue;
+        }
+        if (p + 1 < fmt.size() && fmt[p + 1] == '%') {
+            out += '%';
+            p += 2;
+            continue;
+        }
+        size_t q = p + 1;
+        while (q < fmt.size() && isFlagOrNumber(fmt[q])) {
+            ++q;
+        }
+        while (q < fmt.size() && isLengthModifier(fmt[q])) {
+            ++q;
+        }
+        if (q >= fmt.size()) {
+            out.append(fmt, p, std::string::npos);
+            break;
+        }
+        std::string spec;
+        for (size_t i = p + 1; i < q; ++i) {
+            if (!isLengthModifier(fmt[i])) {
+                spec += fmt[i];
+            }
+        }
+        if (next < call.regs.size()) {
+            appendArgument(out, ex, spec, fmt[q], call.regs[next], rt::operandType(call, next), lane);
+            ++next;
+        }
+        p = q + 1;
+    }
+}
+
+}  // namespace zv::wrangle

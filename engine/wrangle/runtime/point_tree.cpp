@@ -1,0 +1,201 @@
+#include "wrangle/runtime/point_tree.h"
+
+#include <tbb/parallel_invoke.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <variant>
+
+#include "core/detail.h"
+#include "core/element_selection.h"
+#include "geo/attributes/median_order.h"
+#include "wrangle/runtime/input_cache.h"
+
+namespace zv::wrangle::rt {
+
+namespace {
+
+// Ranges up to this many slots build on one thread.
+constexpr int32_t kSerialSlots = 8192;
+
+int64_t valueCount(const geo::Attribute& attribute) {
+    return std::visit([](const auto& store) { return store.size(); }, attribute.values);
+}
+
+void fillTree(const geo::Detail& detail, std::string_view attribute, std::string_view pattern,
+              std::string_view radiusAttribute, PointTree& tree) {
+    const geo::Attribute* position = detail.findAttribute(geo::AttributeOwner::Point, attribute);
+    if (!position || position->storage == geo::Storage::String || position->tupleSize < 3) {
+        return;
+    }
+    std::optional<geo::ElementGroup> selection;
+    if (!pattern.empty()) {
+        selection.emplace(nullptr, std::string_view{}, geo::AttributeOwner::Point, 0, false, false);
+        if (!geo::parseElementPattern(detail, geo::AttributeOwner::Point, pattern, *selection, nullptr,
+                                      nullptr)) {
+            return;
+        }
+    }
+    const geo::Attribute* radius =
+        radiusAttribute.empty() ? nullptr : detail.findAttribute(geo::AttributeOwner::Point, radiusAttribute);
+    if (radius && (radius->storage == geo::Storage::String || radius->tupleSize < 1)) {
+        radius = nullptr;
+    }
+    int64_t n = std::min(detail.pointCount(), valueCount(*position));
+    if (radius) {
+        n = std::min(n, valueCount(*radius));
+    }
+    const auto slotCount = static_cast<size_t>(selection ? std::min(selection->memberCount(), n) : n);
+    tree.pointIds.reserve(slotCount);
+    tree.coords.reserve(slotCount * 3);
+    tree.radii.reserve(slotCount);
+    const auto add = [&](int64_t p) {
+        tree.pointIds.push_back(static_cast<int32_t>(p));
+        for (int k = 0; k < 3; ++k) {
+            tree.coords.push_back(static_cast<float>(position->getAsDouble(p, k)));
+        }
+        const float r = radius ? static_cast<float>(radius->getAsDouble(p, 0)) : 0.0f;
+        tree.radii.push_back(r);
+        if (r > tree.maxRadius) {
+            tree.maxRadius = r;
+        }
+    };
+    if (selection) {
+        selection->bits.forEachSetBit(0, n, add);
+    } else {
+        for (int64_t p = 0; p < n; ++p) {
+            add(p);
+        }
+    }
+    const int32_t slots = tree.size();
+    tree.order.resize(static_cast<size_t>(slots));
+    for (int32_t s = 0; s < slots; ++s) {
+        tree.order[static_cast<size_t>(s)] = s;
+    }
+    tree.splitAxis.assign(static_cast<size_t>(slots), 0);
+    tree.build(0, slots);
+}
+
+}  // namespace
+
+void PointTree::build(int32_t lo, int32_t hi) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    while (hi - lo > 1) {
+        float low[3] = {inf, inf, inf};
+        float high[3] = {-inf, -inf, -inf};
+        for (int32_t i = lo; i < hi; ++i) {
+            const float* c = coords.data() + static_cast<size_t>(order[static_cast<size_t>(i)]) * 3;
+            for (int k = 0; k < 3; ++k) {
+                if (c[k] < low[k]) {
+                    low[k] = c[k];
+                }
+                if (c[k] > high[k]) {
+                    high[k] = c[k];
+                }
+            }
+        }
+        const float extent[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+        int axis = extent[1] > extent[0] ? 1 : 0;
+        if (extent[2] > extent[axis]) {
+            axis = 2;
+        }
+        const int32_t mid = lo + (hi - lo) / 2;
+        splitAxis[static_cast<size_t>(mid)] = static_cast<uint8_t>(axis);
+        geo::attributes::orderAroundMedian(
+            order.data() + lo, order.data() + mid, order.data() + hi,
+            [&](int32_t s) { return coords[static_cast<size_t>(s) * 3 + axis]; });
+        if (hi - lo > kSerialSlots) {
+            tbb::parallel_invoke([&] { build(lo, mid); }, [&] { build(mid + 1, hi); });
+            return;
+        }
+        build(lo, mid);
+        lo = mid + 1;
+    }
+}
+
+void PointTree::query(int32_t lo, int32_t hi, const float* position, int32_t maxPoints, PointHits& results,
+                      float radius, float slack, float weight) const {
+    if (lo >= hi) {
+        return;
+    }
+    const int32_t mid = lo + (hi - lo) / 2;
+    const int32_t s = order[static_cast<size_t>(mid)];
+    const float* c = coords.data() + static_cast<size_t>(s) * 3;
+    const float dx = position[0] - c[0];
+    const float dy = position[1] - c[1];
+    const float dz = position[2] - c[2];
+    const float d = std::sqrt(dz * dz + (dy * dy + dx * dx)) - radii[static_cast<size_t>(s)] * weight;
+    if (d <= radius) {
+        const PointHit hit{d, pointIds[static_cast<size_t>(s)]};
+        if (results.size() < static_cast<size_t>(maxPoints)) {
+            results.push_back(hit);
+            std::push_heap(results.begin(), results.end(), hitBefore);
+        } else if (hitBefore(hit, results.front())) {
+            std::pop_heap(results.begin(), results.end(), hitBefore);
+            results.back() = hit;
+            std::push_heap(results.begin(), results.end(), hitBefore);
+        }
+    }
+    if (hi - lo == 1) {
+        return;
+    }
+    const int axis = splitAxis[static_cast<size_t>(mid)];
+    const float delta = position[axis] - c[axis];
+    // A NaN coordinate orders after every number, so the numbers lie on the left.
+    const bool nearLeft = !(delta > 0);
+    if (nearLeft) {
+        query(lo, mid, position, maxPoints, results, radius, slack, weight);
+    } else {
+        query(mid + 1, hi, position, maxPoints, results, radius, slack, weight);
+    }
+    const float bound =
+        results.size() < static_cast<size_t>(maxPoints) ? radius : std::min(radius, results.front().distance);
+    if (bound >= std::fabs(delta) - slack) {
+        if (nearLeft) {
+            query(mid + 1, hi, position, maxPoints, results, radius, slack, weight);
+        } else {
+            query(lo, mid, position, maxPoints, results, radius, slack, weight);
+        }
+    }
+}
+
+void PointTree::search(const float* position, int32_t maxPoints, float radius, float slack, float weight,
+                       PointHits& results) const {
+    results.clear();
+    // A NaN position is at a NaN distance from every point.
+    if (maxPoints <= 0 || size() == 0 || std::isnan(position[0]) || std::isnan(position[1]) ||
+        std::isnan(position[2])) {
+        return;
+    }
+    results.reserve(static_cast<size_t>(std::min(maxPoints, size())));
+    query(0, size(), position, maxPoints, results, radius, slack, weight);
+    std::sort(results.begin(), results.end(), hitBefore);
+}
+
+const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std::string_view pattern,
+                               std::string_view radiusAttribute) {
+    TrackedString key(attribute);
+    key.push_back('\n');
+    key.append(pattern);
+    key.push_back('\n');
+    key.append(radiusAttribute);
+    const std::lock_guard<std::mutex> lock(cache.treeMutex);
+    const auto found = cache.trees.find(key);
+    if (found != cache.trees.end()) {
+        return *found->second;
+    }
+    TrackedPtr<PointTree> tree = makeTracked<PointTree>();
+    // Pattern evaluation and the build may run in parallel: isolated, so that
+    // this thread does not pick up a batch that waits for this lock.
+    tbb::this_task_arena::isolate(
+        [&] { fillTree(*cache.detail, attribute, pattern, radiusAttribute, *tree); });
+    const PointTree& built = *tree;
+    cache.trees.emplace(std::move(key), std::move(tree));
+    return built;
+}
+
+}  // namespace zv::wrangle::rt

@@ -1,0 +1,459 @@
+// Array builtins, subscripts and array assignment. An array is a slot of
+// 32-bit words, an element of n components n consecutive words. Slots may
+// move when an array is made, so handles are looked up again after that.
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include "wrangle/runtime/rt_lanes.h"
+#include "wrangle/runtime/runtime.h"
+
+namespace zv::wrangle::rt {
+
+namespace {
+
+struct Element {
+    BaseType base;
+    size_t n;  // words per element; 0 for a type without components
+
+    explicit Element(Type type) : base(baseTypeOf(type)), n(static_cast<size_t>(componentCount(base))) {}
+    uint32_t zero() const { return base == BaseType::String ? 0xFFFFFFFFu : 0u; }
+    size_t count(const ArraySlot* slot) const { return slot && n > 0 ? slot->size() / n : 0; }
+};
+
+// A negative index counts from the end.
+int64_t fromEnd(int64_t index, size_t count) {
+    return index < 0 ? index + static_cast<int64_t>(count) : index;
+}
+
+void writeValue(Executor& ex, int32_t reg, int lane, const Element& e, const uint32_t* words) {
+    for (size_t c = 0; c < e.n; ++c) {
+        setLaneWord(ex, reg >= 0 ? reg + static_cast<int32_t>(c) : -1, lane, words ? words[c] : e.zero());
+    }
+}
+
+void readValue(const Executor& ex, int32_t reg, int lane, const Element& e, uint32_t* words) {
+    for (size_t c = 0; c < e.n; ++c) {
+        words[c] = reg >= 0 ? laneWord(ex, reg + static_cast<int32_t>(c), lane) : 0u;
+    }
+}
+
+// Grows or shrinks to count elements, new ones holding the zero value.
+void resizeElements(Executor& ex, ArraySlot& slot, const Element& e, uint64_t count) {
+    const uint64_t words = count * e.n;
+    ex.reserveWords(slot, words);
+    slot.resize(words, e.zero());
+}
+
+bool equalElement(const Executor& ex, const Element& e, const uint32_t* a, const uint32_t* b) {
+    if (e.base == BaseType::String) {
+        return ex.strings.get(static_cast<int32_t>(a[0])) == ex.strings.get(static_cast<int32_t>(b[0]));
+    }
+    return std::equal(a, a + e.n, b);
+}
+
+int64_t findElement(const Executor& ex, const Element& e, const ArraySlot* slot, const uint32_t* value) {
+    const size_t count = e.count(slot);
+    for (size_t i = 0; i < count; ++i) {
+        if (equalElement(ex, e, slot->data() + i * e.n, value)) {
+            return static_cast<int64_t>(i);
+        }
+    }
+    return -1;
+}
+
+bool elementLess(const Executor& ex, const Element& e, const uint32_t* a, const uint32_t* b) {
+    switch (e.base) {
+        case BaseType::Int:
+            return static_cast<int32_t>(a[0]) < static_cast<int32_t>(b[0]);
+        case BaseType::String: {
+            const std::string_view x = ex.strings.get(static_cast<int32_t>(a[0]));
+            const std::string_view y = ex.strings.get(static_cast<int32_t>(b[0]));
+            const size_t n = std::min(x.size(), y.size());
+            for (size_t i = 0; i < n; ++i) {
+                if (x[i] != y[i]) {
+                    return static_cast<unsigned char>(x[i]) < static_cast<unsigned char>(y[i]);
+                }
+            }
+            return x.size() < y.size();
+        }
+        case BaseType::Void:
+            return false;
+        default:
+            for (size_t c = 0; c < e.n; ++c) {
+                const float x = std::bit_cast<float>(a[c]);
+                const float y = std::bit_cast<float>(b[c]);
+                if (x < y) {
+                    return true;
+                }
+                if (y < x) {
+                    return false;
+                }
+            }
+            return false;
+    }
+}
+
+// The element indices in stable ascending order.
+void sortOrder(const Executor& ex, const Element& e, const ArraySlot* slot, TrackedVector<int32_t>& order) {
+    order.resize(e.count(slot));
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i] = static_cast<int32_t>(i);
+    }
+    if (order.empty()) {
+        return;
+    }
+    const uint32_t* words = slot->data();
+    std::stable_sort(order.begin(), order.end(), [&](int32_t x, int32_t y) {
+        return elementLess(ex, e, words + static_cast<size_t>(x) * e.n, words + static_cast<size_t>(y) * e.n);
+    });
+}
+
+// A new array in the result lane; the source is looked up after it was made.
+ArraySlot& newResultArray(Executor& ex, int32_t result, int lane) {
+    const int32_t handle = ex.newArray();
+    setLaneWord(ex, result, lane, static_cast<uint32_t>(handle));
+    return ex.arrays[handle];
+}
+
+int32_t saturatedInt(double v) {
+    if (std::isnan(v)) {
+        return 0;
+    }
+    if (v >= 2147483647.0) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (v <= -2147483648.0) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+void arrBuild(Executor& ex, const CallDesc& call) {
+    const Element e(operandType(call, 0));
+    const int32_t result = operandReg(call, 0);
+    const size_t k = call.regs.empty() ? 0 : call.regs.size() - 1;
+    forActiveLanes(ex, [&](int lane) {
+        ArraySlot& slot = newResultArray(ex, result, lane);
+        ex.reserveWords(slot, k * e.n);
+        for (size_t j = 0; j < k; ++j) {
+            const int32_t reg = operandReg(call, j + 1);
+            for (size_t c = 0; c < e.n; ++c) {
+                slot.push_back(reg >= 0 ? laneWord(ex, reg + static_cast<int32_t>(c), lane) : 0u);
+            }
+        }
+    });
+}
+
+void arrCopy(Executor& ex, const CallDesc& call) {
+    const int32_t dst = operandReg(call, 0), src = operandReg(call, 1);
+    if (dst < 0) {
+        return;
+    }
+    forActiveLanes(ex, [&](int lane) {
+        const int32_t s = laneInt(ex, src, lane);
+        const int32_t d = laneInt(ex, dst, lane);
+        if (s == d) {
+            return;
+        }
+        const ArraySlot* source = ex.array(s);
+        if (!source || source->empty()) {
+            if (ArraySlot* target = ex.array(d)) {
+                target->clear();
+            }
+            return;
+        }
+        ArraySlot& target = ex.writableArray(dst, lane);
+        source = ex.array(s);
+        ex.reserveWords(target, source->size());
+        target.assign(source->begin(), source->end());
+    });
+}
+
+void arrLen(Executor& ex, const CallDesc& call) {
+    const Element e(operandType(call, 1));
+    const int32_t result = operandReg(call, 0), a = operandReg(call, 1);
+    forActiveLanes(ex, [&](int lane) {
+        setLaneWord(ex, result, lane, static_cast<uint32_t>(e.count(ex.array(laneInt(ex, a, lane)))));
+    });
+}
+
+void arrGet(Executor& ex, const CallDesc& call) {
+    const Element e(operandType(call, 0));
+    const int32_t result = operandReg(call, 0), a = operandReg(call, 1), index = operandReg(call, 2);
+    forActiveLanes(ex, [&](int lane) {
+        const ArraySlot* slot = ex.array(laneInt(ex, a, lane));
+        const size_t count = e.count(slot);
+        const int64_t i = fromEnd(laneInt(ex, index, lane), count);
+        const bool inside = i >= 0 && static_cast<size_t>(i) < count;
+        writeValue(ex, result, lane, e, inside ? slot->data() + static_cast<size_t>(i) * e.n : nullptr);
+    });
+}
+
+void arrSet(Executor& ex, const CallDesc& call) {
+    const Element e(operandType(call, 0));
+    const int32_t a = operandReg(call, 0), index = operandReg(call, 1), value = operandReg(call, 2);
+    if (a < 0) {
+        return;
+    }
+    forActiveLanes(ex, [&](int lane) {
+        ArraySlot& slot = ex.writableArray(a, lane);
+        const int64_t i = fromEnd(laneInt(ex, index, lane), e.count(&slot));
+        if (i < 0 || e.n == 0) {
+            return;
+        }
+        if (static_cast<size_t>(i) >= e.count(&slot)) {
+            resizeElements(ex, slot, e, static_cast<uint64_t>(i) + 1);
+        }
+        readValue(ex, value, lane, e, slot.data() + static_cast<size_t>(i) * e.n);
+    });
+}
+
+void arrPush(Executor& ex, const CallDesc& call) {
+    const Element e(operandType(call, 0));
+    const int32_t a = operandReg(call, 0), value = operandReg(call, 1);
+    if (a < 0) {
+        return;
+    }
+    TrackedVector<uint32_t> words;
+    forActiveLanes(ex, [&](int lane) {
+        ArraySlot& slot = ex.writableArray(a, lane);
+        if (call.cls == 1) {
+            const ArraySlot* other = ex.array(laneInt(ex, value, lane));
+            if (!other) {
+                return;
+            }
+            words.assign(other->begin(), other->end());
+        } else {
+            words.resize(e.n);
+            readValue(ex, value, lane, e, words.data());
+        }
+        ex.reserveWords(slot, slot.size() + words.size());
+        slot.insert(slot.end(), words.begin(), words.end());
+    });
+}
+
+void arrPop(Executor& ex, const CallDesc& call) {
+    const Element e(operandType(call, 0));
+    const int32_t result = operandReg(call, 0), a = operandReg(call, 1), index = operandReg(call, 2);
+    forActiveLanes(ex, [&](int lane) {
+        ArraySlot* slot = ex.array(laneInt(ex, a, lane));
+        const size_t count = e.count(slot);
+        const int64_t i =
+            fromEnd(index < 0 ? static_cast<int64_t>(count) - 1 : laneInt(ex, index, lane), count);
+        if (!slot || i < 0 || static_cast<size_t>(i) >= count) {
+            writeValue(ex, result, lane, e, nullptr);
+            return;
+        }
+        const auto first = slot->begin() + static_cast<ptrdiff_t>(static_cast<size_t>(i) * e.n);
+        writeValue(ex, result, lane, e, &*first);
+        slot->erase(first, first + static_cast<ptrdiff_t>(e.n));
+    });
+}
+
+void arrRemoveIndex(Executor& ex, const CallDesc& call) {
+    arrPop(ex, call);
+}
+
+void arrInsert(Executor& ex, const CallDesc& call) {
+    const Element e(operandType(call, 0));
+    const int32_t a = operandReg(call, 0), index = operandReg(call, 1), value = operandReg(call, 2);
+    if (a < 0 || e.n == 0) {
+        return;
+    }
+    TrackedVector<uint32_t> words(e.n);
+    forActiveLanes(ex, [&](int lane) {
+        ArraySlot& slot = ex.writableArray(a, lane);
+        const size_t count = e.count(&slot);
+        const int64_t i = std::max<int64_t>(fromEnd(laneInt(ex, index, lane), count), 0);
+        if (static_cast<size_t>(i) > count) {
+            resizeElements(ex, slot, e, static_cast<uint64_t>(i));
+        }
+        readValue(ex, value, lane, e, words.data());
+        ex.reserveWords(slot, slot.size() + e.n);
+        slot.insert(slot.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(i) * e.n), words.begin(),
+                    words.end());
+    });
+}
+
+void arrRemoveValue(Executor& ex, const CallDesc& call) {
+    const Element e(operandType(call, 1));
+    const int32_t result = operandReg(call, 0), a = operandReg(call, 1), value = operandReg(call, 2);
+    TrackedVector<uint32_t> words(std::max<size_t>(e.n, 1));
+    forActiveLanes(ex, [&](int lane) {
+        ArraySlot* slot = ex.array(laneInt(ex, a, lane));
+        readValue(ex, value, lane, e, words.data());
+        const int64_t at = e.n > 0 ? findElement(ex, e, slot, words.data()) : -1;
+        if (at >= 0) {
+            const auto first = slot->begin() + static_cast<ptrdiff_t>(static_cast<size_t>(at) * e.n);
+            slot->erase(first, first + static_cast<ptrdiff_t>(e.n));
+        }
+        setLaneWord(ex, result, lane, at >= 0 ? 1u : 0u);
+    });
+}
+
+void arrFind(Executor& ex, const CallDesc& call) {
+    const Element e(operandType(call, 1));
+    const int32_t result = operandReg(call, 0), a = operandReg(call, 1), value = operandReg(call, 2);
+    TrackedVector<uint32_t> words(std::max<size_t>(e.n, 1));
+    forActiveLanes(ex, [&](int lane) {
+        readValue(ex, value, lane, e, words.data());
+        const int64_t at = e.n > 0 ? findElement(ex, e, ex.array(laneInt(ex, a, lane)), words.data()) : -1;
+        setLaneWord(ex, result, lane, static_cast<uint32_t>(at));
+    });
+}
+
+void arrReverse(Executor& ex, const CallDesc& call) {
+    const Element e(operandType(call, 1));
+    const int32_t result = operandReg(call, 0), a = operandReg(call, 1);
+    forActiveLanes(ex, [&](int lane) {
+        const int32_t handle = laneInt(ex, a, lane);
+        ArraySlot& target = newResultArray(ex, result, lane);
+        const ArraySlot* source = ex.array(handle);
+        const size_t count = e.count(source);
+        ex.reserveWords(target, count * e.n);
+        for (size_t i = count; i-- > 0;) {
+            target.insert(target.end(), source->begin() + static_cast<ptrdiff_t>(i * e.n),
+                          source->begin() + static_cast<ptrdiff_t>((i + 1) * e.n));
+        }
+    });
+}
+
+namespace {
+
+// A new array in the result lane from the stable ascending order of the
+// source's elements: the elements themselves, or their indices.
+void sortedArray(Executor& ex, const CallDesc& call, bool indices) {
+    const Element e(operandType(call, 1));
+    const int32_t result = operandReg(call, 0), a = operandReg(call, 1);
+    TrackedVector<int32_t> order;
+    forActiveLanes(ex, [&](int lane) {
+        const int32_t handle = laneInt(ex, a, lane);
+        ArraySlot& target = newResultArray(ex, result, lane);
+        const ArraySlot* source = ex.array(handle);
+        sortOrder(ex, e, source, order);
+        ex.reserveWords(target, order.size() * (indices ? 1 : e.n));
+        for (const int32_t i : order) {
+            if (indices) {
+                target.push_back(static_cast<uint32_t>(i));
+                continue;
+            }
+            const auto first = source->begin() + static_cast<ptrdiff_t>(static_cast<size_t>(i) * e.n);
+            target.insert(target.end(), first, first + static_cast<ptrdiff_t>(e.n));
+        }
+    });
+}
+
+}  // namespace
+
+void arrSort(Executor& ex, const CallDesc& call) {
+    sortedArray(ex, call, false);
+}
+
+void arrArgsort(Executor& ex, const CallDesc& call) {
+    sortedArray(ex, call, true);
+}
+
+void arrResize(Executor& ex, const CallDesc& call) {
+    const Element e(operandType(call, 0));
+    const int32_t a = operandReg(call, 0), count = operandReg(call, 1);
+    if (a < 0) {
+        return;
+    }
+    forActiveLanes(ex, [&](int lane) {
+        ArraySlot& slot = ex.writableArray(a, lane);
+        resizeElements(ex, slot, e, static_cast<uint64_t>(std::max(laneInt(ex, count, lane), 0)));
+    });
+}
+
+void arrReduce(Executor& ex, const CallDesc& call) {
+    const Element e(operandType(call, 1));
+    const int32_t result = operandReg(call, 0), a = operandReg(call, 1);
+    const bool intArray = e.base == BaseType::Int;
+    const bool intResult = baseTypeOf(operandType(call, 0)) == BaseType::Int;
+    const int32_t mode = call.cls;
+    forActiveLanes(ex, [&](int lane) {
+        const ArraySlot* slot = ex.array(laneInt(ex, a, lane));
+        const size_t count = e.count(slot);
+        for (size_t c = 0; c < e.n; ++c) {
+            const int32_t reg = result >= 0 ? result + static_cast<int32_t>(c) : -1;
+            if (count == 0) {
+                setLaneWord(ex, reg, lane, 0u);
+                continue;
+            }
+            int64_t whole = 0;
+            double real = 0.0;
+            for (size_t i = 0; i < count; ++i) {
+                const uint32_t word = (*slot)[i * e.n + c];
+                const int64_t wi = static_cast<int32_t>(word);
+                const double wd = intArray ? static_cast<double>(wi) : std::bit_cast<float>(word);
+                if (mode == 0 || mode == 3) {
+                    whole = static_cast<int64_t>(static_cast<uint64_t>(whole) + static_cast<uint64_t>(wi));
+                    real += wd;
+                } else if (i == 0 || (mode == 1 ? wd < real : wd > real)) {
+                    whole = wi;
+                    real = wd;
+                }
+            }
+            if (mode == 3) {
+                real /= static_cast<double>(count);
+            }
+            uint32_t word;
+            if (intResult) {
+                word = intArray && mode != 3 ? static_cast<uint32_t>(static_cast<uint64_t>(whole))
+                                             : static_cast<uint32_t>(saturatedInt(real));
+            } else {
+                word = std::bit_cast<uint32_t>(static_cast<float>(real));
+            }
+            setLaneWord(ex, reg, lane, word);
+        }
+    });
+}
+
+void arrValidIndex(Executor& ex, const CallDesc& call) {
+    const Element e(operandType(call, 1));
+    const int32_t result = operandReg(call, 0), a = operandReg(call, 1), index = operandReg(call, 2);
+    forActiveLanes(ex, [&](int lane) {
+        const int64_t i = laneInt(ex, index, lane);
+        const bool valid = i >= 0 && static_cast<size_t>(i) < e.count(ex.array(laneInt(ex, a, lane)));
+        setLaneWord(ex, result, lane, valid ? 1u : 0u);
+    });
+}
+
+void arrFromVector(Executor& ex, const CallDesc& call) {
+    const Type type = operandType(call, 1);
+    const size_t n = static_cast<size_t>(registersOf(type));
+    const int32_t result = operandReg(call, 0), x = operandReg(call, 1);
+    forActiveLanes(ex, [&](int lane) {
+        ArraySlot& slot = newResultArray(ex, result, lane);
+        ex.reserveWords(slot, n);
+        for (size_t c = 0; c < n; ++c) {
+            slot.push_back(x >= 0 ? laneWord(ex, x + static_cast<int32_t>(c), lane) : 0u);
+        }
+    });
+}
+
+void arrToVector(Executor& ex, const CallDesc& call) {
+    const size_t n = static_cast<size_t>(std::max(registersOf(operandType(call, 0)), 1));
+    const int32_t result = operandReg(call, 0), a = operandReg(call, 1);
+    if (result < 0) {
+        return;
+    }
+    forActiveLanes(ex, [&](int lane) {
+        const ArraySlot* slot = ex.array(laneInt(ex, a, lane));
+        for (size_t c = 0; c < n; ++c) {
+            setLaneWord(ex, result + static_cast<int32_t>(c), lane,
+                        slot && c < slot->size() ? (*slot)[c] : 0u);
+        }
+    });
+}
+
+void arrSlice(Executor&, const CallDesc&) {}
+
+}  // namespace zv::wrangle::rt

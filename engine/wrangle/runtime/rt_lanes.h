@@ -1,0 +1,50 @@
+// Operand access and the lane loop shared by the runtime functions.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "wrangle/compiler/program.h"
+#include "wrangle/runtime/executor.h"
+
+namespace zv::wrangle::rt {
+
+// Register of operand k; -1 (absent) past the end of the list.
+inline int32_t operandReg(const CallDesc& call, size_t k) {
+    return k < call.regs.size() ? call.regs[k] : -1;
+}
+inline Type operandType(const CallDesc& call, size_t k) {
+    return k < call.types.size() ? call.types[k] : Type{0};
+}
+
+// Word of a lane; an absent register reads 0 and ignores writes.
+inline uint32_t laneWord(const Executor& ex, int32_t reg, int lane) {
+    return reg >= 0 ? ex.reg(reg)[lane] : 0u;
+}
+inline void setLaneWord(Executor& ex, int32_t reg, int lane, uint32_t word) {
+    if (reg >= 0) {
+        ex.reg(reg)[lane] = word;
+    }
+}
+inline int32_t laneInt(const Executor& ex, int32_t reg, int lane) {
+    return static_cast<int32_t>(laneWord(ex, reg, lane));
+}
+inline float laneFloat(const Executor& ex, int32_t reg, int lane) {
+    return std::bit_cast<float>(laneWord(ex, reg, lane));
+}
+inline const TrackedString& laneString(const Executor& ex, int32_t reg, int lane) {
+    return ex.strings.get(reg >= 0 ? laneInt(ex, reg, lane) : -1);
+}
+
+// f(lane) for every active lane below the lane count, in lane order.
+template <class F>
+void forActiveLanes(Executor& ex, F&& f) {
+    for (int lane = 0; lane < ex.laneCount; ++lane) {
+        if (ex.active(lane)) {
+            f(lane);
+        }
+    }
+}
+
+}  // namespace zv::wrangle::rt
