@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Builds Release and runs the benchmarks: the engine's, then the application's when it is built.
+#   bench.sh                                 every benchmark
+#   bench.sh pair CASE BASE [REPS] [PROGRAM] one case against its baseline, interleaved: REPS repetitions
+#                                            (default 9) of each in random order, then the median ratio
+#                                            CASE / BASE with its spread. CASE and BASE are full benchmark
+#                                            names; PROGRAM is a program of build/release/bench (default
+#                                            zorvan_bench).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 ./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
-build/release/bench/zorvan_bench
+
 # The application's benchmarks draw through OpenGL: without a display they run under a virtual one.
 with_display() {
   if [ -n "${DISPLAY:-}" ]; then
@@ -13,6 +19,22 @@ with_display() {
     xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
   fi
 }
+
+if [ "${1:-}" = "pair" ]; then
+  [ $# -ge 3 ] || { echo "usage: bench.sh pair CASE BASE [REPS] [PROGRAM]" >&2; exit 2; }
+  case_name=$2 base_name=$3 reps=${4:-9} program=build/release/bench/${5:-zorvan_bench}
+  out=$(mktemp)
+  trap 'rm -f "$out"' EXIT
+  quote() { printf '%s' "$1" | sed 's/[][\.*^$(){}+?|/]/\\&/g'; }
+  with_display "$program" --benchmark_filter="^($(quote "$case_name")|$(quote "$base_name"))\$" \
+    --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=false --benchmark_format=json --benchmark_out="$out" >/dev/null
+  python3 scripts/bench_pair.py "$out" "$case_name" "$base_name"
+  echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+  exit 0
+fi
+
+build/release/bench/zorvan_bench
 for bench in build/release/bench/zorvan_app_bench build/release/bench/zorvan_viewport_bench; do
   if [ -x "$bench" ]; then
     with_display "$bench"

@@ -9,7 +9,7 @@ packages=(
   libmuparser-dev libsimdjson-dev
   clang-format-16 clang libclang-rt-dev
   qt6-base-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libgl1-mesa-dri
-  xvfb xauth fonts-liberation2 fonts-dejavu-core locales
+  xvfb xauth fonts-liberation2 fonts-dejavu-core locales python3
   libpng-dev libtinyexr-dev
   libcgal-dev
   libhwy-dev libeigen3-dev libmeshoptimizer-dev
