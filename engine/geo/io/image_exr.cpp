@@ -9,7 +9,7 @@
 
 #include "geo/io/exr_memory.h"
 #include "geo/io/image.h"
-#include "geo/io/replace_file.h"
+#include "core/replace_file.h"
 
 namespace zv::image {
 
@@ -92,7 +92,7 @@ bool writeExr(const char* path, int width, int height, int channels, const float
     if (!encode(width, height, channels, data, half, buffer, error)) {
         return false;
     }
-    geo::ReplacingFile out(path);
+    ReplacingFile out(path);
     if (!out.file()) {
         setError(error, "Cannot open file for writing");
         return false;
