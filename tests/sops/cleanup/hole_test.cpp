@@ -10,6 +10,8 @@
 namespace zv::dissolve_test {
 namespace {
 
+using sop_test::cookFailure;
+
 using Polygon = std::vector<std::array<double, 3>>;
 
 Polygon square(double x0, double y0, double x1, double y1, double z = 0) {
@@ -237,12 +239,7 @@ TEST_F(HoleTest, BreakIgnoresTheDetectionParameters) {
 
 TEST_F(HoleTest, MissingInputFails) {
     source.setHasGeometry(false);
-    try {
-        node.cook();
-        FAIL() << "no failure";
-    } catch (const CookError& e) {
-        EXPECT_EQ(std::string(e.message), "Not enough sources specified.");
-    }
+    EXPECT_EQ(cookFailure(node), "Not enough sources specified.");
 }
 
 }  // namespace

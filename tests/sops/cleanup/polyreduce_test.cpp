@@ -17,6 +17,8 @@
 namespace zv {
 namespace {
 
+using sop_test::cookFailure;
+
 namespace gt = geo::cleanup::test;
 
 // Same points, positions and primitives.
@@ -57,14 +59,7 @@ public:
         node.findParm(name)->setString(0, TrackedString(text));
     }
     // The message of a failed cook.
-    std::string failure() {
-        try {
-            node.cook();
-        } catch (const CookError& e) {
-            return e.message ? e.message : "";
-        }
-        return "no failure";
-    }
+    std::string failure() { return cookFailure(node); }
     void setInstances(int count) {
         int32_t i = 0;
         while (i < node.parms().count() && node.parms().parmAt(i)->name != "controlattribs") {
@@ -177,12 +172,7 @@ TEST_F(PolyReduceTest, FailuresAndWarnings) {
     source.setHasGeometry(false);
     EXPECT_EQ(failure(), "Not enough sources specified.");
     PolyReduce unconnected(13, TrackedString("polyreduce2"), &strings, 0);
-    try {
-        unconnected.cook();
-        FAIL() << "no failure";
-    } catch (const CookError& e) {
-        EXPECT_EQ(std::string(e.message), "Not enough sources specified.");
-    }
+    EXPECT_EQ(cookFailure(unconnected), "Not enough sources specified.");
 }
 
 TEST_F(PolyReduceTest, DefaultsGiveTheInputBackIntact) {

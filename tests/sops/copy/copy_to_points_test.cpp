@@ -26,6 +26,7 @@ using geo::kTypeInfoPoint;
 using geo::kTypeInfoQuaternion;
 using geo::kTypeInfoVector;
 using geo::Storage;
+using sop_test::cookFailure;
 using sop_test::position;
 using sop_test::primPoints;
 using Vec = std::array<double, 3>;
@@ -141,21 +142,8 @@ public:
         setText(params::instanceName("applyattribs#", i).c_str(), pattern);
     }
 
-    void cook() {
-        try {
-            node.cook();
-        } catch (const CookError& e) {
-            FAIL() << (e.message ? e.message : "");
-        }
-    }
-    std::string failure() {
-        try {
-            node.cook();
-        } catch (const CookError& e) {
-            return e.message ? e.message : "";
-        }
-        return "";
-    }
+    void cook() { ASSERT_EQ(cookFailure(node), "no failure"); }
+    std::string failure() { return cookFailure(node); }
 
     StringsTable strings;
     sop_test::SourceSop source{&strings, 7};
