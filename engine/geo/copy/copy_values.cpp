@@ -5,6 +5,7 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/type_info.h"
 #include "core/valid_name.h"
 #include "geo/transform/attrib_xform.h"
 
@@ -171,7 +172,7 @@ bool writeCopyNumbers(Detail& out, std::string_view name, const CopyLayout& l, c
     const int32_t id = out.strings() ? out.strings()->find(name) : StringsTable::INVALID_HANDLE;
     Attribute* a = id == StringsTable::INVALID_HANDLE ? nullptr : set.findById(id);
     if (a && a->storage == Storage::Int && a->tupleSize == 1) {
-        a->typeInfo = 0;
+        a->typeInfo = kTypeInfoNone;
     } else {
         if (a) {
             set.remove(name);

@@ -9,6 +9,7 @@
 #include "core/math/mat3.h"
 #include "core/math/quaternion.h"
 #include "core/name_pattern.h"
+#include "core/type_info.h"
 #include "geo/transform/geo_transform_normals.h"
 #include "geo/transform/geo_transform_pages.h"
 
@@ -22,19 +23,19 @@ enum class Rule { None, Point, HPoint, Vector, Normal, Quaternion, Matrix3, Matr
 
 Rule ruleOf(int32_t typeInfo, int64_t tupleSize) {
     switch (typeInfo) {
-        case 1:
+        case kTypeInfoPoint:
             return tupleSize == 3 ? Rule::Point : Rule::None;
-        case 2:
+        case kTypeInfoHPoint:
             return tupleSize == 4 ? Rule::HPoint : Rule::None;
-        case 3:
+        case kTypeInfoVector:
             return tupleSize == 3 ? Rule::Vector : Rule::None;
-        case 4:
+        case kTypeInfoNormal:
             return tupleSize == 3 ? Rule::Normal : Rule::None;
-        case 6:
+        case kTypeInfoQuaternion:
             return tupleSize == 4 ? Rule::Quaternion : Rule::None;
-        case 7:
+        case kTypeInfoMatrix3:
             return tupleSize == 9 ? Rule::Matrix3 : Rule::None;
-        case 8:
+        case kTypeInfoMatrix:
             return tupleSize == 16 ? Rule::Matrix4 : Rule::None;
         default:
             return Rule::None;
@@ -211,7 +212,7 @@ bool transformDetail(geo::Detail& detail, const math::Mat4& xform, const XformTa
 
     const geo::Attribute* pointN = detail.findAttribute(AttributeOwner::Point, "N");
     const bool pointNCounts =
-        pointN && isFloating(*pointN) && pointN->typeInfo == 4 && pointN->tupleSize == 3;
+        pointN && isFloating(*pointN) && pointN->typeInfo == kTypeInfoNormal && pointN->tupleSize == 3;
     const geo::Attribute* vertexN = detail.findAttribute(AttributeOwner::Vertex, "N");
     const bool vertexNCounts = vertexN && vertexN->storage != geo::Storage::String && vertexN->tupleSize == 3;
     xform_detail::NormalPlan plan;
