@@ -23,19 +23,19 @@ enum class Rule { None, Point, HPoint, Vector, Normal, Quaternion, Matrix3, Matr
 
 Rule ruleOf(int32_t typeInfo, int64_t tupleSize) {
     switch (typeInfo) {
-        case kTypeInfoPoint:
+        case geo::kTypeInfoPoint:
             return tupleSize == 3 ? Rule::Point : Rule::None;
-        case kTypeInfoHPoint:
+        case geo::kTypeInfoHPoint:
             return tupleSize == 4 ? Rule::HPoint : Rule::None;
-        case kTypeInfoVector:
+        case geo::kTypeInfoVector:
             return tupleSize == 3 ? Rule::Vector : Rule::None;
-        case kTypeInfoNormal:
+        case geo::kTypeInfoNormal:
             return tupleSize == 3 ? Rule::Normal : Rule::None;
-        case kTypeInfoQuaternion:
+        case geo::kTypeInfoQuaternion:
             return tupleSize == 4 ? Rule::Quaternion : Rule::None;
-        case kTypeInfoMatrix3:
+        case geo::kTypeInfoMatrix3:
             return tupleSize == 9 ? Rule::Matrix3 : Rule::None;
-        case kTypeInfoMatrix:
+        case geo::kTypeInfoMatrix:
             return tupleSize == 16 ? Rule::Matrix4 : Rule::None;
         default:
             return Rule::None;
@@ -212,7 +212,7 @@ bool transformDetail(geo::Detail& detail, const math::Mat4& xform, const XformTa
 
     const geo::Attribute* pointN = detail.findAttribute(AttributeOwner::Point, "N");
     const bool pointNCounts =
-        pointN && isFloating(*pointN) && pointN->typeInfo == kTypeInfoNormal && pointN->tupleSize == 3;
+        pointN && isFloating(*pointN) && pointN->typeInfo == geo::kTypeInfoNormal && pointN->tupleSize == 3;
     const geo::Attribute* vertexN = detail.findAttribute(AttributeOwner::Vertex, "N");
     const bool vertexNCounts = vertexN && vertexN->storage != geo::Storage::String && vertexN->tupleSize == 3;
     xform_detail::NormalPlan plan;

@@ -34,7 +34,7 @@ bool storeXformAttribute(geo::Detail& detail, const TrackedString& name, const m
     if (!a) {
         a = set.find(name);
         if (a && a->storage == geo::Storage::Float && a->tupleSize == 16) {
-            a->typeInfo = kTypeInfoNone;
+            a->typeInfo = geo::kTypeInfoNone;
         } else {
             if (a) {
                 set.remove(name);
