@@ -5,10 +5,10 @@
 #include <string_view>
 
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/parms_list.h"
 #include "nodes/params/template.h"
-#include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
