@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/replace_file.h"
 #include "geo/io/exr_memory.h"
 #include "geo/io/image.h"
-#include "core/replace_file.h"
 
 namespace zv::image {
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "geo/io/image.h"
 #include "core/replace_file.h"
+#include "geo/io/image.h"
 
 namespace zv::image {
 
