@@ -24,6 +24,9 @@ void setError(TrackedString* error, const char* text) {
 // Takes the kit's message (or the fallback) into error and frees it.
 void kitError(TrackedString* error, const char* kitMessage, const char* fallback) {
     setError(error, kitMessage && *kitMessage ? kitMessage : fallback);
+    while (error && !error->empty() && error->back() == '\n') {
+        error->pop_back();
+    }
     if (kitMessage) {
         FreeEXRErrorMessage(kitMessage);
     }
@@ -46,6 +49,42 @@ bool encode(int width, int height, int channels, const float* data, bool half, K
     buffer.size = SaveEXRToMemory(data, width, height, channels, half, &buffer.data, &message);
     if (buffer.size == 0 || !buffer.data) {
         kitError(error, message, "Cannot encode EXR");
+        return false;
+    }
+    if (message) {
+        FreeEXRErrorMessage(message);
+    }
+    return true;
+}
+
+// Whether the kit decodes the file, through the calls that free everything
+// they made: the whole-image decoder keeps parts of a header or an image that
+// it refuses half-way, so a file is decoded this way first.
+bool exrDecodes(const Bytes& bytes, TrackedString* error) {
+    EXRVersion version;
+    if (ParseEXRVersionFromMemory(&version, bytes.data(), bytes.size()) != TINYEXR_SUCCESS) {
+        setError(error, "Cannot decode EXR");
+        return false;
+    }
+    EXRHeader header;
+    InitEXRHeader(&header);
+    const char* message = nullptr;
+    int result = ParseEXRHeaderFromMemory(&header, &version, bytes.data(), bytes.size(), &message);
+    if (result == TINYEXR_SUCCESS) {
+        // As the whole-image decoder asks: half channels widen to float.
+        for (int i = 0; i < header.num_channels; ++i) {
+            if (header.pixel_types[i] == TINYEXR_PIXELTYPE_HALF) {
+                header.requested_pixel_types[i] = TINYEXR_PIXELTYPE_FLOAT;
+            }
+        }
+        EXRImage decoded;
+        InitEXRImage(&decoded);
+        result = LoadEXRImageFromMemory(&decoded, &header, bytes.data(), bytes.size(), &message);
+        FreeEXRImage(&decoded);
+    }
+    FreeEXRHeader(&header);
+    if (result != TINYEXR_SUCCESS) {
+        kitError(error, message, "Cannot decode EXR");
         return false;
     }
     if (message) {
@@ -141,6 +180,9 @@ bool readExr(const char* path, Image& image, TrackedString* error) {
     std::fclose(file);
     if (!read) {
         setError(error, "Cannot read file");
+        return false;
+    }
+    if (!exrDecodes(bytes, error)) {
         return false;
     }
     KitPixels rgba;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "geo/io/image.h"
@@ -117,6 +118,27 @@ TEST(ExrRead, FailuresLeaveAnEmptyImage) {
     EXPECT_EQ(error, "Cannot open file for reading");
     EXPECT_FALSE(image::readExr(nullptr, img, &error));
     EXPECT_EQ(error, "Invalid path");
+}
+
+// Files the kit refuses half-way through the header or the channel layout:
+// the read fails with the kit's reason and, under the leak checker, keeps
+// nothing.
+TEST(ExrRead, AFileRefusedHalfWayFailsWithItsReason) {
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"bad_attribute_header.exr", "Failed to read attribute."},
+        {"bad_channel_layout.exr", "Failed to compute channel layout."},
+    };
+    for (const auto& c : cases) {
+        const std::string path = std::string(ZV_SOURCE_ROOT) + "/fuzz/corpus/exr/" + c.file;
+        Image img;
+        TrackedString error;
+        EXPECT_FALSE(image::readExr(path.c_str(), img, &error)) << c.file;
+        EXPECT_EQ(error, c.reason) << c.file;
+        EXPECT_EQ(img.width, 0) << c.file;
+    }
 }
 
 }  // namespace
