@@ -57,9 +57,10 @@ bool encode(int width, int height, int channels, const float* data, bool half, K
     return true;
 }
 
-// Whether the kit decodes the file, through the calls that free everything
-// they made: the whole-image decoder keeps parts of a header or an image that
-// it refuses half-way, so a file is decoded this way first.
+// Whether the kit decodes the file, through the calls whose allocations are
+// freed here: the whole-image decoder keeps the parts of a header it refuses
+// half-way, so a file is decoded this way first. An image the kit refuses has
+// been released by the kit already (its pointers are left dangling).
 bool exrDecodes(const Bytes& bytes, TrackedString* error) {
     EXRVersion version;
     if (ParseEXRVersionFromMemory(&version, bytes.data(), bytes.size()) != TINYEXR_SUCCESS) {
@@ -80,7 +81,9 @@ bool exrDecodes(const Bytes& bytes, TrackedString* error) {
         EXRImage decoded;
         InitEXRImage(&decoded);
         result = LoadEXRImageFromMemory(&decoded, &header, bytes.data(), bytes.size(), &message);
-        FreeEXRImage(&decoded);
+        if (result == TINYEXR_SUCCESS) {
+            FreeEXRImage(&decoded);
+        }
     }
     FreeEXRHeader(&header);
     if (result != TINYEXR_SUCCESS) {

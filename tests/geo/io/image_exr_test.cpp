@@ -4,6 +4,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "geo/io/image.h"
 #include "support/scratch_files.h"
 
@@ -139,6 +143,21 @@ TEST(ExrRead, AFileRefusedHalfWayFailsWithItsReason) {
         EXPECT_EQ(error, c.reason) << c.file;
         EXPECT_EQ(img.width, 0) << c.file;
     }
+}
+
+// Pixel data the kit refuses after it has made the image's buffers: the read
+// fails with the kit's reason, and the buffers the kit released are not
+// released again. (The kit itself keeps the channel buffers it made.)
+TEST(ExrRead, RefusedPixelDataFailsWithoutReleasingTheKitsImageTwice) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler kitKeepsItsBuffers;
+#endif
+    const std::string path = std::string(ZV_SOURCE_ROOT) + "/fuzz/corpus/exr/bad_pixel_data.exr";
+    Image img;
+    TrackedString error;
+    EXPECT_FALSE(image::readExr(path.c_str(), img, &error));
+    EXPECT_EQ(error, "Invalid data found when decoding pixels.");
+    EXPECT_EQ(img.width, 0);
 }
 
 }  // namespace
