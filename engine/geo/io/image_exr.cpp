@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
 
 #include "core/replace_file.h"
 #include "geo/io/exr_memory.h"
@@ -57,35 +59,57 @@ bool encode(int width, int height, int channels, const float* data, bool half, K
     return true;
 }
 
-// Whether the kit decodes the file, through the calls whose allocations are
-// freed here: the whole-image decoder keeps the parts of a header it refuses
-// half-way, so a file is decoded this way first. An image the kit refuses has
-// been released by the kit already (its pointers are left dangling).
-bool exrDecodes(const Bytes& bytes, TrackedString* error) {
+// A parsed header, freed with the kit's call.
+struct KitHeader {
+    EXRHeader header;
+    KitHeader() { InitEXRHeader(&header); }
+    ~KitHeader() { FreeEXRHeader(&header); }
+    KitHeader(const KitHeader&) = delete;
+    KitHeader& operator=(const KitHeader&) = delete;
+};
+
+// The kit's result for the file's header and pixels. An image the kit refuses
+// has been released by the kit already (its pointers are left dangling).
+int decodeWithKit(const Bytes& bytes, const char** message) {
     EXRVersion version;
     if (ParseEXRVersionFromMemory(&version, bytes.data(), bytes.size()) != TINYEXR_SUCCESS) {
-        setError(error, "Cannot decode EXR");
-        return false;
+        return TINYEXR_ERROR_INVALID_DATA;
     }
-    EXRHeader header;
-    InitEXRHeader(&header);
+    KitHeader kit;
+    EXRHeader& header = kit.header;
+    const int result = ParseEXRHeaderFromMemory(&header, &version, bytes.data(), bytes.size(), message);
+    if (result != TINYEXR_SUCCESS) {
+        return result;
+    }
+    // As the whole-image decoder asks: half channels widen to float.
+    for (int i = 0; i < header.num_channels; ++i) {
+        if (header.pixel_types[i] == TINYEXR_PIXELTYPE_HALF) {
+            header.requested_pixel_types[i] = TINYEXR_PIXELTYPE_FLOAT;
+        }
+    }
+    EXRImage decoded;
+    InitEXRImage(&decoded);
+    const int loaded = LoadEXRImageFromMemory(&decoded, &header, bytes.data(), bytes.size(), message);
+    if (loaded == TINYEXR_SUCCESS) {
+        FreeEXRImage(&decoded);
+    }
+    return loaded;
+}
+
+// Whether the kit decodes the file, through the calls whose allocations are
+// freed here: the whole-image decoder keeps the parts of a header it refuses
+// half-way, so a file is decoded this way first. The kit reports some sizes
+// it cannot hold by throwing; those files are refused too.
+bool exrDecodes(const Bytes& bytes, TrackedString* error) {
     const char* message = nullptr;
-    int result = ParseEXRHeaderFromMemory(&header, &version, bytes.data(), bytes.size(), &message);
-    if (result == TINYEXR_SUCCESS) {
-        // As the whole-image decoder asks: half channels widen to float.
-        for (int i = 0; i < header.num_channels; ++i) {
-            if (header.pixel_types[i] == TINYEXR_PIXELTYPE_HALF) {
-                header.requested_pixel_types[i] = TINYEXR_PIXELTYPE_FLOAT;
-            }
-        }
-        EXRImage decoded;
-        InitEXRImage(&decoded);
-        result = LoadEXRImageFromMemory(&decoded, &header, bytes.data(), bytes.size(), &message);
-        if (result == TINYEXR_SUCCESS) {
-            FreeEXRImage(&decoded);
-        }
+    int result = TINYEXR_ERROR_INVALID_DATA;
+    try {
+        result = decodeWithKit(bytes, &message);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        result = TINYEXR_ERROR_INVALID_DATA;
     }
-    FreeEXRHeader(&header);
     if (result != TINYEXR_SUCCESS) {
         kitError(error, message, "Cannot decode EXR");
         return false;

@@ -124,7 +124,8 @@ TEST(ExrRead, FailuresLeaveAnEmptyImage) {
     EXPECT_EQ(error, "Invalid path");
 }
 
-// Files the kit refuses half-way through the header or the channel layout:
+// Files the kit refuses half-way through the header or the channel layout, or
+// with a table too large for it to hold (which it reports by throwing):
 // the read fails with the kit's reason and, under the leak checker, keeps
 // nothing.
 TEST(ExrRead, AFileRefusedHalfWayFailsWithItsReason) {
@@ -134,6 +135,7 @@ TEST(ExrRead, AFileRefusedHalfWayFailsWithItsReason) {
     } cases[] = {
         {"bad_attribute_header.exr", "Failed to read attribute."},
         {"bad_channel_layout.exr", "Failed to compute channel layout."},
+        {"huge_offset_table.exr", "Cannot decode EXR"},
     };
     for (const auto& c : cases) {
         const std::string path = std::string(ZV_SOURCE_ROOT) + "/fuzz/corpus/exr/" + c.file;
