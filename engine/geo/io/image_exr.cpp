@@ -8,6 +8,7 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <string_view>
 
 #include "core/replace_file.h"
 #include "geo/io/exr_memory.h"
@@ -68,12 +69,61 @@ struct KitHeader {
     KitHeader& operator=(const KitHeader&) = delete;
 };
 
+// Whether the header's "type" attribute, when it has one, names an image
+// layout that agrees with the header's tiling. The kit stops the process on
+// any other (an assertion), so such a header is refused before the kit reads
+// it. A header that cannot be walked is left to the kit.
+bool typeAgreesWithTiling(const Bytes& bytes) {
+    const auto* data = reinterpret_cast<const char*>(bytes.data());
+    size_t at = 8;
+    std::string_view type;
+    bool tiled = false;
+    while (at < bytes.size()) {
+        const std::string_view rest(data + at, bytes.size() - at);
+        const size_t nameEnd = rest.find('\0');
+        if (nameEnd == std::string_view::npos) {
+            return true;
+        }
+        if (nameEnd == 0) {
+            break;
+        }
+        const size_t typeEnd = rest.find('\0', nameEnd + 1);
+        if (typeEnd == std::string_view::npos || rest.size() - typeEnd - 1 < 4) {
+            return true;
+        }
+        uint32_t size = 0;
+        std::memcpy(&size, rest.data() + typeEnd + 1, 4);
+        const size_t valueAt = typeEnd + 5;
+        if (size > rest.size() - valueAt) {
+            return true;
+        }
+        const std::string_view name = rest.substr(0, nameEnd);
+        const std::string_view value = rest.substr(valueAt, size);
+        if (name == "type" && !value.empty() && value[0] != '\0') {
+            type = value.substr(0, value.find('\0'));
+        } else if (name == "tiles") {
+            tiled = true;
+        }
+        at += valueAt + size;
+    }
+    if (type.empty()) {
+        return true;
+    }
+    if (type == "scanlineimage" || type == "deepscanline") {
+        return !tiled;
+    }
+    return (type == "tiledimage" || type == "deeptile") && tiled;
+}
+
 // The kit's result for the file's header and pixels. An image the kit refuses
 // has been released by the kit already (its pointers are left dangling).
 int decodeWithKit(const Bytes& bytes, const char** message) {
     EXRVersion version;
     if (ParseEXRVersionFromMemory(&version, bytes.data(), bytes.size()) != TINYEXR_SUCCESS) {
         return TINYEXR_ERROR_INVALID_DATA;
+    }
+    if (!typeAgreesWithTiling(bytes)) {
+        return TINYEXR_ERROR_INVALID_HEADER;
     }
     KitHeader kit;
     EXRHeader& header = kit.header;

@@ -125,7 +125,8 @@ TEST(ExrRead, FailuresLeaveAnEmptyImage) {
 }
 
 // Files the kit refuses half-way through the header or the channel layout, or
-// with a table too large for it to hold (which it reports by throwing):
+// with a table too large for it to hold (which it reports by throwing), or
+// with an image type it does not know (on which it would stop the process):
 // the read fails with the kit's reason and, under the leak checker, keeps
 // nothing.
 TEST(ExrRead, AFileRefusedHalfWayFailsWithItsReason) {
@@ -136,6 +137,7 @@ TEST(ExrRead, AFileRefusedHalfWayFailsWithItsReason) {
         {"bad_attribute_header.exr", "Failed to read attribute."},
         {"bad_channel_layout.exr", "Failed to compute channel layout."},
         {"huge_offset_table.exr", "Cannot decode EXR"},
+        {"unknown_image_type.exr", "Cannot decode EXR"},
     };
     for (const auto& c : cases) {
         const std::string path = std::string(ZV_SOURCE_ROOT) + "/fuzz/corpus/exr/" + c.file;
