@@ -9,14 +9,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <cmath>
 
 #include "params/curve_view.h"
 #include "params/key_functions.h"
+#include "params/whole_text.h"
 
 namespace Anim {
 
@@ -24,25 +22,6 @@ namespace {
 
 QString numberText(double value) {
     return QString::number(value, 'g', 7);
-}
-
-// The width at which a line edit shows its text whole: the text and the cursor, the edit's
-// own margins inside its frame, its text and contents margins, and the frame.
-int wholeTextWidth(const QLineEdit& field) {
-    constexpr int kEditMargin = 2;  // the line edit's fixed margin on either side of its text
-    const QMargins text = field.textMargins();
-    const QMargins contents = field.contentsMargins();
-    const int width = field.fontMetrics().horizontalAdvance(field.text()) + 1 + 2 * kEditMargin +
-                      text.left() + text.right() + contents.left() + contents.right();
-    QStyleOptionFrame option;
-    option.initFrom(&field);
-    option.lineWidth =
-        field.hasFrame() ? field.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &field) : 0;
-    option.midLineWidth = 0;
-    option.state |= QStyle::State_Sunken;
-    return field.style()
-        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, field.height()), &field)
-        .width();
 }
 
 }  // namespace
@@ -174,13 +153,8 @@ QLineEdit* EditorWindow::addKeyField(QHBoxLayout* row, const QString& label) {
     row->addWidget(new QLabel(label));
     auto* field = new QLineEdit;
     field->setValidator(new QDoubleValidator(field));
-    field->setMaximumWidth(80);
-    // Some seven-digit values need more than 80 pixels; the field widens to show them whole.
-    connect(field, &QLineEdit::textChanged, field, [field] {
-        const int whole = wholeTextWidth(*field);
-        field->setMinimumWidth(whole);
-        field->setMaximumWidth(std::max(80, whole));
-    });
+    // At most 80 pixels wide unless a value needs more (some of seven digits do).
+    ParamsPanel::keepTextWhole(field, 80);
     row->addWidget(field);
     return field;
 }
