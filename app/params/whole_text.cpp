@@ -5,15 +5,15 @@
 #include <QStyle>
 #include <QStyleOptionFrame>
 #include <algorithm>
+#include <optional>
 
 namespace ParamsPanel {
 
-int wholeTextWidth(const QLineEdit& field) {
+int textOverhead(const QLineEdit& field) {
     constexpr int kEditMargin = 2;  // the line edit's fixed margin on either side of its text
     const QMargins text = field.textMargins();
     const QMargins contents = field.contentsMargins();
-    const int width = field.fontMetrics().horizontalAdvance(field.text()) + 1 + 2 * kEditMargin +
-                      text.left() + text.right() + contents.left() + contents.right();
+    const int inner = 1 + 2 * kEditMargin + text.left() + text.right() + contents.left() + contents.right();
     QStyleOptionFrame option;
     option.initFrom(&field);
     option.lineWidth =
@@ -21,8 +21,12 @@ int wholeTextWidth(const QLineEdit& field) {
     option.midLineWidth = 0;
     option.state |= QStyle::State_Sunken;
     return field.style()
-        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, field.height()), &field)
+        ->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(inner, field.height()), &field)
         .width();
+}
+
+int wholeTextWidth(const QLineEdit& field) {
+    return field.fontMetrics().horizontalAdvance(field.text()) + textOverhead(field);
 }
 
 namespace {
@@ -35,20 +39,31 @@ public:
         : QObject(field), field_(field), usualWidth_(usualWidth), firm_(firm) {
         connect(field, &QLineEdit::textChanged, this, &TextFollower::fit);
         field->installEventFilter(this);
-        fit();
+        restyled();
     }
 
     bool eventFilter(QObject*, QEvent* event) override {
         const QEvent::Type type = event->type();
         if (type == QEvent::Show || type == QEvent::StyleChange || type == QEvent::FontChange) {
-            fit();
+            restyled();
         }
         return false;
     }
 
 private:
+    // The style's part of the width is measured again only when the style or font changes.
+    void restyled() {
+        overhead_ = textOverhead(*field_);
+        fitted_.reset();
+        fit();
+    }
+    // Refreshes repeat the text they find; only another text is measured.
     void fit() {
-        const int whole = wholeTextWidth(*field_);
+        if (fitted_ == field_->text()) {
+            return;
+        }
+        fitted_ = field_->text();
+        const int whole = field_->fontMetrics().horizontalAdvance(*fitted_) + overhead_;
         if (firm_) {
             field_->setMinimumWidth(whole);
         }
@@ -58,6 +73,8 @@ private:
     QLineEdit* field_;
     int usualWidth_;
     bool firm_;
+    int overhead_ = 0;
+    std::optional<QString> fitted_;
 };
 
 }  // namespace

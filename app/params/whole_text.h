@@ -5,9 +5,11 @@ class QLineEdit;
 
 namespace ParamsPanel {
 
-// The width at which field shows its current text whole: the text and the cursor, the
-// edit's own margins inside its frame, its text and contents margins, and the frame as the
-// field's style (style sheets included) draws it.
+// What field adds around the advance of its text: the cursor, the edit's own margins inside
+// its frame, its text and contents margins, and the frame as its style (style sheets
+// included) draws it.
+int textOverhead(const QLineEdit& field);
+// The width at which field shows its current text whole.
 int wholeTextWidth(const QLineEdit& field);
 
 // Lets field grow past its usual width as far as its text needs, following every change
