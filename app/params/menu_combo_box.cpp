@@ -13,26 +13,17 @@ bool MenuComboBox::hasPopup() const {
     return findChild<QFrame*>(QString(), Qt::FindDirectChildrenOnly) != nullptr;
 }
 
-void MenuComboBox::setKeepsCurrentText(bool keep) {
-    if (keep == keepsText_) {
+void MenuComboBox::setKeepsItemsWhole(bool keep) {
+    if (keep == keepsItems_) {
         return;
     }
     if (keep) {
         ownMinimum_ = minimumWidth();
-        connect(this, &QComboBox::currentIndexChanged, this, &MenuComboBox::keepWidth);
     } else {
-        disconnect(this, &QComboBox::currentIndexChanged, this, &MenuComboBox::keepWidth);
         setMinimumWidth(ownMinimum_);
     }
-    keepsText_ = keep;
+    keepsItems_ = keep;
     keepWidth();
-}
-
-int MenuComboBox::wholeTextWidth() const {
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    const QSize text(fontMetrics().horizontalAdvance(currentText()), fontMetrics().height());
-    return style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, this).width();
 }
 
 QRect MenuComboBox::textRect() const {
@@ -46,9 +37,10 @@ QString MenuComboBox::shownText() const {
 }
 
 void MenuComboBox::keepWidth() {
-    // The panel's style sheet and font reach the box when it is first shown.
-    if (keepsText_ && shown_) {
-        setMinimumWidth(std::max(ownMinimum_, wholeTextWidth()));
+    // The panel's style sheet and font reach the box when it is first shown, and the size
+    // hint then measures the widest item.
+    if (keepsItems_ && shown_) {
+        setMinimumWidth(std::max(ownMinimum_, sizeHint().width()));
     }
 }
 

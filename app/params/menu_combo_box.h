@@ -12,11 +12,9 @@ public:
 
     // Whether the popup (list view and its frame) exists yet.
     bool hasPopup() const;
-    // Keeps the box at least as wide as its current item needs (a menu that more parameters
-    // follow on its line); otherwise it may shrink to its minimum width.
-    void setKeepsCurrentText(bool keep);
-    // The width that shows the current item whole.
-    int wholeTextWidth() const;
+    // Keeps the box as wide as its widest item needs (a menu that more parameters follow on
+    // its line), whichever item it shows; otherwise it may shrink to its minimum width.
+    void setKeepsItemsWhole(bool keep);
     // The current text as the box draws it.
     QString shownText() const;
 
@@ -34,7 +32,7 @@ private:
     void keepWidth();
 
     bool shown_ = false;
-    bool keepsText_ = false;
+    bool keepsItems_ = false;
     int ownMinimum_ = 0;
 };
 

@@ -102,7 +102,7 @@ void BuildContext::placeRow(QGridLayout* grid, const ZV_ParmInfo& record, QWidge
         joined = pending.layout;
         // What stands before this row keeps its text whole; the line's last menu may shrink.
         if (auto* menu = dynamic_cast<MenuComboBox*>(joined->itemAt(joined->count() - 2)->widget())) {
-            menu->setKeepsCurrentText(true);
+            menu->setKeepsItemsWhole(true);
         }
         if (label != nullptr) {
             dropRowLabel(label);

@@ -25,10 +25,6 @@ int textOverhead(const QLineEdit& field) {
         .width();
 }
 
-int wholeTextWidth(const QLineEdit& field) {
-    return field.fontMetrics().horizontalAdvance(field.text()) + textOverhead(field);
-}
-
 namespace {
 
 // Refits its field to the text on every change of the text and whenever the field's style

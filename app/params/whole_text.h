@@ -9,8 +9,6 @@ namespace ParamsPanel {
 // its frame, its text and contents margins, and the frame as its style (style sheets
 // included) draws it.
 int textOverhead(const QLineEdit& field);
-// The width at which field shows its current text whole.
-int wholeTextWidth(const QLineEdit& field);
 
 // Lets field grow past its usual width as far as its text needs, following every change
 // of the text; a layout short of room may still narrow it to its minimum.

@@ -1,6 +1,7 @@
 // Lines of joined parameters at the panel's usual width: labels and the menus that more
 // parameters follow keep their texts whole; a line's last menu shrinks and elides its text.
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 
 #include "params/elided_label.h"
 #include "params/menu_combo_box.h"
@@ -26,6 +27,18 @@ protected:
             }
         }
         return false;
+    }
+    // Every item whole, also when a refresh picks it with the box's signals blocked.
+    static bool showsEveryItemWhole(MenuComboBox* menu) {
+        const QSignalBlocker blocker(menu);
+        const int shown = menu->currentIndex();
+        bool whole = true;
+        for (int i = 0; i < menu->count(); ++i) {
+            menu->setCurrentIndex(i);
+            whole = whole && menu->shownText() == menu->currentText();
+        }
+        menu->setCurrentIndex(shown);
+        return whole;
     }
     static bool wholeLabel(QLabel* label) {
         return label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width();
@@ -61,8 +74,7 @@ TEST_F(JoinedRowsTest, LabelsAndFollowedMenusStayWhole) {
                 }
                 auto* following = dynamic_cast<MenuComboBox*>(line->itemAt(i)->widget());
                 if (following != nullptr && followed(line, following)) {
-                    EXPECT_EQ(following->shownText(), following->currentText()) << c.type;
-                    EXPECT_GE(following->width(), following->wholeTextWidth()) << c.type;
+                    EXPECT_TRUE(showsEveryItemWhole(following)) << c.type;
                     ++menus;
                 }
             }
@@ -88,11 +100,7 @@ TEST_F(JoinedRowsTest, FuseSnapLineShowsItsMenusAndLabel) {
     ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
     EXPECT_GE(shown.size(), 4);
     EXPECT_TRUE(menus[1]->currentText().startsWith(shown.chopped(1)));
-    // Another item keeps the first menu whole.
-    menus[0]->setCurrentIndex(2);
-    QApplication::processEvents();
-    EXPECT_EQ(menus[0]->shownText(), QStringLiteral("Specified Points"));
-    EXPECT_GE(menus[0]->width(), menus[0]->wholeTextWidth());
+    EXPECT_TRUE(showsEveryItemWhole(menus[0]));
 }
 
 }  // namespace
