@@ -33,6 +33,7 @@
 #include "engine/node_types.h"
 #include "mainwindow/output_log.h"
 #include "mainwindow/pane_layout_splitter.h"
+#include "mainwindow/spreadsheet_view.h"
 #include "mainwindow/table_model.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "mainwindow/viewport_tracker.h"
@@ -287,6 +288,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
 
     QTableView* table = ui->geometrySpreadsheetTable;
     table->setModel(tableModel.get());
+    new SpreadsheetView(table, tableModel.get(), ui->spreadsheetTabLayout);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->horizontalHeader()->setResizeContentsPrecision(0);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
