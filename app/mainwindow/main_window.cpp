@@ -25,7 +25,6 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include "engine/main_engine.h"
@@ -88,9 +87,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
         new MaterialPanel(ui->materialsList, ui->saveMaterialLibraryBtn, ui->loadMaterialLibraryBtn,
                           ui->addMaterialBtn, ui->removeMaterialBtn);
     auto* paramsStack = new QStackedWidget(ui->paramsFrame);
-    paramsPage = new QWidget(paramsStack);
-    auto* paramsLayout = new QVBoxLayout(paramsPage);
-    paramsLayout->setContentsMargins(0, 0, 0, 0);
+    paramsPage = new ParamsArea([this](const ParamsArea::Entry& entry) { return buildParamsPanel(entry); },
+                                paramsStack);
     paramsStack->addWidget(paramsPage);
     QWidget* materialEditor = materials->createEditor(paramsStack);
     paramsStack->addWidget(materialEditor);

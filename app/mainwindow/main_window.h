@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "engine/creatable_types.h"
+#include "mainwindow/params_area.h"
 #include "nodeeditor/connection_id.h"
 #include "nodeeditor/definitions.h"
 
@@ -108,6 +109,7 @@ public:
     OutputLog& outputLog() { return *logPanel; }
     QLabel& emptyNetworkHint() { return *emptyHint; }
     zorvan3DView::OGLView& viewport3D() { return *viewport; }
+    ParamsArea& parameterArea() { return *paramsPage; }
     int shownNode() const { return currentNode; }
     const QString& graphFile() const { return currentFile; }
     const QString& assetFile() const { return lastAssetFile; }
@@ -140,6 +142,10 @@ private:
     void setStyle();
     void setupTimeline();
     void setupKeyframes();
+    // The panels of the selected nodes: only those of nodes that joined the selection are
+    // built, or every one when rebuild is set.
+    void showSelectedPanels(bool rebuild);
+    QWidget* buildParamsPanel(const ParamsArea::Entry& entry);
     void installSceneHooks();
     void installModelHooks();
     // Runs once, at the end of a batch of editor changes, what its changes asked for.
@@ -159,7 +165,7 @@ private:
     std::unique_ptr<nodegraph::DataFlowGraphicsScene> scene;
     std::unique_ptr<nodegraph::GraphicsView> view;
     std::unique_ptr<zorvan3DView::OGLView> viewport;
-    QWidget* paramsPage = nullptr;
+    ParamsArea* paramsPage = nullptr;
     QWidget* viewportContainer = nullptr;
     QLabel* emptyHint = nullptr;
     std::unique_ptr<IEngine> engine;

@@ -1,5 +1,5 @@
 #include <QComboBox>
-#include <QLayout>
+#include <QScrollArea>
 #include <QToolButton>
 #include <utility>
 
@@ -24,61 +24,71 @@ void MainWindow::onSelectionChanged() {
         selectionPending = true;
         return;
     }
-    showParamsPanel();
+    showSelectedPanels(false);
     updateKeyMarks();
     Anim::animationEditorSetNode(currentNode);
     updatePolylineTool();
 }
 
 void MainWindow::showParamsPanel() {
+    showSelectedPanels(true);
+}
+
+void MainWindow::showSelectedPanels(bool rebuild) {
     const QList<QGraphicsItem*> selected = scene->selectedItems();
-    QLayout* layout = paramsPage->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    std::vector<ParamsArea::Entry> entries;
+    for (QGraphicsItem* item : selected) {
+        if (item->type() != NodeGraphicsObject::Type) {
+            continue;
+        }
+        const NodeId nodeId = static_cast<NodeGraphicsObject*>(item)->nodeId();
+        if (NodeDataModel* model = nodeDataModelOf(nodeId)) {
+            entries.push_back({nodeId, model->nodeId()});
+        }
+    }
+    if (rebuild) {
+        paramsPage->rebuildEntries(entries);
+    } else {
+        paramsPage->showEntries(entries);
     }
     if (selected.isEmpty()) {
         currentNode = -1;
         tableModel->setNode(-1);
         return;
     }
-    // The spreadsheet shows the last selected node.
-    int shown = -1;
-    for (QGraphicsItem* item : selected) {
-        if (item->type() != NodeGraphicsObject::Type) {
-            continue;
-        }
-        const NodeId nodeId = static_cast<NodeGraphicsObject*>(item)->nodeId();
-        NodeDataModel* model = nodeDataModelOf(nodeId);
-        if (model == nullptr) {
-            continue;
-        }
-        currentNode = model->nodeId();
-        shown = currentNode;
-        const auto changed = [this](int node) {
-            engine->cookNode(node);
-            tableModel->updateCurrentNode();
-            refreshViewport();
-            updateKeyMarks();
-            Anim::animationEditorRefresh();
-        };
-        const auto renamed = [this](int node) {
-            onNodeRenamed(node);
-        };
-        std::function<void(int)> exportAsset;
-        if (graphModel->modelOf<SubnetNode>(nodeId) != nullptr) {
-            exportAsset = [this](int node) {
-                onExportAsset(node);
-            };
-        }
-        if (QWidget* panel = createParameterPanel(engine->getSession(), currentNode, paramsPage, changed,
-                                                  renamed, exportAsset)) {
-            layout->addWidget(panel);
-        }
+    // The spreadsheet shows the node of the last panel, the one that joined last.
+    if (!entries.empty()) {
+        currentNode = paramsPage->entries().back().engineId;
+        tableModel->setNode(currentNode);
     }
-    if (shown >= 0) {
-        tableModel->setNode(shown);
+}
+
+QWidget* MainWindow::buildParamsPanel(const ParamsArea::Entry& entry) {
+    const auto changed = [this](int node) {
+        engine->cookNode(node);
+        tableModel->updateCurrentNode();
+        refreshViewport();
+        updateKeyMarks();
+        Anim::animationEditorRefresh();
+    };
+    const auto renamed = [this](int node) {
+        onNodeRenamed(node);
+    };
+    std::function<void(int)> exportAsset;
+    if (graphModel->modelOf<SubnetNode>(entry.editorId) != nullptr) {
+        exportAsset = [this](int node) {
+            onExportAsset(node);
+        };
     }
+    // The area scrolls the panels as one: each panel is its plain widget.
+    auto* scroll = qobject_cast<QScrollArea*>(
+        createParameterPanel(engine->getSession(), entry.engineId, nullptr, changed, renamed, exportAsset));
+    if (scroll == nullptr) {
+        return nullptr;
+    }
+    QWidget* panel = scroll->takeWidget();
+    delete scroll;
+    return panel;
 }
 
 void MainWindow::finishEditorChanges() {
