@@ -87,8 +87,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
         new MaterialPanel(ui->materialsList, ui->saveMaterialLibraryBtn, ui->loadMaterialLibraryBtn,
                           ui->addMaterialBtn, ui->removeMaterialBtn);
     auto* paramsStack = new QStackedWidget(ui->paramsFrame);
-    paramsPage = new ParamsArea([this](const ParamsArea::Entry& entry) { return buildParamsPanel(entry); },
-                                paramsStack);
+    paramsPage = new ParamsArea(
+        [this](const ParamsArea::Entry& entry, QWidget* parent) { return buildParamsPanel(entry, parent); },
+        paramsStack);
     paramsStack->addWidget(paramsPage);
     QWidget* materialEditor = materials->createEditor(paramsStack);
     paramsStack->addWidget(materialEditor);

@@ -145,7 +145,7 @@ private:
     // The panels of the selected nodes: only those of nodes that joined the selection are
     // built, or every one when rebuild is set.
     void showSelectedPanels(bool rebuild);
-    QWidget* buildParamsPanel(const ParamsArea::Entry& entry);
+    QWidget* buildParamsPanel(const ParamsArea::Entry& entry, QWidget* parent);
     void installSceneHooks();
     void installModelHooks();
     // Runs once, at the end of a batch of editor changes, what its changes asked for.

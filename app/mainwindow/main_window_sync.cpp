@@ -1,5 +1,4 @@
 #include <QComboBox>
-#include <QScrollArea>
 #include <QToolButton>
 #include <utility>
 
@@ -63,7 +62,7 @@ void MainWindow::showSelectedPanels(bool rebuild) {
     }
 }
 
-QWidget* MainWindow::buildParamsPanel(const ParamsArea::Entry& entry) {
+QWidget* MainWindow::buildParamsPanel(const ParamsArea::Entry& entry, QWidget* parent) {
     const auto changed = [this](int node) {
         engine->cookNode(node);
         tableModel->updateCurrentNode();
@@ -80,15 +79,7 @@ QWidget* MainWindow::buildParamsPanel(const ParamsArea::Entry& entry) {
             onExportAsset(node);
         };
     }
-    // The area scrolls the panels as one: each panel is its plain widget.
-    auto* scroll = qobject_cast<QScrollArea*>(
-        createParameterPanel(engine->getSession(), entry.engineId, nullptr, changed, renamed, exportAsset));
-    if (scroll == nullptr) {
-        return nullptr;
-    }
-    QWidget* panel = scroll->takeWidget();
-    delete scroll;
-    return panel;
+    return createParameterPanel(engine->getSession(), entry.engineId, parent, changed, renamed, exportAsset);
 }
 
 void MainWindow::finishEditorChanges() {

@@ -10,10 +10,8 @@ namespace {
 
 constexpr int kPanelSpacing = 3;
 
-QWidget* emptySlot() {
-    auto* slot = new QWidget;
-    slot->setFixedHeight(ParamsArea::kSlotHeight);
-    return slot;
+QSpacerItem* emptySlot() {
+    return new QSpacerItem(0, ParamsArea::kSlotHeight, QSizePolicy::Minimum, QSizePolicy::Fixed);
 }
 
 }  // namespace
@@ -34,29 +32,28 @@ void ParamsArea::showEntries(const std::vector<Entry>& entries) {
         return std::find_if(entries.begin(), entries.end(),
                             [editorId](const Entry& entry) { return entry.editorId == editorId; });
     };
-    for (auto slot = slots_.begin(); slot != slots_.end();) {
-        const auto entry = listed(slot->entry.editorId);
+    for (size_t i = 0; i < slots_.size();) {
+        const auto entry = listed(slots_[i].entry.editorId);
         if (entry == entries.end()) {
-            dropSlot(*slot);
-            slot = slots_.erase(slot);
+            dropSlot(static_cast<int>(i));
+            slots_.erase(slots_.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }
-        if (entry->engineId != slot->entry.engineId) {
+        if (entry->engineId != slots_[i].entry.engineId) {
             // The node came back as another engine node: its panel is built anew in place.
-            QWidget* empty = emptySlot();
-            delete layout_->replaceWidget(slot->widget, empty);
-            delete slot->widget;
-            *slot = {*entry, empty, false};
+            dropSlot(static_cast<int>(i));
+            layout_->insertItem(static_cast<int>(i), emptySlot());
+            slots_[i] = {*entry, nullptr};
         }
-        ++slot;
+        ++i;
     }
     for (const Entry& entry : entries) {
         const bool shown = std::any_of(slots_.begin(), slots_.end(), [&entry](const Slot& slot) {
             return slot.entry.editorId == entry.editorId;
         });
         if (!shown) {
-            slots_.push_back({entry, emptySlot(), false});
-            layout_->addWidget(slots_.back().widget);
+            slots_.push_back({entry, nullptr});
+            layout_->addItem(emptySlot());
         }
     }
     stretchLast();
@@ -64,10 +61,10 @@ void ParamsArea::showEntries(const std::vector<Entry>& entries) {
 }
 
 void ParamsArea::rebuildEntries(const std::vector<Entry>& entries) {
-    for (Slot& slot : slots_) {
-        dropSlot(slot);
+    while (!slots_.empty()) {
+        dropSlot(static_cast<int>(slots_.size()) - 1);
+        slots_.pop_back();
     }
-    slots_.clear();
     showEntries(entries);
 }
 
@@ -81,7 +78,7 @@ std::vector<ParamsArea::Entry> ParamsArea::entries() const {
 }
 
 QWidget* ParamsArea::panelAt(size_t index) const {
-    return index < slots_.size() && slots_[index].built ? slots_[index].widget : nullptr;
+    return index < slots_.size() ? slots_[index].panel : nullptr;
 }
 
 void ParamsArea::resizeEvent(QResizeEvent* event) {
@@ -96,9 +93,24 @@ void ParamsArea::scrollContentsBy(int dx, int dy) {
 
 bool ParamsArea::eventFilter(QObject* watched, QEvent* event) {
     const bool handled = QScrollArea::eventFilter(watched, event);
-    // Panels that shrank can bring unbuilt places into view.
-    if (watched == page_ && event->type() == QEvent::Resize) {
-        scheduleBuild();
+    const QEvent::Type type = event->type();
+    if (watched == page_) {
+        // Panels that shrank can bring unbuilt places into view.
+        if (type == QEvent::Resize) {
+            scheduleBuild();
+        }
+        return handled;
+    }
+    // The rows of a scroll-area panel changed, or its width did.
+    if (type == QEvent::LayoutRequest || type == QEvent::Resize) {
+        for (QObject* owner = watched->parent(); owner != nullptr; owner = owner->parent()) {
+            if (auto* panel = qobject_cast<QScrollArea*>(owner)) {
+                if (panel != this && panel->widget() == watched) {
+                    fitPanel(panel);
+                }
+                break;
+            }
+        }
     }
     return handled;
 }
@@ -108,21 +120,36 @@ void ParamsArea::buildVisible() {
     const int top = verticalScrollBar()->value();
     const int bottom = top + std::max(viewport()->height(), 1);
     int y = 0;
+    bool panelAbove = false;
     for (size_t i = 0; i < slots_.size() && (i == 0 || y < bottom); ++i) {
         Slot& slot = slots_[i];
-        if (!slot.built && y + kSlotHeight > top) {
-            QWidget* panel = builder_ ? builder_(slot.entry) : nullptr;
+        if (slot.panel == nullptr && y + kSlotHeight > top) {
+            QWidget* panel = builder_ ? builder_(slot.entry, page_) : nullptr;
             if (panel == nullptr) {
-                panel = new QWidget;
+                panel = new QWidget(page_);
             }
             // A panel keeps at least the height its rows ask for; the area scrolls instead.
             panel->setSizePolicy(panel->sizePolicy().horizontalPolicy(), QSizePolicy::Minimum);
-            delete layout_->replaceWidget(slot.widget, panel);
-            delete slot.widget;
-            slot.widget = panel;
-            slot.built = true;
+            if (auto* scroll = qobject_cast<QScrollArea*>(panel); scroll != nullptr && scroll->widget()) {
+                scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+                scroll->widget()->installEventFilter(this);
+                fitPanel(scroll);
+            }
+            delete layout_->takeAt(static_cast<int>(i));
+            layout_->insertWidget(static_cast<int>(i), panel);
+            // Shown at once, so that the layout counts it from now on.
+            if (page_->isVisible()) {
+                panel->show();
+            }
+            slot.panel = panel;
         }
-        y += (slot.built ? slot.widget->sizeHint().height() : kSlotHeight) + kPanelSpacing;
+        // Places above the room left stand at their least heights; the layout spaces the
+        // panels but not the empty places.
+        if (slot.panel != nullptr) {
+            y += panelAbove ? kPanelSpacing : 0;
+            panelAbove = true;
+        }
+        y += layout_->itemAt(static_cast<int>(i))->minimumSize().height();
     }
 }
 
@@ -134,10 +161,20 @@ void ParamsArea::scheduleBuild() {
     QTimer::singleShot(0, this, [this] { buildVisible(); });
 }
 
-void ParamsArea::dropSlot(Slot& slot) {
-    layout_->removeWidget(slot.widget);
-    delete slot.widget;
-    slot.widget = nullptr;
+void ParamsArea::dropSlot(int index) {
+    delete layout_->takeAt(index);
+    delete slots_[static_cast<size_t>(index)].panel;
+    slots_[static_cast<size_t>(index)].panel = nullptr;
+}
+
+void ParamsArea::fitPanel(QScrollArea* panel) {
+    const QWidget* rows = panel->widget();
+    const int width = panel->viewport()->width();
+    int height = std::max(rows->sizeHint().height(), rows->minimumSizeHint().height());
+    if (rows->hasHeightForWidth()) {
+        height = std::max(height, rows->heightForWidth(width));
+    }
+    panel->setMinimumHeight(height + 2 * panel->frameWidth());
 }
 
 void ParamsArea::stretchLast() {

@@ -1,6 +1,6 @@
 // The window's parameter area: one panel per selected node, stacked in one scroll area,
 // so that any number of panels leaves the window its size. A panel is built when its
-// place first comes into view; until then an empty slot of a nominal height holds it.
+// place first comes into view; until then an empty space of a nominal height stands for it.
 #pragma once
 
 #include <QScrollArea>
@@ -18,10 +18,11 @@ public:
         int engineId = -1;
         bool operator==(const Entry&) const = default;
     };
-    // Builds the panel of an entry; null when there is none.
-    using Builder = std::function<QWidget*(const Entry& entry)>;
+    // Builds the panel of an entry as a child of parent; null when there is none. A panel
+    // that is a scroll area shows all of its rows: the area scrolls instead.
+    using Builder = std::function<QWidget*(const Entry& entry, QWidget* parent)>;
 
-    // The height an unbuilt slot stands for.
+    // The height of the space that stands for an unbuilt panel.
     static constexpr int kSlotHeight = 120;
 
     explicit ParamsArea(Builder builder, QWidget* parent = nullptr);
@@ -43,17 +44,19 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Slot i is item i of the layout: the panel once built, before that an empty space.
     struct Slot {
         Entry entry;
-        // The panel once built, else the empty slot.
-        QWidget* widget = nullptr;
-        bool built = false;
+        QWidget* panel = nullptr;
     };
 
     // Builds the panels whose places are in view (the first always).
     void buildVisible();
     void scheduleBuild();
-    void dropSlot(Slot& slot);
+    // Takes item index out of the layout and deletes its panel.
+    void dropSlot(int index);
+    // Gives a scroll-area panel the height of all its rows.
+    void fitPanel(QScrollArea* panel);
     // Lets the last panel take the room left below the others.
     void stretchLast();
 
