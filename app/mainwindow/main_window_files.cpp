@@ -39,6 +39,26 @@ std::optional<QPointF> positionOf(const QJsonValue& value) {
     return QPointF(pair[0].toDouble(), pair[1].toDouble());
 }
 
+// An editor node that adopts the engine node engineId: restored from its saved editor record
+// when there is one, else made fresh of modelName. InvalidNodeId when none results.
+NodeId adoptEngineNode(nodegraph::DataFlowGraphModel& graph, int engineId, const QString& modelName,
+                       const QJsonObject* saved) {
+    NodeId nodeId = nodegraph::InvalidNodeId;
+    NodeDataModel::s_existing_node_id = engineId;
+    if (saved == nullptr) {
+        nodeId = graph.addNode(modelName);
+    } else {
+        try {
+            graph.loadNode(*saved);
+            nodeId = static_cast<NodeId>(saved->value("id").toInt());
+        } catch (const std::logic_error&) {
+            nodeId = nodegraph::InvalidNodeId;
+        }
+    }
+    NodeDataModel::s_existing_node_id = -1;
+    return nodeId != nodegraph::InvalidNodeId && graph.nodeExists(nodeId) ? nodeId : nodegraph::InvalidNodeId;
+}
+
 }  // namespace
 
 QString MainWindow::askFile(const FileRequest& request) {
@@ -187,20 +207,9 @@ QHash<QString, NodeId> MainWindow::addModelsForEngineNodes(
             continue;
         }
         const auto saved = savedState.constFind(path);
-        NodeId nodeId = nodegraph::InvalidNodeId;
-        NodeDataModel::s_existing_node_id = engineIds.value(path);
-        if (saved == savedState.constEnd()) {
-            nodeId = graphModel->addNode(*modelName);
-        } else {
-            try {
-                graphModel->loadNode(*saved);
-                nodeId = static_cast<NodeId>(saved->value("id").toInt());
-            } catch (const std::logic_error&) {
-                nodeId = nodegraph::InvalidNodeId;
-            }
-        }
-        NodeDataModel::s_existing_node_id = -1;
-        if (nodeId == nodegraph::InvalidNodeId || !graphModel->nodeExists(nodeId)) {
+        const NodeId nodeId = adoptEngineNode(*graphModel, engineIds.value(path), *modelName,
+                                              saved == savedState.constEnd() ? nullptr : &*saved);
+        if (nodeId == nodegraph::InvalidNodeId) {
             skipped.append(QStringLiteral("%1 (%2)").arg(path, type));
             continue;
         }
@@ -268,20 +277,9 @@ void MainWindow::addSubnetInputNodes(unsigned node, const QJsonObject& positions
         }
         const QString path = QString::fromStdString(engine->getNodePath(input));
         const auto saved = savedState.constFind(path);
-        NodeId nodeId = nodegraph::InvalidNodeId;
-        NodeDataModel::s_existing_node_id = input;
-        if (saved == savedState.constEnd()) {
-            nodeId = graphModel->addNode(QStringLiteral("subnetinput"));
-        } else {
-            try {
-                graphModel->loadNode(*saved);
-                nodeId = static_cast<NodeId>(saved->value("id").toInt());
-            } catch (const std::logic_error&) {
-                nodeId = nodegraph::InvalidNodeId;
-            }
-        }
-        NodeDataModel::s_existing_node_id = -1;
-        if (nodeId == nodegraph::InvalidNodeId || !graphModel->nodeExists(nodeId)) {
+        const NodeId nodeId = adoptEngineNode(*graphModel, input, QStringLiteral("subnetinput"),
+                                              saved == savedState.constEnd() ? nullptr : &*saved);
+        if (nodeId == nodegraph::InvalidNodeId) {
             continue;
         }
         if (saved == savedState.constEnd()) {

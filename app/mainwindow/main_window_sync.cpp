@@ -158,6 +158,14 @@ void MainWindow::onNodeWillBeDeleted(NodeId const nodeId) {
     if (rebuilding || model == nullptr || model->nodeId() < 0 || model->path().isEmpty()) {
         return;
     }
+    if (editorChanging) {
+        batchNetworks.insert(parentNetworkPath(model->path()));
+    }
+    // The outermost deletion removes every editor node below the node, at any depth; the
+    // deletions it makes of them find nothing left to do.
+    if (cascadingDelete) {
+        return;
+    }
     const QString prefix = model->path() + QLatin1Char('/');
     std::vector<NodeId> children;
     for (NodeId other : graphModel->allNodeIds()) {
@@ -166,25 +174,15 @@ void MainWindow::onNodeWillBeDeleted(NodeId const nodeId) {
             children.push_back(other);
         }
     }
-    if (editorChanging) {
-        batchNetworks.insert(parentNetworkPath(model->path()));
-    }
-    const bool outermost = !cascadingDelete;
-    if (outermost) {
-        engine->deleteNode(model->nodeId());
-    }
-    if (!children.empty()) {
-        cascadingDelete = true;
-        for (NodeId child : children) {
-            if (nodeDataModelOf(child) != nullptr) {
-                graphModel->deleteNode(child);
-            }
+    engine->deleteNode(model->nodeId());
+    cascadingDelete = true;
+    for (NodeId child : children) {
+        if (nodeDataModelOf(child) != nullptr) {
+            graphModel->deleteNode(child);
         }
     }
-    if (outermost) {
-        cascadingDelete = false;
-        refreshViewport();
-    }
+    cascadingDelete = false;
+    refreshViewport();
 }
 
 void MainWindow::onNodeDisplayFlagClicked(NodeId const nodeId) {
