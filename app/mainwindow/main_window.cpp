@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QUrl>
 #include <QWindow>
 
@@ -82,6 +84,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
         setWindowTitle(
             QStringLiteral("%1 — Zorvan %2.%3.%4").arg(windowTitle()).arg(major).arg(minor).arg(patch));
     }
+    baseTitle = windowTitle();
 
     auto* materials =
         new MaterialPanel(ui->materialsList, ui->saveMaterialLibraryBtn, ui->loadMaterialLibraryBtn,
@@ -185,13 +188,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
             [this](const QString& modelName) {
                 statusBar()->showMessage(tr("Cannot create a %1 node here.").arg(modelName), 5000);
             });
-    connect(ui->cameraComboBox, &QComboBox::currentIndexChanged, this,
-            [this](int) { updateSceneCameras(true); });
+    connect(ui->cameraComboBox, &QComboBox::currentIndexChanged, this, [this](int) {
+        updateSceneCameras(true);
+        markEdited();
+    });
     connect(viewport.get(), &zorvan3DView::OGLView::viewCameraMoved, this,
             [this](const zorvan3DView::SceneCamera& camera) {
                 writeSceneCameraView(engine->getSession(), camera);
                 refreshViewport();
                 refreshParameterPanel(paramsPage);
+                markEdited();
             });
     updateCameraList();
 
@@ -299,6 +305,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
 
     setupTimeline();
     setupKeyframes();
+    for (QLineEdit* field : {ui->timeStartEdit, ui->timeEndEdit}) {
+        connect(field, &QLineEdit::textEdited, this, &MainWindow::markEdited);
+    }
+    connect(&scene->undoStack(), &QUndoStack::cleanChanged, this, &MainWindow::updateModifiedMark);
+    markSaved();
     setAcceptDrops(true);
     qApp->installEventFilter(this);
 }
@@ -307,6 +318,7 @@ MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
     // Tearing down the scene and model emits selection and deletion signals.
     scene->disconnect(this);
+    scene->undoStack().disconnect(this);
     graphModel->disconnect(this);
     s_model_hooks = ModelEditorHooks();
     Anim::setEditedHook({});
@@ -425,7 +437,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         const QString path = url.toLocalFile();
         QTimer::singleShot(0, this, [this, path] {
             activateWindow();
-            loadGraphFile(path);
+            if (confirmUnsavedChanges(tr("Open Graph"))) {
+                loadGraphFile(path);
+            }
         });
     }
     return true;

@@ -26,6 +26,7 @@ class GLObject;
 class IEngine;
 class NodeDataModel;
 class OutputLog;
+class QCloseEvent;
 class QLabel;
 class TableModel;
 class TimelineKeyMarks;
@@ -78,6 +79,9 @@ public:
     void setFileDialog(std::function<QString(const FileRequest&)> dialog) { fileDialog = std::move(dialog); }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Whether the graph differs from the one last opened or saved.
+    bool hasUnsavedChanges();
 
     QHash<QString, nodegraph::NodeId> addModelsForEngineNodes(
         const QJsonArray& nodes, const std::function<QString(const QString&)>& mapPath,
@@ -136,8 +140,28 @@ public slots:
     // Creates the subnetwork of a chosen asset in the shown network, its node at scenePos.
     void onImportAsset(QPointF scenePos);
 
+protected:
+    // Asks to save, discard or keep unsaved changes before the window closes.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     class ViewportTracker;
+
+    // An edit that reached the engine without an undo step.
+    void markEdited();
+    // The graph as it stands is the one on disk from now on.
+    void markSaved();
+    // The title carries "*" while the graph has changes to save.
+    void updateModifiedMark();
+    // What saving would write but the current time: the engine's document with the "ui" block.
+    std::optional<QJsonObject> graphState();
+    // The editor's "ui" block: node positions and the chosen scene camera.
+    QJsonObject uiBlock() const;
+    // Before the graph goes away: true to go on, after saving or discarding unsaved changes;
+    // false when the user keeps them or saving them failed. title names the action.
+    bool confirmUnsavedChanges(const QString& title);
+    // Saves to the graph's file, asking for a name when it has none; false when not saved.
+    bool saveToGraphFile();
 
     void setStyle();
     void setupTimeline();
@@ -192,6 +216,9 @@ private:
     QTimer columnResizeTimer;
     QString currentFile;
     QString lastAssetFile;
+    QString baseTitle;
+    bool editedOutsideUndo = false;
+    QJsonObject savedGraphState;
     std::function<QString(const FileRequest&)> fileDialog;
     std::unique_ptr<AddPolyline> polylineTool;
     std::array<float, 3> firstStrokePoint{};

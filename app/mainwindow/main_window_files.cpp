@@ -78,16 +78,14 @@ void MainWindow::onSaveGraph() {
     }
 }
 
-bool MainWindow::saveGraphFile(const QString& chosenName) {
-    QString fileName = chosenName;
-    if (!fileName.endsWith(QLatin1String(".zvg"), Qt::CaseInsensitive)) {
-        fileName += QLatin1String(".zvg");
-    }
-    std::string document;
-    if (!engine->saveGraph(document)) {
-        warn(tr("Save Graph"), tr("The engine failed to serialize the graph."));
-        return false;
-    }
+bool MainWindow::saveToGraphFile() {
+    const QString fileName = !currentFile.isEmpty()
+                                 ? currentFile
+                                 : askFile({FileRequest::Save, tr("Save Graph"), currentFile, graphFilter});
+    return !fileName.isEmpty() && saveGraphFile(fileName);
+}
+
+QJsonObject MainWindow::uiBlock() const {
     QJsonObject positions;
     for (NodeId nodeId : graphModel->allNodeIds()) {
         if (NodeDataModel* model = nodeDataModelOf(nodeId)) {
@@ -99,7 +97,20 @@ bool MainWindow::saveGraphFile(const QString& chosenName) {
     if (ui->cameraComboBox->currentIndex() > 0) {
         block.insert("camera", ui->cameraComboBox->currentData(Qt::UserRole + 1).toString());
     }
-    const QByteArray text = spliceUiBlock(QByteArray::fromStdString(document), block);
+    return block;
+}
+
+bool MainWindow::saveGraphFile(const QString& chosenName) {
+    QString fileName = chosenName;
+    if (!fileName.endsWith(QLatin1String(".zvg"), Qt::CaseInsensitive)) {
+        fileName += QLatin1String(".zvg");
+    }
+    std::string document;
+    if (!engine->saveGraph(document)) {
+        warn(tr("Save Graph"), tr("The engine failed to serialize the graph."));
+        return false;
+    }
+    const QByteArray text = spliceUiBlock(QByteArray::fromStdString(document), uiBlock());
     if (text.isEmpty()) {
         warn(tr("Save Graph"), tr("The engine returned an invalid graph."));
         return false;
@@ -111,10 +122,14 @@ bool MainWindow::saveGraphFile(const QString& chosenName) {
     currentFile = fileName;
     setWindowFilePath(fileName);
     QDir::setCurrent(QFileInfo(fileName).absolutePath());
+    markSaved();
     return true;
 }
 
 void MainWindow::onOpenGraph() {
+    if (!confirmUnsavedChanges(tr("Open Graph"))) {
+        return;
+    }
     const QString path = askFile({FileRequest::Open, tr("Open Graph"), currentFile,
                                   graphFilter + QStringLiteral(";;") + allFilesFilter});
     if (!path.isEmpty()) {
@@ -154,6 +169,7 @@ void MainWindow::loadGraphFile(const QString& path) {
     updateKeyMarks();
     currentFile = path;
     setWindowFilePath(path);
+    markSaved();
 }
 
 void MainWindow::rebuildGraphFromEngine(const QJsonObject& document,

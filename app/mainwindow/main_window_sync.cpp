@@ -69,9 +69,11 @@ QWidget* MainWindow::buildParamsPanel(const ParamsArea::Entry& entry, QWidget* p
         refreshViewport();
         updateKeyMarks();
         Anim::animationEditorRefresh();
+        markEdited();
     };
     const auto renamed = [this](int node) {
         onNodeRenamed(node);
+        markEdited();
     };
     std::function<void(int)> exportAsset;
     if (graphModel->modelOf<SubnetNode>(entry.editorId) != nullptr) {
@@ -189,6 +191,7 @@ void MainWindow::onNodeDisplayFlagClicked(NodeId const nodeId) {
     if (NodeDataModel* model = nodeDataModelOf(nodeId)) {
         engine->setNodeDisplay(model->nodeId());
         refreshViewport();
+        markEdited();
     }
 }
 
