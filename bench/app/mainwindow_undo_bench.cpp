@@ -5,8 +5,8 @@
 // times the undo (with the events it posts) and, apart, one load of the document into a
 // fresh session. The counter "ratio" is undo / load (target: at most 3); "undo_command_ms"
 // is the part spent in the undo command itself, before the posted events run. The undo
-// leaves the restored nodes selected, one parameter panel each: "panels_ms" times, apart,
-// selecting those nodes again with the posted events, most of it building their panels.
+// leaves the restored nodes selected, with the parameter panels of those in view built:
+// "panels_ms" times, apart, selecting those nodes again with the posted events.
 //
 // Deleting a subnetwork of 10,000 nodes against deleting one of 1,000, in the same run: geo1
 // holds both, each of chains of ten nulls. Each iteration deletes the small one and then the
