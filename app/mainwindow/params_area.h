@@ -16,7 +16,6 @@ public:
     struct Entry {
         unsigned editorId = 0;
         int engineId = -1;
-        bool operator==(const Entry&) const = default;
     };
     // Builds the panel of an entry as a child of parent; null when there is none. A panel
     // that is a scroll area shows all of its rows: the area scrolls instead.
