@@ -92,10 +92,28 @@ QByteArray subnetDocument() {
         .toJson(QJsonDocument::Compact);
 }
 
-bool writeDocument(const QString& file, const QByteArray& document) {
-    QFile out(file);
-    return out.open(QIODevice::WriteOnly) && out.write(document) == document.size();
-}
+// A window in batch mode on a graph file written from a document.
+class OpenedGraph {
+public:
+    explicit OpenedGraph(const QByteArray& document) {
+        const QString file = dir_.filePath("graph.zvg");
+        QFile out(file);
+        written_ = out.open(QIODevice::WriteOnly) && out.write(document) == document.size();
+        out.close();
+        window_.setBatchMode(true);
+        if (written_) {
+            window_.loadGraphFile(file);
+        }
+    }
+
+    bool written() const { return written_; }
+    MainWindow& window() { return window_; }
+
+private:
+    QTemporaryDir dir_;
+    bool written_ = false;
+    MainWindow window_;
+};
 
 void settle() {
     for (int i = 0; i < 3; ++i) {
@@ -133,15 +151,12 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 void BM_UndoDeleteVersusLoad(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("network.zvg");
-    if (!writeDocument(file, networkDocument())) {
+    OpenedGraph graph(networkDocument());
+    if (!graph.written()) {
         state.SkipWithError("cannot write the network document");
         return;
     }
-    MainWindow window;
-    window.setBatchMode(true);
-    window.loadGraphFile(file);
+    MainWindow& window = graph.window();
     auto& model = window.editorModel();
     auto& scene = window.editorScene();
     const nodegraph::NodeId geo = editorNodeAt(model, "/obj/geo1");
@@ -226,15 +241,12 @@ BENCHMARK(BM_UndoDeleteVersusLoad)
     ->ReportAggregatesOnly(true);
 
 void BM_DeleteLargeVersusSmallSubnet(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("subnets.zvg");
-    if (!writeDocument(file, subnetDocument())) {
+    OpenedGraph graph(subnetDocument());
+    if (!graph.written()) {
         state.SkipWithError("cannot write the subnetwork document");
         return;
     }
-    MainWindow window;
-    window.setBatchMode(true);
-    window.loadGraphFile(file);
+    MainWindow& window = graph.window();
     auto& model = window.editorModel();
     auto& scene = window.editorScene();
     const nodegraph::NodeId geo = editorNodeAt(model, "/obj/geo1");
