@@ -198,7 +198,9 @@ public:
     // InvalidNode for the root, a subnet input or a missing node.
     Result deleteNode(int32_t id);
     bool deleteNodeTreeLocked(int32_t id);
-    void eraseNodeLocked(int32_t id);
+    // networkStays: the node's network outlives this deletion, so a display or render flag
+    // passes to a sibling and a subnetwork's outputs are linked again.
+    void eraseNodeLocked(int32_t id, bool networkStays);
 
     // String handles issued per node id and key.
     int32_t issueString(int32_t nodeId, uint64_t key, std::string_view text);
