@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <new>
+#include <string_view>
 
 #include "core/replace_file.h"
 #include "geo/io/exr_memory.h"
@@ -24,6 +27,9 @@ void setError(TrackedString* error, const char* text) {
 // Takes the kit's message (or the fallback) into error and frees it.
 void kitError(TrackedString* error, const char* kitMessage, const char* fallback) {
     setError(error, kitMessage && *kitMessage ? kitMessage : fallback);
+    while (error && !error->empty() && error->back() == '\n') {
+        error->pop_back();
+    }
     if (kitMessage) {
         FreeEXRErrorMessage(kitMessage);
     }
@@ -46,6 +52,116 @@ bool encode(int width, int height, int channels, const float* data, bool half, K
     buffer.size = SaveEXRToMemory(data, width, height, channels, half, &buffer.data, &message);
     if (buffer.size == 0 || !buffer.data) {
         kitError(error, message, "Cannot encode EXR");
+        return false;
+    }
+    if (message) {
+        FreeEXRErrorMessage(message);
+    }
+    return true;
+}
+
+// A parsed header, freed with the kit's call.
+struct KitHeader {
+    EXRHeader header;
+    KitHeader() { InitEXRHeader(&header); }
+    ~KitHeader() { FreeEXRHeader(&header); }
+    KitHeader(const KitHeader&) = delete;
+    KitHeader& operator=(const KitHeader&) = delete;
+};
+
+// Whether the header's "type" attribute, when it has one, names an image
+// layout that agrees with the header's tiling. The kit stops the process on
+// any other (an assertion), so such a header is refused before the kit reads
+// it. A header that cannot be walked is left to the kit.
+bool typeAgreesWithTiling(const Bytes& bytes) {
+    const auto* data = reinterpret_cast<const char*>(bytes.data());
+    size_t at = 8;
+    std::string_view type;
+    bool tiled = false;
+    while (at < bytes.size()) {
+        const std::string_view rest(data + at, bytes.size() - at);
+        const size_t nameEnd = rest.find('\0');
+        if (nameEnd == std::string_view::npos) {
+            return true;
+        }
+        if (nameEnd == 0) {
+            break;
+        }
+        const size_t typeEnd = rest.find('\0', nameEnd + 1);
+        if (typeEnd == std::string_view::npos || rest.size() - typeEnd - 1 < 4) {
+            return true;
+        }
+        uint32_t size = 0;
+        std::memcpy(&size, rest.data() + typeEnd + 1, 4);
+        const size_t valueAt = typeEnd + 5;
+        if (size > rest.size() - valueAt) {
+            return true;
+        }
+        const std::string_view name = rest.substr(0, nameEnd);
+        const std::string_view value = rest.substr(valueAt, size);
+        if (name == "type" && !value.empty() && value[0] != '\0') {
+            type = value.substr(0, value.find('\0'));
+        } else if (name == "tiles") {
+            tiled = true;
+        }
+        at += valueAt + size;
+    }
+    if (type.empty()) {
+        return true;
+    }
+    if (type == "scanlineimage" || type == "deepscanline") {
+        return !tiled;
+    }
+    return (type == "tiledimage" || type == "deeptile") && tiled;
+}
+
+// The kit's result for the file's header and pixels. An image the kit refuses
+// has been released by the kit already (its pointers are left dangling).
+int decodeWithKit(const Bytes& bytes, const char** message) {
+    EXRVersion version;
+    if (ParseEXRVersionFromMemory(&version, bytes.data(), bytes.size()) != TINYEXR_SUCCESS) {
+        return TINYEXR_ERROR_INVALID_DATA;
+    }
+    if (!typeAgreesWithTiling(bytes)) {
+        return TINYEXR_ERROR_INVALID_HEADER;
+    }
+    KitHeader kit;
+    EXRHeader& header = kit.header;
+    const int result = ParseEXRHeaderFromMemory(&header, &version, bytes.data(), bytes.size(), message);
+    if (result != TINYEXR_SUCCESS) {
+        return result;
+    }
+    // As the whole-image decoder asks: half channels widen to float.
+    for (int i = 0; i < header.num_channels; ++i) {
+        if (header.pixel_types[i] == TINYEXR_PIXELTYPE_HALF) {
+            header.requested_pixel_types[i] = TINYEXR_PIXELTYPE_FLOAT;
+        }
+    }
+    EXRImage decoded;
+    InitEXRImage(&decoded);
+    const int loaded = LoadEXRImageFromMemory(&decoded, &header, bytes.data(), bytes.size(), message);
+    if (loaded == TINYEXR_SUCCESS) {
+        FreeEXRImage(&decoded);
+    }
+    return loaded;
+}
+
+// Whether the kit decodes the file, through the calls whose allocations are
+// freed here: the whole-image decoder keeps the parts of a header it refuses
+// half-way, so a file is decoded this way first. The kit reports some sizes
+// it cannot hold by throwing; those files are refused too.
+bool exrDecodes(const Bytes& bytes, TrackedString* error) {
+    const char* message = nullptr;
+    int result = TINYEXR_ERROR_INVALID_DATA;
+    try {
+        result = decodeWithKit(bytes, &message);
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        result = TINYEXR_ERROR_INVALID_DATA;
+    }
+    if (result != TINYEXR_SUCCESS) {
+        kitError(error, message, "Cannot decode EXR");
         return false;
     }
     if (message) {
@@ -141,6 +257,9 @@ bool readExr(const char* path, Image& image, TrackedString* error) {
     std::fclose(file);
     if (!read) {
         setError(error, "Cannot read file");
+        return false;
+    }
+    if (!exrDecodes(bytes, error)) {
         return false;
     }
     KitPixels rgba;
