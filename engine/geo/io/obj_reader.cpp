@@ -6,6 +6,7 @@
 #include "geo/io/obj_build.h"
 #include "geo/io/obj_data.h"
 #include "geo/io/obj_parse.h"
+#include "geo/io/regular_file.h"
 
 namespace zv::geo {
 
@@ -96,7 +97,7 @@ const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffe
         return "Unable to open file";
     }
     const TrackedString name(path);
-    FileCloser file{std::fopen(name.c_str(), "rb")};
+    FileCloser file{openRegularFile(name.c_str())};
     if (!file.file) {
         return "Unable to open file";
     }

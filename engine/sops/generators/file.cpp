@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "geo/io/regular_file.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/parms_list.h"
@@ -68,8 +69,10 @@ bool isObjPath(std::string_view path) {
     return true;
 }
 
+// A FIFO, a device or a directory does not open: reading one could wait
+// forever or never end.
 bool canOpen(const TrackedString& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = geo::openRegularFile(path.c_str());
     if (!file) {
         return false;
     }
