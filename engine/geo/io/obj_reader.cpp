@@ -97,9 +97,12 @@ const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffe
         return "Unable to open file";
     }
     const TrackedString name(path);
-    FileCloser file{openRegularFile(name.c_str())};
+    bool opened = false;
+    FileCloser file{openRegularFile(name.c_str(), opened)};
     if (!file.file) {
-        return "Unable to open file";
+        // What opens but is no regular file (a FIFO, a device, a directory)
+        // is not read.
+        return opened ? "Unable to read file" : "Unable to open file";
     }
     if (const char* error = parseFile(file.file, d)) {
         return error;

@@ -33,8 +33,8 @@ private:
     TrackedPtr<ObjData> data_;
 };
 
-// Reads the file at path into detail; anything but a regular file does not
-// open. Null on success, else a static message ("Unable to open file",
+// Reads the file at path into detail; anything but a regular file is not
+// read ("Unable to read file"). Null on success, else a static message ("Unable to open file",
 // "Unable to read file", "Invalid number in OBJ file", "Invalid vertex index
 // in OBJ file", "OBJ file is too large", "Vertex index out of range in OBJ
 // file"), detail then unchanged. With null buffers the call uses lists of

@@ -6,10 +6,11 @@
 
 namespace zv::geo {
 
-std::FILE* openRegularFile(const char* path) {
+std::FILE* openRegularFile(const char* path, bool& opened) {
     // Non-blocking, so that a FIFO opens at once and is then refused.
     const int fd = ::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) {
+    opened = fd >= 0;
+    if (!opened) {
         return nullptr;
     }
     struct stat info {};

@@ -69,15 +69,14 @@ bool isObjPath(std::string_view path) {
     return true;
 }
 
-// A FIFO, a device or a directory does not open: reading one could wait
-// forever or never end.
+// Opened without waiting on a FIFO; what opens but is no regular file is
+// left to the reader, which refuses it.
 bool canOpen(const TrackedString& path) {
-    std::FILE* file = geo::openRegularFile(path.c_str());
-    if (!file) {
-        return false;
+    bool opened = false;
+    if (std::FILE* file = geo::openRegularFile(path.c_str(), opened)) {
+        std::fclose(file);
     }
-    std::fclose(file);
-    return true;
+    return opened;
 }
 
 }  // namespace

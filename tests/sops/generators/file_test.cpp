@@ -124,9 +124,9 @@ TEST_F(FileSop, ReaderErrorsEmptyTheOutput) {
     expectEmpty();
 }
 
-// Anything but a regular file is refused as a file that does not open,
-// without waiting for a FIFO's writer or reading a device. The address
-// space is capped while the device links cook, so that reading one cannot
+// Anything but a regular file fails the cook, whatever "missingframe"
+// says, without waiting for a FIFO's writer or reading a device. The
+// address space is capped while they cook, so that reading a device cannot
 // take the machine's memory.
 TEST_F(FileSop, OnlyRegularFilesAreRead) {
     const std::string fifo = dir.file("fifo.obj");
@@ -136,17 +136,20 @@ TEST_F(FileSop, OnlyRegularFilesAreRead) {
     std::filesystem::create_symlink("/dev/null", dir.file("null.obj"));
     test::writeFile(dir.file("a.obj"), kTriangle);
     for (const char* name : {"fifo.obj", "folder.obj", "zero.obj", "null.obj"}) {
-        setPath(dir.file("a.obj"));
-        ASSERT_EQ(cook(), "");
-        setPath(dir.file(name));
-        const std::string message = test::withAddressSpaceRoom(int64_t{512} << 20, [&] { return cook(); });
-        EXPECT_EQ(message, "Unable to read file") << name;
-        expectEmpty();
-        sop_test::setParm(file, "missingframe", 0, 1);
-        EXPECT_EQ(cook(), "") << name;
-        expectEmpty();
-        sop_test::setParm(file, "missingframe", 0, 0);
+        for (const int missingFrame : {0, 1}) {
+            setPath(dir.file("a.obj"));
+            ASSERT_EQ(cook(), "");
+            setPath(dir.file(name));
+            sop_test::setParm(file, "missingframe", 0, missingFrame);
+            const std::string message =
+                test::withAddressSpaceRoom(int64_t{512} << 20, [&] { return cook(); });
+            EXPECT_EQ(message, "Unable to read file") << name;
+            expectEmpty();
+        }
     }
+    ASSERT_EQ(mkfifo(dir.file("fifo.bgeo").c_str(), 0600), 0);
+    setPath(dir.file("fifo.bgeo"));
+    EXPECT_EQ(cook(), "Unsupported geometry file format");
 }
 
 TEST_F(FileSop, CooksAgainAfterReleasingItsBuffers) {
