@@ -159,6 +159,27 @@ double queryRadiusOf(const SnapSearch& search, int32_t q) {
     return search.queryRadius ? search.queryRadius->getAsDouble(q, 0) : 0.0;
 }
 
+// Offers q every target near enough to be tested: those of the cells
+// around it, or every selected target without cells.
+void searchTargets(const FuseScratch& s, const SnapSearch& search, int32_t q, double rq,
+                   std::array<CellRange, 27>& ranges, PointSearch& state, TrackedVector<int32_t>* list) {
+    if (!search.useCells) {
+        for (int32_t t = 0; t < search.targetCount; ++t) {
+            if (s.targetSelection.contains(t)) {
+                testSnapTarget(s, search, q, rq, t, state, list);
+            }
+        }
+        return;
+    }
+    const int32_t count = cellsAround(s, search, q, ranges);
+    for (int32_t c = 0; c < count; ++c) {
+        const CellRange& range = ranges[static_cast<size_t>(c)];
+        for (int64_t i = range.begin; i < range.end; ++i) {
+            testSnapTarget(s, search, q, rq, s.cells.pairs[static_cast<size_t>(i)].second, state, list);
+        }
+    }
+}
+
 void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
     const int32_t first = block * kBlock;
     const int32_t end = std::min(first + kBlock, search.queryCount);
@@ -168,6 +189,9 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
         s.deferredBlocks[static_cast<size_t>(block)] = 0;
     }
     const auto budget = static_cast<size_t>(search.listBudgetPerPoint * (end - first));
+    // No distance passes the test against a NaN snap distance: there is
+    // nothing to search.
+    const bool searched = !std::isnan(search.snapDistance);
     std::array<CellRange, 27> ranges{};
     for (int32_t q = first; q < end; ++q) {
         if (!s.searchSelection.contains(q)) {
@@ -176,21 +200,8 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
         const double rq = queryRadiusOf(search, q);
         PointSearch state;
         const size_t before = list ? list->size() : 0;
-        if (search.useCells) {
-            const int32_t count = cellsAround(s, search, q, ranges);
-            for (int32_t c = 0; c < count; ++c) {
-                for (int64_t i = ranges[static_cast<size_t>(c)].begin; i < ranges[static_cast<size_t>(c)].end;
-                     ++i) {
-                    testSnapTarget(s, search, q, rq, s.cells.pairs[static_cast<size_t>(i)].second, state,
-                                   list);
-                }
-            }
-        } else {
-            for (int32_t t = 0; t < search.targetCount; ++t) {
-                if (s.targetSelection.contains(t)) {
-                    testSnapTarget(s, search, q, rq, t, state, list);
-                }
-            }
+        if (searched) {
+            searchTargets(s, search, q, rq, ranges, state, list);
         }
         if (!list) {
             s.bestTarget[static_cast<size_t>(q)] = state.best;
