@@ -133,7 +133,7 @@ TEST_F(FileSop, OnlyRegularFilesAreRead) {
     for (const char* name : {"fifo.obj", "folder.obj", "zero.obj", "null.obj"}) {
         for (const int missingFrame : {0, 1}) {
             setPath(dir.file("a.obj"));
-            ASSERT_EQ(cook(), "");
+            ASSERT_EQ(cook(), "no failure");
             setPath(dir.file(name));
             sop_test::setParm(file, "missingframe", 0, missingFrame);
             const std::string message =
