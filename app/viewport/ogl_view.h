@@ -78,6 +78,10 @@ public:
     Vector3<float> cursorRay(const QPointF& pos) const;
     bool depthUnderCursor(const QPointF& pos, float& depth, bool surfaceOnly);
     bool pickPoint(const QPointF& pos, Vector3<float>& out);
+    // Aims the main orbit camera at the displayed geometry, keeping its direction: the target goes to
+    // the centre of the drawable's bounds and the eye as near as the whole box fits into the view.
+    // False, and nothing changes, without bounds. No frame is rendered.
+    bool frameDisplayedGeometry();
     void setGuide(Guide guide);
     const Guide& guide() const { return guide_; }
     static int mouseAction() { return m_mouse_action; }
@@ -159,6 +163,7 @@ private:
 
     QPoint lastPos_;
     bool pressed_ = false;
+    int dragAction_ = 2;  // the action of the drag in progress, as m_mouse_action
     bool pickMode_ = false;
     Guide guide_;
     QPointF pressPos_;
