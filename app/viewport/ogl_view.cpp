@@ -149,7 +149,7 @@ void OGLView::setViewport(int x, int y, int w, int h) {
 
 bool OGLView::event(QEvent* event) {
     if (event->type() == QEvent::UpdateRequest) {
-        renderNow();
+        drawRequestedFrame();
         return true;
     }
     return QWindow::event(event);
@@ -276,6 +276,7 @@ void OGLView::paintGL() {
         profileLog("paint", static_cast<double>(elapsed.nsecsElapsed()) / 1e6);
     }
     statistics_.frameEnd();
+    ++framesDrawn_;
     emit statisticsReportWasChanged(statistics_.generateReport());
 }
 

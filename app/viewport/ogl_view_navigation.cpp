@@ -71,8 +71,7 @@ void OGLView::mouseMoveEvent(QMouseEvent* event) {
                 break;
         }
         lastPos_ = pos;
-        applyNavigationToViewCamera();
-        renderNow();
+        navigated();
     }
     QWindow::mouseMoveEvent(event);
 }
@@ -86,15 +85,42 @@ void OGLView::mouseReleaseEvent(QMouseEvent* event) {
     }
     pickPending_ = false;
     pressed_ = false;
+    if (viewCameraPending_) {
+        // The drag ends with its last step written.
+        drawRequestedFrame();
+    }
     QWindow::mouseReleaseEvent(event);
 }
 
 void OGLView::wheelEvent(QWheelEvent* event) {
     const float steps = static_cast<float>(event->angleDelta().y()) / 120.0f;
     zoomCameraTo(event->position(), steps);
-    applyNavigationToViewCamera();
-    renderNow();
+    navigated();
     QWindow::wheelEvent(event);
+}
+
+void OGLView::navigated() {
+    if (!viewCamera_) {
+        renderNow();
+        return;
+    }
+    copyNavigationToViewCamera();
+    viewCameraPending_ = true;
+    requestUpdate();
+}
+
+void OGLView::drawRequestedFrame() {
+    const unsigned long framesBefore = framesDrawn_;
+    if (viewCameraPending_) {
+        viewCameraPending_ = false;
+        if (viewCamera_) {
+            emit viewCameraMoved(*viewCamera_);
+        }
+    }
+    // Receivers that refresh the view have drawn the frame already.
+    if (framesDrawn_ == framesBefore) {
+        renderNow();
+    }
 }
 
 void OGLView::rotateCamera(int x, int y) {
