@@ -49,6 +49,9 @@ public:
         int first = 0;
         int count = 0;
         float centroid[3] = {0.0f, 0.0f, 0.0f};
+        // The box of the face's texture coordinates (zero without "uv").
+        float uvMin[2] = {0.0f, 0.0f};
+        float uvMax[2] = {0.0f, 0.0f};
     };
 
     struct MaterialBatch {
@@ -79,9 +82,20 @@ public:
         float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     };
 
+    // Which faces of a batch of a transparent material can show fragments in each of its two passes,
+    // found at its first draw with the material.
+    struct BatchPasses {
+        bool classified = false;
+        bool allOpaque = true;  // every face can show opaque fragments: the batch's range is drawn
+        GLuint opaqueIbo = 0;   // otherwise the indices of the faces that can
+        int opaqueCount = 0;
+        std::vector<bool> translucent;  // per face of the batch: it can show translucent fragments
+    };
+
     // One uploaded part.
     struct GLPart {
         std::vector<MaterialBatch> batches;
+        std::vector<BatchPasses> passes;  // per batch
         // The triangle indices of a part with batches, kept for the sorted translucent pass.
         std::vector<unsigned> batchIndices;
         GLuint vbo = 0;
@@ -180,7 +194,11 @@ private:
     void renderSplines(const GLPart& part, zorvan3DView::IViewport* view);
     void ensureUVTexture();
     // Draws the part's batches through their materials and queues the faces of transparent ones.
-    void renderMaterialBatches(const GLPart& part, std::vector<TransparentFace>& transparent);
+    void renderMaterialBatches(GLPart& part, std::vector<TransparentFace>& transparent);
+    void classifyPasses(const GLPart& part, const MaterialBatch& batch, const Material& material,
+                        BatchPasses& passes);
+    // Forgets every batch's passes (deleting their buffers): the materials changed.
+    void dropPasses();
     // Blends the queued faces back to front.
     void renderTransparentMaterials(std::vector<TransparentFace>& faces);
 

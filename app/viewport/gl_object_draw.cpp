@@ -38,6 +38,12 @@ const char* const curveFragmentShader =
 // The colour of edges, lines and curves of parts without "Cd" and "Alpha".
 constexpr float kLineColor[3] = {0.773f, 0.773f, 0.702f};
 
+// The material program keeps fragments of alpha above kDiscardAlpha; at or above kOpaqueAlpha
+// they are opaque. Bounds of texel bytes are taken one byte wider.
+constexpr float kDiscardAlpha = 0.002f;
+constexpr float kOpaqueAlpha = 0.999f;
+constexpr float kByte = 1.0f / 255.0f;
+
 const void* offset(size_t bytes) {
     return reinterpret_cast<const void*>(bytes);
 }
@@ -72,6 +78,7 @@ bool GLObject::prepareRender() {
         if (m_materialRenderer) {
             m_materialRenderer->retainMaps(m_materials);
         }
+        dropPasses();
         m_materialsChanged = false;
     }
     if (m_uploadPending) {
@@ -90,6 +97,7 @@ void GLObject::upload() {
     for (PartData& data : m_parts) {
         GLPart part;
         part.batches = std::move(data.batches);
+        part.passes.resize(part.batches.size());
         part.pointColors = data.pointColors;
         part.hasColor = data.hasColor;
         part.hasVertices = data.hasVertices;
@@ -157,8 +165,21 @@ void GLObject::releaseGL() {
                 }
             }
         }
+        dropPasses();
     }
     m_glParts.clear();
+}
+
+void GLObject::dropPasses() {
+    const bool current = m_context != nullptr && m_context == QOpenGLContext::currentContext();
+    for (GLPart& part : m_glParts) {
+        for (BatchPasses& passes : part.passes) {
+            if (current && passes.opaqueIbo != 0) {
+                glDeleteBuffers(1, &passes.opaqueIbo);
+            }
+            passes = BatchPasses();
+        }
+    }
 }
 
 void GLObject::render(zorvan3DView::IViewport* view) {
@@ -187,7 +208,7 @@ void GLObject::render(zorvan3DView::IViewport* view) {
     glMatrixMode(GL_MODELVIEW);
     std::vector<TransparentFace> transparent;
 
-    for (const GLPart& part : m_glParts) {
+    for (GLPart& part : m_glParts) {
         glPushMatrix();
         glMultMatrixf(part.matrix);
         if (part.vbo != 0) {
@@ -321,13 +342,14 @@ void GLObject::render(zorvan3DView::IViewport* view) {
     glPopAttrib();
 }
 
-void GLObject::renderMaterialBatches(const GLPart& part, std::vector<TransparentFace>& transparent) {
+void GLObject::renderMaterialBatches(GLPart& part, std::vector<TransparentFace>& transparent) {
     if (!m_materialRenderer) {
         m_materialRenderer = std::make_unique<MaterialRenderer>();
     }
     bool haveModelView = false;
     float mv[16];
-    for (const MaterialBatch& batch : part.batches) {
+    for (size_t b = 0; b < part.batches.size(); ++b) {
+        const MaterialBatch& batch = part.batches[b];
         const auto found = m_materials.constFind(batch.material);
         const void* first = offset(sizeof(unsigned) * batch.first);
         if (found == m_materials.constEnd() || !m_materialRenderer->ensureProgram()) {
@@ -335,24 +357,68 @@ void GLObject::renderMaterialBatches(const GLPart& part, std::vector<Transparent
             continue;
         }
         const Material& material = found.value();
-        const bool translucent = m_materialRenderer->isTransparent(material, part.hasUV);
-        m_materialRenderer->bind(material, part.hasUV,
-                                 translucent ? MaterialRenderer::Pass::Opaque : MaterialRenderer::Pass::All);
-        glDrawElements(GL_TRIANGLES, batch.count, GL_UNSIGNED_INT, first);
-        m_materialRenderer->release();
-        if (!translucent) {
+        if (!m_materialRenderer->isTransparent(material, part.hasUV)) {
+            m_materialRenderer->bind(material, part.hasUV, MaterialRenderer::Pass::All);
+            glDrawElements(GL_TRIANGLES, batch.count, GL_UNSIGNED_INT, first);
+            m_materialRenderer->release();
             continue;
+        }
+        BatchPasses& passes = part.passes[b];
+        if (!passes.classified) {
+            classifyPasses(part, batch, material, passes);
+        }
+        // Only faces that can show opaque fragments take the opaque pass.
+        if (passes.allOpaque || passes.opaqueCount > 0) {
+            m_materialRenderer->bind(material, part.hasUV, MaterialRenderer::Pass::Opaque);
+            if (passes.allOpaque) {
+                glDrawElements(GL_TRIANGLES, batch.count, GL_UNSIGNED_INT, first);
+            } else {
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, passes.opaqueIbo);
+                glDrawElements(GL_TRIANGLES, passes.opaqueCount, GL_UNSIGNED_INT, offset(0));
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ibo);
+            }
+            m_materialRenderer->release();
         }
         if (!haveModelView) {
             glGetFloatv(GL_MODELVIEW_MATRIX, mv);
             haveModelView = true;
         }
-        for (const BatchFace& face : batch.faces) {
+        // Only faces that can show translucent fragments are sorted and blended.
+        for (size_t f = 0; f < batch.faces.size(); ++f) {
+            if (!passes.translucent[f]) {
+                continue;
+            }
+            const BatchFace& face = batch.faces[f];
             const float* c = face.centroid;
             transparent.push_back(
                 {&part, &material, &face, mv[2] * c[0] + mv[6] * c[1] + mv[10] * c[2] + mv[14]});
         }
     }
+}
+
+void GLObject::classifyPasses(const GLPart& part, const MaterialBatch& batch, const Material& material,
+                              BatchPasses& passes) {
+    const MaterialRenderer::AlphaSource source = m_materialRenderer->alphaSource(material, part.hasUV);
+    std::vector<unsigned> opaque;
+    passes.translucent.assign(batch.faces.size(), false);
+    for (size_t f = 0; f < batch.faces.size(); ++f) {
+        const BatchFace& face = batch.faces[f];
+        const auto [least, greatest] =
+            source.range(face.uvMin[0], face.uvMin[1], face.uvMax[0], face.uvMax[1]);
+        passes.translucent[f] = greatest > kDiscardAlpha - kByte && least < kOpaqueAlpha + kByte;
+        if (greatest >= kOpaqueAlpha - kByte) {
+            const auto indices = part.batchIndices.begin() + face.first;
+            opaque.insert(opaque.end(), indices, indices + face.count);
+        } else {
+            passes.allOpaque = false;
+        }
+    }
+    if (!passes.allOpaque && !opaque.empty()) {
+        passes.opaqueIbo = makeBuffer(this, GL_ELEMENT_ARRAY_BUFFER, opaque);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ibo);
+        passes.opaqueCount = static_cast<int>(opaque.size());
+    }
+    passes.classified = true;
 }
 
 void GLObject::renderTransparentMaterials(std::vector<TransparentFace>& faces) {
