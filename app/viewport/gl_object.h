@@ -127,7 +127,8 @@ public:
     struct TransparentFace {
         const GLPart* part = nullptr;
         const Material* material = nullptr;
-        const BatchFace* face = nullptr;
+        int first = 0;  // the face's range in the part's triangle list
+        int count = 0;
         float depth = 0.0f;  // eye-space z of the face's centroid
     };
 
@@ -200,7 +201,7 @@ private:
     // Forgets every batch's passes (deleting their buffers): the materials changed.
     void dropPasses();
     // Blends the queued faces back to front.
-    void renderTransparentMaterials(std::vector<TransparentFace>& faces);
+    void renderTransparentMaterials(const std::vector<TransparentFace>& faces);
 
     unsigned m_sessionId;
     std::vector<PartData> m_parts;
@@ -210,7 +211,12 @@ private:
     QHash<QString, Material> m_materials;
     bool m_materialsChanged = false;
     std::unique_ptr<MaterialRenderer> m_materialRenderer;
-    // The indices of a run of sorted translucent faces, drawn in one call.
+    // The faces queued for the sorted translucent pass of a frame, their depth keys in sorted
+    // order with the sort's working space, and the indices of a run of them drawn in one call;
+    // kept from frame to frame for their capacity.
+    std::vector<TransparentFace> m_transparent;
+    std::vector<uint64_t> m_depthKeys;
+    std::vector<uint64_t> m_depthScratch;
     std::vector<unsigned> m_runIndices;
     std::unique_ptr<QOpenGLShaderProgram> m_curveProgram;
     bool m_curveProgramFailed = false;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "viewport/depth_order.h"
 #include "viewport/gl_object.h"
 #include "viewport/profile_log.h"
 #include "viewport/uv_grid_image.h"
@@ -206,7 +207,7 @@ void GLObject::render(zorvan3DView::IViewport* view) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glMatrixMode(GL_MODELVIEW);
-    std::vector<TransparentFace> transparent;
+    m_transparent.clear();
 
     for (GLPart& part : m_glParts) {
         glPushMatrix();
@@ -246,7 +247,7 @@ void GLObject::render(zorvan3DView::IViewport* view) {
                     glEnable(GL_POLYGON_OFFSET_FILL);
                     glPolygonOffset(1.0f, 1.0f);
                     if (shaded) {
-                        renderMaterialBatches(part, transparent);
+                        renderMaterialBatches(part, m_transparent);
                     } else {
                         glDrawElements(GL_TRIANGLES, part.triCount, GL_UNSIGNED_INT,
                                        offset(sizeof(unsigned) * part.triFirst));
@@ -334,7 +335,7 @@ void GLObject::render(zorvan3DView::IViewport* view) {
         }
         glPopMatrix();
     }
-    renderTransparentMaterials(transparent);
+    renderTransparentMaterials(m_transparent);
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -390,8 +391,8 @@ void GLObject::renderMaterialBatches(GLPart& part, std::vector<TransparentFace>&
             }
             const BatchFace& face = batch.faces[f];
             const float* c = face.centroid;
-            transparent.push_back(
-                {&part, &material, &face, mv[2] * c[0] + mv[6] * c[1] + mv[10] * c[2] + mv[14]});
+            transparent.push_back({&part, &material, face.first, face.count,
+                                   mv[2] * c[0] + mv[6] * c[1] + mv[10] * c[2] + mv[14]});
         }
     }
 }
@@ -421,13 +422,16 @@ void GLObject::classifyPasses(const GLPart& part, const MaterialBatch& batch, co
     passes.classified = true;
 }
 
-void GLObject::renderTransparentMaterials(std::vector<TransparentFace>& faces) {
+void GLObject::renderTransparentMaterials(const std::vector<TransparentFace>& faces) {
     if (faces.empty()) {
         return;
     }
     // Eye-space z grows towards the viewer: the farthest face comes first.
-    std::sort(faces.begin(), faces.end(),
-              [](const TransparentFace& a, const TransparentFace& b) { return a.depth < b.depth; });
+    m_depthKeys.resize(faces.size());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        m_depthKeys[i] = depthorder::key(faces[i].depth, static_cast<uint32_t>(i));
+    }
+    depthorder::sort(m_depthKeys, m_depthScratch);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -438,10 +442,13 @@ void GLObject::renderTransparentMaterials(std::vector<TransparentFace>& faces) {
     glPushMatrix();
     const GLPart* part = nullptr;
     const Material* material = nullptr;
+    auto faceAt = [&](size_t sorted) -> const TransparentFace& {
+        return faces[static_cast<uint32_t>(m_depthKeys[sorted])];
+    };
     // Consecutive faces of one part and material are drawn as one run from client-side indices;
     // primitives are drawn in index order, so the run keeps the sorted order.
     for (size_t i = 0; i < faces.size();) {
-        const TransparentFace& face = faces[i];
+        const TransparentFace& face = faceAt(i);
         if (face.part != part) {
             part = face.part;
             material = face.material;
@@ -459,9 +466,21 @@ void GLObject::renderTransparentMaterials(std::vector<TransparentFace>& faces) {
             m_materialRenderer->bind(*material, part->hasUV, MaterialRenderer::Pass::Translucent);
         }
         m_runIndices.clear();
-        for (; i < faces.size() && faces[i].part == part && faces[i].material == material; ++i) {
-            const auto first = part->batchIndices.begin() + faces[i].face->first;
-            m_runIndices.insert(m_runIndices.end(), first, first + faces[i].face->count);
+        for (; i < faces.size(); ++i) {
+            // The faces come in depth order, scattered over the queue and the index lists: ask
+            // for those a few steps ahead early.
+            constexpr size_t kAhead = 16;
+            if (i + kAhead < faces.size()) {
+                __builtin_prefetch(&faceAt(i + kAhead));
+                const TransparentFace& nearer = faceAt(i + kAhead / 2);
+                __builtin_prefetch(nearer.part->batchIndices.data() + nearer.first);
+            }
+            const TransparentFace& next = faceAt(i);
+            if (next.part != part || next.material != material) {
+                break;
+            }
+            const auto first = part->batchIndices.begin() + next.first;
+            m_runIndices.insert(m_runIndices.end(), first, first + next.count);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_runIndices.size()), GL_UNSIGNED_INT,
