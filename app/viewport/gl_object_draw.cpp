@@ -5,6 +5,8 @@
 #include <QOpenGLShaderProgram>
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "viewport/depth_order.h"
@@ -400,12 +402,34 @@ void GLObject::renderMaterialBatches(GLPart& part, std::vector<TransparentFace>&
 void GLObject::classifyPasses(const GLPart& part, const MaterialBatch& batch, const Material& material,
                               BatchPasses& passes) {
     const MaterialRenderer::AlphaSource source = m_materialRenderer->alphaSource(material, part.hasUV);
+    // Boxes widened outwards to a grid of 1/128 of texture space, so that neighbouring faces
+    // share them; a small cache keeps the bounds of the latest ones.
+    constexpr double kGrid = 128.0;
+    struct Cached {
+        std::array<double, 4> box{};
+        std::pair<float, float> range;
+        bool used = false;
+    };
+    std::vector<Cached> cache(4096);
+    auto rangeOf = [&](const BatchFace& face) {
+        const std::array<double, 4> box = {
+            std::floor(face.uvMin[0] * kGrid), std::floor(face.uvMin[1] * kGrid),
+            std::ceil(face.uvMax[0] * kGrid), std::ceil(face.uvMax[1] * kGrid)};
+        const double hash = std::fabs(box[0] * 31.0 + box[1] * 17.0);
+        Cached& entry = cache[std::isfinite(hash) ? static_cast<size_t>(std::fmod(hash, 4096.0)) : 0];
+        if (!entry.used || entry.box != box) {
+            entry = {box,
+                     source.range(static_cast<float>(box[0] / kGrid), static_cast<float>(box[1] / kGrid),
+                                  static_cast<float>(box[2] / kGrid), static_cast<float>(box[3] / kGrid)),
+                     true};
+        }
+        return entry.range;
+    };
     std::vector<unsigned> opaque;
     passes.translucent.assign(batch.faces.size(), false);
     for (size_t f = 0; f < batch.faces.size(); ++f) {
         const BatchFace& face = batch.faces[f];
-        const auto [least, greatest] =
-            source.range(face.uvMin[0], face.uvMin[1], face.uvMax[0], face.uvMax[1]);
+        const auto [least, greatest] = rangeOf(face);
         passes.translucent[f] = greatest > kDiscardAlpha - kByte && least < kOpaqueAlpha + kByte;
         if (greatest >= kOpaqueAlpha - kByte) {
             const auto indices = part.batchIndices.begin() + face.first;

@@ -153,29 +153,28 @@ std::shared_ptr<const TextureBounds> MaterialRenderer::bounds(const QString& pat
         return entry.bounds;
     }
     // The levels as uploaded, read back from the texture.
-    auto bounds = std::make_shared<TextureBounds>();
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, entry.name);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    std::vector<uint8_t> pixels;
-    for (int level = 0;; ++level) {
-        GLint width = 0;
-        GLint height = 0;
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
-        if (width < 1 || height < 1) {
+    std::vector<TextureBounds::Level> levels;
+    for (int index = 0;; ++index) {
+        TextureBounds::Level level;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, index, GL_TEXTURE_WIDTH, &level.width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, index, GL_TEXTURE_HEIGHT, &level.height);
+        if (level.width < 1 || level.height < 1) {
             break;
         }
-        pixels.resize(static_cast<size_t>(width) * height * 4);
-        glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        bounds->addLevel(width, height, pixels.data());
-        if (width == 1 && height == 1) {
+        level.rgba.resize(static_cast<size_t>(level.width) * level.height * 4);
+        glGetTexImage(GL_TEXTURE_2D, index, GL_RGBA, GL_UNSIGNED_BYTE, level.rgba.data());
+        const bool last = level.width == 1 && level.height == 1;
+        levels.push_back(std::move(level));
+        if (last) {
             break;
         }
     }
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-    entry.bounds = std::move(bounds);
+    entry.bounds = std::make_shared<const TextureBounds>(levels);
     return entry.bounds;
 }
 

@@ -11,24 +11,37 @@ class TextureBounds {
 public:
     enum Channel : int { Red = 0, Alpha = 1 };
 
-    // Appends the next mip level: width x height RGBA bytes, rows in texture order (t = 0 first).
-    void addLevel(int width, int height, const uint8_t* rgba);
-    bool empty() const { return levels_.empty(); }
+    // One mip level: width x height RGBA bytes, rows in texture order (t = 0 first).
+    struct Level {
+        int width = 0;
+        int height = 0;
+        std::vector<uint8_t> rgba;
+    };
+
+    // From the levels of a texture, the full-size one first.
+    explicit TextureBounds(const std::vector<Level>& levels);
 
     // Bounds of the channel, as bytes, over [u0, u1] x [v0, v1] under repeat wrapping, for
-    // nearest, linear and mipmapped sampling.
+    // nearest, linear and mipmapped sampling; (0, 255) when the levels were not usable.
     std::pair<uint8_t, uint8_t> range(Channel channel, float u0, float v0, float u1, float v1) const;
+
+    // Least red, greatest red, least alpha, greatest alpha.
+    using Bounds = std::array<uint8_t, 4>;
+
+    // A grid of cells, each bounding what it covers; coarser grids of 2 x 2 cells follow up to one.
+    struct Grid {
+        int cellsX = 0;
+        int cellsY = 0;
+        std::vector<Bounds> cells;
+    };
 
 private:
     static constexpr int kBlock = 8;
 
-    struct Level {
-        int width = 0;
-        int height = 0;
-        int blocksX = 0;
-        // Per block of kBlock x kBlock texels: least red, greatest red, least alpha, greatest alpha.
-        std::vector<std::array<uint8_t, 4>> blocks;
-    };
-
-    std::vector<Level> levels_;
+    int width_ = 0;  // of the full-size level
+    int height_ = 0;
+    // Per block of kBlock x kBlock texels of the full-size level, the bounds of every texel of
+    // every level that a lookup inside the block can read; then the coarser grids.
+    std::vector<Grid> grids_;
+    Bounds whole_{0, 255, 0, 255};
 };

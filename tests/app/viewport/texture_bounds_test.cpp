@@ -17,14 +17,14 @@ namespace {
 using Range = std::pair<uint8_t, uint8_t>;
 
 // An RGBA level whose red is the column's value and whose alpha is the row's.
-std::vector<uint8_t> level(const std::vector<uint8_t>& reds, const std::vector<uint8_t>& alphas) {
-    std::vector<uint8_t> rgba;
+TextureBounds::Level level(const std::vector<uint8_t>& reds, const std::vector<uint8_t>& alphas) {
+    TextureBounds::Level out{static_cast<int>(reds.size()), static_cast<int>(alphas.size()), {}};
     for (uint8_t a : alphas) {
         for (uint8_t r : reds) {
-            rgba.insert(rgba.end(), {r, 0, 0, a});
+            out.rgba.insert(out.rgba.end(), {r, 0, 0, a});
         }
     }
-    return rgba;
+    return out;
 }
 
 std::vector<uint8_t> ramp(int n, int step) {
@@ -35,62 +35,61 @@ std::vector<uint8_t> ramp(int n, int step) {
     return values;
 }
 
-TEST(TextureBounds, BoxesReadTheirTexelsAndTheLinearNeighbours) {
-    // 32 columns of red 0, 8, 16, ...; 16 rows of alpha 0, 16, 32, ...
-    TextureBounds bounds;
-    const std::vector<uint8_t> base = level(ramp(32, 8), ramp(16, 16));
-    bounds.addLevel(32, 16, base.data());
+TEST(TextureBounds, BoxesReadTheirBlocksWithTheLinearNeighboursOfThose) {
+    // 64 columns of red 0, 4, 8, ...; 32 rows of alpha 0, 8, 16, ...; blocks of 8 texels, each
+    // reaching one texel beyond its sides (the first and last across the wrap).
+    const TextureBounds bounds({level(ramp(64, 4), ramp(32, 8))});
     struct Case {
         const char* name;
         float u0, v0, u1, v1;
         Range red;
         Range alpha;
     };
-    // Blocks of 8 texels: a box reaches the whole block of each texel it (or linear filtering) reads.
     const Case cases[] = {
-        {"inside one block", 2.5f / 32, 2.5f / 16, 3.5f / 32, 3.5f / 16, {0, 56}, {0, 112}},
-        {"into the next block", 7.5f / 32, 1.5f / 16, 7.5f / 32, 1.5f / 16, {0, 120}, {0, 112}},
-        {"across the wrap", 31.5f / 32, 0.5f / 16, 32.5f / 32, 0.5f / 16, {0, 248}, {0, 112}},
+        {"inside one block", 17.5f / 64, 9.5f / 32, 18.5f / 64, 10.5f / 32, {60, 96}, {56, 128}},
+        {"into the next block", 22.5f / 64, 9.5f / 32, 24.5f / 64, 9.5f / 32, {60, 128}, {56, 128}},
+        {"across the wrap", 63.5f / 64, 9.5f / 32, 64.5f / 64, 9.5f / 32, {0, 252}, {56, 128}},
         {"one period later",
+         1.0f + 17.5f / 64,
+         1.0f + 9.5f / 32,
+         1.0f + 18.5f / 64,
          1.0f + 10.5f / 32,
-         10.5f / 16,
-         1.0f + 10.5f / 32,
-         10.5f / 16,
-         {64, 120},
-         {128, 240}},
-        {"a whole period", 0.0f, 0.0f, 1.0f, 1.0f, {0, 248}, {0, 240}},
+         {60, 96},
+         {56, 128}},
+        {"a whole period", 0.0f, 0.0f, 1.0f, 1.0f, {0, 252}, {0, 248}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(bounds.range(TextureBounds::Red, c.u0, c.v0, c.u1, c.v1), c.red) << c.name;
         EXPECT_EQ(bounds.range(TextureBounds::Alpha, c.u0, c.v0, c.u1, c.v1), c.alpha) << c.name;
     }
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    EXPECT_EQ(bounds.range(TextureBounds::Red, nan, 0.1f, nan, 0.1f), Range(0, 248));
+    EXPECT_EQ(bounds.range(TextureBounds::Red, nan, 0.1f, nan, 0.1f), Range(0, 252));
 }
 
-TEST(TextureBounds, EveryLevelCounts) {
-    // Level 0 never reaches 255; its one-texel level does.
-    TextureBounds bounds;
-    const std::vector<uint8_t> fine = level(std::vector<uint8_t>(16, 200), std::vector<uint8_t>(16, 10));
-    const std::vector<uint8_t> coarse = level({255}, {250});
-    bounds.addLevel(16, 16, fine.data());
-    bounds.addLevel(1, 1, coarse.data());
+TEST(TextureBounds, EveryLevelCountsAndUnusableLevelsBoundNothing) {
+    // The full-size level never reaches 255; its one-texel level does.
+    const TextureBounds bounds(
+        {level(std::vector<uint8_t>(16, 200), std::vector<uint8_t>(16, 10)), level({255}, {250})});
     EXPECT_EQ(bounds.range(TextureBounds::Red, 0.1f, 0.1f, 0.2f, 0.2f), Range(200, 255));
     EXPECT_EQ(bounds.range(TextureBounds::Alpha, 0.1f, 0.1f, 0.2f, 0.2f), Range(10, 250));
-    EXPECT_FALSE(bounds.empty());
-    EXPECT_TRUE(TextureBounds().empty());
+    // A constant channel over every level.
+    const TextureBounds flat(
+        {level(std::vector<uint8_t>(16, 7), std::vector<uint8_t>(16, 9)), level({7}, {9})});
+    EXPECT_EQ(flat.range(TextureBounds::Alpha, 0.1f, 0.1f, 0.2f, 0.2f), Range(9, 9));
+    // Without usable levels anything may be read.
+    TextureBounds::Level truncated = level(ramp(4, 1), ramp(4, 1));
+    truncated.rgba.pop_back();
+    for (const TextureBounds& unusable : {TextureBounds({}), TextureBounds({truncated})}) {
+        EXPECT_EQ(unusable.range(TextureBounds::Red, 0.1f, 0.1f, 0.2f, 0.2f), Range(0, 255));
+    }
 }
 
 TEST(MaterialAlpha, TheMapsMultiplyAndLookupsReachAsFarAsTheShift) {
     // One row of 100 texels: opacity red 100 up to column 49 and 255 from 50; base alpha 200.
     std::vector<uint8_t> reds(100, 100);
     std::fill(reds.begin() + 50, reds.end(), 255);
-    const std::vector<uint8_t> opacityLevel = level(reds, {255});
-    const std::vector<uint8_t> baseLevel = level(std::vector<uint8_t>(100, 0), {200});
-    auto opacity = std::make_shared<TextureBounds>();
-    opacity->addLevel(100, 1, opacityLevel.data());
-    auto base = std::make_shared<TextureBounds>();
-    base->addLevel(100, 1, baseLevel.data());
+    auto opacity = std::make_shared<TextureBounds>(std::vector{level(reds, {255})});
+    auto base = std::make_shared<TextureBounds>(std::vector{level(std::vector<uint8_t>(100, 0), {200})});
 
     MaterialRenderer::AlphaSource source;
     EXPECT_EQ(source.range(0.2f, 0.0f, 0.3f, 1.0f), std::make_pair(1.0f, 1.0f));  // no maps
