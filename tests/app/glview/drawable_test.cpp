@@ -33,13 +33,10 @@ int brightness(const Rgb& c) {
     return (c.r + c.g + c.b) / 3;
 }
 
-class DrawableTest : public ViewTest {
+class DrawableTest : public SessionViewTest {
 protected:
     void SetUp() override {
-        ViewTest::SetUp();
-        int32_t id = -1;
-        ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
-        session_ = static_cast<unsigned>(id);
+        SessionViewTest::SetUp();
         drawable_ = std::make_shared<GLObject>(session_);
         view->m_drawable = drawable_;
     }
@@ -47,7 +44,7 @@ protected:
     void TearDown() override {
         view.reset();
         drawable_.reset();
-        zvCloseSession(session_);
+        SessionViewTest::TearDown();
     }
 
     // Loads the node records, cooks the displayed geometry node and shows it.
@@ -75,7 +72,6 @@ protected:
         return frame();
     }
 
-    unsigned session_ = 0;
     std::shared_ptr<GLObject> drawable_;
 };
 

@@ -15,13 +15,10 @@ namespace {
 using zorvan3DView::SceneCamera;
 using zorvan3DView::Vector3;
 
-class ViewCameraDragTest : public ViewTest {
+class ViewCameraDragTest : public SessionViewTest {
 protected:
     void SetUp() override {
-        ViewTest::SetUp();
-        int32_t id = -1;
-        ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
-        session_ = static_cast<unsigned>(id);
+        SessionViewTest::SetUp();
         ASSERT_EQ(zvCreateNode(session_, 0, "cam", nullptr, 0, &camera_), ZV_RESULT_SUCCESS);
         ASSERT_EQ(zvCreateNode(session_, 0, "cam", nullptr, 0, &other_), ZV_RESULT_SUCCESS);
         const NodeParms parms = NodeParms::fetch(session_, camera_);
@@ -36,11 +33,6 @@ protected:
                              refresh(camera_);
                          });
         refresh(camera_);
-    }
-
-    void TearDown() override {
-        view.reset();
-        zvCloseSession(session_);
     }
 
     // The viewport refresh: the chosen camera read from its node and looked through, one frame.
@@ -74,7 +66,6 @@ protected:
         QCoreApplication::sendEvent(view.get(), &event);
     }
 
-    unsigned session_ = 0;
     int camera_ = -1;
     int other_ = -1;
     std::vector<int> written_;
