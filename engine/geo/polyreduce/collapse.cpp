@@ -174,12 +174,26 @@ void Reducer::Impl::mergeDeviation(int32_t g, int32_t s) {
 }
 
 bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal) {
+    CountChange change;
+    const bool done = collapse(from, to, position, viaDiagonal, scratch, change);
+    pointCount += change.points;
+    polygonCount += change.polygons;
+    livePolygons += change.livePolygons;
+    return done;
+}
+
+bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal,
+                             CollapseScratch& s, CountChange& change) {
     if (from == to || !isAlive(from) || !isAlive(to)) {
         return false;
     }
     if (viaDiagonal && !flipToDiagonal(from, to)) {
         return false;
     }
+    TrackedVector<int32_t>& ringFrom = s.ringFrom;
+    TrackedVector<int32_t>& ringTo = s.ringTo;
+    TrackedVector<int32_t>& neighbours = s.neighbours;
+    TrackedVector<int32_t>& touched = s.touched;
     gatherCorners(from, ringFrom);
     gatherCorners(to, ringTo);
     // Triangles holding both points: from's corner and the third point in each.
@@ -324,7 +338,7 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     const size_t t = static_cast<size_t>(to);
     cornerHead[f] = -1;
     pointState[f] &= static_cast<uint8_t>(~kAlive);
-    --pointCount;
+    --change.points;
     if (moves) {
         positions[t] = position;
         pointState[t] |= kMoved;
@@ -334,11 +348,15 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     }
     int64_t newPieces = 0;
     for (int32_t j : touched) {
-        const int pieces = components(j);
-        polygonPieces[static_cast<size_t>(j)] = pieces;
-        newPieces += pieces;
+        int32_t& pieces = polygonPieces[static_cast<size_t>(j)];
+        const int now = components(j, s.pieces);
+        if (pieces > 0 && now == 0) {
+            --change.livePolygons;
+        }
+        pieces = now;
+        newPieces += now;
     }
-    polygonCount += newPieces - oldPieces;
+    change.polygons += newPieces - oldPieces;
     if (pointState[t] & kMoved) {
         const Vec3d p = origin + target * extent;
         int32_t best = -1;

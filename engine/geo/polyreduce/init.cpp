@@ -52,11 +52,21 @@ void Reducer::Impl::init() {
     const size_t triangles = static_cast<size_t>(triangleCount);
     triangleAlive.assign(triangles, 1);
     triangleToPolygon.assign(triangles, 0);
+    quadMates.assign(triangles, -1);
     for (int32_t j = 0; j < inputPolygons; ++j) {
         const size_t j1 = static_cast<size_t>(j);
-        for (int32_t t = in.polygonStarts[j1]; t < in.polygonStarts[j1 + 1]; ++t) {
+        const int32_t first = in.polygonStarts[j1];
+        const int32_t end = in.polygonStarts[j1 + 1];
+        for (int32_t t = first; t < end; ++t) {
             triangleToPolygon[static_cast<size_t>(t)] = j;
         }
+        if (end - first == 2) {
+            quadMates[static_cast<size_t>(first)] = first + 1;
+            quadMates[static_cast<size_t>(first) + 1] = first;
+        } else if (end - first > 2) {
+            std::fill(quadMates.begin() + first, quadMates.begin() + end, -2);
+        }
+        sharedPolygons = sharedPolygons || end - first > 1;
     }
 
     quadrics.assign(points, Quadric{});
@@ -82,6 +92,7 @@ void Reducer::Impl::init() {
             ++polygonCount;
         }
     }
+    livePolygons = polygonCount;
 
     if (options.useNormalDevThreshold) {
         const double degrees = options.normalDevThreshold;

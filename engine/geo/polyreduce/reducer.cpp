@@ -42,21 +42,18 @@ void Reducer::releaseWork() {
     release(r.cornerNext);
     release(r.cornerSeams);
     release(r.triangleToPolygon);
+    release(r.quadMates);
     release(r.polygonPieces);
     release(r.pointClass);
     release(r.triangleAlive);
     release(r.sweepStamp);
     release(r.triangleNormals);
     release(r.triangleDeviation);
-    release(r.pieceTriangles);
-    release(r.pieceParents);
+    r.scratch = CollapseScratch();
     release(r.boundaryCorners);
     release(r.walk);
-    release(r.edgeKeys);
-    release(r.ringFrom);
-    release(r.ringTo);
-    release(r.neighbours);
-    release(r.touched);
+    release(r.pointClaims);
+    release(r.polygonClaims);
 }
 
 }  // namespace zv::geo::polyreduce

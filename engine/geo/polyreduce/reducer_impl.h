@@ -29,6 +29,30 @@ struct RankedEntry {
     float cost;
 };
 
+// Reused buffers of the piece count of one polygon.
+struct PieceScratch {
+    TrackedVector<int32_t> triangles;
+    TrackedVector<int32_t> parents;
+    TrackedVector<EdgeKey> edgeKeys;
+};
+
+// Reused buffers of one collapse; one per thread that collapses.
+struct CollapseScratch {
+    TrackedVector<int32_t> ringFrom;
+    TrackedVector<int32_t> ringTo;
+    TrackedVector<int32_t> neighbours;
+    TrackedVector<int32_t> touched;
+    PieceScratch pieces;
+};
+
+// What collapses changed in the live counts.
+struct CountChange {
+    int64_t points = 0;
+    int64_t polygons = 0;
+    // Input polygons with at least one alive triangle.
+    int64_t livePolygons = 0;
+};
+
 // Empties v and gives back its storage.
 template <class T>
 void release(TrackedVector<T>& v) {
@@ -58,6 +82,11 @@ struct Reducer::Impl {
     TrackedVector<int32_t> cornerOrigins;
     TrackedVector<int32_t> cornerSeams;
     TrackedVector<int32_t> triangleToPolygon;
+    // The other triangle of a two-triangle input polygon; -1 for a triangle
+    // alone in its polygon, -2 in a larger one.
+    TrackedVector<int32_t> quadMates;
+    // Some input polygon has more than one triangle.
+    bool sharedPolygons = false;
     // Output polygons each input polygon will give.
     TrackedVector<int32_t> polygonPieces;
     TrackedVector<uint8_t> pointClass;
@@ -68,7 +97,10 @@ struct Reducer::Impl {
     // Live counts.
     int64_t polygonCount = 0;
     int64_t pointCount = 0;
+    int64_t livePolygons = 0;
     int32_t sweep = 0;
+    // Collapses the ranked walks made in rounds.
+    int64_t roundCollapses = 0;
     bool passedTarget = false;
     // -1 without the normal deviation limit.
     double normalDevRadians = -1;
@@ -88,16 +120,14 @@ struct Reducer::Impl {
     TrackedVector<RankedEntry> ranked;
     TrackedVector<uint8_t> dirty;
     TrackedVector<int32_t> candidates;
-    // Scratch of the collapses and the polygon rebuild.
-    TrackedVector<int32_t> pieceTriangles;
-    TrackedVector<int32_t> pieceParents;
+    // Scratch of the collapses on the calling thread and of the polygon rebuild.
+    CollapseScratch scratch;
     TrackedVector<int32_t> boundaryCorners;
     TrackedVector<int32_t> walk;
-    TrackedVector<EdgeKey> edgeKeys;
-    TrackedVector<int32_t> ringFrom;
-    TrackedVector<int32_t> ringTo;
-    TrackedVector<int32_t> neighbours;
-    TrackedVector<int32_t> touched;
+    // Per point and per input polygon: the first walk entry of a round that
+    // claims it (see walk.cpp).
+    TrackedVector<int32_t> pointClaims;
+    TrackedVector<int32_t> polygonClaims;
 
     PointClass classOf(int p) const { return static_cast<PointClass>(pointClass[static_cast<size_t>(p)]); }
     bool isAlive(int p) const { return (pointState[static_cast<size_t>(p)] & kAlive) != 0; }
@@ -107,20 +137,24 @@ struct Reducer::Impl {
     // Builds the whole working state from input and options.
     void init();
     // State, quadric and class of point p.
-    void setupPoint(int p, TrackedVector<RingEntry>& ring);
+    void setupPoint(int p, Ring& ring);
     // The other triangle of a two-triangle input polygon holding two of t's
     // points, or -1.
     int quadPartner(int t) const;
     // Connected pieces of an input polygon's alive triangles, triangles being
     // joined when they share two points.
     int components(int polygon);
+    int components(int polygon, PieceScratch& s) const;
     // The per-sweep arrays as a reduction starts: no collapse known, every point dirty.
     void startSweeps();
     void freeSweeps();
     // One sweep's ranked walk; returns the number of collapses made.
     int64_t walkRanked(int64_t counted, int64_t target, bool& reached);
+    // One entry of the ranked walk: the collapses of its point into its
+    // targets as far as the stamps allow. True on a collapse.
+    bool walkEntry(int32_t p, CollapseScratch& s, CountChange& change);
     // Best and second-best collapse of candidate p into its per-sweep entries.
-    void evaluateCandidate(int p, TrackedVector<RingEntry>& ring);
+    void evaluateCandidate(int p, Ring& ring);
     // Evaluates every dirty candidate (clearing the flag); their corner lists are pruned first.
     void evaluateDirty();
     // Evaluates about 4096 evenly spread candidates for the equalizing scale.
@@ -131,15 +165,19 @@ struct Reducer::Impl {
     // Merges from into to, which ends at position; false, changing nothing
     // (but a diagonal turned first), when the merge is not valid.
     bool collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal);
+    // The same leaving the live counts alone: their change goes to change.
+    // Reads and writes only the alive triangles around from and to, their
+    // points, and the input polygons of those triangles.
+    bool collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal, CollapseScratch& s,
+                  CountChange& change);
     // One output polygon per piece of each input polygon.
     void buildPolygons(TrackedVector<Reducer::Polygon>& polygons, TrackedVector<int32_t>& corners);
 
 private:
-    // Fills pieceTriangles with the polygon's alive triangles in increasing
-    // order and pieceParents with each one's piece, numbered by its first
+    // Fills s.triangles with the polygon's alive triangles in increasing
+    // order and s.parents with each one's piece, numbered by its first
     // triangle; returns the number of pieces.
-    int groupPieces(int polygon);
-    int findPiece(int i);
+    int groupPieces(int polygon, PieceScratch& s) const;
     // Appends the piece's boundary walk to walk; false when its boundary is
     // not one simple loop.
     bool walkBoundary(const TrackedVector<int32_t>& triangles);

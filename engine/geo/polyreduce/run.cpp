@@ -63,46 +63,6 @@ void Reducer::Impl::freeSweeps() {
     release(candidates);
 }
 
-int64_t Reducer::Impl::walkRanked(int64_t counted, int64_t target, bool& reached) {
-    const bool byPoints = counted == 1;
-    const int64_t n = static_cast<int64_t>(ranked.size());
-    const int64_t current = byPoints ? pointCount : polygonCount;
-    const int64_t excess = passedTarget ? n : std::max<int64_t>(1, current - target);
-    const int64_t limit = std::max<int64_t>(0, std::min(n / 8, excess + excess / 8));
-    const uint32_t stamp = static_cast<uint32_t>(sweep);
-    int64_t k = 0;
-    for (int64_t j = 0; j < n; ++j) {
-        if (j > limit && k > 0) {
-            break;
-        }
-        const int32_t p = ranked[static_cast<size_t>(j)].point;
-        const size_t ps = static_cast<size_t>(p);
-        if (sweepStamp[ps] == stamp) {
-            continue;
-        }
-        const int32_t a = firstTarget[ps];
-        const int32_t b = secondTarget[ps];
-        const bool aStale = sweepStamp[static_cast<size_t>(a)] == stamp;
-        const bool bStale = b >= 0 && sweepStamp[static_cast<size_t>(b)] == stamp;
-        bool done = !aStale && collapse(p, a, firstPosition[ps], firstViaDiagonal[ps] != 0);
-        if (!done && b >= 0 && !bStale) {
-            done = collapse(p, b, secondPosition[ps], secondViaDiagonal[ps] != 0);
-        }
-        if (!done) {
-            if (!aStale && !bStale) {
-                cost[ps] = std::numeric_limits<float>::infinity();
-            }
-            continue;
-        }
-        ++k;
-        if (!passedTarget && (byPoints ? pointCount : polygonCount) <= target) {
-            reached = true;
-            break;
-        }
-    }
-    return k;
-}
-
 void Reducer::run(const Input& input, const Options& options) {
     impl = makeTracked<Impl>();
     Impl& r = *impl;

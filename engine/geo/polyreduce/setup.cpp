@@ -103,13 +103,13 @@ void Reducer::Impl::setupPositions() {
                       });
 }
 
-void Reducer::Impl::setupPoint(int p, TrackedVector<RingEntry>& ring) {
+void Reducer::Impl::setupPoint(int p, Ring& ring) {
     const size_t ps = static_cast<size_t>(p);
     const int32_t head = cornerHead[ps];
     if (head < 0) {
         return;
     }
-    const int triangles = buildRing(head, cornerNext, cornerPoints, triangleAlive, ring);
+    const int triangles = ring.build(head, cornerNext, cornerPoints, triangleAlive);
     if (triangles == 0) {
         return;
     }
@@ -191,8 +191,7 @@ void Reducer::Impl::setupPoint(int p, TrackedVector<RingEntry>& ring) {
 void Reducer::Impl::setupPoints() {
     tbb::parallel_for(tbb::blocked_range<int>(0, inputPoints, 1024),
                       [&](const tbb::blocked_range<int>& range) {
-                          TrackedVector<RingEntry> ring;
-                          ring.reserve(32);
+                          Ring ring;
                           for (int p = range.begin(); p != range.end(); ++p) {
                               setupPoint(p, ring);
                           }

@@ -20,7 +20,7 @@ protected:
         r.options = options;
         r.init();
         r.startSweeps();
-        TrackedVector<RingEntry> ring;
+        Ring ring;
         r.evaluateCandidate(p, ring);
         return r;
     }
