@@ -179,6 +179,8 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     pointCount += change.points;
     polygonCount += change.polygons;
     livePolygons += change.livePolygons;
+    takeQueries(scratch);
+    resolveNearest();
     return done;
 }
 
@@ -358,36 +360,14 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     }
     change.polygons += newPieces - oldPieces;
     if (pointState[t] & kMoved) {
-        const Vec3d p = origin + target * extent;
-        int32_t best = -1;
-        double bestDistance = 0;
-        auto consider = [&](int32_t tri) {
-            if (tri < 0) {
-                return;
-            }
-            const size_t c = 3 * static_cast<size_t>(tri);
-            const Vec3d& a = input->points[static_cast<size_t>(input->triangles[c])];
-            const Vec3d& b = input->points[static_cast<size_t>(input->triangles[c + 1])];
-            const Vec3d& d = input->points[static_cast<size_t>(input->triangles[c + 2])];
-            double u = 0;
-            double v = 0;
-            double w = 0;
-            math::closestOnTriangle(p, a, b, d, u, v, w);
-            const Vec3d q = a * u + b * v + d * w - p;
-            const double distance = math::dot(q, q);
-            if (best < 0 || distance < bestDistance) {
-                best = tri;
-                bestDistance = distance;
-            }
-        };
-        consider(nearest[f]);
-        consider(nearest[t]);
+        const int32_t first = static_cast<int32_t>(s.candidates.size());
         for (const TrackedVector<int32_t>* ring : {&ringFrom, &ringTo}) {
             for (int32_t c : *ring) {
-                consider(c / 3);
+                s.candidates.push_back(c / 3);
             }
         }
-        nearest[t] = best;
+        s.queries.push_back(
+            {s.order, from, to, position, first, static_cast<int32_t>(s.candidates.size()) - first});
     }
     sweepStamp[f] = static_cast<uint32_t>(sweep);
     sweepStamp[t] = static_cast<uint32_t>(sweep);

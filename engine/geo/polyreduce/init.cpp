@@ -63,10 +63,8 @@ void Reducer::Impl::init() {
         if (end - first == 2) {
             quadMates[static_cast<size_t>(first)] = first + 1;
             quadMates[static_cast<size_t>(first) + 1] = first;
-        } else if (end - first > 2) {
-            std::fill(quadMates.begin() + first, quadMates.begin() + end, -2);
+            quads = true;
         }
-        sharedPolygons = sharedPolygons || end - first > 1;
     }
 
     quadrics.assign(points, Quadric{});

@@ -12,6 +12,9 @@ uint64_t edgeKey(int32_t a, int32_t b) {
 }  // namespace
 
 int Reducer::Impl::quadPartner(int t) const {
+    if (!quads) {
+        return -1;
+    }
     const int32_t u = quadMates[static_cast<size_t>(t)];
     if (u < 0 || !triangleAlive[static_cast<size_t>(u)]) {
         return -1;

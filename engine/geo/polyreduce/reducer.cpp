@@ -52,8 +52,6 @@ void Reducer::releaseWork() {
     r.scratch = CollapseScratch();
     release(r.boundaryCorners);
     release(r.walk);
-    release(r.pointClaims);
-    release(r.polygonClaims);
 }
 
 }  // namespace zv::geo::polyreduce

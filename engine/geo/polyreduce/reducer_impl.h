@@ -36,6 +36,19 @@ struct PieceScratch {
     TrackedVector<EdgeKey> edgeKeys;
 };
 
+// The search for the input triangle nearest to a moved point, left by a
+// collapse for later: the triangles it looks at are the nearest ones of both
+// points as they are at that collapse, then candidates[first .. first + count).
+struct NearestQuery {
+    // Sweep and walk entry of the collapse: the queries' order is the collapses'.
+    uint64_t order;
+    int32_t from;
+    int32_t to;
+    math::Vec3f position;
+    int32_t first;
+    int32_t count;
+};
+
 // Reused buffers of one collapse; one per thread that collapses.
 struct CollapseScratch {
     TrackedVector<int32_t> ringFrom;
@@ -43,6 +56,11 @@ struct CollapseScratch {
     TrackedVector<int32_t> neighbours;
     TrackedVector<int32_t> touched;
     PieceScratch pieces;
+    // The nearest-triangle searches of the collapses made with this scratch,
+    // each tagged with order.
+    uint64_t order = 0;
+    TrackedVector<NearestQuery> queries;
+    TrackedVector<int32_t> candidates;
 };
 
 // What collapses changed in the live counts.
@@ -82,11 +100,10 @@ struct Reducer::Impl {
     TrackedVector<int32_t> cornerOrigins;
     TrackedVector<int32_t> cornerSeams;
     TrackedVector<int32_t> triangleToPolygon;
-    // The other triangle of a two-triangle input polygon; -1 for a triangle
-    // alone in its polygon, -2 in a larger one.
+    // The other triangle of a two-triangle input polygon, else -1.
     TrackedVector<int32_t> quadMates;
-    // Some input polygon has more than one triangle.
-    bool sharedPolygons = false;
+    // Some input polygon has two triangles.
+    bool quads = false;
     // Output polygons each input polygon will give.
     TrackedVector<int32_t> polygonPieces;
     TrackedVector<uint8_t> pointClass;
@@ -99,8 +116,6 @@ struct Reducer::Impl {
     int64_t pointCount = 0;
     int64_t livePolygons = 0;
     int32_t sweep = 0;
-    // Collapses the ranked walks made in rounds.
-    int64_t roundCollapses = 0;
     bool passedTarget = false;
     // -1 without the normal deviation limit.
     double normalDevRadians = -1;
@@ -122,12 +137,11 @@ struct Reducer::Impl {
     TrackedVector<int32_t> candidates;
     // Scratch of the collapses on the calling thread and of the polygon rebuild.
     CollapseScratch scratch;
+    // The nearest-triangle searches of the run's collapses in their order.
+    TrackedVector<NearestQuery> nearestQueries;
+    TrackedVector<int32_t> nearestCandidates;
     TrackedVector<int32_t> boundaryCorners;
     TrackedVector<int32_t> walk;
-    // Per point and per input polygon: the first walk entry of a round that
-    // claims it (see walk.cpp).
-    TrackedVector<int32_t> pointClaims;
-    TrackedVector<int32_t> polygonClaims;
 
     PointClass classOf(int p) const { return static_cast<PointClass>(pointClass[static_cast<size_t>(p)]); }
     bool isAlive(int p) const { return (pointState[static_cast<size_t>(p)] & kAlive) != 0; }
@@ -150,9 +164,17 @@ struct Reducer::Impl {
     void freeSweeps();
     // One sweep's ranked walk; returns the number of collapses made.
     int64_t walkRanked(int64_t counted, int64_t target, bool& reached);
-    // One entry of the ranked walk: the collapses of its point into its
-    // targets as far as the stamps allow. True on a collapse.
-    bool walkEntry(int32_t p, CollapseScratch& s, CountChange& change);
+    // Walk entry number entry of the ranked walk: the collapses of its point
+    // into its targets as far as the stamps allow. True on a collapse.
+    bool walkEntry(int64_t entry, CollapseScratch& s, CountChange& change);
+    // Asks the cache for what an entry's collapse reads first: its point's
+    // data, or with near its target's and its first triangle.
+    void prefetchEntry(int64_t entry, bool near) const;
+    // Appends the nearest-triangle searches of s to the run's, in their order, and empties them.
+    void takeQueries(CollapseScratch& s);
+    // Runs the searches left by the collapses: nearest as if each collapse had
+    // searched when it was made.
+    void resolveNearest();
     // Best and second-best collapse of candidate p into its per-sweep entries.
     void evaluateCandidate(int p, Ring& ring);
     // Evaluates every dirty candidate (clearing the flag); their corner lists are pruned first.
@@ -165,9 +187,10 @@ struct Reducer::Impl {
     // Merges from into to, which ends at position; false, changing nothing
     // (but a diagonal turned first), when the merge is not valid.
     bool collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal);
-    // The same leaving the live counts alone: their change goes to change.
-    // Reads and writes only the alive triangles around from and to, their
-    // points, and the input polygons of those triangles.
+    // The same leaving the live counts alone: their change goes to change,
+    // and the search for to's nearest triangle to s. Reads and writes only
+    // the alive triangles around from and to, their points, and the input
+    // polygons of those triangles.
     bool collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal, CollapseScratch& s,
                   CountChange& change);
     // One output polygon per piece of each input polygon.

@@ -117,6 +117,7 @@ void Reducer::run(const Input& input, const Options& options) {
             std::fill(r.dirty.begin(), r.dirty.end(), 1);
         }
     }
+    r.resolveNearest();
     r.buildPolygons(polygons, corners);
     r.freeSweeps();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 #include <vector>
 
@@ -206,6 +207,52 @@ TEST_F(ReducerCollapseTest, RefusedCollapseKeepsItsDiagonalFlip) {
     EXPECT_FALSE(r.collapse(1, 3, r.positions[3], true));
     EXPECT_EQ(r.cornerPoints, (TrackedVector<int32_t>{3, 1, 2, 0, 1, 3}));
     EXPECT_EQ(r.pointCount, 4);
+}
+
+// Collapses that leave their nearest-triangle search for later give the
+// nearest triangles of collapses that search at once.
+TEST(ReducerNearestTest, DeferredSearchesMatchImmediateOnes) {
+    const struct {
+        const char* name;
+        Input input;
+    } cases[] = {
+        {"sphere", test::bumpySphere(2)},
+        {"triangles", test::bumpyGrid(24, 0)},
+        {"quads", test::bumpyGrid(24)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reducer::Impl now;
+        Reducer::Impl later;
+        for (Reducer::Impl* r : {&now, &later}) {
+            r->input = &c.input;
+            r->init();
+            r->startSweeps();
+            r->sweep = 1;
+        }
+        int moved = 0;
+        Ring ring;
+        for (int p = 0; p < static_cast<int>(c.input.points.size()); p += 2) {
+            now.evaluateCandidate(p, ring);
+            later.evaluateCandidate(p, ring);
+            const size_t ps = static_cast<size_t>(p);
+            const int32_t t = now.firstTarget[ps];
+            if (t < 0 || !std::isfinite(now.cost[ps])) {
+                continue;
+            }
+            const bool done = now.collapse(p, t, now.firstPosition[ps], now.firstViaDiagonal[ps] != 0);
+            CountChange change;
+            later.scratch.order = static_cast<uint64_t>(p);
+            EXPECT_EQ(later.collapse(p, t, later.firstPosition[ps], later.firstViaDiagonal[ps] != 0,
+                                     later.scratch, change),
+                      done);
+            moved += done && (now.pointState[static_cast<size_t>(t)] & kMoved) ? 1 : 0;
+        }
+        EXPECT_GT(moved, 10);
+        later.takeQueries(later.scratch);
+        later.resolveNearest();
+        EXPECT_EQ(later.nearest, now.nearest);
+    }
 }
 
 }  // namespace

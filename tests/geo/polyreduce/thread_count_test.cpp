@@ -21,7 +21,6 @@ struct Outcome {
     std::vector<float> positions;
     std::vector<int32_t> nearest;
     int32_t sweeps = 0;
-    int64_t roundCollapses = 0;
     bool operator==(const Outcome& o) const {
         return polygons == o.polygons && corners == o.corners && cornerPoints == o.cornerPoints &&
                cornerOrigins == o.cornerOrigins && pointState == o.pointState && positions == o.positions &&
@@ -46,7 +45,6 @@ Outcome reduce(const Input& in, const Options& options, int threads) {
     }
     o.nearest.assign(w.nearest.begin(), w.nearest.end());
     o.sweeps = w.sweep;
-    o.roundCollapses = w.roundCollapses;
     return o;
 }
 
@@ -64,9 +62,9 @@ void addSeam(Input& in, double split) {
     }
 }
 
-// The walk in rounds against the walk one entry at a time (one thread) on
-// the same inputs: the same result at every thread count.
-TEST(ReducerWalkTest, RoundsMatchTheWalkOneEntryAtATime) {
+// The parallel evaluations and nearest-triangle searches give the result of
+// one thread at every thread count.
+TEST(ReducerThreadsTest, SameResultAtEveryThreadCount) {
     const struct {
         const char* name;
         std::function<Input()> input;
@@ -128,12 +126,10 @@ TEST(ReducerWalkTest, RoundsMatchTheWalkOneEntryAtATime) {
         const Input in = c.input();
         Options options;
         c.options(options);
-        const Outcome serial = reduce(in, options, 1);
-        EXPECT_EQ(serial.roundCollapses, 0);
+        const Outcome one = reduce(in, options, 1);
+        EXPECT_LT(one.polygons.size(), 4 * (in.polygonStarts.size() - 1));
         for (int threads : {2, 4, 8}) {
-            const Outcome rounds = reduce(in, options, threads);
-            EXPECT_GT(rounds.roundCollapses, 0) << threads;
-            EXPECT_TRUE(rounds == serial) << threads;
+            EXPECT_TRUE(reduce(in, options, threads) == one) << threads;
         }
     }
 }
