@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <type_traits>
 #include <variant>
 
 #include "core/attribute.h"
@@ -84,6 +85,27 @@ bool clipInPlane(const TrackedVector<math::Vec3d>& p, const math::Vec3d& normal,
     return true;
 }
 
+// Positions of the points of the n vertices from start, each read with one
+// page lookup.
+template <class Store>
+void readPositions(const PageAttribute<long long>& vertexPoint, const Store& store, int64_t start,
+                   TrackedVector<math::Vec3d>& positions) {
+    using Value = std::remove_cvref_t<decltype(store.get(0, 0))>;
+    const int64_t stride = store.tupleSize();
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const int64_t point = static_cast<int64_t>(vertexPoint.get(start + static_cast<int64_t>(i), 0));
+        const PageSlot& slot = store.slot(point >> kPageShift);
+        if (isConstantSlot(slot)) {
+            positions[i] = {static_cast<double>(store.get(point, 0)),
+                            static_cast<double>(store.get(point, 1)),
+                            static_cast<double>(store.get(point, 2))};
+        } else {
+            const Value* v = PageAttribute<Value>::pageValues(slot) + (point & kPageMask) * stride;
+            positions[i] = {static_cast<double>(v[0]), static_cast<double>(v[1]), static_cast<double>(v[2])};
+        }
+    }
+}
+
 }  // namespace
 
 void triangulatePrimitive(const Detail& detail, const PrimitiveInfo& primitive,
@@ -99,36 +121,35 @@ void triangulatePrimitive(const Detail& detail, const PrimitiveInfo& primitive,
     }
     positions.resize(static_cast<size_t>(n));
     std::visit(
-        [&](const auto& store) {
-            for (int32_t i = 0; i < n; ++i) {
-                const int64_t point = static_cast<int64_t>(detail.vertexPoint.get(primitive.start + i, 0));
-                positions[static_cast<size_t>(i)] = {static_cast<double>(store.get(point, 0)),
-                                                     static_cast<double>(store.get(point, 1)),
-                                                     static_cast<double>(store.get(point, 2))};
-            }
-        },
+        [&](const auto& store) { readPositions(detail.vertexPoint, store, primitive.start, positions); },
         detail.P()->values);
     math::Vec3d normal;
-    for (int32_t i = 0; i < n; ++i) {
-        const math::Vec3d& a = positions[static_cast<size_t>((i + n - 1) % n)];
+    for (int32_t i = 0, h = n - 1; i < n; h = i++) {
+        const math::Vec3d& a = positions[static_cast<size_t>(h)];
         const math::Vec3d& c = positions[static_cast<size_t>(i)];
         normal.x += (a.y - c.y) * (a.z + c.z);
         normal.y += (a.z - c.z) * (a.x + c.x);
         normal.z += (a.x - c.x) * (a.y + c.y);
     }
+    const auto previous = [n](int32_t k) {
+        return k == 0 ? n - 1 : k - 1;
+    };
+    const auto following = [n](int32_t k) {
+        return k == n - 1 ? 0 : k + 1;
+    };
     int32_t reflex = 0;
     int32_t lastReflex = 0;
     for (int32_t k = 0; k < n; ++k) {
         // The nearest corners at other positions, so that a repeated corner
         // cannot hide a reflex one.
         const math::Vec3d& b = positions[static_cast<size_t>(k)];
-        int32_t before = (k + n - 1) % n;
+        int32_t before = previous(k);
         while (before != k && positions[static_cast<size_t>(before)] == b) {
-            before = (before + n - 1) % n;
+            before = previous(before);
         }
-        int32_t after = (k + 1) % n;
+        int32_t after = following(k);
         while (after != k && positions[static_cast<size_t>(after)] == b) {
-            after = (after + 1) % n;
+            after = following(after);
         }
         const math::Vec3d& a = positions[static_cast<size_t>(before)];
         const math::Vec3d& c = positions[static_cast<size_t>(after)];
