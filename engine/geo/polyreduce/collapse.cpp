@@ -278,15 +278,15 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
             }
         }
     }
+    // Input polygons with a triangle around from: those around to alone keep
+    // all their triangles as they are, and so their pieces.
     touched.clear();
     int64_t oldPieces = 0;
-    for (const TrackedVector<int32_t>* ring : {&ringFrom, &ringTo}) {
-        for (int32_t c : *ring) {
-            const int32_t j = triangleToPolygon[static_cast<size_t>(c / 3)];
-            if (!contains(touched, j)) {
-                touched.push_back(j);
-                oldPieces += polygonPieces[static_cast<size_t>(j)];
-            }
+    for (int32_t c : ringFrom) {
+        const int32_t j = triangleToPolygon[static_cast<size_t>(c / 3)];
+        if (!contains(touched, j)) {
+            touched.push_back(j);
+            oldPieces += polygonPieces[static_cast<size_t>(j)];
         }
     }
     // Seam classes of from and to in each shared triangle.

@@ -109,7 +109,19 @@ int Reducer::Impl::groupPieces(int polygon, PieceScratch& s) const {
 }
 
 int Reducer::Impl::components(int polygon, PieceScratch& s) const {
-    return groupPieces(polygon, s);
+    const size_t j = static_cast<size_t>(polygon);
+    const int32_t first = input->polygonStarts[j];
+    switch (input->polygonStarts[j + 1] - first) {
+        case 1:
+            return triangleAlive[static_cast<size_t>(first)];
+        case 2: {
+            const int alive =
+                triangleAlive[static_cast<size_t>(first)] + triangleAlive[static_cast<size_t>(first) + 1];
+            return alive < 2 ? alive : (quadPartner(first) >= 0 ? 1 : 2);
+        }
+        default:
+            return groupPieces(polygon, s);
+    }
 }
 
 int Reducer::Impl::components(int polygon) {

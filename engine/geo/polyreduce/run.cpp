@@ -1,7 +1,4 @@
-#include <tbb/parallel_sort.h>
-
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -9,15 +6,6 @@
 #include "geo/polyreduce/reducer_impl.h"
 
 namespace zv::geo::polyreduce {
-namespace {
-
-// Cost bits above the point id: finite non-negative costs order as their bits.
-uint64_t rankKey(const RankedEntry& e) {
-    return (static_cast<uint64_t>(std::bit_cast<uint32_t>(e.cost)) << 32) | static_cast<uint32_t>(e.point);
-}
-
-}  // namespace
-
 int64_t targetCount(const Options& options, int64_t polygons, int64_t points) {
     if (options.target == 0 || options.target == 1) {
         const double base = static_cast<double>(options.target == 0 ? polygons : points);
@@ -97,14 +85,6 @@ void Reducer::run(const Input& input, const Options& options) {
         }
         if (r.ranked.empty()) {
             break;
-        }
-        auto less = [](const RankedEntry& x, const RankedEntry& y) {
-            return rankKey(x) < rankKey(y);
-        };
-        if (r.ranked.size() >= 500) {
-            tbb::parallel_sort(r.ranked.begin(), r.ranked.end(), less);
-        } else {
-            std::sort(r.ranked.begin(), r.ranked.end(), less);
         }
         if (r.walkRanked(counted, target, reached) == 0) {
             break;

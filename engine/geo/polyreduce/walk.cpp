@@ -1,8 +1,13 @@
 // The ranked walk of a sweep: entries tried one at a time in ranked order.
 // The collapses are bound by memory latency (each entry's neighbourhood lies
 // anywhere in the mesh), so the walk asks the cache for the entries ahead.
+// Only the entries up to the walk's limit are sorted first; the rest is
+// sorted when the walk gets there.
+
+#include <tbb/parallel_sort.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <limits>
 
@@ -14,6 +19,24 @@ namespace {
 // How far ahead the walk prefetches: an entry's own data, then its target's.
 constexpr int64_t kFarAhead = 16;
 constexpr int64_t kNearAhead = 6;
+
+// Cost bits above the point id: finite non-negative costs order as their bits,
+// and all keys differ.
+uint64_t rankKey(const RankedEntry& e) {
+    return (static_cast<uint64_t>(std::bit_cast<uint32_t>(e.cost)) << 32) | static_cast<uint32_t>(e.point);
+}
+
+bool ranksBefore(const RankedEntry& x, const RankedEntry& y) {
+    return rankKey(x) < rankKey(y);
+}
+
+void sortRange(TrackedVector<RankedEntry>::iterator begin, TrackedVector<RankedEntry>::iterator end) {
+    if (end - begin >= 500) {
+        tbb::parallel_sort(begin, end, ranksBefore);
+    } else {
+        std::sort(begin, end, ranksBefore);
+    }
+}
 
 }  // namespace
 
@@ -74,10 +97,17 @@ int64_t Reducer::Impl::walkRanked(int64_t counted, int64_t target, bool& reached
     const int64_t current = byPoints ? pointCount : polygonCount;
     const int64_t excess = passedTarget ? n : std::max<int64_t>(1, current - target);
     const int64_t limit = std::max<int64_t>(0, std::min(n / 8, excess + excess / 8));
+    // The entries the walk reaches unless it collapses nothing up to its limit.
+    const auto sorted = ranked.begin() + std::min(n, limit + 1);
+    std::nth_element(ranked.begin(), sorted, ranked.end(), ranksBefore);
+    sortRange(ranked.begin(), sorted);
     int64_t k = 0;
     for (int64_t j = 0; j < n; ++j) {
         if (j > limit && k > 0) {
             break;
+        }
+        if (j == limit + 1) {
+            sortRange(sorted, ranked.end());
         }
         prefetchEntry(j + kFarAhead, false);
         prefetchEntry(j + kNearAhead, true);
