@@ -112,11 +112,11 @@ bool Reducer::Impl::flipToDiagonal(int from, int to) {
 
 bool Reducer::Impl::triangleStaysValid(int32_t corner, const Vec3d& position, int sharedCount,
                                        const int32_t* shared) const {
-    const Vec3d a = widen(positions[static_cast<size_t>(cornerPoints[static_cast<size_t>(corner)])]);
+    const Vec3d a = widen(pointData[static_cast<size_t>(cornerPoints[static_cast<size_t>(corner)])].position);
     const Vec3d b =
-        widen(positions[static_cast<size_t>(cornerPoints[static_cast<size_t>(nextCorner(corner))])]);
-    const Vec3d c =
-        widen(positions[static_cast<size_t>(cornerPoints[static_cast<size_t>(previousCorner(corner))])]);
+        widen(pointData[static_cast<size_t>(cornerPoints[static_cast<size_t>(nextCorner(corner))])].position);
+    const Vec3d c = widen(
+        pointData[static_cast<size_t>(cornerPoints[static_cast<size_t>(previousCorner(corner))])].position);
     const Vec3d oldNormal = math::cross(b - a, c - a);
     const Vec3d newNormal = math::cross(b - position, c - position);
     const double oldLength2 = math::dot(oldNormal, oldNormal);
@@ -264,7 +264,7 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
             return false;
         }
     }
-    const bool moves = !(position == positions[static_cast<size_t>(to)]);
+    const bool moves = !(position == pointData[static_cast<size_t>(to)].position);
     const Vec3d target = widen(position);
     for (int32_t c : ringFrom) {
         if (!isShared(c / 3) && !triangleStaysValid(c, target, sharedCount, shared)) {
@@ -339,14 +339,14 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     const size_t f = static_cast<size_t>(from);
     const size_t t = static_cast<size_t>(to);
     cornerHead[f] = -1;
-    pointState[f] &= static_cast<uint8_t>(~kAlive);
+    pointData[f].state &= static_cast<uint8_t>(~kAlive);
     --change.points;
     if (moves) {
-        positions[t] = position;
-        pointState[t] |= kMoved;
+        pointData[t].position = position;
+        pointData[t].state |= kMoved;
     }
     for (size_t k = 0; k < 10; ++k) {
-        quadrics[t][k] += quadrics[f][k];
+        pointData[t].quadric[k] += pointData[f].quadric[k];
     }
     int64_t newPieces = 0;
     for (int32_t j : touched) {
@@ -359,7 +359,7 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
         newPieces += now;
     }
     change.polygons += newPieces - oldPieces;
-    if (pointState[t] & kMoved) {
+    if (pointData[t].state & kMoved) {
         const int32_t first = static_cast<int32_t>(s.candidates.size());
         for (const TrackedVector<int32_t>* ring : {&ringFrom, &ringTo}) {
             for (int32_t c : *ring) {

@@ -82,8 +82,8 @@ public:
         : r_(r),
           p_(p),
           ring_(ring),
-          qp_(widen(r.quadrics[static_cast<size_t>(p)])),
-          pp_(widen(r.positions[static_cast<size_t>(p)])) {
+          qp_(widen(r.pointData[static_cast<size_t>(p)].quadric)),
+          pp_(widen(r.pointData[static_cast<size_t>(p)].position)) {
         if (r.equalizeActive) {
             s_ = r.equalizeScale;
             ringForm_ = s_ > 0;
@@ -140,13 +140,13 @@ public:
     }
 
 private:
-    Vec3d position(int32_t point) const { return widen(r_.positions[static_cast<size_t>(point)]); }
+    Vec3d position(int32_t point) const { return widen(r_.pointData[static_cast<size_t>(point)].position); }
 
     bool inRing(int32_t point) const { return ring_.contains(point); }
 
     // With plain, own is the point's stored quadric and the pure error is the total.
     Measure measureCollapse(int32_t t, const Q& own, bool plain) const {
-        const Q qt = widen(r_.quadrics[static_cast<size_t>(t)]);
+        const Q qt = widen(r_.pointData[static_cast<size_t>(t)].quadric);
         Q q = own;
         for (size_t k = 0; k < 10; ++k) {
             q[k] += qt[k];
@@ -223,7 +223,7 @@ private:
 void Reducer::Impl::evaluateCandidate(int p, Ring& ring) {
     const size_t ps = static_cast<size_t>(p);
     cost[ps] = std::numeric_limits<float>::infinity();
-    pureCost[ps] = std::numeric_limits<float>::infinity();
+    choices[ps].pureCost = std::numeric_limits<float>::infinity();
     const PointClass kind = classOf(p);
     if (!isAlive(p) || kind == PointClass::Locked) {
         return;
@@ -302,13 +302,13 @@ void Reducer::Impl::evaluateCandidate(int p, Ring& ring) {
         return;
     }
     cost[ps] = static_cast<float>(std::min(3e38, best.cost));
-    pureCost[ps] = static_cast<float>(std::min(3e38, best.pure));
-    firstTarget[ps] = best.target;
-    firstViaDiagonal[ps] = best.viaDiagonal ? 1 : 0;
-    firstPosition[ps] = narrow(best.position);
-    secondTarget[ps] = second.target >= 0 && std::isfinite(second.cost) ? second.target : -1;
-    secondViaDiagonal[ps] = second.viaDiagonal ? 1 : 0;
-    secondPosition[ps] = narrow(second.position);
+    choices[ps].pureCost = static_cast<float>(std::min(3e38, best.pure));
+    choices[ps].firstTarget = best.target;
+    choices[ps].firstViaDiagonal = best.viaDiagonal ? 1 : 0;
+    choices[ps].firstPosition = narrow(best.position);
+    choices[ps].secondTarget = second.target >= 0 && std::isfinite(second.cost) ? second.target : -1;
+    choices[ps].secondViaDiagonal = second.viaDiagonal ? 1 : 0;
+    choices[ps].secondPosition = narrow(second.position);
 }
 
 void Reducer::Impl::evaluateDirty() {
@@ -365,7 +365,7 @@ void Reducer::Impl::updateEqualizeScale() {
     TrackedVector<float> sample;
     const size_t stride = candidates.size() / 4096 + 1;
     for (size_t i = 0; i < candidates.size(); i += stride) {
-        const float v = pureCost[static_cast<size_t>(candidates[i])];
+        const float v = choices[static_cast<size_t>(candidates[i])].pureCost;
         if (std::isfinite(v)) {
             sample.push_back(v);
         }

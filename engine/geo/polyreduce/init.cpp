@@ -33,7 +33,7 @@ void Reducer::Impl::init() {
     scale = side > 0 ? 1 / side : 1;
     extent = 1 / scale;
 
-    positions.assign(points, {});
+    pointData.assign(points, PointData{});
     setupPositions();
 
     cornerHead.assign(points, -1);
@@ -67,9 +67,6 @@ void Reducer::Impl::init() {
         }
     }
 
-    quadrics.assign(points, Quadric{});
-    pointClass.assign(points, static_cast<uint8_t>(PointClass::Locked));
-    pointState.assign(points, 0);
     setupPoints();
     setupArea();
 
@@ -77,7 +74,7 @@ void Reducer::Impl::init() {
     nearest.assign(points, -1);
     pointCount = 0;
     for (size_t p = 0; p < points; ++p) {
-        if (pointState[p] & kAlive) {
+        if (pointData[p].state & kAlive) {
             nearest[p] = cornerHead[p] / 3;
             ++pointCount;
         }

@@ -39,7 +39,7 @@ void Reducer::Impl::resolveNearest() {
         return;
     }
     // The search before each one into its two points, and each one's depth.
-    TrackedVector<int32_t> last(pointState.size(), -1);
+    TrackedVector<int32_t> last(pointData.size(), -1);
     TrackedVector<int32_t> before(2 * n);
     TrackedVector<int32_t> depth(n);
     int32_t deepest = 0;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
@@ -19,9 +20,35 @@ using Quadric = std::array<float, 10>;
 constexpr uint8_t kAlive = 1;
 constexpr uint8_t kMoved = 2;
 
+struct PointData {
+    Quadric quadric{};
+    // Normalised.
+    math::Vec3f position;
+    // PointClass.
+    uint8_t kind = static_cast<uint8_t>(PointClass::Locked);
+    // Bit 0 alive, bit 1 moved.
+    uint8_t state = 0;
+
+    bool operator==(const PointData&) const = default;
+};
+
 struct EdgeKey {
     uint64_t key;
     int32_t index;
+};
+
+// A point's best and second-best collapse of a sweep, with the pure error of
+// the best, together as the walk reads them.
+struct Choice {
+    float pureCost = std::numeric_limits<float>::infinity();
+    // -1 none.
+    int32_t firstTarget = -1;
+    int32_t secondTarget = -1;
+    math::Vec3f firstPosition;
+    math::Vec3f secondPosition;
+    // Whether the target is the far point of an input quad.
+    uint8_t firstViaDiagonal = 0;
+    uint8_t secondViaDiagonal = 0;
 };
 
 struct RankedEntry {
@@ -91,8 +118,13 @@ struct Reducer::Impl {
     double scale = 1;
     double extent = 1;
     double totalArea = 0;
+    // Per point: its quadric, position, class and state together, as the
+    // evaluations and collapses read them.
+    TrackedVector<PointData> pointData;
+    // Each point's position and state, kept for the accessors when
+    // releaseWork frees pointData.
     TrackedVector<math::Vec3f> positions;
-    TrackedVector<Quadric> quadrics;
+    TrackedVector<uint8_t> pointState;
     // Each point's corners, in increasing corner order at the start.
     TrackedVector<int32_t> cornerHead;
     TrackedVector<int32_t> cornerNext;
@@ -106,8 +138,6 @@ struct Reducer::Impl {
     bool quads = false;
     // Output polygons each input polygon will give.
     TrackedVector<int32_t> polygonPieces;
-    TrackedVector<uint8_t> pointClass;
-    TrackedVector<uint8_t> pointState;
     TrackedVector<uint8_t> triangleAlive;
     TrackedVector<uint32_t> sweepStamp;
     TrackedVector<int32_t> nearest;
@@ -125,13 +155,7 @@ struct Reducer::Impl {
     bool equalizeActive = false;
     // Per sweep: each point's best and second-best collapse.
     TrackedVector<float> cost;
-    TrackedVector<float> pureCost;
-    TrackedVector<int32_t> firstTarget;
-    TrackedVector<uint8_t> firstViaDiagonal;
-    TrackedVector<math::Vec3f> firstPosition;
-    TrackedVector<int32_t> secondTarget;
-    TrackedVector<uint8_t> secondViaDiagonal;
-    TrackedVector<math::Vec3f> secondPosition;
+    TrackedVector<Choice> choices;
     TrackedVector<RankedEntry> ranked;
     TrackedVector<uint8_t> dirty;
     TrackedVector<int32_t> candidates;
@@ -143,8 +167,20 @@ struct Reducer::Impl {
     TrackedVector<int32_t> boundaryCorners;
     TrackedVector<int32_t> walk;
 
-    PointClass classOf(int p) const { return static_cast<PointClass>(pointClass[static_cast<size_t>(p)]); }
-    bool isAlive(int p) const { return (pointState[static_cast<size_t>(p)] & kAlive) != 0; }
+    PointClass classOf(int p) const {
+        return static_cast<PointClass>(pointData[static_cast<size_t>(p)].kind);
+    }
+    bool isAlive(int p) const { return (pointData[static_cast<size_t>(p)].state & kAlive) != 0; }
+    // A point's state and normalised position, from pointData or after
+    // releaseWork from their copies.
+    uint8_t stateOf(int p) const {
+        const size_t ps = static_cast<size_t>(p);
+        return pointData.empty() ? pointState[ps] : pointData[ps].state;
+    }
+    const math::Vec3f& positionOf(int p) const {
+        const size_t ps = static_cast<size_t>(p);
+        return pointData.empty() ? positions[ps] : pointData[ps].position;
+    }
     // Normalised input position of a point, in double.
     math::Vec3d normalised(int p) const;
 

@@ -16,22 +16,16 @@ int64_t targetCount(const Options& options, int64_t polygons, int64_t points) {
 }
 
 void Reducer::Impl::startSweeps() {
-    const size_t n = pointClass.size();
+    const size_t n = pointData.size();
     const float infinity = std::numeric_limits<float>::infinity();
     cost.assign(n, infinity);
-    pureCost.assign(n, infinity);
-    firstTarget.assign(n, -1);
-    secondTarget.assign(n, -1);
-    firstViaDiagonal.assign(n, 0);
-    secondViaDiagonal.assign(n, 0);
-    firstPosition.assign(n, {});
-    secondPosition.assign(n, {});
+    choices.assign(n, Choice{});
     dirty.assign(n, 1);
     ranked.clear();
     ranked.reserve(static_cast<size_t>(pointCount));
     candidates.clear();
     for (size_t p = 0; p < n; ++p) {
-        if ((pointState[p] & kAlive) && classOf(static_cast<int>(p)) != PointClass::Locked) {
+        if ((pointData[p].state & kAlive) && classOf(static_cast<int>(p)) != PointClass::Locked) {
             candidates.push_back(static_cast<int32_t>(p));
         }
     }
@@ -39,13 +33,7 @@ void Reducer::Impl::startSweeps() {
 
 void Reducer::Impl::freeSweeps() {
     release(cost);
-    release(pureCost);
-    release(firstTarget);
-    release(secondTarget);
-    release(firstViaDiagonal);
-    release(secondViaDiagonal);
-    release(firstPosition);
-    release(secondPosition);
+    release(choices);
     release(ranked);
     release(dirty);
     release(candidates);

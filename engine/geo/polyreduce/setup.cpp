@@ -97,7 +97,7 @@ void Reducer::Impl::setupPositions() {
                       [&](const tbb::blocked_range<int>& range) {
                           for (int p = range.begin(); p != range.end(); ++p) {
                               const Vec3d v = normalised(p);
-                              positions[static_cast<size_t>(p)] = {
+                              pointData[static_cast<size_t>(p)].position = {
                                   static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
                           }
                       });
@@ -113,7 +113,7 @@ void Reducer::Impl::setupPoint(int p, Ring& ring) {
     if (triangles == 0) {
         return;
     }
-    pointState[ps] = kAlive;
+    pointData[ps].state = kAlive;
     PointSetup setup(*this, p);
     for (int32_t c = head; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
         if (triangleAlive[static_cast<size_t>(c / 3)]) {
@@ -153,7 +153,7 @@ void Reducer::Impl::setupPoint(int p, Ring& ring) {
         }
     }
     for (size_t k = 0; k < 10; ++k) {
-        quadrics[ps][k] = static_cast<float>(setup.q[k]);
+        pointData[ps].quadric[k] = static_cast<float>(setup.q[k]);
     }
     const int ringSize = static_cast<int>(ring.size());
     PointClass kind = PointClass::Interior;
@@ -185,7 +185,7 @@ void Reducer::Impl::setupPoint(int p, Ring& ring) {
             kind = boundaryEdges == 2 ? PointClass::Boundary : PointClass::Interior;
         }
     }
-    pointClass[ps] = static_cast<uint8_t>(kind);
+    pointData[ps].kind = static_cast<uint8_t>(kind);
 }
 
 void Reducer::Impl::setupPoints() {

@@ -48,13 +48,14 @@ bool Reducer::Impl::walkEntry(int64_t entry, CollapseScratch& s, CountChange& ch
     if (sweepStamp[ps] == stamp) {
         return false;
     }
-    const int32_t a = firstTarget[ps];
-    const int32_t b = secondTarget[ps];
+    const int32_t a = choices[ps].firstTarget;
+    const int32_t b = choices[ps].secondTarget;
     const bool aStale = sweepStamp[static_cast<size_t>(a)] == stamp;
     const bool bStale = b >= 0 && sweepStamp[static_cast<size_t>(b)] == stamp;
-    bool done = !aStale && collapse(p, a, firstPosition[ps], firstViaDiagonal[ps] != 0, s, change);
+    bool done =
+        !aStale && collapse(p, a, choices[ps].firstPosition, choices[ps].firstViaDiagonal != 0, s, change);
     if (!done && b >= 0 && !bStale) {
-        done = collapse(p, b, secondPosition[ps], secondViaDiagonal[ps] != 0, s, change);
+        done = collapse(p, b, choices[ps].secondPosition, choices[ps].secondViaDiagonal != 0, s, change);
     }
     if (!done && !aStale && !bStale) {
         cost[ps] = std::numeric_limits<float>::infinity();
@@ -69,20 +70,15 @@ void Reducer::Impl::prefetchEntry(int64_t entry, bool near) const {
     const size_t p = static_cast<size_t>(ranked[static_cast<size_t>(entry)].point);
     if (!near) {
         __builtin_prefetch(&sweepStamp[p]);
-        __builtin_prefetch(&firstTarget[p]);
+        __builtin_prefetch(&choices[p]);
         __builtin_prefetch(&cornerHead[p]);
-        __builtin_prefetch(&pointState[p]);
-        __builtin_prefetch(&firstPosition[p]);
+        __builtin_prefetch(&pointData[p]);
         return;
     }
-    const size_t a = static_cast<size_t>(firstTarget[p]);
+    const size_t a = static_cast<size_t>(choices[p].firstTarget);
     __builtin_prefetch(&sweepStamp[a]);
     __builtin_prefetch(&cornerHead[a]);
-    __builtin_prefetch(&pointState[a]);
-    for (const size_t x : {p, a}) {
-        __builtin_prefetch(&positions[x]);
-        __builtin_prefetch(&quadrics[x]);
-    }
+    __builtin_prefetch(&pointData[a]);
     const int32_t c = cornerHead[p];
     if (c >= 0) {
         __builtin_prefetch(&cornerNext[static_cast<size_t>(c)]);

@@ -39,9 +39,9 @@ Outcome reduce(const Input& in, const Options& options, int threads) {
     o.corners.assign(r.corners.begin(), r.corners.end());
     o.cornerPoints.assign(w.cornerPoints.begin(), w.cornerPoints.end());
     o.cornerOrigins.assign(w.cornerOrigins.begin(), w.cornerOrigins.end());
-    o.pointState.assign(w.pointState.begin(), w.pointState.end());
-    for (const math::Vec3f& p : w.positions) {
-        o.positions.insert(o.positions.end(), {p.x, p.y, p.z});
+    for (const PointData& p : w.pointData) {
+        o.pointState.push_back(p.state);
+        o.positions.insert(o.positions.end(), {p.position.x, p.position.y, p.position.z});
     }
     o.nearest.assign(w.nearest.begin(), w.nearest.end());
     o.sweeps = w.sweep;
