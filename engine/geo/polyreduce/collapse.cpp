@@ -360,9 +360,14 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     }
     change.polygons += newPieces - oldPieces;
     if (pointData[t].state & kMoved) {
+        // The triangles around from, then those around to; a shared triangle
+        // met again cannot be nearer than the first time.
         const int32_t first = static_cast<int32_t>(s.candidates.size());
-        for (const TrackedVector<int32_t>* ring : {&ringFrom, &ringTo}) {
-            for (int32_t c : *ring) {
+        for (int32_t c : ringFrom) {
+            s.candidates.push_back(c / 3);
+        }
+        for (int32_t c : ringTo) {
+            if (!isShared(c / 3)) {
                 s.candidates.push_back(c / 3);
             }
         }
