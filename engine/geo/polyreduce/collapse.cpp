@@ -2,7 +2,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/math/closest.h"
 #include "geo/polyreduce/reducer_impl.h"
 
 namespace zv::geo::polyreduce {
@@ -178,7 +177,6 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     const bool done = collapse(from, to, position, viaDiagonal, scratch, change);
     pointCount += change.points;
     polygonCount += change.polygons;
-    livePolygons += change.livePolygons;
     takeQueries(scratch);
     resolveNearest();
     return done;
@@ -352,9 +350,6 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     for (int32_t j : touched) {
         int32_t& pieces = polygonPieces[static_cast<size_t>(j)];
         const int now = components(j, s.pieces);
-        if (pieces > 0 && now == 0) {
-            --change.livePolygons;
-        }
         pieces = now;
         newPieces += now;
     }
@@ -371,8 +366,7 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
                 s.candidates.push_back(c / 3);
             }
         }
-        s.queries.push_back(
-            {s.order, from, to, position, first, static_cast<int32_t>(s.candidates.size()) - first});
+        s.queries.push_back({from, to, position, first, static_cast<int32_t>(s.candidates.size()) - first});
     }
     sweepStamp[f] = static_cast<uint32_t>(sweep);
     sweepStamp[t] = static_cast<uint32_t>(sweep);

@@ -87,7 +87,6 @@ void Reducer::Impl::init() {
             ++polygonCount;
         }
     }
-    livePolygons = polygonCount;
 
     if (options.useNormalDevThreshold) {
         const double degrees = options.normalDevThreshold;

@@ -18,19 +18,12 @@ namespace zv::geo::polyreduce {
 void Reducer::Impl::takeQueries(CollapseScratch& s) {
     const int32_t offset = static_cast<int32_t>(nearestCandidates.size());
     nearestCandidates.insert(nearestCandidates.end(), s.candidates.begin(), s.candidates.end());
-    const size_t start = nearestQueries.size();
     for (NearestQuery q : s.queries) {
         q.first += offset;
         nearestQueries.push_back(q);
     }
     s.queries.clear();
     s.candidates.clear();
-    auto earlier = [](const NearestQuery& a, const NearestQuery& b) {
-        return a.order < b.order;
-    };
-    const auto middle = nearestQueries.begin() + static_cast<std::ptrdiff_t>(start);
-    std::sort(middle, nearestQueries.end(), earlier);
-    std::inplace_merge(nearestQueries.begin(), middle, nearestQueries.end(), earlier);
 }
 
 void Reducer::Impl::resolveNearest() {

@@ -67,8 +67,6 @@ struct PieceScratch {
 // collapse for later: the triangles it looks at are the nearest ones of both
 // points as they are at that collapse, then candidates[first .. first + count).
 struct NearestQuery {
-    // Sweep and walk entry of the collapse: the queries' order is the collapses'.
-    uint64_t order;
     int32_t from;
     int32_t to;
     math::Vec3f position;
@@ -76,16 +74,14 @@ struct NearestQuery {
     int32_t count;
 };
 
-// Reused buffers of one collapse; one per thread that collapses.
+// Reused buffers of the collapses.
 struct CollapseScratch {
     TrackedVector<int32_t> ringFrom;
     TrackedVector<int32_t> ringTo;
     TrackedVector<int32_t> neighbours;
     TrackedVector<int32_t> touched;
     PieceScratch pieces;
-    // The nearest-triangle searches of the collapses made with this scratch,
-    // each tagged with order.
-    uint64_t order = 0;
+    // The nearest-triangle searches of the collapses made with this scratch, in order.
     TrackedVector<NearestQuery> queries;
     TrackedVector<int32_t> candidates;
 };
@@ -94,8 +90,6 @@ struct CollapseScratch {
 struct CountChange {
     int64_t points = 0;
     int64_t polygons = 0;
-    // Input polygons with at least one alive triangle.
-    int64_t livePolygons = 0;
 };
 
 // Empties v and gives back its storage.
@@ -144,7 +138,6 @@ struct Reducer::Impl {
     // Live counts.
     int64_t polygonCount = 0;
     int64_t pointCount = 0;
-    int64_t livePolygons = 0;
     int32_t sweep = 0;
     bool passedTarget = false;
     // -1 without the normal deviation limit.
@@ -206,7 +199,7 @@ struct Reducer::Impl {
     // Asks the cache for what an entry's collapse reads first: its point's
     // data, or with near its target's and its first triangle.
     void prefetchEntry(int64_t entry, bool near) const;
-    // Appends the nearest-triangle searches of s to the run's, in their order, and empties them.
+    // Moves the nearest-triangle searches of s behind the run's.
     void takeQueries(CollapseScratch& s);
     // Runs the searches left by the collapses: nearest as if each collapse had
     // searched when it was made.
@@ -224,9 +217,7 @@ struct Reducer::Impl {
     // (but a diagonal turned first), when the merge is not valid.
     bool collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal);
     // The same leaving the live counts alone: their change goes to change,
-    // and the search for to's nearest triangle to s. Reads and writes only
-    // the alive triangles around from and to, their points, and the input
-    // polygons of those triangles.
+    // and the search for to's nearest triangle to s.
     bool collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal, CollapseScratch& s,
                   CountChange& change);
     // One output polygon per piece of each input polygon.

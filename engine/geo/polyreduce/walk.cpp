@@ -42,7 +42,6 @@ void sortRange(TrackedVector<RankedEntry>::iterator begin, TrackedVector<RankedE
 
 bool Reducer::Impl::walkEntry(int64_t entry, CollapseScratch& s, CountChange& change) {
     const int32_t p = ranked[static_cast<size_t>(entry)].point;
-    s.order = (static_cast<uint64_t>(sweep) << 32) | static_cast<uint64_t>(entry);
     const uint32_t stamp = static_cast<uint32_t>(sweep);
     const size_t ps = static_cast<size_t>(p);
     if (sweepStamp[ps] == stamp) {
@@ -113,7 +112,6 @@ int64_t Reducer::Impl::walkRanked(int64_t counted, int64_t target, bool& reached
         }
         pointCount += change.points;
         polygonCount += change.polygons;
-        livePolygons += change.livePolygons;
         ++k;
         if (!passedTarget && (byPoints ? pointCount : polygonCount) <= target) {
             reached = true;

@@ -242,7 +242,6 @@ TEST(ReducerNearestTest, DeferredSearchesMatchImmediateOnes) {
             const bool done =
                 now.collapse(p, t, now.choices[ps].firstPosition, now.choices[ps].firstViaDiagonal != 0);
             CountChange change;
-            later.scratch.order = static_cast<uint64_t>(p);
             EXPECT_EQ(later.collapse(p, t, later.choices[ps].firstPosition,
                                      later.choices[ps].firstViaDiagonal != 0, later.scratch, change),
                       done);
