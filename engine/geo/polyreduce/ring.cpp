@@ -20,32 +20,7 @@ int Ring::build(int32_t head, const TrackedVector<int32_t>& cornerNext,
     return triangles;
 }
 
-const RingEntry* Ring::find(int32_t point) const {
-    const int32_t i = indexOf(point);
-    return i < 0 ? nullptr : &entries_[static_cast<size_t>(i)];
-}
-
-int32_t Ring::indexOf(int32_t point) const {
-    if (slots_.empty()) {
-        for (size_t i = 0; i < entries_.size(); ++i) {
-            if (entries_[i].point == point) {
-                return static_cast<int32_t>(i);
-            }
-        }
-        return -1;
-    }
-    return slots_[slot(point)] - 1;
-}
-
-void Ring::add(int32_t point, int32_t corner) {
-    const int32_t i = indexOf(point);
-    if (i >= 0) {
-        RingEntry& e = entries_[static_cast<size_t>(i)];
-        if (++e.count == 2) {
-            e.second = corner;
-        }
-        return;
-    }
+void Ring::append(int32_t point, int32_t corner) {
     entries_.push_back({point, 1, corner, -1});
     if (!slots_.empty()) {
         if (2 * entries_.size() > slots_.size()) {

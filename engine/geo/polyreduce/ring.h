@@ -43,7 +43,10 @@ public:
               const TrackedVector<int32_t>& cornerPoints, const TrackedVector<uint8_t>& triangleAlive);
 
     // The entry of a point, or null.
-    const RingEntry* find(int32_t point) const;
+    const RingEntry* find(int32_t point) const {
+        const int32_t i = indexOf(point);
+        return i < 0 ? nullptr : &entries_[static_cast<size_t>(i)];
+    }
     bool contains(int32_t point) const { return find(point) != nullptr; }
 
     size_t size() const { return entries_.size(); }
@@ -53,8 +56,27 @@ public:
 
 private:
     // The entry number of a point, or -1.
-    int32_t indexOf(int32_t point) const;
-    void add(int32_t point, int32_t corner);
+    int32_t indexOf(int32_t point) const {
+        if (slots_.empty()) {
+            for (size_t i = 0; i < entries_.size(); ++i) {
+                if (entries_[i].point == point) {
+                    return static_cast<int32_t>(i);
+                }
+            }
+            return -1;
+        }
+        return slots_[slot(point)] - 1;
+    }
+    void add(int32_t point, int32_t corner) {
+        const int32_t i = indexOf(point);
+        if (i < 0) {
+            append(point, corner);
+        } else if (++entries_[static_cast<size_t>(i)].count == 2) {
+            entries_[static_cast<size_t>(i)].second = corner;
+        }
+    }
+    // A new entry of one triangle.
+    void append(int32_t point, int32_t corner);
     void index();
     // Slot of a point in the index: its entry or the empty slot it would take.
     size_t slot(int32_t point) const;
