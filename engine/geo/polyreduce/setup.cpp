@@ -199,7 +199,8 @@ void Reducer::Impl::setupPoints() {
 }
 
 void Reducer::Impl::setupArea() {
-    totalArea = tbb::parallel_reduce(
+    // Sums joined in the same order at any thread count.
+    totalArea = tbb::parallel_deterministic_reduce(
         tbb::blocked_range<int>(0, triangleCount, 4096), 0.0,
         [&](const tbb::blocked_range<int>& range, double sum) {
             for (int t = range.begin(); t != range.end(); ++t) {

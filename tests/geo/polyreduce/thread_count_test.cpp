@@ -21,10 +21,11 @@ struct Outcome {
     std::vector<float> positions;
     std::vector<int32_t> nearest;
     int32_t sweeps = 0;
+    double totalArea = 0;
     bool operator==(const Outcome& o) const {
         return polygons == o.polygons && corners == o.corners && cornerPoints == o.cornerPoints &&
                cornerOrigins == o.cornerOrigins && pointState == o.pointState && positions == o.positions &&
-               nearest == o.nearest && sweeps == o.sweeps;
+               nearest == o.nearest && sweeps == o.sweeps && totalArea == o.totalArea;
     }
 };
 
@@ -45,6 +46,7 @@ Outcome reduce(const Input& in, const Options& options, int threads) {
     }
     o.nearest.assign(w.nearest.begin(), w.nearest.end());
     o.sweeps = w.sweep;
+    o.totalArea = w.totalArea;
     return o;
 }
 
@@ -62,8 +64,8 @@ void addSeam(Input& in, double split) {
     }
 }
 
-// The parallel evaluations and nearest-triangle searches give the result of
-// one thread at every thread count.
+// The parallel set-up, evaluations and nearest-triangle searches give the
+// result of one thread at every thread count.
 TEST(ReducerThreadsTest, SameResultAtEveryThreadCount) {
     const struct {
         const char* name;
