@@ -12,8 +12,9 @@
 
 namespace zv::capi {
 
+// Members end in reverse order: the lock before the session.
 struct GeoReadScope {
-    Session* session = nullptr;
+    std::shared_ptr<Session> session;
     SopNode* sop = nullptr;
     // The view's refined geometry when it has one, else the node's output.
     const geo::Detail* detail = nullptr;
@@ -29,8 +30,9 @@ struct GeoReadScope {
     }
 };
 
-// Session (400), API lock, node (210), output geometry (7); then, with
-// withView, the node's part view. 0 when the scope is ready.
+// Session (400), API lock, node (210), output geometry of a geometry
+// operator that has cooked (7); then, with withView, the node's part view.
+// 0 when the scope is ready.
 ZV_Result openGeoRead(uint32_t sessionId, int32_t nodeId, GeoReadScope& scope, bool withView = true);
 
 // guarded around openGeoRead; body(scope) runs once the scope is ready.

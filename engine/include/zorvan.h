@@ -666,9 +666,10 @@ ZV_API ZV_Result zvGetAssetString(uint32_t session, char* buffer, int32_t buffer
    NURBS and Bezier curves, in that order and each only when it has content; refineCurves turns curves into
    polylines. The view follows the options of the node's last cook. Every reader below waits for a running
    cook and first runs the read: INVALID_SESSION for no session, INVALID_NODE for no node, NO_COOKED_GEOMETRY
-   for a node that is not a geometry operator. Windows copy min(total - start, length) elements from start; a
-   start beyond the total is INVALID_ARGUMENT, a start equal to it copies nothing. A part index runs from 0 to
-   ZV_GeoInfo.partCount - 1; a bad part index is INVALID_ARGUMENT. */
+   for a node that is not a geometry operator or has not cooked successfully yet. Windows copy min(total -
+   start, length) elements from start; a start beyond the total is INVALID_ARGUMENT, a start equal to it
+   copies nothing. A part index runs from 0 to ZV_GeoInfo.partCount - 1; a bad part index is INVALID_ARGUMENT.
+ */
 
 /* Fills info with the summary of the node's cooked geometry. Returns SUCCESS; INVALID_ARGUMENT for a null
    info; INVALID_SESSION, INVALID_NODE or NO_COOKED_GEOMETRY from the read. Waits for a running cook. */

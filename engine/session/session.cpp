@@ -24,11 +24,20 @@ Session::Session(uint32_t sessionId)
 }
 
 Session::~Session() {
+    beginClose();
     std::unique_lock stateLock(cookStateMutex_);
-    closing_ = true;
-    cookStateNotices_.fetch_add(1);
-    cookStateChanged_.notify_all();
     cookStateChanged_.wait(stateLock, [this] { return cookWaiters_ == 0; });
+}
+
+void Session::beginClose() {
+    interrupted_.store(true);
+    cookQueue_.stop();
+    {
+        std::lock_guard stateLock(cookStateMutex_);
+        closing_ = true;
+        cookStateNotices_.fetch_add(1);
+    }
+    cookStateChanged_.notify_all();
 }
 
 int32_t Session::insertNodeLocked(TrackedPtr<NodeBase> node) {

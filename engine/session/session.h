@@ -59,12 +59,17 @@ public:
 
     // Starts the cook worker and makes the root network "/obj" as node 0.
     explicit Session(uint32_t sessionId);
-    // Wakes the threads in waitCook and waits until they have left, stops the
-    // worker (waiting for a running job), then deletes the nodes in ascending
-    // id order, the channels and the string table.
+    // Closes (beginClose), waits until the threads in waitCook have left and
+    // the worker has ended (after its running job), then deletes the nodes in
+    // ascending id order, the channels and the string table.
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+
+    // The start of closing: threads in waitCook return InvalidSession, the
+    // cook queue refuses new jobs, and the running cook stops at its next
+    // interruption check (it fails). Safe from any thread, more than once.
+    void beginClose();
 
     uint32_t sessionId() const { return sessionId_; }
     std::recursive_mutex& apiMutex() { return apiMutex_; }
@@ -120,6 +125,7 @@ public:
     void findSops(const NodeBase* asking, std::string_view pattern, FoundList& out) override;
     NodeBase* objectOf(const NodeBase* node) override;
     NodeBase* findObject(const NodeBase* asking, std::string_view path) override;
+    bool cookInterrupted() const override { return interrupted_.load(std::memory_order_relaxed); }
     NodeBase* objectOfLocked(const NodeBase* node) const;
     bool resolveParmRef(NodeBase* referring, std::string_view ref, ch::ParmRef& out);
 
@@ -163,6 +169,7 @@ public:
     // InvalidNode when the id names no node; null options are the defaults.
     Result cook(int32_t id, const CookOptions* options);
     // Cooks the node after what it depends on; the caller holds apiMutex.
+    // Throws, cooking no further node, once the session is closing.
     void cookChain(int32_t id, const CookOptions& options);
     // Cooks the chains of the node's inputs now, ignoring their failures.
     void cookNodeInputs(int32_t id);
@@ -367,8 +374,10 @@ private:
     std::condition_variable cookStateChanged_;
     // Counts notifyCookStateChanged calls, so waiters can poll before sleeping.
     std::atomic<uint64_t> cookStateNotices_{0};
-    // Both under cookStateMutex_: set when destruction begins, and the threads inside waitCook.
+    // Both under cookStateMutex_: set when closing begins, and the threads inside waitCook.
     bool closing_ = false;
+    // Set when closing begins; read by the cook chain and by long cooks.
+    std::atomic<bool> interrupted_{false};
     int32_t cookWaiters_ = 0;
     CookActivity activity_;
     StatusTexts status_;

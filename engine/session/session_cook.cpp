@@ -25,6 +25,9 @@ constexpr int64_t kLongestTimedWaitMs = int64_t{1} << 40;
 // How long waitCook polls for a state change before it sleeps.
 constexpr std::chrono::microseconds kSpinBeforeSleep{200};
 
+// Ends a chain of a closing session before its next node.
+struct ChainInterrupted {};
+
 }  // namespace
 
 // One node of a running chain: the upstream nodes still to visit, then the
@@ -175,6 +178,9 @@ void Session::cookChain(int32_t id, const CookOptions& options) {
     try {
         enterChain(id, frames);
         while (!frames.empty()) {
+            if (cookInterrupted()) {
+                throw ChainInterrupted{};
+            }
             ChainFrame& frame = frames.back();
             if (frame.next < frame.upstream.size()) {
                 const int32_t upstreamId = frame.upstream[frame.next++];

@@ -42,11 +42,6 @@ ZV_Result closeWhileWaiting(int32_t gridSide) {
 }
 
 TEST(CloseWithWaiterTest, TheWaiterReturnsInvalidSessionAndTheCloseCompletes) {
-#if defined(__SANITIZE_THREAD__)
-    // The large cook runs oneTBB loops, whose uninstrumented internals the
-    // thread checker reports; the session tests cover the close under it.
-    GTEST_SKIP() << "parallel cook under ThreadSanitizer";
-#endif
     // A fast machine can finish both cooks before the close: the wait then
     // succeeds, and the round is repeated with a larger grid.
     ZV_Result waited = ZV_RESULT_SUCCESS;
