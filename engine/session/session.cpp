@@ -1,5 +1,7 @@
 #include "session/session.h"
 
+#include <cmath>
+
 #include "nodes/network_node.h"
 
 namespace zv {
@@ -124,6 +126,9 @@ Result Session::setTimelineOptions(const TimelineOptions* options) {
     if (!options) {
         return Result::Failure;
     }
+    if (!isValidTimeline(*options)) {
+        return Result::InvalidArgument;
+    }
     timeline_ = *options;
     channels_.setTimeline(timeline_.fps, timeline_.startTime, timeline_.endTime);
     syncLinkedMultiparms();
@@ -134,9 +139,13 @@ double Session::time() {
     return channels_.time();
 }
 
-void Session::setTime(double seconds) {
+Result Session::setTime(double seconds) {
+    if (!std::isfinite(seconds)) {
+        return Result::InvalidArgument;
+    }
     channels_.setTime(seconds);
     syncLinkedMultiparms();
+    return Result::Success;
 }
 
 bool Session::getFrame(int* out) {

@@ -85,11 +85,13 @@ public:
     int32_t nodeIdLocked(const NodeBase* node) const;
 
     // Timeline.
-    // Failure for a null record.
+    // Failure for a null record; setting, InvalidArgument for a timeline
+    // that isValidTimeline refuses.
     Result getTimelineOptions(TimelineOptions* out) const;
     Result setTimelineOptions(const TimelineOptions* options);
     double time();
-    void setTime(double seconds);
+    // InvalidArgument for a time that is not finite.
+    Result setTime(double seconds);
     bool getFrame(int* out);
     bool setFrame(int frame);
 
