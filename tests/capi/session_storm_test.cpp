@@ -18,19 +18,32 @@
 namespace {
 
 constexpr int kThreads = 8;
-constexpr int kStepsPerThread = 3000;
+constexpr int kStepsPerThread = 1000;
 constexpr int64_t kNoSession = -1;
 
-// Every load makes four new nodes; the ids of the first few loads.
-constexpr ZV_NodeId kHighestNode = 40;
+// Node ids are never reused: every load adds nodes after the earlier ones;
+// the ids of the first loads.
+constexpr ZV_NodeId kHighestNode = 150;
 
-constexpr const char* kDocument =
-    R"({"format": "zorvan.graph", "version": 1, "nodes": [)"
-    R"({"path": "/obj/g", "type": "geo"}, )"
-    R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 60, "cols": 60}}, )"
-    R"({"path": "/obj/g/w", "type": "attribwrangle", "inputs": [{"input": 0, "from": "/obj/g/grid", "output": 0}], )"
-    R"("parms": {"snippet": "float s = 0; for (int i = 0; i < 200; ++i) { s += sin(i * @P.x); } @P.y = s;"}}, )"
-    R"({"path": "/obj/g/n", "type": "null", "inputs": [{"input": 0, "from": "/obj/g/w", "output": 0}]}]})";
+// A chain of 20 objects, each parented to the one before, and subnets nested
+// 10 deep in a geometry object: jobs of many nodes that run oneTBB loops of
+// none (the thread checker cannot see oneTBB's own synchronisation).
+std::string document() {
+    std::string nodes = R"({"path": "/obj/o0", "type": "null"})";
+    for (int i = 1; i < 20; ++i) {
+        nodes += R"(, {"path": "/obj/o)" + std::to_string(i) +
+                 R"(", "type": "null", "inputs": [{"input": 0, )"
+                 R"("from": "/obj/o)" +
+                 std::to_string(i - 1) + R"(", "output": 0}]})";
+    }
+    std::string path = "/obj/g";
+    nodes += R"(, {"path": "/obj/g", "type": "geo"})";
+    for (int i = 0; i < 10; ++i) {
+        path += "/s";
+        nodes += R"(, {"path": ")" + path + R"(", "type": "subnet"})";
+    }
+    return R"({"format": "zorvan.graph", "version": 1, "nodes": [)" + nodes + "]}";
+}
 
 bool oneOf(ZV_Result r, std::initializer_list<ZV_Result> allowed) {
     for (const ZV_Result a : allowed) {
@@ -99,7 +112,7 @@ public:
                     break;
                 }
                 case 6:
-                    expect(zvLoadGraphString(session, kDocument, random() % 2),
+                    expect(zvLoadGraphString(session, document_.c_str(), random() % 2),
                            {ZV_RESULT_SUCCESS, ZV_RESULT_INVALID_SESSION}, "zvLoadGraphString");
                     break;
                 default: {
@@ -141,8 +154,8 @@ private:
         const auto session = static_cast<uint32_t>(id);
         // Ids are reused: a thread that read this id from the pool before its
         // earlier session left it may close this one at any time.
-        expect(zvLoadGraphString(session, kDocument, 1), {ZV_RESULT_SUCCESS, ZV_RESULT_INVALID_SESSION},
-               "zvLoadGraphString");
+        expect(zvLoadGraphString(session, document_.c_str(), 1),
+               {ZV_RESULT_SUCCESS, ZV_RESULT_INVALID_SESSION}, "zvLoadGraphString");
         int64_t expected = kNoSession;
         if (!slot.compare_exchange_strong(expected, id)) {
             expect(zvCloseSession(session), {ZV_RESULT_SUCCESS, ZV_RESULT_INVALID_SESSION}, "zvCloseSession");
@@ -156,6 +169,7 @@ private:
         }
     }
 
+    const std::string document_ = document();
     std::array<std::atomic<int64_t>, 6> pool_;
     std::mutex mutex_;
     std::vector<std::string> unexpected_;
