@@ -1286,9 +1286,9 @@ ZV_API ZV_Result zvRemoveKeyframe(uint32_t session, ZV_NodeId node, int32_t parm
 
 /* Inserts an instance of the multiparm at parmIndex as instance number instanceNumber (counted from the
    multiparm's first instance number, 1 for ramps); later instances are renumbered, the number past the last
-   appends. Returns SUCCESS; INVALID_ARGUMENT for no multiparm at that index or a number outside first to
-   first
-   + count; INVALID_SESSION; INVALID_NODE. Sets no call-result message. Waits for a running cook. */
+   appends. Returns SUCCESS; INVALID_ARGUMENT for no multiparm at that index, a number outside first to
+   first + count, or a multiparm that holds 100000 instances already; INVALID_SESSION; INVALID_NODE. Sets no
+   call-result message. Waits for a running cook. */
 ZV_API ZV_Result zvInsertMultiparmInstance(uint32_t session, ZV_NodeId node, int32_t parmIndex,
                                            int32_t instanceNumber);
 
