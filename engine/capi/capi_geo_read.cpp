@@ -28,6 +28,11 @@ ZV_Result openGeoRead(uint32_t sessionId, int32_t nodeId, GeoReadScope& scope, b
     return ZV_RESULT_SUCCESS;
 }
 
+ZV_Result refuseTooManyElements(const GeoReadScope& scope) {
+    scope.session->setLastApiMessage("Too many elements.");
+    return ZV_RESULT_FAILURE;
+}
+
 bool engineOwner(int32_t apiOwner, geo::AttributeOwner& out) {
     switch (apiOwner) {
         case ZV_ATTROWNER_VERTEX:

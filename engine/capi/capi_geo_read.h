@@ -48,13 +48,21 @@ ZV_Result withGeoRead(uint32_t sessionId, int32_t nodeId, Body&& body, bool with
     });
 }
 
-// withGeoRead, then part partIndex of the view (6 when outside it).
+// Failure with "Too many elements." as the call-result message: counts of
+// the geometry read do not fit the 32 bits of the calls.
+ZV_Result refuseTooManyElements(const GeoReadScope& scope);
+
+// withGeoRead, then part partIndex of the view (6 when outside it, a refusal
+// when its counts do not fit 32 bits).
 template <class Body>
 ZV_Result withPart(uint32_t sessionId, int32_t nodeId, int32_t partIndex, Body&& body) noexcept {
     return withGeoRead(sessionId, nodeId, [&](const GeoReadScope& scope) -> ZV_Result {
         const geo::GeoPart* part = scope.part(partIndex);
         if (!part) {
             return ZV_RESULT_INVALID_ARGUMENT;
+        }
+        if (!part->countsFit()) {
+            return refuseTooManyElements(scope);
         }
         return static_cast<ZV_Result>(body(scope, *part));
     });
@@ -66,7 +74,8 @@ bool engineOwner(int32_t apiOwner, geo::AttributeOwner& out);
 // The live attribute of that owner and name in d, or null.
 const geo::Attribute* findPartAttribute(const geo::Detail& d, geo::AttributeOwner owner, const char* name);
 
-// The record of a found attribute read with `count` elements in the part.
-void describeAttribute(const geo::Attribute& attr, int32_t apiOwner, int64_t count, ZV_AttributeInfo& info);
+// The record of a found attribute read with `count` elements in the part;
+// false, writing nothing, when its tuple size does not fit 32 bits.
+bool describeAttribute(const geo::Attribute& attr, int32_t apiOwner, int64_t count, ZV_AttributeInfo& info);
 
 }  // namespace zv::capi

@@ -670,6 +670,8 @@ ZV_API ZV_Result zvGetAssetString(uint32_t session, char* buffer, int32_t buffer
    for a node that is not a geometry operator or has not cooked successfully yet. Windows copy min(total -
    start, length) elements from start; a start beyond the total is INVALID_ARGUMENT, a start equal to it
    copies nothing. A part index runs from 0 to ZV_GeoInfo.partCount - 1; a bad part index is INVALID_ARGUMENT.
+   A call on a part whose point, vertex, face or knot count, or on an attribute whose tuple size, exceeds
+   2147483647 returns FAILURE with "Too many elements." as the call-result message instead of a cut count.
  */
 
 /* Fills info with the summary of the node's cooked geometry. Returns SUCCESS; INVALID_ARGUMENT for a null
