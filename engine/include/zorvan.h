@@ -872,7 +872,9 @@ ZV_API ZV_Result zvSetVertexList(uint32_t session, ZV_NodeId node, int32_t part,
    32-bit integers), info->tupleSize (at least 1) and info->typeInfo (outside NONE..TEXTURE: guessed from the
    name for FLOAT and FLOAT64, else NONE), all values zero or empty; one of that name is replaced, values and
    all. Names are ASCII letters, digits and "_", not starting with a digit. Point "P" passes unchanged as any
-   numeric storage of size 3. INVALID_ARGUMENT also for a null name or info. */
+   numeric storage of size 3. INVALID_ARGUMENT also for a null name or info, for a tuple size above 16777216
+   (which geometry documents cannot hold), and with "Too many elements." when the tuple size times the
+   owner's elements exceeds 2147483647 values. */
 ZV_API ZV_Result zvAddAttribute(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
                                 const ZV_AttributeInfo* info);
 
