@@ -593,8 +593,10 @@ ZV_API ZV_Result zvGetComposedChildNodeList(uint32_t session, ZV_NodeId parent, 
 /* Graph documents. */
 
 /* Writes the session's graph document to path through a new file beside it that then replaces it, so a failed
-   save leaves an earlier file as it was. Returns SUCCESS; FAILURE when the file cannot be written;
-   INVALID_ARGUMENT for a null or empty path; INVALID_SESSION. Waits for a running cook. */
+   save leaves an earlier file as it was. Returns SUCCESS; FAILURE when the file cannot be written, or with
+   "Graph document too large." as call-result message when the document would be longer than a load takes
+   (4294967295 bytes; no file is written); INVALID_ARGUMENT for a null or empty path; INVALID_SESSION. Waits
+   for a running cook. */
 ZV_API ZV_Result zvSaveGraph(uint32_t session, const char* path);
 
 /* Replaces the network below "/obj" with the nodes of the graph document in the file and restores its
@@ -610,8 +612,9 @@ ZV_API ZV_Result zvLoadGraph(uint32_t session, const char* path, uint8_t cook);
 ZV_API ZV_Result zvLoadGraphString(uint32_t session, const char* text, uint8_t cook);
 
 /* Composes the session's graph document, keeps it in the session until the next call, and writes its length
-   plus one. Returns SUCCESS; FAILURE, with "Graph document too large." as call-result message, when it
-   exceeds a 32-bit length; INVALID_ARGUMENT for a null pointer; INVALID_SESSION. Waits for a running cook. */
+   plus one. Returns SUCCESS; FAILURE, with "Graph document too large." as call-result message and an empty
+   kept text, when it would exceed a 32-bit length (found while it is composed, before the whole text is
+   made); INVALID_ARGUMENT for a null pointer; INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvGetGraphStringBufLength(uint32_t session, int32_t* length);
 
 /* Copies the document kept by zvGetGraphStringBufLength, with its NUL, only whole. Returns SUCCESS;
@@ -626,10 +629,11 @@ ZV_API ZV_Result zvGetGraphString(uint32_t session, char* buffer, int32_t buffer
    from outside the subnet are left out. */
 
 /* Writes the asset of geometry subnet `subnet` to path through a new file beside it that then replaces it, so
-   a failed save leaves an earlier file as it was. Returns SUCCESS; FAILURE when the file cannot be written;
-   INVALID_ARGUMENT for a null or empty path, or for a node that is not a geometry subnet ("Only a SOP subnet
-   can be saved as an asset." as call-result message; no file is written); INVALID_NODE; INVALID_SESSION.
-   Waits for a running cook. */
+   a failed save leaves an earlier file as it was. Returns SUCCESS; FAILURE when the file cannot be written,
+   or with "Asset document too large." as call-result message when the asset would be longer than a load
+   takes (no file is written); INVALID_ARGUMENT for a null or empty path, or for a node that is not a geometry
+   subnet ("Only a SOP subnet can be saved as an asset." as call-result message; no file is written);
+   INVALID_NODE; INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvSaveAsset(uint32_t session, ZV_NodeId subnet, const char* path);
 
 /* Creates the subnet of the asset in the file, with everything inside it, in network `parent` (under a free

@@ -2,6 +2,7 @@
 // and bounded on load.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/memory_tracker.h"
@@ -10,6 +11,10 @@
 namespace zv {
 
 class Session;
+
+// The largest document the JSON parser takes in one piece: longer files are
+// neither read nor written.
+inline constexpr std::size_t kLargestDocumentFile = 4294967295;
 
 // Writes text to a uniquely named temporary file beside the file it replaces
 // and renames it over that file, so that a failed save leaves any previous

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
+#include "geo/io/geometry_json.h"
 #include "nodes/ch/manager.h"
 #include "nodes/node_base.h"
 #include "nodes/node_lookup.h"
@@ -274,8 +276,10 @@ public:
     // Replaces out with the asset document of subnet `id` (paths relative to
     // its network, ch() references into it relative to their node); out is
     // untouched on failure: InvalidNode for no node, InvalidArgument with the
-    // call-result message for a node that is not a SOP subnet.
-    Result saveAsset(int32_t id, TrackedString& out);
+    // call-result message for a node that is not a SOP subnet, Failure with
+    // "Asset document too large." when the text would pass `limit` bytes
+    // (checked as it is composed).
+    Result saveAsset(int32_t id, TrackedString& out, std::size_t limit = geo::kLongestDocumentText);
     // Creates the asset's subnet, under a free name, with everything inside it
     // in network `parentId`; with cook set, queues a cook of the subnet alone.
     // Success writes the subnet's id to outId (when given), with "Asset
