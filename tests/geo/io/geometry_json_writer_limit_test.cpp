@@ -11,7 +11,7 @@
 namespace zv::geo {
 namespace {
 
-class GeometryJsonLimitTest : public testing::ContainerTest {
+class GeometryJsonWriterLimitTest : public testing::ContainerTest {
 protected:
     // A triangle on 3 points with a string attribute and a point group.
     void fill(Detail& d) {
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(GeometryJsonLimitTest, TheLimitCountsTheWholeOutputToTheByte) {
+TEST_F(GeometryJsonWriterLimitTest, TheLimitCountsTheWholeOutputToTheByte) {
     Detail d(&strings);
     fill(d);
     TrackedString whole = "prefix ";
@@ -45,7 +45,7 @@ TEST_F(GeometryJsonLimitTest, TheLimitCountsTheWholeOutputToTheByte) {
 
 // Counts whose shortest text passes the limit are refused before any of it
 // is written (the points' positions alone take 9 bytes each).
-TEST_F(GeometryJsonLimitTest, HugeCountsAreRefusedAtOnce) {
+TEST_F(GeometryJsonWriterLimitTest, HugeCountsAreRefusedAtOnce) {
     const struct {
         int64_t points;
         size_t limit;
