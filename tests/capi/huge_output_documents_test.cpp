@@ -17,7 +17,13 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The checkers' shadow memory and the address checker's quarantine of freed
+// blocks come on top; the texts refused would still need gigabytes.
+constexpr long kPeakLimitKilobytes = 1024 * 1024;
+#else
 constexpr long kPeakLimitKilobytes = 100 * 1024;
+#endif
 
 std::string graph(const std::string& nodes) {
     return R"({"format": "zorvan.graph", "version": 1, "nodes": [{"path": "/obj/g", "type": "geo"}, )" +
