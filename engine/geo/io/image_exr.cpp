@@ -3,6 +3,7 @@
 
 #include <tinyexr.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,39 +70,47 @@ struct KitHeader {
     KitHeader& operator=(const KitHeader&) = delete;
 };
 
-// Whether the header's "type" attribute, when it has one, names an image
-// layout that agrees with the header's tiling. The kit stops the process on
-// any other (an assertion), so such a header is refused before the kit reads
-// it. A header that cannot be walked is left to the kit.
-bool typeAgreesWithTiling(const Bytes& bytes) {
+// Whether the kit can take the header's layout attributes without stopping
+// the process on one of its assertions: a "tiles" attribute of a tiled file
+// holds 9 bytes, and a "type" attribute names a layout that agrees with the
+// tiling. The kit makes its header of the attributes before the first one it
+// cannot read, so the walk judges those. Such headers are refused before the
+// kit reads them.
+bool kitTakesLayout(const Bytes& bytes, const EXRVersion& version) {
     const auto* data = reinterpret_cast<const char*>(bytes.data());
+    const bool tilesRead = version.tiled || version.multipart || version.non_image;
     size_t at = 8;
     std::string_view type;
     bool tiled = false;
     while (at < bytes.size()) {
         const std::string_view rest(data + at, bytes.size() - at);
         const size_t nameEnd = rest.find('\0');
-        if (nameEnd == std::string_view::npos) {
-            return true;
-        }
-        if (nameEnd == 0) {
+        if (nameEnd == 0 || nameEnd == std::string_view::npos) {
             break;
         }
         const size_t typeEnd = rest.find('\0', nameEnd + 1);
         if (typeEnd == std::string_view::npos || rest.size() - typeEnd - 1 < 4) {
-            return true;
+            break;
         }
         uint32_t size = 0;
         std::memcpy(&size, rest.data() + typeEnd + 1, 4);
         const size_t valueAt = typeEnd + 5;
         if (size > rest.size() - valueAt) {
-            return true;
+            break;
         }
         const std::string_view name = rest.substr(0, nameEnd);
         const std::string_view value = rest.substr(valueAt, size);
         if (name == "type" && !value.empty() && value[0] != '\0') {
             type = value.substr(0, value.find('\0'));
-        } else if (name == "tiles") {
+        } else if (tilesRead && name == "tiles") {
+            if (size != 9) {
+                return false;
+            }
+            uint32_t sizes[2];
+            std::memcpy(sizes, value.data(), sizeof sizes);
+            if (sizes[0] > INT32_MAX || sizes[1] > INT32_MAX) {
+                break;
+            }
             tiled = true;
         }
         at += valueAt + size;
@@ -122,7 +131,7 @@ int decodeWithKit(const Bytes& bytes, const char** message) {
     if (ParseEXRVersionFromMemory(&version, bytes.data(), bytes.size()) != TINYEXR_SUCCESS) {
         return TINYEXR_ERROR_INVALID_DATA;
     }
-    if (!typeAgreesWithTiling(bytes)) {
+    if (!kitTakesLayout(bytes, version)) {
         return TINYEXR_ERROR_INVALID_HEADER;
     }
     KitHeader kit;
