@@ -124,6 +124,24 @@ bool kitTakesLayout(const Bytes& bytes, const EXRVersion& version) {
     return (type == "tiledimage" || type == "deeptile") && tiled;
 }
 
+// Whether the header's data window fits the kit's 32-bit sizes and its block
+// table fits the file: the kit sizes that table from the window before it
+// reads a byte of it. Every block takes an 8-byte entry, and a block holds at
+// most 32 scanlines (or one tile of the first level).
+bool windowFitsFile(const EXRHeader& header, size_t fileBytes) {
+    const int64_t width = int64_t{header.data_window.max_x} - header.data_window.min_x + 1;
+    const int64_t height = int64_t{header.data_window.max_y} - header.data_window.min_y + 1;
+    if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) {
+        return false;
+    }
+    int64_t blocks = (height + 31) / 32;
+    if (header.tiled && header.tile_size_x > 0 && header.tile_size_y > 0) {
+        blocks = ((width + header.tile_size_x - 1) / header.tile_size_x) *
+                 ((height + header.tile_size_y - 1) / header.tile_size_y);
+    }
+    return blocks <= static_cast<int64_t>(fileBytes / 8);
+}
+
 // The kit's result for the file's header and pixels. An image the kit refuses
 // has been released by the kit already (its pointers are left dangling).
 int decodeWithKit(const Bytes& bytes, const char** message) {
@@ -139,6 +157,9 @@ int decodeWithKit(const Bytes& bytes, const char** message) {
     const int result = ParseEXRHeaderFromMemory(&header, &version, bytes.data(), bytes.size(), message);
     if (result != TINYEXR_SUCCESS) {
         return result;
+    }
+    if (!windowFitsFile(header, bytes.size())) {
+        return TINYEXR_ERROR_INVALID_DATA;
     }
     // As the whole-image decoder asks: half channels widen to float.
     for (int i = 0; i < header.num_channels; ++i) {
