@@ -95,7 +95,9 @@ bool kitTakesLayout(const Bytes& bytes, const EXRVersion& version) {
         uint32_t size = 0;
         std::memcpy(&size, rest.data() + typeEnd + 1, 4);
         const size_t valueAt = typeEnd + 5;
-        if (size > rest.size() - valueAt) {
+        // The kit reads no empty value but an empty string.
+        if (size > rest.size() - valueAt ||
+            (size == 0 && rest.substr(nameEnd + 1, typeEnd - nameEnd - 1) != "string")) {
             break;
         }
         const std::string_view name = rest.substr(0, nameEnd);

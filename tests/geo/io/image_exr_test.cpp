@@ -143,6 +143,7 @@ TEST(ExrRead, AFileRefusedHalfWayFailsWithItsReason) {
         {"type_after_unreadable_attribute.exr", "Cannot decode EXR"},
         {"short_tile_description.exr", "Cannot decode EXR"},
         {"window_past_32_bits.exr", "Cannot decode EXR"},
+        {"type_after_empty_value.exr", "Cannot decode EXR"},
     };
     for (const auto& c : cases) {
         const std::string path = std::string(ZV_SOURCE_ROOT) + "/fuzz/corpus/exr/" + c.file;
