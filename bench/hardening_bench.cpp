@@ -179,7 +179,7 @@ void BM_AddSpareChain(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddSpareChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AddSpareChain)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Renaming the node that every link of an absolute ch() chain names.
 void BM_RenameUnderAbsoluteChain(benchmark::State& state) {
