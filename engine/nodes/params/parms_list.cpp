@@ -70,9 +70,9 @@ int32_t ParmsList::addAtFolder(Template&& t, int32_t f) {
     t.parent = f < 0 ? -1 : f;
     t.childIndex = counter;
     ++counter;
-    templates_.push_back(makeTracked<Template>(std::move(t)));
+    templates_.push_back(adoptTracked(makeTracked<Template>(std::move(t))));
     try {
-        parms_.push_back(makeTracked<Parm>(*templates_.back()));
+        parms_.push_back(adoptTracked(makeTracked<Parm>(*templates_.back())));
     } catch (...) {
         templates_.pop_back();
         --counter;

@@ -8,6 +8,7 @@
 
 #include "nodes/params/parm.h"
 #include "nodes/params/parm_handle.h"
+#include "nodes/params/slot_pool.h"
 #include "nodes/params/template.h"
 
 namespace zv::params {
@@ -146,8 +147,11 @@ private:
     // folder open among them; its position there.
     int32_t addChild(Template&& t);
 
-    TrackedVector<TrackedPtr<Template>> templates_;
-    TrackedVector<TrackedPtr<Parm>> parms_;
+    // Instances come from the pools, every other template and parameter from the tracker.
+    SlotPool instanceTemplates_{sizeof(Template)};
+    SlotPool instanceParms_{sizeof(Parm)};
+    TrackedVector<PoolPtr<Template>> templates_;
+    TrackedVector<PoolPtr<Parm>> parms_;
     ParmHook parmAdded_;
     ParmHook parmRemoved_;
     HasInputHook hasInput_;

@@ -103,15 +103,15 @@ bool ParmsList::insertInstance(int32_t i, int32_t n) {
     restoreNameIndex();
 
     // Everything that can fail comes before the list changes.
-    TrackedVector<TrackedPtr<Template>> newTemplates;
-    TrackedVector<TrackedPtr<Parm>> newParms;
+    TrackedVector<PoolPtr<Template>> newTemplates;
+    TrackedVector<PoolPtr<Parm>> newParms;
     newTemplates.reserve(static_cast<size_t>(k));
     newParms.reserve(static_cast<size_t>(k));
     size_t newMultiparms = 0;
     for (int32_t j = 0; j < k; ++j) {
-        auto t = makeTracked<Template>(multiparm->children[static_cast<size_t>(j)]);
+        auto t = makePooled<Template>(instanceTemplates_, multiparm->children[static_cast<size_t>(j)]);
         deriveInstance(*multiparm, i, n, j, *t);
-        newParms.push_back(makeTracked<Parm>(*t));
+        newParms.push_back(makePooled<Parm>(instanceParms_, *t));
         newMultiparms += t->type == kTypeMultiparm ? 1 : 0;
         newTemplates.push_back(std::move(t));
     }

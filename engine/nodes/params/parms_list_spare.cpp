@@ -211,8 +211,8 @@ int32_t ParmsList::insertSpareAt(int32_t p, Template t, int32_t q) {
     }
     restoreNameIndex();
     // Everything that can fail is allocated before the list changes.
-    auto added = makeTracked<Template>(std::move(t));
-    auto parm = makeTracked<Parm>(*added);
+    PoolPtr<Template> added = adoptTracked(makeTracked<Template>(std::move(t)));
+    PoolPtr<Parm> parm = adoptTracked(makeTracked<Parm>(*added));
     reserveMore(templates_, 1);
     reserveMore(parms_, 1);
     reserveMore(multiparms_, added->type == kTypeMultiparm ? 1 : 0);
