@@ -1,5 +1,6 @@
 // Growth of the costs that must stay linear: loading a long chain of nodes,
-// expression-driven multiparm counts and evaluating long ch() chains.
+// expression-driven multiparm counts, evaluating long ch() chains, adding
+// spare parameters that read each other and renaming the node they name.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
