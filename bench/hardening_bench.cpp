@@ -1,5 +1,6 @@
 // Growth of the costs that must stay linear: loading a long chain of nodes,
-// expression-driven multiparm counts and evaluating long ch() chains.
+// expression-driven multiparm counts, evaluating long ch() chains, adding
+// spare parameters that read each other and renaming the node they name.
 #include <benchmark/benchmark.h>
 
 #include <charconv>
@@ -179,7 +180,7 @@ void BM_AddSpareChain(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddSpareChain)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AddSpareChain)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 // Renaming the node that every link of an absolute ch() chain names.
 void BM_RenameUnderAbsoluteChain(benchmark::State& state) {

@@ -179,7 +179,7 @@ bool ParmsList::evalCondition(std::string_view condition) const {
         }
 
         const Parm* parm = nullptr;
-        for (const TrackedPtr<Parm>& p : parms_) {
+        for (const auto& p : parms_) {
             if (p->name == name) {
                 parm = p.get();
                 break;

@@ -25,7 +25,7 @@ public:
     int32_t minStrict = 0;
     int32_t maxStrict = 0;
     bool hasRange = false;
-    MenuItems menu;
+    SharedMenu menu;
     bool hasMenu = false;
     TrackedVector<double> values;              // one per component, except strings
     TrackedVector<TrackedString> strings;      // one per component of a string parameter

@@ -1,6 +1,7 @@
 #include "nodes/params/parms_list.h"
 
 #include "nodes/params/numeric.h"
+#include "nodes/params/reserve_more.h"
 
 namespace zv::params {
 namespace {
@@ -56,103 +57,29 @@ const Parm* ParmsList::parmAt(int32_t i) const {
     return i >= 0 && i < count() ? parms_[i].get() : nullptr;
 }
 
-Parm* ParmsList::findParm(const char* name) const {
-    if (!name) {
-        return nullptr;
-    }
-    const std::string_view wanted(name);
-    if (!nameIndexValid_) {
-        return scanForName(wanted, nullptr);
-    }
-    const auto found = byName_.find(wanted);
-    if (found == byName_.end()) {
-        return nullptr;
-    }
-    // A name changed behind the list's back is found by the scan.
-    Parm* first = found->second.first;
-    return first->name == wanted ? first : scanForName(wanted, nullptr);
-}
-
-Parm* ParmsList::scanForName(std::string_view name, const Parm* skip) const {
-    for (const auto& parm : parms_) {
-        if (parm.get() != skip && parm->name == name) {
-            return parm.get();
-        }
-    }
-    return nullptr;
-}
-
-int32_t ParmsList::multiparmsIn(int32_t first, int32_t end) const {
-    int32_t n = 0;
-    for (int32_t i = first; i < end; ++i) {
-        n += templates_[i]->type == kTypeMultiparm ? 1 : 0;
-    }
-    return n;
-}
-
-void ParmsList::restoreNameIndex() noexcept {
-    if (!nameIndexValid_) {
-        nameIndexValid_ = true;
-        indexNames(0, count());
-    }
-}
-
-void ParmsList::indexNames(int32_t first, int32_t end) noexcept {
-    if (!nameIndexValid_) {
-        return;
-    }
-    try {
-        for (int32_t i = first; i < end; ++i) {
-            Parm& parm = *parms_[i];
-            NameEntry& entry = byName_[parm.name];
-            ++entry.count;
-            entry.first = entry.count == 1 ? &parm : scanForName(parm.name, nullptr);
-        }
-    } catch (...) {
-        byName_.clear();
-        nameIndexValid_ = false;
-    }
-}
-
-void ParmsList::unindexNames(int32_t first, int32_t end) noexcept {
-    if (!nameIndexValid_) {
-        return;
-    }
-    for (int32_t i = first; i < end; ++i) {
-        const Parm& parm = *parms_[i];
-        const auto found = byName_.find(std::string_view(parm.name));
-        if (found == byName_.end()) {
-            continue;
-        }
-        NameEntry& entry = found->second;
-        if (--entry.count <= 0) {
-            byName_.erase(found);
-        } else if (entry.first == &parm) {
-            entry.first = scanForName(parm.name, &parm);
-        }
-    }
-}
-
 ParmHandle ParmsList::handleAt(int32_t i) {
     return ParmHandle{templateAt(i), parmAt(i)};
 }
 
 int32_t ParmsList::addAtFolder(Template&& t, int32_t f) {
     restoreNameIndex();
+    if (t.type == kTypeMultiparm) {
+        reserveMore(multiparms_, 1);
+    }
     int32_t& counter = f < 0 ? rootChildCount_ : templates_[f]->childCount;
     t.parent = f < 0 ? -1 : f;
     t.childIndex = counter;
     ++counter;
-    templates_.push_back(makeTracked<Template>(std::move(t)));
+    templates_.push_back(adoptTracked(makeTracked<Template>(std::move(t))));
     try {
-        parms_.push_back(makeTracked<Parm>(*templates_.back()));
+        parms_.push_back(adoptTracked(makeTracked<Parm>(*templates_.back())));
     } catch (...) {
         templates_.pop_back();
         --counter;
         throw;
     }
+    noteMultiparmsAdded(count() - 1, count());
     indexNames(count() - 1, count());
-    multiparmCount_ += multiparmsIn(count() - 1, count());
     if (parmAdded_) {
         parmAdded_(*parms_.back());
     }

@@ -8,6 +8,7 @@
 
 #include "nodes/params/parm.h"
 #include "nodes/params/parm_handle.h"
+#include "nodes/params/slot_pool.h"
 #include "nodes/params/template.h"
 
 namespace zv::params {
@@ -36,7 +37,8 @@ public:
     const Parm* parmAt(int32_t i) const;
 
     // First parameter, in list order, named exactly `name`; null for a null name or none.
-    // Looked up by name in an index the list keeps in step with every name it sets.
+    // Looked up in an index of the names the list sets outside multiparm
+    // instances, and among the instances by their child templates' names.
     Parm* findParm(const char* name) const;
 
     // Hooks, called once for every parameter entering or about to leave the list.
@@ -116,17 +118,26 @@ private:
     using NameIndex = std::unordered_map<TrackedString, NameEntry, NameHash, NameEqual,
                                          TrackingAllocator<std::pair<const TrackedString, NameEntry>>>;
 
-    // Enter the names of parms_[first, end), already in their places, or
-    // take them out before the parameters leave or change their names. An
-    // index that could not be updated is dropped and lookups scan the list
-    // until a later change of the list builds it again (restoreNameIndex).
+    // Enter the names of parms_[first, end) outside multiparm instances,
+    // already in their places, or take them out before the parameters leave
+    // or change their names. An index that could not be updated is dropped
+    // and lookups scan the list until a later change of the list builds it
+    // again (restoreNameIndex).
     void indexNames(int32_t first, int32_t end) noexcept;
     void unindexNames(int32_t first, int32_t end) noexcept;
     void restoreNameIndex() noexcept;
-    // The first parameter in list order named `name`, other than `skip`.
+    // The first parameter in list order named `name`, other than `skip`;
+    // the indexed one leaves out the multiparm instances.
     Parm* scanForName(std::string_view name, const Parm* skip) const;
-    // Multiparm templates among templates_[first, end).
-    int32_t multiparmsIn(int32_t first, int32_t end) const;
+    Parm* scanIndexedForName(std::string_view name, const Parm* skip) const;
+    // Whether parameter x lies in the instances of a multiparm.
+    bool inInstances(int32_t x) const;
+    // The lowest index from `from` on of a multiparm instance named `name`, or -1.
+    int32_t nextInstanceNamed(std::string_view name, int32_t from) const;
+    // Keep multiparms_ in step: templates [first, end) entered their places
+    // (after the later indexes moved up by end - first), or are about to leave.
+    void noteMultiparmsAdded(int32_t first, int32_t end);
+    void noteMultiparmsRemoved(int32_t first, int32_t end);
 
     // Appends `t` under folder f (-1: root) and returns its index.
     int32_t addAtFolder(Template&& t, int32_t f);
@@ -136,14 +147,17 @@ private:
     // folder open among them; its position there.
     int32_t addChild(Template&& t);
 
-    TrackedVector<TrackedPtr<Template>> templates_;
-    TrackedVector<TrackedPtr<Parm>> parms_;
+    // Instances come from the pools, every other template and parameter from the tracker.
+    SlotPool instanceTemplates_{sizeof(Template)};
+    SlotPool instanceParms_{sizeof(Parm)};
+    TrackedVector<PoolPtr<Template>> templates_;
+    TrackedVector<PoolPtr<Parm>> parms_;
     ParmHook parmAdded_;
     ParmHook parmRemoved_;
     HasInputHook hasInput_;
     NameIndex byName_;
     bool nameIndexValid_ = true;
-    int32_t multiparmCount_ = 0;  // multiparm templates in the list
+    TrackedVector<int32_t> multiparms_;  // indexes of the multiparm templates, ascending
 
     // Construction state.
     int32_t openMultiparm_ = -1;

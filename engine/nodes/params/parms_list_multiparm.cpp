@@ -3,8 +3,8 @@
 #include "nodes/params/parms_list.h"
 
 #include <algorithm>
+#include <charconv>
 
-#include "core/container_to_string.h"
 #include "nodes/params/reserve_more.h"
 
 namespace zv::params {
@@ -71,9 +71,11 @@ void deriveInstance(const Template& multiparm, int32_t i, int32_t b, int32_t j, 
 }  // namespace
 
 TrackedString instanceName(std::string_view text, int32_t n) {
-    const TrackedString number = toString(n);
+    char digits[16];
+    const std::string_view number(
+        digits, static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits));
     TrackedString out;
-    out.reserve(text.size());
+    out.reserve(text.size() + number.size());
     for (const char c : text) {
         if (c == '#') {
             out += number;
@@ -101,18 +103,21 @@ bool ParmsList::insertInstance(int32_t i, int32_t n) {
     restoreNameIndex();
 
     // Everything that can fail comes before the list changes.
-    TrackedVector<TrackedPtr<Template>> newTemplates;
-    TrackedVector<TrackedPtr<Parm>> newParms;
+    TrackedVector<PoolPtr<Template>> newTemplates;
+    TrackedVector<PoolPtr<Parm>> newParms;
     newTemplates.reserve(static_cast<size_t>(k));
     newParms.reserve(static_cast<size_t>(k));
+    size_t newMultiparms = 0;
     for (int32_t j = 0; j < k; ++j) {
-        auto t = makeTracked<Template>(multiparm->children[static_cast<size_t>(j)]);
+        auto t = makePooled<Template>(instanceTemplates_, multiparm->children[static_cast<size_t>(j)]);
         deriveInstance(*multiparm, i, n, j, *t);
-        newParms.push_back(makeTracked<Parm>(*t));
+        newParms.push_back(makePooled<Parm>(instanceParms_, *t));
+        newMultiparms += t->type == kTypeMultiparm ? 1 : 0;
         newTemplates.push_back(std::move(t));
     }
     reserveMore(templates_, static_cast<size_t>(k));
     reserveMore(parms_, static_cast<size_t>(k));
+    reserveMore(multiparms_, newMultiparms);
 
     // Parents come before their children: only later templates can point past f.
     for (size_t at = static_cast<size_t>(f); at < templates_.size(); ++at) {
@@ -125,9 +130,8 @@ bool ParmsList::insertInstance(int32_t i, int32_t n) {
     parms_.insert(parms_.begin() + f, std::make_move_iterator(newParms.begin()),
                   std::make_move_iterator(newParms.end()));
     templates_[i]->childCount += k;
+    noteMultiparmsAdded(f, f + k);
     renumberInstances(i, n + 1);
-    indexNames(f, f + k);
-    multiparmCount_ += multiparmsIn(f, f + k);
     if (parmAdded_) {
         for (int32_t j = 0; j < k; ++j) {
             parmAdded_(*parms_[f + j]);
@@ -163,8 +167,7 @@ bool ParmsList::removeInstance(int32_t i, int32_t n) {
             parmRemoved_(*parms_[s + j]);
         }
     }
-    unindexNames(s, s + k);
-    multiparmCount_ -= multiparmsIn(s, s + k);
+    noteMultiparmsRemoved(s, s + k);
     parms_.erase(parms_.begin() + s, parms_.begin() + s + k);
     templates_.erase(templates_.begin() + s, templates_.begin() + s + k);
     for (size_t at = static_cast<size_t>(s); at < templates_.size(); ++at) {
@@ -220,21 +223,14 @@ void ParmsList::renumberInstances(int32_t i, int32_t first) {
     const int32_t count = multiparm->childCount / k;
     const int32_t begin = i + 1 + k * (std::max(first, 1) - 1);
     const int32_t end = i + 1 + k * count;
-    // Every changed name leaves the index before any enters it, so that a
-    // shift by one instance never meets its own old names.
+    // Instance names are not in the name index: nothing to update there.
     for (int32_t index = begin; index < end; ++index) {
         Template& t = *templates_[index];
         const int32_t b = (index - i - 1) / k + 1;
         deriveInstance(*multiparm, i, b, (index - i - 1) % k, t);
-        if (parms_[index]->name != t.name) {
-            unindexNames(index, index + 1);
-        }
-    }
-    for (int32_t index = begin; index < end; ++index) {
         Parm& parm = *parms_[index];
-        if (parm.name != templates_[index]->name) {
-            parm.name = templates_[index]->name;
-            indexNames(index, index + 1);
+        if (parm.name != t.name) {
+            parm.name = t.name;
         }
     }
 }

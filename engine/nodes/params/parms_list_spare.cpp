@@ -98,12 +98,17 @@ bool ParmsList::nameTaken(std::string_view name, int32_t i) const {
     const int32_t ownSet = ownFolderSet(i);
     const Parm* skipA = parmAt(i);
     const Parm* skipB = parmAt(ownSet);
-    if (nameIndexValid_ && multiparmCount_ == 0) {
-        // Without multiparms only a parameter of the name, or of the name
-        // less its last letter, can take it.
+    if (nameIndexValid_) {
+        // Besides the multiparms' instance patterns, only a parameter of the
+        // name, or of the name less its last letter, can take it.
         bool unique = true;
         const std::string_view base = name.substr(0, name.empty() ? 0 : name.size() - 1);
         for (const std::string_view key : {name, base}) {
+            for (int32_t x = nextInstanceNamed(key, 0); x >= 0; x = nextInstanceNamed(key, x + 1)) {
+                if (x != i && x != ownSet && takesName(*parms_[x], nullptr, name)) {
+                    return true;
+                }
+            }
             const auto found = byName_.find(key);
             if (found == byName_.end()) {
                 continue;
@@ -115,6 +120,11 @@ bool ParmsList::nameTaken(std::string_view name, int32_t i) const {
             }
         }
         if (unique) {
+            for (const int32_t m : multiparms_) {
+                if (m != i && m != ownSet && takesName(*parms_[m], templates_[m].get(), name)) {
+                    return true;
+                }
+            }
             return false;
         }
     }
@@ -201,10 +211,11 @@ int32_t ParmsList::insertSpareAt(int32_t p, Template t, int32_t q) {
     }
     restoreNameIndex();
     // Everything that can fail is allocated before the list changes.
-    auto added = makeTracked<Template>(std::move(t));
-    auto parm = makeTracked<Parm>(*added);
+    PoolPtr<Template> added = adoptTracked(makeTracked<Template>(std::move(t)));
+    PoolPtr<Parm> parm = adoptTracked(makeTracked<Parm>(*added));
     reserveMore(templates_, 1);
     reserveMore(parms_, 1);
+    reserveMore(multiparms_, added->type == kTypeMultiparm ? 1 : 0);
 
     // Parents come before their children: only templates from p on can point at p or later.
     for (size_t at = static_cast<size_t>(p); at < templates_.size(); ++at) {
@@ -219,8 +230,8 @@ int32_t ParmsList::insertSpareAt(int32_t p, Template t, int32_t q) {
     added->spare = true;
     templates_.insert(templates_.begin() + p, std::move(added));
     parms_.insert(parms_.begin() + p, std::move(parm));
+    noteMultiparmsAdded(p, p + 1);
     indexNames(p, p + 1);
-    multiparmCount_ += multiparmsIn(p, p + 1);
     if (parmAdded_) {
         parmAdded_(*parms_[p]);
     }
@@ -282,7 +293,7 @@ bool ParmsList::removeSpare(int32_t i) {
         }
     }
     unindexNames(i, e);
-    multiparmCount_ -= multiparmsIn(i, e);
+    noteMultiparmsRemoved(i, e);
     parms_.erase(parms_.begin() + i, parms_.begin() + e);
     templates_.erase(templates_.begin() + i, templates_.begin() + e);
 

@@ -37,7 +37,7 @@ Template::Template(int32_t type_, int32_t size_, const char* name_, const char* 
         hasRange = true;
     }
     if (menu_) {
-        menu = *menu_;
+        menu = SharedMenu(*menu_);
         hasMenu = true;
     }
 }

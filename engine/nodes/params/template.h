@@ -7,17 +7,10 @@
 
 #include "core/memory_tracker.h"
 
+#include "nodes/params/menu.h"
 #include "nodes/params/type_codes.h"
 
 namespace zv::params {
-
-struct MenuItem {
-    int32_t value = 0;
-    TrackedString token;  // identifier stored and matched by conditions
-    TrackedString label;  // text shown
-};
-
-using MenuItems = TrackedVector<MenuItem>;
 
 // Range given to the numeric template constructor; a side is enforced when its strict flag is 1.
 struct Range {
@@ -39,7 +32,7 @@ struct Template {
     int32_t minStrict = 0;
     int32_t maxStrict = 0;
     bool hasRange = false;
-    MenuItems menu;
+    SharedMenu menu;
     bool hasMenu = false;
     int32_t parent = -1;     // index of the enclosing folder or set, -1 at the root
     int32_t childIndex = 0;  // the parent's child counter when this was added
