@@ -1,9 +1,11 @@
 #include "geo/groups/blast_plan.h"
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
 
 #include "core/page_attribute.h"
+#include "geo/groups/topology_reader.h"
 
 namespace zv::geo::groups {
 
@@ -89,127 +91,108 @@ void parallelEachPage(int64_t count, Body&& body) {
     });
 }
 
-// Kept points in input order, numbered in parallel over pages of points.
-void numberKeptPoints(BlastScratch& s, int32_t points) {
+int64_t pagesOf(int64_t count) {
+    return (count + kPageMask) >> kPageShift;
+}
+
+// Turns per-page counts at [page + 1] into the first index of every page.
+template <class T>
+void accumulate(TrackedVector<T>& firstOfPage) {
+    for (std::size_t p = 1; p < firstOfPage.size(); ++p) {
+        firstOfPage[p] += firstOfPage[p - 1];
+    }
+}
+
+// s.keepPoint[i] = keep(i), counted per page of points; then the kept
+// points numbered in input order, both in parallel over pages.
+template <class Keep>
+void numberKeptPoints(BlastScratch& s, int64_t points, Keep&& keep) {
     SubsetPlan& plan = s.plan;
-    plan.pointMap.assign(static_cast<std::size_t>(points), -1);
-    const int64_t pages = (points + kPageMask) >> kPageShift;
-    TrackedVector<int32_t> firstOfPage(static_cast<std::size_t>(pages) + 1, 0);
+    TrackedVector<int32_t> firstOfPage(static_cast<std::size_t>(pagesOf(points)) + 1, 0);
+    s.keepPoint.resize(static_cast<std::size_t>(points));
     parallelEachPage(points, [&](int64_t page, int64_t first, int64_t last) {
         int32_t kept = 0;
         for (int64_t i = first; i < last; ++i) {
-            kept += s.keepPoint[i] ? 1 : 0;
+            const uint8_t k = keep(i) ? 1 : 0;
+            s.keepPoint[i] = k;
+            kept += k;
         }
         firstOfPage[page + 1] = kept;
     });
-    for (int64_t p = 0; p < pages; ++p) {
-        firstOfPage[p + 1] += firstOfPage[p];
-    }
-    plan.pointSources.resize(static_cast<std::size_t>(firstOfPage[pages]));
+    accumulate(firstOfPage);
+    plan.pointMap.resize(static_cast<std::size_t>(points));
+    plan.pointSources.resize(static_cast<std::size_t>(firstOfPage.back()));
     parallelEachPage(points, [&](int64_t page, int64_t first, int64_t last) {
         int32_t out = firstOfPage[page];
         for (int64_t i = first; i < last; ++i) {
             if (s.keepPoint[i]) {
                 plan.pointMap[i] = out;
                 plan.pointSources[out++] = static_cast<int32_t>(i);
+            } else {
+                plan.pointMap[i] = -1;
             }
         }
     });
 }
 
-// The output vertex count of primitive j, -1 when it goes; polygons only
-// under point deletion.
-int32_t keptVertices(TopologyReader& reader, const BlastScratch& s, const BitArray* deletedPrims, bool negate,
-                     int64_t j, const PrimitiveInfo& info) {
-    if (deletedPrims) {
-        return deletedPrims->test(j) != negate ? -1 : info.vertexCount;
-    }
+// Kept primitives and kept vertices per page of primitives, at [page + 1].
+struct PrimitivePageCounts {
+    explicit PrimitivePageCounts(int64_t prims)
+        : prims(static_cast<std::size_t>(pagesOf(prims)) + 1, 0),
+          vertices(static_cast<std::size_t>(pagesOf(prims)) + 1, 0) {}
+
+    TrackedVector<int64_t> prims;
+    TrackedVector<int64_t> vertices;
+};
+
+// The output vertex count of a polygon under point deletion, -1 when it goes.
+int32_t keptPolygonVertices(const BlastScratch& s, const PrimitiveInfo& info, const long long* points) {
     int32_t m = 0;
     for (int32_t k = 0; k < info.vertexCount; ++k) {
-        m += s.keepPoint[reader.point(info.start + k)] ? 1 : 0;
+        m += s.keepPoint[points[k]];
     }
     return m < info.vertexCount && m < (info.closed ? 3 : 2) ? -1 : m;
 }
 
-// The plan of primitive deletion, or of point deletion without curves and
-// hole filling, in two parallel passes over pages of primitives: counts,
-// then records and vertices at the offsets of their page.
-void planKeptInParallel(const Detail& input, BlastScratch& s, const BitArray* deletedPrims, bool negate) {
+// The plan's primitive records and vertices from the page counts, in
+// parallel over pages of primitives at the offsets of their page.
+// kept(j, info, points) is the output vertex count of primitive j or -1;
+// the vertices kept are all of them (everyVertex) or those of kept points.
+template <bool everyVertex, class Kept>
+void writeKeptPrimitives(const Detail& input, BlastScratch& s, PrimitivePageCounts& at, Kept&& kept) {
     SubsetPlan& plan = s.plan;
-    const int64_t prims = input.primitiveCount();
-    const int64_t pages = (prims + kPageMask) >> kPageShift;
-    TrackedVector<int64_t> primsOfPage(static_cast<std::size_t>(pages) + 1, 0);
-    TrackedVector<int64_t> verticesOfPage(static_cast<std::size_t>(pages) + 1, 0);
-    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
-        TopologyReader reader(input);
-        PageReader counts(input.primVertexCount);
-        int64_t keptPrims = 0;
-        int64_t keptVerts = 0;
-        for (int64_t j = first; j < last; ++j) {
-            if (deletedPrims) {
-                const bool kept = deletedPrims->test(j) == negate;
-                keptPrims += kept ? 1 : 0;
-                keptVerts += kept ? counts(j) : 0;
-                continue;
-            }
-            const int32_t m = keptVertices(reader, s, nullptr, negate, j, reader.primitive(j));
-            keptPrims += m >= 0 ? 1 : 0;
-            keptVerts += m >= 0 ? m : 0;
-        }
-        primsOfPage[page + 1] = keptPrims;
-        verticesOfPage[page + 1] = keptVerts;
-    });
-    for (int64_t p = 0; p < pages; ++p) {
-        primsOfPage[p + 1] += primsOfPage[p];
-        verticesOfPage[p + 1] += verticesOfPage[p];
-    }
-    plan.primitives.resize(static_cast<std::size_t>(primsOfPage[pages]));
-    plan.vertexSources.resize(static_cast<std::size_t>(verticesOfPage[pages]));
-    plan.vertexPoints.resize(static_cast<std::size_t>(verticesOfPage[pages]));
-    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
-        int64_t record = primsOfPage[page];
-        int64_t vertex = verticesOfPage[page];
-        TopologyReader reader(input);
-        for (int64_t j = first; j < last; ++j) {
-            const PrimitiveInfo info = reader.primitive(j);
-            const int32_t m = keptVertices(reader, s, deletedPrims, negate, j, info);
-            if (m < 0) {
-                continue;
-            }
-            plan.primitives[record++] = {
-                static_cast<int32_t>(j), static_cast<int32_t>(vertex), m, info.closed, -1, 0};
-            for (int32_t k = 0; k < info.vertexCount; ++k) {
-                const int32_t point = reader.point(info.start + k);
-                if (deletedPrims || s.keepPoint[point]) {
-                    plan.vertexSources[vertex] = static_cast<int32_t>(info.start + k);
-                    plan.vertexPoints[vertex++] = plan.pointMap[point];
-                }
-            }
-        }
+    accumulate(at.prims);
+    accumulate(at.vertices);
+    plan.primitives.resize(static_cast<std::size_t>(at.prims.back()));
+    plan.vertexSources.resize(static_cast<std::size_t>(at.vertices.back()));
+    plan.vertexPoints.resize(static_cast<std::size_t>(at.vertices.back()));
+    parallelEachPage(input.primitiveCount(), [&](int64_t page, int64_t first, int64_t last) {
+        int64_t record = at.prims[page];
+        int64_t vertex = at.vertices[page];
+        walkPrimitives(input, first, last,
+                       [&](int64_t j, const PrimitiveInfo& info, const long long* points) {
+                           const int32_t m = kept(j, info, points);
+                           if (m < 0) {
+                               return;
+                           }
+                           plan.primitives[record++] = {
+                               static_cast<int32_t>(j), static_cast<int32_t>(vertex), m, info.closed, -1, 0};
+                           for (int32_t k = 0; k < info.vertexCount; ++k) {
+                               const auto point = static_cast<int32_t>(points[k]);
+                               if (everyVertex || s.keepPoint[point]) {
+                                   plan.vertexSources[vertex] = static_cast<int32_t>(info.start + k);
+                                   plan.vertexPoints[vertex++] = plan.pointMap[point];
+                               }
+                           }
+                       });
     });
 }
 
-}  // namespace
-
-int32_t holeRoot(TrackedVector<int32_t>& parent, int32_t p) {
-    while (parent[p] != p) {
-        parent[p] = parent[parent[p]];
-        p = parent[p];
-    }
-    return p;
-}
-
-void planKept(const Detail& input, BlastScratch& s, const BitArray* deletedPrims, bool negate,
-              bool fillHoles) {
+// The primitives of point deletion one at a time: holes, curves and knots.
+void planKeptSerially(const Detail& input, BlastScratch& s, bool fillHoles) {
     SubsetPlan& plan = s.plan;
-    const auto points = static_cast<int32_t>(input.pointCount());
-    numberKeptPoints(s, points);
-    if (!fillHoles && (deletedPrims || !input.hasCurveData())) {
-        planKeptInParallel(input, s, deletedPrims, negate);
-        return;
-    }
     if (fillHoles) {
-        s.holeParent.resize(static_cast<std::size_t>(points));
+        s.holeParent.resize(static_cast<std::size_t>(input.pointCount()));
         std::iota(s.holeParent.begin(), s.holeParent.end(), 0);
         s.holeEdges.clear();
     }
@@ -218,16 +201,11 @@ void planKept(const Detail& input, BlastScratch& s, const BitArray* deletedPrims
     plan.vertexPoints.reserve(static_cast<std::size_t>(input.vertexCount()));
     const int64_t prims = input.primitiveCount();
     for (int64_t j = 0; j < prims; ++j) {
-        if (deletedPrims && deletedPrims->test(j) != negate) {
-            continue;
-        }
         const PrimitiveInfo info = input.primitiveInfo(j);
         const int32_t n = info.vertexCount;
         int32_t m = n;
-        if (!deletedPrims) {
-            for (int32_t k = 0; k < n; ++k) {
-                m -= s.keepPoint[pointOf(input, info.start + k)] ? 0 : 1;
-            }
+        for (int32_t k = 0; k < n; ++k) {
+            m -= s.keepPoint[pointOf(input, info.start + k)] ? 0 : 1;
         }
         const int32_t kind = input.primitiveKind(j);
         if (fillHoles && m > 0 && m < n && kind == 0 && info.closed) {
@@ -252,13 +230,84 @@ void planKept(const Detail& input, BlastScratch& s, const BitArray* deletedPrims
         }
         for (int32_t k = 0; k < n; ++k) {
             const int32_t point = pointOf(input, info.start + k);
-            if (deletedPrims || s.keepPoint[point]) {
+            if (s.keepPoint[point]) {
                 plan.vertexSources.push_back(static_cast<int32_t>(info.start + k));
                 plan.vertexPoints.push_back(plan.pointMap[point]);
             }
         }
         plan.primitives.push_back(record);
     }
+}
+
+}  // namespace
+
+int32_t holeRoot(TrackedVector<int32_t>& parent, int32_t p) {
+    while (parent[p] != p) {
+        parent[p] = parent[parent[p]];
+        p = parent[p];
+    }
+    return p;
+}
+
+void planPointDeletion(const Detail& input, BlastScratch& s, const ElementGroup& selected, bool negate,
+                       bool fillHoles) {
+    numberKeptPoints(s, input.pointCount(), [&](int64_t i) { return selected.contains(i) == negate; });
+    if (fillHoles || input.hasCurveData()) {
+        planKeptSerially(input, s, fillHoles);
+        return;
+    }
+    const int64_t prims = input.primitiveCount();
+    PrimitivePageCounts counts(prims);
+    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
+        int64_t keptPrims = 0;
+        int64_t keptVertices = 0;
+        walkPrimitives(input, first, last, [&](int64_t, const PrimitiveInfo& info, const long long* points) {
+            const int32_t m = keptPolygonVertices(s, info, points);
+            keptPrims += m >= 0 ? 1 : 0;
+            keptVertices += m >= 0 ? m : 0;
+        });
+        counts.prims[page + 1] = keptPrims;
+        counts.vertices[page + 1] = keptVertices;
+    });
+    writeKeptPrimitives<false>(input, s, counts,
+                               [&](int64_t, const PrimitiveInfo& info, const long long* points) {
+                                   return keptPolygonVertices(s, info, points);
+                               });
+}
+
+void planPrimitiveDeletion(const Detail& input, BlastScratch& s, const BitArray& selected, bool negate) {
+    const auto points = static_cast<std::size_t>(input.pointCount());
+    // Points on kept primitives stay; without negate so do points on none.
+    // Under negate the points of deleted primitives need no mark.
+    s.pointOnKeptPrim.assign(points, 0);
+    s.pointOnDeletedPrim.assign(negate ? 0 : points, 0);
+    const int64_t prims = input.primitiveCount();
+    PrimitivePageCounts counts(prims);
+    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
+        int64_t keptPrims = 0;
+        int64_t keptVertices = 0;
+        walkPrimitives(input, first, last,
+                       [&](int64_t j, const PrimitiveInfo& info, const long long* points) {
+                           const bool deleted = selected.test(j) != negate;
+                           if (deleted && negate) {
+                               return;
+                           }
+                           uint8_t* marks = deleted ? s.pointOnDeletedPrim.data() : s.pointOnKeptPrim.data();
+                           for (int32_t k = 0; k < info.vertexCount; ++k) {
+                               std::atomic_ref<uint8_t>(marks[points[k]]).store(1, std::memory_order_relaxed);
+                           }
+                           keptPrims += deleted ? 0 : 1;
+                           keptVertices += deleted ? 0 : info.vertexCount;
+                       });
+        counts.prims[page + 1] = keptPrims;
+        counts.vertices[page + 1] = keptVertices;
+    });
+    numberKeptPoints(s, input.pointCount(), [&](int64_t i) {
+        return s.pointOnKeptPrim[i] || (!negate && !s.pointOnDeletedPrim[i]);
+    });
+    writeKeptPrimitives<true>(input, s, counts, [&](int64_t j, const PrimitiveInfo& info, const long long*) {
+        return selected.test(j) == negate ? info.vertexCount : -1;
+    });
 }
 
 void planHoles(BlastScratch& s) {
