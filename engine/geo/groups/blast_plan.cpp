@@ -4,6 +4,8 @@
 #include <atomic>
 #include <numeric>
 
+#include <tbb/parallel_invoke.h>
+
 #include "core/page_attribute.h"
 #include "geo/groups/topology_reader.h"
 
@@ -103,18 +105,42 @@ void accumulate(TrackedVector<T>& firstOfPage) {
     }
 }
 
+// The bits of one page of a selection, read once.
+class PageBits {
+public:
+    PageBits(const BitArray& bits, int64_t page) {
+        const int64_t first = page * BitArray::kPageWords;
+        for (int64_t w = 0; w < BitArray::kPageWords; ++w) {
+            words_[w] = first + w < bits.words() ? bits.word(first + w) : 0;
+        }
+    }
+    // Bit j of the array, j on this page.
+    bool test(int64_t j) const {
+        const int64_t k = j & kPageMask;
+        return (words_[k >> 6] >> (k & 63)) & 1;
+    }
+
+private:
+    uint64_t words_[BitArray::kPageWords];
+};
+
 // s.keepPoint[i] = keep(i), counted per page of points; then the kept
 // points numbered in input order, both in parallel over pages.
 template <class Keep>
-void numberKeptPoints(BlastScratch& s, int64_t points, Keep&& keep) {
+void numberKeptPoints(BlastScratch& s, int64_t points, const Keep& keep) {
     SubsetPlan& plan = s.plan;
     TrackedVector<int32_t> firstOfPage(static_cast<std::size_t>(pagesOf(points)) + 1, 0);
     s.keepPoint.resize(static_cast<std::size_t>(points));
+    uint8_t* const keepPoint = s.keepPoint.data();
     parallelEachPage(points, [&](int64_t page, int64_t first, int64_t last) {
+        // Local copies: the byte stores below could alias anything reached
+        // through a reference.
+        const Keep test = keep;
+        uint8_t* const flags = keepPoint;
         int32_t kept = 0;
         for (int64_t i = first; i < last; ++i) {
-            const uint8_t k = keep(i) ? 1 : 0;
-            s.keepPoint[i] = k;
+            const uint8_t k = test(i) ? 1 : 0;
+            flags[i] = k;
             kept += k;
         }
         firstOfPage[page + 1] = kept;
@@ -122,14 +148,16 @@ void numberKeptPoints(BlastScratch& s, int64_t points, Keep&& keep) {
     accumulate(firstOfPage);
     plan.pointMap.resize(static_cast<std::size_t>(points));
     plan.pointSources.resize(static_cast<std::size_t>(firstOfPage.back()));
+    int32_t* const map = plan.pointMap.data();
+    int32_t* const sources = plan.pointSources.data();
     parallelEachPage(points, [&](int64_t page, int64_t first, int64_t last) {
         int32_t out = firstOfPage[page];
         for (int64_t i = first; i < last; ++i) {
-            if (s.keepPoint[i]) {
-                plan.pointMap[i] = out;
-                plan.pointSources[out++] = static_cast<int32_t>(i);
+            if (keepPoint[i]) {
+                map[i] = out;
+                sources[out++] = static_cast<int32_t>(i);
             } else {
-                plan.pointMap[i] = -1;
+                map[i] = -1;
             }
         }
     });
@@ -146,45 +174,56 @@ struct PrimitivePageCounts {
 };
 
 // The output vertex count of a polygon under point deletion, -1 when it goes.
-int32_t keptPolygonVertices(const BlastScratch& s, const PrimitiveInfo& info, const long long* points) {
+int32_t keptPolygonVertices(const uint8_t* keepPoint, const PrimitiveInfo& info, const long long* points) {
     int32_t m = 0;
     for (int32_t k = 0; k < info.vertexCount; ++k) {
-        m += s.keepPoint[points[k]];
+        m += keepPoint[points[k]];
     }
     return m < info.vertexCount && m < (info.closed ? 3 : 2) ? -1 : m;
 }
 
-// The plan's primitive records and vertices from the page counts, in
-// parallel over pages of primitives at the offsets of their page.
-// kept(j, info, points) is the output vertex count of primitive j or -1;
-// the vertices kept are all of them (everyVertex) or those of kept points.
-template <bool everyVertex, class Kept>
-void writeKeptPrimitives(const Detail& input, BlastScratch& s, PrimitivePageCounts& at, Kept&& kept) {
-    SubsetPlan& plan = s.plan;
+// Sizes the plan's primitive records and vertices for the page counts,
+// turned into the first record and vertex of every page.
+void sizeKeptPrimitives(SubsetPlan& plan, PrimitivePageCounts& at) {
     accumulate(at.prims);
     accumulate(at.vertices);
-    plan.primitives.resize(static_cast<std::size_t>(at.prims.back()));
-    plan.vertexSources.resize(static_cast<std::size_t>(at.vertices.back()));
-    plan.vertexPoints.resize(static_cast<std::size_t>(at.vertices.back()));
+    const auto vertices = static_cast<std::size_t>(at.vertices.back());
+    tbb::parallel_invoke([&] { plan.primitives.resize(static_cast<std::size_t>(at.prims.back())); },
+                         [&] { plan.vertexSources.resize(vertices); },
+                         [&] { plan.vertexPoints.resize(vertices); });
+}
+
+// The plan's polygons under point deletion from the page counts, in
+// parallel over pages of primitives at the offsets of their page.
+void writeKeptPolygons(const Detail& input, BlastScratch& s, PrimitivePageCounts& at) {
+    SubsetPlan& plan = s.plan;
+    sizeKeptPrimitives(plan, at);
+    SubsetPrimitive* const records = plan.primitives.data();
+    int32_t* const sources = plan.vertexSources.data();
+    int32_t* const targets = plan.vertexPoints.data();
+    const int32_t* const pointMap = plan.pointMap.data();
+    const uint8_t* const keepPoint = s.keepPoint.data();
     parallelEachPage(input.primitiveCount(), [&](int64_t page, int64_t first, int64_t last) {
         int64_t record = at.prims[page];
         int64_t vertex = at.vertices[page];
-        walkPrimitives(input, first, last,
-                       [&](int64_t j, const PrimitiveInfo& info, const long long* points) {
-                           const int32_t m = kept(j, info, points);
-                           if (m < 0) {
-                               return;
-                           }
-                           plan.primitives[record++] = {
-                               static_cast<int32_t>(j), static_cast<int32_t>(vertex), m, info.closed, -1, 0};
-                           for (int32_t k = 0; k < info.vertexCount; ++k) {
-                               const auto point = static_cast<int32_t>(points[k]);
-                               if (everyVertex || s.keepPoint[point]) {
-                                   plan.vertexSources[vertex] = static_cast<int32_t>(info.start + k);
-                                   plan.vertexPoints[vertex++] = plan.pointMap[point];
-                               }
-                           }
-                       });
+        PrimitivePage topology(input, page);
+        for (int64_t j = first; j < last; ++j) {
+            const PrimitiveInfo info = topology.primitive(j);
+            const long long* const points = topology.points(info);
+            const int32_t m = keptPolygonVertices(keepPoint, info, points);
+            if (m < 0) {
+                continue;
+            }
+            records[record++] = {
+                static_cast<int32_t>(j), static_cast<int32_t>(vertex), m, info.closed, -1, 0};
+            for (int32_t k = 0; k < info.vertexCount; ++k) {
+                const auto point = static_cast<int32_t>(points[k]);
+                if (keepPoint[point]) {
+                    sources[vertex] = static_cast<int32_t>(info.start + k);
+                    targets[vertex++] = pointMap[point];
+                }
+            }
+        }
     });
 }
 
@@ -257,56 +296,104 @@ void planPointDeletion(const Detail& input, BlastScratch& s, const ElementGroup&
         return;
     }
     const int64_t prims = input.primitiveCount();
+    const uint8_t* const keepPoint = s.keepPoint.data();
     PrimitivePageCounts counts(prims);
     parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
         int64_t keptPrims = 0;
         int64_t keptVertices = 0;
-        walkPrimitives(input, first, last, [&](int64_t, const PrimitiveInfo& info, const long long* points) {
-            const int32_t m = keptPolygonVertices(s, info, points);
+        PrimitivePage topology(input, page);
+        for (int64_t j = first; j < last; ++j) {
+            const PrimitiveInfo info = topology.primitive(j);
+            const int32_t m = keptPolygonVertices(keepPoint, info, topology.points(info));
             keptPrims += m >= 0 ? 1 : 0;
             keptVertices += m >= 0 ? m : 0;
-        });
+        }
         counts.prims[page + 1] = keptPrims;
         counts.vertices[page + 1] = keptVertices;
     });
-    writeKeptPrimitives<false>(input, s, counts,
-                               [&](int64_t, const PrimitiveInfo& info, const long long* points) {
-                                   return keptPolygonVertices(s, info, points);
-                               });
+    writeKeptPolygons(input, s, counts);
 }
 
 void planPrimitiveDeletion(const Detail& input, BlastScratch& s, const BitArray& selected, bool negate) {
-    const auto points = static_cast<std::size_t>(input.pointCount());
-    // Points on kept primitives stay; without negate so do points on none.
-    // Under negate the points of deleted primitives need no mark.
-    s.pointOnKeptPrim.assign(points, 0);
-    s.pointOnDeletedPrim.assign(negate ? 0 : points, 0);
+    SubsetPlan& plan = s.plan;
     const int64_t prims = input.primitiveCount();
     PrimitivePageCounts counts(prims);
     parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
+        const PageBits bits(selected, page);
+        PageValues vertexCounts(input.primVertexCount);
+        const long long* const count = vertexCounts.page(page);
         int64_t keptPrims = 0;
         int64_t keptVertices = 0;
-        walkPrimitives(input, first, last,
-                       [&](int64_t j, const PrimitiveInfo& info, const long long* points) {
-                           const bool deleted = selected.test(j) != negate;
-                           if (deleted && negate) {
-                               return;
-                           }
-                           uint8_t* marks = deleted ? s.pointOnDeletedPrim.data() : s.pointOnKeptPrim.data();
-                           for (int32_t k = 0; k < info.vertexCount; ++k) {
-                               std::atomic_ref<uint8_t>(marks[points[k]]).store(1, std::memory_order_relaxed);
-                           }
-                           keptPrims += deleted ? 0 : 1;
-                           keptVertices += deleted ? 0 : info.vertexCount;
-                       });
+        for (int64_t j = first; j < last; ++j) {
+            const bool kept = bits.test(j) == negate;
+            keptPrims += kept ? 1 : 0;
+            keptVertices += kept ? count[j & kPageMask] : 0;
+        }
         counts.prims[page + 1] = keptPrims;
         counts.vertices[page + 1] = keptVertices;
     });
-    numberKeptPoints(s, input.pointCount(), [&](int64_t i) {
-        return s.pointOnKeptPrim[i] || (!negate && !s.pointOnDeletedPrim[i]);
+    sizeKeptPrimitives(plan, counts);
+
+    // Points on kept primitives stay; without negate so do points on none.
+    // Under negate the points of deleted primitives need no mark. The
+    // vertices take their input points, renumbered once the kept points are.
+    const auto points = static_cast<std::size_t>(input.pointCount());
+    s.pointOnKeptPrim.assign(points, 0);
+    s.pointOnDeletedPrim.assign(negate ? 0 : points, 0);
+    uint8_t* const onKept = s.pointOnKeptPrim.data();
+    uint8_t* const onDeleted = s.pointOnDeletedPrim.data();
+    SubsetPrimitive* const records = plan.primitives.data();
+    int32_t* const sources = plan.vertexSources.data();
+    int32_t* const targets = plan.vertexPoints.data();
+    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
+        // Local copies: the byte stores below could alias anything reached
+        // through a reference.
+        const PageBits bits(selected, page);
+        uint8_t* const kept = onKept;
+        uint8_t* const gone = onDeleted;
+        SubsetPrimitive* const out = records;
+        int32_t* const from = sources;
+        int32_t* const to = targets;
+        const bool flip = negate;
+        int64_t record = counts.prims[page];
+        int64_t vertex = counts.vertices[page];
+        PrimitivePage topology(input, page);
+        for (int64_t j = first; j < last; ++j) {
+            const PrimitiveInfo info = topology.primitive(j);
+            const bool deleted = bits.test(j) != flip;
+            if (deleted && flip) {
+                continue;
+            }
+            const long long* const points = topology.points(info);
+            if (deleted) {
+                for (int32_t k = 0; k < info.vertexCount; ++k) {
+                    std::atomic_ref<uint8_t>(gone[points[k]]).store(1, std::memory_order_relaxed);
+                }
+                continue;
+            }
+            out[record++] = {
+                static_cast<int32_t>(j), static_cast<int32_t>(vertex), info.vertexCount, info.closed, -1, 0};
+            for (int32_t k = 0; k < info.vertexCount; ++k) {
+                std::atomic_ref<uint8_t>(kept[points[k]]).store(1, std::memory_order_relaxed);
+                from[vertex] = static_cast<int32_t>(info.start + k);
+                to[vertex++] = static_cast<int32_t>(points[k]);
+            }
+        }
     });
-    writeKeptPrimitives<true>(input, s, counts, [&](int64_t j, const PrimitiveInfo& info, const long long*) {
-        return selected.test(j) == negate ? info.vertexCount : -1;
+    if (negate) {
+        numberKeptPoints(s, input.pointCount(), [onKept](int64_t i) { return onKept[i] != 0; });
+    } else {
+        numberKeptPoints(s, input.pointCount(),
+                         [onKept, onDeleted](int64_t i) { return onKept[i] != 0 || onDeleted[i] == 0; });
+    }
+    if (plan.pointSources.size() == points) {
+        return;
+    }
+    const int32_t* const pointMap = plan.pointMap.data();
+    parallelForPages(static_cast<int64_t>(plan.vertexPoints.size()), [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            targets[v] = pointMap[targets[v]];
+        }
     });
 }
 

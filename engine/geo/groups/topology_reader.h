@@ -84,61 +84,46 @@ private:
     long long spread_[kPageSize];
 };
 
-// The primitives of one page at a time and the points of their vertices,
-// for loops that visit primitives in order; one per thread.
-class PrimitivePages {
+// The topology of one page of primitives, for loops over its primitives in
+// order: their first vertices, vertex counts and closed flags, and the points
+// of their vertices; one per thread.
+class PrimitivePage {
 public:
-    explicit PrimitivePages(const Detail& d)
-        : starts_(d.primStart), counts_(d.primVertexCount), closed_(d.primClosed), points_(d.vertexPoint) {}
+    PrimitivePage(const Detail& d, int64_t page);
 
-    // Makes primitive page `page` current.
-    void seek(int64_t page) {
-        start_ = starts_.page(page);
-        count_ = counts_.page(page);
-        close_ = closed_.page(page);
-    }
-    // Primitive j of the current page.
+    // Primitive j, on this page.
     PrimitiveInfo primitive(int64_t j) const {
         const int64_t k = j & kPageMask;
         return {start_[k], static_cast<int32_t>(count_[k]), close_[k] != 0};
     }
-    // points[k] is the point of vertex k of info, valid until the next call.
+    // points[k] is the point of vertex k of info; valid until the next call.
     const long long* points(const PrimitiveInfo& info) {
         const int64_t v = info.start;
-        const int64_t page = v >> kPageShift;
-        if (info.vertexCount > 0 && (v + info.vertexCount - 1) >> kPageShift == page) {
-            return points_.page(page) + (v & kPageMask);
+        const int64_t p = v >> kPageShift;
+        if (info.vertexCount < 1 || (v + info.vertexCount - 1) >> kPageShift != p) {
+            return spanningPoints(v, info.vertexCount);
         }
-        straddling_.resize(static_cast<std::size_t>(info.vertexCount));
-        for (int32_t i = 0; i < info.vertexCount; ++i) {
-            straddling_[i] = points_.page((v + i) >> kPageShift)[(v + i) & kPageMask];
+        if (p != vertexPage_) {
+            vertexPage_ = p;
+            vertexPoints_ = points_.page(p);
         }
-        return straddling_.data();
+        return vertexPoints_ + (v & kPageMask);
     }
 
 private:
+    // The points of the n vertices from v, which do not lie on one page.
+    const long long* spanningPoints(int64_t v, int32_t n);
+
     PageValues starts_;
     PageValues counts_;
     PageValues closed_;
     PageValues points_;
-    const long long* start_ = nullptr;
-    const long long* count_ = nullptr;
-    const long long* close_ = nullptr;
-    TrackedVector<long long> straddling_;
+    const long long* start_;
+    const long long* count_;
+    const long long* close_;
+    int64_t vertexPage_ = -1;
+    const long long* vertexPoints_ = nullptr;
+    TrackedVector<long long> spanning_;
 };
-
-// body(j, info, points) for primitives [first, last) of d in order, points
-// as PrimitivePages::points gives them.
-template <class Body>
-void walkPrimitives(const Detail& d, int64_t first, int64_t last, Body&& body) {
-    PrimitivePages pages(d);
-    for (int64_t j = first; j < last; ++j) {
-        if (j == first || (j & kPageMask) == 0) {
-            pages.seek(j >> kPageShift);
-        }
-        const PrimitiveInfo info = pages.primitive(j);
-        body(j, info, pages.points(info));
-    }
-}
 
 }  // namespace zv::geo::groups
