@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <numeric>
 
 #include <tbb/parallel_invoke.h>
@@ -119,6 +120,21 @@ public:
         const int64_t k = j & kPageMask;
         return (words_[k >> 6] >> (k & 63)) & 1;
     }
+    // The set bits of [first, last), a range of this page.
+    int64_t count(int64_t first, int64_t last) const {
+        int64_t n = 0;
+        for (int64_t i = first; i < last;) {
+            const int64_t k = i & kPageMask;
+            const int64_t length = std::min<int64_t>(64 - (k & 63), last - i);
+            uint64_t word = words_[k >> 6] >> (k & 63);
+            if (length < 64) {
+                word &= (uint64_t{1} << length) - 1;
+            }
+            n += std::popcount(word);
+            i += length;
+        }
+        return n;
+    }
 
 private:
     uint64_t words_[BitArray::kPageWords];
@@ -152,6 +168,13 @@ void numberKeptPoints(BlastScratch& s, int64_t points, const Keep& keep) {
     int32_t* const sources = plan.pointSources.data();
     parallelEachPage(points, [&](int64_t page, int64_t first, int64_t last) {
         int32_t out = firstOfPage[page];
+        if (firstOfPage[page + 1] - out == last - first) {
+            for (int64_t i = first; i < last; ++i) {
+                map[i] = out;
+                sources[out++] = static_cast<int32_t>(i);
+            }
+            return;
+        }
         for (int64_t i = first; i < last; ++i) {
             if (keepPoint[i]) {
                 map[i] = out;
@@ -320,26 +343,38 @@ void planPrimitiveDeletion(const Detail& input, BlastScratch& s, const BitArray&
     PrimitivePageCounts counts(prims);
     parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
         const PageBits bits(selected, page);
-        PageValues vertexCounts(input.primVertexCount);
-        const long long* const count = vertexCounts.page(page);
-        int64_t keptPrims = 0;
+        const int64_t selectedPrims = bits.count(first, last);
+        const int64_t keptPrims = negate ? selectedPrims : last - first - selectedPrims;
+        const PageSlot& slot = input.primVertexCount.slot(page);
         int64_t keptVertices = 0;
-        for (int64_t j = first; j < last; ++j) {
-            const bool kept = bits.test(j) == negate;
-            keptPrims += kept ? 1 : 0;
-            keptVertices += kept ? count[j & kPageMask] : 0;
+        if (isConstantSlot(slot)) {
+            keptVertices = keptPrims * PageAttribute<long long>::constantComponent(slot, 0, 1);
+        } else {
+            const long long* const count = PageAttribute<long long>::pageValues(slot);
+            for (int64_t j = first; j < last; ++j) {
+                keptVertices += bits.test(j) == negate ? count[j & kPageMask] : 0;
+            }
         }
         counts.prims[page + 1] = keptPrims;
         counts.vertices[page + 1] = keptVertices;
     });
-    sizeKeptPrimitives(plan, counts);
+    // Every array at once, the point arrays at their largest: their fills
+    // are the only serial work.
+    const auto points = static_cast<std::size_t>(input.pointCount());
+    tbb::parallel_invoke([&] { sizeKeptPrimitives(plan, counts); },
+                         [&] {
+                             s.pointOnKeptPrim.assign(points, 0);
+                             s.pointOnDeletedPrim.assign(negate ? 0 : points, 0);
+                             s.keepPoint.resize(points);
+                         },
+                         [&] {
+                             plan.pointMap.resize(points);
+                             plan.pointSources.resize(points);
+                         });
 
     // Points on kept primitives stay; without negate so do points on none.
     // Under negate the points of deleted primitives need no mark. The
     // vertices take their input points, renumbered once the kept points are.
-    const auto points = static_cast<std::size_t>(input.pointCount());
-    s.pointOnKeptPrim.assign(points, 0);
-    s.pointOnDeletedPrim.assign(negate ? 0 : points, 0);
     uint8_t* const onKept = s.pointOnKeptPrim.data();
     uint8_t* const onDeleted = s.pointOnDeletedPrim.data();
     SubsetPrimitive* const records = plan.primitives.data();
