@@ -385,17 +385,39 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
         search.cellSize = 1e-12;
     }
     const double h = search.cellSize;
-    for (int32_t t = 0; t < search.targetCount; ++t) {
-        if (!s.targetSelection.contains(t)) {
-            continue;
+    // The selected targets in order, a block of them per task at the offset
+    // the counts before it give.
+    const int32_t blocks = (search.targetCount + kBlock - 1) / kBlock;
+    TrackedVector<int64_t> firstOfBlock(static_cast<size_t>(blocks) + 1, 0);
+    const BitArray& selected = s.targetSelection.bits;
+    tbb::parallel_for(tbb::blocked_range<int32_t>(0, blocks), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t b = r.begin(); b < r.end(); ++b) {
+            firstOfBlock[static_cast<size_t>(b) + 1] = selected.countRange(
+                int64_t{b} * kBlock, std::min<int64_t>((int64_t{b} + 1) * kBlock, search.targetCount));
         }
-        std::array<uint64_t, 3> c{};
-        for (int k = 0; k < 3; ++k) {
-            c[static_cast<size_t>(k)] = static_cast<uint64_t>(cellCoordinate(
-                search.targetPositions[3 * static_cast<size_t>(t) + static_cast<size_t>(k)] / h));
-        }
-        s.cells.pairs.emplace_back(tableKey(blockKey(c[0], c[1], c[2]), cellInBlock(c[0], c[1], c[2])), t);
+    });
+    for (size_t b = 0; b < static_cast<size_t>(blocks); ++b) {
+        firstOfBlock[b + 1] += firstOfBlock[b];
     }
+    s.cells.pairs.resize(static_cast<size_t>(firstOfBlock.back()));
+    tbb::parallel_for(tbb::blocked_range<int32_t>(0, blocks), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t b = r.begin(); b < r.end(); ++b) {
+            auto at = static_cast<size_t>(firstOfBlock[static_cast<size_t>(b)]);
+            const int32_t end = std::min(b * kBlock + kBlock, search.targetCount);
+            for (int32_t t = b * kBlock; t < end; ++t) {
+                if (!s.targetSelection.contains(t)) {
+                    continue;
+                }
+                std::array<uint64_t, 3> c{};
+                for (int k = 0; k < 3; ++k) {
+                    c[static_cast<size_t>(k)] = static_cast<uint64_t>(cellCoordinate(
+                        search.targetPositions[3 * static_cast<size_t>(t) + static_cast<size_t>(k)] / h));
+                }
+                s.cells.pairs[at++] = {tableKey(blockKey(c[0], c[1], c[2]), cellInBlock(c[0], c[1], c[2])),
+                                       t};
+            }
+        }
+    });
     // By key, then point: each cell's points ascending.
     tbb::parallel_sort(s.cells.pairs.begin(), s.cells.pairs.end());
     CellTable& cells = s.cells;
