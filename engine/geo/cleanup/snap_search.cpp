@@ -134,9 +134,13 @@ int32_t cellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q,
     return count;
 }
 
-// Starts the reads of the filter words around query point q and of the
-// slot of its own cell; the search of q a few points later finds them near.
-void prefetchAround(const FuseScratch& s, const SnapSearch& search, int32_t q) {
+// What the search of query point q reads first: the filter words of the
+// blocks around it and the table slot of its own cell. The caller prefetches
+// them: a function that only prefetched would count as free of effects and
+// be dropped.
+using FirstReads = std::array<const void*, 9>;
+
+void firstReads(const FuseScratch& s, const SnapSearch& search, int32_t q, FirstReads& out) {
     std::array<uint64_t, 3> c{};
     for (int k = 0; k < 3; ++k) {
         const double a = search.queryPositions[3 * static_cast<size_t>(q) + static_cast<size_t>(k)];
@@ -146,10 +150,11 @@ void prefetchAround(const FuseScratch& s, const SnapSearch& search, int32_t q) {
     for (int corner = 0; corner < 8; ++corner) {
         const uint64_t block = blockKey(c[0] + (corner & 1 ? 1 : -1), c[1] + (corner & 2 ? 1 : -1),
                                         c[2] + (corner & 4 ? 1 : -1));
-        __builtin_prefetch(&cells.occupied[static_cast<size_t>(hashOf(block, cells.occupiedShift))]);
+        out[static_cast<size_t>(corner)] =
+            &cells.occupied[static_cast<size_t>(hashOf(block, cells.occupiedShift))];
     }
     const uint64_t own = tableKey(blockKey(c[0], c[1], c[2]), cellInBlock(c[0], c[1], c[2]));
-    __builtin_prefetch(&cells.slots[static_cast<size_t>(hashOf(own, cells.slotShift))]);
+    out[8] = &cells.slots[static_cast<size_t>(hashOf(own, cells.slotShift))];
 }
 
 bool matches(const SnapSearch& search, int32_t q, int32_t t) {
@@ -258,13 +263,22 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
     // nothing to search.
     const bool searched = !std::isnan(search.snapDistance);
     std::array<CellRange, 27> ranges{};
+    // The first reads of the point kAhead on are started before each point.
     constexpr int32_t kAhead = 8;
-    for (int32_t q = first; searched && search.useCells && q < std::min(first + kAhead, end); ++q) {
-        prefetchAround(s, search, q);
+    const bool ahead = searched && search.useCells;
+    FirstReads reads{};
+    for (int32_t q = first; ahead && q < std::min(first + kAhead, end); ++q) {
+        firstReads(s, search, q, reads);
+        for (const void* at : reads) {
+            __builtin_prefetch(at);
+        }
     }
     for (int32_t q = first; q < end; ++q) {
-        if (searched && search.useCells && q + kAhead < end) {
-            prefetchAround(s, search, q + kAhead);
+        if (ahead && q + kAhead < end) {
+            firstReads(s, search, q + kAhead, reads);
+            for (const void* at : reads) {
+                __builtin_prefetch(at);
+            }
         }
         if (!s.searchSelection.contains(q)) {
             continue;
