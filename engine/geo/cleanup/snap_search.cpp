@@ -73,9 +73,10 @@ CellRange findCell(const CellTable& cells, uint64_t key) {
     }
 }
 
-// The distinct cell ranges around query point q, x outermost, then y, then z.
-int32_t cellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q,
-                    std::array<CellRange, 27>& out) {
+// fn(key) for the key of every cell around query point q that the filter
+// does not rule out, x outermost, then y, then z.
+template <class Fn>
+void forCellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q, Fn&& fn) {
     std::array<uint64_t, 3> low{};
     std::array<uint64_t, 3> high{};
     const double h = search.cellSize;
@@ -106,18 +107,13 @@ int32_t cellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q,
         }
         return (word >> cell & 1) != 0;
     };
-    int32_t count = 0;
     for (uint64_t x = low[0];; ++x) {
         for (uint64_t y = low[1];; ++y) {
             for (uint64_t z = low[2];; ++z) {
                 const uint64_t block = blockKey(x, y, z);
                 const uint64_t cell = cellInBlock(x, y, z);
-                const CellRange range =
-                    occupiedCell(block, cell) ? findCell(s.cells, tableKey(block, cell)) : CellRange{};
-                const bool seen = std::any_of(out.begin(), out.begin() + count,
-                                              [&](const CellRange& o) { return o.begin == range.begin; });
-                if (range.end > range.begin && !seen) {
-                    out[static_cast<size_t>(count++)] = range;
+                if (occupiedCell(block, cell)) {
+                    fn(tableKey(block, cell));
                 }
                 if (z == high[2]) {
                     break;
@@ -131,6 +127,32 @@ int32_t cellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q,
             break;
         }
     }
+}
+
+// The distinct cell ranges around query point q, x outermost, then y, then z.
+int32_t cellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q,
+                    std::array<CellRange, 27>& out) {
+    int32_t count = 0;
+    forCellsAround(s, search, q, [&](uint64_t key) {
+        const CellRange range = findCell(s.cells, key);
+        const bool seen = std::any_of(out.begin(), out.begin() + count,
+                                      [&](const CellRange& o) { return o.begin == range.begin; });
+        if (range.end > range.begin && !seen) {
+            out[static_cast<size_t>(count++)] = range;
+        }
+    });
+    return count;
+}
+
+// The table slots the search of query point q reads once its filter words
+// are near, as many as the count returned.
+int32_t slotReads(const FuseScratch& s, const SnapSearch& search, int32_t q,
+                  std::array<const void*, 27>& out) {
+    int32_t count = 0;
+    forCellsAround(s, search, q, [&](uint64_t key) {
+        out[static_cast<size_t>(count++)] =
+            &s.cells.slots[static_cast<size_t>(hashOf(key, s.cells.slotShift))];
+    });
     return count;
 }
 
@@ -264,7 +286,7 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
     const bool searched = !std::isnan(search.snapDistance);
     std::array<CellRange, 27> ranges{};
     // The first reads of the point kAhead on are started before each point.
-    constexpr int32_t kAhead = 8;
+    constexpr int32_t kAhead = 16;
     const bool ahead = searched && search.useCells;
     FirstReads reads{};
     for (int32_t q = first; ahead && q < std::min(first + kAhead, end); ++q) {
@@ -273,11 +295,19 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
             __builtin_prefetch(at);
         }
     }
+    std::array<const void*, 27> slots{};
     for (int32_t q = first; q < end; ++q) {
         if (ahead && q + kAhead < end) {
             firstReads(s, search, q + kAhead, reads);
             for (const void* at : reads) {
                 __builtin_prefetch(at);
+            }
+        }
+        // Half as far on, the filter words are near: the slots they leave.
+        if (ahead && q + kAhead / 2 < end) {
+            const int32_t n = slotReads(s, search, q + kAhead / 2, slots);
+            for (int32_t i = 0; i < n; ++i) {
+                __builtin_prefetch(slots[static_cast<size_t>(i)]);
             }
         }
         if (!s.searchSelection.contains(q)) {
