@@ -4,22 +4,21 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <string>
 
 #include <simdjson.h>
 
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
+#include "fail.h"
 #include "geo/io/geometry_json.h"
 #include "geo/io/geometry_json_reader.h"
 
 namespace {
 
-void fail(const char* what, const TrackedString& a, const TrackedString& b) {
-    std::fprintf(stderr, "%s\n--- first\n%s\n--- second\n%s\n", what, a.c_str(), b.c_str());
-    std::abort();
+[[noreturn]] void fail(const char* what, const TrackedString& a, const TrackedString& b) {
+    fuzz::fail(what, std::string(a.begin(), a.end()), std::string(b.begin(), b.end()));
 }
 
 // Reads text into a new container and writes it back into out; false when

@@ -5,20 +5,16 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 
 #include "core/detail.h"
 #include "core/strings_table.h"
+#include "fail.h"
 #include "geo/io/obj_reader.h"
 #include "memory_file.h"
 
 namespace {
 
-[[noreturn]] void fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using fuzz::fail;
 
 void checkTopology(const zv::geo::Detail& d) {
     const int64_t points = d.pointCount();

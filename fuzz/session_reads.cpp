@@ -1,8 +1,5 @@
 #include "session_reads.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 namespace fuzz {
 
 namespace {
@@ -123,11 +120,6 @@ void readGeometry(uint32_t s, ZV_NodeId node) {
 }
 
 }  // namespace
-
-void fail(const char* what, const std::string& a, const std::string& b) {
-    std::fprintf(stderr, "%s\n--- first\n%s\n--- second\n%s\n", what, a.c_str(), b.c_str());
-    std::abort();
-}
 
 uint32_t session() {
     static const uint32_t id = [] {

@@ -8,11 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "fail.h"
 #include "zorvan.h"
 
 namespace fuzz {
-
-[[noreturn]] void fail(const char* what, const std::string& a = {}, const std::string& b = {});
 
 // The session every input of the run uses.
 uint32_t session();
