@@ -26,20 +26,6 @@ std::array<double, 3> randomColor(uint64_t seedBits, uint64_t key) {
     return {channel(q0), channel(q1), channel(q2)};
 }
 
-void gatherValues(const Attribute& a, int64_t n, int64_t c, double* out) {
-    std::visit(
-        [&](const auto& store) {
-            parallelForPages(n, [&](int64_t begin, int64_t end) {
-                for (int64_t e = begin; e < end; ++e) {
-                    for (int64_t j = 0; j < c; ++j) {
-                        out[e * c + j] = static_cast<double>(store.get(e, j));
-                    }
-                }
-            });
-        },
-        a.values);
-}
-
 void gatherKeys(const Attribute& a, int64_t n, uint64_t* out) {
     const bool strings = a.storage == Storage::String;
     const int64_t t = a.tupleSize;

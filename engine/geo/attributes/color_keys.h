@@ -1,7 +1,7 @@
 #pragma once
 
-// Seeded random colours and the per-element sources of the colour operator:
-// the values of an attribute as doubles and the hash keys of its tuples.
+// Seeded random colours and the per-element keys of the colour operator: the
+// hash keys of an attribute's tuples.
 
 #include <array>
 #include <cstdint>
@@ -20,10 +20,6 @@ inline uint64_t mix64(uint64_t z) {
 // The colour of a 64-bit key under the seed's double bit pattern; each
 // channel in [0, 1).
 std::array<double, 3> randomColor(uint64_t seedBits, uint64_t key);
-
-// Components 0 to c - 1 of elements [0, n) of a as doubles, element e at
-// out[e * c], page-parallel.
-void gatherValues(const Attribute& a, int64_t n, int64_t c, double* out);
 
 // The hash of each element's whole tuple (string ids sign-extended, other
 // values by the bit pattern of their double), page-parallel.

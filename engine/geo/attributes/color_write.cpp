@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <type_traits>
+#include <variant>
 
 #include "core/page_attribute.h"
 #include "geo/attributes/color_keys.h"
@@ -18,8 +20,8 @@ bool validBox(const math::BBox3<float>& b) {
 
 class Colorer {
 public:
-    Colorer(const Detail& d, const ColorSettings& s, const RampLookup& ramps)
-        : d_(d), s_(s), ramps_(ramps), p_(std::get<PageAttribute<float>>(d.P()->values)) {}
+    Colorer(const Detail& d, const ColorSettings& s)
+        : d_(d), s_(s), p_(std::get<PageAttribute<float>>(d.P()->values)) {}
 
     std::array<double, 3> operator()(int64_t e) const {
         switch (s_.kind) {
@@ -27,8 +29,6 @@ public:
                 return boxColor(position(e));
             case kColorRandom:
                 return randomColor(s_.seedBits, static_cast<uint64_t>(e));
-            case kColorRamp:
-                return rampColor(e);
             case kColorKeyed:
                 return randomColor(s_.seedBits, s_.keys ? s_.keys[e] : 0);
             default:
@@ -87,30 +87,77 @@ private:
         return c;
     }
 
-    double t(double v) const {
-        return s_.rampMin == s_.rampMax ? 0.0 : (v - s_.rampMin) / (s_.rampMax - s_.rampMin);
-    }
-
-    std::array<double, 3> rampColor(int64_t e) const {
-        const int64_t c = s_.components;
-        double ts[3] = {t(0), t(0), t(0)};
-        if (c == 1) {
-            ts[0] = ts[1] = ts[2] = t(s_.values[e]);
-        } else if (c >= 2) {
-            ts[0] = t(s_.values[e * c]);
-            ts[1] = t(s_.values[e * c + 1]);
-            ts[2] = c == 3 ? t(s_.values[e * c + 2]) : t(0);
-        }
-        std::array<double, 3> rgb{};
-        ramps_(ts, rgb.data());
-        return rgb;
-    }
-
     const Detail& d_;
     const ColorSettings& s_;
-    const RampLookup& ramps_;
     const PageAttribute<float>& p_;
 };
+
+// The ramp positions of the elements [b, e) of one page, three per element,
+// from the source's values as doubles.
+void rampPositions(const ColorSettings& s, int64_t b, int64_t e, double* ts) {
+    auto t = [&](double v) {
+        return s.rampMin == s.rampMax ? 0.0 : (v - s.rampMin) / (s.rampMax - s.rampMin);
+    };
+    const int64_t c = s.rampSource ? std::min<int64_t>(s.rampSource->tupleSize, 3) : 0;
+    if (c == 0) {
+        std::fill(ts, ts + 3 * (e - b), t(0));
+        return;
+    }
+    std::visit(
+        [&](const auto& store) {
+            using T = typename std::decay_t<decltype(store)>::ValueType;
+            const PageSlot& slot = store.slot(b >> kPageShift);
+            const auto tupleSize = static_cast<int32_t>(store.tupleSize());
+            const T* page = isConstantSlot(slot) ? nullptr : PageAttribute<T>::pageValues(slot);
+            auto value = [&](int64_t i, int64_t j) {
+                return static_cast<double>(page ? page[(i & kPageMask) * tupleSize + j]
+                                                : PageAttribute<T>::constantComponent(slot, j, tupleSize));
+            };
+            for (int64_t i = b; i < e; ++i) {
+                double* out = ts + 3 * (i - b);
+                if (c == 1) {
+                    out[0] = out[1] = out[2] = t(value(i, 0));
+                } else {
+                    out[0] = t(value(i, 0));
+                    out[1] = t(value(i, 1));
+                    out[2] = c == 3 ? t(value(i, 2)) : t(0);
+                }
+            }
+        },
+        s.rampSource->values);
+}
+
+// Kind ramp a page at a time: the positions of every element of the page
+// are read before its colours are written, the source may be "Cd" itself.
+void writeRampColors(PageAttribute<float>& store, const ColorSettings& s, const RampLookup& ramps,
+                     const BitArray* bits) {
+    const int64_t n = store.size();
+    parallelForPages(n, [&](int64_t first, int64_t last) {
+        if (bits && bits->countRange(first, last) == 0) {
+            return;
+        }
+        TrackedVector<double> ts(static_cast<std::size_t>(3 * kPageSize));
+        TrackedVector<double> rgb(static_cast<std::size_t>(3 * kPageSize));
+        for (int64_t b = first; b < last; b += kPageSize) {
+            const int64_t e = std::min(b + kPageSize, last);
+            rampPositions(s, b, e, ts.data());
+            ramps(ts.data(), rgb.data(), e - b);
+            PageSlot& slot = store.slot(b >> kPageShift);
+            store.prepareRangeWrite(slot, bits == nullptr && e - b == std::min(kPageSize, n - b));
+            float* values = PageAttribute<float>::pageValues(slot);
+            for (int64_t i = b; i < e; ++i) {
+                if (bits && (i >= bits->size() || !bits->test(i))) {
+                    continue;
+                }
+                const double* c = rgb.data() + 3 * (i - b);
+                float* out = values + (i & kPageMask) * 3;
+                out[0] = static_cast<float>(c[0]);
+                out[1] = static_cast<float>(c[1]);
+                out[2] = static_cast<float>(c[2]);
+            }
+        }
+    });
+}
 
 }  // namespace
 
@@ -129,8 +176,12 @@ void writeColors(const Detail& d, Attribute& cd, const ColorSettings& s, const R
         return;
     }
     store.renewDataId();
-    const Colorer colorer(d, s, ramps);
     const BitArray* bits = all ? nullptr : &s.group->bits;
+    if (s.kind == kColorRamp) {
+        writeRampColors(store, s, ramps, bits);
+        return;
+    }
+    const Colorer colorer(d, s);
     parallelForPages(n, [&](int64_t first, int64_t last) {
         if (bits && bits->countRange(first, last) == 0) {
             return;

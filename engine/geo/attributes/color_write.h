@@ -23,8 +23,9 @@ enum ColorKind : int32_t {
     kColorKeyed = 4
 };
 
-// Red, green and blue of the ramps at t[0], t[1] and t[2].
-using RampLookup = std::function<void(const double* t, double* rgb)>;
+// Red, green and blue of the ramps at t[3 * i], t[3 * i + 1] and
+// t[3 * i + 2] into rgb[3 * i] to rgb[3 * i + 2], for i below count.
+using RampLookup = std::function<void(const double* t, double* rgb, int64_t count)>;
 
 struct ColorSettings {
     int32_t kind = kColorConstant;
@@ -32,8 +33,9 @@ struct ColorSettings {
     double color[3] = {1, 1, 1};
     uint64_t seedBits = 0;  // the bit pattern of the seed as a double
     double rampMin = 0, rampMax = 1;
-    int64_t components = 0;               // values per element of `values`, 0 to 3
-    const double* values = nullptr;       // kind ramp
+    // Kind ramp: components 0 to 2 of a numeric attribute of the owner;
+    // null: every value 0.
+    const Attribute* rampSource = nullptr;
     const uint64_t* keys = nullptr;       // kind keyed; null: key 0
     const ElementGroup* group = nullptr;  // null: every element
     math::BBox3<float> box;

@@ -7,6 +7,8 @@
 #include "core/page_attribute.h"
 #include "geo/attributes/promote_reduce.h"
 #include "geo/attributes/promote_relations.h"
+#include "geo/attributes/promote_stream.h"
+#include "geo/groups/topology_reader.h"
 
 namespace zv::geo::attributes {
 
@@ -113,6 +115,53 @@ void fillPages(PromoteContext& ctx, const PromoteRequest& r, PageAttribute<T>& t
     }
 }
 
+bool readsTopologyPages(const Attribute& source, const PromoteRequest& r) {
+    return r.topologyPages && r.to == AttributeOwner::Primitive && !r.pieces &&
+           (r.from == AttributeOwner::Point || r.from == AttributeOwner::Vertex) &&
+           (source.storage == Storage::Float || source.storage == Storage::Double) && streams(r.method);
+}
+
+// fillPages for primitive targets of point or vertex values by a streaming
+// method: each primitive's sources straight from the topology pages.
+template <class T>
+void fillPrimitivePages(const Detail& d, const Attribute& source, const PromoteRequest& r,
+                        PageAttribute<T>& target, int64_t begin, int64_t end) {
+    const int64_t t = target.tupleSize();
+    TrackedVector<double> results(static_cast<size_t>(t));
+    std::visit(
+        [&](const auto& values) {
+            for (int64_t b = begin; b < end;) {
+                const int64_t e = std::min(end, (b & ~kPageMask) + kPageSize);
+                PageSlot& slot = target.slot(b >> kPageShift);
+                target.prepareRangeWrite(slot, false);
+                T* out = PageAttribute<T>::pageValues(slot);
+                groups::PrimitivePage topology(d, b >> kPageShift);
+                for (int64_t i = b; i < e; ++i) {
+                    const PrimitiveInfo info = topology.primitive(i);
+                    if (info.vertexCount < 1) {
+                        continue;
+                    }
+                    if (r.from == AttributeOwner::Vertex) {
+                        streamDoubles(
+                            values, [start = info.start](int32_t k) { return start + k; }, info.vertexCount,
+                            t, r.method, results.data());
+                    } else {
+                        const long long* points = topology.points(info);
+                        streamDoubles(
+                            values, [points](int32_t k) { return int64_t{points[k]}; }, info.vertexCount, t,
+                            r.method, results.data());
+                    }
+                    T* tuple = out + (i & kPageMask) * t;
+                    for (int64_t c = 0; c < t; ++c) {
+                        tuple[c] = static_cast<T>(results[c]);
+                    }
+                }
+                b = e;
+            }
+        },
+        source.values);
+}
+
 TrackedVector<double> defaultsOf(const Attribute& a) {
     TrackedVector<double> out;
     if (a.storage != Storage::String) {
@@ -157,7 +206,12 @@ void fillPromoted(const Detail& d, const Attribute& source, Attribute& target, c
         std::visit(
             [&](auto& store) {
                 store.renewDataId();
+                const bool topologyPages = readsTopologyPages(source, r);
                 parallelForPages(targetCount, [&](int64_t begin, int64_t end) {
+                    if (topologyPages) {
+                        fillPrimitivePages(d, source, r, store, begin, end);
+                        return;
+                    }
                     TrackedPtr<PromoteScratch> own = makeTracked<PromoteScratch>();
                     PromoteContext task = ctx;
                     task.scratch = own.get();

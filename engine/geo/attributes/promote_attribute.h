@@ -18,6 +18,10 @@ struct PromoteRequest {
     int32_t method = kPromoteMean;
     bool pieces = false;  // the scratch's piece entries group the targets
     bool deleteSource = true;
+    // Primitive targets of floating point or vertex values by a streaming
+    // method read the topology pages directly; off, they take the general
+    // walk of every other request.
+    bool topologyPages = true;
 };
 
 // Fills target (the target owner's element count, the source's storage and

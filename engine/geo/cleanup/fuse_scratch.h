@@ -8,20 +8,31 @@
 #include <utility>
 
 #include "core/element_group.h"
-#include "core/index_hash_map.h"
 #include "core/memory_tracker.h"
 #include "core/subset_plan.h"
 #include "geo/normals/normals.h"
 
 namespace zv::geo::cleanup {
 
-// Target points by cell: (cell key, point) pairs sorted by key, points of
-// one key ascending; each key's pairs [begin, end) as end << 32 | begin; and
-// a bit per hash of the occupied keys, which rules most empty cells out
-// before the map is read.
+// The pairs [begin, end) of one occupied cell of CellTable, by its key;
+// end 0 marks an empty slot.
+struct CellSlot {
+    uint64_t key = 0;
+    int32_t begin = 0;
+    int32_t end = 0;
+};
+
+// Target points by cell: (key, point) pairs sorted by key, points of one key
+// ascending, the key of a cell mixing the key of its block of 4 x 4 x 4 cells
+// with the cell's index in the block, (x & 3) << 4 | (y & 3) << 2 | (z & 3),
+// which its low six bits hold; the cells in an open-addressing table of a
+// power of two slots, placed by the top bits of their keys; and a filter word
+// per hash of block keys, a bit per cell index, which rules most empty cells
+// out before the table is read.
 struct CellTable {
     TrackedVector<std::pair<uint64_t, int32_t>> pairs;
-    IndexHashMap pairRange;
+    TrackedVector<CellSlot> slots;
+    int32_t slotShift = 64;
     TrackedVector<uint64_t> occupied;
     int32_t occupiedShift = 64;
 };

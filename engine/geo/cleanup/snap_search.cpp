@@ -16,49 +16,67 @@ namespace {
 
 constexpr int32_t kBlock = 1024;
 
-// Orders cell pairs by key alone.
-struct CellKeyLess {
-    bool operator()(const std::pair<uint64_t, int32_t>& pair, uint64_t key) const { return pair.first < key; }
-    bool operator()(uint64_t key, const std::pair<uint64_t, int32_t>& pair) const { return key < pair.first; }
-};
-
 // A cell's pairs [begin, end) of the sorted cell table.
 struct CellRange {
     int64_t begin = 0;
     int64_t end = 0;
 };
 
-// The bit of key in the occupancy filter.
-uint64_t occupancyBit(const CellTable& cells, uint64_t key) {
-    return (key * 0x9E3779B97F4A7C15ull) >> cells.occupiedShift;
+constexpr uint64_t kCellBits = 63;
+
+// The key of the block of cell (x, y, z), low six bits clear.
+uint64_t blockKey(uint64_t x, uint64_t y, uint64_t z) {
+    auto block = [](uint64_t c) {
+        return static_cast<uint64_t>(static_cast<int64_t>(c) >> 2);
+    };
+    return cellKey(block(x), block(y), block(z)) & ~kCellBits;
 }
 
-bool mayBeOccupied(const CellTable& cells, uint64_t key) {
-    const uint64_t bit = occupancyBit(cells, key);
-    return (cells.occupied[bit >> 6] >> (bit & 63) & 1) != 0;
+uint64_t cellInBlock(uint64_t x, uint64_t y, uint64_t z) {
+    return (x & 3) << 4 | (y & 3) << 2 | (z & 3);
 }
 
-// The pairs of key; empty when none.
+constexpr uint64_t kCellMix = 0xD6E8FEB86659FD93ull;
+
+// The key of a cell: its block's key with the cell's index mixed into the
+// top bits and stored in the low six.
+uint64_t tableKey(uint64_t block, uint64_t cell) {
+    return ((block ^ (cell * kCellMix)) & ~kCellBits) | cell;
+}
+
+uint64_t blockOfKey(uint64_t key) {
+    return (key & ~kCellBits) ^ (((key & kCellBits) * kCellMix) & ~kCellBits);
+}
+
+// Keys are hashes already: their top bits place them, so that the sorted
+// pairs fill the table in slot order.
+uint64_t hashOf(uint64_t key, int32_t shift) {
+    return key >> shift;
+}
+
+// The filter word of a block key.
+uint64_t occupancy(const CellTable& cells, uint64_t block) {
+    return cells.occupied[static_cast<size_t>(hashOf(block, cells.occupiedShift))];
+}
+
+// The pairs of the cell of key; empty when none.
 CellRange findCell(const CellTable& cells, uint64_t key) {
-    CellRange r;
-    if (!mayBeOccupied(cells, key)) {
-        return r;
+    const size_t mask = cells.slots.size() - 1;
+    for (auto slot = static_cast<size_t>(hashOf(key, cells.slotShift));; slot = (slot + 1) & mask) {
+        const CellSlot& c = cells.slots[slot];
+        if (c.end == 0) {
+            return {};
+        }
+        if (c.key == key) {
+            return {c.begin, c.end};
+        }
     }
-    if (key == static_cast<uint64_t>(IndexHashMap::kEmpty)) {
-        // The map cannot hold its empty key: find this one by bisection.
-        const auto range = std::equal_range(cells.pairs.begin(), cells.pairs.end(), key, CellKeyLess{});
-        r.begin = range.first - cells.pairs.begin();
-        r.end = range.second - cells.pairs.begin();
-    } else if (const std::optional<int64_t> found = cells.pairRange.find(static_cast<int64_t>(key))) {
-        r.begin = *found & 0xffffffff;
-        r.end = *found >> 32;
-    }
-    return r;
 }
 
-// The distinct cell ranges around query point q, x outermost, then y, then z.
-int32_t cellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q,
-                    std::array<CellRange, 27>& out) {
+// fn(key) for the key of every cell around query point q that the filter
+// does not rule out, x outermost, then y, then z.
+template <class Fn>
+void forCellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q, Fn&& fn) {
     std::array<uint64_t, 3> low{};
     std::array<uint64_t, 3> high{};
     const double h = search.cellSize;
@@ -72,15 +90,30 @@ int32_t cellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q,
         low[static_cast<size_t>(k)] = std::floor((a - r) / h - e) < cd ? cu - 1 : cu;
         high[static_cast<size_t>(k)] = std::floor((a + r) / h + e) > cd ? cu + 1 : cu;
     }
-    int32_t count = 0;
+    // The filter words of the blocks met so far: at most two per axis.
+    std::array<uint64_t, 8> blocks{};
+    std::array<uint64_t, 8> words{};
+    int32_t met = 0;
+    auto occupiedCell = [&](uint64_t block, uint64_t cell) {
+        for (int32_t i = 0; i < met; ++i) {
+            if (blocks[static_cast<size_t>(i)] == block) {
+                return (words[static_cast<size_t>(i)] >> cell & 1) != 0;
+            }
+        }
+        const uint64_t word = occupancy(s.cells, block);
+        if (met < 8) {
+            blocks[static_cast<size_t>(met)] = block;
+            words[static_cast<size_t>(met++)] = word;
+        }
+        return (word >> cell & 1) != 0;
+    };
     for (uint64_t x = low[0];; ++x) {
         for (uint64_t y = low[1];; ++y) {
             for (uint64_t z = low[2];; ++z) {
-                const CellRange range = findCell(s.cells, cellKey(x, y, z));
-                const bool seen = std::any_of(out.begin(), out.begin() + count,
-                                              [&](const CellRange& o) { return o.begin == range.begin; });
-                if (range.end > range.begin && !seen) {
-                    out[static_cast<size_t>(count++)] = range;
+                const uint64_t block = blockKey(x, y, z);
+                const uint64_t cell = cellInBlock(x, y, z);
+                if (occupiedCell(block, cell)) {
+                    fn(tableKey(block, cell));
                 }
                 if (z == high[2]) {
                     break;
@@ -94,7 +127,56 @@ int32_t cellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q,
             break;
         }
     }
+}
+
+// The distinct cell ranges around query point q, x outermost, then y, then z.
+int32_t cellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q,
+                    std::array<CellRange, 27>& out) {
+    int32_t count = 0;
+    forCellsAround(s, search, q, [&](uint64_t key) {
+        const CellRange range = findCell(s.cells, key);
+        const bool seen = std::any_of(out.begin(), out.begin() + count,
+                                      [&](const CellRange& o) { return o.begin == range.begin; });
+        if (range.end > range.begin && !seen) {
+            out[static_cast<size_t>(count++)] = range;
+        }
+    });
     return count;
+}
+
+// The table slots the search of query point q reads once its filter words
+// are near, as many as the count returned.
+int32_t slotReads(const FuseScratch& s, const SnapSearch& search, int32_t q,
+                  std::array<const void*, 27>& out) {
+    int32_t count = 0;
+    forCellsAround(s, search, q, [&](uint64_t key) {
+        out[static_cast<size_t>(count++)] =
+            &s.cells.slots[static_cast<size_t>(hashOf(key, s.cells.slotShift))];
+    });
+    return count;
+}
+
+// What the search of query point q reads first: the filter words of the
+// blocks around it and the table slot of its own cell. The caller prefetches
+// them: a function that only prefetched would count as free of effects and
+// be dropped.
+using FirstReads = std::array<const void*, 9>;
+
+void firstReads(const FuseScratch& s, const SnapSearch& search, int32_t q, FirstReads& out) {
+    std::array<uint64_t, 3> c{};
+    for (int k = 0; k < 3; ++k) {
+        const double a = search.queryPositions[3 * static_cast<size_t>(q) + static_cast<size_t>(k)];
+        c[static_cast<size_t>(k)] = static_cast<uint64_t>(cellCoordinate(a / search.cellSize));
+    }
+    const CellTable& cells = s.cells;
+    for (int corner = 0; corner < 8; ++corner) {
+        const uint64_t block = blockKey(c[0] + (corner & 1 ? 1 : -1), c[1] + (corner & 2 ? 1 : -1),
+                                        c[2] + (corner & 4 ? 1 : -1));
+        out[static_cast<size_t>(corner)] =
+            &cells.occupied[static_cast<size_t>(hashOf(block, cells.occupiedShift))];
+    }
+    const uint64_t own = tableKey(blockKey(c[0], c[1], c[2]), cellInBlock(c[0], c[1], c[2]));
+    out[8] = &cells.slots[static_cast<size_t>(hashOf(own, cells.slotShift))];
 }
 
 bool matches(const SnapSearch& search, int32_t q, int32_t t) {
@@ -203,7 +285,31 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
     // nothing to search.
     const bool searched = !std::isnan(search.snapDistance);
     std::array<CellRange, 27> ranges{};
+    // The first reads of the point kAhead on are started before each point.
+    constexpr int32_t kAhead = 16;
+    const bool ahead = searched && search.useCells;
+    FirstReads reads{};
+    for (int32_t q = first; ahead && q < std::min(first + kAhead, end); ++q) {
+        firstReads(s, search, q, reads);
+        for (const void* at : reads) {
+            __builtin_prefetch(at);
+        }
+    }
+    std::array<const void*, 27> slots{};
     for (int32_t q = first; q < end; ++q) {
+        if (ahead && q + kAhead < end) {
+            firstReads(s, search, q + kAhead, reads);
+            for (const void* at : reads) {
+                __builtin_prefetch(at);
+            }
+        }
+        // Half as far on, the filter words are near: the slots they leave.
+        if (ahead && q + kAhead / 2 < end) {
+            const int32_t n = slotReads(s, search, q + kAhead / 2, slots);
+            for (int32_t i = 0; i < n; ++i) {
+                __builtin_prefetch(slots[static_cast<size_t>(i)]);
+            }
+        }
         if (!s.searchSelection.contains(q)) {
             continue;
         }
@@ -323,39 +429,74 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
         search.cellSize = 1e-12;
     }
     const double h = search.cellSize;
-    for (int32_t t = 0; t < search.targetCount; ++t) {
-        if (!s.targetSelection.contains(t)) {
-            continue;
+    // The selected targets in order, a block of them per task at the offset
+    // the counts before it give.
+    const int32_t blocks = (search.targetCount + kBlock - 1) / kBlock;
+    TrackedVector<int64_t> firstOfBlock(static_cast<size_t>(blocks) + 1, 0);
+    const BitArray& selected = s.targetSelection.bits;
+    tbb::parallel_for(tbb::blocked_range<int32_t>(0, blocks), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t b = r.begin(); b < r.end(); ++b) {
+            firstOfBlock[static_cast<size_t>(b) + 1] = selected.countRange(
+                int64_t{b} * kBlock, std::min<int64_t>((int64_t{b} + 1) * kBlock, search.targetCount));
         }
-        std::array<uint64_t, 3> c{};
-        for (int k = 0; k < 3; ++k) {
-            c[static_cast<size_t>(k)] = static_cast<uint64_t>(cellCoordinate(
-                search.targetPositions[3 * static_cast<size_t>(t) + static_cast<size_t>(k)] / h));
-        }
-        s.cells.pairs.emplace_back(cellKey(c[0], c[1], c[2]), t);
+    });
+    for (size_t b = 0; b < static_cast<size_t>(blocks); ++b) {
+        firstOfBlock[b + 1] += firstOfBlock[b];
     }
+    s.cells.pairs.resize(static_cast<size_t>(firstOfBlock.back()));
+    tbb::parallel_for(tbb::blocked_range<int32_t>(0, blocks), [&](const tbb::blocked_range<int32_t>& r) {
+        for (int32_t b = r.begin(); b < r.end(); ++b) {
+            auto at = static_cast<size_t>(firstOfBlock[static_cast<size_t>(b)]);
+            const int32_t end = std::min(b * kBlock + kBlock, search.targetCount);
+            for (int32_t t = b * kBlock; t < end; ++t) {
+                if (!s.targetSelection.contains(t)) {
+                    continue;
+                }
+                std::array<uint64_t, 3> c{};
+                for (int k = 0; k < 3; ++k) {
+                    c[static_cast<size_t>(k)] = static_cast<uint64_t>(cellCoordinate(
+                        search.targetPositions[3 * static_cast<size_t>(t) + static_cast<size_t>(k)] / h));
+                }
+                s.cells.pairs[at++] = {tableKey(blockKey(c[0], c[1], c[2]), cellInBlock(c[0], c[1], c[2])),
+                                       t};
+            }
+        }
+    });
     // By key, then point: each cell's points ascending.
     tbb::parallel_sort(s.cells.pairs.begin(), s.cells.pairs.end());
     CellTable& cells = s.cells;
-    cells.pairRange.clear();
     const size_t pairs = cells.pairs.size();
-    // About 16 filter bits per pair: few empty cells share a bit with an
-    // occupied one.
-    int32_t bits = 6;
-    while (bits < 40 && (uint64_t{1} << bits) < 16 * static_cast<uint64_t>(pairs)) {
+    size_t cellCount = 0;
+    for (size_t i = 0; i < pairs; ++i) {
+        cellCount += i == 0 || cells.pairs[i].first != cells.pairs[i - 1].first ? 1 : 0;
+    }
+    // At most half of the slots taken; about 16 filter bits per pair.
+    int32_t bits = 1;
+    while ((size_t{1} << bits) < 2 * cellCount) {
         ++bits;
     }
-    cells.occupiedShift = 64 - bits;
-    cells.occupied.assign(size_t{1} << (bits - 6), 0);
+    cells.slotShift = 64 - bits;
+    cells.slots.assign(size_t{1} << bits, CellSlot{});
+    int32_t filterBits = 7;
+    while (filterBits < 40 && (uint64_t{1} << filterBits) < 16 * static_cast<uint64_t>(pairs)) {
+        ++filterBits;
+    }
+    cells.occupiedShift = 64 - (filterBits - 6);
+    cells.occupied.assign(size_t{1} << (filterBits - 6), 0);
+    const size_t mask = cells.slots.size() - 1;
     for (size_t i = 0; i < pairs;) {
         const uint64_t key = cells.pairs[i].first;
         size_t end = i + 1;
         while (end < pairs && cells.pairs[end].first == key) {
             ++end;
         }
-        cells.pairRange.insert(static_cast<int64_t>(key), static_cast<int64_t>(end << 32 | i));
-        const uint64_t bit = occupancyBit(cells, key);
-        cells.occupied[bit >> 6] |= uint64_t{1} << (bit & 63);
+        auto slot = static_cast<size_t>(hashOf(key, cells.slotShift));
+        while (cells.slots[slot].end != 0) {
+            slot = (slot + 1) & mask;
+        }
+        cells.slots[slot] = {key, static_cast<int32_t>(i), static_cast<int32_t>(end)};
+        cells.occupied[static_cast<size_t>(hashOf(blockOfKey(key), cells.occupiedShift))] |=
+            uint64_t{1} << (key & kCellBits);
         i = end;
     }
 }

@@ -1,7 +1,6 @@
 #include "geo/groups/blast.h"
 
 #include <algorithm>
-#include <atomic>
 
 #include "core/build_subset.h"
 #include "core/group_type_selection.h"
@@ -30,30 +29,6 @@ AttributeOwner deletedClass(const Detail& input, const BlastSettings& settings) 
                                                              : AttributeOwner::Point;
         }
     }
-}
-
-void keepPointsOfPrims(const Detail& input, BlastScratch& s, const BitArray& selected, bool negate) {
-    const auto points = static_cast<std::size_t>(input.pointCount());
-    s.pointOnKeptPrim.assign(points, 0);
-    s.pointOnDeletedPrim.assign(points, 0);
-    parallelForPages(input.primitiveCount(), [&](int64_t first, int64_t last) {
-        TopologyReader reader(input);
-        for (int64_t j = first; j < last; ++j) {
-            const bool deleted = selected.test(j) != negate;
-            TrackedVector<uint8_t>& marks = deleted ? s.pointOnDeletedPrim : s.pointOnKeptPrim;
-            const PrimitiveInfo info = reader.primitive(j);
-            for (int32_t k = 0; k < info.vertexCount; ++k) {
-                std::atomic_ref<uint8_t>(marks[reader.point(info.start + k)])
-                    .store(1, std::memory_order_relaxed);
-            }
-        }
-    });
-    s.keepPoint.resize(points);
-    parallelForPages(static_cast<int64_t>(points), [&](int64_t first, int64_t last) {
-        for (int64_t i = first; i < last; ++i) {
-            s.keepPoint[i] = s.pointOnKeptPrim[i] || (!negate && !s.pointOnDeletedPrim[i]);
-        }
-    });
 }
 
 uint64_t edgeKey(int64_t a, int64_t b) {
@@ -136,19 +111,12 @@ bool blast(Detail& output, const Detail& input, const BlastSettings& settings, B
         s.plan.pointMap.assign(static_cast<std::size_t>(input.pointCount()), -1);
         buildSubset(output, input, s.plan);
     } else {
-        const bool points = owner == AttributeOwner::Point;
-        const bool fill = points && settings.fillHoles;
-        if (points) {
-            s.keepPoint.resize(static_cast<std::size_t>(input.pointCount()));
-            parallelForPages(input.pointCount(), [&](int64_t first, int64_t last) {
-                for (int64_t i = first; i < last; ++i) {
-                    s.keepPoint[i] = sel.contains(i) == settings.negate;
-                }
-            });
+        const bool fill = owner == AttributeOwner::Point && settings.fillHoles;
+        if (owner == AttributeOwner::Point) {
+            planPointDeletion(input, s, sel, settings.negate, fill);
         } else {
-            keepPointsOfPrims(input, s, sel.bits, settings.negate);
+            planPrimitiveDeletion(input, s, sel.bits, settings.negate);
         }
-        planKept(input, s, points ? nullptr : &sel.bits, settings.negate, fill);
         if (fill && !s.holeEdges.empty()) {
             planHoles(s);
         }

@@ -1,9 +1,14 @@
 #include "geo/groups/blast_plan.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <numeric>
 
+#include <tbb/parallel_invoke.h>
+
 #include "core/page_attribute.h"
+#include "geo/groups/topology_reader.h"
 
 namespace zv::geo::groups {
 
@@ -89,127 +94,167 @@ void parallelEachPage(int64_t count, Body&& body) {
     });
 }
 
-// Kept points in input order, numbered in parallel over pages of points.
-void numberKeptPoints(BlastScratch& s, int32_t points) {
+int64_t pagesOf(int64_t count) {
+    return (count + kPageMask) >> kPageShift;
+}
+
+// Turns per-page counts at [page + 1] into the first index of every page.
+template <class T>
+void accumulate(TrackedVector<T>& firstOfPage) {
+    for (std::size_t p = 1; p < firstOfPage.size(); ++p) {
+        firstOfPage[p] += firstOfPage[p - 1];
+    }
+}
+
+// The bits of one page of a selection, read once.
+class PageBits {
+public:
+    PageBits(const BitArray& bits, int64_t page) {
+        const int64_t first = page * BitArray::kPageWords;
+        for (int64_t w = 0; w < BitArray::kPageWords; ++w) {
+            words_[w] = first + w < bits.words() ? bits.word(first + w) : 0;
+        }
+    }
+    // Bit j of the array, j on this page.
+    bool test(int64_t j) const {
+        const int64_t k = j & kPageMask;
+        return (words_[k >> 6] >> (k & 63)) & 1;
+    }
+    // The set bits of [first, last), a range of this page.
+    int64_t count(int64_t first, int64_t last) const {
+        int64_t n = 0;
+        for (int64_t i = first; i < last;) {
+            const int64_t k = i & kPageMask;
+            const int64_t length = std::min<int64_t>(64 - (k & 63), last - i);
+            uint64_t word = words_[k >> 6] >> (k & 63);
+            if (length < 64) {
+                word &= (uint64_t{1} << length) - 1;
+            }
+            n += std::popcount(word);
+            i += length;
+        }
+        return n;
+    }
+
+private:
+    uint64_t words_[BitArray::kPageWords];
+};
+
+// s.keepPoint[i] = keep(i), counted per page of points; then the kept
+// points numbered in input order, both in parallel over pages.
+template <class Keep>
+void numberKeptPoints(BlastScratch& s, int64_t points, const Keep& keep) {
     SubsetPlan& plan = s.plan;
-    plan.pointMap.assign(static_cast<std::size_t>(points), -1);
-    const int64_t pages = (points + kPageMask) >> kPageShift;
-    TrackedVector<int32_t> firstOfPage(static_cast<std::size_t>(pages) + 1, 0);
+    TrackedVector<int32_t> firstOfPage(static_cast<std::size_t>(pagesOf(points)) + 1, 0);
+    s.keepPoint.resize(static_cast<std::size_t>(points));
+    uint8_t* const keepPoint = s.keepPoint.data();
     parallelEachPage(points, [&](int64_t page, int64_t first, int64_t last) {
+        // Local copies: the byte stores below could alias anything reached
+        // through a reference.
+        const Keep test = keep;
+        uint8_t* const flags = keepPoint;
         int32_t kept = 0;
         for (int64_t i = first; i < last; ++i) {
-            kept += s.keepPoint[i] ? 1 : 0;
+            const uint8_t k = test(i) ? 1 : 0;
+            flags[i] = k;
+            kept += k;
         }
         firstOfPage[page + 1] = kept;
     });
-    for (int64_t p = 0; p < pages; ++p) {
-        firstOfPage[p + 1] += firstOfPage[p];
-    }
-    plan.pointSources.resize(static_cast<std::size_t>(firstOfPage[pages]));
+    accumulate(firstOfPage);
+    plan.pointMap.resize(static_cast<std::size_t>(points));
+    plan.pointSources.resize(static_cast<std::size_t>(firstOfPage.back()));
+    int32_t* const map = plan.pointMap.data();
+    int32_t* const sources = plan.pointSources.data();
     parallelEachPage(points, [&](int64_t page, int64_t first, int64_t last) {
         int32_t out = firstOfPage[page];
+        if (firstOfPage[page + 1] - out == last - first) {
+            for (int64_t i = first; i < last; ++i) {
+                map[i] = out;
+                sources[out++] = static_cast<int32_t>(i);
+            }
+            return;
+        }
         for (int64_t i = first; i < last; ++i) {
-            if (s.keepPoint[i]) {
-                plan.pointMap[i] = out;
-                plan.pointSources[out++] = static_cast<int32_t>(i);
+            if (keepPoint[i]) {
+                map[i] = out;
+                sources[out++] = static_cast<int32_t>(i);
+            } else {
+                map[i] = -1;
             }
         }
     });
 }
 
-// The output vertex count of primitive j, -1 when it goes; polygons only
-// under point deletion.
-int32_t keptVertices(TopologyReader& reader, const BlastScratch& s, const BitArray* deletedPrims, bool negate,
-                     int64_t j, const PrimitiveInfo& info) {
-    if (deletedPrims) {
-        return deletedPrims->test(j) != negate ? -1 : info.vertexCount;
-    }
+// Kept primitives and kept vertices per page of primitives, at [page + 1].
+struct PrimitivePageCounts {
+    explicit PrimitivePageCounts(int64_t prims)
+        : prims(static_cast<std::size_t>(pagesOf(prims)) + 1, 0),
+          vertices(static_cast<std::size_t>(pagesOf(prims)) + 1, 0) {}
+
+    TrackedVector<int64_t> prims;
+    TrackedVector<int64_t> vertices;
+};
+
+// The output vertex count of a polygon under point deletion, -1 when it goes.
+int32_t keptPolygonVertices(const uint8_t* keepPoint, const PrimitiveInfo& info, const long long* points) {
     int32_t m = 0;
     for (int32_t k = 0; k < info.vertexCount; ++k) {
-        m += s.keepPoint[reader.point(info.start + k)] ? 1 : 0;
+        m += keepPoint[points[k]];
     }
     return m < info.vertexCount && m < (info.closed ? 3 : 2) ? -1 : m;
 }
 
-// The plan of primitive deletion, or of point deletion without curves and
-// hole filling, in two parallel passes over pages of primitives: counts,
-// then records and vertices at the offsets of their page.
-void planKeptInParallel(const Detail& input, BlastScratch& s, const BitArray* deletedPrims, bool negate) {
+// Sizes the plan's primitive records and vertices for the page counts,
+// turned into the first record and vertex of every page.
+void sizeKeptPrimitives(SubsetPlan& plan, PrimitivePageCounts& at) {
+    accumulate(at.prims);
+    accumulate(at.vertices);
+    const auto vertices = static_cast<std::size_t>(at.vertices.back());
+    tbb::parallel_invoke([&] { plan.primitives.resize(static_cast<std::size_t>(at.prims.back())); },
+                         [&] { plan.vertexSources.resize(vertices); },
+                         [&] { plan.vertexPoints.resize(vertices); });
+}
+
+// The plan's polygons under point deletion from the page counts, in
+// parallel over pages of primitives at the offsets of their page.
+void writeKeptPolygons(const Detail& input, BlastScratch& s, PrimitivePageCounts& at) {
     SubsetPlan& plan = s.plan;
-    const int64_t prims = input.primitiveCount();
-    const int64_t pages = (prims + kPageMask) >> kPageShift;
-    TrackedVector<int64_t> primsOfPage(static_cast<std::size_t>(pages) + 1, 0);
-    TrackedVector<int64_t> verticesOfPage(static_cast<std::size_t>(pages) + 1, 0);
-    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
-        TopologyReader reader(input);
-        PageReader counts(input.primVertexCount);
-        int64_t keptPrims = 0;
-        int64_t keptVerts = 0;
+    sizeKeptPrimitives(plan, at);
+    SubsetPrimitive* const records = plan.primitives.data();
+    int32_t* const sources = plan.vertexSources.data();
+    int32_t* const targets = plan.vertexPoints.data();
+    const int32_t* const pointMap = plan.pointMap.data();
+    const uint8_t* const keepPoint = s.keepPoint.data();
+    parallelEachPage(input.primitiveCount(), [&](int64_t page, int64_t first, int64_t last) {
+        int64_t record = at.prims[page];
+        int64_t vertex = at.vertices[page];
+        PrimitivePage topology(input, page);
         for (int64_t j = first; j < last; ++j) {
-            if (deletedPrims) {
-                const bool kept = deletedPrims->test(j) == negate;
-                keptPrims += kept ? 1 : 0;
-                keptVerts += kept ? counts(j) : 0;
-                continue;
-            }
-            const int32_t m = keptVertices(reader, s, nullptr, negate, j, reader.primitive(j));
-            keptPrims += m >= 0 ? 1 : 0;
-            keptVerts += m >= 0 ? m : 0;
-        }
-        primsOfPage[page + 1] = keptPrims;
-        verticesOfPage[page + 1] = keptVerts;
-    });
-    for (int64_t p = 0; p < pages; ++p) {
-        primsOfPage[p + 1] += primsOfPage[p];
-        verticesOfPage[p + 1] += verticesOfPage[p];
-    }
-    plan.primitives.resize(static_cast<std::size_t>(primsOfPage[pages]));
-    plan.vertexSources.resize(static_cast<std::size_t>(verticesOfPage[pages]));
-    plan.vertexPoints.resize(static_cast<std::size_t>(verticesOfPage[pages]));
-    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
-        int64_t record = primsOfPage[page];
-        int64_t vertex = verticesOfPage[page];
-        TopologyReader reader(input);
-        for (int64_t j = first; j < last; ++j) {
-            const PrimitiveInfo info = reader.primitive(j);
-            const int32_t m = keptVertices(reader, s, deletedPrims, negate, j, info);
+            const PrimitiveInfo info = topology.primitive(j);
+            const long long* const points = topology.points(info);
+            const int32_t m = keptPolygonVertices(keepPoint, info, points);
             if (m < 0) {
                 continue;
             }
-            plan.primitives[record++] = {
+            records[record++] = {
                 static_cast<int32_t>(j), static_cast<int32_t>(vertex), m, info.closed, -1, 0};
             for (int32_t k = 0; k < info.vertexCount; ++k) {
-                const int32_t point = reader.point(info.start + k);
-                if (deletedPrims || s.keepPoint[point]) {
-                    plan.vertexSources[vertex] = static_cast<int32_t>(info.start + k);
-                    plan.vertexPoints[vertex++] = plan.pointMap[point];
+                const auto point = static_cast<int32_t>(points[k]);
+                if (keepPoint[point]) {
+                    sources[vertex] = static_cast<int32_t>(info.start + k);
+                    targets[vertex++] = pointMap[point];
                 }
             }
         }
     });
 }
 
-}  // namespace
-
-int32_t holeRoot(TrackedVector<int32_t>& parent, int32_t p) {
-    while (parent[p] != p) {
-        parent[p] = parent[parent[p]];
-        p = parent[p];
-    }
-    return p;
-}
-
-void planKept(const Detail& input, BlastScratch& s, const BitArray* deletedPrims, bool negate,
-              bool fillHoles) {
+// The primitives of point deletion one at a time: holes, curves and knots.
+void planKeptSerially(const Detail& input, BlastScratch& s, bool fillHoles) {
     SubsetPlan& plan = s.plan;
-    const auto points = static_cast<int32_t>(input.pointCount());
-    numberKeptPoints(s, points);
-    if (!fillHoles && (deletedPrims || !input.hasCurveData())) {
-        planKeptInParallel(input, s, deletedPrims, negate);
-        return;
-    }
     if (fillHoles) {
-        s.holeParent.resize(static_cast<std::size_t>(points));
+        s.holeParent.resize(static_cast<std::size_t>(input.pointCount()));
         std::iota(s.holeParent.begin(), s.holeParent.end(), 0);
         s.holeEdges.clear();
     }
@@ -218,16 +263,11 @@ void planKept(const Detail& input, BlastScratch& s, const BitArray* deletedPrims
     plan.vertexPoints.reserve(static_cast<std::size_t>(input.vertexCount()));
     const int64_t prims = input.primitiveCount();
     for (int64_t j = 0; j < prims; ++j) {
-        if (deletedPrims && deletedPrims->test(j) != negate) {
-            continue;
-        }
         const PrimitiveInfo info = input.primitiveInfo(j);
         const int32_t n = info.vertexCount;
         int32_t m = n;
-        if (!deletedPrims) {
-            for (int32_t k = 0; k < n; ++k) {
-                m -= s.keepPoint[pointOf(input, info.start + k)] ? 0 : 1;
-            }
+        for (int32_t k = 0; k < n; ++k) {
+            m -= s.keepPoint[pointOf(input, info.start + k)] ? 0 : 1;
         }
         const int32_t kind = input.primitiveKind(j);
         if (fillHoles && m > 0 && m < n && kind == 0 && info.closed) {
@@ -252,13 +292,144 @@ void planKept(const Detail& input, BlastScratch& s, const BitArray* deletedPrims
         }
         for (int32_t k = 0; k < n; ++k) {
             const int32_t point = pointOf(input, info.start + k);
-            if (deletedPrims || s.keepPoint[point]) {
+            if (s.keepPoint[point]) {
                 plan.vertexSources.push_back(static_cast<int32_t>(info.start + k));
                 plan.vertexPoints.push_back(plan.pointMap[point]);
             }
         }
         plan.primitives.push_back(record);
     }
+}
+
+}  // namespace
+
+int32_t holeRoot(TrackedVector<int32_t>& parent, int32_t p) {
+    while (parent[p] != p) {
+        parent[p] = parent[parent[p]];
+        p = parent[p];
+    }
+    return p;
+}
+
+void planPointDeletion(const Detail& input, BlastScratch& s, const ElementGroup& selected, bool negate,
+                       bool fillHoles) {
+    numberKeptPoints(s, input.pointCount(), [&](int64_t i) { return selected.contains(i) == negate; });
+    if (fillHoles || input.hasCurveData()) {
+        planKeptSerially(input, s, fillHoles);
+        return;
+    }
+    const int64_t prims = input.primitiveCount();
+    const uint8_t* const keepPoint = s.keepPoint.data();
+    PrimitivePageCounts counts(prims);
+    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
+        int64_t keptPrims = 0;
+        int64_t keptVertices = 0;
+        PrimitivePage topology(input, page);
+        for (int64_t j = first; j < last; ++j) {
+            const PrimitiveInfo info = topology.primitive(j);
+            const int32_t m = keptPolygonVertices(keepPoint, info, topology.points(info));
+            keptPrims += m >= 0 ? 1 : 0;
+            keptVertices += m >= 0 ? m : 0;
+        }
+        counts.prims[page + 1] = keptPrims;
+        counts.vertices[page + 1] = keptVertices;
+    });
+    writeKeptPolygons(input, s, counts);
+}
+
+void planPrimitiveDeletion(const Detail& input, BlastScratch& s, const BitArray& selected, bool negate) {
+    SubsetPlan& plan = s.plan;
+    const int64_t prims = input.primitiveCount();
+    PrimitivePageCounts counts(prims);
+    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
+        const PageBits bits(selected, page);
+        const int64_t selectedPrims = bits.count(first, last);
+        const int64_t keptPrims = negate ? selectedPrims : last - first - selectedPrims;
+        const PageSlot& slot = input.primVertexCount.slot(page);
+        int64_t keptVertices = 0;
+        if (isConstantSlot(slot)) {
+            keptVertices = keptPrims * PageAttribute<long long>::constantComponent(slot, 0, 1);
+        } else {
+            const long long* const count = PageAttribute<long long>::pageValues(slot);
+            for (int64_t j = first; j < last; ++j) {
+                keptVertices += bits.test(j) == negate ? count[j & kPageMask] : 0;
+            }
+        }
+        counts.prims[page + 1] = keptPrims;
+        counts.vertices[page + 1] = keptVertices;
+    });
+    // Every array at once, the point arrays at their largest: their fills
+    // are the only serial work.
+    const auto points = static_cast<std::size_t>(input.pointCount());
+    tbb::parallel_invoke([&] { sizeKeptPrimitives(plan, counts); },
+                         [&] {
+                             s.pointOnKeptPrim.assign(points, 0);
+                             s.pointOnDeletedPrim.assign(negate ? 0 : points, 0);
+                             s.keepPoint.resize(points);
+                         },
+                         [&] {
+                             plan.pointMap.resize(points);
+                             plan.pointSources.resize(points);
+                         });
+
+    // Points on kept primitives stay; without negate so do points on none.
+    // Under negate the points of deleted primitives need no mark. The
+    // vertices take their input points, renumbered once the kept points are.
+    uint8_t* const onKept = s.pointOnKeptPrim.data();
+    uint8_t* const onDeleted = s.pointOnDeletedPrim.data();
+    SubsetPrimitive* const records = plan.primitives.data();
+    int32_t* const sources = plan.vertexSources.data();
+    int32_t* const targets = plan.vertexPoints.data();
+    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
+        // Local copies: the byte stores below could alias anything reached
+        // through a reference.
+        const PageBits bits(selected, page);
+        uint8_t* const kept = onKept;
+        uint8_t* const gone = onDeleted;
+        SubsetPrimitive* const out = records;
+        int32_t* const from = sources;
+        int32_t* const to = targets;
+        const bool flip = negate;
+        int64_t record = counts.prims[page];
+        int64_t vertex = counts.vertices[page];
+        PrimitivePage topology(input, page);
+        for (int64_t j = first; j < last; ++j) {
+            const PrimitiveInfo info = topology.primitive(j);
+            const bool deleted = bits.test(j) != flip;
+            if (deleted && flip) {
+                continue;
+            }
+            const long long* const points = topology.points(info);
+            if (deleted) {
+                for (int32_t k = 0; k < info.vertexCount; ++k) {
+                    std::atomic_ref<uint8_t>(gone[points[k]]).store(1, std::memory_order_relaxed);
+                }
+                continue;
+            }
+            out[record++] = {
+                static_cast<int32_t>(j), static_cast<int32_t>(vertex), info.vertexCount, info.closed, -1, 0};
+            for (int32_t k = 0; k < info.vertexCount; ++k) {
+                std::atomic_ref<uint8_t>(kept[points[k]]).store(1, std::memory_order_relaxed);
+                from[vertex] = static_cast<int32_t>(info.start + k);
+                to[vertex++] = static_cast<int32_t>(points[k]);
+            }
+        }
+    });
+    if (negate) {
+        numberKeptPoints(s, input.pointCount(), [onKept](int64_t i) { return onKept[i] != 0; });
+    } else {
+        numberKeptPoints(s, input.pointCount(),
+                         [onKept, onDeleted](int64_t i) { return onKept[i] != 0 || onDeleted[i] == 0; });
+    }
+    if (plan.pointSources.size() == points) {
+        return;
+    }
+    const int32_t* const pointMap = plan.pointMap.data();
+    parallelForPages(static_cast<int64_t>(plan.vertexPoints.size()), [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            targets[v] = pointMap[targets[v]];
+        }
+    });
 }
 
 void planHoles(BlastScratch& s) {

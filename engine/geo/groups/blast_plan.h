@@ -4,16 +4,20 @@
 // the hole edges they leave, and the polygons that close those holes.
 
 #include "core/detail.h"
+#include "core/element_group.h"
 #include "geo/groups/blast_scratch.h"
-#include "geo/groups/topology_reader.h"
 
 namespace zv::geo::groups {
 
-// Fills s.plan from s.keepPoint (point deletion, deletedPrims null) or from
-// the deleted primitives (their member bits); records hole edges when
+// Fills s.keepPoint and s.plan for the deletion of the points that selected
+// holds (every other point when negate is on); records hole edges when
 // fillHoles is on.
-void planKept(const Detail& input, BlastScratch& s, const BitArray* deletedPrims, bool negate,
-              bool fillHoles);
+void planPointDeletion(const Detail& input, BlastScratch& s, const ElementGroup& selected, bool negate,
+                       bool fillHoles);
+
+// Fills s.keepPoint and s.plan for the deletion of the primitives whose
+// bits are set (clear when negate is on).
+void planPrimitiveDeletion(const Detail& input, BlastScratch& s, const BitArray& selected, bool negate);
 
 // Appends a closed polygon to s.plan for every hole loop the hole edges close.
 void planHoles(BlastScratch& s);

@@ -148,15 +148,11 @@ void Color::cook() {
     ga::ColorSettings s;
     s.kind = c.kind;
     s.owner = owner;
-    TrackedVector<double> values;
     TrackedVector<uint64_t> keys;
     if (c.kind == ga::kColorRamp || c.kind == ga::kColorKeyed) {
         const geo::Attribute* source = out.findAttribute(owner, c.rampAttribute);
         if (source && c.kind == ga::kColorRamp && source->storage != geo::Storage::String) {
-            s.components = std::min<int64_t>(source->tupleSize, 3);
-            values.resize(static_cast<size_t>(n * s.components));
-            ga::gatherValues(*source, n, s.components, values.data());
-            s.values = values.data();
+            s.rampSource = source;
         } else if (source && c.kind == ga::kColorKeyed) {
             keys.resize(static_cast<size_t>(n));
             ga::gatherKeys(*source, n, keys.data());
@@ -178,9 +174,11 @@ void Color::cook() {
     }
     s.seedBits = std::bit_cast<uint64_t>(c.seed);
     s.group = detail || all ? nullptr : &selection;
-    const ga::RampLookup lookup = [&ramps](const double* t, double* rgb) {
-        for (int k = 0; k < 3; ++k) {
-            rgb[k] = ramps[k].lookup(t[k]);
+    const ga::RampLookup lookup = [&ramps](const double* t, double* rgb, int64_t count) {
+        for (int64_t i = 0; i < 3 * count; i += 3) {
+            for (int k = 0; k < 3; ++k) {
+                rgb[i + k] = ramps[k].lookup(t[i + k]);
+            }
         }
     };
     ga::writeColors(out, *cd, s, lookup);

@@ -80,6 +80,81 @@ TEST(SnapSearch, ListModeAndPickTimePathPickTheSameTargets) {
     }
 }
 
+// Best targets of a same-geometry search by the cell table or by testing
+// every target.
+std::vector<int32_t> searchPicks(const Cloud& cloud, double distance, bool closest, bool listMode,
+                                 bool cells) {
+    StringsTable strings;
+    Detail d(&strings);
+    const int32_t n = cloud.count();
+    d.setPointCount(n);
+    for (int32_t p = 0; p < n; ++p) {
+        for (int k = 0; k < 3; ++k) {
+            d.P()->setFromDouble(p, k, cloud.positions[3 * static_cast<size_t>(p) + static_cast<size_t>(k)]);
+        }
+    }
+    FuseScratch s;
+    for (ElementGroup* g : {&s.querySelection, &s.targetSelection, &s.searchSelection}) {
+        g->resize(n);
+        g->setRange(0, n, true);
+    }
+    s.bestTarget.assign(static_cast<size_t>(n), -1);
+    SnapSearch search;
+    search.closest = closest;
+    search.listMode = listMode;
+    search.snapDistance = distance;
+    search.queryCount = n;
+    search.targetCount = n;
+    readAttributeVec3d(*d.P(), n, s.queryPositions);
+    search.queryPositions = s.queryPositions.data();
+    search.targetPositions = s.queryPositions.data();
+    prepareCells(s, d, search);
+    search.useCells = search.useCells && cells;
+    findSnapTargets(s, search);
+    if (listMode) {
+        pickListTargets(s, search);
+    }
+    return {s.bestTarget.begin(), s.bestTarget.end()};
+}
+
+Cloud shifted(Cloud c, double by) {
+    for (double& v : c.positions) {
+        v += by;
+    }
+    return c;
+}
+
+TEST(SnapSearch, CellTableFindsWhatTestingEveryTargetFinds) {
+    struct Case {
+        const char* name;
+        Cloud cloud;
+        double distance;
+    };
+    const Case cases[] = {
+        {"sparse", randomCloud(4000, 1.0, 3), 0.01},
+        {"every cell of many blocks", randomCloud(4000, 0.05, 4), 0.002},
+        {"dense", randomCloud(3000, 1e-3, 6), 0.01},
+        {"negative coordinates", shifted(randomCloud(3000, 0.5, 7), -0.25), 0.02},
+        {"far from the origin", shifted(randomCloud(2000, 1.0, 8), 1e6), 0.03},
+    };
+    for (const Case& c : cases) {
+        for (const bool closest : {false, true}) {
+            for (const bool listMode : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.name << ", closest " << closest << ", list " << listMode);
+                const std::vector<int32_t> byCells =
+                    searchPicks(c.cloud, c.distance, closest, listMode, true);
+                EXPECT_EQ(byCells, searchPicks(c.cloud, c.distance, closest, listMode, false));
+                int32_t others = 0;
+                for (size_t p = 0; p < byCells.size(); ++p) {
+                    others += byCells[p] >= 0 && byCells[p] != static_cast<int32_t>(p) ? 1 : 0;
+                }
+                EXPECT_GT(others, 10);
+            }
+        }
+    }
+}
+
 TEST(SnapSearch, ThreePointsOnALinePickTheLowestUnsnappedPoint) {
     Cloud line;
     line.positions = {0, 0, 0, 0.0008, 0, 0, 0.0016, 0, 0};

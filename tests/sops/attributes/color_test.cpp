@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -221,6 +223,73 @@ TEST_F(ColorTest, RampFromAttributeReadsItsSourceAndTheOldCd) {
     set("ramprange", 0, 1);
     cook();
     EXPECT_EQ(cd(0), (std::array<double, 3>{0, 0, 0}));
+}
+
+// Over several pages, one of them constant: the default ramp clamps each
+// position to [0, 1]; a group keeps the old colours of the other points.
+TEST_F(ColorTest, RampFromAttributeOverManyPages) {
+    constexpr int64_t kPoints = 3500;
+    input().setPointCount(kPoints);
+    geo::Attribute* pair = input().addAttribute(AttributeOwner::Point, "pair", Storage::Float, 2, 0, nullptr);
+    geo::Attribute* step = input().addAttribute(AttributeOwner::Point, "step", Storage::Int, 1, 0, nullptr);
+    geo::Attribute* old = input().addAttribute(AttributeOwner::Point, "Cd", Storage::Float, 3, 5, nullptr);
+    auto value = [](int64_t p, int64_t k) {
+        return static_cast<float>((p * (k + 3)) % 17) / 10.0f - 0.3f;
+    };
+    for (int64_t p = 0; p < kPoints; ++p) {
+        for (int64_t k = 0; k < 3; ++k) {
+            if (k < 2 && p >> 10 != 2) {
+                pair->setFromDouble(p, k, value(p, k));
+            }
+            old->setFromDouble(p, k, value(p, k + 1));
+        }
+        step->setFromDouble(p, 0, static_cast<double>(p % 3) - 1);
+    }
+    auto clamped = [](double v) {
+        return static_cast<double>(static_cast<float>(std::clamp(v, 0.0, 1.0)));
+    };
+    struct Case {
+        const char* attribute;
+        const char* group;
+        std::function<std::array<double, 3>(int64_t)> expected;
+    };
+    const Case cases[] = {
+        {"pair", "",
+         [&](int64_t p) {
+             const double a = p >> 10 == 2 ? 0.0 : value(p, 0);
+             const double b = p >> 10 == 2 ? 0.0 : value(p, 1);
+             return std::array<double, 3>{clamped(a), clamped(b), 0};
+         }},
+        {"step", "",
+         [&](int64_t p) {
+             const double v = clamped(static_cast<double>(p % 3) - 1);
+             return std::array<double, 3>{v, v, v};
+         }},
+        {"Cd", "",
+         [&](int64_t p) {
+             return std::array<double, 3>{clamped(value(p, 1)), clamped(value(p, 2)), clamped(value(p, 3))};
+         }},
+        {"Cd", "0-3499:3",
+         [&](int64_t p) {
+             std::array<double, 3> c;
+             for (int64_t k = 0; k < 3; ++k) {
+                 const double v = value(p, k + 1);
+                 c[k] = p % 3 == 0 ? clamped(v) : static_cast<double>(static_cast<float>(v));
+             }
+             return c;
+         }},
+    };
+    set("colortype", 3);
+    set("grouptype", 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attribute);
+        setString(node, "rampattribute", c.attribute);
+        setString(node, "group", c.group);
+        cook();
+        for (int64_t p = 0; p < kPoints; ++p) {
+            ASSERT_EQ(cd(p), c.expected(p)) << p;
+        }
+    }
 }
 
 TEST_F(ColorTest, ABadGroupFailsWithItsMessage) {
