@@ -74,7 +74,11 @@ phase "tsan planted race" tsan_planted_race
 # Fuzz harnesses (clang, libFuzzer, ASan and UBSan in a tree of their own): every seed once, no search.
 fuzz_build() {
   cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  cmake --build build/fuzz
+  # The harnesses alone: the tree's shared library and layer archives serve no run.
+  local harnesses
+  mapfile -t harnesses < <(ninja -C build/fuzz -t targets all |
+    sed -n 's/^\([a-z_]*_fuzzer\): CXX_EXECUTABLE_LINKER.*/\1/p')
+  cmake --build build/fuzz --target "${harnesses[@]}"
 }
 phase "fuzz build" fuzz_build
 phase "fuzz seeds" ctest --test-dir build/fuzz --output-on-failure -j"$(nproc)"
