@@ -1,32 +1,85 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test: Release first, then the engine tests under ASan and UBSan,
-# then the session and C API tests under ThreadSanitizer.
+# Installs, builds and runs every test: Release first, then the engine and application tests under
+# ASan and UBSan, then the threaded suites under ThreadSanitizer, then every fuzzing seed.
+# Each phase prints its elapsed time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
 
-./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DZV_WERROR=ON
-ctest --test-dir build/release --output-on-failure -j"$(nproc)"
+# phase NAME COMMAND...: runs the command, then prints how long it took.
+phase() {
+  local name=$1 start=$SECONDS
+  shift
+  "$@"
+  local took=$((SECONDS - start))
+  printf '== %s: %dm%02ds\n' "$name" $((took / 60)) $((took % 60))
+}
 
-./scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON -DZV_WERROR=ON \
-  -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF
-ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
+phase install ./scripts/install-deps.sh
 
-# The session, the C API, the wrangle runtime and the wrangle node share state across threads, and the
-# polygon reducer evaluates in parallel: their tests run under ThreadSanitizer too.
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_TSAN=ON -DZV_WERROR=ON \
-  -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF
-cmake --build build/tsan --target session_tests capi_tests wrangle_tests geo_tests sops_tests
-for suite in session_tests capi_tests wrangle_tests; do
-  TSAN_OPTIONS="halt_on_error=1 suppressions=$PWD/tests/tsan.supp" "build/tsan/tests/$suite"
-done
-# A longer history lets the checker restore the oneTBB worker stacks that the suppressions match.
-TSAN_OPTIONS="halt_on_error=1 history_size=7 suppressions=$PWD/tests/tsan.supp" build/tsan/tests/geo_tests \
-  --gtest_filter='Reducer*'
-TSAN_OPTIONS="halt_on_error=1 history_size=7 suppressions=$PWD/tests/tsan.supp" build/tsan/tests/sops_tests \
-  --gtest_filter='AttribWrangle*'
+phase "release build" ./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DZV_WERROR=ON
+phase "release tests" ctest --test-dir build/release --output-on-failure -j"$(nproc)"
+
+# The sanitizer trees build what their tests run: no benchmarks, no example hosts.
+phase "asan build" ./scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON \
+  -DZV_WERROR=ON -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF
+phase "asan tests" env ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
+  ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
+
+# ThreadSanitizer over the threaded code: the core containers, the geometry operators, the nodes,
+# the wrangle layer and node, the session and the C API. oneTBB's hand-offs reach the checker through
+# tests/tsan_check; tests/tsan.supp names what is left of oneTBB's own memory.
+tsan_suites=(core_tests geo_tests nodes_tests wrangle_tests sops_tests session_tests capi_tests capi_internal_tests)
+tsan_build() {
+  cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_TSAN=ON -DZV_WERROR=ON \
+    -DZV_BUILD_APP=OFF -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF
+  cmake --build build/tsan --target "${tsan_suites[@]}" tsan_planted_race
+}
+# A longer history lets the checker restore the earlier stack of a report, which a suppression
+# may match.
+tsan_options="halt_on_error=1 exitcode=66 history_size=7 allocator_may_return_null=1"
+tsan_run() {
+  local suite filter
+  for suite in "${tsan_suites[@]}"; do
+    case $suite in
+      # Sizes of single-threaded passes: a 2 MB continued line, a million-triangle island, chains of
+      # a hundred thousand links.
+      geo_tests) filter='-ObjFile.OneContinuedLineLongerThanAChunk:MikkTangents.LargeSmoothIslandNeedsNoDeepRecursion' ;;
+      nodes_tests) filter='-ChainTest.*' ;;
+      # The hostile rows fill the wrangle memory budget (2048 MB), whose shadow outgrows the machine;
+      # the limit rows measure the process's peak, which the shadow multiplies.
+      sops_tests) filter='-*WrangleHostileTest.*:WrangleHostileMemory.*:Requests/AttribLimits.*:Requests/GeneratorLimits.*' ;;
+      *) filter='*' ;;
+    esac
+    TSAN_OPTIONS="$tsan_options suppressions=$PWD/tests/tsan.supp" "build/tsan/tests/$suite" --gtest_filter="$filter"
+  done
+}
+# A race between two oneTBB tasks is reported, with the suppressions and without them.
+tsan_planted_race() {
+  local suppressions status
+  for suppressions in "suppressions=$PWD/tests/tsan.supp" ""; do
+    status=0
+    TSAN_OPTIONS="$tsan_options $suppressions" build/tsan/tests/tsan_planted_race 2>build/tsan/planted_race.log ||
+      status=$?
+    if [ "$status" -ne 66 ] || ! grep -q "plantedCounter" build/tsan/planted_race.log; then
+      cat build/tsan/planted_race.log
+      echo "The thread checker missed the planted race (${suppressions:-no suppressions})." >&2
+      return 1
+    fi
+  done
+}
+phase "tsan build" tsan_build
+phase "tsan suites" tsan_run
+phase "tsan planted race" tsan_planted_race
 
 # Fuzz harnesses (clang, libFuzzer, ASan and UBSan in a tree of their own): every seed once, no search.
-cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-cmake --build build/fuzz
-ctest --test-dir build/fuzz --output-on-failure
+fuzz_build() {
+  cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  # The harnesses alone: the tree's shared library and layer archives serve no run.
+  local harnesses
+  mapfile -t harnesses < <(ninja -C build/fuzz -t targets all |
+    sed -n 's/^\([a-z_]*_fuzzer\): CXX_EXECUTABLE_LINKER.*/\1/p')
+  cmake --build build/fuzz --target "${harnesses[@]}"
+}
+phase "fuzz build" fuzz_build
+phase "fuzz seeds" ctest --test-dir build/fuzz --output-on-failure -j"$(nproc)"
+printf '== all: %dm%02ds\n' $((SECONDS / 60)) $((SECONDS % 60))
