@@ -84,11 +84,12 @@ inline std::vector<int64_t> primPoints(const geo::Detail& d, int64_t prim) {
     return points;
 }
 
-// Volume enclosed by the closed polygons, wound clockwise seen from outside.
-inline double enclosedVolume(const geo::Detail& d) {
+// Volume enclosed by the closed polygons (those of `only` when given),
+// wound clockwise seen from outside.
+inline double enclosedVolume(const geo::Detail& d, const geo::ElementGroup* only = nullptr) {
     double v = 0;
     for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
-        if (!d.primitiveInfo(prim).closed) {
+        if (!d.primitiveInfo(prim).closed || (only && !only->contains(prim))) {
             continue;
         }
         const std::vector<int64_t> points = primPoints(d, prim);
