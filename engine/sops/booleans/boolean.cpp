@@ -6,11 +6,9 @@
 #include <limits>
 
 #include "core/element_selection.h"
-#include "geo/boolean/boolean_assembly.h"
 #include "geo/boolean/boolean_groups.h"
 #include "geo/boolean/boolean_options.h"
-#include "geo/boolean/boolean_sources.h"
-#include "geo/boolean/interpolation2.h"
+#include "geo/boolean/boolean_output.h"
 #include "geo/meshbool/meshbool.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
@@ -396,40 +394,11 @@ void Boolean::cook() {
     if (!geo::meshbool::run(inputA, inputB, p.options, s.result, errorText())) {
         failCook(errorText().c_str());
     }
-    gb::passThroughPrimitives(*a, inputA.group, s);
     const geo::meshbool::Result& r = s.result;
-    if (r.corners.size() >= static_cast<size_t>(std::numeric_limits<int32_t>::max())) {
+    geo::Detail& out = writableOutput();
+    if (!gb::buildOutput(out, *a, *b, inputA.group, s, p.correctNormals)) {
         failCook("Too many vertices in the boolean result.");
     }
-
-    geo::Detail& out = writableOutput();
-    gb::pruneOutput(out, *a, *b, r);
-    gb::writeTopology(out, *a, r);
-
-    using geo::AttributeOwner;
-    const auto points = [&r](int64_t i) {
-        return gb::pointSource(r, i);
-    };
-    const auto vertices = [&r](int64_t i) {
-        return gb::vertexSource(r, i);
-    };
-    const auto primitives = [&r](int64_t i) {
-        return gb::primitiveSource(r, i);
-    };
-    const auto pointCount = static_cast<int64_t>(r.points.size());
-    const auto vertexCount = static_cast<int64_t>(r.corners.size());
-    const auto primitiveCount = static_cast<int64_t>(r.polygons.size());
-    geo::interpolateAttributes2(out, *a, *b, AttributeOwner::Point, pointCount, points, p.correctNormals);
-    geo::interpolateAttributes2(out, *a, *b, AttributeOwner::Vertex, vertexCount, vertices, p.correctNormals);
-    geo::interpolateAttributes2(out, *a, *b, AttributeOwner::Primitive, primitiveCount, primitives,
-                                p.correctNormals);
-    geo::interpolateAttributes2(
-        out, *a, *b, AttributeOwner::Detail, 1, [](int64_t i) { return gb::detailSource(i); }, false);
-    geo::interpolateGroups2(out, *a, *b, AttributeOwner::Point, pointCount, points);
-    geo::interpolateGroups2(out, *a, *b, AttributeOwner::Vertex, vertexCount, vertices);
-    geo::interpolateGroups2(out, *a, *b, AttributeOwner::Primitive, primitiveCount, primitives);
-
-    gb::transferEdgeGroups(out, *a, *b, s);
     const bool multiPart = operation == gb::kShatter || p.options.parts.size() >= 2;
     for (int index : kOutputGroupOrder) {
         const OutputGroup& group = kOutputGroups[index];
