@@ -46,7 +46,7 @@ T fromDouble(double v) noexcept {
 // A stored value in another store: an integer into an integer keeps every
 // bit (saturating into a narrower one); anything else goes through double.
 template <PageValue D, PageValue S>
-D convertValue(S v) noexcept {
+D pickedValue(S v) noexcept {
     if constexpr (std::is_integral_v<D> && std::is_integral_v<S>) {
         if constexpr (sizeof(S) > sizeof(D)) {
             if (v > static_cast<S>(std::numeric_limits<D>::max())) {

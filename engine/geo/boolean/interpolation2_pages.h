@@ -45,7 +45,7 @@ inline int decidingSide(const SourcePair& p) {
 
 template <PageValue D>
 D storedAs(const Attribute& attribute, int64_t element, int64_t component) {
-    return std::visit([&](const auto& store) { return convertValue<D>(store.get(element, component)); },
+    return std::visit([&](const auto& store) { return pickedValue<D>(store.get(element, component)); },
                       attribute.values);
 }
 
