@@ -237,6 +237,25 @@ TEST_F(HoleTest, BreakIgnoresTheDetectionParameters) {
     EXPECT_EQ(out().pointCount(), 9);
 }
 
+// A polygon with a non-finite position is no hole of the square around it,
+// whatever the tolerances: it stays a polygon of its own, nothing is
+// dropped and no warning is given.
+TEST_F(HoleTest, NonFinitePolygonsInsideStayPolygons) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    set("angle", 180);
+    set("dist", 1e30);
+    for (const double bad : {nan, inf}) {
+        Polygon inner = square(2, 2, 4, 4);
+        inner[1][2] = bad;
+        setPolygons({square(0, 0, 10, 10), inner});
+        node.clearMessages();
+        cook();
+        EXPECT_EQ(sizes(), (std::vector<size_t>{4, 4})) << bad;
+        EXPECT_TRUE(node.messages().empty()) << bad;
+    }
+}
+
 TEST_F(HoleTest, MissingInputFails) {
     source.setHasGeometry(false);
     EXPECT_EQ(cookFailure(node), "Not enough sources specified.");

@@ -285,6 +285,29 @@ TEST_F(CopyToPointsTest, OrderedTargetsAndNone) {
     EXPECT_NE(out().findAttribute(AttributeOwner::Primitive, "id"), nullptr);
 }
 
+// A source selection of nothing makes copies of nothing: no elements, the
+// attributes of a cook without targets, and a bad target pattern still
+// fails.
+TEST_F(CopyToPointsTest, CopiesOfNothing) {
+    buildPolys(src(), kTriangle, {{0, 1, 2}});
+    setValues(src(), AttributeOwner::Primitive, "id", Storage::Int, 1, 0, {{4}});
+    buildPoints(tgt(), {{1, 0, 0}, {2, 0, 0}});
+    set("sourcegrouptype", 1);
+    setText("sourcegroup", "5");
+    cook();
+    EXPECT_EQ(out().pointCount(), 0);
+    EXPECT_EQ(out().vertexCount(), 0);
+    EXPECT_EQ(out().primitiveCount(), 0);
+    EXPECT_NE(out().findAttribute(AttributeOwner::Primitive, "id"), nullptr);
+    setText("targetgroup", "@bad");
+    EXPECT_EQ(failure(), "Unsupported group pattern: @bad");
+    setText("targetgroup", "1");
+    setText("sourcegroup", "0");
+    cook();
+    EXPECT_EQ(out().pointCount(), 3);
+    EXPECT_EQ(position(out(), 0).x, 2);
+}
+
 // Source: four triangles over separate points; target: four points.
 class CopyToPointsPieces : public CopyToPointsTest {
 public:

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -116,6 +117,34 @@ TEST_F(FileSop, ReaderErrorsEmptyTheOutput) {
     setPath(dir.file("zero.obj"));
     EXPECT_EQ(cook(), "Invalid vertex index in OBJ file");
     expectEmpty();
+}
+
+// Anything but a regular file fails the cook, whatever "missingframe"
+// says, without waiting for a FIFO's writer or reading a device. The
+// address space is capped while they cook, so that reading a device cannot
+// take the machine's memory.
+TEST_F(FileSop, OnlyRegularFilesAreRead) {
+    const std::string fifo = dir.file("fifo.obj");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder.obj"));
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.obj"));
+    std::filesystem::create_symlink("/dev/null", dir.file("null.obj"));
+    test::writeFile(dir.file("a.obj"), kTriangle);
+    for (const char* name : {"fifo.obj", "folder.obj", "zero.obj", "null.obj"}) {
+        for (const int missingFrame : {0, 1}) {
+            setPath(dir.file("a.obj"));
+            ASSERT_EQ(cook(), "no failure");
+            setPath(dir.file(name));
+            sop_test::setParm(file, "missingframe", 0, missingFrame);
+            const std::string message =
+                test::withAddressSpaceRoom(int64_t{512} << 20, [&] { return cook(); });
+            EXPECT_EQ(message, "Unable to read file") << name;
+            expectEmpty();
+        }
+    }
+    ASSERT_EQ(mkfifo(dir.file("fifo.bgeo").c_str(), 0600), 0);
+    setPath(dir.file("fifo.bgeo"));
+    EXPECT_EQ(cook(), "Unsupported geometry file format");
 }
 
 TEST_F(FileSop, CooksAgainAfterReleasingItsBuffers) {
