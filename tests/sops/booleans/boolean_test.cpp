@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <set>
@@ -160,8 +161,8 @@ TEST_F(BooleanTest, VolumesOfTheFourOperationsAreExactAndClosed) {
         int operation;
         int subtract;
         double volume;
-    } cases[] = {{kUnion, 0, 1.875},    {kIntersect, 0, 0.125}, {kSubtract, 0, 0.875},
-                 {kSubtract, 1, 0.875}, {kSubtract, 2, 1.75},   {kShatter, 0, 1.0}};
+    } cases[] = {{kUnion, 0, 1.875},   {kIntersect, 0, 0.125}, {kSubtract, 0, 0.875}, {kSubtract, 1, 0.875},
+                 {kSubtract, 2, 1.75}, {kSubtract, 7, 1.75},   {kShatter, 0, 1.0}};
     offsetCubes();
     for (const auto& c : cases) {
         set("booleanop", c.operation);
@@ -169,6 +170,24 @@ TEST_F(BooleanTest, VolumesOfTheFourOperationsAreExactAndClosed) {
         ASSERT_EQ(cook(), "no failure");
         EXPECT_NEAR(sop_test::enclosedVolume(out()), c.volume, 1e-9) << c.operation << " " << c.subtract;
         EXPECT_TRUE(sop_test::closedAndConsistent(out())) << c.operation << " " << c.subtract;
+    }
+    // Two equal unit cubes.
+    a().clear();
+    b().clear();
+    addBox(a(), {0, 0, 0}, {1, 1, 1});
+    addBox(b(), {0, 0, 0}, {1, 1, 1});
+    const struct {
+        int operation;
+        int subtract;
+        double volume;
+    } equal[] = {{kUnion, 0, 1}, {kIntersect, 0, 1}, {kSubtract, 0, 0}, {kSubtract, 1, 0}};
+    for (const auto& c : equal) {
+        set("booleanop", c.operation);
+        set("subtractchoices", c.subtract);
+        ASSERT_EQ(cook(), "no failure");
+        EXPECT_NEAR(sop_test::enclosedVolume(out()), c.volume, 1e-9) << c.operation << " " << c.subtract;
+        EXPECT_TRUE(out().primitiveCount() == 0 || sop_test::closedAndConsistent(out()))
+            << c.operation << " " << c.subtract;
     }
     // A cube inside a larger one.
     a().clear();
@@ -189,6 +208,36 @@ TEST_F(BooleanTest, VolumesOfTheFourOperationsAreExactAndClosed) {
         EXPECT_NEAR(sop_test::enclosedVolume(out()), c.volume, 1e-9) << c.operation << " " << c.subtract;
         EXPECT_EQ(out().primitiveCount(), c.primitives) << c.operation << " " << c.subtract;
         EXPECT_TRUE(c.primitives == 0 || sop_test::closedAndConsistent(out()));
+    }
+}
+
+// The largest vertex count of the output's polygons.
+int32_t largestPolygon(const geo::Detail& d) {
+    int32_t most = 0;
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        most = std::max(most, d.primitiveInfo(prim).vertexCount);
+    }
+    return most;
+}
+
+TEST_F(BooleanTest, DetriangulateIsClampedBeforeTheMeshBoolean) {
+    offsetCubes();
+    const struct {
+        double stored;
+        bool triangles;  // every output polygon a triangle
+    } cases[] = {{-1, true}, {0, true}, {2, false}, {5, false}};
+    geo::Detail all(&strings);
+    set("detriangulate", 2);
+    ASSERT_EQ(cook(), "no failure");
+    all = out();
+    for (const auto& c : cases) {
+        set("detriangulate", c.stored);
+        ASSERT_EQ(cook(), "no failure") << c.stored;
+        EXPECT_EQ(largestPolygon(out()) == 3, c.triangles) << c.stored;
+        EXPECT_NEAR(sop_test::enclosedVolume(out()), 1.875, 1e-9) << c.stored;
+        if (!c.triangles) {
+            sop_test::expectSameGeometry(out(), all, 0);
+        }
     }
 }
 
