@@ -82,6 +82,7 @@ TEST_F(BooleanGroups, OutputPrimitiveGroupsBySidePartAndReversal) {
         int operation;
         int subtract;
         int shatter;
+        bool aSurface;
         bool bSurface;
         std::vector<Expect> groups;
     } cases[] = {
@@ -89,6 +90,7 @@ TEST_F(BooleanGroups, OutputPrimitiveGroupsBySidePartAndReversal) {
          kUnion,
          0,
          0,
+         false,
          false,
          {{"apolys", false, 0, 0, -1},
           {"bpolys", false, 0, 0, -1},
@@ -106,6 +108,7 @@ TEST_F(BooleanGroups, OutputPrimitiveGroupsBySidePartAndReversal) {
          2,
          0,
          false,
+         false,
          {{"apieces", true, 0, -1, 0.875},
           {"bpieces", true, 0, -1, 0.875},
           {"abpieces", true, 0, 0, -1},
@@ -117,11 +120,13 @@ TEST_F(BooleanGroups, OutputPrimitiveGroupsBySidePartAndReversal) {
          0,
          0,
          false,
+         false,
          {{"apieces", true, 0, 0, -1}, {"reversed", true, 2, -1, -1}, {"binsidea", true, 2, -1, -1}}},
         {"shatter both",
          kShatter,
          0,
          2,
+         false,
          false,
          {{"apieces", true, 0, -1, 0.875},
           {"bpieces", true, 0, -1, 0.875},
@@ -130,6 +135,7 @@ TEST_F(BooleanGroups, OutputPrimitiveGroupsBySidePartAndReversal) {
          kShatter,
          0,
          0,
+         false,
          true,
          {{"apolys", true, 1, -1, -1, true},
           {"bpolys", false, 0, 0, -1},
@@ -139,12 +145,32 @@ TEST_F(BooleanGroups, OutputPrimitiveGroupsBySidePartAndReversal) {
           {"bpieces", false, 0, 0, -1},
           {"abpieces", false, 0, 0, -1},
           {"apieces", true, 0, -1, 1}}},
+        {"union with a sheet as A",
+         kUnion,
+         0,
+         0,
+         true,
+         false,
+         {{"apolys", false, 0, 0, -1},
+          {"bpolys", true, 2, -1, -1, true},
+          {"ainsideb", true, 0, 0, -1},
+          {"aoutsideb", true, 1, -1, -1},
+          {"binsidea", false, 0, 0, -1},
+          {"boutsidea", false, 0, 0, -1},
+          {"apieces", false, 0, 0, -1},
+          {"bpieces", true, 0, 0, -1},
+          {"abpieces", false, 0, 0, -1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         a().clear();
         b().clear();
-        addBox(a(), {0, 0, 0}, {1, 1, 1});
+        if (c.aSurface) {
+            const int64_t q = addPoints(a(), {{-1, -1, 0.5}, {2, -1, 0.5}, {2, 2, 0.5}, {-1, 2, 0.5}});
+            addPolygon(a(), {q, q + 1, q + 2, q + 3});
+        } else {
+            addBox(a(), {0, 0, 0}, {1, 1, 1});
+        }
         // A polyline of A passes through and joins no group.
         const int64_t p = addPoints(a(), {{5, 5, 5}, {6, 5, 5}});
         addPolygon(a(), {p, p + 1}, false);
@@ -158,6 +184,7 @@ TEST_F(BooleanGroups, OutputPrimitiveGroupsBySidePartAndReversal) {
         set("booleanop", c.operation);
         set("subtractchoices", c.subtract);
         set("shatterchoices", c.shatter);
+        set("asurface", c.aSurface);
         set("bsurface", c.bSurface);
         ASSERT_EQ(cook(), "no failure");
         const int64_t polyline = out().primitiveCount() - 1;
