@@ -21,8 +21,8 @@ class Detail;
 // name, storage and tuple size in destination (a mismatching one is
 // replaced, point "P" never). Float and double values are weighted sums of
 // two or more sources; one source, and int, 64-bit int and string values,
-// are copied from the chosen source. Elements without source take the
-// defaults, string elements the empty text.
+// are copied from the chosen source (integers with every bit). Elements
+// without source take the defaults, string elements the empty text.
 template <class SourceOf>
 void interpolateAttributes(Detail& destination, const Detail& source, AttributeOwner owner, int64_t n,
                            SourceOf&& sourceOf);

@@ -63,7 +63,7 @@ void writeNumeric(PageAttribute<D>& to, const PageAttribute<S>& from, int64_t t,
                 } else {
                     const int64_t index = s.indices[chosenSource(s, blendable)];
                     for (int64_t c = 0; c < t; ++c) {
-                        out[c] = fromDouble<D>(static_cast<double>(from.get(index, c)));
+                        out[c] = pickedValue<D>(from.get(index, c));
                     }
                 }
             }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Value types of the paged stores: equality used for change detection and
-// compaction, and conversion from double.
+// compaction, conversion from double and between stores.
 
 #include <cmath>
 #include <concepts>
@@ -40,6 +40,25 @@ T fromDouble(double v) noexcept {
             return std::numeric_limits<T>::min();
         }
         return static_cast<T>(v);
+    }
+}
+
+// A stored value in another store: an integer into an integer keeps every
+// bit (saturating into a narrower one); anything else goes through double.
+template <PageValue D, PageValue S>
+D pickedValue(S v) noexcept {
+    if constexpr (std::is_integral_v<D> && std::is_integral_v<S>) {
+        if constexpr (sizeof(S) > sizeof(D)) {
+            if (v > static_cast<S>(std::numeric_limits<D>::max())) {
+                return std::numeric_limits<D>::max();
+            }
+            if (v < static_cast<S>(std::numeric_limits<D>::min())) {
+                return std::numeric_limits<D>::min();
+            }
+        }
+        return static_cast<D>(v);
+    } else {
+        return fromDouble<D>(static_cast<double>(v));
     }
 }
 

@@ -14,7 +14,7 @@ void runCook(NodeBase& node) {
             node.cook();
         }
     } catch (const CookError& error) {
-        addNodeMessage(node, kMessageError, error.message ? error.message : "Cook error");
+        addNodeMessage(node, kMessageError, error.message && *error.message ? error.message : "Cook error");
         throw;
     } catch (...) {
         addNodeMessage(node, kMessageError, "Cook failed");

@@ -8,7 +8,7 @@ namespace zv {
 // Cooks the node: a geometry operator that uses its set geometry copies it
 // (SopNode::cookFromSetGeometry), any other node runs cook(). A thrown
 // CookError becomes the node's error message with its text ("Cook error"
-// when the text is null), any other exception the error message
+// when the text is null or empty), any other exception the error message
 // "Cook failed"; the exception then passes on.
 void runCook(NodeBase& node);
 

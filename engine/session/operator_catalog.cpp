@@ -30,7 +30,7 @@ const OperatorType kTypes[] = {
     {"attribwrangle", kSop, &makeAttribWrangle},
     {"bend", kSop, nullptr},
     {"blast", kSop, &makeBlast},
-    {"boolean", kSop, nullptr},
+    {"boolean", kSop, &makeBoolean},
     {"box", kSop, &makeBox},
     {"carve", kSop, nullptr},
     {"chain", kSop, nullptr},

@@ -107,7 +107,7 @@ TEST_F(InterpolationTest, NumericValuesAreBlendedOrCopiedByStorage) {
     }
 }
 
-TEST_F(InterpolationTest, BlendsAccumulateInDoubleAndRoundOnStore) {
+TEST_F(InterpolationTest, BlendsAccumulateInDoubleAndPicksKeepEveryBit) {
     Attribute* f = source.findAttribute(AttributeOwner::Point, "f");
     f->setFromDouble(0, 0, 1e8);
     for (int64_t p = 1; p < 4; ++p) {
@@ -121,8 +121,9 @@ TEST_F(InterpolationTest, BlendsAccumulateInDoubleAndRoundOnStore) {
     // 1e8 + 9 in double rounds to the float 100000008; summing in float would
     // lose every 3.
     EXPECT_EQ(value("f", 0, 0), 100000008.0);
-    EXPECT_EQ(value("l", 1, 0), static_cast<double>(1LL << 53));
-    EXPECT_EQ(std::get<1>(target.findAttribute(AttributeOwner::Point, "l")->values).get(1, 0), 1LL << 53);
+    // A picked 64-bit value is copied as stored, not through a double.
+    EXPECT_EQ(std::get<1>(target.findAttribute(AttributeOwner::Point, "l")->values).get(1, 0),
+              (1LL << 53) + 1);
 }
 
 TEST_F(InterpolationTest, StringsCopyTheChosenSourcesText) {

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CookCase{"success", [] {}, false, nullptr},
                     CookCase{"text", [] { throw CookError{kStoredText}; }, true, kStoredText},
                     CookCase{"null text", [] { throw CookError{}; }, true, "Cook error"},
-                    CookCase{"empty text", [] { throw CookError{""}; }, true, ""},
+                    CookCase{"empty text", [] { throw CookError{""}; }, true, "Cook error"},
                     CookCase{"std exception", [] { throw std::runtime_error("x"); }, true, "Cook failed"},
                     CookCase{"other", [] { throw 42; }, true, "Cook failed"}));
 

@@ -9,7 +9,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cook_error.h"
@@ -125,6 +127,62 @@ inline void expectSameGeometry(const geo::Detail& actual, const geo::Detail& exp
         ASSERT_NEAR(a.y, e.y, tolerance * extent) << "point " << p;
         ASSERT_NEAR(a.z, e.z, tolerance * extent) << "point " << p;
     }
+}
+
+// Volume enclosed by the closed polygons (those of `only` when given),
+// wound clockwise seen from outside.
+inline double enclosedVolume(const geo::Detail& d, const geo::ElementGroup* only = nullptr) {
+    double v = 0;
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        if (!d.primitiveInfo(prim).closed || (only && !only->contains(prim))) {
+            continue;
+        }
+        const std::vector<int64_t> points = primPoints(d, prim);
+        for (size_t k = 1; k + 1 < points.size(); ++k) {
+            const math::Vec3<float> a = position(d, points[0]);
+            const math::Vec3<float> b = position(d, points[k]);
+            const math::Vec3<float> c = position(d, points[k + 1]);
+            v -= (double{a.x} * (double{b.y} * c.z - double{b.z} * c.y) +
+                  double{a.y} * (double{b.z} * c.x - double{b.x} * c.z) +
+                  double{a.z} * (double{b.x} * c.y - double{b.y} * c.x)) /
+                 6;
+        }
+    }
+    return v;
+}
+
+// Uses of each directed edge of the closed polygons.
+inline std::map<std::pair<int64_t, int64_t>, int> directedEdges(const geo::Detail& d) {
+    std::map<std::pair<int64_t, int64_t>, int> edges;
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        if (!d.primitiveInfo(prim).closed) {
+            continue;
+        }
+        const std::vector<int64_t> points = primPoints(d, prim);
+        for (size_t k = 0; k < points.size(); ++k) {
+            ++edges[{points[k], points[(k + 1) % points.size()]}];
+        }
+    }
+    return edges;
+}
+
+// Every edge of the closed polygons once in each direction: closed,
+// consistently wound surfaces.
+inline bool closedAndConsistent(const geo::Detail& d) {
+    const auto edges = directedEdges(d);
+    for (const auto& [edge, count] : edges) {
+        const auto reverse = edges.find({edge.second, edge.first});
+        if (count != 1 || reverse == edges.end() || reverse->second != 1) {
+            return false;
+        }
+    }
+    return !edges.empty();
+}
+
+inline void setText(NodeBase& node, const char* name, const char* text) {
+    params::Parm* parm = node.findParm(name);
+    ASSERT_NE(parm, nullptr) << name;
+    parm->setString(0, TrackedString(text));
 }
 
 }  // namespace zv::sop_test

@@ -142,6 +142,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "attribtransfer",
                                                  "attribwrangle",
                                                  "blast",
+                                                 "boolean",
                                                  "box",
                                                  "circle",
                                                  "color",
