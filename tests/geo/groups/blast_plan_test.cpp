@@ -169,5 +169,44 @@ TEST_F(BlastPlanTest, PointDeletionInParallelMatchesTheSerialWalk) {
     }
 }
 
+// Plan arrays grow without a fill, so a scratch whose storage holds the
+// values of an earlier, larger plan must give the plans of a fresh one.
+void fillWithStaleValues(BlastScratch& s, std::size_t n) {
+    s.plan.pointSources.assign(n, 0x5a5a5a5a);
+    s.plan.pointMap.assign(n, 0x5a5a5a5a);
+    s.plan.primitives.assign(n, SubsetPrimitive{7, 7, 7, false, 7, 7});
+    s.plan.vertexSources.assign(n, 0x5a5a5a5a);
+    s.plan.vertexPoints.assign(n, 0x5a5a5a5a);
+    s.keepPoint.assign(n, 0x5a);
+    s.pointOnKeptPrim.assign(n, 0x5a);
+    s.pointOnDeletedPrim.assign(n, 0x5a);
+    s.plan.clear();
+}
+
+TEST_F(BlastPlanTest, ReusedScratchGivesTheSamePlansAsAFreshOne) {
+    for (const Case& c : cases()) {
+        for (const AttributeOwner owner : {AttributeOwner::Point, AttributeOwner::Primitive}) {
+            SCOPED_TRACE(c.name + (owner == AttributeOwner::Point ? ", points" : ", primitives"));
+            Detail d(&strings);
+            build(d, c.mesh);
+            const int64_t count = owner == AttributeOwner::Point ? d.pointCount() : d.primitiveCount();
+            ElementGroup selected(&strings, "sel", owner, count, false, false);
+            select(selected, count, c.stride, c.offset);
+            BlastScratch fresh;
+            BlastScratch reused;
+            fillWithStaleValues(reused, static_cast<std::size_t>(4 * d.vertexCount() + 4096));
+            if (owner == AttributeOwner::Point) {
+                planPointDeletion(d, fresh, selected, c.negate, false);
+                planPointDeletion(d, reused, selected, c.negate, false);
+            } else {
+                planPrimitiveDeletion(d, fresh, selected.bits, c.negate);
+                planPrimitiveDeletion(d, reused, selected.bits, c.negate);
+            }
+            expectSamePlans(reused.plan, fresh.plan);
+            EXPECT_EQ(reused.keepPoint, fresh.keepPoint);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zv::geo::groups
