@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <tbb/task_arena.h>
+
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/groups/blast_plan.h"
@@ -169,8 +171,7 @@ TEST_F(BlastPlanTest, PointDeletionInParallelMatchesTheSerialWalk) {
     }
 }
 
-// Plan arrays grow without a fill, so a scratch whose storage holds the
-// values of an earlier, larger plan must give the plans of a fresh one.
+// Plan arrays grow without a fill: storage left by an earlier, larger plan.
 void fillWithStaleValues(BlastScratch& s, std::size_t n) {
     s.plan.pointSources.assign(n, 0x5a5a5a5a);
     s.plan.pointMap.assign(n, 0x5a5a5a5a);
@@ -183,27 +184,50 @@ void fillWithStaleValues(BlastScratch& s, std::size_t n) {
     s.plan.clear();
 }
 
-TEST_F(BlastPlanTest, ReusedScratchGivesTheSamePlansAsAFreshOne) {
-    for (const Case& c : cases()) {
-        for (const AttributeOwner owner : {AttributeOwner::Point, AttributeOwner::Primitive}) {
-            SCOPED_TRACE(c.name + (owner == AttributeOwner::Point ? ", points" : ", primitives"));
-            Detail d(&strings);
-            build(d, c.mesh);
-            const int64_t count = owner == AttributeOwner::Point ? d.pointCount() : d.primitiveCount();
-            ElementGroup selected(&strings, "sel", owner, count, false, false);
-            select(selected, count, c.stride, c.offset);
-            BlastScratch fresh;
-            BlastScratch reused;
-            fillWithStaleValues(reused, static_cast<std::size_t>(4 * d.vertexCount() + 4096));
-            if (owner == AttributeOwner::Point) {
-                planPointDeletion(d, fresh, selected, c.negate, false);
-                planPointDeletion(d, reused, selected, c.negate, false);
-            } else {
-                planPrimitiveDeletion(d, fresh, selected.bits, c.negate);
-                planPrimitiveDeletion(d, reused, selected.bits, c.negate);
+void planDeletion(const Detail& d, BlastScratch& s, const ElementGroup& selected, bool negate) {
+    if (selected.owner == AttributeOwner::Point) {
+        planPointDeletion(d, s, selected, negate, false);
+    } else {
+        planPrimitiveDeletion(d, s, selected.bits, negate);
+    }
+}
+
+struct Condition {
+    std::string name;
+    bool staleStorage;
+    int threads;
+};
+
+// A plan in stale storage or on one thread equals the plan in a fresh
+// scratch on every core.
+TEST_F(BlastPlanTest, PlansDependOnNeitherStorageNorThreads) {
+    const std::vector<Condition> conditions{{"stale storage", true, 0}, {"one thread", false, 1}};
+    for (const Condition& condition : conditions) {
+        for (const Case& c : cases()) {
+            for (const AttributeOwner owner : {AttributeOwner::Point, AttributeOwner::Primitive}) {
+                SCOPED_TRACE(condition.name + ", " + c.name +
+                             (owner == AttributeOwner::Point ? ", points" : ", primitives"));
+                Detail d(&strings);
+                build(d, c.mesh);
+                const int64_t count = owner == AttributeOwner::Point ? d.pointCount() : d.primitiveCount();
+                ElementGroup selected(&strings, "sel", owner, count, false, false);
+                select(selected, count, c.stride, c.offset);
+                BlastScratch fresh;
+                planDeletion(d, fresh, selected, c.negate);
+                BlastScratch other;
+                if (condition.staleStorage) {
+                    fillWithStaleValues(other, static_cast<std::size_t>(4 * d.vertexCount() + 4096));
+                }
+                if (condition.threads > 0) {
+                    tbb::task_arena(condition.threads).execute([&] {
+                        planDeletion(d, other, selected, c.negate);
+                    });
+                } else {
+                    planDeletion(d, other, selected, c.negate);
+                }
+                expectSamePlans(other.plan, fresh.plan);
+                EXPECT_EQ(other.keepPoint, fresh.keepPoint);
             }
-            expectSamePlans(reused.plan, fresh.plan);
-            EXPECT_EQ(reused.keepPoint, fresh.keepPoint);
         }
     }
 }
