@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstring>
 #include <numeric>
 
 #include <tbb/parallel_invoke.h>
@@ -211,9 +212,9 @@ void sizeKeptPrimitives(SubsetPlan& plan, PrimitivePageCounts& at) {
     accumulate(at.prims);
     accumulate(at.vertices);
     const auto vertices = static_cast<std::size_t>(at.vertices.back());
-    tbb::parallel_invoke([&] { plan.primitives.resize(static_cast<std::size_t>(at.prims.back())); },
-                         [&] { plan.vertexSources.resize(vertices); },
-                         [&] { plan.vertexPoints.resize(vertices); });
+    plan.primitives.resize(static_cast<std::size_t>(at.prims.back()));
+    plan.vertexSources.resize(vertices);
+    plan.vertexPoints.resize(vertices);
 }
 
 // The plan's polygons under point deletion from the page counts, in
@@ -358,25 +359,30 @@ void planPrimitiveDeletion(const Detail& input, BlastScratch& s, const BitArray&
         counts.prims[page + 1] = keptPrims;
         counts.vertices[page + 1] = keptVertices;
     });
-    // Every array at once, the point arrays at their largest: their fills
-    // are the only serial work.
+    // The pointMap fill is the only serial work: the other arrays are sized
+    // unwritten, the point marks cleared over pages in parallel.
     const auto points = static_cast<std::size_t>(input.pointCount());
     tbb::parallel_invoke([&] { sizeKeptPrimitives(plan, counts); },
                          [&] {
-                             s.pointOnKeptPrim.assign(points, 0);
-                             s.pointOnDeletedPrim.assign(negate ? 0 : points, 0);
+                             s.pointOnKeptPrim.resize(points);
+                             s.pointOnDeletedPrim.resize(negate ? 0 : points);
                              s.keepPoint.resize(points);
-                         },
-                         [&] {
-                             plan.pointMap.resize(points);
                              plan.pointSources.resize(points);
-                         });
+                         },
+                         [&] { plan.pointMap.resize(points); });
+    uint8_t* const onKept = s.pointOnKeptPrim.data();
+    uint8_t* const onDeleted = s.pointOnDeletedPrim.data();
+    parallelForPages(input.pointCount(), [&](int64_t first, int64_t last) {
+        const auto count = static_cast<std::size_t>(last - first);
+        std::memset(onKept + first, 0, count);
+        if (!negate) {
+            std::memset(onDeleted + first, 0, count);
+        }
+    });
 
     // Points on kept primitives stay; without negate so do points on none.
     // Under negate the points of deleted primitives need no mark. The
     // vertices take their input points, renumbered once the kept points are.
-    uint8_t* const onKept = s.pointOnKeptPrim.data();
-    uint8_t* const onDeleted = s.pointOnDeletedPrim.data();
     SubsetPrimitive* const records = plan.primitives.data();
     int32_t* const sources = plan.vertexSources.data();
     int32_t* const targets = plan.vertexPoints.data();

@@ -25,9 +25,9 @@ struct BlastScratch {
     BlastScratch() : selection(nullptr, {}, AttributeOwner::Primitive, 0, false, false) {}
 
     SubsetPlan plan;
-    TrackedVector<uint8_t> keepPoint;
-    TrackedVector<uint8_t> pointOnKeptPrim;
-    TrackedVector<uint8_t> pointOnDeletedPrim;
+    SubsetArray<uint8_t> keepPoint;
+    SubsetArray<uint8_t> pointOnKeptPrim;
+    SubsetArray<uint8_t> pointOnDeletedPrim;
     TrackedVector<int32_t> holeParent;
     TrackedVector<HoleEdge> holeEdges;
     TrackedVector<int32_t> holeEdgeOrder;

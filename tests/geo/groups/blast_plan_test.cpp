@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <tbb/task_arena.h>
+
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/groups/blast_plan.h"
@@ -166,6 +168,67 @@ TEST_F(BlastPlanTest, PointDeletionInParallelMatchesTheSerialWalk) {
         EXPECT_GT(parallel.plan.primitives.size(), 0u);
         EXPECT_LT(parallel.plan.pointSources.size(), static_cast<std::size_t>(d.pointCount()));
         expectSamePlans(parallel.plan, serial.plan);
+    }
+}
+
+// Plan arrays grow without a fill: storage left by an earlier, larger plan.
+void fillWithStaleValues(BlastScratch& s, std::size_t n) {
+    s.plan.pointSources.assign(n, 0x5a5a5a5a);
+    s.plan.pointMap.assign(n, 0x5a5a5a5a);
+    s.plan.primitives.assign(n, SubsetPrimitive{7, 7, 7, false, 7, 7});
+    s.plan.vertexSources.assign(n, 0x5a5a5a5a);
+    s.plan.vertexPoints.assign(n, 0x5a5a5a5a);
+    s.keepPoint.assign(n, 0x5a);
+    s.pointOnKeptPrim.assign(n, 0x5a);
+    s.pointOnDeletedPrim.assign(n, 0x5a);
+    s.plan.clear();
+}
+
+void planDeletion(const Detail& d, BlastScratch& s, const ElementGroup& selected, bool negate) {
+    if (selected.owner == AttributeOwner::Point) {
+        planPointDeletion(d, s, selected, negate, false);
+    } else {
+        planPrimitiveDeletion(d, s, selected.bits, negate);
+    }
+}
+
+struct Condition {
+    std::string name;
+    bool staleStorage;
+    int threads;
+};
+
+// A plan in stale storage or on one thread equals the plan in a fresh
+// scratch on every core.
+TEST_F(BlastPlanTest, PlansDependOnNeitherStorageNorThreads) {
+    const std::vector<Condition> conditions{{"stale storage", true, 0}, {"one thread", false, 1}};
+    for (const Condition& condition : conditions) {
+        for (const Case& c : cases()) {
+            for (const AttributeOwner owner : {AttributeOwner::Point, AttributeOwner::Primitive}) {
+                SCOPED_TRACE(condition.name + ", " + c.name +
+                             (owner == AttributeOwner::Point ? ", points" : ", primitives"));
+                Detail d(&strings);
+                build(d, c.mesh);
+                const int64_t count = owner == AttributeOwner::Point ? d.pointCount() : d.primitiveCount();
+                ElementGroup selected(&strings, "sel", owner, count, false, false);
+                select(selected, count, c.stride, c.offset);
+                BlastScratch fresh;
+                planDeletion(d, fresh, selected, c.negate);
+                BlastScratch other;
+                if (condition.staleStorage) {
+                    fillWithStaleValues(other, static_cast<std::size_t>(4 * d.vertexCount() + 4096));
+                }
+                if (condition.threads > 0) {
+                    tbb::task_arena(condition.threads).execute([&] {
+                        planDeletion(d, other, selected, c.negate);
+                    });
+                } else {
+                    planDeletion(d, other, selected, c.negate);
+                }
+                expectSamePlans(other.plan, fresh.plan);
+                EXPECT_EQ(other.keepPoint, fresh.keepPoint);
+            }
+        }
     }
 }
 

@@ -1,0 +1,44 @@
+#pragma once
+
+// The arrays of a subset plan. Growing one leaves the new elements
+// unwritten: a planner sizes the array to its final count and then writes
+// every element, often from several threads, so a serial default fill
+// beforehand would only be overwritten.
+
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/memory_tracker.h"
+
+namespace zv::geo {
+
+template <class T>
+class UnfilledAllocator : public TrackingAllocator<T> {
+public:
+    using value_type = T;
+    template <class U>
+    struct rebind {
+        using other = UnfilledAllocator<U>;
+    };
+
+    constexpr UnfilledAllocator() noexcept = default;
+    template <class U>
+    constexpr UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
+
+    // Elements made without a value stay unwritten.
+    template <class U>
+    void construct(U*) noexcept {
+        static_assert(std::is_trivially_copyable_v<U> && std::is_trivially_destructible_v<U>,
+                      "only plain records may stay unwritten");
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T>
+using SubsetArray = std::vector<T, UnfilledAllocator<T>>;
+
+}  // namespace zv::geo
