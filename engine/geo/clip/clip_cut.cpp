@@ -1,0 +1,292 @@
+#include "geo/clip/clip_cut.h"
+
+#include <cstddef>
+
+namespace zv::geo::clip {
+
+namespace {
+
+bool opposite(double a, double b) {
+    return (a > 0 && b < 0) || (a < 0 && b > 0);
+}
+
+// The primitive's vertices with their points and stored distances.
+class PrimitiveWalk {
+public:
+    PrimitiveWalk(const Detail& in, const ClipScratch& s, int64_t p)
+        : in_(in), distances_(s.distances.data()), info_(in.primitiveInfo(p)) {}
+
+    int32_t count() const { return info_.vertexCount; }
+    bool closed() const { return info_.closed; }
+    int64_t vertex(int64_t k) const { return info_.start + k; }
+    int64_t point(int64_t k) const { return in_.vertexPoint.get(info_.start + k, 0); }
+    double distance(int64_t k) const { return distances_[point(k)]; }
+    int64_t next(int64_t k) const { return k + 1 == info_.vertexCount ? 0 : k + 1; }
+
+private:
+    const Detail& in_;
+    const double* distances_;
+    PrimitiveInfo info_;
+};
+
+ClipVertex keptVertex(int64_t point, int64_t vertex) {
+    return {static_cast<int32_t>(point), static_cast<int32_t>(vertex), -1, 0.0f};
+}
+
+bool isCurve(const Detail& in, int64_t p) {
+    return in.primitiveKind(p) != 0;
+}
+
+void walkCutEdges(const PrimitiveWalk& w, ClipScratch& s) {
+    const int64_t n = w.count();
+    const int64_t edges = w.closed() ? n : n - 1;
+    for (int64_t k = 0; k < edges; ++k) {
+        const int64_t j = w.next(k);
+        const double dk = w.distance(k);
+        const double dj = w.distance(j);
+        if (!opposite(dk, dj)) {
+            continue;
+        }
+        const int64_t pk = w.point(k);
+        const int64_t pj = w.point(j);
+        if (s.cutEdges.insert(edgeKey(pk, pj), static_cast<int64_t>(s.cutPoints.size()))) {
+            s.cutPoints.push_back({pk, pj, static_cast<float>(dk / (dk - dj))});
+        }
+    }
+}
+
+PrimitiveClass classOf(const PrimitiveWalk& w, bool curve, int32_t keep) {
+    bool anyAbove = false;
+    bool anyBelow = false;
+    bool allAbove = true;
+    bool allBelow = true;
+    for (int64_t k = 0; k < w.count(); ++k) {
+        const double d = w.distance(k);
+        anyAbove = anyAbove || d > 0;
+        anyBelow = anyBelow || d < 0;
+        allAbove = allAbove && d > 0;
+        allBelow = allBelow && d < 0;
+    }
+    if (curve) {
+        if (keep == kKeepAbove) {
+            return anyAbove ? PrimitiveClass::Keep : PrimitiveClass::Drop;
+        }
+        if (keep == kKeepBelow) {
+            return anyBelow ? PrimitiveClass::Keep : PrimitiveClass::Drop;
+        }
+        return PrimitiveClass::Keep;
+    }
+    if (keep == kKeepAbove) {
+        return allAbove ? PrimitiveClass::Keep : (anyAbove ? PrimitiveClass::Cut : PrimitiveClass::Drop);
+    }
+    if (keep == kKeepBelow) {
+        return allBelow ? PrimitiveClass::Keep : (anyBelow ? PrimitiveClass::Cut : PrimitiveClass::Drop);
+    }
+    return allAbove || allBelow ? PrimitiveClass::Keep : PrimitiveClass::Cut;
+}
+
+ClipVertex cutVertexAt(const ClipScratch& s, int64_t cut, int64_t pointA, int64_t a, int64_t b) {
+    const CutPoint& c = s.cutPoints[static_cast<std::size_t>(cut)];
+    const float t = c.pointA == pointA ? c.t : 1.0f - c.t;
+    return {static_cast<int32_t>(~cut), static_cast<int32_t>(a), static_cast<int32_t>(b), t};
+}
+
+// A kept primitive, with the cut points of its edges inserted when it is a
+// polygon: only an edge whose ends lie on opposite sides can hold one.
+void keepPrimitive(const PrimitiveWalk& w, int64_t p, bool polygon, ClipScratch& s) {
+    const auto first = static_cast<int32_t>(s.vertices.size());
+    const int64_t n = w.count();
+    const bool look = polygon && !s.cutPoints.empty();
+    bool inserted = false;
+    for (int64_t k = 0; k < n; ++k) {
+        const int64_t pk = w.point(k);
+        s.vertices.push_back(keptVertex(pk, w.vertex(k)));
+        if (!look || (!w.closed() && k == n - 1)) {
+            continue;
+        }
+        const int64_t j = w.next(k);
+        if (!opposite(w.distance(k), w.distance(j))) {
+            continue;
+        }
+        if (const auto cut = s.cutEdges.find(edgeKey(pk, w.point(j)))) {
+            s.vertices.push_back(cutVertexAt(s, *cut, pk, w.vertex(k), w.vertex(j)));
+            inserted = true;
+        }
+    }
+    const ClipPiece piece{static_cast<int32_t>(p),
+                          static_cast<uint8_t>(w.closed() ? 1 : 0),
+                          0,
+                          0,
+                          first,
+                          static_cast<int32_t>(s.vertices.size()) - first};
+    (inserted ? s.cutPieces : s.keptPieces).push_back(piece);
+}
+
+void cutClosed(const Detail& in, const PrimitiveWalk& w, int64_t p, int32_t keep, ClipScratch& s) {
+    const int64_t n = w.count();
+    int32_t startSide = 1;
+    for (int64_t k = 0; k < n; ++k) {
+        const double d = w.distance(k);
+        if (d != 0) {
+            startSide = d > 0 ? 1 : -1;
+            break;
+        }
+    }
+    int32_t sides[2] = {startSide, -startSide};
+    int32_t sideCount = 2;
+    if (keep != kKeepBoth) {
+        sides[0] = keep == kKeepAbove ? 1 : -1;
+        sideCount = 1;
+    }
+    for (int32_t i = 0; i < sideCount; ++i) {
+        const int32_t side = sides[i];
+        const auto signedDistance = [&](int64_t k) {
+            return side > 0 ? w.distance(k) : -w.distance(k);
+        };
+        int64_t start = -1;
+        bool any = false;
+        for (int64_t k = 0; k < n; ++k) {
+            const double d = signedDistance(k);
+            any = any || d > 0;
+            if (start < 0 && d >= 0) {
+                start = k;
+            }
+        }
+        if (!any) {
+            continue;
+        }
+        const std::size_t first = s.vertices.size();
+        for (int64_t m = 0; m < n; ++m) {
+            const int64_t c = (start + m) % n;
+            const int64_t next = w.next(c);
+            if (signedDistance(c) >= 0) {
+                s.vertices.push_back(keptVertex(w.point(c), w.vertex(c)));
+            }
+            if (opposite(w.distance(c), w.distance(next))) {
+                s.vertices.push_back(makeCutVertex(in, s, w.vertex(c), w.vertex(next)));
+            }
+        }
+        const std::size_t count = s.vertices.size() - first;
+        if (count < 3) {
+            s.vertices.resize(first);
+            continue;
+        }
+        s.cutPieces.push_back({static_cast<int32_t>(p), 1, 1, static_cast<int8_t>(side),
+                               static_cast<int32_t>(first), static_cast<int32_t>(count)});
+    }
+}
+
+bool onPlane(const ClipScratch& s, const ClipVertex& r) {
+    return r.point < 0 || s.distances[static_cast<std::size_t>(r.point)] == 0.0;
+}
+
+void cutOpen(const Detail& in, const PrimitiveWalk& w, int64_t p, int32_t keep, ClipScratch& s) {
+    ClipPiece piece{static_cast<int32_t>(p), 0, 1, 0, 0, 0};
+    s.pieceVertices.clear();
+    const int64_t n = w.count();
+    for (int64_t k = 0; k < n; ++k) {
+        const double d = w.distance(k);
+        const int8_t sign = d > 0 ? 1 : (d < 0 ? -1 : 0);
+        if (d != 0 && piece.side != 0 && sign != piece.side) {
+            // Back through the plane after an in-plane stretch: both pieces
+            // share the last in-plane record.
+            const bool share = !s.pieceVertices.empty() && onPlane(s, s.pieceVertices.back());
+            const ClipVertex shared = share ? s.pieceVertices.back() : ClipVertex{};
+            flushPiece(s, keep, piece);
+            piece.side = sign;
+            if (share) {
+                s.pieceVertices.push_back(shared);
+            }
+        }
+        if (piece.side == 0) {
+            piece.side = sign;
+        }
+        s.pieceVertices.push_back(keptVertex(w.point(k), w.vertex(k)));
+        if (k + 1 < n && opposite(d, w.distance(k + 1))) {
+            const ClipVertex cut = makeCutVertex(in, s, w.vertex(k), w.vertex(k + 1));
+            s.pieceVertices.push_back(cut);
+            flushPiece(s, keep, piece);
+            piece.side = w.distance(k + 1) > 0 ? 1 : -1;
+            s.pieceVertices.push_back(cut);
+        }
+    }
+    flushPiece(s, keep, piece);
+}
+
+}  // namespace
+
+ClipCounts classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s) {
+    const int64_t n = in.primitiveCount();
+    s.primClass.assign(static_cast<std::size_t>(n), static_cast<uint8_t>(PrimitiveClass::Keep));
+    s.cutEdges.clear();
+    s.cutPoints.clear();
+    ClipCounts counts;
+    for (int64_t p = 0; p < n; ++p) {
+        const PrimitiveWalk w(in, s, p);
+        if (selection && !selection->contains(p)) {
+            ++counts.keptPrimitives;
+            counts.keptVertices += w.count();
+            continue;
+        }
+        const bool curve = isCurve(in, p);
+        const PrimitiveClass c = classOf(w, curve, keep);
+        s.primClass[static_cast<std::size_t>(p)] = static_cast<uint8_t>(c);
+        if (c == PrimitiveClass::Keep) {
+            ++counts.keptPrimitives;
+            counts.keptVertices += w.count();
+        } else if (c == PrimitiveClass::Cut) {
+            ++counts.cutPrimitives;
+            counts.cutVertices += w.count();
+            walkCutEdges(w, s);
+        }
+    }
+    return counts;
+}
+
+void buildPieces(const Detail& in, int32_t keep, const ClipCounts& counts, ClipScratch& s) {
+    s.vertices.clear();
+    s.pieceVertices.clear();
+    s.keptPieces.clear();
+    s.cutPieces.clear();
+    const int64_t sides = keep == kKeepBoth ? 2 : 1;
+    const auto cuts = static_cast<int64_t>(s.cutPoints.size());
+    s.vertices.reserve(static_cast<std::size_t>(2 * cuts + counts.keptVertices +
+                                                sides * (counts.cutVertices + 2 * counts.cutPrimitives)));
+    s.keptPieces.reserve(static_cast<std::size_t>(counts.keptPrimitives));
+    s.cutPieces.reserve(static_cast<std::size_t>(sides * counts.cutPrimitives + 2 * cuts));
+    const int64_t n = in.primitiveCount();
+    for (int64_t p = 0; p < n; ++p) {
+        const auto c = static_cast<PrimitiveClass>(s.primClass[static_cast<std::size_t>(p)]);
+        if (c == PrimitiveClass::Drop) {
+            continue;
+        }
+        const PrimitiveWalk w(in, s, p);
+        if (c == PrimitiveClass::Keep) {
+            keepPrimitive(w, p, !isCurve(in, p), s);
+        } else if (w.closed()) {
+            cutClosed(in, w, p, keep, s);
+        } else {
+            cutOpen(in, w, p, keep, s);
+        }
+    }
+}
+
+ClipVertex makeCutVertex(const Detail& in, const ClipScratch& s, int64_t a, int64_t b) {
+    const int64_t pa = in.vertexPoint.get(a, 0);
+    const int64_t pb = in.vertexPoint.get(b, 0);
+    return cutVertexAt(s, s.cutEdges.find(edgeKey(pa, pb)).value(), pa, a, b);
+}
+
+void flushPiece(ClipScratch& s, int32_t keep, const ClipPiece& piece) {
+    const bool kept = keep == kKeepBoth || (piece.side == 1 && keep == kKeepAbove) ||
+                      (piece.side == -1 && keep == kKeepBelow);
+    if (s.pieceVertices.size() >= 2 && kept) {
+        const auto first = static_cast<int32_t>(s.vertices.size());
+        s.vertices.insert(s.vertices.end(), s.pieceVertices.begin(), s.pieceVertices.end());
+        s.cutPieces.push_back({piece.sourcePrim, piece.closed, piece.cut, piece.side, first,
+                               static_cast<int32_t>(s.pieceVertices.size())});
+    }
+    s.pieceVertices.clear();
+}
+
+}  // namespace zv::geo::clip
