@@ -86,7 +86,10 @@ void MainWindow::setupTimeline() {
             ZV_TimelineOptions options = readOptions(session);
             const double seconds = timeline::fieldSeconds(field->text(), options.fps);
             (start ? options.startTime : options.endTime) = seconds;
-            zvSetTimelineOptions(session, &options);
+            if (zvSetTimelineOptions(session, &options) != ZV_RESULT_SUCCESS) {
+                syncTimelineFromEngine();
+                return;
+            }
             updateTimelineRange();
         });
     };

@@ -18,7 +18,8 @@ namespace zv {
 namespace {
 
 // The largest document the JSON parser takes in one piece.
-constexpr uint64_t kLargestDocument = simdjson::SIMDJSON_MAXSIZE_BYTES;
+constexpr uint64_t kLargestDocument = kLargestDocumentFile;
+static_assert(kLargestDocument == simdjson::SIMDJSON_MAXSIZE_BYTES);
 
 struct FileCloser {
     int fd;

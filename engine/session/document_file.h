@@ -2,6 +2,7 @@
 // and bounded on load.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/memory_tracker.h"
@@ -10,6 +11,10 @@
 namespace zv {
 
 class Session;
+
+// The largest document the JSON parser takes in one piece: longer files are
+// neither read nor written.
+inline constexpr std::size_t kLargestDocumentFile = 4294967295;
 
 // Replaces the file at path whole with text (replaceFile: a failed save
 // leaves any previous file as it was). Success, or Failure when the file

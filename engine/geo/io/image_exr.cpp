@@ -3,6 +3,7 @@
 
 #include <tinyexr.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -69,39 +70,49 @@ struct KitHeader {
     KitHeader& operator=(const KitHeader&) = delete;
 };
 
-// Whether the header's "type" attribute, when it has one, names an image
-// layout that agrees with the header's tiling. The kit stops the process on
-// any other (an assertion), so such a header is refused before the kit reads
-// it. A header that cannot be walked is left to the kit.
-bool typeAgreesWithTiling(const Bytes& bytes) {
+// Whether the kit can take the header's layout attributes without stopping
+// the process on one of its assertions: a "tiles" attribute of a tiled file
+// holds 9 bytes, and a "type" attribute names a layout that agrees with the
+// tiling. The kit makes its header of the attributes before the first one it
+// cannot read, so the walk judges those. Such headers are refused before the
+// kit reads them.
+bool kitTakesLayout(const Bytes& bytes, const EXRVersion& version) {
     const auto* data = reinterpret_cast<const char*>(bytes.data());
+    const bool tilesRead = version.tiled || version.multipart || version.non_image;
     size_t at = 8;
     std::string_view type;
     bool tiled = false;
     while (at < bytes.size()) {
         const std::string_view rest(data + at, bytes.size() - at);
         const size_t nameEnd = rest.find('\0');
-        if (nameEnd == std::string_view::npos) {
-            return true;
-        }
-        if (nameEnd == 0) {
+        if (nameEnd == 0 || nameEnd == std::string_view::npos) {
             break;
         }
         const size_t typeEnd = rest.find('\0', nameEnd + 1);
         if (typeEnd == std::string_view::npos || rest.size() - typeEnd - 1 < 4) {
-            return true;
+            break;
         }
         uint32_t size = 0;
         std::memcpy(&size, rest.data() + typeEnd + 1, 4);
         const size_t valueAt = typeEnd + 5;
-        if (size > rest.size() - valueAt) {
-            return true;
+        // The kit reads no empty value but an empty string.
+        if (size > rest.size() - valueAt ||
+            (size == 0 && rest.substr(nameEnd + 1, typeEnd - nameEnd - 1) != "string")) {
+            break;
         }
         const std::string_view name = rest.substr(0, nameEnd);
         const std::string_view value = rest.substr(valueAt, size);
         if (name == "type" && !value.empty() && value[0] != '\0') {
             type = value.substr(0, value.find('\0'));
-        } else if (name == "tiles") {
+        } else if (tilesRead && name == "tiles") {
+            if (size != 9) {
+                return false;
+            }
+            uint32_t sizes[2];
+            std::memcpy(sizes, value.data(), sizeof sizes);
+            if (sizes[0] > INT32_MAX || sizes[1] > INT32_MAX) {
+                break;
+            }
             tiled = true;
         }
         at += valueAt + size;
@@ -115,6 +126,24 @@ bool typeAgreesWithTiling(const Bytes& bytes) {
     return (type == "tiledimage" || type == "deeptile") && tiled;
 }
 
+// Whether the header's data window fits the kit's 32-bit sizes and its block
+// table fits the file: the kit sizes that table from the window before it
+// reads a byte of it. Every block takes an 8-byte entry, and a block holds at
+// most 32 scanlines (or one tile of the first level).
+bool windowFitsFile(const EXRHeader& header, size_t fileBytes) {
+    const int64_t width = int64_t{header.data_window.max_x} - header.data_window.min_x + 1;
+    const int64_t height = int64_t{header.data_window.max_y} - header.data_window.min_y + 1;
+    if (width <= 0 || height <= 0 || width > INT32_MAX || height > INT32_MAX) {
+        return false;
+    }
+    int64_t blocks = (height + 31) / 32;
+    if (header.tiled && header.tile_size_x > 0 && header.tile_size_y > 0) {
+        blocks = ((width + header.tile_size_x - 1) / header.tile_size_x) *
+                 ((height + header.tile_size_y - 1) / header.tile_size_y);
+    }
+    return blocks <= static_cast<int64_t>(fileBytes / 8);
+}
+
 // The kit's result for the file's header and pixels. An image the kit refuses
 // has been released by the kit already (its pointers are left dangling).
 int decodeWithKit(const Bytes& bytes, const char** message) {
@@ -122,7 +151,7 @@ int decodeWithKit(const Bytes& bytes, const char** message) {
     if (ParseEXRVersionFromMemory(&version, bytes.data(), bytes.size()) != TINYEXR_SUCCESS) {
         return TINYEXR_ERROR_INVALID_DATA;
     }
-    if (!typeAgreesWithTiling(bytes)) {
+    if (!kitTakesLayout(bytes, version)) {
         return TINYEXR_ERROR_INVALID_HEADER;
     }
     KitHeader kit;
@@ -130,6 +159,9 @@ int decodeWithKit(const Bytes& bytes, const char** message) {
     const int result = ParseEXRHeaderFromMemory(&header, &version, bytes.data(), bytes.size(), message);
     if (result != TINYEXR_SUCCESS) {
         return result;
+    }
+    if (!windowFitsFile(header, bytes.size())) {
+        return TINYEXR_ERROR_INVALID_DATA;
     }
     // As the whole-image decoder asks: half channels widen to float.
     for (int i = 0; i < header.num_channels; ++i) {

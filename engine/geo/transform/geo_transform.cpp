@@ -160,6 +160,18 @@ void transformValues(geo::PageAttribute<T>& store, const geo::ElementGroup* memb
                 };
                 if (members) {
                     members->bits.forEachSetBit(b, e, one);
+                } else if (rule == Rule::Point && tuple == 3) {
+                    // The point rule inline, as apply computes it.
+                    for (int64_t i = b; i < e; ++i) {
+                        T* element = values + (i & geo::kPageMask) * 3;
+                        const math::Vec3<double> v{static_cast<double>(element[0]),
+                                                   static_cast<double>(element[1]),
+                                                   static_cast<double>(element[2])};
+                        const math::Vec3<double> r = v * f.linear + f.translate;
+                        element[0] = static_cast<T>(r.x);
+                        element[1] = static_cast<T>(r.y);
+                        element[2] = static_cast<T>(r.z);
+                    }
                 } else {
                     for (int64_t i = b; i < e; ++i) {
                         one(i);

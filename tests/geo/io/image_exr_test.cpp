@@ -126,7 +126,9 @@ TEST(ExrRead, FailuresLeaveAnEmptyImage) {
 
 // Files the kit refuses half-way through the header or the channel layout, or
 // with a table too large for it to hold (which it reports by throwing), or
-// with an image type it does not know (on which it would stop the process):
+// with an image type it does not know or a tile description of another size
+// (on which it would stop the process), or with a data window whose block
+// table could not be in the file (which it would try to allocate):
 // the read fails with the kit's reason and, under the leak checker, keeps
 // nothing.
 TEST(ExrRead, AFileRefusedHalfWayFailsWithItsReason) {
@@ -138,6 +140,10 @@ TEST(ExrRead, AFileRefusedHalfWayFailsWithItsReason) {
         {"bad_channel_layout.exr", "Failed to compute channel layout."},
         {"huge_offset_table.exr", "Cannot decode EXR"},
         {"unknown_image_type.exr", "Cannot decode EXR"},
+        {"type_after_unreadable_attribute.exr", "Cannot decode EXR"},
+        {"short_tile_description.exr", "Cannot decode EXR"},
+        {"window_past_32_bits.exr", "Cannot decode EXR"},
+        {"type_after_empty_value.exr", "Cannot decode EXR"},
     };
     for (const auto& c : cases) {
         const std::string path = std::string(ZV_SOURCE_ROOT) + "/fuzz/corpus/exr/" + c.file;

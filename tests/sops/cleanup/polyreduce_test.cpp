@@ -175,6 +175,33 @@ TEST_F(PolyReduceTest, FailuresAndWarnings) {
     EXPECT_EQ(cookFailure(unconnected), "Not enough sources specified.");
 }
 
+// Inputs over the limits fail before any of their elements is read or sized,
+// and the output keeps the last cook's geometry.
+TEST_F(PolyReduceTest, TooMuchGeometry) {
+    gt::quadGrid(input(), 2, 2);
+    ASSERT_NO_THROW(node.cook());
+    const struct {
+        const char* name;
+        int64_t points;
+        int64_t vertices;
+    } cases[] = {
+        {"points", int64_t{1073741824}, 0},
+        {"vertices", 4, int64_t{536870912}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        input().clear();
+        input().setPointCount(c.points);
+        input().setVertexAndPrimitiveCounts(c.vertices, c.vertices > 0 ? 1 : 0);
+        if (c.vertices > 0) {
+            input().setPrimitive(0, 0, static_cast<int32_t>(c.vertices), true);
+        }
+        EXPECT_EQ(failure(), "Too much geometry.");
+        EXPECT_EQ(out().pointCount(), 9);
+        EXPECT_EQ(out().primitiveCount(), 4);
+    }
+}
+
 TEST_F(PolyReduceTest, DefaultsGiveTheInputBackIntact) {
     gt::quadGrid(input(), 4, 3);
     ASSERT_NO_THROW(node.cook());
