@@ -23,6 +23,9 @@ TrackedPtr<NodeBase> makeColor(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
 TrackedPtr<NodeBase> makeDistanceAlongGeometry(const NodeArgs& args);
 
+// booleans/
+TrackedPtr<NodeBase> makeClip(const NodeArgs& args);
+
 // cleanup/
 TrackedPtr<NodeBase> makeDissolve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFuse(const NodeArgs& args);
