@@ -193,12 +193,16 @@ SphereFixture& sphereFixture(int32_t f) {
     return *made;
 }
 
-// The whole cook with the release of its buffers that the session runs after it.
+// The whole cook; with range(1) the release of its buffers that the session
+// runs after every cook.
 void BM_ClipSphereCook(benchmark::State& state) {
     SphereFixture& fx = sphereFixture(static_cast<int32_t>(state.range(0)));
+    const bool release = state.range(1) != 0;
     for (auto _ : state) {
         fx.node.cook();
-        fx.node.releaseCookBuffers();
+        if (release) {
+            fx.node.releaseCookBuffers();
+        }
         benchmark::DoNotOptimize(fx.node.outputGeo(0));
     }
     const geo::Detail& out = *fx.node.outputGeo(0);
@@ -206,7 +210,12 @@ void BM_ClipSphereCook(benchmark::State& state) {
     state.counters["out_points"] = static_cast<double>(out.pointCount());
     state.counters["out_polygons"] = static_cast<double>(out.primitiveCount());
 }
-BENCHMARK(BM_ClipSphereCook)->Arg(224)->Arg(448)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ClipSphereCook)
+    ->Args({224, 1})
+    ->Args({224, 0})
+    ->Args({448, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_ClipSpherePlainLoop(benchmark::State& state) {
     SphereFixture& fx = sphereFixture(static_cast<int32_t>(state.range(0)));

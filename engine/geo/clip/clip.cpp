@@ -9,7 +9,7 @@ namespace zv::geo::clip {
 void clipGeometry(Detail& out, const Detail& in, const ElementGroup* selection, const ClipSettings& settings,
                   ClipScratch& s) {
     const ClipCounts counts = classifyPrimitives(in, selection, settings.keep, s);
-    buildPieces(in, settings.keep, counts, s);
+    buildPieces(in, selection, settings.keep, counts, s);
     const ClipSides sides = clipSides(settings.keep, settings.fill, settings.split);
     buildFillAndSides(in, settings.plane.normal, settings.keep, sides, s);
     ClipOutputOptions options;

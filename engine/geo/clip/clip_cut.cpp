@@ -1,6 +1,9 @@
 #include "geo/clip/clip_cut.h"
 
+#include <atomic>
 #include <cstddef>
+
+#include "core/page_attribute.h"
 
 namespace zv::geo::clip {
 
@@ -14,19 +17,25 @@ bool opposite(double a, double b) {
 class PrimitiveWalk {
 public:
     PrimitiveWalk(const Detail& in, const ClipScratch& s, int64_t p)
-        : in_(in), distances_(s.distances.data()), info_(in.primitiveInfo(p)) {}
+        : in_(in),
+          distances_(s.distances.data()),
+          start_(in.primStart.get(p, 0)),
+          count_(static_cast<int32_t>(in.primVertexCount.get(p, 0))),
+          closed_(in.primClosed.get(p, 0) != 0) {}
 
-    int32_t count() const { return info_.vertexCount; }
-    bool closed() const { return info_.closed; }
-    int64_t vertex(int64_t k) const { return info_.start + k; }
-    int64_t point(int64_t k) const { return in_.vertexPoint.get(info_.start + k, 0); }
+    int32_t count() const { return count_; }
+    bool closed() const { return closed_; }
+    int64_t vertex(int64_t k) const { return start_ + k; }
+    int64_t point(int64_t k) const { return in_.vertexPoint.get(start_ + k, 0); }
     double distance(int64_t k) const { return distances_[point(k)]; }
-    int64_t next(int64_t k) const { return k + 1 == info_.vertexCount ? 0 : k + 1; }
+    int64_t next(int64_t k) const { return k + 1 == count_ ? 0 : k + 1; }
 
 private:
     const Detail& in_;
     const double* distances_;
-    PrimitiveInfo info_;
+    int64_t start_;
+    int32_t count_;
+    bool closed_;
 };
 
 ClipVertex keptVertex(int64_t point, int64_t vertex) {
@@ -92,11 +101,12 @@ ClipVertex cutVertexAt(const ClipScratch& s, int64_t cut, int64_t pointA, int64_
 }
 
 // A kept primitive, with the cut points of its edges inserted when it is a
-// polygon: only an edge whose ends lie on opposite sides can hold one.
-void keepPrimitive(const PrimitiveWalk& w, int64_t p, bool polygon, ClipScratch& s) {
+// polygon outside the selection (a classified polygon lies on one side):
+// only an edge whose ends lie on opposite sides can hold one.
+void keepPrimitive(const PrimitiveWalk& w, int64_t p, bool unclassifiedPolygon, ClipScratch& s) {
     const auto first = static_cast<int32_t>(s.vertices.size());
     const int64_t n = w.count();
-    const bool look = polygon && !s.cutPoints.empty();
+    const bool look = unclassifiedPolygon && !s.cutPoints.empty();
     bool inserted = false;
     for (int64_t k = 0; k < n; ++k) {
         const int64_t pk = w.point(k);
@@ -220,30 +230,44 @@ ClipCounts classifyPrimitives(const Detail& in, const ElementGroup* selection, i
     s.primClass.assign(static_cast<std::size_t>(n), static_cast<uint8_t>(PrimitiveClass::Keep));
     s.cutEdges.clear();
     s.cutPoints.clear();
-    ClipCounts counts;
-    for (int64_t p = 0; p < n; ++p) {
-        const PrimitiveWalk w(in, s, p);
-        if (selection && !selection->contains(p)) {
-            ++counts.keptPrimitives;
-            counts.keptVertices += w.count();
-            continue;
+    std::atomic<int64_t> keptPrimitives{0};
+    std::atomic<int64_t> keptVertices{0};
+    std::atomic<int64_t> cutPrimitives{0};
+    std::atomic<int64_t> cutVertices{0};
+    parallelForPages(n, [&](int64_t first, int64_t last) {
+        ClipCounts page;
+        for (int64_t p = first; p < last; ++p) {
+            const PrimitiveWalk w(in, s, p);
+            PrimitiveClass c = PrimitiveClass::Keep;
+            if (!selection || selection->contains(p)) {
+                c = classOf(w, isCurve(in, p), keep);
+            }
+            s.primClass[static_cast<std::size_t>(p)] = static_cast<uint8_t>(c);
+            if (c == PrimitiveClass::Keep) {
+                ++page.keptPrimitives;
+                page.keptVertices += w.count();
+            } else if (c == PrimitiveClass::Cut) {
+                ++page.cutPrimitives;
+                page.cutVertices += w.count();
+            }
         }
-        const bool curve = isCurve(in, p);
-        const PrimitiveClass c = classOf(w, curve, keep);
-        s.primClass[static_cast<std::size_t>(p)] = static_cast<uint8_t>(c);
-        if (c == PrimitiveClass::Keep) {
-            ++counts.keptPrimitives;
-            counts.keptVertices += w.count();
-        } else if (c == PrimitiveClass::Cut) {
-            ++counts.cutPrimitives;
-            counts.cutVertices += w.count();
-            walkCutEdges(w, s);
+        keptPrimitives += page.keptPrimitives;
+        keptVertices += page.keptVertices;
+        cutPrimitives += page.cutPrimitives;
+        cutVertices += page.cutVertices;
+    });
+    // Cut points in primitive order: an edge takes the orientation of the
+    // first cut polygon that meets it.
+    for (int64_t p = 0; p < n; ++p) {
+        if (s.primClass[static_cast<std::size_t>(p)] == static_cast<uint8_t>(PrimitiveClass::Cut)) {
+            walkCutEdges(PrimitiveWalk(in, s, p), s);
         }
     }
-    return counts;
+    return {keptPrimitives.load(), keptVertices.load(), cutPrimitives.load(), cutVertices.load()};
 }
 
-void buildPieces(const Detail& in, int32_t keep, const ClipCounts& counts, ClipScratch& s) {
+void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, const ClipCounts& counts,
+                 ClipScratch& s) {
     s.vertices.clear();
     s.pieceVertices.clear();
     s.keptPieces.clear();
@@ -262,7 +286,8 @@ void buildPieces(const Detail& in, int32_t keep, const ClipCounts& counts, ClipS
         }
         const PrimitiveWalk w(in, s, p);
         if (c == PrimitiveClass::Keep) {
-            keepPrimitive(w, p, !isCurve(in, p), s);
+            const bool unclassified = selection && !selection->contains(p);
+            keepPrimitive(w, p, unclassified && !isCurve(in, p), s);
         } else if (w.closed()) {
             cutClosed(in, w, p, keep, s);
         } else {

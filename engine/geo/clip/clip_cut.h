@@ -29,10 +29,12 @@ struct ClipCounts {
 ClipCounts classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s);
 
 // Turns every input primitive, in order, into its records: kept ones whole
-// (into keptPieces, or into cutPieces when cut points were inserted on
-// their edges), cut polygons as one closed piece per kept side or as the
-// kept stretches of an open polygon (into cutPieces).
-void buildPieces(const Detail& in, int32_t keep, const ClipCounts& counts, ClipScratch& s);
+// (into keptPieces, or into cutPieces when cut points were inserted on the
+// edges of a polygon outside selection), cut polygons as one closed piece
+// per kept side or as the kept stretches of an open polygon (into
+// cutPieces). selection is the one classifyPrimitives had.
+void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, const ClipCounts& counts,
+                 ClipScratch& s);
 
 // The vertex where the edge from input vertex a to input vertex b crosses
 // the plane, its weight measured from a's point. The edge must have a cut

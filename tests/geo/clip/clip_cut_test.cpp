@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -216,7 +217,7 @@ TEST_P(ClipRecordTest, ClassifiesAndCutsIntoTheseRecords) {
         s.selection.add(p);
     }
     const ClipCounts counts = classifyPrimitives(in, c.selected.empty() ? nullptr : &s.selection, c.keep, s);
-    buildPieces(in, c.keep, counts, s);
+    buildPieces(in, c.selected.empty() ? nullptr : &s.selection, c.keep, counts, s);
     EXPECT_EQ(std::vector<CutPoint>(s.cutPoints.begin(), s.cutPoints.end()), c.cutPoints);
     EXPECT_EQ(std::vector<ClipVertex>(s.vertices.begin(), s.vertices.end()), c.vertices);
     EXPECT_EQ(std::vector<ClipPiece>(s.keptPieces.begin(), s.keptPieces.end()), c.keptPieces);
@@ -278,6 +279,54 @@ TEST(ClipClassification, SharedEdgesGiveOneCutPoint) {
     EXPECT_EQ(s.cutEdges.find(edgeKey(3, 0)), 2);
     EXPECT_EQ(s.cutEdges.find(edgeKey(1, 3)), std::nullopt);
     EXPECT_EQ(edgeKey(7, 3), (int64_t{3} << 32) | 7);
+}
+
+TEST(ClipClassification, ManyPagesOfPrimitivesCountAndCutInPrimitiveOrder) {
+    // A strip of 3000 triangles: triangle i over points i, i + 1, i + 2,
+    // whose distances alternate in sign, so every triangle is cut and every
+    // edge (i, i + 1) crosses; every fifth one is outside the selection.
+    constexpr int64_t kTriangles = 3000;
+    StringsTable strings;
+    Detail in(&strings);
+    addPoints(in, std::vector<test::V3>(kTriangles + 2, test::V3{0, 0, 0}));
+    ClipScratch s;
+    s.selection.resize(kTriangles);
+    for (int64_t i = 0; i < kTriangles; ++i) {
+        addPolygon(in, {i, i + 1, i + 2});
+        if (i % 5 != 0) {
+            s.selection.add(i);
+        }
+    }
+    for (int64_t p = 0; p < kTriangles + 2; ++p) {
+        s.distances.push_back(p % 2 == 0 ? 1.0 : -3.0);
+    }
+    const ClipCounts counts = classifyPrimitives(in, &s.selection, kKeepAbove, s);
+    EXPECT_EQ(counts.keptPrimitives, kTriangles / 5);
+    EXPECT_EQ(counts.keptVertices, 3 * (kTriangles / 5));
+    EXPECT_EQ(counts.cutPrimitives, kTriangles - kTriangles / 5);
+    EXPECT_EQ(counts.cutVertices, 3 * counts.cutPrimitives);
+    for (int64_t i = 0; i < kTriangles; ++i) {
+        EXPECT_EQ(static_cast<PrimitiveClass>(s.primClass[static_cast<size_t>(i)]),
+                  i % 5 == 0 ? PrimitiveClass::Keep : PrimitiveClass::Cut)
+            << i;
+    }
+    // Each cut triangle enters its edges (i, i + 1) and (i + 1, i + 2) on
+    // first sight, in primitive order.
+    int64_t expected = 0;
+    for (int64_t i = 0; i < kTriangles; ++i) {
+        if (i % 5 == 0) {
+            continue;
+        }
+        for (const int64_t a : {i, i + 1}) {
+            const std::optional<int64_t> index = s.cutEdges.find(edgeKey(a, a + 1));
+            ASSERT_TRUE(index.has_value()) << a;
+            if (*index == expected) {
+                EXPECT_EQ(s.cutPoints[static_cast<size_t>(expected)].pointA, a);
+                ++expected;
+            }
+        }
+    }
+    EXPECT_EQ(expected, static_cast<int64_t>(s.cutPoints.size()));
 }
 
 TEST(ClipPieces, CutVerticesMeasureFromTheWalkedEnd) {
