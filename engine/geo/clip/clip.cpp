@@ -8,8 +8,8 @@ namespace zv::geo::clip {
 
 void clipGeometry(Detail& out, const Detail& in, const ElementGroup* selection, const ClipSettings& settings,
                   ClipScratch& s) {
-    const ClipCounts counts = classifyPrimitives(in, selection, settings.keep, s);
-    buildPieces(in, selection, settings.keep, counts, s);
+    classifyPrimitives(in, selection, settings.keep, s);
+    buildPieces(in, selection, settings.keep, s);
     const ClipSides sides = clipSides(settings.keep, settings.fill, settings.split);
     buildFillAndSides(in, settings.plane.normal, settings.keep, sides, s);
     ClipOutputOptions options;

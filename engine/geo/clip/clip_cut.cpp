@@ -1,6 +1,6 @@
 #include "geo/clip/clip_cut.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstddef>
 
 #include "core/page_attribute.h"
@@ -100,17 +100,39 @@ ClipVertex cutVertexAt(const ClipScratch& s, int64_t cut, int64_t pointA, int64_
     return {static_cast<int32_t>(~cut), static_cast<int32_t>(a), static_cast<int32_t>(b), t};
 }
 
+// Where the records of primitives go: the scratch's lists, or those of one
+// page of primitives.
+struct PieceSink {
+    TrackedVector<ClipVertex>& vertices;
+    TrackedVector<ClipVertex>& pieceVertices;
+    TrackedVector<ClipPiece>& keptPieces;
+    TrackedVector<ClipPiece>& cutPieces;
+};
+
+void flushInto(PieceSink& out, int32_t keep, const ClipPiece& piece) {
+    const bool kept = keep == kKeepBoth || (piece.side == 1 && keep == kKeepAbove) ||
+                      (piece.side == -1 && keep == kKeepBelow);
+    if (out.pieceVertices.size() >= 2 && kept) {
+        const auto first = static_cast<int32_t>(out.vertices.size());
+        out.vertices.insert(out.vertices.end(), out.pieceVertices.begin(), out.pieceVertices.end());
+        out.cutPieces.push_back({piece.sourcePrim, piece.closed, piece.cut, piece.side, first,
+                                 static_cast<int32_t>(out.pieceVertices.size())});
+    }
+    out.pieceVertices.clear();
+}
+
 // A kept primitive, with the cut points of its edges inserted when it is a
 // polygon outside the selection (a classified polygon lies on one side):
 // only an edge whose ends lie on opposite sides can hold one.
-void keepPrimitive(const PrimitiveWalk& w, int64_t p, bool unclassifiedPolygon, ClipScratch& s) {
-    const auto first = static_cast<int32_t>(s.vertices.size());
+void keepPrimitive(const PrimitiveWalk& w, int64_t p, bool unclassifiedPolygon, const ClipScratch& s,
+                   PieceSink& out) {
+    const auto first = static_cast<int32_t>(out.vertices.size());
     const int64_t n = w.count();
     const bool look = unclassifiedPolygon && !s.cutPoints.empty();
     bool inserted = false;
     for (int64_t k = 0; k < n; ++k) {
         const int64_t pk = w.point(k);
-        s.vertices.push_back(keptVertex(pk, w.vertex(k)));
+        out.vertices.push_back(keptVertex(pk, w.vertex(k)));
         if (!look || (!w.closed() && k == n - 1)) {
             continue;
         }
@@ -119,7 +141,7 @@ void keepPrimitive(const PrimitiveWalk& w, int64_t p, bool unclassifiedPolygon, 
             continue;
         }
         if (const auto cut = s.cutEdges.find(edgeKey(pk, w.point(j)))) {
-            s.vertices.push_back(cutVertexAt(s, *cut, pk, w.vertex(k), w.vertex(j)));
+            out.vertices.push_back(cutVertexAt(s, *cut, pk, w.vertex(k), w.vertex(j)));
             inserted = true;
         }
     }
@@ -128,11 +150,12 @@ void keepPrimitive(const PrimitiveWalk& w, int64_t p, bool unclassifiedPolygon, 
                           0,
                           0,
                           first,
-                          static_cast<int32_t>(s.vertices.size()) - first};
-    (inserted ? s.cutPieces : s.keptPieces).push_back(piece);
+                          static_cast<int32_t>(out.vertices.size()) - first};
+    (inserted ? out.cutPieces : out.keptPieces).push_back(piece);
 }
 
-void cutClosed(const Detail& in, const PrimitiveWalk& w, int64_t p, int32_t keep, ClipScratch& s) {
+void cutClosed(const Detail& in, const PrimitiveWalk& w, int64_t p, int32_t keep, const ClipScratch& s,
+               PieceSink& out) {
     const int64_t n = w.count();
     int32_t startSide = 1;
     for (int64_t k = 0; k < n; ++k) {
@@ -165,24 +188,24 @@ void cutClosed(const Detail& in, const PrimitiveWalk& w, int64_t p, int32_t keep
         if (!any) {
             continue;
         }
-        const std::size_t first = s.vertices.size();
+        const std::size_t first = out.vertices.size();
         for (int64_t m = 0; m < n; ++m) {
             const int64_t c = (start + m) % n;
             const int64_t next = w.next(c);
             if (signedDistance(c) >= 0) {
-                s.vertices.push_back(keptVertex(w.point(c), w.vertex(c)));
+                out.vertices.push_back(keptVertex(w.point(c), w.vertex(c)));
             }
             if (opposite(w.distance(c), w.distance(next))) {
-                s.vertices.push_back(makeCutVertex(in, s, w.vertex(c), w.vertex(next)));
+                out.vertices.push_back(makeCutVertex(in, s, w.vertex(c), w.vertex(next)));
             }
         }
-        const std::size_t count = s.vertices.size() - first;
+        const std::size_t count = out.vertices.size() - first;
         if (count < 3) {
-            s.vertices.resize(first);
+            out.vertices.resize(first);
             continue;
         }
-        s.cutPieces.push_back({static_cast<int32_t>(p), 1, 1, static_cast<int8_t>(side),
-                               static_cast<int32_t>(first), static_cast<int32_t>(count)});
+        out.cutPieces.push_back({static_cast<int32_t>(p), 1, 1, static_cast<int8_t>(side),
+                                 static_cast<int32_t>(first), static_cast<int32_t>(count)});
     }
 }
 
@@ -190,9 +213,10 @@ bool onPlane(const ClipScratch& s, const ClipVertex& r) {
     return r.point < 0 || s.distances[static_cast<std::size_t>(r.point)] == 0.0;
 }
 
-void cutOpen(const Detail& in, const PrimitiveWalk& w, int64_t p, int32_t keep, ClipScratch& s) {
+void cutOpen(const Detail& in, const PrimitiveWalk& w, int64_t p, int32_t keep, const ClipScratch& s,
+             PieceSink& out) {
     ClipPiece piece{static_cast<int32_t>(p), 0, 1, 0, 0, 0};
-    s.pieceVertices.clear();
+    out.pieceVertices.clear();
     const int64_t n = w.count();
     for (int64_t k = 0; k < n; ++k) {
         const double d = w.distance(k);
@@ -200,61 +224,81 @@ void cutOpen(const Detail& in, const PrimitiveWalk& w, int64_t p, int32_t keep, 
         if (d != 0 && piece.side != 0 && sign != piece.side) {
             // Back through the plane after an in-plane stretch: both pieces
             // share the last in-plane record.
-            const bool share = !s.pieceVertices.empty() && onPlane(s, s.pieceVertices.back());
-            const ClipVertex shared = share ? s.pieceVertices.back() : ClipVertex{};
-            flushPiece(s, keep, piece);
+            const bool share = !out.pieceVertices.empty() && onPlane(s, out.pieceVertices.back());
+            const ClipVertex shared = share ? out.pieceVertices.back() : ClipVertex{};
+            flushInto(out, keep, piece);
             piece.side = sign;
             if (share) {
-                s.pieceVertices.push_back(shared);
+                out.pieceVertices.push_back(shared);
             }
         }
         if (piece.side == 0) {
             piece.side = sign;
         }
-        s.pieceVertices.push_back(keptVertex(w.point(k), w.vertex(k)));
+        out.pieceVertices.push_back(keptVertex(w.point(k), w.vertex(k)));
         if (k + 1 < n && opposite(d, w.distance(k + 1))) {
             const ClipVertex cut = makeCutVertex(in, s, w.vertex(k), w.vertex(k + 1));
-            s.pieceVertices.push_back(cut);
-            flushPiece(s, keep, piece);
+            out.pieceVertices.push_back(cut);
+            flushInto(out, keep, piece);
             piece.side = w.distance(k + 1) > 0 ? 1 : -1;
-            s.pieceVertices.push_back(cut);
+            out.pieceVertices.push_back(cut);
         }
     }
-    flushPiece(s, keep, piece);
+    flushInto(out, keep, piece);
+}
+
+// The records of one page of primitives, their first vertices counted
+// from the page's first record.
+struct PagePieces {
+    // Where a page's lists start in the joined ones.
+    struct Bases {
+        std::size_t vertices = 0;
+        std::size_t kept = 0;
+        std::size_t cut = 0;
+    };
+    TrackedVector<ClipVertex> vertices;
+    TrackedVector<ClipVertex> pieceVertices;
+    TrackedVector<ClipPiece> keptPieces;
+    TrackedVector<ClipPiece> cutPieces;
+};
+
+ClipPiece shifted(ClipPiece piece, int32_t offset) {
+    piece.firstVertex += offset;
+    return piece;
+}
+
+// The records of input primitive p.
+void piecesOf(const Detail& in, const ElementGroup* selection, int32_t keep, const ClipScratch& s, int64_t p,
+              PieceSink& out) {
+    const auto c = static_cast<PrimitiveClass>(s.primClass[static_cast<std::size_t>(p)]);
+    if (c == PrimitiveClass::Drop) {
+        return;
+    }
+    const PrimitiveWalk w(in, s, p);
+    if (c == PrimitiveClass::Keep) {
+        const bool unclassified = selection && !selection->contains(p);
+        keepPrimitive(w, p, unclassified && !isCurve(in, p), s, out);
+    } else if (w.closed()) {
+        cutClosed(in, w, p, keep, s, out);
+    } else {
+        cutOpen(in, w, p, keep, s, out);
+    }
 }
 
 }  // namespace
 
-ClipCounts classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s) {
+void classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s) {
     const int64_t n = in.primitiveCount();
     s.primClass.assign(static_cast<std::size_t>(n), static_cast<uint8_t>(PrimitiveClass::Keep));
     s.cutEdges.clear();
     s.cutPoints.clear();
-    std::atomic<int64_t> keptPrimitives{0};
-    std::atomic<int64_t> keptVertices{0};
-    std::atomic<int64_t> cutPrimitives{0};
-    std::atomic<int64_t> cutVertices{0};
     parallelForPages(n, [&](int64_t first, int64_t last) {
-        ClipCounts page;
         for (int64_t p = first; p < last; ++p) {
-            const PrimitiveWalk w(in, s, p);
-            PrimitiveClass c = PrimitiveClass::Keep;
             if (!selection || selection->contains(p)) {
-                c = classOf(w, isCurve(in, p), keep);
-            }
-            s.primClass[static_cast<std::size_t>(p)] = static_cast<uint8_t>(c);
-            if (c == PrimitiveClass::Keep) {
-                ++page.keptPrimitives;
-                page.keptVertices += w.count();
-            } else if (c == PrimitiveClass::Cut) {
-                ++page.cutPrimitives;
-                page.cutVertices += w.count();
+                const PrimitiveClass c = classOf(PrimitiveWalk(in, s, p), isCurve(in, p), keep);
+                s.primClass[static_cast<std::size_t>(p)] = static_cast<uint8_t>(c);
             }
         }
-        keptPrimitives += page.keptPrimitives;
-        keptVertices += page.keptVertices;
-        cutPrimitives += page.cutPrimitives;
-        cutVertices += page.cutVertices;
     });
     // Cut points in primitive order: an edge takes the orientation of the
     // first cut polygon that meets it.
@@ -263,37 +307,48 @@ ClipCounts classifyPrimitives(const Detail& in, const ElementGroup* selection, i
             walkCutEdges(PrimitiveWalk(in, s, p), s);
         }
     }
-    return {keptPrimitives.load(), keptVertices.load(), cutPrimitives.load(), cutVertices.load()};
 }
 
-void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, const ClipCounts& counts,
-                 ClipScratch& s) {
+void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s) {
     s.vertices.clear();
     s.pieceVertices.clear();
     s.keptPieces.clear();
     s.cutPieces.clear();
-    const int64_t sides = keep == kKeepBoth ? 2 : 1;
-    const auto cuts = static_cast<int64_t>(s.cutPoints.size());
-    s.vertices.reserve(static_cast<std::size_t>(2 * cuts + counts.keptVertices +
-                                                sides * (counts.cutVertices + 2 * counts.cutPrimitives)));
-    s.keptPieces.reserve(static_cast<std::size_t>(counts.keptPrimitives));
-    s.cutPieces.reserve(static_cast<std::size_t>(sides * counts.cutPrimitives + 2 * cuts));
     const int64_t n = in.primitiveCount();
-    for (int64_t p = 0; p < n; ++p) {
-        const auto c = static_cast<PrimitiveClass>(s.primClass[static_cast<std::size_t>(p)]);
-        if (c == PrimitiveClass::Drop) {
-            continue;
+    const int64_t pages = (n + kPageMask) >> kPageShift;
+    TrackedVector<PagePieces> perPage(static_cast<std::size_t>(pages));
+    parallelForPages(n, [&](int64_t first, int64_t last) {
+        for (int64_t page = first >> kPageShift; page << kPageShift < last; ++page) {
+            PagePieces& lists = perPage[static_cast<std::size_t>(page)];
+            PieceSink out{lists.vertices, lists.pieceVertices, lists.keptPieces, lists.cutPieces};
+            const int64_t end = std::min(last, (page + 1) << kPageShift);
+            for (int64_t p = page << kPageShift; p < end; ++p) {
+                piecesOf(in, selection, keep, s, p, out);
+            }
         }
-        const PrimitiveWalk w(in, s, p);
-        if (c == PrimitiveClass::Keep) {
-            const bool unclassified = selection && !selection->contains(p);
-            keepPrimitive(w, p, unclassified && !isCurve(in, p), s);
-        } else if (w.closed()) {
-            cutClosed(in, w, p, keep, s);
-        } else {
-            cutOpen(in, w, p, keep, s);
-        }
+    });
+    // The pages' lists joined in page order.
+    TrackedVector<PagePieces::Bases> bases(static_cast<std::size_t>(pages) + 1);
+    for (std::size_t page = 0; page < perPage.size(); ++page) {
+        bases[page + 1] = {bases[page].vertices + perPage[page].vertices.size(),
+                           bases[page].kept + perPage[page].keptPieces.size(),
+                           bases[page].cut + perPage[page].cutPieces.size()};
     }
+    s.vertices.resize(bases.back().vertices);
+    s.keptPieces.resize(bases.back().kept);
+    s.cutPieces.resize(bases.back().cut);
+    parallelForPages(n, [&](int64_t first, int64_t last) {
+        for (int64_t page = first >> kPageShift; page << kPageShift < last; ++page) {
+            const PagePieces& lists = perPage[static_cast<std::size_t>(page)];
+            const PagePieces::Bases& at = bases[static_cast<std::size_t>(page)];
+            std::copy(lists.vertices.begin(), lists.vertices.end(), s.vertices.begin() + at.vertices);
+            const auto offset = static_cast<int32_t>(at.vertices);
+            std::transform(lists.keptPieces.begin(), lists.keptPieces.end(), s.keptPieces.begin() + at.kept,
+                           [offset](ClipPiece piece) { return shifted(piece, offset); });
+            std::transform(lists.cutPieces.begin(), lists.cutPieces.end(), s.cutPieces.begin() + at.cut,
+                           [offset](ClipPiece piece) { return shifted(piece, offset); });
+        }
+    });
 }
 
 ClipVertex makeCutVertex(const Detail& in, const ClipScratch& s, int64_t a, int64_t b) {
@@ -303,15 +358,8 @@ ClipVertex makeCutVertex(const Detail& in, const ClipScratch& s, int64_t a, int6
 }
 
 void flushPiece(ClipScratch& s, int32_t keep, const ClipPiece& piece) {
-    const bool kept = keep == kKeepBoth || (piece.side == 1 && keep == kKeepAbove) ||
-                      (piece.side == -1 && keep == kKeepBelow);
-    if (s.pieceVertices.size() >= 2 && kept) {
-        const auto first = static_cast<int32_t>(s.vertices.size());
-        s.vertices.insert(s.vertices.end(), s.pieceVertices.begin(), s.pieceVertices.end());
-        s.cutPieces.push_back({piece.sourcePrim, piece.closed, piece.cut, piece.side, first,
-                               static_cast<int32_t>(s.pieceVertices.size())});
-    }
-    s.pieceVertices.clear();
+    PieceSink out{s.vertices, s.pieceVertices, s.keptPieces, s.cutPieces};
+    flushInto(out, keep, piece);
 }
 
 }  // namespace zv::geo::clip

@@ -14,27 +14,20 @@
 
 namespace zv::geo::clip {
 
-// Primitives kept and cut by a classification, and their vertices.
-struct ClipCounts {
-    int64_t keptPrimitives = 0;
-    int64_t keptVertices = 0;
-    int64_t cutPrimitives = 0;
-    int64_t cutVertices = 0;
-};
-
 // Fills s.primClass for every primitive of in (those outside selection, when
 // one is given, stay Keep) and, walking the edges of the cut polygons, the
 // cut points and their edge keys, one per edge, oriented by the first
-// polygon that meets it. keep is a KeepSide.
-ClipCounts classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s);
+// polygon that meets it. keep is a KeepSide. The classes are found
+// page-parallel, the cut points in primitive order.
+void classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s);
 
 // Turns every input primitive, in order, into its records: kept ones whole
 // (into keptPieces, or into cutPieces when cut points were inserted on the
 // edges of a polygon outside selection), cut polygons as one closed piece
 // per kept side or as the kept stretches of an open polygon (into
-// cutPieces). selection is the one classifyPrimitives had.
-void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, const ClipCounts& counts,
-                 ClipScratch& s);
+// cutPieces). selection is the one classifyPrimitives had. Page-parallel,
+// the records in primitive order.
+void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s);
 
 // The vertex where the edge from input vertex a to input vertex b crosses
 // the plane, its weight measured from a's point. The edge must have a cut

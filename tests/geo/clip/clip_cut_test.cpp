@@ -216,8 +216,9 @@ TEST_P(ClipRecordTest, ClassifiesAndCutsIntoTheseRecords) {
     for (const int64_t p : c.selected) {
         s.selection.add(p);
     }
-    const ClipCounts counts = classifyPrimitives(in, c.selected.empty() ? nullptr : &s.selection, c.keep, s);
-    buildPieces(in, c.selected.empty() ? nullptr : &s.selection, c.keep, counts, s);
+    const ElementGroup* selection = c.selected.empty() ? nullptr : &s.selection;
+    classifyPrimitives(in, selection, c.keep, s);
+    buildPieces(in, selection, c.keep, s);
     EXPECT_EQ(std::vector<CutPoint>(s.cutPoints.begin(), s.cutPoints.end()), c.cutPoints);
     EXPECT_EQ(std::vector<ClipVertex>(s.vertices.begin(), s.vertices.end()), c.vertices);
     EXPECT_EQ(std::vector<ClipPiece>(s.keptPieces.begin(), s.keptPieces.end()), c.keptPieces);
@@ -281,15 +282,14 @@ TEST(ClipClassification, SharedEdgesGiveOneCutPoint) {
     EXPECT_EQ(edgeKey(7, 3), (int64_t{3} << 32) | 7);
 }
 
-TEST(ClipClassification, ManyPagesOfPrimitivesCountAndCutInPrimitiveOrder) {
-    // A strip of 3000 triangles: triangle i over points i, i + 1, i + 2,
-    // whose distances alternate in sign, so every triangle is cut and every
-    // edge (i, i + 1) crosses; every fifth one is outside the selection.
-    constexpr int64_t kTriangles = 3000;
-    StringsTable strings;
-    Detail in(&strings);
+// A strip of 3000 triangles: triangle i over points i, i + 1, i + 2, whose
+// distances alternate in sign (+1 even, -3 odd), so every triangle crosses
+// and every edge (i, i + 1) crosses; every fifth one is outside the
+// selection.
+constexpr int64_t kTriangles = 3000;
+
+void buildStrip(Detail& in, ClipScratch& s) {
     addPoints(in, std::vector<test::V3>(kTriangles + 2, test::V3{0, 0, 0}));
-    ClipScratch s;
     s.selection.resize(kTriangles);
     for (int64_t i = 0; i < kTriangles; ++i) {
         addPolygon(in, {i, i + 1, i + 2});
@@ -300,11 +300,15 @@ TEST(ClipClassification, ManyPagesOfPrimitivesCountAndCutInPrimitiveOrder) {
     for (int64_t p = 0; p < kTriangles + 2; ++p) {
         s.distances.push_back(p % 2 == 0 ? 1.0 : -3.0);
     }
-    const ClipCounts counts = classifyPrimitives(in, &s.selection, kKeepAbove, s);
-    EXPECT_EQ(counts.keptPrimitives, kTriangles / 5);
-    EXPECT_EQ(counts.keptVertices, 3 * (kTriangles / 5));
-    EXPECT_EQ(counts.cutPrimitives, kTriangles - kTriangles / 5);
-    EXPECT_EQ(counts.cutVertices, 3 * counts.cutPrimitives);
+}
+
+TEST(ClipClassification, ManyPagesOfPrimitivesCountAndCutInPrimitiveOrder) {
+    StringsTable strings;
+    Detail in(&strings);
+    ClipScratch s;
+    buildStrip(in, s);
+    classifyPrimitives(in, &s.selection, kKeepAbove, s);
+    ASSERT_EQ(s.primClass.size(), static_cast<size_t>(kTriangles));
     for (int64_t i = 0; i < kTriangles; ++i) {
         EXPECT_EQ(static_cast<PrimitiveClass>(s.primClass[static_cast<size_t>(i)]),
                   i % 5 == 0 ? PrimitiveClass::Keep : PrimitiveClass::Cut)
@@ -327,6 +331,43 @@ TEST(ClipClassification, ManyPagesOfPrimitivesCountAndCutInPrimitiveOrder) {
         }
     }
     EXPECT_EQ(expected, static_cast<int64_t>(s.cutPoints.size()));
+}
+
+TEST(ClipPieces, ManyPagesOfPrimitivesGiveRecordsInPrimitiveOrder) {
+    StringsTable strings;
+    Detail in(&strings);
+    ClipScratch s;
+    buildStrip(in, s);
+    classifyPrimitives(in, &s.selection, kKeepAbove, s);
+    buildPieces(in, &s.selection, kKeepAbove, s);
+    // Cut triangles starting on an even point keep 4 records, the others 3;
+    // triangles outside the selection stay whole with the cut points of
+    // their edges inserted (the first triangle's edge 0-1 is no other's, so
+    // it has none). All of them go to cutPieces, in primitive order.
+    EXPECT_TRUE(s.keptPieces.empty());
+    ASSERT_EQ(s.cutPieces.size(), static_cast<size_t>(kTriangles));
+    int32_t next = 0;
+    for (int64_t i = 0; i < kTriangles; ++i) {
+        const ClipPiece& piece = s.cutPieces[static_cast<size_t>(i)];
+        EXPECT_EQ(piece.sourcePrim, i);
+        EXPECT_EQ(piece.firstVertex, next) << i;
+        std::vector<int64_t> points;
+        for (int32_t k = 0; k < piece.vertexCount; ++k) {
+            const ClipVertex& r = s.vertices[static_cast<size_t>(piece.firstVertex + k)];
+            const int64_t cutOf = r.point < 0 ? ~r.point : -1;
+            points.push_back(r.point >= 0 ? r.point : -1 - s.cutPoints[static_cast<size_t>(cutOf)].pointA);
+        }
+        // A cut point shows as -1 - its first point: the edge (a, a + 1).
+        const int64_t a = -1 - i;
+        const int64_t b = -2 - i;
+        const std::vector<int64_t> expected = i == 0       ? std::vector<int64_t>{0, 1, b, 2}
+                                              : i % 5 == 0 ? std::vector<int64_t>{i, a, i + 1, b, i + 2}
+                                              : i % 2 == 0 ? std::vector<int64_t>{i, a, b, i + 2}
+                                                           : std::vector<int64_t>{i + 1, b, a};
+        EXPECT_EQ(points, expected) << i;
+        next += piece.vertexCount;
+    }
+    EXPECT_EQ(static_cast<size_t>(next), s.vertices.size());
 }
 
 TEST(ClipPieces, CutVerticesMeasureFromTheWalkedEnd) {
