@@ -260,6 +260,15 @@ struct PagePieces {
     TrackedVector<ClipVertex> pieceVertices;
     TrackedVector<ClipPiece> keptPieces;
     TrackedVector<ClipPiece> cutPieces;
+
+    // Room for primitives [first, last) kept whole, when their vertices
+    // follow one another.
+    void reserve(const Detail& in, int64_t first, int64_t last) {
+        const int64_t from = in.primStart.get(first, 0);
+        const int64_t to = in.primStart.get(last - 1, 0) + in.primVertexCount.get(last - 1, 0);
+        vertices.reserve(static_cast<std::size_t>(std::clamp<int64_t>(to - from, 0, 16 * kPageSize)));
+        keptPieces.reserve(static_cast<std::size_t>(last - first));
+    }
 };
 
 ClipPiece shifted(ClipPiece piece, int32_t offset) {
@@ -320,9 +329,11 @@ void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, 
     parallelForPages(n, [&](int64_t first, int64_t last) {
         for (int64_t page = first >> kPageShift; page << kPageShift < last; ++page) {
             PagePieces& lists = perPage[static_cast<std::size_t>(page)];
-            PieceSink out{lists.vertices, lists.pieceVertices, lists.keptPieces, lists.cutPieces};
+            const int64_t begin = page << kPageShift;
             const int64_t end = std::min(last, (page + 1) << kPageShift);
-            for (int64_t p = page << kPageShift; p < end; ++p) {
+            lists.reserve(in, begin, end);
+            PieceSink out{lists.vertices, lists.pieceVertices, lists.keptPieces, lists.cutPieces};
+            for (int64_t p = begin; p < end; ++p) {
                 piecesOf(in, selection, keep, s, p, out);
             }
         }
@@ -334,6 +345,8 @@ void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, 
                            bases[page].kept + perPage[page].keptPieces.size(),
                            bases[page].cut + perPage[page].cutPieces.size()};
     }
+    // Fill polygons follow: their records number about twice the cut points.
+    s.vertices.reserve(bases.back().vertices + 2 * s.cutPoints.size());
     s.vertices.resize(bases.back().vertices);
     s.keptPieces.resize(bases.back().kept);
     s.cutPieces.resize(bases.back().cut);

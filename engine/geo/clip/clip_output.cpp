@@ -1,6 +1,7 @@
 #include "geo/clip/clip_output.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 
 #include "core/container_list.h"
@@ -26,11 +27,16 @@ void joinPieces(ClipScratch& s) {
 // The input points that some record uses, numbered in input order.
 void mapPoints(const Detail& in, ClipScratch& s) {
     s.pointMap.assign(static_cast<std::size_t>(in.pointCount()), -1);
-    for (const ClipVertex& r : s.vertices) {
-        if (r.point >= 0) {
-            s.pointMap[static_cast<std::size_t>(r.point)] = 0;
+    const ClipVertex* records = s.vertices.data();
+    int32_t* used = s.pointMap.data();
+    parallelForPages(static_cast<int64_t>(s.vertices.size()), [&](int64_t first, int64_t last) {
+        for (int64_t i = first; i < last; ++i) {
+            if (records[i].point >= 0) {
+                // Records of one point may sit on several pages.
+                std::atomic_ref<int32_t>(used[records[i].point]).store(0, std::memory_order_relaxed);
+            }
         }
-    }
+    });
     s.keptPoints.clear();
     for (std::size_t p = 0; p < s.pointMap.size(); ++p) {
         if (s.pointMap[p] == 0) {
