@@ -331,7 +331,11 @@ void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, 
             PagePieces& lists = perPage[static_cast<std::size_t>(page)];
             const int64_t begin = page << kPageShift;
             const int64_t end = std::min(last, (page + 1) << kPageShift);
-            lists.reserve(in, begin, end);
+            const uint8_t* classes = s.primClass.data();
+            if (std::any_of(classes + begin, classes + end,
+                            [](uint8_t c) { return c != static_cast<uint8_t>(PrimitiveClass::Drop); })) {
+                lists.reserve(in, begin, end);
+            }
             PieceSink out{lists.vertices, lists.pieceVertices, lists.keptPieces, lists.cutPieces};
             for (int64_t p = begin; p < end; ++p) {
                 piecesOf(in, selection, keep, s, p, out);
