@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/page_attribute.h"
+#include "geo/groups/topology_reader.h"
 
 namespace zv::geo::clip {
 
@@ -13,29 +14,24 @@ bool opposite(double a, double b) {
     return (a > 0 && b < 0) || (a < 0 && b > 0);
 }
 
-// The primitive's vertices with their points and stored distances.
+// The primitive's vertices with their points and stored distances, read
+// through one thread's topology reader.
 class PrimitiveWalk {
 public:
-    PrimitiveWalk(const Detail& in, const ClipScratch& s, int64_t p)
-        : in_(in),
-          distances_(s.distances.data()),
-          start_(in.primStart.get(p, 0)),
-          count_(static_cast<int32_t>(in.primVertexCount.get(p, 0))),
-          closed_(in.primClosed.get(p, 0) != 0) {}
+    PrimitiveWalk(groups::TopologyReader& topology, const ClipScratch& s, int64_t p)
+        : topology_(&topology), distances_(s.distances.data()), info_(topology.primitive(p)) {}
 
-    int32_t count() const { return count_; }
-    bool closed() const { return closed_; }
-    int64_t vertex(int64_t k) const { return start_ + k; }
-    int64_t point(int64_t k) const { return in_.vertexPoint.get(start_ + k, 0); }
+    int32_t count() const { return info_.vertexCount; }
+    bool closed() const { return info_.closed; }
+    int64_t vertex(int64_t k) const { return info_.start + k; }
+    int64_t point(int64_t k) const { return topology_->point(info_.start + k); }
     double distance(int64_t k) const { return distances_[point(k)]; }
-    int64_t next(int64_t k) const { return k + 1 == count_ ? 0 : k + 1; }
+    int64_t next(int64_t k) const { return k + 1 == info_.vertexCount ? 0 : k + 1; }
 
 private:
-    const Detail& in_;
+    groups::TopologyReader* topology_;
     const double* distances_;
-    int64_t start_;
-    int32_t count_;
-    bool closed_;
+    PrimitiveInfo info_;
 };
 
 ClipVertex keptVertex(int64_t point, int64_t vertex) {
@@ -277,13 +273,13 @@ ClipPiece shifted(ClipPiece piece, int32_t offset) {
 }
 
 // The records of input primitive p.
-void piecesOf(const Detail& in, const ElementGroup* selection, int32_t keep, const ClipScratch& s, int64_t p,
-              PieceSink& out) {
+void piecesOf(const Detail& in, groups::TopologyReader& topology, const ElementGroup* selection, int32_t keep,
+              const ClipScratch& s, int64_t p, PieceSink& out) {
     const auto c = static_cast<PrimitiveClass>(s.primClass[static_cast<std::size_t>(p)]);
     if (c == PrimitiveClass::Drop) {
         return;
     }
-    const PrimitiveWalk w(in, s, p);
+    const PrimitiveWalk w(topology, s, p);
     if (c == PrimitiveClass::Keep) {
         const bool unclassified = selection && !selection->contains(p);
         keepPrimitive(w, p, unclassified && !isCurve(in, p), s, out);
@@ -302,18 +298,20 @@ void classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t
     s.cutEdges.clear();
     s.cutPoints.clear();
     parallelForPages(n, [&](int64_t first, int64_t last) {
+        groups::TopologyReader topology(in);
         for (int64_t p = first; p < last; ++p) {
             if (!selection || selection->contains(p)) {
-                const PrimitiveClass c = classOf(PrimitiveWalk(in, s, p), isCurve(in, p), keep);
+                const PrimitiveClass c = classOf(PrimitiveWalk(topology, s, p), isCurve(in, p), keep);
                 s.primClass[static_cast<std::size_t>(p)] = static_cast<uint8_t>(c);
             }
         }
     });
     // Cut points in primitive order: an edge takes the orientation of the
     // first cut polygon that meets it.
+    groups::TopologyReader topology(in);
     for (int64_t p = 0; p < n; ++p) {
         if (s.primClass[static_cast<std::size_t>(p)] == static_cast<uint8_t>(PrimitiveClass::Cut)) {
-            walkCutEdges(PrimitiveWalk(in, s, p), s);
+            walkCutEdges(PrimitiveWalk(topology, s, p), s);
         }
     }
 }
@@ -327,6 +325,7 @@ void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, 
     const int64_t pages = (n + kPageMask) >> kPageShift;
     TrackedVector<PagePieces> perPage(static_cast<std::size_t>(pages));
     parallelForPages(n, [&](int64_t first, int64_t last) {
+        groups::TopologyReader topology(in);
         for (int64_t page = first >> kPageShift; page << kPageShift < last; ++page) {
             PagePieces& lists = perPage[static_cast<std::size_t>(page)];
             const int64_t begin = page << kPageShift;
@@ -338,7 +337,7 @@ void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, 
             }
             PieceSink out{lists.vertices, lists.pieceVertices, lists.keptPieces, lists.cutPieces};
             for (int64_t p = begin; p < end; ++p) {
-                piecesOf(in, selection, keep, s, p, out);
+                piecesOf(in, topology, selection, keep, s, p, out);
             }
         }
     });
