@@ -6,7 +6,7 @@
 // the output, the fill builder's lists and the output numbering.
 //
 // Records hold point, vertex and primitive numbers in 32 bits: the clip
-// refuses inputs whose numbers would not fit (clip_limits.h).
+// refuses inputs whose numbers would not fit (clip_plane.h).
 
 #include <cstdint>
 #include <utility>
