@@ -10,6 +10,7 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
+#include "geo/generators/sphere.h"
 #include "geo/meshbool/meshbool_fixtures.h"
 #include "sops/booleans/clip.h"
 #include "sops/sop_test_support.h"
@@ -303,6 +304,31 @@ TEST_F(ClipTest, FillClosesACutSolid) {
     EXPECT_EQ(std::set<int64_t>(filled[0].begin(), filled[0].end()), (std::set<int64_t>{4, 5, 6, 7}));
     for (const int64_t p : filled[0]) {
         EXPECT_EQ(at(p)[0], 0.0);
+    }
+}
+
+TEST_F(ClipTest, FillClosesACutSphereOfSeveralPages) {
+    // 2880 triangles: classification and cutting span three pages.
+    geo::SphereShape shape;
+    shape.type = 0;
+    shape.freq = 12;
+    geo::SphereBuilder().build(input(), shape, nullptr);
+    ASSERT_GT(input().primitiveCount(), 2048);
+    set("dist", 0.1);
+    set("dofill", 1);
+    for (const double keep : {0, 1, 2}) {
+        set("clipop", keep);
+        cook();
+        EXPECT_TRUE(sop_test::isClosedOrientedSurface(out())) << keep;
+        EXPECT_EQ(fills(out()).size(), keep == 2 ? 2u : 1u) << keep;
+        for (int64_t p = 0; p < out().pointCount(); ++p) {
+            const double x = at(p)[0];
+            if (keep == 0) {
+                EXPECT_GE(x, 0.1 - 1e-6) << p;
+            } else if (keep == 1) {
+                EXPECT_LE(x, 0.1 + 1e-6) << p;
+            }
+        }
     }
 }
 
