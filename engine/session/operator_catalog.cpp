@@ -35,7 +35,7 @@ const OperatorType kTypes[] = {
     {"carve", kSop, nullptr},
     {"chain", kSop, nullptr},
     {"circle", kSop, &makeCircle},
-    {"clip", kSop, nullptr},
+    {"clip", kSop, &makeClip},
     {"color", kSop, &makeColor},
     {"color_gradient", kSop, &makeColorGradient},
     {"connectivity", kSop, &makeConnectivity},

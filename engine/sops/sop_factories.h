@@ -25,6 +25,7 @@ TrackedPtr<NodeBase> makeDistanceAlongGeometry(const NodeArgs& args);
 
 // booleans/
 TrackedPtr<NodeBase> makeBoolean(const NodeArgs& args);
+TrackedPtr<NodeBase> makeClip(const NodeArgs& args);
 
 // cleanup/
 TrackedPtr<NodeBase> makeDissolve(const NodeArgs& args);

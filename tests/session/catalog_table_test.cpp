@@ -41,6 +41,7 @@ const CatalogRow kRows[] = {
     {"boolean", OperatorLevel::Sop, "box", 266, 288, 1104, false, "sphere"},
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
     {"circle", OperatorLevel::Sop, nullptr, 12, 1, 12},
+    {"clip", OperatorLevel::Sop, "box", 40, 33, 132},
     {"color", OperatorLevel::Sop, "box", 56, 54, 216},
     {"color_gradient", OperatorLevel::Sop, "box", 56, 54, 216},
     {"connectivity", OperatorLevel::Sop, "box", 56, 54, 216},

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,6 +89,64 @@ inline void setParm(NodeBase& node, const char* name, int component, double valu
     params::Parm* parm = node.findParm(name);
     ASSERT_NE(parm, nullptr) << name;
     parm->setNumeric(component, value);
+}
+
+inline void setText(NodeBase& node, const char* name, const char* text) {
+    params::Parm* parm = node.findParm(name);
+    ASSERT_NE(parm, nullptr) << name;
+    parm->setString(0, TrackedString(text));
+}
+
+// The members of the live group of that owner and name, ascending; none
+// without such a group.
+inline std::optional<std::vector<int64_t>> groupMembers(const geo::Detail& d, geo::AttributeOwner owner,
+                                                        const char* name) {
+    const geo::ElementGroup* group = d.groupTables[static_cast<size_t>(owner)].find(name);
+    if (!group) {
+        return std::nullopt;
+    }
+    std::vector<int64_t> members;
+    for (int64_t i = 0; i < group->bits.size(); ++i) {
+        if (group->contains(i)) {
+            members.push_back(i);
+        }
+    }
+    return members;
+}
+
+// The live edges of the edge group of that name, each with its smaller point
+// first, sorted; none without such a group.
+inline std::optional<std::vector<std::pair<int64_t, int64_t>>> edgeGroupEdges(const geo::Detail& d,
+                                                                              const char* name) {
+    const geo::EdgeGroup* group = d.edgeGroups.find(name);
+    if (!group) {
+        return std::nullopt;
+    }
+    std::vector<std::pair<int64_t, int64_t>> edges;
+    group->forEachEdge([&](int64_t a, int64_t b) { edges.emplace_back(std::min(a, b), std::max(a, b)); });
+    std::sort(edges.begin(), edges.end());
+    return edges;
+}
+
+// Every edge of the closed polygons runs once in each direction: a closed,
+// consistently oriented surface.
+inline testing::AssertionResult isClosedOrientedSurface(const geo::Detail& d) {
+    std::map<std::pair<int64_t, int64_t>, int> directed;
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        const std::vector<int64_t> points = primPoints(d, prim);
+        for (size_t k = 0; k < points.size(); ++k) {
+            ++directed[{points[k], points[(k + 1) % points.size()]}];
+        }
+    }
+    for (const auto& [edge, count] : directed) {
+        const auto back = directed.find({edge.second, edge.first});
+        if (count != 1 || back == directed.end() || back->second != 1) {
+            return testing::AssertionFailure()
+                   << "edge " << edge.first << "-" << edge.second << " runs " << count << " times, back "
+                   << (back == directed.end() ? 0 : back->second);
+        }
+    }
+    return testing::AssertionSuccess();
 }
 
 inline void expectNear(const math::Vec3<float>& actual, const math::Vec3<double>& expected, double tolerance,

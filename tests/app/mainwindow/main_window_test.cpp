@@ -113,7 +113,7 @@ TEST_F(WindowTest, MenuOffersWhatTheEngineMakesAtEachLevel) {
     EXPECT_EQ(filter("merge", "Transform"), "Transform");
     EXPECT_TRUE(filter("geo", "Subnetwork").isEmpty());
     EXPECT_TRUE(filter("subnetinput", "Subnetwork").isEmpty());
-    EXPECT_TRUE(filter("clip", "Boolean").isEmpty());
+    EXPECT_TRUE(filter("mountain", "Deform").isEmpty());
 }
 
 QStringList menuEntries(nodegraph::DataFlowGraphicsScene& scene) {
@@ -145,6 +145,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "boolean",
                                                  "box",
                                                  "circle",
+                                                 "clip",
                                                  "color",
                                                  "color_gradient",
                                                  "connectivity",
