@@ -38,14 +38,7 @@ void loadUniforms(const ExecutorSetup& setup, Executor& executor) {
     }
     if (setup.stringUniforms) {
         for (const StringUniform& uniform : *setup.stringUniforms) {
-            TrackedVector<TrackedString>& items = executor.strings.items;
-            if (items.size() > static_cast<size_t>(executor.baseStringCount)) {
-                items.resize(static_cast<size_t>(executor.baseStringCount));
-            }
-            executor.charge(uniform.text.size() + sizeof(TrackedString));
-            items.push_back(uniform.text);
-            executor.baseStringCount = static_cast<int32_t>(items.size());
-            fillRegister(executor, uniform.reg, static_cast<uint32_t>(items.size() - 1));
+            fillRegister(executor, uniform.reg, static_cast<uint32_t>(executor.addBaseString(uniform.text)));
         }
     }
     const double time = setup.time ? *setup.time : 0.0;

@@ -117,10 +117,10 @@ void PointTree::build(int32_t lo, int32_t hi) {
     }
 }
 
-void PointTree::query(int32_t lo, int32_t hi, const float* position, int32_t maxPoints, PointHits& results,
-                      float radius, float slack, float weight) const {
+uint64_t PointTree::query(int32_t lo, int32_t hi, const float* position, int32_t maxPoints,
+                          PointHits& results, float radius, float slack, float weight) const {
     if (lo >= hi) {
-        return;
+        return 0;
     }
     const int32_t mid = lo + (hi - lo) / 2;
     const int32_t s = order[static_cast<size_t>(mid)];
@@ -141,43 +141,51 @@ void PointTree::query(int32_t lo, int32_t hi, const float* position, int32_t max
         }
     }
     if (hi - lo == 1) {
-        return;
+        return 1;
     }
     const int axis = splitAxis[static_cast<size_t>(mid)];
     const float delta = position[axis] - c[axis];
     // A NaN coordinate orders after every number, so the numbers lie on the left.
     const bool nearLeft = !(delta > 0);
+    uint64_t visited = 1;
     if (nearLeft) {
-        query(lo, mid, position, maxPoints, results, radius, slack, weight);
+        visited += query(lo, mid, position, maxPoints, results, radius, slack, weight);
     } else {
-        query(mid + 1, hi, position, maxPoints, results, radius, slack, weight);
+        visited += query(mid + 1, hi, position, maxPoints, results, radius, slack, weight);
     }
     const float bound =
         results.size() < static_cast<size_t>(maxPoints) ? radius : std::min(radius, results.front().distance);
     if (bound >= std::fabs(delta) - slack) {
         if (nearLeft) {
-            query(mid + 1, hi, position, maxPoints, results, radius, slack, weight);
+            visited += query(mid + 1, hi, position, maxPoints, results, radius, slack, weight);
         } else {
-            query(lo, mid, position, maxPoints, results, radius, slack, weight);
+            visited += query(lo, mid, position, maxPoints, results, radius, slack, weight);
         }
     }
+    return visited;
 }
 
-void PointTree::search(const float* position, int32_t maxPoints, float radius, float slack, float weight,
-                       PointHits& results) const {
+uint64_t PointTree::search(const float* position, int32_t maxPoints, float radius, float slack, float weight,
+                           PointHits& results) const {
     results.clear();
     // A NaN position is at a NaN distance from every point.
     if (maxPoints <= 0 || size() == 0 || std::isnan(position[0]) || std::isnan(position[1]) ||
         std::isnan(position[2])) {
-        return;
+        return 0;
     }
     results.reserve(static_cast<size_t>(std::min(maxPoints, size())));
-    query(0, size(), position, maxPoints, results, radius, slack, weight);
+    const uint64_t visited = query(0, size(), position, maxPoints, results, radius, slack, weight);
     std::sort(results.begin(), results.end(), hitBefore);
+    return visited;
+}
+
+uint64_t PointTree::bytes() const {
+    return coords.capacity() * sizeof(float) + radii.capacity() * sizeof(float) +
+           pointIds.capacity() * sizeof(int32_t) + order.capacity() * sizeof(int32_t) + splitAxis.capacity();
 }
 
 const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std::string_view pattern,
-                               std::string_view radiusAttribute) {
+                               std::string_view radiusAttribute, bool* built) {
     TrackedString key(attribute);
     key.push_back('\n');
     key.append(pattern);
@@ -185,6 +193,9 @@ const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std:
     key.append(radiusAttribute);
     const std::lock_guard<std::mutex> lock(cache.treeMutex);
     const auto found = cache.trees.find(key);
+    if (built) {
+        *built = found == cache.trees.end();
+    }
     if (found != cache.trees.end()) {
         return *found->second;
     }
@@ -193,9 +204,9 @@ const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std:
     // this thread does not pick up a batch that waits for this lock.
     tbb::this_task_arena::isolate(
         [&] { fillTree(*cache.detail, attribute, pattern, radiusAttribute, *tree); });
-    const PointTree& built = *tree;
+    const PointTree& made = *tree;
     cache.trees.emplace(std::move(key), std::move(tree));
-    return built;
+    return made;
 }
 
 }  // namespace zv::wrangle::rt

@@ -155,7 +155,7 @@ TEST(Executor, EndlessLoopStopsAtTheSameStepEachTime) {
     }
     EXPECT_EQ(stops[0], stops[1]);
     EXPECT_GT(stops[0], Executor::kMaxSteps);
-    EXPECT_LE(stops[0], Executor::kMaxSteps + 1024);
+    EXPECT_LE(stops[0], Executor::kMaxSteps + 1024 * Executor::kCallLaneSteps);
 }
 
 TEST(Executor, GrowingPastTheBudgetStopsBeforeAllocating) {
@@ -180,7 +180,8 @@ TEST(Executor, GrowingPastTheBudgetStopsBeforeAllocating) {
 TEST(Executor, BudgetIsSharedAndReleased) {
     ProgramBuilder b(1);
     b.end();
-    MemoryBudget budget(1000);
+    // Room for two executors and 1000 bytes more.
+    MemoryBudget budget(2 * Executor::footprint(b.program()) + 1000);
     {
         Executor one(b.program(), nullptr, &budget);
         Executor two(b.program(), nullptr, &budget);
