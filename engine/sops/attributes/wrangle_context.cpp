@@ -10,6 +10,11 @@ namespace zv {
 
 namespace {
 
+// A kept message holds its text twice, in the list and in the key set.
+uint64_t messageBytes(size_t length) {
+    return 2 * wrangle::copyBytes(length + 1) + sizeof(wrangle::ProgramMessage) + 64;
+}
+
 TrackedString messageKey(uint8_t kind, std::string_view text) {
     TrackedString key;
     key.reserve(text.size() + 1);
@@ -21,12 +26,14 @@ TrackedString messageKey(uint8_t kind, std::string_view text) {
 }  // namespace
 
 WrangleContext::WrangleContext(NodeBase& node, const geo::Detail* const inputs[4],
-                               const int32_t startCounts[3], wrangle::CookBuffers& buffers)
+                               const int32_t startCounts[3], wrangle::CookBuffers& buffers,
+                               wrangle::MemoryBudget* budget)
     : node_(&node),
       inputs_{inputs[0], inputs[1], inputs[2], inputs[3]},
       intValues_{startCounts[0], startCounts[1], startCounts[2]},
       messageMutex_(&buffers.messageMutex),
-      messages_(&buffers.messages) {
+      messages_(&buffers.messages),
+      budget_(budget) {
     rampCache_.max_load_factor(1.0f);
 }
 
@@ -141,8 +148,15 @@ void WrangleContext::addMessage(uint8_t error, const char* text, size_t textLeng
         }
         // The list holds only warnings: the newest one makes room for the first error.
         const wrangle::ProgramMessage& last = messages_->back();
+        const uint64_t freed = messageBytes(last.text.size());
         messageKeys_.erase(messageKey(last.kind, last.text));
         messages_->pop_back();
+        if (budget_) {
+            budget_->release(freed);
+        }
+    }
+    if (budget_) {
+        budget_->charge(messageBytes(textLength));
     }
     messages_->push_back({kind, TrackedString(text, textLength)});
     messageKeys_.insert(std::move(key));

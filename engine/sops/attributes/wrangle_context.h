@@ -31,8 +31,9 @@ class WrangleContext final : public wrangle::GeoContext {
 public:
     // inputs: four geometries, null for an unconnected input; startCounts:
     // points, primitives and vertices of the output before the first batch.
+    // The messages it keeps count against the budget when one is given.
     WrangleContext(NodeBase& node, const geo::Detail* const inputs[4], const int32_t startCounts[3],
-                   wrangle::CookBuffers& buffers);
+                   wrangle::CookBuffers& buffers, wrangle::MemoryBudget* budget = nullptr);
     ~WrangleContext() override;
     WrangleContext(const WrangleContext&) = delete;
     WrangleContext& operator=(const WrangleContext&) = delete;
@@ -75,6 +76,7 @@ private:
     int32_t intValues_[3];
     std::mutex* messageMutex_;
     TrackedVector<wrangle::ProgramMessage>* messages_;
+    wrangle::MemoryBudget* budget_;
     MessageKeys messageKeys_;
     bool messagesDropped_ = false;
     bool errorKept_ = false;

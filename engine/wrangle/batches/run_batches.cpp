@@ -213,6 +213,15 @@ void finishBatch(const BatchJob& job, Executor& executor, int64_t b) {
     }
 }
 
+void batchQueue(const BatchJob& job, const ExecutorSetup& setup, std::atomic<int64_t>& next) {
+    TrackedPtr<Executor> executor = acquireExecutor(setup);
+    for (int64_t b = next.fetch_add(1); b < *job.batchCount && !tbb::is_current_task_group_canceling();
+         b = next.fetch_add(1)) {
+        runBatch(job, *executor, b);
+    }
+    releaseExecutor(*setup.buffers, std::move(executor));
+}
+
 void batchBody(const BatchJob& job, const ExecutorSetup& setup, const tbb::blocked_range<int64_t>& range) {
     TrackedPtr<Executor> executor = acquireExecutor(setup);
     // After another batch failed, the batches not started yet are skipped.

@@ -4,6 +4,7 @@
 // wait for the cook thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include <tbb/blocked_range.h>
@@ -32,5 +33,9 @@ void finishBatch(const BatchJob& job, Executor& executor, int64_t b);
 
 // The parallel loop's body: one executor for the range, its batches in order.
 void batchBody(const BatchJob& job, const ExecutorSetup& setup, const tbb::blocked_range<int64_t>& range);
+
+// One executor for the batches that next hands out, in increasing order,
+// until none is left: the body of a loop over fewer tasks than batches.
+void batchQueue(const BatchJob& job, const ExecutorSetup& setup, std::atomic<int64_t>& next);
 
 }  // namespace zv::wrangle
