@@ -49,19 +49,28 @@ void resizeElements(Executor& ex, ArraySlot& slot, const Element& e, uint64_t co
     slot.resize(words, e.zero());
 }
 
+// Strings compare by content, counting the bytes compared.
 bool equalElement(Executor& ex, const Element& e, const uint32_t* a, const uint32_t* b) {
     if (e.base == BaseType::String) {
         const std::string_view x = ex.strings.get(static_cast<int32_t>(a[0]));
         const std::string_view y = ex.strings.get(static_cast<int32_t>(b[0]));
-        ex.work(kRecordSteps + (x.size() == y.size() ? x.size() : 0));
+        if (x.size() != y.size()) {
+            return false;
+        }
+        ex.work(x.size());
         return x == y;
     }
-    ex.work(kRecordSteps);
     return std::equal(a, a + e.n, b);
 }
 
 int64_t findElement(Executor& ex, const Element& e, const ArraySlot* slot, const uint32_t* value) {
     const size_t count = e.count(slot);
+    ex.work(count * kRecordSteps);
+    if (e.n == 1 && e.base != BaseType::String) {
+        const uint32_t* words = slot->data();
+        const uint32_t* at = std::find(words, words + count, value[0]);
+        return at == words + count ? -1 : at - words;
+    }
     for (size_t i = 0; i < count; ++i) {
         if (equalElement(ex, e, slot->data() + i * e.n, value)) {
             return static_cast<int64_t>(i);

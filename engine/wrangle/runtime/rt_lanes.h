@@ -47,6 +47,8 @@ inline constexpr uint64_t kCharacterSteps = 64;    // each character that conver
 inline constexpr uint64_t kHostSteps = 1024;       // a channel, ramp or message request
 inline constexpr uint64_t kRecordSteps = 16;       // an edit record or an element compared
 inline constexpr uint64_t kNoiseSteps = 128;       // one noise value
+inline constexpr uint64_t kReadSteps = 256;        // an attribute value read from an input
+inline constexpr uint64_t kVisitSteps = 64;        // a point a search looks at
 
 // f(lane) for every active lane below the lane count, in lane order.
 template <class F>

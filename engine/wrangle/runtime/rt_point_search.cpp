@@ -72,7 +72,7 @@ public:
         lanePosition(ex, position_, lane, p);
         const uint64_t visited =
             tree_->search(p, maxPoints, searchRadius(laneFloat(ex, maxDist_, lane)), 0, 0, hits_);
-        ex.work((visited + hits_.size()) * kRecordSteps);
+        ex.work((visited + hits_.size()) * kVisitSteps);
         return &hits_;
     }
 
@@ -163,7 +163,7 @@ void geoPcFind(Executor& ex, const CallDesc& call) {
         lanePosition(ex, position, lane, p);
         const uint64_t visited = tree->search(p, laneInt(ex, maxPoints, lane),
                                               searchRadius(laneFloat(ex, radius, lane)), slack, weight, hits);
-        ex.work((visited + hits.size()) * kRecordSteps);
+        ex.work((visited + hits.size()) * kVisitSteps);
         appendPoints(ex, handle, hits);
         if (distanceHandle > 0) {
             ArraySlot& out = ex.arrays[static_cast<size_t>(distanceHandle)];
