@@ -10,9 +10,10 @@ namespace zv {
 
 namespace {
 
-// A kept message holds its text twice, in the list and in the key set.
+// A kept message holds its text three times: in the list, in the key set
+// and, once the cook is done, as a message of the node.
 uint64_t messageBytes(size_t length) {
-    return 2 * wrangle::copyBytes(length + 1) + sizeof(wrangle::ProgramMessage) + 64;
+    return 3 * wrangle::copyBytes(length + 1) + sizeof(wrangle::ProgramMessage) + 64;
 }
 
 TrackedString messageKey(uint8_t kind, std::string_view text) {

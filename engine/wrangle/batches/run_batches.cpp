@@ -129,6 +129,17 @@ bool loggedEdits(const GeoEdits& edits) {
            !edits.primAdds.empty() || !edits.vertexAdds.empty() || !edits.removals.empty();
 }
 
+// The deferred string writes of a slot hold a copy of each lane's text
+// until the cook thread applies them: counted before they are made.
+void chargeDeferredStrings(Executor& executor, const BindingSlot& slot, int32_t lanes, size_t writes) {
+    const uint32_t* texts = executor.reg(slot.binding->reg);
+    uint64_t bytes = 2 * blockBytes(writes + static_cast<uint64_t>(lanes), sizeof(StringWrite));
+    for (int32_t k = 0; k < lanes; ++k) {
+        bytes += copyBytes(executor.strings.get(static_cast<int32_t>(texts[k])).size());
+    }
+    executor.charge(bytes);
+}
+
 void keepEdits(Executor& executor, int32_t lanes, BatchResult& result) {
     if (!loggedEdits(executor.edits)) {
         return;
@@ -179,7 +190,11 @@ void runBatch(const BatchJob& job, Executor& executor, int64_t b) {
     executor.run(batch.lanes);
     finishBatch(job, executor, b);
     for (int64_t j = 0; j < slots; ++j) {
-        if (job.buffers->bindingSlots[j].writeBack) {
+        const BindingSlot& slot = job.buffers->bindingSlots[j];
+        if (slot.writeBack) {
+            if (slot.deferString) {
+                chargeDeferredStrings(executor, slot, batch.lanes, result.stringWrites.size());
+            }
             storeSlot(job, executor, batch, j, result);
         }
     }

@@ -100,7 +100,8 @@ void message(Executor& ex, const CallDesc& call) {
     const uint8_t error = call.cls == kError ? 1 : 0;
     forActiveLanes(ex, [&](int lane) {
         formatPrintf(text, ex, call, 0, lane, OtherConversions::Literal);
-        ex.work(kHostSteps + text.size());
+        // The host copies the text, hashes it and compares it with those it keeps.
+        ex.work(kHostSteps + 4 * text.size());
         ex.context->addMessage(error, text.data(), text.size());
     });
 }
