@@ -144,6 +144,9 @@ void keepEdits(Executor& executor, int32_t lanes, BatchResult& result) {
     if (!loggedEdits(executor.edits)) {
         return;
     }
+    // The log and the lanes' elements stay with the result until they are applied.
+    executor.charge(blockBytes(1, sizeof(GeoEdits)) +
+                    blockBytes(static_cast<uint64_t>(lanes), sizeof(int32_t)));
     result.edits = makeTracked<GeoEdits>(std::move(executor.edits));
     executor.edits.clear();
     result.elements.assign(executor.laneElements, executor.laneElements + lanes);

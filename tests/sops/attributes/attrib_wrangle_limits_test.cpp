@@ -111,9 +111,8 @@ TEST(WrangleRefusedSnippets, SprintfAndPrintfSkipConversionsTheyDoNotMake) {
 
 // Runs that would take hours or more memory than the machine has: each ends
 // by the step limit or the memory budget, or finishes, with the process's
-// peak under the budget plus 10 % (with the scalable allocator; the C heap
-// of the sanitizer builds is not measured). Each runs in a process of its
-// own, the test program started again for it.
+// peak under the budget plus 10 %. Each runs in a process of its own, the
+// test program started again for it.
 struct HostileRow {
     const char* label;
     std::string snippet;
@@ -141,6 +140,14 @@ bool detailText(const WrangleNodeRig& rig, size_t length) {
     return rig.text(AttributeOwner::Detail, "s", 0).size() == length && rig.strings.size() < 16;
 }
 
+// The peak is the engine's own with the scalable allocator; the C heap of
+// the sanitizer builds is not measured.
+#if defined(ZV_SYSTEM_HEAP)
+constexpr bool kPeakMeasured = false;
+#else
+constexpr bool kPeakMeasured = true;
+#endif
+
 [[noreturn]] void cookAndExit(const HostileRow& row) {
     constexpr uint64_t kPeakBound =
         wrangle::MemoryBudget::kDefaultLimit + wrangle::MemoryBudget::kDefaultLimit / 10;
@@ -155,11 +162,7 @@ bool detailText(const WrangleNodeRig& rig, size_t length) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const uint64_t peak = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
-#if defined(ZV_SYSTEM_HEAP)
-    const bool peakKept = true;
-#else
-    const bool peakKept = peak <= kPeakBound;
-#endif
+    const bool peakKept = !kPeakMeasured || peak <= kPeakBound;
     const bool left = failure != kNoFailure || !row.check || row.check(rig);
     std::fprintf(stderr, "cook: %s\npeak: %llu MB\n", failure.c_str(),
                  static_cast<unsigned long long>(peak >> 20));
