@@ -1,14 +1,7 @@
 #include "sops/attributes/attrib_wrangle.h"
 
 #include <algorithm>
-#include <atomic>
 #include <limits>
-
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-#include <tbb/task_arena.h>
-#include <tbb/task_group.h>
 
 #include "core/cook_error.h"
 #include "core/element_group.h"
@@ -47,8 +40,6 @@ constexpr MenuEntry kPrecisionMenu[] = {{0, "auto", "Auto"}, {1, "32", "32-bit"}
 constexpr const char* kNotNumbers = "{ class != number }";
 constexpr const char* kTooManyElements = "Too many elements.";
 constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
-// The part of the memory budget that the executors' registers may take: 1 / this.
-constexpr uint64_t kExecutorShare = 4;
 
 struct CookParms {
     RunOver runOver = RunOver::Detail;
@@ -140,14 +131,6 @@ void announceProgram(SopNode& node, const wrangle::Program& program) {
     }
 }
 
-// Executors that may exist at once: their registers take at most a
-// quarter of the budget, whatever the number of cores.
-int64_t executorLimit(const wrangle::ExecutorSetup& setup) {
-    const uint64_t each = wrangle::Executor::footprint(*setup.program);
-    const uint64_t limit = setup.budget ? setup.budget->limit() : wrangle::MemoryBudget::kDefaultLimit;
-    return std::max<int64_t>(1, static_cast<int64_t>(limit / kExecutorShare / each));
-}
-
 // Every batch, on all cores when it may; the first stop of a batch
 // propagates and the executors are gone either way.
 void runBatches(RunOver run, const wrangle::BatchJob& job, const wrangle::ExecutorSetup& setup) {
@@ -155,25 +138,7 @@ void runBatches(RunOver run, const wrangle::BatchJob& job, const wrangle::Execut
     const int64_t batchCount = *job.batchCount;
     PoolDrain drain{buffers};
     if (runsInParallel(run, buffers.bindingSlots, batchCount)) {
-        tbb::task_group_context group;
-        const int64_t executors = executorLimit(setup);
-        if (executors < std::min<int64_t>(batchCount, tbb::this_task_arena::max_concurrency())) {
-            // As many tasks as executors may exist, each taking the next batch.
-            std::atomic<int64_t> next{0};
-            tbb::parallel_for(
-                tbb::blocked_range<int64_t>(0, executors, 1),
-                [&](const tbb::blocked_range<int64_t>& tasks) {
-                    for (int64_t t = tasks.begin(); t < tasks.end(); ++t) {
-                        wrangle::batchQueue(job, setup, next);
-                    }
-                },
-                tbb::simple_partitioner(), group);
-            return;
-        }
-        tbb::parallel_for(
-            tbb::blocked_range<int64_t>(0, batchCount, 1),
-            [&](const tbb::blocked_range<int64_t>& range) { wrangle::batchBody(job, setup, range); },
-            tbb::auto_partitioner(), group);
+        wrangle::runBatchesInParallel(job, setup);
     } else if (batchCount > 0) {
         TrackedPtr<wrangle::Executor> executor = wrangle::acquireExecutor(setup);
         for (int64_t b = 0; b < batchCount; ++b) {

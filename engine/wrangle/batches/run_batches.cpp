@@ -1,11 +1,16 @@
 #include "wrangle/batches/run_batches.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <mutex>
 #include <utility>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include "core/detail.h"
@@ -17,6 +22,8 @@ namespace zv::wrangle {
 namespace {
 
 constexpr int32_t kPrintBudget = 1000;
+// The part of the memory budget that the executors' registers may take: 1 / this.
+constexpr uint64_t kExecutorShare = 4;
 
 enum RunClass : int32_t { kRunPrimitives = 1, kRunPoints = 2, kRunVertices = 3 };
 
@@ -152,7 +159,47 @@ void keepEdits(Executor& executor, int32_t lanes, BatchResult& result) {
     result.elements.assign(executor.laneElements, executor.laneElements + lanes);
 }
 
+// One executor for the batches that next hands out, in increasing order,
+// until none is left.
+void batchQueue(const BatchJob& job, const ExecutorSetup& setup, std::atomic<int64_t>& next) {
+    TrackedPtr<Executor> executor = acquireExecutor(setup);
+    for (int64_t b = next.fetch_add(1); b < *job.batchCount && !tbb::is_current_task_group_canceling();
+         b = next.fetch_add(1)) {
+        runBatch(job, *executor, b);
+    }
+    releaseExecutor(*setup.buffers, std::move(executor));
+}
+
 }  // namespace
+
+int64_t executorLimit(const ExecutorSetup& setup) {
+    const uint64_t each = Executor::footprint(*setup.program);
+    const uint64_t limit = setup.budget ? setup.budget->limit() : MemoryBudget::kDefaultLimit;
+    return std::max<int64_t>(1, static_cast<int64_t>(limit / kExecutorShare / each));
+}
+
+void runBatchesInParallel(const BatchJob& job, const ExecutorSetup& setup) {
+    tbb::task_group_context group;
+    const int64_t batchCount = *job.batchCount;
+    const int64_t executors = executorLimit(setup);
+    if (executors < std::min<int64_t>(batchCount, tbb::this_task_arena::max_concurrency())) {
+        // As many tasks as executors may exist, each taking the next batch.
+        std::atomic<int64_t> next{0};
+        tbb::parallel_for(
+            tbb::blocked_range<int64_t>(0, executors, 1),
+            [&](const tbb::blocked_range<int64_t>& tasks) {
+                for (int64_t t = tasks.begin(); t < tasks.end(); ++t) {
+                    batchQueue(job, setup, next);
+                }
+            },
+            tbb::simple_partitioner(), group);
+        return;
+    }
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, batchCount, 1),
+        [&](const tbb::blocked_range<int64_t>& range) { batchBody(job, setup, range); },
+        tbb::auto_partitioner(), group);
+}
 
 TrackedPtr<Executor> acquireExecutor(const ExecutorSetup& setup) {
     {
@@ -229,15 +276,6 @@ void finishBatch(const BatchJob& job, Executor& executor, int64_t b) {
             break;
         }
     }
-}
-
-void batchQueue(const BatchJob& job, const ExecutorSetup& setup, std::atomic<int64_t>& next) {
-    TrackedPtr<Executor> executor = acquireExecutor(setup);
-    for (int64_t b = next.fetch_add(1); b < *job.batchCount && !tbb::is_current_task_group_canceling();
-         b = next.fetch_add(1)) {
-        runBatch(job, *executor, b);
-    }
-    releaseExecutor(*setup.buffers, std::move(executor));
 }
 
 void batchBody(const BatchJob& job, const ExecutorSetup& setup, const tbb::blocked_range<int64_t>& range) {

@@ -4,7 +4,6 @@
 // wait for the cook thread.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include <tbb/blocked_range.h>
@@ -34,8 +33,13 @@ void finishBatch(const BatchJob& job, Executor& executor, int64_t b);
 // The parallel loop's body: one executor for the range, its batches in order.
 void batchBody(const BatchJob& job, const ExecutorSetup& setup, const tbb::blocked_range<int64_t>& range);
 
-// One executor for the batches that next hands out, in increasing order,
-// until none is left: the body of a loop over fewer tasks than batches.
-void batchQueue(const BatchJob& job, const ExecutorSetup& setup, std::atomic<int64_t>& next);
+// Executors that may exist at once: as many as let their registers take a
+// quarter of the budget, at least one.
+int64_t executorLimit(const ExecutorSetup& setup);
+
+// Every batch on the oneTBB workers with the calling thread taking part, in
+// a task group that the first stop of a batch cancels; never more executors
+// at once than executorLimit, whatever the number of cores.
+void runBatchesInParallel(const BatchJob& job, const ExecutorSetup& setup);
 
 }  // namespace zv::wrangle
