@@ -13,7 +13,7 @@ namespace {
 
 // The index of parameter `name` of the node; -1 when it has none.
 int32_t parmIndex(uint32_t session, ZV_NodeId node, const char* name) {
-    zv::Session* s = zv::capi::sessionTable().find(session);
+    zv::Session* s = zv::capi::sessionTable().find(session).get();
     std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
     const zv::params::ParmsList& parms = s->getNode(node)->parms();
     for (int32_t i = 0; i < parms.count(); ++i) {

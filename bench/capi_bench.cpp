@@ -61,7 +61,7 @@ ZV_NodeId cookedMillionQuadGrid(BenchSession& s, int32_t maxFaceSize) {
     if (grid < 0) {
         return -1;
     }
-    zv::Session* session = zv::capi::sessionTable().find(s.session);
+    zv::Session* session = zv::capi::sessionTable().find(s.session).get();
     {
         std::lock_guard<std::recursive_mutex> lock(session->apiMutex());
         zv::NodeBase* node = session->getNode(grid);

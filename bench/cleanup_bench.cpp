@@ -1,7 +1,9 @@
 // The fuse operator with its defaults on random pairs of near points in a
-// unit cube (100,000 and 1,000,000 points) on all threads, against a
-// single-threaded hash-grid baseline of the same clustering; and 20,000
-// coincident points fusing into one, with the tracker's allocated total.
+// unit cube (65,536, 100,000 and 1,000,000 points) on all threads, against
+// a single-threaded hash-grid baseline of the same clustering; the 65,536
+// pairs with a NaN snap distance, which snaps nothing, against the same
+// pairs at the default distance; and 20,000 coincident points fusing into
+// one, with the tracker's allocated total.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
 #include "fixed_source.h"
+#include "nodes/params/parm.h"
 #include "nodes/sop_node.h"
 #include "sops/cleanup/fuse.h"
 
@@ -151,7 +154,30 @@ void BM_FuseRandomPairs(benchmark::State& state) {
     state.counters["points_left"] = static_cast<double>(fuse.outputGeo(0)->pointCount());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FuseRandomPairs)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FuseRandomPairs)
+    ->Arg(65536)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_FuseNaNDistance(benchmark::State& state) {
+    StringsTable strings;
+    FixedSource source(&strings);
+    fill(*source.output(), randomPairs(state.range(0)));
+    Fuse fuse(2, TrackedString("fuse"), &strings, 0);
+    fuse.connect(0, &source, 0);
+    fuse.findParm("tol3d")->values[0] = std::nan("");
+    for (auto _ : state) {
+        fuse.cook();
+        benchmark::DoNotOptimize(fuse.outputGeo(0)->pointCount());
+    }
+    if (fuse.outputGeo(0)->pointCount() != state.range(0)) {
+        state.SkipWithError("points snapped at a NaN distance");
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FuseNaNDistance)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FuseBaseline(benchmark::State& state) {
     const std::vector<std::array<float, 3>> points = randomPairs(state.range(0));

@@ -24,7 +24,7 @@ struct SpareFloatNode {
         ZV_NodeId geo = -1;
         zvCreateNode(session, 0, "geo", "geo1", 0, &geo);
         zvCreateNode(session, geo, "box", "box1", 0, &node);
-        zv::Session* s = zv::capi::sessionTable().find(session);
+        zv::Session* s = zv::capi::sessionTable().find(session).get();
         std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
         first = s->getNode(node)->parms().count();
         for (int32_t i = 0; i < n; ++i) {

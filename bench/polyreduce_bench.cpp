@@ -1,7 +1,8 @@
 // The polygon reduction operator on geodesic spheres with float "N", "Cd"
 // and "uv" to 10 % of their polygons: the whole cook (with and without the
 // release of its buffers that the session runs after every cook) against the
-// reducer's run alone on the same input and options, across sizes.
+// reducer's run alone on the same input and options, across sizes; and on
+// one large polygon across sizes.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "geo/cleanup/polyreduce_input.h"
 #include "geo/cleanup/polyreduce_scratch.h"
 #include "geo/cleanup/polyreduce_weights.h"
+#include "geo/generators/circle.h"
 #include "geo/generators/sphere.h"
 #include "nodes/params/parm.h"
 #include "sops/cleanup/polyreduce.h"
@@ -110,6 +112,32 @@ void BM_PolyReduceReducerAlone(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * in.primitiveCount());
 }
 BENCHMARK(BM_PolyReduceReducerAlone)->Arg(224)->Arg(71)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One circle polygon of range(0) corners, with range(1) percent kept: the
+// triangulation, the reduction and the rebuild of one large polygon.
+void BM_PolyReduceOnePolygon(benchmark::State& state) {
+    StringsTable strings;
+    bench::FixedSource source(&strings);
+    geo::CircleShape shape;
+    shape.divisions = static_cast<int32_t>(state.range(0));
+    geo::buildCircle(*source.output(), shape);
+    PolyReduce node(2, TrackedString("polyreduce1"), &strings, 0);
+    node.connect(0, &source, 0);
+    node.findParm("percentage")->setNumeric(0, static_cast<double>(state.range(1)));
+    for (auto _ : state) {
+        node.cook();
+        benchmark::DoNotOptimize(node.outputGeo(0));
+    }
+    state.counters["out_points"] = static_cast<double>(node.outputGeo(0)->pointCount());
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_PolyReduceOnePolygon)
+    ->Args({8192, 100})
+    ->Args({65536, 100})
+    ->Args({8192, 10})
+    ->Args({65536, 10})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace zv

@@ -1,7 +1,7 @@
 // Polygon reduction against meshoptimizer's simplifier and remeshing against
-// CGAL's isotropic remeshing on displaced geodesic spheres, with the RMS
-// distance of the input points to the reduced surface and the mean triangle
-// quality of the remeshed one as counters; and both across sizes.
+// CGAL's isotropic remeshing on geodesic spheres, with the distances between
+// the input and the reduced surface and the mean triangle quality of the
+// remeshed one as counters; and both across sizes.
 
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
@@ -10,6 +10,7 @@
 #include <CGAL/Polygon_mesh_processing/remesh.h>
 #include <CGAL/Surface_mesh.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -31,11 +32,12 @@ struct Sphere {
     TrackedVector<int32_t> triangles;
 };
 
-// A geodesic sphere of 20 f^2 triangles with a bumpy radius.
-const Sphere& sphere(int32_t f) {
-    static std::vector<std::pair<int32_t, Sphere>> made;
-    for (const auto& [frequency, s] : made) {
-        if (frequency == f) {
+// A geodesic sphere of 20 f^2 triangles, of unit radius or with a bumpy one.
+const Sphere& sphere(int32_t f, bool bumpy = true) {
+    static std::vector<std::pair<int64_t, Sphere>> made;
+    const int64_t key = 2 * int64_t{f} + (bumpy ? 1 : 0);
+    for (const auto& [k, s] : made) {
+        if (k == key) {
             return s;
         }
     }
@@ -44,7 +46,8 @@ const Sphere& sphere(int32_t f) {
     Sphere s;
     for (int64_t p = 0; p < geo::GeodesicLattice::pointCount(f); ++p) {
         const math::Vec3f u = lattice.unit(p);
-        const double r = 1 + 0.1 * std::sin(5.0 * u.x) * std::cos(4.0 * u.y) + 0.03 * std::sin(17.0 * u.z);
+        const double r =
+            bumpy ? 1 + 0.1 * std::sin(5.0 * u.x) * std::cos(4.0 * u.y) + 0.03 * std::sin(17.0 * u.z) : 1.0;
         s.points.push_back({u.x * r, u.y * r, u.z * r});
     }
     for (int64_t t = 0; t < geo::GeodesicLattice::triangleCount(f); ++t) {
@@ -53,34 +56,99 @@ const Sphere& sphere(int32_t f) {
         s.triangles.insert(s.triangles.end(), {static_cast<int32_t>(c[0]), static_cast<int32_t>(c[1]),
                                                static_cast<int32_t>(c[2])});
     }
-    made.emplace_back(f, std::move(s));
+    made.emplace_back(key, std::move(s));
     return made.back().second;
 }
 
-// Root mean square distance of the input points to a triangle list.
-double rmsDistance(const Sphere& in, const TrackedVector<Vec3d>& points,
-                   const TrackedVector<int32_t>& triangles) {
-    geo::FaceBvh::Points corners;
-    geo::FaceBvh::Ints starts{0};
-    geo::FaceBvh::Ints ids;
-    for (size_t c = 0; c < triangles.size(); ++c) {
-        const Vec3d& p = points[static_cast<size_t>(triangles[c])];
-        corners.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
-        if (c % 3 == 2) {
-            starts.push_back(static_cast<int>(c + 1));
-            ids.push_back(static_cast<int>(c / 3));
+// Distances from a list of points to a triangle surface.
+class SurfaceDistance {
+public:
+    SurfaceDistance(const TrackedVector<Vec3d>& points, const TrackedVector<int32_t>& triangles) {
+        starts_.push_back(0);
+        for (size_t c = 0; c < triangles.size(); ++c) {
+            const Vec3d& p = points[static_cast<size_t>(triangles[c])];
+            corners_.push_back({static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)});
+            if (c % 3 == 2) {
+                starts_.push_back(static_cast<int>(c + 1));
+                ids_.push_back(static_cast<int>(c / 3));
+            }
         }
+        bvh_.build(corners_, starts_, ids_);
     }
-    geo::FaceBvh bvh;
-    bvh.build(corners, starts, ids);
-    double sum = 0;
-    for (const Vec3d& p : in.points) {
+
+    double squared(const Vec3d& p) const {
         double u = 0;
         double v = 0;
-        const int face = bvh.nearest(p, std::numeric_limits<double>::infinity(), u, v);
-        sum += face < 0 ? 0 : geo::FaceBvh::closest(corners, starts, face, p, u, v);
+        const int face = bvh_.nearest(p, std::numeric_limits<double>::infinity(), u, v);
+        return face < 0 ? 0 : geo::FaceBvh::closest(corners_, starts_, face, p, u, v);
     }
-    return std::sqrt(sum / static_cast<double>(in.points.size()));
+
+private:
+    geo::FaceBvh::Points corners_;
+    geo::FaceBvh::Ints starts_;
+    geo::FaceBvh::Ints ids_;
+    geo::FaceBvh bvh_;
+};
+
+struct Spread {
+    double max = 0;
+    double mean = 0;
+    double rms = 0;
+};
+
+// Distances of the points used by the triangles of from to the surface to.
+Spread distances(const TrackedVector<Vec3d>& fromPoints, const TrackedVector<int32_t>& fromTriangles,
+                 const SurfaceDistance& to) {
+    TrackedVector<uint8_t> used(fromPoints.size(), 0);
+    for (int32_t p : fromTriangles) {
+        used[static_cast<size_t>(p)] = 1;
+    }
+    Spread s;
+    double sum = 0;
+    double squares = 0;
+    int64_t n = 0;
+    for (size_t p = 0; p < fromPoints.size(); ++p) {
+        if (!used[p]) {
+            continue;
+        }
+        const double d2 = to.squared(fromPoints[p]);
+        const double d = std::sqrt(d2);
+        s.max = std::max(s.max, d);
+        sum += d;
+        squares += d2;
+        ++n;
+    }
+    if (n > 0) {
+        s.mean = sum / static_cast<double>(n);
+        s.rms = std::sqrt(squares / static_cast<double>(n));
+    }
+    return s;
+}
+
+// The counters of a reduction of s to points and triangles: its size, the
+// distances both ways between the two surfaces and the range of its edge lengths.
+void reportReduction(benchmark::State& state, const Sphere& s, const TrackedVector<Vec3d>& points,
+                     const TrackedVector<int32_t>& triangles) {
+    const Spread in = distances(s.points, s.triangles, SurfaceDistance(points, triangles));
+    const Spread out = distances(points, triangles, SurfaceDistance(s.points, s.triangles));
+    double shortest = std::numeric_limits<double>::infinity();
+    double longest = 0;
+    for (size_t c = 0; c < triangles.size(); ++c) {
+        const size_t n = c % 3 == 2 ? c - 2 : c + 1;
+        const double l = math::length(points[static_cast<size_t>(triangles[c])] -
+                                      points[static_cast<size_t>(triangles[n])]);
+        shortest = std::min(shortest, l);
+        longest = std::max(longest, l);
+    }
+    state.counters["triangles"] = static_cast<double>(triangles.size() / 3);
+    state.counters["rms"] = in.rms;
+    state.counters["in_max"] = in.max;
+    state.counters["in_mean"] = in.mean;
+    state.counters["out_max"] = out.max;
+    state.counters["out_mean"] = out.mean;
+    state.counters["edge_min"] = shortest;
+    state.counters["edge_max"] = longest;
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.triangles.size() / 3));
 }
 
 geo::polyreduce::Input reducerInput(const Sphere& s) {
@@ -93,9 +161,8 @@ geo::polyreduce::Input reducerInput(const Sphere& s) {
     return in;
 }
 
-// Reduction to 10 % of the polygons, one polygon per triangle.
-void BM_ReduceSphere(benchmark::State& state) {
-    const Sphere& s = sphere(static_cast<int32_t>(state.range(0)));
+// Reduction to 10 % of the polygons, one polygon per triangle, at the default options.
+void reduceSphere(benchmark::State& state, const Sphere& s) {
     const geo::polyreduce::Input in = reducerInput(s);
     geo::polyreduce::Options options;
     options.percentage = 10;
@@ -115,14 +182,10 @@ void BM_ReduceSphere(benchmark::State& state) {
                 reducer.cornerPoint(reducer.corners[static_cast<size_t>(polygon.firstCorner + k)]));
         }
     }
-    state.counters["triangles"] = static_cast<double>(triangles.size() / 3);
-    state.counters["rms"] = rmsDistance(s, points, triangles);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.triangles.size() / 3));
+    reportReduction(state, s, points, triangles);
 }
-BENCHMARK(BM_ReduceSphere)->Arg(112)->Arg(224)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
-void BM_MeshoptSimplifySphere(benchmark::State& state) {
-    const Sphere& s = sphere(static_cast<int32_t>(state.range(0)));
+void meshoptSimplifySphere(benchmark::State& state, const Sphere& s) {
     std::vector<float> positions;
     for (const Vec3d& p : s.points) {
         positions.insert(positions.end(),
@@ -138,11 +201,33 @@ void BM_MeshoptSimplifySphere(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     const TrackedVector<int32_t> triangles(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(count));
-    state.counters["triangles"] = static_cast<double>(count / 3);
-    state.counters["rms"] = rmsDistance(s, s.points, triangles);
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(s.triangles.size() / 3));
+    reportReduction(state, s, s.points, triangles);
+}
+
+void BM_ReduceSphere(benchmark::State& state) {
+    reduceSphere(state, sphere(static_cast<int32_t>(state.range(0))));
+}
+BENCHMARK(BM_ReduceSphere)->Arg(112)->Arg(224)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+void BM_MeshoptSimplifySphere(benchmark::State& state) {
+    meshoptSimplifySphere(state, sphere(static_cast<int32_t>(state.range(0))));
 }
 BENCHMARK(BM_MeshoptSimplifySphere)->Arg(224)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The same on a sphere of unit radius, for the distances between the surfaces.
+void BM_ReduceUnitSphere(benchmark::State& state) {
+    reduceSphere(state, sphere(static_cast<int32_t>(state.range(0)), false));
+}
+BENCHMARK(BM_ReduceUnitSphere)->Arg(224)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_MeshoptSimplifyUnitSphere(benchmark::State& state) {
+    meshoptSimplifySphere(state, sphere(static_cast<int32_t>(state.range(0)), false));
+}
+BENCHMARK(BM_MeshoptSimplifyUnitSphere)
+    ->Arg(224)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 double meanEdge(const Sphere& s) {
     double sum = 0;

@@ -25,7 +25,7 @@ if [ "${1:-}" = "pair" ]; then
   case_name=$2 base_name=$3 reps=${4:-9} program=build/release/bench/${5:-zorvan_bench}
   out=$(mktemp)
   trap 'rm -f "$out"' EXIT
-  quote() { printf '%s' "$1" | sed 's/[][\.*^$(){}+?|/]/\\&/g'; }
+  quote() { printf '%s' "$1" | sed 's/[][\.*^$(){}+?|]/\\&/g'; }
   with_display "$program" --benchmark_filter="^($(quote "$case_name")|$(quote "$base_name"))\$" \
     --benchmark_repetitions="$reps" --benchmark_enable_random_interleaving=true \
     --benchmark_report_aggregates_only=false --benchmark_format=json --benchmark_out="$out" >/dev/null

@@ -10,6 +10,7 @@ packages=(
   clang-format-16 clang libclang-rt-dev
   qt6-base-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libgl1-mesa-dri
   xvfb xauth fonts-liberation2 fonts-dejavu-core locales python3
+  fonts-noto-mono fonts-urw-base35 fonts-droid-fallback
   libpng-dev libtinyexr-dev
   libcgal-dev
   libhwy-dev libeigen3-dev libmeshoptimizer-dev

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -24,8 +25,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <QWindow>
 
 #include "engine/main_engine.h"
@@ -33,6 +34,7 @@
 #include "engine/node_types.h"
 #include "mainwindow/output_log.h"
 #include "mainwindow/pane_layout_splitter.h"
+#include "mainwindow/spreadsheet_view.h"
 #include "mainwindow/table_model.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "mainwindow/viewport_tracker.h"
@@ -83,14 +85,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
         setWindowTitle(
             QStringLiteral("%1 — Zorvan %2.%3.%4").arg(windowTitle()).arg(major).arg(minor).arg(patch));
     }
+    baseTitle = windowTitle();
 
     auto* materials =
         new MaterialPanel(ui->materialsList, ui->saveMaterialLibraryBtn, ui->loadMaterialLibraryBtn,
                           ui->addMaterialBtn, ui->removeMaterialBtn);
     auto* paramsStack = new QStackedWidget(ui->paramsFrame);
-    paramsPage = new QWidget(paramsStack);
-    auto* paramsLayout = new QVBoxLayout(paramsPage);
-    paramsLayout->setContentsMargins(0, 0, 0, 0);
+    paramsPage = new ParamsArea(
+        [this](const ParamsArea::Entry& entry, QWidget* parent) { return buildParamsPanel(entry, parent); },
+        paramsStack);
     paramsStack->addWidget(paramsPage);
     QWidget* materialEditor = materials->createEditor(paramsStack);
     paramsStack->addWidget(materialEditor);
@@ -186,13 +189,16 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
             [this](const QString& modelName) {
                 statusBar()->showMessage(tr("Cannot create a %1 node here.").arg(modelName), 5000);
             });
-    connect(ui->cameraComboBox, &QComboBox::currentIndexChanged, this,
-            [this](int) { updateSceneCameras(true); });
+    connect(ui->cameraComboBox, &QComboBox::currentIndexChanged, this, [this](int) {
+        updateSceneCameras(true);
+        markEdited();
+    });
     connect(viewport.get(), &zorvan3DView::OGLView::viewCameraMoved, this,
             [this](const zorvan3DView::SceneCamera& camera) {
                 writeSceneCameraView(engine->getSession(), camera);
                 refreshViewport();
                 refreshParameterPanel(paramsPage);
+                markEdited();
             });
     updateCameraList();
 
@@ -287,6 +293,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
 
     QTableView* table = ui->geometrySpreadsheetTable;
     table->setModel(tableModel.get());
+    new SpreadsheetView(table, tableModel.get(), ui->spreadsheetTabLayout);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->horizontalHeader()->setResizeContentsPrecision(0);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -300,6 +307,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
 
     setupTimeline();
     setupKeyframes();
+    for (QLineEdit* field : {ui->timeStartEdit, ui->timeEndEdit}) {
+        connect(field, &QLineEdit::textEdited, this, &MainWindow::markEdited);
+    }
+    connect(&scene->undoStack(), &QUndoStack::cleanChanged, this, &MainWindow::updateModifiedMark);
+    markSaved();
     setAcceptDrops(true);
     qApp->installEventFilter(this);
 }
@@ -308,6 +320,7 @@ MainWindow::~MainWindow() {
     qApp->removeEventFilter(this);
     // Tearing down the scene and model emits selection and deletion signals.
     scene->disconnect(this);
+    scene->undoStack().disconnect(this);
     graphModel->disconnect(this);
     s_model_hooks = ModelEditorHooks();
     Anim::setEditedHook({});
@@ -426,7 +439,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         const QString path = url.toLocalFile();
         QTimer::singleShot(0, this, [this, path] {
             activateWindow();
-            loadGraphFile(path);
+            if (confirmUnsavedChanges(tr("Open Graph"))) {
+                loadGraphFile(path);
+            }
         });
     }
     return true;

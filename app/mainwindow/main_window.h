@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "engine/creatable_types.h"
+#include "mainwindow/params_area.h"
 #include "nodeeditor/connection_id.h"
 #include "nodeeditor/definitions.h"
 
@@ -25,6 +26,7 @@ class GLObject;
 class IEngine;
 class NodeDataModel;
 class OutputLog;
+class QCloseEvent;
 class QLabel;
 class TableModel;
 class TimelineKeyMarks;
@@ -78,6 +80,9 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    // Whether the graph differs from the one last opened or saved.
+    bool hasUnsavedChanges();
+
     QHash<QString, nodegraph::NodeId> addModelsForEngineNodes(
         const QJsonArray& nodes, const std::function<QString(const QString&)>& mapPath,
         const QJsonObject& positions, QList<QString>& skipped, const QHash<QString, QJsonObject>& savedState);
@@ -108,6 +113,7 @@ public:
     OutputLog& outputLog() { return *logPanel; }
     QLabel& emptyNetworkHint() { return *emptyHint; }
     zorvan3DView::OGLView& viewport3D() { return *viewport; }
+    ParamsArea& parameterArea() { return *paramsPage; }
     int shownNode() const { return currentNode; }
     const QString& graphFile() const { return currentFile; }
     const QString& assetFile() const { return lastAssetFile; }
@@ -134,12 +140,36 @@ public slots:
     // Creates the subnetwork of a chosen asset in the shown network, its node at scenePos.
     void onImportAsset(QPointF scenePos);
 
+protected:
+    // Asks to save, discard or keep unsaved changes before the window closes.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     class ViewportTracker;
+
+    // An edit that reached the engine without an undo step.
+    void markEdited();
+    // The graph as it stands is the one on disk from now on.
+    void markSaved();
+    // The title carries "*" while the graph has changes to save.
+    void updateModifiedMark();
+    // What saving would write but the current time: the engine's document with the "ui" block.
+    std::optional<QJsonObject> graphState();
+    // The editor's "ui" block: node positions and the chosen scene camera.
+    QJsonObject uiBlock() const;
+    // Before the graph goes away: true to go on, after saving or discarding unsaved changes;
+    // false when the user keeps them or saving them failed. title names the action.
+    bool confirmUnsavedChanges(const QString& title);
+    // Saves to the graph's file, asking for a name when it has none; false when not saved.
+    bool saveToGraphFile();
 
     void setStyle();
     void setupTimeline();
     void setupKeyframes();
+    // The panels of the selected nodes: only those of nodes that joined the selection are
+    // built, or every one when rebuild is set.
+    void showSelectedPanels(bool rebuild);
+    QWidget* buildParamsPanel(const ParamsArea::Entry& entry, QWidget* parent);
     void installSceneHooks();
     void installModelHooks();
     // Runs once, at the end of a batch of editor changes, what its changes asked for.
@@ -159,7 +189,7 @@ private:
     std::unique_ptr<nodegraph::DataFlowGraphicsScene> scene;
     std::unique_ptr<nodegraph::GraphicsView> view;
     std::unique_ptr<zorvan3DView::OGLView> viewport;
-    QWidget* paramsPage = nullptr;
+    ParamsArea* paramsPage = nullptr;
     QWidget* viewportContainer = nullptr;
     QLabel* emptyHint = nullptr;
     std::unique_ptr<IEngine> engine;
@@ -186,6 +216,9 @@ private:
     QTimer columnResizeTimer;
     QString currentFile;
     QString lastAssetFile;
+    QString baseTitle;
+    bool editedOutsideUndo = false;
+    QJsonObject savedGraphState;
     std::function<QString(const FileRequest&)> fileDialog;
     std::unique_ptr<AddPolyline> polylineTool;
     std::array<float, 3> firstStrokePoint{};

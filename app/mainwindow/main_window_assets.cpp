@@ -99,6 +99,8 @@ void MainWindow::onImportAsset(QPointF scenePos) {
         return;
     }
     lastAssetFile = fileName;
+    // An import adds no undo step.
+    markEdited();
 
     const QString assetRoot = nodes.first().toObject().value("path").toString();
     const QString newRoot = QString::fromStdString(engine->getNodePath(subnet));

@@ -39,6 +39,26 @@ std::optional<QPointF> positionOf(const QJsonValue& value) {
     return QPointF(pair[0].toDouble(), pair[1].toDouble());
 }
 
+// An editor node that adopts the engine node engineId: restored from its saved editor record
+// when there is one, else made fresh of modelName. InvalidNodeId when none results.
+NodeId adoptEngineNode(nodegraph::DataFlowGraphModel& graph, int engineId, const QString& modelName,
+                       const QJsonObject* saved) {
+    NodeId nodeId = nodegraph::InvalidNodeId;
+    NodeDataModel::s_existing_node_id = engineId;
+    if (saved == nullptr) {
+        nodeId = graph.addNode(modelName);
+    } else {
+        try {
+            graph.loadNode(*saved);
+            nodeId = static_cast<NodeId>(saved->value("id").toInt());
+        } catch (const std::logic_error&) {
+            nodeId = nodegraph::InvalidNodeId;
+        }
+    }
+    NodeDataModel::s_existing_node_id = -1;
+    return nodeId != nodegraph::InvalidNodeId && graph.nodeExists(nodeId) ? nodeId : nodegraph::InvalidNodeId;
+}
+
 }  // namespace
 
 QString MainWindow::askFile(const FileRequest& request) {
@@ -58,16 +78,14 @@ void MainWindow::onSaveGraph() {
     }
 }
 
-bool MainWindow::saveGraphFile(const QString& chosenName) {
-    QString fileName = chosenName;
-    if (!fileName.endsWith(QLatin1String(".zvg"), Qt::CaseInsensitive)) {
-        fileName += QLatin1String(".zvg");
-    }
-    std::string document;
-    if (!engine->saveGraph(document)) {
-        warn(tr("Save Graph"), tr("The engine failed to serialize the graph."));
-        return false;
-    }
+bool MainWindow::saveToGraphFile() {
+    const QString fileName = !currentFile.isEmpty()
+                                 ? currentFile
+                                 : askFile({FileRequest::Save, tr("Save Graph"), currentFile, graphFilter});
+    return !fileName.isEmpty() && saveGraphFile(fileName);
+}
+
+QJsonObject MainWindow::uiBlock() const {
     QJsonObject positions;
     for (NodeId nodeId : graphModel->allNodeIds()) {
         if (NodeDataModel* model = nodeDataModelOf(nodeId)) {
@@ -79,7 +97,20 @@ bool MainWindow::saveGraphFile(const QString& chosenName) {
     if (ui->cameraComboBox->currentIndex() > 0) {
         block.insert("camera", ui->cameraComboBox->currentData(Qt::UserRole + 1).toString());
     }
-    const QByteArray text = spliceUiBlock(QByteArray::fromStdString(document), block);
+    return block;
+}
+
+bool MainWindow::saveGraphFile(const QString& chosenName) {
+    QString fileName = chosenName;
+    if (!fileName.endsWith(QLatin1String(".zvg"), Qt::CaseInsensitive)) {
+        fileName += QLatin1String(".zvg");
+    }
+    std::string document;
+    if (!engine->saveGraph(document)) {
+        warn(tr("Save Graph"), tr("The engine failed to serialize the graph."));
+        return false;
+    }
+    const QByteArray text = spliceUiBlock(QByteArray::fromStdString(document), uiBlock());
     if (text.isEmpty()) {
         warn(tr("Save Graph"), tr("The engine returned an invalid graph."));
         return false;
@@ -91,10 +122,14 @@ bool MainWindow::saveGraphFile(const QString& chosenName) {
     currentFile = fileName;
     setWindowFilePath(fileName);
     QDir::setCurrent(QFileInfo(fileName).absolutePath());
+    markSaved();
     return true;
 }
 
 void MainWindow::onOpenGraph() {
+    if (!confirmUnsavedChanges(tr("Open Graph"))) {
+        return;
+    }
     const QString path = askFile({FileRequest::Open, tr("Open Graph"), currentFile,
                                   graphFilter + QStringLiteral(";;") + allFilesFilter});
     if (!path.isEmpty()) {
@@ -134,6 +169,7 @@ void MainWindow::loadGraphFile(const QString& path) {
     updateKeyMarks();
     currentFile = path;
     setWindowFilePath(path);
+    markSaved();
 }
 
 void MainWindow::rebuildGraphFromEngine(const QJsonObject& document,
@@ -187,20 +223,9 @@ QHash<QString, NodeId> MainWindow::addModelsForEngineNodes(
             continue;
         }
         const auto saved = savedState.constFind(path);
-        NodeId nodeId = nodegraph::InvalidNodeId;
-        NodeDataModel::s_existing_node_id = engineIds.value(path);
-        if (saved == savedState.constEnd()) {
-            nodeId = graphModel->addNode(*modelName);
-        } else {
-            try {
-                graphModel->loadNode(*saved);
-                nodeId = static_cast<NodeId>(saved->value("id").toInt());
-            } catch (const std::logic_error&) {
-                nodeId = nodegraph::InvalidNodeId;
-            }
-        }
-        NodeDataModel::s_existing_node_id = -1;
-        if (nodeId == nodegraph::InvalidNodeId || !graphModel->nodeExists(nodeId)) {
+        const NodeId nodeId = adoptEngineNode(*graphModel, engineIds.value(path), *modelName,
+                                              saved == savedState.constEnd() ? nullptr : &*saved);
+        if (nodeId == nodegraph::InvalidNodeId) {
             skipped.append(QStringLiteral("%1 (%2)").arg(path, type));
             continue;
         }
@@ -268,20 +293,9 @@ void MainWindow::addSubnetInputNodes(unsigned node, const QJsonObject& positions
         }
         const QString path = QString::fromStdString(engine->getNodePath(input));
         const auto saved = savedState.constFind(path);
-        NodeId nodeId = nodegraph::InvalidNodeId;
-        NodeDataModel::s_existing_node_id = input;
-        if (saved == savedState.constEnd()) {
-            nodeId = graphModel->addNode(QStringLiteral("subnetinput"));
-        } else {
-            try {
-                graphModel->loadNode(*saved);
-                nodeId = static_cast<NodeId>(saved->value("id").toInt());
-            } catch (const std::logic_error&) {
-                nodeId = nodegraph::InvalidNodeId;
-            }
-        }
-        NodeDataModel::s_existing_node_id = -1;
-        if (nodeId == nodegraph::InvalidNodeId || !graphModel->nodeExists(nodeId)) {
+        const NodeId nodeId = adoptEngineNode(*graphModel, input, QStringLiteral("subnetinput"),
+                                              saved == savedState.constEnd() ? nullptr : &*saved);
+        if (nodeId == nodegraph::InvalidNodeId) {
             continue;
         }
         if (saved == savedState.constEnd()) {

@@ -1,5 +1,4 @@
 #include <QComboBox>
-#include <QLayout>
 #include <QToolButton>
 #include <utility>
 
@@ -24,61 +23,65 @@ void MainWindow::onSelectionChanged() {
         selectionPending = true;
         return;
     }
-    showParamsPanel();
+    showSelectedPanels(false);
     updateKeyMarks();
     Anim::animationEditorSetNode(currentNode);
     updatePolylineTool();
 }
 
 void MainWindow::showParamsPanel() {
+    showSelectedPanels(true);
+}
+
+void MainWindow::showSelectedPanels(bool rebuild) {
     const QList<QGraphicsItem*> selected = scene->selectedItems();
-    QLayout* layout = paramsPage->layout();
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    std::vector<ParamsArea::Entry> entries;
+    for (QGraphicsItem* item : selected) {
+        if (item->type() != NodeGraphicsObject::Type) {
+            continue;
+        }
+        const NodeId nodeId = static_cast<NodeGraphicsObject*>(item)->nodeId();
+        if (NodeDataModel* model = nodeDataModelOf(nodeId)) {
+            entries.push_back({nodeId, model->nodeId()});
+        }
+    }
+    if (rebuild) {
+        paramsPage->rebuildEntries(entries);
+    } else {
+        paramsPage->showEntries(entries);
     }
     if (selected.isEmpty()) {
         currentNode = -1;
         tableModel->setNode(-1);
         return;
     }
-    // The spreadsheet shows the last selected node.
-    int shown = -1;
-    for (QGraphicsItem* item : selected) {
-        if (item->type() != NodeGraphicsObject::Type) {
-            continue;
-        }
-        const NodeId nodeId = static_cast<NodeGraphicsObject*>(item)->nodeId();
-        NodeDataModel* model = nodeDataModelOf(nodeId);
-        if (model == nullptr) {
-            continue;
-        }
-        currentNode = model->nodeId();
-        shown = currentNode;
-        const auto changed = [this](int node) {
-            engine->cookNode(node);
-            tableModel->updateCurrentNode();
-            refreshViewport();
-            updateKeyMarks();
-            Anim::animationEditorRefresh();
-        };
-        const auto renamed = [this](int node) {
-            onNodeRenamed(node);
-        };
-        std::function<void(int)> exportAsset;
-        if (graphModel->modelOf<SubnetNode>(nodeId) != nullptr) {
-            exportAsset = [this](int node) {
-                onExportAsset(node);
-            };
-        }
-        if (QWidget* panel = createParameterPanel(engine->getSession(), currentNode, paramsPage, changed,
-                                                  renamed, exportAsset)) {
-            layout->addWidget(panel);
-        }
+    // The spreadsheet shows the node of the last panel, the one that joined last.
+    if (!entries.empty()) {
+        currentNode = paramsPage->entries().back().engineId;
+        tableModel->setNode(currentNode);
     }
-    if (shown >= 0) {
-        tableModel->setNode(shown);
+}
+
+QWidget* MainWindow::buildParamsPanel(const ParamsArea::Entry& entry, QWidget* parent) {
+    const auto changed = [this](int node) {
+        engine->cookNode(node);
+        tableModel->updateCurrentNode();
+        refreshViewport();
+        updateKeyMarks();
+        Anim::animationEditorRefresh();
+        markEdited();
+    };
+    const auto renamed = [this](int node) {
+        onNodeRenamed(node);
+        markEdited();
+    };
+    std::function<void(int)> exportAsset;
+    if (graphModel->modelOf<SubnetNode>(entry.editorId) != nullptr) {
+        exportAsset = [this](int node) {
+            onExportAsset(node);
+        };
     }
+    return createParameterPanel(engine->getSession(), entry.engineId, parent, changed, renamed, exportAsset);
 }
 
 void MainWindow::finishEditorChanges() {
@@ -157,6 +160,14 @@ void MainWindow::onNodeWillBeDeleted(NodeId const nodeId) {
     if (rebuilding || model == nullptr || model->nodeId() < 0 || model->path().isEmpty()) {
         return;
     }
+    if (editorChanging) {
+        batchNetworks.insert(parentNetworkPath(model->path()));
+    }
+    // The outermost deletion removes every editor node below the node, at any depth; the
+    // deletions it makes of them find nothing left to do.
+    if (cascadingDelete) {
+        return;
+    }
     const QString prefix = model->path() + QLatin1Char('/');
     std::vector<NodeId> children;
     for (NodeId other : graphModel->allNodeIds()) {
@@ -165,31 +176,22 @@ void MainWindow::onNodeWillBeDeleted(NodeId const nodeId) {
             children.push_back(other);
         }
     }
-    if (editorChanging) {
-        batchNetworks.insert(parentNetworkPath(model->path()));
-    }
-    const bool outermost = !cascadingDelete;
-    if (outermost) {
-        engine->deleteNode(model->nodeId());
-    }
-    if (!children.empty()) {
-        cascadingDelete = true;
-        for (NodeId child : children) {
-            if (nodeDataModelOf(child) != nullptr) {
-                graphModel->deleteNode(child);
-            }
+    engine->deleteNode(model->nodeId());
+    cascadingDelete = true;
+    for (NodeId child : children) {
+        if (nodeDataModelOf(child) != nullptr) {
+            graphModel->deleteNode(child);
         }
     }
-    if (outermost) {
-        cascadingDelete = false;
-        refreshViewport();
-    }
+    cascadingDelete = false;
+    refreshViewport();
 }
 
 void MainWindow::onNodeDisplayFlagClicked(NodeId const nodeId) {
     if (NodeDataModel* model = nodeDataModelOf(nodeId)) {
         engine->setNodeDisplay(model->nodeId());
         refreshViewport();
+        markEdited();
     }
 }
 

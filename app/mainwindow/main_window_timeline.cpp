@@ -1,9 +1,12 @@
 #include <zorvan.h>
 
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <algorithm>
 
 #include "engine/engine_interface.h"
 #include "mainwindow/main_window.h"
@@ -23,11 +26,32 @@ ZV_TimelineOptions readOptions(unsigned session) {
     return options;
 }
 
+const QString kCurrentFrameName = QStringLiteral("currentFrameLabel");
+
+QString frameText(int frame) {
+    return QObject::tr("Frame %1").arg(frame);
+}
+
+// The current frame beside the play button, as wide as the widest frame of the range so that
+// the bar keeps still while it plays.
+void showCurrentFrame(const QSlider& slider, QLabel* label) {
+    if (label == nullptr) {
+        return;
+    }
+    const QFontMetrics metrics = label->fontMetrics();
+    const int widest = std::max(metrics.horizontalAdvance(frameText(slider.minimum())),
+                                metrics.horizontalAdvance(frameText(slider.maximum())));
+    const QMargins margins = label->contentsMargins();
+    label->setMinimumWidth(widest + margins.left() + margins.right() + 2 * label->margin());
+    label->setText(frameText(slider.value()));
+}
+
 }  // namespace
 
 void MainWindow::updateTimelineRange() {
     const auto [minimum, maximum] = timeline::sliderRange(readOptions(engine->getSession()));
     ui->timeLineSlider->setRange(minimum, maximum);
+    showCurrentFrame(*ui->timeLineSlider, ui->frame_2->findChild<QLabel*>(kCurrentFrameName));
 }
 
 void MainWindow::syncTimelineFromEngine() {
@@ -45,9 +69,16 @@ void MainWindow::syncTimelineFromEngine() {
             slider->setValue(*value);
         }
     }
+    showCurrentFrame(*slider, ui->frame_2->findChild<QLabel*>(kCurrentFrameName));
 }
 
 void MainWindow::setupTimeline() {
+    auto* currentFrame = new QLabel(ui->frame_2);
+    currentFrame->setObjectName(kCurrentFrameName);
+    currentFrame->setAlignment(Qt::AlignCenter);
+    ui->horizontalLayout->insertWidget(ui->horizontalLayout->indexOf(ui->playButton) + 1, currentFrame);
+    connect(ui->timeLineSlider, &QSlider::valueChanged, currentFrame,
+            [slider = ui->timeLineSlider, currentFrame] { showCurrentFrame(*slider, currentFrame); });
     syncTimelineFromEngine();
     const auto editField = [this](QLineEdit* field, bool start) {
         connect(field, &QLineEdit::editingFinished, this, [this, field, start] {
@@ -55,7 +86,10 @@ void MainWindow::setupTimeline() {
             ZV_TimelineOptions options = readOptions(session);
             const double seconds = timeline::fieldSeconds(field->text(), options.fps);
             (start ? options.startTime : options.endTime) = seconds;
-            zvSetTimelineOptions(session, &options);
+            if (zvSetTimelineOptions(session, &options) != ZV_RESULT_SUCCESS) {
+                syncTimelineFromEngine();
+                return;
+            }
             updateTimelineRange();
         });
     };

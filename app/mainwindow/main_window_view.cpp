@@ -131,6 +131,10 @@ void MainWindow::updateCameraList() {
             selected = combo->count() - 1;
         }
     }
+    if (pendingCameraPath) {
+        // A graph was just loaded: the default view frames what it displays.
+        viewport->frameDisplayedGeometry();
+    }
     pendingCameraPath.reset();
     combo->setCurrentIndex(selected);
     updateSceneCameras(true);

@@ -68,34 +68,40 @@ TableModel::State TableModel::loadState(int node, AttributesOwner owner) const {
     if (node < 0 || zvGetPartInfo(session_, node, 0, &part) != ZV_RESULT_SUCCESS) {
         return state;
     }
+    state.counts = ElementCounts{std::max(part.pointCount, 0), std::max(part.vertexCount, 0),
+                                 std::max(part.faceCount, 0)};
     switch (owner) {
         case Points:
             state.rows = part.pointCount;
             break;
         case Primitives:
             state.rows = part.faceCount;
+            loadFaceOffsets(state, part);
             break;
         case Detail:
             state.rows = 1;
             break;
-        case Vertices: {
-            const int faces = std::max(part.faceCount, 0);
-            std::vector<int32_t> counts(static_cast<size_t>(faces), 0);
-            zvGetFaceCounts(session_, node, 0, counts.data(), 0, faces);
-            state.vertexOffsets.reserve(counts.size() + 1);
-            state.vertexOffsets.push_back(0);
-            for (int32_t count : counts) {
-                state.vertexOffsets.push_back(state.vertexOffsets.back() + count);
-            }
+        case Vertices:
+            loadFaceOffsets(state, part);
             state.rows = std::min(std::max(part.vertexCount, 0), state.vertexOffsets.back());
             break;
-        }
     }
     state.rows = std::max(state.rows, 0);
     loadAttributes(state, part);
     loadGroups(state, part);
     buildColumns(state);
     return state;
+}
+
+void TableModel::loadFaceOffsets(State& state, const ZV_PartInfo& part) const {
+    const int faces = std::max(part.faceCount, 0);
+    std::vector<int32_t> counts(static_cast<size_t>(faces), 0);
+    zvGetFaceCounts(session_, state.node, 0, counts.data(), 0, faces);
+    state.vertexOffsets.reserve(counts.size() + 1);
+    state.vertexOffsets.push_back(0);
+    for (int32_t count : counts) {
+        state.vertexOffsets.push_back(state.vertexOffsets.back() + count);
+    }
 }
 
 void TableModel::loadAttributes(State& state, const ZV_PartInfo& part) const {
@@ -150,6 +156,12 @@ void TableModel::loadGroups(State& state, const ZV_PartInfo&) const {
 void TableModel::buildColumns(State& state) const {
     if (state.owner == Vertices) {
         state.columns.push_back({0, 0, -1});
+    } else if (state.owner == Primitives) {
+        state.columns.push_back({3, 0, -1});
+    } else if (state.owner == Detail) {
+        for (int element = 0; element < 3; ++element) {
+            state.columns.push_back({4, element, -1});
+        }
     }
     for (size_t i = 0; i < state.attributes.size(); ++i) {
         const int components = state.attributes[i].components;
@@ -188,6 +200,14 @@ bool TableModel::sameStructure(const State& a, const State& b) const {
 
 void TableModel::setNode(int node) {
     State next = loadState(node, owner_);
+    const bool countsChanged = next.counts != state_.counts || next.node != state_.node;
+    replaceState(std::move(next));
+    if (countsChanged) {
+        emit elementCountsChanged();
+    }
+}
+
+void TableModel::replaceState(State next) {
     if (sameStructure(state_, next)) {
         const int oldRows = state_.rows;
         const int newRows = next.rows;
@@ -240,6 +260,9 @@ QVariant TableModel::data(const QModelIndex& index, int role) const {
         case 1:
             return attributeValue(state_.attributes[static_cast<size_t>(column.index)], index.row(),
                                   column.component);
+        case 3:
+        case 4:
+            return elementValue(column, index.row());
         default: {
             const int point = vertexPoint(index.row());
             return point < 0 ? QVariant() : QVariant(point);
@@ -317,6 +340,20 @@ QVariant TableModel::attributeValue(const AttributeData& attribute, int row, int
     }
     return at < memo.size ? QVariant(QString::number(static_cast<double>(memo.values[at]), 'g', 6))
                           : QVariant();
+}
+
+QVariant TableModel::elementValue(const Column& column, int row) const {
+    if (column.kind == 3) {
+        const std::vector<int>& offsets = state_.vertexOffsets;
+        const auto next = static_cast<size_t>(row) + 1;
+        return next < offsets.size() ? QVariant(offsets[next] - offsets[next - 1]) : QVariant();
+    }
+    if (!state_.counts) {
+        return {};
+    }
+    const ElementCounts& counts = *state_.counts;
+    const int values[] = {counts.points, counts.vertices, counts.primitives};
+    return values[column.index];
 }
 
 int TableModel::groupValue(const GroupData& group, int row) const {
@@ -414,5 +451,17 @@ QVariant TableModel::headerData(int section, Qt::Orientation orientation, int ro
         }
         return {};
     }
-    return role == Qt::DisplayRole ? QVariant(tr("Point")) : QVariant();
+    if (role != Qt::DisplayRole) {
+        return {};
+    }
+    switch (column.kind) {
+        case 3:
+            return tr("Vertices");
+        case 4: {
+            const QString names[] = {tr("Points"), tr("Vertices"), tr("Primitives")};
+            return names[column.index];
+        }
+        default:
+            return tr("Point");
+    }
 }

@@ -1,10 +1,13 @@
 // The geometry spreadsheet over the C API: the structure is read on setNode,
-// values page by page (1024 elements) as the view asks for cells.
+// values page by page (1024 elements) as the view asks for cells. Rows list the
+// elements even without attributes: vertices lead with their point, primitives with
+// their vertex count, and the detail row holds the element counts.
 #pragma once
 
 #include <zorvan.h>
 
 #include <QHash>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,19 @@ public:
     void setNode(int node) override;
 
     static ZV_AttributeOwner ownerType(AttributesOwner owner);
+
+    struct ElementCounts {
+        int points = 0;
+        int vertices = 0;
+        int primitives = 0;
+        bool operator==(const ElementCounts&) const = default;
+    };
+    // The counts of the shown geometry; none without a node or cooked geometry.
+    std::optional<ElementCounts> elementCounts() const { return state_.counts; }
+
+signals:
+    // The counts changed, or the node they are read from did.
+    void elementCountsChanged();
 
 private:
     // The page that the last cell read came from, so that neighbouring cells skip the lookup.
@@ -56,7 +72,9 @@ private:
     };
 
     struct Column {
-        int kind;  // 0 the vertex's point, 1 an attribute, 2 a group
+        // 0 the vertex's point, 1 an attribute, 2 a group, 3 the primitive's vertex count,
+        // 4 an element count of the detail (index 0 points, 1 vertices, 2 primitives)
+        int kind;
         int index;
         int component;
         bool operator==(const Column&) const = default;
@@ -69,11 +87,15 @@ private:
         std::vector<AttributeData> attributes;
         std::vector<GroupData> groups;
         std::vector<Column> columns;
+        std::optional<ElementCounts> counts;
+        // Vertices and primitives owners: 0, then the running sums of the faces' vertex counts.
         std::vector<int> vertexOffsets;
         mutable QHash<int, std::vector<int>> vertexPointPages;
     };
 
+    void replaceState(State next);
     State loadState(int node, AttributesOwner owner) const;
+    void loadFaceOffsets(State& state, const ZV_PartInfo& part) const;
     void loadAttributes(State& state, const ZV_PartInfo& part) const;
     void loadGroups(State& state, const ZV_PartInfo& part) const;
     void buildColumns(State& state) const;
@@ -82,6 +104,7 @@ private:
     int groupValue(const GroupData& group, int row) const;
     int vertexPoint(int row) const;
     QString vertexLabel(int row) const;
+    QVariant elementValue(const Column& column, int row) const;
     QString handleText(int handle) const;
 
     unsigned session_;

@@ -14,6 +14,10 @@ constexpr int kNodeWidth = 100;
 constexpr int kNodeHeight = 34;
 constexpr double kPortOffset = 8.5;
 constexpr double kLabelGap = 10.0;
+// A subnetwork's inputs stand 180 apart; a name above one keeps 10 clear of the next.
+constexpr double kAboveLabelWidth = 160.0;
+constexpr double kAboveLabelGap = 6.0;
+constexpr int kAboveLabelFlags = Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap | Qt::TextWrapAnywhere;
 
 }  // namespace
 
@@ -43,8 +47,44 @@ QRectF zorvanNodeGeometry::boundingRect(nodegraph::NodeId const nodeId) const {
     double const w = s.width();
     double const h = s.height();
     double const left = 0.64 * h + 6.0;
+    if (labelAbove(nodeId)) {
+        return QRectF(-left, -18.22, w + left + 6.0, h + 36.44).united(labelPlace(nodeId).rect);
+    }
     double const right = std::max(6.0, labelAdvance(nodeId) + 16.0);
     return QRectF(-left, -18.22, w + left + right, h + 36.44);
+}
+
+bool zorvanNodeGeometry::labelAbove(nodegraph::NodeId nodeId) const {
+    CommonDataModel const* const model = appNodeModel(graphModel_, nodeId);
+    return model && model->name() == QStringLiteral("subnetinput");
+}
+
+zorvanNodeGeometry::LabelPlace zorvanNodeGeometry::labelPlace(nodegraph::NodeId nodeId) const {
+    QSize const s = size(nodeId);
+    if (!labelAbove(nodeId)) {
+        return besideBox(s);
+    }
+    double const height = wrappedLabelHeight(label(nodeId));
+    return {
+        QRectF(s.width() / 2.0 - kAboveLabelWidth / 2.0, -kAboveLabelGap - height, kAboveLabelWidth, height),
+        kAboveLabelFlags};
+}
+
+zorvanNodeGeometry::LabelPlace zorvanNodeGeometry::besideBox(QSize boxSize) {
+    return {QRectF(boxSize.width() + kLabelGap, -boxSize.height(), 10000, 3.0 * boxSize.height()),
+            Qt::AlignLeft | Qt::AlignVCenter};
+}
+
+double zorvanNodeGeometry::wrappedLabelHeight(QString const& text) const {
+    auto const known = wrappedLabelHeights_.constFind(text);
+    if (known != wrappedLabelHeights_.constEnd()) {
+        return *known;
+    }
+    double const height = QFontMetricsF(labelFont())
+                              .boundingRect(QRectF(0, 0, kAboveLabelWidth, 1e6), kAboveLabelFlags, text)
+                              .height();
+    wrappedLabelHeights_.insert(text, height);
+    return height;
 }
 
 double zorvanNodeGeometry::labelAdvance(nodegraph::NodeId nodeId) const {

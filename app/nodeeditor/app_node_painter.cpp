@@ -62,7 +62,7 @@ void zorvanNodePainter::paint(QPainter* painter, nodegraph::NodeGraphicsObject& 
         drawPorts(painter, ngo);
         text = ngo.graphModel().nodeData(ngo.nodeId(), nodegraph::NodeRole::Caption).toString();
     }
-    drawLabel(painter, rect, text);
+    drawLabel(painter, ngo, text);
     painter->restore();
 }
 
@@ -202,9 +202,12 @@ void zorvanNodePainter::drawPorts(QPainter* painter, nodegraph::NodeGraphicsObje
     ngo.nodeState().resetConnectionForReaction();
 }
 
-void zorvanNodePainter::drawLabel(QPainter* painter, QRectF const& rect, QString const& text) const {
+void zorvanNodePainter::drawLabel(QPainter* painter, nodegraph::NodeGraphicsObject& ngo,
+                                  QString const& text) const {
     painter->setFont(zorvanNodeGeometry::labelFont());
     painter->setPen(zorvanStyle::kLabelColor);
-    QRectF const area(rect.x() + rect.width() + 10, rect.y() - rect.height(), 10000, 3 * rect.height());
-    painter->drawText(area, Qt::AlignLeft | Qt::AlignVCenter, text);
+    auto const* geometry = dynamic_cast<zorvanNodeGeometry const*>(&ngo.nodeScene()->nodeGeometry());
+    zorvanNodeGeometry::LabelPlace const place =
+        geometry ? geometry->labelPlace(ngo.nodeId()) : zorvanNodeGeometry::besideBox(nodeSize(ngo));
+    painter->drawText(place.rect, place.flags, text);
 }

@@ -19,5 +19,5 @@ private:
     void drawStack(QPainter* painter, QRectF const& rect) const;
     void drawBody(QPainter* painter, QRectF const& rect, CommonDataModel const* model, bool selected) const;
     void drawPorts(QPainter* painter, nodegraph::NodeGraphicsObject& ngo) const;
-    void drawLabel(QPainter* painter, QRectF const& rect, QString const& text) const;
+    void drawLabel(QPainter* painter, nodegraph::NodeGraphicsObject& ngo, QString const& text) const;
 };

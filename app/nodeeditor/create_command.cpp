@@ -3,6 +3,7 @@
 #include <QJsonArray>
 
 #include "nodeeditor/basic_graphics_scene.h"
+#include "nodeeditor/node_graphics_object.h"
 #include "nodeeditor/scene_json.h"
 
 namespace nodegraph {
@@ -14,6 +15,11 @@ CreateCommand::CreateCommand(BasicGraphicsScene* scene, QString const name, QPoi
         return;
     }
     scene_->graphModel().setNodeData(nodeId_, NodeRole::Position, mouseScenePos);
+    // The new node becomes the selection, so that its parameters show and keys act on it.
+    scene_->clearSelection();
+    if (NodeGraphicsObject* const item = scene_->nodeGraphicsObject(nodeId_)) {
+        item->setSelected(true);
+    }
 }
 
 void CreateCommand::undo() {

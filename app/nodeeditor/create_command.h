@@ -11,7 +11,8 @@ namespace nodegraph {
 
 class BasicGraphicsScene;
 
-// Creates a node of a registered model at a scene position; obsolete when none can be made.
+// Creates a node of a registered model at a scene position and makes it the selection;
+// obsolete when none can be made.
 class CreateCommand : public QUndoCommand {
 public:
     CreateCommand(BasicGraphicsScene* scene, QString const name, QPointF const& mouseScenePos);

@@ -104,10 +104,13 @@ void addLayerNodes(ComponentState& state);
 void initialOrder(ComponentState& state);
 // Barycentre sweeps and neighbour exchanges; keeps the ordering with the fewest crossings.
 void reduceCrossings(ComponentState& state);
-// Sets x of every layer node; ends with refineRows when the component has dummy nodes.
+// Sets x of every layer node: balanceX, then refineRows when the component has dummy nodes.
 void assignX(ComponentState& state);
-// Moves dummy nodes onto their wire's curve and real nodes out of the wires' way.
-void refineRows(ComponentState& state);
+// Port-aligned positions from four alignments, balanced on the narrowest of them.
+void balanceX(ComponentState& state);
+// Moves dummy nodes onto their wire's curve and real nodes out of the wires' way, round
+// after round; returns whether the real nodes came to rest within the round limit.
+bool refineRows(ComponentState& state);
 
 // Crossing segment pairs over all pairs of neighbouring layers.
 int countCrossings(const ComponentState& state);

@@ -186,7 +186,7 @@ std::vector<double> alignmentPass(const ComponentState& state, const std::vector
 
 }  // namespace
 
-void assignX(ComponentState& state) {
+void balanceX(ComponentState& state) {
     const std::vector<bool> marked = markConflicts(state);
     std::array<std::vector<double>, 4> candidates = {
         alignmentPass(state, marked, true, 1), alignmentPass(state, marked, true, -1),
@@ -212,15 +212,18 @@ void assignX(ComponentState& state) {
             x += shift;
         }
     }
-    bool anyDummy = false;
     for (size_t v = 0; v < state.nodes.size(); ++v) {
         std::array<double, 4> values = {candidates[0][v], candidates[1][v], candidates[2][v],
                                         candidates[3][v]};
         std::sort(values.begin(), values.end());
         state.nodes[v].x = (values[1] + values[2]) / 2;
-        anyDummy = anyDummy || !isReal(state.nodes[v]);
     }
-    if (anyDummy) {
+}
+
+void assignX(ComponentState& state) {
+    balanceX(state);
+    if (std::any_of(state.nodes.begin(), state.nodes.end(),
+                    [](const LayerNode& node) { return !isReal(node); })) {
         refineRows(state);
     }
 }

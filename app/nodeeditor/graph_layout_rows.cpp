@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace graphlayout {
 
@@ -14,17 +15,22 @@ constexpr int maxIterations = 200;
 constexpr double restingMove = 0.25;
 constexpr int bisectionSteps = 40;
 constexpr double bundleWeight = 1000;
+// Moves smaller than this leave a row as it was, so it need not be refined again.
+constexpr double stillMove = 1e-9;
 
-struct Band {
+// The vertical extent of every row relative to its layer's y, and the horizontal extent
+// of the real boxes as the balanced placement left them.
+struct Frame {
     double top = 0;
     double bottom = 0;
+    double left = 0;
+    double right = 0;
 };
 
-// The wire's curve from A (output port) to D (input port), leaving and entering vertically.
-struct Wire {
-    double ax;
+// The heights of a wire's curve from A (output port) to D (input port), which leaves and
+// enters vertically; its x runs from A's to D's by the share (3 - 2t) t^2.
+struct WireHeights {
     double ay;
-    double dx;
     double dy;
     double c;
 
@@ -32,14 +38,14 @@ struct Wire {
         const double u = 1 - t;
         return u * u * u * ay + 3 * u * u * t * (ay + c) + 3 * u * t * t * (dy - c) + t * t * t * dy;
     }
-    double x(double t) const { return ax + (dx - ax) * t * t * (3 - 2 * t); }
 
-    double xAtHeight(double h) const {
+    // The share of the way from A's x to D's x at which the curve passes height h.
+    double shareAt(double h) const {
         if (ay >= h) {
-            return ax;
+            return 0;
         }
         if (h >= dy) {
-            return dx;
+            return 1;
         }
         double lower = 0;
         double upper = 1;
@@ -51,45 +57,82 @@ struct Wire {
                 upper = m;
             }
         }
-        return x((lower + upper) / 2);
+        const double t = (lower + upper) / 2;
+        return t * t * (3 - 2 * t);
     }
 };
 
-Band bandOf(const ComponentState& state) {
-    Band band;
+// Where a dummy's wire crosses the top and the bottom of its row. Heights never change
+// during the refinement, so the crossings are found once and only the ends' x vary.
+struct Crossing {
+    double top = 0;
+    double bottom = 0;
+};
+
+Frame frameOf(const ComponentState& state) {
+    Frame frame;
     for (int member : state.members) {
         const Node& node = state.input[static_cast<size_t>(member)];
-        band.top = std::min(band.top, node.inPortY);
-        band.bottom = std::max(band.bottom, node.outPortY);
+        frame.top = std::min(frame.top, node.inPortY);
+        frame.bottom = std::max(frame.bottom, node.outPortY);
     }
-    return band;
+    frame.left = std::numeric_limits<double>::infinity();
+    frame.right = -std::numeric_limits<double>::infinity();
+    for (const LayerNode& node : state.nodes) {
+        if (node.node >= 0) {
+            frame.left = std::min(frame.left, node.x + node.left);
+            frame.right = std::max(frame.right, node.x + node.right);
+        }
+    }
+    return frame;
 }
 
-// Targets of the dummy nodes (other entries unused); widens each dummy to its wire's sweep.
-void computeTargets(ComponentState& state, const Band& band, std::vector<double>& target) {
+std::vector<Crossing> crossingsOf(const ComponentState& state, const Frame& frame) {
     const double step = state.params.layerStep;
+    std::vector<Crossing> crossings(state.nodes.size());
     for (size_t i = 0; i < state.nodes.size(); ++i) {
-        LayerNode& dummy = state.nodes[i];
+        const LayerNode& dummy = state.nodes[i];
+        if (dummy.node >= 0) {
+            continue;
+        }
+        const OrientedEdge& edge = state.edges[static_cast<size_t>(dummy.edge)];
+        const Node& top = state.input[static_cast<size_t>(state.members[static_cast<size_t>(edge.from)])];
+        const Node& bottom = state.input[static_cast<size_t>(state.members[static_cast<size_t>(edge.to)])];
+        WireHeights wire;
+        wire.ay = state.layerOf[static_cast<size_t>(edge.from)] * step + top.outPortY;
+        wire.dy = state.layerOf[static_cast<size_t>(edge.to)] * step + bottom.inPortY;
+        wire.c = std::clamp(std::abs(wire.dy - wire.ay) / 2, 40.0, 150.0);
+        crossings[i].top = wire.shareAt(dummy.layer * step + frame.top - 6);
+        crossings[i].bottom = wire.shareAt(dummy.layer * step + frame.bottom + 6);
+    }
+    return crossings;
+}
+
+// Targets of the dummy nodes of one layer; widens each to its wire's sweep through the row.
+// Wire ends count as if inside the balanced extent: a node pushed beyond it no longer
+// drags its wires after it, so wires pushing nodes that end other wires cannot drive
+// each other outwards round after round.
+void computeTargets(ComponentState& state, const Frame& frame, const std::vector<Crossing>& crossings,
+                    int layerIndex, std::vector<double>& target) {
+    for (int v : state.layers[static_cast<size_t>(layerIndex)]) {
+        LayerNode& dummy = state.nodes[static_cast<size_t>(v)];
         if (dummy.node >= 0) {
             continue;
         }
         const OrientedEdge& edge = state.edges[static_cast<size_t>(dummy.edge)];
         if (edge.reversed) {
-            target[i] = dummy.x;
+            target[static_cast<size_t>(v)] = std::clamp(dummy.x, frame.left, frame.right);
             continue;
         }
-        const Node& top = state.input[static_cast<size_t>(state.members[static_cast<size_t>(edge.from)])];
-        const Node& bottom = state.input[static_cast<size_t>(state.members[static_cast<size_t>(edge.to)])];
-        Wire wire;
-        wire.ax = state.nodes[static_cast<size_t>(edge.from)].x + edge.fromPortX;
-        wire.ay = state.layerOf[static_cast<size_t>(edge.from)] * step + top.outPortY;
-        wire.dx = state.nodes[static_cast<size_t>(edge.to)].x + edge.toPortX;
-        wire.dy = state.layerOf[static_cast<size_t>(edge.to)] * step + bottom.inPortY;
-        wire.c = std::clamp(std::abs(wire.dy - wire.ay) / 2, 40.0, 150.0);
-        const double xTop = wire.xAtHeight(dummy.layer * step + band.top - 6);
-        const double xBottom = wire.xAtHeight(dummy.layer * step + band.bottom + 6);
+        const double ax = std::clamp(state.nodes[static_cast<size_t>(edge.from)].x + edge.fromPortX,
+                                     frame.left, frame.right);
+        const double dx =
+            std::clamp(state.nodes[static_cast<size_t>(edge.to)].x + edge.toPortX, frame.left, frame.right);
+        const Crossing& crossing = crossings[static_cast<size_t>(v)];
+        const double xTop = ax + (dx - ax) * crossing.top;
+        const double xBottom = ax + (dx - ax) * crossing.bottom;
         const double half = std::abs(xTop - xBottom) / 2;
-        target[i] = (xTop + xBottom) / 2;
+        target[static_cast<size_t>(v)] = (xTop + xBottom) / 2;
         dummy.left = -(half + 2);
         dummy.right = half + 2;
     }
@@ -137,8 +180,15 @@ std::vector<double> placeSequence(const std::vector<const RowItem*>& sequence, c
     return p;
 }
 
-// Refines the row of one layer; returns the largest move of a real node.
-double refineRow(ComponentState& state, int layerIndex, const std::vector<double>& target) {
+// What refining one row changed: the largest move of a real node, whether any node moved
+// or the order changed, and the real nodes that moved.
+struct RowChange {
+    double maxMove = 0;
+    bool changed = false;
+    std::vector<int> movedReals;
+};
+
+RowChange refineRow(ComponentState& state, int layerIndex, const std::vector<double>& target) {
     std::vector<int>& layer = state.layers[static_cast<size_t>(layerIndex)];
     const Params& params = state.params;
     std::vector<RowItem> reals;
@@ -153,8 +203,9 @@ double refineRow(ComponentState& state, int layerIndex, const std::vector<double
         reals.push_back({{v}, node.x, node.left, node.right, node.x + (node.left + node.right) / 2, 1, true});
         maxWidth = std::max(maxWidth, node.right - node.left);
     }
+    RowChange change;
     if (dummies.empty()) {
-        return 0;
+        return change;
     }
 
     std::stable_sort(dummies.begin(), dummies.end(), [&target](int a, int b) {
@@ -179,23 +230,30 @@ double refineRow(ComponentState& state, int layerIndex, const std::vector<double
     }
     const std::vector<double> p = placeSequence(sequence, params);
 
-    double maxMove = 0;
+    const std::vector<int> before = layer;
     layer.clear();
     for (size_t i = 0; i < sequence.size(); ++i) {
         const RowItem& item = *sequence[i];
         for (int member : item.members) {
             LayerNode& node = state.nodes[static_cast<size_t>(member)];
-            if (item.real) {
-                maxMove = std::max(maxMove, std::abs(p[i] - node.x));
-                node.x = p[i];
-            } else {
-                node.x = target[static_cast<size_t>(member)] + (p[i] - item.x);
+            const double x = item.real ? p[i] : target[static_cast<size_t>(member)] + (p[i] - item.x);
+            const double move = std::abs(x - node.x);
+            if (move > stillMove) {
+                change.changed = true;
+                if (item.real) {
+                    change.movedReals.push_back(member);
+                }
             }
+            if (item.real) {
+                change.maxMove = std::max(change.maxMove, move);
+            }
+            node.x = x;
             node.order = static_cast<int>(layer.size());
             layer.push_back(member);
         }
     }
-    return maxMove;
+    change.changed = change.changed || layer != before;
+    return change;
 }
 
 }  // namespace
@@ -203,35 +261,39 @@ double refineRow(ComponentState& state, int layerIndex, const std::vector<double
 std::vector<RowItem> formBundles(const std::vector<LayerNode>& nodes, const std::vector<int>& dummies,
                                  const std::vector<double>& target, double maxWidth, const Params& params) {
     const double joinDistance = 2 * params.dummyGap + maxWidth;
+    // While walking, left and right hold the absolute edges of each bundle's box.
     std::vector<RowItem> bundles;
-    double boxLeft = 0;
-    double boxRight = 0;
-    auto closeBundle = [&] {
-        RowItem& bundle = bundles.back();
-        bundle.left = boxLeft - bundle.x;
-        bundle.right = boxRight - bundle.x;
-        bundle.center = (boxLeft + boxRight) / 2;
-    };
     for (int d : dummies) {
         const LayerNode& dummy = nodes[static_cast<size_t>(d)];
         const double t = target[static_cast<size_t>(d)];
         const double left = t + dummy.left;
         const double right = t + dummy.right;
-        if (!bundles.empty() && left - boxRight < joinDistance) {
-            bundles.back().members.push_back(d);
-            boxLeft = std::min(boxLeft, left);
-            boxRight = std::max(boxRight, right);
-            continue;
+        if (!bundles.empty() && left - bundles.back().right < joinDistance) {
+            RowItem& bundle = bundles.back();
+            bundle.members.push_back(d);
+            bundle.left = std::min(bundle.left, left);
+            bundle.right = std::max(bundle.right, right);
+        } else {
+            bundles.push_back({{d}, t, left, right, 0, bundleWeight, false});
         }
-        if (!bundles.empty()) {
-            closeBundle();
+        // A wide wire with a later target can reach back over earlier bundles; those
+        // become one bundle, so that no two bundles overlap or stand closer than the
+        // join distance. Laid side by side, overlapping bundles would widen the row
+        // beyond the wires themselves, and every round more.
+        while (bundles.size() >= 2 &&
+               bundles.back().left - bundles[bundles.size() - 2].right < joinDistance) {
+            RowItem last = std::move(bundles.back());
+            bundles.pop_back();
+            RowItem& bundle = bundles.back();
+            bundle.members.insert(bundle.members.end(), last.members.begin(), last.members.end());
+            bundle.left = std::min(bundle.left, last.left);
+            bundle.right = std::max(bundle.right, last.right);
         }
-        bundles.push_back({{d}, t, 0, 0, 0, bundleWeight, false});
-        boxLeft = left;
-        boxRight = right;
     }
-    if (!bundles.empty()) {
-        closeBundle();
+    for (RowItem& bundle : bundles) {
+        bundle.center = (bundle.left + bundle.right) / 2;
+        bundle.left -= bundle.x;
+        bundle.right -= bundle.x;
     }
     return bundles;
 }
@@ -299,25 +361,44 @@ std::vector<int> assignSlots(const std::vector<RowItem>& reals, const std::vecto
     return slotOf;
 }
 
-void refineRows(ComponentState& state) {
-    const Band band = bandOf(state);
-    const std::vector<LayerNode> balancedNodes = state.nodes;
-    const std::vector<std::vector<int>> balancedLayers = state.layers;
+bool refineRows(ComponentState& state) {
+    const Frame frame = frameOf(state);
+    const std::vector<Crossing> crossings = crossingsOf(state, frame);
     std::vector<double> target(state.nodes.size(), 0.0);
-    for (int iteration = 0; iteration < maxIterations; ++iteration) {
-        computeTargets(state, band, target);
-        double maxMove = 0;
-        for (size_t layer = 0; layer < state.layers.size(); ++layer) {
-            maxMove = std::max(maxMove, refineRow(state, static_cast<int>(layer), target));
-        }
-        if (maxMove < restingMove) {
-            return;
+    // The rows whose targets read each real node's x. A row is refined again only when it
+    // changed last time or a node that its wires end at moved since; otherwise it would
+    // come out as it is.
+    std::vector<std::vector<int>> readers(state.nodes.size());
+    for (const LayerNode& dummy : state.nodes) {
+        if (dummy.node < 0) {
+            const OrientedEdge& edge = state.edges[static_cast<size_t>(dummy.edge)];
+            readers[static_cast<size_t>(edge.from)].push_back(dummy.layer);
+            readers[static_cast<size_t>(edge.to)].push_back(dummy.layer);
         }
     }
-    // Not at rest: wires pushing nodes that end other wires can widen the rows without
-    // bound, so the balanced positions stand.
-    state.nodes = balancedNodes;
-    state.layers = balancedLayers;
+    std::vector<bool> stale(state.layers.size(), true);
+    for (int iteration = 0; iteration < maxIterations; ++iteration) {
+        double maxMove = 0;
+        for (size_t layer = 0; layer < state.layers.size(); ++layer) {
+            if (!stale[layer]) {
+                continue;
+            }
+            // Each row follows the moves of the rows above it in the same round.
+            computeTargets(state, frame, crossings, static_cast<int>(layer), target);
+            const RowChange change = refineRow(state, static_cast<int>(layer), target);
+            stale[layer] = change.changed;
+            maxMove = std::max(maxMove, change.maxMove);
+            for (int moved : change.movedReals) {
+                for (int reader : readers[static_cast<size_t>(moved)]) {
+                    stale[static_cast<size_t>(reader)] = true;
+                }
+            }
+        }
+        if (maxMove < restingMove) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace graphlayout

@@ -20,7 +20,8 @@ struct RowItem {
 
 // Bundles, left to right, of a row's dummy nodes sorted by target: a dummy joins the bundle
 // before it when its box at its target starts less than 2 dummy gaps plus the row's widest
-// real node right of the bundle's box. A bundle's x is its first dummy's target.
+// real node right of the bundle's box, and bundles that the growing box comes as close to
+// join it too, so no two bundles stand closer. A bundle's x is its first dummy's target.
 std::vector<RowItem> formBundles(const std::vector<LayerNode>& nodes, const std::vector<int>& dummies,
                                  const std::vector<double>& target, double maxWidth, const Params& params);
 

@@ -14,6 +14,7 @@
 #include "nodeeditor/basic_graphics_scene.h"
 #include "nodeeditor/copy_command.h"
 #include "nodeeditor/delete_command.h"
+#include "nodeeditor/node_graphics_object.h"
 #include "nodeeditor/paste_command.h"
 #include "nodeeditor/style_collection.h"
 
@@ -23,6 +24,9 @@ namespace {
 
 constexpr double kStepUp = 1.01;
 constexpr double kStepDown = 1.0 / 1.01;
+// Scene units left around framed nodes.
+constexpr double kFrameMargin = 30;
+constexpr double kSceneHalfExtent = 32767;
 
 QAction* makeAction(QWidget* view, QString const& text, QKeySequence const& shortcut) {
     auto* const action = new QAction(text, view);
@@ -58,8 +62,9 @@ GraphicsView::GraphicsView(BasicGraphicsScene* scene, QWidget* parent) : Graphic
 
 void GraphicsView::setScene(BasicGraphicsScene* scene) {
     QGraphicsView::setScene(scene);
-    for (QAction** action : {&clearSelectionAction_, &deleteSelectionAction_, &duplicateSelectionAction_,
-                             &copySelectionAction_, &pasteAction_}) {
+    for (QAction** action :
+         {&clearSelectionAction_, &deleteSelectionAction_, &duplicateSelectionAction_, &copySelectionAction_,
+          &pasteAction_, &frameSelectionAction_, &frameNetworkAction_}) {
         delete *action;
         *action = nullptr;
     }
@@ -90,6 +95,15 @@ void GraphicsView::setScene(BasicGraphicsScene* scene) {
     pasteAction_ = makeAction(this, QStringLiteral("Paste Selection"), firstBinding(QKeySequence::Paste));
     connect(pasteAction_, &QAction::triggered, this, &GraphicsView::onPasteObjects);
     addAction(pasteAction_);
+
+    frameSelectionAction_ = makeAction(this, QStringLiteral("Frame Selection"), QKeySequence(Qt::Key_F));
+    connect(frameSelectionAction_, &QAction::triggered, this, &GraphicsView::frameSelection);
+    addAction(frameSelectionAction_);
+
+    frameNetworkAction_ = makeAction(this, QStringLiteral("Frame Network"), QKeySequence(Qt::Key_H));
+    frameNetworkAction_->setShortcuts({QKeySequence(Qt::Key_H), QKeySequence(Qt::Key_Home)});
+    connect(frameNetworkAction_, &QAction::triggered, this, &GraphicsView::frameNetwork);
+    addAction(frameNetworkAction_);
 
     QAction* const undoAction = scene->undoStack().createUndoAction(this, tr("&Undo"));
     undoAction->setShortcuts(QKeySequence::Undo);
@@ -157,6 +171,10 @@ void GraphicsView::setScaleRange(ScaleRange range) {
 
 void GraphicsView::scaleUp() {
     if (scaleRange_.maximum > 0) {
+        // Above the range (only framing gets there) a step up stays where it is.
+        if (transform().m11() >= scaleRange_.maximum) {
+            return;
+        }
         QTransform const t = transform().scale(kStepUp, kStepUp);
         if (t.m11() >= scaleRange_.maximum) {
             setupScale(t.m11());
@@ -169,6 +187,10 @@ void GraphicsView::scaleUp() {
 
 void GraphicsView::scaleDown() {
     if (scaleRange_.minimum > 0) {
+        // Framed below the range, a step down must not jump in to the lower bound.
+        if (transform().m11() <= scaleRange_.minimum) {
+            return;
+        }
         QTransform const t = transform().scale(kStepDown, kStepDown);
         if (t.m11() <= scaleRange_.minimum) {
             setupScale(t.m11());
@@ -233,6 +255,46 @@ void GraphicsView::zoomFitSelected() {
         unitedBoundingRect = unitedBoundingRect.united(item->mapRectToScene(item->boundingRect()));
     }
     fitInView(unitedBoundingRect, Qt::KeepAspectRatio);
+}
+
+void GraphicsView::frameNetwork() {
+    frameNodes(false);
+}
+
+void GraphicsView::frameSelection() {
+    frameNodes(true);
+}
+
+void GraphicsView::frameNodes(bool selectedOnly) {
+    if (!scene()) {
+        return;
+    }
+    QRectF all;
+    QRectF selected;
+    for (QGraphicsItem* const item : scene()->items()) {
+        if (item->type() != NodeGraphicsObject::Type || !item->isVisible()) {
+            continue;
+        }
+        all |= item->sceneBoundingRect();
+        if (item->isSelected()) {
+            selected |= item->sceneBoundingRect();
+        }
+    }
+    QRectF const nodes = selectedOnly && !selected.isNull() ? selected : all;
+    if (nodes.isNull()) {
+        return;
+    }
+    QRectF const framed = nodes.adjusted(-kFrameMargin, -kFrameMargin, kFrameMargin, kFrameMargin);
+    // Panning moves the view's scene rectangle; recentre it so that the nodes lie inside.
+    QPointF const centre = framed.center();
+    QGraphicsView::setSceneRect(centre.x() - kSceneHalfExtent, centre.y() - kSceneHalfExtent,
+                                2 * kSceneHalfExtent, 2 * kSceneHalfExtent);
+    fitInView(framed, Qt::KeepAspectRatio);
+    if (transform().m11() > 1) {
+        setTransform(QTransform());
+        centerOn(centre);
+    }
+    Q_EMIT scaleChanged(transform().m11());
 }
 
 void GraphicsView::keyPressEvent(QKeyEvent* event) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The view of the editor scene: stepwise zoom within a range, panning, rubber-band
-// selection with Shift, the scene menu, and the edit actions with their shortcuts.
+// selection with Shift, framing of the shown nodes, the scene menu, and the edit actions
+// with their shortcuts.
 #include <QGraphicsView>
 
 class QAction;
@@ -55,6 +56,11 @@ public Q_SLOTS:
     virtual void onPasteObjects();
     void zoomFitAll();
     void zoomFitSelected();
+    // Fit the shown nodes (or the selected ones among them) into the view with a margin,
+    // at any zoom that fits but never beyond 1:1. Framing the selection with nothing
+    // selected frames every shown node.
+    void frameNetwork();
+    void frameSelection();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -70,11 +76,15 @@ protected:
     QPointF scenePastePosition();
 
 private:
+    void frameNodes(bool selectedOnly);
+
     QAction* clearSelectionAction_ = nullptr;
     QAction* deleteSelectionAction_ = nullptr;
     QAction* duplicateSelectionAction_ = nullptr;
     QAction* copySelectionAction_ = nullptr;
     QAction* pasteAction_ = nullptr;
+    QAction* frameSelectionAction_ = nullptr;
+    QAction* frameNetworkAction_ = nullptr;
     QPointF clickPos_;
     ScaleRange scaleRange_;
 };

@@ -7,7 +7,7 @@ namespace nodegraph {
 
 SearchMenu::SearchMenu(QString const& title, QWidget* parent) : QMenu(title, parent) {
     searchField_ = new QLineEdit(this);
-    searchField_->setPlaceholderText("Search...");
+    searchField_->setPlaceholderText(QStringLiteral("Поиск..."));
     searchField_->setClearButtonEnabled(true);
 
     auto* const fieldAction = new QWidgetAction(this);

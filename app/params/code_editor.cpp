@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -219,12 +220,27 @@ std::pair<int, int> lineRange(const QString& range) {
 
 }  // namespace
 
+QFont fixedPitchFont(const QFont& preferred) {
+    if (QFontInfo(preferred).fixedPitch()) {
+        return preferred;
+    }
+    for (const char* family : {"DejaVu Sans Mono", "Liberation Mono"}) {
+        QFont candidate = preferred;
+        candidate.setFamilies({QString::fromLatin1(family)});
+        const QFontInfo info(candidate);
+        if (info.fixedPitch() && info.family() == candidate.family()) {
+            return candidate;
+        }
+    }
+    return preferred;
+}
+
 QPlainTextEdit* makeCodeEditor(const QString& text, const QString&, const QString& lines,
                                const std::function<void(const QString&)>& commit) {
     const auto [minimum, maximum] = lineRange(lines);
     auto* editor = new CodeEdit(minimum, maximum, commit, text);
     editor->setObjectName(QStringLiteral("ParmCodeEditor"));
-    const QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const QFont font = fixedPitchFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     editor->setFont(font);
     editor->setStyleSheet(
         QStringLiteral("QPlainTextEdit#ParmCodeEditor { font-family: \"%1\"; background: %2; "

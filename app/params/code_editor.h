@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+class QFont;
 class QPlainTextEdit;
 class QWidget;
 
@@ -17,6 +18,11 @@ namespace ParamsPanel {
 // change, on focus loss and on Ctrl/Alt/Meta+Return, once per distinct text.
 QPlainTextEdit* makeCodeEditor(const QString& text, const QString& language, const QString& lines,
                                const std::function<void(const QString&)>& commit);
+
+// preferred when it resolves to a fixed-pitch face, else the first fixed-pitch family of
+// the ones the project's install script provides, at preferred's size; fontconfig can
+// answer the generic monospace family with a face whose glyphs differ in width.
+QFont fixedPitchFont(const QFont& preferred);
 
 // Gives every code editor under container the diagnostics ("Error: (line,col) text",
 // "Warning: ...") found in the node's cook messages; an empty text clears them.

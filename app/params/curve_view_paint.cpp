@@ -12,6 +12,7 @@ namespace {
 const QColor kLabelColor(170, 170, 170);
 const QColor kGridColor(56, 56, 56);
 const QColor kHandleColor(200, 200, 120);
+const QColor kSelectedKeyColor(255, 230, 60);
 
 }  // namespace
 
@@ -63,18 +64,23 @@ void CurveView::paintEvent(QPaintEvent*) {
         times[static_cast<size_t>(i)] = g.frame(PlotGeometry::kLeft + i * g.pw / n) / rate;
     }
     std::vector<double> values(times.size());
-    std::vector<QPointF> points(times.size());
+    std::vector<QLineF> segments(static_cast<size_t>(n));
     for (const Curve& curve : curves) {
         if (zvGetAnimCurveValues(session, node, curve.parm, curve.component, times.data(), values.data(),
                                  n + 1) != ZV_RESULT_SUCCESS) {
             continue;
         }
-        for (int i = 0; i <= n; ++i) {
-            points[static_cast<size_t>(i)] =
-                QPointF(PlotGeometry::kLeft + i * g.pw / n, g.y(values[static_cast<size_t>(i)]));
+        QPointF from(PlotGeometry::kLeft, g.y(values[0]));
+        for (int i = 1; i <= n; ++i) {
+            const QPointF to(PlotGeometry::kLeft + i * g.pw / n, g.y(values[static_cast<size_t>(i)]));
+            segments[static_cast<size_t>(i - 1)] = QLineF(from, to);
+            from = to;
         }
+        // One stroke per segment: a wide antialiased pen rasterises a long polyline over its
+        // whole bounding box, which costs far more than the short segments' small boxes. The
+        // square caps of neighbouring segments overlap where a polyline has its joins.
         painter.setPen(QPen(curve.color, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.drawPolyline(points.data(), n + 1);
+        painter.drawLines(segments.data(), n);
     }
     const double now = g.x(currentTime(session) * rate);
     painter.setPen(QPen(QColor(232, 163, 58), 1.0));
@@ -95,19 +101,34 @@ void CurveView::paintEvent(QPaintEvent*) {
     }
 
     painter.setRenderHint(QPainter::Antialiasing, false);
+    // Key markers in list order; a run of keys drawn alike goes out in one call.
+    std::vector<QRectF> run;
+    bool runSelected = false;
     for (int c = 0; c < curves.size(); ++c) {
+        const auto flush = [&] {
+            if (run.empty()) {
+                return;
+            }
+            painter.setPen(runSelected ? kSelectedKeyColor : curves[c].color);
+            painter.setBrush(runSelected ? kSelectedKeyColor : QColor(30, 30, 30));
+            painter.drawRects(run.data(), static_cast<int>(run.size()));
+            run.clear();
+        };
         const QList<ZV_KeyframeEx>& list = curves[c].keys;
         for (int k = 0; k < list.size(); ++k) {
             const bool selected = isSelected({c, k});
-            const QColor pen = selected ? QColor(255, 230, 60) : curves[c].color;
-            painter.setPen(pen);
-            painter.setBrush(selected ? QColor(255, 230, 60) : QColor(30, 30, 30));
+            if (selected != runSelected) {
+                flush();
+                runSelected = selected;
+            }
             const QPointF point = g.point(list[k].time, list[k].value, rate);
-            painter.drawRect(QRectF(point.x() - 3.5, point.y() - 3.5, 7.0, 7.0));
+            run.emplace_back(point.x() - 3.5, point.y() - 3.5, 7.0, 7.0);
             if (list[k].tieValue == 0) {
+                flush();
                 painter.drawEllipse(g.point(list[k].time, list[k].inValue, rate), 2.5, 2.5);
             }
         }
+        flush();
     }
     painter.restore();
 

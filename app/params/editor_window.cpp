@@ -14,6 +14,7 @@
 
 #include "params/curve_view.h"
 #include "params/key_functions.h"
+#include "params/whole_text.h"
 
 namespace Anim {
 
@@ -152,7 +153,8 @@ QLineEdit* EditorWindow::addKeyField(QHBoxLayout* row, const QString& label) {
     row->addWidget(new QLabel(label));
     auto* field = new QLineEdit;
     field->setValidator(new QDoubleValidator(field));
-    field->setMaximumWidth(80);
+    // At most 80 pixels wide unless a value needs more (some of seven digits do).
+    ParamsPanel::keepTextWhole(field, 80);
     row->addWidget(field);
     return field;
 }

@@ -95,6 +95,10 @@ void refreshNumberField(const ParmContext& context, NumericRowShared& shared,
         emit field->textChanged(shown);
     } else {
         field->setText(shown);
+        // A text longer than the field shows from its start, where its leading digits are.
+        if (!field->hasFocus()) {
+            field->setCursorPosition(0);
+        }
     }
     shared.suppressCommit = false;
 }

@@ -20,6 +20,7 @@
 #include "params/parm_menu.h"
 #include "params/parms_build.h"
 #include "params/value_slider.h"
+#include "params/whole_text.h"
 
 namespace ParamsPanel {
 
@@ -99,8 +100,10 @@ void buildNumericRow(BuildContext& build, const ZV_ParmInfo& record, const QStri
     }
     if (record.size == 1 && record.type != ZV_PARMTYPE_COLOR) {
         QLineEdit* field = fields.front();
-        field->setSizePolicy(QSizePolicy(QSizePolicy::Fixed, field->sizePolicy().verticalPolicy()));
-        field->setFixedWidth(55);
+        // 55 pixels wide, more when the value or expression needs it (-0.166667 does).
+        field->setSizePolicy(QSizePolicy(QSizePolicy::Preferred, field->sizePolicy().verticalPolicy()));
+        field->setMinimumWidth(55);
+        growForText(field, 55);
         layout->setStretchFactor(field, 0);
         QSlider* slider = attachSlider(field, record, [refresh] { return currentSliderValue(refresh); });
         makeStretchable(slider);

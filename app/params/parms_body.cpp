@@ -14,6 +14,7 @@
 
 #include "params/elided_label.h"
 #include "params/engine_string.h"
+#include "params/menu_combo_box.h"
 #include "params/panel_layout.h"
 #include "params/parameter_panel.h"
 #include "params/parms_build.h"
@@ -99,8 +100,13 @@ void BuildContext::placeRow(QGridLayout* grid, const ZV_ParmInfo& record, QWidge
     };
     if (pending.active && pending.layout != nullptr) {
         joined = pending.layout;
+        // What stands before this row keeps its text whole; the line's last menu may shrink.
+        if (auto* menu = dynamic_cast<MenuComboBox*>(joined->itemAt(joined->count() - 2)->widget())) {
+            menu->setKeepsItemsWhole(true);
+        }
         if (label != nullptr) {
             dropRowLabel(label);
+            label->setSizePolicy(QSizePolicy::Fixed, label->sizePolicy().verticalPolicy());
             joined->insertWidget(joined->count() - 1, label, 0);
         }
         joined->insertWidget(joined->count() - 1, field, stretch);

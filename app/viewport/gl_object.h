@@ -49,6 +49,9 @@ public:
         int first = 0;
         int count = 0;
         float centroid[3] = {0.0f, 0.0f, 0.0f};
+        // The box of the face's texture coordinates (zero without "uv").
+        float uvMin[2] = {0.0f, 0.0f};
+        float uvMax[2] = {0.0f, 0.0f};
     };
 
     struct MaterialBatch {
@@ -79,9 +82,20 @@ public:
         float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     };
 
+    // Which faces of a batch of a transparent material can show fragments in each of its two passes,
+    // found at its first draw with the material.
+    struct BatchPasses {
+        bool classified = false;
+        bool allOpaque = true;  // every face can show opaque fragments: the batch's range is drawn
+        GLuint opaqueIbo = 0;   // otherwise the indices of the faces that can
+        int opaqueCount = 0;
+        std::vector<bool> translucent;  // per face of the batch: it can show translucent fragments
+    };
+
     // One uploaded part.
     struct GLPart {
         std::vector<MaterialBatch> batches;
+        std::vector<BatchPasses> passes;  // per batch
         // The triangle indices of a part with batches, kept for the sorted translucent pass.
         std::vector<unsigned> batchIndices;
         GLuint vbo = 0;
@@ -113,7 +127,8 @@ public:
     struct TransparentFace {
         const GLPart* part = nullptr;
         const Material* material = nullptr;
-        const BatchFace* face = nullptr;
+        int first = 0;  // the face's range in the part's triangle list
+        int count = 0;
         float depth = 0.0f;  // eye-space z of the face's centroid
     };
 
@@ -180,9 +195,13 @@ private:
     void renderSplines(const GLPart& part, zorvan3DView::IViewport* view);
     void ensureUVTexture();
     // Draws the part's batches through their materials and queues the faces of transparent ones.
-    void renderMaterialBatches(const GLPart& part, std::vector<TransparentFace>& transparent);
+    void renderMaterialBatches(GLPart& part, std::vector<TransparentFace>& transparent);
+    void classifyPasses(const GLPart& part, const MaterialBatch& batch, const Material& material,
+                        BatchPasses& passes);
+    // Forgets every batch's passes (deleting their buffers): the materials changed.
+    void dropPasses();
     // Blends the queued faces back to front.
-    void renderTransparentMaterials(std::vector<TransparentFace>& faces);
+    void renderTransparentMaterials(const std::vector<TransparentFace>& faces);
 
     unsigned m_sessionId;
     std::vector<PartData> m_parts;
@@ -192,7 +211,12 @@ private:
     QHash<QString, Material> m_materials;
     bool m_materialsChanged = false;
     std::unique_ptr<MaterialRenderer> m_materialRenderer;
-    // The indices of a run of sorted translucent faces, drawn in one call.
+    // The faces queued for the sorted translucent pass of a frame, their depth keys in sorted
+    // order with the sort's working space, and the indices of a run of them drawn in one call;
+    // kept from frame to frame for their capacity.
+    std::vector<TransparentFace> m_transparent;
+    std::vector<uint64_t> m_depthKeys;
+    std::vector<uint64_t> m_depthScratch;
     std::vector<unsigned> m_runIndices;
     std::unique_ptr<QOpenGLShaderProgram> m_curveProgram;
     bool m_curveProgramFailed = false;

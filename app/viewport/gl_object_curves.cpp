@@ -1,10 +1,9 @@
 #include <algorithm>
 
 #include "viewport/gl_object.h"
+#include "viewport/spline_samples.h"
 
 namespace {
-
-constexpr int kSamplesPerSpan = 32;
 
 // The point of control vertex (or curve vertex) index: from the list when it reaches that far, else the
 // index itself; point 0 when outside the points.
@@ -15,24 +14,6 @@ int pointOf(const std::vector<int>& vertexList, int64_t vertex, int64_t pointCou
         p = 0;
     }
     return static_cast<int>(p);
-}
-
-// Piecewise Bezier knots, curve after curve.
-std::vector<float> bezierKnots(const std::vector<int>& counts, const std::vector<int>& orders) {
-    std::vector<float> knots;
-    for (size_t c = 0; c < counts.size(); ++c) {
-        const int n = counts[c];
-        const int k = std::max(orders[c], 0);
-        int segments = k >= 2 ? (n - 1) / (k - 1) : 1;
-        if (k < 2 || segments < 2) {
-            segments = 1;
-        }
-        for (int value = 0; value <= segments; ++value) {
-            const int repeat = (value == 0 || value == segments) ? k : k - 1;
-            knots.insert(knots.end(), static_cast<size_t>(std::max(repeat, 0)), static_cast<float>(value));
-        }
-    }
-    return knots;
 }
 
 }  // namespace
@@ -134,7 +115,7 @@ void GLObject::fetchSplines(int node, const ZV_PartInfo& part, const ZV_CurveInf
             return;
         }
     } else {
-        knots = bezierKnots(curveCounts, orders);
+        knots = splines::bezierKnots(curveCounts, orders);
     }
     const Attr pw = readAttr(node, part, "Pw", ZV_ATTROWNER_POINT);
     const int64_t pointCount = static_cast<int64_t>(positions.size() / 3);
@@ -143,86 +124,49 @@ void GLObject::fetchSplines(int node, const ZV_PartInfo& part, const ZV_CurveInf
     int64_t t = 0;
     std::vector<double> u;
     std::vector<double> params;
+    splines::Record controls[splines::kMaxOrder];
+    splines::Record blend[splines::kMaxOrder];
     for (size_t curve = 0; curve < curveCount; ++curve) {
         const int n = curveCounts[curve];
         const int k = orders[curve];
-        if (n < 1 || k < 2 || k > 15 || n < k || static_cast<int64_t>(knots.size()) < t + n + k) {
+        if (n < 1 || k < 2 || k > splines::kMaxOrder || n < k ||
+            static_cast<int64_t>(knots.size()) < t + n + k) {
             t += std::max(n, 0) + std::max(k, 0);
             v += std::max(n, 0);
             continue;
         }
         u.assign(knots.begin() + t, knots.begin() + t + n + k);
-        params.clear();
-        for (int l = k - 1; l <= n - 1; ++l) {
-            if (u[l + 1] > u[l]) {
-                for (int m = 0; m < kSamplesPerSpan; ++m) {
-                    params.push_back(u[l] + m * (u[l + 1] - u[l]) / kSamplesPerSpan);
-                }
-            }
-        }
-        params.push_back(u[n]);
+        splines::sampleParameters(u.data(), n, k, params);
 
         const unsigned base = static_cast<unsigned>(data.splineVertices.size());
         double sum[3] = {0.0, 0.0, 0.0};
+        int span = -1;
         for (double x : params) {
-            int l = -1;
-            for (int span = k - 1; span <= n - 2; ++span) {
-                if (x < u[span + 1]) {
-                    l = span;
-                    break;
-                }
-            }
-            if (l < 0) {
-                l = std::max(k - 1, n - 1);
-            }
-            while (u[l] >= u[l + 1] && l >= k) {
-                --l;
-            }
-            double basis[15] = {1.0};
-            double left[15] = {0.0};
-            double right[15] = {0.0};
-            for (int j = 1; j <= k - 1; ++j) {
-                left[j] = x - u[l + 1 - j];
-                right[j] = u[l + j] - x;
-                double saved = 0.0;
-                for (int r = 0; r < j; ++r) {
-                    const double denominator = right[r + 1] + left[j - r];
-                    const double temp = denominator == 0.0 ? 0.0 : basis[r] / denominator;
-                    basis[r] = saved + right[r + 1] * temp;
-                    saved = left[j - r] * temp;
-                }
-                basis[j] = saved;
-            }
-            int vertexOf[15];
-            int pointIndex[15];
-            double weightSum = 0.0;
-            for (int i = 0; i < k; ++i) {
-                const int cv = l - k + 1 + i;
-                vertexOf[i] = static_cast<int>(v + cv);
-                pointIndex[i] = pointOf(vertexList, v + cv, pointCount);
-                const int wi = pw.index(vertexOf[i], pointIndex[i], static_cast<int>(curve));
-                basis[i] *= wi >= 0 ? pw.data[static_cast<size_t>(wi) * pw.tupleSize] : 1.0;
-                weightSum += basis[i];
-            }
-            if (weightSum != 0.0) {
+            const int l = splines::spanAt(u.data(), n, k, x);
+            if (l != span) {
+                // The weighted records of the span's control vertices.
+                span = l;
                 for (int i = 0; i < k; ++i) {
-                    basis[i] /= weightSum;
+                    const int vertex = static_cast<int>(v + l - k + 1 + i);
+                    const int point = pointOf(vertexList, vertex, pointCount);
+                    const int wi = pw.index(vertex, point, static_cast<int>(curve));
+                    const double w = wi >= 0 ? pw.data[static_cast<size_t>(wi) * pw.tupleSize] : 1.0;
+                    float colour[4];
+                    fillColor(colour, cd, alpha, vertex, point, static_cast<int>(curve));
+                    const float* p = &positions[3 * static_cast<size_t>(point)];
+                    controls[i] = {{w * p[0], w * p[1], w * p[2], w * colour[0], w * colour[1], w * colour[2],
+                                    w * colour[3], w}};
                 }
             }
-            PointVertex sample{{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}};
-            for (int i = 0; i < k; ++i) {
-                const float* p = &positions[3 * static_cast<size_t>(pointIndex[i])];
-                float colour[4];
-                fillColor(colour, cd, alpha, vertexOf[i], pointIndex[i], static_cast<int>(curve));
-                for (int c = 0; c < 3; ++c) {
-                    sample.position[c] += static_cast<float>(basis[i] * p[c]);
-                }
-                for (int c = 0; c < 4; ++c) {
-                    sample.color[c] += static_cast<float>(basis[i] * colour[c]);
-                }
-            }
+            std::copy(controls, controls + k, blend);
+            const splines::Record at = splines::evaluate(u.data(), k, l, x, blend);
+            PointVertex sample;
             for (int c = 0; c < 3; ++c) {
+                sample.position[c] = static_cast<float>(at.v[c]);
                 sum[c] += sample.position[c];
+            }
+            for (int c = 0; c < 4; ++c) {
+                sample.color[c] = static_cast<float>(at.v[3 + c]);
             }
             data.splineVertices.push_back(sample);
         }

@@ -5,8 +5,11 @@
 #include <QOpenGLShaderProgram>
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <vector>
 
+#include "viewport/depth_order.h"
 #include "viewport/gl_object.h"
 #include "viewport/profile_log.h"
 #include "viewport/uv_grid_image.h"
@@ -37,6 +40,12 @@ const char* const curveFragmentShader =
 
 // The colour of edges, lines and curves of parts without "Cd" and "Alpha".
 constexpr float kLineColor[3] = {0.773f, 0.773f, 0.702f};
+
+// The material program keeps fragments of alpha above kDiscardAlpha; at or above kOpaqueAlpha
+// they are opaque. Bounds of texel bytes are taken one byte wider.
+constexpr float kDiscardAlpha = 0.002f;
+constexpr float kOpaqueAlpha = 0.999f;
+constexpr float kByte = 1.0f / 255.0f;
 
 const void* offset(size_t bytes) {
     return reinterpret_cast<const void*>(bytes);
@@ -72,6 +81,7 @@ bool GLObject::prepareRender() {
         if (m_materialRenderer) {
             m_materialRenderer->retainMaps(m_materials);
         }
+        dropPasses();
         m_materialsChanged = false;
     }
     if (m_uploadPending) {
@@ -90,6 +100,7 @@ void GLObject::upload() {
     for (PartData& data : m_parts) {
         GLPart part;
         part.batches = std::move(data.batches);
+        part.passes.resize(part.batches.size());
         part.pointColors = data.pointColors;
         part.hasColor = data.hasColor;
         part.hasVertices = data.hasVertices;
@@ -157,8 +168,21 @@ void GLObject::releaseGL() {
                 }
             }
         }
+        dropPasses();
     }
     m_glParts.clear();
+}
+
+void GLObject::dropPasses() {
+    const bool current = m_context != nullptr && m_context == QOpenGLContext::currentContext();
+    for (GLPart& part : m_glParts) {
+        for (BatchPasses& passes : part.passes) {
+            if (current && passes.opaqueIbo != 0) {
+                glDeleteBuffers(1, &passes.opaqueIbo);
+            }
+            passes = BatchPasses();
+        }
+    }
 }
 
 void GLObject::render(zorvan3DView::IViewport* view) {
@@ -185,9 +209,9 @@ void GLObject::render(zorvan3DView::IViewport* view) {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glMatrixMode(GL_MODELVIEW);
-    std::vector<TransparentFace> transparent;
+    m_transparent.clear();
 
-    for (const GLPart& part : m_glParts) {
+    for (GLPart& part : m_glParts) {
         glPushMatrix();
         glMultMatrixf(part.matrix);
         if (part.vbo != 0) {
@@ -225,7 +249,7 @@ void GLObject::render(zorvan3DView::IViewport* view) {
                     glEnable(GL_POLYGON_OFFSET_FILL);
                     glPolygonOffset(1.0f, 1.0f);
                     if (shaded) {
-                        renderMaterialBatches(part, transparent);
+                        renderMaterialBatches(part, m_transparent);
                     } else {
                         glDrawElements(GL_TRIANGLES, part.triCount, GL_UNSIGNED_INT,
                                        offset(sizeof(unsigned) * part.triFirst));
@@ -313,7 +337,7 @@ void GLObject::render(zorvan3DView::IViewport* view) {
         }
         glPopMatrix();
     }
-    renderTransparentMaterials(transparent);
+    renderTransparentMaterials(m_transparent);
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -321,13 +345,14 @@ void GLObject::render(zorvan3DView::IViewport* view) {
     glPopAttrib();
 }
 
-void GLObject::renderMaterialBatches(const GLPart& part, std::vector<TransparentFace>& transparent) {
+void GLObject::renderMaterialBatches(GLPart& part, std::vector<TransparentFace>& transparent) {
     if (!m_materialRenderer) {
         m_materialRenderer = std::make_unique<MaterialRenderer>();
     }
     bool haveModelView = false;
     float mv[16];
-    for (const MaterialBatch& batch : part.batches) {
+    for (size_t b = 0; b < part.batches.size(); ++b) {
+        const MaterialBatch& batch = part.batches[b];
         const auto found = m_materials.constFind(batch.material);
         const void* first = offset(sizeof(unsigned) * batch.first);
         if (found == m_materials.constEnd() || !m_materialRenderer->ensureProgram()) {
@@ -335,33 +360,102 @@ void GLObject::renderMaterialBatches(const GLPart& part, std::vector<Transparent
             continue;
         }
         const Material& material = found.value();
-        const bool translucent = m_materialRenderer->isTransparent(material, part.hasUV);
-        m_materialRenderer->bind(material, part.hasUV,
-                                 translucent ? MaterialRenderer::Pass::Opaque : MaterialRenderer::Pass::All);
-        glDrawElements(GL_TRIANGLES, batch.count, GL_UNSIGNED_INT, first);
-        m_materialRenderer->release();
-        if (!translucent) {
+        if (!m_materialRenderer->isTransparent(material, part.hasUV)) {
+            m_materialRenderer->bind(material, part.hasUV, MaterialRenderer::Pass::All);
+            glDrawElements(GL_TRIANGLES, batch.count, GL_UNSIGNED_INT, first);
+            m_materialRenderer->release();
             continue;
+        }
+        BatchPasses& passes = part.passes[b];
+        if (!passes.classified) {
+            classifyPasses(part, batch, material, passes);
+        }
+        // Only faces that can show opaque fragments take the opaque pass.
+        if (passes.allOpaque || passes.opaqueCount > 0) {
+            m_materialRenderer->bind(material, part.hasUV, MaterialRenderer::Pass::Opaque);
+            if (passes.allOpaque) {
+                glDrawElements(GL_TRIANGLES, batch.count, GL_UNSIGNED_INT, first);
+            } else {
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, passes.opaqueIbo);
+                glDrawElements(GL_TRIANGLES, passes.opaqueCount, GL_UNSIGNED_INT, offset(0));
+                glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ibo);
+            }
+            m_materialRenderer->release();
         }
         if (!haveModelView) {
             glGetFloatv(GL_MODELVIEW_MATRIX, mv);
             haveModelView = true;
         }
-        for (const BatchFace& face : batch.faces) {
+        // Only faces that can show translucent fragments are sorted and blended.
+        for (size_t f = 0; f < batch.faces.size(); ++f) {
+            if (!passes.translucent[f]) {
+                continue;
+            }
+            const BatchFace& face = batch.faces[f];
             const float* c = face.centroid;
-            transparent.push_back(
-                {&part, &material, &face, mv[2] * c[0] + mv[6] * c[1] + mv[10] * c[2] + mv[14]});
+            transparent.push_back({&part, &material, face.first, face.count,
+                                   mv[2] * c[0] + mv[6] * c[1] + mv[10] * c[2] + mv[14]});
         }
     }
 }
 
-void GLObject::renderTransparentMaterials(std::vector<TransparentFace>& faces) {
+void GLObject::classifyPasses(const GLPart& part, const MaterialBatch& batch, const Material& material,
+                              BatchPasses& passes) {
+    const MaterialRenderer::AlphaSource source = m_materialRenderer->alphaSource(material, part.hasUV);
+    // Boxes widened outwards to a grid of 1/128 of texture space, so that neighbouring faces
+    // share them; a small cache keeps the bounds of the latest ones.
+    constexpr double kGrid = 128.0;
+    struct Cached {
+        std::array<double, 4> box{};
+        std::pair<float, float> range;
+        bool used = false;
+    };
+    std::vector<Cached> cache(4096);
+    auto rangeOf = [&](const BatchFace& face) {
+        const std::array<double, 4> box = {
+            std::floor(face.uvMin[0] * kGrid), std::floor(face.uvMin[1] * kGrid),
+            std::ceil(face.uvMax[0] * kGrid), std::ceil(face.uvMax[1] * kGrid)};
+        const double hash = std::fabs(box[0] * 31.0 + box[1] * 17.0);
+        Cached& entry = cache[std::isfinite(hash) ? static_cast<size_t>(std::fmod(hash, 4096.0)) : 0];
+        if (!entry.used || entry.box != box) {
+            entry = {box,
+                     source.range(static_cast<float>(box[0] / kGrid), static_cast<float>(box[1] / kGrid),
+                                  static_cast<float>(box[2] / kGrid), static_cast<float>(box[3] / kGrid)),
+                     true};
+        }
+        return entry.range;
+    };
+    std::vector<unsigned> opaque;
+    passes.translucent.assign(batch.faces.size(), false);
+    for (size_t f = 0; f < batch.faces.size(); ++f) {
+        const BatchFace& face = batch.faces[f];
+        const auto [least, greatest] = rangeOf(face);
+        passes.translucent[f] = greatest > kDiscardAlpha - kByte && least < kOpaqueAlpha + kByte;
+        if (greatest >= kOpaqueAlpha - kByte) {
+            const auto indices = part.batchIndices.begin() + face.first;
+            opaque.insert(opaque.end(), indices, indices + face.count);
+        } else {
+            passes.allOpaque = false;
+        }
+    }
+    if (!passes.allOpaque && !opaque.empty()) {
+        passes.opaqueIbo = makeBuffer(this, GL_ELEMENT_ARRAY_BUFFER, opaque);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, part.ibo);
+        passes.opaqueCount = static_cast<int>(opaque.size());
+    }
+    passes.classified = true;
+}
+
+void GLObject::renderTransparentMaterials(const std::vector<TransparentFace>& faces) {
     if (faces.empty()) {
         return;
     }
     // Eye-space z grows towards the viewer: the farthest face comes first.
-    std::sort(faces.begin(), faces.end(),
-              [](const TransparentFace& a, const TransparentFace& b) { return a.depth < b.depth; });
+    m_depthKeys.resize(faces.size());
+    for (size_t i = 0; i < faces.size(); ++i) {
+        m_depthKeys[i] = depthorder::key(faces[i].depth, static_cast<uint32_t>(i));
+    }
+    depthorder::sort(m_depthKeys, m_depthScratch);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -372,10 +466,13 @@ void GLObject::renderTransparentMaterials(std::vector<TransparentFace>& faces) {
     glPushMatrix();
     const GLPart* part = nullptr;
     const Material* material = nullptr;
+    auto faceAt = [&](size_t sorted) -> const TransparentFace& {
+        return faces[static_cast<uint32_t>(m_depthKeys[sorted])];
+    };
     // Consecutive faces of one part and material are drawn as one run from client-side indices;
     // primitives are drawn in index order, so the run keeps the sorted order.
     for (size_t i = 0; i < faces.size();) {
-        const TransparentFace& face = faces[i];
+        const TransparentFace& face = faceAt(i);
         if (face.part != part) {
             part = face.part;
             material = face.material;
@@ -393,9 +490,21 @@ void GLObject::renderTransparentMaterials(std::vector<TransparentFace>& faces) {
             m_materialRenderer->bind(*material, part->hasUV, MaterialRenderer::Pass::Translucent);
         }
         m_runIndices.clear();
-        for (; i < faces.size() && faces[i].part == part && faces[i].material == material; ++i) {
-            const auto first = part->batchIndices.begin() + faces[i].face->first;
-            m_runIndices.insert(m_runIndices.end(), first, first + faces[i].face->count);
+        for (; i < faces.size(); ++i) {
+            // The faces come in depth order, scattered over the queue and the index lists: ask
+            // for those a few steps ahead early.
+            constexpr size_t kAhead = 16;
+            if (i + kAhead < faces.size()) {
+                __builtin_prefetch(&faceAt(i + kAhead));
+                const TransparentFace& nearer = faceAt(i + kAhead / 2);
+                __builtin_prefetch(nearer.part->batchIndices.data() + nearer.first);
+            }
+            const TransparentFace& next = faceAt(i);
+            if (next.part != part || next.material != material) {
+                break;
+            }
+            const auto first = part->batchIndices.begin() + next.first;
+            m_runIndices.insert(m_runIndices.end(), first, first + next.count);
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_runIndices.size()), GL_UNSIGNED_INT,

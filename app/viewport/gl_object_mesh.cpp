@@ -1,4 +1,5 @@
 #include <QHash>
+#include <algorithm>
 #include <cmath>
 
 #include "viewport/gl_object.h"
@@ -154,6 +155,18 @@ void GLObject::buildFaces(const std::vector<int>& counts, const std::vector<int>
                 batchFace.first = static_cast<int>(before);
                 batchFace.count = static_cast<int>(added);
                 std::copy(centroid, centroid + 3, batchFace.centroid);
+                if (uv.present()) {
+                    const float* first = data.vertices[base].uv;
+                    std::copy(first, first + 2, batchFace.uvMin);
+                    std::copy(first, first + 2, batchFace.uvMax);
+                    for (int i = 1; i < count; ++i) {
+                        const float* t = data.vertices[base + static_cast<size_t>(i)].uv;
+                        for (int c = 0; c < 2; ++c) {
+                            batchFace.uvMin[c] = std::min(batchFace.uvMin[c], t[c]);
+                            batchFace.uvMax[c] = std::max(batchFace.uvMax[c], t[c]);
+                        }
+                    }
+                }
                 batch->faces.push_back(batchFace);
             }
             for (int j = 0; j < count; ++j) {

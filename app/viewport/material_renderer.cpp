@@ -5,6 +5,7 @@
 #include <QOpenGLShaderProgram>
 #include <QSet>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -144,6 +145,77 @@ bool MaterialRenderer::isTransparent(const Material& material, bool texturesEnab
     }
     const TextureEntry& entry = texture(base);
     return entry.name != 0 && entry.translucent;
+}
+
+std::shared_ptr<const TextureBounds> MaterialRenderer::bounds(const QString& path) {
+    TextureEntry& entry = texture(path);
+    if (entry.name == 0 || entry.bounds) {
+        return entry.bounds;
+    }
+    // The levels as uploaded, read back from the texture.
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, entry.name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    std::vector<TextureBounds::Level> levels;
+    for (int index = 0;; ++index) {
+        TextureBounds::Level level;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, index, GL_TEXTURE_WIDTH, &level.width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, index, GL_TEXTURE_HEIGHT, &level.height);
+        if (level.width < 1 || level.height < 1) {
+            break;
+        }
+        level.rgba.resize(static_cast<size_t>(level.width) * level.height * 4);
+        glGetTexImage(GL_TEXTURE_2D, index, GL_RGBA, GL_UNSIGNED_BYTE, level.rgba.data());
+        const bool last = level.width == 1 && level.height == 1;
+        levels.push_back(std::move(level));
+        if (last) {
+            break;
+        }
+    }
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    entry.bounds = std::make_shared<const TextureBounds>(levels);
+    return entry.bounds;
+}
+
+MaterialRenderer::AlphaSource MaterialRenderer::alphaSource(const Material& material, bool texturesEnabled) {
+    AlphaSource source;
+    if (!texturesEnabled) {
+        return source;
+    }
+    if (const QString& base = material.map(MaterialMap::BaseColor); !base.isEmpty()) {
+        source.base = bounds(base);
+    }
+    if (const QString& opacity = material.map(MaterialMap::Opacity); !opacity.isEmpty()) {
+        source.opacity = bounds(opacity);
+        source.opacityChannel = texture(opacity).translucent ? TextureBounds::Alpha : TextureBounds::Red;
+    }
+    if (const QString& height = material.map(MaterialMap::Height);
+        !height.isEmpty() && texture(height).name != 0) {
+        // The program shifts a lookup by at most 0.5 * 0.02 / 0.45 along a unit tangent direction.
+        source.reach = 0.0225f;
+    }
+    return source;
+}
+
+std::pair<float, float> MaterialRenderer::AlphaSource::range(float u0, float v0, float u1, float v1) const {
+    u0 -= reach;
+    v0 -= reach;
+    u1 += reach;
+    v1 += reach;
+    float least = 1.0f;
+    float greatest = 1.0f;
+    if (base) {
+        const auto [lo, hi] = base->range(TextureBounds::Alpha, u0, v0, u1, v1);
+        least = lo / 255.0f;
+        greatest = hi / 255.0f;
+    }
+    if (opacity) {
+        const auto [lo, hi] = opacity->range(opacityChannel, u0, v0, u1, v1);
+        least *= lo / 255.0f;
+        greatest *= hi / 255.0f;
+    }
+    return {least, greatest};
 }
 
 void MaterialRenderer::setFlag(int location, bool on) {

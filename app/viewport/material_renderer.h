@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "viewport/material.h"
+#include "viewport/texture_bounds.h"
 
 class QOpenGLShaderProgram;
 
@@ -21,8 +22,22 @@ extern const char* const kMaterialFragmentShader;
 class MaterialRenderer : protected QOpenGLFunctions {
 public:
     struct TextureEntry {
-        GLuint name = 0;           // 0 when the file could not be read
-        bool translucent = false;  // some pixel has an alpha below 255
+        GLuint name = 0;                              // 0 when the file could not be read
+        bool translucent = false;                     // some pixel has an alpha below 255
+        std::shared_ptr<const TextureBounds> bounds;  // read from the texture on first request
+    };
+
+    // The alpha that the program gives a material's fragments, bounded over boxes of texture
+    // space: the base map's alpha times the opacity map's red (or alpha), each 1 without the map,
+    // looked up as far as the height map's parallax shift reaches.
+    struct AlphaSource {
+        std::shared_ptr<const TextureBounds> base;
+        std::shared_ptr<const TextureBounds> opacity;
+        TextureBounds::Channel opacityChannel = TextureBounds::Red;
+        float reach = 0.0f;
+
+        // The least and greatest alpha over [u0, u1] x [v0, v1].
+        std::pair<float, float> range(float u0, float v0, float u1, float v1) const;
     };
 
     // Which fragments a draw keeps, by the shader's alpha.
@@ -45,6 +60,9 @@ public:
     // The cached texture of path, loaded on first request (a failure is cached too).
     TextureEntry& texture(const QString& path);
     bool isTransparent(const Material& material, bool texturesEnabled);
+    // The bounds of the texture's channels over all its levels; null when it could not be read.
+    std::shared_ptr<const TextureBounds> bounds(const QString& path);
+    AlphaSource alphaSource(const Material& material, bool texturesEnabled);
     // Binds the program and the material's maps (map m on texture unit m); the caller then draws.
     void bind(const Material& material, bool texturesEnabled, Pass pass);
     void release();

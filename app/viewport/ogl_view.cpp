@@ -110,6 +110,10 @@ void OGLView::initializeGL() {
     glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
     glLightfv(GL_LIGHT0, GL_POSITION, position);
     glEnable(GL_LIGHT0);
+    // Light 0 alone lights the scene: without OpenGL's default scene ambient on top of its own
+    // ambient, white faces grade from 0.2 (turned away) to 1 (facing the light) and never clip.
+    const GLfloat noSceneAmbient[] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, noSceneAmbient);
     glShadeModel(GL_SMOOTH);
 
     for (const auto& item : items_) {
@@ -145,7 +149,7 @@ void OGLView::setViewport(int x, int y, int w, int h) {
 
 bool OGLView::event(QEvent* event) {
     if (event->type() == QEvent::UpdateRequest) {
-        renderNow();
+        drawRequestedFrame();
         return true;
     }
     return QWindow::event(event);
@@ -272,6 +276,7 @@ void OGLView::paintGL() {
         profileLog("paint", static_cast<double>(elapsed.nsecsElapsed()) / 1e6);
     }
     statistics_.frameEnd();
+    ++framesDrawn_;
     emit statisticsReportWasChanged(statistics_.generateReport());
 }
 

@@ -62,6 +62,8 @@ public:
     // The view matrix of the frame: the scene camera's while one is looked through.
     Matrix4<float> currentViewMatrix() const;
     // Copies the navigation camera into the looked-through scene camera and emits viewCameraMoved.
+    // Mouse and wheel navigation copy at once but emit at the next frame, once for all the steps
+    // before it, and at the release of the drag.
     void applyNavigationToViewCamera();
 
     // Navigation and picking.
@@ -78,6 +80,10 @@ public:
     Vector3<float> cursorRay(const QPointF& pos) const;
     bool depthUnderCursor(const QPointF& pos, float& depth, bool surfaceOnly);
     bool pickPoint(const QPointF& pos, Vector3<float>& out);
+    // Aims the main orbit camera at the displayed geometry, keeping its direction: the target goes to
+    // the centre of the drawable's bounds and the eye as near as the whole box fits into the view.
+    // False, and nothing changes, without bounds. No frame is rendered.
+    bool frameDisplayedGeometry();
     void setGuide(Guide guide);
     const Guide& guide() const { return guide_; }
     static int mouseAction() { return m_mouse_action; }
@@ -152,6 +158,13 @@ private:
     // Widens the eye-space depth range by the icons of the shown cameras and lights.
     void widenBySceneIcons(const Matrix4<float>& view, float& minDepth, float& maxDepth) const;
     bool orthoViewCamera() const { return viewCamera_ && viewCamera_->ortho; }
+    void copyNavigationToViewCamera();
+    // After a navigation step: a frame now, or, while a scene camera is looked through, a frame
+    // requested for the step's write-back.
+    void navigated();
+    // A requested frame: the pending write-back of the scene camera first, then the frame unless
+    // its receivers drew one.
+    void drawRequestedFrame();
     IRenderable* renderableDrawable() const;
     IRenderable* firstGrid() const;
 
@@ -159,6 +172,7 @@ private:
 
     QPoint lastPos_;
     bool pressed_ = false;
+    int dragAction_ = 2;  // the action of the drag in progress, as m_mouse_action
     bool pickMode_ = false;
     Guide guide_;
     QPointF pressPos_;
@@ -189,6 +203,8 @@ private:
     QPointF pivotCursor_;
     Vector3<float> pivotEye_;
     QOpenGLContext* context_ = nullptr;
+    bool viewCameraPending_ = false;  // navigation moved the scene camera; viewCameraMoved not emitted yet
+    unsigned long framesDrawn_ = 0;
 };
 
 }  // namespace zorvan3DView

@@ -39,11 +39,17 @@ void OGLView::setPickMode(bool on) {
 void OGLView::mousePressEvent(QMouseEvent* event) {
     if (event->buttons() & Qt::LeftButton) {
         pressed_ = true;
+        dragAction_ = m_mouse_action;
         lastPos_ = rounded(event->position());
         if (pickMode_ && event->button() == Qt::LeftButton) {
             pressPos_ = event->position();
             pickPending_ = true;
         }
+    } else if (event->button() == Qt::MiddleButton) {
+        // A middle drag pans, whatever the mouse action of left drags.
+        pressed_ = true;
+        dragAction_ = 1;
+        lastPos_ = rounded(event->position());
     }
     QWindow::mousePressEvent(event);
 }
@@ -51,7 +57,7 @@ void OGLView::mousePressEvent(QMouseEvent* event) {
 void OGLView::mouseMoveEvent(QMouseEvent* event) {
     if (pressed_) {
         const QPoint pos = rounded(event->position());
-        switch (m_mouse_action) {
+        switch (dragAction_) {
             case 2:
                 rotateCamera(pos.x(), pos.y());
                 break;
@@ -65,8 +71,7 @@ void OGLView::mouseMoveEvent(QMouseEvent* event) {
                 break;
         }
         lastPos_ = pos;
-        applyNavigationToViewCamera();
-        renderNow();
+        navigated();
     }
     QWindow::mouseMoveEvent(event);
 }
@@ -80,15 +85,42 @@ void OGLView::mouseReleaseEvent(QMouseEvent* event) {
     }
     pickPending_ = false;
     pressed_ = false;
+    if (viewCameraPending_) {
+        // The drag ends with its last step written.
+        drawRequestedFrame();
+    }
     QWindow::mouseReleaseEvent(event);
 }
 
 void OGLView::wheelEvent(QWheelEvent* event) {
     const float steps = static_cast<float>(event->angleDelta().y()) / 120.0f;
     zoomCameraTo(event->position(), steps);
-    applyNavigationToViewCamera();
-    renderNow();
+    navigated();
     QWindow::wheelEvent(event);
+}
+
+void OGLView::navigated() {
+    if (!viewCamera_) {
+        renderNow();
+        return;
+    }
+    copyNavigationToViewCamera();
+    viewCameraPending_ = true;
+    requestUpdate();
+}
+
+void OGLView::drawRequestedFrame() {
+    const unsigned long framesBefore = framesDrawn_;
+    if (viewCameraPending_) {
+        viewCameraPending_ = false;
+        if (viewCamera_) {
+            emit viewCameraMoved(*viewCamera_);
+        }
+    }
+    // Receivers that refresh the view have drawn the frame already.
+    if (framesDrawn_ == framesBefore) {
+        renderNow();
+    }
 }
 
 void OGLView::rotateCamera(int x, int y) {
@@ -240,6 +272,40 @@ bool OGLView::pickPoint(const QPointF& pos, Vector3<float>& out) {
     }
     out = e + d * t;
     out.y = 0.0f;
+    return true;
+}
+
+bool OGLView::frameDisplayedGeometry() {
+    const IRenderable* drawable = renderableDrawable();
+    Vector3<float> lo;
+    Vector3<float> hi;
+    if (drawable == nullptr || !drawable->getBounds(lo, hi)) {
+        return false;
+    }
+    const Vector3<float> centre = (lo + hi) * 0.5f;
+    camera_.setTarget(centre);
+    // The nearest eye on the current line of sight from which every corner of the box lies inside
+    // the field of view, less a margin of 5 % on each side.
+    const Vector2<float> sizes = getSizes();
+    const float aspect = sizes.x >= 1.0f && sizes.y >= 1.0f ? sizes.x / sizes.y : 1.0f;
+    const float tanV = 0.95f * std::tan(camera_.fieldOfView() * kDegToRad / 2.0f);
+    const float tanH = tanV * aspect;
+    const Matrix4<float> m = camera_.viewMatrix();
+    const Vector3<float> right{m[0], m[4], m[8]};
+    const Vector3<float> up{m[1], m[5], m[9]};
+    const Vector3<float> back{m[2], m[6], m[10]};
+    float distance = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const Vector3<float> q = Vector3<float>{(corner & 1) ? hi.x : lo.x, (corner & 2) ? hi.y : lo.y,
+                                                (corner & 4) ? hi.z : lo.z} -
+                                 centre;
+        distance = std::max(
+            distance, back.dot(q) + std::max(std::fabs(right.dot(q)) / tanH, std::fabs(up.dot(q)) / tanV));
+    }
+    if (distance > 0.0f) {
+        camera_.setDistance(clampDistance(distance));
+    }
+    cachedPivot_.reset();
     return true;
 }
 

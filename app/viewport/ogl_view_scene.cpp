@@ -1,4 +1,5 @@
 // Scene camera and light icons of the viewport, and looking through a scene camera.
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +23,17 @@ Vector3<float> translation(const float* m) {
 }  // namespace
 
 void OGLView::setViewCamera(std::optional<SceneCamera> camera) {
+    if (viewCameraPending_) {
+        if (camera && viewCamera_ && camera->nodeId == viewCamera_->nodeId) {
+            // Its node is not written yet: the navigated placement is still the view's own.
+            std::copy(viewCamera_->matrix, viewCamera_->matrix + 16, camera->matrix);
+            camera->orthowidth = viewCamera_->orthowidth;
+        } else if (viewCamera_) {
+            // The camera left behind still gets its last placement, once this call is over.
+            viewCameraPending_ = false;
+            QTimer::singleShot(0, this, [this, left = *viewCamera_] { emit viewCameraMoved(left); });
+        }
+    }
     viewCamera_ = std::move(camera);
     cachedPivot_.reset();
     if (!viewCamera_) {
@@ -79,6 +91,11 @@ void OGLView::applyNavigationToViewCamera() {
     if (!viewCamera_) {
         return;
     }
+    copyNavigationToViewCamera();
+    emit viewCameraMoved(*viewCamera_);
+}
+
+void OGLView::copyNavigationToViewCamera() {
     const Matrix4<float> v = viewOrbit_.viewMatrix();
     const Vector3<float> p = viewOrbit_.position();
     float* m = viewCamera_->matrix;
@@ -94,7 +111,6 @@ void OGLView::applyNavigationToViewCamera() {
     m[15] = 1.0f;
     viewCameraMatrix_ = v;
     pivotDistance_ = viewOrbit_.distance();
-    emit viewCameraMoved(*viewCamera_);
 }
 
 void OGLView::widenBySceneIcons(const Matrix4<float>& view, float& minDepth, float& maxDepth) const {

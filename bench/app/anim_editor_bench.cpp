@@ -1,6 +1,7 @@
-// The animation editor's curve view: painting 1200 x 500 with four curves of 200 keys against
-// the four engine evaluations of the same sample times alone (target: at most 2 times); one
-// key-drag write of a curve of 10,000 keys against 1,000 (target: at most 15 times).
+// The animation editor's curve view at 1200 x 500: painting four curves of 200 keys, and
+// one curve of 10 keys (target: under 4 ms), each against the engine evaluations of the
+// same sample times alone; one key-drag write of a curve of 10,000 keys against 1,000
+// (target: at most 15 times).
 #include <benchmark/benchmark.h>
 #include <zorvan.h>
 
@@ -9,24 +10,18 @@
 #include <cmath>
 #include <vector>
 
+#include "box_session.h"
 #include "params/anim.h"
 #include "params/curve_view.h"
 
 namespace {
 
-class KeyedBox {
+class KeyedBox : public BoxSession {
 public:
     KeyedBox() {
-        int32_t id = -1;
-        zvCreateSession(&id);
-        session = static_cast<unsigned>(id);
-        int32_t geo = -1;
-        zvCreateNode(session, 0, "geo", "geo1", false, &geo);
-        zvCreateNode(session, geo, "box", "box1", false, &box);
         const ZV_TimelineOptions options{24.0, 0.0, 4.0};
         zvSetTimelineOptions(session, &options);
     }
-    ~KeyedBox() { zvCloseSession(session); }
 
     // count automatic-slope bezier keys over four seconds.
     static QList<ZV_KeyframeEx> keys(int count, double phase) {
@@ -41,28 +36,27 @@ public:
         return list;
     }
 
-    unsigned session = 0;
-    int32_t box = -1;
+    // The channels of size and scale.
+    QList<Anim::ChannelEntry> sizeAndScale() const {
+        QList<Anim::ChannelEntry> chosen;
+        for (const Anim::ChannelEntry& channel : Anim::channels(session, box)) {
+            if (channel.name == QStringLiteral("size") || channel.name == QStringLiteral("scale")) {
+                chosen.append(channel);
+            }
+        }
+        return chosen;
+    }
 };
 
-// The channels of size and scale.
-QList<Anim::ChannelEntry> paintedChannels(const KeyedBox& scene) {
-    QList<Anim::ChannelEntry> chosen;
-    for (const Anim::ChannelEntry& channel : Anim::channels(scene.session, scene.box)) {
-        if (channel.name == QStringLiteral("size") || channel.name == QStringLiteral("scale")) {
-            chosen.append(channel);
-        }
-    }
-    return chosen;
-}
-
-Anim::CurveView& keyedView(KeyedBox& scene, Anim::CurveView& view) {
+// A framed view of 1200 x 500 over the first curves of size and scale, each keyed with
+// keyCount keys. False when the box lacks the channels.
+bool keyedView(KeyedBox& scene, Anim::CurveView& view, int curves, int keyCount) {
     view.session = scene.session;
     view.node = scene.box;
-    const QList<Anim::ChannelEntry> channels = paintedChannels(scene);
+    const QList<Anim::ChannelEntry> channels = scene.sizeAndScale().mid(0, curves);
     for (int c = 0; c < channels.size(); ++c) {
         Anim::setKeys(scene.session, scene.box, channels[c].parm, channels[c].component,
-                      KeyedBox::keys(200, c));
+                      KeyedBox::keys(keyCount, c));
         Anim::CurveView::Curve curve;
         curve.parm = channels[c].parm;
         curve.component = channels[c].component;
@@ -72,14 +66,13 @@ Anim::CurveView& keyedView(KeyedBox& scene, Anim::CurveView& view) {
     view.resize(1200, 500);
     view.reloadKeys();
     view.frameAll();
-    return view;
+    return view.curves.size() == curves;
 }
 
 void BM_CurveViewPaint(benchmark::State& state) {
     KeyedBox scene;
     Anim::CurveView view;
-    keyedView(scene, view);
-    if (view.curves.size() != 4) {
+    if (!keyedView(scene, view, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
         state.SkipWithError("Box has no size and scale channels");
         return;
     }
@@ -88,13 +81,16 @@ void BM_CurveViewPaint(benchmark::State& state) {
         view.render(&image);
     }
 }
-BENCHMARK(BM_CurveViewPaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurveViewPaint)->Args({4, 200})->Args({1, 10})->Unit(benchmark::kMillisecond);
 
-// The four evaluations a paint makes, one sample per two pixels of the plot.
+// The evaluations a paint makes, one sample per two pixels of the plot.
 void BM_CurveViewEvaluations(benchmark::State& state) {
     KeyedBox scene;
     Anim::CurveView view;
-    keyedView(scene, view);
+    if (!keyedView(scene, view, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)))) {
+        state.SkipWithError("Box has no size and scale channels");
+        return;
+    }
     const Anim::PlotGeometry g = view.plot();
     const int n = static_cast<int>(g.pw / 2.0);
     std::vector<double> times(static_cast<size_t>(n) + 1);
@@ -110,14 +106,14 @@ void BM_CurveViewEvaluations(benchmark::State& state) {
         benchmark::DoNotOptimize(values.data());
     }
 }
-BENCHMARK(BM_CurveViewEvaluations)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CurveViewEvaluations)->Args({4, 200})->Args({1, 10})->Unit(benchmark::kMillisecond);
 
 // One step of a key drag: the moved list written with every key automatic, then read back.
 void BM_KeyDragWrite(benchmark::State& state) {
     KeyedBox scene;
     const int count = static_cast<int>(state.range(0));
     QList<ZV_KeyframeEx> list = KeyedBox::keys(count, 0.0);
-    const int size = paintedChannels(scene).value(0).parm;
+    const int size = scene.sizeAndScale().value(0).parm;
     Anim::setKeys(scene.session, scene.box, size, 0, list);
     int step = 0;
     for (auto _ : state) {

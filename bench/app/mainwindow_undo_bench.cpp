@@ -5,8 +5,13 @@
 // times the undo (with the events it posts) and, apart, one load of the document into a
 // fresh session. The counter "ratio" is undo / load (target: at most 3); "undo_command_ms"
 // is the part spent in the undo command itself, before the posted events run. The undo
-// leaves the restored nodes selected, one parameter panel each: "panels_ms" times, apart,
-// selecting those nodes again with the posted events, most of it building their panels.
+// leaves the restored nodes selected, with the parameter panels of those in view built:
+// "panels_ms" times, apart, selecting those nodes again with the posted events.
+//
+// Deleting a subnetwork of 10,000 nodes against deleting one of 1,000, in the same run: geo1
+// holds both, each of chains of ten nulls. Each iteration deletes the small one and then the
+// large one through the editor's undo stack (the push with the events it posts), undoing
+// each deletion apart. The counter "ratio" is large / small (target: at most 12).
 #include <benchmark/benchmark.h>
 #include <zorvan.h>
 
@@ -19,6 +24,7 @@
 #include <QUndoStack>
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_interface.h"
@@ -64,6 +70,51 @@ QByteArray networkDocument() {
         .toJson(QJsonDocument::Compact);
 }
 
+// geo1 with two subnetworks of chains of ten nulls: "small" of 1,000 nodes, "large" of 10,000.
+QByteArray subnetDocument() {
+    QJsonArray nodes{QJsonObject{{"path", "/obj/geo1"}, {"type", "geo"}, {"parms", QJsonObject{}}}};
+    for (const auto& [name, count] : {std::pair{"small", 1000}, std::pair{"large", 10000}}) {
+        const QString subnet = QStringLiteral("/obj/geo1/%1").arg(QLatin1String(name));
+        nodes.append(QJsonObject{{"path", subnet}, {"type", "subnet"}, {"parms", QJsonObject{}}});
+        for (int i = 0; i < count; ++i) {
+            const QString path = QStringLiteral("%1/null%2").arg(subnet).arg(i);
+            QJsonObject node{{"path", path}, {"type", "null"}, {"parms", QJsonObject{}}};
+            if (i % chainLength != 0) {
+                node.insert("inputs", QJsonArray{QJsonObject{
+                                          {"input", 0},
+                                          {"from", QStringLiteral("%1/null%2").arg(subnet).arg(i - 1)},
+                                          {"output", 0}}});
+            }
+            nodes.append(node);
+        }
+    }
+    return QJsonDocument(QJsonObject{{"format", "zorvan.graph"}, {"version", 1}, {"nodes", nodes}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// A window in batch mode on a graph file written from a document.
+class OpenedGraph {
+public:
+    explicit OpenedGraph(const QByteArray& document) {
+        const QString file = dir_.filePath("graph.zvg");
+        QFile out(file);
+        written_ = out.open(QIODevice::WriteOnly) && out.write(document) == document.size();
+        out.close();
+        window_.setBatchMode(true);
+        if (written_) {
+            window_.loadGraphFile(file);
+        }
+    }
+
+    bool written() const { return written_; }
+    MainWindow& window() { return window_; }
+
+private:
+    QTemporaryDir dir_;
+    bool written_ = false;
+    MainWindow window_;
+};
+
 void settle() {
     for (int i = 0; i < 3; ++i) {
         QApplication::processEvents();
@@ -100,18 +151,12 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
 }
 
 void BM_UndoDeleteVersusLoad(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("network.zvg");
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly) || out.write(networkDocument()) < 0) {
-            state.SkipWithError("cannot write the network document");
-            return;
-        }
+    OpenedGraph graph(networkDocument());
+    if (!graph.written()) {
+        state.SkipWithError("cannot write the network document");
+        return;
     }
-    MainWindow window;
-    window.setBatchMode(true);
-    window.loadGraphFile(file);
+    MainWindow& window = graph.window();
     auto& model = window.editorModel();
     auto& scene = window.editorScene();
     const nodegraph::NodeId geo = editorNodeAt(model, "/obj/geo1");
@@ -188,6 +233,81 @@ void BM_UndoDeleteVersusLoad(benchmark::State& state) {
     state.counters["panels_ms"] = panelSeconds * 1e3 / iterations;
     state.counters["nodes"] = static_cast<double>(nodesBefore);
 }
-BENCHMARK(BM_UndoDeleteVersusLoad)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UndoDeleteVersusLoad)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_DeleteLargeVersusSmallSubnet(benchmark::State& state) {
+    OpenedGraph graph(subnetDocument());
+    if (!graph.written()) {
+        state.SkipWithError("cannot write the subnetwork document");
+        return;
+    }
+    MainWindow& window = graph.window();
+    auto& model = window.editorModel();
+    auto& scene = window.editorScene();
+    const nodegraph::NodeId geo = editorNodeAt(model, "/obj/geo1");
+    const nodegraph::NodeId small = editorNodeAt(model, "/obj/geo1/small");
+    const nodegraph::NodeId large = editorNodeAt(model, "/obj/geo1/large");
+    if (geo == nodegraph::InvalidNodeId || small == nodegraph::InvalidNodeId ||
+        large == nodegraph::InvalidNodeId) {
+        state.SkipWithError("the window did not open both subnetworks");
+        return;
+    }
+    window.onNodeDoubleClicked(geo);
+    settle();
+    const size_t nodesBefore = model.allNodeIds().size();
+    // The editor nodes at or below a path.
+    const auto nodesAt = [&model](const QString& path) {
+        size_t count = 0;
+        for (const nodegraph::NodeId id : model.allNodeIds()) {
+            const auto* node = model.modelOf<NodeDataModel>(id);
+            count += node != nullptr && (node->path() == path || node->path().startsWith(path + '/')) ? 1 : 0;
+        }
+        return count;
+    };
+    const size_t smallNodes = nodesAt("/obj/geo1/small");
+    const size_t largeNodes = nodesAt("/obj/geo1/large");
+    // Deletes the subnetwork through the editor; the seconds it took, or a negative
+    // number when the editor kept nodes of it.
+    const auto timedDeletion = [&](nodegraph::NodeId subnet, size_t inside) {
+        selectNodes(model, scene, {subnet});
+        settle();
+        const auto start = std::chrono::steady_clock::now();
+        scene.undoStack().push(new nodegraph::DeleteCommand(&scene));
+        settle();
+        const double seconds = secondsSince(start);
+        const bool removed = model.allNodeIds().size() + inside == nodesBefore;
+        scene.undoStack().undo();
+        settle();
+        return removed && model.allNodeIds().size() == nodesBefore ? seconds : -1.0;
+    };
+    double smallSeconds = 0;
+    double largeSeconds = 0;
+    for (auto _ : state) {
+        const double smallOne = timedDeletion(small, smallNodes);
+        const double largeOne = timedDeletion(large, largeNodes);
+        if (smallOne < 0 || largeOne < 0) {
+            state.SkipWithError("a deletion or its undo left the editor with other nodes");
+            break;
+        }
+        smallSeconds += smallOne;
+        largeSeconds += largeOne;
+        state.SetIterationTime(largeOne);
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["small_ms"] = smallSeconds * 1e3 / iterations;
+    state.counters["large_ms"] = largeSeconds * 1e3 / iterations;
+    state.counters["ratio"] = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
+}
+BENCHMARK(BM_DeleteLargeVersusSmallSubnet)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace

@@ -14,27 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "box_session.h"
 #include "params/parameter_panel.h"
 #include "params/parms_body.h"
 
 namespace {
 
-class Scene {
+class Scene : public BoxSession {
 public:
-    Scene() {
-        int32_t id = -1;
-        zvCreateSession(&id);
-        session = static_cast<unsigned>(id);
-        int32_t geo = -1;
-        zvCreateNode(session, 0, "geo", "geo1", false, &geo);
-        zvCreateNode(session, geo, "box", "box1", false, &box);
-        zvCookNode(session, box, nullptr);
-        zvWaitCook(session, box, -1);
-    }
-    ~Scene() {
-        delete host;
-        zvCloseSession(session);
-    }
+    Scene() { cook(); }
+    ~Scene() { delete host; }
 
     void addFloats(int count, int size, int parent) {
         for (int i = 0; i < count; ++i) {
@@ -77,8 +66,6 @@ public:
         return static_cast<QScrollArea*>(area)->widget();
     }
 
-    unsigned session = 0;
-    int box = -1;
     int next = 0;
     QWidget* host = nullptr;
 };

@@ -24,7 +24,7 @@ ZV_EXPORT ZV_Result zvSaveAsset(uint32_t session, ZV_NodeId subnet, const char* 
     }
     return withLockedSession(session, [&](Session& s) {
         TrackedString text;
-        const Result result = s.saveAsset(subnet, text);
+        const Result result = s.saveAsset(subnet, text, kLargestDocumentFile);
         if (result != Result::Success) {
             return result;
         }
@@ -62,11 +62,7 @@ ZV_EXPORT ZV_Result zvGetAssetStringBufLength(uint32_t session, ZV_NodeId subnet
     }
     return withLockedSession(session, [&](Session& s) {
         TrackedString& text = s.assetText();
-        Result result = s.saveAsset(subnet, text);
-        if (result == Result::Success && text.size() >= static_cast<size_t>(INT32_MAX)) {
-            s.setLastApiMessage("Asset document too large.");
-            result = Result::Failure;
-        }
+        const Result result = s.saveAsset(subnet, text, geo::kLongestDocumentText);
         if (result != Result::Success) {
             text.clear();
         }

@@ -103,9 +103,13 @@ ZV_Result readAttributeWindow(uint32_t session, ZV_NodeId node, int32_t partInde
         if (!clipWindow(start, length, count, w)) {
             return ZV_RESULT_INVALID_ARGUMENT;
         }
+        ZV_AttributeInfo described{};
+        if (!describeAttribute(*attr, info->owner, count, described)) {
+            return refuseTooManyElements(scope);
+        }
         const ZV_Result r = read(*scope.detail, part, *attr, owner, w);
         if (r == ZV_RESULT_SUCCESS) {
-            describeAttribute(*attr, info->owner, count, *info);
+            *info = described;
         }
         return r;
     });

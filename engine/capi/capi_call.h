@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 
@@ -15,8 +16,9 @@
 
 namespace zv::capi {
 
-// The open session of that id, or null (the caller answers 400).
-inline Session* findSession(uint32_t id) {
+// The open session of that id, or null (the caller answers 400); it stays
+// alive while the pointer is held.
+inline std::shared_ptr<Session> findSession(uint32_t id) {
     return sessionTable().find(id);
 }
 
@@ -42,7 +44,7 @@ ZV_Result guarded(uint32_t sessionId, Body&& body) noexcept {
 template <class Body>
 ZV_Result withSession(uint32_t sessionId, Body&& body) noexcept {
     return guarded(sessionId, [&]() -> ZV_Result {
-        Session* session = findSession(sessionId);
+        const std::shared_ptr<Session> session = findSession(sessionId);
         if (!session) {
             return ZV_RESULT_INVALID_SESSION;
         }

@@ -5,7 +5,7 @@ namespace zv::capi {
 
 void reportCallFailure(uint32_t sessionId, const char* reason) noexcept {
     try {
-        if (Session* session = findSession(sessionId)) {
+        if (const std::shared_ptr<Session> session = findSession(sessionId)) {
             session->setLastApiMessage(reason);
         }
     } catch (...) {

@@ -13,7 +13,8 @@ ZV_Result openGeoRead(uint32_t sessionId, int32_t nodeId, GeoReadScope& scope, b
         return ZV_RESULT_INVALID_NODE;
     }
     scope.sop = dynamic_cast<SopNode*>(node);
-    if (!scope.sop || !scope.sop->output()) {
+    // Geometry that no cook has made yet is no cooked geometry.
+    if (!scope.sop || !scope.sop->output() || !scope.sop->hasCooked()) {
         return ZV_RESULT_NO_COOKED_GEOMETRY;
     }
     scope.detail = scope.sop->output().get();
@@ -25,6 +26,11 @@ ZV_Result openGeoRead(uint32_t sessionId, int32_t nodeId, GeoReadScope& scope, b
         scope.detail = scope.view->refinedDetail.get();
     }
     return ZV_RESULT_SUCCESS;
+}
+
+ZV_Result refuseTooManyElements(const GeoReadScope& scope) {
+    scope.session->setLastApiMessage("Too many elements.");
+    return ZV_RESULT_FAILURE;
 }
 
 bool engineOwner(int32_t apiOwner, geo::AttributeOwner& out) {

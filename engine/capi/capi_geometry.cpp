@@ -27,10 +27,6 @@ int32_t visibleEdgeGroups(const geo::EdgeGroupTable& table) {
     return n;
 }
 
-int32_t clampCount(int64_t n) {
-    return static_cast<int32_t>(std::min<int64_t>(n, std::numeric_limits<int32_t>::max()));
-}
-
 }  // namespace
 
 namespace zv::capi {
@@ -44,17 +40,22 @@ const geo::Attribute* findPartAttribute(const geo::Detail& d, geo::AttributeOwne
     return id < 0 ? nullptr : set.findById(id);
 }
 
-void describeAttribute(const geo::Attribute& attr, int32_t apiOwner, int64_t count, ZV_AttributeInfo& info) {
+bool describeAttribute(const geo::Attribute& attr, int32_t apiOwner, int64_t count, ZV_AttributeInfo& info) {
+    if (attr.tupleSize > std::numeric_limits<int32_t>::max()) {
+        return false;
+    }
     const int32_t storage = static_cast<int32_t>(attr.storage);
     info = ZV_AttributeInfo{};
     info.exists = 1;
     info.owner = apiOwner;
     info.storage = storage >= 0 && storage <= 4 ? storage : ZV_STORAGETYPE_INVALID;
     info.ownerCopy = apiOwner;
-    info.count = clampCount(count);
-    info.tupleSize = clampCount(attr.tupleSize);
+    // The part's counts fit 32 bits (withPart).
+    info.count = static_cast<int32_t>(count);
+    info.tupleSize = static_cast<int32_t>(attr.tupleSize);
     info.totalValueCount = count * attr.tupleSize;
     info.typeInfo = attr.typeInfo;
+    return true;
 }
 
 }  // namespace zv::capi
@@ -105,9 +106,9 @@ ZV_EXPORT ZV_Result zvGetPartInfo(uint32_t session, ZV_NodeId node, int32_t part
         ZV_PartInfo out{};
         out.id = part;
         out.type = p.type;
-        out.faceCount = clampCount(p.elementCount(geo::AttributeOwner::Primitive));
-        out.vertexCount = clampCount(p.elementCount(geo::AttributeOwner::Vertex));
-        out.pointCount = clampCount(p.pointCount);
+        out.faceCount = static_cast<int32_t>(p.elementCount(geo::AttributeOwner::Primitive));
+        out.vertexCount = static_cast<int32_t>(p.elementCount(geo::AttributeOwner::Vertex));
+        out.pointCount = static_cast<int32_t>(p.pointCount);
         const geo::AttributeOwner owners[4] = {geo::AttributeOwner::Vertex, geo::AttributeOwner::Point,
                                                geo::AttributeOwner::Primitive, geo::AttributeOwner::Detail};
         for (int i = 0; i < 4; ++i) {
@@ -155,7 +156,9 @@ ZV_EXPORT ZV_Result zvGetAttributeInfo(uint32_t session, ZV_NodeId node, int32_t
         const geo::Attribute* attr =
             engineOwner(owner, engine) ? findPartAttribute(*scope.detail, engine, name) : nullptr;
         if (attr) {
-            describeAttribute(*attr, owner, p.elementCount(engine), *info);
+            if (!describeAttribute(*attr, owner, p.elementCount(engine), *info)) {
+                return refuseTooManyElements(scope);
+            }
         } else {
             *info = ZV_AttributeInfo{};
             info->owner = owner;

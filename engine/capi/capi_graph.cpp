@@ -46,17 +46,11 @@ ZV_EXPORT ZV_Result zvGetGraphStringBufLength(uint32_t session, int32_t* length)
     }
     return withLockedSession(session, [&](Session& s) {
         TrackedString& text = s.graphText();
-        const Result result = saveGraph(s, text);
-        if (result != Result::Success) {
-            return result;
+        const Result result = saveGraph(s, text, geo::kLongestDocumentText);
+        if (result == Result::Success) {
+            *length = static_cast<int32_t>(text.size() + 1);
         }
-        if (text.size() >= static_cast<size_t>(INT32_MAX)) {
-            text.clear();
-            s.setLastApiMessage("Graph document too large.");
-            return Result::Failure;
-        }
-        *length = static_cast<int32_t>(text.size() + 1);
-        return Result::Success;
+        return result;
     });
 }
 

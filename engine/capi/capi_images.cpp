@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "capi/capi_call.h"
-#include "geo/io/replace_file.h"
+#include "core/replace_file.h"
 #include "sops/bake/maps_baker.h"
 
 using namespace zv;
@@ -171,7 +171,7 @@ ZV_EXPORT ZV_Result zvExtractImageToFile(uint32_t session, ZV_NodeId node, const
             path += planeName;
             path += extensionOf(format);
         }
-        if (!geo::replaceFile(path.c_str(), bytes.data(), bytes.size())) {
+        if (!replaceFile(path.c_str(), bytes.data(), bytes.size())) {
             TrackedString text("Cannot write ");
             text += path;
             s.setLastApiMessage(text);

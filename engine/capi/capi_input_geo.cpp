@@ -1,8 +1,10 @@
 // Geometry that hosts set on geometry operators: input nodes, the setters
 // of the pieces, commit and revert. Every call holds apiMutex.
+#include <cstdint>
 #include <string_view>
 
 #include "capi/capi_call.h"
+#include "capi/capi_geo_read.h"
 #include "geo/input/input_geo.h"
 #include "nodes/sop_node.h"
 
@@ -29,6 +31,30 @@ ZV_Result withInputGeo(uint32_t session, ZV_NodeId node, Op&& op) noexcept {
         }
         return ZV_RESULT_SUCCESS;
     });
+}
+
+// The largest tuple size that the geometry document reader takes back.
+constexpr int32_t kLargestTupleSize = 16777216;
+
+// The size of an attribute about to be added: false with the message when
+// its tuple or the values of all its elements would be too large (point "P"
+// is the part's own).
+bool sizeFits(const geo::InputGeo& g, std::string_view name, const ZV_AttributeInfo& info,
+              TrackedString& error) {
+    geo::AttributeOwner owner{};
+    if (!g.hasPart() || info.tupleSize < 1 || !engineOwner(info.owner, owner) ||
+        (owner == geo::AttributeOwner::Point && name == "P")) {
+        return true;
+    }
+    if (info.tupleSize > kLargestTupleSize) {
+        error = "The attribute tuple size must be at most 16777216.";
+        return false;
+    }
+    if (int64_t{info.tupleSize} * g.geometry().attributes(owner).elementCount > INT32_MAX) {
+        error = "Too many elements.";
+        return false;
+    }
+    return true;
 }
 
 template <class T>
@@ -86,6 +112,9 @@ ZV_EXPORT ZV_Result zvAddAttribute(uint32_t session, ZV_NodeId node, int32_t, co
         return ZV_RESULT_INVALID_ARGUMENT;
     }
     return withInputGeo(session, node, [&](geo::InputGeo& g, TrackedString& error) {
+        if (!sizeFits(g, name, *info, error)) {
+            return false;
+        }
         return g.addAttribute(name, fromC(*info), error);
     });
 }

@@ -1,4 +1,6 @@
 // Timeline and current time.
+#include <cmath>
+
 #include "capi/capi_call.h"
 
 using namespace zv;
@@ -16,6 +18,9 @@ ZV_EXPORT ZV_Result zvGetTimelineOptions(uint32_t session, ZV_TimelineOptions* o
 }
 
 ZV_EXPORT ZV_Result zvSetTimelineOptions(uint32_t session, const ZV_TimelineOptions* options) {
+    if (options && !isValidTimeline(fromC(*options))) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
     return withLockedSession(session, [&](Session& s) {
         if (!options) {
             return s.setTimelineOptions(nullptr);
@@ -36,8 +41,8 @@ ZV_EXPORT ZV_Result zvGetTime(uint32_t session, double* seconds) {
 }
 
 ZV_EXPORT ZV_Result zvSetTime(uint32_t session, double seconds) {
-    return withLockedSession(session, [&](Session& s) {
-        s.setTime(seconds);
-        return ZV_RESULT_SUCCESS;
-    });
+    if (!std::isfinite(seconds)) {
+        return ZV_RESULT_INVALID_ARGUMENT;
+    }
+    return withLockedSession(session, [&](Session& s) { return s.setTime(seconds); });
 }

@@ -266,6 +266,9 @@ ZV_EXPORT ZV_Result zvGetEdgeCountOfEdgeGroup(uint32_t session, ZV_NodeId node, 
         }
         int64_t edges = 0;
         forEachPartEdge(*group, p, *scope.detail, [&](int64_t, int64_t) { ++edges; });
+        if (edges > INT32_MAX) {
+            return refuseTooManyElements(scope);
+        }
         *count = static_cast<int32_t>(edges);
         return ZV_RESULT_SUCCESS;
     });

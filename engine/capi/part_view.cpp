@@ -1,5 +1,7 @@
 #include "capi/part_view.h"
 
+#include <cstdint>
+
 #include "capi/part_view_pages.h"
 
 namespace zv::geo {
@@ -16,6 +18,12 @@ int64_t GeoPart::elementCount(AttributeOwner owner) const {
             break;
     }
     return pointCount;
+}
+
+bool GeoPart::countsFit() const {
+    constexpr int64_t kLargest = INT32_MAX;
+    return pointCount <= kLargest && elementCount(AttributeOwner::Primitive) <= kLargest &&
+           elementCount(AttributeOwner::Vertex) <= kLargest && static_cast<int64_t>(knots.size()) <= kLargest;
 }
 
 bool GeoPart::isIdentity(AttributeOwner owner) const {

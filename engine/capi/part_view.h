@@ -44,7 +44,7 @@ struct GeoPart {
     int32_t splitSourceSize = 0;
     int32_t splitMaxSize = 0;
     int32_t splitPieces = 1;
-    int32_t splitVerticesPerSource = 0;
+    int64_t splitVerticesPerSource = 0;
     int32_t splitLastSize = 0;
 
     GeoPart() = default;
@@ -55,6 +55,8 @@ struct GeoPart {
 
     // Owners are the engine's: point, vertex, primitive, detail.
     int64_t elementCount(AttributeOwner owner) const;
+    // Whether the point, vertex, face and knot counts fit the C API's 32 bits.
+    bool countsFit() const;
     bool isIdentity(AttributeOwner owner) const;
     int64_t detailElement(const Detail& d, AttributeOwner owner, int64_t i) const;
     int64_t detailPrimitive(int64_t f) const;

@@ -57,17 +57,20 @@ bool buildFastPart(const Detail& d, const FirstPass& f, int32_t max, GeoPart& pa
     if (!f.sameSize || f.firstSize < 3) {
         return false;
     }
-    const int32_t q = f.firstSize;
-    const int32_t r = max;
-    const int32_t s = (q + r - 5) / (r - 2);
+    // In 64 bits: a polygon near the 32-bit vertex bound splits into about
+    // three times as many part vertices.
+    const int64_t q = f.firstSize;
+    const int64_t r = max;
+    const int64_t s = (q + r - 5) / (r - 2);
+    const int64_t last = q - (r - 2) * (s - 1);
     part.mapping = PartMapping::FanSplit;
-    part.splitSourceSize = q;
-    part.splitMaxSize = r;
-    part.splitPieces = s;
-    part.splitLastSize = q - (r - 2) * (s - 1);
-    part.splitVerticesPerSource = (s - 1) * r + part.splitLastSize;
-    part.faceCount = int64_t{s} * prims;
-    part.vertexCount = int64_t{part.splitVerticesPerSource} * prims;
+    part.splitSourceSize = f.firstSize;
+    part.splitMaxSize = max;
+    part.splitPieces = static_cast<int32_t>(s);
+    part.splitLastSize = static_cast<int32_t>(last);
+    part.splitVerticesPerSource = (s - 1) * r + last;
+    part.faceCount = s * prims;
+    part.vertexCount = part.splitVerticesPerSource * prims;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "core/detail.h"
+#include "core/type_info.h"
 
 #include <algorithm>
 #include <utility>
@@ -9,7 +10,6 @@ namespace zv::geo {
 namespace {
 
 constexpr double kClosed = 1.0;
-constexpr int32_t kTypeInfoPoint = 1;
 
 void resizeLive(AttributeSet& set, int64_t n) {
     set.elementCount = n;

@@ -4,6 +4,8 @@
 #include <climits>
 #include <new>
 
+#include <tbb/task_arena.h>
+
 #include "core/page_pool.h"
 
 namespace zv::geo {
@@ -399,20 +401,33 @@ void PageAttribute<T>::setRange(int64_t begin, int64_t end, const T* tuple) {
 
 template <PageValue T>
 void PageAttribute<T>::fillTuple(int64_t from, int64_t to, const T* tuple) {
-    for (int64_t b = from; b < to;) {
-        const int64_t e = std::min(to, (b & ~kPageMask) + kPageSize);
-        const PageSlot& s = slot(b >> kPageShift);
-        if (isConstantSlot(s) || slotCount(s)->load(std::memory_order_acquire) != 1) {
-            setRange(b, e, tuple);
-        } else {
-            T* values = pageValues(s);
-            for (int64_t i = b; i < e; ++i) {
-                std::memcpy(values + (i & kPageMask) * tupleSize_, tuple,
-                            static_cast<std::size_t>(tupleSize_) * sizeof(T));
+    auto fill = [&](int64_t b, int64_t last) {
+        while (b < last) {
+            const int64_t e = std::min(last, (b & ~kPageMask) + kPageSize);
+            const PageSlot& s = slot(b >> kPageShift);
+            if (isConstantSlot(s) || slotCount(s)->load(std::memory_order_acquire) != 1) {
+                setRange(b, e, tuple);
+            } else if (tupleSize_ == 1) {
+                std::fill_n(pageValues(s) + (b & kPageMask), e - b, tuple[0]);
+            } else {
+                T* values = pageValues(s);
+                for (int64_t i = b; i < e; ++i) {
+                    std::copy_n(tuple, tupleSize_, values + (i & kPageMask) * tupleSize_);
+                }
             }
+            b = e;
         }
-        b = e;
+    };
+    // Large fills write their pages in parallel, each page by one task; the
+    // isolation keeps a caller's own tasks from running inside the fill.
+    constexpr int64_t kParallelFill = 32 * kPageSize;
+    if (to - from < kParallelFill) {
+        fill(from, to);
+        return;
     }
+    tbb::this_task_arena::isolate([&] {
+        parallelForPages(to, [&](int64_t first, int64_t last) { fill(std::max(first, from), last); });
+    });
 }
 
 template <PageValue T>

@@ -408,8 +408,9 @@ ZV_API ZV_Result zvCloseSession(uint32_t session);
    FAILURE for a null options; INVALID_SESSION. Does not wait for a running cook. */
 ZV_API ZV_Result zvGetTimelineOptions(uint32_t session, ZV_TimelineOptions* options);
 
-/* Replaces the session's timeline with a copy of options. Returns SUCCESS; FAILURE for a null options;
-   INVALID_SESSION. Waits for a running cook. */
+/* Replaces the session's timeline with a copy of options. Returns SUCCESS; INVALID_ARGUMENT for a value that
+   is not finite, a negative fps or a start after the end; FAILURE for a null options; INVALID_SESSION. Waits
+   for a running cook. */
 ZV_API ZV_Result zvSetTimelineOptions(uint32_t session, const ZV_TimelineOptions* options);
 
 /* Writes the session's current time in seconds. Returns SUCCESS; INVALID_ARGUMENT for a null pointer;
@@ -417,7 +418,7 @@ ZV_API ZV_Result zvSetTimelineOptions(uint32_t session, const ZV_TimelineOptions
 ZV_API ZV_Result zvGetTime(uint32_t session, double* seconds);
 
 /* Sets the session's current time in seconds; animated parameters follow it. Returns SUCCESS;
-   INVALID_SESSION. Waits for a running cook. */
+   INVALID_ARGUMENT for a time that is not finite; INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvSetTime(uint32_t session, double seconds);
 
 /* Nodes and connections. */
@@ -592,8 +593,10 @@ ZV_API ZV_Result zvGetComposedChildNodeList(uint32_t session, ZV_NodeId parent, 
 /* Graph documents. */
 
 /* Writes the session's graph document to path through a new file beside it that then replaces it, so a failed
-   save leaves an earlier file as it was. Returns SUCCESS; FAILURE when the file cannot be written;
-   INVALID_ARGUMENT for a null or empty path; INVALID_SESSION. Waits for a running cook. */
+   save leaves an earlier file as it was. Returns SUCCESS; FAILURE when the file cannot be written, or with
+   "Graph document too large." as call-result message when the document would be longer than a load takes
+   (4294967295 bytes; no file is written); INVALID_ARGUMENT for a null or empty path; INVALID_SESSION. Waits
+   for a running cook. */
 ZV_API ZV_Result zvSaveGraph(uint32_t session, const char* path);
 
 /* Replaces the network below "/obj" with the nodes of the graph document in the file and restores its
@@ -609,8 +612,9 @@ ZV_API ZV_Result zvLoadGraph(uint32_t session, const char* path, uint8_t cook);
 ZV_API ZV_Result zvLoadGraphString(uint32_t session, const char* text, uint8_t cook);
 
 /* Composes the session's graph document, keeps it in the session until the next call, and writes its length
-   plus one. Returns SUCCESS; FAILURE, with "Graph document too large." as call-result message, when it
-   exceeds a 32-bit length; INVALID_ARGUMENT for a null pointer; INVALID_SESSION. Waits for a running cook. */
+   plus one. Returns SUCCESS; FAILURE, with "Graph document too large." as call-result message and an empty
+   kept text, when it would exceed a 32-bit length (found while it is composed, before the whole text is
+   made); INVALID_ARGUMENT for a null pointer; INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvGetGraphStringBufLength(uint32_t session, int32_t* length);
 
 /* Copies the document kept by zvGetGraphStringBufLength, with its NUL, only whole. Returns SUCCESS;
@@ -625,10 +629,11 @@ ZV_API ZV_Result zvGetGraphString(uint32_t session, char* buffer, int32_t buffer
    from outside the subnet are left out. */
 
 /* Writes the asset of geometry subnet `subnet` to path through a new file beside it that then replaces it, so
-   a failed save leaves an earlier file as it was. Returns SUCCESS; FAILURE when the file cannot be written;
-   INVALID_ARGUMENT for a null or empty path, or for a node that is not a geometry subnet ("Only a SOP subnet
-   can be saved as an asset." as call-result message; no file is written); INVALID_NODE; INVALID_SESSION.
-   Waits for a running cook. */
+   a failed save leaves an earlier file as it was. Returns SUCCESS; FAILURE when the file cannot be written,
+   or with "Asset document too large." as call-result message when the asset would be longer than a load
+   takes (no file is written); INVALID_ARGUMENT for a null or empty path, or for a node that is not a geometry
+   subnet ("Only a SOP subnet can be saved as an asset." as call-result message; no file is written);
+   INVALID_NODE; INVALID_SESSION. Waits for a running cook. */
 ZV_API ZV_Result zvSaveAsset(uint32_t session, ZV_NodeId subnet, const char* path);
 
 /* Creates the subnet of the asset in the file, with everything inside it, in network `parent` (under a free
@@ -666,9 +671,12 @@ ZV_API ZV_Result zvGetAssetString(uint32_t session, char* buffer, int32_t buffer
    NURBS and Bezier curves, in that order and each only when it has content; refineCurves turns curves into
    polylines. The view follows the options of the node's last cook. Every reader below waits for a running
    cook and first runs the read: INVALID_SESSION for no session, INVALID_NODE for no node, NO_COOKED_GEOMETRY
-   for a node that is not a geometry operator. Windows copy min(total - start, length) elements from start; a
-   start beyond the total is INVALID_ARGUMENT, a start equal to it copies nothing. A part index runs from 0 to
-   ZV_GeoInfo.partCount - 1; a bad part index is INVALID_ARGUMENT. */
+   for a node that is not a geometry operator or has not cooked successfully yet. Windows copy min(total -
+   start, length) elements from start; a start beyond the total is INVALID_ARGUMENT, a start equal to it
+   copies nothing. A part index runs from 0 to ZV_GeoInfo.partCount - 1; a bad part index is INVALID_ARGUMENT.
+   A call on a part whose point, vertex, face or knot count, or on an attribute whose tuple size, exceeds
+   2147483647 returns FAILURE with "Too many elements." as the call-result message instead of a cut count.
+ */
 
 /* Fills info with the summary of the node's cooked geometry. Returns SUCCESS; INVALID_ARGUMENT for a null
    info; INVALID_SESSION, INVALID_NODE or NO_COOKED_GEOMETRY from the read. Waits for a running cook. */
@@ -868,7 +876,9 @@ ZV_API ZV_Result zvSetVertexList(uint32_t session, ZV_NodeId node, int32_t part,
    32-bit integers), info->tupleSize (at least 1) and info->typeInfo (outside NONE..TEXTURE: guessed from the
    name for FLOAT and FLOAT64, else NONE), all values zero or empty; one of that name is replaced, values and
    all. Names are ASCII letters, digits and "_", not starting with a digit. Point "P" passes unchanged as any
-   numeric storage of size 3. INVALID_ARGUMENT also for a null name or info. */
+   numeric storage of size 3. INVALID_ARGUMENT also for a null name or info, for a tuple size above 16777216
+   (which geometry documents cannot hold), and with "Too many elements." when the tuple size times the
+   owner's elements exceeds 2147483647 values. */
 ZV_API ZV_Result zvAddAttribute(uint32_t session, ZV_NodeId node, int32_t part, const char* name,
                                 const ZV_AttributeInfo* info);
 
@@ -1284,9 +1294,9 @@ ZV_API ZV_Result zvRemoveKeyframe(uint32_t session, ZV_NodeId node, int32_t parm
 
 /* Inserts an instance of the multiparm at parmIndex as instance number instanceNumber (counted from the
    multiparm's first instance number, 1 for ramps); later instances are renumbered, the number past the last
-   appends. Returns SUCCESS; INVALID_ARGUMENT for no multiparm at that index or a number outside first to
-   first
-   + count; INVALID_SESSION; INVALID_NODE. Sets no call-result message. Waits for a running cook. */
+   appends. Returns SUCCESS; INVALID_ARGUMENT for no multiparm at that index, a number outside first to
+   first + count, or a multiparm that holds 100000 instances already; INVALID_SESSION; INVALID_NODE. Sets no
+   call-result message. Waits for a running cook. */
 ZV_API ZV_Result zvInsertMultiparmInstance(uint32_t session, ZV_NodeId node, int32_t parmIndex,
                                            int32_t instanceNumber);
 

@@ -1,4 +1,5 @@
-// The interface through which a node finds other nodes of its session by path.
+// The interface through which a node finds other nodes of its session by
+// path, and learns that its session wants the running cook to stop.
 #pragma once
 
 #include <string_view>
@@ -32,6 +33,9 @@ public:
     virtual NodeBase* objectOf(const NodeBase* node) = 0;
     // The object that holds the node the path names; null when it names none.
     virtual NodeBase* findObject(const NodeBase* asking, std::string_view path) = 0;
+    // True once the session is closing: a long cook that looks at it between
+    // steps fails instead of running to its end. Safe from any thread.
+    virtual bool cookInterrupted() const = 0;
 };
 
 }  // namespace zv

@@ -5,13 +5,12 @@
 
 #include "core/math/single.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "nodes/params/numeric.h"
 
 namespace zv {
 
 namespace {
-
-using params::MenuItem;
 
 const char* const kInputLabels[] = {"parent"};
 
@@ -62,26 +61,27 @@ void addVectorParm(params::ParmsList& list, const char* name, const char* label,
     handle.tmpl->invisible = invisible;
 }
 
+constexpr MenuEntry kTransformOrders[] = {
+    {0, "srt", "Scale Rot Trans"}, {1, "str", "Scale Trans Rot"}, {2, "rst", "Rot Scale Trans"},
+    {3, "rts", "Rot Trans Scale"}, {4, "tsr", "Trans Scale Rot"}, {5, "trs", "Trans Rot Scale"},
+};
+constexpr MenuEntry kRotateOrders[] = {
+    {0, "xyz", "Rx Ry Rz"}, {1, "xzy", "Rx Rz Ry"}, {2, "yxz", "Ry Rx Rz"},
+    {3, "yzx", "Ry Rz Rx"}, {4, "zxy", "Rz Rx Ry"}, {5, "zyx", "Rz Ry Rx"},
+};
+constexpr MenuEntry kPreTransformActions[] = {
+    {0, "clean", "Clean Transform"},         {1, "cleantrans", "Clean Translates"},
+    {2, "cleanrot", "Clean Rotates"},        {3, "cleanscales", "Clean Scales"},
+    {4, "extract", "Extract Pre-transform"}, {5, "reset", "Reset Pre-transform"},
+};
+
 void declareTransformFolder(params::ParmsList& list, const char* folderName, ObjectNode::TransformTab tab) {
-    static const MenuItem kTransformOrders[] = {
-        {0, "srt", "Scale Rot Trans"}, {1, "str", "Scale Trans Rot"}, {2, "rst", "Rot Scale Trans"},
-        {3, "rts", "Rot Trans Scale"}, {4, "tsr", "Trans Scale Rot"}, {5, "trs", "Trans Rot Scale"},
-    };
-    static const MenuItem kRotateOrders[] = {
-        {0, "xyz", "Rx Ry Rz"}, {1, "xzy", "Rx Rz Ry"}, {2, "yxz", "Ry Rx Rz"},
-        {3, "yzx", "Ry Rz Rx"}, {4, "zxy", "Rz Rx Ry"}, {5, "zyx", "Rz Ry Rx"},
-    };
-    static const MenuItem kPreTransformActions[] = {
-        {0, "clean", "Clean Transform"},         {1, "cleantrans", "Clean Translates"},
-        {2, "cleanrot", "Clean Rotates"},        {3, "cleanscales", "Clean Scales"},
-        {4, "extract", "Extract Pre-transform"}, {5, "reset", "Reset Pre-transform"},
-    };
     const bool light = tab == ObjectNode::TransformTab::Light;
     const bool scaleHidden = tab != ObjectNode::TransformTab::Standard;
 
     params::addFolderParm(list, folderName, "Transform", params::kFolderTabs);
-    params::addMenuParm(list, "xOrd", "Transform Order", kTransformOrders, 6, 0).tmpl->joinNext = true;
-    params::addMenuParm(list, "rOrd", "Rotate Order", kRotateOrders, 6, 0).tmpl->labelNone = true;
+    addMenu(list, "xOrd", "Transform Order", kTransformOrders, 0).tmpl->joinNext = true;
+    addMenu(list, "rOrd", "Rotate Order", kRotateOrders, 0).tmpl->labelNone = true;
     addVectorParm(list, "t", "Translate", 0.0, 10.0, false);
     addVectorParm(list, "r", "Rotate", 0.0, 360.0, false);
     addVectorParm(list, "s", "Scale", 1.0, 10.0, scaleHidden);
@@ -93,7 +93,7 @@ void declareTransformFolder(params::ParmsList& list, const char* folderName, Obj
     params::ParmHandle uniform = params::addFloatParm(list, "scale", "Uniform Scale", &unit, 1);
     uniform.setRange(0.0, 10.0, 0, 0);
     uniform.tmpl->invisible = scaleHidden;
-    params::addMenuParm(list, "pre_xform", "Modify Pre-Transform", kPreTransformActions, 6, 0);
+    addMenu(list, "pre_xform", "Modify Pre-Transform", kPreTransformActions, 0);
     params::addToggleParm(list, "keeppos", "Keep Position When Parenting", 0);
     params::addToggleParm(list, "childcomp", "Child Compensation", 0);
     params::addToggleParm(list, "constraints_on", "Enable Constraints", 0);

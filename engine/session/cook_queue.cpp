@@ -23,17 +23,21 @@ CookQueue::CookQueue(Handler handler) : handler_(std::move(handler)) {
 }
 
 CookQueue::~CookQueue() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    workAvailable_.notify_all();
+    stop();
     if (worker_.joinable()) {
         worker_.join();
     }
     std::lock_guard lock(mutex_);
     jobs_.clear();
     waiting_.store(0);
+}
+
+void CookQueue::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    workAvailable_.notify_all();
 }
 
 CookQueue::SubmitResult CookQueue::submit(const CookJob& job) {

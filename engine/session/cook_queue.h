@@ -42,12 +42,14 @@ public:
     // Starts the worker; throws std::system_error when the thread cannot start.
     // The handler runs on the worker and must not throw.
     explicit CookQueue(Handler handler);
-    // Waits for the running job, if any; waiting jobs are dropped.
+    // Stops, then waits for the running job, if any; waiting jobs are dropped.
     ~CookQueue();
     CookQueue(const CookQueue&) = delete;
     CookQueue& operator=(const CookQueue&) = delete;
 
-    // Refused once destruction has begun.
+    // Refuses further jobs and lets the worker end after the running one.
+    void stop();
+    // Refused once stopped.
     SubmitResult submit(const CookJob& job);
     // Removes the waiting jobs whose node id the predicate accepts; the
     // predicate runs under the queue lock. Returns how many were removed.

@@ -2,6 +2,7 @@
 // and bounded on load.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "core/memory_tracker.h"
@@ -11,12 +12,13 @@ namespace zv {
 
 class Session;
 
-// Writes text to a uniquely named temporary file beside the file it replaces
-// and renames it over that file, so that a failed save leaves any previous
-// file as it was. A symbolic link is followed: its target is replaced, in the
-// target's folder. The new file keeps the permission bits of the one it
-// replaces (a new file gets the creation mask's default). Success, or Failure
-// when the file cannot be written.
+// The largest document the JSON parser takes in one piece: longer files are
+// neither read nor written.
+inline constexpr std::size_t kLargestDocumentFile = 4294967295;
+
+// Replaces the file at path whole with text (replaceFile: a failed save
+// leaves any previous file as it was). Success, or Failure when the file
+// cannot be written.
 Result replaceDocumentFile(const char* path, std::string_view text);
 
 // Reads the whole file into text. Failure when it cannot be opened or read

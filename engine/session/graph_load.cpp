@@ -26,7 +26,8 @@ void deleteRootChildren(Session& session) {
     }
 }
 
-void restoreTimeline(Session& session, simdjson::dom::element root) {
+// A timeline that the session refuses keeps the session's, with a warning.
+void restoreTimeline(Session& session, simdjson::dom::element root, TrackedString& warnings) {
     simdjson::dom::element timeline;
     if (findMember(root, "timeline", timeline) && timeline.is_object()) {
         TimelineOptions options{};
@@ -34,7 +35,9 @@ void restoreTimeline(Session& session, simdjson::dom::element root) {
         readNumberMember(timeline, "fps", options.fps);
         readNumberMember(timeline, "start", options.startTime);
         readNumberMember(timeline, "end", options.endTime);
-        session.setTimelineOptions(&options);
+        if (session.setTimelineOptions(&options) != Result::Success) {
+            warnings += "Invalid timeline. ";
+        }
     }
     double time = 0.0;
     if (readNumberMember(root, "time", time)) {
@@ -62,10 +65,11 @@ Result loadGraph(Session& session, std::string_view text, bool cook) {
         return Result::Failure;
     }
     deleteRootChildren(session);
-    restoreTimeline(session, root);
+    TrackedString warnings;
+    restoreTimeline(session, root, warnings);
     GraphPathMap paths;
     paths[TrackedString("/obj")] = 0;
-    const TrackedString warnings = createGraphNodes(session, records, paths, nullptr);
+    warnings += createGraphNodes(session, records, paths, nullptr);
     if (cook) {
         for (const auto& [path, id] : paths) {
             if (id != 0) {

@@ -1,8 +1,11 @@
 #include "session/graph_parm_reader.h"
 
+#include <cstdint>
+
 #include "core/math/single.h"
 #include "nodes/ch/key_function_text.h"
 #include "nodes/params/numeric.h"
+#include "nodes/params/parms_list.h"
 #include "session/graph_json_members.h"
 
 namespace zv {
@@ -43,6 +46,22 @@ void appendKeysWarning(const GraphParmContext& context, const TrackedString& rea
     w += ". ";
 }
 
+// Sets a multiparm's instance count from a document. A count above the
+// instance bound or below the 32-bit range is refused with a warning; other
+// negative counts mean no instances.
+void applyInstanceCount(const GraphParmContext& context, double count) {
+    if (count > params::kMaxInstanceCount || count < INT32_MIN) {
+        TrackedString& w = *context.warnings;
+        w += "Invalid instance count of ";
+        w += context.path;
+        w += '/';
+        w += context.parmName;
+        w += ". ";
+        return;
+    }
+    context.node->parms().setInstanceCount(context.parmIndex, params::toInt32(count));
+}
+
 void applyObject(const GraphParmContext& context, int32_t component, simdjson::dom::element value) {
     TrackedString text;
     if (readStringMember(value, "expr", text)) {
@@ -51,7 +70,7 @@ void applyObject(const GraphParmContext& context, int32_t component, simdjson::d
         // The instances exist at once, so that later entries of the node can set them.
         int64_t count = 0;
         if (context.parm->type == params::kTypeMultiparm && readIntegerMember(value, "count", count)) {
-            context.node->parms().setInstanceCount(context.parmIndex, static_cast<int32_t>(count));
+            applyInstanceCount(context, static_cast<double>(count));
         }
         return;
     }
@@ -136,7 +155,7 @@ void applyGraphParmValue(const GraphParmContext& context, int32_t component, sim
         return;
     }
     if (parm.type == params::kTypeMultiparm) {
-        context.node->parms().setInstanceCount(context.parmIndex, params::toInt32(number));
+        applyInstanceCount(context, number);
         return;
     }
     if (parm.type == params::kTypeToggle) {

@@ -44,7 +44,7 @@ GraphSaveRecords snapshot(Session& session) {
 
 }  // namespace
 
-Result saveGraph(Session& session, TrackedString& out) {
+Result saveGraph(Session& session, TrackedString& out, std::size_t limit) {
     std::lock_guard apiLock(session.apiMutex());
     const GraphSaveRecords records = snapshot(session);
     TimelineOptions timeline{};
@@ -59,8 +59,13 @@ Result saveGraph(Session& session, TrackedString& out) {
     out += ", \"end\": ";
     appendJsonNumber(out, timeline.endTime);
     out += "},\n  \"nodes\": [";
-    writeGraphNodes(session, out, records, GraphPathFunction());
+    const bool written = writeGraphNodes(session, out, records, GraphPathFunction(), limit);
     out += records.empty() ? "]\n}\n" : "\n  ]\n}\n";
+    if (!written || out.size() > limit) {
+        TrackedString().swap(out);
+        session.setLastApiMessage("Graph document too large.");
+        return Result::Failure;
+    }
     return Result::Success;
 }
 
@@ -69,8 +74,8 @@ Result saveGraphFile(Session& session, const char* path) {
         return Result::InvalidArgument;
     }
     TrackedString text;
-    saveGraph(session, text);
-    return replaceDocumentFile(path, text);
+    const Result composed = saveGraph(session, text, kLargestDocumentFile);
+    return composed == Result::Success ? replaceDocumentFile(path, text) : composed;
 }
 
 }  // namespace zv

@@ -192,14 +192,17 @@ void writeParms(Session& session, TrackedString& out, int32_t nodeId, NodeBase* 
     out += '}';
 }
 
-void writeNodeData(TrackedString& out, NodeBase& node) {
+// False when the node's geometry would take out beyond limit.
+bool writeNodeData(TrackedString& out, NodeBase& node, std::size_t limit) {
     if (auto* sop = dynamic_cast<SopNode*>(&node)) {
         if (sop->editableInput()) {
             out += ", \"input\": true";
         }
         if (const std::shared_ptr<geo::Detail>& geometry = sop->setGeometry()) {
             out += ", \"geometry\": ";
-            geo::writeGeometryJson(out, *geometry);
+            if (!geo::writeGeometryJson(out, *geometry, limit)) {
+                return false;
+            }
         }
     }
     if (auto* object = dynamic_cast<ObjectNode*>(&node)) {
@@ -215,6 +218,7 @@ void writeNodeData(TrackedString& out, NodeBase& node) {
             out += ']';
         }
     }
+    return true;
 }
 
 void writeInputs(TrackedString& out, const GraphSaveRecord& record) {
@@ -264,8 +268,8 @@ void writeGraphFlag(TrackedString& out, bool& first, const char* name, bool valu
     first = false;
 }
 
-void writeGraphNodes(Session& session, TrackedString& out, const GraphSaveRecords& records,
-                     const GraphPathFunction& pathFunction) {
+bool writeGraphNodes(Session& session, TrackedString& out, const GraphSaveRecords& records,
+                     const GraphPathFunction& pathFunction, std::size_t limit) {
     for (size_t k = 0; k < records.size(); ++k) {
         const GraphSaveRecord& record = records[k];
         NodeBase* node = session.getNode(record.nodeId);
@@ -278,13 +282,14 @@ void writeGraphNodes(Session& session, TrackedString& out, const GraphSaveRecord
             writeGraphSpares(out, node->parms());
         }
         writeParms(session, out, record.nodeId, node, pathFunction);
-        if (node) {
-            writeNodeData(out, *node);
+        if (node && !writeNodeData(out, *node, limit)) {
+            return false;
         }
         writeInputs(out, record);
         writeFlags(out, record);
         out += '}';
     }
+    return true;
 }
 
 }  // namespace zv

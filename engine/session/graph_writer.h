@@ -2,6 +2,7 @@
 // records and the live nodes they name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -39,9 +40,10 @@ using GraphPathFunction = std::function<TrackedString(int32_t nodeId, std::strin
 // Appends one node object per record, "\n    {" before the first and
 // ",\n    {" before each later one; nothing for no records. A node deleted
 // since the snapshot is written from its record alone. The caller keeps
-// other threads from changing the nodes meanwhile.
-void writeGraphNodes(Session& session, TrackedString& out, const GraphSaveRecords& records,
-                     const GraphPathFunction& pathFunction);
+// other threads from changing the nodes meanwhile. False, with out cut
+// anywhere, when a node's geometry would take out beyond `limit` bytes.
+bool writeGraphNodes(Session& session, TrackedString& out, const GraphSaveRecords& records,
+                     const GraphPathFunction& pathFunction, std::size_t limit);
 
 // Appends the member `name` of a "flags" object when value differs from
 // defaultValue, preceded by ", " unless first; then clears first.

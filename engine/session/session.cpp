@@ -1,5 +1,7 @@
 #include "session/session.h"
 
+#include <cmath>
+
 #include "nodes/network_node.h"
 
 namespace zv {
@@ -24,11 +26,20 @@ Session::Session(uint32_t sessionId)
 }
 
 Session::~Session() {
+    beginClose();
     std::unique_lock stateLock(cookStateMutex_);
-    closing_ = true;
-    cookStateNotices_.fetch_add(1);
-    cookStateChanged_.notify_all();
     cookStateChanged_.wait(stateLock, [this] { return cookWaiters_ == 0; });
+}
+
+void Session::beginClose() {
+    interrupted_.store(true);
+    cookQueue_.stop();
+    {
+        std::lock_guard stateLock(cookStateMutex_);
+        closing_ = true;
+        cookStateNotices_.fetch_add(1);
+    }
+    cookStateChanged_.notify_all();
 }
 
 int32_t Session::insertNodeLocked(TrackedPtr<NodeBase> node) {
@@ -115,6 +126,9 @@ Result Session::setTimelineOptions(const TimelineOptions* options) {
     if (!options) {
         return Result::Failure;
     }
+    if (!isValidTimeline(*options)) {
+        return Result::InvalidArgument;
+    }
     timeline_ = *options;
     channels_.setTimeline(timeline_.fps, timeline_.startTime, timeline_.endTime);
     syncLinkedMultiparms();
@@ -125,9 +139,13 @@ double Session::time() {
     return channels_.time();
 }
 
-void Session::setTime(double seconds) {
+Result Session::setTime(double seconds) {
+    if (!std::isfinite(seconds)) {
+        return Result::InvalidArgument;
+    }
     channels_.setTime(seconds);
     syncLinkedMultiparms();
+    return Result::Success;
 }
 
 bool Session::getFrame(int* out) {

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
+#include "geo/io/geometry_json.h"
 #include "nodes/ch/manager.h"
 #include "nodes/node_base.h"
 #include "nodes/node_lookup.h"
@@ -59,12 +61,17 @@ public:
 
     // Starts the cook worker and makes the root network "/obj" as node 0.
     explicit Session(uint32_t sessionId);
-    // Wakes the threads in waitCook and waits until they have left, stops the
-    // worker (waiting for a running job), then deletes the nodes in ascending
-    // id order, the channels and the string table.
+    // Closes (beginClose), waits until the threads in waitCook have left and
+    // the worker has ended (after its running job), then deletes the nodes in
+    // ascending id order, the channels and the string table.
     ~Session() override;
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
+
+    // The start of closing: threads in waitCook return InvalidSession, the
+    // cook queue refuses new jobs, and the running cook stops at its next
+    // interruption check (it fails). Safe from any thread, more than once.
+    void beginClose();
 
     uint32_t sessionId() const { return sessionId_; }
     std::recursive_mutex& apiMutex() { return apiMutex_; }
@@ -80,11 +87,13 @@ public:
     int32_t nodeIdLocked(const NodeBase* node) const;
 
     // Timeline.
-    // Failure for a null record.
+    // Failure for a null record; setting, InvalidArgument for a timeline
+    // that isValidTimeline refuses.
     Result getTimelineOptions(TimelineOptions* out) const;
     Result setTimelineOptions(const TimelineOptions* options);
     double time();
-    void setTime(double seconds);
+    // InvalidArgument for a time that is not finite.
+    Result setTime(double seconds);
     bool getFrame(int* out);
     bool setFrame(int frame);
 
@@ -120,6 +129,7 @@ public:
     void findSops(const NodeBase* asking, std::string_view pattern, FoundList& out) override;
     NodeBase* objectOf(const NodeBase* node) override;
     NodeBase* findObject(const NodeBase* asking, std::string_view path) override;
+    bool cookInterrupted() const override { return interrupted_.load(std::memory_order_relaxed); }
     NodeBase* objectOfLocked(const NodeBase* node) const;
     bool resolveParmRef(NodeBase* referring, std::string_view ref, ch::ParmRef& out);
 
@@ -163,6 +173,7 @@ public:
     // InvalidNode when the id names no node; null options are the defaults.
     Result cook(int32_t id, const CookOptions* options);
     // Cooks the node after what it depends on; the caller holds apiMutex.
+    // Throws, cooking no further node, once the session is closing.
     void cookChain(int32_t id, const CookOptions& options);
     // Cooks the chains of the node's inputs now, ignoring their failures.
     void cookNodeInputs(int32_t id);
@@ -198,7 +209,9 @@ public:
     // InvalidNode for the root, a subnet input or a missing node.
     Result deleteNode(int32_t id);
     bool deleteNodeTreeLocked(int32_t id);
-    void eraseNodeLocked(int32_t id);
+    // networkStays: the node's network outlives this deletion, so a display or render flag
+    // passes to a sibling and a subnetwork's outputs are linked again.
+    void eraseNodeLocked(int32_t id, bool networkStays);
 
     // String handles issued per node id and key.
     int32_t issueString(int32_t nodeId, uint64_t key, std::string_view text);
@@ -265,8 +278,10 @@ public:
     // Replaces out with the asset document of subnet `id` (paths relative to
     // its network, ch() references into it relative to their node); out is
     // untouched on failure: InvalidNode for no node, InvalidArgument with the
-    // call-result message for a node that is not a SOP subnet.
-    Result saveAsset(int32_t id, TrackedString& out);
+    // call-result message for a node that is not a SOP subnet, Failure with
+    // "Asset document too large." when the text would pass `limit` bytes
+    // (checked as it is composed).
+    Result saveAsset(int32_t id, TrackedString& out, std::size_t limit = geo::kLongestDocumentText);
     // Creates the asset's subnet, under a free name, with everything inside it
     // in network `parentId`; with cook set, queues a cook of the subnet alone.
     // Success writes the subnet's id to outId (when given), with "Asset
@@ -367,8 +382,10 @@ private:
     std::condition_variable cookStateChanged_;
     // Counts notifyCookStateChanged calls, so waiters can poll before sleeping.
     std::atomic<uint64_t> cookStateNotices_{0};
-    // Both under cookStateMutex_: set when destruction begins, and the threads inside waitCook.
+    // Both under cookStateMutex_: set when closing begins, and the threads inside waitCook.
     bool closing_ = false;
+    // Set when closing begins; read by the cook chain and by long cooks.
+    std::atomic<bool> interrupted_{false};
     int32_t cookWaiters_ = 0;
     CookActivity activity_;
     StatusTexts status_;

@@ -97,7 +97,7 @@ private:
 
 }  // namespace
 
-Result Session::saveAsset(int32_t id, TrackedString& out) {
+Result Session::saveAsset(int32_t id, TrackedString& out, std::size_t limit) {
     std::lock_guard apiLock(apiMutex_);
     MemberPaths paths;
     IdList order;
@@ -164,8 +164,12 @@ Result Session::saveAsset(int32_t id, TrackedString& out) {
     }
     // Composed aside, so that a failure leaves out as it was.
     TrackedString text = "{\n  \"format\": \"zorvan.asset\",\n  \"version\": 1,\n  \"nodes\": [";
-    writeGraphNodes(*this, text, records, ReferenceRewriter(*this, paths));
+    const bool written = writeGraphNodes(*this, text, records, ReferenceRewriter(*this, paths), limit);
     text += "\n  ]\n}\n";
+    if (!written || text.size() > limit) {
+        setLastApiMessage("Asset document too large.");
+        return Result::Failure;
+    }
     out.swap(text);
     return Result::Success;
 }

@@ -121,9 +121,9 @@ void Session::setNodeFlagLocked(NodeBase* node, int32_t flag, bool on) {
 }
 
 int32_t Session::displayChildLocked(int32_t networkId) const {
-    for (const auto& [id, node] : nodes_) {
-        if (node->parentId() == networkId && node->nodeType() == kGeometryOperator &&
-            !node->isSubnetInput() && node->displayFlag()) {
+    for (const int32_t id : childIdsLocked(networkId)) {
+        const NodeBase& node = *nodes_.at(id);
+        if (node.nodeType() == kGeometryOperator && !node.isSubnetInput() && node.displayFlag()) {
             return id;
         }
     }
@@ -186,10 +186,9 @@ SopSubnet::OutputSources Session::subnetOutputSources(int32_t subnetId, const So
     bool anyChild = false;
     {
         std::lock_guard lock(nodeTableMutex_);
-        for (const auto& entry : nodes_) {
-            NodeBase* child = entry.second.get();
-            if (child->parentId() != subnetId || child->nodeType() != kGeometryOperator ||
-                child->isSubnetInput()) {
+        for (const int32_t childId : childIdsLocked(subnetId)) {
+            NodeBase* child = nodes_.at(childId).get();
+            if (child->nodeType() != kGeometryOperator || child->isSubnetInput()) {
                 continue;
             }
             auto* sop = dynamic_cast<SopNode*>(child);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <unordered_set>
 
 #include "core/spin_wait.h"
 #include "nodes/node_cook.h"
@@ -24,6 +25,9 @@ constexpr int64_t kLongestTimedWaitMs = int64_t{1} << 40;
 
 // How long waitCook polls for a state change before it sleeps.
 constexpr std::chrono::microseconds kSpinBeforeSleep{200};
+
+// Ends a chain of a closing session before its next node.
+struct ChainInterrupted {};
 
 }  // namespace
 
@@ -172,9 +176,16 @@ void Session::cookChain(int32_t id, const CookOptions& options) {
     // An explicit stack of frames: a chain may be thousands of nodes long.
     const size_t stackBase = cookStack_.size();
     TrackedVector<ChainFrame> frames;
+    // Nodes whose chain has run to its end in this call: a network's clean
+    // display child that is among them is brought up to date already, so
+    // nested networks are walked once and not once per level above them.
+    std::unordered_set<int32_t, std::hash<int32_t>, std::equal_to<int32_t>, TrackingAllocator<int32_t>> done;
     try {
         enterChain(id, frames);
         while (!frames.empty()) {
+            if (cookInterrupted()) {
+                throw ChainInterrupted{};
+            }
             ChainFrame& frame = frames.back();
             if (frame.next < frame.upstream.size()) {
                 const int32_t upstreamId = frame.upstream[frame.next++];
@@ -195,12 +206,13 @@ void Session::cookChain(int32_t id, const CookOptions& options) {
                         std::lock_guard lock(nodeTableMutex_);
                         child = displayChildLocked(nodeId);
                     }
-                    if (child >= 0) {
+                    if (child >= 0 && (!done.count(child) || needsCook(*getNode(child)))) {
                         enterChain(child, frames);
                     }
                 }
                 continue;
             }
+            done.insert(frame.id);
             cookStack_.pop_back();
             frames.pop_back();
         }

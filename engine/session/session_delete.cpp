@@ -41,23 +41,24 @@ bool Session::deleteNodeTreeLocked(int32_t id) {
             up = nodes_.at(up)->parentId();
         }
     }
-    // Children have higher ids than their parents: they go first.
+    // Children have higher ids than their parents: they go first. Only the root's network
+    // stays, so only the root's erasure hands flags over and relinks outputs there.
     std::sort(doomed.rbegin(), doomed.rend());
     for (const int32_t doomedId : doomed) {
         channels_.onNodeErased(nodes_.at(doomedId).get());
-        eraseNodeLocked(doomedId);
+        eraseNodeLocked(doomedId, doomedId == id);
     }
     return true;
 }
 
-void Session::eraseNodeLocked(int32_t id) {
+void Session::eraseNodeLocked(int32_t id, bool networkStays) {
     NodeBase* node = getNodeLocked(id);
     if (!node) {
         return;
     }
     const int32_t key = nodeIdLocked(node);
-    const bool handsOverFlag = node->nodeType() == kGeometryOperator && !node->isSubnetInput() &&
-                               (node->displayFlag() || node->renderFlag());
+    const bool handsOverFlag = networkStays && node->nodeType() == kGeometryOperator &&
+                               !node->isSubnetInput() && (node->displayFlag() || node->renderFlag());
     const NodeBase* input0 = node->inputCount() > 0 ? node->inputs()[0].source : nullptr;
     const int32_t parent = node->parentId();
 
@@ -115,7 +116,9 @@ void Session::eraseNodeLocked(int32_t id) {
             }
         }
     }
-    refreshSubnetOutputLinksLocked(parent);
+    if (networkStays) {
+        refreshSubnetOutputLinksLocked(parent);
+    }
 }
 
 }  // namespace zv

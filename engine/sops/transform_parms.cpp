@@ -6,8 +6,8 @@
 
 #include "core/math/single.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
-#include "sops/menu_entries.h"
 
 namespace zv {
 

@@ -42,15 +42,11 @@ ZV_Result closeWhileWaiting(int32_t gridSide) {
 }
 
 TEST(CloseWithWaiterTest, TheWaiterReturnsInvalidSessionAndTheCloseCompletes) {
-#if defined(__SANITIZE_THREAD__)
-    // The large cook runs oneTBB loops, whose uninstrumented internals the
-    // thread checker reports; the session tests cover the close under it.
-    GTEST_SKIP() << "parallel cook under ThreadSanitizer";
-#endif
     // A fast machine can finish both cooks before the close: the wait then
-    // succeeds, and the round is repeated with a larger grid.
+    // succeeds, and the round is repeated with a larger grid (the first size
+    // is enough where the cook is slow, as under the thread checker).
     ZV_Result waited = ZV_RESULT_SUCCESS;
-    for (int32_t side = 2000; side <= 4000 && waited == ZV_RESULT_SUCCESS; side += 1000) {
+    for (int32_t side = 250; side <= 4000 && waited == ZV_RESULT_SUCCESS; side *= 2) {
         waited = closeWhileWaiting(side);
     }
     EXPECT_EQ(waited, ZV_RESULT_INVALID_SESSION);

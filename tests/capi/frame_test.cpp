@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "capi/capi_test_support.h"
@@ -121,6 +122,59 @@ TEST_F(CapiSession, TimelineNullRecordsGiveFailure) {
     double t = 0;
     ASSERT_EQ(zvGetTime(session, &t), ZV_RESULT_SUCCESS);
     EXPECT_EQ(t, 1.5);
+}
+
+TEST_F(CapiSession, TimelineAndTimeRefuseValuesThatAreNotFiniteOrOutOfOrder) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const ZV_TimelineOptions kept{30.0, 1.0, 3.0};
+    ASSERT_EQ(zvSetTimelineOptions(session, &kept), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvSetTime(session, 2.0), ZV_RESULT_SUCCESS);
+    int32_t length = 0;
+    ASSERT_EQ(zvGetGraphStringBufLength(session, &length), ZV_RESULT_SUCCESS);
+    std::string before(static_cast<size_t>(length), '\0');
+    ASSERT_EQ(zvGetGraphString(session, before.data(), length), ZV_RESULT_SUCCESS);
+
+    const struct {
+        const char* what;
+        ZV_TimelineOptions options;
+        ZV_Result expected;
+    } cases[] = {
+        {"fps NaN", {kNaN, 0.0, 4.0}, ZV_RESULT_INVALID_ARGUMENT},
+        {"negative fps", {-24.0, 0.0, 4.0}, ZV_RESULT_INVALID_ARGUMENT},
+        {"infinite fps", {kInf, 0.0, 4.0}, ZV_RESULT_INVALID_ARGUMENT},
+        {"start NaN", {24.0, kNaN, 4.0}, ZV_RESULT_INVALID_ARGUMENT},
+        {"start minus infinity", {24.0, -kInf, 4.0}, ZV_RESULT_INVALID_ARGUMENT},
+        {"end infinity", {24.0, 0.0, kInf}, ZV_RESULT_INVALID_ARGUMENT},
+        {"end NaN", {24.0, 0.0, kNaN}, ZV_RESULT_INVALID_ARGUMENT},
+        {"start after end", {24.0, 5.0, 1.0}, ZV_RESULT_INVALID_ARGUMENT},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(zvSetTimelineOptions(session, &c.options), c.expected) << c.what;
+        // The value is refused before the session is looked up.
+        EXPECT_EQ(zvSetTimelineOptions(session + 1000, &c.options), c.expected) << c.what;
+    }
+    for (const double time : {kNaN, kInf, -kInf}) {
+        EXPECT_EQ(zvSetTime(session, time), ZV_RESULT_INVALID_ARGUMENT) << time;
+        EXPECT_EQ(zvSetTime(session + 1000, time), ZV_RESULT_INVALID_ARGUMENT) << time;
+    }
+    ZV_TimelineOptions now{};
+    ASSERT_EQ(zvGetTimelineOptions(session, &now), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(now.fps, kept.fps);
+    EXPECT_EQ(now.startTime, kept.startTime);
+    EXPECT_EQ(now.endTime, kept.endTime);
+    double t = 0.0;
+    ASSERT_EQ(zvGetTime(session, &t), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(t, 2.0);
+    ASSERT_EQ(zvGetGraphStringBufLength(session, &length), ZV_RESULT_SUCCESS);
+    std::string after(static_cast<size_t>(length), '\0');
+    ASSERT_EQ(zvGetGraphString(session, after.data(), length), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(after, before);
+
+    // Still accepted: a rate of 0 (the time conversions keep the last rate) and an empty range.
+    const ZV_TimelineOptions edges{0.0, 2.0, 2.0};
+    EXPECT_EQ(zvSetTimelineOptions(session, &edges), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(zvSetTime(session, -1e300), ZV_RESULT_SUCCESS);
 }
 
 TEST(MemoryStats, LiveBytesNeverExceedAllocatedAndNullPointersAreSkipped) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "capi/capi_test_support.h"
@@ -64,38 +65,162 @@ TEST_F(CapiGeometry, NodesWithoutGeometryAndMissingNodes) {
     EXPECT_EQ(zvGetDisplayGeoInfo(session, geo, &geoInfo), ZV_RESULT_FAILURE);
 }
 
+// Every reader of cooked geometry, as one call on a node.
+struct Reader {
+    const char* name;
+    std::function<ZV_Result(uint32_t, ZV_NodeId)> call;
+};
+
+std::vector<Reader> everyReader() {
+    static int32_t ints[4];
+    static float floats[4];
+    static double doubles[4];
+    static int64_t longs[4];
+    static uint8_t flag;
+    static ZV_AttributeInfo attr;
+    const auto point = [] {
+        attr = ZV_AttributeInfo{};
+        attr.owner = ZV_ATTROWNER_POINT;
+        return &attr;
+    };
+    return {
+        {"zvGetGeoInfo",
+         [](uint32_t s, ZV_NodeId n) {
+             ZV_GeoInfo i{};
+             return zvGetGeoInfo(s, n, &i);
+         }},
+        {"zvGetPartInfo",
+         [](uint32_t s, ZV_NodeId n) {
+             ZV_PartInfo i{};
+             return zvGetPartInfo(s, n, 0, &i);
+         }},
+        {"zvGetDetailBoundingBox",
+         [](uint32_t s, ZV_NodeId n) {
+             ZV_BoundingBox b{};
+             return zvGetDetailBoundingBox(s, n, &b);
+         }},
+        {"zvGetAttributeInfo",
+         [](uint32_t s, ZV_NodeId n) {
+             return zvGetAttributeInfo(s, n, 0, "P", 1, &attr);
+         }},
+        {"zvGetAttributeFloatData",
+         [point](uint32_t s, ZV_NodeId n) {
+             return zvGetAttributeFloatData(s, n, 0, "P", point(), 0, floats, 0, 1);
+         }},
+        {"zvGetAttributeFloat64Data",
+         [point](uint32_t s, ZV_NodeId n) {
+             return zvGetAttributeFloat64Data(s, n, 0, "P", point(), 0, doubles, 0, 1);
+         }},
+        {"zvGetAttributeIntData",
+         [point](uint32_t s, ZV_NodeId n) {
+             return zvGetAttributeIntData(s, n, 0, "P", point(), 0, ints, 0, 1);
+         }},
+        {"zvGetAttributeInt64Data",
+         [point](uint32_t s, ZV_NodeId n) {
+             return zvGetAttributeInt64Data(s, n, 0, "P", point(), 0, longs, 0, 1);
+         }},
+        {"zvGetAttributeStringData",
+         [point](uint32_t s, ZV_NodeId n) {
+             return zvGetAttributeStringData(s, n, 0, "P", point(), ints, 0, 1);
+         }},
+        {"zvGetAttributeNames",
+         [](uint32_t s, ZV_NodeId n) {
+             return zvGetAttributeNames(s, n, 0, 1, ints, 4);
+         }},
+        {"zvGetVertexList",
+         [](uint32_t s, ZV_NodeId n) {
+             return zvGetVertexList(s, n, 0, ints, 0, 1);
+         }},
+        {"zvGetFaceCounts",
+         [](uint32_t s, ZV_NodeId n) {
+             return zvGetFaceCounts(s, n, 0, ints, 0, 1);
+         }},
+        {"zvGetCurveCounts",
+         [](uint32_t s, ZV_NodeId n) {
+             return zvGetCurveCounts(s, n, 0, ints, 0, 1);
+         }},
+        {"zvGetCurveOrders",
+         [](uint32_t s, ZV_NodeId n) {
+             return zvGetCurveOrders(s, n, 0, ints, 0, 1);
+         }},
+        {"zvGetCurveInfo",
+         [](uint32_t s, ZV_NodeId n) {
+             ZV_CurveInfo i{};
+             return zvGetCurveInfo(s, n, 0, &i);
+         }},
+        {"zvGetCurveKnots",
+         [](uint32_t s, ZV_NodeId n) {
+             return zvGetCurveKnots(s, n, 0, floats, 0, 1);
+         }},
+        {"zvGetGroupNames",
+         [](uint32_t s, ZV_NodeId n) {
+             return zvGetGroupNames(s, n, ZV_GROUPTYPE_POINT, ints, 4);
+         }},
+        {"zvGetGroupMembership",
+         [](uint32_t s, ZV_NodeId n) {
+             return zvGetGroupMembership(s, n, 0, ZV_GROUPTYPE_POINT, "g", &flag, ints, 0, 1);
+         }},
+        {"zvGetEdgeCountOfEdgeGroup",
+         [](uint32_t s, ZV_NodeId n) {
+             return zvGetEdgeCountOfEdgeGroup(s, n, 0, "g", ints);
+         }},
+    };
+}
+
+// A subnet that was never cooked and a grid whose only cook failed.
+TEST_F(CapiGeometry, AnOperatorWithoutASuccessfulCookHasNoCookedGeometry) {
+    ASSERT_EQ(zvLoadGraphString(
+                  session,
+                  R"({"format": "zorvan.graph", "version": 1, "nodes": [{"path": "/obj/g", )"
+                  R"("type": "geo"}, {"path": "/obj/g/s", "type": "subnet"}, {"path": "/obj/g/grid", )"
+                  R"("type": "grid", "parms": {"rows": 100000, "cols": 100000}}]})",
+                  0),
+              ZV_RESULT_SUCCESS);
+    int32_t count = 0;
+    ASSERT_EQ(zvComposeChildNodeList(session, 0, -1, -1, 1, &count), ZV_RESULT_SUCCESS);
+    std::vector<ZV_NodeId> ids(static_cast<size_t>(count));
+    ASSERT_EQ(zvGetComposedChildNodeList(session, 0, ids.data(), count), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(ids.size(), 3u);
+    ASSERT_EQ(zvCookNode(session, ids[2], nullptr), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvWaitCook(session, ids[2], -1), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(cookState(ids[2]), 4);
+    for (const ZV_NodeId node : {ids[1], ids[2]}) {
+        for (const Reader& reader : everyReader()) {
+            EXPECT_EQ(reader.call(session, node), ZV_RESULT_NO_COOKED_GEOMETRY) << reader.name << " " << node;
+        }
+    }
+    ZV_GeoInfo displayed{};
+    EXPECT_EQ(zvGetDisplayGeoInfo(session, ids[0], &displayed), ZV_RESULT_NO_COOKED_GEOMETRY);
+}
+
 TEST_F(CapiGeometry, AnEmptyCookedOperatorHasNoPartsAndAnInvalidBox) {
     const ZV_NodeId sop = create(geo, "subnet", "s");
-    for (bool cooked : {false, true}) {
-        if (cooked) {
-            cookWith(sop, 3);
-        }
-        ZV_GeoInfo geoInfo{};
-        ASSERT_EQ(zvGetGeoInfo(session, sop, &geoInfo), ZV_RESULT_SUCCESS);
-        EXPECT_EQ(geoInfo.nodeId, sop);
-        EXPECT_EQ(geoInfo.isValid, 1);
-        EXPECT_EQ(geoInfo.partCount, 0);
-        ZV_GeoInfo displayed{};
-        ASSERT_EQ(zvGetDisplayGeoInfo(session, geo, &displayed), ZV_RESULT_SUCCESS);
-        EXPECT_EQ(displayed.nodeId, sop);
-        EXPECT_EQ(displayed.isDisplayed, 1);
-        ZV_BoundingBox box{};
-        box.isValid = 9;
-        ASSERT_EQ(zvGetDetailBoundingBox(session, sop, &box), ZV_RESULT_SUCCESS);
-        EXPECT_EQ(box.isValid, 0);
-        EXPECT_EQ(box.min[0], 0.0f);
-        ZV_PartInfo part{};
-        part.id = 5;
-        EXPECT_EQ(zvGetPartInfo(session, sop, 0, &part), ZV_RESULT_INVALID_ARGUMENT);
-        EXPECT_EQ(part.id, 0);
-        ZV_AttributeInfo attr{};
-        EXPECT_EQ(zvGetAttributeInfo(session, sop, 0, "P", ZV_ATTROWNER_POINT, &attr),
-                  ZV_RESULT_INVALID_ARGUMENT);
-        int32_t handles[2];
-        EXPECT_EQ(zvGetGroupNames(session, sop, ZV_GROUPTYPE_POINT, handles, 2), ZV_RESULT_SUCCESS);
-        EXPECT_EQ(zvGetGroupNames(session, sop, ZV_GROUPTYPE_POINT, nullptr, 0), ZV_RESULT_SUCCESS);
-        EXPECT_EQ(zvGetGroupNames(session, sop, 3, handles, 2), ZV_RESULT_INVALID_ARGUMENT);
-    }
+    cookWith(sop, 3);
+    ZV_GeoInfo geoInfo{};
+    ASSERT_EQ(zvGetGeoInfo(session, sop, &geoInfo), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(geoInfo.nodeId, sop);
+    EXPECT_EQ(geoInfo.isValid, 1);
+    EXPECT_EQ(geoInfo.partCount, 0);
+    ZV_GeoInfo displayed{};
+    ASSERT_EQ(zvGetDisplayGeoInfo(session, geo, &displayed), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(displayed.nodeId, sop);
+    EXPECT_EQ(displayed.isDisplayed, 1);
+    ZV_BoundingBox box{};
+    box.isValid = 9;
+    ASSERT_EQ(zvGetDetailBoundingBox(session, sop, &box), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(box.isValid, 0);
+    EXPECT_EQ(box.min[0], 0.0f);
+    ZV_PartInfo part{};
+    part.id = 5;
+    EXPECT_EQ(zvGetPartInfo(session, sop, 0, &part), ZV_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(part.id, 0);
+    ZV_AttributeInfo attr{};
+    EXPECT_EQ(zvGetAttributeInfo(session, sop, 0, "P", ZV_ATTROWNER_POINT, &attr),
+              ZV_RESULT_INVALID_ARGUMENT);
+    int32_t handles[2];
+    EXPECT_EQ(zvGetGroupNames(session, sop, ZV_GROUPTYPE_POINT, handles, 2), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(zvGetGroupNames(session, sop, ZV_GROUPTYPE_POINT, nullptr, 0), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(zvGetGroupNames(session, sop, 3, handles, 2), ZV_RESULT_INVALID_ARGUMENT);
 }
 
 // Quads read with no face limit, a limit of 4 and the default of 3.

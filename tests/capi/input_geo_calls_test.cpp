@@ -199,6 +199,59 @@ TEST_F(InputGeoCalls, FrameChecksPointersThenSessionThenNode) {
     }
 }
 
+// A part of 200 points, 6 vertices, 2 faces: an attribute whose tuple or
+// values would be too large is refused before anything is made, its namesake
+// kept.
+TEST_F(InputGeoCalls, AttributesBeyondTheSizeBoundsAreRefused) {
+    const ZV_NodeId node = inputNode("a");
+    const ZV_PartInfo part = partInfo(ZV_PARTTYPE_MESH, 2, 6, 200);
+    ASSERT_EQ(zvSetPartInfo(session, node, 0, &part), ZV_RESULT_SUCCESS);
+    const ZV_AttributeInfo kept = attributeInfo(ZV_ATTROWNER_POINT, ZV_STORAGETYPE_FLOAT, 2);
+    ASSERT_EQ(zvAddAttribute(session, node, 0, "w", &kept), ZV_RESULT_SUCCESS);
+    const float values[2] = {1.5f, 2.5f};
+    ASSERT_EQ(zvSetAttributeFloatData(session, node, 0, "w", &kept, values, 0, 1), ZV_RESULT_SUCCESS);
+    const char* tooMany = "Too many elements.";
+    const char* tooWide = "The attribute tuple size must be at most 16777216.";
+    const struct {
+        ZV_AttributeOwner owner;
+        int32_t tupleSize;
+        const char* refusal;  // null: accepted
+    } cases[] = {
+        {ZV_ATTROWNER_POINT, 1 << 30, tooWide},
+        {ZV_ATTROWNER_DETAIL, (1 << 24) + 1, tooWide},
+        {ZV_ATTROWNER_POINT, 1 << 24, tooMany},              // 200 points: 3.4e9 values
+        {ZV_ATTROWNER_POINT, INT32_MAX / 200 + 1, tooMany},  // just above the bound
+        {ZV_ATTROWNER_POINT, 16, nullptr},
+        {ZV_ATTROWNER_VERTEX, 9, nullptr},
+        {ZV_ATTROWNER_PRIM, 3, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.owner) + " " + std::to_string(c.tupleSize));
+        const ZV_AttributeInfo wide = attributeInfo(c.owner, ZV_STORAGETYPE_FLOAT64, c.tupleSize);
+        const char* name = c.refusal ? "w" : "small";
+        EXPECT_EQ(zvAddAttribute(session, node, 0, name, &wide),
+                  c.refusal ? ZV_RESULT_INVALID_ARGUMENT : ZV_RESULT_SUCCESS);
+        if (c.refusal) {
+            EXPECT_EQ(callResult(), c.refusal);
+        }
+        ASSERT_EQ(zvDeleteAttribute(session, node, 0, "small", &wide) == ZV_RESULT_SUCCESS, !c.refusal);
+    }
+    // The point attribute "w" of tuple size 2 is still there with its value.
+    float back[2] = {};
+    ZV_AttributeInfo read = kept;
+    const int32_t counts[2] = {3, 3};
+    ASSERT_EQ(zvSetFaceCounts(session, node, 0, counts, 0, 2), ZV_RESULT_SUCCESS);
+    const int32_t list[6] = {0, 1, 2, 0, 2, 199};
+    ASSERT_EQ(zvSetVertexList(session, node, 0, list, 0, 6), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvCommitGeo(session, node), ZV_RESULT_SUCCESS) << callResult();
+    ASSERT_EQ(zvCookNode(session, node, nullptr), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvWaitCook(session, node, -1), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(zvGetAttributeFloatData(session, node, 0, "w", &read, 0, back, 0, 1), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(read.tupleSize, 2);
+    EXPECT_EQ(back[0], 1.5f);
+    EXPECT_EQ(back[1], 2.5f);
+}
+
 TEST_F(InputGeoCalls, OnlyPlainGeometryOperatorsTakeGeometry) {
     const ZV_NodeId geo = create(0, "geo", "geo1");
     const ZV_NodeId subnet = create(geo, "subnet", "s");

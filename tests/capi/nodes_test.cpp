@@ -64,6 +64,11 @@ TEST_F(CapiNodes, DeletingTheDisplayedNodeHandsTheFlagToItsInputThenToTheHighest
     const ZV_NodeId b = create(geo, "subnet", "b");
     const ZV_NodeId c = create(geo, "subnet", "c");
     ASSERT_EQ(zvConnectNodeInput(session, b, 0, a, 0), ZV_RESULT_SUCCESS);
+    // Only cooked geometry is displayed.
+    for (const ZV_NodeId node : {a, b, c}) {
+        ASSERT_EQ(zvCookNode(session, node, nullptr), ZV_RESULT_SUCCESS);
+        ASSERT_EQ(zvWaitCook(session, node, -1), ZV_RESULT_SUCCESS);
+    }
     ASSERT_EQ(zvSetNodeDisplay(session, b, 1), ZV_RESULT_SUCCESS);
     ASSERT_EQ(displayedChild(session, geo), b);
     EXPECT_EQ(zvSetNodeDisplay(session, b, 0), ZV_RESULT_SUCCESS);

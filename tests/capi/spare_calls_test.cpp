@@ -103,4 +103,42 @@ TEST_F(SpareCallsTest, RampKeysInsertedAndRemoved) {
     EXPECT_EQ(zvRemoveMultiparmInstance(session, object, ramp + 1, 1), ZV_RESULT_INVALID_ARGUMENT);
 }
 
+// The instance bound through the calls: a ramp at 100000 keys takes no further key, in any place.
+TEST_F(SpareCallsTest, InstancesStopAtTheBound) {
+    constexpr int32_t kBound = 100000;
+    ZV_SpareParmTemplate r = record(ZV_PARMTYPE_MULTIPARMLIST, "rmp");
+    r.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
+    const int32_t ramp = add(r);
+    const auto describe = [&] {
+        ZV_ParmInfo parm{};
+        EXPECT_EQ(zvGetParameters(session, object, &parm, ramp, 1), ZV_RESULT_SUCCESS);
+        return parm;
+    };
+    const int32_t bound = kBound;
+    ASSERT_EQ(zvSetParmIntValues(session, object, &bound, describe().intValueStart, 1), ZV_RESULT_SUCCESS);
+    ASSERT_EQ(describe().instanceCount, kBound);
+    const int32_t full = info(object).parmCount;
+
+    const struct {
+        const char* what;
+        int32_t number;
+    } refused[] = {{"first", 1}, {"middle", kBound / 2}, {"last", kBound}, {"appended", kBound + 1}};
+    for (const auto& c : refused) {
+        EXPECT_EQ(zvInsertMultiparmInstance(session, object, ramp, c.number), ZV_RESULT_INVALID_ARGUMENT)
+            << c.what;
+        EXPECT_EQ(describe().instanceCount, kBound) << c.what;
+        EXPECT_EQ(info(object).parmCount, full) << c.what;
+    }
+    const int32_t above = kBound + 1;
+    EXPECT_EQ(zvSetParmIntValues(session, object, &above, describe().intValueStart, 1), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(describe().instanceCount, kBound);
+
+    // One removed makes room for exactly one.
+    ASSERT_EQ(zvRemoveMultiparmInstance(session, object, ramp, 7), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(zvInsertMultiparmInstance(session, object, ramp, 7), ZV_RESULT_SUCCESS);
+    EXPECT_EQ(zvInsertMultiparmInstance(session, object, ramp, 7), ZV_RESULT_INVALID_ARGUMENT);
+    EXPECT_EQ(describe().instanceCount, kBound);
+    EXPECT_EQ(info(object).parmCount, full);
+}
+
 }  // namespace

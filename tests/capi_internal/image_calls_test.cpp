@@ -28,7 +28,7 @@ protected:
         CapiSession::SetUp();
         geo = create(0, "geo", "geo1");
         box = create(geo, "box", "box1");
-        s = capi::sessionTable().find(session);
+        s = capi::sessionTable().find(session).get();
         ASSERT_NE(s, nullptr);
         ASSERT_EQ(s->createNodeOfType(geo, &kBakerType, "baker", false, &baker, false), Result::Success);
     }

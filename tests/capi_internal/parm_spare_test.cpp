@@ -60,7 +60,7 @@ protected:
         ZV_NodeId geo = -1;
         ASSERT_EQ(zvCreateNode(session, 0, "geo", "geo1", 0, &geo), ZV_RESULT_SUCCESS);
         ASSERT_EQ(zvCreateNode(session, geo, "box", "box1", 0, &box), ZV_RESULT_SUCCESS);
-        s = capi::sessionTable().find(session);
+        s = capi::sessionTable().find(session).get();
         ASSERT_NE(s, nullptr);
     }
 

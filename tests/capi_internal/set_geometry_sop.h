@@ -22,7 +22,7 @@ inline void makeSetGeometrySop(uint32_t session, const std::function<void(geo::D
     ZV_NodeId geo = -1;
     ASSERT_EQ(zvCreateNode(session, 0, "geo", "geo1", 0, &geo), ZV_RESULT_SUCCESS);
     ASSERT_EQ(zvCreateNode(session, geo, "subnet", "s", 0, &sop), ZV_RESULT_SUCCESS);
-    Session* s = capi::sessionTable().find(session);
+    Session* s = capi::sessionTable().find(session).get();
     ASSERT_NE(s, nullptr);
     std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
     auto* node = dynamic_cast<SopNode*>(s->getNode(sop));

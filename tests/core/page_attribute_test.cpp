@@ -189,6 +189,47 @@ TEST_F(PageStore, ShrinkThenGrowRestoresDefaults) {
     }
 }
 
+// Growing after a shrink refills the tail with the defaults page by page:
+// private pages in place, pages shared with a copy as constants, the copy
+// untouched. Small fills run on the calling thread, large ones over pages in
+// parallel; both follow the same rule.
+TEST_F(PageStore, RegrowthRefillsEveryPageByItsForm) {
+    struct Case {
+        int32_t tupleSize;
+        int64_t pages;
+    };
+    for (const Case c : {Case{1, 6}, Case{3, 6}, Case{5, 6}, Case{1, 90}, Case{3, 90}, Case{5, 90}}) {
+        SCOPED_TRACE(testing::Message() << "tuple size " << c.tupleSize << ", pages " << c.pages);
+        const double d[] = {4, 5, 6, 7, 8};
+        PageAttribute<float> a(c.tupleSize, d);
+        const int64_t n = c.pages * kPageSize;
+        a.resize(n);
+        for (int64_t i = 0; i < n; i += 7) {
+            a.set(i, c.tupleSize - 1, static_cast<float>(i));
+        }
+        const PageAttribute<float> copy(a);
+        for (int64_t page = 0; page < c.pages; page += 2) {
+            a.set(page * kPageSize + 1, 0, -1.0f);  // even pages private again
+        }
+        const int64_t kept = kPageSize + 100;
+        a.resize(kept);
+        a.resize(n);
+        for (int64_t page = 2; page < c.pages; ++page) {
+            ASSERT_EQ(formOf(a, page) == Form::Data, page % 2 == 0) << "page " << page;
+        }
+        for (int64_t i = kept; i < n; ++i) {
+            for (int32_t k = 0; k < c.tupleSize; ++k) {
+                ASSERT_EQ(a.get(i, k), static_cast<float>(d[k])) << "element " << i;
+            }
+        }
+        EXPECT_EQ(a.get(kPageSize + 99, 0), static_cast<float>(d[0]));
+        EXPECT_EQ(a.get(7, c.tupleSize - 1), 7.0f);
+        for (int64_t i = 0; i < n; i += 7 * 33) {
+            EXPECT_EQ(copy.get(i, c.tupleSize - 1), static_cast<float>(i));
+        }
+    }
+}
+
 TEST_F(PageStore, DataIdFollowsChanges) {
     PageAttribute<float> a(1);
     a.resize(100);

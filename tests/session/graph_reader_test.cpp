@@ -297,6 +297,21 @@ TEST_F(GraphReaderTest, TimelineMembersAreOptional) {
     EXPECT_DOUBLE_EQ(session.time(), 0.5);
 }
 
+TEST_F(GraphReaderTest, ARefusedTimelineKeepsTheSessionsWithAWarning) {
+    const TimelineOptions timeline{25, 1, 2};
+    for (const char* refused : {R"({"start": 5})", R"({"fps": -24})", R"({"start": 3, "end": -1})"}) {
+        SCOPED_TRACE(refused);
+        ASSERT_EQ(session.setTimelineOptions(&timeline), Result::Success);
+        ASSERT_EQ(load(graph("", std::string(R"("timeline": )") + refused + ", ")), Result::Success);
+        EXPECT_EQ(message(), "Graph loaded with warnings: Invalid timeline. ");
+        TimelineOptions now{};
+        session.getTimelineOptions(&now);
+        EXPECT_EQ(now.fps, timeline.fps);
+        EXPECT_EQ(now.startTime, timeline.startTime);
+        EXPECT_EQ(now.endTime, timeline.endTime);
+    }
+}
+
 TEST_F(GraphReaderTest, FirstMemberWinsAndByteOrderMarkIsSkipped) {
     const std::string text =
         "\xEF\xBB\xBF" + graph(R"({"path": "/obj/first", "path": "/obj/second", "type": "geo"})");

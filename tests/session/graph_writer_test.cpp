@@ -67,12 +67,12 @@ TEST_F(GraphWriterTest, EmptySessionGivesTheFixedDocument) {
 }
 
 TEST_F(GraphWriterTest, HeaderCarriesTimeAndTimeline) {
-    const TimelineOptions timeline{24, 1e15, 0.1};
+    const TimelineOptions timeline{24, -1e15, 0.1};
     ASSERT_EQ(session.setTimelineOptions(&timeline), Result::Success);
     session.setTime(2.5);
     EXPECT_EQ(document(),
               "{\n  \"format\": \"zorvan.graph\",\n  \"version\": 1,\n  \"time\": 2.5,\n"
-              "  \"timeline\": {\"fps\": 24, \"start\": 1000000000000000, \"end\": 0.10000000000000001},\n"
+              "  \"timeline\": {\"fps\": 24, \"start\": -1000000000000000, \"end\": 0.10000000000000001},\n"
               "  \"nodes\": []\n}\n");
 }
 

@@ -68,16 +68,37 @@ TEST_F(MultiparmBoundTest, ExpressionDrivenCounts) {
 
 TEST_F(MultiparmBoundTest, CountsInGraphDocuments) {
     ASSERT_EQ(session.setMultiparmCount(g, rampIndex, 3), Result::Success);
-    for (const int32_t wanted : {params::kMaxInstanceCount, params::kMaxInstanceCount + 1}) {
-        SCOPED_TRACE(wanted);
+    constexpr const char* kRefused = "Graph loaded with warnings: Invalid instance count of /obj/g/rmp. ";
+    const struct {
+        std::string value;
+        int32_t count;  // -1: the count the document's expression gives
+        const char* message;
+    } cases[] = {
+        {std::to_string(params::kMaxInstanceCount), params::kMaxInstanceCount, "Graph loaded"},
+        {std::to_string(params::kMaxInstanceCount + 1), 2, kRefused},
+        {"4294967299", 2, kRefused},
+        {"1e300", 2, kRefused},
+        {"-4294967299", 2, kRefused},
+        {"-3", 0, "Graph loaded"},
+        {R"({"expr": "4", "count": 4})", 4, "Graph loaded"},
+        {R"({"expr": "4", "count": 4294967299})", 4, kRefused},
+        {R"({"expr": "4", "count": -2147483649})", 4, kRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
         Session other(2);
-        ASSERT_EQ(loadGraph(other, edited("\"rmp\": 3", "\"rmp\": " + std::to_string(wanted)), false),
-                  Result::Success);
-        const NodeBase* loaded = other.getNode(g);
-        ASSERT_NE(loaded, nullptr);
-        const bool accepted = wanted <= params::kMaxInstanceCount;
-        EXPECT_EQ(count(other), accepted ? wanted : 2);
-        EXPECT_EQ(loaded->findParm("rmp3pos") != nullptr, accepted);
+        // Instance 3's position follows the count in the document.
+        ASSERT_EQ(
+            loadGraph(other, edited("\"rmp\": 3", "\"rmp\": " + c.value + ", \"rmp3pos\": 0.75"), false),
+            Result::Success);
+        EXPECT_EQ(message(other), c.message);
+        EXPECT_EQ(count(other), c.count);
+        const params::Parm* third = other.getNode(g)->findParm("rmp3pos");
+        EXPECT_EQ(third != nullptr, c.count >= 3);
+        // A refused count makes no instances that later entries could set.
+        if (third && c.message == kRefused) {
+            EXPECT_NE(third->evalNumeric(0), 0.75);
+        }
     }
 }
 

@@ -131,6 +131,23 @@ TEST_F(SessionTest, DeletingASubnetsDisplayedChildFeedsItFromTheNext) {
     EXPECT_EQ(node<SopSubnet>(s).output()->pointCount(), 7);
 }
 
+TEST_F(SessionTest, DeletingADisplayedSubnetworkWithInsidesRelinksTheNetworkAroundIt) {
+    const int32_t g = geo();
+    const int32_t s = create(g, "subnet");
+    const int32_t inner = create(s, "subnet");
+    const int32_t deep = sop(inner, "deep");
+    const int32_t second = sop(s, "second");
+    node(second).addedPoints = 7;
+    ASSERT_TRUE(session.getNode(inner)->displayFlag());
+    ASSERT_EQ(node<SopSubnet>(s).outputLinks(), (TrackedVector<NodeBase*>{session.getNode(inner)}));
+    ASSERT_EQ(session.deleteNode(inner), Result::Success);
+    EXPECT_EQ(session.getNode(deep), nullptr);
+    EXPECT_TRUE(node(second).displayFlag());
+    EXPECT_EQ(node<SopSubnet>(s).outputLinks(), (TrackedVector<NodeBase*>{&node(second)}));
+    ASSERT_EQ(cookAndWait(s), static_cast<int32_t>(CookState::Done));
+    EXPECT_EQ(node<SopSubnet>(s).output()->pointCount(), 7);
+}
+
 TEST_F(SessionTest, DeletionDropsQueuedCooksOfErasedNodesOnly) {
     const int32_t g = geo();
     const int32_t busy = sop(g, "busy");

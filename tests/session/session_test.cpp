@@ -90,7 +90,8 @@ TEST(SessionLifetime, DestructionWaitsForTheRunningJobAndDropsQueuedOnes) {
     dynamic_cast<TestSop*>(session->getNode(slow))->cookDuration = std::chrono::milliseconds(200);
     ASSERT_EQ(session->cook(slow, nullptr), Result::Success);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (session->activeCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+    // The cook itself must have begun: a close stops a job before its next node.
+    while (CookLog::size() == 0 && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::yield();
     }
     ASSERT_EQ(session->cook(other, nullptr), Result::Success);

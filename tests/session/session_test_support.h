@@ -26,6 +26,10 @@ public:
         std::lock_guard lock(mutex());
         entries().emplace_back(name);
     }
+    static size_t size() {
+        std::lock_guard lock(mutex());
+        return entries().size();
+    }
     static std::vector<std::string> take() {
         std::lock_guard lock(mutex());
         std::vector<std::string> out;

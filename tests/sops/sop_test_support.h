@@ -9,8 +9,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
+#include "core/cook_error.h"
 #include "core/detail.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
@@ -55,6 +57,16 @@ public:
 private:
     bool hasGeometry_ = true;
 };
+
+// Cooks node: the failure's message ("" when it has none), or "no failure".
+inline std::string cookFailure(NodeBase& node) {
+    try {
+        node.cook();
+    } catch (const CookError& e) {
+        return e.message ? e.message : "";
+    }
+    return "no failure";
+}
 
 inline math::Vec3<float> position(const geo::Detail& d, int64_t point) {
     const auto& p = std::get<geo::PageAttribute<float>>(d.P()->values);

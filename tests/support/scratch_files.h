@@ -5,7 +5,10 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,6 +64,23 @@ auto withFileSizeLimit(rlim_t bytes, Body&& body) {
     auto result = body();
     setrlimit(RLIMIT_FSIZE, &limit);
     sigaction(SIGXFSZ, &saved, nullptr);
+    return result;
+}
+
+// Runs body with the address space limited to its current size plus room
+// bytes (allocations past it fail) and returns its result.
+template <class Body>
+auto withAddressSpaceRoom(int64_t room, Body&& body) {
+    std::ifstream statm("/proc/self/statm");
+    int64_t pages = 0;
+    statm >> pages;
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    const rlim_t capped = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + room);
+    const rlimit small{std::min(capped, limit.rlim_cur), limit.rlim_max};
+    setrlimit(RLIMIT_AS, &small);
+    auto result = body();
+    setrlimit(RLIMIT_AS, &limit);
     return result;
 }
 

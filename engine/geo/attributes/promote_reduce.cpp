@@ -75,49 +75,87 @@ bool streams(int32_t method) {
     return method != kPromoteMode && method != kPromoteMedian;
 }
 
-template <class Store>
-void streamDoubles(const Store& store, const int32_t* elements, int32_t n, int64_t t, int32_t method,
-                   double* results) {
+// Element by element, each element's page resolved once; every component
+// accumulates its values in list order. N is the tuple size when it is 1
+// to 4 (the accumulators then stay in registers), 0 for any other.
+template <int N, class T>
+void streamDoubles(const PageAttribute<T>& store, const int32_t* elements, int32_t n, int64_t tupleSize,
+                   int32_t method, double* results) {
+    const int64_t t = N > 0 ? N : tupleSize;
+    double local[N > 0 ? N : 1];
+    double* r = N > 0 ? local : results;
+    auto forEach = [&](int32_t from, int32_t to, auto&& body) {
+        for (int32_t i = from; i < to; ++i) {
+            const int64_t e = elements[i];
+            const PageSlot& slot = store.slot(e >> kPageShift);
+            if (isConstantSlot(slot)) {
+#pragma GCC unroll 4
+                for (int64_t c = 0; c < t; ++c) {
+                    body(c, static_cast<double>(
+                                PageAttribute<T>::constantComponent(slot, c, static_cast<int32_t>(t))));
+                }
+                continue;
+            }
+            const T* values = PageAttribute<T>::pageValues(slot) + (e & kPageMask) * t;
+#pragma GCC unroll 4
+            for (int64_t c = 0; c < t; ++c) {
+                body(c, static_cast<double>(values[c]));
+            }
+        }
+    };
     if (method == kPromoteFirst || method == kPromoteLast) {
-        const int32_t e = elements[method == kPromoteFirst ? 0 : n - 1];
-        for (int64_t c = 0; c < t; ++c) {
-            results[c] = static_cast<double>(store.get(e, c));
-        }
-        return;
-    }
-    const bool squares = method == kPromoteSumSquare || method == kPromoteRms;
-    for (int64_t c = 0; c < t; ++c) {
-        double r = static_cast<double>(store.get(elements[0], c));
+        const int32_t at = method == kPromoteFirst ? 0 : n - 1;
+        forEach(at, at + 1, [&](int64_t c, double v) { r[c] = v; });
+    } else if (method == kPromoteMax || method == kPromoteMin) {
+        forEach(0, 1, [&](int64_t c, double v) { r[c] = v; });
         if (method == kPromoteMax) {
-            for (int32_t i = 1; i < n; ++i) {
-                const double v = static_cast<double>(store.get(elements[i], c));
-                r = v > r ? v : r;
-            }
-        } else if (method == kPromoteMin) {
-            for (int32_t i = 1; i < n; ++i) {
-                const double v = static_cast<double>(store.get(elements[i], c));
-                r = v < r ? v : r;
-            }
+            forEach(1, n, [&](int64_t c, double v) { r[c] = v > r[c] ? v : r[c]; });
         } else {
-            r = 0;
-            for (int32_t i = 0; i < n; ++i) {
-                const double v = static_cast<double>(store.get(elements[i], c));
-                r += squares ? v * v : v;
-            }
+            forEach(1, n, [&](int64_t c, double v) { r[c] = v < r[c] ? v : r[c]; });
+        }
+    } else {
+        std::fill_n(r, t, 0.0);
+        if (method == kPromoteSumSquare || method == kPromoteRms) {
+            forEach(0, n, [&](int64_t c, double v) { r[c] += v * v; });
+        } else {
+            forEach(0, n, [&](int64_t c, double v) { r[c] += v; });
+        }
+        for (int64_t c = 0; c < t; ++c) {
             if (method == kPromoteMean) {
-                r /= n;
+                r[c] /= n;
             } else if (method == kPromoteRms) {
-                r = std::sqrt(r / n);
+                r[c] = std::sqrt(r[c] / n);
             }
         }
-        results[c] = r;
+    }
+    if (N > 0) {
+        std::copy_n(local, t, results);
+    }
+}
+
+template <class T>
+void streamDoubles(const PageAttribute<T>& store, const int32_t* elements, int32_t n, int64_t t,
+                   int32_t method, double* results) {
+    switch (t) {
+        case 1:
+            return streamDoubles<1>(store, elements, n, t, method, results);
+        case 2:
+            return streamDoubles<2>(store, elements, n, t, method, results);
+        case 3:
+            return streamDoubles<3>(store, elements, n, t, method, results);
+        case 4:
+            return streamDoubles<4>(store, elements, n, t, method, results);
+        default:
+            return streamDoubles<0>(store, elements, n, t, method, results);
     }
 }
 
 void reduceFloating(PromoteContext& ctx, const int32_t* elements, int32_t n) {
     PromoteScratch& s = *ctx.scratch;
     const int64_t t = ctx.source->tupleSize;
-    s.results.resize(static_cast<size_t>(t));
+    if (s.results.size() != static_cast<size_t>(t)) {
+        s.results.resize(static_cast<size_t>(t));
+    }
     std::visit(
         [&](const auto& store) {
             if (streams(ctx.method)) {

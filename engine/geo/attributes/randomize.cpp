@@ -61,6 +61,48 @@ void randomizeElement(const RandomizeContext& c, int64_t e, T* t) {
     }
 }
 
+// Set without normalising or a seed attribute, every element selected and
+// D components per element: the values of randomizeElement, in a loop the
+// compiler can unroll.
+template <class T, int D>
+void setPageValues(const RandomizeContext& c, int64_t b, int64_t e, T* values) {
+    double range[D];
+    double min[D];
+    for (int k = 0; k < D; ++k) {
+        range[k] = c.max[k] - c.min[k];
+        min[k] = c.min[k];
+    }
+    const uint64_t seed = c.seedBits;
+    const double scale = c.scale;
+    for (int64_t i = b; i < e; ++i) {
+        T* t = values + (i & kPageMask) * D;
+#pragma GCC unroll 4
+        for (int k = 0; k < D; ++k) {
+            const double v = range[k] * random01(seed, i, k) + min[k];
+            t[k] = fromDouble<T>(v * scale);
+        }
+    }
+}
+
+template <class T>
+void randomizePage(const RandomizeContext& c, int64_t b, int64_t e, T* values, int32_t tupleSize) {
+    if (c.fast && !c.normalize && !c.seedAttribute) {
+        switch (c.dimensions) {
+            case 1:
+                return setPageValues<T, 1>(c, b, e, values);
+            case 2:
+                return setPageValues<T, 2>(c, b, e, values);
+            case 3:
+                return setPageValues<T, 3>(c, b, e, values);
+            default:
+                return setPageValues<T, 4>(c, b, e, values);
+        }
+    }
+    for (int64_t i = b; i < e; ++i) {
+        randomizeElement(c, i, values + (i & kPageMask) * tupleSize);
+    }
+}
+
 template <class T>
 void randomizeRange(const RandomizeContext& c, PageAttribute<T>& store, int64_t begin, int64_t end) {
     const int64_t n = store.size();
@@ -83,10 +125,7 @@ void randomizeRange(const RandomizeContext& c, PageAttribute<T>& store, int64_t 
         const int64_t e = std::min(end, pageEnd);
         PageSlot& slot = store.slot(b >> kPageShift);
         store.prepareRangeWrite(slot, c.fast && !seedIsTarget && b == pageStart && e == pageEnd);
-        T* values = PageAttribute<T>::pageValues(slot);
-        for (int64_t i = b; i < e; ++i) {
-            randomizeElement(c, i, values + (i & kPageMask) * t);
-        }
+        randomizePage(c, b, e, PageAttribute<T>::pageValues(slot), t);
         b = e;
     }
 }

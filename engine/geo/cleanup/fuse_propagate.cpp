@@ -5,6 +5,7 @@
 
 #include "core/attribute_match.h"
 #include "core/name_pattern.h"
+#include "core/type_info.h"
 #include "geo/cleanup/merge_values.h"
 
 namespace zv::geo::cleanup {
@@ -45,7 +46,7 @@ void writeSnappedAttribute(Detail& out, std::string_view name, const FuseScratch
     if (name == "P") {
         a = out.P();
     } else if (a && a->storage == Storage::Int && a->tupleSize == 1) {
-        a->typeInfo = 0;
+        a->typeInfo = kTypeInfoNone;
     } else {
         if (a) {
             set.remove(name);

@@ -16,10 +16,14 @@
 namespace zv::geo::cleanup {
 
 // Target points by cell: (cell key, point) pairs sorted by key, points of
-// one key ascending, and the index of each key's first pair.
+// one key ascending; each key's pairs [begin, end) as end << 32 | begin; and
+// a bit per hash of the occupied keys, which rules most empty cells out
+// before the map is read.
 struct CellTable {
     TrackedVector<std::pair<uint64_t, int32_t>> pairs;
-    IndexHashMap firstPair;
+    IndexHashMap pairRange;
+    TrackedVector<uint64_t> occupied;
+    int32_t occupiedShift = 64;
 };
 
 struct FuseScratch {

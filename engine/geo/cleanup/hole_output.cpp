@@ -81,7 +81,9 @@ void snapHole(const Detail& in, HoleScratch& s, const PolygonRecord& outline, in
     }
 }
 
-void planBridged(const Detail& in, HoleScratch& s, int32_t record, bool snap) {
+// Plans the bridged polygon of an outline; returns the holes that no finite
+// distance reached, which it leaves out.
+int64_t planBridged(const Detail& in, HoleScratch& s, int32_t record, bool snap) {
     BridgeScratch& b = s.bridge;
     const PolygonRecord& outline = s.records[at(record)];
     b.beginLoops();
@@ -98,6 +100,7 @@ void planBridged(const Detail& in, HoleScratch& s, int32_t record, bool snap) {
     for (const int32_t v : b.polygon) {
         addVertex(s.plan, in, v);
     }
+    return b.loopCount() - static_cast<int64_t>(b.attachOrder.size());
 }
 
 void removeUnused(HoleScratch& s, int64_t points) {
@@ -244,8 +247,9 @@ void splitPolygon(const Detail& in, HoleScratch& s, int32_t p, const PrimitiveIn
 
 }  // namespace
 
-void buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const HoleOutputFlags& flags) {
+int64_t buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const HoleOutputFlags& flags) {
     resetPlan(s.plan, in, 2 * in.vertexCount());
+    int64_t dropped = 0;
     s.snapped.clear();
     s.snappedPositions.clear();
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
@@ -253,7 +257,7 @@ void buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const Hol
         if (r < 0 || (s.outline[at(r)] < 0 && s.firstHole[at(r)] < 0)) {
             copyPrimitive(s.plan, in, p);
         } else if (s.outline[at(r)] < 0) {
-            planBridged(in, s, r, flags.snap);
+            dropped += planBridged(in, s, r, flags.snap);
         }
     }
     if (flags.removeUnusedPoints) {
@@ -263,6 +267,7 @@ void buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const Hol
     if (!s.snapped.empty()) {
         writeSnapped(out, s);
     }
+    return dropped;
 }
 
 void buildUnbridgedOutput(Detail& out, const Detail& in, const ElementGroup* selection, HoleScratch& s) {

@@ -6,6 +6,8 @@
 // with bridges is split into its outline and hole polygons appended at the
 // end.
 
+#include <cstdint>
+
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "geo/cleanup/hole_scratch.h"
@@ -17,8 +19,10 @@ struct HoleOutputFlags {
     bool removeUnusedPoints = false;
 };
 
-// Builds out from in and the hole links that detectHoles left in s.
-void buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const HoleOutputFlags& flags);
+// Builds out from in and the hole links that detectHoles left in s. Returns
+// the holes left out because no finite distance reaches them (non-finite
+// positions): they are dropped with their outline's other holes kept.
+int64_t buildBridgedOutput(Detail& out, const Detail& in, HoleScratch& s, const HoleOutputFlags& flags);
 
 // Builds out from in with the bridges of the selected polygons (null: every
 // primitive) split.

@@ -16,33 +16,43 @@ namespace {
 
 constexpr int32_t kBlock = 1024;
 
+// Orders cell pairs by key alone.
+struct CellKeyLess {
+    bool operator()(const std::pair<uint64_t, int32_t>& pair, uint64_t key) const { return pair.first < key; }
+    bool operator()(uint64_t key, const std::pair<uint64_t, int32_t>& pair) const { return key < pair.first; }
+};
+
 // A cell's pairs [begin, end) of the sorted cell table.
 struct CellRange {
     int64_t begin = 0;
     int64_t end = 0;
 };
 
+// The bit of key in the occupancy filter.
+uint64_t occupancyBit(const CellTable& cells, uint64_t key) {
+    return (key * 0x9E3779B97F4A7C15ull) >> cells.occupiedShift;
+}
+
+bool mayBeOccupied(const CellTable& cells, uint64_t key) {
+    const uint64_t bit = occupancyBit(cells, key);
+    return (cells.occupied[bit >> 6] >> (bit & 63) & 1) != 0;
+}
+
 // The pairs of key; empty when none.
 CellRange findCell(const CellTable& cells, uint64_t key) {
     CellRange r;
-    int64_t first = -1;
-    if (key == static_cast<uint64_t>(IndexHashMap::kEmpty)) {
-        // The map cannot hold its empty key: find this one by bisection.
-        const auto it = std::lower_bound(cells.pairs.begin(), cells.pairs.end(), key,
-                                         [](const auto& pair, uint64_t k) { return pair.first < k; });
-        if (it != cells.pairs.end() && it->first == key) {
-            first = it - cells.pairs.begin();
-        }
-    } else if (const std::optional<int64_t> found = cells.firstPair.find(static_cast<int64_t>(key))) {
-        first = *found;
-    }
-    if (first < 0) {
+    if (!mayBeOccupied(cells, key)) {
         return r;
     }
-    r.begin = first;
-    const auto end = std::upper_bound(cells.pairs.begin() + first, cells.pairs.end(), key,
-                                      [](uint64_t k, const auto& pair) { return k < pair.first; });
-    r.end = end - cells.pairs.begin();
+    if (key == static_cast<uint64_t>(IndexHashMap::kEmpty)) {
+        // The map cannot hold its empty key: find this one by bisection.
+        const auto range = std::equal_range(cells.pairs.begin(), cells.pairs.end(), key, CellKeyLess{});
+        r.begin = range.first - cells.pairs.begin();
+        r.end = range.second - cells.pairs.begin();
+    } else if (const std::optional<int64_t> found = cells.pairRange.find(static_cast<int64_t>(key))) {
+        r.begin = *found & 0xffffffff;
+        r.end = *found >> 32;
+    }
     return r;
 }
 
@@ -159,6 +169,27 @@ double queryRadiusOf(const SnapSearch& search, int32_t q) {
     return search.queryRadius ? search.queryRadius->getAsDouble(q, 0) : 0.0;
 }
 
+// Offers q every target near enough to be tested: those of the cells
+// around it, or every selected target without cells.
+void searchTargets(const FuseScratch& s, const SnapSearch& search, int32_t q, double rq,
+                   std::array<CellRange, 27>& ranges, PointSearch& state, TrackedVector<int32_t>* list) {
+    if (!search.useCells) {
+        for (int32_t t = 0; t < search.targetCount; ++t) {
+            if (s.targetSelection.contains(t)) {
+                testSnapTarget(s, search, q, rq, t, state, list);
+            }
+        }
+        return;
+    }
+    const int32_t count = cellsAround(s, search, q, ranges);
+    for (int32_t c = 0; c < count; ++c) {
+        const CellRange& range = ranges[static_cast<size_t>(c)];
+        for (int64_t i = range.begin; i < range.end; ++i) {
+            testSnapTarget(s, search, q, rq, s.cells.pairs[static_cast<size_t>(i)].second, state, list);
+        }
+    }
+}
+
 void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
     const int32_t first = block * kBlock;
     const int32_t end = std::min(first + kBlock, search.queryCount);
@@ -168,6 +199,9 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
         s.deferredBlocks[static_cast<size_t>(block)] = 0;
     }
     const auto budget = static_cast<size_t>(search.listBudgetPerPoint * (end - first));
+    // No distance passes the test against a NaN snap distance: there is
+    // nothing to search.
+    const bool searched = !std::isnan(search.snapDistance);
     std::array<CellRange, 27> ranges{};
     for (int32_t q = first; q < end; ++q) {
         if (!s.searchSelection.contains(q)) {
@@ -176,21 +210,8 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
         const double rq = queryRadiusOf(search, q);
         PointSearch state;
         const size_t before = list ? list->size() : 0;
-        if (search.useCells) {
-            const int32_t count = cellsAround(s, search, q, ranges);
-            for (int32_t c = 0; c < count; ++c) {
-                for (int64_t i = ranges[static_cast<size_t>(c)].begin; i < ranges[static_cast<size_t>(c)].end;
-                     ++i) {
-                    testSnapTarget(s, search, q, rq, s.cells.pairs[static_cast<size_t>(i)].second, state,
-                                   list);
-                }
-            }
-        } else {
-            for (int32_t t = 0; t < search.targetCount; ++t) {
-                if (s.targetSelection.contains(t)) {
-                    testSnapTarget(s, search, q, rq, t, state, list);
-                }
-            }
+        if (searched) {
+            searchTargets(s, search, q, rq, ranges, state, list);
         }
         if (!list) {
             s.bestTarget[static_cast<size_t>(q)] = state.best;
@@ -315,11 +336,27 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
     }
     // By key, then point: each cell's points ascending.
     tbb::parallel_sort(s.cells.pairs.begin(), s.cells.pairs.end());
-    s.cells.firstPair.clear();
-    for (size_t i = 0; i < s.cells.pairs.size(); ++i) {
-        if (i == 0 || s.cells.pairs[i].first != s.cells.pairs[i - 1].first) {
-            s.cells.firstPair.insert(static_cast<int64_t>(s.cells.pairs[i].first), static_cast<int64_t>(i));
+    CellTable& cells = s.cells;
+    cells.pairRange.clear();
+    const size_t pairs = cells.pairs.size();
+    // About 16 filter bits per pair: few empty cells share a bit with an
+    // occupied one.
+    int32_t bits = 6;
+    while (bits < 40 && (uint64_t{1} << bits) < 16 * static_cast<uint64_t>(pairs)) {
+        ++bits;
+    }
+    cells.occupiedShift = 64 - bits;
+    cells.occupied.assign(size_t{1} << (bits - 6), 0);
+    for (size_t i = 0; i < pairs;) {
+        const uint64_t key = cells.pairs[i].first;
+        size_t end = i + 1;
+        while (end < pairs && cells.pairs[end].first == key) {
+            ++end;
         }
+        cells.pairRange.insert(static_cast<int64_t>(key), static_cast<int64_t>(end << 32 | i));
+        const uint64_t bit = occupancyBit(cells, key);
+        cells.occupied[bit >> 6] |= uint64_t{1} << (bit & 63);
+        i = end;
     }
 }
 

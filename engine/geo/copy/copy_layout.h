@@ -9,6 +9,7 @@
 
 #include "core/detail.h"
 #include "core/element_selection_scratch.h"
+#include "core/math/xform.h"
 #include "core/memory_tracker.h"
 #include "core/page_attribute.h"
 #include "geo/copy/copy_xform_scratch.h"
@@ -23,6 +24,8 @@ struct CopyLayout {
     int64_t base[3] = {};
     int64_t perCopy[3] = {};
     int64_t total[3] = {};
+    // Copy 1's transform, from which each copy's is built.
+    const math::XformParms* copyOne = nullptr;
 
     int64_t copyOf(int k, int64_t i) const { return (i - base[k]) / perCopy[k] + 1; }
     int64_t localOf(int k, int64_t i) const { return (i - base[k]) % perCopy[k]; }

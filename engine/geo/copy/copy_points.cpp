@@ -18,27 +18,56 @@ namespace {
 constexpr int64_t kMaxElements = std::numeric_limits<int32_t>::max();
 constexpr const char* kTooMany = "Too many elements.";
 
-// copyTargets from the target pattern, in the order the pattern names them.
-bool selectTargets(const Detail& target, std::string_view pattern, CopyScratch& s, TrackedString& error,
-                   PatternScratch* patterns) {
-    s.copyTargets.clear();
+// The number of copies the target pattern asks for, one per target point
+// without a pattern; a pattern is parsed into targetSelection.
+bool countTargets(const Detail& target, std::string_view pattern, CopyScratch& s, int64_t& count,
+                  TrackedString& error, PatternScratch* patterns) {
     if (isBlankPattern(pattern)) {
-        s.copyTargets.resize(static_cast<size_t>(target.pointCount()));
-        for (int64_t i = 0; i < target.pointCount(); ++i) {
-            s.copyTargets[static_cast<size_t>(i)] = static_cast<int32_t>(i);
-        }
+        count = target.pointCount();
         return true;
     }
     if (!parseElementPattern(target, AttributeOwner::Point, pattern, s.targetSelection, &error, patterns)) {
         return false;
     }
-    s.copyTargets.reserve(static_cast<size_t>(s.targetSelection.memberCount()));
+    count = s.targetSelection.memberCount();
+    return true;
+}
+
+// copyTargets: the count target points of countTargets (none for 0), in
+// point order without a pattern, else in the order the pattern names them.
+void listTargets(std::string_view pattern, int64_t count, CopyScratch& s) {
+    s.copyTargets.clear();
+    if (count == 0) {
+        return;
+    }
+    if (isBlankPattern(pattern)) {
+        s.copyTargets.resize(static_cast<size_t>(count));
+        for (int64_t i = 0; i < count; ++i) {
+            s.copyTargets[static_cast<size_t>(i)] = static_cast<int32_t>(i);
+        }
+        return;
+    }
+    s.copyTargets.reserve(static_cast<size_t>(count));
     for (const int64_t i : s.targetSelection.order) {
         if (i >= 0) {
             s.copyTargets.push_back(static_cast<int32_t>(i));
         }
     }
+}
+
+// Whether copies of the one piece stay within the element bound.
+bool piecesFit(const CopyPiece& p, int64_t copies) {
+    const size_t sizes[3] = {p.vertices.size(), p.points.size(), p.prims.size()};
+    for (const size_t size : sizes) {
+        if (size > 0 && copies > kMaxElements / static_cast<int64_t>(size)) {
+            return false;
+        }
+    }
     return true;
+}
+
+bool isEmpty(const CopyPiece& p) {
+    return p.vertices.empty() && p.points.empty() && p.prims.empty();
 }
 
 // Offsets with pieces, per-copy sizes without; false when a total leaves
@@ -127,11 +156,26 @@ const char* copyToPoints(Detail& out, const Detail& source, const Detail& target
                           error, patterns)) {
         return error.c_str();
     }
-    if (!selectTargets(target, p.targetGroup, s, error, patterns)) {
+    int64_t copies = 0;
+    if (!countTargets(target, p.targetGroup, s, copies, error, patterns)) {
         return error.c_str();
     }
-    const bool hasPieces = buildPieces(source, target, p.idAttrib, groupUsed, s);
-    expandPieces(source, s);
+    const bool hasPieces = usesPieces(source, target, p.idAttrib);
+    if (hasPieces) {
+        listTargets(p.targetGroup, copies, s);
+        buildPieces(source, target, p.idAttrib, groupUsed, s);
+        expandPieces(source, s);
+    } else {
+        // One piece: its copies are sized before the targets are listed, and
+        // copies of nothing need no targets.
+        buildOnePiece(source, groupUsed, copies, s);
+        expandPieces(source, s);
+        if (!piecesFit(s.pieces[0], copies)) {
+            return kTooMany;
+        }
+        listTargets(p.targetGroup, isEmpty(s.pieces[0]) ? 0 : copies, s);
+        s.pieces[0].useCount = static_cast<int64_t>(s.copyTargets.size());
+    }
     CopyLayout l;
     if (!layOut(hasPieces, s, l)) {
         return kTooMany;

@@ -40,15 +40,6 @@ void resetPieces(CopyScratch& s, size_t n) {
     }
 }
 
-void onePiece(const Detail& source, bool groupUsed, CopyScratch& s) {
-    resetPieces(s, 1);
-    CopyPiece& p = s.pieces[0];
-    fillSelection(p.points, groupUsed ? &s.sourcePoints : nullptr, source.pointCount());
-    fillSelection(p.prims, groupUsed ? &s.sourcePrims : nullptr, source.primitiveCount());
-    p.useCount = static_cast<int64_t>(s.copyTargets.size());
-    s.copyPieces.clear();
-}
-
 // The source attribute that carries the piece ids: primitive first, then
 // point; strings match strings, integers any other storage.
 const Attribute* sourceIds(const Detail& source, std::string_view name, bool strings) {
@@ -100,21 +91,34 @@ void primsOfPointPieces(const Detail& source, CopyScratch& s) {
     }
 }
 
+// The target's piece ids: a point attribute of that name that is not
+// floating; null without one.
+const Attribute* pieceIdAttribute(const Detail& target, std::string_view idAttrib) {
+    const Attribute* ids = idAttrib.empty() ? nullptr : target.findAttribute(AttributeOwner::Point, idAttrib);
+    return ids && ids->storage != Storage::Float && ids->storage != Storage::Double ? ids : nullptr;
+}
+
 }  // namespace
 
-bool buildPieces(const Detail& source, const Detail& target, std::string_view idAttrib, bool groupUsed,
+bool usesPieces(const Detail& source, const Detail& target, std::string_view idAttrib) {
+    const Attribute* ids = pieceIdAttribute(target, idAttrib);
+    return ids && (ids->storage != Storage::String || sourceIds(source, idAttrib, true));
+}
+
+void buildOnePiece(const Detail& source, bool groupUsed, int64_t copies, CopyScratch& s) {
+    resetPieces(s, 1);
+    CopyPiece& p = s.pieces[0];
+    fillSelection(p.points, groupUsed ? &s.sourcePoints : nullptr, source.pointCount());
+    fillSelection(p.prims, groupUsed ? &s.sourcePrims : nullptr, source.primitiveCount());
+    p.useCount = copies;
+    s.copyPieces.clear();
+}
+
+void buildPieces(const Detail& source, const Detail& target, std::string_view idAttrib, bool groupUsed,
                  CopyScratch& s) {
-    const Attribute* ids = idAttrib.empty() ? nullptr : target.findAttribute(AttributeOwner::Point, idAttrib);
-    if (!ids || ids->storage == Storage::Float || ids->storage == Storage::Double) {
-        onePiece(source, groupUsed, s);
-        return false;
-    }
+    const Attribute* ids = pieceIdAttribute(target, idAttrib);
     const bool strings = ids->storage == Storage::String;
     const Attribute* from = sourceIds(source, idAttrib, strings);
-    if (strings && !from) {
-        onePiece(source, groupUsed, s);
-        return false;
-    }
     const bool onPoints = from && source.findAttribute(AttributeOwner::Point, idAttrib) == from;
 
     s.targetIds.clear();
@@ -169,7 +173,6 @@ bool buildPieces(const Detail& source, const Detail& target, std::string_view id
     } else {
         pointsOfPieces(source, s);
     }
-    return true;
 }
 
 void expandPieces(const Detail& source, CopyScratch& s) {

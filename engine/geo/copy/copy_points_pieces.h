@@ -9,11 +9,18 @@
 
 namespace zv::geo::copypoints {
 
-// From the source selections (groupUsed: sourcePoints and sourcePrims hold
-// it) and copyTargets: fills pieces (points, prims, useCount) and, with a
-// piece attribute, copyPieces, dropping the targets that get nothing. An
-// empty idAttrib means no piece attribute. True when the copies have pieces.
-bool buildPieces(const Detail& source, const Detail& target, std::string_view idAttrib, bool groupUsed,
+// Whether the target points choose pieces of the source by the attribute
+// idAttrib (empty: no piece attribute).
+bool usesPieces(const Detail& source, const Detail& target, std::string_view idAttrib);
+
+// Without pieces: the one piece, the whole source selection (groupUsed:
+// sourcePoints and sourcePrims hold it), for that many copies.
+void buildOnePiece(const Detail& source, bool groupUsed, int64_t copies, CopyScratch& s);
+
+// With pieces (usesPieces): from the source selections and copyTargets,
+// fills pieces (points, prims, useCount) and copyPieces, dropping the
+// targets that get nothing.
+void buildPieces(const Detail& source, const Detail& target, std::string_view idAttrib, bool groupUsed,
                  CopyScratch& s);
 
 // The vertex lists of every used piece from its primitives.

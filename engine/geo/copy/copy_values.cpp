@@ -5,7 +5,9 @@
 #include <type_traits>
 #include <variant>
 
+#include "core/type_info.h"
 #include "core/valid_name.h"
+#include "geo/copy/copy_xform.h"
 #include "geo/transform/attrib_xform.h"
 
 namespace zv::geo {
@@ -18,11 +20,10 @@ template <class T>
 void copyValues(PageAttribute<T>& dst, const PageAttribute<T>& src, int k, XformKind kind, int64_t tuple,
                 const CopyLayout& l, const CopyXformScratch& s) {
     const bool plain = kind == XformKind::None || tuple > kMaxTuple;
-    const double* xforms = (kind == XformKind::Normal || kind == XformKind::Quaternion)
-                               ? s.normalTransforms.data()
-                               : s.transforms.data();
+    const bool forNormals = kind == XformKind::Normal || kind == XformKind::Quaternion;
     forCopies(l.base[k], l.total[k], [&](int64_t b, int64_t e) {
         AttribXform<T> rec;
+        double xform[12];
         T in[kMaxTuple];
         dst.writePageRange(b, e, [&](int64_t pb, int64_t pe, T* values) {
             for (int64_t i = pb; i < pe; ++i) {
@@ -37,7 +38,11 @@ void copyValues(PageAttribute<T>& dst, const PageAttribute<T>& src, int k, Xform
                 if constexpr (std::is_floating_point_v<T>) {
                     const int64_t c = l.copyOf(k, i);
                     if (rec.index != c) {
-                        rec.prepare(xforms, c, true, kind);
+                        // Built where it is used: a table of every copy's
+                        // transform would outgrow the copies themselves.
+                        copyTransform(*l.copyOne, c, forNormals, xform);
+                        rec.prepare(xform, 0, true, kind);
+                        rec.index = c;
                     }
                     for (int64_t m = 0; m < tuple; ++m) {
                         in[m] = src.get(from, m);
@@ -171,7 +176,7 @@ bool writeCopyNumbers(Detail& out, std::string_view name, const CopyLayout& l, c
     const int32_t id = out.strings() ? out.strings()->find(name) : StringsTable::INVALID_HANDLE;
     Attribute* a = id == StringsTable::INVALID_HANDLE ? nullptr : set.findById(id);
     if (a && a->storage == Storage::Int && a->tupleSize == 1) {
-        a->typeInfo = 0;
+        a->typeInfo = kTypeInfoNone;
     } else {
         if (a) {
             set.remove(name);

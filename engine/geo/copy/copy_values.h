@@ -34,8 +34,8 @@ void writeBits(BitArray& bits, int64_t b, int64_t e, Fn&& fn) {
 }
 
 // Every attribute of every class: values copied, transformed by kind with
-// the transform of their copy (normals and quaternions with the normal
-// transforms).
+// the transform of their copy (normals and quaternions with its zero scales
+// replaced by 0.000001).
 void copyAttributes(Detail& out, const Detail& source, const CopyLayout& l, const CopyXformScratch& s);
 // Every group of every class, then every edge group with one copy of each
 // edge per added copy after it.

@@ -22,8 +22,12 @@ void clearLists(CopyXformScratch& s) {
     s.primStart.clear();
 }
 
-// Base, per-copy and total counts; false when a total leaves 32 bits.
+// Base, per-copy and total counts; false when a total leaves 32 bits or
+// the copies cannot be numbered in 32 bits.
 bool layoutCounts(const Detail& source, const CopyXformScratch& s, CopyLayout& l) {
+    if (l.copyCount > kMaxElements) {
+        return false;
+    }
     const int64_t counts[3] = {source.vertexCount(), source.pointCount(), source.primitiveCount()};
     const size_t lists[3] = {s.vertices.size(), s.points.size(), s.prims.size()};
     const int64_t added = std::max<int64_t>(l.copyCount - 1, 0);
@@ -36,15 +40,6 @@ bool layoutCounts(const Detail& source, const CopyXformScratch& s, CopyLayout& l
         l.total[k] = l.base[k] + l.perCopy[k] * added;
     }
     return true;
-}
-
-void buildTransforms(const CopyXformParms& p, int64_t copyCount, CopyXformScratch& s) {
-    s.transforms.resize(static_cast<size_t>(12 * copyCount));
-    s.normalTransforms.resize(static_cast<size_t>(12 * copyCount));
-    for (int64_t k = 0; k < copyCount; ++k) {
-        copyTransform(p.xform, k, false, s.transforms.data() + 12 * k);
-        copyTransform(p.xform, k, true, s.normalTransforms.data() + 12 * k);
-    }
 }
 
 TopologyKey keyOf(const Detail& source, int64_t copyCount) {
@@ -121,7 +116,7 @@ const char* copyXform(Detail& out, const Detail& source, const CopyXformParms& p
     if (!layoutCounts(source, s, l)) {
         return kTooMany;
     }
-    buildTransforms(p, l.copyCount, s);
+    l.copyOne = &p.xform;
     out.setPointCount(l.total[1]);
     out.setVertexAndPrimitiveCounts(l.total[0], l.total[2]);
     TopologyKey key;

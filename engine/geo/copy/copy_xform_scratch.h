@@ -1,7 +1,6 @@
 #pragma once
 // The working set of one copy-transform node, kept with its capacity between
-// cooks: the element lists of one added copy, the transform of every copy
-// number and the source selections.
+// cooks: the element lists of one added copy and the source selections.
 #include <cstdint>
 
 #include "core/element_group.h"
@@ -21,11 +20,6 @@ struct CopyXformScratch {
     TrackedVector<int32_t> vertexPoint;
     // Per entry of prims: the index in vertices of its first vertex.
     TrackedVector<int32_t> primStart;
-    // 12 doubles per copy number: 3x3 linear part row by row, translation.
-    TrackedVector<double> transforms;
-    // The same with every zero scale replaced by 0.000001 (normals,
-    // quaternions).
-    TrackedVector<double> normalTransforms;
     ElementGroup sourcePoints{nullptr, {}, AttributeOwner::Point, 0, false, true};
     ElementGroup sourcePrims{nullptr, {}, AttributeOwner::Primitive, 0, false, true};
 };

@@ -1,5 +1,7 @@
 #include "geo/generators/add_geometry.h"
 
+#include "core/type_info.h"
+
 #include <cmath>
 
 namespace zv::geo {
@@ -26,7 +28,8 @@ void addPoints(Detail& detail, std::span<const AddedPoint> points) {
     detail.setPointCount(first + static_cast<int64_t>(points.size()));
     if (wanted && !weights) {
         const double one = 1.0;
-        weights = detail.attributes(AttributeOwner::Point).create("Pw", Storage::Float, 1, 0, &one);
+        weights =
+            detail.attributes(AttributeOwner::Point).create("Pw", Storage::Float, 1, kTypeInfoNone, &one);
     }
     const bool writeWeights = weights && weights->storage != Storage::String && weights->tupleSize >= 1;
     PageAttribute<float>& positions = detail.positions();

@@ -55,6 +55,7 @@ struct PolygonRecord {
 struct AddScratch {
     TrackedVector<PolygonRecord> polygons;
     TrackedVector<int32_t> polygonPoints;
+    // Selected points, or the matched point groups (each group separately).
     TrackedVector<int32_t> selection;
     // Per point (exclusions) or per point group (each group separately).
     TrackedVector<uint8_t> flags;

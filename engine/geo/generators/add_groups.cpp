@@ -23,15 +23,12 @@ bool isBlank(std::string_view text) {
     return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
 }
 
-// Pending polygons built point by point; false once the vertex limit is hit.
+// Pending polygons built point by point; the caller checks the room first.
 class PolygonWriter {
 public:
     PolygonWriter(AddScratch& scratch, bool closed) : scratch_(scratch), closed_(closed) {}
 
-    bool begin(int64_t expected) {
-        start_ = static_cast<int32_t>(scratch_.polygonPoints.size());
-        return static_cast<int64_t>(start_) + expected <= kMaxPending;
-    }
+    void begin() { start_ = static_cast<int32_t>(scratch_.polygonPoints.size()); }
     void add(int64_t point) { scratch_.polygonPoints.push_back(static_cast<int32_t>(point)); }
     void end() {
         const int32_t count = static_cast<int32_t>(scratch_.polygonPoints.size()) - start_;
@@ -44,15 +41,16 @@ private:
     int32_t start_ = 0;
 };
 
-bool eachGroupSeparately(const Detail& detail, std::string_view pattern, AddScratch& scratch, bool closed) {
+// The live point groups that the pattern's tokens match, in the order the
+// tokens first match them, each once.
+void matchGroups(const Detail& detail, std::string_view pattern, AddScratch& scratch) {
     const GroupTable& groups = detail.groupTables[0];
     scratch.flags.assign(groups.live.size(), 0);
+    scratch.selection.clear();
     StringsTable* strings = detail.strings();
     if (!strings) {
-        return true;
+        return;
     }
-    const int64_t n = detail.pointCount();
-    PolygonWriter writer(scratch, closed);
     std::string name;
     size_t pos = 0;
     while (pos < pattern.size()) {
@@ -70,23 +68,43 @@ bool eachGroupSeparately(const Detail& detail, std::string_view pattern, AddScra
                 continue;
             }
             scratch.flags[g] = 1;
-            if (group.ordered) {
-                if (!writer.begin(static_cast<int64_t>(group.order.size()))) {
-                    return false;
-                }
-                for (const int64_t point : group.order) {
-                    if (point >= 0) {
-                        writer.add(point);
-                    }
-                }
-            } else {
-                if (!writer.begin(group.bits.countRange(0, n))) {
-                    return false;
-                }
-                group.bits.forEachSetBit(0, n, [&writer](int64_t point) { writer.add(point); });
-            }
-            writer.end();
+            scratch.selection.push_back(static_cast<int32_t>(g));
         }
+    }
+}
+
+// Room a group's polygon takes: its order entries, or its members below n.
+int64_t groupRoom(const ElementGroup& group, int64_t n) {
+    return group.ordered ? static_cast<int64_t>(group.order.size()) : group.bits.countRange(0, n);
+}
+
+// One polygon per matched group; false, before anything is stored, when
+// they would not fit.
+bool eachGroupSeparately(const Detail& detail, std::string_view pattern, AddScratch& scratch, bool closed) {
+    matchGroups(detail, pattern, scratch);
+    const GroupTable& groups = detail.groupTables[0];
+    const int64_t n = detail.pointCount();
+    int64_t room = static_cast<int64_t>(scratch.polygonPoints.size());
+    for (const int32_t g : scratch.selection) {
+        room += groupRoom(*groups.live[static_cast<size_t>(g)], n);
+        if (room > kMaxPending) {
+            return false;
+        }
+    }
+    PolygonWriter writer(scratch, closed);
+    for (const int32_t g : scratch.selection) {
+        const ElementGroup& group = *groups.live[static_cast<size_t>(g)];
+        writer.begin();
+        if (group.ordered) {
+            for (const int64_t point : group.order) {
+                if (point >= 0) {
+                    writer.add(point);
+                }
+            }
+        } else {
+            group.bits.forEachSetBit(0, n, [&writer](int64_t point) { writer.add(point); });
+        }
+        writer.end();
     }
     return true;
 }
@@ -194,7 +212,7 @@ bool byAttribute(const Detail& detail, std::string_view name, AddScratch& scratc
         while (q < c && !order.less(scratch.selection[p], scratch.selection[q])) {
             ++q;
         }
-        writer.begin(0);
+        writer.begin();
         for (size_t i = p; i < q; ++i) {
             writer.add(scratch.selection[i]);
         }
@@ -253,7 +271,7 @@ bool polygonsByGroup(const Detail& detail, const PolygonsByGroup& request, AddSc
     switch (request.mode) {
         case AddGroupMode::GroupsOfN:
             for (int64_t first = 0; first < c; first += every) {
-                writer.begin(0);
+                writer.begin();
                 for (int64_t i = first; i < std::min(c, first + every); ++i) {
                     writer.add(scratch.selection[static_cast<size_t>(i)]);
                 }
@@ -262,7 +280,7 @@ bool polygonsByGroup(const Detail& detail, const PolygonsByGroup& request, AddSc
             return true;
         case AddGroupMode::SkipEveryNth:
             for (int64_t first = 0; first < std::min(every, c); ++first) {
-                writer.begin(0);
+                writer.begin();
                 for (int64_t i = first; i < c; i += every) {
                     writer.add(scratch.selection[static_cast<size_t>(i)]);
                 }
@@ -272,7 +290,7 @@ bool polygonsByGroup(const Detail& detail, const PolygonsByGroup& request, AddSc
         case AddGroupMode::ByAttribute:
             return byAttribute(detail, request.attribute, scratch, writer);
         default:
-            writer.begin(0);
+            writer.begin();
             for (const int32_t point : scratch.selection) {
                 writer.add(point);
             }

@@ -140,40 +140,110 @@ bool forEachTaken(const Selection& s, int64_t n, Visit&& visit) {
     return true;
 }
 
-enum class TokenResult { Done, Malformed, TooManyVertices };
-
-bool room(const AddScratch& scratch, int64_t extra) {
-    return static_cast<int64_t>(scratch.polygonPoints.size()) + extra <= kMaxPending;
+// How many numbers of [0, x) the selection's step takes, counted from its
+// first number.
+int64_t takenBelow(const Selection& s, int64_t x) {
+    const int64_t take = std::min(s.take, s.modulus);
+    return x / s.modulus * take + std::min(x % s.modulus, take);
 }
 
-TokenResult appendAll(AddScratch& scratch, int64_t n) {
-    if (!room(scratch, n)) {
-        return TokenResult::TooManyVertices;
+// The numbers forEachTaken visits, counted without visiting them.
+int64_t takenCount(const Selection& s, int64_t n) {
+    if (s.first <= s.last) {
+        return s.first >= n ? 0 : takenBelow(s, std::min(s.last, n - 1) - s.first + 1);
     }
-    for (int64_t i = 0; i < n; ++i) {
-        scratch.polygonPoints.push_back(static_cast<int32_t>(i));
+    if (s.last >= n) {
+        return 0;
     }
-    return TokenResult::Done;
+    const int64_t start = std::min(s.first, n - 1);
+    const int64_t offset = s.first - start;
+    return takenBelow(s, offset + start - s.last + 1) - takenBelow(s, offset);
 }
 
-TokenResult evaluateToken(std::string_view token, int64_t n, AddScratch& scratch) {
+bool isMalformed(std::string_view token) {
+    Selection s;
+    return token.find('*') == std::string_view::npos &&
+           !parseSelection(token.front() == '!' ? token.substr(1) : token, s);
+}
+
+// The point numbers a well-formed token appends.
+int64_t tokenVertexCount(std::string_view token, int64_t n) {
     const bool exclude = token.front() == '!';
     if (token.find('*') != std::string_view::npos) {
-        return exclude ? TokenResult::Done : appendAll(scratch, n);
+        return exclude ? 0 : n;
+    }
+    Selection s;
+    parseSelection(exclude ? token.substr(1) : token, s);
+    const int64_t taken = takenCount(s, n);
+    if (!exclude) {
+        return taken;
+    }
+    // A selection takes each number once; taking none excludes nothing and
+    // adds nothing.
+    return taken == 0 ? 0 : n - taken;
+}
+
+// Calls visit(token) for the tokens of text in order while it returns true.
+template <class Visit>
+void forEachToken(std::string_view text, Visit&& visit) {
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (isSeparator(text[pos])) {
+            ++pos;
+            continue;
+        }
+        size_t end = pos;
+        while (end < text.size() && !isSeparator(text[end])) {
+            ++end;
+        }
+        if (!visit(text.substr(pos, end - pos))) {
+            return;
+        }
+        pos = end;
+    }
+}
+
+// Whether the pending points stay within the limit at every token until the
+// first malformed one, so that the patterns can be evaluated without a
+// limit check and nothing is stored for a request that fails.
+bool patternsFit(std::span<const PolygonPattern> patterns, int64_t n, int64_t pending) {
+    bool fits = true;
+    bool malformed = false;
+    for (const PolygonPattern& polygon : patterns) {
+        forEachToken(polygon.pattern, [&](std::string_view token) {
+            malformed = isMalformed(token);
+            if (!malformed) {
+                pending += tokenVertexCount(token, n);
+                fits = pending <= kMaxPending;
+            }
+            return fits && !malformed;
+        });
+        if (!fits || malformed) {
+            return fits;
+        }
+    }
+    return true;
+}
+
+// Appends the point numbers of the token; false when it is malformed.
+bool evaluateToken(std::string_view token, int64_t n, AddScratch& scratch) {
+    const bool exclude = token.front() == '!';
+    if (token.find('*') != std::string_view::npos) {
+        for (int64_t i = 0; !exclude && i < n; ++i) {
+            scratch.polygonPoints.push_back(static_cast<int32_t>(i));
+        }
+        return true;
     }
     Selection s;
     if (!parseSelection(exclude ? token.substr(1) : token, s)) {
-        return TokenResult::Malformed;
+        return false;
     }
     if (!exclude) {
-        const bool fits = forEachTaken(s, n, [&scratch](int64_t i) {
-            if (!room(scratch, 1)) {
-                return false;
-            }
+        forEachTaken(s, n, [&scratch](int64_t i) {
             scratch.polygonPoints.push_back(static_cast<int32_t>(i));
             return true;
         });
-        return fits ? TokenResult::Done : TokenResult::TooManyVertices;
+        return true;
     }
     scratch.flags.assign(static_cast<size_t>(n), 0);
     bool any = false;
@@ -182,19 +252,12 @@ TokenResult evaluateToken(std::string_view token, int64_t n, AddScratch& scratch
         any = true;
         return true;
     });
-    if (!any) {
-        return TokenResult::Done;
-    }
-    const int64_t rest = std::count(scratch.flags.begin(), scratch.flags.end(), uint8_t{0});
-    if (!room(scratch, rest)) {
-        return TokenResult::TooManyVertices;
-    }
-    for (int64_t i = 0; i < n; ++i) {
+    for (int64_t i = 0; any && i < n; ++i) {
         if (!scratch.flags[static_cast<size_t>(i)]) {
             scratch.polygonPoints.push_back(static_cast<int32_t>(i));
         }
     }
-    return TokenResult::Done;
+    return true;
 }
 
 }  // namespace
@@ -206,32 +269,23 @@ bool polygonsByPattern(const Detail& detail, std::span<const PolygonPattern> pat
         error = "Too many points.";
         return false;
     }
+    if (!patternsFit(patterns, n, static_cast<int64_t>(scratch.polygonPoints.size()))) {
+        error = "Too many vertices.";
+        return false;
+    }
     for (const PolygonPattern& polygon : patterns) {
         if (isBlank(polygon.pattern)) {
             continue;
         }
         const int32_t start = static_cast<int32_t>(scratch.polygonPoints.size());
-        const std::string_view text = polygon.pattern;
-        size_t pos = 0;
-        while (pos < text.size()) {
-            if (isSeparator(text[pos])) {
-                ++pos;
-                continue;
-            }
-            size_t end = pos;
-            while (end < text.size() && !isSeparator(text[end])) {
-                ++end;
-            }
-            const TokenResult result = evaluateToken(text.substr(pos, end - pos), n, scratch);
-            if (result == TokenResult::TooManyVertices) {
-                error = "Too many vertices.";
-                return false;
-            }
-            if (result == TokenResult::Malformed) {
-                scratch.polygonPoints.resize(static_cast<size_t>(start));
-                return true;
-            }
-            pos = end;
+        bool malformed = false;
+        forEachToken(polygon.pattern, [&](std::string_view token) {
+            malformed = !evaluateToken(token, n, scratch);
+            return !malformed;
+        });
+        if (malformed) {
+            scratch.polygonPoints.resize(static_cast<size_t>(start));
+            return true;
         }
         const int32_t count = static_cast<int32_t>(scratch.polygonPoints.size()) - start;
         scratch.polygons.push_back({start, count, polygon.closed});

@@ -9,6 +9,7 @@
 #include "core/attribute.h"
 #include "core/index_hash_map.h"
 #include "core/page_attribute.h"
+#include "core/type_info.h"
 #include "geo/transform/geo_transform_pages.h"
 
 namespace zv::geo {
@@ -23,7 +24,6 @@ constexpr int kQuads = 4;
 constexpr int kAlternatingTriangles = 5;
 constexpr int kReverseTriangles = 6;
 
-constexpr int32_t kTypeInfoNormal = 4;
 constexpr double kElementLimit = 2147483647.0;
 
 // One face of the box: the axis it is perpendicular to, the side of the box

@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "core/math/xform.h"
+#include "core/type_info.h"
 #include "geo/curve/spline.h"
 #include "geo/fit/data.h"
 #include "geo/fit/interpolate.h"
@@ -154,10 +155,10 @@ void writeCircleCurve(Detail& out, const fit::Fitted& curve, const TrackedVector
         pw = nullptr;
     }
     if (pw) {
-        pw->typeInfo = 0;
+        pw->typeInfo = kTypeInfoNone;
     } else {
         const double one = 1.0;
-        pw = points.create("Pw", Storage::Float, 1, 0, &one);
+        pw = points.create("Pw", Storage::Float, 1, kTypeInfoNone, &one);
     }
     auto& values = std::get<PageAttribute<float>>(pw->values);
     for (int64_t i = 0; i < n; ++i) {

@@ -83,14 +83,33 @@ void buildFaces(Detail& d, const GridShape& p) {
     fillTable(d.primVertexCount, 0, prims, perPrim);
     fillTable(d.primClosed, 0, prims, 1);
     writeTable(d.primStart, prims, [perPrim](int64_t i) { return i * perPrim; });
-    writeTable(d.vertexPoint, vertices, [&](int64_t k) {
-        const int64_t cell = k / perCell;
-        const int64_t row = cell / cellsPerRow;
-        const int64_t col = cell % cellsPerRow;
-        const int64_t p00 = row * cols + col;
-        const int64_t corners[4] = {p00, p00 + 1, p00 + cols, p00 + cols + 1};
-        const bool odd = ((row + col) & 1) != 0;
-        return corners[cellVertexCorner(p.surftype, odd, static_cast<int32_t>(k % perCell))];
+    // The corner offsets from a cell's first point, by vertex of the cell,
+    // for even and odd cells.
+    int64_t offsets[2][6] = {};
+    for (int32_t odd = 0; odd < 2; ++odd) {
+        for (int32_t k = 0; k < perCell; ++k) {
+            const int32_t corner = cellVertexCorner(p.surftype, odd != 0, k);
+            offsets[odd][k] = (corner & 1) + (corner >> 1) * cols;
+        }
+    }
+    // Each range walks its cells from the first one's row and column.
+    parallelForPages(vertices, [&](int64_t first, int64_t last) {
+        d.vertexPoint.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            const int64_t cell = b / perCell;
+            int64_t k = b % perCell;
+            int64_t row = cell / cellsPerRow;
+            int64_t col = cell % cellsPerRow;
+            for (int64_t i = b; i < e; ++i) {
+                values[i & kPageMask] = row * cols + col + offsets[(row + col) & 1][k];
+                if (++k == perCell) {
+                    k = 0;
+                    if (++col == cellsPerRow) {
+                        col = 0;
+                        ++row;
+                    }
+                }
+            }
+        });
     });
 }
 

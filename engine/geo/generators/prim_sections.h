@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/detail.h"
+#include "core/page_slot.h"
 
 namespace zv::geo {
 
@@ -35,5 +36,32 @@ struct PrimSections {
 // Sets the vertex and primitive counts of d, clears its curve data and fills
 // the vertex counts, closed flags and primitive starts of the sections.
 void writePrimTables(Detail& d, const PrimSections& sections);
+
+// Fills the vertex-point table of d for every vertex of the sections, page by
+// page in parallel. Each page works on its own copy of walker:
+// walker.enter(prim) runs before the first corner of each primitive the page
+// holds, then walker.point(prim, corner) gives the corner's point.
+template <class Walker>
+void writeVertexPoints(Detail& d, const PrimSections& sections, const Walker& walker) {
+    parallelForPages(sections.vertexCount(), [&](int64_t begin, int64_t end) {
+        d.vertexPoint.writePageRange(begin, end, [&](int64_t b, int64_t e, long long* values) {
+            Walker w = walker;
+            int64_t prim;
+            int32_t corner;
+            sections.locateVertex(b, prim, corner);
+            int32_t verts = sections.vertsOf(prim);
+            w.enter(prim);
+            for (int64_t k = b; k < e; ++k) {
+                values[k & kPageMask] = w.point(prim, corner);
+                if (++corner == verts && k + 1 < e) {
+                    ++prim;
+                    corner = 0;
+                    verts = sections.vertsOf(prim);
+                    w.enter(prim);
+                }
+            }
+        });
+    });
+}
 
 }  // namespace zv::geo

@@ -174,6 +174,21 @@ int64_t meshVertexPoint(const SphereShape& p, int64_t prim, int32_t corner) {
     return corners[cellVertexCorner(p.surftype, ((r + c) & 1) != 0, k)];
 }
 
+// Corner points of the latitude-longitude mesh.
+struct MeshWalker {
+    const SphereShape* shape;
+    void enter(int64_t) {}
+    int64_t point(int64_t prim, int32_t corner) const { return meshVertexPoint(*shape, prim, corner); }
+};
+
+// Corner points of the geodesic triangles, each triangle's looked up once.
+struct GeodesicWalker {
+    const GeodesicLattice* lattice;
+    int64_t tri[3] = {0, 0, 0};
+    void enter(int64_t prim) { lattice->triPoints(prim, tri); }
+    int64_t point(int64_t, int32_t corner) const { return tri[corner]; }
+};
+
 int64_t pointCount(const SphereShape& p) {
     return p.type == 1 ? meshPointCount(p) : GeodesicLattice::pointCount(p.freq);
 }
@@ -292,31 +307,11 @@ void SphereBuilder::buildTopology(Detail& d, const SphereShape& p) {
         return;
     }
     writePrimTables(d, sections);
-    const int64_t vertices = sections.vertexCount();
-
-    parallelForPages(vertices, [&](int64_t begin, int64_t end) {
-        d.vertexPoint.writePageRange(begin, end, [&](int64_t b, int64_t e, long long* values) {
-            int64_t prim;
-            int32_t corner;
-            sections.locateVertex(b, prim, corner);
-            int32_t verts = sections.vertsOf(prim);
-            int64_t tri[3];
-            if (!mesh) {
-                lattice_.triPoints(prim, tri);
-            }
-            for (int64_t k = b; k < e; ++k) {
-                values[k & kPageMask] = mesh ? meshVertexPoint(p, prim, corner) : tri[corner];
-                if (++corner == verts && k + 1 < e) {
-                    ++prim;
-                    corner = 0;
-                    verts = sections.vertsOf(prim);
-                    if (!mesh) {
-                        lattice_.triPoints(prim, tri);
-                    }
-                }
-            }
-        });
-    });
+    if (mesh) {
+        writeVertexPoints(d, sections, MeshWalker{&p});
+    } else {
+        writeVertexPoints(d, sections, GeodesicWalker{&lattice_});
+    }
 }
 
 void SphereBuilder::buildPositions(Detail& d, const SphereShape& p) {

@@ -56,6 +56,12 @@ int64_t torusVertexPoint(const TorusShape& p, int64_t prim, int32_t corner) {
     return corners[cellVertexCorner(p.surftype, ((r + c) & 1) != 0, k)];
 }
 
+struct TorusWalker {
+    const TorusShape* shape;
+    void enter(int64_t) {}
+    int64_t point(int64_t prim, int32_t corner) const { return torusVertexPoint(*shape, prim, corner); }
+};
+
 // The columns of R scale O and the centre; local y is the axis.
 math::Affine3f torusTransform(const TorusShape& p) {
     static constexpr float frames[3][3][3] = {
@@ -119,24 +125,7 @@ void TorusBuilder::build(Detail& out, const TorusShape& p, const TorusShape* las
 void TorusBuilder::buildTopology(Detail& d, const TorusShape& p) {
     const PrimSections sections = torusSections(p);
     writePrimTables(d, sections);
-    const int64_t vertices = sections.vertexCount();
-
-    parallelForPages(vertices, [&](int64_t begin, int64_t end) {
-        d.vertexPoint.writePageRange(begin, end, [&](int64_t b, int64_t e, long long* values) {
-            int64_t prim;
-            int32_t corner;
-            sections.locateVertex(b, prim, corner);
-            int32_t verts = sections.vertsOf(prim);
-            for (int64_t k = b; k < e; ++k) {
-                values[k & kPageMask] = torusVertexPoint(p, prim, corner);
-                if (++corner == verts) {
-                    ++prim;
-                    corner = 0;
-                    verts = sections.vertsOf(prim);
-                }
-            }
-        });
-    });
+    writeVertexPoints(d, sections, TorusWalker{&p});
 }
 
 void TorusBuilder::buildPositions(Detail& d, const TorusShape& p) {

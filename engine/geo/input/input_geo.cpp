@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "core/page_values.h"
+#include "core/type_info.h"
 #include "core/valid_name.h"
 #include "geo/input/input_geo_message.h"
 #include "geo/io/geometry_json_reader.h"
@@ -16,8 +17,6 @@ using input_detail::Quoted;
 using input_detail::refuse;
 
 namespace {
-
-constexpr int32_t kTypeInfoLast = 13;
 
 // The engine owner of a C API owner 0 to 3 (vertex, point, primitive, detail).
 AttributeOwner engineOwner(int32_t owner) {
@@ -142,7 +141,7 @@ bool InputGeo::addAttribute(std::string_view name, const InputAttributeInfo& inf
         return refuse(error, "P must be a numeric attribute of size 3.");
     }
     int32_t typeInfo = info.typeInfo;
-    if (typeInfo < 0 || typeInfo > kTypeInfoLast) {
+    if (typeInfo < 0 || typeInfo > kTypeInfoTexture) {
         typeInfo =
             storage == Storage::Float || storage == Storage::Double ? guessTypeInfo(name, info.tupleSize) : 0;
     }

@@ -1,5 +1,6 @@
 #include "geo/io/geometry_json.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <variant>
 
@@ -10,6 +11,20 @@ namespace zv::geo {
 namespace {
 
 using IndexList = TrackedVector<int64_t>;
+
+// Thrown when the text passes its limit; writeGeometryJson stops there.
+struct TextTooLong {};
+
+void checkLength(const TrackedString& out, std::size_t limit) {
+    if (out.size() > limit) {
+        throw TextTooLong{};
+    }
+}
+
+// The fewest bytes that n values separated by ", " take.
+uint64_t leastListBytes(uint64_t n, uint64_t leastValue = 1) {
+    return n == 0 ? 0 : n * (leastValue + 2) - 2;
+}
 
 // Consecutive primitives with equal shapes form one run of the document.
 struct PrimitiveShape {
@@ -22,6 +37,7 @@ struct PrimitiveShape {
 
 struct AttributeValueContext {
     TrackedString& out;
+    std::size_t limit;
     int64_t elementCount;
     AttributeOwner owner;
     const IndexList& vertexOrder;
@@ -32,6 +48,7 @@ struct GroupMemberContext {
     AttributeOwner owner;
     const IndexList& vertexPosition;
     TrackedString& out;
+    std::size_t limit;
     bool first = true;
 };
 
@@ -124,6 +141,7 @@ void writeAttributeValues(const AttributeValueContext& context, const PageAttrib
             first = false;
             appendNumber(out, values.get(element, c));
         }
+        checkLength(out, context.limit);
     }
     out += "]}";
 }
@@ -145,6 +163,7 @@ void appendMember(GroupMemberContext& context, int64_t x) {
     }
     context.first = false;
     appendJsonInteger(context.out, x);
+    checkLength(context.out, context.limit);
 }
 
 void appendGroupMembers(const ElementGroup& group, GroupMemberContext& context) {
@@ -168,7 +187,8 @@ void writeVertexLists(const Detail& detail, IndexList& vertexOrder, IndexList& v
     }
 }
 
-void writeRun(TrackedString& out, const Detail& detail, int64_t p, int64_t q, const PrimitiveShape& s) {
+void writeRun(TrackedString& out, std::size_t limit, const Detail& detail, int64_t p, int64_t q,
+              const PrimitiveShape& s) {
     if (p != 0) {
         out += ", ";
     }
@@ -194,6 +214,7 @@ void writeRun(TrackedString& out, const Detail& detail, int64_t p, int64_t q, co
             out += ", ";
         }
         appendJsonInteger(out, detail.primitiveInfo(i).vertexCount);
+        checkLength(out, limit);
     }
     out += "], \"vertices\": [";
     bool first = true;
@@ -206,6 +227,7 @@ void writeRun(TrackedString& out, const Detail& detail, int64_t p, int64_t q, co
             first = false;
             appendJsonInteger(out, detail.vertexPoint.get(info.start + k, 0));
         }
+        checkLength(out, limit);
     }
     out += ']';
     if (s.kind != 0) {
@@ -222,6 +244,7 @@ void writeRun(TrackedString& out, const Detail& detail, int64_t p, int64_t q, co
                     out += ", ";
                 }
                 appendJsonNumber(out, detail.knots.get(b + j, 0));
+                checkLength(out, limit);
             }
             out += ']';
         }
@@ -230,7 +253,7 @@ void writeRun(TrackedString& out, const Detail& detail, int64_t p, int64_t q, co
     out += '}';
 }
 
-void writeRuns(TrackedString& out, const Detail& detail) {
+void writeRuns(TrackedString& out, std::size_t limit, const Detail& detail) {
     out += ", \"primitives\": [";
     const int64_t count = detail.primitiveCount();
     for (int64_t p = 0; p < count;) {
@@ -239,13 +262,13 @@ void writeRuns(TrackedString& out, const Detail& detail) {
         while (q + 1 < count && primitiveShape(detail, q + 1) == s) {
             ++q;
         }
-        writeRun(out, detail, p, q, s);
+        writeRun(out, limit, detail, p, q, s);
         p = q + 1;
     }
     out += ']';
 }
 
-void writeAttribute(TrackedString& out, const Attribute& attribute, AttributeOwner owner,
+void writeAttribute(TrackedString& out, std::size_t limit, const Attribute& attribute, AttributeOwner owner,
                     int64_t elementCount, const IndexList& vertexOrder, TrackedString& scratch,
                     const StringsTable* strings) {
     scratch.clear();
@@ -284,16 +307,32 @@ void writeAttribute(TrackedString& out, const Attribute& attribute, AttributeOwn
                 first = false;
                 appendName(out, strings, ids.get(element, c), scratch);
             }
+            checkLength(out, limit);
         }
         out += "]}";
         return;
     }
-    const AttributeValueContext context{out, elementCount, owner, vertexOrder, attribute.tupleSize};
+    const AttributeValueContext context{out, limit, elementCount, owner, vertexOrder, attribute.tupleSize};
     std::visit([&](const auto& values) { writeAttributeValues(context, values); }, attribute.values);
 }
 
-void writeAttributes(TrackedString& out, const Detail& detail, const IndexList& vertexOrder,
-                     TrackedString& scratch) {
+// The element count of each owner as the document writes it.
+int64_t writtenCount(const Detail& detail, AttributeOwner owner, int64_t vertices) {
+    switch (owner) {
+        case AttributeOwner::Point:
+            return detail.pointCount();
+        case AttributeOwner::Vertex:
+            return vertices;
+        case AttributeOwner::Primitive:
+            return detail.primitiveCount();
+        case AttributeOwner::Detail:
+            break;
+    }
+    return detail.attributes(AttributeOwner::Detail).elementCount;
+}
+
+void writeAttributes(TrackedString& out, std::size_t limit, const Detail& detail,
+                     const IndexList& vertexOrder, TrackedString& scratch) {
     out += ", \"attributes\": {";
     bool firstKey = true;
     for (int32_t o = 0; o < 4; ++o) {
@@ -303,31 +342,23 @@ void writeAttributes(TrackedString& out, const Detail& detail, const IndexList& 
             continue;
         }
         appendJsonKey(out, firstKey, kOwnerKeys[o]);
-        int64_t elementCount = set.elementCount;
-        if (owner == AttributeOwner::Point) {
-            elementCount = detail.pointCount();
-        }
-        if (owner == AttributeOwner::Vertex) {
-            elementCount = static_cast<int64_t>(vertexOrder.size());
-        }
-        if (owner == AttributeOwner::Primitive) {
-            elementCount = detail.primitiveCount();
-        }
+        const int64_t elementCount = writtenCount(detail, owner, static_cast<int64_t>(vertexOrder.size()));
         bool firstAttribute = true;
         for (const TrackedPtr<Attribute>& attribute : set.live) {
             if (!firstAttribute) {
                 out += ", ";
             }
             firstAttribute = false;
-            writeAttribute(out, *attribute, owner, elementCount, vertexOrder, scratch, detail.strings());
+            writeAttribute(out, limit, *attribute, owner, elementCount, vertexOrder, scratch,
+                           detail.strings());
         }
         out += ']';
     }
     out += '}';
 }
 
-void writeElementGroups(TrackedString& out, const Detail& detail, const IndexList& vertexPosition,
-                        TrackedString& scratch, bool& firstKey) {
+void writeElementGroups(TrackedString& out, std::size_t limit, const Detail& detail,
+                        const IndexList& vertexPosition, TrackedString& scratch, bool& firstKey) {
     for (int32_t o = 0; o < 3; ++o) {
         const auto owner = static_cast<AttributeOwner>(o);
         bool firstGroup = true;
@@ -348,7 +379,7 @@ void writeElementGroups(TrackedString& out, const Detail& detail, const IndexLis
                 out += ", \"ordered\": true";
             }
             out += ", \"elements\": [";
-            GroupMemberContext members{owner, vertexPosition, out};
+            GroupMemberContext members{owner, vertexPosition, out, limit};
             if (group->ordered) {
                 for (int64_t x : group->order) {
                     appendMember(members, x);
@@ -364,7 +395,8 @@ void writeElementGroups(TrackedString& out, const Detail& detail, const IndexLis
     }
 }
 
-void writeEdgeGroups(TrackedString& out, const Detail& detail, TrackedString& scratch, bool& firstKey) {
+void writeEdgeGroups(TrackedString& out, std::size_t limit, const Detail& detail, TrackedString& scratch,
+                     bool& firstKey) {
     bool firstGroup = true;
     for (const TrackedPtr<EdgeGroup>& group : detail.edgeGroups.live) {
         if (group->internal()) {
@@ -389,6 +421,7 @@ void writeEdgeGroups(TrackedString& out, const Detail& detail, TrackedString& sc
             appendJsonInteger(out, a);
             out += ", ";
             appendJsonInteger(out, b);
+            checkLength(out, limit);
         });
         out += "]}";
     }
@@ -397,23 +430,74 @@ void writeEdgeGroups(TrackedString& out, const Detail& detail, TrackedString& sc
     }
 }
 
+// Adds without wrapping.
+uint64_t addBytes(uint64_t a, uint64_t b) {
+    return b > UINT64_MAX - a ? UINT64_MAX : a + b;
+}
+
+// Whether the counts, vertices and attribute values of the document fit in
+// `room` bytes at their shortest; the cheap terms come first, so that a
+// refusal does not walk a huge primitive list.
+bool leastDocumentFits(const Detail& detail, uint64_t room) {
+    const auto primitives = static_cast<uint64_t>(std::max<int64_t>(detail.primitiveCount(), 0));
+    uint64_t bytes = leastListBytes(primitives);
+    const auto attributeBytes = [&](AttributeOwner owner, uint64_t elements) {
+        for (const TrackedPtr<Attribute>& attribute : detail.attributes(owner).live) {
+            const auto tuple = static_cast<uint64_t>(std::max<int64_t>(attribute->tupleSize, 0));
+            // Beyond this the product could wrap; such a list is too long anyway.
+            if (tuple != 0 && elements > UINT64_MAX / 8 / tuple) {
+                bytes = UINT64_MAX;
+                return;
+            }
+            bytes = addBytes(bytes,
+                             leastListBytes(elements * tuple, attribute->storage == Storage::String ? 2 : 1));
+        }
+    };
+    attributeBytes(AttributeOwner::Point, static_cast<uint64_t>(std::max<int64_t>(detail.pointCount(), 0)));
+    attributeBytes(AttributeOwner::Primitive, primitives);
+    attributeBytes(AttributeOwner::Detail, static_cast<uint64_t>(std::max<int64_t>(
+                                               detail.attributes(AttributeOwner::Detail).elementCount, 0)));
+    if (bytes > room) {
+        return false;
+    }
+    // The vertices written are those of the primitives.
+    uint64_t vertices = 0;
+    for (int64_t p = 0; p < detail.primitiveCount(); ++p) {
+        vertices += static_cast<uint64_t>(std::max(detail.primitiveInfo(p).vertexCount, 0));
+    }
+    bytes = addBytes(bytes, leastListBytes(vertices));
+    attributeBytes(AttributeOwner::Vertex, vertices);
+    return bytes <= room;
+}
+
 }  // namespace
 
-void writeGeometryJson(TrackedString& out, const Detail& detail) {
-    IndexList vertexOrder;
-    IndexList vertexPosition;
-    writeVertexLists(detail, vertexOrder, vertexPosition);
-    TrackedString scratch;
+bool writeGeometryJson(TrackedString& out, const Detail& detail, std::size_t limit) {
+    const std::size_t start = out.size();
+    if (start > limit || !leastDocumentFits(detail, limit - start)) {
+        return false;
+    }
+    try {
+        IndexList vertexOrder;
+        IndexList vertexPosition;
+        writeVertexLists(detail, vertexOrder, vertexPosition);
+        TrackedString scratch;
 
-    out += "{\"points\": ";
-    appendJsonInteger(out, detail.pointCount());
-    writeRuns(out, detail);
-    writeAttributes(out, detail, vertexOrder, scratch);
-    out += ", \"groups\": {";
-    bool firstKey = true;
-    writeElementGroups(out, detail, vertexPosition, scratch, firstKey);
-    writeEdgeGroups(out, detail, scratch, firstKey);
-    out += "}}";
+        out += "{\"points\": ";
+        appendJsonInteger(out, detail.pointCount());
+        writeRuns(out, limit, detail);
+        writeAttributes(out, limit, detail, vertexOrder, scratch);
+        out += ", \"groups\": {";
+        bool firstKey = true;
+        writeElementGroups(out, limit, detail, vertexPosition, scratch, firstKey);
+        writeEdgeGroups(out, limit, detail, scratch, firstKey);
+        out += "}}";
+        checkLength(out, limit);
+    } catch (const TextTooLong&) {
+        out.resize(start);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace zv::geo

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/replace_file.h"
 #include "geo/io/image.h"
-#include "geo/io/replace_file.h"
 
 namespace zv::image {
 
@@ -249,7 +249,7 @@ bool writePng(const char* path, int width, int height, int channels, int bitDept
         setError(error, "Invalid PNG image arguments");
         return false;
     }
-    geo::ReplacingFile out(path);
+    ReplacingFile out(path);
     if (!out.file()) {
         setError(error, "Cannot open file for writing");
         return false;

@@ -6,6 +6,7 @@
 #include "geo/io/obj_build.h"
 #include "geo/io/obj_data.h"
 #include "geo/io/obj_parse.h"
+#include "geo/io/regular_file.h"
 
 namespace zv::geo {
 
@@ -96,9 +97,12 @@ const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffe
         return "Unable to open file";
     }
     const TrackedString name(path);
-    FileCloser file{std::fopen(name.c_str(), "rb")};
+    bool opened = false;
+    FileCloser file{openRegularFile(name.c_str(), opened)};
     if (!file.file) {
-        return "Unable to open file";
+        // What opens but is no regular file (a FIFO, a device, a directory)
+        // is not read.
+        return opened ? "Unable to read file" : "Unable to open file";
     }
     if (const char* error = parseFile(file.file, d)) {
         return error;

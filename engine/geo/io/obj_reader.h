@@ -33,11 +33,12 @@ private:
     TrackedPtr<ObjData> data_;
 };
 
-// Reads the file at path into detail. Null on success, else a static message
-// ("Unable to open file", "Unable to read file", "Invalid number in OBJ file",
-// "Invalid vertex index in OBJ file", "OBJ file is too large", "Vertex index
-// out of range in OBJ file"), detail then unchanged. With null buffers the
-// call uses lists of its own.
+// Reads the file at path into detail; anything but a regular file is not
+// read ("Unable to read file"). Null on success, else a static message ("Unable to open file",
+// "Unable to read file", "Invalid number in OBJ file", "Invalid vertex index
+// in OBJ file", "OBJ file is too large", "Vertex index out of range in OBJ
+// file"), detail then unchanged. With null buffers the call uses lists of
+// its own.
 const char* readObj(std::string_view path, Detail& detail, ObjReadBuffers* buffers);
 
 }  // namespace zv::geo

@@ -1,6 +1,7 @@
 #include "geo/meshbool/ear_clip.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zv::geo::meshbool {
 namespace {
@@ -13,8 +14,8 @@ int sign(double v) {
 // keeps its links when it is unlinked.
 class EarClipper {
 public:
-    EarClipper(const TrackedVector<double>& ring, TrackedVector<int>& corners)
-        : ring_(ring), corners_(corners) {
+    EarClipper(const TrackedVector<double>& ring, TrackedVector<int>& corners, bool indexed)
+        : ring_(ring), corners_(corners), indexed_(indexed) {
         nodes_.reserve(ring.size() / 2 + 16);
     }
 
@@ -156,6 +157,9 @@ private:
         if (area(a, node, c) >= 0) {
             return false;
         }
+        if (!cells_.empty()) {
+            return !reflexInside(a, node, c);
+        }
         for (int p = next(c); p != a; p = next(p)) {
             if (inTriangle(a, node, c, p) && area(prev(p), p, next(p)) >= 0) {
                 return false;
@@ -259,6 +263,92 @@ private:
         } while (a != start);
     }
 
+    bool reflex(int p) { return area(prev(p), p, next(p)) >= 0; }
+
+    // The first ring's reflex (or flat) corners by grid cell: only they can
+    // stop a triangle from being an ear. A corner's turn changes only when an
+    // ear next to it is cut, so the corners next to each cut are listed when
+    // they turn reflex. Corners that cannot be placed leave the ring unindexed.
+    void index(int start) {
+        double lo[2] = {at(start).x, at(start).y};
+        double hi[2] = {lo[0], lo[1]};
+        int count = 0;
+        int p = start;
+        do {
+            const Node& q = at(p);
+            if (!std::isfinite(q.x) || !std::isfinite(q.y)) {
+                return;
+            }
+            lo[0] = std::min(lo[0], q.x);
+            lo[1] = std::min(lo[1], q.y);
+            hi[0] = std::max(hi[0], q.x);
+            hi[1] = std::max(hi[1], q.y);
+            ++count;
+            p = next(p);
+        } while (p != start);
+        if (count < kIndexedRing || !std::isfinite(hi[0] - lo[0]) || !std::isfinite(hi[1] - lo[1])) {
+            return;
+        }
+        side_ = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(count))));
+        origin_[0] = lo[0];
+        origin_[1] = lo[1];
+        for (int k = 0; k < 2; ++k) {
+            const double extent = hi[k] - lo[k];
+            scale_[k] = extent > 0 ? side_ / extent : 0;
+        }
+        cells_.assign(static_cast<size_t>(side_) * static_cast<size_t>(side_), -1);
+        nextInCell_.assign(nodes_.size(), -1);
+        listed_.assign(nodes_.size(), 0);
+        cut_.assign(nodes_.size(), 0);
+        p = start;
+        do {
+            if (reflex(p)) {
+                list(p);
+            }
+            p = next(p);
+        } while (p != start);
+    }
+
+    int cellOf(double v, int k) const {
+        return std::clamp(
+            static_cast<int>(std::min((v - origin_[k]) * scale_[k], static_cast<double>(side_))), 0,
+            side_ - 1);
+    }
+
+    void list(int p) {
+        if (listed_[static_cast<size_t>(p)]) {
+            return;
+        }
+        listed_[static_cast<size_t>(p)] = 1;
+        const size_t cell = static_cast<size_t>(cellOf(at(p).y, 1)) * static_cast<size_t>(side_) +
+                            static_cast<size_t>(cellOf(at(p).x, 0));
+        nextInCell_[static_cast<size_t>(p)] = cells_[cell];
+        cells_[cell] = p;
+    }
+
+    // Whether a reflex corner of the ring other than a, b and c lies in their triangle.
+    bool reflexInside(int a, int b, int c) {
+        const double x0 = std::min({at(a).x, at(b).x, at(c).x});
+        const double x1 = std::max({at(a).x, at(b).x, at(c).x});
+        const double y0 = std::min({at(a).y, at(b).y, at(c).y});
+        const double y1 = std::max({at(a).y, at(b).y, at(c).y});
+        const int i0 = cellOf(x0, 0);
+        const int i1 = cellOf(x1, 0);
+        for (int j = cellOf(y0, 1); j <= cellOf(y1, 1); ++j) {
+            for (int i = i0; i <= i1; ++i) {
+                for (int p =
+                         cells_[static_cast<size_t>(j) * static_cast<size_t>(side_) + static_cast<size_t>(i)];
+                     p >= 0; p = nextInCell_[static_cast<size_t>(p)]) {
+                    if (!cut_[static_cast<size_t>(p)] && p != a && p != b && p != c &&
+                        inTriangle(a, b, c, p) && reflex(p)) {
+                        return true;
+                    }
+                }
+            }
+        }
+        return false;
+    }
+
     // Ear clipping passes on a ring; a pass that finds no ear hands the ring
     // to the next rescue pass.
     void clip(int node, int pass) {
@@ -269,11 +359,21 @@ private:
             if (ear(node)) {
                 emit(a, node, c);
                 unlink(node);
+                if (!cells_.empty()) {
+                    cut_[static_cast<size_t>(node)] = 1;
+                    for (int q : {a, c}) {
+                        if (reflex(q)) {
+                            list(q);
+                        }
+                    }
+                }
                 node = stop = next(c);
                 continue;
             }
             node = c;
             if (node == stop) {
+                // Rescue passes change the ring in other ways: they scan it.
+                cells_.clear();
                 if (pass == 0) {
                     work_.push_back({filter(node, node), 1});
                 } else if (pass == 1) {
@@ -288,6 +388,9 @@ private:
 
     // The passes as a stack of rings, in the order nested calls would take them.
     void clipAll(int node) {
+        if (indexed_) {
+            index(node);
+        }
         work_.push_back({node, 0});
         while (!work_.empty()) {
             const auto [ring, pass] = work_.back();
@@ -301,17 +404,30 @@ private:
         int pass;
     };
 
+    // Rings below this many corners are scanned.
+    static constexpr int kIndexedRing = 32;
+
     const TrackedVector<double>& ring_;
     TrackedVector<int>& corners_;
     TrackedVector<Node> nodes_;
     TrackedVector<Work> work_;
+    bool indexed_;
+    // The grid of the first ring's reflex corners, side_ x side_ cells over
+    // its bounding box; empty when the ear tests scan the ring.
+    int side_ = 0;
+    double origin_[2] = {0, 0};
+    double scale_[2] = {0, 0};
+    TrackedVector<int> cells_;
+    TrackedVector<int> nextInCell_;
+    TrackedVector<uint8_t> listed_;
+    TrackedVector<uint8_t> cut_;
 };
 
 }  // namespace
 
-int earClip(const TrackedVector<double>& ring, TrackedVector<int>& triangles) {
+int earClip(const TrackedVector<double>& ring, TrackedVector<int>& triangles, bool indexed) {
     TrackedVector<int> corners;
-    EarClipper(ring, corners).run();
+    EarClipper(ring, corners, indexed).run();
     if (corners.size() < 3) {
         return 0;
     }

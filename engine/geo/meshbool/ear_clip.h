@@ -11,7 +11,9 @@ namespace zv::geo::meshbool {
 // Ring corners as (x, y) pairs running counter-clockwise (x right, y up).
 // Appends corner index triples to triangles, each turning counter-clockwise
 // (a triangle of zero area keeps its order), and returns how many it cut:
-// fewer than n - 2 when the ring cannot be cut completely.
-int earClip(const TrackedVector<double>& ring, TrackedVector<int>& triangles);
+// fewer than n - 2 when the ring cannot be cut completely. A large ring's
+// ear tests look up its reflex corners in a grid; with indexed false they
+// scan the ring instead, with the same result.
+int earClip(const TrackedVector<double>& ring, TrackedVector<int>& triangles, bool indexed = true);
 
 }  // namespace zv::geo::meshbool

@@ -2,7 +2,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/math/closest.h"
 #include "geo/polyreduce/reducer_impl.h"
 
 namespace zv::geo::polyreduce {
@@ -112,11 +111,11 @@ bool Reducer::Impl::flipToDiagonal(int from, int to) {
 
 bool Reducer::Impl::triangleStaysValid(int32_t corner, const Vec3d& position, int sharedCount,
                                        const int32_t* shared) const {
-    const Vec3d a = widen(positions[static_cast<size_t>(cornerPoints[static_cast<size_t>(corner)])]);
+    const Vec3d a = widen(pointData[static_cast<size_t>(cornerPoints[static_cast<size_t>(corner)])].position);
     const Vec3d b =
-        widen(positions[static_cast<size_t>(cornerPoints[static_cast<size_t>(nextCorner(corner))])]);
-    const Vec3d c =
-        widen(positions[static_cast<size_t>(cornerPoints[static_cast<size_t>(previousCorner(corner))])]);
+        widen(pointData[static_cast<size_t>(cornerPoints[static_cast<size_t>(nextCorner(corner))])].position);
+    const Vec3d c = widen(
+        pointData[static_cast<size_t>(cornerPoints[static_cast<size_t>(previousCorner(corner))])].position);
     const Vec3d oldNormal = math::cross(b - a, c - a);
     const Vec3d newNormal = math::cross(b - position, c - position);
     const double oldLength2 = math::dot(oldNormal, oldNormal);
@@ -174,12 +173,27 @@ void Reducer::Impl::mergeDeviation(int32_t g, int32_t s) {
 }
 
 bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal) {
+    CountChange change;
+    const bool done = collapse(from, to, position, viaDiagonal, scratch, change);
+    pointCount += change.points;
+    polygonCount += change.polygons;
+    takeQueries(scratch);
+    resolveNearest();
+    return done;
+}
+
+bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal,
+                             CollapseScratch& s, CountChange& change) {
     if (from == to || !isAlive(from) || !isAlive(to)) {
         return false;
     }
     if (viaDiagonal && !flipToDiagonal(from, to)) {
         return false;
     }
+    TrackedVector<int32_t>& ringFrom = s.ringFrom;
+    TrackedVector<int32_t>& ringTo = s.ringTo;
+    TrackedVector<int32_t>& neighbours = s.neighbours;
+    TrackedVector<int32_t>& touched = s.touched;
     gatherCorners(from, ringFrom);
     gatherCorners(to, ringTo);
     // Triangles holding both points: from's corner and the third point in each.
@@ -248,7 +262,7 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
             return false;
         }
     }
-    const bool moves = !(position == positions[static_cast<size_t>(to)]);
+    const bool moves = !(position == pointData[static_cast<size_t>(to)].position);
     const Vec3d target = widen(position);
     for (int32_t c : ringFrom) {
         if (!isShared(c / 3) && !triangleStaysValid(c, target, sharedCount, shared)) {
@@ -262,15 +276,15 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
             }
         }
     }
+    // Input polygons with a triangle around from: those around to alone keep
+    // all their triangles as they are, and so their pieces.
     touched.clear();
     int64_t oldPieces = 0;
-    for (const TrackedVector<int32_t>* ring : {&ringFrom, &ringTo}) {
-        for (int32_t c : *ring) {
-            const int32_t j = triangleToPolygon[static_cast<size_t>(c / 3)];
-            if (!contains(touched, j)) {
-                touched.push_back(j);
-                oldPieces += polygonPieces[static_cast<size_t>(j)];
-            }
+    for (int32_t c : ringFrom) {
+        const int32_t j = triangleToPolygon[static_cast<size_t>(c / 3)];
+        if (!contains(touched, j)) {
+            touched.push_back(j);
+            oldPieces += polygonPieces[static_cast<size_t>(j)];
         }
     }
     // Seam classes of from and to in each shared triangle.
@@ -323,53 +337,36 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     const size_t f = static_cast<size_t>(from);
     const size_t t = static_cast<size_t>(to);
     cornerHead[f] = -1;
-    pointState[f] &= static_cast<uint8_t>(~kAlive);
-    --pointCount;
+    pointData[f].state &= static_cast<uint8_t>(~kAlive);
+    --change.points;
     if (moves) {
-        positions[t] = position;
-        pointState[t] |= kMoved;
+        pointData[t].position = position;
+        pointData[t].state |= kMoved;
     }
     for (size_t k = 0; k < 10; ++k) {
-        quadrics[t][k] += quadrics[f][k];
+        pointData[t].quadric[k] += pointData[f].quadric[k];
     }
     int64_t newPieces = 0;
     for (int32_t j : touched) {
-        const int pieces = components(j);
-        polygonPieces[static_cast<size_t>(j)] = pieces;
-        newPieces += pieces;
+        int32_t& pieces = polygonPieces[static_cast<size_t>(j)];
+        const int now = components(j, s.pieces);
+        pieces = now;
+        newPieces += now;
     }
-    polygonCount += newPieces - oldPieces;
-    if (pointState[t] & kMoved) {
-        const Vec3d p = origin + target * extent;
-        int32_t best = -1;
-        double bestDistance = 0;
-        auto consider = [&](int32_t tri) {
-            if (tri < 0) {
-                return;
-            }
-            const size_t c = 3 * static_cast<size_t>(tri);
-            const Vec3d& a = input->points[static_cast<size_t>(input->triangles[c])];
-            const Vec3d& b = input->points[static_cast<size_t>(input->triangles[c + 1])];
-            const Vec3d& d = input->points[static_cast<size_t>(input->triangles[c + 2])];
-            double u = 0;
-            double v = 0;
-            double w = 0;
-            math::closestOnTriangle(p, a, b, d, u, v, w);
-            const Vec3d q = a * u + b * v + d * w - p;
-            const double distance = math::dot(q, q);
-            if (best < 0 || distance < bestDistance) {
-                best = tri;
-                bestDistance = distance;
-            }
-        };
-        consider(nearest[f]);
-        consider(nearest[t]);
-        for (const TrackedVector<int32_t>* ring : {&ringFrom, &ringTo}) {
-            for (int32_t c : *ring) {
-                consider(c / 3);
+    change.polygons += newPieces - oldPieces;
+    if (pointData[t].state & kMoved) {
+        // The triangles around from, then those around to; a shared triangle
+        // met again cannot be nearer than the first time.
+        const int32_t first = static_cast<int32_t>(s.candidates.size());
+        for (int32_t c : ringFrom) {
+            s.candidates.push_back(c / 3);
+        }
+        for (int32_t c : ringTo) {
+            if (!isShared(c / 3)) {
+                s.candidates.push_back(c / 3);
             }
         }
-        nearest[t] = best;
+        s.queries.push_back({from, to, position, first, static_cast<int32_t>(s.candidates.size()) - first});
     }
     sweepStamp[f] = static_cast<uint32_t>(sweep);
     sweepStamp[t] = static_cast<uint32_t>(sweep);

@@ -78,12 +78,12 @@ struct Measure {
 // The cost of merging one candidate into each of its neighbours.
 class Evaluation {
 public:
-    Evaluation(const Reducer::Impl& r, int p, const TrackedVector<RingEntry>& ring)
+    Evaluation(const Reducer::Impl& r, int p, const Ring& ring)
         : r_(r),
           p_(p),
           ring_(ring),
-          qp_(widen(r.quadrics[static_cast<size_t>(p)])),
-          pp_(widen(r.positions[static_cast<size_t>(p)])) {
+          qp_(widen(r.pointData[static_cast<size_t>(p)].quadric)),
+          pp_(widen(r.pointData[static_cast<size_t>(p)].position)) {
         if (r.equalizeActive) {
             s_ = r.equalizeScale;
             ringForm_ = s_ > 0;
@@ -97,7 +97,7 @@ public:
 
     Measure collapseCost(int32_t t) const {
         if (!ringForm_) {
-            Measure m = measureCollapse(t, qp_);
+            Measure m = measureCollapse(t, qp_, true);
             if (r_.equalizeScale > 0 && std::isfinite(m.total)) {
                 const Vec3d d = position(t) - pp_;
                 m.total += r_.equalizeScale * math::dot(d, d);
@@ -136,18 +136,17 @@ public:
         q[7] -= s_ * sum.y;
         q[8] -= s_ * sum.z;
         q[9] += s_ * squares;
-        return measureCollapse(t, q);
+        return measureCollapse(t, q, false);
     }
 
 private:
-    Vec3d position(int32_t point) const { return widen(r_.positions[static_cast<size_t>(point)]); }
+    Vec3d position(int32_t point) const { return widen(r_.pointData[static_cast<size_t>(point)].position); }
 
-    bool inRing(int32_t point) const {
-        return std::any_of(ring_.begin(), ring_.end(), [&](const RingEntry& e) { return e.point == point; });
-    }
+    bool inRing(int32_t point) const { return ring_.contains(point); }
 
-    Measure measureCollapse(int32_t t, const Q& own) const {
-        const Q qt = widen(r_.quadrics[static_cast<size_t>(t)]);
+    // With plain, own is the point's stored quadric and the pure error is the total.
+    Measure measureCollapse(int32_t t, const Q& own, bool plain) const {
+        const Q qt = widen(r_.pointData[static_cast<size_t>(t)].quadric);
         Q q = own;
         for (size_t k = 0; k < 10; ++k) {
             q[k] += qt[k];
@@ -166,12 +165,17 @@ private:
             v = solve(q, pt);
         }
         Measure m{std::max(0.0, errorAt(q, v)), 0, v};
-        Q q0 = widen(r_.quadrics[static_cast<size_t>(p_)]);
-        for (size_t k = 0; k < 10; ++k) {
-            q0[k] += qt[k];
+        Q q0 = q;
+        if (plain) {
+            m.pure = m.total;
+        } else {
+            q0 = qp_;
+            for (size_t k = 0; k < 10; ++k) {
+                q0[k] += qt[k];
+            }
+            const double e = errorAt(q0, v);
+            m.pure = e < 0 ? 0 : std::min(m.total, e);
         }
-        const double e = errorAt(q0, v);
-        m.pure = e < 0 ? 0 : std::min(m.total, e);
         if (r_.passedTarget && !(m.pure <= trace(q0) * r_.options.qualityTolerance * 0.012 * r_.totalArea)) {
             m.total = kInfinity;
             m.pure = kInfinity;
@@ -205,7 +209,7 @@ private:
 
     const Reducer::Impl& r_;
     int p_;
-    const TrackedVector<RingEntry>& ring_;
+    const Ring& ring_;
     Q qp_;
     Vec3d pp_;
     double s_ = 0;
@@ -216,15 +220,15 @@ private:
 
 }  // namespace
 
-void Reducer::Impl::evaluateCandidate(int p, TrackedVector<RingEntry>& ring) {
+void Reducer::Impl::evaluateCandidate(int p, Ring& ring) {
     const size_t ps = static_cast<size_t>(p);
     cost[ps] = std::numeric_limits<float>::infinity();
-    pureCost[ps] = std::numeric_limits<float>::infinity();
+    choices[ps].pureCost = std::numeric_limits<float>::infinity();
     const PointClass kind = classOf(p);
     if (!isAlive(p) || kind == PointClass::Locked) {
         return;
     }
-    buildRing(cornerHead[ps], cornerNext, cornerPoints, triangleAlive, ring);
+    ring.build(cornerHead[ps], cornerNext, cornerPoints, triangleAlive);
     const Evaluation evaluation(*this, p, ring);
     Offer best;
     Offer second;
@@ -287,9 +291,7 @@ void Reducer::Impl::evaluateCandidate(int p, TrackedVector<RingEntry>& ring) {
                 }
             }
             const bool pInU = up[0] == p || up[1] == p || up[2] == p;
-            const bool inRing =
-                std::any_of(ring.begin(), ring.end(), [&](const RingEntry& e) { return e.point == far; });
-            if (far < 0 || pInU || inRing || !isAlive(far)) {
+            if (far < 0 || pInU || ring.contains(far) || !isAlive(far)) {
                 continue;
             }
             const Measure m = evaluation.collapseCost(far);
@@ -300,34 +302,37 @@ void Reducer::Impl::evaluateCandidate(int p, TrackedVector<RingEntry>& ring) {
         return;
     }
     cost[ps] = static_cast<float>(std::min(3e38, best.cost));
-    pureCost[ps] = static_cast<float>(std::min(3e38, best.pure));
-    firstTarget[ps] = best.target;
-    firstViaDiagonal[ps] = best.viaDiagonal ? 1 : 0;
-    firstPosition[ps] = narrow(best.position);
-    secondTarget[ps] = second.target >= 0 && std::isfinite(second.cost) ? second.target : -1;
-    secondViaDiagonal[ps] = second.viaDiagonal ? 1 : 0;
-    secondPosition[ps] = narrow(second.position);
+    choices[ps].pureCost = static_cast<float>(std::min(3e38, best.pure));
+    choices[ps].firstTarget = best.target;
+    choices[ps].firstViaDiagonal = best.viaDiagonal ? 1 : 0;
+    choices[ps].firstPosition = narrow(best.position);
+    choices[ps].secondTarget = second.target >= 0 && std::isfinite(second.cost) ? second.target : -1;
+    choices[ps].secondViaDiagonal = second.viaDiagonal ? 1 : 0;
+    choices[ps].secondPosition = narrow(second.position);
 }
 
 void Reducer::Impl::evaluateDirty() {
-    // Serial pruning: another task may walk a list as a collapse target.
-    for (int32_t p : candidates) {
-        if (!dirty[static_cast<size_t>(p)]) {
-            continue;
-        }
-        int32_t* link = &cornerHead[static_cast<size_t>(p)];
-        while (*link >= 0) {
-            if (triangleAlive[static_cast<size_t>(*link / 3)]) {
-                link = &cornerNext[static_cast<size_t>(*link)];
-            } else {
-                *link = cornerNext[static_cast<size_t>(*link)];
+    const int n = static_cast<int>(candidates.size());
+    // Pruning first, in a pass of its own: an evaluation may walk the list
+    // of another point as its collapse target.
+    tbb::parallel_for(tbb::blocked_range<int>(0, n, 1024), [&](const tbb::blocked_range<int>& range) {
+        for (int i = range.begin(); i != range.end(); ++i) {
+            const size_t p = static_cast<size_t>(candidates[static_cast<size_t>(i)]);
+            if (!dirty[p]) {
+                continue;
+            }
+            int32_t* link = &cornerHead[p];
+            while (*link >= 0) {
+                if (triangleAlive[static_cast<size_t>(*link / 3)]) {
+                    link = &cornerNext[static_cast<size_t>(*link)];
+                } else {
+                    *link = cornerNext[static_cast<size_t>(*link)];
+                }
             }
         }
-    }
-    const int n = static_cast<int>(candidates.size());
+    });
     tbb::parallel_for(tbb::blocked_range<int>(0, n, 1024), [&](const tbb::blocked_range<int>& range) {
-        TrackedVector<RingEntry> ring;
-        ring.reserve(32);
+        Ring ring;
         for (int i = range.begin(); i != range.end(); ++i) {
             const int32_t p = candidates[static_cast<size_t>(i)];
             if (!dirty[static_cast<size_t>(p)]) {
@@ -344,8 +349,7 @@ void Reducer::Impl::sampleCandidates() {
     const int stride = n / 4096 + 1;
     const int samples = (n + stride - 1) / stride;
     tbb::parallel_for(tbb::blocked_range<int>(0, samples, 64), [&](const tbb::blocked_range<int>& range) {
-        TrackedVector<RingEntry> ring;
-        ring.reserve(32);
+        Ring ring;
         for (int i = range.begin(); i != range.end(); ++i) {
             evaluateCandidate(candidates[static_cast<size_t>(i) * static_cast<size_t>(stride)], ring);
         }
@@ -361,7 +365,7 @@ void Reducer::Impl::updateEqualizeScale() {
     TrackedVector<float> sample;
     const size_t stride = candidates.size() / 4096 + 1;
     for (size_t i = 0; i < candidates.size(); i += stride) {
-        const float v = pureCost[static_cast<size_t>(candidates[i])];
+        const float v = choices[static_cast<size_t>(candidates[i])].pureCost;
         if (std::isfinite(v)) {
             sample.push_back(v);
         }

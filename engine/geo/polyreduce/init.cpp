@@ -33,7 +33,7 @@ void Reducer::Impl::init() {
     scale = side > 0 ? 1 / side : 1;
     extent = 1 / scale;
 
-    positions.assign(points, {});
+    pointData.assign(points, PointData{});
     setupPositions();
 
     cornerHead.assign(points, -1);
@@ -52,16 +52,21 @@ void Reducer::Impl::init() {
     const size_t triangles = static_cast<size_t>(triangleCount);
     triangleAlive.assign(triangles, 1);
     triangleToPolygon.assign(triangles, 0);
+    quadMates.assign(triangles, -1);
     for (int32_t j = 0; j < inputPolygons; ++j) {
         const size_t j1 = static_cast<size_t>(j);
-        for (int32_t t = in.polygonStarts[j1]; t < in.polygonStarts[j1 + 1]; ++t) {
+        const int32_t first = in.polygonStarts[j1];
+        const int32_t end = in.polygonStarts[j1 + 1];
+        for (int32_t t = first; t < end; ++t) {
             triangleToPolygon[static_cast<size_t>(t)] = j;
+        }
+        if (end - first == 2) {
+            quadMates[static_cast<size_t>(first)] = first + 1;
+            quadMates[static_cast<size_t>(first) + 1] = first;
+            quads = true;
         }
     }
 
-    quadrics.assign(points, Quadric{});
-    pointClass.assign(points, static_cast<uint8_t>(PointClass::Locked));
-    pointState.assign(points, 0);
     setupPoints();
     setupArea();
 
@@ -69,7 +74,7 @@ void Reducer::Impl::init() {
     nearest.assign(points, -1);
     pointCount = 0;
     for (size_t p = 0; p < points; ++p) {
-        if (pointState[p] & kAlive) {
+        if (pointData[p].state & kAlive) {
             nearest[p] = cornerHead[p] / 3;
             ++pointCount;
         }

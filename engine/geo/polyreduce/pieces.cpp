@@ -12,13 +12,11 @@ uint64_t edgeKey(int32_t a, int32_t b) {
 }  // namespace
 
 int Reducer::Impl::quadPartner(int t) const {
-    const int32_t j = triangleToPolygon[static_cast<size_t>(t)];
-    const int32_t first = input->polygonStarts[static_cast<size_t>(j)];
-    if (input->polygonStarts[static_cast<size_t>(j) + 1] - first != 2) {
+    if (!quads) {
         return -1;
     }
-    const int32_t u = t == first ? first + 1 : first;
-    if (!triangleAlive[static_cast<size_t>(u)]) {
+    const int32_t u = quadMates[static_cast<size_t>(t)];
+    if (u < 0 || !triangleAlive[static_cast<size_t>(u)]) {
         return -1;
     }
     const int32_t* a = &cornerPoints[3 * static_cast<size_t>(t)];
@@ -30,41 +28,47 @@ int Reducer::Impl::quadPartner(int t) const {
     return shared >= 2 ? u : -1;
 }
 
-int Reducer::Impl::findPiece(int i) {
-    while (pieceParents[static_cast<size_t>(i)] != i) {
-        const int up = pieceParents[static_cast<size_t>(i)];
-        pieceParents[static_cast<size_t>(i)] = pieceParents[static_cast<size_t>(up)];
+namespace {
+
+int findPiece(TrackedVector<int32_t>& parents, int i) {
+    while (parents[static_cast<size_t>(i)] != i) {
+        const int up = parents[static_cast<size_t>(i)];
+        parents[static_cast<size_t>(i)] = parents[static_cast<size_t>(up)];
         i = up;
     }
     return i;
 }
 
-int Reducer::Impl::groupPieces(int polygon) {
-    pieceTriangles.clear();
+}  // namespace
+
+int Reducer::Impl::groupPieces(int polygon, PieceScratch& s) const {
+    TrackedVector<int32_t>& triangles = s.triangles;
+    TrackedVector<int32_t>& parents = s.parents;
+    triangles.clear();
     const size_t j = static_cast<size_t>(polygon);
     for (int32_t t = input->polygonStarts[j]; t < input->polygonStarts[j + 1]; ++t) {
         if (triangleAlive[static_cast<size_t>(t)]) {
-            pieceTriangles.push_back(t);
+            triangles.push_back(t);
         }
     }
-    const int m = static_cast<int>(pieceTriangles.size());
-    pieceParents.resize(static_cast<size_t>(m));
+    const int m = static_cast<int>(triangles.size());
+    parents.resize(static_cast<size_t>(m));
     for (int i = 0; i < m; ++i) {
-        pieceParents[static_cast<size_t>(i)] = i;
+        parents[static_cast<size_t>(i)] = i;
     }
     int pieces = m;
     auto unite = [&](int a, int b) {
-        a = findPiece(a);
-        b = findPiece(b);
+        a = findPiece(parents, a);
+        b = findPiece(parents, b);
         if (a != b) {
-            pieceParents[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
+            parents[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
             --pieces;
         }
     };
     if (m <= 32) {
         auto sharesEdge = [&](int a, int b) {
-            const int32_t* p = &cornerPoints[3 * static_cast<size_t>(pieceTriangles[static_cast<size_t>(a)])];
-            const int32_t* q = &cornerPoints[3 * static_cast<size_t>(pieceTriangles[static_cast<size_t>(b)])];
+            const int32_t* p = &cornerPoints[3 * static_cast<size_t>(triangles[static_cast<size_t>(a)])];
+            const int32_t* q = &cornerPoints[3 * static_cast<size_t>(triangles[static_cast<size_t>(b)])];
             int shared = 0;
             for (int k = 0; k < 3; ++k) {
                 shared += (p[k] == q[0] || p[k] == q[1] || p[k] == q[2]) ? 1 : 0;
@@ -79,36 +83,54 @@ int Reducer::Impl::groupPieces(int polygon) {
             }
         }
     } else {
-        edgeKeys.clear();
+        TrackedVector<EdgeKey>& keys = s.edgeKeys;
+        keys.clear();
         for (int i = 0; i < m; ++i) {
-            const size_t c = 3 * static_cast<size_t>(pieceTriangles[static_cast<size_t>(i)]);
+            const size_t c = 3 * static_cast<size_t>(triangles[static_cast<size_t>(i)]);
             for (size_t k = 0; k < 3; ++k) {
                 const int32_t a = cornerPoints[c + k];
                 const int32_t b = cornerPoints[c + (k + 1) % 3];
-                edgeKeys.push_back({edgeKey(std::min(a, b), std::max(a, b)), i});
+                keys.push_back({edgeKey(std::min(a, b), std::max(a, b)), i});
             }
         }
-        std::sort(edgeKeys.begin(), edgeKeys.end(), [](const EdgeKey& x, const EdgeKey& y) {
+        std::sort(keys.begin(), keys.end(), [](const EdgeKey& x, const EdgeKey& y) {
             return x.key != y.key ? x.key < y.key : x.index < y.index;
         });
-        for (size_t e = 1; e < edgeKeys.size(); ++e) {
-            if (edgeKeys[e].key == edgeKeys[e - 1].key) {
-                unite(edgeKeys[e - 1].index, edgeKeys[e].index);
+        for (size_t e = 1; e < keys.size(); ++e) {
+            if (keys[e].key == keys[e - 1].key) {
+                unite(keys[e - 1].index, keys[e].index);
             }
         }
     }
     for (int i = 0; i < m; ++i) {
-        pieceParents[static_cast<size_t>(i)] = findPiece(i);
+        parents[static_cast<size_t>(i)] = findPiece(parents, i);
     }
     return pieces;
 }
 
+int Reducer::Impl::components(int polygon, PieceScratch& s) const {
+    const size_t j = static_cast<size_t>(polygon);
+    const int32_t first = input->polygonStarts[j];
+    switch (input->polygonStarts[j + 1] - first) {
+        case 1:
+            return triangleAlive[static_cast<size_t>(first)];
+        case 2: {
+            const int alive =
+                triangleAlive[static_cast<size_t>(first)] + triangleAlive[static_cast<size_t>(first) + 1];
+            return alive < 2 ? alive : (quadPartner(first) >= 0 ? 1 : 2);
+        }
+        default:
+            return groupPieces(polygon, s);
+    }
+}
+
 int Reducer::Impl::components(int polygon) {
-    return groupPieces(polygon);
+    return groupPieces(polygon, scratch.pieces);
 }
 
 bool Reducer::Impl::walkBoundary(const TrackedVector<int32_t>& triangles) {
     // Directed edges of the piece, to find each corner's reverse.
+    TrackedVector<EdgeKey>& edgeKeys = scratch.pieces.edgeKeys;
     edgeKeys.clear();
     for (int32_t t : triangles) {
         for (int32_t c = 3 * t; c < 3 * t + 3; ++c) {
@@ -149,21 +171,28 @@ bool Reducer::Impl::walkBoundary(const TrackedVector<int32_t>& triangles) {
             start = i;
         }
     }
+    // The boundary corners by their point, to find the one an edge leads to.
+    edgeKeys.clear();
+    for (size_t i = 0; i < n; ++i) {
+        edgeKeys.push_back({static_cast<uint32_t>(cornerPoints[static_cast<size_t>(boundaryCorners[i])]),
+                            static_cast<int32_t>(i)});
+    }
+    std::sort(edgeKeys.begin(), edgeKeys.end(), [](const EdgeKey& x, const EdgeKey& y) {
+        return x.key != y.key ? x.key < y.key : x.index < y.index;
+    });
     const size_t mark = walk.size();
     size_t current = start;
     for (size_t step = 0; step < n; ++step) {
         const int32_t c = boundaryCorners[current];
         walk.push_back(c);
-        const int32_t end = cornerPoints[static_cast<size_t>(nextCorner(c))];
+        const uint64_t end = static_cast<uint32_t>(cornerPoints[static_cast<size_t>(nextCorner(c))]);
+        auto it = std::lower_bound(edgeKeys.begin(), edgeKeys.end(), end,
+                                   [](const EdgeKey& x, uint64_t k) { return x.key < k; });
+        // The one boundary corner at the edge's end, n for none, n + 1 for several.
         size_t found = n;
-        for (size_t i = 0; i < n; ++i) {
-            if (cornerPoints[static_cast<size_t>(boundaryCorners[i])] == end) {
-                if (found != n) {
-                    found = n + 1;
-                    break;
-                }
-                found = i;
-            }
+        if (it != edgeKeys.end() && it->key == end) {
+            const bool several = it + 1 != edgeKeys.end() && (it + 1)->key == end;
+            found = several ? n + 1 : static_cast<size_t>(it->index);
         }
         const bool closes = found == start;
         if (found >= n || closes != (step + 1 == n)) {
@@ -182,12 +211,16 @@ void Reducer::Impl::buildPolygons(TrackedVector<Reducer::Polygon>& polygons,
     polygons.reserve(static_cast<size_t>(polygonCount));
     corners.reserve(4 * static_cast<size_t>(polygonCount));
     TrackedVector<int32_t> piece;
+    TrackedVector<int32_t> pieceStarts;
+    TrackedVector<int32_t> byPiece;
     auto emitTriangle = [&](int32_t j, int32_t t, bool intact) {
         polygons.push_back({j, static_cast<int32_t>(corners.size()), 3, intact});
         corners.insert(corners.end(), {3 * t, 3 * t + 1, 3 * t + 2});
     };
     for (int32_t j = 0; j < inputPolygons; ++j) {
-        const int pieces = groupPieces(j);
+        const int pieces = groupPieces(j, scratch.pieces);
+        const TrackedVector<int32_t>& pieceTriangles = scratch.pieces.triangles;
+        const TrackedVector<int32_t>& pieceParents = scratch.pieces.parents;
         const size_t m = pieceTriangles.size();
         if (m == 0) {
             continue;
@@ -204,16 +237,28 @@ void Reducer::Impl::buildPolygons(TrackedVector<Reducer::Polygon>& polygons,
             emitTriangle(j, pieceTriangles[0], intact);
             continue;
         }
+        // Each piece's triangles in increasing order, pieces by their first triangle.
+        pieceStarts.assign(m + 1, 0);
+        for (size_t i = 0; i < m; ++i) {
+            ++pieceStarts[static_cast<size_t>(pieceParents[i]) + 1];
+        }
+        for (size_t i = 0; i < m; ++i) {
+            pieceStarts[i + 1] += pieceStarts[i];
+        }
+        byPiece.resize(m);
+        for (size_t i = 0; i < m; ++i) {
+            byPiece[static_cast<size_t>(pieceStarts[static_cast<size_t>(pieceParents[i])]++)] =
+                pieceTriangles[i];
+        }
+        // pieceStarts[r] now ends piece r; it starts where the one before ended.
+        int32_t begin = 0;
         for (size_t root = 0; root < m; ++root) {
-            if (pieceParents[root] != static_cast<int32_t>(root)) {
+            const int32_t end = pieceStarts[root];
+            if (end == begin) {
                 continue;
             }
-            piece.clear();
-            for (size_t i = root; i < m; ++i) {
-                if (pieceParents[i] == static_cast<int32_t>(root)) {
-                    piece.push_back(pieceTriangles[i]);
-                }
-            }
+            piece.assign(byPiece.begin() + begin, byPiece.begin() + end);
+            begin = end;
             if (piece.size() == 1) {
                 emitTriangle(j, piece[0], false);
                 continue;

@@ -9,15 +9,15 @@ Reducer::Reducer() : impl(makeTracked<Impl>()) {}
 Reducer::~Reducer() = default;
 
 bool Reducer::alive(int point) const {
-    return (impl->pointState[static_cast<size_t>(point)] & kAlive) != 0;
+    return (impl->stateOf(point) & kAlive) != 0;
 }
 
 bool Reducer::moved(int point) const {
-    return (impl->pointState[static_cast<size_t>(point)] & kMoved) != 0;
+    return (impl->stateOf(point) & kMoved) != 0;
 }
 
 math::Vec3d Reducer::position(int point) const {
-    const math::Vec3f& p = impl->positions[static_cast<size_t>(point)];
+    const math::Vec3f& p = impl->positionOf(point);
     const double e = impl->extent;
     return {static_cast<double>(p.x) * e + impl->origin.x, static_cast<double>(p.y) * e + impl->origin.y,
             static_cast<double>(p.z) * e + impl->origin.z};
@@ -37,26 +37,28 @@ int Reducer::cornerOrigin(int corner) const {
 
 void Reducer::releaseWork() {
     Impl& r = *impl;
-    release(r.quadrics);
+    if (!r.pointData.empty()) {
+        r.positions.resize(r.pointData.size());
+        r.pointState.resize(r.pointData.size());
+        for (size_t p = 0; p < r.pointData.size(); ++p) {
+            r.positions[p] = r.pointData[p].position;
+            r.pointState[p] = r.pointData[p].state;
+        }
+    }
     release(r.cornerHead);
     release(r.cornerNext);
     release(r.cornerSeams);
     release(r.triangleToPolygon);
+    release(r.quadMates);
     release(r.polygonPieces);
-    release(r.pointClass);
+    release(r.pointData);
     release(r.triangleAlive);
     release(r.sweepStamp);
     release(r.triangleNormals);
     release(r.triangleDeviation);
-    release(r.pieceTriangles);
-    release(r.pieceParents);
+    r.scratch = CollapseScratch();
     release(r.boundaryCorners);
     release(r.walk);
-    release(r.edgeKeys);
-    release(r.ringFrom);
-    release(r.ringTo);
-    release(r.neighbours);
-    release(r.touched);
 }
 
 }  // namespace zv::geo::polyreduce

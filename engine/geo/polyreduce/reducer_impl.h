@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
@@ -19,14 +20,76 @@ using Quadric = std::array<float, 10>;
 constexpr uint8_t kAlive = 1;
 constexpr uint8_t kMoved = 2;
 
+struct PointData {
+    Quadric quadric{};
+    // Normalised.
+    math::Vec3f position;
+    // PointClass.
+    uint8_t kind = static_cast<uint8_t>(PointClass::Locked);
+    // Bit 0 alive, bit 1 moved.
+    uint8_t state = 0;
+
+    bool operator==(const PointData&) const = default;
+};
+
 struct EdgeKey {
     uint64_t key;
     int32_t index;
 };
 
+// A point's best and second-best collapse of a sweep, with the pure error of
+// the best, together as the walk reads them.
+struct Choice {
+    float pureCost = std::numeric_limits<float>::infinity();
+    // -1 none.
+    int32_t firstTarget = -1;
+    int32_t secondTarget = -1;
+    math::Vec3f firstPosition;
+    math::Vec3f secondPosition;
+    // Whether the target is the far point of an input quad.
+    uint8_t firstViaDiagonal = 0;
+    uint8_t secondViaDiagonal = 0;
+};
+
 struct RankedEntry {
     int32_t point;
     float cost;
+};
+
+// Reused buffers of the piece count of one polygon.
+struct PieceScratch {
+    TrackedVector<int32_t> triangles;
+    TrackedVector<int32_t> parents;
+    TrackedVector<EdgeKey> edgeKeys;
+};
+
+// The search for the input triangle nearest to a moved point, left by a
+// collapse for later: the triangles it looks at are the nearest ones of both
+// points as they are at that collapse, then candidates[first .. first + count).
+struct NearestQuery {
+    int32_t from;
+    int32_t to;
+    math::Vec3f position;
+    int32_t first;
+    int32_t count;
+};
+
+// Reused buffers of the collapses.
+struct CollapseScratch {
+    TrackedVector<int32_t> ringFrom;
+    TrackedVector<int32_t> ringTo;
+    TrackedVector<int32_t> neighbours;
+    TrackedVector<int32_t> touched;
+    PieceScratch pieces;
+    // The nearest-triangle searches of the collapses made with this scratch, in order.
+    TrackedVector<NearestQuery> queries;
+    TrackedVector<int32_t> candidates;
+};
+
+// What collapses changed in the live counts.
+struct CountChange {
+    int64_t points = 0;
+    int64_t polygons = 0;
 };
 
 // Empties v and gives back its storage.
@@ -49,8 +112,13 @@ struct Reducer::Impl {
     double scale = 1;
     double extent = 1;
     double totalArea = 0;
+    // Per point: its quadric, position, class and state together, as the
+    // evaluations and collapses read them.
+    TrackedVector<PointData> pointData;
+    // Each point's position and state, kept for the accessors when
+    // releaseWork frees pointData.
     TrackedVector<math::Vec3f> positions;
-    TrackedVector<Quadric> quadrics;
+    TrackedVector<uint8_t> pointState;
     // Each point's corners, in increasing corner order at the start.
     TrackedVector<int32_t> cornerHead;
     TrackedVector<int32_t> cornerNext;
@@ -58,10 +126,12 @@ struct Reducer::Impl {
     TrackedVector<int32_t> cornerOrigins;
     TrackedVector<int32_t> cornerSeams;
     TrackedVector<int32_t> triangleToPolygon;
+    // The other triangle of a two-triangle input polygon, else -1.
+    TrackedVector<int32_t> quadMates;
+    // Some input polygon has two triangles.
+    bool quads = false;
     // Output polygons each input polygon will give.
     TrackedVector<int32_t> polygonPieces;
-    TrackedVector<uint8_t> pointClass;
-    TrackedVector<uint8_t> pointState;
     TrackedVector<uint8_t> triangleAlive;
     TrackedVector<uint32_t> sweepStamp;
     TrackedVector<int32_t> nearest;
@@ -78,49 +148,64 @@ struct Reducer::Impl {
     bool equalizeActive = false;
     // Per sweep: each point's best and second-best collapse.
     TrackedVector<float> cost;
-    TrackedVector<float> pureCost;
-    TrackedVector<int32_t> firstTarget;
-    TrackedVector<uint8_t> firstViaDiagonal;
-    TrackedVector<math::Vec3f> firstPosition;
-    TrackedVector<int32_t> secondTarget;
-    TrackedVector<uint8_t> secondViaDiagonal;
-    TrackedVector<math::Vec3f> secondPosition;
+    TrackedVector<Choice> choices;
     TrackedVector<RankedEntry> ranked;
     TrackedVector<uint8_t> dirty;
     TrackedVector<int32_t> candidates;
-    // Scratch of the collapses and the polygon rebuild.
-    TrackedVector<int32_t> pieceTriangles;
-    TrackedVector<int32_t> pieceParents;
+    // Scratch of the collapses on the calling thread and of the polygon rebuild.
+    CollapseScratch scratch;
+    // The nearest-triangle searches of the run's collapses in their order.
+    TrackedVector<NearestQuery> nearestQueries;
+    TrackedVector<int32_t> nearestCandidates;
     TrackedVector<int32_t> boundaryCorners;
     TrackedVector<int32_t> walk;
-    TrackedVector<EdgeKey> edgeKeys;
-    TrackedVector<int32_t> ringFrom;
-    TrackedVector<int32_t> ringTo;
-    TrackedVector<int32_t> neighbours;
-    TrackedVector<int32_t> touched;
 
-    PointClass classOf(int p) const { return static_cast<PointClass>(pointClass[static_cast<size_t>(p)]); }
-    bool isAlive(int p) const { return (pointState[static_cast<size_t>(p)] & kAlive) != 0; }
+    PointClass classOf(int p) const {
+        return static_cast<PointClass>(pointData[static_cast<size_t>(p)].kind);
+    }
+    bool isAlive(int p) const { return (pointData[static_cast<size_t>(p)].state & kAlive) != 0; }
+    // A point's state and normalised position, from pointData or after
+    // releaseWork from their copies.
+    uint8_t stateOf(int p) const {
+        const size_t ps = static_cast<size_t>(p);
+        return pointData.empty() ? pointState[ps] : pointData[ps].state;
+    }
+    const math::Vec3f& positionOf(int p) const {
+        const size_t ps = static_cast<size_t>(p);
+        return pointData.empty() ? positions[ps] : pointData[ps].position;
+    }
     // Normalised input position of a point, in double.
     math::Vec3d normalised(int p) const;
 
     // Builds the whole working state from input and options.
     void init();
     // State, quadric and class of point p.
-    void setupPoint(int p, TrackedVector<RingEntry>& ring);
+    void setupPoint(int p, Ring& ring);
     // The other triangle of a two-triangle input polygon holding two of t's
     // points, or -1.
     int quadPartner(int t) const;
     // Connected pieces of an input polygon's alive triangles, triangles being
     // joined when they share two points.
     int components(int polygon);
+    int components(int polygon, PieceScratch& s) const;
     // The per-sweep arrays as a reduction starts: no collapse known, every point dirty.
     void startSweeps();
     void freeSweeps();
     // One sweep's ranked walk; returns the number of collapses made.
     int64_t walkRanked(int64_t counted, int64_t target, bool& reached);
+    // Walk entry number entry of the ranked walk: the collapses of its point
+    // into its targets as far as the stamps allow. True on a collapse.
+    bool walkEntry(int64_t entry, CollapseScratch& s, CountChange& change);
+    // Asks the cache for what an entry's collapse reads first: its point's
+    // data, or with near its target's and its first triangle.
+    void prefetchEntry(int64_t entry, bool near) const;
+    // Moves the nearest-triangle searches of s behind the run's.
+    void takeQueries(CollapseScratch& s);
+    // Runs the searches left by the collapses: nearest as if each collapse had
+    // searched when it was made.
+    void resolveNearest();
     // Best and second-best collapse of candidate p into its per-sweep entries.
-    void evaluateCandidate(int p, TrackedVector<RingEntry>& ring);
+    void evaluateCandidate(int p, Ring& ring);
     // Evaluates every dirty candidate (clearing the flag); their corner lists are pruned first.
     void evaluateDirty();
     // Evaluates about 4096 evenly spread candidates for the equalizing scale.
@@ -131,15 +216,18 @@ struct Reducer::Impl {
     // Merges from into to, which ends at position; false, changing nothing
     // (but a diagonal turned first), when the merge is not valid.
     bool collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal);
+    // The same leaving the live counts alone: their change goes to change,
+    // and the search for to's nearest triangle to s.
+    bool collapse(int from, int to, const math::Vec3f& position, bool viaDiagonal, CollapseScratch& s,
+                  CountChange& change);
     // One output polygon per piece of each input polygon.
     void buildPolygons(TrackedVector<Reducer::Polygon>& polygons, TrackedVector<int32_t>& corners);
 
 private:
-    // Fills pieceTriangles with the polygon's alive triangles in increasing
-    // order and pieceParents with each one's piece, numbered by its first
+    // Fills s.triangles with the polygon's alive triangles in increasing
+    // order and s.parents with each one's piece, numbered by its first
     // triangle; returns the number of pieces.
-    int groupPieces(int polygon);
-    int findPiece(int i);
+    int groupPieces(int polygon, PieceScratch& s) const;
     // Appends the piece's boundary walk to walk; false when its boundary is
     // not one simple loop.
     bool walkBoundary(const TrackedVector<int32_t>& triangles);

@@ -1,7 +1,4 @@
-#include <tbb/parallel_sort.h>
-
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -9,15 +6,6 @@
 #include "geo/polyreduce/reducer_impl.h"
 
 namespace zv::geo::polyreduce {
-namespace {
-
-// Cost bits above the point id: finite non-negative costs order as their bits.
-uint64_t rankKey(const RankedEntry& e) {
-    return (static_cast<uint64_t>(std::bit_cast<uint32_t>(e.cost)) << 32) | static_cast<uint32_t>(e.point);
-}
-
-}  // namespace
-
 int64_t targetCount(const Options& options, int64_t polygons, int64_t points) {
     if (options.target == 0 || options.target == 1) {
         const double base = static_cast<double>(options.target == 0 ? polygons : points);
@@ -28,22 +16,16 @@ int64_t targetCount(const Options& options, int64_t polygons, int64_t points) {
 }
 
 void Reducer::Impl::startSweeps() {
-    const size_t n = pointClass.size();
+    const size_t n = pointData.size();
     const float infinity = std::numeric_limits<float>::infinity();
     cost.assign(n, infinity);
-    pureCost.assign(n, infinity);
-    firstTarget.assign(n, -1);
-    secondTarget.assign(n, -1);
-    firstViaDiagonal.assign(n, 0);
-    secondViaDiagonal.assign(n, 0);
-    firstPosition.assign(n, {});
-    secondPosition.assign(n, {});
+    choices.assign(n, Choice{});
     dirty.assign(n, 1);
     ranked.clear();
     ranked.reserve(static_cast<size_t>(pointCount));
     candidates.clear();
     for (size_t p = 0; p < n; ++p) {
-        if ((pointState[p] & kAlive) && classOf(static_cast<int>(p)) != PointClass::Locked) {
+        if ((pointData[p].state & kAlive) && classOf(static_cast<int>(p)) != PointClass::Locked) {
             candidates.push_back(static_cast<int32_t>(p));
         }
     }
@@ -51,56 +33,10 @@ void Reducer::Impl::startSweeps() {
 
 void Reducer::Impl::freeSweeps() {
     release(cost);
-    release(pureCost);
-    release(firstTarget);
-    release(secondTarget);
-    release(firstViaDiagonal);
-    release(secondViaDiagonal);
-    release(firstPosition);
-    release(secondPosition);
+    release(choices);
     release(ranked);
     release(dirty);
     release(candidates);
-}
-
-int64_t Reducer::Impl::walkRanked(int64_t counted, int64_t target, bool& reached) {
-    const bool byPoints = counted == 1;
-    const int64_t n = static_cast<int64_t>(ranked.size());
-    const int64_t current = byPoints ? pointCount : polygonCount;
-    const int64_t excess = passedTarget ? n : std::max<int64_t>(1, current - target);
-    const int64_t limit = std::max<int64_t>(0, std::min(n / 8, excess + excess / 8));
-    const uint32_t stamp = static_cast<uint32_t>(sweep);
-    int64_t k = 0;
-    for (int64_t j = 0; j < n; ++j) {
-        if (j > limit && k > 0) {
-            break;
-        }
-        const int32_t p = ranked[static_cast<size_t>(j)].point;
-        const size_t ps = static_cast<size_t>(p);
-        if (sweepStamp[ps] == stamp) {
-            continue;
-        }
-        const int32_t a = firstTarget[ps];
-        const int32_t b = secondTarget[ps];
-        const bool aStale = sweepStamp[static_cast<size_t>(a)] == stamp;
-        const bool bStale = b >= 0 && sweepStamp[static_cast<size_t>(b)] == stamp;
-        bool done = !aStale && collapse(p, a, firstPosition[ps], firstViaDiagonal[ps] != 0);
-        if (!done && b >= 0 && !bStale) {
-            done = collapse(p, b, secondPosition[ps], secondViaDiagonal[ps] != 0);
-        }
-        if (!done) {
-            if (!aStale && !bStale) {
-                cost[ps] = std::numeric_limits<float>::infinity();
-            }
-            continue;
-        }
-        ++k;
-        if (!passedTarget && (byPoints ? pointCount : polygonCount) <= target) {
-            reached = true;
-            break;
-        }
-    }
-    return k;
 }
 
 void Reducer::run(const Input& input, const Options& options) {
@@ -138,14 +74,6 @@ void Reducer::run(const Input& input, const Options& options) {
         if (r.ranked.empty()) {
             break;
         }
-        auto less = [](const RankedEntry& x, const RankedEntry& y) {
-            return rankKey(x) < rankKey(y);
-        };
-        if (r.ranked.size() >= 500) {
-            tbb::parallel_sort(r.ranked.begin(), r.ranked.end(), less);
-        } else {
-            std::sort(r.ranked.begin(), r.ranked.end(), less);
-        }
         if (r.walkRanked(counted, target, reached) == 0) {
             break;
         }
@@ -157,6 +85,7 @@ void Reducer::run(const Input& input, const Options& options) {
             std::fill(r.dirty.begin(), r.dirty.end(), 1);
         }
     }
+    r.resolveNearest();
     r.buildPolygons(polygons, corners);
     r.freeSweeps();
 }

@@ -97,23 +97,23 @@ void Reducer::Impl::setupPositions() {
                       [&](const tbb::blocked_range<int>& range) {
                           for (int p = range.begin(); p != range.end(); ++p) {
                               const Vec3d v = normalised(p);
-                              positions[static_cast<size_t>(p)] = {
+                              pointData[static_cast<size_t>(p)].position = {
                                   static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
                           }
                       });
 }
 
-void Reducer::Impl::setupPoint(int p, TrackedVector<RingEntry>& ring) {
+void Reducer::Impl::setupPoint(int p, Ring& ring) {
     const size_t ps = static_cast<size_t>(p);
     const int32_t head = cornerHead[ps];
     if (head < 0) {
         return;
     }
-    const int triangles = buildRing(head, cornerNext, cornerPoints, triangleAlive, ring);
+    const int triangles = ring.build(head, cornerNext, cornerPoints, triangleAlive);
     if (triangles == 0) {
         return;
     }
-    pointState[ps] = kAlive;
+    pointData[ps].state = kAlive;
     PointSetup setup(*this, p);
     for (int32_t c = head; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
         if (triangleAlive[static_cast<size_t>(c / 3)]) {
@@ -153,7 +153,7 @@ void Reducer::Impl::setupPoint(int p, TrackedVector<RingEntry>& ring) {
         }
     }
     for (size_t k = 0; k < 10; ++k) {
-        quadrics[ps][k] = static_cast<float>(setup.q[k]);
+        pointData[ps].quadric[k] = static_cast<float>(setup.q[k]);
     }
     const int ringSize = static_cast<int>(ring.size());
     PointClass kind = PointClass::Interior;
@@ -185,14 +185,13 @@ void Reducer::Impl::setupPoint(int p, TrackedVector<RingEntry>& ring) {
             kind = boundaryEdges == 2 ? PointClass::Boundary : PointClass::Interior;
         }
     }
-    pointClass[ps] = static_cast<uint8_t>(kind);
+    pointData[ps].kind = static_cast<uint8_t>(kind);
 }
 
 void Reducer::Impl::setupPoints() {
     tbb::parallel_for(tbb::blocked_range<int>(0, inputPoints, 1024),
                       [&](const tbb::blocked_range<int>& range) {
-                          TrackedVector<RingEntry> ring;
-                          ring.reserve(32);
+                          Ring ring;
                           for (int p = range.begin(); p != range.end(); ++p) {
                               setupPoint(p, ring);
                           }
@@ -200,7 +199,8 @@ void Reducer::Impl::setupPoints() {
 }
 
 void Reducer::Impl::setupArea() {
-    totalArea = tbb::parallel_reduce(
+    // Sums joined in the same order at any thread count.
+    totalArea = tbb::parallel_deterministic_reduce(
         tbb::blocked_range<int>(0, triangleCount, 4096), 0.0,
         [&](const tbb::blocked_range<int>& range, double sum) {
             for (int t = range.begin(); t != range.end(); ++t) {

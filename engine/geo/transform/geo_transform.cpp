@@ -9,6 +9,7 @@
 #include "core/math/mat3.h"
 #include "core/math/quaternion.h"
 #include "core/name_pattern.h"
+#include "core/type_info.h"
 #include "geo/transform/geo_transform_normals.h"
 #include "geo/transform/geo_transform_pages.h"
 
@@ -22,19 +23,19 @@ enum class Rule { None, Point, HPoint, Vector, Normal, Quaternion, Matrix3, Matr
 
 Rule ruleOf(int32_t typeInfo, int64_t tupleSize) {
     switch (typeInfo) {
-        case 1:
+        case geo::kTypeInfoPoint:
             return tupleSize == 3 ? Rule::Point : Rule::None;
-        case 2:
+        case geo::kTypeInfoHPoint:
             return tupleSize == 4 ? Rule::HPoint : Rule::None;
-        case 3:
+        case geo::kTypeInfoVector:
             return tupleSize == 3 ? Rule::Vector : Rule::None;
-        case 4:
+        case geo::kTypeInfoNormal:
             return tupleSize == 3 ? Rule::Normal : Rule::None;
-        case 6:
+        case geo::kTypeInfoQuaternion:
             return tupleSize == 4 ? Rule::Quaternion : Rule::None;
-        case 7:
+        case geo::kTypeInfoMatrix3:
             return tupleSize == 9 ? Rule::Matrix3 : Rule::None;
-        case 8:
+        case geo::kTypeInfoMatrix:
             return tupleSize == 16 ? Rule::Matrix4 : Rule::None;
         default:
             return Rule::None;
@@ -159,6 +160,18 @@ void transformValues(geo::PageAttribute<T>& store, const geo::ElementGroup* memb
                 };
                 if (members) {
                     members->bits.forEachSetBit(b, e, one);
+                } else if (rule == Rule::Point && tuple == 3) {
+                    // The point rule inline, as apply computes it.
+                    for (int64_t i = b; i < e; ++i) {
+                        T* element = values + (i & geo::kPageMask) * 3;
+                        const math::Vec3<double> v{static_cast<double>(element[0]),
+                                                   static_cast<double>(element[1]),
+                                                   static_cast<double>(element[2])};
+                        const math::Vec3<double> r = v * f.linear + f.translate;
+                        element[0] = static_cast<T>(r.x);
+                        element[1] = static_cast<T>(r.y);
+                        element[2] = static_cast<T>(r.z);
+                    }
                 } else {
                     for (int64_t i = b; i < e; ++i) {
                         one(i);
@@ -211,7 +224,7 @@ bool transformDetail(geo::Detail& detail, const math::Mat4& xform, const XformTa
 
     const geo::Attribute* pointN = detail.findAttribute(AttributeOwner::Point, "N");
     const bool pointNCounts =
-        pointN && isFloating(*pointN) && pointN->typeInfo == 4 && pointN->tupleSize == 3;
+        pointN && isFloating(*pointN) && pointN->typeInfo == geo::kTypeInfoNormal && pointN->tupleSize == 3;
     const geo::Attribute* vertexN = detail.findAttribute(AttributeOwner::Vertex, "N");
     const bool vertexNCounts = vertexN && vertexN->storage != geo::Storage::String && vertexN->tupleSize == 3;
     xform_detail::NormalPlan plan;

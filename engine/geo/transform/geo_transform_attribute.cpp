@@ -1,6 +1,7 @@
 #include "geo/transform/geo_transform_attribute.h"
 
 #include "core/attribute.h"
+#include "core/type_info.h"
 #include "core/valid_name.h"
 
 namespace zv {
@@ -33,7 +34,7 @@ bool storeXformAttribute(geo::Detail& detail, const TrackedString& name, const m
     if (!a) {
         a = set.find(name);
         if (a && a->storage == geo::Storage::Float && a->tupleSize == 16) {
-            a->typeInfo = 0;
+            a->typeInfo = geo::kTypeInfoNone;
         } else {
             if (a) {
                 set.remove(name);

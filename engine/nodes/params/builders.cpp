@@ -2,7 +2,18 @@
 
 #include <algorithm>
 
+#include "nodes/params/menu_entries.h"
+
 namespace zv::params {
+
+namespace {
+
+constexpr MenuEntry kGroupTypes[] = {
+    {0, "guess", "Guess from Group"}, {1, "vertices", "Vertices"}, {2, "edges", "Edges"},
+    {3, "points", "Points"},          {4, "prims", "Primitives"},
+};
+
+}  // namespace
 
 ParmHandle addToggleParm(ParmsList& list, const char* name, const char* label, int defaultValue) {
     return list.add(
@@ -68,11 +79,7 @@ ParmHandle beginMultiparm(ParmsList& list, const char* name, const char* label, 
 
 void addGroupParms(ParmsList& list, const char* disableCondition) {
     list.add(Template(kTypeString, 1, "group", "Group", TrackedString())).disableWhen(disableCondition);
-    static const MenuItem kGroupTypes[] = {
-        {0, "guess", "Guess from Group"}, {1, "vertices", "Vertices"}, {2, "edges", "Edges"},
-        {3, "points", "Points"},          {4, "prims", "Primitives"},
-    };
-    addMenuParm(list, "grouptype", "Group Type", kGroupTypes, 5, 0).disableWhen(disableCondition);
+    addMenu(list, "grouptype", "Group Type", kGroupTypes, 0).disableWhen(disableCondition);
 }
 
 void addPickingParms(ParmsList& list) {

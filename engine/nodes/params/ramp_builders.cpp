@@ -1,23 +1,21 @@
 #include <string_view>
 
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 
 namespace zv::params {
 
 namespace {
 
-const MenuItems& interpolationMenu() {
-    static const MenuItems items{
-        {kRampConstant, "constant", "Constant"},
-        {kRampLinear, "linear", "Linear"},
-        {kRampCatmullRom, "catmull-rom", "Catmull-Rom"},
-        {kRampMonotoneCubic, "monotonecubic", "Monotone Cubic"},
-        {kRampBezier, "bezier", "Bezier"},
-        {kRampBSpline, "bspline", "B-Spline"},
-        {kRampHermite, "hermite", "Hermite"},
-    };
-    return items;
-}
+constexpr MenuEntry kInterpolations[] = {
+    {kRampConstant, "constant", "Constant"},
+    {kRampLinear, "linear", "Linear"},
+    {kRampCatmullRom, "catmull-rom", "Catmull-Rom"},
+    {kRampMonotoneCubic, "monotonecubic", "Monotone Cubic"},
+    {kRampBezier, "bezier", "Bezier"},
+    {kRampBSpline, "bspline", "B-Spline"},
+    {kRampHermite, "hermite", "Hermite"},
+};
 
 TrackedString childName(const char* name, std::string_view suffix) {
     TrackedString out(name ? name : "");
@@ -38,9 +36,9 @@ ParmHandle openRamp(ParmsList& list, const char* name, const char* label, int co
 }
 
 void closeRamp(ParmsList& list, const char* name) {
+    const MenuItems menu = menuItems(kInterpolations);
     list.add(Template(kTypeMenu, 1, childName(name, "interp").c_str(), "Interpolation",
-                      TrackedVector<double>{static_cast<double>(kRampLinear)}, nullptr,
-                      &interpolationMenu()));
+                      TrackedVector<double>{static_cast<double>(kRampLinear)}, nullptr, &menu));
     list.endMultiparm();
 }
 

@@ -9,8 +9,8 @@
 #include "geo/attributes/blur_neighbours.h"
 #include "geo/attributes/blur_values.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "sops/attributes/attrib_parm_reads.h"
-#include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
 
 namespace zv {

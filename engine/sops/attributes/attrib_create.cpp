@@ -6,9 +6,9 @@
 #include "geo/attributes/create_attribute.h"
 #include "nodes/group_selection.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "sops/attributes/attrib_owner.h"
 #include "sops/attributes/attrib_parm_reads.h"
-#include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
 
 namespace zv {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
-#include "sops/menu_entries.h"
+#include "nodes/params/menu_entries.h"
 
 namespace zv::attribs {
 

@@ -9,10 +9,10 @@
 #include "geo/io/geometry_json_reader.h"
 #include "nodes/group_selection.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "nodes/params/type_codes.h"
 #include "sops/attributes/attrib_owner.h"
 #include "sops/attributes/attrib_parm_reads.h"
-#include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
 
 namespace zv {

@@ -10,8 +10,8 @@
 #include "geo/attributes/transfer_values.h"
 #include "geo/attributes/transfer_vertex_hits.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "sops/attributes/attrib_parm_reads.h"
-#include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
 
 namespace zv {

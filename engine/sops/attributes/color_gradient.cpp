@@ -4,9 +4,9 @@
 #include "core/type_info.h"
 #include "geo/attributes/color_gradient.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "nodes/params/ramp.h"
 #include "sops/attributes/attrib_parm_reads.h"
-#include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
 
 namespace zv {

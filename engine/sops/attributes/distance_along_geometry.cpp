@@ -12,9 +12,9 @@
 #include "geo/attributes/distance_heat.h"
 #include "nodes/group_selection.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "nodes/params/ramp.h"
 #include "sops/attributes/attrib_parm_reads.h"
-#include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
 
 namespace zv {

@@ -11,8 +11,8 @@
 #include "geo/cleanup/dissolve_output.h"
 #include "geo/normals/normals.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
-#include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
 
 namespace zv {

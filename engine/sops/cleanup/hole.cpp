@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "core/group_type_selection.h"
 #include "geo/cleanup/hole_detect.h"
@@ -100,7 +101,11 @@ void Hole::cook() {
     gc::HoleOutputFlags flags;
     flags.snap = readBool(list, "snap");
     flags.removeUnusedPoints = readBool(list, "removeunusedpoints");
-    gc::buildBridgedOutput(out, *in, s, flags);
+    if (const int64_t dropped = gc::buildBridgedOutput(out, *in, s, flags)) {
+        const std::string text = "Dropped " + std::to_string(dropped) + (dropped == 1 ? " hole" : " holes") +
+                                 " with non-finite positions.";
+        addNodeMessage(*this, kMessageWarning, text);
+    }
 }
 
 TrackedPtr<NodeBase> makeHole(const NodeArgs& args) {

@@ -19,7 +19,8 @@ public:
     ~Hole() override;
 
     // Fails with "Not enough sources specified.", "Too many elements." or the
-    // message of a rejected group pattern.
+    // message of a rejected group pattern. Holes that cannot be bridged are
+    // dropped with the warning "Dropped N holes with non-finite positions."
     void cook() override;
     // Frees the hole scratch, then the selection scratch.
     void releaseCookBuffers() override;

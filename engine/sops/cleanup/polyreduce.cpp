@@ -11,9 +11,9 @@
 #include "geo/cleanup/polyreduce_output.h"
 #include "geo/cleanup/polyreduce_weights.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
-#include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
 
 namespace zv {

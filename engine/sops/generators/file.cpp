@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <string_view>
 
+#include "geo/io/regular_file.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/parms_list.h"
 #include "nodes/params/template.h"
-#include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -68,13 +69,14 @@ bool isObjPath(std::string_view path) {
     return true;
 }
 
+// Opened without waiting on a FIFO; what opens but is no regular file is
+// left to the reader, which refuses it.
 bool canOpen(const TrackedString& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        return false;
+    bool opened = false;
+    if (std::FILE* file = geo::openRegularFile(path.c_str(), opened)) {
+        std::fclose(file);
     }
-    std::fclose(file);
-    return true;
+    return opened;
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
 
 // The file operator: loads a Wavefront OBJ file into its output. A missing
-// file fails the cook or, with "missingframe" set, gives empty geometry.
+// file fails the cook or, with "missingframe" set, gives empty geometry;
+// anything but a regular file (a FIFO, a device) fails it.
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // The menus that the lattice generators declare: connectivity ("surftype"),
 // orientation ("orient", by plane or by axis) and primitive type ("type").
 
-#include "sops/menu_entries.h"
+#include "nodes/params/menu_entries.h"
 
 namespace zv {
 

@@ -6,9 +6,9 @@
 #include "core/valid_name.h"
 #include "geo/groups/connectivity.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
-#include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
 
 namespace zv {

@@ -8,9 +8,9 @@
 #include "geo/normals/normal_attribute.h"
 #include "nodes/group_selection.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
-#include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
 
 namespace zv {

@@ -7,9 +7,9 @@
 #include "core/math/xform.h"
 #include "geo/transform/geo_transform_attribute.h"
 #include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
-#include "sops/menu_entries.h"
 #include "sops/sop_factories.h"
 #include "sops/transform_parms.h"
 

@@ -3,7 +3,10 @@
 
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "view_fixture.h"
 #include "viewport/gl_object.h"
@@ -30,13 +33,10 @@ int brightness(const Rgb& c) {
     return (c.r + c.g + c.b) / 3;
 }
 
-class DrawableTest : public ViewTest {
+class DrawableTest : public SessionViewTest {
 protected:
     void SetUp() override {
-        ViewTest::SetUp();
-        int32_t id = -1;
-        ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
-        session_ = static_cast<unsigned>(id);
+        SessionViewTest::SetUp();
         drawable_ = std::make_shared<GLObject>(session_);
         view->m_drawable = drawable_;
     }
@@ -44,7 +44,7 @@ protected:
     void TearDown() override {
         view.reset();
         drawable_.reset();
-        zvCloseSession(session_);
+        SessionViewTest::TearDown();
     }
 
     // Loads the node records, cooks the displayed geometry node and shows it.
@@ -72,26 +72,46 @@ protected:
         return frame();
     }
 
-    unsigned session_ = 0;
     std::shared_ptr<GLObject> drawable_;
 };
 
-TEST_F(DrawableTest, ShadedBoxShowsThreeFlatGreysTopBrightest) {
+// The grey that light 0 gives a white face of world normal n: its ambient 0.2 plus its diffuse 0.8
+// along the eye-space direction (1, 1, 1), with nothing else adding light.
+int litGrey(const zorvan3DView::Matrix4<float>& view, float nx, float ny, float nz) {
+    const float ex = view[0] * nx + view[4] * ny + view[8] * nz;
+    const float ey = view[1] * nx + view[5] * ny + view[9] * nz;
+    const float ez = view[2] * nx + view[6] * ny + view[10] * nz;
+    const float facing = std::max(0.0f, (ex + ey + ez) / std::sqrt(3.0f));
+    return static_cast<int>(std::lround(255.0f * (0.2f + 0.8f * facing)));
+}
+
+TEST_F(DrawableTest, ShadedBoxGradesItsFacesByTheLightWithoutClipping) {
     show(kBox);
     const QImage image = frameIn(0);
-    const Rgb top = pixel(image, project(0.0f, 0.5f, 0.0f).x(), project(0.0f, 0.5f, 0.0f).y());
-    // Off the ground plane, where the grid's axis lines meet the faces.
-    const Rgb sideX = pixel(image, project(0.5f, 0.2f, 0.1f).x(), project(0.5f, 0.2f, 0.1f).y());
-    const Rgb sideZ = pixel(image, project(0.1f, 0.2f, 0.5f).x(), project(0.1f, 0.2f, 0.5f).y());
-    for (const Rgb& c : {top, sideX, sideZ}) {
-        EXPECT_LE(saturation(c), 2) << c.r << " " << c.g << " " << c.b;
+    const zorvan3DView::Matrix4<float> viewMatrix = view->currentViewMatrix();
+    struct Face {
+        const char* name;
+        float at[3];  // a point on the face, off the ground plane where the grid's axis lines meet it
+        float normal[3];
+    };
+    const Face faces[] = {{"top", {0.0f, 0.5f, 0.0f}, {0, 1, 0}},
+                          {"+x", {0.5f, 0.2f, 0.1f}, {1, 0, 0}},
+                          {"+z", {0.1f, 0.2f, 0.5f}, {0, 0, 1}}};
+    std::vector<Rgb> colours;
+    for (const Face& face : faces) {
+        const QPoint p = project(face.at[0], face.at[1], face.at[2]);
+        const Rgb c = pixel(image, p.x(), p.y());
+        EXPECT_LE(saturation(c), 2) << face.name << ": " << c.r << " " << c.g << " " << c.b;
+        EXPECT_NEAR(brightness(c), litGrey(viewMatrix, face.normal[0], face.normal[1], face.normal[2]), 2)
+            << face.name;
+        colours.push_back(c);
     }
+    // Three distinct greys, the top brightest.
+    EXPECT_GT(brightness(colours[0]), brightness(colours[1]) + 10);
+    EXPECT_GT(brightness(colours[1]), brightness(colours[2]) + 10);
     // Each face is flat: a point nearer its corner has its colour.
     const QPoint offCentre = project(0.3f, 0.5f, 0.2f);
-    EXPECT_TRUE(near(pixel(image, offCentre.x(), offCentre.y()), top, 1));
-    EXPECT_GT(brightness(top), brightness(sideX) + 10);
-    EXPECT_GT(brightness(sideX), brightness(sideZ) + 10);
-    EXPECT_GT(brightness(sideZ), 60);  // lit by the ambient terms, not black
+    EXPECT_TRUE(near(pixel(image, offCentre.x(), offCentre.y()), colours[0], 1));
     EXPECT_EQ(view->getSizes().x, static_cast<float>(kWidth * view->devicePixelRatio()));
 }
 

@@ -17,6 +17,8 @@ struct Square {
     const char* material;
     float u0 = 0.0f;  // the texture's u range over the square
     float u1 = 1.0f;
+    float v0 = 0.0f;  // and its v range
+    float v1 = 1.0f;
 };
 
 class MaterialDrawTest : public FetchTest {
@@ -58,7 +60,8 @@ protected:
                 list.push_back(static_cast<int>(positions.size() / 3));
                 positions.insert(positions.end(), {corner[0], square.y, corner[1]});
                 const float u = square.u0 + (square.u1 - square.u0) * (corner[0] + 1) / 2;
-                uvs.insert(uvs.end(), {u, (corner[1] + 1) / 2});
+                const float v = square.v0 + (square.v1 - square.v0) * (corner[1] + 1) / 2;
+                uvs.insert(uvs.end(), {u, v});
             }
             counts.push_back(4);
             paths.push_back(square.material);
@@ -172,6 +175,44 @@ TEST_F(MaterialDrawTest, FacesOfOneTranslucentMaterialBlendBackToFront) {
     show({{0.5f, "halves", 0.0f, 0.25f}, {0.0f, "halves", 0.75f, 1.0f}});
     const Rgb redNear = at(0.0f, 0.5f, 0.0f);
     EXPECT_GT(redNear.r, redNear.g + 30);
+}
+
+TEST_F(MaterialDrawTest, FacesOverOpaqueTexelsHideWhatIsBehindAndTheOthersBlend) {
+    // Opacity from the red channel: 128 everywhere but a band of 255 for v in [0.75, 0.78125]
+    // (the image's rows run top down, v bottom up).
+    QImage opacity(256, 256, QImage::Format_RGB32);
+    opacity.fill(QColor(128, 0, 0));
+    for (int y = 56; y < 64; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            opacity.setPixelColor(x, y, QColor(255, 0, 0));
+        }
+    }
+    const QString path = dir.filePath("band.png");
+    ASSERT_TRUE(opacity.save(path, "PNG"));
+    Material banded;
+    banded.name = "banded";
+    banded.map(MaterialMap::Opacity) = path;
+    setLibrary({banded, plain("red", QColor(255, 0, 0))});
+    struct Case {
+        const char* name;
+        Square square;
+        bool opaque;
+    };
+    // The band, the same band one period on, and the translucent rest far from it and beside it.
+    for (const Case& c : {Case{"band", {0.5f, "banded", 0.0f, 1.0f, 0.755f, 0.775f}, true},
+                          Case{"band wrapped", {0.5f, "banded", 2.0f, 3.0f, -0.245f, -0.225f}, true},
+                          Case{"far", {0.5f, "banded", 0.0f, 1.0f, 0.1f, 0.2f}, false},
+                          Case{"mirrored band", {0.5f, "banded", 0.0f, 1.0f, 0.22f, 0.24f}, false}}) {
+        show({c.square});
+        const Rgb alone = at(0.1f, 0.5f, 0.1f);
+        show({c.square, {0.0f, "red"}});
+        const Rgb over = at(0.1f, 0.5f, 0.1f);
+        if (c.opaque) {
+            EXPECT_TRUE(near(over, alone, 1)) << c.name << ": " << over.r << " " << over.g << " " << over.b;
+        } else {
+            EXPECT_GT(over.r, alone.r + 40) << c.name;
+        }
+    }
 }
 
 TEST_F(MaterialDrawTest, ANewContextGetsANewRendererAndDrawsTheNextRefresh) {

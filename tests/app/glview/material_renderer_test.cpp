@@ -137,6 +137,50 @@ TEST_F(MaterialRendererTest, OpacityReadsRedWithoutAlphaAndAlphaWithIt) {
     }
 }
 
+TEST_F(MaterialRendererTest, AlphaSourcesFollowTheProgramsAlphaRule) {
+    MaterialRenderer renderer;
+    ASSERT_TRUE(renderer.ensureProgram());
+    const QString red = image("red128", 16, 16, QColor(128, 0, 0), QImage::Format_RGB32);
+    const QString alpha = image("alpha100", 16, 16, QColor(255, 0, 0, 100));
+    const QString base = image("base200", 16, 16, QColor(0, 0, 255, 200));
+    const QString height = image("height", 16, 16, QColor(128, 128, 128), QImage::Format_RGB32);
+    const QString missing = dir.filePath("missing.png");
+    auto material = [](const QString& basePath, const QString& opacityPath, const QString& heightPath) {
+        Material m;
+        m.map(MaterialMap::BaseColor) = basePath;
+        m.map(MaterialMap::Opacity) = opacityPath;
+        m.map(MaterialMap::Height) = heightPath;
+        return m;
+    };
+    struct Case {
+        const char* name;
+        Material material;
+        bool textures;
+        float alpha;
+        bool shifted;
+    };
+    const Case cases[] = {
+        {"red of an opaque opacity map", material({}, red, {}), true, 128.0f / 255, false},
+        {"alpha of a translucent one", material({}, alpha, {}), true, 100.0f / 255, false},
+        {"times the base alpha", material(base, red, {}), true, 200.0f / 255 * 128.0f / 255, false},
+        {"unreadable maps count as none", material(missing, missing, missing), true, 1.0f, false},
+        {"textures off", material(base, red, height), false, 1.0f, false},
+        {"a height map shifts the lookups", material({}, red, height), true, 128.0f / 255, true},
+    };
+    for (const Case& c : cases) {
+        const MaterialRenderer::AlphaSource source = renderer.alphaSource(c.material, c.textures);
+        const auto [least, greatest] = source.range(0.3f, 0.3f, 0.4f, 0.4f);
+        EXPECT_FLOAT_EQ(least, c.alpha) << c.name;
+        EXPECT_FLOAT_EQ(greatest, c.alpha) << c.name;
+        // At most 0.5 * 0.02 / 0.45 along a unit direction.
+        if (c.shifted) {
+            EXPECT_GE(source.reach, 0.5f * 0.02f / 0.45f) << c.name;
+        } else {
+            EXPECT_EQ(source.reach, 0.0f) << c.name;
+        }
+    }
+}
+
 TEST_F(MaterialRendererTest, LargeImagesShrinkToTheLimitWithAFullMipChain) {
     MaterialRenderer renderer(512);
     ASSERT_TRUE(renderer.ensureProgram());

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "view_fixture.h"
 #include "viewport/drawable.h"
@@ -12,21 +13,23 @@ namespace {
 
 using zorvan3DView::Vector3;
 
-// A slab from (-1, -0.5, -1) to (1, 0.5, 1) in immediate mode.
+// A box in immediate mode, by default the slab from (-1, -0.5, -1) to (1, 0.5, 1).
 class Slab : public IDrawable, public zorvan3DView::IRenderable {
 public:
+    explicit Slab(Vector3<float> lo = {-1.0f, -0.5f, -1.0f}, Vector3<float> hi = {1.0f, 0.5f, 1.0f})
+        : lo_(lo), hi_(hi) {}
     void setNode(int) override {}
     void setNodes(const std::vector<int>&) override {}
     RenderableType getType() const override { return Geometry; }
     bool getBounds(Vector3<float>& lo, Vector3<float>& hi) const override {
-        lo = {-1.0f, -0.5f, -1.0f};
-        hi = {1.0f, 0.5f, 1.0f};
+        lo = lo_;
+        hi = hi_;
         return true;
     }
     void render(zorvan3DView::IViewport*) override {
-        const float x[2] = {-1.0f, 1.0f};
-        const float y[2] = {-0.5f, 0.5f};
-        const float z[2] = {-1.0f, 1.0f};
+        const float x[2] = {lo_.x, hi_.x};
+        const float y[2] = {lo_.y, hi_.y};
+        const float z[2] = {lo_.z, hi_.z};
         glBegin(GL_QUADS);
         for (int axis = 0; axis < 3; ++axis) {
             for (int side = 0; side < 2; ++side) {
@@ -41,6 +44,19 @@ public:
         }
         glEnd();
     }
+
+private:
+    Vector3<float> lo_;
+    Vector3<float> hi_;
+};
+
+// Draws nothing and has no bounds.
+class Empty : public IDrawable, public zorvan3DView::IRenderable {
+public:
+    void setNode(int) override {}
+    void setNodes(const std::vector<int>&) override {}
+    RenderableType getType() const override { return Geometry; }
+    void render(zorvan3DView::IViewport*) override {}
 };
 
 class NavigationTest : public ViewTest {
@@ -50,12 +66,14 @@ protected:
         QCoreApplication::sendEvent(view.get(), &event);
     }
 
-    // A left press at from, one move and a release at to.
-    void leftDrag(QPointF from, QPointF to) {
-        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-        send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
-        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    // A press of the button at from, one move and a release at to.
+    void drag(Qt::MouseButton button, QPointF from, QPointF to) {
+        send(QEvent::MouseButtonPress, from, button, button);
+        send(QEvent::MouseMove, to, Qt::NoButton, button);
+        send(QEvent::MouseButtonRelease, to, button, Qt::NoButton);
     }
+
+    void leftDrag(QPointF from, QPointF to) { drag(Qt::LeftButton, from, to); }
 
     void wheel(QPointF pos, int delta) {
         QWheelEvent event(pos, view->mapToGlobal(pos), QPoint(), QPoint(0, delta), Qt::NoButton,
@@ -106,6 +124,81 @@ TEST_F(NavigationTest, PanAndZoomDrags) {
     leftDrag({100, 100}, {250, 100});
     EXPECT_NEAR((view->camera().target() - target).length(), 1.0f, 1e-5f);
     view->setMouseActionToRotate();
+}
+
+TEST_F(NavigationTest, MiddleDragsPanWhateverTheMouseAction) {
+    // 150 pixels of drag move the target one unit: right drags to the camera's left, down drags up.
+    for (void (zorvan3DView::OGLView::*action)() :
+         {&zorvan3DView::OGLView::setMouseActionToRotate, &zorvan3DView::OGLView::setMouseActionToZoom}) {
+        (view.get()->*action)();
+        const zorvan3DView::Matrix4<float> m = view->camera().viewMatrix();
+        const Vector3<float> right{m[0], m[4], m[8]};
+        const Vector3<float> up{m[1], m[5], m[9]};
+        const Vector3<float> angle = view->camera().angle();
+        const float distance = view->camera().distance();
+        const Vector3<float> target = view->camera().target();
+        drag(Qt::MiddleButton, {100, 100}, {250, 130});
+        const Vector3<float> expected = target - right + up * 0.2f;
+        EXPECT_LT((view->camera().target() - expected).length(), 1e-5f);
+        EXPECT_EQ(view->camera().angle(), angle);
+        EXPECT_FLOAT_EQ(view->camera().distance(), distance);
+    }
+    view->setMouseActionToRotate();
+    // Moves after the release change nothing.
+    const Vector3<float> target = view->camera().target();
+    send(QEvent::MouseMove, {300, 300}, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(view->camera().target(), target);
+}
+
+TEST_F(NavigationTest, FramingFitsTheDisplayedBoundsAndKeepsTheDirection) {
+    struct Case {
+        const char* name;
+        Vector3<float> lo;
+        Vector3<float> hi;
+    };
+    // Away from the origin; around the default eye, which starts inside.
+    for (const Case& c : {Case{"offset", {4.0f, 0.0f, 4.0f}, {8.0f, 2.0f, 6.0f}},
+                          Case{"around the eye", {-5.0f, -5.0f, -5.0f}, {5.0f, 5.0f, 5.0f}}}) {
+        view->camera().lookAt(Vector3<float>{2.6f, 1.95f, 2.6f}, Vector3<float>{0.0f, 0.0f, 0.0f});
+        view->m_drawable = std::make_shared<Slab>(c.lo, c.hi);
+        const Vector3<float> angle = view->camera().angle();
+        ASSERT_TRUE(view->frameDisplayedGeometry()) << c.name;
+        const Vector3<float> centre = (c.lo + c.hi) * 0.5f;
+        EXPECT_LT((view->camera().target() - centre).length(), 1e-5f) << c.name;
+        EXPECT_LT((view->camera().angle() - angle).length(), 1e-3f) << c.name;
+        frame();
+        const zorvan3DView::Matrix4<float> m = view->currentViewMatrix();
+        float left = kWidth;
+        float right = 0.0f;
+        float top = kHeight;
+        float bottom = 0.0f;
+        for (int corner = 0; corner < 8; ++corner) {
+            const Vector3<float> p{(corner & 1) ? c.hi.x : c.lo.x, (corner & 2) ? c.hi.y : c.lo.y,
+                                   (corner & 4) ? c.hi.z : c.lo.z};
+            EXPECT_GT(-(m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]), 0.0f)
+                << c.name << " corner " << corner << " behind the eye";
+            const Vector3<float> s = view->worldToScreen(p);
+            EXPECT_GT(s.z, -1.0f) << c.name << " corner " << corner;
+            EXPECT_LT(s.z, 1.0f) << c.name << " corner " << corner;
+            left = std::min(left, s.x);
+            right = std::max(right, s.x);
+            top = std::min(top, s.y);
+            bottom = std::max(bottom, s.y);
+        }
+        EXPECT_GE(left, 0.0f) << c.name;
+        EXPECT_LE(right, static_cast<float>(kWidth)) << c.name;
+        EXPECT_GE(top, 0.0f) << c.name;
+        EXPECT_LE(bottom, static_cast<float>(kHeight)) << c.name;
+        // As near as it fits: some corner comes close to an edge of the window.
+        const float reach = std::max({1.0f - 2.0f * left / kWidth, 2.0f * right / kWidth - 1.0f,
+                                      1.0f - 2.0f * top / kHeight, 2.0f * bottom / kHeight - 1.0f});
+        EXPECT_GT(reach, 0.9f) << c.name;
+    }
+    // Nothing displayed: the camera stays.
+    view->m_drawable = std::make_shared<Empty>();
+    const Vector3<float> eye = view->camera().position();
+    EXPECT_FALSE(view->frameDisplayedGeometry());
+    EXPECT_EQ(view->camera().position(), eye);
 }
 
 TEST_F(NavigationTest, WheelKeepsTheSurfacePointUnderTheCursor) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <zorvan.h>
 
 #include <QColor>
 #include <QImage>
@@ -68,6 +69,24 @@ protected:
     }
 
     std::unique_ptr<zorvan3DView::OGLView> view;
+};
+
+// A shown view and an engine session of its own, closed after the view is gone.
+class SessionViewTest : public ViewTest {
+protected:
+    void SetUp() override {
+        ViewTest::SetUp();
+        int32_t id = -1;
+        ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
+        session_ = static_cast<unsigned>(id);
+    }
+
+    void TearDown() override {
+        view.reset();
+        zvCloseSession(session_);
+    }
+
+    unsigned session_ = 0;
 };
 
 }  // namespace glview

@@ -267,6 +267,22 @@ TEST_F(WindowTest, DeletingANetworkRemovesItsInsideWithOneEngineDeletion) {
     EXPECT_TRUE(engine().allNodes().empty());
 }
 
+TEST_F(WindowTest, DeletingANetworkRemovesTheNodesOfEveryNetworkInsideIt) {
+    const auto inner = enterGeoWith({"subnet", "box"});
+    settle();
+    window.onNodeDoubleClicked(inner[0]);
+    create("sphere");
+    settle();
+    window.form().graphUpBtn->click();
+    window.form().graphUpBtn->click();
+    ASSERT_GT(editorPaths().size(), 4) << "geo1, its subnetwork with inputs and output, a box and a sphere";
+    const int refreshes = profileCount("cook");
+    model().deleteNode(geo);
+    EXPECT_EQ(profileCount("cook"), refreshes + 1);
+    EXPECT_TRUE(model().allNodeIds().empty());
+    EXPECT_TRUE(engine().allNodes().empty());
+}
+
 TEST_F(WindowTest, UndoingTheDeletionOfANetworkRestoresItsNodes) {
     const auto inner = enterGeoWith({"box", "grid", "sphere"});
     QHash<nodegraph::NodeId, QPointF> positions;

@@ -4,6 +4,8 @@
 
 #include <QFont>
 #include <QSignalSpy>
+#include <string>
+#include <vector>
 
 #include "engine_session.h"
 
@@ -46,6 +48,24 @@ protected:
     }
 
     QString cell(int row, int column) const { return model.data(model.index(row, column)).toString(); }
+
+    void setInt(int node, const std::string& parm, int32_t value) {
+        ZV_NodeInfo info{};
+        ASSERT_EQ(zvGetNodeInfo(engine.id(), node, &info), 0);
+        std::vector<ZV_ParmInfo> parms(static_cast<size_t>(info.parmCount));
+        zvGetParameters(engine.id(), node, parms.data(), 0, info.parmCount);
+        for (const ZV_ParmInfo& record : parms) {
+            int32_t length = 0;
+            zvGetStringBufLength(engine.id(), record.nameHandle, &length);
+            std::string name(static_cast<size_t>(length), '\0');
+            zvGetString(engine.id(), record.nameHandle, name.data(), length);
+            if (name.c_str() == parm) {
+                ASSERT_EQ(zvSetParmIntValues(engine.id(), node, &value, record.intValueStart, 1), 0);
+                return;
+            }
+        }
+        FAIL() << "no parameter " << parm;
+    }
 
     void show(BaseTableModel::AttributesOwner owner) {
         model.setOwner(owner);
@@ -111,17 +131,91 @@ TEST_F(TableModelTest, VerticesAreLabelledByFaceAndShowTheirPoint) {
 TEST_F(TableModelTest, PrimitivesDetailAndNoNode) {
     show(BaseTableModel::Primitives);
     EXPECT_EQ(model.rowCount(), 2);
-    EXPECT_EQ(headers(), QStringList{"quads"});
-    EXPECT_EQ(model.headerData(0, Qt::Horizontal, Qt::ToolTipRole).toString(), "Primitive group quads");
-    EXPECT_EQ(model.data(model.index(1, 0)).toInt(), 1);
+    EXPECT_EQ(headers(), (QStringList{"Vertices", "quads"}));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal, Qt::ToolTipRole).toString(), "Primitive group quads");
+    EXPECT_EQ(model.data(model.index(1, 1)).toInt(), 1);
     show(BaseTableModel::Detail);
     EXPECT_EQ(model.rowCount(), 1);
-    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_EQ(headers(), (QStringList{"Points", "Vertices", "Primitives"}));
     EXPECT_EQ(model.headerData(0, Qt::Vertical).toString(), "0");
     model.setNode(-1);
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(model.columnCount(), 0);
     EXPECT_FALSE(model.headerData(0, Qt::Vertical).isValid());
+}
+
+TEST_F(TableModelTest, ElementsAreListedWithoutAttributes) {
+    // Two faces of 3 and 4 vertices over four points with nothing but their positions.
+    ASSERT_TRUE(engine.load(R"({"format": "zorvan.graph", "version": 1, "nodes": [
+      {"path": "/obj/geo1", "type": "geo"},
+      {"path": "/obj/geo1/bare", "type": "box", "geometry": {"points": 4,
+        "attributes": {"point": [{"name": "P", "size": 3, "values": [0,0,0, 1,0,0, 1,1,0, 0,1,0]}]},
+        "primitives": [{"counts": [3, 4], "vertices": [0, 1, 2, 0, 1, 2, 3]}]}}]})"));
+    const int bare = engine.find("/obj/geo1/bare");
+    engine.cook(bare);
+    const auto column = [&](int c) {
+        QStringList texts;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            texts << cell(row, c);
+        }
+        return texts;
+    };
+    struct Case {
+        BaseTableModel::AttributesOwner owner;
+        QStringList headers;
+        QStringList firstColumn;
+    };
+    for (const Case& c : {Case{BaseTableModel::Vertices, {"Point"}, {"0", "1", "2", "0", "1", "2", "3"}},
+                          Case{BaseTableModel::Primitives, {"Vertices"}, {"3", "4"}},
+                          Case{BaseTableModel::Detail, {"Points", "Vertices", "Primitives"}, {"4"}}}) {
+        model.setOwner(c.owner);
+        model.setNode(bare);
+        EXPECT_EQ(headers(), c.headers) << c.owner;
+        EXPECT_EQ(column(0), c.firstColumn) << c.owner;
+        EXPECT_EQ(model.data(model.index(0, 0), Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                  Qt::AlignRight | Qt::AlignVCenter);
+    }
+    EXPECT_EQ(cell(0, 1), "7");
+    EXPECT_EQ(cell(0, 2), "2");
+}
+
+TEST_F(TableModelTest, ElementCountsFollowTheShownGeometry) {
+    QSignalSpy changes(&model, &TableModel::elementCountsChanged);
+    EXPECT_FALSE(model.elementCounts().has_value());
+    show(BaseTableModel::Points);
+    ASSERT_TRUE(model.elementCounts().has_value());
+    EXPECT_EQ(*model.elementCounts(), (TableModel::ElementCounts{4, 7, 2}));
+    EXPECT_EQ(changes.count(), 1);
+    // Another owner of the same geometry: the same counts, announced once only.
+    show(BaseTableModel::Primitives);
+    EXPECT_EQ(changes.count(), 1);
+    // An object node has no cooked geometry of its own.
+    model.setNode(engine.find("/obj/geo1"));
+    EXPECT_FALSE(model.elementCounts().has_value());
+    EXPECT_EQ(changes.count(), 2);
+    model.setNode(-1);
+    EXPECT_FALSE(model.elementCounts().has_value());
+    EXPECT_EQ(changes.count(), 3);
+    model.setNode(-1);
+    EXPECT_EQ(changes.count(), 3);
+}
+
+TEST_F(TableModelTest, RecookedCountsUpdateTheDetailInPlace) {
+    const int geo = engine.find("/obj/geo1");
+    const int grid = engine.create(geo, "grid", "grid1");
+    engine.cook(grid);
+    model.setOwner(BaseTableModel::Detail);
+    model.setNode(grid);
+    const QString before = cell(0, 0);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    setInt(grid, "rows", 30);
+    engine.cook(grid);
+    model.updateCurrentNode();
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_NE(cell(0, 0), before);
+    EXPECT_EQ(cell(0, 0), QString::number(model.elementCounts()->points));
 }
 
 TEST_F(TableModelTest, SameColumnsChangeRowsWithoutReset) {

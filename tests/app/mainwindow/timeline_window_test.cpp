@@ -61,10 +61,23 @@ TEST_F(TimelineTest, TypedFramesSetTheEngineRange) {
     EXPECT_DOUBLE_EQ(options.endTime, 2.0);
     EXPECT_EQ(slider().maximum(), 48);
     QLineEdit* start = window.form().timeStartEdit;
+    start->setText("36");
+    emit start->editingFinished();
+    EXPECT_EQ(slider().minimum(), 36);
+    EXPECT_EQ(slider().maximum(), 48);
+}
+
+TEST_F(TimelineTest, AStartAfterTheEndIsRefusedAndTheFieldsShowTheStoredRange) {
+    setTimeline(24, 0, 2);
+    QLineEdit* start = window.form().timeStartEdit;
     start->setText("60");
     emit start->editingFinished();
-    EXPECT_EQ(slider().minimum(), 60);
-    EXPECT_EQ(slider().maximum(), 61);
+    ZV_TimelineOptions options{};
+    zvGetTimelineOptions(session(), &options);
+    EXPECT_DOUBLE_EQ(options.startTime, 0.0);
+    EXPECT_EQ(start->text(), "0");
+    EXPECT_EQ(slider().minimum(), 0);
+    EXPECT_EQ(slider().maximum(), 48);
 }
 
 TEST_F(TimelineTest, AnimationEditorTimeMovesTheSlider) {

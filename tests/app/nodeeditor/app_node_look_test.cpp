@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zorvan.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -102,6 +103,57 @@ TEST_F(AppNodeLook, TheBoundsCoverBadgePortsAndName) {
     EXPECT_GT(bounds.right(), 100 + 16);
     EXPECT_EQ(geometry().captionPosition(box).x(), 110);
     EXPECT_EQ(geometry().resizeHandleRect(box), QRect(93, 27, 7, 7));
+}
+
+TEST_F(AppNodeLook, SubnetInputNamesStandWholeAboveTheirBoxesClearOfTheirNeighbours) {
+    const nodegraph::NodeId subnet = add("subnet", {0, 0});
+    const std::vector<int> inputs = engine.subnetInputs(engineId(subnet));
+    ASSERT_EQ(inputs.size(), 4u);
+    // Adopted and placed as the window places a new subnetwork's inputs, 180 apart.
+    std::vector<nodegraph::NodeId> ids;
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        NodeDataModel::s_existing_node_id = inputs[i];
+        ids.push_back(add("subnetinput", {(static_cast<double>(i) - 1.5) * 180, -160}));
+        NodeDataModel::s_existing_node_id = -1;
+    }
+    const QFontMetricsF metrics(zorvanNodeGeometry::labelFont());
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const QString name = geometry().label(ids[i]);
+        EXPECT_EQ(name, QStringLiteral("Sub-Network Input #%1").arg(i + 1));
+        const zorvanNodeGeometry::LabelPlace place = geometry().labelPlace(ids[i]);
+        EXPECT_LE(place.rect.bottom(), 0) << "above the box";
+        const QRectF needed = metrics.boundingRect(QRectF(QPointF(), place.rect.size()), place.flags, name);
+        EXPECT_LE(needed.width(), place.rect.width() + 1e-9) << "the whole name fits its place";
+        EXPECT_LE(needed.height(), place.rect.height() + 1e-9) << "the whole name fits its place";
+        EXPECT_TRUE(geometry().boundingRect(ids[i]).contains(place.rect));
+        if (i > 0) {
+            const QPointF offset(180, 0);
+            const QRectF previous = geometry().labelPlace(ids[i - 1]).rect;
+            EXPECT_FALSE(previous.translated(-offset).intersects(place.rect)) << "names apart";
+            EXPECT_FALSE(previous.intersects(QRectF(offset, QSizeF(100, 34)))) << "clear of the next box";
+        }
+    }
+    // Other nodes keep their name to the right of the box.
+    const QRectF beside = geometry().labelPlace(add("box", {0, 300})).rect;
+    EXPECT_EQ(beside.left(), 110);
+    EXPECT_EQ(beside.center().y(), 17);
+
+    // The name is drawn above the box: grey text pixels there, none right of it.
+    const nodegraph::NodeId first = ids.front();
+    const QPointF at = graph->nodeData(first, nodegraph::NodeRole::Position).toPointF();
+    const QImage image = render(at + QPointF(-50, -80));
+    auto labelPixels = [&image](QRect area) {
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 60 && std::abs(c.red() - c.blue()) < 10 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(labelPixels(QRect(20, 10, 160, 64)), 20);
+    EXPECT_EQ(labelPixels(QRect(160, 80, 40, 34)), 0);
 }
 
 TEST_F(AppNodeLook, OnlyTheDisplayNodeShowsBandAndHalo) {

@@ -57,6 +57,22 @@ TEST_F(CommandsTest, CreateUndoRedoKeepsIdPositionAndState) {
     EXPECT_EQ(delegate(id)->value, 9);
 }
 
+TEST_F(CommandsTest, ACreatedNodeBecomesTheSelection) {
+    NodeId const before = place(QPointF(0, 0));
+    select({before});
+    stack().push(new CreateCommand(&scene, "test", QPointF(200, 0)));
+    QList<QGraphicsItem*> const selected = scene.selectedItems();
+    ASSERT_EQ(selected.size(), 1);
+    ASSERT_EQ(selected.front()->type(), NodeGraphicsObject::Type);
+    NodeId const created = static_cast<NodeGraphicsObject*>(selected.front())->nodeId();
+    EXPECT_NE(created, before);
+    EXPECT_TRUE(model.nodeExists(created));
+
+    // A type that cannot be made leaves the selection alone.
+    stack().push(new CreateCommand(&scene, "Box", QPointF()));
+    EXPECT_EQ(scene.selectedItems(), selected);
+}
+
 TEST_F(CommandsTest, CreateOfAnUnknownOrRefusedTypeLeavesNothing) {
     QSignalSpy refused(&model, &DataFlowGraphModel::nodeCreationRefused);
     stack().push(new CreateCommand(&scene, "Box", QPointF()));

@@ -151,34 +151,37 @@ TEST(GraphLayoutProperties, PhasesKeepEdgesDownCrossingsLowAndBoxesApart) {
     }
 }
 
-// In this network the wires push nodes that end other wires further each round; without
-// a rest the rows would grow to about 1e17 wide.
-TEST(GraphLayoutProperties, RefinementWithoutRestKeepsTheBalancedPositions) {
-    const Network network = randomNetwork(13, true);
-    ComponentState state = wholeState(network);
-    graphlayout::breakCycles(state, network.edges, validEdges(network));
-    graphlayout::assignLayers(state);
-    graphlayout::addLayerNodes(state);
-    graphlayout::initialOrder(state);
-    graphlayout::reduceCrossings(state);
-    graphlayout::assignX(state);
-    std::vector<double> balanced;
+double realWidth(const ComponentState& state) {
+    double lo = INFINITY;
+    double hi = -INFINITY;
     for (const graphlayout::LayerNode& node : state.nodes) {
-        balanced.push_back(node.x);
-        if (node.node < 0) {
-            ASSERT_EQ(node.left, -2);
-            ASSERT_EQ(node.right, 2);
+        if (node.node >= 0) {
+            lo = std::min(lo, node.x + node.left);
+            hi = std::max(hi, node.x + node.right);
         }
     }
-    graphlayout::refineRows(state);
-    for (size_t i = 0; i < state.nodes.size(); ++i) {
-        EXPECT_EQ(state.nodes[i].x, balanced[i]);
+    return hi - lo;
+}
+
+// Wires that push nodes ending other wires used to drive rows apart round after round
+// (to about 1e17 for seed 13), or to settle two orders of magnitude wider than the
+// balanced placement.
+TEST(GraphLayoutProperties, RefinementComesToRestNearTheBalancedWidth) {
+    for (bool acyclic : {true, false}) {
+        for (unsigned seed = 1; seed <= seeds; ++seed) {
+            const Network network = randomNetwork(seed, acyclic);
+            ComponentState state = wholeState(network);
+            graphlayout::breakCycles(state, network.edges, validEdges(network));
+            graphlayout::assignLayers(state);
+            graphlayout::addLayerNodes(state);
+            graphlayout::initialOrder(state);
+            graphlayout::reduceCrossings(state);
+            graphlayout::balanceX(state);
+            const double balanced = realWidth(state);
+            EXPECT_TRUE(graphlayout::refineRows(state)) << seed << " " << acyclic;
+            EXPECT_LE(realWidth(state), 2 * balanced) << seed << " " << acyclic;
+        }
     }
-    double widest = 0;
-    for (const Point& point : graphlayout::layout(network.nodes, network.edges, params)) {
-        widest = std::max(widest, point.x);
-    }
-    EXPECT_LT(widest, 1e5);
 }
 
 TEST(GraphLayoutProperties, SameInputSameOutput) {

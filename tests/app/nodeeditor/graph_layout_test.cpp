@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <numeric>
 #include <string>
@@ -272,6 +273,47 @@ TEST(GraphLayoutRows, WiresCloserThanTheWidestNodeWithItsGapsBundle) {
     EXPECT_EQ(bundles[1].x, 400);
     // With a row whose widest node is 100, a node fits between the first two.
     EXPECT_EQ(graphlayout::formBundles(nodes, {0, 1, 2}, target, 100, params).size(), 3u);
+}
+
+TEST(GraphLayoutRows, AWideWireReachingBackJoinsTheBundlesItComesNear) {
+    struct ReachCase {
+        std::string name;
+        double lastHalfWidth;
+        std::vector<std::vector<int>> members;
+    };
+    // Dummies at 0, 200 and 260; with the widest node 100 the join distance is 132.
+    const ReachCase cases[] = {
+        {"narrow stays apart", 2, {{0}, {1, 2}}},
+        {"reaches the middle one only", 100, {{0}, {1, 2}}},
+        {"comes within the join distance of the first", 140, {{0, 1, 2}}},
+        {"overlaps the first", 300, {{0, 1, 2}}},
+    };
+    for (const ReachCase& c : cases) {
+        std::vector<graphlayout::LayerNode> nodes(3);
+        nodes[2].left = -c.lastHalfWidth;
+        nodes[2].right = c.lastHalfWidth;
+        const std::vector<double> target = {0, 200, 260};
+        const std::vector<graphlayout::RowItem> bundles =
+            graphlayout::formBundles(nodes, {0, 1, 2}, target, 100, params);
+        ASSERT_EQ(bundles.size(), c.members.size()) << c.name;
+        for (size_t b = 0; b < bundles.size(); ++b) {
+            const graphlayout::RowItem& bundle = bundles[b];
+            EXPECT_EQ(bundle.members, c.members[b]) << c.name;
+            EXPECT_EQ(bundle.x, target[static_cast<size_t>(bundle.members.front())]) << c.name;
+            // The box covers the dummies' boxes, and bundles keep the join distance apart.
+            double left = INFINITY;
+            double right = -INFINITY;
+            for (int m : bundle.members) {
+                left = std::min(left, target[static_cast<size_t>(m)] + nodes[static_cast<size_t>(m)].left);
+                right = std::max(right, target[static_cast<size_t>(m)] + nodes[static_cast<size_t>(m)].right);
+            }
+            EXPECT_EQ(bundle.x + bundle.left, left) << c.name;
+            EXPECT_EQ(bundle.x + bundle.right, right) << c.name;
+            if (b > 0) {
+                EXPECT_GE(left - (bundles[b - 1].x + bundles[b - 1].right), 132) << c.name;
+            }
+        }
+    }
 }
 
 TEST(GraphLayoutRows, TwoNodesInANarrowSlotSendOutTheCheaperEnd) {

@@ -67,7 +67,7 @@ TEST_F(MenuTest, WithoutHooksEveryModelIsListedUnderItsCategory) {
     }
     basic.sort();
     EXPECT_EQ(basic, QStringList({"other", "picky", "test"}));
-    EXPECT_EQ(m->searchField()->placeholderText(), "Search...");
+    EXPECT_EQ(m->searchField()->placeholderText(), QStringLiteral("Поиск..."));
     EXPECT_TRUE(m->testAttribute(Qt::WA_DeleteOnClose));
 }
 

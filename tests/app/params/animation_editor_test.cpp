@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSplitter>
+#include <QStyle>
 #include <QTest>
 
 #include "anim_editor_fixture.h"
@@ -199,6 +200,38 @@ TEST_F(AnimationEditorTest, KeyFieldsShowAndEditTheSelectedKey) {
     EXPECT_DOUBLE_EQ(k.inSlope, 2.5);
     EXPECT_EQ(k.autoSlope, 0);
     EXPECT_EQ(edits, before + 1);
+}
+
+TEST_F(AnimationEditorTest, KeyFieldsShowTheirValuesWhole) {
+    ZV_KeyframeEx k = key(0.5, -1234.567);
+    k.tieSlope = 0;
+    k.tieAccel = 0;
+    k.slope = -1.234567e10;
+    k.inSlope = 0.3333333;
+    k.accel = 0.6666667;
+    k.inAccel = -0.3333333;
+    setKeys(size, 0, {k, key(2.0, 3.0)});
+    EditorWindow* w = open(box, size, 0);
+    shown().selection = {{0, 0}};
+    shown().selectionHook();
+    QApplication::processEvents();
+    // Six long values need more than the window's 960 pixels: it grows rather than cut them.
+    EXPECT_GT(w->width(), 960);
+    struct Case {
+        const char* label;
+        const char* text;
+    };
+    for (const Case& c : {Case{"Frame", "12"}, Case{"Value", "-1234.567"}, Case{"In Slope", "0.3333333"},
+                          Case{"Out Slope", "-1.234567e+10"}, Case{"In Accel", "-0.3333333"},
+                          Case{"Out Accel", "0.6666667"}}) {
+        QLineEdit* edit = field(QString::fromLatin1(c.label));
+        ASSERT_EQ(edit->text(), QString::fromLatin1(c.text)) << c.label;
+        // The text, the cursor and the edit's two-pixel margins inside its frame.
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()) + 1 + 4 + 2 * frame, edit->width())
+            << c.label;
+    }
+    EXPECT_EQ(field("Frame")->maximumWidth(), 80);
 }
 
 TEST_F(AnimationEditorTest, SlopeFlagsTieAndUntie) {

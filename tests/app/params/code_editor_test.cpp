@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -66,6 +67,23 @@ TEST_F(CodeEditorTest, MadeAsTheNamedFixedWidthEditor) {
                       "#131313; color: #d8d8d8; border: 1px solid #2a2a2a; }")
                   .arg(editor->font().family()));
     EXPECT_DOUBLE_EQ(editor->tabStopDistance(), 4 * editor->fontMetrics().horizontalAdvance(' '));
+    // The style sheet's family is the face the editor draws with.
+    editor->ensurePolished();
+    EXPECT_TRUE(QFontInfo(editor->font()).fixedPitch()) << QFontInfo(editor->font()).family().toStdString();
+}
+
+TEST_F(CodeEditorTest, FixedPitchFontStandsInForAProportionalFace) {
+    // Both families come with the install script's font packages.
+    QFont proportional(QStringLiteral("DejaVu Sans"));
+    proportional.setPointSizeF(11.5);
+    ASSERT_FALSE(QFontInfo(proportional).fixedPitch());
+    const QFont chosen = ParamsPanel::fixedPitchFont(proportional);
+    EXPECT_TRUE(QFontInfo(chosen).fixedPitch()) << QFontInfo(chosen).family().toStdString();
+    EXPECT_DOUBLE_EQ(chosen.pointSizeF(), 11.5);
+
+    const QFont fixed(QStringLiteral("Liberation Mono"));
+    ASSERT_TRUE(QFontInfo(fixed).fixedPitch());
+    EXPECT_EQ(ParamsPanel::fixedPitchFont(fixed), fixed);
 }
 
 TEST_F(CodeEditorTest, HeightFollowsTheLineRange) {

@@ -93,6 +93,57 @@ TEST_F(CurveViewTest, PaintsCurvesAsTheEngineEvaluatesThem) {
     EXPECT_FALSE(reddish(g.y(0.0)));
 }
 
+TEST_F(CurveViewTest, PaintsASlopedCurveWithoutGaps) {
+    setKeys(size, 0, {key(0.0, -0.5, ZV_KEYFRAME_LINEAR), key(100.0 / 24.0, 0.5)});
+    view({{size, 0}});
+    const QImage image = curveView.grab().toImage();
+    const Anim::PlotGeometry g = curveView.plot();
+    // Every column between the keys' markers holds the curve within two pixels of its value.
+    for (int x = int(g.x(0)) + 5; x < int(g.x(100)) - 5; ++x) {
+        const double y = g.y(-0.5 + g.frame(x + 0.5) / 100.0);
+        bool found = false;
+        for (int dy = -2; dy <= 2 && !found; ++dy) {
+            const QColor c = image.pixelColor(x, int(std::round(y)) + dy);
+            found = c.red() > c.green() + 60;
+        }
+        ASSERT_TRUE(found) << x;
+    }
+}
+
+TEST_F(CurveViewTest, PaintsKeyMarkersInListOrderWithTheirSelectionColours) {
+    ZV_KeyframeEx loose = key(2.0, 0.5);
+    loose.tieValue = 0;
+    loose.inValue = -0.5;
+    setKeys(size, 0, {key(1.0, 0.0), loose, key(3.0, 0.0)});
+    setKeys(size, 1, {key(1.0, 0.5), key(3.0, 0.5)});
+    view({{size, 0}, {size, 1}});
+    const QColor green(100, 210, 100);
+    curveView.curves[1].color = green;
+    curveView.selection = {{0, 1}};
+    const QImage image = curveView.grab().toImage();
+    const QColor selected(255, 230, 60);
+    const QColor fill(30, 30, 30);
+    const auto ringHas = [&](QPointF centre, const QColor& colour) {
+        for (int dx = 3; dx <= 4; ++dx) {
+            if (image.pixelColor(int(centre.x()) + dx, int(centre.y())) == colour ||
+                image.pixelColor(int(centre.x()) - dx, int(centre.y())) == colour) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_EQ(pixel(image, at(24, 0.0).x(), at(24, 0.0).y()), fill);
+    EXPECT_TRUE(ringHas(at(24, 0.0), QColor(230, 90, 90)));
+    // The selected key and its in-value circle, then the next key back in the curve's colour.
+    EXPECT_EQ(pixel(image, at(48, 0.5).x(), at(48, 0.5).y()), selected);
+    EXPECT_EQ(pixel(image, at(48, -0.5).x(), at(48, -0.5).y()), selected);
+    EXPECT_EQ(pixel(image, at(72, 0.0).x(), at(72, 0.0).y()), fill);
+    EXPECT_TRUE(ringHas(at(72, 0.0), QColor(230, 90, 90)));
+    EXPECT_EQ(pixel(image, at(24, 0.5).x(), at(24, 0.5).y()), fill);
+    EXPECT_TRUE(ringHas(at(24, 0.5), green));
+    EXPECT_TRUE(ringHas(at(72, 0.5), green));
+}
+
 TEST_F(CurveViewTest, HitKeyPrefersTheLastCurve) {
     setKeys(size, 0, {key(1.0, 0.0)});
     setKeys(size, 1, {key(1.0, 0.0), key(2.0, 0.5)});

@@ -96,3 +96,11 @@ private:
     unsigned session_ = 0;
     int geo_ = -1;
 };
+
+// A ramp-editor state key that no other fixture of the process shares: the editors keep
+// their selected key and pending drag per key for the whole process, and a fixture made
+// later can sit at an earlier one's address.
+inline QString uniqueRampStatePrefix() {
+    static int made = 0;
+    return QStringLiteral("/obj/geo1/box1@fixture%1/").arg(++made);
+}

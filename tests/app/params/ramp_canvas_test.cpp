@@ -24,7 +24,7 @@ protected:
     std::unique_ptr<RampEditor> editor;
     RampCanvas* canvas = nullptr;
     int hooks = 0;
-    QString statePrefix = QString("/obj/geo1/box1@canvas%1/").arg(reinterpret_cast<quintptr>(this));
+    QString statePrefix = uniqueRampStatePrefix();
 
     void SetUp() override {
         ASSERT_GE(engine.addSpare(box, ZV_PARMTYPE_MULTIPARMLIST, "lift", 1, ZV_PRM_SCRIPT_TYPE_RAMP_FLT), 0);

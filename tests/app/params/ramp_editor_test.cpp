@@ -28,7 +28,7 @@ protected:
     int box = engine.sop("box", "box1");
     int hooks = 0;
     std::unique_ptr<RampEditor> editor;
-    QString statePrefix = QString("/obj/geo1/box1@%1/").arg(reinterpret_cast<quintptr>(this));
+    QString statePrefix = uniqueRampStatePrefix();
 
     void SetUp() override {
         ASSERT_GE(engine.addSpare(box, ZV_PARMTYPE_MULTIPARMLIST, "lift", 1, ZV_PRM_SCRIPT_TYPE_RAMP_FLT), 0);

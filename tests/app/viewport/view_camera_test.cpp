@@ -68,6 +68,12 @@ protected:
         QCoreApplication::sendEvent(&view, &event);
     }
 
+    // The frame the window asked for: the navigated scene camera is emitted there.
+    void requestedFrame() {
+        QEvent event(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(&view, &event);
+    }
+
     zorvan3DView::OGLView view;
 };
 
@@ -177,6 +183,8 @@ TEST_F(ViewCameraTest, ZoomingAnOrthographicCameraChangesItsWidth) {
     const Matrix4<float> main = view.camera().viewMatrix();
     QSignalSpy moved(&view, &zorvan3DView::OGLView::viewCameraMoved);
     wheel(120);
+    EXPECT_EQ(moved.count(), 0);
+    requestedFrame();
     ASSERT_EQ(moved.count(), 1);
     EXPECT_NEAR(moved.takeFirst().at(0).value<SceneCamera>().orthowidth, 2.0f / 1.15f, 1e-5f);
     expectNear(view.activeCamera().position(), eye, 0.0f);
@@ -192,6 +200,7 @@ TEST_F(ViewCameraTest, NavigationMovesOnlyTheCameraLookedThrough) {
     const Matrix4<float> main = view.camera().viewMatrix();
     QSignalSpy moved(&view, &zorvan3DView::OGLView::viewCameraMoved);
     wheel(-120);  // out: away from the target
+    requestedFrame();
     ASSERT_EQ(moved.count(), 1);
     const SceneCamera out = moved.takeFirst().at(0).value<SceneCamera>();
     EXPECT_NEAR(out.matrix[14], 10.0f * 1.15f, 1e-4f);

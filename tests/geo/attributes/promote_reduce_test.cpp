@@ -88,6 +88,53 @@ TEST_P(ReduceTable, GivesTheValueOfTheMethod) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, ReduceTable, testing::ValuesIn(kCases));
 
+// The first three components of a reduction of tuples of five, which takes
+// the loop of any tuple size, against the same values in tuples of three.
+// The first page is left constant, the others are written.
+struct TupleCase {
+    Storage storage;
+    int32_t method;
+};
+
+const TupleCase kTupleCases[] = {
+    {Storage::Float, kPromoteMax},    {Storage::Float, kPromoteMin},  {Storage::Float, kPromoteMean},
+    {Storage::Double, kPromoteSum},   {Storage::Double, kPromoteRms}, {Storage::Float, kPromoteSumSquare},
+    {Storage::Double, kPromoteFirst}, {Storage::Float, kPromoteLast}, {Storage::Double, kPromoteArray},
+};
+
+class TupleSizeTable : public testing::TestWithParam<TupleCase> {};
+
+TEST_P(TupleSizeTable, ThreeComponentsMatchTheFirstThreeOfFive) {
+    const TupleCase& c = GetParam();
+    StringsTable strings;
+    constexpr int64_t kCount = 3000;
+    auto reduce = [&](int64_t tupleSize) {
+        Attribute source(&strings, "s", c.storage, tupleSize, 0, kCount, nullptr);
+        std::visit(
+            [&](auto& store) {
+                using T = typename std::decay_t<decltype(store)>::ValueType;
+                for (int64_t e = 1024; e < kCount; ++e) {
+                    for (int64_t k = 0; k < tupleSize; ++k) {
+                        store.set(e, k,
+                                  static_cast<T>(std::sin(0.37 * static_cast<double>(e) + 1.3 * k) * 10));
+                    }
+                }
+            },
+            source.values);
+        Attribute target(&strings, "t", Storage::Double, tupleSize, 0, 1, nullptr);
+        PromoteScratch scratch;
+        PromoteContext context{nullptr, &source, &target, c.method, false, &scratch, &scratch};
+        const int32_t elements[] = {2999, 5, 1500, 1024, 2047, 17, 2600};
+        reduceValues(context, elements, 7);
+        return std::vector<double>(scratch.results.begin(), scratch.results.begin() + 3);
+    };
+    const std::vector<double> three = reduce(3);
+    EXPECT_EQ(three, reduce(5));
+    EXPECT_NE(three[0], three[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, TupleSizeTable, testing::ValuesIn(kTupleCases));
+
 TEST(ReduceIntegers, WorksOnRawValues) {
     TrackedVector<int64_t> sorted;
     const int64_t values[] = {5, 1, 5, 3};

@@ -147,11 +147,12 @@ protected:
     // Input point p moved to q with t as its nearest triangle.
     void moveTo(int32_t p, const math::Vec3d& q, int32_t t) {
         polyreduce::Reducer::Impl& r = state();
-        r.pointState[static_cast<size_t>(p)] |= polyreduce::kMoved;
+        polyreduce::PointData& d = r.pointData[static_cast<size_t>(p)];
+        d.state |= polyreduce::kMoved;
         r.nearest[static_cast<size_t>(p)] = t;
-        r.positions[static_cast<size_t>(p)] = {static_cast<float>((q.x - r.origin.x) / r.extent),
-                                               static_cast<float>((q.y - r.origin.y) / r.extent),
-                                               static_cast<float>((q.z - r.origin.z) / r.extent)};
+        d.position = {static_cast<float>((q.x - r.origin.x) / r.extent),
+                      static_cast<float>((q.y - r.origin.y) / r.extent),
+                      static_cast<float>((q.z - r.origin.z) / r.extent)};
     }
 
     math::Vec3d inputP(int64_t p) const {

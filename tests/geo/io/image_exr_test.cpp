@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "geo/io/image.h"
 #include "support/scratch_files.h"
@@ -117,6 +122,52 @@ TEST(ExrRead, FailuresLeaveAnEmptyImage) {
     EXPECT_EQ(error, "Cannot open file for reading");
     EXPECT_FALSE(image::readExr(nullptr, img, &error));
     EXPECT_EQ(error, "Invalid path");
+}
+
+// Files the kit refuses half-way through the header or the channel layout, or
+// with a table too large for it to hold (which it reports by throwing), or
+// with an image type it does not know or a tile description of another size
+// (on which it would stop the process), or with a data window whose block
+// table could not be in the file (which it would try to allocate):
+// the read fails with the kit's reason and, under the leak checker, keeps
+// nothing.
+TEST(ExrRead, AFileRefusedHalfWayFailsWithItsReason) {
+    const struct {
+        const char* file;
+        const char* reason;
+    } cases[] = {
+        {"bad_attribute_header.exr", "Failed to read attribute."},
+        {"bad_channel_layout.exr", "Failed to compute channel layout."},
+        {"huge_offset_table.exr", "Cannot decode EXR"},
+        {"unknown_image_type.exr", "Cannot decode EXR"},
+        {"type_after_unreadable_attribute.exr", "Cannot decode EXR"},
+        {"short_tile_description.exr", "Cannot decode EXR"},
+        {"window_past_32_bits.exr", "Cannot decode EXR"},
+        {"type_after_empty_value.exr", "Cannot decode EXR"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = std::string(ZV_SOURCE_ROOT) + "/fuzz/corpus/exr/" + c.file;
+        Image img;
+        TrackedString error;
+        EXPECT_FALSE(image::readExr(path.c_str(), img, &error)) << c.file;
+        EXPECT_EQ(error, c.reason) << c.file;
+        EXPECT_EQ(img.width, 0) << c.file;
+    }
+}
+
+// Pixel data the kit refuses after it has made the image's buffers: the read
+// fails with the kit's reason, and the buffers the kit released are not
+// released again. (The kit itself keeps the channel buffers it made.)
+TEST(ExrRead, RefusedPixelDataFailsWithoutReleasingTheKitsImageTwice) {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler kitKeepsItsBuffers;
+#endif
+    const std::string path = std::string(ZV_SOURCE_ROOT) + "/fuzz/corpus/exr/bad_pixel_data.exr";
+    Image img;
+    TrackedString error;
+    EXPECT_FALSE(image::readExr(path.c_str(), img, &error));
+    EXPECT_EQ(error, "Invalid data found when decoding pixels.");
+    EXPECT_EQ(img.width, 0);
 }
 
 }  // namespace

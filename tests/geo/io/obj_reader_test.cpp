@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -141,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ObjFile, OpenAndReadFailures) {
     EXPECT_STREQ(geo::readObj(dir.file("missing.obj"), d, nullptr), "Unable to open file");
     EXPECT_STREQ(geo::readObj(dir.path.string(), d, nullptr), "Unable to read file");
+    // A FIFO without a writer opens at once and is not read.
+    ASSERT_EQ(mkfifo(dir.file("fifo.obj").c_str(), 0600), 0);
+    EXPECT_STREQ(geo::readObj(dir.file("fifo.obj"), d, nullptr), "Unable to read file");
+    EXPECT_STREQ(geo::readObj("/dev/null", d, nullptr), "Unable to read file");
     writeFile(dir.file("a"), "v 1 2 3\n");
     const std::string withNul = dir.file("a") + std::string(1, '\0') + "b";
     EXPECT_STREQ(geo::readObj(withNul, d, nullptr), "Unable to open file");

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace zv::geo::meshbool {
@@ -113,6 +115,70 @@ TEST(EarClipTest, CrossingRingIsCutAtItsCrossing) {
                         ring[static_cast<size_t>(cut.triangles[t + 1])],
                         ring[static_cast<size_t>(cut.triangles[t + 2])]),
                   0);
+    }
+}
+
+// Large rings: n corners of a circle rounded to floats (nearly straight
+// runs with a few reflex corners), of a star, of a star with random radii,
+// of a comb, of a wobbly circle and of a ring that crosses itself.
+std::vector<std::array<double, 2>> largeRing(const char* kind, int n) {
+    std::vector<std::array<double, 2>> ring;
+    const std::string k = kind;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.14159265358979323846 * i / n;
+        double r = 1;
+        if (k == "star") {
+            r = i % 2 ? 0.4 : 1;
+        } else if (k == "wobble") {
+            r = 1 + 0.3 * std::sin(17 * a);
+        } else if (k == "jagged") {
+            const double h = std::sin(12.9898 * i) * 43758.5453;
+            r = 0.2 + 0.8 * (h - std::floor(h));
+        } else if (k == "crossing") {
+            r = i % 7 == 3 ? 1.6 : 1;
+        }
+        double x = r * std::cos(a);
+        double y = r * std::sin(a);
+        if (k == "circle") {
+            x = static_cast<float>(100 * x);
+            y = static_cast<float>(100 * y);
+        } else if (k == "comb") {
+            const int tooth = i / 4;
+            const int corner = i % 4;
+            x = 2 * tooth + (corner >= 2 ? 1 : 0);
+            y = corner == 1 || corner == 2 ? 10 : 1;
+        }
+        ring.push_back({x, y});
+    }
+    if (k == "comb") {
+        ring.push_back({2.0 * (n / 4), 0});
+        ring.push_back({0, 0});
+        std::reverse(ring.begin(), ring.end());
+    }
+    return ring;
+}
+
+TEST(EarClipTest, IndexedEarTestsGiveTheScannedCut) {
+    const struct {
+        const char* kind;
+        int corners;
+    } cases[] = {{"circle", 4096},  {"circle", 40}, {"star", 400},   {"wobble", 999}, {"comb", 800},
+                 {"crossing", 350}, {"star", 32},   {"jagged", 600}, {"jagged", 3000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.kind << " " << c.corners);
+        const std::vector<std::array<double, 2>> corners = largeRing(c.kind, c.corners);
+        TrackedVector<double> ring;
+        for (const auto& p : corners) {
+            ring.insert(ring.end(), {p[0], p[1]});
+        }
+        TrackedVector<int> indexed;
+        TrackedVector<int> scanned;
+        const int count = earClip(ring, indexed, true);
+        EXPECT_EQ(earClip(ring, scanned, false), count);
+        EXPECT_EQ(indexed, scanned);
+        if (std::string(c.kind) != "crossing") {
+            EXPECT_EQ(count, static_cast<int>(corners.size()) - 2);
+        }
     }
 }
 

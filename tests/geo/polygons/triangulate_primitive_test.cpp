@@ -99,6 +99,16 @@ TrackedVector<int32_t> fanOf(int32_t n) {
     return f;
 }
 
+// A circle of n corners in z = 0 whose float positions leave a few corners reflex.
+std::vector<V3> floatCircle(int n) {
+    std::vector<V3> corners;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * 3.14159265358979323846 * i / n;
+        corners.push_back({static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)), 0});
+    }
+    return corners;
+}
+
 struct ExactCase {
     const char* name;
     std::vector<V3> corners;
@@ -166,9 +176,12 @@ TEST_F(TriangulatePrimitiveTest, ConcavePolygonsAreClippedInTheirPlane) {
                {0, 0}}),
          false},
         {"non-planar L", {{2, 0, 0}, {2, 1, 0.1}, {1, 1, 0}, {1, 2, 0.1}, {0, 2, 0}, {0, 0, 0.1}}, true},
+        {"circle of 30000 corners rounded to floats", floatCircle(30000), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Every case has a reflex corner: none is cut as the plain fan.
+        EXPECT_NE(cut(c.corners), fanOf(static_cast<int32_t>(c.corners.size())));
         std::vector<V3> measured = c.corners;
         if (c.bent) {
             // Cover measured in the plane the polygon faces.

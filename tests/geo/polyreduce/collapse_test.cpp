@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 #include <vector>
 
@@ -18,7 +19,7 @@ protected:
         r.input = &input;
         r.options = options;
         r.init();
-        r.dirty.assign(r.pointClass.size(), 0);
+        r.dirty.assign(r.pointData.size(), 0);
         r.sweep = 1;
         return r;
     }
@@ -26,21 +27,20 @@ protected:
     // Snapshot of what a refused collapse must leave alone.
     struct State {
         TrackedVector<int32_t> cornerPoints;
-        TrackedVector<uint8_t> pointState;
         TrackedVector<uint8_t> triangleAlive;
-        TrackedVector<math::Vec3f> positions;
+        TrackedVector<PointData> pointData;
         int64_t pointCount;
         int64_t polygonCount;
         bool operator==(const State&) const = default;
     };
     State state() const {
-        return {r.cornerPoints, r.pointState, r.triangleAlive, r.positions, r.pointCount, r.polygonCount};
+        return {r.cornerPoints, r.triangleAlive, r.pointData, r.pointCount, r.polygonCount};
     }
 
     void expectRefused(int from, int to, const char* why) {
         SCOPED_TRACE(why);
         const State before = state();
-        EXPECT_FALSE(r.collapse(from, to, r.positions[static_cast<size_t>(to)], false));
+        EXPECT_FALSE(r.collapse(from, to, r.pointData[static_cast<size_t>(to)].position, false));
         EXPECT_TRUE(state() == before);
     }
 
@@ -51,17 +51,17 @@ protected:
 TEST_F(ReducerCollapseTest, InvalidCollapsesChangeNothing) {
     init(test::closedHexagonFan());
     expectRefused(0, 0, "into itself");
-    r.pointState[3] = 0;
+    r.pointData[3].state = 0;
     expectRefused(0, 3, "into a dead point");
-    r.pointState[3] = kAlive;
+    r.pointData[3].state = kAlive;
     expectRefused(0, 7, "no shared edge");
 
     // Edge 0-1 of three triangles: refused for the interior point 5 of
     // the last one too, whose edges each have one triangle.
     init(mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}}, {0, 1, 2, 1, 0, 3, 0, 1, 4}));
-    r.pointClass[0] = static_cast<uint8_t>(PointClass::Interior);
+    r.pointData[0].kind = static_cast<uint8_t>(PointClass::Interior);
     expectRefused(0, 1, "edge of three triangles");
-    r.pointClass[2] = static_cast<uint8_t>(PointClass::Interior);
+    r.pointData[2].kind = static_cast<uint8_t>(PointClass::Interior);
     expectRefused(2, 0, "edge of one triangle");
 
     init(mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}));
@@ -78,7 +78,7 @@ TEST_F(ReducerCollapseTest, BoundaryPointsCollapseAlongTheBoundary) {
     init(twoCells());
     ASSERT_EQ(r.classOf(1), PointClass::Boundary);
     expectRefused(1, 4, "boundary point inward");
-    EXPECT_TRUE(r.collapse(1, 0, r.positions[0], false));
+    EXPECT_TRUE(r.collapse(1, 0, r.pointData[0].position, false));
     EXPECT_FALSE(r.isAlive(1));
     EXPECT_EQ(r.pointCount, 5);
     EXPECT_EQ(r.triangleAlive, (TrackedVector<uint8_t>{0, 1, 1, 1}));
@@ -91,10 +91,10 @@ TEST_F(ReducerCollapseTest, BoundaryPointsCollapseAlongTheBoundary) {
 
 TEST_F(ReducerCollapseTest, ApexCollapseUpdatesTheState) {
     init(test::closedHexagonFan());
-    const Quadric q0 = r.quadrics[0];
-    const Quadric q1 = r.quadrics[1];
+    const Quadric q0 = r.pointData[0].quadric;
+    const Quadric q1 = r.pointData[1].quadric;
     r.sweep = 4;
-    ASSERT_TRUE(r.collapse(0, 1, r.positions[1], false));
+    ASSERT_TRUE(r.collapse(0, 1, r.pointData[1].position, false));
     EXPECT_FALSE(r.isAlive(0));
     EXPECT_EQ(r.cornerHead[0], -1);
     EXPECT_EQ(r.pointCount, 7);
@@ -102,10 +102,10 @@ TEST_F(ReducerCollapseTest, ApexCollapseUpdatesTheState) {
     EXPECT_EQ(r.triangleAlive[0], 0);
     EXPECT_EQ(r.triangleAlive[5], 0);
     // The position stays: no moved bit, nearest unchanged.
-    EXPECT_EQ(r.pointState[1], kAlive);
+    EXPECT_EQ(r.pointData[1].state, kAlive);
     EXPECT_EQ(r.nearest[1], 0);
     for (size_t k = 0; k < 10; ++k) {
-        EXPECT_FLOAT_EQ(r.quadrics[1][k], q0[k] + q1[k]);
+        EXPECT_FLOAT_EQ(r.pointData[1].quadric[k], q0[k] + q1[k]);
     }
     EXPECT_EQ(r.sweepStamp[0], 4u);
     EXPECT_EQ(r.sweepStamp[1], 4u);
@@ -122,17 +122,17 @@ TEST_F(ReducerCollapseTest, ApexCollapseUpdatesTheState) {
     EXPECT_EQ(aliveCorners, 6);
     // The link condition now stops 1 from collapsing into 7 across the thin
     // remaining shape.
-    EXPECT_FALSE(r.collapse(1, 7, r.positions[7], false));
+    EXPECT_FALSE(r.collapse(1, 7, r.pointData[7].position, false));
 }
 
 TEST_F(ReducerCollapseTest, MovedTargetFindsItsNearestTriangle) {
     init(test::closedHexagonFan());
     // Apex 0 into rim point 4, which moves to the midpoint of rim edge 3-4.
-    const math::Vec3f p = (r.positions[3] + r.positions[4]) * 0.5f;
+    const math::Vec3f p = (r.pointData[3].position + r.pointData[4].position) * 0.5f;
     ASSERT_TRUE(r.collapse(0, 4, p, false));
     const int survivor = 4;
-    EXPECT_EQ(r.pointState[static_cast<size_t>(survivor)], kAlive | kMoved);
-    EXPECT_EQ(r.positions[static_cast<size_t>(survivor)], p);
+    EXPECT_EQ(r.pointData[static_cast<size_t>(survivor)].state, kAlive | kMoved);
+    EXPECT_EQ(r.pointData[static_cast<size_t>(survivor)].position, p);
     // The input triangles 2 (0, 3, 4) and 8 (7, 4, 3) touch that point; the
     // first found wins the tie.
     const int n = r.nearest[static_cast<size_t>(survivor)];
@@ -145,13 +145,13 @@ TEST_F(ReducerCollapseTest, NormalDeviationLimit) {
     options.normalDevThreshold = 0;
     // In the plane, merging keeps every normal.
     init(twoCells(), options);
-    EXPECT_TRUE(r.collapse(1, 0, r.positions[0], false));
+    EXPECT_TRUE(r.collapse(1, 0, r.pointData[0].position, false));
     // A cone: every merge tilts a triangle.
     init(test::closedHexagonFan(), options);
     expectRefused(0, 1, "tilting");
     options.normalDevThreshold = 180;
     init(test::closedHexagonFan(), options);
-    EXPECT_TRUE(r.collapse(0, 1, r.positions[1], false));
+    EXPECT_TRUE(r.collapse(0, 1, r.pointData[1].position, false));
     EXPECT_GT(r.triangleDeviation[1], 0);
 }
 
@@ -167,7 +167,7 @@ TEST_F(ReducerCollapseTest, SeamPointsSlideAlongTheirSeam) {
     init(in);
     ASSERT_EQ(r.classOf(0), PointClass::Seam);
     expectRefused(0, 2, "across the seam");
-    ASSERT_TRUE(r.collapse(0, 4, r.positions[4], false));
+    ASSERT_TRUE(r.collapse(0, 4, r.pointData[4].position, false));
     // Corners on the class 0 side take 4's class there.
     EXPECT_EQ(r.cornerSeams[3], 0);
     EXPECT_EQ(r.cornerSeams[12], 1);
@@ -197,15 +197,61 @@ TEST_F(ReducerCollapseTest, DiagonalFlipOfAQuad) {
     EXPECT_EQ(polygons[0].cornerCount, 4);
     EXPECT_FALSE(polygons[0].intact);
     // A boundary point cannot then collapse across the new diagonal, but the flip stays.
-    EXPECT_FALSE(r.collapse(1, 3, r.positions[3], false));
+    EXPECT_FALSE(r.collapse(1, 3, r.pointData[3].position, false));
 }
 
 TEST_F(ReducerCollapseTest, RefusedCollapseKeepsItsDiagonalFlip) {
     const std::vector<math::Vec3d> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     init(mesh(square, {0, 1, 2, 0, 2, 3}, {0, 2}));
-    EXPECT_FALSE(r.collapse(1, 3, r.positions[3], true));
+    EXPECT_FALSE(r.collapse(1, 3, r.pointData[3].position, true));
     EXPECT_EQ(r.cornerPoints, (TrackedVector<int32_t>{3, 1, 2, 0, 1, 3}));
     EXPECT_EQ(r.pointCount, 4);
+}
+
+// Collapses that leave their nearest-triangle search for later give the
+// nearest triangles of collapses that search at once.
+TEST(ReducerNearestTest, DeferredSearchesMatchImmediateOnes) {
+    const struct {
+        const char* name;
+        Input input;
+    } cases[] = {
+        {"sphere", test::bumpySphere(2)},
+        {"triangles", test::bumpyGrid(24, 0)},
+        {"quads", test::bumpyGrid(24)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Reducer::Impl now;
+        Reducer::Impl later;
+        for (Reducer::Impl* r : {&now, &later}) {
+            r->input = &c.input;
+            r->init();
+            r->startSweeps();
+            r->sweep = 1;
+        }
+        int moved = 0;
+        Ring ring;
+        for (int p = 0; p < static_cast<int>(c.input.points.size()); p += 2) {
+            now.evaluateCandidate(p, ring);
+            later.evaluateCandidate(p, ring);
+            const size_t ps = static_cast<size_t>(p);
+            const int32_t t = now.choices[ps].firstTarget;
+            if (t < 0 || !std::isfinite(now.cost[ps])) {
+                continue;
+            }
+            const bool done =
+                now.collapse(p, t, now.choices[ps].firstPosition, now.choices[ps].firstViaDiagonal != 0);
+            CountChange change;
+            EXPECT_EQ(later.collapse(p, t, later.choices[ps].firstPosition,
+                                     later.choices[ps].firstViaDiagonal != 0, later.scratch, change),
+                      done);
+            moved += done && (now.pointData[static_cast<size_t>(t)].state & kMoved) ? 1 : 0;
+        }
+        EXPECT_GT(moved, 10);
+        later.takeQueries(later.scratch);
+        later.resolveNearest();
+        EXPECT_EQ(later.nearest, now.nearest);
+    }
 }
 
 }  // namespace

@@ -20,15 +20,15 @@ protected:
         r.options = options;
         r.init();
         r.startSweeps();
-        TrackedVector<RingEntry> ring;
+        Ring ring;
         r.evaluateCandidate(p, ring);
         return r;
     }
 
     std::set<int32_t> targets(int p) const {
-        std::set<int32_t> t = {r.firstTarget[static_cast<size_t>(p)]};
-        if (r.secondTarget[static_cast<size_t>(p)] >= 0) {
-            t.insert(r.secondTarget[static_cast<size_t>(p)]);
+        std::set<int32_t> t = {r.choices[static_cast<size_t>(p)].firstTarget};
+        if (r.choices[static_cast<size_t>(p)].secondTarget >= 0) {
+            t.insert(r.choices[static_cast<size_t>(p)].secondTarget);
         }
         return t;
     }
@@ -44,11 +44,11 @@ TEST_F(ReducerEvaluateTest, BoundaryPointOffersItsBoundaryEdges) {
              1);
     ASSERT_EQ(r.classOf(1), PointClass::Boundary);
     // Both cost nothing; the earlier ring entry wins the tie.
-    EXPECT_EQ(r.firstTarget[1], 0);
-    EXPECT_EQ(r.secondTarget[1], 2);
+    EXPECT_EQ(r.choices[1].firstTarget, 0);
+    EXPECT_EQ(r.choices[1].secondTarget, 2);
     EXPECT_FLOAT_EQ(r.cost[1], 0);
-    EXPECT_EQ(r.firstPosition[1], r.positions[0]);
-    EXPECT_EQ(r.secondPosition[1], r.positions[2]);
+    EXPECT_EQ(r.choices[1].firstPosition, r.pointData[0].position);
+    EXPECT_EQ(r.choices[1].secondPosition, r.pointData[2].position);
 }
 
 TEST_F(ReducerEvaluateTest, SeamPointOffersItsSeamEdges) {
@@ -69,17 +69,17 @@ TEST_F(ReducerEvaluateTest, LockedAndOriginalTargetsKeepTheirPosition) {
     in.lockedPoints[3] = 1;
     evaluate(in, 3);
     EXPECT_TRUE(std::isinf(r.cost[3]));
-    EXPECT_EQ(r.firstTarget[3], -1);
+    EXPECT_EQ(r.choices[3].firstTarget, -1);
     // Every rim point is interior; with all targets at their own place the
     // merged position is the target's.
     Options o;
     o.originalPoints = true;
     evaluate(test::closedHexagonFan(), 0, o);
-    const int32_t t = r.firstTarget[0];
+    const int32_t t = r.choices[0].firstTarget;
     ASSERT_GE(t, 0);
-    EXPECT_EQ(r.firstPosition[0], r.positions[static_cast<size_t>(t)]);
+    EXPECT_EQ(r.choices[0].firstPosition, r.pointData[static_cast<size_t>(t)].position);
     EXPECT_TRUE(std::isfinite(r.cost[0]));
-    EXPECT_NE(r.secondTarget[0], t);
+    EXPECT_NE(r.choices[0].secondTarget, t);
 }
 
 TEST_F(ReducerEvaluateTest, LockedTargetFixesTheMergedPosition) {
@@ -87,9 +87,9 @@ TEST_F(ReducerEvaluateTest, LockedTargetFixesTheMergedPosition) {
     in.lockedPoints.assign(in.points.size(), 1);
     in.lockedPoints[0] = 0;
     evaluate(in, 0);
-    const int32_t t = r.firstTarget[0];
+    const int32_t t = r.choices[0].firstTarget;
     ASSERT_GE(t, 1);
-    EXPECT_EQ(r.firstPosition[0], r.positions[static_cast<size_t>(t)]);
+    EXPECT_EQ(r.choices[0].firstPosition, r.pointData[static_cast<size_t>(t)].position);
 }
 
 TEST_F(ReducerEvaluateTest, PreserveQuadsLeavesOnlyDiagonals) {
@@ -105,7 +105,7 @@ TEST_F(ReducerEvaluateTest, PreserveQuadsLeavesOnlyDiagonals) {
     }
     // Without the option a grid edge may win, but a diagonal costs no quad penalty.
     evaluate(test::quadGrid(3), 4);
-    EXPECT_GE(r.firstTarget[4], 0);
+    EXPECT_GE(r.choices[4].firstTarget, 0);
 }
 
 TEST_F(ReducerEvaluateTest, EqualizingTermRaisesLongEdges) {

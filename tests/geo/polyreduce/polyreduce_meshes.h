@@ -79,6 +79,37 @@ inline Input quadGrid(int32_t n) {
     return mesh(points, triangles, starts);
 }
 
+// An n x n grid of points over a bumpy height field (point j n + i at
+// (i, j, h)); each cell's two triangles form one polygon, or with
+// cellsPerPolygon > 1 that many cells of a row form one polygon, or with 0
+// every triangle is its own polygon.
+inline Input bumpyGrid(int32_t n, int32_t cellsPerPolygon = 1) {
+    std::vector<math::Vec3d> points;
+    for (int32_t j = 0; j < n; ++j) {
+        for (int32_t i = 0; i < n; ++i) {
+            const double h = 2 * std::sin(0.31 * i) * std::cos(0.23 * j) + 0.5 * std::sin(0.9 * i + 1.3 * j);
+            points.push_back({static_cast<double>(i), static_cast<double>(j), h});
+        }
+    }
+    std::vector<int32_t> triangles;
+    std::vector<int32_t> starts;
+    int32_t cell = 0;
+    for (int32_t j = 0; j + 1 < n; ++j) {
+        for (int32_t i = 0; i + 1 < n; ++i, ++cell) {
+            const int32_t a = j * n + i;
+            if (cellsPerPolygon == 0) {
+                starts.push_back(static_cast<int32_t>(triangles.size() / 3));
+                starts.push_back(static_cast<int32_t>(triangles.size() / 3) + 1);
+            } else if (i % cellsPerPolygon == 0) {
+                starts.push_back(static_cast<int32_t>(triangles.size() / 3));
+            }
+            triangles.insert(triangles.end(), {a, a + 1, a + n + 1, a, a + n + 1, a + n});
+        }
+    }
+    starts.push_back(static_cast<int32_t>(triangles.size() / 3));
+    return mesh(points, triangles, starts);
+}
+
 // An icosahedron split levels times, pushed out to a bumpy sphere; one
 // polygon per triangle, wound outward.
 inline Input bumpySphere(int levels) {

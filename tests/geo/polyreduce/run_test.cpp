@@ -258,7 +258,7 @@ TEST(ReducerRunTest, ReleaseWorkAfterARun) {
     r.run(in, o);
     const auto before = outputPolygons(r);
     r.releaseWork();
-    EXPECT_TRUE(r.impl->quadrics.empty());
+    EXPECT_TRUE(r.impl->pointData.empty());
     EXPECT_EQ(outputPolygons(r), before);
     // A second run starts afresh.
     r.run(in, {});

@@ -91,7 +91,7 @@ TEST_F(ReducerSetupTest, PointClasses) {
     for (const ClassCase& c : cases) {
         SCOPED_TRACE(c.name);
         const Reducer::Impl& r = init(c.input);
-        ASSERT_EQ(r.pointClass.size(), c.expected.size());
+        ASSERT_EQ(r.pointData.size(), c.expected.size());
         for (size_t p = 0; p < c.expected.size(); ++p) {
             EXPECT_EQ(r.classOf(static_cast<int>(p)), c.expected[p]) << "point " << p;
         }
@@ -142,7 +142,7 @@ TEST_F(ReducerSetupTest, FrameAndAdjacency) {
     EXPECT_EQ(r.origin, (math::Vec3d{10, 20, 30}));
     EXPECT_DOUBLE_EQ(r.scale, 0.25);
     EXPECT_DOUBLE_EQ(r.extent, 4);
-    EXPECT_EQ(r.positions[3], (math::Vec3f{1, 0.5f, 0.25f}));
+    EXPECT_EQ(r.pointData[3].position, (math::Vec3f{1, 0.5f, 0.25f}));
     const math::Vec3d back = reducer.position(3);
     EXPECT_DOUBLE_EQ(back.y, 22);
     EXPECT_DOUBLE_EQ(back.z, 31);
@@ -187,20 +187,20 @@ TEST_F(ReducerSetupTest, PlaneAndBoundaryQuadrics) {
     Input in = test::squareFan();
     const Reducer::Impl& r = init(in, options);
     EXPECT_DOUBLE_EQ(r.totalArea, 1);
-    const Quadric centre = r.quadrics[0];
+    const Quadric centre = r.pointData[0].quadric;
     EXPECT_FLOAT_EQ(centre[5], 1);  // zz: the fan's whole area
     for (int k : {0, 1, 2, 3, 4, 6, 7, 8, 9}) {
         EXPECT_FLOAT_EQ(centre[static_cast<size_t>(k)], 0) << k;
     }
     // Corner (0, 0): the planes y = 0 and x = 0 of its two boundary edges, weight 2 · length².
-    const Quadric corner = r.quadrics[1];
+    const Quadric corner = r.pointData[1].quadric;
     EXPECT_FLOAT_EQ(corner[0], 2);
     EXPECT_FLOAT_EQ(corner[3], 2);
     EXPECT_FLOAT_EQ(corner[5], 0.5f);
     EXPECT_FLOAT_EQ(corner[1], 0);
     EXPECT_FLOAT_EQ(corner[9], 0);
     // Corner (1, 0) normalised: plane x = 1 has b = -1, c = 1.
-    const Quadric right = r.quadrics[2];
+    const Quadric right = r.pointData[2].quadric;
     EXPECT_FLOAT_EQ(right[0], 2);
     EXPECT_FLOAT_EQ(right[6], -2);
     EXPECT_FLOAT_EQ(right[9], 2);
@@ -211,10 +211,10 @@ TEST_F(ReducerSetupTest, WeightsScaleQuadrics) {
     in.triangleWeights.assign({2, 2, 2, 2});
     in.pointWeights.assign({3, 0.5f, 1, 1, 1});
     const Reducer::Impl& r = init(in);
-    EXPECT_FLOAT_EQ(r.quadrics[0][5], 6);
+    EXPECT_FLOAT_EQ(r.pointData[0].quadric[5], 6);
     // Point weights scale the constraint planes too.
-    EXPECT_FLOAT_EQ(r.quadrics[1][0], 0.5f);
-    EXPECT_FLOAT_EQ(r.quadrics[1][5], 0.5f);
+    EXPECT_FLOAT_EQ(r.pointData[1].quadric[0], 0.5f);
+    EXPECT_FLOAT_EQ(r.pointData[1].quadric[5], 0.5f);
 }
 
 TEST_F(ReducerSetupTest, DegenerateTrianglesAddNoPlane) {
@@ -224,7 +224,7 @@ TEST_F(ReducerSetupTest, DegenerateTrianglesAddNoPlane) {
     EXPECT_TRUE(r.isAlive(0));
     EXPECT_DOUBLE_EQ(r.totalArea, 0);
     for (int p = 0; p < 4; ++p) {
-        for (float v : r.quadrics[static_cast<size_t>(p)]) {
+        for (float v : r.pointData[static_cast<size_t>(p)].quadric) {
             EXPECT_EQ(v, 0) << "point " << p;
         }
     }
@@ -237,7 +237,7 @@ TEST_F(ReducerSetupTest, SeamConstraintsFollowTheSeam) {
     const Reducer::Impl& r = init(in, options);
     // Centre (0.5, 0.5): its two seam edges lie on x = 0.5, each adding
     // 2 · 0.25 per side of the plane.
-    const Quadric& centre = r.quadrics[4];
+    const Quadric& centre = r.pointData[4].quadric;
     EXPECT_FLOAT_EQ(centre[0], 2);
     EXPECT_FLOAT_EQ(centre[6], -1);
     EXPECT_FLOAT_EQ(centre[9], 0.5f);
@@ -279,9 +279,8 @@ TEST_F(ReducerSetupTest, ReleaseWorkKeepsTheAccessors) {
     init(in);
     reducer.releaseWork();
     const Reducer::Impl& r = *reducer.impl;
-    EXPECT_TRUE(r.quadrics.empty());
+    EXPECT_TRUE(r.pointData.empty());
     EXPECT_TRUE(r.cornerHead.empty());
-    EXPECT_TRUE(r.pointClass.empty());
     EXPECT_TRUE(reducer.alive(3));
     EXPECT_EQ(reducer.cornerPoint(5), 3);
     EXPECT_EQ(reducer.nearestTriangle(4), 2);

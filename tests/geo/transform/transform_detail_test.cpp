@@ -159,6 +159,48 @@ INSTANTIATE_TEST_SUITE_P(
                     RuleCase{"Int64Vector", kVector, 3, Storage::Int64, {1, 2, 3}, nullptr}),
     [](const testing::TestParamInfo<RuleCase>& info) { return std::string(info.param.name); });
 
+// Points of three components take an inline loop; homogeneous points of
+// four, whose first three follow the same rule, take the general one.
+TEST_F(TransformTest, ThreeComponentPointsMatchTheFirstThreeOfHomogeneousOnes) {
+    math::XformParms mirror;
+    mirror.scale = {-1, 1e-3, 7};
+    mirror.rotate = {-10, 200, 5};
+    mirror.translate = {1e5, -3, 0.25};
+    const math::Mat4 matrices[] = {math::Mat4{}, skewedMatrix(), math::buildXform(mirror)};
+    for (const math::Mat4& m : matrices) {
+        detail = geo::Detail(&strings);
+        detail.setPointCount(3000);
+        geo::Attribute* p3 = detail.findAttribute(AttributeOwner::Point, "P");
+        geo::Attribute* p4 =
+            detail.addAttribute(AttributeOwner::Point, "hp", Storage::Float, 4, kHPoint, nullptr);
+        geo::Attribute* d3 =
+            detail.addAttribute(AttributeOwner::Point, "pd", Storage::Double, 3, kPoint, nullptr);
+        geo::Attribute* d4 =
+            detail.addAttribute(AttributeOwner::Point, "hd", Storage::Double, 4, kHPoint, nullptr);
+        for (int64_t i = 0; i < 3000; ++i) {
+            for (int64_t c = 0; c < 3; ++c) {
+                const double v =
+                    std::sin(0.1 * static_cast<double>(i) + static_cast<double>(c)) * 100 + 0.3 * c;
+                p3->setFromDouble(i, c, v);
+                p4->setFromDouble(i, c, v);
+                d3->setFromDouble(i, c, v);
+                d4->setFromDouble(i, c, v);
+            }
+            p4->setFromDouble(i, 3, 1);
+            d4->setFromDouble(i, 3, 1);
+        }
+        const double before = p3->getAsDouble(5, 0);
+        ASSERT_TRUE(run(m));
+        EXPECT_EQ(p3->getAsDouble(5, 0) == before, &m == &matrices[0]);
+        for (int64_t i = 0; i < 3000; ++i) {
+            for (int64_t c = 0; c < 3; ++c) {
+                ASSERT_EQ(p3->getAsDouble(i, c), p4->getAsDouble(i, c)) << "point " << i;
+                ASSERT_EQ(d3->getAsDouble(i, c), d4->getAsDouble(i, c)) << "point " << i;
+            }
+        }
+    }
+}
+
 TEST_F(TransformTest, NormalsStayPerpendicularUnderNonUniformScaleAndMirror) {
     test::addCube(detail);
     // Face normals of the cube as point normals would not be perpendicular

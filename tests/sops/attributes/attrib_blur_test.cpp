@@ -14,7 +14,7 @@
 namespace zv {
 namespace {
 
-using attrib_test::failure;
+using attrib_test::cookFailure;
 using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::valueOf;
@@ -144,7 +144,7 @@ public:
         }
         return v;
     }
-    void cook() { ASSERT_EQ(failure(node), "no failure"); }
+    void cook() { ASSERT_EQ(cookFailure(node), "no failure"); }
 
     StringsTable strings;
     sop_test::SourceSop source{&strings};
@@ -195,7 +195,7 @@ TEST_F(AttribBlurTest, StepModesGroupsAndPinning) {
             setParm(fresh, name, 0, value);
         }
         setString(fresh, "group", c.group);
-        ASSERT_EQ(failure(fresh), "no failure");
+        ASSERT_EQ(cookFailure(fresh), "no failure");
         const std::vector<double> expected = reference(z, c.steps, c.iterations, [&](int p) {
             return c.onlyPoint5 ? p == 5 : !c.pinned || interior(p);
         });
@@ -396,13 +396,13 @@ TEST_F(AttribBlurTest, FailureTexts) {
         for (const auto& [name, value] : c.numbers) {
             setParm(fresh, name, 0, value);
         }
-        EXPECT_EQ(failure(fresh), c.text) << c.what;
+        EXPECT_EQ(cookFailure(fresh), c.text) << c.what;
         EXPECT_EQ(fresh.outputGeo(0)->pointCount(), kPoints) << c.what;
     }
     AttribBlur alone(3, TrackedString("attribblur3"), &strings, 0);
-    EXPECT_EQ(failure(alone), "Not enough sources specified.");
+    EXPECT_EQ(cookFailure(alone), "Not enough sources specified.");
     source.setHasGeometry(false);
-    EXPECT_EQ(failure(node), "Not enough sources specified.");
+    EXPECT_EQ(cookFailure(node), "Not enough sources specified.");
 }
 
 TEST(AttribBlurPrivate, SmoothsNormalsFiveIterationsWithoutPinning) {

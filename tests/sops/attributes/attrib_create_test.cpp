@@ -14,7 +14,7 @@
 namespace zv {
 namespace {
 
-using attrib_test::failure;
+using attrib_test::cookFailure;
 using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::valueOf;
@@ -359,7 +359,7 @@ class AttribCreateCases : public AttribCreateTest, public testing::WithParamInte
 TEST_P(AttribCreateCases, Cook) {
     const CreateCase& c = GetParam();
     c.setup(*this);
-    const std::string result = failure(node);
+    const std::string result = cookFailure(node);
     if (c.failure) {
         EXPECT_EQ(result, c.failure);
         return;
@@ -379,7 +379,7 @@ TEST_F(AttribCreateTest, InstancesApplyInOrderAndTheSecondFailureNamesItsIndex) 
     text("name2", "a");
     set("type2", kInt);
     set("existing2", 0);
-    EXPECT_EQ(failure(node), "Existing attribute[1] 'a': Mis-matched storage");
+    EXPECT_EQ(cookFailure(node), "Existing attribute[1] 'a': Mis-matched storage");
     EXPECT_NE(out().findAttribute(AttributeOwner::Point, "a"), nullptr);
 }
 
@@ -389,7 +389,7 @@ TEST_F(AttribCreateTest, WholePagesOfAConstantWriteStayConstant) {
     set("value1v", 3);
     text("group", "0-3000");
     set("grouptype", 3);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     const auto& store =
         std::get<geo::PageAttribute<float>>(out().findAttribute(AttributeOwner::Point, "c")->values);
     EXPECT_TRUE(geo::isConstantSlot(store.slot(1)));
@@ -400,7 +400,7 @@ TEST_F(AttribCreateTest, WholePagesOfAConstantWriteStayConstant) {
 
 TEST_F(AttribCreateTest, FailsWithoutInput) {
     AttribCreate lone(2, TrackedString("lone"), &strings, 0);
-    EXPECT_EQ(failure(lone), "Not enough sources specified.");
+    EXPECT_EQ(cookFailure(lone), "Not enough sources specified.");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace zv {
 namespace {
 
-using attrib_test::failure;
+using attrib_test::cookFailure;
 using attrib_test::ParmRow;
 using attrib_test::setString;
 using geo::AttributeOwner;
@@ -117,7 +117,7 @@ TEST_P(AttribDeleteCases, DeletesWhatThePatternsSelect) {
     if (c.connectReference) {
         ASSERT_TRUE(node.connect(1, &reference, 0));
     }
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(names(AttributeOwner::Point), c.pointsLeft);
 }
 
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(Patterns, AttribDeleteCases, testing::ValuesIn(kCases),
 TEST_F(AttribDeleteTest, OtherOwnersDeleteAnyNameIncludingP) {
     setString(node, "vtxdel", "P");
     setString(node, "dtldel", "*");
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(names(AttributeOwner::Vertex), (std::set<std::string>{"uv"}));
     EXPECT_TRUE(names(AttributeOwner::Detail).empty());
     EXPECT_EQ(names(AttributeOwner::Point).size(), 5u);
@@ -137,7 +137,7 @@ TEST_F(AttribDeleteTest, OtherOwnersDeleteAnyNameIncludingP) {
 
 TEST_F(AttribDeleteTest, FailsWithoutInput) {
     AttribDelete lone(2, TrackedString("lone"), &strings, 0);
-    EXPECT_EQ(failure(lone), "Not enough sources specified.");
+    EXPECT_EQ(cookFailure(lone), "Not enough sources specified.");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 namespace zv {
 namespace {
 
-using attrib_test::failure;
+using attrib_test::cookFailure;
 using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::valueOf;
@@ -166,7 +166,7 @@ TEST_P(AttribPromotePairs, SumsTheRelatedSourcesOfEveryTarget) {
     set("inclass", c.from);
     set("outclass", c.to);
     set("method", kSum);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(values(ownerOf(c.to)), c.expected);
     EXPECT_EQ(out().findAttribute(ownerOf(c.from), "a"), nullptr);
 }
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Owners, AttribPromotePairs, testing::ValuesIn(kPairs),
 TEST_F(AttribPromoteTest, DefaultsLeaveTheGeometryAlone) {
     addPowers(AttributeOwner::Point);
     setString(node, "inname", "a");
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(values(AttributeOwner::Point), (std::vector<double>{1, 2, 4, 8}));
 }
 
@@ -187,7 +187,7 @@ TEST_F(AttribPromoteTest, MeanCountsAPointOncePerVertexAndFirstTakesTheLowestVer
     addPowers(AttributeOwner::Point);
     setString(node, "inname", "a");
     set("outclass", kPrim);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(values(AttributeOwner::Primitive),
               (std::vector<double>{math::nearestFloat(7.0 / 3), math::nearestFloat(13.0 / 3)}));
 
@@ -196,7 +196,7 @@ TEST_F(AttribPromoteTest, MeanCountsAPointOncePerVertexAndFirstTakesTheLowestVer
     set("inclass", kPrim);
     set("outclass", kPoint);
     set("method", kFirst);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(values(AttributeOwner::Point), (std::vector<double>{1, 1, 1, 2, 0}));
 }
 
@@ -208,17 +208,17 @@ TEST_F(AttribPromoteTest, PiecesReduceOverWholePiecesOnTheTargetClass) {
     setString(node, "inname", "a");
     set("usepieceattrib", 1);
     set("method", kSum);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(values(AttributeOwner::Point), (std::vector<double>{5, 10, 5, 10}));
 
     set("method", kFirst);
     set("inclass", kVertex);
     addPowers(AttributeOwner::Vertex);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     // Piece 0 is points 0 and 2, whose vertices are 0, 2, 3 and 4.
     EXPECT_EQ(values(AttributeOwner::Point), (std::vector<double>{1, 2, 1, 2}));
     set("method", kLast);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(values(AttributeOwner::Point), (std::vector<double>{16, 32, 16, 32}));
 }
 
@@ -227,10 +227,10 @@ TEST_F(AttribPromoteTest, PieceAttributesOfOtherClassesOrFloatsDoNotServe) {
     input().addAttribute(AttributeOwner::Primitive, "name", Storage::Int, 1, 0, nullptr);
     setString(node, "inname", "a");
     set("usepieceattrib", 1);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(values(AttributeOwner::Point), (std::vector<double>{1, 2, 4, 8}));
     input().addAttribute(AttributeOwner::Point, "name", Storage::Float, 1, 0, nullptr);
-    EXPECT_EQ(failure(node), "Invalid piece attribute type.");
+    EXPECT_EQ(cookFailure(node), "Invalid piece attribute type.");
 }
 
 TEST_F(AttribPromoteTest, PResultsReplacePositionsOnlyAsThreeFloats) {
@@ -242,7 +242,7 @@ TEST_F(AttribPromoteTest, PResultsReplacePositionsOnlyAsThreeFloats) {
     set("inclass", kPrim);
     set("useoutname", 1);
     setString(node, "outname", "P");
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(values(AttributeOwner::Point, "P"), (std::vector<double>{0, 0, 0, 0}));
     EXPECT_EQ(valueOf(out(), AttributeOwner::Point, "P", 2, 1), 4);
     EXPECT_EQ(out().findAttribute(AttributeOwner::Vertex, "P"), nullptr);
@@ -252,7 +252,7 @@ TEST_F(AttribPromoteTest, PResultsReplacePositionsOnlyAsThreeFloats) {
     input()
         .addAttribute(AttributeOwner::Primitive, "off", Storage::Float, 2, 0, nullptr)
         ->setFromDouble(0, 1, 4);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(valueOf(out(), AttributeOwner::Point, "P", 2, 1), 0);
     EXPECT_NE(out().findAttribute(AttributeOwner::Vertex, "P"), nullptr);
     EXPECT_EQ(out().findAttribute(AttributeOwner::Primitive, "off"), nullptr);
@@ -263,7 +263,7 @@ TEST_F(AttribPromoteTest, PointPToPrimitivesKeepsThePositions) {
     setString(node, "inname", "P");
     set("outclass", kPrim);
     set("method", kSum);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(valueOf(out(), AttributeOwner::Primitive, "P", 0, 0), 3);
     EXPECT_EQ(valueOf(out(), AttributeOwner::Point, "P", 1, 0), 3);
 }
@@ -273,19 +273,19 @@ TEST_F(AttribPromoteTest, DeleteOriginalRules) {
     setString(node, "inname", "a");
     set("inclass", kVertex);
     set("deletein", 0);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(out().findAttribute(AttributeOwner::Vertex, "a"), nullptr);
     EXPECT_EQ(values(AttributeOwner::Point), (std::vector<double>{4.5, 2, 10, 32}));
     set("useoutname", 1);
     setString(node, "outname", "b");
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_NE(out().findAttribute(AttributeOwner::Vertex, "a"), nullptr);
     EXPECT_EQ(values(AttributeOwner::Point, "b"), (std::vector<double>{4.5, 2, 10, 32}));
     setString(node, "outname", "1 bad");
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_NE(out().findAttribute(AttributeOwner::Point, "__gu_attribpromote_tmpattribute__"), nullptr);
     setString(node, "outname", "");
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "a"), nullptr);
 }
 
@@ -294,11 +294,11 @@ TEST_F(AttribPromoteTest, ArrayFailsOnlyWhenANameMatches) {
     set("outclass", kPrim);
     set("method", kArray);
     setString(node, "inname", "nothing");
-    EXPECT_EQ(failure(node), "no failure");
+    EXPECT_EQ(cookFailure(node), "no failure");
     setString(node, "inname", "a");
-    EXPECT_EQ(failure(node), "Array of All is not supported: array attributes are not available.");
+    EXPECT_EQ(cookFailure(node), "Array of All is not supported: array attributes are not available.");
     AttribPromote lone(2, TrackedString("lone"), &strings, 0);
-    EXPECT_EQ(failure(lone), "Not enough sources specified.");
+    EXPECT_EQ(cookFailure(lone), "Not enough sources specified.");
 }
 
 TEST_F(AttribPromoteTest, SeveralNamesPromoteInSetOrderAndStringsKeepTheirTexts) {
@@ -312,7 +312,7 @@ TEST_F(AttribPromoteTest, SeveralNamesPromoteInSetOrderAndStringsKeepTheirTexts)
     setString(node, "inname", "a*");
     set("outclass", kPrim);
     set("method", 0);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(values(AttributeOwner::Primitive), (std::vector<double>{4, 8}));
     EXPECT_EQ(attrib_test::textOf(out(), AttributeOwner::Primitive, "as", 0), "c");
     EXPECT_EQ(attrib_test::textOf(out(), AttributeOwner::Primitive, "as", 1), "c");
@@ -344,7 +344,7 @@ TEST(AttribPromoteParallel, GivesTheSerialResult) {
         setString(node, "inname", "a");
         setParm(node, "inclass", 0, kPrim);
         setParm(node, "method", 0, 4);
-        EXPECT_EQ(failure(node), "no failure");
+        EXPECT_EQ(cookFailure(node), "no failure");
         std::vector<double> out;
         for (int64_t p = 0; p < kPrims + 2; ++p) {
             out.push_back(valueOf(*node.outputGeo(0), AttributeOwner::Point, "a", p, 0));

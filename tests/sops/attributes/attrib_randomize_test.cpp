@@ -19,7 +19,7 @@
 namespace zv {
 namespace {
 
-using attrib_test::failure;
+using attrib_test::cookFailure;
 using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::valueOf;
@@ -161,7 +161,7 @@ public:
 };
 
 TEST_F(AttribRandomizeTest, DefaultsGiveTheReferenceColours) {
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     const geo::Attribute* cd = out().findAttribute(AttributeOwner::Point, "Cd");
     ASSERT_NE(cd, nullptr);
     EXPECT_EQ(cd->tupleSize, 3);
@@ -170,15 +170,15 @@ TEST_F(AttribRandomizeTest, DefaultsGiveTheReferenceColours) {
     EXPECT_EQ(at("Cd", 0, 1), math::nearestFloat(0.36818951565166946));
     EXPECT_EQ(at("Cd", 1, 0), math::nearestFloat(0.6263198237992851));
     set("seed", 1);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(at("Cd", 0, 0), math::nearestFloat(0.23918534387514856));
 }
 
 TEST_F(AttribRandomizeTest, AddedPointsLeaveTheOldValuesAlone) {
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     const double before = at("Cd", 7, 2);
     input().setPointCount(3000);
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(at("Cd", 7, 2), before);
 }
 
@@ -360,7 +360,7 @@ class AttribRandomizeCases : public AttribRandomizeTest, public testing::WithPar
 TEST_P(AttribRandomizeCases, Cook) {
     const RandomizeCase& c = GetParam();
     c.setup(*this);
-    const std::string result = failure(node);
+    const std::string result = cookFailure(node);
     if (c.failure) {
         EXPECT_EQ(result, c.failure);
         return;
@@ -378,7 +378,7 @@ TEST_F(AttribRandomizeTest, OneThreadAndAllThreadsAgreeBitForBit) {
     input().setPointCount(50000);
     auto run = [&](int threads) {
         tbb::global_control limit(tbb::global_control::max_allowed_parallelism, threads);
-        EXPECT_EQ(failure(node), "no failure");
+        EXPECT_EQ(cookFailure(node), "no failure");
         std::vector<float> values;
         const auto& store =
             std::get<geo::PageAttribute<float>>(out().findAttribute(AttributeOwner::Point, "Cd")->values);
@@ -401,7 +401,7 @@ TEST_F(AttribRandomizeTest, PagesOutsideASmallGroupStayShared) {
     setString(node, "group", "5000-5010");
     set("grouptype", 3);
     const int64_t inputId = cd->dataId();
-    ASSERT_EQ(failure(node), "no failure");
+    ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(cd->dataId(), inputId);
     const auto& before = std::get<geo::PageAttribute<float>>(cd->values);
     const auto& after =

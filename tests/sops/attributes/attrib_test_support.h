@@ -15,8 +15,11 @@
 #include "nodes/params/parms_list.h"
 #include "nodes/params/template.h"
 #include "nodes/sop_node.h"
+#include "sops/sop_test_support.h"
 
 namespace zv::attrib_test {
+
+using sop_test::cookFailure;
 
 // One declared parameter: type, size, label, defaults (numbers or the
 // string), menu tokens, range (only checked when ranged), layout flags and
@@ -96,16 +99,6 @@ inline int32_t indexOf(const params::ParmsList& list, const char* name) {
         }
     }
     return -1;
-}
-
-// The message of a failed cook, or "no failure".
-inline std::string failure(SopNode& node) {
-    try {
-        node.cook();
-    } catch (const CookError& e) {
-        return e.message ? e.message : "";
-    }
-    return "no failure";
 }
 
 inline void setString(NodeBase& node, const char* name, const char* text) {

@@ -16,7 +16,7 @@
 namespace zv {
 namespace {
 
-using attrib_test::failure;
+using attrib_test::cookFailure;
 using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::textOf;
@@ -100,7 +100,7 @@ public:
     geo::Detail& src() { return *from.output(); }
     const geo::Detail& out() const { return *node.outputGeo(0); }
     void set(const char* name, double v) { setParm(node, name, 0, v); }
-    void cook() { ASSERT_EQ(failure(node), "no failure"); }
+    void cook() { ASSERT_EQ(cookFailure(node), "no failure"); }
     double pointValue(const char* name, int64_t p, int64_t k = 0) const {
         return valueOf(out(), AttributeOwner::Point, name, p, k);
     }
@@ -412,7 +412,7 @@ TEST_F(AttribTransferGroupTest, FailuresLeaveInputZerosCopy) {
         from.setHasGeometry(c.input != 2);
         setString(fresh, "srcgroups", c.srcGroups);
         setString(fresh, "dstgroups", c.dstGroups);
-        EXPECT_EQ(failure(fresh), c.message);
+        EXPECT_EQ(cookFailure(fresh), c.message);
         EXPECT_EQ(fresh.outputGeo(0)->pointCount(), c.points);
         EXPECT_EQ(fresh.outputGeo(0)->findAttribute(AttributeOwner::Point, "a"), nullptr);
         EXPECT_EQ(fresh.cookCount(), 0);

@@ -26,7 +26,7 @@
 namespace zv {
 namespace {
 
-using attrib_test::failure;
+using attrib_test::cookFailure;
 using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::valueOf;
@@ -63,7 +63,7 @@ protected:
     }
     std::string cook() {
         node.clearMessages();
-        return failure(node);
+        return cookFailure(node);
     }
     double value(AttributeOwner owner, const char* name, int64_t element, int64_t k = 0) const {
         return valueOf(out(), owner, name, element, k);
@@ -560,7 +560,7 @@ TEST_F(AttribWrangleTest, UnconnectedInputRunsOverAnEmptyOutput) {
     AttribWrangle lone{2, TrackedString("attribwrangle2"), &strings, 0};
     setParm(lone, "class", 0, static_cast<double>(RunOver::Detail));
     setString(lone, "snippet", "i@n = @numelem + @numpt;");
-    ASSERT_EQ(failure(lone), kNoFailure);
+    ASSERT_EQ(cookFailure(lone), kNoFailure);
     EXPECT_EQ(lone.outputGeo(0)->pointCount(), 0);
     EXPECT_EQ(valueOf(*lone.outputGeo(0), AttributeOwner::Detail, "n", 0), 1.0);
 }

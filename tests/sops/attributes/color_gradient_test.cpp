@@ -14,7 +14,7 @@
 namespace zv {
 namespace {
 
-using attrib_test::failure;
+using attrib_test::cookFailure;
 using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::valueOf;
@@ -78,7 +78,7 @@ public:
         }
         return out;
     }
-    void cook() { ASSERT_EQ(failure(node), "no failure"); }
+    void cook() { ASSERT_EQ(cookFailure(node), "no failure"); }
 
     StringsTable strings;
     sop_test::SourceSop source{&strings};
@@ -194,9 +194,9 @@ TEST_F(ColorGradientTest, NoPointsStillMakesTheTargetAndFailures) {
     cook();
     EXPECT_NE(out().findAttribute(AttributeOwner::Point, "Cd"), nullptr);
     setString(node, "group", "@x");
-    EXPECT_EQ(failure(node), "Unsupported group pattern: @x");
+    EXPECT_EQ(cookFailure(node), "Unsupported group pattern: @x");
     ColorGradient lone(2, TrackedString("lone"), &strings, 0);
-    EXPECT_EQ(failure(lone), "Not enough sources specified.");
+    EXPECT_EQ(cookFailure(lone), "Not enough sources specified.");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 namespace zv {
 namespace {
 
-using attrib_test::failure;
+using attrib_test::cookFailure;
 using attrib_test::ParmRow;
 using attrib_test::setString;
 using geo::AttributeOwner;
@@ -77,7 +77,7 @@ public:
         return {attrib_test::valueOf(out(), o, "Cd", e, 0), attrib_test::valueOf(out(), o, "Cd", e, 1),
                 attrib_test::valueOf(out(), o, "Cd", e, 2)};
     }
-    void cook() { ASSERT_EQ(failure(node), "no failure"); }
+    void cook() { ASSERT_EQ(cookFailure(node), "no failure"); }
     static std::array<double, 3> rounded(const std::array<double, 3>& c) {
         return {math::nearestFloat(c[0]), math::nearestFloat(c[1]), math::nearestFloat(c[2])};
     }
@@ -225,9 +225,9 @@ TEST_F(ColorTest, RampFromAttributeReadsItsSourceAndTheOldCd) {
 
 TEST_F(ColorTest, ABadGroupFailsWithItsMessage) {
     setString(node, "group", "@x");
-    EXPECT_EQ(failure(node), "Unsupported group pattern: @x");
+    EXPECT_EQ(cookFailure(node), "Unsupported group pattern: @x");
     Color lone(2, TrackedString("lone"), &strings, 0);
-    EXPECT_EQ(failure(lone), "Not enough sources specified.");
+    EXPECT_EQ(cookFailure(lone), "Not enough sources specified.");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 namespace zv {
 namespace {
 
-using attrib_test::failure;
+using attrib_test::cookFailure;
 using attrib_test::ParmRow;
 using attrib_test::setString;
 using attrib_test::valueOf;
@@ -116,7 +116,7 @@ public:
         return v;
     }
     void cook() {
-        ASSERT_EQ(failure(node), "no failure");
+        ASSERT_EQ(cookFailure(node), "no failure");
         node.releaseCookBuffers();
     }
     double ramp(double t) const { return params::Ramp::fromParms(node.parms(), "remap").lookup(t); }
@@ -165,21 +165,21 @@ TEST_F(DistanceAlongGeometryTest, MetricsFromOneCorner) {
 
 TEST_F(DistanceAlongGeometryTest, PatternErrorsFailTheCook) {
     setString(node, "startpts", "@x");
-    EXPECT_EQ(failure(node), "Unsupported group pattern: @x");
+    EXPECT_EQ(cookFailure(node), "Unsupported group pattern: @x");
     setString(node, "startpts", "0");
     setString(node, "group", "@y");
-    EXPECT_EQ(failure(node), "Unsupported group pattern: @y");
+    EXPECT_EQ(cookFailure(node), "Unsupported group pattern: @y");
     DistanceAlongGeometry unconnected(2, TrackedString("distancealonggeometry2"), &strings, 0);
-    EXPECT_EQ(failure(unconnected), "Not enough sources specified.");
+    EXPECT_EQ(cookFailure(unconnected), "Not enough sources specified.");
 }
 
 TEST_F(DistanceAlongGeometryTest, HeatMetricNeedsClosedPolygons) {
     geo::Detail& d = *source.output();
     d.setPrimitive(3, 12, 4, false);
     set("distmetric", 2);
-    EXPECT_EQ(failure(node), "Unsupported input type. Input must be a mesh.");
+    EXPECT_EQ(cookFailure(node), "Unsupported input type. Input must be a mesh.");
     set("distmetric", 1);
-    EXPECT_EQ(failure(node), "no failure");
+    EXPECT_EQ(cookFailure(node), "no failure");
 }
 
 TEST_F(DistanceAlongGeometryTest, InvalidNamesFallBackOrSkipTheMask) {

@@ -122,12 +122,7 @@ public:
         node.clearMessages();
         node.printText().clear();
         node.setSuppressedPrints(0);
-        try {
-            node.cook();
-        } catch (const CookError& e) {
-            return e.message ? e.message : "";
-        }
-        return kNoFailure;
+        return sop_test::cookFailure(node);
     }
 
     // The texts of the node's messages of one kind, in order.

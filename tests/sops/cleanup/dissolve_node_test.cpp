@@ -7,6 +7,8 @@
 namespace zv::dissolve_test {
 namespace {
 
+using sop_test::cookFailure;
+
 using geo::AttributeOwner;
 
 TEST_F(DissolveTest, EmptyGroupDissolvesEveryEdge) {
@@ -81,22 +83,12 @@ TEST_F(DissolveTest, EdgeGroupNameMakesAnEdgePattern) {
 TEST_F(DissolveTest, RejectedPatternFails) {
     setGrid(input(), 2, 1);
     setGroup("@P>0");
-    try {
-        node.cook();
-        FAIL() << "no failure";
-    } catch (const CookError& e) {
-        EXPECT_EQ(std::string(e.message ? e.message : ""), "Unsupported group pattern: @P>0");
-    }
+    EXPECT_EQ(cookFailure(node), "Unsupported group pattern: @P>0");
 }
 
 TEST_F(DissolveTest, MissingInputFails) {
     source.setHasGeometry(false);
-    try {
-        node.cook();
-        FAIL() << "no failure";
-    } catch (const CookError& e) {
-        EXPECT_EQ(std::string(e.message), "Not enough sources specified.");
-    }
+    EXPECT_EQ(cookFailure(node), "Not enough sources specified.");
 }
 
 TEST_F(DissolveTest, RecomputeNormals) {

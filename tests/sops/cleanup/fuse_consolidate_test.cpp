@@ -7,6 +7,8 @@
 namespace zv::fuse_test {
 namespace {
 
+using sop_test::cookFailure;
+
 using geo::AttributeOwner;
 using geo::Storage;
 using Prims = std::vector<std::vector<int64_t>>;
@@ -125,12 +127,7 @@ TEST_F(FuseTest, PointNormalsRewrittenAroundSnappedPoints) {
 
 TEST_F(FuseTest, Messages) {
     Fuse lonely(30, TrackedString("lonely"), &strings, 0);
-    try {
-        lonely.cook();
-        ADD_FAILURE() << "no failure";
-    } catch (const CookError& e) {
-        EXPECT_STREQ(e.message, "Not enough sources specified.");
-    }
+    EXPECT_EQ(cookFailure(lonely), "Not enough sources specified.");
     EXPECT_EQ(lonely.outputGeo(0)->pointCount(), 0);
 
     setPoints(input(), {{0, 0, 0}, {1, 0, 0}});

@@ -47,6 +47,23 @@ TEST_F(FuseTest, SnapDistanceOffReachesEveryPoint) {
     EXPECT_EQ(x(0), 0);
 }
 
+// A snap distance that evaluates to NaN (an expression such as 0/0) passes
+// no distance test: coincident points stay apart in both algorithms.
+TEST_F(FuseTest, NaNSnapDistanceSnapsNothing) {
+    for (const int algorithm : {0, 1}) {
+        setPoints(input(), {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 0}});
+        fuse.findParm("tol3d")->values[0] = std::numeric_limits<double>::quiet_NaN();
+        set("algorithm", algorithm);
+        set("createsnappedattrib", 1);
+        cook();
+        EXPECT_EQ(out().pointCount(), 4) << algorithm;
+        set("consolidatesnappedpoints", 0);
+        cook();
+        EXPECT_EQ(snappedTo(), (std::vector<int64_t>{-1, -1, -1, -1})) << algorithm;
+        set("consolidatesnappedpoints", 1);
+    }
+}
+
 TEST_F(FuseTest, RadiusOnOneTargetWidensItsReach) {
     connectTarget();
     setPoints(second(), {{0, 0, 0}, {10, 0, 0}});

@@ -20,6 +20,8 @@
 
 namespace zv::fuse_test {
 
+using sop_test::cookFailure;
+
 using Points = std::vector<std::array<double, 3>>;
 
 // Points only, no primitives.
@@ -66,14 +68,7 @@ public:
 
     void cook() { ASSERT_NO_THROW(fuse.cook()); }
 
-    std::string failure() {
-        try {
-            fuse.cook();
-        } catch (const CookError& e) {
-            return e.message ? e.message : "";
-        }
-        return "no failure";
-    }
+    std::string failure() { return cookFailure(fuse); }
 
     void set(const char* name, double value, int component = 0) {
         sop_test::setParm(fuse, name, component, value);

@@ -10,6 +10,8 @@
 namespace zv::dissolve_test {
 namespace {
 
+using sop_test::cookFailure;
+
 using Polygon = std::vector<std::array<double, 3>>;
 
 Polygon square(double x0, double y0, double x1, double y1, double z = 0) {
@@ -235,14 +237,28 @@ TEST_F(HoleTest, BreakIgnoresTheDetectionParameters) {
     EXPECT_EQ(out().pointCount(), 9);
 }
 
+// A polygon with a non-finite position is no hole of the square around it,
+// whatever the tolerances: it stays a polygon of its own, nothing is
+// dropped and no warning is given.
+TEST_F(HoleTest, NonFinitePolygonsInsideStayPolygons) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    set("angle", 180);
+    set("dist", 1e30);
+    for (const double bad : {nan, inf}) {
+        Polygon inner = square(2, 2, 4, 4);
+        inner[1][2] = bad;
+        setPolygons({square(0, 0, 10, 10), inner});
+        node.clearMessages();
+        cook();
+        EXPECT_EQ(sizes(), (std::vector<size_t>{4, 4})) << bad;
+        EXPECT_TRUE(node.messages().empty()) << bad;
+    }
+}
+
 TEST_F(HoleTest, MissingInputFails) {
     source.setHasGeometry(false);
-    try {
-        node.cook();
-        FAIL() << "no failure";
-    } catch (const CookError& e) {
-        EXPECT_EQ(std::string(e.message), "Not enough sources specified.");
-    }
+    EXPECT_EQ(cookFailure(node), "Not enough sources specified.");
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 namespace zv {
 namespace {
 
+using sop_test::cookFailure;
+
 namespace gt = geo::cleanup::test;
 
 // Same points, positions and primitives.
@@ -57,14 +59,7 @@ public:
         node.findParm(name)->setString(0, TrackedString(text));
     }
     // The message of a failed cook.
-    std::string failure() {
-        try {
-            node.cook();
-        } catch (const CookError& e) {
-            return e.message ? e.message : "";
-        }
-        return "no failure";
-    }
+    std::string failure() { return cookFailure(node); }
     void setInstances(int count) {
         int32_t i = 0;
         while (i < node.parms().count() && node.parms().parmAt(i)->name != "controlattribs") {
@@ -177,11 +172,33 @@ TEST_F(PolyReduceTest, FailuresAndWarnings) {
     source.setHasGeometry(false);
     EXPECT_EQ(failure(), "Not enough sources specified.");
     PolyReduce unconnected(13, TrackedString("polyreduce2"), &strings, 0);
-    try {
-        unconnected.cook();
-        FAIL() << "no failure";
-    } catch (const CookError& e) {
-        EXPECT_EQ(std::string(e.message), "Not enough sources specified.");
+    EXPECT_EQ(cookFailure(unconnected), "Not enough sources specified.");
+}
+
+// Inputs over the limits fail before any of their elements is read or sized,
+// and the output keeps the last cook's geometry.
+TEST_F(PolyReduceTest, TooMuchGeometry) {
+    gt::quadGrid(input(), 2, 2);
+    ASSERT_NO_THROW(node.cook());
+    const struct {
+        const char* name;
+        int64_t points;
+        int64_t vertices;
+    } cases[] = {
+        {"points", int64_t{1073741824}, 0},
+        {"vertices", 4, int64_t{536870912}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        input().clear();
+        input().setPointCount(c.points);
+        input().setVertexAndPrimitiveCounts(c.vertices, c.vertices > 0 ? 1 : 0);
+        if (c.vertices > 0) {
+            input().setPrimitive(0, 0, static_cast<int32_t>(c.vertices), true);
+        }
+        EXPECT_EQ(failure(), "Too much geometry.");
+        EXPECT_EQ(out().pointCount(), 9);
+        EXPECT_EQ(out().primitiveCount(), 4);
     }
 }
 

@@ -26,6 +26,7 @@ using geo::kTypeInfoPoint;
 using geo::kTypeInfoQuaternion;
 using geo::kTypeInfoVector;
 using geo::Storage;
+using sop_test::cookFailure;
 using sop_test::position;
 using sop_test::primPoints;
 using Vec = std::array<double, 3>;
@@ -141,21 +142,8 @@ public:
         setText(params::instanceName("applyattribs#", i).c_str(), pattern);
     }
 
-    void cook() {
-        try {
-            node.cook();
-        } catch (const CookError& e) {
-            FAIL() << (e.message ? e.message : "");
-        }
-    }
-    std::string failure() {
-        try {
-            node.cook();
-        } catch (const CookError& e) {
-            return e.message ? e.message : "";
-        }
-        return "";
-    }
+    void cook() { ASSERT_EQ(cookFailure(node), "no failure"); }
+    std::string failure() { return cookFailure(node); }
 
     StringsTable strings;
     sop_test::SourceSop source{&strings, 7};
@@ -295,6 +283,29 @@ TEST_F(CopyToPointsTest, OrderedTargetsAndNone) {
     EXPECT_EQ(out().pointCount(), 0);
     EXPECT_EQ(out().primitiveCount(), 0);
     EXPECT_NE(out().findAttribute(AttributeOwner::Primitive, "id"), nullptr);
+}
+
+// A source selection of nothing makes copies of nothing: no elements, the
+// attributes of a cook without targets, and a bad target pattern still
+// fails.
+TEST_F(CopyToPointsTest, CopiesOfNothing) {
+    buildPolys(src(), kTriangle, {{0, 1, 2}});
+    setValues(src(), AttributeOwner::Primitive, "id", Storage::Int, 1, 0, {{4}});
+    buildPoints(tgt(), {{1, 0, 0}, {2, 0, 0}});
+    set("sourcegrouptype", 1);
+    setText("sourcegroup", "5");
+    cook();
+    EXPECT_EQ(out().pointCount(), 0);
+    EXPECT_EQ(out().vertexCount(), 0);
+    EXPECT_EQ(out().primitiveCount(), 0);
+    EXPECT_NE(out().findAttribute(AttributeOwner::Primitive, "id"), nullptr);
+    setText("targetgroup", "@bad");
+    EXPECT_EQ(failure(), "Unsupported group pattern: @bad");
+    setText("targetgroup", "1");
+    setText("sourcegroup", "0");
+    cook();
+    EXPECT_EQ(out().pointCount(), 3);
+    EXPECT_EQ(position(out(), 0).x, 2);
 }
 
 // Source: four triangles over separate points; target: four points.

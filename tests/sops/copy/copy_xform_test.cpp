@@ -18,6 +18,7 @@ namespace {
 
 using geo::AttributeOwner;
 using geo::Storage;
+using sop_test::cookFailure;
 using sop_test::position;
 using sop_test::primPoints;
 using sop_test::setParm;
@@ -80,14 +81,7 @@ public:
     const geo::Detail& out() const { return *node.outputGeo(0); }
 
     void cook() { ASSERT_NO_THROW(node.cook()); }
-    std::string failure() {
-        try {
-            node.cook();
-        } catch (const CookError& e) {
-            return e.message ? e.message : "";
-        }
-        return "no failure";
-    }
+    std::string failure() { return cookFailure(node); }
     void set(const char* name, double value, int component = 0) { setParm(node, name, component, value); }
     void setVec(const char* name, double x, double y, double z) {
         set(name, x, 0);

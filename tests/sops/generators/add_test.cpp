@@ -12,6 +12,8 @@
 namespace zv {
 namespace {
 
+using sop_test::cookFailure;
+
 using Points = std::vector<int64_t>;
 
 class AddTest : public testing::Test {
@@ -66,14 +68,7 @@ protected:
         add.cook();
         return *add.outputGeo(0);
     }
-    std::string failure() {
-        try {
-            add.cook();
-        } catch (const CookError& e) {
-            return e.message ? e.message : "(null)";
-        }
-        return "";
-    }
+    std::string failure() { return cookFailure(add); }
     std::vector<Points> polygons() {
         const geo::Detail& d = cook();
         std::vector<Points> out;

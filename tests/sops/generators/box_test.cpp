@@ -33,6 +33,7 @@ double norm(const V3& a) {
     return std::sqrt(dot(a, a));
 }
 
+using sop_test::cookFailure;
 using sop_test::primPoints;
 
 V3 position(const geo::Detail& d, int64_t point) {
@@ -639,12 +640,7 @@ TEST_F(BoxInputTest, AnInputWithoutPointsLeavesTheParametersInForce) {
 
 TEST_F(BoxTest, TooManyElementsFailsAndLeavesTheOutputEmpty) {
     setVec("divrate", 100000, 100000, 2);
-    try {
-        box.cook();
-        FAIL() << "expected a cook error";
-    } catch (const CookError& e) {
-        EXPECT_STREQ(e.message, "Too many elements.");
-    }
+    EXPECT_EQ(cookFailure(box), "Too many elements.");
     EXPECT_EQ(box.outputGeo(0)->pointCount(), 0);
     EXPECT_EQ(box.outputGeo(0)->vertexCount(), 0);
     setVec("divrate", 4, 4, 4);

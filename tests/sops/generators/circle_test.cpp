@@ -19,6 +19,7 @@ namespace zv {
 namespace {
 
 using math::Vec3d;
+using sop_test::cookFailure;
 using sop_test::position;
 using sop_test::primPoints;
 using sop_test::setParm;
@@ -106,14 +107,7 @@ protected:
     }
 
     // The message of the failed cook, or "" when it succeeds.
-    std::string cookError() {
-        try {
-            circle.cook();
-        } catch (const CookError& e) {
-            return e.message ? e.message : "(null)";
-        }
-        return "";
-    }
+    std::string cookError() { return cookFailure(circle); }
 
     void setArc(int arc, double start, double end, int divisions) {
         setParm(circle, "arc", 0, arc);

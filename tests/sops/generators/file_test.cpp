@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,18 +18,13 @@
 namespace zv {
 namespace {
 
+using sop_test::cookFailure;
+
 constexpr const char* kTriangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
 
 struct FileSop : testing::Test {
     // The cook's error text, "" on success.
-    std::string cook() {
-        try {
-            file.cook();
-        } catch (const CookError& e) {
-            return e.message ? e.message : "(null)";
-        }
-        return "";
-    }
+    std::string cook() { return cookFailure(file); }
     void setPath(const std::string& path) {
         file.findParm("file")->setString(0, TrackedString(path.c_str()));
     }
@@ -57,7 +53,7 @@ TEST_P(FileExtensions, OnlyObjIsReadInAnyCase) {
     test::writeFile(path, kTriangle);
     setPath(path);
     if (GetParam().read) {
-        EXPECT_EQ(cook(), "");
+        EXPECT_EQ(cook(), "no failure");
         EXPECT_EQ(out().pointCount(), 3);
         EXPECT_EQ(out().primitiveCount(), 1);
     } else {
@@ -88,10 +84,10 @@ TEST_F(FileSop, DefaultPathInTheWorkingDirectory) {
 TEST_F(FileSop, MissingFrameChoosesErrorOrEmpty) {
     setPath(dir.file("a.obj"));
     test::writeFile(dir.file("a.obj"), kTriangle);
-    ASSERT_EQ(cook(), "");
+    ASSERT_EQ(cook(), "no failure");
     setPath(dir.file("missing.obj"));
     sop_test::setParm(file, "missingframe", 0, 1);
-    EXPECT_EQ(cook(), "");
+    EXPECT_EQ(cook(), "no failure");
     expectEmpty();
     sop_test::setParm(file, "missingframe", 0, 0);
     EXPECT_EQ(cook(), "Unable to read file");
@@ -101,10 +97,10 @@ TEST_F(FileSop, MissingFrameChoosesErrorOrEmpty) {
 TEST_F(FileSop, EmptyPathGivesEmptyGeometry) {
     setPath(dir.file("a.obj"));
     test::writeFile(dir.file("a.obj"), kTriangle);
-    ASSERT_EQ(cook(), "");
+    ASSERT_EQ(cook(), "no failure");
     const geo::Detail* before = &out();
     setPath("");
-    EXPECT_EQ(cook(), "");
+    EXPECT_EQ(cook(), "no failure");
     expectEmpty();
     EXPECT_EQ(&out(), before) << "the output object stays the same";
 }
@@ -114,7 +110,7 @@ TEST_F(FileSop, ReaderErrorsEmptyTheOutput) {
     test::writeFile(dir.file("bad.obj"), "v 0 0 0\nf 1 2 3\n");
     test::writeFile(dir.file("zero.obj"), "v 0 0 0\nf 0 1\n");
     setPath(dir.file("good.obj"));
-    ASSERT_EQ(cook(), "");
+    ASSERT_EQ(cook(), "no failure");
     setPath(dir.file("bad.obj"));
     EXPECT_EQ(cook(), "Vertex index out of range in OBJ file");
     expectEmpty();
@@ -123,12 +119,40 @@ TEST_F(FileSop, ReaderErrorsEmptyTheOutput) {
     expectEmpty();
 }
 
+// Anything but a regular file fails the cook, whatever "missingframe"
+// says, without waiting for a FIFO's writer or reading a device. The
+// address space is capped while they cook, so that reading a device cannot
+// take the machine's memory.
+TEST_F(FileSop, OnlyRegularFilesAreRead) {
+    const std::string fifo = dir.file("fifo.obj");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directory(dir.file("folder.obj"));
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.obj"));
+    std::filesystem::create_symlink("/dev/null", dir.file("null.obj"));
+    test::writeFile(dir.file("a.obj"), kTriangle);
+    for (const char* name : {"fifo.obj", "folder.obj", "zero.obj", "null.obj"}) {
+        for (const int missingFrame : {0, 1}) {
+            setPath(dir.file("a.obj"));
+            ASSERT_EQ(cook(), "no failure");
+            setPath(dir.file(name));
+            sop_test::setParm(file, "missingframe", 0, missingFrame);
+            const std::string message =
+                test::withAddressSpaceRoom(int64_t{512} << 20, [&] { return cook(); });
+            EXPECT_EQ(message, "Unable to read file") << name;
+            expectEmpty();
+        }
+    }
+    ASSERT_EQ(mkfifo(dir.file("fifo.bgeo").c_str(), 0600), 0);
+    setPath(dir.file("fifo.bgeo"));
+    EXPECT_EQ(cook(), "Unsupported geometry file format");
+}
+
 TEST_F(FileSop, CooksAgainAfterReleasingItsBuffers) {
     test::writeFile(dir.file("a.obj"), kTriangle);
     setPath(dir.file("a.obj"));
-    ASSERT_EQ(cook(), "");
+    ASSERT_EQ(cook(), "no failure");
     file.releaseCookBuffers();
-    ASSERT_EQ(cook(), "");
+    ASSERT_EQ(cook(), "no failure");
     EXPECT_EQ(out().pointCount(), 3);
     EXPECT_EQ(sop_test::primPoints(out(), 0), (std::vector<int64_t>{0, 2, 1}));
 }

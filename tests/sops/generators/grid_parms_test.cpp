@@ -15,6 +15,7 @@
 namespace zv {
 namespace {
 
+using sop_test::cookFailure;
 using sop_test::setParm;
 
 struct DeclaredParm {
@@ -138,12 +139,7 @@ TEST_F(GridParmsTest, ReadsClampAndLimitTheValues) {
     // Rows saturate at the 32-bit maximum, which with these columns is too many.
     grid.findParm("rows")->values[0] = 1e300;
     grid.findParm("cols")->values[0] = 200000;
-    try {
-        grid.cook();
-        ADD_FAILURE() << "no CookError";
-    } catch (const CookError& e) {
-        EXPECT_STREQ(e.message, "Too many points.");
-    }
+    EXPECT_EQ(cookFailure(grid), "Too many points.");
 }
 
 TEST_F(GridParmsTest, MissingOrMistypedParametersReadAsDefaults) {
@@ -159,12 +155,7 @@ TEST_F(GridParmsTest, HugeCountsFailTheCookAndKeepTheOutput) {
     const int64_t pointDataId = grid.outputGeo(0)->P()->dataId();
     setParm(grid, "rows", 0, 1e300);
     setParm(grid, "cols", 0, 1e300);
-    try {
-        grid.cook();
-        ADD_FAILURE() << "no CookError";
-    } catch (const CookError& e) {
-        EXPECT_STREQ(e.message, "Too many points.");
-    }
+    EXPECT_EQ(cookFailure(grid), "Too many points.");
     EXPECT_EQ(grid.outputGeo(0)->pointCount(), 100);
     EXPECT_EQ(grid.outputGeo(0)->P()->dataId(), pointDataId);
     EXPECT_EQ(grid.cookCount(), 1);

@@ -152,6 +152,41 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectivityCase{"TrianglesOfOneColumn", 3, 5, 1, 0, 0, {}, true}),
     [](const testing::TestParamInfo<ConnectivityCase>& info) { return info.param.name; });
 
+// Every cell of a lattice whose vertex table spans many pages, pages
+// starting inside cells: corners a, b on one row, c, d on the next.
+TEST_F(GridTest, LargeLatticesGiveEveryCellItsCorners) {
+    const int rows = 41;
+    const int cols = 67;
+    for (const int surftype : {3, 4, 5, 6}) {
+        SCOPED_TRACE(testing::Message() << "surftype " << surftype);
+        setLattice(surftype, rows, cols);
+        const geo::Detail& d = cook();
+        int64_t prim = 0;
+        for (int64_t row = 0; row + 1 < rows; ++row) {
+            for (int64_t col = 0; col + 1 < cols; ++col) {
+                const int64_t a = row * cols + col;
+                const int64_t b = a + 1;
+                const int64_t c = a + cols;
+                const int64_t e = c + 1;
+                const bool reversed = surftype == 6 || (surftype == 5 && (row + col) % 2 == 1);
+                std::vector<Points> expected;
+                if (surftype == 4) {
+                    expected = {{a, b, e, c}};
+                } else if (reversed) {
+                    expected = {{a, b, c}, {b, e, c}};
+                } else {
+                    expected = {{a, b, e}, {a, e, c}};
+                }
+                for (const Points& points : expected) {
+                    ASSERT_EQ(primPoints(d, prim), points) << "primitive " << prim;
+                    ++prim;
+                }
+            }
+        }
+        EXPECT_EQ(prim, d.primitiveCount());
+    }
+}
+
 TEST_F(GridTest, SingleRowLiesOnTheEdgeOfTheSizeRectangle) {
     setLattice(4, 1, 3);
     setParm(grid, "t", 0, 1);

@@ -14,6 +14,7 @@
 namespace zv {
 namespace {
 
+using sop_test::cookFailure;
 using sop_test::expectNear;
 using sop_test::expectSameGeometry;
 using sop_test::position;
@@ -404,12 +405,7 @@ TEST_F(SphereTest, HugeCountsFailTheCookAndKeepTheOutput) {
         setParm(sphere, "type", 0, name[0] == 'r' ? 1 : 0);
         setParm(sphere, name, 0, 1e300);
         setParm(sphere, "cols", 0, 1e300);
-        try {
-            sphere.cook();
-            ADD_FAILURE() << name;
-        } catch (const CookError& e) {
-            EXPECT_STREQ(e.message, "Too many points.");
-        }
+        EXPECT_EQ(cookFailure(sphere), "Too many points.") << name;
         EXPECT_EQ(sphere.outputGeo(0)->pointCount(), 266) << name;
         setParm(sphere, name, 0, name[0] == 'r' ? 13 : 2);
         setParm(sphere, "cols", 0, 24);

@@ -13,6 +13,7 @@
 namespace zv {
 namespace {
 
+using sop_test::cookFailure;
 using sop_test::position;
 using sop_test::primPoints;
 using sop_test::setParm;
@@ -156,12 +157,7 @@ TEST_F(TorusTest, BeyondTheLimitFailsAndKeepsTheOutput) {
         setParm(torus, "rows", 0, c.rows);
         setParm(torus, "cols", 0, c.cols);
         setParm(torus, "surftype", 0, c.surftype);
-        try {
-            torus.cook();
-            ADD_FAILURE() << c.message;
-        } catch (const CookError& e) {
-            EXPECT_STREQ(e.message, c.message);
-        }
+        EXPECT_EQ(cookFailure(torus), c.message) << c.message;
         EXPECT_EQ(Ids::of(*torus.outputGeo(0)).points, before.points) << c.message;
     }
 }

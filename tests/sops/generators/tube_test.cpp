@@ -13,6 +13,7 @@
 namespace zv {
 namespace {
 
+using sop_test::cookFailure;
 using sop_test::position;
 using sop_test::primPoints;
 using sop_test::setParm;
@@ -251,21 +252,11 @@ TEST_F(TubeTest, BeyondTheLimitFailsAndKeepsTheOutput) {
     cook();
     setParm(tube, "rows", 0, 1 << 30);
     setParm(tube, "cols", 0, 1 << 30);
-    try {
-        tube.cook();
-        ADD_FAILURE() << "cook succeeded";
-    } catch (const CookError& e) {
-        EXPECT_STREQ(e.message, "Too many points.");
-    }
+    EXPECT_EQ(cookFailure(tube), "Too many points.");
     setParm(tube, "rows", 0, 1 << 15);
     setParm(tube, "cols", 0, 1 << 15);
     setParm(tube, "surftype", 0, 3);
-    try {
-        tube.cook();
-        ADD_FAILURE() << "cook succeeded";
-    } catch (const CookError& e) {
-        EXPECT_STREQ(e.message, "Too many vertices.");
-    }
+    EXPECT_EQ(cookFailure(tube), "Too many vertices.");
     EXPECT_EQ(tube.outputGeo(0)->pointCount(), 24);
 }
 

@@ -39,7 +39,7 @@ public:
         node.releaseCookBuffers();
     }
     std::string failure() {
-        const std::string text = group_test::failure(node);
+        const std::string text = group_test::cookFailure(node);
         node.releaseCookBuffers();
         return text;
     }

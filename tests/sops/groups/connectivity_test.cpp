@@ -30,7 +30,7 @@ public:
     void set(const char* name, double value) { setParm(node, name, 0, value); }
     void setString(const char* name, const std::string& text) { group_test::setString(node, name, text); }
     std::string failure() {
-        const std::string text = group_test::failure(node);
+        const std::string text = group_test::cookFailure(node);
         node.releaseCookBuffers();
         return text;
     }

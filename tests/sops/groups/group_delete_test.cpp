@@ -141,7 +141,7 @@ TEST_F(GroupDeleteTest, DeleteUnusedGroupsWithoutInstances) {
 
 TEST_F(GroupDeleteTest, NoInputFails) {
     node.disconnect(0);
-    EXPECT_EQ(group_test::failure(node), "Not enough sources specified.");
+    EXPECT_EQ(group_test::cookFailure(node), "Not enough sources specified.");
     EXPECT_EQ(out().pointCount(), 0);
 }
 

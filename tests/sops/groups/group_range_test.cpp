@@ -37,7 +37,7 @@ public:
         group_test::setString(node, params::instanceName(name, i).c_str(), text);
     }
     std::string failure() {
-        const std::string text = group_test::failure(node);
+        const std::string text = group_test::cookFailure(node);
         node.releaseCookBuffers();
         return text;
     }

@@ -16,8 +16,11 @@
 #include "nodes/params/parm.h"
 #include "nodes/params/parms_list.h"
 #include "nodes/sop_node.h"
+#include "sops/sop_test_support.h"
 
 namespace zv::group_test {
+
+using sop_test::cookFailure;
 
 // cols x rows points at (i, j, 0), point i + j * cols, and one quad
 // (i, j), (i + 1, j), (i + 1, j + 1), (i, j + 1) per cell, row by row.
@@ -85,16 +88,6 @@ inline void setInstances(NodeBase& node, const char* multiparm, int32_t n) {
         }
     }
     ADD_FAILURE() << "no parameter " << multiparm;
-}
-
-// The text of the cook's failure, or "no failure".
-inline std::string failure(SopNode& node) {
-    try {
-        node.cook();
-    } catch (const CookError& e) {
-        return e.message ? e.message : "";
-    }
-    return "no failure";
 }
 
 // The texts of the node's messages of one kind, in order.

@@ -20,6 +20,7 @@ namespace zv {
 namespace {
 
 using geo::AttributeOwner;
+using sop_test::cookFailure;
 using sop_test::setParm;
 
 // Measure parameter values used below.
@@ -40,14 +41,7 @@ public:
 
     void cook() { ASSERT_NO_THROW(measure.cook()); }
 
-    std::string failure() {
-        try {
-            measure.cook();
-        } catch (const CookError& e) {
-            return e.message ? e.message : "";
-        }
-        return "no failure";
-    }
+    std::string failure() { return cookFailure(measure); }
 
     void set(const char* name, double value, int component = 0) { setParm(measure, name, component, value); }
 
@@ -231,12 +225,7 @@ TEST_F(MeasureOperatorTest, EachFailureHasItsMessage) {
     }
 
     Measure unconnected{4, TrackedString("measure2"), &strings, 0};
-    try {
-        unconnected.cook();
-        ADD_FAILURE() << "no failure";
-    } catch (const CookError& e) {
-        EXPECT_STREQ(e.message, "Not enough sources specified.");
-    }
+    EXPECT_EQ(cookFailure(unconnected), "Not enough sources specified.");
 }
 
 TEST_F(MeasureOperatorTest, TwoComponentSourceGivesOneValueFromComponentZero) {

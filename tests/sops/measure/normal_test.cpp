@@ -15,6 +15,7 @@ namespace zv {
 namespace {
 
 using geo::AttributeOwner;
+using sop_test::cookFailure;
 using sop_test::setParm;
 
 const double kThird = 1.0 / std::sqrt(3.0);
@@ -31,14 +32,7 @@ protected:
 
     void cook() { ASSERT_NO_THROW(normal.cook()); }
 
-    std::string failure() {
-        try {
-            normal.cook();
-        } catch (const CookError& e) {
-            return e.message ? e.message : "";
-        }
-        return "no failure";
-    }
+    std::string failure() { return cookFailure(normal); }
 
     void setString(const char* name, const char* text) {
         params::Parm* parm = normal.findParm(name);
@@ -196,12 +190,7 @@ TEST_F(NormalTest, AttributeNames) {
 
 TEST_F(NormalTest, MissingInputFails) {
     Normal alone{4, TrackedString("normal2"), &strings, 0};
-    try {
-        alone.cook();
-        ADD_FAILURE() << "cook succeeded";
-    } catch (const CookError& e) {
-        EXPECT_STREQ(e.message, "Not enough sources specified.");
-    }
+    EXPECT_EQ(cookFailure(alone), "Not enough sources specified.");
     EXPECT_EQ(alone.outputGeo(0)->pointCount(), 0);
 }
 

@@ -17,6 +17,8 @@
 namespace zv {
 namespace {
 
+using sop_test::cookFailure;
+
 using V3 = std::array<double, 3>;
 
 // Row-vector 4x4 matrices written out independently of the engine's math.
@@ -167,12 +169,7 @@ TEST_F(XformTest, DefaultsLeaveTheGeometryAsItWas) {
 TEST_F(XformTest, WithoutInputTheCookFailsAndTheOutputIsEmpty) {
     xform.cook();
     xform.disconnect(0);
-    try {
-        xform.cook();
-        FAIL() << "expected a cook error";
-    } catch (const CookError& e) {
-        EXPECT_STREQ(e.message, "Not enough sources specified.");
-    }
+    EXPECT_EQ(cookFailure(xform), "Not enough sources specified.");
     EXPECT_EQ(xform.outputGeo(0)->pointCount(), 0);
 }
 
@@ -250,12 +247,8 @@ TEST_F(XformTest, AnUnreadableGroupFailsWithTheSelectionMessage) {
     xform.findParm("group")->setString(0, TrackedString("@P.x>1"));
     set("grouptype", 3);
     setVec("t", 1, 0, 0);
-    try {
-        xform.cook();
-        FAIL() << "expected a cook error";
-    } catch (const CookError& e) {
-        EXPECT_EQ(std::string(e.message).rfind("Unsupported group pattern: ", 0), 0u) << e.message;
-    }
+    const std::string failure = cookFailure(xform);
+    EXPECT_EQ(failure.rfind("Unsupported group pattern: ", 0), 0u) << failure;
     EXPECT_EQ(point(1), input(1));
 }
 
@@ -294,12 +287,7 @@ TEST_F(XformTest, OutputAttributeNames) {
     xform.cook();
     EXPECT_EQ(xform.outputGeo(0)->attributes(geo::AttributeOwner::Detail).live.size(), 0u);
     xform.findParm("outputattrib")->setString(0, TrackedString("2x"));
-    try {
-        xform.cook();
-        FAIL() << "expected a cook error";
-    } catch (const CookError& e) {
-        EXPECT_STREQ(e.message, "Invalid attribute name.");
-    }
+    EXPECT_EQ(cookFailure(xform), "Invalid attribute name.");
     expectPoint(0, {1, 0, 0});
 }
 

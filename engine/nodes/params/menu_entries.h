@@ -8,6 +8,7 @@
 
 #include "nodes/params/parm_handle.h"
 #include "nodes/params/parms_list.h"
+#include "nodes/params/template.h"
 
 namespace zv {
 
@@ -16,6 +17,9 @@ struct MenuEntry {
     const char* token;
     const char* label;
 };
+
+// The entries as menu items.
+params::MenuItems menuItems(std::span<const MenuEntry> entries);
 
 // As params::addMenuParm with the entries as its items.
 params::ParmHandle addMenu(params::ParmsList& list, const char* name, const char* label,

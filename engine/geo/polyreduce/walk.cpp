@@ -1,0 +1,125 @@
+// The ranked walk of a sweep: entries tried one at a time in ranked order.
+// The collapses are bound by memory latency (each entry's neighbourhood lies
+// anywhere in the mesh), so the walk asks the cache for the entries ahead.
+// Only the entries up to the walk's limit are sorted first; the rest is
+// sorted when the walk gets there.
+
+#include <tbb/parallel_sort.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
+
+#include "geo/polyreduce/reducer_impl.h"
+
+namespace zv::geo::polyreduce {
+namespace {
+
+// How far ahead the walk prefetches: an entry's own data, then its target's.
+constexpr int64_t kFarAhead = 16;
+constexpr int64_t kNearAhead = 6;
+
+// Cost bits above the point id: finite non-negative costs order as their bits,
+// and all keys differ.
+uint64_t rankKey(const RankedEntry& e) {
+    return (static_cast<uint64_t>(std::bit_cast<uint32_t>(e.cost)) << 32) | static_cast<uint32_t>(e.point);
+}
+
+bool ranksBefore(const RankedEntry& x, const RankedEntry& y) {
+    return rankKey(x) < rankKey(y);
+}
+
+void sortRange(TrackedVector<RankedEntry>::iterator begin, TrackedVector<RankedEntry>::iterator end) {
+    if (end - begin >= 500) {
+        tbb::parallel_sort(begin, end, ranksBefore);
+    } else {
+        std::sort(begin, end, ranksBefore);
+    }
+}
+
+}  // namespace
+
+bool Reducer::Impl::walkEntry(int64_t entry, CollapseScratch& s, CountChange& change) {
+    const int32_t p = ranked[static_cast<size_t>(entry)].point;
+    const uint32_t stamp = static_cast<uint32_t>(sweep);
+    const size_t ps = static_cast<size_t>(p);
+    if (sweepStamp[ps] == stamp) {
+        return false;
+    }
+    const int32_t a = choices[ps].firstTarget;
+    const int32_t b = choices[ps].secondTarget;
+    const bool aStale = sweepStamp[static_cast<size_t>(a)] == stamp;
+    const bool bStale = b >= 0 && sweepStamp[static_cast<size_t>(b)] == stamp;
+    bool done =
+        !aStale && collapse(p, a, choices[ps].firstPosition, choices[ps].firstViaDiagonal != 0, s, change);
+    if (!done && b >= 0 && !bStale) {
+        done = collapse(p, b, choices[ps].secondPosition, choices[ps].secondViaDiagonal != 0, s, change);
+    }
+    if (!done && !aStale && !bStale) {
+        cost[ps] = std::numeric_limits<float>::infinity();
+    }
+    return done;
+}
+
+void Reducer::Impl::prefetchEntry(int64_t entry, bool near) const {
+    if (entry >= static_cast<int64_t>(ranked.size())) {
+        return;
+    }
+    const size_t p = static_cast<size_t>(ranked[static_cast<size_t>(entry)].point);
+    if (!near) {
+        __builtin_prefetch(&sweepStamp[p]);
+        __builtin_prefetch(&choices[p]);
+        __builtin_prefetch(&cornerHead[p]);
+        __builtin_prefetch(&pointData[p]);
+        return;
+    }
+    const size_t a = static_cast<size_t>(choices[p].firstTarget);
+    __builtin_prefetch(&sweepStamp[a]);
+    __builtin_prefetch(&cornerHead[a]);
+    __builtin_prefetch(&pointData[a]);
+    const int32_t c = cornerHead[p];
+    if (c >= 0) {
+        __builtin_prefetch(&cornerNext[static_cast<size_t>(c)]);
+        __builtin_prefetch(&cornerPoints[static_cast<size_t>(c)]);
+        __builtin_prefetch(&triangleAlive[static_cast<size_t>(c / 3)]);
+    }
+}
+
+int64_t Reducer::Impl::walkRanked(int64_t counted, int64_t target, bool& reached) {
+    const bool byPoints = counted == 1;
+    const int64_t n = static_cast<int64_t>(ranked.size());
+    const int64_t current = byPoints ? pointCount : polygonCount;
+    const int64_t excess = passedTarget ? n : std::max<int64_t>(1, current - target);
+    const int64_t limit = std::max<int64_t>(0, std::min(n / 8, excess + excess / 8));
+    // The entries the walk reaches unless it collapses nothing up to its limit.
+    const auto sorted = ranked.begin() + std::min(n, limit + 1);
+    std::nth_element(ranked.begin(), sorted, ranked.end(), ranksBefore);
+    sortRange(ranked.begin(), sorted);
+    int64_t k = 0;
+    for (int64_t j = 0; j < n; ++j) {
+        if (j > limit && k > 0) {
+            break;
+        }
+        if (j == limit + 1) {
+            sortRange(sorted, ranked.end());
+        }
+        prefetchEntry(j + kFarAhead, false);
+        prefetchEntry(j + kNearAhead, true);
+        CountChange change;
+        if (!walkEntry(j, scratch, change)) {
+            continue;
+        }
+        pointCount += change.points;
+        polygonCount += change.polygons;
+        ++k;
+        if (!passedTarget && (byPoints ? pointCount : polygonCount) <= target) {
+            reached = true;
+            break;
+        }
+    }
+    takeQueries(scratch);
+    return k;
+}
+
+}  // namespace zv::geo::polyreduce
