@@ -4,6 +4,7 @@
 
 #include "nodes/ch/manager.h"
 #include "nodes/node_base.h"
+#include "nodes/node_lookup.h"
 #include "nodes/params/parms_list.h"
 
 namespace zv {
@@ -133,6 +134,11 @@ bool WrangleContext::rampValue(const char* name, size_t nameLength, float* out, 
         out[i] = static_cast<float>(ramps[std::min(i, 2)]->lookup(p));
     }
     return true;
+}
+
+bool WrangleContext::stopRequested() const {
+    const NodeLookup* lookup = node_->nodeLookup();
+    return lookup && lookup->cookInterrupted();
 }
 
 void WrangleContext::addMessage(uint8_t error, const char* text, size_t textLength) {

@@ -8,6 +8,7 @@
 
 #include "core/cook_error.h"
 #include "wrangle/kernels/kernels.h"
+#include "wrangle/runtime/geo_context.h"
 #include "wrangle/runtime/rt_lanes.h"
 #include "wrangle/runtime/scratch_text.h"
 
@@ -16,7 +17,8 @@ namespace zv::wrangle {
 namespace {
 
 constexpr size_t kAlignWords = 16;  // 64 bytes
-// Steps between two looks at whether the batches' task group is cancelled.
+// Steps between two looks at whether the batches' task group is cancelled
+// or the host asks the cook to stop.
 constexpr uint64_t kCancelCheckSteps = 1ull << 20;
 
 size_t registerWords(const Program& program) {
@@ -176,6 +178,9 @@ void Executor::checkSteps() {
         // Another batch of the same parallel run stopped: this one ends too.
         if (tbb::is_current_task_group_canceling()) {
             throw CookError{"Wrangle program stopped: another batch of the run stopped"};
+        }
+        if (context && context->stopRequested()) {
+            throw CookError{"Wrangle program stopped: the cook was interrupted"};
         }
     }
     checkAt_ = std::min(nextCancelCheck_, kMaxSteps + 1);

@@ -78,7 +78,8 @@ public:
     void release(uint64_t bytes);
     // Counts the steps of a runtime call's work (characters formatted,
     // elements touched) before it is done; stops the run past the step
-    // limit and looks whether the batches were cancelled.
+    // limit and looks whether the batches were cancelled or the host wants
+    // the cook to stop.
     void work(uint64_t steps);
 
     // Steps of the last run.
@@ -101,7 +102,8 @@ public:
     int32_t kernelLanes = 0;
 
 private:
-    // Stops past the step limit; looks for a cancelled run now and then.
+    // Stops past the step limit; looks for a cancelled run or a host that
+    // wants the cook to stop now and then.
     void checkSteps();
     void dropBatchStrings();
     int32_t pushString(TrackedString&& text, uint64_t bytes);

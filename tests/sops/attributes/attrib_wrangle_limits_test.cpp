@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "sops/attributes/wrangle_node_rig.h"
+#include "support/peak_memory.h"
 #include "wrangle/runtime/memory_budget.h"
 
 namespace zv {
@@ -151,6 +150,7 @@ constexpr bool kPeakMeasured = true;
 [[noreturn]] void cookAndExit(const HostileRow& row) {
     constexpr uint64_t kPeakBound =
         wrangle::MemoryBudget::kDefaultLimit + wrangle::MemoryBudget::kDefaultLimit / 10;
+    const test::PeakMemoryWatch watch;
     WrangleNodeRig rig;
     if (row.runOver == kNumbers) {
         pointLine(rig.in(), 1);
@@ -159,9 +159,7 @@ constexpr bool kPeakMeasured = true;
         pointLine(rig.in(), row.count);
     }
     const std::string failure = rig.cook(row.snippet, row.runOver);
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const uint64_t peak = static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+    const auto peak = static_cast<uint64_t>(watch.rise());
     const bool peakKept = !kPeakMeasured || peak <= kPeakBound;
     const bool left = failure != kNoFailure || !row.check || row.check(rig);
     std::fprintf(stderr, "cook: %s\npeak: %llu MB\n", failure.c_str(),
