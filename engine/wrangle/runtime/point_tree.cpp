@@ -1,6 +1,8 @@
 #include "wrangle/runtime/point_tree.h"
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_invoke.h>
+#include <tbb/parallel_reduce.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -82,23 +84,39 @@ void fillTree(const geo::Detail& detail, std::string_view attribute, std::string
 
 }  // namespace
 
-void PointTree::build(int32_t lo, int32_t hi) {
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    while (hi - lo > 1) {
-        float low[3] = {inf, inf, inf};
-        float high[3] = {-inf, -inf, -inf};
-        for (int32_t i = lo; i < hi; ++i) {
+Bounds PointTree::bounds(int32_t lo, int32_t hi) const {
+    const auto scan = [&](const tbb::blocked_range<int32_t>& range, Bounds b) {
+        for (int32_t i = range.begin(); i < range.end(); ++i) {
             const float* c = coords.data() + static_cast<size_t>(order[static_cast<size_t>(i)]) * 3;
             for (int k = 0; k < 3; ++k) {
-                if (c[k] < low[k]) {
-                    low[k] = c[k];
+                if (c[k] < b.low[k]) {
+                    b.low[k] = c[k];
                 }
-                if (c[k] > high[k]) {
-                    high[k] = c[k];
+                if (c[k] > b.high[k]) {
+                    b.high[k] = c[k];
                 }
             }
         }
-        const float extent[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+        return b;
+    };
+    if (hi - lo <= kSerialSlots) {
+        return scan(tbb::blocked_range<int32_t>(lo, hi), Bounds{});
+    }
+    // Smallest and largest are the same in any grouping: the same bounds at any thread count.
+    return tbb::parallel_reduce(tbb::blocked_range<int32_t>(lo, hi, kSerialSlots), Bounds{}, scan,
+                                [](Bounds a, const Bounds& b) {
+                                    for (int k = 0; k < 3; ++k) {
+                                        a.low[k] = b.low[k] < a.low[k] ? b.low[k] : a.low[k];
+                                        a.high[k] = b.high[k] > a.high[k] ? b.high[k] : a.high[k];
+                                    }
+                                    return a;
+                                });
+}
+
+void PointTree::build(int32_t lo, int32_t hi) {
+    while (hi - lo > 1) {
+        const Bounds b = bounds(lo, hi);
+        const float extent[3] = {b.high[0] - b.low[0], b.high[1] - b.low[1], b.high[2] - b.low[2]};
         int axis = extent[1] > extent[0] ? 1 : 0;
         if (extent[2] > extent[axis]) {
             axis = 2;

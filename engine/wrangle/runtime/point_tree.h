@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "core/memory_tracker.h"
@@ -26,6 +27,15 @@ inline bool hitBefore(const PointHit& a, const PointHit& b) {
 
 using PointHits = TrackedVector<PointHit>;
 
+// The smallest and largest coordinates of a range of slots; a range without
+// numbers keeps the infinities.
+struct Bounds {
+    float low[3] = {kInfinity, kInfinity, kInfinity};
+    float high[3] = {-kInfinity, -kInfinity, -kInfinity};
+
+    static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+};
+
 class PointTree {
 public:
     int32_t size() const { return static_cast<int32_t>(pointIds.size()); }
@@ -44,6 +54,8 @@ public:
     // slots visited.
     uint64_t search(const float* position, int32_t maxPoints, float radius, float slack, float weight,
                     PointHits& results) const;
+    // The bounds of the slots at order[lo, hi); large ranges in parallel.
+    Bounds bounds(int32_t lo, int32_t hi) const;
     // Bytes of the tree's lists.
     uint64_t bytes() const;
 
