@@ -80,16 +80,17 @@ struct NumericLoad : NumericLanes {
         const bool constant = geo::isConstantSlot(s);
         const T* values =
             constant ? nullptr : geo::PageAttribute<T>::pageValues(s) + (first & geo::kPageMask) * t;
-        if (values) {
-            prefetchRange(values, count * t);
-        }
         if constexpr (std::is_same_v<T, float>) {
+            // One pass in order: the processor's own prefetch keeps up.
             if (!constant && !isInt && t == 3 && components == 3) {
                 const int64_t lane = first - batch.begin;
                 splitTriples(values, executor.reg(reg) + lane, executor.reg(reg + 1) + lane,
                              executor.reg(reg + 2) + lane, static_cast<size_t>(count));
                 return;
             }
+        }
+        if (values) {
+            prefetchRange(values, count * t);
         }
         for (int32_t j = 0; j < components; ++j) {
             uint32_t* out = executor.reg(reg + j) + (first - batch.begin);
