@@ -29,9 +29,20 @@ std::string quoted(const char* text) {
     return out + "\"";
 }
 
+#if defined(__SANITIZE_THREAD__)
+// One batch, run on the cook thread: the thread checker cannot see the
+// oneTBB workers hand their batches back, and the endless runs make their
+// stacks too old to restore for the suppressions.
+constexpr const char* kGridSide = "30";
+#else
+constexpr const char* kGridSide = "200";
+#endif
+
 std::string document(const EndlessRow& row) {
     return R"({"format": "zorvan.graph", "version": 1, "nodes": [{"path": "/obj/g", "type": "geo"}, )"
-           R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": 200, "cols": 200}}, )"
+           R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": )" +
+           std::string(kGridSide) + R"(, "cols": )" + kGridSide +
+           R"(}}, )"
            R"({"path": "/obj/g/w", "type": "attribwrangle", "parms": {"class": )" +
            std::to_string(row.runOver) + R"(, "snippet": )" + quoted(row.snippet) +
            R"(}, "inputs": [{"input": 0, "from": "/obj/g/grid", "output": 0}]}]})";

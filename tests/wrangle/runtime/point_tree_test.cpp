@@ -196,6 +196,9 @@ TEST_F(PointTreeTest, UnusableKeysGiveEmptyTreesThatAreKept) {
 // A cloud large enough for the parallel bounds and halves, with ties, signed
 // zeros and NaN coordinates: the same tree on one thread and on all.
 TEST(PointTreeThreads, TheTreeIsTheSameAtAnyThreadCount) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread checker cannot see oneTBB's workers hand the built halves back";
+#endif
     StringsTable strings;
     geo::Detail d(&strings);
     std::mt19937 random(3);
