@@ -208,6 +208,9 @@ public:
     }
 };
 
+// Second benchmark argument: points, 1M (the data of a cook in the cache
+// levels) or 10M (in main memory).
+constexpr int64_t kSmallCount = 1'000'000;
 constexpr int64_t kLargeCount = 10'000'000;
 
 // Whether the output's P is the input's P + N * 0.1 at a few points.
@@ -228,27 +231,33 @@ bool addedNormals(const geo::Detail& in, const geo::Detail& out) {
 void BM_WrangleAddNormal(benchmark::State& state) {
     const tbb::global_control limit = threadLimit(state.range(0));
     WrangleRig rig(kAddNormal);
-    buildPointsWithNormals(*rig.source.output(), kLargeCount);
+    buildPointsWithNormals(*rig.source.output(), state.range(1));
     if (warmUp(state, rig, addedNormals)) {
-        cookLoop(state, rig, kLargeCount);
+        cookLoop(state, rig, state.range(1));
     }
 }
-BENCHMARK(BM_WrangleAddNormal)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WrangleAddNormal)
+    ->ArgsProduct({{0, 1}, {kSmallCount, kLargeCount}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_HandAddNormal(benchmark::State& state) {
     const tbb::global_control limit = threadLimit(state.range(0));
     StringsTable strings;
     FixedSource source(&strings);
-    buildPointsWithNormals(*source.output(), kLargeCount);
+    buildPointsWithNormals(*source.output(), state.range(1));
     HandAddNormal node(&strings);
     node.connect(0, &source, 0);
     for (auto _ : state) {
         node.cook();
         node.releaseCookBuffers();
     }
-    state.SetItemsProcessed(state.iterations() * kLargeCount);
+    state.SetItemsProcessed(state.iterations() * state.range(1));
 }
-BENCHMARK(BM_HandAddNormal)->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HandAddNormal)
+    ->ArgsProduct({{0, 1}, {kSmallCount, kLargeCount}})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 constexpr int64_t kComputeCount = 2'000'000;
 

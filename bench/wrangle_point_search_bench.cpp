@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <tbb/enumerable_thread_specific.h>
+#include <tbb/global_control.h>
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include "wrangle/runtime/executor.h"
 #include "wrangle/runtime/geo_context.h"
 #include "wrangle/runtime/input_cache.h"
+#include "wrangle/runtime/point_tree.h"
 #include "wrangle/runtime/runtime.h"
 
 namespace {
@@ -92,5 +95,27 @@ void BM_NearPointsPerPoint(benchmark::State& state) {
     state.SetItemsProcessed(points);
 }
 BENCHMARK(BM_NearPointsPerPoint)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The tree over a grid of 1M points alone, on one thread and on all cores
+// (argument 1 and 0).
+void BM_PointTreeBuild(benchmark::State& state) {
+    const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
+                                    state.range(0) > 0
+                                        ? static_cast<size_t>(state.range(0))
+                                        : static_cast<size_t>(tbb::info::default_concurrency()));
+    StringsTable strings;
+    geo::Detail grid(&strings);
+    geo::GridShape shape;
+    shape.rows = 1000;
+    shape.cols = 1000;
+    geo::buildGrid(grid, shape, nullptr);
+    for (auto _ : state) {
+        TrackedPtr<InputCache> cache = rt::makeInputCache(&grid);
+        const rt::PointTree& tree = rt::findPointTree(static_cast<rt::GeoCache&>(*cache), "P", "", "");
+        benchmark::DoNotOptimize(tree.order.data());
+    }
+    state.SetItemsProcessed(state.iterations() * grid.pointCount());
+}
+BENCHMARK(BM_PointTreeBuild)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -121,6 +121,39 @@ int32_t Attribute::addString(std::string_view text) {
     return id;
 }
 
+void Attribute::releaseUnusedStrings() {
+    if (!strings || storage != Storage::String || stringIds.empty()) {
+        return;
+    }
+    const PageAttribute<int>& store = std::get<0>(values);
+    const int64_t t = store.tupleSize();
+    StringIds used;
+    used.insert(store.defaults().begin(), store.defaults().end());
+    const int64_t n = store.size();
+    for (int64_t first = 0; first < n; first += kPageSize) {
+        const PageSlot& s = store.slot(first >> kPageShift);
+        const int64_t count = std::min(kPageSize, n - first);
+        if (isConstantSlot(s)) {
+            for (int64_t c = 0; c < t; ++c) {
+                used.insert(PageAttribute<int>::constantComponent(s, c, static_cast<int32_t>(t)));
+            }
+            continue;
+        }
+        const int* page = PageAttribute<int>::pageValues(s);
+        for (int64_t i = 0; i < count * t; ++i) {
+            used.insert(page[i]);
+        }
+    }
+    for (auto it = stringIds.begin(); it != stringIds.end();) {
+        if (used.contains(*it)) {
+            ++it;
+            continue;
+        }
+        strings->remove(*it);
+        it = stringIds.erase(it);
+    }
+}
+
 void Attribute::reset(int64_t count, int32_t newTypeInfo, const double* defaults) {
     typeInfo = newTypeInfo;
     if (storage == Storage::String) {

@@ -43,6 +43,11 @@ public:
     // The id of text as a value of this attribute, referenced once however
     // often it is used; -1 without a table.
     int32_t addString(std::string_view text);
+    // Gives back the references of the ids that no element and no default
+    // of a string attribute holds any more, so that the table frees texts
+    // that writes replaced. Ids taken with addString and not written yet
+    // count as unused.
+    void releaseUnusedStrings();
     // As newly built with these values; name, storage and tuple size kept.
     void reset(int64_t count, int32_t typeInfo, const double* defaults);
 

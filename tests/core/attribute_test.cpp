@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -43,6 +44,50 @@ TEST_F(AttributeTest, AddStringReferencesEachTextOnceAndDestructionReleasesThem)
     EXPECT_EQ(strings.find(""), StringsTable::INVALID_HANDLE);
     expectReferences(name, 1);
     expectReferences(red, 1);
+}
+
+// Texts that writes replaced are freed; texts an element, a default or a
+// copy of the attribute still holds stay, on data pages and uniform ones.
+TEST_F(AttributeTest, ReleasingUnusedStringsFreesOnlyReplacedTexts) {
+    constexpr int64_t kCount = 3000;  // a data page, a uniform page and a partial one
+    auto a = makeTracked<Attribute>(&strings, "label", Storage::String, 2, 0, kCount, nullptr);
+    PageAttribute<int>& ids = std::get<PageAttribute<int>>(a->values);
+    const int32_t empty = strings.find("");
+    const int32_t old = a->addString("old");
+    ids.set(5, 1, old);
+    ids.set(kCount - 1, 0, a->addString("last"));
+    ids.set(5, 1, a->addString("new"));
+    const int32_t unwritten = a->addString("never written");
+    ids.setRange(1024, 2048, std::array<int, 2>{a->addString("uniform"), empty}.data());
+    a->releaseUnusedStrings();
+    EXPECT_EQ(strings.find("old"), StringsTable::INVALID_HANDLE);
+    EXPECT_FALSE(strings.isValid(old));
+    EXPECT_FALSE(strings.isValid(unwritten));
+    for (const char* kept : {"", "last", "new", "uniform"}) {
+        SCOPED_TRACE(kept);
+        const int32_t id = strings.find(kept);
+        ASSERT_NE(id, StringsTable::INVALID_HANDLE);
+        EXPECT_TRUE(a->stringIds.contains(id));
+    }
+    EXPECT_EQ(a->stringIds.size(), 4u);
+
+    // A copy holds references of its own: texts it still shows stay alive.
+    const int32_t last = strings.find("last");
+    auto copy = makeTracked<Attribute>(*a);
+    ids.set(kCount - 1, 0, empty);
+    a->releaseUnusedStrings();
+    EXPECT_FALSE(a->stringIds.contains(last));
+    expectReferences(last, 1);
+    copy.reset();
+    EXPECT_FALSE(strings.isValid(last));
+}
+
+TEST_F(AttributeTest, ReleasingUnusedStringsLeavesNumbersAlone) {
+    auto a = makeTracked<Attribute>(&strings, "n", Storage::Int, 1, 0, 4, nullptr);
+    std::get<PageAttribute<int>>(a->values).set(2, 0, 7);
+    a->releaseUnusedStrings();
+    EXPECT_EQ(a->getAsDouble(2, 0), 7.0);
+    EXPECT_TRUE(a->stringIds.empty());
 }
 
 TEST_F(AttributeTest, WithoutTableNoIdsAreTaken) {

@@ -3,11 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-#include <tbb/partitioner.h>
-#include <tbb/task_group.h>
-
 #include "core/cook_error.h"
 #include "core/element_group.h"
 #include "nodes/ch/manager.h"
@@ -143,11 +138,7 @@ void runBatches(RunOver run, const wrangle::BatchJob& job, const wrangle::Execut
     const int64_t batchCount = *job.batchCount;
     PoolDrain drain{buffers};
     if (runsInParallel(run, buffers.bindingSlots, batchCount)) {
-        tbb::task_group_context group;
-        tbb::parallel_for(
-            tbb::blocked_range<int64_t>(0, batchCount, 1),
-            [&](const tbb::blocked_range<int64_t>& range) { wrangle::batchBody(job, setup, range); },
-            tbb::auto_partitioner(), group);
+        wrangle::runBatchesInParallel(job, setup);
     } else if (batchCount > 0) {
         TrackedPtr<wrangle::Executor> executor = wrangle::acquireExecutor(setup);
         for (int64_t b = 0; b < batchCount; ++b) {
@@ -258,7 +249,8 @@ void AttribWrangle::cook() {
                                     static_cast<int32_t>(out.primitiveCount()),
                                     static_cast<int32_t>(out.vertexCount())};
 
-    WrangleContext context(*this, inputs, startCounts, buffers);
+    wrangle::MemoryBudget budget;
+    WrangleContext context(*this, inputs, startCounts, buffers, &budget);
     const ChannelUniforms uniforms = evaluateChannelUniforms(*this, program_);
 
     const int64_t batchCount = wrangle::batchCountOf(elementCount);
@@ -274,7 +266,6 @@ void AttribWrangle::cook() {
     setup.startCounts = startCounts;
     setup.time = &uniforms.time;
     setup.fps = &uniforms.fps;
-    wrangle::MemoryBudget budget;
     setup.budget = &budget;
     wrangle::BatchJob job;
     job.elementCount = &elementCount;

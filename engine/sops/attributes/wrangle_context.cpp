@@ -4,11 +4,18 @@
 
 #include "nodes/ch/manager.h"
 #include "nodes/node_base.h"
+#include "nodes/node_lookup.h"
 #include "nodes/params/parms_list.h"
 
 namespace zv {
 
 namespace {
+
+// A kept message holds its text three times: in the list, in the key set
+// and, once the cook is done, as a message of the node.
+uint64_t messageBytes(size_t length) {
+    return 3 * wrangle::copyBytes(length + 1) + sizeof(wrangle::ProgramMessage) + 64;
+}
 
 TrackedString messageKey(uint8_t kind, std::string_view text) {
     TrackedString key;
@@ -21,12 +28,14 @@ TrackedString messageKey(uint8_t kind, std::string_view text) {
 }  // namespace
 
 WrangleContext::WrangleContext(NodeBase& node, const geo::Detail* const inputs[4],
-                               const int32_t startCounts[3], wrangle::CookBuffers& buffers)
+                               const int32_t startCounts[3], wrangle::CookBuffers& buffers,
+                               wrangle::MemoryBudget* budget)
     : node_(&node),
       inputs_{inputs[0], inputs[1], inputs[2], inputs[3]},
       intValues_{startCounts[0], startCounts[1], startCounts[2]},
       messageMutex_(&buffers.messageMutex),
-      messages_(&buffers.messages) {
+      messages_(&buffers.messages),
+      budget_(budget) {
     rampCache_.max_load_factor(1.0f);
 }
 
@@ -127,6 +136,11 @@ bool WrangleContext::rampValue(const char* name, size_t nameLength, float* out, 
     return true;
 }
 
+bool WrangleContext::stopRequested() const {
+    const NodeLookup* lookup = node_->nodeLookup();
+    return lookup && lookup->cookInterrupted();
+}
+
 void WrangleContext::addMessage(uint8_t error, const char* text, size_t textLength) {
     const uint8_t kind = error ? 1 : 0;
     TrackedString key = messageKey(kind, std::string_view(text, textLength));
@@ -141,8 +155,15 @@ void WrangleContext::addMessage(uint8_t error, const char* text, size_t textLeng
         }
         // The list holds only warnings: the newest one makes room for the first error.
         const wrangle::ProgramMessage& last = messages_->back();
+        const uint64_t freed = messageBytes(last.text.size());
         messageKeys_.erase(messageKey(last.kind, last.text));
         messages_->pop_back();
+        if (budget_) {
+            budget_->release(freed);
+        }
+    }
+    if (budget_) {
+        budget_->charge(messageBytes(textLength));
     }
     messages_->push_back({kind, TrackedString(text, textLength)});
     messageKeys_.insert(std::move(key));

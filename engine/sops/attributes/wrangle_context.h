@@ -31,8 +31,9 @@ class WrangleContext final : public wrangle::GeoContext {
 public:
     // inputs: four geometries, null for an unconnected input; startCounts:
     // points, primitives and vertices of the output before the first batch.
+    // The messages it keeps count against the budget when one is given.
     WrangleContext(NodeBase& node, const geo::Detail* const inputs[4], const int32_t startCounts[3],
-                   wrangle::CookBuffers& buffers);
+                   wrangle::CookBuffers& buffers, wrangle::MemoryBudget* budget = nullptr);
     ~WrangleContext() override;
     WrangleContext(const WrangleContext&) = delete;
     WrangleContext& operator=(const WrangleContext&) = delete;
@@ -44,6 +45,7 @@ public:
     bool channelString(const char* name, size_t nameLength, std::string& out) override;
     bool rampValue(const char* name, size_t nameLength, float* out, int count, float position) override;
     void addMessage(uint8_t error, const char* text, size_t textLength) override;
+    bool stopRequested() const override;
 
     // Whether a message was dropped for the cap.
     bool messagesDropped() const;
@@ -75,6 +77,7 @@ private:
     int32_t intValues_[3];
     std::mutex* messageMutex_;
     TrackedVector<wrangle::ProgramMessage>* messages_;
+    wrangle::MemoryBudget* budget_;
     MessageKeys messageKeys_;
     bool messagesDropped_ = false;
     bool errorKept_ = false;

@@ -18,16 +18,27 @@ constexpr const char* kAddVertexWarning =
     "addvertex() to a primitive that was not created by this node is not supported";
 
 void applyPrints(NodeBase& node, CookBuffers& buffers) {
+    // The text takes its final size at once, and each line is freed as soon
+    // as it is copied, so that the lines are not held twice.
+    uint64_t length = node.printText().size();
+    int64_t counted = 0;
+    for (const BatchResult& result : buffers.batchResults) {
+        for (size_t i = 0; i < result.printLines.size() && counted < kPrintLimit; ++i, ++counted) {
+            length += result.printLines[i].size();
+        }
+    }
+    node.printText().reserve(static_cast<size_t>(length));
     int64_t kept = 0;
     int64_t dropped = 0;
     for (BatchResult& result : buffers.batchResults) {
-        for (const TrackedString& line : result.printLines) {
+        for (TrackedString& line : result.printLines) {
             if (kept < kPrintLimit) {
                 node.printText() += line;
                 ++kept;
             } else {
                 ++dropped;
             }
+            TrackedString().swap(line);
         }
         dropped += result.droppedPrints;
         TrackedVector<TrackedString>().swap(result.printLines);
@@ -43,16 +54,17 @@ void applyDeferredWrites(CookBuffers& buffers) {
                    ? &buffers.bindingSlots[slot]
                    : nullptr;
     };
-    for (const BatchResult& result : buffers.batchResults) {
-        for (const StringWrite& w : result.stringWrites) {
+    for (BatchResult& result : buffers.batchResults) {
+        for (StringWrite& w : result.stringWrites) {
             const BindingSlot* slot = slotAt(w.slot);
             geo::Attribute* target = slot ? slot->target : nullptr;
-            if (!target || target->storage != geo::Storage::String || w.element < 0 ||
-                w.element >= std::get<0>(target->values).size() || w.component < 0 ||
-                w.component >= target->tupleSize) {
-                continue;
+            if (target && target->storage == geo::Storage::String && w.element >= 0 &&
+                w.element < std::get<0>(target->values).size() && w.component >= 0 &&
+                w.component < target->tupleSize) {
+                setText(*target, w.element, w.component, w.value);
             }
-            setText(*target, w.element, w.component, w.value);
+            // Freed once applied, so that no text is held twice for long.
+            TrackedString().swap(w.value);
         }
         for (const GroupWrite& w : result.groupWrites) {
             const BindingSlot* slot = slotAt(w.slot);

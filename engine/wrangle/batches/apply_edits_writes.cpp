@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "wrangle/batches/apply_edits_steps.h"
@@ -64,6 +65,10 @@ void storeNumber(geo::Attribute& a, int64_t element, int64_t c, double value) {
     }
 }
 
+// Ids a string attribute may gain over what it held at its last sweep
+// before the ids that writes replaced are given back.
+constexpr size_t kSweepSlack = 1024;
+
 class WriteApplier {
 public:
     WriteApplier(geo::Detail& output, const Numbering& numbering) : out_(output), n_(numbering) {}
@@ -92,6 +97,9 @@ public:
             }
         }
     }
+
+    // Stores what the last writes left pending.
+    void finish() { flushText(); }
 
 private:
     // The element a write names, -1 when it names none.
@@ -161,6 +169,7 @@ private:
             a = out_.findAttribute(owner, name);
             if (!a) {
                 // Making an attribute may retire one of another owner.
+                flushText();
                 std::fill(attributes_.begin(), attributes_.end(), nullptr);
                 a = createWrangleAttribute(out_, owner, name, type);
             }
@@ -176,15 +185,20 @@ private:
             if (w.valueOffset < 0 || static_cast<size_t>(w.valueOffset) >= e.stringValues.size()) {
                 return;
             }
-            std::string text;
-            if (mode == Mode::Append || mode == Mode::Add) {
+            const bool appends = mode == Mode::Append || mode == Mode::Add;
+            if (pending_.attribute != a || pending_.element != element) {
+                flushText();
+                pending_.attribute = a;
+                pending_.element = element;
+                pending_.text.clear();
                 const int32_t id = std::get<0>(a->values).get(element, 0);
-                if (!a->strings || !a->strings->get(id, text)) {
-                    text.clear();
+                if (appends && (!a->strings || !a->strings->get(id, pending_.text))) {
+                    pending_.text.clear();
                 }
+            } else if (!appends) {
+                pending_.text.clear();
             }
-            text += e.stringValues[w.valueOffset];
-            setText(*a, element, 0, text);
+            pending_.text += e.stringValues[w.valueOffset];
             return;
         }
         const int64_t n = std::min<int64_t>(registersOf(type), a->tupleSize);
@@ -200,14 +214,47 @@ private:
         }
     }
 
+    // Stores the pending text; a string attribute that took many new ids
+    // since its last sweep gives back those no element holds any more.
+    void flushText() {
+        geo::Attribute* a = pending_.attribute;
+        if (!a) {
+            return;
+        }
+        pending_.attribute = nullptr;
+        setText(*a, pending_.element, 0, pending_.text);
+        auto it =
+            std::find_if(swept_.begin(), swept_.end(), [&](const auto& entry) { return entry.first == a; });
+        if (it == swept_.end()) {
+            swept_.emplace_back(a, 0);
+            it = swept_.end() - 1;
+        }
+        if (a->stringIds.size() > 2 * it->second + kSweepSlack) {
+            a->releaseUnusedStrings();
+            it->second = a->stringIds.size();
+        }
+    }
+
     // Lookups of the current batch by name and owner.
     static size_t slot(const GeoEdits::Write& w) { return static_cast<size_t>(w.nameIndex) * 4 + w.owner; }
+
+    // The text of the last string write, stored when a write goes to
+    // another element, so that a run of appends to one element builds its
+    // text once and keeps no text in between.
+    struct PendingText {
+        geo::Attribute* attribute = nullptr;
+        int64_t element = -1;
+        std::string text;
+    };
 
     geo::Detail& out_;
     const Numbering& n_;
     TrackedVector<int32_t> order_;
     TrackedVector<geo::Attribute*> attributes_;
     TrackedVector<geo::ElementGroup*> groups_;
+    PendingText pending_;
+    // Each written string attribute with its id count after its last sweep.
+    TrackedVector<std::pair<geo::Attribute*, size_t>> swept_;
 };
 
 }  // namespace
@@ -217,6 +264,7 @@ void applyWrites(geo::Detail& output, const Numbering& numbering) {
     for (const BatchLog& log : numbering.logs) {
         applier.apply(log);
     }
+    applier.finish();
 }
 
 }  // namespace zv::wrangle

@@ -1,11 +1,16 @@
 #include "wrangle/batches/run_batches.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <mutex>
 #include <utility>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include "core/detail.h"
@@ -17,6 +22,8 @@ namespace zv::wrangle {
 namespace {
 
 constexpr int32_t kPrintBudget = 1000;
+// The part of the memory budget that the executors' registers may take: 1 / this.
+constexpr uint64_t kExecutorShare = 4;
 
 enum RunClass : int32_t { kRunPrimitives = 1, kRunPoints = 2, kRunVertices = 3 };
 
@@ -38,14 +45,7 @@ void loadUniforms(const ExecutorSetup& setup, Executor& executor) {
     }
     if (setup.stringUniforms) {
         for (const StringUniform& uniform : *setup.stringUniforms) {
-            TrackedVector<TrackedString>& items = executor.strings.items;
-            if (items.size() > static_cast<size_t>(executor.baseStringCount)) {
-                items.resize(static_cast<size_t>(executor.baseStringCount));
-            }
-            executor.charge(uniform.text.size() + sizeof(TrackedString));
-            items.push_back(uniform.text);
-            executor.baseStringCount = static_cast<int32_t>(items.size());
-            fillRegister(executor, uniform.reg, static_cast<uint32_t>(items.size() - 1));
+            fillRegister(executor, uniform.reg, static_cast<uint32_t>(executor.addBaseString(uniform.text)));
         }
     }
     const double time = setup.time ? *setup.time : 0.0;
@@ -136,16 +136,70 @@ bool loggedEdits(const GeoEdits& edits) {
            !edits.primAdds.empty() || !edits.vertexAdds.empty() || !edits.removals.empty();
 }
 
+// The deferred string writes of a slot hold a copy of each lane's text
+// until the cook thread applies them: counted before they are made.
+void chargeDeferredStrings(Executor& executor, const BindingSlot& slot, int32_t lanes, size_t writes) {
+    const uint32_t* texts = executor.reg(slot.binding->reg);
+    uint64_t bytes = 2 * blockBytes(writes + static_cast<uint64_t>(lanes), sizeof(StringWrite));
+    for (int32_t k = 0; k < lanes; ++k) {
+        bytes += copyBytes(executor.strings.get(static_cast<int32_t>(texts[k])).size());
+    }
+    executor.charge(bytes);
+}
+
 void keepEdits(Executor& executor, int32_t lanes, BatchResult& result) {
     if (!loggedEdits(executor.edits)) {
         return;
     }
+    // The log and the lanes' elements stay with the result until they are applied.
+    executor.charge(blockBytes(1, sizeof(GeoEdits)) +
+                    blockBytes(static_cast<uint64_t>(lanes), sizeof(int32_t)));
     result.edits = makeTracked<GeoEdits>(std::move(executor.edits));
     executor.edits.clear();
     result.elements.assign(executor.laneElements, executor.laneElements + lanes);
 }
 
+// One executor for the batches that next hands out, in increasing order,
+// until none is left.
+void batchQueue(const BatchJob& job, const ExecutorSetup& setup, std::atomic<int64_t>& next) {
+    TrackedPtr<Executor> executor = acquireExecutor(setup);
+    for (int64_t b = next.fetch_add(1); b < *job.batchCount && !tbb::is_current_task_group_canceling();
+         b = next.fetch_add(1)) {
+        runBatch(job, *executor, b);
+    }
+    releaseExecutor(*setup.buffers, std::move(executor));
+}
+
 }  // namespace
+
+int64_t executorLimit(const ExecutorSetup& setup) {
+    const uint64_t each = Executor::footprint(*setup.program);
+    const uint64_t limit = setup.budget ? setup.budget->limit() : MemoryBudget::kDefaultLimit;
+    return std::max<int64_t>(1, static_cast<int64_t>(limit / kExecutorShare / each));
+}
+
+void runBatchesInParallel(const BatchJob& job, const ExecutorSetup& setup) {
+    tbb::task_group_context group;
+    const int64_t batchCount = *job.batchCount;
+    const int64_t executors = executorLimit(setup);
+    if (executors < std::min<int64_t>(batchCount, tbb::this_task_arena::max_concurrency())) {
+        // As many tasks as executors may exist, each taking the next batch.
+        std::atomic<int64_t> next{0};
+        tbb::parallel_for(
+            tbb::blocked_range<int64_t>(0, executors, 1),
+            [&](const tbb::blocked_range<int64_t>& tasks) {
+                for (int64_t t = tasks.begin(); t < tasks.end(); ++t) {
+                    batchQueue(job, setup, next);
+                }
+            },
+            tbb::simple_partitioner(), group);
+        return;
+    }
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, batchCount, 1),
+        [&](const tbb::blocked_range<int64_t>& range) { batchBody(job, setup, range); },
+        tbb::auto_partitioner(), group);
+}
 
 TrackedPtr<Executor> acquireExecutor(const ExecutorSetup& setup) {
     {
@@ -186,7 +240,11 @@ void runBatch(const BatchJob& job, Executor& executor, int64_t b) {
     executor.run(batch.lanes);
     finishBatch(job, executor, b);
     for (int64_t j = 0; j < slots; ++j) {
-        if (job.buffers->bindingSlots[j].writeBack) {
+        const BindingSlot& slot = job.buffers->bindingSlots[j];
+        if (slot.writeBack) {
+            if (slot.deferString) {
+                chargeDeferredStrings(executor, slot, batch.lanes, result.stringWrites.size());
+            }
             storeSlot(job, executor, batch, j, result);
         }
     }

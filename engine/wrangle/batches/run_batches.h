@@ -33,4 +33,13 @@ void finishBatch(const BatchJob& job, Executor& executor, int64_t b);
 // The parallel loop's body: one executor for the range, its batches in order.
 void batchBody(const BatchJob& job, const ExecutorSetup& setup, const tbb::blocked_range<int64_t>& range);
 
+// Executors that may exist at once: as many as let their registers take a
+// quarter of the budget, at least one.
+int64_t executorLimit(const ExecutorSetup& setup);
+
+// Every batch on the oneTBB workers with the calling thread taking part, in
+// a task group that the first stop of a batch cancels; never more executors
+// at once than executorLimit, whatever the number of cores.
+void runBatchesInParallel(const BatchJob& job, const ExecutorSetup& setup);
+
 }  // namespace zv::wrangle

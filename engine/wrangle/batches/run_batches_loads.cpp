@@ -12,6 +12,7 @@
 #include "core/page_attribute.h"
 #include "core/page_values.h"
 #include "wrangle/batches/run_batches_steps.h"
+#include "wrangle/kernels/kernels.h"
 
 namespace zv::wrangle {
 
@@ -51,17 +52,6 @@ void prefetchRange(const T* values, int64_t count) {
     }
 }
 
-// Float triples (positions, normals, colours) into three registers in one
-// pass, which the compiler turns into vector shuffles.
-void loadTriples(const float* __restrict values, uint32_t* __restrict r0, uint32_t* __restrict r1,
-                 uint32_t* __restrict r2, int64_t count) {
-    for (int64_t i = 0; i < count; ++i) {
-        r0[i] = std::bit_cast<uint32_t>(values[3 * i]);
-        r1[i] = std::bit_cast<uint32_t>(values[3 * i + 1]);
-        r2[i] = std::bit_cast<uint32_t>(values[3 * i + 2]);
-    }
-}
-
 // Where register component j reads its value: 0 for a scalar, j inside the
 // tuple, none (-1) past it.
 int64_t sourceComponent(int64_t j, int64_t t) {
@@ -90,16 +80,17 @@ struct NumericLoad : NumericLanes {
         const bool constant = geo::isConstantSlot(s);
         const T* values =
             constant ? nullptr : geo::PageAttribute<T>::pageValues(s) + (first & geo::kPageMask) * t;
-        if (values) {
-            prefetchRange(values, count * t);
-        }
         if constexpr (std::is_same_v<T, float>) {
+            // One pass in order: the processor's own prefetch keeps up.
             if (!constant && !isInt && t == 3 && components == 3) {
                 const int64_t lane = first - batch.begin;
-                loadTriples(values, executor.reg(reg) + lane, executor.reg(reg + 1) + lane,
-                            executor.reg(reg + 2) + lane, count);
+                splitTriples(values, executor.reg(reg) + lane, executor.reg(reg + 1) + lane,
+                             executor.reg(reg + 2) + lane, static_cast<size_t>(count));
                 return;
             }
+        }
+        if (values) {
+            prefetchRange(values, count * t);
         }
         for (int32_t j = 0; j < components; ++j) {
             uint32_t* out = executor.reg(reg + j) + (first - batch.begin);

@@ -10,6 +10,7 @@
 #include "core/page_attribute.h"
 #include "core/page_values.h"
 #include "wrangle/batches/run_batches_steps.h"
+#include "wrangle/kernels/kernels.h"
 
 namespace zv::wrangle {
 
@@ -35,16 +36,6 @@ template <bool IsInt, class T>
 void storeColumn(const uint32_t* in, T* values, int64_t stride, int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
         values[i * stride] = storeValue<T>(in[i], IsInt);
-    }
-}
-
-// Three float registers into float triples in one pass.
-void storeTriples(const uint32_t* __restrict r0, const uint32_t* __restrict r1, const uint32_t* __restrict r2,
-                  float* __restrict values, int64_t count) {
-    for (int64_t i = 0; i < count; ++i) {
-        values[3 * i] = std::bit_cast<float>(r0[i]);
-        values[3 * i + 1] = std::bit_cast<float>(r1[i]);
-        values[3 * i + 2] = std::bit_cast<float>(r2[i]);
     }
 }
 
@@ -88,8 +79,8 @@ struct NumericStore : NumericLanes {
             if constexpr (std::is_same_v<T, float>) {
                 if (!isInt && t == 3 && written == 3) {
                     const int64_t lane = e - batch.begin;
-                    storeTriples(executor.reg(reg) + lane, executor.reg(reg + 1) + lane,
-                                 executor.reg(reg + 2) + lane, values, stop - e);
+                    joinTriples(executor.reg(reg) + lane, executor.reg(reg + 1) + lane,
+                                executor.reg(reg + 2) + lane, values, static_cast<size_t>(stop - e));
                     e = stop;
                     continue;
                 }

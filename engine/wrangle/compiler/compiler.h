@@ -25,6 +25,9 @@ constexpr int32_t kPermanentBase = 0x20000000;
 constexpr size_t kMaxInstructions = 4194304;
 constexpr int64_t kMaxCompiledRegisters = 65536;
 constexpr int kMaxCompileNesting = 256;
+// Temporaries an operator chain holds before its value moves down to the
+// chain's first register and the rest are free again.
+constexpr int32_t kChainRegisters = 256;
 
 // "int", "vector", "string[]"; "?" for an unknown base.
 TrackedString typeName(Type type);
@@ -214,6 +217,9 @@ private:
 
     bool withinSize(SourceLoc loc);
     Value binaryChain(const Expr* e);
+    // v moved to the registers from first on (when it is a temporary of the
+    // chain), the temporaries above it freed.
+    Value compactChain(Value v, int32_t first);
     Value member(const Expr* e);
     Value subscript(const Expr* e);
     Value initList(const Expr* e, Type expected);

@@ -167,6 +167,7 @@ Compiler::Value Compiler::binaryChain(const Expr* e) {
         spine_.push_back(node);
         node = node->args[0];
     }
+    const int32_t chainTop = regTop;
     Value left = expr(node, kVoidType);
     for (size_t i = spine_.size(); i-- > base;) {
         const Expr* step = spine_[i];
@@ -176,9 +177,27 @@ Compiler::Value Compiler::binaryChain(const Expr* e) {
         }
         const Value right = expr(step->args[1], kVoidType);
         left = binary(step->op, left, right, step->loc);
+        if (regTop - chainTop > kChainRegisters && left.usable() && !left.isVoid) {
+            left = compactChain(left, chainTop);
+        }
     }
     spine_.resize(base);
     return left;
+}
+
+Compiler::Value Compiler::compactChain(Value v, int32_t first) {
+    if (v.reg < first || v.reg >= regTop) {
+        regTop = first;
+        return v;
+    }
+    const int n = registersOf(v.type);
+    // Upward copies: the target lies below the value, so no component is
+    // overwritten before it is read.
+    for (int c = 0; c < n && v.reg != first; ++c) {
+        k(Kernel::kMov, first + c, v.reg + c, 0, 0);
+    }
+    regTop = first + n;
+    return {v.type, first, false};
 }
 
 Compiler::Value Compiler::assign(const Expr* e) {

@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "core/valid_name.h"
 #include "wrangle/compiler/compiler_builtins.h"
 #include "wrangle/compiler/compiler_geo_args.h"
 #include "wrangle/runtime/runtime.h"
@@ -12,6 +13,22 @@ using Value = Compiler::Value;
 
 constexpr Type kVectorType = typeOf(BaseType::Vector);
 constexpr Type kIntArrayType = kIntType | kArrayFlag;
+
+// A name given as a string literal that attributes and groups cannot take;
+// other names are checked as the program runs.
+bool refusedName(const Expr* arg) {
+    return arg->kind == ExprKind::StringLit && !isValidName(arg->name);
+}
+
+// The call that records the edit; it carries the builtin's name for the
+// message about a name refused at run time.
+CallDesc& namedEdit(Compiler& c, const Expr* e, RuntimeFn fn, const Value* result,
+                    std::initializer_list<Value> operands) {
+    CallDesc& desc = c.callWith(fn, e->loc, result, operands);
+    desc.name = e->name;
+    c.program.editsGeometry = true;
+    return desc;
+}
 
 // result = fn(operands) into a fresh int; the call edits the geometry.
 Value editCall(Compiler& c, const Expr* e, RuntimeFn fn, int32_t cls, std::initializer_list<Value> operands) {
@@ -44,10 +61,12 @@ Value addAttrib(Compiler& c, const Expr* e, Type) {
     if (!allUsable({geo, attribName, value})) {
         return {};
     }
-    if (attribName.type != kStringType || !isAttribValueType(value.type)) {
+    if (attribName.type != kStringType || !isAttribValueType(value.type) || refusedName(e->args[n])) {
         return invalidArguments(c, e);
     }
-    return editCall(c, e, rt::geoAddAttrib, cls, {geo, attribName, value});
+    const Value r = c.temp(kIntType);
+    namedEdit(c, e, rt::geoAddAttrib, &r, {geo, attribName, value}).cls = cls;
+    return r;
 }
 
 // The optional write mode at index; register -1 when absent.
@@ -76,11 +95,10 @@ Value setAttrib(Compiler& c, const Expr* e, Type) {
         return {};
     }
     if (attribName.type != kStringType || !isAttribValueType(value.type) ||
-        (withMode && mode.type != kStringType)) {
+        (withMode && mode.type != kStringType) || refusedName(e->args[1])) {
         return invalidArguments(c, e);
     }
-    c.callWith(rt::geoSetAttrib, e->loc, nullptr, {geo, attribName, element, vertex, value, mode}).cls = cls;
-    c.program.editsGeometry = true;
+    namedEdit(c, e, rt::geoSetAttrib, nullptr, {geo, attribName, element, vertex, value, mode}).cls = cls;
     return kVoidValue;
 }
 
@@ -103,11 +121,10 @@ Value setGroup(Compiler& c, const Expr* e, Type) {
     if (!allUsable({geo, group, element, vertex, value}) || (withMode && !mode.usable())) {
         return {};
     }
-    if (group.type != kStringType || (withMode && mode.type != kStringType)) {
+    if (group.type != kStringType || (withMode && mode.type != kStringType) || refusedName(e->args[1])) {
         return invalidArguments(c, e);
     }
-    c.callWith(rt::geoSetGroup, e->loc, nullptr, {geo, group, element, vertex, value, mode}).cls = cls;
-    c.program.editsGeometry = true;
+    namedEdit(c, e, rt::geoSetGroup, nullptr, {geo, group, element, vertex, value, mode}).cls = cls;
     return kVoidValue;
 }
 

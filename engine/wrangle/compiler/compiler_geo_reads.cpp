@@ -125,7 +125,8 @@ Value attribRead(Compiler& c, const Expr* e, Type expected) {
         return invalidArguments(c, e);
     }
     const Value success = withSuccess ? c.temp(kIntType) : absentOperand(kIntType);
-    const Value r = c.temp(expectedOrFloat(expected));
+    // No attribute holds an array: an array expected reads the plain float.
+    const Value r = c.temp(isArrayType(expected) ? kFloatType : expectedOrFloat(expected));
     CallDesc& desc = literalName
                          ? c.callWith(rt::geoAttrib, e->loc, &r, {geo, element, vertex, success})
                          : c.callWith(rt::geoAttrib, e->loc, &r, {geo, element, vertex, success, attribName});

@@ -83,6 +83,8 @@ struct CallDesc {
     std::vector<Type> types;
     int32_t cls = 0;
     int32_t nameIsOperand = 0;
+    // geoAttrib: the attribute name when it is no operand; the calls that
+    // add or write attributes and groups: the builtin's name.
     std::string name;
     SourceLoc loc;
 };

@@ -23,6 +23,11 @@ bool allLanes(const uint32_t* lanes, size_t n);
 // The name of the target chosen at this call (static storage).
 const char* simdTargetName();
 
+// The words of n float triples into three registers, and back: triple i
+// is x[i], y[i], z[i]. The ranges must not overlap.
+void splitTriples(const float* values, uint32_t* x, uint32_t* y, uint32_t* z, size_t n);
+void joinTriples(const uint32_t* x, const uint32_t* y, const uint32_t* z, float* values, size_t n);
+
 // Four-dimensional gradient noise per lane over planes x, y, z, w (a null
 // plane reads as zeros, a null w gives the three-dimensional form). Writes
 // out up to n rounded up to the target's vector width.

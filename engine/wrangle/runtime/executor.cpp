@@ -8,39 +8,47 @@
 
 #include "core/cook_error.h"
 #include "wrangle/kernels/kernels.h"
+#include "wrangle/runtime/geo_context.h"
+#include "wrangle/runtime/rt_lanes.h"
+#include "wrangle/runtime/scratch_text.h"
 
 namespace zv::wrangle {
 
 namespace {
 
 constexpr size_t kAlignWords = 16;  // 64 bytes
-// The pool's own record per string, counted with its characters.
-constexpr uint64_t kStringRecordBytes = sizeof(TrackedString);
-// Steps between two looks at whether the batches' task group is cancelled.
+// Steps between two looks at whether the batches' task group is cancelled
+// or the host asks the cook to stop.
 constexpr uint64_t kCancelCheckSteps = 1ull << 20;
+
+size_t registerWords(const Program& program) {
+    return static_cast<size_t>(std::max(program.registerCount, 1)) * Executor::kLanes + kAlignWords;
+}
 
 }  // namespace
 
+uint64_t Executor::footprint(const Program& program) {
+    return blockBytes(registerWords(program), sizeof(uint32_t)) + blockBytes(1, sizeof(Executor));
+}
+
 Executor::Executor(const Program& program, GeoContext* context, MemoryBudget* budget)
     : program(&program), context(context), budget_(budget ? budget : &ownBudget_) {
-    const size_t words = static_cast<size_t>(std::max(program.registerCount, 1)) * kLanes;
-    registers.assign(words + kAlignWords, 0u);
-    const auto address = reinterpret_cast<uintptr_t>(registers.data());
-    base_ = registers.data() + ((64 - address % 64) % 64) / sizeof(uint32_t);
-    edits.clear();
-    for (const ConstReg& constant : program.constants) {
-        std::fill_n(reg(constant.reg), kLanes, constant.bits);
+    charge(footprint(program));
+    try {
+        registers.assign(registerWords(program), 0u);
+        const auto address = reinterpret_cast<uintptr_t>(registers.data());
+        base_ = registers.data() + ((64 - address % 64) % 64) / sizeof(uint32_t);
+        edits.clear();
+        for (const ConstReg& constant : program.constants) {
+            std::fill_n(reg(constant.reg), kLanes, constant.bits);
+        }
+        for (const std::string& s : program.strings) {
+            addBaseString(s);
+        }
+    } catch (...) {
+        budget_->release(charged_);
+        throw;
     }
-    uint64_t stringBytes = 0;
-    for (const std::string& s : program.strings) {
-        stringBytes += s.size() + kStringRecordBytes;
-    }
-    charge(stringBytes);
-    strings.items.reserve(program.strings.size());
-    for (const std::string& s : program.strings) {
-        strings.items.emplace_back(s);
-    }
-    baseStringCount = static_cast<int32_t>(strings.items.size());
     for (int i = 0; i < kLanes; ++i) {
         laneElements[i] = i;
     }
@@ -55,40 +63,75 @@ void Executor::charge(uint64_t bytes) {
     charged_ += bytes;
 }
 
-void Executor::ensureFits(uint64_t bytes) {
-    budget_->charge(bytes);
+void Executor::release(uint64_t bytes) {
     budget_->release(bytes);
+    charged_ -= bytes;
 }
 
 void Executor::beginBatch() {
-    if (strings.items.size() > static_cast<size_t>(baseStringCount)) {
-        strings.items.resize(static_cast<size_t>(baseStringCount));
-    }
-    budget_->release(batchStringBytes_);
-    charged_ -= batchStringBytes_;
-    batchStringBytes_ = 0;
+    dropBatchStrings();
     arrayCount = 1;
 }
 
-int32_t Executor::addString(std::string_view text) {
-    const uint64_t bytes = text.size() + kStringRecordBytes;
-    charge(bytes);
+void Executor::dropBatchStrings() {
+    if (strings.items.size() > static_cast<size_t>(baseStringCount)) {
+        strings.items.resize(static_cast<size_t>(baseStringCount));
+    }
+    release(batchStringBytes_);
+    batchStringBytes_ = 0;
+}
+
+int32_t Executor::pushString(TrackedString&& text, uint64_t bytes) {
+    try {
+        work(rt::kStringSteps + text.size());
+        reserveList(strings.items, strings.items.size() + 1);
+    } catch (...) {
+        release(bytes);
+        throw;
+    }
     batchStringBytes_ += bytes;
-    TrackedString copy(text);  // text may lie in the pool, which may move
-    strings.items.push_back(std::move(copy));
+    strings.items.push_back(std::move(text));
     return static_cast<int32_t>(strings.items.size() - 1);
+}
+
+int32_t Executor::addString(std::string_view text) {
+    const uint64_t bytes = copyBytes(text.size());
+    charge(bytes);
+    TrackedString copy;
+    try {
+        copy = TrackedString(text);  // text may lie in the pool, which may move
+    } catch (...) {
+        release(bytes);
+        throw;
+    }
+    return pushString(std::move(copy), bytes);
+}
+
+int32_t Executor::addString(ScratchText&& text) {
+    uint64_t bytes = 0;
+    TrackedString taken = text.take(bytes);
+    return pushString(std::move(taken), bytes);
+}
+
+int32_t Executor::addBaseString(std::string_view text) {
+    dropBatchStrings();
+    const int32_t index = addString(text);
+    // Counted until the executor dies.
+    batchStringBytes_ = 0;
+    baseStringCount = index + 1;
+    return index;
 }
 
 int32_t Executor::newArray() {
     if (arrays.empty()) {
-        charge(sizeof(ArraySlot));
+        reserveList(arrays, 1);
         arrays.emplace_back();
     }
     const int32_t handle = arrayCount;
     if (static_cast<size_t>(handle) < arrays.size()) {
         arrays[handle].clear();
     } else {
-        charge(sizeof(ArraySlot));
+        reserveList(arrays, arrays.size() + 1);
         arrays.emplace_back();
     }
     arrayCount = handle + 1;
@@ -110,25 +153,45 @@ ArraySlot& Executor::writableArray(int32_t r, int lane) {
 }
 
 void Executor::reserveWords(ArraySlot& slot, uint64_t words) {
-    const uint64_t capacity = slot.capacity();
-    if (words <= capacity) {
-        return;
-    }
-    const uint64_t grown = std::max(words, capacity * 2);
-    charge((grown - capacity) * sizeof(uint32_t));
-    slot.reserve(grown);
+    reserveList(slot, words);
 }
 
 void Executor::addPrintLine(std::string_view line) {
-    charge(line.size() + kStringRecordBytes);
-    TrackedString copy(line);
-    printLines.push_back(std::move(copy));
+    reserveList(printLines, printLines.size() + 1);
+    charge(copyBytes(line.size()));
+    printLines.emplace_back(line);
+}
+
+void Executor::work(uint64_t units) {
+    steps_ = units > kMaxSteps ? kMaxSteps + 1 : steps_ + units;
+    if (steps_ >= checkAt_) {
+        checkSteps();
+    }
+}
+
+void Executor::checkSteps() {
+    if (steps_ > kMaxSteps) {
+        throw CookError{"Wrangle program stopped: too many steps in one batch (endless loop?)"};
+    }
+    if (steps_ >= nextCancelCheck_) {
+        nextCancelCheck_ = steps_ + kCancelCheckSteps;
+        // Another batch of the same parallel run stopped: this one ends too.
+        if (tbb::is_current_task_group_canceling()) {
+            throw CookError{"Wrangle program stopped: another batch of the run stopped"};
+        }
+        if (context && context->stopRequested()) {
+            throw CookError{"Wrangle program stopped: the cook was interrupted"};
+        }
+    }
+    checkAt_ = std::min(nextCancelCheck_, kMaxSteps + 1);
 }
 
 void Executor::run(int n) {
     laneCount = std::clamp(n, 0, kLanes);
     kernelLanes = (laneCount + 63) / 64 * 64;
     steps_ = 0;
+    nextCancelCheck_ = kCancelCheckSteps;
+    checkAt_ = kCancelCheckSteps;
     if (n <= 0) {
         return;
     }
@@ -137,47 +200,36 @@ void Executor::run(int n) {
     const KernelFn* table = kernels();
     const Instr* code = program->instrs.data();
     const size_t lanes = static_cast<size_t>(kernelLanes);
-    uint64_t steps = 0;
-    uint64_t nextCancelCheck = kCancelCheckSteps;
+    const uint64_t callSteps = static_cast<uint64_t>(laneCount) * kCallLaneSteps;
     int32_t pc = 0;
     for (;;) {
         const Instr& in = code[pc];
         switch (static_cast<Op>(in.kind)) {
             case Op::Kernel:
                 table[in.kernel](reg(in.dst), reg(in.a), reg(in.b), reg(in.c), lanes);
-                steps += lanes;
+                steps_ += lanes;
                 ++pc;
                 break;
             case Op::Jump:
                 pc = in.target;
-                steps += 1;
+                steps_ += 1;
                 break;
             case Op::JumpIfNone:
                 pc = anyLane(reg(in.a), static_cast<size_t>(laneCount)) ? pc + 1 : in.target;
-                steps += 1;
+                steps_ += 1;
                 break;
             case Op::Call: {
                 const CallDesc& call = program->calls[in.target];
+                work(callSteps);
                 call.fn(*this, call);
-                steps += static_cast<uint64_t>(laneCount);
                 ++pc;
                 break;
             }
             case Op::End:
-                steps_ = steps;
                 return;
         }
-        if (steps > kMaxSteps) {
-            steps_ = steps;
-            throw CookError{"Wrangle program stopped: too many steps in one batch (endless loop?)"};
-        }
-        // Another batch of the same parallel run stopped: this one ends too.
-        if (steps >= nextCancelCheck) {
-            nextCancelCheck = steps + kCancelCheckSteps;
-            if (tbb::is_current_task_group_canceling()) {
-                steps_ = steps;
-                throw CookError{"Wrangle program stopped: another batch of the run stopped"};
-            }
+        if (steps_ >= checkAt_) {
+            checkSteps();
         }
     }
 }

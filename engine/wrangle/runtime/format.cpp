@@ -10,6 +10,7 @@
 #include "wrangle/runtime/c_locale.h"
 #include "wrangle/runtime/executor.h"
 #include "wrangle/runtime/rt_lanes.h"
+#include "wrangle/runtime/scratch_text.h"
 
 namespace zv::wrangle {
 
@@ -21,8 +22,8 @@ using rt::laneWord;
 
 constexpr int kMaxFieldNumber = 4096;
 constexpr size_t kScalarBuffer = 128;
-// The budget is asked again each time a text grows by this much.
-constexpr size_t kGrowthCheck = 1 << 20;
+// A string conversion keeps at most the string and this many bytes more.
+constexpr size_t kStringSlack = 63;
 
 bool isFlagOrNumber(char ch) {
     return ch == ' ' || ch == '#' || ch == '*' || ch == '+' || ch == '-' || ch == '.' ||
@@ -36,6 +37,9 @@ bool isIntegerConversion(char ch) {
 }
 bool isFloatConversion(char ch) {
     return std::strchr("fFeEgGaA", ch) != nullptr && ch != '\0';
+}
+bool isKnownConversion(char ch) {
+    return isIntegerConversion(ch) || isFloatConversion(ch) || ch == 's';
 }
 
 // "%" and the conversion as the C library may see it: flags, widths and precisions
@@ -77,64 +81,68 @@ int64_t integerValue(bool isInt, uint32_t bits) {
     return static_cast<int64_t>(f);
 }
 
-void appendNumber(TrackedString& out, std::string_view spec, char conversion, bool isInt, uint32_t bits) {
-    formatScalar(out, spec, conversion == 's' ? 'g' : conversion, isInt, bits);
+void appendNumber(ScratchText& out, Executor& ex, std::string_view spec, char conversion, bool isInt,
+                  uint32_t bits) {
+    formatScalar(out, ex, spec, conversion == 's' ? 'g' : conversion, isInt, bits);
 }
 
-void appendComponents(TrackedString& out, std::string_view spec, char conversion, const uint32_t* words,
-                      size_t stride, int count) {
-    out += '{';
+void appendComponents(ScratchText& out, Executor& ex, std::string_view spec, char conversion,
+                      const uint32_t* words, size_t stride, int count) {
+    out.push_back('{');
     for (int c = 0; c < count; ++c) {
         if (c > 0) {
-            out += ',';
+            out.push_back(',');
         }
-        appendNumber(out, spec, conversion, false, words[c * stride]);
+        appendNumber(out, ex, spec, conversion, false, words[c * stride]);
     }
-    out += '}';
+    out.push_back('}');
 }
 
-// A string through "%<spec>s", at most its length plus 63 bytes.
-void appendString(TrackedString& out, Executor& ex, std::string_view spec, const TrackedString& text) {
+// A string through "%<spec>s", at most its length plus 63 bytes, written
+// straight into the output.
+void appendString(ScratchText& out, Executor& ex, std::string_view spec, const TrackedString& text) {
+    ex.work(text.size());
     if (spec.empty()) {
-        ex.ensureFits(out.size() + text.size());
-        out += text;
+        out.append(text);
         return;
     }
     const std::string format = cFormat(spec) + "s";
-    std::string buffer(text.size() + 64, '\0');
-    const int written = std::snprintf(buffer.data(), buffer.size(), format.c_str(), text.c_str());
-    const size_t kept = std::min<size_t>(written > 0 ? static_cast<size_t>(written) : 0, buffer.size() - 1);
-    ex.ensureFits(out.size() + kept);
-    out.append(buffer.data(), kept);
+    const size_t start = out.size();
+    const size_t room = text.size() + kStringSlack + 1;
+    char* buffer = out.extend(room);
+    const int written = std::snprintf(buffer, room, format.c_str(), text.c_str());
+    const size_t kept = std::min<size_t>(written > 0 ? static_cast<size_t>(written) : 0, room - 1);
+    ex.work(kept);
+    out.truncate(start + kept);
 }
 
-void appendArray(TrackedString& out, Executor& ex, std::string_view spec, char conversion, BaseType element,
+void appendArray(ScratchText& out, Executor& ex, std::string_view spec, char conversion, BaseType element,
                  int32_t handle) {
-    out += '{';
+    out.push_back('{');
     const ArraySlot* slot = ex.array(handle);
     const size_t n = static_cast<size_t>(componentCount(element));
     if (slot && n > 0) {
         const size_t count = slot->size() / n;
         for (size_t e = 0; e < count; ++e) {
             if (e > 0) {
-                out += ", ";
+                out.append(", ");
             }
             const uint32_t* words = slot->data() + e * n;
             if (element == BaseType::String) {
                 const TrackedString& text = ex.strings.get(static_cast<int32_t>(words[0]));
-                ex.ensureFits(out.size() + text.size());
-                out += text;
+                ex.work(text.size());
+                out.append(text);
             } else if (n == 1) {
-                appendNumber(out, spec, conversion, element == BaseType::Int, words[0]);
+                appendNumber(out, ex, spec, conversion, element == BaseType::Int, words[0]);
             } else {
-                appendComponents(out, spec, conversion, words, 1, static_cast<int>(n));
+                appendComponents(out, ex, spec, conversion, words, 1, static_cast<int>(n));
             }
         }
     }
-    out += '}';
+    out.push_back('}');
 }
 
-void appendArgument(TrackedString& out, Executor& ex, std::string_view spec, char conversion, int32_t reg,
+void appendArgument(ScratchText& out, Executor& ex, std::string_view spec, char conversion, int32_t reg,
                     Type type, int lane) {
     if (reg < 0) {
         return;
@@ -147,7 +155,7 @@ void appendArgument(TrackedString& out, Executor& ex, std::string_view spec, cha
     switch (base) {
         case BaseType::Int:
         case BaseType::Float:
-            appendNumber(out, spec, conversion, base == BaseType::Int, laneWord(ex, reg, lane));
+            appendNumber(out, ex, spec, conversion, base == BaseType::Int, laneWord(ex, reg, lane));
             break;
         case BaseType::String:
             appendString(out, ex, spec, laneString(ex, reg, lane));
@@ -156,7 +164,7 @@ void appendArgument(TrackedString& out, Executor& ex, std::string_view spec, cha
             break;
         default:
             if (componentCount(base) > 0) {
-                appendComponents(out, spec, conversion, ex.reg(reg) + lane, Executor::kLanes,
+                appendComponents(out, ex, spec, conversion, ex.reg(reg) + lane, Executor::kLanes,
                                  componentCount(base));
             }
             break;
@@ -165,7 +173,8 @@ void appendArgument(TrackedString& out, Executor& ex, std::string_view spec, cha
 
 }  // namespace
 
-void formatScalar(TrackedString& out, std::string_view spec, char conversion, bool isInt, uint32_t bits) {
+void formatScalar(ScratchText& out, Executor& ex, std::string_view spec, char conversion, bool isInt,
+                  uint32_t bits) {
     const bool integer = isIntegerConversion(conversion);
     if (!integer && !isFloatConversion(conversion)) {
         return;
@@ -192,28 +201,30 @@ void formatScalar(TrackedString& out, std::string_view spec, char conversion, bo
             written = std::snprintf(buffer, sizeof buffer, format.c_str(), value);
         }
     }
+    // The C library writes the whole text, also the part that is cut.
+    ex.work(rt::kConversionSteps + static_cast<uint64_t>(std::max(written, 0)) * rt::kCharacterSteps);
     if (written > 0) {
-        out.append(buffer, std::min<size_t>(static_cast<size_t>(written), kScalarBuffer - 1));
+        out.append(
+            std::string_view(buffer, std::min<size_t>(static_cast<size_t>(written), kScalarBuffer - 1)));
     }
 }
 
-void formatPrintf(TrackedString& out, Executor& ex, const CallDesc& call, int k, int lane) {
+void formatPrintf(ScratchText& out, Executor& ex, const CallDesc& call, int k, int lane,
+                  OtherConversions others) {
     out.clear();
     const TrackedString& fmt = rt::laneString(ex, rt::operandReg(call, static_cast<size_t>(k)), lane);
+    ex.work(fmt.size());
     size_t next = static_cast<size_t>(k) + 1;
-    size_t checked = 0;
     size_t p = 0;
     while (p < fmt.size()) {
-        if (out.size() > checked + kGrowthCheck) {
-            ex.ensureFits(out.size());
-            checked = out.size();
-        }
         if (fmt[p] != '%') {
-            out += fmt[p++];
+            const size_t end = std::min(fmt.find('%', p), fmt.size());
+            out.append(std::string_view(fmt).substr(p, end - p));
+            p = end;
             continue;
         }
         if (p + 1 < fmt.size() && fmt[p + 1] == '%') {
-            out += '%';
+            out.push_back('%');
             p += 2;
             continue;
         }
@@ -225,8 +236,13 @@ void formatPrintf(TrackedString& out, Executor& ex, const CallDesc& call, int k,
             ++q;
         }
         if (q >= fmt.size()) {
-            out.append(fmt, p, std::string::npos);
+            out.append(std::string_view(fmt).substr(p));
             break;
+        }
+        if (others == OtherConversions::Literal && !isKnownConversion(fmt[q])) {
+            out.append(std::string_view(fmt).substr(p, q + 1 - p));
+            p = q + 1;
+            continue;
         }
         std::string spec;
         for (size_t i = p + 1; i < q; ++i) {

@@ -1,6 +1,8 @@
 #include "wrangle/runtime/point_tree.h"
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_invoke.h>
+#include <tbb/parallel_reduce.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
@@ -82,23 +84,39 @@ void fillTree(const geo::Detail& detail, std::string_view attribute, std::string
 
 }  // namespace
 
-void PointTree::build(int32_t lo, int32_t hi) {
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    while (hi - lo > 1) {
-        float low[3] = {inf, inf, inf};
-        float high[3] = {-inf, -inf, -inf};
-        for (int32_t i = lo; i < hi; ++i) {
+Bounds PointTree::bounds(int32_t lo, int32_t hi) const {
+    const auto scan = [&](const tbb::blocked_range<int32_t>& range, Bounds b) {
+        for (int32_t i = range.begin(); i < range.end(); ++i) {
             const float* c = coords.data() + static_cast<size_t>(order[static_cast<size_t>(i)]) * 3;
             for (int k = 0; k < 3; ++k) {
-                if (c[k] < low[k]) {
-                    low[k] = c[k];
+                if (c[k] < b.low[k]) {
+                    b.low[k] = c[k];
                 }
-                if (c[k] > high[k]) {
-                    high[k] = c[k];
+                if (c[k] > b.high[k]) {
+                    b.high[k] = c[k];
                 }
             }
         }
-        const float extent[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+        return b;
+    };
+    if (hi - lo <= kSerialSlots) {
+        return scan(tbb::blocked_range<int32_t>(lo, hi), Bounds{});
+    }
+    // Smallest and largest are the same in any grouping: the same bounds at any thread count.
+    return tbb::parallel_reduce(tbb::blocked_range<int32_t>(lo, hi, kSerialSlots), Bounds{}, scan,
+                                [](Bounds a, const Bounds& b) {
+                                    for (int k = 0; k < 3; ++k) {
+                                        a.low[k] = b.low[k] < a.low[k] ? b.low[k] : a.low[k];
+                                        a.high[k] = b.high[k] > a.high[k] ? b.high[k] : a.high[k];
+                                    }
+                                    return a;
+                                });
+}
+
+void PointTree::build(int32_t lo, int32_t hi) {
+    while (hi - lo > 1) {
+        const Bounds b = bounds(lo, hi);
+        const float extent[3] = {b.high[0] - b.low[0], b.high[1] - b.low[1], b.high[2] - b.low[2]};
         int axis = extent[1] > extent[0] ? 1 : 0;
         if (extent[2] > extent[axis]) {
             axis = 2;
@@ -117,10 +135,10 @@ void PointTree::build(int32_t lo, int32_t hi) {
     }
 }
 
-void PointTree::query(int32_t lo, int32_t hi, const float* position, int32_t maxPoints, PointHits& results,
-                      float radius, float slack, float weight) const {
+uint64_t PointTree::query(int32_t lo, int32_t hi, const float* position, int32_t maxPoints,
+                          PointHits& results, float radius, float slack, float weight) const {
     if (lo >= hi) {
-        return;
+        return 0;
     }
     const int32_t mid = lo + (hi - lo) / 2;
     const int32_t s = order[static_cast<size_t>(mid)];
@@ -141,43 +159,51 @@ void PointTree::query(int32_t lo, int32_t hi, const float* position, int32_t max
         }
     }
     if (hi - lo == 1) {
-        return;
+        return 1;
     }
     const int axis = splitAxis[static_cast<size_t>(mid)];
     const float delta = position[axis] - c[axis];
     // A NaN coordinate orders after every number, so the numbers lie on the left.
     const bool nearLeft = !(delta > 0);
+    uint64_t visited = 1;
     if (nearLeft) {
-        query(lo, mid, position, maxPoints, results, radius, slack, weight);
+        visited += query(lo, mid, position, maxPoints, results, radius, slack, weight);
     } else {
-        query(mid + 1, hi, position, maxPoints, results, radius, slack, weight);
+        visited += query(mid + 1, hi, position, maxPoints, results, radius, slack, weight);
     }
     const float bound =
         results.size() < static_cast<size_t>(maxPoints) ? radius : std::min(radius, results.front().distance);
     if (bound >= std::fabs(delta) - slack) {
         if (nearLeft) {
-            query(mid + 1, hi, position, maxPoints, results, radius, slack, weight);
+            visited += query(mid + 1, hi, position, maxPoints, results, radius, slack, weight);
         } else {
-            query(lo, mid, position, maxPoints, results, radius, slack, weight);
+            visited += query(lo, mid, position, maxPoints, results, radius, slack, weight);
         }
     }
+    return visited;
 }
 
-void PointTree::search(const float* position, int32_t maxPoints, float radius, float slack, float weight,
-                       PointHits& results) const {
+uint64_t PointTree::search(const float* position, int32_t maxPoints, float radius, float slack, float weight,
+                           PointHits& results) const {
     results.clear();
     // A NaN position is at a NaN distance from every point.
     if (maxPoints <= 0 || size() == 0 || std::isnan(position[0]) || std::isnan(position[1]) ||
         std::isnan(position[2])) {
-        return;
+        return 0;
     }
     results.reserve(static_cast<size_t>(std::min(maxPoints, size())));
-    query(0, size(), position, maxPoints, results, radius, slack, weight);
+    const uint64_t visited = query(0, size(), position, maxPoints, results, radius, slack, weight);
     std::sort(results.begin(), results.end(), hitBefore);
+    return visited;
+}
+
+uint64_t PointTree::bytes() const {
+    return coords.capacity() * sizeof(float) + radii.capacity() * sizeof(float) +
+           pointIds.capacity() * sizeof(int32_t) + order.capacity() * sizeof(int32_t) + splitAxis.capacity();
 }
 
 const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std::string_view pattern,
-                               std::string_view radiusAttribute) {
+                               std::string_view radiusAttribute, bool* built) {
     TrackedString key(attribute);
     key.push_back('\n');
     key.append(pattern);
@@ -185,6 +211,9 @@ const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std:
     key.append(radiusAttribute);
     const std::lock_guard<std::mutex> lock(cache.treeMutex);
     const auto found = cache.trees.find(key);
+    if (built) {
+        *built = found == cache.trees.end();
+    }
     if (found != cache.trees.end()) {
         return *found->second;
     }
@@ -193,9 +222,9 @@ const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std:
     // this thread does not pick up a batch that waits for this lock.
     tbb::this_task_arena::isolate(
         [&] { fillTree(*cache.detail, attribute, pattern, radiusAttribute, *tree); });
-    const PointTree& built = *tree;
+    const PointTree& made = *tree;
     cache.trees.emplace(std::move(key), std::move(tree));
-    return built;
+    return made;
 }
 
 }  // namespace zv::wrangle::rt

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "core/memory_tracker.h"
@@ -26,6 +27,15 @@ inline bool hitBefore(const PointHit& a, const PointHit& b) {
 
 using PointHits = TrackedVector<PointHit>;
 
+// The smallest and largest coordinates of a range of slots; a range without
+// numbers keeps the infinities.
+struct Bounds {
+    float low[3] = {kInfinity, kInfinity, kInfinity};
+    float high[3] = {-kInfinity, -kInfinity, -kInfinity};
+
+    static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+};
+
 class PointTree {
 public:
     int32_t size() const { return static_cast<int32_t>(pointIds.size()); }
@@ -36,12 +46,18 @@ public:
     // Offers the slots of [lo, hi) to results, a max-heap under hitBefore of
     // at most maxPoints hits within radius. A slot's distance is its
     // distance to position less its radius times weight; slack widens the
-    // pruning of far sides by the largest such reduction.
-    void query(int32_t lo, int32_t hi, const float* position, int32_t maxPoints, PointHits& results,
-               float radius, float slack, float weight) const;
-    // The best hits over the whole tree, sorted nearest first.
-    void search(const float* position, int32_t maxPoints, float radius, float slack, float weight,
-                PointHits& results) const;
+    // pruning of far sides by the largest such reduction. Returns the slots
+    // visited.
+    uint64_t query(int32_t lo, int32_t hi, const float* position, int32_t maxPoints, PointHits& results,
+                   float radius, float slack, float weight) const;
+    // The best hits over the whole tree, sorted nearest first; returns the
+    // slots visited.
+    uint64_t search(const float* position, int32_t maxPoints, float radius, float slack, float weight,
+                    PointHits& results) const;
+    // The bounds of the slots at order[lo, hi); large ranges in parallel.
+    Bounds bounds(int32_t lo, int32_t hi) const;
+    // Bytes of the tree's lists.
+    uint64_t bytes() const;
 
     // x, y, z per slot.
     TrackedVector<float> coords;
@@ -59,8 +75,9 @@ public:
 // positioned by the point attribute named attribute, with radii from
 // radiusAttribute (none when empty). Built once per key under the cache's
 // tree mutex; an unsuitable attribute or a failed pattern gives an empty
-// tree, which is kept as well.
+// tree, which is kept as well. built, when given, tells whether this call
+// built the tree.
 const PointTree& findPointTree(GeoCache& cache, std::string_view attribute, std::string_view pattern,
-                               std::string_view radiusAttribute);
+                               std::string_view radiusAttribute, bool* built = nullptr);
 
 }  // namespace zv::wrangle::rt

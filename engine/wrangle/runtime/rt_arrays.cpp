@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
-#include <vector>
 
 #include "wrangle/runtime/rt_lanes.h"
 #include "wrangle/runtime/runtime.h"
@@ -44,20 +43,34 @@ void readValue(const Executor& ex, int32_t reg, int lane, const Element& e, uint
 
 // Grows or shrinks to count elements, new ones holding the zero value.
 void resizeElements(Executor& ex, ArraySlot& slot, const Element& e, uint64_t count) {
-    const uint64_t words = count * e.n;
+    const uint64_t words = count > UINT64_MAX / std::max<size_t>(e.n, 1) ? UINT64_MAX : count * e.n;
+    ex.work(words > slot.size() ? words - slot.size() : 0);
     ex.reserveWords(slot, words);
     slot.resize(words, e.zero());
 }
 
-bool equalElement(const Executor& ex, const Element& e, const uint32_t* a, const uint32_t* b) {
+// Strings compare by content, counting the bytes compared.
+bool equalElement(Executor& ex, const Element& e, const uint32_t* a, const uint32_t* b) {
     if (e.base == BaseType::String) {
-        return ex.strings.get(static_cast<int32_t>(a[0])) == ex.strings.get(static_cast<int32_t>(b[0]));
+        const std::string_view x = ex.strings.get(static_cast<int32_t>(a[0]));
+        const std::string_view y = ex.strings.get(static_cast<int32_t>(b[0]));
+        if (x.size() != y.size()) {
+            return false;
+        }
+        ex.work(x.size());
+        return x == y;
     }
     return std::equal(a, a + e.n, b);
 }
 
-int64_t findElement(const Executor& ex, const Element& e, const ArraySlot* slot, const uint32_t* value) {
+int64_t findElement(Executor& ex, const Element& e, const ArraySlot* slot, const uint32_t* value) {
     const size_t count = e.count(slot);
+    ex.work(count * kRecordSteps);
+    if (e.n == 1 && e.base != BaseType::String) {
+        const uint32_t* words = slot->data();
+        const uint32_t* at = std::find(words, words + count, value[0]);
+        return at == words + count ? -1 : at - words;
+    }
     for (size_t i = 0; i < count; ++i) {
         if (equalElement(ex, e, slot->data() + i * e.n, value)) {
             return static_cast<int64_t>(i);
@@ -99,8 +112,17 @@ bool elementLess(const Executor& ex, const Element& e, const uint32_t* a, const 
 }
 
 // The element indices in stable ascending order.
-void sortOrder(const Executor& ex, const Element& e, const ArraySlot* slot, TrackedVector<int32_t>& order) {
-    order.resize(e.count(slot));
+void sortOrder(Executor& ex, const Element& e, const ArraySlot* slot, TrackedVector<int32_t>& order) {
+    const uint64_t count = e.count(slot);
+    // About count log2(count) comparisons; strings compare their bytes too.
+    uint64_t bytes = 0;
+    if (e.base == BaseType::String) {
+        for (uint64_t i = 0; i < count; ++i) {
+            bytes += ex.strings.get(static_cast<int32_t>((*slot)[i])).size();
+        }
+    }
+    ex.work((count * kRecordSteps + bytes) * static_cast<uint64_t>(std::bit_width(count)));
+    order.resize(count);
     for (size_t i = 0; i < order.size(); ++i) {
         order[i] = static_cast<int32_t>(i);
     }
@@ -141,6 +163,7 @@ void arrBuild(Executor& ex, const CallDesc& call) {
     const size_t k = call.regs.empty() ? 0 : call.regs.size() - 1;
     forActiveLanes(ex, [&](int lane) {
         ArraySlot& slot = newResultArray(ex, result, lane);
+        ex.work(k * e.n);
         ex.reserveWords(slot, k * e.n);
         for (size_t j = 0; j < k; ++j) {
             const int32_t reg = operandReg(call, j + 1);
@@ -171,6 +194,7 @@ void arrCopy(Executor& ex, const CallDesc& call) {
         }
         ArraySlot& target = ex.writableArray(dst, lane);
         source = ex.array(s);
+        ex.work(source->size());
         ex.reserveWords(target, source->size());
         target.assign(source->begin(), source->end());
     });
@@ -221,21 +245,29 @@ void arrPush(Executor& ex, const CallDesc& call) {
     if (a < 0) {
         return;
     }
-    TrackedVector<uint32_t> words;
+    uint32_t words[16];
     forActiveLanes(ex, [&](int lane) {
         ArraySlot& slot = ex.writableArray(a, lane);
-        if (call.cls == 1) {
-            const ArraySlot* other = ex.array(laneInt(ex, value, lane));
-            if (!other) {
-                return;
-            }
-            words.assign(other->begin(), other->end());
-        } else {
-            words.resize(e.n);
-            readValue(ex, value, lane, e, words.data());
+        if (call.cls != 1) {
+            readValue(ex, value, lane, e, words);
+            ex.work(e.n);
+            ex.reserveWords(slot, slot.size() + e.n);
+            slot.insert(slot.end(), words, words + e.n);
+            return;
         }
-        ex.reserveWords(slot, slot.size() + words.size());
-        slot.insert(slot.end(), words.begin(), words.end());
+        const int32_t otherHandle = laneInt(ex, value, lane);
+        const ArraySlot* other = ex.array(otherHandle);
+        if (!other) {
+            return;
+        }
+        // Appended in place, also when the array is appended to itself.
+        const size_t before = slot.size();
+        const size_t added = other->size();
+        ex.work(added);
+        ex.reserveWords(slot, before + added);
+        other = ex.array(otherHandle);
+        slot.resize(before + added);
+        std::copy_n(other->data(), added, slot.data() + before);
     });
 }
 
@@ -252,6 +284,7 @@ void arrPop(Executor& ex, const CallDesc& call) {
             return;
         }
         const auto first = slot->begin() + static_cast<ptrdiff_t>(static_cast<size_t>(i) * e.n);
+        ex.work(slot->size() - static_cast<size_t>(i) * e.n);
         writeValue(ex, result, lane, e, &*first);
         slot->erase(first, first + static_cast<ptrdiff_t>(e.n));
     });
@@ -276,6 +309,7 @@ void arrInsert(Executor& ex, const CallDesc& call) {
             resizeElements(ex, slot, e, static_cast<uint64_t>(i));
         }
         readValue(ex, value, lane, e, words.data());
+        ex.work(slot.size() + e.n);
         ex.reserveWords(slot, slot.size() + e.n);
         slot.insert(slot.begin() + static_cast<ptrdiff_t>(static_cast<size_t>(i) * e.n), words.begin(),
                     words.end());
@@ -292,6 +326,7 @@ void arrRemoveValue(Executor& ex, const CallDesc& call) {
         const int64_t at = e.n > 0 ? findElement(ex, e, slot, words.data()) : -1;
         if (at >= 0) {
             const auto first = slot->begin() + static_cast<ptrdiff_t>(static_cast<size_t>(at) * e.n);
+            ex.work(slot->size());
             slot->erase(first, first + static_cast<ptrdiff_t>(e.n));
         }
         setLaneWord(ex, result, lane, at >= 0 ? 1u : 0u);
@@ -317,6 +352,7 @@ void arrReverse(Executor& ex, const CallDesc& call) {
         ArraySlot& target = newResultArray(ex, result, lane);
         const ArraySlot* source = ex.array(handle);
         const size_t count = e.count(source);
+        ex.work(count * e.n);
         ex.reserveWords(target, count * e.n);
         for (size_t i = count; i-- > 0;) {
             target.insert(target.end(), source->begin() + static_cast<ptrdiff_t>(i * e.n),
@@ -332,11 +368,19 @@ namespace {
 void sortedArray(Executor& ex, const CallDesc& call, bool indices) {
     const Element e(operandType(call, 1));
     const int32_t result = operandReg(call, 0), a = operandReg(call, 1);
-    TrackedVector<int32_t> order;
     forActiveLanes(ex, [&](int lane) {
         const int32_t handle = laneInt(ex, a, lane);
         ArraySlot& target = newResultArray(ex, result, lane);
         const ArraySlot* source = ex.array(handle);
+        // The index list and the sort's own buffer of as many indices.
+        const uint64_t scratch = 2 * blockBytes(e.count(source), sizeof(int32_t));
+        ex.charge(scratch);
+        struct Release {
+            Executor& ex;
+            uint64_t bytes;
+            ~Release() { ex.release(bytes); }
+        } release{ex, scratch};
+        TrackedVector<int32_t> order;
         sortOrder(ex, e, source, order);
         ex.reserveWords(target, order.size() * (indices ? 1 : e.n));
         for (const int32_t i : order) {
@@ -381,6 +425,7 @@ void arrReduce(Executor& ex, const CallDesc& call) {
     forActiveLanes(ex, [&](int lane) {
         const ArraySlot* slot = ex.array(laneInt(ex, a, lane));
         const size_t count = e.count(slot);
+        ex.work(count * e.n);
         for (size_t c = 0; c < e.n; ++c) {
             const int32_t reg = result >= 0 ? result + static_cast<int32_t>(c) : -1;
             if (count == 0) {

@@ -2,15 +2,15 @@
 // requests and takes errors and warnings; print lines stay in the executor.
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
+#include "nodes/params/numeric.h"
 #include "wrangle/runtime/format.h"
 #include "wrangle/runtime/geo_context.h"
 #include "wrangle/runtime/rt_lanes.h"
 #include "wrangle/runtime/runtime.h"
+#include "wrangle/runtime/scratch_text.h"
 
 namespace zv::wrangle::rt {
 
@@ -19,14 +19,6 @@ namespace {
 constexpr int kChannelComponents = 16;
 
 enum MessageKind { kError = 0, kWarning = 1, kPrint = 2 };
-
-// Truncated toward zero; outside the int32 range (NaN too) the smallest int32.
-int32_t channelInt(double v) {
-    if (!(v > -2147483649.0 && v < 2147483648.0)) {
-        return std::numeric_limits<int32_t>::min();
-    }
-    return static_cast<int32_t>(v);
-}
 
 }  // namespace
 
@@ -38,6 +30,7 @@ void chDynamic(Executor& ex, const CallDesc& call) {
         forActiveLanes(ex, [&](int lane) {
             value.clear();
             const TrackedString& text = laneString(ex, name, lane);
+            ex.work(kHostSteps + text.size());
             if (ex.context && !ex.context->channelString(text.data(), text.size(), value)) {
                 value.clear();
             }
@@ -53,11 +46,13 @@ void chDynamic(Executor& ex, const CallDesc& call) {
         double values[kChannelComponents] = {};
         if (ex.context) {
             const TrackedString& text = laneString(ex, name, lane);
+            ex.work(kHostSteps + text.size());
             ex.context->channelValue(text.data(), text.size(), values, n);
         }
         for (int k = 0; k < n; ++k) {
+            // Truncated toward zero and saturated, NaN giving 0.
             const uint32_t word = base == BaseType::Int
-                                      ? static_cast<uint32_t>(channelInt(values[k]))
+                                      ? static_cast<uint32_t>(params::toInt32(values[k]))
                                       : std::bit_cast<uint32_t>(static_cast<float>(values[k]));
             setLaneWord(ex, result + k, lane, word);
         }
@@ -75,6 +70,7 @@ void chRamp(Executor& ex, const CallDesc& call) {
         float values[4] = {};
         if (ex.context) {
             const TrackedString& text = laneString(ex, name, lane);
+            ex.work(kHostSteps + text.size());
             ex.context->rampValue(text.data(), text.size(), values, n, laneFloat(ex, position, lane));
         }
         for (int k = 0; k < n; ++k) {
@@ -84,7 +80,7 @@ void chRamp(Executor& ex, const CallDesc& call) {
 }
 
 void message(Executor& ex, const CallDesc& call) {
-    TrackedString text;
+    ScratchText text(ex);
     if (call.cls == kPrint) {
         forActiveLanes(ex, [&](int lane) {
             if (ex.printSuppressed ||
@@ -100,9 +96,12 @@ void message(Executor& ex, const CallDesc& call) {
     if (!ex.context) {
         return;
     }
+    // Errors and warnings show every conversion they cannot make as written.
     const uint8_t error = call.cls == kError ? 1 : 0;
     forActiveLanes(ex, [&](int lane) {
-        formatPrintf(text, ex, call, 0, lane);
+        formatPrintf(text, ex, call, 0, lane, OtherConversions::Literal);
+        // The host copies the text, hashes it and compares it with those it keeps.
+        ex.work(kHostSteps + 4 * text.size());
         ex.context->addMessage(error, text.data(), text.size());
     });
 }

@@ -3,9 +3,11 @@
 // which the host applies after the batches. Only handle 0 (the output
 // geometry) is edited; other handles make the lane's call a no-op.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <utility>
 
+#include "core/valid_name.h"
 #include "wrangle/runtime/geo_context.h"
 #include "wrangle/runtime/rt_geo_edits.h"
 #include "wrangle/runtime/rt_lanes.h"
@@ -17,22 +19,36 @@ namespace {
 
 enum Added { kPoints = 0, kPrims = 1, kVertices = 2 };
 
+// The hash node and bucket share of a name in the log's index.
+constexpr uint64_t kNameIndexBytes = 80;
+
 // Appends a record, counted against the run's memory budget first.
 template <class Vec, class Record>
 void keep(Executor& ex, Vec& list, Record&& record) {
-    ex.charge(sizeof(typename Vec::value_type));
+    ex.work(kRecordSteps);
+    ex.reserveList(list, list.size() + 1);
     list.push_back(std::forward<Record>(record));
 }
 
 // The name's index in the log; isNew tells whether it was appended.
 int32_t keepName(Executor& ex, std::string_view name, bool* isNew = nullptr) {
     GeoEdits& edits = ex.edits;
+    ex.work(name.size());
+    ex.reserveList(edits.names, edits.names.size() + 1);
+    // The list and the index each hold a copy of a new name.
+    const uint64_t bytes = 2 * copyBytes(name.size()) + kNameIndexBytes;
+    ex.charge(bytes);
     const size_t before = edits.names.size();
-    ex.ensureFits(name.size() + sizeof(TrackedString));
-    const int32_t index = edits.nameIndex(name);
+    int32_t index = 0;
+    try {
+        index = edits.nameIndex(name);
+    } catch (...) {
+        ex.release(bytes);
+        throw;
+    }
     const bool appended = edits.names.size() != before;
-    if (appended) {
-        ex.charge(name.size() + sizeof(TrackedString));
+    if (!appended) {
+        ex.release(bytes);
     }
     if (isNew) {
         *isNew = appended;
@@ -46,13 +62,15 @@ int32_t keepValue(Executor& ex, int32_t reg, Type type, int lane) {
     GeoEdits& edits = ex.edits;
     if (type == static_cast<Type>(BaseType::String)) {
         const TrackedString& text = laneString(ex, reg, lane);
-        ex.charge(text.size() + sizeof(TrackedString));
+        ex.work(text.size());
+        ex.reserveList(edits.stringValues, edits.stringValues.size() + 1);
+        ex.charge(copyBytes(text.size()));
         edits.stringValues.push_back(text);
         return static_cast<int32_t>(edits.stringValues.size() - 1);
     }
     const int32_t offset = static_cast<int32_t>(edits.values.size());
     const int n = registersOf(type);
-    ex.charge(static_cast<uint64_t>(n) * sizeof(uint32_t));
+    ex.reserveList(edits.values, edits.values.size() + static_cast<uint64_t>(n));
     for (int c = 0; c < n; ++c) {
         edits.values.push_back(laneWord(ex, reg >= 0 ? reg + c : -1, lane));
     }
@@ -75,6 +93,31 @@ int32_t nextNumber(Executor& ex, int32_t base, Added kind, int lane) {
     return static_cast<int32_t>(number);
 }
 
+// False for a name that attributes and groups cannot take; the run's host
+// then gets the error the compiler gives for such a name, once per call.
+class NameCheck {
+public:
+    explicit NameCheck(const CallDesc& call) : call_(call) {}
+
+    bool accepts(Executor& ex, std::string_view name) {
+        if (isValidName(name)) {
+            return true;
+        }
+        if (!reported_ && ex.context) {
+            reported_ = true;
+            const std::string text = "(" + std::to_string(call_.loc.line) + "," +
+                                     std::to_string(call_.loc.column) + ") Invalid arguments for function " +
+                                     call_.name + "()";
+            ex.context->addMessage(1, text.data(), text.size());
+        }
+        return false;
+    }
+
+private:
+    const CallDesc& call_;
+    bool reported_ = false;
+};
+
 // Attribute and group writes share their operands: geo, name, element,
 // vertex, value, mode.
 void logWrite(Executor& ex, const CallDesc& call, bool group) {
@@ -82,8 +125,9 @@ void logWrite(Executor& ex, const CallDesc& call, bool group) {
     const int32_t vertex = operandReg(call, 3), value = operandReg(call, 4), mode = operandReg(call, 5);
     const Type type = group ? static_cast<Type>(BaseType::Int) : operandType(call, 4);
     const uint8_t owner = ownerOfClass(call.cls);
+    NameCheck check(call);
     forActiveLanes(ex, [&](int lane) {
-        if (!editsOutput(ex, geo, lane)) {
+        if (!editsOutput(ex, geo, lane) || !check.accepts(ex, laneString(ex, name, lane))) {
             return;
         }
         GeoEdits::Write w;
@@ -127,14 +171,16 @@ void geoAddAttrib(Executor& ex, const CallDesc& call) {
     const int32_t value = operandReg(call, 3);
     const Type type = operandType(call, 3);
     const uint8_t owner = ownerOfClass(call.cls);
+    NameCheck check(call);
     forActiveLanes(ex, [&](int lane) {
         setLaneWord(ex, result, lane, 1u);
-        if (!editsOutput(ex, geo, lane)) {
+        if (!editsOutput(ex, geo, lane) || !check.accepts(ex, laneString(ex, name, lane))) {
             return;
         }
         bool newName = false;
         const int32_t nameIndex = keepName(ex, laneString(ex, name, lane), &newName);
         if (!newName) {
+            ex.work(ex.edits.attribAdds.size());
             for (const GeoEdits::AttribAdd& a : ex.edits.attribAdds) {
                 if (a.nameIndex == nameIndex && a.owner == owner) {
                     return;

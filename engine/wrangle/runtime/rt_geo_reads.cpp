@@ -95,6 +95,7 @@ void topologyList(Executor& ex, GeoCache& cache, int32_t code, int32_t number, A
             return;
         }
         const int32_t count = detail.primitiveInfo(number).vertexCount;
+        ex.work(static_cast<uint64_t>(std::max(count, 0)));
         ex.reserveWords(out, static_cast<uint64_t>(std::max(count, 0)));
         for (int32_t k = 0; k < count; ++k) {
             const int64_t v = primVertex(detail, number, k);
@@ -109,7 +110,9 @@ void topologyList(Executor& ex, GeoCache& cache, int32_t code, int32_t number, A
     }
     const int32_t begin = cache.pointVertexStart[static_cast<size_t>(number)];
     const int32_t end = cache.pointVertexStart[static_cast<size_t>(number) + 1];
-    ex.reserveWords(out, static_cast<uint64_t>(end - begin));
+    const auto count = static_cast<uint64_t>(end - begin);
+    ex.work(code == 2 ? count * kRecordSteps * static_cast<uint64_t>(std::bit_width(count)) : count);
+    ex.reserveWords(out, count);
     for (int32_t i = begin; i < end; ++i) {
         const int32_t v = cache.pointVertices[static_cast<size_t>(i)];
         if (code == 3) {
@@ -146,6 +149,7 @@ void geoHasAttrib(Executor& ex, const CallDesc& call) {
     const int32_t name = operandReg(call, 2);
     forActiveLanes(ex, [&](int lane) {
         const GeoCache* cache = inputGeoCache(ex, laneInt(ex, input, lane));
+        ex.work(kHostSteps + laneString(ex, name, lane).size());
         const bool has = cache && cache->detail->findAttribute(ownerOf(call.cls), laneString(ex, name, lane));
         setLaneWord(ex, result, lane, has ? 1u : 0u);
     });
@@ -158,6 +162,7 @@ void geoInGroup(Executor& ex, const CallDesc& call) {
     const int32_t element = operandReg(call, 3);
     forActiveLanes(ex, [&](int lane) {
         const GeoCache* cache = inputGeoCache(ex, laneInt(ex, input, lane));
+        ex.work(kHostSteps + laneString(ex, name, lane).size());
         const geo::ElementGroup* group =
             cache ? findGroup(*cache->detail, call.cls, laneString(ex, name, lane)) : nullptr;
         const int32_t e = laneInt(ex, element, lane);
@@ -172,6 +177,7 @@ void geoGroupCount(Executor& ex, const CallDesc& call) {
     const int32_t name = operandReg(call, 2);
     forActiveLanes(ex, [&](int lane) {
         const GeoCache* cache = inputGeoCache(ex, laneInt(ex, input, lane));
+        ex.work(kHostSteps + laneString(ex, name, lane).size());
         geo::ElementGroup* group =
             cache ? findGroup(*cache->detail, call.cls, laneString(ex, name, lane)) : nullptr;
         // Every thread computes the same count, so filling the cache races harmlessly.

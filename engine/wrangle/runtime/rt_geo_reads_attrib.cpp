@@ -114,10 +114,12 @@ void geoAttrib(Executor& ex, const CallDesc& call) {
         const int32_t in = laneInt(ex, input, lane);
         const std::string_view name =
             call.nameIsOperand != 0 ? std::string_view(laneString(ex, nameOperand, lane)) : call.name;
+        ex.work(kReadSteps + name.size());
         if (!looked || in != lastInput || name != lastName) {
             looked = true;
             lastInput = in;
             lastName.assign(name);
+            ex.work(kHostSteps);
             lookup.find(inputGeoCache(ex, in), call.cls, name);
             haveText = false;
         }

@@ -37,6 +37,19 @@ inline const TrackedString& laneString(const Executor& ex, int32_t reg, int lane
     return ex.strings.get(reg >= 0 ? laneInt(ex, reg, lane) : -1);
 }
 
+// Work of runtime calls in steps, a step being about what a kernel spends on
+// one lane; the executor counts kCallLaneSteps per lane of every call, and
+// a call counts with Executor::work what a lane costs beyond that. Bytes
+// read, compared or written and array words touched count one step each.
+inline constexpr uint64_t kStringSteps = 256;      // a new string, besides its bytes
+inline constexpr uint64_t kConversionSteps = 512;  // one number through the C library
+inline constexpr uint64_t kCharacterSteps = 64;    // each character that conversion writes
+inline constexpr uint64_t kHostSteps = 1024;       // a channel, ramp or message request
+inline constexpr uint64_t kRecordSteps = 16;       // an edit record or an element compared
+inline constexpr uint64_t kNoiseSteps = 128;       // one noise value
+inline constexpr uint64_t kReadSteps = 256;        // an attribute value read from an input
+inline constexpr uint64_t kVisitSteps = 64;        // a point a search looks at
+
 // f(lane) for every active lane below the lane count, in lane order.
 template <class F>
 void forActiveLanes(Executor& ex, F&& f) {

@@ -76,10 +76,12 @@ void noise(Executor& ex, const CallDesc& call) {
     const int argComponents = std::clamp(componentCount(baseTypeOf(operandType(call, 1))), 1, 4);
     const int kind = call.cls;
     if (kind != kSparse && kind != kAlligator && kind != kSimplex) {
+        ex.work(static_cast<uint64_t>(ex.kernelLanes) * static_cast<uint64_t>(components) * kNoiseSteps);
         perlinComponents(ex, result, components, arg, argComponents, kind == kSignedPerlin);
         return;
     }
     forActiveLanes(ex, [&](int lane) {
+        ex.work(static_cast<uint64_t>(components) * kNoiseSteps);
         math::Vec4f p;
         for (int c = 0; c < argComponents; ++c) {
             p[c] = laneFloat(ex, arg + c, lane);

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string_view>
 
+#include "core/detail.h"
 #include "wrangle/runtime/input_cache.h"
 #include "wrangle/runtime/point_tree.h"
 #include "wrangle/runtime/rt_lanes.h"
@@ -23,6 +24,26 @@ float searchRadius(float limit) {
     return limit >= kUnlimited ? std::numeric_limits<float>::infinity() : limit;
 }
 
+// The tree of an input for a key: a tree built here counts its memory
+// (kept until the executor dies) and the work of selecting and ordering the
+// input's points.
+const PointTree* lookUpTree(Executor& ex, int32_t input, std::string_view attribute, std::string_view pattern,
+                            std::string_view radiusAttribute) {
+    GeoCache* cache = inputGeoCache(ex, input);
+    if (!cache) {
+        return nullptr;
+    }
+    ex.work(kHostSteps + attribute.size() + pattern.size() + radiusAttribute.size());
+    bool built = false;
+    const PointTree& tree = findPointTree(*cache, attribute, pattern, radiusAttribute, &built);
+    if (built) {
+        const uint64_t points = static_cast<uint64_t>(cache->detail->pointCount());
+        ex.charge(tree.bytes());
+        ex.work((points + 1) * kRecordSteps * static_cast<uint64_t>(std::bit_width(points)));
+    }
+    return &tree;
+}
+
 void lanePosition(const Executor& ex, int32_t reg, int lane, float* out) {
     for (int k = 0; k < 3; ++k) {
         out[k] = laneFloat(ex, reg >= 0 ? reg + k : -1, lane);
@@ -37,20 +58,21 @@ public:
         : input_(operandReg(call, 1)), position_(operandReg(call, 2)), maxDist_(operandReg(call, 3)) {}
 
     // Sorted hits, null without geometry.
-    const PointHits* find(const Executor& ex, int lane, int32_t maxPoints) {
+    const PointHits* find(Executor& ex, int lane, int32_t maxPoints) {
         const int32_t input = laneInt(ex, input_, lane);
         if (!looked_ || input != lastInput_) {
             looked_ = true;
             lastInput_ = input;
-            GeoCache* cache = inputGeoCache(ex, input);
-            tree_ = cache ? &findPointTree(*cache, "P", {}, {}) : nullptr;
+            tree_ = lookUpTree(ex, input, "P", {}, {});
         }
         if (!tree_) {
             return nullptr;
         }
         float p[3];
         lanePosition(ex, position_, lane, p);
-        tree_->search(p, maxPoints, searchRadius(laneFloat(ex, maxDist_, lane)), 0, 0, hits_);
+        const uint64_t visited =
+            tree_->search(p, maxPoints, searchRadius(laneFloat(ex, maxDist_, lane)), 0, 0, hits_);
+        ex.work((visited + hits_.size()) * kVisitSteps);
         return &hits_;
     }
 
@@ -123,14 +145,14 @@ void geoPcFind(Executor& ex, const CallDesc& call) {
         const int32_t in = laneInt(ex, input, lane);
         const std::string_view texts[3] = {laneString(ex, group, lane), laneString(ex, channel, lane),
                                            laneString(ex, radiusChannel, lane)};
+        ex.work(texts[0].size() + texts[1].size() + texts[2].size());
         if (!looked || in != lastInput || texts[0] != last[0] || texts[1] != last[1] || texts[2] != last[2]) {
             looked = true;
             lastInput = in;
             for (int k = 0; k < 3; ++k) {
                 last[k].assign(texts[k]);
             }
-            GeoCache* cache = inputGeoCache(ex, in);
-            tree = cache ? &findPointTree(*cache, texts[1], texts[0], texts[2]) : nullptr;
+            tree = lookUpTree(ex, in, texts[1], texts[0], texts[2]);
         }
         if (!tree) {
             return;
@@ -139,8 +161,9 @@ void geoPcFind(Executor& ex, const CallDesc& call) {
         const float slack = std::fmax(weight, 0.0f) * tree->maxRadius;
         float p[3];
         lanePosition(ex, position, lane, p);
-        tree->search(p, laneInt(ex, maxPoints, lane), searchRadius(laneFloat(ex, radius, lane)), slack,
-                     weight, hits);
+        const uint64_t visited = tree->search(p, laneInt(ex, maxPoints, lane),
+                                              searchRadius(laneFloat(ex, radius, lane)), slack, weight, hits);
+        ex.work((visited + hits.size()) * kVisitSteps);
         appendPoints(ex, handle, hits);
         if (distanceHandle > 0) {
             ArraySlot& out = ex.arrays[static_cast<size_t>(distanceHandle)];

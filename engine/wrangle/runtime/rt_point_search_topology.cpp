@@ -20,7 +20,7 @@ constexpr int32_t kNeighbourCount = 1;
 
 // The points before and after point p along the primitives of its vertices,
 // in vertex order, without repeats and without p.
-void neighbours(GeoCache& cache, int32_t p, TrackedVector<int32_t>& list) {
+void neighbours(Executor& ex, GeoCache& cache, int32_t p, TrackedVector<int32_t>& list) {
     list.clear();
     cache.ensureTopology();
     if (p < 0 || static_cast<size_t>(p) + 1 >= cache.pointVertexStart.size()) {
@@ -32,6 +32,7 @@ void neighbours(GeoCache& cache, int32_t p, TrackedVector<int32_t>& list) {
             return;
         }
         const auto q = static_cast<int32_t>(detail.vertexPoint.get(v, 0));
+        ex.work(list.size());
         if (q != p && q >= 0 && q < detail.pointCount() &&
             std::find(list.begin(), list.end(), q) == list.end()) {
             list.push_back(q);
@@ -74,7 +75,7 @@ void geoNeighbours(Executor& ex, const CallDesc& call) {
     forActiveLanes(ex, [&](int lane) {
         list.clear();
         if (GeoCache* cache = inputGeoCache(ex, laneInt(ex, input, lane))) {
-            neighbours(*cache, laneInt(ex, point, lane), list);
+            neighbours(ex, *cache, laneInt(ex, point, lane), list);
         }
         if (call.cls == kNeighbourCount) {
             setLaneWord(ex, result, lane, static_cast<uint32_t>(list.size()));
@@ -83,6 +84,7 @@ void geoNeighbours(Executor& ex, const CallDesc& call) {
         const int32_t handle = ex.newArray();
         setLaneWord(ex, result, lane, static_cast<uint32_t>(handle));
         ArraySlot& out = ex.arrays[static_cast<size_t>(handle)];
+        ex.work(list.size());
         ex.reserveWords(out, list.size());
         out.assign(list.begin(), list.end());
     });
@@ -101,12 +103,16 @@ void geoExpandGroup(Executor& ex, const CallDesc& call) {
     forActiveLanes(ex, [&](int lane) {
         const int32_t in = laneInt(ex, input, lane);
         const std::string_view text = laneString(ex, pattern, lane);
+        ex.work(text.size());
         if (!looked || in != lastInput || text != lastPattern) {
             looked = true;
             lastInput = in;
             lastPattern.assign(text);
             list.clear();
             const GeoCache* cache = inputGeoCache(ex, in);
+            if (cache) {
+                ex.work(kHostSteps + static_cast<uint64_t>(cache->detail->attributes(owner).elementCount));
+            }
             if (cache && owner != geo::AttributeOwner::Detail &&
                 geo::parseElementPattern(*cache->detail, owner, text, selection, nullptr, nullptr)) {
                 selection.bits.forEachSetBit(0, selection.bits.size(),
@@ -116,6 +122,7 @@ void geoExpandGroup(Executor& ex, const CallDesc& call) {
         const int32_t handle = ex.newArray();
         setLaneWord(ex, result, lane, static_cast<uint32_t>(handle));
         ArraySlot& out = ex.arrays[static_cast<size_t>(handle)];
+        ex.work(list.size());
         ex.reserveWords(out, list.size());
         out.assign(list.begin(), list.end());
     });

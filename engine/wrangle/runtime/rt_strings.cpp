@@ -2,15 +2,16 @@
 // pool entries, one per active lane.
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "wrangle/runtime/c_locale.h"
 #include "wrangle/runtime/format.h"
 #include "wrangle/runtime/rt_lanes.h"
 #include "wrangle/runtime/runtime.h"
+#include "wrangle/runtime/scratch_text.h"
 
 namespace zv::wrangle::rt {
 
@@ -38,9 +39,22 @@ void setString(Executor& ex, int32_t reg, int lane, std::string_view text) {
     setLaneWord(ex, reg, lane, static_cast<uint32_t>(index));
 }
 
-// The text up to its first zero byte, as the C library reads it.
-TrackedString cText(const TrackedString& s) {
-    return TrackedString(s.c_str());
+void setString(Executor& ex, int32_t reg, int lane, ScratchText&& text) {
+    const int32_t index = ex.addString(std::move(text));
+    setLaneWord(ex, reg, lane, static_cast<uint32_t>(index));
+}
+
+// The first occurrence of needle in text at or after from, npos when there
+// is none; in time linear in the lengths.
+size_t findText(std::string_view text, std::string_view needle, size_t from) {
+    if (from > text.size()) {
+        return std::string_view::npos;
+    }
+    if (needle.empty()) {
+        return from;
+    }
+    const void* at = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    return at ? static_cast<size_t>(static_cast<const char*>(at) - text.data()) : std::string_view::npos;
 }
 
 }  // namespace
@@ -50,19 +64,21 @@ void strConcat(Executor& ex, const CallDesc& call) {
     forActiveLanes(ex, [&](int lane) {
         const TrackedString& left = laneString(ex, a, lane);
         const TrackedString& right = laneString(ex, b, lane);
-        ex.ensureFits(left.size() + right.size());
-        TrackedString joined;
+        ScratchText joined(ex);
         joined.reserve(left.size() + right.size());
-        joined += left;
-        joined += right;
-        setString(ex, result, lane, joined);
+        joined.append(left);
+        joined.append(right);
+        setString(ex, result, lane, std::move(joined));
     });
 }
 
 void strCompare(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0), a = operandReg(call, 1), b = operandReg(call, 2);
     forActiveLanes(ex, [&](int lane) {
-        const int order = compareBytes(laneString(ex, a, lane), laneString(ex, b, lane));
+        const std::string_view left = laneString(ex, a, lane);
+        const std::string_view right = laneString(ex, b, lane);
+        ex.work(std::min(left.size(), right.size()));
+        const int order = compareBytes(left, right);
         bool holds;
         switch (call.cls) {
             case 0:
@@ -115,10 +131,11 @@ void strIndex(Executor& ex, const CallDesc& call) {
 
 void strSprintf(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0);
-    TrackedString text;
+    // Built once per lane in one block, kept as an exact copy.
+    ScratchText text(ex);
     forActiveLanes(ex, [&](int lane) {
         formatPrintf(text, ex, call, 1, lane);
-        setString(ex, result, lane, text);
+        setString(ex, result, lane, std::string_view(text));
     });
 }
 
@@ -144,7 +161,9 @@ void strItoa(Executor& ex, const CallDesc& call) {
 void strAtoi(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0), s = operandReg(call, 1);
     forActiveLanes(ex, [&](int lane) {
-        const TrackedString text = cText(laneString(ex, s, lane));
+        // The C library reads the text up to its first zero byte.
+        const TrackedString& text = laneString(ex, s, lane);
+        ex.work(text.size());
         const long long value = strtoll_l(text.c_str(), nullptr, 10, params::cLocale());
         setLaneWord(ex, result, lane, static_cast<uint32_t>(static_cast<uint64_t>(value)));
     });
@@ -153,7 +172,8 @@ void strAtoi(Executor& ex, const CallDesc& call) {
 void strAtof(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0), s = operandReg(call, 1);
     forActiveLanes(ex, [&](int lane) {
-        const TrackedString text = cText(laneString(ex, s, lane));
+        const TrackedString& text = laneString(ex, s, lane);
+        ex.work(text.size());
         const double value = strtod_l(text.c_str(), nullptr, params::cLocale());
         setLaneWord(ex, result, lane, std::bit_cast<uint32_t>(static_cast<float>(value)));
     });
@@ -162,7 +182,10 @@ void strAtof(Executor& ex, const CallDesc& call) {
 void strCase(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0), s = operandReg(call, 1);
     forActiveLanes(ex, [&](int lane) {
-        TrackedString text = laneString(ex, s, lane);
+        const int32_t index = ex.addString(laneString(ex, s, lane));
+        setLaneWord(ex, result, lane, static_cast<uint32_t>(index));
+        TrackedString& text = ex.strings.items[static_cast<size_t>(index)];
+        ex.work(text.size());
         if (call.cls == 2) {
             std::reverse(text.begin(), text.end());
         } else {
@@ -174,7 +197,6 @@ void strCase(Executor& ex, const CallDesc& call) {
                 }
             }
         }
-        setString(ex, result, lane, text);
     });
 }
 
@@ -183,6 +205,7 @@ void strStartsEnds(Executor& ex, const CallDesc& call) {
     forActiveLanes(ex, [&](int lane) {
         const std::string_view text = laneString(ex, s, lane);
         const std::string_view part = laneString(ex, affix, lane);
+        ex.work(part.size());
         const bool holds = call.cls == 0 ? text.starts_with(part) : text.ends_with(part);
         setLaneWord(ex, result, lane, holds ? 1u : 0u);
     });
@@ -193,7 +216,8 @@ void strFind(Executor& ex, const CallDesc& call) {
     forActiveLanes(ex, [&](int lane) {
         const std::string_view text = laneString(ex, s, lane);
         const std::string_view needle = laneString(ex, t, lane);
-        const size_t at = text.find(needle);
+        ex.work(text.size() + needle.size());
+        const size_t at = findText(text, needle, 0);
         const int64_t found =
             at == std::string_view::npos ? -static_cast<int64_t>(text.size()) - 1 : static_cast<int64_t>(at);
         setLaneWord(ex, result, lane, static_cast<uint32_t>(found));
@@ -204,19 +228,31 @@ void strReplace(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0), s = operandReg(call, 1);
     const int32_t from = operandReg(call, 2), to = operandReg(call, 3);
     forActiveLanes(ex, [&](int lane) {
-        TrackedString text = laneString(ex, s, lane);
+        const std::string_view text = laneString(ex, s, lane);
         const std::string_view old = laneString(ex, from, lane);
         const std::string_view replacement = laneString(ex, to, lane);
-        if (!old.empty()) {
-            for (size_t p = text.find(old); p != TrackedString::npos; p = text.find(old, p)) {
-                if (replacement.size() > old.size()) {
-                    ex.ensureFits(text.size() + replacement.size() - old.size());
-                }
-                text.replace(p, old.size(), replacement);
-                p += replacement.size();
-            }
+        if (old.empty()) {
+            setString(ex, result, lane, text);
+            return;
         }
-        setString(ex, result, lane, text);
+        ex.work(text.size() + old.size());
+        uint64_t count = 0;
+        for (size_t p = findText(text, old, 0); p != std::string_view::npos;
+             p = findText(text, old, p + old.size())) {
+            ++count;
+        }
+        // The length of the result, counted before it is built.
+        const uint64_t length = text.size() - count * old.size() + count * replacement.size();
+        ScratchText replaced(ex);
+        replaced.reserve(length);
+        size_t p = 0;
+        for (size_t q = findText(text, old, 0); q != std::string_view::npos; q = findText(text, old, p)) {
+            replaced.append(text.substr(p, q - p));
+            replaced.append(replacement);
+            p = q + old.size();
+        }
+        replaced.append(text.substr(p));
+        setString(ex, result, lane, std::move(replaced));
     });
 }
 
@@ -225,25 +261,32 @@ void strSplit(Executor& ex, const CallDesc& call) {
     forActiveLanes(ex, [&](int lane) {
         const int32_t handle = ex.newArray();
         setLaneWord(ex, result, lane, static_cast<uint32_t>(handle));
-        const TrackedString text = laneString(ex, s, lane);
-        const TrackedString set = separators >= 0 ? laneString(ex, separators, lane) : TrackedString(" \t\n");
-        const std::string_view view = text;
+        bool separator[256] = {};
+        const std::string_view set =
+            separators >= 0 ? std::string_view(laneString(ex, separators, lane)) : std::string_view(" \t\n");
+        for (const char ch : set) {
+            separator[static_cast<unsigned char>(ch)] = true;
+        }
+        // The pool may move while pieces are added: the text is looked up by index.
+        const int32_t textIndex = laneInt(ex, s, lane);
+        ex.work(set.size() + ex.strings.get(textIndex).size());
         size_t p = 0;
-        while (p < view.size()) {
-            while (p < view.size() && set.find(view[p]) != TrackedString::npos) {
+        for (;;) {
+            const std::string_view view = ex.strings.get(textIndex);
+            while (p < view.size() && separator[static_cast<unsigned char>(view[p])]) {
                 ++p;
             }
             if (p >= view.size()) {
                 break;
             }
             size_t end = p;
-            while (end < view.size() && set.find(view[end]) == TrackedString::npos) {
+            while (end < view.size() && !separator[static_cast<unsigned char>(view[end])]) {
                 ++end;
             }
-            const int32_t piece = ex.addString(view.substr(p, end - p));
-            ArraySlot& slot = ex.arrays[handle];
+            ArraySlot& slot = ex.arrays[static_cast<size_t>(handle)];
             ex.reserveWords(slot, slot.size() + 1);
-            slot.push_back(static_cast<uint32_t>(piece));
+            const int32_t piece = ex.addString(view.substr(p, end - p));
+            ex.arrays[static_cast<size_t>(handle)].push_back(static_cast<uint32_t>(piece));
             p = end;
         }
     });
@@ -252,19 +295,24 @@ void strSplit(Executor& ex, const CallDesc& call) {
 void strJoin(Executor& ex, const CallDesc& call) {
     const int32_t result = operandReg(call, 0), a = operandReg(call, 1), separator = operandReg(call, 2);
     forActiveLanes(ex, [&](int lane) {
-        TrackedString joined;
+        ScratchText joined(ex);
         if (const ArraySlot* slot = ex.array(laneInt(ex, a, lane))) {
             const std::string_view between = laneString(ex, separator, lane);
+            uint64_t length = 0;
             for (size_t e = 0; e < slot->size(); ++e) {
-                const TrackedString& piece = ex.strings.get(static_cast<int32_t>((*slot)[e]));
-                ex.ensureFits(joined.size() + between.size() + piece.size());
+                length +=
+                    ex.strings.get(static_cast<int32_t>((*slot)[e])).size() + (e > 0 ? between.size() : 0);
+            }
+            ex.work(slot->size());
+            joined.reserve(length);
+            for (size_t e = 0; e < slot->size(); ++e) {
                 if (e > 0) {
-                    joined += between;
+                    joined.append(between);
                 }
-                joined += piece;
+                joined.append(ex.strings.get(static_cast<int32_t>((*slot)[e])));
             }
         }
-        setString(ex, result, lane, joined);
+        setString(ex, result, lane, std::move(joined));
     });
 }
 
@@ -278,8 +326,7 @@ void strStrip(Executor& ex, const CallDesc& call) {
         while (!text.empty() && isCSpace(static_cast<unsigned char>(text.back()))) {
             text.remove_suffix(1);
         }
-        const TrackedString stripped(text);
-        setString(ex, result, lane, stripped);
+        setString(ex, result, lane, text);
     });
 }
 
@@ -290,23 +337,23 @@ void strFromNumber(Executor& ex, const CallDesc& call) {
     if (x < 0 || n == 0 || base == BaseType::String || isArrayType(operandType(call, 1))) {
         return;
     }
-    TrackedString text;
+    ScratchText text(ex);
     forActiveLanes(ex, [&](int lane) {
         text.clear();
         const bool isInt = base == BaseType::Int;
         if (n == 1) {
-            formatScalar(text, "", 'g', isInt, laneWord(ex, x, lane));
+            formatScalar(text, ex, "", 'g', isInt, laneWord(ex, x, lane));
         } else {
-            text += '{';
+            text.push_back('{');
             for (int c = 0; c < n; ++c) {
                 if (c > 0) {
-                    text += ',';
+                    text.push_back(',');
                 }
-                formatScalar(text, "", 'g', false, laneWord(ex, x + c, lane));
+                formatScalar(text, ex, "", 'g', false, laneWord(ex, x + c, lane));
             }
-            text += '}';
+            text.push_back('}');
         }
-        setString(ex, result, lane, text);
+        setString(ex, result, lane, std::string_view(text));
     });
 }
 

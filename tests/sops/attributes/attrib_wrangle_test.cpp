@@ -524,6 +524,38 @@ TEST(AttribWrangleStop, RunningBatchEndsWhenTheRunIsCancelled) {
     EXPECT_LT(executor.steps(), wrangle::Executor::kMaxSteps);
 }
 
+// Runtime calls count their work, so a loop of costly calls reaches the
+// check for a cancelled run within a few passes, as a loop of kernels does.
+TEST(AttribWrangleStop, LoopOfCostlyCallsSeesTheCancelWithinAFewPasses) {
+    wrangle::Program program;
+    std::vector<wrangle::Diagnostic> diagnostics;
+    ASSERT_TRUE(wrangle::compile("while (1) { s@s = sprintf(\"%4096.4096f\", 3e38); i@n += 1; }",
+                                 wrangle::CompileOptions{0}, program, diagnostics));
+    const wrangle::Binding* passes = nullptr;
+    for (const wrangle::Binding& binding : program.bindingList) {
+        if (binding.name == "n") {
+            passes = &binding;
+        }
+    }
+    ASSERT_NE(passes, nullptr);
+    wrangle::Executor executor(program, nullptr);
+    std::string stop;
+    tbb::task_group_context group;
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, 1, 1),
+        [&](const tbb::blocked_range<int>&) {
+            group.cancel_group_execution();
+            try {
+                executor.run(1);
+            } catch (const CookError& e) {
+                stop = e.message;
+            }
+        },
+        tbb::auto_partitioner(), group);
+    EXPECT_EQ(stop, "Wrangle program stopped: another batch of the run stopped");
+    EXPECT_LT(static_cast<int32_t>(executor.reg(passes->reg)[0]), 16);
+}
+
 TEST_F(AttribWrangleTest, UnconnectedInputRunsOverAnEmptyOutput) {
     AttribWrangle lone{2, TrackedString("attribwrangle2"), &strings, 0};
     setParm(lone, "class", 0, static_cast<double>(RunOver::Detail));

@@ -222,6 +222,32 @@ TEST(RunBatches, ParallelBatchesWriteEveryElementOnce) {
     EXPECT_EQ(rig.buffers.batchPrintCounts, (TrackedVector<int32_t>{0, 0}));
 }
 
+// Executors whose registers take much of the budget: a quarter of it holds
+// two, and no more than two exist while all batches run, however many cores
+// there are.
+TEST(RunBatches, LargeRegisterFilesLimitTheExecutorsAtOnce) {
+    BatchRig rig;
+    rig.out.setPointCount(32 * 1024);
+    geo::Attribute* r = rig.addAttribute(AttributeOwner::Point, "r", Storage::Float, 1);
+    std::string snippet;
+    for (int i = 0; i < 200; ++i) {
+        snippet += "matrix m" + std::to_string(i) + " = " + std::to_string(i) + "; ";
+    }
+    rig.compileSnippet(snippet + "f@r = m199.xx + @ptnum;");
+    MemoryBudget budget(8 * Executor::footprint(rig.program) + (1 << 20));
+    rig.plan();
+    ExecutorSetup s = rig.setup();
+    s.budget = &budget;
+    EXPECT_EQ(executorLimit(s), 2);
+    runBatchesInParallel(rig.job(), s);
+    EXPECT_LE(rig.buffers.executorPool.size(), 2u);
+    EXPECT_GE(rig.buffers.executorPool.size(), 1u);
+    for (const int64_t p : {int64_t{0}, int64_t{1023}, int64_t{1024}, int64_t{32767}}) {
+        EXPECT_EQ(r->getAsDouble(p, 0), 199.0 + static_cast<double>(p)) << p;
+    }
+    EXPECT_EQ(std::count(rig.buffers.batchPrintCounts.begin(), rig.buffers.batchPrintCounts.end(), 0), 32);
+}
+
 TEST(RunBatches, NoElementsRunNoBatch) {
     BatchRig rig;
     rig.compileSnippet("i@k = 1;");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "wrangle/compiler/compile_corpus.h"
+#include "wrangle/compiler/compile_rig.h"
 #include "wrangle/compiler/compiler.h"
 #include "wrangle/compiler/verify_program.h"
 
@@ -248,11 +249,38 @@ TEST(WrangleCompile, CompilerNestingBound) {
 }
 
 TEST(WrangleCompile, LongSumCompiles) {
-    // Every step takes a new temporary: int terms keep the sum within the registers.
     const std::string source = "i@x = i@y" + repeat(" + 1", 50000) + ";";
     const Result r = compileText(source);
     ASSERT_TRUE(r.ok) << r.message();
     EXPECT_EQ(testing::countKernel(r.program, Kernel::kIAdd), 50000);
+}
+
+// A chain gives its temporaries back as it goes, so terms that need
+// conversions fit as well as plain ones, and the sum is right.
+TEST(WrangleCompile, LongChainsOfEveryTermKindFitInFewRegisters) {
+    const struct {
+        const char* what;
+        std::string source;
+        float expected;
+    } rows[] = {
+        {"int literals into a float sum", "f@x = f@y" + repeat(" + 1", 50000) + ";", 50000.5f},
+        {"float literals", "f@x = f@y" + repeat(" + 0.25", 50000) + ";", 12500.5f},
+        {"int attributes into a float sum", "f@x = f@y" + repeat(" + i@n", 50000) + ";", 100000.5f},
+        {"products in a sum", "f@x = f@y" + repeat(" + 2 * i@n", 20000) + ";", 80000.5f},
+        {"vector components", "vector v = {1, 2, 3}; f@x = f@y" + repeat(" + v.y", 50000) + ";", 100000.5f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        testing::SnippetRun run(row.source);
+        ASSERT_TRUE(run.ok()) << run.error();
+        EXPECT_LT(run.program().registerCount, 1024);
+        run.setFloat("y", 0, 0.5f);
+        if (run.binding("n")) {
+            run.setInt("n", 0, 2);
+        }
+        run.run(1);
+        EXPECT_EQ(run.getFloat("x", 0), row.expected);
+    }
 }
 
 }  // namespace

@@ -153,6 +153,56 @@ TEST(KernelTargets, ExactKernelsGiveTheSameBitsOnEveryTarget) {
     }
 }
 
+// The floored modulo as the C library's remainder gives it.
+uint32_t libraryModulo(uint32_t a, uint32_t b) {
+    const float x = floatOf(a);
+    const float y = floatOf(b);
+    float r = 0.0f;
+    if (y != 0.0f) {
+        r = std::fmod(x, y);
+        if (r != 0.0f && (r < 0.0f) != (y < 0.0f)) {
+            r += y;
+        }
+    }
+    return bitsOf(r);
+}
+
+// The modulo kernel takes small quotients in doubles and the others in
+// integers: both against the library on the operand set, on pairs whose
+// quotient sits just beside an integer, and on quotients around 2^24.
+TEST(KernelTargets, FModEqualsTheLibraryRemainderOnEveryTarget) {
+    Operands ops = operands();
+    std::mt19937 random(99);
+    std::uniform_real_distribution<float> divisor(0.001f, 1000.0f);
+    std::uniform_int_distribution<int32_t> quotient(-20000000, 20000000);
+    std::uniform_int_distribution<int> nudge(-2, 2);
+    for (int i = 0; i < 65536; ++i) {
+        const float y = i % 2 ? divisor(random) : -divisor(random);
+        const float q = static_cast<float>(i % 3 ? quotient(random) % 4096 : quotient(random));
+        const uint32_t x = bitsOf(q * y) + static_cast<uint32_t>(nudge(random));
+        ops.a.push_back(x);
+        ops.b.push_back(bitsOf(y));
+        ops.c.push_back(0);
+    }
+    for (const auto& table : testing::targetTables()) {
+        SCOPED_TRACE(table.name);
+        const KernelFn kernel = table.entries[static_cast<int>(Kernel::kFMod)];
+        std::vector<uint32_t> out(1024);
+        size_t mismatches = 0;
+        for (size_t i = 0; i + 1024 <= ops.a.size(); i += 1024) {
+            kernel(out.data(), ops.a.data() + i, ops.b.data() + i, ops.c.data() + i, 1024);
+            for (size_t k = 0; k < 1024; ++k) {
+                const uint32_t expected = libraryModulo(ops.a[i + k], ops.b[i + k]);
+                if (out[k] != expected && mismatches++ < 5) {
+                    ADD_FAILURE() << std::hex << "a 0x" << ops.a[i + k] << " b 0x" << ops.b[i + k] << ": 0x"
+                                  << out[k] << " instead of 0x" << expected;
+                }
+            }
+        }
+        EXPECT_EQ(mismatches, 0u);
+    }
+}
+
 bool fused(const std::string& name) {
     return name.rfind("AVX", 0) == 0;
 }

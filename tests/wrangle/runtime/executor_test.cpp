@@ -7,6 +7,7 @@
 
 #include "core/cook_error.h"
 #include "core/memory_tracker.h"
+#include "wrangle/base_context.h"
 #include "wrangle/compiler/verify_program.h"
 #include "wrangle/program_builder.h"
 #include "wrangle/runtime/executor.h"
@@ -155,7 +156,41 @@ TEST(Executor, EndlessLoopStopsAtTheSameStepEachTime) {
     }
     EXPECT_EQ(stops[0], stops[1]);
     EXPECT_GT(stops[0], Executor::kMaxSteps);
-    EXPECT_LE(stops[0], Executor::kMaxSteps + 1024);
+    EXPECT_LE(stops[0], Executor::kMaxSteps + 1024 * Executor::kCallLaneSteps);
+}
+
+// A host that asks the cook to stop once a number of calls have run.
+class StoppingContext : public testing::BaseContext {
+public:
+    StoppingContext() : BaseContext(0, 0, 0) {}
+    bool stopRequested() const override { return calls >= stopAfter; }
+
+    int stopAfter = 0;
+    int calls = 0;
+};
+
+void countCall(Executor& ex, const CallDesc&) {
+    ++static_cast<StoppingContext*>(ex.context)->calls;
+}
+
+TEST(Executor, AHostThatAsksToStopEndsTheRunWithinACheckInterval) {
+    ProgramBuilder b(1);
+    b.call(countCall, {}, {});
+    b.jump(0);
+    b.end();
+    StoppingContext context;
+    context.stopAfter = 100;
+    Executor ex(b.program(), &context);
+    try {
+        ex.run(1024);
+        FAIL() << "the loop ended";
+    } catch (const CookError& e) {
+        EXPECT_STREQ(e.message, "Wrangle program stopped: the cook was interrupted");
+    }
+    // Each pass charges 1024 lanes of a call: a check comes every 32 passes.
+    EXPECT_GE(context.calls, context.stopAfter);
+    EXPECT_LE(context.calls, context.stopAfter + 64);
+    EXPECT_LT(ex.steps(), Executor::kMaxSteps);
 }
 
 TEST(Executor, GrowingPastTheBudgetStopsBeforeAllocating) {
@@ -180,7 +215,8 @@ TEST(Executor, GrowingPastTheBudgetStopsBeforeAllocating) {
 TEST(Executor, BudgetIsSharedAndReleased) {
     ProgramBuilder b(1);
     b.end();
-    MemoryBudget budget(1000);
+    // Room for two executors and 1000 bytes more.
+    MemoryBudget budget(2 * Executor::footprint(b.program()) + 1000);
     {
         Executor one(b.program(), nullptr, &budget);
         Executor two(b.program(), nullptr, &budget);

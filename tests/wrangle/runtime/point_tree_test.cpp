@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tbb/global_control.h>
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "core/detail.h"
@@ -188,6 +191,41 @@ TEST_F(PointTreeTest, UnusableKeysGiveEmptyTreesThatAreKept) {
     const float p[3] = {0, nan, 0};
     labelled.search(p, 4, std::numeric_limits<float>::infinity(), 0, 0, hits);
     EXPECT_TRUE(hits.empty());
+}
+
+// A cloud large enough for the parallel bounds and halves, with ties, signed
+// zeros and NaN coordinates: the same tree on one thread and on all.
+TEST(PointTreeThreads, TheTreeIsTheSameAtAnyThreadCount) {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread checker cannot see oneTBB's workers hand the built halves back";
+#endif
+    StringsTable strings;
+    geo::Detail d(&strings);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> coordinate(-40, 40);
+    std::vector<testing::Point3> points;
+    for (int i = 0; i < 120000; ++i) {
+        const float x = i % 997 == 0 ? std::numeric_limits<float>::quiet_NaN() : coordinate(random) * 0.25f;
+        const float z = i % 5 == 0 ? (i % 2 ? 0.0f : -0.0f) : coordinate(random) * 1.0f;
+        points.push_back({x, coordinate(random) * 0.5f, z});
+    }
+    testing::buildMesh(d, points, {});
+    const auto treeOn = [&](int threads) {
+        const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
+                                        static_cast<size_t>(threads));
+        TrackedPtr<InputCache> cache = rt::makeInputCache(&d);
+        const rt::PointTree& tree = rt::findPointTree(geoCache(cache), "P", "", "");
+        return std::make_pair(std::vector<int32_t>(tree.order.begin(), tree.order.end()),
+                              std::vector<uint8_t>(tree.splitAxis.begin(), tree.splitAxis.end()));
+    };
+    const auto one = treeOn(1);
+    ASSERT_EQ(one.first.size(), points.size());
+    for (const int threads : {2, 3, static_cast<int>(tbb::info::default_concurrency())}) {
+        SCOPED_TRACE(threads);
+        const auto many = treeOn(threads);
+        EXPECT_EQ(many.first, one.first);
+        EXPECT_EQ(many.second, one.second);
+    }
 }
 
 TEST(PointTreeNaN, PointsWithNaNCoordinatesDoNotHideOthers) {

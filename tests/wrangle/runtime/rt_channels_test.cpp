@@ -62,15 +62,21 @@ public:
     }
 };
 
-TEST(RuntimeChannels, IntChannelsTruncateTowardZero) {
+// Values outside the int range saturate as every other conversion to int does.
+TEST(RuntimeChannels, IntChannelsTruncateTowardZeroAndSaturate) {
     FakeContext host;
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
     const struct {
         double value;
         int32_t expected;
     } rows[] = {{2.9, 2},
                 {-2.9, -2},
-                {3e9, std::numeric_limits<int32_t>::min()},
-                {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<int32_t>::min()}};
+                {3e9, std::numeric_limits<int32_t>::max()},
+                {2147483647.5, std::numeric_limits<int32_t>::max()},
+                {-3e9, std::numeric_limits<int32_t>::min()},
+                {kInfinity, std::numeric_limits<int32_t>::max()},
+                {-kInfinity, std::numeric_limits<int32_t>::min()},
+                {std::numeric_limits<double>::quiet_NaN(), 0}};
     for (const auto& row : rows) {
         host.channel = {row.value};
         RuntimeRig rig(rt::chDynamic, 0, {Operand::result(kIntT), Operand::s("../n")}, &host);
