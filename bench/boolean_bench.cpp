@@ -76,21 +76,9 @@ struct Fixture {
     geo::meshbool::Options options;
 };
 
-// One fixture at a time: the largest holds two million triangles.
-Fixture& fixture(int32_t f) {
-    static std::unique_ptr<Fixture> made;
-    static int32_t frequency = 0;
-    if (!made || frequency != f) {
-        made.reset();
-        made = std::make_unique<Fixture>(f);
-        frequency = f;
-    }
-    return *made;
-}
-
 // The whole cook with the release of its buffers that the session runs after it.
 void BM_BooleanUnionCook(benchmark::State& state) {
-    Fixture& fx = fixture(static_cast<int32_t>(state.range(0)));
+    Fixture& fx = bench::fixtureFor<Fixture>(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
         fx.node.cook();
         fx.node.releaseCookBuffers();
@@ -124,7 +112,7 @@ ExactMesh exactMesh(const geo::Detail& d) {
 
 // Both exact meshes built from the same triangles, then their union.
 void BM_BooleanBareCgalUnion(benchmark::State& state) {
-    Fixture& fx = fixture(static_cast<int32_t>(state.range(0)));
+    Fixture& fx = bench::fixtureFor<Fixture>(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
         ExactMesh ma = exactMesh(*fx.a.output());
         ExactMesh mb = exactMesh(*fx.b.output());
@@ -138,7 +126,7 @@ BENCHMARK(BM_BooleanBareCgalUnion)->Arg(71)->Unit(benchmark::kMillisecond)->UseR
 
 // The mesh Boolean alone on the operands and options of the cook.
 void BM_BooleanMeshBoolRun(benchmark::State& state) {
-    Fixture& fx = fixture(static_cast<int32_t>(state.range(0)));
+    Fixture& fx = bench::fixtureFor<Fixture>(static_cast<int32_t>(state.range(0)));
     for (auto _ : state) {
         geo::meshbool::Result result;
         TrackedString error;
@@ -157,7 +145,7 @@ BENCHMARK(BM_BooleanMeshBoolRun)->Arg(71)->Unit(benchmark::kMillisecond)->UseRea
 // topology, transfer of attributes, groups and edge groups) from the
 // records of one run, into an output reused from one iteration to the next.
 void BM_BooleanOwnSteps(benchmark::State& state) {
-    Fixture& fx = fixture(static_cast<int32_t>(state.range(0)));
+    Fixture& fx = bench::fixtureFor<Fixture>(static_cast<int32_t>(state.range(0)));
     const geo::Detail& a = *fx.a.output();
     const geo::Detail& b = *fx.b.output();
     geo::meshbool::Result records;

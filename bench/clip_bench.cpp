@@ -181,22 +181,10 @@ struct SphereFixture {
     RawMesh raw;
 };
 
-// One fixture at a time: the largest holds four million triangles.
-SphereFixture& sphereFixture(int32_t f) {
-    static std::unique_ptr<SphereFixture> made;
-    static int32_t frequency = 0;
-    if (!made || frequency != f) {
-        made.reset();
-        made = std::make_unique<SphereFixture>(f);
-        frequency = f;
-    }
-    return *made;
-}
-
 // The whole cook; with range(1) the release of its buffers that the session
 // runs after every cook.
 void BM_ClipSphereCook(benchmark::State& state) {
-    SphereFixture& fx = sphereFixture(static_cast<int32_t>(state.range(0)));
+    SphereFixture& fx = bench::fixtureFor<SphereFixture>(static_cast<int32_t>(state.range(0)));
     const bool release = state.range(1) != 0;
     for (auto _ : state) {
         fx.node.cook();
@@ -218,7 +206,7 @@ BENCHMARK(BM_ClipSphereCook)
     ->UseRealTime();
 
 void BM_ClipSpherePlainLoop(benchmark::State& state) {
-    SphereFixture& fx = sphereFixture(static_cast<int32_t>(state.range(0)));
+    SphereFixture& fx = bench::fixtureFor<SphereFixture>(static_cast<int32_t>(state.range(0)));
     RawClip clip;
     for (auto _ : state) {
         clip.run(fx.raw);

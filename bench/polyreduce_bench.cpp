@@ -58,20 +58,9 @@ struct Fixture {
     PolyReduce node;
 };
 
-Fixture& fixture(int32_t f) {
-    static std::unique_ptr<Fixture> made;
-    static int32_t frequency = 0;
-    if (!made || frequency != f) {
-        made.reset();
-        made = std::make_unique<Fixture>(f);
-        frequency = f;
-    }
-    return *made;
-}
-
 // The whole cook; with range(1) the release of the cook buffers after it.
 void BM_PolyReduceCook(benchmark::State& state) {
-    Fixture& fx = fixture(static_cast<int32_t>(state.range(0)));
+    Fixture& fx = bench::fixtureFor<Fixture>(static_cast<int32_t>(state.range(0)));
     const bool release = state.range(1) != 0;
     for (auto _ : state) {
         fx.node.cook();
@@ -95,7 +84,7 @@ BENCHMARK(BM_PolyReduceCook)
 
 // The reducer alone on the input and options of the cook.
 void BM_PolyReduceReducerAlone(benchmark::State& state) {
-    Fixture& fx = fixture(static_cast<int32_t>(state.range(0)));
+    Fixture& fx = bench::fixtureFor<Fixture>(static_cast<int32_t>(state.range(0)));
     const geo::Detail& in = *fx.source.output();
     auto s = makeTracked<geo::cleanup::PolyReduceScratch>();
     geo::cleanup::triangulateSelection(in, nullptr, *s);

@@ -238,10 +238,4 @@ inline bool closedAndConsistent(const geo::Detail& d) {
     return !edges.empty();
 }
 
-inline void setText(NodeBase& node, const char* name, const char* text) {
-    params::Parm* parm = node.findParm(name);
-    ASSERT_NE(parm, nullptr) << name;
-    parm->setString(0, TrackedString(text));
-}
-
 }  // namespace zv::sop_test
