@@ -1,0 +1,522 @@
+#include "params/spare_parms_dialog.h"
+
+#include <zorvan.h>
+
+#include <QDialog>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QList>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <array>
+
+#include "params/engine_string.h"
+
+namespace ParamsPanel {
+namespace {
+
+enum class ParmKind {
+    Float = 0,
+    Int = 1,
+    Toggle = 2,
+    String = 3,
+    File = 4,
+    FileGeometry = 5,
+    FileImage = 6,
+    FileDirectory = 7,
+    Menu = 8,
+    Folder = 9,
+    Label = 10,
+    Separator = 11,
+    RampFloat = 12,
+    RampColor = 13,
+    Other = 14,
+};
+
+struct MenuChoice {
+    QString token;
+    QString label;
+};
+
+struct ParmDescription {
+    bool spare = false;
+    QString engineName;
+    ParmKind kind = ParmKind::Float;
+    int size = 1;
+    QString name;
+    QString label;
+    bool labelNone = false;
+    bool joinNext = false;
+    double defaults[4] = {0, 0, 0, 0};
+    QString stringDefaults[4];
+    bool hasRange = false;
+    double min = 0;
+    double max = 1;
+    bool minStrict = false;
+    bool maxStrict = false;
+    QList<MenuChoice> menu;
+    int folderType = 0;
+    QString disableWhen;
+    QString hideWhen;
+    QString typeLabel;
+};
+
+struct ParmTypeEntry {
+    const char* label;
+    ParmKind kind;
+    int size;
+};
+
+constexpr std::array<ParmTypeEntry, 20> parmTypeTable{{
+    {"File", ParmKind::File, 1},
+    {"File - Directory", ParmKind::FileDirectory, 1},
+    {"File - Geometry", ParmKind::FileGeometry, 1},
+    {"File - Image", ParmKind::FileImage, 1},
+    {"Float", ParmKind::Float, 1},
+    {"Float Vector 2", ParmKind::Float, 2},
+    {"Float Vector 3", ParmKind::Float, 3},
+    {"Float Vector 4", ParmKind::Float, 4},
+    {"Folder", ParmKind::Folder, 1},
+    {"Integer", ParmKind::Int, 1},
+    {"Integer Vector 2", ParmKind::Int, 2},
+    {"Integer Vector 3", ParmKind::Int, 3},
+    {"Integer Vector 4", ParmKind::Int, 4},
+    {"Label", ParmKind::Label, 1},
+    {"Ordered Menu", ParmKind::Menu, 1},
+    {"Ramp (Color)", ParmKind::RampColor, 1},
+    {"Ramp (Float)", ParmKind::RampFloat, 1},
+    {"Separator", ParmKind::Separator, 1},
+    {"String", ParmKind::String, 1},
+    {"Toggle", ParmKind::Toggle, 1},
+}};
+
+constexpr int kFloatRow = 4;
+constexpr const char* kComponentSuffixes[] = {"x", "y", "z", "w"};
+
+QLabel* paneTitle(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    return label;
+}
+
+QString nodeName(unsigned session, int node) {
+    ZV_NodeInfo info{};
+    if (zvGetNodeInfo(session, node, &info) != ZV_RESULT_SUCCESS) {
+        return {};
+    }
+    return engineString(session, info.nameHandle);
+}
+
+QString nodePathOf(unsigned session, int node) {
+    int32_t handle = -1;
+    if (zvGetNodePath(session, node, -1, &handle) != ZV_RESULT_SUCCESS) {
+        return {};
+    }
+    return engineString(session, handle);
+}
+
+// The "Existing Parameters" tree.
+class ParmTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+    QListWidget* typeSource = nullptr;
+};
+
+// The "Create Parameters" list; a spare parameter dragged onto it from the tree is removed.
+class TypeList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+    ParmTree* parmTree = nullptr;
+    std::function<bool()> canRemove;
+    std::function<void()> removeDropped;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override { acceptRemoval(event); }
+    void dragMoveEvent(QDragMoveEvent* event) override { acceptRemoval(event); }
+    void dropEvent(QDropEvent* event) override {
+        if (acceptRemoval(event) && removeDropped) {
+            removeDropped();
+        }
+    }
+
+private:
+    bool acceptRemoval(QDropEvent* event) {
+        if (event->source() != parmTree || !canRemove || !canRemove()) {
+            event->ignore();
+            return false;
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return true;
+    }
+};
+
+class SpareParmsDialog : public QDialog {
+public:
+    SpareParmsDialog(unsigned sessionId, int nodeId, const std::function<void()>& applied, QWidget* parent);
+
+private:
+    QWidget* buildTypePane();
+    QWidget* buildTreePane();
+    QHBoxLayout* buildButtonRow();
+    void filterTypes(const QString& text);
+    void typeDoubleClicked(QListWidgetItem* row);
+    void addParameter(int typeIndex, QTreeWidgetItem* parent, int position);
+    QTreeWidgetItem* insertItem(QTreeWidgetItem* parent, int position, const ParmDescription& description);
+    void refreshItem(QTreeWidgetItem* item);
+    ParmDescription* descriptionOf(QTreeWidgetItem* item);
+    QString uniqueName(const QString& base, bool numberFirst) const;
+    static QStringList namesOf(const ParmDescription& description);
+    void readParmDescriptions(const QString& select);
+    QString updateState();
+    void accepting();
+
+    unsigned session;
+    int node;
+    QString nodePath;
+    std::function<void()> onApplied;
+    QHash<int, ParmDescription> descriptions;
+    int nextId = 0;
+    QSet<QString> reservedNames;
+    bool dirty = false;
+    bool loading = false;
+    TypeList* typeList = nullptr;
+    QLineEdit* filterEdit = nullptr;
+    ParmTree* parmTree = nullptr;
+    QTreeWidgetItem* rootItem = nullptr;
+    QLabel* errorLabel = nullptr;
+    QPushButton* applyButton = nullptr;
+    QPushButton* discardButton = nullptr;
+    QPushButton* acceptButton = nullptr;
+};
+
+SpareParmsDialog::SpareParmsDialog(unsigned sessionId, int nodeId, const std::function<void()>& applied,
+                                   QWidget* parent)
+    : QDialog(parent), session(sessionId), node(nodeId), onApplied(applied) {
+    nodePath = nodePathOf(session, node);
+    setWindowTitle(tr("Edit Parameter Interface for '%1' Node").arg(nodeName(session, node)));
+    resize(1150, 720);
+
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(8, 8, 8, 8);
+    auto* heading = new QHBoxLayout;
+    heading->addWidget(paneTitle(tr("Editing Node:")));
+    heading->addSpacing(40);
+    auto* path = new QLabel(nodePath);
+    path->setObjectName(QStringLiteral("SpareNodePath"));
+    heading->addWidget(path, 1);
+    main->addLayout(heading);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->setChildrenCollapsible(false);
+    splitter->addWidget(buildTypePane());
+    splitter->addWidget(buildTreePane());
+    splitter->addWidget(new QWidget);
+    splitter->setSizes({260, 420, 470});
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setStretchFactor(2, 1);
+    main->addWidget(splitter, 1);
+    main->addLayout(buildButtonRow());
+
+    readParmDescriptions({});
+}
+
+QWidget* SpareParmsDialog::buildTypePane() {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(0, 0, 4, 0);
+    layout->addWidget(paneTitle(tr("Create Parameters")));
+    typeList = new TypeList;
+    typeList->setObjectName(QStringLiteral("SpareTypeList"));
+    for (int index = 0; index < static_cast<int>(parmTypeTable.size()); ++index) {
+        auto* row = new QListWidgetItem(tr(parmTypeTable[index].label), typeList);
+        row->setData(Qt::UserRole, index);
+    }
+    typeList->setCurrentRow(kFloatRow);
+    typeList->setDragEnabled(true);
+    typeList->setAcceptDrops(true);
+    typeList->setDragDropMode(QAbstractItemView::DragDrop);
+    typeList->setDefaultDropAction(Qt::CopyAction);
+    typeList->setToolTip(
+        tr("Drag a type into Existing Parameters to add a parameter (double-click adds it "
+           "after the selected one). Drag a spare parameter here to delete it"));
+    layout->addWidget(typeList, 1);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->addWidget(new QLabel(tr("Filter")));
+    filterEdit = new QLineEdit;
+    filterEdit->setObjectName(QStringLiteral("SpareTypeFilter"));
+    filterEdit->setClearButtonEnabled(true);
+    filterRow->addWidget(filterEdit);
+    layout->addLayout(filterRow);
+    connect(filterEdit, &QLineEdit::textChanged, this, [this](const QString& text) { filterTypes(text); });
+    connect(typeList, &QListWidget::itemDoubleClicked, this,
+            [this](QListWidgetItem* row) { typeDoubleClicked(row); });
+    return pane;
+}
+
+QWidget* SpareParmsDialog::buildTreePane() {
+    auto* pane = new QWidget;
+    auto* layout = new QVBoxLayout(pane);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->addWidget(paneTitle(tr("Existing Parameters")));
+    parmTree = new ParmTree;
+    parmTree->setObjectName(QStringLiteral("SpareParmTree"));
+    parmTree->setHeaderHidden(true);
+    parmTree->setAlternatingRowColors(true);
+    parmTree->setSelectionMode(QAbstractItemView::SingleSelection);
+    parmTree->setDragEnabled(true);
+    parmTree->setAcceptDrops(true);
+    parmTree->setDropIndicatorShown(true);
+    parmTree->setDragDropMode(QAbstractItemView::DragDrop);
+    parmTree->setDefaultDropAction(Qt::MoveAction);
+    parmTree->setToolTip(
+        tr("Gray: parameters of the node (read-only). Drag spare parameters to reorder them, "
+           "drag them to Create Parameters (or press Delete) to delete them"));
+    parmTree->typeSource = typeList;
+    typeList->parmTree = parmTree;
+    typeList->canRemove = [this] {
+        const ParmDescription* description = descriptionOf(parmTree->currentItem());
+        return description != nullptr && description->spare;
+    };
+    layout->addWidget(parmTree, 1);
+    return pane;
+}
+
+QHBoxLayout* SpareParmsDialog::buildButtonRow() {
+    auto* row = new QHBoxLayout;
+    errorLabel = new QLabel;
+    errorLabel->setObjectName(QStringLiteral("SpareErrorLabel"));
+    errorLabel->setWordWrap(true);
+    errorLabel->setStyleSheet(QStringLiteral("color: #e04040;"));
+    row->addWidget(errorLabel, 1);
+    const auto button = [row](const QString& text, const QString& tip, const char* name) {
+        auto* pushButton = new QPushButton(text);
+        pushButton->setObjectName(QLatin1String(name));
+        pushButton->setToolTip(tip);
+        pushButton->setAutoDefault(false);
+        pushButton->setDefault(false);
+        pushButton->setMinimumWidth(80);
+        row->addWidget(pushButton);
+        return pushButton;
+    };
+    applyButton = button(tr("Apply"), tr("Apply the changes to the node"), "SpareApply");
+    discardButton =
+        button(tr("Discard"), tr("Discard the changes made since the last Apply"), "SpareDiscard");
+    row->addSpacing(20);
+    acceptButton = button(tr("Accept"), tr("Apply the changes and close"), "SpareAccept");
+    QPushButton* cancelButton = button(tr("Cancel"), {}, "SpareCancel");
+    connect(discardButton, &QPushButton::clicked, this, [this] {
+        const ParmDescription* description = descriptionOf(parmTree->currentItem());
+        readParmDescriptions(description != nullptr ? description->name : QString());
+    });
+    connect(acceptButton, &QPushButton::clicked, this, [this] { accepting(); });
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    return row;
+}
+
+void SpareParmsDialog::filterTypes(const QString& text) {
+    for (int row = 0; row < typeList->count(); ++row) {
+        QListWidgetItem* item = typeList->item(row);
+        item->setHidden(!item->text().contains(text, Qt::CaseInsensitive));
+    }
+}
+
+void SpareParmsDialog::typeDoubleClicked(QListWidgetItem* row) {
+    const int type = row->data(Qt::UserRole).toInt();
+    QTreeWidgetItem* current = parmTree->currentItem();
+    if (current == nullptr || current == rootItem) {
+        addParameter(type, rootItem, -1);
+        return;
+    }
+    const ParmDescription* description = descriptionOf(current);
+    if (description != nullptr && description->kind == ParmKind::Folder) {
+        addParameter(type, current, -1);
+        return;
+    }
+    QTreeWidgetItem* parent = current->parent();
+    addParameter(type, parent, parent->indexOfChild(current) + 1);
+}
+
+void SpareParmsDialog::addParameter(int typeIndex, QTreeWidgetItem* parent, int position) {
+    if (parent != rootItem) {
+        const ParmDescription* folder = descriptionOf(parent);
+        if (folder == nullptr || folder->kind != ParmKind::Folder) {
+            return;
+        }
+    }
+    if (typeIndex < 0 || typeIndex >= static_cast<int>(parmTypeTable.size())) {
+        return;
+    }
+    ParmDescription description;
+    description.spare = true;
+    description.kind = parmTypeTable[typeIndex].kind;
+    description.size = parmTypeTable[typeIndex].size;
+    switch (description.kind) {
+        case ParmKind::Separator:
+            description.name = uniqueName(QStringLiteral("sepparm"), false);
+            break;
+        case ParmKind::Label:
+            description.name = uniqueName(QStringLiteral("labelparm"), false);
+            description.label = tr("Label");
+            break;
+        case ParmKind::Folder:
+            description.name = uniqueName(QStringLiteral("folder"), true);
+            description.label = tr("Folder Name");
+            break;
+        default:
+            description.name = uniqueName(QStringLiteral("newparameter"), false);
+            description.label = tr("Label");
+            break;
+    }
+    QTreeWidgetItem* item = insertItem(parent, position, description);
+    parent->setExpanded(true);
+    parmTree->setCurrentItem(item);
+    parmTree->scrollToItem(item);
+    dirty = true;
+    updateState();
+}
+
+QTreeWidgetItem* SpareParmsDialog::insertItem(QTreeWidgetItem* parent, int position,
+                                              const ParmDescription& description) {
+    const int id = nextId++;
+    descriptions.insert(id, description);
+    auto* item = new QTreeWidgetItem;
+    item->setData(0, Qt::UserRole, id);
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (description.kind == ParmKind::Folder) {
+        flags |= Qt::ItemIsDropEnabled;
+    }
+    if (description.spare) {
+        flags |= Qt::ItemIsDragEnabled;
+    }
+    item->setFlags(flags);
+    if (position < 0 || position >= parent->childCount()) {
+        parent->addChild(item);
+    } else {
+        parent->insertChild(position, item);
+    }
+    refreshItem(item);
+    return item;
+}
+
+void SpareParmsDialog::refreshItem(QTreeWidgetItem* item) {
+    const ParmDescription* description = descriptionOf(item);
+    if (description == nullptr) {
+        return;
+    }
+    if (description->kind == ParmKind::Separator) {
+        item->setText(0, QStringLiteral("\u2014\u2014 (%1)").arg(description->name));
+    } else if (description->kind == ParmKind::Folder) {
+        item->setText(0, description->label);
+    } else if (!description->label.isEmpty()) {
+        item->setText(0, QStringLiteral("%1 (%2)").arg(description->label, description->name));
+    } else {
+        item->setText(0, description->name);
+    }
+    item->setToolTip(0, description->spare
+                            ? tr("Spare parameter: %1").arg(description->name)
+                            : tr("Node parameter: %1 (%2)").arg(description->name, description->typeLabel));
+}
+
+ParmDescription* SpareParmsDialog::descriptionOf(QTreeWidgetItem* item) {
+    if (item == nullptr) {
+        return nullptr;
+    }
+    const auto found = descriptions.find(item->data(0, Qt::UserRole).toInt());
+    return found == descriptions.end() ? nullptr : &found.value();
+}
+
+QStringList SpareParmsDialog::namesOf(const ParmDescription& description) {
+    QStringList names{description.name};
+    if ((description.kind == ParmKind::Float || description.kind == ParmKind::Int) && description.size >= 2) {
+        for (int component = 0; component < description.size && component < 4; ++component) {
+            names.append(description.name + QLatin1String(kComponentSuffixes[component]));
+        }
+    }
+    if (description.kind == ParmKind::Folder) {
+        names.append(description.name + QStringLiteral("_folders"));
+    }
+    return names;
+}
+
+QString SpareParmsDialog::uniqueName(const QString& base, bool numberFirst) const {
+    QSet<QString> taken = reservedNames;
+    for (const ParmDescription& description : descriptions) {
+        if (description.spare) {
+            for (const QString& name : namesOf(description)) {
+                taken.insert(name);
+            }
+        }
+    }
+    const auto isFree = [&taken](const QString& candidate) {
+        if (taken.contains(candidate) || taken.contains(candidate + QStringLiteral("_folders"))) {
+            return false;
+        }
+        for (const char* suffix : kComponentSuffixes) {
+            if (taken.contains(candidate + QLatin1String(suffix))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (!numberFirst && isFree(base)) {
+        return base;
+    }
+    for (int number = numberFirst ? 0 : 2;; ++number) {
+        const QString candidate = base + QString::number(number);
+        if (isFree(candidate)) {
+            return candidate;
+        }
+    }
+}
+
+void SpareParmsDialog::readParmDescriptions(const QString& select) {
+    loading = true;
+    parmTree->clear();
+    descriptions.clear();
+    reservedNames.clear();
+    rootItem = new QTreeWidgetItem(parmTree, {QStringLiteral("root")});
+    rootItem->setData(0, Qt::UserRole, -1);
+    rootItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled);
+    parmTree->invisibleRootItem()->setFlags(Qt::ItemIsEnabled);
+    rootItem->setExpanded(true);
+    parmTree->setCurrentItem(rootItem);
+    dirty = false;
+    loading = false;
+    updateState();
+}
+
+QString SpareParmsDialog::updateState() {
+    const QString message;
+    errorLabel->setText(message);
+    applyButton->setEnabled(dirty && message.isEmpty());
+    discardButton->setEnabled(dirty);
+    acceptButton->setEnabled(message.isEmpty());
+    return message;
+}
+
+void SpareParmsDialog::accepting() {
+    if (!dirty) {
+        accept();
+    }
+}
+
+}  // namespace
+
+void editParameterInterface(unsigned session, int node, QWidget* parent,
+                            const std::function<void()>& applied) {
+    SpareParmsDialog dialog(session, node, applied, parent);
+    dialog.exec();
+}
+
+}  // namespace ParamsPanel

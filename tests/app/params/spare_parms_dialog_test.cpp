@@ -1,0 +1,217 @@
+// The parameter interface editor: its window, the type list, new parameters and the panel's
+// interface button that opens it.
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "params/spare_parms_dialog.h"
+#include "params_fixture.h"
+#include "popup_driver.h"
+
+namespace {
+
+class SpareDialogTest : public ParamsTest {
+protected:
+    SpareDialogTest() { box = create(geo, "box", "box1"); }
+
+    // Opens the editor for node and runs look on it; look must close the dialog.
+    void withDialog(int node, const std::function<void(QDialog*)>& look) {
+        auto driver = PopupDriver::forDialog<QDialog>(look);
+        ParamsPanel::editParameterInterface(session, node, nullptr, [this] { ++applied; });
+        EXPECT_TRUE(driver->opened());
+    }
+
+    template <typename Widget>
+    static Widget* part(QDialog* dialog, const char* name) {
+        return dialog->findChild<Widget*>(QLatin1String(name));
+    }
+    static QListWidget* types(QDialog* dialog) { return part<QListWidget>(dialog, "SpareTypeList"); }
+    static QTreeWidget* tree(QDialog* dialog) { return part<QTreeWidget>(dialog, "SpareParmTree"); }
+
+    // Double-clicks the type list row with that label.
+    static void addType(QDialog* dialog, const QString& label) {
+        const QList<QListWidgetItem*> rows = types(dialog)->findItems(label, Qt::MatchExactly);
+        ASSERT_EQ(rows.size(), 1);
+        emit types(dialog)->itemDoubleClicked(rows.front());
+    }
+    static QStringList visibleTypes(QDialog* dialog) {
+        QStringList labels;
+        for (int row = 0; row < types(dialog)->count(); ++row) {
+            if (!types(dialog)->item(row)->isHidden()) {
+                labels.append(types(dialog)->item(row)->text());
+            }
+        }
+        return labels;
+    }
+    static QStringList texts(QTreeWidgetItem* parent) {
+        QStringList result;
+        for (int child = 0; child < parent->childCount(); ++child) {
+            result.append(parent->child(child)->text(0));
+        }
+        return result;
+    }
+    static QTreeWidgetItem* rootOf(QDialog* dialog) { return tree(dialog)->topLevelItem(0); }
+
+    int box = -1;
+    int applied = 0;
+};
+
+TEST_F(SpareDialogTest, WindowPanesAndButtons) {
+    withDialog(box, [this](QDialog* dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit Parameter Interface for 'box1' Node"));
+        EXPECT_EQ(dialog->size(), QSize(1150, 720));
+        EXPECT_EQ(part<QLabel>(dialog, "SpareNodePath")->text(), QStringLiteral("/obj/geo1/box1"));
+        ASSERT_EQ(tree(dialog)->topLevelItemCount(), 1);
+        EXPECT_EQ(rootOf(dialog)->text(0), QStringLiteral("root"));
+        EXPECT_EQ(tree(dialog)->currentItem(), rootOf(dialog));
+        EXPECT_TRUE(tree(dialog)->isHeaderHidden());
+        for (const char* name : {"SpareApply", "SpareDiscard", "SpareAccept", "SpareCancel"}) {
+            auto* button = part<QPushButton>(dialog, name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_FALSE(button->autoDefault()) << name;
+            EXPECT_GE(button->minimumWidth(), 80) << name;
+        }
+        EXPECT_FALSE(part<QPushButton>(dialog, "SpareApply")->isEnabled());
+        EXPECT_FALSE(part<QPushButton>(dialog, "SpareDiscard")->isEnabled());
+        EXPECT_TRUE(part<QPushButton>(dialog, "SpareAccept")->isEnabled());
+        part<QPushButton>(dialog, "SpareAccept")->click();
+    });
+    EXPECT_EQ(applied, 0);
+}
+
+TEST_F(SpareDialogTest, TypeListRowsAndFilter) {
+    withDialog(box, [](QDialog* dialog) {
+        const QStringList all{"File",
+                              "File - Directory",
+                              "File - Geometry",
+                              "File - Image",
+                              "Float",
+                              "Float Vector 2",
+                              "Float Vector 3",
+                              "Float Vector 4",
+                              "Folder",
+                              "Integer",
+                              "Integer Vector 2",
+                              "Integer Vector 3",
+                              "Integer Vector 4",
+                              "Label",
+                              "Ordered Menu",
+                              "Ramp (Color)",
+                              "Ramp (Float)",
+                              "Separator",
+                              "String",
+                              "Toggle"};
+        EXPECT_EQ(visibleTypes(dialog), all);
+        for (int row = 0; row < types(dialog)->count(); ++row) {
+            EXPECT_EQ(types(dialog)->item(row)->data(Qt::UserRole).toInt(), row);
+        }
+        EXPECT_EQ(types(dialog)->currentItem()->text(), QStringLiteral("Float"));
+        struct FilterCase {
+            const char* filter;
+            QStringList shown;
+        };
+        const FilterCase cases[] = {
+            {"vec",
+             {"Float Vector 2", "Float Vector 3", "Float Vector 4", "Integer Vector 2", "Integer Vector 3",
+              "Integer Vector 4"}},
+            {"FILE", {"File", "File - Directory", "File - Geometry", "File - Image"}},
+            {"ramp (", {"Ramp (Color)", "Ramp (Float)"}},
+            {"nothing like it", {}},
+            {"", all},
+        };
+        auto* filter = part<QLineEdit>(dialog, "SpareTypeFilter");
+        for (const FilterCase& c : cases) {
+            filter->setText(QLatin1String(c.filter));
+            EXPECT_EQ(visibleTypes(dialog), c.shown) << c.filter;
+        }
+        dialog->reject();
+    });
+}
+
+TEST_F(SpareDialogTest, DoubleClicksNameAndPlaceNewParameters) {
+    withDialog(box, [](QDialog* dialog) {
+        QTreeWidgetItem* root = rootOf(dialog);
+        addType(dialog, QStringLiteral("Float"));
+        addType(dialog, QStringLiteral("Float"));
+        tree(dialog)->setCurrentItem(root);
+        addType(dialog, QStringLiteral("Float Vector 3"));
+        addType(dialog, QStringLiteral("Separator"));
+        addType(dialog, QStringLiteral("Label"));
+        addType(dialog, QStringLiteral("Folder"));
+        QTreeWidgetItem* folder = tree(dialog)->currentItem();
+        addType(dialog, QStringLiteral("Toggle"));
+        tree(dialog)->setCurrentItem(root);
+        addType(dialog, QStringLiteral("Folder"));
+        EXPECT_EQ(texts(root),
+                  (QStringList{"Label (newparameter)", "Label (newparameter2)", "Label (newparameter3)",
+                               "\u2014\u2014 (sepparm)", "Label (labelparm)", "Folder Name", "Folder Name"}));
+        EXPECT_EQ(texts(folder), QStringList{"Label (newparameter4)"});
+        EXPECT_TRUE(folder->isExpanded());
+        EXPECT_EQ(root->child(0)->toolTip(0), QStringLiteral("Spare parameter: newparameter"));
+        EXPECT_EQ(root->child(5)->toolTip(0), QStringLiteral("Spare parameter: folder0"));
+        EXPECT_EQ(root->child(6)->toolTip(0), QStringLiteral("Spare parameter: folder1"));
+        EXPECT_EQ(tree(dialog)->currentItem(), root->child(6));
+
+        // After a selected parameter the new one goes right behind it.
+        tree(dialog)->setCurrentItem(root->child(0));
+        addType(dialog, QStringLiteral("String"));
+        EXPECT_EQ(root->child(1)->text(0), QStringLiteral("Label (newparameter5)"));
+        for (int child = 0; child < root->childCount(); ++child) {
+            EXPECT_TRUE(root->child(child)->flags() & Qt::ItemIsDragEnabled);
+        }
+        EXPECT_TRUE(folder->flags() & Qt::ItemIsDropEnabled);
+        EXPECT_FALSE(root->child(0)->flags() & Qt::ItemIsDropEnabled);
+        EXPECT_TRUE(part<QPushButton>(dialog, "SpareApply")->isEnabled());
+        EXPECT_TRUE(part<QPushButton>(dialog, "SpareDiscard")->isEnabled());
+        dialog->reject();
+    });
+}
+
+TEST_F(SpareDialogTest, VectorNamesTakeTheirComponents) {
+    withDialog(box, [](QDialog* dialog) {
+        addType(dialog, QStringLiteral("Float Vector 3"));
+        tree(dialog)->setCurrentItem(rootOf(dialog));
+        addType(dialog, QStringLiteral("Integer Vector 2"));
+        EXPECT_EQ(texts(rootOf(dialog)), (QStringList{"Label (newparameter)", "Label (newparameter2)"}));
+        dialog->reject();
+    });
+}
+
+TEST_F(SpareDialogTest, DiscardDropsEveryUnappliedChange) {
+    withDialog(box, [](QDialog* dialog) {
+        addType(dialog, QStringLiteral("Float"));
+        part<QPushButton>(dialog, "SpareDiscard")->click();
+        EXPECT_EQ(rootOf(dialog)->childCount(), 0);
+        EXPECT_FALSE(part<QPushButton>(dialog, "SpareApply")->isEnabled());
+        EXPECT_FALSE(part<QPushButton>(dialog, "SpareDiscard")->isEnabled());
+        addType(dialog, QStringLiteral("Float"));
+        EXPECT_EQ(texts(rootOf(dialog)), QStringList{"Label (newparameter)"});
+        part<QPushButton>(dialog, "SpareCancel")->click();
+    });
+}
+
+TEST_F(SpareDialogTest, PanelButtonOpensTheEditorOverItsWindow) {
+    buildPanel(box);
+    auto* button = panel()->findChild<QToolButton*>(QStringLiteral("ParmInterfaceButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Edit Parameter Interface..."));
+    EXPECT_EQ(button->iconSize(), QSize(15, 15));
+    EXPECT_TRUE(button->autoRaise());
+    EXPECT_FALSE(button->icon().pixmap(QSize(15, 15)).isNull());
+    QWidget* parent = nullptr;
+    auto driver = PopupDriver::forDialog<QDialog>([&parent](QDialog* dialog) {
+        parent = dialog->parentWidget();
+        dialog->reject();
+    });
+    button->click();
+    EXPECT_TRUE(driver->opened());
+    EXPECT_EQ(parent, button->window());
+    EXPECT_EQ(changed, 0);
+}
+
+}  // namespace
