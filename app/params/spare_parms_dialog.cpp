@@ -6,6 +6,9 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -15,7 +18,10 @@
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 
 #include "params/engine_string.h"
 
@@ -122,6 +128,223 @@ QString nodePathOf(unsigned session, int node) {
     return engineString(session, handle);
 }
 
+std::vector<ZV_ParmInfo> parmInfos(unsigned session, int node) {
+    ZV_NodeInfo info{};
+    if (zvGetNodeInfo(session, node, &info) != ZV_RESULT_SUCCESS || info.parmCount < 1) {
+        return {};
+    }
+    std::vector<ZV_ParmInfo> records(static_cast<size_t>(info.parmCount));
+    if (zvGetParameters(session, node, records.data(), 0, info.parmCount) != ZV_RESULT_SUCCESS) {
+        return {};
+    }
+    return records;
+}
+
+// The graph document's spare parameter objects of the node at path, by name; empty when unreadable.
+QHash<QString, QJsonObject> spareObjects(unsigned session, const QString& path) {
+    QHash<QString, QJsonObject> objects;
+    int32_t length = 0;
+    if (zvGetGraphStringBufLength(session, &length) != ZV_RESULT_SUCCESS || length < 1) {
+        return objects;
+    }
+    QByteArray buffer(length, '\0');
+    if (zvGetGraphString(session, buffer.data(), length) != ZV_RESULT_SUCCESS) {
+        return objects;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray(buffer.constData()));
+    for (const QJsonValue& nodeValue : document.object().value(QStringLiteral("nodes")).toArray()) {
+        const QJsonObject nodeObject = nodeValue.toObject();
+        if (nodeObject.value(QStringLiteral("path")).toString() != path) {
+            continue;
+        }
+        for (const QJsonValue& spare : nodeObject.value(QStringLiteral("spare")).toArray()) {
+            const QJsonObject object = spare.toObject();
+            objects.insert(object.value(QStringLiteral("name")).toString(), object);
+        }
+        break;
+    }
+    return objects;
+}
+
+ParmKind kindOfRecord(const ZV_ParmInfo& record) {
+    switch (record.type) {
+        case ZV_PARMTYPE_INT:
+            return record.choiceCount > 0 ? ParmKind::Menu : ParmKind::Int;
+        case ZV_PARMTYPE_MULTIPARMLIST:
+            return record.rampKind == 0 ? ParmKind::RampFloat
+                                        : (record.rampKind == 1 ? ParmKind::RampColor : ParmKind::Other);
+        case ZV_PARMTYPE_TOGGLE:
+            return ParmKind::Toggle;
+        case ZV_PARMTYPE_FLOAT:
+            return ParmKind::Float;
+        case ZV_PARMTYPE_STRING:
+            return record.choiceCount > 0 ? ParmKind::Other : ParmKind::String;
+        case ZV_PARMTYPE_PATH_FILE:
+            return ParmKind::File;
+        case ZV_PARMTYPE_PATH_FILE_GEO:
+            return ParmKind::FileGeometry;
+        case ZV_PARMTYPE_PATH_FILE_IMAGE:
+            return ParmKind::FileImage;
+        case ZV_PARMTYPE_FOLDER:
+            return ParmKind::Folder;
+        case ZV_PARMTYPE_LABEL:
+            return ParmKind::Label;
+        case ZV_PARMTYPE_SEPARATOR:
+            return ParmKind::Separator;
+        case ZV_PARMTYPE_PATH_FILE_DIR:
+            return ParmKind::FileDirectory;
+        default:
+            return ParmKind::Other;
+    }
+}
+
+QString typeLabelOfRecord(const ZV_ParmInfo& record) {
+    const QString vector = record.size >= 2 ? QStringLiteral(" Vector %1").arg(record.size) : QString();
+    switch (record.type) {
+        case ZV_PARMTYPE_INT:
+            return record.choiceCount > 0 ? QStringLiteral("Ordered Menu")
+                                          : QStringLiteral("Integer") + vector;
+        case ZV_PARMTYPE_MULTIPARMLIST:
+            return record.rampKind == 0   ? QStringLiteral("Ramp (Float)")
+                   : record.rampKind == 1 ? QStringLiteral("Ramp (Color)")
+                                          : QStringLiteral("Multiparm Block");
+        case ZV_PARMTYPE_TOGGLE:
+            return QStringLiteral("Toggle");
+        case ZV_PARMTYPE_BUTTON:
+            return QStringLiteral("Button");
+        case ZV_PARMTYPE_FLOAT:
+            return QStringLiteral("Float") + vector;
+        case ZV_PARMTYPE_COLOR:
+            return record.size >= 4 ? QStringLiteral("Color and Alpha") : QStringLiteral("Color");
+        case ZV_PARMTYPE_STRING:
+            return record.choiceCount > 0 ? QStringLiteral("String Menu") : QStringLiteral("String");
+        case ZV_PARMTYPE_PATH_FILE:
+            return QStringLiteral("File");
+        case ZV_PARMTYPE_PATH_FILE_GEO:
+            return QStringLiteral("File - Geometry");
+        case ZV_PARMTYPE_PATH_FILE_IMAGE:
+            return QStringLiteral("File - Image");
+        case ZV_PARMTYPE_FOLDER:
+            return QStringLiteral("Folder");
+        case ZV_PARMTYPE_LABEL:
+            return QStringLiteral("Label");
+        case ZV_PARMTYPE_SEPARATOR:
+            return QStringLiteral("Separator");
+        case ZV_PARMTYPE_PATH_FILE_DIR:
+            return QStringLiteral("File - Directory");
+        default:
+            return QStringLiteral("Other");
+    }
+}
+
+ParmDescription describeParm(unsigned session, const ZV_ParmInfo& record, const QString& name) {
+    ParmDescription description;
+    description.kind = kindOfRecord(record);
+    description.size = std::clamp<int>(record.size, 1, 4);
+    description.name = name;
+    description.label = engineString(session, record.labelHandle);
+    description.labelNone = record.labelNone != 0;
+    description.joinNext = record.joinNext != 0;
+    description.disableWhen = engineString(session, record.disableWhenHandle);
+    description.hideWhen = engineString(session, record.hideWhenHandle);
+    description.typeLabel = typeLabelOfRecord(record);
+    description.hasRange =
+        record.minIsStrict || record.maxIsStrict || record.hasRangeMin || record.hasRangeMax;
+    description.min = record.hasRangeMin ? record.rangeMin : record.strictMin;
+    description.max = record.hasRangeMax ? record.rangeMax : record.strictMax;
+    description.minStrict = record.minIsStrict != 0;
+    description.maxStrict = record.maxIsStrict != 0;
+    if (description.kind == ParmKind::Folder) {
+        description.folderType = record.scriptType == ZV_PRM_SCRIPT_TYPE_GROUPSIMPLE        ? 1
+                                 : record.scriptType == ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE ? 2
+                                                                                            : 0;
+    }
+    return description;
+}
+
+ParmKind kindOfObject(const QJsonObject& object, ParmKind recordKind) {
+    static const QHash<QString, ParmKind> words{
+        {QStringLiteral("int"), ParmKind::Int},
+        {QStringLiteral("float"), ParmKind::Float},
+        {QStringLiteral("toggle"), ParmKind::Toggle},
+        {QStringLiteral("menu"), ParmKind::Menu},
+        {QStringLiteral("folder"), ParmKind::Folder},
+        {QStringLiteral("label"), ParmKind::Label},
+        {QStringLiteral("separator"), ParmKind::Separator},
+        {QStringLiteral("rampfloat"), ParmKind::RampFloat},
+        {QStringLiteral("rampcolor"), ParmKind::RampColor},
+    };
+    static const QHash<QString, ParmKind> fileWords{
+        {QStringLiteral("any"), ParmKind::File},
+        {QStringLiteral("geometry"), ParmKind::FileGeometry},
+        {QStringLiteral("image"), ParmKind::FileImage},
+        {QStringLiteral("directory"), ParmKind::FileDirectory},
+    };
+    const QString type = object.value(QStringLiteral("type")).toString();
+    if (type == QStringLiteral("string")) {
+        return fileWords.value(object.value(QStringLiteral("file")).toString(), ParmKind::String);
+    }
+    return words.value(type, recordKind);
+}
+
+// What the graph document adds to a spare parameter's description.
+void applyOverrides(ParmDescription& description, const QJsonObject& object) {
+    description.kind = kindOfObject(object, description.kind);
+    description.size = std::clamp(object.value(QStringLiteral("size")).toInt(1), 1, 4);
+    if (object.contains(QStringLiteral("label"))) {
+        description.label = object.value(QStringLiteral("label")).toString();
+    }
+    const QJsonArray defaults = object.value(QStringLiteral("default")).toArray();
+    for (int component = 0; component < std::min<int>(defaults.size(), 4); ++component) {
+        const QJsonValue value = defaults.at(component);
+        if (value.isString()) {
+            description.stringDefaults[component] = value.toString();
+        } else {
+            description.defaults[component] = value.toDouble(0);
+        }
+    }
+    if (object.contains(QStringLiteral("range"))) {
+        const QJsonObject range = object.value(QStringLiteral("range")).toObject();
+        description.hasRange = true;
+        description.min = range.value(QStringLiteral("min")).toDouble(0);
+        description.max = range.value(QStringLiteral("max")).toDouble(0);
+        description.minStrict = range.value(QStringLiteral("minStrict")).toBool(false);
+        description.maxStrict = range.value(QStringLiteral("maxStrict")).toBool(false);
+    }
+    if (object.contains(QStringLiteral("menu"))) {
+        description.menu.clear();
+        for (const QJsonValue& entry : object.value(QStringLiteral("menu")).toArray()) {
+            const QJsonArray pair = entry.toArray();
+            const QString token = pair.at(0).toString();
+            description.menu.append({token, pair.size() >= 2 ? pair.at(1).toString() : token});
+        }
+    }
+    const QString folder = object.value(QStringLiteral("folder")).toString();
+    description.folderType =
+        folder == QStringLiteral("simple") ? 1 : (folder == QStringLiteral("collapsible") ? 2 : 0);
+    description.joinNext = object.value(QStringLiteral("joinNext")).toBool(false);
+    description.labelNone = object.value(QStringLiteral("labelNone")).toBool(false);
+    description.disableWhen = object.value(QStringLiteral("disableWhen")).toString();
+    description.hideWhen = object.value(QStringLiteral("hideWhen")).toString();
+}
+
+QList<MenuChoice> recordMenu(unsigned session, int node, const ZV_ParmInfo& record) {
+    std::vector<ZV_ParmChoiceInfo> choices(static_cast<size_t>(record.choiceCount));
+    QList<MenuChoice> menu;
+    if (zvGetParmChoiceLists(session, node, choices.data(), record.choiceStart, record.choiceCount) !=
+        ZV_RESULT_SUCCESS) {
+        return menu;
+    }
+    for (const ZV_ParmChoiceInfo& choice : choices) {
+        menu.append({engineString(session, choice.tokenHandle), engineString(session, choice.labelHandle)});
+    }
+    return menu;
+}
+
+bool isVectorType(ZV_ParmType type) {
+    return type == ZV_PARMTYPE_INT || type == ZV_PARMTYPE_FLOAT || type == ZV_PARMTYPE_COLOR;
+}
+
 // The "Existing Parameters" tree.
 class ParmTree : public QTreeWidget {
 public:
@@ -177,6 +400,7 @@ private:
     QString uniqueName(const QString& base, bool numberFirst) const;
     static QStringList namesOf(const ParmDescription& description);
     void readParmDescriptions(const QString& select);
+    void normalize(QTreeWidgetItem* item);
     QString updateState();
     void accepting();
 
@@ -379,6 +603,7 @@ void SpareParmsDialog::addParameter(int typeIndex, QTreeWidgetItem* parent, int 
             break;
     }
     QTreeWidgetItem* item = insertItem(parent, position, description);
+    normalize(parent);
     parent->setExpanded(true);
     parmTree->setCurrentItem(item);
     parmTree->scrollToItem(item);
@@ -483,17 +708,107 @@ QString SpareParmsDialog::uniqueName(const QString& base, bool numberFirst) cons
 void SpareParmsDialog::readParmDescriptions(const QString& select) {
     loading = true;
     parmTree->clear();
+    parmTree->invisibleRootItem()->setFlags(Qt::ItemIsEnabled);
     descriptions.clear();
     reservedNames.clear();
     rootItem = new QTreeWidgetItem(parmTree, {QStringLiteral("root")});
     rootItem->setData(0, Qt::UserRole, -1);
     rootItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled);
-    parmTree->invisibleRootItem()->setFlags(Qt::ItemIsEnabled);
+    const std::vector<ZV_ParmInfo> records = parmInfos(session, node);
+    const QHash<QString, QJsonObject> spareJson = spareObjects(session, nodePath);
+    QHash<int, QTreeWidgetItem*> folderItems;
+    QTreeWidgetItem* selected = rootItem;
+    const auto parentIsSpare = [&records](const ZV_ParmInfo& record) {
+        return record.parentId >= 0 && record.parentId < static_cast<int>(records.size()) &&
+               records[static_cast<size_t>(record.parentId)].spare;
+    };
+    for (const ZV_ParmInfo& record : records) {
+        const QString name = engineString(session, record.nameHandle);
+        if (!record.spare && !(record.isInstanceChild && parentIsSpare(record))) {
+            reservedNames.insert(name);
+            if (isVectorType(record.type) && record.size >= 2) {
+                for (int component = 0; component < std::min(record.size, 4); ++component) {
+                    reservedNames.insert(name + QLatin1Char("xyzw"[component]));
+                    reservedNames.insert(name + QLatin1Char("rgba"[component]));
+                }
+            }
+        }
+        if (record.isInstanceChild) {
+            continue;
+        }
+        QTreeWidgetItem* parent = folderItems.value(record.parentId, rootItem);
+        if (record.type == ZV_PARMTYPE_FOLDERSET || record.type == ZV_PARMTYPE_SWITCHER) {
+            folderItems.insert(record.id, parent);
+            continue;
+        }
+        ParmDescription description = describeParm(session, record, name);
+        if (record.spare) {
+            description.spare = true;
+            description.engineName = name;
+            if (description.kind == ParmKind::Menu && record.choiceCount > 0) {
+                description.menu = recordMenu(session, node, record);
+            }
+            const QJsonObject object = spareJson.value(name);
+            if (!object.isEmpty()) {
+                applyOverrides(description, object);
+            }
+        }
+        QTreeWidgetItem* item = insertItem(parent, -1, description);
+        if (record.type == ZV_PARMTYPE_FOLDER) {
+            folderItems.insert(record.id, item);
+        }
+        if (record.spare) {
+            for (QTreeWidgetItem* ancestor = parent; ancestor != nullptr; ancestor = ancestor->parent()) {
+                ancestor->setExpanded(true);
+            }
+            if (name == select) {
+                selected = item;
+            }
+        }
+    }
     rootItem->setExpanded(true);
-    parmTree->setCurrentItem(rootItem);
+    parmTree->setCurrentItem(selected);
     dirty = false;
     loading = false;
     updateState();
+}
+
+void SpareParmsDialog::normalize(QTreeWidgetItem* item) {
+    QList<QTreeWidgetItem*> fixed;
+    QList<QTreeWidgetItem*> spares;
+    for (int child = 0; child < item->childCount(); ++child) {
+        QTreeWidgetItem* childItem = item->child(child);
+        const ParmDescription* description = descriptionOf(childItem);
+        (description != nullptr && description->spare ? spares : fixed).append(childItem);
+        normalize(childItem);
+    }
+    const QList<QTreeWidgetItem*> order = fixed + spares;
+    bool unchanged = true;
+    for (int child = 0; child < order.size() && unchanged; ++child) {
+        unchanged = item->child(child) == order[child];
+    }
+    if (unchanged) {
+        return;
+    }
+    QList<QTreeWidgetItem*> expanded;
+    const std::function<void(QTreeWidgetItem*)> collect = [&expanded, &collect](QTreeWidgetItem* parent) {
+        for (int child = 0; child < parent->childCount(); ++child) {
+            if (parent->child(child)->isExpanded()) {
+                expanded.append(parent->child(child));
+            }
+            collect(parent->child(child));
+        }
+    };
+    collect(item);
+    QTreeWidgetItem* current = parmTree->currentItem();
+    const bool wasLoading = std::exchange(loading, true);
+    item->takeChildren();
+    item->addChildren(order);
+    for (QTreeWidgetItem* expandedItem : expanded) {
+        expandedItem->setExpanded(true);
+    }
+    parmTree->setCurrentItem(current);
+    loading = wasLoading;
 }
 
 QString SpareParmsDialog::updateState() {

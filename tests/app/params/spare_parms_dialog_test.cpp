@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <string>
+#include <vector>
 
 #include "params/spare_parms_dialog.h"
 #include "params_fixture.h"
@@ -17,7 +19,10 @@ namespace {
 
 class SpareDialogTest : public ParamsTest {
 protected:
-    SpareDialogTest() { box = create(geo, "box", "box1"); }
+    SpareDialogTest() {
+        box = create(geo, "box", "box1");
+        plain = create(geo, "null", "null1");
+    }
 
     // Opens the editor for node and runs look on it; look must close the dialog.
     void withDialog(int node, const std::function<void(QDialog*)>& look) {
@@ -48,16 +53,18 @@ protected:
         }
         return labels;
     }
-    static QStringList texts(QTreeWidgetItem* parent) {
-        QStringList result;
+    using Texts = std::vector<std::string>;
+    static Texts texts(QTreeWidgetItem* parent) {
+        Texts result;
         for (int child = 0; child < parent->childCount(); ++child) {
-            result.append(parent->child(child)->text(0));
+            result.push_back(parent->child(child)->text(0).toStdString());
         }
         return result;
     }
     static QTreeWidgetItem* rootOf(QDialog* dialog) { return tree(dialog)->topLevelItem(0); }
 
     int box = -1;
+    int plain = -1;  // a node without parameters of its own
     int applied = 0;
 };
 
@@ -134,7 +141,7 @@ TEST_F(SpareDialogTest, TypeListRowsAndFilter) {
 }
 
 TEST_F(SpareDialogTest, DoubleClicksNameAndPlaceNewParameters) {
-    withDialog(box, [](QDialog* dialog) {
+    withDialog(plain, [](QDialog* dialog) {
         QTreeWidgetItem* root = rootOf(dialog);
         addType(dialog, QStringLiteral("Float"));
         addType(dialog, QStringLiteral("Float"));
@@ -148,9 +155,9 @@ TEST_F(SpareDialogTest, DoubleClicksNameAndPlaceNewParameters) {
         tree(dialog)->setCurrentItem(root);
         addType(dialog, QStringLiteral("Folder"));
         EXPECT_EQ(texts(root),
-                  (QStringList{"Label (newparameter)", "Label (newparameter2)", "Label (newparameter3)",
-                               "\u2014\u2014 (sepparm)", "Label (labelparm)", "Folder Name", "Folder Name"}));
-        EXPECT_EQ(texts(folder), QStringList{"Label (newparameter4)"});
+                  (Texts{"Label (newparameter)", "Label (newparameter2)", "Label (newparameter3)",
+                         "\u2014\u2014 (sepparm)", "Label (labelparm)", "Folder Name", "Folder Name"}));
+        EXPECT_EQ(texts(folder), Texts{"Label (newparameter4)"});
         EXPECT_TRUE(folder->isExpanded());
         EXPECT_EQ(root->child(0)->toolTip(0), QStringLiteral("Spare parameter: newparameter"));
         EXPECT_EQ(root->child(5)->toolTip(0), QStringLiteral("Spare parameter: folder0"));
@@ -173,24 +180,24 @@ TEST_F(SpareDialogTest, DoubleClicksNameAndPlaceNewParameters) {
 }
 
 TEST_F(SpareDialogTest, VectorNamesTakeTheirComponents) {
-    withDialog(box, [](QDialog* dialog) {
+    withDialog(plain, [](QDialog* dialog) {
         addType(dialog, QStringLiteral("Float Vector 3"));
         tree(dialog)->setCurrentItem(rootOf(dialog));
         addType(dialog, QStringLiteral("Integer Vector 2"));
-        EXPECT_EQ(texts(rootOf(dialog)), (QStringList{"Label (newparameter)", "Label (newparameter2)"}));
+        EXPECT_EQ(texts(rootOf(dialog)), (Texts{"Label (newparameter)", "Label (newparameter2)"}));
         dialog->reject();
     });
 }
 
 TEST_F(SpareDialogTest, DiscardDropsEveryUnappliedChange) {
-    withDialog(box, [](QDialog* dialog) {
+    withDialog(plain, [](QDialog* dialog) {
         addType(dialog, QStringLiteral("Float"));
         part<QPushButton>(dialog, "SpareDiscard")->click();
         EXPECT_EQ(rootOf(dialog)->childCount(), 0);
         EXPECT_FALSE(part<QPushButton>(dialog, "SpareApply")->isEnabled());
         EXPECT_FALSE(part<QPushButton>(dialog, "SpareDiscard")->isEnabled());
         addType(dialog, QStringLiteral("Float"));
-        EXPECT_EQ(texts(rootOf(dialog)), QStringList{"Label (newparameter)"});
+        EXPECT_EQ(texts(rootOf(dialog)), Texts{"Label (newparameter)"});
         part<QPushButton>(dialog, "SpareCancel")->click();
     });
 }
@@ -212,6 +219,119 @@ TEST_F(SpareDialogTest, PanelButtonOpensTheEditorOverItsWindow) {
     EXPECT_TRUE(driver->opened());
     EXPECT_EQ(parent, button->window());
     EXPECT_EQ(changed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+class SpareReadTest : public SpareDialogTest {
+protected:
+    SpareReadTest() {
+        const int folder = addSpare(box, spare(ZV_PARMTYPE_FOLDER, "tools", "Tools"));
+        addSpare(box, spare(ZV_PARMTYPE_FLOAT, "amount", "Amount", 3), folder);
+        ZV_SpareParmTemplate ramp = spare(ZV_PARMTYPE_MULTIPARMLIST, "shape", "Shape");
+        ramp.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
+        addSpare(box, ramp);
+    }
+
+    static QTreeWidgetItem* find(QDialog* dialog, const QString& text) {
+        const QList<QTreeWidgetItem*> found =
+            tree(dialog)->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+};
+
+TEST_F(SpareReadTest, NodeParametersFirstThenSpareOnesInTheirFolders) {
+    withDialog(box, [](QDialog* dialog) {
+        QTreeWidgetItem* root = rootOf(dialog);
+        EXPECT_EQ(texts(root),
+                  (Texts{"Primitive Type (type)", "Connectivity (surftype)",
+                         "Consolidate Corner Points (consolidatepts)", "Size (size)", "Center (t)",
+                         "Rotate (r)", "Uniform Scale (scale)", "Axis Divisions (divrate)",
+                         "Add Vertex Normals (vertexnormals)", "Tools", "Shape (shape)"}));
+        struct ItemCase {
+            const char* text;
+            const char* toolTip;
+            bool drags;
+            bool takesDrops;
+        };
+        const ItemCase cases[] = {
+            {"Primitive Type (type)", "Node parameter: type (Ordered Menu)", false, false},
+            {"Consolidate Corner Points (consolidatepts)", "Node parameter: consolidatepts (Toggle)", false,
+             false},
+            {"Center (t)", "Node parameter: t (Float Vector 3)", false, false},
+            {"Uniform Scale (scale)", "Node parameter: scale (Float)", false, false},
+            {"Axis Divisions (divrate)", "Node parameter: divrate (Integer Vector 3)", false, false},
+            {"Tools", "Spare parameter: tools", true, true},
+            {"Amount (amount)", "Spare parameter: amount", true, false},
+            {"Shape (shape)", "Spare parameter: shape", true, false},
+        };
+        for (const ItemCase& c : cases) {
+            QTreeWidgetItem* item = find(dialog, QLatin1String(c.text));
+            ASSERT_NE(item, nullptr) << c.text;
+            EXPECT_EQ(item->toolTip(0), QLatin1String(c.toolTip)) << c.text;
+            EXPECT_EQ(bool(item->flags() & Qt::ItemIsDragEnabled), c.drags) << c.text;
+            EXPECT_EQ(bool(item->flags() & Qt::ItemIsDropEnabled), c.takesDrops) << c.text;
+        }
+        QTreeWidgetItem* tools = find(dialog, QStringLiteral("Tools"));
+        EXPECT_EQ(texts(tools), Texts{"Amount (amount)"});
+        EXPECT_TRUE(tools->parent()->isExpanded());
+        EXPECT_EQ(tree(dialog)->currentItem(), root);
+        EXPECT_FALSE(part<QPushButton>(dialog, "SpareApply")->isEnabled());
+        dialog->reject();
+    });
+}
+
+TEST_F(SpareReadTest, NewParametersFollowTheNodeParameters) {
+    withDialog(box, [](QDialog* dialog) {
+        tree(dialog)->setCurrentItem(find(dialog, QStringLiteral("Center (t)")));
+        addType(dialog, QStringLiteral("Float"));
+        QTreeWidgetItem* root = rootOf(dialog);
+        EXPECT_EQ(root->indexOfChild(find(dialog, QStringLiteral("Label (newparameter)"))), 9);
+        EXPECT_EQ(root->child(8)->text(0), QStringLiteral("Add Vertex Normals (vertexnormals)"));
+        EXPECT_EQ(tree(dialog)->currentItem()->text(0), QStringLiteral("Label (newparameter)"));
+        EXPECT_TRUE(find(dialog, QStringLiteral("Tools"))->isExpanded());
+
+        tree(dialog)->setCurrentItem(find(dialog, QStringLiteral("Tools")));
+        addType(dialog, QStringLiteral("Toggle"));
+        EXPECT_EQ(texts(find(dialog, QStringLiteral("Tools"))),
+                  (Texts{"Amount (amount)", "Label (newparameter2)"}));
+        dialog->reject();
+    });
+}
+
+TEST_F(SpareReadTest, DiscardReselectsBySpareName) {
+    struct SelectCase {
+        const char* selected;
+        const char* after;
+    };
+    const SelectCase cases[] = {
+        {"Amount (amount)", "Amount (amount)"},
+        {"Center (t)", "root"},
+        {"root", "root"},
+    };
+    for (const SelectCase& c : cases) {
+        withDialog(box, [&c](QDialog* dialog) {
+            tree(dialog)->setCurrentItem(find(dialog, QLatin1String(c.selected)));
+            addType(dialog, QStringLiteral("Float"));
+            tree(dialog)->setCurrentItem(find(dialog, QLatin1String(c.selected)));
+            part<QPushButton>(dialog, "SpareDiscard")->click();
+            EXPECT_EQ(find(dialog, QStringLiteral("Label (newparameter)")), nullptr) << c.selected;
+            ASSERT_NE(tree(dialog)->currentItem(), nullptr) << c.selected;
+            EXPECT_EQ(tree(dialog)->currentItem()->text(0), QLatin1String(c.after)) << c.selected;
+            dialog->reject();
+        });
+    }
+}
+
+TEST_F(SpareDialogTest, UnreadableNodeStillTakesNewParameters) {
+    withDialog(9999, [](QDialog* dialog) {
+        EXPECT_EQ(rootOf(dialog)->childCount(), 0);
+        addType(dialog, QStringLiteral("Float"));
+        EXPECT_EQ(texts(rootOf(dialog)), Texts{"Label (newparameter)"});
+        dialog->reject();
+    });
 }
 
 }  // namespace
