@@ -14,6 +14,7 @@
 #include <QList>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSplitter>
 #include <QTreeWidget>
@@ -341,6 +342,16 @@ QList<MenuChoice> recordMenu(unsigned session, int node, const ZV_ParmInfo& reco
     return menu;
 }
 
+bool isRamp(const ParmDescription& description) {
+    return description.kind == ParmKind::RampFloat || description.kind == ParmKind::RampColor;
+}
+
+// Whether name is one of the key parameter names of a ramp named ramp.
+bool isRampKeyName(const QString& ramp, const QString& name) {
+    static const QRegularExpression keySuffix(QStringLiteral("^[0-9]+(pos|value|interp|c|c[xyzrgb])$"));
+    return !ramp.isEmpty() && name.startsWith(ramp) && keySuffix.match(name.mid(ramp.size())).hasMatch();
+}
+
 bool isVectorType(ZV_ParmType type) {
     return type == ZV_PARMTYPE_INT || type == ZV_PARMTYPE_FLOAT || type == ZV_PARMTYPE_COLOR;
 }
@@ -402,6 +413,7 @@ private:
     void readParmDescriptions(const QString& select);
     void normalize(QTreeWidgetItem* item);
     QString updateState();
+    QString problemOf(const ParmDescription& description, const QHash<QString, int>& counts) const;
     void accepting();
 
     unsigned session;
@@ -811,8 +823,89 @@ void SpareParmsDialog::normalize(QTreeWidgetItem* item) {
     loading = wasLoading;
 }
 
+QString SpareParmsDialog::problemOf(const ParmDescription& description,
+                                    const QHash<QString, int>& counts) const {
+    static const QRegularExpression validName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!validName.match(description.name).hasMatch()) {
+        return tr("Invalid parameter name \"%1\": use Latin letters, digits and '_', not starting with a "
+                  "digit.")
+            .arg(description.name);
+    }
+    for (const QString& name : namesOf(description)) {
+        if (reservedNames.contains(name)) {
+            return tr("Name \"%1\" is already used by a parameter of the node.").arg(name);
+        }
+        if (counts.value(name) >= 2) {
+            return tr("Name \"%1\" is used by more than one parameter.").arg(name);
+        }
+    }
+    if (isRamp(description)) {
+        for (const QString& reserved : reservedNames) {
+            if (isRampKeyName(description.name, reserved)) {
+                return tr("Name \"%1\" of the node is a key name of ramp \"%2\".")
+                    .arg(reserved, description.name);
+            }
+        }
+    }
+    for (const ParmDescription& other : descriptions) {
+        if (!other.spare || &other == &description) {
+            continue;
+        }
+        for (const QString& name : namesOf(other)) {
+            if (isRamp(description) && isRampKeyName(description.name, name)) {
+                return tr("Name \"%1\" is a key name of ramp \"%2\".").arg(name, description.name);
+            }
+            if (isRamp(other) && isRampKeyName(other.name, description.name)) {
+                return tr("Name \"%1\" is a key name of ramp \"%2\".").arg(description.name, other.name);
+            }
+        }
+    }
+    if ((description.kind == ParmKind::Float || description.kind == ParmKind::Int) && description.hasRange &&
+        description.min > description.max) {
+        return tr("\"%1\": the range minimum is greater than the maximum.").arg(description.name);
+    }
+    if (description.kind == ParmKind::Menu) {
+        if (description.menu.isEmpty()) {
+            return tr("\"%1\": an ordered menu needs at least one item (Menu tab).").arg(description.name);
+        }
+        QSet<QString> tokens;
+        for (const MenuChoice& choice : description.menu) {
+            if (choice.token.isEmpty() || tokens.contains(choice.token)) {
+                return tr("\"%1\": menu tokens must be non-empty and unique (Menu tab).")
+                    .arg(description.name);
+            }
+            tokens.insert(choice.token);
+        }
+    }
+    return {};
+}
+
 QString SpareParmsDialog::updateState() {
-    const QString message;
+    QHash<QString, int> counts;
+    for (const ParmDescription& description : descriptions) {
+        if (description.spare) {
+            for (const QString& name : namesOf(description)) {
+                ++counts[name];
+            }
+        }
+    }
+    QString message;
+    const QColor spareColor = parmTree->palette().color(QPalette::Text);
+    const std::function<void(QTreeWidgetItem*)> visit = [&](QTreeWidgetItem* item) {
+        if (const ParmDescription* description = descriptionOf(item)) {
+            const QString problem = description->spare ? problemOf(*description, counts) : QString();
+            if (message.isEmpty()) {
+                message = problem;
+            }
+            item->setForeground(0, !problem.isEmpty()   ? QColor(224, 64, 64)
+                                   : description->spare ? spareColor
+                                                        : QColor(150, 150, 150));
+        }
+        for (int child = 0; child < item->childCount(); ++child) {
+            visit(item->child(child));
+        }
+    };
+    visit(rootItem);
     errorLabel->setText(message);
     applyButton->setEnabled(dirty && message.isEmpty());
     discardButton->setEnabled(dirty);

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <string>
 #include <vector>
 
@@ -332,6 +333,99 @@ TEST_F(SpareDialogTest, UnreadableNodeStillTakesNewParameters) {
         EXPECT_EQ(texts(rootOf(dialog)), Texts{"Label (newparameter)"});
         dialog->reject();
     });
+}
+
+}  // namespace
+
+namespace {
+
+// A null node whose spare parameters come from a graph document.
+class SpareCheckTest : public ParamsTest {
+protected:
+    // Loads /obj/geo1/null1 with the spare objects given as JSON; the node's id, -1 when refused.
+    int loadNull(const std::string& spare) {
+        const std::string document = R"({"format": "zorvan.graph", "version": 1, "time": 0,
+            "timeline": {"fps": 60, "start": 0, "end": 4}, "nodes": [
+            {"path": "/obj/geo1", "type": "geo", "parms": {}},
+            {"path": "/obj/geo1/null1", "type": "null", "spare": [)" +
+                                     spare + R"(], "parms": {}}]})";
+        if (zvLoadGraphString(session, document.c_str(), 0) != ZV_RESULT_SUCCESS) {
+            return -1;
+        }
+        int32_t count = 0;
+        zvComposeChildNodeList(session, 0, 0, 0, 1, &count);
+        std::vector<int32_t> ids(static_cast<size_t>(count));
+        zvGetComposedChildNodeList(session, 0, ids.data(), count);
+        for (const int32_t id : ids) {
+            int32_t handle = -1;
+            if (zvGetNodePath(session, id, -1, &handle) == ZV_RESULT_SUCCESS &&
+                ParamsPanel::engineString(session, handle) == QStringLiteral("/obj/geo1/null1")) {
+                return id;
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(SpareCheckTest, FirstProblemInTreeOrderAndRedItems) {
+    struct CheckCase {
+        const char* spare;
+        const char* message;
+        std::vector<std::string> red;
+        int items;  // spare parameters the engine kept
+    };
+    const CheckCase cases[] = {
+        {R"({"name": "r", "type": "rampfloat", "label": "R"}, {"name": "r2cb", "type": "float", "label": "X"})",
+         "Name \"r2cb\" is a key name of ramp \"r\".",
+         {"R (r)", "X (r2cb)"},
+         2},
+        {R"({"name": "ok", "type": "toggle", "label": "Ok"}, {"name": "shade12value", "type": "float", "label": "K"})",
+         "",
+         {},
+         2},
+    };
+    for (const CheckCase& c : cases) {
+        const int node = loadNull(c.spare);
+        ASSERT_GE(node, 0) << c.spare;
+        auto driver = PopupDriver::forDialog<QDialog>([&c](QDialog* dialog) {
+            auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("SpareParmTree"));
+            EXPECT_EQ(tree->topLevelItem(0)->childCount(), c.items) << c.spare;
+            EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("SpareErrorLabel"))->text(),
+                      QLatin1String(c.message))
+                << c.spare;
+            std::vector<std::string> red;
+            for (QTreeWidgetItemIterator it(tree); *it != nullptr; ++it) {
+                const QColor color = (*it)->foreground(0).color();
+                if ((*it)->foreground(0).style() != Qt::NoBrush && color == QColor(224, 64, 64)) {
+                    red.push_back((*it)->text(0).toStdString());
+                }
+            }
+            EXPECT_EQ(red, c.red) << c.spare;
+            EXPECT_EQ(dialog->findChild<QPushButton*>(QStringLiteral("SpareAccept"))->isEnabled(),
+                      std::string(c.message).empty())
+                << c.spare;
+            dialog->reject();
+        });
+        ParamsPanel::editParameterInterface(session, node, nullptr, {});
+        EXPECT_TRUE(driver->opened());
+    }
+}
+
+TEST_F(SpareCheckTest, NodeParametersGraySpareOnesInTheTextColour) {
+    const int box = create(geo, "box", "box1");
+    addSpare(box, spare(ZV_PARMTYPE_FLOAT, "amount", "Amount"));
+    auto driver = PopupDriver::forDialog<QDialog>([](QDialog* dialog) {
+        auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("SpareParmTree"));
+        QTreeWidgetItem* root = tree->topLevelItem(0);
+        ASSERT_GE(root->childCount(), 2);
+        EXPECT_EQ(root->child(0)->foreground(0).color(), QColor(150, 150, 150));
+        QTreeWidgetItem* amount = root->child(root->childCount() - 1);
+        EXPECT_EQ(amount->text(0), QStringLiteral("Amount (amount)"));
+        EXPECT_EQ(amount->foreground(0).color(), tree->palette().color(QPalette::Text));
+        dialog->reject();
+    });
+    ParamsPanel::editParameterInterface(session, box, nullptr, {});
+    EXPECT_TRUE(driver->opened());
 }
 
 }  // namespace
