@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QList>
@@ -16,7 +17,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QShortcut>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -412,6 +415,8 @@ private:
     static QStringList namesOf(const ParmDescription& description);
     void readParmDescriptions(const QString& select);
     void normalize(QTreeWidgetItem* item);
+    void removeCurrent();
+    void eraseDescriptions(QTreeWidgetItem* item);
     QString updateState();
     QString problemOf(const ParmDescription& description, const QHash<QString, int>& counts) const;
     void accepting();
@@ -524,6 +529,12 @@ QWidget* SpareParmsDialog::buildTreePane() {
         const ParmDescription* description = descriptionOf(parmTree->currentItem());
         return description != nullptr && description->spare;
     };
+    typeList->removeDropped = [this] {
+        QTimer::singleShot(0, this, [this] { removeCurrent(); });
+    };
+    auto* remove = new QShortcut(QKeySequence::Delete, parmTree);
+    remove->setContext(Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] { removeCurrent(); });
     layout->addWidget(parmTree, 1);
     return pane;
 }
@@ -821,6 +832,33 @@ void SpareParmsDialog::normalize(QTreeWidgetItem* item) {
     }
     parmTree->setCurrentItem(current);
     loading = wasLoading;
+}
+
+void SpareParmsDialog::eraseDescriptions(QTreeWidgetItem* item) {
+    descriptions.remove(item->data(0, Qt::UserRole).toInt());
+    for (int child = 0; child < item->childCount(); ++child) {
+        eraseDescriptions(item->child(child));
+    }
+}
+
+void SpareParmsDialog::removeCurrent() {
+    QTreeWidgetItem* item = parmTree->currentItem();
+    const ParmDescription* description = descriptionOf(item);
+    if (description == nullptr || !description->spare) {
+        return;
+    }
+    eraseDescriptions(item);
+    QTreeWidgetItem* parent = item->parent();
+    const int index = parent->indexOfChild(item);
+    QTreeWidgetItem* next = index + 1 < parent->childCount() ? parent->child(index + 1)
+                            : index > 0                      ? parent->child(index - 1)
+                                                             : parent;
+    loading = true;
+    delete item;
+    loading = false;
+    parmTree->setCurrentItem(next);
+    dirty = true;
+    updateState();
 }
 
 QString SpareParmsDialog::problemOf(const ParmDescription& description,

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -426,6 +427,67 @@ TEST_F(SpareCheckTest, NodeParametersGraySpareOnesInTheTextColour) {
     });
     ParamsPanel::editParameterInterface(session, box, nullptr, {});
     EXPECT_TRUE(driver->opened());
+}
+
+}  // namespace
+
+namespace {
+
+class SpareRemoveTest : public SpareReadTest {
+protected:
+    static void pressDelete(QDialog* dialog) {
+        auto* shortcut = tree(dialog)->findChild<QShortcut*>();
+        ASSERT_NE(shortcut, nullptr);
+        EXPECT_EQ(shortcut->key(), QKeySequence(QKeySequence::Delete));
+        emit shortcut->activated();
+    }
+};
+
+TEST_F(SpareRemoveTest, DeleteSelectsNextPreviousOrParent) {
+    withDialog(box, [](QDialog* dialog) {
+        QTreeWidgetItem* root = rootOf(dialog);
+        QTreeWidgetItem* tools = find(dialog, QStringLiteral("Tools"));
+        tree(dialog)->setCurrentItem(tools);
+        addType(dialog, QStringLiteral("Float"));
+        // Tools holds amount and newparameter; the top level ends with Tools and Shape.
+        struct RemoveCase {
+            const char* remove;
+            const char* selected;
+        };
+        const RemoveCase cases[] = {
+            {"Amount (amount)", "Label (newparameter)"},
+            {"Shape (shape)", "Tools"},
+            {"Label (newparameter)", "Tools"},
+            {"Center (t)", "Center (t)"},
+            {"Tools", "Add Vertex Normals (vertexnormals)"},
+        };
+        for (const RemoveCase& c : cases) {
+            tree(dialog)->setCurrentItem(find(dialog, QLatin1String(c.remove)));
+            pressDelete(dialog);
+            ASSERT_NE(tree(dialog)->currentItem(), nullptr) << c.remove;
+            EXPECT_EQ(tree(dialog)->currentItem()->text(0), QLatin1String(c.selected)) << c.remove;
+        }
+        EXPECT_EQ(root->childCount(), 9);
+        EXPECT_EQ(find(dialog, QStringLiteral("Center (t)"))->parent(), root);
+        EXPECT_TRUE(part<QPushButton>(dialog, "SpareApply")->isEnabled());
+        dialog->reject();
+    });
+}
+
+TEST_F(SpareRemoveTest, RemovedFolderTakesItsContentsAndFreesTheirNames) {
+    withDialog(box, [](QDialog* dialog) {
+        tree(dialog)->setCurrentItem(find(dialog, QStringLiteral("Tools")));
+        addType(dialog, QStringLiteral("Float"));
+        tree(dialog)->setCurrentItem(find(dialog, QStringLiteral("Tools")));
+        pressDelete(dialog);
+        EXPECT_EQ(find(dialog, QStringLiteral("Label (newparameter)")), nullptr);
+        EXPECT_EQ(find(dialog, QStringLiteral("Amount (amount)")), nullptr);
+        tree(dialog)->setCurrentItem(rootOf(dialog));
+        addType(dialog, QStringLiteral("Folder"));
+        addType(dialog, QStringLiteral("Float"));
+        EXPECT_EQ(texts(find(dialog, QStringLiteral("Folder Name"))), Texts{"Label (newparameter)"});
+        dialog->reject();
+    });
 }
 
 }  // namespace
