@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QList>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -24,10 +25,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "params/engine_string.h"
+#include "params/parm_reference.h"
 
 namespace ParamsPanel {
 namespace {
@@ -345,8 +348,12 @@ QList<MenuChoice> recordMenu(unsigned session, int node, const ZV_ParmInfo& reco
     return menu;
 }
 
+bool isRampKind(ParmKind kind) {
+    return kind == ParmKind::RampFloat || kind == ParmKind::RampColor;
+}
+
 bool isRamp(const ParmDescription& description) {
-    return description.kind == ParmKind::RampFloat || description.kind == ParmKind::RampColor;
+    return isRampKind(description.kind);
 }
 
 // Whether name is one of the key parameter names of a ramp named ramp.
@@ -357,6 +364,166 @@ bool isRampKeyName(const QString& ramp, const QString& name) {
 
 bool isVectorType(ZV_ParmType type) {
     return type == ZV_PARMTYPE_INT || type == ZV_PARMTYPE_FLOAT || type == ZV_PARMTYPE_COLOR;
+}
+
+bool isTextKind(ParmKind kind) {
+    return kind >= ParmKind::String && kind <= ParmKind::FileDirectory;
+}
+
+bool isNumericKind(ParmKind kind) {
+    return kind == ParmKind::Float || kind == ParmKind::Int || kind == ParmKind::Toggle ||
+           kind == ParmKind::Menu;
+}
+
+// What Apply keeps of one parameter: per component a value, an expression or keys; for a
+// ramp its point count (ints) and its point parameters by name after the ramp's name.
+struct SavedValue {
+    ParmKind kind = ParmKind::Float;
+    int size = 1;
+    QList<int> ints;
+    QList<float> floats;
+    QStringList strings;
+    QStringList expressions;
+    QList<std::vector<ZV_KeyframeEx>> keys;
+    QHash<QString, SavedValue> children;
+};
+
+// The kind a saved ramp point parameter has; Other when it is not saved.
+ParmKind pointKind(const ZV_ParmInfo& record) {
+    if (record.choiceCount > 0) {
+        return ParmKind::Menu;
+    }
+    switch (record.type) {
+        case ZV_PARMTYPE_INT:
+            return ParmKind::Int;
+        case ZV_PARMTYPE_TOGGLE:
+            return ParmKind::Toggle;
+        case ZV_PARMTYPE_FLOAT:
+            return ParmKind::Float;
+        case ZV_PARMTYPE_STRING:
+            return ParmKind::String;
+        case ZV_PARMTYPE_PATH_FILE:
+            return ParmKind::File;
+        case ZV_PARMTYPE_PATH_FILE_GEO:
+            return ParmKind::FileGeometry;
+        case ZV_PARMTYPE_PATH_FILE_IMAGE:
+            return ParmKind::FileImage;
+        case ZV_PARMTYPE_PATH_FILE_DIR:
+            return ParmKind::FileDirectory;
+        default:
+            return ParmKind::Other;
+    }
+}
+
+bool isSavedKind(ParmKind kind) {
+    return kind <= ParmKind::Menu || isRampKind(kind);
+}
+
+// A spare parameter template with the texts it points to.
+class SpareTemplate {
+public:
+    // False for a kind that cannot be added.
+    bool fill(const ParmDescription& description, const QString& name);
+    const ZV_SpareParmTemplate& data() const { return spare; }
+
+private:
+    static const char* textOrNull(const QByteArray& text) {
+        return text.isEmpty() ? nullptr : text.constData();
+    }
+
+    ZV_SpareParmTemplate spare{};
+    QByteArray nameText;
+    QByteArray labelText;
+    std::array<QByteArray, 4> stringDefaults;
+    QByteArray disableText;
+    QByteArray hideText;
+    std::vector<QByteArray> menuTexts;
+    std::vector<const char*> tokens;
+    std::vector<const char*> labels;
+};
+
+bool SpareTemplate::fill(const ParmDescription& description, const QString& name) {
+    static const QHash<ParmKind, ZV_ParmType> types{
+        {ParmKind::Float, ZV_PARMTYPE_FLOAT},
+        {ParmKind::Int, ZV_PARMTYPE_INT},
+        {ParmKind::Toggle, ZV_PARMTYPE_TOGGLE},
+        {ParmKind::String, ZV_PARMTYPE_STRING},
+        {ParmKind::File, ZV_PARMTYPE_PATH_FILE},
+        {ParmKind::FileGeometry, ZV_PARMTYPE_PATH_FILE_GEO},
+        {ParmKind::FileImage, ZV_PARMTYPE_PATH_FILE_IMAGE},
+        {ParmKind::FileDirectory, ZV_PARMTYPE_PATH_FILE_DIR},
+        {ParmKind::Menu, ZV_PARMTYPE_INT},
+        {ParmKind::Folder, ZV_PARMTYPE_FOLDER},
+        {ParmKind::Label, ZV_PARMTYPE_LABEL},
+        {ParmKind::Separator, ZV_PARMTYPE_SEPARATOR},
+        {ParmKind::RampFloat, ZV_PARMTYPE_MULTIPARMLIST},
+        {ParmKind::RampColor, ZV_PARMTYPE_MULTIPARMLIST},
+    };
+    const ParmKind kind = description.kind;
+    if (!types.contains(kind)) {
+        return false;
+    }
+    spare = ZV_SpareParmTemplate{};
+    spare.type = types.value(kind);
+    nameText = name.toUtf8();
+    spare.name = nameText.constData();
+    if (kind != ParmKind::Separator) {
+        labelText = description.label.toUtf8();
+        spare.label = labelText.constData();
+    }
+    const bool sized = kind == ParmKind::Float || kind == ParmKind::Int || isTextKind(kind);
+    spare.size = sized ? description.size : 0;
+    std::copy(std::begin(description.defaults), std::end(description.defaults), std::begin(spare.defaults));
+    if (kind == ParmKind::Menu) {
+        spare.defaults[0] = std::clamp<double>(description.defaults[0], 0,
+                                               std::max<qsizetype>(description.menu.size() - 1, 0));
+    }
+    for (size_t component = 0; component < stringDefaults.size(); ++component) {
+        stringDefaults[component] = description.stringDefaults[component].toUtf8();
+    }
+    spare.stringDefault0 = stringDefaults[0].constData();
+    spare.stringDefault1 = stringDefaults[1].constData();
+    spare.stringDefault2 = stringDefaults[2].constData();
+    spare.stringDefault3 = stringDefaults[3].constData();
+    if ((kind == ParmKind::Float || kind == ParmKind::Int) && description.hasRange) {
+        spare.hasRange = 1;
+        spare.min = description.min;
+        spare.max = description.max;
+        spare.minIsStrict = description.minStrict ? 1 : 0;
+        spare.maxIsStrict = description.maxStrict ? 1 : 0;
+    }
+    if (kind == ParmKind::Menu && !description.menu.isEmpty()) {
+        menuTexts.clear();
+        for (const MenuChoice& choice : description.menu) {
+            menuTexts.push_back(choice.token.toUtf8());
+            menuTexts.push_back((choice.label.isEmpty() ? choice.token : choice.label).toUtf8());
+        }
+        tokens.clear();
+        labels.clear();
+        for (size_t text = 0; text < menuTexts.size(); text += 2) {
+            tokens.push_back(menuTexts[text].constData());
+            labels.push_back(menuTexts[text + 1].constData());
+        }
+        spare.menuItemCount = static_cast<int32_t>(tokens.size());
+        spare.menuItems = tokens.data();
+        spare.menuLabels = labels.data();
+    }
+    if (kind == ParmKind::RampFloat) {
+        spare.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
+    } else if (kind == ParmKind::RampColor) {
+        spare.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_RGB;
+    } else {
+        spare.folderType = description.folderType == 1   ? ZV_PRM_SCRIPT_TYPE_GROUPSIMPLE
+                           : description.folderType == 2 ? ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE
+                                                         : ZV_PRM_SCRIPT_TYPE_GROUPTABS;
+    }
+    spare.joinNext = description.joinNext ? 1 : 0;
+    spare.labelNone = description.labelNone ? 1 : 0;
+    disableText = description.disableWhen.toUtf8();
+    hideText = description.hideWhen.toUtf8();
+    spare.disableWhen = textOrNull(disableText);
+    spare.hideWhen = textOrNull(hideText);
+    return true;
 }
 
 // The "Existing Parameters" tree.
@@ -420,6 +587,20 @@ private:
     QString updateState();
     QString problemOf(const ParmDescription& description, const QHash<QString, int>& counts) const;
     void accepting();
+    bool apply();
+    void renameToTemporaryNames(const QSet<QString>& takenNames);
+    QHash<QString, SavedValue> saveValues();
+    void restoreAll(const QHash<QString, SavedValue>& savedValues);
+    void renameToFinalNames(QHash<QString, QString>& finalNames);
+    QHash<QString, int> spareParmIds();
+    int folderParmId(const QString& name);
+    QString callResultText() const;
+    SavedValue readValues(const ZV_ParmInfo& record, ParmKind kind);
+    void restoreValues(const SavedValue& saved, const ZV_ParmInfo& record);
+    void addSpareTree(QTreeWidgetItem* parentItem);
+    void addSpareParm(QTreeWidgetItem* item, const ParmDescription& description, int parentId);
+    QString addedName(const ParmDescription& description) const;
+    void warn(const QString& text);
 
     unsigned session;
     int node;
@@ -438,6 +619,8 @@ private:
     QPushButton* applyButton = nullptr;
     QPushButton* discardButton = nullptr;
     QPushButton* acceptButton = nullptr;
+    QHash<QString, QString> tempNames;
+    QStringList failures;
 };
 
 SpareParmsDialog::SpareParmsDialog(unsigned sessionId, int nodeId, const std::function<void()>& applied,
@@ -562,6 +745,7 @@ QHBoxLayout* SpareParmsDialog::buildButtonRow() {
     row->addSpacing(20);
     acceptButton = button(tr("Accept"), tr("Apply the changes and close"), "SpareAccept");
     QPushButton* cancelButton = button(tr("Cancel"), {}, "SpareCancel");
+    connect(applyButton, &QPushButton::clicked, this, [this] { apply(); });
     connect(discardButton, &QPushButton::clicked, this, [this] {
         const ParmDescription* description = descriptionOf(parmTree->currentItem());
         readParmDescriptions(description != nullptr ? description->name : QString());
@@ -952,8 +1136,336 @@ QString SpareParmsDialog::updateState() {
 }
 
 void SpareParmsDialog::accepting() {
-    if (!dirty) {
+    if (!dirty || apply()) {
         accept();
+    }
+}
+
+void SpareParmsDialog::warn(const QString& text) {
+    QMessageBox::warning(this, windowTitle(), text, QMessageBox::Ok);
+}
+
+QString SpareParmsDialog::callResultText() const {
+    int32_t length = 0;
+    if (zvGetStatusStringBufLength(session, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ERRORS, &length) !=
+            ZV_RESULT_SUCCESS ||
+        length < 1) {
+        return {};
+    }
+    QByteArray buffer(length, '\0');
+    if (zvGetStatusString(session, ZV_STATUSTYPE_CALL_RESULT, buffer.data(), length) != ZV_RESULT_SUCCESS) {
+        return {};
+    }
+    return QString::fromUtf8(buffer.constData());
+}
+
+QHash<QString, int> SpareParmsDialog::spareParmIds() {
+    QHash<QString, int> ids;
+    for (const ZV_ParmInfo& record : parmInfos(session, node)) {
+        if (record.spare) {
+            const QString name = engineString(session, record.nameHandle);
+            if (!ids.contains(name)) {
+                ids.insert(name, record.id);
+            }
+        }
+    }
+    return ids;
+}
+
+int SpareParmsDialog::folderParmId(const QString& name) {
+    for (const ZV_ParmInfo& record : parmInfos(session, node)) {
+        if (record.type == ZV_PARMTYPE_FOLDER && engineString(session, record.nameHandle) == name) {
+            return record.id;
+        }
+    }
+    return -1;
+}
+
+QString SpareParmsDialog::addedName(const ParmDescription& description) const {
+    return tempNames.value(description.engineName, description.name);
+}
+
+bool SpareParmsDialog::apply() {
+    const QString problem = updateState();
+    if (!problem.isEmpty()) {
+        warn(problem);
+        return false;
+    }
+    QSet<QString> takenNames;
+    for (const ZV_ParmInfo& record : parmInfos(session, node)) {
+        takenNames.insert(engineString(session, record.nameHandle));
+    }
+    for (const ParmDescription& description : std::as_const(descriptions)) {
+        takenNames.insert(description.name);
+    }
+    tempNames.clear();
+    renameToTemporaryNames(takenNames);
+    const QHash<QString, SavedValue> savedValues = saveValues();
+    if (zvRemoveSpareParms(session, node) != ZV_RESULT_SUCCESS) {
+        warn(tr("Cannot remove spare parameters: %1").arg(callResultText()));
+        return false;
+    }
+    failures.clear();
+    addSpareTree(rootItem);
+    restoreAll(savedValues);
+    QHash<QString, QString> finalNames;
+    renameToFinalNames(finalNames);
+    spareParmsRenamed(session, node, finalNames);
+    const ParmDescription* current = descriptionOf(parmTree->currentItem());
+    readParmDescriptions(current != nullptr ? current->name : QString());
+    if (onApplied) {
+        onApplied();
+    }
+    if (!failures.isEmpty()) {
+        warn(tr("Some parameters were not created:\n%1").arg(failures.join(QLatin1Char('\n'))));
+    }
+    return failures.isEmpty();
+}
+
+// Renames only change names, so one read of the ids serves the whole pass.
+void SpareParmsDialog::renameToTemporaryNames(const QSet<QString>& takenNames) {
+    QHash<QString, int> ids = spareParmIds();
+    int counter = 0;
+    for (const ParmDescription& description : std::as_const(descriptions)) {
+        if (!description.spare || description.engineName.isEmpty() ||
+            description.name == description.engineName) {
+            continue;
+        }
+        QString candidate;
+        do {
+            candidate = QStringLiteral("zv_rename_tmp%1").arg(counter++);
+        } while (takenNames.contains(candidate) || takenNames.contains(candidate + QLatin1Char('x')));
+        const int id = ids.value(description.engineName, -1);
+        if (id < 0 ||
+            zvRenameSpareParm(session, node, id, candidate.toUtf8().constData()) != ZV_RESULT_SUCCESS) {
+            continue;
+        }
+        tempNames.insert(description.engineName, candidate);
+        ids.remove(description.engineName);
+        ids.insert(candidate, id);
+    }
+}
+
+void SpareParmsDialog::renameToFinalNames(QHash<QString, QString>& finalNames) {
+    QHash<QString, int> ids = spareParmIds();
+    for (const ParmDescription& description : std::as_const(descriptions)) {
+        if (!description.spare || !tempNames.contains(description.engineName)) {
+            continue;
+        }
+        const QString temporary = tempNames.value(description.engineName);
+        const int id = ids.value(temporary, -1);
+        if (id >= 0 && zvRenameSpareParm(session, node, id, description.name.toUtf8().constData()) ==
+                           ZV_RESULT_SUCCESS) {
+            finalNames.insert(description.engineName, description.name);
+            ids.remove(temporary);
+            ids.insert(description.name, id);
+        } else {
+            failures.append(tr("%1: cannot rename: %2").arg(description.name, callResultText()));
+        }
+    }
+}
+
+QHash<QString, SavedValue> SpareParmsDialog::saveValues() {
+    QHash<QString, SavedValue> savedValues;
+    const std::vector<ZV_ParmInfo> records = parmInfos(session, node);
+    for (const ZV_ParmInfo& record : records) {
+        const ParmKind kind = kindOfRecord(record);
+        if (!record.spare || !isSavedKind(kind)) {
+            continue;
+        }
+        const QString name = engineString(session, record.nameHandle);
+        SavedValue saved = readValues(record, kind);
+        if (isRampKind(kind)) {
+            for (const ZV_ParmInfo& point : records) {
+                const ParmKind pointType = pointKind(point);
+                if (point.isInstanceChild && point.parentId == record.id && pointType != ParmKind::Other) {
+                    saved.children.insert(engineString(session, point.nameHandle).mid(name.size()),
+                                          readValues(point, pointType));
+                }
+            }
+        }
+        savedValues.insert(name, saved);
+    }
+    return savedValues;
+}
+
+void SpareParmsDialog::restoreAll(const QHash<QString, SavedValue>& savedValues) {
+    QHash<QString, ZV_ParmInfo> addedParms;
+    for (const ZV_ParmInfo& record : parmInfos(session, node)) {
+        if (record.spare) {
+            addedParms.insert(engineString(session, record.nameHandle), record);
+        }
+    }
+    for (const ParmDescription& description : std::as_const(descriptions)) {
+        if (!description.spare || description.engineName.isEmpty()) {
+            continue;
+        }
+        const QString savedKey = tempNames.value(description.engineName, description.engineName);
+        const QString added = addedName(description);
+        const auto saved = savedValues.find(savedKey);
+        const auto record = addedParms.find(added);
+        if (saved == savedValues.end() || record == addedParms.end()) {
+            continue;
+        }
+        if (saved->kind != description.kind && !(isTextKind(saved->kind) && isTextKind(description.kind))) {
+            continue;
+        }
+        if (!isRamp(description)) {
+            SavedValue copy = *saved;
+            copy.kind = description.kind;
+            restoreValues(copy, *record);
+            continue;
+        }
+        const int32_t points = saved->ints.value(0, 0);
+        zvSetParmIntValues(session, node, &points, record->intValueStart, 1);
+        const std::vector<ZV_ParmInfo> records = parmInfos(session, node);
+        int rampId = -1;
+        for (const ZV_ParmInfo& candidate : records) {
+            if (candidate.spare && engineString(session, candidate.nameHandle) == added) {
+                rampId = candidate.id;
+                break;
+            }
+        }
+        for (const ZV_ParmInfo& point : records) {
+            if (rampId < 0 || !point.isInstanceChild || point.parentId != rampId) {
+                continue;
+            }
+            const auto child =
+                saved->children.find(engineString(session, point.nameHandle).mid(added.size()));
+            if (child != saved->children.end()) {
+                restoreValues(*child, point);
+            }
+        }
+    }
+}
+
+SavedValue SpareParmsDialog::readValues(const ZV_ParmInfo& record, ParmKind kind) {
+    SavedValue saved;
+    saved.kind = kind;
+    saved.size = record.size;
+    if (isRampKind(kind)) {
+        int32_t points = 0;
+        zvGetParmIntValues(session, node, &points, record.intValueStart, 1);
+        saved.ints.append(points);
+        return saved;
+    }
+    const QByteArray name = engineString(session, record.nameHandle).toUtf8();
+    for (int component = 0; component < record.size; ++component) {
+        uint8_t has = 0;
+        int32_t handle = -1;
+        const bool expression =
+            zvParmHasExpression(session, node, name.constData(), component, &has) == ZV_RESULT_SUCCESS &&
+            has != 0 &&
+            zvGetParmExpression(session, node, name.constData(), component, &handle) == ZV_RESULT_SUCCESS;
+        saved.expressions.append(expression ? engineString(session, handle) : QString());
+        std::vector<ZV_KeyframeEx> keys;
+        int32_t keyCount = 0;
+        if (!expression && isNumericKind(kind) &&
+            zvGetAnimCurveKeyCount(session, node, record.id, component, &keyCount) == ZV_RESULT_SUCCESS &&
+            keyCount > 0) {
+            keys.resize(static_cast<size_t>(keyCount));
+            if (zvGetAnimCurve(session, node, record.id, component, keys.data(), 0, keyCount) !=
+                ZV_RESULT_SUCCESS) {
+                keys.clear();
+            }
+        }
+        saved.keys.append(keys);
+        if (kind == ParmKind::Int || kind == ParmKind::Toggle || kind == ParmKind::Menu) {
+            int32_t value = 0;
+            if (zvGetParmIntValues(session, node, &value, record.intValueStart + component, 1) !=
+                ZV_RESULT_SUCCESS) {
+                value = 0;
+            }
+            saved.ints.append(value);
+        } else if (kind == ParmKind::Float) {
+            float value = 0;
+            if (zvGetParmFloatValues(session, node, &value, record.floatValueStart + component, 1) !=
+                ZV_RESULT_SUCCESS) {
+                value = 0;
+            }
+            saved.floats.append(value);
+        } else if (isTextKind(kind)) {
+            int32_t text = -1;
+            zvGetParmStringValues(session, node, 0, &text, record.stringValueStart + component, 1);
+            saved.strings.append(text >= 0 ? engineString(session, text) : QString());
+        }
+    }
+    return saved;
+}
+
+void SpareParmsDialog::restoreValues(const SavedValue& saved, const ZV_ParmInfo& record) {
+    for (int component = 0; component < std::min(saved.size, static_cast<int>(record.size)); ++component) {
+        const QString expression = saved.expressions.value(component);
+        if (!expression.isEmpty()) {
+            zvSetParmExpression(session, node, expression.toUtf8().constData(), record.id, component);
+            continue;
+        }
+        const std::vector<ZV_KeyframeEx> keys = saved.keys.value(component);
+        if (!keys.empty()) {
+            zvSetAnimCurveEx(session, node, record.id, component, keys.data(),
+                             static_cast<int32_t>(keys.size()));
+            continue;
+        }
+        if (saved.kind == ParmKind::Float) {
+            const float value = saved.floats.value(component);
+            zvSetParmFloatValues(session, node, &value, record.floatValueStart + component, 1);
+        } else if (saved.kind == ParmKind::Int || saved.kind == ParmKind::Toggle ||
+                   (saved.kind == ParmKind::Menu && saved.ints.value(component) < record.choiceCount)) {
+            const int32_t value = saved.ints.value(component);
+            zvSetParmIntValues(session, node, &value, record.intValueStart + component, 1);
+        } else if (isTextKind(saved.kind)) {
+            zvSetParmStringValue(session, node, saved.strings.value(component).toUtf8().constData(),
+                                 record.id, component);
+        }
+    }
+}
+
+// A folder's id is looked up once, before its first spare child: parameters added inside a
+// folder go after its last descendant, so the folder never moves.
+void SpareParmsDialog::addSpareTree(QTreeWidgetItem* parentItem) {
+    std::optional<int> parentId;
+    if (parentItem == rootItem) {
+        parentId = -1;
+    }
+    for (int child = 0; child < parentItem->childCount(); ++child) {
+        QTreeWidgetItem* item = parentItem->child(child);
+        const ParmDescription* description = descriptionOf(item);
+        if (description == nullptr) {
+            continue;
+        }
+        if (!description->spare) {
+            if (description->kind == ParmKind::Folder) {
+                addSpareTree(item);
+            }
+            continue;
+        }
+        const ParmDescription* folder = descriptionOf(parentItem);
+        if (!parentId) {
+            parentId = folder != nullptr ? folderParmId(addedName(*folder)) : -1;
+        }
+        if (*parentId < 0 && parentItem != rootItem) {
+            failures.append(
+                tr("%1: folder %2 not found.")
+                    .arg(description->name, folder != nullptr ? folder->name : parentItem->text(0)));
+            continue;
+        }
+        addSpareParm(item, *description, *parentId);
+    }
+}
+
+void SpareParmsDialog::addSpareParm(QTreeWidgetItem* item, const ParmDescription& description, int parentId) {
+    SpareTemplate spare;
+    if (!spare.fill(description, addedName(description))) {
+        failures.append(tr("%1: unsupported parameter type.").arg(description.name));
+        return;
+    }
+    int32_t added = -1;
+    if (zvAddSpareParm(session, node, &spare.data(), parentId, &added) != ZV_RESULT_SUCCESS) {
+        failures.append(QStringLiteral("%1: %2").arg(description.name, callResultText()));
+        return;
+    }
+    if (description.kind == ParmKind::Folder) {
+        addSpareTree(item);
     }
 }
 
