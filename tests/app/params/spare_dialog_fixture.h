@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QList>
 #include <QListWidget>
 #include <QPushButton>
@@ -67,6 +69,19 @@ protected:
             tree(dialog)->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         return found.size() == 1 ? found.front() : nullptr;
     }
+    // Types text into the named line edit as a user would (textEdited is emitted).
+    static void typeInto(QDialog* dialog, const char* name, const QString& text) {
+        auto* edit = part<QLineEdit>(dialog, name);
+        ASSERT_NE(edit, nullptr) << name;
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+    // Adds a parameter of the type row with that label and names it.
+    static void addNamed(QDialog* dialog, const QString& type, const QString& name) {
+        addType(dialog, type);
+        typeInto(dialog, "SpareNameEdit", name);
+    }
+    static QString message(QDialog* dialog) { return part<QLabel>(dialog, "SpareErrorLabel")->text(); }
     static void pressDelete(QDialog* dialog) {
         auto* shortcut = tree(dialog)->findChild<QShortcut*>();
         ASSERT_NE(shortcut, nullptr);
