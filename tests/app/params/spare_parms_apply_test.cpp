@@ -1,12 +1,17 @@
 // Apply in the parameter interface editor: the node's spare parameters rebuilt in tree order
 // with their values, expressions, keys and ramp points, refusals reported, and the panel
 // rebuilt afterwards.
+#include <QComboBox>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTableWidget>
 #include <QToolButton>
 #include <string>
 #include <vector>
 
+#include "params/parm_menu.h"
+#include "params/parm_reference.h"
+#include "params/parm_target.h"
 #include "spare_dialog_fixture.h"
 
 namespace {
@@ -226,6 +231,141 @@ TEST_F(SpareApplyTest, ApplyRebuildsThePanelBodyAndKeepsItsHeader) {
     EXPECT_EQ(lastChanged, plain);
     EXPECT_EQ(spareNames(plain), Texts{"newparameter"});
     EXPECT_NE(field(QStringLiteral("newparameter")), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class SpareRenameApplyTest : public SpareApplyTest {
+protected:
+    // Selects the item with that text and types a new name for it.
+    static void rename(QDialog* dialog, const char* item, const char* name) {
+        QTreeWidgetItem* found = find(dialog, QLatin1String(item));
+        ASSERT_NE(found, nullptr) << item;
+        tree(dialog)->setCurrentItem(found);
+        typeInto(dialog, "SpareNameEdit", QLatin1String(name));
+    }
+    // Chooses the type row for the current item.
+    static void retype(QDialog* dialog, int row) {
+        auto* typeBox = part<QComboBox>(dialog, "SpareTypeBox");
+        typeBox->setCurrentIndex(row);
+        emit typeBox->activated(row);
+    }
+};
+
+TEST_F(SpareRenameApplyTest, SwappedNamesTakeTheirValuesExpressionsAndReferences) {
+    addSpare(box, spare(ZV_PARMTYPE_FLOAT, "a", "A"));
+    addSpare(box, spare(ZV_PARMTYPE_FLOAT, "b", "B"));
+    setFloat(box, "a", 1.5f);
+    zvSetParmExpression(session, box, "5 * 2", record(box, "b").id, 0);
+    const int reader = create(geo, "box", "box2");
+    addSpare(reader, spare(ZV_PARMTYPE_FLOAT, "follow", "Follow"));
+    zvSetParmExpression(session, reader, "ch(\"../box1/a\")", record(reader, "follow").id, 0);
+    ParamsPanel::copyParameter(
+        *ParamsPanel::copyOnlyTarget(session, box, QStringLiteral("/obj/geo1/box1"), QStringLiteral("a"), 1,
+                                     ParamsPanel::ParmRef::Kind::Numeric),
+        -1);
+    withDialog(box, [](QDialog* dialog) {
+        rename(dialog, "A (a)", "b");
+        EXPECT_FALSE(message(dialog).isEmpty());
+        rename(dialog, "B (b)", "a");
+        EXPECT_EQ(message(dialog), QString());
+        click(dialog, "SpareApply");
+        EXPECT_EQ(texts(rootOf(dialog)).back(), "B (a)");
+        EXPECT_EQ(tree(dialog)->currentItem()->text(0), QStringLiteral("B (a)"));
+        dialog->reject();
+    });
+    EXPECT_EQ(applied, 1);
+    EXPECT_EQ(spareNames(box), (Texts{"b", "a"}));
+    EXPECT_FLOAT_EQ(floatValue(box, "b"), 1.5f);
+    EXPECT_FALSE(hasExpression(box, "b"));
+    EXPECT_EQ(expression(box, "a"), QStringLiteral("5 * 2"));
+    EXPECT_EQ(expression(reader, "follow"), QStringLiteral("ch(\"../box1/b\")"));
+    EXPECT_DOUBLE_EQ(evaluated(reader, "follow"), 1.5);
+    ASSERT_TRUE(ParamsPanel::clipboardParmRef().has_value());
+    EXPECT_EQ(ParamsPanel::clipboardParmRef()->parmName, QStringLiteral("b"));
+}
+
+TEST_F(SpareRenameApplyTest, TypeChangesKeepValuesOnlyWithinTheirKind) {
+    addSpare(plain, spare(ZV_PARMTYPE_STRING, "note", "Note"));
+    addSpare(plain, spare(ZV_PARMTYPE_FLOAT, "amount", "Amount"));
+    ZV_SpareParmTemplate menu = spare(ZV_PARMTYPE_INT, "mode", "Mode");
+    const char* tokens[] = {"a", "b", "c"};
+    menu.menuItemCount = 3;
+    menu.menuItems = tokens;
+    addSpare(plain, menu);
+    ZV_SpareParmTemplate keep = menu;
+    keep.name = "style";
+    keep.label = "Style";
+    addSpare(plain, keep);
+    zvSetParmStringValue(session, plain, "some text", record(plain, "note").id, 0);
+    setFloat(plain, "amount", 3.75f);
+    setInt(plain, "mode", 2);
+    setInt(plain, "style", 1);
+    withDialog(plain, [](QDialog* dialog) {
+        tree(dialog)->setCurrentItem(find(dialog, QStringLiteral("Note (note)")));
+        retype(dialog, 0);
+        tree(dialog)->setCurrentItem(find(dialog, QStringLiteral("Amount (amount)")));
+        typeInto(dialog, "SpareDefault0", QStringLiteral("2"));
+        retype(dialog, 9);
+        for (const char* item : {"Mode (mode)", "Style (style)"}) {
+            tree(dialog)->setCurrentItem(find(dialog, QLatin1String(item)));
+            auto* table = part<QTableWidget>(dialog, "SpareMenuTable");
+            table->setCurrentCell(2, 0);
+            part<QToolButton>(dialog, "SpareMenuRemove")->click();
+            EXPECT_EQ(table->rowCount(), 2) << item;
+        }
+        click(dialog, "SpareAccept");
+    });
+    EXPECT_EQ(record(plain, "note").type, ZV_PARMTYPE_PATH_FILE);
+    EXPECT_EQ(stringValue(plain, "note"), QStringLiteral("some text"));
+    EXPECT_EQ(record(plain, "amount").type, ZV_PARMTYPE_INT);
+    EXPECT_EQ(intValue(plain, "amount"), 2);
+    EXPECT_EQ(record(plain, "mode").choiceCount, 2);
+    EXPECT_EQ(intValue(plain, "mode"), 0);
+    EXPECT_EQ(intValue(plain, "style"), 1);
+}
+
+TEST_F(SpareRenameApplyTest, RenamedRampKeepsItsPoints) {
+    ZV_SpareParmTemplate ramp = spare(ZV_PARMTYPE_MULTIPARMLIST, "shape", "Shape");
+    ramp.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
+    addSpare(plain, ramp);
+    setInt(plain, "shape", 3);
+    setFloat(plain, "shape2pos", 0.3f);
+    setFloat(plain, "shape3value", 0.8f);
+    zvSetParmExpression(session, plain, "0.5", record(plain, "shape1value").id, 0);
+    ParamsPanel::copyParameter(
+        *ParamsPanel::copyOnlyTarget(session, plain, QStringLiteral("/obj/geo1/null1"),
+                                     QStringLiteral("shape2pos"), 1, ParamsPanel::ParmRef::Kind::Numeric),
+        -1);
+    withDialog(plain, [](QDialog* dialog) {
+        rename(dialog, "Shape (shape)", "profile");
+        click(dialog, "SpareAccept");
+    });
+    EXPECT_EQ(spareNames(plain), Texts{"profile"});
+    EXPECT_EQ(intValue(plain, "profile"), 3);
+    EXPECT_FLOAT_EQ(floatValue(plain, "profile2pos"), 0.3f);
+    EXPECT_FLOAT_EQ(floatValue(plain, "profile3value"), 0.8f);
+    EXPECT_EQ(expression(plain, "profile1value"), QStringLiteral("0.5"));
+    EXPECT_EQ(ParamsPanel::clipboardParmRef()->parmName, QStringLiteral("profile2pos"));
+}
+
+TEST_F(SpareRenameApplyTest, RenamesReachThePanelAfterItsRebuild) {
+    addSpare(plain, spare(ZV_PARMTYPE_FLOAT, "gain", "Gain"));
+    setFloat(plain, "gain", 0.25f);
+    buildPanel(plain);
+    auto driver = PopupDriver::forDialog<QDialog>([](QDialog* dialog) {
+        rename(dialog, "Gain (gain)", "level");
+        click(dialog, "SpareAccept");
+    });
+    panel()->findChild<QToolButton*>(QStringLiteral("ParmInterfaceButton"))->click();
+    EXPECT_TRUE(driver->opened());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(changed, 1);
+    ASSERT_NE(field(QStringLiteral("level")), nullptr);
+    EXPECT_EQ(field(QStringLiteral("level"))->text(), QStringLiteral("0.25"));
+    EXPECT_EQ(field(QStringLiteral("gain")), nullptr);
 }
 
 }  // namespace
