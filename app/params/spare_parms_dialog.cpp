@@ -42,6 +42,7 @@
 
 #include "params/engine_string.h"
 #include "params/panel_layout.h"
+#include "params/parm_drop_place.h"
 #include "params/parm_reference.h"
 
 namespace ParamsPanel {
@@ -540,13 +541,68 @@ bool SpareTemplate::fill(const ParmDescription& description, const QString& name
     return true;
 }
 
-// The "Existing Parameters" tree.
+// The "Existing Parameters" tree: types dropped from typeSource are added, its own items move.
 class ParmTree : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
 
     QListWidget* typeSource = nullptr;
+    std::function<void()> movedHook;
+    std::function<void(QTreeWidgetItem*, int)> typeDroppedHook;
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        QTreeWidget::dragEnterEvent(event);
+        chooseAction(event);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        QTreeWidget::dragMoveEvent(event);
+        chooseAction(event);
+    }
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool fromTypes(const QDropEvent* event) const {
+        return typeSource != nullptr && event->source() == typeSource;
+    }
+    void chooseAction(QDropEvent* event) {
+        if (fromTypes(event) && event->isAccepted()) {
+            event->setDropAction(Qt::CopyAction);
+        } else if (event->source() == this && event->isAccepted()) {
+            event->setDropAction(Qt::MoveAction);
+        } else {
+            event->ignore();
+        }
+    }
 };
+
+void ParmTree::dropEvent(QDropEvent* event) {
+    if (fromTypes(event)) {
+        const DropSpot spot = dropIndicatorPosition() == AboveItem   ? DropSpot::AboveItem
+                              : dropIndicatorPosition() == BelowItem ? DropSpot::BelowItem
+                              : dropIndicatorPosition() == OnItem    ? DropSpot::OnItem
+                                                                     : DropSpot::OnViewport;
+        const TypeDropPlace place = typeDropPlace(itemAt(event->position().toPoint()), spot);
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        stopAutoScroll();
+        setState(NoState);
+        viewport()->update();
+        if (typeDroppedHook) {
+            typeDroppedHook(place.parent, place.position);
+        }
+        return;
+    }
+    if (event->source() == this) {
+        event->setDropAction(Qt::MoveAction);
+        QTreeWidget::dropEvent(event);
+        if (movedHook) {
+            movedHook();
+        }
+        return;
+    }
+    event->ignore();
+}
 
 // The "Create Parameters" list; a spare parameter dragged onto it from the tree is removed.
 class TypeList : public QListWidget {
@@ -764,6 +820,17 @@ QWidget* SpareParmsDialog::buildTreePane() {
         tr("Gray: parameters of the node (read-only). Drag spare parameters to reorder them, "
            "drag them to Create Parameters (or press Delete) to delete them"));
     parmTree->typeSource = typeList;
+    parmTree->movedHook = [this] {
+        normalize(rootItem);
+        showCurrent();
+        dirty = true;
+        updateState();
+    };
+    parmTree->typeDroppedHook = [this](QTreeWidgetItem* parent, int position) {
+        if (QListWidgetItem* row = typeList->currentItem()) {
+            addParameter(row->data(Qt::UserRole).toInt(), parent != nullptr ? parent : rootItem, position);
+        }
+    };
     typeList->parmTree = parmTree;
     typeList->canRemove = [this] {
         const ParmDescription* description = descriptionOf(parmTree->currentItem());
