@@ -673,7 +673,8 @@ private:
     void removeCurrent();
     void eraseDescriptions(QTreeWidgetItem* item);
     QString updateState();
-    QString problemOf(const ParmDescription& description, const QHash<QString, int>& counts) const;
+    QString problemOf(const ParmDescription& description, const QHash<QString, int>& counts,
+                      const QList<const ParmDescription*>& spareRamps) const;
     void accepting();
     bool apply();
     void renameToTemporaryNames(const QSet<QString>& takenNames);
@@ -1657,8 +1658,8 @@ void SpareParmsDialog::removeCurrent() {
     updateState();
 }
 
-QString SpareParmsDialog::problemOf(const ParmDescription& description,
-                                    const QHash<QString, int>& counts) const {
+QString SpareParmsDialog::problemOf(const ParmDescription& description, const QHash<QString, int>& counts,
+                                    const QList<const ParmDescription*>& spareRamps) const {
     static const QRegularExpression validName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     if (!validName.match(description.name).hasMatch()) {
         return tr("Invalid parameter name \"%1\": use Latin letters, digits and '_', not starting with a "
@@ -1681,16 +1682,28 @@ QString SpareParmsDialog::problemOf(const ParmDescription& description,
             }
         }
     }
-    for (const ParmDescription& other : descriptions) {
-        if (!other.spare || &other == &description) {
+    // Only a ramp's own check needs every other name; the others need only the ramps.
+    const auto others = [this, &description, &spareRamps] {
+        QList<const ParmDescription*> list;
+        if (!isRamp(description)) {
+            list = spareRamps;
+        } else {
+            for (const ParmDescription& other : descriptions) {
+                list.append(&other);
+            }
+        }
+        return list;
+    }();
+    for (const ParmDescription* other : others) {
+        if (!other->spare || other == &description) {
             continue;
         }
-        for (const QString& name : namesOf(other)) {
+        for (const QString& name : namesOf(*other)) {
             if (isRamp(description) && isRampKeyName(description.name, name)) {
                 return tr("Name \"%1\" is a key name of ramp \"%2\".").arg(name, description.name);
             }
-            if (isRamp(other) && isRampKeyName(other.name, description.name)) {
-                return tr("Name \"%1\" is a key name of ramp \"%2\".").arg(description.name, other.name);
+            if (isRamp(*other) && isRampKeyName(other->name, description.name)) {
+                return tr("Name \"%1\" is a key name of ramp \"%2\".").arg(description.name, other->name);
             }
         }
     }
@@ -1716,10 +1729,14 @@ QString SpareParmsDialog::problemOf(const ParmDescription& description,
 
 QString SpareParmsDialog::updateState() {
     QHash<QString, int> counts;
-    for (const ParmDescription& description : descriptions) {
+    QList<const ParmDescription*> spareRamps;
+    for (const ParmDescription& description : std::as_const(descriptions)) {
         if (description.spare) {
             for (const QString& name : namesOf(description)) {
                 ++counts[name];
+            }
+            if (isRamp(description)) {
+                spareRamps.append(&description);
             }
         }
     }
@@ -1727,7 +1744,8 @@ QString SpareParmsDialog::updateState() {
     const QColor spareColor = parmTree->palette().color(QPalette::Text);
     const std::function<void(QTreeWidgetItem*)> visit = [&](QTreeWidgetItem* item) {
         if (const ParmDescription* description = descriptionOf(item)) {
-            const QString problem = description->spare ? problemOf(*description, counts) : QString();
+            const QString problem =
+                description->spare ? problemOf(*description, counts, spareRamps) : QString();
             if (message.isEmpty()) {
                 message = problem;
             }
