@@ -403,6 +403,20 @@ struct SavedValue {
     QHash<QString, SavedValue> children;
 };
 
+// The node's int, float and string value arrays (string handles), read in one call each.
+struct ValueArrays {
+    std::vector<int32_t> ints;
+    std::vector<float> floats;
+    std::vector<int32_t> strings;
+};
+
+// Position index of values, or fallback outside it.
+template <typename Value>
+Value valueAt(const std::vector<Value>& values, int index, Value fallback) {
+    return index >= 0 && index < static_cast<int>(values.size()) ? values[static_cast<size_t>(index)]
+                                                                 : fallback;
+}
+
 // The kind a saved ramp point parameter has; Other when it is not saved.
 ParmKind pointKind(const ZV_ParmInfo& record) {
     if (record.choiceCount > 0) {
@@ -684,7 +698,8 @@ private:
     QHash<QString, int> spareParmIds();
     int folderParmId(const QString& name);
     QString callResultText() const;
-    SavedValue readValues(const ZV_ParmInfo& record, ParmKind kind);
+    ValueArrays readValueArrays();
+    SavedValue readValues(const ZV_ParmInfo& record, ParmKind kind, const ValueArrays& arrays);
     void restoreValues(const SavedValue& saved, const ZV_ParmInfo& record);
     void addSpareTree(QTreeWidgetItem* parentItem);
     void addSpareParm(QTreeWidgetItem* item, const ParmDescription& description, int parentId);
@@ -811,6 +826,8 @@ QWidget* SpareParmsDialog::buildTreePane() {
     parmTree->setObjectName(QStringLiteral("SpareParmTree"));
     parmTree->setHeaderHidden(true);
     parmTree->setAlternatingRowColors(true);
+    // One line of text per row; spares the view measuring every row after each colour change.
+    parmTree->setUniformRowHeights(true);
     parmTree->setSelectionMode(QAbstractItemView::SingleSelection);
     parmTree->setDragEnabled(true);
     parmTree->setAcceptDrops(true);
@@ -1529,12 +1546,15 @@ void SpareParmsDialog::readParmDescriptions(const QString& select) {
     parmTree->invisibleRootItem()->setFlags(Qt::ItemIsEnabled);
     descriptions.clear();
     reservedNames.clear();
-    rootItem = new QTreeWidgetItem(parmTree, {QStringLiteral("root")});
+    // Built apart from the view, which would lay itself out again at every insertion.
+    rootItem = new QTreeWidgetItem(QStringList{QStringLiteral("root")});
     rootItem->setData(0, Qt::UserRole, -1);
     rootItem->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDropEnabled);
     const std::vector<ZV_ParmInfo> records = parmInfos(session, node);
     const QHash<QString, QJsonObject> spareJson = spareObjects(session, nodePath);
     QHash<int, QTreeWidgetItem*> folderItems;
+    QList<QTreeWidgetItem*> expanded;
+    QSet<QTreeWidgetItem*> expanding;
     QTreeWidgetItem* selected = rootItem;
     const auto parentIsSpare = [&records](const ZV_ParmInfo& record) {
         return record.parentId >= 0 && record.parentId < static_cast<int>(records.size()) &&
@@ -1576,15 +1596,21 @@ void SpareParmsDialog::readParmDescriptions(const QString& select) {
             folderItems.insert(record.id, item);
         }
         if (record.spare) {
-            for (QTreeWidgetItem* ancestor = parent; ancestor != nullptr; ancestor = ancestor->parent()) {
-                ancestor->setExpanded(true);
+            for (QTreeWidgetItem* ancestor = parent; ancestor != nullptr && !expanding.contains(ancestor);
+                 ancestor = ancestor->parent()) {
+                expanding.insert(ancestor);
+                expanded.append(ancestor);
             }
             if (name == select) {
                 selected = item;
             }
         }
     }
+    parmTree->addTopLevelItem(rootItem);
     rootItem->setExpanded(true);
+    for (QTreeWidgetItem* item : std::as_const(expanded)) {
+        item->setExpanded(true);
+    }
     parmTree->setCurrentItem(selected);
     dirty = false;
     loading = false;
@@ -1898,19 +1924,20 @@ void SpareParmsDialog::renameToFinalNames(QHash<QString, QString>& finalNames) {
 QHash<QString, SavedValue> SpareParmsDialog::saveValues() {
     QHash<QString, SavedValue> savedValues;
     const std::vector<ZV_ParmInfo> records = parmInfos(session, node);
+    const ValueArrays arrays = readValueArrays();
     for (const ZV_ParmInfo& record : records) {
         const ParmKind kind = kindOfRecord(record);
         if (!record.spare || !isSavedKind(kind)) {
             continue;
         }
         const QString name = engineString(session, record.nameHandle);
-        SavedValue saved = readValues(record, kind);
+        SavedValue saved = readValues(record, kind, arrays);
         if (isRampKind(kind)) {
             for (const ZV_ParmInfo& point : records) {
                 const ParmKind pointType = pointKind(point);
                 if (point.isInstanceChild && point.parentId == record.id && pointType != ParmKind::Other) {
                     saved.children.insert(engineString(session, point.nameHandle).mid(name.size()),
-                                          readValues(point, pointType));
+                                          readValues(point, pointType, arrays));
                 }
             }
         }
@@ -1969,14 +1996,37 @@ void SpareParmsDialog::restoreAll(const QHash<QString, SavedValue>& savedValues)
     }
 }
 
-SavedValue SpareParmsDialog::readValues(const ZV_ParmInfo& record, ParmKind kind) {
+// A failed read leaves zeros, and no string handles.
+ValueArrays SpareParmsDialog::readValueArrays() {
+    ValueArrays arrays;
+    ZV_NodeInfo info{};
+    if (zvGetNodeInfo(session, node, &info) != ZV_RESULT_SUCCESS) {
+        return arrays;
+    }
+    arrays.ints.assign(static_cast<size_t>(std::max(info.intValueCount, 0)), 0);
+    arrays.floats.assign(static_cast<size_t>(std::max(info.floatValueCount, 0)), 0.0f);
+    arrays.strings.assign(static_cast<size_t>(std::max(info.stringValueCount, 0)), -1);
+    if (!arrays.ints.empty() &&
+        zvGetParmIntValues(session, node, arrays.ints.data(), 0, info.intValueCount) != ZV_RESULT_SUCCESS) {
+        std::fill(arrays.ints.begin(), arrays.ints.end(), 0);
+    }
+    if (!arrays.floats.empty() && zvGetParmFloatValues(session, node, arrays.floats.data(), 0,
+                                                       info.floatValueCount) != ZV_RESULT_SUCCESS) {
+        std::fill(arrays.floats.begin(), arrays.floats.end(), 0.0f);
+    }
+    if (!arrays.strings.empty() && zvGetParmStringValues(session, node, 0, arrays.strings.data(), 0,
+                                                         info.stringValueCount) != ZV_RESULT_SUCCESS) {
+        std::fill(arrays.strings.begin(), arrays.strings.end(), -1);
+    }
+    return arrays;
+}
+
+SavedValue SpareParmsDialog::readValues(const ZV_ParmInfo& record, ParmKind kind, const ValueArrays& arrays) {
     SavedValue saved;
     saved.kind = kind;
     saved.size = record.size;
     if (isRampKind(kind)) {
-        int32_t points = 0;
-        zvGetParmIntValues(session, node, &points, record.intValueStart, 1);
-        saved.ints.append(points);
+        saved.ints.append(valueAt(arrays.ints, record.intValueStart, 0));
         return saved;
     }
     const QByteArray name = engineString(session, record.nameHandle).toUtf8();
@@ -2001,22 +2051,11 @@ SavedValue SpareParmsDialog::readValues(const ZV_ParmInfo& record, ParmKind kind
         }
         saved.keys.append(keys);
         if (kind == ParmKind::Int || kind == ParmKind::Toggle || kind == ParmKind::Menu) {
-            int32_t value = 0;
-            if (zvGetParmIntValues(session, node, &value, record.intValueStart + component, 1) !=
-                ZV_RESULT_SUCCESS) {
-                value = 0;
-            }
-            saved.ints.append(value);
+            saved.ints.append(valueAt(arrays.ints, record.intValueStart + component, 0));
         } else if (kind == ParmKind::Float) {
-            float value = 0;
-            if (zvGetParmFloatValues(session, node, &value, record.floatValueStart + component, 1) !=
-                ZV_RESULT_SUCCESS) {
-                value = 0;
-            }
-            saved.floats.append(value);
+            saved.floats.append(valueAt(arrays.floats, record.floatValueStart + component, 0.0f));
         } else if (isTextKind(kind)) {
-            int32_t text = -1;
-            zvGetParmStringValues(session, node, 0, &text, record.stringValueStart + component, 1);
+            const int32_t text = valueAt(arrays.strings, record.stringValueStart + component, -1);
             saved.strings.append(text >= 0 ? engineString(session, text) : QString());
         }
     }
