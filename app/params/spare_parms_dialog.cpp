@@ -691,7 +691,7 @@ private:
                       const QList<const ParmDescription*>& spareRamps) const;
     void accepting();
     bool apply();
-    void renameToTemporaryNames(const QSet<QString>& takenNames);
+    void renameToTemporaryNames(const QSet<QString>& takenNames, QHash<QString, int> ids);
     QHash<QString, SavedValue> saveValues();
     void restoreAll(const QHash<QString, SavedValue>& savedValues);
     void renameToFinalNames(QHash<QString, QString>& finalNames);
@@ -701,7 +701,7 @@ private:
     ValueArrays readValueArrays();
     SavedValue readValues(const ZV_ParmInfo& record, ParmKind kind, const ValueArrays& arrays);
     void restoreValues(const SavedValue& saved, const ZV_ParmInfo& record);
-    void addSpareTree(QTreeWidgetItem* parentItem);
+    void addSpareTree(QTreeWidgetItem* parentItem, std::optional<int> parentId = {});
     void addSpareParm(QTreeWidgetItem* item, const ParmDescription& description, int parentId);
     QString addedName(const ParmDescription& description) const;
     void warn(const QString& text);
@@ -1847,15 +1847,21 @@ bool SpareParmsDialog::apply() {
         warn(problem);
         return false;
     }
+    // One read of the list gives the names to avoid and the ids of the first rename pass.
     QSet<QString> takenNames;
+    QHash<QString, int> ids;
     for (const ZV_ParmInfo& record : parmInfos(session, node)) {
-        takenNames.insert(engineString(session, record.nameHandle));
+        const QString name = engineString(session, record.nameHandle);
+        takenNames.insert(name);
+        if (record.spare && !ids.contains(name)) {
+            ids.insert(name, record.id);
+        }
     }
     for (const ParmDescription& description : std::as_const(descriptions)) {
         takenNames.insert(description.name);
     }
     tempNames.clear();
-    renameToTemporaryNames(takenNames);
+    renameToTemporaryNames(takenNames, ids);
     const QHash<QString, SavedValue> savedValues = saveValues();
     if (zvRemoveSpareParms(session, node) != ZV_RESULT_SUCCESS) {
         warn(tr("Cannot remove spare parameters: %1").arg(callResultText()));
@@ -1879,8 +1885,7 @@ bool SpareParmsDialog::apply() {
 }
 
 // Renames only change names, so one read of the ids serves the whole pass.
-void SpareParmsDialog::renameToTemporaryNames(const QSet<QString>& takenNames) {
-    QHash<QString, int> ids = spareParmIds();
+void SpareParmsDialog::renameToTemporaryNames(const QSet<QString>& takenNames, QHash<QString, int> ids) {
     int counter = 0;
     for (const ParmDescription& description : std::as_const(descriptions)) {
         if (!description.spare || description.engineName.isEmpty() ||
@@ -2089,10 +2094,9 @@ void SpareParmsDialog::restoreValues(const SavedValue& saved, const ZV_ParmInfo&
     }
 }
 
-// A folder's id is looked up once, before its first spare child: parameters added inside a
-// folder go after its last descendant, so the folder never moves.
-void SpareParmsDialog::addSpareTree(QTreeWidgetItem* parentItem) {
-    std::optional<int> parentId;
+// A folder's id is the one it was just added with, or is looked up once before its first spare
+// child: parameters added inside a folder go after its last descendant, so the folder never moves.
+void SpareParmsDialog::addSpareTree(QTreeWidgetItem* parentItem, std::optional<int> parentId) {
     if (parentItem == rootItem) {
         parentId = -1;
     }
@@ -2134,7 +2138,7 @@ void SpareParmsDialog::addSpareParm(QTreeWidgetItem* item, const ParmDescription
         return;
     }
     if (description.kind == ParmKind::Folder) {
-        addSpareTree(item);
+        addSpareTree(item, added >= 0 ? std::optional<int>(added) : std::nullopt);
     }
 }
 
