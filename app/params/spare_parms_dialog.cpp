@@ -1606,6 +1606,8 @@ void SpareParmsDialog::readParmDescriptions(const QString& select) {
             }
         }
     }
+    // Coloured before the view holds the items, which would repaint each one.
+    updateState();
     parmTree->addTopLevelItem(rootItem);
     rootItem->setExpanded(true);
     for (QTreeWidgetItem* item : std::as_const(expanded)) {
