@@ -351,6 +351,27 @@ TEST_F(SpareRenameApplyTest, RenamedRampKeepsItsPoints) {
     EXPECT_EQ(ParamsPanel::clipboardParmRef()->parmName, QStringLiteral("profile2pos"));
 }
 
+// The tree's order is what Apply writes: a parameter moved into a folder comes back there.
+TEST_F(SpareRenameApplyTest, MovedParameterComesBackInItsNewFolderWithItsValue) {
+    const int folder = addSpare(plain, spare(ZV_PARMTYPE_FOLDER, "tools", "Tools"));
+    addSpare(plain, spare(ZV_PARMTYPE_FLOAT, "inner", "Inner"), folder);
+    addSpare(plain, spare(ZV_PARMTYPE_FLOAT, "outer", "Outer"));
+    setFloat(plain, "outer", 6.5f);
+    withDialog(plain, [](QDialog* dialog) {
+        QTreeWidgetItem* outer = find(dialog, QStringLiteral("Outer (outer)"));
+        QTreeWidgetItem* tools = find(dialog, QStringLiteral("Tools"));
+        tools->insertChild(0, outer->parent()->takeChild(outer->parent()->indexOfChild(outer)));
+        tree(dialog)->setCurrentItem(outer);
+        typeInto(dialog, "SpareLabelEdit", QStringLiteral("Moved"));
+        click(dialog, "SpareAccept");
+    });
+    EXPECT_EQ(spareNames(plain), (Texts{"tools", "outer", "inner"}));
+    EXPECT_EQ(folderOf(plain, "outer"), record(plain, "tools").id);
+    EXPECT_FLOAT_EQ(floatValue(plain, "outer"), 6.5f);
+    EXPECT_EQ(ParamsPanel::engineString(session, record(plain, "outer").labelHandle),
+              QStringLiteral("Moved"));
+}
+
 TEST_F(SpareRenameApplyTest, RenamesReachThePanelAfterItsRebuild) {
     addSpare(plain, spare(ZV_PARMTYPE_FLOAT, "gain", "Gain"));
     setFloat(plain, "gain", 0.25f);
