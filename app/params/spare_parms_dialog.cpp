@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
+#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -417,6 +418,12 @@ Value valueAt(const std::vector<Value>& values, int index, Value fallback) {
                                                                  : fallback;
 }
 
+// Plain values waiting to be written, by position in the int and float arrays.
+struct PendingValues {
+    std::map<int, int32_t> ints;
+    std::map<int, float> floats;
+};
+
 // The kind a saved ramp point parameter has; Other when it is not saved.
 ParmKind pointKind(const ZV_ParmInfo& record) {
     if (record.choiceCount > 0) {
@@ -700,7 +707,11 @@ private:
     QString callResultText() const;
     ValueArrays readValueArrays();
     SavedValue readValues(const ZV_ParmInfo& record, ParmKind kind, const ValueArrays& arrays);
-    void restoreValues(const SavedValue& saved, const ZV_ParmInfo& record);
+    // With pending, plain int and float values are collected there instead of written.
+    void restoreValues(const SavedValue& saved, const ZV_ParmInfo& record, PendingValues* pending);
+    void restoreRamp(const SavedValue& saved, const QString& added);
+    void writePending(const PendingValues& pending);
+    QHash<QString, ZV_ParmInfo> spareRecords();
     void addSpareTree(QTreeWidgetItem* parentItem, std::optional<int> parentId = {});
     void addSpareParm(QTreeWidgetItem* item, const ParmDescription& description, int parentId);
     QString addedName(const ParmDescription& description) const;
@@ -1953,54 +1964,98 @@ QHash<QString, SavedValue> SpareParmsDialog::saveValues() {
     return savedValues;
 }
 
-void SpareParmsDialog::restoreAll(const QHash<QString, SavedValue>& savedValues) {
-    QHash<QString, ZV_ParmInfo> addedParms;
+QHash<QString, ZV_ParmInfo> SpareParmsDialog::spareRecords() {
+    QHash<QString, ZV_ParmInfo> records;
     for (const ZV_ParmInfo& record : parmInfos(session, node)) {
         if (record.spare) {
-            addedParms.insert(engineString(session, record.nameHandle), record);
+            records.insert(engineString(session, record.nameHandle), record);
         }
     }
-    for (const ParmDescription& description : std::as_const(descriptions)) {
+    return records;
+}
+
+// Ramps come back first: the points their counts create move the values of every later
+// parameter, so the others are placed from a read taken after them.
+void SpareParmsDialog::restoreAll(const QHash<QString, SavedValue>& savedValues) {
+    const auto savedFor = [this, &savedValues](const ParmDescription& description) -> const SavedValue* {
         if (!description.spare || description.engineName.isEmpty()) {
-            continue;
+            return nullptr;
         }
-        const QString savedKey = tempNames.value(description.engineName, description.engineName);
-        const QString added = addedName(description);
-        const auto saved = savedValues.find(savedKey);
-        const auto record = addedParms.find(added);
-        if (saved == savedValues.end() || record == addedParms.end()) {
-            continue;
+        const auto saved = savedValues.find(tempNames.value(description.engineName, description.engineName));
+        if (saved == savedValues.end() ||
+            (saved->kind != description.kind && !(isTextKind(saved->kind) && isTextKind(description.kind)))) {
+            return nullptr;
         }
-        if (saved->kind != description.kind && !(isTextKind(saved->kind) && isTextKind(description.kind))) {
-            continue;
-        }
-        if (!isRamp(description)) {
-            SavedValue copy = *saved;
-            copy.kind = description.kind;
-            restoreValues(copy, *record);
-            continue;
-        }
-        const int32_t points = saved->ints.value(0, 0);
-        zvSetParmIntValues(session, node, &points, record->intValueStart, 1);
-        const std::vector<ZV_ParmInfo> records = parmInfos(session, node);
-        int rampId = -1;
-        for (const ZV_ParmInfo& candidate : records) {
-            if (candidate.spare && engineString(session, candidate.nameHandle) == added) {
-                rampId = candidate.id;
-                break;
-            }
-        }
-        for (const ZV_ParmInfo& point : records) {
-            if (rampId < 0 || !point.isInstanceChild || point.parentId != rampId) {
-                continue;
-            }
-            const auto child =
-                saved->children.find(engineString(session, point.nameHandle).mid(added.size()));
-            if (child != saved->children.end()) {
-                restoreValues(*child, point);
-            }
+        return &saved.value();
+    };
+    for (const ParmDescription& description : std::as_const(descriptions)) {
+        const SavedValue* saved = savedFor(description);
+        if (saved != nullptr && isRamp(description)) {
+            restoreRamp(*saved, addedName(description));
         }
     }
+    const QHash<QString, ZV_ParmInfo> addedParms = spareRecords();
+    PendingValues pending;
+    for (const ParmDescription& description : std::as_const(descriptions)) {
+        const SavedValue* saved = savedFor(description);
+        const auto record = addedParms.find(addedName(description));
+        if (saved == nullptr || isRamp(description) || record == addedParms.end()) {
+            continue;
+        }
+        SavedValue copy = *saved;
+        copy.kind = description.kind;
+        restoreValues(copy, *record, &pending);
+    }
+    writePending(pending);
+}
+
+void SpareParmsDialog::restoreRamp(const SavedValue& saved, const QString& added) {
+    const QHash<QString, ZV_ParmInfo> before = spareRecords();
+    const auto ramp = before.find(added);
+    if (ramp == before.end()) {
+        return;
+    }
+    const int32_t points = saved.ints.value(0, 0);
+    zvSetParmIntValues(session, node, &points, ramp->intValueStart, 1);
+    // The points go after the ramp, which keeps its id.
+    for (const ZV_ParmInfo& point : parmInfos(session, node)) {
+        if (!point.isInstanceChild || point.parentId != ramp->id) {
+            continue;
+        }
+        const auto child = saved.children.find(engineString(session, point.nameHandle).mid(added.size()));
+        if (child != saved.children.end()) {
+            restoreValues(*child, point, nullptr);
+        }
+    }
+}
+
+// Adjacent positions go in one call.
+template <typename Value, typename Write>
+void writeRuns(const std::map<int, Value>& values, const Write& write) {
+    std::vector<Value> run;
+    int start = 0;
+    for (const auto& [position, value] : values) {
+        if (!run.empty() && position != start + static_cast<int>(run.size())) {
+            write(run.data(), start, static_cast<int32_t>(run.size()));
+            run.clear();
+        }
+        if (run.empty()) {
+            start = position;
+        }
+        run.push_back(value);
+    }
+    if (!run.empty()) {
+        write(run.data(), start, static_cast<int32_t>(run.size()));
+    }
+}
+
+void SpareParmsDialog::writePending(const PendingValues& pending) {
+    writeRuns(pending.ints, [this](const int32_t* values, int start, int32_t count) {
+        zvSetParmIntValues(session, node, values, start, count);
+    });
+    writeRuns(pending.floats, [this](const float* values, int start, int32_t count) {
+        zvSetParmFloatValues(session, node, values, start, count);
+    });
 }
 
 // A failed read leaves zeros, and no string handles.
@@ -2069,7 +2124,8 @@ SavedValue SpareParmsDialog::readValues(const ZV_ParmInfo& record, ParmKind kind
     return saved;
 }
 
-void SpareParmsDialog::restoreValues(const SavedValue& saved, const ZV_ParmInfo& record) {
+void SpareParmsDialog::restoreValues(const SavedValue& saved, const ZV_ParmInfo& record,
+                                     PendingValues* pending) {
     for (int component = 0; component < std::min(saved.size, static_cast<int>(record.size)); ++component) {
         const QString expression = saved.expressions.value(component);
         if (!expression.isEmpty()) {
@@ -2084,11 +2140,19 @@ void SpareParmsDialog::restoreValues(const SavedValue& saved, const ZV_ParmInfo&
         }
         if (saved.kind == ParmKind::Float) {
             const float value = saved.floats.value(component);
-            zvSetParmFloatValues(session, node, &value, record.floatValueStart + component, 1);
+            if (pending != nullptr) {
+                pending->floats[record.floatValueStart + component] = value;
+            } else {
+                zvSetParmFloatValues(session, node, &value, record.floatValueStart + component, 1);
+            }
         } else if (saved.kind == ParmKind::Int || saved.kind == ParmKind::Toggle ||
                    (saved.kind == ParmKind::Menu && saved.ints.value(component) < record.choiceCount)) {
             const int32_t value = saved.ints.value(component);
-            zvSetParmIntValues(session, node, &value, record.intValueStart + component, 1);
+            if (pending != nullptr) {
+                pending->ints[record.intValueStart + component] = value;
+            } else {
+                zvSetParmIntValues(session, node, &value, record.intValueStart + component, 1);
+            }
         } else if (isTextKind(saved.kind)) {
             zvSetParmStringValue(session, node, saved.strings.value(component).toUtf8().constData(),
                                  record.id, component);

@@ -372,6 +372,37 @@ TEST_F(SpareRenameApplyTest, MovedParameterComesBackInItsNewFolderWithItsValue) 
               QStringLiteral("Moved"));
 }
 
+// A ramp's points, created when its point count comes back, move the values of what follows it.
+TEST_F(SpareRenameApplyTest, ValuesAfterRampsLandOnTheirOwnParameters) {
+    ZV_SpareParmTemplate ramp = spare(ZV_PARMTYPE_MULTIPARMLIST, "first", "First");
+    ramp.folderType = ZV_PRM_SCRIPT_TYPE_RAMP_FLT;
+    addSpare(plain, ramp);
+    addSpare(plain, spare(ZV_PARMTYPE_INT, "count", "Count"));
+    addSpare(plain, spare(ZV_PARMTYPE_FLOAT, "gain", "Gain"));
+    ramp.name = "second";
+    ramp.label = "Second";
+    addSpare(plain, ramp);
+    addSpare(plain, spare(ZV_PARMTYPE_FLOAT, "last", "Last"));
+    setInt(plain, "first", 3);
+    setFloat(plain, "first3pos", 0.75f);
+    setInt(plain, "count", 9);
+    setFloat(plain, "gain", 2.5f);
+    setInt(plain, "second", 2);
+    setFloat(plain, "second2value", 0.25f);
+    setFloat(plain, "last", 4.5f);
+    withDialog(plain, [](QDialog* dialog) {
+        rename(dialog, "Gain (gain)", "level");
+        click(dialog, "SpareAccept");
+    });
+    EXPECT_EQ(intValue(plain, "first"), 3);
+    EXPECT_FLOAT_EQ(floatValue(plain, "first3pos"), 0.75f);
+    EXPECT_EQ(intValue(plain, "count"), 9);
+    EXPECT_FLOAT_EQ(floatValue(plain, "level"), 2.5f);
+    EXPECT_EQ(intValue(plain, "second"), 2);
+    EXPECT_FLOAT_EQ(floatValue(plain, "second2value"), 0.25f);
+    EXPECT_FLOAT_EQ(floatValue(plain, "last"), 4.5f);
+}
+
 TEST_F(SpareRenameApplyTest, RenamesReachThePanelAfterItsRebuild) {
     addSpare(plain, spare(ZV_PARMTYPE_FLOAT, "gain", "Gain"));
     setFloat(plain, "gain", 0.25f);
