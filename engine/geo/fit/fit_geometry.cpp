@@ -1,0 +1,242 @@
+#include "geo/fit/fit_geometry.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "core/interpolation.h"
+#include "core/valid_name.h"
+#include "geo/fit/data.h"
+#include "geo/fit/fit_sources.h"
+#include "geo/fit/fitted.h"
+
+namespace zv::geo::fit {
+
+namespace {
+
+// A fitted point attribute: its components follow "P" in every sample.
+struct SampleAttribute {
+    const Attribute* attribute;
+    int32_t offset;
+    TrackedString name;
+};
+
+constexpr uint8_t kUsedByKept = 1;
+constexpr uint8_t kUsedByConsumed = 2;
+
+struct FitWork {
+    TrackedVector<SampleAttribute> samples;
+    int32_t dimension = 3;
+    TrackedVector<uint8_t> consumed;
+    TrackedVector<Fitted> curves;
+    TrackedVector<int64_t> pointMap;
+    TrackedVector<int64_t> keptPrimitives;
+    ElementSources pointSources;
+    ElementSources vertexSources;
+    int64_t controlPoints = 0;
+};
+
+void collectSampleAttributes(const Detail& in, FitWork& w) {
+    int32_t offset = 3;
+    for (const auto& a : in.attributes(AttributeOwner::Point).live) {
+        if (a->storage != Storage::Float && a->storage != Storage::Double) {
+            continue;
+        }
+        TrackedString name;
+        if (!a->strings || !a->strings->get(a->nameId, name) || name == "P" || name == "Pw") {
+            continue;
+        }
+        w.samples.push_back({a.get(), offset, name});
+        offset += static_cast<int32_t>(a->tupleSize);
+    }
+    w.dimension = offset;
+}
+
+void fillSamples(const Detail& in, const PrimitiveInfo& info, const FitWork& w, Data& data) {
+    const auto dim = static_cast<int64_t>(w.dimension);
+    data.count = info.vertexCount;
+    data.dimension = w.dimension;
+    data.values.resize(static_cast<std::size_t>(info.vertexCount * dim));
+    const Attribute* p = in.P();
+    double* out = data.values.data();
+    for (int64_t i = 0; i < info.vertexCount; ++i, out += dim) {
+        const int64_t point = in.vertexPoint.get(info.start + i, 0);
+        for (int k = 0; k < 3; ++k) {
+            out[k] = p ? p->getAsDouble(point, k) : 0.0;
+        }
+        for (const SampleAttribute& s : w.samples) {
+            for (int64_t k = 0; k < s.attribute->tupleSize; ++k) {
+                out[s.offset + k] = s.attribute->getAsDouble(point, k);
+            }
+        }
+    }
+}
+
+void fitSelected(const Detail& in, const ElementGroup* selection, const FitSettings& f, FitWork& w) {
+    const int64_t n = in.primitiveCount();
+    w.consumed.assign(static_cast<std::size_t>(n), 0);
+    Data data;
+    for (int64_t prim = 0; prim < n; ++prim) {
+        if (selection && !selection->contains(prim)) {
+            continue;
+        }
+        const PrimitiveInfo info = in.primitiveInfo(prim);
+        if (info.vertexCount < 2) {
+            w.consumed[static_cast<std::size_t>(prim)] = 1;
+            continue;
+        }
+        fillSamples(in, info, w, data);
+        Fitted fitted;
+        if (fitPrimitive(data, info.closed, f.method, f.output, f.order, f.scheme, f.mode, f.closing,
+                         f.corners, f.tolerance, f.smoothness, fitted)) {
+            w.consumed[static_cast<std::size_t>(prim)] = 1;
+            w.controlPoints += static_cast<int64_t>(fitted.values.size()) / w.dimension;
+            w.curves.push_back(std::move(fitted));
+        }
+    }
+}
+
+// Points used only by replaced primitives are dropped; kept points keep
+// their order.
+void mapPoints(const Detail& in, FitWork& w) {
+    TrackedVector<uint8_t> usage(static_cast<std::size_t>(in.pointCount()), 0);
+    for (int64_t prim = 0; prim < in.primitiveCount(); ++prim) {
+        const PrimitiveInfo info = in.primitiveInfo(prim);
+        const uint8_t mark = w.consumed[static_cast<std::size_t>(prim)] ? kUsedByConsumed : kUsedByKept;
+        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+            usage[static_cast<std::size_t>(in.vertexPoint.get(v, 0))] |= mark;
+        }
+    }
+    w.pointMap.assign(usage.size(), -1);
+    w.pointSources.reserve(usage.size());
+    for (std::size_t p = 0; p < usage.size(); ++p) {
+        if (usage[p] != kUsedByConsumed) {
+            w.pointMap[p] = static_cast<int64_t>(w.pointSources.size());
+            w.pointSources.push_back(singleSource(static_cast<int64_t>(p)));
+        }
+    }
+}
+
+void writeTopology(Detail& out, const Detail& in, FitWork& w) {
+    int64_t keptVertices = 0;
+    for (int64_t prim = 0; prim < in.primitiveCount(); ++prim) {
+        if (!w.consumed[static_cast<std::size_t>(prim)]) {
+            w.keptPrimitives.push_back(prim);
+            keptVertices += in.primitiveInfo(prim).vertexCount;
+        }
+    }
+    const auto keptPoints = static_cast<int64_t>(w.pointSources.size());
+    const auto keptPrims = static_cast<int64_t>(w.keptPrimitives.size());
+    out.setPointCount(keptPoints + w.controlPoints);
+    out.setVertexAndPrimitiveCounts(keptVertices + w.controlPoints,
+                                    keptPrims + static_cast<int64_t>(w.curves.size()));
+
+    w.vertexSources.reserve(static_cast<std::size_t>(keptVertices));
+    int64_t start = 0;
+    for (int64_t i = 0; i < keptPrims; ++i) {
+        const int64_t prim = w.keptPrimitives[static_cast<std::size_t>(i)];
+        const PrimitiveInfo info = in.primitiveInfo(prim);
+        for (int64_t v = 0; v < info.vertexCount; ++v) {
+            const int64_t point = in.vertexPoint.get(info.start + v, 0);
+            out.setVertexPoint(start + v, w.pointMap[static_cast<std::size_t>(point)]);
+            w.vertexSources.push_back(singleSource(info.start + v));
+        }
+        out.setPrimitive(i, start, info.vertexCount, info.closed);
+        out.copyCurveInfo(i, in, prim);
+        start += info.vertexCount;
+    }
+    int64_t point = keptPoints;
+    for (std::size_t j = 0; j < w.curves.size(); ++j) {
+        const Fitted& c = w.curves[j];
+        const auto count = static_cast<int32_t>(static_cast<int64_t>(c.values.size()) / w.dimension);
+        for (int32_t v = 0; v < count; ++v) {
+            out.setVertexPoint(start + v, point++);
+        }
+        out.setCurvePrimitive(keptPrims + static_cast<int64_t>(j), static_cast<int32_t>(c.kind), start, count,
+                              c.closed, c.order, c.knots.data(), static_cast<int64_t>(c.knots.size()));
+        start += count;
+    }
+}
+
+void transfer(Detail& out, const Detail& in, const FitWork& w) {
+    const FitPrimitiveSource primitives{w.keptPrimitives};
+    interpolateAttributes(out, in, AttributeOwner::Point, w.pointSources);
+    interpolateAttributes(out, in, AttributeOwner::Vertex, w.vertexSources);
+    interpolateAttributes(out, in, AttributeOwner::Primitive, out.primitiveCount(), primitives);
+    interpolateAttributes(out, in, AttributeOwner::Detail, 1, FitDetailSource{});
+    interpolateGroups(out, in, AttributeOwner::Point, w.pointSources);
+    interpolateGroups(out, in, AttributeOwner::Vertex, w.vertexSources);
+    interpolateGroups(out, in, AttributeOwner::Primitive, out.primitiveCount(), primitives);
+}
+
+// Edges whose two points are both kept, under valid names not yet taken.
+void carryEdgeGroups(Detail& out, const Detail& in, const FitWork& w) {
+    const StringsTable* strings = in.edgeGroups.strings;
+    const auto pointCount = static_cast<int64_t>(w.pointMap.size());
+    TrackedString name;
+    for (const TrackedPtr<EdgeGroup>& group : in.edgeGroups.live) {
+        name.clear();
+        if (!strings || !strings->get(group->nameId(), name) || !isValidName(name) ||
+            out.edgeGroups.find(name)) {
+            continue;
+        }
+        EdgeGroup* made = out.edgeGroups.create(name, group->internal());
+        if (!made) {
+            continue;
+        }
+        group->forEachEdge([&](int64_t a, int64_t b) {
+            if (a >= pointCount || b >= pointCount) {
+                return;
+            }
+            const int64_t na = w.pointMap[static_cast<std::size_t>(a)];
+            const int64_t nb = w.pointMap[static_cast<std::size_t>(b)];
+            if (na >= 0 && nb >= 0) {
+                made->add(na, nb);
+            }
+        });
+    }
+}
+
+// The control values of the curves onto their points: "P" and each fitted
+// attribute of the same name that the output holds as numbers.
+void writeControlPoints(Detail& out, const FitWork& w) {
+    const auto keptPoints = static_cast<int64_t>(w.pointSources.size());
+    Attribute* p = out.P();
+    TrackedVector<Attribute*> targets;
+    for (const SampleAttribute& s : w.samples) {
+        Attribute* a = out.findAttribute(AttributeOwner::Point, s.name);
+        targets.push_back(a && a->storage != Storage::String ? a : nullptr);
+    }
+    int64_t point = keptPoints;
+    for (const Fitted& c : w.curves) {
+        const double* value = c.values.data();
+        const int64_t count = static_cast<int64_t>(c.values.size()) / w.dimension;
+        for (int64_t i = 0; i < count; ++i, ++point, value += w.dimension) {
+            for (int k = 0; k < 3 && p; ++k) {
+                p->setFromDouble(point, k, value[k]);
+            }
+            for (std::size_t e = 0; e < w.samples.size(); ++e) {
+                Attribute* a = targets[e];
+                const int64_t components = a ? std::min(a->tupleSize, w.samples[e].attribute->tupleSize) : 0;
+                for (int64_t k = 0; k < components; ++k) {
+                    a->setFromDouble(point, k, value[w.samples[e].offset + k]);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void fitGeometry(Detail& out, const Detail& in, const ElementGroup* selection, const FitSettings& settings) {
+    FitWork w;
+    collectSampleAttributes(in, w);
+    fitSelected(in, selection, settings, w);
+    mapPoints(in, w);
+    out.clear();
+    writeTopology(out, in, w);
+    transfer(out, in, w);
+    carryEdgeGroups(out, in, w);
+    writeControlPoints(out, w);
+}
+
+}  // namespace zv::geo::fit
