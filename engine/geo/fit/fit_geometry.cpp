@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
+#include <variant>
 
 #include "core/interpolation.h"
+#include "core/page_values.h"
 #include "core/valid_name.h"
 #include "geo/fit/data.h"
 #include "geo/fit/fit_sources.h"
@@ -51,23 +54,34 @@ void collectSampleAttributes(const Detail& in, FitWork& w) {
     w.dimension = offset;
 }
 
+// Component k of every point of the primitive into the samples, offset
+// doubles into each.
+void sampleComponents(const Detail& in, const PrimitiveInfo& info, const Attribute& a, int32_t offset,
+                      int32_t dimension, double* out) {
+    std::visit(
+        [&](const auto& store) {
+            const int64_t t = a.tupleSize;
+            double* sample = out + offset;
+            for (int64_t i = 0; i < info.vertexCount; ++i, sample += dimension) {
+                const int64_t point = in.vertexPoint.get(info.start + i, 0);
+                for (int64_t k = 0; k < t; ++k) {
+                    sample[k] = static_cast<double>(store.get(point, k));
+                }
+            }
+        },
+        a.values);
+}
+
 void fillSamples(const Detail& in, const PrimitiveInfo& info, const FitWork& w, Data& data) {
     const auto dim = static_cast<int64_t>(w.dimension);
     data.count = info.vertexCount;
     data.dimension = w.dimension;
-    data.values.resize(static_cast<std::size_t>(info.vertexCount * dim));
-    const Attribute* p = in.P();
-    double* out = data.values.data();
-    for (int64_t i = 0; i < info.vertexCount; ++i, out += dim) {
-        const int64_t point = in.vertexPoint.get(info.start + i, 0);
-        for (int k = 0; k < 3; ++k) {
-            out[k] = p ? p->getAsDouble(point, k) : 0.0;
-        }
-        for (const SampleAttribute& s : w.samples) {
-            for (int64_t k = 0; k < s.attribute->tupleSize; ++k) {
-                out[s.offset + k] = s.attribute->getAsDouble(point, k);
-            }
-        }
+    data.values.assign(static_cast<std::size_t>(info.vertexCount * dim), 0.0);
+    if (const Attribute* p = in.P()) {
+        sampleComponents(in, info, *p, 0, w.dimension, data.values.data());
+    }
+    for (const SampleAttribute& s : w.samples) {
+        sampleComponents(in, info, *s.attribute, s.offset, w.dimension, data.values.data());
     }
 }
 
@@ -144,13 +158,17 @@ void writeTopology(Detail& out, const Detail& in, FitWork& w) {
         out.copyCurveInfo(i, in, prim);
         start += info.vertexCount;
     }
-    int64_t point = keptPoints;
+    // One new point per curve vertex, in order.
+    const int64_t shift = keptPoints - start;
+    out.vertexPoint.writePageRange(start, start + w.controlPoints,
+                                   [&](int64_t b, int64_t e, long long* values) {
+                                       for (int64_t v = b; v < e; ++v) {
+                                           values[v & kPageMask] = v + shift;
+                                       }
+                                   });
     for (std::size_t j = 0; j < w.curves.size(); ++j) {
         const Fitted& c = w.curves[j];
         const auto count = static_cast<int32_t>(static_cast<int64_t>(c.values.size()) / w.dimension);
-        for (int32_t v = 0; v < count; ++v) {
-            out.setVertexPoint(start + v, point++);
-        }
         out.setCurvePrimitive(keptPrims + static_cast<int64_t>(j), static_cast<int32_t>(c.kind), start, count,
                               c.closed, c.order, c.knots.data(), static_cast<int64_t>(c.knots.size()));
         start += count;
@@ -196,31 +214,46 @@ void carryEdgeGroups(Detail& out, const Detail& in, const FitWork& w) {
     }
 }
 
-// The control values of the curves onto their points: "P" and each fitted
-// attribute of the same name that the output holds as numbers.
+// Components offset .. offset + tuple size - 1 of the curves' control values
+// onto the new points, which follow the kept ones.
+void writeControlValues(Attribute& a, int64_t first, const FitWork& w, int32_t offset) {
+    std::visit(
+        [&](auto& store) {
+            using T = typename std::decay_t<decltype(store)>::ValueType;
+            const int64_t t = a.tupleSize;
+            const auto dim = static_cast<std::size_t>(w.dimension);
+            std::size_t curve = 0;
+            std::size_t at = 0;
+            store.writePageRange(first, first + w.controlPoints, [&](int64_t b, int64_t e, T* values) {
+                for (int64_t o = b; o < e; ++o, at += dim) {
+                    while (at >= w.curves[curve].values.size()) {
+                        ++curve;
+                        at = 0;
+                    }
+                    const double* v = w.curves[curve].values.data() + at + offset;
+                    for (int64_t k = 0; k < t; ++k) {
+                        values[(o & kPageMask) * t + k] = fromDouble<T>(v[k]);
+                    }
+                }
+            });
+        },
+        a.values);
+}
+
+// "P" and each fitted attribute of the same name that the output holds as
+// numbers of as many components.
 void writeControlPoints(Detail& out, const FitWork& w) {
-    const auto keptPoints = static_cast<int64_t>(w.pointSources.size());
-    Attribute* p = out.P();
-    TrackedVector<Attribute*> targets;
+    const auto first = static_cast<int64_t>(w.pointSources.size());
+    if (w.controlPoints == 0) {
+        return;
+    }
+    if (Attribute* p = out.P()) {
+        writeControlValues(*p, first, w, 0);
+    }
     for (const SampleAttribute& s : w.samples) {
         Attribute* a = out.findAttribute(AttributeOwner::Point, s.name);
-        targets.push_back(a && a->storage != Storage::String ? a : nullptr);
-    }
-    int64_t point = keptPoints;
-    for (const Fitted& c : w.curves) {
-        const double* value = c.values.data();
-        const int64_t count = static_cast<int64_t>(c.values.size()) / w.dimension;
-        for (int64_t i = 0; i < count; ++i, ++point, value += w.dimension) {
-            for (int k = 0; k < 3 && p; ++k) {
-                p->setFromDouble(point, k, value[k]);
-            }
-            for (std::size_t e = 0; e < w.samples.size(); ++e) {
-                Attribute* a = targets[e];
-                const int64_t components = a ? std::min(a->tupleSize, w.samples[e].attribute->tupleSize) : 0;
-                for (int64_t k = 0; k < components; ++k) {
-                    a->setFromDouble(point, k, value[w.samples[e].offset + k]);
-                }
-            }
+        if (a && a->storage != Storage::String && a->tupleSize == s.attribute->tupleSize) {
+            writeControlValues(*a, first, w, s.offset);
         }
     }
 }
