@@ -166,8 +166,8 @@ void Fit::cook() {
     }
     const geo::fit::FitSettings settings = readParms(parms());
     const TrackedString& group = params::ParmAccess(parms(), kGroup).evalString(0);
-    geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive, in->primitiveCount(), false,
-                                false);
+    geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive,
+                                group.empty() ? 0 : in->primitiveCount(), false, false);
     if (!group.empty()) {
         if (!patternScratch()) {
             patternScratch() = makeTracked<geo::PatternScratch>();
