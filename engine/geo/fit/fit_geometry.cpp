@@ -54,13 +54,13 @@ void collectSampleAttributes(const Detail& in, FitWork& w) {
     w.dimension = offset;
 }
 
-// Component k of every point of the primitive into the samples, offset
-// doubles into each.
-void sampleComponents(const Detail& in, const PrimitiveInfo& info, const Attribute& a, int32_t offset,
-                      int32_t dimension, double* out) {
+// The first components of a at the points of the primitive's vertices into
+// the samples, offset doubles into each.
+void sampleComponents(const Detail& in, const PrimitiveInfo& info, const Attribute& a, int64_t components,
+                      int32_t offset, int32_t dimension, double* out) {
     std::visit(
         [&](const auto& store) {
-            const int64_t t = a.tupleSize;
+            const int64_t t = components;
             double* sample = out + offset;
             for (int64_t i = 0; i < info.vertexCount; ++i, sample += dimension) {
                 const int64_t point = in.vertexPoint.get(info.start + i, 0);
@@ -76,12 +76,18 @@ void fillSamples(const Detail& in, const PrimitiveInfo& info, const FitWork& w, 
     const auto dim = static_cast<int64_t>(w.dimension);
     data.count = info.vertexCount;
     data.dimension = w.dimension;
-    data.values.assign(static_cast<std::size_t>(info.vertexCount * dim), 0.0);
-    if (const Attribute* p = in.P()) {
-        sampleComponents(in, info, *p, 0, w.dimension, data.values.data());
+    data.values.resize(static_cast<std::size_t>(info.vertexCount * dim));
+    const Attribute* p = in.P();
+    if (!p || p->tupleSize < 3) {
+        std::fill(data.values.begin(), data.values.end(), 0.0);
+    }
+    if (p) {
+        sampleComponents(in, info, *p, std::min<int64_t>(p->tupleSize, 3), 0, w.dimension,
+                         data.values.data());
     }
     for (const SampleAttribute& s : w.samples) {
-        sampleComponents(in, info, *s.attribute, s.offset, w.dimension, data.values.data());
+        sampleComponents(in, info, *s.attribute, s.attribute->tupleSize, s.offset, w.dimension,
+                         data.values.data());
     }
 }
 
@@ -247,7 +253,7 @@ void writeControlPoints(Detail& out, const FitWork& w) {
     if (w.controlPoints == 0) {
         return;
     }
-    if (Attribute* p = out.P()) {
+    if (Attribute* p = out.P(); p && p->tupleSize == 3) {
         writeControlValues(*p, first, w, 0);
     }
     for (const SampleAttribute& s : w.samples) {
