@@ -5,7 +5,11 @@
 #include <type_traits>
 #include <variant>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "core/interpolation.h"
+#include "core/page_attribute.h"
 #include "core/page_values.h"
 #include "core/valid_name.h"
 #include "geo/fit/data.h"
@@ -31,6 +35,8 @@ struct FitWork {
     int32_t dimension = 3;
     TrackedVector<uint8_t> consumed;
     TrackedVector<Fitted> curves;
+    // The first control point of each curve, counted from the first new point.
+    TrackedVector<int64_t> curveStarts;
     TrackedVector<int64_t> pointMap;
     TrackedVector<int64_t> keptPrimitives;
     ElementSources pointSources;
@@ -91,26 +97,39 @@ void fillSamples(const Detail& in, const PrimitiveInfo& info, const FitWork& w, 
     }
 }
 
+// The selected primitives are fitted in parallel, each into its own slot;
+// the curves are then taken in primitive order, so that nothing depends on
+// the thread count.
 void fitSelected(const Detail& in, const ElementGroup* selection, const FitSettings& f, FitWork& w) {
     const int64_t n = in.primitiveCount();
     w.consumed.assign(static_cast<std::size_t>(n), 0);
-    Data data;
-    for (int64_t prim = 0; prim < n; ++prim) {
-        if (selection && !selection->contains(prim)) {
-            continue;
+    TrackedVector<uint8_t> fitted(static_cast<std::size_t>(n), 0);
+    TrackedVector<Fitted> fits(static_cast<std::size_t>(n));
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 16), [&](const tbb::blocked_range<int64_t>& r) {
+        Data data;
+        for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+            const auto i = static_cast<std::size_t>(prim);
+            if (selection && !selection->contains(prim)) {
+                continue;
+            }
+            const PrimitiveInfo info = in.primitiveInfo(prim);
+            if (info.vertexCount < 2) {
+                w.consumed[i] = 1;
+                continue;
+            }
+            fillSamples(in, info, w, data);
+            if (fitPrimitive(data, info.closed, f.method, f.output, f.order, f.scheme, f.mode, f.closing,
+                             f.corners, f.tolerance, f.smoothness, fits[i])) {
+                w.consumed[i] = 1;
+                fitted[i] = 1;
+            }
         }
-        const PrimitiveInfo info = in.primitiveInfo(prim);
-        if (info.vertexCount < 2) {
-            w.consumed[static_cast<std::size_t>(prim)] = 1;
-            continue;
-        }
-        fillSamples(in, info, w, data);
-        Fitted fitted;
-        if (fitPrimitive(data, info.closed, f.method, f.output, f.order, f.scheme, f.mode, f.closing,
-                         f.corners, f.tolerance, f.smoothness, fitted)) {
-            w.consumed[static_cast<std::size_t>(prim)] = 1;
-            w.controlPoints += static_cast<int64_t>(fitted.values.size()) / w.dimension;
-            w.curves.push_back(std::move(fitted));
+    });
+    for (std::size_t i = 0; i < fits.size(); ++i) {
+        if (fitted[i]) {
+            w.curveStarts.push_back(w.controlPoints);
+            w.controlPoints += static_cast<int64_t>(fits[i].values.size()) / w.dimension;
+            w.curves.push_back(std::move(fits[i]));
         }
     }
 }
@@ -221,26 +240,31 @@ void carryEdgeGroups(Detail& out, const Detail& in, const FitWork& w) {
 }
 
 // Components offset .. offset + tuple size - 1 of the curves' control values
-// onto the new points, which follow the kept ones.
+// onto the new points, which follow the kept ones; page by page in parallel.
 void writeControlValues(Attribute& a, int64_t first, const FitWork& w, int32_t offset) {
     std::visit(
         [&](auto& store) {
             using T = typename std::decay_t<decltype(store)>::ValueType;
             const int64_t t = a.tupleSize;
-            const auto dim = static_cast<std::size_t>(w.dimension);
-            std::size_t curve = 0;
-            std::size_t at = 0;
-            store.writePageRange(first, first + w.controlPoints, [&](int64_t b, int64_t e, T* values) {
-                for (int64_t o = b; o < e; ++o, at += dim) {
-                    while (at >= w.curves[curve].values.size()) {
-                        ++curve;
-                        at = 0;
+            const auto dim = static_cast<int64_t>(w.dimension);
+            parallelForPages(first + w.controlPoints, [&](int64_t begin, int64_t end) {
+                store.writePageRange(std::max(begin, first), end, [&](int64_t b, int64_t e, T* values) {
+                    // The curve of new point b - first, and b's control point on it.
+                    auto curve = static_cast<std::size_t>(
+                        std::upper_bound(w.curveStarts.begin(), w.curveStarts.end(), b - first) -
+                        w.curveStarts.begin() - 1);
+                    int64_t c = b - first - w.curveStarts[curve];
+                    for (int64_t o = b; o < e; ++o, ++c) {
+                        while (c * dim >= static_cast<int64_t>(w.curves[curve].values.size())) {
+                            ++curve;
+                            c = 0;
+                        }
+                        const double* v = w.curves[curve].values.data() + c * dim + offset;
+                        for (int64_t k = 0; k < t; ++k) {
+                            values[(o & kPageMask) * t + k] = fromDouble<T>(v[k]);
+                        }
                     }
-                    const double* v = w.curves[curve].values.data() + at + offset;
-                    for (int64_t k = 0; k < t; ++k) {
-                        values[(o & kPageMask) * t + k] = fromDouble<T>(v[k]);
-                    }
-                }
+                });
             });
         },
         a.values);
