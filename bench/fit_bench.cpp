@@ -1,7 +1,7 @@
 // The fit operator on open polylines of 64 points with a float3 point "Cd",
 // interpolated globally, against the bare fitPrimitive calls on the same
 // samples filled beforehand; the ratio benchmark times both in turn in every
-// iteration.
+// iteration, the cook with all threads and with one.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include <tbb/task_arena.h>
 
 #include "core/detail.h"
 #include "core/strings_table.h"
@@ -113,16 +115,21 @@ void BM_FitPolylinesBare(benchmark::State& state) {
 BENCHMARK(BM_FitPolylinesBare)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The cook and the bare calls in turn; "ratio" is the cook's time over the
-// bare calls' time.
+// bare calls' time. The second argument limits the cook's threads (0: no
+// limit).
 void BM_FitCookOverBare(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     PolylineFixture& fx = bench::fixtureFor<PolylineFixture>(static_cast<int32_t>(state.range(0)));
+    const auto threads = static_cast<int>(state.range(1));
+    tbb::task_arena arena(threads > 0 ? threads : tbb::task_arena::automatic);
     double cook = 0;
     double bare = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
-        fx.node.cook();
-        fx.node.releaseCookBuffers();
+        arena.execute([&] {
+            fx.node.cook();
+            fx.node.releaseCookBuffers();
+        });
         const Clock::time_point cooked = Clock::now();
         benchmark::DoNotOptimize(fx.fitBare());
         const Clock::time_point end = Clock::now();
@@ -132,7 +139,11 @@ void BM_FitCookOverBare(benchmark::State& state) {
     }
     state.counters["ratio"] = bare > 0 ? cook / bare : 0;
 }
-BENCHMARK(BM_FitCookOverBare)->Arg(10000)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_FitCookOverBare)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 }  // namespace
 }  // namespace zv

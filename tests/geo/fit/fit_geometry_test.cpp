@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <tbb/task_arena.h>
+
 #include "core/strings_table.h"
 #include "geo/fit/data.h"
 #include "geo/fit/fitted.h"
@@ -326,6 +328,72 @@ TEST_F(FitGeometryTest, ControlValuesLandOnTheirCurvesAcrossPages) {
         next += count;
     }
     EXPECT_EQ(d.pointCount(), next);
+}
+
+// Every value that the output holds: topology, knots, "P" and "Cd".
+std::vector<double> contentsOf(const Detail& d) {
+    std::vector<double> all = {static_cast<double>(d.pointCount()), static_cast<double>(d.primitiveCount())};
+    const Attribute* cd = d.findAttribute(AttributeOwner::Point, "Cd");
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        for (int64_t k = 0; k < 3; ++k) {
+            all.push_back(d.P()->getAsDouble(p, k));
+            all.push_back(cd ? cd->getAsDouble(p, k) : -1);
+        }
+    }
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        all.push_back(d.primitiveKind(prim));
+        all.push_back(d.primitiveOrder(prim));
+        all.push_back(d.primitiveInfo(prim).closed);
+        for (const int64_t p : pointsOf(d, prim)) {
+            all.push_back(static_cast<double>(p));
+        }
+        for (const double k : knotsOf(d, prim)) {
+            all.push_back(k);
+        }
+    }
+    return all;
+}
+
+TEST_F(FitGeometryTest, TheResultDoesNotDependOnTheThreadCount) {
+    // Polylines of 2 to 40 points, every third closed, a few too short to fit.
+    std::vector<Prim> prims;
+    int64_t points = 0;
+    for (int64_t line = 0; line < 300; ++line) {
+        const int64_t n = line % 13 == 0 ? 1 : 2 + (line * 7) % 39;
+        prims.push_back({range(points, points + n), line % 3 == 0});
+        points += n;
+    }
+    build(in, points + 5, prims);
+    const double zeros[3] = {};
+    Attribute* cd = in.addAttribute(AttributeOwner::Point, "Cd", Storage::Float, 3, 0, zeros);
+    for (int64_t p = 0; p < in.pointCount(); ++p) {
+        for (int64_t k = 0; k < 3; ++k) {
+            cd->setFromDouble(p, k, std::sin(0.3 * static_cast<double>(p + k)));
+        }
+    }
+    std::vector<int64_t> selected;
+    for (int64_t line = 0; line < 300; ++line) {
+        if (line % 4 != 2) {
+            selected.push_back(line);
+        }
+    }
+    const ElementGroup* group = select(selected);
+    for (const int32_t method : {0, 1}) {
+        settings.method = method;
+        std::vector<double> first;
+        for (const int threads : {1, 2, 8}) {
+            SCOPED_TRACE(threads);
+            tbb::task_arena arena(threads);
+            arena.execute([&] { fitGeometry(out, in, group, settings); });
+            if (first.empty()) {
+                first = contentsOf(out);
+                ASSERT_GT(out.primitiveCount(), 0);
+                EXPECT_NE(out.primitiveKind(out.primitiveCount() - 1), 0);
+            } else {
+                EXPECT_EQ(contentsOf(out), first) << method;
+            }
+        }
+    }
 }
 
 TEST_F(FitGeometryTest, OnlyFloatAndDoublePointAttributesAreFitted) {
