@@ -180,8 +180,9 @@ double floatValue(std::string_view text) {
     return value;
 }
 
-// Source bytes per token in ordinary snippets: the token list's first size.
-constexpr size_t kSourceBytesPerToken = 3;
+// Source bytes per token, a little below that of ordinary snippets (about
+// 3): the token list takes its size once, without growing.
+constexpr size_t kSourceBytesPerToken = 2;
 
 class Lexer {
 public:
