@@ -269,17 +269,31 @@ void finishBatch(const BatchJob& job, Executor& executor, int64_t b) {
     result.droppedPrints = executor.droppedPrints;
     executor.droppedPrints = 0;
 
-    std::lock_guard lock(buffers.ledgerMutex);
     TrackedVector<int32_t>& counts = buffers.batchPrintCounts;
+    const auto kept = static_cast<int32_t>(result.printLines.size());
     if (b >= 0 && static_cast<size_t>(b) < counts.size()) {
-        counts[b] = static_cast<int32_t>(result.printLines.size());
+        std::atomic_ref<int32_t>(counts[b]).store(kept);
+    }
+    // While no batch has kept a line the sum stays 0, and a batch without
+    // lines leaves its count to the first batch that keeps one: that batch
+    // either sees the count stored above or this one sees its mark.
+    if (kept == 0 && !buffers.linesKept.load()) {
+        return;
+    }
+    std::lock_guard lock(buffers.ledgerMutex);
+    if (kept > 0) {
+        buffers.linesKept.store(true);
     }
     if (buffers.firstSuppressed.load(std::memory_order_relaxed) != CookBuffers::kNotSuppressed) {
         return;
     }
     const int64_t batchCount = std::min<int64_t>(*job.batchCount, static_cast<int64_t>(counts.size()));
-    while (buffers.nextBatch < batchCount && counts[buffers.nextBatch] >= 0) {
-        buffers.printTotal += counts[buffers.nextBatch];
+    while (buffers.nextBatch < batchCount) {
+        const int32_t count = std::atomic_ref<int32_t>(counts[buffers.nextBatch]).load();
+        if (count < 0) {
+            break;
+        }
+        buffers.printTotal += count;
         buffers.nextBatch += 1;
         if (buffers.printTotal >= kPrintBudget) {
             buffers.firstSuppressed.store(buffers.nextBatch, std::memory_order_release);
