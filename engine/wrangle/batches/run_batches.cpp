@@ -24,10 +24,10 @@ namespace {
 constexpr int32_t kPrintBudget = 1000;
 // The part of the memory budget that the executors' registers may take: 1 / this.
 constexpr uint64_t kExecutorShare = 4;
-// A stretch of batches taken at once: at most this many, and at most a
-// quarter of a task's share of the batches left.
+// Batches handed out together: enough that one task outlasts the pool's cost
+// of handing it out, few enough that every thread still gets several.
 constexpr int64_t kMaxTaskBatches = 16;
-constexpr int64_t kStretchesPerShare = 4;
+constexpr int64_t kTasksPerThread = 4;
 
 enum RunClass : int32_t { kRunPrimitives = 1, kRunPoints = 2, kRunVertices = 3 };
 
@@ -163,35 +163,21 @@ void keepEdits(Executor& executor, int32_t lanes, BatchResult& result) {
     result.elements.assign(executor.laneElements, executor.laneElements + lanes);
 }
 
-// Batches [begin, end) in order on one executor; after another batch
-// failed, the batches not started yet are skipped.
-void runRange(const BatchJob& job, Executor& executor, int64_t begin, int64_t end) {
-    for (int64_t b = begin; b < end && !tbb::is_current_task_group_canceling(); ++b) {
-        runBatch(job, executor, b);
-    }
-}
-
-// One executor for the stretches of batches that next hands out until none
-// is left: each a share of the batches left, so that the last ones are
-// single batches that keep every task busy to the end.
-void batchQueue(const BatchJob& job, const ExecutorSetup& setup, std::atomic<int64_t>& next, int64_t tasks) {
-    const int64_t batchCount = *job.batchCount;
+// One executor for the batches that next hands out, in increasing order,
+// until none is left.
+void batchQueue(const BatchJob& job, const ExecutorSetup& setup, std::atomic<int64_t>& next) {
     TrackedPtr<Executor> executor = acquireExecutor(setup);
-    while (!tbb::is_current_task_group_canceling()) {
-        const int64_t take = taskBatches(batchCount - next.load(std::memory_order_relaxed), tasks);
-        const int64_t begin = next.fetch_add(take);
-        if (begin >= batchCount) {
-            break;
-        }
-        runRange(job, *executor, begin, std::min(begin + take, batchCount));
+    for (int64_t b = next.fetch_add(1); b < *job.batchCount && !tbb::is_current_task_group_canceling();
+         b = next.fetch_add(1)) {
+        runBatch(job, *executor, b);
     }
     releaseExecutor(*setup.buffers, std::move(executor));
 }
 
 }  // namespace
 
-int64_t taskBatches(int64_t batchesLeft, int64_t tasks) {
-    return std::clamp<int64_t>(batchesLeft / (std::max<int64_t>(tasks, 1) * kStretchesPerShare), 1,
+int64_t taskBatches(int64_t batchCount, int64_t threads) {
+    return std::clamp<int64_t>(batchCount / (std::max<int64_t>(threads, 1) * kTasksPerThread), 1,
                                kMaxTaskBatches);
 }
 
@@ -203,20 +189,25 @@ int64_t executorLimit(const ExecutorSetup& setup) {
 
 void runBatchesInParallel(const BatchJob& job, const ExecutorSetup& setup) {
     tbb::task_group_context group;
-    // One task per thread, never more than executors may exist at once.
-    const int64_t tasks = std::min({executorLimit(setup), *job.batchCount,
-                                    static_cast<int64_t>(tbb::this_task_arena::max_concurrency())});
-    if (tasks <= 0) {
+    const int64_t batchCount = *job.batchCount;
+    const int64_t executors = executorLimit(setup);
+    if (executors < std::min<int64_t>(batchCount, tbb::this_task_arena::max_concurrency())) {
+        // As many tasks as executors may exist, each taking the next batch.
+        std::atomic<int64_t> next{0};
+        tbb::parallel_for(
+            tbb::blocked_range<int64_t>(0, executors, 1),
+            [&](const tbb::blocked_range<int64_t>& tasks) {
+                for (int64_t t = tasks.begin(); t < tasks.end(); ++t) {
+                    batchQueue(job, setup, next);
+                }
+            },
+            tbb::simple_partitioner(), group);
         return;
     }
-    std::atomic<int64_t> next{0};
     tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, tasks, 1),
-        [&](const tbb::blocked_range<int64_t>& range) {
-            for (int64_t t = range.begin(); t < range.end(); ++t) {
-                batchQueue(job, setup, next, tasks);
-            }
-        },
+        tbb::blocked_range<int64_t>(0, batchCount,
+                                    taskBatches(batchCount, tbb::this_task_arena::max_concurrency())),
+        [&](const tbb::blocked_range<int64_t>& range) { batchBody(job, setup, range); },
         tbb::simple_partitioner(), group);
 }
 
@@ -313,7 +304,10 @@ void finishBatch(const BatchJob& job, Executor& executor, int64_t b) {
 
 void batchBody(const BatchJob& job, const ExecutorSetup& setup, const tbb::blocked_range<int64_t>& range) {
     TrackedPtr<Executor> executor = acquireExecutor(setup);
-    runRange(job, *executor, range.begin(), range.end());
+    // After another batch failed, the batches not started yet are skipped.
+    for (int64_t b = range.begin(); b < range.end() && !tbb::is_current_task_group_canceling(); ++b) {
+        runBatch(job, *executor, b);
+    }
     releaseExecutor(*setup.buffers, std::move(executor));
 }
 

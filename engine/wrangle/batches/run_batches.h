@@ -33,20 +33,18 @@ void finishBatch(const BatchJob& job, Executor& executor, int64_t b);
 // The parallel loop's body: one executor for the range, its batches in order.
 void batchBody(const BatchJob& job, const ExecutorSetup& setup, const tbb::blocked_range<int64_t>& range);
 
-// The batches that one of tasks parallel tasks takes at once while
-// batchesLeft are left: a quarter of its share, at least 1 and at most 16,
-// so that a stretch is tens of microseconds of work and the last ones
-// single batches.
-int64_t taskBatches(int64_t batchesLeft, int64_t tasks);
+// Batches of one parallel task over batchCount batches on threads threads:
+// up to 16, so that a task is tens of microseconds of work, with at least
+// four tasks per thread while there are batches enough.
+int64_t taskBatches(int64_t batchCount, int64_t threads);
 
 // Executors that may exist at once: as many as let their registers take a
 // quarter of the budget, at least one.
 int64_t executorLimit(const ExecutorSetup& setup);
 
 // Every batch on the oneTBB workers with the calling thread taking part, in
-// a task group that the first stop of a batch cancels: one task per thread,
-// each with one executor taking stretches of batches in turn; never more
-// executors at once than executorLimit, whatever the number of cores.
+// a task group that the first stop of a batch cancels; never more executors
+// at once than executorLimit, whatever the number of cores.
 void runBatchesInParallel(const BatchJob& job, const ExecutorSetup& setup);
 
 }  // namespace zv::wrangle

@@ -726,10 +726,10 @@ TEST(RunBatches, ParallelRunsMatchTheOrderedRunAtEveryThreadCount) {
     }
 }
 
-TEST(RunBatches, TasksTakeStretchesThatShrinkToSingleBatches) {
+TEST(RunBatches, TasksTakeSeveralBatchesAndLeaveEveryThreadSome) {
     struct Case {
         int64_t batches;
-        int64_t tasks;
+        int64_t threads;
         int64_t expected;
     };
     const Case cases[] = {
@@ -737,8 +737,8 @@ TEST(RunBatches, TasksTakeStretchesThatShrinkToSingleBatches) {
         {977, 15, 16}, {977, 1, 16}, {10000, 15, 16}, {10, 0, 2},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.batches) + " batches left, tasks " + std::to_string(c.tasks));
-        EXPECT_EQ(taskBatches(c.batches, c.tasks), c.expected);
+        SCOPED_TRACE(std::to_string(c.batches) + " batches on " + std::to_string(c.threads));
+        EXPECT_EQ(taskBatches(c.batches, c.threads), c.expected);
     }
 }
 
