@@ -86,11 +86,14 @@ struct Token {
 // source live.
 class TokenList {
 public:
+    TokenList() = default;
+    // The views may point into the list itself: it stays where it was made.
+    TokenList(const TokenList&) = delete;
+    TokenList& operator=(const TokenList&) = delete;
+
     size_t size() const { return tokens_.size(); }
-    bool empty() const { return tokens_.empty(); }
     const Token& operator[](size_t i) const { return tokens_[i]; }
     const Token& back() const { return tokens_.back(); }
-    size_t capacity() const { return tokens_.capacity(); }
     auto begin() const { return tokens_.begin(); }
     auto end() const { return tokens_.end(); }
 
