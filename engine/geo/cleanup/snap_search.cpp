@@ -10,6 +10,8 @@
 #include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
 
+#include "geo/cleanup/cell_slots.h"
+
 namespace zv::geo::cleanup {
 
 namespace {
@@ -22,8 +24,6 @@ struct CellRange {
     int64_t end = 0;
 };
 
-constexpr uint64_t kCellBits = 63;
-
 // The key of the block of cell (x, y, z), low six bits clear.
 uint64_t blockKey(uint64_t x, uint64_t y, uint64_t z) {
     auto block = [](uint64_t c) {
@@ -34,24 +34,6 @@ uint64_t blockKey(uint64_t x, uint64_t y, uint64_t z) {
 
 uint64_t cellInBlock(uint64_t x, uint64_t y, uint64_t z) {
     return (x & 3) << 4 | (y & 3) << 2 | (z & 3);
-}
-
-constexpr uint64_t kCellMix = 0xD6E8FEB86659FD93ull;
-
-// The key of a cell: its block's key with the cell's index mixed into the
-// top bits and stored in the low six.
-uint64_t tableKey(uint64_t block, uint64_t cell) {
-    return ((block ^ (cell * kCellMix)) & ~kCellBits) | cell;
-}
-
-uint64_t blockOfKey(uint64_t key) {
-    return (key & ~kCellBits) ^ (((key & kCellBits) * kCellMix) & ~kCellBits);
-}
-
-// Keys are hashes already: their top bits place them, so that the sorted
-// pairs fill the table in slot order.
-uint64_t hashOf(uint64_t key, int32_t shift) {
-    return key >> shift;
 }
 
 // The filter word of a block key.
@@ -198,12 +180,17 @@ bool matches(const SnapSearch& search, int32_t q, int32_t t) {
     return true;
 }
 
-// The distance and match tests of t for q; the ranking distance on success.
-bool accepts(const FuseScratch& s, const SnapSearch& search, int32_t q, double rq, int32_t t, double& rank) {
+const double* targetPosition(const SnapSearch& search, int32_t t) {
+    return search.targetPositions + 3 * static_cast<size_t>(t);
+}
+
+// The distance and match tests of t at position at for q; the ranking
+// distance on success.
+bool accepts(const SnapSearch& search, int32_t q, double rq, int32_t t, const double* at, double& rank) {
     double sum = 0.0;
     for (int k = 0; k < 3; ++k) {
-        const double diff = search.queryPositions[3 * static_cast<size_t>(q) + static_cast<size_t>(k)] -
-                            search.targetPositions[3 * static_cast<size_t>(t) + static_cast<size_t>(k)];
+        const double diff =
+            search.queryPositions[3 * static_cast<size_t>(q) + static_cast<size_t>(k)] - at[k];
         sum += diff * diff;
     }
     const double d = std::sqrt(sum);
@@ -223,7 +210,7 @@ struct PointSearch {
     double bestDistance = std::numeric_limits<double>::infinity();
 };
 
-void testSnapTarget(const FuseScratch& s, const SnapSearch& search, int32_t q, double rq, int32_t t,
+void testSnapTarget(const SnapSearch& search, int32_t q, double rq, int32_t t, const double* at,
                     PointSearch& state, TrackedVector<int32_t>* list) {
     if (!search.closest && !list && state.best >= 0 && state.best < t) {
         return;
@@ -232,7 +219,7 @@ void testSnapTarget(const FuseScratch& s, const SnapSearch& search, int32_t q, d
         return;
     }
     double rank = 0.0;
-    if (!accepts(s, search, q, rq, t, rank)) {
+    if (!accepts(search, q, rq, t, at, rank)) {
         return;
     }
     if (list) {
@@ -251,23 +238,29 @@ double queryRadiusOf(const SnapSearch& search, int32_t q) {
     return search.queryRadius ? search.queryRadius->getAsDouble(q, 0) : 0.0;
 }
 
+// The distinct cell ranges around a query point, found ahead of its search.
+struct CellsAround {
+    int32_t count = 0;
+    std::array<CellRange, 27> ranges{};
+};
+
 // Offers q every target near enough to be tested: those of the cells
 // around it, or every selected target without cells.
 void searchTargets(const FuseScratch& s, const SnapSearch& search, int32_t q, double rq,
-                   std::array<CellRange, 27>& ranges, PointSearch& state, TrackedVector<int32_t>* list) {
+                   const CellsAround& around, PointSearch& state, TrackedVector<int32_t>* list) {
     if (!search.useCells) {
         for (int32_t t = 0; t < search.targetCount; ++t) {
             if (s.targetSelection.contains(t)) {
-                testSnapTarget(s, search, q, rq, t, state, list);
+                testSnapTarget(search, q, rq, t, targetPosition(search, t), state, list);
             }
         }
         return;
     }
-    const int32_t count = cellsAround(s, search, q, ranges);
-    for (int32_t c = 0; c < count; ++c) {
-        const CellRange& range = ranges[static_cast<size_t>(c)];
+    for (int32_t c = 0; c < around.count; ++c) {
+        const CellRange& range = around.ranges[static_cast<size_t>(c)];
         for (int64_t i = range.begin; i < range.end; ++i) {
-            testSnapTarget(s, search, q, rq, s.cells.pairs[static_cast<size_t>(i)].second, state, list);
+            const CellPoint& target = s.cells.points[static_cast<size_t>(i)];
+            testSnapTarget(search, q, rq, target.index, target.position, state, list);
         }
     }
 }
@@ -284,16 +277,34 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
     // No distance passes the test against a NaN snap distance: there is
     // nothing to search.
     const bool searched = !std::isnan(search.snapDistance);
-    std::array<CellRange, 27> ranges{};
-    // The first reads of the point kAhead on are started before each point.
+    // The first reads of the point kAhead on are started before each point,
+    // the table slots of the point kAhead / 2 on, and the targets of the
+    // point kNear on, whose cells are found then.
     constexpr int32_t kAhead = 16;
+    constexpr int32_t kNear = 4;
+    constexpr int32_t kRing = 8;
     const bool ahead = searched && search.useCells;
+    std::array<CellsAround, kRing> near{};
+    auto findCells = [&](int32_t p) {
+        CellsAround& around = near[static_cast<size_t>(p % kRing)];
+        if (!s.searchSelection.contains(p)) {
+            return;
+        }
+        around.count = cellsAround(s, search, p, around.ranges);
+        for (int32_t c = 0; c < around.count; ++c) {
+            __builtin_prefetch(
+                &s.cells.points[static_cast<size_t>(around.ranges[static_cast<size_t>(c)].begin)]);
+        }
+    };
     FirstReads reads{};
     for (int32_t q = first; ahead && q < std::min(first + kAhead, end); ++q) {
         firstReads(s, search, q, reads);
         for (const void* at : reads) {
             __builtin_prefetch(at);
         }
+    }
+    for (int32_t q = first; ahead && q < std::min(first + kNear, end); ++q) {
+        findCells(q);
     }
     std::array<const void*, 27> slots{};
     for (int32_t q = first; q < end; ++q) {
@@ -310,6 +321,9 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
                 __builtin_prefetch(slots[static_cast<size_t>(i)]);
             }
         }
+        if (ahead && q + kNear < end) {
+            findCells(q + kNear);
+        }
         if (!s.searchSelection.contains(q)) {
             continue;
         }
@@ -317,7 +331,7 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
         PointSearch state;
         const size_t before = list ? list->size() : 0;
         if (searched) {
-            searchTargets(s, search, q, rq, ranges, state, list);
+            searchTargets(s, search, q, rq, near[static_cast<size_t>(q % kRing)], state, list);
         }
         if (!list) {
             s.bestTarget[static_cast<size_t>(q)] = state.best;
@@ -346,7 +360,8 @@ int32_t walkTargets(const FuseScratch& s, const SnapSearch& search, int32_t q) {
     double rank = 0.0;
     if (!search.useCells) {
         for (int32_t t = 0; t < search.targetCount; ++t) {
-            if (s.targetSelection.contains(t) && accepts(s, search, q, rq, t, rank) && qualifies(s, t)) {
+            if (s.targetSelection.contains(t) && accepts(search, q, rq, t, targetPosition(search, t), rank) &&
+                qualifies(s, t)) {
                 return t;
             }
         }
@@ -360,18 +375,18 @@ int32_t walkTargets(const FuseScratch& s, const SnapSearch& search, int32_t q) {
             const CellRange& r = ranges[static_cast<size_t>(c)];
             if (r.begin < r.end &&
                 (head < 0 ||
-                 s.cells.pairs[static_cast<size_t>(r.begin)].second <
-                     s.cells.pairs[static_cast<size_t>(ranges[static_cast<size_t>(head)].begin)].second)) {
+                 s.cells.points[static_cast<size_t>(r.begin)].index <
+                     s.cells.points[static_cast<size_t>(ranges[static_cast<size_t>(head)].begin)].index)) {
                 head = c;
             }
         }
         if (head < 0) {
             return -1;
         }
-        const int32_t t =
-            s.cells.pairs[static_cast<size_t>(ranges[static_cast<size_t>(head)].begin++)].second;
-        if (accepts(s, search, q, rq, t, rank) && qualifies(s, t)) {
-            return t;
+        const CellPoint& target =
+            s.cells.points[static_cast<size_t>(ranges[static_cast<size_t>(head)].begin++)];
+        if (accepts(search, q, rq, target.index, target.position, rank) && qualifies(s, target.index)) {
+            return target.index;
         }
     }
 }
@@ -413,6 +428,7 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
     search.useCells = std::isfinite(search.searchRadius);
     search.cellSize = 1.0;
     s.cells.pairs.clear();
+    s.cells.points.clear();
     if (!search.useCells) {
         return;
     }
@@ -466,39 +482,18 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
     tbb::parallel_sort(s.cells.pairs.begin(), s.cells.pairs.end());
     CellTable& cells = s.cells;
     const size_t pairs = cells.pairs.size();
-    size_t cellCount = 0;
-    for (size_t i = 0; i < pairs; ++i) {
-        cellCount += i == 0 || cells.pairs[i].first != cells.pairs[i - 1].first ? 1 : 0;
-    }
-    // At most half of the slots taken; about 16 filter bits per pair.
-    int32_t bits = 1;
-    while ((size_t{1} << bits) < 2 * cellCount) {
-        ++bits;
-    }
-    cells.slotShift = 64 - bits;
-    cells.slots.assign(size_t{1} << bits, CellSlot{});
-    int32_t filterBits = 7;
-    while (filterBits < 40 && (uint64_t{1} << filterBits) < 16 * static_cast<uint64_t>(pairs)) {
-        ++filterBits;
-    }
-    cells.occupiedShift = 64 - (filterBits - 6);
-    cells.occupied.assign(size_t{1} << (filterBits - 6), 0);
-    const size_t mask = cells.slots.size() - 1;
-    for (size_t i = 0; i < pairs;) {
-        const uint64_t key = cells.pairs[i].first;
-        size_t end = i + 1;
-        while (end < pairs && cells.pairs[end].first == key) {
-            ++end;
+    cells.points.resize(pairs);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, pairs, 4096), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) {
+            CellPoint& point = cells.points[i];
+            point.index = cells.pairs[i].second;
+            const double* const at = targetPosition(search, point.index);
+            point.position[0] = at[0];
+            point.position[1] = at[1];
+            point.position[2] = at[2];
         }
-        auto slot = static_cast<size_t>(hashOf(key, cells.slotShift));
-        while (cells.slots[slot].end != 0) {
-            slot = (slot + 1) & mask;
-        }
-        cells.slots[slot] = {key, static_cast<int32_t>(i), static_cast<int32_t>(end)};
-        cells.occupied[static_cast<size_t>(hashOf(blockOfKey(key), cells.occupiedShift))] |=
-            uint64_t{1} << (key & kCellBits);
-        i = end;
-    }
+    });
+    fillCellSlots(cells);
 }
 
 void readAttributeVec3d(const Attribute& a, int32_t count, TrackedVector<double>& out) {
