@@ -55,6 +55,55 @@ void markOccupied(CellTable& cells, uint64_t key) {
 
 }  // namespace
 
+void sortCellPairs(CellTable& cells) {
+    const size_t pairs = cells.pairs.size();
+    // About 512 pairs per bucket, at most 2^14 buckets.
+    int32_t bits = 0;
+    while (bits < 14 && (size_t{512} << bits) < pairs) {
+        ++bits;
+    }
+    const size_t buckets = size_t{1} << bits;
+    auto bucketOf = [bits](uint64_t key) {
+        return bits == 0 ? size_t{0} : static_cast<size_t>(key >> (64 - bits));
+    };
+    const size_t chunks = (pairs + kChunk - 1) / kChunk;
+    // at[k * buckets + b]: where chunk k's pairs of bucket b go, chunks in
+    // order within each bucket so that the order stays that of the input.
+    TrackedVector<int64_t> at(chunks * buckets, 0);
+    forChunks(chunks, [&](size_t k) {
+        int64_t* const count = at.data() + k * buckets;
+        for (size_t i = k * kChunk; i < std::min(pairs, (k + 1) * kChunk); ++i) {
+            ++count[bucketOf(cells.pairs[i].first)];
+        }
+    });
+    TrackedVector<int64_t> bucketStart(buckets + 1, 0);
+    int64_t next = 0;
+    for (size_t b = 0; b < buckets; ++b) {
+        bucketStart[b] = next;
+        for (size_t k = 0; k < chunks; ++k) {
+            const int64_t count = at[k * buckets + b];
+            at[k * buckets + b] = next;
+            next += count;
+        }
+    }
+    bucketStart[buckets] = next;
+    cells.bucketed.resize(pairs);
+    forChunks(chunks, [&](size_t k) {
+        int64_t* const place = at.data() + k * buckets;
+        for (size_t i = k * kChunk; i < std::min(pairs, (k + 1) * kChunk); ++i) {
+            cells.bucketed[static_cast<size_t>(place[bucketOf(cells.pairs[i].first)]++)] = cells.pairs[i];
+        }
+    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, buckets, 16), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t b = r.begin(); b < r.end(); ++b) {
+            auto* const first = cells.bucketed.data() + bucketStart[b];
+            auto* const last = cells.bucketed.data() + bucketStart[b + 1];
+            std::sort(first, last);
+            std::copy(first, last, cells.pairs.data() + bucketStart[b]);
+        }
+    });
+}
+
 // Home slots ascend with the keys, and every cell up to the first that runs
 // past the last slot leaves its slots up to its own taken, so cell c lands in
 // the later of its home slot and the slot after cell c - 1: slot

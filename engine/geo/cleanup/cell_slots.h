@@ -28,6 +28,10 @@ inline uint64_t hashOf(uint64_t key, int32_t shift) {
     return key >> shift;
 }
 
+// Sorts cells.pairs by key, then point, in parallel: pairs go to buckets by
+// the top bits of their keys, each bucket sorted alone.
+void sortCellPairs(CellTable& cells);
+
 // The slots and filter words of cells.pairs, sorted by key: each cell in the
 // slot that inserting the cells one at a time in key order with linear
 // probing gives, built in parallel.

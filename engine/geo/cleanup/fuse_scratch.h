@@ -38,6 +38,8 @@ struct CellPoint {
 // which rules most empty cells out before the table is read.
 struct CellTable {
     TrackedVector<std::pair<uint64_t, int32_t>> pairs;
+    // The pairs by bucket while they are sorted.
+    TrackedVector<std::pair<uint64_t, int32_t>> bucketed;
     SubsetArray<CellPoint> points;
     SubsetArray<CellSlot> slots;
     int32_t slotShift = 64;

@@ -7,7 +7,6 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
 
 #include "geo/cleanup/cell_slots.h"
@@ -111,31 +110,34 @@ void forCellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q, F
     }
 }
 
-// The distinct cell ranges around query point q, x outermost, then y, then z.
-int32_t cellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q,
-                    std::array<CellRange, 27>& out) {
+// The keys of the cells around query point q that the filter leaves, as
+// many as the count returned.
+int32_t keysAround(const FuseScratch& s, const SnapSearch& search, int32_t q, std::array<uint64_t, 27>& out) {
     int32_t count = 0;
-    forCellsAround(s, search, q, [&](uint64_t key) {
-        const CellRange range = findCell(s.cells, key);
-        const bool seen = std::any_of(out.begin(), out.begin() + count,
-                                      [&](const CellRange& o) { return o.begin == range.begin; });
-        if (range.end > range.begin && !seen) {
-            out[static_cast<size_t>(count++)] = range;
-        }
-    });
+    forCellsAround(s, search, q, [&](uint64_t key) { out[static_cast<size_t>(count++)] = key; });
     return count;
 }
 
-// The table slots the search of query point q reads once its filter words
-// are near, as many as the count returned.
-int32_t slotReads(const FuseScratch& s, const SnapSearch& search, int32_t q,
-                  std::array<const void*, 27>& out) {
-    int32_t count = 0;
-    forCellsAround(s, search, q, [&](uint64_t key) {
-        out[static_cast<size_t>(count++)] =
-            &s.cells.slots[static_cast<size_t>(hashOf(key, s.cells.slotShift))];
-    });
-    return count;
+// The distinct cell ranges of the first count keys, in their order.
+int32_t rangesOf(const CellTable& cells, const std::array<uint64_t, 27>& keys, int32_t count,
+                 std::array<CellRange, 27>& out) {
+    int32_t found = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const CellRange range = findCell(cells, keys[static_cast<size_t>(k)]);
+        const bool seen = std::any_of(out.begin(), out.begin() + found,
+                                      [&](const CellRange& o) { return o.begin == range.begin; });
+        if (range.end > range.begin && !seen) {
+            out[static_cast<size_t>(found++)] = range;
+        }
+    }
+    return found;
+}
+
+// The distinct cell ranges around query point q, x outermost, then y, then z.
+int32_t cellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q,
+                    std::array<CellRange, 27>& out) {
+    std::array<uint64_t, 27> keys{};
+    return rangesOf(s.cells, keys, keysAround(s, search, q, keys), out);
 }
 
 // What the search of query point q reads first: the filter words of the
@@ -277,20 +279,39 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
     // No distance passes the test against a NaN snap distance: there is
     // nothing to search.
     const bool searched = !std::isnan(search.snapDistance);
-    // The first reads of the point kAhead on are started before each point,
-    // the table slots of the point kAhead / 2 on, and the targets of the
-    // point kNear on, whose cells are found then.
+    // Before each point the first reads of the point kAhead on are started,
+    // the cell keys of the point kAhead / 2 on found, their filter words
+    // being near, and their slots started, and the cells of the point kNear
+    // on found and their targets started.
     constexpr int32_t kAhead = 16;
     constexpr int32_t kNear = 4;
-    constexpr int32_t kRing = 8;
+    constexpr int32_t kRing = 16;
     const bool ahead = searched && search.useCells;
-    std::array<CellsAround, kRing> near{};
-    auto findCells = [&](int32_t p) {
-        CellsAround& around = near[static_cast<size_t>(p % kRing)];
+    struct Ahead {
+        int32_t keyCount = 0;
+        std::array<uint64_t, 27> keys{};
+        CellsAround around;
+    };
+    std::array<Ahead, kRing> ring{};
+    auto findKeys = [&](int32_t p) {
+        Ahead& a = ring[static_cast<size_t>(p % kRing)];
         if (!s.searchSelection.contains(p)) {
             return;
         }
-        around.count = cellsAround(s, search, p, around.ranges);
+        a.keyCount = keysAround(s, search, p, a.keys);
+        for (int32_t k = 0; k < a.keyCount; ++k) {
+            __builtin_prefetch(
+                &s.cells
+                     .slots[static_cast<size_t>(hashOf(a.keys[static_cast<size_t>(k)], s.cells.slotShift))]);
+        }
+    };
+    auto findCells = [&](int32_t p) {
+        Ahead& a = ring[static_cast<size_t>(p % kRing)];
+        if (!s.searchSelection.contains(p)) {
+            return;
+        }
+        CellsAround& around = a.around;
+        around.count = rangesOf(s.cells, a.keys, a.keyCount, around.ranges);
         for (int32_t c = 0; c < around.count; ++c) {
             __builtin_prefetch(
                 &s.cells.points[static_cast<size_t>(around.ranges[static_cast<size_t>(c)].begin)]);
@@ -303,10 +324,12 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
             __builtin_prefetch(at);
         }
     }
+    for (int32_t q = first; ahead && q < std::min(first + kAhead / 2, end); ++q) {
+        findKeys(q);
+    }
     for (int32_t q = first; ahead && q < std::min(first + kNear, end); ++q) {
         findCells(q);
     }
-    std::array<const void*, 27> slots{};
     for (int32_t q = first; q < end; ++q) {
         if (ahead && q + kAhead < end) {
             firstReads(s, search, q + kAhead, reads);
@@ -314,12 +337,8 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
                 __builtin_prefetch(at);
             }
         }
-        // Half as far on, the filter words are near: the slots they leave.
         if (ahead && q + kAhead / 2 < end) {
-            const int32_t n = slotReads(s, search, q + kAhead / 2, slots);
-            for (int32_t i = 0; i < n; ++i) {
-                __builtin_prefetch(slots[static_cast<size_t>(i)]);
-            }
+            findKeys(q + kAhead / 2);
         }
         if (ahead && q + kNear < end) {
             findCells(q + kNear);
@@ -331,7 +350,7 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
         PointSearch state;
         const size_t before = list ? list->size() : 0;
         if (searched) {
-            searchTargets(s, search, q, rq, near[static_cast<size_t>(q % kRing)], state, list);
+            searchTargets(s, search, q, rq, ring[static_cast<size_t>(q % kRing)].around, state, list);
         }
         if (!list) {
             s.bestTarget[static_cast<size_t>(q)] = state.best;
@@ -479,7 +498,7 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
         }
     });
     // By key, then point: each cell's points ascending.
-    tbb::parallel_sort(s.cells.pairs.begin(), s.cells.pairs.end());
+    sortCellPairs(s.cells);
     CellTable& cells = s.cells;
     const size_t pairs = cells.pairs.size();
     cells.points.resize(pairs);

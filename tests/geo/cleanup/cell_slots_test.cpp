@@ -73,6 +73,36 @@ std::vector<uint64_t> randomKeys(size_t n, uint64_t low, uint64_t high, uint32_t
     return keys;
 }
 
+TEST(CellSlots, BucketSortOrdersAsAFullSort) {
+    struct Case {
+        const char* name;
+        size_t pairs;
+        uint64_t keyRange;  // keys below it, from the top bits down
+        bool topBitsOnly;
+    };
+    const Case cases[] = {
+        {"none", 0, 1, false},
+        {"one bucket", 300, ~uint64_t{0}, false},
+        {"many chunks", 200000, ~uint64_t{0}, false},
+        {"every key in one bucket", 50000, uint64_t{1} << 20, false},
+        {"few keys of many points", 70000, 16, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::mt19937_64 rng(11);
+        std::uniform_int_distribution<uint64_t> u(0, c.keyRange - 1);
+        CellTable cells;
+        for (size_t i = 0; i < c.pairs; ++i) {
+            const uint64_t key = c.topBitsOnly ? u(rng) << 60 : u(rng);
+            cells.pairs.push_back({key, static_cast<int32_t>(i)});
+        }
+        std::vector<std::pair<uint64_t, int32_t>> expected(cells.pairs.begin(), cells.pairs.end());
+        std::sort(expected.begin(), expected.end());
+        sortCellPairs(cells);
+        EXPECT_TRUE(std::equal(cells.pairs.begin(), cells.pairs.end(), expected.begin(), expected.end()));
+    }
+}
+
 TEST(CellSlots, ParallelFillPlacesEveryCellAsSerialInsertion) {
     constexpr uint64_t kTop = ~uint64_t{0};
     struct Case {
