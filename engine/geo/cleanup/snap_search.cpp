@@ -17,6 +17,10 @@ namespace {
 
 constexpr int32_t kBlock = 1024;
 
+// The multipliers of the three coordinates in a cell key.
+constexpr std::array<uint64_t, 3> kAxisMix{0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
+                                           0x165667B19E3779F9ull};
+
 // A cell's pairs [begin, end) of the sorted cell table.
 struct CellRange {
     int64_t begin = 0;
@@ -88,24 +92,30 @@ void forCellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q, F
         }
         return (word >> cell & 1) != 0;
     };
-    for (uint64_t x = low[0];; ++x) {
-        for (uint64_t y = low[1];; ++y) {
-            for (uint64_t z = low[2];; ++z) {
-                const uint64_t block = blockKey(x, y, z);
-                const uint64_t cell = cellInBlock(x, y, z);
-                if (occupiedCell(block, cell)) {
-                    fn(tableKey(block, cell));
-                }
-                if (z == high[2]) {
-                    break;
-                }
-            }
-            if (y == high[1]) {
+    // Per axis, the parts of the block keys and cell indices of its at most
+    // three coordinates; a block key is the exclusive or of its axes' parts.
+    std::array<std::array<uint64_t, 3>, 3> blockPart{};
+    std::array<std::array<uint64_t, 3>, 3> cellPart{};
+    std::array<int32_t, 3> count{};
+    for (size_t k = 0; k < 3; ++k) {
+        for (uint64_t c = low[k];; ++c) {
+            const auto i = static_cast<size_t>(count[k]++);
+            blockPart[k][i] = static_cast<uint64_t>(static_cast<int64_t>(c) >> 2) * kAxisMix[k];
+            cellPart[k][i] = (c & 3) << (4 - 2 * k);
+            if (c == high[k]) {
                 break;
             }
         }
-        if (x == high[0]) {
-            break;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(count[0]); ++i) {
+        for (size_t j = 0; j < static_cast<size_t>(count[1]); ++j) {
+            for (size_t l = 0; l < static_cast<size_t>(count[2]); ++l) {
+                const uint64_t block = (blockPart[0][i] ^ blockPart[1][j] ^ blockPart[2][l]) & ~kCellBits;
+                const uint64_t cell = cellPart[0][i] | cellPart[1][j] | cellPart[2][l];
+                if (occupiedCell(block, cell)) {
+                    fn(tableKey(block, cell));
+                }
+            }
         }
     }
 }
@@ -153,9 +163,17 @@ void firstReads(const FuseScratch& s, const SnapSearch& search, int32_t q, First
         c[static_cast<size_t>(k)] = static_cast<uint64_t>(cellCoordinate(a / search.cellSize));
     }
     const CellTable& cells = s.cells;
+    // The block key parts of c - 1 and c + 1 per axis.
+    std::array<std::array<uint64_t, 2>, 3> part{};
+    for (size_t k = 0; k < 3; ++k) {
+        for (size_t side = 0; side < 2; ++side) {
+            const uint64_t at = side ? c[k] + 1 : c[k] - 1;
+            part[k][side] = static_cast<uint64_t>(static_cast<int64_t>(at) >> 2) * kAxisMix[k];
+        }
+    }
     for (int corner = 0; corner < 8; ++corner) {
-        const uint64_t block = blockKey(c[0] + (corner & 1 ? 1 : -1), c[1] + (corner & 2 ? 1 : -1),
-                                        c[2] + (corner & 4 ? 1 : -1));
+        const uint64_t block =
+            (part[0][corner & 1] ^ part[1][(corner >> 1) & 1] ^ part[2][(corner >> 2) & 1]) & ~kCellBits;
         out[static_cast<size_t>(corner)] =
             &cells.occupied[static_cast<size_t>(hashOf(block, cells.occupiedShift))];
     }
@@ -413,7 +431,7 @@ int32_t walkTargets(const FuseScratch& s, const SnapSearch& search, int32_t q) {
 }  // namespace
 
 uint64_t cellKey(uint64_t cx, uint64_t cy, uint64_t cz) {
-    return (cx * 0x9E3779B97F4A7C15ull) ^ (cy * 0xC2B2AE3D27D4EB4Full) ^ (cz * 0x165667B19E3779F9ull);
+    return (cx * kAxisMix[0]) ^ (cy * kAxisMix[1]) ^ (cz * kAxisMix[2]);
 }
 
 int64_t cellCoordinate(double v) {
