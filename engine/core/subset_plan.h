@@ -27,7 +27,7 @@ struct SubsetPlan {
     // Per output point: the input point it is made from.
     SubsetArray<int32_t> pointSources;
     // Per input point: the output point its edges follow, -1 when dropped.
-    TrackedVector<int32_t> pointMap;
+    SubsetArray<int32_t> pointMap;
     // Per output primitive.
     SubsetArray<SubsetPrimitive> primitives;
     // Per output vertex: the input vertex it is made from.
