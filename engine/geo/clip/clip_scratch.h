@@ -65,6 +65,27 @@ inline int64_t edgeKey(int64_t p, int64_t q) {
     return (hi << 32) | lo;
 }
 
+// The records of one page of input primitives before they are joined: kept
+// and cut pieces each over their own vertex list (firstVertex counted from
+// its start), and the page's cut primitives.
+struct ClipPageRecords {
+    TrackedVector<ClipVertex> keptVertices;
+    TrackedVector<ClipVertex> cutVertices;
+    TrackedVector<ClipVertex> pieceVertices;
+    TrackedVector<ClipPiece> keptPieces;
+    TrackedVector<ClipPiece> cutPieces;
+    TrackedVector<int32_t> cutPrimitives;
+
+    void clear() {
+        keptVertices.clear();
+        cutVertices.clear();
+        pieceVertices.clear();
+        keptPieces.clear();
+        cutPieces.clear();
+        cutPrimitives.clear();
+    }
+};
+
 struct ClipScratch {
     ClipScratch();
 
@@ -85,6 +106,11 @@ struct ClipScratch {
     TrackedVector<ClipPiece> pieces;
     TrackedVector<CapSegment> capSegments;
     TrackedVector<CapSegment> capSegmentsBelow;
+    // Per page of input primitives, its records until buildPieces joins
+    // them; keptRecorded when classifyPrimitives already made those of the
+    // kept primitives (a clip of every primitive).
+    TrackedVector<ClipPageRecords> pageRecords;
+    bool keptRecorded = false;
 
     // Fill builder: segment ends {to, segment} sorted, taken segments, the
     // closed loops (only the first loopCount entries are current), twice
