@@ -64,12 +64,14 @@ PrimitiveClass classOf(const PrimitiveWalk& w, bool curve, int32_t keep) {
     bool anyBelow = false;
     bool allAbove = true;
     bool allBelow = true;
+    // Without short cuts: the distances are loaded together, not behind
+    // branches on earlier ones.
     for (int64_t k = 0; k < w.count(); ++k) {
         const double d = w.distance(k);
-        anyAbove = anyAbove || d > 0;
-        anyBelow = anyBelow || d < 0;
-        allAbove = allAbove && d > 0;
-        allBelow = allBelow && d < 0;
+        anyAbove |= d > 0;
+        anyBelow |= d < 0;
+        allAbove &= d > 0;
+        allBelow &= d < 0;
     }
     if (curve) {
         if (keep == kKeepAbove) {
@@ -321,51 +323,51 @@ void reserveKept(const Detail& in, const PageSpan& span, ClipPageRecords& lists)
 }
 
 // The pages' records joined in primitive order: page by page, and within a
-// page the kept and cut pieces merged by source primitive.
-void joinPages(int64_t n, ClipScratch& s) {
-    struct Bases {
-        std::size_t vertices = 0;
-        std::size_t kept = 0;
-        std::size_t cut = 0;
-    };
-    const std::size_t pages = s.pageRecords.size();
-    TrackedVector<Bases> bases(pages + 1);
-    for (std::size_t page = 0; page < pages; ++page) {
-        const ClipPageRecords& lists = s.pageRecords[page];
-        bases[page + 1] = {bases[page].vertices + lists.keptVertices.size() + lists.cutVertices.size(),
-                           bases[page].kept + lists.keptPieces.size(),
-                           bases[page].cut + lists.cutPieces.size()};
+// page the kept and cut pieces merged by source primitive. One pass that
+// writes each record once: a page without cut pieces moves as one block.
+void joinPages(ClipScratch& s) {
+    std::size_t vertices = 0;
+    std::size_t kept = 0;
+    std::size_t cut = 0;
+    for (const ClipPageRecords& lists : s.pageRecords) {
+        vertices += lists.keptVertices.size() + lists.cutVertices.size();
+        kept += lists.keptPieces.size();
+        cut += lists.cutPieces.size();
     }
     // Fill polygons follow: their records number about twice the cut points.
-    s.vertices.reserve(bases.back().vertices + 2 * s.cutPoints.size());
-    s.vertices.resize(bases.back().vertices);
-    s.keptPieces.resize(bases.back().kept);
-    s.cutPieces.resize(bases.back().cut);
-    forEachPage(n, [&](const PageSpan& span) {
-        const ClipPageRecords& lists = s.pageRecords[static_cast<std::size_t>(span.page)];
-        const Bases& at = bases[static_cast<std::size_t>(span.page)];
-        ClipVertex* to = s.vertices.data() + at.vertices;
-        auto moved = [&](const ClipPiece& piece, const TrackedVector<ClipVertex>& from) {
-            const ClipVertex* begin = from.data() + piece.firstVertex;
-            ClipPiece placed = piece;
-            placed.firstVertex = static_cast<int32_t>(to - s.vertices.data());
-            to = std::copy(begin, begin + piece.vertexCount, to);
-            return placed;
-        };
+    s.vertices.reserve(vertices + 2 * s.cutPoints.size());
+    s.keptPieces.reserve(kept);
+    s.cutPieces.reserve(cut);
+    const auto append = [&s](const ClipPiece& piece, const TrackedVector<ClipVertex>& from,
+                             TrackedVector<ClipPiece>& to) {
+        ClipPiece placed = piece;
+        placed.firstVertex = static_cast<int32_t>(s.vertices.size());
+        const ClipVertex* begin = from.data() + piece.firstVertex;
+        s.vertices.insert(s.vertices.end(), begin, begin + piece.vertexCount);
+        to.push_back(placed);
+    };
+    for (const ClipPageRecords& lists : s.pageRecords) {
+        if (lists.cutPieces.empty()) {
+            const auto offset = static_cast<int32_t>(s.vertices.size());
+            s.vertices.insert(s.vertices.end(), lists.keptVertices.begin(), lists.keptVertices.end());
+            for (ClipPiece piece : lists.keptPieces) {
+                piece.firstVertex += offset;
+                s.keptPieces.push_back(piece);
+            }
+            continue;
+        }
         std::size_t k = 0;
         std::size_t c = 0;
         while (k < lists.keptPieces.size() || c < lists.cutPieces.size()) {
             if (c == lists.cutPieces.size() ||
                 (k < lists.keptPieces.size() &&
                  lists.keptPieces[k].sourcePrim < lists.cutPieces[c].sourcePrim)) {
-                s.keptPieces[at.kept + k] = moved(lists.keptPieces[k], lists.keptVertices);
-                ++k;
+                append(lists.keptPieces[k++], lists.keptVertices, s.keptPieces);
             } else {
-                s.cutPieces[at.cut + c] = moved(lists.cutPieces[c], lists.cutVertices);
-                ++c;
+                append(lists.cutPieces[c++], lists.cutVertices, s.cutPieces);
             }
         }
-    });
+    }
 }
 
 }  // namespace
@@ -427,6 +429,9 @@ void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, 
     s.pageRecords.resize(static_cast<std::size_t>((n + kPageMask) >> kPageShift));
     forEachPage(n, [&](const PageSpan& span) {
         ClipPageRecords& lists = s.pageRecords[static_cast<std::size_t>(span.page)];
+        if (recorded && lists.cutPrimitives.empty()) {
+            return;
+        }
         PieceSink out = sinkOf(lists);
         groups::PrimitivePage topology(in, span.page);
         if (recorded) {
@@ -445,7 +450,7 @@ void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, 
             piecesOf(in, topology, selection, keep, s, p, out);
         }
     });
-    joinPages(n, s);
+    joinPages(s);
 }
 
 ClipVertex makeCutVertex(const Detail& in, const ClipScratch& s, int64_t a, int64_t b) {
