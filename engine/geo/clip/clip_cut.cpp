@@ -350,9 +350,10 @@ void joinPages(ClipScratch& s) {
         if (lists.cutPieces.empty()) {
             const auto offset = static_cast<int32_t>(s.vertices.size());
             s.vertices.insert(s.vertices.end(), lists.keptVertices.begin(), lists.keptVertices.end());
-            for (ClipPiece piece : lists.keptPieces) {
-                piece.firstVertex += offset;
-                s.keptPieces.push_back(piece);
+            const std::size_t first = s.keptPieces.size();
+            s.keptPieces.insert(s.keptPieces.end(), lists.keptPieces.begin(), lists.keptPieces.end());
+            for (std::size_t i = first; i < s.keptPieces.size(); ++i) {
+                s.keptPieces[i].firstVertex += offset;
             }
             continue;
         }
