@@ -101,11 +101,11 @@ ClipVertex cutVertexAt(const ClipScratch& s, int64_t cut, int64_t pointA, int64_
 // page of primitives. Kept pieces index keptVertices, cut pieces
 // cutVertices (which may be one list).
 struct PieceSink {
-    TrackedVector<ClipVertex>& keptVertices;
-    TrackedVector<ClipVertex>& cutVertices;
-    TrackedVector<ClipVertex>& pieceVertices;
-    TrackedVector<ClipPiece>& keptPieces;
-    TrackedVector<ClipPiece>& cutPieces;
+    UnsetVector<ClipVertex>& keptVertices;
+    UnsetVector<ClipVertex>& cutVertices;
+    UnsetVector<ClipVertex>& pieceVertices;
+    UnsetVector<ClipPiece>& keptPieces;
+    UnsetVector<ClipPiece>& cutPieces;
 };
 
 PieceSink sinkOf(ClipPageRecords& lists) {
@@ -161,7 +161,7 @@ void keepPrimitive(const PrimitiveWalk& w, int64_t p, bool unclassifiedPolygon, 
             inserted = true;
         }
     }
-    TrackedVector<ClipVertex>& vertices = inserted ? out.cutVertices : out.keptVertices;
+    UnsetVector<ClipVertex>& vertices = inserted ? out.cutVertices : out.keptVertices;
     const auto first = static_cast<int32_t>(vertices.size());
     vertices.insert(vertices.end(), out.pieceVertices.begin(), out.pieceVertices.end());
     out.pieceVertices.clear();
@@ -196,7 +196,7 @@ void cutClosed(const PrimitiveWalk& w, int64_t p, int32_t keep, const ClipScratc
         sides[0] = keep == kKeepAbove ? 1 : -1;
         sideCount = 1;
     }
-    TrackedVector<ClipVertex>& vertices = out.cutVertices;
+    UnsetVector<ClipVertex>& vertices = out.cutVertices;
     for (int32_t i = 0; i < sideCount; ++i) {
         const int32_t side = sides[i];
         const auto signedDistance = [&](int64_t k) {
@@ -323,52 +323,63 @@ void reserveKept(const Detail& in, const PageSpan& span, ClipPageRecords& lists)
 }
 
 // The pages' records joined in primitive order: page by page, and within a
-// page the kept and cut pieces merged by source primitive. One pass that
-// writes each record once: a page without cut pieces moves as one block.
-void joinPages(ClipScratch& s) {
-    std::size_t vertices = 0;
-    std::size_t kept = 0;
-    std::size_t cut = 0;
-    for (const ClipPageRecords& lists : s.pageRecords) {
-        vertices += lists.keptVertices.size() + lists.cutVertices.size();
-        kept += lists.keptPieces.size();
-        cut += lists.cutPieces.size();
+// page the kept and cut pieces merged by source primitive; a page without
+// cut pieces moves as one block.
+void joinPages(int64_t n, ClipScratch& s) {
+    struct Bases {
+        std::size_t vertices = 0;
+        std::size_t kept = 0;
+        std::size_t cut = 0;
+    };
+    const std::size_t pages = s.pageRecords.size();
+    TrackedVector<Bases> bases(pages + 1);
+    for (std::size_t page = 0; page < pages; ++page) {
+        const ClipPageRecords& lists = s.pageRecords[page];
+        bases[page + 1] = {bases[page].vertices + lists.keptVertices.size() + lists.cutVertices.size(),
+                           bases[page].kept + lists.keptPieces.size(),
+                           bases[page].cut + lists.cutPieces.size()};
     }
     // Fill polygons follow: their records number about twice the cut points.
-    s.vertices.reserve(vertices + 2 * s.cutPoints.size());
-    s.keptPieces.reserve(kept);
-    s.cutPieces.reserve(cut);
-    const auto append = [&s](const ClipPiece& piece, const TrackedVector<ClipVertex>& from,
-                             TrackedVector<ClipPiece>& to) {
-        ClipPiece placed = piece;
-        placed.firstVertex = static_cast<int32_t>(s.vertices.size());
-        const ClipVertex* begin = from.data() + piece.firstVertex;
-        s.vertices.insert(s.vertices.end(), begin, begin + piece.vertexCount);
-        to.push_back(placed);
-    };
-    for (const ClipPageRecords& lists : s.pageRecords) {
+    s.vertices.reserve(bases.back().vertices + 2 * s.cutPoints.size());
+    s.vertices.resize(bases.back().vertices);
+    s.keptPieces.resize(bases.back().kept);
+    s.cutPieces.resize(bases.back().cut);
+    forEachPage(n, [&](const PageSpan& span) {
+        const ClipPageRecords& lists = s.pageRecords[static_cast<std::size_t>(span.page)];
+        const Bases& at = bases[static_cast<std::size_t>(span.page)];
+        ClipVertex* const base = s.vertices.data();
+        ClipVertex* to = base + at.vertices;
+        ClipPiece* kept = s.keptPieces.data() + at.kept;
         if (lists.cutPieces.empty()) {
-            const auto offset = static_cast<int32_t>(s.vertices.size());
-            s.vertices.insert(s.vertices.end(), lists.keptVertices.begin(), lists.keptVertices.end());
-            const std::size_t first = s.keptPieces.size();
-            s.keptPieces.insert(s.keptPieces.end(), lists.keptPieces.begin(), lists.keptPieces.end());
-            for (std::size_t i = first; i < s.keptPieces.size(); ++i) {
-                s.keptPieces[i].firstVertex += offset;
-            }
-            continue;
+            std::copy(lists.keptVertices.begin(), lists.keptVertices.end(), to);
+            const auto offset = static_cast<int32_t>(at.vertices);
+            std::transform(lists.keptPieces.begin(), lists.keptPieces.end(), kept, [offset](ClipPiece piece) {
+                piece.firstVertex += offset;
+                return piece;
+            });
+            return;
         }
+        ClipPiece* cut = s.cutPieces.data() + at.cut;
+        const auto moved = [&](ClipPiece piece, const UnsetVector<ClipVertex>& from) {
+            const ClipVertex* begin = from.data() + piece.firstVertex;
+            piece.firstVertex = static_cast<int32_t>(to - base);
+            to = std::copy(begin, begin + piece.vertexCount, to);
+            return piece;
+        };
         std::size_t k = 0;
         std::size_t c = 0;
         while (k < lists.keptPieces.size() || c < lists.cutPieces.size()) {
             if (c == lists.cutPieces.size() ||
                 (k < lists.keptPieces.size() &&
                  lists.keptPieces[k].sourcePrim < lists.cutPieces[c].sourcePrim)) {
-                append(lists.keptPieces[k++], lists.keptVertices, s.keptPieces);
+                kept[k] = moved(lists.keptPieces[k], lists.keptVertices);
+                ++k;
             } else {
-                append(lists.cutPieces[c++], lists.cutVertices, s.cutPieces);
+                cut[c] = moved(lists.cutPieces[c], lists.cutVertices);
+                ++c;
             }
         }
-    }
+    });
 }
 
 }  // namespace
@@ -451,7 +462,7 @@ void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, 
             piecesOf(in, topology, selection, keep, s, p, out);
         }
     });
-    joinPages(s);
+    joinPages(n, s);
 }
 
 ClipVertex makeCutVertex(const Detail& in, const ClipScratch& s, int64_t a, int64_t b) {

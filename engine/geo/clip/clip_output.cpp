@@ -17,11 +17,15 @@ constexpr AttributeOwner kOwners[] = {AttributeOwner::Point, AttributeOwner::Ver
                                       AttributeOwner::Primitive, AttributeOwner::Detail};
 
 void joinPieces(ClipScratch& s) {
-    s.pieces.clear();
-    s.pieces.reserve(s.keptPieces.size() + s.cutPieces.size() + s.capPieces.size());
-    s.pieces.insert(s.pieces.end(), s.keptPieces.begin(), s.keptPieces.end());
-    s.pieces.insert(s.pieces.end(), s.cutPieces.begin(), s.cutPieces.end());
-    s.pieces.insert(s.pieces.end(), s.capPieces.begin(), s.capPieces.end());
+    const std::size_t kept = s.keptPieces.size();
+    const std::size_t cut = s.cutPieces.size();
+    s.pieces.resize(kept + cut + s.capPieces.size());
+    ClipPiece* to = s.pieces.data();
+    parallelForPages(static_cast<int64_t>(kept), [&](int64_t first, int64_t last) {
+        std::copy(s.keptPieces.begin() + first, s.keptPieces.begin() + last, to + first);
+    });
+    std::copy(s.cutPieces.begin(), s.cutPieces.end(), to + kept);
+    std::copy(s.capPieces.begin(), s.capPieces.end(), to + kept + cut);
 }
 
 // The input points that some record uses, numbered in input order.

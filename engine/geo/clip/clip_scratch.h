@@ -9,13 +9,37 @@
 // refuses inputs whose numbers would not fit (clip_plane.h).
 
 #include <cstdint>
+#include <new>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "core/element_group.h"
 #include "core/index_hash_map.h"
 #include "core/memory_tracker.h"
 
 namespace zv::geo::clip {
+
+// A TrackingAllocator that leaves the elements a resize adds unset, for
+// lists that are sized and then written in parallel.
+template <class T>
+struct UnsetAllocator : TrackingAllocator<T> {
+    UnsetAllocator() noexcept = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T>
+using UnsetVector = std::vector<T, UnsetAllocator<T>>;
 
 enum class PrimitiveClass : uint8_t { Keep = 0, Drop = 1, Cut = 2 };
 
@@ -69,11 +93,11 @@ inline int64_t edgeKey(int64_t p, int64_t q) {
 // and cut pieces each over their own vertex list (firstVertex counted from
 // its start), and the page's cut primitives.
 struct ClipPageRecords {
-    TrackedVector<ClipVertex> keptVertices;
-    TrackedVector<ClipVertex> cutVertices;
-    TrackedVector<ClipVertex> pieceVertices;
-    TrackedVector<ClipPiece> keptPieces;
-    TrackedVector<ClipPiece> cutPieces;
+    UnsetVector<ClipVertex> keptVertices;
+    UnsetVector<ClipVertex> cutVertices;
+    UnsetVector<ClipVertex> pieceVertices;
+    UnsetVector<ClipPiece> keptPieces;
+    UnsetVector<ClipPiece> cutPieces;
     TrackedVector<int32_t> cutPrimitives;
 
     void clear() {
@@ -97,13 +121,13 @@ struct ClipScratch {
     // Edge key to index into cutPoints.
     IndexHashMap cutEdges;
     TrackedVector<CutPoint> cutPoints;
-    TrackedVector<ClipVertex> vertices;
-    TrackedVector<ClipVertex> pieceVertices;
-    TrackedVector<ClipPiece> keptPieces;
-    TrackedVector<ClipPiece> cutPieces;
-    TrackedVector<ClipPiece> capPieces;
+    UnsetVector<ClipVertex> vertices;
+    UnsetVector<ClipVertex> pieceVertices;
+    UnsetVector<ClipPiece> keptPieces;
+    UnsetVector<ClipPiece> cutPieces;
+    UnsetVector<ClipPiece> capPieces;
     // keptPieces, cutPieces and capPieces joined: output primitive i.
-    TrackedVector<ClipPiece> pieces;
+    UnsetVector<ClipPiece> pieces;
     TrackedVector<CapSegment> capSegments;
     TrackedVector<CapSegment> capSegmentsBelow;
     // Per page of input primitives, its records until buildPieces joins
@@ -134,7 +158,7 @@ struct ClipScratch {
     // The input point of every kept output point, ascending.
     TrackedVector<int32_t> keptPoints;
     // Per output vertex the index of its record in vertices.
-    TrackedVector<int32_t> vertexRecordOf;
+    UnsetVector<int32_t> vertexRecordOf;
 };
 
 }  // namespace zv::geo::clip

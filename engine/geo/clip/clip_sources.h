@@ -50,8 +50,8 @@ struct ClipPointSource {
 };
 
 struct ClipVertexSource {
-    const TrackedVector<int32_t>& vertexRecordOf;
-    const TrackedVector<ClipVertex>& vertices;
+    const UnsetVector<int32_t>& vertexRecordOf;
+    const UnsetVector<ClipVertex>& vertices;
 
     ElementSource operator()(int64_t i) const {
         const ClipVertex& r = vertices[static_cast<std::size_t>(vertexRecordOf[static_cast<std::size_t>(i)])];
@@ -66,7 +66,7 @@ struct ClipVertexSource {
 };
 
 struct ClipPrimitiveSource {
-    const TrackedVector<ClipPiece>& pieces;
+    const UnsetVector<ClipPiece>& pieces;
 
     ElementSource operator()(int64_t i) const {
         const ClipPiece& p = pieces[static_cast<std::size_t>(i)];
