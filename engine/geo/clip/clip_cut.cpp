@@ -97,19 +97,21 @@ ClipVertex cutVertexAt(const ClipScratch& s, int64_t cut, int64_t pointA, int64_
     return {static_cast<int32_t>(~cut), static_cast<int32_t>(a), static_cast<int32_t>(b), t};
 }
 
-// Where the records of primitives go: the scratch's lists, or those of one
-// page of primitives. Kept pieces index keptVertices, cut pieces
-// cutVertices (which may be one list).
+// Where the records of primitives go: the pieces of cut primitives (and of
+// kept ones with cut points inserted) with their vertices, and the counts of
+// the primitives kept whole, whose records are written when the pages are
+// joined.
 struct PieceSink {
-    UnsetVector<ClipVertex>& keptVertices;
     UnsetVector<ClipVertex>& cutVertices;
     UnsetVector<ClipVertex>& pieceVertices;
-    UnsetVector<ClipPiece>& keptPieces;
     UnsetVector<ClipPiece>& cutPieces;
+    int64_t& keptPieceCount;
+    int64_t& keptVertexCount;
 };
 
 PieceSink sinkOf(ClipPageRecords& lists) {
-    return {lists.keptVertices, lists.cutVertices, lists.pieceVertices, lists.keptPieces, lists.cutPieces};
+    return {lists.cutVertices, lists.pieceVertices, lists.cutPieces, lists.keptPieceCount,
+            lists.keptVertexCount};
 }
 
 void flushInto(PieceSink& out, int32_t keep, const ClipPiece& piece) {
@@ -124,14 +126,10 @@ void flushInto(PieceSink& out, int32_t keep, const ClipPiece& piece) {
     out.pieceVertices.clear();
 }
 
-// A kept primitive as it is.
-void keepWhole(const PrimitiveWalk& w, int64_t p, PieceSink& out) {
-    const auto first = static_cast<int32_t>(out.keptVertices.size());
-    for (int64_t k = 0; k < w.count(); ++k) {
-        out.keptVertices.push_back(keptVertex(w.point(k), w.vertex(k)));
-    }
-    out.keptPieces.push_back(
-        {static_cast<int32_t>(p), static_cast<uint8_t>(w.closed() ? 1 : 0), 0, 0, first, w.count()});
+// A primitive kept as it is: counted here, written by the join.
+void keepWhole(const PrimitiveWalk& w, PieceSink& out) {
+    ++out.keptPieceCount;
+    out.keptVertexCount += w.count();
 }
 
 // A kept primitive, with the cut points of its edges inserted when it is a
@@ -140,7 +138,7 @@ void keepWhole(const PrimitiveWalk& w, int64_t p, PieceSink& out) {
 void keepPrimitive(const PrimitiveWalk& w, int64_t p, bool unclassifiedPolygon, const ClipScratch& s,
                    PieceSink& out) {
     if (!unclassifiedPolygon || s.cutPoints.empty()) {
-        keepWhole(w, p, out);
+        keepWhole(w, out);
         return;
     }
     const int64_t n = w.count();
@@ -161,17 +159,17 @@ void keepPrimitive(const PrimitiveWalk& w, int64_t p, bool unclassifiedPolygon, 
             inserted = true;
         }
     }
-    UnsetVector<ClipVertex>& vertices = inserted ? out.cutVertices : out.keptVertices;
-    const auto first = static_cast<int32_t>(vertices.size());
-    vertices.insert(vertices.end(), out.pieceVertices.begin(), out.pieceVertices.end());
+    if (!inserted) {
+        out.pieceVertices.clear();
+        keepWhole(w, out);
+        return;
+    }
+    const auto first = static_cast<int32_t>(out.cutVertices.size());
+    const auto count = static_cast<int32_t>(out.pieceVertices.size());
+    out.cutVertices.insert(out.cutVertices.end(), out.pieceVertices.begin(), out.pieceVertices.end());
     out.pieceVertices.clear();
-    const ClipPiece piece{static_cast<int32_t>(p),
-                          static_cast<uint8_t>(w.closed() ? 1 : 0),
-                          0,
-                          0,
-                          first,
-                          static_cast<int32_t>(vertices.size()) - first};
-    (inserted ? out.cutPieces : out.keptPieces).push_back(piece);
+    out.cutPieces.push_back(
+        {static_cast<int32_t>(p), static_cast<uint8_t>(w.closed() ? 1 : 0), 0, 0, first, count});
 }
 
 // The vertex where the edge from vertex k to vertex j of w crosses the plane.
@@ -313,19 +311,10 @@ void forEachPage(int64_t n, Body&& body) {
     });
 }
 
-// Room for the records of the primitives of span kept whole, when their
-// vertices follow one another.
-void reserveKept(const Detail& in, const PageSpan& span, ClipPageRecords& lists) {
-    const int64_t from = in.primStart.get(span.first, 0);
-    const int64_t to = in.primStart.get(span.last - 1, 0) + in.primVertexCount.get(span.last - 1, 0);
-    lists.keptVertices.reserve(static_cast<std::size_t>(std::clamp<int64_t>(to - from, 0, 16 * kPageSize)));
-    lists.keptPieces.reserve(static_cast<std::size_t>(span.last - span.first));
-}
-
-// The pages' records joined in primitive order: page by page, and within a
-// page the kept and cut pieces merged by source primitive; a page without
-// cut pieces moves as one block.
-void joinPages(int64_t n, ClipScratch& s) {
+// The pages' records joined in primitive order: page by page, the records
+// of the primitives kept whole written from the input's topology between
+// the pieces of the others.
+void joinPages(const Detail& in, ClipScratch& s) {
     struct Bases {
         std::size_t vertices = 0;
         std::size_t kept = 0;
@@ -335,49 +324,52 @@ void joinPages(int64_t n, ClipScratch& s) {
     TrackedVector<Bases> bases(pages + 1);
     for (std::size_t page = 0; page < pages; ++page) {
         const ClipPageRecords& lists = s.pageRecords[page];
-        bases[page + 1] = {bases[page].vertices + lists.keptVertices.size() + lists.cutVertices.size(),
-                           bases[page].kept + lists.keptPieces.size(),
-                           bases[page].cut + lists.cutPieces.size()};
+        bases[page + 1] = {
+            bases[page].vertices + static_cast<std::size_t>(lists.keptVertexCount) + lists.cutVertices.size(),
+            bases[page].kept + static_cast<std::size_t>(lists.keptPieceCount),
+            bases[page].cut + lists.cutPieces.size()};
     }
     // Fill polygons follow: their records number about twice the cut points.
     s.vertices.reserve(bases.back().vertices + 2 * s.cutPoints.size());
     s.vertices.resize(bases.back().vertices);
     s.keptPieces.resize(bases.back().kept);
     s.cutPieces.resize(bases.back().cut);
-    forEachPage(n, [&](const PageSpan& span) {
+    forEachPage(in.primitiveCount(), [&](const PageSpan& span) {
         const ClipPageRecords& lists = s.pageRecords[static_cast<std::size_t>(span.page)];
+        if (lists.keptPieceCount == 0 && lists.cutPieces.empty()) {
+            return;
+        }
         const Bases& at = bases[static_cast<std::size_t>(span.page)];
         ClipVertex* const base = s.vertices.data();
         ClipVertex* to = base + at.vertices;
         ClipPiece* kept = s.keptPieces.data() + at.kept;
-        if (lists.cutPieces.empty()) {
-            std::copy(lists.keptVertices.begin(), lists.keptVertices.end(), to);
-            const auto offset = static_cast<int32_t>(at.vertices);
-            std::transform(lists.keptPieces.begin(), lists.keptPieces.end(), kept, [offset](ClipPiece piece) {
-                piece.firstVertex += offset;
-                return piece;
-            });
-            return;
-        }
         ClipPiece* cut = s.cutPieces.data() + at.cut;
-        const auto moved = [&](ClipPiece piece, const UnsetVector<ClipVertex>& from) {
-            const ClipVertex* begin = from.data() + piece.firstVertex;
-            piece.firstVertex = static_cast<int32_t>(to - base);
-            to = std::copy(begin, begin + piece.vertexCount, to);
-            return piece;
-        };
-        std::size_t k = 0;
+        const ClipPiece* pieces = lists.cutPieces.data();
+        const std::size_t pieceCount = lists.cutPieces.size();
         std::size_t c = 0;
-        while (k < lists.keptPieces.size() || c < lists.cutPieces.size()) {
-            if (c == lists.cutPieces.size() ||
-                (k < lists.keptPieces.size() &&
-                 lists.keptPieces[k].sourcePrim < lists.cutPieces[c].sourcePrim)) {
-                kept[k] = moved(lists.keptPieces[k], lists.keptVertices);
-                ++k;
-            } else {
-                cut[c] = moved(lists.cutPieces[c], lists.cutVertices);
-                ++c;
+        groups::PrimitivePage topology(in, span.page);
+        for (int64_t p = span.first; p < span.last; ++p) {
+            if (c < pieceCount && pieces[c].sourcePrim == p) {
+                for (; c < pieceCount && pieces[c].sourcePrim == p; ++c) {
+                    ClipPiece piece = pieces[c];
+                    const ClipVertex* from = lists.cutVertices.data() + piece.firstVertex;
+                    piece.firstVertex = static_cast<int32_t>(to - base);
+                    to = std::copy(from, from + piece.vertexCount, to);
+                    *cut++ = piece;
+                }
+                continue;
             }
+            if (s.primClass[static_cast<std::size_t>(p)] != static_cast<uint8_t>(PrimitiveClass::Keep)) {
+                continue;
+            }
+            const PrimitiveInfo info = topology.primitive(p);
+            const long long* points = topology.points(info);
+            const auto first = static_cast<int32_t>(to - base);
+            for (int32_t k = 0; k < info.vertexCount; ++k) {
+                *to++ = keptVertex(points[k], info.start + k);
+            }
+            *kept++ = {static_cast<int32_t>(p), static_cast<uint8_t>(info.closed ? 1 : 0), 0, 0, first,
+                       info.vertexCount};
         }
     });
 }
@@ -390,8 +382,8 @@ void classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t
     s.cutEdges.clear();
     s.cutPoints.clear();
     s.pageRecords.resize(static_cast<std::size_t>((n + kPageMask) >> kPageShift));
-    // Without a selection every kept primitive stays whole: its records are
-    // made here, while its topology is at hand.
+    // Without a selection every kept primitive stays whole: it is counted
+    // here, and buildPieces only cuts.
     s.keptRecorded = selection == nullptr;
     const bool curves = in.hasCurveData();
     forEachPage(n, [&](const PageSpan& span) {
@@ -410,10 +402,7 @@ void classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t
             if (c == PrimitiveClass::Cut) {
                 lists.cutPrimitives.push_back(static_cast<int32_t>(p));
             } else if (c == PrimitiveClass::Keep && s.keptRecorded) {
-                if (lists.keptPieces.empty()) {
-                    reserveKept(in, span, lists);
-                }
-                keepWhole(w, p, out);
+                keepWhole(w, out);
             }
         }
     });
@@ -453,16 +442,11 @@ void buildPieces(const Detail& in, const ElementGroup* selection, int32_t keep, 
             return;
         }
         lists.clear();
-        const uint8_t* classes = s.primClass.data();
-        if (std::any_of(classes + span.first, classes + span.last,
-                        [](uint8_t c) { return c != static_cast<uint8_t>(PrimitiveClass::Drop); })) {
-            reserveKept(in, span, lists);
-        }
         for (int64_t p = span.first; p < span.last; ++p) {
             piecesOf(in, topology, selection, keep, s, p, out);
         }
     });
-    joinPages(n, s);
+    joinPages(in, s);
 }
 
 ClipVertex makeCutVertex(const Detail& in, const ClipScratch& s, int64_t a, int64_t b) {
@@ -472,7 +456,9 @@ ClipVertex makeCutVertex(const Detail& in, const ClipScratch& s, int64_t a, int6
 }
 
 void flushPiece(ClipScratch& s, int32_t keep, const ClipPiece& piece) {
-    PieceSink out{s.vertices, s.vertices, s.pieceVertices, s.keptPieces, s.cutPieces};
+    int64_t keptPieces = 0;
+    int64_t keptVertices = 0;
+    PieceSink out{s.vertices, s.pieceVertices, s.cutPieces, keptPieces, keptVertices};
     flushInto(out, keep, piece);
 }
 

@@ -89,22 +89,23 @@ inline int64_t edgeKey(int64_t p, int64_t q) {
     return (hi << 32) | lo;
 }
 
-// The records of one page of input primitives before they are joined: kept
-// and cut pieces each over their own vertex list (firstVertex counted from
-// its start), and the page's cut primitives.
+// The records of one page of input primitives before they are joined: the
+// number of its primitives kept whole and of their vertices, the pieces of
+// its other primitives over their own vertex list (firstVertex counted from
+// its start), and its cut primitives.
 struct ClipPageRecords {
-    UnsetVector<ClipVertex> keptVertices;
+    int64_t keptPieceCount = 0;
+    int64_t keptVertexCount = 0;
     UnsetVector<ClipVertex> cutVertices;
     UnsetVector<ClipVertex> pieceVertices;
-    UnsetVector<ClipPiece> keptPieces;
     UnsetVector<ClipPiece> cutPieces;
     TrackedVector<int32_t> cutPrimitives;
 
     void clear() {
-        keptVertices.clear();
+        keptPieceCount = 0;
+        keptVertexCount = 0;
         cutVertices.clear();
         pieceVertices.clear();
-        keptPieces.clear();
         cutPieces.clear();
         cutPrimitives.clear();
     }
@@ -131,8 +132,8 @@ struct ClipScratch {
     TrackedVector<CapSegment> capSegments;
     TrackedVector<CapSegment> capSegmentsBelow;
     // Per page of input primitives, its records until buildPieces joins
-    // them; keptRecorded when classifyPrimitives already made those of the
-    // kept primitives (a clip of every primitive).
+    // them; keptRecorded when classifyPrimitives already counted the kept
+    // primitives (a clip of every primitive).
     TrackedVector<ClipPageRecords> pageRecords;
     bool keptRecorded = false;
 
