@@ -41,13 +41,19 @@ void mapPoints(const Detail& in, ClipScratch& s) {
             }
         }
     });
-    s.keptPoints.clear();
-    for (std::size_t p = 0; p < s.pointMap.size(); ++p) {
-        if (s.pointMap[p] == 0) {
-            s.pointMap[p] = static_cast<int32_t>(s.keptPoints.size());
-            s.keptPoints.push_back(static_cast<int32_t>(p));
-        }
+    // Numbered without a branch on each point: whether a point is used
+    // follows no pattern.
+    const std::size_t n = s.pointMap.size();
+    s.keptPoints.resize(n);
+    int32_t* kept = s.keptPoints.data();
+    int32_t next = 0;
+    for (std::size_t p = 0; p < n; ++p) {
+        const bool use = used[p] == 0;
+        kept[next] = static_cast<int32_t>(p);
+        used[p] = use ? next : -1;
+        next += use ? 1 : 0;
     }
+    s.keptPoints.resize(static_cast<std::size_t>(next));
 }
 
 // Retires, keeping the order of the others, the items of out's list whose

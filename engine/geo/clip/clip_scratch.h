@@ -157,7 +157,7 @@ struct ClipScratch {
     // Per input point its output point, or -1.
     TrackedVector<int32_t> pointMap;
     // The input point of every kept output point, ascending.
-    TrackedVector<int32_t> keptPoints;
+    UnsetVector<int32_t> keptPoints;
     // Per output vertex the index of its record in vertices.
     UnsetVector<int32_t> vertexRecordOf;
 };

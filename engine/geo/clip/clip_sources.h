@@ -35,7 +35,7 @@ inline ElementSource pairSource(int64_t a, int64_t b, float t) {
 // Output points: the kept points, then every cut point once, or twice (both
 // copies alike) when copies is 2.
 struct ClipPointSource {
-    const TrackedVector<int32_t>& keptPoints;
+    const UnsetVector<int32_t>& keptPoints;
     const TrackedVector<CutPoint>& cutPoints;
     int64_t copies;
 
