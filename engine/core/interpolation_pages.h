@@ -108,10 +108,10 @@ void copyStrings(Attribute& to, const Attribute& from, int64_t n, SourceOf& sour
     }
 }
 
-// A new, empty group without order: bit i of [0, n) follows the sources of
-// element i. Pages covered whole are stored as one page, others word by word.
-template <class SourceOf>
-void fillUnordered(ElementGroup& to, const ElementGroup& from, int64_t n, SourceOf& sourceOf) {
+// A new, empty group without order: bit i of [0, n) is isMember(i). Pages
+// covered whole are stored as one page, others word by word.
+template <class IsMember>
+void fillUnorderedBy(ElementGroup& to, int64_t n, const IsMember& isMember) {
     BitArray& bits = to.bits;
     const int64_t size = bits.size();
     parallelForPages(std::min(n, size), [&](int64_t first, int64_t last) {
@@ -120,7 +120,7 @@ void fillUnordered(ElementGroup& to, const ElementGroup& from, int64_t n, Source
             const int64_t e = std::min(p + BitArray::kPageBits, last);
             uint64_t page[BitArray::kPageWords] = {};
             for (int64_t i = p; i < e; ++i) {
-                if (isMemberBySources(sourceOf(i), from.bits)) {
+                if (isMember(i)) {
                     page[(i - p) >> 6] |= uint64_t{1} << ((i - p) & 63);
                 }
             }
@@ -136,6 +136,13 @@ void fillUnordered(ElementGroup& to, const ElementGroup& from, int64_t n, Source
             }
         }
     });
+}
+
+// A new, empty group without order: bit i of [0, n) follows the sources of
+// element i.
+template <class SourceOf>
+void fillUnordered(ElementGroup& to, const ElementGroup& from, int64_t n, SourceOf& sourceOf) {
+    fillUnorderedBy(to, n, [&](int64_t i) { return isMemberBySources(sourceOf(i), from.bits); });
 }
 
 // An ordered group made anew: members grouped by their first source follow

@@ -127,21 +127,21 @@ void rampPositions(const ColorSettings& s, int64_t b, int64_t e, double* ts) {
         s.rampSource->values);
 }
 
-// Kind ramp a page at a time: the positions of every element of the page
-// are read before its colours are written, the source may be "Cd" itself.
-void writeRampColors(PageAttribute<float>& store, const ColorSettings& s, const RampLookup& ramps,
-                     const BitArray* bits) {
+// Writes the colours of the elements bits selects (every element without
+// bits) a page at a time: pageColors(b, e, rgb) gives three doubles per
+// element of [b, e) before the page is written, so that a colour may read
+// "Cd" itself.
+template <class PageColors>
+void writeColorPages(PageAttribute<float>& store, const BitArray* bits, const PageColors& pageColors) {
     const int64_t n = store.size();
     parallelForPages(n, [&](int64_t first, int64_t last) {
         if (bits && bits->countRange(first, last) == 0) {
             return;
         }
-        TrackedVector<double> ts(static_cast<std::size_t>(3 * kPageSize));
         TrackedVector<double> rgb(static_cast<std::size_t>(3 * kPageSize));
         for (int64_t b = first; b < last; b += kPageSize) {
             const int64_t e = std::min(b + kPageSize, last);
-            rampPositions(s, b, e, ts.data());
-            ramps(ts.data(), rgb.data(), e - b);
+            pageColors(b, e, rgb.data());
             PageSlot& slot = store.slot(b >> kPageShift);
             store.prepareRangeWrite(slot, bits == nullptr && e - b == std::min(kPageSize, n - b));
             float* values = PageAttribute<float>::pageValues(slot);
@@ -178,29 +178,18 @@ void writeColors(const Detail& d, Attribute& cd, const ColorSettings& s, const R
     store.renewDataId();
     const BitArray* bits = all ? nullptr : &s.group->bits;
     if (s.kind == kColorRamp) {
-        writeRampColors(store, s, ramps, bits);
+        writeColorPages(store, bits, [&](int64_t b, int64_t e, double* rgb) {
+            double ts[3 * kPageSize];
+            rampPositions(s, b, e, ts);
+            ramps(ts, rgb, e - b);
+        });
         return;
     }
     const Colorer colorer(d, s);
-    parallelForPages(n, [&](int64_t first, int64_t last) {
-        if (bits && bits->countRange(first, last) == 0) {
-            return;
-        }
-        for (int64_t b = first; b < last; b += kPageSize) {
-            const int64_t e = std::min(b + kPageSize, last);
-            PageSlot& slot = store.slot(b >> kPageShift);
-            store.prepareRangeWrite(slot, bits == nullptr && e - b == std::min(kPageSize, n - b));
-            float* values = PageAttribute<float>::pageValues(slot);
-            for (int64_t i = b; i < e; ++i) {
-                if (bits && (i >= bits->size() || !bits->test(i))) {
-                    continue;
-                }
-                const std::array<double, 3> c = colorer(i);
-                float* out = values + (i & kPageMask) * 3;
-                out[0] = static_cast<float>(c[0]);
-                out[1] = static_cast<float>(c[1]);
-                out[2] = static_cast<float>(c[2]);
-            }
+    writeColorPages(store, bits, [&](int64_t b, int64_t e, double* rgb) {
+        for (int64_t i = b; i < e; ++i) {
+            const std::array<double, 3> c = colorer(i);
+            std::copy(c.begin(), c.end(), rgb + 3 * (i - b));
         }
     });
 }

@@ -179,36 +179,6 @@ inline bool isMember(const SourcePair& p, const ElementGroup* a, const ElementGr
     return group && interp_detail::isMemberBySources(sideA ? p.a : p.b, group->bits);
 }
 
-// A new, empty, unordered group: bit i of [0, n) follows the sources of
-// element i. Pages covered whole are stored as one page, others word by word.
-template <class SourceOf>
-void fillGroup2(ElementGroup& to, const ElementGroup* a, const ElementGroup* b, int64_t n,
-                const SourceOf& sourceOf) {
-    BitArray& bits = to.bits;
-    const int64_t size = bits.size();
-    parallelForPages(std::min(n, size), [&](int64_t first, int64_t last) {
-        bits.markChanged();
-        for (int64_t p = first; p < last; p += BitArray::kPageBits) {
-            const int64_t e = std::min(p + BitArray::kPageBits, last);
-            uint64_t page[BitArray::kPageWords] = {};
-            for (int64_t i = p; i < e; ++i) {
-                if (isMember(sourceOf(i), a, b)) {
-                    page[(i - p) >> 6] |= uint64_t{1} << ((i - p) & 63);
-                }
-            }
-            if (e == std::min(p + BitArray::kPageBits, size)) {
-                bits.setPage(p / BitArray::kPageBits, page, e - p);
-                continue;
-            }
-            for (int64_t j = 0; j * 64 < e - p; ++j) {
-                if (page[j] != 0) {
-                    bits.applyWordMask((p >> 6) + j, page[j], true);
-                }
-            }
-        }
-    });
-}
-
 // The output attribute of the name shaped like model, filled from both sides.
 template <class SourceOf>
 void transferAttribute(Detail& destination, AttributeOwner owner, std::string_view name,
@@ -241,7 +211,7 @@ void transferGroup(Detail& destination, AttributeOwner owner, std::string_view n
     destination.groupTables[static_cast<std::size_t>(owner)].remove(name);
     ElementGroup* to = destination.addGroup(owner, name, false, internal);
     if (to && n > 0) {
-        fillGroup2(*to, a, b, n, sourceOf);
+        interp_detail::fillUnorderedBy(*to, n, [&](int64_t i) { return isMember(sourceOf(i), a, b); });
     }
 }
 
