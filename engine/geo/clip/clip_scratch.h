@@ -9,37 +9,14 @@
 // refuses inputs whose numbers would not fit (clip_plane.h).
 
 #include <cstdint>
-#include <new>
-#include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "core/element_group.h"
 #include "core/index_hash_map.h"
 #include "core/memory_tracker.h"
+#include "geo/clip/unset_vector.h"
 
 namespace zv::geo::clip {
-
-// A TrackingAllocator that leaves the elements a resize adds unset, for
-// lists that are sized and then written in parallel.
-template <class T>
-struct UnsetAllocator : TrackingAllocator<T> {
-    UnsetAllocator() noexcept = default;
-    template <class U>
-    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
-
-    template <class U>
-    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <class U, class... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
-template <class T>
-using UnsetVector = std::vector<T, UnsetAllocator<T>>;
 
 enum class PrimitiveClass : uint8_t { Keep = 0, Drop = 1, Cut = 2 };
 
