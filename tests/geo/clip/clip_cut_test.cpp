@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tbb/task_arena.h>
 
 #include <cmath>
 #include <cstdint>
@@ -418,17 +419,21 @@ RecordLists recordsOf(const Detail& in, const std::vector<double>& distances, bo
             {s.cutPieces.begin(), s.cutPieces.end()}};
 }
 
-// Without a selection the kept primitives get their records while they are
+// Without a selection the kept primitives are counted while they are
 // classified; a selection of every primitive takes the general way. Both
-// give the same records, also from a scratch that served the other way.
+// give the same records, on one thread or several, also from a scratch that
+// served the other way.
 TEST(ClipPieces, NoSelectionAndEveryPrimitiveSelectedGiveTheSameRecords) {
     StringsTable strings;
     Detail in(&strings);
     const std::vector<double> distances = buildMixed(in);
     ClipScratch reused;
     for (const int32_t keep : {kKeepAbove, kKeepBelow, kKeepBoth}) {
-        ClipScratch fresh;
-        const RecordLists all = recordsOf(in, distances, false, keep, fresh);
+        RecordLists all;
+        tbb::task_arena(1).execute([&] {
+            ClipScratch fresh;
+            all = recordsOf(in, distances, false, keep, fresh);
+        });
         ASSERT_GT(all.keptPieces.size(), 500u) << keep;
         ASSERT_GT(all.cutPieces.size(), 500u) << keep;
         for (const bool selectAll : {true, false, true}) {
