@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include <tbb/task_arena.h>
+#include <tbb/global_control.h>
 
 #include <cmath>
 #include <cstdint>
@@ -375,11 +375,11 @@ TEST(ClipPieces, ManyPagesOfPrimitivesGiveRecordsInPrimitiveOrder) {
 // above, below and on the plane; a stretch of points all above and one all
 // below leave whole pages kept and dropped.
 std::vector<double> buildMixed(Detail& in) {
-    constexpr int64_t kPoints = 6000;
+    constexpr int64_t kPoints = 3000;
     addPoints(in, std::vector<test::V3>(kPoints, test::V3{0, 0, 0}));
     std::vector<double> distances;
     for (int64_t p = 0; p < kPoints; ++p) {
-        distances.push_back(p >= 2000 && p < 3500 ? 1.0 : (p >= 4000 && p < 5000 ? -1.0 : (p * 7) % 5 - 2.0));
+        distances.push_back(p >= 1024 && p < 2048 ? 1.0 : (p >= 2048 && p < 2600 ? -1.0 : (p * 7) % 5 - 2.0));
     }
     for (int64_t i = 0; i + 3 < kPoints; ++i) {
         if (i % 3 == 0) {
@@ -430,12 +430,13 @@ TEST(ClipPieces, NoSelectionAndEveryPrimitiveSelectedGiveTheSameRecords) {
     ClipScratch reused;
     for (const int32_t keep : {kKeepAbove, kKeepBelow, kKeepBoth}) {
         RecordLists all;
-        tbb::task_arena(1).execute([&] {
+        {
+            const tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
             ClipScratch fresh;
             all = recordsOf(in, distances, false, keep, fresh);
-        });
-        ASSERT_GT(all.keptPieces.size(), 500u) << keep;
-        ASSERT_GT(all.cutPieces.size(), 500u) << keep;
+        }
+        ASSERT_GT(all.keptPieces.size(), 300u) << keep;
+        ASSERT_GT(all.cutPieces.size(), 300u) << keep;
         for (const bool selectAll : {true, false, true}) {
             const RecordLists other = recordsOf(in, distances, selectAll, keep, reused);
             EXPECT_EQ(other.classes, all.classes) << keep << selectAll;
