@@ -371,9 +371,9 @@ TEST(ClipPieces, ManyPagesOfPrimitivesGiveRecordsInPrimitiveOrder) {
     EXPECT_EQ(static_cast<size_t>(next), s.vertices.size());
 }
 
-// Triangles, quads and open polylines over many pages whose points lie
+// Triangles, quads and open polylines over three pages whose points lie
 // above, below and on the plane; a stretch of points all above and one all
-// below leave whole pages kept and dropped.
+// below leave long runs of primitives kept and dropped.
 std::vector<double> buildMixed(Detail& in) {
     constexpr int64_t kPoints = 3000;
     addPoints(in, std::vector<test::V3>(kPoints, test::V3{0, 0, 0}));
