@@ -102,9 +102,9 @@ ClipVertex cutVertexAt(const ClipScratch& s, int64_t cut, int64_t pointA, int64_
 // the primitives kept whole, whose records are written when the pages are
 // joined.
 struct PieceSink {
-    UnsetVector<ClipVertex>& cutVertices;
-    UnsetVector<ClipVertex>& pieceVertices;
-    UnsetVector<ClipPiece>& cutPieces;
+    UnfilledVector<ClipVertex>& cutVertices;
+    UnfilledVector<ClipVertex>& pieceVertices;
+    UnfilledVector<ClipPiece>& cutPieces;
     int64_t& keptPieceCount;
     int64_t& keptVertexCount;
 };
@@ -194,7 +194,7 @@ void cutClosed(const PrimitiveWalk& w, int64_t p, int32_t keep, const ClipScratc
         sides[0] = keep == kKeepAbove ? 1 : -1;
         sideCount = 1;
     }
-    UnsetVector<ClipVertex>& vertices = out.cutVertices;
+    UnfilledVector<ClipVertex>& vertices = out.cutVertices;
     for (int32_t i = 0; i < sideCount; ++i) {
         const int32_t side = sides[i];
         const auto signedDistance = [&](int64_t k) {

@@ -14,7 +14,7 @@
 #include "core/element_group.h"
 #include "core/index_hash_map.h"
 #include "core/memory_tracker.h"
-#include "geo/clip/unset_vector.h"
+#include "core/unfilled_vector.h"
 
 namespace zv::geo::clip {
 
@@ -73,9 +73,9 @@ inline int64_t edgeKey(int64_t p, int64_t q) {
 struct ClipPageRecords {
     int64_t keptPieceCount = 0;
     int64_t keptVertexCount = 0;
-    UnsetVector<ClipVertex> cutVertices;
-    UnsetVector<ClipVertex> pieceVertices;
-    UnsetVector<ClipPiece> cutPieces;
+    UnfilledVector<ClipVertex> cutVertices;
+    UnfilledVector<ClipVertex> pieceVertices;
+    UnfilledVector<ClipPiece> cutPieces;
     TrackedVector<int32_t> cutPrimitives;
 
     void clear() {
@@ -99,13 +99,13 @@ struct ClipScratch {
     // Edge key to index into cutPoints.
     IndexHashMap cutEdges;
     TrackedVector<CutPoint> cutPoints;
-    UnsetVector<ClipVertex> vertices;
-    UnsetVector<ClipVertex> pieceVertices;
-    UnsetVector<ClipPiece> keptPieces;
-    UnsetVector<ClipPiece> cutPieces;
-    UnsetVector<ClipPiece> capPieces;
+    UnfilledVector<ClipVertex> vertices;
+    UnfilledVector<ClipVertex> pieceVertices;
+    UnfilledVector<ClipPiece> keptPieces;
+    UnfilledVector<ClipPiece> cutPieces;
+    UnfilledVector<ClipPiece> capPieces;
     // keptPieces, cutPieces and capPieces joined: output primitive i.
-    UnsetVector<ClipPiece> pieces;
+    UnfilledVector<ClipPiece> pieces;
     TrackedVector<CapSegment> capSegments;
     TrackedVector<CapSegment> capSegmentsBelow;
     // Per page of input primitives, its records until buildPieces joins
@@ -134,9 +134,9 @@ struct ClipScratch {
     // Per input point its output point, or -1.
     TrackedVector<int32_t> pointMap;
     // The input point of every kept output point, ascending.
-    UnsetVector<int32_t> keptPoints;
+    UnfilledVector<int32_t> keptPoints;
     // Per output vertex the index of its record in vertices.
-    UnsetVector<int32_t> vertexRecordOf;
+    UnfilledVector<int32_t> vertexRecordOf;
 };
 
 }  // namespace zv::geo::clip
