@@ -16,6 +16,7 @@
 #include "params/engine_string.h"
 #include "params/panel_style.h"
 #include "params/parms_body.h"
+#include "params/spare_parms_dialog.h"
 
 namespace {
 
@@ -81,8 +82,26 @@ void rename(const Header& header, QVBoxLayout* layout, unsigned session, int nod
     }
 }
 
+QToolButton* interfaceButton(QVBoxLayout* layout, unsigned session, int node,
+                             const std::function<void(int)>& hook) {
+    auto* button = new QToolButton;
+    button->setObjectName(QStringLiteral("ParmInterfaceButton"));
+    button->setIcon(QIcon(QStringLiteral(":/icons/parm_gear.svg")));
+    button->setIconSize(QSize(15, 15));
+    button->setAutoRaise(true);
+    button->setToolTip(tr("Edit Parameter Interface..."));
+    QObject::connect(button, &QToolButton::clicked, button, [button, layout, session, node, hook] {
+        ParamsPanel::editParameterInterface(session, node, button->window(), [layout, session, node, hook] {
+            rebuildParmsBody(layout, session, node, hook);
+            hook(node);
+        });
+    });
+    return button;
+}
+
 Header buildHeader(QVBoxLayout* layout, unsigned session, int node, const ZV_NodeInfo& info,
-                   const QString& path, const std::function<void(int)>& exportAsset) {
+                   const QString& path, const std::function<void(int)>& hook,
+                   const std::function<void(int)>& exportAsset) {
     auto* header = new QWidget;
     auto* grid = new QGridLayout(header);
     grid->setContentsMargins(6, 4, 6, 4);
@@ -125,6 +144,7 @@ Header buildHeader(QVBoxLayout* layout, unsigned session, int node, const ZV_Nod
         QObject::connect(button, &QToolButton::clicked, button, [exportAsset, node] { exportAsset(node); });
         grid->addWidget(button, 0, 2, Qt::AlignRight | Qt::AlignVCenter);
     }
+    grid->addWidget(interfaceButton(layout, session, node, hook), 0, 3, Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(parts.path, 1, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     layout->addWidget(header);
@@ -175,7 +195,7 @@ QWidget* createParameterPanel(unsigned session, int node, QWidget* parent,
         return scroll;
     }
     const QString path = nodePath(session, node);
-    const Header header = buildHeader(layout, session, node, info, path, exportAsset);
+    const Header header = buildHeader(layout, session, node, info, path, hook, exportAsset);
     auto* line = new QFrame;
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);

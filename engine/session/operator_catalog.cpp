@@ -45,7 +45,7 @@ const OperatorType kTypes[] = {
     {"dissolve", kSop, &makeDissolve},
     {"distancealonggeometry", kSop, &makeDistanceAlongGeometry},
     {"file", kSop, &makeFile},
-    {"fit", kSop, nullptr},
+    {"fit", kSop, &makeFit},
     {"fuse", kSop, &makeFuse},
     {"grid", kSop, &makeGrid},
     {"groupcreate", kSop, &makeGroupCreate},

@@ -50,6 +50,7 @@ const CatalogRow kRows[] = {
     {"dissolve", OperatorLevel::Sop, "box", 0, 0, 0},
     {"distancealonggeometry", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"file", OperatorLevel::Sop, nullptr, -1, -1, -1, true},
+    {"fit", OperatorLevel::Sop, "box", 216, 54, 216},
     {"fuse", OperatorLevel::Sop, "box", 56, 54, 216},
     {"grid", OperatorLevel::Sop, nullptr, 100, 81, 324},
     {"groupcreate", OperatorLevel::Sop, "box", 56, 54, 216},

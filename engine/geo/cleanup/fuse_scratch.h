@@ -22,16 +22,26 @@ struct CellSlot {
     int32_t end = 0;
 };
 
+// A target point with its position, in the order of the cell table's pairs.
+struct CellPoint {
+    double position[3];
+    int32_t index;
+};
+
 // Target points by cell: (key, point) pairs sorted by key, points of one key
 // ascending, the key of a cell mixing the key of its block of 4 x 4 x 4 cells
 // with the cell's index in the block, (x & 3) << 4 | (y & 3) << 2 | (z & 3),
-// which its low six bits hold; the cells in an open-addressing table of a
-// power of two slots, placed by the top bits of their keys; and a filter word
-// per hash of block keys, a bit per cell index, which rules most empty cells
-// out before the table is read.
+// which its low six bits hold; the points with their positions in pair order,
+// so that a cell's targets are read from one stretch of memory; the cells in
+// an open-addressing table of a power of two slots, placed by the top bits of
+// their keys; and a filter word per hash of block keys, a bit per cell index,
+// which rules most empty cells out before the table is read.
 struct CellTable {
     TrackedVector<std::pair<uint64_t, int32_t>> pairs;
-    TrackedVector<CellSlot> slots;
+    // The pairs by bucket while they are sorted.
+    TrackedVector<std::pair<uint64_t, int32_t>> bucketed;
+    UnfilledVector<CellPoint> points;
+    UnfilledVector<CellSlot> slots;
     int32_t slotShift = 64;
     TrackedVector<uint64_t> occupied;
     int32_t occupiedShift = 64;

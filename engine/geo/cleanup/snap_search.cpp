@@ -7,8 +7,9 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
+
+#include "geo/cleanup/cell_slots.h"
 
 namespace zv::geo::cleanup {
 
@@ -16,13 +17,15 @@ namespace {
 
 constexpr int32_t kBlock = 1024;
 
+// The multipliers of the three coordinates in a cell key.
+constexpr std::array<uint64_t, 3> kAxisMix{0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full,
+                                           0x165667B19E3779F9ull};
+
 // A cell's pairs [begin, end) of the sorted cell table.
 struct CellRange {
     int64_t begin = 0;
     int64_t end = 0;
 };
-
-constexpr uint64_t kCellBits = 63;
 
 // The key of the block of cell (x, y, z), low six bits clear.
 uint64_t blockKey(uint64_t x, uint64_t y, uint64_t z) {
@@ -34,24 +37,6 @@ uint64_t blockKey(uint64_t x, uint64_t y, uint64_t z) {
 
 uint64_t cellInBlock(uint64_t x, uint64_t y, uint64_t z) {
     return (x & 3) << 4 | (y & 3) << 2 | (z & 3);
-}
-
-constexpr uint64_t kCellMix = 0xD6E8FEB86659FD93ull;
-
-// The key of a cell: its block's key with the cell's index mixed into the
-// top bits and stored in the low six.
-uint64_t tableKey(uint64_t block, uint64_t cell) {
-    return ((block ^ (cell * kCellMix)) & ~kCellBits) | cell;
-}
-
-uint64_t blockOfKey(uint64_t key) {
-    return (key & ~kCellBits) ^ (((key & kCellBits) * kCellMix) & ~kCellBits);
-}
-
-// Keys are hashes already: their top bits place them, so that the sorted
-// pairs fill the table in slot order.
-uint64_t hashOf(uint64_t key, int32_t shift) {
-    return key >> shift;
 }
 
 // The filter word of a block key.
@@ -107,53 +92,62 @@ void forCellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q, F
         }
         return (word >> cell & 1) != 0;
     };
-    for (uint64_t x = low[0];; ++x) {
-        for (uint64_t y = low[1];; ++y) {
-            for (uint64_t z = low[2];; ++z) {
-                const uint64_t block = blockKey(x, y, z);
-                const uint64_t cell = cellInBlock(x, y, z);
-                if (occupiedCell(block, cell)) {
-                    fn(tableKey(block, cell));
-                }
-                if (z == high[2]) {
-                    break;
-                }
-            }
-            if (y == high[1]) {
+    // Per axis, the parts of the block keys and cell indices of its at most
+    // three coordinates; a block key is the exclusive or of its axes' parts.
+    std::array<std::array<uint64_t, 3>, 3> blockPart{};
+    std::array<std::array<uint64_t, 3>, 3> cellPart{};
+    std::array<int32_t, 3> count{};
+    for (size_t k = 0; k < 3; ++k) {
+        for (uint64_t c = low[k];; ++c) {
+            const auto i = static_cast<size_t>(count[k]++);
+            blockPart[k][i] = static_cast<uint64_t>(static_cast<int64_t>(c) >> 2) * kAxisMix[k];
+            cellPart[k][i] = (c & 3) << (4 - 2 * k);
+            if (c == high[k]) {
                 break;
             }
         }
-        if (x == high[0]) {
-            break;
+    }
+    for (size_t i = 0; i < static_cast<size_t>(count[0]); ++i) {
+        for (size_t j = 0; j < static_cast<size_t>(count[1]); ++j) {
+            for (size_t l = 0; l < static_cast<size_t>(count[2]); ++l) {
+                const uint64_t block = (blockPart[0][i] ^ blockPart[1][j] ^ blockPart[2][l]) & ~kCellBits;
+                const uint64_t cell = cellPart[0][i] | cellPart[1][j] | cellPart[2][l];
+                if (occupiedCell(block, cell)) {
+                    fn(tableKey(block, cell));
+                }
+            }
         }
     }
+}
+
+// The keys of the cells around query point q that the filter leaves, as
+// many as the count returned.
+int32_t keysAround(const FuseScratch& s, const SnapSearch& search, int32_t q, std::array<uint64_t, 27>& out) {
+    int32_t count = 0;
+    forCellsAround(s, search, q, [&](uint64_t key) { out[static_cast<size_t>(count++)] = key; });
+    return count;
+}
+
+// The distinct cell ranges of the first count keys, in their order.
+int32_t rangesOf(const CellTable& cells, const std::array<uint64_t, 27>& keys, int32_t count,
+                 std::array<CellRange, 27>& out) {
+    int32_t found = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const CellRange range = findCell(cells, keys[static_cast<size_t>(k)]);
+        const bool seen = std::any_of(out.begin(), out.begin() + found,
+                                      [&](const CellRange& o) { return o.begin == range.begin; });
+        if (range.end > range.begin && !seen) {
+            out[static_cast<size_t>(found++)] = range;
+        }
+    }
+    return found;
 }
 
 // The distinct cell ranges around query point q, x outermost, then y, then z.
 int32_t cellsAround(const FuseScratch& s, const SnapSearch& search, int32_t q,
                     std::array<CellRange, 27>& out) {
-    int32_t count = 0;
-    forCellsAround(s, search, q, [&](uint64_t key) {
-        const CellRange range = findCell(s.cells, key);
-        const bool seen = std::any_of(out.begin(), out.begin() + count,
-                                      [&](const CellRange& o) { return o.begin == range.begin; });
-        if (range.end > range.begin && !seen) {
-            out[static_cast<size_t>(count++)] = range;
-        }
-    });
-    return count;
-}
-
-// The table slots the search of query point q reads once its filter words
-// are near, as many as the count returned.
-int32_t slotReads(const FuseScratch& s, const SnapSearch& search, int32_t q,
-                  std::array<const void*, 27>& out) {
-    int32_t count = 0;
-    forCellsAround(s, search, q, [&](uint64_t key) {
-        out[static_cast<size_t>(count++)] =
-            &s.cells.slots[static_cast<size_t>(hashOf(key, s.cells.slotShift))];
-    });
-    return count;
+    std::array<uint64_t, 27> keys{};
+    return rangesOf(s.cells, keys, keysAround(s, search, q, keys), out);
 }
 
 // What the search of query point q reads first: the filter words of the
@@ -169,9 +163,17 @@ void firstReads(const FuseScratch& s, const SnapSearch& search, int32_t q, First
         c[static_cast<size_t>(k)] = static_cast<uint64_t>(cellCoordinate(a / search.cellSize));
     }
     const CellTable& cells = s.cells;
+    // The block key parts of c - 1 and c + 1 per axis.
+    std::array<std::array<uint64_t, 2>, 3> part{};
+    for (size_t k = 0; k < 3; ++k) {
+        for (size_t side = 0; side < 2; ++side) {
+            const uint64_t at = side ? c[k] + 1 : c[k] - 1;
+            part[k][side] = static_cast<uint64_t>(static_cast<int64_t>(at) >> 2) * kAxisMix[k];
+        }
+    }
     for (int corner = 0; corner < 8; ++corner) {
-        const uint64_t block = blockKey(c[0] + (corner & 1 ? 1 : -1), c[1] + (corner & 2 ? 1 : -1),
-                                        c[2] + (corner & 4 ? 1 : -1));
+        const uint64_t block =
+            (part[0][corner & 1] ^ part[1][(corner >> 1) & 1] ^ part[2][(corner >> 2) & 1]) & ~kCellBits;
         out[static_cast<size_t>(corner)] =
             &cells.occupied[static_cast<size_t>(hashOf(block, cells.occupiedShift))];
     }
@@ -198,12 +200,17 @@ bool matches(const SnapSearch& search, int32_t q, int32_t t) {
     return true;
 }
 
-// The distance and match tests of t for q; the ranking distance on success.
-bool accepts(const FuseScratch& s, const SnapSearch& search, int32_t q, double rq, int32_t t, double& rank) {
+const double* targetPosition(const SnapSearch& search, int32_t t) {
+    return search.targetPositions + 3 * static_cast<size_t>(t);
+}
+
+// The distance and match tests of t at position at for q; the ranking
+// distance on success.
+bool accepts(const SnapSearch& search, int32_t q, double rq, int32_t t, const double* at, double& rank) {
     double sum = 0.0;
     for (int k = 0; k < 3; ++k) {
-        const double diff = search.queryPositions[3 * static_cast<size_t>(q) + static_cast<size_t>(k)] -
-                            search.targetPositions[3 * static_cast<size_t>(t) + static_cast<size_t>(k)];
+        const double diff =
+            search.queryPositions[3 * static_cast<size_t>(q) + static_cast<size_t>(k)] - at[k];
         sum += diff * diff;
     }
     const double d = std::sqrt(sum);
@@ -223,7 +230,7 @@ struct PointSearch {
     double bestDistance = std::numeric_limits<double>::infinity();
 };
 
-void testSnapTarget(const FuseScratch& s, const SnapSearch& search, int32_t q, double rq, int32_t t,
+void testSnapTarget(const SnapSearch& search, int32_t q, double rq, int32_t t, const double* at,
                     PointSearch& state, TrackedVector<int32_t>* list) {
     if (!search.closest && !list && state.best >= 0 && state.best < t) {
         return;
@@ -232,7 +239,7 @@ void testSnapTarget(const FuseScratch& s, const SnapSearch& search, int32_t q, d
         return;
     }
     double rank = 0.0;
-    if (!accepts(s, search, q, rq, t, rank)) {
+    if (!accepts(search, q, rq, t, at, rank)) {
         return;
     }
     if (list) {
@@ -251,23 +258,29 @@ double queryRadiusOf(const SnapSearch& search, int32_t q) {
     return search.queryRadius ? search.queryRadius->getAsDouble(q, 0) : 0.0;
 }
 
+// The distinct cell ranges around a query point, found ahead of its search.
+struct CellsAround {
+    int32_t count = 0;
+    std::array<CellRange, 27> ranges{};
+};
+
 // Offers q every target near enough to be tested: those of the cells
 // around it, or every selected target without cells.
 void searchTargets(const FuseScratch& s, const SnapSearch& search, int32_t q, double rq,
-                   std::array<CellRange, 27>& ranges, PointSearch& state, TrackedVector<int32_t>* list) {
+                   const CellsAround& around, PointSearch& state, TrackedVector<int32_t>* list) {
     if (!search.useCells) {
         for (int32_t t = 0; t < search.targetCount; ++t) {
             if (s.targetSelection.contains(t)) {
-                testSnapTarget(s, search, q, rq, t, state, list);
+                testSnapTarget(search, q, rq, t, targetPosition(search, t), state, list);
             }
         }
         return;
     }
-    const int32_t count = cellsAround(s, search, q, ranges);
-    for (int32_t c = 0; c < count; ++c) {
-        const CellRange& range = ranges[static_cast<size_t>(c)];
+    for (int32_t c = 0; c < around.count; ++c) {
+        const CellRange& range = around.ranges[static_cast<size_t>(c)];
         for (int64_t i = range.begin; i < range.end; ++i) {
-            testSnapTarget(s, search, q, rq, s.cells.pairs[static_cast<size_t>(i)].second, state, list);
+            const CellPoint& target = s.cells.points[static_cast<size_t>(i)];
+            testSnapTarget(search, q, rq, target.index, target.position, state, list);
         }
     }
 }
@@ -284,10 +297,44 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
     // No distance passes the test against a NaN snap distance: there is
     // nothing to search.
     const bool searched = !std::isnan(search.snapDistance);
-    std::array<CellRange, 27> ranges{};
-    // The first reads of the point kAhead on are started before each point.
+    // Before each point the first reads of the point kAhead on are started,
+    // the cell keys of the point kAhead / 2 on found, their filter words
+    // being near, and their slots started, and the cells of the point kNear
+    // on found and their targets started.
     constexpr int32_t kAhead = 16;
+    constexpr int32_t kNear = 4;
+    constexpr int32_t kRing = 16;
     const bool ahead = searched && search.useCells;
+    struct Ahead {
+        int32_t keyCount = 0;
+        std::array<uint64_t, 27> keys{};
+        CellsAround around;
+    };
+    std::array<Ahead, kRing> ring{};
+    auto findKeys = [&](int32_t p) {
+        Ahead& a = ring[static_cast<size_t>(p % kRing)];
+        if (!s.searchSelection.contains(p)) {
+            return;
+        }
+        a.keyCount = keysAround(s, search, p, a.keys);
+        for (int32_t k = 0; k < a.keyCount; ++k) {
+            __builtin_prefetch(
+                &s.cells
+                     .slots[static_cast<size_t>(hashOf(a.keys[static_cast<size_t>(k)], s.cells.slotShift))]);
+        }
+    };
+    auto findCells = [&](int32_t p) {
+        Ahead& a = ring[static_cast<size_t>(p % kRing)];
+        if (!s.searchSelection.contains(p)) {
+            return;
+        }
+        CellsAround& around = a.around;
+        around.count = rangesOf(s.cells, a.keys, a.keyCount, around.ranges);
+        for (int32_t c = 0; c < around.count; ++c) {
+            __builtin_prefetch(
+                &s.cells.points[static_cast<size_t>(around.ranges[static_cast<size_t>(c)].begin)]);
+        }
+    };
     FirstReads reads{};
     for (int32_t q = first; ahead && q < std::min(first + kAhead, end); ++q) {
         firstReads(s, search, q, reads);
@@ -295,7 +342,12 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
             __builtin_prefetch(at);
         }
     }
-    std::array<const void*, 27> slots{};
+    for (int32_t q = first; ahead && q < std::min(first + kAhead / 2, end); ++q) {
+        findKeys(q);
+    }
+    for (int32_t q = first; ahead && q < std::min(first + kNear, end); ++q) {
+        findCells(q);
+    }
     for (int32_t q = first; q < end; ++q) {
         if (ahead && q + kAhead < end) {
             firstReads(s, search, q + kAhead, reads);
@@ -303,12 +355,11 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
                 __builtin_prefetch(at);
             }
         }
-        // Half as far on, the filter words are near: the slots they leave.
         if (ahead && q + kAhead / 2 < end) {
-            const int32_t n = slotReads(s, search, q + kAhead / 2, slots);
-            for (int32_t i = 0; i < n; ++i) {
-                __builtin_prefetch(slots[static_cast<size_t>(i)]);
-            }
+            findKeys(q + kAhead / 2);
+        }
+        if (ahead && q + kNear < end) {
+            findCells(q + kNear);
         }
         if (!s.searchSelection.contains(q)) {
             continue;
@@ -317,7 +368,7 @@ void searchBlock(FuseScratch& s, const SnapSearch& search, int32_t block) {
         PointSearch state;
         const size_t before = list ? list->size() : 0;
         if (searched) {
-            searchTargets(s, search, q, rq, ranges, state, list);
+            searchTargets(s, search, q, rq, ring[static_cast<size_t>(q % kRing)].around, state, list);
         }
         if (!list) {
             s.bestTarget[static_cast<size_t>(q)] = state.best;
@@ -346,7 +397,8 @@ int32_t walkTargets(const FuseScratch& s, const SnapSearch& search, int32_t q) {
     double rank = 0.0;
     if (!search.useCells) {
         for (int32_t t = 0; t < search.targetCount; ++t) {
-            if (s.targetSelection.contains(t) && accepts(s, search, q, rq, t, rank) && qualifies(s, t)) {
+            if (s.targetSelection.contains(t) && accepts(search, q, rq, t, targetPosition(search, t), rank) &&
+                qualifies(s, t)) {
                 return t;
             }
         }
@@ -360,18 +412,18 @@ int32_t walkTargets(const FuseScratch& s, const SnapSearch& search, int32_t q) {
             const CellRange& r = ranges[static_cast<size_t>(c)];
             if (r.begin < r.end &&
                 (head < 0 ||
-                 s.cells.pairs[static_cast<size_t>(r.begin)].second <
-                     s.cells.pairs[static_cast<size_t>(ranges[static_cast<size_t>(head)].begin)].second)) {
+                 s.cells.points[static_cast<size_t>(r.begin)].index <
+                     s.cells.points[static_cast<size_t>(ranges[static_cast<size_t>(head)].begin)].index)) {
                 head = c;
             }
         }
         if (head < 0) {
             return -1;
         }
-        const int32_t t =
-            s.cells.pairs[static_cast<size_t>(ranges[static_cast<size_t>(head)].begin++)].second;
-        if (accepts(s, search, q, rq, t, rank) && qualifies(s, t)) {
-            return t;
+        const CellPoint& target =
+            s.cells.points[static_cast<size_t>(ranges[static_cast<size_t>(head)].begin++)];
+        if (accepts(search, q, rq, target.index, target.position, rank) && qualifies(s, target.index)) {
+            return target.index;
         }
     }
 }
@@ -379,7 +431,7 @@ int32_t walkTargets(const FuseScratch& s, const SnapSearch& search, int32_t q) {
 }  // namespace
 
 uint64_t cellKey(uint64_t cx, uint64_t cy, uint64_t cz) {
-    return (cx * 0x9E3779B97F4A7C15ull) ^ (cy * 0xC2B2AE3D27D4EB4Full) ^ (cz * 0x165667B19E3779F9ull);
+    return (cx * kAxisMix[0]) ^ (cy * kAxisMix[1]) ^ (cz * kAxisMix[2]);
 }
 
 int64_t cellCoordinate(double v) {
@@ -413,6 +465,7 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
     search.useCells = std::isfinite(search.searchRadius);
     search.cellSize = 1.0;
     s.cells.pairs.clear();
+    s.cells.points.clear();
     if (!search.useCells) {
         return;
     }
@@ -463,42 +516,21 @@ void prepareCells(FuseScratch& s, const Detail& target, SnapSearch& search) {
         }
     });
     // By key, then point: each cell's points ascending.
-    tbb::parallel_sort(s.cells.pairs.begin(), s.cells.pairs.end());
+    sortCellPairs(s.cells);
     CellTable& cells = s.cells;
     const size_t pairs = cells.pairs.size();
-    size_t cellCount = 0;
-    for (size_t i = 0; i < pairs; ++i) {
-        cellCount += i == 0 || cells.pairs[i].first != cells.pairs[i - 1].first ? 1 : 0;
-    }
-    // At most half of the slots taken; about 16 filter bits per pair.
-    int32_t bits = 1;
-    while ((size_t{1} << bits) < 2 * cellCount) {
-        ++bits;
-    }
-    cells.slotShift = 64 - bits;
-    cells.slots.assign(size_t{1} << bits, CellSlot{});
-    int32_t filterBits = 7;
-    while (filterBits < 40 && (uint64_t{1} << filterBits) < 16 * static_cast<uint64_t>(pairs)) {
-        ++filterBits;
-    }
-    cells.occupiedShift = 64 - (filterBits - 6);
-    cells.occupied.assign(size_t{1} << (filterBits - 6), 0);
-    const size_t mask = cells.slots.size() - 1;
-    for (size_t i = 0; i < pairs;) {
-        const uint64_t key = cells.pairs[i].first;
-        size_t end = i + 1;
-        while (end < pairs && cells.pairs[end].first == key) {
-            ++end;
+    cells.points.resize(pairs);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, pairs, 4096), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) {
+            CellPoint& point = cells.points[i];
+            point.index = cells.pairs[i].second;
+            const double* const at = targetPosition(search, point.index);
+            point.position[0] = at[0];
+            point.position[1] = at[1];
+            point.position[2] = at[2];
         }
-        auto slot = static_cast<size_t>(hashOf(key, cells.slotShift));
-        while (cells.slots[slot].end != 0) {
-            slot = (slot + 1) & mask;
-        }
-        cells.slots[slot] = {key, static_cast<int32_t>(i), static_cast<int32_t>(end)};
-        cells.occupied[static_cast<size_t>(hashOf(blockOfKey(key), cells.occupiedShift))] |=
-            uint64_t{1} << (key & kCellBits);
-        i = end;
-    }
+    });
+    fillCellSlots(cells);
 }
 
 void readAttributeVec3d(const Attribute& a, int32_t count, TrackedVector<double>& out) {

@@ -17,11 +17,15 @@ constexpr AttributeOwner kOwners[] = {AttributeOwner::Point, AttributeOwner::Ver
                                       AttributeOwner::Primitive, AttributeOwner::Detail};
 
 void joinPieces(ClipScratch& s) {
-    s.pieces.clear();
-    s.pieces.reserve(s.keptPieces.size() + s.cutPieces.size() + s.capPieces.size());
-    s.pieces.insert(s.pieces.end(), s.keptPieces.begin(), s.keptPieces.end());
-    s.pieces.insert(s.pieces.end(), s.cutPieces.begin(), s.cutPieces.end());
-    s.pieces.insert(s.pieces.end(), s.capPieces.begin(), s.capPieces.end());
+    const std::size_t kept = s.keptPieces.size();
+    const std::size_t cut = s.cutPieces.size();
+    s.pieces.resize(kept + cut + s.capPieces.size());
+    ClipPiece* to = s.pieces.data();
+    parallelForPages(static_cast<int64_t>(kept), [&](int64_t first, int64_t last) {
+        std::copy(s.keptPieces.begin() + first, s.keptPieces.begin() + last, to + first);
+    });
+    std::copy(s.cutPieces.begin(), s.cutPieces.end(), to + kept);
+    std::copy(s.capPieces.begin(), s.capPieces.end(), to + kept + cut);
 }
 
 // The input points that some record uses, numbered in input order.
@@ -37,13 +41,19 @@ void mapPoints(const Detail& in, ClipScratch& s) {
             }
         }
     });
-    s.keptPoints.clear();
-    for (std::size_t p = 0; p < s.pointMap.size(); ++p) {
-        if (s.pointMap[p] == 0) {
-            s.pointMap[p] = static_cast<int32_t>(s.keptPoints.size());
-            s.keptPoints.push_back(static_cast<int32_t>(p));
-        }
+    // Numbered without a branch on each point: whether a point is used
+    // follows no pattern.
+    const std::size_t n = s.pointMap.size();
+    s.keptPoints.resize(n);
+    int32_t* kept = s.keptPoints.data();
+    int32_t next = 0;
+    for (std::size_t p = 0; p < n; ++p) {
+        const bool use = used[p] == 0;
+        kept[next] = static_cast<int32_t>(p);
+        used[p] = use ? next : -1;
+        next += use ? 1 : 0;
     }
+    s.keptPoints.resize(static_cast<std::size_t>(next));
 }
 
 // Retires, keeping the order of the others, the items of out's list whose

@@ -35,7 +35,7 @@ inline ElementSource pairSource(int64_t a, int64_t b, float t) {
 // Output points: the kept points, then every cut point once, or twice (both
 // copies alike) when copies is 2.
 struct ClipPointSource {
-    const TrackedVector<int32_t>& keptPoints;
+    const UnfilledVector<int32_t>& keptPoints;
     const TrackedVector<CutPoint>& cutPoints;
     int64_t copies;
 
@@ -50,8 +50,8 @@ struct ClipPointSource {
 };
 
 struct ClipVertexSource {
-    const TrackedVector<int32_t>& vertexRecordOf;
-    const TrackedVector<ClipVertex>& vertices;
+    const UnfilledVector<int32_t>& vertexRecordOf;
+    const UnfilledVector<ClipVertex>& vertices;
 
     ElementSource operator()(int64_t i) const {
         const ClipVertex& r = vertices[static_cast<std::size_t>(vertexRecordOf[static_cast<std::size_t>(i)])];
@@ -66,7 +66,7 @@ struct ClipVertexSource {
 };
 
 struct ClipPrimitiveSource {
-    const TrackedVector<ClipPiece>& pieces;
+    const UnfilledVector<ClipPiece>& pieces;
 
     ElementSource operator()(int64_t i) const {
         const ClipPiece& p = pieces[static_cast<std::size_t>(i)];

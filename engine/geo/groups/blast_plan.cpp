@@ -6,8 +6,6 @@
 #include <cstring>
 #include <numeric>
 
-#include <tbb/parallel_invoke.h>
-
 #include "core/page_attribute.h"
 #include "geo/groups/topology_reader.h"
 
@@ -359,17 +357,15 @@ void planPrimitiveDeletion(const Detail& input, BlastScratch& s, const BitArray&
         counts.prims[page + 1] = keptPrims;
         counts.vertices[page + 1] = keptVertices;
     });
-    // The pointMap fill is the only serial work: the other arrays are sized
-    // unwritten, the point marks cleared over pages in parallel.
+    // The arrays are sized unwritten, the point marks cleared over pages in
+    // parallel.
     const auto points = static_cast<std::size_t>(input.pointCount());
-    tbb::parallel_invoke([&] { sizeKeptPrimitives(plan, counts); },
-                         [&] {
-                             s.pointOnKeptPrim.resize(points);
-                             s.pointOnDeletedPrim.resize(negate ? 0 : points);
-                             s.keepPoint.resize(points);
-                             plan.pointSources.resize(points);
-                         },
-                         [&] { plan.pointMap.resize(points); });
+    sizeKeptPrimitives(plan, counts);
+    s.pointOnKeptPrim.resize(points);
+    s.pointOnDeletedPrim.resize(negate ? 0 : points);
+    s.keepPoint.resize(points);
+    plan.pointSources.resize(points);
+    plan.pointMap.resize(points);
     uint8_t* const onKept = s.pointOnKeptPrim.data();
     uint8_t* const onDeleted = s.pointOnDeletedPrim.data();
     parallelForPages(input.pointCount(), [&](int64_t first, int64_t last) {

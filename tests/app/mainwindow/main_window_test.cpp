@@ -154,6 +154,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "dissolve",
                                                  "distancealonggeometry",
                                                  "file",
+                                                 "fit",
                                                  "fuse",
                                                  "grid",
                                                  "groupcreate",

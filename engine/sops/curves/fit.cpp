@@ -1,0 +1,188 @@
+#include "sops/curves/fit.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "core/element_selection.h"
+#include "geo/fit/fit_geometry.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/type_codes.h"
+#include "sops/sop_factories.h"
+
+namespace zv {
+
+namespace {
+
+constexpr const char* kGroup = "group";
+constexpr const char* kMethod = "method";
+constexpr const char* kType = "type";
+constexpr const char* kSurfaceType = "surftype";
+constexpr const char* kOrderU = "orderu";
+constexpr const char* kOrderV = "orderv";
+constexpr const char* kTolerance = "tol";
+constexpr const char* kSmooth = "smooth";
+constexpr const char* kMultipleU = "multipleu";
+constexpr const char* kMultipleV = "multiplev";
+constexpr const char* kScope = "scope";
+constexpr const char* kDataParmU = "dataparmu";
+constexpr const char* kDataParmV = "dataparmv";
+constexpr const char* kCloseU = "closeu";
+constexpr const char* kCloseV = "closev";
+constexpr const char* kCorners = "corners";
+
+constexpr MenuEntry kMethodMenu[] = {
+    {0, "approx", "Approximation"},
+    {1, "interp", "Interpolation"},
+};
+
+constexpr MenuEntry kTypeMenu[] = {
+    {0, "nurbs", "NURBS"},
+    {1, "bezier", "Bezier"},
+};
+
+constexpr MenuEntry kConnectivityMenu[] = {
+    {0, "rows", "Rows"},
+    {1, "cols", "Columns"},
+    {2, "rowcol", "Rows and Columns"},
+    {3, "triangles", "Triangles"},
+    {4, "quads", "Quadrilaterals"},
+    {5, "alttriangles", "Alternating Triangles"},
+    {6, "revtriangles", "Reverse Triangles"},
+};
+
+constexpr MenuEntry kScopeMenu[] = {
+    {0, "global", "Global"},
+    {1, "local", "Local (Curves Only)"},
+    {2, "breakpnt", "Breakpoints"},
+};
+
+constexpr MenuEntry kDataParmMenu[] = {
+    {0, "uniform", "Uniform"},
+    {1, "chrdlen", "Chord Length"},
+    {2, "centrip", "Centripetal"},
+};
+
+constexpr MenuEntry kWrapUMenu[] = {
+    {0, "nonewu", "Off"},
+    {1, "wu", "On"},
+    {2, "ifprimwu", "If primitive does"},
+};
+
+constexpr MenuEntry kWrapVMenu[] = {
+    {0, "nonewv", "Off"},
+    {1, "wv", "On"},
+    {2, "ifprimwv", "If primitive does"},
+};
+
+constexpr const char* kInterpolating = "{ method == interp }";
+constexpr const char* kApproximating = "{ method == approx }";
+
+params::ParmHandle addInt(params::ParmsList& list, const char* name, const char* label, int value) {
+    return params::addIntParm(list, name, label, &value, 1);
+}
+
+params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value) {
+    return params::addFloatParm(list, name, label, &value, 1);
+}
+
+void setRange(params::ParmHandle handle, double min, double max, int32_t strict) {
+    if (handle.tmpl) {
+        handle.setRange(min, max, strict, strict);
+    }
+}
+
+void declareParms(params::ParmsList& list) {
+    list.add(params::Template(params::kTypeString, 1, kGroup, "Group", TrackedString()));
+    addMenu(list, kMethod, "Method", kMethodMenu, 0);
+    addMenu(list, kType, "Primitive Type", kTypeMenu, 0);
+    addMenu(list, kSurfaceType, "Connectivity", kConnectivityMenu, 4);
+    setRange(addInt(list, kOrderU, "U Order", 4), 2, 11, 1);
+    setRange(addInt(list, kOrderV, "V Order", 4), 2, 11, 1);
+
+    params::addFolderParm(list, "approxgrp", "Approximation", params::kFolderSimple)
+        .hideWhen("{ method != approx }");
+    params::ParmHandle tolerance = addFloat(list, kTolerance, "Tolerance", 0.01);
+    setRange(tolerance, 0, 10, 0);
+    tolerance.disableWhen(kInterpolating);
+    params::ParmHandle smooth = addFloat(list, kSmooth, "Smoothness", 0);
+    setRange(smooth, 0, 1, 1);
+    smooth.disableWhen(kInterpolating);
+    params::addToggleParm(list, kMultipleU, "U Multiple Knots", 0).disableWhen(kInterpolating);
+    params::addToggleParm(list, kMultipleV, "V Multiple Knots", 0).disableWhen(kInterpolating);
+    list.endFolder();
+
+    params::addFolderParm(list, "interpgrp", "Interpolation", params::kFolderSimple)
+        .hideWhen("{ method != interp }");
+    addMenu(list, kScope, "Scope", kScopeMenu, 0).disableWhen(kApproximating);
+    addMenu(list, kDataParmU, "U Data Parameter", kDataParmMenu, 1).disableWhen(kApproximating);
+    addMenu(list, kDataParmV, "V Data Parameter", kDataParmMenu, 1).disableWhen(kApproximating);
+    addMenu(list, kCloseU, "U Wrap", kWrapUMenu, 2).disableWhen(kApproximating);
+    addMenu(list, kCloseV, "V Wrap", kWrapVMenu, 2).disableWhen(kApproximating);
+    params::addToggleParm(list, kCorners, "Fit corners", 0)
+        .disableWhen("{ method == approx } { scope != local }");
+    list.endFolder();
+}
+
+int32_t readClamped(const params::ParmsList& list, const char* name, int64_t min, int64_t max) {
+    return static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), min, max));
+}
+
+// Single precision, NaN and values below min giving min.
+double readFloat(const params::ParmsList& list, const char* name, double min, double max) {
+    const auto value = static_cast<double>(static_cast<float>(params::ParmAccess(list, name).evalFloat(0)));
+    return value > min ? std::min(value, max) : min;
+}
+
+geo::fit::FitSettings readParms(const params::ParmsList& list) {
+    geo::fit::FitSettings s;
+    s.method = params::ParmAccess(list, kMethod).evalInt(0) > 0 ? 1 : 0;
+    s.output = params::ParmAccess(list, kType).evalInt(0) > 0 ? 1 : 0;
+    s.order = readClamped(list, kOrderU, 2, 11);
+    s.tolerance = readFloat(list, kTolerance, 0, std::numeric_limits<double>::infinity());
+    s.smoothness = readFloat(list, kSmooth, 0, 1);
+    s.scheme = readClamped(list, kScope, 0, 2);
+    s.mode = readClamped(list, kDataParmU, 0, 2);
+    s.closing = readClamped(list, kCloseU, 0, 2);
+    s.corners = params::ParmAccess(list, kCorners).evalInt(0) != 0;
+    return s;
+}
+
+}  // namespace
+
+Fit::Fit(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 1, 1) {
+    declareParms(parms());
+}
+
+void Fit::cook() {
+    const geo::Detail* in = inputGeo(0);
+    if (!in) {
+        writableOutput().clear();
+        countCook();
+        return;
+    }
+    const geo::fit::FitSettings settings = readParms(parms());
+    const TrackedString& group = params::ParmAccess(parms(), kGroup).evalString(0);
+    geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive,
+                                group.empty() ? 0 : in->primitiveCount(), false, false);
+    if (!group.empty()) {
+        if (!patternScratch()) {
+            patternScratch() = makeTracked<geo::PatternScratch>();
+        }
+        if (!geo::parseElementPattern(*in, geo::AttributeOwner::Primitive, group, selection, &errorText(),
+                                      patternScratch().get())) {
+            failCook("Invalid group pattern");
+        }
+    }
+    geo::fit::fitGeometry(writableOutput(), *in, group.empty() ? nullptr : &selection, settings);
+    countCook();
+}
+
+TrackedPtr<NodeBase> makeFit(const NodeArgs& args) {
+    return makeSopNode<Fit>(args);
+}
+
+}  // namespace zv
