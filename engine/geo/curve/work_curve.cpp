@@ -96,7 +96,7 @@ WorkCurve extractBetween(WorkCurve& c, double a, double b) {
     }
     h += multiplicity(c, a);
     const int64_t k = c.order;
-    if (h - k < 0 || l > cvCount(c) || l < h) {
+    if (h - k < 0 || l > cvCount(c)) {
         return piece;
     }
     piece.order = c.order;
