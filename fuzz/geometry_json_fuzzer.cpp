@@ -22,7 +22,8 @@ namespace {
 }
 
 // Reads text into a new container and writes it back into out; false when
-// the text is no JSON or the reader refuses it.
+// the text is no JSON, the reader refuses it or its text would pass the
+// writer's limit.
 bool rewrite(simdjson::dom::parser& parser, zv::StringsTable& strings, const char* text, size_t size,
              TrackedString& out, TrackedString& message) {
     simdjson::dom::element root;
@@ -34,7 +35,10 @@ bool rewrite(simdjson::dom::parser& parser, zv::StringsTable& strings, const cha
         return false;
     }
     out.clear();
-    zv::geo::writeGeometryJson(out, detail);
+    if (!zv::geo::writeGeometryJson(out, detail)) {
+        message = "the written text passes its limit";
+        return false;
+    }
     return true;
 }
 

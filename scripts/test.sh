@@ -46,8 +46,8 @@ tsan_run() {
       geo_tests) filter='-ObjFile.OneContinuedLineLongerThanAChunk:MikkTangents.LargeSmoothIslandNeedsNoDeepRecursion' ;;
       nodes_tests) filter='-ChainTest.*' ;;
       # The hostile rows fill the wrangle memory budget (2048 MB), whose shadow outgrows the machine;
-      # the limit rows measure the process's peak, which the shadow multiplies.
-      sops_tests) filter='-*WrangleHostileTest.*:WrangleHostileMemory.*:Requests/AttribLimits.*:Requests/GeneratorLimits.*' ;;
+      # the limit rows (and the hostile limits table) measure the process's peak, which the shadow multiplies.
+      sops_tests) filter='-*WrangleHostileTest.*:WrangleHostileMemory.*:WrangleHostileLimits*:Requests/AttribLimits.*:Requests/GeneratorLimits.*' ;;
       *) filter='*' ;;
     esac
     TSAN_OPTIONS="$tsan_options suppressions=$PWD/tests/tsan.supp" "build/tsan/tests/$suite" --gtest_filter="$filter"

@@ -4,14 +4,19 @@
 //   released when giving it back (the collector's destroy notice).
 // - A wait that ends with an exception skips the notice after the wait: the
 //   waiter acquires the wait and every throw before it.
+// - The workers end before the library frees what they read when they
+//   started (the process affinity mask): the program joins them at exit.
 // The programs also load the collector (tbb_notices.c).
 #include <dlfcn.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include <oneapi/tbb/detail/_small_object_pool.h>
 #include <oneapi/tbb/detail/_task.h>
+#include <oneapi/tbb/global_control.h>
 
 extern "C" void __tsan_acquire(void* addr);
 extern "C" void __tsan_release(void* addr);
@@ -24,6 +29,17 @@ __attribute__((constructor(101))) void loadNoticeCollector() {
     setenv("INTEL_LIBITTNOTIFY64", ZV_TBB_NOTICES_LIBRARY, 0);
     setenv("INTEL_ITTNOTIFY_GROUPS", "sync", 0);
 }
+
+// Holds the scheduler from the start, so that the exit can wait for every worker.
+struct WorkerJoin {
+    tbb::task_scheduler_handle handle{tbb::attach{}};
+    ~WorkerJoin() {
+        if (!tbb::finalize(handle, std::nothrow)) {
+            std::fputs("oneTBB workers still running at exit: not joined\n", stderr);
+        }
+    }
+};
+WorkerJoin workerJoin;
 
 // The definition that these ones stand in front of.
 template <typename Function>

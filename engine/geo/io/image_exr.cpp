@@ -104,6 +104,12 @@ bool kitTakesLayout(const Bytes& bytes, const EXRVersion& version) {
         const std::string_view value = rest.substr(valueAt, size);
         if (name == "type" && !value.empty() && value[0] != '\0') {
             type = value.substr(0, value.find('\0'));
+            // The kit keeps the type it has read when a later attribute stops it,
+            // and stops the process on a type it does not know.
+            if (type != "scanlineimage" && type != "deepscanline" && type != "tiledimage" &&
+                type != "deeptile") {
+                return false;
+            }
         } else if (tilesRead && name == "tiles") {
             if (size != 9) {
                 return false;
@@ -123,7 +129,7 @@ bool kitTakesLayout(const Bytes& bytes, const EXRVersion& version) {
     if (type == "scanlineimage" || type == "deepscanline") {
         return !tiled;
     }
-    return (type == "tiledimage" || type == "deeptile") && tiled;
+    return tiled;
 }
 
 // Whether the header's data window fits the kit's 32-bit sizes and its block

@@ -126,7 +126,8 @@ TEST(ExrRead, FailuresLeaveAnEmptyImage) {
 
 // Files the kit refuses half-way through the header or the channel layout, or
 // with a table too large for it to hold (which it reports by throwing), or
-// with an image type it does not know or a tile description of another size
+// with an image type it does not know (anywhere in the header, since the kit
+// keeps the one it read when a later attribute stops it) or a tile description of another size
 // (on which it would stop the process), or with a data window whose block
 // table could not be in the file (which it would try to allocate):
 // the read fails with the kit's reason and, under the leak checker, keeps
@@ -144,6 +145,7 @@ TEST(ExrRead, AFileRefusedHalfWayFailsWithItsReason) {
         {"short_tile_description.exr", "Cannot decode EXR"},
         {"window_past_32_bits.exr", "Cannot decode EXR"},
         {"type_after_empty_value.exr", "Cannot decode EXR"},
+        {"unknown_type_before_known_type.exr", "Cannot decode EXR"},
     };
     for (const auto& c : cases) {
         const std::string path = std::string(ZV_SOURCE_ROOT) + "/fuzz/corpus/exr/" + c.file;

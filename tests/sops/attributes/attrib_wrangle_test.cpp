@@ -500,13 +500,9 @@ TEST_F(AttribWrangleChannels, WithoutAManagerReferencesAreZeroAndTimeStartsAtFra
     EXPECT_EQ(value(AttributeOwner::Detail, "i", 0), static_cast<double>(1.0f / 24.0f));
 }
 
-// A batch of a parallel run whose task group was cancelled by another
-// batch's stop ends at its next step check instead of running on.
-TEST(AttribWrangleStop, RunningBatchEndsWhenTheRunIsCancelled) {
-    wrangle::Program program;
-    std::vector<wrangle::Diagnostic> diagnostics;
-    ASSERT_TRUE(wrangle::compile("while (1) {}", wrangle::CompileOptions{2}, program, diagnostics));
-    wrangle::Executor executor(program, nullptr);
+// Runs one lane of the executor inside a parallel run whose task group is
+// cancelled first; the text the run stopped with.
+std::string stopOfCancelledRun(wrangle::Executor& executor) {
     std::string stop;
     tbb::task_group_context group;
     tbb::parallel_for(
@@ -520,6 +516,17 @@ TEST(AttribWrangleStop, RunningBatchEndsWhenTheRunIsCancelled) {
             }
         },
         tbb::auto_partitioner(), group);
+    return stop;
+}
+
+// A batch of a parallel run whose task group was cancelled by another
+// batch's stop ends at its next step check instead of running on.
+TEST(AttribWrangleStop, RunningBatchEndsWhenTheRunIsCancelled) {
+    wrangle::Program program;
+    std::vector<wrangle::Diagnostic> diagnostics;
+    ASSERT_TRUE(wrangle::compile("while (1) {}", wrangle::CompileOptions{2}, program, diagnostics));
+    wrangle::Executor executor(program, nullptr);
+    const std::string stop = stopOfCancelledRun(executor);
     EXPECT_EQ(stop, "Wrangle program stopped: another batch of the run stopped");
     EXPECT_LT(executor.steps(), wrangle::Executor::kMaxSteps);
 }
@@ -539,19 +546,7 @@ TEST(AttribWrangleStop, LoopOfCostlyCallsSeesTheCancelWithinAFewPasses) {
     }
     ASSERT_NE(passes, nullptr);
     wrangle::Executor executor(program, nullptr);
-    std::string stop;
-    tbb::task_group_context group;
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, 1, 1),
-        [&](const tbb::blocked_range<int>&) {
-            group.cancel_group_execution();
-            try {
-                executor.run(1);
-            } catch (const CookError& e) {
-                stop = e.message;
-            }
-        },
-        tbb::auto_partitioner(), group);
+    const std::string stop = stopOfCancelledRun(executor);
     EXPECT_EQ(stop, "Wrangle program stopped: another batch of the run stopped");
     EXPECT_LT(static_cast<int32_t>(executor.reg(passes->reg)[0]), 16);
 }
