@@ -37,6 +37,9 @@ TrackedPtr<NodeBase> makePolyReduce(const NodeArgs& args);
 TrackedPtr<NodeBase> makeCopyToPoints(const NodeArgs& args);
 TrackedPtr<NodeBase> makeCopyXform(const NodeArgs& args);
 
+// curves/
+TrackedPtr<NodeBase> makeCarve(const NodeArgs& args);
+
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);

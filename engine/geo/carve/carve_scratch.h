@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "core/element_group.h"
 #include "core/element_source.h"
 #include "core/memory_tracker.h"
 #include "geo/carve/new_point.h"
@@ -29,6 +30,8 @@ struct CurveRecord {
 };
 
 struct CarveScratch {
+    // The selected primitives of the input.
+    ElementGroup selection{nullptr, {}, AttributeOwner::Primitive, 0, false, false};
     TrackedVector<CurveRecord> curves;
     TrackedVector<int32_t> pointMap;
     TrackedVector<int32_t> keptPoints;
