@@ -1,6 +1,7 @@
 #include "geo/carve/parameter_of_u.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zv::geo::carve {
@@ -8,9 +9,9 @@ namespace {
 
 constexpr int32_t kSamplesPerSpan = 64;
 
-void appendSample(ArcLengthTable& table, const curve::BlendedCV& cv, double t, double (&previous)[3]) {
-    const double w = cv.position[3];
-    const double p[3] = {cv.position[0] / w, cv.position[1] / w, cv.position[2] / w};
+void appendSample(ArcLengthTable& table, const std::array<double, 4>& x, double t, double (&previous)[3]) {
+    const double w = x[3];
+    const double p[3] = {x[0] / w, x[1] / w, x[2] / w};
     double length = 0.0;
     if (!table.lengths.empty()) {
         const double d[3] = {p[0] - previous[0], p[1] - previous[1], p[2] - previous[2]};
@@ -27,6 +28,9 @@ void buildTable(const MappingContext& context) {
     const auto n = static_cast<int64_t>(c.cvs.size());
     const int32_t samples = context.kind != 0 ? kSamplesPerSpan : 1;
     double previous[3] = {0.0, 0.0, 0.0};
+    // Samples need positions only.
+    const curve::PositionCurve positions =
+        context.kind != 0 ? curve::PositionCurve(c) : curve::PositionCurve();
     for (int64_t d = c.order - 1; d <= n - 1; ++d) {
         const double lo = c.knots[static_cast<std::size_t>(d)];
         const double hi = c.knots[static_cast<std::size_t>(d + 1)];
@@ -35,12 +39,14 @@ void buildTable(const MappingContext& context) {
         }
         for (int32_t l = 0; l < samples; ++l) {
             const double t = lo + (hi - lo) * l / samples;
-            const curve::BlendedCV cv =
-                context.kind != 0 ? c.pointAt(t) : c.cvs[static_cast<std::size_t>(d - 1)];
-            appendSample(table, cv, t, previous);
+            appendSample(
+                table,
+                context.kind != 0 ? positions.pointAt(t) : c.cvs[static_cast<std::size_t>(d - 1)].position, t,
+                previous);
         }
     }
-    appendSample(table, context.kind != 0 ? c.pointAt(context.end) : c.cvs.back(), context.end, previous);
+    appendSample(table, context.kind != 0 ? positions.pointAt(context.end) : c.cvs.back().position,
+                 context.end, previous);
 }
 
 double snapToKnot(const TrackedVector<double>& knots, double t, double tol) {

@@ -28,18 +28,32 @@ void addSource(BlendedCV& out, int32_t source, double weight) {
     out.weights[smallest] += weight;
 }
 
-int64_t cvCount(const WorkCurve& c) {
+using Position = std::array<double, 4>;
+
+Position blendCV(const Position& p, const Position& q, double a, double b) {
+    Position out;
+    for (int32_t c = 0; c < 4; ++c) {
+        out[c] = a * p[c] + b * q[c];
+    }
+    return out;
+}
+
+template <class Curve>
+int64_t cvCount(const Curve& c) {
     return static_cast<int64_t>(c.cvs.size());
 }
-int64_t knotCount(const WorkCurve& c) {
+template <class Curve>
+int64_t knotCount(const Curve& c) {
     return static_cast<int64_t>(c.knots.size());
 }
 
-bool isEmpty(const WorkCurve& c) {
+template <class Curve>
+bool isEmpty(const Curve& c) {
     return c.cvs.empty() || knotCount(c) != cvCount(c) + c.order || c.order < 1;
 }
 
-double clampToDomain(const WorkCurve& c, double u) {
+template <class Curve>
+double clampToDomain(const Curve& c, double u) {
     const double lo = c.knots[static_cast<std::size_t>(c.order - 1)];
     const double hi = c.knots[c.cvs.size()];
     if (!(u >= lo)) {
@@ -48,39 +62,87 @@ double clampToDomain(const WorkCurve& c, double u) {
     return u > hi ? hi : u;
 }
 
-int64_t multiplicity(const WorkCurve& c, double u) {
+template <class Curve>
+int64_t multiplicity(const Curve& c, double u) {
     return std::count(c.knots.begin(), c.knots.end(), u);
 }
 
-int64_t firstKnotEqual(const WorkCurve& c, double u) {
+template <class Curve>
+int64_t firstKnotEqual(const Curve& c, double u) {
     return std::find(c.knots.begin(), c.knots.end(), u) - c.knots.begin();
 }
 
+template <class Curve>
+void insertKnotIn(Curve& c, double u) {
+    if (isEmpty(c)) {
+        return;
+    }
+    u = clampToDomain(c, u);
+    const int64_t k = c.order;
+    const int64_t n = cvCount(c);
+    if (multiplicity(c, u) >= k) {
+        return;
+    }
+    int64_t s = n - 1;
+    if (k < n) {
+        for (int64_t i = k - 1; i <= n - 2; ++i) {
+            if (u < c.knots[static_cast<std::size_t>(i + 1)]) {
+                s = i;
+                break;
+            }
+        }
+    } else {
+        s = k - 1;
+    }
+    // Only the copies of u up to knot s count: at the end of an unclamped
+    // domain, copies past the span would shift the blended range.
+    const auto m = static_cast<int64_t>(std::count(c.knots.begin(), c.knots.begin() + (s + 1), u));
+    // In place: CV s - m is doubled, then the CVs from there down to
+    // s - k + 2 become blends of themselves and their predecessors.
+    const auto copy = c.cvs[static_cast<std::size_t>(s - m)];
+    c.cvs.insert(c.cvs.begin() + (s - m), copy);
+    for (int64_t j = s - m; j >= s - k + 2; --j) {
+        const double lo = c.knots[static_cast<std::size_t>(j)];
+        const double span = c.knots[static_cast<std::size_t>(j + k - 1)] - lo;
+        const double alpha = span == 0.0 ? 0.0 : (u - lo) / span;
+        c.cvs[static_cast<std::size_t>(j)] = blendCV(
+            c.cvs[static_cast<std::size_t>(j)], c.cvs[static_cast<std::size_t>(j - 1)], alpha, 1.0 - alpha);
+    }
+    c.knots.insert(c.knots.begin() + (s + 1), u);
+}
+
 // Inserts u until its multiplicity is order - 1.
-void refineTo(WorkCurve& c, double u) {
+template <class Curve>
+void refineTo(Curve& c, double u) {
     for (int64_t m = multiplicity(c, u); m < c.order - 1; ++m) {
-        c.insertKnot(u);
+        insertKnotIn(c, u);
     }
 }
 
 // The number of knots among knots[order] .. knots[cvs - 1] that are ≤ u.
-int64_t interiorKnotsUpTo(const WorkCurve& c, double u) {
+template <class Curve>
+int64_t interiorKnotsUpTo(const Curve& c, double u) {
     const auto first = c.knots.begin() + c.order;
     const auto last = c.knots.begin() + cvCount(c);
     return first < last ? std::upper_bound(first, last, u) - first : 0;
 }
 
 // Knots first .. lastKnot and CVs first .. lastCV (inclusive) of c.
-WorkCurve window(const WorkCurve& c, int64_t first, int64_t lastKnot, int64_t lastCV) {
-    WorkCurve w;
+template <class Curve>
+Curve window(const Curve& c, int64_t first, int64_t lastKnot, int64_t lastCV) {
+    Curve w;
     w.order = c.order;
+    // Room for the order - 1 insertions of a refinement.
+    w.knots.reserve(static_cast<std::size_t>(lastKnot - first + c.order + 1));
+    w.cvs.reserve(static_cast<std::size_t>(lastCV - first + c.order + 1));
     w.knots.assign(c.knots.begin() + first, c.knots.begin() + lastKnot + 1);
     w.cvs.assign(c.cvs.begin() + first, c.cvs.begin() + lastCV + 1);
     return w;
 }
 
 // The refined point of c (changed) at u: CV c + g - order.
-int64_t pointIndex(const WorkCurve& c, double u) {
+template <class Curve>
+int64_t pointIndex(const Curve& c, double u) {
     return firstKnotEqual(c, u) + multiplicity(c, u) - c.order;
 }
 
@@ -107,8 +169,47 @@ WorkCurve extractBetween(WorkCurve& c, double a, double b) {
     return piece;
 }
 
-bool usesWindow(const WorkCurve& c) {
+template <class Curve>
+bool usesWindow(const Curve& c) {
     return cvCount(c) > 2 * static_cast<int64_t>(c.order) + 2;
+}
+
+template <class Curve>
+auto pointAtWholeIn(const Curve& curve, double u) {
+    if (isEmpty(curve)) {
+        return typename decltype(curve.cvs)::value_type{};
+    }
+    u = clampToDomain(curve, u);
+    Curve copy = curve;
+    refineTo(copy, u);
+    const int64_t idx = std::clamp<int64_t>(pointIndex(copy, u), 0, cvCount(copy) - 1);
+    return copy.cvs[static_cast<std::size_t>(idx)];
+}
+
+template <class Curve>
+auto pointAtIn(const Curve& c, double u) {
+    if (isEmpty(c) || !usesWindow(c)) {
+        return pointAtWholeIn(c, u);
+    }
+    u = clampToDomain(c, u);
+    const int64_t k = c.order;
+    const int64_t n = cvCount(c);
+    const int64_t last = knotCount(c) - 1;
+    const int64_t j = interiorKnotsUpTo(c, u);
+    const int64_t s = k - 1 + j;
+    const int64_t e = std::min(last, s + k);
+    const bool cutsRun = (j > 0 && c.knots[static_cast<std::size_t>(j - 1)] == u) ||
+                         (e < last && c.knots[static_cast<std::size_t>(e + 1)] == u);
+    if (!cutsRun) {
+        Curve w = window(c, j, e, s);
+        refineTo(w, u);
+        const int64_t idx = pointIndex(w, u);
+        if (firstKnotEqual(w, u) < knotCount(w) && idx >= 0 && idx < cvCount(w) &&
+            j + idx < n - k + cvCount(w)) {
+            return w.cvs[static_cast<std::size_t>(idx)];
+        }
+    }
+    return pointAtWholeIn(c, u);
 }
 
 }  // namespace
@@ -147,78 +248,26 @@ BlendedCV blendCV(const BlendedCV& p, const BlendedCV& q, double a, double b) {
 }
 
 void WorkCurve::insertKnot(double u) {
-    if (isEmpty(*this)) {
-        return;
-    }
-    u = clampToDomain(*this, u);
-    const int64_t k = order;
-    const int64_t n = cvCount(*this);
-    if (multiplicity(*this, u) >= k) {
-        return;
-    }
-    int64_t s = n - 1;
-    if (k < n) {
-        for (int64_t i = k - 1; i <= n - 2; ++i) {
-            if (u < knots[static_cast<std::size_t>(i + 1)]) {
-                s = i;
-                break;
-            }
-        }
-    } else {
-        s = k - 1;
-    }
-    // Only the copies of u up to knot s count: at the end of an unclamped
-    // domain, copies past the span would shift the blended range.
-    const auto m = static_cast<int64_t>(std::count(knots.begin(), knots.begin() + (s + 1), u));
-    TrackedVector<BlendedCV> next;
-    next.reserve(static_cast<std::size_t>(n + 1));
-    next.insert(next.end(), cvs.begin(), cvs.begin() + (s - k + 2));
-    for (int64_t j = s - k + 2; j <= s - m; ++j) {
-        const double lo = knots[static_cast<std::size_t>(j)];
-        const double span = knots[static_cast<std::size_t>(j + k - 1)] - lo;
-        const double alpha = span == 0.0 ? 0.0 : (u - lo) / span;
-        next.push_back(blendCV(cvs[static_cast<std::size_t>(j)], cvs[static_cast<std::size_t>(j - 1)], alpha,
-                               1.0 - alpha));
-    }
-    next.insert(next.end(), cvs.begin() + (s - m), cvs.end());
-    knots.insert(knots.begin() + (s + 1), u);
-    cvs.swap(next);
+    insertKnotIn(*this, u);
 }
 
 BlendedCV pointAtWhole(const WorkCurve& curve, double u) {
-    if (isEmpty(curve)) {
-        return BlendedCV{};
-    }
-    u = clampToDomain(curve, u);
-    WorkCurve copy = curve;
-    refineTo(copy, u);
-    const int64_t idx = std::clamp<int64_t>(pointIndex(copy, u), 0, cvCount(copy) - 1);
-    return copy.cvs[static_cast<std::size_t>(idx)];
+    return pointAtWholeIn(curve, u);
 }
 
 BlendedCV WorkCurve::pointAt(double u) const {
-    if (isEmpty(*this) || !usesWindow(*this)) {
-        return pointAtWhole(*this, u);
+    return pointAtIn(*this, u);
+}
+
+PositionCurve::PositionCurve(const WorkCurve& curve) : order(curve.order), knots(curve.knots) {
+    cvs.reserve(curve.cvs.size());
+    for (const BlendedCV& cv : curve.cvs) {
+        cvs.push_back(cv.position);
     }
-    u = clampToDomain(*this, u);
-    const int64_t k = order;
-    const int64_t n = cvCount(*this);
-    const int64_t last = knotCount(*this) - 1;
-    const int64_t j = interiorKnotsUpTo(*this, u);
-    const int64_t s = k - 1 + j;
-    const int64_t e = std::min(last, s + k);
-    const bool cutsRun = (j > 0 && knots[static_cast<std::size_t>(j - 1)] == u) ||
-                         (e < last && knots[static_cast<std::size_t>(e + 1)] == u);
-    if (!cutsRun) {
-        WorkCurve w = window(*this, j, e, s);
-        refineTo(w, u);
-        const int64_t idx = pointIndex(w, u);
-        if (firstKnotEqual(w, u) < knotCount(w) && idx >= 0 && idx < cvCount(w) &&
-            j + idx < n - k + cvCount(w)) {
-            return w.cvs[static_cast<std::size_t>(idx)];
-        }
-    }
-    return pointAtWhole(*this, u);
+}
+
+std::array<double, 4> PositionCurve::pointAt(double u) const {
+    return pointAtIn(*this, u);
 }
 
 WorkCurve extractWhole(const WorkCurve& curve, double a, double b) {

@@ -69,6 +69,20 @@ struct WorkCurve {
     void release();
 };
 
+// The homogeneous positions of a WorkCurve's control points alone, for
+// evaluations that need no sources: pointAt gives bit for bit the position
+// of WorkCurve::pointAt.
+struct PositionCurve {
+    PositionCurve() = default;
+    explicit PositionCurve(const WorkCurve& curve);
+
+    std::array<double, 4> pointAt(double u) const;
+
+    int32_t order = 2;
+    TrackedVector<double> knots;
+    TrackedVector<std::array<double, 4>> cvs;
+};
+
 // pointAt and extract on a copy of the whole curve, never on a local window.
 BlendedCV pointAtWhole(const WorkCurve& curve, double u);
 WorkCurve extractWhole(const WorkCurve& curve, double a, double b);

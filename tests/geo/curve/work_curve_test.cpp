@@ -284,7 +284,7 @@ TEST(WorkCurve, MakeSourceCVReadsPositionAndWeight) {
     }
 }
 
-TEST(WorkCurve, WindowsMatchTheWholeCurve) {
+TEST(WorkCurve, WindowsAndBarePositionsMatchTheWholeCurve) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> any(-0.1, 1.1);
     for (int32_t order = 2; order <= 6; ++order) {
@@ -300,12 +300,14 @@ TEST(WorkCurve, WindowsMatchTheWholeCurve) {
                 std::fill(knots.begin() + order, knots.begin() + 2 * order + 1, knots[2 * order]);
             }
             const WorkCurve w = curveOf(order, knots, xs);
+            const PositionCurve positions(w);
             std::vector<double> us = knots;
             for (int i = 0; i < 10; ++i) {
                 us.push_back(any(rng));
             }
             for (const double u : us) {
                 expectSameCV(w.pointAt(u), pointAtWhole(w, u), "pointAt");
+                EXPECT_EQ(positions.pointAt(u), w.pointAt(u).position) << "positions alone at " << u;
                 if (!overfull) {
                     expectNearPoint(w.pointAt(u), reference(w, std::clamp(u, 0.0, 1.0)), "pointAt value");
                 }
