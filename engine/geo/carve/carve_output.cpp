@@ -53,6 +53,14 @@ void numberVertices(const Detail& in, CarveScratch& s) {
     s.primSources.clear();
     s.vertexSources.clear();
     s.vertexPoints.clear();
+    std::size_t total = 0;
+    for (const CurveRecord& r : s.curves) {
+        total += static_cast<std::size_t>(r.cut != 0 ? r.vertexCount
+                                                     : in.primitiveInfo(r.sourcePrimitive).vertexCount);
+    }
+    s.primSources.reserve(s.curves.size());
+    s.vertexSources.reserve(total);
+    s.vertexPoints.reserve(total);
     for (CurveRecord& r : s.curves) {
         s.primSources.push_back(r.sourcePrimitive);
         const auto first = static_cast<int32_t>(s.vertexPoints.size());

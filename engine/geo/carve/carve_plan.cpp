@@ -49,6 +49,8 @@ void polygonCurve(const InputCurves& input, const PrimitiveInfo& info, Primitive
     const int32_t spans = info.closed ? c : c - 1;
     WorkCurve& w = out.curve;
     w.order = 2;
+    w.knots.reserve(static_cast<std::size_t>(spans) + 3);
+    w.cvs.reserve(static_cast<std::size_t>(spans) + 1);
     w.knots.push_back(0.0);
     for (int32_t i = 0; i <= spans; ++i) {
         w.knots.push_back(static_cast<double>(i) / spans);
@@ -72,6 +74,7 @@ bool basisCurve(const InputCurves& input, int64_t p, int32_t kind, PrimitiveCurv
     w.order = basis.order;
     w.knots.assign(basis.knots.begin(), basis.knots.end());
     const curve::SourceCurve source{&input.in, basis.firstVertex, input.positions, kind, input.pw};
+    w.cvs.reserve(static_cast<std::size_t>(basis.count));
     for (int64_t i = 0; i < basis.count; ++i) {
         w.cvs.push_back(curve::makeSourceCV(source, static_cast<int32_t>(i % basis.vertexCount)));
     }

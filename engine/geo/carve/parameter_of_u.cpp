@@ -27,6 +27,9 @@ void buildTable(const MappingContext& context) {
     ArcLengthTable& table = *context.table;
     const auto n = static_cast<int64_t>(c.cvs.size());
     const int32_t samples = context.kind != 0 ? kSamplesPerSpan : 1;
+    const auto capacity = static_cast<std::size_t>(std::max<int64_t>(n - c.order + 1, 0) * samples + 1);
+    table.params.reserve(capacity);
+    table.lengths.reserve(capacity);
     double previous[3] = {0.0, 0.0, 0.0};
     // Samples need positions only.
     const curve::PositionCurve positions =
