@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zv::geo::curve {
 namespace {
@@ -146,7 +147,7 @@ int64_t pointIndex(const Curve& c, double u) {
     return firstKnotEqual(c, u) + multiplicity(c, u) - c.order;
 }
 
-// Cuts the clamped piece between a and b out of c, which it refines.
+// Cuts the clamped piece between a and b out of c, which it uses up.
 WorkCurve extractBetween(WorkCurve& c, double a, double b) {
     refineTo(c, a);
     refineTo(c, b);
@@ -162,10 +163,13 @@ WorkCurve extractBetween(WorkCurve& c, double a, double b) {
         return piece;
     }
     piece.order = c.order;
-    piece.cvs.assign(c.cvs.begin() + (h - k), c.cvs.begin() + l);
+    // c is spent: its CVs become the piece's without a copy.
+    c.cvs.erase(c.cvs.begin() + l, c.cvs.end());
+    c.cvs.erase(c.cvs.begin(), c.cvs.begin() + (h - k));
     piece.knots.assign(static_cast<std::size_t>(k), a);
     piece.knots.insert(piece.knots.end(), c.knots.begin() + h, c.knots.begin() + l);
     piece.knots.insert(piece.knots.end(), static_cast<std::size_t>(k), b);
+    piece.cvs = std::move(c.cvs);
     return piece;
 }
 
