@@ -114,7 +114,8 @@ public:
             }
             return;
         }
-        if (!isSelected || !anyCut || info.vertexCount < 2) {
+        // Kinds other than polygon, NURBS and Bezier have no pieces to write.
+        if (!isSelected || !anyCut || info.vertexCount < 2 || kind < 0 || kind > 2) {
             s_.curves.push_back(kept);
             return;
         }

@@ -265,16 +265,20 @@ TEST_F(CarveTest, ExtractPlacesPointsByParameterOrArcLength) {
     }
 }
 
-TEST_F(CarveTest, UnselectedAndOneVertexPrimitivesStayAsTheyAre) {
-    build(curve_test::pointsOnX(6), {{0, false, {0, 1, 2}}, {0, false, {3}}, {0, false, {3, 4, 5}}});
-    setText(carve, "group", "0-1");
+TEST_F(CarveTest, UnselectedOneVertexAndUnknownPrimitivesStayAsTheyAre) {
+    build(
+        curve_test::pointsOnX(10),
+        {{0, false, {0, 1, 2}}, {0, false, {3}}, {0, false, {3, 4, 5}}, {3, false, {6, 7, 8, 9}, 4, {0, 1}}});
+    setText(carve, "group", "0-1 3");
     cook();
-    ASSERT_EQ(out().primitiveCount(), 3);
+    ASSERT_EQ(out().primitiveCount(), 4);
     const std::vector<Shape> got = shapes();
     EXPECT_EQ(got[0].xs.size(), 3u);
     EXPECT_NEAR(got[0].xs.front(), 0.5, 1e-6);
     EXPECT_EQ(got[1].xs, (std::vector<double>{3}));
     EXPECT_EQ(got[2].xs, (std::vector<double>{3, 4, 5}));
+    EXPECT_EQ(got[3].xs, (std::vector<double>{6, 7, 8, 9}));
+    EXPECT_EQ(got[3].kind, 3);
 }
 
 TEST_F(CarveTest, DomainAttributesAreClampedAndScaled) {
