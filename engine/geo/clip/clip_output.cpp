@@ -6,8 +6,8 @@
 
 #include "core/container_list.h"
 #include "core/interpolation.h"
-#include "core/valid_name.h"
 #include "geo/clip/clip_sources.h"
+#include "geo/groups/carry_edge_groups.h"
 
 namespace zv::geo::clip {
 
@@ -208,32 +208,6 @@ void snapPoints(Detail& out, const Detail& in, const ClipPlane& plane, const Cli
     }
 }
 
-// Edges of the input's edge groups whose points are both output and that
-// were not cut.
-void carryEdgeGroups(Detail& out, const Detail& in, const ClipScratch& s) {
-    const StringsTable* strings = in.edgeGroups.strings;
-    const auto pointCount = static_cast<int64_t>(s.pointMap.size());
-    TrackedString name;
-    for (const TrackedPtr<EdgeGroup>& group : in.edgeGroups.live) {
-        name.clear();
-        if (!strings || !strings->get(group->nameId(), name) || !isValidName(name) ||
-            out.edgeGroups.find(name)) {
-            continue;
-        }
-        EdgeGroup* made = out.edgeGroups.create(name, group->internal());
-        group->forEachEdge([&](int64_t a, int64_t b) {
-            if (a < 0 || b < 0 || a >= pointCount || b >= pointCount) {
-                return;
-            }
-            const int32_t na = s.pointMap[static_cast<std::size_t>(a)];
-            const int32_t nb = s.pointMap[static_cast<std::size_t>(b)];
-            if (na >= 0 && nb >= 0 && !s.cutEdges.find(edgeKey(a, b))) {
-                made->add(na, nb);
-            }
-        });
-    }
-}
-
 }  // namespace
 
 void buildClipOutput(Detail& out, const Detail& in, const ClipPlane& plane, const ClipOutputOptions& options,
@@ -246,7 +220,9 @@ void buildClipOutput(Detail& out, const Detail& in, const ClipPlane& plane, cons
     if (options.snap) {
         snapPoints(out, in, plane, s);
     }
-    carryEdgeGroups(out, in, s);
+    // Edges that were cut are not carried.
+    carryEdgeGroups(out, in, s.pointMap,
+                    [&](int64_t a, int64_t b) { return !s.cutEdges.find(edgeKey(a, b)); });
 }
 
 }  // namespace zv::geo::clip

@@ -14,14 +14,6 @@
 
 namespace zv::geo::clip {
 
-inline ElementSource singleSource(int64_t index) {
-    ElementSource s;
-    s.indices[0] = index;
-    s.weights[0] = 1.0f;
-    s.count = 1;
-    return s;
-}
-
 inline ElementSource pairSource(int64_t a, int64_t b, float t) {
     ElementSource s;
     s.indices[0] = a;
