@@ -103,14 +103,16 @@ inline std::string callsText(const Program& program) {
     return text;
 }
 
-struct RecordCase {
+// One snippet and its calls as text (builtin_cases.h's RecordCase holds them
+// as records).
+struct CallsTextCase {
     std::string source;
     std::string calls;
 };
 
 // Each source compiles to the calls given; editsGeometry is set as edits says.
-inline void expectRecords(const std::vector<RecordCase>& cases, bool edits) {
-    for (const RecordCase& c : cases) {
+inline void expectRecords(const std::vector<CallsTextCase>& cases, bool edits) {
+    for (const CallsTextCase& c : cases) {
         SCOPED_TRACE(c.source);
         SnippetRun run(c.source);
         ASSERT_TRUE(run.ok()) << run.error();
