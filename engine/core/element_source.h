@@ -27,6 +27,16 @@ struct ElementSource {
 // Entry i describes element i of the destination owner.
 using ElementSources = TrackedVector<ElementSource>;
 
+// One source element, weight 1.
+inline ElementSource singleSource(int64_t index) noexcept {
+    ElementSource s;
+    s.indices[0] = index;
+    s.indices[1] = s.indices[2] = s.indices[3] = -1;
+    s.weights[0] = 1.0f;
+    s.count = 1;
+    return s;
+}
+
 // The number of used sources, count limited to [0, 4].
 inline int32_t usedSources(const ElementSource& s) noexcept {
     return s.count < 0 ? 0 : (s.count > ElementSource::kMaxSources ? ElementSource::kMaxSources : s.count);

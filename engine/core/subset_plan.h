@@ -3,13 +3,13 @@
 // The description of an element subset: which input element each output
 // point, vertex and primitive is made from, how output vertices and
 // primitives are laid out, and the knots of curves that get new ones.
-// Indices are 32-bit; -1 means none. The arrays of SubsetArray type are
+// Indices are 32-bit; -1 means none. The arrays of UnfilledVector type are
 // sized unwritten by the planners that fill them.
 
 #include <cstdint>
 
 #include "core/memory_tracker.h"
-#include "core/subset_array.h"
+#include "core/unfilled_vector.h"
 
 namespace zv::geo {
 
@@ -25,15 +25,15 @@ struct SubsetPrimitive {
 
 struct SubsetPlan {
     // Per output point: the input point it is made from.
-    SubsetArray<int32_t> pointSources;
+    UnfilledVector<int32_t> pointSources;
     // Per input point: the output point its edges follow, -1 when dropped.
-    SubsetArray<int32_t> pointMap;
+    UnfilledVector<int32_t> pointMap;
     // Per output primitive.
-    SubsetArray<SubsetPrimitive> primitives;
+    UnfilledVector<SubsetPrimitive> primitives;
     // Per output vertex: the input vertex it is made from.
-    SubsetArray<int32_t> vertexSources;
+    UnfilledVector<int32_t> vertexSources;
     // Per output vertex: the output point it refers to.
-    SubsetArray<int32_t> vertexPoints;
+    UnfilledVector<int32_t> vertexPoints;
     TrackedVector<double> knots;
 
     // Empties every array, keeping its storage.

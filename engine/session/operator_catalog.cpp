@@ -32,7 +32,7 @@ const OperatorType kTypes[] = {
     {"blast", kSop, &makeBlast},
     {"boolean", kSop, &makeBoolean},
     {"box", kSop, &makeBox},
-    {"carve", kSop, nullptr},
+    {"carve", kSop, &makeCarve},
     {"chain", kSop, nullptr},
     {"circle", kSop, &makeCircle},
     {"clip", kSop, &makeClip},

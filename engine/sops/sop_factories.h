@@ -38,6 +38,7 @@ TrackedPtr<NodeBase> makeCopyToPoints(const NodeArgs& args);
 TrackedPtr<NodeBase> makeCopyXform(const NodeArgs& args);
 
 // curves/
+TrackedPtr<NodeBase> makeCarve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFit(const NodeArgs& args);
 
 // generators/

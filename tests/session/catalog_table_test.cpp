@@ -40,6 +40,7 @@ const CatalogRow kRows[] = {
     {"blast", OperatorLevel::Sop, "box", 0, 0, 0},
     {"boolean", OperatorLevel::Sop, "box", 266, 288, 1104, false, "sphere"},
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},
+    {"carve", OperatorLevel::Sop, "box", 110, 54, 270},
     {"circle", OperatorLevel::Sop, nullptr, 12, 1, 12},
     {"clip", OperatorLevel::Sop, "box", 40, 33, 132},
     {"color", OperatorLevel::Sop, "box", 56, 54, 216},

@@ -21,16 +21,6 @@
 
 namespace zv::geo::sop_xfer {
 
-// One source element, weight 1.
-inline ElementSource singleSource(int64_t index) noexcept {
-    ElementSource s;
-    s.indices[0] = index;
-    s.indices[1] = s.indices[2] = s.indices[3] = -1;
-    s.weights[0] = 1.0f;
-    s.count = 1;
-    return s;
-}
-
 // The three corners of a triangle with barycentric weights, rounded to float.
 inline ElementSource triangleSource(int64_t a, int64_t b, int64_t c, double u, double v, double w) noexcept {
     ElementSource s;

@@ -21,17 +21,6 @@ inline ElementSource elementSource(const meshbool::Sources& s) {
     return out;
 }
 
-inline ElementSource singleSource(int64_t element) {
-    ElementSource out;
-    out.count = 1;
-    out.indices[0] = element;
-    out.weights[0] = 1.0f;
-    for (int k = 1; k < ElementSource::kMaxSources; ++k) {
-        out.indices[k] = -1;
-    }
-    return out;
-}
-
 // Both sides by their source points; A's share is its part of the sources
 // (NaN for a point without any).
 inline SourcePair pointSource(const meshbool::Result& r, int64_t i) {

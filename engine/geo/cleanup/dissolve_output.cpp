@@ -281,7 +281,7 @@ void removeUnusedPoints(DissolveScratch& s, int64_t points) {
 }
 
 void removeDissolvedEdges(Detail& out, const DissolveScratch& s) {
-    const SubsetArray<int32_t>& remap = s.plan.pointMap;
+    const UnfilledVector<int32_t>& remap = s.plan.pointMap;
     for (const TrackedPtr<EdgeGroup>& group : out.edgeGroups.live) {
         for (const uint64_t key : s.edgeKeys) {
             const int32_t a = remap[at(static_cast<int64_t>(key >> 32))];

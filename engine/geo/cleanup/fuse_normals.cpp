@@ -15,7 +15,7 @@ Attribute* normalOf(const Detail& out, AttributeOwner owner) {
 
 }  // namespace
 
-void recomputeSnappedNormals(Detail& out, FuseScratch& s, const SubsetArray<int32_t>* remap) {
+void recomputeSnappedNormals(Detail& out, FuseScratch& s, const UnfilledVector<int32_t>* remap) {
     Attribute* pointN = normalOf(out, AttributeOwner::Point);
     Attribute* vertexN = normalOf(out, AttributeOwner::Vertex);
     if (!pointN && !vertexN) {

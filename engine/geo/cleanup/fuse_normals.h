@@ -10,6 +10,6 @@ namespace zv::geo::cleanup {
 // Rewrites a numeric "N" of tuple size 3 (point, vertex or both) on every
 // point of a primitive that touches a snapped point. remap (old point -> new,
 // -1 dropped) is null when the output was not rebuilt.
-void recomputeSnappedNormals(Detail& out, FuseScratch& s, const SubsetArray<int32_t>* remap);
+void recomputeSnappedNormals(Detail& out, FuseScratch& s, const UnfilledVector<int32_t>* remap);
 
 }  // namespace zv::geo::cleanup

@@ -40,8 +40,8 @@ struct CellTable {
     TrackedVector<std::pair<uint64_t, int32_t>> pairs;
     // The pairs by bucket while they are sorted.
     TrackedVector<std::pair<uint64_t, int32_t>> bucketed;
-    SubsetArray<CellPoint> points;
-    SubsetArray<CellSlot> slots;
+    UnfilledVector<CellPoint> points;
+    UnfilledVector<CellSlot> slots;
     int32_t slotShift = 64;
     TrackedVector<uint64_t> occupied;
     int32_t occupiedShift = 64;

@@ -44,7 +44,7 @@ ElementSource PolyReduceSources::pointSourceOf(int64_t i) const {
             return sop_xfer::triangleSource(corners[0], corners[1], corners[2], u, v, c);
         }
     }
-    return sop_xfer::singleSource(p);
+    return singleSource(p);
 }
 
 int64_t PolyReduceSources::pointOriginOf(int64_t i) const {
@@ -86,13 +86,13 @@ ElementSource PolyReduceSources::vertexSourceOf(int64_t i) const {
     if (i < copiedVertices_) {
         const auto it = std::upper_bound(copiedVertexStart_.begin(), copiedVertexStart_.end(), i) - 1;
         const auto j = static_cast<size_t>(it - copiedVertexStart_.begin());
-        return sop_xfer::singleSource(input_.primitiveInfo(copiedPrims_[j]).start + (i - *it));
+        return singleSource(input_.primitiveInfo(copiedPrims_[j]).start + (i - *it));
     }
     const polyreduce::Reducer& r = scratch_.reducer;
     const int32_t c = r.corners[at(i - copiedVertices_)];
     const int64_t kept = keptVertex(c);
     if (kept >= 0) {
-        return sop_xfer::singleSource(kept);
+        return singleSource(kept);
     }
     const int p = r.cornerPoint(c);
     const bool moved = r.moved(p);
@@ -124,11 +124,11 @@ int64_t PolyReduceSources::primOriginOf(int64_t i) const {
 }
 
 ElementSource PolyReduceSources::primSourceOf(int64_t i) const {
-    return sop_xfer::singleSource(primOriginOf(i));
+    return singleSource(primOriginOf(i));
 }
 
 ElementSource PolyReduceSources::detailSourceOf(int64_t) const {
-    return sop_xfer::singleSource(0);
+    return singleSource(0);
 }
 
 void transferReducedValues(Detail& output, const Detail& input, const PolyReduceSources& sources) {

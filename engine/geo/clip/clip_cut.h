@@ -18,7 +18,9 @@ namespace zv::geo::clip {
 // one is given, stay Keep) and, walking the edges of the cut polygons, the
 // cut points and their edge keys, one per edge, oriented by the first
 // polygon that meets it. keep is a KeepSide. The classes are found
-// page-parallel, the cut points in primitive order.
+// page-parallel, the cut points in primitive order. Without a selection the
+// primitives kept whole are also counted per page (s.pageRecords), and
+// buildPieces only cuts.
 void classifyPrimitives(const Detail& in, const ElementGroup* selection, int32_t keep, ClipScratch& s);
 
 // Turns every input primitive, in order, into its records: kept ones whole

@@ -6,8 +6,8 @@
 
 #include "core/container_list.h"
 #include "core/interpolation.h"
-#include "core/valid_name.h"
 #include "geo/clip/clip_sources.h"
+#include "geo/groups/carry_edge_groups.h"
 
 namespace zv::geo::clip {
 
@@ -17,11 +17,15 @@ constexpr AttributeOwner kOwners[] = {AttributeOwner::Point, AttributeOwner::Ver
                                       AttributeOwner::Primitive, AttributeOwner::Detail};
 
 void joinPieces(ClipScratch& s) {
-    s.pieces.clear();
-    s.pieces.reserve(s.keptPieces.size() + s.cutPieces.size() + s.capPieces.size());
-    s.pieces.insert(s.pieces.end(), s.keptPieces.begin(), s.keptPieces.end());
-    s.pieces.insert(s.pieces.end(), s.cutPieces.begin(), s.cutPieces.end());
-    s.pieces.insert(s.pieces.end(), s.capPieces.begin(), s.capPieces.end());
+    const std::size_t kept = s.keptPieces.size();
+    const std::size_t cut = s.cutPieces.size();
+    s.pieces.resize(kept + cut + s.capPieces.size());
+    ClipPiece* to = s.pieces.data();
+    parallelForPages(static_cast<int64_t>(kept), [&](int64_t first, int64_t last) {
+        std::copy(s.keptPieces.begin() + first, s.keptPieces.begin() + last, to + first);
+    });
+    std::copy(s.cutPieces.begin(), s.cutPieces.end(), to + kept);
+    std::copy(s.capPieces.begin(), s.capPieces.end(), to + kept + cut);
 }
 
 // The input points that some record uses, numbered in input order.
@@ -37,13 +41,19 @@ void mapPoints(const Detail& in, ClipScratch& s) {
             }
         }
     });
-    s.keptPoints.clear();
-    for (std::size_t p = 0; p < s.pointMap.size(); ++p) {
-        if (s.pointMap[p] == 0) {
-            s.pointMap[p] = static_cast<int32_t>(s.keptPoints.size());
-            s.keptPoints.push_back(static_cast<int32_t>(p));
-        }
+    // Numbered without a branch on each point: whether a point is used
+    // follows no pattern.
+    const std::size_t n = s.pointMap.size();
+    s.keptPoints.resize(n);
+    int32_t* kept = s.keptPoints.data();
+    int32_t next = 0;
+    for (std::size_t p = 0; p < n; ++p) {
+        const bool use = used[p] == 0;
+        kept[next] = static_cast<int32_t>(p);
+        used[p] = use ? next : -1;
+        next += use ? 1 : 0;
     }
+    s.keptPoints.resize(static_cast<std::size_t>(next));
 }
 
 // Retires, keeping the order of the others, the items of out's list whose
@@ -198,32 +208,6 @@ void snapPoints(Detail& out, const Detail& in, const ClipPlane& plane, const Cli
     }
 }
 
-// Edges of the input's edge groups whose points are both output and that
-// were not cut.
-void carryEdgeGroups(Detail& out, const Detail& in, const ClipScratch& s) {
-    const StringsTable* strings = in.edgeGroups.strings;
-    const auto pointCount = static_cast<int64_t>(s.pointMap.size());
-    TrackedString name;
-    for (const TrackedPtr<EdgeGroup>& group : in.edgeGroups.live) {
-        name.clear();
-        if (!strings || !strings->get(group->nameId(), name) || !isValidName(name) ||
-            out.edgeGroups.find(name)) {
-            continue;
-        }
-        EdgeGroup* made = out.edgeGroups.create(name, group->internal());
-        group->forEachEdge([&](int64_t a, int64_t b) {
-            if (a < 0 || b < 0 || a >= pointCount || b >= pointCount) {
-                return;
-            }
-            const int32_t na = s.pointMap[static_cast<std::size_t>(a)];
-            const int32_t nb = s.pointMap[static_cast<std::size_t>(b)];
-            if (na >= 0 && nb >= 0 && !s.cutEdges.find(edgeKey(a, b))) {
-                made->add(na, nb);
-            }
-        });
-    }
-}
-
 }  // namespace
 
 void buildClipOutput(Detail& out, const Detail& in, const ClipPlane& plane, const ClipOutputOptions& options,
@@ -236,7 +220,9 @@ void buildClipOutput(Detail& out, const Detail& in, const ClipPlane& plane, cons
     if (options.snap) {
         snapPoints(out, in, plane, s);
     }
-    carryEdgeGroups(out, in, s);
+    // Edges that were cut are not carried.
+    carryEdgeGroups(out, in, s.pointMap,
+                    [&](int64_t a, int64_t b) { return !s.cutEdges.find(edgeKey(a, b)); });
 }
 
 }  // namespace zv::geo::clip

@@ -14,6 +14,7 @@
 #include "core/element_group.h"
 #include "core/index_hash_map.h"
 #include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 
 namespace zv::geo::clip {
 
@@ -65,6 +66,28 @@ inline int64_t edgeKey(int64_t p, int64_t q) {
     return (hi << 32) | lo;
 }
 
+// The records of one page of input primitives before they are joined: the
+// number of its primitives kept whole and of their vertices, the pieces of
+// its other primitives over their own vertex list (firstVertex counted from
+// its start), and its cut primitives.
+struct ClipPageRecords {
+    int64_t keptPieceCount = 0;
+    int64_t keptVertexCount = 0;
+    UnfilledVector<ClipVertex> cutVertices;
+    UnfilledVector<ClipVertex> pieceVertices;
+    UnfilledVector<ClipPiece> cutPieces;
+    TrackedVector<int32_t> cutPrimitives;
+
+    void clear() {
+        keptPieceCount = 0;
+        keptVertexCount = 0;
+        cutVertices.clear();
+        pieceVertices.clear();
+        cutPieces.clear();
+        cutPrimitives.clear();
+    }
+};
+
 struct ClipScratch {
     ClipScratch();
 
@@ -76,15 +99,20 @@ struct ClipScratch {
     // Edge key to index into cutPoints.
     IndexHashMap cutEdges;
     TrackedVector<CutPoint> cutPoints;
-    TrackedVector<ClipVertex> vertices;
-    TrackedVector<ClipVertex> pieceVertices;
-    TrackedVector<ClipPiece> keptPieces;
-    TrackedVector<ClipPiece> cutPieces;
-    TrackedVector<ClipPiece> capPieces;
+    UnfilledVector<ClipVertex> vertices;
+    UnfilledVector<ClipVertex> pieceVertices;
+    UnfilledVector<ClipPiece> keptPieces;
+    UnfilledVector<ClipPiece> cutPieces;
+    UnfilledVector<ClipPiece> capPieces;
     // keptPieces, cutPieces and capPieces joined: output primitive i.
-    TrackedVector<ClipPiece> pieces;
+    UnfilledVector<ClipPiece> pieces;
     TrackedVector<CapSegment> capSegments;
     TrackedVector<CapSegment> capSegmentsBelow;
+    // Per page of input primitives, its records until buildPieces joins
+    // them; keptRecorded when classifyPrimitives already counted the kept
+    // primitives (a clip of every primitive).
+    TrackedVector<ClipPageRecords> pageRecords;
+    bool keptRecorded = false;
 
     // Fill builder: segment ends {to, segment} sorted, taken segments, the
     // closed loops (only the first loopCount entries are current), twice
@@ -106,9 +134,9 @@ struct ClipScratch {
     // Per input point its output point, or -1.
     TrackedVector<int32_t> pointMap;
     // The input point of every kept output point, ascending.
-    TrackedVector<int32_t> keptPoints;
+    UnfilledVector<int32_t> keptPoints;
     // Per output vertex the index of its record in vertices.
-    TrackedVector<int32_t> vertexRecordOf;
+    UnfilledVector<int32_t> vertexRecordOf;
 };
 
 }  // namespace zv::geo::clip

@@ -14,14 +14,6 @@
 
 namespace zv::geo::clip {
 
-inline ElementSource singleSource(int64_t index) {
-    ElementSource s;
-    s.indices[0] = index;
-    s.weights[0] = 1.0f;
-    s.count = 1;
-    return s;
-}
-
 inline ElementSource pairSource(int64_t a, int64_t b, float t) {
     ElementSource s;
     s.indices[0] = a;
@@ -35,7 +27,7 @@ inline ElementSource pairSource(int64_t a, int64_t b, float t) {
 // Output points: the kept points, then every cut point once, or twice (both
 // copies alike) when copies is 2.
 struct ClipPointSource {
-    const TrackedVector<int32_t>& keptPoints;
+    const UnfilledVector<int32_t>& keptPoints;
     const TrackedVector<CutPoint>& cutPoints;
     int64_t copies;
 
@@ -50,8 +42,8 @@ struct ClipPointSource {
 };
 
 struct ClipVertexSource {
-    const TrackedVector<int32_t>& vertexRecordOf;
-    const TrackedVector<ClipVertex>& vertices;
+    const UnfilledVector<int32_t>& vertexRecordOf;
+    const UnfilledVector<ClipVertex>& vertices;
 
     ElementSource operator()(int64_t i) const {
         const ClipVertex& r = vertices[static_cast<std::size_t>(vertexRecordOf[static_cast<std::size_t>(i)])];
@@ -66,7 +58,7 @@ struct ClipVertexSource {
 };
 
 struct ClipPrimitiveSource {
-    const TrackedVector<ClipPiece>& pieces;
+    const UnfilledVector<ClipPiece>& pieces;
 
     ElementSource operator()(int64_t i) const {
         const ClipPiece& p = pieces[static_cast<std::size_t>(i)];

@@ -11,10 +11,10 @@
 #include "core/interpolation.h"
 #include "core/page_attribute.h"
 #include "core/page_values.h"
-#include "core/valid_name.h"
 #include "geo/fit/data.h"
 #include "geo/fit/fit_sources.h"
 #include "geo/fit/fitted.h"
+#include "geo/groups/carry_edge_groups.h"
 
 namespace zv::geo::fit {
 
@@ -211,34 +211,6 @@ void transfer(Detail& out, const Detail& in, const FitWork& w) {
     interpolateGroups(out, in, AttributeOwner::Primitive, out.primitiveCount(), primitives);
 }
 
-// Edges whose two points are both kept, under valid names not yet taken.
-void carryEdgeGroups(Detail& out, const Detail& in, const FitWork& w) {
-    const StringsTable* strings = in.edgeGroups.strings;
-    const auto pointCount = static_cast<int64_t>(w.pointMap.size());
-    TrackedString name;
-    for (const TrackedPtr<EdgeGroup>& group : in.edgeGroups.live) {
-        name.clear();
-        if (!strings || !strings->get(group->nameId(), name) || !isValidName(name) ||
-            out.edgeGroups.find(name)) {
-            continue;
-        }
-        EdgeGroup* made = out.edgeGroups.create(name, group->internal());
-        if (!made) {
-            continue;
-        }
-        group->forEachEdge([&](int64_t a, int64_t b) {
-            if (a >= pointCount || b >= pointCount) {
-                return;
-            }
-            const int64_t na = w.pointMap[static_cast<std::size_t>(a)];
-            const int64_t nb = w.pointMap[static_cast<std::size_t>(b)];
-            if (na >= 0 && nb >= 0) {
-                made->add(na, nb);
-            }
-        });
-    }
-}
-
 // Components offset .. offset + tuple size - 1 of the curves' control values
 // onto the new points, which follow the kept ones; page by page in parallel.
 void writeControlValues(Attribute& a, int64_t first, const FitWork& w, int32_t offset) {
@@ -298,7 +270,7 @@ void fitGeometry(Detail& out, const Detail& in, const ElementGroup* selection, c
     out.clear();
     writeTopology(out, in, w);
     transfer(out, in, w);
-    carryEdgeGroups(out, in, w);
+    carryEdgeGroups(out, in, w.pointMap, [](int64_t, int64_t) { return true; });
     writeControlPoints(out, w);
 }
 

@@ -13,14 +13,6 @@
 
 namespace zv::geo::fit {
 
-inline ElementSource singleSource(int64_t index) {
-    ElementSource s;
-    s.indices[0] = index;
-    s.weights[0] = 1.0f;
-    s.count = 1;
-    return s;
-}
-
 struct FitPrimitiveSource {
     const TrackedVector<int64_t>& keptPrimitives;
 

@@ -25,9 +25,9 @@ struct BlastScratch {
     BlastScratch() : selection(nullptr, {}, AttributeOwner::Primitive, 0, false, false) {}
 
     SubsetPlan plan;
-    SubsetArray<uint8_t> keepPoint;
-    SubsetArray<uint8_t> pointOnKeptPrim;
-    SubsetArray<uint8_t> pointOnDeletedPrim;
+    UnfilledVector<uint8_t> keepPoint;
+    UnfilledVector<uint8_t> pointOnKeptPrim;
+    UnfilledVector<uint8_t> pointOnDeletedPrim;
     TrackedVector<int32_t> holeParent;
     TrackedVector<HoleEdge> holeEdges;
     TrackedVector<int32_t> holeEdgeOrder;

@@ -94,10 +94,13 @@ struct CookBuffers {
     // One per batch; sized before the batches and never resized while they run.
     TrackedVector<BatchResult> batchResults;
 
-    // The print ledger: lines kept per batch (-1 until the batch finished)
-    // summed in batch order until the budget is spent.
+    // The print ledger: lines kept per batch (-1 until the batch finished,
+    // stored atomically) summed in batch order until the budget is spent.
     std::mutex ledgerMutex;
     TrackedVector<int32_t> batchPrintCounts;
+    // Set once a batch has kept a line; before that, batches without lines
+    // skip the lock.
+    std::atomic<bool> linesKept{false};
     int64_t nextBatch = 0;
     int64_t printTotal = 0;
     // First batch that only counts its lines; read by batches without the lock.

@@ -24,6 +24,10 @@ namespace {
 constexpr int32_t kPrintBudget = 1000;
 // The part of the memory budget that the executors' registers may take: 1 / this.
 constexpr uint64_t kExecutorShare = 4;
+// Batches handed out together: enough that one task outlasts the pool's cost
+// of handing it out, few enough that every thread still gets several.
+constexpr int64_t kMaxTaskBatches = 16;
+constexpr int64_t kTasksPerThread = 4;
 
 enum RunClass : int32_t { kRunPrimitives = 1, kRunPoints = 2, kRunVertices = 3 };
 
@@ -172,6 +176,11 @@ void batchQueue(const BatchJob& job, const ExecutorSetup& setup, std::atomic<int
 
 }  // namespace
 
+int64_t taskBatches(int64_t batchCount, int64_t threads) {
+    return std::clamp<int64_t>(batchCount / (std::max<int64_t>(threads, 1) * kTasksPerThread), 1,
+                               kMaxTaskBatches);
+}
+
 int64_t executorLimit(const ExecutorSetup& setup) {
     const uint64_t each = Executor::footprint(*setup.program);
     const uint64_t limit = setup.budget ? setup.budget->limit() : MemoryBudget::kDefaultLimit;
@@ -196,9 +205,10 @@ void runBatchesInParallel(const BatchJob& job, const ExecutorSetup& setup) {
         return;
     }
     tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, batchCount, 1),
+        tbb::blocked_range<int64_t>(0, batchCount,
+                                    taskBatches(batchCount, tbb::this_task_arena::max_concurrency())),
         [&](const tbb::blocked_range<int64_t>& range) { batchBody(job, setup, range); },
-        tbb::auto_partitioner(), group);
+        tbb::simple_partitioner(), group);
 }
 
 TrackedPtr<Executor> acquireExecutor(const ExecutorSetup& setup) {
@@ -259,17 +269,31 @@ void finishBatch(const BatchJob& job, Executor& executor, int64_t b) {
     result.droppedPrints = executor.droppedPrints;
     executor.droppedPrints = 0;
 
-    std::lock_guard lock(buffers.ledgerMutex);
     TrackedVector<int32_t>& counts = buffers.batchPrintCounts;
+    const auto kept = static_cast<int32_t>(result.printLines.size());
     if (b >= 0 && static_cast<size_t>(b) < counts.size()) {
-        counts[b] = static_cast<int32_t>(result.printLines.size());
+        std::atomic_ref<int32_t>(counts[b]).store(kept);
+    }
+    // While no batch has kept a line the sum stays 0, and a batch without
+    // lines leaves its count to the first batch that keeps one: that batch
+    // either sees the count stored above or this one sees its mark.
+    if (kept == 0 && !buffers.linesKept.load()) {
+        return;
+    }
+    std::lock_guard lock(buffers.ledgerMutex);
+    if (kept > 0) {
+        buffers.linesKept.store(true);
     }
     if (buffers.firstSuppressed.load(std::memory_order_relaxed) != CookBuffers::kNotSuppressed) {
         return;
     }
     const int64_t batchCount = std::min<int64_t>(*job.batchCount, static_cast<int64_t>(counts.size()));
-    while (buffers.nextBatch < batchCount && counts[buffers.nextBatch] >= 0) {
-        buffers.printTotal += counts[buffers.nextBatch];
+    while (buffers.nextBatch < batchCount) {
+        const int32_t count = std::atomic_ref<int32_t>(counts[buffers.nextBatch]).load();
+        if (count < 0) {
+            break;
+        }
+        buffers.printTotal += count;
         buffers.nextBatch += 1;
         if (buffers.printTotal >= kPrintBudget) {
             buffers.firstSuppressed.store(buffers.nextBatch, std::memory_order_release);

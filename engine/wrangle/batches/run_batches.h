@@ -33,6 +33,11 @@ void finishBatch(const BatchJob& job, Executor& executor, int64_t b);
 // The parallel loop's body: one executor for the range, its batches in order.
 void batchBody(const BatchJob& job, const ExecutorSetup& setup, const tbb::blocked_range<int64_t>& range);
 
+// Batches of one parallel task over batchCount batches on threads threads:
+// up to 16, so that a task is tens of microseconds of work, with at least
+// four tasks per thread while there are batches enough.
+int64_t taskBatches(int64_t batchCount, int64_t threads);
+
 // Executors that may exist at once: as many as let their registers take a
 // quarter of the budget, at least one.
 int64_t executorLimit(const ExecutorSetup& setup);

@@ -1,4 +1,4 @@
-// The syntax tree of a wrangle snippet. Nodes live in the pools of their Ast
+// The syntax tree of a wrangle snippet. Nodes live in the arenas of their Ast
 // and are freed with it; links between nodes are plain pointers.
 #pragma once
 
@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/memory_tracker.h"
+#include "wrangle/compiler/node_arena.h"
 #include "wrangle/compiler/program.h"
 
 namespace zv::wrangle {
@@ -107,9 +108,9 @@ struct FuncDef {
 struct Ast {
     TrackedVector<FuncDef*> functions;
     TrackedVector<Stmt*> body;
-    TrackedVector<TrackedPtr<Expr>> exprPool;
-    TrackedVector<TrackedPtr<Stmt>> stmtPool;
-    TrackedVector<TrackedPtr<FuncDef>> funcPool;
+    NodeArena<Expr> exprs;
+    NodeArena<Stmt> stmts;
+    NodeArena<FuncDef> funcs;
 };
 
 }  // namespace zv::wrangle

@@ -52,6 +52,7 @@ bool Compiler::args(const Expr* e, TrackedVector<Value>& values, size_t first) {
 
 Compiler::Value Compiler::callUser(const Expr* e, Type expected, bool& found) {
     if (!functionsIndexed_) {
+        functions_.reserve(ast->functions.size());
         for (const FuncDef* fn : ast->functions) {
             functions_[std::string_view(fn->name)].push_back(fn);
         }

@@ -24,6 +24,7 @@ TrackedString signatureKey(const FuncDef& fn) {
 bool Compiler::run(const Ast& tree) {
     ast = &tree;
     TextSet signatures;
+    signatures.reserve(tree.functions.size());
     for (const FuncDef* fn : tree.functions) {
         if (!signatures.insert(signatureKey(*fn)).second) {
             error(fn->loc, "Redefinition of function " + std::string(fn->name) + "()");

@@ -1,5 +1,6 @@
 #include "wrangle/compiler/lexer.h"
 
+#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <limits>
@@ -179,6 +180,10 @@ double floatValue(std::string_view text) {
     return value;
 }
 
+// Source bytes per token, a little below that of ordinary snippets (about
+// 3): the token list takes its size once, without growing.
+constexpr size_t kSourceBytesPerToken = 2;
+
 class Lexer {
 public:
     Lexer(std::string_view source, TokenList& tokens) : src_(source), tokens_(tokens) {}
@@ -204,7 +209,7 @@ private:
     }
 
     Token& push(Tok kind, size_t offset) {
-        Token& token = tokens_.emplace_back();
+        Token& token = tokens_.push();
         token.kind = kind;
         token.loc = locAt(offset);
         return token;
@@ -256,7 +261,7 @@ private:
             while (isNameChar(at(end))) {
                 ++end;
             }
-            push(Tok::Ident, pos_).text.assign(src_.data() + pos_, end - pos_);
+            push(Tok::Ident, pos_).text = src_.substr(pos_, end - pos_);
             pos_ = end;
             return true;
         }
@@ -306,7 +311,7 @@ private:
             ++end;
         }
         Token& token = push(Tok::Attrib, start);
-        token.text.assign(src_.data() + at + 1, end - at - 1);
+        token.text = src_.substr(at + 1, end - at - 1);
         token.attrType = static_cast<uint8_t>(type);
         token.attrArray = array ? 1 : 0;
         pos_ = end;
@@ -346,7 +351,7 @@ private:
             if (end == pos_ + 2) {
                 return fail(binary ? "Invalid binary number" : "Invalid hexadecimal number", locAt(start));
             }
-            push(Tok::Int, start).intValue =
+            push(Tok::Int, start).number =
                 unsignedValue(src_.substr(pos_ + 2, end - pos_ - 2), binary ? 2 : 16);
             pos_ = end;
             return true;
@@ -385,9 +390,9 @@ private:
             return fail("Invalid number", locAt(start));
         }
         if (isFloat) {
-            push(Tok::Float, start).floatValue = floatValue(text);
+            push(Tok::Float, start).number = std::bit_cast<int64_t>(floatValue(text));
         } else {
-            push(Tok::Int, start).intValue = unsignedValue(text, 10);
+            push(Tok::Int, start).number = unsignedValue(text, 10);
         }
         pos_ = end;
         return true;
@@ -397,10 +402,12 @@ private:
         const size_t start = pos_;
         const char quote = src_[pos_];
         TrackedString text;
+        bool escaped = false;
         for (size_t i = pos_ + 1; i < src_.size(); ++i) {
             const char c = src_[i];
             if (c == quote) {
-                push(Tok::String, start).text = std::move(text);
+                push(Tok::String, start).text =
+                    escaped ? tokens_.keepText(text) : src_.substr(start + 1, i - start - 1);
                 pos_ = i + 1;
                 return true;
             }
@@ -411,6 +418,7 @@ private:
                 text += c;
                 continue;
             }
+            escaped = true;
             if (i + 1 >= src_.size()) {
                 break;
             }
@@ -453,8 +461,26 @@ private:
 
 }  // namespace
 
+void TokenList::reset(size_t sourceBytes) {
+    tokens_.clear();
+    texts_.clear();
+    sourceBytes_ = sourceBytes;
+    tokens_.reserve(sourceBytes / kSourceBytesPerToken + 1);
+}
+
+std::string_view TokenList::keepText(std::string_view text) {
+    // The contents of every literal are shorter than the literal, quotes
+    // included: together they fit in the source's size.
+    if (texts_.capacity() < sourceBytes_) {
+        texts_.reserve(sourceBytes_);
+    }
+    const size_t at = texts_.size();
+    texts_ += text;
+    return std::string_view(texts_).substr(at, text.size());
+}
+
 bool tokenize(std::string_view source, TokenList& tokens, std::string& error, SourceLoc& errorLoc) {
-    tokens.clear();
+    tokens.reset(source.size());
     return Lexer(source, tokens).run(error, errorLoc);
 }
 

@@ -93,7 +93,7 @@ private:
         return token.kind == Tok::Ident && token.text == text;
     }
     static bool isTypeName(const Token& token) {
-        return token.kind == Tok::Ident && findTypeName(std::string_view(token.text)) != nullptr;
+        return token.kind == Tok::Ident && findTypeName(token.text) != nullptr;
     }
 
     void fail(const std::string& message) {
@@ -116,25 +116,24 @@ private:
     }
 
     Expr* newExpr(ExprKind kind, SourceLoc loc) {
-        Expr* expr = ast_.exprPool.emplace_back(makeTracked<Expr>()).get();
+        Expr* expr = ast_.exprs.make();
         expr->kind = kind;
         expr->loc = loc;
         return expr;
     }
     Stmt* newStmt(StmtKind kind, SourceLoc loc) {
-        Stmt* stmt = ast_.stmtPool.emplace_back(makeTracked<Stmt>()).get();
+        Stmt* stmt = ast_.stmts.make();
         stmt->kind = kind;
         stmt->loc = loc;
         return stmt;
     }
-    FuncDef* newFuncDef() { return ast_.funcPool.emplace_back(makeTracked<FuncDef>()).get(); }
+    FuncDef* newFuncDef() { return ast_.funcs.make(); }
 
     bool parseType(Type& type) {
         while (isWord(0, "const") || isWord(0, "export")) {
             advance();
         }
-        const TypeName* name =
-            cur().kind == Tok::Ident ? findTypeName(std::string_view(cur().text)) : nullptr;
+        const TypeName* name = cur().kind == Tok::Ident ? findTypeName(cur().text) : nullptr;
         if (!name) {
             fail("Expected a type name");
             return false;
@@ -410,7 +409,7 @@ private:
             fail("Expected a variable name");
             return nullptr;
         }
-        TrackedString first = cur().text;
+        TrackedString first(cur().text);
         advance();
         if (!expect(Tok::Semicolon)) {
             return nullptr;
@@ -590,13 +589,13 @@ private:
             }
             case Tok::Int: {
                 Expr* lit = newExpr(ExprKind::IntLit, loc);
-                lit->intValue = token.intValue;
+                lit->intValue = token.intValue();
                 advance();
                 return lit;
             }
             case Tok::Float: {
                 Expr* lit = newExpr(ExprKind::FloatLit, loc);
-                lit->floatValue = token.floatValue;
+                lit->floatValue = token.floatValue();
                 advance();
                 return lit;
             }

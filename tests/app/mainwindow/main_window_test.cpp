@@ -144,6 +144,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "blast",
                                                  "boolean",
                                                  "box",
+                                                 "carve",
                                                  "circle",
                                                  "clip",
                                                  "color",

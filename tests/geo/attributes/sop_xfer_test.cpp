@@ -223,7 +223,7 @@ TEST_F(SopXferGroupTest, NameClashLeavesTheOutputGroupUntouched) {
 }
 
 TEST(SopXferSources, MadeSourcesLeaveUnusedSlotsEmpty) {
-    const ElementSource one = sop_xfer::singleSource(9);
+    const ElementSource one = singleSource(9);
     EXPECT_EQ(one.count, 1);
     EXPECT_EQ(one.indices[0], 9);
     EXPECT_EQ(one.weights[0], 1.0f);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <cmath>
 #include <cstdint>
@@ -368,6 +369,83 @@ TEST(ClipPieces, ManyPagesOfPrimitivesGiveRecordsInPrimitiveOrder) {
         next += piece.vertexCount;
     }
     EXPECT_EQ(static_cast<size_t>(next), s.vertices.size());
+}
+
+// Triangles, quads and open polylines over three pages whose points lie
+// above, below and on the plane; a stretch of points all above and one all
+// below leave long runs of primitives kept and dropped.
+std::vector<double> buildMixed(Detail& in) {
+    constexpr int64_t kPoints = 3000;
+    addPoints(in, std::vector<test::V3>(kPoints, test::V3{0, 0, 0}));
+    std::vector<double> distances;
+    for (int64_t p = 0; p < kPoints; ++p) {
+        distances.push_back(p >= 1024 && p < 2048 ? 1.0 : (p >= 2048 && p < 2600 ? -1.0 : (p * 7) % 5 - 2.0));
+    }
+    for (int64_t i = 0; i + 3 < kPoints; ++i) {
+        if (i % 3 == 0) {
+            addPolygon(in, {i, i + 1, i + 2});
+        } else if (i % 3 == 1) {
+            addPolygon(in, {i, i + 2, i + 3, i + 1});
+        } else {
+            addPolygon(in, {i, i + 1, i + 3}, false);
+        }
+    }
+    return distances;
+}
+
+struct RecordLists {
+    std::vector<uint8_t> classes;
+    std::vector<CutPoint> cutPoints;
+    std::vector<ClipVertex> vertices;
+    std::vector<ClipPiece> keptPieces;
+    std::vector<ClipPiece> cutPieces;
+};
+
+RecordLists recordsOf(const Detail& in, const std::vector<double>& distances, bool selectAll, int32_t keep,
+                      ClipScratch& s) {
+    s.distances.assign(distances.begin(), distances.end());
+    s.selection.resize(in.primitiveCount());
+    s.selection.clear();
+    for (int64_t p = 0; p < in.primitiveCount(); ++p) {
+        s.selection.add(p);
+    }
+    const ElementGroup* selection = selectAll ? &s.selection : nullptr;
+    classifyPrimitives(in, selection, keep, s);
+    buildPieces(in, selection, keep, s);
+    return {{s.primClass.begin(), s.primClass.end()},
+            {s.cutPoints.begin(), s.cutPoints.end()},
+            {s.vertices.begin(), s.vertices.end()},
+            {s.keptPieces.begin(), s.keptPieces.end()},
+            {s.cutPieces.begin(), s.cutPieces.end()}};
+}
+
+// Without a selection the kept primitives are counted while they are
+// classified; a selection of every primitive takes the general way. Both
+// give the same records, on one thread or several, also from a scratch that
+// served the other way.
+TEST(ClipPieces, NoSelectionAndEveryPrimitiveSelectedGiveTheSameRecords) {
+    StringsTable strings;
+    Detail in(&strings);
+    const std::vector<double> distances = buildMixed(in);
+    ClipScratch reused;
+    for (const int32_t keep : {kKeepAbove, kKeepBelow, kKeepBoth}) {
+        RecordLists all;
+        {
+            const tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
+            ClipScratch fresh;
+            all = recordsOf(in, distances, false, keep, fresh);
+        }
+        ASSERT_GT(all.keptPieces.size(), 300u) << keep;
+        ASSERT_GT(all.cutPieces.size(), 300u) << keep;
+        for (const bool selectAll : {true, false, true}) {
+            const RecordLists other = recordsOf(in, distances, selectAll, keep, reused);
+            EXPECT_EQ(other.classes, all.classes) << keep << selectAll;
+            EXPECT_EQ(other.cutPoints, all.cutPoints) << keep << selectAll;
+            EXPECT_EQ(other.vertices, all.vertices) << keep << selectAll;
+            EXPECT_EQ(other.keptPieces, all.keptPieces) << keep << selectAll;
+            EXPECT_EQ(other.cutPieces, all.cutPieces) << keep << selectAll;
+        }
+    }
 }
 
 TEST(ClipPieces, CutVerticesMeasureFromTheWalkedEnd) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tbb/global_control.h>
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task.h>
 
@@ -73,6 +75,7 @@ public:
         buffers.nextBatch = 0;
         buffers.printTotal = 0;
         buffers.firstSuppressed = CookBuffers::kNotSuppressed;
+        buffers.linesKept = false;
         const AttributeOwner owner = ownerOfRun(runClass);
         for (const Binding& b : program.bindingList) {
             BindingSlot& slot = buffers.bindingSlots.emplace_back();
@@ -651,6 +654,91 @@ TEST(RunBatches, PrintLinesAreBudgetedInBatchOrder) {
         }
         EXPECT_EQ(rig.buffers.firstSuppressed.load(), c.firstSuppressed);
         EXPECT_EQ(rig.buffers.batchResults[0].printLines.front(), "0\n");
+    }
+}
+
+// What a run leaves: the bits of every value written and the lines kept,
+// in batch order.
+struct RunOutcome {
+    std::vector<uint64_t> bits;
+    std::vector<std::string> lines;
+    int64_t printed = 0;
+};
+
+// A run over 200 batches on a given number of threads (0 for one executor
+// in order): tasks of several batches at every count, and more lines than
+// the print budget keeps.
+RunOutcome runOnThreads(int threads) {
+    BatchRig rig;
+    constexpr int64_t kPoints = 200 * 1024 - 300;
+    rig.out.setPointCount(kPoints);
+    geo::Attribute* n = rig.addAttribute(AttributeOwner::Point, "N", Storage::Float, 3);
+    geo::Attribute* p = rig.out.P();
+    for (int64_t i = 0; i < kPoints; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            p->setFromDouble(i, c, static_cast<double>((i * 7 + c * 13) % 1000) * 0.01 - 5.0);
+            n->setFromDouble(i, c, static_cast<double>((i * 11 + c) % 100) * 0.02 - 1.0);
+        }
+    }
+    geo::Attribute* f = rig.addAttribute(AttributeOwner::Point, "f", Storage::Float, 1);
+    geo::Attribute* k = rig.addAttribute(AttributeOwner::Point, "k", Storage::Int, 1);
+    rig.compileSnippet(
+        "@P += @N * 0.1; f@f = noise(@P * 4) + sin(@P.x * 7); i@k = int(rand(@ptnum) * 1000);"
+        "if (@ptnum % 97 == 5) printf(\"%d\\n\", @ptnum);");
+    if (threads == 0) {
+        rig.runSequential();
+    } else {
+        const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
+                                        static_cast<size_t>(threads));
+        rig.plan();
+        runBatchesInParallel(rig.job(), rig.setup());
+    }
+    RunOutcome outcome;
+    for (const geo::Attribute* a : {p, n, f, k}) {
+        for (int64_t i = 0; i < kPoints; ++i) {
+            for (int64_t c = 0; c < a->tupleSize; ++c) {
+                outcome.bits.push_back(std::bit_cast<uint64_t>(a->getAsDouble(i, c)));
+            }
+        }
+    }
+    for (const BatchResult& result : rig.buffers.batchResults) {
+        for (const TrackedString& line : result.printLines) {
+            outcome.lines.emplace_back(line);
+        }
+        outcome.printed += static_cast<int64_t>(result.printLines.size()) + result.droppedPrints;
+    }
+    return outcome;
+}
+
+TEST(RunBatches, ParallelRunsMatchTheOrderedRunAtEveryThreadCount) {
+    const RunOutcome ordered = runOnThreads(0);
+    ASSERT_EQ(ordered.printed, 2109);
+    ASSERT_EQ(ordered.lines.size(), 1003u);  // the budget, then the rest of its batch
+    ASSERT_EQ(ordered.lines.front(), "5\n");
+    const int all = tbb::info::default_concurrency();
+    for (const int threads : {1, 2, 3, all}) {
+        SCOPED_TRACE(threads);
+        const RunOutcome run = runOnThreads(threads);
+        EXPECT_TRUE(run.bits == ordered.bits);
+        EXPECT_EQ(run.printed, ordered.printed);
+        ASSERT_GE(run.lines.size(), 1000u);
+        EXPECT_TRUE(std::equal(ordered.lines.begin(), ordered.lines.begin() + 1000, run.lines.begin()));
+    }
+}
+
+TEST(RunBatches, TasksTakeSeveralBatchesAndLeaveEveryThreadSome) {
+    struct Case {
+        int64_t batches;
+        int64_t threads;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {0, 15, 1},    {1, 15, 1},   {59, 15, 1},     {120, 15, 2},
+        {977, 15, 16}, {977, 1, 16}, {10000, 15, 16}, {10, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.batches) + " batches on " + std::to_string(c.threads));
+        EXPECT_EQ(taskBatches(c.batches, c.threads), c.expected);
     }
 }
 

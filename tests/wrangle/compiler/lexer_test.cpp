@@ -58,8 +58,8 @@ void expectTokens(const std::string& source, const std::vector<Expected>& expect
         EXPECT_EQ(t.loc.line, e.line);
         EXPECT_EQ(t.loc.column, e.column);
         EXPECT_EQ(std::string(t.text.data(), t.text.size()), e.text);
-        EXPECT_EQ(t.intValue, e.intValue);
-        EXPECT_EQ(t.floatValue, e.floatValue);
+        EXPECT_EQ(t.intValue(), e.intValue);
+        EXPECT_EQ(t.floatValue(), e.floatValue);
         EXPECT_EQ(t.attrType, e.attrType);
         EXPECT_EQ(t.attrArray, e.attrArray);
     }
@@ -124,6 +124,8 @@ const std::vector<TokenCase>& tokenCases() {
         {"\"it's\" 'say \"hi\"'", {str("it's", 1, 1), str("say \"hi\"", 1, 8), op(Tok::End, 1, 18)}},
         {"\"\\\"\\'\\\\\\n\\r\\t\"", {str("\"'\\\n\r\t", 1, 1), op(Tok::End, 1, 15)}},
         {"\"a\\\nb\" c", {str("a\\\nb", 1, 1), ident("c", 1, 8), op(Tok::End, 1, 9)}},
+        {"\"x\\ty\" 'p' \"\\\\\" \"q\\\"r\"",
+         {str("x\ty", 1, 1), str("p", 1, 8), str("\\", 1, 12), str("q\"r", 1, 17), op(Tok::End, 1, 23)}},
         // Operators: never three characters.
         {"a<<=b",
          {ident("a", 1, 1), op(Tok::ShiftLeft, 1, 2), op(Tok::Assign, 1, 4), ident("b", 1, 5),

@@ -1,8 +1,8 @@
 #pragma once
 
-// The arrays of a subset plan. Growing one leaves the new elements
-// unwritten: a planner sizes the array to its final count and then writes
-// every element, often from several threads, so a serial default fill
+// Tracked arrays whose growth leaves the new elements unwritten: for plans
+// and record lists sized to their final count and then written element by
+// element, often from several threads, where a serial default fill
 // beforehand would only be overwritten.
 
 #include <type_traits>
@@ -39,6 +39,6 @@ public:
 };
 
 template <class T>
-using SubsetArray = std::vector<T, UnfilledAllocator<T>>;
+using UnfilledVector = std::vector<T, UnfilledAllocator<T>>;
 
 }  // namespace zv::geo

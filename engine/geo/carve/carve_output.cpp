@@ -1,0 +1,235 @@
+#include "geo/carve/carve_output.h"
+
+#include <cstddef>
+#include <span>
+
+#include "core/container_list.h"
+#include "core/interpolation.h"
+#include "core/valid_name.h"
+#include "geo/carve/carve_sources.h"
+
+namespace zv::geo::carve {
+namespace {
+
+void markPrimitivePoints(const Detail& in, int64_t p, TrackedVector<uint8_t>& flags, uint8_t value) {
+    const PrimitiveInfo info = in.primitiveInfo(p);
+    for (int32_t i = 0; i < info.vertexCount; ++i) {
+        flags[static_cast<std::size_t>(in.vertexPoint.get(info.start + i, 0))] = value;
+    }
+}
+
+void keepPoints(const Detail& in, bool keepFreePoints, CarveScratch& s) {
+    const auto n = static_cast<std::size_t>(in.pointCount());
+    s.pointKept.assign(n, keepFreePoints ? 1 : 0);
+    if (keepFreePoints) {
+        for (int64_t v = 0; v < in.vertexCount(); ++v) {
+            s.pointKept[static_cast<std::size_t>(in.vertexPoint.get(v, 0))] = 0;
+        }
+    }
+    for (const CurveRecord& r : s.curves) {
+        if (r.cut == 0) {
+            markPrimitivePoints(in, r.sourcePrimitive, s.pointKept, 1);
+            continue;
+        }
+        for (int32_t j = 0; j < r.vertexCount; ++j) {
+            const int32_t q = s.curveVertexPoints[static_cast<std::size_t>(r.firstVertex + j)];
+            if (q >= 0) {
+                s.pointKept[static_cast<std::size_t>(q)] = 1;
+            }
+        }
+    }
+    s.pointMap.assign(n, -1);
+    s.keptPoints.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (s.pointKept[i]) {
+            s.pointMap[i] = static_cast<int32_t>(s.keptPoints.size());
+            s.keptPoints.push_back(static_cast<int32_t>(i));
+        }
+    }
+}
+
+void numberVertices(const Detail& in, CarveScratch& s) {
+    const auto kept = static_cast<int32_t>(s.keptPoints.size());
+    s.primSources.clear();
+    s.vertexSources.clear();
+    s.vertexPoints.clear();
+    std::size_t total = 0;
+    for (const CurveRecord& r : s.curves) {
+        total += static_cast<std::size_t>(r.cut != 0 ? r.vertexCount
+                                                     : in.primitiveInfo(r.sourcePrimitive).vertexCount);
+    }
+    s.primSources.reserve(s.curves.size());
+    s.vertexSources.reserve(total);
+    s.vertexPoints.reserve(total);
+    for (CurveRecord& r : s.curves) {
+        s.primSources.push_back(r.sourcePrimitive);
+        const auto first = static_cast<int32_t>(s.vertexPoints.size());
+        if (r.cut != 0) {
+            for (int32_t j = 0; j < r.vertexCount; ++j) {
+                const auto k = static_cast<std::size_t>(r.firstVertex + j);
+                const int32_t q = s.curveVertexPoints[k];
+                s.vertexSources.push_back(s.curveVertexSources[k]);
+                s.vertexPoints.push_back(q >= 0 ? s.pointMap[static_cast<std::size_t>(q)] : kept + ~q);
+            }
+            r.firstVertex = first;
+            continue;
+        }
+        const PrimitiveInfo info = in.primitiveInfo(r.sourcePrimitive);
+        r.firstVertex = first;
+        r.vertexCount = info.vertexCount;
+        for (int32_t i = 0; i < info.vertexCount; ++i) {
+            const int64_t v = info.start + i;
+            s.vertexSources.push_back(singleSource(v));
+            s.vertexPoints.push_back(s.pointMap[static_cast<std::size_t>(in.vertexPoint.get(v, 0))]);
+        }
+    }
+}
+
+void retireEdgeGroups(Detail& out) {
+    for (std::size_t i = out.edgeGroups.live.size(); i-- > 0;) {
+        moveItem(out.edgeGroups.live, i, out.edgeGroups.retired);
+    }
+}
+
+// Point and vertex groups come out unordered; only elements taken whole
+// from one member stay members.
+template <class SourceOf>
+void carryElementGroups(Detail& out, const Detail& in, AttributeOwner owner, int64_t n, SourceOf sourceOf) {
+    const auto o = static_cast<std::size_t>(owner);
+    const StringsTable* names = in.strings();
+    if (!names) {
+        return;
+    }
+    TrackedString name;
+    for (const TrackedPtr<ElementGroup>& item : in.groupTables[o].live) {
+        const ElementGroup& from = *item;
+        name.clear();
+        if (!names->get(from.nameId, name)) {
+            continue;
+        }
+        GroupTable& table = out.groupTables[o];
+        table.remove(name);
+        if (!isValidName(name) || table.find(name)) {
+            continue;
+        }
+        ElementGroup* to = table.create(name, owner, n, false, from.internal);
+        if (to) {
+            interp_detail::fillUnordered(*to, from, n, sourceOf);
+        }
+    }
+}
+
+struct KeptPointSource {
+    const CarveScratch& s;
+
+    ElementSource operator()(int64_t g) const {
+        return g < static_cast<int64_t>(s.keptPoints.size())
+                   ? singleSource(s.keptPoints[static_cast<std::size_t>(g)])
+                   : ElementSource{};
+    }
+};
+
+struct WholeVertexSource {
+    const CarveScratch& s;
+
+    ElementSource operator()(int64_t g) const {
+        const ElementSource& v = s.vertexSources[static_cast<std::size_t>(g)];
+        return v.count == 1 && v.weights[0] == 1.0f ? v : ElementSource{};
+    }
+};
+
+void carryEdgeGroups(Detail& out, const Detail& in, const CarveScratch& s) {
+    const StringsTable* strings = in.edgeGroups.strings;
+    if (!strings) {
+        return;
+    }
+    const auto pointCount = static_cast<int64_t>(s.pointMap.size());
+    TrackedString name;
+    for (const TrackedPtr<EdgeGroup>& group : in.edgeGroups.live) {
+        name.clear();
+        if (!strings->get(group->nameId(), name) || !isValidName(name) || out.edgeGroups.find(name)) {
+            continue;
+        }
+        EdgeGroup* made = out.edgeGroups.create(name, group->internal());
+        if (!made) {
+            continue;
+        }
+        group->forEachEdge([&](int64_t a, int64_t b) {
+            if (a < 0 || b < 0 || a >= pointCount || b >= pointCount) {
+                return;
+            }
+            const int32_t na = s.pointMap[static_cast<std::size_t>(a)];
+            const int32_t nb = s.pointMap[static_cast<std::size_t>(b)];
+            if (na >= 0 && nb >= 0) {
+                made->add(na, nb);
+            }
+        });
+    }
+}
+
+void writeTopology(Detail& out, const Detail& in, const CarveScratch& s) {
+    for (std::size_t v = 0; v < s.vertexPoints.size(); ++v) {
+        out.setVertexPoint(static_cast<int64_t>(v), s.vertexPoints[v]);
+    }
+    for (std::size_t g = 0; g < s.curves.size(); ++g) {
+        const CurveRecord& r = s.curves[g];
+        const auto p = static_cast<int64_t>(g);
+        if (r.cut == 0) {
+            out.setPrimitive(p, r.firstVertex, r.vertexCount, r.closed != 0);
+            out.copyCurveInfo(p, in, r.sourcePrimitive);
+        } else if (r.kind == 0) {
+            out.setPrimitive(p, r.firstVertex, r.vertexCount, false);
+        } else {
+            out.setCurvePrimitive(p, r.kind, r.firstVertex, r.vertexCount, false, r.order,
+                                  s.knots.data() + r.firstKnot, r.knotCount);
+        }
+    }
+}
+
+void placeNewPoints(Detail& out, const CarveScratch& s) {
+    PageAttribute<float>& positions = out.positions();
+    Attribute* pw = out.findAttribute(AttributeOwner::Point, "Pw");
+    if (pw && (pw->storage == Storage::String || pw->tupleSize < 1)) {
+        pw = nullptr;
+    }
+    const auto kept = static_cast<int64_t>(s.keptPoints.size());
+    for (std::size_t k = 0; k < s.newPoints.positions.size(); ++k) {
+        const std::array<double, 4>& x = s.newPoints.positions[k];
+        const double w = x[3] != 0.0 ? x[3] : 1.0;
+        const int64_t g = kept + static_cast<int64_t>(k);
+        for (int32_t c = 0; c < 3; ++c) {
+            const auto value = static_cast<float>(x[static_cast<std::size_t>(c)] / w);
+            if (positions.get(g, c) != value) {
+                positions.set(g, c, value);
+            }
+        }
+        if (pw) {
+            pw->setFromDouble(g, 0, x[3]);
+        }
+    }
+}
+
+}  // namespace
+
+void buildCarveOutput(Detail& out, const Detail& in, bool keepFreePoints, CarveScratch& s) {
+    keepPoints(in, keepFreePoints, s);
+    numberVertices(in, s);
+    retireEdgeGroups(out);
+    const auto pointCount = static_cast<int64_t>(s.keptPoints.size() + s.newPoints.sources.size());
+    const auto vertexCount = static_cast<int64_t>(s.vertexPoints.size());
+    const auto primCount = static_cast<int64_t>(s.curves.size());
+    out.setPointCount(pointCount);
+    interpolateAttributes(out, in, AttributeOwner::Point, pointCount, CarvePointSource{in, s});
+    out.clearCurves();
+    out.setVertexAndPrimitiveCounts(vertexCount, primCount);
+    interpolateAttributes(out, in, AttributeOwner::Vertex, vertexCount, CarveVertexSource{s});
+    interpolateAttributes(out, in, AttributeOwner::Primitive, primCount, CarvePrimitiveSource{s});
+    interpolateGroups(out, in, AttributeOwner::Primitive, primCount, CarvePrimitiveGroupSource{s});
+    carryElementGroups(out, in, AttributeOwner::Point, pointCount, KeptPointSource{s});
+    carryElementGroups(out, in, AttributeOwner::Vertex, vertexCount, WholeVertexSource{s});
+    carryEdgeGroups(out, in, s);
+    writeTopology(out, in, s);
+    placeNewPoints(out, s);
+}
+
+}  // namespace zv::geo::carve
