@@ -1,10 +1,14 @@
 #include "geo/cleanup/fuse_propagate.h"
 
 #include <algorithm>
-#include <utility>
+#include <variant>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 #include "core/attribute_match.h"
 #include "core/name_pattern.h"
+#include "core/page_slot.h"
 #include "core/type_info.h"
 #include "geo/cleanup/merge_values.h"
 
@@ -28,15 +32,44 @@ void forEachCluster(const FuseScratch& s, const FuseModes& modes, Body&& body) {
     }
 }
 
+// Whether single-target mode writes point p.
+bool isSingleWritten(const FuseScratch& s, const FuseModes& modes, int32_t p) {
+    return s.finalTarget[at(p)] >= 0 && (!modes.consolidate || s.destination[at(p)] == p);
+}
+
 // Calls body(p) for every written point of single-target mode.
 template <typename Body>
 void forEachSingle(const FuseScratch& s, const FuseModes& modes, Body&& body) {
     for (int32_t p = 0; p < modes.pointCount; ++p) {
-        if (s.finalTarget[at(p)] >= 0 && (!modes.consolidate || s.destination[at(p)] == p)) {
+        if (isSingleWritten(s, modes, p)) {
             body(p);
         }
     }
 }
+
+// Makes every page of destination flagged in pages a private data page.
+void preparePages(Attribute& destination, const TrackedVector<uint8_t>& pages) {
+    std::visit(
+        [&](auto& store) {
+            const auto count = static_cast<int64_t>(std::min<size_t>(
+                pages.size(), static_cast<size_t>((store.size() + kPageMask) >> kPageShift)));
+            tbb::parallel_for(tbb::blocked_range<int64_t>(0, count, 16),
+                              [&](const tbb::blocked_range<int64_t>& r) {
+                                  for (int64_t k = r.begin(); k < r.end(); ++k) {
+                                      if (pages[static_cast<size_t>(k)] != 0) {
+                                          store.prepareRangeWrite(store.slot(k), false);
+                                      }
+                                  }
+                              });
+        },
+        destination.values);
+}
+
+// One task's merge buffers.
+struct MergeTask {
+    TrackedVector<double> work;
+    MergedTuple merged;
+};
 
 }  // namespace
 
@@ -90,22 +123,50 @@ void makeSnappedGroup(Detail& out, std::string_view name, const FuseScratch& s, 
 
 void propagateNumeric(FuseScratch& s, const FuseModes& modes, const Attribute& source, Attribute& destination,
                       int64_t components, int32_t method, const Attribute* weight) {
-    MergedTuple merged{std::move(s.mergeResult), std::move(s.mergePicks)};
+    TrackedVector<uint8_t> pages(at((modes.pointCount + kPageMask) >> kPageShift), 0);
     if (modes.clustered) {
-        forEachCluster(s, modes, [&](const int32_t* members, int32_t count, int32_t begin, int32_t end) {
-            mergeNumericValues(source, members, count, method, weight, s.mergeValues, merged);
+        forEachCluster(s, modes, [&](const int32_t*, int32_t, int32_t begin, int32_t end) {
             for (int32_t i = begin; i < end; ++i) {
-                writeMerged(destination, s.clusterMembers[at(i)], source, merged, components);
+                pages[at(s.clusterMembers[at(i)] >> kPageShift)] = 1;
             }
         });
     } else {
-        forEachSingle(s, modes, [&](int32_t p) {
-            mergeNumericValues(source, &s.finalTarget[at(p)], 1, method, weight, s.mergeValues, merged);
-            writeMerged(destination, p, source, merged, components);
-        });
+        forEachSingle(s, modes, [&](int32_t p) { pages[at(p >> kPageShift)] = 1; });
     }
-    s.mergeResult = std::move(merged.values);
-    s.mergePicks = std::move(merged.picks);
+    preparePages(destination, pages);
+
+    // Every written point belongs to one task, so tasks write disjoint
+    // elements of private pages.
+    if (modes.clustered) {
+        const auto clusters = static_cast<int32_t>(s.clusterOffsets.size()) - 1;
+        tbb::parallel_for(tbb::blocked_range<int32_t>(0, std::max(clusters, 0), 256),
+                          [&](const tbb::blocked_range<int32_t>& r) {
+                              MergeTask task;
+                              for (int32_t c = r.begin(); c < r.end(); ++c) {
+                                  const int32_t begin = s.clusterOffsets[at(c)];
+                                  const int32_t end = s.clusterOffsets[at(c + 1)];
+                                  mergeNumericValues(source, s.clusterMembers.data() + begin, end - begin,
+                                                     method, weight, task.work, task.merged);
+                                  const int32_t last = modes.consolidate ? begin + 1 : end;
+                                  for (int32_t i = begin; i < last; ++i) {
+                                      writeMerged(destination, s.clusterMembers[at(i)], source, task.merged,
+                                                  components);
+                                  }
+                              }
+                          });
+        return;
+    }
+    tbb::parallel_for(
+        tbb::blocked_range<int32_t>(0, modes.pointCount, 1024), [&](const tbb::blocked_range<int32_t>& r) {
+            MergeTask task;
+            for (int32_t p = r.begin(); p < r.end(); ++p) {
+                if (!isSingleWritten(s, modes, p)) {
+                    continue;
+                }
+                mergeNumericValues(source, &s.finalTarget[at(p)], 1, method, weight, task.work, task.merged);
+                writeMerged(destination, p, source, task.merged, components);
+            }
+        });
 }
 
 void propagateString(FuseScratch& s, const FuseModes& modes, const Attribute& source, Attribute& destination,

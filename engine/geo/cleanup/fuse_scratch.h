@@ -72,9 +72,6 @@ struct FuseScratch {
     TrackedVector<uint8_t> deferredBlocks;             // a block over its budget, picked at pick time
     TrackedVector<int32_t> candidateCounts;
     TrackedVector<double> gridPositions;  // 3 per point
-    TrackedVector<double> mergeValues;
-    TrackedVector<double> mergeResult;
-    TrackedVector<int32_t> mergePicks;
     // Representative per target point, then the positions of the string merge.
     TrackedVector<int32_t> representatives;
     TrackedVector<uint8_t> used;
