@@ -7,6 +7,7 @@
 #include "core/interpolation.h"
 #include "core/valid_name.h"
 #include "geo/carve/carve_sources.h"
+#include "geo/groups/carry_edge_groups.h"
 
 namespace zv::geo::carve {
 namespace {
@@ -138,35 +139,6 @@ struct WholeVertexSource {
     }
 };
 
-void carryEdgeGroups(Detail& out, const Detail& in, const CarveScratch& s) {
-    const StringsTable* strings = in.edgeGroups.strings;
-    if (!strings) {
-        return;
-    }
-    const auto pointCount = static_cast<int64_t>(s.pointMap.size());
-    TrackedString name;
-    for (const TrackedPtr<EdgeGroup>& group : in.edgeGroups.live) {
-        name.clear();
-        if (!strings->get(group->nameId(), name) || !isValidName(name) || out.edgeGroups.find(name)) {
-            continue;
-        }
-        EdgeGroup* made = out.edgeGroups.create(name, group->internal());
-        if (!made) {
-            continue;
-        }
-        group->forEachEdge([&](int64_t a, int64_t b) {
-            if (a < 0 || b < 0 || a >= pointCount || b >= pointCount) {
-                return;
-            }
-            const int32_t na = s.pointMap[static_cast<std::size_t>(a)];
-            const int32_t nb = s.pointMap[static_cast<std::size_t>(b)];
-            if (na >= 0 && nb >= 0) {
-                made->add(na, nb);
-            }
-        });
-    }
-}
-
 void writeTopology(Detail& out, const Detail& in, const CarveScratch& s) {
     for (std::size_t v = 0; v < s.vertexPoints.size(); ++v) {
         out.setVertexPoint(static_cast<int64_t>(v), s.vertexPoints[v]);
@@ -227,7 +199,7 @@ void buildCarveOutput(Detail& out, const Detail& in, bool keepFreePoints, CarveS
     interpolateGroups(out, in, AttributeOwner::Primitive, primCount, CarvePrimitiveGroupSource{s});
     carryElementGroups(out, in, AttributeOwner::Point, pointCount, KeptPointSource{s});
     carryElementGroups(out, in, AttributeOwner::Vertex, vertexCount, WholeVertexSource{s});
-    carryEdgeGroups(out, in, s);
+    carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
     writeTopology(out, in, s);
     placeNewPoints(out, s);
 }
