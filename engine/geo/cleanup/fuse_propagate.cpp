@@ -20,16 +20,24 @@ size_t at(int32_t i) {
     return static_cast<size_t>(i);
 }
 
-// Calls body(members, count, begin, end) per cluster, the written members
-// being clusterMembers[begin, end).
+int32_t clusterCount(const FuseScratch& s) {
+    return std::max(static_cast<int32_t>(s.clusterOffsets.size()) - 1, 0);
+}
+
+// Calls body(members, count, begin, end) per cluster of [first, last), the
+// written members being clusterMembers[begin, end).
 template <typename Body>
-void forEachCluster(const FuseScratch& s, const FuseModes& modes, Body&& body) {
-    const auto clusters = static_cast<int32_t>(s.clusterOffsets.size()) - 1;
-    for (int32_t c = 0; c < clusters; ++c) {
+void forEachCluster(const FuseScratch& s, const FuseModes& modes, int32_t first, int32_t last, Body&& body) {
+    for (int32_t c = first; c < last; ++c) {
         const int32_t begin = s.clusterOffsets[at(c)];
         const int32_t end = s.clusterOffsets[at(c + 1)];
         body(s.clusterMembers.data() + begin, end - begin, begin, modes.consolidate ? begin + 1 : end);
     }
+}
+
+template <typename Body>
+void forEachCluster(const FuseScratch& s, const FuseModes& modes, Body&& body) {
+    forEachCluster(s, modes, 0, clusterCount(s), body);
 }
 
 // Whether single-target mode writes point p.
@@ -37,14 +45,19 @@ bool isSingleWritten(const FuseScratch& s, const FuseModes& modes, int32_t p) {
     return s.finalTarget[at(p)] >= 0 && (!modes.consolidate || s.destination[at(p)] == p);
 }
 
-// Calls body(p) for every written point of single-target mode.
+// Calls body(p) for every written point of single-target mode in [first, last).
 template <typename Body>
-void forEachSingle(const FuseScratch& s, const FuseModes& modes, Body&& body) {
-    for (int32_t p = 0; p < modes.pointCount; ++p) {
+void forEachSingle(const FuseScratch& s, const FuseModes& modes, int32_t first, int32_t last, Body&& body) {
+    for (int32_t p = first; p < last; ++p) {
         if (isSingleWritten(s, modes, p)) {
             body(p);
         }
     }
+}
+
+template <typename Body>
+void forEachSingle(const FuseScratch& s, const FuseModes& modes, Body&& body) {
+    forEachSingle(s, modes, 0, modes.pointCount, body);
 }
 
 // Makes every page of destination flagged in pages a private data page.
@@ -138,34 +151,28 @@ void propagateNumeric(FuseScratch& s, const FuseModes& modes, const Attribute& s
     // Every written point belongs to one task, so tasks write disjoint
     // elements of private pages.
     if (modes.clustered) {
-        const auto clusters = static_cast<int32_t>(s.clusterOffsets.size()) - 1;
-        tbb::parallel_for(tbb::blocked_range<int32_t>(0, std::max(clusters, 0), 256),
-                          [&](const tbb::blocked_range<int32_t>& r) {
-                              MergeTask task;
-                              for (int32_t c = r.begin(); c < r.end(); ++c) {
-                                  const int32_t begin = s.clusterOffsets[at(c)];
-                                  const int32_t end = s.clusterOffsets[at(c + 1)];
-                                  mergeNumericValues(source, s.clusterMembers.data() + begin, end - begin,
-                                                     method, weight, task.work, task.merged);
-                                  const int32_t last = modes.consolidate ? begin + 1 : end;
-                                  for (int32_t i = begin; i < last; ++i) {
-                                      writeMerged(destination, s.clusterMembers[at(i)], source, task.merged,
-                                                  components);
-                                  }
-                              }
-                          });
+        tbb::parallel_for(
+            tbb::blocked_range<int32_t>(0, clusterCount(s), 256), [&](const tbb::blocked_range<int32_t>& r) {
+                MergeTask task;
+                forEachCluster(s, modes, r.begin(), r.end(),
+                               [&](const int32_t* members, int32_t count, int32_t begin, int32_t end) {
+                                   mergeNumericValues(source, members, count, method, weight, task.work,
+                                                      task.merged);
+                                   for (int32_t i = begin; i < end; ++i) {
+                                       writeMerged(destination, s.clusterMembers[at(i)], source, task.merged,
+                                                   components);
+                                   }
+                               });
+            });
         return;
     }
     tbb::parallel_for(
         tbb::blocked_range<int32_t>(0, modes.pointCount, 1024), [&](const tbb::blocked_range<int32_t>& r) {
             MergeTask task;
-            for (int32_t p = r.begin(); p < r.end(); ++p) {
-                if (!isSingleWritten(s, modes, p)) {
-                    continue;
-                }
+            forEachSingle(s, modes, r.begin(), r.end(), [&](int32_t p) {
                 mergeNumericValues(source, &s.finalTarget[at(p)], 1, method, weight, task.work, task.merged);
                 writeMerged(destination, p, source, task.merged, components);
-            }
+            });
         });
 }
 
