@@ -1,15 +1,18 @@
 // Provider profiles in the settings, the connections dialog and the clients' model list.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/assistant/support/assistant_test_support.h"
@@ -309,5 +312,40 @@ TEST(CliModelList, EntriesSelectionAndTypedModels) {
         EXPECT_EQ(list.currentIndex(), c.selected);
         EXPECT_EQ(list.currentText(), c.editText);
         EXPECT_EQ(chosenCliModel(&list), QString(c.current));
+    }
+}
+
+TEST_F(ConnectionsTest, BrowseReplacesTheClientPathUnlessCancelled) {
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath("my-client");
+    QFile file(chosen);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ConnectionsDialog dialog({codexProvider, {}, {}, {}, "/old/path"}, {}, nullptr);
+    auto* cliPath = child<QLineEdit>(dialog, "cliPathField");
+    QPushButton* browse = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+        if (button->text() == "Browse…") {
+            browse = button;
+        }
+    }
+    ASSERT_NE(browse, nullptr);
+    for (const bool accept : {false, true}) {
+        SCOPED_TRACE(accept);
+        QString title;
+        QTimer::singleShot(0, &dialog, [&] {
+            auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(picker, nullptr);
+            title = picker->windowTitle();
+            if (accept) {
+                picker->selectFile(chosen);
+                static_cast<QDialog*>(picker)->accept();
+            } else {
+                picker->reject();
+            }
+        });
+        browse->click();
+        EXPECT_EQ(title, "Select AI Client");
+        EXPECT_EQ(cliPath->text(), accept ? chosen : QString("/old/path"));
     }
 }
