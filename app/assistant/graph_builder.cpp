@@ -71,7 +71,7 @@ private:
     // The name for the record about to be made: the caller's name at its position, else the fallback.
     QByteArray nextName(const QString& fallback) const {
         const qsizetype position = result_.nodes.size();
-        return position < names_.size() ? names_.at(position) : fallback).toUtf8(;
+        return (position < names_.size() ? names_.at(position) : fallback).toUtf8();
     }
 
     int create(int parent, const char* type, const QByteArray& name) {

@@ -127,7 +127,12 @@ class BuildValue : public Build, public ::testing::WithParamInterface<ValueCase>
 
 TEST_P(BuildValue, IsWrittenOrRefused) {
     const ValueCase& c = GetParam();
-    const QString plan = single(c.type, c.parm, c.value);
+    QString plan = single(c.type, c.parm, c.value);
+    if (QLatin1String(c.type) == QLatin1String("switch")) {
+        plan.replace(
+            QStringLiteral(R"("type": "switch",)"),
+            QStringLiteral(R"("type": "switch", "inputs": [{"from": "/obj/geo1/box1", "input": 0}],)"));
+    }
     if (!c.accepted) {
         expectRefused(plan, QStringLiteral("Invalid value for n.%1.").arg(QLatin1String(c.parm)));
         return;
@@ -163,7 +168,7 @@ const ValueCase kValues[] = {
     {"ToggleFromNumber", "box", "vertexnormals", "1", false, {}},
     {"ToggleTrue", "box", "vertexnormals", "true", true, {1}},
     {"ToggleFalse", "box", "consolidatepts", "false", true, {0}},
-    {"MenuThirdToken", "box", "surftype", R"("quads")", true, {2}},
+    {"MenuThirdToken", "box", "surftype", R"("rowcol")", true, {2}},
     {"MenuIndex", "box", "surftype", "2", false, {}},
     {"MenuLabel", "box", "surftype", R"("Quadrilaterals")", false, {}},
     {"FloatBelowStrictMin", "grid", "size", "[-1, 1]", false, {}},
