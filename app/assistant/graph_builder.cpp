@@ -19,6 +19,7 @@ namespace graphassistant {
 namespace {
 
 constexpr qsizetype kMaxLabelLength = 80;
+constexpr int kRecordWindow = 8;
 const QString kSubnetInput = QStringLiteral("subnetinput");
 
 class Builder {
@@ -167,20 +168,28 @@ private:
         return {};
     }
 
+    // Records are read a window at a time and only until every proposed value has found its
+    // parameter: most proposals set a few parameters near the top of a long list.
     QString writeParms(int node, const QString& id, QJsonObject params) {
-        for (const ZV_ParmInfo& parm : readParmRecords(session_, node)) {
-            if (params.isEmpty()) {
+        ZV_NodeInfo info{};
+        const int count = zvGetNodeInfo(session_, node, &info) == ZV_RESULT_SUCCESS ? info.parmCount : 0;
+        ZV_ParmInfo window[kRecordWindow];
+        for (int start = 0; start < count && !params.isEmpty(); start += kRecordWindow) {
+            const int read = std::min(kRecordWindow, count - start);
+            if (zvGetParameters(session_, node, window, start, read) != ZV_RESULT_SUCCESS) {
                 break;
             }
-            const QString name = engineText(session_, parm.nameHandle);
-            const auto it = params.find(name);
-            if (it == params.end()) {
-                continue;
-            }
-            const QJsonValue value = it.value();
-            params.erase(it);
-            if (!writeParmValue(session_, node, parm, value, links_)) {
-                return QObject::tr("Invalid value for %1.%2.").arg(id, name);
+            for (int i = 0; i < read && !params.isEmpty(); ++i) {
+                const QString name = engineText(session_, window[i].nameHandle);
+                const auto it = params.find(name);
+                if (it == params.end()) {
+                    continue;
+                }
+                const QJsonValue value = it.value();
+                params.erase(it);
+                if (!writeParmValue(session_, node, window[i], value, links_)) {
+                    return QObject::tr("Invalid value for %1.%2.").arg(id, name);
+                }
             }
         }
         if (!params.isEmpty()) {
