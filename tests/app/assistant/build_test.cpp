@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,10 @@ struct ValueCase {
     std::vector<double> readBack;  // floats or ints as the parameter stores them
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BuildValue : public Build, public ::testing::WithParamInterface<ValueCase> {};
 
 TEST_P(BuildValue, IsWrittenOrRefused) {
@@ -208,6 +213,10 @@ struct LinkCase {
     const char* expression;
     float value;  // the component once cooked
 };
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BuildLink : public Build, public ::testing::WithParamInterface<LinkCase> {};
 
@@ -350,6 +359,13 @@ TEST_F(Build, FailuresLeaveTheSessionAsItWas) {
          "Zorvan could not create the shared control c."},
         {QStringLiteral(R"({"nodes": [%1, {"id": "m", "type": "merge"}], "display": "m"})").arg(box),
          "The display node cooked without producing any points.", "/obj"},
+        {QStringLiteral(R"({"nodes": [%1], "display": "a", "subnet": {"name": "net"}})").arg(box),
+         "Zorvan could not create the subnet.", "/obj/geo1/box1"},
+        {QStringLiteral(R"({"nodes": [%1], "display": "a", "controls": [{"name": "c", "value": 1}]})")
+             .arg(box),
+         "Zorvan could not create the controls node.", "/obj/geo1/box1"},
+        {QStringLiteral(R"({"nodes": [%1], "display": "a"})").arg(box), "Zorvan could not create box.",
+         "/obj/geo1/box1"},
     };
     for (const Failure& f : failures) {
         SCOPED_TRACE(f.plan.toStdString());

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <ostream>
 #include <string>
 
 #include "app/assistant/assistant_session.h"
@@ -71,6 +72,10 @@ struct KindCase {
     int stringStart;
     ParmKind kind;
 };
+
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParmKindTable : public ::testing::TestWithParam<KindCase> {};
 

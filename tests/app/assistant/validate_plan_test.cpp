@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <ostream>
 
 #include "assistant/validate_plan.h"
 
@@ -59,6 +60,10 @@ struct PlanCase {
     bool withOutput = true;
 };
 
+void PrintTo(const PlanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ValidatePlanTable : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(ValidatePlanTable, GivesTheFirstProblem) {
@@ -104,9 +109,9 @@ QString controlOnSteps(const QString& control, const QString& link) {
         .arg(control, link);
 }
 
-QString seventeenControls() {
+QString manyControls(int count) {
     QJsonArray list;
-    for (int i = 0; i < 17; ++i) {
+    for (int i = 0; i < count; ++i) {
         list.append(QJsonObject{{"name", QStringLiteral("c%1").arg(i)}, {"value", 1}});
     }
     return controls(QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact)));
@@ -122,7 +127,8 @@ const PlanCase kCases[] = {
      kCountMessage},
     {"NullControls", controls(QStringLiteral("null")), kControlsMessage},
     {"ObjectControls", controls(QStringLiteral("{}")), kControlsMessage},
-    {"SeventeenControls", seventeenControls(), kControlsMessage},
+    {"SixteenControls", manyControls(16), {}},
+    {"SeventeenControls", manyControls(17), kControlsMessage},
     {"NullSubnet", withBox(QStringLiteral(R"("subnet": null)")), kSubnetMessage},
     {"SubnetNameWithDigitFirst", withBox(QStringLiteral(R"("subnet": {"name": "1net"})")), kSubnetMessage},
     {"SubnetWithoutOutputOperator", withBox(QStringLiteral(R"("subnet": {"name": "net"})")), kSubnetMessage,
