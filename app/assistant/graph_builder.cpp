@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 
 #include "assistant/parm_records.h"
 #include "assistant/parm_values.h"

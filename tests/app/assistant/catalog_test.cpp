@@ -51,6 +51,24 @@ TEST(OperatorCatalog, NamesEveryInputOfSwitch) {
               parseArray(R"(["int", "Select Input"])"));
 }
 
+TEST(OperatorCatalog, ListsOnlySettableParameters) {
+    const QJsonObject params =
+        graphassistant::operatorCatalog({"xform"}).value("xform").toObject().value("params").toObject();
+    for (const char* absent : {"movecentroid", "movepivot", "parmgroup_pivotxform", "parmgroup_prexform"}) {
+        EXPECT_FALSE(params.contains(absent)) << absent;
+    }
+    EXPECT_EQ(params.value("group").toArray(), parseArray(R"(["string", "Group"])"));
+    EXPECT_EQ(params.value("t").toArray(), parseArray(R"(["float", "Translate", 3])"));
+    EXPECT_EQ(graphassistant::operatorCatalog({"attribrandomize"})
+                  .value("attribrandomize")
+                  .toObject()
+                  .value("params")
+                  .toObject()
+                  .value("max")
+                  .toArray(),
+              parseArray(R"(["float", "Max Value", 4])"));
+}
+
 TEST(OperatorCatalog, LeavesOutExcludedAndUnknownTypes) {
     const QJsonObject catalog = graphassistant::operatorCatalog(
         {"file", "object_merge", "attribwrangle", "geo", "subnetinput", "nosuchtype", "box", "box"});
