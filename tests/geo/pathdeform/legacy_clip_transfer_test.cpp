@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <tbb/global_control.h>
 
 #include "core/detail.h"
 #include "core/element_group.h"
@@ -196,6 +201,65 @@ TEST_F(LegacyClipTransferTest, EdgeGroupsLoseRemovedPointsAndBadNames) {
     std::vector<std::pair<int64_t, int64_t>> found;
     got->forEachEdge([&](int64_t a, int64_t b) { found.emplace_back(std::min(a, b), std::max(a, b)); });
     EXPECT_EQ(found, (std::vector<std::pair<int64_t, int64_t>>{{1, 2}, {0, 4}}));
+}
+
+// A grid of quads cut by a slanted plane, on one thread and on all.
+TEST(LegacyClipThreads, SameBitsOnOneThreadAndOnAll) {
+    std::vector<uint64_t> results[2];
+    for (const size_t slot : {size_t{0}, size_t{1}}) {
+        std::optional<tbb::global_control> limit;
+        if (slot == 0) {
+            limit.emplace(tbb::global_control::max_allowed_parallelism, 1);
+        }
+        StringsTable strings;
+        geo::Detail in(&strings);
+        const int n = 150;
+        std::vector<math::Vec3d> points;
+        std::vector<curve_test::Prim> prims;
+        for (int r = 0; r < n; ++r) {
+            for (int c = 0; c < n; ++c) {
+                points.push_back({c * 0.37, r * 0.29, 0.01 * ((r * c) % 5)});
+                if (r + 1 < n && c + 1 < n) {
+                    const int64_t p = int64_t{r} * n + c;
+                    prims.push_back({0, true, {p, p + 1, p + n + 1, p + n}});
+                }
+            }
+        }
+        curve_test::build(in, points, prims);
+        geo::Attribute* f = in.addAttribute(AttributeOwner::Point, "f", Storage::Float, 1, 0, nullptr);
+        geo::Attribute* uv = in.addAttribute(AttributeOwner::Vertex, "uv", Storage::Double, 2, 0, nullptr);
+        for (int64_t p = 0; p < in.pointCount(); ++p) {
+            f->setFromDouble(p, 0, std::sin(0.01 * static_cast<double>(p)));
+        }
+        for (int64_t v = 0; v < in.vertexCount(); ++v) {
+            uv->setFromDouble(v, 0, 0.001 * static_cast<double>(v));
+            uv->setFromDouble(v, 1, 0.002 * static_cast<double>(v % 1001));
+        }
+        in.addGroup(AttributeOwner::Point, "low", false, false)->setRange(0, in.pointCount() / 3, true);
+        geo::Detail out(&strings);
+        LegacyClip clip;
+        clip.primMask.assign(static_cast<size_t>(in.primitiveCount()), 1);
+        clip.run(out, in, {20, 20, 0}, {1, 0.7f, 0.2f}, false);
+        for (const AttributeOwner owner : {AttributeOwner::Point, AttributeOwner::Vertex}) {
+            for (const auto& a : out.attributes(owner).live) {
+                for (int64_t e = 0; e < out.attributes(owner).elementCount; ++e) {
+                    for (int64_t c = 0; c < a->tupleSize; ++c) {
+                        const double value = a->getAsDouble(e, c);
+                        uint64_t word = 0;
+                        std::memcpy(&word, &value, sizeof word);
+                        results[slot].push_back(word);
+                    }
+                }
+            }
+        }
+        const geo::ElementGroup* low = out.groupTables[0].find("low");
+        ASSERT_NE(low, nullptr);
+        for (int64_t p = 0; p < out.pointCount(); ++p) {
+            results[slot].push_back(low->contains(p) ? 1 : 0);
+        }
+        EXPECT_GT(clip.cutPoints.size(), 100u);
+    }
+    EXPECT_EQ(results[0], results[1]);
 }
 
 }  // namespace
