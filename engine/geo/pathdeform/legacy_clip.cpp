@@ -201,7 +201,7 @@ void LegacyClip::run(Detail& out, const Detail& in, const math::Vec3<float>& ori
     const bool curves = in.hasCurveData();
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
         const PrimitiveInfo info = in.primitiveInfo(p);
-        if (primMask[static_cast<size_t>(p)] == 0) {
+        if (static_cast<size_t>(p) >= primMask.size() || primMask[static_cast<size_t>(p)] == 0) {
             copyWhole(in, p, info.start, info.vertexCount, info.closed);
         } else if (curves && in.primitiveKind(p) != 0) {
             bool kept = false;

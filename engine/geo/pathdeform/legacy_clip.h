@@ -50,8 +50,8 @@ public:
     // Rebuilds out (a container other than in) from in, cut at the plane
     // through origin with normal (any non-zero length). keepPositive keeps
     // the side the normal points to, else the other; points within 1e-5 of
-    // the plane lie on it and stay. primMask must hold one entry per input
-    // primitive (1 clip, 0 copy).
+    // the plane lie on it and stay. primMask holds one entry per input
+    // primitive (1 clip, 0 copy); primitives past its end are copied.
     void run(Detail& out, const Detail& in, const math::Vec3<float>& origin, const math::Vec3<float>& normal,
              bool keepPositive);
 
