@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 
 #include "geo/clip/clip_plane.h"
 #include "geo/clip/clip_scratch.h"
