@@ -95,7 +95,7 @@ void LegacyClip::clipOpen(const Detail& in, int64_t prim, int64_t first, int32_t
         return distances[static_cast<size_t>(in.vertexPoint.get(v, 0))];
     };
     size_t start = clipVertices.size();
-    const auto endPiece = [&] {
+    const auto endRun = [&] {
         const size_t records = clipVertices.size() - start;
         if (records < 2) {
             clipVertices.resize(start);
@@ -115,17 +115,17 @@ void LegacyClip::clipOpen(const Detail& in, int64_t prim, int64_t first, int32_t
             if (crosses(dp, dc)) {
                 clipVertices.push_back(cutEdge(in, cur - 1, cur));
                 if (sp >= 0) {
-                    endPiece();
+                    endRun();
                 }
             } else if (sp >= 0 && c < 0) {
-                endPiece();
+                endRun();
             }
         }
         if (c >= 0) {
             clipVertices.push_back(copiedVertex(in, cur));
         }
     }
-    endPiece();
+    endRun();
 }
 
 void LegacyClip::numberPoints(const Detail& in) {
