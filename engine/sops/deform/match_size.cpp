@@ -225,6 +225,7 @@ XformTarget readTarget(const params::ParmsList& list) {
     XformTarget t;
     t.group = readString(list, kGroup);
     t.groupType = readInt(list, kGroupType);
+    // Every attribute; GCC 12 warns falsely (-Wrestrict) on assigning "*" here.
     t.attribs.push_back('*');
     t.updateNormals = false;
     t.updateAffectedNormals = true;
