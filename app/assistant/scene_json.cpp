@@ -120,6 +120,10 @@ QJsonObject readObject(QByteArrayView text) {
 
 QString pathOf(QByteArrayView node) {
     const QByteArrayView value = field(node, "path");
+    // A plain string needs no parser: its bytes between the quotes are the text.
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"' && !value.contains('\\')) {
+        return QString::fromUtf8(value.sliced(1, value.size() - 2));
+    }
     QByteArray text;
     text.reserve(value.size() + 2);
     text.append('[');
