@@ -202,6 +202,18 @@ TEST_F(DeletionTest, RestoreKeepsAnInputTheUserReconnected) {
     EXPECT_TRUE(nodes.contains("/obj/geo1/box1"));
 }
 
+TEST_F(DeletionTest, RestorePutsBackTheMovedDisplayFlag) {
+    QByteArray before;
+    const DeletedNodes record = deleteNodes({"/obj/geo1/box1"}, before);
+    ASSERT_EQ(record.changedFlags.size(), 1) << "the display flag moved to another node";
+    const QString moved = record.changedFlags.keys().first();
+    ASSERT_NE(moved, QString("/obj/geo1/xform1"));
+    const auto flags = [&moved](const QByteArray& text) {
+        return nodesOf(text)[moved].value("flags").toObject();
+    };
+    EXPECT_EQ(flags(record.restore(graph())), flags(before));
+}
+
 TEST_F(DeletionTest, RestoreRefusesWhenADeletedPathIsTaken) {
     QByteArray before;
     const DeletedNodes record = deleteNodes({"/obj/geo1/box1"}, before);
