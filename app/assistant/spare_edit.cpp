@@ -60,8 +60,8 @@ QString prepareChange(const QHash<QString, QByteArrayView>& nodes, const QJsonOb
             const qsizetype colon = member.indexOf(':');
             const QByteArrayView key = colon < 0 ? QByteArrayView() : member.first(colon).trimmed();
             if (key.size() >= 2 && isRampKeyMember(key.sliced(1, key.size() - 2), change.name)) {
-                const QByteArray name = key.sliced(1, key.size() - 2).toByteArray();
-                change.beforeValues.insert(name, scenejson::field(parms, name).toByteArray());
+                change.beforeValues.insert(key.sliced(1, key.size() - 2).toByteArray(),
+                                           member.sliced(colon + 1).trimmed().toByteArray());
             }
         }
     }

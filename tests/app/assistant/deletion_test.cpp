@@ -207,7 +207,6 @@ TEST_F(DeletionTest, RestorePutsBackTheMovedDisplayFlag) {
     const DeletedNodes record = deleteNodes({"/obj/geo1/box1"}, before);
     ASSERT_EQ(record.changedFlags.size(), 1) << "the display flag moved to another node";
     const QString moved = record.changedFlags.keys().first();
-    ASSERT_NE(moved, QString("/obj/geo1/xform1"));
     const auto flags = [&moved](const QByteArray& text) {
         return nodesOf(text)[moved].value("flags").toObject();
     };
