@@ -98,7 +98,8 @@ private:
     int step = 0;
 };
 
-AssistantPanel::AssistantPanel(ContextProvider contextProvider, ProposalApplier applyProposal, QWidget* parent)
+AssistantPanel::AssistantPanel(ContextProvider contextProvider, ProposalApplier applyProposal,
+                               QWidget* parent)
     : QWidget(parent), contextProvider(std::move(contextProvider)), applyProposal(std::move(applyProposal)) {
     transcript = new QTextBrowser(this);
     composer = new Composer(this);
@@ -159,11 +160,21 @@ AssistantPanel::AssistantPanel(ContextProvider contextProvider, ProposalApplier 
     updateConnectionLabel();
     reset(false);
 
-    composer->onSubmit = [this] { send(); };
-    http->complete = [this](const QString& reply) { complete(reply); };
-    http->fail = [this](const QString& text) { fail(text); };
-    cli->complete = [this](const QString& reply) { complete(reply); };
-    cli->fail = [this](const QString& text) { fail(text); };
+    composer->onSubmit = [this] {
+        send();
+    };
+    http->complete = [this](const QString& reply) {
+        complete(reply);
+    };
+    http->fail = [this](const QString& text) {
+        fail(text);
+    };
+    cli->complete = [this](const QString& reply) {
+        complete(reply);
+    };
+    cli->fail = [this](const QString& text) {
+        fail(text);
+    };
     connect(connectionsButton, &QPushButton::clicked, this, &AssistantPanel::configure);
     connect(sendButton, &QPushButton::clicked, this, &AssistantPanel::send);
     connect(stopButton, &QPushButton::clicked, this, &AssistantPanel::cancel);
@@ -199,8 +210,8 @@ void AssistantPanel::reset(bool keepDraft) {
     if (!keepDraft) {
         composer->clear();
     }
-    message(tr("Zorvan Assistant"), tr("Describe a procedural object to build, or ask about the active network."),
-            false);
+    message(tr("Zorvan Assistant"),
+            tr("Describe a procedural object to build, or ask about the active network."), false);
 }
 
 void AssistantPanel::configure() {
@@ -270,7 +281,8 @@ void AssistantPanel::send() {
         conversation.removeFirst();
     }
     setBusy(true);
-    statusLabel->setText(tr("Waiting for the model · %1").arg(context.value(QStringLiteral("network")).toString()));
+    statusLabel->setText(
+        tr("Waiting for the model · %1").arg(context.value(QStringLiteral("network")).toString()));
     requestConversation();
 }
 
@@ -284,7 +296,8 @@ void AssistantPanel::cancel() {
 
 void AssistantPanel::requestConversation() {
     responseTimer->start(conversationRequestTimeoutMs);
-    const QList<ChatMessage> request = conversationRequest(conversation, repairMessages, context, buildRequest);
+    const QList<ChatMessage> request =
+        conversationRequest(conversation, repairMessages, context, buildRequest);
     if (isCliProvider(profile.provider)) {
         cli->requestCli(request, profile);
     } else {
@@ -331,14 +344,16 @@ void AssistantPanel::message(const QString& sender, const QString& text, bool mi
         const QUrl link(QStringLiteral("zorvan-attachment:/%1").arg(transcriptImages.size()));
         transcriptImages.insert(link, image);
         transcript->document()->addResource(QTextDocument::ImageResource, link, image.thumbnail);
-        body += QStringLiteral("<a href=\"%1\"><img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"%4\" "
-                               "title=\"%4\"></a> ")
+        body += QStringLiteral(
+                    "<a href=\"%1\"><img src=\"%1\" width=\"%2\" height=\"%3\" alt=\"%4\" "
+                    "title=\"%4\"></a> ")
                     .arg(link.toString(), QString::number(image.thumbnail.width()),
                          QString::number(image.thumbnail.height()), image.name.toHtmlEscaped());
     }
     const QString bubble =
-        QStringLiteral("<table width='100%' cellspacing='0' cellpadding='9'><tr><td bgcolor='%1'><b "
-                       "style='color:%2'>%3</b><br><span style='color:#edf0f5'>%4</span></td></tr></table><br>")
+        QStringLiteral(
+            "<table width='100%' cellspacing='0' cellpadding='9'><tr><td bgcolor='%1'><b "
+            "style='color:%2'>%3</b><br><span style='color:#edf0f5'>%4</span></td></tr></table><br>")
             .arg(mine ? QStringLiteral("#303b50") : QStringLiteral("#23262c"),
                  mine ? QStringLiteral("#bad1ff") : QStringLiteral("#b9c3d6"), sender.toHtmlEscaped(), body);
     transcript->append(bubble);

@@ -34,7 +34,8 @@ public:
     // The live context of the shown network, with "operators" and "network".
     using ContextProvider = std::function<QJsonObject()>;
     // (context of the request, proposal, warnings, needsRepair) → error text, empty when applied.
-    using ProposalApplier = std::function<QString(const QJsonObject&, const QJsonObject&, QList<QString>&, bool&)>;
+    using ProposalApplier =
+        std::function<QString(const QJsonObject&, const QJsonObject&, QList<QString>&, bool&)>;
 
     AssistantPanel(ContextProvider contextProvider, ProposalApplier applyProposal, QWidget* parent);
     ~AssistantPanel() override;
@@ -50,7 +51,8 @@ public:
     void checkConnection();
     void fail(const QString& text);
     void setBusy(bool busy);
-    void message(const QString& sender, const QString& text, bool mine, const QList<ImageAttachment>& images = {});
+    void message(const QString& sender, const QString& text, bool mine,
+                 const QList<ImageAttachment>& images = {});
     // Sends the conversation, then the repair messages, with the system text of the mode.
     void requestConversation();
     // Every provider reply ends here: a connection check, an answer or a proposal.

@@ -28,9 +28,12 @@ bool isReplyObject(const QString& reply) {
 
 QString repairPrompt() {
     return QStringLiteral(
-        "Zorvan rejected the previous build attempt. The failed nodes were not added to the editor. Correct the "
-        "underlying problem and return a complete replacement build JSON for the original request. Preserve the "
-        "requested geometry and use only the operator catalog. Fix upstream geometry when needed. Do not switch "
+        "Zorvan rejected the previous build attempt. The failed nodes were not added to the editor. Correct "
+        "the "
+        "underlying problem and return a complete replacement build JSON for the original request. Preserve "
+        "the "
+        "requested geometry and use only the operator catalog. Fix upstream geometry when needed. Do not "
+        "switch "
         "to a deletion or parameter-edit operation. Builder diagnostic:\n%1");
 }
 
@@ -70,11 +73,12 @@ void AssistantPanel::complete(const QString& reply) {
     if (check) {
         setBusy(false);
         const QJsonValue connected = replyObject(reply).value(QStringLiteral("connected"));
-        message(tr("Builder"), connected.isBool() && connected.toBool()
-                                   ? tr("%1 responded and returned valid JSON.").arg(providerName())
-                                   : tr("%1 responded. Its reply did not match the requested JSON format.")
-                                         .arg(providerName()),
-                false);
+        message(
+            tr("Builder"),
+            connected.isBool() && connected.toBool()
+                ? tr("%1 responded and returned valid JSON.").arg(providerName())
+                : tr("%1 responded. Its reply did not match the requested JSON format.").arg(providerName()),
+            false);
         return;
     }
     if (!buildRequest) {
@@ -109,10 +113,10 @@ void AssistantPanel::complete(const QString& reply) {
     }
     const bool atRoot = context.value(QStringLiteral("network")).toString() == QLatin1String("/obj");
     const QJsonArray existing = atRoot ? QJsonArray() : context.value(QStringLiteral("nodes")).toArray();
-    QString problem =
-        validatePlan(proposal, context.value(QStringLiteral("operators")).toObject(), existing);
+    QString problem = validatePlan(proposal, context.value(QStringLiteral("operators")).toObject(), existing);
     if (problem.isEmpty() && otherKind) {
-        problem = tr("Only new nodes can be built. Deleting nodes and editing spare parameters are not available.");
+        problem =
+            tr("Only new nodes can be built. Deleting nodes and editing spare parameters are not available.");
     }
     if (!problem.isEmpty()) {
         repairBuild(reply, problem);
@@ -144,9 +148,10 @@ void AssistantPanel::repairBuild(const QString& previousReply, const QString& di
         fail(tr("Could not build a working graph after %1 attempts.").arg(buildAttempts));
         return;
     }
-    repairMessages.append({QStringLiteral("assistant"),
-                           previousReply.isEmpty() ? QStringLiteral("[No reply]") : previousReply.left(storedReplyLimit),
-                           {}});
+    repairMessages.append(
+        {QStringLiteral("assistant"),
+         previousReply.isEmpty() ? QStringLiteral("[No reply]") : previousReply.left(storedReplyLimit),
+         {}});
     repairMessages.append({QStringLiteral("user"), repairPrompt().arg(diagnostic.left(diagnosticLimit)), {}});
     requestConversation();
 }
