@@ -199,10 +199,12 @@ void AssistantPanel::updateConnectionLabel() {
 void AssistantPanel::reset(bool keepDraft) {
     auto* document = new QTextDocument(transcript);
     document->setDocumentMargin(12);
+    // The editor deletes the document it made itself; the panel's own ones go here.
     QTextDocument* previous = transcript->document();
+    const bool ownDocument = previous != nullptr && previous->parent() == transcript;
     transcript->setDocument(document);
-    if (previous != nullptr && previous->parent() == transcript) {
-        previous->deleteLater();
+    if (ownDocument) {
+        delete previous;
     }
     conversation.clear();
     repairMessages.clear();
