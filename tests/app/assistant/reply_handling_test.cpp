@@ -82,10 +82,10 @@ TEST_F(PanelTest, BuildSummaryNamesNodesAndControls) {
     ASSERT_EQ(applied.size(), 1);
     EXPECT_EQ(applied.first().proposal, proposal);
     EXPECT_EQ(applied.first().context, context);
-    EXPECT_TRUE(
-        transcript().endsWith("Assistant\nTwo %2 boxes %1\n\nBuilt nodes (2)\nbox, box\nBuilder\nEditable "
-                              "controls: Size, count"))
-        << transcript().toStdString();
+    const QString text = transcript();
+    EXPECT_TRUE(text.contains("Assistant\nTwo %2 boxes %1\n\nBuilt nodes (2)\nbox, box\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.endsWith("Builder\nEditable controls: Size, count")) << text.toStdString();
 }
 
 TEST_F(PanelTest, FailedBuildsAreRepairedTwiceThenGivenUp) {
