@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBrowser>
@@ -14,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/assistant/panel_fixture.h"
 #include "app/assistant/support/assistant_test_support.h"
 #include "app/mainwindow/window_fixture.h"
 #include "assistant/assistant_panel.h"
@@ -268,6 +271,66 @@ TEST_F(AssistantWindow, BuildAtTheRootMakesAnObjectAndUndoReturnsToTheRoot) {
         window.onNodeDoubleClicked(built["/obj/geo2"].id);
         EXPECT_EQ(shown(), "/obj/geo2");
     }
+}
+
+// A user's round: a build through the panel and the loopback provider, undo, redo, a question.
+TEST(AssistantWindowRound, BuildsUndoesRedoesAndAsks) {
+    TemporarySettings settings;
+    LoopbackHttpServer server;
+    graphassistant::storeProfile({graphassistant::localProvider, server.baseUrl(), "m1", {}, {}});
+    MainWindow window;
+    window.setBatchMode(true);
+    graphassistant::AssistantPanel& panel = window.assistantPanel();
+    auto* composer = panel.findChild<QPlainTextEdit*>();
+    const auto idle = [&] {
+        return QTest::qWaitFor([&] { return !panel.isBusy(); }, 20000);
+    };
+
+    server.enqueue({200, "OK", "application/json", openAiReply(QString::fromLatin1(boxAndXform)), {}});
+    composer->setPlainText("a lifted box");
+    panel.send();
+    ASSERT_TRUE(idle());
+    const QString transcript = panel.findChild<QTextBrowser*>()->toPlainText();
+    EXPECT_TRUE(transcript.contains("A lifted box\n\nBuilt nodes (2)\nbox, xform"))
+        << transcript.toStdString();
+    ASSERT_EQ(server.requests.size(), 1);
+    const QJsonObject sent = QJsonDocument::fromJson(server.requests[0].body).object();
+    const QString system = sent.value("messages").toArray().first().toObject().value("content").toString();
+    EXPECT_TRUE(system.contains("\"network\":\"/obj\"")) << system.left(200).toStdString();
+    EXPECT_TRUE(system.contains("\"xform\":{")) << "the catalogue goes with the request";
+
+    const auto paths = [&] {
+        std::string text;
+        window.engineAdapter().saveGraph(text);
+        QStringList found;
+        for (const QJsonValue& node :
+             QJsonDocument::fromJson(QByteArray::fromStdString(text)).object().value("nodes").toArray()) {
+            found.append(node.toObject().value("path").toString());
+        }
+        return found;
+    };
+    const QStringList built = paths();
+    EXPECT_TRUE(built.contains("/obj/geo1/x"));
+    QUndoStack& undo = window.editorScene().undoStack();
+    EXPECT_EQ(undo.undoText(), "Build Graph with AI");
+    undo.undo();
+    EXPECT_TRUE(paths().isEmpty());
+    undo.redo();
+    EXPECT_EQ(paths(), built);
+
+    server.enqueue(
+        {200, "OK", "application/json", openAiReply("The network holds one geometry object."), {}});
+    for (QRadioButton* button : panel.findChildren<QRadioButton*>()) {
+        if (button->text() == "Ask") {
+            button->setChecked(true);
+        }
+    }
+    composer->setPlainText("what is here?");
+    panel.send();
+    ASSERT_TRUE(idle());
+    EXPECT_TRUE(panel.findChild<QTextBrowser*>()->toPlainText().trimmed().endsWith(
+        "Assistant\nThe network holds one geometry object."));
+    EXPECT_EQ(undo.undoText(), "Build Graph with AI");
 }
 
 // Under a virtual display ZV_ASSISTANT_SHOT names the PNG of the window with "AI" checked.
