@@ -6,9 +6,13 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "app/assistant/panel_fixture.h"
@@ -220,4 +224,33 @@ TEST_F(PanelTest, FailureMasksEveryKeyTypedDuringTheRun) {
     const QString text = transcript();
     EXPECT_FALSE(text.contains("sk-first")) << text.toStdString();
     EXPECT_TRUE(text.contains("refused [API key] and [API key]")) << text.toStdString();
+}
+
+TEST_F(PanelTest, StopKillsTheClientAndReturnsToIdleAtOnce) {
+    QTemporaryDir bin;
+    const QString script = bin.filePath("slow-client");
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nexec sleep 60\n");
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    panel.reset();
+    storeProfile({codexProvider, {}, {}, {}, script});
+    panel = std::make_unique<AssistantPanel>(
+        [this] { return context; },
+        [](const QJsonObject&, const QJsonObject&, QList<QString>&, bool&) { return QString(); }, nullptr);
+    composer().setPlainText("make a box");
+    panel->send();
+    ASSERT_TRUE(panel->isBusy());
+    QProcess* running = panel->findChild<QProcess*>();
+    ASSERT_NE(running, nullptr);
+    ASSERT_TRUE(running->waitForStarted(10000));
+    QPointer<QProcess> watched(running);
+
+    panel->cancel();
+    EXPECT_FALSE(panel->isBusy());
+    EXPECT_EQ(panel->conversationMessages().size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watched.isNull(); }, 10000));
+    const QString text = transcript();
+    EXPECT_TRUE(text.endsWith("make a box")) << text.toStdString();
 }
