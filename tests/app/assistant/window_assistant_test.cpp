@@ -273,6 +273,23 @@ TEST_F(AssistantWindow, BuildAtTheRootMakesAnObjectAndUndoReturnsToTheRoot) {
     }
 }
 
+TEST_F(AssistantWindow, RedoThatCannotRebuildDropsTheStep) {
+    const auto ids = enterGeoWith({"box"});
+    window.onNodeDisplayFlagClicked(ids[0]);
+    ASSERT_EQ(apply(parse(boxAndXform)), "");
+    QUndoStack& undo = scene().undoStack();
+    const int steps = undo.count();
+    undo.undo();
+    // The network the proposal was made for goes away under another name.
+    ASSERT_EQ(zvRenameNode(engine().getSession(), engineId(geo), "elsewhere"), ZV_RESULT_SUCCESS);
+    const QSet<QString> before = enginePaths();
+    undo.redo();
+    EXPECT_EQ(undo.count(), steps - 1);
+    EXPECT_FALSE(undo.canRedo());
+    EXPECT_EQ(enginePaths(), before);
+    EXPECT_EQ(window.statusBar()->currentMessage(), "The target network is unavailable.");
+}
+
 // A user's round: a build through the panel and the loopback provider, undo, redo, a question.
 TEST(AssistantWindowRound, BuildsUndoesRedoesAndAsks) {
     TemporarySettings settings;
