@@ -1,9 +1,14 @@
 #include "geo/frame/curve_frames.h"
 
+#include <algorithm>
+#include <atomic>
+#include <functional>
+
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "core/page_attribute.h"
 #include "geo/frame/axes.h"
 
 namespace zv::frame {
@@ -44,22 +49,40 @@ void buildPointRuns(const geo::Detail& d, OrientAlongCurveScratch& s) {
     const int64_t points = d.pointCount();
     const int64_t vertices = d.vertexCount();
     s.pointStart.assign(static_cast<std::size_t>(points + 1), 0);
-    for (int64_t v = 0; v < vertices; ++v) {
-        if (s.done[static_cast<std::size_t>(v)]) {
-            ++s.pointStart[static_cast<std::size_t>(d.vertexPoint.get(v, 0) + 1)];
+    int32_t* start = s.pointStart.data();
+    const uint8_t* done = s.done.data();
+    geo::parallelForPages(vertices, [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            if (done[v]) {
+                std::atomic_ref<int32_t>(start[d.vertexPoint.get(v, 0) + 1])
+                    .fetch_add(1, std::memory_order_relaxed);
+            }
         }
-    }
+    });
     for (int64_t p = 0; p < points; ++p) {
-        s.pointStart[static_cast<std::size_t>(p + 1)] += s.pointStart[static_cast<std::size_t>(p)];
+        start[p + 1] += start[p];
     }
-    s.pointVertices.resize(static_cast<std::size_t>(s.pointStart.back()));
+    s.pointVertices.resize(static_cast<std::size_t>(start[points]));
     s.cursor.assign(s.pointStart.begin(), s.pointStart.end());
-    for (int64_t v = vertices - 1; v >= 0; --v) {
-        if (s.done[static_cast<std::size_t>(v)]) {
-            const auto p = static_cast<std::size_t>(d.vertexPoint.get(v, 0));
-            s.pointVertices[static_cast<std::size_t>(s.cursor[p]++)] = static_cast<int32_t>(v);
+    int32_t* cursor = s.cursor.data();
+    int32_t* runs = s.pointVertices.data();
+    geo::parallelForPages(vertices, [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            if (done[v]) {
+                const int32_t at = std::atomic_ref<int32_t>(cursor[d.vertexPoint.get(v, 0)])
+                                       .fetch_add(1, std::memory_order_relaxed);
+                runs[at] = static_cast<int32_t>(v);
+            }
         }
-    }
+    });
+    // Runs of several vertices were filled in any order: highest first.
+    geo::parallelForPages(points, [&](int64_t first, int64_t last) {
+        for (int64_t p = first; p < last; ++p) {
+            if (start[p + 1] - start[p] > 1) {
+                std::sort(runs + start[p], runs + start[p + 1], std::greater<>());
+            }
+        }
+    });
 }
 
 }  // namespace zv::frame

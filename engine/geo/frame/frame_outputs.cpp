@@ -1,11 +1,13 @@
 #include "geo/frame/frame_outputs.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
 #include "core/math/mat3.h"
 #include "core/math/quaternion.h"
+#include "core/page_slot.h"
 
 namespace zv::frame {
 
@@ -153,11 +155,51 @@ void combineTransforms(int32_t kind, const Xform* frames, const int32_t* vertice
     }
 }
 
-void writeValue(geo::PageAttribute<float>& target, int64_t element, const float* value, int32_t n) {
-    for (int32_t j = 0; j < n; ++j) {
-        target.set(element, j, value[j]);
+// Writes elements of one task's pages by the copy-on-write rule of set();
+// once a page is private the values go straight into it.
+class PageWriter {
+public:
+    PageWriter(geo::PageAttribute<float>& target, int32_t n) : target_(target), n_(n) {}
+    PageWriter(const PageWriter&) = delete;
+    PageWriter& operator=(const PageWriter&) = delete;
+    ~PageWriter() {
+        if (wroteDirectly_) {
+            target_.markModified();
+        }
     }
-}
+
+    void write(int64_t element, const float* value) {
+        const int64_t page = element >> geo::kPageShift;
+        if (page != page_) {
+            page_ = page;
+            direct_ = privateValues();
+        }
+        if (direct_) {
+            std::copy(value, value + n_, direct_ + (element & geo::kPageMask) * target_.tupleSize());
+            wroteDirectly_ = true;
+            return;
+        }
+        for (int32_t j = 0; j < n_; ++j) {
+            target_.set(element, j, value[j]);
+        }
+        direct_ = privateValues();
+    }
+
+private:
+    float* privateValues() const {
+        const geo::PageSlot& s = target_.slot(page_);
+        if (geo::isConstantSlot(s) || geo::slotCount(s)->load(std::memory_order_acquire) != 1) {
+            return nullptr;
+        }
+        return geo::PageAttribute<float>::pageValues(s);
+    }
+
+    geo::PageAttribute<float>& target_;
+    const int32_t n_;
+    int64_t page_ = -1;
+    float* direct_ = nullptr;
+    bool wroteDirectly_ = false;
+};
 
 }  // namespace
 
@@ -238,11 +280,12 @@ void writeVertexOutputs(const OrientAlongCurveScratch& s, int32_t kind, geo::Pag
     const int32_t n = std::min<int32_t>(frameOutputSize(kind), target.tupleSize());
     const int64_t count = std::min(static_cast<int64_t>(s.done.size()), target.size());
     geo::parallelForPages(count, [&](int64_t first, int64_t last) {
+        PageWriter writer(target, n);
         float value[kMaxOutputSize];
         for (int64_t v = first; v < last; ++v) {
             if (s.done[static_cast<std::size_t>(v)]) {
                 frameOutputValue(kind, s.frames[static_cast<std::size_t>(v)], value);
-                writeValue(target, v, value, n);
+                writer.write(v, value);
             }
         }
     });
@@ -253,13 +296,14 @@ void writePointOutputs(const OrientAlongCurveScratch& s, int32_t kind, geo::Page
     const int64_t runs = s.pointStart.empty() ? 0 : static_cast<int64_t>(s.pointStart.size()) - 1;
     const int64_t count = std::min(runs, target.size());
     geo::parallelForPages(count, [&](int64_t first, int64_t last) {
+        PageWriter writer(target, n);
         float value[kMaxOutputSize];
         for (int64_t p = first; p < last; ++p) {
             const int32_t begin = s.pointStart[static_cast<std::size_t>(p)];
             const int32_t k = s.pointStart[static_cast<std::size_t>(p + 1)] - begin;
             if (k > 0) {
                 combinedOutputValue(kind, s.frames.data(), s.pointVertices.data() + begin, k, value);
-                writeValue(target, p, value, n);
+                writer.write(p, value);
             }
         }
     });
