@@ -19,11 +19,14 @@ constexpr int64_t kPrimitiveGrain = 64;
 
 }  // namespace
 
-void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoice choice,
+void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoice choice, bool countPoints,
                         OrientAlongCurveScratch& s) {
     const auto vertices = static_cast<std::size_t>(d.vertexCount());
     s.frames.resize(vertices);
     s.done.assign(vertices, 0);
+    if (countPoints) {
+        s.pointStart.assign(static_cast<std::size_t>(d.pointCount() + 1), 0);
+    }
     const int64_t primitives = d.primitiveCount();
     if (choice == CurveChoice::None || primitives == 0) {
         return;
@@ -32,13 +35,25 @@ void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoi
     const ScaleRampLookup noRamp;
     Xform* frames = s.frames.data();
     uint8_t* done = s.done.data();
+    int32_t* counts = countPoints ? s.pointStart.data() + 1 : nullptr;
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, primitives, kPrimitiveGrain),
         [&](const tbb::blocked_range<int64_t>& r) {
             Work work;
             for (int64_t prim = r.begin(); prim != r.end(); ++prim) {
-                if (!only || only->contains(prim)) {
-                    curveTransforms(d, prim, parms, work, frames, done, noRamp);
+                if (only && !only->contains(prim)) {
+                    continue;
+                }
+                curveTransforms(d, prim, parms, work, frames, done, noRamp);
+                if (!counts) {
+                    continue;
+                }
+                const geo::PrimitiveInfo info = d.primitiveInfo(prim);
+                for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+                    if (done[v]) {
+                        std::atomic_ref<int32_t>(counts[d.vertexPoint.get(v, 0)])
+                            .fetch_add(1, std::memory_order_relaxed);
+                    }
                 }
             }
         },
@@ -47,26 +62,28 @@ void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoi
 
 void buildPointRuns(const geo::Detail& d, OrientAlongCurveScratch& s) {
     const int64_t points = d.pointCount();
-    const int64_t vertices = d.vertexCount();
-    s.pointStart.assign(static_cast<std::size_t>(points + 1), 0);
     int32_t* start = s.pointStart.data();
-    const uint8_t* done = s.done.data();
-    geo::parallelForPages(vertices, [&](int64_t first, int64_t last) {
-        for (int64_t v = first; v < last; ++v) {
-            if (done[v]) {
-                std::atomic_ref<int32_t>(start[d.vertexPoint.get(v, 0) + 1])
-                    .fetch_add(1, std::memory_order_relaxed);
-            }
-        }
-    });
+    bool shared = false;
     for (int64_t p = 0; p < points; ++p) {
+        shared = shared || start[p + 1] > 1;
         start[p + 1] += start[p];
     }
     s.pointVertices.resize(static_cast<std::size_t>(start[points]));
+    int32_t* runs = s.pointVertices.data();
+    const uint8_t* done = s.done.data();
+    if (!shared) {
+        geo::parallelForPages(d.vertexCount(), [&](int64_t first, int64_t last) {
+            for (int64_t v = first; v < last; ++v) {
+                if (done[v]) {
+                    runs[start[d.vertexPoint.get(v, 0)]] = static_cast<int32_t>(v);
+                }
+            }
+        });
+        return;
+    }
     s.cursor.assign(s.pointStart.begin(), s.pointStart.end());
     int32_t* cursor = s.cursor.data();
-    int32_t* runs = s.pointVertices.data();
-    geo::parallelForPages(vertices, [&](int64_t first, int64_t last) {
+    geo::parallelForPages(d.vertexCount(), [&](int64_t first, int64_t last) {
         for (int64_t v = first; v < last; ++v) {
             if (done[v]) {
                 const int32_t at = std::atomic_ref<int32_t>(cursor[d.vertexPoint.get(v, 0)])

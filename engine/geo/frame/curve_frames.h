@@ -15,11 +15,14 @@ enum class CurveChoice : int32_t { All, Selection, None };
 
 // Sizes frames and done to the vertex count (done all 0), then writes the
 // frame of every vertex of the chosen primitives and sets its done byte.
-void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoice choice,
+// With countPoints, pointStart[p + 1] becomes the number of those vertices
+// on point p (pointStart sized to the point count + 1).
+void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoice choice, bool countPoints,
                         OrientAlongCurveScratch& s);
 
-// Fills pointStart, pointVertices and cursor from done: each point's run
-// lists its vertices with done set, from the highest number down.
+// From the counts computeCurveFrames left in pointStart: the run starts,
+// pointVertices and cursor. Each point's run lists its vertices with done
+// set, from the highest number down.
 void buildPointRuns(const geo::Detail& d, OrientAlongCurveScratch& s);
 
 }  // namespace zv::frame

@@ -155,6 +155,14 @@ void combineTransforms(int32_t kind, const Xform* frames, const int32_t* vertice
     }
 }
 
+// A copy of a size known here, kept inline.
+template <int N>
+void copyFixed(const float* from, float* to) {
+    for (int i = 0; i < N; ++i) {
+        to[i] = from[i];
+    }
+}
+
 // Writes elements of one task's pages by the copy-on-write rule of set();
 // once a page is private the values go straight into it.
 class PageWriter {
@@ -175,7 +183,18 @@ public:
             direct_ = privateValues();
         }
         if (direct_) {
-            std::copy(value, value + n_, direct_ + (element & geo::kPageMask) * target_.tupleSize());
+            float* to = direct_ + (element & geo::kPageMask) * target_.tupleSize();
+            switch (n_) {
+                case 3:
+                    copyFixed<3>(value, to);
+                    break;
+                case 4:
+                    copyFixed<4>(value, to);
+                    break;
+                default:
+                    std::copy(value, value + n_, to);
+                    break;
+            }
             wroteDirectly_ = true;
             return;
         }

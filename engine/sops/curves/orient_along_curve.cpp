@@ -401,9 +401,8 @@ void OrientAlongCurve::cook() {
     frame::readFrameParms(*this, out, settings);
     readOwnFrameParms(parms(), out, settings);
     frame::prepareFrameParms(out, settings, readToggle(parms(), kNormalize));
-    frame::computeCurveFrames(out, settings, choice, s);
-
     const bool vertices = params::ParmAccess(parms(), kClass).evalInt(0) == kClassVertex;
+    frame::computeCurveFrames(out, settings, choice, !vertices, s);
     if (!vertices) {
         frame::buildPointRuns(out, s);
     }

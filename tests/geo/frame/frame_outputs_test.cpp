@@ -238,7 +238,7 @@ Curves crossing() {
 TEST(FrameOutputs, PointRunsListVerticesHighestFirstAndTheFirstSignWins) {
     Curves c = crossing();
     OrientAlongCurveScratch s;
-    computeCurveFrames(c.d, upY(c.d), CurveChoice::All, s);
+    computeCurveFrames(c.d, upY(c.d), CurveChoice::All, true, s);
     buildPointRuns(c.d, s);
     EXPECT_EQ(std::vector<int32_t>(s.pointStart.begin(), s.pointStart.end()),
               (std::vector<int32_t>{0, 1, 3, 4, 5, 6}));
@@ -261,7 +261,7 @@ TEST(FrameOutputs, ElementsWithoutFramesAndExtraComponentsKeepTheirValues) {
     s.selection.resize(2);
     s.selection.clear();
     s.selection.add(0);
-    computeCurveFrames(c.d, upY(c.d), CurveChoice::Selection, s);
+    computeCurveFrames(c.d, upY(c.d), CurveChoice::Selection, true, s);
     buildPointRuns(c.d, s);
     geo::PageAttribute<float>& points = c.attribute(geo::AttributeOwner::Point, "orient", 5, 7);
     writePointOutputs(s, kOutputQuaternion, points);
@@ -288,7 +288,7 @@ TEST(FrameOutputs, ElementsWithoutFramesAndExtraComponentsKeepTheirValues) {
 TEST(FrameOutputs, NoCurveChoiceLeavesEveryVertexWithoutAFrame) {
     Curves c = crossing();
     OrientAlongCurveScratch s;
-    computeCurveFrames(c.d, upY(c.d), CurveChoice::None, s);
+    computeCurveFrames(c.d, upY(c.d), CurveChoice::None, true, s);
     ASSERT_EQ(s.done.size(), 6u);
     for (const uint8_t d : s.done) {
         EXPECT_EQ(d, 0);
@@ -301,14 +301,14 @@ TEST(FrameOutputs, RecomputingTheSameGeometryReusesTheStorage) {
     Curves c = crossing();
     const FrameParms p = upY(c.d);
     OrientAlongCurveScratch s;
-    computeCurveFrames(c.d, p, CurveChoice::All, s);
+    computeCurveFrames(c.d, p, CurveChoice::All, true, s);
     buildPointRuns(c.d, s);
     const void* frames = s.frames.data();
     const void* done = s.done.data();
     const void* starts = s.pointStart.data();
     const void* runs = s.pointVertices.data();
     const void* cursor = s.cursor.data();
-    computeCurveFrames(c.d, p, CurveChoice::All, s);
+    computeCurveFrames(c.d, p, CurveChoice::All, true, s);
     buildPointRuns(c.d, s);
     EXPECT_EQ(s.frames.data(), frames);
     EXPECT_EQ(s.done.data(), done);
@@ -320,7 +320,7 @@ TEST(FrameOutputs, RecomputingTheSameGeometryReusesTheStorage) {
 TEST(FrameOutputs, RewritingEqualValuesKeepsPagesShared) {
     Curves c = crossing();
     OrientAlongCurveScratch s;
-    computeCurveFrames(c.d, upY(c.d), CurveChoice::All, s);
+    computeCurveFrames(c.d, upY(c.d), CurveChoice::All, true, s);
     buildPointRuns(c.d, s);
     for (const int32_t kind : {kOutputYAxis, kOutputTransform4}) {
         geo::PageAttribute<float>& first =
