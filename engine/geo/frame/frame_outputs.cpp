@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "core/math/mat3.h"
 #include "core/math/quaternion.h"
@@ -295,34 +296,65 @@ void combinedOutputValue(int32_t kind, const Xform* frames, const int32_t* verti
     }
 }
 
-void writeVertexOutputs(const OrientAlongCurveScratch& s, int32_t kind, geo::PageAttribute<float>& target) {
-    const int32_t n = std::min<int32_t>(frameOutputSize(kind), target.tupleSize());
-    const int64_t count = std::min(static_cast<int64_t>(s.done.size()), target.size());
+namespace {
+
+// One writer per target for the pages of one task.
+class TargetWriters {
+public:
+    explicit TargetWriters(std::span<const FrameOutputTarget> targets) {
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            geo::PageAttribute<float>& t = *targets[i].values;
+            writers_[i].emplace(t, std::min<int32_t>(frameOutputSize(targets[i].kind), t.tupleSize()));
+        }
+    }
+    PageWriter& operator[](std::size_t i) { return *writers_[i]; }
+
+private:
+    std::optional<PageWriter> writers_[kOutputKinds];
+};
+
+int64_t commonSize(std::span<const FrameOutputTarget> targets, int64_t count) {
+    for (const FrameOutputTarget& t : targets) {
+        count = std::min(count, t.values->size());
+    }
+    return count;
+}
+
+}  // namespace
+
+void writeVertexOutputs(const OrientAlongCurveScratch& s, std::span<const FrameOutputTarget> targets) {
+    const int64_t count = commonSize(targets, static_cast<int64_t>(s.done.size()));
     geo::parallelForPages(count, [&](int64_t first, int64_t last) {
-        PageWriter writer(target, n);
+        TargetWriters writers(targets);
         float value[kMaxOutputSize];
         for (int64_t v = first; v < last; ++v) {
-            if (s.done[static_cast<std::size_t>(v)]) {
-                frameOutputValue(kind, s.frames[static_cast<std::size_t>(v)], value);
-                writer.write(v, value);
+            if (!s.done[static_cast<std::size_t>(v)]) {
+                continue;
+            }
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                frameOutputValue(targets[i].kind, s.frames[static_cast<std::size_t>(v)], value);
+                writers[i].write(v, value);
             }
         }
     });
 }
 
-void writePointOutputs(const OrientAlongCurveScratch& s, int32_t kind, geo::PageAttribute<float>& target) {
-    const int32_t n = std::min<int32_t>(frameOutputSize(kind), target.tupleSize());
+void writePointOutputs(const OrientAlongCurveScratch& s, std::span<const FrameOutputTarget> targets) {
     const int64_t runs = s.pointStart.empty() ? 0 : static_cast<int64_t>(s.pointStart.size()) - 1;
-    const int64_t count = std::min(runs, target.size());
+    const int64_t count = commonSize(targets, runs);
     geo::parallelForPages(count, [&](int64_t first, int64_t last) {
-        PageWriter writer(target, n);
+        TargetWriters writers(targets);
         float value[kMaxOutputSize];
         for (int64_t p = first; p < last; ++p) {
             const int32_t begin = s.pointStart[static_cast<std::size_t>(p)];
             const int32_t k = s.pointStart[static_cast<std::size_t>(p + 1)] - begin;
-            if (k > 0) {
-                combinedOutputValue(kind, s.frames.data(), s.pointVertices.data() + begin, k, value);
-                writer.write(p, value);
+            if (k == 0) {
+                continue;
+            }
+            for (std::size_t i = 0; i < targets.size(); ++i) {
+                combinedOutputValue(targets[i].kind, s.frames.data(), s.pointVertices.data() + begin, k,
+                                    value);
+                writers[i].write(p, value);
             }
         }
     });

@@ -3,6 +3,7 @@
 // 3x3 and 4x4 transforms, per vertex or combined over each point's
 // vertices, written page by page into float attributes.
 #include <cstdint>
+#include <span>
 
 #include "core/page_attribute.h"
 #include "geo/frame/orient_scratch.h"
@@ -42,12 +43,19 @@ void splitStretchRotation(const float* m, float* rotation, float* stretch);
 void combinedOutputValue(int32_t kind, const Xform* frames, const int32_t* vertices, int32_t count,
                          float* out);
 
-// Components 0 to frameOutputSize(kind) - 1 of every vertex with a frame;
-// other vertices and components keep their values.
-void writeVertexOutputs(const OrientAlongCurveScratch& s, int32_t kind, geo::PageAttribute<float>& target);
+// Where one output goes: its kind and the float store that receives it.
+struct FrameOutputTarget {
+    int32_t kind = kOutputXAxis;
+    geo::PageAttribute<float>* values = nullptr;
+};
+
+// Components 0 to frameOutputSize(kind) - 1 of every vertex with a frame,
+// for each target in order (a later target into the same store wins); other
+// vertices and components keep their values.
+void writeVertexOutputs(const OrientAlongCurveScratch& s, std::span<const FrameOutputTarget> targets);
 
 // The same per point, combining the frames of the point's run; points
 // without vertices in the runs keep their values.
-void writePointOutputs(const OrientAlongCurveScratch& s, int32_t kind, geo::PageAttribute<float>& target);
+void writePointOutputs(const OrientAlongCurveScratch& s, std::span<const FrameOutputTarget> targets);
 
 }  // namespace zv::frame

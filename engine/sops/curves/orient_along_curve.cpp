@@ -6,6 +6,7 @@
 #include <limits>
 #include <span>
 #include <string_view>
+#include <variant>
 
 #include "core/element_group.h"
 #include "core/element_selection.h"
@@ -407,20 +408,27 @@ void OrientAlongCurve::cook() {
         frame::buildPointRuns(out, s);
     }
     const geo::AttributeOwner owner = vertices ? geo::AttributeOwner::Vertex : geo::AttributeOwner::Point;
+    // A later output may convert the attribute of an earlier one of the same
+    // name, so the stores are looked up once all are prepared.
+    const TrackedString* names[frame::kOutputKinds] = {};
+    frame::FrameOutputTarget targets[frame::kOutputKinds];
+    std::size_t count = 0;
     for (const OutputControl& o : kOutputs) {
         const TrackedString& name = readText(parms(), o.nameParm);
-        if (!readToggle(parms(), o.toggle) || name.empty()) {
-            continue;
+        if (readToggle(parms(), o.toggle) && !name.empty() &&
+            frame::prepareFrameOutput(out, owner, name, o.kind)) {
+            names[count] = &name;
+            targets[count++].kind = o.kind;
         }
-        geo::PageAttribute<float>* target = frame::prepareFrameOutput(out, owner, name, o.kind);
-        if (!target) {
-            continue;
-        }
-        if (vertices) {
-            frame::writeVertexOutputs(s, o.kind, *target);
-        } else {
-            frame::writePointOutputs(s, o.kind, *target);
-        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        targets[i].values = &std::get<geo::PageAttribute<float>>(out.findAttribute(owner, *names[i])->values);
+    }
+    const std::span<const frame::FrameOutputTarget> written(targets, count);
+    if (vertices) {
+        frame::writeVertexOutputs(s, written);
+    } else {
+        frame::writePointOutputs(s, written);
     }
     countCook();
 }

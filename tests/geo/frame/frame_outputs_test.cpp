@@ -223,6 +223,10 @@ struct Curves {
     }
 };
 
+std::vector<FrameOutputTarget> one(int32_t kind, geo::PageAttribute<float>& values) {
+    return {{kind, &values}};
+}
+
 FrameParms upY(const geo::Detail& d) {
     FrameParms p;
     p.upIsCurveNormal = false;
@@ -245,7 +249,7 @@ TEST(FrameOutputs, PointRunsListVerticesHighestFirstAndTheFirstSignWins) {
     EXPECT_EQ(std::vector<int32_t>(s.pointVertices.begin(), s.pointVertices.end()),
               (std::vector<int32_t>{0, 4, 1, 2, 3, 5}));
     geo::PageAttribute<float>& z = c.attribute(geo::AttributeOwner::Point, "N", 3, 0);
-    writePointOutputs(s, kOutputZAxis, z);
+    writePointOutputs(s, one(kOutputZAxis, z));
     const std::vector<double> expected[] = {{0, 0, 1}, {0, 0, -1}, {0, 0, 1}, {0, 0, -1}, {0, 0, -1}};
     for (int64_t p = 0; p < 5; ++p) {
         for (int k = 0; k < 3; ++k) {
@@ -264,9 +268,9 @@ TEST(FrameOutputs, ElementsWithoutFramesAndExtraComponentsKeepTheirValues) {
     computeCurveFrames(c.d, upY(c.d), CurveChoice::Selection, true, s);
     buildPointRuns(c.d, s);
     geo::PageAttribute<float>& points = c.attribute(geo::AttributeOwner::Point, "orient", 5, 7);
-    writePointOutputs(s, kOutputQuaternion, points);
+    writePointOutputs(s, one(kOutputQuaternion, points));
     geo::PageAttribute<float>& vertices = c.attribute(geo::AttributeOwner::Vertex, "orient", 5, 7);
-    writeVertexOutputs(s, kOutputQuaternion, vertices);
+    writeVertexOutputs(s, one(kOutputQuaternion, vertices));
     for (int64_t p = 0; p < 6; ++p) {
         const bool framed = p < 3;
         EXPECT_EQ(points.get(p, 3) != 7, framed) << "point " << p;
@@ -325,16 +329,49 @@ TEST(FrameOutputs, RewritingEqualValuesKeepsPagesShared) {
     for (const int32_t kind : {kOutputYAxis, kOutputTransform4}) {
         geo::PageAttribute<float>& first =
             c.attribute(geo::AttributeOwner::Point, "a", frameOutputSize(kind), 0);
-        writePointOutputs(s, kind, first);
+        writePointOutputs(s, one(kind, first));
         geo::PageAttribute<float> copy(first);
-        writePointOutputs(s, kind, copy);
+        writePointOutputs(s, one(kind, copy));
         EXPECT_EQ(copy.slot(0).word, first.slot(0).word) << kind;
         geo::PageAttribute<float>& vertex =
             c.attribute(geo::AttributeOwner::Vertex, "a", frameOutputSize(kind), 0);
-        writeVertexOutputs(s, kind, vertex);
+        writeVertexOutputs(s, one(kind, vertex));
         geo::PageAttribute<float> vertexCopy(vertex);
-        writeVertexOutputs(s, kind, vertexCopy);
+        writeVertexOutputs(s, one(kind, vertexCopy));
         EXPECT_EQ(vertexCopy.slot(0).word, vertex.slot(0).word) << kind;
+    }
+}
+
+TEST(FrameOutputs, TargetsAreWrittenInOrderAndTheLastIntoAStoreWins) {
+    Curves c = crossing();
+    OrientAlongCurveScratch s;
+    computeCurveFrames(c.d, upY(c.d), CurveChoice::All, true, s);
+    buildPointRuns(c.d, s);
+    for (const bool wideLast : {true, false}) {
+        geo::PageAttribute<float>& m = c.attribute(geo::AttributeOwner::Vertex, "m", 16, 5);
+        geo::PageAttribute<float>& up = c.attribute(geo::AttributeOwner::Vertex, "up", 3, 5);
+        const std::vector<FrameOutputTarget> targets =
+            wideLast ? std::vector<FrameOutputTarget>{{kOutputTransform3, &m},
+                                                      {kOutputYAxis, &up},
+                                                      {kOutputTransform4, &m}}
+                     : std::vector<FrameOutputTarget>{
+                           {kOutputTransform4, &m}, {kOutputYAxis, &up}, {kOutputTransform3, &m}};
+        writeVertexOutputs(s, targets);
+        for (int64_t v = 0; v < 6; ++v) {
+            float narrow[kMaxOutputSize];
+            float wide[kMaxOutputSize];
+            float y[kMaxOutputSize];
+            frameOutputValue(kOutputTransform3, s.frames[static_cast<std::size_t>(v)], narrow);
+            frameOutputValue(kOutputTransform4, s.frames[static_cast<std::size_t>(v)], wide);
+            frameOutputValue(kOutputYAxis, s.frames[static_cast<std::size_t>(v)], y);
+            for (int k = 0; k < 16; ++k) {
+                EXPECT_EQ(m.get(v, k), wideLast || k >= 9 ? wide[k] : narrow[k])
+                    << wideLast << " vertex " << v;
+            }
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(up.get(v, k), y[k]) << wideLast << " vertex " << v;
+            }
+        }
     }
 }
 
