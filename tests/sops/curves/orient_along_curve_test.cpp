@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -343,26 +344,64 @@ TEST_F(OrientAlongCurveTest, EmptyNameOrOffToggleWritesNothing) {
     EXPECT_NE(out().findAttribute(AttributeOwner::Point, "up"), nullptr);
 }
 
+struct CurvatureCase {
+    const char* what;
+    bool adjust;
+    // "curvature" of this many components (0: none), read when enabled.
+    int curvatureSize;
+    bool curvatureOn;
+    // "speed" of 1 component (or a string), read when scaled by it.
+    bool speed;
+    bool speedIsString;
+    bool scaleBySpeed;
+    bool tilted;
+};
+
+const CurvatureCase kCurvatureCases[] = {
+    {"adjustment off", false, 3, true, true, false, true, false},
+    {"computed curvature", true, 0, false, false, false, false, true},
+    {"zero curvature attribute", true, 3, true, false, false, false, false},
+    {"curvature attribute not enabled", true, 3, false, false, false, false, true},
+    {"curvature attribute of two components", true, 2, true, false, false, false, true},
+    {"missing curvature attribute", true, 0, true, false, false, false, true},
+    {"zero curvature scale attribute", true, 0, false, true, false, true, false},
+    {"curvature scale attribute not used", true, 0, false, true, false, false, true},
+    {"string curvature scale attribute", true, 0, false, true, true, true, true},
+};
+
 TEST_F(OrientAlongCurveTest, CurvatureAdjustmentTiltsUpTowardTheTurn) {
-    // A quarter circle in the xy plane: the curvature points inward, and with
-    // the adjustment the up vector (start target +z) leans toward it.
-    std::vector<std::array<double, 3>> points;
-    std::vector<int64_t> curve;
-    for (int k = 0; k <= 8; ++k) {
-        const double a = 0.25 * M_PI * k / 8;
-        points.push_back({std::cos(a), std::sin(a), 0});
-        curve.push_back(k);
+    // A quarter circle in the xy plane with the target up +z: the curvature
+    // points inward, and the adjusted up vector leans toward it.
+    for (const CurvatureCase& c : kCurvatureCases) {
+        std::vector<std::array<double, 3>> points;
+        std::vector<int64_t> curve;
+        for (int k = 0; k <= 8; ++k) {
+            const double a = 0.25 * std::numbers::pi * k / 8;
+            points.push_back({std::cos(a), std::sin(a), 0});
+            curve.push_back(k);
+        }
+        sop_test::setPolylines(in(), points, {curve});
+        if (c.curvatureSize > 0) {
+            in().addAttribute(AttributeOwner::Point, "curvature", geo::Storage::Float, c.curvatureSize, 0,
+                              nullptr);
+        }
+        if (c.speed) {
+            in().addAttribute(AttributeOwner::Point, "speed",
+                              c.speedIsString ? geo::Storage::String : geo::Storage::Float, 1, 0, nullptr);
+        }
+        setParm(node, "upvectortype", 0, 3);
+        setParm(node, "adjustupcurvature", 0, c.adjust);
+        setParm(node, "curvaturescale", 0, 0.5);
+        setParm(node, "enablecurvatureattrib", 0, c.curvatureOn);
+        setParm(node, "enablecurvaturescaleattrib", 0, c.scaleBySpeed);
+        cook();
+        const std::vector<double> up = tupleOf(out(), AttributeOwner::Point, "up", 4);
+        if (c.tilted) {
+            EXPECT_LT(up[0], -0.1) << c.what;
+        } else {
+            EXPECT_NEAR(up[0], 0, kTol) << c.what;
+        }
     }
-    sop_test::setPolylines(in(), points, {curve});
-    setParm(node, "upvectortype", 0, 3);
-    cook();
-    const double plain = tupleOf(out(), AttributeOwner::Point, "up", 4)[0];
-    setParm(node, "adjustupcurvature", 0, 1);
-    setParm(node, "curvaturescale", 0, 0.5);
-    cook();
-    const std::vector<double> tilted = tupleOf(out(), AttributeOwner::Point, "up", 4);
-    EXPECT_NEAR(plain, 0, kTol);
-    EXPECT_LT(tilted[0], -0.1);
 }
 
 TEST_F(OrientAlongCurveTest, OneThreadAndAllThreadsGiveIdenticalBits) {
