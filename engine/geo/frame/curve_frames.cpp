@@ -6,6 +6,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_scan.h>
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
@@ -16,6 +17,7 @@ namespace zv::frame {
 namespace {
 
 constexpr int64_t kPrimitiveGrain = 64;
+constexpr int64_t kScanGrain = 16384;
 
 }  // namespace
 
@@ -25,7 +27,7 @@ void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoi
     s.frames.resize(vertices);
     s.done.assign(vertices, 0);
     if (countPoints) {
-        s.pointStart.assign(static_cast<std::size_t>(d.pointCount() + 1), 0);
+        s.cursor.assign(static_cast<std::size_t>(d.pointCount()), 0);
     }
     const int64_t primitives = d.primitiveCount();
     if (choice == CurveChoice::None || primitives == 0) {
@@ -35,7 +37,7 @@ void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoi
     const ScaleRampLookup noRamp;
     Xform* frames = s.frames.data();
     uint8_t* done = s.done.data();
-    int32_t* counts = countPoints ? s.pointStart.data() + 1 : nullptr;
+    int32_t* counts = countPoints ? s.cursor.data() : nullptr;
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, primitives, kPrimitiveGrain),
         [&](const tbb::blocked_range<int64_t>& r) {
@@ -62,12 +64,31 @@ void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoi
 
 void buildPointRuns(const geo::Detail& d, OrientAlongCurveScratch& s) {
     const int64_t points = d.pointCount();
+    s.pointStart.resize(static_cast<std::size_t>(points + 1));
     int32_t* start = s.pointStart.data();
-    bool shared = false;
-    for (int64_t p = 0; p < points; ++p) {
-        shared = shared || start[p + 1] > 1;
-        start[p + 1] += start[p];
-    }
+    const int32_t* counts = s.cursor.data();
+    start[0] = 0;
+    // The running sum of the counts, and whether a point has several.
+    struct Sum {
+        int32_t total = 0;
+        bool shared = false;
+    };
+    const Sum all = tbb::parallel_scan(
+        tbb::blocked_range<int64_t>(0, points, kScanGrain), Sum{},
+        [&](const tbb::blocked_range<int64_t>& r, Sum sum, bool final) {
+            for (int64_t p = r.begin(); p != r.end(); ++p) {
+                sum.total += counts[p];
+                sum.shared = sum.shared || counts[p] > 1;
+                if (final) {
+                    start[p + 1] = sum.total;
+                }
+            }
+            return sum;
+        },
+        [](const Sum& a, const Sum& b) {
+            return Sum{a.total + b.total, a.shared || b.shared};
+        });
+    const bool shared = all.shared;
     s.pointVertices.resize(static_cast<std::size_t>(start[points]));
     int32_t* runs = s.pointVertices.data();
     const uint8_t* done = s.done.data();

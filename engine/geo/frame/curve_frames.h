@@ -15,13 +15,13 @@ enum class CurveChoice : int32_t { All, Selection, None };
 
 // Sizes frames and done to the vertex count (done all 0), then writes the
 // frame of every vertex of the chosen primitives and sets its done byte.
-// With countPoints, pointStart[p + 1] becomes the number of those vertices
-// on point p (pointStart sized to the point count + 1).
+// With countPoints, cursor[p] becomes the number of those vertices on
+// point p (cursor sized to the point count).
 void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoice choice, bool countPoints,
                         OrientAlongCurveScratch& s);
 
-// From the counts computeCurveFrames left in pointStart: the run starts,
-// pointVertices and cursor. Each point's run lists its vertices with done
+// From the counts computeCurveFrames left in cursor: pointStart and
+// pointVertices (cursor is then working storage). Each point's run lists its vertices with done
 // set, from the highest number down.
 void buildPointRuns(const geo::Detail& d, OrientAlongCurveScratch& s);
 

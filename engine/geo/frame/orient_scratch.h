@@ -20,8 +20,8 @@ struct OrientAlongCurveScratch {
     // pointVertices[pointStart[p + 1] - 1], highest vertex number first.
     TrackedVector<int32_t> pointStart;
     geo::UnfilledVector<int32_t> pointVertices;
-    // Where the next vertex of each point goes while runs of several
-    // vertices are filled.
+    // Per point: the number of vertices with a frame, then where its next
+    // vertex goes while runs of several vertices are filled.
     TrackedVector<int32_t> cursor;
 };
 
