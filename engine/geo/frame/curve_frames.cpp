@@ -10,6 +10,7 @@
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
+#include "core/page_slot.h"
 #include "geo/frame/axes.h"
 
 namespace zv::frame {
@@ -18,6 +19,29 @@ namespace {
 
 constexpr int64_t kPrimitiveGrain = 64;
 constexpr int64_t kScanGrain = 16384;
+
+// Calls fn(v, point of v) for the vertices [first, last), reading the
+// vertex-to-point table a page at a time.
+template <class Fn>
+void forVertexPoints(const geo::Detail& d, int64_t first, int64_t last, Fn&& fn) {
+    const geo::PageAttribute<long long>& table = d.vertexPoint;
+    for (int64_t b = first; b < last;) {
+        const int64_t e = std::min(last, (b | geo::kPageMask) + 1);
+        const geo::PageSlot& slot = table.slot(b >> geo::kPageShift);
+        if (geo::isConstantSlot(slot)) {
+            const long long point = table.get(b, 0);
+            for (int64_t v = b; v < e; ++v) {
+                fn(v, point);
+            }
+        } else {
+            const long long* points = geo::PageAttribute<long long>::pageValues(slot);
+            for (int64_t v = b; v < e; ++v) {
+                fn(v, points[v & geo::kPageMask]);
+            }
+        }
+        b = e;
+    }
+}
 
 }  // namespace
 
@@ -94,24 +118,23 @@ void buildPointRuns(const geo::Detail& d, OrientAlongCurveScratch& s) {
     const uint8_t* done = s.done.data();
     if (!shared) {
         geo::parallelForPages(d.vertexCount(), [&](int64_t first, int64_t last) {
-            for (int64_t v = first; v < last; ++v) {
+            forVertexPoints(d, first, last, [&](int64_t v, long long point) {
                 if (done[v]) {
-                    runs[start[d.vertexPoint.get(v, 0)]] = static_cast<int32_t>(v);
+                    runs[start[point]] = static_cast<int32_t>(v);
                 }
-            }
+            });
         });
         return;
     }
     s.cursor.assign(s.pointStart.begin(), s.pointStart.end());
     int32_t* cursor = s.cursor.data();
     geo::parallelForPages(d.vertexCount(), [&](int64_t first, int64_t last) {
-        for (int64_t v = first; v < last; ++v) {
+        forVertexPoints(d, first, last, [&](int64_t v, long long point) {
             if (done[v]) {
-                const int32_t at = std::atomic_ref<int32_t>(cursor[d.vertexPoint.get(v, 0)])
-                                       .fetch_add(1, std::memory_order_relaxed);
-                runs[at] = static_cast<int32_t>(v);
+                runs[std::atomic_ref<int32_t>(cursor[point]).fetch_add(1, std::memory_order_relaxed)] =
+                    static_cast<int32_t>(v);
             }
-        }
+        });
     });
     // Runs of several vertices were filled in any order: highest first.
     geo::parallelForPages(points, [&](int64_t first, int64_t last) {
