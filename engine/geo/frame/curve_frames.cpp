@@ -8,6 +8,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_scan.h>
 #include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 
 #include "core/page_attribute.h"
 #include "core/page_slot.h"
@@ -18,7 +19,15 @@ namespace zv::frame {
 namespace {
 
 constexpr int64_t kPrimitiveGrain = 64;
+constexpr int64_t kChunksPerThread = 8;
 constexpr int64_t kScanGrain = 16384;
+
+// At most kPrimitiveGrain primitives a subrange, fewer when that would
+// leave the threads too few subranges to balance.
+int64_t primitiveGrain(int64_t primitives) {
+    const int64_t threads = tbb::this_task_arena::max_concurrency();
+    return std::clamp<int64_t>(primitives / (kChunksPerThread * threads), 1, kPrimitiveGrain);
+}
 
 // Calls fn(v, point of v) for the vertices [first, last), reading the
 // vertex-to-point table a page at a time.
@@ -63,7 +72,7 @@ void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoi
     uint8_t* done = s.done.data();
     int32_t* counts = countPoints ? s.cursor.data() : nullptr;
     tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, primitives, kPrimitiveGrain),
+        tbb::blocked_range<int64_t>(0, primitives, primitiveGrain(primitives)),
         [&](const tbb::blocked_range<int64_t>& r) {
             Work work;
             for (int64_t prim = r.begin(); prim != r.end(); ++prim) {
