@@ -88,8 +88,7 @@ void BM_OrientAlongCurvePlainLoop(benchmark::State& state) {
     const frame::ScaleRampLookup noRamp;
     for (auto _ : state) {
         tbb::parallel_for(
-            tbb::blocked_range<int64_t>(0, d.primitiveCount()),
-            [&](const tbb::blocked_range<int64_t>& r) {
+            tbb::blocked_range<int64_t>(0, d.primitiveCount()), [&](const tbb::blocked_range<int64_t>& r) {
                 frame::Work work;
                 for (int64_t prim = r.begin(); prim != r.end(); ++prim) {
                     frame::curveTransforms(d, prim, fx.parms, work, fx.frames.data(), fx.done.data(), noRamp);
