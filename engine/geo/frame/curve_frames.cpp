@@ -84,12 +84,12 @@ void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoi
                     continue;
                 }
                 const geo::PrimitiveInfo info = d.primitiveInfo(prim);
-                for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-                    if (done[v]) {
-                        std::atomic_ref<int32_t>(counts[d.vertexPoint.get(v, 0)])
-                            .fetch_add(1, std::memory_order_relaxed);
-                    }
-                }
+                forVertexPoints(
+                    d, info.start, info.start + info.vertexCount, [&](int64_t v, long long point) {
+                        if (done[v]) {
+                            std::atomic_ref<int32_t>(counts[point]).fetch_add(1, std::memory_order_relaxed);
+                        }
+                    });
             }
         },
         tbb::auto_partitioner());
@@ -121,11 +121,10 @@ void buildPointRuns(const geo::Detail& d, OrientAlongCurveScratch& s) {
         [](const Sum& a, const Sum& b) {
             return Sum{a.total + b.total, a.shared || b.shared};
         });
-    const bool shared = all.shared;
     s.pointVertices.resize(static_cast<std::size_t>(start[points]));
     int32_t* runs = s.pointVertices.data();
     const uint8_t* done = s.done.data();
-    if (!shared) {
+    if (!all.shared) {
         geo::parallelForPages(d.vertexCount(), [&](int64_t first, int64_t last) {
             forVertexPoints(d, first, last, [&](int64_t v, long long point) {
                 if (done[v]) {
