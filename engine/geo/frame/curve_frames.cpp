@@ -61,6 +61,7 @@ void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoi
     s.done.assign(vertices, 0);
     if (countPoints) {
         s.cursor.assign(static_cast<std::size_t>(d.pointCount()), 0);
+        s.pointVertex.resize(static_cast<std::size_t>(d.pointCount()));
     }
     const int64_t primitives = d.primitiveCount();
     if (choice == CurveChoice::None || primitives == 0) {
@@ -71,6 +72,7 @@ void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoi
     Xform* frames = s.frames.data();
     uint8_t* done = s.done.data();
     int32_t* counts = countPoints ? s.cursor.data() : nullptr;
+    int32_t* pointVertex = s.pointVertex.data();
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, primitives, primitiveGrain(primitives)),
         [&](const tbb::blocked_range<int64_t>& r) {
@@ -88,6 +90,8 @@ void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoi
                     d, info.start, info.start + info.vertexCount, [&](int64_t v, long long point) {
                         if (done[v]) {
                             std::atomic_ref<int32_t>(counts[point]).fetch_add(1, std::memory_order_relaxed);
+                            std::atomic_ref<int32_t>(pointVertex[point])
+                                .store(static_cast<int32_t>(v), std::memory_order_relaxed);
                         }
                     });
             }
@@ -100,8 +104,13 @@ void buildPointRuns(const geo::Detail& d, OrientAlongCurveScratch& s) {
     s.pointStart.resize(static_cast<std::size_t>(points + 1));
     int32_t* start = s.pointStart.data();
     const int32_t* counts = s.cursor.data();
+    const int32_t* pointVertex = s.pointVertex.data();
+    // Room for every vertex until the total is known.
+    s.pointVertices.resize(static_cast<std::size_t>(d.vertexCount()));
+    int32_t* runs = s.pointVertices.data();
     start[0] = 0;
-    // The running sum of the counts, and whether a point has several.
+    // The running sum of the counts and whether a point has several; the
+    // final pass also places the vertex of every point that has one.
     struct Sum {
         int32_t total = 0;
         bool shared = false;
@@ -110,6 +119,9 @@ void buildPointRuns(const geo::Detail& d, OrientAlongCurveScratch& s) {
         tbb::blocked_range<int64_t>(0, points, kScanGrain), Sum{},
         [&](const tbb::blocked_range<int64_t>& r, Sum sum, bool final) {
             for (int64_t p = r.begin(); p != r.end(); ++p) {
+                if (final && counts[p] == 1) {
+                    runs[sum.total] = pointVertex[p];
+                }
                 sum.total += counts[p];
                 sum.shared = sum.shared || counts[p] > 1;
                 if (final) {
@@ -121,19 +133,11 @@ void buildPointRuns(const geo::Detail& d, OrientAlongCurveScratch& s) {
         [](const Sum& a, const Sum& b) {
             return Sum{a.total + b.total, a.shared || b.shared};
         });
-    s.pointVertices.resize(static_cast<std::size_t>(start[points]));
-    int32_t* runs = s.pointVertices.data();
-    const uint8_t* done = s.done.data();
+    s.pointVertices.resize(static_cast<std::size_t>(all.total));
     if (!all.shared) {
-        geo::parallelForPages(d.vertexCount(), [&](int64_t first, int64_t last) {
-            forVertexPoints(d, first, last, [&](int64_t v, long long point) {
-                if (done[v]) {
-                    runs[start[point]] = static_cast<int32_t>(v);
-                }
-            });
-        });
         return;
     }
+    const uint8_t* done = s.done.data();
     s.cursor.assign(s.pointStart.begin(), s.pointStart.end());
     int32_t* cursor = s.cursor.data();
     geo::parallelForPages(d.vertexCount(), [&](int64_t first, int64_t last) {

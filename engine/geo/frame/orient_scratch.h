@@ -23,6 +23,9 @@ struct OrientAlongCurveScratch {
     // Per point: the number of vertices with a frame, then where its next
     // vertex goes while runs of several vertices are filled.
     TrackedVector<int32_t> cursor;
+    // Per point with a counted vertex: one of them (the only one where the
+    // count is 1).
+    geo::UnfilledVector<int32_t> pointVertex;
 };
 
 }  // namespace zv::frame
