@@ -62,7 +62,7 @@ const OperatorType kTypes[] = {
     {"normal", kSop, &makeNormal},
     {"null", kSop, &makeNull},
     {"object_merge", kSop, &makeObjectMerge},
-    {"orientalongcurve", kSop, nullptr},
+    {"orientalongcurve", kSop, &makeOrientAlongCurve},
     {"output", kSop, &makeOutput},
     {"pathdeform", kSop, nullptr},
     {"peak", kSop, nullptr},

@@ -40,6 +40,7 @@ TrackedPtr<NodeBase> makeCopyXform(const NodeArgs& args);
 // curves/
 TrackedPtr<NodeBase> makeCarve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFit(const NodeArgs& args);
+TrackedPtr<NodeBase> makeOrientAlongCurve(const NodeArgs& args);
 
 // deform/
 TrackedPtr<NodeBase> makeMatchSize(const NodeArgs& args);

@@ -65,6 +65,7 @@ const CatalogRow kRows[] = {
     {"normal", OperatorLevel::Sop, "box", 56, 54, 216},
     {"null", OperatorLevel::Sop, "box", 56, 54, 216},
     {"object_merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
+    {"orientalongcurve", OperatorLevel::Sop, "circle", 12, 1, 12},
     {"output", OperatorLevel::Sop, "box", 56, 54, 216},
     {"polyreduce", OperatorLevel::Sop, "box", 56, 54, 216},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},

@@ -259,3 +259,44 @@ inline PointBounds pointBounds(const geo::Detail& d) {
 }
 
 }  // namespace zv::sop_test
+
+namespace zv::sop_test {
+
+// d becomes the points and one polyline per list of point numbers, its
+// vertices in list order; closed applies to every polyline.
+inline void setPolylines(geo::Detail& d, const std::vector<std::array<double, 3>>& points,
+                         const std::vector<std::vector<int64_t>>& curves, bool closed = false) {
+    d.clear();
+    d.setPointCount(static_cast<int64_t>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            d.P()->setFromDouble(static_cast<int64_t>(i), k, points[i][k]);
+        }
+    }
+    int64_t vertices = 0;
+    for (const std::vector<int64_t>& c : curves) {
+        vertices += static_cast<int64_t>(c.size());
+    }
+    d.setVertexAndPrimitiveCounts(vertices, static_cast<int64_t>(curves.size()));
+    int64_t v = 0;
+    for (size_t prim = 0; prim < curves.size(); ++prim) {
+        d.setPrimitive(static_cast<int64_t>(prim), v, static_cast<int32_t>(curves[prim].size()), closed);
+        for (const int64_t point : curves[prim]) {
+            d.setVertexPoint(v++, point);
+        }
+    }
+}
+
+// Every component of element e of the named attribute as a double; empty
+// without such an attribute.
+inline std::vector<double> tupleOf(const geo::Detail& d, geo::AttributeOwner owner, const char* name,
+                                   int64_t e) {
+    const geo::Attribute* a = d.findAttribute(owner, name);
+    std::vector<double> values;
+    for (int64_t k = 0; a && k < a->tupleSize; ++k) {
+        values.push_back(a->getAsDouble(e, k));
+    }
+    return values;
+}
+
+}  // namespace zv::sop_test

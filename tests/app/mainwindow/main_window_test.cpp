@@ -169,6 +169,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "normal",
                                                  "null",
                                                  "object_merge",
+                                                 "orientalongcurve",
                                                  "output",
                                                  "polyreduce",
                                                  "sphere",
