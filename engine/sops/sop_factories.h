@@ -40,6 +40,7 @@ TrackedPtr<NodeBase> makeCopyXform(const NodeArgs& args);
 // curves/
 TrackedPtr<NodeBase> makeCarve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFit(const NodeArgs& args);
+TrackedPtr<NodeBase> makeJoin(const NodeArgs& args);
 
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);
