@@ -49,6 +49,12 @@ JoinSettings settings(bool blend, double tolerance, bool loop = false, bool prox
     return s;
 }
 
+JoinSettings biased(double bias) {
+    JoinSettings s;
+    s.bias = bias;
+    return s;
+}
+
 int64_t own(int64_t entry, int64_t j) {
     return joinKey(4 * entry + 1, j);
 }
@@ -114,6 +120,20 @@ const std::vector<JoinCase> kCases = {
       {{2, 0, 0}, {{2, 0.5}, {3, 0.5}}, own(0, 2)},
       {{3, 0, 0}, {{4, 1}}, own(1, 1)},
       {{4, 0, 0}, {{5, 1}}, own(1, 2)}}},
+    {"bias weighs the end of the first",
+     {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}},
+     {kLineA, kLineB},
+     {0, 0},
+     biased(0.25),
+     0,
+     2,
+     false,
+     {0, 0, 1, 2, 3, 4, 4},
+     {{{0, 0, 0}, {{0, 1}}, own(0, 0)},
+      {{1, 0, 0}, {{1, 1}}, own(0, 1)},
+      {{3.5, 0, 0}, {{2, 0.25}, {3, 0.75}}, own(0, 2)},
+      {{5, 0, 0}, {{4, 1}}, own(1, 1)},
+      {{6, 0, 0}, {{5, 1}}, own(1, 2)}}},
     {"two polylines bridged",
      kTwoLines,
      {kLineA, kLineB},
@@ -421,9 +441,18 @@ TEST_F(JoinChainTest, LongChainsOfRefinedJointsMatchTheirClosedForm) {
     knots.push_back(lines);
     EXPECT_EQ(std::vector<double>(work.joined.knots.begin(), work.joined.knots.end()), knots);
     ASSERT_EQ(work.joined.cvs.size(), xs.size());
+    int32_t endPoints = 0;
+    int32_t startPoints = 0;
     for (std::size_t i = 0; i < xs.size(); ++i) {
-        EXPECT_DOUBLE_EQ(work.joined.cvs[i].position[0], xs[i]) << i;
+        const BlendedCV& cv = work.joined.cvs[i];
+        EXPECT_DOUBLE_EQ(cv.position[0], xs[i]) << i;
+        ASSERT_GE(cv.tag, 0) << i;
+        const int64_t code = (cv.tag >> 32) % 4;
+        endPoints += code == 2 ? 1 : 0;
+        startPoints += code == 0 ? 1 : 0;
     }
+    EXPECT_EQ(endPoints, lines - 1);
+    EXPECT_EQ(startPoints, lines - 1);
 }
 
 }  // namespace
