@@ -288,6 +288,11 @@ void wrap(WorkCurve& a, int32_t entries, const JoinSettings& s, const ChainSumma
             a.knots.erase(a.knots.begin());
         } else {
             a.cvs.front() = joint;
+            // A closed Bezier curve repeats its first point implicitly: with
+            // it stored at both ends no whole number of segments fits.
+            if (chain.bezier) {
+                a.cvs.pop_back();
+            }
         }
         return;
     }

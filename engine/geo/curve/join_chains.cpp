@@ -120,7 +120,7 @@ void buildJoinChains(const Detail& in, const JoinSettings& settings, JoinScratch
         addGroup(in, c, settings.onlyConnected, chains);
         return;
     }
-    TrackedVector<int32_t>& group = s.keyOrder;
+    TrackedVector<int32_t>& group = s.group;
     for (std::size_t j = 0; j < inc; ++j) {
         group.clear();
         for (std::size_t i = j; i < n; i += inc) {

@@ -59,31 +59,42 @@ void keepPoints(const Detail& in, JoinScratch& s) {
     }
 }
 
+// Stable ascending keys. Keys come out of the joining nearly sorted: only
+// the points of a refinement and the wrap points are out of place, so each
+// entry moves past few others; ties keep control-point order.
+void sortByKey(TrackedVector<KeyedControlPoint>& order) {
+    const auto less = [](const KeyedControlPoint& a, const KeyedControlPoint& b) {
+        return a.key < b.key;
+    };
+    for (auto it = order.begin() + (order.empty() ? 0 : 1); it < order.end(); ++it) {
+        if (!less(*it, *(it - 1))) {
+            continue;
+        }
+        const KeyedControlPoint moved = *it;
+        const auto to = std::upper_bound(order.begin(), it, moved, less);
+        std::move_backward(to, it, it + 1);
+        *to = moved;
+    }
+}
+
 void numberNewPoints(JoinScratch& s) {
     s.newPointSources.clear();
     s.newPointPositions.clear();
     s.controlPointPoints.assign(s.controlPoints.size(), -1);
+    TrackedVector<KeyedControlPoint>& order = s.keyOrder;
     for (const JoinOutputPrim& r : s.records) {
         if (r.joined == 0) {
             continue;
         }
-        TrackedVector<int32_t>& order = s.keyOrder;
-        order.resize(static_cast<std::size_t>(r.controlPointCount));
+        order.clear();
         for (int32_t j = 0; j < r.controlPointCount; ++j) {
-            order[static_cast<std::size_t>(j)] = r.firstControlPoint + j;
+            const int32_t c = r.firstControlPoint + j;
+            order.push_back({s.controlPoints[static_cast<std::size_t>(c)].tag, c});
         }
-        const auto keyOf = [&](int32_t c) {
-            return s.controlPoints[static_cast<std::size_t>(c)].tag;
-        };
-        const auto byKey = [&](int32_t a, int32_t b) {
-            return keyOf(a) < keyOf(b);
-        };
-        if (!std::is_sorted(order.begin(), order.end(), byKey)) {
-            std::stable_sort(order.begin(), order.end(), byKey);
-        }
-        for (const int32_t c : order) {
-            const BlendedCV& cv = s.controlPoints[static_cast<std::size_t>(c)];
-            s.controlPointPoints[static_cast<std::size_t>(c)] =
+        sortByKey(order);
+        for (const KeyedControlPoint& k : order) {
+            const BlendedCV& cv = s.controlPoints[static_cast<std::size_t>(k.controlPoint)];
+            s.controlPointPoints[static_cast<std::size_t>(k.controlPoint)] =
                 static_cast<int32_t>(s.newPointSources.size());
             s.newPointSources.push_back(toElementSource(cv));
             s.newPointPositions.push_back(cv.position);

@@ -50,6 +50,12 @@ struct JoinWork {
     Basis basis;
 };
 
+// A control point of one joined result with its key, for the numbering.
+struct KeyedControlPoint {
+    int64_t key;
+    int32_t controlPoint;
+};
+
 struct JoinScratch {
     TrackedVector<JoinOutputPrim> records;
     TrackedVector<BlendedCV> controlPoints;
@@ -72,7 +78,9 @@ struct JoinScratch {
     JoinWork work;
     // Per control point its new point; the key order of one record.
     TrackedVector<int32_t> controlPointPoints;
-    TrackedVector<int32_t> keyOrder;
+    TrackedVector<KeyedControlPoint> keyOrder;
+    // The candidates of one skip group.
+    TrackedVector<int32_t> group;
 };
 
 }  // namespace zv::geo::curve

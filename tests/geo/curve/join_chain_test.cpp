@@ -395,6 +395,29 @@ TEST_F(JoinChainTest, BezierJointsReachMultiplicityOrderMinusOneAtTheOldEndKnot)
     expectValidCurve();
 }
 
+TEST_F(JoinChainTest, WrappedCurvesOfEveryKindStayValid) {
+    const std::vector<math::Vec3d> points = {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0},
+                                             {4, 0, 0}, {5, 1, 0}, {6, 1, 0}, {7, -3, 0}};
+    const struct {
+        const char* what;
+        int32_t kind;
+        std::vector<double> knots;
+    } kinds[] = {{"NURBS", 1, kBezierKnots}, {"Bezier", 2, {0, 1}}};
+    for (const auto& k : kinds) {
+        for (const bool blend : {true, false}) {
+            for (const double tolerance : {1.0, 0.5}) {
+                SCOPED_TRACE(std::string(k.what) + (blend ? " blended " : " bridged ") +
+                             std::to_string(tolerance));
+                const Prim a{k.kind, false, {0, 1, 2, 3}, 4, k.knots};
+                const Prim b{k.kind, false, {4, 5, 6, 7}, 4, k.knots};
+                ASSERT_TRUE(join(points, {a, b}, {0, 0}, settings(blend, tolerance, true)));
+                EXPECT_EQ(record.closed, 1);
+                expectValidCurve();
+            }
+        }
+    }
+}
+
 TEST_F(JoinChainTest, RefinementsAtTheDomainEndKeepTheCurveValid) {
     {
         SCOPED_TRACE("tolerance 1e-30 on polylines");

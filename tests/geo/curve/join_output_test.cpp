@@ -67,6 +67,7 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.primSources.data(),
             s.controlPointPoints.data(),
             s.keyOrder.data(),
+            s.group.data(),
             s.chains.primitives.data(),
             s.work.joined.cvs.data(),
             s.work.joined.knots.data(),
