@@ -19,10 +19,18 @@ ElementSource toElementSource(const BlendedCV& cv) {
         slots[static_cast<std::size_t>(j)] = j;
         total += cv.weights[static_cast<std::size_t>(j)];
     }
-    std::stable_sort(slots.begin(), slots.begin() + s, [&](int32_t a, int32_t b) {
-        return std::fabs(cv.weights[static_cast<std::size_t>(a)]) >
-               std::fabs(cv.weights[static_cast<std::size_t>(b)]);
-    });
+    const auto magnitude = [&](int32_t slot) {
+        return std::fabs(cv.weights[static_cast<std::size_t>(slot)]);
+    };
+    // Insertion sort: stable, and at most 16 slots.
+    for (std::size_t j = 1; j < static_cast<std::size_t>(s); ++j) {
+        const int32_t slot = slots[j];
+        std::size_t i = j;
+        for (; i > 0 && magnitude(slots[i - 1]) < magnitude(slot); --i) {
+            slots[i] = slots[i - 1];
+        }
+        slots[i] = slot;
+    }
     const int32_t taken = std::min(s, ElementSource::kMaxSources);
     double kept = 0.0;
     for (int32_t j = 0; j < taken; ++j) {
