@@ -4,6 +4,8 @@
 // with all its attributes and groups; and the two long cases that must stay
 // linear in the chain length: a refinement at every joint (tolerance 0.5)
 // and polylines sharing their end points joined with only-connected on.
+// buildSubset shares every page of an unchanged copy; a second baseline
+// numbers the points backwards so that every point page is written.
 
 #include <benchmark/benchmark.h>
 
@@ -65,14 +67,22 @@ struct JoinFixture {
         if (c == kConnected) {
             node.findParm("onlyconnected")->setNumeric(0, 1);
         }
-        const geo::Detail& in = *source.output();
+        fillPlan(plan, *source.output(), false);
+        fillPlan(backwards, *source.output(), true);
+    }
+
+    static void fillPlan(geo::SubsetPlan& plan, const geo::Detail& in, bool reversed) {
+        const int64_t last = in.pointCount() - 1;
+        const auto number = [&](int64_t p) {
+            return static_cast<int32_t>(reversed ? last - p : p);
+        };
         for (int64_t p = 0; p < in.pointCount(); ++p) {
-            plan.pointSources.push_back(static_cast<int32_t>(p));
-            plan.pointMap.push_back(static_cast<int32_t>(p));
+            plan.pointSources.push_back(number(p));
+            plan.pointMap.push_back(number(p));
         }
         for (int64_t v = 0; v < in.vertexCount(); ++v) {
             plan.vertexSources.push_back(static_cast<int32_t>(v));
-            plan.vertexPoints.push_back(static_cast<int32_t>(in.vertexPoint.get(v, 0)));
+            plan.vertexPoints.push_back(number(in.vertexPoint.get(v, 0)));
         }
         for (int64_t i = 0; i < in.primitiveCount(); ++i) {
             plan.primitives.push_back({static_cast<int32_t>(i), static_cast<int32_t>(2 * i), 2, false});
@@ -82,6 +92,7 @@ struct JoinFixture {
     bench::FixedSource source;
     Join node;
     geo::SubsetPlan plan;
+    geo::SubsetPlan backwards;
 };
 
 int32_t keyOf(int64_t count, Case c) {
@@ -109,19 +120,28 @@ void BM_JoinConnected(benchmark::State& state) {
     runJoin(state, kConnected);
 }
 
-void BM_JoinSubsetBaseline(benchmark::State& state) {
+void runSubset(benchmark::State& state, bool backwards) {
     JoinFixture& f = bench::fixtureFor<JoinFixture>(keyOf(state.range(0), kBlended));
     const geo::Detail& in = *f.source.output();
     for (auto _ : state) {
         geo::Detail out(&f.strings);
-        geo::buildSubset(out, in, f.plan);
+        geo::buildSubset(out, in, backwards ? f.backwards : f.plan);
         benchmark::DoNotOptimize(out.pointCount());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+void BM_JoinSubsetBaseline(benchmark::State& state) {
+    runSubset(state, false);
+}
+
+void BM_JoinSubsetCopyBaseline(benchmark::State& state) {
+    runSubset(state, true);
+}
+
 BENCHMARK(BM_JoinBlended)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JoinSubsetBaseline)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JoinSubsetCopyBaseline)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JoinRefined)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JoinConnected)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
