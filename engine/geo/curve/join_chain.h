@@ -55,6 +55,7 @@ BlendedCV makePieceControlPoint(const Detail& in, int32_t p, int64_t v);
 // order-2 pieces raised to the chain order.
 void makeJoinPiece(const Detail& in, int32_t p, int32_t chainOrder, WorkCurve& out, Basis& basis);
 
+// Control points backwards, knots mirrored: u becomes first + last - u.
 void reversePiece(WorkCurve& piece);
 
 // The key of a point: 4·entry + code in the upper half, the number below.
