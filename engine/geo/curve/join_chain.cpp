@@ -310,6 +310,20 @@ void wrap(WorkCurve& a, int32_t entries, const JoinSettings& s, const ChainSumma
     a.knots.insert(a.knots.end(), static_cast<std::size_t>(k), tLast + 1.0);
 }
 
+// What makeSourceCV reads of primitive p: its points' positions, weighted
+// by a numeric "Pw" on curves, with input vertex numbers as sources.
+SourceCurve pieceSource(const Detail& in, int32_t p) {
+    SourceCurve source;
+    source.detail = &in;
+    source.positions = &std::get<PageAttribute<float>>(in.P()->values);
+    source.kind = in.primitiveKind(p);
+    source.pw = source.kind != 0 ? in.findAttribute(AttributeOwner::Point, "Pw") : nullptr;
+    if (source.pw && source.pw->storage == Storage::String) {
+        source.pw = nullptr;
+    }
+    return source;
+}
+
 // In place, last segment first: point s moves to s·(order - 1), which no
 // later segment reads.
 void elevate(WorkCurve& c, int32_t order) {
@@ -366,33 +380,29 @@ bool summarizeChain(const Detail& in, std::span<const int32_t> primitives, bool 
 }
 
 BlendedCV makePieceControlPoint(const Detail& in, int32_t p, int64_t v) {
-    SourceCurve source;
-    source.detail = &in;
-    source.positions = &std::get<PageAttribute<float>>(in.P()->values);
-    source.kind = in.primitiveKind(p);
-    source.pw = source.kind != 0 ? in.findAttribute(AttributeOwner::Point, "Pw") : nullptr;
-    if (source.pw && source.pw->storage == Storage::String) {
-        source.pw = nullptr;
-    }
-    return makeSourceCV(source, static_cast<int32_t>(v));
+    return makeSourceCV(pieceSource(in, p), static_cast<int32_t>(v));
 }
 
 void makeJoinPiece(const Detail& in, int32_t p, int32_t chainOrder, WorkCurve& out, Basis& basis) {
     const PrimitiveInfo info = in.primitiveInfo(p);
+    const SourceCurve source = pieceSource(in, p);
+    const auto vertex = [&](int64_t j) {
+        return makeSourceCV(source, static_cast<int32_t>(info.start + j % info.vertexCount));
+    };
     out.cvs.clear();
     out.knots.clear();
-    if (in.primitiveKind(p) != 0 && basisOf(in, p, basis)) {
+    if (source.kind != 0 && basisOf(in, p, basis)) {
         out.order = basis.order;
         out.knots.assign(basis.knots.begin(), basis.knots.end());
         for (int64_t j = 0; j < basis.count; ++j) {
-            out.cvs.push_back(makePieceControlPoint(in, p, info.start + j % info.vertexCount));
+            out.cvs.push_back(vertex(j));
         }
     } else {
         const int32_t m = info.vertexCount + (info.closed ? 1 : 0);
         out.order = 2;
         out.knots.push_back(0.0);
         for (int32_t j = 0; j < m; ++j) {
-            out.cvs.push_back(makePieceControlPoint(in, p, info.start + j % info.vertexCount));
+            out.cvs.push_back(vertex(j));
             out.knots.push_back(static_cast<double>(j));
         }
         out.knots.push_back(static_cast<double>(m - 1));
