@@ -130,25 +130,50 @@ TEST_F(JoinCalls, JoinedPolylinesReadBackAsParts) {
 }
 
 TEST_F(JoinCalls, JoinedNurbsCurvesKeepTheirKnots) {
-    const ZV_NodeId op = load(R"({"path": "/obj/g/f", "type": "fit", "parms": {},)"
-                              R"("inputs": [{"input": 0, "from": "/obj/g/lines", "output": 0}]},)" +
-                              join(R"("tolerance": 0)", "/obj/g/f"));
-    ASSERT_EQ(cook(op), 3) << cookResult(op);
-    ZV_CurveInfo curves{};
-    ASSERT_EQ(zvGetCurveInfo(session, op, 0, &curves), ZV_RESULT_SUCCESS);
-    EXPECT_EQ(curves.curveType, ZV_CURVETYPE_NURBS);
-    EXPECT_EQ(curves.curveCount, 1);
-    EXPECT_EQ(curves.vertexCount, 10);
-    EXPECT_EQ(curves.hasKnots, 1);
-    ASSERT_GT(curves.order, 2);
-    EXPECT_EQ(curves.knotCount, curves.vertexCount + curves.order);
-    std::vector<float> knots(static_cast<size_t>(curves.knotCount));
-    ASSERT_EQ(zvGetCurveKnots(session, op, 0, knots.data(), 0, curves.knotCount), ZV_RESULT_SUCCESS);
-    EXPECT_TRUE(std::is_sorted(knots.begin(), knots.end()));
-    // Bridged at tolerance 0: the second curve starts one unit after the first ends.
-    const std::vector<float> p = xs(op, curves.vertexCount);
-    EXPECT_EQ(p.front(), 0.0f);
-    EXPECT_EQ(p.back(), 4.0f);
+    const struct {
+        const char* what;
+        const char* parms;
+        uint8_t closed;
+        std::vector<float> knots;
+        std::vector<float> xs;
+    } cases[] = {
+        // Fit makes a cubic of four points from each polyline. Bridged at
+        // tolerance 0: two straight bridge points where the cubics meet.
+        {"open",
+         R"("tolerance": 0)",
+         0,
+         {0, 0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 3},
+         {0, 2.0f / 3, 4.0f / 3, 2, 2, 2, 2, 8.0f / 3, 10.0f / 3, 4}},
+        // Blended, then wrapped: the joint and the wrap each merge two points.
+        {"wrapped",
+         R"("loop": 1)",
+         1,
+         {0, 0, 0, 0, 0.5f, 1, 1.5f, 2, 2, 2, 2},
+         {2, 2.0f / 3, 4.0f / 3, 2, 8.0f / 3, 10.0f / 3, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ZV_NodeId op = load(R"({"path": "/obj/g/f", "type": "fit", "parms": {},)"
+                                  R"("inputs": [{"input": 0, "from": "/obj/g/lines", "output": 0}]},)" +
+                                  join(c.parms, "/obj/g/f"));
+        ASSERT_EQ(cook(op), 3) << cookResult(op);
+        ZV_CurveInfo curves{};
+        ASSERT_EQ(zvGetCurveInfo(session, op, 0, &curves), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(curves.curveType, ZV_CURVETYPE_NURBS);
+        EXPECT_EQ(curves.curveCount, 1);
+        ASSERT_EQ(curves.vertexCount, static_cast<int32_t>(c.xs.size()));
+        EXPECT_EQ(curves.isClosed, c.closed);
+        EXPECT_EQ(curves.hasKnots, 1);
+        EXPECT_EQ(curves.order, 4);
+        ASSERT_EQ(curves.knotCount, static_cast<int32_t>(c.knots.size()));
+        std::vector<float> knots(c.knots.size());
+        ASSERT_EQ(zvGetCurveKnots(session, op, 0, knots.data(), 0, curves.knotCount), ZV_RESULT_SUCCESS);
+        EXPECT_EQ(knots, c.knots);
+        const std::vector<float> p = xs(op, curves.vertexCount);
+        for (size_t i = 0; i < p.size(); ++i) {
+            EXPECT_FLOAT_EQ(p[i], c.xs[i]) << i;
+        }
+    }
 }
 
 }  // namespace
