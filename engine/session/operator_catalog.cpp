@@ -52,7 +52,7 @@ const OperatorType kTypes[] = {
     {"groupdelete", kSop, &makeGroupDelete},
     {"grouprange", kSop, &makeGroupRange},
     {"hole", kSop, &makeHole},
-    {"join", kSop, nullptr},
+    {"join", kSop, &makeJoin},
     {"maps_baker", kSop, nullptr},
     {"matchsize", kSop, &makeMatchSize},
     {"measure", kSop, &makeMeasure},

@@ -41,6 +41,7 @@ TrackedPtr<NodeBase> makeCopyXform(const NodeArgs& args);
 TrackedPtr<NodeBase> makeCarve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFit(const NodeArgs& args);
 TrackedPtr<NodeBase> makeOrientAlongCurve(const NodeArgs& args);
+TrackedPtr<NodeBase> makeJoin(const NodeArgs& args);
 
 // deform/
 TrackedPtr<NodeBase> makeMatchSize(const NodeArgs& args);

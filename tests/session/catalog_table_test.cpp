@@ -58,6 +58,7 @@ const CatalogRow kRows[] = {
     {"groupdelete", OperatorLevel::Sop, "box", 56, 54, 216},
     {"grouprange", OperatorLevel::Sop, "box", 56, 54, 216},
     {"hole", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"join", OperatorLevel::Sop, "grid", 325, 1, 325},
     {"matchsize", OperatorLevel::Sop, "box", 56, 54, 216},
     {"measure", OperatorLevel::Sop, "box", 56, 54, 216},
     {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},

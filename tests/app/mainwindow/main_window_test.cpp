@@ -162,6 +162,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "groupdelete",
                                                  "grouprange",
                                                  "hole",
+                                                 "join",
                                                  "matchsize",
                                                  "measure",
                                                  "merge",
