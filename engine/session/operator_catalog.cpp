@@ -65,7 +65,7 @@ const OperatorType kTypes[] = {
     {"orientalongcurve", kSop, nullptr},
     {"output", kSop, &makeOutput},
     {"pathdeform", kSop, nullptr},
-    {"peak", kSop, nullptr},
+    {"peak", kSop, &makePeak},
     {"pointsfromvolume", kSop, nullptr},
     {"polybevel", kSop, nullptr},
     {"polyextrude", kSop, nullptr},

@@ -64,6 +64,7 @@ const CatalogRow kRows[] = {
     {"null", OperatorLevel::Sop, "box", 56, 54, 216},
     {"object_merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"output", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"peak", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"polyreduce", OperatorLevel::Sop, "box", 56, 54, 216},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
     {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},

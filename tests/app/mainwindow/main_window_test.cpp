@@ -168,6 +168,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "null",
                                                  "object_merge",
                                                  "output",
+                                                 "peak",
                                                  "polyreduce",
                                                  "sphere",
                                                  "subnet",
