@@ -28,7 +28,7 @@ const OperatorType kTypes[] = {
     {"attribrandomize", kSop, &makeAttribRandomize},
     {"attribtransfer", kSop, &makeAttribTransfer},
     {"attribwrangle", kSop, &makeAttribWrangle},
-    {"bend", kSop, nullptr},
+    {"bend", kSop, &makeBend},
     {"blast", kSop, &makeBlast},
     {"boolean", kSop, &makeBoolean},
     {"box", kSop, &makeBox},

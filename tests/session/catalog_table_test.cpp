@@ -37,6 +37,7 @@ const CatalogRow kRows[] = {
     {"attribrandomize", OperatorLevel::Sop, "box", 56, 54, 216},
     {"attribtransfer", OperatorLevel::Sop, "grid", 100, 81, 324, false, "grid"},
     {"attribwrangle", OperatorLevel::Sop, "grid", 100, 81, 324},
+    {"bend", OperatorLevel::Sop, "box", 56, 54, 216},
     {"blast", OperatorLevel::Sop, "box", 0, 0, 0},
     {"boolean", OperatorLevel::Sop, "box", 266, 288, 1104, false, "sphere"},
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},

@@ -141,6 +141,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "attribrandomize",
                                                  "attribtransfer",
                                                  "attribwrangle",
+                                                 "bend",
                                                  "blast",
                                                  "boolean",
                                                  "box",
