@@ -321,7 +321,7 @@ TEST(BendButton, FitsTheCaptureRegionToTheSelectedPoints) {
          boxCorners({0, 0, 0}, {3, 1, 3}),
          "0",
          4,
-         {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1, 3}},
+         {{0, 0.5, 0}, {1, 0, 0}, {0, 1, 0}, 1, 3}},
         {"an empty selection changes nothing", boxCorners({0, 0, 0}, {3, 1, 3}), "empty", 3, kUnchanged},
         {"a rejected pattern changes nothing", boxCorners({0, 0, 0}, {3, 1, 3}), "@x", 3, kUnchanged},
         {"no points change nothing", {}, "", 0, kUnchanged},
