@@ -1,7 +1,6 @@
 #include "sops/deform/bend.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -303,13 +302,17 @@ gd::BendSettings readParms(const params::ParmsList& list, const geo::Detail& d) 
     return s;
 }
 
-// Letters, digits and underscores, not starting with a digit, and not "P".
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '_';
+}
+
+// ASCII letters, digits and underscores, not starting with a digit, and not "P".
 bool validCaptureName(const TrackedString& name) {
-    if (name == "P" || std::isdigit(static_cast<unsigned char>(name[0]))) {
-        return false;
-    }
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    return name != "P" && !isDigit(name[0]) && std::all_of(name.begin(), name.end(), isNameCharacter);
 }
 
 // The point group type of the group pattern: 1 to 4 as they are, larger
