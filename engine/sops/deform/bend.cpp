@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "core/group_type_selection.h"
 #include "core/math/vec3.h"
 #include "geo/deform/bend_points.h"
+#include "geo/deform/deform_attribs.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
@@ -425,11 +427,34 @@ void Bend::cook() {
         capture = captureAttribute(out, captureName);
     }
 
+    const std::string attribs(params::ParmAccess(list, kAttribs).evalString(0).c_str());
+    const bool jacobians = deformattribs::needsJacobians(out, attribs);
+    if (jacobians) {
+        s.jacobians.assign(static_cast<size_t>(9 * n), 0.0f);
+    }
     if (n > 0) {
         gd::BendLoop loop;
         loop.group = all ? nullptr : &s.points;
         loop.capture = capture;
+        loop.jacobians = jacobians ? s.jacobians.data() : nullptr;
         gd::bendPoints(out, settings, loop);
+    }
+
+    const bool keepLength = params::ParmAccess(list, kKeepLength).evalBool(0);
+    if (jacobians && all) {
+        deformattribs::transformAttributes(out, attribs, s.jacobians.data(), nullptr, nullptr, keepLength);
+    } else if (jacobians) {
+        s.vertices.resize(out.vertexCount());
+        s.vertices.clear();
+        bool allVertices = true;
+        geo::selectElements(out, pattern, type, geo::AttributeOwner::Vertex, s.vertices, allVertices, nullptr,
+                            patternScratch().get());
+        deformattribs::transformAttributes(out, attribs, s.jacobians.data(), &s.points, &s.vertices,
+                                           keepLength);
+    }
+    if (!all && s.points.memberCount() < n && params::ParmAccess(list, kUpdateNormals).evalBool(0)) {
+        deformattribs::recomputeAffectedNormals(out, attribs, s.points, s.normalPoints, s.normals,
+                                                s.normalScratch, true);
     }
     countCook();
 }
