@@ -426,7 +426,7 @@ BendPointResult bendPoint(const BendSettings& s, const BendConstants& k, const B
         out = before + (out - before) * v.mask;
     }
     if (jacobian) {
-        Mat3d w = math::transposed(frame) * j * frame;
+        Mat3d w = widen(s.frameTransposed) * j * frame;
         if (s.mask.on) {
             for (int i = 0; i < 9; ++i) {
                 w.m[i] = v.mask * w.m[i] + (1 - v.mask) * (i % 4 == 0 ? 1 : 0);

@@ -28,6 +28,7 @@ struct BendSettings {
     float length = 1;
     // Rows x (side), y (up) and z (forward); a zero z moves no point.
     math::Mat3<float> frame;
+    // frame's transpose, which takes local directions back to world axes.
     math::Mat3<float> frameTransposed;
 
     struct Twist {
