@@ -186,8 +186,15 @@ BendConstants::BendConstants(const BendSettings& s)
     const Mat3d frame = widen(s.frame);
     const Vec3d g = math::normalized(
         Vec3d{math::dot(goal, frame.row(0)), math::dot(goal, frame.row(1)), math::dot(goal, frame.row(2))});
+    // The turn about local Z that takes +Y to the goal's side (none when the
+    // goal is along Z); a goal against +Y turns half way about Z, so that the
+    // region keeps pointing forward.
     const Vec3d h = math::normalized(Vec3d{g.x, g.y, 0});
-    goalRows = widen(math::rotationBetween({0, 1, 0}, {static_cast<float>(h.x), static_cast<float>(h.y), 0}));
+    if (math::lengthSquared(h) > 0) {
+        goalRows.setRow(0, {h.y, -h.x, 0});
+        goalRows.setRow(1, h);
+        goalRows.setRow(2, {0, 0, 1});
+    }
     bendAngle = std::acos(std::clamp(g.z, -1.0, 1.0));
 }
 

@@ -94,7 +94,8 @@ struct BendConstants {
     bool still;  // zero direction: nothing moves
     double twistAngle;
     double bendAngle;
-    // Direction mode: the rows that take local +Y toward the goal.
+    // Direction mode: the rows of the turn about local Z that takes +Y toward
+    // the goal.
     math::Mat3<double> goalRows;
 };
 

@@ -217,6 +217,13 @@ const EdgeCase kEdgeCases[] = {
          s.bend.goal = s.frame.row(0);
      },
      {{{0, 0, 2}, {kR2, 0, kR2}}}},
+    {"goal direction against the up vector",
+     2,
+     [](BendSettings& s) {
+         s.bend.angleMode = false;
+         s.bend.goal = -s.frame.row(1);
+     },
+     {{{0, 0, 2}, {0, -kR2, kR2}}, {{0.5, 0, 1}, {0.5, -kR2 * (1 - kHalf), kR2* kHalf}}}},
 };
 
 TEST(BendPoints, EdgeCasesInLocalCoordinates) {
