@@ -276,6 +276,7 @@ gd::BendSettings readParms(const params::ParmsList& list, const geo::Detail& d) 
 
     s.taper.enabled = on(kEnableTaper);
     s.taper.smooth = read(kTaperMode).evalInt(0) == 1;
+    // Values past the menu select no axis; the clamp only keeps them in range.
     s.taper.axes = static_cast<int32_t>(std::clamp<int64_t>(read(kTaperAxes).evalInt(0), -1, 4));
     s.taper.taper = real(kTaper);
     s.taper.taperByAttrib = exactlyOne(kTaperScale);
