@@ -47,6 +47,10 @@ TrackedPtr<NodeBase> makeJoin(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMatchSize(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMountain(const NodeArgs& args);
 
+// deform/
+TrackedPtr<NodeBase> makeBend(const NodeArgs& args);
+TrackedPtr<NodeBase> makePeak(const NodeArgs& args);
+
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);
