@@ -42,7 +42,7 @@ public:
         return nullptr;
     }
 
-    // Word w of lane lane of a register (the binding's own register for bindings).
+    // One lane's word of a register.
     uint32_t& laneWord(int32_t reg, int lane) { return ex_->reg(reg)[lane]; }
 
     void setInt(std::string_view name, int lane, int32_t v, int component = 0) {
