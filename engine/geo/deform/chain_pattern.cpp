@@ -462,14 +462,14 @@ float curveLength(const Detail& curves, int64_t prim) {
     return static_cast<float>(length);
 }
 
-const char* planChain(const Detail& pieces, const Detail& curves, const ChainPatternSettings& s,
-                      ChainPlan& plan) {
+const char* planPattern(const Detail& pieces, const ChainPatternSettings& s, ChainPlan& plan) {
     plan = ChainPlan();
     buildClassTable(pieces, s, plan);
     readCaps(s, plan);
-    if (const char* failure = buildPattern(s, plan)) {
-        return failure;
-    }
+    return buildPattern(s, plan);
+}
+
+const char* planPlacements(const Detail& curves, const ChainPatternSettings& s, ChainPlan& plan) {
     const uint32_t seedMix = static_cast<uint32_t>(s.seed) * 0x85EBCA6Bu;
     const int64_t n = std::max<int64_t>(s.numRepeats - (s.useStartCap ? 1 : 0) - (s.useEndCap ? 1 : 0), 0);
     const Attribute* scaleAttrib =
@@ -496,6 +496,14 @@ const char* planChain(const Detail& pieces, const Detail& curves, const ChainPat
     orderKept(plan);
     plan.rotation = static_cast<float>(static_cast<double>(s.pieceRotation) * 3.141592653589793 / 180.0);
     return nullptr;
+}
+
+const char* planChain(const Detail& pieces, const Detail& curves, const ChainPatternSettings& s,
+                      ChainPlan& plan) {
+    if (const char* failure = planPattern(pieces, s, plan)) {
+        return failure;
+    }
+    return planPlacements(curves, s, plan);
 }
 
 }  // namespace zv::geo::deform

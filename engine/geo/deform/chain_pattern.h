@@ -117,6 +117,13 @@ struct ChainPlan {
     float rotation = 0.0f;
 };
 
+// The class table, caps and pattern of the pieces; null or the pattern's
+// failure text.
+const char* planPattern(const Detail& pieces, const ChainPatternSettings& settings, ChainPlan& plan);
+// The placements of the planned pattern along every primitive of `curves`;
+// null or "Too many pieces along the curve.".
+const char* planPlacements(const Detail& curves, const ChainPatternSettings& settings, ChainPlan& plan);
+
 // Plans the chain of the pieces (primitive "__class" and "__class_raw",
 // optional primitive group "__bounds_group") along every primitive of
 // `curves`. Returns null, or "Unable to create pattern. All pattern pieces

@@ -5,11 +5,17 @@
 #include <cstring>
 
 #include "core/container_to_string.h"
+#include "core/element_selection.h"
 #include "geo/deform/chain_classes.h"
+#include "geo/deform/chain_pattern.h"
+#include "geo/deform/chain_pieces.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
+#include "sops/attributes/attrib_promote.h"
+#include "sops/groups/group_create.h"
+#include "sops/internal_node.h"
 
 namespace zv {
 
@@ -347,6 +353,297 @@ void namesByConnectivity(const geo::Detail& geo, TrackedVector<TrackedString>& n
     }
 }
 
+// The parameters that choose the roads of the cook.
+struct Roads {
+    bool predeform = false;
+    int32_t repeat = 0;
+    int32_t fuseMethod = 0;
+    bool rigidity = false;
+    bool pieceAttribute = false;
+    bool deformation = false;
+};
+
+int64_t readInt(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalInt(0);
+}
+
+bool readBool(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalInt(0) != 0;
+}
+
+float readFloat(const params::ParmsList& list, const char* name) {
+    return static_cast<float>(params::ParmAccess(list, name).evalFloat(0));
+}
+
+const TrackedString& readText(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalString(0);
+}
+
+Roads readRoads(const params::ParmsList& list) {
+    Roads r;
+    r.predeform = readInt(list, "globalmode") > 0;
+    r.repeat = static_cast<int32_t>(std::clamp<int64_t>(readInt(list, "repeatpatterntype"), 0, 4));
+    r.fuseMethod = static_cast<int32_t>(std::clamp<int64_t>(readInt(list, "fusemethod"), 0, 2));
+    r.rigidity = readBool(list, "enablerigidity");
+    r.pieceAttribute = readInt(list, "rigidmethod") > 0;
+    r.deformation = readBool(list, "enabledeformation");
+    return r;
+}
+
+math::Vec3<float> readAxisParm(const params::ParmsList& list, const char* menu, const char* vector,
+                               int32_t fallback) {
+    const params::Parm* parm = list.findParm(menu);
+    if (!parm || parm->size < 1 || !params::isIntegerValued(parm->type)) {
+        return {1, 0, 0};
+    }
+    const params::ParmAccess v(list, vector);
+    const math::Vec3<float> custom{static_cast<float>(v.evalFloat(0)), static_cast<float>(v.evalFloat(1)),
+                                   static_cast<float>(v.evalFloat(2))};
+    return gd::axisOfMenu(params::ParmAccess(parm).evalInt(0), custom, fallback);
+}
+
+// The working stages of one cook; false leaves the failure text in `error`.
+class ChainStages {
+public:
+    ChainStages(uint32_t id, StringsTable* strings, const params::ParmsList& list,
+                geo::PatternScratch* scratch, TrackedString& error)
+        : id_(id), strings_(strings), list_(list), scratch_(scratch), error_(error) {}
+
+    bool selectIntoGroup(geo::Detail& d, geo::AttributeOwner owner, const char* parm, const char* name) {
+        geo::ElementGroup* group = groupOf(d, owner, name);
+        return geo::parseElementPattern(d, owner, readText(list_, parm), *group, &error_, scratch_);
+    }
+
+    bool workingGroups(geo::Detail& copy, const Roads& r) {
+        using geo::AttributeOwner;
+        groupOf(copy, AttributeOwner::Primitive, "__rigid_group");
+        if (r.rigidity && !selectIntoGroup(copy, AttributeOwner::Primitive, "rigidprims", "__rigid_group")) {
+            return false;
+        }
+        if (!selectIntoGroup(copy, AttributeOwner::Primitive, "group", "__tmp_group") ||
+            !selectIntoGroup(copy, AttributeOwner::Primitive, "boundsgroup", "__bounds_group")) {
+            return false;
+        }
+        if (r.fuseMethod == 1) {
+            if (!selectIntoGroup(copy, AttributeOwner::Point, "fusestartgroup", "__fuse_start") ||
+                !selectIntoGroup(copy, AttributeOwner::Point, "fuseendgroup", "__fuse_end")) {
+                return false;
+            }
+            const geo::ElementGroup* start = copy.groupTables[0].find("__fuse_start");
+            const geo::ElementGroup* end = copy.groupTables[0].find("__fuse_end");
+            copy.groupTables[0].remove("__fuse_group");
+            geo::ElementGroup* fuse = copy.addGroup(AttributeOwner::Point, "__fuse_group", false, false);
+            geo::Attribute* match =
+                gd::findOrCreateIntAttribute(copy, AttributeOwner::Point, "__fuse_match_attrib");
+            for (int64_t p = 0; p < copy.pointCount(); ++p) {
+                if (start->contains(p) || end->contains(p)) {
+                    fuse->add(p);
+                }
+                if (end->contains(p)) {
+                    match->setFromDouble(p, 0, 1);
+                }
+            }
+        } else if (r.fuseMethod == 0) {
+            copy.groupTables[0].remove("__fuse_group");
+            return selectIntoGroup(copy, AttributeOwner::Point, "fusegroup", "__fuse_group");
+        }
+        return true;
+    }
+
+    bool unsharedEdgeGroup(geo::Detail& pieces) {
+        InternalNode<GroupCreate> inner(id_, strings_, 1);
+        inner.setInput(0, pieces);
+        inner.setString("groupname", 0, "__fuse_group");
+        inner.setInt("grouptype", 0, 1);
+        setToggle(inner, "groupbase", 0);
+        setToggle(inner, "groupedges", 1);
+        setToggle(inner, "unshared", 1);
+        return takeOutput(inner, pieces);
+    }
+
+    bool promote(geo::Detail& pieces, const char* name, int32_t from, int32_t to, int32_t method) {
+        InternalNode<AttribPromote> inner(id_, strings_, 1);
+        inner.setInput(0, pieces);
+        inner.setString("inname", 0, name);
+        inner.setInt("inclass", 0, from);
+        inner.setInt("outclass", 0, to);
+        if (method >= 0) {
+            inner.setInt("method", 0, method);
+        }
+        return takeOutput(inner, pieces);
+    }
+
+    bool rigidNames(geo::Detail& pieces) {
+        using geo::AttributeOwner;
+        const TrackedString& name = readText(list_, "rigidpieceattrib");
+        if (const geo::Attribute* a = pieces.findAttribute(AttributeOwner::Point, name)) {
+            TrackedVector<TrackedString> texts;
+            for (int64_t p = 0; p < pieces.pointCount(); ++p) {
+                texts.push_back(gd::attributeValueText(*strings_, *a, p));
+            }
+            pieces.attributes(AttributeOwner::Point).remove("__rigid_piece");
+            geo::Attribute* rigid = pieces.addAttribute(AttributeOwner::Point, "__rigid_piece",
+                                                        geo::Storage::String, 1, 0, nullptr);
+            for (int64_t p = 0; p < pieces.pointCount(); ++p) {
+                std::get<geo::PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
+            }
+            return true;
+        }
+        const geo::Attribute* source = pieces.findAttribute(AttributeOwner::Primitive, name);
+        TrackedVector<TrackedString> texts;
+        for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+            texts.push_back(source ? gd::attributeValueText(*strings_, *source, p) : TrackedString("0"));
+        }
+        geo::Attribute* rigid = pieces.findAttribute(AttributeOwner::Primitive, "__rigid_piece");
+        if (rigid && (rigid->storage != geo::Storage::String || rigid->tupleSize != 1)) {
+            pieces.attributes(AttributeOwner::Primitive).remove("__rigid_piece");
+            rigid = nullptr;
+        }
+        if (!rigid) {
+            rigid = pieces.addAttribute(AttributeOwner::Primitive, "__rigid_piece", geo::Storage::String, 1,
+                                        0, nullptr);
+        }
+        rigid->typeInfo = 0;
+        for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+            std::get<geo::PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
+        }
+        return promote(pieces, "__rigid_piece", 1, 2, 8);
+    }
+
+    bool classes(geo::Detail& pieces, gd::ChainClassMap& map, bool& byAttribute) {
+        using geo::AttributeOwner;
+        gd::findOrCreateIntAttribute(pieces, AttributeOwner::Primitive, "__class");
+        byAttribute = readInt(list_, kGeoClassMethod) != 0;
+        if (!byAttribute) {
+            gd::classesByConnectivity(pieces);
+            return true;
+        }
+        const TrackedString& name = readText(list_, kClassAttrib);
+        if (const geo::Attribute* a = pieces.findAttribute(AttributeOwner::Point, name)) {
+            gd::classesByAttribute(pieces, AttributeOwner::Point, a, map);
+            return promote(pieces, "__class", 2, 1, -1) && promote(pieces, "__class_raw", 2, 1, -1);
+        }
+        gd::classesByAttribute(pieces, AttributeOwner::Primitive,
+                               pieces.findAttribute(AttributeOwner::Primitive, name), map);
+        return true;
+    }
+
+    bool pieces(const geo::Detail& input, const Roads& r, geo::Detail& pieces, gd::ChainClassMap& map,
+                bool& byAttribute) {
+        {
+            geo::Detail copy(strings_);
+            copy = input;
+            if (!workingGroups(copy, r)) {
+                return false;
+            }
+            gd::extractPrimitiveGroup(pieces, copy, *copy.groupTables[2].find("__tmp_group"));
+        }
+        if (r.fuseMethod == 2 && !unsharedEdgeGroup(pieces)) {
+            return false;
+        }
+        const math::Vec3<float> forward = readAxisParm(list_, "geo_controlaxis", "geo_axisvector", 2);
+        const math::Vec3<float> up = readAxisParm(list_, "geo_controlup", "geo_upvector", 1);
+        gd::applyPieceFrame(pieces, gd::pieceFrame(forward, up), std::string(readText(list_, "attribs")),
+                            readBool(list_, "preserveNlength"));
+        if (r.rigidity && r.pieceAttribute && !rigidNames(pieces)) {
+            return false;
+        }
+        return classes(pieces, map, byAttribute);
+    }
+
+    // The primitives of `input` that "curvegroup" selects, numbered by
+    // "__curve_num_chain", and their numbers in the input.
+    bool curves(const geo::Detail& input, geo::Detail& curves, TrackedVector<int64_t>& numbers) {
+        geo::Detail copy(strings_);
+        copy = input;
+        if (!selectIntoGroup(copy, geo::AttributeOwner::Primitive, "curvegroup", "__chain_curves")) {
+            return false;
+        }
+        const geo::ElementGroup& selected = *copy.groupTables[2].find("__chain_curves");
+        numbers.clear();
+        for (int64_t p = 0; p < copy.primitiveCount(); ++p) {
+            if (selected.contains(p)) {
+                numbers.push_back(p);
+            }
+        }
+        gd::extractPrimitiveGroup(curves, copy, selected);
+        curves.groupTables[2].remove("__chain_curves");
+        geo::Attribute* num =
+            gd::findOrCreateIntAttribute(curves, geo::AttributeOwner::Primitive, "__curve_num_chain");
+        for (int64_t p = 0; p < curves.primitiveCount(); ++p) {
+            num->setFromDouble(p, 0, static_cast<double>(p));
+        }
+        return true;
+    }
+
+private:
+    geo::ElementGroup* groupOf(geo::Detail& d, geo::AttributeOwner owner, const char* name) {
+        geo::GroupTable& table = d.groupTables[owner == geo::AttributeOwner::Point ? 0 : 2];
+        geo::ElementGroup* group = table.find(name);
+        if (!group) {
+            group = d.addGroup(owner, name, false, false);
+        }
+        return group;
+    }
+
+    template <class T>
+    static void setToggle(InternalNode<T>& inner, const char* name, int64_t value) {
+        const params::Parm* parm = inner.node.findParm(name);
+        if (parm && parm->type == params::kTypeToggle) {
+            inner.setInt(name, 0, value);
+        }
+    }
+
+    template <class T>
+    bool takeOutput(InternalNode<T>& inner, geo::Detail& pieces) {
+        if (!inner.cook(error_)) {
+            return false;
+        }
+        pieces = *inner.output();
+        return true;
+    }
+
+    uint32_t id_;
+    StringsTable* strings_;
+    const params::ParmsList& list_;
+    geo::PatternScratch* scratch_;
+    TrackedString& error_;
+};
+
+gd::ChainPatternSettings readPatternSettings(const params::ParmsList& list, const Roads& r, bool byAttribute,
+                                             const gd::ChainClassMap* map) {
+    gd::ChainPatternSettings s;
+    s.repeat = r.repeat;
+    s.byAttribute = byAttribute;
+    s.classMap = map;
+    s.weightAttrib = readText(list, "weightattrib");
+    s.classPattern = readText(list, "classpattern");
+    const int64_t weights = std::max<int64_t>(readInt(list, kNumWeights), 0);
+    for (int64_t i = 1; i <= weights; ++i) {
+        const int32_t n = static_cast<int32_t>(i);
+        s.weights.push_back({readText(list, params::instanceName(kPiece, n).c_str()),
+                             readFloat(list, params::instanceName("weight#", n).c_str())});
+    }
+    s.pieceSpacing = readFloat(list, "piecespacing");
+    s.useStartCap = readBool(list, "usestartcap");
+    s.useEndCap = readBool(list, "useendcap");
+    s.ignoreStartEnd = readBool(list, "ignorestartend");
+    s.startCapClass = readText(list, "startcapclass");
+    s.endCapClass = readText(list, "endcapclass");
+    s.explicitCount = readInt(list, "numrepeatsmethod") == 1;
+    s.numRepeats = readInt(list, "numrepeats");
+    s.exactPatternLength = readBool(list, "exactpatternlen");
+    s.patternOffset = readInt(list, "patternoffset");
+    s.curveLengthFraction = readFloat(list, "curvelengthfrac");
+    if (readInt(list, "uniformscaleoverride") != 0) {
+        s.scaleAttrib = readText(list, "uniformscaleattrib");
+    }
+    s.uniformScale = readFloat(list, "uniformscale");
+    s.seed = readInt(list, "seed");
+    s.pieceRotation = readFloat(list, "piecerotation");
+    return s;
+}
+
 }  // namespace
 
 Chain::Chain(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -359,7 +656,42 @@ Chain::Chain(uint32_t id, const TrackedString& name, StringsTable* strings, int3
 Chain::~Chain() = default;
 
 void Chain::cook() {
-    failCook("Chain cannot cook yet.");
+    const geo::Detail* shapes = inputGeo(0);
+    const geo::Detail* paths = inputGeo(1);
+    if (!shapes || !paths) {
+        fail("Not enough sources specified.");
+    }
+    if (!patternScratch()) {
+        patternScratch() = makeTracked<geo::PatternScratch>();
+    }
+    const params::ParmsList& list = parms();
+    const Roads roads = readRoads(list);
+    ChainStages stages(id(), strings(), list, patternScratch().get(), errorText());
+    geo::Detail pieces(strings());
+    gd::ChainClassMap classMap;
+    bool byAttribute = false;
+    if (!stages.pieces(*shapes, roads, pieces, classMap, byAttribute)) {
+        failCook(errorText().c_str());
+    }
+    const gd::ChainPatternSettings settings = readPatternSettings(list, roads, byAttribute, &classMap);
+    gd::ChainPlan plan;
+    if (const char* failure = gd::planPattern(pieces, settings, plan)) {
+        fail(failure);
+    }
+    geo::Detail curves(strings());
+    TrackedVector<int64_t> curveNumbers;
+    if (!stages.curves(*paths, curves, curveNumbers)) {
+        failCook(errorText().c_str());
+    }
+    if (const char* failure = gd::planPlacements(curves, settings, plan)) {
+        fail(failure);
+    }
+    fail("Chain cannot cook yet.");
+}
+
+void Chain::fail(const char* text) {
+    errorText() = text;
+    failCook(errorText().c_str());
 }
 
 void Chain::pressButton(const char* name) {
