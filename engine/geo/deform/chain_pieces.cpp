@@ -6,11 +6,13 @@
 
 #include "core/build_subset.h"
 #include "core/container_to_string.h"
+#include "core/element_selection.h"
 #include "core/math/orient.h"
 #include "core/page_values.h"
 #include "core/subset_plan.h"
 #include "geo/deform/chain_classes.h"
 #include "geo/deform/deform_attribs.h"
+#include "geo/normals/normals.h"
 
 namespace zv::geo::deform {
 
@@ -43,6 +45,58 @@ int64_t elementCount(const Detail& d, AttributeOwner owner) {
 }
 
 }  // namespace
+
+bool selectIntoGroup(Detail& d, AttributeOwner owner, std::string_view pattern, std::string_view name,
+                     PatternScratch* scratch, TrackedString& error) {
+    GroupTable& table = d.groupTables[owner == AttributeOwner::Point ? 0 : 2];
+    ElementGroup* group = table.find(name);
+    if (!group) {
+        group = d.addGroup(owner, name, false, false);
+    }
+    return parseElementPattern(d, owner, pattern, *group, &error, scratch);
+}
+
+bool addWorkingGroups(Detail& copy, const ChainGroupPatterns& patterns, int32_t fuseMethod, bool rigidity,
+                      PatternScratch* scratch, TrackedString& error) {
+    const auto select = [&](AttributeOwner owner, const TrackedString& pattern, const char* name) {
+        return selectIntoGroup(copy, owner, pattern, name, scratch, error);
+    };
+    if (!copy.groupTables[2].find("__rigid_group")) {
+        copy.addGroup(AttributeOwner::Primitive, "__rigid_group", false, false);
+    }
+    if (rigidity && !select(AttributeOwner::Primitive, patterns.rigid, "__rigid_group")) {
+        return false;
+    }
+    if (!select(AttributeOwner::Primitive, patterns.pieces, "__tmp_group") ||
+        !select(AttributeOwner::Primitive, patterns.bounds, "__bounds_group")) {
+        return false;
+    }
+    if (fuseMethod == 0) {
+        copy.groupTables[0].remove("__fuse_group");
+        return select(AttributeOwner::Point, patterns.fuse, "__fuse_group");
+    }
+    if (fuseMethod != 1) {
+        return true;
+    }
+    if (!select(AttributeOwner::Point, patterns.fuseStart, "__fuse_start") ||
+        !select(AttributeOwner::Point, patterns.fuseEnd, "__fuse_end")) {
+        return false;
+    }
+    const ElementGroup* start = copy.groupTables[0].find("__fuse_start");
+    const ElementGroup* end = copy.groupTables[0].find("__fuse_end");
+    copy.groupTables[0].remove("__fuse_group");
+    ElementGroup* fuse = copy.addGroup(AttributeOwner::Point, "__fuse_group", false, false);
+    Attribute* match = findOrCreateIntAttribute(copy, AttributeOwner::Point, "__fuse_match_attrib");
+    for (int64_t p = 0; p < copy.pointCount(); ++p) {
+        if (start->contains(p) || end->contains(p)) {
+            fuse->add(p);
+        }
+        if (end->contains(p)) {
+            match->setFromDouble(p, 0, 1);
+        }
+    }
+    return true;
+}
 
 void extractPrimitiveGroup(Detail& out, const Detail& source, const ElementGroup& group) {
     const int64_t points = source.pointCount();
@@ -152,7 +206,7 @@ PieceFrame pieceFrame(const math::Vec3<float>& forward, const math::Vec3<float>&
 }
 
 void applyPieceFrame(Detail& pieces, const PieceFrame& frame, const std::string& attribs,
-                     bool keepNormalLength) {
+                     bool keepNormalLength, bool recomputeNormals) {
     const ElementGroup* selected = pieces.groupTables[2].find("__tmp_group");
     ElementGroup points(pieces.strings(), "", AttributeOwner::Point, pieces.pointCount(), false, false);
     ElementGroup vertices(pieces.strings(), "", AttributeOwner::Vertex, pieces.vertexCount(), false, false);
@@ -180,17 +234,22 @@ void applyPieceFrame(Detail& pieces, const PieceFrame& frame, const std::string&
         P.set(p, 1, dot(frame.up, q));
         P.set(p, 2, dot(frame.forward, q));
     }
-    if (!deformattribs::needsJacobians(pieces, attribs)) {
-        return;
+    if (deformattribs::needsJacobians(pieces, attribs)) {
+        const float jacobian[9] = {frame.side.x,    frame.up.x,   frame.forward.x, frame.side.y,   frame.up.y,
+                                   frame.forward.y, frame.side.z, frame.up.z,      frame.forward.z};
+        TrackedVector<float> jacobians(static_cast<size_t>(pieces.pointCount()) * 9);
+        for (size_t i = 0; i < jacobians.size(); ++i) {
+            jacobians[i] = jacobian[i % 9];
+        }
+        deformattribs::transformAttributes(pieces, attribs, jacobians.data(), &points, &vertices,
+                                           keepNormalLength);
     }
-    const float jacobian[9] = {frame.side.x,    frame.up.x,   frame.forward.x, frame.side.y,   frame.up.y,
-                               frame.forward.y, frame.side.z, frame.up.z,      frame.forward.z};
-    TrackedVector<float> jacobians(static_cast<size_t>(pieces.pointCount()) * 9);
-    for (size_t i = 0; i < jacobians.size(); ++i) {
-        jacobians[i] = jacobian[i % 9];
+    if (recomputeNormals) {
+        ElementGroup affected(pieces.strings(), "", AttributeOwner::Point, pieces.pointCount(), false, false);
+        TrackedVector<float> normals;
+        NormalScratch scratch;
+        deformattribs::recomputeAffectedNormals(pieces, attribs, points, affected, normals, scratch, false);
     }
-    deformattribs::transformAttributes(pieces, attribs, jacobians.data(), &points, &vertices,
-                                       keepNormalLength);
 }
 
 void classesByConnectivity(Detail& pieces) {

@@ -11,10 +11,32 @@
 #include "core/attribute.h"
 #include "core/detail.h"
 #include "core/element_group.h"
+#include "core/element_selection_scratch.h"
 #include "core/math/vec3.h"
 #include "geo/deform/chain_pattern.h"
 
 namespace zv::geo::deform {
+
+// The group patterns of the working groups.
+struct ChainGroupPatterns {
+    TrackedString rigid;
+    TrackedString pieces;
+    TrackedString bounds;
+    TrackedString fuse;
+    TrackedString fuseStart;
+    TrackedString fuseEnd;
+};
+
+// The live group of that owner and name (added when missing) holding what
+// the pattern selects; false leaves the parser's text in error.
+bool selectIntoGroup(Detail& d, AttributeOwner owner, std::string_view pattern, std::string_view name,
+                     PatternScratch* scratch, TrackedString& error);
+
+// "__rigid_group" (filled with rigidity), "__tmp_group" and "__bounds_group";
+// by fuse method, "__fuse_group" from its pattern (0), or from the start
+// and end groups with "__fuse_match_attrib" 1 on the end points (1).
+bool addWorkingGroups(Detail& copy, const ChainGroupPatterns& patterns, int32_t fuseMethod, bool rigidity,
+                      PatternScratch* scratch, TrackedString& error);
 
 // The rows side, up and forward: a point p becomes (S·p, B·p, F·p).
 struct PieceFrame {
@@ -41,8 +63,10 @@ PieceFrame pieceFrame(const math::Vec3<float>& forward, const math::Vec3<float>&
 
 // Turns the points used by primitives of "__tmp_group" (every primitive
 // without it) into the frame, with the attributes that `attribs` matches.
+// With recomputeNormals the point normals that attribs matches are
+// recomputed around the turned points.
 void applyPieceFrame(Detail& pieces, const PieceFrame& frame, const std::string& attribs,
-                     bool keepNormalLength);
+                     bool keepNormalLength, bool recomputeNormals);
 
 // "__class" and "__class_raw" on the primitives from their connectivity.
 void classesByConnectivity(Detail& pieces);

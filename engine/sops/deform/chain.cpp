@@ -409,45 +409,15 @@ public:
                 geo::PatternScratch* scratch, TrackedString& error)
         : id_(id), strings_(strings), list_(list), scratch_(scratch), error_(error) {}
 
-    bool selectIntoGroup(geo::Detail& d, geo::AttributeOwner owner, const char* parm, const char* name) {
-        geo::ElementGroup* group = groupOf(d, owner, name);
-        return geo::parseElementPattern(d, owner, readText(list_, parm), *group, &error_, scratch_);
-    }
-
     bool workingGroups(geo::Detail& copy, const Roads& r) {
-        using geo::AttributeOwner;
-        groupOf(copy, AttributeOwner::Primitive, "__rigid_group");
-        if (r.rigidity && !selectIntoGroup(copy, AttributeOwner::Primitive, "rigidprims", "__rigid_group")) {
-            return false;
-        }
-        if (!selectIntoGroup(copy, AttributeOwner::Primitive, "group", "__tmp_group") ||
-            !selectIntoGroup(copy, AttributeOwner::Primitive, "boundsgroup", "__bounds_group")) {
-            return false;
-        }
-        if (r.fuseMethod == 1) {
-            if (!selectIntoGroup(copy, AttributeOwner::Point, "fusestartgroup", "__fuse_start") ||
-                !selectIntoGroup(copy, AttributeOwner::Point, "fuseendgroup", "__fuse_end")) {
-                return false;
-            }
-            const geo::ElementGroup* start = copy.groupTables[0].find("__fuse_start");
-            const geo::ElementGroup* end = copy.groupTables[0].find("__fuse_end");
-            copy.groupTables[0].remove("__fuse_group");
-            geo::ElementGroup* fuse = copy.addGroup(AttributeOwner::Point, "__fuse_group", false, false);
-            geo::Attribute* match =
-                gd::findOrCreateIntAttribute(copy, AttributeOwner::Point, "__fuse_match_attrib");
-            for (int64_t p = 0; p < copy.pointCount(); ++p) {
-                if (start->contains(p) || end->contains(p)) {
-                    fuse->add(p);
-                }
-                if (end->contains(p)) {
-                    match->setFromDouble(p, 0, 1);
-                }
-            }
-        } else if (r.fuseMethod == 0) {
-            copy.groupTables[0].remove("__fuse_group");
-            return selectIntoGroup(copy, AttributeOwner::Point, "fusegroup", "__fuse_group");
-        }
-        return true;
+        gd::ChainGroupPatterns patterns;
+        patterns.rigid = readText(list_, "rigidprims");
+        patterns.pieces = readText(list_, "group");
+        patterns.bounds = readText(list_, "boundsgroup");
+        patterns.fuse = readText(list_, "fusegroup");
+        patterns.fuseStart = readText(list_, "fusestartgroup");
+        patterns.fuseEnd = readText(list_, "fuseendgroup");
+        return gd::addWorkingGroups(copy, patterns, r.fuseMethod, r.rigidity, scratch_, error_);
     }
 
     bool unsharedEdgeGroup(geo::Detail& pieces) {
@@ -544,7 +514,7 @@ public:
         const math::Vec3<float> forward = readAxisParm(list_, "geo_controlaxis", "geo_axisvector", 2);
         const math::Vec3<float> up = readAxisParm(list_, "geo_controlup", "geo_upvector", 1);
         gd::applyPieceFrame(pieces, gd::pieceFrame(forward, up), std::string(readText(list_, "attribs")),
-                            readBool(list_, "preserveNlength"));
+                            readBool(list_, "preserveNlength"), readBool(list_, "recomputeN"));
         if (r.rigidity && r.pieceAttribute && !rigidNames(pieces)) {
             return false;
         }
@@ -556,7 +526,8 @@ public:
     bool curves(const geo::Detail& input, geo::Detail& curves, TrackedVector<int64_t>& numbers) {
         geo::Detail copy(strings_);
         copy = input;
-        if (!selectIntoGroup(copy, geo::AttributeOwner::Primitive, "curvegroup", "__chain_curves")) {
+        if (!gd::selectIntoGroup(copy, geo::AttributeOwner::Primitive, readText(list_, "curvegroup"),
+                                 "__chain_curves", scratch_, error_)) {
             return false;
         }
         const geo::ElementGroup& selected = *copy.groupTables[2].find("__chain_curves");
@@ -577,15 +548,6 @@ public:
     }
 
 private:
-    geo::ElementGroup* groupOf(geo::Detail& d, geo::AttributeOwner owner, const char* name) {
-        geo::GroupTable& table = d.groupTables[owner == geo::AttributeOwner::Point ? 0 : 2];
-        geo::ElementGroup* group = table.find(name);
-        if (!group) {
-            group = d.addGroup(owner, name, false, false);
-        }
-        return group;
-    }
-
     template <class T>
     static void setToggle(InternalNode<T>& inner, const char* name, int64_t value) {
         const params::Parm* parm = inner.node.findParm(name);

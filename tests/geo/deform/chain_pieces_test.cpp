@@ -96,7 +96,7 @@ TEST_F(ChainPiecesTest, ForwardXTurnsOntoZWithItsNormals) {
     for (int64_t p = 0; p < 3; ++p) {
         n->setFromDouble(p, 0, 1);
     }
-    applyPieceFrame(d, pieceFrame({1, 0, 0}, {0, 1, 0}), "*", true);
+    applyPieceFrame(d, pieceFrame({1, 0, 0}, {0, 1, 0}), "*", true, false);
     // x 0..2 becomes z 0..2; the up axis stays.
     const double z[] = {0, 1, 2};
     for (int64_t p = 0; p < 3; ++p) {
@@ -119,7 +119,7 @@ TEST_F(ChainPiecesTest, PointsOutsideTheSelectionKeepTheirPlace) {
     chain_test::buildPolygons(d, 4, {{0, 1}, {2}});
     ElementGroup* group = d.addGroup(AttributeOwner::Primitive, "__tmp_group", false, false);
     group->add(0);
-    applyPieceFrame(d, pieceFrame({1, 0, 0}, {0, 1, 0}), "", true);
+    applyPieceFrame(d, pieceFrame({1, 0, 0}, {0, 1, 0}), "", true, false);
     EXPECT_NEAR(d.P()->getAsDouble(1, 2), 1, 1e-6);
     EXPECT_EQ(d.P()->getAsDouble(2, 0), 2);
     EXPECT_EQ(d.P()->getAsDouble(3, 0), 3);
@@ -174,6 +174,74 @@ TEST_F(ChainPiecesTest, ClassesByPointAttributeLeaveNoPrimitiveClass) {
     EXPECT_EQ(d.findAttribute(AttributeOwner::Primitive, "__class"), nullptr);
     EXPECT_EQ(ints("__class", AttributeOwner::Point), (std::vector<int32_t>{1, 0, 1}));
     EXPECT_EQ(map.at(TrackedString("7")), 1);
+}
+
+TEST_F(ChainPiecesTest, WorkingGroups) {
+    using Members = std::vector<int64_t>;
+    const auto members = [&](AttributeOwner owner, const char* name) {
+        const ElementGroup* g = d.groupTables[owner == AttributeOwner::Point ? 0 : 2].find(name);
+        Members out;
+        for (int64_t i = 0; g && i < (owner == AttributeOwner::Point ? d.pointCount() : d.primitiveCount());
+             ++i) {
+            if (g->contains(i)) {
+                out.push_back(i);
+            }
+        }
+        return out;
+    };
+    const struct {
+        const char* what;
+        int32_t fuseMethod;
+        bool rigidity;
+        ChainGroupPatterns patterns;
+        Members rigid;
+        Members pieces;
+        Members fuse;
+        std::vector<int32_t> match;
+    } cases[] = {
+        {"start and end groups", 1, false, {"", "", "", "", "0", "3"}, {}, {0, 1}, {0, 3}, {0, 0, 0, 1}},
+        {"start and end groups replace an existing fuse group",
+         1,
+         false,
+         {"", "1", "", "", "2", "2"},
+         {},
+         {1},
+         {2},
+         {0, 0, 1, 0}},
+        {"fuse group replaces an existing one",
+         0,
+         true,
+         {"1", "", "", "1 3", "", ""},
+         {1},
+         {0, 1},
+         {1, 3},
+         {}},
+        {"rigid primitives only with rigidity", 2, false, {"1", "0", "", "", "", ""}, {}, {0}, {0, 2}, {}},
+    };
+    for (const auto& c : cases) {
+        chain_test::buildPolygons(d, 4, {{0, 1}, {2, 3}});
+        ElementGroup* old = d.addGroup(AttributeOwner::Point, "__fuse_group", false, false);
+        old->add(0);
+        old->add(2);
+        TrackedString error;
+        ASSERT_TRUE(addWorkingGroups(d, c.patterns, c.fuseMethod, c.rigidity, nullptr, error))
+            << c.what << error;
+        EXPECT_EQ(members(AttributeOwner::Primitive, "__rigid_group"), c.rigid) << c.what;
+        EXPECT_EQ(members(AttributeOwner::Primitive, "__tmp_group"), c.pieces) << c.what;
+        EXPECT_EQ(members(AttributeOwner::Primitive, "__bounds_group"), (Members{0, 1})) << c.what;
+        EXPECT_EQ(members(AttributeOwner::Point, "__fuse_group"), c.fuse) << c.what;
+        EXPECT_EQ(ints("__fuse_match_attrib", AttributeOwner::Point), c.match) << c.what;
+        d.groupTables[0].remove("__fuse_group");
+    }
+}
+
+TEST_F(ChainPiecesTest, RejectedPatternGivesTheParserText) {
+    chain_test::buildPolygons(d, 2, {{0, 1}});
+    ChainGroupPatterns patterns;
+    patterns.bounds = "@x";
+    TrackedString error;
+    EXPECT_FALSE(addWorkingGroups(d, patterns, 2, false, nullptr, error));
+    EXPECT_EQ(error, "Unsupported group pattern: @x");
 }
 
 }  // namespace
