@@ -7,6 +7,7 @@
 #include "core/container_to_string.h"
 #include "core/element_selection.h"
 #include "geo/deform/chain_classes.h"
+#include "geo/deform/chain_library.h"
 #include "geo/deform/chain_pattern.h"
 #include "geo/deform/chain_pieces.h"
 #include "nodes/params/builders.h"
@@ -647,6 +648,10 @@ void Chain::cook() {
     }
     if (const char* failure = gd::planPlacements(curves, settings, plan)) {
         fail(failure);
+    }
+    geo::Detail library(strings());
+    if (!gd::buildPieceLibrary(pieces, plan, library, errorText(), *patternScratch())) {
+        failCook(errorText().c_str());
     }
     fail("Chain cannot cook yet.");
 }
