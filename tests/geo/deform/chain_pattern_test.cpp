@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/strings_table.h"
+#include "geo/curve/curve_test_geometry.h"
 #include "geo/deform/chain_test_geometry.h"
 
 namespace zv::geo::deform {
@@ -324,6 +325,23 @@ TEST(ChainCurveLengthTest, PolygonsAlongTheirVertices) {
     EXPECT_FLOAT_EQ(curveLength(d, 0), 14.0f);
     EXPECT_FLOAT_EQ(curveLength(d, 1), 10.0f);
     EXPECT_FLOAT_EQ(curveLength(d, 2), 0.0f);
+}
+
+TEST(ChainCurveLengthTest, CurvesAtTheirSamples) {
+    StringsTable strings;
+    Detail d{&strings};
+    using curve_test::Prim;
+    curve_test::build(d, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {3, 4, 0}, {3, 4, 12}},
+                      {
+                          {1, false, {0, 1, 2, 3}, 4, {0, 0, 0, 0, 1, 1, 1, 1}},
+                          {2, false, {3, 4, 5}, 2, {0, 1, 2}},
+                          {0, false, {3, 4, 5}},
+                          {1, false, {0, 1}, 1, {0, 1, 2}},
+                      });
+    EXPECT_FLOAT_EQ(curveLength(d, 0), 3.0f);
+    EXPECT_FLOAT_EQ(curveLength(d, 1), 16.0f);
+    EXPECT_FLOAT_EQ(curveLength(d, 2), 16.0f);
+    EXPECT_FLOAT_EQ(curveLength(d, 3), 0.0f);
 }
 
 TEST(ChainRandomTest, Lowbias32) {
