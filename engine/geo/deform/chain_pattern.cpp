@@ -265,8 +265,9 @@ public:
         const int64_t k = chosen_++;
         if (s_.repeat <= kRepeatClasses) {
             const int64_t size = static_cast<int64_t>(pattern.size());
-            int64_t i = (k + s_.patternOffset) % size;
-            return &pattern[static_cast<size_t>(i < 0 ? i + size : i)];
+            int64_t shift = s_.patternOffset % size;
+            shift = shift < 0 ? shift + size : shift;
+            return &pattern[static_cast<size_t>((k % size + shift) % size)];
         }
         const float u = unitRandom(static_cast<uint32_t>(curve_.count), stream_);
         float sum = 0.0f;
@@ -471,7 +472,8 @@ const char* planPattern(const Detail& pieces, const ChainPatternSettings& s, Cha
 
 const char* planPlacements(const Detail& curves, const ChainPatternSettings& s, ChainPlan& plan) {
     const uint32_t seedMix = static_cast<uint32_t>(s.seed) * 0x85EBCA6Bu;
-    const int64_t n = std::max<int64_t>(s.numRepeats - (s.useStartCap ? 1 : 0) - (s.useEndCap ? 1 : 0), 0);
+    const int64_t caps = (s.useStartCap ? 1 : 0) + (s.useEndCap ? 1 : 0);
+    const int64_t n = s.numRepeats > caps ? s.numRepeats - caps : 0;
     const Attribute* scaleAttrib =
         s.scaleAttrib.empty() ? nullptr : curves.findAttribute(AttributeOwner::Primitive, s.scaleAttrib);
     for (int64_t c = 0; c < curves.primitiveCount(); ++c) {

@@ -32,6 +32,15 @@ struct ChainRig {
         chain_test::buildPolygons(*node.output(), 3, {{0, 1, 2}});
     }
 
+    void setWeights(int32_t count) {
+        params::ParmsList& list = node.parms();
+        for (int32_t i = 0; i < list.count(); ++i) {
+            if (list.templateAt(i)->name == "numweights") {
+                ASSERT_TRUE(list.setInstanceCount(i, count));
+            }
+        }
+    }
+
     sop_test::SourceSop shapes;
     sop_test::SourceSop paths;
     Chain node;
@@ -75,6 +84,59 @@ TEST(ChainCookTest, FailuresLeaveThePreviousOutput) {
          },
          "Too many pieces along the curve."},
         {"the copy stages are missing", [](ChainRig&) {}, "Chain cannot cook yet."},
+        {"weighted random without weights",
+         [](ChainRig& t) { sop_test::setParm(t.node, "repeatpatterntype", 0, 3); },
+         "Unable to create pattern. All pattern pieces have zero width."},
+        {"weighted random with a weight for a missing class",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "repeatpatterntype", 0, 3);
+             t.setWeights(1);
+             sop_test::setText(t.node, "piece1", "5");
+         },
+         "Unable to create pattern. All pattern pieces have zero width."},
+        {"weighted random with the default weight of piece 1",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "repeatpatterntype", 0, 3);
+             t.setWeights(1);
+         },
+         "Chain cannot cook yet."},
+        {"weighted random with weight 0 for piece 1",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "repeatpatterntype", 0, 3);
+             t.setWeights(1);
+             sop_test::setParm(t.node, "weight1", 0, 0);
+         },
+         "Unable to create pattern. All pattern pieces have zero width."},
+        {"no scale leaves the curve without pieces",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "numrepeatsmethod", 0, 1);
+             sop_test::setParm(t.node, "numrepeats", 0, 10000001);
+             sop_test::setParm(t.node, "uniformscale", 0, 0);
+         },
+         "Chain cannot cook yet."},
+        {"scale attribute of the curves",
+         [](ChainRig& t) {
+             chain_test::setNumbers(*t.paths.output(), geo::AttributeOwner::Primitive, "uniformscale",
+                                    geo::Storage::Float, {0});
+             sop_test::setParm(t.node, "numrepeatsmethod", 0, 1);
+             sop_test::setParm(t.node, "numrepeats", 0, 10000001);
+             sop_test::setParm(t.node, "uniformscaleoverride", 0, 1);
+         },
+         "Chain cannot cook yet."},
+        {"curve group selecting nothing",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "numrepeatsmethod", 0, 1);
+             sop_test::setParm(t.node, "numrepeats", 0, 10000001);
+             sop_test::setText(t.node, "curvegroup", "5");
+         },
+         "Chain cannot cook yet."},
+        {"cap classes excluded from the pattern",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "usestartcap", 0, 1);
+             sop_test::setParm(t.node, "useendcap", 0, 1);
+             sop_test::setText(t.node, "endcapclass", "1");
+         },
+         "Unable to create pattern. All pattern pieces have zero width."},
         {"rigid names by piece attribute",
          [](ChainRig& t) {
              sop_test::setParm(t.node, "enablerigidity", 0, 1);
