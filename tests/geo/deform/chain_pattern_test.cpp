@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,23 @@ TEST_F(ChainPatternTest, KeptPlacementsInOrder) {
          [](ChainPatternSettings& s) { s.patternOffset = 1; },
          false,
          {{0, 0, 1, 2.5f}, {0, 0, 3, 5.5f}, {0, 0, 5, 8.5f}, {0, 1, 0, 1}, {0, 1, 2, 4}, {0, 1, 4, 7}}},
+        {"pattern offset -1 wraps like 1",
+         [](ChainPatternSettings& s) { s.patternOffset = -1; },
+         false,
+         {{0, 0, 1, 2.5f}, {0, 0, 3, 5.5f}, {0, 0, 5, 8.5f}, {0, 1, 0, 1}, {0, 1, 2, 4}, {0, 1, 4, 7}}},
+        {"the largest offset",
+         [](ChainPatternSettings& s) { s.patternOffset = std::numeric_limits<int64_t>::max(); },
+         false,
+         {{0, 0, 1, 2.5f}, {0, 0, 3, 5.5f}, {0, 0, 5, 8.5f}, {0, 1, 0, 1}, {0, 1, 2, 4}, {0, 1, 4, 7}}},
+        {"the most negative explicit count leaves only the caps",
+         [&](ChainPatternSettings& s) {
+             exact(s, std::numeric_limits<int64_t>::min());
+             s.useStartCap = s.useEndCap = true;
+             s.startCapClass = "1";
+             s.endCapClass = "0";
+         },
+         false,
+         {{0, 0, 1, 2.5f}, {0, 1, 0, 1}}},
         {"explicit count between both caps",
          [&](ChainPatternSettings& s) {
              exact(s, 5);
