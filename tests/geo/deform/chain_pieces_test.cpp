@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,27 @@ TEST_F(ChainPiecesTest, ForwardXTurnsOntoZWithItsNormals) {
         EXPECT_NEAR(n->getAsDouble(p, 0), 0, 1e-6) << p;
     }
     EXPECT_NEAR(d.P()->getAsDouble(2, 1), 1, 1e-6);
+}
+
+TEST_F(ChainPiecesTest, NormalsRecomputedOnRequest) {
+    for (const bool recompute : {false, true}) {
+        chain_test::buildPolygons(d, 3, {{0, 1, 2}});
+        d.P()->setFromDouble(0, 0, 0);
+        d.P()->setFromDouble(1, 0, 1);
+        d.P()->setFromDouble(2, 0, 0);
+        d.P()->setFromDouble(2, 1, 1);
+        Attribute* n =
+            d.addAttribute(AttributeOwner::Point, "N", Storage::Float, 3, kTypeInfoNormal, nullptr);
+        for (int64_t p = 0; p < 3; ++p) {
+            n->setFromDouble(p, 1, 1);
+        }
+        // The triangle turns from the xy plane into the yz plane.
+        applyPieceFrame(d, pieceFrame({1, 0, 0}, {0, 1, 0}), "N", true, recompute);
+        for (int64_t p = 0; p < 3; ++p) {
+            EXPECT_NEAR(std::abs(n->getAsDouble(p, 0)), recompute ? 1 : 0, 1e-6) << recompute;
+            EXPECT_NEAR(n->getAsDouble(p, 1), recompute ? 0 : 1, 1e-6) << recompute;
+        }
+    }
 }
 
 TEST_F(ChainPiecesTest, UpAlongForwardGivesTheIdentity) {
