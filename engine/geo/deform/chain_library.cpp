@@ -1,0 +1,105 @@
+#include "geo/deform/chain_library.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "core/build_subset.h"
+#include "core/math/mat4.h"
+#include "core/page_values.h"
+#include "core/subset_plan.h"
+#include "geo/transform/geo_transform.h"
+
+namespace zv::geo::deform {
+
+namespace {
+
+constexpr int kPointsGroupType = 3;
+
+int32_t classOf(const Attribute* cls, int64_t prim) {
+    return cls ? fromDouble<int>(cls->getAsDouble(prim, 0)) : 0;
+}
+
+}  // namespace
+
+bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& library, TrackedString& error,
+                       PatternScratch& patterns) {
+    const Attribute* cls = pieces.findAttribute(AttributeOwner::Primitive, "__class");
+    const int64_t points = pieces.pointCount();
+    SubsetPlan subset;
+    subset.pointMap.assign(static_cast<size_t>(points), -1);
+    TrackedVector<int32_t> localPoint(static_cast<size_t>(points), -1);
+    TrackedVector<int64_t> classStart;
+    for (const ChainClass& record : plan.classes) {
+        classStart.push_back(static_cast<int64_t>(subset.pointSources.size()));
+        TrackedVector<int64_t> prims;
+        std::fill(localPoint.begin(), localPoint.end(), -1);
+        for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+            if (classOf(cls, p) != record.cls) {
+                continue;
+            }
+            prims.push_back(p);
+            const PrimitiveInfo info = pieces.primitiveInfo(p);
+            for (int32_t v = 0; v < info.vertexCount; ++v) {
+                localPoint[pieces.vertexPoint.get(info.start + v, 0)] = 0;
+            }
+        }
+        for (int64_t q = 0; q < points; ++q) {
+            if (localPoint[q] >= 0) {
+                localPoint[q] = static_cast<int32_t>(subset.pointSources.size());
+                if (subset.pointMap[q] < 0) {
+                    subset.pointMap[q] = localPoint[q];
+                }
+                subset.pointSources.push_back(static_cast<int32_t>(q));
+            }
+        }
+        for (int64_t p : prims) {
+            const PrimitiveInfo info = pieces.primitiveInfo(p);
+            SubsetPrimitive prim;
+            prim.source = static_cast<int32_t>(p);
+            prim.firstVertex = static_cast<int32_t>(subset.vertexSources.size());
+            prim.vertexCount = info.vertexCount;
+            prim.closed = info.closed;
+            subset.primitives.push_back(prim);
+            for (int32_t v = 0; v < info.vertexCount; ++v) {
+                subset.vertexSources.push_back(static_cast<int32_t>(info.start + v));
+                subset.vertexPoints.push_back(localPoint[pieces.vertexPoint.get(info.start + v, 0)]);
+            }
+        }
+    }
+    classStart.push_back(static_cast<int64_t>(subset.pointSources.size()));
+    buildSubset(library, pieces, subset);
+
+    XformTarget target;
+    target.group = "__chain_piece";
+    target.groupType = kPointsGroupType;
+    target.attribs = "*";
+    target.updateAffectedNormals = true;
+    target.preserveNormalLength = true;
+    XformScratch scratch;
+    for (size_t k = 0; k + 1 < classStart.size(); ++k) {
+        if (classStart[k] == classStart[k + 1]) {
+            continue;
+        }
+        double low = std::numeric_limits<double>::infinity();
+        double high = -low;
+        for (int64_t q = classStart[k]; q < classStart[k + 1]; ++q) {
+            const double z = library.P()->getAsDouble(q, 2);
+            low = std::min(low, z);
+            high = std::max(high, z);
+        }
+        library.groupTables[0].remove("__chain_piece");
+        ElementGroup* group = library.addGroup(AttributeOwner::Point, "__chain_piece", false, false);
+        for (int64_t q = classStart[k]; q < classStart[k + 1]; ++q) {
+            group->add(q);
+        }
+        const bool moved = transformDetail(library, math::translate({0, 0, -(low + high) * 0.5}), target,
+                                           scratch, error, patterns);
+        library.groupTables[0].remove("__chain_piece");
+        if (!moved) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace zv::geo::deform

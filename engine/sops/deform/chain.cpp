@@ -1,0 +1,697 @@
+#include "sops/deform/chain.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/container_to_string.h"
+#include "core/element_selection.h"
+#include "geo/deform/chain_classes.h"
+#include "geo/deform/chain_library.h"
+#include "geo/deform/chain_pattern.h"
+#include "geo/deform/chain_pieces.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/type_codes.h"
+#include "sops/attributes/attrib_promote.h"
+#include "sops/groups/group_create.h"
+#include "sops/internal_node.h"
+
+namespace zv {
+
+namespace {
+
+namespace gd = geo::deform;
+
+constexpr const char* kGeoClassMethod = "geoclassmethod";
+constexpr const char* kClassAttrib = "classattrib";
+constexpr const char* kNumWeights = "numweights";
+constexpr const char* kPiece = "piece#";
+constexpr const char* kInitPieceWeights = "initpieceweights";
+
+// Folder kinds as this operator stores them.
+constexpr int kTab = 0;
+constexpr int kSimple = 1;
+constexpr int kCollapsible = 2;
+
+constexpr const char* kNotPredeform = "{ globalmode == predeform }";
+constexpr const char* kNoDeformation = "{ enabledeformation == 0 }";
+
+const char* const kInputLabels[] = {"Geometry to Repeat", "Curves"};
+const char* const kOutputLabels[] = {"Chained Geometry"};
+
+constexpr MenuEntry kModeMenu[] = {{0, "postdeform", "Deform Along curve"},
+                                   {1, "predeform", "Deform Between Pivots"}};
+constexpr MenuEntry kClassMethodMenu[] = {{0, "connectivity", "By Connectivity"},
+                                          {1, "attrib", "By Piece Attribute"}};
+constexpr MenuEntry kRepeatsMenu[] = {{0, "auto", "Fit Pieces Along Curve"},
+                                      {1, "explicit", "Explicit Number"}};
+constexpr MenuEntry kAttribScaleMenu[] = {{0, "off", "No Attrib Scaling"},
+                                          {1, "byattribute", "Scale by Attribute"}};
+constexpr MenuEntry kRotateScaleMenu[] = {{0, "off", "No Scaling"}, {1, "byattribute", "Scale by Attribute"}};
+constexpr MenuEntry kMaskScaleMenu[] = {{0, "off", "No Scaling"}, {1, "byattribute", "Scale By Attribute"}};
+constexpr MenuEntry kMapLengthMenu[] = {{0, "fractioncurvelength", "Fraction of Curve Length"},
+                                        {1, "fractiongeolength", "Fraction of Geo Length"},
+                                        {2, "worlddist", "Distance"}};
+constexpr MenuEntry kOffsetUnitMenu[] = {{0, "fractioncurvelength", "Curve U Position"},
+                                         {1, "fractiongeolength", "Fraction of Geo Length"},
+                                         {2, "worlddist", "Distance"}};
+constexpr MenuEntry kBehaviorMenu[] = {{0, "extend", "Extend"}, {1, "clamp", "Clamp"}, {2, "clip", "Clip"}};
+constexpr MenuEntry kPatternMenu[] = {{0, "cycle", "Cycle"},
+                                      {1, "classes", "Explicit Pattern"},
+                                      {2, "random", "Random"},
+                                      {3, "randweight", "Weighted Random"},
+                                      {4, "randattrib", "Weighted Random from Attribute"}};
+constexpr MenuEntry kFuseMethodMenu[] = {{0, "bygroup", "By Group"},
+                                         {1, "startendgroups", "By Start and End Groups"},
+                                         {2, "unsharededge", "Along Unshared Edges"}};
+constexpr MenuEntry kRigidMethodMenu[] = {{0, "rigidgroup", "By Rigidity Group"},
+                                          {1, "pieceattrib", "By Piece Attribute"}};
+constexpr MenuEntry kSoftenMetricMenu[] = {{0, "edge", "Edge"}, {1, "surface", "Surface"}};
+constexpr MenuEntry kAxisMenu[] = {{0, "x", "X"}, {1, "y", "Y"}, {2, "z", "Z"}, {3, "custom", "Custom"}};
+constexpr MenuEntry kCurveUpMenu[] = {{0, "curvenormal", "Curve Normal"},
+                                      {1, "xaxis", "X Axis"},
+                                      {2, "yaxis", "Y Axis"},
+                                      {3, "zaxis", "Z Axis"},
+                                      {4, "custom", "Custom"}};
+
+params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
+                             const char* value) {
+    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
+}
+
+params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
+                            double min, double max) {
+    return params::addFloatParm(list, name, label, &value, 1).setRange(min, max, 0, 0);
+}
+
+params::ParmHandle addVector(params::ParmsList& list, const char* name, const char* label, double x, double y,
+                             double z) {
+    const double values[] = {x, y, z};
+    return params::addFloatParm(list, name, label, values, 3).setRange(-1, 1, 0, 0);
+}
+
+params::ParmHandle addInt(params::ParmsList& list, const char* name, const char* label, int value, double min,
+                          double max) {
+    return params::addIntParm(list, name, label, &value, 1).setRange(min, max, 0, 0);
+}
+
+params::ParmHandle join(params::ParmHandle h) {
+    if (h.tmpl) {
+        h.tmpl->joinNext = true;
+    }
+    return h;
+}
+
+params::ParmHandle noLabel(params::ParmHandle h) {
+    if (h.tmpl) {
+        h.tmpl->labelNone = true;
+    }
+    return h;
+}
+
+params::ParmHandle addRamp(params::ParmsList& list, const char* name, const char* label, double first,
+                           double last, int32_t interp) {
+    const params::Ramp::Key keys[] = {{0, first, interp}, {1, last, interp}};
+    return params::addRampParm(list, name, label, keys, 2, 0, 1);
+}
+
+void declareRoot(params::ParmsList& list) {
+    addString(list, "group", "Geometry Group", "");
+    addString(list, "curvegroup", "Curve Group", "");
+    addMenu(list, "globalmode", "Mode", kModeMenu, 0);
+}
+
+void declareMapping(params::ParmsList& list) {
+    join(addMenu(list, kGeoClassMethod, "Find Pieces", kClassMethodMenu, 0));
+    noLabel(
+        addString(list, kClassAttrib, "Piece Attribute", "class").hideWhen("{ geoclassmethod != attrib }"));
+    join(addMenu(list, "numrepeatsmethod", "Number of Pieces", kRepeatsMenu, 0));
+    noLabel(addInt(list, "numrepeats", "Num Pieces", 5, 0, 10).hideWhen("{ numrepeatsmethod != explicit }"));
+    addFloat(list, "curvelengthfrac", "Fraction of Curve", 1, 0, 1).hideWhen("{ numrepeatsmethod != auto }");
+    params::addToggleParm(list, "exactpatternlen", "Only Repeat Full Pattern", 0)
+        .hideWhen("{ numrepeatsmethod != auto }");
+    const double one = 1;
+    join(params::addFloatParm(list, "uniformscale", "Uniform Piece Scale", &one, 1).setRange(0, 10, 1, 0));
+    noLabel(addMenu(list, "uniformscaleoverride", "Enable Attribute Scale", kAttribScaleMenu, 0));
+    addString(list, "uniformscaleattrib", "Uniform Scale Attribute", "uniformscale")
+        .hideWhen("{ uniformscaleoverride == off }");
+    params::addSeparatorParm(list, "sepparm");
+    params::addToggleParm(list, "enabledeformation", "Enable Deformation", 1);
+    join(addMenu(list, "maplengthunit", "Map Length Using", kMapLengthMenu, 1).disableWhen(kNoDeformation));
+    noLabel(join(addFloat(list, "endpos", "Map Length", 1, 0, 1).disableWhen(kNoDeformation)));
+    params::addToggleParm(list, "endposoverride", "Override", 0).disableWhen(kNoDeformation);
+    addString(list, "endposattrib", "Pos End Attrib", "endpos")
+        .disableWhen(kNoDeformation)
+        .hideWhen("{ endposoverride == 0 }");
+    join(addMenu(list, "posoffsetunit", "Offset Position Using", kOffsetUnitMenu, 0)
+             .disableWhen(kNoDeformation));
+    noLabel(join(addFloat(list, "posoffset", "Position Offset", 0, 0, 1).disableWhen(kNoDeformation)));
+    params::addToggleParm(list, "posoffsetoverride", "Override", 0).disableWhen(kNoDeformation);
+    addString(list, "posoffsetattrib", "Pos Offset Attrib", "posoffset")
+        .disableWhen(kNoDeformation)
+        .hideWhen("{ posoffsetoverride == 0 }");
+    params::addSeparatorParm(list, "sepparm8").hideWhen(kNotPredeform);
+    addMenu(list, "startbehavior", "Start Behavior", kBehaviorMenu, 0)
+        .disableWhen(kNoDeformation)
+        .hideWhen(kNotPredeform);
+    addMenu(list, "endbehavior", "End Behavior", kBehaviorMenu, 0)
+        .disableWhen(kNoDeformation)
+        .hideWhen(kNotPredeform);
+    params::addSeparatorParm(list, "sepparm6");
+}
+
+void declarePattern(params::ParmsList& list) {
+    params::addFolderParm(list, "folder2", "Pattern", kSimple);
+    addMenu(list, "repeatpatterntype", "Repeat Pattern", kPatternMenu, 0);
+    addString(list, "classpattern", "Class Pattern", "").hideWhen("{ repeatpatterntype != classes }");
+    addInt(list, "seed", "Seed", 0, 0, 10)
+        .hideWhen(
+            "{ repeatpatterntype != random repeatpatterntype != randweight repeatpatterntype != randattrib "
+            "}");
+    addString(list, "weightattrib", "Weight Attrib", "weight")
+        .hideWhen("{ repeatpatterntype != randattrib }");
+    addInt(list, "patternoffset", "Offset", 0, -5, 5)
+        .hideWhen("{ repeatpatterntype != cycle repeatpatterntype != classes }");
+    params::addButtonParm(list, kInitPieceWeights, "Initialize Weights")
+        .hideWhen("{ repeatpatterntype != randweight }");
+    params::beginMultiparm(list, kNumWeights, "Number of Pieces", 0, 1)
+        .hideWhen("{ repeatpatterntype != randweight }");
+    join(addString(list, "piece#", "Piece", "#"));
+    addFloat(list, "weight#", "Weight", 1, 0, 2);
+    list.endMultiparm();
+    params::addFolderParm(list, "folder1", "Ends", kCollapsible);
+    noLabel(join(params::addToggleParm(list, "usestartcap", "Use Start Cap", 0)));
+    addString(list, "startcapclass", "Start Cap Piece", "0").disableWhen("{ usestartcap == 0 }");
+    noLabel(join(params::addToggleParm(list, "useendcap", "Use End Cap", 0)));
+    addString(list, "endcapclass", "End Cap Piece", "0").disableWhen("{ useendcap == 0 }");
+    params::addToggleParm(list, "ignorestartend", "Exclude End Pieces from Pattern", 1)
+        .disableWhen("{ usestartcap == 0 useendcap == 0 }");
+    params::addToggleParm(list, "excludeendscapture", "Do Not Deform End Pieces", 0)
+        .disableWhen("{ usestartcap == 0 useendcap == 0 }")
+        .hideWhen(kNotPredeform);
+    list.endFolder();
+    list.endFolder();
+}
+
+void declareFusing(params::ParmsList& list) {
+    params::addToggleParm(list, "fuserepeats", "Enable Fusing", 1);
+    params::addFolderParm(list, "folder2_2", "Fusing Repeated Geometry", kSimple)
+        .disableWhen("{ fuserepeats == 0 }");
+    addFloat(list, "tol3d", "Snap Distance", 0.001, 0.001, 10);
+    addMenu(list, "fusemethod", "Fuse Method", kFuseMethodMenu, 2);
+    addString(list, "fusegroup", "Fuse Group", "").hideWhen("{ fusemethod != bygroup }");
+    addString(list, "fusestartgroup", "Fuse Start Group", "").hideWhen("{ fusemethod != startendgroups }");
+    addString(list, "fuseendgroup", "Fuse End Group", "").hideWhen("{ fusemethod != startendgroups }");
+    list.endFolder();
+}
+
+void declareTaperAndRotate(params::ParmsList& list) {
+    params::addToggleParm(list, "taper_enable", "Enable Taper", 0);
+    params::addFolderParm(list, "taperfolder", "Taper", kSimple).disableWhen("{ taper_enable == 0 }");
+    join(addFloat(list, "taper_factor", "Base Scale Factor", 1, 0, 2));
+    noLabel(addMenu(list, "taper_attribscale", "Enable Attribute Scale", kAttribScaleMenu, 0));
+    addString(list, "taper_curveattrib", "Curve Attribute", "taper_attrib")
+        .hideWhen("{ taper_attribscale == off }");
+    params::addToggleParm(list, "taper_enableramp", "Enable Scale Ramp", 0);
+    addRamp(list, "taper_ramp", "Scale Ramp", 1, 1, params::kRampLinear)
+        .disableWhen("{ taper_enable == 0 } { taper_enableramp == 0 }");
+    list.endFolder();
+    params::addToggleParm(list, "rotate_enable", "Enable Rotation", 0);
+    params::addFolderParm(list, "rotatefolder", "Rotate", kSimple).disableWhen("{ rotate_enable == 0 }");
+    join(addFloat(list, "rotate_angle", "Base Rotation", 0, -360, 360));
+    noLabel(addMenu(list, "rotate_attribscale", "Enable Attribute Scale", kRotateScaleMenu, 0));
+    addString(list, "rotate_curveattrib", "Curve Attribute", "rotate_attrib")
+        .hideWhen("{ rotate_attribscale == off }");
+    params::addToggleParm(list, "rotate_enableramp", "Enable Rotation Scale Ramp", 0);
+    addRamp(list, "rotate_ramp", "Rotation Scale Ramp", 0, 1, params::kRampLinear)
+        .disableWhen("{ rotate_enable == 0 } { rotate_enableramp == 0 }");
+    list.endFolder();
+}
+
+void declareRigidity(params::ParmsList& list) {
+    constexpr const char* kSoftenHidden = "{ soften_enable == 0 } { rigidmethod != rigidgroup }";
+    params::addToggleParm(list, "enablerigidity", "Enable Rigidity", 0);
+    params::addFolderParm(list, "folder3", "Rigidity", kSimple)
+        .hideWhen(kNotPredeform)
+        .disableWhen("{ enablerigidity == 0 }");
+    addMenu(list, "rigidmethod", "Constraint Method", kRigidMethodMenu, 0);
+    addString(list, "rigidprims", "Rigid Prims", "").hideWhen("{ rigidmethod != rigidgroup }");
+    addString(list, "rigidpieceattrib", "Piece Attribute", "name").hideWhen("{ rigidmethod != pieceattrib }");
+    params::addSeparatorParm(list, "sepparm3").hideWhen("{ rigidmethod != rigidgroup }");
+    params::addToggleParm(list, "soften_enable", "Enable Stretch Softening", 0)
+        .hideWhen("{ rigidmethod != rigidgroup }");
+    addMenu(list, "soften_metric", "Soften Distance Metric", kSoftenMetricMenu, 0).hideWhen(kSoftenHidden);
+    addFloat(list, "soften_radius", "Soften Radius", 1, 0, 10).hideWhen(kSoftenHidden);
+    params::addToggleParm(list, "soften_enableramp", "Enable Falloff Ramp", 0).hideWhen(kSoftenHidden);
+    addRamp(list, "soften_fallofframp", "Soften Falloff", 1, 0, params::kRampMonotoneCubic)
+        .disableWhen("{ enablerigidity == 0 }")
+        .hideWhen("{ soften_enableramp == 0 } { soften_enable == 0 } { rigidmethod != rigidgroup }");
+    params::addSeparatorParm(list, "sepparm2");
+    params::addToggleParm(list, "rigid_allowstretch", "Allow Rigid Geometry to Stretch", 1);
+    params::addToggleParm(list, "rigid_enablemask", "Enable Rigidity Mask", 0);
+    join(addFloat(list, "rigid_basemask", "Base Rigidity Mask", 1, 0, 1)
+             .hideWhen("{ rigid_enablemask == 0 }"));
+    noLabel(addMenu(list, "rigid_maskattribscale", "Enable Attribute Scale", kMaskScaleMenu, 0)
+                .hideWhen("{ rigid_enablemask == 0 }"));
+    addString(list, "rigid_maskgeoattrib", "Geometry Attribute", "rigid_mask_attrib")
+        .hideWhen("{ rigid_enablemask == 0 } { rigid_maskattribscale == off }");
+}
+
+void declareChainPattern(params::ParmsList& list) {
+    params::addFolderParm(list, "folder0", "Chain Pattern", kTab);
+    declareMapping(list);
+    declarePattern(list);
+    declareFusing(list);
+    params::addSeparatorParm(list, "sepparm5");
+    params::addFolderParm(list, "folder2_1", "Deformations", kCollapsible);
+    declareTaperAndRotate(list);
+    declareRigidity(list);
+    list.endFolder();
+    list.endFolder();
+    list.endFolder();
+}
+
+void declareAlignment(params::ParmsList& list) {
+    params::addFolderParm(list, "folder0_1", "Alignment", kTab);
+    params::addFolderParm(list, "geo_align2", "Geometry Alignment", kCollapsible);
+    addMenu(list, "geo_controlaxis", "Forward Direction", kAxisMenu, 2);
+    addVector(list, "geo_axisvector", "Forward Axis Vector", 0, 0, 1)
+        .hideWhen("{ geo_controlaxis != custom }");
+    addMenu(list, "geo_controlup", "Up Direction", kAxisMenu, 1);
+    addVector(list, "geo_upvector", "Up Axis Vector", 0, 1, 0).hideWhen("{ geo_controlup != custom }");
+    params::addToggleParm(list, "geo_centeroncurve", "Center Geometry on Curve", 1).hideWhen(kNotPredeform);
+    params::addSeparatorParm(list, "sepparm7");
+    addString(list, "boundsgroup", "Bounds Group", "");
+    addFloat(list, "piecespacing", "Piece Spacing", 0, -1, 1);
+    addFloat(list, "piecerotation", "Piece Rotation", 0, 0, 10);
+    list.endFolder();
+    params::addFolderParm(list, "curve_align2", "Curve Alignment", kCollapsible);
+    addMenu(list, "curve_controlup", "Curve Up Control", kCurveUpMenu, 2);
+    addVector(list, "curve_upcustom", "Curve Up Vector", 0, 1, 0).hideWhen("{ curve_controlup != custom }");
+    params::addToggleParm(list, "curve_orientpointattribs", "Orient Using Point Attributes", 1);
+    list.endFolder();
+    list.endFolder();
+}
+
+void declareAttributes(params::ParmsList& list) {
+    params::addFolderParm(list, "folder0_2", "Attributes", kTab);
+    addString(list, "attribs", "Attributes to Transform", "*");
+    params::addToggleParm(list, "recomputeN", "Recompute Affected Normals", 0);
+    params::addToggleParm(list, "preserveNlength", "Preserve Normal Length", 1);
+    noLabel(join(params::addToggleParm(list, "outputupos", "Output Position Along Curve", 0)));
+    addString(list, "uposattrib", "Position Along Curve Attribute", "curvepos")
+        .disableWhen("{ outputupos == 0 }");
+    noLabel(join(params::addToggleParm(list, "outputspotidx", "Output Index Along Curve", 0)));
+    addString(list, "spotidx", "Index Along Curve Attrib", "index").disableWhen("{ outputspotidx == 0 }");
+    noLabel(join(params::addToggleParm(list, "outputcurvenum", "Output Curve Number", 0)));
+    addString(list, "curvenumattrib", "Curve Number Attribute", "curvenum")
+        .disableWhen("{ outputcurvenum == 0 }");
+    list.endFolder();
+}
+
+void declareParms(params::ParmsList& list) {
+    declareRoot(list);
+    declareChainPattern(list);
+    declareAlignment(list);
+    declareAttributes(list);
+}
+
+// The texts of component 0 of every element of the class attribute, in
+// order and once each: a point attribute before a primitive one.
+void namesByAttribute(const geo::Detail& geo, const TrackedString& name,
+                      TrackedVector<TrackedString>& names) {
+    const geo::Attribute* attribute = geo.findAttribute(geo::AttributeOwner::Point, name);
+    int64_t count = geo.pointCount();
+    if (!attribute) {
+        attribute = geo.findAttribute(geo::AttributeOwner::Primitive, name);
+        count = geo.primitiveCount();
+    }
+    if (!attribute) {
+        return;
+    }
+    names.reserve(static_cast<size_t>(count));
+    for (int64_t e = 0; e < count; ++e) {
+        names.push_back(gd::attributeValueText(*geo.strings(), *attribute, e));
+    }
+    if (attribute->storage == geo::Storage::String) {
+        std::sort(names.begin(), names.end());
+    } else {
+        std::stable_sort(names.begin(), names.end(), [](const TrackedString& a, const TrackedString& b) {
+            return std::strtoll(a.c_str(), nullptr, 10) < std::strtoll(b.c_str(), nullptr, 10);
+        });
+    }
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+}
+
+void namesByConnectivity(const geo::Detail& geo, TrackedVector<TrackedString>& names) {
+    TrackedVector<int32_t> classes;
+    gd::connectivityClasses(geo, classes);
+    const int32_t last = classes.empty() ? -1 : *std::max_element(classes.begin(), classes.end());
+    for (int32_t k = 0; k <= last; ++k) {
+        names.push_back(toString(k));
+    }
+}
+
+// The parameters that choose the roads of the cook.
+struct Roads {
+    bool predeform = false;
+    int32_t repeat = 0;
+    int32_t fuseMethod = 0;
+    bool rigidity = false;
+    bool pieceAttribute = false;
+    bool deformation = false;
+};
+
+int64_t readInt(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalInt(0);
+}
+
+bool readBool(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalInt(0) != 0;
+}
+
+float readFloat(const params::ParmsList& list, const char* name) {
+    return static_cast<float>(params::ParmAccess(list, name).evalFloat(0));
+}
+
+const TrackedString& readText(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalString(0);
+}
+
+Roads readRoads(const params::ParmsList& list) {
+    Roads r;
+    r.predeform = readInt(list, "globalmode") > 0;
+    r.repeat = static_cast<int32_t>(std::clamp<int64_t>(readInt(list, "repeatpatterntype"), 0, 4));
+    r.fuseMethod = static_cast<int32_t>(std::clamp<int64_t>(readInt(list, "fusemethod"), 0, 2));
+    r.rigidity = readBool(list, "enablerigidity");
+    r.pieceAttribute = readInt(list, "rigidmethod") > 0;
+    r.deformation = readBool(list, "enabledeformation");
+    return r;
+}
+
+math::Vec3<float> readAxisParm(const params::ParmsList& list, const char* menu, const char* vector,
+                               int32_t fallback) {
+    const params::Parm* parm = list.findParm(menu);
+    if (!parm || parm->size < 1 || !params::isIntegerValued(parm->type)) {
+        return {1, 0, 0};
+    }
+    const params::ParmAccess v(list, vector);
+    const math::Vec3<float> custom{static_cast<float>(v.evalFloat(0)), static_cast<float>(v.evalFloat(1)),
+                                   static_cast<float>(v.evalFloat(2))};
+    return gd::axisOfMenu(params::ParmAccess(parm).evalInt(0), custom, fallback);
+}
+
+// The working stages of one cook; false leaves the failure text in `error`.
+class ChainStages {
+public:
+    ChainStages(uint32_t id, StringsTable* strings, const params::ParmsList& list,
+                geo::PatternScratch* scratch, TrackedString& error)
+        : id_(id), strings_(strings), list_(list), scratch_(scratch), error_(error) {}
+
+    bool workingGroups(geo::Detail& copy, const Roads& r) {
+        gd::ChainGroupPatterns patterns;
+        patterns.rigid = readText(list_, "rigidprims");
+        patterns.pieces = readText(list_, "group");
+        patterns.bounds = readText(list_, "boundsgroup");
+        patterns.fuse = readText(list_, "fusegroup");
+        patterns.fuseStart = readText(list_, "fusestartgroup");
+        patterns.fuseEnd = readText(list_, "fuseendgroup");
+        return gd::addWorkingGroups(copy, patterns, r.fuseMethod, r.rigidity, scratch_, error_);
+    }
+
+    bool unsharedEdgeGroup(geo::Detail& pieces) {
+        InternalNode<GroupCreate> inner(id_, strings_, 1);
+        inner.setInput(0, pieces);
+        inner.setString("groupname", 0, "__fuse_group");
+        inner.setInt("grouptype", 0, 1);
+        setToggle(inner, "groupbase", 0);
+        setToggle(inner, "groupedges", 1);
+        setToggle(inner, "unshared", 1);
+        return takeOutput(inner, pieces);
+    }
+
+    bool promote(geo::Detail& pieces, const char* name, int32_t from, int32_t to, int32_t method) {
+        InternalNode<AttribPromote> inner(id_, strings_, 1);
+        inner.setInput(0, pieces);
+        inner.setString("inname", 0, name);
+        inner.setInt("inclass", 0, from);
+        inner.setInt("outclass", 0, to);
+        if (method >= 0) {
+            inner.setInt("method", 0, method);
+        }
+        return takeOutput(inner, pieces);
+    }
+
+    bool rigidNames(geo::Detail& pieces) {
+        using geo::AttributeOwner;
+        const TrackedString& name = readText(list_, "rigidpieceattrib");
+        if (const geo::Attribute* a = pieces.findAttribute(AttributeOwner::Point, name)) {
+            TrackedVector<TrackedString> texts;
+            for (int64_t p = 0; p < pieces.pointCount(); ++p) {
+                texts.push_back(gd::attributeValueText(*strings_, *a, p));
+            }
+            pieces.attributes(AttributeOwner::Point).remove("__rigid_piece");
+            geo::Attribute* rigid = pieces.addAttribute(AttributeOwner::Point, "__rigid_piece",
+                                                        geo::Storage::String, 1, 0, nullptr);
+            for (int64_t p = 0; p < pieces.pointCount(); ++p) {
+                std::get<geo::PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
+            }
+            return true;
+        }
+        const geo::Attribute* source = pieces.findAttribute(AttributeOwner::Primitive, name);
+        TrackedVector<TrackedString> texts;
+        for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+            texts.push_back(source ? gd::attributeValueText(*strings_, *source, p) : TrackedString("0"));
+        }
+        geo::Attribute* rigid = pieces.findAttribute(AttributeOwner::Primitive, "__rigid_piece");
+        if (rigid && (rigid->storage != geo::Storage::String || rigid->tupleSize != 1)) {
+            pieces.attributes(AttributeOwner::Primitive).remove("__rigid_piece");
+            rigid = nullptr;
+        }
+        if (!rigid) {
+            rigid = pieces.addAttribute(AttributeOwner::Primitive, "__rigid_piece", geo::Storage::String, 1,
+                                        0, nullptr);
+        }
+        rigid->typeInfo = 0;
+        for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+            std::get<geo::PageAttribute<int>>(rigid->values).set(p, 0, rigid->addString(texts[p]));
+        }
+        return promote(pieces, "__rigid_piece", 1, 2, 8);
+    }
+
+    bool classes(geo::Detail& pieces, gd::ChainClassMap& map, bool& byAttribute) {
+        using geo::AttributeOwner;
+        gd::findOrCreateIntAttribute(pieces, AttributeOwner::Primitive, "__class");
+        byAttribute = readInt(list_, kGeoClassMethod) != 0;
+        if (!byAttribute) {
+            gd::classesByConnectivity(pieces);
+            return true;
+        }
+        const TrackedString& name = readText(list_, kClassAttrib);
+        if (const geo::Attribute* a = pieces.findAttribute(AttributeOwner::Point, name)) {
+            gd::classesByAttribute(pieces, AttributeOwner::Point, a, map);
+            return promote(pieces, "__class", 2, 1, -1) && promote(pieces, "__class_raw", 2, 1, -1);
+        }
+        gd::classesByAttribute(pieces, AttributeOwner::Primitive,
+                               pieces.findAttribute(AttributeOwner::Primitive, name), map);
+        return true;
+    }
+
+    bool pieces(const geo::Detail& input, const Roads& r, geo::Detail& pieces, gd::ChainClassMap& map,
+                bool& byAttribute) {
+        {
+            geo::Detail copy(strings_);
+            copy = input;
+            if (!workingGroups(copy, r)) {
+                return false;
+            }
+            gd::extractPrimitiveGroup(pieces, copy, *copy.groupTables[2].find("__tmp_group"));
+        }
+        if (r.fuseMethod == 2 && !unsharedEdgeGroup(pieces)) {
+            return false;
+        }
+        const math::Vec3<float> forward = readAxisParm(list_, "geo_controlaxis", "geo_axisvector", 2);
+        const math::Vec3<float> up = readAxisParm(list_, "geo_controlup", "geo_upvector", 1);
+        gd::applyPieceFrame(pieces, gd::pieceFrame(forward, up), std::string(readText(list_, "attribs")),
+                            readBool(list_, "preserveNlength"), readBool(list_, "recomputeN"));
+        if (r.rigidity && r.pieceAttribute && !rigidNames(pieces)) {
+            return false;
+        }
+        return classes(pieces, map, byAttribute);
+    }
+
+    // The primitives of `input` that "curvegroup" selects, numbered by
+    // "__curve_num_chain", and their numbers in the input.
+    bool curves(const geo::Detail& input, geo::Detail& curves, TrackedVector<int64_t>& numbers) {
+        geo::Detail copy(strings_);
+        copy = input;
+        if (!gd::selectIntoGroup(copy, geo::AttributeOwner::Primitive, readText(list_, "curvegroup"),
+                                 "__chain_curves", scratch_, error_)) {
+            return false;
+        }
+        const geo::ElementGroup& selected = *copy.groupTables[2].find("__chain_curves");
+        numbers.clear();
+        for (int64_t p = 0; p < copy.primitiveCount(); ++p) {
+            if (selected.contains(p)) {
+                numbers.push_back(p);
+            }
+        }
+        gd::extractPrimitiveGroup(curves, copy, selected);
+        curves.groupTables[2].remove("__chain_curves");
+        geo::Attribute* num =
+            gd::findOrCreateIntAttribute(curves, geo::AttributeOwner::Primitive, "__curve_num_chain");
+        for (int64_t p = 0; p < curves.primitiveCount(); ++p) {
+            num->setFromDouble(p, 0, static_cast<double>(p));
+        }
+        return true;
+    }
+
+private:
+    template <class T>
+    static void setToggle(InternalNode<T>& inner, const char* name, int64_t value) {
+        const params::Parm* parm = inner.node.findParm(name);
+        if (parm && parm->type == params::kTypeToggle) {
+            inner.setInt(name, 0, value);
+        }
+    }
+
+    template <class T>
+    bool takeOutput(InternalNode<T>& inner, geo::Detail& pieces) {
+        if (!inner.cook(error_)) {
+            return false;
+        }
+        pieces = *inner.output();
+        return true;
+    }
+
+    uint32_t id_;
+    StringsTable* strings_;
+    const params::ParmsList& list_;
+    geo::PatternScratch* scratch_;
+    TrackedString& error_;
+};
+
+gd::ChainPatternSettings readPatternSettings(const params::ParmsList& list, const Roads& r, bool byAttribute,
+                                             const gd::ChainClassMap* map) {
+    gd::ChainPatternSettings s;
+    s.repeat = r.repeat;
+    s.byAttribute = byAttribute;
+    s.classMap = map;
+    s.weightAttrib = readText(list, "weightattrib");
+    s.classPattern = readText(list, "classpattern");
+    const int64_t weights = std::max<int64_t>(readInt(list, kNumWeights), 0);
+    for (int64_t i = 1; i <= weights; ++i) {
+        const int32_t n = static_cast<int32_t>(i);
+        s.weights.push_back({readText(list, params::instanceName(kPiece, n).c_str()),
+                             readFloat(list, params::instanceName("weight#", n).c_str())});
+    }
+    s.pieceSpacing = readFloat(list, "piecespacing");
+    s.useStartCap = readBool(list, "usestartcap");
+    s.useEndCap = readBool(list, "useendcap");
+    s.ignoreStartEnd = readBool(list, "ignorestartend");
+    s.startCapClass = readText(list, "startcapclass");
+    s.endCapClass = readText(list, "endcapclass");
+    s.explicitCount = readInt(list, "numrepeatsmethod") == 1;
+    s.numRepeats = readInt(list, "numrepeats");
+    s.exactPatternLength = readBool(list, "exactpatternlen");
+    s.patternOffset = readInt(list, "patternoffset");
+    s.curveLengthFraction = readFloat(list, "curvelengthfrac");
+    if (readInt(list, "uniformscaleoverride") != 0) {
+        s.scaleAttrib = readText(list, "uniformscaleattrib");
+    }
+    s.uniformScale = readFloat(list, "uniformscale");
+    s.seed = readInt(list, "seed");
+    s.pieceRotation = readFloat(list, "piecerotation");
+    return s;
+}
+
+}  // namespace
+
+Chain::Chain(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 2, 1) {
+    setInputLabels(kInputLabels, 2);
+    setOutputLabels(kOutputLabels, 1);
+    declareParms(parms());
+}
+
+Chain::~Chain() = default;
+
+void Chain::cook() {
+    const geo::Detail* shapes = inputGeo(0);
+    const geo::Detail* paths = inputGeo(1);
+    if (!shapes || !paths) {
+        fail("Not enough sources specified.");
+    }
+    if (!patternScratch()) {
+        patternScratch() = makeTracked<geo::PatternScratch>();
+    }
+    const params::ParmsList& list = parms();
+    const Roads roads = readRoads(list);
+    ChainStages stages(id(), strings(), list, patternScratch().get(), errorText());
+    geo::Detail pieces(strings());
+    gd::ChainClassMap classMap;
+    bool byAttribute = false;
+    if (!stages.pieces(*shapes, roads, pieces, classMap, byAttribute)) {
+        failCook(errorText().c_str());
+    }
+    const gd::ChainPatternSettings settings = readPatternSettings(list, roads, byAttribute, &classMap);
+    gd::ChainPlan plan;
+    if (const char* failure = gd::planPattern(pieces, settings, plan)) {
+        fail(failure);
+    }
+    geo::Detail curves(strings());
+    TrackedVector<int64_t> curveNumbers;
+    if (!stages.curves(*paths, curves, curveNumbers)) {
+        failCook(errorText().c_str());
+    }
+    if (const char* failure = gd::planPlacements(curves, settings, plan)) {
+        fail(failure);
+    }
+    geo::Detail library(strings());
+    if (!gd::buildPieceLibrary(pieces, plan, library, errorText(), *patternScratch())) {
+        failCook(errorText().c_str());
+    }
+    fail("Chain cannot cook yet.");
+}
+
+void Chain::fail(const char* text) {
+    errorText() = text;
+    failCook(errorText().c_str());
+}
+
+void Chain::pressButton(const char* name) {
+    if (!name || std::strcmp(name, kInitPieceWeights) != 0) {
+        return;
+    }
+    const geo::Detail* geo = inputGeo(0);
+    if (!geo) {
+        return;
+    }
+    params::ParmsList& list = parms();
+    TrackedVector<TrackedString> names;
+    if (params::ParmAccess(list, kGeoClassMethod).evalInt(0) != 0) {
+        namesByAttribute(*geo, params::ParmAccess(list, kClassAttrib).evalString(0), names);
+    } else {
+        namesByConnectivity(*geo, names);
+    }
+    int32_t index = -1;
+    for (int32_t i = 0; i < list.count() && index < 0; ++i) {
+        const params::Parm* parm = list.parmAt(i);
+        if (parm && parm->name == kNumWeights) {
+            index = i;
+        }
+    }
+    if (index < 0 || !list.setInstanceCount(index, static_cast<int32_t>(names.size()))) {
+        return;
+    }
+    for (size_t n = 1; n <= names.size(); ++n) {
+        if (params::Parm* piece =
+                list.findParm(params::instanceName(kPiece, static_cast<int32_t>(n)).c_str())) {
+            piece->setString(0, names[n - 1]);
+        }
+    }
+}
+
+}  // namespace zv
