@@ -1,0 +1,36 @@
+#pragma once
+// The parameters of the path deform operator: their declaration and the
+// names that its cook, curve preparation and button read.
+#include "nodes/params/parms_list.h"
+
+namespace zv::path_deform_parms {
+
+inline constexpr const char* kGroup = "group";
+inline constexpr const char* kGroupType = "grouptype";
+inline constexpr const char* kCurveGroup = "curvegroup";
+inline constexpr const char* kUsePiece = "usepiece";
+inline constexpr const char* kPieceAttrib = "pieceattrib";
+inline constexpr const char* kEnableDeformations = "enabledeformations";
+inline constexpr const char* kGeoControlAxis = "geo_controlaxis";
+inline constexpr const char* kGeoAxisVector = "geo_axisvector";
+inline constexpr const char* kGeoControlUp = "geo_controlup";
+inline constexpr const char* kGeoUpVector = "geo_upvector";
+inline constexpr const char* kCurveControlUp = "curve_controlup";
+inline constexpr const char* kCurveOrientPointAttribs = "curve_orientpointattribs";
+inline constexpr const char* kCurveConstantUp = "curve_constantup";
+inline constexpr const char* kCurveOrthoTangent = "curve_orthotangent";
+inline constexpr const char* kCurveControlAtEnd = "curve_controlatend";
+inline constexpr const char* kCurveUpCustom = "curve_upcustom";
+inline constexpr const char* kInitGeoAlign = "initgeoalignfromcurve";
+inline constexpr const char* kCurveReverse = "curve_reverse";
+inline constexpr const char* kCurveReverseN = "curve_reversetangentattrib";
+inline constexpr const char* kEnableTangentBlend = "enabletangentblend";
+inline constexpr const char* kTangentBlendStrength = "tangentblendstrength";
+inline constexpr const char* kTangentBlendIter = "tangentblenditer";
+inline constexpr const char* kGeoOrigin = "geo_origin";
+inline constexpr const char* kGeoOriginPos = "geo_originpos";
+
+// Declares every parameter in order, with the folders that hold them.
+void declareParms(params::ParmsList& list);
+
+}  // namespace zv::path_deform_parms
