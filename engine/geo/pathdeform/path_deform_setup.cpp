@@ -32,7 +32,13 @@ bool everyVertex(const Detail& d, int64_t p, Test&& test) {
     return true;
 }
 
+constexpr int64_t kElementLimit = 0x1FFFFFFF;
+
 }  // namespace
+
+bool tooManyElements(int64_t points, int64_t vertices) {
+    return points >= kElementLimit || vertices >= kElementLimit;
+}
 
 bool selectDeformed(PathDeformScratch& s, std::string_view pattern, int64_t groupType, bool& selectAll,
                     TrackedString* error, PatternScratch* patterns) {

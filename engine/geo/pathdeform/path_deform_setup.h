@@ -13,6 +13,10 @@
 
 namespace zv::geo::pathdeform {
 
+// Whether a geometry of that many points and vertices is too large to deform:
+// either count at 536870911 (0x1FFFFFFF) or more.
+bool tooManyElements(int64_t points, int64_t vertices);
+
 // Fills pointGroup, primGroup and (for vertices) vertexGroup of the scratch
 // from the pattern over workGeo; groupType 0 primitives, 1 points, 2 edges, 3
 // vertices (clamped). selectAll receives whether the pattern was blank. False,

@@ -21,9 +21,6 @@ using namespace path_deform_parms;
 const char* const kInputLabels[] = {"Geometry To Deform", "Spine Curve"};
 const char* const kOutputLabels[] = {"Deformed Geometry"};
 
-// Input 0 may hold fewer points and fewer vertices than this.
-constexpr int64_t kElementLimit = 0x1FFFFFFF;
-
 // Three float components, each 0 where the parameter has none.
 math::Vec3f readVector(const params::ParmsList& list, const char* name) {
     const params::ParmAccess a(list, name);
@@ -130,7 +127,7 @@ void PathDeform::cook() {
         countCook();
         return;
     }
-    if (in->pointCount() >= kElementLimit || in->vertexCount() >= kElementLimit) {
+    if (pd::tooManyElements(in->pointCount(), in->vertexCount())) {
         fail("Too many elements.");
     }
 
