@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <variant>
 
 #include "geo/curve/basis_of.h"
 #include "geo/curve/evaluate.h"
+#include "geo/pathdeform/piece_key_table.h"
 
 namespace zv::geo::pathdeform {
 
@@ -30,24 +30,15 @@ int64_t pointOf(const Detail& d, int64_t vertex) {
     return d.vertexPoint.get(vertex, 0);
 }
 
-// The key of element i of a piece attribute: a string id or component 0 truncated.
-PieceKey keyAt(const Attribute& a, int64_t i) {
-    if (a.storage == Storage::String) {
-        const auto* ids = std::get_if<PageAttribute<int>>(&a.values);
-        return {1, ids ? ids->get(i, 0) : -1};
-    }
-    return {0, static_cast<int64_t>(std::trunc(a.getAsDouble(i, 0)))};
-}
-
 PieceKey curveKey(const Detail& d, const CurvePieceSource& pieces, int64_t prim, const PrimitiveInfo& info) {
     if (!pieces.usePiece) {
         return {0, 0};
     }
     if (pieces.primitive) {
-        return keyAt(*pieces.primitive, prim);
+        return attributeKey(*pieces.primitive, prim);
     }
     if (pieces.point && info.vertexCount > 0) {
-        return keyAt(*pieces.point, pointOf(d, info.start));
+        return attributeKey(*pieces.point, pointOf(d, info.start));
     }
     return {1, -1};
 }

@@ -1,15 +1,26 @@
 #include "sops/deform/path_deform.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 #include "core/cook_error.h"
 #include "core/math/vec3.h"
+#include "geo/pathdeform/path_copies.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/path_deform_setup.h"
+#include "geo/pathdeform/path_kernel.h"
+#include "geo/pathdeform/path_pieces.h"
+#include "geo/pathdeform/path_ranges.h"
+#include "geo/pathdeform/path_rigid.h"
+#include "geo/pathdeform/path_soften.h"
 #include "nodes/params/parm_access.h"
+#include "nodes/params/ramp.h"
 #include "nodes/params/type_codes.h"
 #include "sops/deform/path_deform_parms.h"
+#include "sops/deform/path_deform_settings.h"
 
 namespace zv {
 
@@ -36,6 +47,25 @@ math::Vec3f readDirection(const params::ParmsList& list, const char* menu, const
         return {1, 0, 0};
     }
     return pd::axisDirection(a.evalInt(0), readVector(list, vector), fallback);
+}
+
+bool readBool(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalBool(0);
+}
+
+// The text, the name in double quotes and a full stop.
+TrackedString quotedFailure(const char* text, const TrackedString& name) {
+    return TrackedString(text) + "\"" + name + "\".";
+}
+
+// Letters, digits and "_", not starting with a digit, and not "P".
+bool validAttributeName(const TrackedString& name) {
+    if (name.empty() || name == "P" || std::isdigit(static_cast<unsigned char>(name[0]))) {
+        return false;
+    }
+    return std::all_of(name.begin(), name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
 }
 
 // Writes component i of a float parameter only while it is one.
@@ -122,7 +152,7 @@ void PathDeform::cook() {
         fail("Not enough sources specified.");
     }
     const params::ParmsList& list = parms();
-    if (!params::ParmAccess(list, kEnableDeformations).evalBool(0)) {
+    if (!readBool(list, kEnableDeformations)) {
         writableOutput() = *in;
         countCook();
         return;
@@ -149,7 +179,112 @@ void PathDeform::cook() {
 
     const math::Vec3f forward = readDirection(list, kGeoControlAxis, kGeoAxisVector, {0, 0, 1});
     const math::Vec3f up = readDirection(list, kGeoControlUp, kGeoUpVector, {0, 1, 0});
-    pd::alignPositions(s.workGeo, s.pointGroup, pd::alignmentFrame(forward, up));
+    const math::Mat3<float> alignment = pd::alignmentFrame(forward, up);
+    pd::alignPositions(s.workGeo, s.pointGroup, alignment);
+
+    const bool usePiece = readBool(list, kUsePiece);
+    const TrackedString& pieceAttrib = params::ParmAccess(list, kPieceAttrib).evalString(0);
+    if (!pd::assignPieces(s, usePiece, pieceAttrib, selectAll)) {
+        fail(quotedFailure("Invalid piece attribute ", pieceAttrib));
+    }
+    pd::measurePieces(s);
+    pd::OriginSettings origin;
+    origin.custom = params::ParmAccess(list, kGeoOrigin).evalInt(0) == 1;
+    origin.centerOnCurve = readBool(list, kGeoCenterOnCurve);
+    origin.offset = readVector(list, kGeoOriginPos);
+    pd::placeOrigins(s, origin, alignment);
+
+    captureRigidPieces(s, *in);
+    pd::matchPieceCurves(s, usePiece);
+    pd::mapCurveRanges(s, readRangeSettings(list, usePiece));
+
+    const bool multi = pd::hasMultipleCopies(s);
+    if (multi) {
+        const pd::CopyCounts counts = pd::countCopies(s);
+        if (pd::tooManyElements(counts.points, counts.vertices)) {
+            fail("Too many elements.");
+        }
+    }
+    geo::Detail& out = writableOutput();
+    pd::buildCopies(s, out, multi);
+    deform(s, out, alignment);
+    countCook();
+}
+
+geo::Attribute* PathDeform::outputAttribute(geo::Detail& out, const char* toggle, const char* name,
+                                            geo::Storage storage) {
+    if (!readBool(parms(), toggle)) {
+        return nullptr;
+    }
+    const TrackedString& text = params::ParmAccess(parms(), name).evalString(0);
+    if (!validAttributeName(text)) {
+        fail(quotedFailure("Invalid attribute name ", text));
+    }
+    geo::AttributeSet& points = out.attributes(geo::AttributeOwner::Point);
+    points.remove(text);
+    return points.create(text, storage, 1, 0, nullptr);
+}
+
+void PathDeform::deform(pd::PathDeformScratch& s, geo::Detail& out, const math::Mat3<float>& alignment) {
+    const params::ParmsList& list = parms();
+    pd::KernelInputs in;
+    KernelRamps ramps;
+    readKernelSettings(list, out, s, ramps, in);
+    in.uposAttrib = outputAttribute(out, kOutputUpos, kUposAttrib, geo::Storage::Float);
+    in.curveNumAttrib = outputAttribute(out, kOutputCurveNum, kCurveNumAttrib, geo::Storage::Int);
+    const int64_t points = out.pointCount();
+    TrackedVector<uint8_t> beforeStart(static_cast<size_t>(points), 0);
+    TrackedVector<uint8_t> afterEnd(static_cast<size_t>(points), 0);
+    in.scratch = &s;
+    in.positions = &out.positions();
+    in.beforeStart = beforeStart.data();
+    in.afterEnd = afterEnd.data();
+    in.alignment = alignment;
+    geo::parallelForPages(points, [&](int64_t first, int64_t last) { pd::deformPoints(in, first, last); });
+    out.positions().renewDataId();
+
+    s.mappedPoints.resize(points);
+    s.mappedPoints.clear();
+    for (int64_t p = 0; p < points; ++p) {
+        if (s.pointCurve[p] >= 0) {
+            s.mappedPoints.add(p);
+        }
+    }
+}
+
+void PathDeform::captureRigidPieces(pd::PathDeformScratch& s, const geo::Detail& input) {
+    const params::ParmsList& list = parms();
+    pd::captureCoordinates(s);
+    if (!readBool(list, kRigidEnable)) {
+        return;
+    }
+    const int64_t method = std::clamp<int64_t>(params::ParmAccess(list, kRigidMethod).evalInt(0), 0, 2);
+    if (method == kRigidByPieceAttribute) {
+        const TrackedString& attrib = params::ParmAccess(list, kRigidPieceAttrib).evalString(0);
+        if (!pd::rigidByPieceAttribute(s, attrib)) {
+            fail(quotedFailure("Invalid rigid piece attribute ", attrib));
+        }
+    } else if (method == kRigidByGroup) {
+        TrackedVector<uint8_t> pointInRigidGroup;
+        if (!pd::rigidByGroup(s, params::ParmAccess(list, kRigidGroup).evalString(0),
+                              params::ParmAccess(list, kRigidGroupType).evalInt(0), &errorText(),
+                              ensurePatternScratch(), pointInRigidGroup)) {
+            throw CookError{errorText().c_str()};
+        }
+        if (readBool(list, kSoftenEnable)) {
+            params::Ramp falloff;
+            std::function<double(double)> lookup;
+            if (readBool(list, kSoftenEnableRamp)) {
+                falloff = params::Ramp::fromParms(list, kSoftenFalloffRamp);
+                lookup = [&falloff](double t) {
+                    return falloff.lookup(t);
+                };
+            }
+            pd::softenStretch(s, input, pointInRigidGroup,
+                              static_cast<float>(params::ParmAccess(list, kSoftenRadius).evalFloat(0)),
+                              lookup);
+        }
+    }
 }
 
 }  // namespace zv

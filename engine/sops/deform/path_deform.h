@@ -5,7 +5,9 @@
 // behaviours at the curve ends.
 #include <cstdint>
 
+#include "core/attribute.h"
 #include "core/element_selection_scratch.h"
+#include "core/math/mat3.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
 #include "geo/pathdeform/path_deform_scratch.h"
@@ -43,6 +45,13 @@ private:
     // Makes text the node's error text and fails the cook with it.
     [[noreturn]] void fail(TrackedString text);
     geo::PatternScratch* ensurePatternScratch();
+    // captureZ of every point, shared within each rigid piece.
+    void captureRigidPieces(geo::pathdeform::PathDeformScratch& s, const geo::Detail& input);
+    // The point attribute that a toggle asks for, made anew; null when off.
+    geo::Attribute* outputAttribute(geo::Detail& out, const char* toggle, const char* name,
+                                    geo::Storage storage);
+    // Lays every output point on its curve and gathers the mapped points.
+    void deform(geo::pathdeform::PathDeformScratch& s, geo::Detail& out, const math::Mat3<float>& alignment);
 
     TrackedPtr<geo::pathdeform::PathDeformScratch> scratch_;
 };

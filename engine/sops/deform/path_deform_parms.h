@@ -1,6 +1,8 @@
 #pragma once
 // The parameters of the path deform operator: their declaration and the
 // names that its cook, curve preparation and button read.
+#include <cstdint>
+
 #include "nodes/params/parms_list.h"
 
 namespace zv::path_deform_parms {
@@ -29,6 +31,25 @@ inline constexpr const char* kTangentBlendStrength = "tangentblendstrength";
 inline constexpr const char* kTangentBlendIter = "tangentblenditer";
 inline constexpr const char* kGeoOrigin = "geo_origin";
 inline constexpr const char* kGeoOriginPos = "geo_originpos";
+inline constexpr const char* kGeoCenterOnCurve = "geo_centeroncurve";
+inline constexpr const char* kRigidEnable = "rigid_enable";
+inline constexpr const char* kRigidMethod = "rigid_method";
+inline constexpr const char* kRigidGroup = "rigid_group";
+inline constexpr const char* kRigidGroupType = "rigid_grouptype";
+inline constexpr const char* kRigidPieceAttrib = "rigidpieceattrib";
+inline constexpr const char* kSoftenEnable = "soften_enable";
+inline constexpr const char* kSoftenRadius = "soften_radius";
+inline constexpr const char* kSoftenEnableRamp = "soften_enableramp";
+inline constexpr const char* kSoftenFalloffRamp = "soften_fallofframp";
+inline constexpr const char* kOutputUpos = "outputupos";
+inline constexpr const char* kUposAttrib = "uposattrib";
+inline constexpr const char* kOutputCurveNum = "outputcurvenum";
+inline constexpr const char* kCurveNumAttrib = "curvenumattrib";
+
+// Values of "rigid_method".
+inline constexpr int64_t kRigidByGroup = 0;
+inline constexpr int64_t kRigidByFraction = 1;
+inline constexpr int64_t kRigidByPieceAttribute = 2;
 
 // Declares every parameter in order, with the folders that hold them.
 void declareParms(params::ParmsList& list);
