@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/detail.h"
@@ -111,6 +112,7 @@ TEST_F(PathDeformSetupTest, RejectedGroupFailsWithTheSelectionsText) {
     EXPECT_NE(failure, "");
 }
 
+// A custom origin at (0, 0, 0) leaves the aligned positions in place.
 TEST_F(PathDeformSetupTest, SelectedPointsTurnIntoTheAlignedFrame) {
     const struct {
         const char* label;
@@ -126,6 +128,7 @@ TEST_F(PathDeformSetupTest, SelectedPointsTurnIntoTheAlignedFrame) {
         {"zero custom forward", 3, 1, {0, 0, 0}, {1, 0, 0}, {0, 0, 1}},
         {"custom x forward with z up", 3, 2, {2, 0, 0}, {0, 0, 1}, {0, 1, 0}},
     };
+    setParm(node, "geo_origin", 0, 1);
     for (const auto& c : cases) {
         setParm(node, "geo_controlaxis", 0, c.axis);
         setParm(node, "geo_controlup", 0, c.up);
@@ -142,9 +145,104 @@ TEST_F(PathDeformSetupTest, SelectedPointsTurnIntoTheAlignedFrame) {
 TEST_F(PathDeformSetupTest, OnlySelectedPointsTurn) {
     setText(node, "group", "4");
     setParm(node, "geo_controlaxis", 0, 0);
+    setParm(node, "geo_origin", 0, 1);
     ASSERT_EQ(cookFailure(node), "no failure");
     sop_test::expectNear(position(scratch().workGeo, 1), {1, 0, 0}, 0, "outside the group");
     sop_test::expectNear(position(scratch().workGeo, 4), {-1, 0, 0}, 1e-6, "in the group");
+}
+
+TEST_F(PathDeformSetupTest, FailuresNameTheirAttributes) {
+    const struct {
+        const char* label;
+        std::vector<std::pair<const char*, double>> values;
+        std::vector<std::pair<const char*, const char*>> texts;
+        const char* failure;
+    } cases[] = {
+        {"piece attribute",
+         {{"usepiece", 1}},
+         {{"pieceattrib", "part"}},
+         "Invalid piece attribute \"part\"."},
+        {"rigid piece attribute",
+         {{"rigid_enable", 1}, {"rigid_method", 2}},
+         {{"rigidpieceattrib", "chunk"}},
+         "Invalid rigid piece attribute \"chunk\"."},
+        {"curve position named P",
+         {{"outputupos", 1}},
+         {{"uposattrib", "P"}},
+         "Invalid attribute name \"P\"."},
+        {"curve position empty", {{"outputupos", 1}}, {{"uposattrib", ""}}, "Invalid attribute name \"\"."},
+        {"curve number with a digit first",
+         {{"outputcurvenum", 1}},
+         {{"curvenumattrib", "1st"}},
+         "Invalid attribute name \"1st\"."},
+        {"curve number with a hyphen",
+         {{"outputcurvenum", 1}},
+         {{"curvenumattrib", "curve-num"}},
+         "Invalid attribute name \"curve-num\"."},
+        {"rigid group",
+         {{"rigid_enable", 1}},
+         {{"rigid_group", "@nosuch=1"}},
+         "Unsupported group pattern: @nosuch=1"},
+    };
+    for (const auto& c : cases) {
+        PathDeform fresh{2, TrackedString("pathdeform2"), &strings, 0};
+        ASSERT_TRUE(fresh.connect(0, &geometry, 0));
+        ASSERT_TRUE(fresh.connect(1, &spine, 0));
+        for (const auto& [name, value] : c.values) {
+            setParm(fresh, name, 0, value);
+        }
+        for (const auto& [name, text] : c.texts) {
+            setText(fresh, name, text);
+        }
+        EXPECT_EQ(cookFailure(fresh), c.failure) << c.label;
+    }
+}
+
+TEST_F(PathDeformSetupTest, TwoSpinesGiveTwoCopies) {
+    geo::Detail& d = *geometry.output();
+    curve_test::build(*spine.output(), curve_test::pointsOnX(2), {{0, false, {0, 1}}, {0, false, {0, 1}}});
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(node.outputGeo(0)->pointCount(), 2 * d.pointCount()) << "the quad and the lone point twice";
+}
+
+TEST_F(PathDeformSetupTest, OutputAttributesHoldPositionAndCurveNumber) {
+    setParm(node, "outputupos", 0, 1);
+    setParm(node, "outputcurvenum", 0, 1);
+    geometry.output()->addAttribute(geo::AttributeOwner::Point, "curvepos", geo::Storage::Int, 3, 0, nullptr);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    const geo::Attribute* upos = node.outputGeo(0)->findAttribute(geo::AttributeOwner::Point, "curvepos");
+    const geo::Attribute* num = node.outputGeo(0)->findAttribute(geo::AttributeOwner::Point, "curvenum");
+    ASSERT_NE(upos, nullptr);
+    ASSERT_NE(num, nullptr);
+    EXPECT_EQ(upos->storage, geo::Storage::Float) << "an attribute of another type is replaced";
+    EXPECT_EQ(upos->tupleSize, 1);
+    EXPECT_EQ(num->storage, geo::Storage::Int);
+}
+
+TEST_F(PathDeformSetupTest, ButtonIgnoresOtherNamesAndMissingCurves) {
+    const auto snapshot = [&] {
+        std::vector<double> values;
+        for (const char* name : {"geo_controlaxis", "geo_controlup", "geo_origin"}) {
+            values.push_back(node.findParm(name)->values[0]);
+        }
+        for (const char* name : {"geo_axisvector", "geo_upvector", "geo_originpos"}) {
+            for (int c = 0; c < 3; ++c) {
+                values.push_back(node.findParm(name)->values[c]);
+            }
+        }
+        return values;
+    };
+    const std::vector<double> before = snapshot();
+    node.pressButton("resettargetattribs");
+    node.pressButton(nullptr);
+    EXPECT_EQ(snapshot(), before);
+    setText(node, "curvegroup", "5");
+    node.pressButton("initgeoalignfromcurve");
+    EXPECT_EQ(snapshot(), before) << "no curve selected";
+    setText(node, "curvegroup", "");
+    node.disconnect(1);
+    node.pressButton("initgeoalignfromcurve");
+    EXPECT_EQ(snapshot(), before) << "input 1 unconnected";
 }
 
 TEST_F(PathDeformSetupTest, ReleasingDropsTheRecord) {
