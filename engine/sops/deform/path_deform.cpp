@@ -4,10 +4,12 @@
 #include <cctype>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "core/cook_error.h"
 #include "core/math/vec3.h"
+#include "geo/deform/deform_attribs.h"
 #include "geo/pathdeform/path_copies.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/path_deform_setup.h"
@@ -240,6 +242,12 @@ void PathDeform::deform(pd::PathDeformScratch& s, geo::Detail& out, const math::
     in.beforeStart = beforeStart.data();
     in.afterEnd = afterEnd.data();
     in.alignment = alignment;
+    const std::string pattern(params::ParmAccess(list, kAttribs).evalString(0));
+    const bool jacobians = deformattribs::needsJacobians(out, pattern);
+    if (jacobians) {
+        s.jacobians.assign(static_cast<size_t>(9 * points), 0.0f);
+        in.jacobians = s.jacobians.data();
+    }
     geo::parallelForPages(points, [&](int64_t first, int64_t last) { pd::deformPoints(in, first, last); });
     out.positions().renewDataId();
 
@@ -250,6 +258,30 @@ void PathDeform::deform(pd::PathDeformScratch& s, geo::Detail& out, const math::
             s.mappedPoints.add(p);
         }
     }
+    if (jacobians) {
+        transformAttributes(s, out, pattern);
+    }
+    if (readBool(list, kRecomputeN)) {
+        geo::ElementGroup affected(nullptr, {}, geo::AttributeOwner::Point, points, false, false);
+        deformattribs::recomputeAffectedNormals(out, pattern, s.mappedPoints, affected, s.normalValues,
+                                                s.normalScratch, false);
+    }
+}
+
+void PathDeform::transformAttributes(pd::PathDeformScratch& s, geo::Detail& out, const std::string& pattern) {
+    const int64_t mapped = s.mappedPoints.memberCount();
+    const bool all = mapped == out.pointCount();
+    if (!all) {
+        s.vertexGroup.resize(out.vertexCount());
+        s.vertexGroup.clear();
+        for (int64_t v = 0; v < out.vertexCount(); ++v) {
+            if (s.mappedPoints.contains(out.vertexPoint.get(v, 0))) {
+                s.vertexGroup.add(v);
+            }
+        }
+    }
+    deformattribs::transformAttributes(out, pattern, s.jacobians.data(), all ? nullptr : &s.mappedPoints,
+                                       all ? nullptr : &s.vertexGroup, readBool(parms(), kPreserveNLength));
 }
 
 void PathDeform::captureRigidPieces(pd::PathDeformScratch& s, const geo::Detail& input) {

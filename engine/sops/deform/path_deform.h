@@ -4,6 +4,7 @@
 // along every curve that matches it, with scale, taper, twist, rigidity and
 // behaviours at the curve ends.
 #include <cstdint>
+#include <string>
 
 #include "core/attribute.h"
 #include "core/element_selection_scratch.h"
@@ -52,6 +53,9 @@ private:
                                     geo::Storage storage);
     // Lays every output point on its curve and gathers the mapped points.
     void deform(geo::pathdeform::PathDeformScratch& s, geo::Detail& out, const math::Mat3<float>& alignment);
+    // Direction attributes matching pattern follow the mapped points' Jacobians.
+    void transformAttributes(geo::pathdeform::PathDeformScratch& s, geo::Detail& out,
+                             const std::string& pattern);
 
     TrackedPtr<geo::pathdeform::PathDeformScratch> scratch_;
 };

@@ -7,6 +7,8 @@
 #include "nodes/params/type_codes.h"
 #include "sops/deform/path_deform.h"
 #include "sops/deform/path_deform_parms.h"
+#include "sops/internal_node.h"
+#include "sops/measure/normal.h"
 
 namespace zv {
 
@@ -39,6 +41,19 @@ pd::CurvePieceSource curvePieces(const params::ParmsList& list, const geo::Detai
     return pieces;
 }
 
+// curveGeo with its normals negated by a private normal node.
+bool reverseNormals(pd::PathDeformScratch& s, TrackedString* error, uint32_t nodeId, StringsTable* strings) {
+    InternalNode<Normal> inner(nodeId, strings, 1);
+    inner.setInt("docompute", 0, 0);
+    inner.setInt("reverse", 0, 1);
+    inner.setInput(0, s.curveGeo);
+    if (!inner.cook(*error)) {
+        return false;
+    }
+    s.curveGeo = *inner.output();
+    return true;
+}
+
 }  // namespace
 
 bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curves, TrackedString* error,
@@ -61,6 +76,9 @@ bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curv
         pd::mirrorKnots(s.curveGeo);
     }
     s.subsetPlan.clear();
+    if (reverse && readBool(list, kCurveReverseN) && !reverseNormals(s, error, nodeId, strings)) {
+        return false;
+    }
 
     pd::readFrames(s, kFrameAttrib);
     if (readBool(list, kEnableTangentBlend)) {

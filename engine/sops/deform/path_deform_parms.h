@@ -45,6 +45,9 @@ inline constexpr const char* kOutputUpos = "outputupos";
 inline constexpr const char* kUposAttrib = "uposattrib";
 inline constexpr const char* kOutputCurveNum = "outputcurvenum";
 inline constexpr const char* kCurveNumAttrib = "curvenumattrib";
+inline constexpr const char* kAttribs = "attribs";
+inline constexpr const char* kRecomputeN = "recomputeN";
+inline constexpr const char* kPreserveNLength = "preserveNlength";
 
 // Values of "rigid_method".
 inline constexpr int64_t kRigidByGroup = 0;

@@ -99,6 +99,26 @@ TEST_F(PathDeformCurvesTest, ReversedCurvesRunBackwards) {
     EXPECT_EQ(s.curves[1].endPos.x, 4);
 }
 
+TEST_F(PathDeformCurvesTest, ReversedCurvesNegateTheirNormalsOnRequest) {
+    curve_test::build(curves, curve_test::pointsOnX(2), {{0, false, {0, 1}}});
+    geo::Attribute* n =
+        curves.addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3, 4, nullptr);
+    n->setFromDouble(0, 1, 1);
+    n->setFromDouble(1, 2, 2);
+    setParm(node, "curve_reverse", 0, 1);
+    prepare();
+    const geo::Attribute* reversed = s.curveGeo.findAttribute(geo::AttributeOwner::Point, "N");
+    ASSERT_NE(reversed, nullptr);
+    EXPECT_EQ(reversed->getAsDouble(0, 1), -1);
+    EXPECT_EQ(reversed->getAsDouble(1, 2), -2);
+
+    pd::PathDeformScratch kept(&strings);
+    setParm(node, "curve_reversetangentattrib", 0, 0);
+    TrackedString error;
+    ASSERT_TRUE(node.prepareCurves(kept, curves, &error, &patterns, 1, &strings));
+    EXPECT_EQ(kept.curveGeo.findAttribute(geo::AttributeOwner::Point, "N")->getAsDouble(0, 1), 1);
+}
+
 TEST_F(PathDeformCurvesTest, UnreversedCurvesKeepTheirKnots) {
     curve_test::build(curves, curve_test::pointsOnX(4), {{1, false, {0, 1, 2, 3}, 3, {0, 0, 0, 1, 3, 3, 3}}});
     prepare();
