@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "geo/curve/evaluate.h"
 #include "geo/pathdeform/path_curves.h"
@@ -168,6 +169,12 @@ void orderByKey(TrackedVector<int32_t>& list, const TrackedVector<int32_t>& keys
 void deformPoints(const KernelInputs& in, int64_t first, int64_t last) {
     const PathDeformScratch& s = *in.scratch;
     PageAttribute<float>& P = *in.positions;
+    const Attribute* curveAttrib = s.curveGeo.P();
+    const auto* curveP = curveAttrib ? std::get_if<PageAttribute<float>>(&curveAttrib->values) : nullptr;
+    const auto curvePoint = [&](int64_t q) {
+        return curveP ? math::Vec3f{curveP->get(q, 0), curveP->get(q, 1), curveP->get(q, 2)}
+                      : pointPosition(s.curveGeo, q);
+    };
     for (int64_t p = first; p < last; ++p) {
         const int32_t r = s.pointCurve[p];
         if (r < 0) {
@@ -262,7 +269,7 @@ void deformPoints(const KernelInputs& in, int64_t first, int64_t last) {
         for (int32_t i = 0; i < w.count; ++i) {
             const int64_t q = s.curveGeo.vertexPoint.get(w.entries[i].first, 0);
             const float wi = w.entries[i].second;
-            C += wi * pointPosition(s.curveGeo, q);
+            C += wi * curvePoint(q);
             A += wi * s.frames[q].row(0);
             B += wi * s.frames[q].row(1);
             T += wi * s.frames[q].row(2);
