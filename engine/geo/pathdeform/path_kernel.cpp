@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <variant>
 
 #include "geo/curve/evaluate.h"
@@ -102,12 +103,6 @@ std::pair<float, float> alongCurve(const PathDeformScratch& s, const PathCurve& 
     return {r * v, dr * v + r * dv};
 }
 
-void store(PageAttribute<float>& p, int64_t i, const math::Vec3f& v) {
-    for (int c = 0; c < 3; ++c) {
-        p.set(i, c, v[c]);
-    }
-}
-
 }  // namespace
 
 CurveWeights curveWeights(const PathDeformScratch& s, const PathCurve& c, float f) {
@@ -171,6 +166,15 @@ void deformPoints(const KernelInputs& in, int64_t first, int64_t last) {
     PageAttribute<float>& P = *in.positions;
     const Attribute* curveAttrib = s.curveGeo.P();
     const auto* curveP = curveAttrib ? std::get_if<PageAttribute<float>>(&curveAttrib->values) : nullptr;
+    first = std::max<int64_t>(first, 0);
+    last = std::min(last, P.size());
+    if (first >= last || P.tupleSize() != 3) {
+        return;
+    }
+    // The range's positions, moved in place and stored back page by page.
+    TrackedVector<float> moved(static_cast<size_t>(3 * (last - first)));
+    P.copyVec3Range(first, last, moved.data(), 3);
+    bool changed = false;
     const auto curvePoint = [&](int64_t q) {
         return curveP ? math::Vec3f{curveP->get(q, 0), curveP->get(q, 1), curveP->get(q, 2)}
                       : pointPosition(s.curveGeo, q);
@@ -188,9 +192,10 @@ void deformPoints(const KernelInputs& in, int64_t first, int64_t last) {
         const float scale = c.uniformScale;
         const float po = c.curveStart;
         const float us = c.uncapturedScale;
-        const float x = P.get(p, 0);
-        const float y = P.get(p, 1);
-        const float Z = P.get(p, 2) * scale;
+        float* position = moved.data() + 3 * (p - first);
+        const float x = position[0];
+        const float y = position[1];
+        const float Z = position[2] * scale;
 
         float Rc = Z;
         if (in.rigidEnable) {
@@ -350,7 +355,11 @@ void deformPoints(const KernelInputs& in, int64_t first, int64_t last) {
         const float sx = axis.x;
         const float sy = axis.y;
         const float sz = axis.z;
-        store(P, p, C + sc * (xr * sx * S + yr * sy * U) + (sz * d + e + o) * T);
+        const math::Vec3f result = C + sc * (xr * sx * S + yr * sy * U) + (sz * d + e + o) * T;
+        for (int k = 0; k < 3; ++k) {
+            changed = changed || position[k] != result[k];
+            position[k] = result[k];
+        }
 
         if (!in.jacobians) {
             continue;
@@ -379,6 +388,12 @@ void deformPoints(const KernelInputs& in, int64_t first, int64_t last) {
                 out[3 * col + row] = sign * J(row, col);
             }
         }
+    }
+    if (changed) {
+        P.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+            std::memcpy(values + (b & kPageMask) * 3, moved.data() + 3 * (b - first),
+                        static_cast<size_t>(e - b) * 3 * sizeof(float));
+        });
     }
 }
 
