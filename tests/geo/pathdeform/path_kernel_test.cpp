@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/detail.h"
 #include "core/math/vec3.h"
+#include "core/page_attribute.h"
 #include "core/strings_table.h"
 #include "geo/curve/curve_test_geometry.h"
 #include "geo/pathdeform/path_curves.h"
@@ -166,6 +170,53 @@ TEST_F(PathKernelTest, JacobiansFollowTheFrameAndStayOriented) {
     in.alignment = math::Mat3<float>{{1, 0, 0, 0, 1, 0, 0, 0, -1}};
     deform({0, 0, 0.5f});
     EXPECT_EQ(jacobian, (std::vector<float>{0, 0, 1, 0, -1, 0, 1, 0, 0})) << "a mirror is stored negated";
+}
+
+TEST_F(PathKernelTest, OneThreadAndAllGiveTheSameBits) {
+    // 20,000 points in 20 pages across the line, half of them beyond its end, twisted and tapered.
+    constexpr int64_t kPoints = 20000;
+    line().curveEnd = 1;
+    in.rotate.enable = in.taper.enable = true;
+    in.rotate.base = 30;
+    in.taper.base = 0.5f;
+    std::vector<uint8_t> flags(kPoints, 0);
+    in.beforeStart = in.afterEnd = flags.data();
+    in.endBehavior = 2;
+    in.endRegion = true;
+    const auto run = [&](bool oneThread) {
+        std::unique_ptr<tbb::global_control> limit;
+        if (oneThread) {
+            limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
+        }
+        out.clear();
+        out.setPointCount(kPoints);
+        s.pointSource.resize(kPoints);
+        s.pointCurve.assign(kPoints, 0);
+        s.captureZ.resize(kPoints);
+        for (int64_t p = 0; p < kPoints; ++p) {
+            const float z = 2.0f * static_cast<float>(p) / kPoints;
+            out.positions().set(p, 0, std::sin(0.1f * static_cast<float>(p)));
+            out.positions().set(p, 1, std::cos(0.3f * static_cast<float>(p)));
+            out.positions().set(p, 2, z);
+            s.pointSource[p] = static_cast<int32_t>(p);
+            s.captureZ[p] = z;
+        }
+        std::vector<float> jacobians(9 * kPoints, 0);
+        in.jacobians = jacobians.data();
+        in.positions = &out.positions();
+        geo::parallelForPages(kPoints,
+                              [&](int64_t first, int64_t last) { pd::deformPoints(in, first, last); });
+        std::vector<float> result(3 * kPoints);
+        out.positions().copyVec3Range(0, kPoints, result.data(), 3);
+        result.insert(result.end(), jacobians.begin(), jacobians.end());
+        result.insert(result.end(), flags.begin(), flags.end());
+        return result;
+    };
+    const std::vector<float> serial = run(true);
+    const std::vector<float> parallel = run(false);
+    ASSERT_EQ(serial.size(), parallel.size());
+    EXPECT_EQ(std::memcmp(serial.data(), parallel.data(), serial.size() * sizeof(float)), 0);
+    EXPECT_EQ(flags[kPoints - 1], 1) << "the far points are past the end";
 }
 
 TEST(PathCurveOrder, NegativeKeysSortLast) {
