@@ -7,6 +7,7 @@
 
 #include "core/detail.h"
 #include "core/math/vec3.h"
+#include "core/memory_tracker.h"
 #include "core/strings_table.h"
 #include "geo/curve/curve_test_geometry.h"
 #include "geo/pathdeform/path_deform_setup.h"
@@ -243,6 +244,30 @@ TEST_F(PathDeformSetupTest, ButtonIgnoresOtherNamesAndMissingCurves) {
     node.disconnect(1);
     node.pressButton("initgeoalignfromcurve");
     EXPECT_EQ(snapshot(), before) << "input 1 unconnected";
+}
+
+TEST_F(PathDeformSetupTest, ReleasingReturnsTheCooksBytes) {
+    curve_test::build(*spine.output(), curve_test::pointsOnX(2), {{0, false, {0, 1}}, {0, false, {0, 1}}});
+    setParm(node, "rigid_enable", 0, 1);
+    setParm(node, "soften_enable", 0, 1);
+    setParm(node, "outputupos", 0, 1);
+    // As the session does after every cook: release, then purge the output's retired items.
+    const auto cookAndRelease = [&] {
+        ASSERT_EQ(cookFailure(node), "no failure");
+        node.releaseCookBuffers();
+        node.output()->purgeRetired();
+    };
+    // The first cooks settle the output's tables.
+    cookAndRelease();
+    cookAndRelease();
+    const uint64_t start = MemoryTracker::liveBytes();
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_GT(MemoryTracker::liveBytes(), start);
+    node.releaseCookBuffers();
+    node.output()->purgeRetired();
+    EXPECT_EQ(MemoryTracker::liveBytes(), start);
+    cookAndRelease();
+    EXPECT_EQ(MemoryTracker::liveBytes(), start);
 }
 
 TEST_F(PathDeformSetupTest, ReleasingDropsTheRecord) {
