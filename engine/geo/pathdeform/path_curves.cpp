@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 #include "geo/curve/basis_of.h"
 #include "geo/curve/evaluate.h"
@@ -47,12 +48,13 @@ void appendPolylineLengths(PathDeformScratch& s, PathCurve& c) {
     const Detail& d = s.curveGeo;
     c.sampleCount = c.vertexCount + (c.closed && c.vertexCount >= 1 ? 1 : 0);
     c.lengthStart = static_cast<int32_t>(s.polylineLengths.size());
+    const PositionReader position(d);
     double sum = 0.0;
     s.polylineLengths.push_back(0.0f);
     for (int32_t j = 1; j < c.sampleCount; ++j) {
         const int64_t to = c.firstVertex + (j == c.vertexCount ? 0 : j);
-        const math::Vec3f a = pointPosition(d, pointOf(d, c.firstVertex + j - 1));
-        const math::Vec3f b = pointPosition(d, pointOf(d, to));
+        const math::Vec3f a = position(pointOf(d, c.firstVertex + j - 1));
+        const math::Vec3f b = position(pointOf(d, to));
         sum += static_cast<double>(length(b - a));
         s.polylineLengths.push_back(static_cast<float>(sum));
     }
@@ -96,12 +98,20 @@ bool appendSampling(PathDeformScratch& s, PathCurve& c) {
 }  // namespace
 
 math::Vec3f pointPosition(const Detail& d, int64_t point) {
-    const Attribute* p = d.P();
-    if (!p) {
+    return PositionReader(d)(point);
+}
+
+PositionReader::PositionReader(const Detail& d)
+    : attribute_(d.P()),
+      floats_(attribute_ ? std::get_if<PageAttribute<float>>(&attribute_->values) : nullptr) {}
+
+math::Vec3f PositionReader::slow(int64_t point) const {
+    if (!attribute_) {
         return {0, 0, 0};
     }
-    return {static_cast<float>(p->getAsDouble(point, 0)), static_cast<float>(p->getAsDouble(point, 1)),
-            static_cast<float>(p->getAsDouble(point, 2))};
+    return {static_cast<float>(attribute_->getAsDouble(point, 0)),
+            static_cast<float>(attribute_->getAsDouble(point, 1)),
+            static_cast<float>(attribute_->getAsDouble(point, 2))};
 }
 
 void planCurveSubset(const Detail& in, const ElementGroup& selection, bool reverse, SubsetPlan& plan) {

@@ -19,6 +19,24 @@ namespace zv::geo::pathdeform {
 // "P" of a point; a constant page without data reads as 0.
 math::Vec3f pointPosition(const Detail& d, int64_t point);
 
+// "P" of the points of one geometry, looked up once for many reads.
+class PositionReader {
+public:
+    explicit PositionReader(const Detail& d);
+    math::Vec3f operator()(int64_t point) const {
+        if (floats_) {
+            return {floats_->get(point, 0), floats_->get(point, 1), floats_->get(point, 2)};
+        }
+        return slow(point);
+    }
+
+private:
+    math::Vec3f slow(int64_t point) const;
+
+    const Attribute* attribute_;
+    const PageAttribute<float>* floats_;
+};
+
 // The plan of the selected primitives of in with the points they use and the
 // points no primitive uses; with reverse, every kept primitive's vertices run
 // backwards (a closed polygon keeps its first vertex).

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <variant>
 
 #include "geo/curve/evaluate.h"
 #include "geo/pathdeform/path_curves.h"
@@ -164,8 +163,7 @@ void orderByKey(TrackedVector<int32_t>& list, const TrackedVector<int32_t>& keys
 void deformPoints(const KernelInputs& in, int64_t first, int64_t last) {
     const PathDeformScratch& s = *in.scratch;
     PageAttribute<float>& P = *in.positions;
-    const Attribute* curveAttrib = s.curveGeo.P();
-    const auto* curveP = curveAttrib ? std::get_if<PageAttribute<float>>(&curveAttrib->values) : nullptr;
+    const PositionReader curvePoint(s.curveGeo);
     first = std::max<int64_t>(first, 0);
     last = std::min(last, P.size());
     if (first >= last || P.tupleSize() != 3) {
@@ -175,10 +173,6 @@ void deformPoints(const KernelInputs& in, int64_t first, int64_t last) {
     TrackedVector<float> moved(static_cast<size_t>(3 * (last - first)));
     P.copyVec3Range(first, last, moved.data(), 3);
     bool changed = false;
-    const auto curvePoint = [&](int64_t q) {
-        return curveP ? math::Vec3f{curveP->get(q, 0), curveP->get(q, 1), curveP->get(q, 2)}
-                      : pointPosition(s.curveGeo, q);
-    };
     for (int64_t p = first; p < last; ++p) {
         const int32_t r = s.pointCurve[p];
         if (r < 0) {

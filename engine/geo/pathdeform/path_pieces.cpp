@@ -124,6 +124,7 @@ bool assignPieces(PathDeformScratch& s, bool usePiece, std::string_view attrib, 
 
 void measurePieces(PathDeformScratch& s) {
     const Detail& d = s.workGeo;
+    const PositionReader position(d);
     const int64_t points = d.pointCount();
     TrackedVector<math::Vec3f> upper(static_cast<size_t>(points), math::Vec3f{0, 0, 0});
     TrackedVector<math::Vec3f> lower(static_cast<size_t>(points), math::Vec3f{0, 0, 0});
@@ -136,7 +137,7 @@ void measurePieces(PathDeformScratch& s) {
         math::Vec3f lo{kLargest, kLargest, kLargest};
         math::Vec3f hi{-kLargest, -kLargest, -kLargest};
         for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-            const math::Vec3f p = pointPosition(d, d.vertexPoint.get(v, 0));
+            const math::Vec3f p = position(d.vertexPoint.get(v, 0));
             lo = minimum(lo, p);
             hi = maximum(hi, p);
         }
@@ -162,13 +163,13 @@ void measurePieces(PathDeformScratch& s) {
         if (!s.pointGroup.contains(p)) {
             continue;
         }
-        const math::Vec3f position = pointPosition(d, p);
-        math::Vec3f lo = position;
-        math::Vec3f hi = position;
+        const math::Vec3f at = position(p);
+        math::Vec3f lo = at;
+        math::Vec3f hi = at;
         if (count[p] > 0) {
             const float n = static_cast<float>(count[p]);
-            lo = minimum(lower[p] / n, position);
-            hi = maximum(upper[p] / n, position);
+            lo = minimum(lower[p] / n, at);
+            hi = maximum(upper[p] / n, at);
         }
         s.pieceMax[k] = maximum(s.pieceMax[k], hi);
         s.pieceMin[k] = minimum(s.pieceMin[k], lo);

@@ -82,6 +82,7 @@ void connectPatches(const Detail& d, PrimitivePieces& pieces) {
 // through the point's vertices from the last to the first.
 void applyPrimitivePieces(PathDeformScratch& s, const PrimitivePieces& pieces) {
     const Detail& d = s.workGeo;
+    const PositionReader position(d);
     const int64_t prims = d.primitiveCount();
     const int64_t points = d.pointCount();
     TrackedVector<float> sum(static_cast<size_t>(prims), 0.0f);
@@ -97,7 +98,7 @@ void applyPrimitivePieces(PathDeformScratch& s, const PrimitivePieces& pieces) {
         bool touches = false;
         for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
             const int64_t point = pointOf(d, v);
-            z += pointPosition(d, point).z;
+            z += position(point).z;
             touches = touches || s.pointGroup.contains(point);
             vertexPrim[v] = static_cast<int32_t>(p);
             ++pointVertexStart[point + 1];
@@ -164,9 +165,10 @@ void markOutside(const Detail& d, PrimitivePieces& pieces, Inside&& inside) {
 
 void captureCoordinates(PathDeformScratch& s) {
     const Detail& d = s.workGeo;
+    const PositionReader position(d);
     s.captureZ.resize(static_cast<size_t>(d.pointCount()));
     for (int64_t p = 0; p < d.pointCount(); ++p) {
-        s.captureZ[p] = pointPosition(d, p).z;
+        s.captureZ[p] = position(p).z;
     }
 }
 
@@ -216,6 +218,7 @@ bool rigidByPieceAttribute(PathDeformScratch& s, std::string_view attrib) {
     PieceKeyTable table;
     TrackedVector<PieceKey> keys;
     if (const Attribute* a = d.findAttribute(AttributeOwner::Point, attrib)) {
+        const PositionReader position(d);
         const int64_t points = d.pointCount();
         TrackedVector<int32_t> piece(static_cast<size_t>(points));
         for (int64_t p = 0; p < points; ++p) {
@@ -225,7 +228,7 @@ bool rigidByPieceAttribute(PathDeformScratch& s, std::string_view attrib) {
         TrackedVector<int32_t> count(keys.size(), 0);
         for (int64_t p = 0; p < points; ++p) {
             if (s.pointGroup.contains(p)) {
-                sum[piece[p]] += pointPosition(d, p).z;
+                sum[piece[p]] += position(p).z;
                 ++count[piece[p]];
             }
         }

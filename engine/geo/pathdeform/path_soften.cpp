@@ -66,16 +66,17 @@ void softenStretch(PathDeformScratch& s, const Detail& input, const TrackedVecto
         }
     }
     const double r = radius;
+    const PositionReader position(input);
     while (!heap.empty()) {
         const auto [dist, p] = heap.top();
         heap.pop();
         if (dist > distance[p]) {
             continue;
         }
-        const math::Vec3f from = pointPosition(input, p);
+        const math::Vec3f from = position(p);
         for (int32_t i = offsets[p]; i < offsets[p + 1]; ++i) {
             const int32_t q = neighbours[i];
-            const math::Vec3f to = pointPosition(input, q);
+            const math::Vec3f to = position(q);
             const double dx = static_cast<double>(from.x) - to.x;
             const double dy = static_cast<double>(from.y) - to.y;
             const double dz = static_cast<double>(from.z) - to.z;
