@@ -14,6 +14,7 @@ packages=(
   libpng-dev libtinyexr-dev
   libcgal-dev
   libhwy-dev libeigen3-dev libmeshoptimizer-dev
+  ca-certificates openssl
 )
 
 missing=()

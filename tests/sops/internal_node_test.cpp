@@ -214,19 +214,24 @@ TEST_F(InternalNodeTest, ParameterWritesTakeTheFirstOfTheName) {
     EXPECT_EQ(found, 2);
 }
 
+// A private network fed and cooked, then destroyed.
+void useOnce(Outcome outcome) {
+    StringsTable strings;
+    InternalNode<Probe> inner(1, &strings, 3);
+    geo::Detail fed(&strings);
+    fed.setPointCount(3000);
+    inner.setInput(2, fed);
+    inner.node.outcome = outcome;
+    TrackedString text;
+    inner.cook(text);
+}
+
 TEST(InternalNode, DestructionReturnsEveryTrackedByte) {
+    // The first use sets up process-wide tables that stay.
+    useOnce(Outcome::Success);
     const uint64_t start = MemoryTracker::liveBytes();
     for (const Outcome outcome : {Outcome::Success, Outcome::Text}) {
-        {
-            StringsTable strings;
-            InternalNode<Probe> inner(1, &strings, 3);
-            geo::Detail fed(&strings);
-            fed.setPointCount(3000);
-            inner.setInput(2, fed);
-            inner.node.outcome = outcome;
-            TrackedString text;
-            inner.cook(text);
-        }
+        useOnce(outcome);
         EXPECT_EQ(MemoryTracker::liveBytes(), start);
     }
 }

@@ -3,7 +3,7 @@
 // Direction-like attributes carried through a deformation that moves each
 // point by its own map. The deformer passes one 3x3 Jacobian per point, 9
 // floats rows first in the row-vector convention (row k is the image of a
-// unit step along axis k; a direction v becomes v J), negated where the map
+// unit move along axis k; a direction v becomes v J), negated where the map
 // mirrors. Positions are the deformer's own: "P", points and hpoints are
 // never touched here.
 

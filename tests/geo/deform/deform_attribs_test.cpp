@@ -5,8 +5,12 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <tbb/global_control.h>
 
 #include "core/detail.h"
 #include "core/element_group.h"
@@ -504,6 +508,75 @@ TEST(DeformAttribs, RecomputesNormalsAroundTheDeformedPoints) {
             EXPECT_EQ(got[2], normals[static_cast<size_t>(3 * p + 2)]) << p;
         }
     }
+}
+
+// A grid of n x n points in quads with a point vector, normal and
+// quaternion and a vertex normal, and a different Jacobian at every point.
+void buildDeformGrid(geo::Detail& d, int n, std::vector<float>& jacobians) {
+    std::vector<math::Vec3<float>> points;
+    std::vector<normals_test::Prim> prims;
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < n; ++c) {
+            points.push_back(
+                {static_cast<float>(c), 0.01f * static_cast<float>((r * c) % 7), static_cast<float>(r)});
+            if (r + 1 < n && c + 1 < n) {
+                const int64_t p = int64_t{r} * n + c;
+                prims.push_back({{p, p + 1, p + n + 1, p + n}});
+            }
+        }
+    }
+    normals_test::build(d, points, prims);
+    addValues(d, AttributeOwner::Point, "v", Storage::Float, geo::kTypeInfoVector, {1, 2, 3});
+    addValues(d, AttributeOwner::Point, "N", Storage::Float, geo::kTypeInfoNormal, {0, 1, 0});
+    addValues(d, AttributeOwner::Point, "orient", Storage::Double, geo::kTypeInfoQuaternion,
+              {0.1, 0.2, 0.3, 0.9});
+    addValues(d, AttributeOwner::Vertex, "vn", Storage::Float, geo::kTypeInfoNormal, {1, 0, 0});
+    jacobians.clear();
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        const float a = 0.001f * static_cast<float>(p % 997);
+        jacobians.insert(jacobians.end(), {1 + a, a, 0, -a, 1, 2 * a, 0, a, 1 - a});
+    }
+}
+
+// Every value of every point and vertex attribute, as bits.
+std::vector<uint64_t> attributeBits(const geo::Detail& d) {
+    std::vector<uint64_t> bits;
+    for (const AttributeOwner owner : {AttributeOwner::Point, AttributeOwner::Vertex}) {
+        for (const auto& a : d.attributes(owner).live) {
+            for (int64_t e = 0; e < d.attributes(owner).elementCount; ++e) {
+                for (int64_t c = 0; c < a->tupleSize; ++c) {
+                    const double v = a->getAsDouble(e, c);
+                    uint64_t word = 0;
+                    std::memcpy(&word, &v, sizeof word);
+                    bits.push_back(word);
+                }
+            }
+        }
+    }
+    return bits;
+}
+
+TEST(DeformAttribs, SameBitsOnOneThreadAndOnAll) {
+    std::vector<uint64_t> results[2];
+    for (const size_t slot : {size_t{0}, size_t{1}}) {
+        std::optional<tbb::global_control> limit;
+        if (slot == 0) {
+            limit.emplace(tbb::global_control::max_allowed_parallelism, 1);
+        }
+        StringsTable strings;
+        geo::Detail d(&strings);
+        std::vector<float> jacobians;
+        buildDeformGrid(d, 120, jacobians);
+        geo::ElementGroup deformed(&strings, "", AttributeOwner::Point, d.pointCount(), false, false);
+        deformed.setRange(0, d.pointCount() / 2, true);
+        deformattribs::transformAttributes(d, "* ^N", jacobians.data(), nullptr, nullptr, true);
+        geo::ElementGroup affected(&strings, "", AttributeOwner::Point, 0, false, false);
+        TrackedVector<float> normals;
+        NormalScratch scratch;
+        deformattribs::recomputeAffectedNormals(d, "*", deformed, affected, normals, scratch, false);
+        results[slot] = attributeBits(d);
+    }
+    EXPECT_EQ(results[0], results[1]);
 }
 
 }  // namespace

@@ -1,0 +1,57 @@
+// Shared helpers of the assistant tests: settings in a temporary XDG_CONFIG_HOME, bounded
+// waits and a recorder of a client's single outcome.
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <QTemporaryDir>
+#include <QTest>
+#include <optional>
+#include <ostream>
+
+// Readable QString values in failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+// Points the settings at an empty temporary folder for the test's lifetime.
+class TemporarySettings {
+public:
+    TemporarySettings() : previous(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        QSettings().clear();
+    }
+    ~TemporarySettings() {
+        QSettings().clear();
+        qputenv("XDG_CONFIG_HOME", previous);
+    }
+    QString path() const { return dir.path(); }
+
+private:
+    QTemporaryDir dir;
+    QByteArray previous;
+};
+
+// What a client reported: exactly one of a completed text or a failure text.
+struct Outcome {
+    std::optional<QString> completed;
+    std::optional<QString> failed;
+    int reports = 0;
+
+    template <typename Client>
+    void attach(Client& client) {
+        client.complete = [this](const QString& text) {
+            completed = text;
+            ++reports;
+        };
+        client.fail = [this](const QString& text) {
+            failed = text;
+            ++reports;
+        };
+    }
+    // Waits (at most 20 s) for the report.
+    bool wait() {
+        return QTest::qWaitFor([this] { return reports > 0; }, 20000);
+    }
+};
