@@ -13,6 +13,7 @@
 #include "geo/pathdeform/path_copies.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/path_deform_setup.h"
+#include "geo/pathdeform/path_end_clip.h"
 #include "geo/pathdeform/path_kernel.h"
 #include "geo/pathdeform/path_pieces.h"
 #include "geo/pathdeform/path_ranges.h"
@@ -30,6 +31,9 @@ namespace {
 
 namespace pd = geo::pathdeform;
 using namespace path_deform_parms;
+
+// The "startbehavior" and "endbehavior" value that cuts at the curve end.
+constexpr int64_t kClip = 2;
 
 const char* const kInputLabels[] = {"Geometry To Deform", "Spine Curve"};
 const char* const kOutputLabels[] = {"Deformed Geometry"};
@@ -265,6 +269,10 @@ void PathDeform::deform(pd::PathDeformScratch& s, geo::Detail& out, const math::
         geo::ElementGroup affected(nullptr, {}, geo::AttributeOwner::Point, points, false, false);
         deformattribs::recomputeAffectedNormals(out, pattern, s.mappedPoints, affected, s.normalValues,
                                                 s.normalScratch, false);
+    }
+    if (in.startBehavior == kClip || in.endBehavior == kClip) {
+        pd::clipCurveEnds(s, out, beforeStart.data(), afterEnd.data(), in.startBehavior == kClip,
+                          in.endBehavior == kClip);
     }
 }
 
