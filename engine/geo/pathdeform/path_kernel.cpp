@@ -109,6 +109,9 @@ CurveWeights curveWeights(const PathDeformScratch& s, const PathCurve& c, float 
     f = std::clamp(f, 0.0f, 1.0f);
     if (c.isPolyline) {
         const int32_t n = c.sampleCount;
+        if (c.vertexCount < 1) {
+            return w;
+        }
         if (n <= 1) {
             w.count = 1;
             w.entries[0] = {c.firstVertex, 1.0f};

@@ -68,7 +68,8 @@ struct KernelInputs {
 // negative are left alone.
 void deformPoints(const KernelInputs& in, int64_t first, int64_t last);
 
-// Up to 11 curve vertices and their weights at parametric fraction f.
+// Up to 11 curve vertices and their weights at parametric fraction f; none
+// on a curve without vertices.
 struct CurveWeights {
     int32_t count = 0;
     std::pair<int64_t, float> entries[11];

@@ -206,6 +206,16 @@ TEST_F(PathDeformSetupTest, TwoSpinesGiveTwoCopies) {
     EXPECT_EQ(node.outputGeo(0)->pointCount(), 2 * d.pointCount()) << "the quad and the lone point twice";
 }
 
+TEST_F(PathDeformSetupTest, ACurveWithoutVerticesTakesThePointsToTheOrigin) {
+    curve_test::build(*spine.output(), {}, {{0, false, {}}});
+    ASSERT_EQ(cookFailure(node), "no failure");
+    const geo::Detail& out = *node.outputGeo(0);
+    ASSERT_EQ(out.pointCount(), 5);
+    for (int64_t p = 0; p < 5; ++p) {
+        sop_test::expectNear(position(out, p), {0, 0, 0}, 0, "on the empty curve");
+    }
+}
+
 TEST_F(PathDeformSetupTest, OutputAttributesHoldPositionAndCurveNumber) {
     setParm(node, "outputupos", 0, 1);
     setParm(node, "outputcurvenum", 0, 1);
