@@ -257,10 +257,13 @@ void PathDeform::deform(pd::PathDeformScratch& s, geo::Detail& out, const math::
 
     s.mappedPoints.resize(points);
     s.mappedPoints.clear();
-    for (int64_t p = 0; p < points; ++p) {
-        if (s.pointCurve[p] >= 0) {
-            s.mappedPoints.add(p);
+    for (int64_t p = 0; p < points;) {
+        int64_t end = p;
+        while (end < points && s.pointCurve[end] >= 0) {
+            ++end;
         }
+        s.mappedPoints.setRange(p, end, true);
+        p = end + 1;
     }
     if (jacobians) {
         transformAttributes(s, out, pattern);
