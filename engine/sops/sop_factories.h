@@ -41,6 +41,10 @@ TrackedPtr<NodeBase> makeCopyXform(const NodeArgs& args);
 TrackedPtr<NodeBase> makeCarve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFit(const NodeArgs& args);
 
+// deform/
+TrackedPtr<NodeBase> makeMatchSize(const NodeArgs& args);
+TrackedPtr<NodeBase> makeMountain(const NodeArgs& args);
+
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);

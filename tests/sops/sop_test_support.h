@@ -238,4 +238,24 @@ inline bool closedAndConsistent(const geo::Detail& d) {
     return !edges.empty();
 }
 
+// The smallest and largest coordinate of the points per axis, in double;
+// both (0, 0, 0) without points.
+struct PointBounds {
+    std::array<double, 3> min{};
+    std::array<double, 3> max{};
+};
+
+inline PointBounds pointBounds(const geo::Detail& d) {
+    PointBounds b;
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        const math::Vec3<float> v = position(d, p);
+        const double c[3] = {v.x, v.y, v.z};
+        for (int k = 0; k < 3; ++k) {
+            b.min[k] = p == 0 ? c[k] : std::min(b.min[k], c[k]);
+            b.max[k] = p == 0 ? c[k] : std::max(b.max[k], c[k]);
+        }
+    }
+    return b;
+}
+
 }  // namespace zv::sop_test

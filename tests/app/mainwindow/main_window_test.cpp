@@ -113,7 +113,7 @@ TEST_F(WindowTest, MenuOffersWhatTheEngineMakesAtEachLevel) {
     EXPECT_EQ(filter("merge", "Transform"), "Transform");
     EXPECT_TRUE(filter("geo", "Subnetwork").isEmpty());
     EXPECT_TRUE(filter("subnetinput", "Subnetwork").isEmpty());
-    EXPECT_TRUE(filter("mountain", "Deform").isEmpty());
+    EXPECT_TRUE(filter("ray", "Deform").isEmpty());
 }
 
 QStringList menuEntries(nodegraph::DataFlowGraphicsScene& scene) {
@@ -162,8 +162,10 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "groupdelete",
                                                  "grouprange",
                                                  "hole",
+                                                 "matchsize",
                                                  "measure",
                                                  "merge",
+                                                 "mountain",
                                                  "normal",
                                                  "null",
                                                  "object_merge",

@@ -1,0 +1,276 @@
+#include "sops/deform/mountain.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/group_type_selection.h"
+#include "geo/normals/normals.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/type_codes.h"
+#include "sops/sop_factories.h"
+
+namespace zv {
+
+namespace {
+
+namespace gd = geo::deform;
+
+constexpr const char* kGroup = "group";
+constexpr const char* kCentreNoise = "centernoise";
+constexpr const char* kHeight = "height";
+constexpr const char* kElementSize = "elementsize";
+constexpr const char* kElementScale = "elementscale";
+constexpr const char* kOffset = "offset";
+constexpr const char* kPulseLength = "pulselength";
+constexpr const char* kTime = "time";
+constexpr const char* kBasis = "basis";
+constexpr const char* kFractal = "fractal";
+constexpr const char* kOctaves = "oct";
+constexpr const char* kLacunarity = "lac";
+constexpr const char* kRoughness = "rough";
+constexpr const char* kFlowRotation = "flowrot";
+constexpr const char* kFold = "fold";
+constexpr const char* kComplement = "complement";
+constexpr const char* kDoGain = "dogain";
+constexpr const char* kGain = "gain";
+constexpr const char* kDoBias = "dobias";
+constexpr const char* kBias = "bias";
+constexpr const char* kClipMin = "clipmin";
+constexpr const char* kClipMax = "clipmax";
+constexpr const char* kLatticeWarp = "dolwarp";
+constexpr const char* kAccumulateLattice = "accuml";
+constexpr const char* kWarpFrequency = "dispfreq";
+constexpr const char* kWarpAmount = "disp";
+constexpr const char* kGradientWarp = "dogwarp";
+constexpr const char* kAccumulateGradient = "accumg";
+constexpr const char* kGradientAmount = "gflow";
+constexpr const char* kUpdateNormals = "updatenmls";
+
+const char* const kInputLabels[] = {"Sub-Network Input #1"};
+
+constexpr MenuEntry kBases[] = {
+    {0, "sine", "Sinusoid"},
+    {1, "perlin", "Perlin"},
+    {2, "pperlin", "Periodic Perlin"},
+    {3, "simplex", "Simplex"},
+    {4, "sparse", "Sparse Convolution"},
+    {5, "flow", "Perlin Flow"},
+    {6, "pflow", "Periodic Perlin Flow"},
+    {7, "worleyFA", "Worley Cellular F1"},
+    {8, "worleyFB", "Worley Cellular F2-F1"},
+    {9, "mworleyFA", "Manhattan Cellular F1"},
+    {10, "mworleyFB", "Manhattan Cellular F2-F1"},
+    {11, "cworleyFA", "Chebyshev Cellular F1"},
+    {12, "cworleyFB", "Chebyshev Cellular F2-F1"},
+    {13, "alligator", "Alligator"},
+};
+
+constexpr MenuEntry kFractals[] = {
+    {0, "none", "None"},
+    {1, "fBm", "Standard (fBm)"},
+    {2, "mfT", "Terrain"},
+    {3, "hmfT", "Hybrid Terrain"},
+};
+
+params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
+                            double min, double max) {
+    return params::addFloatParm(list, name, label, &value, 1).setRange(min, max, 0, 0);
+}
+
+void addVector(params::ParmsList& list, const char* name, const char* label, double value) {
+    const double values[3] = {value, value, value};
+    params::addFloatParm(list, name, label, values, 3).setRange(0, 10, 0, 0);
+}
+
+void addLeadingToggle(params::ParmsList& list, const char* name, const char* label) {
+    params::ParmHandle h = params::addToggleParm(list, name, label, 0);
+    h.tmpl->joinNext = true;
+    h.tmpl->labelNone = true;
+}
+
+void declareParms(params::ParmsList& list) {
+    list.add(params::Template(params::kTypeString, 1, kGroup, "Group", TrackedString()));
+    params::addToggleParm(list, kCentreNoise, "Center Noise", 1);
+    addFloat(list, kHeight, "Height", 1, 0, 10);
+    addFloat(list, kElementSize, "Element Size", 1, 0, 10);
+    addVector(list, kElementScale, "Scale", 1);
+    addVector(list, kOffset, "Offset", 0);
+    addFloat(list, kPulseLength, "Pulse Length", 1, 0, 1);
+    addFloat(list, kTime, "Time", 0, 0, 1);
+
+    params::addFolderParm(list, "folder0", "Noise Settings", params::kFolderCollapsible);
+    addMenu(list, kBasis, "Noise Type", kBases, 3);
+    addMenu(list, kFractal, "Fractal Type", kFractals, 3);
+    const int octaves = 8;
+    params::addIntParm(list, kOctaves, "Max Octaves", &octaves, 1).setRange(0, 16, 0, 0);
+    addFloat(list, kLacunarity, "Lacunarity", 1.841, 0, 4);
+    addFloat(list, kRoughness, "Roughness", 0.5, 0, 1);
+    addFloat(list, kFlowRotation, "Flow Rotation", 0, 0, 1).disableWhen("{ basis != flow basis != pflow }");
+    list.endFolder();
+
+    params::addFolderParm(list, "folder1", "Post Processing", params::kFolderSimple);
+    params::addToggleParm(list, kFold, "Fold", 0);
+    params::addToggleParm(list, kComplement, "Complement", 0);
+    addLeadingToggle(list, kDoGain, "Do Gain");
+    addFloat(list, kGain, "Gain", 0.5, 0, 1).disableWhen("{ dogain == 0 }");
+    addLeadingToggle(list, kDoBias, "Do Bias");
+    addFloat(list, kBias, "Bias", 0.5, 0, 1).disableWhen("{ dobias == 0 }");
+    params::addFolderParm(list, "folder2", "Clipping", params::kFolderCollapsible);
+    addFloat(list, kClipMin, "Clipping Minimum", 0, 0, 1);
+    addFloat(list, kClipMax, "Clipping Maximum", 1, 0, 1);
+    list.endFolder();
+    list.endFolder();
+
+    params::addFolderParm(list, "folder3", "Distortion", params::kFolderSimple);
+    params::addFolderParm(list, "folder4", "Lattice Warp", params::kFolderCollapsible);
+    params::addToggleParm(list, kLatticeWarp, "Enable Lattice Warp", 0);
+    params::addToggleParm(list, kAccumulateLattice, "Accumulate Lattice Warp", 1)
+        .disableWhen("{ dolwarp == 0 }");
+    addFloat(list, kWarpFrequency, "Freq", 1, 0, 1).disableWhen("{ dolwarp == 0 }");
+    addFloat(list, kWarpAmount, "Lattice Warp", 0.1, -0.5, 0.5).disableWhen("{ dolwarp == 0 }");
+    list.endFolder();
+    params::addFolderParm(list, "folder5", "Gradient Warp", params::kFolderCollapsible);
+    params::addToggleParm(list, kGradientWarp, "Enable Gradient Warp", 0);
+    params::addToggleParm(list, kAccumulateGradient, "Accumulate Gradient Warp", 0)
+        .disableWhen("{ dogwarp == 0 }");
+    addFloat(list, kGradientAmount, "Gradient Warp", 0.1, -0.5, 0.5).disableWhen("{ dogwarp == 0 }");
+    list.endFolder();
+    list.endFolder();
+
+    params::addToggleParm(list, kUpdateNormals, "Recompute Normals", 1);
+}
+
+bool readBool(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalBool(0);
+}
+
+int readClamped(const params::ParmsList& list, const char* name, int high) {
+    return static_cast<int>(std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), 0, high));
+}
+
+float readFloat(const params::ParmsList& list, const char* name, int component = 0) {
+    return static_cast<float>(params::ParmAccess(list, name).evalFloat(component));
+}
+
+float ratio(float numerator, float denominator) {
+    return denominator == 0 ? 0.0f : numerator / denominator;
+}
+
+struct CookParms {
+    gd::MountainSettings settings;
+    bool updateNormals = false;
+};
+
+CookParms readParms(const params::ParmsList& list) {
+    CookParms p;
+    gd::MountainSettings& s = p.settings;
+    const float elementSize = readFloat(list, kElementSize);
+    float largest = 1;
+    for (int i = 0; i < 3; ++i) {
+        s.frequency[i] = ratio(1, readFloat(list, kElementScale, i) * elementSize);
+        s.shift[i] = s.frequency[i] * readFloat(list, kOffset, i) + 123;
+        largest = std::max(largest, s.frequency[i]);
+    }
+    s.time = ratio(readFloat(list, kTime), readFloat(list, kPulseLength));
+    s.complement = readBool(list, kComplement);
+    s.doBias = readBool(list, kDoBias);
+    s.bias = readFloat(list, kBias);
+    s.doGain = readBool(list, kDoGain);
+    s.gain = readFloat(list, kGain);
+    s.clipMin = readFloat(list, kClipMin);
+    s.clipMax = readFloat(list, kClipMax);
+    s.centre = readBool(list, kCentreNoise) ? -0.5f : 0.0f;
+    s.height = readFloat(list, kHeight);
+
+    noise::UnifiedParms& n = s.noise;
+    n.basis = readClamped(list, kBasis, 13);
+    n.fractal = readClamped(list, kFractal, 3);
+    n.fold = readBool(list, kFold);
+    n.accumulateLatticeWarp = readBool(list, kAccumulateLattice);
+    n.accumulateGradientWarp = readBool(list, kAccumulateGradient);
+    n.latticeWarp = readBool(list, kLatticeWarp);
+    n.gradientWarp = readBool(list, kGradientWarp);
+    n.latticeWarpAmount = elementSize * 0.5f * readFloat(list, kWarpAmount) * largest;
+    n.latticeWarpFrequency = readFloat(list, kWarpFrequency);
+    n.gradientWarpAmount = readFloat(list, kGradientAmount);
+    n.flowRotation = readFloat(list, kFlowRotation);
+    std::fill(std::begin(n.period), std::end(n.period), 1);
+    n.octaves = static_cast<float>(params::ParmAccess(list, kOctaves).evalInt(0));
+    n.lacunarity = readFloat(list, kLacunarity);
+    n.roughness = readFloat(list, kRoughness);
+    p.updateNormals = readBool(list, kUpdateNormals);
+    return p;
+}
+
+// Recomputes the existing point and vertex normals of the whole geometry.
+void updateNormals(geo::Detail& d, gd::MountainScratch& s) {
+    if (geo::Attribute* n = gd::usableNormals(d, geo::AttributeOwner::Point)) {
+        computePointNormals(d, kWeightAngle, s.normals, s.normalScratch);
+        gd::writeNormals(*n, d.pointCount(), s.normals.data());
+    }
+    if (geo::Attribute* n = gd::usableNormals(d, geo::AttributeOwner::Vertex)) {
+        computeVertexNormals(d, kWeightAngle, 60.0, s.normals, s.normalScratch);
+        gd::writeNormals(*n, d.vertexCount(), s.normals.data());
+    }
+}
+
+}  // namespace
+
+Mountain::Mountain(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 1, 1) {
+    setInputLabels(kInputLabels, 1);
+    declareParms(parms());
+}
+
+Mountain::~Mountain() = default;
+
+void Mountain::releaseCookBuffers() {
+    scratch_.reset();
+    SopNode::releaseCookBuffers();
+}
+
+void Mountain::cook() {
+    if (!copyInputGeometry(*this, 0)) {
+        failCook("Not enough sources specified.");
+    }
+    if (!scratch_) {
+        scratch_ = makeTracked<gd::MountainScratch>();
+    }
+    gd::MountainScratch& s = *scratch_;
+    geo::Detail& out = writableOutput();
+    const CookParms p = readParms(parms());
+
+    const geo::Attribute* normals = gd::usableNormals(out, geo::AttributeOwner::Point);
+    if (!normals) {
+        if (out.findAttribute(geo::AttributeOwner::Detail, "N")) {
+            failCook("Invalid data storage size for input value 'N'.");
+        }
+        computePointNormals(out, kWeightUniform, s.normals, s.normalScratch);
+    }
+    const geo::Attribute* heights = gd::heightFactors(out);
+
+    if (!patternScratch()) {
+        patternScratch() = makeTracked<geo::PatternScratch>();
+    }
+    bool all = false;
+    s.selection.bits.reset(out.pointCount());
+    if (!geo::selectElements(out, params::ParmAccess(parms(), kGroup).evalString(0),
+                             geo::GroupTypeParm::Points, geo::AttributeOwner::Point, s.selection, all,
+                             &errorText(), patternScratch().get())) {
+        failCook(errorText().c_str());
+    }
+    gd::displacePoints(out, p.settings, normals, normals ? nullptr : s.normals.data(), heights,
+                       all ? nullptr : &s.selection);
+    if (p.updateNormals) {
+        updateNormals(out, s);
+    }
+    countCook();
+}
+
+TrackedPtr<NodeBase> makeMountain(const NodeArgs& args) {
+    return makeSopNode<Mountain>(args);
+}
+
+}  // namespace zv
