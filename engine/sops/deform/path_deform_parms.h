@@ -51,7 +51,6 @@ inline constexpr const char* kPreserveNLength = "preserveNlength";
 
 // Values of "rigid_method".
 inline constexpr int64_t kRigidByGroup = 0;
-inline constexpr int64_t kRigidByFraction = 1;
 inline constexpr int64_t kRigidByPieceAttribute = 2;
 
 // Declares every parameter in order, with the folders that hold them.
