@@ -307,6 +307,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
 
     setupTimeline();
     setupKeyframes();
+    setupGraphAssistant();
     for (QLineEdit* field : {ui->timeStartEdit, ui->timeEndEdit}) {
         connect(field, &QLineEdit::textEdited, this, &MainWindow::markEdited);
     }

@@ -43,6 +43,11 @@ namespace zorvan3DView {
 class OGLView;
 }
 
+namespace graphassistant {
+class AssistantPanel;
+struct AssistantEdit;
+}  // namespace graphassistant
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -117,6 +122,16 @@ public:
     int shownNode() const { return currentNode; }
     const QString& graphFile() const { return currentFile; }
     const QString& assetFile() const { return lastAssetFile; }
+    graphassistant::AssistantPanel& assistantPanel() { return *assistant; }
+
+    // The graph assistant's view of the shown network: "network", "selected", "nodes",
+    // "spare_targets" and "diagnostics".
+    QJsonObject assistantContext() const;
+    // Applies a proposal made for the request's context; the error text, empty when applied.
+    // needsRepair is set when a build failed in the engine and can go back to the model.
+    QString applyAssistantPlan(const QJsonObject& request, const QJsonObject& proposal,
+                               QList<QString>& warnings, bool& needsRepair);
+    static bool isPathAtOrUnder(const QString& path, const QString& root);
 
 public slots:
     void onSelectionChanged();
@@ -166,6 +181,18 @@ private:
     void setStyle();
     void setupTimeline();
     void setupKeyframes();
+    // The assistant panel at the right of a splitter around the central widget, and its "AI" toggle.
+    void setupGraphAssistant();
+    // The operator catalogue of the registered node types, computed until it is not empty.
+    const QJsonObject& assistantOperators();
+    bool redoAssistantBuild(graphassistant::AssistantEdit& edit, bool firstRun, bool atRoot,
+                            const QString& network, const QJsonObject& proposal);
+    bool undoAssistantBuild(graphassistant::AssistantEdit& edit, bool atRoot, const QString& network,
+                            const QJsonObject& proposal);
+    // The path of the node that shows in the network, empty when none does.
+    QString currentDisplayNodePath(const QString& network);
+    // Gives the display flag back to the node at path, when there is one.
+    void restorePreviousDisplay(const QString& path);
     // The panels of the selected nodes: only those of nodes that joined the selection are
     // built, or every one when rebuild is set.
     void showSelectedPanels(bool rebuild);
@@ -224,4 +251,6 @@ private:
     std::array<float, 3> firstStrokePoint{};
     TimelineKeyMarks* keyMarks = nullptr;
     CreatableTypes creatableTypes;
+    QJsonObject assistantCatalog;
+    graphassistant::AssistantPanel* assistant = nullptr;
 };

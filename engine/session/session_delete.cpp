@@ -30,16 +30,11 @@ bool Session::deleteNodeTreeLocked(int32_t id) {
     if (id <= 0 || !validIdLocked(id) || nodes_.at(id)->isSubnetInput()) {
         return false;
     }
-    IdList doomed;
-    for (const auto& entry : nodes_) {
-        int32_t up = entry.first;
-        while (up >= 0 && validIdLocked(up)) {
-            if (up == id) {
-                doomed.push_back(entry.first);
-                break;
-            }
-            up = nodes_.at(up)->parentId();
-        }
+    // The node and everything below it, through the child index.
+    IdList doomed{id};
+    for (size_t next = 0; next < doomed.size(); ++next) {
+        const ChildIds& children = childIdsLocked(doomed[next]);
+        doomed.insert(doomed.end(), children.begin(), children.end());
     }
     // Children have higher ids than their parents: they go first. Only the root's network
     // stays, so only the root's erasure hands flags over and relinks outputs there.
@@ -94,8 +89,8 @@ void Session::eraseNodeLocked(int32_t id, bool networkStays) {
         NodeBase* source = nullptr;
         bool anyDisplay = false;
         bool anyRender = false;
-        for (const auto& entry : nodes_) {
-            NodeBase* sibling = entry.second.get();
+        for (const int32_t siblingId : childIdsLocked(parent)) {
+            NodeBase* sibling = nodes_.at(siblingId).get();
             if (sibling->nodeType() != kGeometryOperator || sibling->parentId() != parent ||
                 sibling->isSubnetInput()) {
                 continue;

@@ -40,6 +40,8 @@ TrackedPtr<NodeBase> makeCopyXform(const NodeArgs& args);
 // curves/
 TrackedPtr<NodeBase> makeCarve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFit(const NodeArgs& args);
+TrackedPtr<NodeBase> makeOrientAlongCurve(const NodeArgs& args);
+TrackedPtr<NodeBase> makeJoin(const NodeArgs& args);
 
 // deform/
 TrackedPtr<NodeBase> makeMatchSize(const NodeArgs& args);

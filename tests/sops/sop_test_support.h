@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
+#include "geo/curve/basis_of.h"
 #include "nodes/node_base.h"
 #include "nodes/params/parm.h"
 #include "nodes/sop_node.h"
@@ -256,6 +258,96 @@ inline PointBounds pointBounds(const geo::Detail& d) {
         }
     }
     return b;
+}
+
+}  // namespace zv::sop_test
+
+namespace zv::sop_test {
+
+// d becomes the points and one polyline per list of point numbers, its
+// vertices in list order; closed applies to every polyline.
+inline void setPolylines(geo::Detail& d, const std::vector<std::array<double, 3>>& points,
+                         const std::vector<std::vector<int64_t>>& curves, bool closed = false) {
+    d.clear();
+    d.setPointCount(static_cast<int64_t>(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            d.P()->setFromDouble(static_cast<int64_t>(i), k, points[i][k]);
+        }
+    }
+    int64_t vertices = 0;
+    for (const std::vector<int64_t>& c : curves) {
+        vertices += static_cast<int64_t>(c.size());
+    }
+    d.setVertexAndPrimitiveCounts(vertices, static_cast<int64_t>(curves.size()));
+    int64_t v = 0;
+    for (size_t prim = 0; prim < curves.size(); ++prim) {
+        d.setPrimitive(static_cast<int64_t>(prim), v, static_cast<int32_t>(curves[prim].size()), closed);
+        for (const int64_t point : curves[prim]) {
+            d.setVertexPoint(v++, point);
+        }
+    }
+}
+
+// Every component of element e of the named attribute as a double; empty
+// without such an attribute.
+inline std::vector<double> tupleOf(const geo::Detail& d, geo::AttributeOwner owner, const char* name,
+                                   int64_t e) {
+    const geo::Attribute* a = d.findAttribute(owner, name);
+    std::vector<double> values;
+    for (int64_t k = 0; a && k < a->tupleSize; ++k) {
+        values.push_back(a->getAsDouble(e, k));
+    }
+    return values;
+}
+
+// One output primitive of a curve operator: kind, closed flag and the x of
+// each vertex's point.
+struct JoinedShape {
+    int32_t kind;
+    bool closed;
+    std::vector<double> xs;
+
+    bool operator==(const JoinedShape&) const = default;
+};
+
+inline void PrintTo(const JoinedShape& s, std::ostream* os) {
+    *os << "{kind " << s.kind << (s.closed ? " closed" : " open") << ":";
+    for (const double x : s.xs) {
+        *os << " " << x;
+    }
+    *os << "}";
+}
+
+inline std::vector<JoinedShape> joinedShapes(const geo::Detail& d) {
+    std::vector<JoinedShape> shapes;
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        JoinedShape s{d.primitiveKind(prim), d.primitiveInfo(prim).closed, {}};
+        for (const int64_t point : primPoints(d, prim)) {
+            s.xs.push_back(position(d, point).x);
+        }
+        shapes.push_back(std::move(s));
+    }
+    return shapes;
+}
+
+// Every curve primitive has a usable basis with a knot for every control
+// point and the order.
+inline testing::AssertionResult curvesAreValid(const geo::Detail& d) {
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        if (d.primitiveKind(prim) == 0) {
+            continue;
+        }
+        geo::curve::Basis basis;
+        if (!geo::curve::basisOf(d, prim, basis)) {
+            return testing::AssertionFailure() << "primitive " << prim << " has no usable basis";
+        }
+        if (static_cast<int64_t>(basis.knots.size()) != basis.count + basis.order) {
+            return testing::AssertionFailure() << "primitive " << prim << " has " << basis.knots.size()
+                                               << " knots for " << basis.count << " control points";
+        }
+    }
+    return testing::AssertionSuccess();
 }
 
 }  // namespace zv::sop_test

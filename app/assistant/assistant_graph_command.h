@@ -1,0 +1,48 @@
+// One undo step of the graph assistant: its redo and undo are steps that report whether
+// they did their work; a step that could not makes the command obsolete, so the stack drops it.
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUndoCommand>
+#include <functional>
+#include <utility>
+
+#include "assistant/graph_builder.h"
+
+namespace graphassistant {
+
+class AssistantGraphCommand : public QUndoCommand {
+public:
+    AssistantGraphCommand(const QString& text, std::function<bool()> redoStep, std::function<bool()> undoStep)
+        : QUndoCommand(text), redoStep(std::move(redoStep)), undoStep(std::move(undoStep)) {}
+
+    void redo() override {
+        if (!redoStep()) {
+            setObsolete(true);
+        }
+    }
+    void undo() override {
+        if (!undoStep()) {
+            setObsolete(true);
+        }
+    }
+
+private:
+    std::function<bool()> redoStep;
+    std::function<bool()> undoStep;
+};
+
+// What a build's redo and undo share.
+struct AssistantEdit {
+    BuildResult result;
+    // The editor's saved JSON of every created node, in the order of result's nodes.
+    QList<QJsonObject> editorNodes;
+    // The created nodes' names, handed to later builds so that they come back under them.
+    QList<QString> names;
+    // The node that showed in the target network before the build; empty at "/obj" or when none did.
+    QString previousDisplay;
+};
+
+}  // namespace graphassistant

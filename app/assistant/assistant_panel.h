@@ -1,0 +1,100 @@
+// The assistant's chat panel beside the network editor: the transcript, the message field,
+// the Build/Ask switch and the conversation with the active provider. It learns about the
+// network and applies proposals only through the two callbacks it is given.
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+
+#include "assistant/chat_message.h"
+#include "assistant/provider_profile.h"
+
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTextBrowser;
+class QTimer;
+
+namespace graphassistant {
+
+class ActivitySpinner;
+class CliClient;
+class Composer;
+class HttpClient;
+
+class AssistantPanel : public QWidget {
+public:
+    using ChatMessage = graphassistant::ChatMessage;
+    using ImageAttachment = graphassistant::ImageAttachment;
+    // The live context of the shown network, with "operators" and "network".
+    using ContextProvider = std::function<QJsonObject()>;
+    // (context of the request, proposal, warnings, needsRepair) → error text, empty when applied.
+    using ProposalApplier =
+        std::function<QString(const QJsonObject&, const QJsonObject&, QList<QString>&, bool&)>;
+
+    AssistantPanel(ContextProvider contextProvider, ProposalApplier applyProposal, QWidget* parent);
+    ~AssistantPanel() override;
+
+    void updateConnectionLabel();
+    // A new chat; keepDraft keeps the composer's text.
+    void reset(bool keepDraft);
+    // The "AI Connections" dialog; stores an accepted profile and checks it when asked to.
+    void configure();
+    void send();
+    void cancel();
+    QString providerName() const;
+    void checkConnection();
+    void fail(const QString& text);
+    void setBusy(bool busy);
+    void message(const QString& sender, const QString& text, bool mine,
+                 const QList<ImageAttachment>& images = {});
+    // Sends the conversation, then the repair messages, with the system text of the mode.
+    void requestConversation();
+    // Every provider reply ends here: a connection check, an answer or a proposal.
+    void complete(const QString& reply);
+    // Sends a failed build back to the model with the diagnostic, three attempts in all.
+    void repairBuild(const QString& previousReply, const QString& diagnostic);
+
+    const QList<ChatMessage>& conversationMessages() const { return conversation; }
+    const QList<ChatMessage>& repairConversation() const { return repairMessages; }
+    const QJsonObject& contextSnapshot() const { return context; }
+    const ProviderProfile& activeProfile() const { return profile; }
+    bool isBusy() const;
+
+private:
+    void placeholderForMode(bool build);
+    void timedOut();
+    void appendReply(const QString& reply);
+
+    ContextProvider contextProvider;
+    ProposalApplier applyProposal;
+    QTextBrowser* transcript = nullptr;
+    Composer* composer = nullptr;
+    QRadioButton* buildButton = nullptr;
+    QRadioButton* askButton = nullptr;
+    QLabel* connectionLabel = nullptr;
+    QLabel* statusLabel = nullptr;
+    ActivitySpinner* spinner = nullptr;
+    QPushButton* connectionsButton = nullptr;
+    QPushButton* sendButton = nullptr;
+    QPushButton* stopButton = nullptr;
+    QPushButton* newChatButton = nullptr;
+    HttpClient* http = nullptr;
+    CliClient* cli = nullptr;
+    QTimer* responseTimer = nullptr;
+    ProviderProfile profile;
+    bool buildRequest = true;
+    bool checkingConnection = false;
+    QHash<int, QString> apiKeys;
+    QJsonObject context;
+    QList<ChatMessage> conversation;
+    QList<ChatMessage> repairMessages;
+    QHash<QUrl, ImageAttachment> transcriptImages;
+};
+
+}  // namespace graphassistant

@@ -1,0 +1,133 @@
+#include "geo/curve/join_chains.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+
+#include "geo/curve/basis_of.h"
+
+namespace zv::geo::curve {
+namespace {
+
+bool isCandidate(const Detail& in, int64_t p, Basis& basis) {
+    const PrimitiveInfo info = in.primitiveInfo(p);
+    if (info.vertexCount < 2) {
+        return false;
+    }
+    if (!in.hasCurveData() || in.primitiveKind(p) == 0) {
+        return true;
+    }
+    return !info.closed && basisOf(in, p, basis);
+}
+
+int64_t pointOf(const Detail& in, int64_t v) {
+    return in.vertexPoint.get(v, 0);
+}
+
+struct Ends {
+    int64_t first;
+    int64_t last;
+};
+
+Ends endsOf(const Detail& in, int32_t p) {
+    const PrimitiveInfo info = in.primitiveInfo(p);
+    return {pointOf(in, info.start), pointOf(in, info.start + info.vertexCount - 1)};
+}
+
+void closeChain(JoinChains& chains) {
+    chains.starts.push_back(static_cast<int32_t>(chains.primitives.size()));
+}
+
+void append(JoinChains& chains, int32_t p, bool reversed) {
+    chains.primitives.push_back(p);
+    chains.reversed.push_back(reversed ? 1 : 0);
+}
+
+// Splits the group into chains of primitives whose ends share a point.
+void connectedChains(const Detail& in, std::span<const int32_t> group, JoinChains& chains) {
+    std::size_t head = chains.primitives.size();
+    append(chains, group[0], false);
+    for (std::size_t g = 1; g < group.size(); ++g) {
+        const int32_t q = group[g];
+        const Ends last = endsOf(in, chains.primitives.back());
+        const int64_t tail = chains.reversed.back() != 0 ? last.first : last.last;
+        const Ends first = endsOf(in, chains.primitives[head]);
+        const Ends e = endsOf(in, q);
+        const bool single = chains.primitives.size() - head == 1;
+        if (e.first == tail) {
+            append(chains, q, false);
+        } else if (e.last == tail) {
+            append(chains, q, true);
+        } else if (single && e.first == first.first) {
+            chains.reversed[head] = 1;
+            append(chains, q, false);
+        } else if (single && e.last == first.first) {
+            chains.reversed[head] = 1;
+            append(chains, q, true);
+        } else {
+            closeChain(chains);
+            head = chains.primitives.size();
+            append(chains, q, false);
+        }
+    }
+    closeChain(chains);
+}
+
+void addGroup(const Detail& in, std::span<const int32_t> group, bool onlyConnected, JoinChains& chains) {
+    if (group.empty() || (group.size() < 2 && !onlyConnected)) {
+        return;
+    }
+    if (onlyConnected) {
+        connectedChains(in, group, chains);
+        return;
+    }
+    for (const int32_t p : group) {
+        append(chains, p, false);
+    }
+    closeChain(chains);
+}
+
+}  // namespace
+
+void findJoinCandidates(const Detail& in, JoinScratch& s) {
+    const int64_t n = in.primitiveCount();
+    s.candidates.clear();
+    s.primFlags.assign(static_cast<std::size_t>(n), 0);
+    for (int64_t p = 0; p < n; ++p) {
+        if (s.selection.contains(p) && isCandidate(in, p, s.work.basis)) {
+            s.candidates.push_back(static_cast<int32_t>(p));
+            s.primFlags[static_cast<std::size_t>(p)] = 1;
+        }
+    }
+}
+
+void buildJoinChains(const Detail& in, const JoinSettings& settings, JoinScratch& s) {
+    JoinChains& chains = s.chains;
+    chains.clear();
+    const std::span<const int32_t> c(s.candidates.data(), s.candidates.size());
+    const std::size_t n = c.size();
+    const auto inc = static_cast<std::size_t>(std::max(settings.inc, 1));
+    if (n == 0) {
+        return;
+    }
+    if (settings.joinOp == 1) {
+        for (std::size_t first = 0; first < n; first += inc) {
+            addGroup(in, c.subspan(first, std::min(inc, n - first)), settings.onlyConnected, chains);
+        }
+        return;
+    }
+    if (settings.joinOp == 0 || inc == 1 || 2 * inc > n) {
+        addGroup(in, c, settings.onlyConnected, chains);
+        return;
+    }
+    TrackedVector<int32_t>& group = s.group;
+    for (std::size_t j = 0; j < inc; ++j) {
+        group.clear();
+        for (std::size_t i = j; i < n; i += inc) {
+            group.push_back(c[i]);
+        }
+        addGroup(in, std::span<const int32_t>(group.data(), group.size()), settings.onlyConnected, chains);
+    }
+}
+
+}  // namespace zv::geo::curve

@@ -1,0 +1,244 @@
+#include "geo/curve/join_output.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+
+#include "core/container_list.h"
+#include "core/interpolation.h"
+#include "geo/curve/join_sources.h"
+#include "geo/groups/carry_edge_groups.h"
+
+namespace zv::geo::curve {
+namespace {
+
+JoinOutputPrim passedThrough(const Detail& in, int32_t p) {
+    JoinOutputPrim r;
+    r.sourcePrimitive = p;
+    r.kind = in.primitiveKind(p);
+    r.closed = in.primitiveInfo(p).closed ? 1 : 0;
+    return r;
+}
+
+// Appends the knots of the joined curve: a Bezier curve's distinct values.
+void storeKnots(const TrackedVector<double>& knots, int32_t kind, TrackedVector<double>& out) {
+    if (kind == 0) {
+        return;
+    }
+    for (std::size_t i = 0; i < knots.size(); ++i) {
+        if (kind == 1 || i == 0 || knots[i] != knots[i - 1]) {
+            out.push_back(knots[i]);
+        }
+    }
+}
+
+void keepPoints(const Detail& in, JoinScratch& s) {
+    const auto n = static_cast<std::size_t>(in.pointCount());
+    TrackedVector<int32_t>& map = s.pointMap;
+    map.assign(n, 1);
+    for (int64_t v = 0; v < in.vertexCount(); ++v) {
+        map[static_cast<std::size_t>(in.vertexPoint.get(v, 0))] = 0;
+    }
+    for (const JoinOutputPrim& r : s.records) {
+        if (r.joined != 0) {
+            continue;
+        }
+        const PrimitiveInfo info = in.primitiveInfo(r.sourcePrimitive);
+        for (int32_t i = 0; i < info.vertexCount; ++i) {
+            map[static_cast<std::size_t>(in.vertexPoint.get(info.start + i, 0))] = 1;
+        }
+    }
+    s.keptPoints.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (map[i] != 0) {
+            map[i] = static_cast<int32_t>(s.keptPoints.size());
+            s.keptPoints.push_back(static_cast<int32_t>(i));
+        } else {
+            map[i] = -1;
+        }
+    }
+}
+
+// Stable ascending keys. Keys come out of the joining nearly sorted: only
+// the points of a refinement and the wrap points are out of place, so each
+// entry moves past few others; ties keep control-point order.
+void sortByKey(TrackedVector<KeyedControlPoint>& order) {
+    const auto less = [](const KeyedControlPoint& a, const KeyedControlPoint& b) {
+        return a.key < b.key;
+    };
+    for (auto it = order.begin() + (order.empty() ? 0 : 1); it < order.end(); ++it) {
+        if (!less(*it, *(it - 1))) {
+            continue;
+        }
+        const KeyedControlPoint moved = *it;
+        const auto to = std::upper_bound(order.begin(), it, moved, less);
+        std::move_backward(to, it, it + 1);
+        *to = moved;
+    }
+}
+
+void numberNewPoints(JoinScratch& s) {
+    s.newPointSources.clear();
+    s.newPointPositions.clear();
+    s.controlPointPoints.assign(s.controlPoints.size(), -1);
+    TrackedVector<KeyedControlPoint>& order = s.keyOrder;
+    for (const JoinOutputPrim& r : s.records) {
+        if (r.joined == 0) {
+            continue;
+        }
+        order.clear();
+        for (int32_t j = 0; j < r.controlPointCount; ++j) {
+            const int32_t c = r.firstControlPoint + j;
+            order.push_back({s.controlPoints[static_cast<std::size_t>(c)].tag, c});
+        }
+        sortByKey(order);
+        for (const KeyedControlPoint& k : order) {
+            const BlendedCV& cv = s.controlPoints[static_cast<std::size_t>(k.controlPoint)];
+            s.controlPointPoints[static_cast<std::size_t>(k.controlPoint)] =
+                static_cast<int32_t>(s.newPointSources.size());
+            s.newPointSources.push_back(toElementSource(cv));
+            s.newPointPositions.push_back(cv.position);
+        }
+    }
+}
+
+void numberVertices(const Detail& in, JoinScratch& s) {
+    const auto kept = static_cast<int32_t>(s.keptPoints.size());
+    s.vertexSources.clear();
+    s.vertexPoints.clear();
+    s.primSources.clear();
+    for (const JoinOutputPrim& r : s.records) {
+        s.primSources.push_back(r.sourcePrimitive);
+        if (r.joined != 0) {
+            for (int32_t j = 0; j < r.controlPointCount; ++j) {
+                const auto c = static_cast<std::size_t>(r.firstControlPoint + j);
+                const int32_t point = s.controlPointPoints[c];
+                s.vertexSources.push_back(s.newPointSources[static_cast<std::size_t>(point)]);
+                s.vertexPoints.push_back(kept + point);
+            }
+            continue;
+        }
+        const PrimitiveInfo info = in.primitiveInfo(r.sourcePrimitive);
+        for (int32_t i = 0; i < info.vertexCount; ++i) {
+            const int64_t v = info.start + i;
+            s.vertexSources.push_back(singleSource(v));
+            s.vertexPoints.push_back(s.pointMap[static_cast<std::size_t>(in.vertexPoint.get(v, 0))]);
+        }
+    }
+}
+
+void retireEdgeGroups(Detail& out) {
+    for (std::size_t i = out.edgeGroups.live.size(); i-- > 0;) {
+        moveItem(out.edgeGroups.live, i, out.edgeGroups.retired);
+    }
+}
+
+void writeTopology(Detail& out, const Detail& in, const JoinScratch& s) {
+    for (std::size_t v = 0; v < s.vertexPoints.size(); ++v) {
+        out.setVertexPoint(static_cast<int64_t>(v), s.vertexPoints[v]);
+    }
+    int64_t first = 0;
+    for (std::size_t g = 0; g < s.records.size(); ++g) {
+        const JoinOutputPrim& r = s.records[g];
+        const auto p = static_cast<int64_t>(g);
+        if (r.joined == 0) {
+            const PrimitiveInfo info = in.primitiveInfo(r.sourcePrimitive);
+            out.setPrimitive(p, first, info.vertexCount, info.closed);
+            out.copyCurveInfo(p, in, r.sourcePrimitive);
+            first += info.vertexCount;
+            continue;
+        }
+        if (r.kind == 0) {
+            out.setPrimitive(p, first, r.controlPointCount, r.closed != 0);
+        } else {
+            out.setCurvePrimitive(p, r.kind, first, r.controlPointCount, r.closed != 0, r.order,
+                                  s.knots.data() + r.firstKnot, r.knotCount);
+        }
+        first += r.controlPointCount;
+    }
+}
+
+void placeNewPoints(Detail& out, const JoinScratch& s) {
+    PageAttribute<float>& positions = out.positions();
+    Attribute* pw = out.findAttribute(AttributeOwner::Point, "Pw");
+    if (pw && (pw->storage == Storage::String || pw->tupleSize < 1)) {
+        pw = nullptr;
+    }
+    const auto kept = static_cast<int64_t>(s.keptPoints.size());
+    for (std::size_t j = 0; j < s.newPointPositions.size(); ++j) {
+        const std::array<double, 4>& x = s.newPointPositions[j];
+        const double w = x[3] != 0.0 ? x[3] : 1.0;
+        const int64_t g = kept + static_cast<int64_t>(j);
+        for (int32_t c = 0; c < 3; ++c) {
+            const auto value = static_cast<float>(x[static_cast<std::size_t>(c)] / w);
+            if (positions.get(g, c) != value) {
+                positions.set(g, c, value);
+            }
+        }
+        if (pw) {
+            pw->setFromDouble(g, 0, x[3]);
+        }
+    }
+}
+
+}  // namespace
+
+bool planJoinRecords(const Detail& in, const JoinSettings& settings, JoinScratch& s) {
+    s.records.clear();
+    s.controlPoints.clear();
+    s.knots.clear();
+    std::fill(s.primFlags.begin(), s.primFlags.end(), 0);
+    const JoinChains& chains = s.chains;
+    for (const int32_t p : chains.primitives) {
+        s.primFlags[static_cast<std::size_t>(p)] = 1;
+    }
+    for (int64_t p = 0; p < in.primitiveCount(); ++p) {
+        if (settings.keepPrimitives || s.primFlags[static_cast<std::size_t>(p)] == 0) {
+            s.records.push_back(passedThrough(in, static_cast<int32_t>(p)));
+        }
+    }
+    for (int32_t c = 0; c < chains.count(); ++c) {
+        const auto first = static_cast<std::size_t>(chains.starts[static_cast<std::size_t>(c)]);
+        const auto size = static_cast<std::size_t>(chains.starts[static_cast<std::size_t>(c) + 1]) - first;
+        const std::span<const int32_t> prims(chains.primitives.data() + first, size);
+        const std::span<const uint8_t> reversed(chains.reversed.data() + first, size);
+        JoinOutputPrim r;
+        if (!joinChain(in, prims, reversed, settings, s.work, r)) {
+            return false;
+        }
+        const WorkCurve& joined = s.work.joined;
+        r.sourcePrimitive = prims[0];
+        r.firstControlPoint = static_cast<int32_t>(s.controlPoints.size());
+        r.controlPointCount = static_cast<int32_t>(joined.cvs.size());
+        r.firstKnot = static_cast<int32_t>(s.knots.size());
+        s.controlPoints.insert(s.controlPoints.end(), joined.cvs.begin(), joined.cvs.end());
+        storeKnots(joined.knots, r.kind, s.knots);
+        r.knotCount = static_cast<int32_t>(s.knots.size()) - r.firstKnot;
+        s.records.push_back(r);
+    }
+    return true;
+}
+
+void buildJoinOutput(Detail& out, const Detail& in, JoinScratch& s) {
+    keepPoints(in, s);
+    numberNewPoints(s);
+    numberVertices(in, s);
+    retireEdgeGroups(out);
+    const auto pointCount = static_cast<int64_t>(s.keptPoints.size() + s.newPointSources.size());
+    const auto vertexCount = static_cast<int64_t>(s.vertexPoints.size());
+    const auto primCount = static_cast<int64_t>(s.records.size());
+    out.setPointCount(pointCount);
+    interpolateAttributes(out, in, AttributeOwner::Point, pointCount, JoinPointSource{in, s});
+    interpolateGroups(out, in, AttributeOwner::Point, pointCount, JoinPointSource{in, s});
+    out.clearCurves();
+    out.setVertexAndPrimitiveCounts(vertexCount, primCount);
+    interpolateAttributes(out, in, AttributeOwner::Vertex, vertexCount, JoinVertexSource{s});
+    interpolateGroups(out, in, AttributeOwner::Vertex, vertexCount, JoinVertexSource{s});
+    interpolateAttributes(out, in, AttributeOwner::Primitive, primCount, JoinPrimitiveSource{s});
+    interpolateGroups(out, in, AttributeOwner::Primitive, primCount, JoinPrimitiveSource{s});
+    carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
+    writeTopology(out, in, s);
+    placeNewPoints(out, s);
+}
+
+}  // namespace zv::geo::curve

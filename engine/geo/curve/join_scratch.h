@@ -1,0 +1,86 @@
+#pragma once
+// The working lists of a join, kept with their capacity from one cook to the
+// next: the output records, the joined control points and knots, the
+// candidates and chains, the output numbering and the element sources.
+// Records number points, vertices and primitives in 32 bits.
+#include <array>
+#include <cstdint>
+
+#include "core/element_group.h"
+#include "core/element_source.h"
+#include "core/memory_tracker.h"
+#include "geo/curve/basis.h"
+#include "geo/curve/work_curve.h"
+
+namespace zv::geo::curve {
+
+// One output primitive: a passed-through input primitive or a joined chain.
+struct JoinOutputPrim {
+    int32_t sourcePrimitive = 0;
+    uint8_t joined = 0;
+    int32_t kind = 0;
+    int32_t order = 2;
+    int32_t firstControlPoint = 0;
+    int32_t controlPointCount = 0;
+    uint8_t closed = 0;
+    int32_t firstKnot = 0;
+    int32_t knotCount = 0;
+};
+
+// The chains of a cook, entry after entry; chain c holds the entries
+// chainStarts[c] .. chainStarts[c + 1] - 1.
+struct JoinChains {
+    TrackedVector<int32_t> primitives;
+    TrackedVector<uint8_t> reversed;
+    TrackedVector<int32_t> starts;
+
+    int32_t count() const { return starts.empty() ? 0 : static_cast<int32_t>(starts.size()) - 1; }
+    void clear() {
+        primitives.clear();
+        reversed.clear();
+        starts.assign(1, 0);
+    }
+};
+
+// The curves of the chain in progress, reused from chain to chain.
+struct JoinWork {
+    WorkCurve joined;
+    WorkCurve piece;
+    WorkCurve window;
+    Basis basis;
+};
+
+// A control point of one joined result with its key, for the numbering.
+struct KeyedControlPoint {
+    int64_t key;
+    int32_t controlPoint;
+};
+
+struct JoinScratch {
+    TrackedVector<JoinOutputPrim> records;
+    TrackedVector<BlendedCV> controlPoints;
+    TrackedVector<double> knots;
+    TrackedVector<int32_t> candidates;
+    // Per input primitive: candidate, then chained.
+    TrackedVector<uint8_t> primFlags;
+    // Per input point its output point, -1 when dropped.
+    TrackedVector<int32_t> pointMap;
+    TrackedVector<int32_t> keptPoints;
+    ElementSources newPointSources;
+    TrackedVector<std::array<double, 4>> newPointPositions;
+    ElementSources vertexSources;
+    TrackedVector<int32_t> vertexPoints;
+    TrackedVector<int32_t> primSources;
+
+    // The selected primitives of the input.
+    ElementGroup selection{nullptr, {}, AttributeOwner::Primitive, 0, false, false};
+    JoinChains chains;
+    JoinWork work;
+    // Per control point its new point; the key order of one record.
+    TrackedVector<int32_t> controlPointPoints;
+    TrackedVector<KeyedControlPoint> keyOrder;
+    // The candidates of one skip group.
+    TrackedVector<int32_t> group;
+};
+
+}  // namespace zv::geo::curve

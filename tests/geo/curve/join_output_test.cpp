@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include <tbb/global_control.h>
+
+#include "core/detail.h"
+#include "core/strings_table.h"
+#include "geo/curve/curve_test_geometry.h"
+#include "geo/curve/join_chains.h"
+#include "geo/curve/join_output.h"
+
+namespace zv {
+namespace {
+
+using curve_test::Prim;
+
+// 3000 two-point polylines with a float point attribute and an ordered
+// point group.
+void buildInput(geo::Detail& d) {
+    std::vector<math::Vec3d> points;
+    std::vector<Prim> prims;
+    for (int64_t i = 0; i < 3000; ++i) {
+        points.push_back({static_cast<double>(i), static_cast<double>(i % 7), 0});
+        points.push_back({i + 1.0, static_cast<double>((i + 3) % 5), 0});
+        prims.push_back({0, false, {2 * i, 2 * i + 1}});
+    }
+    curve_test::build(d, points, prims);
+    geo::Attribute* f = d.addAttribute(geo::AttributeOwner::Point, "f", geo::Storage::Float, 3, 0, nullptr);
+    geo::ElementGroup* g = d.addGroup(geo::AttributeOwner::Point, "g", true, false);
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        f->setFromDouble(p, 1, static_cast<double>(p % 11));
+        if (p % 3 == 0) {
+            g->add(d.pointCount() - 1 - p);
+        }
+    }
+}
+
+void joinInto(geo::Detail& out, const geo::Detail& in, geo::curve::JoinScratch& s) {
+    geo::curve::JoinSettings settings;
+    settings.tolerance = 0.5;
+    settings.joinOp = 1;
+    settings.inc = 700;
+    s.selection.resize(in.primitiveCount());
+    s.selection.setRange(0, in.primitiveCount(), true);
+    geo::curve::findJoinCandidates(in, s);
+    geo::curve::buildJoinChains(in, settings, s);
+    ASSERT_TRUE(geo::curve::planJoinRecords(in, settings, s));
+    out = in;
+    geo::curve::buildJoinOutput(out, in, s);
+}
+
+// The buffers of the scratch lists.
+std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
+    return {s.records.data(),
+            s.controlPoints.data(),
+            s.knots.data(),
+            s.candidates.data(),
+            s.primFlags.data(),
+            s.pointMap.data(),
+            s.keptPoints.data(),
+            s.newPointSources.data(),
+            s.newPointPositions.data(),
+            s.vertexSources.data(),
+            s.vertexPoints.data(),
+            s.primSources.data(),
+            s.controlPointPoints.data(),
+            s.keyOrder.data(),
+            s.group.data(),
+            s.chains.primitives.data(),
+            s.work.joined.cvs.data(),
+            s.work.joined.knots.data(),
+            s.work.piece.cvs.data()};
+}
+
+TEST(JoinOutput, ASecondJoinReusesEveryScratchBuffer) {
+    StringsTable strings;
+    geo::Detail in(&strings);
+    buildInput(in);
+    geo::curve::JoinScratch s;
+    geo::Detail out(&strings);
+    joinInto(out, in, s);
+    const std::vector<const void*> first = buffers(s);
+    joinInto(out, in, s);
+    EXPECT_EQ(buffers(s), first);
+}
+
+TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
+    StringsTable strings;
+    geo::Detail in(&strings);
+    buildInput(in);
+    geo::curve::JoinScratch s;
+    geo::Detail all(&strings);
+    joinInto(all, in, s);
+    geo::Detail one(&strings);
+    {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
+        joinInto(one, in, s);
+    }
+    ASSERT_EQ(one.pointCount(), all.pointCount());
+    ASSERT_EQ(one.vertexCount(), all.vertexCount());
+    ASSERT_EQ(one.primitiveCount(), all.primitiveCount());
+    for (const char* name : {"P", "f"}) {
+        const geo::Attribute* a = one.findAttribute(geo::AttributeOwner::Point, name);
+        const geo::Attribute* b = all.findAttribute(geo::AttributeOwner::Point, name);
+        ASSERT_TRUE(a && b) << name;
+        for (int64_t p = 0; p < one.pointCount(); ++p) {
+            for (int32_t c = 0; c < 3; ++c) {
+                ASSERT_EQ(a->getAsDouble(p, c), b->getAsDouble(p, c)) << name << " " << p;
+            }
+        }
+    }
+    const geo::ElementGroup* a =
+        one.groupTables[static_cast<std::size_t>(geo::AttributeOwner::Point)].find("g");
+    const geo::ElementGroup* b =
+        all.groupTables[static_cast<std::size_t>(geo::AttributeOwner::Point)].find("g");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(std::vector<int64_t>(a->order.begin(), a->order.end()),
+              std::vector<int64_t>(b->order.begin(), b->order.end()));
+    for (int64_t v = 0; v < one.vertexCount(); ++v) {
+        ASSERT_EQ(one.vertexPoint.get(v, 0), all.vertexPoint.get(v, 0)) << v;
+    }
+}
+
+}  // namespace
+}  // namespace zv
