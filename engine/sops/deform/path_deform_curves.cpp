@@ -5,6 +5,7 @@
 #include "geo/pathdeform/path_curves.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
+#include "sops/curves/orient_along_curve.h"
 #include "sops/deform/path_deform.h"
 #include "sops/deform/path_deform_parms.h"
 #include "sops/internal_node.h"
@@ -54,6 +55,37 @@ bool reverseNormals(pd::PathDeformScratch& s, TrackedString* error, uint32_t nod
     return true;
 }
 
+// The frames of curveGeo's points from a private orient-along-curve node, as
+// the nine-float point attribute kFrameAttrib.
+bool orientFrames(const params::ParmsList& list, pd::PathDeformScratch& s, TrackedString* error,
+                  uint32_t nodeId, StringsTable* strings) {
+    const int64_t controlUp = std::clamp<int64_t>(params::ParmAccess(list, kCurveControlUp).evalInt(0), 0, 4);
+    const bool constantUp = readBool(list, kCurveConstantUp);
+    const math::Vec3f up = readVector(list, kCurveUpCustom);
+    InternalNode<OrientAlongCurve> inner(nodeId, strings, 1);
+    inner.setInt("transformbyattribs", 0, readBool(list, kCurveOrientPointAttribs) ? 1 : 0);
+    inner.setInt("upvectortype", 0, controlUp == 4 ? 5 : controlUp);
+    inner.setInt("useendupvector", 0, readBool(list, kCurveControlAtEnd) && !constantUp ? 1 : 0);
+    for (int32_t c = 0; c < 3; ++c) {
+        inner.setFloat("upvector", c, up[c]);
+        inner.setFloat("endupvector", c, up[c]);
+    }
+    inner.setInt("normalize", 0, 0);
+    for (const char* output : {"outputxaxis", "outputyaxis", "outputzaxis", "outputtranslation",
+                               "outputquaternion", "outputtransform4"}) {
+        inner.setInt(output, 0, 0);
+    }
+    inner.setInt("outputtransform3", 0, 1);
+    inner.setString("transform3name", 0, kFrameAttrib);
+    inner.setInt("class", 0, 0);
+    inner.setInput(0, s.curveGeo);
+    if (!inner.cook(*error)) {
+        return false;
+    }
+    s.curveGeo = *inner.output();
+    return true;
+}
+
 }  // namespace
 
 bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curves, TrackedString* error,
@@ -80,6 +112,9 @@ bool PathDeform::prepareCurves(pd::PathDeformScratch& s, const geo::Detail& curv
         return false;
     }
 
+    if (!orientFrames(list, s, error, nodeId, strings)) {
+        return false;
+    }
     pd::readFrames(s, kFrameAttrib);
     if (readBool(list, kEnableTangentBlend)) {
         const params::ParmAccess iterations(list, kTangentBlendIter);
