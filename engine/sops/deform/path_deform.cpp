@@ -24,6 +24,7 @@
 #include "nodes/params/type_codes.h"
 #include "sops/deform/path_deform_parms.h"
 #include "sops/deform/path_deform_settings.h"
+#include "sops/sop_factories.h"
 
 namespace zv {
 
@@ -328,6 +329,10 @@ void PathDeform::captureRigidPieces(pd::PathDeformScratch& s, const geo::Detail&
                               lookup);
         }
     }
+}
+
+TrackedPtr<NodeBase> makePathDeform(const NodeArgs& args) {
+    return makeSopNode<PathDeform>(args);
 }
 
 }  // namespace zv

@@ -172,6 +172,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "object_merge",
                                                  "orientalongcurve",
                                                  "output",
+                                                 "pathdeform",
                                                  "polyreduce",
                                                  "sphere",
                                                  "subnet",
