@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -125,6 +128,53 @@ TEST_F(PathDeformCookTest, TwoSpinesGiveTwoNumberedCopies) {
         EXPECT_NEAR(position(out(), p).y, p < n ? position(out(), p % n).y : position(out(), p % n).y + 5,
                     1e-5);
     }
+}
+
+TEST_F(PathDeformCookTest, ButtonAlignsTheGeometryToTheFirstCurve) {
+    const struct {
+        const char* label;
+        bool reverse;
+        std::vector<double> axis;
+        std::vector<double> origin;
+    } cases[] = {
+        {"start of the curve", false, {1, 0, 0}, {0, 0, 0}},
+        {"reversed: the curve's last point", true, {-1, 0, 0}, {10, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        PathDeform fresh{2, TrackedString("pathdeform2"), &strings, 0};
+        ASSERT_TRUE(fresh.connect(1, &spine, 0));
+        setParm(fresh, "curve_reverse", 0, c.reverse ? 1 : 0);
+        fresh.pressButton("initgeoalignfromcurve");
+        EXPECT_EQ(fresh.findParm("geo_controlaxis")->values[0], 3) << c.label;
+        EXPECT_EQ(fresh.findParm("geo_controlup")->values[0], 3) << c.label;
+        EXPECT_EQ(fresh.findParm("geo_origin")->values[0], 1) << c.label;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_NEAR(fresh.findParm("geo_axisvector")->values[k], c.axis[k], 1e-6) << c.label << k;
+            EXPECT_NEAR(fresh.findParm("geo_upvector")->values[k], k == 1 ? 1 : 0, 1e-6) << c.label << k;
+            EXPECT_EQ(fresh.findParm("geo_originpos")->values[k], c.origin[k]) << c.label << k;
+        }
+    }
+}
+
+TEST_F(PathDeformCookTest, OneThreadAndAllGiveTheSameOutput) {
+    setParm(node, "curve_endunit", 0, 0);
+    setParm(node, "rotate_enable", 0, 1);
+    setParm(node, "rotate_angle", 0, 45);
+    const auto cook = [&](bool oneThread) {
+        std::unique_ptr<tbb::global_control> limit;
+        if (oneThread) {
+            limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
+        }
+        EXPECT_EQ(cookFailure(node), "no failure");
+        std::vector<float> p(static_cast<size_t>(3 * out().pointCount()));
+        std::get<geo::PageAttribute<float>>(out().P()->values)
+            .copyVec3Range(0, out().pointCount(), p.data(), 3);
+        return p;
+    };
+    const std::vector<float> serial = cook(true);
+    const std::vector<float> parallel = cook(false);
+    ASSERT_EQ(serial.size(), parallel.size());
+    EXPECT_EQ(std::memcmp(serial.data(), parallel.data(), serial.size() * sizeof(float)), 0);
 }
 
 TEST_F(PathDeformCookTest, ClippingKeepsWideIntegersOnKeptPoints) {
