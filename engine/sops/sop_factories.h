@@ -48,6 +48,10 @@ TrackedPtr<NodeBase> makeMatchSize(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMountain(const NodeArgs& args);
 TrackedPtr<NodeBase> makePathDeform(const NodeArgs& args);
 
+// deform/
+TrackedPtr<NodeBase> makeBend(const NodeArgs& args);
+TrackedPtr<NodeBase> makePeak(const NodeArgs& args);
+
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);

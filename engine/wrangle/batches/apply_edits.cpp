@@ -98,9 +98,9 @@ Numbering numberAdditions(CookBuffers& buffers, const StartCounts& start) {
             log.bases.point[k] = n.points;
             log.bases.prim[k] = n.prims;
             log.bases.vertex[k] = n.vertices;
-            n.points += log.edits->added[0][k];
-            n.prims += log.edits->added[1][k];
-            n.vertices += log.edits->added[2][k];
+            n.points += log.edits->added(0, k);
+            n.prims += log.edits->added(1, k);
+            n.vertices += log.edits->added(2, k);
         }
         n.logs.push_back(std::move(log));
     }
@@ -176,7 +176,7 @@ void addPoints(geo::Detail& output, const Numbering& n) {
     for (const BatchLog& log : n.logs) {
         TrackedVector<int32_t> made(static_cast<size_t>(log.lanes()), 0);
         for (const GeoEdits::PointAdd& add : log.edits->pointAdds) {
-            if (!log.validLane(add.lane) || made[add.lane] >= log.edits->added[0][add.lane]) {
+            if (!log.validLane(add.lane) || made[add.lane] >= log.edits->added(0, add.lane)) {
                 continue;
             }
             const int64_t point = first + log.bases.point[add.lane] + made[add.lane]++;
@@ -207,7 +207,7 @@ bool addPrimitives(geo::Detail& output, Numbering& n) {
     for (const BatchLog& log : n.logs) {
         TrackedVector<int32_t> made(static_cast<size_t>(log.lanes()), 0);
         for (const GeoEdits::PrimAdd& add : log.edits->primAdds) {
-            if (log.validLane(add.lane) && made[add.lane] < log.edits->added[1][add.lane]) {
+            if (log.validLane(add.lane) && made[add.lane] < log.edits->added(1, add.lane)) {
                 closed[log.bases.prim[add.lane] + made[add.lane]++] = add.closed;
             }
         }
@@ -240,7 +240,7 @@ bool addPrimitives(geo::Detail& output, Numbering& n) {
         for (const int32_t index : order) {
             const GeoEdits::VertexAdd& add = adds[index];
             const int32_t j = made[add.lane]++;
-            if (j >= log.edits->added[2][add.lane]) {
+            if (j >= log.edits->added(2, add.lane)) {
                 continue;
             }
             const int64_t running = log.bases.vertex[add.lane] + j;

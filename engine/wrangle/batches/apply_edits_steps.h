@@ -53,7 +53,7 @@ struct Numbering {
     }
     // The running number of a vertex that the lane added, -1 for any other number.
     int64_t addedVertex(const BatchLog& log, int32_t lane, int64_t v) const {
-        if (v < start.vertices || !log.validLane(lane) || v - start.vertices >= log.edits->added[2][lane]) {
+        if (v < start.vertices || !log.validLane(lane) || v - start.vertices >= log.edits->added(2, lane)) {
             return -1;
         }
         return log.bases.vertex[lane] + (v - start.vertices);
@@ -65,7 +65,7 @@ private:
         if (n < first) {
             return n;
         }
-        if (!log.validLane(lane) || n - first >= log.edits->added[kind][lane]) {
+        if (!log.validLane(lane) || n - first >= log.edits->added(kind, lane)) {
             return -1;
         }
         return first + bases[lane] + (n - first);

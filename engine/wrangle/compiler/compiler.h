@@ -68,6 +68,13 @@ public:
         SourceLoc loc;
     };
 
+    // Where the computing of a value began: its first instruction and the
+    // first register it could allocate.
+    struct Computed {
+        size_t firstInstr = 0;
+        int32_t firstReg = 0;
+    };
+
     struct CallFrame {
         int32_t liveReg = 0;
         Value result;
@@ -149,7 +156,15 @@ public:
     Value expr(const Expr* e, Type expected);
     bool lvalue(const Expr* e, LValue& place);
     Value load(const LValue& place);
-    void store(const LValue& place, Value v, SourceLoc loc);
+    // With computed (a value that nothing reads after the store), an
+    // unmasked whole-variable store may write the variable in place.
+    void store(const LValue& place, Value v, SourceLoc loc, const Computed* computed = nullptr);
+    // Retargets the kernels that computed v, the last instructions since
+    // computed, to write dst's registers instead of v's; false (nothing
+    // changed) unless every register of v comes from exactly one of them,
+    // none reads v or a register of dst that one before it has written, and
+    // no jump lands among them.
+    bool writeInPlace(int32_t dst, Value v, const Computed& computed);
 
     // Calls: dispatch by name, casts and constructors, the snippet's functions.
     Value callExpr(const Expr* e, Type expected);
@@ -158,6 +173,9 @@ public:
     Value callUser(const Expr* e, Type expected, bool& found);
     // handled is false (and nothing reported) when no builtin takes the call.
     Value builtin(const Expr* e, Type expected, bool& handled);
+
+    // An expression whose value nobody reads (a statement, a loop's step).
+    void effect(const Expr* e);
 
     // Statements.
     void block(const TrackedVector<Stmt*>& stmts);
@@ -225,7 +243,8 @@ private:
     Value initList(const Expr* e, Type expected);
     Value incDec(const Expr* e);
     Value conditional(const Expr* e, Type expected);
-    Value assign(const Expr* e);
+    // discarded: the assignment's value is not read.
+    Value assign(const Expr* e, bool discarded);
     Value buildArray(const TrackedVector<Value>& elements, Type element, SourceLoc loc);
     Value selectComponent(Value vector, int count, Value index);
     bool conditionTest(const Expr* cond, int32_t live);

@@ -143,7 +143,7 @@ Compiler::Value Compiler::expr(const Expr* e, Type expected) {
         case ExprKind::Binary:
             return binaryChain(e);
         case ExprKind::Assign:
-            return assign(e);
+            return assign(e, false);
         case ExprKind::Cond:
             return conditional(e, expected);
         case ExprKind::Call:
@@ -200,11 +200,23 @@ Compiler::Value Compiler::compactChain(Value v, int32_t first) {
     return {v.type, first, false};
 }
 
-Compiler::Value Compiler::assign(const Expr* e) {
+void Compiler::effect(const Expr* e) {
+    if (!e || e->kind != ExprKind::Assign || hasError) {
+        expr(e, kVoidType);
+        return;
+    }
+    const Level level(*this, e->loc);
+    if (level.ok()) {
+        assign(e, true);
+    }
+}
+
+Compiler::Value Compiler::assign(const Expr* e, bool discarded) {
     LValue place;
     if (!lvalue(e->args[0], place)) {
         return {};
     }
+    const Computed computed{program.instrs.size(), regTop};
     Value value = expr(e->args[1], place.type);
     const Tok op = static_cast<Tok>(e->op);
     if (op != Tok::Assign) {
@@ -214,7 +226,7 @@ Compiler::Value Compiler::assign(const Expr* e) {
     if (!converted.usable()) {
         return {};
     }
-    store(place, converted, e->loc);
+    store(place, converted, e->loc, discarded ? &computed : nullptr);
     return converted;
 }
 
@@ -567,7 +579,7 @@ Compiler::Value Compiler::load(const LValue& place) {
     return {};
 }
 
-void Compiler::store(const LValue& place, Value v, SourceLoc loc) {
+void Compiler::store(const LValue& place, Value v, SourceLoc loc, const Computed* computed) {
     const Var& var = *place.var;
     if (var.readOnly) {
         error(loc, "Assignment to the read-only variable '" + std::string(var.name) + "'");
@@ -586,6 +598,9 @@ void Compiler::store(const LValue& place, Value v, SourceLoc loc) {
     const Value whole{var.type, var.reg, false};
     switch (place.kind) {
         case PlaceKind::Whole:
+            if (!isMasked && computed && writeInPlace(var.reg, value, *computed)) {
+                return;
+            }
             move(var.reg, value, isMasked);
             return;
         case PlaceKind::Components:

@@ -71,7 +71,7 @@ void Compiler::stmt(const Stmt* s) {
             declare(*s);
             return;
         case StmtKind::ExprStmt:
-            expr(s->expr, kVoidType);
+            effect(s->expr);
             break;
         case StmtKind::If:
             ifStmt(*s);
@@ -114,11 +114,14 @@ void Compiler::declare(const Stmt& s) {
             }
         }
         if (d.init) {
+            const Computed computed{program.instrs.size(), regTop};
             const Value value = convert(expr(d.init, type), type, d.loc, false);
             if (!value.usable()) {
                 return;
             }
-            move(first, value, false);
+            if (!writeInPlace(first, value, computed)) {
+                move(first, value, false);
+            }
         }
         regTop = first + registersOf(type);
         define(d.name, type, d.loc, first);
@@ -250,7 +253,7 @@ void Compiler::loopStmt(const Stmt& s) {
     if (s.kind == StmtKind::For && s.step) {
         const int32_t saved = regTop;
         ++maskDepth;
-        expr(s.step, kVoidType);
+        effect(s.step);
         --maskDepth;
         regTop = saved;
     }

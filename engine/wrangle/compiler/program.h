@@ -61,6 +61,10 @@ struct Diagnostic {
 
 struct CompileOptions {
     uint8_t runOver = 0;
+    // Whole-variable stores: the value's last kernels write the variable's
+    // registers where that cannot change a result, instead of a temporary
+    // and a copy. Off keeps the copy (the tests compare the two).
+    bool writeInPlace = true;
 };
 
 struct Instr {

@@ -31,4 +31,12 @@ static_assert(kKernelCount == 73);
 // may point anywhere valid.
 using KernelFn = void (*)(uint32_t* dst, const uint32_t* a, const uint32_t* b, const uint32_t* c, size_t n);
 
+// Whether dst may be one of the kernel's operands: the kernel does not read
+// dst, and reads each stretch of its operands before it stores the results
+// over the same lanes (kFPow and kF2I revisit their operands after storing,
+// kMovM keeps the old words of dst).
+constexpr bool writesOverOperands(Kernel kernel) {
+    return kernel != Kernel::kFPow && kernel != Kernel::kF2I && kernel != Kernel::kMovM;
+}
+
 }  // namespace zv::wrangle

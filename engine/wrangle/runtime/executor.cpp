@@ -77,8 +77,11 @@ void Executor::dropBatchStrings() {
     if (strings.items.size() > static_cast<size_t>(baseStringCount)) {
         strings.items.resize(static_cast<size_t>(baseStringCount));
     }
-    release(batchStringBytes_);
-    batchStringBytes_ = 0;
+    // The budget is shared by the threads of a run: untouched when nothing was counted.
+    if (batchStringBytes_ > 0) {
+        release(batchStringBytes_);
+        batchStringBytes_ = 0;
+    }
 }
 
 int32_t Executor::pushString(TrackedString&& text, uint64_t bytes) {

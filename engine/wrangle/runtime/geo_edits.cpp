@@ -16,7 +16,10 @@ void GeoEdits::clear() {
     removals.clear();
     nameIds_.clear();
     indexed_ = 0;
-    std::fill(&added[0][0], &added[0][0] + 3 * 1024, 0);
+    if (counted_) {
+        std::fill(&added_[0][0], &added_[0][0] + 3 * 1024, 0);
+        counted_ = false;
+    }
 }
 
 int32_t GeoEdits::nameIndex(std::string_view name) {

@@ -63,8 +63,14 @@ struct GeoEdits {
     TrackedVector<PrimAdd> primAdds;
     TrackedVector<VertexAdd> vertexAdds;
     TrackedVector<Removal> removals;
-    // Elements each lane has added since the last clear: points, primitives, vertices.
-    int32_t added[3][1024] = {};
+    // Elements a lane has added since the last clear, of a kind: 0 points,
+    // 1 primitives, 2 vertices.
+    int32_t added(int kind, int lane) const { return added_[kind][lane]; }
+    // The counter of a lane that adds an element of a kind.
+    int32_t& addedCount(int kind, int lane) {
+        counted_ = true;
+        return added_[kind][lane];
+    }
 
     // Empties every list (keeping its capacity) and zeroes the counters.
     void clear();
@@ -83,6 +89,9 @@ private:
     // The first index of each of names[0, indexed_).
     NameIds nameIds_;
     size_t indexed_ = 0;
+    int32_t added_[3][1024] = {};
+    // Whether a counter may be non-zero: clear zeroes them only then.
+    bool counted_ = false;
 };
 
 // Geometry owner of an element class (0 point, 1 primitive, 2 vertex, 3 detail).

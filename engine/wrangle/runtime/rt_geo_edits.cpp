@@ -87,7 +87,7 @@ int32_t contextBase(const Executor& ex, int which) {
 
 // The lane's next provisional number of a kind (wrapping like the language's ints).
 int32_t nextNumber(Executor& ex, int32_t base, Added kind, int lane) {
-    int32_t& count = ex.edits.added[kind][lane];
+    int32_t& count = ex.edits.addedCount(kind, lane);
     const uint32_t number = static_cast<uint32_t>(base) + static_cast<uint32_t>(count);
     ++count;
     return static_cast<int32_t>(number);
@@ -238,7 +238,7 @@ void geoAddPrim(Executor& ex, const CallDesc& call) {
         setLaneWord(ex, result, lane, static_cast<uint32_t>(prim));
         auto addVertex = [&](int32_t point) {
             keep(ex, ex.edits.vertexAdds, GeoEdits::VertexAdd{lane, prim, point});
-            ++ex.edits.added[kVertices][lane];
+            ++ex.edits.addedCount(kVertices, lane);
         };
         for (size_t k = 3; k < call.regs.size(); ++k) {
             const int32_t reg = call.regs[k];

@@ -97,7 +97,7 @@ public:
         const int32_t prim = next(1, start_.primitives, lane);
         for (const int32_t p : points) {
             e_->vertexAdds.push_back({lane, prim, p});
-            ++e_->added[2][lane];
+            ++e_->addedCount(2, lane);
         }
         return prim;
     }
@@ -148,7 +148,7 @@ public:
 
 private:
     int32_t next(int kind, int64_t base, int lane) {
-        return static_cast<int32_t>(base + e_->added[kind][lane]++);
+        return static_cast<int32_t>(base + e_->addedCount(kind, lane)++);
     }
     void write(int lane, uint8_t owner, const char* name, int32_t element, int32_t vertex,
                GeoEdits::Mode mode, uint8_t group, uint8_t base, const std::vector<uint32_t>& words) {

@@ -19,8 +19,8 @@ namespace zv::wrangle::testing {
 
 class SnippetRun {
 public:
-    explicit SnippetRun(std::string_view source) {
-        compiled_ = compile(source, CompileOptions{}, program_, diagnostics_);
+    explicit SnippetRun(std::string_view source, const CompileOptions& options = {}) {
+        compiled_ = compile(source, options, program_, diagnostics_);
         std::string error;
         if (compiled_ && verifyProgram(program_, error)) {
             ex_ = std::make_unique<Executor>(program_, nullptr);
@@ -41,6 +41,9 @@ public:
         }
         return nullptr;
     }
+
+    // One lane's word of a register.
+    uint32_t& laneWord(int32_t reg, int lane) { return ex_->reg(reg)[lane]; }
 
     void setInt(std::string_view name, int lane, int32_t v, int component = 0) {
         word(name, lane, component) = static_cast<uint32_t>(v);

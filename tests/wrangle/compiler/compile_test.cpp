@@ -101,7 +101,8 @@ TEST(WrangleCompile, RelocationPlacesPermanentsAfterTemporaries) {
     ASSERT_EQ(r.program.constants.size(), 1u);
     EXPECT_EQ(r.program.constants[0].reg, first + 3);
     EXPECT_EQ(r.program.registerCount, first + 4);
-    EXPECT_EQ(listing(r.program, 1).front(), "kFMul t" + std::to_string(first - 3) + " t" +
+    // The product is written over P in place.
+    EXPECT_EQ(listing(r.program, 1).front(), "kFMul t" + std::to_string(first) + " t" +
                                                  std::to_string(first) + " t" + std::to_string(first + 3) +
                                                  " m");
 }

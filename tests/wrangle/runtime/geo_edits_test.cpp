@@ -15,15 +15,33 @@ TEST(GeoEdits, ClearEmptiesEveryListAndKeepsItsCapacity) {
     edits.names.emplace_back("a");
     edits.pointAdds.resize(4);
     edits.removals.resize(2);
-    edits.added[0][5] = 2;
-    edits.added[2][1023] = 1;
+    edits.addedCount(0, 5) = 2;
+    edits.addedCount(2, 1023) = 1;
     const size_t capacity = edits.writes.capacity();
     edits.clear();
     EXPECT_TRUE(edits.writes.empty() && edits.values.empty() && edits.names.empty() &&
                 edits.pointAdds.empty() && edits.removals.empty());
     EXPECT_EQ(edits.writes.capacity(), capacity);
-    EXPECT_EQ(edits.added[0][5], 0);
-    EXPECT_EQ(edits.added[2][1023], 0);
+    EXPECT_EQ(edits.added(0, 5), 0);
+    EXPECT_EQ(edits.added(2, 1023), 0);
+}
+
+TEST(GeoEdits, CountersStartAtZeroAfterEveryClearAndMove) {
+    GeoEdits edits;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        edits.addedCount(1, 7) += 3;
+        EXPECT_EQ(edits.added(1, 7), 3);
+        // The log moves out with the batch's result; what stays is cleared.
+        GeoEdits taken = std::move(edits);
+        EXPECT_EQ(taken.added(1, 7), 3);
+        edits.clear();
+        EXPECT_EQ(edits.added(1, 7), 0);
+        taken.clear();
+        EXPECT_EQ(taken.added(1, 7), 0);
+        edits.clear();
+        EXPECT_EQ(edits.added(1, 7), 0);
+    }
 }
 
 TEST(GeoEdits, NamesAreStoredOnceByTheirBytes) {

@@ -106,8 +106,8 @@ TEST(RuntimeGeoEdits, AddedPointsCountPerLaneFromTheContextBase) {
     callAgain(rig, 1);
     EXPECT_EQ(rig.word(0, 0), 102u);
     const GeoEdits& edits = rig.ex().edits;
-    EXPECT_EQ(edits.added[0][0], 3);
-    EXPECT_EQ(edits.added[0][1], 1);
+    EXPECT_EQ(edits.added(0, 0), 3);
+    EXPECT_EQ(edits.added(0, 1), 1);
     ASSERT_EQ(edits.pointAdds.size(), 4u);
     EXPECT_EQ(edits.pointAdds[1].lane, 1);
     EXPECT_EQ(edits.pointAdds[0].sourcePoint, -1);
@@ -148,8 +148,8 @@ TEST(RuntimeGeoEdits, PrimitivePointsShiftLaterVertexNumbers) {
         EXPECT_EQ(ex.edits.vertexAdds[i].prim, 20);
         EXPECT_EQ(ex.edits.vertexAdds[i].point, i < 5 ? static_cast<int32_t>(4 + i) : 4);
     }
-    EXPECT_EQ(ex.edits.added[1][0], 1);
-    EXPECT_EQ(ex.edits.added[2][0], 6);
+    EXPECT_EQ(ex.edits.added(1, 0), 1);
+    EXPECT_EQ(ex.edits.added(2, 0), 6);
 }
 
 TEST(RuntimeGeoEdits, PrimitiveTypesOtherThanPolyAndPolylineRecordNothing) {
@@ -258,7 +258,7 @@ TEST(RuntimeGeoEdits, InactiveLanesRecordNothingAndKeepTheirResult) {
     ASSERT_EQ(ex.edits.pointAdds.size(), 2u);
     EXPECT_EQ(ex.edits.pointAdds[0].lane, 0);
     EXPECT_EQ(ex.edits.pointAdds[1].lane, 2);
-    EXPECT_EQ(ex.edits.added[0][1], 0);
+    EXPECT_EQ(ex.edits.added(0, 1), 0);
 }
 
 TEST(RuntimeGeoEdits, EndlessAdditionsStopAtTheMemoryBudget) {

@@ -1,0 +1,523 @@
+#include "sops/deform/bend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "core/group_type_selection.h"
+#include "core/math/vec3.h"
+#include "geo/deform/bend_points.h"
+#include "geo/deform/deform_attribs.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/ramp.h"
+#include "nodes/params/template.h"
+#include "nodes/params/type_codes.h"
+#include "sops/sop_factories.h"
+
+namespace zv {
+
+namespace {
+
+namespace gd = geo::deform;
+
+constexpr const char* kGroup = "group";
+constexpr const char* kGroupType = "grouptype";
+constexpr const char* kMask = "mask";
+constexpr const char* kMaskMode = "maskmode";
+constexpr const char* kDoDeform = "dodeform";
+constexpr const char* kLimit = "limit_deformation";
+constexpr const char* kSymmetric = "symmetricdeformation";
+constexpr const char* kEnableBend = "enablebend";
+constexpr const char* kBendMode = "bendmode";
+constexpr const char* kBend = "bend";
+constexpr const char* kBendScaleAngle = "bendscalemode_angle";
+constexpr const char* kGoalDir = "goaldir";
+constexpr const char* kBendScaleDir = "bendscalemode_dir";
+constexpr const char* kBendAttrib = "bend_attrib";
+constexpr const char* kEnableTwist = "enabletwist";
+constexpr const char* kTwist = "twist";
+constexpr const char* kTwistScale = "twistscalemode";
+constexpr const char* kTwistAttrib = "twist_attrib";
+constexpr const char* kContinuousTwist = "continuoustwist";
+constexpr const char* kEnableLengthScale = "enablelengthscale";
+constexpr const char* kPreserveVolume = "preservevolume";
+constexpr const char* kLengthScale = "lengthscale";
+constexpr const char* kLengthScaleScale = "lengthscalescalemode";
+constexpr const char* kLengthScaleAttrib = "lengthscale_attrib";
+constexpr const char* kEnableTaper = "enabletaper";
+constexpr const char* kTaperAxes = "taperaxes";
+constexpr const char* kTaperMode = "tapermode";
+constexpr const char* kTaper = "taper";
+constexpr const char* kTaperScale = "taperscalemode";
+constexpr const char* kTaperAttrib = "taper_attrib";
+constexpr const char* kSquish = "squish";
+constexpr const char* kSquishScale = "squishscalemode";
+constexpr const char* kSquishPivot = "squishpivot";
+constexpr const char* kSquishAttrib = "squish_attrib";
+constexpr const char* kEnableRamp = "enableramp";
+constexpr const char* kTaperProfile = "taperprofile";
+constexpr const char* kUpControl = "upvectorcontrol";
+constexpr const char* kUp = "up";
+constexpr const char* kUpAngle = "upangle";
+constexpr const char* kSetCaptureRegion = "setcaptureregion";
+constexpr const char* kOrigin = "origin";
+constexpr const char* kDir = "dir";
+constexpr const char* kLength = "length";
+constexpr const char* kEnableOutAttrib = "enableoutattrib";
+constexpr const char* kOutAttrib = "outattrib";
+constexpr const char* kUseRest = "userest";
+constexpr const char* kAttribs = "attribs";
+constexpr const char* kUpdateNormals = "updateaffectednmls";
+constexpr const char* kKeepLength = "vlength";
+constexpr const char* kStepSize = "derivative_stepsize";
+
+// Folder kinds as stored: tabs 0, the simple folders 1.
+constexpr int kTabFolder = 0;
+constexpr int kSimpleFolder = 1;
+
+const char* const kInputLabels[] = {"Geometry to Bend", "Rest Geometry"};
+
+constexpr MenuEntry kGroupTypeMenu[] = {
+    {0, "guess", "Guess from Group"}, {1, "vertices", "Vertices"}, {2, "edges", "Edges"},
+    {3, "points", "Points"},          {4, "prims", "Primitives"},
+};
+constexpr MenuEntry kMaskModeMenu[] = {{0, "maskoff", "Mask Off"}, {1, "maskon", "Mask On"}};
+constexpr MenuEntry kScaleMenu[] = {{0, "none", "No Scaling"}, {1, "attrib", "Scale by Attribute"}};
+constexpr MenuEntry kBendModeMenu[] = {{0, "angle", "Angle"}, {1, "dir", "Direction"}};
+constexpr MenuEntry kTaperAxesMenu[] = {
+    {0, "none", "None"}, {1, "x", "X"}, {2, "y", "Y"}, {3, "xy", "X and Y"}};
+constexpr MenuEntry kTaperModeMenu[] = {{0, "linear", "Linear"}, {1, "smooth", "Smooth"}};
+constexpr MenuEntry kUpControlMenu[] = {
+    {0, "xaxis", "X Axis"}, {1, "yaxis", "Y Axis"}, {2, "zaxis", "Z Axis"}, {3, "custom", "Custom"}};
+
+constexpr const char* kBendAttribCondition =
+    "{ bendmode == angle bendscalemode_angle == none } { bendmode == dir bendscalemode_dir == none }";
+
+params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label, const char* text) {
+    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(text)));
+}
+
+params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label,
+                            std::initializer_list<double> defaults, double min, double max) {
+    params::ParmHandle h =
+        params::addFloatParm(list, name, label, defaults.begin(), static_cast<int>(defaults.size()));
+    h.setRange(min, max, 0, 0);
+    return h;
+}
+
+params::ParmHandle joined(params::ParmHandle h) {
+    h.tmpl->joinNext = true;
+    return h;
+}
+
+params::ParmHandle unlabelled(params::ParmHandle h) {
+    h.tmpl->labelNone = true;
+    return h;
+}
+
+// A scale-mode menu with its row flags.
+params::ParmHandle addScaleMode(params::ParmsList& list, const char* name, const char* label) {
+    return unlabelled(addMenu(list, name, label, kScaleMenu, 0));
+}
+
+void declareBend(params::ParmsList& list) {
+    params::addToggleParm(list, kEnableBend, "Enable", 1);
+    params::addFolderParm(list, "bendfolder", "Bend", kSimpleFolder).disableWhen("{ enablebend == 0 }");
+    addMenu(list, kBendMode, "Mode", kBendModeMenu, 0);
+    joined(addFloat(list, kBend, "Bend Angle", {0}, -90, 90)).hideWhen("{ bendmode != angle }");
+    addScaleMode(list, kBendScaleAngle, "Scale Mode").hideWhen("{ bendmode != angle }");
+    joined(addFloat(list, kGoalDir, "Goal Direction", {0, 0, 1}, 0, 1)).hideWhen("{ bendmode != dir }");
+    addScaleMode(list, kBendScaleDir, "Scale Mode2").hideWhen("{ bendmode != dir }");
+    addString(list, kBendAttrib, "Bend Attribute", "bend_attrib")
+        .disableWhen(kBendAttribCondition)
+        .hideWhen(kBendAttribCondition);
+    list.endFolder();
+}
+
+void declareTwist(params::ParmsList& list) {
+    params::addToggleParm(list, kEnableTwist, "Enable", 0);
+    params::addFolderParm(list, "twistfolder", "Twist", kSimpleFolder).disableWhen("{ enabletwist == 0 }");
+    joined(addFloat(list, kTwist, "Twist", {0}, -180, 180));
+    addScaleMode(list, kTwistScale, "Scale Mode");
+    addString(list, kTwistAttrib, "Twist Attribute", "twist_attrib")
+        .disableWhen("{ twistscalemode == none }")
+        .hideWhen("{ twistscalemode == none }");
+    params::addToggleParm(list, kContinuousTwist, "Continuous Twist in Both Directions", 0)
+        .hideWhen("{ symmetricdeformation == 0 }");
+    list.endFolder();
+}
+
+void declareLengthScale(params::ParmsList& list) {
+    params::addToggleParm(list, kEnableLengthScale, "Enable", 0);
+    params::addFolderParm(list, "lengthscalefolder", "Length Scale", kSimpleFolder)
+        .disableWhen("{ enablelengthscale == 0 }");
+    params::addToggleParm(list, kPreserveVolume, "Preserve Volume", 0);
+    joined(addFloat(list, kLengthScale, "Length Scale", {1}, 0, 2));
+    addScaleMode(list, kLengthScaleScale, "Scale Mode");
+    addString(list, kLengthScaleAttrib, "Length Scale Attribute", "lengthscale_attrib")
+        .disableWhen("{ lengthscalescalemode == none }")
+        .hideWhen("{ lengthscalescalemode == none }");
+    list.endFolder();
+}
+
+void declareTaper(params::ParmsList& list) {
+    params::addToggleParm(list, kEnableTaper, "Enable", 0);
+    params::addFolderParm(list, "taperfolder", "Taper", kSimpleFolder).disableWhen("{ enabletaper == 0 }");
+    addMenu(list, kTaperAxes, "Taper Along", kTaperAxesMenu, 3);
+    addMenu(list, kTaperMode, "Mode", kTaperModeMenu, 0);
+    joined(addFloat(list, kTaper, "Taper", {1}, 0, 2));
+    addScaleMode(list, kTaperScale, "Scale Mode");
+    addString(list, kTaperAttrib, "Taper Attribute", "taper_attrib")
+        .disableWhen("{ enabletaper == 0 } { taperscalemode == none }")
+        .hideWhen("{ taperscalemode == none }");
+    joined(addFloat(list, kSquish, "Squish", {1}, 0, 2));
+    addScaleMode(list, kSquishScale, "Scale Mode");
+    addFloat(list, kSquishPivot, "Squish Pivot", {0.5}, 0.01, 0.99).disableWhen("{ enabletaper == 0 }");
+    addString(list, kSquishAttrib, "Squish Attribute", "squish_attrib")
+        .disableWhen("{ squishscalemode == none }")
+        .hideWhen("{ squishscalemode == none }");
+    params::addToggleParm(list, kEnableRamp, "Enable Ramp", 0);
+    const params::Ramp::Key key{0, 1, params::kRampLinear};
+    params::addRampParm(list, kTaperProfile, "Profile", &key, 1, 0, 1)
+        .disableWhen("{ enabletaper == 0 } { enableramp == 0 }")
+        .hideWhen("{ enableramp == 0 }");
+    list.endFolder();
+}
+
+void declareCapture(params::ParmsList& list) {
+    params::addFolderParm(list, "folder0", "Capture", kSimpleFolder);
+    addMenu(list, kUpControl, "Up Vector Control", kUpControlMenu, 3);
+    addFloat(list, kUp, "Up Vector", {0, 1, 0}, 0, 1).hideWhen("{ upvectorcontrol != custom }");
+    addFloat(list, kUpAngle, "Up Vector Angle", {0}, 0, 360);
+    params::addButtonParm(list, kSetCaptureRegion, "Set Capture Region");
+    addFloat(list, kOrigin, "Capture Origin", {0, 0, 0}, 0, 1);
+    addFloat(list, kDir, "Capture Direction", {0, 0, 1}, 0, 1);
+    addFloat(list, kLength, "Capture Length", {1}, 0, 10);
+    unlabelled(joined(params::addToggleParm(list, kEnableOutAttrib, "Enable Attribute", 0)));
+    addString(list, kOutAttrib, "Output Attribute", "capture").disableWhen("{ enableoutattrib == 0 }");
+}
+
+void declareParms(params::ParmsList& list) {
+    addString(list, kGroup, "Group", "");
+    addMenu(list, kGroupType, "Group Type", kGroupTypeMenu, 0);
+    joined(addString(list, kMask, "Mask", "bend_attrib")).disableWhen("{ maskmode == maskoff }");
+    unlabelled(addMenu(list, kMaskMode, "Mask Mode", kMaskModeMenu, 0));
+
+    params::addFolderParm(list, "folder1", "Deformation", kTabFolder);
+    params::addToggleParm(list, kDoDeform, "Enable Deformation", 1);
+    params::addToggleParm(list, kLimit, "Limit Deformation to Capture Region", 1);
+    params::addToggleParm(list, kSymmetric, "Deform in Both Directions", 0);
+    declareBend(list);
+    declareTwist(list);
+    declareLengthScale(list);
+    declareTaper(list);
+    declareCapture(list);
+    list.endFolder();
+    list.endFolder();
+
+    params::addFolderParm(list, "folder1_1", "Attributes", kTabFolder);
+    params::addToggleParm(list, kUseRest, "Use Rest Positions", 0);
+    addString(list, kAttribs, "Attributes to Transform", "*");
+    params::addToggleParm(list, kUpdateNormals, "Recompute Affected Normals", 0);
+    params::addToggleParm(list, kKeepLength, "Preserve Normal Length", 1);
+    params::ParmHandle step = addFloat(list, kStepSize, "Step Size", {0.01}, 0, 1);
+    step.tmpl->invisible = true;
+    list.endFolder();
+}
+
+// Components 0 to 2 of a float parameter; 0 where it has no such component.
+math::Vec3<float> readParmVec3(const params::ParmsList& list, const char* name) {
+    const params::ParmAccess p(list, name);
+    return {static_cast<float>(p.evalFloat(0)), static_cast<float>(p.evalFloat(1)),
+            static_cast<float>(p.evalFloat(2))};
+}
+
+// The point attribute of that name, or null for an empty or unknown name.
+const geo::Attribute* pointAttribute(const geo::Detail& d, const TrackedString& name) {
+    return name.empty() ? nullptr : d.findAttribute(geo::AttributeOwner::Point, name);
+}
+
+// The bend settings of the node's parameters; attributes name points of d.
+gd::BendSettings readParms(const params::ParmsList& list, const geo::Detail& d) {
+    const auto read = [&](const char* name) {
+        return params::ParmAccess(list, name);
+    };
+    const auto on = [&](const char* name) {
+        return read(name).evalBool(0);
+    };
+    const auto real = [&](const char* name) {
+        return static_cast<float>(read(name).evalFloat(0));
+    };
+    const auto exactlyOne = [&](const char* name) {
+        return read(name).evalInt(0) == 1;
+    };
+    const auto attribute = [&](const char* name) {
+        return pointAttribute(d, read(name).evalString(0));
+    };
+
+    gd::BendSettings s;
+    s.limit = on(kLimit);
+    s.symmetric = on(kSymmetric);
+    s.origin = readParmVec3(list, kOrigin);
+    s.length = real(kLength);
+    s.frame = gd::captureFrame(readParmVec3(list, kDir), read(kUpControl).evalInt(0), readParmVec3(list, kUp),
+                               real(kUpAngle));
+    s.frameTransposed = math::transposed(s.frame);
+
+    s.twist.enabled = on(kEnableTwist);
+    s.twist.angle = real(kTwist);
+    s.twist.continuous = on(kContinuousTwist);
+    s.twist.byAttrib = exactlyOne(kTwistScale);
+    s.twist.attrib = attribute(kTwistAttrib);
+
+    s.taper.enabled = on(kEnableTaper);
+    s.taper.smooth = read(kTaperMode).evalInt(0) == 1;
+    // Values past the menu select no axis; the clamp only keeps them in range.
+    s.taper.axes = static_cast<int32_t>(std::clamp<int64_t>(read(kTaperAxes).evalInt(0), -1, 4));
+    s.taper.taper = real(kTaper);
+    s.taper.taperByAttrib = exactlyOne(kTaperScale);
+    s.taper.taperAttrib = attribute(kTaperAttrib);
+    s.taper.squish = real(kSquish);
+    s.taper.squishByAttrib = exactlyOne(kSquishScale);
+    s.taper.squishAttrib = attribute(kSquishAttrib);
+    s.taper.squishPivot = real(kSquishPivot);
+    s.taper.rampEnabled = s.taper.enabled && on(kEnableRamp);
+
+    s.lengthScale.enabled = on(kEnableLengthScale);
+    s.lengthScale.preserveVolume = on(kPreserveVolume);
+    s.lengthScale.scale = real(kLengthScale);
+    s.lengthScale.byAttrib = exactlyOne(kLengthScaleScale);
+    s.lengthScale.attrib = attribute(kLengthScaleAttrib);
+
+    s.bend.enabled = on(kEnableBend);
+    s.bend.angleMode = read(kBendMode).evalInt(0) == 0;
+    s.bend.angle = real(kBend);
+    s.bend.goal = readParmVec3(list, kGoalDir);
+    s.bend.byAttrib = exactlyOne(s.bend.angleMode ? kBendScaleAngle : kBendScaleDir);
+    s.bend.attrib = attribute(kBendAttrib);
+
+    s.mask.on = exactlyOne(kMaskMode);
+    s.mask.attrib = attribute(kMask);
+    return s;
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || isDigit(c) || c == '_';
+}
+
+// ASCII letters, digits and underscores, not starting with a digit, and not "P".
+bool validCaptureName(const TrackedString& name) {
+    return name != "P" && !isDigit(name[0]) && std::all_of(name.begin(), name.end(), isNameCharacter);
+}
+
+// The point group type of the group pattern: 1 to 4 as they are, larger
+// values 4, a guess otherwise (points when nothing gives a hint).
+geo::GroupTypeParm groupTypeOf(const geo::Detail& d, int64_t type, const TrackedString& pattern) {
+    if (type >= 1) {
+        return static_cast<geo::GroupTypeParm>(std::min<int64_t>(type, 4));
+    }
+    bool edges = false;
+    bool hint = false;
+    geo::guessGroupClass(d, pattern, geo::AttributeOwner::Point, edges, &hint);
+    return hint ? geo::GroupTypeParm::Guess : geo::GroupTypeParm::Points;
+}
+
+// The float attribute of one component that receives the capture values.
+geo::Attribute* captureAttribute(geo::Detail& d, const TrackedString& name) {
+    geo::AttributeSet& points = d.attributes(geo::AttributeOwner::Point);
+    geo::Attribute* a = d.findAttribute(geo::AttributeOwner::Point, name);
+    if (a && a->storage == geo::Storage::Float && a->tupleSize == 1) {
+        a->typeInfo = 0;
+        return a;
+    }
+    if (a) {
+        points.remove(name);
+    }
+    return points.create(name, geo::Storage::Float, 1, 0, nullptr);
+}
+
+params::Parm* floatParm(NodeBase& node, const char* name) {
+    params::Parm* p = node.findParm(name);
+    return p && p->type == params::kTypeFloat ? p : nullptr;
+}
+
+void writeComponent(NodeBase& node, const char* name, int component, double value) {
+    if (params::Parm* p = floatParm(node, name); p && component < p->size) {
+        p->setNumeric(component, value);
+    }
+}
+
+}  // namespace
+
+Bend::Bend(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 2, 1) {
+    setInputLabels(kInputLabels, 2);
+    declareParms(parms());
+}
+
+Bend::~Bend() = default;
+
+void Bend::releaseCookBuffers() {
+    scratch_.reset();
+    SopNode::releaseCookBuffers();
+}
+
+void Bend::cook() {
+    if (!copyInputGeometry(*this, 0)) {
+        failCook("Not enough sources specified.");
+    }
+    const params::ParmsList& list = parms();
+    if (!params::ParmAccess(list, kDoDeform).evalBool(0)) {
+        countCook();
+        return;
+    }
+    if (!scratch_) {
+        scratch_ = makeTracked<gd::BendScratch>();
+    }
+    gd::BendScratch& s = *scratch_;
+    geo::Detail& out = writableOutput();
+    const int64_t n = out.pointCount();
+
+    gd::BendSettings settings = readParms(list, out);
+    params::Ramp ramp;
+    if (settings.taper.rampEnabled) {
+        ramp = params::Ramp::fromParms(list, kTaperProfile);
+        settings.taper.lookup = [&ramp](double x) {
+            return ramp.lookup(x);
+        };
+        settings.taper.derivative = [&ramp](double x) {
+            return ramp.derivative(x);
+        };
+    }
+    if (params::ParmAccess(list, kUseRest).evalBool(0)) {
+        settings.restGeometry = inputGeo(1);
+        if (!settings.restGeometry) {
+            const geo::Attribute* rest = out.findAttribute(geo::AttributeOwner::Point, "rest");
+            settings.restAttrib = rest && rest->storage != geo::Storage::String ? rest : nullptr;
+        }
+    }
+
+    const TrackedString& pattern = params::ParmAccess(list, kGroup).evalString(0);
+    const geo::GroupTypeParm type =
+        groupTypeOf(out, params::ParmAccess(list, kGroupType).evalInt(0), pattern);
+    s.points.resize(n);
+    s.points.clear();
+    bool all = true;
+    if (!patternScratch()) {
+        patternScratch() = makeTracked<geo::PatternScratch>();
+    }
+    if (!geo::selectElements(out, pattern, type, geo::AttributeOwner::Point, s.points, all, &errorText(),
+                             patternScratch().get())) {
+        failCook(errorText().c_str());
+    }
+
+    geo::Attribute* capture = nullptr;
+    const TrackedString& captureName = params::ParmAccess(list, kOutAttrib).evalString(0);
+    if (params::ParmAccess(list, kEnableOutAttrib).evalBool(0) && !captureName.empty()) {
+        if (!validCaptureName(captureName)) {
+            failCook("Invalid attribute name.");
+        }
+        capture = captureAttribute(out, captureName);
+    }
+
+    const std::string attribs(params::ParmAccess(list, kAttribs).evalString(0).c_str());
+    const bool jacobians = deformattribs::needsJacobians(out, attribs);
+    if (jacobians) {
+        s.jacobians.assign(static_cast<size_t>(9 * n), 0.0f);
+    }
+    if (n > 0) {
+        gd::BendLoop loop;
+        loop.group = all ? nullptr : &s.points;
+        loop.capture = capture;
+        loop.jacobians = jacobians ? s.jacobians.data() : nullptr;
+        gd::bendPoints(out, settings, loop);
+    }
+
+    const bool keepLength = params::ParmAccess(list, kKeepLength).evalBool(0);
+    if (jacobians && all) {
+        deformattribs::transformAttributes(out, attribs, s.jacobians.data(), nullptr, nullptr, keepLength);
+    } else if (jacobians) {
+        s.vertices.resize(out.vertexCount());
+        s.vertices.clear();
+        bool allVertices = true;
+        geo::selectElements(out, pattern, type, geo::AttributeOwner::Vertex, s.vertices, allVertices, nullptr,
+                            patternScratch().get());
+        deformattribs::transformAttributes(out, attribs, s.jacobians.data(), &s.points, &s.vertices,
+                                           keepLength);
+    }
+    if (!all && s.points.memberCount() < n && params::ParmAccess(list, kUpdateNormals).evalBool(0)) {
+        deformattribs::recomputeAffectedNormals(out, attribs, s.points, s.normalPoints, s.normals,
+                                                s.normalScratch, true);
+    }
+    countCook();
+}
+
+void Bend::pressButton(const char* name) {
+    if (!name || std::strcmp(name, kSetCaptureRegion) != 0) {
+        return;
+    }
+    const geo::Detail* in = inputGeo(0);
+    if (!in || in->pointCount() == 0) {
+        return;
+    }
+    const geo::GroupTypeParm type = params::ParmAccess(parms(), kGroupType).evalInt(0) == 4
+                                        ? geo::GroupTypeParm::Prims
+                                        : geo::GroupTypeParm::Points;
+    geo::ElementGroup selected(nullptr, {}, geo::AttributeOwner::Point, in->pointCount(), false, true);
+    bool all = true;
+    TrackedString error;
+    if (!geo::selectElements(*in, params::ParmAccess(parms(), kGroup).evalString(0), type,
+                             geo::AttributeOwner::Point, selected, all, &error, nullptr)) {
+        return;
+    }
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    math::Vec3<float> lo{kInf, kInf, kInf};
+    math::Vec3<float> hi{-kInf, -kInf, -kInf};
+    const auto& positions = std::get<geo::PageAttribute<float>>(in->P()->values);
+    const int64_t n = std::min(in->pointCount(), positions.size());
+    for (int64_t i = 0; i < n; ++i) {
+        if (!all && !selected.contains(i)) {
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) {
+            const float v = positions.get(i, c);
+            lo[c] = std::min(lo[c], v);
+            hi[c] = std::max(hi[c], v);
+        }
+    }
+    if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) {
+        return;
+    }
+    const math::Vec3<float> extent = hi - lo;
+    int axis = 2;
+    if (extent.x > extent.y && extent.z <= extent.x) {
+        axis = 0;
+    } else if (extent.x <= extent.y && extent.z <= extent.y) {
+        axis = 1;
+    }
+    const double length = extent[axis];
+    for (int c = 0; c < 3; ++c) {
+        const double centre = (static_cast<double>(lo[c]) + hi[c]) * 0.5;
+        writeComponent(*this, kOrigin, c, c == axis ? centre - length * 0.5 : centre);
+        writeComponent(*this, kDir, c, c == axis ? 1 : 0);
+        writeComponent(*this, kUp, c, axis == 1 ? (c == 2 ? 1 : 0) : (c == 1 ? 1 : 0));
+    }
+    if (params::Parm* control = findParm(kUpControl)) {
+        control->setNumeric(0, axis == 1 ? 2 : 1);
+    }
+    writeComponent(*this, kLength, 0, length);
+}
+
+TrackedPtr<NodeBase> makeBend(const NodeArgs& args) {
+    return makeSopNode<Bend>(args);
+}
+
+}  // namespace zv

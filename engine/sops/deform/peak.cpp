@@ -1,0 +1,214 @@
+#include "sops/deform/peak.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/group_type_selection.h"
+#include "geo/deform/peak_points.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/template.h"
+#include "nodes/params/type_codes.h"
+#include "sops/sop_factories.h"
+
+namespace zv {
+
+namespace {
+
+constexpr const char* kGroup = "group";
+constexpr const char* kGroupType = "grouptype";
+constexpr const char* kMask = "mask";
+constexpr const char* kEnableMaskAttrib = "enablemaskattrib";
+constexpr const char* kMaskAttrib = "maskattrib";
+constexpr const char* kUseCustomAttrib = "usecustomattrib";
+constexpr const char* kCustomAttrib = "customattrib";
+constexpr const char* kNormalizeAttrib = "normalizeattrib";
+constexpr const char* kDist = "dist";
+constexpr const char* kUpdateNormals = "updatenmls";
+
+constexpr const char* kCustomDisabled = "{ usecustomattrib == 0 } { grouptype == breakpoints }";
+
+const char* const kInputLabels[] = {"Points to displace"};
+
+constexpr int64_t kBreakpoints = 1;
+
+constexpr MenuEntry kGroupTypeMenu[] = {
+    {0, "guess", "Guess from Group"}, {1, "breakpoints", "Breakpoints"}, {2, "edges", "Edges"},
+    {3, "points", "Points"},          {4, "prims", "Primitives"},
+};
+
+constexpr MenuEntry kMaskScalingMenu[] = {
+    {0, "noscaling", "No Scaling"},
+    {1, "byattrib", "Scale by Attribute"},
+};
+
+struct CookParms {
+    int64_t groupType = 0;
+    TrackedString group;
+    bool useCustom = false;
+    TrackedString custom;
+    bool normalize = false;
+    double amount = 0;
+    bool maskByAttrib = false;
+    TrackedString maskAttrib;
+    bool updateNormals = false;
+};
+
+params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label, const char* text) {
+    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(text)));
+}
+
+void declareParms(params::ParmsList& list) {
+    addString(list, kGroup, "Group", "");
+    addMenu(list, kGroupType, "Group Type", kGroupTypeMenu, 0);
+    const double one = 1;
+    params::ParmHandle mask = params::addFloatParm(list, kMask, "Mask", &one, 1);
+    mask.setRange(0, 1, 0, 0);
+    mask.tmpl->joinNext = true;
+    addMenu(list, kEnableMaskAttrib, "Enable Mask Attribute", kMaskScalingMenu, 0).tmpl->labelNone = true;
+    addString(list, kMaskAttrib, "Mask Attribute", "mask").hideWhen("{ enablemaskattrib == noscaling }");
+    params::ParmHandle custom = params::addToggleParm(list, kUseCustomAttrib, "Use Peak Attribute", 0);
+    custom.tmpl->joinNext = true;
+    custom.tmpl->labelNone = true;
+    addString(list, kCustomAttrib, "Peak Attribute", "N").disableWhen(kCustomDisabled);
+    params::addToggleParm(list, kNormalizeAttrib, "Normalize Peak Attribute", 1).disableWhen(kCustomDisabled);
+    const double zero = 0;
+    params::addFloatParm(list, kDist, "Distance", &zero, 1).setRange(-10, 10, 0, 0);
+    params::addToggleParm(list, kUpdateNormals, "Recompute Point Normals", 1);
+}
+
+CookParms readParms(const params::ParmsList& list) {
+    const auto read = [&](const char* name) {
+        return params::ParmAccess(list, name);
+    };
+    CookParms c;
+    c.groupType = std::clamp<int64_t>(read(kGroupType).evalInt(0), 0, 4);
+    c.group = read(kGroup).evalString(0);
+    c.useCustom = read(kUseCustomAttrib).evalBool(0);
+    c.custom = read(kCustomAttrib).evalString(0);
+    c.normalize = read(kNormalizeAttrib).evalBool(0);
+    c.amount = read(kDist).evalFloat(0) * read(kMask).evalFloat(0);
+    c.maskByAttrib = read(kEnableMaskAttrib).evalInt(0) == 1;
+    c.maskAttrib = read(kMaskAttrib).evalString(0);
+    c.updateNormals = read(kUpdateNormals).evalBool(0);
+    return c;
+}
+
+// A float or double point attribute of at least three components.
+const geo::Attribute* directionAttribute(const geo::Detail& d, const TrackedString& name) {
+    const geo::Attribute* a = d.findAttribute(geo::AttributeOwner::Point, name);
+    const bool floating = a && (a->storage == geo::Storage::Float || a->storage == geo::Storage::Double);
+    return floating && a->tupleSize >= 3 ? a : nullptr;
+}
+
+// A numeric attribute of at least three components, to receive normals.
+geo::Attribute* normalTarget(geo::Detail& d, geo::AttributeOwner owner) {
+    geo::Attribute* a = d.findAttribute(owner, "N");
+    return a && a->storage != geo::Storage::String && a->tupleSize >= 3 ? a : nullptr;
+}
+
+}  // namespace
+
+Peak::Peak(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 1, 1) {
+    setInputLabels(kInputLabels, 1);
+    declareParms(parms());
+}
+
+Peak::~Peak() = default;
+
+void Peak::releaseCookBuffers() {
+    cookScratch_.reset();
+    SopNode::releaseCookBuffers();
+}
+
+void Peak::cook() {
+    if (!copyInputGeometry(*this, 0)) {
+        failCook("Not enough sources specified.");
+    }
+    countCook();
+    const CookParms c = readParms(parms());
+    if (c.groupType == kBreakpoints) {
+        addNodeMessage(*this, kMessageWarning, "Breakpoint groups are not supported.");
+        return;
+    }
+    geo::Detail& out = writableOutput();
+    if (!cookScratch_) {
+        cookScratch_ = makeTracked<CookScratch>();
+    }
+    CookScratch& s = *cookScratch_;
+    if (!patternScratch()) {
+        patternScratch() = makeTracked<geo::PatternScratch>();
+    }
+    s.selection.resize(out.pointCount());
+    s.selection.clear();
+    bool all = true;
+    if (!geo::selectElements(out, c.group, static_cast<geo::GroupTypeParm>(c.groupType),
+                             geo::AttributeOwner::Point, s.selection, all, &errorText(),
+                             patternScratch().get())) {
+        failCook(errorText().c_str());
+    }
+
+    const auto warnInvalid = [&](const TrackedString& name) {
+        errorText() = "Invalid attribute specification: \"" + name + "\".";
+        addNodeMessage(*this, kMessageWarning, errorText().c_str());
+    };
+    geo::deform::PeakDisplacement move;
+    move.selection = all ? nullptr : &s.selection.bits;
+    move.amount = c.amount;
+    bool computeNormals = false;
+    bool displace = true;
+    if (!c.useCustom) {
+        move.direction = directionAttribute(out, TrackedString("N"));
+        computeNormals = !move.direction;
+    } else {
+        move.direction = directionAttribute(out, c.custom);
+        move.normalize = c.normalize;
+        if (!move.direction) {
+            if (c.custom == "N") {
+                computeNormals = true;
+            } else {
+                warnInvalid(c.custom);
+                displace = false;
+            }
+        }
+    }
+    if (computeNormals) {
+        computePointNormals(out, kWeightUniform, s.normals, s.normalScratch);
+        move.normals = s.normals.data();
+    }
+    if (c.maskByAttrib) {
+        const geo::Attribute* mask = out.findAttribute(geo::AttributeOwner::Point, c.maskAttrib);
+        if (mask && mask->storage != geo::Storage::String) {
+            move.mask = mask;
+        } else {
+            warnInvalid(c.maskAttrib);
+        }
+    }
+    if (displace && out.pointCount() > 0) {
+        geo::deform::displacePoints(out, move);
+    }
+
+    if (!c.updateNormals) {
+        return;
+    }
+    geo::Attribute* pointN = normalTarget(out, geo::AttributeOwner::Point);
+    geo::Attribute* vertexN = normalTarget(out, geo::AttributeOwner::Vertex);
+    if (!pointN && !vertexN) {
+        return;
+    }
+    computePointNormals(out, kWeightUniform, s.normals, s.normalScratch);
+    if (pointN) {
+        geo::deform::writePointNormals(*pointN, s.normals);
+    }
+    if (vertexN) {
+        geo::deform::writeVertexNormals(out, *vertexN, s.normals);
+    }
+}
+
+TrackedPtr<NodeBase> makePeak(const NodeArgs& args) {
+    return makeSopNode<Peak>(args);
+}
+
+}  // namespace zv
