@@ -64,7 +64,7 @@ const OperatorType kTypes[] = {
     {"object_merge", kSop, &makeObjectMerge},
     {"orientalongcurve", kSop, &makeOrientAlongCurve},
     {"output", kSop, &makeOutput},
-    {"pathdeform", kSop, nullptr},
+    {"pathdeform", kSop, &makePathDeform},
     {"peak", kSop, &makePeak},
     {"pointsfromvolume", kSop, nullptr},
     {"polybevel", kSop, nullptr},

@@ -46,6 +46,7 @@ TrackedPtr<NodeBase> makeJoin(const NodeArgs& args);
 // deform/
 TrackedPtr<NodeBase> makeMatchSize(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMountain(const NodeArgs& args);
+TrackedPtr<NodeBase> makePathDeform(const NodeArgs& args);
 
 // deform/
 TrackedPtr<NodeBase> makeBend(const NodeArgs& args);

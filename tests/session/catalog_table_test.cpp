@@ -69,6 +69,7 @@ const CatalogRow kRows[] = {
     {"object_merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"orientalongcurve", OperatorLevel::Sop, "circle", 12, 1, 12},
     {"output", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"pathdeform", OperatorLevel::Sop, "box", 56, 54, 216, false, "circle"},
     {"peak", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"polyreduce", OperatorLevel::Sop, "box", 56, 54, 216},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},

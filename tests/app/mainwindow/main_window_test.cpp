@@ -173,6 +173,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "object_merge",
                                                  "orientalongcurve",
                                                  "output",
+                                                 "pathdeform",
                                                  "peak",
                                                  "polyreduce",
                                                  "sphere",

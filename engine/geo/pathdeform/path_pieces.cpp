@@ -1,0 +1,250 @@
+#include "geo/pathdeform/path_pieces.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "geo/pathdeform/path_curves.h"
+#include "geo/pathdeform/piece_key_table.h"
+
+namespace zv::geo::pathdeform {
+
+namespace {
+
+constexpr float kLargest = std::numeric_limits<float>::max();
+
+math::Vec3f minimum(const math::Vec3f& a, const math::Vec3f& b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
+
+math::Vec3f maximum(const math::Vec3f& a, const math::Vec3f& b) {
+    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
+
+// The primitives around every point, each point's in descending primitive
+// order and once per vertex on the point.
+struct Incidence {
+    TrackedVector<int32_t> start;
+    TrackedVector<int32_t> prims;
+};
+
+Incidence incidentPrimitives(const Detail& d) {
+    Incidence in;
+    const int64_t points = d.pointCount();
+    in.start.assign(static_cast<size_t>(points + 1), 0);
+    for (int64_t v = 0; v < d.vertexCount(); ++v) {
+        ++in.start[d.vertexPoint.get(v, 0) + 1];
+    }
+    for (int64_t p = 0; p < points; ++p) {
+        in.start[p + 1] += in.start[p];
+    }
+    in.prims.resize(static_cast<size_t>(in.start[points]));
+    TrackedVector<int32_t> fill(in.start.begin(), in.start.end() - 1);
+    for (int64_t prim = d.primitiveCount() - 1; prim >= 0; --prim) {
+        const PrimitiveInfo info = d.primitiveInfo(prim);
+        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+            in.prims[fill[d.vertexPoint.get(v, 0)]++] = static_cast<int32_t>(prim);
+        }
+    }
+    return in;
+}
+
+// The key of a point from the primitive attribute over its incident list.
+PieceKey primitiveKey(const Attribute& a, const int32_t* first, const int32_t* last,
+                      TrackedVector<std::pair<PieceKey, int32_t>>& counts) {
+    const bool isString = a.storage == Storage::String;
+    if (first == last) {
+        return isString ? PieceKey{1, -1} : PieceKey{0, 0};
+    }
+    if (!isString) {
+        double sum = 0.0;
+        for (const int32_t* p = first; p != last; ++p) {
+            sum += a.getAsDouble(*p, 0);
+        }
+        const double rounded = std::floor(sum / static_cast<double>(last - first) + 0.5);
+        return {0, std::isfinite(rounded) ? static_cast<int64_t>(std::clamp(rounded, -9.2e18, 9.2e18)) : 0};
+    }
+    counts.clear();
+    PieceKey best;
+    int32_t bestCount = 0;
+    for (const int32_t* p = first; p != last; ++p) {
+        const PieceKey key = attributeKey(a, *p);
+        auto it = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == key; });
+        if (it == counts.end()) {
+            counts.push_back({key, 0});
+            it = counts.end() - 1;
+        }
+        if (++it->second > bestCount) {
+            bestCount = it->second;
+            best = key;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+bool assignPieces(PathDeformScratch& s, bool usePiece, std::string_view attrib, bool selectAll) {
+    const Detail& d = s.workGeo;
+    const int64_t points = d.pointCount();
+    s.pointPiece.assign(static_cast<size_t>(points), 0);
+    s.pieceKeys.clear();
+    PieceKeyTable table;
+    if (!usePiece) {
+        table.indexOf(kWholePiece, s.pieceKeys);
+        if (!selectAll) {
+            const int32_t unselected = table.indexOf(kUnselected, s.pieceKeys);
+            for (int64_t p = 0; p < points; ++p) {
+                if (!s.pointGroup.contains(p)) {
+                    s.pointPiece[p] = unselected;
+                }
+            }
+        }
+        return true;
+    }
+    if (const Attribute* a = d.findAttribute(AttributeOwner::Point, attrib)) {
+        for (int64_t p = 0; p < points; ++p) {
+            s.pointPiece[p] = table.indexOf(attributeKey(*a, p), s.pieceKeys);
+        }
+        return true;
+    }
+    const Attribute* a = d.findAttribute(AttributeOwner::Primitive, attrib);
+    if (!a) {
+        return false;
+    }
+    const Incidence in = incidentPrimitives(d);
+    TrackedVector<std::pair<PieceKey, int32_t>> counts;
+    for (int64_t p = 0; p < points; ++p) {
+        const int32_t* first = in.prims.data() + in.start[p];
+        const int32_t* last = in.prims.data() + in.start[p + 1];
+        s.pointPiece[p] = table.indexOf(primitiveKey(*a, first, last, counts), s.pieceKeys);
+    }
+    return true;
+}
+
+void measurePieces(PathDeformScratch& s) {
+    const Detail& d = s.workGeo;
+    const PositionReader position(d);
+    const int64_t points = d.pointCount();
+    TrackedVector<math::Vec3f> upper(static_cast<size_t>(points), math::Vec3f{0, 0, 0});
+    TrackedVector<math::Vec3f> lower(static_cast<size_t>(points), math::Vec3f{0, 0, 0});
+    TrackedVector<int32_t> count(static_cast<size_t>(points), 0);
+    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+        const PrimitiveInfo info = d.primitiveInfo(prim);
+        if (info.vertexCount < 1 || !s.primGroup.contains(prim)) {
+            continue;
+        }
+        math::Vec3f lo{kLargest, kLargest, kLargest};
+        math::Vec3f hi{-kLargest, -kLargest, -kLargest};
+        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+            const math::Vec3f p = position(d.vertexPoint.get(v, 0));
+            lo = minimum(lo, p);
+            hi = maximum(hi, p);
+        }
+        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+            const int64_t p = d.vertexPoint.get(v, 0);
+            upper[p] += hi;
+            lower[p] += lo;
+            ++count[p];
+        }
+    }
+    const size_t pieces = s.pieceKeys.size();
+    s.pieceMin.assign(pieces, math::Vec3f{kLargest, kLargest, kLargest});
+    s.pieceMax.assign(pieces, math::Vec3f{-kLargest, -kLargest, -kLargest});
+    s.pieceFirstPoint.assign(pieces, -1);
+    for (int64_t p = 0; p < points; ++p) {
+        const int32_t k = s.pointPiece[p];
+        if (k < 0) {
+            continue;
+        }
+        if (s.pieceFirstPoint[k] < 0) {
+            s.pieceFirstPoint[k] = static_cast<int32_t>(p);
+        }
+        if (!s.pointGroup.contains(p)) {
+            continue;
+        }
+        const math::Vec3f at = position(p);
+        math::Vec3f lo = at;
+        math::Vec3f hi = at;
+        if (count[p] > 0) {
+            const float n = static_cast<float>(count[p]);
+            lo = minimum(lower[p] / n, at);
+            hi = maximum(upper[p] / n, at);
+        }
+        s.pieceMax[k] = maximum(s.pieceMax[k], hi);
+        s.pieceMin[k] = minimum(s.pieceMin[k], lo);
+    }
+}
+
+void placeOrigins(PathDeformScratch& s, const OriginSettings& settings, const math::Mat3<float>& alignment) {
+    const math::Vec3f aligned{math::dot(alignment.row(0), settings.offset),
+                              math::dot(alignment.row(1), settings.offset),
+                              math::dot(alignment.row(2), settings.offset)};
+    s.pieceOrigin.resize(s.pieceKeys.size());
+    for (size_t k = 0; k < s.pieceKeys.size(); ++k) {
+        const math::Vec3f& lo = s.pieceMin[k];
+        const math::Vec3f& hi = s.pieceMax[k];
+        if (settings.custom) {
+            s.pieceOrigin[k] = aligned;
+        } else if (settings.centerOnCurve) {
+            s.pieceOrigin[k] = {0.5f * (lo.x + hi.x), 0.5f * (lo.y + hi.y), lo.z};
+        } else {
+            s.pieceOrigin[k] = {0, 0, lo.z};
+        }
+    }
+    PageAttribute<float>& positions = s.workGeo.positions();
+    const int64_t points = std::min<int64_t>(s.workGeo.pointCount(), s.pointGroup.bits.size());
+    for (int64_t p = 0; p < points; ++p) {
+        if (!s.pointGroup.contains(p)) {
+            continue;
+        }
+        const math::Vec3f& origin = s.pieceOrigin[s.pointPiece[p]];
+        for (int c = 0; c < 3; ++c) {
+            if (origin[c] != 0.0f) {
+                positions.set(p, c, positions.get(p, c) - origin[c]);
+            }
+        }
+    }
+}
+
+void matchPieceCurves(PathDeformScratch& s, bool usePiece) {
+    const size_t pieces = s.pieceKeys.size();
+    s.pieceCurveStart.assign(pieces + 1, 0);
+    s.pieceCurves.clear();
+    // Piece numbers of the curve keys; -1 for a key that no piece has.
+    TrackedVector<int32_t> curvePiece(s.curves.size(), -1);
+    if (usePiece) {
+        PieceKeyTable table;
+        TrackedVector<PieceKey> keys;
+        for (size_t k = 0; k < pieces; ++k) {
+            table.indexOf(s.pieceKeys[k], keys);
+        }
+        for (size_t r = 0; r < s.curves.size(); ++r) {
+            const int32_t k = table.indexOf(s.curves[r].piece, keys);
+            curvePiece[r] = k < static_cast<int32_t>(pieces) ? k : -1;
+        }
+    } else {
+        for (size_t k = 0; k < pieces; ++k) {
+            if (s.pieceKeys[k] == kWholePiece) {
+                std::fill(curvePiece.begin(), curvePiece.end(), static_cast<int32_t>(k));
+            }
+        }
+    }
+    for (const int32_t k : curvePiece) {
+        if (k >= 0) {
+            ++s.pieceCurveStart[k + 1];
+        }
+    }
+    for (size_t k = 0; k < pieces; ++k) {
+        s.pieceCurveStart[k + 1] += s.pieceCurveStart[k];
+    }
+    s.pieceCurves.resize(static_cast<size_t>(s.pieceCurveStart[pieces]));
+    TrackedVector<int32_t> fill(s.pieceCurveStart.begin(), s.pieceCurveStart.end() - 1);
+    for (size_t r = 0; r < s.curves.size(); ++r) {
+        if (curvePiece[r] >= 0) {
+            s.pieceCurves[fill[curvePiece[r]]++] = static_cast<int32_t>(r);
+        }
+    }
+}
+
+}  // namespace zv::geo::pathdeform

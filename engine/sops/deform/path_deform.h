@@ -1,0 +1,63 @@
+#pragma once
+// The path deform operator: bends the pieces of input 0 along the curves of
+// input 1, each piece captured over a range of its forward axis and laid
+// along every curve that matches it, with scale, taper, twist, rigidity and
+// behaviours at the curve ends.
+#include <cstdint>
+#include <string>
+
+#include "core/attribute.h"
+#include "core/element_selection_scratch.h"
+#include "core/math/mat3.h"
+#include "core/memory_tracker.h"
+#include "core/strings_table.h"
+#include "geo/pathdeform/path_deform_scratch.h"
+#include "nodes/sop_node.h"
+
+namespace zv {
+
+class PathDeform : public SopNode {
+public:
+    PathDeform(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId);
+    ~PathDeform() override;
+
+    // Fails with "Not enough sources specified.", "Too many elements.", the
+    // message of a rejected group pattern or the curve preparation's message.
+    void cook() override;
+    // "initgeoalignfromcurve": the forward, up and origin parameters from the
+    // frame and position of the first curve's start; anything that stops it
+    // leaves every parameter as it was.
+    void pressButton(const char* name) override;
+    // Frees the cook scratch, then the selection scratch.
+    void releaseCookBuffers() override;
+
+    // The selected curves of `curves` prepared into the curve part of
+    // `scratch`: frames, records and arc-length tables. False, with the
+    // message in error, on a rejected "curvegroup", a failed private cook or
+    // a curve without a valid basis.
+    bool prepareCurves(geo::pathdeform::PathDeformScratch& scratch, const geo::Detail& curves,
+                       TrackedString* error, geo::PatternScratch* patterns, uint32_t nodeId,
+                       StringsTable* strings) const;
+
+    // The record of the last cook; null before it and after releaseCookBuffers.
+    const geo::pathdeform::PathDeformScratch* cookScratch() const { return scratch_.get(); }
+
+private:
+    // Makes text the node's error text and fails the cook with it.
+    [[noreturn]] void fail(TrackedString text);
+    geo::PatternScratch* ensurePatternScratch();
+    // captureZ of every point, shared within each rigid piece.
+    void captureRigidPieces(geo::pathdeform::PathDeformScratch& s, const geo::Detail& input);
+    // The point attribute that a toggle asks for, made anew; null when off.
+    geo::Attribute* outputAttribute(geo::Detail& out, const char* toggle, const char* name,
+                                    geo::Storage storage);
+    // Lays every output point on its curve and gathers the mapped points.
+    void deform(geo::pathdeform::PathDeformScratch& s, geo::Detail& out, const math::Mat3<float>& alignment);
+    // Direction attributes matching pattern follow the mapped points' Jacobians.
+    void transformAttributes(geo::pathdeform::PathDeformScratch& s, geo::Detail& out,
+                             const std::string& pattern);
+
+    TrackedPtr<geo::pathdeform::PathDeformScratch> scratch_;
+};
+
+}  // namespace zv
