@@ -44,12 +44,10 @@ TrackedPtr<NodeBase> makeOrientAlongCurve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeJoin(const NodeArgs& args);
 
 // deform/
+TrackedPtr<NodeBase> makeBend(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMatchSize(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMountain(const NodeArgs& args);
 TrackedPtr<NodeBase> makePathDeform(const NodeArgs& args);
-
-// deform/
-TrackedPtr<NodeBase> makeBend(const NodeArgs& args);
 TrackedPtr<NodeBase> makePeak(const NodeArgs& args);
 
 // generators/
