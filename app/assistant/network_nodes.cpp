@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,13 +78,24 @@ qsizetype compactBound(const QJsonValue& value, qsizetype budget) {
 }
 
 QJsonObject nodeEntry(const QJsonObject& node) {
-    static const char* const kCopied[] = {"path", "type", "inputs", "flags", "parms"};
+    static const QString kCopied[] = {QStringLiteral("path"), QStringLiteral("type"),
+                                      QStringLiteral("inputs"), QStringLiteral("flags"),
+                                      QStringLiteral("parms")};
+    bool copied[std::size(kCopied)] = {};
+    qsizetype kept = 0;
+    for (size_t i = 0; i < std::size(kCopied); ++i) {
+        const auto it = node.constFind(kCopied[i]);
+        copied[i] = it != node.constEnd() && fitsMemberLimit(it.value());
+        kept += copied[i] ? 1 : 0;
+    }
+    // A node of nothing but copied members that all fit is its own entry, shared rather than rebuilt.
+    if (kept == node.size()) {
+        return node;
+    }
     QJsonObject entry;
-    for (const char* member : kCopied) {
-        const QString key = QString::fromLatin1(member);
-        const auto it = node.constFind(key);
-        if (it != node.constEnd() && fitsMemberLimit(it.value())) {
-            entry.insert(key, it.value());
+    for (size_t i = 0; i < std::size(kCopied); ++i) {
+        if (copied[i]) {
+            entry.insert(kCopied[i], node.value(kCopied[i]));
         }
     }
     return entry;
