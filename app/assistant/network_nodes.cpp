@@ -115,10 +115,13 @@ QJsonObject spareTarget(const QString& path, const QJsonObject& node, const QJso
         {QStringLiteral("path"), path}, {QStringLiteral("spare"), spare}, {QStringLiteral("values"), values}};
 }
 
-// The node at path, looked up first at the document's index of it: the document lists the nodes
-// below the root in ascending id, as the recursive child list does. Else the first node of
-// IEngine::allNodes with that path; -1 when none has it.
+// The node at path: the current network when that is it, else the node at the document's index
+// of it (the document lists the nodes below the root in ascending id, as the recursive child list
+// does), else the first node of IEngine::allNodes with that path; -1 when none has it.
 int nodeAtPath(IEngine& engine, const std::string& path, qsizetype documentIndex) {
+    if (const int current = engine.currentNetwork(); current > 0 && engine.getNodePath(current) == path) {
+        return current;
+    }
     const unsigned session = engine.getSession();
     int32_t count = 0;
     if (documentIndex >= 0 && zvComposeChildNodeList(session, 0, -1, -1, 1, &count) == ZV_RESULT_SUCCESS &&

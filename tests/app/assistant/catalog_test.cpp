@@ -303,15 +303,19 @@ TEST_F(NetworkNodes, SubnetInputsMatchTheWalkOfAllNodes) {
     };
     for (const char* network : {"/obj/geo1", "/obj/geo1/net", "/obj/geo1/net/inner", "/obj/geo2/late",
                                 "/obj/geo2", "/obj/geo1/missing", "/obj/geo1/box1"}) {
-        QJsonArray spareTargets;
-        const QJsonArray nodes = view(network, spareTargets);
-        QJsonArray inputs;
-        for (const QJsonValue& entry : nodes) {
-            if (entry.toObject().value("type") == QStringLiteral("subnet input")) {
-                inputs.append(entry);
+        // Shown and not shown, and with another network shown.
+        for (const int current : {-1, nodeAt(network), inner}) {
+            engine.setCurrentNetwork(current);
+            QJsonArray spareTargets;
+            const QJsonArray nodes = view(network, spareTargets);
+            QJsonArray inputs;
+            for (const QJsonValue& entry : nodes) {
+                if (entry.toObject().value("type") == QStringLiteral("subnet input")) {
+                    inputs.append(entry);
+                }
             }
+            EXPECT_EQ(inputs, walked(network)) << network << " shown " << current;
         }
-        EXPECT_EQ(inputs, walked(network)) << network;
     }
     EXPECT_FALSE(walked("/obj/geo1/net/inner").isEmpty());
 }
