@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QJsonArray>
+#include <QJsonValue>
 #include <QString>
 
 #include "engine/engine_interface.h"
@@ -14,5 +15,8 @@ namespace graphassistant {
 // carry spare parameters, and the network's own node, are appended to spareTargets as
 // {"path", "spare", "values"}.
 QJsonArray networkNodes(IEngine& engine, const QString& networkPath, QJsonArray& spareTargets);
+
+// True when the compact JSON text of a one-element array holding value is below 6,000 bytes.
+bool fitsMemberLimit(const QJsonValue& value);
 
 }  // namespace graphassistant

@@ -77,7 +77,11 @@ void Session::eraseNodeLocked(int32_t id, bool networkStays) {
         unlinkDirtyLinks(reader->dirtyLink(), &node->dirtyLink());
         read.erase(it);
     }
-    // Inputs from the last down to 0, then every reader of its outputs.
+    // The readers of its outputs first, then its inputs from the last down to 0: each reader's
+    // marking covers what lies below it, so the node's own marking no longer walks there again.
+    while (!node->readers().empty()) {
+        node->readers().back()->disconnect(node);
+    }
     node->disconnectAll();
     nodeIds_.erase(node);
     unindexChildLocked(key, *node);

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include "session/issued_strings.h"
 #include "session_test_support.h"
@@ -56,6 +57,27 @@ TEST_F(SessionTest, DeletionCutsConnectionsBothWays) {
     CookLog::take();
     ASSERT_EQ(cookAndWait(c), static_cast<int32_t>(CookState::Done));
     EXPECT_EQ(CookLog::take(), std::vector<std::string>{"c"});
+}
+
+TEST_F(SessionTest, DeletionMarksWhatLiesBelowOnce) {
+    const int32_t g = geo();
+    const int32_t a = sop(g, "a");
+    const int32_t b = sop(g, "b");
+    const int32_t c = sop(g, "c");
+    const int32_t d = sop(g, "d");
+    ASSERT_EQ(session.connectInput(b, 0, a, 0), Result::Success);
+    ASSERT_EQ(session.connectInput(c, 0, b, 0), Result::Success);
+    ASSERT_EQ(session.connectInput(d, 0, c, 0), Result::Success);
+    ASSERT_EQ(cookAndWait(d), static_cast<int32_t>(CookState::Done));
+    const uint64_t above = node(a).dirtyLink().version;
+    const uint64_t below[] = {node(c).dirtyLink().version, node(d).dirtyLink().version};
+    ASSERT_EQ(session.deleteNode(b), Result::Success);
+    EXPECT_FALSE(session.isNodeDirty(a));
+    EXPECT_EQ(node(a).dirtyLink().version, above);
+    for (const auto& [id, version] : {std::pair{c, below[0]}, std::pair{d, below[1]}}) {
+        EXPECT_TRUE(session.isNodeDirty(id)) << id;
+        EXPECT_EQ(node(id).dirtyLink().version, version + 1) << id;
+    }
 }
 
 enum class Feed { Sibling, Empty, Elsewhere };

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -275,5 +276,177 @@ TEST_F(NetworkNodes, UnreadableDocumentGivesNothing) {
     EXPECT_TRUE(view("/obj/geo1", spareTargets).isEmpty());
     EXPECT_EQ(spareTargets, QJsonArray{1});
 }
+
+// The subnet inputs that follow the document's nodes, against the first node of allNodes with the
+// network's path and its subnetInputs, in a session whose ids do not follow the tree's levels.
+TEST_F(NetworkNodes, SubnetInputsMatchTheWalkOfAllNodes) {
+    const int net = make(geo, "subnet", "net");
+    const int geo2 = make(0, "geo", "geo2");
+    const int inner = make(net, "subnet", "inner");
+    make(inner, "box", "leaf");
+    const int gone = make(geo2, "box", "gone");
+    ASSERT_EQ(zvDeleteNode(session(), gone), ZV_RESULT_SUCCESS);
+    const int late = make(geo2, "subnet", "late");
+    ASSERT_GE(late, 0);
+    const auto walked = [this](const QString& network) {
+        QJsonArray entries;
+        for (const int node : engine.allNodes()) {
+            if (engine.getNodePath(node) == network.toStdString()) {
+                for (const int input : engine.subnetInputs(node)) {
+                    entries.append(QJsonObject{{"path", QString::fromStdString(engine.getNodePath(input))},
+                                               {"type", "subnet input"}});
+                }
+                break;
+            }
+        }
+        return entries;
+    };
+    for (const char* network : {"/obj/geo1", "/obj/geo1/net", "/obj/geo1/net/inner", "/obj/geo2/late",
+                                "/obj/geo2", "/obj/geo1/missing", "/obj/geo1/box1"}) {
+        // Shown and not shown, and with another network shown.
+        for (const int current : {-1, nodeAt(network), inner}) {
+            engine.setCurrentNetwork(current);
+            QJsonArray spareTargets;
+            const QJsonArray nodes = view(network, spareTargets);
+            QJsonArray inputs;
+            for (const QJsonValue& entry : nodes) {
+                if (entry.toObject().value("type") == QStringLiteral("subnet input")) {
+                    inputs.append(entry);
+                }
+            }
+            EXPECT_EQ(inputs, walked(network)) << network << " shown " << current;
+        }
+    }
+    EXPECT_FALSE(walked("/obj/geo1/net/inner").isEmpty());
+}
+
+// One family of values grown one unit at a time across the limit.
+struct LimitFamily {
+    const char* name;
+    QJsonValue (*make)(int units);
+};
+
+QString repeated(const QString& unit, int units) {
+    return unit.repeated(units);
+}
+
+QJsonArray filled(const QJsonValue& item, int units) {
+    QJsonArray array;
+    for (int i = 0; i < units; ++i) {
+        array.append(item);
+    }
+    return array;
+}
+
+const LimitFamily kLimitFamilies[] = {
+    {"ascii",
+     [](int n) {
+         return QJsonValue(repeated("g", n));
+     }},
+    {"quote",
+     [](int n) {
+         return QJsonValue(repeated("\"", n));
+     }},
+    {"backslash",
+     [](int n) {
+         return QJsonValue(repeated("\\", n));
+     }},
+    {"line feed",
+     [](int n) {
+         return QJsonValue(repeated("\n", n));
+     }},
+    {"control",
+     [](int n) {
+         return QJsonValue(repeated(QString(QChar(1)), n));
+     }},
+    {"two-byte",
+     [](int n) {
+         return QJsonValue(repeated(QString(QChar(0xe9)), n));
+     }},
+    {"three-byte",
+     [](int n) {
+         return QJsonValue(repeated(QString(QChar(0x20ac)), n));
+     }},
+    {"surrogate pair",
+     [](int n) {
+         return QJsonValue(repeated(QString::fromUcs4(U"\U0001F600"), n));
+     }},
+    {"lone surrogate",
+     [](int n) {
+         return QJsonValue(repeated(QString(QChar(0xd800)), n));
+     }},
+    {"mixed text",
+     [](int n) {
+         return QJsonValue(repeated(QString::fromUtf8("a\"\t\xc3\xa9"), n));
+     }},
+    {"small integers",
+     [](int n) {
+         return QJsonValue(filled(7, n));
+     }},
+    {"long integers",
+     [](int n) {
+         return QJsonValue(filled(qint64(-9223372036854775807LL - 1), n));
+     }},
+    {"long doubles",
+     [](int n) {
+         return QJsonValue(filled(-2.2250738585072014e-308, n));
+     }},
+    {"short doubles",
+     [](int n) {
+         return QJsonValue(filled(0.5, n));
+     }},
+    {"literals",
+     [](int n) {
+         return QJsonValue(filled(n % 2 ? QJsonValue(true) : QJsonValue(), n));
+     }},
+    {"empty containers",
+     [](int n) {
+         return QJsonValue(filled(n % 2 ? QJsonValue(QJsonArray()) : QJsonObject(), n));
+     }},
+    {"object",
+     [](int n) {
+         QJsonObject object;
+         for (int i = 0; i < n; ++i) {
+             object.insert(QStringLiteral("k%1").arg(i, 5, 10, QLatin1Char('0')), 1.25);
+         }
+         return QJsonValue(object);
+     }},
+    {"nested",
+     [](int n) {
+         return QJsonValue(filled(QJsonObject{{"t", QJsonArray{0, 0.1, false}}, {"\xc3\xa9", "x\"y"}}, n));
+     }},
+};
+
+class MemberLimitTable : public ::testing::TestWithParam<LimitFamily> {};
+
+TEST_P(MemberLimitTable, AgreesWithTheWrittenTextOnBothSidesOfTheLimit) {
+    const auto bytesOf = [](const QJsonValue& value) {
+        return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact).size();
+    };
+    const auto check = [&](int units) {
+        const QJsonValue value = GetParam().make(units);
+        const qsizetype bytes = bytesOf(value);
+        EXPECT_EQ(graphassistant::fitsMemberLimit(value), bytes < 6000)
+            << units << " units, " << bytes << " bytes";
+        return bytes;
+    };
+    for (int units = 0; units < 3; ++units) {
+        check(units);
+    }
+    // From about 100 bytes below the limit, one unit at a time to 50 bytes past it.
+    const qsizetype perHundred = bytesOf(GetParam().make(100)) - bytesOf(GetParam().make(0));
+    int units = static_cast<int>(5900 * 100 / perHundred);
+    ASSERT_LT(check(units), 6000);
+    while (check(++units) < 6050) {
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, MemberLimitTable, ::testing::ValuesIn(kLimitFamilies),
+                         [](const ::testing::TestParamInfo<LimitFamily>& info) {
+                             std::string name = info.param.name;
+                             std::replace(name.begin(), name.end(), ' ', '_');
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 }  // namespace

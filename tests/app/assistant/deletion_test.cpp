@@ -113,6 +113,52 @@ INSTANTIATE_TEST_SUITE_P(
         ValidateCase{"NotAString", R"({"delete": [3]})", kDistinct.arg("")}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct PreviewCase {
+    const char* name;
+    QStringList paths;
+    bool renumbered;  // xform1 deleted and made again first, so ids no longer follow the setup
+};
+
+void PrintTo(const PreviewCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
+class DeletionPreviewTable : public DeletionTest, public ::testing::WithParamInterface<PreviewCase> {};
+
+// The scratch preview against the same deletions in the user's session, each node found by a walk
+// of every node's path.
+TEST_P(DeletionPreviewTable, MatchesDeletingInTheSession) {
+    if (GetParam().renumbered) {
+        ASSERT_EQ(zvDeleteNode(session(), xform), ZV_RESULT_SUCCESS);
+        connect(make(geo, "xform", "xform1"), 0, box);
+    }
+    const QByteArray before = graph();
+    const Deletion preview = previewDeletion(before, GetParam().paths);
+    for (const QString& path : GetParam().paths) {
+        ASSERT_EQ(zvDeleteNode(session(), nodeAt(path.toStdString())), ZV_RESULT_SUCCESS)
+            << path.toStdString();
+    }
+    const Deletion expected = describeDeletion(before, GetParam().paths, graph());
+    EXPECT_EQ(preview.error, QString());
+    EXPECT_EQ(preview.paths, expected.paths);
+    EXPECT_EQ(preview.nodes, expected.nodes);
+    EXPECT_EQ(preview.connections, expected.connections);
+    EXPECT_FALSE(preview.nodes.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeletionPreviewTable,
+    ::testing::Values(
+        PreviewCase{"Consumer", {"/obj/geo1/xform1"}, false},
+        PreviewCase{"SourceOfTwo", {"/obj/geo1/box1"}, false},
+        PreviewCase{"Subnetwork", {"/obj/geo1/subnet1"}, false},
+        PreviewCase{"InsideASubnetwork", {"/obj/geo1/subnet1/shift"}, false},
+        PreviewCase{"Several", {"/obj/geo1/merge1", "/obj/geo1/subnet1/inner", "/obj/geo1/box1"}, false},
+        PreviewCase{"WholeObject", {"/obj/geo1"}, false},
+        PreviewCase{"RenumberedConsumer", {"/obj/geo1/xform1", "/obj/geo1/merge1"}, true},
+        PreviewCase{"RenumberedSource", {"/obj/geo1/box1"}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(DeletionTest, SubnetInputIsNotRemovable) {
     QJsonArray targets;
     const QJsonArray network = graphassistant::networkNodes(engine, "/obj/geo1/subnet1", targets);
