@@ -2,6 +2,7 @@
 // they did their work; a step that could not makes the command obsolete, so the stack drops it.
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+#include "assistant/deletion_record.h"
 #include "assistant/graph_builder.h"
 
 namespace graphassistant {
@@ -43,6 +45,16 @@ struct AssistantEdit {
     QList<QString> names;
     // The node that showed in the target network before the build; empty at "/obj" or when none did.
     QString previousDisplay;
+};
+
+// What a deletion's apply and undo share.
+struct Edit {
+    // The nodes, inputs and flags that the last successful apply removed.
+    DeletedNodes deleted;
+    // The saved editor nodes of the removed nodes, by path.
+    QHash<QString, QJsonObject> models;
+    // The last apply's error, empty on success.
+    QString error;
 };
 
 }  // namespace graphassistant

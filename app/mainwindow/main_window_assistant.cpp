@@ -1,5 +1,5 @@
 // The graph assistant beside the window's central widget: its "AI" toggle, the live context
-// of the shown network and the applier that builds accepted proposals as one undo step.
+// of the shown network and the applier that carries out accepted proposals as one undo step.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -121,7 +121,7 @@ QJsonObject MainWindow::assistantContext() const {
 }
 
 QString MainWindow::applyAssistantPlan(const QJsonObject& request, const QJsonObject& proposal,
-                                       QList<QString>&, bool& needsRepair) {
+                                       QList<QString>& warnings, bool& needsRepair) {
     needsRepair = false;
     const QJsonObject live = assistantContext();
     if (live.value(QStringLiteral("network")) != request.value(QStringLiteral("network")) ||
@@ -129,9 +129,14 @@ QString MainWindow::applyAssistantPlan(const QJsonObject& request, const QJsonOb
         return tr(
             "The network changed while this proposal was pending. Send a new request for the current graph.");
     }
-    if (proposal.contains(QStringLiteral("edit_spare")) || proposal.contains(QStringLiteral("delete"))) {
-        return tr(
-            "Only new nodes can be built. Deleting nodes and editing spare parameters are not available.");
+    if (proposal.contains(QStringLiteral("edit_spare"))) {
+        if (live.value(QStringLiteral("spare_targets")) != request.value(QStringLiteral("spare_targets"))) {
+            return tr("The spare parameters changed while this proposal was pending. Send a new request.");
+        }
+        return applyAssistantSpareEdit(request, proposal, warnings);
+    }
+    if (proposal.contains(QStringLiteral("delete"))) {
+        return applyAssistantDeletion(request, proposal, warnings);
     }
     const QString network = live.value(QStringLiteral("network")).toString();
     const bool atRoot = network == QLatin1String("/obj");
