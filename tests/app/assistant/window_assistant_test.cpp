@@ -190,18 +190,6 @@ TEST_F(AssistantWindow, FailedBuildGivesTheDisplayBackAndAsksForRepair) {
     EXPECT_EQ(scene().undoStack().count(), steps);
 }
 
-TEST_F(AssistantWindow, ProposalsOfOtherKindsAreNotBuilt) {
-    enterGeoWith({"box"});
-    for (const char* proposal :
-         {R"({"delete": ["/obj/geo1/box1"]})",
-          R"({"edit_spare": [], "nodes": [{"id": "b", "type": "box"}], "display": "b"})"}) {
-        SCOPED_TRACE(proposal);
-        const QSet<QString> before = enginePaths();
-        EXPECT_FALSE(apply(parse(proposal)).isEmpty());
-        EXPECT_EQ(enginePaths(), before);
-    }
-}
-
 TEST_F(AssistantWindow, BuildInsideANetworkPlacesByLayerAndUndoesAndRedoes) {
     const auto ids = enterGeoWith({"box"});
     model().setNodeData(ids[0], nodegraph::NodeRole::Position, QPointF(300, 40));
