@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUndoCommand>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "assistant/deletion_record.h"
@@ -45,6 +46,14 @@ struct AssistantEdit {
     QList<QString> names;
     // The node that showed in the target network before the build; empty at "/obj" or when none did.
     QString previousDisplay;
+    // Set by the last undo: the created nodes as they were then, with what the user gave them since
+    // the build, so that a redo puts them back instead of building them anew.
+    std::optional<DeletedNodes> removed;
+    // The created nodes' paths and the display node's path at that undo.
+    QList<QString> paths;
+    QString displayPath;
+    // The saved editor nodes at or below the created paths at that undo, by path.
+    QHash<QString, QJsonObject> removedEditorNodes;
 };
 
 // What a deletion's apply and undo share.

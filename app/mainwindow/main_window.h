@@ -204,6 +204,8 @@ private:
                             const QString& network, const QJsonObject& proposal);
     bool undoAssistantBuild(graphassistant::AssistantEdit& edit, bool atRoot, const QString& network,
                             const QJsonObject& proposal);
+    // A redo after an undo: the created nodes put back as the undo found them.
+    bool restoreAssistantBuild(graphassistant::AssistantEdit& edit, bool atRoot, const QString& network);
     bool redoAssistantDeletion(graphassistant::Edit& edit, const QList<QString>& paths,
                                const graphassistant::Deletion& reviewed, const QString& network);
     bool undoAssistantDeletion(graphassistant::Edit& edit);

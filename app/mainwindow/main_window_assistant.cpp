@@ -14,6 +14,7 @@
 
 #include "assistant/assistant_graph_command.h"
 #include "assistant/assistant_panel.h"
+#include "assistant/deletion.h"
 #include "assistant/graph_builder.h"
 #include "assistant/network_nodes.h"
 #include "assistant/operator_catalog.h"
@@ -172,6 +173,9 @@ QString MainWindow::applyAssistantPlan(const QJsonObject& request, const QJsonOb
 
 bool MainWindow::redoAssistantBuild(AssistantEdit& edit, bool firstRun, bool atRoot, const QString& network,
                                     const QJsonObject& proposal) {
+    if (!firstRun && edit.removed) {
+        return restoreAssistantBuild(edit, atRoot, network);
+    }
     if (!firstRun) {
         edit.previousDisplay = atRoot ? QString() : currentDisplayNodePath(network);
         edit.result = graphassistant::build(*engine, network, proposal, assistantOperators(), edit.names);
@@ -266,6 +270,20 @@ bool MainWindow::undoAssistantBuild(AssistantEdit& edit, bool atRoot, const QStr
             current = network;
         }
     }
+    edit.paths.clear();
+    for (const graphassistant::BuildResult::CreatedNode& created : edit.result.nodes) {
+        edit.paths.append(QString::fromStdString(engine->getNodePath(created.node)));
+    }
+    edit.displayPath = QString::fromStdString(engine->getNodePath(edit.result.display));
+    edit.removedEditorNodes.clear();
+    const QHash<QString, QJsonObject> models = assistantModels();
+    for (auto entry = models.cbegin(); entry != models.cend(); ++entry) {
+        if (std::any_of(edit.paths.cbegin(), edit.paths.cend(),
+                        [&entry](const QString& path) { return isPathAtOrUnder(entry.key(), path); })) {
+            edit.removedEditorNodes.insert(entry.key(), entry.value());
+        }
+    }
+    const QByteArray before = assistantScene();
     {
         const QScopedValueRollback<bool> quiet(rebuilding, true);
         for (qsizetype j = edit.editorNodes.size() - 1; j >= 0; --j) {
@@ -275,6 +293,12 @@ bool MainWindow::undoAssistantBuild(AssistantEdit& edit, bool atRoot, const QStr
         graphassistant::remove(*engine, edit.result);
     }
     restorePreviousDisplay(edit.previousDisplay);
+    const QByteArray after = assistantScene();
+    const graphassistant::Deletion removal = graphassistant::describeDeletion(before, edit.paths, after);
+    edit.removed.reset();
+    if (!after.isEmpty() && removal.error.isEmpty()) {
+        edit.removed.emplace(before, after, removal);
+    }
     if (current != ui->graphPathComboBox->currentText()) {
         updateGraphPathCombo(current);
     }
@@ -283,6 +307,35 @@ bool MainWindow::undoAssistantBuild(AssistantEdit& edit, bool atRoot, const QStr
     updateKeyMarks();
     Anim::animationEditorSetNode(currentNode);
     updatePolylineTool();
+    refreshViewport();
+    return true;
+}
+
+bool MainWindow::restoreAssistantBuild(AssistantEdit& edit, bool atRoot, const QString& network) {
+    edit.previousDisplay = atRoot ? QString() : currentDisplayNodePath(network);
+    QHash<QString, QJsonObject> models = assistantModels();
+    for (auto entry = edit.removedEditorNodes.cbegin(); entry != edit.removedEditorNodes.cend(); ++entry) {
+        if (!models.contains(entry.key())) {
+            models.insert(entry.key(), entry.value());
+        }
+    }
+    const QByteArray restored = edit.removed->restore(assistantScene());
+    if (restored.isEmpty() || !restoreAssistantScene(restored, models)) {
+        restorePreviousDisplay(edit.previousDisplay);
+        refreshViewport();
+        statusBar()->showMessage(tr("Zorvan could not restore the deleted nodes."), rebuildMessageMs);
+        return false;
+    }
+    QHash<QString, int> engineIds;
+    for (const int node : engine->allNodes()) {
+        engineIds.insert(QString::fromStdString(engine->getNodePath(node)), node);
+    }
+    for (qsizetype j = 0; j < edit.result.nodes.size() && j < edit.paths.size(); ++j) {
+        edit.result.nodes[j].node = engineIds.value(edit.paths[j], -1);
+    }
+    edit.result.display = engineIds.value(edit.displayPath, -1);
+    engine->setNodeDisplay(edit.result.display);
+    onChangedCurrentGraphPath(ui->graphPathComboBox->currentText());
     refreshViewport();
     return true;
 }

@@ -261,7 +261,7 @@ TEST_F(AssistantWindow, BuildAtTheRootMakesAnObjectAndUndoReturnsToTheRoot) {
     }
 }
 
-TEST_F(AssistantWindow, RedoThatCannotRebuildDropsTheStep) {
+TEST_F(AssistantWindow, RedoThatCannotRestoreDropsTheStep) {
     const auto ids = enterGeoWith({"box"});
     window.onNodeDisplayFlagClicked(ids[0]);
     ASSERT_EQ(apply(parse(boxAndXform)), "");
@@ -275,7 +275,8 @@ TEST_F(AssistantWindow, RedoThatCannotRebuildDropsTheStep) {
     EXPECT_EQ(undo.count(), steps - 1);
     EXPECT_FALSE(undo.canRedo());
     EXPECT_EQ(enginePaths(), before);
-    EXPECT_EQ(window.statusBar()->currentMessage(), "The target network is unavailable.");
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Zorvan could not restore the deleted nodes.");
+    EXPECT_TRUE(engine().isNodeDisplay(engineId(ids[0])));
 }
 
 // A user's round: a build through the panel and the loopback provider, undo, redo, a question.
