@@ -10,11 +10,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QUndoStack>
 #include <algorithm>
 #include <functional>
 
+#include "app/assistant/panel_fixture.h"
 #include "app/assistant/support/assistant_test_support.h"
 #include "app/mainwindow/window_fixture.h"
 #include "assistant/spare_edit.h"
@@ -36,6 +38,48 @@ QString plain(QString text) {
     return text.remove(QLatin1Char('&'));
 }
 
+// Once the next modal dialog is up (polled, at most 200 times): records it in seen, runs
+// meanwhile and presses the button labelled press.
+void answerDialog(SeenDialog& seen, const QString& press, std::function<void()> meanwhile,
+                  int triesLeft = 200) {
+    QTimer::singleShot(10, [&seen, press, meanwhile, triesLeft] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            if (triesLeft > 0) {
+                answerDialog(seen, press, meanwhile, triesLeft - 1);
+            } else {
+                ADD_FAILURE() << "no review dialog";
+            }
+            return;
+        }
+        seen = {dialog->windowTitle(),
+                dialog->size(),
+                dialog->findChild<QLabel*>()->text(),
+                dialog->findChild<QPlainTextEdit*>()->toPlainText(),
+                {},
+                {}};
+        QPushButton* chosen = nullptr;
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            seen.buttons.append(plain(button->text()));
+            if (button->isDefault()) {
+                seen.defaultButton = plain(button->text());
+            }
+            if (plain(button->text()) == press) {
+                chosen = button;
+            }
+        }
+        if (meanwhile) {
+            meanwhile();
+        }
+        if (chosen == nullptr) {
+            ADD_FAILURE() << "no button " << press.toStdString();
+            dialog->reject();
+            return;
+        }
+        chosen->click();
+    });
+}
+
 class WindowReview : public WindowTest {
 protected:
     QString shown() { return window.form().graphPathComboBox->currentText(); }
@@ -43,7 +87,7 @@ protected:
 
     // Once the next modal dialog is up: records it, runs meanwhile and presses the button.
     void answer(const QString& press, std::function<void()> meanwhile = {}) {
-        poll(press, std::move(meanwhile), 200);
+        answerDialog(seen, press, std::move(meanwhile));
     }
 
     // Applies the proposal for the context as it stands; the applier's error text.
@@ -83,46 +127,6 @@ protected:
     TemporarySettings settings;
     SeenDialog seen;
     QList<QString> messages;
-
-private:
-    void poll(const QString& press, std::function<void()> meanwhile, int triesLeft) {
-        QTimer::singleShot(10, [this, press, meanwhile, triesLeft] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) {
-                if (triesLeft > 0) {
-                    poll(press, meanwhile, triesLeft - 1);
-                } else {
-                    ADD_FAILURE() << "no review dialog";
-                }
-                return;
-            }
-            seen = {dialog->windowTitle(),
-                    dialog->size(),
-                    dialog->findChild<QLabel*>()->text(),
-                    dialog->findChild<QPlainTextEdit*>()->toPlainText(),
-                    {},
-                    {}};
-            QPushButton* chosen = nullptr;
-            for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
-                seen.buttons.append(plain(button->text()));
-                if (button->isDefault()) {
-                    seen.defaultButton = plain(button->text());
-                }
-                if (plain(button->text()) == press) {
-                    chosen = button;
-                }
-            }
-            if (meanwhile) {
-                meanwhile();
-            }
-            if (chosen == nullptr) {
-                ADD_FAILURE() << "no button " << press.toStdString();
-                dialog->reject();
-                return;
-            }
-            chosen->click();
-        });
-    }
 };
 
 // geo1 holding box1 → xform1 → null1.
@@ -355,6 +359,53 @@ TEST_F(WindowSpareEdit, ChangedSpareParametersAreRefused) {
               "The spare parameters changed while this proposal was pending. Send a new request.");
     EXPECT_EQ(document(), before);
     EXPECT_TRUE(seen.title.isEmpty());
+}
+
+// A user's round: a deletion proposed through the panel and the loopback provider, reviewed,
+// accepted and undone.
+TEST(WindowReviewRound, DeletionFromThePanelsReviewButton) {
+    TemporarySettings settings;
+    LoopbackHttpServer server;
+    graphassistant::storeProfile({graphassistant::localProvider, server.baseUrl(), "m1", {}, {}});
+    MainWindow window;
+    window.setBatchMode(true);
+    int made = -1;
+    ASSERT_EQ(zvCreateNode(window.engineAdapter().getSession(), 0, "geo", "geo1", 0, &made),
+              ZV_RESULT_SUCCESS);
+    window.restoreAssistantScene(QByteArray::fromStdString([&] {
+                                     std::string text;
+                                     window.engineAdapter().saveGraph(text);
+                                     return text;
+                                 }()),
+                                 {});
+    graphassistant::AssistantPanel& panel = window.assistantPanel();
+    server.enqueue({200,
+                    "OK",
+                    "application/json",
+                    openAiReply(R"({"delete": ["/obj/geo1"], "message": "Removing the object"})"),
+                    {}});
+    panel.findChild<QPlainTextEdit*>()->setPlainText("remove the object");
+    panel.send();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isBusy(); }, 20000));
+    auto* review = panel.findChild<QPushButton*>("assistantReviewButton");
+    ASSERT_FALSE(review->isHidden());
+    EXPECT_EQ(review->text(), "Review Deletion");
+
+    SeenDialog seen;
+    answerDialog(seen, "Delete Nodes", {});
+    review->click();
+    EXPECT_EQ(seen.details, "Nodes\n/obj/geo1\n\nConnections removed\nNone");
+    const QString transcript = panel.findChild<QTextBrowser*>()->toPlainText().trimmed();
+    EXPECT_TRUE(transcript.endsWith("Builder\nNodes deleted. Use Undo to restore them."))
+        << transcript.toStdString();
+    std::string text;
+    window.engineAdapter().saveGraph(text);
+    EXPECT_FALSE(QByteArray::fromStdString(text).contains("/obj/geo1"));
+    QUndoStack& undo = window.editorScene().undoStack();
+    EXPECT_EQ(undo.undoText(), "Delete Nodes with AI");
+    undo.undo();
+    window.engineAdapter().saveGraph(text);
+    EXPECT_TRUE(QByteArray::fromStdString(text).contains("/obj/geo1"));
 }
 
 }  // namespace
