@@ -85,6 +85,8 @@ QByteArray MainWindow::assistantScene() const {
 
 QHash<QString, QJsonObject> MainWindow::assistantModels() const {
     QHash<QString, QJsonObject> models;
+    // One read of the engine's document for all the saves.
+    const nodegraph::DataFlowGraphModel::SaveBatch batch(*graphModel);
     for (NodeId nodeId : graphModel->allNodeIds()) {
         if (const NodeDataModel* model = nodeDataModelOf(nodeId)) {
             models.insert(model->path(), graphModel->saveNode(nodeId));
