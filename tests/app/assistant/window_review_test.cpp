@@ -4,8 +4,10 @@
 #include <zorvan.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -406,6 +408,44 @@ TEST(WindowReviewRound, DeletionFromThePanelsReviewButton) {
     undo.undo();
     window.engineAdapter().saveGraph(text);
     EXPECT_TRUE(QByteArray::fromStdString(text).contains("/obj/geo1"));
+}
+
+// A deletion awaiting review: the review button shows right-aligned under the transcript.
+// Under a virtual display ZV_REVIEW_SHOT names the PNG of the window.
+TEST(WindowReviewRound, PendingReviewShowsTheButtonUnderTheTranscript) {
+    TemporarySettings settings;
+    LoopbackHttpServer server;
+    graphassistant::storeProfile({graphassistant::localProvider, server.baseUrl(), "m1", {}, {}});
+    MainWindow window;
+    window.setBatchMode(true);
+    window.resize(1600, 900);
+    window.show();
+    window.findChild<QCheckBox*>("assistantToggle")->setChecked(true);
+    int made = -1;
+    ASSERT_EQ(zvCreateNode(window.engineAdapter().getSession(), 0, "geo", "geo1", 0, &made),
+              ZV_RESULT_SUCCESS);
+    std::string text;
+    window.engineAdapter().saveGraph(text);
+    ASSERT_TRUE(window.restoreAssistantScene(QByteArray::fromStdString(text), {}));
+    graphassistant::AssistantPanel& panel = window.assistantPanel();
+    server.enqueue({200, "OK", "application/json", openAiReply(R"({"delete": ["/obj/geo1"]})"), {}});
+    panel.findChild<QPlainTextEdit*>()->setPlainText("remove the object");
+    panel.send();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel.isBusy(); }, 20000));
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+    }
+    auto* review = panel.findChild<QPushButton*>("assistantReviewButton");
+    ASSERT_TRUE(review->isVisible());
+    const QWidget* transcript = panel.findChild<QTextBrowser*>();
+    EXPECT_GE(review->y(), transcript->y() + transcript->height());
+    EXPECT_LE(panel.width() - (review->x() + review->width()), 12);
+    const QImage shot = window.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QString file = qEnvironmentVariable("ZV_REVIEW_SHOT");
+    if (!file.isEmpty()) {
+        EXPECT_TRUE(shot.save(file, "PNG")) << file.toStdString();
+    }
 }
 
 }  // namespace
