@@ -111,6 +111,8 @@ AssistantPanel::AssistantPanel(ContextProvider contextProvider, ProposalApplier 
     connectionsButton = new QPushButton(tr("Connections"), this);
     sendButton = new QPushButton(tr("Send"), this);
     stopButton = new QPushButton(tr("Stop"), this);
+    reviewButton = new QPushButton(this);
+    reviewButton->setObjectName(QStringLiteral("assistantReviewButton"));
     newChatButton = new QPushButton(tr("New Chat"), this);
     http = new HttpClient(this);
     cli = new CliClient(this);
@@ -139,6 +141,7 @@ AssistantPanel::AssistantPanel(ContextProvider contextProvider, ProposalApplier 
     spinner->hide();
     statusLabel->hide();
     layout->addLayout(status);
+    layout->addWidget(reviewButton, 0, Qt::AlignRight);
     composer->setFixedHeight(82);
     composer->setPlaceholderText(tr("Describe what to build…"));
     layout->addWidget(composer);
@@ -154,6 +157,8 @@ AssistantPanel::AssistantPanel(ContextProvider contextProvider, ProposalApplier 
     layout->addLayout(bottom);
 
     sendButton->setProperty("primary", true);
+    reviewButton->setProperty("primary", true);
+    reviewButton->hide();
     stopButton->hide();
 
     profile = loadProfile();
@@ -178,6 +183,7 @@ AssistantPanel::AssistantPanel(ContextProvider contextProvider, ProposalApplier 
     connect(connectionsButton, &QPushButton::clicked, this, &AssistantPanel::configure);
     connect(sendButton, &QPushButton::clicked, this, &AssistantPanel::send);
     connect(stopButton, &QPushButton::clicked, this, &AssistantPanel::cancel);
+    connect(reviewButton, &QPushButton::clicked, this, &AssistantPanel::applyReviewedEdit);
     connect(newChatButton, &QPushButton::clicked, this, [this] { reset(false); });
     connect(buildButton, &QRadioButton::toggled, this, &AssistantPanel::placeholderForMode);
     connect(responseTimer, &QTimer::timeout, this, &AssistantPanel::timedOut);
@@ -212,6 +218,7 @@ void AssistantPanel::reset(bool keepDraft) {
     if (!keepDraft) {
         composer->clear();
     }
+    dropReview();
     message(tr("Zorvan Assistant"),
             tr("Describe a procedural object to build, or ask about the active network."), false);
 }
@@ -273,6 +280,7 @@ void AssistantPanel::send() {
     }
     buildRequest = buildButton->isChecked();
     repairMessages.clear();
+    dropReview();
     composer->clear();
     message(tr("You"), text, true);
     conversation.append({QStringLiteral("user"), text, {}});
@@ -294,6 +302,35 @@ void AssistantPanel::cancel() {
     http->cancel();
     cli->cancel();
     setBusy(false);
+}
+
+void AssistantPanel::applyReviewedEdit() {
+    if (pendingProposal.isEmpty()) {
+        return;
+    }
+    const bool spareEdit = pendingProposal.contains(QStringLiteral("edit_spare"));
+    QList<QString> warnings;
+    bool needsRepair = false;
+    const QJsonObject proposal = pendingProposal;
+    const QString error = applyProposal(context, proposal, warnings, needsRepair);
+    dropReview();
+    if (!error.isEmpty()) {
+        conversation.append({QStringLiteral("user"), tr("Builder rejected the proposal: %1").arg(error), {}});
+        fail(error);
+        return;
+    }
+    if (!warnings.isEmpty()) {
+        message(tr("Builder"), warnings.join(QLatin1Char('\n')), false);
+    } else if (spareEdit) {
+        message(tr("Builder"), tr("Spare parameters updated. Use Undo to restore them."), false);
+    } else {
+        message(tr("Builder"), tr("Nodes deleted. Use Undo to restore them."), false);
+    }
+}
+
+void AssistantPanel::dropReview() {
+    pendingProposal = {};
+    reviewButton->hide();
 }
 
 void AssistantPanel::requestConversation() {
@@ -326,7 +363,7 @@ void AssistantPanel::setBusy(bool busy) {
         spinner->timer.stop();
     }
     for (QWidget* widget : std::initializer_list<QWidget*>{sendButton, newChatButton, connectionsButton,
-                                                           buildButton, askButton}) {
+                                                           reviewButton, buildButton, askButton}) {
         widget->setEnabled(!busy);
     }
     stopButton->setVisible(busy);

@@ -47,6 +47,8 @@ public:
     void configure();
     void send();
     void cancel();
+    // Applies the deletion or spare-parameter proposal that awaits review.
+    void applyReviewedEdit();
     QString providerName() const;
     void checkConnection();
     void fail(const QString& text);
@@ -64,12 +66,19 @@ public:
     const QList<ChatMessage>& repairConversation() const { return repairMessages; }
     const QJsonObject& contextSnapshot() const { return context; }
     const ProviderProfile& activeProfile() const { return profile; }
+    const QJsonObject& proposalUnderReview() const { return pendingProposal; }
     bool isBusy() const;
 
 private:
     void placeholderForMode(bool build);
     void timedOut();
     void appendReply(const QString& reply);
+    void reviewSpareEdit(const QJsonObject& proposal, const QString& proposalMessage);
+    void reviewDeletion(const QJsonObject& proposal, const QString& proposalMessage);
+    // Puts a validated deletion or spare-parameter proposal up for review.
+    void offerReview(const QJsonObject& proposal, const QString& proposalMessage, const QString& summary,
+                     const QString& buttonText);
+    void dropReview();
 
     ContextProvider contextProvider;
     ProposalApplier applyProposal;
@@ -83,6 +92,7 @@ private:
     QPushButton* connectionsButton = nullptr;
     QPushButton* sendButton = nullptr;
     QPushButton* stopButton = nullptr;
+    QPushButton* reviewButton = nullptr;
     QPushButton* newChatButton = nullptr;
     HttpClient* http = nullptr;
     CliClient* cli = nullptr;
@@ -92,6 +102,7 @@ private:
     bool checkingConnection = false;
     QHash<int, QString> apiKeys;
     QJsonObject context;
+    QJsonObject pendingProposal;
     QList<ChatMessage> conversation;
     QList<ChatMessage> repairMessages;
     QHash<QUrl, ImageAttachment> transcriptImages;

@@ -4,8 +4,12 @@
 #include <QJsonDocument>
 #include <QStringList>
 
+#include <QPushButton>
+
 #include "assistant/assistant_panel.h"
+#include "assistant/deletion.h"
 #include "assistant/reply_clean.h"
+#include "assistant/spare_edit.h"
 #include "assistant/validate_plan.h"
 
 namespace graphassistant {
@@ -97,11 +101,23 @@ void AssistantPanel::complete(const QString& reply) {
     }
     const QJsonObject proposal = replyObject(reply);
     const QString proposalMessage = proposal.value(QStringLiteral("message")).toString();
-    // Deletions and spare-parameter edits are not built; they go back to the model as a failed build.
-    const bool otherKind =
-        proposal.contains(QStringLiteral("edit_spare")) || proposal.contains(QStringLiteral("delete"));
+    const bool spareEdit = proposal.contains(QStringLiteral("edit_spare"));
+    if (spareEdit || proposal.contains(QStringLiteral("delete"))) {
+        if (!repairMessages.isEmpty()) {
+            repairBuild(reply, tr("A build repair must only propose new nodes."));
+            return;
+        }
+        setBusy(false);
+        appendReply(reply);
+        if (spareEdit) {
+            reviewSpareEdit(proposal, proposalMessage);
+        } else {
+            reviewDeletion(proposal, proposalMessage);
+        }
+        return;
+    }
     const QJsonValue nodes = proposal.value(QStringLiteral("nodes"));
-    if (!otherKind && nodes.isArray() && nodes.toArray().isEmpty() && !proposalMessage.isEmpty()) {
+    if (nodes.isArray() && nodes.toArray().isEmpty() && !proposalMessage.isEmpty()) {
         if (!repairMessages.isEmpty()) {
             repairBuild(reply, tr("The reply did not contain a replacement graph."));
             return;
@@ -113,11 +129,8 @@ void AssistantPanel::complete(const QString& reply) {
     }
     const bool atRoot = context.value(QStringLiteral("network")).toString() == QLatin1String("/obj");
     const QJsonArray existing = atRoot ? QJsonArray() : context.value(QStringLiteral("nodes")).toArray();
-    QString problem = validatePlan(proposal, context.value(QStringLiteral("operators")).toObject(), existing);
-    if (problem.isEmpty() && otherKind) {
-        problem =
-            tr("Only new nodes can be built. Deleting nodes and editing spare parameters are not available.");
-    }
+    const QString problem =
+        validatePlan(proposal, context.value(QStringLiteral("operators")).toObject(), existing);
     if (!problem.isEmpty()) {
         repairBuild(reply, problem);
         return;
@@ -141,6 +154,49 @@ void AssistantPanel::complete(const QString& reply) {
     if (!controls.isEmpty()) {
         message(tr("Builder"), controlsLine(controls), false);
     }
+}
+
+void AssistantPanel::reviewSpareEdit(const QJsonObject& proposal, const QString& proposalMessage) {
+    const QString error =
+        validateSpareEdits(proposal, context.value(QStringLiteral("spare_targets")).toArray());
+    if (!error.isEmpty()) {
+        fail(error);
+        return;
+    }
+    QStringList lines;
+    for (const QJsonValue& item : proposal.value(QStringLiteral("edit_spare")).toArray()) {
+        const QJsonObject edit = item.toObject();
+        lines.append(QStringLiteral("%1 · %2").arg(edit.value(QStringLiteral("node")).toString(),
+                                                   edit.value(QStringLiteral("name")).toString()));
+    }
+    offerReview(proposal, proposalMessage,
+                tr("Proposed parameter edits\n%1").arg(lines.join(QLatin1Char('\n'))),
+                tr("Review Parameter Edits"));
+}
+
+void AssistantPanel::reviewDeletion(const QJsonObject& proposal, const QString& proposalMessage) {
+    const QString error = validateDeletion(proposal, context.value(QStringLiteral("nodes")).toArray());
+    if (!error.isEmpty()) {
+        fail(error);
+        return;
+    }
+    QStringList paths;
+    for (const QJsonValue& item : proposal.value(QStringLiteral("delete")).toArray()) {
+        paths.append(item.toString());
+    }
+    offerReview(proposal, proposalMessage, tr("Proposed for deletion\n%1").arg(paths.join(QLatin1Char('\n'))),
+                tr("Review Deletion"));
+}
+
+void AssistantPanel::offerReview(const QJsonObject& proposal, const QString& proposalMessage,
+                                 const QString& summary, const QString& buttonText) {
+    if (!proposalMessage.isEmpty()) {
+        message(tr("Assistant"), proposalMessage, false);
+    }
+    message(tr("Builder"), summary, false);
+    pendingProposal = proposal;
+    reviewButton->setText(buttonText);
+    reviewButton->show();
 }
 
 void AssistantPanel::repairBuild(const QString& previousReply, const QString& diagnostic) {

@@ -407,11 +407,17 @@ void saveCarriedState(const NodeDataModel& model, QJsonObject& json) {
         return;
     }
     flushCarriedLoads();
+    // Editor nodes mirror engine nodes: without engine nodes below it a node has no inner editor nodes.
+    bool leaf = false;
     if (const std::optional<GraphDocument> document = documentOf(*model.engine())) {
-        json.insert(kEngineNodes, document->entriesAt(model.path()));
+        const QJsonArray entries = document->entriesAt(model.path());
+        leaf = entries.size() <= 1;
+        json.insert(kEngineNodes, entries);
     }
     if (hasEditor()) {
-        json.insert(kEditorNodes, innerEditorJson(model.path()));
+        json.insert(kEditorNodes, leaf ? QJsonObject{{QLatin1String("nodes"), QJsonArray()},
+                                                     {QLatin1String("connections"), QJsonArray()}}
+                                       : innerEditorJson(model.path()));
         const nodegraph::NodeId id = editorIdOf(model);
         if (id != nodegraph::InvalidNodeId) {
             json.insert(kEditorId, static_cast<qint64>(id));

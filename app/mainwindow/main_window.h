@@ -2,6 +2,7 @@
 // spreadsheet, the output log and the timeline around one engine session.
 #pragma once
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QJsonObject>
@@ -46,6 +47,9 @@ class OGLView;
 namespace graphassistant {
 class AssistantPanel;
 struct AssistantEdit;
+struct Deletion;
+struct Edit;
+struct SpareChange;
 }  // namespace graphassistant
 
 class MainWindow : public QMainWindow {
@@ -131,6 +135,17 @@ public:
     // needsRepair is set when a build failed in the engine and can go back to the model.
     QString applyAssistantPlan(const QJsonObject& request, const QJsonObject& proposal,
                                QList<QString>& warnings, bool& needsRepair);
+    // Reviews and applies a deletion or spare-parameter proposal; messages gets a cancel note.
+    QString applyAssistantDeletion(const QJsonObject& request, const QJsonObject& proposal,
+                                   QList<QString>& messages);
+    QString applyAssistantSpareEdit(const QJsonObject& request, const QJsonObject& proposal,
+                                    QList<QString>& messages);
+    // The engine's graph document, empty when it cannot be saved.
+    QByteArray assistantScene() const;
+    // The saved editor node of every node with a node model, by engine path.
+    QHash<QString, QJsonObject> assistantModels() const;
+    // Loads document into the engine and rebuilds the editor, keeping the editor nodes of models.
+    bool restoreAssistantScene(const QByteArray& document, const QHash<QString, QJsonObject>& models);
     static bool isPathAtOrUnder(const QString& path, const QString& root);
 
 public slots:
@@ -189,6 +204,16 @@ private:
                             const QString& network, const QJsonObject& proposal);
     bool undoAssistantBuild(graphassistant::AssistantEdit& edit, bool atRoot, const QString& network,
                             const QJsonObject& proposal);
+    // A redo after an undo: the created nodes put back as the undo found them.
+    bool restoreAssistantBuild(graphassistant::AssistantEdit& edit, bool atRoot, const QString& network);
+    bool redoAssistantDeletion(graphassistant::Edit& edit, const QList<QString>& paths,
+                               const graphassistant::Deletion& reviewed, const QString& network);
+    bool undoAssistantDeletion(graphassistant::Edit& edit);
+    // Writes the changes (apply) or takes them back into the document and reloads it.
+    bool stepAssistantSpareEdit(const QList<graphassistant::SpareChange>& changes, QString& error,
+                                bool apply);
+    // The panels that follow the shown network and node, after the assistant changed the graph.
+    void refreshAfterAssistant();
     // The path of the node that shows in the network, empty when none does.
     QString currentDisplayNodePath(const QString& network);
     // Gives the display flag back to the node at path, when there is one.

@@ -1,5 +1,5 @@
 // The graph assistant beside the window's central widget: its "AI" toggle, the live context
-// of the shown network and the applier that builds accepted proposals as one undo step.
+// of the shown network and the applier that carries out accepted proposals as one undo step.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,6 +14,7 @@
 
 #include "assistant/assistant_graph_command.h"
 #include "assistant/assistant_panel.h"
+#include "assistant/deletion.h"
 #include "assistant/graph_builder.h"
 #include "assistant/network_nodes.h"
 #include "assistant/operator_catalog.h"
@@ -121,7 +122,7 @@ QJsonObject MainWindow::assistantContext() const {
 }
 
 QString MainWindow::applyAssistantPlan(const QJsonObject& request, const QJsonObject& proposal,
-                                       QList<QString>&, bool& needsRepair) {
+                                       QList<QString>& warnings, bool& needsRepair) {
     needsRepair = false;
     const QJsonObject live = assistantContext();
     if (live.value(QStringLiteral("network")) != request.value(QStringLiteral("network")) ||
@@ -129,9 +130,14 @@ QString MainWindow::applyAssistantPlan(const QJsonObject& request, const QJsonOb
         return tr(
             "The network changed while this proposal was pending. Send a new request for the current graph.");
     }
-    if (proposal.contains(QStringLiteral("edit_spare")) || proposal.contains(QStringLiteral("delete"))) {
-        return tr(
-            "Only new nodes can be built. Deleting nodes and editing spare parameters are not available.");
+    if (proposal.contains(QStringLiteral("edit_spare"))) {
+        if (live.value(QStringLiteral("spare_targets")) != request.value(QStringLiteral("spare_targets"))) {
+            return tr("The spare parameters changed while this proposal was pending. Send a new request.");
+        }
+        return applyAssistantSpareEdit(request, proposal, warnings);
+    }
+    if (proposal.contains(QStringLiteral("delete"))) {
+        return applyAssistantDeletion(request, proposal, warnings);
     }
     const QString network = live.value(QStringLiteral("network")).toString();
     const bool atRoot = network == QLatin1String("/obj");
@@ -167,6 +173,9 @@ QString MainWindow::applyAssistantPlan(const QJsonObject& request, const QJsonOb
 
 bool MainWindow::redoAssistantBuild(AssistantEdit& edit, bool firstRun, bool atRoot, const QString& network,
                                     const QJsonObject& proposal) {
+    if (!firstRun && edit.removed) {
+        return restoreAssistantBuild(edit, atRoot, network);
+    }
     if (!firstRun) {
         edit.previousDisplay = atRoot ? QString() : currentDisplayNodePath(network);
         edit.result = graphassistant::build(*engine, network, proposal, assistantOperators(), edit.names);
@@ -261,6 +270,20 @@ bool MainWindow::undoAssistantBuild(AssistantEdit& edit, bool atRoot, const QStr
             current = network;
         }
     }
+    edit.paths.clear();
+    for (const graphassistant::BuildResult::CreatedNode& created : edit.result.nodes) {
+        edit.paths.append(QString::fromStdString(engine->getNodePath(created.node)));
+    }
+    edit.displayPath = QString::fromStdString(engine->getNodePath(edit.result.display));
+    edit.removedEditorNodes.clear();
+    const QHash<QString, QJsonObject> models = assistantModels();
+    for (auto entry = models.cbegin(); entry != models.cend(); ++entry) {
+        if (std::any_of(edit.paths.cbegin(), edit.paths.cend(),
+                        [&entry](const QString& path) { return isPathAtOrUnder(entry.key(), path); })) {
+            edit.removedEditorNodes.insert(entry.key(), entry.value());
+        }
+    }
+    const QByteArray before = assistantScene();
     {
         const QScopedValueRollback<bool> quiet(rebuilding, true);
         for (qsizetype j = edit.editorNodes.size() - 1; j >= 0; --j) {
@@ -270,6 +293,12 @@ bool MainWindow::undoAssistantBuild(AssistantEdit& edit, bool atRoot, const QStr
         graphassistant::remove(*engine, edit.result);
     }
     restorePreviousDisplay(edit.previousDisplay);
+    const QByteArray after = assistantScene();
+    const graphassistant::Deletion removal = graphassistant::describeDeletion(before, edit.paths, after);
+    edit.removed.reset();
+    if (!after.isEmpty() && removal.error.isEmpty()) {
+        edit.removed.emplace(before, after, removal);
+    }
     if (current != ui->graphPathComboBox->currentText()) {
         updateGraphPathCombo(current);
     }
@@ -278,6 +307,35 @@ bool MainWindow::undoAssistantBuild(AssistantEdit& edit, bool atRoot, const QStr
     updateKeyMarks();
     Anim::animationEditorSetNode(currentNode);
     updatePolylineTool();
+    refreshViewport();
+    return true;
+}
+
+bool MainWindow::restoreAssistantBuild(AssistantEdit& edit, bool atRoot, const QString& network) {
+    edit.previousDisplay = atRoot ? QString() : currentDisplayNodePath(network);
+    QHash<QString, QJsonObject> models = assistantModels();
+    for (auto entry = edit.removedEditorNodes.cbegin(); entry != edit.removedEditorNodes.cend(); ++entry) {
+        if (!models.contains(entry.key())) {
+            models.insert(entry.key(), entry.value());
+        }
+    }
+    const QByteArray restored = edit.removed->restore(assistantScene());
+    if (restored.isEmpty() || !restoreAssistantScene(restored, models)) {
+        restorePreviousDisplay(edit.previousDisplay);
+        refreshViewport();
+        statusBar()->showMessage(tr("Zorvan could not restore the deleted nodes."), rebuildMessageMs);
+        return false;
+    }
+    QHash<QString, int> engineIds;
+    for (const int node : engine->allNodes()) {
+        engineIds.insert(QString::fromStdString(engine->getNodePath(node)), node);
+    }
+    for (qsizetype j = 0; j < edit.result.nodes.size() && j < edit.paths.size(); ++j) {
+        edit.result.nodes[j].node = engineIds.value(edit.paths[j], -1);
+    }
+    edit.result.display = engineIds.value(edit.displayPath, -1);
+    engine->setNodeDisplay(edit.result.display);
+    onChangedCurrentGraphPath(ui->graphPathComboBox->currentText());
     refreshViewport();
     return true;
 }

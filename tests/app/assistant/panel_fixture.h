@@ -52,9 +52,10 @@ protected:
                 ++contextCalls;
                 return context;
             },
-            [this](const QJsonObject& request, const QJsonObject& proposal, QList<QString>&,
+            [this](const QJsonObject& request, const QJsonObject& proposal, QList<QString>& warnings,
                    bool& needsRepair) {
                 applied.append({request, proposal});
+                warnings.append(applyWarnings);
                 needsRepair = applyNeedsRepair;
                 return applyError;
             },
@@ -105,6 +106,7 @@ protected:
     int contextCalls = 0;
     QList<Applied> applied;
     QString applyError;
+    QList<QString> applyWarnings;
     bool applyNeedsRepair = false;
     std::unique_ptr<graphassistant::AssistantPanel> panel;
 };

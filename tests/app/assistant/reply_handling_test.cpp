@@ -37,12 +37,6 @@ TEST_F(PanelTest, BuildRepliesAreCleanedThenBuiltRepairedOrAnswered) {
         {"unclosed fence with many line feeds", "```json\n{\"a\":1}" + QString(200000, '\n') + "x", 1, 1,
          "Made it\n\nBuilt nodes (1)\nbox"},
         {"no nodes and no message", empty, 1, 1, "Made it\n\nBuilt nodes (1)\nbox"},
-        {"deletion", compact(QJsonObject{{"delete", QJsonArray{"/obj/geo1/box1"}}}), 1, 1,
-         "Made it\n\nBuilt nodes (1)\nbox"},
-        {"spare edit with nodes",
-         compact(
-             QJsonObject{{"edit_spare", QJsonArray{}}, {"nodes", boxProposal()["nodes"]}, {"display", "b"}}),
-         1, 1, "Made it\n\nBuilt nodes (1)\nbox"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

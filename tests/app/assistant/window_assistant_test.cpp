@@ -190,18 +190,6 @@ TEST_F(AssistantWindow, FailedBuildGivesTheDisplayBackAndAsksForRepair) {
     EXPECT_EQ(scene().undoStack().count(), steps);
 }
 
-TEST_F(AssistantWindow, ProposalsOfOtherKindsAreNotBuilt) {
-    enterGeoWith({"box"});
-    for (const char* proposal :
-         {R"({"delete": ["/obj/geo1/box1"]})",
-          R"({"edit_spare": [], "nodes": [{"id": "b", "type": "box"}], "display": "b"})"}) {
-        SCOPED_TRACE(proposal);
-        const QSet<QString> before = enginePaths();
-        EXPECT_FALSE(apply(parse(proposal)).isEmpty());
-        EXPECT_EQ(enginePaths(), before);
-    }
-}
-
 TEST_F(AssistantWindow, BuildInsideANetworkPlacesByLayerAndUndoesAndRedoes) {
     const auto ids = enterGeoWith({"box"});
     model().setNodeData(ids[0], nodegraph::NodeRole::Position, QPointF(300, 40));
@@ -273,7 +261,7 @@ TEST_F(AssistantWindow, BuildAtTheRootMakesAnObjectAndUndoReturnsToTheRoot) {
     }
 }
 
-TEST_F(AssistantWindow, RedoThatCannotRebuildDropsTheStep) {
+TEST_F(AssistantWindow, RedoThatCannotRestoreDropsTheStep) {
     const auto ids = enterGeoWith({"box"});
     window.onNodeDisplayFlagClicked(ids[0]);
     ASSERT_EQ(apply(parse(boxAndXform)), "");
@@ -287,7 +275,8 @@ TEST_F(AssistantWindow, RedoThatCannotRebuildDropsTheStep) {
     EXPECT_EQ(undo.count(), steps - 1);
     EXPECT_FALSE(undo.canRedo());
     EXPECT_EQ(enginePaths(), before);
-    EXPECT_EQ(window.statusBar()->currentMessage(), "The target network is unavailable.");
+    EXPECT_EQ(window.statusBar()->currentMessage(), "Zorvan could not restore the deleted nodes.");
+    EXPECT_TRUE(engine().isNodeDisplay(engineId(ids[0])));
 }
 
 // A user's round: a build through the panel and the loopback provider, undo, redo, a question.
