@@ -361,6 +361,18 @@ private:
     std::optional<PageWriter> writers_[kOutputKinds];
 };
 
+// frameOutputValue with the rows (axes and translation) copied inline.
+void rowOrOutputValue(int32_t kind, const Xform& frame, float* out) {
+    if (kind < kOutputQuaternion) {
+        const double* row = frame.m + 3 * kind;
+        out[0] = static_cast<float>(row[0]);
+        out[1] = static_cast<float>(row[1]);
+        out[2] = static_cast<float>(row[2]);
+        return;
+    }
+    frameOutputValue(kind, frame, out);
+}
+
 int64_t commonSize(std::span<const FrameOutputTarget> targets, int64_t count) {
     for (const FrameOutputTarget& t : targets) {
         count = std::min(count, t.values->size());
@@ -443,7 +455,7 @@ void writeOwnPointOutputs(const geo::Detail& d, const FrameParms& parms, CurveCh
                         continue;
                     }
                     for (std::size_t i = 0; i < targets.size(); ++i) {
-                        frameOutputValue(targets[i].kind, frames[v], value);
+                        rowOrOutputValue(targets[i].kind, frames[v], value);
                         writers[i].write(point, value);
                     }
                 }
