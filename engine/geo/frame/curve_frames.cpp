@@ -22,13 +22,6 @@ constexpr int64_t kPrimitiveGrain = 64;
 constexpr int64_t kChunksPerThread = 8;
 constexpr int64_t kScanGrain = 16384;
 
-// At most kPrimitiveGrain primitives a subrange, fewer when that would
-// leave the threads too few subranges to balance.
-int64_t primitiveGrain(int64_t primitives) {
-    const int64_t threads = tbb::this_task_arena::max_concurrency();
-    return std::clamp<int64_t>(primitives / (kChunksPerThread * threads), 1, kPrimitiveGrain);
-}
-
 // Calls fn(v, point of v) for the vertices [first, last), reading the
 // vertex-to-point table a page at a time.
 template <class Fn>
@@ -54,6 +47,35 @@ void forVertexPoints(const geo::Detail& d, int64_t first, int64_t last, Fn&& fn)
 
 }  // namespace
 
+// At most kPrimitiveGrain primitives a subrange, fewer when that would
+// leave the threads too few subranges to balance.
+int64_t curvePrimitiveGrain(int64_t primitives) {
+    const int64_t threads = tbb::this_task_arena::max_concurrency();
+    return std::clamp<int64_t>(primitives / (kChunksPerThread * threads), 1, kPrimitiveGrain);
+}
+
+bool verticesHaveOwnPoints(const geo::Detail& d) {
+    std::atomic<bool> increasing{true};
+    geo::parallelForPages(d.vertexCount(), [&](int64_t first, int64_t last) {
+        long long previous = first > 0 ? d.vertexPoint.get(first - 1, 0) : -1;
+        bool ok = true;
+        forVertexPoints(d, first, last, [&](int64_t, long long point) {
+            ok = ok && point > previous;
+            previous = point;
+        });
+        if (!ok) {
+            increasing.store(false, std::memory_order_relaxed);
+        }
+    });
+    return increasing.load(std::memory_order_relaxed);
+}
+
+bool framesReadOnlyPositions(const FrameParms& p) {
+    const bool rotateAttribs = p.rotateAttrib[0] || p.rotateAttrib[1] || p.rotateAttrib[2];
+    return !p.transformByAttribs && !p.normalOnlyAttrib && !p.upOnlyAttrib && !rotateAttribs &&
+           !p.upVectorAttrib && !p.endUpVectorAttrib && !p.curvatureScaleAttrib && !p.curvatureAttrib;
+}
+
 void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoice choice, bool countPoints,
                         OrientAlongCurveScratch& s) {
     const auto vertices = static_cast<std::size_t>(d.vertexCount());
@@ -74,7 +96,7 @@ void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoi
     int32_t* counts = countPoints ? s.cursor.data() : nullptr;
     int32_t* pointVertex = s.pointVertex.data();
     tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, primitives, primitiveGrain(primitives)),
+        tbb::blocked_range<int64_t>(0, primitives, curvePrimitiveGrain(primitives)),
         [&](const tbb::blocked_range<int64_t>& r) {
             Work work;
             for (int64_t prim = r.begin(); prim != r.end(); ++prim) {

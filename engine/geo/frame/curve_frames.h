@@ -25,4 +25,14 @@ void computeCurveFrames(const geo::Detail& d, const FrameParms& parms, CurveChoi
 // set, from the highest number down.
 void buildPointRuns(const geo::Detail& d, OrientAlongCurveScratch& s);
 
+// Primitives a subrange of the frame loop gets.
+int64_t curvePrimitiveGrain(int64_t primitives);
+
+// Whether the vertex-to-point table strictly increases, so that no point
+// has two vertices.
+bool verticesHaveOwnPoints(const geo::Detail& d);
+
+// Whether the frames read no attribute but the positions.
+bool framesReadOnlyPositions(const FrameParms& parms);
+
 }  // namespace zv::frame

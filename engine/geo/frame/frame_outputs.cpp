@@ -5,10 +5,16 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <thread>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
 
 #include "core/math/mat3.h"
 #include "core/math/quaternion.h"
 #include "core/page_slot.h"
+#include "geo/frame/axes.h"
 
 namespace zv::frame {
 
@@ -164,11 +170,32 @@ void copyFixed(const float* from, float* to) {
     }
 }
 
+// Holds a page lock: one byte, 1 while held.
+class PageLockGuard {
+public:
+    explicit PageLockGuard(uint8_t& lock) : lock_(lock) {
+        while (lock_.exchange(1, std::memory_order_acquire) != 0) {
+            while (lock_.load(std::memory_order_relaxed) != 0) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    PageLockGuard(const PageLockGuard&) = delete;
+    PageLockGuard& operator=(const PageLockGuard&) = delete;
+    ~PageLockGuard() { lock_.store(0, std::memory_order_release); }
+
+private:
+    std::atomic_ref<uint8_t> lock_;
+};
+
 // Writes elements of one task's pages by the copy-on-write rule of set();
-// once a page is private the values go straight into it.
+// once a page is private the values go straight into it. With page locks
+// (one byte per page), tasks may share pages: a page's slot is read and
+// changed under its lock until the page is private.
 class PageWriter {
 public:
-    PageWriter(geo::PageAttribute<float>& target, int32_t n) : target_(target), n_(n) {}
+    PageWriter(geo::PageAttribute<float>& target, int32_t n, uint8_t* pageLocks = nullptr)
+        : target_(target), n_(n), locks_(pageLocks) {}
     PageWriter(const PageWriter&) = delete;
     PageWriter& operator=(const PageWriter&) = delete;
     ~PageWriter() {
@@ -181,7 +208,7 @@ public:
         const int64_t page = element >> geo::kPageShift;
         if (page != page_) {
             page_ = page;
-            direct_ = privateValues();
+            direct_ = lockedPrivateValues();
         }
         if (direct_) {
             float* to = direct_ + (element & geo::kPageMask) * target_.tupleSize();
@@ -199,13 +226,30 @@ public:
             wroteDirectly_ = true;
             return;
         }
+        if (locks_) {
+            const PageLockGuard guard(locks_[page_]);
+            setValue(element, value);
+            return;
+        }
+        setValue(element, value);
+    }
+
+private:
+    void setValue(int64_t element, const float* value) {
         for (int32_t j = 0; j < n_; ++j) {
             target_.set(element, j, value[j]);
         }
         direct_ = privateValues();
     }
 
-private:
+    float* lockedPrivateValues() const {
+        if (!locks_) {
+            return privateValues();
+        }
+        const PageLockGuard guard(locks_[page_]);
+        return privateValues();
+    }
+
     float* privateValues() const {
         const geo::PageSlot& s = target_.slot(page_);
         if (geo::isConstantSlot(s) || geo::slotCount(s)->load(std::memory_order_acquire) != 1) {
@@ -216,6 +260,7 @@ private:
 
     geo::PageAttribute<float>& target_;
     const int32_t n_;
+    uint8_t* const locks_;
     int64_t page_ = -1;
     float* direct_ = nullptr;
     bool wroteDirectly_ = false;
@@ -301,10 +346,13 @@ namespace {
 // One writer per target for the pages of one task.
 class TargetWriters {
 public:
-    explicit TargetWriters(std::span<const FrameOutputTarget> targets) {
+    // pageLocks, when given, holds pagesPerTarget locks for each target.
+    explicit TargetWriters(std::span<const FrameOutputTarget> targets, uint8_t* pageLocks = nullptr,
+                           int64_t pagesPerTarget = 0) {
         for (std::size_t i = 0; i < targets.size(); ++i) {
             geo::PageAttribute<float>& t = *targets[i].values;
-            writers_[i].emplace(t, std::min<int32_t>(frameOutputSize(targets[i].kind), t.tupleSize()));
+            uint8_t* locks = pageLocks ? pageLocks + static_cast<int64_t>(i) * pagesPerTarget : nullptr;
+            writers_[i].emplace(t, std::min<int32_t>(frameOutputSize(targets[i].kind), t.tupleSize()), locks);
         }
     }
     PageWriter& operator[](std::size_t i) { return *writers_[i]; }
@@ -312,6 +360,18 @@ public:
 private:
     std::optional<PageWriter> writers_[kOutputKinds];
 };
+
+// frameOutputValue with the rows (axes and translation) copied inline.
+void rowOrOutputValue(int32_t kind, const Xform& frame, float* out) {
+    if (kind < kOutputQuaternion) {
+        const double* row = frame.m + 3 * kind;
+        out[0] = static_cast<float>(row[0]);
+        out[1] = static_cast<float>(row[1]);
+        out[2] = static_cast<float>(row[2]);
+        return;
+    }
+    frameOutputValue(kind, frame, out);
+}
 
 int64_t commonSize(std::span<const FrameOutputTarget> targets, int64_t count) {
     for (const FrameOutputTarget& t : targets) {
@@ -358,6 +418,50 @@ void writePointOutputs(const OrientAlongCurveScratch& s, std::span<const FrameOu
             }
         }
     });
+}
+
+void writeOwnPointOutputs(const geo::Detail& d, const FrameParms& parms, CurveChoice choice,
+                          OrientAlongCurveScratch& s, std::span<const FrameOutputTarget> targets) {
+    const auto vertices = static_cast<std::size_t>(d.vertexCount());
+    s.frames.resize(vertices);
+    s.done.assign(vertices, 0);
+    const int64_t primitives = d.primitiveCount();
+    const int64_t points = commonSize(targets, d.pointCount());
+    if (choice == CurveChoice::None || primitives == 0 || points == 0) {
+        return;
+    }
+    const int64_t pages = (points + geo::kPageMask) >> geo::kPageShift;
+    s.pageLocks.assign(static_cast<std::size_t>(pages) * targets.size(), 0);
+    const geo::ElementGroup* only = choice == CurveChoice::Selection ? &s.selection : nullptr;
+    const ScaleRampLookup noRamp;
+    Xform* frames = s.frames.data();
+    uint8_t* done = s.done.data();
+    uint8_t* locks = s.pageLocks.data();
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, primitives, curvePrimitiveGrain(primitives)),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            Work work;
+            TargetWriters writers(targets, locks, pages);
+            float value[kMaxOutputSize];
+            for (int64_t prim = r.begin(); prim != r.end(); ++prim) {
+                if (only && !only->contains(prim)) {
+                    continue;
+                }
+                curveTransforms(d, prim, parms, work, frames, done, noRamp);
+                const geo::PrimitiveInfo info = d.primitiveInfo(prim);
+                for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+                    const long long point = d.vertexPoint.get(v, 0);
+                    if (!done[v] || point >= points) {
+                        continue;
+                    }
+                    for (std::size_t i = 0; i < targets.size(); ++i) {
+                        rowOrOutputValue(targets[i].kind, frames[v], value);
+                        writers[i].write(point, value);
+                    }
+                }
+            }
+        },
+        tbb::auto_partitioner());
 }
 
 }  // namespace zv::frame

@@ -6,6 +6,8 @@
 #include <span>
 
 #include "core/page_attribute.h"
+#include "geo/frame/curve_frames.h"
+#include "geo/frame/frame_parms.h"
 #include "geo/frame/orient_scratch.h"
 #include "geo/frame/transforms.h"
 
@@ -57,5 +59,14 @@ void writeVertexOutputs(const OrientAlongCurveScratch& s, std::span<const FrameO
 // The same per point, combining the frames of the point's run; points
 // without vertices in the runs keep their values.
 void writePointOutputs(const OrientAlongCurveScratch& s, std::span<const FrameOutputTarget> targets);
+
+// computeCurveFrames followed by writePointOutputs in one pass, for a detail
+// where no point has two vertices (verticesHaveOwnPoints) and frames that
+// read no attribute the targets change (framesReadOnlyPositions): each
+// point is written by the task that computed its vertex's frame, with the
+// values of the two steps. Frames and done end as computeCurveFrames leaves
+// them; the point runs are not built.
+void writeOwnPointOutputs(const geo::Detail& d, const FrameParms& parms, CurveChoice choice,
+                          OrientAlongCurveScratch& s, std::span<const FrameOutputTarget> targets);
 
 }  // namespace zv::frame

@@ -26,6 +26,9 @@ struct OrientAlongCurveScratch {
     // Per point with a counted vertex: one of them (the only one where the
     // count is 1).
     geo::UnfilledVector<int32_t> pointVertex;
+    // One lock byte per page of each output while points are written from
+    // the frame loop.
+    TrackedVector<uint8_t> pageLocks;
 };
 
 }  // namespace zv::frame

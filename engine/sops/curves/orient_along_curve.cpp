@@ -350,6 +350,36 @@ bool namesOnly(std::string_view pattern) {
     return true;
 }
 
+// Prepares the attribute of every enabled output that fits and fills its
+// target; returns the number of targets.
+std::size_t prepareOutputs(const params::ParmsList& list, geo::Detail& out, geo::AttributeOwner owner,
+                           frame::FrameOutputTarget* targets) {
+    // A later output may convert the attribute of an earlier one of the same
+    // name, so the stores are looked up once all are prepared.
+    const TrackedString* names[frame::kOutputKinds] = {};
+    std::size_t count = 0;
+    for (const OutputControl& o : kOutputs) {
+        const TrackedString& name = readText(list, o.nameParm);
+        if (readToggle(list, o.toggle) && !name.empty() &&
+            frame::prepareFrameOutput(out, owner, name, o.kind)) {
+            names[count] = &name;
+            targets[count++].kind = o.kind;
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        targets[i].values = &std::get<geo::PageAttribute<float>>(out.findAttribute(owner, *names[i])->values);
+    }
+    return count;
+}
+
+// Whether a target is the point positions, which the frames read.
+bool writesPositions(const geo::Detail& d, std::span<const frame::FrameOutputTarget> targets) {
+    const geo::Attribute* p = d.P();
+    const auto* positions = p ? std::get_if<geo::PageAttribute<float>>(&p->values) : nullptr;
+    return positions && std::any_of(targets.begin(), targets.end(),
+                                    [&](const frame::FrameOutputTarget& t) { return t.values == positions; });
+}
+
 }  // namespace
 
 OrientAlongCurve::OrientAlongCurve(uint32_t id, const TrackedString& name, StringsTable* strings,
@@ -403,32 +433,31 @@ void OrientAlongCurve::cook() {
     readOwnFrameParms(parms(), out, settings);
     frame::prepareFrameParms(out, settings, readToggle(parms(), kNormalize));
     const bool vertices = params::ParmAccess(parms(), kClass).evalInt(0) == kClassVertex;
-    frame::computeCurveFrames(out, settings, choice, !vertices, s);
-    if (!vertices) {
-        frame::buildPointRuns(out, s);
-    }
     const geo::AttributeOwner owner = vertices ? geo::AttributeOwner::Vertex : geo::AttributeOwner::Point;
-    // A later output may convert the attribute of an earlier one of the same
-    // name, so the stores are looked up once all are prepared.
-    const TrackedString* names[frame::kOutputKinds] = {};
-    frame::FrameOutputTarget targets[frame::kOutputKinds];
-    std::size_t count = 0;
-    for (const OutputControl& o : kOutputs) {
-        const TrackedString& name = readText(parms(), o.nameParm);
-        if (readToggle(parms(), o.toggle) && !name.empty() &&
-            frame::prepareFrameOutput(out, owner, name, o.kind)) {
-            names[count] = &name;
-            targets[count++].kind = o.kind;
+    // Point outputs of curves with points of their own are written from the
+    // frame loop; that prepares the outputs first, so the frames must not
+    // read what the preparation changes.
+    const bool ownPoints =
+        !vertices && frame::framesReadOnlyPositions(settings) && frame::verticesHaveOwnPoints(out);
+    if (!ownPoints) {
+        frame::computeCurveFrames(out, settings, choice, !vertices, s);
+        if (!vertices) {
+            frame::buildPointRuns(out, s);
         }
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        targets[i].values = &std::get<geo::PageAttribute<float>>(out.findAttribute(owner, *names[i])->values);
-    }
-    const std::span<const frame::FrameOutputTarget> written(targets, count);
+    frame::FrameOutputTarget targets[frame::kOutputKinds];
+    const std::span<const frame::FrameOutputTarget> written(targets,
+                                                            prepareOutputs(parms(), out, owner, targets));
     if (vertices) {
         frame::writeVertexOutputs(s, written);
-    } else {
+    } else if (!ownPoints) {
         frame::writePointOutputs(s, written);
+    } else if (writesPositions(out, written)) {
+        frame::computeCurveFrames(out, settings, choice, true, s);
+        frame::buildPointRuns(out, s);
+        frame::writePointOutputs(s, written);
+    } else {
+        frame::writeOwnPointOutputs(out, settings, choice, s, written);
     }
     countCook();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -371,6 +372,196 @@ TEST(FrameOutputs, TargetsAreWrittenInOrderAndTheLastIntoAStoreWins) {
             for (int k = 0; k < 3; ++k) {
                 EXPECT_EQ(up.get(v, k), y[k]) << wideLast << " vertex " << v;
             }
+        }
+    }
+}
+
+// count bent polylines of perCurve points each, numbered in vertex order,
+// with gap loose points after each curve.
+Curves ownPointCurves(int64_t count, int64_t perCurve, int64_t gap) {
+    std::vector<math::Vec3d> points;
+    std::vector<std::vector<int64_t>> curves;
+    for (int64_t c = 0; c < count; ++c) {
+        curves.emplace_back();
+        for (int64_t k = 0; k < perCurve + gap; ++k) {
+            const double a = 0.31 * static_cast<double>(k) + 0.9 * static_cast<double>(c);
+            if (k < perCurve) {
+                curves.back().push_back(static_cast<int64_t>(points.size()));
+            }
+            points.push_back(
+                {0.2 * static_cast<double>(k), std::sin(a) + static_cast<double>(c), std::cos(1.3 * a)});
+        }
+    }
+    return Curves(points, curves);
+}
+
+struct OwnPointsCase {
+    const char* what;
+    std::vector<std::vector<int64_t>> curves;
+    bool own;
+};
+
+const OwnPointsCase kOwnPointsCases[] = {
+    {"points in vertex order", {{0, 1, 2}, {3, 4}}, true},
+    {"loose points between the curves", {{0, 2}, {3, 5, 6}}, true},
+    {"no curves", {}, true},
+    {"a point on two curves", {{0, 1, 2}, {2, 3}}, false},
+    {"a point twice on one curve", {{0, 1, 0}}, false},
+    {"distinct points against vertex order", {{2, 1, 0}, {3, 4}}, false},
+};
+
+TEST(FrameOutputs, OwnPointsAndPositionOnlyFramesAreDetected) {
+    for (const OwnPointsCase& c : kOwnPointsCases) {
+        Curves g(std::vector<math::Vec3d>(7, math::Vec3d{0, 0, 0}), c.curves);
+        EXPECT_EQ(verticesHaveOwnPoints(g.d), c.own) << c.what;
+    }
+    // Across page boundaries, with the one decrease on the last vertex.
+    Curves many = ownPointCurves(400, 6, 1);
+    EXPECT_TRUE(verticesHaveOwnPoints(many.d));
+    many.d.setVertexPoint(many.d.vertexCount() - 1, 0);
+    EXPECT_FALSE(verticesHaveOwnPoints(many.d));
+
+    Curves c = crossing();
+    geo::Attribute* n = c.d.addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3, 0, nullptr);
+    const FrameParms plain;
+    EXPECT_TRUE(framesReadOnlyPositions(plain));
+    FrameParms p = plain;
+    p.normalOnlyAttrib = n;
+    EXPECT_FALSE(framesReadOnlyPositions(p));
+    p = plain;
+    p.rotateAttrib[2] = n;
+    EXPECT_FALSE(framesReadOnlyPositions(p));
+    p = plain;
+    p.curvatureAttrib = n;
+    EXPECT_FALSE(framesReadOnlyPositions(p));
+    p = plain;
+    p.transformByAttribs = true;
+    EXPECT_FALSE(framesReadOnlyPositions(p));
+}
+
+// An output of a comparison: its kind, its store (outputs with the same
+// store share it; stores are numbered in order of first use) and the
+// store's size.
+struct OutputSpec {
+    int32_t kind;
+    int32_t store;
+    int64_t size;
+};
+
+struct LoopCase {
+    const char* what;
+    int64_t curves;
+    int64_t gap;
+    // Every selectEvery-th curve gets frames; 0 for all.
+    int64_t selectEvery;
+    std::vector<OutputSpec> outputs;
+};
+
+const LoopCase kLoopCases[] = {
+    {"up and tangent, as the defaults", 500, 0, 0, {{kOutputYAxis, 0, 3}, {kOutputZAxis, 1, 3}}},
+    {"every kind, wider stores",
+     300,
+     2,
+     0,
+     {{kOutputXAxis, 0, 4},
+      {kOutputYAxis, 1, 3},
+      {kOutputZAxis, 2, 3},
+      {kOutputTranslation, 3, 3},
+      {kOutputQuaternion, 4, 5},
+      {kOutputTransform3, 5, 9},
+      {kOutputTransform4, 6, 17}}},
+    {"two transforms into one store", 300, 1, 0, {{kOutputTransform3, 0, 16}, {kOutputTransform4, 0, 16}}},
+    {"every third curve", 400, 3, 3, {{kOutputQuaternion, 0, 4}, {kOutputZAxis, 1, 3}}},
+    {"one curve", 1, 0, 0, {{kOutputYAxis, 0, 3}}},
+};
+
+// Every component of every element of a store, bit for bit.
+std::vector<uint32_t> bitsOf(const geo::PageAttribute<float>& a) {
+    std::vector<uint32_t> bits;
+    for (int64_t e = 0; e < a.size(); ++e) {
+        for (int64_t k = 0; k < a.tupleSize(); ++k) {
+            const float v = a.get(e, k);
+            uint32_t b = 0;
+            std::memcpy(&b, &v, sizeof b);
+            bits.push_back(b);
+        }
+    }
+    return bits;
+}
+
+TEST(FrameOutputs, WritingFromTheFrameLoopMatchesTheTwoSteps) {
+    for (const LoopCase& c : kLoopCases) {
+        Curves g = ownPointCurves(c.curves, 7, c.gap);
+        ASSERT_TRUE(verticesHaveOwnPoints(g.d)) << c.what;
+        const FrameParms parms = upY(g.d);
+        OrientAlongCurveScratch general;
+        OrientAlongCurveScratch fused;
+        CurveChoice choice = CurveChoice::All;
+        if (c.selectEvery > 0) {
+            choice = CurveChoice::Selection;
+            for (OrientAlongCurveScratch* s : {&general, &fused}) {
+                s->selection.resize(c.curves);
+                s->selection.clear();
+                for (int64_t prim = 0; prim < c.curves; prim += c.selectEvery) {
+                    s->selection.add(prim);
+                }
+            }
+        }
+        std::vector<FrameOutputTarget> generalTargets;
+        std::vector<FrameOutputTarget> fusedTargets;
+        for (const OutputSpec& o : c.outputs) {
+            const std::string name = "o" + std::to_string(o.store);
+            generalTargets.push_back(
+                {o.kind, &g.attribute(geo::AttributeOwner::Point, ("a" + name).c_str(), o.size, 7)});
+            fusedTargets.push_back(
+                {o.kind, &g.attribute(geo::AttributeOwner::Point, ("b" + name).c_str(), o.size, 7)});
+        }
+        computeCurveFrames(g.d, parms, choice, true, general);
+        buildPointRuns(g.d, general);
+        writePointOutputs(general, generalTargets);
+        writeOwnPointOutputs(g.d, parms, choice, fused, fusedTargets);
+        EXPECT_EQ(std::vector<uint8_t>(general.done.begin(), general.done.end()),
+                  std::vector<uint8_t>(fused.done.begin(), fused.done.end()))
+            << c.what;
+        for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+            EXPECT_EQ(bitsOf(*generalTargets[i].values), bitsOf(*fusedTargets[i].values))
+                << c.what << " output " << i;
+        }
+        // Written again into copies, a page stays shared exactly when it does
+        // the general way (where every write repeats the value there).
+        auto copied = [&](const std::vector<FrameOutputTarget>& targets,
+                          std::vector<geo::PageAttribute<float>>& copies) {
+            copies.reserve(targets.size());
+            std::vector<FrameOutputTarget> copyTargets;
+            for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+                const int32_t store = c.outputs[i].store;
+                if (store == static_cast<int32_t>(copies.size())) {
+                    copies.emplace_back(*targets[i].values);
+                }
+                copyTargets.push_back({targets[i].kind, &copies[static_cast<std::size_t>(store)]});
+            }
+            return copyTargets;
+        };
+        std::vector<geo::PageAttribute<float>> generalCopies;
+        std::vector<geo::PageAttribute<float>> fusedCopies;
+        const std::vector<FrameOutputTarget> generalAgain = copied(generalTargets, generalCopies);
+        const std::vector<FrameOutputTarget> fusedAgain = copied(fusedTargets, fusedCopies);
+        writePointOutputs(general, generalAgain);
+        writeOwnPointOutputs(g.d, parms, choice, fused, fusedAgain);
+        for (std::size_t i = 0; i < c.outputs.size(); ++i) {
+            EXPECT_EQ(bitsOf(*generalAgain[i].values), bitsOf(*fusedAgain[i].values))
+                << c.what << " output " << i;
+            const int64_t pages = (fusedAgain[i].values->size() + geo::kPageMask) >> geo::kPageShift;
+            for (int64_t page = 0; page < pages; ++page) {
+                EXPECT_EQ(
+                    generalAgain[i].values->slot(page).word == generalTargets[i].values->slot(page).word,
+                    fusedAgain[i].values->slot(page).word == fusedTargets[i].values->slot(page).word)
+                    << c.what << " output " << i << " page " << page;
+            }
+        }
+        // With one output a store the rewrite repeats every value: pages stay shared.
+        if (c.outputs.size() == 2 && c.outputs[0].store != c.outputs[1].store) {
+            EXPECT_EQ(fusedAgain[0].values->slot(0).word, fusedTargets[0].values->slot(0).word) << c.what;
         }
     }
 }

@@ -404,18 +404,36 @@ TEST_F(OrientAlongCurveTest, CurvatureAdjustmentTiltsUpTowardTheTurn) {
     }
 }
 
-TEST_F(OrientAlongCurveTest, OneThreadAndAllThreadsGiveIdenticalBits) {
-    // Many bent curves sharing points, every output on.
-    std::vector<std::array<double, 3>> points;
-    std::vector<std::vector<int64_t>> curves;
-    for (int64_t i = 0; i < 3000; ++i) {
+// Bent curves of five vertices, either sharing points or each on five
+// points of its own; reversed numbers the own points against vertex order.
+void bentCurves(geo::Detail& d, bool shared, bool reversed = false) {
+    constexpr int64_t kCurves = 900;
+    const int64_t count = shared ? 3000 : 5 * kCurves;
+    std::vector<std::array<double, 3>> points(static_cast<std::size_t>(count));
+    for (int64_t i = 0; i < count; ++i) {
         const double a = 0.37 * static_cast<double>(i);
-        points.push_back({std::cos(a) * (1 + 0.001 * i), std::sin(1.3 * a), 0.01 * static_cast<double>(i)});
+        const int64_t at = reversed ? count - 1 - i : i;
+        points[static_cast<std::size_t>(at)] = {std::cos(a) * (1 + 0.001 * static_cast<double>(i)),
+                                                std::sin(1.3 * a), 0.01 * static_cast<double>(i)};
     }
-    for (int64_t c = 0; c < 900; ++c) {
-        curves.push_back({c * 3, c * 3 + 1, c * 3 + 2, (c * 7 + 5) % 3000, (c * 11 + 1) % 3000});
+    std::vector<std::vector<int64_t>> curves;
+    for (int64_t c = 0; c < kCurves; ++c) {
+        if (shared) {
+            curves.push_back({c * 3, c * 3 + 1, c * 3 + 2, (c * 7 + 5) % 3000, (c * 11 + 1) % 3000});
+            continue;
+        }
+        curves.emplace_back();
+        for (int64_t k = 0; k < 5; ++k) {
+            curves.back().push_back(reversed ? count - 1 - (5 * c + k) : 5 * c + k);
+        }
     }
-    sop_test::setPolylines(in(), points, curves);
+    sop_test::setPolylines(d, points, curves);
+}
+
+const char* const kAllOutputNames[] = {"out", "up", "N", "t", "orient", "m3", "transform"};
+
+// Every output on, the translation into "t" and the 3x3 into "m3".
+void enableEveryOutput(OrientAlongCurve& node) {
     for (const char* toggle :
          {"outputxaxis", "outputtranslation", "outputquaternion", "outputtransform3", "outputtransform4"}) {
         setParm(node, toggle, 0, 1);
@@ -423,31 +441,67 @@ TEST_F(OrientAlongCurveTest, OneThreadAndAllThreadsGiveIdenticalBits) {
     setText(node, "transform3name", "m3");
     setText(node, "translationname", "t");
     setParm(node, "stretcharoundturns", 0, 1);
-    auto snapshot = [&] {
-        std::vector<float> values;
-        for (const char* name : {"out", "up", "N", "t", "orient", "m3", "transform"}) {
-            const geo::Attribute* a = out().findAttribute(AttributeOwner::Point, name);
-            EXPECT_NE(a, nullptr) << name;
-            for (int64_t p = 0; a && p < out().pointCount(); ++p) {
-                for (int64_t k = 0; k < a->tupleSize; ++k) {
-                    values.push_back(std::get<geo::PageAttribute<float>>(a->values).get(p, k));
-                }
-            }
+}
+
+// The values of every output at point p.
+std::vector<float> pointValues(const geo::Detail& d, int64_t p) {
+    std::vector<float> values;
+    for (const char* name : kAllOutputNames) {
+        const geo::Attribute* a = d.findAttribute(AttributeOwner::Point, name);
+        EXPECT_NE(a, nullptr) << name;
+        for (int64_t k = 0; a && k < a->tupleSize; ++k) {
+            values.push_back(std::get<geo::PageAttribute<float>>(a->values).get(p, k));
         }
-        return values;
-    };
-    std::vector<float> single;
-    {
-        const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
-        cook();
-        single = snapshot();
     }
-    const tbb::global_control all(tbb::global_control::max_allowed_parallelism,
-                                  static_cast<size_t>(tbb::info::default_concurrency()));
+    return values;
+}
+
+TEST_F(OrientAlongCurveTest, OneThreadAndAllThreadsGiveIdenticalBits) {
+    for (const bool shared : {true, false}) {
+        bentCurves(in(), shared);
+        enableEveryOutput(node);
+        auto snapshot = [&] {
+            std::vector<float> values;
+            for (int64_t p = 0; p < out().pointCount(); ++p) {
+                const std::vector<float> v = pointValues(out(), p);
+                values.insert(values.end(), v.begin(), v.end());
+            }
+            return values;
+        };
+        std::vector<float> single;
+        {
+            const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+            cook();
+            single = snapshot();
+        }
+        const tbb::global_control all(tbb::global_control::max_allowed_parallelism,
+                                      static_cast<size_t>(tbb::info::default_concurrency()));
+        cook();
+        const std::vector<float> many = snapshot();
+        ASSERT_EQ(single.size(), many.size()) << "shared " << shared;
+        EXPECT_EQ(std::memcmp(single.data(), many.data(), single.size() * sizeof(float)), 0)
+            << "shared " << shared;
+    }
+}
+
+TEST_F(OrientAlongCurveTest, PointsInVertexOrderGetTheValuesOfAnyOtherNumbering) {
+    // In vertex order the points are written from the frame loop; numbered
+    // against it they take the general way.
+    bentCurves(in(), false);
+    enableEveryOutput(node);
     cook();
-    const std::vector<float> many = snapshot();
-    ASSERT_EQ(single.size(), many.size());
-    EXPECT_EQ(std::memcmp(single.data(), many.data(), single.size() * sizeof(float)), 0);
+    geo::Detail inOrder(&strings);
+    inOrder = out();
+    bentCurves(in(), false, true);
+    cook();
+    const int64_t count = out().pointCount();
+    ASSERT_EQ(inOrder.pointCount(), count);
+    for (int64_t p = 0; p < count; ++p) {
+        const std::vector<float> a = pointValues(inOrder, p);
+        const std::vector<float> b = pointValues(out(), count - 1 - p);
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "point " << p;
+    }
 }
 
 TEST_F(OrientAlongCurveTest, RecookOfItsOwnOutputSharesEveryPage) {
