@@ -6,6 +6,7 @@
 
 #include "core/container_list.h"
 #include "core/interpolation.h"
+#include "geo/curve/join_polyline.h"
 #include "geo/curve/join_sources.h"
 #include "geo/groups/carry_edge_groups.h"
 
@@ -89,14 +90,14 @@ void numberNewPoints(JoinScratch& s) {
         order.clear();
         for (int32_t j = 0; j < r.controlPointCount; ++j) {
             const int32_t c = r.firstControlPoint + j;
-            order.push_back({s.controlPoints[static_cast<std::size_t>(c)].tag, c});
+            order.push_back({s.controlPoints[static_cast<std::size_t>(c)].key, c});
         }
         sortByKey(order);
         for (const KeyedControlPoint& k : order) {
-            const BlendedCV& cv = s.controlPoints[static_cast<std::size_t>(k.controlPoint)];
+            const JoinControlPoint& cv = s.controlPoints[static_cast<std::size_t>(k.controlPoint)];
             s.controlPointPoints[static_cast<std::size_t>(k.controlPoint)] =
                 static_cast<int32_t>(s.newPointSources.size());
-            s.newPointSources.push_back(toElementSource(cv));
+            s.newPointSources.push_back(cv.source);
             s.newPointPositions.push_back(cv.position);
         }
     }
@@ -125,6 +126,17 @@ void numberVertices(const Detail& in, JoinScratch& s) {
             s.vertexPoints.push_back(s.pointMap[static_cast<std::size_t>(in.vertexPoint.get(v, 0))]);
         }
     }
+}
+
+void resolvePointSources(const Detail& in, JoinScratch& s) {
+    const JoinPointSource sourceOf{in, s};
+    const auto n = static_cast<int64_t>(s.keptPoints.size() + s.newPointSources.size());
+    s.pointSources.resize(static_cast<std::size_t>(n));
+    parallelForPages(n, [&](int64_t first, int64_t last) {
+        for (int64_t g = first; g < last; ++g) {
+            s.pointSources[static_cast<std::size_t>(g)] = sourceOf(g);
+        }
+    });
 }
 
 void retireEdgeGroups(Detail& out) {
@@ -183,6 +195,20 @@ void placeNewPoints(Detail& out, const JoinScratch& s) {
 
 }  // namespace
 
+bool appendJoinedChain(const Detail& in, std::span<const int32_t> primitives,
+                       std::span<const uint8_t> reversed, const JoinSettings& settings, JoinWork& work,
+                       TrackedVector<JoinControlPoint>& controlPoints, TrackedVector<double>& knots,
+                       JoinOutputPrim& record) {
+    if (!joinChain(in, primitives, reversed, settings, work, record)) {
+        return false;
+    }
+    for (const BlendedCV& cv : work.joined.cvs) {
+        controlPoints.push_back({cv.position, cv.tag, toElementSource(cv)});
+    }
+    storeKnots(work.joined.knots, record.kind, knots);
+    return true;
+}
+
 bool planJoinRecords(const Detail& in, const JoinSettings& settings, JoinScratch& s) {
     s.records.clear();
     s.controlPoints.clear();
@@ -203,16 +229,15 @@ bool planJoinRecords(const Detail& in, const JoinSettings& settings, JoinScratch
         const std::span<const int32_t> prims(chains.primitives.data() + first, size);
         const std::span<const uint8_t> reversed(chains.reversed.data() + first, size);
         JoinOutputPrim r;
-        if (!joinChain(in, prims, reversed, settings, s.work, r)) {
-            return false;
-        }
-        const WorkCurve& joined = s.work.joined;
         r.sourcePrimitive = prims[0];
         r.firstControlPoint = static_cast<int32_t>(s.controlPoints.size());
-        r.controlPointCount = static_cast<int32_t>(joined.cvs.size());
         r.firstKnot = static_cast<int32_t>(s.knots.size());
-        s.controlPoints.insert(s.controlPoints.end(), joined.cvs.begin(), joined.cvs.end());
-        storeKnots(joined.knots, r.kind, s.knots);
+        if (joinsAsPolyline(in, prims, settings)) {
+            appendPolylineChain(in, prims, reversed, settings, s.controlPoints, r);
+        } else if (!appendJoinedChain(in, prims, reversed, settings, s.work, s.controlPoints, s.knots, r)) {
+            return false;
+        }
+        r.controlPointCount = static_cast<int32_t>(s.controlPoints.size()) - r.firstControlPoint;
         r.knotCount = static_cast<int32_t>(s.knots.size()) - r.firstKnot;
         s.records.push_back(r);
     }
@@ -228,8 +253,9 @@ void buildJoinOutput(Detail& out, const Detail& in, JoinScratch& s) {
     const auto vertexCount = static_cast<int64_t>(s.vertexPoints.size());
     const auto primCount = static_cast<int64_t>(s.records.size());
     out.setPointCount(pointCount);
-    interpolateAttributes(out, in, AttributeOwner::Point, pointCount, JoinPointSource{in, s});
-    interpolateGroups(out, in, AttributeOwner::Point, pointCount, JoinPointSource{in, s});
+    resolvePointSources(in, s);
+    interpolateAttributes(out, in, AttributeOwner::Point, s.pointSources);
+    interpolateGroups(out, in, AttributeOwner::Point, s.pointSources);
     out.clearCurves();
     out.setVertexAndPrimitiveCounts(vertexCount, primCount);
     interpolateAttributes(out, in, AttributeOwner::Vertex, vertexCount, JoinVertexSource{s});

@@ -56,9 +56,17 @@ struct KeyedControlPoint {
     int32_t controlPoint;
 };
 
+// A joined control point as the output uses it: its homogeneous position,
+// its key and the input vertices it takes its values from.
+struct JoinControlPoint {
+    std::array<double, 4> position{};
+    int64_t key = -1;
+    ElementSource source;
+};
+
 struct JoinScratch {
     TrackedVector<JoinOutputPrim> records;
-    TrackedVector<BlendedCV> controlPoints;
+    TrackedVector<JoinControlPoint> controlPoints;
     TrackedVector<double> knots;
     TrackedVector<int32_t> candidates;
     // Per input primitive: candidate, then chained.
@@ -67,6 +75,8 @@ struct JoinScratch {
     TrackedVector<int32_t> pointMap;
     TrackedVector<int32_t> keptPoints;
     ElementSources newPointSources;
+    // Per output point its source points.
+    ElementSources pointSources;
     TrackedVector<std::array<double, 4>> newPointPositions;
     ElementSources vertexSources;
     TrackedVector<int32_t> vertexPoints;

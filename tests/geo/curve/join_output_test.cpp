@@ -61,6 +61,7 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.pointMap.data(),
             s.keptPoints.data(),
             s.newPointSources.data(),
+            s.pointSources.data(),
             s.newPointPositions.data(),
             s.vertexSources.data(),
             s.vertexPoints.data(),
