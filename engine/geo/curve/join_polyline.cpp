@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <utility>
 
 namespace zv::geo::curve {
 namespace {
@@ -46,35 +47,49 @@ double distance(const Position& p, const Position& q) {
                      (p[2] - q[2]) * (p[2] - q[2]));
 }
 
-// The closest-end rule of the general joining on the ends of the joined
-// run (first, last) and of piece b.
-void orientClosestEnds(const Detail& in, const PageAttribute<float>& positions, Piece& first, int64_t last,
-                       Piece& b, int32_t entry) {
-    const Position aLast = positionOf(in, positions, last);
-    const Position bFirst = positionOf(in, positions, b.front());
-    const Position bLast = positionOf(in, positions, b.back());
-    const double lastFirst = distance(aLast, bFirst);
-    const double lastLast = distance(aLast, bLast);
+// A piece with the positions of its ends.
+struct EndedPiece {
+    Piece piece;
+    Position front;
+    Position back;
+
+    void reverse() {
+        piece.reversed = !piece.reversed;
+        std::swap(front, back);
+    }
+};
+
+EndedPiece endedPieceOf(const Detail& in, const PageAttribute<float>& positions, int32_t p, bool reversed) {
+    EndedPiece e{pieceOf(in, p, reversed), {}, {}};
+    e.front = positionOf(in, positions, e.piece.front());
+    e.back = positionOf(in, positions, e.piece.back());
+    return e;
+}
+
+// The closest-end rule of the general joining on the first piece, the end
+// of the joined run and piece b.
+void orientClosestEnds(EndedPiece& first, const Position& aLast, EndedPiece& b, int32_t entry) {
+    const double lastFirst = distance(aLast, b.front);
+    const double lastLast = distance(aLast, b.back);
     if (entry >= 2) {
         if (lastFirst > lastLast) {
-            b.reversed = !b.reversed;
+            b.reverse();
         }
         return;
     }
-    const Position aFirst = positionOf(in, positions, first.front());
-    const double firstFirst = distance(aFirst, bFirst);
-    const double firstLast = distance(aFirst, bLast);
+    const double firstFirst = distance(first.front, b.front);
+    const double firstLast = distance(first.front, b.back);
     const double m = std::min({lastFirst, lastLast, firstFirst, firstLast});
     if (lastFirst == m) {
         return;
     }
     if (lastLast == m) {
-        b.reversed = !b.reversed;
+        b.reverse();
     } else if (firstFirst == m) {
-        first.reversed = !first.reversed;
+        first.reverse();
     } else {
-        first.reversed = !first.reversed;
-        b.reversed = !b.reversed;
+        first.reverse();
+        b.reverse();
     }
 }
 
@@ -98,12 +113,14 @@ ElementSource blendedSource(int64_t u, double a, int64_t v, double b) {
     return s;
 }
 
-// Appends the control points of piece with keys of group, from its j-th on.
-void appendPiece(const Detail& in, const PageAttribute<float>& positions, const Piece& piece, int32_t from,
+// Appends the control points of e with keys of group, from its j-th on.
+void appendPiece(const Detail& in, const PageAttribute<float>& positions, const EndedPiece& e, int32_t from,
                  int64_t group, TrackedVector<JoinControlPoint>& out) {
+    const Piece& piece = e.piece;
     for (int32_t j = from; j < piece.size; ++j) {
         const int64_t v = piece.vertex(j);
-        out.push_back({positionOf(in, positions, v), joinKey(group, j), singleSource(v)});
+        const Position p = j == 0 ? e.front : (j == piece.size - 1 ? e.back : positionOf(in, positions, v));
+        out.push_back({p, joinKey(group, j), singleSource(v)});
     }
 }
 
@@ -125,35 +142,35 @@ void appendPolylineChain(const Detail& in, std::span<const int32_t> primitives,
                          TrackedVector<JoinControlPoint>& controlPoints, JoinOutputPrim& record) {
     const PageAttribute<float>& positions = std::get<PageAttribute<float>>(in.P()->values);
     const bool blend = settings.blending();
-    Piece first = pieceOf(in, primitives[0], reversed[0] != 0);
+    EndedPiece first = endedPieceOf(in, positions, primitives[0], reversed[0] != 0);
     const auto entries = static_cast<int32_t>(primitives.size());
     // The first piece is written once the second has oriented it.
-    int64_t last = first.back();
+    int64_t last = first.piece.back();
+    Position lastPosition = first.back;
     for (int32_t i = 1; i < entries; ++i) {
         const auto e = static_cast<std::size_t>(i);
-        Piece b = pieceOf(in, primitives[e], reversed[e] != 0);
+        EndedPiece b = endedPieceOf(in, positions, primitives[e], reversed[e] != 0);
         if (settings.closestEnds()) {
-            orientClosestEnds(in, positions, first, last, b, i);
+            orientClosestEnds(first, lastPosition, b, i);
         }
         if (i == 1) {
             appendPiece(in, positions, first, 0, kFirstGroup, controlPoints);
+            last = first.piece.back();
         }
         const int64_t group = 4 * static_cast<int64_t>(i) + kFirstGroup;
         if (blend) {
             JoinControlPoint& joint = controlPoints.back();
-            const int64_t u = i == 1 ? first.back() : last;
-            const int64_t v = b.front();
             const Position p = joint.position;
-            const Position q = positionOf(in, positions, v);
             for (std::size_t c = 0; c < 4; ++c) {
-                joint.position[c] = settings.bias * p[c] + (1.0 - settings.bias) * q[c];
+                joint.position[c] = settings.bias * p[c] + (1.0 - settings.bias) * b.front[c];
             }
-            joint.source = blendedSource(u, settings.bias, v, 1.0 - settings.bias);
+            joint.source = blendedSource(last, settings.bias, b.piece.front(), 1.0 - settings.bias);
             appendPiece(in, positions, b, 1, group, controlPoints);
         } else {
             appendPiece(in, positions, b, 0, group, controlPoints);
         }
-        last = b.back();
+        last = b.piece.back();
+        lastPosition = b.back;
     }
     if (entries == 1) {
         appendPiece(in, positions, first, 0, kFirstGroup, controlPoints);
