@@ -60,70 +60,89 @@ void keepPoints(const Detail& in, JoinScratch& s) {
     }
 }
 
-// Stable ascending keys. Keys come out of the joining nearly sorted: only
-// the points of a refinement and the wrap points are out of place, so each
-// entry moves past few others; ties keep control-point order.
-void sortByKey(TrackedVector<KeyedControlPoint>& order) {
+// Stable ascending keys of order[first, last). Keys come out of the joining
+// nearly sorted: only the points of a refinement and the wrap points are out
+// of place, so each entry moves past few others; ties keep control-point
+// order.
+void sortByKey(TrackedVector<KeyedControlPoint>& order, std::size_t first, std::size_t last) {
     const auto less = [](const KeyedControlPoint& a, const KeyedControlPoint& b) {
         return a.key < b.key;
     };
-    for (auto it = order.begin() + (order.empty() ? 0 : 1); it < order.end(); ++it) {
+    const auto begin = order.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = order.begin() + static_cast<std::ptrdiff_t>(last);
+    for (auto it = begin + (first < last ? 1 : 0); it < end; ++it) {
         if (!less(*it, *(it - 1))) {
             continue;
         }
         const KeyedControlPoint moved = *it;
-        const auto to = std::upper_bound(order.begin(), it, moved, less);
+        const auto to = std::upper_bound(begin, it, moved, less);
         std::move_backward(to, it, it + 1);
         *to = moved;
     }
 }
 
+// New point j is control point keyOrder[j]: the joined records' control
+// points, each record's in key order.
 void numberNewPoints(JoinScratch& s) {
-    s.newPointSources.clear();
-    s.newPointPositions.clear();
-    s.controlPointPoints.assign(s.controlPoints.size(), -1);
     TrackedVector<KeyedControlPoint>& order = s.keyOrder;
+    order.clear();
     for (const JoinOutputPrim& r : s.records) {
         if (r.joined == 0) {
             continue;
         }
-        order.clear();
+        const std::size_t first = order.size();
         for (int32_t j = 0; j < r.controlPointCount; ++j) {
             const int32_t c = r.firstControlPoint + j;
             order.push_back({s.controlPoints[static_cast<std::size_t>(c)].key, c});
         }
-        sortByKey(order);
-        for (const KeyedControlPoint& k : order) {
-            const JoinControlPoint& cv = s.controlPoints[static_cast<std::size_t>(k.controlPoint)];
-            s.controlPointPoints[static_cast<std::size_t>(k.controlPoint)] =
-                static_cast<int32_t>(s.newPointSources.size());
-            s.newPointSources.push_back(cv.source);
-            s.newPointPositions.push_back(cv.position);
-        }
+        sortByKey(order, first, order.size());
     }
+    const auto n = static_cast<int64_t>(order.size());
+    s.newPointSources.resize(order.size());
+    s.newPointPositions.resize(order.size());
+    s.controlPointPoints.resize(s.controlPoints.size());
+    parallelForPages(n, [&](int64_t first, int64_t last) {
+        for (int64_t j = first; j < last; ++j) {
+            const auto c = static_cast<std::size_t>(order[static_cast<std::size_t>(j)].controlPoint);
+            const JoinControlPoint& cv = s.controlPoints[c];
+            s.controlPointPoints[c] = static_cast<int32_t>(j);
+            s.newPointSources[static_cast<std::size_t>(j)] = cv.source;
+            s.newPointPositions[static_cast<std::size_t>(j)] = cv.position;
+        }
+    });
 }
 
 void numberVertices(const Detail& in, JoinScratch& s) {
     const auto kept = static_cast<int32_t>(s.keptPoints.size());
-    s.vertexSources.clear();
-    s.vertexPoints.clear();
+    std::size_t vertices = 0;
+    for (const JoinOutputPrim& r : s.records) {
+        vertices += r.joined != 0 ? static_cast<std::size_t>(r.controlPointCount)
+                                  : static_cast<std::size_t>(in.primitiveInfo(r.sourcePrimitive).vertexCount);
+    }
+    s.vertexSources.resize(vertices);
+    s.vertexPoints.resize(vertices);
     s.primSources.clear();
+    std::size_t first = 0;
     for (const JoinOutputPrim& r : s.records) {
         s.primSources.push_back(r.sourcePrimitive);
         if (r.joined != 0) {
-            for (int32_t j = 0; j < r.controlPointCount; ++j) {
-                const auto c = static_cast<std::size_t>(r.firstControlPoint + j);
-                const int32_t point = s.controlPointPoints[c];
-                s.vertexSources.push_back(s.newPointSources[static_cast<std::size_t>(point)]);
-                s.vertexPoints.push_back(kept + point);
-            }
+            parallelForPages(r.controlPointCount, [&](int64_t b, int64_t e) {
+                for (int64_t j = b; j < e; ++j) {
+                    const auto c = static_cast<std::size_t>(r.firstControlPoint + j);
+                    const auto v = first + static_cast<std::size_t>(j);
+                    s.vertexSources[v] = s.controlPoints[c].source;
+                    s.vertexPoints[v] = kept + s.controlPointPoints[c];
+                }
+            });
+            first += static_cast<std::size_t>(r.controlPointCount);
             continue;
         }
         const PrimitiveInfo info = in.primitiveInfo(r.sourcePrimitive);
         for (int32_t i = 0; i < info.vertexCount; ++i) {
             const int64_t v = info.start + i;
-            s.vertexSources.push_back(singleSource(v));
-            s.vertexPoints.push_back(s.pointMap[static_cast<std::size_t>(in.vertexPoint.get(v, 0))]);
+            s.vertexSources[first] = singleSource(v);
+            s.vertexPoints[first] = s.pointMap[static_cast<std::size_t>(in.vertexPoint.get(v, 0))];
+            ++first;
         }
     }
 }
@@ -233,7 +252,7 @@ bool planJoinRecords(const Detail& in, const JoinSettings& settings, JoinScratch
         r.firstControlPoint = static_cast<int32_t>(s.controlPoints.size());
         r.firstKnot = static_cast<int32_t>(s.knots.size());
         if (joinsAsPolyline(in, prims, settings)) {
-            appendPolylineChain(in, prims, reversed, settings, s.controlPoints, r);
+            appendPolylineChain(in, prims, reversed, settings, s.polylinePieces, s.controlPoints, r);
         } else if (!appendJoinedChain(in, prims, reversed, settings, s.work, s.controlPoints, s.knots, r)) {
             return false;
         }

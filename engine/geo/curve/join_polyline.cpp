@@ -12,27 +12,13 @@ namespace {
 using Position = std::array<double, 4>;
 
 // The key group of entry i's own points is 4·i + 1.
-constexpr int64_t kFirstGroup = 1;
+int64_t ownGroup(std::size_t entry) {
+    return 4 * static_cast<int64_t>(entry) + 1;
+}
 
-// One polygon of the chain as an order-2 piece: closed ones repeat their
-// first vertex.
-struct Piece {
-    int64_t start = 0;
-    int32_t vertexCount = 0;
-    int32_t size = 0;
-    bool reversed = false;
-
-    int64_t vertex(int32_t j) const {
-        const int32_t along = reversed ? size - 1 - j : j;
-        return start + along % vertexCount;
-    }
-    int64_t front() const { return vertex(0); }
-    int64_t back() const { return vertex(size - 1); }
-};
-
-Piece pieceOf(const Detail& in, int32_t p, bool reversed) {
-    const PrimitiveInfo info = in.primitiveInfo(p);
-    return {info.start, info.vertexCount, info.vertexCount + (info.closed ? 1 : 0), reversed};
+int64_t vertexOf(const JoinPolylinePiece& piece, int32_t j) {
+    const int32_t along = piece.reversed ? piece.size - 1 - j : j;
+    return piece.start + along % piece.vertexCount;
 }
 
 // The position of vertex v's point, weight 1.
@@ -42,38 +28,37 @@ Position positionOf(const Detail& in, const PageAttribute<float>& positions, int
             static_cast<double>(positions.get(p, 2)), 1.0};
 }
 
+JoinPolylinePiece pieceOf(const Detail& in, const PageAttribute<float>& positions, int32_t p, bool reversed) {
+    const PrimitiveInfo info = in.primitiveInfo(p);
+    JoinPolylinePiece piece;
+    piece.start = info.start;
+    piece.vertexCount = info.vertexCount;
+    piece.size = info.vertexCount + (info.closed ? 1 : 0);
+    piece.reversed = reversed;
+    piece.front = positionOf(in, positions, vertexOf(piece, 0));
+    piece.back = positionOf(in, positions, vertexOf(piece, piece.size - 1));
+    return piece;
+}
+
+void reverse(JoinPolylinePiece& piece) {
+    piece.reversed = !piece.reversed;
+    std::swap(piece.front, piece.back);
+}
+
 double distance(const Position& p, const Position& q) {
     return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
                      (p[2] - q[2]) * (p[2] - q[2]));
 }
 
-// A piece with the positions of its ends.
-struct EndedPiece {
-    Piece piece;
-    Position front;
-    Position back;
-
-    void reverse() {
-        piece.reversed = !piece.reversed;
-        std::swap(front, back);
-    }
-};
-
-EndedPiece endedPieceOf(const Detail& in, const PageAttribute<float>& positions, int32_t p, bool reversed) {
-    EndedPiece e{pieceOf(in, p, reversed), {}, {}};
-    e.front = positionOf(in, positions, e.piece.front());
-    e.back = positionOf(in, positions, e.piece.back());
-    return e;
-}
-
 // The closest-end rule of the general joining on the first piece, the end
 // of the joined run and piece b.
-void orientClosestEnds(EndedPiece& first, const Position& aLast, EndedPiece& b, int32_t entry) {
+void orientClosestEnds(JoinPolylinePiece& first, const Position& aLast, JoinPolylinePiece& b,
+                       std::size_t entry) {
     const double lastFirst = distance(aLast, b.front);
     const double lastLast = distance(aLast, b.back);
     if (entry >= 2) {
         if (lastFirst > lastLast) {
-            b.reverse();
+            reverse(b);
         }
         return;
     }
@@ -84,12 +69,12 @@ void orientClosestEnds(EndedPiece& first, const Position& aLast, EndedPiece& b, 
         return;
     }
     if (lastLast == m) {
-        b.reverse();
+        reverse(b);
     } else if (firstFirst == m) {
-        first.reverse();
+        reverse(first);
     } else {
-        first.reverse();
-        b.reverse();
+        reverse(first);
+        reverse(b);
     }
 }
 
@@ -113,14 +98,53 @@ ElementSource blendedSource(int64_t u, double a, int64_t v, double b) {
     return s;
 }
 
-// Appends the control points of e with keys of group, from its j-th on.
-void appendPiece(const Detail& in, const PageAttribute<float>& positions, const EndedPiece& e, int32_t from,
-                 int64_t group, TrackedVector<JoinControlPoint>& out) {
-    const Piece& piece = e.piece;
-    for (int32_t j = from; j < piece.size; ++j) {
-        const int64_t v = piece.vertex(j);
-        const Position p = j == 0 ? e.front : (j == piece.size - 1 ? e.back : positionOf(in, positions, v));
-        out.push_back({p, joinKey(group, j), singleSource(v)});
+// Orients the pieces and places their control points: a blended joint is
+// written by the piece after it, in place of the last point before it.
+std::size_t placePieces(const Detail& in, const PageAttribute<float>& positions,
+                        std::span<const int32_t> primitives, std::span<const uint8_t> reversed,
+                        const JoinSettings& settings, std::size_t first,
+                        TrackedVector<JoinPolylinePiece>& pieces) {
+    pieces.clear();
+    std::size_t next = first;
+    for (std::size_t i = 0; i < primitives.size(); ++i) {
+        pieces.push_back(pieceOf(in, positions, primitives[i], reversed[i] != 0));
+        if (i > 0 && settings.closestEnds()) {
+            orientClosestEnds(pieces[0], pieces[i - 1].back, pieces[i], i);
+        }
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const bool joint = i > 0 && settings.blending();
+        pieces[i].firstControlPoint = joint ? next - 1 : next;
+        next = pieces[i].firstControlPoint + static_cast<std::size_t>(pieces[i].size);
+    }
+    return next;
+}
+
+void writePiece(const Detail& in, const PageAttribute<float>& positions, const JoinSettings& settings,
+                const TrackedVector<JoinPolylinePiece>& pieces, std::size_t i,
+                TrackedVector<JoinControlPoint>& out) {
+    const JoinPolylinePiece& piece = pieces[i];
+    const bool blendedNext = i + 1 < pieces.size() && settings.blending();
+    const int32_t end = blendedNext ? piece.size - 1 : piece.size;
+    int32_t j = 0;
+    if (i > 0 && settings.blending()) {
+        const JoinPolylinePiece& before = pieces[i - 1];
+        JoinControlPoint& joint = out[piece.firstControlPoint];
+        const double a = settings.bias;
+        const double b = 1.0 - settings.bias;
+        for (std::size_t c = 0; c < 4; ++c) {
+            joint.position[c] = a * before.back[c] + b * piece.front[c];
+        }
+        joint.key = joinKey(ownGroup(i - 1), before.size - 1);
+        joint.source = blendedSource(vertexOf(before, before.size - 1), a, vertexOf(piece, 0), b);
+        j = 1;
+    }
+    for (; j < end; ++j) {
+        const int64_t v = vertexOf(piece, j);
+        const Position p =
+            j == 0 ? piece.front : (j == piece.size - 1 ? piece.back : positionOf(in, positions, v));
+        out[piece.firstControlPoint + static_cast<std::size_t>(j)] = {p, joinKey(ownGroup(i), j),
+                                                                      singleSource(v)};
     }
 }
 
@@ -139,42 +163,17 @@ bool joinsAsPolyline(const Detail& in, std::span<const int32_t> primitives, cons
 
 void appendPolylineChain(const Detail& in, std::span<const int32_t> primitives,
                          std::span<const uint8_t> reversed, const JoinSettings& settings,
+                         TrackedVector<JoinPolylinePiece>& pieces,
                          TrackedVector<JoinControlPoint>& controlPoints, JoinOutputPrim& record) {
     const PageAttribute<float>& positions = std::get<PageAttribute<float>>(in.P()->values);
-    const bool blend = settings.blending();
-    EndedPiece first = endedPieceOf(in, positions, primitives[0], reversed[0] != 0);
-    const auto entries = static_cast<int32_t>(primitives.size());
-    // The first piece is written once the second has oriented it.
-    int64_t last = first.piece.back();
-    Position lastPosition = first.back;
-    for (int32_t i = 1; i < entries; ++i) {
-        const auto e = static_cast<std::size_t>(i);
-        EndedPiece b = endedPieceOf(in, positions, primitives[e], reversed[e] != 0);
-        if (settings.closestEnds()) {
-            orientClosestEnds(first, lastPosition, b, i);
+    const std::size_t end =
+        placePieces(in, positions, primitives, reversed, settings, controlPoints.size(), pieces);
+    controlPoints.resize(end);
+    parallelForPages(static_cast<int64_t>(pieces.size()), [&](int64_t first, int64_t last) {
+        for (int64_t i = first; i < last; ++i) {
+            writePiece(in, positions, settings, pieces, static_cast<std::size_t>(i), controlPoints);
         }
-        if (i == 1) {
-            appendPiece(in, positions, first, 0, kFirstGroup, controlPoints);
-            last = first.piece.back();
-        }
-        const int64_t group = 4 * static_cast<int64_t>(i) + kFirstGroup;
-        if (blend) {
-            JoinControlPoint& joint = controlPoints.back();
-            const Position p = joint.position;
-            for (std::size_t c = 0; c < 4; ++c) {
-                joint.position[c] = settings.bias * p[c] + (1.0 - settings.bias) * b.front[c];
-            }
-            joint.source = blendedSource(last, settings.bias, b.piece.front(), 1.0 - settings.bias);
-            appendPiece(in, positions, b, 1, group, controlPoints);
-        } else {
-            appendPiece(in, positions, b, 0, group, controlPoints);
-        }
-        last = b.piece.back();
-        lastPosition = b.back;
-    }
-    if (entries == 1) {
-        appendPiece(in, positions, first, 0, kFirstGroup, controlPoints);
-    }
+    });
     record.closed = 0;
     record.joined = 1;
     record.kind = 0;

@@ -4,6 +4,7 @@
 // candidates and chains, the output numbering and the element sources.
 // Records number points, vertices and primitives in 32 bits.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/element_group.h"
@@ -64,6 +65,19 @@ struct JoinControlPoint {
     ElementSource source;
 };
 
+// A polygon of a chain joined as a polyline: its vertices (closed ones
+// repeat the first), its direction, the positions of its ends and its first
+// control point.
+struct JoinPolylinePiece {
+    int64_t start = 0;
+    int32_t vertexCount = 0;
+    int32_t size = 0;
+    bool reversed = false;
+    std::array<double, 4> front{};
+    std::array<double, 4> back{};
+    std::size_t firstControlPoint = 0;
+};
+
 struct JoinScratch {
     TrackedVector<JoinOutputPrim> records;
     TrackedVector<JoinControlPoint> controlPoints;
@@ -86,6 +100,7 @@ struct JoinScratch {
     ElementGroup selection{nullptr, {}, AttributeOwner::Primitive, 0, false, false};
     JoinChains chains;
     JoinWork work;
+    TrackedVector<JoinPolylinePiece> polylinePieces;
     // Per control point its new point; the key order of one record.
     TrackedVector<int32_t> controlPointPoints;
     TrackedVector<KeyedControlPoint> keyOrder;

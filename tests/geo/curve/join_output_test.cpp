@@ -72,7 +72,8 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.chains.primitives.data(),
             s.work.joined.cvs.data(),
             s.work.joined.knots.data(),
-            s.work.piece.cvs.data()};
+            s.work.piece.cvs.data(),
+            s.polylinePieces.data()};
 }
 
 TEST(JoinOutput, ASecondJoinReusesEveryScratchBuffer) {

@@ -67,9 +67,10 @@ TEST_P(JoinPolylineTest, MatchesTheGeneralJoining) {
     JoinOutputPrim generalRecord;
     ASSERT_TRUE(geo::curve::appendJoinedChain(in, prims, c.reversed, c.settings, work, general, knots,
                                               generalRecord));
+    TrackedVector<geo::curve::JoinPolylinePiece> pieces;
     TrackedVector<JoinControlPoint> fast;
     JoinOutputPrim fastRecord;
-    geo::curve::appendPolylineChain(in, prims, c.reversed, c.settings, fast, fastRecord);
+    geo::curve::appendPolylineChain(in, prims, c.reversed, c.settings, pieces, fast, fastRecord);
 
     EXPECT_TRUE(knots.empty());
     EXPECT_EQ(fastRecord.kind, generalRecord.kind);
