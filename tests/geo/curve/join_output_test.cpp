@@ -37,10 +37,14 @@ void buildInput(geo::Detail& d) {
     }
 }
 
-void joinInto(geo::Detail& out, const geo::Detail& in, geo::curve::JoinScratch& s) {
+// Refined joints in chains of 700 go through the curve joining; at full
+// tolerance one chain of every polyline takes the polyline path.
+const double kTolerances[] = {0.5, 1.0};
+
+void joinInto(geo::Detail& out, const geo::Detail& in, geo::curve::JoinScratch& s, double tolerance) {
     geo::curve::JoinSettings settings;
-    settings.tolerance = 0.5;
-    settings.joinOp = 1;
+    settings.tolerance = tolerance;
+    settings.joinOp = tolerance < 1.0 ? 1 : 0;
     settings.inc = 700;
     s.selection.resize(in.primitiveCount());
     s.selection.setRange(0, in.primitiveCount(), true);
@@ -77,29 +81,22 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
 }
 
 TEST(JoinOutput, ASecondJoinReusesEveryScratchBuffer) {
-    StringsTable strings;
-    geo::Detail in(&strings);
-    buildInput(in);
-    geo::curve::JoinScratch s;
-    geo::Detail out(&strings);
-    joinInto(out, in, s);
-    const std::vector<const void*> first = buffers(s);
-    joinInto(out, in, s);
-    EXPECT_EQ(buffers(s), first);
+    for (const double tolerance : kTolerances) {
+        SCOPED_TRACE(tolerance);
+        StringsTable strings;
+        geo::Detail in(&strings);
+        buildInput(in);
+        geo::curve::JoinScratch s;
+        geo::Detail out(&strings);
+        joinInto(out, in, s, tolerance);
+        const std::vector<const void*> first = buffers(s);
+        joinInto(out, in, s, tolerance);
+        EXPECT_EQ(buffers(s), first);
+    }
 }
 
-TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
-    StringsTable strings;
-    geo::Detail in(&strings);
-    buildInput(in);
-    geo::curve::JoinScratch s;
-    geo::Detail all(&strings);
-    joinInto(all, in, s);
-    geo::Detail one(&strings);
-    {
-        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
-        joinInto(one, in, s);
-    }
+// Same counts, point values, ordered group and vertex points.
+void expectSameOutput(const geo::Detail& one, const geo::Detail& all) {
     ASSERT_EQ(one.pointCount(), all.pointCount());
     ASSERT_EQ(one.vertexCount(), all.vertexCount());
     ASSERT_EQ(one.primitiveCount(), all.primitiveCount());
@@ -122,6 +119,24 @@ TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
               std::vector<int64_t>(b->order.begin(), b->order.end()));
     for (int64_t v = 0; v < one.vertexCount(); ++v) {
         ASSERT_EQ(one.vertexPoint.get(v, 0), all.vertexPoint.get(v, 0)) << v;
+    }
+}
+
+TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
+    for (const double tolerance : kTolerances) {
+        SCOPED_TRACE(tolerance);
+        StringsTable strings;
+        geo::Detail in(&strings);
+        buildInput(in);
+        geo::curve::JoinScratch s;
+        geo::Detail all(&strings);
+        joinInto(all, in, s, tolerance);
+        geo::Detail one(&strings);
+        {
+            tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
+            joinInto(one, in, s, tolerance);
+        }
+        expectSameOutput(one, all);
     }
 }
 

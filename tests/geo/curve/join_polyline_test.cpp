@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ struct PolylineCase {
     JoinSettings settings;
 };
 
+void PrintTo(const PolylineCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 const Prim kLine0{0, false, {0, 1}};
 const Prim kLine1{0, false, {2, 3}};
 const Prim kLine2{0, false, {4, 5, 6}};
@@ -46,31 +51,21 @@ const Prim kLine3{0, false, {7, 8}};
 const Prim kClosed{0, true, {9, 10, 11}};
 const Prim kShared{0, false, {1, 4}};
 
-class JoinPolylineTest : public testing::TestWithParam<PolylineCase> {};
-
-// The polyline path gives every control point, key, source and record field
-// of the general curve joining, bit for bit.
-TEST_P(JoinPolylineTest, MatchesTheGeneralJoining) {
-    const PolylineCase& c = GetParam();
-    StringsTable strings;
-    geo::Detail in(&strings);
-    curve_test::build(in, kPoints, c.prims);
-    std::vector<int32_t> prims;
-    for (std::size_t p = 0; p < c.prims.size(); ++p) {
-        prims.push_back(static_cast<int32_t>(p));
-    }
-    ASSERT_TRUE(geo::curve::joinsAsPolyline(in, prims, c.settings));
-
+// Joins the chain both ways and compares every control point, key, source
+// and record field bit for bit.
+void expectBothJoinsEqual(const geo::Detail& in, const std::vector<int32_t>& prims,
+                          const std::vector<uint8_t>& reversed, const JoinSettings& settings) {
+    ASSERT_TRUE(geo::curve::joinsAsPolyline(in, prims, settings));
     TrackedVector<JoinControlPoint> general;
     TrackedVector<double> knots;
     geo::curve::JoinWork work;
     JoinOutputPrim generalRecord;
-    ASSERT_TRUE(geo::curve::appendJoinedChain(in, prims, c.reversed, c.settings, work, general, knots,
-                                              generalRecord));
+    ASSERT_TRUE(
+        geo::curve::appendJoinedChain(in, prims, reversed, settings, work, general, knots, generalRecord));
     TrackedVector<geo::curve::JoinPolylinePiece> pieces;
     TrackedVector<JoinControlPoint> fast;
     JoinOutputPrim fastRecord;
-    geo::curve::appendPolylineChain(in, prims, c.reversed, c.settings, pieces, fast, fastRecord);
+    geo::curve::appendPolylineChain(in, prims, reversed, settings, pieces, fast, fastRecord);
 
     EXPECT_TRUE(knots.empty());
     EXPECT_EQ(fastRecord.kind, generalRecord.kind);
@@ -91,6 +86,22 @@ TEST_P(JoinPolylineTest, MatchesTheGeneralJoining) {
             EXPECT_EQ(std::memcmp(&f.source.weights[k], &g.source.weights[k], sizeof(float)), 0);
         }
     }
+}
+
+class JoinPolylineTest : public testing::TestWithParam<PolylineCase> {};
+
+// The polyline path gives every control point, key, source and record field
+// of the general curve joining, bit for bit.
+TEST_P(JoinPolylineTest, MatchesTheGeneralJoining) {
+    const PolylineCase& c = GetParam();
+    StringsTable strings;
+    geo::Detail in(&strings);
+    curve_test::build(in, kPoints, c.prims);
+    std::vector<int32_t> prims;
+    for (std::size_t p = 0; p < c.prims.size(); ++p) {
+        prims.push_back(static_cast<int32_t>(p));
+    }
+    expectBothJoinsEqual(in, prims, c.reversed, c.settings);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,6 +134,30 @@ INSTANTIATE_TEST_SUITE_P(
                          return s;
                      }()}),
     [](const testing::TestParamInfo<PolylineCase>& info) { return "case" + std::to_string(info.index); });
+
+// A chain long enough to be written on several threads, with the ends of
+// neighbours in every relative direction.
+TEST(JoinPolyline, LongChainsMatchTheGeneralJoining) {
+    StringsTable strings;
+    geo::Detail in(&strings);
+    std::vector<math::Vec3d> points;
+    std::vector<Prim> prims;
+    std::vector<int32_t> chain;
+    for (int64_t i = 0; i < 5000; ++i) {
+        const double x = 0.37 * static_cast<double>(i);
+        points.push_back({x, static_cast<double>(i % 7) * 0.3, 0.1});
+        points.push_back({x + 0.61 * static_cast<double>(i % 3) - 0.5, static_cast<double>(i % 5), 0});
+        const int64_t a = 2 * i + (i % 4 == 1 ? 1 : 0);
+        prims.push_back({0, false, {a, 4 * i + 1 - a}});
+        chain.push_back(static_cast<int32_t>(i));
+    }
+    curve_test::build(in, points, prims);
+    const std::vector<uint8_t> reversed(chain.size(), 0);
+    for (const bool blend : {true, false}) {
+        SCOPED_TRACE(blend);
+        expectBothJoinsEqual(in, chain, reversed, settings(blend, 0.3, true));
+    }
+}
 
 // Refinement, the wrap and curves take the general joining.
 TEST(JoinPolyline, OnlyPolygonsWithoutRefinementOrWrap) {
