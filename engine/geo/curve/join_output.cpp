@@ -82,20 +82,21 @@ void sortByKey(TrackedVector<KeyedControlPoint>& order, std::size_t first, std::
 }
 
 // New point j is control point keyOrder[j]: the joined records' control
-// points, each record's in key order.
+// points, which are theirs alone and in record order, each record's in key
+// order.
 void numberNewPoints(JoinScratch& s) {
     TrackedVector<KeyedControlPoint>& order = s.keyOrder;
-    order.clear();
+    order.resize(s.controlPoints.size());
+    parallelForPages(static_cast<int64_t>(order.size()), [&](int64_t first, int64_t last) {
+        for (auto c = static_cast<std::size_t>(first); c < static_cast<std::size_t>(last); ++c) {
+            order[c] = {s.controlPoints[c].key, static_cast<int32_t>(c)};
+        }
+    });
     for (const JoinOutputPrim& r : s.records) {
-        if (r.joined == 0) {
-            continue;
+        if (r.joined != 0) {
+            const auto first = static_cast<std::size_t>(r.firstControlPoint);
+            sortByKey(order, first, first + static_cast<std::size_t>(r.controlPointCount));
         }
-        const std::size_t first = order.size();
-        for (int32_t j = 0; j < r.controlPointCount; ++j) {
-            const int32_t c = r.firstControlPoint + j;
-            order.push_back({s.controlPoints[static_cast<std::size_t>(c)].key, c});
-        }
-        sortByKey(order, first, order.size());
     }
     const auto n = static_cast<int64_t>(order.size());
     s.newPointSources.resize(order.size());

@@ -104,14 +104,18 @@ std::size_t placePieces(const Detail& in, const PageAttribute<float>& positions,
                         std::span<const int32_t> primitives, std::span<const uint8_t> reversed,
                         const JoinSettings& settings, std::size_t first,
                         TrackedVector<JoinPolylinePiece>& pieces) {
-    pieces.clear();
-    std::size_t next = first;
-    for (std::size_t i = 0; i < primitives.size(); ++i) {
-        pieces.push_back(pieceOf(in, positions, primitives[i], reversed[i] != 0));
-        if (i > 0 && settings.closestEnds()) {
+    pieces.resize(primitives.size());
+    parallelForPages(static_cast<int64_t>(primitives.size()), [&](int64_t b, int64_t e) {
+        for (auto i = static_cast<std::size_t>(b); i < static_cast<std::size_t>(e); ++i) {
+            pieces[i] = pieceOf(in, positions, primitives[i], reversed[i] != 0);
+        }
+    });
+    if (settings.closestEnds()) {
+        for (std::size_t i = 1; i < pieces.size(); ++i) {
             orientClosestEnds(pieces[0], pieces[i - 1].back, pieces[i], i);
         }
     }
+    std::size_t next = first;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const bool joint = i > 0 && settings.blending();
         pieces[i].firstControlPoint = joint ? next - 1 : next;
