@@ -84,7 +84,7 @@ void sortByKey(TrackedVector<KeyedControlPoint>& order, std::size_t first, std::
 // New point j is control point keyOrder[j]: the joined records' control
 // points, which are theirs alone and in record order, each record's in key
 // order.
-void numberNewPoints(JoinScratch& s) {
+void numberNewPoints(const Detail& in, JoinScratch& s) {
     TrackedVector<KeyedControlPoint>& order = s.keyOrder;
     order.resize(s.controlPoints.size());
     parallelForPages(static_cast<int64_t>(order.size()), [&](int64_t first, int64_t last) {
@@ -102,6 +102,13 @@ void numberNewPoints(JoinScratch& s) {
     s.newPointSources.resize(order.size());
     s.newPointPositions.resize(order.size());
     s.controlPointPoints.resize(s.controlPoints.size());
+    const std::size_t kept = s.keptPoints.size();
+    s.pointSources.resize(kept + order.size());
+    parallelForPages(static_cast<int64_t>(kept), [&](int64_t first, int64_t last) {
+        for (auto g = static_cast<std::size_t>(first); g < static_cast<std::size_t>(last); ++g) {
+            s.pointSources[g] = singleSource(s.keptPoints[g]);
+        }
+    });
     parallelForPages(n, [&](int64_t first, int64_t last) {
         for (int64_t j = first; j < last; ++j) {
             const auto c = static_cast<std::size_t>(order[static_cast<std::size_t>(j)].controlPoint);
@@ -109,6 +116,11 @@ void numberNewPoints(JoinScratch& s) {
             s.controlPointPoints[c] = static_cast<int32_t>(j);
             s.newPointSources[static_cast<std::size_t>(j)] = cv.source;
             s.newPointPositions[static_cast<std::size_t>(j)] = cv.position;
+            ElementSource& point = s.pointSources[kept + static_cast<std::size_t>(j)];
+            point = cv.source;
+            for (int32_t k = 0; k < usedSources(point); ++k) {
+                point.indices[k] = in.vertexPoint.get(point.indices[k], 0);
+            }
         }
     });
 }
@@ -146,17 +158,6 @@ void numberVertices(const Detail& in, JoinScratch& s) {
             ++first;
         }
     }
-}
-
-void resolvePointSources(const Detail& in, JoinScratch& s) {
-    const JoinPointSource sourceOf{in, s};
-    const auto n = static_cast<int64_t>(s.keptPoints.size() + s.newPointSources.size());
-    s.pointSources.resize(static_cast<std::size_t>(n));
-    parallelForPages(n, [&](int64_t first, int64_t last) {
-        for (int64_t g = first; g < last; ++g) {
-            s.pointSources[static_cast<std::size_t>(g)] = sourceOf(g);
-        }
-    });
 }
 
 void retireEdgeGroups(Detail& out) {
@@ -266,14 +267,13 @@ bool planJoinRecords(const Detail& in, const JoinSettings& settings, JoinScratch
 
 void buildJoinOutput(Detail& out, const Detail& in, JoinScratch& s) {
     keepPoints(in, s);
-    numberNewPoints(s);
+    numberNewPoints(in, s);
     numberVertices(in, s);
     retireEdgeGroups(out);
     const auto pointCount = static_cast<int64_t>(s.keptPoints.size() + s.newPointSources.size());
     const auto vertexCount = static_cast<int64_t>(s.vertexPoints.size());
     const auto primCount = static_cast<int64_t>(s.records.size());
     out.setPointCount(pointCount);
-    resolvePointSources(in, s);
     interpolateAttributes(out, in, AttributeOwner::Point, s.pointSources);
     interpolateGroups(out, in, AttributeOwner::Point, s.pointSources);
     out.clearCurves();

@@ -89,7 +89,8 @@ struct JoinScratch {
     TrackedVector<int32_t> pointMap;
     TrackedVector<int32_t> keptPoints;
     ElementSources newPointSources;
-    // Per output point its source points.
+    // Per output point its source points: kept points themselves, new ones
+    // the points of their control point's source vertices.
     ElementSources pointSources;
     TrackedVector<std::array<double, 4>> newPointPositions;
     ElementSources vertexSources;
