@@ -167,9 +167,13 @@ void retireEdgeGroups(Detail& out) {
 }
 
 void writeTopology(Detail& out, const Detail& in, const JoinScratch& s) {
-    for (std::size_t v = 0; v < s.vertexPoints.size(); ++v) {
-        out.setVertexPoint(static_cast<int64_t>(v), s.vertexPoints[v]);
-    }
+    parallelForPages(static_cast<int64_t>(s.vertexPoints.size()), [&](int64_t first, int64_t last) {
+        out.vertexPoint.writePageRange(first, last, [&](int64_t b, int64_t e, auto* values) {
+            for (int64_t v = b; v < e; ++v) {
+                values[v & kPageMask] = s.vertexPoints[static_cast<std::size_t>(v)];
+            }
+        });
+    });
     int64_t first = 0;
     for (std::size_t g = 0; g < s.records.size(); ++g) {
         const JoinOutputPrim& r = s.records[g];
@@ -198,18 +202,27 @@ void placeNewPoints(Detail& out, const JoinScratch& s) {
         pw = nullptr;
     }
     const auto kept = static_cast<int64_t>(s.keptPoints.size());
-    for (std::size_t j = 0; j < s.newPointPositions.size(); ++j) {
-        const std::array<double, 4>& x = s.newPointPositions[j];
-        const double w = x[3] != 0.0 ? x[3] : 1.0;
-        const int64_t g = kept + static_cast<int64_t>(j);
-        for (int32_t c = 0; c < 3; ++c) {
-            const auto value = static_cast<float>(x[static_cast<std::size_t>(c)] / w);
-            if (positions.get(g, c) != value) {
-                positions.set(g, c, value);
-            }
+    const auto added = static_cast<int64_t>(s.newPointPositions.size());
+    const int64_t t = positions.tupleSize();
+    // Whole output pages to each thread: the new points need not start on one.
+    parallelForPages(kept + added, [&](int64_t first, int64_t last) {
+        first = std::max(first, kept);
+        if (first >= last) {
+            return;
         }
-        if (pw) {
-            pw->setFromDouble(g, 0, x[3]);
+        positions.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+            for (int64_t g = b; g < e; ++g) {
+                const std::array<double, 4>& x = s.newPointPositions[static_cast<std::size_t>(g - kept)];
+                const double w = x[3] != 0.0 ? x[3] : 1.0;
+                for (int32_t c = 0; c < 3; ++c) {
+                    values[(g & kPageMask) * t + c] = static_cast<float>(x[static_cast<std::size_t>(c)] / w);
+                }
+            }
+        });
+    });
+    if (pw) {
+        for (int64_t j = 0; j < added; ++j) {
+            pw->setFromDouble(kept + j, 0, s.newPointPositions[static_cast<std::size_t>(j)][3]);
         }
     }
 }

@@ -16,15 +16,21 @@ namespace {
 
 using curve_test::Prim;
 
-// 3000 two-point polylines with a float point attribute and an ordered
-// point group.
+// 3000 two-point polylines after 1500 loose points, which stay, with a float
+// point attribute and an ordered point group.
+constexpr int64_t kLoose = 1500;
+
 void buildInput(geo::Detail& d) {
     std::vector<math::Vec3d> points;
     std::vector<Prim> prims;
+    for (int64_t i = 0; i < kLoose; ++i) {
+        points.push_back({-1.0, static_cast<double>(i), 0});
+    }
     for (int64_t i = 0; i < 3000; ++i) {
-        points.push_back({static_cast<double>(i), static_cast<double>(i % 7), 0});
+        points.push_back(
+            {static_cast<double>(i), static_cast<double>(i % 7), 0.25 * static_cast<double>(i % 3)});
         points.push_back({i + 1.0, static_cast<double>((i + 3) % 5), 0});
-        prims.push_back({0, false, {2 * i, 2 * i + 1}});
+        prims.push_back({0, false, {kLoose + 2 * i, kLoose + 2 * i + 1}});
     }
     curve_test::build(d, points, prims);
     geo::Attribute* f = d.addAttribute(geo::AttributeOwner::Point, "f", geo::Storage::Float, 3, 0, nullptr);
@@ -137,6 +143,17 @@ TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
             joinInto(one, in, s, tolerance);
         }
         expectSameOutput(one, all);
+        ASSERT_EQ(one.pointCount(), kLoose + static_cast<int64_t>(s.newPointPositions.size()));
+        for (int64_t p = 0; p < one.pointCount(); ++p) {
+            const math::Vec3d expected = p < kLoose ? math::Vec3d{-1.0, static_cast<double>(p), 0} : [&] {
+                const auto& x = s.newPointPositions[static_cast<std::size_t>(p - kLoose)];
+                return math::Vec3d{x[0] / x[3], x[1] / x[3], x[2] / x[3]};
+            }();
+            for (int32_t c = 0; c < 3; ++c) {
+                ASSERT_EQ(one.P()->getAsDouble(p, c), static_cast<double>(static_cast<float>(expected[c])))
+                    << p;
+            }
+        }
     }
 }
 
