@@ -6,6 +6,7 @@
 
 #include "core/container_list.h"
 #include "core/interpolation.h"
+#include "geo/curve/join_polyline.h"
 #include "geo/curve/join_sources.h"
 #include "geo/groups/carry_edge_groups.h"
 
@@ -59,70 +60,102 @@ void keepPoints(const Detail& in, JoinScratch& s) {
     }
 }
 
-// Stable ascending keys. Keys come out of the joining nearly sorted: only
-// the points of a refinement and the wrap points are out of place, so each
-// entry moves past few others; ties keep control-point order.
-void sortByKey(TrackedVector<KeyedControlPoint>& order) {
+// Stable ascending keys of order[first, last). Keys come out of the joining
+// nearly sorted: only the points of a refinement and the wrap points are out
+// of place, so each entry moves past few others; ties keep control-point
+// order.
+void sortByKey(TrackedVector<KeyedControlPoint>& order, std::size_t first, std::size_t last) {
     const auto less = [](const KeyedControlPoint& a, const KeyedControlPoint& b) {
         return a.key < b.key;
     };
-    for (auto it = order.begin() + (order.empty() ? 0 : 1); it < order.end(); ++it) {
+    const auto begin = order.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = order.begin() + static_cast<std::ptrdiff_t>(last);
+    for (auto it = begin + (first < last ? 1 : 0); it < end; ++it) {
         if (!less(*it, *(it - 1))) {
             continue;
         }
         const KeyedControlPoint moved = *it;
-        const auto to = std::upper_bound(order.begin(), it, moved, less);
+        const auto to = std::upper_bound(begin, it, moved, less);
         std::move_backward(to, it, it + 1);
         *to = moved;
     }
 }
 
-void numberNewPoints(JoinScratch& s) {
-    s.newPointSources.clear();
-    s.newPointPositions.clear();
-    s.controlPointPoints.assign(s.controlPoints.size(), -1);
+// New point j is control point keyOrder[j]: the joined records' control
+// points, which are theirs alone and in record order, each record's in key
+// order.
+void numberNewPoints(const Detail& in, JoinScratch& s) {
     TrackedVector<KeyedControlPoint>& order = s.keyOrder;
+    order.resize(s.controlPoints.size());
+    parallelForPages(static_cast<int64_t>(order.size()), [&](int64_t first, int64_t last) {
+        for (auto c = static_cast<std::size_t>(first); c < static_cast<std::size_t>(last); ++c) {
+            order[c] = {s.controlPoints[c].key, static_cast<int32_t>(c)};
+        }
+    });
     for (const JoinOutputPrim& r : s.records) {
-        if (r.joined == 0) {
-            continue;
-        }
-        order.clear();
-        for (int32_t j = 0; j < r.controlPointCount; ++j) {
-            const int32_t c = r.firstControlPoint + j;
-            order.push_back({s.controlPoints[static_cast<std::size_t>(c)].tag, c});
-        }
-        sortByKey(order);
-        for (const KeyedControlPoint& k : order) {
-            const BlendedCV& cv = s.controlPoints[static_cast<std::size_t>(k.controlPoint)];
-            s.controlPointPoints[static_cast<std::size_t>(k.controlPoint)] =
-                static_cast<int32_t>(s.newPointSources.size());
-            s.newPointSources.push_back(toElementSource(cv));
-            s.newPointPositions.push_back(cv.position);
+        if (r.joined != 0) {
+            const auto first = static_cast<std::size_t>(r.firstControlPoint);
+            sortByKey(order, first, first + static_cast<std::size_t>(r.controlPointCount));
         }
     }
+    const auto n = static_cast<int64_t>(order.size());
+    s.newPointSources.resize(order.size());
+    s.newPointPositions.resize(order.size());
+    s.controlPointPoints.resize(s.controlPoints.size());
+    const std::size_t kept = s.keptPoints.size();
+    s.pointSources.resize(kept + order.size());
+    parallelForPages(static_cast<int64_t>(kept), [&](int64_t first, int64_t last) {
+        for (auto g = static_cast<std::size_t>(first); g < static_cast<std::size_t>(last); ++g) {
+            s.pointSources[g] = singleSource(s.keptPoints[g]);
+        }
+    });
+    parallelForPages(n, [&](int64_t first, int64_t last) {
+        for (int64_t j = first; j < last; ++j) {
+            const auto c = static_cast<std::size_t>(order[static_cast<std::size_t>(j)].controlPoint);
+            const JoinControlPoint& cv = s.controlPoints[c];
+            s.controlPointPoints[c] = static_cast<int32_t>(j);
+            s.newPointSources[static_cast<std::size_t>(j)] = cv.source;
+            s.newPointPositions[static_cast<std::size_t>(j)] = cv.position;
+            ElementSource& point = s.pointSources[kept + static_cast<std::size_t>(j)];
+            point = cv.source;
+            for (int32_t k = 0; k < usedSources(point); ++k) {
+                point.indices[k] = in.vertexPoint.get(point.indices[k], 0);
+            }
+        }
+    });
 }
 
 void numberVertices(const Detail& in, JoinScratch& s) {
     const auto kept = static_cast<int32_t>(s.keptPoints.size());
-    s.vertexSources.clear();
-    s.vertexPoints.clear();
+    std::size_t vertices = 0;
+    for (const JoinOutputPrim& r : s.records) {
+        vertices += r.joined != 0 ? static_cast<std::size_t>(r.controlPointCount)
+                                  : static_cast<std::size_t>(in.primitiveInfo(r.sourcePrimitive).vertexCount);
+    }
+    s.vertexSources.resize(vertices);
+    s.vertexPoints.resize(vertices);
     s.primSources.clear();
+    std::size_t first = 0;
     for (const JoinOutputPrim& r : s.records) {
         s.primSources.push_back(r.sourcePrimitive);
         if (r.joined != 0) {
-            for (int32_t j = 0; j < r.controlPointCount; ++j) {
-                const auto c = static_cast<std::size_t>(r.firstControlPoint + j);
-                const int32_t point = s.controlPointPoints[c];
-                s.vertexSources.push_back(s.newPointSources[static_cast<std::size_t>(point)]);
-                s.vertexPoints.push_back(kept + point);
-            }
+            parallelForPages(r.controlPointCount, [&](int64_t b, int64_t e) {
+                for (int64_t j = b; j < e; ++j) {
+                    const auto c = static_cast<std::size_t>(r.firstControlPoint + j);
+                    const auto v = first + static_cast<std::size_t>(j);
+                    s.vertexSources[v] = s.controlPoints[c].source;
+                    s.vertexPoints[v] = kept + s.controlPointPoints[c];
+                }
+            });
+            first += static_cast<std::size_t>(r.controlPointCount);
             continue;
         }
         const PrimitiveInfo info = in.primitiveInfo(r.sourcePrimitive);
         for (int32_t i = 0; i < info.vertexCount; ++i) {
             const int64_t v = info.start + i;
-            s.vertexSources.push_back(singleSource(v));
-            s.vertexPoints.push_back(s.pointMap[static_cast<std::size_t>(in.vertexPoint.get(v, 0))]);
+            s.vertexSources[first] = singleSource(v);
+            s.vertexPoints[first] = s.pointMap[static_cast<std::size_t>(in.vertexPoint.get(v, 0))];
+            ++first;
         }
     }
 }
@@ -134,9 +167,13 @@ void retireEdgeGroups(Detail& out) {
 }
 
 void writeTopology(Detail& out, const Detail& in, const JoinScratch& s) {
-    for (std::size_t v = 0; v < s.vertexPoints.size(); ++v) {
-        out.setVertexPoint(static_cast<int64_t>(v), s.vertexPoints[v]);
-    }
+    parallelForPages(static_cast<int64_t>(s.vertexPoints.size()), [&](int64_t first, int64_t last) {
+        out.vertexPoint.writePageRange(first, last, [&](int64_t b, int64_t e, auto* values) {
+            for (int64_t v = b; v < e; ++v) {
+                values[v & kPageMask] = s.vertexPoints[static_cast<std::size_t>(v)];
+            }
+        });
+    });
     int64_t first = 0;
     for (std::size_t g = 0; g < s.records.size(); ++g) {
         const JoinOutputPrim& r = s.records[g];
@@ -165,23 +202,46 @@ void placeNewPoints(Detail& out, const JoinScratch& s) {
         pw = nullptr;
     }
     const auto kept = static_cast<int64_t>(s.keptPoints.size());
-    for (std::size_t j = 0; j < s.newPointPositions.size(); ++j) {
-        const std::array<double, 4>& x = s.newPointPositions[j];
-        const double w = x[3] != 0.0 ? x[3] : 1.0;
-        const int64_t g = kept + static_cast<int64_t>(j);
-        for (int32_t c = 0; c < 3; ++c) {
-            const auto value = static_cast<float>(x[static_cast<std::size_t>(c)] / w);
-            if (positions.get(g, c) != value) {
-                positions.set(g, c, value);
-            }
+    const auto added = static_cast<int64_t>(s.newPointPositions.size());
+    const int64_t t = positions.tupleSize();
+    // Whole output pages to each thread: the new points need not start on one.
+    parallelForPages(kept + added, [&](int64_t first, int64_t last) {
+        first = std::max(first, kept);
+        if (first >= last) {
+            return;
         }
-        if (pw) {
-            pw->setFromDouble(g, 0, x[3]);
+        positions.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+            for (int64_t g = b; g < e; ++g) {
+                const std::array<double, 4>& x = s.newPointPositions[static_cast<std::size_t>(g - kept)];
+                const double w = x[3] != 0.0 ? x[3] : 1.0;
+                for (int32_t c = 0; c < 3; ++c) {
+                    values[(g & kPageMask) * t + c] = static_cast<float>(x[static_cast<std::size_t>(c)] / w);
+                }
+            }
+        });
+    });
+    if (pw) {
+        for (int64_t j = 0; j < added; ++j) {
+            pw->setFromDouble(kept + j, 0, s.newPointPositions[static_cast<std::size_t>(j)][3]);
         }
     }
 }
 
 }  // namespace
+
+bool appendJoinedChain(const Detail& in, std::span<const int32_t> primitives,
+                       std::span<const uint8_t> reversed, const JoinSettings& settings, JoinWork& work,
+                       TrackedVector<JoinControlPoint>& controlPoints, TrackedVector<double>& knots,
+                       JoinOutputPrim& record) {
+    if (!joinChain(in, primitives, reversed, settings, work, record)) {
+        return false;
+    }
+    for (const BlendedCV& cv : work.joined.cvs) {
+        controlPoints.push_back({cv.position, cv.tag, toElementSource(cv)});
+    }
+    storeKnots(work.joined.knots, record.kind, knots);
+    return true;
+}
 
 bool planJoinRecords(const Detail& in, const JoinSettings& settings, JoinScratch& s) {
     s.records.clear();
@@ -203,16 +263,15 @@ bool planJoinRecords(const Detail& in, const JoinSettings& settings, JoinScratch
         const std::span<const int32_t> prims(chains.primitives.data() + first, size);
         const std::span<const uint8_t> reversed(chains.reversed.data() + first, size);
         JoinOutputPrim r;
-        if (!joinChain(in, prims, reversed, settings, s.work, r)) {
-            return false;
-        }
-        const WorkCurve& joined = s.work.joined;
         r.sourcePrimitive = prims[0];
         r.firstControlPoint = static_cast<int32_t>(s.controlPoints.size());
-        r.controlPointCount = static_cast<int32_t>(joined.cvs.size());
         r.firstKnot = static_cast<int32_t>(s.knots.size());
-        s.controlPoints.insert(s.controlPoints.end(), joined.cvs.begin(), joined.cvs.end());
-        storeKnots(joined.knots, r.kind, s.knots);
+        if (joinsAsPolyline(in, prims, settings)) {
+            appendPolylineChain(in, prims, reversed, settings, s.polylinePieces, s.controlPoints, r);
+        } else if (!appendJoinedChain(in, prims, reversed, settings, s.work, s.controlPoints, s.knots, r)) {
+            return false;
+        }
+        r.controlPointCount = static_cast<int32_t>(s.controlPoints.size()) - r.firstControlPoint;
         r.knotCount = static_cast<int32_t>(s.knots.size()) - r.firstKnot;
         s.records.push_back(r);
     }
@@ -221,15 +280,15 @@ bool planJoinRecords(const Detail& in, const JoinSettings& settings, JoinScratch
 
 void buildJoinOutput(Detail& out, const Detail& in, JoinScratch& s) {
     keepPoints(in, s);
-    numberNewPoints(s);
+    numberNewPoints(in, s);
     numberVertices(in, s);
     retireEdgeGroups(out);
     const auto pointCount = static_cast<int64_t>(s.keptPoints.size() + s.newPointSources.size());
     const auto vertexCount = static_cast<int64_t>(s.vertexPoints.size());
     const auto primCount = static_cast<int64_t>(s.records.size());
     out.setPointCount(pointCount);
-    interpolateAttributes(out, in, AttributeOwner::Point, pointCount, JoinPointSource{in, s});
-    interpolateGroups(out, in, AttributeOwner::Point, pointCount, JoinPointSource{in, s});
+    interpolateAttributes(out, in, AttributeOwner::Point, s.pointSources);
+    interpolateGroups(out, in, AttributeOwner::Point, s.pointSources);
     out.clearCurves();
     out.setVertexAndPrimitiveCounts(vertexCount, primCount);
     interpolateAttributes(out, in, AttributeOwner::Vertex, vertexCount, JoinVertexSource{s});

@@ -4,6 +4,7 @@
 // candidates and chains, the output numbering and the element sources.
 // Records number points, vertices and primitives in 32 bits.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/element_group.h"
@@ -56,9 +57,30 @@ struct KeyedControlPoint {
     int32_t controlPoint;
 };
 
+// A joined control point as the output uses it: its homogeneous position,
+// its key and the input vertices it takes its values from.
+struct JoinControlPoint {
+    std::array<double, 4> position{};
+    int64_t key = -1;
+    ElementSource source;
+};
+
+// A polygon of a chain joined as a polyline: its vertices (closed ones
+// repeat the first), its direction, the positions of its ends and its first
+// control point.
+struct JoinPolylinePiece {
+    int64_t start = 0;
+    int32_t vertexCount = 0;
+    int32_t size = 0;
+    bool reversed = false;
+    std::array<double, 4> front{};
+    std::array<double, 4> back{};
+    std::size_t firstControlPoint = 0;
+};
+
 struct JoinScratch {
     TrackedVector<JoinOutputPrim> records;
-    TrackedVector<BlendedCV> controlPoints;
+    TrackedVector<JoinControlPoint> controlPoints;
     TrackedVector<double> knots;
     TrackedVector<int32_t> candidates;
     // Per input primitive: candidate, then chained.
@@ -67,6 +89,9 @@ struct JoinScratch {
     TrackedVector<int32_t> pointMap;
     TrackedVector<int32_t> keptPoints;
     ElementSources newPointSources;
+    // Per output point its source points: kept points themselves, new ones
+    // the points of their control point's source vertices.
+    ElementSources pointSources;
     TrackedVector<std::array<double, 4>> newPointPositions;
     ElementSources vertexSources;
     TrackedVector<int32_t> vertexPoints;
@@ -76,6 +101,7 @@ struct JoinScratch {
     ElementGroup selection{nullptr, {}, AttributeOwner::Primitive, 0, false, false};
     JoinChains chains;
     JoinWork work;
+    TrackedVector<JoinPolylinePiece> polylinePieces;
     // Per control point its new point; the key order of one record.
     TrackedVector<int32_t> controlPointPoints;
     TrackedVector<KeyedControlPoint> keyOrder;

@@ -16,15 +16,21 @@ namespace {
 
 using curve_test::Prim;
 
-// 3000 two-point polylines with a float point attribute and an ordered
-// point group.
+// 3000 two-point polylines after 1500 loose points, which stay, with a float
+// point attribute and an ordered point group.
+constexpr int64_t kLoose = 1500;
+
 void buildInput(geo::Detail& d) {
     std::vector<math::Vec3d> points;
     std::vector<Prim> prims;
+    for (int64_t i = 0; i < kLoose; ++i) {
+        points.push_back({-1.0, static_cast<double>(i), 0});
+    }
     for (int64_t i = 0; i < 3000; ++i) {
-        points.push_back({static_cast<double>(i), static_cast<double>(i % 7), 0});
+        points.push_back(
+            {static_cast<double>(i), static_cast<double>(i % 7), 0.25 * static_cast<double>(i % 3)});
         points.push_back({i + 1.0, static_cast<double>((i + 3) % 5), 0});
-        prims.push_back({0, false, {2 * i, 2 * i + 1}});
+        prims.push_back({0, false, {kLoose + 2 * i, kLoose + 2 * i + 1}});
     }
     curve_test::build(d, points, prims);
     geo::Attribute* f = d.addAttribute(geo::AttributeOwner::Point, "f", geo::Storage::Float, 3, 0, nullptr);
@@ -37,10 +43,14 @@ void buildInput(geo::Detail& d) {
     }
 }
 
-void joinInto(geo::Detail& out, const geo::Detail& in, geo::curve::JoinScratch& s) {
+// Refined joints in chains of 700 go through the curve joining; at full
+// tolerance one chain of every polyline takes the polyline path.
+const double kTolerances[] = {0.5, 1.0};
+
+void joinInto(geo::Detail& out, const geo::Detail& in, geo::curve::JoinScratch& s, double tolerance) {
     geo::curve::JoinSettings settings;
-    settings.tolerance = 0.5;
-    settings.joinOp = 1;
+    settings.tolerance = tolerance;
+    settings.joinOp = tolerance < 1.0 ? 1 : 0;
     settings.inc = 700;
     s.selection.resize(in.primitiveCount());
     s.selection.setRange(0, in.primitiveCount(), true);
@@ -61,6 +71,7 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.pointMap.data(),
             s.keptPoints.data(),
             s.newPointSources.data(),
+            s.pointSources.data(),
             s.newPointPositions.data(),
             s.vertexSources.data(),
             s.vertexPoints.data(),
@@ -71,33 +82,27 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.chains.primitives.data(),
             s.work.joined.cvs.data(),
             s.work.joined.knots.data(),
-            s.work.piece.cvs.data()};
+            s.work.piece.cvs.data(),
+            s.polylinePieces.data()};
 }
 
 TEST(JoinOutput, ASecondJoinReusesEveryScratchBuffer) {
-    StringsTable strings;
-    geo::Detail in(&strings);
-    buildInput(in);
-    geo::curve::JoinScratch s;
-    geo::Detail out(&strings);
-    joinInto(out, in, s);
-    const std::vector<const void*> first = buffers(s);
-    joinInto(out, in, s);
-    EXPECT_EQ(buffers(s), first);
+    for (const double tolerance : kTolerances) {
+        SCOPED_TRACE(tolerance);
+        StringsTable strings;
+        geo::Detail in(&strings);
+        buildInput(in);
+        geo::curve::JoinScratch s;
+        geo::Detail out(&strings);
+        joinInto(out, in, s, tolerance);
+        const std::vector<const void*> first = buffers(s);
+        joinInto(out, in, s, tolerance);
+        EXPECT_EQ(buffers(s), first);
+    }
 }
 
-TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
-    StringsTable strings;
-    geo::Detail in(&strings);
-    buildInput(in);
-    geo::curve::JoinScratch s;
-    geo::Detail all(&strings);
-    joinInto(all, in, s);
-    geo::Detail one(&strings);
-    {
-        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
-        joinInto(one, in, s);
-    }
+// Same counts, point values, ordered group and vertex points.
+void expectSameOutput(const geo::Detail& one, const geo::Detail& all) {
     ASSERT_EQ(one.pointCount(), all.pointCount());
     ASSERT_EQ(one.vertexCount(), all.vertexCount());
     ASSERT_EQ(one.primitiveCount(), all.primitiveCount());
@@ -120,6 +125,35 @@ TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
               std::vector<int64_t>(b->order.begin(), b->order.end()));
     for (int64_t v = 0; v < one.vertexCount(); ++v) {
         ASSERT_EQ(one.vertexPoint.get(v, 0), all.vertexPoint.get(v, 0)) << v;
+    }
+}
+
+TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
+    for (const double tolerance : kTolerances) {
+        SCOPED_TRACE(tolerance);
+        StringsTable strings;
+        geo::Detail in(&strings);
+        buildInput(in);
+        geo::curve::JoinScratch s;
+        geo::Detail all(&strings);
+        joinInto(all, in, s, tolerance);
+        geo::Detail one(&strings);
+        {
+            tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
+            joinInto(one, in, s, tolerance);
+        }
+        expectSameOutput(one, all);
+        ASSERT_EQ(one.pointCount(), kLoose + static_cast<int64_t>(s.newPointPositions.size()));
+        for (int64_t p = 0; p < one.pointCount(); ++p) {
+            const math::Vec3d expected = p < kLoose ? math::Vec3d{-1.0, static_cast<double>(p), 0} : [&] {
+                const auto& x = s.newPointPositions[static_cast<std::size_t>(p - kLoose)];
+                return math::Vec3d{x[0] / x[3], x[1] / x[3], x[2] / x[3]};
+            }();
+            for (int32_t c = 0; c < 3; ++c) {
+                ASSERT_EQ(one.P()->getAsDouble(p, c), static_cast<double>(static_cast<float>(expected[c])))
+                    << p;
+            }
+        }
     }
 }
 
