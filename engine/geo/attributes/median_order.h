@@ -36,7 +36,11 @@ void orderAroundMedianSerial(int32_t* first, int32_t* mid, int32_t* last, Coordi
 
 namespace median_detail {
 
-// Ranges of at least this many indices select in parallel.
+// Ranges of at least this many indices select on keys made once, cheaper to
+// compare than the coordinates behind the indices; from kParallelIndices on
+// in parallel.
+inline constexpr int64_t kKeyedIndices = 16;
+inline constexpr int64_t kStackKeys = 2048;
 inline constexpr int64_t kParallelIndices = int64_t{1} << 16;
 // Keys per task of the parallel passes.
 inline constexpr int64_t kChunk = int64_t{1} << 14;
@@ -95,6 +99,10 @@ struct DoubleKey {
 template <class Work>
 void forChunks(int64_t begin, int64_t end, Work&& work) {
     const int64_t chunks = (end - begin + kChunk - 1) / kChunk;
+    if (chunks <= 1) {
+        work(int64_t{0}, begin, end);
+        return;
+    }
     tbb::parallel_for(int64_t{0}, chunks, [&](int64_t c) {
         const int64_t from = begin + c * kChunk;
         work(c, from, std::min(end, from + kChunk));
@@ -106,9 +114,11 @@ void forChunks(int64_t begin, int64_t end, Work&& work) {
 // that holds rank k by two pivots from a sample, counting and scattering in
 // parallel through scratch, and goes on with the part that holds k.
 template <class Key>
-void selectKey(Key* keys, Key* scratch, int64_t k, int64_t n) {
+void selectKey(Key* keys, int64_t k, int64_t n) {
     int64_t begin = 0;
     int64_t end = n;
+    TrackedVector<Key> scratchList(static_cast<size_t>(n < kParallelIndices ? 0 : n));
+    Key* scratch = scratchList.data();
     for (int round = 0; round < kRounds && end - begin >= kParallelIndices; ++round) {
         const int64_t count = end - begin;
         std::array<Key, kSample> sample;
@@ -179,23 +189,25 @@ void orderAroundMedian(int32_t* first, int32_t* mid, int32_t* last, Coordinate&&
     using Value = std::decay_t<decltype(coordinate(*first))>;
     static_assert(std::is_same_v<Value, float> || std::is_same_v<Value, double>);
     const int64_t n = last - first;
-    if (n < median_detail::kParallelIndices) {
+    if (n < median_detail::kKeyedIndices) {
         orderAroundMedianSerial(first, mid, last, coordinate);
         return;
     }
     using Key =
         std::conditional_t<std::is_same_v<Value, float>, median_detail::FloatKey, median_detail::DoubleKey>;
-    TrackedVector<Key> keys(static_cast<size_t>(n));
-    TrackedVector<Key> scratch(static_cast<size_t>(n));
+    // Small ranges keep their keys on the stack.
+    std::array<Key, median_detail::kStackKeys> stackKeys;
+    TrackedVector<Key> heapKeys(static_cast<size_t>(n <= median_detail::kStackKeys ? 0 : n));
+    Key* keys = n <= median_detail::kStackKeys ? stackKeys.data() : heapKeys.data();
     median_detail::forChunks(0, n, [&](int64_t, int64_t from, int64_t to) {
         for (int64_t i = from; i < to; ++i) {
-            keys[static_cast<size_t>(i)] = Key(coordinate(first[i]), first[i]);
+            keys[i] = Key(coordinate(first[i]), first[i]);
         }
     });
-    median_detail::selectKey(keys.data(), scratch.data(), mid - first, n);
+    median_detail::selectKey(keys, mid - first, n);
     median_detail::forChunks(0, n, [&](int64_t, int64_t from, int64_t to) {
         for (int64_t i = from; i < to; ++i) {
-            first[i] = keys[static_cast<size_t>(i)].index();
+            first[i] = keys[i].index();
         }
     });
 }

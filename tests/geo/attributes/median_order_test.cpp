@@ -111,7 +111,8 @@ void runCase(const ValueCase& c, int64_t n, int64_t k) {
 
 TEST(MedianOrder, ParallelSelectionPutsTheSameIndicesOnEachSide) {
     const int64_t parallel = median_detail::kParallelIndices;
-    const int64_t counts[] = {1, 2, 3, 1000, parallel - 1, parallel, 150000};
+    const int64_t counts[] = {1,        2,     3, 20, 1000, median_detail::kStackKeys + 1, parallel - 1,
+                              parallel, 150000};
     for (const int threads : {1, static_cast<int>(tbb::info::default_concurrency())}) {
         const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
                                         static_cast<size_t>(threads));
