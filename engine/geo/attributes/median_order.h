@@ -3,18 +3,25 @@
 // The median selection of the kd-trees over point samples: a partial order
 // of sample indices by one coordinate, ties to the lower index.
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
+
+#include "core/memory_tracker.h"
 
 namespace zv::geo::attributes {
 
 // Reorders the indices [first, last) so that *mid holds the index that a
 // full ascending sort by (coordinate(index), index) would put there, the
 // smaller ones before it and the larger ones after. NaN coordinates sort
-// after all numbers, so that the order stays strict.
+// after all numbers, so that the order stays strict. One thread.
 template <class Coordinate>
-void orderAroundMedian(int32_t* first, int32_t* mid, int32_t* last, Coordinate&& coordinate) {
+void orderAroundMedianSerial(int32_t* first, int32_t* mid, int32_t* last, Coordinate&& coordinate) {
     std::nth_element(first, mid, last, [&](int32_t a, int32_t b) {
         const auto ca = coordinate(a);
         const auto cb = coordinate(b);
@@ -24,6 +31,184 @@ void orderAroundMedian(int32_t* first, int32_t* mid, int32_t* last, Coordinate&&
             return na != nb ? nb : a < b;
         }
         return ca < cb || (ca == cb && a < b);
+    });
+}
+
+namespace median_detail {
+
+// Ranges of at least this many indices select on keys made once, cheaper to
+// compare than the coordinates behind the indices; from kParallelIndices on
+// in parallel.
+inline constexpr int64_t kKeyedIndices = 16;
+inline constexpr int64_t kStackKeys = 2048;
+inline constexpr int64_t kParallelIndices = int64_t{1} << 16;
+// Keys per task of the parallel passes.
+inline constexpr int64_t kChunk = int64_t{1} << 14;
+// Sampled keys per round, and the sample ranks kept on either side of the
+// median's rank: the keys between the two pivots go on to the next round.
+inline constexpr int64_t kSample = 2048;
+inline constexpr int64_t kMargin = 40;
+// Rounds before the rest is left to the serial selection.
+inline constexpr int kRounds = 4;
+
+// An unsigned number ordered as the coordinate is: -0 as +0, NaN after all.
+inline uint32_t orderBits(float c) {
+    if (std::isnan(c)) {
+        return UINT32_MAX;
+    }
+    const auto u = std::bit_cast<uint32_t>(c == 0 ? 0.0f : c);
+    return u & 0x80000000u ? ~u : u | 0x80000000u;
+}
+
+inline uint64_t orderBits(double c) {
+    if (std::isnan(c)) {
+        return UINT64_MAX;
+    }
+    const auto u = std::bit_cast<uint64_t>(c == 0 ? 0.0 : c);
+    return u & 0x8000000000000000u ? ~u : u | 0x8000000000000000u;
+}
+
+// An index ordered as a signed one.
+inline uint32_t indexBits(int32_t index) {
+    return std::bit_cast<uint32_t>(index) ^ 0x80000000u;
+}
+
+// (coordinate, index) as one number; left uninitialised when made without
+// values, so that scratch lists cost no fill.
+struct FloatKey {
+    FloatKey() {}
+    FloatKey(float c, int32_t index) : bits(uint64_t{orderBits(c)} << 32 | indexBits(index)) {}
+    int32_t index() const { return std::bit_cast<int32_t>(static_cast<uint32_t>(bits) ^ 0x80000000u); }
+    friend bool operator<(const FloatKey& a, const FloatKey& b) { return a.bits < b.bits; }
+
+    uint64_t bits;
+};
+
+struct DoubleKey {
+    DoubleKey() {}
+    DoubleKey(double c, int32_t i) : bits(orderBits(c)), slot(indexBits(i)) {}
+    int32_t index() const { return std::bit_cast<int32_t>(slot ^ 0x80000000u); }
+    friend bool operator<(const DoubleKey& a, const DoubleKey& b) {
+        return a.bits < b.bits || (a.bits == b.bits && a.slot < b.slot);
+    }
+
+    uint64_t bits;
+    uint32_t slot;
+};
+
+template <class Work>
+void forChunks(int64_t begin, int64_t end, Work&& work) {
+    const int64_t chunks = (end - begin + kChunk - 1) / kChunk;
+    if (chunks <= 1) {
+        work(int64_t{0}, begin, end);
+        return;
+    }
+    tbb::parallel_for(int64_t{0}, chunks, [&](int64_t c) {
+        const int64_t from = begin + c * kChunk;
+        work(c, from, std::min(end, from + kChunk));
+    });
+}
+
+// Reorders the distinct keys [0, n) so that keys[k] is the k-th smallest,
+// the smaller before it and the larger after. Each round splits the range
+// that holds rank k by two pivots from a sample, counting and scattering in
+// parallel through scratch, and goes on with the part that holds k.
+template <class Key>
+void selectKey(Key* keys, int64_t k, int64_t n) {
+    int64_t begin = 0;
+    int64_t end = n;
+    TrackedVector<Key> scratchList(static_cast<size_t>(n < kParallelIndices ? 0 : n));
+    Key* scratch = scratchList.data();
+    for (int round = 0; round < kRounds && end - begin >= kParallelIndices; ++round) {
+        const int64_t count = end - begin;
+        std::array<Key, kSample> sample;
+        for (int64_t i = 0; i < kSample; ++i) {
+            sample[static_cast<size_t>(i)] = keys[begin + (i * count + count / 2) / kSample];
+        }
+        std::sort(sample.begin(), sample.end());
+        const int64_t rank = (k - begin) * kSample / count;
+        const bool lowOpen = rank - kMargin < 0;
+        const bool highOpen = rank + kMargin >= kSample;
+        const Key low = sample[static_cast<size_t>(std::max<int64_t>(rank - kMargin, 0))];
+        const Key high = sample[static_cast<size_t>(std::min(rank + kMargin, kSample - 1))];
+        const auto side = [&](const Key& key) {
+            return !lowOpen && key < low ? 0 : !highOpen && high < key ? 2 : 1;
+        };
+        const int64_t chunks = (count + kChunk - 1) / kChunk;
+        TrackedVector<std::array<int64_t, 3>> offsets(static_cast<size_t>(chunks));
+        forChunks(begin, end, [&](int64_t c, int64_t from, int64_t to) {
+            std::array<int64_t, 3> tally{};
+            for (int64_t i = from; i < to; ++i) {
+                ++tally[static_cast<size_t>(side(keys[i]))];
+            }
+            offsets[static_cast<size_t>(c)] = tally;
+        });
+        std::array<int64_t, 3> total{};
+        for (const auto& tally : offsets) {
+            for (size_t s = 0; s < 3; ++s) {
+                total[s] += tally[s];
+            }
+        }
+        std::array<int64_t, 3> next{begin, begin + total[0], begin + total[0] + total[1]};
+        for (auto& tally : offsets) {
+            for (size_t s = 0; s < 3; ++s) {
+                const int64_t start = next[s];
+                next[s] += tally[s];
+                tally[s] = start;
+            }
+        }
+        forChunks(begin, end, [&](int64_t c, int64_t from, int64_t to) {
+            std::array<int64_t, 3> at = offsets[static_cast<size_t>(c)];
+            for (int64_t i = from; i < to; ++i) {
+                scratch[at[static_cast<size_t>(side(keys[i]))]++] = keys[i];
+            }
+        });
+        forChunks(begin, end, [&](int64_t, int64_t from, int64_t to) {
+            std::copy(scratch + from, scratch + to, keys + from);
+        });
+        const int64_t bandBegin = begin + total[0];
+        const int64_t bandEnd = bandBegin + total[1];
+        if (k < bandBegin) {
+            end = bandBegin;
+        } else if (k >= bandEnd) {
+            begin = bandEnd;
+        } else {
+            begin = bandBegin;
+            end = bandEnd;
+        }
+    }
+    std::nth_element(keys + begin, keys + k, keys + end);
+}
+
+}  // namespace median_detail
+
+// The same order as orderAroundMedianSerial; large ranges select in
+// parallel, which puts the same indices on each side.
+template <class Coordinate>
+void orderAroundMedian(int32_t* first, int32_t* mid, int32_t* last, Coordinate&& coordinate) {
+    using Value = std::decay_t<decltype(coordinate(*first))>;
+    static_assert(std::is_same_v<Value, float> || std::is_same_v<Value, double>);
+    const int64_t n = last - first;
+    if (n < median_detail::kKeyedIndices) {
+        orderAroundMedianSerial(first, mid, last, coordinate);
+        return;
+    }
+    using Key =
+        std::conditional_t<std::is_same_v<Value, float>, median_detail::FloatKey, median_detail::DoubleKey>;
+    // Small ranges keep their keys on the stack.
+    std::array<Key, median_detail::kStackKeys> stackKeys;
+    TrackedVector<Key> heapKeys(static_cast<size_t>(n <= median_detail::kStackKeys ? 0 : n));
+    Key* keys = n <= median_detail::kStackKeys ? stackKeys.data() : heapKeys.data();
+    median_detail::forChunks(0, n, [&](int64_t, int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) {
+            keys[i] = Key(coordinate(first[i]), first[i]);
+        }
+    });
+    median_detail::selectKey(keys, mid - first, n);
+    median_detail::forChunks(0, n, [&](int64_t, int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) {
+            first[i] = keys[i].index();
+        }
     });
 }
 

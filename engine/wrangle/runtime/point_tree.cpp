@@ -51,34 +51,40 @@ void fillTree(const geo::Detail& detail, std::string_view attribute, std::string
     if (radius) {
         n = std::min(n, valueCount(*radius));
     }
-    const auto slotCount = static_cast<size_t>(selection ? std::min(selection->memberCount(), n) : n);
-    tree.pointIds.reserve(slotCount);
-    tree.coords.reserve(slotCount * 3);
-    tree.radii.reserve(slotCount);
-    const auto add = [&](int64_t p) {
-        tree.pointIds.push_back(static_cast<int32_t>(p));
-        for (int k = 0; k < 3; ++k) {
-            tree.coords.push_back(static_cast<float>(position->getAsDouble(p, k)));
-        }
-        const float r = radius ? static_cast<float>(radius->getAsDouble(p, 0)) : 0.0f;
-        tree.radii.push_back(r);
-        if (r > tree.maxRadius) {
-            tree.maxRadius = r;
-        }
-    };
     if (selection) {
-        selection->bits.forEachSetBit(0, n, add);
+        tree.pointIds.reserve(static_cast<size_t>(std::min(selection->memberCount(), n)));
+        selection->bits.forEachSetBit(0, n,
+                                      [&](int64_t p) { tree.pointIds.push_back(static_cast<int32_t>(p)); });
     } else {
-        for (int64_t p = 0; p < n; ++p) {
-            add(p);
-        }
+        tree.pointIds.resize(static_cast<size_t>(n));
     }
     const int32_t slots = tree.size();
+    tree.coords.resize(static_cast<size_t>(slots) * 3);
+    tree.radii.resize(static_cast<size_t>(slots));
     tree.order.resize(static_cast<size_t>(slots));
-    for (int32_t s = 0; s < slots; ++s) {
-        tree.order[static_cast<size_t>(s)] = s;
-    }
     tree.splitAxis.assign(static_cast<size_t>(slots), 0);
+    // The largest radius is the same in any grouping.
+    tree.maxRadius = tbb::parallel_reduce(
+        tbb::blocked_range<int32_t>(0, slots, kSerialSlots), 0.0f,
+        [&](const tbb::blocked_range<int32_t>& range, float largest) {
+            for (int32_t s = range.begin(); s < range.end(); ++s) {
+                const auto slot = static_cast<size_t>(s);
+                if (!selection) {
+                    tree.pointIds[slot] = s;
+                }
+                const int64_t p = tree.pointIds[slot];
+                for (int k = 0; k < 3; ++k) {
+                    tree.coords[slot * 3 + static_cast<size_t>(k)] =
+                        static_cast<float>(position->getAsDouble(p, k));
+                }
+                const float r = radius ? static_cast<float>(radius->getAsDouble(p, 0)) : 0.0f;
+                tree.radii[slot] = r;
+                largest = r > largest ? r : largest;
+                tree.order[slot] = s;
+            }
+            return largest;
+        },
+        [](float a, float b) { return b > a ? b : a; });
     tree.build(0, slots);
 }
 

@@ -9,12 +9,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numeric>
 #include <random>
 #include <utility>
 #include <vector>
 
 #include "core/detail.h"
 #include "core/strings_table.h"
+#include "geo/attributes/median_order.h"
 #include "wrangle/geo_read_rig.h"
 #include "wrangle/runtime/input_cache.h"
 #include "wrangle/runtime/point_tree.h"
@@ -193,8 +195,40 @@ TEST_F(PointTreeTest, UnusableKeysGiveEmptyTreesThatAreKept) {
     EXPECT_TRUE(hits.empty());
 }
 
+// The tree's layout built on one thread with the plain median selection:
+// the bounds of each range pick the axis of its widest extent.
+void referenceBuild(const std::vector<float>& coords, std::vector<int32_t>& order, std::vector<uint8_t>& axes,
+                    int32_t lo, int32_t hi) {
+    if (hi - lo <= 1) {
+        return;
+    }
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    float low[3] = {kInf, kInf, kInf};
+    float high[3] = {-kInf, -kInf, -kInf};
+    for (int32_t i = lo; i < hi; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            const float c = coords[static_cast<size_t>(order[static_cast<size_t>(i)]) * 3 + k];
+            low[k] = c < low[k] ? c : low[k];
+            high[k] = c > high[k] ? c : high[k];
+        }
+    }
+    const float extent[3] = {high[0] - low[0], high[1] - low[1], high[2] - low[2]};
+    int axis = extent[1] > extent[0] ? 1 : 0;
+    if (extent[2] > extent[axis]) {
+        axis = 2;
+    }
+    const int32_t mid = lo + (hi - lo) / 2;
+    axes[static_cast<size_t>(mid)] = static_cast<uint8_t>(axis);
+    geo::attributes::orderAroundMedianSerial(
+        order.data() + lo, order.data() + mid, order.data() + hi,
+        [&](int32_t s) { return coords[static_cast<size_t>(s) * 3 + axis]; });
+    referenceBuild(coords, order, axes, lo, mid);
+    referenceBuild(coords, order, axes, mid + 1, hi);
+}
+
 // A cloud large enough for the parallel bounds and halves, with ties, signed
-// zeros and NaN coordinates: the same tree on one thread and on all.
+// zeros and NaN coordinates: the same tree on one thread and on all, and the
+// same as the plain one-thread build.
 TEST(PointTreeThreads, TheTreeIsTheSameAtAnyThreadCount) {
 #if defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the thread checker cannot see oneTBB's workers hand the built halves back";
@@ -210,16 +244,24 @@ TEST(PointTreeThreads, TheTreeIsTheSameAtAnyThreadCount) {
         points.push_back({x, coordinate(random) * 0.5f, z});
     }
     testing::buildMesh(d, points, {});
+    std::vector<float> coords;
     const auto treeOn = [&](int threads) {
         const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
                                         static_cast<size_t>(threads));
         TrackedPtr<InputCache> cache = rt::makeInputCache(&d);
         const rt::PointTree& tree = rt::findPointTree(geoCache(cache), "P", "", "");
+        coords.assign(tree.coords.begin(), tree.coords.end());
         return std::make_pair(std::vector<int32_t>(tree.order.begin(), tree.order.end()),
                               std::vector<uint8_t>(tree.splitAxis.begin(), tree.splitAxis.end()));
     };
     const auto one = treeOn(1);
     ASSERT_EQ(one.first.size(), points.size());
+    std::vector<int32_t> order(points.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<uint8_t> axes(points.size(), 0);
+    referenceBuild(coords, order, axes, 0, static_cast<int32_t>(points.size()));
+    EXPECT_EQ(one.first, order);
+    EXPECT_EQ(one.second, axes);
     for (const int threads : {2, 3, static_cast<int>(tbb::info::default_concurrency())}) {
         SCOPED_TRACE(threads);
         const auto many = treeOn(threads);
