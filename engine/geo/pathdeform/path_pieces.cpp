@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "core/page_attribute.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/piece_key_table.h"
 
@@ -248,17 +250,40 @@ void placeOrigins(PathDeformScratch& s, const OriginSettings& settings, const ma
     }
     PageAttribute<float>& positions = s.workGeo.positions();
     const int64_t points = std::min<int64_t>(s.workGeo.pointCount(), s.pointGroup.bits.size());
-    for (int64_t p = 0; p < points; ++p) {
-        if (!s.pointGroup.contains(p)) {
-            continue;
+    parallelForPages(points, [&](int64_t first, int64_t last) {
+        const auto moves = [&](int64_t p) {
+            if (!s.pointGroup.contains(p)) {
+                return false;
+            }
+            const math::Vec3f& origin = s.pieceOrigin[s.pointPiece[p]];
+            return origin.x != 0.0f || origin.y != 0.0f || origin.z != 0.0f;
+        };
+        int64_t p = first;
+        while (p < last && !moves(p)) {
+            ++p;
         }
-        const math::Vec3f& origin = s.pieceOrigin[s.pointPiece[p]];
-        for (int c = 0; c < 3; ++c) {
-            if (origin[c] != 0.0f) {
-                positions.set(p, c, positions.get(p, c) - origin[c]);
+        if (p == last) {
+            return;
+        }
+        TrackedVector<float> moved(static_cast<size_t>(3 * (last - first)));
+        positions.copyVec3Range(first, last, moved.data(), 3);
+        for (; p < last; ++p) {
+            if (!moves(p)) {
+                continue;
+            }
+            const math::Vec3f& origin = s.pieceOrigin[s.pointPiece[p]];
+            float* at = moved.data() + 3 * (p - first);
+            for (int c = 0; c < 3; ++c) {
+                if (origin[c] != 0.0f) {
+                    at[c] -= origin[c];
+                }
             }
         }
-    }
+        positions.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+            std::memcpy(values + (b & kPageMask) * 3, moved.data() + 3 * (b - first),
+                        static_cast<size_t>(e - b) * 3 * sizeof(float));
+        });
+    });
 }
 
 void matchPieceCurves(PathDeformScratch& s, bool usePiece) {
