@@ -7,7 +7,8 @@
 // polyline helix, against a loop that finds each point's segment by a linear
 // scan of the cumulative lengths with the same blend, orthonormalisation and
 // offset, and the kernel along a helix of 100,000 vertices, where the scan
-// costs about a hundred times more.
+// costs about a hundred times more; the whole cook along the 1,000-vertex
+// helix against the same scan over the cook's own frames and lengths.
 
 #include <benchmark/benchmark.h>
 
@@ -335,6 +336,101 @@ void runNurbsLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * points);
 }
 
+// A polyline helix of `vertices` points, four turns of radius 5 rising 20.
+void buildHelixPolyline(geo::Detail& d, int32_t vertices) {
+    d.setPointCount(vertices);
+    for (int32_t i = 0; i < vertices; ++i) {
+        const double t = static_cast<double>(i) / (vertices - 1);
+        const double a = 8 * M_PI * t;
+        d.P()->setFromDouble(i, 0, 5 * std::cos(a));
+        d.P()->setFromDouble(i, 1, 5 * std::sin(a));
+        d.P()->setFromDouble(i, 2, 20 * t);
+    }
+    d.setVertexAndPrimitiveCounts(vertices, 1);
+    d.setPrimitive(0, 0, vertices, false);
+    for (int32_t v = 0; v < vertices; ++v) {
+        d.setVertexPoint(v, v);
+    }
+}
+
+// The 1000 x 1000 grid cooked along a polyline helix of `vertices` points.
+struct PolylineCookFixture {
+    explicit PolylineCookFixture(int32_t vertices)
+        : geometry(&strings), spine(&strings), node(5, TrackedString("pathdeform1"), &strings, 0) {
+        buildQuadGrid(*geometry.output(), kSide);
+        buildHelixPolyline(*spine.output(), vertices);
+        node.connect(0, &geometry, 0);
+        node.connect(1, &spine, 0);
+        node.findParm("curve_endunit")->setNumeric(0, 0);
+        geo::Detail& d = *geometry.output();
+        raw.resize(static_cast<size_t>(3 * d.pointCount()));
+        d.positions().copyVec3Range(0, d.pointCount(), raw.data(), 3);
+        moved.resize(raw.size());
+    }
+    StringsTable strings;
+    bench::FixedSource geometry;
+    bench::FixedSource spine;
+    PathDeform node;
+    std::vector<float> raw;
+    std::vector<float> moved;
+};
+
+void runPolylineCook(benchmark::State& state) {
+    PolylineCookFixture& f = bench::fixtureFor<PolylineCookFixture>(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        f.node.cook();
+        f.node.releaseCookBuffers();
+        benchmark::DoNotOptimize(f.node.outputGeo(0)->pointCount());
+    }
+    state.SetItemsProcessed(state.iterations() * f.geometry.output()->pointCount());
+}
+
+// The cook's polyline mapping as a plain loop over the cook's frames and
+// lengths, finding each segment by a linear scan of the cumulative lengths.
+void runPolylineCookScan(benchmark::State& state) {
+    PolylineCookFixture& f = bench::fixtureFor<PolylineCookFixture>(static_cast<int32_t>(state.range(0)));
+    f.node.cook();
+    const pd::PathDeformScratch& s = *f.node.cookScratch();
+    const pd::PathCurve& c = s.curves[0];
+    const float* T = s.polylineLengths.data() + c.lengthStart;
+    const int32_t n = c.sampleCount;
+    const int64_t points = static_cast<int64_t>(f.raw.size() / 3);
+    std::vector<math::Vec3f> curve;
+    for (int64_t q = 0; q < s.curveGeo.pointCount(); ++q) {
+        curve.push_back(pd::pointPosition(s.curveGeo, q));
+    }
+    for (auto _ : state) {
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, points), [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t p = r.begin(); p < r.end(); ++p) {
+                const float* in = f.raw.data() + 3 * p;
+                const float target = c.length * std::clamp(in[2] / kPieceLength, 0.0f, 1.0f);
+                int32_t k = 0;
+                while (k < n - 2 && T[k + 1] < target) {
+                    ++k;
+                }
+                const float segment = T[k + 1] - T[k];
+                const float t = segment == 0.0f ? 0.0f : (target - T[k]) / segment;
+                const pd::Frame& a = s.frames[k];
+                const pd::Frame& b = s.frames[k + 1];
+                const math::Vec3f C = (1 - t) * curve[k] + t * curve[k + 1];
+                const math::Vec3f tangent = unit((1 - t) * a.row(2) + t * b.row(2));
+                const math::Vec3f upRow = (1 - t) * a.row(1) + t * b.row(1);
+                const math::Vec3f up = unit(upRow - math::dot(upRow, tangent) * tangent);
+                const math::Vec3f sideRow = (1 - t) * a.row(0) + t * b.row(0);
+                const math::Vec3f side =
+                    unit(sideRow - math::dot(sideRow, tangent) * tangent - math::dot(sideRow, up) * up);
+                const math::Vec3f out = C + in[0] * side + in[1] * up;
+                float* o = f.moved.data() + 3 * p;
+                o[0] = out.x;
+                o[1] = out.y;
+                o[2] = out.z;
+            }
+        });
+        benchmark::DoNotOptimize(f.moved.back());
+    }
+    state.SetItemsProcessed(state.iterations() * points);
+}
+
 // count pieces of 10 points in a row, each on two curves of its own key.
 struct PiecesFixture {
     explicit PiecesFixture(int32_t count)
@@ -401,6 +497,16 @@ BENCHMARK(runPieces)
     ->Name("PathDeform/pieces")
     ->Arg(10000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(runPolylineCook)
+    ->Name("PathDeform/polylineCook")
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(runPolylineCookScan)
+    ->Name("PathDeform/polylineCookLinearScan")
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(runKernel)

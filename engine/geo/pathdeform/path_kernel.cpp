@@ -1,6 +1,7 @@
 #include "geo/pathdeform/path_kernel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -102,6 +103,84 @@ std::pair<float, float> alongCurve(const PathDeformScratch& s, const PathCurve& 
     return {r * v, dr * v + r * dv};
 }
 
+// The curve point, orthonormal frame and axis scales at arc-length fraction
+// uc of a record; consecutive points at the same position share them.
+struct CurveFrame {
+    float pf = 0.0f;
+    math::Vec3f C{0, 0, 0};
+    math::Vec3f S{0, 0, 0};
+    math::Vec3f U{0, 0, 0};
+    math::Vec3f T{0, 0, 0};
+    math::Vec3f axis{0, 0, 0};
+};
+
+CurveFrame curveFrame(const KernelInputs& in, const PositionReader& curvePoint, const PathCurve& c,
+                      float uc) {
+    const PathDeformScratch& s = *in.scratch;
+    const float pf = parametricFraction(s, c, uc);
+
+    const CurveWeights w = curveWeights(s, c, pf);
+    math::Vec3f C{0, 0, 0};
+    math::Vec3f A{0, 0, 0};
+    math::Vec3f B{0, 0, 0};
+    math::Vec3f T{0, 0, 0};
+    math::Vec3f axis{0, 0, 0};
+    for (int32_t i = 0; i < w.count; ++i) {
+        const int64_t q = s.curveGeo.vertexPoint.get(w.entries[i].first, 0);
+        const float wi = w.entries[i].second;
+        C += wi * curvePoint(q);
+        A += wi * s.frames[q].row(0);
+        B += wi * s.frames[q].row(1);
+        T += wi * s.frames[q].row(2);
+        axis += wi * s.frameScales[q];
+    }
+    T = normalisedOrZero(T);
+    math::Vec3f U = normalisedOrZero(B - math::dot(B, T) * T);
+    math::Vec3f S = normalisedOrZero(A - math::dot(A, T) * T - math::dot(A, U) * U);
+    if (!c.isPolyline) {
+        const CurveSampling& table = s.samplings[c.sampling];
+        const auto [k0, kN] = domainOf(table.basis);
+        const double eps = (kN - k0) * 1e-5;
+        const double at = std::clamp(pf, 0.0f, 1.0f) * (kN - k0) + k0;
+        const math::Vec3d ahead = curve::evaluate(table.basis, table.controlPoints, std::min(at + eps, kN));
+        const math::Vec3d behind = curve::evaluate(table.basis, table.controlPoints, std::max(at - eps, k0));
+        const math::Vec3d diff = ahead - behind;
+        const math::Vec3f tangent = normalisedOrZero(
+            math::Vec3f{static_cast<float>(diff.x), static_cast<float>(diff.y), static_cast<float>(diff.z)});
+        if (tangent != math::Vec3f{0, 0, 0}) {
+            T = tangent;
+            if (!in.constantUp) {
+                S = normalisedOrZero(math::cross(U, T));
+                U = math::cross(T, S);
+            } else {
+                math::Vec3f up = in.customUp;
+                switch (in.controlUp) {
+                    case 0:
+                        up = s.frames[s.curveGeo.vertexPoint.get(c.firstVertex, 0)].row(1);
+                        break;
+                    case 1:
+                        up = {1, 0, 0};
+                        break;
+                    case 2:
+                        up = {0, 1, 0};
+                        break;
+                    case 3:
+                        up = {0, 0, 1};
+                        break;
+                    default:
+                        break;
+                }
+                S = normalisedOrZero(math::cross(up, T));
+                U = up;
+                if (in.orthoTangent) {
+                    T = normalisedOrZero(math::cross(S, up));
+                }
+            }
+        }
+    }
+    return {pf, C, S, U, T, axis};
+}
+
 }  // namespace
 
 CurveWeights curveWeights(const PathDeformScratch& s, const PathCurve& c, float f) {
@@ -176,6 +255,9 @@ void deformPoints(const KernelInputs& in, int64_t first, int64_t last) {
     TrackedVector<float> moved(static_cast<size_t>(3 * (last - first)));
     P.copyVec3Range(first, last, moved.data(), 3);
     bool changed = false;
+    CurveFrame frame;
+    int32_t frameCurve = -1;
+    uint32_t frameAt = 0;
     for (int64_t p = first; p < last; ++p) {
         const int32_t r = s.pointCurve[p];
         if (r < 0) {
@@ -260,69 +342,17 @@ void deformPoints(const KernelInputs& in, int64_t first, int64_t last) {
         }
         const float uc = std::clamp(uR, 0.0f, 1.0f);
         const float e = (uR - uc) * L;
-        const float pf = parametricFraction(s, c, uc);
-
-        const CurveWeights w = curveWeights(s, c, pf);
-        math::Vec3f C{0, 0, 0};
-        math::Vec3f A{0, 0, 0};
-        math::Vec3f B{0, 0, 0};
-        math::Vec3f T{0, 0, 0};
-        math::Vec3f axis{0, 0, 0};
-        for (int32_t i = 0; i < w.count; ++i) {
-            const int64_t q = s.curveGeo.vertexPoint.get(w.entries[i].first, 0);
-            const float wi = w.entries[i].second;
-            C += wi * curvePoint(q);
-            A += wi * s.frames[q].row(0);
-            B += wi * s.frames[q].row(1);
-            T += wi * s.frames[q].row(2);
-            axis += wi * s.frameScales[q];
+        if (r != frameCurve || std::bit_cast<uint32_t>(uc) != frameAt) {
+            frame = curveFrame(in, curvePoint, c, uc);
+            frameCurve = r;
+            frameAt = std::bit_cast<uint32_t>(uc);
         }
-        T = normalisedOrZero(T);
-        math::Vec3f U = normalisedOrZero(B - math::dot(B, T) * T);
-        math::Vec3f S = normalisedOrZero(A - math::dot(A, T) * T - math::dot(A, U) * U);
-        if (!c.isPolyline) {
-            const CurveSampling& table = s.samplings[c.sampling];
-            const auto [k0, kN] = domainOf(table.basis);
-            const double eps = (kN - k0) * 1e-5;
-            const double at = std::clamp(pf, 0.0f, 1.0f) * (kN - k0) + k0;
-            const math::Vec3d ahead =
-                curve::evaluate(table.basis, table.controlPoints, std::min(at + eps, kN));
-            const math::Vec3d behind =
-                curve::evaluate(table.basis, table.controlPoints, std::max(at - eps, k0));
-            const math::Vec3d diff = ahead - behind;
-            const math::Vec3f tangent = normalisedOrZero(math::Vec3f{
-                static_cast<float>(diff.x), static_cast<float>(diff.y), static_cast<float>(diff.z)});
-            if (tangent != math::Vec3f{0, 0, 0}) {
-                T = tangent;
-                if (!in.constantUp) {
-                    S = normalisedOrZero(math::cross(U, T));
-                    U = math::cross(T, S);
-                } else {
-                    math::Vec3f up = in.customUp;
-                    switch (in.controlUp) {
-                        case 0:
-                            up = s.frames[s.curveGeo.vertexPoint.get(c.firstVertex, 0)].row(1);
-                            break;
-                        case 1:
-                            up = {1, 0, 0};
-                            break;
-                        case 2:
-                            up = {0, 1, 0};
-                            break;
-                        case 3:
-                            up = {0, 0, 1};
-                            break;
-                        default:
-                            break;
-                    }
-                    S = normalisedOrZero(math::cross(up, T));
-                    U = up;
-                    if (in.orthoTangent) {
-                        T = normalisedOrZero(math::cross(S, up));
-                    }
-                }
-            }
-        }
+        const float pf = frame.pf;
+        const math::Vec3f& C = frame.C;
+        const math::Vec3f& S = frame.S;
+        const math::Vec3f& U = frame.U;
+        const math::Vec3f& T = frame.T;
+        const math::Vec3f& axis = frame.axis;
 
         const float keff = k + m * (ks - k);
         float sc0 = scale;

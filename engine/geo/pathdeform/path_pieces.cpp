@@ -1,9 +1,15 @@
 #include "geo/pathdeform/path_pieces.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
+#include "core/page_attribute.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/piece_key_table.h"
 
@@ -19,6 +25,13 @@ math::Vec3f minimum(const math::Vec3f& a, const math::Vec3f& b) {
 
 math::Vec3f maximum(const math::Vec3f& a, const math::Vec3f& b) {
     return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
+
+// Runs body(first, last) in parallel over blocks of [0, count).
+template <class Body>
+void forEachBlock(int64_t count, Body&& body) {
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, count, 4096),
+                      [&](const tbb::blocked_range<int64_t>& r) { body(r.begin(), r.end()); });
 }
 
 // The primitives around every point, each point's in descending primitive
@@ -126,28 +139,79 @@ void measurePieces(PathDeformScratch& s) {
     const Detail& d = s.workGeo;
     const PositionReader position(d);
     const int64_t points = d.pointCount();
-    TrackedVector<math::Vec3f> upper(static_cast<size_t>(points), math::Vec3f{0, 0, 0});
-    TrackedVector<math::Vec3f> lower(static_cast<size_t>(points), math::Vec3f{0, 0, 0});
-    TrackedVector<int32_t> count(static_cast<size_t>(points), 0);
-    for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
-        const PrimitiveInfo info = d.primitiveInfo(prim);
-        if (info.vertexCount < 1 || !s.primGroup.contains(prim)) {
-            continue;
+    const int64_t prims = d.primitiveCount();
+    TrackedVector<math::Vec3f> primLo(static_cast<size_t>(prims));
+    TrackedVector<math::Vec3f> primHi(static_cast<size_t>(prims));
+    TrackedVector<uint8_t> measured(static_cast<size_t>(prims), 0);
+    TrackedVector<int32_t> start(static_cast<size_t>(points + 1), 0);
+    forEachBlock(prims, [&](int64_t first, int64_t last) {
+        for (int64_t prim = first; prim < last; ++prim) {
+            const PrimitiveInfo info = d.primitiveInfo(prim);
+            if (info.vertexCount < 1 || !s.primGroup.contains(prim)) {
+                continue;
+            }
+            math::Vec3f lo{kLargest, kLargest, kLargest};
+            math::Vec3f hi{-kLargest, -kLargest, -kLargest};
+            for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+                const int64_t p = d.vertexPoint.get(v, 0);
+                const math::Vec3f at = position(p);
+                lo = minimum(lo, at);
+                hi = maximum(hi, at);
+                std::atomic_ref<int32_t>(start[p + 1]).fetch_add(1, std::memory_order_relaxed);
+            }
+            primLo[prim] = lo;
+            primHi[prim] = hi;
+            measured[prim] = 1;
         }
-        math::Vec3f lo{kLargest, kLargest, kLargest};
-        math::Vec3f hi{-kLargest, -kLargest, -kLargest};
-        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-            const math::Vec3f p = position(d.vertexPoint.get(v, 0));
-            lo = minimum(lo, p);
-            hi = maximum(hi, p);
-        }
-        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-            const int64_t p = d.vertexPoint.get(v, 0);
-            upper[p] += hi;
-            lower[p] += lo;
-            ++count[p];
-        }
+    });
+    for (int64_t p = 0; p < points; ++p) {
+        start[p + 1] += start[p];
     }
+    // Each point's measured primitives, sorted so that the sums below add
+    // them in primitive order whatever the thread count.
+    TrackedVector<int32_t> around(static_cast<size_t>(start[points]));
+    TrackedVector<int32_t> cursor(start.begin(), start.end() - 1);
+    forEachBlock(prims, [&](int64_t first, int64_t last) {
+        for (int64_t prim = first; prim < last; ++prim) {
+            if (!measured[prim]) {
+                continue;
+            }
+            const PrimitiveInfo info = d.primitiveInfo(prim);
+            for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+                const int64_t p = d.vertexPoint.get(v, 0);
+                around[std::atomic_ref<int32_t>(cursor[p]).fetch_add(1, std::memory_order_relaxed)] =
+                    static_cast<int32_t>(prim);
+            }
+        }
+    });
+    TrackedVector<math::Vec3f> pointLo(static_cast<size_t>(points));
+    TrackedVector<math::Vec3f> pointHi(static_cast<size_t>(points));
+    forEachBlock(points, [&](int64_t first, int64_t last) {
+        for (int64_t p = first; p < last; ++p) {
+            if (!s.pointGroup.contains(p)) {
+                continue;
+            }
+            int32_t* from = around.data() + start[p];
+            int32_t* to = around.data() + start[p + 1];
+            std::sort(from, to);
+            const math::Vec3f at = position(p);
+            math::Vec3f lo = at;
+            math::Vec3f hi = at;
+            if (from != to) {
+                math::Vec3f upper{0, 0, 0};
+                math::Vec3f lower{0, 0, 0};
+                for (const int32_t* prim = from; prim != to; ++prim) {
+                    upper += primHi[*prim];
+                    lower += primLo[*prim];
+                }
+                const float n = static_cast<float>(to - from);
+                lo = minimum(lower / n, at);
+                hi = maximum(upper / n, at);
+            }
+            pointLo[p] = lo;
+            pointHi[p] = hi;
+        }
+    });
     const size_t pieces = s.pieceKeys.size();
     s.pieceMin.assign(pieces, math::Vec3f{kLargest, kLargest, kLargest});
     s.pieceMax.assign(pieces, math::Vec3f{-kLargest, -kLargest, -kLargest});
@@ -163,16 +227,8 @@ void measurePieces(PathDeformScratch& s) {
         if (!s.pointGroup.contains(p)) {
             continue;
         }
-        const math::Vec3f at = position(p);
-        math::Vec3f lo = at;
-        math::Vec3f hi = at;
-        if (count[p] > 0) {
-            const float n = static_cast<float>(count[p]);
-            lo = minimum(lower[p] / n, at);
-            hi = maximum(upper[p] / n, at);
-        }
-        s.pieceMax[k] = maximum(s.pieceMax[k], hi);
-        s.pieceMin[k] = minimum(s.pieceMin[k], lo);
+        s.pieceMax[k] = maximum(s.pieceMax[k], pointHi[p]);
+        s.pieceMin[k] = minimum(s.pieceMin[k], pointLo[p]);
     }
 }
 
@@ -194,17 +250,40 @@ void placeOrigins(PathDeformScratch& s, const OriginSettings& settings, const ma
     }
     PageAttribute<float>& positions = s.workGeo.positions();
     const int64_t points = std::min<int64_t>(s.workGeo.pointCount(), s.pointGroup.bits.size());
-    for (int64_t p = 0; p < points; ++p) {
-        if (!s.pointGroup.contains(p)) {
-            continue;
+    parallelForPages(points, [&](int64_t first, int64_t last) {
+        const auto moves = [&](int64_t p) {
+            if (!s.pointGroup.contains(p)) {
+                return false;
+            }
+            const math::Vec3f& origin = s.pieceOrigin[s.pointPiece[p]];
+            return origin.x != 0.0f || origin.y != 0.0f || origin.z != 0.0f;
+        };
+        int64_t p = first;
+        while (p < last && !moves(p)) {
+            ++p;
         }
-        const math::Vec3f& origin = s.pieceOrigin[s.pointPiece[p]];
-        for (int c = 0; c < 3; ++c) {
-            if (origin[c] != 0.0f) {
-                positions.set(p, c, positions.get(p, c) - origin[c]);
+        if (p == last) {
+            return;
+        }
+        TrackedVector<float> moved(static_cast<size_t>(3 * (last - first)));
+        positions.copyVec3Range(first, last, moved.data(), 3);
+        for (; p < last; ++p) {
+            if (!moves(p)) {
+                continue;
+            }
+            const math::Vec3f& origin = s.pieceOrigin[s.pointPiece[p]];
+            float* at = moved.data() + 3 * (p - first);
+            for (int c = 0; c < 3; ++c) {
+                if (origin[c] != 0.0f) {
+                    at[c] -= origin[c];
+                }
             }
         }
-    }
+        positions.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+            std::memcpy(values + (b & kPageMask) * 3, moved.data() + 3 * (b - first),
+                        static_cast<size_t>(e - b) * 3 * sizeof(float));
+        });
+    });
 }
 
 void matchPieceCurves(PathDeformScratch& s, bool usePiece) {

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "core/group_type_selection.h"
+#include "core/page_attribute.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/piece_key_table.h"
 
@@ -167,9 +168,11 @@ void captureCoordinates(PathDeformScratch& s) {
     const Detail& d = s.workGeo;
     const PositionReader position(d);
     s.captureZ.resize(static_cast<size_t>(d.pointCount()));
-    for (int64_t p = 0; p < d.pointCount(); ++p) {
-        s.captureZ[p] = position(p).z;
-    }
+    parallelForPages(d.pointCount(), [&](int64_t first, int64_t last) {
+        for (int64_t p = first; p < last; ++p) {
+            s.captureZ[p] = position(p).z;
+        }
+    });
 }
 
 bool rigidByGroup(PathDeformScratch& s, std::string_view pattern, int64_t groupType, TrackedString* error,

@@ -219,6 +219,97 @@ TEST_F(PathKernelTest, OneThreadAndAllGiveTheSameBits) {
     EXPECT_EQ(flags[kPoints - 1], 1) << "the far points are past the end";
 }
 
+// Runs of points at one curve position share their curve frame; deforming
+// every point alone must give the same bits.
+TEST_F(PathKernelTest, SharedFramesMatchPointByPoint) {
+    curve_test::build(s.curveGeo,
+                      {{0, 0, 0},
+                       {10, 0, 0},
+                       {0, 0, 0},
+                       {1, 0, 0},
+                       {1, 1, 0},
+                       {0, 1, 0},
+                       {7, 7, 7},
+                       {0, 0, 0},
+                       {2, 1, 0},
+                       {4, -1, 1},
+                       {6, 0, 2},
+                       {8, 1, 0}},
+                      {{0, false, {0, 1}},
+                       {0, true, {2, 3, 4, 5}},
+                       {0, false, {6}},
+                       {1, false, {7, 8, 9, 10, 11}, 4, {0, 0, 0, 0, 1, 2, 2, 2, 2}}});
+    pd::Frame frame;
+    frame.setRow(0, {0, 0, -1});
+    frame.setRow(1, {0, 1, 0});
+    frame.setRow(2, {1, 0, 0});
+    s.frames.assign(12, frame);
+    s.frameScales.assign(12, math::Vec3f{1, 1.5f, 1});
+    s.curveSelection.resize(4);
+    s.curveSelection.setRange(0, 4, true);
+    ASSERT_TRUE(pd::buildCurveRecords(s, {}));
+    ASSERT_EQ(s.curves.size(), 4u);
+    for (pd::PathCurve& c : s.curves) {
+        c.capturedLength = 1;
+        c.curveEnd = 1;
+    }
+    const struct {
+        const char* label;
+        std::vector<int32_t> records;  // cycled in runs of 7 points
+        bool constantUp;
+        bool twistAndTaper;
+    } cases[] = {
+        {"line", {0}, false, false},
+        {"NURBS curve", {3}, false, false},
+        {"NURBS curve, constant up", {3}, true, false},
+        {"NURBS curve, twisted and tapered", {3}, false, true},
+        {"records alternating", {0, 3, 1, 3}, false, true},
+    };
+    constexpr int64_t kPoints = 3000;
+    std::vector<uint8_t> flags(kPoints, 0);
+    for (const auto& c : cases) {
+        in = {};
+        in.scratch = &s;
+        in.beforeStart = in.afterEnd = flags.data();
+        in.constantUp = c.constantUp;
+        in.controlUp = 2;
+        in.rotate.enable = in.taper.enable = c.twistAndTaper;
+        in.rotate.base = 40;
+        in.taper.base = 0.5f;
+        const auto run = [&](bool alone) {
+            out.clear();
+            out.setPointCount(kPoints);
+            s.pointSource.resize(kPoints);
+            s.pointCurve.resize(kPoints);
+            s.captureZ.resize(kPoints);
+            for (int64_t p = 0; p < kPoints; ++p) {
+                const float z = 1.2f * static_cast<float>(p / 10) / (kPoints / 10) - 0.1f;
+                out.positions().set(p, 0, std::sin(0.1f * static_cast<float>(p)));
+                out.positions().set(p, 1, std::cos(0.3f * static_cast<float>(p)));
+                out.positions().set(p, 2, z);
+                s.pointSource[p] = static_cast<int32_t>(p);
+                s.pointCurve[p] = c.records[static_cast<size_t>(p / 7) % c.records.size()];
+                s.captureZ[p] = z;
+            }
+            std::vector<float> jacobians(9 * kPoints, 0);
+            in.jacobians = jacobians.data();
+            in.positions = &out.positions();
+            for (int64_t p = 0; p < kPoints; p += alone ? 1 : kPoints) {
+                pd::deformPoints(in, p, alone ? p + 1 : kPoints);
+            }
+            std::vector<float> result(3 * kPoints);
+            out.positions().copyVec3Range(0, kPoints, result.data(), 3);
+            result.insert(result.end(), jacobians.begin(), jacobians.end());
+            return result;
+        };
+        const std::vector<float> shared = run(false);
+        const std::vector<float> alone = run(true);
+        ASSERT_EQ(shared.size(), alone.size()) << c.label;
+        EXPECT_EQ(std::memcmp(shared.data(), alone.data(), shared.size() * sizeof(float)), 0) << c.label;
+        EXPECT_NE(shared[0], shared[3 * 10]) << c.label << ": the points move along the curve";
+    }
+}
+
 TEST(PathCurveOrder, NegativeKeysSortLast) {
     TrackedVector<int32_t> keys{3, -1, 1, 3, 0};
     TrackedVector<int32_t> list{0, 1, 2, 3, 4};

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,6 +176,82 @@ TEST_F(PathOriginTest, UnselectedPointsStayPut) {
     pd::placeOrigins(s, {false, true, {}}, math::Mat3<float>{});
     EXPECT_EQ(at(1), (math::Vec3f{1, 0, 0}));
     EXPECT_EQ(at(2), (math::Vec3f{2, 1, 5}));
+}
+
+// Points of a jittered 80 x 80 grid under two triangles a cell, three points
+// a piece: every piece bound averages the corners of the triangles around
+// its points, added in primitive order on one thread or on all.
+TEST_F(PathDeformFixture, PieceBoundsAddCornersInPrimitiveOrder) {
+    constexpr int kSide = 80;
+    std::vector<math::Vec3d> points;
+    for (int j = 0; j < kSide; ++j) {
+        for (int i = 0; i < kSide; ++i) {
+            points.push_back({i + 0.3 * std::sin(1.7 * (i + kSide * j)), std::cos(0.9 * (i * j)),
+                              j + 0.3 * std::sin(2.3 * (i + kSide * j))});
+        }
+    }
+    std::vector<curve_test::Prim> prims;
+    for (int j = 0; j + 1 < kSide; ++j) {
+        for (int i = 0; i + 1 < kSide; ++i) {
+            const int64_t a = j * kSide + i;
+            prims.push_back({0, true, {a, a + 1, a + kSide}});
+            prims.push_back({0, true, {a + 1, a + 1 + kSide, a + kSide}});
+        }
+    }
+    build(points, prims);
+    geo::Attribute* name =
+        s.workGeo.addAttribute(geo::AttributeOwner::Point, "name", geo::Storage::Int, 1, 0, nullptr);
+    for (int64_t p = 0; p < s.workGeo.pointCount(); ++p) {
+        name->setFromDouble(p, 0, static_cast<double>(p / 3));
+    }
+    ASSERT_TRUE(pd::assignPieces(s, true, "name", true));
+
+    const float big = std::numeric_limits<float>::max();
+    const size_t pieces = s.pieceKeys.size();
+    std::vector<math::Vec3f> upper(points.size(), math::Vec3f{0, 0, 0});
+    std::vector<math::Vec3f> lower(points.size(), math::Vec3f{0, 0, 0});
+    std::vector<int> count(points.size(), 0);
+    for (const curve_test::Prim& prim : prims) {
+        math::Vec3f lo{big, big, big};
+        math::Vec3f hi{-big, -big, -big};
+        for (const int64_t p : prim.points) {
+            const math::Vec3f v = at(p);
+            lo = {std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z)};
+            hi = {std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z)};
+        }
+        for (const int64_t p : prim.points) {
+            upper[p] += hi;
+            lower[p] += lo;
+            ++count[p];
+        }
+    }
+    std::vector<math::Vec3f> pieceMin(pieces, math::Vec3f{big, big, big});
+    std::vector<math::Vec3f> pieceMax(pieces, math::Vec3f{-big, -big, -big});
+    for (size_t p = 0; p < points.size(); ++p) {
+        const math::Vec3f v = at(static_cast<int64_t>(p));
+        const float n = static_cast<float>(count[p]);
+        const math::Vec3f l = lower[p] / n;
+        const math::Vec3f h = upper[p] / n;
+        math::Vec3f& lo = pieceMin[s.pointPiece[p]];
+        math::Vec3f& hi = pieceMax[s.pointPiece[p]];
+        lo = {std::min(lo.x, std::min(l.x, v.x)), std::min(lo.y, std::min(l.y, v.y)),
+              std::min(lo.z, std::min(l.z, v.z))};
+        hi = {std::max(hi.x, std::max(h.x, v.x)), std::max(hi.y, std::max(h.y, v.y)),
+              std::max(hi.z, std::max(h.z, v.z))};
+    }
+    for (const bool oneThread : {true, false}) {
+        std::unique_ptr<tbb::global_control> limit;
+        if (oneThread) {
+            limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
+        }
+        pd::measurePieces(s);
+        ASSERT_EQ(s.pieceMin.size(), pieces);
+        for (size_t k = 0; k < pieces; ++k) {
+            ASSERT_EQ(s.pieceMin[k], pieceMin[k]) << "piece " << k << (oneThread ? ", one thread" : "");
+            ASSERT_EQ(s.pieceMax[k], pieceMax[k]) << "piece " << k << (oneThread ? ", one thread" : "");
+            ASSERT_EQ(s.pieceFirstPoint[k], static_cast<int32_t>(3 * k));
+        }
+    }
 }
 
 }  // namespace
