@@ -24,9 +24,21 @@
 #include "geo/curve/basis_of.h"
 #include "nodes/node_base.h"
 #include "nodes/params/parm.h"
+#include "nodes/params/parms_list.h"
 #include "nodes/sop_node.h"
 
 namespace zv::sop_test {
+
+// The first template of list named name; a test failure and null without one.
+inline const params::Template* templateNamed(const params::ParmsList& list, const char* name) {
+    for (int32_t i = 0; i < list.count(); ++i) {
+        if (list.templateAt(i)->name == name) {
+            return list.templateAt(i);
+        }
+    }
+    ADD_FAILURE() << "no parameter " << name;
+    return nullptr;
+}
 
 // An upstream operator: its cook keeps whatever the test put in its output.
 // Without geometry it reports none on its output.

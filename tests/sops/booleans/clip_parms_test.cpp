@@ -108,13 +108,7 @@ class ClipParmsTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(clip.connect(0, &source, 0)); }
     const params::Template* templateOf(const char* name) const {
-        for (int32_t i = 0; i < clip.parms().count(); ++i) {
-            if (clip.parms().templateAt(i)->name == name) {
-                return clip.parms().templateAt(i);
-            }
-        }
-        ADD_FAILURE() << name;
-        return nullptr;
+        return sop_test::templateNamed(clip.parms(), name);
     }
     bool disabled(const char* name) const {
         return clip.parms().evalCondition(templateOf(name)->disableWhen);

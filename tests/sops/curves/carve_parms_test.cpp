@@ -66,13 +66,7 @@ const DeclaredParm kCarveParms[] = {
 class CarveParmsTest : public testing::Test {
 protected:
     const params::Template* templateOf(const char* name) const {
-        for (int32_t i = 0; i < carve.parms().count(); ++i) {
-            if (carve.parms().templateAt(i)->name == name) {
-                return carve.parms().templateAt(i);
-            }
-        }
-        ADD_FAILURE() << name;
-        return nullptr;
+        return sop_test::templateNamed(carve.parms(), name);
     }
     double value(const char* name) const { return carve.parms().findParm(name)->values[0]; }
 

@@ -53,13 +53,7 @@ const DeclaredParm kFitParms[] = {
 class FitParmsTest : public testing::Test {
 protected:
     const params::Template* templateOf(const char* name) const {
-        for (int32_t i = 0; i < fit.parms().count(); ++i) {
-            if (fit.parms().templateAt(i)->name == name) {
-                return fit.parms().templateAt(i);
-            }
-        }
-        ADD_FAILURE() << name;
-        return nullptr;
+        return sop_test::templateNamed(fit.parms(), name);
     }
     // Disabled by its own condition or hidden with its folder.
     bool disabled(const char* name) const { return fit.parms().evalCondition(templateOf(name)->disableWhen); }

@@ -44,13 +44,7 @@ const DeclaredParm kJoinParms[] = {
 class JoinParmsTest : public testing::Test {
 protected:
     const params::Template* templateOf(const char* name) const {
-        for (int32_t i = 0; i < join.parms().count(); ++i) {
-            if (join.parms().templateAt(i)->name == name) {
-                return join.parms().templateAt(i);
-            }
-        }
-        ADD_FAILURE() << name;
-        return nullptr;
+        return sop_test::templateNamed(join.parms(), name);
     }
     double value(const char* name) const { return join.parms().findParm(name)->values[0]; }
 

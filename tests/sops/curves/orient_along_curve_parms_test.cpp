@@ -141,13 +141,7 @@ const DeclaredParm kRows[] = {
 class OrientAlongCurveParmsTest : public testing::Test {
 protected:
     const params::Template* templateOf(const char* name) const {
-        for (int32_t i = 0; i < node.parms().count(); ++i) {
-            if (node.parms().templateAt(i)->name == name) {
-                return node.parms().templateAt(i);
-            }
-        }
-        ADD_FAILURE() << name;
-        return nullptr;
+        return sop_test::templateNamed(node.parms(), name);
     }
     int32_t indexOf(const char* name) const {
         for (int32_t i = 0; i < node.parms().count(); ++i) {

@@ -8,6 +8,7 @@
 #include "nodes/params/ramp.h"
 #include "nodes/params/type_codes.h"
 #include "sops/deform/bend.h"
+#include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
@@ -187,13 +188,7 @@ const DeclaredRange kRanges[] = {
 class BendParmsTest : public testing::Test {
 protected:
     const params::Template* templateOf(const char* name) const {
-        for (int32_t i = 0; i < bend.parms().count(); ++i) {
-            if (bend.parms().templateAt(i)->name == name) {
-                return bend.parms().templateAt(i);
-            }
-        }
-        ADD_FAILURE() << name;
-        return nullptr;
+        return sop_test::templateNamed(bend.parms(), name);
     }
 
     StringsTable strings;

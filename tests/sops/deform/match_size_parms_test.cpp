@@ -7,6 +7,7 @@
 #include "core/strings_table.h"
 #include "nodes/params/type_codes.h"
 #include "sops/deform/match_size.h"
+#include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
@@ -193,13 +194,7 @@ const DeclaredParm kParms[] = {
 class MatchSizeParmsTest : public testing::Test {
 protected:
     const params::Template* templateOf(const char* name) const {
-        for (int32_t i = 0; i < node.parms().count(); ++i) {
-            if (node.parms().templateAt(i)->name == name) {
-                return node.parms().templateAt(i);
-            }
-        }
-        ADD_FAILURE() << name;
-        return nullptr;
+        return sop_test::templateNamed(node.parms(), name);
     }
 
     StringsTable strings;

@@ -7,6 +7,7 @@
 #include "core/strings_table.h"
 #include "nodes/params/type_codes.h"
 #include "sops/deform/mountain.h"
+#include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
@@ -83,12 +84,7 @@ const DeclaredParm kParms[] = {
 class MountainParmsTest : public testing::Test {
 protected:
     const params::Template* templateOf(const char* name) const {
-        for (int32_t i = 0; i < node.parms().count(); ++i) {
-            if (node.parms().templateAt(i)->name == name) {
-                return node.parms().templateAt(i);
-            }
-        }
-        return nullptr;
+        return sop_test::templateNamed(node.parms(), name);
     }
 
     StringsTable strings;
