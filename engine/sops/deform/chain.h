@@ -17,8 +17,8 @@ public:
     // Fails with "Not enough sources specified.", the message of a rejected
     // group pattern or of a failed private node, "Unable to create pattern.
     // All pattern pieces have zero width." or "Too many pieces along the
-    // curve."; past the placements, with "Chain cannot cook yet." until the
-    // copy, deformation and fusing stages are in place.
+    // curve."; past the copies and their deformation along the curves, with
+    // "Chain cannot cook yet." until the fusing and the outputs are in place.
     void cook() override;
     // "initpieceweights" fills "numweights" with one instance per piece class
     // of input 0; every other name does nothing.

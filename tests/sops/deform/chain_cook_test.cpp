@@ -143,6 +143,25 @@ TEST(ChainCookTest, FailuresLeaveThePreviousOutput) {
              sop_test::setParm(t.node, "rigidmethod", 0, 1);
          },
          "Chain cannot cook yet."},
+        {"private path deformer failure",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "outputupos", 0, 1);
+             sop_test::setText(t.node, "uposattrib", "1bad");
+         },
+         "Invalid attribute name \"1bad\"."},
+        {"path deformer not used without deformation",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "enabledeformation", 0, 0);
+             sop_test::setParm(t.node, "outputupos", 0, 1);
+             sop_test::setText(t.node, "uposattrib", "1bad");
+         },
+         "Chain cannot cook yet."},
+        {"clipped ends",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "startbehavior", 0, 2);
+             sop_test::setParm(t.node, "endbehavior", 0, 2);
+         },
+         "Chain cannot cook yet."},
         {"classes by a point attribute",
          [](ChainRig& t) {
              chain_test::setNumbers(*t.shapes.output(), geo::AttributeOwner::Point, "class",
