@@ -9,6 +9,7 @@
 #include "geo/deform/chain_classes.h"
 #include "geo/deform/chain_copies.h"
 #include "geo/deform/chain_library.h"
+#include "geo/deform/chain_outputs.h"
 #include "geo/deform/chain_pattern.h"
 #include "geo/deform/chain_pieces.h"
 #include "nodes/params/builders.h"
@@ -16,6 +17,7 @@
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
 #include "sops/attributes/attrib_promote.h"
+#include "sops/cleanup/fuse.h"
 #include "sops/copy/copy_to_points.h"
 #include "sops/deform/chain_deform_settings.h"
 #include "sops/deform/path_deform.h"
@@ -616,6 +618,25 @@ public:
         return true;
     }
 
+    // The seams of "__fuse_group" fused within tol3d; with start and end
+    // groups only an end fuses with a start, along unshared edges only points
+    // of copies at different indices.
+    bool fuse(geo::Detail& result, const Roads& r) {
+        InternalNode<Fuse> inner(id_, strings_, 1);
+        inner.setInput(0, result);
+        inner.setString("querygroup", 0, "__fuse_group");
+        inner.setFloat("tol3d", 0, readFloat(list_, "tol3d"));
+        if (r.fuseMethod == 2) {
+            inner.setNumeric("algorithm", 0, 1);
+        }
+        if (r.fuseMethod != 0) {
+            inner.setToggle("usematchattrib", 0, true);
+            inner.setString("matchattrib", 0, r.fuseMethod == 1 ? "__fuse_match_attrib" : "__index");
+            inner.setNumeric("matchtype", 0, 1);
+        }
+        return takePrivateOutput(inner, result);
+    }
+
 private:
     // A private operator's failure text passes through a text of its own.
     template <class T>
@@ -725,21 +746,33 @@ void Chain::cook() {
     if (!gd::buildPieceLibrary(pieces, plan, library, errorText(), *patternScratch())) {
         failCook(errorText().c_str());
     }
-    if (!roads.predeform) {
-        geo::Detail points(strings());
-        gd::buildTemplatePoints(plan, points);
-        geo::Detail result(strings());
-        if (!stages.copies(library, points, result)) {
-            failCook(errorText().c_str());
-        }
-        if (roads.rigidity && roads.pieceAttribute) {
-            gd::makeRigidNamesUnique(result);
-        }
-        if (roads.deformation && !stages.deformAlongCurves(result, curves, plan, roads)) {
-            failCook(errorText().c_str());
-        }
+    if (roads.predeform) {
+        fail("Chain cannot cook yet.");
     }
-    fail("Chain cannot cook yet.");
+    geo::Detail points(strings());
+    gd::buildTemplatePoints(plan, points);
+    geo::Detail result(strings());
+    if (!stages.copies(library, points, result)) {
+        failCook(errorText().c_str());
+    }
+    if (roads.rigidity && roads.pieceAttribute) {
+        gd::makeRigidNamesUnique(result);
+    }
+    if (roads.deformation && !stages.deformAlongCurves(result, curves, plan, roads)) {
+        failCook(errorText().c_str());
+    }
+    if (readBool(list, "fuserepeats") && !stages.fuse(result, roads)) {
+        failCook(errorText().c_str());
+    }
+    if (readBool(list, "outputcurvenum")) {
+        gd::writeCurveNumbers(result, std::string_view(readText(list, "curvenumattrib")), curveNumbers);
+    }
+    if (readBool(list, "outputspotidx")) {
+        gd::writeSpotIndices(result, std::string_view(readText(list, "spotidx")));
+    }
+    gd::removeWorkingNames(result);
+    writableOutput() = result;
+    countCook();
 }
 
 void Chain::fail(const char* text) {
