@@ -12,6 +12,7 @@
 #include "geo/deform/chain_outputs.h"
 #include "geo/deform/chain_pattern.h"
 #include "geo/deform/chain_pieces.h"
+#include "geo/deform/chain_pivots.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
@@ -637,6 +638,34 @@ public:
         return takePrivateOutput(inner, result);
     }
 
+    // The template points set down between the pivots of the guide, bent
+    // along the curves when deformation is on.
+    bool pivotTemplatePoints(const gd::ChainPlan& plan, const geo::Detail& curves, const Roads& r,
+                             geo::Detail& points) {
+        geo::Detail guide(strings_);
+        gd::ChainPivots pivots;
+        gd::buildPivotGuide(plan, guide, pivots);
+        if (r.deformation) {
+            InternalNode<PathDeform> inner(id_, strings_, 2);
+            inner.setInput(0, guide);
+            inner.setInput(1, curves);
+            writePlacementSettings(list_, inner);
+            copyDeformSettings(list_, inner, r.pieceAttribute);
+            inner.setToggle("geo_centeroncurve", 0, false);
+            inner.setToggle("preserveNlength", 0, false);
+            inner.setToggle("outputupos", 0, true);
+            inner.setString("uposattrib", 0, "__curveu");
+            if (!takePrivateOutput(inner, guide)) {
+                return false;
+            }
+        }
+        const bool upos = r.deformation && readBool(list_, "outputupos");
+        gd::buildPivotTemplatePoints(
+            plan, pivots, guide, r.deformation,
+            upos ? std::string_view(readText(list_, "uposattrib")) : std::string_view(), points);
+        return true;
+    }
+
 private:
     // A private operator's failure text passes through a text of its own.
     template <class T>
@@ -746,11 +775,12 @@ void Chain::cook() {
     if (!gd::buildPieceLibrary(pieces, plan, library, errorText(), *patternScratch())) {
         failCook(errorText().c_str());
     }
-    if (roads.predeform) {
-        fail("Chain cannot cook yet.");
-    }
     geo::Detail points(strings());
-    gd::buildTemplatePoints(plan, points);
+    if (!roads.predeform) {
+        gd::buildTemplatePoints(plan, points);
+    } else if (!stages.pivotTemplatePoints(plan, curves, roads, points)) {
+        failCook(errorText().c_str());
+    }
     geo::Detail result(strings());
     if (!stages.copies(library, points, result)) {
         failCook(errorText().c_str());
@@ -758,7 +788,7 @@ void Chain::cook() {
     if (roads.rigidity && roads.pieceAttribute) {
         gd::makeRigidNamesUnique(result);
     }
-    if (roads.deformation && !stages.deformAlongCurves(result, curves, plan, roads)) {
+    if (!roads.predeform && roads.deformation && !stages.deformAlongCurves(result, curves, plan, roads)) {
         failCook(errorText().c_str());
     }
     if (readBool(list, "fuserepeats") && !stages.fuse(result, roads)) {

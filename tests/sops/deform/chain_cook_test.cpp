@@ -133,8 +133,13 @@ TEST(ChainCookTest, FailuresLeaveThePreviousOutput) {
          },
          "Too many pieces along the curve."},
         {"defaults", [](ChainRig&) {}, nullptr},
-        {"the road between pivots is missing",
-         [](ChainRig& t) { sop_test::setParm(t.node, "globalmode", 0, 1); }, "Chain cannot cook yet."},
+        {"between pivots", [](ChainRig& t) { sop_test::setParm(t.node, "globalmode", 0, 1); }, nullptr},
+        {"between pivots without deformation",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "globalmode", 0, 1);
+             sop_test::setParm(t.node, "enabledeformation", 0, 0);
+         },
+         nullptr},
         {"weighted random without weights",
          [](ChainRig& t) { sop_test::setParm(t.node, "repeatpatterntype", 0, 3); },
          "Unable to create pattern. All pattern pieces have zero width."},

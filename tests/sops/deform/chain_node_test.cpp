@@ -134,28 +134,31 @@ TEST_F(ChainNodeTest, NoWorkingNameIsLeft) {
     const char* const names[] = {
         "__class",       "__chunklen", "__fuse_match_attrib", "__type",      "__upos",
         "__rigid_piece", "__index",    "__curve_num_chain",   "__class_raw", "__capture_start",
-        "__capture_end"};
+        "__capture_end", "__curveu"};
     const char* const groups[] = {"__tmp_group",  "__rigid_group",  "__fuse_group", "__fuse_end",
                                   "__fuse_start", "__bounds_group", "__chain_piece"};
-    for (int fuseMethod = 0; fuseMethod <= 2; ++fuseMethod) {
-        for (const bool deform : {true, false}) {
-            for (const bool rigid : {true, false}) {
-                SCOPED_TRACE(std::to_string(fuseMethod) + (deform ? " deformed" : "") +
-                             (rigid ? " rigid" : ""));
-                sop_test::setParm(node, "fusemethod", 0, fuseMethod);
-                sop_test::setParm(node, "enabledeformation", 0, deform ? 1 : 0);
-                sop_test::setParm(node, "enablerigidity", 0, rigid ? 1 : 0);
-                sop_test::setParm(node, "rigidmethod", 0, rigid ? 1 : 0);
-                ASSERT_EQ(sop_test::cookFailure(node), "no failure");
-                const geo::Detail& d = *node.output();
-                EXPECT_GT(d.pointCount(), 0);
-                for (const char* name : names) {
-                    EXPECT_EQ(d.findAttribute(geo::AttributeOwner::Point, name), nullptr) << name;
-                    EXPECT_EQ(d.findAttribute(geo::AttributeOwner::Primitive, name), nullptr) << name;
-                }
-                for (const char* name : groups) {
-                    EXPECT_EQ(d.groupTables[0].find(name), nullptr) << name;
-                    EXPECT_EQ(d.groupTables[2].find(name), nullptr) << name;
+    for (int road = 0; road <= 1; ++road) {
+        for (int fuseMethod = 0; fuseMethod <= 2; ++fuseMethod) {
+            for (const bool deform : {true, false}) {
+                for (const bool rigid : {true, false}) {
+                    SCOPED_TRACE(std::to_string(road) + " " + std::to_string(fuseMethod) +
+                                 (deform ? " deformed" : "") + (rigid ? " rigid" : ""));
+                    sop_test::setParm(node, "globalmode", 0, road);
+                    sop_test::setParm(node, "fusemethod", 0, fuseMethod);
+                    sop_test::setParm(node, "enabledeformation", 0, deform ? 1 : 0);
+                    sop_test::setParm(node, "enablerigidity", 0, rigid ? 1 : 0);
+                    sop_test::setParm(node, "rigidmethod", 0, rigid ? 1 : 0);
+                    ASSERT_EQ(sop_test::cookFailure(node), "no failure");
+                    const geo::Detail& d = *node.output();
+                    EXPECT_GT(d.pointCount(), 0);
+                    for (const char* name : names) {
+                        EXPECT_EQ(d.findAttribute(geo::AttributeOwner::Point, name), nullptr) << name;
+                        EXPECT_EQ(d.findAttribute(geo::AttributeOwner::Primitive, name), nullptr) << name;
+                    }
+                    for (const char* name : groups) {
+                        EXPECT_EQ(d.groupTables[0].find(name), nullptr) << name;
+                        EXPECT_EQ(d.groupTables[2].find(name), nullptr) << name;
+                    }
                 }
             }
         }
