@@ -24,6 +24,7 @@
 #include "sops/deform/path_deform.h"
 #include "sops/groups/group_create.h"
 #include "sops/internal_node.h"
+#include "sops/sop_factories.h"
 
 namespace zv {
 
@@ -841,6 +842,10 @@ void Chain::pressButton(const char* name) {
             piece->setString(0, names[n - 1]);
         }
     }
+}
+
+TrackedPtr<NodeBase> makeChain(const NodeArgs& args) {
+    return makeSopNode<Chain>(args);
 }
 
 }  // namespace zv
