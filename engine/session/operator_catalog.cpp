@@ -33,7 +33,7 @@ const OperatorType kTypes[] = {
     {"boolean", kSop, &makeBoolean},
     {"box", kSop, &makeBox},
     {"carve", kSop, &makeCarve},
-    {"chain", kSop, nullptr},
+    {"chain", kSop, &makeChain},
     {"circle", kSop, &makeCircle},
     {"clip", kSop, &makeClip},
     {"color", kSop, &makeColor},

@@ -11,6 +11,7 @@
 #include "core/strings_table.h"
 #include "nodes/internal_source.h"
 #include "nodes/params/parm.h"
+#include "nodes/params/parms_list.h"
 #include "nodes/params/type_codes.h"
 #include "nodes/sop_node.h"
 
@@ -73,6 +74,24 @@ public:
         parm->setNumeric(c, static_cast<double>(value));
         return true;
     }
+    // Toggle parameters only.
+    bool setToggle(const char* name, int32_t c, bool value) {
+        params::Parm* parm = writable(name, c);
+        if (!parm || parm->type != params::kTypeToggle) {
+            return false;
+        }
+        parm->setNumeric(c, value ? 1.0 : 0.0);
+        return true;
+    }
+    // Any type that Parm::setNumeric accepts, float or integer-valued.
+    bool setNumeric(const char* name, int32_t c, double value) {
+        params::Parm* parm = writable(name, c);
+        if (!parm || !params::isSettable(parm->type)) {
+            return false;
+        }
+        parm->setNumeric(c, value);
+        return true;
+    }
     bool setFloat(const char* name, int32_t c, double value) {
         params::Parm* parm = writable(name, c);
         if (!parm || parm->type != params::kTypeFloat) {
@@ -88,6 +107,19 @@ public:
         }
         parm->setString(c, TrackedString(text ? text : ""));
         return true;
+    }
+
+    // Sets the instance count of node's first parameter named name, a
+    // multiparm; returns whether the parameter list took it.
+    bool setInstanceCount(const char* name, int32_t count) {
+        params::ParmsList& list = node.parms();
+        for (int32_t i = 0; name && i < list.count(); ++i) {
+            const params::Parm* parm = list.parmAt(i);
+            if (parm && parm->name == name) {
+                return list.setInstanceCount(i, count);
+            }
+        }
+        return false;
     }
 
     Sources sources;

@@ -45,6 +45,7 @@ TrackedPtr<NodeBase> makeJoin(const NodeArgs& args);
 
 // deform/
 TrackedPtr<NodeBase> makeBend(const NodeArgs& args);
+TrackedPtr<NodeBase> makeChain(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMatchSize(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMountain(const NodeArgs& args);
 TrackedPtr<NodeBase> makePathDeform(const NodeArgs& args);

@@ -38,6 +38,7 @@ const CatalogRow kRows[] = {
     {"attribtransfer", OperatorLevel::Sop, "grid", 100, 81, 324, false, "grid"},
     {"attribwrangle", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"bend", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"chain", OperatorLevel::Sop, "box", 336, 324, 1296, false, "circle"},
     {"blast", OperatorLevel::Sop, "box", 0, 0, 0},
     {"boolean", OperatorLevel::Sop, "box", 266, 288, 1104, false, "sphere"},
     {"box", OperatorLevel::Sop, nullptr, 56, 54, 216},

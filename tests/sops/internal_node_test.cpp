@@ -161,17 +161,21 @@ TEST_F(InternalNodeTest, TwoUsesAreIndependentNetworks) {
 
 TEST_F(InternalNodeTest, ParameterWritesByNameAndKind) {
     struct Case {
-        const char* write;  // "int", "float" or "string"
+        const char* write;  // "int", "toggle", "numeric", "float" or "string"
         const char* name;
         int32_t component;
         bool written;
     };
     const Case cases[] = {
-        {"int", "count", 0, true},     {"int", "flag", 0, true},      {"int", "mode", 0, true},
-        {"int", "size", 0, false},     {"int", "label", 0, false},    {"int", "count", 1, false},
-        {"int", "missing", 0, false},  {"float", "size", 2, true},    {"float", "size", 3, false},
-        {"float", "size", -1, false},  {"float", "count", 0, false},  {"string", "label", 0, true},
-        {"string", "count", 0, false}, {"string", "label", 1, false}, {"string", nullptr, 0, false},
+        {"int", "count", 0, true},     {"int", "flag", 0, true},         {"int", "mode", 0, true},
+        {"int", "size", 0, false},     {"int", "label", 0, false},       {"int", "count", 1, false},
+        {"int", "missing", 0, false},  {"float", "size", 2, true},       {"float", "size", 3, false},
+        {"float", "size", -1, false},  {"float", "count", 0, false},     {"string", "label", 0, true},
+        {"string", "count", 0, false}, {"string", "label", 1, false},    {"string", nullptr, 0, false},
+        {"toggle", "flag", 0, true},   {"toggle", "count", 0, false},    {"toggle", "mode", 0, false},
+        {"toggle", "size", 0, false},  {"toggle", "flag", 1, false},     {"numeric", "size", 1, true},
+        {"numeric", "count", 0, true}, {"numeric", "mode", 0, true},     {"numeric", "label", 0, false},
+        {"numeric", "size", 3, false}, {"numeric", "missing", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.write) + " " + (c.name ? c.name : "null") + " " +
@@ -181,6 +185,10 @@ TEST_F(InternalNodeTest, ParameterWritesByNameAndKind) {
         bool written = false;
         if (write == "int") {
             written = inner.setInt(c.name, c.component, 1);
+        } else if (write == "toggle") {
+            written = inner.setToggle(c.name, c.component, true);
+        } else if (write == "numeric") {
+            written = inner.setNumeric(c.name, c.component, 1.0);
         } else if (write == "float") {
             written = inner.setFloat(c.name, c.component, 2.5);
         } else {
@@ -194,7 +202,7 @@ TEST_F(InternalNodeTest, ParameterWritesByNameAndKind) {
         if (write == "string") {
             EXPECT_EQ(parm->getString(c.component), "y");
         } else {
-            EXPECT_EQ(parm->evalNumeric(c.component), write == "int" ? 1.0 : 2.5);
+            EXPECT_EQ(parm->evalNumeric(c.component), write == "float" ? 2.5 : 1.0);
         }
     }
 }

@@ -7,16 +7,24 @@
 #include "core/container_to_string.h"
 #include "core/element_selection.h"
 #include "geo/deform/chain_classes.h"
+#include "geo/deform/chain_copies.h"
 #include "geo/deform/chain_library.h"
+#include "geo/deform/chain_outputs.h"
 #include "geo/deform/chain_pattern.h"
 #include "geo/deform/chain_pieces.h"
+#include "geo/deform/chain_pivots.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
 #include "sops/attributes/attrib_promote.h"
+#include "sops/cleanup/fuse.h"
+#include "sops/copy/copy_to_points.h"
+#include "sops/deform/chain_deform_settings.h"
+#include "sops/deform/path_deform.h"
 #include "sops/groups/group_create.h"
 #include "sops/internal_node.h"
+#include "sops/sop_factories.h"
 
 namespace zv {
 
@@ -29,6 +37,11 @@ constexpr const char* kClassAttrib = "classattrib";
 constexpr const char* kNumWeights = "numweights";
 constexpr const char* kPiece = "piece#";
 constexpr const char* kInitPieceWeights = "initpieceweights";
+// Template point attributes that every copy takes over; Alpha and v follow
+// in rows of their own.
+constexpr const char* kCopiedAttribs =
+    "*,^v,^Alpha,^N,^up,^pscale,^scale,^orient,^rot,^pivot,^trans,^transform";
+constexpr int64_t kClip = 2;
 
 // Folder kinds as this operator stores them.
 constexpr int kTab = 0;
@@ -426,9 +439,9 @@ public:
         inner.setInput(0, pieces);
         inner.setString("groupname", 0, "__fuse_group");
         inner.setInt("grouptype", 0, 1);
-        setToggle(inner, "groupbase", 0);
-        setToggle(inner, "groupedges", 1);
-        setToggle(inner, "unshared", 1);
+        inner.setToggle("groupbase", 0, false);
+        inner.setToggle("groupedges", 0, true);
+        inner.setToggle("unshared", 0, true);
         return takeOutput(inner, pieces);
     }
 
@@ -548,13 +561,123 @@ public:
         return true;
     }
 
-private:
-    template <class T>
-    static void setToggle(InternalNode<T>& inner, const char* name, int64_t value) {
-        const params::Parm* parm = inner.node.findParm(name);
-        if (parm && parm->type == params::kTypeToggle) {
-            inner.setInt(name, 0, value);
+    // The library's pieces copied onto the template points, each point
+    // taking the piece of its own "__class".
+    bool copies(const geo::Detail& library, const geo::Detail& points, geo::Detail& result) {
+        InternalNode<CopyToPoints> inner(id_, strings_, 2);
+        inner.setInput(0, library);
+        inner.setInput(1, points);
+        inner.setToggle("useidattrib", 0, true);
+        inner.setString("idattrib", 0, "__class");
+        inner.setInstanceCount("targetattribs", 3);
+        inner.setString("applyattribs1", 0, kCopiedAttribs);
+        inner.setNumeric("applymethod2", 0, 2);
+        inner.setString("applyattribs2", 0, "Alpha");
+        inner.setNumeric("applymethod3", 0, 3);
+        inner.setString("applyattribs3", 0, "v");
+        return takePrivateOutput(inner, result);
+    }
+
+    // The straight chains along Z bent onto their curves, each mapped over
+    // its capture range; regrouped by curve when an end clips.
+    bool deformAlongCurves(geo::Detail& result, const geo::Detail& curves, const gd::ChainPlan& plan,
+                           const Roads& r) {
+        using geo::AttributeOwner;
+        geo::Detail input(strings_);
+        input = result;
+        input.attributes(AttributeOwner::Point).remove("__class");
+        input.attributes(AttributeOwner::Primitive).remove("__class");
+        geo::Detail capture(strings_);
+        capture = curves;
+        gd::writeCaptureRanges(result, capture, plan, readBool(list_, "excludeendscapture"));
+        InternalNode<PathDeform> inner(id_, strings_, 2);
+        inner.setInput(0, input);
+        inner.setInput(1, capture);
+        writePlacementSettings(list_, inner);
+        inner.setNumeric("startbehavior", 0, static_cast<double>(readInt(list_, "startbehavior")));
+        inner.setNumeric("endbehavior", 0, static_cast<double>(readInt(list_, "endbehavior")));
+        inner.setToggle("rigid_enable", 0, r.rigidity);
+        copyDeformSettings(list_, inner, r.pieceAttribute);
+        inner.setString("rigidpieceattrib", 0, "__rigid_piece");
+        inner.setToggle("geo_centeroncurve", 0, readBool(list_, "geo_centeroncurve"));
+        inner.setNumeric("geo_offsetunit", 0, 1);
+        inner.setToggle("geo_capturestartoverride", 0, true);
+        inner.setString("geo_capturestartattrib", 0, "__capture_start");
+        inner.setToggle("geo_captureendoverride", 0, true);
+        inner.setString("geo_captureendattrib", 0, "__capture_end");
+        inner.setString("attribs", 0, readText(list_, "attribs").c_str());
+        inner.setToggle("recomputeN", 0, readBool(list_, "recomputeN"));
+        inner.setToggle("preserveNlength", 0, readBool(list_, "preserveNlength"));
+        inner.setToggle("outputupos", 0, readBool(list_, "outputupos"));
+        inner.setString("uposattrib", 0, readText(list_, "uposattrib").c_str());
+        inner.setString("curvenumattrib", 0, "__curve_num_chain");
+        if (!takePrivateOutput(inner, result)) {
+            return false;
         }
+        if (readInt(list_, "startbehavior") == kClip || readInt(list_, "endbehavior") == kClip) {
+            gd::regroupByCurve(result);
+        }
+        return true;
+    }
+
+    // The seams of "__fuse_group" fused within tol3d; with start and end
+    // groups only an end fuses with a start, along unshared edges only points
+    // of copies at different indices.
+    bool fuse(geo::Detail& result, const Roads& r) {
+        InternalNode<Fuse> inner(id_, strings_, 1);
+        inner.setInput(0, result);
+        inner.setString("querygroup", 0, "__fuse_group");
+        inner.setFloat("tol3d", 0, readFloat(list_, "tol3d"));
+        if (r.fuseMethod == 2) {
+            inner.setNumeric("algorithm", 0, 1);
+        }
+        if (r.fuseMethod != 0) {
+            inner.setToggle("usematchattrib", 0, true);
+            inner.setString("matchattrib", 0, r.fuseMethod == 1 ? "__fuse_match_attrib" : "__index");
+            inner.setNumeric("matchtype", 0, 1);
+        }
+        return takePrivateOutput(inner, result);
+    }
+
+    // The template points set down between the pivots of the guide, bent
+    // along the curves when deformation is on.
+    bool pivotTemplatePoints(const gd::ChainPlan& plan, const geo::Detail& curves, const Roads& r,
+                             geo::Detail& points) {
+        geo::Detail guide(strings_);
+        gd::ChainPivots pivots;
+        gd::buildPivotGuide(plan, guide, pivots);
+        if (r.deformation) {
+            InternalNode<PathDeform> inner(id_, strings_, 2);
+            inner.setInput(0, guide);
+            inner.setInput(1, curves);
+            writePlacementSettings(list_, inner);
+            copyDeformSettings(list_, inner, r.pieceAttribute);
+            inner.setToggle("geo_centeroncurve", 0, false);
+            inner.setToggle("preserveNlength", 0, false);
+            inner.setToggle("outputupos", 0, true);
+            inner.setString("uposattrib", 0, "__curveu");
+            if (!takePrivateOutput(inner, guide)) {
+                return false;
+            }
+        }
+        const bool upos = r.deformation && readBool(list_, "outputupos");
+        gd::buildPivotTemplatePoints(
+            plan, pivots, guide, r.deformation,
+            upos ? std::string_view(readText(list_, "uposattrib")) : std::string_view(), points);
+        return true;
+    }
+
+private:
+    // A private operator's failure text passes through a text of its own.
+    template <class T>
+    bool takePrivateOutput(InternalNode<T>& inner, geo::Detail& result) {
+        TrackedString text;
+        if (!inner.cook(text)) {
+            error_ = text;
+            return false;
+        }
+        result = *inner.output();
+        return true;
     }
 
     template <class T>
@@ -653,7 +776,34 @@ void Chain::cook() {
     if (!gd::buildPieceLibrary(pieces, plan, library, errorText(), *patternScratch())) {
         failCook(errorText().c_str());
     }
-    fail("Chain cannot cook yet.");
+    geo::Detail points(strings());
+    if (!roads.predeform) {
+        gd::buildTemplatePoints(plan, points);
+    } else if (!stages.pivotTemplatePoints(plan, curves, roads, points)) {
+        failCook(errorText().c_str());
+    }
+    geo::Detail result(strings());
+    if (!stages.copies(library, points, result)) {
+        failCook(errorText().c_str());
+    }
+    if (roads.rigidity && roads.pieceAttribute) {
+        gd::makeRigidNamesUnique(result);
+    }
+    if (!roads.predeform && roads.deformation && !stages.deformAlongCurves(result, curves, plan, roads)) {
+        failCook(errorText().c_str());
+    }
+    if (readBool(list, "fuserepeats") && !stages.fuse(result, roads)) {
+        failCook(errorText().c_str());
+    }
+    if (readBool(list, "outputcurvenum")) {
+        gd::writeCurveNumbers(result, std::string_view(readText(list, "curvenumattrib")), curveNumbers);
+    }
+    if (readBool(list, "outputspotidx")) {
+        gd::writeSpotIndices(result, std::string_view(readText(list, "spotidx")));
+    }
+    gd::removeWorkingNames(result);
+    writableOutput() = result;
+    countCook();
 }
 
 void Chain::fail(const char* text) {
@@ -692,6 +842,10 @@ void Chain::pressButton(const char* name) {
             piece->setString(0, names[n - 1]);
         }
     }
+}
+
+TrackedPtr<NodeBase> makeChain(const NodeArgs& args) {
+    return makeSopNode<Chain>(args);
 }
 
 }  // namespace zv

@@ -17,8 +17,7 @@ public:
     // Fails with "Not enough sources specified.", the message of a rejected
     // group pattern or of a failed private node, "Unable to create pattern.
     // All pattern pieces have zero width." or "Too many pieces along the
-    // curve."; past the placements, with "Chain cannot cook yet." until the
-    // copy, deformation and fusing stages are in place.
+    // curve.". Only a successful cook writes the output.
     void cook() override;
     // "initpieceweights" fills "numweights" with one instance per piece class
     // of input 0; every other name does nothing.

@@ -146,6 +146,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "boolean",
                                                  "box",
                                                  "carve",
+                                                 "chain",
                                                  "circle",
                                                  "clip",
                                                  "color",

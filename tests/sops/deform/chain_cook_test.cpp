@@ -46,6 +46,55 @@ struct ChainRig {
     Chain node;
 };
 
+// The working names that geometry still holds, each with its owner.
+std::string workingNames(const geo::Detail& d) {
+    const char* const names[] = {"__class",
+                                 "__chunklen",
+                                 "__fuse_match_attrib",
+                                 "__guide_geo",
+                                 "__modfactor",
+                                 "__tangent",
+                                 "__type",
+                                 "__curvelen",
+                                 "__upos",
+                                 "__rigid_piece",
+                                 "__index",
+                                 "__curve_num_chain",
+                                 "__class_str_unique",
+                                 "__class_bbox_width",
+                                 "__class_raw",
+                                 "__weight",
+                                 "__class_bbox_offset",
+                                 "__capture_start",
+                                 "__capture_end",
+                                 "__pts",
+                                 "__prims",
+                                 "__tmp_group",
+                                 "__rigid_group",
+                                 "__fuse_group",
+                                 "__fuse_end",
+                                 "__fuse_start",
+                                 "__bounds_group",
+                                 "__chain_piece",
+                                 "__curveu"};
+    std::string found;
+    for (const char* name : names) {
+        if (d.findAttribute(geo::AttributeOwner::Point, name)) {
+            found += std::string(" point ") + name;
+        }
+        if (d.findAttribute(geo::AttributeOwner::Primitive, name)) {
+            found += std::string(" primitive ") + name;
+        }
+        if (d.groupTables[0].find(name)) {
+            found += std::string(" point group ") + name;
+        }
+        if (d.groupTables[2].find(name)) {
+            found += std::string(" primitive group ") + name;
+        }
+    }
+    return found;
+}
+
 TEST(ChainCookTest, FailuresLeaveThePreviousOutput) {
     StringsTable strings;
     const struct {
@@ -83,7 +132,14 @@ TEST(ChainCookTest, FailuresLeaveThePreviousOutput) {
              sop_test::setParm(t.node, "numrepeats", 0, 10000001);
          },
          "Too many pieces along the curve."},
-        {"the copy stages are missing", [](ChainRig&) {}, "Chain cannot cook yet."},
+        {"defaults", [](ChainRig&) {}, nullptr},
+        {"between pivots", [](ChainRig& t) { sop_test::setParm(t.node, "globalmode", 0, 1); }, nullptr},
+        {"between pivots without deformation",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "globalmode", 0, 1);
+             sop_test::setParm(t.node, "enabledeformation", 0, 0);
+         },
+         nullptr},
         {"weighted random without weights",
          [](ChainRig& t) { sop_test::setParm(t.node, "repeatpatterntype", 0, 3); },
          "Unable to create pattern. All pattern pieces have zero width."},
@@ -99,7 +155,7 @@ TEST(ChainCookTest, FailuresLeaveThePreviousOutput) {
              sop_test::setParm(t.node, "repeatpatterntype", 0, 3);
              t.setWeights(1);
          },
-         "Chain cannot cook yet."},
+         nullptr},
         {"weighted random with weight 0 for piece 1",
          [](ChainRig& t) {
              sop_test::setParm(t.node, "repeatpatterntype", 0, 3);
@@ -113,7 +169,7 @@ TEST(ChainCookTest, FailuresLeaveThePreviousOutput) {
              sop_test::setParm(t.node, "numrepeats", 0, 10000001);
              sop_test::setParm(t.node, "uniformscale", 0, 0);
          },
-         "Chain cannot cook yet."},
+         nullptr},
         {"scale attribute of the curves",
          [](ChainRig& t) {
              chain_test::setNumbers(*t.paths.output(), geo::AttributeOwner::Primitive, "uniformscale",
@@ -122,14 +178,14 @@ TEST(ChainCookTest, FailuresLeaveThePreviousOutput) {
              sop_test::setParm(t.node, "numrepeats", 0, 10000001);
              sop_test::setParm(t.node, "uniformscaleoverride", 0, 1);
          },
-         "Chain cannot cook yet."},
+         nullptr},
         {"curve group selecting nothing",
          [](ChainRig& t) {
              sop_test::setParm(t.node, "numrepeatsmethod", 0, 1);
              sop_test::setParm(t.node, "numrepeats", 0, 10000001);
              sop_test::setText(t.node, "curvegroup", "5");
          },
-         "Chain cannot cook yet."},
+         nullptr},
         {"cap classes excluded from the pattern",
          [](ChainRig& t) {
              sop_test::setParm(t.node, "usestartcap", 0, 1);
@@ -142,21 +198,48 @@ TEST(ChainCookTest, FailuresLeaveThePreviousOutput) {
              sop_test::setParm(t.node, "enablerigidity", 0, 1);
              sop_test::setParm(t.node, "rigidmethod", 0, 1);
          },
-         "Chain cannot cook yet."},
+         nullptr},
+        {"private path deformer failure",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "outputupos", 0, 1);
+             sop_test::setText(t.node, "uposattrib", "1bad");
+         },
+         "Invalid attribute name \"1bad\"."},
+        {"path deformer unused without deformation",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "enabledeformation", 0, 0);
+             sop_test::setParm(t.node, "outputupos", 0, 1);
+             sop_test::setText(t.node, "uposattrib", "1bad");
+         },
+         nullptr},
+        {"clipped ends",
+         [](ChainRig& t) {
+             sop_test::setParm(t.node, "startbehavior", 0, 2);
+             sop_test::setParm(t.node, "endbehavior", 0, 2);
+         },
+         nullptr},
         {"classes by a point attribute",
          [](ChainRig& t) {
              chain_test::setNumbers(*t.shapes.output(), geo::AttributeOwner::Point, "class",
                                     geo::Storage::Int, {0, 0, 0, 0, 1, 1, 1, 1});
              sop_test::setParm(t.node, "geoclassmethod", 0, 1);
          },
-         "Chain cannot cook yet."},
+         nullptr},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         ChainRig rig(&strings);
         c.set(rig);
-        EXPECT_EQ(sop_test::cookFailure(rig.node), c.failure) << c.what;
-        EXPECT_EQ(rig.node.output()->pointCount(), 3) << c.what;
-        EXPECT_EQ(rig.node.output()->primitiveCount(), 1) << c.what;
+        if (!c.failure) {
+            EXPECT_EQ(sop_test::cookFailure(rig.node), "no failure");
+            EXPECT_EQ(rig.node.cookCount(), 1);
+            EXPECT_EQ(workingNames(*rig.node.output()), "");
+            continue;
+        }
+        EXPECT_EQ(sop_test::cookFailure(rig.node), c.failure);
+        EXPECT_EQ(rig.node.cookCount(), 0);
+        EXPECT_EQ(rig.node.output()->pointCount(), 3);
+        EXPECT_EQ(rig.node.output()->primitiveCount(), 1);
     }
 }
 
