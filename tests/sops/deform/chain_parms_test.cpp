@@ -9,6 +9,7 @@
 #include "nodes/params/ramp.h"
 #include "nodes/params/type_codes.h"
 #include "sops/deform/chain.h"
+#include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
@@ -453,12 +454,7 @@ const std::vector<Row>& rows() {
 class ChainParmsTest : public testing::Test {
 protected:
     const params::Template* templateOf(const char* name) const {
-        for (int32_t i = 0; i < node.parms().count(); ++i) {
-            if (node.parms().templateAt(i)->name == name) {
-                return node.parms().templateAt(i);
-            }
-        }
-        return nullptr;
+        return sop_test::templateNamed(node.parms(), name);
     }
 
     StringsTable strings;

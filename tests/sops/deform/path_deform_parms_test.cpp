@@ -662,13 +662,7 @@ protected:
         return parent < 0 ? "" : std::string(node.parms().templateAt(parent)->name);
     }
     const params::Template* templateOf(const char* name) const {
-        const params::ParmsList& list = node.parms();
-        for (int32_t i = 0; i < list.count(); ++i) {
-            if (list.templateAt(i)->name == name) {
-                return list.templateAt(i);
-            }
-        }
-        return nullptr;
+        return sop_test::templateNamed(node.parms(), name);
     }
     double value(const char* name, int32_t i = 0) const { return node.findParm(name)->values[i]; }
 
