@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "core/page_attribute.h"
 #include "geo/pathdeform/path_curves.h"
@@ -274,9 +275,12 @@ void measurePieces(PathDeformScratch& s) {
     constexpr int64_t kBlocks = 16;
     const bool split = static_cast<int64_t>(pieces) * kBlocks * 4 <= points;
     const int64_t blocks = split ? kBlocks : 1;
-    TrackedVector<PieceFold> folds(static_cast<size_t>(blocks), PieceFold(pieces));
+    TrackedVector<PieceFold> folds(static_cast<size_t>(blocks), PieceFold(0));
     tbb::parallel_for(int64_t{0}, blocks, [&](int64_t b) {
-        folds[b].add(s, pointLo, pointHi, points * b / blocks, points * (b + 1) / blocks);
+        // Folded into a task-local copy so that blocks share no cache lines.
+        PieceFold fold(pieces);
+        fold.add(s, pointLo, pointHi, points * b / blocks, points * (b + 1) / blocks);
+        folds[b] = std::move(fold);
     });
     for (int64_t b = 1; b < blocks; ++b) {
         folds[0].append(folds[b]);
