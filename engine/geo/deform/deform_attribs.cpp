@@ -54,6 +54,13 @@ bool isMember(const geo::ElementGroup* group, int64_t i) {
 // One value through the record of its point's Jacobian, in single precision.
 void transformValue(XformKind kind, const float* jacobian, bool keepNormalLength, const float* in,
                     float* out) {
+    if (kind == XformKind::Vector) {
+        // The record's linear part is the Jacobian itself: skip preparing one.
+        for (int c = 0; c < 3; ++c) {
+            out[c] = in[0] * jacobian[c] + in[1] * jacobian[3 + c] + in[2] * jacobian[6 + c];
+        }
+        return;
+    }
     double xform[12] = {};
     std::copy(jacobian, jacobian + 9, xform);
     AttribXform<float> record;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "core/page_attribute.h"
 #include "geo/pathdeform/path_curves.h"
@@ -94,6 +95,63 @@ PieceKey primitiveKey(const Attribute& a, const int32_t* first, const int32_t* l
     }
     return best;
 }
+
+// Sorts a point's short list of primitives; most lists arrive sorted.
+void sortAscending(int32_t* first, int32_t* last) {
+    if (last - first > 16) {
+        std::sort(first, last);
+        return;
+    }
+    for (int32_t* i = first + 1; i < last; ++i) {
+        const int32_t value = *i;
+        int32_t* j = i;
+        for (; j != first && *(j - 1) > value; --j) {
+            *j = *(j - 1);
+        }
+        *j = value;
+    }
+}
+
+// Per-piece bounds and first points over a range of points.
+struct PieceFold {
+    TrackedVector<math::Vec3f> lo;
+    TrackedVector<math::Vec3f> hi;
+    TrackedVector<int32_t> firstPoint;
+
+    explicit PieceFold(size_t pieces)
+        : lo(pieces, math::Vec3f{kLargest, kLargest, kLargest}),
+          hi(pieces, math::Vec3f{-kLargest, -kLargest, -kLargest}),
+          firstPoint(pieces, -1) {}
+
+    void add(const PathDeformScratch& s, const TrackedVector<math::Vec3f>& pointLo,
+             const TrackedVector<math::Vec3f>& pointHi, int64_t first, int64_t last) {
+        for (int64_t p = first; p < last; ++p) {
+            const int32_t k = s.pointPiece[p];
+            if (k < 0) {
+                continue;
+            }
+            if (firstPoint[k] < 0) {
+                firstPoint[k] = static_cast<int32_t>(p);
+            }
+            if (!s.pointGroup.contains(p)) {
+                continue;
+            }
+            hi[k] = maximum(hi[k], pointHi[p]);
+            lo[k] = minimum(lo[k], pointLo[p]);
+        }
+    }
+
+    // Folds a later range's results into this one.
+    void append(const PieceFold& later) {
+        for (size_t k = 0; k < lo.size(); ++k) {
+            if (firstPoint[k] < 0) {
+                firstPoint[k] = later.firstPoint[k];
+            }
+            hi[k] = maximum(hi[k], later.hi[k]);
+            lo[k] = minimum(lo[k], later.lo[k]);
+        }
+    }
+};
 
 }  // namespace
 
@@ -193,7 +251,7 @@ void measurePieces(PathDeformScratch& s) {
             }
             int32_t* from = around.data() + start[p];
             int32_t* to = around.data() + start[p + 1];
-            std::sort(from, to);
+            sortAscending(from, to);
             const math::Vec3f at = position(p);
             math::Vec3f lo = at;
             math::Vec3f hi = at;
@@ -212,24 +270,24 @@ void measurePieces(PathDeformScratch& s) {
             pointHi[p] = hi;
         }
     });
+    // Fixed blocks folded in order keep the bounds independent of the thread count.
     const size_t pieces = s.pieceKeys.size();
-    s.pieceMin.assign(pieces, math::Vec3f{kLargest, kLargest, kLargest});
-    s.pieceMax.assign(pieces, math::Vec3f{-kLargest, -kLargest, -kLargest});
-    s.pieceFirstPoint.assign(pieces, -1);
-    for (int64_t p = 0; p < points; ++p) {
-        const int32_t k = s.pointPiece[p];
-        if (k < 0) {
-            continue;
-        }
-        if (s.pieceFirstPoint[k] < 0) {
-            s.pieceFirstPoint[k] = static_cast<int32_t>(p);
-        }
-        if (!s.pointGroup.contains(p)) {
-            continue;
-        }
-        s.pieceMax[k] = maximum(s.pieceMax[k], pointHi[p]);
-        s.pieceMin[k] = minimum(s.pieceMin[k], pointLo[p]);
+    constexpr int64_t kBlocks = 16;
+    const bool split = static_cast<int64_t>(pieces) * kBlocks * 4 <= points;
+    const int64_t blocks = split ? kBlocks : 1;
+    TrackedVector<PieceFold> folds(static_cast<size_t>(blocks), PieceFold(0));
+    tbb::parallel_for(int64_t{0}, blocks, [&](int64_t b) {
+        // Folded into a task-local copy so that blocks share no cache lines.
+        PieceFold fold(pieces);
+        fold.add(s, pointLo, pointHi, points * b / blocks, points * (b + 1) / blocks);
+        folds[b] = std::move(fold);
+    });
+    for (int64_t b = 1; b < blocks; ++b) {
+        folds[0].append(folds[b]);
     }
+    s.pieceMin = std::move(folds[0].lo);
+    s.pieceMax = std::move(folds[0].hi);
+    s.pieceFirstPoint = std::move(folds[0].firstPoint);
 }
 
 void placeOrigins(PathDeformScratch& s, const OriginSettings& settings, const math::Mat3<float>& alignment) {

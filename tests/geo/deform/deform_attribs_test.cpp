@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "core/type_info.h"
 #include "geo/normals/normals.h"
 #include "geo/normals/normals_test_geometry.h"
+#include "geo/transform/attrib_xform.h"
 
 namespace zv {
 namespace {
@@ -577,6 +579,56 @@ TEST(DeformAttribs, SameBitsOnOneThreadAndOnAll) {
         results[slot] = attributeBits(d);
     }
     EXPECT_EQ(results[0], results[1]);
+}
+
+// Vectors and normals in either storage land on the bits of the general
+// transform record prepared from each point's Jacobian.
+TEST(DeformAttribs, MatchesTheTransformRecordBitForBit) {
+    const struct {
+        const char* label;
+        Storage storage;
+        int32_t typeInfo;
+        geo::XformKind kind;
+    } cases[] = {
+        {"float vector", Storage::Float, geo::kTypeInfoVector, geo::XformKind::Vector},
+        {"double vector", Storage::Double, geo::kTypeInfoVector, geo::XformKind::Vector},
+        {"float normal", Storage::Float, geo::kTypeInfoNormal, geo::XformKind::Normal},
+    };
+    constexpr int64_t kPoints = 5000;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    std::vector<float> jacobians(9 * kPoints);
+    for (float& j : jacobians) {
+        j = value(random);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        StringsTable strings;
+        geo::Detail d(&strings);
+        ASSERT_TRUE(d.setPointCount(kPoints));
+        geo::Attribute* a = d.addAttribute(AttributeOwner::Point, "value", c.storage, 3, c.typeInfo, nullptr);
+        std::vector<float> in(3 * kPoints);
+        for (int64_t p = 0; p < kPoints; ++p) {
+            for (int k = 0; k < 3; ++k) {
+                in[3 * p + k] = value(random);
+                a->setFromDouble(p, k, in[3 * p + k]);
+            }
+        }
+        deformattribs::transformAttributes(d, "*", jacobians.data(), nullptr, nullptr, true);
+        for (int64_t p = 0; p < kPoints; ++p) {
+            double xform[12] = {};
+            std::copy(jacobians.begin() + 9 * p, jacobians.begin() + 9 * p + 9, xform);
+            geo::AttribXform<float> record;
+            record.prepare(xform, 0, true, c.kind);
+            float expected[3];
+            record.apply(c.kind, true, in.data() + 3 * p, expected);
+            for (int k = 0; k < 3; ++k) {
+                const float got = static_cast<float>(a->getAsDouble(p, k));
+                ASSERT_EQ(std::memcmp(&got, &expected[k], sizeof(float)), 0)
+                    << "point " << p << " component " << k << ": " << got << " vs " << expected[k];
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -178,8 +178,8 @@ TEST_F(PathOriginTest, UnselectedPointsStayPut) {
     EXPECT_EQ(at(2), (math::Vec3f{2, 1, 5}));
 }
 
-// Points of a jittered 80 x 80 grid under two triangles a cell, three points
-// a piece: every piece bound averages the corners of the triangles around
+// Points of a jittered 80 x 80 grid under two triangles a cell, in pieces of
+// consecutive points: every piece bound averages the corners of the triangles around
 // its points, added in primitive order on one thread or on all.
 TEST_F(PathDeformFixture, PieceBoundsAddCornersInPrimitiveOrder) {
     constexpr int kSide = 80;
@@ -201,13 +201,8 @@ TEST_F(PathDeformFixture, PieceBoundsAddCornersInPrimitiveOrder) {
     build(points, prims);
     geo::Attribute* name =
         s.workGeo.addAttribute(geo::AttributeOwner::Point, "name", geo::Storage::Int, 1, 0, nullptr);
-    for (int64_t p = 0; p < s.workGeo.pointCount(); ++p) {
-        name->setFromDouble(p, 0, static_cast<double>(p / 3));
-    }
-    ASSERT_TRUE(pd::assignPieces(s, true, "name", true));
 
     const float big = std::numeric_limits<float>::max();
-    const size_t pieces = s.pieceKeys.size();
     std::vector<math::Vec3f> upper(points.size(), math::Vec3f{0, 0, 0});
     std::vector<math::Vec3f> lower(points.size(), math::Vec3f{0, 0, 0});
     std::vector<int> count(points.size(), 0);
@@ -225,31 +220,41 @@ TEST_F(PathDeformFixture, PieceBoundsAddCornersInPrimitiveOrder) {
             ++count[p];
         }
     }
-    std::vector<math::Vec3f> pieceMin(pieces, math::Vec3f{big, big, big});
-    std::vector<math::Vec3f> pieceMax(pieces, math::Vec3f{-big, -big, -big});
-    for (size_t p = 0; p < points.size(); ++p) {
-        const math::Vec3f v = at(static_cast<int64_t>(p));
-        const float n = static_cast<float>(count[p]);
-        const math::Vec3f l = lower[p] / n;
-        const math::Vec3f h = upper[p] / n;
-        math::Vec3f& lo = pieceMin[s.pointPiece[p]];
-        math::Vec3f& hi = pieceMax[s.pointPiece[p]];
-        lo = {std::min(lo.x, std::min(l.x, v.x)), std::min(lo.y, std::min(l.y, v.y)),
-              std::min(lo.z, std::min(l.z, v.z))};
-        hi = {std::max(hi.x, std::max(h.x, v.x)), std::max(hi.y, std::max(h.y, v.y)),
-              std::max(hi.z, std::max(h.z, v.z))};
-    }
-    for (const bool oneThread : {true, false}) {
-        std::unique_ptr<tbb::global_control> limit;
-        if (oneThread) {
-            limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
+    // Many small pieces and a few large ones.
+    for (const int perPiece : {3, 800}) {
+        SCOPED_TRACE(perPiece);
+        for (int64_t p = 0; p < s.workGeo.pointCount(); ++p) {
+            name->setFromDouble(p, 0, static_cast<double>(p / perPiece));
         }
-        pd::measurePieces(s);
-        ASSERT_EQ(s.pieceMin.size(), pieces);
-        for (size_t k = 0; k < pieces; ++k) {
-            ASSERT_EQ(s.pieceMin[k], pieceMin[k]) << "piece " << k << (oneThread ? ", one thread" : "");
-            ASSERT_EQ(s.pieceMax[k], pieceMax[k]) << "piece " << k << (oneThread ? ", one thread" : "");
-            ASSERT_EQ(s.pieceFirstPoint[k], static_cast<int32_t>(3 * k));
+        ASSERT_TRUE(pd::assignPieces(s, true, "name", true));
+        const size_t pieces = s.pieceKeys.size();
+        std::vector<math::Vec3f> pieceMin(pieces, math::Vec3f{big, big, big});
+        std::vector<math::Vec3f> pieceMax(pieces, math::Vec3f{-big, -big, -big});
+        for (size_t p = 0; p < points.size(); ++p) {
+            const math::Vec3f v = at(static_cast<int64_t>(p));
+            const float n = static_cast<float>(count[p]);
+            const math::Vec3f l = lower[p] / n;
+            const math::Vec3f h = upper[p] / n;
+            math::Vec3f& lo = pieceMin[s.pointPiece[p]];
+            math::Vec3f& hi = pieceMax[s.pointPiece[p]];
+            lo = {std::min(lo.x, std::min(l.x, v.x)), std::min(lo.y, std::min(l.y, v.y)),
+                  std::min(lo.z, std::min(l.z, v.z))};
+            hi = {std::max(hi.x, std::max(h.x, v.x)), std::max(hi.y, std::max(h.y, v.y)),
+                  std::max(hi.z, std::max(h.z, v.z))};
+        }
+        for (const bool oneThread : {true, false}) {
+            std::unique_ptr<tbb::global_control> limit;
+            if (oneThread) {
+                limit =
+                    std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
+            }
+            pd::measurePieces(s);
+            ASSERT_EQ(s.pieceMin.size(), pieces);
+            for (size_t k = 0; k < pieces; ++k) {
+                ASSERT_EQ(s.pieceMin[k], pieceMin[k]) << "piece " << k << (oneThread ? ", one thread" : "");
+                ASSERT_EQ(s.pieceMax[k], pieceMax[k]) << "piece " << k << (oneThread ? ", one thread" : "");
+                ASSERT_EQ(s.pieceFirstPoint[k], static_cast<int32_t>(perPiece * k));
+            }
         }
     }
 }
