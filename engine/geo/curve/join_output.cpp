@@ -99,7 +99,6 @@ void numberNewPoints(const Detail& in, JoinScratch& s) {
         }
     }
     const auto n = static_cast<int64_t>(order.size());
-    s.newPointSources.resize(order.size());
     s.newPointPositions.resize(order.size());
     s.controlPointPoints.resize(s.controlPoints.size());
     const std::size_t kept = s.keptPoints.size();
@@ -114,7 +113,6 @@ void numberNewPoints(const Detail& in, JoinScratch& s) {
             const auto c = static_cast<std::size_t>(order[static_cast<std::size_t>(j)].controlPoint);
             const JoinControlPoint& cv = s.controlPoints[c];
             s.controlPointPoints[c] = static_cast<int32_t>(j);
-            s.newPointSources[static_cast<std::size_t>(j)] = cv.source;
             s.newPointPositions[static_cast<std::size_t>(j)] = cv.position;
             ElementSource& point = s.pointSources[kept + static_cast<std::size_t>(j)];
             point = cv.source;
@@ -231,7 +229,7 @@ void placeNewPoints(Detail& out, const JoinScratch& s) {
 
 bool appendJoinedChain(const Detail& in, std::span<const int32_t> primitives,
                        std::span<const uint8_t> reversed, const JoinSettings& settings, JoinWork& work,
-                       TrackedVector<JoinControlPoint>& controlPoints, TrackedVector<double>& knots,
+                       JoinControlPoints& controlPoints, TrackedVector<double>& knots,
                        JoinOutputPrim& record) {
     if (!joinChain(in, primitives, reversed, settings, work, record)) {
         return false;
@@ -283,7 +281,7 @@ void buildJoinOutput(Detail& out, const Detail& in, JoinScratch& s) {
     numberNewPoints(in, s);
     numberVertices(in, s);
     retireEdgeGroups(out);
-    const auto pointCount = static_cast<int64_t>(s.keptPoints.size() + s.newPointSources.size());
+    const auto pointCount = static_cast<int64_t>(s.keptPoints.size() + s.newPointPositions.size());
     const auto vertexCount = static_cast<int64_t>(s.vertexPoints.size());
     const auto primCount = static_cast<int64_t>(s.records.size());
     out.setPointCount(pointCount);

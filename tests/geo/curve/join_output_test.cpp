@@ -70,7 +70,6 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.primFlags.data(),
             s.pointMap.data(),
             s.keptPoints.data(),
-            s.newPointSources.data(),
             s.pointSources.data(),
             s.newPointPositions.data(),
             s.vertexSources.data(),
