@@ -193,8 +193,10 @@ void writeTopology(Detail& out, const Detail& in, const JoinScratch& s) {
     }
 }
 
-void placeNewPoints(Detail& out, const JoinScratch& s) {
+// Kept points take their input positions, new ones their control points'.
+void placePoints(Detail& out, const Detail& in, const JoinScratch& s) {
     PageAttribute<float>& positions = out.positions();
+    const PageAttribute<float>& inPositions = std::get<PageAttribute<float>>(in.P()->values);
     Attribute* pw = out.findAttribute(AttributeOwner::Point, "Pw");
     if (pw && (pw->storage == Storage::String || pw->tupleSize < 1)) {
         pw = nullptr;
@@ -202,14 +204,15 @@ void placeNewPoints(Detail& out, const JoinScratch& s) {
     const auto kept = static_cast<int64_t>(s.keptPoints.size());
     const auto added = static_cast<int64_t>(s.newPointPositions.size());
     const int64_t t = positions.tupleSize();
-    // Whole output pages to each thread: the new points need not start on one.
     parallelForPages(kept + added, [&](int64_t first, int64_t last) {
-        first = std::max(first, kept);
-        if (first >= last) {
-            return;
-        }
         positions.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
-            for (int64_t g = b; g < e; ++g) {
+            for (int64_t g = b; g < std::min(e, kept); ++g) {
+                const int64_t p = s.keptPoints[static_cast<std::size_t>(g)];
+                for (int64_t c = 0; c < t; ++c) {
+                    values[(g & kPageMask) * t + c] = inPositions.get(p, c);
+                }
+            }
+            for (int64_t g = std::max(b, kept); g < e; ++g) {
                 const std::array<double, 4>& x = s.newPointPositions[static_cast<std::size_t>(g - kept)];
                 const double w = x[3] != 0.0 ? x[3] : 1.0;
                 for (int32_t c = 0; c < 3; ++c) {
@@ -285,7 +288,7 @@ void buildJoinOutput(Detail& out, const Detail& in, JoinScratch& s) {
     const auto vertexCount = static_cast<int64_t>(s.vertexPoints.size());
     const auto primCount = static_cast<int64_t>(s.records.size());
     out.setPointCount(pointCount);
-    interpolateAttributes(out, in, AttributeOwner::Point, s.pointSources);
+    interpolatePointAttributesBesidesP(out, in, s.pointSources);
     interpolateGroups(out, in, AttributeOwner::Point, s.pointSources);
     out.clearCurves();
     out.setVertexAndPrimitiveCounts(vertexCount, primCount);
@@ -295,7 +298,7 @@ void buildJoinOutput(Detail& out, const Detail& in, JoinScratch& s) {
     interpolateGroups(out, in, AttributeOwner::Primitive, primCount, JoinPrimitiveSource{s});
     carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
     writeTopology(out, in, s);
-    placeNewPoints(out, s);
+    placePoints(out, in, s);
 }
 
 }  // namespace zv::geo::curve
