@@ -1,7 +1,9 @@
 #include "geo/curve/join_output.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <numeric>
 #include <span>
 
 #include "core/container_list.h"
@@ -33,13 +35,21 @@ void storeKnots(const TrackedVector<double>& knots, int32_t kind, TrackedVector<
     }
 }
 
+// Input points stay when no vertex uses them or a passed-through primitive
+// does; they are numbered in input order, page by page from the running sums
+// of each page's count.
 void keepPoints(const Detail& in, JoinScratch& s) {
-    const auto n = static_cast<std::size_t>(in.pointCount());
+    const int64_t n = in.pointCount();
     TrackedVector<int32_t>& map = s.pointMap;
-    map.assign(n, 1);
-    for (int64_t v = 0; v < in.vertexCount(); ++v) {
-        map[static_cast<std::size_t>(in.vertexPoint.get(v, 0))] = 0;
-    }
+    map.resize(static_cast<std::size_t>(n));
+    parallelForPages(
+        n, [&](int64_t first, int64_t last) { std::fill(map.begin() + first, map.begin() + last, 1); });
+    parallelForPages(in.vertexCount(), [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            const auto p = static_cast<std::size_t>(in.vertexPoint.get(v, 0));
+            std::atomic_ref<int32_t>(map[p]).store(0, std::memory_order_relaxed);
+        }
+    });
     for (const JoinOutputPrim& r : s.records) {
         if (r.joined != 0) {
             continue;
@@ -49,15 +59,33 @@ void keepPoints(const Detail& in, JoinScratch& s) {
             map[static_cast<std::size_t>(in.vertexPoint.get(info.start + i, 0))] = 1;
         }
     }
-    s.keptPoints.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (map[i] != 0) {
-            map[i] = static_cast<int32_t>(s.keptPoints.size());
-            s.keptPoints.push_back(static_cast<int32_t>(i));
-        } else {
-            map[i] = -1;
+    TrackedVector<int32_t>& starts = s.keptPageStarts;
+    starts.assign(static_cast<std::size_t>(((n + kPageMask) >> kPageShift) + 1), 0);
+    const auto forEachPage = [&](auto&& body) {
+        parallelForPages(n, [&](int64_t first, int64_t last) {
+            for (int64_t b = first; b < last; b += kPageSize) {
+                body(static_cast<std::size_t>(b >> kPageShift), b, std::min(b + kPageSize, last));
+            }
+        });
+    };
+    forEachPage([&](std::size_t page, int64_t b, int64_t e) {
+        starts[page + 1] = static_cast<int32_t>(
+            std::count_if(map.begin() + b, map.begin() + e, [](int32_t m) { return m != 0; }));
+    });
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    s.keptPoints.resize(static_cast<std::size_t>(starts.back()));
+    forEachPage([&](std::size_t page, int64_t b, int64_t e) {
+        int32_t next = starts[page];
+        for (int64_t i = b; i < e; ++i) {
+            int32_t& m = map[static_cast<std::size_t>(i)];
+            if (m == 0) {
+                m = -1;
+                continue;
+            }
+            m = next;
+            s.keptPoints[static_cast<std::size_t>(next++)] = static_cast<int32_t>(i);
         }
-    }
+    });
 }
 
 // Stable ascending keys of order[first, last). Keys come out of the joining

@@ -92,6 +92,8 @@ struct JoinScratch {
     // Per input point its output point, -1 when dropped.
     TrackedVector<int32_t> pointMap;
     TrackedVector<int32_t> keptPoints;
+    // Per page of input points the number of kept points before it.
+    TrackedVector<int32_t> keptPageStarts;
     // Per output point its source points: kept points themselves, new ones
     // the points of their control point's source vertices.
     ElementSources pointSources;

@@ -70,6 +70,7 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.primFlags.data(),
             s.pointMap.data(),
             s.keptPoints.data(),
+            s.keptPageStarts.data(),
             s.pointSources.data(),
             s.newPointPositions.data(),
             s.vertexSources.data(),
