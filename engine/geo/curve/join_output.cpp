@@ -127,7 +127,6 @@ void numberNewPoints(const Detail& in, JoinScratch& s) {
         }
     }
     const auto n = static_cast<int64_t>(order.size());
-    s.newPointPositions.resize(order.size());
     s.controlPointPoints.resize(s.controlPoints.size());
     const std::size_t kept = s.keptPoints.size();
     s.pointSources.resize(kept + order.size());
@@ -141,7 +140,6 @@ void numberNewPoints(const Detail& in, JoinScratch& s) {
             const auto c = static_cast<std::size_t>(order[static_cast<std::size_t>(j)].controlPoint);
             const JoinControlPoint& cv = s.controlPoints[c];
             s.controlPointPoints[c] = static_cast<int32_t>(j);
-            s.newPointPositions[static_cast<std::size_t>(j)] = cv.position;
             ElementSource& point = s.pointSources[kept + static_cast<std::size_t>(j)];
             point = cv.source;
             for (int32_t k = 0; k < usedSources(point); ++k) {
@@ -230,7 +228,11 @@ void placePoints(Detail& out, const Detail& in, const JoinScratch& s) {
         pw = nullptr;
     }
     const auto kept = static_cast<int64_t>(s.keptPoints.size());
-    const auto added = static_cast<int64_t>(s.newPointPositions.size());
+    const auto added = static_cast<int64_t>(s.keyOrder.size());
+    const auto positionOf = [&](int64_t j) -> const std::array<double, 4>& {
+        return s.controlPoints[static_cast<std::size_t>(s.keyOrder[static_cast<std::size_t>(j)].controlPoint)]
+            .position;
+    };
     const int64_t t = positions.tupleSize();
     parallelForPages(kept + added, [&](int64_t first, int64_t last) {
         positions.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
@@ -241,7 +243,7 @@ void placePoints(Detail& out, const Detail& in, const JoinScratch& s) {
                 }
             }
             for (int64_t g = std::max(b, kept); g < e; ++g) {
-                const std::array<double, 4>& x = s.newPointPositions[static_cast<std::size_t>(g - kept)];
+                const std::array<double, 4>& x = positionOf(g - kept);
                 const double w = x[3] != 0.0 ? x[3] : 1.0;
                 for (int32_t c = 0; c < 3; ++c) {
                     values[(g & kPageMask) * t + c] = static_cast<float>(x[static_cast<std::size_t>(c)] / w);
@@ -251,7 +253,7 @@ void placePoints(Detail& out, const Detail& in, const JoinScratch& s) {
     });
     if (pw) {
         for (int64_t j = 0; j < added; ++j) {
-            pw->setFromDouble(kept + j, 0, s.newPointPositions[static_cast<std::size_t>(j)][3]);
+            pw->setFromDouble(kept + j, 0, positionOf(j)[3]);
         }
     }
 }
@@ -312,7 +314,7 @@ void buildJoinOutput(Detail& out, const Detail& in, JoinScratch& s) {
     numberNewPoints(in, s);
     numberVertices(in, s);
     retireEdgeGroups(out);
-    const auto pointCount = static_cast<int64_t>(s.keptPoints.size() + s.newPointPositions.size());
+    const auto pointCount = static_cast<int64_t>(s.keptPoints.size() + s.keyOrder.size());
     const auto vertexCount = static_cast<int64_t>(s.vertexPoints.size());
     const auto primCount = static_cast<int64_t>(s.records.size());
     out.setPointCount(pointCount);

@@ -97,7 +97,6 @@ struct JoinScratch {
     // Per output point its source points: kept points themselves, new ones
     // the points of their control point's source vertices.
     ElementSources pointSources;
-    TrackedVector<std::array<double, 4>> newPointPositions;
     ElementSources vertexSources;
     TrackedVector<int32_t> vertexPoints;
     TrackedVector<int32_t> primSources;
