@@ -149,14 +149,18 @@ void numberNewPoints(const Detail& in, JoinScratch& s) {
     });
 }
 
+// The passed-through records come first, so the vertices of the joined ones
+// follow theirs in control-point order and take their sources from there.
 void numberVertices(const Detail& in, JoinScratch& s) {
     const auto kept = static_cast<int32_t>(s.keptPoints.size());
-    std::size_t vertices = 0;
+    std::size_t passed = 0;
     for (const JoinOutputPrim& r : s.records) {
-        vertices += r.joined != 0 ? static_cast<std::size_t>(r.controlPointCount)
-                                  : static_cast<std::size_t>(in.primitiveInfo(r.sourcePrimitive).vertexCount);
+        if (r.joined == 0) {
+            passed += static_cast<std::size_t>(in.primitiveInfo(r.sourcePrimitive).vertexCount);
+        }
     }
-    s.vertexSources.resize(vertices);
+    const std::size_t vertices = passed + s.controlPoints.size();
+    s.vertexSources.resize(passed);
     s.vertexPoints.resize(vertices);
     s.primSources.clear();
     std::size_t first = 0;
@@ -167,7 +171,6 @@ void numberVertices(const Detail& in, JoinScratch& s) {
                 for (int64_t j = b; j < e; ++j) {
                     const auto c = static_cast<std::size_t>(r.firstControlPoint + j);
                     const auto v = first + static_cast<std::size_t>(j);
-                    s.vertexSources[v] = s.controlPoints[c].source;
                     s.vertexPoints[v] = kept + s.controlPointPoints[c];
                 }
             });

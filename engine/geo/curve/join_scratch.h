@@ -97,6 +97,8 @@ struct JoinScratch {
     // Per output point its source points: kept points themselves, new ones
     // the points of their control point's source vertices.
     ElementSources pointSources;
+    // The sources of the passed-through vertices; the joined vertices after
+    // them have their control points' sources.
     ElementSources vertexSources;
     TrackedVector<int32_t> vertexPoints;
     TrackedVector<int32_t> primSources;
