@@ -18,6 +18,13 @@ void interpolateAttributes(Detail& destination, const Detail& source, AttributeO
                           ListSources{sources});
 }
 
+void interpolatePointAttributesBesidesP(Detail& destination, const Detail& source,
+                                        const ElementSources& sources) {
+    ListSources sourceOf{sources};
+    interp_detail::interpolateEach(destination, source, AttributeOwner::Point,
+                                   static_cast<int64_t>(sources.size()), sourceOf, false);
+}
+
 void interpolateGroups(Detail& destination, const Detail& source, AttributeOwner owner,
                        const ElementSources& sources) {
     interpolateGroups(destination, source, owner, static_cast<int64_t>(sources.size()), ListSources{sources});

@@ -29,6 +29,11 @@ void interpolateAttributes(Detail& destination, const Detail& source, AttributeO
 void interpolateAttributes(Detail& destination, const Detail& source, AttributeOwner owner,
                            const ElementSources& sources);
 
+// Point attributes as interpolateAttributes writes them, all but "P", which
+// destination keeps as it is: for callers that place the points themselves.
+void interpolatePointAttributesBesidesP(Detail& destination, const Detail& source,
+                                        const ElementSources& sources);
+
 // Every live group of owner in source is made anew in destination with the
 // source's ordered and internal flags. A new element is a member when it has
 // a source and every source of non-zero weight is a member. Ordered groups

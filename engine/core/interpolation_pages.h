@@ -183,13 +183,11 @@ void fillOrdered(ElementGroup& to, const ElementGroup& from, int64_t n, SourceOf
     }
 }
 
-}  // namespace zv::geo::interp_detail
-
-namespace zv::geo {
-
+// The attributes of owner in source onto destination, point "P" too when
+// withP is set.
 template <class SourceOf>
-void interpolateAttributes(Detail& destination, const Detail& source, AttributeOwner owner, int64_t n,
-                           SourceOf&& sourceOf) {
+void interpolateEach(Detail& destination, const Detail& source, AttributeOwner owner, int64_t n,
+                     SourceOf& sourceOf, bool withP) {
     const StringsTable* names = source.strings();
     if (!names) {
         return;
@@ -200,6 +198,9 @@ void interpolateAttributes(Detail& destination, const Detail& source, AttributeO
         const Attribute& from = *item;
         name.clear();
         if (!names->get(from.nameId, name)) {
+            continue;
+        }
+        if (!withP && owner == AttributeOwner::Point && name == "P") {
             continue;
         }
         interp_detail::defaultsOf(from, defaults);
@@ -218,6 +219,16 @@ void interpolateAttributes(Detail& destination, const Detail& source, AttributeO
             },
             to->values, from.values);
     }
+}
+
+}  // namespace zv::geo::interp_detail
+
+namespace zv::geo {
+
+template <class SourceOf>
+void interpolateAttributes(Detail& destination, const Detail& source, AttributeOwner owner, int64_t n,
+                           SourceOf&& sourceOf) {
+    interp_detail::interpolateEach(destination, source, owner, n, sourceOf, true);
 }
 
 template <class SourceOf>

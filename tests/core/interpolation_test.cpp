@@ -181,6 +181,26 @@ TEST_F(InterpolationTest, MatchingKeepsOrReplacesTargetAttributes) {
     EXPECT_EQ(retired[1].get(), wrongType);
 }
 
+TEST_F(InterpolationTest, PointsBesidesPKeepTheirPositions) {
+    for (int64_t p = 0; p < kSourcePoints; ++p) {
+        source.P()->setFromDouble(p, 0, static_cast<double>(p));
+    }
+    const ElementSources sources = {from({{5, 1}}), from({{2, 0.5f}, {4, 0.5f}})};
+    target.setPointCount(2);
+    target.P()->setFromDouble(0, 0, -1.0);
+    target.P()->setFromDouble(1, 0, -2.0);
+    interpolatePointAttributesBesidesP(target, source, sources);
+    EXPECT_EQ(value("P", 0, 0), -1.0);
+    EXPECT_EQ(value("P", 1, 0), -2.0);
+    EXPECT_EQ(value("f", 0, 0), 5.0) << "the other attributes are written as interpolateAttributes does";
+    EXPECT_EQ(value("f", 1, 2), 23.0);
+    EXPECT_EQ(value("i", 1, 0), 102.0);
+
+    interpolateAttributes(target, source, AttributeOwner::Point, sources);
+    EXPECT_EQ(value("P", 0, 0), 5.0) << "interpolateAttributes writes P";
+    EXPECT_EQ(value("P", 1, 0), 3.0);
+}
+
 TEST_F(InterpolationTest, SourceWithoutStringsTableLeavesTargetUntouched) {
     Detail bare(nullptr);
     bare.setPointCount(2);

@@ -1,7 +1,9 @@
 #include "geo/curve/join_output.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <numeric>
 #include <span>
 
 #include "core/container_list.h"
@@ -33,13 +35,21 @@ void storeKnots(const TrackedVector<double>& knots, int32_t kind, TrackedVector<
     }
 }
 
+// Input points stay when no vertex uses them or a passed-through primitive
+// does; they are numbered in input order, page by page from the running sums
+// of each page's count.
 void keepPoints(const Detail& in, JoinScratch& s) {
-    const auto n = static_cast<std::size_t>(in.pointCount());
+    const int64_t n = in.pointCount();
     TrackedVector<int32_t>& map = s.pointMap;
-    map.assign(n, 1);
-    for (int64_t v = 0; v < in.vertexCount(); ++v) {
-        map[static_cast<std::size_t>(in.vertexPoint.get(v, 0))] = 0;
-    }
+    map.resize(static_cast<std::size_t>(n));
+    parallelForPages(
+        n, [&](int64_t first, int64_t last) { std::fill(map.begin() + first, map.begin() + last, 1); });
+    parallelForPages(in.vertexCount(), [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            const auto p = static_cast<std::size_t>(in.vertexPoint.get(v, 0));
+            std::atomic_ref<int32_t>(map[p]).store(0, std::memory_order_relaxed);
+        }
+    });
     for (const JoinOutputPrim& r : s.records) {
         if (r.joined != 0) {
             continue;
@@ -49,15 +59,33 @@ void keepPoints(const Detail& in, JoinScratch& s) {
             map[static_cast<std::size_t>(in.vertexPoint.get(info.start + i, 0))] = 1;
         }
     }
-    s.keptPoints.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (map[i] != 0) {
-            map[i] = static_cast<int32_t>(s.keptPoints.size());
-            s.keptPoints.push_back(static_cast<int32_t>(i));
-        } else {
-            map[i] = -1;
+    TrackedVector<int32_t>& starts = s.keptPageStarts;
+    starts.assign(static_cast<std::size_t>(((n + kPageMask) >> kPageShift) + 1), 0);
+    const auto forEachPage = [&](auto&& body) {
+        parallelForPages(n, [&](int64_t first, int64_t last) {
+            for (int64_t b = first; b < last; b += kPageSize) {
+                body(static_cast<std::size_t>(b >> kPageShift), b, std::min(b + kPageSize, last));
+            }
+        });
+    };
+    forEachPage([&](std::size_t page, int64_t b, int64_t e) {
+        starts[page + 1] = static_cast<int32_t>(
+            std::count_if(map.begin() + b, map.begin() + e, [](int32_t m) { return m != 0; }));
+    });
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    s.keptPoints.resize(static_cast<std::size_t>(starts.back()));
+    forEachPage([&](std::size_t page, int64_t b, int64_t e) {
+        int32_t next = starts[page];
+        for (int64_t i = b; i < e; ++i) {
+            int32_t& m = map[static_cast<std::size_t>(i)];
+            if (m == 0) {
+                m = -1;
+                continue;
+            }
+            m = next;
+            s.keptPoints[static_cast<std::size_t>(next++)] = static_cast<int32_t>(i);
         }
-    }
+    });
 }
 
 // Stable ascending keys of order[first, last). Keys come out of the joining
@@ -99,8 +127,6 @@ void numberNewPoints(const Detail& in, JoinScratch& s) {
         }
     }
     const auto n = static_cast<int64_t>(order.size());
-    s.newPointSources.resize(order.size());
-    s.newPointPositions.resize(order.size());
     s.controlPointPoints.resize(s.controlPoints.size());
     const std::size_t kept = s.keptPoints.size();
     s.pointSources.resize(kept + order.size());
@@ -114,8 +140,6 @@ void numberNewPoints(const Detail& in, JoinScratch& s) {
             const auto c = static_cast<std::size_t>(order[static_cast<std::size_t>(j)].controlPoint);
             const JoinControlPoint& cv = s.controlPoints[c];
             s.controlPointPoints[c] = static_cast<int32_t>(j);
-            s.newPointSources[static_cast<std::size_t>(j)] = cv.source;
-            s.newPointPositions[static_cast<std::size_t>(j)] = cv.position;
             ElementSource& point = s.pointSources[kept + static_cast<std::size_t>(j)];
             point = cv.source;
             for (int32_t k = 0; k < usedSources(point); ++k) {
@@ -125,14 +149,18 @@ void numberNewPoints(const Detail& in, JoinScratch& s) {
     });
 }
 
+// The passed-through records come first, so the vertices of the joined ones
+// follow theirs in control-point order and take their sources from there.
 void numberVertices(const Detail& in, JoinScratch& s) {
     const auto kept = static_cast<int32_t>(s.keptPoints.size());
-    std::size_t vertices = 0;
+    std::size_t passed = 0;
     for (const JoinOutputPrim& r : s.records) {
-        vertices += r.joined != 0 ? static_cast<std::size_t>(r.controlPointCount)
-                                  : static_cast<std::size_t>(in.primitiveInfo(r.sourcePrimitive).vertexCount);
+        if (r.joined == 0) {
+            passed += static_cast<std::size_t>(in.primitiveInfo(r.sourcePrimitive).vertexCount);
+        }
     }
-    s.vertexSources.resize(vertices);
+    const std::size_t vertices = passed + s.controlPoints.size();
+    s.vertexSources.resize(passed);
     s.vertexPoints.resize(vertices);
     s.primSources.clear();
     std::size_t first = 0;
@@ -143,7 +171,6 @@ void numberVertices(const Detail& in, JoinScratch& s) {
                 for (int64_t j = b; j < e; ++j) {
                     const auto c = static_cast<std::size_t>(r.firstControlPoint + j);
                     const auto v = first + static_cast<std::size_t>(j);
-                    s.vertexSources[v] = s.controlPoints[c].source;
                     s.vertexPoints[v] = kept + s.controlPointPoints[c];
                 }
             });
@@ -195,24 +222,31 @@ void writeTopology(Detail& out, const Detail& in, const JoinScratch& s) {
     }
 }
 
-void placeNewPoints(Detail& out, const JoinScratch& s) {
+// Kept points take their input positions, new ones their control points'.
+void placePoints(Detail& out, const Detail& in, const JoinScratch& s) {
     PageAttribute<float>& positions = out.positions();
+    const PageAttribute<float>& inPositions = std::get<PageAttribute<float>>(in.P()->values);
     Attribute* pw = out.findAttribute(AttributeOwner::Point, "Pw");
     if (pw && (pw->storage == Storage::String || pw->tupleSize < 1)) {
         pw = nullptr;
     }
     const auto kept = static_cast<int64_t>(s.keptPoints.size());
-    const auto added = static_cast<int64_t>(s.newPointPositions.size());
+    const auto added = static_cast<int64_t>(s.keyOrder.size());
+    const auto positionOf = [&](int64_t j) -> const std::array<double, 4>& {
+        return s.controlPoints[static_cast<std::size_t>(s.keyOrder[static_cast<std::size_t>(j)].controlPoint)]
+            .position;
+    };
     const int64_t t = positions.tupleSize();
-    // Whole output pages to each thread: the new points need not start on one.
     parallelForPages(kept + added, [&](int64_t first, int64_t last) {
-        first = std::max(first, kept);
-        if (first >= last) {
-            return;
-        }
         positions.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
-            for (int64_t g = b; g < e; ++g) {
-                const std::array<double, 4>& x = s.newPointPositions[static_cast<std::size_t>(g - kept)];
+            for (int64_t g = b; g < std::min(e, kept); ++g) {
+                const int64_t p = s.keptPoints[static_cast<std::size_t>(g)];
+                for (int64_t c = 0; c < t; ++c) {
+                    values[(g & kPageMask) * t + c] = inPositions.get(p, c);
+                }
+            }
+            for (int64_t g = std::max(b, kept); g < e; ++g) {
+                const std::array<double, 4>& x = positionOf(g - kept);
                 const double w = x[3] != 0.0 ? x[3] : 1.0;
                 for (int32_t c = 0; c < 3; ++c) {
                     values[(g & kPageMask) * t + c] = static_cast<float>(x[static_cast<std::size_t>(c)] / w);
@@ -222,7 +256,7 @@ void placeNewPoints(Detail& out, const JoinScratch& s) {
     });
     if (pw) {
         for (int64_t j = 0; j < added; ++j) {
-            pw->setFromDouble(kept + j, 0, s.newPointPositions[static_cast<std::size_t>(j)][3]);
+            pw->setFromDouble(kept + j, 0, positionOf(j)[3]);
         }
     }
 }
@@ -231,7 +265,7 @@ void placeNewPoints(Detail& out, const JoinScratch& s) {
 
 bool appendJoinedChain(const Detail& in, std::span<const int32_t> primitives,
                        std::span<const uint8_t> reversed, const JoinSettings& settings, JoinWork& work,
-                       TrackedVector<JoinControlPoint>& controlPoints, TrackedVector<double>& knots,
+                       JoinControlPoints& controlPoints, TrackedVector<double>& knots,
                        JoinOutputPrim& record) {
     if (!joinChain(in, primitives, reversed, settings, work, record)) {
         return false;
@@ -283,11 +317,11 @@ void buildJoinOutput(Detail& out, const Detail& in, JoinScratch& s) {
     numberNewPoints(in, s);
     numberVertices(in, s);
     retireEdgeGroups(out);
-    const auto pointCount = static_cast<int64_t>(s.keptPoints.size() + s.newPointSources.size());
+    const auto pointCount = static_cast<int64_t>(s.keptPoints.size() + s.keyOrder.size());
     const auto vertexCount = static_cast<int64_t>(s.vertexPoints.size());
     const auto primCount = static_cast<int64_t>(s.records.size());
     out.setPointCount(pointCount);
-    interpolateAttributes(out, in, AttributeOwner::Point, s.pointSources);
+    interpolatePointAttributesBesidesP(out, in, s.pointSources);
     interpolateGroups(out, in, AttributeOwner::Point, s.pointSources);
     out.clearCurves();
     out.setVertexAndPrimitiveCounts(vertexCount, primCount);
@@ -297,7 +331,7 @@ void buildJoinOutput(Detail& out, const Detail& in, JoinScratch& s) {
     interpolateGroups(out, in, AttributeOwner::Primitive, primCount, JoinPrimitiveSource{s});
     carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
     writeTopology(out, in, s);
-    placeNewPoints(out, s);
+    placePoints(out, in, s);
 }
 
 }  // namespace zv::geo::curve

@@ -17,7 +17,7 @@ namespace zv::geo::curve {
 // with nothing appended, when its curves' orders differ.
 bool appendJoinedChain(const Detail& in, std::span<const int32_t> primitives,
                        std::span<const uint8_t> reversed, const JoinSettings& settings, JoinWork& work,
-                       TrackedVector<JoinControlPoint>& controlPoints, TrackedVector<double>& knots,
+                       JoinControlPoints& controlPoints, TrackedVector<double>& knots,
                        JoinOutputPrim& record);
 
 // The output records of the chains in s.chains: the passed-through

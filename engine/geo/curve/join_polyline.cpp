@@ -125,8 +125,7 @@ std::size_t placePieces(const Detail& in, const PageAttribute<float>& positions,
 }
 
 void writePiece(const Detail& in, const PageAttribute<float>& positions, const JoinSettings& settings,
-                const TrackedVector<JoinPolylinePiece>& pieces, std::size_t i,
-                TrackedVector<JoinControlPoint>& out) {
+                const TrackedVector<JoinPolylinePiece>& pieces, std::size_t i, JoinControlPoints& out) {
     const JoinPolylinePiece& piece = pieces[i];
     const bool blendedNext = i + 1 < pieces.size() && settings.blending();
     const int32_t end = blendedNext ? piece.size - 1 : piece.size;
@@ -167,8 +166,8 @@ bool joinsAsPolyline(const Detail& in, std::span<const int32_t> primitives, cons
 
 void appendPolylineChain(const Detail& in, std::span<const int32_t> primitives,
                          std::span<const uint8_t> reversed, const JoinSettings& settings,
-                         TrackedVector<JoinPolylinePiece>& pieces,
-                         TrackedVector<JoinControlPoint>& controlPoints, JoinOutputPrim& record) {
+                         TrackedVector<JoinPolylinePiece>& pieces, JoinControlPoints& controlPoints,
+                         JoinOutputPrim& record) {
     const PageAttribute<float>& positions = std::get<PageAttribute<float>>(in.P()->values);
     const std::size_t end =
         placePieces(in, positions, primitives, reversed, settings, controlPoints.size(), pieces);

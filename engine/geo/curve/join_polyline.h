@@ -20,7 +20,7 @@ bool joinsAsPolyline(const Detail& in, std::span<const int32_t> primitives, cons
 // Bit-identical on any number of threads.
 void appendPolylineChain(const Detail& in, std::span<const int32_t> primitives,
                          std::span<const uint8_t> reversed, const JoinSettings& settings,
-                         TrackedVector<JoinPolylinePiece>& pieces,
-                         TrackedVector<JoinControlPoint>& controlPoints, JoinOutputPrim& record);
+                         TrackedVector<JoinPolylinePiece>& pieces, JoinControlPoints& controlPoints,
+                         JoinOutputPrim& record);
 
 }  // namespace zv::geo::curve

@@ -10,6 +10,7 @@
 #include "core/element_group.h"
 #include "core/element_source.h"
 #include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 #include "geo/curve/basis.h"
 #include "geo/curve/work_curve.h"
 
@@ -65,6 +66,9 @@ struct JoinControlPoint {
     ElementSource source;
 };
 
+// Grown to their final count and then written one by one, without a fill.
+using JoinControlPoints = UnfilledVector<JoinControlPoint>;
+
 // A polygon of a chain joined as a polyline: its vertices (closed ones
 // repeat the first), its direction, the positions of its ends and its first
 // control point.
@@ -80,7 +84,7 @@ struct JoinPolylinePiece {
 
 struct JoinScratch {
     TrackedVector<JoinOutputPrim> records;
-    TrackedVector<JoinControlPoint> controlPoints;
+    JoinControlPoints controlPoints;
     TrackedVector<double> knots;
     TrackedVector<int32_t> candidates;
     // Per input primitive: candidate, then chained.
@@ -88,11 +92,13 @@ struct JoinScratch {
     // Per input point its output point, -1 when dropped.
     TrackedVector<int32_t> pointMap;
     TrackedVector<int32_t> keptPoints;
-    ElementSources newPointSources;
+    // Per page of input points the number of kept points before it.
+    TrackedVector<int32_t> keptPageStarts;
     // Per output point its source points: kept points themselves, new ones
     // the points of their control point's source vertices.
     ElementSources pointSources;
-    TrackedVector<std::array<double, 4>> newPointPositions;
+    // The sources of the passed-through vertices; the joined vertices after
+    // them have their control points' sources.
     ElementSources vertexSources;
     TrackedVector<int32_t> vertexPoints;
     TrackedVector<int32_t> primSources;

@@ -21,7 +21,9 @@ struct JoinVertexSource {
     const JoinScratch& scratch;
 
     const ElementSource& operator()(int64_t g) const {
-        return scratch.vertexSources[static_cast<std::size_t>(g)];
+        const auto v = static_cast<std::size_t>(g);
+        const std::size_t passed = scratch.vertexSources.size();
+        return v < passed ? scratch.vertexSources[v] : scratch.controlPoints[v - passed].source;
     }
 };
 

@@ -70,9 +70,8 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.primFlags.data(),
             s.pointMap.data(),
             s.keptPoints.data(),
-            s.newPointSources.data(),
+            s.keptPageStarts.data(),
             s.pointSources.data(),
-            s.newPointPositions.data(),
             s.vertexSources.data(),
             s.vertexPoints.data(),
             s.primSources.data(),
@@ -143,10 +142,13 @@ TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
             joinInto(one, in, s, tolerance);
         }
         expectSameOutput(one, all);
-        ASSERT_EQ(one.pointCount(), kLoose + static_cast<int64_t>(s.newPointPositions.size()));
+        ASSERT_EQ(one.pointCount(), kLoose + static_cast<int64_t>(s.keyOrder.size()));
         for (int64_t p = 0; p < one.pointCount(); ++p) {
             const math::Vec3d expected = p < kLoose ? math::Vec3d{-1.0, static_cast<double>(p), 0} : [&] {
-                const auto& x = s.newPointPositions[static_cast<std::size_t>(p - kLoose)];
+                const auto& x =
+                    s.controlPoints[static_cast<std::size_t>(
+                                        s.keyOrder[static_cast<std::size_t>(p - kLoose)].controlPoint)]
+                        .position;
                 return math::Vec3d{x[0] / x[3], x[1] / x[3], x[2] / x[3]};
             }();
             for (int32_t c = 0; c < 3; ++c) {

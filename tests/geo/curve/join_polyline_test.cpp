@@ -17,6 +17,7 @@ namespace {
 
 using curve_test::Prim;
 using geo::curve::JoinControlPoint;
+using geo::curve::JoinControlPoints;
 using geo::curve::JoinOutputPrim;
 using geo::curve::JoinSettings;
 
@@ -56,14 +57,14 @@ const Prim kShared{0, false, {1, 4}};
 void expectBothJoinsEqual(const geo::Detail& in, const std::vector<int32_t>& prims,
                           const std::vector<uint8_t>& reversed, const JoinSettings& settings) {
     ASSERT_TRUE(geo::curve::joinsAsPolyline(in, prims, settings));
-    TrackedVector<JoinControlPoint> general;
+    JoinControlPoints general;
     TrackedVector<double> knots;
     geo::curve::JoinWork work;
     JoinOutputPrim generalRecord;
     ASSERT_TRUE(
         geo::curve::appendJoinedChain(in, prims, reversed, settings, work, general, knots, generalRecord));
     TrackedVector<geo::curve::JoinPolylinePiece> pieces;
-    TrackedVector<JoinControlPoint> fast;
+    JoinControlPoints fast;
     JoinOutputPrim fastRecord;
     geo::curve::appendPolylineChain(in, prims, reversed, settings, pieces, fast, fastRecord);
 

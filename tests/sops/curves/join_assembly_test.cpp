@@ -249,6 +249,20 @@ TEST_F(JoinAssemblyTest, AMixedPointBlendsFloatsAndCopiesTheFirstOfEqualWeights)
     EXPECT_EQ(outAttribute(AttributeOwner::Primitive, "pf").getAsDouble(0, 0), 7.0);
 }
 
+TEST_F(JoinAssemblyTest, KeptAndJoinedVerticesTakeTheirOwnSources) {
+    build(kTwoLines, kTwoLinePrims);
+    test::addFloat(input(), AttributeOwner::Vertex, "vf", 1, {0, 1, 2, 3, 4, 5});
+    input().addGroup(AttributeOwner::Vertex, "vg", false, false)->add(4);
+    set("prim", 1);
+    cook();
+    std::vector<double> values;
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        values.push_back(outAttribute(AttributeOwner::Vertex, "vf").getAsDouble(v, 0));
+    }
+    EXPECT_EQ(values, std::vector<double>({0, 1, 2, 3, 4, 5, 0, 1, 2.5, 4, 5}));
+    EXPECT_EQ(groupMembers(out(), AttributeOwner::Vertex, "vg"), Indices({4, 9}));
+}
+
 TEST_F(JoinAssemblyTest, GroupsHoldPointsWhoseWeightedSourcesAllBelong) {
     const struct {
         double bias;
