@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -51,6 +52,8 @@ struct CarryState {
     bool inSaveBatch = false;
     IEngine* documentEngine = nullptr;
     GraphDocument document;
+    // Indices of the document's entries at and below each path, in document order.
+    QHash<QString, std::vector<size_t>> entriesBelow;
     bool documentValid = false;
     // Engine ids by path while loads are queued, and the paths of nodes the reload adds.
     IEngine* indexEngine = nullptr;
@@ -67,23 +70,45 @@ void forgetDocument() {
     state().documentValid = false;
 }
 
-// The session's document; read once per save batch of the editor graph.
-std::optional<GraphDocument> documentOf(IEngine& engine) {
+// Every entry's index under its own path and each path above it.
+QHash<QString, std::vector<size_t>> indexEntries(const GraphDocument& document) {
+    QHash<QString, std::vector<size_t>> below;
+    const std::vector<GraphDocument::Entry>& entries = document.entries();
+    for (size_t i = 0; i < entries.size(); ++i) {
+        QString path = entries[i].path;
+        while (!path.isEmpty()) {
+            below[path].push_back(i);
+            const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+            path.truncate(slash > 0 ? slash : 0);
+        }
+    }
+    return below;
+}
+
+// The session's entries at path and below it; the document is read and indexed once
+// per save batch of the editor graph.
+std::optional<QJsonArray> entriesOf(IEngine& engine, const QString& path) {
     CarryState& s = state();
-    if (s.inSaveBatch && s.documentValid && s.documentEngine == &engine) {
-        return s.document;
-    }
-    std::string text;
-    GraphDocument document;
-    if (!engine.saveGraph(text) || !document.parse(QByteArray::fromStdString(text))) {
-        return std::nullopt;
-    }
-    if (s.inSaveBatch) {
-        s.document = document;
+    if (!s.inSaveBatch || !s.documentValid || s.documentEngine != &engine) {
+        std::string text;
+        GraphDocument document;
+        if (!engine.saveGraph(text) || !document.parse(QByteArray::fromStdString(text))) {
+            return std::nullopt;
+        }
+        if (!s.inSaveBatch) {
+            return document.entriesAt(path);
+        }
+        s.document = std::move(document);
+        s.entriesBelow = indexEntries(s.document);
         s.documentEngine = &engine;
         s.documentValid = true;
     }
-    return document;
+    QJsonArray result;
+    const std::vector<GraphDocument::Entry>& entries = s.document.entries();
+    for (const size_t i : s.entriesBelow.value(path)) {
+        result.append(QJsonDocument::fromJson(entries[i].line).object());
+    }
+    return result;
 }
 
 std::vector<int> children(unsigned session, int parent, int flags) {
@@ -409,10 +434,9 @@ void saveCarriedState(const NodeDataModel& model, QJsonObject& json) {
     flushCarriedLoads();
     // Editor nodes mirror engine nodes: without engine nodes below it a node has no inner editor nodes.
     bool leaf = false;
-    if (const std::optional<GraphDocument> document = documentOf(*model.engine())) {
-        const QJsonArray entries = document->entriesAt(model.path());
-        leaf = entries.size() <= 1;
-        json.insert(kEngineNodes, entries);
+    if (const std::optional<QJsonArray> entries = entriesOf(*model.engine(), model.path())) {
+        leaf = entries->size() <= 1;
+        json.insert(kEngineNodes, *entries);
     }
     if (hasEditor()) {
         json.insert(kEditorNodes, leaf ? QJsonObject{{QLatin1String("nodes"), QJsonArray()},

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QUndoStack>
 #include <stdexcept>
 
@@ -189,7 +190,11 @@ void MainWindow::rebuildGraphFromEngine(const QJsonObject& document,
     }
     currentNode = -1;
     tableModel->setNode(-1);
-    updateGraphPathCombo(networkPath);
+    {
+        // The shown network is set once below, not for each step of refilling the box.
+        const QSignalBlocker quietBox(ui->graphPathComboBox);
+        updateGraphPathCombo(networkPath);
+    }
     onChangedCurrentGraphPath(networkPath);
     if (!skipped.isEmpty()) {
         warn(

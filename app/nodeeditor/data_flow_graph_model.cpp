@@ -59,9 +59,18 @@ NodeId DataFlowGraphModel::addNode(QString const nodeType) {
     }
     NodeId const id = newNodeId();
     connectModel(id, *model);
-    models_[id] = std::move(model);
+    storeModel(id, std::move(model));
     Q_EMIT nodeCreated(id);
     return id;
+}
+
+void DataFlowGraphModel::storeModel(NodeId nodeId, std::unique_ptr<NodeDelegateModel> model) {
+    auto& held = models_[nodeId];
+    if (held) {
+        modelIds_.erase(held.get());
+    }
+    modelIds_[model.get()] = nodeId;
+    held = std::move(model);
 }
 
 void DataFlowGraphModel::connectModel(NodeId nodeId, NodeDelegateModel& model) {
@@ -204,18 +213,17 @@ bool DataFlowGraphModel::deleteNode(NodeId const nodeId) {
         deleteConnection(c);
     }
     placements_.erase(nodeId);
-    models_.erase(nodeId);
+    if (auto const held = models_.find(nodeId); held != models_.end()) {
+        modelIds_.erase(held->second.get());
+        models_.erase(held);
+    }
     Q_EMIT nodeDeleted(nodeId);
     return true;
 }
 
 NodeId DataFlowGraphModel::nodeIdOf(NodeDelegateModel const* model) const {
-    for (auto const& [id, held] : models_) {
-        if (held.get() == model) {
-            return id;
-        }
-    }
-    return InvalidNodeId;
+    auto const found = modelIds_.find(model);
+    return found == modelIds_.end() ? InvalidNodeId : found->second;
 }
 
 bool DataFlowGraphModel::nodeExists(NodeId const nodeId) const {

@@ -162,12 +162,15 @@ private:
     bool reachable(NodeId from, NodeId to) const;
     bool portVacant(NodeId nodeId, PortType portType, PortIndex portIndex) const;
     void connectModel(NodeId nodeId, NodeDelegateModel& model);
+    void storeModel(NodeId nodeId, std::unique_ptr<NodeDelegateModel> model);
     NodePlacement& placement(NodeId nodeId) const;
     void dropRefusedLoads();
 
     std::shared_ptr<NodeDelegateModelRegistry> registry_;
     NodeId nextNodeId = 0;
     std::unordered_map<NodeId, std::unique_ptr<NodeDelegateModel>> models_;
+    // The node id of each held model, for lookups by model.
+    std::unordered_map<NodeDelegateModel const*, NodeId> modelIds_;
     std::unordered_set<ConnectionId> connectivity_;
     // The connections of each node, for lookups by node without walking every connection.
     std::unordered_map<NodeId, std::unordered_set<ConnectionId>> nodeConnections_;

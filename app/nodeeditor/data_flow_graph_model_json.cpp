@@ -44,7 +44,7 @@ void DataFlowGraphModel::loadNode(QJsonObject const& nodeJson) {
     LoadBatch const batch(*this);
     NodeDelegateModel& stored = *model;
     connectModel(id, stored);
-    models_[id] = std::move(model);
+    storeModel(id, std::move(model));
     batchLoaded_.push_back(id);
     Q_EMIT nodeCreated(id);
 

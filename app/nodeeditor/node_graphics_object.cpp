@@ -16,6 +16,7 @@
 #include "nodeeditor/data_flow_graph_model.h"
 #include "nodeeditor/move_node_command.h"
 #include "nodeeditor/node_connection_interaction.h"
+#include "nodeeditor/node_delegate_model.h"
 #include "nodeeditor/node_status.h"
 #include "nodeeditor/node_style.h"
 
@@ -47,6 +48,20 @@ constexpr double kDisplayFlagStart = 0.865;
 
 }  // namespace
 
+NodeGraphicsObject::NodeLook NodeGraphicsObject::nodeLook() const {
+    // The node's own style as its Style role would hand it out: colours as #rrggbb.
+    if (auto const* const dataFlow = dynamic_cast<DataFlowGraphModel const*>(&graphModel_)) {
+        if (NodeDelegateModel const* const model = dataFlow->delegateModel(nodeId_)) {
+            NodeStyle const& style = model->nodeStyle();
+            return {style.shadowEnabled, QColor::fromString(style.shadowColor.name(QColor::HexRgb)),
+                    style.opacity};
+        }
+    }
+    NodeStyle const style(
+        QJsonObject::fromVariantMap(graphModel_.nodeData(nodeId_, NodeRole::Style).toMap()));
+    return {style.shadowEnabled, style.shadowColor, style.opacity};
+}
+
 NodeGraphicsObject::NodeGraphicsObject(BasicGraphicsScene& scene, NodeId nodeId)
     : nodeId_(nodeId), graphModel_(scene.graphModel()), nodeState_(*this) {
     scene.addItem(this);
@@ -55,16 +70,15 @@ NodeGraphicsObject::NodeGraphicsObject(BasicGraphicsScene& scene, NodeId nodeId)
     setLockedState();
     setCacheMode(QGraphicsItem::DeviceCoordinateCache);
 
-    NodeStyle const style(
-        QJsonObject::fromVariantMap(graphModel_.nodeData(nodeId_, NodeRole::Style).toMap()));
-    if (style.shadowEnabled) {
+    const NodeLook look = nodeLook();
+    if (look.shadowEnabled) {
         auto* const effect = new QGraphicsDropShadowEffect;
         effect->setOffset(4, 4);
         effect->setBlurRadius(20);
-        effect->setColor(style.shadowColor);
+        effect->setColor(look.shadowColor);
         setGraphicsEffect(effect);
     }
-    setOpacity(style.opacity);
+    setOpacity(look.opacity);
     setAcceptHoverEvents(true);
     setZValue(0);
 

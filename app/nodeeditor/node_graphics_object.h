@@ -2,6 +2,7 @@
 
 // The graphics item of one node: measured by the scene's node geometry, drawn by its node
 // painter; turns gestures on the node into edits.
+#include <QColor>
 #include <QGraphicsObject>
 #include <QString>
 #include <memory>
@@ -74,6 +75,14 @@ protected:
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
 
 private:
+    // What the item takes from the node's style when it is made.
+    struct NodeLook {
+        bool shadowEnabled;
+        QColor shadowColor;
+        float opacity;
+    };
+
+    NodeLook nodeLook() const;
     bool displayFlagAreaContains(QPointF const& itemPos) const;
 
     NodeId nodeId_;

@@ -1,0 +1,218 @@
+// The scene that a reviewed deletion's undo rebuilds from the engine: the same editor nodes,
+// connections, items and shown network as before the deletion, and node saves made in one
+// batch equal to saves made one by one.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QGraphicsDropShadowEffect>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QUndoStack>
+
+#include "app/mainwindow/window_fixture.h"
+#include "engine/subnet_input_node.h"
+#include "mainwindow/ui_mainwindow.h"
+#include "nodeeditor/node_style.h"
+#include "nodeeditor/style_collection.h"
+
+namespace {
+
+// Presses the button of the next modal dialog once it is up.
+void pressInNextDialog(const QString& text, int triesLeft = 200) {
+    QTimer::singleShot(5, [text, triesLeft] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            if (triesLeft > 0) {
+                pressInNextDialog(text, triesLeft - 1);
+            }
+            return;
+        }
+        for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+            if (button->text() == text) {
+                button->click();
+                return;
+            }
+        }
+        dialog->reject();
+    });
+}
+
+// geo1 holding box1 → xform1 → null1 and subnet1, itself holding box1 → null1.
+class WindowSceneRestore : public WindowTest {
+protected:
+    void SetUp() override {
+        ids = enterGeoWith({"box", "xform", "null"});
+        wire(ids[0], 0, ids[1], 0);
+        wire(ids[1], 0, ids[2], 0);
+        model().setNodeData(ids[2], nodegraph::NodeRole::Position, QPointF(130, 250));
+        subnet = create("subnet", {0, 400});
+        ASSERT_NE(subnet, nodegraph::InvalidNodeId);
+        window.onNodeDoubleClicked(subnet);
+        const nodegraph::NodeId box = create("box", {0, 0});
+        const nodegraph::NodeId null = create("null", {0, 200});
+        ASSERT_NE(box, nodegraph::InvalidNodeId);
+        ASSERT_NE(null, nodegraph::InvalidNodeId);
+        wire(box, 0, null, 0);
+        window.onNodeDoubleClicked(geo);
+        ASSERT_EQ(shown(), "/obj/geo1");
+    }
+
+    QString shown() { return window.form().graphPathComboBox->currentText(); }
+
+    // Everything of the editor the user sees, by path.
+    struct Item {
+        nodegraph::NodeId id;
+        QPointF position;
+        bool visible;
+        bool selected;
+        double opacity;
+        bool shadow;
+        QColor shadowColor;
+        bool operator==(const Item&) const = default;
+    };
+    struct Scene {
+        QMap<QString, Item> items;
+        QSet<QString> connections;
+        QStringList networks;
+        QString shown;
+        bool upEnabled;
+        bool operator==(const Scene&) const = default;
+    };
+    Scene editorScene() {
+        Scene seen;
+        QHash<nodegraph::NodeId, QString> paths;
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            NodeDataModel* node = dataModel(id);
+            nodegraph::NodeGraphicsObject* item = scene().nodeGraphicsObject(id);
+            // A rebuild also gives subnetwork inputs editor nodes; those are not compared.
+            if (node == nullptr || item == nullptr || dynamic_cast<SubnetInputNode*>(node) != nullptr) {
+                continue;
+            }
+            paths.insert(id, node->path());
+            auto* effect = qobject_cast<QGraphicsDropShadowEffect*>(item->graphicsEffect());
+            seen.items.insert(node->path(),
+                              {id, model().nodeData(id, nodegraph::NodeRole::Position).toPointF(),
+                               item->isVisible(), item->isSelected(), item->opacity(), effect != nullptr,
+                               effect ? effect->color() : QColor()});
+        }
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            for (const nodegraph::ConnectionId& c : model().allConnectionIds(id)) {
+                if (!paths.contains(c.outNodeId) || !paths.contains(c.inNodeId)) {
+                    continue;
+                }
+                seen.connections.insert(QStringLiteral("%1:%2>%3:%4")
+                                            .arg(paths.value(c.outNodeId))
+                                            .arg(c.outPortIndex)
+                                            .arg(paths.value(c.inNodeId))
+                                            .arg(c.inPortIndex));
+            }
+        }
+        QComboBox* box = window.form().graphPathComboBox;
+        for (int i = 0; i < box->count(); ++i) {
+            seen.networks.append(box->itemText(i));
+        }
+        seen.shown = box->currentText();
+        seen.upEnabled = window.form().graphUpBtn->isEnabled();
+        return seen;
+    }
+
+    static void expectSameScene(const Scene& seen, const Scene& expected) {
+        EXPECT_EQ(seen.items.keys(), expected.items.keys());
+        for (auto item = expected.items.cbegin(); item != expected.items.cend(); ++item) {
+            SCOPED_TRACE(item.key().toStdString());
+            const Item got = seen.items.value(item.key());
+            EXPECT_EQ(got.id, item->id);
+            EXPECT_EQ(got.position, item->position);
+            EXPECT_EQ(got.visible, item->visible);
+            EXPECT_EQ(got.selected, item->selected);
+            EXPECT_EQ(got.opacity, item->opacity);
+            EXPECT_EQ(got.shadow, item->shadow);
+            EXPECT_EQ(got.shadowColor, item->shadowColor);
+        }
+        EXPECT_EQ(seen.connections, expected.connections);
+        EXPECT_EQ(seen.networks, expected.networks);
+        EXPECT_EQ(seen.shown, expected.shown);
+        EXPECT_EQ(seen.upEnabled, expected.upEnabled);
+    }
+
+    std::vector<nodegraph::NodeId> ids;
+    nodegraph::NodeId subnet = nodegraph::InvalidNodeId;
+};
+
+TEST_F(WindowSceneRestore, SavesInOneBatchEqualSavesOneByOne) {
+    QHash<nodegraph::NodeId, QJsonObject> single;
+    for (nodegraph::NodeId id : model().allNodeIds()) {
+        single.insert(id, model().saveNode(id));
+    }
+    ASSERT_GE(single.size(), 6);
+    const nodegraph::DataFlowGraphModel::SaveBatch batch(model());
+    for (nodegraph::NodeId id : model().allNodeIds()) {
+        SCOPED_TRACE(dataModel(id) ? dataModel(id)->path().toStdString() : std::string("?"));
+        const QJsonObject saved = model().saveNode(id);
+        EXPECT_EQ(saved, single.value(id));
+        EXPECT_EQ(saved.value("internal-data").toObject().value("editor-id").toInteger(-1), qint64(id));
+    }
+}
+
+TEST_F(WindowSceneRestore, UndoGivesBackTheSceneAsItWas) {
+    ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/null1"));
+    ASSERT_EQ(shown(), "/obj/geo1");
+    const Scene before = editorScene();
+    ASSERT_TRUE(before.items.value("/obj/geo1/null1").selected);
+    ASSERT_TRUE(before.items.contains("/obj/geo1/subnet1/box1"));
+
+    QList<QString> messages;
+    bool repair = true;
+    pressInNextDialog("Delete Nodes");
+    ASSERT_EQ(
+        window.applyAssistantPlan(
+            window.assistantContext(),
+            QJsonObject{{"delete", QJsonArray{"/obj/geo1/xform1", "/obj/geo1/subnet1"}}}, messages, repair),
+        "");
+    ASSERT_FALSE(editorScene().items.contains("/obj/geo1/subnet1/box1"));
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        scene().undoStack().undo();
+        settle();
+        expectSameScene(editorScene(), before);
+        scene().undoStack().redo();
+        settle();
+        EXPECT_FALSE(editorScene().items.contains("/obj/geo1/xform1"));
+    }
+}
+
+TEST_F(WindowSceneRestore, ItemsTakeTheLookTheStyleRoleGives) {
+    const nodegraph::NodeStyle saved = nodegraph::StyleCollection::nodeStyle();
+    nodegraph::NodeStyle shadowed = saved;
+    shadowed.shadowEnabled = true;
+    shadowed.shadowColor = QColor(10, 20, 30, 100);
+    shadowed.opacity = 0.75f;
+    nodegraph::StyleCollection::setNodeStyle(shadowed);
+    const nodegraph::NodeId made = create("box", {400, 0});
+    nodegraph::StyleCollection::setNodeStyle(saved);
+    ASSERT_NE(made, nodegraph::InvalidNodeId);
+
+    for (nodegraph::NodeId id : {ids[0], made}) {
+        SCOPED_TRACE(id);
+        nodegraph::NodeGraphicsObject* item = scene().nodeGraphicsObject(id);
+        ASSERT_NE(item, nullptr);
+        const nodegraph::NodeStyle style(
+            QJsonObject::fromVariantMap(model().nodeData(id, nodegraph::NodeRole::Style).toMap()));
+        EXPECT_FLOAT_EQ(static_cast<float>(item->opacity()), style.opacity);
+        auto* effect = qobject_cast<QGraphicsDropShadowEffect*>(item->graphicsEffect());
+        ASSERT_EQ(effect != nullptr, style.shadowEnabled);
+        if (effect != nullptr) {
+            EXPECT_EQ(effect->color(), style.shadowColor);
+        }
+    }
+    auto* effect =
+        qobject_cast<QGraphicsDropShadowEffect*>(scene().nodeGraphicsObject(made)->graphicsEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->color(), QColor(10, 20, 30));
+}
+
+}  // namespace
