@@ -142,40 +142,49 @@ void runKernel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// Maps the raw points onto curve c of s by a linear scan of its cumulative
+// lengths, blending the frames of the segment found, into moved.
+void mapByLinearScan(const pd::PathDeformScratch& s, const pd::PathCurve& c,
+                     const std::vector<math::Vec3f>& curve, const std::vector<float>& raw,
+                     std::vector<float>& moved) {
+    const float* T = s.polylineLengths.data() + c.lengthStart;
+    const int32_t n = c.sampleCount;
+    const int64_t points = static_cast<int64_t>(raw.size() / 3);
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, points), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t p = r.begin(); p < r.end(); ++p) {
+            const float* in = raw.data() + 3 * p;
+            const float target = c.length * std::clamp(in[2] / kPieceLength, 0.0f, 1.0f);
+            int32_t k = 0;
+            while (k < n - 2 && T[k + 1] < target) {
+                ++k;
+            }
+            const float segment = T[k + 1] - T[k];
+            const float t = segment == 0.0f ? 0.0f : (target - T[k]) / segment;
+            const pd::Frame& a = s.frames[k];
+            const pd::Frame& b = s.frames[k + 1];
+            const math::Vec3f C = (1 - t) * curve[k] + t * curve[k + 1];
+            const math::Vec3f tangent = unit((1 - t) * a.row(2) + t * b.row(2));
+            const math::Vec3f upRow = (1 - t) * a.row(1) + t * b.row(1);
+            const math::Vec3f up = unit(upRow - math::dot(upRow, tangent) * tangent);
+            const math::Vec3f sideRow = (1 - t) * a.row(0) + t * b.row(0);
+            const math::Vec3f side =
+                unit(sideRow - math::dot(sideRow, tangent) * tangent - math::dot(sideRow, up) * up);
+            const math::Vec3f out = C + in[0] * side + in[1] * up;
+            float* o = moved.data() + 3 * p;
+            o[0] = out.x;
+            o[1] = out.y;
+            o[2] = out.z;
+        }
+    });
+}
+
 // The same mapping by a linear scan of the cumulative lengths.
 void runLinearScan(benchmark::State& state) {
     KernelFixture& f = bench::fixtureFor<KernelFixture>(static_cast<int32_t>(state.range(0)));
     const pd::PathCurve& c = f.s.curves[0];
-    const float* T = f.s.polylineLengths.data() + c.lengthStart;
-    const int32_t n = c.sampleCount;
     const int64_t points = f.grid.pointCount();
     for (auto _ : state) {
-        tbb::parallel_for(tbb::blocked_range<int64_t>(0, points), [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t p = r.begin(); p < r.end(); ++p) {
-                const float* in = f.raw.data() + 3 * p;
-                const float target = c.length * std::clamp(in[2] / kPieceLength, 0.0f, 1.0f);
-                int32_t k = 0;
-                while (k < n - 2 && T[k + 1] < target) {
-                    ++k;
-                }
-                const float segment = T[k + 1] - T[k];
-                const float t = segment == 0.0f ? 0.0f : (target - T[k]) / segment;
-                const pd::Frame& a = f.s.frames[k];
-                const pd::Frame& b = f.s.frames[k + 1];
-                const math::Vec3f C = (1 - t) * f.curve[k] + t * f.curve[k + 1];
-                const math::Vec3f tangent = unit((1 - t) * a.row(2) + t * b.row(2));
-                const math::Vec3f upRow = (1 - t) * a.row(1) + t * b.row(1);
-                const math::Vec3f up = unit(upRow - math::dot(upRow, tangent) * tangent);
-                const math::Vec3f sideRow = (1 - t) * a.row(0) + t * b.row(0);
-                const math::Vec3f side =
-                    unit(sideRow - math::dot(sideRow, tangent) * tangent - math::dot(sideRow, up) * up);
-                const math::Vec3f out = C + in[0] * side + in[1] * up;
-                float* o = f.moved.data() + 3 * p;
-                o[0] = out.x;
-                o[1] = out.y;
-                o[2] = out.z;
-            }
-        });
+        mapByLinearScan(f.s, c, f.curve, f.raw, f.moved);
         benchmark::DoNotOptimize(f.moved.back());
     }
     state.SetItemsProcessed(state.iterations() * points);
@@ -392,40 +401,13 @@ void runPolylineCookScan(benchmark::State& state) {
     f.node.cook();
     const pd::PathDeformScratch& s = *f.node.cookScratch();
     const pd::PathCurve& c = s.curves[0];
-    const float* T = s.polylineLengths.data() + c.lengthStart;
-    const int32_t n = c.sampleCount;
     const int64_t points = static_cast<int64_t>(f.raw.size() / 3);
     std::vector<math::Vec3f> curve;
     for (int64_t q = 0; q < s.curveGeo.pointCount(); ++q) {
         curve.push_back(pd::pointPosition(s.curveGeo, q));
     }
     for (auto _ : state) {
-        tbb::parallel_for(tbb::blocked_range<int64_t>(0, points), [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t p = r.begin(); p < r.end(); ++p) {
-                const float* in = f.raw.data() + 3 * p;
-                const float target = c.length * std::clamp(in[2] / kPieceLength, 0.0f, 1.0f);
-                int32_t k = 0;
-                while (k < n - 2 && T[k + 1] < target) {
-                    ++k;
-                }
-                const float segment = T[k + 1] - T[k];
-                const float t = segment == 0.0f ? 0.0f : (target - T[k]) / segment;
-                const pd::Frame& a = s.frames[k];
-                const pd::Frame& b = s.frames[k + 1];
-                const math::Vec3f C = (1 - t) * curve[k] + t * curve[k + 1];
-                const math::Vec3f tangent = unit((1 - t) * a.row(2) + t * b.row(2));
-                const math::Vec3f upRow = (1 - t) * a.row(1) + t * b.row(1);
-                const math::Vec3f up = unit(upRow - math::dot(upRow, tangent) * tangent);
-                const math::Vec3f sideRow = (1 - t) * a.row(0) + t * b.row(0);
-                const math::Vec3f side =
-                    unit(sideRow - math::dot(sideRow, tangent) * tangent - math::dot(sideRow, up) * up);
-                const math::Vec3f out = C + in[0] * side + in[1] * up;
-                float* o = f.moved.data() + 3 * p;
-                o[0] = out.x;
-                o[1] = out.y;
-                o[2] = out.z;
-            }
-        });
+        mapByLinearScan(s, c, curve, f.raw, f.moved);
         benchmark::DoNotOptimize(f.moved.back());
     }
     state.SetItemsProcessed(state.iterations() * points);
