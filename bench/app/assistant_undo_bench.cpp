@@ -27,6 +27,7 @@
 
 #include "engine/engine_interface.h"
 #include "engine/node_data_model.h"
+#include "large_versus_small.h"
 #include "mainwindow/main_window.h"
 #include "nodeeditor/data_flow_graph_model.h"
 #include "nodeeditor/data_flow_graphics_scene.h"
@@ -241,23 +242,9 @@ void BM_AssistantSubnetDeletionLargeVersusSmall(benchmark::State& state) {
         settle();
         return removed && model.allNodeIds().size() == nodesBefore ? seconds : -1.0;
     };
-    double smallSeconds = 0;
-    double largeSeconds = 0;
-    for (auto _ : state) {
-        const double smallOne = timedDeletion("/obj/geo1/small");
-        const double largeOne = timedDeletion("/obj/geo1/large");
-        if (smallOne < 0 || largeOne < 0) {
-            state.SkipWithError("a deletion or its undo left the editor with other nodes");
-            break;
-        }
-        smallSeconds += smallOne;
-        largeSeconds += largeOne;
-        state.SetIterationTime(largeOne);
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["small_ms"] = smallSeconds * 1e3 / iterations;
-    state.counters["large_ms"] = largeSeconds * 1e3 / iterations;
-    state.counters["ratio"] = smallSeconds > 0 ? largeSeconds / smallSeconds : 0;
+    bench::timeLargeVersusSmall(
+        state, [&] { return timedDeletion("/obj/geo1/small"); },
+        [&] { return timedDeletion("/obj/geo1/large"); });
 }
 BENCHMARK(BM_AssistantSubnetDeletionLargeVersusSmall)
     ->UseManualTime()
