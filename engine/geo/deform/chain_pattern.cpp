@@ -452,9 +452,9 @@ float curveLength(const Detail& curves, int64_t prim) {
     const Attribute* P = curves.P();
     const auto at = [&](int32_t v) {
         const int64_t point = curves.vertexPoint.get(info.start + v, 0);
-        return math::Vec3<float>(static_cast<float>(P->getAsDouble(point, 0)),
+        return math::Vec3<float>{static_cast<float>(P->getAsDouble(point, 0)),
                                  static_cast<float>(P->getAsDouble(point, 1)),
-                                 static_cast<float>(P->getAsDouble(point, 2)));
+                                 static_cast<float>(P->getAsDouble(point, 2))};
     };
     const int32_t edges = info.closed ? info.vertexCount : info.vertexCount - 1;
     for (int32_t i = 0; i < edges; ++i) {
