@@ -4,14 +4,11 @@
 #include <utility>
 
 #include "core/build_subset.h"
+#include "geo/pathdeform/subset_records.h"
 
 namespace zv::geo::pathdeform {
 
 namespace {
-
-int64_t pointOf(const Detail& d, int64_t vertex) {
-    return d.vertexPoint.get(vertex, 0);
-}
 
 int32_t curveCount(const PathDeformScratch& s, int32_t piece) {
     return piece < 0 ? 0 : s.pieceCurveStart[piece + 1] - s.pieceCurveStart[piece];
@@ -80,20 +77,6 @@ PieceMembers pieceMembers(const PathDeformScratch& s) {
     }
     bucket(m.primStart, m.prims, keyOf, pieces);
     return m;
-}
-
-void appendPrimitive(SubsetPlan& plan, const Detail& d, int64_t prim, const int32_t* pointMap) {
-    const PrimitiveInfo info = d.primitiveInfo(prim);
-    SubsetPrimitive record;
-    record.source = static_cast<int32_t>(prim);
-    record.firstVertex = static_cast<int32_t>(plan.vertexSources.size());
-    record.vertexCount = info.vertexCount;
-    record.closed = info.closed;
-    plan.primitives.push_back(record);
-    for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-        plan.vertexSources.push_back(static_cast<int32_t>(v));
-        plan.vertexPoints.push_back(pointMap[pointOf(d, v)]);
-    }
 }
 
 bool keepInFirstCopy(const PathDeformScratch& s, int64_t prim, bool multi) {

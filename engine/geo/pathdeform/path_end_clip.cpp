@@ -7,14 +7,11 @@
 #include "geo/pathdeform/legacy_clip.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/path_kernel.h"
+#include "geo/pathdeform/subset_records.h"
 
 namespace zv::geo::pathdeform {
 
 namespace {
-
-int64_t pointOf(const Detail& d, int64_t vertex) {
-    return d.vertexPoint.get(vertex, 0);
-}
 
 // What follows the geometry through the cuts.
 struct ClipState {
@@ -24,20 +21,6 @@ struct ClipState {
     TrackedVector<uint8_t> primEnd;
     TrackedVector<int32_t> looseKept;
 };
-
-void appendPrimitive(SubsetPlan& plan, const Detail& d, int64_t prim) {
-    const PrimitiveInfo info = d.primitiveInfo(prim);
-    SubsetPrimitive record;
-    record.source = static_cast<int32_t>(prim);
-    record.firstVertex = static_cast<int32_t>(plan.vertexSources.size());
-    record.vertexCount = info.vertexCount;
-    record.closed = info.closed;
-    plan.primitives.push_back(record);
-    for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-        plan.vertexSources.push_back(static_cast<int32_t>(v));
-        plan.vertexPoints.push_back(plan.pointMap[pointOf(d, v)]);
-    }
-}
 
 // Drops the flagged free points beyond their curve's planes.
 void dropLoosePoints(PathDeformScratch& s, Detail& current, const Detail& output, const uint8_t* flagStart,
@@ -65,7 +48,7 @@ void dropLoosePoints(PathDeformScratch& s, Detail& current, const Detail& output
         }
     }
     for (int64_t prim = 0; prim < output.primitiveCount(); ++prim) {
-        appendPrimitive(plan, output, prim);
+        appendPrimitive(plan, output, prim, plan.pointMap.data());
     }
     buildSubset(current, output, plan);
     state.origPoint.assign(plan.pointSources.begin(), plan.pointSources.end());
@@ -108,7 +91,7 @@ void placeInOrder(PathDeformScratch& s, Detail& output, const Detail& current, c
     std::stable_sort(prims.begin(), prims.end(),
                      [&](int32_t a, int32_t b) { return state.origPrim[a] < state.origPrim[b]; });
     for (const int32_t prim : prims) {
-        appendPrimitive(plan, current, prim);
+        appendPrimitive(plan, current, prim, plan.pointMap.data());
     }
     buildSubset(output, current, plan);
     plan.clear();

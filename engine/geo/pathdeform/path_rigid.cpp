@@ -7,6 +7,7 @@
 #include "core/page_attribute.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/piece_key_table.h"
+#include "geo/pathdeform/subset_records.h"
 
 namespace zv::geo::pathdeform {
 
@@ -14,10 +15,6 @@ namespace {
 
 constexpr GroupTypeParm kGroupTypeCodes[] = {GroupTypeParm::Prims, GroupTypeParm::Points,
                                              GroupTypeParm::Edges, GroupTypeParm::Vertices};
-
-int64_t pointOf(const Detail& d, int64_t vertex) {
-    return d.vertexPoint.get(vertex, 0);
-}
 
 // The rigid piece of every primitive and whether it is not rigid.
 struct PrimitivePieces {
