@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "session/asset_test_support.h"
 
@@ -153,7 +155,13 @@ TEST_F(AssetLoadTest, CookFlagQueuesTheSubnetAlone) {
         // The worker needs the API mutex, so the queued job waits.
         std::lock_guard lock(session.apiMutex());
         ASSERT_EQ(session.loadAsset(saved, geo1, true, &id), Result::Success);
-        EXPECT_EQ(session.queuedCount() + session.activeCount(), 1);
+        // The worker takes the one job and blocks; a second job would stay queued.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (session.queuedCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
+        }
+        EXPECT_EQ(session.queuedCount(), 0);
+        EXPECT_EQ(session.activeCount(), 1);
         EXPECT_EQ(session.cookState(id), static_cast<int32_t>(CookState::Queued));
         EXPECT_NE(session.cookState(childOf(id, "a")), static_cast<int32_t>(CookState::Queued));
         EXPECT_NE(session.cookState(quiet), static_cast<int32_t>(CookState::Queued));

@@ -167,10 +167,13 @@ protected:
     // Polls until the worker has taken a job.
     void waitUntilActive() {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (session.activeCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+        // A starting job raises the active count before it lowers the queued one.
+        while ((session.activeCount() == 0 || session.queuedCount() > 0) &&
+               std::chrono::steady_clock::now() < deadline) {
             std::this_thread::yield();
         }
         ASSERT_EQ(session.activeCount(), 1);
+        ASSERT_EQ(session.queuedCount(), 0);
     }
 
     Session session{7};
