@@ -22,7 +22,7 @@ namespace zv::geo {
 // select their vertices. Internal groups are never matched.
 // Returns false at the first token that fails ("@..." or a malformed number
 // token), writing "Unsupported group pattern: " and the token without its
-// prefix to error when given; out then holds what the earlier tokens chose.
+// "-" or "^" operator to error when given; out then holds what the earlier tokens chose.
 // scratch may be null.
 bool parseElementPattern(const Detail& detail, AttributeOwner owner, std::string_view pattern,
                          ElementGroup& out, TrackedString* error, PatternScratch* scratch);
