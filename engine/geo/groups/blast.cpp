@@ -6,6 +6,7 @@
 #include "core/group_type_selection.h"
 #include "core/type_info.h"
 #include "geo/groups/blast_plan.h"
+#include "geo/groups/blast_selection.h"
 #include "geo/groups/remove_unused_groups.h"
 #include "geo/transform/geo_transform_pages.h"
 
@@ -95,15 +96,19 @@ void writeNormals(Detail& out, BlastScratch& s) {
 bool blast(Detail& output, const Detail& input, const BlastSettings& settings, BlastScratch& s,
            PatternScratch* patternScratch, TrackedString& error) {
     const AttributeOwner owner = deletedClass(input, settings);
-    ElementGroup& sel = s.selection;
-    sel.owner = owner;
-    sel.setOrdered(false);
-    sel.bits.reset(input.attributes(owner).elementCount);
+    const auto type = static_cast<GroupTypeParm>(settings.groupType);
+    const ElementGroup* whole = wholeGroupSelection(input, settings.pattern, type, owner);
     bool blank = false;
-    if (!selectElements(input, settings.pattern, static_cast<GroupTypeParm>(settings.groupType), owner, sel,
-                        blank, &error, patternScratch)) {
-        return false;
+    if (!whole) {
+        ElementGroup& sel = s.selection;
+        sel.owner = owner;
+        sel.setOrdered(false);
+        sel.bits.reset(input.attributes(owner).elementCount);
+        if (!selectElements(input, settings.pattern, type, owner, sel, blank, &error, patternScratch)) {
+            return false;
+        }
     }
+    const ElementGroup& selected = whole ? *whole : s.selection;
     s.plan.clear();
     if (blank && settings.negate) {
         output = input;
@@ -113,9 +118,9 @@ bool blast(Detail& output, const Detail& input, const BlastSettings& settings, B
     } else {
         const bool fill = owner == AttributeOwner::Point && settings.fillHoles;
         if (owner == AttributeOwner::Point) {
-            planPointDeletion(input, s, sel, settings.negate, fill);
+            planPointDeletion(input, s, selected, settings.negate, fill);
         } else {
-            planPrimitiveDeletion(input, s, sel.bits, settings.negate);
+            planPrimitiveDeletion(input, s, selected.bits, settings.negate);
         }
         if (fill && !s.holeEdges.empty()) {
             planHoles(s);

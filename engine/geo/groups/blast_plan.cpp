@@ -185,6 +185,104 @@ void numberKeptPoints(BlastScratch& s, int64_t points, const Keep& keep) {
     });
 }
 
+// Where the marking pass of primitive deletion writes: the point marks and
+// the plan's records and vertices. Passed by value so that the byte stores
+// cannot be taken to alias it.
+struct MarkTargets {
+    uint8_t* kept;
+    uint8_t* gone;
+    SubsetPrimitive* records;
+    int32_t* sources;
+    int32_t* points;
+    bool negate;
+};
+
+// The marks, records and vertices of primitives [first, last) of page, from
+// the first record and vertex of the page; false, with some marks set, when
+// the page does not hold primitives of one vertex count and closed flag
+// whose vertices lie on data pages, one page each.
+bool markUniformPage(const Detail& input, const PageBits& bits, int64_t page, int64_t first, int64_t last,
+                     MarkTargets t, int64_t record, int64_t vertex) {
+    const PageSlot& startSlot = input.primStart.slot(page);
+    const PageSlot& countSlot = input.primVertexCount.slot(page);
+    const PageSlot& closedSlot = input.primClosed.slot(page);
+    if (isConstantSlot(startSlot) || !isConstantSlot(countSlot) || !isConstantSlot(closedSlot)) {
+        return false;
+    }
+    const long long* const starts = PageAttribute<long long>::pageValues(startSlot);
+    const auto n = static_cast<int32_t>(PageAttribute<long long>::constantComponent(countSlot, 0, 1));
+    const bool closed = PageAttribute<long long>::constantComponent(closedSlot, 0, 1) != 0;
+    if (n < 1) {
+        return false;
+    }
+    int64_t vertexPage = -1;
+    const long long* vertexPoints = nullptr;
+    for (int64_t j = first; j < last; ++j) {
+        const bool deleted = bits.test(j) != t.negate;
+        if (deleted && t.negate) {
+            continue;
+        }
+        const long long start = starts[j & kPageMask];
+        const int64_t onPage = start >> kPageShift;
+        if ((start + n - 1) >> kPageShift != onPage) {
+            return false;
+        }
+        if (onPage != vertexPage) {
+            const PageSlot& slot = input.vertexPoint.slot(onPage);
+            if (isConstantSlot(slot)) {
+                return false;
+            }
+            vertexPage = onPage;
+            vertexPoints = PageAttribute<long long>::pageValues(slot);
+        }
+        const long long* const points = vertexPoints + (start & kPageMask);
+        uint8_t* const mark = deleted ? t.gone : t.kept;
+        for (int32_t k = 0; k < n; ++k) {
+            std::atomic_ref<uint8_t>(mark[points[k]]).store(1, std::memory_order_relaxed);
+        }
+        if (deleted) {
+            continue;
+        }
+        t.records[record++] = {static_cast<int32_t>(j), static_cast<int32_t>(vertex), n, closed, -1, 0};
+        for (int32_t k = 0; k < n; ++k) {
+            t.sources[vertex + k] = static_cast<int32_t>(start + k);
+            t.points[vertex + k] = static_cast<int32_t>(points[k]);
+        }
+        vertex += n;
+    }
+    return true;
+}
+
+// markUniformPage for any page.
+void markPage(const Detail& input, const PageBits& bits, int64_t page, int64_t first, int64_t last,
+              MarkTargets t, int64_t record, int64_t vertex) {
+    if (markUniformPage(input, bits, page, first, last, t, record, vertex)) {
+        return;
+    }
+    PrimitivePage topology(input, page);
+    for (int64_t j = first; j < last; ++j) {
+        const PrimitiveInfo info = topology.primitive(j);
+        const bool deleted = bits.test(j) != t.negate;
+        if (deleted && t.negate) {
+            continue;
+        }
+        const long long* const points = topology.points(info);
+        if (deleted) {
+            for (int32_t k = 0; k < info.vertexCount; ++k) {
+                std::atomic_ref<uint8_t>(t.gone[points[k]]).store(1, std::memory_order_relaxed);
+            }
+            continue;
+        }
+        t.records[record++] = {
+            static_cast<int32_t>(j), static_cast<int32_t>(vertex), info.vertexCount, info.closed, -1, 0};
+        for (int32_t k = 0; k < info.vertexCount; ++k) {
+            std::atomic_ref<uint8_t>(t.kept[points[k]]).store(1, std::memory_order_relaxed);
+            t.sources[vertex] = static_cast<int32_t>(info.start + k);
+            t.points[vertex++] = static_cast<int32_t>(points[k]);
+        }
+    }
+}
+
 // Kept primitives and kept vertices per page of primitives, at [page + 1].
 struct PrimitivePageCounts {
     explicit PrimitivePageCounts(int64_t prims)
@@ -379,43 +477,12 @@ void planPrimitiveDeletion(const Detail& input, BlastScratch& s, const BitArray&
     // Points on kept primitives stay; without negate so do points on none.
     // Under negate the points of deleted primitives need no mark. The
     // vertices take their input points, renumbered once the kept points are.
-    SubsetPrimitive* const records = plan.primitives.data();
-    int32_t* const sources = plan.vertexSources.data();
     int32_t* const targets = plan.vertexPoints.data();
+    const MarkTargets marks{onKept,  onDeleted, plan.primitives.data(), plan.vertexSources.data(),
+                            targets, negate};
     parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
-        // Local copies: the byte stores below could alias anything reached
-        // through a reference.
         const PageBits bits(selected, page);
-        uint8_t* const kept = onKept;
-        uint8_t* const gone = onDeleted;
-        SubsetPrimitive* const out = records;
-        int32_t* const from = sources;
-        int32_t* const to = targets;
-        const bool flip = negate;
-        int64_t record = counts.prims[page];
-        int64_t vertex = counts.vertices[page];
-        PrimitivePage topology(input, page);
-        for (int64_t j = first; j < last; ++j) {
-            const PrimitiveInfo info = topology.primitive(j);
-            const bool deleted = bits.test(j) != flip;
-            if (deleted && flip) {
-                continue;
-            }
-            const long long* const points = topology.points(info);
-            if (deleted) {
-                for (int32_t k = 0; k < info.vertexCount; ++k) {
-                    std::atomic_ref<uint8_t>(gone[points[k]]).store(1, std::memory_order_relaxed);
-                }
-                continue;
-            }
-            out[record++] = {
-                static_cast<int32_t>(j), static_cast<int32_t>(vertex), info.vertexCount, info.closed, -1, 0};
-            for (int32_t k = 0; k < info.vertexCount; ++k) {
-                std::atomic_ref<uint8_t>(kept[points[k]]).store(1, std::memory_order_relaxed);
-                from[vertex] = static_cast<int32_t>(info.start + k);
-                to[vertex++] = static_cast<int32_t>(points[k]);
-            }
-        }
+        markPage(input, bits, page, first, last, marks, counts.prims[page], counts.vertices[page]);
     });
     if (negate) {
         numberKeptPoints(s, input.pointCount(), [onKept](int64_t i) { return onKept[i] != 0; });

@@ -8,6 +8,7 @@
 #include <tbb/task_arena.h>
 
 #include "core/detail.h"
+#include "core/page_slot.h"
 #include "core/strings_table.h"
 #include "geo/groups/blast_plan.h"
 
@@ -168,6 +169,76 @@ TEST_F(BlastPlanTest, PointDeletionInParallelMatchesTheSerialWalk) {
         EXPECT_GT(parallel.plan.primitives.size(), 0u);
         EXPECT_LT(parallel.plan.pointSources.size(), static_cast<std::size_t>(d.pointCount()));
         expectSamePlans(parallel.plan, serial.plan);
+    }
+}
+
+// Primitives of one vertex count and closed flag, the vertex points random;
+// uniform stores the counts and flags as constant pages, otherwise every
+// value is written one by one into data pages.
+struct UniformMesh {
+    std::string name;
+    int64_t points;
+    int64_t prims;
+    int32_t vertexCount;
+    bool closed;
+    // A run of vertex pages all on point 0, stored constant; none when 0.
+    int64_t constantVertexPages;
+    int64_t stride;
+    int64_t offset;
+    bool negate;
+};
+
+void buildUniform(Detail& d, const UniformMesh& m, bool uniform) {
+    uint32_t state = 29;
+    const int64_t n = m.vertexCount;
+    d.setPointCount(m.points);
+    d.setVertexAndPrimitiveCounts(n * m.prims, m.prims);
+    for (int64_t p = 0; p < m.prims; ++p) {
+        d.setPrimitive(p, n * p, m.vertexCount, m.closed);
+        for (int64_t k = 0; k < n; ++k) {
+            d.setVertexPoint(n * p + k, static_cast<int64_t>(nextRandom(state) % m.points));
+        }
+    }
+    if (m.constantVertexPages > 0) {
+        const long long zero = 0;
+        d.vertexPoint.setRange(1024, 1024 * (1 + m.constantVertexPages), &zero);
+    }
+    if (uniform) {
+        const long long count = n;
+        const long long closed = m.closed ? 1 : 0;
+        d.primVertexCount.setRange(0, m.prims, &count);
+        d.primClosed.setRange(0, m.prims, &closed);
+    }
+}
+
+// Pages of uniform primitives take their own loop; it plans what the loop
+// over any primitives plans for the same values on data pages.
+TEST_F(BlastPlanTest, UniformPagesPlanAsTheirDataPages) {
+    const std::vector<UniformMesh> meshes{
+        {"closed quads, every other", 5000, 6000, 4, true, 0, 2, 1, false},
+        {"open quads, every third negated", 5000, 6000, 4, false, 0, 3, 0, true},
+        {"triangles across vertex pages", 3000, 5000, 3, true, 0, 2, 0, false},
+        {"open pentagons across vertex pages, negated", 4000, 3000, 5, false, 0, 7, 2, true},
+        {"quads on constant vertex pages", 4000, 4100, 4, true, 2, 2, 1, false},
+    };
+    for (const UniformMesh& m : meshes) {
+        SCOPED_TRACE(m.name);
+        Detail uniform(&strings);
+        buildUniform(uniform, m, true);
+        Detail data(&strings);
+        buildUniform(data, m, false);
+        ASSERT_TRUE(isConstantSlot(uniform.primVertexCount.slot(0)));
+        ASSERT_TRUE(isConstantSlot(uniform.primClosed.slot(0)));
+        ASSERT_FALSE(isConstantSlot(data.primVertexCount.slot(0)));
+        ElementGroup selected(&strings, "sel", AttributeOwner::Primitive, m.prims, false, false);
+        select(selected, m.prims, m.stride, m.offset);
+        BlastScratch fast;
+        planPrimitiveDeletion(uniform, fast, selected.bits, m.negate);
+        BlastScratch general;
+        tbb::task_arena(1).execute([&] { planPrimitiveDeletion(data, general, selected.bits, m.negate); });
+        EXPECT_GT(fast.plan.primitives.size(), 0u);
+        expectSamePlans(fast.plan, general.plan);
+        expectSamePlans(fast.plan, primitiveDeletionByDefinition(uniform, selected, m.negate));
     }
 }
 
