@@ -89,25 +89,19 @@ public:
           point_(d.vertexPoint),
           position_(d) {}
 
-    // A selected primitive with vertices: its first vertex and vertex count.
-    bool selected(int64_t prim, int64_t& start, int64_t& count) {
-        count = count_(prim);
-        if (count < 1 || (!allPrims_ && !prims_.contains(prim))) {
-            return false;
-        }
-        start = start_(prim);
-        return true;
-    }
-    int64_t point(int64_t v) { return point_(v); }
     math::Vec3f position(int64_t p) { return position_(p); }
 
-    // The points of vertices [start, start + count); valid until the next call.
-    const int64_t* points(int64_t start, int64_t count) {
-        around_.resize(static_cast<size_t>(count));
-        for (int64_t v = 0; v < count; ++v) {
-            around_[v] = point_(start + v);
+    // fn(prim, points, count) for each selected primitive of [first, last)
+    // in order, with the points of its count vertices.
+    template <class Fn>
+    void eachSelected(int64_t first, int64_t last, Fn&& fn) {
+        for (int64_t prim = first; prim < last; ++prim) {
+            int64_t start = 0;
+            int64_t count = 0;
+            if (selected(prim, start, count)) {
+                fn(prim, points(start, count), count);
+            }
         }
-        return around_.data();
     }
 
     // The lower and upper corners of count points.
@@ -122,6 +116,25 @@ public:
     }
 
 private:
+    // A selected primitive with vertices: its first vertex and vertex count.
+    bool selected(int64_t prim, int64_t& start, int64_t& count) {
+        count = count_(prim);
+        if (count < 1 || (!allPrims_ && !prims_.contains(prim))) {
+            return false;
+        }
+        start = start_(prim);
+        return true;
+    }
+
+    // The points of vertices [start, start + count); valid until the next call.
+    const int64_t* points(int64_t start, int64_t count) {
+        around_.resize(static_cast<size_t>(count));
+        for (int64_t v = 0; v < count; ++v) {
+            around_[v] = point_(start + v);
+        }
+        return around_.data();
+    }
+
     const ElementGroup& prims_;
     const bool allPrims_;
     groups::PageReader start_;
@@ -169,18 +182,11 @@ bool PointCornerBounds::planScan(bool always) {
         int64_t low = std::numeric_limits<int64_t>::max();
         int64_t high = -1;
         const int64_t end = std::min(prims, (span + 1) * primsPerSpan_);
-        for (int64_t prim = span * primsPerSpan_; prim < end; ++prim) {
-            int64_t start = 0;
-            int64_t count = 0;
-            if (!read.selected(prim, start, count)) {
-                continue;
-            }
-            for (int64_t v = start; v < start + count; ++v) {
-                const int64_t p = read.point(v);
-                low = std::min(low, p);
-                high = std::max(high, p);
-            }
-        }
+        read.eachSelected(span * primsPerSpan_, end, [&](int64_t, const int64_t* around, int64_t count) {
+            const auto [lowest, highest] = std::minmax_element(around, around + count);
+            low = std::min(low, *lowest);
+            high = std::max(high, *highest);
+        });
         firstRun[span] = high < 0 ? 0 : low >> runShift_;
         lastRun[span] = high < 0 ? -1 : high >> runShift_;
     });
@@ -221,21 +227,15 @@ void PointCornerBounds::planSort() {
     tbb::parallel_for(int64_t{0}, chunks_, [&](int64_t c) {
         Readers read(d_, prims_, allPrims_);
         TrackedVector<int64_t> counts(static_cast<size_t>(runs_), 0);
-        const int64_t end = prims * (c + 1) / chunks_;
-        for (int64_t prim = prims * c / chunks_; prim < end; ++prim) {
-            int64_t start = 0;
-            int64_t count = 0;
-            if (!read.selected(prim, start, count)) {
-                continue;
-            }
-            const int64_t* around = read.points(start, count);
-            read.corners(around, count, primLo_[prim], primHi_[prim]);
-            for (const int64_t* p = around; p != around + count; ++p) {
-                if (selectedPoint(*p)) {
-                    ++counts[*p >> runShift_];
-                }
-            }
-        }
+        read.eachSelected(prims * c / chunks_, prims * (c + 1) / chunks_,
+                          [&](int64_t prim, const int64_t* around, int64_t count) {
+                              read.corners(around, count, primLo_[prim], primHi_[prim]);
+                              for (const int64_t* p = around; p != around + count; ++p) {
+                                  if (selectedPoint(*p)) {
+                                      ++counts[*p >> runShift_];
+                                  }
+                              }
+                          });
         for (int64_t r = 0; r < runs_; ++r) {
             pairStart_[r * chunks_ + c + 1] = counts[r];
         }
@@ -252,22 +252,16 @@ void PointCornerBounds::planSort() {
         for (int64_t r = 0; r < runs_; ++r) {
             cursor[r] = pairStart_[r * chunks_ + c];
         }
-        const int64_t end = prims * (c + 1) / chunks_;
-        for (int64_t prim = prims * c / chunks_; prim < end; ++prim) {
-            int64_t start = 0;
-            int64_t count = 0;
-            if (!read.selected(prim, start, count)) {
-                continue;
-            }
-            const int64_t* around = read.points(start, count);
-            for (const int64_t* p = around; p != around + count; ++p) {
-                if (selectedPoint(*p)) {
-                    const int64_t i = cursor[*p >> runShift_]++;
-                    pairPrim_[i] = static_cast<int32_t>(prim);
-                    pairPoint_[i] = static_cast<uint16_t>(*p & mask);
-                }
-            }
-        }
+        read.eachSelected(prims * c / chunks_, prims * (c + 1) / chunks_,
+                          [&](int64_t prim, const int64_t* around, int64_t count) {
+                              for (const int64_t* p = around; p != around + count; ++p) {
+                                  if (selectedPoint(*p)) {
+                                      const int64_t i = cursor[*p >> runShift_]++;
+                                      pairPrim_[i] = static_cast<int32_t>(prim);
+                                      pairPoint_[i] = static_cast<uint16_t>(*p & mask);
+                                  }
+                              }
+                          });
     });
 }
 
@@ -307,28 +301,25 @@ void PointCornerBounds::scanRun(int64_t r, Readers& read, RunBounds& out) const 
     for (int32_t i = runSpanStart_[r]; i < runSpanStart_[r + 1]; ++i) {
         const int64_t span = runSpans_[i];
         const int64_t end = std::min(prims, (span + 1) * primsPerSpan_);
-        for (int64_t prim = span * primsPerSpan_; prim < end; ++prim) {
-            int64_t start = 0;
-            int64_t count = 0;
-            if (!read.selected(prim, start, count)) {
-                continue;
-            }
-            const int64_t* around = read.points(start, count);
-            if (std::none_of(around, around + count, [&](int64_t p) { return p >= first && p < last; })) {
-                continue;
+        read.eachSelected(span * primsPerSpan_, end, [&](int64_t, const int64_t* around, int64_t count) {
+            const auto inRun = [&](int64_t p) {
+                return p >= first && p < last;
+            };
+            if (std::none_of(around, around + count, inRun)) {
+                return;
             }
             math::Vec3f lo;
             math::Vec3f hi;
             read.corners(around, count, lo, hi);
             for (const int64_t* p = around; p != around + count; ++p) {
-                if (*p >= first && *p < last && selectedPoint(*p)) {
+                if (inRun(*p) && selectedPoint(*p)) {
                     const size_t k = static_cast<size_t>(*p - first);
                     out.lo[k] += lo;
                     out.hi[k] += hi;
                     ++out.count[k];
                 }
             }
-        }
+        });
     }
 }
 
