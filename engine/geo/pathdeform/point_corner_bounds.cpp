@@ -82,30 +82,29 @@ private:
 class PointCornerBounds::Readers {
 public:
     Readers(const Detail& d, const ElementGroup& prims, bool allPrims)
-        : prims_(prims),
-          allPrims_(allPrims),
-          start_(d.primStart),
-          count_(d.primVertexCount),
-          point_(d.vertexPoint),
-          position_(d) {}
+        : d_(d), prims_(prims), allPrims_(allPrims), position_(d) {}
 
     math::Vec3f position(int64_t p) { return position_(p); }
 
     // fn(prim, points, count) for each selected primitive of [first, last)
-    // in order, with the points of its count vertices.
+    // with vertices, in order, with the points of its count vertices.
     template <class Fn>
     void eachSelected(int64_t first, int64_t last, Fn&& fn) {
-        for (int64_t prim = first; prim < last; ++prim) {
-            int64_t start = 0;
-            int64_t count = 0;
-            if (selected(prim, start, count)) {
-                fn(prim, points(start, count), count);
+        for (int64_t prim = first; prim < last;) {
+            const int64_t page = prim >> kPageShift;
+            const int64_t end = std::min(last, (page + 1) << kPageShift);
+            groups::PrimitivePage topology(d_, page);
+            for (; prim < end; ++prim) {
+                const PrimitiveInfo info = topology.primitive(prim);
+                if (info.vertexCount >= 1 && (allPrims_ || prims_.contains(prim))) {
+                    fn(prim, topology.points(info), int64_t{info.vertexCount});
+                }
             }
         }
     }
 
     // The lower and upper corners of count points.
-    void corners(const int64_t* points, int64_t count, math::Vec3f& lo, math::Vec3f& hi) {
+    void corners(const long long* points, int64_t count, math::Vec3f& lo, math::Vec3f& hi) {
         lo = {kLargest, kLargest, kLargest};
         hi = {-kLargest, -kLargest, -kLargest};
         for (int64_t i = 0; i < count; ++i) {
@@ -116,32 +115,10 @@ public:
     }
 
 private:
-    // A selected primitive with vertices: its first vertex and vertex count.
-    bool selected(int64_t prim, int64_t& start, int64_t& count) {
-        count = count_(prim);
-        if (count < 1 || (!allPrims_ && !prims_.contains(prim))) {
-            return false;
-        }
-        start = start_(prim);
-        return true;
-    }
-
-    // The points of vertices [start, start + count); valid until the next call.
-    const int64_t* points(int64_t start, int64_t count) {
-        around_.resize(static_cast<size_t>(count));
-        for (int64_t v = 0; v < count; ++v) {
-            around_[v] = point_(start + v);
-        }
-        return around_.data();
-    }
-
+    const Detail& d_;
     const ElementGroup& prims_;
     const bool allPrims_;
-    groups::PageReader start_;
-    groups::PageReader count_;
-    groups::PageReader point_;
     PositionPages position_;
-    TrackedVector<int64_t> around_;
 };
 
 PointCornerBounds::PointCornerBounds(const Detail& d, const ElementGroup& prims, const ElementGroup& points,
@@ -182,10 +159,10 @@ bool PointCornerBounds::planScan(bool always) {
         int64_t low = std::numeric_limits<int64_t>::max();
         int64_t high = -1;
         const int64_t end = std::min(prims, (span + 1) * primsPerSpan_);
-        read.eachSelected(span * primsPerSpan_, end, [&](int64_t, const int64_t* around, int64_t count) {
+        read.eachSelected(span * primsPerSpan_, end, [&](int64_t, const long long* around, int64_t count) {
             const auto [lowest, highest] = std::minmax_element(around, around + count);
-            low = std::min(low, *lowest);
-            high = std::max(high, *highest);
+            low = std::min<int64_t>(low, *lowest);
+            high = std::max<int64_t>(high, *highest);
         });
         firstRun[span] = high < 0 ? 0 : low >> runShift_;
         lastRun[span] = high < 0 ? -1 : high >> runShift_;
@@ -228,9 +205,9 @@ void PointCornerBounds::planSort() {
         Readers read(d_, prims_, allPrims_);
         TrackedVector<int64_t> counts(static_cast<size_t>(runs_), 0);
         read.eachSelected(prims * c / chunks_, prims * (c + 1) / chunks_,
-                          [&](int64_t prim, const int64_t* around, int64_t count) {
+                          [&](int64_t prim, const long long* around, int64_t count) {
                               read.corners(around, count, primLo_[prim], primHi_[prim]);
-                              for (const int64_t* p = around; p != around + count; ++p) {
+                              for (const long long* p = around; p != around + count; ++p) {
                                   if (selectedPoint(*p)) {
                                       ++counts[*p >> runShift_];
                                   }
@@ -253,8 +230,8 @@ void PointCornerBounds::planSort() {
             cursor[r] = pairStart_[r * chunks_ + c];
         }
         read.eachSelected(prims * c / chunks_, prims * (c + 1) / chunks_,
-                          [&](int64_t prim, const int64_t* around, int64_t count) {
-                              for (const int64_t* p = around; p != around + count; ++p) {
+                          [&](int64_t prim, const long long* around, int64_t count) {
+                              for (const long long* p = around; p != around + count; ++p) {
                                   if (selectedPoint(*p)) {
                                       const int64_t i = cursor[*p >> runShift_]++;
                                       pairPrim_[i] = static_cast<int32_t>(prim);
@@ -301,8 +278,8 @@ void PointCornerBounds::scanRun(int64_t r, Readers& read, RunBounds& out) const 
     for (int32_t i = runSpanStart_[r]; i < runSpanStart_[r + 1]; ++i) {
         const int64_t span = runSpans_[i];
         const int64_t end = std::min(prims, (span + 1) * primsPerSpan_);
-        read.eachSelected(span * primsPerSpan_, end, [&](int64_t, const int64_t* around, int64_t count) {
-            const auto inRun = [&](int64_t p) {
+        read.eachSelected(span * primsPerSpan_, end, [&](int64_t, const long long* around, int64_t count) {
+            const auto inRun = [&](long long p) {
                 return p >= first && p < last;
             };
             if (std::none_of(around, around + count, inRun)) {
@@ -311,7 +288,7 @@ void PointCornerBounds::scanRun(int64_t r, Readers& read, RunBounds& out) const 
             math::Vec3f lo;
             math::Vec3f hi;
             read.corners(around, count, lo, hi);
-            for (const int64_t* p = around; p != around + count; ++p) {
+            for (const long long* p = around; p != around + count; ++p) {
                 if (inRun(*p) && selectedPoint(*p)) {
                     const size_t k = static_cast<size_t>(*p - first);
                     out.lo[k] += lo;
