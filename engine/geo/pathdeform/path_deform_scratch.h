@@ -12,6 +12,7 @@
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
 #include "core/subset_plan.h"
+#include "core/unfilled_vector.h"
 #include "geo/curve/basis.h"
 #include "geo/curve/control_points.h"
 #include "geo/normals/normals.h"
@@ -103,7 +104,7 @@ struct PathDeformScratch {
     SubsetPlan subsetPlan;
     TrackedVector<int32_t> pointSource;
     TrackedVector<int32_t> pointCurve;
-    TrackedVector<float> jacobians;
+    UnfilledVector<float> jacobians;
     TrackedVector<float> normalValues;
     NormalScratch normalScratch;
 };

@@ -250,7 +250,7 @@ void PathDeform::deform(pd::PathDeformScratch& s, geo::Detail& out, const math::
     const std::string pattern(params::ParmAccess(list, kAttribs).evalString(0));
     const bool jacobians = deformattribs::needsJacobians(out, pattern);
     if (jacobians) {
-        s.jacobians.assign(static_cast<size_t>(9 * points), 0.0f);
+        s.jacobians.resize(static_cast<size_t>(9 * points));
         in.jacobians = s.jacobians.data();
     }
     geo::parallelForPages(points, [&](int64_t first, int64_t last) { pd::deformPoints(in, first, last); });
