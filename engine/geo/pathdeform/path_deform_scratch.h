@@ -102,8 +102,8 @@ struct PathDeformScratch {
     TrackedVector<int32_t> pieceCurves;
     TrackedVector<float> captureZ;
     SubsetPlan subsetPlan;
-    TrackedVector<int32_t> pointSource;
-    TrackedVector<int32_t> pointCurve;
+    UnfilledVector<int32_t> pointSource;
+    UnfilledVector<int32_t> pointCurve;
     UnfilledVector<float> jacobians;
     TrackedVector<float> normalValues;
     NormalScratch normalScratch;
