@@ -6,7 +6,6 @@
 #include <variant>
 
 #include "core/attribute.h"
-#include "core/math/mat3.h"
 #include "core/name_pattern.h"
 #include "core/page_attribute.h"
 #include "core/strings_table.h"
@@ -52,25 +51,6 @@ bool isMember(const geo::ElementGroup* group, int64_t i) {
     return !group || (i < group->bits.size() && group->contains(i));
 }
 
-// The normal matrix AttribXform prepares from a Jacobian, without the rest
-// of the record: the inverse (the identity when singular), negated where the
-// Jacobian mirrors.
-void normalMatrixOf(const float* jacobian, float* out) {
-    math::Mat3<double> m;
-    for (int k = 0; k < 9; ++k) {
-        m.m[k] = jacobian[k];
-    }
-    bool singular = false;
-    math::Mat3<double> n = math::inverse(m, &singular);
-    if (singular) {
-        n = math::Mat3<double>();
-    }
-    const double sign = math::determinant(m) < 0 ? -1.0 : 1.0;
-    for (int k = 0; k < 9; ++k) {
-        out[k] = static_cast<float>(sign * n.m[k]);
-    }
-}
-
 // One value through the record of its point's Jacobian, in single precision.
 void transformValue(XformKind kind, const float* jacobian, bool keepNormalLength, const float* in,
                     float* out) {
@@ -81,14 +61,10 @@ void transformValue(XformKind kind, const float* jacobian, bool keepNormalLength
         }
         return;
     }
+    double xform[12] = {};
+    std::copy(jacobian, jacobian + 9, xform);
     AttribXform<float> record;
-    if (kind == XformKind::Normal) {
-        normalMatrixOf(jacobian, record.normalMatrix);
-    } else {
-        double xform[12] = {};
-        std::copy(jacobian, jacobian + 9, xform);
-        record.prepare(xform, 0, true, kind);
-    }
+    record.prepare(xform, 0, true, kind);
     if (kind != XformKind::Normal || keepNormalLength) {
         record.apply(kind, true, in, out);
         return;
