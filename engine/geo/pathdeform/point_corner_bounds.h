@@ -13,9 +13,9 @@
 
 namespace zv::geo::pathdeform {
 
-// How a run finds its points' primitives. Scan reads the runs of primitives
-// whose points reach into it: cheap when primitives follow the order of
-// their points. Sort files every (primitive, point) pair under its run
+// How a run finds its points' primitives. Scan reads the spans of
+// consecutive primitives whose points reach into it: cheap when primitives
+// follow the order of their points. Sort files every (primitive, point) pair under its run
 // first: for any order. Chosen takes Scan unless it would read the
 // primitives more than twice over. Every road gives the same bits.
 enum class CornerRoad : int32_t { Chosen, Scan, Sort };
@@ -48,8 +48,8 @@ private:
     // A task's readers of the topology and positions.
     class Readers;
 
-    // Scan's plan: per run, the primitive runs whose points reach it; false
-    // when they hold more than twice the primitives.
+    // Scan's plan: per run, the spans whose points reach it; false when
+    // they hold more than twice the primitives.
     bool planScan(bool always);
     void planSort();
     void scanRun(int64_t r, Readers& read, RunBounds& out) const;
@@ -64,7 +64,7 @@ private:
     int runShift_ = 10;
     int64_t runs_ = 0;
     int64_t primsPerSpan_ = 1;
-    // Scan: primitive runs of primsPerSpan_, and each point run's list of them.
+    // Scan: spans of primsPerSpan_ primitives, and each run's list of them.
     TrackedVector<int32_t> runSpanStart_;
     TrackedVector<int32_t> runSpans_;
     // Sort: primitive chunks, the pairs under (run, chunk) from pairStart_,
