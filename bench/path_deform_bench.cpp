@@ -43,6 +43,15 @@ math::Vec3f unit(const math::Vec3f& v) {
     return l2 > 0.0f ? v / std::sqrt(l2) : math::Vec3f{0, 0, 0};
 }
 
+// The positions of the points of a record's prepared curves.
+std::vector<math::Vec3f> curvePoints(const pd::PathDeformScratch& s) {
+    std::vector<math::Vec3f> curve;
+    for (int64_t q = 0; q < s.curveGeo.pointCount(); ++q) {
+        curve.push_back(pd::pointPosition(s.curveGeo, q));
+    }
+    return curve;
+}
+
 // A helix of `vertices` points, four turns of radius 5 rising 20, with frames
 // whose tangent follows the segments and whose up leans to +Z.
 void buildHelix(pd::PathDeformScratch& s, int32_t vertices) {
@@ -112,10 +121,7 @@ struct KernelFixture {
         raw.resize(static_cast<size_t>(3 * n));
         grid.positions().copyVec3Range(0, n, raw.data(), 3);
         moved.resize(raw.size());
-        const geo::Detail& c = s.curveGeo;
-        for (int64_t q = 0; q < c.pointCount(); ++q) {
-            curve.push_back(pd::pointPosition(c, q));
-        }
+        curve = curvePoints(s);
     }
     StringsTable strings;
     pd::PathDeformScratch s;
@@ -238,11 +244,15 @@ void buildNurbs(geo::Detail& d) {
     }
 }
 
-struct CookFixture {
-    explicit CookFixture(int32_t side)
-        : geometry(&strings), spine(&strings), node(3, TrackedString("pathdeform1"), &strings, 0) {
+// A quad grid of side x side points on input 0 and a spine on input 1 of a
+// path deform node measuring lengths in world units, with the grid's raw
+// positions for the plain loops.
+struct CookRig {
+    template <class BuildSpine>
+    CookRig(uint32_t id, int32_t side, BuildSpine&& buildSpine)
+        : geometry(&strings), spine(&strings), node(id, TrackedString("pathdeform1"), &strings, 0) {
         buildQuadGrid(*geometry.output(), side);
-        buildNurbs(*spine.output());
+        buildSpine(*spine.output());
         node.connect(0, &geometry, 0);
         node.connect(1, &spine, 0);
         node.findParm("curve_endunit")->setNumeric(0, 0);
@@ -259,6 +269,21 @@ struct CookFixture {
     std::vector<float> moved;
 };
 
+// The grid of side x side points along the NURBS curve.
+struct CookFixture : CookRig {
+    explicit CookFixture(int32_t side) : CookRig(3, side, buildNurbs) {}
+};
+
+// Cooks and releases the node once an iteration.
+void cookEach(benchmark::State& state, CookRig& f) {
+    for (auto _ : state) {
+        f.node.cook();
+        f.node.releaseCookBuffers();
+        benchmark::DoNotOptimize(f.node.outputGeo(0)->pointCount());
+    }
+    state.SetItemsProcessed(state.iterations() * f.geometry.output()->pointCount());
+}
+
 void runCook(benchmark::State& state, bool attributes) {
     CookFixture& f = bench::fixtureFor<CookFixture>(static_cast<int32_t>(state.range(0)));
     geo::Detail& d = *f.geometry.output();
@@ -272,12 +297,7 @@ void runCook(benchmark::State& state, bool attributes) {
             d.addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3, 4, up);
         }
     }
-    for (auto _ : state) {
-        f.node.cook();
-        f.node.releaseCookBuffers();
-        benchmark::DoNotOptimize(f.node.outputGeo(0)->pointCount());
-    }
-    state.SetItemsProcessed(state.iterations() * d.pointCount());
+    cookEach(state, f);
 }
 
 void runDefaultCook(benchmark::State& state) {
@@ -299,10 +319,7 @@ void runNurbsLoop(benchmark::State& state) {
     const double k0 = basis.knots[basis.order - 1];
     const double kN = basis.knots[basis.count];
     const int64_t points = static_cast<int64_t>(f.raw.size() / 3);
-    std::vector<math::Vec3f> curve;
-    for (int64_t q = 0; q < s.curveGeo.pointCount(); ++q) {
-        curve.push_back(pd::pointPosition(s.curveGeo, q));
-    }
+    const std::vector<math::Vec3f> curve = curvePoints(s);
     for (auto _ : state) {
         tbb::parallel_for(tbb::blocked_range<int64_t>(0, points), [&](const tbb::blocked_range<int64_t>& r) {
             double w[geo::curve::kMaxOrder];
@@ -363,35 +380,13 @@ void buildHelixPolyline(geo::Detail& d, int32_t vertices) {
 }
 
 // The 1000 x 1000 grid cooked along a polyline helix of `vertices` points.
-struct PolylineCookFixture {
+struct PolylineCookFixture : CookRig {
     explicit PolylineCookFixture(int32_t vertices)
-        : geometry(&strings), spine(&strings), node(5, TrackedString("pathdeform1"), &strings, 0) {
-        buildQuadGrid(*geometry.output(), kSide);
-        buildHelixPolyline(*spine.output(), vertices);
-        node.connect(0, &geometry, 0);
-        node.connect(1, &spine, 0);
-        node.findParm("curve_endunit")->setNumeric(0, 0);
-        geo::Detail& d = *geometry.output();
-        raw.resize(static_cast<size_t>(3 * d.pointCount()));
-        d.positions().copyVec3Range(0, d.pointCount(), raw.data(), 3);
-        moved.resize(raw.size());
-    }
-    StringsTable strings;
-    bench::FixedSource geometry;
-    bench::FixedSource spine;
-    PathDeform node;
-    std::vector<float> raw;
-    std::vector<float> moved;
+        : CookRig(5, kSide, [vertices](geo::Detail& d) { buildHelixPolyline(d, vertices); }) {}
 };
 
 void runPolylineCook(benchmark::State& state) {
-    PolylineCookFixture& f = bench::fixtureFor<PolylineCookFixture>(static_cast<int32_t>(state.range(0)));
-    for (auto _ : state) {
-        f.node.cook();
-        f.node.releaseCookBuffers();
-        benchmark::DoNotOptimize(f.node.outputGeo(0)->pointCount());
-    }
-    state.SetItemsProcessed(state.iterations() * f.geometry.output()->pointCount());
+    cookEach(state, bench::fixtureFor<PolylineCookFixture>(static_cast<int32_t>(state.range(0))));
 }
 
 // The cook's polyline mapping as a plain loop over the cook's frames and
@@ -402,10 +397,7 @@ void runPolylineCookScan(benchmark::State& state) {
     const pd::PathDeformScratch& s = *f.node.cookScratch();
     const pd::PathCurve& c = s.curves[0];
     const int64_t points = static_cast<int64_t>(f.raw.size() / 3);
-    std::vector<math::Vec3f> curve;
-    for (int64_t q = 0; q < s.curveGeo.pointCount(); ++q) {
-        curve.push_back(pd::pointPosition(s.curveGeo, q));
-    }
+    const std::vector<math::Vec3f> curve = curvePoints(s);
     for (auto _ : state) {
         mapByLinearScan(s, c, curve, f.raw, f.moved);
         benchmark::DoNotOptimize(f.moved.back());

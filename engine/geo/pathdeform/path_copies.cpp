@@ -1,5 +1,9 @@
 #include "geo/pathdeform/path_copies.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -10,8 +14,22 @@ namespace zv::geo::pathdeform {
 
 namespace {
 
+// Points per task of the parallel loops.
+constexpr int64_t kBlock = 8192;
+
 int32_t curveCount(const PathDeformScratch& s, int32_t piece) {
     return piece < 0 ? 0 : s.pieceCurveStart[piece + 1] - s.pieceCurveStart[piece];
+}
+
+bool everySelectedPointOnACurve(const PathDeformScratch& s) {
+    const auto block = [&](const tbb::blocked_range<int64_t>& r, bool all) {
+        for (int64_t p = r.begin(); all && p < r.end(); ++p) {
+            all = !s.pointGroup.contains(p) || curveCount(s, s.pointPiece[p]) > 0;
+        }
+        return all;
+    };
+    return tbb::parallel_reduce(tbb::blocked_range<int64_t>(0, s.workGeo.pointCount(), kBlock), true, block,
+                                [](bool a, bool b) { return a && b; });
 }
 
 // The piece shared by every vertex's point, or -1 (also without vertices).
@@ -193,19 +211,21 @@ CopyCounts countCopies(const PathDeformScratch& s) {
 
 void buildCopies(PathDeformScratch& s, Detail& output, bool multi) {
     const Detail& d = s.workGeo;
+    const int64_t points = d.pointCount();
     s.pointSource.clear();
     s.pointCurve.clear();
-    bool oneRoad = !multi;
-    for (int64_t p = 0; oneRoad && p < d.pointCount(); ++p) {
-        oneRoad = !s.pointGroup.contains(p) || curveCount(s, s.pointPiece[p]) > 0;
-    }
-    if (oneRoad) {
+    if (!multi && everySelectedPointOnACurve(s)) {
         output = d;
-        for (int64_t p = 0; p < d.pointCount(); ++p) {
-            s.pointSource.push_back(static_cast<int32_t>(p));
-            s.pointCurve.push_back(
-                s.pointGroup.contains(p) ? s.pieceCurves[s.pieceCurveStart[s.pointPiece[p]]] : -1);
-        }
+        s.pointSource.resize(static_cast<size_t>(points));
+        s.pointCurve.resize(static_cast<size_t>(points));
+        tbb::parallel_for(
+            tbb::blocked_range<int64_t>(0, points, kBlock), [&](const tbb::blocked_range<int64_t>& r) {
+                for (int64_t p = r.begin(); p < r.end(); ++p) {
+                    s.pointSource[p] = static_cast<int32_t>(p);
+                    s.pointCurve[p] =
+                        s.pointGroup.contains(p) ? s.pieceCurves[s.pieceCurveStart[s.pointPiece[p]]] : -1;
+                }
+            });
         return;
     }
     planCopies(s, multi);

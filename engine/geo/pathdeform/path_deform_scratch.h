@@ -12,6 +12,7 @@
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
 #include "core/subset_plan.h"
+#include "core/unfilled_vector.h"
 #include "geo/curve/basis.h"
 #include "geo/curve/control_points.h"
 #include "geo/normals/normals.h"
@@ -101,9 +102,9 @@ struct PathDeformScratch {
     TrackedVector<int32_t> pieceCurves;
     TrackedVector<float> captureZ;
     SubsetPlan subsetPlan;
-    TrackedVector<int32_t> pointSource;
-    TrackedVector<int32_t> pointCurve;
-    TrackedVector<float> jacobians;
+    UnfilledVector<int32_t> pointSource;
+    UnfilledVector<int32_t> pointCurve;
+    UnfilledVector<float> jacobians;
     TrackedVector<float> normalValues;
     NormalScratch normalScratch;
 };

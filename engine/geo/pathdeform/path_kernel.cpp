@@ -248,7 +248,13 @@ void deformPoints(const KernelInputs& in, int64_t first, int64_t last) {
     const PositionReader curvePoint(s.curveGeo);
     first = std::max<int64_t>(first, 0);
     last = std::min(last, P.size());
-    if (first >= last || P.tupleSize() != 3) {
+    if (first >= last) {
+        return;
+    }
+    if (P.tupleSize() != 3) {
+        if (in.jacobians) {
+            std::fill(in.jacobians + 9 * first, in.jacobians + 9 * last, 0.0f);
+        }
         return;
     }
     // The range's positions, moved in place and stored back page by page.
@@ -261,6 +267,9 @@ void deformPoints(const KernelInputs& in, int64_t first, int64_t last) {
     for (int64_t p = first; p < last; ++p) {
         const int32_t r = s.pointCurve[p];
         if (r < 0) {
+            if (in.jacobians) {
+                std::fill_n(in.jacobians + 9 * p, 9, 0.0f);
+            }
             continue;
         }
         const PathCurve& c = s.curves[r];

@@ -58,7 +58,8 @@ struct KernelInputs {
     bool preserveVolume = false;
     AlongCurve taper;
     AlongCurve rotate;
-    // Nine floats per output point, or null when no Jacobian is wanted.
+    // Nine floats per output point, all written (zeros for the points left
+    // alone), or null when no Jacobian is wanted.
     float* jacobians = nullptr;
     // Rows S, V, F: world to the aligned frame.
     math::Mat3<float> alignment;

@@ -1,10 +1,9 @@
 #include "geo/pathdeform/path_pieces.h"
 
-#include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -13,6 +12,7 @@
 #include "core/page_attribute.h"
 #include "geo/pathdeform/path_curves.h"
 #include "geo/pathdeform/piece_key_table.h"
+#include "geo/pathdeform/point_corner_bounds.h"
 
 namespace zv::geo::pathdeform {
 
@@ -26,13 +26,6 @@ math::Vec3f minimum(const math::Vec3f& a, const math::Vec3f& b) {
 
 math::Vec3f maximum(const math::Vec3f& a, const math::Vec3f& b) {
     return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-}
-
-// Runs body(first, last) in parallel over blocks of [0, count).
-template <class Body>
-void forEachBlock(int64_t count, Body&& body) {
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, count, 4096),
-                      [&](const tbb::blocked_range<int64_t>& r) { body(r.begin(), r.end()); });
 }
 
 // The primitives around every point, each point's in descending primitive
@@ -96,62 +89,52 @@ PieceKey primitiveKey(const Attribute& a, const int32_t* first, const int32_t* l
     return best;
 }
 
-// Sorts a point's short list of primitives; most lists arrive sorted.
-void sortAscending(int32_t* first, int32_t* last) {
-    if (last - first > 16) {
-        std::sort(first, last);
-        return;
-    }
-    for (int32_t* i = first + 1; i < last; ++i) {
-        const int32_t value = *i;
-        int32_t* j = i;
-        for (; j != first && *(j - 1) > value; --j) {
-            *j = *(j - 1);
+// A piece's bounds and first point over one run of points.
+struct PiecePart {
+    int32_t piece;
+    int32_t firstPoint;
+    math::Vec3f lo;
+    math::Vec3f hi;
+};
+
+// A task's buffers: the run's point bounds and each piece's place in the
+// run's part list, -1 outside the run.
+struct RunScratch {
+    explicit RunScratch(size_t pieces) : partOf(pieces, -1) {}
+    RunBounds bounds;
+    TrackedVector<int32_t> partOf;
+};
+
+// The parts of the pieces met in run r, in order of their first points.
+void foldRun(const PathDeformScratch& s, const PointCornerBounds& corners, int64_t r, RunScratch& scratch,
+             TrackedVector<PiecePart>& parts) {
+    corners.bounds(r, scratch.bounds);
+    const int64_t first = corners.runFirst(r);
+    const int64_t last = corners.runEnd(r);
+    for (int64_t p = first; p < last; ++p) {
+        const int32_t k = s.pointPiece[p];
+        if (k < 0) {
+            continue;
         }
-        *j = value;
+        int32_t& at = scratch.partOf[k];
+        if (at < 0) {
+            at = static_cast<int32_t>(parts.size());
+            parts.push_back({k,
+                             static_cast<int32_t>(p),
+                             {kLargest, kLargest, kLargest},
+                             {-kLargest, -kLargest, -kLargest}});
+        }
+        if (!corners.selectedPoint(p)) {
+            continue;
+        }
+        PiecePart& part = parts[at];
+        part.hi = maximum(part.hi, scratch.bounds.hi[p - first]);
+        part.lo = minimum(part.lo, scratch.bounds.lo[p - first]);
+    }
+    for (const PiecePart& part : parts) {
+        scratch.partOf[part.piece] = -1;
     }
 }
-
-// Per-piece bounds and first points over a range of points.
-struct PieceFold {
-    TrackedVector<math::Vec3f> lo;
-    TrackedVector<math::Vec3f> hi;
-    TrackedVector<int32_t> firstPoint;
-
-    explicit PieceFold(size_t pieces)
-        : lo(pieces, math::Vec3f{kLargest, kLargest, kLargest}),
-          hi(pieces, math::Vec3f{-kLargest, -kLargest, -kLargest}),
-          firstPoint(pieces, -1) {}
-
-    void add(const PathDeformScratch& s, const TrackedVector<math::Vec3f>& pointLo,
-             const TrackedVector<math::Vec3f>& pointHi, int64_t first, int64_t last) {
-        for (int64_t p = first; p < last; ++p) {
-            const int32_t k = s.pointPiece[p];
-            if (k < 0) {
-                continue;
-            }
-            if (firstPoint[k] < 0) {
-                firstPoint[k] = static_cast<int32_t>(p);
-            }
-            if (!s.pointGroup.contains(p)) {
-                continue;
-            }
-            hi[k] = maximum(hi[k], pointHi[p]);
-            lo[k] = minimum(lo[k], pointLo[p]);
-        }
-    }
-
-    // Folds a later range's results into this one.
-    void append(const PieceFold& later) {
-        for (size_t k = 0; k < lo.size(); ++k) {
-            if (firstPoint[k] < 0) {
-                firstPoint[k] = later.firstPoint[k];
-            }
-            hi[k] = maximum(hi[k], later.hi[k]);
-            lo[k] = minimum(lo[k], later.lo[k]);
-        }
-    }
-};
 
 }  // namespace
 
@@ -194,100 +177,26 @@ bool assignPieces(PathDeformScratch& s, bool usePiece, std::string_view attrib, 
 }
 
 void measurePieces(PathDeformScratch& s) {
-    const Detail& d = s.workGeo;
-    const PositionReader position(d);
-    const int64_t points = d.pointCount();
-    const int64_t prims = d.primitiveCount();
-    TrackedVector<math::Vec3f> primLo(static_cast<size_t>(prims));
-    TrackedVector<math::Vec3f> primHi(static_cast<size_t>(prims));
-    TrackedVector<uint8_t> measured(static_cast<size_t>(prims), 0);
-    TrackedVector<int32_t> start(static_cast<size_t>(points + 1), 0);
-    forEachBlock(prims, [&](int64_t first, int64_t last) {
-        for (int64_t prim = first; prim < last; ++prim) {
-            const PrimitiveInfo info = d.primitiveInfo(prim);
-            if (info.vertexCount < 1 || !s.primGroup.contains(prim)) {
-                continue;
-            }
-            math::Vec3f lo{kLargest, kLargest, kLargest};
-            math::Vec3f hi{-kLargest, -kLargest, -kLargest};
-            for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-                const int64_t p = d.vertexPoint.get(v, 0);
-                const math::Vec3f at = position(p);
-                lo = minimum(lo, at);
-                hi = maximum(hi, at);
-                std::atomic_ref<int32_t>(start[p + 1]).fetch_add(1, std::memory_order_relaxed);
-            }
-            primLo[prim] = lo;
-            primHi[prim] = hi;
-            measured[prim] = 1;
-        }
-    });
-    for (int64_t p = 0; p < points; ++p) {
-        start[p + 1] += start[p];
-    }
-    // Each point's measured primitives, sorted so that the sums below add
-    // them in primitive order whatever the thread count.
-    TrackedVector<int32_t> around(static_cast<size_t>(start[points]));
-    TrackedVector<int32_t> cursor(start.begin(), start.end() - 1);
-    forEachBlock(prims, [&](int64_t first, int64_t last) {
-        for (int64_t prim = first; prim < last; ++prim) {
-            if (!measured[prim]) {
-                continue;
-            }
-            const PrimitiveInfo info = d.primitiveInfo(prim);
-            for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-                const int64_t p = d.vertexPoint.get(v, 0);
-                around[std::atomic_ref<int32_t>(cursor[p]).fetch_add(1, std::memory_order_relaxed)] =
-                    static_cast<int32_t>(prim);
-            }
-        }
-    });
-    TrackedVector<math::Vec3f> pointLo(static_cast<size_t>(points));
-    TrackedVector<math::Vec3f> pointHi(static_cast<size_t>(points));
-    forEachBlock(points, [&](int64_t first, int64_t last) {
-        for (int64_t p = first; p < last; ++p) {
-            if (!s.pointGroup.contains(p)) {
-                continue;
-            }
-            int32_t* from = around.data() + start[p];
-            int32_t* to = around.data() + start[p + 1];
-            sortAscending(from, to);
-            const math::Vec3f at = position(p);
-            math::Vec3f lo = at;
-            math::Vec3f hi = at;
-            if (from != to) {
-                math::Vec3f upper{0, 0, 0};
-                math::Vec3f lower{0, 0, 0};
-                for (const int32_t* prim = from; prim != to; ++prim) {
-                    upper += primHi[*prim];
-                    lower += primLo[*prim];
-                }
-                const float n = static_cast<float>(to - from);
-                lo = minimum(lower / n, at);
-                hi = maximum(upper / n, at);
-            }
-            pointLo[p] = lo;
-            pointHi[p] = hi;
-        }
-    });
-    // Fixed blocks folded in order keep the bounds independent of the thread count.
+    const PointCornerBounds corners(s.workGeo, s.primGroup, s.pointGroup);
     const size_t pieces = s.pieceKeys.size();
-    constexpr int64_t kBlocks = 16;
-    const bool split = static_cast<int64_t>(pieces) * kBlocks * 4 <= points;
-    const int64_t blocks = split ? kBlocks : 1;
-    TrackedVector<PieceFold> folds(static_cast<size_t>(blocks), PieceFold(0));
-    tbb::parallel_for(int64_t{0}, blocks, [&](int64_t b) {
-        // Folded into a task-local copy so that blocks share no cache lines.
-        PieceFold fold(pieces);
-        fold.add(s, pointLo, pointHi, points * b / blocks, points * (b + 1) / blocks);
-        folds[b] = std::move(fold);
-    });
-    for (int64_t b = 1; b < blocks; ++b) {
-        folds[0].append(folds[b]);
+    TrackedVector<TrackedVector<PiecePart>> parts(static_cast<size_t>(corners.runs()));
+    tbb::enumerable_thread_specific<RunScratch> scratch([pieces] { return RunScratch(pieces); });
+    tbb::parallel_for(int64_t{0}, corners.runs(),
+                      [&](int64_t r) { foldRun(s, corners, r, scratch.local(), parts[r]); });
+    // Runs folded in point order: each extreme is the first point's that
+    // reaches it, whatever the thread count.
+    s.pieceMin.assign(pieces, math::Vec3f{kLargest, kLargest, kLargest});
+    s.pieceMax.assign(pieces, math::Vec3f{-kLargest, -kLargest, -kLargest});
+    s.pieceFirstPoint.assign(pieces, -1);
+    for (const TrackedVector<PiecePart>& run : parts) {
+        for (const PiecePart& part : run) {
+            if (s.pieceFirstPoint[part.piece] < 0) {
+                s.pieceFirstPoint[part.piece] = part.firstPoint;
+            }
+            s.pieceMax[part.piece] = maximum(s.pieceMax[part.piece], part.hi);
+            s.pieceMin[part.piece] = minimum(s.pieceMin[part.piece], part.lo);
+        }
     }
-    s.pieceMin = std::move(folds[0].lo);
-    s.pieceMax = std::move(folds[0].hi);
-    s.pieceFirstPoint = std::move(folds[0].firstPoint);
 }
 
 void placeOrigins(PathDeformScratch& s, const OriginSettings& settings, const math::Mat3<float>& alignment) {

@@ -1,5 +1,7 @@
 #include "sops/deform/path_deform.h"
 
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -81,6 +83,27 @@ void setFloatComponent(params::ParmsList& list, const char* name, int32_t i, flo
     if (p && p->type == params::kTypeFloat && i < p->size) {
         p->setNumeric(i, static_cast<double>(value));
     }
+}
+
+// mappedPoints: the output points with a curve, page by page.
+void markMappedPoints(pd::PathDeformScratch& s) {
+    const int64_t points = static_cast<int64_t>(s.pointCurve.size());
+    geo::BitArray& bits = s.mappedPoints.bits;
+    s.mappedPoints.resize(points);
+    s.mappedPoints.clear();
+    bits.markChanged();
+    const int64_t pages = (points + geo::BitArray::kPageBits - 1) / geo::BitArray::kPageBits;
+    tbb::parallel_for(int64_t{0}, pages, [&](int64_t page) {
+        uint64_t words[geo::BitArray::kPageWords] = {};
+        const int64_t first = page * geo::BitArray::kPageBits;
+        const int64_t last = std::min(first + geo::BitArray::kPageBits, points);
+        for (int64_t p = first; p < last; ++p) {
+            if (s.pointCurve[p] >= 0) {
+                words[(p - first) >> 6] |= uint64_t{1} << (p & 63);
+            }
+        }
+        bits.setPage(page, words, last - first);
+    });
 }
 
 void setMenu(params::ParmsList& list, const char* name, double value) {
@@ -250,22 +273,13 @@ void PathDeform::deform(pd::PathDeformScratch& s, geo::Detail& out, const math::
     const std::string pattern(params::ParmAccess(list, kAttribs).evalString(0));
     const bool jacobians = deformattribs::needsJacobians(out, pattern);
     if (jacobians) {
-        s.jacobians.assign(static_cast<size_t>(9 * points), 0.0f);
+        s.jacobians.resize(static_cast<size_t>(9 * points));
         in.jacobians = s.jacobians.data();
     }
     geo::parallelForPages(points, [&](int64_t first, int64_t last) { pd::deformPoints(in, first, last); });
     out.positions().renewDataId();
 
-    s.mappedPoints.resize(points);
-    s.mappedPoints.clear();
-    for (int64_t p = 0; p < points;) {
-        int64_t end = p;
-        while (end < points && s.pointCurve[end] >= 0) {
-            ++end;
-        }
-        s.mappedPoints.setRange(p, end, true);
-        p = end + 1;
-    }
+    markMappedPoints(s);
     if (jacobians) {
         transformAttributes(s, out, pattern);
     }

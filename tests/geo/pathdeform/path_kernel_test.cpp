@@ -170,6 +170,9 @@ TEST_F(PathKernelTest, JacobiansFollowTheFrameAndStayOriented) {
     in.alignment = math::Mat3<float>{{1, 0, 0, 0, 1, 0, 0, 0, -1}};
     deform({0, 0, 0.5f});
     EXPECT_EQ(jacobian, (std::vector<float>{0, 0, 1, 0, -1, 0, 1, 0, 0})) << "a mirror is stored negated";
+    s.pointCurve.assign({-1});
+    pd::deformPoints(in, 0, 1);
+    EXPECT_EQ(jacobian, std::vector<float>(9, 0.0f)) << "a point without a record gets zeros";
 }
 
 TEST_F(PathKernelTest, OneThreadAndAllGiveTheSameBits) {

@@ -1,0 +1,314 @@
+#include "geo/pathdeform/point_corner_bounds.h"
+
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+#include <variant>
+
+#include "core/page_attribute.h"
+#include "geo/groups/topology_reader.h"
+#include "geo/pathdeform/path_curves.h"
+
+namespace zv::geo::pathdeform {
+
+namespace {
+
+constexpr float kLargest = std::numeric_limits<float>::max();
+
+// Runs of 1024 to 16384 points, about 64 of them; Sort's local point numbers
+// are 16-bit.
+constexpr int kMinRunShift = 10;
+constexpr int kMaxRunShift = 14;
+constexpr int64_t kTargetRuns = 64;
+// Sort splits the primitives into at most kMaxChunks chunks of at least kChunkPrims.
+constexpr int64_t kMaxChunks = 64;
+constexpr int64_t kChunkPrims = 4096;
+
+math::Vec3f minimum(const math::Vec3f& a, const math::Vec3f& b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
+
+math::Vec3f maximum(const math::Vec3f& a, const math::Vec3f& b) {
+    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
+}
+
+// "P" resolving each page once when it holds floats; one per thread.
+class PositionPages {
+public:
+    explicit PositionPages(const Detail& d)
+        : slow_(d), floats_(d.P() ? std::get_if<PageAttribute<float>>(&d.P()->values) : nullptr) {}
+
+    math::Vec3f operator()(int64_t point) {
+        if (!floats_) {
+            return slow_(point);
+        }
+        const int64_t page = point >> kPageShift;
+        if (page != page_) {
+            load(page);
+        }
+        const float* v = data_ + (point & kPageMask) * stride_;
+        return {v[0], v[1], v[2]};
+    }
+
+private:
+    void load(int64_t page) {
+        page_ = page;
+        const PageSlot& s = floats_->slot(page);
+        if (isConstantSlot(s)) {
+            for (int c = 0; c < 3; ++c) {
+                constant_[c] = PageAttribute<float>::constantComponent(s, c, floats_->tupleSize());
+            }
+            data_ = constant_;
+            stride_ = 0;
+        } else {
+            data_ = PageAttribute<float>::pageValues(s);
+            stride_ = floats_->tupleSize();
+        }
+    }
+
+    const PositionReader slow_;
+    const PageAttribute<float>* floats_;
+    int64_t page_ = -1;
+    const float* data_ = nullptr;
+    int64_t stride_ = 0;
+    float constant_[3] = {0, 0, 0};
+};
+
+}  // namespace
+
+// The topology and positions of one geometry for one task.
+class PointCornerBounds::Readers {
+public:
+    Readers(const Detail& d, const ElementGroup& prims, bool allPrims)
+        : d_(d), prims_(prims), allPrims_(allPrims), position_(d) {}
+
+    math::Vec3f position(int64_t p) { return position_(p); }
+
+    // fn(prim, points, count) for each selected primitive of [first, last)
+    // with vertices, in order, with the points of its count vertices.
+    template <class Fn>
+    void eachSelected(int64_t first, int64_t last, Fn&& fn) {
+        for (int64_t prim = first; prim < last;) {
+            const int64_t page = prim >> kPageShift;
+            const int64_t end = std::min(last, (page + 1) << kPageShift);
+            groups::PrimitivePage topology(d_, page);
+            for (; prim < end; ++prim) {
+                const PrimitiveInfo info = topology.primitive(prim);
+                if (info.vertexCount >= 1 && (allPrims_ || prims_.contains(prim))) {
+                    fn(prim, topology.points(info), int64_t{info.vertexCount});
+                }
+            }
+        }
+    }
+
+    // The lower and upper corners of count points.
+    void corners(const long long* points, int64_t count, math::Vec3f& lo, math::Vec3f& hi) {
+        lo = {kLargest, kLargest, kLargest};
+        hi = {-kLargest, -kLargest, -kLargest};
+        for (int64_t i = 0; i < count; ++i) {
+            const math::Vec3f at = position_(points[i]);
+            lo = minimum(lo, at);
+            hi = maximum(hi, at);
+        }
+    }
+
+private:
+    const Detail& d_;
+    const ElementGroup& prims_;
+    const bool allPrims_;
+    PositionPages position_;
+};
+
+PointCornerBounds::PointCornerBounds(const Detail& d, const ElementGroup& prims, const ElementGroup& points,
+                                     CornerRoad road)
+    : d_(d),
+      prims_(prims),
+      points_(points),
+      allPrims_(prims.bits.countRange(0, d.primitiveCount()) == d.primitiveCount()),
+      allPoints_(points.bits.countRange(0, d.pointCount()) == d.pointCount()) {
+    const int64_t perRun = std::max<int64_t>(d.pointCount() / kTargetRuns, 1);
+    runShift_ = std::clamp(static_cast<int>(std::bit_width(static_cast<uint64_t>(perRun - 1))), kMinRunShift,
+                           kMaxRunShift);
+    runs_ = (d.pointCount() + (int64_t{1} << runShift_) - 1) >> runShift_;
+    primsPerSpan_ = std::clamp<int64_t>((int64_t{1} << runShift_) / 8, 64, 2048);
+    if (road == CornerRoad::Sort || (road == CornerRoad::Chosen && !planScan(false))) {
+        road_ = CornerRoad::Sort;
+        planSort();
+    } else {
+        road_ = CornerRoad::Scan;
+        if (road == CornerRoad::Scan) {
+            planScan(true);
+        }
+    }
+}
+
+int64_t PointCornerBounds::runEnd(int64_t r) const {
+    return std::min(runFirst(r + 1), d_.pointCount());
+}
+
+bool PointCornerBounds::planScan(bool always) {
+    const int64_t prims = d_.primitiveCount();
+    const int64_t spans = (prims + primsPerSpan_ - 1) / primsPerSpan_;
+    // The first and last point run each span's selected primitives reach.
+    TrackedVector<int64_t> firstRun(static_cast<size_t>(spans));
+    TrackedVector<int64_t> lastRun(static_cast<size_t>(spans));
+    tbb::parallel_for(int64_t{0}, spans, [&](int64_t span) {
+        Readers read(d_, prims_, allPrims_);
+        int64_t low = std::numeric_limits<int64_t>::max();
+        int64_t high = -1;
+        const int64_t end = std::min(prims, (span + 1) * primsPerSpan_);
+        read.eachSelected(span * primsPerSpan_, end, [&](int64_t, const long long* around, int64_t count) {
+            const auto [lowest, highest] = std::minmax_element(around, around + count);
+            low = std::min<int64_t>(low, *lowest);
+            high = std::max<int64_t>(high, *highest);
+        });
+        firstRun[span] = high < 0 ? 0 : low >> runShift_;
+        lastRun[span] = high < 0 ? -1 : high >> runShift_;
+    });
+    int64_t reads = 0;
+    for (int64_t span = 0; span < spans; ++span) {
+        reads += lastRun[span] - firstRun[span] + 1;
+    }
+    if (!always && reads * primsPerSpan_ > 2 * prims + primsPerSpan_) {
+        return false;
+    }
+    runSpanStart_.assign(static_cast<size_t>(runs_ + 1), 0);
+    for (int64_t span = 0; span < spans; ++span) {
+        for (int64_t r = firstRun[span]; r <= lastRun[span]; ++r) {
+            ++runSpanStart_[r + 1];
+        }
+    }
+    for (int64_t r = 0; r < runs_; ++r) {
+        runSpanStart_[r + 1] += runSpanStart_[r];
+    }
+    runSpans_.resize(static_cast<size_t>(runSpanStart_[runs_]));
+    TrackedVector<int32_t> fill(runSpanStart_.begin(), runSpanStart_.end() - 1);
+    for (int64_t span = 0; span < spans; ++span) {
+        for (int64_t r = firstRun[span]; r <= lastRun[span]; ++r) {
+            runSpans_[fill[r]++] = static_cast<int32_t>(span);
+        }
+    }
+    return true;
+}
+
+void PointCornerBounds::planSort() {
+    const int64_t prims = d_.primitiveCount();
+    chunks_ = std::clamp<int64_t>(prims / kChunkPrims, 1, kMaxChunks);
+    primLo_.resize(static_cast<size_t>(prims));
+    primHi_.resize(static_cast<size_t>(prims));
+    // Pairs under (run r, chunk c) are counted at r * chunks_ + c + 1, ready
+    // for the prefix sum.
+    pairStart_.assign(static_cast<size_t>(runs_ * chunks_ + 1), 0);
+    tbb::parallel_for(int64_t{0}, chunks_, [&](int64_t c) {
+        Readers read(d_, prims_, allPrims_);
+        TrackedVector<int64_t> counts(static_cast<size_t>(runs_), 0);
+        read.eachSelected(prims * c / chunks_, prims * (c + 1) / chunks_,
+                          [&](int64_t prim, const long long* around, int64_t count) {
+                              read.corners(around, count, primLo_[prim], primHi_[prim]);
+                              for (const long long* p = around; p != around + count; ++p) {
+                                  if (selectedPoint(*p)) {
+                                      ++counts[*p >> runShift_];
+                                  }
+                              }
+                          });
+        for (int64_t r = 0; r < runs_; ++r) {
+            pairStart_[r * chunks_ + c + 1] = counts[r];
+        }
+    });
+    for (size_t i = 1; i < pairStart_.size(); ++i) {
+        pairStart_[i] += pairStart_[i - 1];
+    }
+    pairPrim_.resize(static_cast<size_t>(pairStart_.back()));
+    pairPoint_.resize(static_cast<size_t>(pairStart_.back()));
+    const int64_t mask = (int64_t{1} << runShift_) - 1;
+    tbb::parallel_for(int64_t{0}, chunks_, [&](int64_t c) {
+        Readers read(d_, prims_, allPrims_);
+        TrackedVector<int64_t> cursor(static_cast<size_t>(runs_));
+        for (int64_t r = 0; r < runs_; ++r) {
+            cursor[r] = pairStart_[r * chunks_ + c];
+        }
+        read.eachSelected(prims * c / chunks_, prims * (c + 1) / chunks_,
+                          [&](int64_t prim, const long long* around, int64_t count) {
+                              for (const long long* p = around; p != around + count; ++p) {
+                                  if (selectedPoint(*p)) {
+                                      const int64_t i = cursor[*p >> runShift_]++;
+                                      pairPrim_[i] = static_cast<int32_t>(prim);
+                                      pairPoint_[i] = static_cast<uint16_t>(*p & mask);
+                                  }
+                              }
+                          });
+    });
+}
+
+void PointCornerBounds::bounds(int64_t r, RunBounds& out) const {
+    const int64_t first = runFirst(r);
+    const size_t n = static_cast<size_t>(runEnd(r) - first);
+    out.lo.assign(n, math::Vec3f{0, 0, 0});
+    out.hi.assign(n, math::Vec3f{0, 0, 0});
+    out.count.assign(n, 0);
+    Readers read(d_, prims_, allPrims_);
+    if (road_ == CornerRoad::Scan) {
+        scanRun(r, read, out);
+    } else {
+        sortedRun(r, out);
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const int64_t p = first + static_cast<int64_t>(k);
+        if (!selectedPoint(p)) {
+            continue;
+        }
+        const math::Vec3f at = read.position(p);
+        if (out.count[k] == 0) {
+            out.lo[k] = at;
+            out.hi[k] = at;
+            continue;
+        }
+        const float count = static_cast<float>(out.count[k]);
+        out.lo[k] = minimum(out.lo[k] / count, at);
+        out.hi[k] = maximum(out.hi[k] / count, at);
+    }
+}
+
+void PointCornerBounds::scanRun(int64_t r, Readers& read, RunBounds& out) const {
+    const int64_t first = runFirst(r);
+    const int64_t last = runEnd(r);
+    const int64_t prims = d_.primitiveCount();
+    for (int32_t i = runSpanStart_[r]; i < runSpanStart_[r + 1]; ++i) {
+        const int64_t span = runSpans_[i];
+        const int64_t end = std::min(prims, (span + 1) * primsPerSpan_);
+        read.eachSelected(span * primsPerSpan_, end, [&](int64_t, const long long* around, int64_t count) {
+            const auto inRun = [&](long long p) {
+                return p >= first && p < last;
+            };
+            if (std::none_of(around, around + count, inRun)) {
+                return;
+            }
+            math::Vec3f lo;
+            math::Vec3f hi;
+            read.corners(around, count, lo, hi);
+            for (const long long* p = around; p != around + count; ++p) {
+                if (inRun(*p) && selectedPoint(*p)) {
+                    const size_t k = static_cast<size_t>(*p - first);
+                    out.lo[k] += lo;
+                    out.hi[k] += hi;
+                    ++out.count[k];
+                }
+            }
+        });
+    }
+}
+
+void PointCornerBounds::sortedRun(int64_t r, RunBounds& out) const {
+    const int64_t end = pairStart_[(r + 1) * chunks_];
+    for (int64_t i = pairStart_[r * chunks_]; i < end; ++i) {
+        const int32_t prim = pairPrim_[i];
+        const uint16_t k = pairPoint_[i];
+        out.lo[k] += primLo_[prim];
+        out.hi[k] += primHi_[prim];
+        ++out.count[k];
+    }
+}
+
+}  // namespace zv::geo::pathdeform
