@@ -12,7 +12,6 @@
 #include <QSignalBlocker>
 #include <QUndoStack>
 #include <stdexcept>
-#include <unordered_set>
 
 #include "engine/engine_interface.h"
 #include "engine/node_data_model.h"
@@ -104,24 +103,30 @@ void keepRestoredNodes(nodegraph::DataFlowGraphModel& graph, const QJsonArray& n
     }
 }
 
-// Removes the connections among kept editor nodes that the document does not make.
-void dropConnectionsNotIn(nodegraph::DataFlowGraphModel& graph, const QJsonArray& nodes,
-                          const QHash<QString, NodeId>& made, const QSet<NodeId>& kept) {
-    std::unordered_set<nodegraph::ConnectionId> wanted;
+// Removes the connections among kept editor nodes that the document does not make, before
+// the document's connections are wired.
+void dropConnectionsNotIn(nodegraph::DataFlowGraphModel& graph, const QJsonArray& nodes) {
+    QSet<QString> wanted;
+    const auto key = [](const QString& from, int output, const QString& to, int input) {
+        return QStringLiteral("%1\n%2\n%3\n%4").arg(from).arg(output).arg(to).arg(input);
+    };
     for (const QJsonValue& value : nodes) {
         const QJsonObject record = value.toObject();
-        const NodeId target = made.value(record.value("path").toString(), nodegraph::InvalidNodeId);
+        const QString path = record.value("path").toString();
         for (const QJsonValue& input : record.value("inputs").toArray()) {
             const QJsonObject link = input.toObject();
-            wanted.insert({made.value(link.value("from").toString(), nodegraph::InvalidNodeId),
-                           static_cast<nodegraph::PortIndex>(link.value("output").toInt()), target,
-                           static_cast<nodegraph::PortIndex>(link.value("input").toInt())});
+            wanted.insert(key(link.value("from").toString(), link.value("output").toInt(), path,
+                              link.value("input").toInt()));
         }
     }
-    for (NodeId nodeId : kept) {
+    for (NodeId nodeId : graph.allNodeIds()) {
+        const auto* target = graph.modelOf<NodeDataModel>(nodeId);
         for (const nodegraph::ConnectionId& connection : graph.allConnectionIds(nodeId)) {
-            if (connection.inNodeId == nodeId && kept.contains(connection.outNodeId) &&
-                wanted.count(connection) == 0) {
+            const auto* source = graph.modelOf<NodeDataModel>(connection.outNodeId);
+            if (connection.inNodeId == nodeId &&
+                (target == nullptr || source == nullptr ||
+                 !wanted.contains(key(source->path(), static_cast<int>(connection.outPortIndex),
+                                      target->path(), static_cast<int>(connection.inPortIndex))))) {
                 graph.deleteConnection(connection);
             }
         }
@@ -250,14 +255,10 @@ void MainWindow::rebuildGraphFromEngine(const QJsonObject& document,
         scene->clearSelection();
         const QJsonArray nodes = document.value("nodes").toArray();
         keepRestoredNodes(*graphModel, nodes, savedState);
-        QSet<NodeId> kept;
-        for (NodeId nodeId : graphModel->allNodeIds()) {
-            kept.insert(nodeId);
-        }
+        dropConnectionsNotIn(*graphModel, nodes);
         const QJsonObject positions = document.value("ui").toObject().value("positions").toObject();
-        const QHash<QString, NodeId> made = addModelsForEngineNodes(
+        addModelsForEngineNodes(
             nodes, [](const QString& path) { return path; }, positions, skipped, savedState);
-        dropConnectionsNotIn(*graphModel, nodes, made, kept);
     }
     currentNode = -1;
     tableModel->setNode(-1);
