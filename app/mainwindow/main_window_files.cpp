@@ -12,6 +12,7 @@
 #include <QSignalBlocker>
 #include <QUndoStack>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "engine/engine_interface.h"
 #include "engine/node_data_model.h"
@@ -255,10 +256,19 @@ void MainWindow::rebuildGraphFromEngine(const QJsonObject& document,
         scene->clearSelection();
         const QJsonArray nodes = document.value("nodes").toArray();
         keepRestoredNodes(*graphModel, nodes, savedState);
+        const std::unordered_set<NodeId> kept = graphModel->allNodeIds();
         dropConnectionsNotIn(*graphModel, nodes);
         const QJsonObject positions = document.value("ui").toObject().value("positions").toObject();
-        addModelsForEngineNodes(
+        const QHash<QString, NodeId> made = addModelsForEngineNodes(
             nodes, [](const QString& path) { return path; }, positions, skipped, savedState);
+        // A kept node whose engine node the reload did not make goes, as a rebuild would skip it.
+        const QList<NodeId> madeIds = made.values();
+        const QSet<NodeId> bound(madeIds.cbegin(), madeIds.cend());
+        for (NodeId nodeId : kept) {
+            if (!bound.contains(nodeId)) {
+                graphModel->deleteNode(nodeId);
+            }
+        }
     }
     currentNode = -1;
     tableModel->setNode(-1);
