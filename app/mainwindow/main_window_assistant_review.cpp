@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -131,10 +132,14 @@ bool MainWindow::restoreAssistantScene(const QByteArray& document,
         return false;
     }
     rebuildGraphFromEngine(parsed.object(), models, ui->graphPathComboBox->currentText());
-    for (NodeId nodeId : selected) {
-        nodegraph::NodeGraphicsObject* item = scene->nodeGraphicsObject(nodeId);
-        if (item != nullptr && item->isVisible()) {
-            item->setSelected(true);
+    {
+        // The panels, key marks and tools follow the selection once, below.
+        const QSignalBlocker quiet(*scene);
+        for (NodeId nodeId : selected) {
+            nodegraph::NodeGraphicsObject* item = scene->nodeGraphicsObject(nodeId);
+            if (item != nullptr && item->isVisible()) {
+                item->setSelected(true);
+            }
         }
     }
     showParamsPanel();

@@ -17,6 +17,7 @@
 
 #include "app/mainwindow/window_fixture.h"
 #include "engine/subnet_input_node.h"
+#include "mainwindow/params_area.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "nodeeditor/node_style.h"
 #include "nodeeditor/style_collection.h"
@@ -86,6 +87,9 @@ protected:
         QStringList networks;
         QString shown;
         bool upEnabled;
+        // The parameter panels in order and the node of the spreadsheet, by path.
+        QStringList panels;
+        QString shownNode;
         bool operator==(const Scene&) const = default;
     };
     // withInputs: subnetwork input nodes are compared too.
@@ -127,6 +131,17 @@ protected:
         }
         seen.shown = box->currentText();
         seen.upEnabled = window.form().graphUpBtn->isEnabled();
+        const std::vector<ParamsArea::Entry> entries = window.parameterArea().entries();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            NodeDataModel* node = dataModel(entries[i].editorId);
+            seen.panels.append(QStringLiteral("%1 %2 %3")
+                                   .arg(node != nullptr ? node->path() : QString())
+                                   .arg(node != nullptr && node->nodeId() == entries[i].engineId)
+                                   .arg(window.parameterArea().panelAt(i) != nullptr));
+        }
+        seen.shownNode = window.shownNode() >= 0
+                             ? QString::fromStdString(engine().getNodePath(window.shownNode()))
+                             : QString();
         return seen;
     }
 
@@ -151,6 +166,8 @@ protected:
         EXPECT_EQ(seen.networks, expected.networks);
         EXPECT_EQ(seen.shown, expected.shown);
         EXPECT_EQ(seen.upEnabled, expected.upEnabled);
+        EXPECT_EQ(seen.panels, expected.panels);
+        EXPECT_EQ(seen.shownNode, expected.shownNode);
     }
 
     std::vector<nodegraph::NodeId> ids;
@@ -177,6 +194,8 @@ TEST_F(WindowSceneRestore, UndoGivesBackTheSceneAsItWas) {
     ASSERT_EQ(shown(), "/obj/geo1");
     const Scene before = editorScene();
     ASSERT_TRUE(before.items.value("/obj/geo1/null1").selected);
+    ASSERT_EQ(before.panels, QStringList{"/obj/geo1/null1 1 1"});
+    ASSERT_EQ(before.shownNode, "/obj/geo1/null1");
     ASSERT_TRUE(before.items.contains("/obj/geo1/subnet1/box1"));
 
     QList<QString> messages;
