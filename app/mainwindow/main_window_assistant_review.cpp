@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QUndoStack>
 #include <QVBoxLayout>
@@ -73,6 +74,26 @@ bool review(QWidget* parent, const QString& title, QLabel* label, const QString&
     return dialog.exec() == QDialog::Accepted;
 }
 
+// What a rebuild reads of the editor nodes it keeps or makes again, by engine path: id, position
+// and model name. The rebuild adopts the engine's nodes, so it never reads the engine entries a
+// full node save carries.
+QHash<QString, QJsonObject> editorPlaces(const nodegraph::DataFlowGraphModel& graph) {
+    QHash<QString, QJsonObject> places;
+    for (NodeId nodeId : graph.allNodeIds()) {
+        if (const auto* model = graph.modelOf<NodeDataModel>(nodeId)) {
+            const QPointF position = graph.nodeData(nodeId, nodegraph::NodeRole::Position).toPointF();
+            places.insert(
+                model->path(),
+                QJsonObject{{QStringLiteral("id"), static_cast<qint64>(nodeId)},
+                            {QStringLiteral("position"), QJsonObject{{QStringLiteral("x"), position.x()},
+                                                                     {QStringLiteral("y"), position.y()}}},
+                            {QStringLiteral("internal-data"),
+                             QJsonObject{{QStringLiteral("model-name"), model->name()}}}});
+        }
+    }
+    return places;
+}
+
 }  // namespace
 
 QByteArray MainWindow::assistantScene() const {
@@ -111,10 +132,14 @@ bool MainWindow::restoreAssistantScene(const QByteArray& document,
         return false;
     }
     rebuildGraphFromEngine(parsed.object(), models, ui->graphPathComboBox->currentText());
-    for (NodeId nodeId : selected) {
-        nodegraph::NodeGraphicsObject* item = scene->nodeGraphicsObject(nodeId);
-        if (item != nullptr && item->isVisible()) {
-            item->setSelected(true);
+    {
+        // The panels, key marks and tools follow the selection once, below.
+        const QSignalBlocker quiet(*scene);
+        for (NodeId nodeId : selected) {
+            nodegraph::NodeGraphicsObject* item = scene->nodeGraphicsObject(nodeId);
+            if (item != nullptr && item->isVisible()) {
+                item->setSelected(true);
+            }
         }
     }
     showParamsPanel();
@@ -259,7 +284,7 @@ bool MainWindow::redoAssistantDeletion(graphassistant::Edit& edit, const QList<Q
 }
 
 bool MainWindow::undoAssistantDeletion(graphassistant::Edit& edit) {
-    QHash<QString, QJsonObject> models = assistantModels();
+    QHash<QString, QJsonObject> models = editorPlaces(*graphModel);
     for (auto entry = edit.models.cbegin(); entry != edit.models.cend(); ++entry) {
         if (!models.contains(entry.key())) {
             models.insert(entry.key(), entry.value());
@@ -330,7 +355,7 @@ QString MainWindow::applyAssistantSpareEdit(const QJsonObject& request, const QJ
 bool MainWindow::stepAssistantSpareEdit(const QList<graphassistant::SpareChange>& changes, QString& error,
                                         bool apply) {
     const QByteArray patched = graphassistant::patchSpareEdit(assistantScene(), changes, apply);
-    if (!patched.isEmpty() && restoreAssistantScene(patched, assistantModels())) {
+    if (!patched.isEmpty() && restoreAssistantScene(patched, editorPlaces(*graphModel))) {
         refreshViewport();
         return true;
     }

@@ -12,10 +12,12 @@
 #include <QSignalBlocker>
 #include <QUndoStack>
 #include <stdexcept>
+#include <unordered_set>
 
 #include "engine/engine_interface.h"
 #include "engine/node_data_model.h"
 #include "engine/node_types.h"
+#include "engine/subnet_input_node.h"
 #include "mainwindow/graph_file.h"
 #include "mainwindow/main_window.h"
 #include "mainwindow/table_model.h"
@@ -58,6 +60,78 @@ NodeId adoptEngineNode(nodegraph::DataFlowGraphModel& graph, int engineId, const
     }
     NodeDataModel::s_existing_node_id = -1;
     return nodeId != nodegraph::InvalidNodeId && graph.nodeExists(nodeId) ? nodeId : nodegraph::InvalidNodeId;
+}
+
+// A saved editor record's position.
+QPointF savedPosition(const QJsonObject& saved) {
+    const QJsonObject position = saved.value("position").toObject();
+    return {position.value("x").toDouble(), position.value("y").toDouble()};
+}
+
+// Keeps through a reload the editor nodes that the saved state would bring back as they are:
+// a record under the node's path with the node's own id, and a node of the node's type at that
+// path in the reloaded document (for a subnetwork input, its subnetwork). Each kept node is
+// placed where its record says and bound again when the rebuild meets its path; every other
+// editor node goes.
+void keepRestoredNodes(nodegraph::DataFlowGraphModel& graph, const QJsonArray& nodes,
+                       const QHash<QString, QJsonObject>& savedState) {
+    QHash<QString, QString> types;
+    if (!savedState.isEmpty()) {
+        for (const QJsonValue& value : nodes) {
+            const QJsonObject record = value.toObject();
+            types.insert(record.value("path").toString(), record.value("type").toString().toLower());
+        }
+    }
+    const auto keeps = [&](NodeId nodeId, const NodeDataModel* model) {
+        const auto saved = model == nullptr ? savedState.constEnd() : savedState.constFind(model->path());
+        if (saved == savedState.constEnd() || saved->value("id").toInt(-1) != static_cast<int>(nodeId)) {
+            return false;
+        }
+        return dynamic_cast<const SubnetInputNode*>(model) != nullptr
+                   ? types.value(parentNetworkPath(model->path())) == QLatin1String("subnet")
+                   : types.value(model->path()) == model->name().toLower();
+    };
+    for (NodeId nodeId : graph.allNodeIds()) {
+        const auto* model = graph.modelOf<NodeDataModel>(nodeId);
+        if (!keeps(nodeId, model)) {
+            graph.deleteNode(nodeId);
+            continue;
+        }
+        const QPointF position = savedPosition(savedState.value(model->path()));
+        if (graph.nodeData(nodeId, NodeRole::Position).toPointF() != position) {
+            graph.setNodeData(nodeId, NodeRole::Position, position);
+        }
+    }
+}
+
+// Removes the connections among kept editor nodes that the document does not make, before
+// the document's connections are wired.
+void dropConnectionsNotIn(nodegraph::DataFlowGraphModel& graph, const QJsonArray& nodes) {
+    QSet<QString> wanted;
+    const auto key = [](const QString& from, int output, const QString& to, int input) {
+        return QStringLiteral("%1\n%2\n%3\n%4").arg(from).arg(output).arg(to).arg(input);
+    };
+    for (const QJsonValue& value : nodes) {
+        const QJsonObject record = value.toObject();
+        const QString path = record.value("path").toString();
+        for (const QJsonValue& input : record.value("inputs").toArray()) {
+            const QJsonObject link = input.toObject();
+            wanted.insert(key(link.value("from").toString(), link.value("output").toInt(), path,
+                              link.value("input").toInt()));
+        }
+    }
+    for (NodeId nodeId : graph.allNodeIds()) {
+        const auto* target = graph.modelOf<NodeDataModel>(nodeId);
+        for (const nodegraph::ConnectionId& connection : graph.allConnectionIds(nodeId)) {
+            const auto* source = graph.modelOf<NodeDataModel>(connection.outNodeId);
+            if (connection.inNodeId == nodeId &&
+                (target == nullptr || source == nullptr ||
+                 !wanted.contains(key(source->path(), static_cast<int>(connection.outPortIndex),
+                                      target->path(), static_cast<int>(connection.inPortIndex))))) {
+                graph.deleteConnection(connection);
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -180,13 +254,21 @@ void MainWindow::rebuildGraphFromEngine(const QJsonObject& document,
     {
         const QScopedValueRollback<bool> quiet(rebuilding, true);
         scene->clearSelection();
-        for (NodeId nodeId : graphModel->allNodeIds()) {
-            graphModel->deleteNode(nodeId);
-        }
         const QJsonArray nodes = document.value("nodes").toArray();
+        keepRestoredNodes(*graphModel, nodes, savedState);
+        const std::unordered_set<NodeId> kept = graphModel->allNodeIds();
+        dropConnectionsNotIn(*graphModel, nodes);
         const QJsonObject positions = document.value("ui").toObject().value("positions").toObject();
-        addModelsForEngineNodes(
+        const QHash<QString, NodeId> made = addModelsForEngineNodes(
             nodes, [](const QString& path) { return path; }, positions, skipped, savedState);
+        // A kept node whose engine node the reload did not make goes, as a rebuild would skip it.
+        const QList<NodeId> madeIds = made.values();
+        const QSet<NodeId> bound(madeIds.cbegin(), madeIds.cend());
+        for (NodeId nodeId : kept) {
+            if (!bound.contains(nodeId)) {
+                graphModel->deleteNode(nodeId);
+            }
+        }
     }
     currentNode = -1;
     tableModel->setNode(-1);
@@ -215,6 +297,17 @@ QHash<QString, NodeId> MainWindow::addModelsForEngineNodes(
         engineIds.insert(QString::fromStdString(engine->getNodePath(id)), id);
     }
 
+    // The editor node a saved record names when it is still there at path, bound again to engineId.
+    const auto keptNodeOf = [this](const QJsonObject* saved, const QString& path, int engineId) {
+        const auto nodeId = static_cast<NodeId>(saved == nullptr ? -1 : saved->value("id").toInt(-1));
+        NodeDataModel* model = saved == nullptr ? nullptr : nodeDataModelOf(nodeId);
+        if (model == nullptr || model->path() != path) {
+            return nodegraph::InvalidNodeId;
+        }
+        model->rebind(engineId);
+        model->refreshFromEngine();
+        return nodeId;
+    };
     QHash<QString, NodeId> result;
     QHash<QString, int> gridCells;
     for (const QJsonValue& value : nodes) {
@@ -228,8 +321,12 @@ QHash<QString, NodeId> MainWindow::addModelsForEngineNodes(
             continue;
         }
         const auto saved = savedState.constFind(path);
-        const NodeId nodeId = adoptEngineNode(*graphModel, engineIds.value(path), *modelName,
-                                              saved == savedState.constEnd() ? nullptr : &*saved);
+        const NodeId kept =
+            keptNodeOf(saved == savedState.constEnd() ? nullptr : &*saved, path, engineIds.value(path));
+        const NodeId nodeId = kept != nodegraph::InvalidNodeId
+                                  ? kept
+                                  : adoptEngineNode(*graphModel, engineIds.value(path), *modelName,
+                                                    saved == savedState.constEnd() ? nullptr : &*saved);
         if (nodeId == nodegraph::InvalidNodeId) {
             skipped.append(QStringLiteral("%1 (%2)").arg(path, type));
             continue;
@@ -279,12 +376,17 @@ void MainWindow::addSubnetInputNodes(unsigned node, const QJsonObject& positions
         return;
     }
     QSet<int> bound;
+    // Input nodes a rebuild kept, by path, to be bound again.
+    QHash<QString, NodeId> kept;
     bool hasInnerNodes = false;
     const QString prefix = subnet->path() + QLatin1Char('/');
     for (NodeId nodeId : graphModel->allNodeIds()) {
         if (NodeDataModel* model = nodeDataModelOf(nodeId)) {
             bound.insert(model->nodeId());
             hasInnerNodes = hasInnerNodes || model->path().startsWith(prefix);
+            if (dynamic_cast<SubnetInputNode*>(model) != nullptr && model->path().startsWith(prefix)) {
+                kept.insert(model->path(), nodeId);
+            }
         }
     }
     const QPointF origin = graphModel->nodeData(node, NodeRole::Position).toPointF();
@@ -297,6 +399,14 @@ void MainWindow::addSubnetInputNodes(unsigned node, const QJsonObject& positions
             continue;
         }
         const QString path = QString::fromStdString(engine->getNodePath(input));
+        if (const auto held = kept.constFind(path); held != kept.constEnd()) {
+            nodeDataModelOf(*held)->rebind(input);
+            nodeDataModelOf(*held)->refreshFromEngine();
+            if (ids != nullptr) {
+                ids->insert(path, *held);
+            }
+            continue;
+        }
         const auto saved = savedState.constFind(path);
         const NodeId nodeId = adoptEngineNode(*graphModel, input, QStringLiteral("subnetinput"),
                                               saved == savedState.constEnd() ? nullptr : &*saved);

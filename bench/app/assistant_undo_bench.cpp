@@ -9,7 +9,6 @@
 // iteration: the redo step of the accepted command, which is what the acceptance runs, with
 // its posted events. The counter "ratio" is large / small (target: at most 12).
 #include <benchmark/benchmark.h>
-#include <zorvan.h>
 
 #include <QApplication>
 #include <QDialog>
@@ -31,6 +30,7 @@
 #include "mainwindow/main_window.h"
 #include "nodeeditor/data_flow_graph_model.h"
 #include "nodeeditor/data_flow_graphics_scene.h"
+#include "undo_versus_load.h"
 
 namespace {
 
@@ -113,12 +113,6 @@ private:
     MainWindow window_;
 };
 
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-    }
-}
-
 // Presses "Delete Nodes" in the review dialog once it is up.
 void acceptNextReview(int triesLeft = 500) {
     QTimer::singleShot(5, [triesLeft] {
@@ -146,12 +140,8 @@ bool acceptDeletion(MainWindow& window, const QJsonArray& paths) {
     acceptNextReview();
     const QString error = window.applyAssistantPlan(window.assistantContext(), QJsonObject{{"delete", paths}},
                                                     messages, repair);
-    settle();
+    bench::settleEvents();
     return error.isEmpty() && messages.isEmpty();
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void BM_AssistantDeletionUndoVersusLoad(benchmark::State& state) {
@@ -177,44 +167,22 @@ void BM_AssistantDeletionUndoVersusLoad(benchmark::State& state) {
         state.SkipWithError("the deletion was not applied");
         return;
     }
-    double undoSeconds = 0;
-    double loadSeconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        undo.undo();
-        settle();
-        const double seconds = secondsSince(start);
-        undoSeconds += seconds;
-        state.SetIterationTime(seconds);
-        if (model.allNodeIds().size() != nodesBefore) {
-            state.SkipWithError("the undo did not restore the deleted nodes");
-            break;
-        }
-        undo.redo();
-        settle();
-
-        int32_t session = -1;
-        zvCreateSession(&session);
-        start = std::chrono::steady_clock::now();
-        const ZV_Result loaded = zvLoadGraphString(static_cast<unsigned>(session), document.c_str(), false);
-        loadSeconds += secondsSince(start);
-        zvCloseSession(static_cast<unsigned>(session));
-        if (loaded != ZV_RESULT_SUCCESS) {
-            state.SkipWithError("zvLoadGraphString failed");
-            break;
-        }
-    }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["undo_ms"] = undoSeconds * 1e3 / iterations;
-    state.counters["load_ms"] = loadSeconds * 1e3 / iterations;
-    state.counters["ratio"] = loadSeconds > 0 ? undoSeconds / loadSeconds : 0;
+    bench::timeUndoVersusLoad(
+        state, document,
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            undo.undo();
+            bench::settleEvents();
+            const double seconds = bench::secondsSince(start);
+            return model.allNodeIds().size() == nodesBefore ? seconds : -1.0;
+        },
+        [&] {
+            undo.redo();
+            bench::settleEvents();
+            return model.allNodeIds().size() + chains == nodesBefore;
+        });
 }
-BENCHMARK(BM_AssistantDeletionUndoVersusLoad)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AssistantDeletionUndoVersusLoad)->Apply(bench::undoVersusLoadRuns);
 
 void BM_AssistantSubnetDeletionLargeVersusSmall(benchmark::State& state) {
     OpenedNetwork graph(subnetDocument());
@@ -232,14 +200,14 @@ void BM_AssistantSubnetDeletionLargeVersusSmall(benchmark::State& state) {
             return -1.0;
         }
         undo.undo();
-        settle();
+        bench::settleEvents();
         const auto start = std::chrono::steady_clock::now();
         undo.redo();
-        settle();
-        const double seconds = secondsSince(start);
+        bench::settleEvents();
+        const double seconds = bench::secondsSince(start);
         const bool removed = model.allNodeIds().size() < nodesBefore;
         undo.undo();
-        settle();
+        bench::settleEvents();
         return removed && model.allNodeIds().size() == nodesBefore ? seconds : -1.0;
     };
     bench::timeLargeVersusSmall(

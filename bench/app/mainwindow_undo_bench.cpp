@@ -13,9 +13,7 @@
 // large one through the editor's undo stack (the push with the events it posts), undoing
 // each deletion apart. The counter "ratio" is large / small (target: at most 12).
 #include <benchmark/benchmark.h>
-#include <zorvan.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,6 +33,7 @@
 #include "nodeeditor/data_flow_graphics_scene.h"
 #include "nodeeditor/delete_command.h"
 #include "nodeeditor/node_graphics_object.h"
+#include "undo_versus_load.h"
 
 namespace {
 
@@ -116,12 +115,6 @@ private:
     MainWindow window_;
 };
 
-void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-    }
-}
-
 nodegraph::NodeId editorNodeAt(nodegraph::DataFlowGraphModel& model, const QString& path) {
     for (nodegraph::NodeId id : model.allNodeIds()) {
         if (auto* node = model.modelOf<NodeDataModel>(id); node != nullptr && node->path() == path) {
@@ -147,10 +140,6 @@ int selectNodes(nodegraph::DataFlowGraphModel& model, nodegraph::DataFlowGraphic
     return selected;
 }
 
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BM_UndoDeleteVersusLoad(benchmark::State& state) {
     OpenedGraph graph(networkDocument());
     if (!graph.written()) {
@@ -166,7 +155,7 @@ void BM_UndoDeleteVersusLoad(benchmark::State& state) {
         return;
     }
     window.onNodeDoubleClicked(geo);
-    settle();
+    bench::settleEvents();
     std::string document;
     if (!window.engineAdapter().saveGraph(document)) {
         state.SkipWithError("the engine did not write its document");
@@ -183,63 +172,42 @@ void BM_UndoDeleteVersusLoad(benchmark::State& state) {
     }
     const size_t nodesBefore = model.allNodeIds().size();
     scene.undoStack().push(new nodegraph::DeleteCommand(&scene));
-    settle();
+    bench::settleEvents();
     if (model.allNodeIds().size() + chains != nodesBefore) {
         state.SkipWithError("the deletion did not remove the selected nodes");
         return;
     }
 
-    double undoSeconds = 0;
     double commandSeconds = 0;
-    double loadSeconds = 0;
     double panelSeconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        scene.undoStack().undo();
-        commandSeconds += secondsSince(start);
-        settle();
-        const double undo = secondsSince(start);
-        undoSeconds += undo;
-        state.SetIterationTime(undo);
-        if (model.allNodeIds().size() != nodesBefore) {
-            state.SkipWithError("the undo did not restore the deleted nodes");
-            break;
-        }
-        // The same selection again, with its parameter panels.
-        scene.clearSelection();
-        settle();
-        start = std::chrono::steady_clock::now();
-        selectNodes(model, scene, deleted);
-        settle();
-        panelSeconds += secondsSince(start);
-        scene.undoStack().redo();
-        settle();
-
-        int32_t session = -1;
-        zvCreateSession(&session);
-        start = std::chrono::steady_clock::now();
-        const ZV_Result loaded = zvLoadGraphString(static_cast<unsigned>(session), document.c_str(), false);
-        loadSeconds += secondsSince(start);
-        zvCloseSession(static_cast<unsigned>(session));
-        if (loaded != 0) {
-            state.SkipWithError("zvLoadGraphString failed");
-            break;
-        }
-    }
+    bench::timeUndoVersusLoad(
+        state, document,
+        [&] {
+            const auto start = std::chrono::steady_clock::now();
+            scene.undoStack().undo();
+            commandSeconds += bench::secondsSince(start);
+            bench::settleEvents();
+            const double seconds = bench::secondsSince(start);
+            return model.allNodeIds().size() == nodesBefore ? seconds : -1.0;
+        },
+        [&] {
+            // The same selection again, with its parameter panels.
+            scene.clearSelection();
+            bench::settleEvents();
+            const auto start = std::chrono::steady_clock::now();
+            selectNodes(model, scene, deleted);
+            bench::settleEvents();
+            panelSeconds += bench::secondsSince(start);
+            scene.undoStack().redo();
+            bench::settleEvents();
+            return model.allNodeIds().size() + chains == nodesBefore;
+        });
     const double iterations = static_cast<double>(state.iterations());
-    state.counters["undo_ms"] = undoSeconds * 1e3 / iterations;
     state.counters["undo_command_ms"] = commandSeconds * 1e3 / iterations;
-    state.counters["load_ms"] = loadSeconds * 1e3 / iterations;
-    state.counters["ratio"] = loadSeconds > 0 ? undoSeconds / loadSeconds : 0;
     state.counters["panels_ms"] = panelSeconds * 1e3 / iterations;
     state.counters["nodes"] = static_cast<double>(nodesBefore);
 }
-BENCHMARK(BM_UndoDeleteVersusLoad)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_UndoDeleteVersusLoad)->Apply(bench::undoVersusLoadRuns);
 
 void BM_DeleteLargeVersusSmallSubnet(benchmark::State& state) {
     OpenedGraph graph(subnetDocument());
@@ -259,7 +227,7 @@ void BM_DeleteLargeVersusSmallSubnet(benchmark::State& state) {
         return;
     }
     window.onNodeDoubleClicked(geo);
-    settle();
+    bench::settleEvents();
     const size_t nodesBefore = model.allNodeIds().size();
     // The editor nodes at or below a path.
     const auto nodesAt = [&model](const QString& path) {
@@ -276,14 +244,14 @@ void BM_DeleteLargeVersusSmallSubnet(benchmark::State& state) {
     // number when the editor kept nodes of it.
     const auto timedDeletion = [&](nodegraph::NodeId subnet, size_t inside) {
         selectNodes(model, scene, {subnet});
-        settle();
+        bench::settleEvents();
         const auto start = std::chrono::steady_clock::now();
         scene.undoStack().push(new nodegraph::DeleteCommand(&scene));
-        settle();
-        const double seconds = secondsSince(start);
+        bench::settleEvents();
+        const double seconds = bench::secondsSince(start);
         const bool removed = model.allNodeIds().size() + inside == nodesBefore;
         scene.undoStack().undo();
-        settle();
+        bench::settleEvents();
         return removed && model.allNodeIds().size() == nodesBefore ? seconds : -1.0;
     };
     bench::timeLargeVersusSmall(

@@ -363,6 +363,24 @@ TEST_F(WindowSpareEdit, ChangedSpareParametersAreRefused) {
     EXPECT_TRUE(seen.title.isEmpty());
 }
 
+// A proposal the template and value rules take but the engine loads with warnings (a value's
+// expression that does not parse): refused with the engine's text before any review, the graph
+// and the undo stack as they were.
+TEST_F(WindowSpareEdit, EditThatLoadsWithWarningsIsRefused) {
+    const QByteArray before = document();
+    const int steps = undo().count();
+    const QJsonObject change{
+        {"node", "/obj/geo1/null1"}, {"name", "amp"}, {"value", QJsonObject{{"expr", "1 +* ("}}}};
+    const graphassistant::PreparedSpareEdit prepared =
+        graphassistant::prepareSpareEdit(before, QJsonArray{change});
+    ASSERT_TRUE(prepared.error.isEmpty()) << prepared.error.toStdString();
+    EXPECT_EQ(apply(QJsonObject{{"edit_spare", QJsonArray{change}}}),
+              "Graph loaded with warnings: Invalid expression \"1 +* (\". ");
+    EXPECT_TRUE(seen.title.isEmpty());
+    EXPECT_EQ(document(), before);
+    EXPECT_EQ(undo().count(), steps);
+}
+
 // A user's round: a deletion proposed through the panel and the loopback provider, reviewed,
 // accepted and undone.
 TEST(WindowReviewRound, DeletionFromThePanelsReviewButton) {

@@ -1,6 +1,7 @@
 // The scene that a reviewed deletion's undo rebuilds from the engine: the same editor nodes,
-// connections, items and shown network as before the deletion, and node saves made in one
-// batch equal to saves made one by one.
+// connections, items and shown network as before the deletion; a rebuild that keeps the editor
+// nodes the saved records name gives the scene a rebuild of new editor nodes gives; node saves
+// made in one batch equal saves made one by one.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,9 +12,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
+#include <functional>
+#include <vector>
 
 #include "app/mainwindow/window_fixture.h"
 #include "engine/subnet_input_node.h"
+#include "mainwindow/params_area.h"
 #include "mainwindow/ui_mainwindow.h"
 #include "nodeeditor/node_style.h"
 #include "nodeeditor/style_collection.h"
@@ -71,6 +75,10 @@ protected:
         double opacity;
         bool shadow;
         QColor shadowColor;
+        bool displayed;
+        unsigned inputs;
+        unsigned outputs;
+        QString caption;
         bool operator==(const Item&) const = default;
     };
     struct Scene {
@@ -79,24 +87,31 @@ protected:
         QStringList networks;
         QString shown;
         bool upEnabled;
+        // The parameter panels in order and the node of the spreadsheet, by path.
+        QStringList panels;
+        QString shownNode;
         bool operator==(const Scene&) const = default;
     };
-    Scene editorScene() {
+    // withInputs: subnetwork input nodes are compared too.
+    Scene editorScene(bool withInputs = false) {
         Scene seen;
         QHash<nodegraph::NodeId, QString> paths;
         for (nodegraph::NodeId id : model().allNodeIds()) {
             NodeDataModel* node = dataModel(id);
             nodegraph::NodeGraphicsObject* item = scene().nodeGraphicsObject(id);
             // A rebuild also gives subnetwork inputs editor nodes; those are not compared.
-            if (node == nullptr || item == nullptr || dynamic_cast<SubnetInputNode*>(node) != nullptr) {
+            if (node == nullptr || item == nullptr ||
+                (!withInputs && dynamic_cast<SubnetInputNode*>(node) != nullptr)) {
                 continue;
             }
             paths.insert(id, node->path());
             auto* effect = qobject_cast<QGraphicsDropShadowEffect*>(item->graphicsEffect());
-            seen.items.insert(node->path(),
-                              {id, model().nodeData(id, nodegraph::NodeRole::Position).toPointF(),
-                               item->isVisible(), item->isSelected(), item->opacity(), effect != nullptr,
-                               effect ? effect->color() : QColor()});
+            seen.items.insert(
+                node->path(),
+                {id, model().nodeData(id, nodegraph::NodeRole::Position).toPointF(), item->isVisible(),
+                 item->isSelected(), item->opacity(), effect != nullptr, effect ? effect->color() : QColor(),
+                 node->isDisplayed(), node->nPorts(nodegraph::PortType::In),
+                 node->nPorts(nodegraph::PortType::Out), node->caption()});
         }
         for (nodegraph::NodeId id : model().allNodeIds()) {
             for (const nodegraph::ConnectionId& c : model().allConnectionIds(id)) {
@@ -116,6 +131,17 @@ protected:
         }
         seen.shown = box->currentText();
         seen.upEnabled = window.form().graphUpBtn->isEnabled();
+        const std::vector<ParamsArea::Entry> entries = window.parameterArea().entries();
+        for (size_t i = 0; i < entries.size(); ++i) {
+            NodeDataModel* node = dataModel(entries[i].editorId);
+            seen.panels.append(QStringLiteral("%1 %2 %3")
+                                   .arg(node != nullptr ? node->path() : QString())
+                                   .arg(node != nullptr && node->nodeId() == entries[i].engineId)
+                                   .arg(window.parameterArea().panelAt(i) != nullptr));
+        }
+        seen.shownNode = window.shownNode() >= 0
+                             ? QString::fromStdString(engine().getNodePath(window.shownNode()))
+                             : QString();
         return seen;
     }
 
@@ -131,11 +157,17 @@ protected:
             EXPECT_EQ(got.opacity, item->opacity);
             EXPECT_EQ(got.shadow, item->shadow);
             EXPECT_EQ(got.shadowColor, item->shadowColor);
+            EXPECT_EQ(got.displayed, item->displayed);
+            EXPECT_EQ(got.inputs, item->inputs);
+            EXPECT_EQ(got.outputs, item->outputs);
+            EXPECT_EQ(got.caption, item->caption);
         }
         EXPECT_EQ(seen.connections, expected.connections);
         EXPECT_EQ(seen.networks, expected.networks);
         EXPECT_EQ(seen.shown, expected.shown);
         EXPECT_EQ(seen.upEnabled, expected.upEnabled);
+        EXPECT_EQ(seen.panels, expected.panels);
+        EXPECT_EQ(seen.shownNode, expected.shownNode);
     }
 
     std::vector<nodegraph::NodeId> ids;
@@ -162,6 +194,8 @@ TEST_F(WindowSceneRestore, UndoGivesBackTheSceneAsItWas) {
     ASSERT_EQ(shown(), "/obj/geo1");
     const Scene before = editorScene();
     ASSERT_TRUE(before.items.value("/obj/geo1/null1").selected);
+    ASSERT_EQ(before.panels, QStringList{"/obj/geo1/null1 1 1"});
+    ASSERT_EQ(before.shownNode, "/obj/geo1/null1");
     ASSERT_TRUE(before.items.contains("/obj/geo1/subnet1/box1"));
 
     QList<QString> messages;
@@ -182,6 +216,104 @@ TEST_F(WindowSceneRestore, UndoGivesBackTheSceneAsItWas) {
         scene().undoStack().redo();
         settle();
         EXPECT_FALSE(editorScene().items.contains("/obj/geo1/xform1"));
+    }
+}
+
+// Each row changes the editor after the document and the editor records were saved. Restoring
+// them with the editor nodes in place gives the saved scene, and the scene that restoring them
+// into an emptied editor, then entering geo1 and selecting as before, gives.
+TEST_F(WindowSceneRestore, KeptNodesGiveTheSceneOfNewOnes) {
+    struct Row {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Row> rows{
+        {"nothing changed",
+         [] {
+         }},
+        {"a node moved",
+         [this] {
+             model().setNodeData(ids[1], nodegraph::NodeRole::Position, QPointF(-300, 75));
+         }},
+        {"a connection removed",
+         [this] {
+             model().deleteConnection({ids[1], 0, ids[2], 0});
+         }},
+        {"a connection added",
+         [this] {
+             model().deleteConnection({ids[0], 0, ids[1], 0});
+             wire(subnet, 0, ids[1], 0);
+         }},
+        {"a node made",
+         [this] {
+             ASSERT_NE(create("box", {600, 0}), nodegraph::InvalidNodeId);
+         }},
+        {"the display moved",
+         [this] {
+             window.onNodeDisplayFlagClicked(ids[0]);
+         }},
+        {"a node of the subnetwork deleted",
+         [this] {
+             window.onNodeDoubleClicked(subnet);
+             for (nodegraph::NodeId id : model().allNodeIds()) {
+                 if (dataModel(id) != nullptr && dataModel(id)->path() == "/obj/geo1/subnet1/box1") {
+                     model().deleteNode(id);
+                 }
+             }
+         }},
+    };
+    // A rebuild gives subnet1's inputs editor nodes, whose records are then saved too.
+    ASSERT_TRUE(window.restoreAssistantScene(window.assistantScene(), window.assistantModels()));
+    ASSERT_TRUE(window.selectNodeByPath("/obj/geo1/null1"));
+    const QByteArray document = window.assistantScene();
+    const QHash<QString, QJsonObject> models = window.assistantModels();
+    ASSERT_FALSE(document.isEmpty());
+    const Scene saved = editorScene(true);
+    ASSERT_TRUE(saved.items.contains("/obj/geo1/subnet1/1"));
+    const auto selectedIds = [this] {
+        QList<nodegraph::NodeId> selected;
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            if (scene().nodeGraphicsObject(id) != nullptr && scene().nodeGraphicsObject(id)->isSelected()) {
+                selected.append(id);
+            }
+        }
+        return selected;
+    };
+    const QList<nodegraph::NodeId> selected = selectedIds();
+    ASSERT_EQ(selected.size(), 1);
+    const auto reselect = [&] {
+        scene().clearSelection();
+        for (nodegraph::NodeId id : selected) {
+            if (nodegraph::NodeGraphicsObject* item = scene().nodeGraphicsObject(id)) {
+                item->setSelected(true);
+            }
+        }
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change();
+        settle();
+        window.onNodeDoubleClicked(geo);
+        reselect();
+        ASSERT_TRUE(window.restoreAssistantScene(document, models));
+        settle();
+        const Scene kept = editorScene(true);
+
+        for (nodegraph::NodeId id : model().allNodeIds()) {
+            if (model().nodeExists(id) && dataModel(id) != nullptr &&
+                dataModel(id)->path().count(QLatin1Char('/')) == 2) {
+                model().deleteNode(id);
+            }
+        }
+        settle();
+        ASSERT_TRUE(model().allNodeIds().empty());
+        ASSERT_TRUE(window.restoreAssistantScene(document, models));
+        settle();
+        window.onNodeDoubleClicked(geo);
+        reselect();
+        settle();
+        expectSameScene(kept, editorScene(true));
+        expectSameScene(kept, saved);
     }
 }
 
