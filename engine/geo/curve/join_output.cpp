@@ -301,7 +301,7 @@ bool planJoinRecords(const Detail& in, const JoinSettings& settings, JoinScratch
         r.firstControlPoint = static_cast<int32_t>(s.controlPoints.size());
         r.firstKnot = static_cast<int32_t>(s.knots.size());
         if (joinsAsPolyline(in, prims, settings)) {
-            appendPolylineChain(in, prims, reversed, settings, s.polylinePieces, s.controlPoints, r);
+            appendPolylineChain(in, prims, reversed, settings, s.polyline, s.controlPoints, r);
         } else if (!appendJoinedChain(in, prims, reversed, settings, s.work, s.controlPoints, s.knots, r)) {
             return false;
         }

@@ -40,9 +40,13 @@ JoinPolylinePiece pieceOf(const Detail& in, const PageAttribute<float>& position
     return piece;
 }
 
-void reverse(JoinPolylinePiece& piece) {
-    piece.reversed = !piece.reversed;
-    std::swap(piece.front, piece.back);
+JoinPolylinePiece turned(const JoinPolylinePiece& piece, bool turn) {
+    JoinPolylinePiece out = piece;
+    if (turn) {
+        out.reversed = !out.reversed;
+        std::swap(out.front, out.back);
+    }
+    return out;
 }
 
 double distance(const Position& p, const Position& q) {
@@ -50,32 +54,28 @@ double distance(const Position& p, const Position& q) {
                      (p[2] - q[2]) * (p[2] - q[2]));
 }
 
-// The closest-end rule of the general joining on the first piece, the end
-// of the joined run and piece b.
-void orientClosestEnds(JoinPolylinePiece& first, const Position& aLast, JoinPolylinePiece& b,
-                       std::size_t entry) {
-    const double lastFirst = distance(aLast, b.front);
-    const double lastLast = distance(aLast, b.back);
-    if (entry >= 2) {
-        if (lastFirst > lastLast) {
-            reverse(b);
-        }
-        return;
-    }
+// Whether piece b turns after a run ending at aLast: from the third entry on
+// the closest-end rule of the general joining turns b alone.
+uint8_t turnsAfter(const Position& aLast, const JoinPolylinePiece& b) {
+    return distance(aLast, b.front) > distance(aLast, b.back) ? 1 : 0;
+}
+
+// The second entry's closest-end rule, which may turn the first piece too:
+// the turns of both as bits that hold whichever way the piece before turned.
+void turnFirstTwo(JoinPolylinePiece& first, JoinPolylinePiece& b) {
+    const double lastFirst = distance(first.back, b.front);
+    const double lastLast = distance(first.back, b.back);
     const double firstFirst = distance(first.front, b.front);
     const double firstLast = distance(first.front, b.back);
     const double m = std::min({lastFirst, lastLast, firstFirst, firstLast});
-    if (lastFirst == m) {
-        return;
-    }
-    if (lastLast == m) {
-        reverse(b);
-    } else if (firstFirst == m) {
-        reverse(first);
-    } else {
-        reverse(first);
-        reverse(b);
-    }
+    const bool turnFirst = lastFirst != m && lastLast != m;
+    const bool turnB = lastFirst != m && (lastLast == m || firstFirst != m);
+    first.turns = turnFirst ? 3 : 0;
+    b.turns = turnB ? 3 : 0;
+}
+
+uint8_t nextTurn(const JoinPolylinePiece& piece, uint8_t turnedBefore) {
+    return static_cast<uint8_t>((piece.turns >> turnedBefore) & 1);
 }
 
 // The source of a point blended from vertices u (weight a) and v (weight b),
@@ -98,57 +98,118 @@ ElementSource blendedSource(int64_t u, double a, int64_t v, double b) {
     return s;
 }
 
-// Orients the pieces and places their control points: a blended joint is
-// written by the piece after it, in place of the last point before it.
-std::size_t placePieces(const Detail& in, const PageAttribute<float>& positions,
-                        std::span<const int32_t> primitives, std::span<const uint8_t> reversed,
-                        const JoinSettings& settings, std::size_t first,
-                        TrackedVector<JoinPolylinePiece>& pieces) {
-    pieces.resize(primitives.size());
-    parallelForPages(static_cast<int64_t>(primitives.size()), [&](int64_t b, int64_t e) {
-        for (auto i = static_cast<std::size_t>(b); i < static_cast<std::size_t>(e); ++i) {
-            pieces[i] = pieceOf(in, positions, primitives[i], reversed[i] != 0);
+// Runs body(page, first, last) over each page of [0, n), pages in parallel.
+template <class Body>
+void forEachPage(int64_t n, Body&& body) {
+    parallelForPages(n, [&](int64_t first, int64_t last) {
+        for (int64_t b = first; b < last; b += kPageSize) {
+            body(static_cast<std::size_t>(b >> kPageShift), b, std::min(b + kPageSize, last));
         }
     });
-    if (settings.closestEnds()) {
-        for (std::size_t i = 1; i < pieces.size(); ++i) {
-            orientClosestEnds(pieces[0], pieces[i - 1].back, pieces[i], i);
-        }
-    }
-    std::size_t next = first;
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const bool joint = i > 0 && settings.blending();
-        pieces[i].firstControlPoint = joint ? next - 1 : next;
-        next = pieces[i].firstControlPoint + static_cast<std::size_t>(pieces[i].size);
-    }
-    return next;
 }
 
+// Builds the pieces with their turns and, per page, the turn of its last
+// piece for either turn before it and its pieces' sizes; a page reads the
+// piece before it again rather than wait for its neighbour.
+void placePieces(const Detail& in, const PageAttribute<float>& positions, std::span<const int32_t> primitives,
+                 std::span<const uint8_t> reversed, const JoinSettings& settings, JoinPolylineWork& work) {
+    const auto n = static_cast<int64_t>(primitives.size());
+    work.pieces.resize(primitives.size());
+    work.pages.resize(static_cast<std::size_t>((n + kPageMask) >> kPageShift));
+    const bool closest = settings.closestEnds();
+    const auto pieceAt = [&](int64_t i) {
+        const auto k = static_cast<std::size_t>(i);
+        return pieceOf(in, positions, primitives[k], reversed[k] != 0);
+    };
+    forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
+        JoinPolylinePiece before = b > 0 ? pieceAt(b - 1) : JoinPolylinePiece{};
+        JoinPolylinePage& out = work.pages[page];
+        out.size = 0;
+        for (int64_t i = b; i < e; ++i) {
+            JoinPolylinePiece& piece = work.pieces[static_cast<std::size_t>(i)];
+            piece = pieceAt(i);
+            if (closest && i >= 2) {
+                piece.turns = static_cast<uint8_t>(turnsAfter(before.back, piece) |
+                                                   turnsAfter(before.front, piece) << 1);
+            } else if (closest && i == 1) {
+                turnFirstTwo(work.pieces[0], piece);
+            }
+            out.size += piece.size;
+            before = piece;
+        }
+        out.lastTurned = {0, 1};
+        for (int64_t i = b; i < e; ++i) {
+            const JoinPolylinePiece& piece = work.pieces[static_cast<std::size_t>(i)];
+            out.lastTurned = {nextTurn(piece, out.lastTurned[0]), nextTurn(piece, out.lastTurned[1])};
+        }
+    });
+}
+
+// Chains the pages: each one's turn before it and first control point; the
+// end of the control points.
+int64_t chainPages(const JoinSettings& settings, int64_t first, JoinPolylineWork& work) {
+    uint8_t turn = 0;
+    int64_t sizes = 0;
+    int64_t pieces = 0;
+    for (JoinPolylinePage& page : work.pages) {
+        page.turnedBefore = turn;
+        page.firstControlPoint = first + sizes - (settings.blending() ? pieces : 0);
+        turn = page.lastTurned[turn];
+        sizes += page.size;
+        pieces += kPageSize;
+    }
+    const auto n = static_cast<int64_t>(work.pieces.size());
+    return first + sizes - (settings.blending() && n > 0 ? n - 1 : 0);
+}
+
+// Writes piece i from its first control point on: a blended joint is written
+// by the piece after it, in place of the last point before it.
 void writePiece(const Detail& in, const PageAttribute<float>& positions, const JoinSettings& settings,
-                const TrackedVector<JoinPolylinePiece>& pieces, std::size_t i, JoinControlPoints& out) {
-    const JoinPolylinePiece& piece = pieces[i];
-    const bool blendedNext = i + 1 < pieces.size() && settings.blending();
-    const int32_t end = blendedNext ? piece.size - 1 : piece.size;
+                const JoinPolylinePiece* before, const JoinPolylinePiece& piece, std::size_t i, bool last,
+                std::size_t firstControlPoint, JoinControlPoints& out) {
+    const bool blended = settings.blending();
+    const int32_t end = blended && !last ? piece.size - 1 : piece.size;
     int32_t j = 0;
-    if (i > 0 && settings.blending()) {
-        const JoinPolylinePiece& before = pieces[i - 1];
-        JoinControlPoint& joint = out[piece.firstControlPoint];
+    if (before && blended) {
+        JoinControlPoint& joint = out[firstControlPoint];
         const double a = settings.bias;
         const double b = 1.0 - settings.bias;
         for (std::size_t c = 0; c < 4; ++c) {
-            joint.position[c] = a * before.back[c] + b * piece.front[c];
+            joint.position[c] = a * before->back[c] + b * piece.front[c];
         }
-        joint.key = joinKey(ownGroup(i - 1), before.size - 1);
-        joint.source = blendedSource(vertexOf(before, before.size - 1), a, vertexOf(piece, 0), b);
+        joint.key = joinKey(ownGroup(i - 1), before->size - 1);
+        joint.source = blendedSource(vertexOf(*before, before->size - 1), a, vertexOf(piece, 0), b);
         j = 1;
     }
     for (; j < end; ++j) {
         const int64_t v = vertexOf(piece, j);
         const Position p =
             j == 0 ? piece.front : (j == piece.size - 1 ? piece.back : positionOf(in, positions, v));
-        out[piece.firstControlPoint + static_cast<std::size_t>(j)] = {p, joinKey(ownGroup(i), j),
-                                                                      singleSource(v)};
+        out[firstControlPoint + static_cast<std::size_t>(j)] = {p, joinKey(ownGroup(i), j), singleSource(v)};
     }
+}
+
+// Turns each page's pieces and writes their control points.
+void writePieces(const Detail& in, const PageAttribute<float>& positions, const JoinSettings& settings,
+                 const JoinPolylineWork& work, JoinControlPoints& out) {
+    const auto n = static_cast<int64_t>(work.pieces.size());
+    const int64_t joints = settings.blending() ? 1 : 0;
+    forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
+        const JoinPolylinePage& p = work.pages[page];
+        uint8_t turn = p.turnedBefore;
+        JoinPolylinePiece before =
+            b > 0 ? turned(work.pieces[static_cast<std::size_t>(b - 1)], turn != 0) : JoinPolylinePiece{};
+        int64_t first = p.firstControlPoint;
+        for (int64_t i = b; i < e; ++i) {
+            const JoinPolylinePiece& stored = work.pieces[static_cast<std::size_t>(i)];
+            turn = nextTurn(stored, turn);
+            const JoinPolylinePiece piece = turned(stored, turn != 0);
+            writePiece(in, positions, settings, i > 0 ? &before : nullptr, piece, static_cast<std::size_t>(i),
+                       i + 1 == n, static_cast<std::size_t>(first), out);
+            first += piece.size - joints;
+            before = piece;
+        }
+    });
 }
 
 }  // namespace
@@ -166,17 +227,12 @@ bool joinsAsPolyline(const Detail& in, std::span<const int32_t> primitives, cons
 
 void appendPolylineChain(const Detail& in, std::span<const int32_t> primitives,
                          std::span<const uint8_t> reversed, const JoinSettings& settings,
-                         TrackedVector<JoinPolylinePiece>& pieces, JoinControlPoints& controlPoints,
-                         JoinOutputPrim& record) {
+                         JoinPolylineWork& work, JoinControlPoints& controlPoints, JoinOutputPrim& record) {
     const PageAttribute<float>& positions = std::get<PageAttribute<float>>(in.P()->values);
-    const std::size_t end =
-        placePieces(in, positions, primitives, reversed, settings, controlPoints.size(), pieces);
-    controlPoints.resize(end);
-    parallelForPages(static_cast<int64_t>(pieces.size()), [&](int64_t first, int64_t last) {
-        for (int64_t i = first; i < last; ++i) {
-            writePiece(in, positions, settings, pieces, static_cast<std::size_t>(i), controlPoints);
-        }
-    });
+    placePieces(in, positions, primitives, reversed, settings, work);
+    controlPoints.resize(
+        static_cast<std::size_t>(chainPages(settings, static_cast<int64_t>(controlPoints.size()), work)));
+    writePieces(in, positions, settings, work, controlPoints);
     record.closed = 0;
     record.joined = 1;
     record.kind = 0;

@@ -70,16 +70,32 @@ struct JoinControlPoint {
 using JoinControlPoints = UnfilledVector<JoinControlPoint>;
 
 // A polygon of a chain joined as a polyline: its vertices (closed ones
-// repeat the first), its direction, the positions of its ends and its first
-// control point.
+// repeat the first), its direction and the positions of its ends. Under closest ends, bit t of turns says
+// whether the piece turns when the piece before it has turned (t = 1) or not (t = 0).
 struct JoinPolylinePiece {
     int64_t start = 0;
     int32_t vertexCount = 0;
     int32_t size = 0;
     bool reversed = false;
+    uint8_t turns = 0;
     std::array<double, 4> front{};
     std::array<double, 4> back{};
-    std::size_t firstControlPoint = 0;
+};
+
+// A page of polyline pieces: whether its last piece turns for each turn of
+// the piece before the page, the sizes of its pieces, then the turn of the
+// piece before it and its first control point.
+struct JoinPolylinePage {
+    std::array<uint8_t, 2> lastTurned{};
+    int64_t size = 0;
+    uint8_t turnedBefore = 0;
+    int64_t firstControlPoint = 0;
+};
+
+// The working space of the polyline path.
+struct JoinPolylineWork {
+    TrackedVector<JoinPolylinePiece> pieces;
+    TrackedVector<JoinPolylinePage> pages;
 };
 
 struct JoinScratch {
@@ -107,7 +123,7 @@ struct JoinScratch {
     ElementGroup selection{nullptr, {}, AttributeOwner::Primitive, 0, false, false};
     JoinChains chains;
     JoinWork work;
-    TrackedVector<JoinPolylinePiece> polylinePieces;
+    JoinPolylineWork polyline;
     // Per control point its new point; the key order of one record.
     TrackedVector<int32_t> controlPointPoints;
     TrackedVector<KeyedControlPoint> keyOrder;

@@ -82,7 +82,8 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.work.joined.cvs.data(),
             s.work.joined.knots.data(),
             s.work.piece.cvs.data(),
-            s.polylinePieces.data()};
+            s.polyline.pieces.data(),
+            s.polyline.pages.data()};
 }
 
 TEST(JoinOutput, ASecondJoinReusesEveryScratchBuffer) {
