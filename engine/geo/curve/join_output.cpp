@@ -8,6 +8,7 @@
 
 #include "core/container_list.h"
 #include "core/interpolation.h"
+#include "geo/curve/join_pages.h"
 #include "geo/curve/join_polyline.h"
 #include "geo/curve/join_sources.h"
 #include "geo/groups/carry_edge_groups.h"
@@ -60,21 +61,14 @@ void keepPoints(const Detail& in, JoinScratch& s) {
         }
     }
     TrackedVector<int32_t>& starts = s.keptPageStarts;
-    starts.assign(static_cast<std::size_t>(((n + kPageMask) >> kPageShift) + 1), 0);
-    const auto forEachPage = [&](auto&& body) {
-        parallelForPages(n, [&](int64_t first, int64_t last) {
-            for (int64_t b = first; b < last; b += kPageSize) {
-                body(static_cast<std::size_t>(b >> kPageShift), b, std::min(b + kPageSize, last));
-            }
-        });
-    };
-    forEachPage([&](std::size_t page, int64_t b, int64_t e) {
+    starts.assign(pageCount(n) + 1, 0);
+    forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
         starts[page + 1] = static_cast<int32_t>(
             std::count_if(map.begin() + b, map.begin() + e, [](int32_t m) { return m != 0; }));
     });
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
     s.keptPoints.resize(static_cast<std::size_t>(starts.back()));
-    forEachPage([&](std::size_t page, int64_t b, int64_t e) {
+    forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
         int32_t next = starts[page];
         for (int64_t i = b; i < e; ++i) {
             int32_t& m = map[static_cast<std::size_t>(i)];

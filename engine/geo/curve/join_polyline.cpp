@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "geo/curve/join_pages.h"
+
 namespace zv::geo::curve {
 namespace {
 
@@ -98,16 +100,6 @@ ElementSource blendedSource(int64_t u, double a, int64_t v, double b) {
     return s;
 }
 
-// Runs body(page, first, last) over each page of [0, n), pages in parallel.
-template <class Body>
-void forEachPage(int64_t n, Body&& body) {
-    parallelForPages(n, [&](int64_t first, int64_t last) {
-        for (int64_t b = first; b < last; b += kPageSize) {
-            body(static_cast<std::size_t>(b >> kPageShift), b, std::min(b + kPageSize, last));
-        }
-    });
-}
-
 // Builds the pieces with their turns and, per page, the turn of its last
 // piece for either turn before it and its pieces' sizes; a page reads the
 // piece before it again rather than wait for its neighbour.
@@ -115,7 +107,7 @@ void placePieces(const Detail& in, const PageAttribute<float>& positions, std::s
                  std::span<const uint8_t> reversed, const JoinSettings& settings, JoinPolylineWork& work) {
     const auto n = static_cast<int64_t>(primitives.size());
     work.pieces.resize(primitives.size());
-    work.pages.resize(static_cast<std::size_t>((n + kPageMask) >> kPageShift));
+    work.pages.resize(pageCount(n));
     const bool closest = settings.closestEnds();
     const auto pieceAt = [&](int64_t i) {
         const auto k = static_cast<std::size_t>(i);

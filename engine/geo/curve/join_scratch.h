@@ -103,6 +103,8 @@ struct JoinScratch {
     JoinControlPoints controlPoints;
     TrackedVector<double> knots;
     TrackedVector<int32_t> candidates;
+    // Per page of input primitives the number of candidates before it.
+    TrackedVector<int32_t> candidatePageStarts;
     // Per input primitive: candidate, then chained.
     TrackedVector<uint8_t> primFlags;
     // Per input point its output point, -1 when dropped.

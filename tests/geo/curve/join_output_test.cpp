@@ -67,6 +67,7 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.controlPoints.data(),
             s.knots.data(),
             s.candidates.data(),
+            s.candidatePageStarts.data(),
             s.primFlags.data(),
             s.pointMap.data(),
             s.keptPoints.data(),
