@@ -13,6 +13,17 @@ namespace {
 
 using Position = std::array<double, 4>;
 
+// A polygon of a chain joined as a polyline: its vertices (closed ones
+// repeat the first), its direction and the positions of its ends.
+struct JoinPolylinePiece {
+    int64_t start = 0;
+    int32_t vertexCount = 0;
+    int32_t size = 0;
+    bool reversed = false;
+    Position front{};
+    Position back{};
+};
+
 // The key group of entry i's own points is 4·i + 1.
 int64_t ownGroup(std::size_t entry) {
     return 4 * static_cast<int64_t>(entry) + 1;
@@ -64,7 +75,8 @@ uint8_t turnsAfter(const Position& aLast, const JoinPolylinePiece& b) {
 
 // The second entry's closest-end rule, which may turn the first piece too:
 // the turns of both as bits that hold whichever way the piece before turned.
-void turnFirstTwo(JoinPolylinePiece& first, JoinPolylinePiece& b) {
+void turnFirstTwo(const JoinPolylinePiece& first, const JoinPolylinePiece& b, uint8_t& firstTurns,
+                  uint8_t& bTurns) {
     const double lastFirst = distance(first.back, b.front);
     const double lastLast = distance(first.back, b.back);
     const double firstFirst = distance(first.front, b.front);
@@ -72,12 +84,12 @@ void turnFirstTwo(JoinPolylinePiece& first, JoinPolylinePiece& b) {
     const double m = std::min({lastFirst, lastLast, firstFirst, firstLast});
     const bool turnFirst = lastFirst != m && lastLast != m;
     const bool turnB = lastFirst != m && (lastLast == m || firstFirst != m);
-    first.turns = turnFirst ? 3 : 0;
-    b.turns = turnB ? 3 : 0;
+    firstTurns = turnFirst ? 3 : 0;
+    bTurns = turnB ? 3 : 0;
 }
 
-uint8_t nextTurn(const JoinPolylinePiece& piece, uint8_t turnedBefore) {
-    return static_cast<uint8_t>((piece.turns >> turnedBefore) & 1);
+uint8_t nextTurn(uint8_t turns, uint8_t turnedBefore) {
+    return static_cast<uint8_t>((turns >> turnedBefore) & 1);
 }
 
 // The source of a point blended from vertices u (weight a) and v (weight b),
@@ -100,39 +112,49 @@ ElementSource blendedSource(int64_t u, double a, int64_t v, double b) {
     return s;
 }
 
-// Builds the pieces with their turns and, per page, the turn of its last
-// piece for either turn before it and its pieces' sizes; a page reads the
-// piece before it again rather than wait for its neighbour.
-void placePieces(const Detail& in, const PageAttribute<float>& positions, std::span<const int32_t> primitives,
-                 std::span<const uint8_t> reversed, const JoinSettings& settings, JoinPolylineWork& work) {
-    const auto n = static_cast<int64_t>(primitives.size());
-    work.pieces.resize(primitives.size());
-    work.pages.resize(pageCount(n));
-    const bool closest = settings.closestEnds();
-    const auto pieceAt = [&](int64_t i) {
+// The pieces of a chain as its primitives give them, before any turn.
+struct PieceReader {
+    const Detail& in;
+    const PageAttribute<float>& positions;
+    std::span<const int32_t> primitives;
+    std::span<const uint8_t> reversed;
+
+    JoinPolylinePiece operator()(int64_t i) const {
         const auto k = static_cast<std::size_t>(i);
         return pieceOf(in, positions, primitives[k], reversed[k] != 0);
-    };
+    }
+};
+
+// The turns of the pieces and, per page, the turn of its last piece for
+// either turn before it and its pieces' sizes; a page reads the piece before
+// it again rather than wait for its neighbour.
+void turnPieces(const PieceReader& pieceAt, const JoinSettings& settings, JoinPolylineWork& work) {
+    const auto n = static_cast<int64_t>(pieceAt.primitives.size());
+    work.turns.resize(pieceAt.primitives.size());
+    work.pages.resize(pageCount(n));
+    const bool closest = settings.closestEnds();
     forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
         JoinPolylinePiece before = b > 0 ? pieceAt(b - 1) : JoinPolylinePiece{};
         JoinPolylinePage& out = work.pages[page];
         out.size = 0;
         for (int64_t i = b; i < e; ++i) {
-            JoinPolylinePiece& piece = work.pieces[static_cast<std::size_t>(i)];
-            piece = pieceAt(i);
+            const JoinPolylinePiece piece = pieceAt(i);
+            uint8_t& turns = work.turns[static_cast<std::size_t>(i)];
+            turns = 0;
             if (closest && i >= 2) {
-                piece.turns = static_cast<uint8_t>(turnsAfter(before.back, piece) |
-                                                   turnsAfter(before.front, piece) << 1);
+                const uint8_t afterKept = turnsAfter(before.back, piece);
+                const uint8_t afterTurned = turnsAfter(before.front, piece);
+                turns = static_cast<uint8_t>(afterKept | afterTurned << 1);
             } else if (closest && i == 1) {
-                turnFirstTwo(work.pieces[0], piece);
+                turnFirstTwo(before, piece, work.turns[0], turns);
             }
             out.size += piece.size;
             before = piece;
         }
         out.lastTurned = {0, 1};
         for (int64_t i = b; i < e; ++i) {
-            const JoinPolylinePiece& piece = work.pieces[static_cast<std::size_t>(i)];
-            out.lastTurned = {nextTurn(piece, out.lastTurned[0]), nextTurn(piece, out.lastTurned[1])};
+            const uint8_t turns = work.turns[static_cast<std::size_t>(i)];
+            out.lastTurned = {nextTurn(turns, out.lastTurned[0]), nextTurn(turns, out.lastTurned[1])};
         }
     });
 }
@@ -150,7 +172,7 @@ int64_t chainPages(const JoinSettings& settings, int64_t first, JoinPolylineWork
         sizes += page.size;
         pieces += kPageSize;
     }
-    const auto n = static_cast<int64_t>(work.pieces.size());
+    const auto n = static_cast<int64_t>(work.turns.size());
     return first + sizes - (settings.blending() && n > 0 ? n - 1 : 0);
 }
 
@@ -182,22 +204,20 @@ void writePiece(const Detail& in, const PageAttribute<float>& positions, const J
 }
 
 // Turns each page's pieces and writes their control points.
-void writePieces(const Detail& in, const PageAttribute<float>& positions, const JoinSettings& settings,
-                 const JoinPolylineWork& work, JoinControlPoints& out) {
-    const auto n = static_cast<int64_t>(work.pieces.size());
+void writePieces(const PieceReader& pieceAt, const JoinSettings& settings, const JoinPolylineWork& work,
+                 JoinControlPoints& out) {
+    const auto n = static_cast<int64_t>(work.turns.size());
     const int64_t joints = settings.blending() ? 1 : 0;
     forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
         const JoinPolylinePage& p = work.pages[page];
         uint8_t turn = p.turnedBefore;
-        JoinPolylinePiece before =
-            b > 0 ? turned(work.pieces[static_cast<std::size_t>(b - 1)], turn != 0) : JoinPolylinePiece{};
+        JoinPolylinePiece before = b > 0 ? turned(pieceAt(b - 1), turn != 0) : JoinPolylinePiece{};
         int64_t first = p.firstControlPoint;
         for (int64_t i = b; i < e; ++i) {
-            const JoinPolylinePiece& stored = work.pieces[static_cast<std::size_t>(i)];
-            turn = nextTurn(stored, turn);
-            const JoinPolylinePiece piece = turned(stored, turn != 0);
-            writePiece(in, positions, settings, i > 0 ? &before : nullptr, piece, static_cast<std::size_t>(i),
-                       i + 1 == n, static_cast<std::size_t>(first), out);
+            turn = nextTurn(work.turns[static_cast<std::size_t>(i)], turn);
+            const JoinPolylinePiece piece = turned(pieceAt(i), turn != 0);
+            writePiece(pieceAt.in, pieceAt.positions, settings, i > 0 ? &before : nullptr, piece,
+                       static_cast<std::size_t>(i), i + 1 == n, static_cast<std::size_t>(first), out);
             first += piece.size - joints;
             before = piece;
         }
@@ -220,11 +240,11 @@ bool joinsAsPolyline(const Detail& in, std::span<const int32_t> primitives, cons
 void appendPolylineChain(const Detail& in, std::span<const int32_t> primitives,
                          std::span<const uint8_t> reversed, const JoinSettings& settings,
                          JoinPolylineWork& work, JoinControlPoints& controlPoints, JoinOutputPrim& record) {
-    const PageAttribute<float>& positions = std::get<PageAttribute<float>>(in.P()->values);
-    placePieces(in, positions, primitives, reversed, settings, work);
+    const PieceReader pieceAt{in, std::get<PageAttribute<float>>(in.P()->values), primitives, reversed};
+    turnPieces(pieceAt, settings, work);
     controlPoints.resize(
         static_cast<std::size_t>(chainPages(settings, static_cast<int64_t>(controlPoints.size()), work)));
-    writePieces(in, positions, settings, work, controlPoints);
+    writePieces(pieceAt, settings, work, controlPoints);
     record.closed = 0;
     record.joined = 1;
     record.kind = 0;

@@ -69,19 +69,6 @@ struct JoinControlPoint {
 // Grown to their final count and then written one by one, without a fill.
 using JoinControlPoints = UnfilledVector<JoinControlPoint>;
 
-// A polygon of a chain joined as a polyline: its vertices (closed ones
-// repeat the first), its direction and the positions of its ends. Under closest ends, bit t of turns says
-// whether the piece turns when the piece before it has turned (t = 1) or not (t = 0).
-struct JoinPolylinePiece {
-    int64_t start = 0;
-    int32_t vertexCount = 0;
-    int32_t size = 0;
-    bool reversed = false;
-    uint8_t turns = 0;
-    std::array<double, 4> front{};
-    std::array<double, 4> back{};
-};
-
 // A page of polyline pieces: whether its last piece turns for each turn of
 // the piece before the page, the sizes of its pieces, then the turn of the
 // piece before it and its first control point.
@@ -92,9 +79,11 @@ struct JoinPolylinePage {
     int64_t firstControlPoint = 0;
 };
 
-// The working space of the polyline path.
+// The working space of the polyline path: per piece, bit t of its turns
+// says whether it turns under closest ends when the piece before it has
+// turned (t = 1) or not (t = 0).
 struct JoinPolylineWork {
-    TrackedVector<JoinPolylinePiece> pieces;
+    TrackedVector<uint8_t> turns;
     TrackedVector<JoinPolylinePage> pages;
 };
 

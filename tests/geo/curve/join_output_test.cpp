@@ -83,7 +83,7 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.work.joined.cvs.data(),
             s.work.joined.knots.data(),
             s.work.piece.cvs.data(),
-            s.polyline.pieces.data(),
+            s.polyline.turns.data(),
             s.polyline.pages.data()};
 }
 
