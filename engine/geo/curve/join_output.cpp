@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <numeric>
 #include <span>
+#include <type_traits>
+#include <variant>
 
 #include "core/container_list.h"
 #include "core/interpolation.h"
@@ -249,9 +251,19 @@ void placePoints(Detail& out, const Detail& in, const JoinScratch& s) {
         });
     });
     if (pw) {
-        for (int64_t j = 0; j < added; ++j) {
-            pw->setFromDouble(kept + j, 0, positionOf(j)[3]);
-        }
+        std::visit(
+            [&](auto& store) {
+                using T = typename std::decay_t<decltype(store)>::ValueType;
+                const int64_t stride = store.tupleSize();
+                parallelForPages(kept + added, [&](int64_t first, int64_t last) {
+                    store.writePageRange(std::max(first, kept), last, [&](int64_t b, int64_t e, T* values) {
+                        for (int64_t g = b; g < e; ++g) {
+                            values[(g & kPageMask) * stride] = fromDouble<T>(positionOf(g - kept)[3]);
+                        }
+                    });
+                });
+            },
+            pw->values);
     }
 }
 

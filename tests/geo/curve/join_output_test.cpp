@@ -17,7 +17,7 @@ namespace {
 using curve_test::Prim;
 
 // 3000 two-point polylines after 1500 loose points, which stay, with a float
-// point attribute and an ordered point group.
+// point attribute, point weights and an ordered point group.
 constexpr int64_t kLoose = 1500;
 
 void buildInput(geo::Detail& d) {
@@ -34,9 +34,11 @@ void buildInput(geo::Detail& d) {
     }
     curve_test::build(d, points, prims);
     geo::Attribute* f = d.addAttribute(geo::AttributeOwner::Point, "f", geo::Storage::Float, 3, 0, nullptr);
+    geo::Attribute* pw = d.addAttribute(geo::AttributeOwner::Point, "Pw", geo::Storage::Float, 1, 0, nullptr);
     geo::ElementGroup* g = d.addGroup(geo::AttributeOwner::Point, "g", true, false);
     for (int64_t p = 0; p < d.pointCount(); ++p) {
         f->setFromDouble(p, 1, static_cast<double>(p % 11));
+        pw->setFromDouble(p, 0, 2.0 + static_cast<double>(p % 3));
         if (p % 3 == 0) {
             g->add(d.pointCount() - 1 - p);
         }
@@ -107,12 +109,12 @@ void expectSameOutput(const geo::Detail& one, const geo::Detail& all) {
     ASSERT_EQ(one.pointCount(), all.pointCount());
     ASSERT_EQ(one.vertexCount(), all.vertexCount());
     ASSERT_EQ(one.primitiveCount(), all.primitiveCount());
-    for (const char* name : {"P", "f"}) {
+    for (const char* name : {"P", "f", "Pw"}) {
         const geo::Attribute* a = one.findAttribute(geo::AttributeOwner::Point, name);
         const geo::Attribute* b = all.findAttribute(geo::AttributeOwner::Point, name);
         ASSERT_TRUE(a && b) << name;
         for (int64_t p = 0; p < one.pointCount(); ++p) {
-            for (int32_t c = 0; c < 3; ++c) {
+            for (int32_t c = 0; c < a->tupleSize; ++c) {
                 ASSERT_EQ(a->getAsDouble(p, c), b->getAsDouble(p, c)) << name << " " << p;
             }
         }
@@ -157,6 +159,13 @@ TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
                 ASSERT_EQ(one.P()->getAsDouble(p, c), static_cast<double>(static_cast<float>(expected[c])))
                     << p;
             }
+            const double weight =
+                p < kLoose
+                    ? 2.0 + static_cast<double>(p % 3)
+                    : s.controlPoints[static_cast<std::size_t>(
+                                          s.keyOrder[static_cast<std::size_t>(p - kLoose)].controlPoint)]
+                          .position[3];
+            ASSERT_EQ(one.findAttribute(geo::AttributeOwner::Point, "Pw")->getAsDouble(p, 0), weight) << p;
         }
     }
 }
