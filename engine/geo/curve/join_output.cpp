@@ -107,37 +107,41 @@ void sortByKey(TrackedVector<KeyedControlPoint>& order, std::size_t first, std::
 
 // New point j is control point keyOrder[j]: the joined records' control
 // points, which are theirs alone and in record order, each record's in key
-// order.
+// order. Keys mostly come out ascending, and then no record needs sorting.
 void numberNewPoints(const Detail& in, JoinScratch& s) {
     TrackedVector<KeyedControlPoint>& order = s.keyOrder;
     order.resize(s.controlPoints.size());
+    std::atomic<bool> descending{false};
     parallelForPages(static_cast<int64_t>(order.size()), [&](int64_t first, int64_t last) {
+        bool down = false;
         for (auto c = static_cast<std::size_t>(first); c < static_cast<std::size_t>(last); ++c) {
             order[c] = {s.controlPoints[c].key, static_cast<int32_t>(c)};
+            down = down || (c > 0 && order[c].key < s.controlPoints[c - 1].key);
+        }
+        if (down) {
+            descending.store(true, std::memory_order_relaxed);
         }
     });
     for (const JoinOutputPrim& r : s.records) {
-        if (r.joined != 0) {
+        if (r.joined != 0 && descending.load(std::memory_order_relaxed)) {
             const auto first = static_cast<std::size_t>(r.firstControlPoint);
             sortByKey(order, first, first + static_cast<std::size_t>(r.controlPointCount));
         }
     }
-    const auto n = static_cast<int64_t>(order.size());
     s.controlPointPoints.resize(s.controlPoints.size());
-    const std::size_t kept = s.keptPoints.size();
-    s.pointSources.resize(kept + order.size());
-    parallelForPages(static_cast<int64_t>(kept), [&](int64_t first, int64_t last) {
-        for (auto g = static_cast<std::size_t>(first); g < static_cast<std::size_t>(last); ++g) {
-            s.pointSources[g] = singleSource(s.keptPoints[g]);
+    const auto kept = static_cast<int64_t>(s.keptPoints.size());
+    s.pointSources.resize(s.keptPoints.size() + order.size());
+    parallelForPages(kept + static_cast<int64_t>(order.size()), [&](int64_t first, int64_t last) {
+        for (int64_t g = first; g < std::min(last, kept); ++g) {
+            s.pointSources[static_cast<std::size_t>(g)] =
+                singleSource(s.keptPoints[static_cast<std::size_t>(g)]);
         }
-    });
-    parallelForPages(n, [&](int64_t first, int64_t last) {
-        for (int64_t j = first; j < last; ++j) {
-            const auto c = static_cast<std::size_t>(order[static_cast<std::size_t>(j)].controlPoint);
-            const JoinControlPoint& cv = s.controlPoints[c];
+        for (int64_t g = std::max(first, kept); g < last; ++g) {
+            const auto j = static_cast<std::size_t>(g - kept);
+            const auto c = static_cast<std::size_t>(order[j].controlPoint);
             s.controlPointPoints[c] = static_cast<int32_t>(j);
-            ElementSource& point = s.pointSources[kept + static_cast<std::size_t>(j)];
-            point = cv.source;
+            ElementSource& point = s.pointSources[static_cast<std::size_t>(g)];
+            point = s.controlPoints[c].source;
             for (int32_t k = 0; k < usedSources(point); ++k) {
                 point.indices[k] = in.vertexPoint.get(point.indices[k], 0);
             }
