@@ -53,13 +53,9 @@ JoinPolylinePiece pieceOf(const Detail& in, const PageAttribute<float>& position
     return piece;
 }
 
-JoinPolylinePiece turned(const JoinPolylinePiece& piece, bool turn) {
-    JoinPolylinePiece out = piece;
-    if (turn) {
-        out.reversed = !out.reversed;
-        std::swap(out.front, out.back);
-    }
-    return out;
+void turn(JoinPolylinePiece& piece) {
+    piece.reversed = !piece.reversed;
+    std::swap(piece.front, piece.back);
 }
 
 double distance(const Position& p, const Position& q) {
@@ -92,24 +88,34 @@ uint8_t nextTurn(uint8_t turns, uint8_t turnedBefore) {
     return static_cast<uint8_t>((turns >> turnedBefore) & 1);
 }
 
-// The source of a point blended from vertices u (weight a) and v (weight b),
-// as the general joining's sources reduce to it.
-ElementSource blendedSource(int64_t u, double a, int64_t v, double b) {
-    ElementSource s;
-    s.indices[0] = s.indices[1] = s.indices[2] = s.indices[3] = -1;
+// Writes a control point in place, its source vertex u with weight a and,
+// when count is 2, v with weight b.
+void store(JoinControlPoint& cv, const Position& position, int64_t key, int32_t count, int64_t u, float a,
+           int64_t v, float b) {
+    cv.position = position;
+    cv.key = key;
+    ElementSource& s = cv.source;
+    s.indices[0] = u;
+    s.indices[1] = count == 2 ? v : -1;
+    s.indices[2] = s.indices[3] = -1;
+    s.weights[0] = a;
+    s.weights[1] = count == 2 ? b : 0.0f;
+    s.weights[2] = s.weights[3] = 0.0f;
+    s.count = count;
+    s.copySlot = -1;
+}
+
+// A point blended from vertices u (weight a) and v (weight b), its sources
+// as the general joining's reduce to them.
+void storeBlended(JoinControlPoint& cv, const Position& position, int64_t key, int64_t u, double a, int64_t v,
+                  double b) {
     if (u == v) {
-        s.indices[0] = u;
-        s.weights[0] = static_cast<float>(a + b);
-        s.count = 1;
-        return s;
+        store(cv, position, key, 1, u, static_cast<float>(a + b), -1, 0.0f);
+        return;
     }
     const bool swap = std::fabs(a) < std::fabs(b);
-    s.indices[0] = swap ? v : u;
-    s.weights[0] = static_cast<float>(swap ? b : a);
-    s.indices[1] = swap ? u : v;
-    s.weights[1] = static_cast<float>(swap ? a : b);
-    s.count = 2;
-    return s;
+    store(cv, position, key, 2, swap ? v : u, static_cast<float>(swap ? b : a), swap ? u : v,
+          static_cast<float>(swap ? a : b));
 }
 
 // The pieces of a chain as its primitives give them, before any turn.
@@ -134,11 +140,16 @@ void turnPieces(const PieceReader& pieceAt, const JoinSettings& settings, JoinPo
     work.pages.resize(pageCount(n));
     const bool closest = settings.closestEnds();
     forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
-        JoinPolylinePiece before = b > 0 ? pieceAt(b - 1) : JoinPolylinePiece{};
+        std::array<JoinPolylinePiece, 2> pair;
+        if (b > 0) {
+            pair[static_cast<std::size_t>(b + 1) & 1] = pieceAt(b - 1);
+        }
         JoinPolylinePage& out = work.pages[page];
         out.size = 0;
         for (int64_t i = b; i < e; ++i) {
-            const JoinPolylinePiece piece = pieceAt(i);
+            const JoinPolylinePiece& before = pair[static_cast<std::size_t>(i + 1) & 1];
+            JoinPolylinePiece& piece = pair[static_cast<std::size_t>(i) & 1];
+            piece = pieceAt(i);
             uint8_t& turns = work.turns[static_cast<std::size_t>(i)];
             turns = 0;
             if (closest && i >= 2) {
@@ -149,7 +160,6 @@ void turnPieces(const PieceReader& pieceAt, const JoinSettings& settings, JoinPo
                 turnFirstTwo(before, piece, work.turns[0], turns);
             }
             out.size += piece.size;
-            before = piece;
         }
         out.lastTurned = {0, 1};
         for (int64_t i = b; i < e; ++i) {
@@ -185,21 +195,27 @@ void writePiece(const Detail& in, const PageAttribute<float>& positions, const J
     const int32_t end = blended && !last ? piece.size - 1 : piece.size;
     int32_t j = 0;
     if (before && blended) {
-        JoinControlPoint& joint = out[firstControlPoint];
         const double a = settings.bias;
         const double b = 1.0 - settings.bias;
+        Position p;
         for (std::size_t c = 0; c < 4; ++c) {
-            joint.position[c] = a * before->back[c] + b * piece.front[c];
+            p[c] = a * before->back[c] + b * piece.front[c];
         }
-        joint.key = joinKey(ownGroup(i - 1), before->size - 1);
-        joint.source = blendedSource(vertexOf(*before, before->size - 1), a, vertexOf(piece, 0), b);
+        storeBlended(out[firstControlPoint], p, joinKey(ownGroup(i - 1), before->size - 1),
+                     vertexOf(*before, before->size - 1), a, vertexOf(piece, 0), b);
         j = 1;
     }
     for (; j < end; ++j) {
         const int64_t v = vertexOf(piece, j);
-        const Position p =
-            j == 0 ? piece.front : (j == piece.size - 1 ? piece.back : positionOf(in, positions, v));
-        out[firstControlPoint + static_cast<std::size_t>(j)] = {p, joinKey(ownGroup(i), j), singleSource(v)};
+        JoinControlPoint& cv = out[firstControlPoint + static_cast<std::size_t>(j)];
+        const int64_t key = joinKey(ownGroup(i), j);
+        if (j == 0) {
+            store(cv, piece.front, key, 1, v, 1.0f, -1, 0.0f);
+        } else if (j == piece.size - 1) {
+            store(cv, piece.back, key, 1, v, 1.0f, -1, 0.0f);
+        } else {
+            store(cv, positionOf(in, positions, v), key, 1, v, 1.0f, -1, 0.0f);
+        }
     }
 }
 
@@ -210,16 +226,27 @@ void writePieces(const PieceReader& pieceAt, const JoinSettings& settings, const
     const int64_t joints = settings.blending() ? 1 : 0;
     forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
         const JoinPolylinePage& p = work.pages[page];
-        uint8_t turn = p.turnedBefore;
-        JoinPolylinePiece before = b > 0 ? turned(pieceAt(b - 1), turn != 0) : JoinPolylinePiece{};
+        uint8_t turned = p.turnedBefore;
+        std::array<JoinPolylinePiece, 2> pair;
+        if (b > 0) {
+            JoinPolylinePiece& before = pair[static_cast<std::size_t>(b + 1) & 1];
+            before = pieceAt(b - 1);
+            if (turned != 0) {
+                turn(before);
+            }
+        }
         int64_t first = p.firstControlPoint;
         for (int64_t i = b; i < e; ++i) {
-            turn = nextTurn(work.turns[static_cast<std::size_t>(i)], turn);
-            const JoinPolylinePiece piece = turned(pieceAt(i), turn != 0);
+            const JoinPolylinePiece& before = pair[static_cast<std::size_t>(i + 1) & 1];
+            JoinPolylinePiece& piece = pair[static_cast<std::size_t>(i) & 1];
+            piece = pieceAt(i);
+            turned = nextTurn(work.turns[static_cast<std::size_t>(i)], turned);
+            if (turned != 0) {
+                turn(piece);
+            }
             writePiece(pieceAt.in, pieceAt.positions, settings, i > 0 ? &before : nullptr, piece,
                        static_cast<std::size_t>(i), i + 1 == n, static_cast<std::size_t>(first), out);
             first += piece.size - joints;
-            before = piece;
         }
     });
 }
