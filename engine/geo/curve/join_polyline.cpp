@@ -41,16 +41,17 @@ Position positionOf(const Detail& in, const PageAttribute<float>& positions, int
             static_cast<double>(positions.get(p, 2)), 1.0};
 }
 
-JoinPolylinePiece pieceOf(const Detail& in, const PageAttribute<float>& positions, int32_t p, bool reversed) {
+// Fills piece in place: built elsewhere and copied, its mixed-width fields
+// would be read back before their stores complete.
+void readPiece(const Detail& in, const PageAttribute<float>& positions, int32_t p, bool reversed,
+               JoinPolylinePiece& piece) {
     const PrimitiveInfo info = in.primitiveInfo(p);
-    JoinPolylinePiece piece;
     piece.start = info.start;
     piece.vertexCount = info.vertexCount;
     piece.size = info.vertexCount + (info.closed ? 1 : 0);
     piece.reversed = reversed;
     piece.front = positionOf(in, positions, vertexOf(piece, 0));
     piece.back = positionOf(in, positions, vertexOf(piece, piece.size - 1));
-    return piece;
 }
 
 void turn(JoinPolylinePiece& piece) {
@@ -58,15 +59,22 @@ void turn(JoinPolylinePiece& piece) {
     std::swap(piece.front, piece.back);
 }
 
+double squaredDistance(const Position& p, const Position& q) {
+    return (p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]);
+}
+
 double distance(const Position& p, const Position& q) {
-    return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) +
-                     (p[2] - q[2]) * (p[2] - q[2]));
+    return std::sqrt(squaredDistance(p, q));
 }
 
 // Whether piece b turns after a run ending at aLast: from the third entry on
 // the closest-end rule of the general joining turns b alone.
+// Squared distances order as the distances do, except that two of them may
+// round to one distance: only then are the roots needed.
 uint8_t turnsAfter(const Position& aLast, const JoinPolylinePiece& b) {
-    return distance(aLast, b.front) > distance(aLast, b.back) ? 1 : 0;
+    const double front = squaredDistance(aLast, b.front);
+    const double back = squaredDistance(aLast, b.back);
+    return front > back && std::sqrt(front) > std::sqrt(back) ? 1 : 0;
 }
 
 // The second entry's closest-end rule, which may turn the first piece too:
@@ -125,9 +133,9 @@ struct PieceReader {
     std::span<const int32_t> primitives;
     std::span<const uint8_t> reversed;
 
-    JoinPolylinePiece operator()(int64_t i) const {
+    void operator()(int64_t i, JoinPolylinePiece& piece) const {
         const auto k = static_cast<std::size_t>(i);
-        return pieceOf(in, positions, primitives[k], reversed[k] != 0);
+        readPiece(in, positions, primitives[k], reversed[k] != 0, piece);
     }
 };
 
@@ -142,14 +150,14 @@ void turnPieces(const PieceReader& pieceAt, const JoinSettings& settings, JoinPo
     forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
         std::array<JoinPolylinePiece, 2> pair;
         if (b > 0) {
-            pair[static_cast<std::size_t>(b + 1) & 1] = pieceAt(b - 1);
+            pieceAt(b - 1, pair[static_cast<std::size_t>(b + 1) & 1]);
         }
         JoinPolylinePage& out = work.pages[page];
         out.size = 0;
         for (int64_t i = b; i < e; ++i) {
             const JoinPolylinePiece& before = pair[static_cast<std::size_t>(i + 1) & 1];
             JoinPolylinePiece& piece = pair[static_cast<std::size_t>(i) & 1];
-            piece = pieceAt(i);
+            pieceAt(i, piece);
             uint8_t& turns = work.turns[static_cast<std::size_t>(i)];
             turns = 0;
             if (closest && i >= 2) {
@@ -230,7 +238,7 @@ void writePieces(const PieceReader& pieceAt, const JoinSettings& settings, const
         std::array<JoinPolylinePiece, 2> pair;
         if (b > 0) {
             JoinPolylinePiece& before = pair[static_cast<std::size_t>(b + 1) & 1];
-            before = pieceAt(b - 1);
+            pieceAt(b - 1, before);
             if (turned != 0) {
                 turn(before);
             }
@@ -239,7 +247,7 @@ void writePieces(const PieceReader& pieceAt, const JoinSettings& settings, const
         for (int64_t i = b; i < e; ++i) {
             const JoinPolylinePiece& before = pair[static_cast<std::size_t>(i + 1) & 1];
             JoinPolylinePiece& piece = pair[static_cast<std::size_t>(i) & 1];
-            piece = pieceAt(i);
+            pieceAt(i, piece);
             turned = nextTurn(work.turns[static_cast<std::size_t>(i)], turned);
             if (turned != 0) {
                 turn(piece);
