@@ -99,24 +99,27 @@ void findJoinCandidates(const Detail& in, JoinScratch& s) {
     const int64_t n = in.primitiveCount();
     TrackedVector<uint8_t>& flags = s.primFlags;
     flags.resize(static_cast<std::size_t>(n));
-    forEachPage(n, [&](std::size_t, int64_t b, int64_t e) {
+    TrackedVector<int32_t>& starts = s.candidatePageStarts;
+    starts.resize(pageCount(n) + 1);
+    starts[0] = 0;
+    forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
+        int32_t count = 0;
         for (int64_t p = b; p < e; ++p) {
-            flags[static_cast<std::size_t>(p)] = candidateFlag(in, s.selection, p);
+            const uint8_t flag = candidateFlag(in, s.selection, p);
+            flags[static_cast<std::size_t>(p)] = flag;
+            count += flag == 1 ? 1 : 0;
         }
+        starts[page + 1] = count;
     });
     if (in.hasCurveData()) {
         for (int64_t p = 0; p < n; ++p) {
             uint8_t& flag = flags[static_cast<std::size_t>(p)];
             if (flag == 2) {
                 flag = basisOf(in, p, s.work.basis) ? 1 : 0;
+                starts[static_cast<std::size_t>(p >> kPageShift) + 1] += flag;
             }
         }
     }
-    TrackedVector<int32_t>& starts = s.candidatePageStarts;
-    starts.assign(pageCount(n) + 1, 0);
-    forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
-        starts[page + 1] = static_cast<int32_t>(std::count(flags.begin() + b, flags.begin() + e, uint8_t{1}));
-    });
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
     s.candidates.resize(static_cast<std::size_t>(starts.back()));
     forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
