@@ -105,46 +105,56 @@ void sortByKey(TrackedVector<KeyedControlPoint>& order, std::size_t first, std::
     }
 }
 
+// New point j takes control point c: its number and its sources, the input
+// vertices turned into their points.
+void numberNewPoint(const Detail& in, JoinScratch& s, std::size_t j, std::size_t c) {
+    s.controlPointPoints[c] = static_cast<int32_t>(j);
+    ElementSource& point = s.pointSources[s.keptPoints.size() + j];
+    point = s.controlPoints[c].source;
+    for (int32_t k = 0; k < usedSources(point); ++k) {
+        point.indices[k] = in.vertexPoint.get(point.indices[k], 0);
+    }
+}
+
 // New point j is control point keyOrder[j]: the joined records' control
 // points, which are theirs alone and in record order, each record's in key
-// order. Keys mostly come out ascending, and then no record needs sorting.
+// order. Keys mostly come out ascending: the points are numbered in
+// control-point order with the kept ones, and again only after a sort.
 void numberNewPoints(const Detail& in, JoinScratch& s) {
     TrackedVector<KeyedControlPoint>& order = s.keyOrder;
     order.resize(s.controlPoints.size());
-    std::atomic<bool> descending{false};
-    parallelForPages(static_cast<int64_t>(order.size()), [&](int64_t first, int64_t last) {
-        bool down = false;
-        for (auto c = static_cast<std::size_t>(first); c < static_cast<std::size_t>(last); ++c) {
-            order[c] = {s.controlPoints[c].key, static_cast<int32_t>(c)};
-            down = down || (c > 0 && order[c].key < s.controlPoints[c - 1].key);
-        }
-        if (down) {
-            descending.store(true, std::memory_order_relaxed);
-        }
-    });
-    for (const JoinOutputPrim& r : s.records) {
-        if (r.joined != 0 && descending.load(std::memory_order_relaxed)) {
-            const auto first = static_cast<std::size_t>(r.firstControlPoint);
-            sortByKey(order, first, first + static_cast<std::size_t>(r.controlPointCount));
-        }
-    }
     s.controlPointPoints.resize(s.controlPoints.size());
     const auto kept = static_cast<int64_t>(s.keptPoints.size());
     s.pointSources.resize(s.keptPoints.size() + order.size());
+    std::atomic<bool> descending{false};
     parallelForPages(kept + static_cast<int64_t>(order.size()), [&](int64_t first, int64_t last) {
         for (int64_t g = first; g < std::min(last, kept); ++g) {
             s.pointSources[static_cast<std::size_t>(g)] =
                 singleSource(s.keptPoints[static_cast<std::size_t>(g)]);
         }
+        bool down = false;
         for (int64_t g = std::max(first, kept); g < last; ++g) {
-            const auto j = static_cast<std::size_t>(g - kept);
-            const auto c = static_cast<std::size_t>(order[j].controlPoint);
-            s.controlPointPoints[c] = static_cast<int32_t>(j);
-            ElementSource& point = s.pointSources[static_cast<std::size_t>(g)];
-            point = s.controlPoints[c].source;
-            for (int32_t k = 0; k < usedSources(point); ++k) {
-                point.indices[k] = in.vertexPoint.get(point.indices[k], 0);
-            }
+            const auto c = static_cast<std::size_t>(g - kept);
+            order[c] = {s.controlPoints[c].key, static_cast<int32_t>(c)};
+            down = down || (c > 0 && order[c].key < s.controlPoints[c - 1].key);
+            numberNewPoint(in, s, c, c);
+        }
+        if (down) {
+            descending.store(true, std::memory_order_relaxed);
+        }
+    });
+    if (!descending.load(std::memory_order_relaxed)) {
+        return;
+    }
+    for (const JoinOutputPrim& r : s.records) {
+        if (r.joined != 0) {
+            const auto first = static_cast<std::size_t>(r.firstControlPoint);
+            sortByKey(order, first, first + static_cast<std::size_t>(r.controlPointCount));
+        }
+    }
+    parallelForPages(static_cast<int64_t>(order.size()), [&](int64_t first, int64_t last) {
+        for (auto j = static_cast<std::size_t>(first); j < static_cast<std::size_t>(last); ++j) {
+            numberNewPoint(in, s, j, static_cast<std::size_t>(order[j].controlPoint));
         }
     });
 }
