@@ -10,6 +10,7 @@
 
 #include "core/container_list.h"
 #include "core/interpolation.h"
+#include "geo/curve/join_key_order.h"
 #include "geo/curve/join_pages.h"
 #include "geo/curve/join_polyline.h"
 #include "geo/curve/join_sources.h"
@@ -82,27 +83,6 @@ void keepPoints(const Detail& in, JoinScratch& s) {
             s.keptPoints[static_cast<std::size_t>(next++)] = static_cast<int32_t>(i);
         }
     });
-}
-
-// Stable ascending keys of order[first, last). Keys come out of the joining
-// nearly sorted: only the points of a refinement and the wrap points are out
-// of place, so each entry moves past few others; ties keep control-point
-// order.
-void sortByKey(TrackedVector<KeyedControlPoint>& order, std::size_t first, std::size_t last) {
-    const auto less = [](const KeyedControlPoint& a, const KeyedControlPoint& b) {
-        return a.key < b.key;
-    };
-    const auto begin = order.begin() + static_cast<std::ptrdiff_t>(first);
-    const auto end = order.begin() + static_cast<std::ptrdiff_t>(last);
-    for (auto it = begin + (first < last ? 1 : 0); it < end; ++it) {
-        if (!less(*it, *(it - 1))) {
-            continue;
-        }
-        const KeyedControlPoint moved = *it;
-        const auto to = std::upper_bound(begin, it, moved, less);
-        std::move_backward(to, it, it + 1);
-        *to = moved;
-    }
 }
 
 // New point j takes control point c: its number and its sources, the input

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -101,6 +102,42 @@ TEST(JoinOutput, ASecondJoinReusesEveryScratchBuffer) {
         const std::vector<const void*> first = buffers(s);
         joinInto(out, in, s, tolerance);
         EXPECT_EQ(buffers(s), first);
+    }
+}
+
+// Each joined record's new points take its control points once each, in
+// ascending keys, ties in control-point order.
+TEST(JoinOutput, NewPointsFollowEachRecordsKeys) {
+    for (const double tolerance : kTolerances) {
+        SCOPED_TRACE(tolerance);
+        StringsTable strings;
+        geo::Detail in(&strings);
+        buildInput(in);
+        geo::curve::JoinScratch s;
+        geo::Detail out(&strings);
+        joinInto(out, in, s, tolerance);
+        ASSERT_EQ(s.keyOrder.size(), s.controlPoints.size());
+        for (const geo::curve::JoinOutputPrim& r : s.records) {
+            if (r.joined == 0) {
+                continue;
+            }
+            std::vector<int32_t> taken;
+            for (int32_t j = r.firstControlPoint; j < r.firstControlPoint + r.controlPointCount; ++j) {
+                const geo::curve::KeyedControlPoint& e = s.keyOrder[static_cast<std::size_t>(j)];
+                taken.push_back(e.controlPoint);
+                EXPECT_EQ(e.key, s.controlPoints[static_cast<std::size_t>(e.controlPoint)].key);
+                if (j > r.firstControlPoint) {
+                    const geo::curve::KeyedControlPoint& before = s.keyOrder[static_cast<std::size_t>(j - 1)];
+                    ASSERT_TRUE(before.key < e.key ||
+                                (before.key == e.key && before.controlPoint < e.controlPoint))
+                        << j;
+                }
+            }
+            std::sort(taken.begin(), taken.end());
+            for (std::size_t i = 0; i < taken.size(); ++i) {
+                ASSERT_EQ(taken[i], r.firstControlPoint + static_cast<int32_t>(i));
+            }
+        }
     }
 }
 
