@@ -270,9 +270,17 @@ bool appendJoinedChain(const Detail& in, std::span<const int32_t> primitives,
     if (!joinChain(in, primitives, reversed, settings, work, record)) {
         return false;
     }
-    for (const BlendedCV& cv : work.joined.cvs) {
-        controlPoints.push_back({cv.position, cv.tag, toElementSource(cv)});
-    }
+    const TrackedVector<BlendedCV>& cvs = work.joined.cvs;
+    const std::size_t first = controlPoints.size();
+    controlPoints.resize(first + cvs.size());
+    parallelForPages(static_cast<int64_t>(cvs.size()), [&](int64_t b, int64_t e) {
+        for (auto i = static_cast<std::size_t>(b); i < static_cast<std::size_t>(e); ++i) {
+            JoinControlPoint& out = controlPoints[first + i];
+            out.position = cvs[i].position;
+            out.key = cvs[i].tag;
+            out.source = toElementSource(cvs[i]);
+        }
+    });
     storeKnots(work.joined.knots, record.kind, knots);
     return true;
 }
