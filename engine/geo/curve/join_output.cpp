@@ -273,7 +273,7 @@ bool appendJoinedChain(const Detail& in, std::span<const int32_t> primitives,
     const TrackedVector<BlendedCV>& cvs = work.joined.cvs;
     const std::size_t first = controlPoints.size();
     controlPoints.resize(first + cvs.size());
-    parallelForPages(static_cast<int64_t>(cvs.size()), [&](int64_t b, int64_t e) {
+    forEachPage(static_cast<int64_t>(cvs.size()), [&](std::size_t, int64_t b, int64_t e) {
         for (auto i = static_cast<std::size_t>(b); i < static_cast<std::size_t>(e); ++i) {
             JoinControlPoint& out = controlPoints[first + i];
             out.position = cvs[i].position;
