@@ -2,22 +2,29 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <numeric>
 #include <span>
 
 #include "geo/curve/basis_of.h"
+#include "geo/curve/join_pages.h"
 
 namespace zv::geo::curve {
 namespace {
 
-bool isCandidate(const Detail& in, int64_t p, Basis& basis) {
+// 0 not a candidate, 1 a candidate, 2 an open curve that is one when it has
+// a basis.
+uint8_t candidateFlag(const Detail& in, const ElementGroup& selection, int64_t p) {
+    if (!selection.contains(p)) {
+        return 0;
+    }
     const PrimitiveInfo info = in.primitiveInfo(p);
     if (info.vertexCount < 2) {
-        return false;
+        return 0;
     }
     if (!in.hasCurveData() || in.primitiveKind(p) == 0) {
-        return true;
+        return 1;
     }
-    return !info.closed && basisOf(in, p, basis);
+    return info.closed ? 0 : 2;
 }
 
 int64_t pointOf(const Detail& in, int64_t v) {
@@ -81,9 +88,8 @@ void addGroup(const Detail& in, std::span<const int32_t> group, bool onlyConnect
         connectedChains(in, group, chains);
         return;
     }
-    for (const int32_t p : group) {
-        append(chains, p, false);
-    }
+    chains.primitives.insert(chains.primitives.end(), group.begin(), group.end());
+    chains.reversed.resize(chains.primitives.size(), 0);
     closeChain(chains);
 }
 
@@ -91,14 +97,39 @@ void addGroup(const Detail& in, std::span<const int32_t> group, bool onlyConnect
 
 void findJoinCandidates(const Detail& in, JoinScratch& s) {
     const int64_t n = in.primitiveCount();
-    s.candidates.clear();
-    s.primFlags.assign(static_cast<std::size_t>(n), 0);
-    for (int64_t p = 0; p < n; ++p) {
-        if (s.selection.contains(p) && isCandidate(in, p, s.work.basis)) {
-            s.candidates.push_back(static_cast<int32_t>(p));
-            s.primFlags[static_cast<std::size_t>(p)] = 1;
+    TrackedVector<uint8_t>& flags = s.primFlags;
+    flags.resize(static_cast<std::size_t>(n));
+    TrackedVector<int32_t>& starts = s.candidatePageStarts;
+    starts.resize(pageCount(n) + 1);
+    starts[0] = 0;
+    forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
+        int32_t count = 0;
+        for (int64_t p = b; p < e; ++p) {
+            const uint8_t flag = candidateFlag(in, s.selection, p);
+            flags[static_cast<std::size_t>(p)] = flag;
+            count += flag == 1 ? 1 : 0;
+        }
+        starts[page + 1] = count;
+    });
+    if (in.hasCurveData()) {
+        for (int64_t p = 0; p < n; ++p) {
+            uint8_t& flag = flags[static_cast<std::size_t>(p)];
+            if (flag == 2) {
+                flag = basisOf(in, p, s.work.basis) ? 1 : 0;
+                starts[static_cast<std::size_t>(p >> kPageShift) + 1] += flag;
+            }
         }
     }
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    s.candidates.resize(static_cast<std::size_t>(starts.back()));
+    forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
+        auto next = static_cast<std::size_t>(starts[page]);
+        for (int64_t p = b; p < e; ++p) {
+            if (flags[static_cast<std::size_t>(p)] == 1) {
+                s.candidates[next++] = static_cast<int32_t>(p);
+            }
+        }
+    });
 }
 
 void buildJoinChains(const Detail& in, const JoinSettings& settings, JoinScratch& s) {

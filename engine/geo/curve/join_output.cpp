@@ -5,9 +5,13 @@
 #include <cstddef>
 #include <numeric>
 #include <span>
+#include <type_traits>
+#include <variant>
 
 #include "core/container_list.h"
 #include "core/interpolation.h"
+#include "geo/curve/join_key_order.h"
+#include "geo/curve/join_pages.h"
 #include "geo/curve/join_polyline.h"
 #include "geo/curve/join_sources.h"
 #include "geo/groups/carry_edge_groups.h"
@@ -60,21 +64,14 @@ void keepPoints(const Detail& in, JoinScratch& s) {
         }
     }
     TrackedVector<int32_t>& starts = s.keptPageStarts;
-    starts.assign(static_cast<std::size_t>(((n + kPageMask) >> kPageShift) + 1), 0);
-    const auto forEachPage = [&](auto&& body) {
-        parallelForPages(n, [&](int64_t first, int64_t last) {
-            for (int64_t b = first; b < last; b += kPageSize) {
-                body(static_cast<std::size_t>(b >> kPageShift), b, std::min(b + kPageSize, last));
-            }
-        });
-    };
-    forEachPage([&](std::size_t page, int64_t b, int64_t e) {
+    starts.assign(pageCount(n) + 1, 0);
+    forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
         starts[page + 1] = static_cast<int32_t>(
             std::count_if(map.begin() + b, map.begin() + e, [](int32_t m) { return m != 0; }));
     });
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
     s.keptPoints.resize(static_cast<std::size_t>(starts.back()));
-    forEachPage([&](std::size_t page, int64_t b, int64_t e) {
+    forEachPage(n, [&](std::size_t page, int64_t b, int64_t e) {
         int32_t next = starts[page];
         for (int64_t i = b; i < e; ++i) {
             int32_t& m = map[static_cast<std::size_t>(i)];
@@ -88,63 +85,56 @@ void keepPoints(const Detail& in, JoinScratch& s) {
     });
 }
 
-// Stable ascending keys of order[first, last). Keys come out of the joining
-// nearly sorted: only the points of a refinement and the wrap points are out
-// of place, so each entry moves past few others; ties keep control-point
-// order.
-void sortByKey(TrackedVector<KeyedControlPoint>& order, std::size_t first, std::size_t last) {
-    const auto less = [](const KeyedControlPoint& a, const KeyedControlPoint& b) {
-        return a.key < b.key;
-    };
-    const auto begin = order.begin() + static_cast<std::ptrdiff_t>(first);
-    const auto end = order.begin() + static_cast<std::ptrdiff_t>(last);
-    for (auto it = begin + (first < last ? 1 : 0); it < end; ++it) {
-        if (!less(*it, *(it - 1))) {
-            continue;
-        }
-        const KeyedControlPoint moved = *it;
-        const auto to = std::upper_bound(begin, it, moved, less);
-        std::move_backward(to, it, it + 1);
-        *to = moved;
+// New point j takes control point c: its number and its sources, the input
+// vertices turned into their points.
+void numberNewPoint(const Detail& in, JoinScratch& s, std::size_t j, std::size_t c) {
+    s.controlPointPoints[c] = static_cast<int32_t>(j);
+    ElementSource& point = s.pointSources[s.keptPoints.size() + j];
+    point = s.controlPoints[c].source;
+    for (int32_t k = 0; k < usedSources(point); ++k) {
+        point.indices[k] = in.vertexPoint.get(point.indices[k], 0);
     }
 }
 
 // New point j is control point keyOrder[j]: the joined records' control
 // points, which are theirs alone and in record order, each record's in key
-// order.
+// order. Keys mostly come out ascending: the points are numbered in
+// control-point order with the kept ones, and again only after a sort.
 void numberNewPoints(const Detail& in, JoinScratch& s) {
     TrackedVector<KeyedControlPoint>& order = s.keyOrder;
     order.resize(s.controlPoints.size());
-    parallelForPages(static_cast<int64_t>(order.size()), [&](int64_t first, int64_t last) {
-        for (auto c = static_cast<std::size_t>(first); c < static_cast<std::size_t>(last); ++c) {
+    s.controlPointPoints.resize(s.controlPoints.size());
+    const auto kept = static_cast<int64_t>(s.keptPoints.size());
+    s.pointSources.resize(s.keptPoints.size() + order.size());
+    std::atomic<bool> descending{false};
+    parallelForPages(kept + static_cast<int64_t>(order.size()), [&](int64_t first, int64_t last) {
+        for (int64_t g = first; g < std::min(last, kept); ++g) {
+            s.pointSources[static_cast<std::size_t>(g)] =
+                singleSource(s.keptPoints[static_cast<std::size_t>(g)]);
+        }
+        bool down = false;
+        for (int64_t g = std::max(first, kept); g < last; ++g) {
+            const auto c = static_cast<std::size_t>(g - kept);
             order[c] = {s.controlPoints[c].key, static_cast<int32_t>(c)};
+            down = down || (c > 0 && order[c].key < s.controlPoints[c - 1].key);
+            numberNewPoint(in, s, c, c);
+        }
+        if (down) {
+            descending.store(true, std::memory_order_relaxed);
         }
     });
+    if (!descending.load(std::memory_order_relaxed)) {
+        return;
+    }
     for (const JoinOutputPrim& r : s.records) {
         if (r.joined != 0) {
             const auto first = static_cast<std::size_t>(r.firstControlPoint);
             sortByKey(order, first, first + static_cast<std::size_t>(r.controlPointCount));
         }
     }
-    const auto n = static_cast<int64_t>(order.size());
-    s.controlPointPoints.resize(s.controlPoints.size());
-    const std::size_t kept = s.keptPoints.size();
-    s.pointSources.resize(kept + order.size());
-    parallelForPages(static_cast<int64_t>(kept), [&](int64_t first, int64_t last) {
-        for (auto g = static_cast<std::size_t>(first); g < static_cast<std::size_t>(last); ++g) {
-            s.pointSources[g] = singleSource(s.keptPoints[g]);
-        }
-    });
-    parallelForPages(n, [&](int64_t first, int64_t last) {
-        for (int64_t j = first; j < last; ++j) {
-            const auto c = static_cast<std::size_t>(order[static_cast<std::size_t>(j)].controlPoint);
-            const JoinControlPoint& cv = s.controlPoints[c];
-            s.controlPointPoints[c] = static_cast<int32_t>(j);
-            ElementSource& point = s.pointSources[kept + static_cast<std::size_t>(j)];
-            point = cv.source;
-            for (int32_t k = 0; k < usedSources(point); ++k) {
-                point.indices[k] = in.vertexPoint.get(point.indices[k], 0);
-            }
+    parallelForPages(static_cast<int64_t>(order.size()), [&](int64_t first, int64_t last) {
+        for (auto j = static_cast<std::size_t>(first); j < static_cast<std::size_t>(last); ++j) {
+            numberNewPoint(in, s, j, static_cast<std::size_t>(order[j].controlPoint));
         }
     });
 }
@@ -255,9 +245,19 @@ void placePoints(Detail& out, const Detail& in, const JoinScratch& s) {
         });
     });
     if (pw) {
-        for (int64_t j = 0; j < added; ++j) {
-            pw->setFromDouble(kept + j, 0, positionOf(j)[3]);
-        }
+        std::visit(
+            [&](auto& store) {
+                using T = typename std::decay_t<decltype(store)>::ValueType;
+                const int64_t stride = store.tupleSize();
+                parallelForPages(kept + added, [&](int64_t first, int64_t last) {
+                    store.writePageRange(std::max(first, kept), last, [&](int64_t b, int64_t e, T* values) {
+                        for (int64_t g = b; g < e; ++g) {
+                            values[(g & kPageMask) * stride] = fromDouble<T>(positionOf(g - kept)[3]);
+                        }
+                    });
+                });
+            },
+            pw->values);
     }
 }
 
@@ -270,9 +270,17 @@ bool appendJoinedChain(const Detail& in, std::span<const int32_t> primitives,
     if (!joinChain(in, primitives, reversed, settings, work, record)) {
         return false;
     }
-    for (const BlendedCV& cv : work.joined.cvs) {
-        controlPoints.push_back({cv.position, cv.tag, toElementSource(cv)});
-    }
+    const TrackedVector<BlendedCV>& cvs = work.joined.cvs;
+    const std::size_t first = controlPoints.size();
+    controlPoints.resize(first + cvs.size());
+    forEachPage(static_cast<int64_t>(cvs.size()), [&](std::size_t, int64_t b, int64_t e) {
+        for (auto i = static_cast<std::size_t>(b); i < static_cast<std::size_t>(e); ++i) {
+            JoinControlPoint& out = controlPoints[first + i];
+            out.position = cvs[i].position;
+            out.key = cvs[i].tag;
+            out.source = toElementSource(cvs[i]);
+        }
+    });
     storeKnots(work.joined.knots, record.kind, knots);
     return true;
 }
@@ -301,7 +309,7 @@ bool planJoinRecords(const Detail& in, const JoinSettings& settings, JoinScratch
         r.firstControlPoint = static_cast<int32_t>(s.controlPoints.size());
         r.firstKnot = static_cast<int32_t>(s.knots.size());
         if (joinsAsPolyline(in, prims, settings)) {
-            appendPolylineChain(in, prims, reversed, settings, s.polylinePieces, s.controlPoints, r);
+            appendPolylineChain(in, prims, reversed, settings, s.polyline, s.controlPoints, r);
         } else if (!appendJoinedChain(in, prims, reversed, settings, s.work, s.controlPoints, s.knots, r)) {
             return false;
         }

@@ -16,11 +16,10 @@ namespace zv::geo::curve {
 bool joinsAsPolyline(const Detail& in, std::span<const int32_t> primitives, const JoinSettings& settings);
 
 // Appends the control points appendJoinedChain gives such a chain and fills
-// record's kind, order and flags the same way; pieces is working space.
+// record's kind, order and flags the same way.
 // Bit-identical on any number of threads.
 void appendPolylineChain(const Detail& in, std::span<const int32_t> primitives,
                          std::span<const uint8_t> reversed, const JoinSettings& settings,
-                         TrackedVector<JoinPolylinePiece>& pieces, JoinControlPoints& controlPoints,
-                         JoinOutputPrim& record);
+                         JoinPolylineWork& work, JoinControlPoints& controlPoints, JoinOutputPrim& record);
 
 }  // namespace zv::geo::curve

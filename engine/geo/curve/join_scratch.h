@@ -69,17 +69,22 @@ struct JoinControlPoint {
 // Grown to their final count and then written one by one, without a fill.
 using JoinControlPoints = UnfilledVector<JoinControlPoint>;
 
-// A polygon of a chain joined as a polyline: its vertices (closed ones
-// repeat the first), its direction, the positions of its ends and its first
-// control point.
-struct JoinPolylinePiece {
-    int64_t start = 0;
-    int32_t vertexCount = 0;
-    int32_t size = 0;
-    bool reversed = false;
-    std::array<double, 4> front{};
-    std::array<double, 4> back{};
-    std::size_t firstControlPoint = 0;
+// A page of polyline pieces: whether its last piece turns for each turn of
+// the piece before the page, the sizes of its pieces, then the turn of the
+// piece before it and its first control point.
+struct JoinPolylinePage {
+    std::array<uint8_t, 2> lastTurned{};
+    int64_t size = 0;
+    uint8_t turnedBefore = 0;
+    int64_t firstControlPoint = 0;
+};
+
+// The working space of the polyline path: per piece, bit t of its turns
+// says whether it turns under closest ends when the piece before it has
+// turned (t = 1) or not (t = 0).
+struct JoinPolylineWork {
+    TrackedVector<uint8_t> turns;
+    TrackedVector<JoinPolylinePage> pages;
 };
 
 struct JoinScratch {
@@ -87,6 +92,8 @@ struct JoinScratch {
     JoinControlPoints controlPoints;
     TrackedVector<double> knots;
     TrackedVector<int32_t> candidates;
+    // Per page of input primitives the number of candidates before it.
+    TrackedVector<int32_t> candidatePageStarts;
     // Per input primitive: candidate, then chained.
     TrackedVector<uint8_t> primFlags;
     // Per input point its output point, -1 when dropped.
@@ -107,7 +114,7 @@ struct JoinScratch {
     ElementGroup selection{nullptr, {}, AttributeOwner::Primitive, 0, false, false};
     JoinChains chains;
     JoinWork work;
-    TrackedVector<JoinPolylinePiece> polylinePieces;
+    JoinPolylineWork polyline;
     // Per control point its new point; the key order of one record.
     TrackedVector<int32_t> controlPointPoints;
     TrackedVector<KeyedControlPoint> keyOrder;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 using curve_test::Prim;
 
 // 3000 two-point polylines after 1500 loose points, which stay, with a float
-// point attribute and an ordered point group.
+// point attribute, point weights and an ordered point group.
 constexpr int64_t kLoose = 1500;
 
 void buildInput(geo::Detail& d) {
@@ -34,9 +35,11 @@ void buildInput(geo::Detail& d) {
     }
     curve_test::build(d, points, prims);
     geo::Attribute* f = d.addAttribute(geo::AttributeOwner::Point, "f", geo::Storage::Float, 3, 0, nullptr);
+    geo::Attribute* pw = d.addAttribute(geo::AttributeOwner::Point, "Pw", geo::Storage::Float, 1, 0, nullptr);
     geo::ElementGroup* g = d.addGroup(geo::AttributeOwner::Point, "g", true, false);
     for (int64_t p = 0; p < d.pointCount(); ++p) {
         f->setFromDouble(p, 1, static_cast<double>(p % 11));
+        pw->setFromDouble(p, 0, 2.0 + static_cast<double>(p % 3));
         if (p % 3 == 0) {
             g->add(d.pointCount() - 1 - p);
         }
@@ -67,6 +70,7 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.controlPoints.data(),
             s.knots.data(),
             s.candidates.data(),
+            s.candidatePageStarts.data(),
             s.primFlags.data(),
             s.pointMap.data(),
             s.keptPoints.data(),
@@ -82,7 +86,8 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.work.joined.cvs.data(),
             s.work.joined.knots.data(),
             s.work.piece.cvs.data(),
-            s.polylinePieces.data()};
+            s.polyline.turns.data(),
+            s.polyline.pages.data()};
 }
 
 TEST(JoinOutput, ASecondJoinReusesEveryScratchBuffer) {
@@ -100,17 +105,53 @@ TEST(JoinOutput, ASecondJoinReusesEveryScratchBuffer) {
     }
 }
 
+// Each joined record's new points take its control points once each, in
+// ascending keys, ties in control-point order.
+TEST(JoinOutput, NewPointsFollowEachRecordsKeys) {
+    for (const double tolerance : kTolerances) {
+        SCOPED_TRACE(tolerance);
+        StringsTable strings;
+        geo::Detail in(&strings);
+        buildInput(in);
+        geo::curve::JoinScratch s;
+        geo::Detail out(&strings);
+        joinInto(out, in, s, tolerance);
+        ASSERT_EQ(s.keyOrder.size(), s.controlPoints.size());
+        for (const geo::curve::JoinOutputPrim& r : s.records) {
+            if (r.joined == 0) {
+                continue;
+            }
+            std::vector<int32_t> taken;
+            for (int32_t j = r.firstControlPoint; j < r.firstControlPoint + r.controlPointCount; ++j) {
+                const geo::curve::KeyedControlPoint& e = s.keyOrder[static_cast<std::size_t>(j)];
+                taken.push_back(e.controlPoint);
+                EXPECT_EQ(e.key, s.controlPoints[static_cast<std::size_t>(e.controlPoint)].key);
+                if (j > r.firstControlPoint) {
+                    const geo::curve::KeyedControlPoint& before = s.keyOrder[static_cast<std::size_t>(j - 1)];
+                    ASSERT_TRUE(before.key < e.key ||
+                                (before.key == e.key && before.controlPoint < e.controlPoint))
+                        << j;
+                }
+            }
+            std::sort(taken.begin(), taken.end());
+            for (std::size_t i = 0; i < taken.size(); ++i) {
+                ASSERT_EQ(taken[i], r.firstControlPoint + static_cast<int32_t>(i));
+            }
+        }
+    }
+}
+
 // Same counts, point values, ordered group and vertex points.
 void expectSameOutput(const geo::Detail& one, const geo::Detail& all) {
     ASSERT_EQ(one.pointCount(), all.pointCount());
     ASSERT_EQ(one.vertexCount(), all.vertexCount());
     ASSERT_EQ(one.primitiveCount(), all.primitiveCount());
-    for (const char* name : {"P", "f"}) {
+    for (const char* name : {"P", "f", "Pw"}) {
         const geo::Attribute* a = one.findAttribute(geo::AttributeOwner::Point, name);
         const geo::Attribute* b = all.findAttribute(geo::AttributeOwner::Point, name);
         ASSERT_TRUE(a && b) << name;
         for (int64_t p = 0; p < one.pointCount(); ++p) {
-            for (int32_t c = 0; c < 3; ++c) {
+            for (int32_t c = 0; c < a->tupleSize; ++c) {
                 ASSERT_EQ(a->getAsDouble(p, c), b->getAsDouble(p, c)) << name << " " << p;
             }
         }
@@ -155,6 +196,13 @@ TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
                 ASSERT_EQ(one.P()->getAsDouble(p, c), static_cast<double>(static_cast<float>(expected[c])))
                     << p;
             }
+            const double weight =
+                p < kLoose
+                    ? 2.0 + static_cast<double>(p % 3)
+                    : s.controlPoints[static_cast<std::size_t>(
+                                          s.keyOrder[static_cast<std::size_t>(p - kLoose)].controlPoint)]
+                          .position[3];
+            ASSERT_EQ(one.findAttribute(geo::AttributeOwner::Point, "Pw")->getAsDouble(p, 0), weight) << p;
         }
     }
 }

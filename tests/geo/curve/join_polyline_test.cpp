@@ -63,10 +63,10 @@ void expectBothJoinsEqual(const geo::Detail& in, const std::vector<int32_t>& pri
     JoinOutputPrim generalRecord;
     ASSERT_TRUE(
         geo::curve::appendJoinedChain(in, prims, reversed, settings, work, general, knots, generalRecord));
-    TrackedVector<geo::curve::JoinPolylinePiece> pieces;
+    geo::curve::JoinPolylineWork polyline;
     JoinControlPoints fast;
     JoinOutputPrim fastRecord;
-    geo::curve::appendPolylineChain(in, prims, reversed, settings, pieces, fast, fastRecord);
+    geo::curve::appendPolylineChain(in, prims, reversed, settings, polyline, fast, fastRecord);
 
     EXPECT_TRUE(knots.empty());
     EXPECT_EQ(fastRecord.kind, generalRecord.kind);
@@ -136,8 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                      }()}),
     [](const testing::TestParamInfo<PolylineCase>& info) { return "case" + std::to_string(info.index); });
 
-// A chain long enough to be written on several threads, with the ends of
-// neighbours in every relative direction.
+// A chain over several pages of pieces, with the ends of neighbours in every
+// relative direction and some pieces reversed by the chain, so that turns
+// carry across page boundaries.
 TEST(JoinPolyline, LongChainsMatchTheGeneralJoining) {
     StringsTable strings;
     geo::Detail in(&strings);
@@ -153,10 +154,15 @@ TEST(JoinPolyline, LongChainsMatchTheGeneralJoining) {
         chain.push_back(static_cast<int32_t>(i));
     }
     curve_test::build(in, points, prims);
-    const std::vector<uint8_t> reversed(chain.size(), 0);
+    std::vector<uint8_t> reversed;
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        reversed.push_back(i % 3 == 0 ? 1 : 0);
+    }
     for (const bool blend : {true, false}) {
-        SCOPED_TRACE(blend);
-        expectBothJoinsEqual(in, chain, reversed, settings(blend, 0.3, true));
+        for (const bool proximity : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "blend " << blend << ", closest ends " << proximity);
+            expectBothJoinsEqual(in, chain, reversed, settings(blend, 0.3, proximity));
+        }
     }
 }
 
