@@ -276,15 +276,16 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
             }
         }
     }
-    // Input polygons with a triangle around from: those around to alone keep
-    // all their triangles as they are, and so their pieces.
+    // Input polygons with a triangle around from, by their first triangle:
+    // those around to alone keep all their triangles as they are, and so
+    // their pieces.
     touched.clear();
     int64_t oldPieces = 0;
     for (int32_t c : ringFrom) {
-        const int32_t j = triangleToPolygon[static_cast<size_t>(c / 3)];
+        const int32_t j = owners[static_cast<size_t>(c / 3)].first;
         if (!contains(touched, j)) {
             touched.push_back(j);
-            oldPieces += polygonPieces[static_cast<size_t>(j)];
+            oldPieces += owners[static_cast<size_t>(j)].pieces;
         }
     }
     // Seam classes of from and to in each shared triangle.
@@ -348,10 +349,9 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     }
     int64_t newPieces = 0;
     for (int32_t j : touched) {
-        int32_t& pieces = polygonPieces[static_cast<size_t>(j)];
-        const int now = components(j, s.pieces);
-        pieces = now;
-        newPieces += now;
+        TriangleOwner& owner = owners[static_cast<size_t>(j)];
+        owner.pieces = components(j, owner.count, s.pieces);
+        newPieces += owner.pieces;
     }
     change.polygons += newPieces - oldPieces;
     if (pointData[t].state & kMoved) {

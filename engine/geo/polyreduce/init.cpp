@@ -51,14 +51,14 @@ void Reducer::Impl::init() {
 
     const size_t triangles = static_cast<size_t>(triangleCount);
     triangleAlive.assign(triangles, 1);
-    triangleToPolygon.assign(triangles, 0);
+    owners.assign(triangles, TriangleOwner{0, 0, 0});
     quadMates.assign(triangles, -1);
     for (int32_t j = 0; j < inputPolygons; ++j) {
         const size_t j1 = static_cast<size_t>(j);
         const int32_t first = in.polygonStarts[j1];
         const int32_t end = in.polygonStarts[j1 + 1];
         for (int32_t t = first; t < end; ++t) {
-            triangleToPolygon[static_cast<size_t>(t)] = j;
+            owners[static_cast<size_t>(t)] = {first, end - first, 0};
         }
         if (end - first == 2) {
             quadMates[static_cast<size_t>(first)] = first + 1;
@@ -79,11 +79,10 @@ void Reducer::Impl::init() {
             ++pointCount;
         }
     }
-    polygonPieces.assign(static_cast<size_t>(inputPolygons), 0);
     polygonCount = 0;
-    for (size_t j = 0; j < polygonPieces.size(); ++j) {
+    for (size_t j = 0; j < static_cast<size_t>(inputPolygons); ++j) {
         if (in.polygonStarts[j + 1] > in.polygonStarts[j]) {
-            polygonPieces[j] = 1;
+            owners[static_cast<size_t>(in.polygonStarts[j])].pieces = 1;
             ++polygonCount;
         }
     }

@@ -48,9 +48,8 @@ void Reducer::releaseWork() {
     release(r.cornerHead);
     release(r.cornerNext);
     release(r.cornerSeams);
-    release(r.triangleToPolygon);
+    release(r.owners);
     release(r.quadMates);
-    release(r.polygonPieces);
     release(r.pointData);
     release(r.triangleAlive);
     release(r.sweepStamp);

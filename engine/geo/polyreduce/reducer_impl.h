@@ -51,6 +51,17 @@ struct Choice {
     uint8_t secondViaDiagonal = 0;
 };
 
+// A triangle's input polygon as the collapses count its pieces: the
+// polygon's first triangle and triangle count, and in the record of the first
+// triangle the polygon's current number of pieces.
+struct TriangleOwner {
+    int32_t first;
+    int32_t count;
+    int32_t pieces;
+
+    bool operator==(const TriangleOwner&) const = default;
+};
+
 struct RankedEntry {
     int32_t point;
     float cost;
@@ -125,13 +136,13 @@ struct Reducer::Impl {
     TrackedVector<int32_t> cornerPoints;
     TrackedVector<int32_t> cornerOrigins;
     TrackedVector<int32_t> cornerSeams;
-    TrackedVector<int32_t> triangleToPolygon;
+    // Per triangle, next to the piece count of its polygon when that has
+    // one triangle.
+    TrackedVector<TriangleOwner> owners;
     // The other triangle of a two-triangle input polygon, else -1.
     TrackedVector<int32_t> quadMates;
     // Some input polygon has two triangles.
     bool quads = false;
-    // Output polygons each input polygon will give.
-    TrackedVector<int32_t> polygonPieces;
     TrackedVector<uint8_t> triangleAlive;
     TrackedVector<uint32_t> sweepStamp;
     TrackedVector<int32_t> nearest;
@@ -187,7 +198,8 @@ struct Reducer::Impl {
     // Connected pieces of an input polygon's alive triangles, triangles being
     // joined when they share two points.
     int components(int polygon);
-    int components(int polygon, PieceScratch& s) const;
+    // The same of the polygon of triangles first .. first + count - 1.
+    int components(int32_t first, int32_t count, PieceScratch& s) const;
     // The per-sweep arrays as a reduction starts: no collapse known, every point dirty.
     void startSweeps();
     void freeSweeps();
@@ -228,6 +240,7 @@ private:
     // order and s.parents with each one's piece, numbered by its first
     // triangle; returns the number of pieces.
     int groupPieces(int polygon, PieceScratch& s) const;
+    int groupPieces(int32_t first, int32_t end, PieceScratch& s) const;
     // Appends the piece's boundary walk to walk; false when its boundary is
     // not one simple loop.
     bool walkBoundary(const TrackedVector<int32_t>& triangles);
