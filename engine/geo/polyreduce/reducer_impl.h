@@ -208,9 +208,16 @@ struct Reducer::Impl {
     // Walk entry number entry of the ranked walk: the collapses of its point
     // into its targets as far as the stamps allow. True on a collapse.
     bool walkEntry(int64_t entry, CollapseScratch& s, CountChange& change);
-    // Asks the cache for what an entry's collapse reads first: its point's
-    // data, or with near its target's and its first triangle.
-    void prefetchEntry(int64_t entry, bool near) const;
+    // What the walk asks the cache for ahead of an entry.
+    enum class PrefetchStage { Point, Target, Triangles, Points };
+    // Asks the cache for what an entry's collapse reads: its point's data,
+    // its target's and the point's first triangle, the triangles around
+    // both, or the points of those triangles.
+    void prefetchEntry(int64_t entry, PrefetchStage stage) const;
+    // Both ends of a point's data.
+    void prefetchPoint(size_t p) const;
+    // A corner's link and the data of its triangle.
+    void prefetchCorner(int32_t c) const;
     // Moves the nearest-triangle searches of s behind the run's.
     void takeQueries(CollapseScratch& s);
     // Runs the searches left by the collapses: nearest as if each collapse had

@@ -16,9 +16,12 @@
 namespace zv::geo::polyreduce {
 namespace {
 
-// How far ahead the walk prefetches: an entry's own data, then its target's.
+// How far ahead the walk prefetches: an entry's own data, then its target's
+// and its first triangle, then the triangles around both, then their points.
 constexpr int64_t kFarAhead = 16;
-constexpr int64_t kNearAhead = 6;
+constexpr int64_t kMidAhead = 8;
+constexpr int64_t kNearAhead = 4;
+constexpr int64_t kNextAhead = 2;
 
 // Cost bits above the point id: finite non-negative costs order as their bits,
 // and all keys differ.
@@ -62,27 +65,55 @@ bool Reducer::Impl::walkEntry(int64_t entry, CollapseScratch& s, CountChange& ch
     return done;
 }
 
-void Reducer::Impl::prefetchEntry(int64_t entry, bool near) const {
+void Reducer::Impl::prefetchPoint(size_t p) const {
+    const char* data = reinterpret_cast<const char*>(&pointData[p]);
+    __builtin_prefetch(data);
+    __builtin_prefetch(data + sizeof(PointData) - 1);
+}
+
+void Reducer::Impl::prefetchCorner(int32_t c) const {
+    const size_t t = static_cast<size_t>(c / 3);
+    __builtin_prefetch(&cornerNext[static_cast<size_t>(c)]);
+    __builtin_prefetch(&cornerPoints[3 * t]);
+    __builtin_prefetch(&triangleAlive[t]);
+    __builtin_prefetch(&owners[t]);
+}
+
+void Reducer::Impl::prefetchEntry(int64_t entry, PrefetchStage stage) const {
     if (entry >= static_cast<int64_t>(ranked.size())) {
         return;
     }
     const size_t p = static_cast<size_t>(ranked[static_cast<size_t>(entry)].point);
-    if (!near) {
+    if (stage == PrefetchStage::Point) {
         __builtin_prefetch(&sweepStamp[p]);
         __builtin_prefetch(&choices[p]);
         __builtin_prefetch(&cornerHead[p]);
-        __builtin_prefetch(&pointData[p]);
+        prefetchPoint(p);
         return;
     }
     const size_t a = static_cast<size_t>(choices[p].firstTarget);
-    __builtin_prefetch(&sweepStamp[a]);
-    __builtin_prefetch(&cornerHead[a]);
-    __builtin_prefetch(&pointData[a]);
-    const int32_t c = cornerHead[p];
-    if (c >= 0) {
-        __builtin_prefetch(&cornerNext[static_cast<size_t>(c)]);
-        __builtin_prefetch(&cornerPoints[static_cast<size_t>(c)]);
-        __builtin_prefetch(&triangleAlive[static_cast<size_t>(c / 3)]);
+    if (stage == PrefetchStage::Target) {
+        __builtin_prefetch(&sweepStamp[a]);
+        __builtin_prefetch(&cornerHead[a]);
+        prefetchPoint(a);
+        if (cornerHead[p] >= 0) {
+            prefetchCorner(cornerHead[p]);
+        }
+        return;
+    }
+    for (const size_t centre : {p, a}) {
+        for (int32_t c = cornerHead[centre]; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
+            if (stage == PrefetchStage::Triangles) {
+                prefetchCorner(c);
+                continue;
+            }
+            const size_t first = 3 * static_cast<size_t>(c / 3);
+            for (size_t k = 0; k < 3; ++k) {
+                const size_t q = static_cast<size_t>(cornerPoints[first + k]);
+                prefetchPoint(q);
+                __builtin_prefetch(&dirty[q]);
+            }
+        }
     }
 }
 
@@ -104,8 +135,10 @@ int64_t Reducer::Impl::walkRanked(int64_t counted, int64_t target, bool& reached
         if (j == limit + 1) {
             sortRange(sorted, ranked.end());
         }
-        prefetchEntry(j + kFarAhead, false);
-        prefetchEntry(j + kNearAhead, true);
+        prefetchEntry(j + kFarAhead, PrefetchStage::Point);
+        prefetchEntry(j + kMidAhead, PrefetchStage::Target);
+        prefetchEntry(j + kNearAhead, PrefetchStage::Triangles);
+        prefetchEntry(j + kNextAhead, PrefetchStage::Points);
         CountChange change;
         if (!walkEntry(j, scratch, change)) {
             continue;
