@@ -36,12 +36,11 @@ void Reducer::Impl::init() {
     pointData.assign(points, PointData{});
     setupPositions();
 
-    cornerHead.assign(points, -1);
     cornerNext.assign(cornerCount, -1);
     for (size_t c = cornerCount; c-- > 0;) {
         const size_t p = static_cast<size_t>(cornerPoints[c]);
-        cornerNext[c] = cornerHead[p];
-        cornerHead[p] = static_cast<int32_t>(c);
+        cornerNext[c] = pointData[p].cornerHead;
+        pointData[p].cornerHead = static_cast<int32_t>(c);
     }
     cornerOrigins.resize(cornerCount);
     for (size_t c = 0; c < cornerCount; ++c) {
@@ -70,12 +69,11 @@ void Reducer::Impl::init() {
     setupPoints();
     setupArea();
 
-    sweepStamp.assign(points, 0);
     nearest.assign(points, -1);
     pointCount = 0;
     for (size_t p = 0; p < points; ++p) {
         if (pointData[p].state & kAlive) {
-            nearest[p] = cornerHead[p] / 3;
+            nearest[p] = pointData[p].cornerHead / 3;
             ++pointCount;
         }
     }

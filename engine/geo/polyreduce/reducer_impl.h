@@ -28,9 +28,16 @@ struct PointData {
     uint8_t kind = static_cast<uint8_t>(PointClass::Locked);
     // Bit 0 alive, bit 1 moved.
     uint8_t state = 0;
+    // First of the point's corners, -1 none.
+    int32_t cornerHead = -1;
+    // The last sweep that collapsed into or out of the point.
+    uint32_t sweepStamp = 0;
 
     bool operator==(const PointData&) const = default;
 };
+
+// One cache line per point in the large blocks, which start on a line.
+static_assert(sizeof(PointData) == 64);
 
 struct EdgeKey {
     uint64_t key;
@@ -123,15 +130,15 @@ struct Reducer::Impl {
     double scale = 1;
     double extent = 1;
     double totalArea = 0;
-    // Per point: its quadric, position, class and state together, as the
-    // evaluations and collapses read them.
+    // Per point: its quadric, position, class, state, corner list and sweep
+    // stamp together, as the evaluations and collapses read them.
     TrackedVector<PointData> pointData;
     // Each point's position and state, kept for the accessors when
     // releaseWork frees pointData.
     TrackedVector<math::Vec3f> positions;
     TrackedVector<uint8_t> pointState;
-    // Each point's corners, in increasing corner order at the start.
-    TrackedVector<int32_t> cornerHead;
+    // Each point's corners from pointData's cornerHead, in increasing corner
+    // order at the start.
     TrackedVector<int32_t> cornerNext;
     TrackedVector<int32_t> cornerPoints;
     TrackedVector<int32_t> cornerOrigins;
@@ -144,7 +151,6 @@ struct Reducer::Impl {
     // Some input polygon has two triangles.
     bool quads = false;
     TrackedVector<uint8_t> triangleAlive;
-    TrackedVector<uint32_t> sweepStamp;
     TrackedVector<int32_t> nearest;
     // Live counts.
     int64_t polygonCount = 0;
@@ -214,8 +220,6 @@ struct Reducer::Impl {
     // its target's and the point's first triangle, the triangles around
     // both, or the points of those triangles.
     void prefetchEntry(int64_t entry, PrefetchStage stage) const;
-    // Both ends of a point's data.
-    void prefetchPoint(size_t p) const;
     // A corner's link and the data of its triangle.
     void prefetchCorner(int32_t c) const;
     // Moves the nearest-triangle searches of s behind the run's.

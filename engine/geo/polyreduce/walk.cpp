@@ -47,13 +47,13 @@ bool Reducer::Impl::walkEntry(int64_t entry, CollapseScratch& s, CountChange& ch
     const int32_t p = ranked[static_cast<size_t>(entry)].point;
     const uint32_t stamp = static_cast<uint32_t>(sweep);
     const size_t ps = static_cast<size_t>(p);
-    if (sweepStamp[ps] == stamp) {
+    if (pointData[ps].sweepStamp == stamp) {
         return false;
     }
     const int32_t a = choices[ps].firstTarget;
     const int32_t b = choices[ps].secondTarget;
-    const bool aStale = sweepStamp[static_cast<size_t>(a)] == stamp;
-    const bool bStale = b >= 0 && sweepStamp[static_cast<size_t>(b)] == stamp;
+    const bool aStale = pointData[static_cast<size_t>(a)].sweepStamp == stamp;
+    const bool bStale = b >= 0 && pointData[static_cast<size_t>(b)].sweepStamp == stamp;
     bool done =
         !aStale && collapse(p, a, choices[ps].firstPosition, choices[ps].firstViaDiagonal != 0, s, change);
     if (!done && b >= 0 && !bStale) {
@@ -63,12 +63,6 @@ bool Reducer::Impl::walkEntry(int64_t entry, CollapseScratch& s, CountChange& ch
         cost[ps] = std::numeric_limits<float>::infinity();
     }
     return done;
-}
-
-void Reducer::Impl::prefetchPoint(size_t p) const {
-    const char* data = reinterpret_cast<const char*>(&pointData[p]);
-    __builtin_prefetch(data);
-    __builtin_prefetch(data + sizeof(PointData) - 1);
 }
 
 void Reducer::Impl::prefetchCorner(int32_t c) const {
@@ -85,24 +79,20 @@ void Reducer::Impl::prefetchEntry(int64_t entry, PrefetchStage stage) const {
     }
     const size_t p = static_cast<size_t>(ranked[static_cast<size_t>(entry)].point);
     if (stage == PrefetchStage::Point) {
-        __builtin_prefetch(&sweepStamp[p]);
         __builtin_prefetch(&choices[p]);
-        __builtin_prefetch(&cornerHead[p]);
-        prefetchPoint(p);
+        __builtin_prefetch(&pointData[p]);
         return;
     }
     const size_t a = static_cast<size_t>(choices[p].firstTarget);
     if (stage == PrefetchStage::Target) {
-        __builtin_prefetch(&sweepStamp[a]);
-        __builtin_prefetch(&cornerHead[a]);
-        prefetchPoint(a);
-        if (cornerHead[p] >= 0) {
-            prefetchCorner(cornerHead[p]);
+        __builtin_prefetch(&pointData[a]);
+        if (pointData[p].cornerHead >= 0) {
+            prefetchCorner(pointData[p].cornerHead);
         }
         return;
     }
     for (const size_t centre : {p, a}) {
-        for (int32_t c = cornerHead[centre]; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
+        for (int32_t c = pointData[centre].cornerHead; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
             if (stage == PrefetchStage::Triangles) {
                 prefetchCorner(c);
                 continue;
@@ -110,7 +100,7 @@ void Reducer::Impl::prefetchEntry(int64_t entry, PrefetchStage stage) const {
             const size_t first = 3 * static_cast<size_t>(c / 3);
             for (size_t k = 0; k < 3; ++k) {
                 const size_t q = static_cast<size_t>(cornerPoints[first + k]);
-                prefetchPoint(q);
+                __builtin_prefetch(&pointData[q]);
                 __builtin_prefetch(&dirty[q]);
             }
         }
