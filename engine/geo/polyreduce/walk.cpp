@@ -79,7 +79,9 @@ void Reducer::Impl::prefetchEntry(int64_t entry, PrefetchStage stage) const {
     }
     const size_t p = static_cast<size_t>(ranked[static_cast<size_t>(entry)].point);
     if (stage == PrefetchStage::Point) {
+        // Both ends: a choice may straddle two lines.
         __builtin_prefetch(&choices[p]);
+        __builtin_prefetch(reinterpret_cast<const char*>(&choices[p]) + sizeof(Choice) - 1);
         __builtin_prefetch(&pointData[p]);
         return;
     }
@@ -95,6 +97,9 @@ void Reducer::Impl::prefetchEntry(int64_t entry, PrefetchStage stage) const {
         for (int32_t c = pointData[centre].cornerHead; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
             if (stage == PrefetchStage::Triangles) {
                 prefetchCorner(c);
+                if (centre == p) {
+                    __builtin_prefetch(&cornerOrigins[static_cast<size_t>(c)], 1);
+                }
                 continue;
             }
             const size_t first = 3 * static_cast<size_t>(c / 3);
