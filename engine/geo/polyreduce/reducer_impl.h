@@ -143,8 +143,8 @@ struct Reducer::Impl {
     TrackedVector<int32_t> cornerPoints;
     TrackedVector<int32_t> cornerOrigins;
     TrackedVector<int32_t> cornerSeams;
-    // Per triangle, next to the piece count of its polygon when that has
-    // one triangle.
+    // Per triangle its input polygon; a one-triangle polygon's piece count
+    // lies in its triangle's own record.
     TrackedVector<TriangleOwner> owners;
     // The other triangle of a two-triangle input polygon, else -1.
     TrackedVector<int32_t> quadMates;
