@@ -25,7 +25,7 @@ bool contains(const TrackedVector<int32_t>& v, int32_t x) {
 
 void Reducer::Impl::gatherCorners(int p, TrackedVector<int32_t>& ring) {
     ring.clear();
-    int32_t* link = &cornerHead[static_cast<size_t>(p)];
+    int32_t* link = &pointData[static_cast<size_t>(p)].cornerHead;
     while (*link >= 0) {
         const int32_t c = *link;
         if (triangleAlive[static_cast<size_t>(c / 3)]) {
@@ -38,7 +38,7 @@ void Reducer::Impl::gatherCorners(int p, TrackedVector<int32_t>& ring) {
 }
 
 void Reducer::Impl::moveCorner(int32_t corner, int from, int to) {
-    int32_t* link = &cornerHead[static_cast<size_t>(from)];
+    int32_t* link = &pointData[static_cast<size_t>(from)].cornerHead;
     while (*link >= 0 && *link != corner) {
         link = &cornerNext[static_cast<size_t>(*link)];
     }
@@ -46,14 +46,15 @@ void Reducer::Impl::moveCorner(int32_t corner, int from, int to) {
         *link = cornerNext[static_cast<size_t>(corner)];
     }
     cornerPoints[static_cast<size_t>(corner)] = to;
-    cornerNext[static_cast<size_t>(corner)] = cornerHead[static_cast<size_t>(to)];
-    cornerHead[static_cast<size_t>(to)] = corner;
+    cornerNext[static_cast<size_t>(corner)] = pointData[static_cast<size_t>(to)].cornerHead;
+    pointData[static_cast<size_t>(to)].cornerHead = corner;
 }
 
 bool Reducer::Impl::flipToDiagonal(int from, int to) {
     int32_t tCorner = -1;
     int32_t u = -1;
-    for (int32_t c = cornerHead[static_cast<size_t>(from)]; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
+    for (int32_t c = pointData[static_cast<size_t>(from)].cornerHead; c >= 0;
+         c = cornerNext[static_cast<size_t>(c)]) {
         const int32_t t = c / 3;
         if (!triangleAlive[static_cast<size_t>(t)]) {
             continue;
@@ -276,15 +277,16 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
             }
         }
     }
-    // Input polygons with a triangle around from: those around to alone keep
-    // all their triangles as they are, and so their pieces.
+    // Input polygons with a triangle around from, by their first triangle:
+    // those around to alone keep all their triangles as they are, and so
+    // their pieces.
     touched.clear();
     int64_t oldPieces = 0;
     for (int32_t c : ringFrom) {
-        const int32_t j = triangleToPolygon[static_cast<size_t>(c / 3)];
+        const int32_t j = owners[static_cast<size_t>(c / 3)].first;
         if (!contains(touched, j)) {
             touched.push_back(j);
-            oldPieces += polygonPieces[static_cast<size_t>(j)];
+            oldPieces += owners[static_cast<size_t>(j)].pieces;
         }
     }
     // Seam classes of from and to in each shared triangle.
@@ -315,8 +317,8 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
             cornerSeams[cs] =
                 kind == PointClass::Seam && cornerSeams[cs] == seamFrom[1] ? seamTo[1] : seamTo[0];
         }
-        cornerNext[cs] = cornerHead[static_cast<size_t>(to)];
-        cornerHead[static_cast<size_t>(to)] = c;
+        cornerNext[cs] = pointData[static_cast<size_t>(to)].cornerHead;
+        pointData[static_cast<size_t>(to)].cornerHead = c;
     }
     if (normalDevRadians >= 0) {
         for (const TrackedVector<int32_t>* ring : {&ringFrom, &ringTo}) {
@@ -336,7 +338,7 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     }
     const size_t f = static_cast<size_t>(from);
     const size_t t = static_cast<size_t>(to);
-    cornerHead[f] = -1;
+    pointData[f].cornerHead = -1;
     pointData[f].state &= static_cast<uint8_t>(~kAlive);
     --change.points;
     if (moves) {
@@ -348,10 +350,9 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     }
     int64_t newPieces = 0;
     for (int32_t j : touched) {
-        int32_t& pieces = polygonPieces[static_cast<size_t>(j)];
-        const int now = components(j, s.pieces);
-        pieces = now;
-        newPieces += now;
+        TriangleOwner& owner = owners[static_cast<size_t>(j)];
+        owner.pieces = components(j, owner.count, s.pieces);
+        newPieces += owner.pieces;
     }
     change.polygons += newPieces - oldPieces;
     if (pointData[t].state & kMoved) {
@@ -368,8 +369,8 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
         }
         s.queries.push_back({from, to, position, first, static_cast<int32_t>(s.candidates.size()) - first});
     }
-    sweepStamp[f] = static_cast<uint32_t>(sweep);
-    sweepStamp[t] = static_cast<uint32_t>(sweep);
+    pointData[f].sweepStamp = static_cast<uint32_t>(sweep);
+    pointData[t].sweepStamp = static_cast<uint32_t>(sweep);
     dirty[t] = 1;
     for (const TrackedVector<int32_t>* ring : {&ringFrom, &ringTo}) {
         for (int32_t c : *ring) {

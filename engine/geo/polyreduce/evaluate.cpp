@@ -113,7 +113,7 @@ public:
             sum -= q;
             squares -= math::dot(q, q);
         }
-        for (int32_t c = r_.cornerHead[static_cast<size_t>(t)]; c >= 0;
+        for (int32_t c = r_.pointData[static_cast<size_t>(t)].cornerHead; c >= 0;
              c = r_.cornerNext[static_cast<size_t>(c)]) {
             if (!r_.triangleAlive[static_cast<size_t>(c / 3)]) {
                 continue;
@@ -228,7 +228,7 @@ void Reducer::Impl::evaluateCandidate(int p, Ring& ring) {
     if (!isAlive(p) || kind == PointClass::Locked) {
         return;
     }
-    ring.build(cornerHead[ps], cornerNext, cornerPoints, triangleAlive);
+    ring.build(pointData[ps].cornerHead, cornerNext, cornerPoints, triangleAlive);
     const Evaluation evaluation(*this, p, ring);
     Offer best;
     Offer second;
@@ -273,7 +273,7 @@ void Reducer::Impl::evaluateCandidate(int p, Ring& ring) {
         offer(broken * (0.15 * m.pure) + m.total, m.pure, e.point, m.position, false);
     }
     if (kind == PointClass::Interior) {
-        for (int32_t c = cornerHead[ps]; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
+        for (int32_t c = pointData[ps].cornerHead; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
             const int32_t t = c / 3;
             if (!triangleAlive[static_cast<size_t>(t)]) {
                 continue;
@@ -321,7 +321,7 @@ void Reducer::Impl::evaluateDirty() {
             if (!dirty[p]) {
                 continue;
             }
-            int32_t* link = &cornerHead[p];
+            int32_t* link = &pointData[p].cornerHead;
             while (*link >= 0) {
                 if (triangleAlive[static_cast<size_t>(*link / 3)]) {
                     link = &cornerNext[static_cast<size_t>(*link)];

@@ -36,12 +36,11 @@ void Reducer::Impl::init() {
     pointData.assign(points, PointData{});
     setupPositions();
 
-    cornerHead.assign(points, -1);
     cornerNext.assign(cornerCount, -1);
     for (size_t c = cornerCount; c-- > 0;) {
         const size_t p = static_cast<size_t>(cornerPoints[c]);
-        cornerNext[c] = cornerHead[p];
-        cornerHead[p] = static_cast<int32_t>(c);
+        cornerNext[c] = pointData[p].cornerHead;
+        pointData[p].cornerHead = static_cast<int32_t>(c);
     }
     cornerOrigins.resize(cornerCount);
     for (size_t c = 0; c < cornerCount; ++c) {
@@ -51,14 +50,14 @@ void Reducer::Impl::init() {
 
     const size_t triangles = static_cast<size_t>(triangleCount);
     triangleAlive.assign(triangles, 1);
-    triangleToPolygon.assign(triangles, 0);
+    owners.assign(triangles, TriangleOwner{0, 0, 0});
     quadMates.assign(triangles, -1);
     for (int32_t j = 0; j < inputPolygons; ++j) {
         const size_t j1 = static_cast<size_t>(j);
         const int32_t first = in.polygonStarts[j1];
         const int32_t end = in.polygonStarts[j1 + 1];
         for (int32_t t = first; t < end; ++t) {
-            triangleToPolygon[static_cast<size_t>(t)] = j;
+            owners[static_cast<size_t>(t)] = {first, end - first, 0};
         }
         if (end - first == 2) {
             quadMates[static_cast<size_t>(first)] = first + 1;
@@ -70,20 +69,18 @@ void Reducer::Impl::init() {
     setupPoints();
     setupArea();
 
-    sweepStamp.assign(points, 0);
     nearest.assign(points, -1);
     pointCount = 0;
     for (size_t p = 0; p < points; ++p) {
         if (pointData[p].state & kAlive) {
-            nearest[p] = cornerHead[p] / 3;
+            nearest[p] = pointData[p].cornerHead / 3;
             ++pointCount;
         }
     }
-    polygonPieces.assign(static_cast<size_t>(inputPolygons), 0);
     polygonCount = 0;
-    for (size_t j = 0; j < polygonPieces.size(); ++j) {
+    for (size_t j = 0; j < static_cast<size_t>(inputPolygons); ++j) {
         if (in.polygonStarts[j + 1] > in.polygonStarts[j]) {
-            polygonPieces[j] = 1;
+            owners[static_cast<size_t>(in.polygonStarts[j])].pieces = 1;
             ++polygonCount;
         }
     }

@@ -42,11 +42,15 @@ int findPiece(TrackedVector<int32_t>& parents, int i) {
 }  // namespace
 
 int Reducer::Impl::groupPieces(int polygon, PieceScratch& s) const {
+    const size_t j = static_cast<size_t>(polygon);
+    return groupPieces(input->polygonStarts[j], input->polygonStarts[j + 1], s);
+}
+
+int Reducer::Impl::groupPieces(int32_t first, int32_t end, PieceScratch& s) const {
     TrackedVector<int32_t>& triangles = s.triangles;
     TrackedVector<int32_t>& parents = s.parents;
     triangles.clear();
-    const size_t j = static_cast<size_t>(polygon);
-    for (int32_t t = input->polygonStarts[j]; t < input->polygonStarts[j + 1]; ++t) {
+    for (int32_t t = first; t < end; ++t) {
         if (triangleAlive[static_cast<size_t>(t)]) {
             triangles.push_back(t);
         }
@@ -108,10 +112,8 @@ int Reducer::Impl::groupPieces(int polygon, PieceScratch& s) const {
     return pieces;
 }
 
-int Reducer::Impl::components(int polygon, PieceScratch& s) const {
-    const size_t j = static_cast<size_t>(polygon);
-    const int32_t first = input->polygonStarts[j];
-    switch (input->polygonStarts[j + 1] - first) {
+int Reducer::Impl::components(int32_t first, int32_t count, PieceScratch& s) const {
+    switch (count) {
         case 1:
             return triangleAlive[static_cast<size_t>(first)];
         case 2: {
@@ -120,7 +122,7 @@ int Reducer::Impl::components(int polygon, PieceScratch& s) const {
             return alive < 2 ? alive : (quadPartner(first) >= 0 ? 1 : 2);
         }
         default:
-            return groupPieces(polygon, s);
+            return groupPieces(first, first + count, s);
     }
 }
 

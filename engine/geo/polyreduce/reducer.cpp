@@ -45,15 +45,12 @@ void Reducer::releaseWork() {
             r.pointState[p] = r.pointData[p].state;
         }
     }
-    release(r.cornerHead);
     release(r.cornerNext);
     release(r.cornerSeams);
-    release(r.triangleToPolygon);
+    release(r.owners);
     release(r.quadMates);
-    release(r.polygonPieces);
     release(r.pointData);
     release(r.triangleAlive);
-    release(r.sweepStamp);
     release(r.triangleNormals);
     release(r.triangleDeviation);
     r.scratch = CollapseScratch();

@@ -28,9 +28,16 @@ struct PointData {
     uint8_t kind = static_cast<uint8_t>(PointClass::Locked);
     // Bit 0 alive, bit 1 moved.
     uint8_t state = 0;
+    // First of the point's corners, -1 none.
+    int32_t cornerHead = -1;
+    // The last sweep that collapsed into or out of the point.
+    uint32_t sweepStamp = 0;
 
     bool operator==(const PointData&) const = default;
 };
+
+// One cache line per point in the large blocks, which start on a line.
+static_assert(sizeof(PointData) == 64);
 
 struct EdgeKey {
     uint64_t key;
@@ -49,6 +56,17 @@ struct Choice {
     // Whether the target is the far point of an input quad.
     uint8_t firstViaDiagonal = 0;
     uint8_t secondViaDiagonal = 0;
+};
+
+// A triangle's input polygon as the collapses count its pieces: the
+// polygon's first triangle and triangle count, and in the record of the first
+// triangle the polygon's current number of pieces.
+struct TriangleOwner {
+    int32_t first;
+    int32_t count;
+    int32_t pieces;
+
+    bool operator==(const TriangleOwner&) const = default;
 };
 
 struct RankedEntry {
@@ -112,28 +130,27 @@ struct Reducer::Impl {
     double scale = 1;
     double extent = 1;
     double totalArea = 0;
-    // Per point: its quadric, position, class and state together, as the
-    // evaluations and collapses read them.
+    // Per point: its quadric, position, class, state, corner list and sweep
+    // stamp together, as the evaluations and collapses read them.
     TrackedVector<PointData> pointData;
     // Each point's position and state, kept for the accessors when
     // releaseWork frees pointData.
     TrackedVector<math::Vec3f> positions;
     TrackedVector<uint8_t> pointState;
-    // Each point's corners, in increasing corner order at the start.
-    TrackedVector<int32_t> cornerHead;
+    // Each point's corners from pointData's cornerHead, in increasing corner
+    // order at the start.
     TrackedVector<int32_t> cornerNext;
     TrackedVector<int32_t> cornerPoints;
     TrackedVector<int32_t> cornerOrigins;
     TrackedVector<int32_t> cornerSeams;
-    TrackedVector<int32_t> triangleToPolygon;
+    // Per triangle its input polygon; a one-triangle polygon's piece count
+    // lies in its triangle's own record.
+    TrackedVector<TriangleOwner> owners;
     // The other triangle of a two-triangle input polygon, else -1.
     TrackedVector<int32_t> quadMates;
     // Some input polygon has two triangles.
     bool quads = false;
-    // Output polygons each input polygon will give.
-    TrackedVector<int32_t> polygonPieces;
     TrackedVector<uint8_t> triangleAlive;
-    TrackedVector<uint32_t> sweepStamp;
     TrackedVector<int32_t> nearest;
     // Live counts.
     int64_t polygonCount = 0;
@@ -187,7 +204,8 @@ struct Reducer::Impl {
     // Connected pieces of an input polygon's alive triangles, triangles being
     // joined when they share two points.
     int components(int polygon);
-    int components(int polygon, PieceScratch& s) const;
+    // The same of the polygon of triangles first .. first + count - 1.
+    int components(int32_t first, int32_t count, PieceScratch& s) const;
     // The per-sweep arrays as a reduction starts: no collapse known, every point dirty.
     void startSweeps();
     void freeSweeps();
@@ -196,9 +214,14 @@ struct Reducer::Impl {
     // Walk entry number entry of the ranked walk: the collapses of its point
     // into its targets as far as the stamps allow. True on a collapse.
     bool walkEntry(int64_t entry, CollapseScratch& s, CountChange& change);
-    // Asks the cache for what an entry's collapse reads first: its point's
-    // data, or with near its target's and its first triangle.
-    void prefetchEntry(int64_t entry, bool near) const;
+    // What the walk asks the cache for ahead of an entry.
+    enum class PrefetchStage { Point, Target, Triangles, Points };
+    // Asks the cache for what an entry's collapse reads: its point's data,
+    // its target's and the point's first triangle, the triangles around
+    // both, or the points of those triangles.
+    void prefetchEntry(int64_t entry, PrefetchStage stage) const;
+    // A corner's link and the data of its triangle.
+    void prefetchCorner(int32_t c) const;
     // Moves the nearest-triangle searches of s behind the run's.
     void takeQueries(CollapseScratch& s);
     // Runs the searches left by the collapses: nearest as if each collapse had
@@ -228,6 +251,7 @@ private:
     // order and s.parents with each one's piece, numbered by its first
     // triangle; returns the number of pieces.
     int groupPieces(int polygon, PieceScratch& s) const;
+    int groupPieces(int32_t first, int32_t end, PieceScratch& s) const;
     // Appends the piece's boundary walk to walk; false when its boundary is
     // not one simple loop.
     bool walkBoundary(const TrackedVector<int32_t>& triangles);

@@ -105,7 +105,7 @@ void Reducer::Impl::setupPositions() {
 
 void Reducer::Impl::setupPoint(int p, Ring& ring) {
     const size_t ps = static_cast<size_t>(p);
-    const int32_t head = cornerHead[ps];
+    const int32_t head = pointData[ps].cornerHead;
     if (head < 0) {
         return;
     }

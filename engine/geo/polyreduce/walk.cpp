@@ -16,9 +16,12 @@
 namespace zv::geo::polyreduce {
 namespace {
 
-// How far ahead the walk prefetches: an entry's own data, then its target's.
+// How far ahead the walk prefetches: an entry's own data, then its target's
+// and its first triangle, then the triangles around both, then their points.
 constexpr int64_t kFarAhead = 16;
-constexpr int64_t kNearAhead = 6;
+constexpr int64_t kMidAhead = 8;
+constexpr int64_t kNearAhead = 4;
+constexpr int64_t kNextAhead = 2;
 
 // Cost bits above the point id: finite non-negative costs order as their bits,
 // and all keys differ.
@@ -44,13 +47,13 @@ bool Reducer::Impl::walkEntry(int64_t entry, CollapseScratch& s, CountChange& ch
     const int32_t p = ranked[static_cast<size_t>(entry)].point;
     const uint32_t stamp = static_cast<uint32_t>(sweep);
     const size_t ps = static_cast<size_t>(p);
-    if (sweepStamp[ps] == stamp) {
+    if (pointData[ps].sweepStamp == stamp) {
         return false;
     }
     const int32_t a = choices[ps].firstTarget;
     const int32_t b = choices[ps].secondTarget;
-    const bool aStale = sweepStamp[static_cast<size_t>(a)] == stamp;
-    const bool bStale = b >= 0 && sweepStamp[static_cast<size_t>(b)] == stamp;
+    const bool aStale = pointData[static_cast<size_t>(a)].sweepStamp == stamp;
+    const bool bStale = b >= 0 && pointData[static_cast<size_t>(b)].sweepStamp == stamp;
     bool done =
         !aStale && collapse(p, a, choices[ps].firstPosition, choices[ps].firstViaDiagonal != 0, s, change);
     if (!done && b >= 0 && !bStale) {
@@ -62,27 +65,50 @@ bool Reducer::Impl::walkEntry(int64_t entry, CollapseScratch& s, CountChange& ch
     return done;
 }
 
-void Reducer::Impl::prefetchEntry(int64_t entry, bool near) const {
+void Reducer::Impl::prefetchCorner(int32_t c) const {
+    const size_t t = static_cast<size_t>(c / 3);
+    __builtin_prefetch(&cornerNext[static_cast<size_t>(c)]);
+    __builtin_prefetch(&cornerPoints[3 * t]);
+    __builtin_prefetch(&triangleAlive[t]);
+    __builtin_prefetch(&owners[t]);
+}
+
+void Reducer::Impl::prefetchEntry(int64_t entry, PrefetchStage stage) const {
     if (entry >= static_cast<int64_t>(ranked.size())) {
         return;
     }
     const size_t p = static_cast<size_t>(ranked[static_cast<size_t>(entry)].point);
-    if (!near) {
-        __builtin_prefetch(&sweepStamp[p]);
+    if (stage == PrefetchStage::Point) {
+        // Both ends: a choice may straddle two lines.
         __builtin_prefetch(&choices[p]);
-        __builtin_prefetch(&cornerHead[p]);
+        __builtin_prefetch(reinterpret_cast<const char*>(&choices[p]) + sizeof(Choice) - 1);
         __builtin_prefetch(&pointData[p]);
         return;
     }
     const size_t a = static_cast<size_t>(choices[p].firstTarget);
-    __builtin_prefetch(&sweepStamp[a]);
-    __builtin_prefetch(&cornerHead[a]);
-    __builtin_prefetch(&pointData[a]);
-    const int32_t c = cornerHead[p];
-    if (c >= 0) {
-        __builtin_prefetch(&cornerNext[static_cast<size_t>(c)]);
-        __builtin_prefetch(&cornerPoints[static_cast<size_t>(c)]);
-        __builtin_prefetch(&triangleAlive[static_cast<size_t>(c / 3)]);
+    if (stage == PrefetchStage::Target) {
+        __builtin_prefetch(&pointData[a]);
+        if (pointData[p].cornerHead >= 0) {
+            prefetchCorner(pointData[p].cornerHead);
+        }
+        return;
+    }
+    for (const size_t centre : {p, a}) {
+        for (int32_t c = pointData[centre].cornerHead; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
+            if (stage == PrefetchStage::Triangles) {
+                prefetchCorner(c);
+                if (centre == p) {
+                    __builtin_prefetch(&cornerOrigins[static_cast<size_t>(c)], 1);
+                }
+                continue;
+            }
+            const size_t first = 3 * static_cast<size_t>(c / 3);
+            for (size_t k = 0; k < 3; ++k) {
+                const size_t q = static_cast<size_t>(cornerPoints[first + k]);
+                __builtin_prefetch(&pointData[q]);
+                __builtin_prefetch(&dirty[q]);
+            }
+        }
     }
 }
 
@@ -104,8 +130,10 @@ int64_t Reducer::Impl::walkRanked(int64_t counted, int64_t target, bool& reached
         if (j == limit + 1) {
             sortRange(sorted, ranked.end());
         }
-        prefetchEntry(j + kFarAhead, false);
-        prefetchEntry(j + kNearAhead, true);
+        prefetchEntry(j + kFarAhead, PrefetchStage::Point);
+        prefetchEntry(j + kMidAhead, PrefetchStage::Target);
+        prefetchEntry(j + kNearAhead, PrefetchStage::Triangles);
+        prefetchEntry(j + kNextAhead, PrefetchStage::Points);
         CountChange change;
         if (!walkEntry(j, scratch, change)) {
             continue;

@@ -96,7 +96,7 @@ TEST_F(ReducerCollapseTest, ApexCollapseUpdatesTheState) {
     r.sweep = 4;
     ASSERT_TRUE(r.collapse(0, 1, r.pointData[1].position, false));
     EXPECT_FALSE(r.isAlive(0));
-    EXPECT_EQ(r.cornerHead[0], -1);
+    EXPECT_EQ(r.pointData[0].cornerHead, -1);
     EXPECT_EQ(r.pointCount, 7);
     EXPECT_EQ(r.polygonCount, 10);
     EXPECT_EQ(r.triangleAlive[0], 0);
@@ -107,15 +107,15 @@ TEST_F(ReducerCollapseTest, ApexCollapseUpdatesTheState) {
     for (size_t k = 0; k < 10; ++k) {
         EXPECT_FLOAT_EQ(r.pointData[1].quadric[k], q0[k] + q1[k]);
     }
-    EXPECT_EQ(r.sweepStamp[0], 4u);
-    EXPECT_EQ(r.sweepStamp[1], 4u);
-    EXPECT_EQ(r.sweepStamp[2], 0u);
+    EXPECT_EQ(r.pointData[0].sweepStamp, 4u);
+    EXPECT_EQ(r.pointData[1].sweepStamp, 4u);
+    EXPECT_EQ(r.pointData[2].sweepStamp, 0u);
     for (int p : {1, 2, 3, 4, 5, 6, 7}) {
         EXPECT_EQ(r.dirty[static_cast<size_t>(p)], 1) << p;
     }
     // Every corner of 1's list names 1; each alive triangle keeps three distinct points.
     int aliveCorners = 0;
-    for (int32_t c = r.cornerHead[1]; c >= 0; c = r.cornerNext[static_cast<size_t>(c)]) {
+    for (int32_t c = r.pointData[1].cornerHead; c >= 0; c = r.cornerNext[static_cast<size_t>(c)]) {
         EXPECT_EQ(r.cornerPoints[static_cast<size_t>(c)], 1);
         aliveCorners += r.triangleAlive[static_cast<size_t>(c / 3)];
     }
@@ -185,7 +185,7 @@ TEST_F(ReducerCollapseTest, DiagonalFlipOfAQuad) {
     EXPECT_EQ(r.dirty, (TrackedVector<uint8_t>{1, 1, 1, 1}));
     // Corner lists follow the points.
     for (int p = 0; p < 4; ++p) {
-        for (int32_t c = r.cornerHead[static_cast<size_t>(p)]; c >= 0;
+        for (int32_t c = r.pointData[static_cast<size_t>(p)].cornerHead; c >= 0;
              c = r.cornerNext[static_cast<size_t>(c)]) {
             EXPECT_EQ(r.cornerPoints[static_cast<size_t>(c)], p);
         }

@@ -147,17 +147,16 @@ TEST_F(ReducerSetupTest, FrameAndAdjacency) {
     EXPECT_DOUBLE_EQ(back.y, 22);
     EXPECT_DOUBLE_EQ(back.z, 31);
     // Each point's corners in increasing order.
-    EXPECT_EQ(r.cornerHead[1], 1);
+    EXPECT_EQ(r.pointData[1].cornerHead, 1);
     EXPECT_EQ(r.cornerNext[1], 4);
     EXPECT_EQ(r.cornerNext[4], -1);
-    EXPECT_EQ(r.cornerHead[2], 2);
+    EXPECT_EQ(r.pointData[2].cornerHead, 2);
     EXPECT_EQ(r.cornerNext[2], 3);
     EXPECT_EQ(r.nearest[3], 1);
     EXPECT_EQ(r.nearest[2], 0);
     EXPECT_EQ(reducer.cornerOrigin(4), 4);
     EXPECT_EQ(reducer.cornerPoint(5), 3);
-    EXPECT_EQ(r.triangleToPolygon, (TrackedVector<int32_t>{0, 0}));
-    EXPECT_EQ(r.polygonPieces, (TrackedVector<int32_t>{1}));
+    EXPECT_EQ(r.owners, (TrackedVector<TriangleOwner>{{0, 2, 1}, {0, 2, 0}}));
     EXPECT_EQ(r.polygonCount, 1);
     EXPECT_EQ(r.pointCount, 4);
     EXPECT_EQ(r.normalDevRadians, -1);
@@ -167,9 +166,8 @@ TEST_F(ReducerSetupTest, FrameAndAdjacency) {
 TEST_F(ReducerSetupTest, EmptyPolygonsAndNoTriangles) {
     Input in = mesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}, {0, 0, 1, 1});
     Reducer::Impl& r = init(in);
-    EXPECT_EQ(r.polygonPieces, (TrackedVector<int32_t>{0, 1, 0}));
+    EXPECT_EQ(r.owners, (TrackedVector<TriangleOwner>{{0, 1, 1}}));
     EXPECT_EQ(r.polygonCount, 1);
-    EXPECT_EQ(r.triangleToPolygon, (TrackedVector<int32_t>{1}));
 
     const Input none = mesh({{3, 4, 5}}, {}, {0});
     const Reducer::Impl& e = init(none);
@@ -280,7 +278,7 @@ TEST_F(ReducerSetupTest, ReleaseWorkKeepsTheAccessors) {
     reducer.releaseWork();
     const Reducer::Impl& r = *reducer.impl;
     EXPECT_TRUE(r.pointData.empty());
-    EXPECT_TRUE(r.cornerHead.empty());
+    EXPECT_TRUE(r.cornerNext.empty());
     EXPECT_TRUE(reducer.alive(3));
     EXPECT_EQ(reducer.cornerPoint(5), 3);
     EXPECT_EQ(reducer.nearestTriangle(4), 2);
