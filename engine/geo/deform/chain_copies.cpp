@@ -5,8 +5,10 @@
 #include <limits>
 #include <numeric>
 #include <string>
+#include <variant>
 
 #include "core/build_subset.h"
+#include "core/page_attribute.h"
 #include "core/page_values.h"
 #include "core/subset_plan.h"
 #include "core/type_info.h"
@@ -33,6 +35,25 @@ int32_t largestOverPoints(const Detail& d, const Attribute& attribute, int64_t p
     return best;
 }
 
+PageAttribute<int>& ints(Attribute* attribute) {
+    return std::get<PageAttribute<int>>(attribute->values);
+}
+
+PageAttribute<float>& floats(Attribute* attribute) {
+    return std::get<PageAttribute<float>>(attribute->values);
+}
+
+// Every element of [first, last), one task's pages, written by value(k, tuple).
+template <class T, class Value>
+void writeEach(PageAttribute<T>& store, int64_t first, int64_t last, Value&& value) {
+    const int32_t t = store.tupleSize();
+    store.writePageRange(first, last, [&](int64_t b, int64_t e, T* values) {
+        for (int64_t k = b; k < e; ++k) {
+            value(k, values + (k & kPageMask) * t);
+        }
+    });
+}
+
 // 0..count-1 sorted stably by component 0 of attribute, when there is one.
 TrackedVector<int32_t> orderBy(const Attribute* attribute, int64_t count) {
     TrackedVector<int32_t> order(static_cast<size_t>(count));
@@ -50,33 +71,43 @@ TrackedVector<int32_t> orderBy(const Attribute* attribute, int64_t count) {
 void buildTemplatePoints(const ChainPlan& plan, Detail& points) {
     const auto count = static_cast<int64_t>(plan.kept.size());
     points.setPointCount(count);
-    Attribute* cls = findOrCreateIntAttribute(points, AttributeOwner::Point, "__class");
-    Attribute* chunk =
-        findOrCreateFloatAttribute(points, AttributeOwner::Point, "__chunklen", 1, kTypeInfoNone);
-    Attribute* index = findOrCreateIntAttribute(points, AttributeOwner::Point, "__index");
-    Attribute* orient =
-        findOrCreateFloatAttribute(points, AttributeOwner::Point, "orient", 4, kTypeInfoQuaternion);
-    Attribute* pscale = findOrCreateFloatAttribute(points, AttributeOwner::Point, "pscale", 1, kTypeInfoNone);
-    Attribute* curveNum = findOrCreateIntAttribute(points, AttributeOwner::Point, "__curve_num_chain");
+    auto& cls = ints(findOrCreateIntAttribute(points, AttributeOwner::Point, "__class"));
+    auto& chunk =
+        floats(findOrCreateFloatAttribute(points, AttributeOwner::Point, "__chunklen", 1, kTypeInfoNone));
+    auto& index = ints(findOrCreateIntAttribute(points, AttributeOwner::Point, "__index"));
+    auto& orient =
+        floats(findOrCreateFloatAttribute(points, AttributeOwner::Point, "orient", 4, kTypeInfoQuaternion));
+    auto& pscale =
+        floats(findOrCreateFloatAttribute(points, AttributeOwner::Point, "pscale", 1, kTypeInfoNone));
+    auto& curveNum = ints(findOrCreateIntAttribute(points, AttributeOwner::Point, "__curve_num_chain"));
     PageAttribute<float>& P = points.positions();
-    for (int64_t k = 0; k < count; ++k) {
-        const ChainKept& kept = plan.kept[static_cast<size_t>(k)];
-        const ChainPlacement& p = plan.placements[static_cast<size_t>(kept.placement)];
-        const ChainCurve& c = plan.curves[static_cast<size_t>(kept.curve)];
-        P.set(k, 0, 0.0f);
-        P.set(k, 1, 0.0f);
-        P.set(k, 2, p.centre);
-        cls->setFromDouble(k, 0, p.cls);
-        chunk->setFromDouble(k, 0, p.width);
-        index->setFromDouble(k, 0, p.index);
-        const float half = static_cast<float>(p.index) * plan.rotation * 0.5f;
-        const float quaternion[4] = {0.0f, 0.0f, std::sin(half), std::cos(half)};
-        for (int64_t q = 0; q < 4; ++q) {
-            orient->setFromDouble(k, q, quaternion[q]);
-        }
-        pscale->setFromDouble(k, 0, c.scale);
-        curveNum->setFromDouble(k, 0, c.curve);
-    }
+    const auto placement = [&](int64_t k) -> const ChainPlacement& {
+        return plan.placements[static_cast<size_t>(plan.kept[static_cast<size_t>(k)].placement)];
+    };
+    const auto curve = [&](int64_t k) -> const ChainCurve& {
+        return plan.curves[static_cast<size_t>(plan.kept[static_cast<size_t>(k)].curve)];
+    };
+    parallelForPages(count, [&](int64_t first, int64_t last) {
+        writeEach(P, first, last, [&](int64_t k, float* v) {
+            v[0] = 0.0f;
+            v[1] = 0.0f;
+            v[2] = placement(k).centre;
+        });
+        writeEach(cls, first, last, [&](int64_t k, int* v) { v[0] = placement(k).cls; });
+        writeEach(chunk, first, last, [&](int64_t k, float* v) { v[0] = placement(k).width; });
+        writeEach(index, first, last, [&](int64_t k, int* v) { v[0] = placement(k).index; });
+        writeEach(orient, first, last, [&](int64_t k, float* v) {
+            const float half = static_cast<float>(placement(k).index) * plan.rotation * 0.5f;
+            const float z = std::sin(half);
+            v[0] = 0.0f;
+            v[1] = 0.0f;
+            // A page's first point keeps the +0 of the unwritten page for a zero z.
+            v[2] = (k & kPageMask) == 0 && z == 0.0f ? 0.0f : z;
+            v[3] = std::cos(half);
+        });
+        writeEach(pscale, first, last, [&](int64_t k, float* v) { v[0] = curve(k).scale; });
+        writeEach(curveNum, first, last, [&](int64_t k, int* v) { v[0] = curve(k).curve; });
+    });
 }
 
 void makeRigidNamesUnique(Detail& copies) {

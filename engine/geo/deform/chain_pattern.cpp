@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 
@@ -382,28 +383,31 @@ void addEndCaps(const ChainPatternSettings& s, ChainPlan& plan) {
     }
 }
 
+// By curve, then class, then creation. The curve records run in ascending
+// curve number, each with its placements in creation order and its end cap
+// created after them, so sorting each record's run by class orders them all.
 void orderKept(ChainPlan& plan) {
-    TrackedVector<int32_t> curveOf(plan.placements.size(), -1);
+    plan.kept.clear();
+    plan.kept.reserve(plan.placements.size());
+    const auto byClass = [&](const ChainKept& a, const ChainKept& b) {
+        return plan.placements[a.placement].cls < plan.placements[b.placement].cls;
+    };
     for (size_t r = 0; r < plan.curves.size(); ++r) {
-        for (int32_t index : plan.curves[r].placements) {
-            curveOf[index] = static_cast<int32_t>(r);
+        const auto curve = static_cast<int32_t>(r);
+        const size_t first = plan.kept.size();
+        for (const int32_t index : plan.curves[r].placements) {
+            if (!plan.placements[index].removed) {
+                plan.kept.push_back({index, curve});
+            }
         }
         if (plan.endCaps[r] >= 0) {
-            curveOf[plan.endCaps[r]] = static_cast<int32_t>(r);
+            plan.kept.push_back({plan.endCaps[r], curve});
+        }
+        const auto run = plan.kept.begin() + static_cast<std::ptrdiff_t>(first);
+        if (!std::is_sorted(run, plan.kept.end(), byClass)) {
+            std::stable_sort(run, plan.kept.end(), byClass);
         }
     }
-    plan.kept.clear();
-    for (size_t i = 0; i < plan.placements.size(); ++i) {
-        if (!plan.placements[i].removed && curveOf[i] >= 0) {
-            plan.kept.push_back({static_cast<int32_t>(i), curveOf[i]});
-        }
-    }
-    std::stable_sort(plan.kept.begin(), plan.kept.end(), [&](const ChainKept& a, const ChainKept& b) {
-        return plan.placements[a.placement].cls < plan.placements[b.placement].cls;
-    });
-    std::stable_sort(plan.kept.begin(), plan.kept.end(), [&](const ChainKept& a, const ChainKept& b) {
-        return plan.curves[a.curve].curve < plan.curves[b.curve].curve;
-    });
 }
 
 }  // namespace
