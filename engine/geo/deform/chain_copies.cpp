@@ -5,14 +5,13 @@
 #include <limits>
 #include <numeric>
 #include <string>
-#include <variant>
 
 #include "core/build_subset.h"
-#include "core/page_attribute.h"
 #include "core/page_values.h"
 #include "core/subset_plan.h"
 #include "core/type_info.h"
 #include "geo/deform/chain_classes.h"
+#include "geo/deform/chain_page_writes.h"
 #include "geo/deform/chain_pieces.h"
 
 namespace zv::geo::deform {
@@ -35,25 +34,6 @@ int32_t largestOverPoints(const Detail& d, const Attribute& attribute, int64_t p
     return best;
 }
 
-PageAttribute<int>& ints(Attribute* attribute) {
-    return std::get<PageAttribute<int>>(attribute->values);
-}
-
-PageAttribute<float>& floats(Attribute* attribute) {
-    return std::get<PageAttribute<float>>(attribute->values);
-}
-
-// Every element of [first, last), one task's pages, written by value(k, tuple).
-template <class T, class Value>
-void writeEach(PageAttribute<T>& store, int64_t first, int64_t last, Value&& value) {
-    const int32_t t = store.tupleSize();
-    store.writePageRange(first, last, [&](int64_t b, int64_t e, T* values) {
-        for (int64_t k = b; k < e; ++k) {
-            value(k, values + (k & kPageMask) * t);
-        }
-    });
-}
-
 // 0..count-1 sorted stably by component 0 of attribute, when there is one.
 TrackedVector<int32_t> orderBy(const Attribute* attribute, int64_t count) {
     TrackedVector<int32_t> order(static_cast<size_t>(count));
@@ -71,15 +51,15 @@ TrackedVector<int32_t> orderBy(const Attribute* attribute, int64_t count) {
 void buildTemplatePoints(const ChainPlan& plan, Detail& points) {
     const auto count = static_cast<int64_t>(plan.kept.size());
     points.setPointCount(count);
-    auto& cls = ints(findOrCreateIntAttribute(points, AttributeOwner::Point, "__class"));
-    auto& chunk =
-        floats(findOrCreateFloatAttribute(points, AttributeOwner::Point, "__chunklen", 1, kTypeInfoNone));
-    auto& index = ints(findOrCreateIntAttribute(points, AttributeOwner::Point, "__index"));
-    auto& orient =
-        floats(findOrCreateFloatAttribute(points, AttributeOwner::Point, "orient", 4, kTypeInfoQuaternion));
+    auto& cls = intValues(findOrCreateIntAttribute(points, AttributeOwner::Point, "__class"));
+    auto& chunk = floatValues(
+        findOrCreateFloatAttribute(points, AttributeOwner::Point, "__chunklen", 1, kTypeInfoNone));
+    auto& index = intValues(findOrCreateIntAttribute(points, AttributeOwner::Point, "__index"));
+    auto& orient = floatValues(
+        findOrCreateFloatAttribute(points, AttributeOwner::Point, "orient", 4, kTypeInfoQuaternion));
     auto& pscale =
-        floats(findOrCreateFloatAttribute(points, AttributeOwner::Point, "pscale", 1, kTypeInfoNone));
-    auto& curveNum = ints(findOrCreateIntAttribute(points, AttributeOwner::Point, "__curve_num_chain"));
+        floatValues(findOrCreateFloatAttribute(points, AttributeOwner::Point, "pscale", 1, kTypeInfoNone));
+    auto& curveNum = intValues(findOrCreateIntAttribute(points, AttributeOwner::Point, "__curve_num_chain"));
     PageAttribute<float>& P = points.positions();
     const auto placement = [&](int64_t k) -> const ChainPlacement& {
         return plan.placements[static_cast<size_t>(plan.kept[static_cast<size_t>(k)].placement)];
@@ -98,11 +78,9 @@ void buildTemplatePoints(const ChainPlan& plan, Detail& points) {
         writeEach(index, first, last, [&](int64_t k, int* v) { v[0] = placement(k).index; });
         writeEach(orient, first, last, [&](int64_t k, float* v) {
             const float half = static_cast<float>(placement(k).index) * plan.rotation * 0.5f;
-            const float z = std::sin(half);
             v[0] = 0.0f;
             v[1] = 0.0f;
-            // A page's first point keeps the +0 of the unwritten page for a zero z.
-            v[2] = (k & kPageMask) == 0 && z == 0.0f ? 0.0f : z;
+            v[2] = std::sin(half);
             v[3] = std::cos(half);
         });
         writeEach(pscale, first, last, [&](int64_t k, float* v) { v[0] = curve(k).scale; });

@@ -2,11 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include <tbb/global_control.h>
@@ -67,6 +65,9 @@ TEST_F(ChainCopiesTest, TemplatePointsOnTheZAxis) {
     EXPECT_EQ(d.findAttribute(AttributeOwner::Point, "__index")->storage, Storage::Int);
 }
 
+const std::vector<std::string> kTemplateNames = {"P",      "__class", "__chunklen",       "__index",
+                                                 "orient", "pscale",  "__curve_num_chain"};
+
 // The template points written one value at a time into fresh attributes.
 void templatePointsByValue(const ChainPlan& plan, Detail& points) {
     const auto count = static_cast<int64_t>(plan.kept.size());
@@ -99,32 +100,6 @@ void templatePointsByValue(const ChainPlan& plan, Detail& points) {
     }
 }
 
-// Every component of every point attribute, floats by their bits.
-std::vector<int64_t> pointBits(const Detail& d) {
-    std::vector<int64_t> bits;
-    for (const char* name :
-         {"P", "__class", "__chunklen", "__index", "orient", "pscale", "__curve_num_chain"}) {
-        const Attribute* a = d.findAttribute(AttributeOwner::Point, name);
-        if (!a) {
-            ADD_FAILURE() << name;
-            continue;
-        }
-        bits.push_back(static_cast<int64_t>(a->storage));
-        bits.push_back(a->tupleSize);
-        bits.push_back(a->typeInfo);
-        for (int64_t e = 0; e < d.pointCount(); ++e) {
-            for (int64_t c = 0; c < a->tupleSize; ++c) {
-                if (const auto* f = std::get_if<PageAttribute<float>>(&a->values)) {
-                    bits.push_back(std::bit_cast<uint32_t>(f->get(e, c)));
-                } else {
-                    bits.push_back(std::get<PageAttribute<int>>(a->values).get(e, c));
-                }
-            }
-        }
-    }
-    return bits;
-}
-
 TEST_F(ChainCopiesTest, TemplatePointsMatchOneValueAtATimeAtEveryThreadCount) {
     // Curves of 1024, 1 and 1500 placements: indices restart on the first
     // point of a page and within one; a negative rotation turns index 0 by -0.
@@ -154,7 +129,7 @@ TEST_F(ChainCopiesTest, TemplatePointsMatchOneValueAtATimeAtEveryThreadCount) {
         }
         Detail expected(&strings);
         templatePointsByValue(plan, expected);
-        const std::vector<int64_t> bits = pointBits(expected);
+        const std::vector<int64_t> bits = chain_test::pointBits(expected, kTemplateNames);
         for (const int threads : {1, 2, 7}) {
             SCOPED_TRACE(threads);
             const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
@@ -162,7 +137,7 @@ TEST_F(ChainCopiesTest, TemplatePointsMatchOneValueAtATimeAtEveryThreadCount) {
             Detail points(&strings);
             buildTemplatePoints(plan, points);
             ASSERT_EQ(points.pointCount(), 2525);
-            EXPECT_EQ(pointBits(points), bits);
+            EXPECT_EQ(chain_test::pointBits(points, kTemplateNames), bits);
         }
     }
 }
