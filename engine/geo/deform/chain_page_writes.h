@@ -1,8 +1,8 @@
 #pragma once
 // Page-by-page writes of a chain's new point attributes, one task per range
 // of whole pages, storing what element-by-element writes would store.
+#include <algorithm>
 #include <cstdint>
-#include <type_traits>
 #include <variant>
 
 #include "core/attribute.h"
@@ -19,25 +19,38 @@ inline PageAttribute<float>& floatValues(Attribute* attribute) {
     return std::get<PageAttribute<float>>(attribute->values);
 }
 
-// Elements [first, last) of a store that holds only zeros, first on a page
-// start, each tuple written by value(k, tuple) in ascending k. Zeros ahead
-// of a page's first non-zero value are stored as +0: element writes leave a
-// zero page untouched until a value differs from 0.
+// Elements [first, last) of a store of zero defaults that holds only them,
+// first on a page start, each tuple written by value(k, tuple) in ascending
+// k. The pages end as element writes leave them, which store nothing until
+// a value differs from 0: a page of zeros stays constant, and zeros ahead of
+// a page's first non-zero value stay +0.
 template <class T, class Value>
 void writeEach(PageAttribute<T>& store, int64_t first, int64_t last, Value&& value) {
     const int32_t t = store.tupleSize();
-    store.writePageRange(first, last, [&](int64_t b, int64_t e, T* values) {
-        for (int64_t k = b; k < e; ++k) {
-            value(k, values + (k & kPageMask) * t);
+    for (int64_t b = first; b < last;) {
+        const int64_t e = std::min({(b | kPageMask) + 1, last, store.size()});
+        if (e <= b) {
+            return;
         }
-        if constexpr (std::is_floating_point_v<T>) {
-            if ((b & kPageMask) == 0) {
-                for (int64_t i = 0; i < (e - b) * t && values[i] == T(0); ++i) {
-                    values[i] = T(0);
-                }
+        bool zeros = false;
+        store.writePageRange(b, e, [&](int64_t pb, int64_t pe, T* values) {
+            for (int64_t k = pb; k < pe; ++k) {
+                value(k, values + (k & kPageMask) * t);
             }
+            if ((pb & kPageMask) != 0) {
+                return;
+            }
+            int64_t i = 0;
+            while (i < (pe - pb) * t && values[i] == T(0)) {
+                values[i++] = T(0);
+            }
+            zeros = i == (pe - pb) * t;
+        });
+        if (zeros && e == std::min(b + kPageSize, store.size())) {
+            PageAttribute<T>::setPageConstant(store.slot(b >> kPageShift), store.defaults().data(), t);
         }
-    });
+        b = e;
+    }
 }
 
 }  // namespace zv::geo::deform

@@ -102,7 +102,8 @@ void templatePointsByValue(const ChainPlan& plan, Detail& points) {
 
 TEST_F(ChainCopiesTest, TemplatePointsMatchOneValueAtATimeAtEveryThreadCount) {
     // Curves of 1024, 1 and 1500 placements: indices restart on the first
-    // point of a page and within one; a negative rotation turns index 0 by -0.
+    // point of a page and within one, the first curve's classes fill a page
+    // with zeros, and a negative rotation turns index 0 by -0.
     const struct {
         const char* what;
         float rotation;
@@ -123,7 +124,7 @@ TEST_F(ChainCopiesTest, TemplatePointsMatchOneValueAtATimeAtEveryThreadCount) {
             for (int32_t i = 0; i < lengths[r]; ++i) {
                 const auto n = static_cast<int32_t>(plan.placements.size());
                 plan.placements.push_back(
-                    {0.25f * static_cast<float>(i), i % 3, 0.5f * static_cast<float>(r), i});
+                    {0.25f * static_cast<float>(i), r == 0 ? 0 : i % 3, 0.5f * static_cast<float>(r), i});
                 plan.kept.push_back({n, r});
             }
         }

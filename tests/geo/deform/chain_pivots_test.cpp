@@ -152,7 +152,7 @@ TEST_F(ChainPivotsTest, NoUposAttributeForAnEmptyName) {
 
 // Curves of 1024, 1 and 1500 placements, every seventh removed, the first
 // and last with an end cap; indices restart on a page's first point and
-// within a page.
+// within a page, and the first curve's classes fill a page with zeros.
 ChainPlan largePlan(float rotation) {
     ChainPlan plan;
     plan.rotation = rotation;
@@ -167,7 +167,7 @@ ChainPlan largePlan(float rotation) {
             const float start = static_cast<float>(i);
             const bool removed = i % 7 == 6;
             plan.placements.push_back(
-                {start + 0.5f, i % 2, 1.0f, removed ? 0 : index, start, start + 1.0f, removed});
+                {start + 0.5f, r == 0 ? 0 : i % 2, 1.0f, removed ? 0 : index, start, start + 1.0f, removed});
             curve.placements.push_back(n);
             if (!removed) {
                 plan.kept.push_back({n, r});

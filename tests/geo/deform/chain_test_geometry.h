@@ -13,6 +13,7 @@
 
 #include "core/attribute.h"
 #include "core/detail.h"
+#include "core/page_slot.h"
 
 namespace zv::chain_test {
 
@@ -53,8 +54,9 @@ inline void setTexts(geo::Detail& d, geo::AttributeOwner owner, const char* name
     }
 }
 
-// Storage, tuple size, type info and every component of the named point
-// attributes, floats by their bits; a missing name fails the test.
+// Storage, tuple size, type info, which pages are constant and every
+// component of the named point attributes, floats by their bits; a missing
+// name fails the test.
 inline std::vector<int64_t> pointBits(const geo::Detail& d, const std::vector<std::string>& names) {
     std::vector<int64_t> bits;
     for (const std::string& name : names) {
@@ -66,6 +68,13 @@ inline std::vector<int64_t> pointBits(const geo::Detail& d, const std::vector<st
         bits.push_back(static_cast<int64_t>(a->storage));
         bits.push_back(a->tupleSize);
         bits.push_back(a->typeInfo);
+        std::visit(
+            [&](const auto& store) {
+                for (int64_t page = 0; page < (d.pointCount() + geo::kPageMask) >> geo::kPageShift; ++page) {
+                    bits.push_back(geo::isConstantSlot(store.slot(page)) ? 1 : 0);
+                }
+            },
+            a->values);
         for (int64_t e = 0; e < d.pointCount(); ++e) {
             for (int64_t c = 0; c < a->tupleSize; ++c) {
                 if (const auto* f = std::get_if<geo::PageAttribute<float>>(&a->values)) {
