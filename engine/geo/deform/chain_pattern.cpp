@@ -243,7 +243,13 @@ const char* buildPattern(const ChainPatternSettings& s, ChainPlan& plan) {
 class CurveLayout {
 public:
     CurveLayout(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve& curve, uint32_t stream)
-        : s_(s), plan_(plan), curve_(curve), stream_(stream) {}
+        : s_(s), plan_(plan), curve_(curve), stream_(stream) {
+        const auto size = static_cast<int64_t>(plan.pattern.size());
+        if (s.repeat <= kRepeatClasses && size > 0) {
+            const int64_t shift = s.patternOffset % size;
+            cycle_ = shift < 0 ? shift + size : shift;
+        }
+    }
 
     bool place(int32_t cls, float width, float offset) {
         ChainPlacement p;
@@ -260,15 +266,14 @@ public:
         return static_cast<int64_t>(plan_.placements.size()) <= kMaxChainPlacements;
     }
 
-    // The pattern record of the next piece; null gives class 0.
+    // The pattern record of the next piece; null gives class 0. Piece k of
+    // a cycle takes entry (k + offset) mod size.
     const ChainClass* choose() {
         const auto& pattern = plan_.pattern;
-        const int64_t k = chosen_++;
         if (s_.repeat <= kRepeatClasses) {
-            const int64_t size = static_cast<int64_t>(pattern.size());
-            int64_t shift = s_.patternOffset % size;
-            shift = shift < 0 ? shift + size : shift;
-            return &pattern[static_cast<size_t>((k % size + shift) % size)];
+            const ChainClass* record = &pattern[static_cast<size_t>(cycle_)];
+            cycle_ = cycle_ + 1 == static_cast<int64_t>(pattern.size()) ? 0 : cycle_ + 1;
+            return record;
         }
         const float u = unitRandom(static_cast<uint32_t>(curve_.count), stream_);
         float sum = 0.0f;
@@ -289,7 +294,7 @@ private:
     ChainCurve& curve_;
     uint32_t stream_;
     float cursor_ = 0.0f;
-    int64_t chosen_ = 0;
+    int64_t cycle_ = 0;
 };
 
 const char* layCurve(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve& curve, float length,
