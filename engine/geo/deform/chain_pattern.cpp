@@ -1,16 +1,11 @@
 #include "geo/deform/chain_pattern.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
 #include <limits>
-#include <utility>
-
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 
 #include "core/container_to_string.h"
 #include "core/page_values.h"
@@ -244,33 +239,11 @@ const char* buildPattern(const ChainPatternSettings& s, ChainPlan& plan) {
     return widest == 0.0f ? kNoPattern : nullptr;
 }
 
-// Placements laid by all curves so far, counted in batches while the
-// curves are laid in parallel.
-class PlacementBudget {
-public:
-    // Counts n more; false once the count passes the bound.
-    bool take(int64_t n) { return laid_.fetch_add(n, std::memory_order_relaxed) + n <= kMaxChainPlacements; }
-    bool exceeded() const { return laid_.load(std::memory_order_relaxed) > kMaxChainPlacements; }
-
-private:
-    std::atomic<int64_t> laid_{0};
-};
-
-constexpr int64_t kBudgetBatch = 4096;
-
-// One curve record and its placements, numbered from 0, laid apart from the
-// other curves.
-struct CurveRun {
-    ChainCurve curve;
-    TrackedVector<ChainPlacement> placements;
-    bool used = false;
-};
-
 // Lays the pieces of one curve.
 class CurveLayout {
 public:
-    CurveLayout(const ChainPatternSettings& s, const ChainPlan& plan, CurveRun& run, uint32_t stream)
-        : s_(s), plan_(plan), run_(run), stream_(stream) {
+    CurveLayout(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve& curve, uint32_t stream)
+        : s_(s), plan_(plan), curve_(curve), stream_(stream) {
         const auto size = static_cast<int64_t>(plan.pattern.size());
         if (s.repeat <= kRepeatClasses && size > 0) {
             const int64_t shift = s.patternOffset % size;
@@ -278,19 +251,19 @@ public:
         }
     }
 
-    void place(int32_t cls, float width, float offset) {
-        ChainCurve& curve = run_.curve;
+    bool place(int32_t cls, float width, float offset) {
         ChainPlacement p;
         p.cls = cls;
         p.width = width;
-        p.index = curve.count;
+        p.index = curve_.count;
         p.start = cursor_ + offset;
         p.end = cursor_ + width + offset;
         p.centre = cursor_ + width * 0.5f + offset;
-        curve.placements.push_back(static_cast<int32_t>(run_.placements.size()));
-        run_.placements.push_back(p);
+        curve_.placements.push_back(static_cast<int32_t>(plan_.placements.size()));
+        plan_.placements.push_back(p);
         cursor_ += width;
-        ++curve.count;
+        ++curve_.count;
+        return static_cast<int64_t>(plan_.placements.size()) <= kMaxChainPlacements;
     }
 
     // The pattern record of the next piece; null gives class 0. Piece k of
@@ -302,7 +275,7 @@ public:
             cycle_ = cycle_ + 1 == static_cast<int64_t>(pattern.size()) ? 0 : cycle_ + 1;
             return record;
         }
-        const float u = unitRandom(static_cast<uint32_t>(run_.curve.count), stream_);
+        const float u = unitRandom(static_cast<uint32_t>(curve_.count), stream_);
         float sum = 0.0f;
         for (const ChainClass& r : pattern) {
             sum += r.weight;
@@ -317,25 +290,23 @@ public:
 
 private:
     const ChainPatternSettings& s_;
-    const ChainPlan& plan_;
-    CurveRun& run_;
+    ChainPlan& plan_;
+    ChainCurve& curve_;
     uint32_t stream_;
     float cursor_ = 0.0f;
     int64_t cycle_ = 0;
 };
 
-// False when the placements of all curves pass the bound.
-bool layCurve(const ChainPatternSettings& s, const ChainPlan& plan, CurveRun& run, float length, int64_t n,
-              uint32_t seedMix, PlacementBudget& budget) {
-    ChainCurve& curve = run.curve;
+const char* layCurve(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve& curve, float length,
+                     int64_t n, uint32_t seedMix) {
     const float scale = curve.scale;
     const uint32_t stream = lowbias32(static_cast<uint32_t>(curve.curve) ^ seedMix) * 0x9E3779B9u;
-    CurveLayout layout(s, plan, run, stream);
-    int64_t pending = 0;
+    CurveLayout layout(s, plan, curve, stream);
     if (s.useStartCap) {
         const int32_t c = plan.startCapClass;
-        layout.place(c, widthOf(plan, c) * scale, offsetOf(plan, c) * scale);
-        pending = 1;
+        if (!layout.place(c, widthOf(plan, c) * scale, offsetOf(plan, c) * scale)) {
+            return kTooMany;
+        }
     }
     const float endWidth = s.useEndCap ? widthOf(plan, plan.endCapClass) * scale : 0.0f;
     const auto next = [&](float& w, float& o) {
@@ -348,10 +319,9 @@ bool layCurve(const ChainPatternSettings& s, const ChainPlan& plan, CurveRun& ru
     float w = 0.0f;
     float o = 0.0f;
     if (s.explicitCount) {
-        if (!budget.take(pending + n)) {
-            return false;
+        if (static_cast<int64_t>(plan.placements.size()) + n > kMaxChainPlacements) {
+            return kTooMany;
         }
-        pending = 0;
         for (int64_t i = 0; i < n; ++i) {
             const int32_t c = next(w, o);
             layout.place(c, w, o);
@@ -364,9 +334,8 @@ bool layCurve(const ChainPatternSettings& s, const ChainPlan& plan, CurveRun& ru
             if (!(layout.cursor() + w < available)) {
                 break;
             }
-            layout.place(c, w, o);
-            if (++pending == kBudgetBatch && !budget.take(std::exchange(pending, 0))) {
-                return false;
+            if (!layout.place(c, w, o)) {
+                return kTooMany;
             }
         }
         const int64_t period = s.repeat <= kRepeatClasses ? static_cast<int64_t>(plan.pattern.size()) : 1;
@@ -378,38 +347,7 @@ bool layCurve(const ChainPatternSettings& s, const ChainPlan& plan, CurveRun& ru
     curve.endCapWidth = endWidth;
     curve.endCapOffset = s.useEndCap ? offsetOf(plan, plan.endCapClass) * scale : 0.0f;
     curve.usedLength = layout.cursor();
-    return budget.take(pending);
-}
-
-// The runs' placements appended to the plan in curve order, renumbered, and
-// their curve records after the plan's.
-void joinRuns(TrackedVector<CurveRun>& runs, ChainPlan& plan) {
-    TrackedVector<int64_t> offsets(runs.size(), 0);
-    auto total = static_cast<int64_t>(plan.placements.size());
-    for (size_t r = 0; r < runs.size(); ++r) {
-        offsets[r] = total;
-        total += runs[r].used ? static_cast<int64_t>(runs[r].placements.size()) : 0;
-    }
-    plan.placements.resize(static_cast<size_t>(total));
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, runs.size()),
-                      [&](const tbb::blocked_range<size_t>& range) {
-                          for (size_t r = range.begin(); r < range.end(); ++r) {
-                              if (!runs[r].used) {
-                                  continue;
-                              }
-                              std::copy(runs[r].placements.begin(), runs[r].placements.end(),
-                                        plan.placements.begin() + offsets[r]);
-                              for (int32_t& index : runs[r].curve.placements) {
-                                  index += static_cast<int32_t>(offsets[r]);
-                              }
-                              runs[r].placements = TrackedVector<ChainPlacement>();
-                          }
-                      });
-    for (CurveRun& run : runs) {
-        if (run.used) {
-            plan.curves.push_back(std::move(run.curve));
-        }
-    }
+    return nullptr;
 }
 
 void trimCurves(ChainPlan& plan) {
@@ -547,34 +485,23 @@ const char* planPlacements(const Detail& curves, const ChainPatternSettings& s, 
     const int64_t n = s.numRepeats > caps ? s.numRepeats - caps : 0;
     const Attribute* scaleAttrib =
         s.scaleAttrib.empty() ? nullptr : curves.findAttribute(AttributeOwner::Primitive, s.scaleAttrib);
-    TrackedVector<CurveRun> runs(static_cast<size_t>(curves.primitiveCount()));
-    PlacementBudget budget;
-    std::atomic<bool> tooMany{false};
-    tbb::parallel_for(
-        tbb::blocked_range<size_t>(0, runs.size(), 1), [&](const tbb::blocked_range<size_t>& range) {
-            for (size_t c = range.begin(); c < range.end() && !tooMany.load(std::memory_order_relaxed); ++c) {
-                const auto prim = static_cast<int64_t>(c);
-                float scale = s.uniformScale;
-                if (scaleAttrib) {
-                    scale *= static_cast<float>(scaleAttrib->getAsDouble(prim, 0));
-                }
-                if (scale <= 0.0f) {
-                    continue;
-                }
-                CurveRun& run = runs[c];
-                run.used = true;
-                run.curve.curve = static_cast<int32_t>(c);
-                run.curve.scale = scale;
-                const float length = s.explicitCount ? 0.0f : curveLength(curves, prim);
-                if (!layCurve(s, plan, run, length, n, seedMix, budget)) {
-                    tooMany.store(true, std::memory_order_relaxed);
-                }
-            }
-        });
-    if (tooMany.load() || budget.exceeded()) {
-        return kTooMany;
+    for (int64_t c = 0; c < curves.primitiveCount(); ++c) {
+        float scale = s.uniformScale;
+        if (scaleAttrib) {
+            scale *= static_cast<float>(scaleAttrib->getAsDouble(c, 0));
+        }
+        if (scale <= 0.0f) {
+            continue;
+        }
+        ChainCurve curve;
+        curve.curve = static_cast<int32_t>(c);
+        curve.scale = scale;
+        const float length = s.explicitCount ? 0.0f : curveLength(curves, c);
+        if (const char* failure = layCurve(s, plan, curve, length, n, seedMix)) {
+            return failure;
+        }
+        plan.curves.push_back(std::move(curve));
     }
-    joinRuns(runs, plan);
     trimCurves(plan);
     addEndCaps(s, plan);
     orderKept(plan);

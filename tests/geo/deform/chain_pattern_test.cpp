@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <functional>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <tbb/global_control.h>
 
 #include "core/strings_table.h"
 #include "geo/curve/curve_test_geometry.h"
@@ -356,105 +353,6 @@ TEST_F(ChainPatternTest, KeptOrderIsThatOfTheTwoStableSorts) {
         }
         EXPECT_EQ(kept, keptBySorting(plan));
         EXPECT_FALSE(kept.empty());
-    }
-}
-
-// Every field of the plan's placements, curve records, end caps and kept
-// list, floats by their bits.
-std::vector<int64_t> planBits(const ChainPlan& plan) {
-    std::vector<int64_t> bits;
-    const auto f = [&](float v) {
-        bits.push_back(std::bit_cast<uint32_t>(v));
-    };
-    for (const ChainPlacement& p : plan.placements) {
-        f(p.centre);
-        f(p.width);
-        f(p.start);
-        f(p.end);
-        bits.insert(bits.end(), {p.cls, p.index, p.removed ? 1 : 0});
-    }
-    for (const ChainCurve& c : plan.curves) {
-        bits.insert(bits.end(), {c.curve, c.trim, c.count});
-        bits.insert(bits.end(), c.placements.begin(), c.placements.end());
-        f(c.endCapWidth);
-        f(c.endCapOffset);
-        f(c.usedLength);
-        f(c.scale);
-    }
-    bits.insert(bits.end(), plan.endCaps.begin(), plan.endCaps.end());
-    for (const ChainKept& k : plan.kept) {
-        bits.insert(bits.end(), {k.placement, k.curve});
-    }
-    return bits;
-}
-
-TEST_F(ChainPatternTest, PlansAreTheSameAtEveryThreadCount) {
-    // 60 polylines of lengths 3 to 180, every fifth without pieces.
-    const int64_t count = 60;
-    std::vector<std::vector<int64_t>> lines;
-    for (int64_t c = 0; c < count; ++c) {
-        lines.push_back({2 * c, 2 * c + 1});
-    }
-    chain_test::buildPolygons(curves, 2 * count, lines);
-    std::vector<double> scales;
-    for (int64_t c = 0; c < count; ++c) {
-        curves.primClosed.set(c, 0, 0);
-        curves.P()->setFromDouble(2 * c, 0, 0);
-        curves.P()->setFromDouble(2 * c + 1, 0, static_cast<double>(3 * (c + 1)));
-        curves.P()->setFromDouble(2 * c, 1, static_cast<double>(c));
-        curves.P()->setFromDouble(2 * c + 1, 1, static_cast<double>(c));
-        scales.push_back(c % 5 == 4 ? 0.0 : 1.0 + 0.1 * static_cast<double>(c % 3));
-    }
-    chain_test::setNumbers(curves, AttributeOwner::Primitive, "scale", Storage::Float, scales);
-    using Set = std::function<void(ChainPatternSettings&)>;
-    const struct {
-        const char* what;
-        Set set;
-    } cases[] = {
-        {"cycle",
-         [](ChainPatternSettings&) {
-         }},
-        {"random with caps and full patterns",
-         [](ChainPatternSettings& s) {
-             s.repeat = kRepeatRandom;
-             s.seed = 5;
-             s.useStartCap = s.useEndCap = true;
-             s.startCapClass = "1";
-             s.exactPatternLength = true;
-         }},
-        {"class pattern trimmed",
-         [](ChainPatternSettings& s) {
-             s.repeat = kRepeatClasses;
-             s.classPattern = "1 0 0";
-             s.exactPatternLength = true;
-             s.useEndCap = true;
-         }},
-        {"explicit count",
-         [](ChainPatternSettings& s) {
-             s.explicitCount = true;
-             s.numRepeats = 300;
-             s.useStartCap = true;
-         }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        settings = ChainPatternSettings();
-        settings.curveLengthFraction = 1;
-        settings.uniformScale = 1;
-        settings.scaleAttrib = "scale";
-        c.set(settings);
-        std::vector<int64_t> expected;
-        for (const int threads : {1, 3, 8}) {
-            SCOPED_TRACE(threads);
-            const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
-                                            static_cast<size_t>(threads));
-            ASSERT_EQ(planChain(pieces, curves, settings, plan), nullptr);
-            ASSERT_EQ(plan.curves.size(), 48u);
-            if (threads == 1) {
-                expected = planBits(plan);
-            }
-            EXPECT_EQ(planBits(plan), expected);
-        }
     }
 }
 
