@@ -75,6 +75,7 @@ void buildPivotGuide(const ChainPlan& plan, Detail& guide, ChainPivots& pivots) 
         }
     }
     TrackedVector<Entry> entries;
+    entries.reserve(3 * count);
     const auto regular = [&](size_t i) {
         return !cap[i] && !plan.placements[i].removed;
     };
@@ -105,7 +106,9 @@ void buildPivotGuide(const ChainPlan& plan, Detail& guide, ChainPivots& pivots) 
         entries.push_back({c, 1});
     }
     TrackedVector<int32_t> vertices;
+    vertices.reserve(3 * count);
     TrackedVector<int32_t> counts;
+    counts.reserve(plan.curves.size());
     TrackedVector<int32_t> recordOf(count, 0);
     for (size_t r = 0; r < plan.curves.size(); ++r) {
         const size_t first = vertices.size();
@@ -140,8 +143,10 @@ void buildPivotGuide(const ChainPlan& plan, Detail& guide, ChainPivots& pivots) 
         guide.setPrimitive(static_cast<int64_t>(r), start, counts[r], false);
         start += counts[r];
     }
-    writeEach(guide.vertexPoint, 0, static_cast<int64_t>(vertices.size()),
-              [&](int64_t v, long long* point) { point[0] = vertices[static_cast<size_t>(v)]; });
+    parallelForPages(static_cast<int64_t>(vertices.size()), [&](int64_t first, int64_t last) {
+        writeEach(guide.vertexPoint, first, last,
+                  [&](int64_t v, long long* point) { point[0] = vertices[static_cast<size_t>(v)]; });
+    });
     Attribute* curveNum = findOrCreateIntAttribute(guide, AttributeOwner::Primitive, "__curve_num_chain");
     for (size_t r = 0; r < plan.curves.size(); ++r) {
         curveNum->setFromDouble(static_cast<int64_t>(r), 0, plan.curves[r].curve);
