@@ -350,6 +350,42 @@ const char* layCurve(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve&
     return nullptr;
 }
 
+// A curve that takes pieces: its primitive, scale and length (0 for
+// explicit counts).
+struct CurveInput {
+    int64_t prim = 0;
+    float scale = 0.0f;
+    float length = 0.0f;
+};
+
+// The placements to reserve: the explicit counts, or each curve's fitted
+// length over the pattern's mean width, with the caps; none when that
+// passes the bound.
+size_t expectedPlacements(const ChainPatternSettings& s, const ChainPlan& plan,
+                          const TrackedVector<CurveInput>& inputs, int64_t n) {
+    const auto caps = static_cast<double>((s.useStartCap ? 1 : 0) + (s.useEndCap ? 1 : 0));
+    double mean = 0.0;
+    for (const ChainClass& r : plan.pattern) {
+        const double width = widthOf(plan, r.cls);
+        mean +=
+            s.repeat <= kRepeatClasses ? width / static_cast<double>(plan.pattern.size()) : width * r.weight;
+    }
+    double expected = 0.0;
+    for (const CurveInput& input : inputs) {
+        double count = static_cast<double>(n) + caps;
+        if (!s.explicitCount) {
+            count =
+                mean > 0.0
+                    ? static_cast<double>(input.length) * s.curveLengthFraction / (mean * input.scale) + caps
+                    : 0.0;
+        }
+        if (count > 0.0) {
+            expected += count;
+        }
+    }
+    return expected <= static_cast<double>(kMaxChainPlacements) ? static_cast<size_t>(expected) : 0;
+}
+
 void trimCurves(ChainPlan& plan) {
     for (ChainCurve& curve : plan.curves) {
         if (curve.trim >= 0) {
@@ -485,19 +521,23 @@ const char* planPlacements(const Detail& curves, const ChainPatternSettings& s, 
     const int64_t n = s.numRepeats > caps ? s.numRepeats - caps : 0;
     const Attribute* scaleAttrib =
         s.scaleAttrib.empty() ? nullptr : curves.findAttribute(AttributeOwner::Primitive, s.scaleAttrib);
+    TrackedVector<CurveInput> inputs;
     for (int64_t c = 0; c < curves.primitiveCount(); ++c) {
         float scale = s.uniformScale;
         if (scaleAttrib) {
             scale *= static_cast<float>(scaleAttrib->getAsDouble(c, 0));
         }
-        if (scale <= 0.0f) {
-            continue;
+        if (scale > 0.0f) {
+            inputs.push_back({c, scale, s.explicitCount ? 0.0f : curveLength(curves, c)});
         }
+    }
+    plan.placements.reserve(plan.placements.size() + expectedPlacements(s, plan, inputs, n));
+    plan.curves.reserve(inputs.size());
+    for (const CurveInput& input : inputs) {
         ChainCurve curve;
-        curve.curve = static_cast<int32_t>(c);
-        curve.scale = scale;
-        const float length = s.explicitCount ? 0.0f : curveLength(curves, c);
-        if (const char* failure = layCurve(s, plan, curve, length, n, seedMix)) {
+        curve.curve = static_cast<int32_t>(input.prim);
+        curve.scale = input.scale;
+        if (const char* failure = layCurve(s, plan, curve, input.length, n, seedMix)) {
             return failure;
         }
         plan.curves.push_back(std::move(curve));
