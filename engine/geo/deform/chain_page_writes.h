@@ -19,14 +19,16 @@ inline PageAttribute<float>& floatValues(Attribute* attribute) {
     return std::get<PageAttribute<float>>(attribute->values);
 }
 
-// Elements [first, last) of a store of zero defaults that holds only them,
-// first on a page start, each tuple written by value(k, tuple) in ascending
-// k. The pages end as element writes leave them, which store nothing until
-// a value differs from 0: a page of zeros stays constant, and zeros ahead of
-// a page's first non-zero value stay +0.
+// Elements [first, last) of a store, first on a page start, each tuple
+// written by value(k, tuple) in ascending k. On a new store of zero
+// defaults the pages end as element writes leave them, which store nothing
+// until a value differs from 0: a page of zeros stays constant, and zeros
+// ahead of a page's first non-zero value stay +0.
 template <class T, class Value>
 void writeEach(PageAttribute<T>& store, int64_t first, int64_t last, Value&& value) {
     const int32_t t = store.tupleSize();
+    const bool zeroDefaults =
+        std::all_of(store.defaults().begin(), store.defaults().end(), [](T v) { return v == T(0); });
     for (int64_t b = first; b < last;) {
         const int64_t e = std::min({(b | kPageMask) + 1, last, store.size()});
         if (e <= b) {
@@ -46,7 +48,7 @@ void writeEach(PageAttribute<T>& store, int64_t first, int64_t last, Value&& val
             }
             zeros = i == (pe - pb) * t;
         });
-        if (zeros && e == std::min(b + kPageSize, store.size())) {
+        if (zeros && zeroDefaults && e == std::min(b + kPageSize, store.size())) {
             PageAttribute<T>::setPageConstant(store.slot(b >> kPageShift), store.defaults().data(), t);
         }
         b = e;
