@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <variant>
 
 #include "core/detail.h"
 #include "core/strings_table.h"
@@ -103,12 +104,19 @@ void BM_ChainFuseOnly(benchmark::State& state) {
     runChain(state, 0, false, true);
 }
 
-// The library (the cube centred on z 0 with "__class" 0) and one template
-// point per placement with the chain's six attributes.
+// The library as the chain builds it (the cube centred on z 0 with
+// "__class" 0 and "__class_raw" "0") and one template point per placement
+// with the chain's six attributes.
 struct CopyFixture {
     explicit CopyFixture(int32_t placements) : library(&strings), points(&strings) {
         buildCube(library, -0.5);
         library.addAttribute(geo::AttributeOwner::Primitive, "__class", geo::Storage::Int, 1, 0, nullptr);
+        geo::Attribute* raw = library.addAttribute(geo::AttributeOwner::Primitive, "__class_raw",
+                                                   geo::Storage::String, 1, 0, nullptr);
+        const int32_t zero = raw->addString("0");
+        for (int64_t prim = 0; prim < library.primitiveCount(); ++prim) {
+            std::get<geo::PageAttribute<int>>(raw->values).set(prim, 0, zero);
+        }
         const int64_t perCurve = placements / kCurves;
         const int64_t n = perCurve * kCurves;
         points.setPointCount(n);

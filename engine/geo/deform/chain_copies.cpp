@@ -11,6 +11,7 @@
 #include "core/subset_plan.h"
 #include "core/type_info.h"
 #include "geo/deform/chain_classes.h"
+#include "geo/deform/chain_page_writes.h"
 #include "geo/deform/chain_pieces.h"
 
 namespace zv::geo::deform {
@@ -50,33 +51,41 @@ TrackedVector<int32_t> orderBy(const Attribute* attribute, int64_t count) {
 void buildTemplatePoints(const ChainPlan& plan, Detail& points) {
     const auto count = static_cast<int64_t>(plan.kept.size());
     points.setPointCount(count);
-    Attribute* cls = findOrCreateIntAttribute(points, AttributeOwner::Point, "__class");
-    Attribute* chunk =
-        findOrCreateFloatAttribute(points, AttributeOwner::Point, "__chunklen", 1, kTypeInfoNone);
-    Attribute* index = findOrCreateIntAttribute(points, AttributeOwner::Point, "__index");
-    Attribute* orient =
-        findOrCreateFloatAttribute(points, AttributeOwner::Point, "orient", 4, kTypeInfoQuaternion);
-    Attribute* pscale = findOrCreateFloatAttribute(points, AttributeOwner::Point, "pscale", 1, kTypeInfoNone);
-    Attribute* curveNum = findOrCreateIntAttribute(points, AttributeOwner::Point, "__curve_num_chain");
+    auto& cls = intValues(findOrCreateIntAttribute(points, AttributeOwner::Point, "__class"));
+    auto& chunk = floatValues(
+        findOrCreateFloatAttribute(points, AttributeOwner::Point, "__chunklen", 1, kTypeInfoNone));
+    auto& index = intValues(findOrCreateIntAttribute(points, AttributeOwner::Point, "__index"));
+    auto& orient = floatValues(
+        findOrCreateFloatAttribute(points, AttributeOwner::Point, "orient", 4, kTypeInfoQuaternion));
+    auto& pscale =
+        floatValues(findOrCreateFloatAttribute(points, AttributeOwner::Point, "pscale", 1, kTypeInfoNone));
+    auto& curveNum = intValues(findOrCreateIntAttribute(points, AttributeOwner::Point, "__curve_num_chain"));
     PageAttribute<float>& P = points.positions();
-    for (int64_t k = 0; k < count; ++k) {
-        const ChainKept& kept = plan.kept[static_cast<size_t>(k)];
-        const ChainPlacement& p = plan.placements[static_cast<size_t>(kept.placement)];
-        const ChainCurve& c = plan.curves[static_cast<size_t>(kept.curve)];
-        P.set(k, 0, 0.0f);
-        P.set(k, 1, 0.0f);
-        P.set(k, 2, p.centre);
-        cls->setFromDouble(k, 0, p.cls);
-        chunk->setFromDouble(k, 0, p.width);
-        index->setFromDouble(k, 0, p.index);
-        const float half = static_cast<float>(p.index) * plan.rotation * 0.5f;
-        const float quaternion[4] = {0.0f, 0.0f, std::sin(half), std::cos(half)};
-        for (int64_t q = 0; q < 4; ++q) {
-            orient->setFromDouble(k, q, quaternion[q]);
-        }
-        pscale->setFromDouble(k, 0, c.scale);
-        curveNum->setFromDouble(k, 0, c.curve);
-    }
+    const auto placement = [&](int64_t k) -> const ChainPlacement& {
+        return plan.placements[static_cast<size_t>(plan.kept[static_cast<size_t>(k)].placement)];
+    };
+    const auto curve = [&](int64_t k) -> const ChainCurve& {
+        return plan.curves[static_cast<size_t>(plan.kept[static_cast<size_t>(k)].curve)];
+    };
+    parallelForPages(count, [&](int64_t first, int64_t last) {
+        writeEach(P, first, last, [&](int64_t k, float* v) {
+            v[0] = 0.0f;
+            v[1] = 0.0f;
+            v[2] = placement(k).centre;
+        });
+        writeEach(cls, first, last, [&](int64_t k, int* v) { v[0] = placement(k).cls; });
+        writeEach(chunk, first, last, [&](int64_t k, float* v) { v[0] = placement(k).width; });
+        writeEach(index, first, last, [&](int64_t k, int* v) { v[0] = placement(k).index; });
+        writeEach(orient, first, last, [&](int64_t k, float* v) {
+            const float half = static_cast<float>(placement(k).index) * plan.rotation * 0.5f;
+            v[0] = 0.0f;
+            v[1] = 0.0f;
+            v[2] = std::sin(half);
+            v[3] = std::cos(half);
+        });
+        writeEach(pscale, first, last, [&](int64_t k, float* v) { v[0] = curve(k).scale; });
+        writeEach(curveNum, first, last, [&](int64_t k, int* v) { v[0] = curve(k).curve; });
+    });
 }
 
 void makeRigidNamesUnique(Detail& copies) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <limits>
 
@@ -242,7 +243,13 @@ const char* buildPattern(const ChainPatternSettings& s, ChainPlan& plan) {
 class CurveLayout {
 public:
     CurveLayout(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve& curve, uint32_t stream)
-        : s_(s), plan_(plan), curve_(curve), stream_(stream) {}
+        : s_(s), plan_(plan), curve_(curve), stream_(stream) {
+        const auto size = static_cast<int64_t>(plan.pattern.size());
+        if (s.repeat <= kRepeatClasses && size > 0) {
+            const int64_t shift = s.patternOffset % size;
+            cycle_ = shift < 0 ? shift + size : shift;
+        }
+    }
 
     bool place(int32_t cls, float width, float offset) {
         ChainPlacement p;
@@ -259,15 +266,14 @@ public:
         return static_cast<int64_t>(plan_.placements.size()) <= kMaxChainPlacements;
     }
 
-    // The pattern record of the next piece; null gives class 0.
+    // The pattern record of the next piece; null gives class 0. Piece k of
+    // a cycle takes entry (k + offset) mod size.
     const ChainClass* choose() {
         const auto& pattern = plan_.pattern;
-        const int64_t k = chosen_++;
         if (s_.repeat <= kRepeatClasses) {
-            const int64_t size = static_cast<int64_t>(pattern.size());
-            int64_t shift = s_.patternOffset % size;
-            shift = shift < 0 ? shift + size : shift;
-            return &pattern[static_cast<size_t>((k % size + shift) % size)];
+            const ChainClass* record = &pattern[static_cast<size_t>(cycle_)];
+            cycle_ = cycle_ + 1 == static_cast<int64_t>(pattern.size()) ? 0 : cycle_ + 1;
+            return record;
         }
         const float u = unitRandom(static_cast<uint32_t>(curve_.count), stream_);
         float sum = 0.0f;
@@ -288,7 +294,7 @@ private:
     ChainCurve& curve_;
     uint32_t stream_;
     float cursor_ = 0.0f;
-    int64_t chosen_ = 0;
+    int64_t cycle_ = 0;
 };
 
 const char* layCurve(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve& curve, float length,
@@ -344,6 +350,42 @@ const char* layCurve(const ChainPatternSettings& s, ChainPlan& plan, ChainCurve&
     return nullptr;
 }
 
+// A curve that takes pieces: its primitive, scale and length (0 for
+// explicit counts).
+struct CurveInput {
+    int64_t prim = 0;
+    float scale = 0.0f;
+    float length = 0.0f;
+};
+
+// The placements to reserve: the explicit counts, or each curve's fitted
+// length over the pattern's mean width, with the caps; none when that
+// passes the bound.
+size_t expectedPlacements(const ChainPatternSettings& s, const ChainPlan& plan,
+                          const TrackedVector<CurveInput>& inputs, int64_t n) {
+    const auto caps = static_cast<double>((s.useStartCap ? 1 : 0) + (s.useEndCap ? 1 : 0));
+    double mean = 0.0;
+    for (const ChainClass& r : plan.pattern) {
+        const double width = widthOf(plan, r.cls);
+        mean +=
+            s.repeat <= kRepeatClasses ? width / static_cast<double>(plan.pattern.size()) : width * r.weight;
+    }
+    double expected = 0.0;
+    for (const CurveInput& input : inputs) {
+        double count = static_cast<double>(n) + caps;
+        if (!s.explicitCount) {
+            count =
+                mean > 0.0
+                    ? static_cast<double>(input.length) * s.curveLengthFraction / (mean * input.scale) + caps
+                    : 0.0;
+        }
+        if (count > 0.0) {
+            expected += count;
+        }
+    }
+    return expected <= static_cast<double>(kMaxChainPlacements) ? static_cast<size_t>(expected) : 0;
+}
+
 void trimCurves(ChainPlan& plan) {
     for (ChainCurve& curve : plan.curves) {
         if (curve.trim >= 0) {
@@ -382,28 +424,31 @@ void addEndCaps(const ChainPatternSettings& s, ChainPlan& plan) {
     }
 }
 
+// By curve, then class, then creation. The curve records run in ascending
+// curve number, each with its placements in creation order and its end cap
+// created after them, so sorting each record's run by class orders them all.
 void orderKept(ChainPlan& plan) {
-    TrackedVector<int32_t> curveOf(plan.placements.size(), -1);
+    plan.kept.clear();
+    plan.kept.reserve(plan.placements.size());
+    const auto byClass = [&](const ChainKept& a, const ChainKept& b) {
+        return plan.placements[a.placement].cls < plan.placements[b.placement].cls;
+    };
     for (size_t r = 0; r < plan.curves.size(); ++r) {
-        for (int32_t index : plan.curves[r].placements) {
-            curveOf[index] = static_cast<int32_t>(r);
+        const auto curve = static_cast<int32_t>(r);
+        const size_t first = plan.kept.size();
+        for (const int32_t index : plan.curves[r].placements) {
+            if (!plan.placements[index].removed) {
+                plan.kept.push_back({index, curve});
+            }
         }
         if (plan.endCaps[r] >= 0) {
-            curveOf[plan.endCaps[r]] = static_cast<int32_t>(r);
+            plan.kept.push_back({plan.endCaps[r], curve});
+        }
+        const auto run = plan.kept.begin() + static_cast<std::ptrdiff_t>(first);
+        if (!std::is_sorted(run, plan.kept.end(), byClass)) {
+            std::stable_sort(run, plan.kept.end(), byClass);
         }
     }
-    plan.kept.clear();
-    for (size_t i = 0; i < plan.placements.size(); ++i) {
-        if (!plan.placements[i].removed && curveOf[i] >= 0) {
-            plan.kept.push_back({static_cast<int32_t>(i), curveOf[i]});
-        }
-    }
-    std::stable_sort(plan.kept.begin(), plan.kept.end(), [&](const ChainKept& a, const ChainKept& b) {
-        return plan.placements[a.placement].cls < plan.placements[b.placement].cls;
-    });
-    std::stable_sort(plan.kept.begin(), plan.kept.end(), [&](const ChainKept& a, const ChainKept& b) {
-        return plan.curves[a.curve].curve < plan.curves[b.curve].curve;
-    });
 }
 
 }  // namespace
@@ -476,19 +521,23 @@ const char* planPlacements(const Detail& curves, const ChainPatternSettings& s, 
     const int64_t n = s.numRepeats > caps ? s.numRepeats - caps : 0;
     const Attribute* scaleAttrib =
         s.scaleAttrib.empty() ? nullptr : curves.findAttribute(AttributeOwner::Primitive, s.scaleAttrib);
+    TrackedVector<CurveInput> inputs;
     for (int64_t c = 0; c < curves.primitiveCount(); ++c) {
         float scale = s.uniformScale;
         if (scaleAttrib) {
             scale *= static_cast<float>(scaleAttrib->getAsDouble(c, 0));
         }
-        if (scale <= 0.0f) {
-            continue;
+        if (scale > 0.0f) {
+            inputs.push_back({c, scale, s.explicitCount ? 0.0f : curveLength(curves, c)});
         }
+    }
+    plan.placements.reserve(plan.placements.size() + expectedPlacements(s, plan, inputs, n));
+    plan.curves.reserve(inputs.size());
+    for (const CurveInput& input : inputs) {
         ChainCurve curve;
-        curve.curve = static_cast<int32_t>(c);
-        curve.scale = scale;
-        const float length = s.explicitCount ? 0.0f : curveLength(curves, c);
-        if (const char* failure = layCurve(s, plan, curve, length, n, seedMix)) {
+        curve.curve = static_cast<int32_t>(input.prim);
+        curve.scale = input.scale;
+        if (const char* failure = layCurve(s, plan, curve, input.length, n, seedMix)) {
             return failure;
         }
         plan.curves.push_back(std::move(curve));

@@ -1,9 +1,13 @@
 #include "geo/deform/chain_pivots.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/math/vec3.h"
+#include "core/memory_tracker.h"
+#include "core/page_attribute.h"
 #include "core/type_info.h"
+#include "geo/deform/chain_page_writes.h"
 #include "geo/deform/chain_pieces.h"
 
 namespace zv::geo::deform {
@@ -44,10 +48,17 @@ V3 read3(const Attribute* a, int64_t element, int64_t first) {
             static_cast<float>(a->getAsDouble(element, first + 2))};
 }
 
-void write3(Attribute* a, int64_t element, int64_t first, const V3& v) {
-    for (int64_t c = 0; c < 3; ++c) {
-        a->setFromDouble(element, first + c, v[static_cast<size_t>(c)]);
-    }
+struct Frame {
+    V3 at;
+    V3 forward;
+    V3 upward;
+    V3 rows[3];
+};
+
+void put3(float* v, const V3& value) {
+    v[0] = value[0];
+    v[1] = value[1];
+    v[2] = value[2];
 }
 
 }  // namespace
@@ -64,6 +75,7 @@ void buildPivotGuide(const ChainPlan& plan, Detail& guide, ChainPivots& pivots) 
         }
     }
     TrackedVector<Entry> entries;
+    entries.reserve(3 * count);
     const auto regular = [&](size_t i) {
         return !cap[i] && !plan.placements[i].removed;
     };
@@ -94,7 +106,9 @@ void buildPivotGuide(const ChainPlan& plan, Detail& guide, ChainPivots& pivots) 
         entries.push_back({c, 1});
     }
     TrackedVector<int32_t> vertices;
+    vertices.reserve(3 * count);
     TrackedVector<int32_t> counts;
+    counts.reserve(plan.curves.size());
     TrackedVector<int32_t> recordOf(count, 0);
     for (size_t r = 0; r < plan.curves.size(); ++r) {
         const size_t first = vertices.size();
@@ -129,32 +143,49 @@ void buildPivotGuide(const ChainPlan& plan, Detail& guide, ChainPivots& pivots) 
         guide.setPrimitive(static_cast<int64_t>(r), start, counts[r], false);
         start += counts[r];
     }
-    for (size_t v = 0; v < vertices.size(); ++v) {
-        guide.setVertexPoint(static_cast<int64_t>(v), vertices[v]);
-    }
+    parallelForPages(static_cast<int64_t>(vertices.size()), [&](int64_t first, int64_t last) {
+        writeEach(guide.vertexPoint, first, last,
+                  [&](int64_t v, long long* point) { point[0] = vertices[static_cast<size_t>(v)]; });
+    });
     Attribute* curveNum = findOrCreateIntAttribute(guide, AttributeOwner::Primitive, "__curve_num_chain");
     for (size_t r = 0; r < plan.curves.size(); ++r) {
         curveNum->setFromDouble(static_cast<int64_t>(r), 0, plan.curves[r].curve);
     }
-    Attribute* N = findOrCreateFloatAttribute(guide, AttributeOwner::Point, "N", 3, kTypeInfoNormal);
-    Attribute* up = findOrCreateFloatAttribute(guide, AttributeOwner::Point, "up", 3, kTypeInfoVector);
-    Attribute* transform =
-        findOrCreateFloatAttribute(guide, AttributeOwner::Point, "transform", 9, kTypeInfoMatrix3);
-    Attribute* P = guide.P();
-    for (size_t e = 0; e < entries.size(); ++e) {
-        const auto point = static_cast<int64_t>(e);
-        const auto i = static_cast<size_t>(entries[e].placement);
-        const ChainPlacement& p = plan.placements[i];
-        const float z = entries[e].side < 0 ? p.start : entries[e].side > 0 ? p.end : p.centre;
-        write3(P, point, 0, {0.0f, 0.0f, z});
-        write3(N, point, 0, {0.0f, 0.0f, 1.0f});
-        const float a = static_cast<float>(p.index) * plan.rotation;
-        write3(up, point, 0, {-std::sin(a), std::cos(a), 0.0f});
-        const float s = plan.curves.empty() ? 0.0f : plan.curves[static_cast<size_t>(recordOf[i])].scale;
-        for (int64_t c = 0; c < 9; ++c) {
-            transform->setFromDouble(point, c, c % 4 == 0 ? s : 0.0f);
-        }
-    }
+    auto& N = floatValues(findOrCreateFloatAttribute(guide, AttributeOwner::Point, "N", 3, kTypeInfoNormal));
+    auto& up =
+        floatValues(findOrCreateFloatAttribute(guide, AttributeOwner::Point, "up", 3, kTypeInfoVector));
+    auto& transform = floatValues(
+        findOrCreateFloatAttribute(guide, AttributeOwner::Point, "transform", 9, kTypeInfoMatrix3));
+    const auto placement = [&](int64_t e) -> const ChainPlacement& {
+        return plan.placements[static_cast<size_t>(entries[static_cast<size_t>(e)].placement)];
+    };
+    parallelForPages(static_cast<int64_t>(entries.size()), [&](int64_t first, int64_t last) {
+        writeEach(guide.positions(), first, last, [&](int64_t e, float* v) {
+            const ChainPlacement& p = placement(e);
+            const int32_t side = entries[static_cast<size_t>(e)].side;
+            v[0] = 0.0f;
+            v[1] = 0.0f;
+            v[2] = side < 0 ? p.start : side > 0 ? p.end : p.centre;
+        });
+        writeEach(N, first, last, [](int64_t, float* v) {
+            v[0] = 0.0f;
+            v[1] = 0.0f;
+            v[2] = 1.0f;
+        });
+        writeEach(up, first, last, [&](int64_t e, float* v) {
+            const float a = static_cast<float>(placement(e).index) * plan.rotation;
+            v[0] = -std::sin(a);
+            v[1] = std::cos(a);
+            v[2] = 0.0f;
+        });
+        writeEach(transform, first, last, [&](int64_t e, float* v) {
+            const auto i = static_cast<size_t>(entries[static_cast<size_t>(e)].placement);
+            const float s = plan.curves.empty() ? 0.0f : plan.curves[static_cast<size_t>(recordOf[i])].scale;
+            for (int c = 0; c < 9; ++c) {
+                v[c] = c % 4 == 0 ? s : 0.0f;
+            }
+        });
+    });
 }
 
 void buildPivotTemplatePoints(const ChainPlan& plan, const ChainPivots& pivots, const Detail& guide,
@@ -165,63 +196,84 @@ void buildPivotTemplatePoints(const ChainPlan& plan, const ChainPivots& pivots, 
     const Attribute* gUpos = guide.findAttribute(AttributeOwner::Point, "__curveu");
     const auto count = static_cast<int64_t>(plan.kept.size());
     points.setPointCount(count);
-    Attribute* cls = findOrCreateIntAttribute(points, AttributeOwner::Point, "__class");
-    Attribute* chunk =
-        findOrCreateFloatAttribute(points, AttributeOwner::Point, "__chunklen", 1, kTypeInfoNone);
-    Attribute* index = findOrCreateIntAttribute(points, AttributeOwner::Point, "__index");
-    Attribute* curveNum = findOrCreateIntAttribute(points, AttributeOwner::Point, "__curve_num_chain");
-    Attribute* N = findOrCreateFloatAttribute(points, AttributeOwner::Point, "N", 3, kTypeInfoNormal);
-    Attribute* up = findOrCreateFloatAttribute(points, AttributeOwner::Point, "up", 3, kTypeInfoVector);
-    Attribute* transform =
-        findOrCreateFloatAttribute(points, AttributeOwner::Point, "transform", 9, kTypeInfoMatrix3);
+    auto& cls = intValues(findOrCreateIntAttribute(points, AttributeOwner::Point, "__class"));
+    auto& chunk = floatValues(
+        findOrCreateFloatAttribute(points, AttributeOwner::Point, "__chunklen", 1, kTypeInfoNone));
+    auto& index = intValues(findOrCreateIntAttribute(points, AttributeOwner::Point, "__index"));
+    auto& curveNum = intValues(findOrCreateIntAttribute(points, AttributeOwner::Point, "__curve_num_chain"));
+    auto& N = floatValues(findOrCreateFloatAttribute(points, AttributeOwner::Point, "N", 3, kTypeInfoNormal));
+    auto& up =
+        floatValues(findOrCreateFloatAttribute(points, AttributeOwner::Point, "up", 3, kTypeInfoVector));
+    auto& transform = floatValues(
+        findOrCreateFloatAttribute(points, AttributeOwner::Point, "transform", 9, kTypeInfoMatrix3));
     Attribute* upos =
         deformed && !uposName.empty()
             ? findOrCreateFloatAttribute(points, AttributeOwner::Point, uposName, 1, kTypeInfoNone)
             : nullptr;
     const Attribute* gP = guide.P();
-    for (int64_t k = 0; k < count; ++k) {
-        const ChainKept& kept = plan.kept[static_cast<size_t>(k)];
-        const auto i = static_cast<size_t>(kept.placement);
-        const ChainPlacement& p = plan.placements[i];
+    const auto kept = [&](int64_t k) -> const ChainKept& {
+        return plan.kept[static_cast<size_t>(k)];
+    };
+    const auto placement = [&](int64_t k) -> const ChainPlacement& {
+        return plan.placements[static_cast<size_t>(kept(k).placement)];
+    };
+    const auto frameOf = [&](int64_t k) {
+        const auto i = static_cast<size_t>(kept(k).placement);
         const int64_t g = pivots.centre[i];
-        V3 at;
-        V3 rows[3];
-        V3 forward;
-        V3 upward;
+        Frame f;
         if (deformed) {
             const V3 s = read3(gP, pivots.start[i], 0);
             const V3 e = read3(gP, pivots.end[i], 0);
-            at = {(s[0] + e[0]) / 2.0f, (s[1] + e[1]) / 2.0f, (s[2] + e[2]) / 2.0f};
-            forward = normalised({e[0] - s[0], e[1] - s[1], e[2] - s[2]});
+            f.at = {(s[0] + e[0]) / 2.0f, (s[1] + e[1]) / 2.0f, (s[2] + e[2]) / 2.0f};
+            f.forward = normalised({e[0] - s[0], e[1] - s[1], e[2] - s[2]});
             const V3 u = normalised(read3(gUp, g, 0));
-            const V3 side = normalised(cross(u, forward));
-            upward = normalised(cross(forward, side));
-            const V3 scaled[3] = {side, upward, forward};
+            const V3 side = normalised(cross(u, f.forward));
+            f.upward = normalised(cross(f.forward, side));
+            const V3 scaled[3] = {side, f.upward, f.forward};
             for (int r = 0; r < 3; ++r) {
                 const float l = length(read3(gTransform, g, 3 * r));
-                rows[r] = {l * scaled[r][0], l * scaled[r][1], l * scaled[r][2]};
+                f.rows[r] = {l * scaled[r][0], l * scaled[r][1], l * scaled[r][2]};
             }
         } else {
-            at = read3(gP, g, 0);
-            forward = read3(gN, g, 0);
-            upward = read3(gUp, g, 0);
-            rows[0] = normalised(cross(normalised(upward), normalised(forward)));
-            rows[1] = upward;
-            rows[2] = forward;
+            f.at = read3(gP, g, 0);
+            f.forward = read3(gN, g, 0);
+            f.upward = read3(gUp, g, 0);
+            f.rows[0] = normalised(cross(normalised(f.upward), normalised(f.forward)));
+            f.rows[1] = f.upward;
+            f.rows[2] = f.forward;
         }
-        write3(points.P(), k, 0, at);
-        write3(N, k, 0, forward);
-        write3(up, k, 0, upward);
-        for (int r = 0; r < 3; ++r) {
-            write3(transform, k, 3 * r, rows[r]);
+        return f;
+    };
+    parallelForPages(count, [&](int64_t first, int64_t last) {
+        TrackedVector<Frame> frames(static_cast<size_t>(std::min(last - first, kPageSize)));
+        for (int64_t b = first; b < last; b += kPageSize) {
+            const int64_t e = std::min(b + kPageSize, last);
+            for (int64_t k = b; k < e; ++k) {
+                frames[static_cast<size_t>(k - b)] = frameOf(k);
+            }
+            const auto frame = [&](int64_t k) -> const Frame& {
+                return frames[static_cast<size_t>(k - b)];
+            };
+            writeEach(points.positions(), b, e, [&](int64_t k, float* v) { put3(v, frame(k).at); });
+            writeEach(N, b, e, [&](int64_t k, float* v) { put3(v, frame(k).forward); });
+            writeEach(up, b, e, [&](int64_t k, float* v) { put3(v, frame(k).upward); });
+            writeEach(transform, b, e, [&](int64_t k, float* v) {
+                for (int r = 0; r < 3; ++r) {
+                    put3(v + 3 * r, frame(k).rows[r]);
+                }
+            });
+            writeEach(cls, b, e, [&](int64_t k, int* v) { v[0] = placement(k).cls; });
+            writeEach(chunk, b, e, [&](int64_t k, float* v) { v[0] = placement(k).width; });
+            writeEach(index, b, e, [&](int64_t k, int* v) { v[0] = placement(k).index; });
+            writeEach(curveNum, b, e, [&](int64_t k, int* v) {
+                v[0] = plan.curves[static_cast<size_t>(kept(k).curve)].curve;
+            });
         }
-        cls->setFromDouble(k, 0, p.cls);
-        chunk->setFromDouble(k, 0, p.width);
-        index->setFromDouble(k, 0, p.index);
-        curveNum->setFromDouble(k, 0, plan.curves[static_cast<size_t>(kept.curve)].curve);
-        if (upos && gUpos) {
-            upos->setFromDouble(k, 0, gUpos->getAsDouble(g, 0));
-        }
+    });
+    // One value at a time: the name may be one of the attributes above.
+    for (int64_t k = 0; upos && gUpos && k < count; ++k) {
+        upos->setFromDouble(k, 0,
+                            gUpos->getAsDouble(pivots.centre[static_cast<size_t>(kept(k).placement)], 0));
     }
 }
 

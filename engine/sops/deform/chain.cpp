@@ -21,6 +21,7 @@
 #include "sops/cleanup/fuse.h"
 #include "sops/copy/copy_to_points.h"
 #include "sops/deform/chain_deform_settings.h"
+#include "sops/deform/chain_private_output.h"
 #include "sops/deform/path_deform.h"
 #include "sops/groups/group_create.h"
 #include "sops/internal_node.h"
@@ -575,7 +576,7 @@ public:
         inner.setString("applyattribs2", 0, "Alpha");
         inner.setNumeric("applymethod3", 0, 3);
         inner.setString("applyattribs3", 0, "v");
-        return takePrivateOutput(inner, result);
+        return takePrivateOutput(inner, result, error_);
     }
 
     // The straight chains along Z bent onto their curves, each mapped over
@@ -611,7 +612,7 @@ public:
         inner.setToggle("outputupos", 0, readBool(list_, "outputupos"));
         inner.setString("uposattrib", 0, readText(list_, "uposattrib").c_str());
         inner.setString("curvenumattrib", 0, "__curve_num_chain");
-        if (!takePrivateOutput(inner, result)) {
+        if (!takePrivateOutput(inner, result, error_)) {
             return false;
         }
         if (readInt(list_, "startbehavior") == kClip || readInt(list_, "endbehavior") == kClip) {
@@ -636,7 +637,7 @@ public:
             inner.setString("matchattrib", 0, r.fuseMethod == 1 ? "__fuse_match_attrib" : "__index");
             inner.setNumeric("matchtype", 0, 1);
         }
-        return takePrivateOutput(inner, result);
+        return takePrivateOutput(inner, result, error_);
     }
 
     // The template points set down between the pivots of the guide, bent
@@ -656,7 +657,7 @@ public:
             inner.setToggle("preserveNlength", 0, false);
             inner.setToggle("outputupos", 0, true);
             inner.setString("uposattrib", 0, "__curveu");
-            if (!takePrivateOutput(inner, guide)) {
+            if (!takePrivateOutput(inner, guide, error_)) {
                 return false;
             }
         }
@@ -668,18 +669,6 @@ public:
     }
 
 private:
-    // A private operator's failure text passes through a text of its own.
-    template <class T>
-    bool takePrivateOutput(InternalNode<T>& inner, geo::Detail& result) {
-        TrackedString text;
-        if (!inner.cook(text)) {
-            error_ = text;
-            return false;
-        }
-        result = *inner.output();
-        return true;
-    }
-
     template <class T>
     bool takeOutput(InternalNode<T>& inner, geo::Detail& pieces) {
         if (!inner.cook(error_)) {

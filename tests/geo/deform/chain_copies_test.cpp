@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <tbb/global_control.h>
+
 #include "core/strings_table.h"
 #include "core/type_info.h"
 #include "geo/deform/chain_classes.h"
+#include "geo/deform/chain_pieces.h"
 #include "geo/deform/chain_test_geometry.h"
 
 namespace zv::geo::deform {
@@ -60,6 +63,84 @@ TEST_F(ChainCopiesTest, TemplatePointsOnTheZAxis) {
     }
     EXPECT_EQ(d.findAttribute(AttributeOwner::Point, "orient")->typeInfo, kTypeInfoQuaternion);
     EXPECT_EQ(d.findAttribute(AttributeOwner::Point, "__index")->storage, Storage::Int);
+}
+
+const std::vector<std::string> kTemplateNames = {"P",      "__class", "__chunklen",       "__index",
+                                                 "orient", "pscale",  "__curve_num_chain"};
+
+// The template points written one value at a time into fresh attributes.
+void templatePointsByValue(const ChainPlan& plan, Detail& points) {
+    const auto count = static_cast<int64_t>(plan.kept.size());
+    points.setPointCount(count);
+    Attribute* cls = findOrCreateIntAttribute(points, AttributeOwner::Point, "__class");
+    Attribute* chunk =
+        findOrCreateFloatAttribute(points, AttributeOwner::Point, "__chunklen", 1, kTypeInfoNone);
+    Attribute* index = findOrCreateIntAttribute(points, AttributeOwner::Point, "__index");
+    Attribute* orient =
+        findOrCreateFloatAttribute(points, AttributeOwner::Point, "orient", 4, kTypeInfoQuaternion);
+    Attribute* pscale = findOrCreateFloatAttribute(points, AttributeOwner::Point, "pscale", 1, kTypeInfoNone);
+    Attribute* curveNum = findOrCreateIntAttribute(points, AttributeOwner::Point, "__curve_num_chain");
+    for (int64_t k = 0; k < count; ++k) {
+        const ChainKept& kept = plan.kept[static_cast<size_t>(k)];
+        const ChainPlacement& p = plan.placements[static_cast<size_t>(kept.placement)];
+        const ChainCurve& c = plan.curves[static_cast<size_t>(kept.curve)];
+        points.P()->setFromDouble(k, 0, 0.0);
+        points.P()->setFromDouble(k, 1, 0.0);
+        points.P()->setFromDouble(k, 2, p.centre);
+        cls->setFromDouble(k, 0, p.cls);
+        chunk->setFromDouble(k, 0, p.width);
+        index->setFromDouble(k, 0, p.index);
+        const float half = static_cast<float>(p.index) * plan.rotation * 0.5f;
+        const float quaternion[4] = {0.0f, 0.0f, std::sin(half), std::cos(half)};
+        for (int64_t q = 0; q < 4; ++q) {
+            orient->setFromDouble(k, q, quaternion[q]);
+        }
+        pscale->setFromDouble(k, 0, c.scale);
+        curveNum->setFromDouble(k, 0, c.curve);
+    }
+}
+
+TEST_F(ChainCopiesTest, TemplatePointsMatchOneValueAtATimeAtEveryThreadCount) {
+    // Curves of 1024, 1 and 1500 placements: indices restart on the first
+    // point of a page and within one, the first curve's classes fill a page
+    // with zeros, and a negative rotation turns index 0 by -0.
+    const struct {
+        const char* what;
+        float rotation;
+    } cases[] = {{"no rotation", 0.0f},
+                 {"negative rotation", -0.3f},
+                 {"positive rotation", 1.25f},
+                 {"rotation -0", -0.0f}};
+    const int32_t lengths[] = {1024, 1, 1500};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChainPlan plan;
+        plan.rotation = c.rotation;
+        for (int32_t r = 0; r < 3; ++r) {
+            ChainCurve curve;
+            curve.curve = 2 * r + 1;
+            curve.scale = 0.5f + static_cast<float>(r);
+            plan.curves.push_back(curve);
+            for (int32_t i = 0; i < lengths[r]; ++i) {
+                const auto n = static_cast<int32_t>(plan.placements.size());
+                plan.placements.push_back(
+                    {0.25f * static_cast<float>(i), r == 0 ? 0 : i % 3, 0.5f * static_cast<float>(r), i});
+                plan.kept.push_back({n, r});
+            }
+        }
+        Detail expected(&strings);
+        templatePointsByValue(plan, expected);
+        const std::vector<int64_t> bits = chain_test::pointBits(expected, kTemplateNames);
+        for (const int threads : {1, 2, 7}) {
+            SCOPED_TRACE(threads);
+            const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
+                                            static_cast<size_t>(threads));
+            Detail points(&strings);
+            buildTemplatePoints(plan, points);
+            ASSERT_EQ(points.pointCount(), 2525);
+            EXPECT_EQ(chain_test::pointBits(points, kTemplateNames), bits);
+        }
+    }
 }
 
 TEST_F(ChainCopiesTest, NoKeptPlacementsGiveNoPointsButTheAttributes) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/strings_table.h"
@@ -256,6 +258,101 @@ TEST_F(ChainPatternTest, KeptPlacementsInOrder) {
         c.set(settings);
         ASSERT_EQ(planChain(pieces, curves, settings, plan), nullptr) << c.what;
         EXPECT_EQ(kept(), c.kept) << c.what;
+    }
+}
+
+// The kept placements in creation order, sorted stably by class and then
+// stably by curve number.
+std::vector<std::pair<int32_t, int32_t>> keptBySorting(const ChainPlan& plan) {
+    std::vector<int32_t> curveOf(plan.placements.size(), -1);
+    for (size_t r = 0; r < plan.curves.size(); ++r) {
+        for (const int32_t index : plan.curves[r].placements) {
+            curveOf[static_cast<size_t>(index)] = static_cast<int32_t>(r);
+        }
+        if (plan.endCaps[r] >= 0) {
+            curveOf[static_cast<size_t>(plan.endCaps[r])] = static_cast<int32_t>(r);
+        }
+    }
+    std::vector<std::pair<int32_t, int32_t>> kept;
+    for (size_t i = 0; i < plan.placements.size(); ++i) {
+        if (!plan.placements[i].removed && curveOf[i] >= 0) {
+            kept.emplace_back(static_cast<int32_t>(i), curveOf[i]);
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(), [&](const auto& a, const auto& b) {
+        return plan.placements[static_cast<size_t>(a.first)].cls <
+               plan.placements[static_cast<size_t>(b.first)].cls;
+    });
+    std::stable_sort(kept.begin(), kept.end(), [&](const auto& a, const auto& b) {
+        return plan.curves[static_cast<size_t>(a.second)].curve <
+               plan.curves[static_cast<size_t>(b.second)].curve;
+    });
+    return kept;
+}
+
+TEST_F(ChainPatternTest, KeptOrderIsThatOfTheTwoStableSorts) {
+    using Set = std::function<void(ChainPatternSettings&)>;
+    const Set caps = [](ChainPatternSettings& s) {
+        s.useStartCap = s.useEndCap = true;
+        s.startCapClass = "1";
+        s.endCapClass = "0";
+    };
+    const struct {
+        const char* what;
+        Set set;
+    } cases[] = {
+        {"cycle",
+         [](ChainPatternSettings&) {
+         }},
+        {"cycle with both caps", caps},
+        {"class pattern with an end cap of its first class",
+         [&](ChainPatternSettings& s) {
+             caps(s);
+             s.repeat = kRepeatClasses;
+             s.classPattern = "1 0 1 1";
+         }},
+        {"trimmed to full patterns",
+         [&](ChainPatternSettings& s) {
+             caps(s);
+             s.repeat = kRepeatClasses;
+             s.classPattern = "1 0 0";
+             s.exactPatternLength = true;
+         }},
+        {"explicit count",
+         [&](ChainPatternSettings& s) {
+             caps(s);
+             s.explicitCount = true;
+             s.numRepeats = 9;
+         }},
+        {"random, seed 0",
+         [](ChainPatternSettings& s) {
+             s.repeat = kRepeatRandom;
+         }},
+        {"random, seed 3, both caps",
+         [&](ChainPatternSettings& s) {
+             caps(s);
+             s.repeat = kRepeatRandom;
+             s.seed = 3;
+             s.pieceSpacing = -0.5f;
+         }},
+        {"second curve without pieces",
+         [](ChainPatternSettings& s) {
+             s.scaleAttrib = "first_only";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings = ChainPatternSettings();
+        settings.curveLengthFraction = 1;
+        settings.uniformScale = 1;
+        c.set(settings);
+        ASSERT_EQ(planChain(pieces, curves, settings, plan), nullptr);
+        std::vector<std::pair<int32_t, int32_t>> kept;
+        for (const ChainKept& k : plan.kept) {
+            kept.emplace_back(k.placement, k.curve);
+        }
+        EXPECT_EQ(kept, keptBySorting(plan));
+        EXPECT_FALSE(kept.empty());
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -162,6 +163,48 @@ TEST_F(ChainNodeTest, NoWorkingNameIsLeft) {
                 }
             }
         }
+    }
+}
+
+TEST_F(ChainNodeTest, ClippedChainsStayInCurveOrder) {
+    // Pieces reach past both ends of the curves, which clip them.
+    setCurves({4.5, 2.5, 3.5});
+    sop_test::setParm(node, "fuserepeats", 0, 0);
+    sop_test::setParm(node, "numrepeatsmethod", 0, 1);
+    sop_test::setParm(node, "numrepeats", 0, 6);
+    sop_test::setParm(node, "posoffsetunit", 0, 2);
+    sop_test::setParm(node, "posoffset", 0, -0.5);
+    sop_test::setParm(node, "outputcurvenum", 0, 1);
+    sop_test::setText(node, "curvenumattrib", "curvenum");
+    for (const int clip : {0, 1, 2}) {
+        SCOPED_TRACE(clip);
+        sop_test::setParm(node, "startbehavior", 0, clip == 0 || clip == 2 ? 2 : 0);
+        sop_test::setParm(node, "endbehavior", 0, clip >= 1 ? 2 : 0);
+        ASSERT_EQ(sop_test::cookFailure(node), "no failure");
+        const geo::Detail& d = *node.output();
+        const std::vector<double> curves = pointValues("curvenum");
+        ASSERT_EQ(curves.size(), static_cast<size_t>(d.pointCount()));
+        EXPECT_TRUE(std::is_sorted(curves.begin(), curves.end()));
+        // Primitives by curve, and along each curve by their centres in X.
+        double lastCurve = -1;
+        float lastX = 0;
+        for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+            const std::vector<int64_t> points = sop_test::primPoints(d, prim);
+            ASSERT_FALSE(points.empty());
+            const double curve = curves[static_cast<size_t>(points[0])];
+            float x = 0;
+            for (const int64_t point : points) {
+                EXPECT_EQ(curves[static_cast<size_t>(point)], curve) << prim;
+                x += sop_test::position(d, point)[0] / static_cast<float>(points.size());
+            }
+            EXPECT_GE(curve, lastCurve) << prim;
+            if (curve == lastCurve) {
+                EXPECT_GT(x, lastX) << prim;
+            }
+            lastCurve = curve;
+            lastX = x;
+        }
+        EXPECT_EQ(lastCurve, 2.0);
     }
 }
 
