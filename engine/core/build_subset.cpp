@@ -207,4 +207,18 @@ void buildSubset(Detail& output, const Detail& input, const SubsetPlan& plan) {
     carryEdgeGroups(output, input, plan);
 }
 
+void appendWholePrimitive(SubsetPlan& plan, const Detail& input, int64_t prim, const int32_t* pointMap) {
+    const PrimitiveInfo info = input.primitiveInfo(prim);
+    SubsetPrimitive record;
+    record.source = static_cast<int32_t>(prim);
+    record.firstVertex = static_cast<int32_t>(plan.vertexSources.size());
+    record.vertexCount = info.vertexCount;
+    record.closed = info.closed;
+    plan.primitives.push_back(record);
+    for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+        plan.vertexSources.push_back(static_cast<int32_t>(v));
+        plan.vertexPoints.push_back(pointMap[input.vertexPoint.get(v, 0)]);
+    }
+}
+
 }  // namespace zv::geo

@@ -5,6 +5,8 @@
 // and curve carried over and renumbered. Pages are shared with the input
 // wherever a whole page stays as it was.
 
+#include <cstdint>
+
 #include "core/detail.h"
 #include "core/subset_plan.h"
 
@@ -16,5 +18,9 @@ namespace zv::geo {
 // Its retired attributes and groups stay retired. The plan is trusted: its
 // indices must lie within the input, the output and plan.knots.
 void buildSubset(Detail& output, const Detail& input, const SubsetPlan& plan);
+
+// Appends primitive prim of input to plan whole: its record, then each of its
+// vertices in order on the output point pointMap gives for its input point.
+void appendWholePrimitive(SubsetPlan& plan, const Detail& input, int64_t prim, const int32_t* pointMap);
 
 }  // namespace zv::geo

@@ -358,6 +358,31 @@ TEST_F(SubsetBuildTest, DeletingAPrimitiveRenumbersTopology) {
     EXPECT_EQ(members(*output.groupTables[2].find("first_half")), (std::vector<int64_t>{1}));
 }
 
+TEST_F(SubsetBuildTest, WholePrimitivesAppendAfterWhatThePlanHolds) {
+    buildInput(12);  // three quads, the first open
+    plan.clear();
+    plan.pointSources = {8, 9, 10, 11, 0, 1, 2, 3};
+    plan.pointMap = {4, 5, 6, 7, -1, -1, -1, -1, 0, 1, 2, 3};
+    plan.vertexSources = {5};
+    plan.vertexPoints = {0};
+    appendWholePrimitive(plan, input, 2, plan.pointMap.data());
+    appendWholePrimitive(plan, input, 0, plan.pointMap.data());
+
+    ASSERT_EQ(plan.primitives.size(), 2u);
+    EXPECT_EQ(plan.primitives[0].source, 2);
+    EXPECT_EQ(plan.primitives[0].firstVertex, 1);
+    EXPECT_EQ(plan.primitives[0].vertexCount, 4);
+    EXPECT_TRUE(plan.primitives[0].closed);
+    EXPECT_EQ(plan.primitives[1].source, 0);
+    EXPECT_EQ(plan.primitives[1].firstVertex, 5);
+    EXPECT_FALSE(plan.primitives[1].closed);
+    EXPECT_EQ(plan.primitives[1].knotStart, -1);
+    EXPECT_EQ(std::vector<int32_t>(plan.vertexSources.begin(), plan.vertexSources.end()),
+              (std::vector<int32_t>{5, 8, 9, 10, 11, 0, 1, 2, 3}));
+    EXPECT_EQ(std::vector<int32_t>(plan.vertexPoints.begin(), plan.vertexPoints.end()),
+              (std::vector<int32_t>{0, 0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
 TEST_F(SubsetBuildTest, KeepingLeadingPrimitivesSharesTopologyPages) {
     buildInput(8192);  // 2048 quads
     identityPlan();

@@ -53,17 +53,7 @@ bool buildPieceLibrary(const Detail& pieces, const ChainPlan& plan, Detail& libr
             }
         }
         for (int64_t p : prims) {
-            const PrimitiveInfo info = pieces.primitiveInfo(p);
-            SubsetPrimitive prim;
-            prim.source = static_cast<int32_t>(p);
-            prim.firstVertex = static_cast<int32_t>(subset.vertexSources.size());
-            prim.vertexCount = info.vertexCount;
-            prim.closed = info.closed;
-            subset.primitives.push_back(prim);
-            for (int32_t v = 0; v < info.vertexCount; ++v) {
-                subset.vertexSources.push_back(static_cast<int32_t>(info.start + v));
-                subset.vertexPoints.push_back(localPoint[pieces.vertexPoint.get(info.start + v, 0)]);
-            }
+            appendWholePrimitive(subset, pieces, p, localPoint.data());
         }
     }
     classStart.push_back(static_cast<int64_t>(subset.pointSources.size()));

@@ -124,17 +124,7 @@ void extractPrimitiveGroup(Detail& out, const Detail& source, const ElementGroup
         if (!group.contains(p)) {
             continue;
         }
-        const PrimitiveInfo info = source.primitiveInfo(p);
-        SubsetPrimitive prim;
-        prim.source = static_cast<int32_t>(p);
-        prim.firstVertex = static_cast<int32_t>(plan.vertexSources.size());
-        prim.vertexCount = info.vertexCount;
-        prim.closed = info.closed;
-        plan.primitives.push_back(prim);
-        for (int32_t v = 0; v < info.vertexCount; ++v) {
-            plan.vertexSources.push_back(static_cast<int32_t>(info.start + v));
-            plan.vertexPoints.push_back(plan.pointMap[source.vertexPoint.get(info.start + v, 0)]);
-        }
+        appendWholePrimitive(plan, source, p, plan.pointMap.data());
     }
     buildSubset(out, source, plan);
 }
