@@ -176,17 +176,7 @@ void regroupByCurve(Detail& copies) {
         plan.pointMap[static_cast<size_t>(points[i])] = static_cast<int32_t>(i);
     }
     for (const int32_t prim : prims) {
-        const PrimitiveInfo info = copies.primitiveInfo(prim);
-        SubsetPrimitive record;
-        record.source = prim;
-        record.firstVertex = static_cast<int32_t>(plan.vertexSources.size());
-        record.vertexCount = info.vertexCount;
-        record.closed = info.closed;
-        plan.primitives.push_back(record);
-        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-            plan.vertexSources.push_back(static_cast<int32_t>(v));
-            plan.vertexPoints.push_back(plan.pointMap[static_cast<size_t>(pointOf(copies, v))]);
-        }
+        appendWholePrimitive(plan, copies, prim, plan.pointMap.data());
     }
     Detail regrouped(copies.strings());
     buildSubset(regrouped, copies, plan);

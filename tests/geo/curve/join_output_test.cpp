@@ -90,7 +90,10 @@ std::vector<const void*> buffers(const geo::curve::JoinScratch& s) {
             s.polyline.pages.data()};
 }
 
-TEST(JoinOutput, ASecondJoinReusesEveryScratchBuffer) {
+// Joins the shared input once per tolerance and hands check the scratch, the
+// input and the output.
+template <class Check>
+void forEachJoin(Check check) {
     for (const double tolerance : kTolerances) {
         SCOPED_TRACE(tolerance);
         StringsTable strings;
@@ -99,23 +102,22 @@ TEST(JoinOutput, ASecondJoinReusesEveryScratchBuffer) {
         geo::curve::JoinScratch s;
         geo::Detail out(&strings);
         joinInto(out, in, s, tolerance);
+        check(s, in, out, tolerance);
+    }
+}
+
+TEST(JoinOutput, ASecondJoinReusesEveryScratchBuffer) {
+    forEachJoin([](geo::curve::JoinScratch& s, const geo::Detail& in, geo::Detail& out, double tolerance) {
         const std::vector<const void*> first = buffers(s);
         joinInto(out, in, s, tolerance);
         EXPECT_EQ(buffers(s), first);
-    }
+    });
 }
 
 // Each joined record's new points take its control points once each, in
 // ascending keys, ties in control-point order.
 TEST(JoinOutput, NewPointsFollowEachRecordsKeys) {
-    for (const double tolerance : kTolerances) {
-        SCOPED_TRACE(tolerance);
-        StringsTable strings;
-        geo::Detail in(&strings);
-        buildInput(in);
-        geo::curve::JoinScratch s;
-        geo::Detail out(&strings);
-        joinInto(out, in, s, tolerance);
+    forEachJoin([](const geo::curve::JoinScratch& s, const geo::Detail&, const geo::Detail&, double) {
         ASSERT_EQ(s.keyOrder.size(), s.controlPoints.size());
         for (const geo::curve::JoinOutputPrim& r : s.records) {
             if (r.joined == 0) {
@@ -138,7 +140,7 @@ TEST(JoinOutput, NewPointsFollowEachRecordsKeys) {
                 ASSERT_EQ(taken[i], r.firstControlPoint + static_cast<int32_t>(i));
             }
         }
-    }
+    });
 }
 
 // Same counts, point values, ordered group and vertex points.
@@ -169,15 +171,9 @@ void expectSameOutput(const geo::Detail& one, const geo::Detail& all) {
 }
 
 TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
-    for (const double tolerance : kTolerances) {
-        SCOPED_TRACE(tolerance);
-        StringsTable strings;
-        geo::Detail in(&strings);
-        buildInput(in);
-        geo::curve::JoinScratch s;
-        geo::Detail all(&strings);
-        joinInto(all, in, s, tolerance);
-        geo::Detail one(&strings);
+    forEachJoin([](geo::curve::JoinScratch& s, const geo::Detail& in, const geo::Detail& all,
+                   double tolerance) {
+        geo::Detail one(in.strings());
         {
             tbb::global_control limit(tbb::global_control::max_allowed_parallelism, 1);
             joinInto(one, in, s, tolerance);
@@ -204,7 +200,7 @@ TEST(JoinOutput, OneThreadAndAllGiveTheSameOutput) {
                           .position[3];
             ASSERT_EQ(one.findAttribute(geo::AttributeOwner::Point, "Pw")->getAsDouble(p, 0), weight) << p;
         }
-    }
+    });
 }
 
 }  // namespace
