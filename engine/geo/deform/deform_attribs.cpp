@@ -63,16 +63,16 @@ void transformValue(XformKind kind, const float* jacobian, bool keepNormalLength
     }
     double xform[12] = {};
     std::copy(jacobian, jacobian + 9, xform);
-    AttribXform<float> record;
-    record.prepare(xform, 0, true, kind);
-    if (kind != XformKind::Normal || keepNormalLength) {
-        record.apply(kind, true, in, out);
+    if (kind == XformKind::Normal) {
+        // Only the normal matrix of the record is needed.
+        float normalMatrix[9];
+        geo::normalMatrixOf(xform, normalMatrix);
+        geo::transformNormal(normalMatrix, in, out, keepNormalLength);
         return;
     }
-    const float* inverse = record.normalMatrix;
-    for (int k = 0; k < 3; ++k) {
-        out[k] = inverse[3 * k] * in[0] + inverse[3 * k + 1] * in[1] + inverse[3 * k + 2] * in[2];
-    }
+    AttribXform<float> record;
+    record.prepare(xform, 0, true, kind);
+    record.apply(kind, true, in, out);
 }
 
 template <class T>

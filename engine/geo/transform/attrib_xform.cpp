@@ -1,5 +1,6 @@
 #include "geo/transform/attrib_xform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/math/mat3.h"
@@ -39,15 +40,7 @@ void AttribXform<T>::prepare(const double* xforms, int64_t i, bool linearWanted,
         rotation[2] = static_cast<T>(q.z);
         rotation[3] = static_cast<T>(q.w);
     } else if (kind == XformKind::Normal) {
-        bool singular = false;
-        math::Mat3<double> n = math::inverse(m, &singular);
-        if (singular) {
-            n = math::Mat3<double>();
-        }
-        const double sign = math::determinant(m) < 0 ? -1.0 : 1.0;
-        for (int k = 0; k < 9; ++k) {
-            normalMatrix[k] = static_cast<T>(sign * n.m[k]);
-        }
+        normalMatrixOf(x, normalMatrix);
     }
 }
 
@@ -66,7 +59,7 @@ void rowTimes(const T* v, const T* m, const T* t, T w, T* out) {
 
 // n rescaled to the length of v, the factor formed in single precision.
 template <class T>
-void keepLength(const T* v, T* n) {
+void keepLengthOf(const T* v, T* n) {
     const float vv = static_cast<float>(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     const float nn = static_cast<float>(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (nn == 0.0f) {
@@ -79,6 +72,46 @@ void keepLength(const T* v, T* n) {
 }
 
 }  // namespace
+
+template <class T>
+void normalMatrixOf(const double* linear, T* out) {
+    math::Mat3<double> a;
+    std::copy(linear, linear + 9, a.m);
+    const double det = math::determinant(a);
+    if (det == 0.0) {
+        const math::Mat3<double> identity;
+        std::copy(identity.m, identity.m + 9, out);
+        return;
+    }
+    // The transposed cofactors over the determinant, then the mirror sign.
+    const double f = 1.0 / det;
+    const double sign = det < 0 ? -1.0 : 1.0;
+    const double inverse[9] = {
+        (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) * f, -(a(0, 1) * a(2, 2) - a(0, 2) * a(2, 1)) * f,
+        (a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1)) * f, -(a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0)) * f,
+        (a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0)) * f, -(a(0, 0) * a(1, 2) - a(0, 2) * a(1, 0)) * f,
+        (a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0)) * f, -(a(0, 0) * a(2, 1) - a(0, 1) * a(2, 0)) * f,
+        (a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0)) * f,
+    };
+    for (int k = 0; k < 9; ++k) {
+        out[k] = static_cast<T>(sign * inverse[k]);
+    }
+}
+
+template <class T>
+void transformNormal(const T* normalMatrix, const T* n, T* out, bool keepLength) {
+    for (int j = 0; j < 3; ++j) {
+        out[j] = n[0] * normalMatrix[3 * j] + n[1] * normalMatrix[3 * j + 1] + n[2] * normalMatrix[3 * j + 2];
+    }
+    if (keepLength) {
+        keepLengthOf(n, out);
+    }
+}
+
+template void normalMatrixOf<float>(const double*, float*);
+template void normalMatrixOf<double>(const double*, double*);
+template void transformNormal<float>(const float*, const float*, float*, bool);
+template void transformNormal<double>(const double*, const double*, double*, bool);
 
 template <class T>
 void AttribXform<T>::apply(XformKind kind, bool linearWanted, const T* in, T* out) const {
@@ -108,11 +141,7 @@ void AttribXform<T>::apply(XformKind kind, bool linearWanted, const T* in, T* ou
             rowTimes(in, linear, static_cast<const T*>(nullptr), T(0), out);
             break;
         case XformKind::Normal:
-            for (int j = 0; j < 3; ++j) {
-                out[j] = in[0] * normalMatrix[3 * j] + in[1] * normalMatrix[3 * j + 1] +
-                         in[2] * normalMatrix[3 * j + 2];
-            }
-            keepLength(in, out);
+            transformNormal(normalMatrix, in, out, true);
             break;
         case XformKind::Quaternion: {
             const T qx = rotation[0];

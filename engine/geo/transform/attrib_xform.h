@@ -45,6 +45,16 @@ struct AttribXform {
 extern template struct AttribXform<float>;
 extern template struct AttribXform<double>;
 
+// The normal matrix of a row-by-row 3x3 linear part: its inverse, negated
+// when it mirrors; the identity when it is singular.
+template <class T>
+void normalMatrixOf(const double* linear, T* out);
+
+// n (3) times the normal matrix into out, rescaled to the length of n when
+// keepLength.
+template <class T>
+void transformNormal(const T* normalMatrix, const T* n, T* out, bool keepLength);
+
 // The kind of an attribute of this storage, type info and tuple size: only
 // float and double points, hpoints, vectors, normals, quaternions and 3x3
 // or 4x4 matrices have one.
