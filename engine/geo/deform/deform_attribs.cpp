@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "core/attribute.h"
@@ -75,6 +76,19 @@ void transformValue(XformKind kind, const float* jacobian, bool keepNormalLength
     record.apply(kind, true, in, out);
 }
 
+// Float point normals b .. e of one page: all at once without a group, one
+// by one for its members otherwise.
+void transformPointNormals(float* values, int64_t b, int64_t e, const geo::ElementGroup* members,
+                           const float* jacobians, bool keepNormalLength) {
+    if (!members) {
+        geo::transformNormals(jacobians + 9 * b, values + (b & geo::kPageMask) * 3, e - b, keepNormalLength);
+        return;
+    }
+    members->bits.forEachSetBit(b, e, [&](int64_t i) {
+        geo::transformNormals(jacobians + 9 * i, values + (i & geo::kPageMask) * 3, 1, keepNormalLength);
+    });
+}
+
 template <class T>
 void transformStore(geo::PageAttribute<T>& store, int64_t count, XformKind kind,
                     const geo::ElementGroup* members, const geo::PageAttribute<long long>* vertexPoint,
@@ -87,6 +101,12 @@ void transformStore(geo::PageAttribute<T>& store, int64_t count, XformKind kind,
                 continue;
             }
             geo::modifyPageRange(store, page, end, [&](int64_t b, int64_t e, T* values) {
+                if constexpr (std::is_same_v<T, float>) {
+                    if (kind == XformKind::Normal && !vertexPoint) {
+                        transformPointNormals(values, b, e, members, jacobians, keepNormalLength);
+                        return;
+                    }
+                }
                 for (int64_t i = b; i < e; ++i) {
                     if (!isMember(members, i)) {
                         continue;

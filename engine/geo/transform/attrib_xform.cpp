@@ -108,6 +108,77 @@ void transformNormal(const T* normalMatrix, const T* n, T* out, bool keepLength)
     }
 }
 
+namespace {
+
+constexpr int64_t kNormalBlock = 64;
+
+// Normals 0 .. count (at most a block) by their normal matrices into out
+// (component-major), without branches so that the loop vectorises: the
+// operations and their order are normalMatrixOf's and the product's, except
+// for a singular part (det 0), which the caller redoes.
+void normalBlock(const float* linears, const float* normals, int64_t count, float (*out)[kNormalBlock],
+                 double* dets) {
+    // Component-major copies, so that the arithmetic runs over whole vectors.
+    double a[9][kNormalBlock];
+    float v[3][kNormalBlock];
+    for (int64_t i = 0; i < count; ++i) {
+        for (int k = 0; k < 9; ++k) {
+            a[k][i] = linears[9 * i + k];
+        }
+        for (int k = 0; k < 3; ++k) {
+            v[k][i] = normals[3 * i + k];
+        }
+    }
+    for (int64_t i = 0; i < count; ++i) {
+        const double a0 = a[0][i], a1 = a[1][i], a2 = a[2][i], a3 = a[3][i], a4 = a[4][i], a5 = a[5][i],
+                     a6 = a[6][i], a7 = a[7][i], a8 = a[8][i];
+        const double det = a0 * (a4 * a8 - a5 * a7) - a1 * (a3 * a8 - a5 * a6) + a2 * (a3 * a7 - a4 * a6);
+        const double f = 1.0 / det;
+        const double sign = 1.0 - 2.0 * (det < 0);
+        const float m0 = static_cast<float>(sign * ((a4 * a8 - a5 * a7) * f));
+        const float m1 = static_cast<float>(sign * (-(a1 * a8 - a2 * a7) * f));
+        const float m2 = static_cast<float>(sign * ((a1 * a5 - a2 * a4) * f));
+        const float m3 = static_cast<float>(sign * (-(a3 * a8 - a5 * a6) * f));
+        const float m4 = static_cast<float>(sign * ((a0 * a8 - a2 * a6) * f));
+        const float m5 = static_cast<float>(sign * (-(a0 * a5 - a2 * a3) * f));
+        const float m6 = static_cast<float>(sign * ((a3 * a7 - a4 * a6) * f));
+        const float m7 = static_cast<float>(sign * (-(a0 * a7 - a1 * a6) * f));
+        const float m8 = static_cast<float>(sign * ((a0 * a4 - a1 * a3) * f));
+        const float n0 = v[0][i], n1 = v[1][i], n2 = v[2][i];
+        out[0][i] = n0 * m0 + n1 * m1 + n2 * m2;
+        out[1][i] = n0 * m3 + n1 * m4 + n2 * m5;
+        out[2][i] = n0 * m6 + n1 * m7 + n2 * m8;
+        dets[i] = det;
+    }
+}
+
+}  // namespace
+
+void transformNormals(const float* linears, float* normals, int64_t count, bool keepLength) {
+    for (int64_t first = 0; first < count; first += kNormalBlock) {
+        const int64_t size = std::min(kNormalBlock, count - first);
+        float out[3][kNormalBlock];
+        double dets[kNormalBlock];
+        float* block = normals + 3 * first;
+        normalBlock(linears + 9 * first, block, size, out, dets);
+        for (int64_t i = 0; i < size; ++i) {
+            float* n = block + 3 * i;
+            float value[3] = {out[0][i], out[1][i], out[2][i]};
+            if (dets[i] == 0.0) {
+                double linear[9];
+                std::copy(linears + 9 * (first + i), linears + 9 * (first + i) + 9, linear);
+                float normalMatrix[9];
+                normalMatrixOf(linear, normalMatrix);
+                transformNormal(normalMatrix, n, value, false);
+            }
+            if (keepLength) {
+                keepLengthOf(n, value);
+            }
+            std::copy(value, value + 3, n);
+        }
+    }
+}
+
 template void normalMatrixOf<float>(const double*, float*);
 template void normalMatrixOf<double>(const double*, double*);
 template void transformNormal<float>(const float*, const float*, float*, bool);

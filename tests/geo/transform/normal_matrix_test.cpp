@@ -83,5 +83,34 @@ TEST(NormalMatrix, TransformNormalMatchesTheRecord) {
     }
 }
 
+// In bulk, singular and mirroring parts among them and a partial last
+// block, with and without the kept length: the bits of the definition.
+TEST(NormalMatrix, BulkTransformMatchesOneByOne) {
+    const std::vector<std::vector<double>> parts = linearParts();
+    const int64_t count = static_cast<int64_t>(parts.size());
+    std::vector<float> linears;
+    for (const std::vector<double>& m : parts) {
+        linears.insert(linears.end(), m.begin(), m.end());
+    }
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> value(-3.0f, 3.0f);
+    std::vector<float> normals(static_cast<size_t>(3 * count));
+    for (float& n : normals) {
+        n = value(random);
+    }
+    normals[0] = -0.0f;
+    for (const bool keepLength : {true, false}) {
+        SCOPED_TRACE(keepLength ? "kept length" : "free length");
+        std::vector<float> bulk = normals;
+        transformNormals(linears.data(), bulk.data(), count, keepLength);
+        for (int64_t i = 0; i < count; ++i) {
+            const std::vector<float> matrix = byDefinition<float>(parts[i].data());
+            float expected[3];
+            transformNormal(matrix.data(), normals.data() + 3 * i, expected, keepLength);
+            ASSERT_TRUE(sameBits(bulk.data() + 3 * i, expected, 3)) << "normal " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zv::geo
