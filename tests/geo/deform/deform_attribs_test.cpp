@@ -577,6 +577,12 @@ TEST(DeformAttribs, SameBitsOnOneThreadAndOnAll) {
         NormalScratch scratch;
         deformattribs::recomputeAffectedNormals(d, "*", deformed, affected, normals, scratch, false);
         results[slot] = attributeBits(d);
+        // Every attribute, the point normal included, on every point.
+        geo::Detail all(&strings);
+        buildDeformGrid(all, 120, jacobians);
+        deformattribs::transformAttributes(all, "*", jacobians.data(), nullptr, nullptr, false);
+        const std::vector<uint64_t> bits = attributeBits(all);
+        results[slot].insert(results[slot].end(), bits.begin(), bits.end());
     }
     EXPECT_EQ(results[0], results[1]);
 }
