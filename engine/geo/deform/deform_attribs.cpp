@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "core/attribute.h"
@@ -51,28 +52,53 @@ bool isMember(const geo::ElementGroup* group, int64_t i) {
     return !group || (i < group->bits.size() && group->contains(i));
 }
 
-// One value through the record of its point's Jacobian, in single precision.
+// One value other than a vector through the record of its point's Jacobian,
+// in single precision.
 void transformValue(XformKind kind, const float* jacobian, bool keepNormalLength, const float* in,
                     float* out) {
-    if (kind == XformKind::Vector) {
-        // The record's linear part is the Jacobian itself: skip preparing one.
-        for (int c = 0; c < 3; ++c) {
-            out[c] = in[0] * jacobian[c] + in[1] * jacobian[3 + c] + in[2] * jacobian[6 + c];
-        }
-        return;
-    }
     double xform[12] = {};
     std::copy(jacobian, jacobian + 9, xform);
-    AttribXform<float> record;
-    record.prepare(xform, 0, true, kind);
-    if (kind != XformKind::Normal || keepNormalLength) {
-        record.apply(kind, true, in, out);
+    if (kind == XformKind::Normal) {
+        // Only the normal matrix of the record is needed.
+        float normalMatrix[9];
+        geo::normalMatrixOf(xform, normalMatrix);
+        geo::transformNormal(normalMatrix, in, out, keepNormalLength);
         return;
     }
-    const float* inverse = record.normalMatrix;
-    for (int k = 0; k < 3; ++k) {
-        out[k] = inverse[3 * k] * in[0] + inverse[3 * k + 1] * in[1] + inverse[3 * k + 2] * in[2];
+    AttribXform<float> record;
+    record.prepare(xform, 0, true, kind);
+    record.apply(kind, true, in, out);
+}
+
+// Vectors b .. e of one page by their points' Jacobians, in single
+// precision: the record's linear part is the Jacobian itself.
+template <class T>
+void transformVectors(T* values, int64_t b, int64_t e, const geo::ElementGroup* members,
+                      const geo::PageAttribute<long long>* vertexPoint, const float* jacobians) {
+    for (int64_t i = b; i < e; ++i) {
+        if (!isMember(members, i)) {
+            continue;
+        }
+        const float* j = jacobians + 9 * (vertexPoint ? vertexPoint->get(i, 0) : i);
+        T* v = values + (i & geo::kPageMask) * 3;
+        const float in[3] = {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])};
+        for (int c = 0; c < 3; ++c) {
+            v[c] = static_cast<T>(in[0] * j[c] + in[1] * j[3 + c] + in[2] * j[6 + c]);
+        }
     }
+}
+
+// Float point normals b .. e of one page: all at once without a group, one
+// by one for its members otherwise.
+void transformPointNormals(float* values, int64_t b, int64_t e, const geo::ElementGroup* members,
+                           const float* jacobians, bool keepNormalLength) {
+    if (!members) {
+        geo::transformNormals(jacobians + 9 * b, values + (b & geo::kPageMask) * 3, e - b, keepNormalLength);
+        return;
+    }
+    members->bits.forEachSetBit(b, e, [&](int64_t i) {
+        geo::transformNormals(jacobians + 9 * i, values + (i & geo::kPageMask) * 3, 1, keepNormalLength);
+    });
 }
 
 template <class T>
@@ -87,6 +113,16 @@ void transformStore(geo::PageAttribute<T>& store, int64_t count, XformKind kind,
                 continue;
             }
             geo::modifyPageRange(store, page, end, [&](int64_t b, int64_t e, T* values) {
+                if (kind == XformKind::Vector) {
+                    transformVectors(values, b, e, members, vertexPoint, jacobians);
+                    return;
+                }
+                if constexpr (std::is_same_v<T, float>) {
+                    if (kind == XformKind::Normal && !vertexPoint) {
+                        transformPointNormals(values, b, e, members, jacobians, keepNormalLength);
+                        return;
+                    }
+                }
                 for (int64_t i = b; i < e; ++i) {
                     if (!isMember(members, i)) {
                         continue;

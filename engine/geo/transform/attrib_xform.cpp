@@ -1,5 +1,6 @@
 #include "geo/transform/attrib_xform.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/math/mat3.h"
@@ -39,15 +40,7 @@ void AttribXform<T>::prepare(const double* xforms, int64_t i, bool linearWanted,
         rotation[2] = static_cast<T>(q.z);
         rotation[3] = static_cast<T>(q.w);
     } else if (kind == XformKind::Normal) {
-        bool singular = false;
-        math::Mat3<double> n = math::inverse(m, &singular);
-        if (singular) {
-            n = math::Mat3<double>();
-        }
-        const double sign = math::determinant(m) < 0 ? -1.0 : 1.0;
-        for (int k = 0; k < 9; ++k) {
-            normalMatrix[k] = static_cast<T>(sign * n.m[k]);
-        }
+        normalMatrixOf(x, normalMatrix);
     }
 }
 
@@ -66,7 +59,7 @@ void rowTimes(const T* v, const T* m, const T* t, T w, T* out) {
 
 // n rescaled to the length of v, the factor formed in single precision.
 template <class T>
-void keepLength(const T* v, T* n) {
+void keepLengthOf(const T* v, T* n) {
     const float vv = static_cast<float>(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     const float nn = static_cast<float>(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
     if (nn == 0.0f) {
@@ -79,6 +72,117 @@ void keepLength(const T* v, T* n) {
 }
 
 }  // namespace
+
+template <class T>
+void normalMatrixOf(const double* linear, T* out) {
+    math::Mat3<double> a;
+    std::copy(linear, linear + 9, a.m);
+    const double det = math::determinant(a);
+    if (det == 0.0) {
+        const math::Mat3<double> identity;
+        std::copy(identity.m, identity.m + 9, out);
+        return;
+    }
+    // The transposed cofactors over the determinant, then the mirror sign.
+    const double f = 1.0 / det;
+    const double sign = det < 0 ? -1.0 : 1.0;
+    const double inverse[9] = {
+        (a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1)) * f, -(a(0, 1) * a(2, 2) - a(0, 2) * a(2, 1)) * f,
+        (a(0, 1) * a(1, 2) - a(0, 2) * a(1, 1)) * f, -(a(1, 0) * a(2, 2) - a(1, 2) * a(2, 0)) * f,
+        (a(0, 0) * a(2, 2) - a(0, 2) * a(2, 0)) * f, -(a(0, 0) * a(1, 2) - a(0, 2) * a(1, 0)) * f,
+        (a(1, 0) * a(2, 1) - a(1, 1) * a(2, 0)) * f, -(a(0, 0) * a(2, 1) - a(0, 1) * a(2, 0)) * f,
+        (a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0)) * f,
+    };
+    for (int k = 0; k < 9; ++k) {
+        out[k] = static_cast<T>(sign * inverse[k]);
+    }
+}
+
+template <class T>
+void transformNormal(const T* normalMatrix, const T* n, T* out, bool keepLength) {
+    for (int j = 0; j < 3; ++j) {
+        out[j] = n[0] * normalMatrix[3 * j] + n[1] * normalMatrix[3 * j + 1] + n[2] * normalMatrix[3 * j + 2];
+    }
+    if (keepLength) {
+        keepLengthOf(n, out);
+    }
+}
+
+namespace {
+
+constexpr int64_t kNormalBlock = 64;
+
+// Normals 0 .. count (at most a block) by their normal matrices into out
+// (component-major), without branches so that the loop vectorises: the
+// operations and their order are normalMatrixOf's and the product's, except
+// for a singular part (det 0), which the caller redoes.
+void normalBlock(const float* linears, const float* normals, int64_t count, float (*out)[kNormalBlock],
+                 double* dets) {
+    // Component-major copies, so that the arithmetic runs over whole vectors.
+    double a[9][kNormalBlock];
+    float v[3][kNormalBlock];
+    for (int64_t i = 0; i < count; ++i) {
+        for (int k = 0; k < 9; ++k) {
+            a[k][i] = linears[9 * i + k];
+        }
+        for (int k = 0; k < 3; ++k) {
+            v[k][i] = normals[3 * i + k];
+        }
+    }
+    for (int64_t i = 0; i < count; ++i) {
+        const double a0 = a[0][i], a1 = a[1][i], a2 = a[2][i], a3 = a[3][i], a4 = a[4][i], a5 = a[5][i],
+                     a6 = a[6][i], a7 = a[7][i], a8 = a[8][i];
+        const double det = a0 * (a4 * a8 - a5 * a7) - a1 * (a3 * a8 - a5 * a6) + a2 * (a3 * a7 - a4 * a6);
+        const double f = 1.0 / det;
+        const double sign = 1.0 - 2.0 * (det < 0);
+        const float m0 = static_cast<float>(sign * ((a4 * a8 - a5 * a7) * f));
+        const float m1 = static_cast<float>(sign * (-(a1 * a8 - a2 * a7) * f));
+        const float m2 = static_cast<float>(sign * ((a1 * a5 - a2 * a4) * f));
+        const float m3 = static_cast<float>(sign * (-(a3 * a8 - a5 * a6) * f));
+        const float m4 = static_cast<float>(sign * ((a0 * a8 - a2 * a6) * f));
+        const float m5 = static_cast<float>(sign * (-(a0 * a5 - a2 * a3) * f));
+        const float m6 = static_cast<float>(sign * ((a3 * a7 - a4 * a6) * f));
+        const float m7 = static_cast<float>(sign * (-(a0 * a7 - a1 * a6) * f));
+        const float m8 = static_cast<float>(sign * ((a0 * a4 - a1 * a3) * f));
+        const float n0 = v[0][i], n1 = v[1][i], n2 = v[2][i];
+        out[0][i] = n0 * m0 + n1 * m1 + n2 * m2;
+        out[1][i] = n0 * m3 + n1 * m4 + n2 * m5;
+        out[2][i] = n0 * m6 + n1 * m7 + n2 * m8;
+        dets[i] = det;
+    }
+}
+
+}  // namespace
+
+void transformNormals(const float* linears, float* normals, int64_t count, bool keepLength) {
+    for (int64_t first = 0; first < count; first += kNormalBlock) {
+        const int64_t size = std::min(kNormalBlock, count - first);
+        float out[3][kNormalBlock];
+        double dets[kNormalBlock];
+        float* block = normals + 3 * first;
+        normalBlock(linears + 9 * first, block, size, out, dets);
+        for (int64_t i = 0; i < size; ++i) {
+            float* n = block + 3 * i;
+            float value[3] = {out[0][i], out[1][i], out[2][i]};
+            if (dets[i] == 0.0) {
+                double linear[9];
+                std::copy(linears + 9 * (first + i), linears + 9 * (first + i) + 9, linear);
+                float normalMatrix[9];
+                normalMatrixOf(linear, normalMatrix);
+                transformNormal(normalMatrix, n, value, false);
+            }
+            if (keepLength) {
+                keepLengthOf(n, value);
+            }
+            std::copy(value, value + 3, n);
+        }
+    }
+}
+
+template void normalMatrixOf<float>(const double*, float*);
+template void normalMatrixOf<double>(const double*, double*);
+template void transformNormal<float>(const float*, const float*, float*, bool);
+template void transformNormal<double>(const double*, const double*, double*, bool);
 
 template <class T>
 void AttribXform<T>::apply(XformKind kind, bool linearWanted, const T* in, T* out) const {
@@ -108,11 +212,7 @@ void AttribXform<T>::apply(XformKind kind, bool linearWanted, const T* in, T* ou
             rowTimes(in, linear, static_cast<const T*>(nullptr), T(0), out);
             break;
         case XformKind::Normal:
-            for (int j = 0; j < 3; ++j) {
-                out[j] = in[0] * normalMatrix[3 * j] + in[1] * normalMatrix[3 * j + 1] +
-                         in[2] * normalMatrix[3 * j + 2];
-            }
-            keepLength(in, out);
+            transformNormal(normalMatrix, in, out, true);
             break;
         case XformKind::Quaternion: {
             const T qx = rotation[0];

@@ -45,6 +45,21 @@ struct AttribXform {
 extern template struct AttribXform<float>;
 extern template struct AttribXform<double>;
 
+// The normal matrix of a row-by-row 3x3 linear part: its inverse, negated
+// when it mirrors; the identity when it is singular.
+template <class T>
+void normalMatrixOf(const double* linear, T* out);
+
+// n (3) times the normal matrix into out, rescaled to the length of n when
+// keepLength.
+template <class T>
+void transformNormal(const T* normalMatrix, const T* n, T* out, bool keepLength);
+
+// count normals (3 each) in place, each by the normal matrix of its own
+// row-by-row 3x3 linear part (9 each): the bits of normalMatrixOf and
+// transformNormal per normal, computed a block at a time.
+void transformNormals(const float* linears, float* normals, int64_t count, bool keepLength);
+
 // The kind of an attribute of this storage, type info and tuple size: only
 // float and double points, hpoints, vectors, normals, quaternions and 3x3
 // or 4x4 matrices have one.

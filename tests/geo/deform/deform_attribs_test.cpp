@@ -577,22 +577,38 @@ TEST(DeformAttribs, SameBitsOnOneThreadAndOnAll) {
         NormalScratch scratch;
         deformattribs::recomputeAffectedNormals(d, "*", deformed, affected, normals, scratch, false);
         results[slot] = attributeBits(d);
+        // Every attribute, the point normal included, on every point.
+        geo::Detail all(&strings);
+        buildDeformGrid(all, 120, jacobians);
+        deformattribs::transformAttributes(all, "*", jacobians.data(), nullptr, nullptr, false);
+        const std::vector<uint64_t> bits = attributeBits(all);
+        results[slot].insert(results[slot].end(), bits.begin(), bits.end());
     }
     EXPECT_EQ(results[0], results[1]);
 }
 
-// Vectors and normals in either storage land on the bits of the general
-// transform record prepared from each point's Jacobian.
+// Vectors and normals in either storage, on every point or on a group, with
+// and without the kept normal length, land on the bits of the general
+// transform record prepared from each point's Jacobian (a free normal: the
+// record's normal matrix times the value).
 TEST(DeformAttribs, MatchesTheTransformRecordBitForBit) {
     const struct {
         const char* label;
         Storage storage;
         int32_t typeInfo;
         geo::XformKind kind;
+        bool grouped;
+        bool keepLength;
     } cases[] = {
-        {"float vector", Storage::Float, geo::kTypeInfoVector, geo::XformKind::Vector},
-        {"double vector", Storage::Double, geo::kTypeInfoVector, geo::XformKind::Vector},
-        {"float normal", Storage::Float, geo::kTypeInfoNormal, geo::XformKind::Normal},
+        {"float vector", Storage::Float, geo::kTypeInfoVector, geo::XformKind::Vector, false, true},
+        {"double vector", Storage::Double, geo::kTypeInfoVector, geo::XformKind::Vector, false, true},
+        {"float normal", Storage::Float, geo::kTypeInfoNormal, geo::XformKind::Normal, false, true},
+        {"float normal, free length", Storage::Float, geo::kTypeInfoNormal, geo::XformKind::Normal, false,
+         false},
+        {"float normal on a group", Storage::Float, geo::kTypeInfoNormal, geo::XformKind::Normal, true, true},
+        {"double normal", Storage::Double, geo::kTypeInfoNormal, geo::XformKind::Normal, false, true},
+        {"double normal, free length", Storage::Double, geo::kTypeInfoNormal, geo::XformKind::Normal, false,
+         false},
     };
     constexpr int64_t kPoints = 5000;
     std::mt19937 random(7);
@@ -601,6 +617,10 @@ TEST(DeformAttribs, MatchesTheTransformRecordBitForBit) {
     for (float& j : jacobians) {
         j = value(random);
     }
+    // A singular and a mirroring Jacobian among them.
+    std::fill_n(jacobians.begin() + 9 * 70, 9, 0.0f);
+    const float mirror[9] = {-1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::copy(mirror, mirror + 9, jacobians.begin() + 9 * 71);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         StringsTable strings;
@@ -614,14 +634,29 @@ TEST(DeformAttribs, MatchesTheTransformRecordBitForBit) {
                 a->setFromDouble(p, k, in[3 * p + k]);
             }
         }
-        deformattribs::transformAttributes(d, "*", jacobians.data(), nullptr, nullptr, true);
+        geo::ElementGroup group(&strings, "", AttributeOwner::Point, kPoints, false, false);
+        for (int64_t p = 0; p < kPoints; p += 3) {
+            group.add(p);
+        }
+        deformattribs::transformAttributes(d, "*", jacobians.data(), c.grouped ? &group : nullptr, nullptr,
+                                           c.keepLength);
         for (int64_t p = 0; p < kPoints; ++p) {
             double xform[12] = {};
             std::copy(jacobians.begin() + 9 * p, jacobians.begin() + 9 * p + 9, xform);
             geo::AttribXform<float> record;
             record.prepare(xform, 0, true, c.kind);
-            float expected[3];
-            record.apply(c.kind, true, in.data() + 3 * p, expected);
+            const float* v = in.data() + 3 * p;
+            float expected[3] = {v[0], v[1], v[2]};
+            if (c.grouped && p % 3 != 0) {
+                // Outside the group: unchanged.
+            } else if (c.kind == geo::XformKind::Normal && !c.keepLength) {
+                const float* m = record.normalMatrix;
+                for (int k = 0; k < 3; ++k) {
+                    expected[k] = v[0] * m[3 * k] + v[1] * m[3 * k + 1] + v[2] * m[3 * k + 2];
+                }
+            } else {
+                record.apply(c.kind, true, v, expected);
+            }
             for (int k = 0; k < 3; ++k) {
                 const float got = static_cast<float>(a->getAsDouble(p, k));
                 ASSERT_EQ(std::memcmp(&got, &expected[k], sizeof(float)), 0)
