@@ -25,6 +25,9 @@ constexpr int64_t kTargetRuns = 64;
 // Sort splits the primitives into at most kMaxChunks chunks of at least kChunkPrims.
 constexpr int64_t kMaxChunks = 64;
 constexpr int64_t kChunkPrims = 4096;
+// Scan copies the positions its run's primitives reach when they span at
+// most this many runs' worth of points.
+constexpr int64_t kWindowRuns = 8;
 
 math::Vec3f minimum(const math::Vec3f& a, const math::Vec3f& b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
@@ -82,9 +85,24 @@ private:
 class PointCornerBounds::Readers {
 public:
     Readers(const Detail& d, const ElementGroup& prims, bool allPrims)
-        : d_(d), prims_(prims), allPrims_(allPrims), position_(d) {}
+        : d_(d),
+          prims_(prims),
+          allPrims_(allPrims),
+          position_(d),
+          floats_(d.P() ? std::get_if<PageAttribute<float>>(&d.P()->values) : nullptr) {}
 
     math::Vec3f position(int64_t p) { return position_(p); }
+
+    // corners() reads points [low, last) from one copy of their positions;
+    // without floats in "P" it keeps reading page by page.
+    void window(int64_t low, int64_t last) {
+        windowed_ = floats_ && floats_->tupleSize() == 3;
+        if (windowed_) {
+            windowLow_ = low;
+            window_.resize(static_cast<size_t>(3 * (last - low)));
+            floats_->copyVec3Range(low, last, window_.data(), 3);
+        }
+    }
 
     // fn(prim, points, count) for each selected primitive of [first, last)
     // with vertices, in order, with the points of its count vertices.
@@ -105,13 +123,25 @@ public:
 
     // The lower and upper corners of count points.
     void corners(const long long* points, int64_t count, math::Vec3f& lo, math::Vec3f& hi) {
-        lo = {kLargest, kLargest, kLargest};
-        hi = {-kLargest, -kLargest, -kLargest};
-        for (int64_t i = 0; i < count; ++i) {
-            const math::Vec3f at = position_(points[i]);
-            lo = minimum(lo, at);
-            hi = maximum(hi, at);
+        math::Vec3f low{kLargest, kLargest, kLargest};
+        math::Vec3f high{-kLargest, -kLargest, -kLargest};
+        if (windowed_) {
+            const float* window = window_.data() - 3 * windowLow_;
+            for (int64_t i = 0; i < count; ++i) {
+                const float* v = window + 3 * points[i];
+                const math::Vec3f at{v[0], v[1], v[2]};
+                low = minimum(low, at);
+                high = maximum(high, at);
+            }
+        } else {
+            for (int64_t i = 0; i < count; ++i) {
+                const math::Vec3f at = position_(points[i]);
+                low = minimum(low, at);
+                high = maximum(high, at);
+            }
         }
+        lo = low;
+        hi = high;
     }
 
 private:
@@ -119,6 +149,10 @@ private:
     const ElementGroup& prims_;
     const bool allPrims_;
     PositionPages position_;
+    const PageAttribute<float>* floats_;
+    bool windowed_ = false;
+    int64_t windowLow_ = 0;
+    TrackedVector<float> window_;
 };
 
 PointCornerBounds::PointCornerBounds(const Detail& d, const ElementGroup& prims, const ElementGroup& points,
@@ -151,7 +185,10 @@ int64_t PointCornerBounds::runEnd(int64_t r) const {
 bool PointCornerBounds::planScan(bool always) {
     const int64_t prims = d_.primitiveCount();
     const int64_t spans = (prims + primsPerSpan_ - 1) / primsPerSpan_;
-    // The first and last point run each span's selected primitives reach.
+    // The lowest and highest point, and the first and last point run, each
+    // span's selected primitives reach.
+    TrackedVector<int64_t> lowPoint(static_cast<size_t>(spans));
+    TrackedVector<int64_t> highPoint(static_cast<size_t>(spans));
     TrackedVector<int64_t> firstRun(static_cast<size_t>(spans));
     TrackedVector<int64_t> lastRun(static_cast<size_t>(spans));
     tbb::parallel_for(int64_t{0}, spans, [&](int64_t span) {
@@ -164,6 +201,8 @@ bool PointCornerBounds::planScan(bool always) {
             low = std::min<int64_t>(low, *lowest);
             high = std::max<int64_t>(high, *highest);
         });
+        lowPoint[span] = low;
+        highPoint[span] = high;
         firstRun[span] = high < 0 ? 0 : low >> runShift_;
         lastRun[span] = high < 0 ? -1 : high >> runShift_;
     });
@@ -175,9 +214,13 @@ bool PointCornerBounds::planScan(bool always) {
         return false;
     }
     runSpanStart_.assign(static_cast<size_t>(runs_ + 1), 0);
+    runLow_.assign(static_cast<size_t>(runs_), std::numeric_limits<int64_t>::max());
+    runHigh_.assign(static_cast<size_t>(runs_), -1);
     for (int64_t span = 0; span < spans; ++span) {
         for (int64_t r = firstRun[span]; r <= lastRun[span]; ++r) {
             ++runSpanStart_[r + 1];
+            runLow_[r] = std::min(runLow_[r], lowPoint[span]);
+            runHigh_[r] = std::max(runHigh_[r], highPoint[span]);
         }
     }
     for (int64_t r = 0; r < runs_; ++r) {
@@ -275,6 +318,12 @@ void PointCornerBounds::scanRun(int64_t r, Readers& read, RunBounds& out) const 
     const int64_t first = runFirst(r);
     const int64_t last = runEnd(r);
     const int64_t prims = d_.primitiveCount();
+    if (runHigh_[r] >= 0 && runHigh_[r] - runLow_[r] < (kWindowRuns << runShift_)) {
+        read.window(runLow_[r], runHigh_[r] + 1);
+    }
+    math::Vec3f* sumLo = out.lo.data();
+    math::Vec3f* sumHi = out.hi.data();
+    int32_t* counts = out.count.data();
     for (int32_t i = runSpanStart_[r]; i < runSpanStart_[r + 1]; ++i) {
         const int64_t span = runSpans_[i];
         const int64_t end = std::min(prims, (span + 1) * primsPerSpan_);
@@ -290,10 +339,10 @@ void PointCornerBounds::scanRun(int64_t r, Readers& read, RunBounds& out) const 
             read.corners(around, count, lo, hi);
             for (const long long* p = around; p != around + count; ++p) {
                 if (inRun(*p) && selectedPoint(*p)) {
-                    const size_t k = static_cast<size_t>(*p - first);
-                    out.lo[k] += lo;
-                    out.hi[k] += hi;
-                    ++out.count[k];
+                    const int64_t k = *p - first;
+                    sumLo[k] += lo;
+                    sumHi[k] += hi;
+                    ++counts[k];
                 }
             }
         });

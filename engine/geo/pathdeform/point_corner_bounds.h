@@ -67,6 +67,9 @@ private:
     // Scan: spans of primsPerSpan_ primitives, and each run's list of them.
     TrackedVector<int32_t> runSpanStart_;
     TrackedVector<int32_t> runSpans_;
+    // Scan: the lowest and highest point each run's spans reach, -1 high for none.
+    TrackedVector<int64_t> runLow_;
+    TrackedVector<int64_t> runHigh_;
     // Sort: primitive chunks, the pairs under (run, chunk) from pairStart_,
     // and every selected primitive's corners.
     int64_t chunks_ = 1;
