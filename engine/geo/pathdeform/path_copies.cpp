@@ -138,7 +138,7 @@ void planCopies(PathDeformScratch& s, bool multi) {
     }
     for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
         if (keepInFirstCopy(s, prim, multi)) {
-            appendPrimitive(plan, d, prim, plan.pointMap.data());
+            appendWholePrimitive(plan, d, prim, plan.pointMap.data());
         }
     }
     if (!multi) {
@@ -168,7 +168,7 @@ void planCopies(PathDeformScratch& s, bool multi) {
                 s.pointCurve.push_back(curve);
             }
             for (int32_t i = members.primStart[piece]; i < members.primStart[piece + 1]; ++i) {
-                appendPrimitive(plan, d, members.prims[i], copyMap.data());
+                appendWholePrimitive(plan, d, members.prims[i], copyMap.data());
             }
         }
     }

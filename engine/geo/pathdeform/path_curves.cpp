@@ -7,6 +7,7 @@
 #include "geo/curve/basis_of.h"
 #include "geo/curve/evaluate.h"
 #include "geo/pathdeform/piece_key_table.h"
+#include "geo/pathdeform/subset_records.h"
 
 namespace zv::geo::pathdeform {
 
@@ -25,10 +26,6 @@ float length(const math::Vec3f& v) {
 
 double distance(const math::Vec3d& a, const math::Vec3d& b) {
     return std::sqrt(math::lengthSquared(a - b));
-}
-
-int64_t pointOf(const Detail& d, int64_t vertex) {
-    return d.vertexPoint.get(vertex, 0);
 }
 
 PieceKey curveKey(const Detail& d, const CurvePieceSource& pieces, int64_t prim, const PrimitiveInfo& info) {

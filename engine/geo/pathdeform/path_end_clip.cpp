@@ -48,7 +48,7 @@ void dropLoosePoints(PathDeformScratch& s, Detail& current, const Detail& output
         }
     }
     for (int64_t prim = 0; prim < output.primitiveCount(); ++prim) {
-        appendPrimitive(plan, output, prim, plan.pointMap.data());
+        appendWholePrimitive(plan, output, prim, plan.pointMap.data());
     }
     buildSubset(current, output, plan);
     state.origPoint.assign(plan.pointSources.begin(), plan.pointSources.end());
@@ -91,7 +91,7 @@ void placeInOrder(PathDeformScratch& s, Detail& output, const Detail& current, c
     std::stable_sort(prims.begin(), prims.end(),
                      [&](int32_t a, int32_t b) { return state.origPrim[a] < state.origPrim[b]; });
     for (const int32_t prim : prims) {
-        appendPrimitive(plan, current, prim, plan.pointMap.data());
+        appendWholePrimitive(plan, current, prim, plan.pointMap.data());
     }
     buildSubset(output, current, plan);
     plan.clear();
