@@ -75,4 +75,16 @@ void removeWorkingNames(Detail& chain) {
     }
 }
 
+void removeUnreadWorkingGroups(Detail& library, bool bending, bool fusing) {
+    for (const char* name : kGroupNames) {
+        const std::string_view group(name);
+        if ((bending && group == "__rigid_group") || (fusing && group == "__fuse_group")) {
+            continue;
+        }
+        for (const AttributeOwner owner : {AttributeOwner::Point, AttributeOwner::Primitive}) {
+            library.groupTables[static_cast<size_t>(owner)].remove(name);
+        }
+    }
+}
+
 }  // namespace zv::geo::deform

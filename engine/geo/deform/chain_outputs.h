@@ -22,4 +22,9 @@ void writeSpotIndices(Detail& chain, std::string_view name);
 // groups from the points and from the primitives.
 void removeWorkingNames(Detail& chain);
 
+// Removes from the points and the primitives the working groups that no
+// stage after the copy reads: all but "__rigid_group" when `bending` and
+// "__fuse_group" when `fusing`.
+void removeUnreadWorkingGroups(Detail& library, bool bending, bool fusing);
+
 }  // namespace zv::geo::deform

@@ -765,6 +765,8 @@ void Chain::cook() {
     if (!gd::buildPieceLibrary(pieces, plan, library, errorText(), *patternScratch())) {
         failCook(errorText().c_str());
     }
+    const bool fusing = readBool(list, "fuserepeats");
+    gd::removeUnreadWorkingGroups(library, !roads.predeform && roads.deformation, fusing);
     geo::Detail points(strings());
     if (!roads.predeform) {
         gd::buildTemplatePoints(plan, points);
@@ -781,7 +783,7 @@ void Chain::cook() {
     if (!roads.predeform && roads.deformation && !stages.deformAlongCurves(result, curves, plan, roads)) {
         failCook(errorText().c_str());
     }
-    if (readBool(list, "fuserepeats") && !stages.fuse(result, roads)) {
+    if (fusing && !stages.fuse(result, roads)) {
         failCook(errorText().c_str());
     }
     if (readBool(list, "outputcurvenum")) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -127,6 +128,42 @@ TEST_F(ChainOutputsTest, WorkingNamesAreRemovedAndOthersKept) {
     }
     EXPECT_NE(d.findAttribute(AttributeOwner::Point, "keep"), nullptr);
     EXPECT_NE(d.findAttribute(AttributeOwner::Vertex, "__class"), nullptr);
+}
+
+TEST_F(ChainOutputsTest, UnreadWorkingGroupsLeaveBeforeTheCopy) {
+    struct Case {
+        const char* label;
+        bool bending;
+        bool fusing;
+        std::vector<std::string> kept;
+    };
+    const Case cases[] = {
+        {"neither", false, false, {}},
+        {"bending", true, false, {"__rigid_group"}},
+        {"fusing", false, true, {"__fuse_group"}},
+        {"both", true, true, {"__rigid_group", "__fuse_group"}},
+    };
+    const std::vector<std::string> groups = {"__pts",        "__prims",    "__tmp_group",  "__rigid_group",
+                                             "__fuse_group", "__fuse_end", "__fuse_start", "__bounds_group"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Detail library(&strings);
+        buildPolygons(library, 3, {{0, 1, 2}});
+        for (const AttributeOwner owner : {AttributeOwner::Point, AttributeOwner::Primitive}) {
+            for (const std::string& name : groups) {
+                ASSERT_NE(library.addGroup(owner, name, false, false), nullptr) << name;
+            }
+            ASSERT_NE(library.addGroup(owner, "mine", false, false), nullptr);
+        }
+        removeUnreadWorkingGroups(library, c.bending, c.fusing);
+        for (const size_t table : {size_t{0}, size_t{2}}) {
+            for (const std::string& name : groups) {
+                const bool kept = std::find(c.kept.begin(), c.kept.end(), name) != c.kept.end();
+                EXPECT_EQ(library.groupTables[table].find(name) != nullptr, kept) << name;
+            }
+            EXPECT_NE(library.groupTables[table].find("mine"), nullptr);
+        }
+    }
 }
 
 }  // namespace
