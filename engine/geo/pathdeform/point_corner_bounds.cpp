@@ -106,29 +106,22 @@ bool vertexRangePoints(const Detail& d, int64_t first, int64_t last, int64_t& lo
     if (total != end - begin) {
         return false;
     }
-    // Two lanes keep the comparisons apart.
     groups::PageValues points(d.vertexPoint);
-    long long low0 = low, low1 = low;
-    long long high0 = high, high1 = high;
     for (int64_t v = begin; v < end;) {
         const int64_t page = v >> kPageShift;
         const int64_t stop = std::min(end, (page + 1) << kPageShift);
         const long long* at = points.page(page) + (v & kPageMask);
         const long long* past = at + (stop - v);
-        for (; past - at >= 2; at += 2) {
-            low0 = std::min(low0, at[0]);
-            high0 = std::max(high0, at[0]);
-            low1 = std::min(low1, at[1]);
-            high1 = std::max(high1, at[1]);
+        long long lowest = std::numeric_limits<long long>::max();
+        long long highest = std::numeric_limits<long long>::min();
+        for (; at != past; ++at) {
+            lowest = std::min(lowest, *at);
+            highest = std::max(highest, *at);
         }
-        if (at != past) {
-            low0 = std::min(low0, *at);
-            high0 = std::max(high0, *at);
-        }
+        low = std::min<int64_t>(low, lowest);
+        high = std::max<int64_t>(high, highest);
         v = stop;
     }
-    low = std::min(low0, low1);
-    high = std::max(high0, high1);
     return true;
 }
 
