@@ -79,52 +79,6 @@ private:
     float constant_[3] = {0, 0, 0};
 };
 
-// The lowest and highest point of the vertices of primitives [first, last),
-// read as one range when those vertices fill it; false when they do not.
-// No vertices give low at the largest value and high -1.
-bool vertexRangePoints(const Detail& d, int64_t first, int64_t last, int64_t& low, int64_t& high) {
-    groups::PageValues starts(d.primStart);
-    groups::PageValues counts(d.primVertexCount);
-    int64_t begin = std::numeric_limits<int64_t>::max();
-    int64_t end = 0;
-    int64_t total = 0;
-    for (int64_t prim = first; prim < last; ++prim) {
-        const int64_t count = counts.page(prim >> kPageShift)[prim & kPageMask];
-        if (count < 1) {
-            continue;
-        }
-        const int64_t start = starts.page(prim >> kPageShift)[prim & kPageMask];
-        begin = std::min(begin, start);
-        end = std::max(end, start + count);
-        total += count;
-    }
-    low = std::numeric_limits<int64_t>::max();
-    high = -1;
-    if (total == 0) {
-        return true;
-    }
-    if (total != end - begin) {
-        return false;
-    }
-    groups::PageValues points(d.vertexPoint);
-    for (int64_t v = begin; v < end;) {
-        const int64_t page = v >> kPageShift;
-        const int64_t stop = std::min(end, (page + 1) << kPageShift);
-        const long long* at = points.page(page) + (v & kPageMask);
-        const long long* past = at + (stop - v);
-        long long lowest = std::numeric_limits<long long>::max();
-        long long highest = std::numeric_limits<long long>::min();
-        for (; at != past; ++at) {
-            lowest = std::min(lowest, *at);
-            highest = std::max(highest, *at);
-        }
-        low = std::min<int64_t>(low, lowest);
-        high = std::max<int64_t>(high, highest);
-        v = stop;
-    }
-    return true;
-}
-
 }  // namespace
 
 // The topology and positions of one geometry for one task.
@@ -238,18 +192,15 @@ bool PointCornerBounds::planScan(bool always) {
     TrackedVector<int64_t> firstRun(static_cast<size_t>(spans));
     TrackedVector<int64_t> lastRun(static_cast<size_t>(spans));
     tbb::parallel_for(int64_t{0}, spans, [&](int64_t span) {
+        Readers read(d_, prims_, allPrims_);
         int64_t low = std::numeric_limits<int64_t>::max();
         int64_t high = -1;
         const int64_t end = std::min(prims, (span + 1) * primsPerSpan_);
-        if (!allPrims_ || !vertexRangePoints(d_, span * primsPerSpan_, end, low, high)) {
-            Readers read(d_, prims_, allPrims_);
-            read.eachSelected(span * primsPerSpan_, end,
-                              [&](int64_t, const long long* around, int64_t count) {
-                                  const auto [lowest, highest] = std::minmax_element(around, around + count);
-                                  low = std::min<int64_t>(low, *lowest);
-                                  high = std::max<int64_t>(high, *highest);
-                              });
-        }
+        read.eachSelected(span * primsPerSpan_, end, [&](int64_t, const long long* around, int64_t count) {
+            const auto [lowest, highest] = std::minmax_element(around, around + count);
+            low = std::min<int64_t>(low, *lowest);
+            high = std::max<int64_t>(high, *highest);
+        });
         lowPoint[span] = low;
         highPoint[span] = high;
         firstRun[span] = high < 0 ? 0 : low >> runShift_;
