@@ -77,8 +77,10 @@ protected:
         build(points, prims);
     }
 
-    // Lays the primitives' vertices out in reverse: the last primitive's first.
-    void reverseVertexLayout() {
+    // Lays the primitives' vertices out again: in reverse (the last
+    // primitive's first) or in order, with an unused vertex on point 0 after
+    // each primitive's when spaced.
+    void relayVertices(bool reversed, bool spaced) {
         geo::Detail& d = s.workGeo;
         std::vector<std::vector<int64_t>> around;
         for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
@@ -89,11 +91,19 @@ protected:
             }
             around.push_back(points);
         }
+        const int64_t prims = d.primitiveCount();
+        if (spaced) {
+            d.setVertexAndPrimitiveCounts(d.vertexCount() + prims, prims);
+        }
         int64_t v = 0;
-        for (int64_t prim = d.primitiveCount() - 1; prim >= 0; --prim) {
+        for (int64_t k = 0; k < prims; ++k) {
+            const int64_t prim = reversed ? prims - 1 - k : k;
             d.setPrimitive(prim, v, static_cast<int32_t>(around[prim].size()), true);
             for (const int64_t p : around[prim]) {
                 d.setVertexPoint(v++, p);
+            }
+            if (spaced) {
+                d.setVertexPoint(v++, 0);
             }
         }
     }
@@ -157,24 +167,27 @@ TEST_F(PointCornerBoundsTest, EveryRoadAddsCornersInPrimitiveOrder) {
         int repeatEvery;
         int lonePoints;
         bool reversedVertices;
-        int primStride;   // every primStride-th primitive selected
-        int pointStride;  // every pointStride-th point selected
+        bool spacedVertices;  // unused vertices between the primitives
+        int primStride;       // every primStride-th primitive selected
+        int pointStride;      // every pointStride-th point selected
         Road chosen;
     } cases[] = {
-        {"cells in order", 100, false, 0, 0, false, 1, 1, Road::Scan},
-        {"shuffled cells", 100, true, 0, 0, false, 1, 1, Road::Sort},
-        {"repeated points and lone points", 100, false, 7, 5, false, 1, 1, Road::Scan},
-        {"vertices laid out backwards", 100, false, 0, 0, true, 1, 1, Road::Scan},
-        {"some primitives and points", 100, false, 3, 2, false, 3, 2, Road::Scan},
-        {"shuffled, some primitives and points", 100, true, 3, 2, false, 2, 3, Road::Sort},
-        {"one small run", 6, false, 2, 1, false, 1, 1, Road::Scan},
+        {"cells in order", 100, false, 0, 0, false, false, 1, 1, Road::Scan},
+        {"shuffled cells", 100, true, 0, 0, false, false, 1, 1, Road::Sort},
+        {"repeated points and lone points", 100, false, 7, 5, false, false, 1, 1, Road::Scan},
+        {"vertices laid out backwards", 100, false, 0, 0, true, false, 1, 1, Road::Scan},
+        {"some primitives and points", 100, false, 3, 2, false, false, 3, 2, Road::Scan},
+        {"shuffled, some primitives and points", 100, true, 3, 2, false, false, 2, 3, Road::Sort},
+        {"unused vertices between primitives", 100, false, 0, 0, false, true, 1, 1, Road::Scan},
+        {"unused vertices, laid out backwards", 100, false, 7, 0, true, true, 1, 1, Road::Scan},
+        {"one small run", 6, false, 2, 1, false, false, 1, 1, Road::Scan},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         s.workGeo.clear();
         buildGrid(c.side, c.shuffle, c.repeatEvery, c.lonePoints);
-        if (c.reversedVertices) {
-            reverseVertexLayout();
+        if (c.reversedVertices || c.spacedVertices) {
+            relayVertices(c.reversedVertices, c.spacedVertices);
         }
         for (int64_t prim = 0; prim < s.workGeo.primitiveCount(); ++prim) {
             if (prim % c.primStride != 0) {
