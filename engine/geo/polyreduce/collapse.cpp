@@ -30,9 +30,9 @@ void Reducer::Impl::gatherCorners(int p, TrackedVector<int32_t>& ring) {
         const int32_t c = *link;
         if (triangleAlive[static_cast<size_t>(c / 3)]) {
             ring.push_back(c);
-            link = &cornerNext[static_cast<size_t>(c)];
+            link = &cornerData[static_cast<size_t>(c)].next;
         } else {
-            *link = cornerNext[static_cast<size_t>(c)];
+            *link = cornerData[static_cast<size_t>(c)].next;
         }
     }
 }
@@ -40,13 +40,13 @@ void Reducer::Impl::gatherCorners(int p, TrackedVector<int32_t>& ring) {
 void Reducer::Impl::moveCorner(int32_t corner, int from, int to) {
     int32_t* link = &pointData[static_cast<size_t>(from)].cornerHead;
     while (*link >= 0 && *link != corner) {
-        link = &cornerNext[static_cast<size_t>(*link)];
+        link = &cornerData[static_cast<size_t>(*link)].next;
     }
     if (*link == corner) {
-        *link = cornerNext[static_cast<size_t>(corner)];
+        *link = cornerData[static_cast<size_t>(corner)].next;
     }
-    cornerPoints[static_cast<size_t>(corner)] = to;
-    cornerNext[static_cast<size_t>(corner)] = pointData[static_cast<size_t>(to)].cornerHead;
+    cornerData[static_cast<size_t>(corner)].point = to;
+    cornerData[static_cast<size_t>(corner)].next = pointData[static_cast<size_t>(to)].cornerHead;
     pointData[static_cast<size_t>(to)].cornerHead = corner;
 }
 
@@ -54,13 +54,13 @@ bool Reducer::Impl::flipToDiagonal(int from, int to) {
     int32_t tCorner = -1;
     int32_t u = -1;
     for (int32_t c = pointData[static_cast<size_t>(from)].cornerHead; c >= 0;
-         c = cornerNext[static_cast<size_t>(c)]) {
+         c = cornerData[static_cast<size_t>(c)].next) {
         const int32_t t = c / 3;
         if (!triangleAlive[static_cast<size_t>(t)]) {
             continue;
         }
-        const int32_t* tp = &cornerPoints[3 * static_cast<size_t>(t)];
-        if (tp[0] == to || tp[1] == to || tp[2] == to) {
+        const Corner* tp = &cornerData[3 * static_cast<size_t>(t)];
+        if (tp[0].point == to || tp[1].point == to || tp[2].point == to) {
             return false;
         }
         if (tCorner >= 0) {
@@ -70,9 +70,9 @@ bool Reducer::Impl::flipToDiagonal(int from, int to) {
         if (partner < 0) {
             continue;
         }
-        const int32_t* up = &cornerPoints[3 * static_cast<size_t>(partner)];
-        const bool hasTo = up[0] == to || up[1] == to || up[2] == to;
-        const bool hasFrom = up[0] == from || up[1] == from || up[2] == from;
+        const Corner* up = &cornerData[3 * static_cast<size_t>(partner)];
+        const bool hasTo = up[0].point == to || up[1].point == to || up[2].point == to;
+        const bool hasFrom = up[0].point == from || up[1].point == from || up[2].point == from;
         if (hasTo && !hasFrom) {
             tCorner = c;
             u = partner;
@@ -81,25 +81,26 @@ bool Reducer::Impl::flipToDiagonal(int from, int to) {
     if (tCorner < 0) {
         return false;
     }
-    const int32_t b = cornerPoints[static_cast<size_t>(nextCorner(tCorner))];
-    const int32_t cPoint = cornerPoints[static_cast<size_t>(previousCorner(tCorner))];
+    const int32_t b = cornerData[static_cast<size_t>(nextCorner(tCorner))].point;
+    const int32_t cPoint = cornerData[static_cast<size_t>(previousCorner(tCorner))].point;
     // U must run (b, to, c).
     int32_t uTo = -1;
     for (int32_t k = 3 * u; k < 3 * u + 3; ++k) {
-        if (cornerPoints[static_cast<size_t>(k)] == to) {
+        if (cornerData[static_cast<size_t>(k)].point == to) {
             uTo = k;
         }
     }
     const int32_t uB = previousCorner(uTo);
     const int32_t uC = nextCorner(uTo);
-    if (cornerPoints[static_cast<size_t>(uB)] != b || cornerPoints[static_cast<size_t>(uC)] != cPoint) {
+    if (cornerData[static_cast<size_t>(uB)].point != b ||
+        cornerData[static_cast<size_t>(uC)].point != cPoint) {
         return false;
     }
     const int32_t tC = previousCorner(tCorner);
     moveCorner(tC, cPoint, to);
     moveCorner(uB, b, from);
-    cornerOrigins[static_cast<size_t>(tC)] = cornerOrigins[static_cast<size_t>(uTo)];
-    cornerOrigins[static_cast<size_t>(uB)] = cornerOrigins[static_cast<size_t>(tCorner)];
+    cornerData[static_cast<size_t>(tC)].origin = cornerData[static_cast<size_t>(uTo)].origin;
+    cornerData[static_cast<size_t>(uB)].origin = cornerData[static_cast<size_t>(tCorner)].origin;
     if (!cornerSeams.empty()) {
         cornerSeams[static_cast<size_t>(tC)] = cornerSeams[static_cast<size_t>(uTo)];
         cornerSeams[static_cast<size_t>(uB)] = cornerSeams[static_cast<size_t>(tCorner)];
@@ -112,11 +113,13 @@ bool Reducer::Impl::flipToDiagonal(int from, int to) {
 
 bool Reducer::Impl::triangleStaysValid(int32_t corner, const Vec3d& position, int sharedCount,
                                        const int32_t* shared) const {
-    const Vec3d a = widen(pointData[static_cast<size_t>(cornerPoints[static_cast<size_t>(corner)])].position);
-    const Vec3d b =
-        widen(pointData[static_cast<size_t>(cornerPoints[static_cast<size_t>(nextCorner(corner))])].position);
-    const Vec3d c = widen(
-        pointData[static_cast<size_t>(cornerPoints[static_cast<size_t>(previousCorner(corner))])].position);
+    const Vec3d a =
+        widen(pointData[static_cast<size_t>(cornerData[static_cast<size_t>(corner)].point)].position);
+    const Vec3d b = widen(
+        pointData[static_cast<size_t>(cornerData[static_cast<size_t>(nextCorner(corner))].point)].position);
+    const Vec3d c =
+        widen(pointData[static_cast<size_t>(cornerData[static_cast<size_t>(previousCorner(corner))].point)]
+                  .position);
     const Vec3d oldNormal = math::cross(b - a, c - a);
     const Vec3d newNormal = math::cross(b - position, c - position);
     const double oldLength2 = math::dot(oldNormal, oldNormal);
@@ -203,8 +206,8 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     int32_t third[2] = {-1, -1};
     int sharedCount = 0;
     for (int32_t c : ringFrom) {
-        const int32_t next = cornerPoints[static_cast<size_t>(nextCorner(c))];
-        const int32_t prev = cornerPoints[static_cast<size_t>(previousCorner(c))];
+        const int32_t next = cornerData[static_cast<size_t>(nextCorner(c))].point;
+        const int32_t prev = cornerData[static_cast<size_t>(previousCorner(c))].point;
         if (next != to && prev != to) {
             continue;
         }
@@ -234,12 +237,12 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     // Link condition.
     neighbours.clear();
     for (int32_t c : ringTo) {
-        neighbours.push_back(cornerPoints[static_cast<size_t>(nextCorner(c))]);
-        neighbours.push_back(cornerPoints[static_cast<size_t>(previousCorner(c))]);
+        neighbours.push_back(cornerData[static_cast<size_t>(nextCorner(c))].point);
+        neighbours.push_back(cornerData[static_cast<size_t>(previousCorner(c))].point);
     }
     for (int32_t c : ringFrom) {
-        for (int32_t q : {cornerPoints[static_cast<size_t>(nextCorner(c))],
-                          cornerPoints[static_cast<size_t>(previousCorner(c))]}) {
+        for (int32_t q : {cornerData[static_cast<size_t>(nextCorner(c))].point,
+                          cornerData[static_cast<size_t>(previousCorner(c))].point}) {
             if (q != to && q != third[0] && q != third[1] && contains(neighbours, q)) {
                 return false;
             }
@@ -251,8 +254,8 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
                 if (isShared(c / 3)) {
                     continue;
                 }
-                const int32_t x = cornerPoints[static_cast<size_t>(nextCorner(c))];
-                const int32_t y = cornerPoints[static_cast<size_t>(previousCorner(c))];
+                const int32_t x = cornerData[static_cast<size_t>(nextCorner(c))].point;
+                const int32_t y = cornerData[static_cast<size_t>(previousCorner(c))].point;
                 if ((x == third[0] && y == third[1]) || (x == third[1] && y == third[0])) {
                     return true;
                 }
@@ -297,7 +300,7 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
         for (int k = 0; k < sharedCount; ++k) {
             seamFrom[k] = cornerSeams[static_cast<size_t>(sharedFrom[k])];
             for (int32_t c = 3 * shared[k]; c < 3 * shared[k] + 3; ++c) {
-                if (cornerPoints[static_cast<size_t>(c)] == to) {
+                if (cornerData[static_cast<size_t>(c)].point == to) {
                     seamTo[k] = cornerSeams[static_cast<size_t>(c)];
                 }
             }
@@ -311,13 +314,13 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
             continue;
         }
         const size_t cs = static_cast<size_t>(c);
-        cornerPoints[cs] = to;
-        cornerOrigins[cs] = -1;
+        cornerData[cs].point = to;
+        cornerData[cs].origin = -1;
         if (seams) {
             cornerSeams[cs] =
                 kind == PointClass::Seam && cornerSeams[cs] == seamFrom[1] ? seamTo[1] : seamTo[0];
         }
-        cornerNext[cs] = pointData[static_cast<size_t>(to)].cornerHead;
+        cornerData[cs].next = pointData[static_cast<size_t>(to)].cornerHead;
         pointData[static_cast<size_t>(to)].cornerHead = c;
     }
     if (normalDevRadians >= 0) {
@@ -327,9 +330,9 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
                 if (isShared(g)) {
                     continue;
                 }
-                const int32_t* gp = &cornerPoints[3 * static_cast<size_t>(g)];
+                const Corner* gp = &cornerData[3 * static_cast<size_t>(g)];
                 for (int k = 0; k < sharedCount; ++k) {
-                    if (gp[0] == third[k] || gp[1] == third[k] || gp[2] == third[k]) {
+                    if (gp[0].point == third[k] || gp[1].point == third[k] || gp[2].point == third[k]) {
                         mergeDeviation(g, shared[k]);
                     }
                 }
@@ -376,7 +379,7 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
         for (int32_t c : *ring) {
             const size_t first = 3 * static_cast<size_t>(c / 3);
             for (size_t k = 0; k < 3; ++k) {
-                dirty[static_cast<size_t>(cornerPoints[first + k])] = 1;
+                dirty[static_cast<size_t>(cornerData[first + k].point)] = 1;
             }
         }
     }

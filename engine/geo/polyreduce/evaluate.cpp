@@ -114,11 +114,11 @@ public:
             squares -= math::dot(q, q);
         }
         for (int32_t c = r_.pointData[static_cast<size_t>(t)].cornerHead; c >= 0;
-             c = r_.cornerNext[static_cast<size_t>(c)]) {
+             c = r_.cornerData[static_cast<size_t>(c)].next) {
             if (!r_.triangleAlive[static_cast<size_t>(c / 3)]) {
                 continue;
             }
-            const int32_t x = r_.cornerPoints[static_cast<size_t>(nextCorner(c))];
+            const int32_t x = r_.cornerData[static_cast<size_t>(nextCorner(c))].point;
             if (x == p_ || (!ring_.empty() && inRing(x))) {
                 continue;
             }
@@ -228,7 +228,7 @@ void Reducer::Impl::evaluateCandidate(int p, Ring& ring) {
     if (!isAlive(p) || kind == PointClass::Locked) {
         return;
     }
-    ring.build(pointData[ps].cornerHead, cornerNext, cornerPoints, triangleAlive);
+    ring.build(pointData[ps].cornerHead, cornerData, triangleAlive);
     const Evaluation evaluation(*this, p, ring);
     Offer best;
     Offer second;
@@ -273,7 +273,7 @@ void Reducer::Impl::evaluateCandidate(int p, Ring& ring) {
         offer(broken * (0.15 * m.pure) + m.total, m.pure, e.point, m.position, false);
     }
     if (kind == PointClass::Interior) {
-        for (int32_t c = pointData[ps].cornerHead; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
+        for (int32_t c = pointData[ps].cornerHead; c >= 0; c = cornerData[static_cast<size_t>(c)].next) {
             const int32_t t = c / 3;
             if (!triangleAlive[static_cast<size_t>(t)]) {
                 continue;
@@ -282,15 +282,15 @@ void Reducer::Impl::evaluateCandidate(int p, Ring& ring) {
             if (u < 0) {
                 continue;
             }
-            const int32_t* tp = &cornerPoints[3 * static_cast<size_t>(t)];
-            const int32_t* up = &cornerPoints[3 * static_cast<size_t>(u)];
+            const Corner* tp = &cornerData[3 * static_cast<size_t>(t)];
+            const Corner* up = &cornerData[3 * static_cast<size_t>(u)];
             int32_t far = -1;
             for (int k = 0; k < 3; ++k) {
-                if (up[k] != tp[0] && up[k] != tp[1] && up[k] != tp[2]) {
-                    far = up[k];
+                if (up[k].point != tp[0].point && up[k].point != tp[1].point && up[k].point != tp[2].point) {
+                    far = up[k].point;
                 }
             }
-            const bool pInU = up[0] == p || up[1] == p || up[2] == p;
+            const bool pInU = up[0].point == p || up[1].point == p || up[2].point == p;
             if (far < 0 || pInU || ring.contains(far) || !isAlive(far)) {
                 continue;
             }
@@ -324,9 +324,9 @@ void Reducer::Impl::evaluateDirty() {
             int32_t* link = &pointData[p].cornerHead;
             while (*link >= 0) {
                 if (triangleAlive[static_cast<size_t>(*link / 3)]) {
-                    link = &cornerNext[static_cast<size_t>(*link)];
+                    link = &cornerData[static_cast<size_t>(*link)].next;
                 } else {
-                    *link = cornerNext[static_cast<size_t>(*link)];
+                    *link = cornerData[static_cast<size_t>(*link)].next;
                 }
             }
         }

@@ -12,13 +12,15 @@ void Reducer::Impl::init() {
     inputPolygons = in.polygonStarts.empty() ? 0 : static_cast<int32_t>(in.polygonStarts.size() - 1);
     const size_t points = static_cast<size_t>(inputPoints);
     const size_t cornerCount = 3 * static_cast<size_t>(triangleCount);
-    cornerPoints.assign(in.triangles.begin(),
-                        in.triangles.begin() + static_cast<std::ptrdiff_t>(cornerCount));
+    cornerData.resize(cornerCount);
+    for (size_t c = 0; c < cornerCount; ++c) {
+        cornerData[c] = {in.triangles[c], -1, static_cast<int32_t>(c)};
+    }
 
     math::Vec3d lo{1e300, 1e300, 1e300};
     math::Vec3d hi{-1e300, -1e300, -1e300};
-    for (int32_t p : cornerPoints) {
-        const math::Vec3d& v = in.points[static_cast<size_t>(p)];
+    for (const Corner& c : cornerData) {
+        const math::Vec3d& v = in.points[static_cast<size_t>(c.point)];
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], v[k]);
             hi[k] = std::max(hi[k], v[k]);
@@ -36,15 +38,10 @@ void Reducer::Impl::init() {
     pointData.assign(points, PointData{});
     setupPositions();
 
-    cornerNext.assign(cornerCount, -1);
     for (size_t c = cornerCount; c-- > 0;) {
-        const size_t p = static_cast<size_t>(cornerPoints[c]);
-        cornerNext[c] = pointData[p].cornerHead;
+        const size_t p = static_cast<size_t>(cornerData[c].point);
+        cornerData[c].next = pointData[p].cornerHead;
         pointData[p].cornerHead = static_cast<int32_t>(c);
-    }
-    cornerOrigins.resize(cornerCount);
-    for (size_t c = 0; c < cornerCount; ++c) {
-        cornerOrigins[c] = static_cast<int32_t>(c);
     }
     cornerSeams.assign(in.cornerSeams.begin(), in.cornerSeams.end());
 

@@ -19,11 +19,11 @@ int Reducer::Impl::quadPartner(int t) const {
     if (u < 0 || !triangleAlive[static_cast<size_t>(u)]) {
         return -1;
     }
-    const int32_t* a = &cornerPoints[3 * static_cast<size_t>(t)];
-    const int32_t* b = &cornerPoints[3 * static_cast<size_t>(u)];
+    const Corner* a = &cornerData[3 * static_cast<size_t>(t)];
+    const Corner* b = &cornerData[3 * static_cast<size_t>(u)];
     int shared = 0;
     for (int k = 0; k < 3; ++k) {
-        shared += (a[k] == b[0] || a[k] == b[1] || a[k] == b[2]) ? 1 : 0;
+        shared += (a[k].point == b[0].point || a[k].point == b[1].point || a[k].point == b[2].point) ? 1 : 0;
     }
     return shared >= 2 ? u : -1;
 }
@@ -71,11 +71,13 @@ int Reducer::Impl::groupPieces(int32_t first, int32_t end, PieceScratch& s) cons
     };
     if (m <= 32) {
         auto sharesEdge = [&](int a, int b) {
-            const int32_t* p = &cornerPoints[3 * static_cast<size_t>(triangles[static_cast<size_t>(a)])];
-            const int32_t* q = &cornerPoints[3 * static_cast<size_t>(triangles[static_cast<size_t>(b)])];
+            const Corner* p = &cornerData[3 * static_cast<size_t>(triangles[static_cast<size_t>(a)])];
+            const Corner* q = &cornerData[3 * static_cast<size_t>(triangles[static_cast<size_t>(b)])];
             int shared = 0;
             for (int k = 0; k < 3; ++k) {
-                shared += (p[k] == q[0] || p[k] == q[1] || p[k] == q[2]) ? 1 : 0;
+                shared += (p[k].point == q[0].point || p[k].point == q[1].point || p[k].point == q[2].point)
+                              ? 1
+                              : 0;
             }
             return shared >= 2;
         };
@@ -92,8 +94,8 @@ int Reducer::Impl::groupPieces(int32_t first, int32_t end, PieceScratch& s) cons
         for (int i = 0; i < m; ++i) {
             const size_t c = 3 * static_cast<size_t>(triangles[static_cast<size_t>(i)]);
             for (size_t k = 0; k < 3; ++k) {
-                const int32_t a = cornerPoints[c + k];
-                const int32_t b = cornerPoints[c + (k + 1) % 3];
+                const int32_t a = cornerData[c + k].point;
+                const int32_t b = cornerData[c + (k + 1) % 3].point;
                 keys.push_back({edgeKey(std::min(a, b), std::max(a, b)), i});
             }
         }
@@ -136,8 +138,8 @@ bool Reducer::Impl::walkBoundary(const TrackedVector<int32_t>& triangles) {
     edgeKeys.clear();
     for (int32_t t : triangles) {
         for (int32_t c = 3 * t; c < 3 * t + 3; ++c) {
-            edgeKeys.push_back({edgeKey(cornerPoints[static_cast<size_t>(c)],
-                                        cornerPoints[static_cast<size_t>(nextCorner(c))]),
+            edgeKeys.push_back({edgeKey(cornerData[static_cast<size_t>(c)].point,
+                                        cornerData[static_cast<size_t>(nextCorner(c))].point),
                                 c});
         }
     }
@@ -146,8 +148,8 @@ bool Reducer::Impl::walkBoundary(const TrackedVector<int32_t>& triangles) {
     boundaryCorners.clear();
     for (int32_t t : triangles) {
         for (int32_t c = 3 * t; c < 3 * t + 3; ++c) {
-            const uint64_t reverse = edgeKey(cornerPoints[static_cast<size_t>(nextCorner(c))],
-                                             cornerPoints[static_cast<size_t>(c)]);
+            const uint64_t reverse = edgeKey(cornerData[static_cast<size_t>(nextCorner(c))].point,
+                                             cornerData[static_cast<size_t>(c)].point);
             auto it = std::lower_bound(edgeKeys.begin(), edgeKeys.end(), reverse,
                                        [](const EdgeKey& x, uint64_t k) { return x.key < k; });
             bool inner = false;
@@ -168,15 +170,15 @@ bool Reducer::Impl::walkBoundary(const TrackedVector<int32_t>& triangles) {
     }
     size_t start = 0;
     for (size_t i = 1; i < n; ++i) {
-        if (static_cast<uint32_t>(cornerOrigins[static_cast<size_t>(boundaryCorners[i])]) <
-            static_cast<uint32_t>(cornerOrigins[static_cast<size_t>(boundaryCorners[start])])) {
+        if (static_cast<uint32_t>(cornerData[static_cast<size_t>(boundaryCorners[i])].origin) <
+            static_cast<uint32_t>(cornerData[static_cast<size_t>(boundaryCorners[start])].origin)) {
             start = i;
         }
     }
     // The boundary corners by their point, to find the one an edge leads to.
     edgeKeys.clear();
     for (size_t i = 0; i < n; ++i) {
-        edgeKeys.push_back({static_cast<uint32_t>(cornerPoints[static_cast<size_t>(boundaryCorners[i])]),
+        edgeKeys.push_back({static_cast<uint32_t>(cornerData[static_cast<size_t>(boundaryCorners[i])].point),
                             static_cast<int32_t>(i)});
     }
     std::sort(edgeKeys.begin(), edgeKeys.end(), [](const EdgeKey& x, const EdgeKey& y) {
@@ -187,7 +189,7 @@ bool Reducer::Impl::walkBoundary(const TrackedVector<int32_t>& triangles) {
     for (size_t step = 0; step < n; ++step) {
         const int32_t c = boundaryCorners[current];
         walk.push_back(c);
-        const uint64_t end = static_cast<uint32_t>(cornerPoints[static_cast<size_t>(nextCorner(c))]);
+        const uint64_t end = static_cast<uint32_t>(cornerData[static_cast<size_t>(nextCorner(c))].point);
         auto it = std::lower_bound(edgeKeys.begin(), edgeKeys.end(), end,
                                    [](const EdgeKey& x, uint64_t k) { return x.key < k; });
         // The one boundary corner at the edge's end, n for none, n + 1 for several.
@@ -232,7 +234,7 @@ void Reducer::Impl::buildPolygons(TrackedVector<Reducer::Polygon>& polygons,
         for (size_t i = 0; i < m && intact; ++i) {
             const int32_t t = pieceTriangles[i];
             for (int32_t c = 3 * t; c < 3 * t + 3; ++c) {
-                intact = intact && cornerOrigins[static_cast<size_t>(c)] == c;
+                intact = intact && cornerData[static_cast<size_t>(c)].origin == c;
             }
         }
         if (m == 1) {

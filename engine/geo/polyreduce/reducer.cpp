@@ -28,11 +28,11 @@ int Reducer::nearestTriangle(int point) const {
 }
 
 int Reducer::cornerPoint(int corner) const {
-    return impl->cornerPoints[static_cast<size_t>(corner)];
+    return impl->cornerData[static_cast<size_t>(corner)].point;
 }
 
 int Reducer::cornerOrigin(int corner) const {
-    return impl->cornerOrigins[static_cast<size_t>(corner)];
+    return impl->cornerData[static_cast<size_t>(corner)].origin;
 }
 
 void Reducer::releaseWork() {
@@ -45,7 +45,6 @@ void Reducer::releaseWork() {
             r.pointState[p] = r.pointData[p].state;
         }
     }
-    release(r.cornerNext);
     release(r.cornerSeams);
     release(r.owners);
     release(r.quadMates);

@@ -137,11 +137,9 @@ struct Reducer::Impl {
     // releaseWork frees pointData.
     TrackedVector<math::Vec3f> positions;
     TrackedVector<uint8_t> pointState;
-    // Each point's corners from pointData's cornerHead, in increasing corner
-    // order at the start.
-    TrackedVector<int32_t> cornerNext;
-    TrackedVector<int32_t> cornerPoints;
-    TrackedVector<int32_t> cornerOrigins;
+    // Per corner its point, origin and link; each point's corners run from
+    // pointData's cornerHead, in increasing corner order at the start.
+    TrackedVector<Corner> cornerData;
     TrackedVector<int32_t> cornerSeams;
     // Per triangle its input polygon; a one-triangle polygon's piece count
     // lies in its triangle's own record.
@@ -220,7 +218,7 @@ struct Reducer::Impl {
     // its target's and the point's first triangle, the triangles around
     // both, or the points of those triangles.
     void prefetchEntry(int64_t entry, PrefetchStage stage) const;
-    // A corner's link and the data of its triangle.
+    // A corner's triangle: its corners and data.
     void prefetchCorner(int32_t c) const;
     // Moves the nearest-triangle searches of s behind the run's.
     void takeQueries(CollapseScratch& s);

@@ -4,18 +4,18 @@
 
 namespace zv::geo::polyreduce {
 
-int Ring::build(int32_t head, const TrackedVector<int32_t>& cornerNext,
-                const TrackedVector<int32_t>& cornerPoints, const TrackedVector<uint8_t>& triangleAlive) {
+int Ring::build(int32_t head, const TrackedVector<Corner>& cornerData,
+                const TrackedVector<uint8_t>& triangleAlive) {
     entries_.clear();
     slots_.clear();
     int triangles = 0;
-    for (int32_t c = head; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
+    for (int32_t c = head; c >= 0; c = cornerData[static_cast<size_t>(c)].next) {
         if (!triangleAlive[static_cast<size_t>(c / 3)]) {
             continue;
         }
         ++triangles;
-        add(cornerPoints[static_cast<size_t>(nextCorner(c))], c);
-        add(cornerPoints[static_cast<size_t>(previousCorner(c))], c);
+        add(cornerData[static_cast<size_t>(nextCorner(c))].point, c);
+        add(cornerData[static_cast<size_t>(previousCorner(c))].point, c);
     }
     return triangles;
 }

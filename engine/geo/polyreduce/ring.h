@@ -8,6 +8,17 @@
 
 namespace zv::geo::polyreduce {
 
+// A triangle corner: its point, the point's next corner (-1 none) and the
+// input corner whose attributes it carries (-1 none), together so that a
+// triangle's corners share one or two cache lines.
+struct Corner {
+    int32_t point;
+    int32_t next;
+    int32_t origin;
+
+    bool operator==(const Corner&) const = default;
+};
+
 struct RingEntry {
     int32_t point;
     // Alive triangles around the centre holding both points.
@@ -39,8 +50,8 @@ public:
     // starts at head: for each corner in an alive triangle, the next corner's
     // point, then the previous corner's. Returns the number of alive
     // triangles visited.
-    int build(int32_t head, const TrackedVector<int32_t>& cornerNext,
-              const TrackedVector<int32_t>& cornerPoints, const TrackedVector<uint8_t>& triangleAlive);
+    int build(int32_t head, const TrackedVector<Corner>& cornerData,
+              const TrackedVector<uint8_t>& triangleAlive);
 
     // The entry of a point, or null.
     const RingEntry* find(int32_t point) const {

@@ -37,9 +37,9 @@ public:
 
     Vec3d triangleNormal(int32_t corner) const {
         const size_t t = static_cast<size_t>(corner / 3) * 3;
-        const Vec3d a = r_.normalised(r_.cornerPoints[t]);
-        return math::cross(r_.normalised(r_.cornerPoints[t + 1]) - a,
-                           r_.normalised(r_.cornerPoints[t + 2]) - a);
+        const Vec3d a = r_.normalised(r_.cornerData[t].point);
+        return math::cross(r_.normalised(r_.cornerData[t + 1].point) - a,
+                           r_.normalised(r_.cornerData[t + 2].point) - a);
     }
 
     void addTrianglePlane(int32_t corner) {
@@ -53,7 +53,7 @@ public:
         const TrackedVector<float>& weights = r_.input->triangleWeights;
         const double w = 0.5 * len * (weights.empty() ? 1.0 : weights[static_cast<size_t>(corner / 3)]);
         const size_t t = static_cast<size_t>(corner / 3) * 3;
-        addPlane(q, unit, -math::dot(unit, r_.normalised(r_.cornerPoints[t])), w);
+        addPlane(q, unit, -math::dot(unit, r_.normalised(r_.cornerData[t].point)), w);
     }
 
     // The plane through the edge to h standing perpendicular to the corner's triangle.
@@ -76,10 +76,10 @@ private:
 };
 
 // The corner of point h in the triangle of corner c, or -1.
-int32_t cornerOfPoint(const TrackedVector<int32_t>& cornerPoints, int32_t c, int32_t h) {
+int32_t cornerOfPoint(const TrackedVector<Corner>& cornerData, int32_t c, int32_t h) {
     const int32_t t = c / 3 * 3;
     for (int32_t k = t; k < t + 3; ++k) {
-        if (cornerPoints[static_cast<size_t>(k)] == h) {
+        if (cornerData[static_cast<size_t>(k)].point == h) {
             return k;
         }
     }
@@ -109,13 +109,13 @@ void Reducer::Impl::setupPoint(int p, Ring& ring) {
     if (head < 0) {
         return;
     }
-    const int triangles = ring.build(head, cornerNext, cornerPoints, triangleAlive);
+    const int triangles = ring.build(head, cornerData, triangleAlive);
     if (triangles == 0) {
         return;
     }
     pointData[ps].state = kAlive;
     PointSetup setup(*this, p);
-    for (int32_t c = head; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
+    for (int32_t c = head; c >= 0; c = cornerData[static_cast<size_t>(c)].next) {
         if (triangleAlive[static_cast<size_t>(c / 3)]) {
             setup.addTrianglePlane(c);
         }
@@ -132,8 +132,8 @@ void Reducer::Impl::setupPoint(int p, Ring& ring) {
         } else if (seams && e.count == 2) {
             const bool ownSplit =
                 cornerSeams[static_cast<size_t>(e.first)] != cornerSeams[static_cast<size_t>(e.second)];
-            const int32_t h1 = cornerOfPoint(cornerPoints, e.first, e.point);
-            const int32_t h2 = cornerOfPoint(cornerPoints, e.second, e.point);
+            const int32_t h1 = cornerOfPoint(cornerData, e.first, e.point);
+            const int32_t h2 = cornerOfPoint(cornerData, e.second, e.point);
             const bool neighbourSplit =
                 h1 >= 0 && h2 >= 0 &&
                 cornerSeams[static_cast<size_t>(h1)] != cornerSeams[static_cast<size_t>(h2)];
@@ -166,7 +166,7 @@ void Reducer::Impl::setupPoint(int p, Ring& ring) {
         int32_t values[2] = {0, 0};
         int distinct = 0;
         if (seams) {
-            for (int32_t c = head; c >= 0 && distinct < 3; c = cornerNext[static_cast<size_t>(c)]) {
+            for (int32_t c = head; c >= 0 && distinct < 3; c = cornerData[static_cast<size_t>(c)].next) {
                 if (!triangleAlive[static_cast<size_t>(c / 3)]) {
                     continue;
                 }
@@ -205,9 +205,9 @@ void Reducer::Impl::setupArea() {
         [&](const tbb::blocked_range<int>& range, double sum) {
             for (int t = range.begin(); t != range.end(); ++t) {
                 const size_t c = 3 * static_cast<size_t>(t);
-                const Vec3d a = normalised(cornerPoints[c]);
-                sum += 0.5 * length(math::cross(normalised(cornerPoints[c + 1]) - a,
-                                                normalised(cornerPoints[c + 2]) - a));
+                const Vec3d a = normalised(cornerData[c].point);
+                sum += 0.5 * length(math::cross(normalised(cornerData[c + 1].point) - a,
+                                                normalised(cornerData[c + 2].point) - a));
             }
             return sum;
         },
@@ -220,9 +220,9 @@ void Reducer::Impl::setupNormals() {
         tbb::blocked_range<int>(0, triangleCount, 4096), [&](const tbb::blocked_range<int>& range) {
             for (int t = range.begin(); t != range.end(); ++t) {
                 const size_t c = 3 * static_cast<size_t>(t);
-                const Vec3d& a = points[static_cast<size_t>(cornerPoints[c])];
-                const Vec3d n = math::cross(points[static_cast<size_t>(cornerPoints[c + 1])] - a,
-                                            points[static_cast<size_t>(cornerPoints[c + 2])] - a);
+                const Vec3d& a = points[static_cast<size_t>(cornerData[c].point)];
+                const Vec3d n = math::cross(points[static_cast<size_t>(cornerData[c + 1].point)] - a,
+                                            points[static_cast<size_t>(cornerData[c + 2].point)] - a);
                 const double len2 = math::dot(n, n);
                 math::Vec3f& out = triangleNormals[static_cast<size_t>(t)];
                 if (len2 > 0) {

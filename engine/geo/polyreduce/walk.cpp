@@ -67,8 +67,9 @@ bool Reducer::Impl::walkEntry(int64_t entry, CollapseScratch& s, CountChange& ch
 
 void Reducer::Impl::prefetchCorner(int32_t c) const {
     const size_t t = static_cast<size_t>(c / 3);
-    __builtin_prefetch(&cornerNext[static_cast<size_t>(c)]);
-    __builtin_prefetch(&cornerPoints[3 * t]);
+    // Both ends: a triangle's corners may straddle two lines.
+    __builtin_prefetch(&cornerData[3 * t], 1);
+    __builtin_prefetch(&cornerData[3 * t + 2].origin, 1);
     __builtin_prefetch(&triangleAlive[t]);
     __builtin_prefetch(&owners[t]);
 }
@@ -94,17 +95,14 @@ void Reducer::Impl::prefetchEntry(int64_t entry, PrefetchStage stage) const {
         return;
     }
     for (const size_t centre : {p, a}) {
-        for (int32_t c = pointData[centre].cornerHead; c >= 0; c = cornerNext[static_cast<size_t>(c)]) {
+        for (int32_t c = pointData[centre].cornerHead; c >= 0; c = cornerData[static_cast<size_t>(c)].next) {
             if (stage == PrefetchStage::Triangles) {
                 prefetchCorner(c);
-                if (centre == p) {
-                    __builtin_prefetch(&cornerOrigins[static_cast<size_t>(c)], 1);
-                }
                 continue;
             }
             const size_t first = 3 * static_cast<size_t>(c / 3);
             for (size_t k = 0; k < 3; ++k) {
-                const size_t q = static_cast<size_t>(cornerPoints[first + k]);
+                const size_t q = static_cast<size_t>(cornerData[first + k].point);
                 __builtin_prefetch(&pointData[q]);
                 __builtin_prefetch(&dirty[q]);
             }

@@ -24,6 +24,14 @@ protected:
         return r;
     }
 
+    TrackedVector<int32_t> cornerPoints() const {
+        TrackedVector<int32_t> points;
+        for (const Corner& c : r.cornerData) {
+            points.push_back(c.point);
+        }
+        return points;
+    }
+
     // Snapshot of what a refused collapse must leave alone.
     struct State {
         TrackedVector<int32_t> cornerPoints;
@@ -34,7 +42,7 @@ protected:
         bool operator==(const State&) const = default;
     };
     State state() const {
-        return {r.cornerPoints, r.triangleAlive, r.pointData, r.pointCount, r.polygonCount};
+        return {cornerPoints(), r.triangleAlive, r.pointData, r.pointCount, r.polygonCount};
     }
 
     void expectRefused(int from, int to, const char* why) {
@@ -83,9 +91,9 @@ TEST_F(ReducerCollapseTest, BoundaryPointsCollapseAlongTheBoundary) {
     EXPECT_EQ(r.pointCount, 5);
     EXPECT_EQ(r.triangleAlive, (TrackedVector<uint8_t>{0, 1, 1, 1}));
     // (1, 2, 5) now runs (0, 2, 5), carrying no input corner at 0.
-    EXPECT_EQ(r.cornerPoints[6], 0);
-    EXPECT_EQ(r.cornerOrigins[6], -1);
-    EXPECT_EQ(r.cornerOrigins[7], 7);
+    EXPECT_EQ(r.cornerData[6].point, 0);
+    EXPECT_EQ(r.cornerData[6].origin, -1);
+    EXPECT_EQ(r.cornerData[7].origin, 7);
     EXPECT_EQ(r.polygonCount, 3);
 }
 
@@ -115,8 +123,8 @@ TEST_F(ReducerCollapseTest, ApexCollapseUpdatesTheState) {
     }
     // Every corner of 1's list names 1; each alive triangle keeps three distinct points.
     int aliveCorners = 0;
-    for (int32_t c = r.pointData[1].cornerHead; c >= 0; c = r.cornerNext[static_cast<size_t>(c)]) {
-        EXPECT_EQ(r.cornerPoints[static_cast<size_t>(c)], 1);
+    for (int32_t c = r.pointData[1].cornerHead; c >= 0; c = r.cornerData[static_cast<size_t>(c)].next) {
+        EXPECT_EQ(r.cornerData[static_cast<size_t>(c)].point, 1);
         aliveCorners += r.triangleAlive[static_cast<size_t>(c / 3)];
     }
     EXPECT_EQ(aliveCorners, 6);
@@ -179,15 +187,15 @@ TEST_F(ReducerCollapseTest, DiagonalFlipOfAQuad) {
     EXPECT_FALSE(r.flipToDiagonal(0, 2));
     ASSERT_TRUE(r.flipToDiagonal(1, 3));
     // T = (3, 1, 2) and U = (0, 1, 3), both still counter-clockwise.
-    EXPECT_EQ(r.cornerPoints, (TrackedVector<int32_t>{3, 1, 2, 0, 1, 3}));
-    EXPECT_EQ(r.cornerOrigins[0], 5);
-    EXPECT_EQ(r.cornerOrigins[4], 1);
+    EXPECT_EQ(cornerPoints(), (TrackedVector<int32_t>{3, 1, 2, 0, 1, 3}));
+    EXPECT_EQ(r.cornerData[0].origin, 5);
+    EXPECT_EQ(r.cornerData[4].origin, 1);
     EXPECT_EQ(r.dirty, (TrackedVector<uint8_t>{1, 1, 1, 1}));
     // Corner lists follow the points.
     for (int p = 0; p < 4; ++p) {
         for (int32_t c = r.pointData[static_cast<size_t>(p)].cornerHead; c >= 0;
-             c = r.cornerNext[static_cast<size_t>(c)]) {
-            EXPECT_EQ(r.cornerPoints[static_cast<size_t>(c)], p);
+             c = r.cornerData[static_cast<size_t>(c)].next) {
+            EXPECT_EQ(r.cornerData[static_cast<size_t>(c)].point, p);
         }
     }
     TrackedVector<Reducer::Polygon> polygons;
@@ -204,7 +212,7 @@ TEST_F(ReducerCollapseTest, RefusedCollapseKeepsItsDiagonalFlip) {
     const std::vector<math::Vec3d> square = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
     init(mesh(square, {0, 1, 2, 0, 2, 3}, {0, 2}));
     EXPECT_FALSE(r.collapse(1, 3, r.pointData[3].position, true));
-    EXPECT_EQ(r.cornerPoints, (TrackedVector<int32_t>{3, 1, 2, 0, 1, 3}));
+    EXPECT_EQ(cornerPoints(), (TrackedVector<int32_t>{3, 1, 2, 0, 1, 3}));
     EXPECT_EQ(r.pointCount, 4);
 }
 

@@ -54,7 +54,7 @@ protected:
         const Reducer::Polygon& p = polygons[i];
         for (int32_t k = 0; k < p.cornerCount; ++k) {
             points.push_back(
-                r.cornerPoints[static_cast<size_t>(corners[static_cast<size_t>(p.firstCorner + k)])]);
+                r.cornerData[static_cast<size_t>(corners[static_cast<size_t>(p.firstCorner + k)])].point);
         }
         return points;
     }
@@ -96,7 +96,7 @@ TEST_F(ReducerPiecesTest, IntactQuadAndLoneTriangle) {
 
 TEST_F(ReducerPiecesTest, ReassignedCornerIsNotIntact) {
     init(mesh(kSquare, {0, 1, 2, 0, 2, 3}, {0, 2}));
-    r.cornerOrigins[0] = -1;
+    r.cornerData[0].origin = -1;
     build();
     ASSERT_EQ(polygons.size(), 1u);
     EXPECT_FALSE(polygons[0].intact);

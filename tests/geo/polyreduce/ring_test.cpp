@@ -78,14 +78,18 @@ TEST(ReducerRingTest, IndexedRingsMatchThePlainList) {
         SCOPED_TRACE(::testing::Message() << c.rim << (c.closed ? " closed" : " open") << " dead " << c.dead
                                           << (c.repeated ? " repeated" : ""));
         const Fan f = fan(c.rim, c.closed, c.dead, c.repeated);
+        TrackedVector<Corner> corners;
+        for (size_t k = 0; k < f.points.size(); ++k) {
+            corners.push_back({f.points[k], f.next[k], static_cast<int32_t>(k)});
+        }
         Ring ring;
         // Built twice: a build starts from an empty ring.
-        ring.build(0, f.next, f.points, f.alive);
+        ring.build(0, corners, f.alive);
         int expectedTriangles = 0;
         for (int32_t t = 0; t < static_cast<int32_t>(f.alive.size()); ++t) {
             expectedTriangles += f.alive[static_cast<size_t>(t)];
         }
-        EXPECT_EQ(ring.build(0, f.next, f.points, f.alive), expectedTriangles);
+        EXPECT_EQ(ring.build(0, corners, f.alive), expectedTriangles);
         const std::vector<RingEntry> plain = plainRing(0, f.next, f.points, f.alive);
         ASSERT_EQ(ring.size(), plain.size());
         for (size_t i = 0; i < plain.size(); ++i) {

@@ -148,10 +148,10 @@ TEST_F(ReducerSetupTest, FrameAndAdjacency) {
     EXPECT_DOUBLE_EQ(back.z, 31);
     // Each point's corners in increasing order.
     EXPECT_EQ(r.pointData[1].cornerHead, 1);
-    EXPECT_EQ(r.cornerNext[1], 4);
-    EXPECT_EQ(r.cornerNext[4], -1);
+    EXPECT_EQ(r.cornerData[1].next, 4);
+    EXPECT_EQ(r.cornerData[4].next, -1);
     EXPECT_EQ(r.pointData[2].cornerHead, 2);
-    EXPECT_EQ(r.cornerNext[2], 3);
+    EXPECT_EQ(r.cornerData[2].next, 3);
     EXPECT_EQ(r.nearest[3], 1);
     EXPECT_EQ(r.nearest[2], 0);
     EXPECT_EQ(reducer.cornerOrigin(4), 4);
@@ -278,7 +278,6 @@ TEST_F(ReducerSetupTest, ReleaseWorkKeepsTheAccessors) {
     reducer.releaseWork();
     const Reducer::Impl& r = *reducer.impl;
     EXPECT_TRUE(r.pointData.empty());
-    EXPECT_TRUE(r.cornerNext.empty());
     EXPECT_TRUE(reducer.alive(3));
     EXPECT_EQ(reducer.cornerPoint(5), 3);
     EXPECT_EQ(reducer.nearestTriangle(4), 2);

@@ -38,8 +38,10 @@ Outcome reduce(const Input& in, const Options& options, int threads) {
         o.polygons.insert(o.polygons.end(), {p.source, p.firstCorner, p.cornerCount, p.intact ? 1 : 0});
     }
     o.corners.assign(r.corners.begin(), r.corners.end());
-    o.cornerPoints.assign(w.cornerPoints.begin(), w.cornerPoints.end());
-    o.cornerOrigins.assign(w.cornerOrigins.begin(), w.cornerOrigins.end());
+    for (const Corner& c : w.cornerData) {
+        o.cornerPoints.push_back(c.point);
+        o.cornerOrigins.push_back(c.origin);
+    }
     for (const PointData& p : w.pointData) {
         o.pointState.push_back(p.state);
         o.positions.insert(o.positions.end(), {p.position.x, p.position.y, p.position.z});
