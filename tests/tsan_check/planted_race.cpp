@@ -10,22 +10,30 @@
 
 namespace {
 
-long plantedCounter = 0;
+constexpr int kRounds = 16;
+
+// Volatile, so that the compiler keeps every access after the wait.
+volatile long plantedCounter = 0;
 std::atomic<int> arrivals{0};
 std::atomic<int> unmet{0};
 
-// Each task waits, without ordering memory, until the other one has started, so
-// that the two run on different threads.
+// In each round, each task waits, without ordering memory, until the other one
+// has reached the round, so that the two run on different threads. The checker
+// can miss a single round now and then.
 void addUnsynchronised() {
-    arrivals.fetch_add(1, std::memory_order_relaxed);
-    for (long spins = 0; arrivals.load(std::memory_order_relaxed) < 2 && spins < 100000000; ++spins) {
-        std::this_thread::yield();
-    }
-    if (arrivals.load(std::memory_order_relaxed) < 2) {
-        unmet.fetch_add(1, std::memory_order_relaxed);
-    }
-    for (int i = 0; i < 1000; ++i) {
-        plantedCounter = plantedCounter + 1;
+    for (int round = 1; round <= kRounds; ++round) {
+        arrivals.fetch_add(1, std::memory_order_relaxed);
+        for (long spins = 0; arrivals.load(std::memory_order_relaxed) < 2 * round && spins < 100000000;
+             ++spins) {
+            std::this_thread::yield();
+        }
+        if (arrivals.load(std::memory_order_relaxed) < 2 * round) {
+            unmet.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
+        for (int i = 0; i < 1000; ++i) {
+            plantedCounter = plantedCounter + 1;
+        }
     }
 }
 
