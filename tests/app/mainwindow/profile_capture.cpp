@@ -12,7 +12,10 @@ QString profilePath() {
     return path;
 }
 
+// A file left by an earlier program with the same process id would be read
+// until the log first opens (and truncates) it.
 const bool profileEnabled = [] {
+    QFile::remove(profilePath());
     qputenv("ZORVAN_PROFILE", profilePath().toLocal8Bit());
     return true;
 }();
