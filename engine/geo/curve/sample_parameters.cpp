@@ -82,4 +82,9 @@ void sampleParametersByLength(const Basis& basis, const ControlPoints& cps, doub
     appendDomainEnd(basis, out);
 }
 
+const ParameterSource kThirteenStepsPerSpan = [](const Basis& basis, const ControlPoints&,
+                                                  ParameterList& out) {
+    sampleParameters(basis, 13, out);
+};
+
 }  // namespace zv::geo::curve

@@ -28,4 +28,8 @@ void sampleParameters(const Basis& basis, int32_t count, ParameterList& out);
 void sampleParametersByLength(const Basis& basis, const ControlPoints& cps, double density,
                               ParameterList& out);
 
+// 13 equal steps per span, the control points unused: how the extrude, skin
+// and sweep operators turn their input curves into polygons.
+extern const ParameterSource kThirteenStepsPerSpan;
+
 }  // namespace zv::geo::curve

@@ -54,6 +54,16 @@ TEST_F(Sampling, CountPerSpanEndsOpenCurvesAtTheDomainEnd) {
               (std::vector<double>{0, 1.0 / 3, 2.0 / 3, 1, (1 * 2.0) / 3 + 1, (2 * 2.0) / 3 + 1, 3}));
 }
 
+TEST_F(Sampling, TheOperatorSamplerTakesThirteenStepsPerNonEmptySpan) {
+    read(curve_test::pointsOnX(5), {1, false, range(5), 3, {0, 0, 0, 1, 1, 3, 3, 3}});
+    ParameterList out = {42};
+    kThirteenStepsPerSpan(basis, cps, out);
+    ASSERT_EQ(out.size(), 27u);
+    EXPECT_EQ(std::vector<double>(out.begin(), out.end()), byCount(13));
+    EXPECT_DOUBLE_EQ(out[13], 1.0);
+    EXPECT_DOUBLE_EQ(out[26], 3.0);
+}
+
 TEST_F(Sampling, ClosedCurvesGetNoEndParameter) {
     read(curve_test::pointsOnX(6), {2, true, range(6), 4, {0, 1, 2}});
     EXPECT_EQ(byCount(2), (std::vector<double>{0, 0.5, 1, 1.5}));
