@@ -83,7 +83,7 @@ void sampleParametersByLength(const Basis& basis, const ControlPoints& cps, doub
 }
 
 const ParameterSource kThirteenStepsPerSpan = [](const Basis& basis, const ControlPoints&,
-                                                  ParameterList& out) {
+                                                 ParameterList& out) {
     sampleParameters(basis, 13, out);
 };
 
