@@ -4,7 +4,9 @@
 
 #include <signal.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -337,6 +339,33 @@ TEST_F(DiscoveryDialogTest, RefreshesOnProviderChangeBrowseEditAndRefresh) {
     EXPECT_EQ(items(modelList(dialog)), (QStringList{"CLI default", "first"}));
 
     fake.setReplies({claudeModels({QJsonObject{{"value", "second"}}})});
+    click(dialog, "Refresh");
+    EXPECT_EQ(status(dialog), loadingText);
+    ASSERT_TRUE(waitStatus(dialog, QString()));
+    EXPECT_EQ(items(modelList(dialog)), (QStringList{"CLI default", "second"}));
+
+    // A client chosen with "Browse…" is asked at once; a cancelled choice asks nothing.
+    FakeCliClient browsed("browsed-client");
+    browsed.setReplies({claudeModels({QJsonObject{{"value", "browsed"}}})});
+    for (const bool accept : {false, true}) {
+        QTimer::singleShot(0, &dialog, [&] {
+            auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(picker, nullptr);
+            if (accept) {
+                picker->selectFile(browsed.program());
+                static_cast<QDialog*>(picker)->accept();
+            } else {
+                picker->reject();
+            }
+        });
+        click(dialog, "Browse…");
+        EXPECT_EQ(status(dialog), accept ? loadingText : QString());
+    }
+    ASSERT_TRUE(waitStatus(dialog, QString()));
+    EXPECT_EQ(items(modelList(dialog)), (QStringList{"CLI default", "browsed"}));
+
+    fake.setReplies({claudeModels({QJsonObject{{"value", "second"}}})});
+    dialog.findChild<QLineEdit*>("cliPathField")->setText(fake.program());
     click(dialog, "Refresh");
     EXPECT_EQ(status(dialog), loadingText);
     ASSERT_TRUE(waitStatus(dialog, QString()));

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QLabel>
@@ -515,4 +516,32 @@ TEST_F(PanelImagesTest, BusyPanelDisablesAttachingAndKeepsImagesOfARefusedSend) 
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_EQ(pendingNames(), QStringList{"kept.png"});
     EXPECT_EQ(composer().toPlainText(), "look");
+}
+
+TEST_F(PanelImagesTest, AttachOffersTheRasterFormatsAndAttachesTheChosenFiles) {
+    const QStringList paths = pngFiles({"one.png", "two.png"});
+    QString title;
+    QStringList filters;
+    QTimer::singleShot(0, [&] {
+        auto* picker = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(picker, nullptr);
+        title = picker->windowTitle();
+        filters = picker->nameFilters();
+        EXPECT_EQ(picker->fileMode(), QFileDialog::ExistingFiles);
+        picker->setDirectory(dir.path());
+        picker->selectFile("\"one.png\" \"two.png\"");
+        static_cast<QDialog*>(picker)->accept();
+    });
+    for (QPushButton* button : panel->findChildren<QPushButton*>()) {
+        if (button->text() == "Attach") {
+            button->click();
+        }
+    }
+    EXPECT_EQ(title, "Attach Images");
+    ASSERT_EQ(filters.size(), 1);
+    EXPECT_TRUE(filters[0].startsWith("Images (*."));
+    EXPECT_TRUE(filters[0].contains(" *.png"));
+    EXPECT_TRUE(filters[0].contains("*.jpeg"));
+    EXPECT_FALSE(filters[0].contains("svg"));
+    EXPECT_EQ(pendingNames(), (QStringList{"one.png", "two.png"}));
 }
