@@ -217,6 +217,11 @@ TEST_F(ModelDiscoveryTest, EndingsWithoutAList) {
     const Run run = discover(codexProvider);
     EXPECT_TRUE(run.models.isEmpty());
     EXPECT_LT(linesRead().size(), 2 + 40);  // ended before the client ran out of pages
+
+    // More than 2 MiB waiting at once, before any line ends.
+    fake.setReplies(
+        {QByteArray(3 * 1024 * 1024, 'x') + "\n" + claudeModels({QJsonObject{{"value", "late"}}})});
+    EXPECT_TRUE(discover(claudeProvider).models.isEmpty());
 }
 
 TEST_F(ModelDiscoveryTest, StandardErrorIsDiscarded) {
