@@ -17,7 +17,8 @@ QImage drawnOnto(const QImage& image, QImage::Format format, const QColor& backg
     QImage canvas(image.size(), format);
     canvas.fill(background);
     QPainter painter(&canvas);
-    painter.drawImage(0, 0, image);
+    // Pixel for pixel, whatever device pixel ratio the image carries.
+    painter.drawImage(QRect(QPoint(0, 0), image.size()), image);
     return canvas;
 }
 

@@ -366,6 +366,21 @@ TEST_F(PanelImagesTest, PastedImagesAndBusyPastes) {
     EXPECT_EQ(pendingNames(), QStringList{"Pasted image"});
     EXPECT_EQ(QImage::fromData(panel->pendingAttachments().first().data).size(), QSize(64, 48));
 
+    // A screenshot of a high-density screen keeps every pixel.
+    QImage dense = filled(64, 48, Qt::green);
+    dense.setDevicePixelRatio(2);
+    auto* denseData = new QMimeData;
+    denseData->setImageData(dense);
+    paste(denseData);
+    ASSERT_EQ(panel->pendingAttachments().size(), 2);
+    const QImage kept = QImage::fromData(panel->pendingAttachments()[1].data);
+    EXPECT_EQ(kept.size(), QSize(64, 48));
+    EXPECT_EQ(kept.pixelColor(63, 47), QColor(Qt::green));
+    panel->reset(false);
+    data = new QMimeData;
+    data->setImageData(filled(64, 48, Qt::green));
+    paste(data);
+
     panel->setBusy(true);
     QMimeData busy;
     busy.setImageData(filled(8, 8));
