@@ -15,9 +15,9 @@ namespace graphassistant {
 
 namespace {
 
-const int initializeId = 1;
-const int listId = 2;
-const int pageLimit = 100;
+constexpr int initializeId = 1;
+constexpr int listId = 2;
+constexpr int pageLimit = 100;
 
 // One running discovery, shared by the process's handlers and released with them.
 struct Discovery {

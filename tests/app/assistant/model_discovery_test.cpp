@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -199,6 +201,10 @@ TEST_F(ModelDiscoveryTest, ClaudeCodeExchange) {
                            "stream-json", "--verbose", "--no-session-persistence", "--tools", "",
                            "--strict-mcp-config", "--disallowedTools", "mcp__*"}));
     EXPECT_EQ(fake.variablesSet(), QStringList{"ZORVAN_FAKE_KEPT"});
+    // The client ran in a temporary directory of its own, removed with the process.
+    const QString work = fake.workingDirectory();
+    EXPECT_TRUE(work.startsWith(QDir::tempPath())) << work.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(work));
 }
 
 TEST_F(ModelDiscoveryTest, EndingsWithoutAList) {
