@@ -3,10 +3,12 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -17,6 +19,7 @@
 #include "assistant/connections_dialog.h"
 #include "assistant/conversation_request.h"
 #include "assistant/http_client.h"
+#include "assistant/image_attachment.h"
 #include "assistant/key_mask.h"
 
 namespace graphassistant {
@@ -45,12 +48,14 @@ const char* const panelStyle =
 
 }  // namespace
 
-// The message field: Return or Enter alone submits, every other key edits.
+// The message field: Return or Enter alone submits, every other key edits; pasted or
+// dropped images go to the panel, everything else is edited as text.
 class Composer : public QPlainTextEdit {
 public:
     using QPlainTextEdit::QPlainTextEdit;
 
     std::function<void()> onSubmit;
+    std::function<bool(const QMimeData*)> onPaste;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
@@ -63,6 +68,25 @@ protected:
             return;
         }
         QPlainTextEdit::keyPressEvent(event);
+    }
+
+    bool canInsertFromMimeData(const QMimeData* source) const override {
+        if (source->hasImage()) {
+            return true;
+        }
+        for (const QUrl& url : source->urls()) {
+            if (isAttachableUrl(url)) {
+                return true;
+            }
+        }
+        return QPlainTextEdit::canInsertFromMimeData(source);
+    }
+
+    void insertFromMimeData(const QMimeData* source) override {
+        if (onPaste && onPaste(source)) {
+            return;
+        }
+        QPlainTextEdit::insertFromMimeData(source);
     }
 };
 
@@ -109,6 +133,8 @@ AssistantPanel::AssistantPanel(ContextProvider contextProvider, ProposalApplier 
     statusLabel = new QLabel(this);
     spinner = new ActivitySpinner(this);
     connectionsButton = new QPushButton(tr("Connections"), this);
+    attachButton = new QPushButton(tr("Attach"), this);
+    imageTray = new QScrollArea(this);
     sendButton = new QPushButton(tr("Send"), this);
     stopButton = new QPushButton(tr("Stop"), this);
     reviewButton = new QPushButton(this);
@@ -142,6 +168,20 @@ AssistantPanel::AssistantPanel(ContextProvider contextProvider, ProposalApplier 
     statusLabel->hide();
     layout->addLayout(status);
     layout->addWidget(reviewButton, 0, Qt::AlignRight);
+    imageTray->setObjectName(QStringLiteral("assistantImageTray"));
+    imageTray->viewport()->setObjectName(QStringLiteral("assistantImageViewport"));
+    imageTray->setFrameShape(QFrame::NoFrame);
+    imageTray->setWidgetResizable(true);
+    imageTray->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    imageTray->setFixedHeight(86);
+    auto* trayContents = new QWidget(imageTray);
+    trayContents->setObjectName(QStringLiteral("assistantImageContents"));
+    imageTrayLayout = new QHBoxLayout(trayContents);
+    imageTrayLayout->setContentsMargins(0, 0, 0, 0);
+    imageTrayLayout->setSpacing(6);
+    imageTray->setWidget(trayContents);
+    imageTray->hide();
+    layout->addWidget(imageTray);
     composer->setFixedHeight(82);
     composer->setPlaceholderText(tr("Describe what to build…"));
     layout->addWidget(composer);
@@ -151,6 +191,8 @@ AssistantPanel::AssistantPanel(ContextProvider contextProvider, ProposalApplier 
     askButton->setToolTip(tr("Ask about the active network."));
     bottom->addWidget(buildButton);
     bottom->addWidget(askButton);
+    attachButton->setToolTip(tr("Attach images, or paste or drop them into the message field"));
+    bottom->addWidget(attachButton);
     bottom->addStretch();
     bottom->addWidget(stopButton);
     bottom->addWidget(sendButton);
@@ -168,6 +210,9 @@ AssistantPanel::AssistantPanel(ContextProvider contextProvider, ProposalApplier 
     composer->onSubmit = [this] {
         send();
     };
+    composer->onPaste = [this](const QMimeData* data) {
+        return pasteImages(data);
+    };
     http->complete = [this](const QString& reply) {
         complete(reply);
     };
@@ -181,6 +226,13 @@ AssistantPanel::AssistantPanel(ContextProvider contextProvider, ProposalApplier 
         fail(text);
     };
     connect(connectionsButton, &QPushButton::clicked, this, &AssistantPanel::configure);
+    connect(attachButton, &QPushButton::clicked, this, &AssistantPanel::chooseImages);
+    connect(transcript, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) {
+        const auto found = transcriptImages.constFind(link);
+        if (found != transcriptImages.constEnd()) {
+            previewImage(*found);
+        }
+    });
     connect(sendButton, &QPushButton::clicked, this, &AssistantPanel::send);
     connect(stopButton, &QPushButton::clicked, this, &AssistantPanel::cancel);
     connect(reviewButton, &QPushButton::clicked, this, &AssistantPanel::applyReviewedEdit);
@@ -216,7 +268,9 @@ void AssistantPanel::reset(bool keepDraft) {
     repairMessages.clear();
     transcriptImages.clear();
     if (!keepDraft) {
+        pendingImages.clear();
         composer->clear();
+        updateImageTray();
     }
     dropReview();
     message(tr("Zorvan Assistant"),
@@ -261,8 +315,8 @@ void AssistantPanel::send() {
     if (!sendButton->isEnabled()) {
         return;
     }
-    const QString text = composer->toPlainText().trimmed();
-    if (text.isEmpty()) {
+    QString text = composer->toPlainText().trimmed();
+    if (text.isEmpty() && pendingImages.isEmpty()) {
         return;
     }
     if (text.size() > messageLimit) {
@@ -280,10 +334,16 @@ void AssistantPanel::send() {
     }
     buildRequest = buildButton->isChecked();
     repairMessages.clear();
+    if (text.isEmpty()) {
+        text = buildRequest ? tr("Build a procedural model based on the attached reference.")
+                            : tr("Describe what is visible in the attached image.");
+    }
     dropReview();
     composer->clear();
-    message(tr("You"), text, true);
-    conversation.append({QStringLiteral("user"), text, {}});
+    message(tr("You"), text, true, pendingImages);
+    conversation.append({QStringLiteral("user"), text, pendingImages});
+    pendingImages.clear();
+    updateImageTray();
     while (conversation.size() >= conversationLimit) {
         conversation.removeFirst();
     }
@@ -362,8 +422,9 @@ void AssistantPanel::setBusy(bool busy) {
     } else {
         spinner->timer.stop();
     }
-    for (QWidget* widget : std::initializer_list<QWidget*>{sendButton, newChatButton, connectionsButton,
-                                                           reviewButton, buildButton, askButton}) {
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{sendButton, newChatButton, connectionsButton, attachButton,
+                                         reviewButton, imageTray, buildButton, askButton}) {
         widget->setEnabled(!busy);
     }
     stopButton->setVisible(busy);
@@ -401,6 +462,10 @@ void AssistantPanel::message(const QString& sender, const QString& text, bool mi
 
 void AssistantPanel::placeholderForMode(bool build) {
     composer->setPlaceholderText(build ? tr("Describe what to build…") : tr("Ask about the active network…"));
+}
+
+void AssistantPanel::focusComposer() {
+    composer->setFocus();
 }
 
 void AssistantPanel::timedOut() {

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -14,9 +15,12 @@
 #include "assistant/chat_message.h"
 #include "assistant/provider_profile.h"
 
+class QHBoxLayout;
 class QLabel;
+class QMimeData;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QTextBrowser;
 class QTimer;
 
@@ -55,6 +59,17 @@ public:
     void setBusy(bool busy);
     void message(const QString& sender, const QString& text, bool mine,
                  const QList<ImageAttachment>& images = {});
+    // The "Attach" button's file dialog.
+    void chooseImages();
+    // Attaches image files in order, at most four pending images in all.
+    void attachFiles(const QStringList& paths);
+    // Normalises one image and adds it to the pending images.
+    void attachImage(const QImage& image, const QString& name);
+    // Image files or image data of a paste or drop; whether the data was taken.
+    bool pasteImages(const QMimeData* data);
+    void updateImageTray();
+    // The image at its size, or fitted to most of the screen, in a modal dialog.
+    void previewImage(const ImageAttachment& image);
     // Sends the conversation, then the repair messages, with the system text of the mode.
     void requestConversation();
     // Every provider reply ends here: a connection check, an answer or a proposal.
@@ -67,10 +82,13 @@ public:
     const QJsonObject& contextSnapshot() const { return context; }
     const ProviderProfile& activeProfile() const { return profile; }
     const QJsonObject& proposalUnderReview() const { return pendingProposal; }
+    const QList<ImageAttachment>& pendingAttachments() const { return pendingImages; }
+    const QHash<QUrl, ImageAttachment>& transcriptAttachments() const { return transcriptImages; }
     bool isBusy() const;
 
 private:
     void placeholderForMode(bool build);
+    void focusComposer();
     void timedOut();
     void appendReply(const QString& reply);
     void reviewSpareEdit(const QJsonObject& proposal, const QString& proposalMessage);
@@ -90,6 +108,9 @@ private:
     QLabel* statusLabel = nullptr;
     ActivitySpinner* spinner = nullptr;
     QPushButton* connectionsButton = nullptr;
+    QPushButton* attachButton = nullptr;
+    QScrollArea* imageTray = nullptr;
+    QHBoxLayout* imageTrayLayout = nullptr;
     QPushButton* sendButton = nullptr;
     QPushButton* stopButton = nullptr;
     QPushButton* reviewButton = nullptr;
@@ -105,6 +126,7 @@ private:
     QJsonObject pendingProposal;
     QList<ChatMessage> conversation;
     QList<ChatMessage> repairMessages;
+    QList<ImageAttachment> pendingImages;
     QHash<QUrl, ImageAttachment> transcriptImages;
 };
 

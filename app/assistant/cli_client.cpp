@@ -2,12 +2,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <algorithm>
 
-#include "assistant/conversation_request.h"
 #include "assistant/image_content.h"
 
 namespace graphassistant {
@@ -79,24 +78,13 @@ CliInput codexInput(const QList<ChatMessage>& messages, const QTemporaryDir& dir
 
 CliInput claudeInput(const QList<ChatMessage>& messages) {
     CliInput input;
-    QString prompt;
-    QJsonArray content;
-    bool anyImage = false;
-    for (const ChatMessage& message : messages) {
-        const QString text = message.role + QLatin1Char('\n') + message.content;
-        prompt += text + QStringLiteral("\n\n");
-        if (message.images.isEmpty()) {
-            content.append(QJsonObject{{"type", "text"}, {"text", text}});
-            continue;
-        }
-        anyImage = true;
-        ChatMessage labelled = message;
-        labelled.content = text;
-        for (const QJsonValue& part : imageContent(labelled, true)) {
-            content.append(part);
-        }
-    }
+    const bool anyImage = std::any_of(messages.begin(), messages.end(),
+                                      [](const ChatMessage& m) { return !m.images.isEmpty(); });
     if (!anyImage) {
+        QString prompt;
+        for (const ChatMessage& message : messages) {
+            prompt += message.role + QLatin1Char('\n') + message.content + QStringLiteral("\n\n");
+        }
         input.arguments << "--output-format"
                         << "json";
         input.standardInput = prompt.toUtf8();
@@ -108,10 +96,7 @@ CliInput claudeInput(const QList<ChatMessage>& messages) {
                     << "--output-format"
                     << "stream-json"
                     << "--verbose";
-    const QJsonObject line{{"type", "user"},
-                           {"parent_tool_use_id", QJsonValue::Null},
-                           {"message", QJsonObject{{"role", "user"}, {"content", content}}}};
-    input.standardInput = compactJson(line) + '\n';
+    input.standardInput = streamJsonLine(messages);
     return input;
 }
 

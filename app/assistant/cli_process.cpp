@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "assistant/conversation_request.h"
+#include "assistant/image_content.h"
 
 namespace graphassistant {
 
@@ -61,6 +62,34 @@ QProcessEnvironment childProcessEnvironment() {
         environment.remove(QLatin1String(name));
     }
     return environment;
+}
+
+QByteArray streamJsonLine(const QList<ChatMessage>& messages) {
+    qsizetype expected = 128;
+    for (const ChatMessage& message : messages) {
+        expected += imageContentSize(message) + message.role.size() + 1;
+    }
+    JsonWriter writer(expected);
+    writer.beginObject().key("message").beginObject().key("content").beginArray();
+    for (const ChatMessage& message : messages) {
+        ChatMessage labelled{message.role, message.role + QLatin1Char('\n') + message.content, {}};
+        if (message.images.isEmpty()) {
+            writer.beginObject();
+            writer.key("text").text(labelled.content);
+            writer.key("type").text(QStringLiteral("text"));
+            writer.endObject();
+            continue;
+        }
+        labelled.images = message.images;
+        imageContentParts(writer, labelled, true);
+    }
+    writer.endArray().key("role").text(QStringLiteral("user")).endObject();
+    writer.key("parent_tool_use_id").null();
+    writer.key("type").text(QStringLiteral("user"));
+    writer.endObject();
+    QByteArray line = writer.take();
+    line.append('\n');
+    return line;
 }
 
 void writeJsonLine(QIODevice* device, const QJsonObject& object) {

@@ -5,8 +5,11 @@
 
 #include <QByteArray>
 #include <QJsonObject>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
+
+#include "assistant/chat_message.h"
 
 class QIODevice;
 
@@ -18,6 +21,9 @@ inline constexpr qint64 cliOutputLimit = 2097152;
 // mark a nested client session.
 QProcessEnvironment childProcessEnvironment();
 void writeJsonLine(QIODevice* device, const QJsonObject& object);
+// Claude Code's stream-json input: one line holding a user message whose content is every
+// message of the request, each as its role, a line feed and its text, after its images.
+QByteArray streamJsonLine(const QList<ChatMessage>& messages);
 // The absolute path of an executable regular file: a name without "/" is looked up in the
 // absolute entries of PATH only, a path with "/" must itself be absolute. Empty when none.
 QString resolveClientProgram(const QString& program);

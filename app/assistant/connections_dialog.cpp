@@ -11,6 +11,8 @@
 #include <QPushButton>
 
 #include "assistant/cli_model_list.h"
+#include "assistant/cli_process.h"
+#include "assistant/model_discovery.h"
 
 namespace graphassistant {
 
@@ -77,6 +79,10 @@ ConnectionsDialog::ConnectionsDialog(const ProviderProfile& profile, const QHash
     modelList->setInsertPolicy(QComboBox::NoInsert);
     modelList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     modelList->setMinimumContentsLength(16);
+    refreshButton = new QPushButton(tr("Refresh"), this);
+    discoveryStatus = new QLabel(this);
+    discoveryStatus->setObjectName("discoveryStatus");
+    discoveryStatus->setWordWrap(true);
     hintLabel = new QLabel(this);
     hintLabel->setObjectName("hintLabel");
     hintLabel->setWordWrap(true);
@@ -90,9 +96,10 @@ ConnectionsDialog::ConnectionsDialog(const ProviderProfile& profile, const QHash
     form->addRow(tr("Provider"), providerList);
     form->addRow(tr("Base URL"), baseUrlField);
     form->addRow(tr("CLI executable"), besideEachOther(this, cliPathField, browseButton));
-    form->addRow(tr("Model"), modelList);
+    form->addRow(tr("Model"), besideEachOther(this, modelList, refreshButton));
     form->addRow(tr("Model"), modelField);
     form->addRow(tr("API key"), keyField);
+    form->addRow(discoveryStatus);
     form->addRow(hintLabel);
     form->addRow(buttons);
 
@@ -100,9 +107,23 @@ ConnectionsDialog::ConnectionsDialog(const ProviderProfile& profile, const QHash
     updateProviderRows(profile.provider);
     connect(providerList, &QComboBox::currentIndexChanged, this, &ConnectionsDialog::providerChanged);
     connect(browseButton, &QPushButton::clicked, this, &ConnectionsDialog::browse);
+    connect(refreshButton, &QPushButton::clicked, this, &ConnectionsDialog::discoverCliModels);
+    connect(cliPathField, &QLineEdit::textEdited, this, [this] { cliPathEdited = true; });
+    connect(cliPathField, &QLineEdit::editingFinished, this, [this] {
+        if (cliPathEdited) {
+            cliPathEdited = false;
+            discoverCliModels();
+        }
+    });
+    connect(this, &QDialog::finished, this, &ConnectionsDialog::stopDiscovery);
     connect(save, &QPushButton::clicked, this, [this] { done(Saved); });
     connect(cancel, &QPushButton::clicked, this, [this] { done(Cancelled); });
     connect(saveAndCheck, &QPushButton::clicked, this, [this] { done(SavedAndCheck); });
+    discoverCliModels();
+}
+
+ConnectionsDialog::~ConnectionsDialog() {
+    stopDiscovery();
 }
 
 ProviderProfile ConnectionsDialog::chosenProfile() const {
@@ -119,7 +140,8 @@ void ConnectionsDialog::updateProviderRows(int provider) {
     const bool cli = isCliProvider(provider);
     form->setRowVisible(baseUrlField, provider == localProvider);
     form->setRowVisible(cliPathField->parentWidget(), cli);
-    form->setRowVisible(modelList, cli);
+    form->setRowVisible(modelList->parentWidget(), cli);
+    form->setRowVisible(discoveryStatus, cli);
     form->setRowVisible(modelField, !cli);
     form->setRowVisible(keyField, !cli);
     cliPathField->setPlaceholderText(defaultCliProgram(provider));
@@ -134,13 +156,49 @@ void ConnectionsDialog::providerChanged(int provider) {
     fillCliModelList(modelList, {}, stored.model, provider == codexProvider);
     keyField->setText(apiKeys.value(provider));
     updateProviderRows(provider);
+    discoverCliModels();
 }
 
 void ConnectionsDialog::browse() {
     const QString path = QFileDialog::getOpenFileName(this, tr("Select AI Client"), cliPathField->text());
     if (!path.isEmpty()) {
         cliPathField->setText(path);
+        discoverCliModels();
     }
+}
+
+void ConnectionsDialog::discoverCliModels() {
+    stopDiscovery();
+    const int provider = providerList->currentIndex();
+    if (!isCliProvider(provider)) {
+        return;
+    }
+    const QString path = cliPathField->text().trimmed();
+    const QString program = resolveClientProgram(path.isEmpty() ? defaultCliProgram(provider) : path);
+    fillCliModelList(modelList, {}, chosenCliModel(modelList), provider == codexProvider);
+    discoveryStatus->setText(tr("Loading models from the CLI…"));
+    if (!program.isEmpty()) {
+        discovery = startModelDiscovery(this, provider, program, [this, provider](const QJsonArray& models) {
+            modelsDiscovered(provider, models);
+        });
+    }
+    if (discovery.isNull()) {
+        discoveryStatus->setText(tr("Could not start model discovery. Enter a model ID manually."));
+    }
+}
+
+void ConnectionsDialog::modelsDiscovered(int provider, const QJsonArray& models) {
+    discovery = nullptr;
+    fillCliModelList(modelList, models, chosenCliModel(modelList), provider == codexProvider);
+    discoveryStatus->setText(
+        models.isEmpty()
+            ? tr("The CLI did not return a model list. Use its default or enter a model ID manually.")
+            : QString());
+}
+
+void ConnectionsDialog::stopDiscovery() {
+    stopModelDiscovery(discovery);
+    discovery = nullptr;
 }
 
 ConnectionsOutcome acceptConnections(int result, const ProviderProfile& chosen, ProviderProfile& profile,

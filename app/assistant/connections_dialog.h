@@ -4,6 +4,9 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QJsonArray>
+#include <QPointer>
+#include <QProcess>
 #include <QString>
 
 #include "assistant/provider_profile.h"
@@ -22,14 +25,19 @@ public:
     enum Result { Cancelled = 0, Saved = 1, SavedAndCheck = 2 };
 
     ConnectionsDialog(const ProviderProfile& profile, const QHash<int, QString>& apiKeys, QWidget* parent);
+    ~ConnectionsDialog() override;
 
     // The profile the fields describe (trimmed; the model from the list for a client).
     ProviderProfile chosenProfile() const;
+    // Stops a running model discovery and, for a client provider, lists its models anew.
+    void discoverCliModels();
 
 private:
     void updateProviderRows(int provider);
     void providerChanged(int provider);
     void browse();
+    void modelsDiscovered(int provider, const QJsonArray& models);
+    void stopDiscovery();
 
     const QHash<int, QString> apiKeys;
     QFormLayout* form = nullptr;
@@ -40,7 +48,11 @@ private:
     QLineEdit* cliPathField = nullptr;
     QPushButton* browseButton = nullptr;
     QComboBox* modelList = nullptr;
+    QPushButton* refreshButton = nullptr;
+    QLabel* discoveryStatus = nullptr;
     QLabel* hintLabel = nullptr;
+    QPointer<QProcess> discovery;
+    bool cliPathEdited = false;
 };
 
 // Whether an accepted dialog changed the profile and whether it asked for a check.

@@ -1,9 +1,7 @@
 #include "assistant/http_wire.h"
 
 #include <QJsonArray>
-#include <QJsonValue>
 
-#include "assistant/conversation_request.h"
 #include "assistant/image_content.h"
 
 namespace graphassistant {
@@ -72,22 +70,40 @@ QNetworkRequest httpRequest(const QUrl& endpoint, WireStyle style, const QString
 
 QByteArray httpRequestBody(const QList<ChatMessage>& messages, WireStyle style, const QString& model) {
     const bool anthropic = style == WireStyle::Anthropic;
-    QJsonObject body{{"model", model}};
-    QJsonArray wireMessages;
+    qsizetype expected = model.size() * 3 + 64;
+    const ChatMessage* system = nullptr;
+    for (const ChatMessage& message : messages) {
+        expected += imageContentSize(message);
+        if (anthropic && message.role == QLatin1String("system")) {
+            system = &message;
+        }
+    }
+    JsonWriter writer(expected);
+    writer.beginObject();
+    if (anthropic) {
+        writer.key("max_tokens").number(8192);
+    }
+    writer.key("messages").beginArray();
     for (const ChatMessage& message : messages) {
         if (anthropic && message.role == QLatin1String("system")) {
-            body.insert("system", message.content);
             continue;
         }
-        const QJsonValue content = message.images.isEmpty() ? QJsonValue(message.content)
-                                                            : QJsonValue(imageContent(message, anthropic));
-        wireMessages.append(QJsonObject{{"role", message.role}, {"content", content}});
+        writer.beginObject().key("content");
+        if (message.images.isEmpty()) {
+            writer.text(message.content);
+        } else {
+            imageContent(writer, message, anthropic);
+        }
+        writer.key("role").text(message.role);
+        writer.endObject();
     }
-    body.insert("messages", wireMessages);
-    if (anthropic) {
-        body.insert("max_tokens", 8192);
+    writer.endArray();
+    writer.key("model").text(model);
+    if (system != nullptr) {
+        writer.key("system").text(system->content);
     }
-    return compactJson(body);
+    writer.endObject();
+    return writer.take();
 }
 
 QString httpReplyText(const QJsonObject& body, WireStyle style) {

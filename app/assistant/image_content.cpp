@@ -1,25 +1,45 @@
 #include "assistant/image_content.h"
 
-#include <QJsonObject>
-
 namespace graphassistant {
 
-QJsonArray imageContent(const ChatMessage& message, bool anthropicStyle) {
-    QJsonArray parts;
+void imageContentParts(JsonWriter& writer, const ChatMessage& message, bool anthropicStyle) {
     for (const ImageAttachment& image : message.images) {
-        const QString base64 = QString::fromLatin1(image.data.toBase64());
+        writer.beginObject();
         if (anthropicStyle) {
-            parts.append(QJsonObject{
-                {"type", "image"},
-                {"source",
-                 QJsonObject{{"type", "base64"}, {"media_type", image.mimeType}, {"data", base64}}}});
+            writer.key("source").beginObject();
+            writer.key("data").base64({}, image.data);
+            writer.key("media_type").text(image.mimeType);
+            writer.key("type").text(QStringLiteral("base64"));
+            writer.endObject();
+            writer.key("type").text(QStringLiteral("image"));
         } else {
-            const QString url = QStringLiteral("data:%1;base64,%2").arg(image.mimeType, base64);
-            parts.append(QJsonObject{{"type", "image_url"}, {"image_url", QJsonObject{{"url", url}}}});
+            const QByteArray prefix = "data:" + image.mimeType.toLatin1() + ";base64,";
+            writer.key("image_url").beginObject();
+            writer.key("url").base64(prefix, image.data);
+            writer.endObject();
+            writer.key("type").text(QStringLiteral("image_url"));
         }
+        writer.endObject();
     }
-    parts.append(QJsonObject{{"type", "text"}, {"text", message.content}});
-    return parts;
+    writer.beginObject();
+    writer.key("text").text(message.content);
+    writer.key("type").text(QStringLiteral("text"));
+    writer.endObject();
+}
+
+void imageContent(JsonWriter& writer, const ChatMessage& message, bool anthropicStyle) {
+    writer.beginArray();
+    imageContentParts(writer, message, anthropicStyle);
+    writer.endArray();
+}
+
+qsizetype imageContentSize(const ChatMessage& message) {
+    constexpr qsizetype partOverhead = 128;
+    qsizetype size = message.content.size() * 3 + partOverhead;
+    for (const ImageAttachment& image : message.images) {
+        size += base64Size(image.data.size()) + partOverhead;
+    }
+    return size;
 }
 
 }  // namespace graphassistant

@@ -37,27 +37,6 @@ ImageAttachment image(const char* name, const char* mime, const QByteArray& data
     return {name, data, mime, {}};
 }
 
-// Restores an environment variable when the test ends.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const QByteArray& value)
-        : name(name), had(qEnvironmentVariableIsSet(name)), previous(qgetenv(name)) {
-        qputenv(name, value);
-    }
-    ~ScopedVariable() {
-        if (had) {
-            qputenv(name, previous);
-        } else {
-            qunsetenv(name);
-        }
-    }
-
-private:
-    const char* name;
-    bool had;
-    QByteArray previous;
-};
-
 class CliClientTest : public ::testing::Test {
 protected:
     Outcome run(const QList<ChatMessage>& messages, int provider, const QString& model = {}) {

@@ -47,6 +47,7 @@ protected:
     }
 
     TemporarySettings settings;
+    EmptySearchPath searchPath;
 };
 
 }  // namespace
@@ -112,7 +113,8 @@ TEST_F(ConnectionsTest, RowsAndHintsFollowTheProvider) {
         providers->setCurrentIndex(c.provider);
         EXPECT_EQ(form->isRowVisible(baseUrl), c.url);
         EXPECT_EQ(form->isRowVisible(cliPath->parentWidget()), c.cli);
-        EXPECT_EQ(form->isRowVisible(modelList), c.cli);
+        EXPECT_EQ(form->isRowVisible(modelList->parentWidget()), c.cli);
+        EXPECT_EQ(form->isRowVisible(child<QLabel>(dialog, "discoveryStatus")), c.cli);
         EXPECT_EQ(form->isRowVisible(modelField), c.http);
         EXPECT_EQ(form->isRowVisible(key), c.http);
         EXPECT_TRUE(hint->text().startsWith(c.hintStart)) << hint->text().toStdString();

@@ -195,17 +195,21 @@ TEST(Prompts, ConnectionCheckRequest) {
 }
 
 TEST(Prompts, ImageContentParts) {
+    const auto written = [](const ChatMessage& message, bool anthropic) {
+        JsonWriter writer(0);
+        imageContent(writer, message, anthropic);
+        return writer.take();
+    };
     ChatMessage message{
         "user", "", {{"a.png", "abc", "image/png", {}}, {"b.jpg", "hello", "image/jpeg", {}}}};
-    EXPECT_EQ(QJsonDocument(imageContent(message, false)).toJson(QJsonDocument::Compact),
+    EXPECT_EQ(written(message, false),
               R"([{"image_url":{"url":"data:image/png;base64,YWJj"},"type":"image_url"},)"
               R"({"image_url":{"url":"data:image/jpeg;base64,aGVsbG8="},"type":"image_url"},)"
               R"({"text":"","type":"text"}])");
     message.content = "look";
-    EXPECT_EQ(QJsonDocument(imageContent(message, true)).toJson(QJsonDocument::Compact),
+    EXPECT_EQ(written(message, true),
               R"([{"source":{"data":"YWJj","media_type":"image/png","type":"base64"},"type":"image"},)"
               R"({"source":{"data":"aGVsbG8=","media_type":"image/jpeg","type":"base64"},"type":"image"},)"
               R"({"text":"look","type":"text"}])");
-    EXPECT_EQ(QJsonDocument(imageContent({"user", "only text", {}}, true)).toJson(QJsonDocument::Compact),
-              R"([{"text":"only text","type":"text"}])");
+    EXPECT_EQ(written({"user", "only text", {}}, true), R"([{"text":"only text","type":"text"}])");
 }

@@ -1,5 +1,5 @@
-// Shared helpers of the assistant tests: settings in a temporary XDG_CONFIG_HOME, bounded
-// waits and a recorder of a client's single outcome.
+// Shared helpers of the assistant tests: settings in a temporary XDG_CONFIG_HOME, scoped
+// environment variables, bounded waits and a recorder of a client's single outcome.
 #pragma once
 
 #include <QSettings>
@@ -31,6 +31,37 @@ public:
 private:
     QTemporaryDir dir;
     QByteArray previous;
+};
+
+// Sets an environment variable for the test's lifetime.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QByteArray& value)
+        : name(name), had(qEnvironmentVariableIsSet(name)), previous(qgetenv(name)) {
+        qputenv(name, value);
+    }
+    ~ScopedVariable() {
+        if (had) {
+            qputenv(name, previous);
+        } else {
+            qunsetenv(name);
+        }
+    }
+
+private:
+    const char* name;
+    bool had;
+    QByteArray previous;
+};
+
+// Command names resolve to nothing: a client installed on the machine is never started.
+class EmptySearchPath {
+public:
+    EmptySearchPath() : path("PATH", dir.path().toUtf8()) {}
+
+private:
+    QTemporaryDir dir;
+    ScopedVariable path;
 };
 
 // What a client reported: exactly one of a completed text or a failure text.

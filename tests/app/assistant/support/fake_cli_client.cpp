@@ -22,15 +22,26 @@ const QStringList& FakeCliClient::recordedVariables() {
 
 FakeCliClient::FakeCliClient(const QString& scriptName) : name(scriptName) {
     const QByteArray records = QFile::encodeName(recordDir.path());
-    QByteArray script = "#!/bin/sh\nR='" + records + "'\n";
+    // Its own search path, so that tests may empty the application's.
+    QByteArray script = "#!/bin/sh\nPATH=/usr/bin:/bin\nR='" + records + "'\n";
     script += "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$R/args\"\n";
-    script += "cat > \"$R/stdin\"\n";
     script += "pwd > \"$R/cwd\"\n";
+    script += "echo $$ > \"$R/pid\"\n";
     script += ": > \"$R/vars\"\n";
     for (const QString& variable : recordedVariables()) {
         const QByteArray v = variable.toLatin1();
         script += "[ -n \"${" + v + "+set}\" ] && echo " + v + " >> \"$R/vars\"\n";
     }
+    // Line-driven: each input line is recorded and answered by the next reply.
+    script += "if [ -f \"$R/replies\" ]; then\n";
+    script += "  : > \"$R/stdin\"; cat \"$R/stderr.canned\" >&2; n=0; count=$(cat \"$R/replies\")\n";
+    script += "  while [ $n -lt $count ]; do\n";
+    script += "    IFS= read -r line || exit 0\n";
+    script += "    printf '%s\\n' \"$line\" >> \"$R/stdin\"; n=$((n+1)); cat \"$R/reply.$n\"\n";
+    script += "  done\n";
+    script += "  exit 0\n";
+    script += "fi\n";
+    script += "cat > \"$R/stdin\"\n";
     script += "mkdir -p \"$R/files\"; for f in *; do [ -f \"$f\" ] && cp \"$f\" \"$R/files/\"; done\n";
     script += "cat \"$R/stderr.canned\" >&2\ncat \"$R/stdout.canned\"\nexit $(cat \"$R/code.canned\")\n";
     const QString path = program();
@@ -44,6 +55,20 @@ void FakeCliClient::setOutput(const QByteArray& standardOutput, const QByteArray
     writeFile(recordDir.filePath("stdout.canned"), standardOutput);
     writeFile(recordDir.filePath("stderr.canned"), standardError);
     writeFile(recordDir.filePath("code.canned"), QByteArray::number(exitCode));
+    QFile::remove(recordDir.filePath("replies"));
+}
+
+void FakeCliClient::setReplies(const QList<QByteArray>& replies, const QByteArray& standardError) {
+    for (qsizetype i = 0; i < replies.size(); ++i) {
+        writeFile(recordDir.filePath(QStringLiteral("reply.%1").arg(i + 1)),
+                  replies[i].isEmpty() ? QByteArray() : replies[i] + '\n');
+    }
+    writeFile(recordDir.filePath("stderr.canned"), standardError);
+    writeFile(recordDir.filePath("replies"), QByteArray::number(replies.size()));
+}
+
+qint64 FakeCliClient::processId() const {
+    return record("pid").trimmed().toLongLong();
 }
 
 QString FakeCliClient::program() const {
