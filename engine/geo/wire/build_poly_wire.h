@@ -1,0 +1,33 @@
+#pragma once
+
+// Tubes around the edges of the selected polygons of a geometry, the rest of
+// it passing through: the phases of a wire cook after its settings are read.
+
+#include <cstdint>
+
+#include "core/detail.h"
+#include "core/element_group.h"
+#include "geo/wire/poly_wire_scratch.h"
+#include "geo/wire/wire_input.h"
+
+namespace zv::geo::wire {
+
+enum class WireResult { Done, TooManyElements };
+
+// The output elements a wire cook would make at most, saturating at the
+// int64 maximum: the kept elements plus what every chain edge and the joint
+// hulls can add.
+struct WireBound {
+    int64_t points;
+    int64_t vertices;
+    int64_t primitives;
+};
+WireBound wireOutputBound(const WireInput& input, const PolyWireScratch& s);
+
+// Replaces out by the wire output of input.detail; selection null wires
+// every polygon. TooManyElements, with out untouched, when the input's
+// vertices or the output could not be numbered in 32 bits.
+WireResult buildPolyWire(Detail& out, const WireInput& input, const ElementGroup* selection,
+                         PolyWireScratch& s);
+
+}  // namespace zv::geo::wire
