@@ -91,5 +91,156 @@ TEST_F(PolyWireTubesTest, ClosedSquareBendsAtEveryCorner) {
     EXPECT_TRUE(sop_test::isClosedOrientedSurface(out()));
 }
 
+const double kSin120 = 0.86602540378443865;
+
+// Three edges of length 1 at 120 degrees from point 0.
+void threeEdgeJoint(geo::Detail& d) {
+    sop_test::setPolylines(d, {{0, 0, 0}, {1, 0, 0}, {-0.5, kSin120, 0}, {-0.5, -kSin120, 0}},
+                           {{0, 1}, {0, 2}, {0, 3}});
+}
+
+TEST_F(PolyWireTubesTest, SmoothJointIsClosedByItsHull) {
+    threeEdgeJoint(input());
+    cook();
+    // Three tubes of two rings, a cap and four quads each, then the hull.
+    ASSERT_EQ(out().pointCount(), 24);
+    ASSERT_EQ(out().primitiveCount(), 15 + 14);
+    for (int64_t prim = 15; prim < 29; ++prim) {
+        const std::vector<int64_t> points = primPoints(out(), prim);
+        ASSERT_EQ(points.size(), 3u);
+        // Corners from at least two of the three joint rings (points 0-3,
+        // 8-11, 16-19).
+        EXPECT_FALSE(points[0] / 8 == points[1] / 8 && points[1] / 8 == points[2] / 8) << prim;
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(points[k] % 8 < 4, true) << prim;
+            EXPECT_EQ(uv(out().primitiveInfo(prim).start + k), (std::array<float, 2>{0, 0}));
+        }
+    }
+    // Tubes, caps and hull together wrap the joint without holes.
+    EXPECT_TRUE(sop_test::isClosedOrientedSurface(out()));
+    // The tubes start 0.0606218 from the joint.
+    const math::Vec3<float> p = position(out(), 0);
+    EXPECT_NEAR(p.x, 0.0606218, 1e-6);
+}
+
+TEST_F(PolyWireTubesTest, JointOfCoincidentRingPointsHasNoHull) {
+    threeEdgeJoint(input());
+    const double one = 1;
+    geo::Attribute* scale =
+        input().addAttribute(geo::AttributeOwner::Point, "pscale", geo::Storage::Float, 1, 0, &one);
+    scale->setFromDouble(0, 0, 0);
+    setParm(wire, "usescaleattrib", 0, 1);
+    cook();
+    EXPECT_EQ(out().primitiveCount(), 15);
+}
+
+TEST_F(PolyWireTubesTest, HardJointsLeaveTheTubesOpen) {
+    threeEdgeJoint(input());
+    setParm(wire, "smooth", 0, 0);
+    cook();
+    EXPECT_EQ(out().pointCount(), 24);
+    EXPECT_EQ(out().primitiveCount(), 12);
+    for (int64_t prim = 0; prim < 12; ++prim) {
+        EXPECT_EQ(primPoints(out(), prim).size(), 4u);
+    }
+}
+
+TEST_F(PolyWireTubesTest, SegmentRingsBlendTheirEnds) {
+    polylines({{0, 0, 0}, {3, 0, 0}}, {{0, 1}});
+    const double zero = 0;
+    geo::Attribute* f =
+        input().addAttribute(geo::AttributeOwner::Point, "f", geo::Storage::Float, 1, 0, &zero);
+    geo::Attribute* n = input().addAttribute(geo::AttributeOwner::Point, "n", geo::Storage::Int, 1, 0, &zero);
+    f->setFromDouble(1, 0, 3);
+    n->setFromDouble(0, 0, 5);
+    n->setFromDouble(1, 0, 7);
+    setParm(wire, "segs", 0, 3);
+    cook();
+    ASSERT_EQ(out().pointCount(), 16);
+    // Rings at 0, 1/3, 2/3 and 1 of the edge.
+    const double expectedF[] = {0, 1, 2, 3};
+    const double expectedN[] = {5, 5, 7, 7};
+    for (int64_t ring = 0; ring < 4; ++ring) {
+        for (int64_t l = 0; l < 4; ++l) {
+            const int64_t p = 4 * ring + l;
+            EXPECT_NEAR(position(out(), p).x, static_cast<double>(ring), 1e-6) << p;
+            EXPECT_NEAR(sop_test::tupleOf(out(), geo::AttributeOwner::Point, "f", p)[0], expectedF[ring],
+                        1e-6)
+                << p;
+            EXPECT_EQ(sop_test::tupleOf(out(), geo::AttributeOwner::Point, "n", p)[0], expectedN[ring]) << p;
+        }
+    }
+}
+
+TEST_F(PolyWireTubesTest, ChangingDivisionsAreZipped) {
+    polylines({{0, 0, 0}, {1, 0, 0}}, {{0, 1}});
+    const double four = 4;
+    geo::Attribute* div =
+        input().addAttribute(geo::AttributeOwner::Point, "div", geo::Storage::Int, 1, 0, &four);
+    div->setFromDouble(1, 0, 8);
+    setParm(wire, "usedivattrib", 0, 1);
+    cook();
+    ASSERT_EQ(out().pointCount(), 12);
+    ASSERT_EQ(out().primitiveCount(), 2 + 12);
+    EXPECT_EQ(primPoints(out(), 0).size(), 4u);
+    EXPECT_EQ(primPoints(out(), 1).size(), 8u);
+    for (int64_t prim = 2; prim < 14; ++prim) {
+        EXPECT_EQ(primPoints(out(), prim).size(), 3u);
+    }
+    EXPECT_TRUE(sop_test::isClosedOrientedSurface(out()));
+}
+
+TEST_F(PolyWireTubesTest, UpVectorAlongTheEdgeFallsBackToTheAxisFrame) {
+    polylines({{0, 0, 0}, {0, 2, 0}}, {{0, 1}});
+    cook();
+    geo::Detail plain(&strings);
+    plain = out();
+    setParm(wire, "upenable", 0, 1);
+    cook();
+    sop_test::expectSameGeometry(out(), plain, 0);
+    setParm(wire, "upvector", 0, 1);
+    cook();
+    // An up vector across the edge turns the frame: v2 points away from it.
+    sop_test::expectNear(position(out(), 0), {-0.1, 0, 0}, 1e-7);
+}
+
+// v of the vertices of the bridges along one edge, in polygon order.
+struct VCase {
+    const char* name;
+    std::vector<int64_t> polyline;
+    bool attribute;
+    // v of vertex 1 and vertex 2 of the first quad of each bridge.
+    std::vector<std::pair<float, float>> bridges;
+};
+
+class PolyWireTextureV : public PolyWireTubesTest, public testing::WithParamInterface<VCase> {};
+
+TEST_P(PolyWireTextureV, RunsAlongTheEdge) {
+    const VCase& c = GetParam();
+    polylines({{0, 0, 0}, {1, 0, 0}}, {c.polyline});
+    if (c.attribute) {
+        const double zero = 0;
+        geo::Attribute* arc =
+            input().addAttribute(geo::AttributeOwner::Point, "arc", geo::Storage::Float, 1, 0, &zero);
+        arc->setFromDouble(1, 0, 10);
+        setParm(wire, "usetextvattrib", 0, 1);
+    }
+    setParm(wire, "segs", 0, static_cast<double>(c.bridges.size()));
+    cook();
+    // Caps first, then four quads per bridge.
+    for (size_t b = 0; b < c.bridges.size(); ++b) {
+        const int64_t start = out().primitiveInfo(2 + 4 * static_cast<int64_t>(b)).start;
+        EXPECT_FLOAT_EQ(uv(start)[1], c.bridges[b].first) << "bridge " << b;
+        EXPECT_FLOAT_EQ(uv(start + 1)[1], c.bridges[b].second) << "bridge " << b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PolyWireTextureV,
+                         testing::Values(VCase{"AttributeAlong", {0, 1}, true, {{0, 5}, {5, 10}}},
+                                         VCase{"AttributeAgainst", {1, 0}, true, {{0, 5}, {5, 10}}},
+                                         VCase{"ConstantAlong", {0, 1}, false, {{0, 0.5f}, {0.5f, 1}}},
+                                         VCase{"ConstantAgainst", {1, 0}, false, {{1, 0.5f}, {0.5f, 0}}}),
+                         [](const auto& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace zv
