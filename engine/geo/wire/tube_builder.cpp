@@ -214,6 +214,72 @@ void TubeRun::chain(int32_t k) {
     }
 }
 
+// What the chains of a run add, counted exactly beforehand so that the
+// lists are reserved once.
+struct TubeCounts {
+    int64_t points = 0;
+    int64_t polygons = 0;
+    int64_t vertices = 0;
+    int64_t rings = 0;
+
+    void ring(int64_t size) {
+        points += size;
+        ++rings;
+    }
+    void cap(int64_t size) {
+        ++polygons;
+        vertices += size;
+    }
+    void bridge(int64_t from, int64_t to) {
+        polygons += from == to ? from : from + to;
+        vertices += from == to ? 4 * from : 3 * (from + to);
+    }
+};
+
+// The rings, caps and bridges that TubeRun::chain makes for chain k.
+void countChain(const WireInput& input, const PolyWireScratch& s, int32_t k, TubeCounts& counts) {
+    const int32_t* c = s.chainPoints.data() + s.chainStart[k];
+    const int32_t* edges = s.chainEdges.data() + (s.chainStart[k] - k);
+    const int32_t m = s.chainStart[k + 1] - s.chainStart[k] - 1;
+    if (m < 1) {
+        return;
+    }
+    auto kind = [&](int32_t p) {
+        return s.pointKind[static_cast<std::size_t>(p)];
+    };
+    auto divisions = [&](int32_t p) {
+        return int64_t{s.pointDivisions[static_cast<std::size_t>(p)]};
+    };
+    const bool closed = m >= 2 && c[m] == c[0];
+    const int64_t first = divisions(c[0]);
+    counts.ring(first);
+    if (!closed && kind(c[0]) == kWireEnd) {
+        counts.cap(first);
+    }
+    int64_t current = first;
+    for (int32_t i = 0; i < m; ++i) {
+        const int32_t b = c[i + 1];
+        const int64_t n = std::max(divisions(c[i]), divisions(b));
+        const int32_t segments = edgeSegments(input, s.edges[static_cast<std::size_t>(edges[i])]);
+        for (int32_t j = 1; j < segments; ++j) {
+            counts.ring(n);
+            counts.bridge(current, n);
+            current = n;
+        }
+        if (closed && i == m - 1) {
+            counts.bridge(current, first);
+            continue;
+        }
+        const bool end = i == m - 1 || kind(b) != kPassThrough;
+        counts.ring(divisions(b));
+        if (end && kind(b) == kWireEnd) {
+            counts.cap(divisions(b));
+        }
+        counts.bridge(current, divisions(b));
+        current = divisions(b);
+    }
+}
+
 }  // namespace
 
 RingFrame axisFrame(const Vec& t) {
@@ -257,22 +323,16 @@ EdgeBudget edgeBudget(const WireInput& input, const PolyWireScratch& s, const Wi
 }
 
 void buildTubes(const WireInput& input, const PolyWireScratch& s, WireBatch& batch) {
-    int64_t points = 0;
-    int64_t polygons = 0;
+    TubeCounts counts;
     for (int32_t k = batch.firstChain; k < batch.endChain; ++k) {
-        const int32_t begin = s.chainStart[k] - k;
-        const int32_t end = s.chainStart[k + 1] - k - 1;
-        for (int32_t e = begin; e < end; ++e) {
-            const EdgeBudget b = edgeBudget(input, s, s.edges[static_cast<std::size_t>(s.chainEdges[e])]);
-            points = saturatingAdd(points, b.points);
-            polygons = saturatingAdd(polygons, b.polygons);
-        }
+        countChain(input, s, k, counts);
     }
-    batch.points.reserve(static_cast<std::size_t>(points));
-    batch.pointSources.reserve(static_cast<std::size_t>(points));
-    batch.polyStart.reserve(static_cast<std::size_t>(polygons + 1));
-    batch.polyVertices.reserve(static_cast<std::size_t>(4 * polygons));
-    batch.vertexUV.reserve(static_cast<std::size_t>(4 * polygons));
+    batch.points.reserve(static_cast<std::size_t>(counts.points));
+    batch.pointSources.reserve(static_cast<std::size_t>(counts.points));
+    batch.polyStart.reserve(static_cast<std::size_t>(counts.polygons + 1));
+    batch.polyVertices.reserve(static_cast<std::size_t>(counts.vertices));
+    batch.vertexUV.reserve(static_cast<std::size_t>(counts.vertices));
+    batch.rings.reserve(static_cast<std::size_t>(counts.rings));
 
     TubeRun run(input, s, batch);
     for (int32_t k = batch.firstChain; k < batch.endChain; ++k) {

@@ -13,27 +13,99 @@ namespace zv::geo::wire {
 
 namespace {
 
-// Above this many edges the incidence offsets would not fit 32 bits; every
-// edge makes at least six wire points, so the output could not either.
+// Above this many polygon edges the incidence offsets might not fit 32 bits;
+// every edge makes at least six wire points, so the output could not either.
 constexpr std::size_t kMaxEdges = std::numeric_limits<int32_t>::max() / 2;
 
-void addEdge(const WireInput& input, int32_t a, int32_t b, PolyWireScratch& s) {
-    if (a == b) {
+// The map emptied, with room for every edge of the wired polygons at most so
+// that it never grows during the scan: at least twice as many slots as
+// edges, a power of two, 64 or more.
+void sizeEdgeIndex(IndexHashMap& map, int64_t edges) {
+    int64_t slots = std::max<int64_t>(map.slotCount(), IndexHashMap::kInitialSlots);
+    while (slots < 2 * edges + 2) {
+        slots *= 2;
+    }
+    if (slots == map.slotCount()) {
+        map.clear();
         return;
     }
-    const math::Vec3<double> d = input.position(b) - input.position(a);
-    if (math::dot(d, d) == 0.0) {
-        return;
-    }
-    const int32_t lo = std::min(a, b);
-    const int32_t hi = std::max(a, b);
-    const int64_t key = edgeKey(lo, hi);
-    if (s.edgeIndex.insert(key, static_cast<int64_t>(s.edges.size()))) {
-        s.edges.push_back({lo, hi, a});
-    } else {
-        s.edges[static_cast<std::size_t>(*s.edgeIndex.find(key))].dir = a;
-    }
+    map.keys.assign(static_cast<std::size_t>(slots), IndexHashMap::kEmpty);
+    map.values.assign(static_cast<std::size_t>(slots), -1);
+    map.count = 0;
 }
+
+// Inserts the edges of the scan into the map in scan order, each a few
+// edges after its home slot was prefetched, so that the map's scattered
+// accesses overlap. The map's own hash and linear probing.
+class EdgeInserter {
+public:
+    explicit EdgeInserter(PolyWireScratch& s) : s_(s), mask_(s.edgeIndex.keys.size() - 1) {}
+
+    void add(int32_t a, int32_t b, const math::Vec3<double>& pa, const math::Vec3<double>& pb) {
+        if (a == b) {
+            return;
+        }
+        const math::Vec3<double> d = pb - pa;
+        if (math::dot(d, d) == 0.0) {
+            return;
+        }
+        if (size_ == kDepth) {
+            insert(pending_[first_]);
+            first_ = (first_ + 1) % kDepth;
+            --size_;
+        }
+        Pending& p = pending_[(first_ + size_) % kDepth];
+        p.lo = std::min(a, b);
+        p.hi = std::max(a, b);
+        p.start = a;
+        p.key = edgeKey(p.lo, p.hi);
+        auto h = static_cast<uint64_t>(p.key);
+        h = (h ^ (h >> 33)) * 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        p.slot = h & mask_;
+        __builtin_prefetch(s_.edgeIndex.keys.data() + p.slot, 1);
+        __builtin_prefetch(s_.edgeIndex.values.data() + p.slot, 1);
+        ++size_;
+    }
+
+    void drain() {
+        for (; size_ > 0; --size_) {
+            insert(pending_[first_]);
+            first_ = (first_ + 1) % kDepth;
+        }
+    }
+
+private:
+    struct Pending {
+        int32_t lo, hi, start;
+        int64_t key;
+        std::size_t slot;
+    };
+    static constexpr int32_t kDepth = 16;
+
+    void insert(const Pending& p) {
+        IndexHashMap& map = s_.edgeIndex;
+        for (std::size_t slot = p.slot;; slot = (slot + 1) & mask_) {
+            if (map.keys[slot] == p.key) {
+                s_.edges[static_cast<std::size_t>(map.values[slot])].dir = p.start;
+                return;
+            }
+            if (map.keys[slot] == IndexHashMap::kEmpty) {
+                map.keys[slot] = p.key;
+                map.values[slot] = static_cast<int64_t>(s_.edges.size());
+                ++map.count;
+                s_.edges.push_back({p.lo, p.hi, p.start});
+                return;
+            }
+        }
+    }
+
+    PolyWireScratch& s_;
+    std::size_t mask_;
+    Pending pending_[kDepth] = {};
+    int32_t first_ = 0;
+    int32_t size_ = 0;
+};
 
 void buildIncidences(int64_t points, PolyWireScratch& s) {
     const auto n = static_cast<std::size_t>(points);
@@ -116,11 +188,26 @@ bool buildWireGraph(const WireInput& input, const ElementGroup* selection, PolyW
     const Detail& in = input.detail;
     s.keptPrims.clear();
     s.edges.clear();
-    s.edgeIndex.clear();
     const bool curves = in.hasCurveData();
     const int64_t prims = in.primitiveCount();
+    auto wired = [&](int64_t prim) {
+        return (!selection || selection->contains(prim)) && (!curves || in.primitiveKind(prim) == 0);
+    };
+    int64_t bound = 0;
     for (int64_t prim = 0; prim < prims; ++prim) {
-        if ((selection && !selection->contains(prim)) || (curves && in.primitiveKind(prim) != 0)) {
+        if (wired(prim)) {
+            const PrimitiveInfo info = in.primitiveInfo(prim);
+            bound += info.vertexCount < 2 ? 0 : (info.closed ? info.vertexCount : info.vertexCount - 1);
+        }
+    }
+    if (bound > static_cast<int64_t>(kMaxEdges)) {
+        return false;
+    }
+    sizeEdgeIndex(s.edgeIndex, bound);
+    s.edges.reserve(static_cast<std::size_t>(bound));
+    EdgeInserter inserter(s);
+    for (int64_t prim = 0; prim < prims; ++prim) {
+        if (!wired(prim)) {
             s.keptPrims.push_back(static_cast<int32_t>(prim));
             continue;
         }
@@ -130,18 +217,21 @@ bool buildWireGraph(const WireInput& input, const ElementGroup* selection, PolyW
             continue;
         }
         const int32_t edges = info.closed ? n : n - 1;
-        int32_t a = static_cast<int32_t>(in.vertexPoint.get(info.start, 0));
-        const int32_t first = a;
+        const auto first = static_cast<int32_t>(in.vertexPoint.get(info.start, 0));
+        const math::Vec3<double> firstPosition = input.position(first);
+        int32_t a = first;
+        math::Vec3<double> pa = firstPosition;
         for (int32_t k = 0; k < edges; ++k) {
+            const bool closing = k + 1 == n;
             const int32_t b =
-                k + 1 < n ? static_cast<int32_t>(in.vertexPoint.get(info.start + k + 1, 0)) : first;
-            addEdge(input, a, b, s);
+                closing ? first : static_cast<int32_t>(in.vertexPoint.get(info.start + k + 1, 0));
+            const math::Vec3<double> pb = closing ? firstPosition : input.position(b);
+            inserter.add(a, b, pa, pb);
             a = b;
-        }
-        if (s.edges.size() > kMaxEdges) {
-            return false;
+            pa = pb;
         }
     }
+    inserter.drain();
     buildIncidences(in.pointCount(), s);
     return true;
 }
