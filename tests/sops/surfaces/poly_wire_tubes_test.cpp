@@ -242,5 +242,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, PolyWireTextureV,
                                          VCase{"ConstantAgainst", {1, 0}, false, {{1, 0.5f}, {0.5f, 0}}}),
                          [](const auto& info) { return info.param.name; });
 
+TEST_F(PolyWireTubesTest, NonFinitePositionsStillCook) {
+    const double nan = std::nan("");
+    const double inf = INFINITY;
+    for (const std::array<double, 3>& odd :
+         {std::array<double, 3>{nan, 0, 0}, std::array<double, 3>{inf, 1, 0}}) {
+        sop_test::setPolylines(input(), {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, odd, {0, 0, 1}},
+                               {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {1, 2, 3}});
+        cook();
+        EXPECT_GT(out().primitiveCount(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace zv
