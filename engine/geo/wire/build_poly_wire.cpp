@@ -26,7 +26,14 @@ int64_t mul(int64_t a, int64_t b) {
     return __builtin_mul_overflow(a, b, &r) ? std::numeric_limits<int64_t>::max() : r;
 }
 
-}  // namespace
+// The output elements a wire cook would make at most, saturating at the
+// int64 maximum: the kept elements (all input points standing for the kept
+// ones) plus what every chain edge and the joint hulls can add.
+struct WireBound {
+    int64_t points;
+    int64_t vertices;
+    int64_t primitives;
+};
 
 WireBound wireOutputBound(const WireInput& input, const PolyWireScratch& s) {
     const Detail& in = input.detail;
@@ -55,6 +62,8 @@ WireBound wireOutputBound(const WireInput& input, const PolyWireScratch& s) {
     }
     return bound;
 }
+
+}  // namespace
 
 WireResult buildPolyWire(Detail& out, const WireInput& input, const ElementGroup* selection,
                          PolyWireScratch& s) {

@@ -14,16 +14,6 @@ namespace zv::geo::wire {
 
 enum class WireResult { Done, TooManyElements };
 
-// The output elements a wire cook would make at most, saturating at the
-// int64 maximum: the kept elements plus what every chain edge and the joint
-// hulls can add.
-struct WireBound {
-    int64_t points;
-    int64_t vertices;
-    int64_t primitives;
-};
-WireBound wireOutputBound(const WireInput& input, const PolyWireScratch& s);
-
 // Replaces out by the wire output of input.detail; selection null wires
 // every polygon. TooManyElements, with out untouched, when the input's
 // vertices or the output could not be numbered in 32 bits.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "geo/wire/joint_hulls.h"
 #include "geo/wire/tube_builder.h"
 #include "geo/wire/wire_rig.h"
 
@@ -97,6 +98,20 @@ TEST(WireTubes, SegmentPointsCarryTheirFractions) {
     EXPECT_EQ(batch.pointSources[8].copySlot, 1);
     EXPECT_EQ(batch.pointSources[0].count, 1);
     EXPECT_EQ(batch.pointSources[15].indices[0], 1);
+}
+
+TEST(WireTubes, RenumberingAddsTheBatchStart) {
+    PolyWireScratch s;
+    for (int b = 0; b < 3; ++b) {
+        s.batches.emplace_back(0, 0);
+    }
+    s.batches[2].polyVertices = {0, 1, 2};
+    s.batches[1].polyVertices = {5};
+    s.batchPointStart = {0, 40, 120, 130};
+    renumberBatchVertices(s, 2);
+    renumberBatchVertices(s, 1);
+    EXPECT_EQ(s.batches[2].polyVertices, (TrackedVector<int32_t>{120, 121, 122}));
+    EXPECT_EQ(s.batches[1].polyVertices, (TrackedVector<int32_t>{45}));
 }
 
 }  // namespace

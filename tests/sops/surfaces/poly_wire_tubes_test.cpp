@@ -254,5 +254,25 @@ TEST_F(PolyWireTubesTest, NonFinitePositionsStillCook) {
     }
 }
 
+TEST_F(PolyWireTubesTest, HalfwayRingTakesTheFarEndsIntegersAndTheMean) {
+    polylines({{0, 0, 0}, {2, 0, 0}}, {{0, 1}});
+    const double zero = 0;
+    geo::Attribute* f =
+        input().addAttribute(geo::AttributeOwner::Point, "f", geo::Storage::Double, 1, 0, &zero);
+    geo::Attribute* n =
+        input().addAttribute(geo::AttributeOwner::Point, "n", geo::Storage::Int64, 1, 0, &zero);
+    f->setFromDouble(0, 0, 1);
+    f->setFromDouble(1, 0, 4);
+    n->setFromDouble(0, 0, 5);
+    n->setFromDouble(1, 0, 7);
+    setParm(wire, "segs", 0, 2);
+    cook();
+    ASSERT_EQ(out().pointCount(), 12);
+    for (int64_t p = 4; p < 8; ++p) {
+        EXPECT_EQ(sop_test::tupleOf(out(), geo::AttributeOwner::Point, "f", p)[0], 2.5) << p;
+        EXPECT_EQ(sop_test::tupleOf(out(), geo::AttributeOwner::Point, "n", p)[0], 7) << p;
+    }
+}
+
 }  // namespace
 }  // namespace zv
