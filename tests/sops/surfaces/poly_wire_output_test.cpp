@@ -95,8 +95,13 @@ TEST_F(PolyWireOutputTest, WiredPolygonsDropTheirOwnPoints) {
     big.set(3, 0, (1LL << 60) + 1);
     input().addGroup(AttributeOwner::Point, "corner", false, false)->add(1);
     input().addGroup(AttributeOwner::Primitive, "both", false, false)->setRange(0, 2, true);
+    input().addGroup(AttributeOwner::Vertex, "corners", false, false)->add(3);
+    input().edgeGroups.create("seam", false)->add(2, 3);
     setText(wire, "group", "tri");
     cook();
+    // Vertex and edge groups are not carried.
+    EXPECT_EQ(out().groupTables[1].find("corners"), nullptr);
+    EXPECT_EQ(out().edgeGroups.find("seam"), nullptr);
     // Kept points 2, 3 (shared with the kept line) and 4 (unused), then the
     // three bend rings of the triangle.
     EXPECT_EQ(out().pointCount(), 3 + 3 * 4);
