@@ -14,7 +14,8 @@ namespace zv::geo::wire {
 namespace {
 
 // Above this many polygon edges the incidence offsets might not fit 32 bits;
-// every edge makes at least six wire points, so the output could not either.
+// every edge adds a ring of at least three wire points, so the output could
+// not be numbered either.
 constexpr std::size_t kMaxEdges = std::numeric_limits<int32_t>::max() / 2;
 
 // The map emptied, with room for every edge of the wired polygons at most so
