@@ -70,7 +70,7 @@ const OperatorType kTypes[] = {
     {"polybevel", kSop, nullptr},
     {"polyextrude", kSop, nullptr},
     {"polyreduce", kSop, &makePolyReduce},
-    {"polywire", kSop, nullptr},
+    {"polywire", kSop, &makePolyWire},
     {"ray", kSop, nullptr},
     {"remesh", kSop, nullptr},
     {"resample", kSop, nullptr},

@@ -177,6 +177,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "pathdeform",
                                                  "peak",
                                                  "polyreduce",
+                                                 "polywire",
                                                  "sphere",
                                                  "subnet",
                                                  "switch",
