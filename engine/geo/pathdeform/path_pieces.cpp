@@ -20,14 +20,6 @@ namespace {
 
 constexpr float kLargest = std::numeric_limits<float>::max();
 
-math::Vec3f minimum(const math::Vec3f& a, const math::Vec3f& b) {
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-}
-
-math::Vec3f maximum(const math::Vec3f& a, const math::Vec3f& b) {
-    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-}
-
 // The primitives around every point, each point's in descending primitive
 // order and once per vertex on the point.
 struct Incidence {
@@ -128,8 +120,8 @@ void foldRun(const PathDeformScratch& s, const PointCornerBounds& corners, int64
             continue;
         }
         PiecePart& part = parts[at];
-        part.hi = maximum(part.hi, scratch.bounds.hi[p - first]);
-        part.lo = minimum(part.lo, scratch.bounds.lo[p - first]);
+        part.hi = math::maximum(part.hi, scratch.bounds.hi[p - first]);
+        part.lo = math::minimum(part.lo, scratch.bounds.lo[p - first]);
     }
     for (const PiecePart& part : parts) {
         scratch.partOf[part.piece] = -1;
@@ -193,8 +185,8 @@ void measurePieces(PathDeformScratch& s) {
             if (s.pieceFirstPoint[part.piece] < 0) {
                 s.pieceFirstPoint[part.piece] = part.firstPoint;
             }
-            s.pieceMax[part.piece] = maximum(s.pieceMax[part.piece], part.hi);
-            s.pieceMin[part.piece] = minimum(s.pieceMin[part.piece], part.lo);
+            s.pieceMax[part.piece] = math::maximum(s.pieceMax[part.piece], part.hi);
+            s.pieceMin[part.piece] = math::minimum(s.pieceMin[part.piece], part.lo);
         }
     }
 }

@@ -29,14 +29,6 @@ constexpr int64_t kChunkPrims = 4096;
 // most this many runs' worth of points.
 constexpr int64_t kWindowRuns = 8;
 
-math::Vec3f minimum(const math::Vec3f& a, const math::Vec3f& b) {
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-}
-
-math::Vec3f maximum(const math::Vec3f& a, const math::Vec3f& b) {
-    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-}
-
 // "P" resolving each page once when it holds floats; one per thread.
 class PositionPages {
 public:
@@ -130,14 +122,14 @@ public:
             for (int64_t i = 0; i < count; ++i) {
                 const float* v = window + 3 * points[i];
                 const math::Vec3f at{v[0], v[1], v[2]};
-                low = minimum(low, at);
-                high = maximum(high, at);
+                low = math::minimum(low, at);
+                high = math::maximum(high, at);
             }
         } else {
             for (int64_t i = 0; i < count; ++i) {
                 const math::Vec3f at = position_(points[i]);
-                low = minimum(low, at);
-                high = maximum(high, at);
+                low = math::minimum(low, at);
+                high = math::maximum(high, at);
             }
         }
         lo = low;
@@ -309,8 +301,8 @@ void PointCornerBounds::bounds(int64_t r, RunBounds& out) const {
             continue;
         }
         const float count = static_cast<float>(out.count[k]);
-        out.lo[k] = minimum(out.lo[k] / count, at);
-        out.hi[k] = maximum(out.hi[k] / count, at);
+        out.lo[k] = math::minimum(out.lo[k] / count, at);
+        out.hi[k] = math::maximum(out.hi[k] / count, at);
     }
 }
 
