@@ -89,24 +89,22 @@ struct PiecePart {
     math::Vec3f hi;
 };
 
-// A task's buffers: the run's point bounds and each piece's place in the
+// A task's buffers: the run's point sums and each piece's place in the
 // run's part list, -1 outside the run.
 struct RunScratch {
     explicit RunScratch(size_t pieces) : partOf(pieces, -1) {}
-    RunBounds bounds;
+    RunSums sums;
     TrackedVector<int32_t> partOf;
 };
 
 // The parts of the pieces met in run r, in order of their first points.
 void foldRun(const PathDeformScratch& s, const PointCornerBounds& corners, int64_t r, RunScratch& scratch,
              TrackedVector<PiecePart>& parts) {
-    corners.bounds(r, scratch.bounds);
-    const int64_t first = corners.runFirst(r);
-    const int64_t last = corners.runEnd(r);
-    for (int64_t p = first; p < last; ++p) {
+    // The part of point p's piece, opened at its first point; -1 for none.
+    const auto partOf = [&](int64_t p) {
         const int32_t k = s.pointPiece[p];
         if (k < 0) {
-            continue;
+            return int32_t{-1};
         }
         int32_t& at = scratch.partOf[k];
         if (at < 0) {
@@ -116,12 +114,23 @@ void foldRun(const PathDeformScratch& s, const PointCornerBounds& corners, int64
                              {kLargest, kLargest, kLargest},
                              {-kLargest, -kLargest, -kLargest}});
         }
-        if (!corners.selectedPoint(p)) {
-            continue;
+        return at;
+    };
+    int64_t next = corners.runFirst(r);
+    corners.bounds(r, scratch.sums, [&](int64_t p, const math::Vec3f& lo, const math::Vec3f& hi) {
+        for (; next < p; ++next) {
+            partOf(next);
         }
-        PiecePart& part = parts[at];
-        part.hi = math::maximum(part.hi, scratch.bounds.hi[p - first]);
-        part.lo = math::minimum(part.lo, scratch.bounds.lo[p - first]);
+        next = p + 1;
+        const int32_t at = partOf(p);
+        if (at >= 0) {
+            PiecePart& part = parts[at];
+            part.hi = math::maximum(part.hi, hi);
+            part.lo = math::minimum(part.lo, lo);
+        }
+    });
+    for (; next < corners.runEnd(r); ++next) {
+        partOf(next);
     }
     for (const PiecePart& part : parts) {
         scratch.partOf[part.piece] = -1;

@@ -9,7 +9,6 @@
 
 #include "core/page_attribute.h"
 #include "geo/groups/topology_reader.h"
-#include "geo/pathdeform/path_curves.h"
 
 namespace zv::geo::pathdeform {
 
@@ -28,48 +27,6 @@ constexpr int64_t kChunkPrims = 4096;
 // Scan copies the positions its run's primitives reach when they span at
 // most this many runs' worth of points.
 constexpr int64_t kWindowRuns = 8;
-
-// "P" resolving each page once when it holds floats; one per thread.
-class PositionPages {
-public:
-    explicit PositionPages(const Detail& d)
-        : slow_(d), floats_(d.P() ? std::get_if<PageAttribute<float>>(&d.P()->values) : nullptr) {}
-
-    math::Vec3f operator()(int64_t point) {
-        if (!floats_) {
-            return slow_(point);
-        }
-        const int64_t page = point >> kPageShift;
-        if (page != page_) {
-            load(page);
-        }
-        const float* v = data_ + (point & kPageMask) * stride_;
-        return {v[0], v[1], v[2]};
-    }
-
-private:
-    void load(int64_t page) {
-        page_ = page;
-        const PageSlot& s = floats_->slot(page);
-        if (isConstantSlot(s)) {
-            for (int c = 0; c < 3; ++c) {
-                constant_[c] = PageAttribute<float>::constantComponent(s, c, floats_->tupleSize());
-            }
-            data_ = constant_;
-            stride_ = 0;
-        } else {
-            data_ = PageAttribute<float>::pageValues(s);
-            stride_ = floats_->tupleSize();
-        }
-    }
-
-    const PositionReader slow_;
-    const PageAttribute<float>* floats_;
-    int64_t page_ = -1;
-    const float* data_ = nullptr;
-    int64_t stride_ = 0;
-    float constant_[3] = {0, 0, 0};
-};
 
 }  // namespace
 
@@ -277,45 +234,24 @@ void PointCornerBounds::planSort() {
     });
 }
 
-void PointCornerBounds::bounds(int64_t r, RunBounds& out) const {
-    const int64_t first = runFirst(r);
-    const size_t n = static_cast<size_t>(runEnd(r) - first);
-    out.lo.assign(n, math::Vec3f{0, 0, 0});
-    out.hi.assign(n, math::Vec3f{0, 0, 0});
-    out.count.assign(n, 0);
-    Readers read(d_, prims_, allPrims_);
+void PointCornerBounds::addCorners(int64_t r, RunSums& sums) const {
+    sums.assign(static_cast<size_t>(runEnd(r) - runFirst(r)), CornerSum{{0, 0, 0}, {0, 0, 0}, 0});
     if (road_ == CornerRoad::Scan) {
-        scanRun(r, read, out);
+        scanRun(r, sums);
     } else {
-        sortedRun(r, out);
-    }
-    for (size_t k = 0; k < n; ++k) {
-        const int64_t p = first + static_cast<int64_t>(k);
-        if (!selectedPoint(p)) {
-            continue;
-        }
-        const math::Vec3f at = read.position(p);
-        if (out.count[k] == 0) {
-            out.lo[k] = at;
-            out.hi[k] = at;
-            continue;
-        }
-        const float count = static_cast<float>(out.count[k]);
-        out.lo[k] = math::minimum(out.lo[k] / count, at);
-        out.hi[k] = math::maximum(out.hi[k] / count, at);
+        sortedRun(r, sums);
     }
 }
 
-void PointCornerBounds::scanRun(int64_t r, Readers& read, RunBounds& out) const {
+void PointCornerBounds::scanRun(int64_t r, RunSums& sums) const {
     const int64_t first = runFirst(r);
     const int64_t last = runEnd(r);
     const int64_t prims = d_.primitiveCount();
+    Readers read(d_, prims_, allPrims_);
     if (runHigh_[r] >= 0 && runHigh_[r] - runLow_[r] < (kWindowRuns << runShift_)) {
         read.window(runLow_[r], runHigh_[r] + 1);
     }
-    math::Vec3f* sumLo = out.lo.data();
-    math::Vec3f* sumHi = out.hi.data();
-    int32_t* counts = out.count.data();
+    CornerSum* sum = sums.data() - first;
     for (int32_t i = runSpanStart_[r]; i < runSpanStart_[r + 1]; ++i) {
         const int64_t span = runSpans_[i];
         const int64_t end = std::min(prims, (span + 1) * primsPerSpan_);
@@ -331,24 +267,24 @@ void PointCornerBounds::scanRun(int64_t r, Readers& read, RunBounds& out) const 
             read.corners(around, count, lo, hi);
             for (const long long* p = around; p != around + count; ++p) {
                 if (inRun(*p) && selectedPoint(*p)) {
-                    const int64_t k = *p - first;
-                    sumLo[k] += lo;
-                    sumHi[k] += hi;
-                    ++counts[k];
+                    CornerSum& at = sum[*p];
+                    at.lo += lo;
+                    at.hi += hi;
+                    ++at.count;
                 }
             }
         });
     }
 }
 
-void PointCornerBounds::sortedRun(int64_t r, RunBounds& out) const {
+void PointCornerBounds::sortedRun(int64_t r, RunSums& sums) const {
     const int64_t end = pairStart_[(r + 1) * chunks_];
     for (int64_t i = pairStart_[r * chunks_]; i < end; ++i) {
         const int32_t prim = pairPrim_[i];
-        const uint16_t k = pairPoint_[i];
-        out.lo[k] += primLo_[prim];
-        out.hi[k] += primHi_[prim];
-        ++out.count[k];
+        CornerSum& at = sums[pairPoint_[i]];
+        at.lo += primLo_[prim];
+        at.hi += primHi_[prim];
+        ++at.count;
     }
 }
 

@@ -32,14 +32,6 @@ bool sameBits(const math::Vec3f& a, const math::Vec3f& b) {
     return true;
 }
 
-math::Vec3f minimum(const math::Vec3f& a, const math::Vec3f& b) {
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-}
-
-math::Vec3f maximum(const math::Vec3f& a, const math::Vec3f& b) {
-    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-}
-
 class PointCornerBoundsTest : public PathDeformFixture {
 protected:
     // A jittered side x side grid under two triangles a cell, in cell order
@@ -124,8 +116,8 @@ protected:
             math::Vec3f lo{big, big, big};
             math::Vec3f hi{-big, -big, -big};
             for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-                lo = minimum(lo, at(d.vertexPoint.get(v, 0)));
-                hi = maximum(hi, at(d.vertexPoint.get(v, 0)));
+                lo = math::minimum(lo, at(d.vertexPoint.get(v, 0)));
+                hi = math::maximum(hi, at(d.vertexPoint.get(v, 0)));
             }
             for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
                 const int64_t p = d.vertexPoint.get(v, 0);
@@ -137,8 +129,9 @@ protected:
         std::vector<Bounds> out(d.pointCount());
         for (int64_t p = 0; p < d.pointCount(); ++p) {
             const float n = static_cast<float>(count[p]);
-            out[p] = count[p] == 0 ? Bounds{at(p), at(p)}
-                                   : Bounds{minimum(lower[p] / n, at(p)), maximum(upper[p] / n, at(p))};
+            out[p] = count[p] == 0
+                         ? Bounds{at(p), at(p)}
+                         : Bounds{math::minimum(lower[p] / n, at(p)), math::maximum(upper[p] / n, at(p))};
         }
         return out;
     }
@@ -147,12 +140,11 @@ protected:
     pd::CornerRoad measure(pd::CornerRoad road, std::vector<Bounds>& out) const {
         const pd::PointCornerBounds corners(s.workGeo, s.primGroup, s.pointGroup, road);
         out.assign(s.workGeo.pointCount(), Bounds{});
-        pd::RunBounds run;
+        pd::RunSums sums;
         for (int64_t r = 0; r < corners.runs(); ++r) {
-            corners.bounds(r, run);
-            for (int64_t p = corners.runFirst(r); p < corners.runEnd(r); ++p) {
-                out[p] = {run.lo[p - corners.runFirst(r)], run.hi[p - corners.runFirst(r)]};
-            }
+            corners.bounds(r, sums, [&](int64_t p, const math::Vec3f& lo, const math::Vec3f& hi) {
+                out[p] = {lo, hi};
+            });
         }
         return corners.road();
     }
