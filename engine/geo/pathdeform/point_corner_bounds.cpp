@@ -134,10 +134,9 @@ int64_t PointCornerBounds::runEnd(int64_t r) const {
 bool PointCornerBounds::planScan(bool always) {
     const int64_t prims = d_.primitiveCount();
     const int64_t spans = (prims + primsPerSpan_ - 1) / primsPerSpan_;
-    // The lowest and highest point, and the first and last point run, each
-    // span's selected primitives reach.
-    TrackedVector<int64_t> lowPoint(static_cast<size_t>(spans));
-    TrackedVector<int64_t> highPoint(static_cast<size_t>(spans));
+    // The first and last point run each span's selected primitives reach.
+    spanLow_.resize(static_cast<size_t>(spans));
+    spanHigh_.resize(static_cast<size_t>(spans));
     TrackedVector<int64_t> firstRun(static_cast<size_t>(spans));
     TrackedVector<int64_t> lastRun(static_cast<size_t>(spans));
     tbb::parallel_for(int64_t{0}, spans, [&](int64_t span) {
@@ -150,8 +149,8 @@ bool PointCornerBounds::planScan(bool always) {
             low = std::min<int64_t>(low, *lowest);
             high = std::max<int64_t>(high, *highest);
         });
-        lowPoint[span] = low;
-        highPoint[span] = high;
+        spanLow_[span] = low;
+        spanHigh_[span] = high;
         firstRun[span] = high < 0 ? 0 : low >> runShift_;
         lastRun[span] = high < 0 ? -1 : high >> runShift_;
     });
@@ -168,8 +167,8 @@ bool PointCornerBounds::planScan(bool always) {
     for (int64_t span = 0; span < spans; ++span) {
         for (int64_t r = firstRun[span]; r <= lastRun[span]; ++r) {
             ++runSpanStart_[r + 1];
-            runLow_[r] = std::min(runLow_[r], lowPoint[span]);
-            runHigh_[r] = std::max(runHigh_[r], highPoint[span]);
+            runLow_[r] = std::min(runLow_[r], spanLow_[span]);
+            runHigh_[r] = std::max(runHigh_[r], spanHigh_[span]);
         }
     }
     for (int64_t r = 0; r < runs_; ++r) {
@@ -255,6 +254,22 @@ void PointCornerBounds::scanRun(int64_t r, RunSums& sums) const {
     for (int32_t i = runSpanStart_[r]; i < runSpanStart_[r + 1]; ++i) {
         const int64_t span = runSpans_[i];
         const int64_t end = std::min(prims, (span + 1) * primsPerSpan_);
+        if (allPoints_ && spanLow_[span] >= first && spanHigh_[span] < last) {
+            // Every point the span reaches is the run's.
+            read.eachSelected(span * primsPerSpan_, end,
+                              [&](int64_t, const long long* around, int64_t count) {
+                                  math::Vec3f lo;
+                                  math::Vec3f hi;
+                                  read.corners(around, count, lo, hi);
+                                  for (const long long* p = around; p != around + count; ++p) {
+                                      CornerSum& at = sum[*p];
+                                      at.lo += lo;
+                                      at.hi += hi;
+                                      ++at.count;
+                                  }
+                              });
+            continue;
+        }
         read.eachSelected(span * primsPerSpan_, end, [&](int64_t, const long long* around, int64_t count) {
             const auto inRun = [&](long long p) {
                 return p >= first && p < last;

@@ -75,7 +75,10 @@ private:
     // Scan: spans of primsPerSpan_ primitives, and each run's list of them.
     TrackedVector<int32_t> runSpanStart_;
     TrackedVector<int32_t> runSpans_;
-    // Scan: the lowest and highest point each run's spans reach, -1 high for none.
+    // Scan: the lowest and highest point each span and each run's spans
+    // reach, -1 high for none.
+    TrackedVector<int64_t> spanLow_;
+    TrackedVector<int64_t> spanHigh_;
     TrackedVector<int64_t> runLow_;
     TrackedVector<int64_t> runHigh_;
     // Sort: primitive chunks, the pairs under (run, chunk) from pairStart_,
