@@ -142,22 +142,21 @@ void foldRun(const PathDeformScratch& s, const PointCornerBounds& corners, int64
 bool assignPieces(PathDeformScratch& s, bool usePiece, std::string_view attrib, bool selectAll) {
     const Detail& d = s.workGeo;
     const int64_t points = d.pointCount();
-    s.pointPiece.assign(static_cast<size_t>(points), 0);
     s.pieceKeys.clear();
     PieceKeyTable table;
     if (!usePiece) {
-        table.indexOf(kWholePiece, s.pieceKeys);
-        if (!selectAll) {
-            const int32_t unselected = table.indexOf(kUnselected, s.pieceKeys);
-            for (int64_t p = 0; p < points; ++p) {
-                if (!s.pointGroup.contains(p)) {
-                    s.pointPiece[p] = unselected;
-                }
+        const int32_t whole = table.indexOf(kWholePiece, s.pieceKeys);
+        const int32_t unselected = selectAll ? whole : table.indexOf(kUnselected, s.pieceKeys);
+        s.pointPiece.resize(static_cast<size_t>(points));
+        parallelForPages(points, [&](int64_t first, int64_t last) {
+            for (int64_t p = first; p < last; ++p) {
+                s.pointPiece[p] = selectAll || s.pointGroup.contains(p) ? whole : unselected;
             }
-        }
+        });
         return true;
     }
     if (const Attribute* a = d.findAttribute(AttributeOwner::Point, attrib)) {
+        s.pointPiece.resize(static_cast<size_t>(points));
         for (int64_t p = 0; p < points; ++p) {
             s.pointPiece[p] = table.indexOf(attributeKey(*a, p), s.pieceKeys);
         }
@@ -167,6 +166,7 @@ bool assignPieces(PathDeformScratch& s, bool usePiece, std::string_view attrib, 
     if (!a) {
         return false;
     }
+    s.pointPiece.resize(static_cast<size_t>(points));
     const Incidence in = incidentPrimitives(d);
     TrackedVector<std::pair<PieceKey, int32_t>> counts;
     for (int64_t p = 0; p < points; ++p) {
