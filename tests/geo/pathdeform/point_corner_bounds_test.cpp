@@ -36,8 +36,9 @@ class PointCornerBoundsTest : public PathDeformFixture {
 protected:
     // A jittered side x side grid under two triangles a cell, in cell order
     // or shuffled, a triangle on a repeated point every `repeatEvery` cells,
-    // and `lonePoints` points on no primitive.
-    void buildGrid(int side, bool shuffle, int repeatEvery, int lonePoints) {
+    // a primitive without vertices every `emptyEvery` cells, and
+    // `lonePoints` points on no primitive.
+    void buildGrid(int side, bool shuffle, int repeatEvery, int emptyEvery, int lonePoints) {
         std::vector<math::Vec3d> points;
         for (int j = 0; j < side; ++j) {
             for (int i = 0; i < side; ++i) {
@@ -56,6 +57,9 @@ protected:
                 prims.push_back({0, true, {a + 1, a + 1 + side, a + side}});
                 if (repeatEvery > 0 && (i + j) % repeatEvery == 0) {
                     prims.push_back({0, true, {a, a + 1 + side, a}});
+                }
+                if (emptyEvery > 0 && (i + j) % emptyEvery == 0) {
+                    prims.push_back({0, true, {}});
                 }
             }
         }
@@ -157,6 +161,7 @@ TEST_F(PointCornerBoundsTest, EveryRoadAddsCornersInPrimitiveOrder) {
         int side;
         bool shuffle;
         int repeatEvery;
+        int emptyEvery;  // a primitive without vertices every emptyEvery cells
         int lonePoints;
         bool reversedVertices;
         bool spacedVertices;  // unused vertices between the primitives
@@ -164,20 +169,23 @@ TEST_F(PointCornerBoundsTest, EveryRoadAddsCornersInPrimitiveOrder) {
         int pointStride;      // every pointStride-th point selected
         Road chosen;
     } cases[] = {
-        {"cells in order", 100, false, 0, 0, false, false, 1, 1, Road::Scan},
-        {"shuffled cells", 100, true, 0, 0, false, false, 1, 1, Road::Sort},
-        {"repeated points and lone points", 100, false, 7, 5, false, false, 1, 1, Road::Scan},
-        {"vertices laid out backwards", 100, false, 0, 0, true, false, 1, 1, Road::Scan},
-        {"some primitives and points", 100, false, 3, 2, false, false, 3, 2, Road::Scan},
-        {"shuffled, some primitives and points", 100, true, 3, 2, false, false, 2, 3, Road::Sort},
-        {"unused vertices between primitives", 100, false, 0, 0, false, true, 1, 1, Road::Scan},
-        {"unused vertices, laid out backwards", 100, false, 7, 0, true, true, 1, 1, Road::Scan},
-        {"one small run", 6, false, 2, 1, false, false, 1, 1, Road::Scan},
+        {"cells in order", 100, false, 0, 0, 0, false, false, 1, 1, Road::Scan},
+        {"shuffled cells", 100, true, 0, 0, 0, false, false, 1, 1, Road::Sort},
+        {"repeated points and lone points", 100, false, 7, 0, 5, false, false, 1, 1, Road::Scan},
+        {"vertices laid out backwards", 100, false, 0, 0, 0, true, false, 1, 1, Road::Scan},
+        {"some primitives and points", 100, false, 3, 0, 2, false, false, 3, 2, Road::Scan},
+        {"shuffled, some primitives and points", 100, true, 3, 0, 2, false, false, 2, 3, Road::Sort},
+        {"unused vertices between primitives", 100, false, 0, 0, 0, false, true, 1, 1, Road::Scan},
+        {"unused vertices, laid out backwards", 100, false, 7, 0, 0, true, true, 1, 1, Road::Scan},
+        {"one small run", 6, false, 2, 0, 1, false, false, 1, 1, Road::Scan},
+        {"primitives without vertices among the cells", 100, false, 0, 5, 0, false, false, 1, 1, Road::Scan},
+        {"primitives without vertices, laid out backwards", 100, false, 0, 5, 0, true, false, 1, 1,
+         Road::Scan},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         s.workGeo.clear();
-        buildGrid(c.side, c.shuffle, c.repeatEvery, c.lonePoints);
+        buildGrid(c.side, c.shuffle, c.repeatEvery, c.emptyEvery, c.lonePoints);
         if (c.reversedVertices || c.spacedVertices) {
             relayVertices(c.reversedVertices, c.spacedVertices);
         }
