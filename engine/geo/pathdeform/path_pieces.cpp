@@ -216,6 +216,12 @@ void placeOrigins(PathDeformScratch& s, const OriginSettings& settings, const ma
             s.pieceOrigin[k] = {0, 0, lo.z};
         }
     }
+    const auto atZero = [](const math::Vec3f& origin) {
+        return origin.x == 0.0f && origin.y == 0.0f && origin.z == 0.0f;
+    };
+    if (std::all_of(s.pieceOrigin.begin(), s.pieceOrigin.end(), atZero)) {
+        return;
+    }
     PageAttribute<float>& positions = s.workGeo.positions();
     const int64_t points = std::min<int64_t>(s.workGeo.pointCount(), s.pointGroup.bits.size());
     parallelForPages(points, [&](int64_t first, int64_t last) {
@@ -223,8 +229,7 @@ void placeOrigins(PathDeformScratch& s, const OriginSettings& settings, const ma
             if (!s.pointGroup.contains(p)) {
                 return false;
             }
-            const math::Vec3f& origin = s.pieceOrigin[s.pointPiece[p]];
-            return origin.x != 0.0f || origin.y != 0.0f || origin.z != 0.0f;
+            return !atZero(s.pieceOrigin[s.pointPiece[p]]);
         };
         int64_t p = first;
         while (p < last && !moves(p)) {
