@@ -42,14 +42,34 @@ public:
 
     math::Vec3f position(int64_t p) { return position_(p); }
 
-    // corners() reads points [low, last) from one copy of their positions;
-    // without floats in "P" it keeps reading page by page.
+    // corners() reads points [low, last) straight from their pages, a
+    // constant page spread out once; without three floats in "P" it keeps
+    // resolving each point's page.
     void window(int64_t low, int64_t last) {
         windowed_ = floats_ && floats_->tupleSize() == 3;
-        if (windowed_) {
-            windowLow_ = low;
-            window_.resize(static_cast<size_t>(3 * (last - low)));
-            floats_->copyVec3Range(low, last, window_.data(), 3);
+        if (!windowed_) {
+            return;
+        }
+        pageLow_ = low >> kPageShift;
+        const int64_t pageEnd = ((last - 1) >> kPageShift) + 1;
+        int64_t constants = 0;
+        for (int64_t page = pageLow_; page < pageEnd; ++page) {
+            constants += isConstantSlot(floats_->slot(page)) ? 1 : 0;
+        }
+        spread_.resize(static_cast<size_t>(3 * kPageSize * constants));
+        pages_.resize(static_cast<size_t>(pageEnd - pageLow_));
+        float* next = spread_.data();
+        for (int64_t page = pageLow_; page < pageEnd; ++page) {
+            const PageSlot& slot = floats_->slot(page);
+            if (!isConstantSlot(slot)) {
+                pages_[page - pageLow_] = PageAttribute<float>::pageValues(slot);
+                continue;
+            }
+            for (int64_t i = 0; i < 3 * kPageSize; ++i) {
+                next[i] = PageAttribute<float>::constantComponent(slot, i % 3, 3);
+            }
+            pages_[page - pageLow_] = next;
+            next += 3 * kPageSize;
         }
     }
 
@@ -75,9 +95,8 @@ public:
         math::Vec3f low{kLargest, kLargest, kLargest};
         math::Vec3f high{-kLargest, -kLargest, -kLargest};
         if (windowed_) {
-            const float* window = window_.data() - 3 * windowLow_;
             for (int64_t i = 0; i < count; ++i) {
-                const float* v = window + 3 * points[i];
+                const float* v = pages_[(points[i] >> kPageShift) - pageLow_] + 3 * (points[i] & kPageMask);
                 const math::Vec3f at{v[0], v[1], v[2]};
                 low = math::minimum(low, at);
                 high = math::maximum(high, at);
@@ -100,8 +119,9 @@ private:
     PositionPages position_;
     const PageAttribute<float>* floats_;
     bool windowed_ = false;
-    int64_t windowLow_ = 0;
-    TrackedVector<float> window_;
+    int64_t pageLow_ = 0;
+    TrackedVector<const float*> pages_;
+    TrackedVector<float> spread_;
 };
 
 PointCornerBounds::PointCornerBounds(const Detail& d, const ElementGroup& prims, const ElementGroup& points,

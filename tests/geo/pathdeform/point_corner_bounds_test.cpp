@@ -168,6 +168,7 @@ TEST_F(PointCornerBoundsTest, EveryRoadAddsCornersInPrimitiveOrder) {
         int primStride;       // every primStride-th primitive selected
         int pointStride;      // every pointStride-th point selected
         Road chosen;
+        bool flatPage = false;  // the second page of points held as one position
     } cases[] = {
         {"cells in order", 100, false, 0, 0, 0, false, false, 1, 1, Road::Scan},
         {"shuffled cells", 100, true, 0, 0, 0, false, false, 1, 1, Road::Sort},
@@ -181,6 +182,9 @@ TEST_F(PointCornerBoundsTest, EveryRoadAddsCornersInPrimitiveOrder) {
         {"primitives without vertices among the cells", 100, false, 0, 5, 0, false, false, 1, 1, Road::Scan},
         {"primitives without vertices, laid out backwards", 100, false, 0, 5, 0, true, false, 1, 1,
          Road::Scan},
+        {"a page of points at one position", 100, false, 0, 0, 0, false, false, 1, 1, Road::Scan, true},
+        {"shuffled, a page of points at one position", 100, true, 0, 0, 0, false, false, 1, 1, Road::Sort,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -188,6 +192,11 @@ TEST_F(PointCornerBoundsTest, EveryRoadAddsCornersInPrimitiveOrder) {
         buildGrid(c.side, c.shuffle, c.repeatEvery, c.emptyEvery, c.lonePoints);
         if (c.reversedVertices || c.spacedVertices) {
             relayVertices(c.reversedVertices, c.spacedVertices);
+        }
+        if (c.flatPage) {
+            const float at[] = {40.5f, -0.25f, 12.0f};
+            s.workGeo.positions().setRange(geo::kPageSize, 2 * geo::kPageSize, at);
+            ASSERT_TRUE(geo::isConstantSlot(s.workGeo.positions().slot(1)));
         }
         for (int64_t prim = 0; prim < s.workGeo.primitiveCount(); ++prim) {
             if (prim % c.primStride != 0) {
