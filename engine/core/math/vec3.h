@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace zv::math {
@@ -77,6 +78,18 @@ constexpr T dot(const Vec3<T>& a, const Vec3<T>& b) {
 template <class T>
 constexpr Vec3<T> cross(const Vec3<T>& a, const Vec3<T>& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Componentwise std::min and std::max: a component of b is taken only when
+// it compares below (above) a's, so a NaN in b leaves a's component.
+template <class T>
+constexpr Vec3<T> minimum(const Vec3<T>& a, const Vec3<T>& b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
+}
+
+template <class T>
+constexpr Vec3<T> maximum(const Vec3<T>& a, const Vec3<T>& b) {
+    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
 }
 
 template <class T>

@@ -22,6 +22,13 @@ int32_t curveCount(const PathDeformScratch& s, int32_t piece) {
 }
 
 bool everySelectedPointOnACurve(const PathDeformScratch& s) {
+    bool everyPiece = true;
+    for (size_t k = 0; k + 1 < s.pieceCurveStart.size(); ++k) {
+        everyPiece = everyPiece && s.pieceCurveStart[k + 1] > s.pieceCurveStart[k];
+    }
+    if (everyPiece) {
+        return true;
+    }
     const auto block = [&](const tbb::blocked_range<int64_t>& r, bool all) {
         for (int64_t p = r.begin(); all && p < r.end(); ++p) {
             all = !s.pointGroup.contains(p) || curveCount(s, s.pointPiece[p]) > 0;

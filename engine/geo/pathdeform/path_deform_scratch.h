@@ -92,7 +92,7 @@ struct PathDeformScratch {
     ElementGroup primGroup;
     ElementGroup vertexGroup;
     ElementGroup mappedPoints;
-    TrackedVector<int32_t> pointPiece;
+    UnfilledVector<int32_t> pointPiece;
     TrackedVector<PieceKey> pieceKeys;
     TrackedVector<math::Vec3f> pieceMin;
     TrackedVector<math::Vec3f> pieceMax;
@@ -100,7 +100,7 @@ struct PathDeformScratch {
     TrackedVector<int32_t> pieceFirstPoint;
     TrackedVector<int32_t> pieceCurveStart;
     TrackedVector<int32_t> pieceCurves;
-    TrackedVector<float> captureZ;
+    UnfilledVector<float> captureZ;
     SubsetPlan subsetPlan;
     UnfilledVector<int32_t> pointSource;
     UnfilledVector<int32_t> pointCurve;

@@ -20,14 +20,6 @@ namespace {
 
 constexpr float kLargest = std::numeric_limits<float>::max();
 
-math::Vec3f minimum(const math::Vec3f& a, const math::Vec3f& b) {
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-}
-
-math::Vec3f maximum(const math::Vec3f& a, const math::Vec3f& b) {
-    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-}
-
 // The primitives around every point, each point's in descending primitive
 // order and once per vertex on the point.
 struct Incidence {
@@ -97,24 +89,22 @@ struct PiecePart {
     math::Vec3f hi;
 };
 
-// A task's buffers: the run's point bounds and each piece's place in the
+// A task's buffers: the run's point sums and each piece's place in the
 // run's part list, -1 outside the run.
 struct RunScratch {
     explicit RunScratch(size_t pieces) : partOf(pieces, -1) {}
-    RunBounds bounds;
+    RunSums sums;
     TrackedVector<int32_t> partOf;
 };
 
 // The parts of the pieces met in run r, in order of their first points.
 void foldRun(const PathDeformScratch& s, const PointCornerBounds& corners, int64_t r, RunScratch& scratch,
              TrackedVector<PiecePart>& parts) {
-    corners.bounds(r, scratch.bounds);
-    const int64_t first = corners.runFirst(r);
-    const int64_t last = corners.runEnd(r);
-    for (int64_t p = first; p < last; ++p) {
+    // The part of point p's piece, opened at its first point; -1 for none.
+    const auto partOf = [&](int64_t p) {
         const int32_t k = s.pointPiece[p];
         if (k < 0) {
-            continue;
+            return int32_t{-1};
         }
         int32_t& at = scratch.partOf[k];
         if (at < 0) {
@@ -124,12 +114,23 @@ void foldRun(const PathDeformScratch& s, const PointCornerBounds& corners, int64
                              {kLargest, kLargest, kLargest},
                              {-kLargest, -kLargest, -kLargest}});
         }
-        if (!corners.selectedPoint(p)) {
-            continue;
+        return at;
+    };
+    int64_t next = corners.runFirst(r);
+    corners.bounds(r, scratch.sums, [&](int64_t p, const math::Vec3f& lo, const math::Vec3f& hi) {
+        for (; next < p; ++next) {
+            partOf(next);
         }
-        PiecePart& part = parts[at];
-        part.hi = maximum(part.hi, scratch.bounds.hi[p - first]);
-        part.lo = minimum(part.lo, scratch.bounds.lo[p - first]);
+        next = p + 1;
+        const int32_t at = partOf(p);
+        if (at >= 0) {
+            PiecePart& part = parts[at];
+            part.hi = math::maximum(part.hi, hi);
+            part.lo = math::minimum(part.lo, lo);
+        }
+    });
+    for (; next < corners.runEnd(r); ++next) {
+        partOf(next);
     }
     for (const PiecePart& part : parts) {
         scratch.partOf[part.piece] = -1;
@@ -141,22 +142,21 @@ void foldRun(const PathDeformScratch& s, const PointCornerBounds& corners, int64
 bool assignPieces(PathDeformScratch& s, bool usePiece, std::string_view attrib, bool selectAll) {
     const Detail& d = s.workGeo;
     const int64_t points = d.pointCount();
-    s.pointPiece.assign(static_cast<size_t>(points), 0);
     s.pieceKeys.clear();
     PieceKeyTable table;
     if (!usePiece) {
-        table.indexOf(kWholePiece, s.pieceKeys);
-        if (!selectAll) {
-            const int32_t unselected = table.indexOf(kUnselected, s.pieceKeys);
-            for (int64_t p = 0; p < points; ++p) {
-                if (!s.pointGroup.contains(p)) {
-                    s.pointPiece[p] = unselected;
-                }
+        const int32_t whole = table.indexOf(kWholePiece, s.pieceKeys);
+        const int32_t unselected = selectAll ? whole : table.indexOf(kUnselected, s.pieceKeys);
+        s.pointPiece.resize(static_cast<size_t>(points));
+        parallelForPages(points, [&](int64_t first, int64_t last) {
+            for (int64_t p = first; p < last; ++p) {
+                s.pointPiece[p] = selectAll || s.pointGroup.contains(p) ? whole : unselected;
             }
-        }
+        });
         return true;
     }
     if (const Attribute* a = d.findAttribute(AttributeOwner::Point, attrib)) {
+        s.pointPiece.resize(static_cast<size_t>(points));
         for (int64_t p = 0; p < points; ++p) {
             s.pointPiece[p] = table.indexOf(attributeKey(*a, p), s.pieceKeys);
         }
@@ -166,6 +166,7 @@ bool assignPieces(PathDeformScratch& s, bool usePiece, std::string_view attrib, 
     if (!a) {
         return false;
     }
+    s.pointPiece.resize(static_cast<size_t>(points));
     const Incidence in = incidentPrimitives(d);
     TrackedVector<std::pair<PieceKey, int32_t>> counts;
     for (int64_t p = 0; p < points; ++p) {
@@ -193,8 +194,8 @@ void measurePieces(PathDeformScratch& s) {
             if (s.pieceFirstPoint[part.piece] < 0) {
                 s.pieceFirstPoint[part.piece] = part.firstPoint;
             }
-            s.pieceMax[part.piece] = maximum(s.pieceMax[part.piece], part.hi);
-            s.pieceMin[part.piece] = minimum(s.pieceMin[part.piece], part.lo);
+            s.pieceMax[part.piece] = math::maximum(s.pieceMax[part.piece], part.hi);
+            s.pieceMin[part.piece] = math::minimum(s.pieceMin[part.piece], part.lo);
         }
     }
 }
@@ -215,6 +216,12 @@ void placeOrigins(PathDeformScratch& s, const OriginSettings& settings, const ma
             s.pieceOrigin[k] = {0, 0, lo.z};
         }
     }
+    const auto atZero = [](const math::Vec3f& origin) {
+        return origin.x == 0.0f && origin.y == 0.0f && origin.z == 0.0f;
+    };
+    if (std::all_of(s.pieceOrigin.begin(), s.pieceOrigin.end(), atZero)) {
+        return;
+    }
     PageAttribute<float>& positions = s.workGeo.positions();
     const int64_t points = std::min<int64_t>(s.workGeo.pointCount(), s.pointGroup.bits.size());
     parallelForPages(points, [&](int64_t first, int64_t last) {
@@ -222,8 +229,7 @@ void placeOrigins(PathDeformScratch& s, const OriginSettings& settings, const ma
             if (!s.pointGroup.contains(p)) {
                 return false;
             }
-            const math::Vec3f& origin = s.pieceOrigin[s.pointPiece[p]];
-            return origin.x != 0.0f || origin.y != 0.0f || origin.z != 0.0f;
+            return !atZero(s.pieceOrigin[s.pointPiece[p]]);
         };
         int64_t p = first;
         while (p < last && !moves(p)) {

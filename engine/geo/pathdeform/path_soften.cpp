@@ -89,7 +89,7 @@ void softenStretch(PathDeformScratch& s, const Detail& input, const TrackedVecto
         }
     }
 
-    const TrackedVector<float> old(s.captureZ);
+    const TrackedVector<float> old(s.captureZ.begin(), s.captureZ.end());
     for (int64_t i = 0; i < points; ++i) {
         const int32_t from = seed[i];
         if (!s.pointGroup.contains(i) || from < 0 || from == i || !s.pointGroup.contains(from)) {

@@ -9,7 +9,6 @@
 
 #include "core/page_attribute.h"
 #include "geo/groups/topology_reader.h"
-#include "geo/pathdeform/path_curves.h"
 
 namespace zv::geo::pathdeform {
 
@@ -29,56 +28,6 @@ constexpr int64_t kChunkPrims = 4096;
 // most this many runs' worth of points.
 constexpr int64_t kWindowRuns = 8;
 
-math::Vec3f minimum(const math::Vec3f& a, const math::Vec3f& b) {
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-}
-
-math::Vec3f maximum(const math::Vec3f& a, const math::Vec3f& b) {
-    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-}
-
-// "P" resolving each page once when it holds floats; one per thread.
-class PositionPages {
-public:
-    explicit PositionPages(const Detail& d)
-        : slow_(d), floats_(d.P() ? std::get_if<PageAttribute<float>>(&d.P()->values) : nullptr) {}
-
-    math::Vec3f operator()(int64_t point) {
-        if (!floats_) {
-            return slow_(point);
-        }
-        const int64_t page = point >> kPageShift;
-        if (page != page_) {
-            load(page);
-        }
-        const float* v = data_ + (point & kPageMask) * stride_;
-        return {v[0], v[1], v[2]};
-    }
-
-private:
-    void load(int64_t page) {
-        page_ = page;
-        const PageSlot& s = floats_->slot(page);
-        if (isConstantSlot(s)) {
-            for (int c = 0; c < 3; ++c) {
-                constant_[c] = PageAttribute<float>::constantComponent(s, c, floats_->tupleSize());
-            }
-            data_ = constant_;
-            stride_ = 0;
-        } else {
-            data_ = PageAttribute<float>::pageValues(s);
-            stride_ = floats_->tupleSize();
-        }
-    }
-
-    const PositionReader slow_;
-    const PageAttribute<float>* floats_;
-    int64_t page_ = -1;
-    const float* data_ = nullptr;
-    int64_t stride_ = 0;
-    float constant_[3] = {0, 0, 0};
-};
-
 }  // namespace
 
 // The topology and positions of one geometry for one task.
@@ -93,14 +42,34 @@ public:
 
     math::Vec3f position(int64_t p) { return position_(p); }
 
-    // corners() reads points [low, last) from one copy of their positions;
-    // without floats in "P" it keeps reading page by page.
+    // corners() reads points [low, last) straight from their pages, a
+    // constant page spread out once; without three floats in "P" it keeps
+    // resolving each point's page.
     void window(int64_t low, int64_t last) {
         windowed_ = floats_ && floats_->tupleSize() == 3;
-        if (windowed_) {
-            windowLow_ = low;
-            window_.resize(static_cast<size_t>(3 * (last - low)));
-            floats_->copyVec3Range(low, last, window_.data(), 3);
+        if (!windowed_) {
+            return;
+        }
+        pageLow_ = low >> kPageShift;
+        const int64_t pageEnd = ((last - 1) >> kPageShift) + 1;
+        int64_t constants = 0;
+        for (int64_t page = pageLow_; page < pageEnd; ++page) {
+            constants += isConstantSlot(floats_->slot(page)) ? 1 : 0;
+        }
+        spread_.resize(static_cast<size_t>(3 * kPageSize * constants));
+        pages_.resize(static_cast<size_t>(pageEnd - pageLow_));
+        float* next = spread_.data();
+        for (int64_t page = pageLow_; page < pageEnd; ++page) {
+            const PageSlot& slot = floats_->slot(page);
+            if (!isConstantSlot(slot)) {
+                pages_[page - pageLow_] = PageAttribute<float>::pageValues(slot);
+                continue;
+            }
+            for (int64_t i = 0; i < 3 * kPageSize; ++i) {
+                next[i] = PageAttribute<float>::constantComponent(slot, i % 3, 3);
+            }
+            pages_[page - pageLow_] = next;
+            next += 3 * kPageSize;
         }
     }
 
@@ -126,18 +95,17 @@ public:
         math::Vec3f low{kLargest, kLargest, kLargest};
         math::Vec3f high{-kLargest, -kLargest, -kLargest};
         if (windowed_) {
-            const float* window = window_.data() - 3 * windowLow_;
             for (int64_t i = 0; i < count; ++i) {
-                const float* v = window + 3 * points[i];
+                const float* v = pages_[(points[i] >> kPageShift) - pageLow_] + 3 * (points[i] & kPageMask);
                 const math::Vec3f at{v[0], v[1], v[2]};
-                low = minimum(low, at);
-                high = maximum(high, at);
+                low = math::minimum(low, at);
+                high = math::maximum(high, at);
             }
         } else {
             for (int64_t i = 0; i < count; ++i) {
                 const math::Vec3f at = position_(points[i]);
-                low = minimum(low, at);
-                high = maximum(high, at);
+                low = math::minimum(low, at);
+                high = math::maximum(high, at);
             }
         }
         lo = low;
@@ -151,8 +119,9 @@ private:
     PositionPages position_;
     const PageAttribute<float>* floats_;
     bool windowed_ = false;
-    int64_t windowLow_ = 0;
-    TrackedVector<float> window_;
+    int64_t pageLow_ = 0;
+    TrackedVector<const float*> pages_;
+    TrackedVector<float> spread_;
 };
 
 PointCornerBounds::PointCornerBounds(const Detail& d, const ElementGroup& prims, const ElementGroup& points,
@@ -185,10 +154,9 @@ int64_t PointCornerBounds::runEnd(int64_t r) const {
 bool PointCornerBounds::planScan(bool always) {
     const int64_t prims = d_.primitiveCount();
     const int64_t spans = (prims + primsPerSpan_ - 1) / primsPerSpan_;
-    // The lowest and highest point, and the first and last point run, each
-    // span's selected primitives reach.
-    TrackedVector<int64_t> lowPoint(static_cast<size_t>(spans));
-    TrackedVector<int64_t> highPoint(static_cast<size_t>(spans));
+    // The first and last point run each span's selected primitives reach.
+    spanLow_.resize(static_cast<size_t>(spans));
+    spanHigh_.resize(static_cast<size_t>(spans));
     TrackedVector<int64_t> firstRun(static_cast<size_t>(spans));
     TrackedVector<int64_t> lastRun(static_cast<size_t>(spans));
     tbb::parallel_for(int64_t{0}, spans, [&](int64_t span) {
@@ -201,8 +169,8 @@ bool PointCornerBounds::planScan(bool always) {
             low = std::min<int64_t>(low, *lowest);
             high = std::max<int64_t>(high, *highest);
         });
-        lowPoint[span] = low;
-        highPoint[span] = high;
+        spanLow_[span] = low;
+        spanHigh_[span] = high;
         firstRun[span] = high < 0 ? 0 : low >> runShift_;
         lastRun[span] = high < 0 ? -1 : high >> runShift_;
     });
@@ -219,8 +187,8 @@ bool PointCornerBounds::planScan(bool always) {
     for (int64_t span = 0; span < spans; ++span) {
         for (int64_t r = firstRun[span]; r <= lastRun[span]; ++r) {
             ++runSpanStart_[r + 1];
-            runLow_[r] = std::min(runLow_[r], lowPoint[span]);
-            runHigh_[r] = std::max(runHigh_[r], highPoint[span]);
+            runLow_[r] = std::min(runLow_[r], spanLow_[span]);
+            runHigh_[r] = std::max(runHigh_[r], spanHigh_[span]);
         }
     }
     for (int64_t r = 0; r < runs_; ++r) {
@@ -285,48 +253,43 @@ void PointCornerBounds::planSort() {
     });
 }
 
-void PointCornerBounds::bounds(int64_t r, RunBounds& out) const {
-    const int64_t first = runFirst(r);
-    const size_t n = static_cast<size_t>(runEnd(r) - first);
-    out.lo.assign(n, math::Vec3f{0, 0, 0});
-    out.hi.assign(n, math::Vec3f{0, 0, 0});
-    out.count.assign(n, 0);
-    Readers read(d_, prims_, allPrims_);
+void PointCornerBounds::addCorners(int64_t r, RunSums& sums) const {
+    sums.assign(static_cast<size_t>(runEnd(r) - runFirst(r)), CornerSum{{0, 0, 0}, {0, 0, 0}, 0});
     if (road_ == CornerRoad::Scan) {
-        scanRun(r, read, out);
+        scanRun(r, sums);
     } else {
-        sortedRun(r, out);
-    }
-    for (size_t k = 0; k < n; ++k) {
-        const int64_t p = first + static_cast<int64_t>(k);
-        if (!selectedPoint(p)) {
-            continue;
-        }
-        const math::Vec3f at = read.position(p);
-        if (out.count[k] == 0) {
-            out.lo[k] = at;
-            out.hi[k] = at;
-            continue;
-        }
-        const float count = static_cast<float>(out.count[k]);
-        out.lo[k] = minimum(out.lo[k] / count, at);
-        out.hi[k] = maximum(out.hi[k] / count, at);
+        sortedRun(r, sums);
     }
 }
 
-void PointCornerBounds::scanRun(int64_t r, Readers& read, RunBounds& out) const {
+void PointCornerBounds::scanRun(int64_t r, RunSums& sums) const {
     const int64_t first = runFirst(r);
     const int64_t last = runEnd(r);
     const int64_t prims = d_.primitiveCount();
+    Readers read(d_, prims_, allPrims_);
     if (runHigh_[r] >= 0 && runHigh_[r] - runLow_[r] < (kWindowRuns << runShift_)) {
         read.window(runLow_[r], runHigh_[r] + 1);
     }
-    math::Vec3f* sumLo = out.lo.data();
-    math::Vec3f* sumHi = out.hi.data();
-    int32_t* counts = out.count.data();
+    CornerSum* sum = sums.data() - first;
     for (int32_t i = runSpanStart_[r]; i < runSpanStart_[r + 1]; ++i) {
         const int64_t span = runSpans_[i];
         const int64_t end = std::min(prims, (span + 1) * primsPerSpan_);
+        if (allPoints_ && spanLow_[span] >= first && spanHigh_[span] < last) {
+            // Every point the span reaches is the run's.
+            read.eachSelected(span * primsPerSpan_, end,
+                              [&](int64_t, const long long* around, int64_t count) {
+                                  math::Vec3f lo;
+                                  math::Vec3f hi;
+                                  read.corners(around, count, lo, hi);
+                                  for (const long long* p = around; p != around + count; ++p) {
+                                      CornerSum& at = sum[*p];
+                                      at.lo += lo;
+                                      at.hi += hi;
+                                      ++at.count;
+                                  }
+                              });
+            continue;
+        }
         read.eachSelected(span * primsPerSpan_, end, [&](int64_t, const long long* around, int64_t count) {
             const auto inRun = [&](long long p) {
                 return p >= first && p < last;
@@ -339,24 +302,24 @@ void PointCornerBounds::scanRun(int64_t r, Readers& read, RunBounds& out) const 
             read.corners(around, count, lo, hi);
             for (const long long* p = around; p != around + count; ++p) {
                 if (inRun(*p) && selectedPoint(*p)) {
-                    const int64_t k = *p - first;
-                    sumLo[k] += lo;
-                    sumHi[k] += hi;
-                    ++counts[k];
+                    CornerSum& at = sum[*p];
+                    at.lo += lo;
+                    at.hi += hi;
+                    ++at.count;
                 }
             }
         });
     }
 }
 
-void PointCornerBounds::sortedRun(int64_t r, RunBounds& out) const {
+void PointCornerBounds::sortedRun(int64_t r, RunSums& sums) const {
     const int64_t end = pairStart_[(r + 1) * chunks_];
     for (int64_t i = pairStart_[r * chunks_]; i < end; ++i) {
         const int32_t prim = pairPrim_[i];
-        const uint16_t k = pairPoint_[i];
-        out.lo[k] += primLo_[prim];
-        out.hi[k] += primHi_[prim];
-        ++out.count[k];
+        CornerSum& at = sums[pairPoint_[i]];
+        at.lo += primLo_[prim];
+        at.hi += primHi_[prim];
+        ++at.count;
     }
 }
 

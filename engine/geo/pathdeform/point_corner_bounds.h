@@ -10,6 +10,7 @@
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 #include "core/unfilled_vector.h"
+#include "geo/pathdeform/position_pages.h"
 
 namespace zv::geo::pathdeform {
 
@@ -20,12 +21,15 @@ namespace zv::geo::pathdeform {
 // primitives more than twice over. Every road gives the same bits.
 enum class CornerRoad : int32_t { Chosen, Scan, Sort };
 
-// The bounds of one run's points, indexed from the run's first point.
-struct RunBounds {
-    TrackedVector<math::Vec3f> lo;
-    TrackedVector<math::Vec3f> hi;
-    TrackedVector<int32_t> count;
+// A point's sums of the lower and upper corners around it, and their count.
+struct CornerSum {
+    math::Vec3f lo;
+    math::Vec3f hi;
+    int32_t count;
 };
+
+// The sums of one run's points, indexed from the run's first point.
+using RunSums = TrackedVector<CornerSum>;
 
 class PointCornerBounds {
 public:
@@ -39,10 +43,12 @@ public:
     int64_t runFirst(int64_t r) const { return r << runShift_; }
     int64_t runEnd(int64_t r) const;
 
-    // Fills out for run r: lo and hi of each point of points in the run, the
-    // sums added in primitive order; other entries are unspecified. Runs may
-    // be filled from several threads at once.
-    void bounds(int64_t r, RunBounds& out) const;
+    // fn(p, lo, hi) for each point p of points in run r, in order: lo and hi
+    // are the means of the corners added in primitive order, widened to the
+    // point. Runs may be measured from several threads at once, each with
+    // sums of its own.
+    template <class Fn>
+    void bounds(int64_t r, RunSums& sums, Fn&& fn) const;
 
 private:
     // A task's readers of the topology and positions.
@@ -52,8 +58,10 @@ private:
     // they hold more than twice the primitives.
     bool planScan(bool always);
     void planSort();
-    void scanRun(int64_t r, Readers& read, RunBounds& out) const;
-    void sortedRun(int64_t r, RunBounds& out) const;
+    // The sums of run r's points; other entries are unspecified.
+    void addCorners(int64_t r, RunSums& sums) const;
+    void scanRun(int64_t r, RunSums& sums) const;
+    void sortedRun(int64_t r, RunSums& sums) const;
 
     const Detail& d_;
     const ElementGroup& prims_;
@@ -67,7 +75,10 @@ private:
     // Scan: spans of primsPerSpan_ primitives, and each run's list of them.
     TrackedVector<int32_t> runSpanStart_;
     TrackedVector<int32_t> runSpans_;
-    // Scan: the lowest and highest point each run's spans reach, -1 high for none.
+    // Scan: the lowest and highest point each span and each run's spans
+    // reach, -1 high for none.
+    TrackedVector<int64_t> spanLow_;
+    TrackedVector<int64_t> spanHigh_;
     TrackedVector<int64_t> runLow_;
     TrackedVector<int64_t> runHigh_;
     // Sort: primitive chunks, the pairs under (run, chunk) from pairStart_,
@@ -79,5 +90,26 @@ private:
     UnfilledVector<math::Vec3f> primLo_;
     UnfilledVector<math::Vec3f> primHi_;
 };
+
+template <class Fn>
+void PointCornerBounds::bounds(int64_t r, RunSums& sums, Fn&& fn) const {
+    addCorners(r, sums);
+    PositionPages position(d_);
+    const int64_t first = runFirst(r);
+    const int64_t last = runEnd(r);
+    for (int64_t p = first; p < last; ++p) {
+        if (!selectedPoint(p)) {
+            continue;
+        }
+        const math::Vec3f at = position(p);
+        const CornerSum& sum = sums[p - first];
+        if (sum.count == 0) {
+            fn(p, at, at);
+            continue;
+        }
+        const float count = static_cast<float>(sum.count);
+        fn(p, math::minimum(sum.lo / count, at), math::maximum(sum.hi / count, at));
+    }
+}
 
 }  // namespace zv::geo::pathdeform

@@ -263,8 +263,10 @@ void PathDeform::deform(pd::PathDeformScratch& s, geo::Detail& out, const math::
     in.uposAttrib = outputAttribute(out, kOutputUpos, kUposAttrib, geo::Storage::Float);
     in.curveNumAttrib = outputAttribute(out, kOutputCurveNum, kCurveNumAttrib, geo::Storage::Int);
     const int64_t points = out.pointCount();
-    TrackedVector<uint8_t> beforeStart(static_cast<size_t>(points), 0);
-    TrackedVector<uint8_t> afterEnd(static_cast<size_t>(points), 0);
+    // The points the kernel finds beyond a curve end that clips.
+    const bool clip = in.startBehavior == kClip || in.endBehavior == kClip;
+    TrackedVector<uint8_t> beforeStart(clip ? static_cast<size_t>(points) : 0, 0);
+    TrackedVector<uint8_t> afterEnd(clip ? static_cast<size_t>(points) : 0, 0);
     in.scratch = &s;
     in.positions = &out.positions();
     in.beforeStart = beforeStart.data();
@@ -288,7 +290,7 @@ void PathDeform::deform(pd::PathDeformScratch& s, geo::Detail& out, const math::
         deformattribs::recomputeAffectedNormals(out, pattern, s.mappedPoints, affected, s.normalValues,
                                                 s.normalScratch, false);
     }
-    if (in.startBehavior == kClip || in.endBehavior == kClip) {
+    if (clip) {
         pd::clipCurveEnds(s, out, beforeStart.data(), afterEnd.data(), in.startBehavior == kClip,
                           in.endBehavior == kClip);
     }

@@ -26,6 +26,24 @@ TEST(Vec3Test, Arithmetic) {
     EXPECT_EQ(normalized(Vec3<float>{}), (Vec3<float>{}));
 }
 
+TEST(Vec3Test, ComponentwiseMinimumAndMaximum) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        Vec3<float> a, b, lo, hi;
+    };
+    const Case cases[] = {
+        {{1, -2, 3}, {0, 5, 3}, {0, -2, 3}, {1, 5, 3}},
+        {{-0.5f, 4, -7}, {-1, 4, 2}, {-1, 4, -7}, {-0.5f, 4, 2}},
+        {{2, 2, 2}, {nan, nan, nan}, {2, 2, 2}, {2, 2, 2}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(minimum(c.a, c.b), c.lo);
+        EXPECT_EQ(maximum(c.a, c.b), c.hi);
+    }
+    EXPECT_EQ(minimum(Vec3<double>{1, 2, 3}, Vec3<double>{3, 2, 1}), (Vec3<double>{1, 2, 1}));
+    EXPECT_EQ(maximum(Vec3<double>{1, 2, 3}, Vec3<double>{3, 2, 1}), (Vec3<double>{3, 2, 3}));
+}
+
 TEST(BBox3Test, DefaultIsEmpty) {
     const BBox3<float> b;
     const float inf = std::numeric_limits<float>::infinity();

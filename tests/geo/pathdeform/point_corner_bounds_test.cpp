@@ -32,20 +32,13 @@ bool sameBits(const math::Vec3f& a, const math::Vec3f& b) {
     return true;
 }
 
-math::Vec3f minimum(const math::Vec3f& a, const math::Vec3f& b) {
-    return {std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)};
-}
-
-math::Vec3f maximum(const math::Vec3f& a, const math::Vec3f& b) {
-    return {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)};
-}
-
 class PointCornerBoundsTest : public PathDeformFixture {
 protected:
     // A jittered side x side grid under two triangles a cell, in cell order
     // or shuffled, a triangle on a repeated point every `repeatEvery` cells,
-    // and `lonePoints` points on no primitive.
-    void buildGrid(int side, bool shuffle, int repeatEvery, int lonePoints) {
+    // a primitive without vertices every `emptyEvery` cells, and
+    // `lonePoints` points on no primitive.
+    void buildGrid(int side, bool shuffle, int repeatEvery, int emptyEvery, int lonePoints) {
         std::vector<math::Vec3d> points;
         for (int j = 0; j < side; ++j) {
             for (int i = 0; i < side; ++i) {
@@ -64,6 +57,9 @@ protected:
                 prims.push_back({0, true, {a + 1, a + 1 + side, a + side}});
                 if (repeatEvery > 0 && (i + j) % repeatEvery == 0) {
                     prims.push_back({0, true, {a, a + 1 + side, a}});
+                }
+                if (emptyEvery > 0 && (i + j) % emptyEvery == 0) {
+                    prims.push_back({0, true, {}});
                 }
             }
         }
@@ -124,8 +120,8 @@ protected:
             math::Vec3f lo{big, big, big};
             math::Vec3f hi{-big, -big, -big};
             for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-                lo = minimum(lo, at(d.vertexPoint.get(v, 0)));
-                hi = maximum(hi, at(d.vertexPoint.get(v, 0)));
+                lo = math::minimum(lo, at(d.vertexPoint.get(v, 0)));
+                hi = math::maximum(hi, at(d.vertexPoint.get(v, 0)));
             }
             for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
                 const int64_t p = d.vertexPoint.get(v, 0);
@@ -137,8 +133,9 @@ protected:
         std::vector<Bounds> out(d.pointCount());
         for (int64_t p = 0; p < d.pointCount(); ++p) {
             const float n = static_cast<float>(count[p]);
-            out[p] = count[p] == 0 ? Bounds{at(p), at(p)}
-                                   : Bounds{minimum(lower[p] / n, at(p)), maximum(upper[p] / n, at(p))};
+            out[p] = count[p] == 0
+                         ? Bounds{at(p), at(p)}
+                         : Bounds{math::minimum(lower[p] / n, at(p)), math::maximum(upper[p] / n, at(p))};
         }
         return out;
     }
@@ -147,12 +144,11 @@ protected:
     pd::CornerRoad measure(pd::CornerRoad road, std::vector<Bounds>& out) const {
         const pd::PointCornerBounds corners(s.workGeo, s.primGroup, s.pointGroup, road);
         out.assign(s.workGeo.pointCount(), Bounds{});
-        pd::RunBounds run;
+        pd::RunSums sums;
         for (int64_t r = 0; r < corners.runs(); ++r) {
-            corners.bounds(r, run);
-            for (int64_t p = corners.runFirst(r); p < corners.runEnd(r); ++p) {
-                out[p] = {run.lo[p - corners.runFirst(r)], run.hi[p - corners.runFirst(r)]};
-            }
+            corners.bounds(r, sums, [&](int64_t p, const math::Vec3f& lo, const math::Vec3f& hi) {
+                out[p] = {lo, hi};
+            });
         }
         return corners.road();
     }
@@ -165,29 +161,42 @@ TEST_F(PointCornerBoundsTest, EveryRoadAddsCornersInPrimitiveOrder) {
         int side;
         bool shuffle;
         int repeatEvery;
+        int emptyEvery;  // a primitive without vertices every emptyEvery cells
         int lonePoints;
         bool reversedVertices;
         bool spacedVertices;  // unused vertices between the primitives
         int primStride;       // every primStride-th primitive selected
         int pointStride;      // every pointStride-th point selected
         Road chosen;
+        bool flatPage = false;  // the second page of points held as one position
     } cases[] = {
-        {"cells in order", 100, false, 0, 0, false, false, 1, 1, Road::Scan},
-        {"shuffled cells", 100, true, 0, 0, false, false, 1, 1, Road::Sort},
-        {"repeated points and lone points", 100, false, 7, 5, false, false, 1, 1, Road::Scan},
-        {"vertices laid out backwards", 100, false, 0, 0, true, false, 1, 1, Road::Scan},
-        {"some primitives and points", 100, false, 3, 2, false, false, 3, 2, Road::Scan},
-        {"shuffled, some primitives and points", 100, true, 3, 2, false, false, 2, 3, Road::Sort},
-        {"unused vertices between primitives", 100, false, 0, 0, false, true, 1, 1, Road::Scan},
-        {"unused vertices, laid out backwards", 100, false, 7, 0, true, true, 1, 1, Road::Scan},
-        {"one small run", 6, false, 2, 1, false, false, 1, 1, Road::Scan},
+        {"cells in order", 100, false, 0, 0, 0, false, false, 1, 1, Road::Scan},
+        {"shuffled cells", 100, true, 0, 0, 0, false, false, 1, 1, Road::Sort},
+        {"repeated points and lone points", 100, false, 7, 0, 5, false, false, 1, 1, Road::Scan},
+        {"vertices laid out backwards", 100, false, 0, 0, 0, true, false, 1, 1, Road::Scan},
+        {"some primitives and points", 100, false, 3, 0, 2, false, false, 3, 2, Road::Scan},
+        {"shuffled, some primitives and points", 100, true, 3, 0, 2, false, false, 2, 3, Road::Sort},
+        {"unused vertices between primitives", 100, false, 0, 0, 0, false, true, 1, 1, Road::Scan},
+        {"unused vertices, laid out backwards", 100, false, 7, 0, 0, true, true, 1, 1, Road::Scan},
+        {"one small run", 6, false, 2, 0, 1, false, false, 1, 1, Road::Scan},
+        {"primitives without vertices among the cells", 100, false, 0, 5, 0, false, false, 1, 1, Road::Scan},
+        {"primitives without vertices, laid out backwards", 100, false, 0, 5, 0, true, false, 1, 1,
+         Road::Scan},
+        {"a page of points at one position", 100, false, 0, 0, 0, false, false, 1, 1, Road::Scan, true},
+        {"shuffled, a page of points at one position", 100, true, 0, 0, 0, false, false, 1, 1, Road::Sort,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         s.workGeo.clear();
-        buildGrid(c.side, c.shuffle, c.repeatEvery, c.lonePoints);
+        buildGrid(c.side, c.shuffle, c.repeatEvery, c.emptyEvery, c.lonePoints);
         if (c.reversedVertices || c.spacedVertices) {
             relayVertices(c.reversedVertices, c.spacedVertices);
+        }
+        if (c.flatPage) {
+            const float at[] = {40.5f, -0.25f, 12.0f};
+            s.workGeo.positions().setRange(geo::kPageSize, 2 * geo::kPageSize, at);
+            ASSERT_TRUE(geo::isConstantSlot(s.workGeo.positions().slot(1)));
         }
         for (int64_t prim = 0; prim < s.workGeo.primitiveCount(); ++prim) {
             if (prim % c.primStride != 0) {
