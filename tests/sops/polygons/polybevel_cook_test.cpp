@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "core/memory_tracker.h"
+#include "core/strings_table.h"
+#include "sops/polygons/polybevel.h"
+#include "sops/sop_test_support.h"
+
+namespace zv {
+namespace {
+
+using sop_test::cookFailure;
+using sop_test::setParm;
+using sop_test::setText;
+
+class PolyBevelCookTest : public testing::Test {
+protected:
+    PolyBevelCookTest() {
+        // A unit square of two quads.
+        sop_test::setPolylines(*source.output(),
+                               {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}},
+                               {{0, 1, 4, 3}, {1, 2, 5, 4}}, true);
+        bevel.connect(0, &source, 0);
+    }
+
+    StringsTable strings;
+    sop_test::SourceSop source{&strings};
+    PolyBevel bevel{1, TrackedString("polybevel1"), &strings, 0};
+};
+
+TEST_F(PolyBevelCookTest, WithoutUsableInputTheOutputIsEmptied) {
+    sop_test::setPolylines(*bevel.output(), {{0, 0, 0}, {1, 0, 0}}, {{0, 1}});
+    source.setHasGeometry(false);
+    EXPECT_EQ(cookFailure(bevel), "Not enough sources specified.");
+    EXPECT_EQ(bevel.outputGeo(0)->pointCount(), 0);
+    EXPECT_EQ(bevel.outputGeo(0)->primitiveCount(), 0);
+    bevel.disconnectAll();
+    sop_test::setPolylines(*bevel.output(), {{0, 0, 0}}, {});
+    EXPECT_EQ(cookFailure(bevel), "Not enough sources specified.");
+    EXPECT_EQ(bevel.outputGeo(0)->pointCount(), 0);
+    EXPECT_EQ(bevel.cookCount(), 0);
+}
+
+TEST_F(PolyBevelCookTest, ARejectedGroupPatternCarriesItsText) {
+    for (const int type : {0, 1, 3}) {
+        setParm(bevel, "grouptype", 0, type);
+        setText(bevel, "group", "@bad");
+        EXPECT_EQ(cookFailure(bevel), "Unsupported group pattern: @bad") << type;
+    }
+}
+
+TEST_F(PolyBevelCookTest, StagesNotYetBuiltFailClearly) {
+    EXPECT_EQ(cookFailure(bevel), "Bevel output is not supported yet.");
+    setParm(bevel, "profilesource", 0, 1);
+    EXPECT_EQ(cookFailure(bevel), "Fillet profiles are not supported yet.");
+    setParm(bevel, "filletshape", 0, 3);
+    EXPECT_EQ(cookFailure(bevel), "Bevel output is not supported yet.");
+    setParm(bevel, "filletshape", 0, 4);
+    setParm(bevel, "grouptype", 0, 1);
+    EXPECT_EQ(cookFailure(bevel), "Bevel output is not supported yet.");
+    EXPECT_EQ(bevel.cookCount(), 0);
+}
+
+// The node keeps the text of its last failure; everything else of a cook goes.
+TEST_F(PolyBevelCookTest, ReleasingTheBuffersReturnsTheirMemory) {
+    const std::string first = cookFailure(bevel);
+    bevel.releaseCookBuffers();
+    const uint64_t before = MemoryTracker::liveBytes();
+    EXPECT_EQ(cookFailure(bevel), first);
+    EXPECT_GT(MemoryTracker::liveBytes(), before);
+    bevel.releaseCookBuffers();
+    EXPECT_EQ(MemoryTracker::liveBytes(), before);
+}
+
+}  // namespace
+}  // namespace zv
