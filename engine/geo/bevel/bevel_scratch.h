@@ -15,6 +15,47 @@
 
 namespace zv::geo::bevel {
 
+// One fan of polygons around a bevelled point.
+struct BevelCorner {
+    int32_t point;
+    int32_t fanStart;  // in fanHalfEdges
+    int32_t fanCount;
+    int32_t firstSector;
+    int32_t sectorCount;
+    int32_t firstOffsetPoint;
+    int32_t offsetPointCount;
+    int32_t mergedPoint;  // output point kept in the corner's middle, -1 = none
+    int32_t limitRoot;
+    uint8_t hasPinnedPoint;
+};
+
+// Values of CornerSector::kind.
+enum SectorKind : uint8_t {
+    kSectorAdjacent = 0,   // two bevelled edges of one polygon
+    kSectorRingEdge = 1,   // one unselected edge between them
+    kSectorSeveral = 2,    // two or more unselected edges
+    kSectorWrap = 3,       // the fan's only bevelled edge, or a sector holding a boundary
+    kSectorPointBevel = 4  // the whole fan of a bevelled point
+};
+
+// Values of fanEntryKind.
+enum FanEntryKind : uint8_t { kEntrySelected = 0, kEntryUnselected = 1, kEntryBoundary = 2 };
+
+// The fan entries between two bevelled edges of a corner, closed by the
+// second of them.
+struct CornerSector {
+    int32_t corner;
+    int32_t start;  // absolute indices in fanHalfEdges
+    int32_t end;
+    int32_t firstOffsetPoint;
+    int32_t offsetPointCount;
+    int32_t inHalfEdge;   // enters the point along the opening edge; -1 in point bevels
+    int32_t outHalfEdge;  // the closing bevelled half-edge; -1 in point bevels
+    int32_t edgeCount;    // unselected edges inside, a boundary entry counting twice
+    uint8_t kind;
+    bool sliding;
+};
+
 struct BevelScratch {
     BevelScratch();
 
@@ -41,6 +82,35 @@ struct BevelScratch {
     EdgeGroup edgeSelection;                  // the evaluated "group" of an edge bevel
     ElementGroup elementSelection;            // the evaluated "group" of a point or primitive bevel
     EdgeGroup slideEdgeGroup;
+
+    // Corners, sectors and offset points. fanHalfEdges lists the outgoing
+    // half-edges of each corner's point in fan order, one per polygon.
+    TrackedVector<BevelCorner> corners;
+    TrackedVector<CornerSector> sectors;
+    TrackedVector<int32_t> fanHalfEdges;
+    TrackedVector<uint8_t> fanEntryKind;
+    TrackedVector<int32_t> pointFirstCorner;  // per point, -1 = no corner
+    TrackedVector<uint8_t> halfEdgeVisited;
+    // Per half-edge: its sector, and the offset points that replace its
+    // polygon's corner on the side of the incoming edge and on its own side.
+    TrackedVector<int32_t> halfEdgeSector;
+    TrackedVector<int32_t> halfEdgeInOffsetPoint;
+    TrackedVector<int32_t> halfEdgeOutOffsetPoint;
+    // Per half-edge: the share of the point offset its edge is offset by,
+    // and the sum and count that even it out.
+    TrackedVector<float> halfEdgeOffsetScale;
+    TrackedVector<float> halfEdgeScaleSum;
+    TrackedVector<uint8_t> halfEdgeScaleCount;
+
+    // Per offset point, a corner's points consecutive, a sector's too.
+    TrackedVector<math::Vec3d> offsetPositions;  // offset vectors, then positions
+    TrackedVector<int32_t> offsetPointCorner;
+    TrackedVector<int32_t> offsetPointBevelEdge;  // the sector's closing half-edge on its last point
+    TrackedVector<int32_t> offsetPointSpanEdge;
+    TrackedVector<uint8_t> offsetPointPinned;
+    TrackedVector<int32_t> offsetPointFanEdge;      // the entry a sliding point slides along
+    TrackedVector<int32_t> offsetPointNextFanEdge;  // kind 1: the ring edge; sliding: the next entry
+    TrackedVector<int32_t> offsetPointOutput;
 };
 
 // The key of the edge between points p and q, the same in both directions.

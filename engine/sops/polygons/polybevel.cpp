@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "geo/bevel/bevel_corners.h"
 #include "geo/bevel/bevel_mesh.h"
 #include "geo/bevel/bevel_selection.h"
 #include "nodes/params/builders.h"
@@ -295,6 +296,7 @@ void PolyBevel::cook() {
                                  patternScratch().get(), &errorText())) {
         failCook(errorText().c_str());
     }
+    gb::buildBevelCorners(*in, groupClass == gb::BevelClass::Points, c.sliding, s);
     failCook("Bevel output is not supported yet.");
 }
 
