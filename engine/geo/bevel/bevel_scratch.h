@@ -111,6 +111,12 @@ struct BevelScratch {
     TrackedVector<int32_t> offsetPointFanEdge;      // the entry a sliding point slides along
     TrackedVector<int32_t> offsetPointNextFanEdge;  // kind 1: the ring edge; sliding: the next entry
     TrackedVector<int32_t> offsetPointOutput;
+
+    TrackedVector<float> pointOffset;  // per point, the offset distance
+    // Per point: the union-find parent of the stop groups, and the stop
+    // fraction of the group rooted there (+inf: not stopped).
+    TrackedVector<int32_t> limitParent;
+    TrackedVector<double> limitDistance;
 };
 
 // The key of the edge between points p and q, the same in both directions.

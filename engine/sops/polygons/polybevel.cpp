@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "geo/bevel/bevel_corners.h"
+#include "geo/bevel/bevel_limits.h"
 #include "geo/bevel/bevel_mesh.h"
+#include "geo/bevel/bevel_offsets.h"
 #include "geo/bevel/bevel_selection.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
@@ -251,6 +253,27 @@ gb::SelectionParms readSelectionParms(const params::ParmsList& list, gb::BevelCl
     return p;
 }
 
+gb::OffsetParms offsetParms(const params::ParmsList& list, const CookParms& c) {
+    gb::OffsetParms p;
+    p.offset = c.offset;
+    p.scaleByAttribute = params::ParmAccess(list, "useoffsetscale").evalInt(0) == 1;
+    const TrackedString& attribute = params::ParmAccess(list, "pointscaleattr").evalString(0);
+    p.scaleAttribute = std::string_view(attribute.data(), attribute.size());
+    p.sliding = c.sliding;
+    p.asymTol = c.asymTol;
+    p.restrictSlides = c.restrictSlides;
+    return p;
+}
+
+gb::LimitParms limitParms(const CookParms& c) {
+    gb::LimitParms p;
+    p.limit = static_cast<gb::LoopLimit>(c.limit);
+    const bool stops = p.limit != gb::LoopLimit::Never;
+    p.pinchStop = c.detectCollisions && c.stopAtPinches && stops;
+    p.slideEndStop = c.stopAtSlideEnd && c.restrictSlides && stops;
+    return p;
+}
+
 }  // namespace
 
 PolyBevel::PolyBevel(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -297,6 +320,8 @@ void PolyBevel::cook() {
         failCook(errorText().c_str());
     }
     gb::buildBevelCorners(*in, groupClass == gb::BevelClass::Points, c.sliding, s);
+    gb::computeOffsetVectors(*in, offsetParms(list, c), s);
+    gb::applyOffsetLimits(*in, limitParms(c), s);
     failCook("Bevel output is not supported yet.");
 }
 
