@@ -56,6 +56,65 @@ struct CornerSector {
     bool sliding;
 };
 
+// A fillet from start (parameter 0) to end (1): a straight segment, a
+// polyline through control walked by arc length, or a rational quadratic
+// with control as its middle point.
+struct FilletCurve {
+    enum Kind : uint8_t { kStraight = 0, kPolyline = 1, kRational = 2 };
+    math::Vec3d start;
+    math::Vec3d control;
+    math::Vec3d end;
+    double weight = 1;
+    uint8_t kind = kStraight;
+};
+
+// Values of OutputPolygon::kind.
+enum PolygonKind : uint8_t { kRebuilt = 0, kCopied = 1, kEdgeFillet = 2, kCornerPatch = 3 };
+
+// Values of PendingVertex::kind and VertexSource::kind.
+enum VertexKind : uint8_t { kCopiedCorner = 0, kOffsetSample = 1, kFilletVertex = 2, kPatchVertex = 3 };
+
+// A vertex of the polygon being emitted: its output point and the input
+// vertices and offset points it takes its data from.
+struct PendingVertex {
+    int32_t point;
+    int32_t vertexA = -1;
+    int32_t vertexB = -1;
+    int32_t vertexC = -1;
+    int32_t offsetA = -1;
+    int32_t offsetB = -1;
+    float t = 0;
+    uint8_t kind = kCopiedCorner;
+};
+
+struct OutputPolygon {
+    int32_t sourcePrim;
+    int32_t firstVertex;
+    int32_t vertexCount;
+    uint8_t kind;
+};
+
+// The input vertices an output vertex takes attributes and groups from: a,
+// or a and b blended with b's share t.
+struct VertexSource {
+    int32_t vertexA;
+    int32_t vertexB;
+    float t;
+    uint8_t kind;
+};
+
+// The working tables of one corner patch: its fillets, its spokes, its
+// points ring by ring (ring 0 the fillet samples), where each ring starts,
+// and its polygons as runs of a count and that many indices into points.
+struct PatchWork {
+    TrackedVector<FilletCurve> fillets;
+    TrackedVector<FilletCurve> spokes;
+    TrackedVector<int32_t> points;
+    TrackedVector<math::Vec3d> positions;
+    TrackedVector<int32_t> ringStart;
+    TrackedVector<int32_t> polygons;
+};
+
 struct BevelScratch {
     BevelScratch();
 
@@ -117,6 +176,44 @@ struct BevelScratch {
     // fraction of the group rooted there (+inf: not stopped).
     TrackedVector<int32_t> limitParent;
     TrackedVector<double> limitDistance;
+
+    // The output points: the kept and merged input points first, then the
+    // offset points loop by loop, then fillet samples and patch points.
+    TrackedVector<uint8_t> pointKept;    // per input point, copied to the output
+    TrackedVector<uint8_t> pointMerged;  // per input point, kept as a corner's middle point
+    TrackedVector<int32_t> pointOutput;  // per input point, -1 = not in the output
+    TrackedVector<int32_t> pointSource;  // per output point, the input point it takes data from
+    TrackedVector<math::Vec3f> pointPosition;
+    TrackedVector<uint8_t> pointMoved;
+    TrackedVector<uint8_t> pointNoGroups;
+    // The bevel loops: the chains of bevelled half-edges along each side of
+    // the bevelled edges, and one half-edge per edge in loop order.
+    TrackedVector<int32_t> loopHalfEdges;
+    TrackedVector<int32_t> loopEdges;
+    TrackedVector<int32_t> loopChain;
+    TrackedVector<uint8_t> loopVisited;
+    TrackedVector<uint8_t> loopListed;
+    TrackedVector<uint8_t> sectorNumbered;
+
+    // Fillet samples, divisions + 1 per offset point: row k belongs to the
+    // fillet from offset point k to the next one of its corner. Entries are
+    // output points, -1 before one is made, -3 on the corner's point of a
+    // solid fillet.
+    TrackedVector<int32_t> filletSamplePoints;
+    TrackedVector<math::Vec3f> filletSamplePositions;
+    TrackedVector<uint8_t> filletDone;
+    TrackedVector<math::Vec3d> sampleBuffer;
+
+    // The output polygons in order, the point of each output vertex and,
+    // when the input has vertex attributes or groups, each vertex's sources.
+    TrackedVector<PendingVertex> pending;
+    TrackedVector<OutputPolygon> outputPolygons;
+    TrackedVector<int32_t> vertexPoint;
+    TrackedVector<VertexSource> vertexSources;
+    bool needVertexSources = false;
+
+    PatchWork patch;
+    TrackedVector<uint8_t> patchPointVisited;  // per input point
 };
 
 // The key of the edge between points p and q, the same in both directions.

@@ -2,11 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 
 #include "geo/bevel/bevel_corners.h"
+#include "geo/bevel/bevel_fillet.h"
 #include "geo/bevel/bevel_limits.h"
 #include "geo/bevel/bevel_mesh.h"
 #include "geo/bevel/bevel_offsets.h"
+#include "geo/bevel/bevel_output.h"
+#include "geo/bevel/bevel_patches.h"
+#include "geo/bevel/bevel_point_plan.h"
+#include "geo/bevel/bevel_polygons.h"
 #include "geo/bevel/bevel_selection.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
@@ -45,8 +51,6 @@ constexpr MenuEntry kProfileSourceMenu[] = {
 constexpr const char* kProfileHidden =
     "{ grouptype == points } { filletshape != round } { profilesource == basic }";
 
-constexpr int32_t kShapeNone = 0;
-constexpr int32_t kShapeRound = 4;
 constexpr int32_t kProfileBasic = 0;
 constexpr int64_t kMaxInputElements = 268435454;
 
@@ -224,7 +228,7 @@ CookParms readParms(const params::ParmsList& list) {
     c.groupType = readClamped(list, "grouptype", 0, 3);
     c.divisions = static_cast<int32_t>(
         std::clamp<int64_t>(params::ParmAccess(list, "divisions").evalInt(0), 1, INT32_MAX));
-    c.effectiveDivisions = c.filletShape == kShapeNone ? 1 : c.divisions;
+    c.effectiveDivisions = c.filletShape == gb::kShapeNone ? 1 : c.divisions;
     c.offset = readFloat32(list, "offset");
     c.sliding = static_cast<gb::Sliding>(readClamped(list, "sliding", 0, 2));
     const float asym = readFloat32(list, "asymtol");
@@ -263,6 +267,19 @@ gb::OffsetParms offsetParms(const params::ParmsList& list, const CookParms& c) {
     p.asymTol = c.asymTol;
     p.restrictSlides = c.restrictSlides;
     return p;
+}
+
+bool exceedsIndices(const gb::OutputBounds& b) {
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    return b.points > kMax || b.vertices > kMax || b.polygons > kMax || b.samples > kMax;
+}
+
+double readConvexity(const params::ParmsList& list, bool pointBevel) {
+    if (pointBevel) {
+        return 1.0;
+    }
+    const double b = readFloat32(list, "convexity");
+    return b > 1 ? 1.0 : (b < -1 ? -1.0 : b);
 }
 
 gb::LimitParms limitParms(const CookParms& c) {
@@ -308,7 +325,7 @@ void PolyBevel::cook() {
     const TrackedString& group = params::ParmAccess(list, "group").evalString(0);
     const gb::BevelClass groupClass =
         gb::resolveGroupClass(*in, c.groupType, std::string_view(group.data(), group.size()));
-    if (c.profileSource != kProfileBasic && c.filletShape == kShapeRound &&
+    if (c.profileSource != kProfileBasic && c.filletShape == gb::kShapeRound &&
         groupClass != gb::BevelClass::Points) {
         failCook("Fillet profiles are not supported yet.");
     }
@@ -322,7 +339,31 @@ void PolyBevel::cook() {
     gb::buildBevelCorners(*in, groupClass == gb::BevelClass::Points, c.sliding, s);
     gb::computeOffsetVectors(*in, offsetParms(list, c), s);
     gb::applyOffsetLimits(*in, limitParms(c), s);
-    failCook("Bevel output is not supported yet.");
+    if (exceedsIndices(gb::outputBounds(*in, c.effectiveDivisions, s))) {
+        failCook("Too many elements to bevel.");
+    }
+    const bool pointBevel = groupClass == gb::BevelClass::Points;
+    gb::PointPlanParms plan;
+    plan.pointBevel = pointBevel;
+    plan.divisions = c.effectiveDivisions;
+    plan.middleSample = c.filletShape != gb::kShapeNone && c.effectiveDivisions % 2 == 0;
+    gb::planOutputPoints(*in, plan, s);
+    const gb::FilletContext f{
+        *in, s, c.filletShape, c.effectiveDivisions, readConvexity(list, pointBevel), pointBevel};
+    gb::computeFillets(f);
+    gb::startOutputPolygons(f);
+    gb::rebuildPolygons(f);
+    if (c.filletShape != gb::kShapeNone) {
+        gb::buildCornerPatches(f, true);
+    }
+    gb::buildEdgeStrips(f);
+    if (c.filletShape != gb::kShapeNone) {
+        gb::buildCornerPatches(f, false);
+    }
+    geo::Detail& out = writableOutput();
+    gb::prepareOutput(out, *in, s);
+    gb::assembleOutput(out, *in, s);
+    countCook();
 }
 
 TrackedPtr<NodeBase> makePolyBevel(const NodeArgs& args) {

@@ -51,16 +51,16 @@ TEST_F(PolyBevelCookTest, ARejectedGroupPatternCarriesItsText) {
     }
 }
 
-TEST_F(PolyBevelCookTest, StagesNotYetBuiltFailClearly) {
-    EXPECT_EQ(cookFailure(bevel), "Bevel output is not supported yet.");
+TEST_F(PolyBevelCookTest, ProfilesFailClearlyWhereTheyWouldBeUsed) {
     setParm(bevel, "profilesource", 0, 1);
     EXPECT_EQ(cookFailure(bevel), "Fillet profiles are not supported yet.");
+    EXPECT_EQ(bevel.cookCount(), 0);
     setParm(bevel, "filletshape", 0, 3);
-    EXPECT_EQ(cookFailure(bevel), "Bevel output is not supported yet.");
+    EXPECT_EQ(cookFailure(bevel), "no failure");
     setParm(bevel, "filletshape", 0, 4);
     setParm(bevel, "grouptype", 0, 1);
-    EXPECT_EQ(cookFailure(bevel), "Bevel output is not supported yet.");
-    EXPECT_EQ(bevel.cookCount(), 0);
+    EXPECT_EQ(cookFailure(bevel), "no failure");
+    EXPECT_EQ(bevel.cookCount(), 2);
 }
 
 // The node keeps the text of its last failure; everything else of a cook goes.
