@@ -1,6 +1,12 @@
 #include "geo/bevel/bevel_patches.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "geo/bevel/bevel_polygons.h"
 
@@ -14,19 +20,32 @@ int32_t wrap(int32_t i, int32_t count) {
     return ((i % count) + count) % count;
 }
 
+// Where a ring patch puts its new points, vertices and polygons: appended
+// through addPoint and emitPolygon, or written from given first indices
+// into tables already sized for them.
+struct PatchTarget {
+    bool preSized = false;
+    int32_t point = 0;
+    int32_t vertex = 0;
+    int32_t polygon = 0;
+};
+
 class RingPatch {
 public:
-    RingPatch(const FilletContext& f, BevelCorner& c, PatchWork& work)
-        : f_(f), s_(f.s), c_(c), w_(c.offsetPointCount), n_(f.divisions), work_(work) {}
+    RingPatch(const FilletContext& f, BevelCorner& c, PatchWork& work, PatchTarget target = {})
+        : f_(f), s_(f.s), c_(c), w_(c.offsetPointCount), n_(f.divisions), work_(work), target_(target) {}
 
-    // Steps shared by both ways of numbering the new points: the fillets,
-    // ring 0 (sample points through samplePoint), the centre, the spokes,
-    // the inner rings and the polygons.
+    // The fillets, ring 0 (its sample points made where missing), the
+    // centre, the spokes, the inner rings and the polygons.
     void build();
-    // Numbers the remaining ring points with addPoint and emits the polygons.
+    // Numbers the remaining ring points and emits the polygons.
     void emit(int32_t sourcePrim);
 
 private:
+    int32_t newPoint(const Vec3d& at);
+    PendingVertex patchVertex(int32_t index) const;
+    void writePolygon(int32_t sourcePrim);
+
     const Vec3d& offset(int32_t s) const {
         return s_.offsetPositions[static_cast<size_t>(c_.firstOffsetPoint + wrap(s, w_))];
     }
@@ -50,8 +69,20 @@ private:
     const int32_t w_;
     const int32_t n_;
     PatchWork& work_;
+    PatchTarget target_;
     Vec3d centre_;
 };
+
+int32_t RingPatch::newPoint(const Vec3d& at) {
+    if (!target_.preSized) {
+        return addPoint(s_, c_.point, at);
+    }
+    const int32_t p = target_.point++;
+    s_.pointSource[static_cast<size_t>(p)] = c_.point;
+    s_.pointPosition[static_cast<size_t>(p)] = {static_cast<float>(at.x), static_cast<float>(at.y),
+                                                static_cast<float>(at.z)};
+    return p;
+}
 
 // The Coons patch of four offset points over ring 0, at (u, v) in steps of 1 / n.
 Vec3d RingPatch::coons(int32_t u, int32_t v) const {
@@ -191,7 +222,12 @@ void RingPatch::build() {
     work_.ringStart.assign(1, 0);
     for (int32_t s = 0; s < w_; ++s) {
         for (int32_t i = 0; i < n_; ++i) {
-            work_.points.push_back(samplePoint(f_, c_.firstOffsetPoint + s, i));
+            const int32_t k = c_.firstOffsetPoint + s;
+            work_.points.push_back(
+                target_.preSized
+                    ? s_.filletSamplePoints[static_cast<size_t>(k) * static_cast<size_t>(n_ + 1) +
+                                            static_cast<size_t>(i)]
+                    : samplePoint(f_, k, i));
             const FilletCurve& curve = work_.fillets[static_cast<size_t>(s)];
             work_.positions.push_back(i == 0 ? curve.start : evalFillet(curve, static_cast<double>(i) / n_));
         }
@@ -204,7 +240,7 @@ void RingPatch::build() {
         work_.ringStart.push_back(static_cast<int32_t>(work_.points.size()));
         if (2 * m == n_) {
             if (c_.mergedPoint < 0) {
-                c_.mergedPoint = addPoint(s_, c_.point, centre_);
+                c_.mergedPoint = newPoint(centre_);
             }
             s_.pointPosition[static_cast<size_t>(c_.mergedPoint)] = {
                 static_cast<float>(centre_.x), static_cast<float>(centre_.y), static_cast<float>(centre_.z)};
@@ -233,29 +269,51 @@ void RingPatch::build() {
     buildPolygons();
 }
 
+PendingVertex RingPatch::patchVertex(int32_t index) const {
+    PendingVertex p{work_.points[static_cast<size_t>(index)]};
+    p.kind = kPatchVertex;
+    if (index < work_.ringStart[1] && index % n_ == 0) {
+        const auto k = static_cast<size_t>(c_.firstOffsetPoint + index / n_);
+        p.vertexA = s_.offsetPointFanEdge[k];
+        p.vertexB = s_.offsetPointNextFanEdge[k];
+        p.t = p.vertexB >= 0 ? 0.5f : 0.0f;
+    }
+    return p;
+}
+
+// Writes the pending polygon at the target's next polygon and vertices.
+void RingPatch::writePolygon(int32_t sourcePrim) {
+    const auto count = static_cast<int32_t>(work_.pending.size());
+    s_.outputPolygons[static_cast<size_t>(target_.polygon++)] = {sourcePrim, target_.vertex, count,
+                                                                 kCornerPatch};
+    for (const PendingVertex& p : work_.pending) {
+        const auto v = static_cast<size_t>(target_.vertex++);
+        s_.vertexPoint[v] = p.point;
+        if (s_.needVertexSources) {
+            s_.vertexSources[v] = {p.vertexA, p.vertexB, p.t, p.kind};
+        }
+    }
+}
+
 void RingPatch::emit(int32_t sourcePrim) {
     for (size_t i = 0; i < work_.points.size(); ++i) {
         if (work_.points[i] < 0) {
-            work_.points[i] = addPoint(s_, c_.point, work_.positions[i]);
+            work_.points[i] = newPoint(work_.positions[i]);
         }
     }
-    const int32_t ring0End = work_.ringStart[1];
     for (size_t at = 0; at < work_.polygons.size();) {
         const int32_t count = work_.polygons[at];
-        s_.pending.clear();
+        work_.pending.clear();
         for (int32_t i = count; i >= 1; --i) {
-            const int32_t index = work_.polygons[at + static_cast<size_t>(i)];
-            PendingVertex p{work_.points[static_cast<size_t>(index)]};
-            p.kind = kPatchVertex;
-            if (index < ring0End && index % n_ == 0) {
-                const auto k = static_cast<size_t>(c_.firstOffsetPoint + index / n_);
-                p.vertexA = s_.offsetPointFanEdge[k];
-                p.vertexB = s_.offsetPointNextFanEdge[k];
-                p.t = p.vertexB >= 0 ? 0.5f : 0.0f;
-            }
-            s_.pending.push_back(p);
+            work_.pending.push_back(patchVertex(work_.polygons[at + static_cast<size_t>(i)]));
         }
-        emitPolygon(f_, sourcePrim, kCornerPatch);
+        if (target_.preSized) {
+            writePolygon(sourcePrim);
+        } else {
+            s_.pending.swap(work_.pending);
+            emitPolygon(f_, sourcePrim, kCornerPatch);
+            s_.pending.swap(work_.pending);
+        }
         at += static_cast<size_t>(count) + 1;
     }
 }
@@ -298,10 +356,10 @@ int32_t patchSourcePrim(const BevelScratch& s, const BevelCorner& c) {
     return s.halfEdgePrim[static_cast<size_t>(s.offsetPointFanEdge[static_cast<size_t>(best)])];
 }
 
-}  // namespace
-
-void buildCornerPatches(const FilletContext& f, bool pinned) {
+// The corners that get a patch with the pinned flag, in building order.
+void listPatchCorners(const FilletContext& f, bool pinned) {
     BevelScratch& s = f.s;
+    s.patchCorners.clear();
     s.patchPointVisited.assign(static_cast<size_t>(f.in.pointCount()), 0);
     for (int32_t v = 0; v < static_cast<int32_t>(f.in.vertexCount()); ++v) {
         if (s.halfEdgePrim[static_cast<size_t>(v)] < 0 ||
@@ -315,20 +373,113 @@ void buildCornerPatches(const FilletContext& f, bool pinned) {
         s.patchPointVisited[p] = 1;
         for (auto k = static_cast<size_t>(s.pointFirstCorner[p]);
              k < s.corners.size() && s.corners[k].point == static_cast<int32_t>(p); ++k) {
-            BevelCorner& c = s.corners[k];
-            if (c.offsetPointCount <= 2 || (c.hasPinnedPoint != 0) != pinned) {
-                continue;
-            }
-            const int32_t sourcePrim = patchSourcePrim(s, c);
-            if (f.divisions == 1 || c.hasPinnedPoint) {
-                buildCap(f, c, sourcePrim);
-            } else {
-                RingPatch patch(f, c, s.patch);
-                patch.build();
-                patch.emit(sourcePrim);
+            const BevelCorner& c = s.corners[k];
+            if (c.offsetPointCount > 2 && (c.hasPinnedPoint != 0) == pinned) {
+                s.patchCorners.push_back(static_cast<int32_t>(k));
             }
         }
     }
+}
+
+// What a ring patch adds: new points, vertices and polygons.
+struct PatchCounts {
+    int64_t points = 0;
+    int64_t vertices = 0;
+    int64_t polygons = 0;
+};
+
+PatchCounts ringPatchCounts(const BevelCorner& c, int32_t n) {
+    const int64_t w = c.offsetPointCount;
+    PatchCounts counts;
+    for (int32_t m = 1; 2 * m <= n; ++m) {
+        counts.points += 2 * m == n ? (c.mergedPoint < 0 ? 1 : 0) : w * (n - 2 * m);
+    }
+    const int32_t lastBand = n % 2 == 1 ? (n - 3) / 2 : n / 2 - 1;
+    for (int32_t band = 0; band <= lastBand; ++band) {
+        counts.polygons += w * (n - 1 - 2 * band);
+    }
+    counts.vertices = 4 * counts.polygons + (n % 2 == 1 ? w : 0);
+    counts.polygons += n % 2;
+    return counts;
+}
+
+bool samplesComplete(const BevelScratch& s, const TrackedVector<int32_t>& corners, int32_t n) {
+    const auto m = static_cast<size_t>(n) + 1;
+    for (const int32_t index : corners) {
+        const BevelCorner& c = s.corners[static_cast<size_t>(index)];
+        for (int32_t k = c.firstOffsetPoint; k < c.firstOffsetPoint + c.offsetPointCount; ++k) {
+            const auto row =
+                s.filletSamplePoints.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(k) * m);
+            if (std::any_of(row, row + n, [](int32_t p) { return p < 0; })) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void buildCornerPatches(const FilletContext& f, bool pinned) {
+    BevelScratch& s = f.s;
+    listPatchCorners(f, pinned);
+    for (const int32_t index : s.patchCorners) {
+        BevelCorner& c = s.corners[static_cast<size_t>(index)];
+        const int32_t sourcePrim = patchSourcePrim(s, c);
+        if (f.divisions == 1 || c.hasPinnedPoint) {
+            buildCap(f, c, sourcePrim);
+        } else {
+            RingPatch patch(f, c, s.patch);
+            patch.build();
+            patch.emit(sourcePrim);
+        }
+    }
+}
+
+void buildCornerPatchesInParallel(const FilletContext& f) {
+    BevelScratch& s = f.s;
+    listPatchCorners(f, false);
+    if (!samplesComplete(s, s.patchCorners, f.divisions)) {
+        buildCornerPatches(f, false);
+        return;
+    }
+    const size_t listed = s.patchCorners.size();
+    s.patchPointStart.assign(listed + 1, static_cast<int64_t>(s.pointSource.size()));
+    s.patchVertexStart.assign(listed + 1, static_cast<int64_t>(s.vertexPoint.size()));
+    s.patchPolygonStart.assign(listed + 1, static_cast<int64_t>(s.outputPolygons.size()));
+    for (size_t i = 0; i < listed; ++i) {
+        const PatchCounts counts =
+            ringPatchCounts(s.corners[static_cast<size_t>(s.patchCorners[i])], f.divisions);
+        s.patchPointStart[i + 1] = s.patchPointStart[i] + counts.points;
+        s.patchVertexStart[i + 1] = s.patchVertexStart[i] + counts.vertices;
+        s.patchPolygonStart[i + 1] = s.patchPolygonStart[i] + counts.polygons;
+    }
+    const auto points = static_cast<size_t>(s.patchPointStart[listed]);
+    s.pointSource.resize(points, 0);
+    s.pointPosition.resize(points, math::Vec3f{});
+    s.pointMoved.resize(points, 1);
+    s.pointNoGroups.resize(points, 0);
+    const auto vertices = static_cast<size_t>(s.patchVertexStart[listed]);
+    s.vertexPoint.resize(vertices, 0);
+    if (s.needVertexSources) {
+        s.vertexSources.resize(vertices, VertexSource{-1, -1, 0, 0});
+    }
+    s.outputPolygons.resize(static_cast<size_t>(s.patchPolygonStart[listed]), OutputPolygon{-1, 0, 0, 0});
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, listed, 64),
+        [&](const tbb::blocked_range<size_t>& r) {
+            PatchWork work;
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                BevelCorner& c = s.corners[static_cast<size_t>(s.patchCorners[i])];
+                const PatchTarget target{true, static_cast<int32_t>(s.patchPointStart[i]),
+                                         static_cast<int32_t>(s.patchVertexStart[i]),
+                                         static_cast<int32_t>(s.patchPolygonStart[i])};
+                RingPatch patch(f, c, work, target);
+                patch.build();
+                patch.emit(patchSourcePrim(s, c));
+            }
+        },
+        tbb::auto_partitioner());
 }
 
 }  // namespace zv::geo::bevel

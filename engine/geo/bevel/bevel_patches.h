@@ -16,4 +16,9 @@ namespace zv::geo::bevel {
 // a pinned point, rings otherwise.
 void buildCornerPatches(const FilletContext& f, bool pinned);
 
+// The ring patches of the unpinned corners, in parallel into output tables
+// sized for them first; the same tables as buildCornerPatches(f, false).
+// Builds serially instead when a fillet sample has no output point yet.
+void buildCornerPatchesInParallel(const FilletContext& f);
+
 }  // namespace zv::geo::bevel

@@ -113,6 +113,7 @@ struct PatchWork {
     TrackedVector<math::Vec3d> positions;
     TrackedVector<int32_t> ringStart;
     TrackedVector<int32_t> polygons;
+    TrackedVector<PendingVertex> pending;
 };
 
 struct BevelScratch {
@@ -214,6 +215,12 @@ struct BevelScratch {
 
     PatchWork patch;
     TrackedVector<uint8_t> patchPointVisited;  // per input point
+    // The corners that get a patch, in building order, and the output
+    // points, vertices and polygons before each of them.
+    TrackedVector<int32_t> patchCorners;
+    TrackedVector<int64_t> patchPointStart;
+    TrackedVector<int64_t> patchVertexStart;
+    TrackedVector<int64_t> patchPolygonStart;
 };
 
 // The key of the edge between points p and q, the same in both directions.

@@ -358,7 +358,11 @@ void PolyBevel::cook() {
     }
     gb::buildEdgeStrips(f);
     if (c.filletShape != gb::kShapeNone) {
-        gb::buildCornerPatches(f, false);
+        if (c.filletShape == gb::kShapeSolid || c.effectiveDivisions == 1) {
+            gb::buildCornerPatches(f, false);
+        } else {
+            gb::buildCornerPatchesInParallel(f);
+        }
     }
     geo::Detail& out = writableOutput();
     gb::prepareOutput(out, *in, s);
