@@ -63,6 +63,29 @@ TEST_F(PolyBevelCookTest, ProfilesFailClearlyWhereTheyWouldBeUsed) {
     EXPECT_EQ(bevel.cookCount(), 2);
 }
 
+TEST_F(PolyBevelCookTest, AnOutputBeyondThirtyTwoBitIndicesFailsAndKeepsTheOutput) {
+    setParm(bevel, "offset", 0, 0.1);
+    ASSERT_EQ(cookFailure(bevel), "no failure");
+    geo::Detail before(&strings);
+    before = *bevel.outputGeo(0);
+    setParm(bevel, "divisions", 0, 2000000000);
+    EXPECT_EQ(cookFailure(bevel), "Too many elements to bevel.");
+    sop_test::expectSameGeometry(*bevel.outputGeo(0), before, 0);
+    EXPECT_EQ(bevel.cookCount(), 1);
+}
+
+TEST_F(PolyBevelCookTest, ACookAfterReleasingTheBuffersGivesTheSameOutput) {
+    setParm(bevel, "offset", 0, 0.2);
+    setParm(bevel, "divisions", 0, 3);
+    ASSERT_EQ(cookFailure(bevel), "no failure");
+    geo::Detail first(&strings);
+    first = *bevel.outputGeo(0);
+    bevel.releaseCookBuffers();
+    ASSERT_EQ(cookFailure(bevel), "no failure");
+    sop_test::expectSameGeometry(*bevel.outputGeo(0), first, 0);
+    EXPECT_GT(first.primitiveCount(), 2);
+}
+
 // The node keeps the text of its last failure; everything else of a cook goes.
 TEST_F(PolyBevelCookTest, ReleasingTheBuffersReturnsTheirMemory) {
     const std::string first = cookFailure(bevel);
