@@ -110,13 +110,11 @@ void pairHalfEdges(const Detail& in, BevelScratch& s) {
             unpair(v);
         }
     }
+    // The first half-edge met on a paired edge is the lower of the pair: a
+    // pair is only ever made with the edge's first half-edge.
     for (size_t v = 0; v < vertices; ++v) {
-        if (s.twinHalfEdge[v] < 0) {
-            continue;
-        }
-        const auto v32 = static_cast<int32_t>(v);
-        const auto u = *s.edgeMap.find(edgeKey(pointOf(v32), pointOf(s.nextHalfEdge[v])));
-        if (s.halfEdgeBroken[static_cast<size_t>(u)]) {
+        const int32_t t = s.twinHalfEdge[v];
+        if (t >= 0 && s.halfEdgeBroken[static_cast<size_t>(std::min(static_cast<int32_t>(v), t))]) {
             unpair(v);
         }
     }

@@ -12,8 +12,42 @@ namespace zv::geo::bevel {
 
 namespace {
 
+void selectEdge(BevelScratch& s, int32_t h) {
+    const int32_t t = s.twinHalfEdge[static_cast<size_t>(h)];
+    if (t < 0 || s.edgeSelected[static_cast<size_t>(h)]) {
+        return;
+    }
+    s.edgeSelected[static_cast<size_t>(h)] = 1;
+    s.edgeSelected[static_cast<size_t>(t)] = 1;
+    s.selectedEdgeList.push_back(std::min(h, t));
+}
+
+// Every edge of every primitive in the order the blank pattern's edge list
+// would hold them, without building that list: a mesh half-edge stands for
+// its own edge, any other edge is looked up.
+void selectAllEdges(const Detail& in, BevelScratch& s) {
+    for (int64_t prim = 0; prim < in.primitiveCount(); ++prim) {
+        forEachPrimitiveEdge(in, prim, [&](int64_t v, int64_t w) {
+            if (s.halfEdgePrim[static_cast<size_t>(v)] >= 0) {
+                selectEdge(s, static_cast<int32_t>(v));
+                return true;
+            }
+            const std::optional<int64_t> found =
+                s.edgeMap.find(edgeKey(in.vertexPoint.get(v, 0), in.vertexPoint.get(w, 0)));
+            if (found && *found >= 0) {
+                selectEdge(s, static_cast<int32_t>(*found));
+            }
+            return true;
+        });
+    }
+}
+
 bool selectEdges(const Detail& in, std::string_view group, BevelScratch& s, PatternScratch* patterns,
                  TrackedString* error) {
+    if (group.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos) {
+        selectAllEdges(in, s);
+        return true;
+    }
     if (!parseEdgePattern(in, group, s.edgeSelection, error, patterns)) {
         return false;
     }

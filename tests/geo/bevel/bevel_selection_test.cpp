@@ -69,6 +69,26 @@ TEST_F(BevelSelectionTest, AnEmptyEdgePatternTakesTheInteriorEdgesOnly) {
     EXPECT_EQ(s.selectedEdgeList.size(), 4u);
 }
 
+TEST_F(BevelSelectionTest, ABlankPatternListsTheEdgesAsEveryEdgeWould) {
+    curve_test::build(
+        d, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {0, 2, 0}, {1, 2, 0}},
+        {{0, false, {4, 3, 6, 7, 4}},
+         test::polygon({0, 1, 4, 3}),
+         test::polygon({1, 2, 5, 4}),
+         test::polygon({3, 4, 7, 6})});
+    SelectionParms parms;
+    parms.group = "*";
+    ASSERT_TRUE(select(parms));
+    const TrackedVector<int32_t> everyEdge = s.selectedEdgeList;
+    const TrackedVector<uint8_t> selected = s.edgeSelected;
+    parms.group = " ";
+    ASSERT_TRUE(select(parms));
+    EXPECT_EQ(s.selectedEdgeList, everyEdge);
+    EXPECT_EQ(s.edgeSelected, selected);
+    EXPECT_EQ(everyEdge.size(), 2u);
+    EXPECT_EQ(everyEdge[0], s.edgeMap.find(edgeKey(3, 4)).value_or(-1));
+}
+
 TEST_F(BevelSelectionTest, BoundaryAndOutOfRangeEdgesAreIgnoredWithoutError) {
     test::buildGridMesh(d, 3, 3);
     EdgeGroup* named = d.edgeGroups.create("named", false);
