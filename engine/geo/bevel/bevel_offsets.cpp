@@ -1,5 +1,8 @@
 #include "geo/bevel/bevel_offsets.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -72,6 +75,7 @@ private:
     Vec3d adjacentCorner(const CornerSector& sector, const Frame& f) const;
     Vec3d solveSectorCorner(const CornerSector& sector, const Frame& f) const;
     void slideSector(const CornerSector& sector, const Frame& f);
+    void sectorVector(const CornerSector& sector);
 
     const Detail& in_;
     const OffsetParms& parms_;
@@ -279,38 +283,46 @@ void OffsetBuilder::slideSector(const CornerSector& sector, const Frame& f) {
     }
 }
 
-void OffsetBuilder::vectors() {
-    for (const CornerSector& sector : s_.sectors) {
-        const Frame f = frameOf(sector);
-        switch (sector.kind) {
-            case kSectorAdjacent:
-                vectorOf(sector.firstOffsetPoint) = adjacentCorner(sector, f);
-                break;
-            case kSectorRingEdge: {
-                const Ring r = ringEdge(sector, f);
-                if (r.slides) {
-                    double m = r.tIn + r.tOut > 0 ? 2 * r.tIn * r.tOut / (r.tIn + r.tOut) : 0.0;
-                    if (parms_.restrictSlides) {
-                        m = std::min(m, r.length);
-                    }
-                    vectorOf(sector.firstOffsetPoint) = r.u * m;
-                } else {
-                    vectorOf(sector.firstOffsetPoint) = solveSectorCorner(sector, f);
+void OffsetBuilder::sectorVector(const CornerSector& sector) {
+    const Frame f = frameOf(sector);
+    switch (sector.kind) {
+        case kSectorAdjacent:
+            vectorOf(sector.firstOffsetPoint) = adjacentCorner(sector, f);
+            break;
+        case kSectorRingEdge: {
+            const Ring r = ringEdge(sector, f);
+            if (r.slides) {
+                double m = r.tIn + r.tOut > 0 ? 2 * r.tIn * r.tOut / (r.tIn + r.tOut) : 0.0;
+                if (parms_.restrictSlides) {
+                    m = std::min(m, r.length);
                 }
-                break;
-            }
-            case kSectorSeveral:
+                vectorOf(sector.firstOffsetPoint) = r.u * m;
+            } else {
                 vectorOf(sector.firstOffsetPoint) = solveSectorCorner(sector, f);
-                break;
-            default:
-                if (sector.sliding) {
-                    slideSector(sector, f);
-                } else {
-                    vectorOf(sector.firstOffsetPoint) = {};
-                }
-                break;
+            }
+            break;
         }
+        case kSectorSeveral:
+            vectorOf(sector.firstOffsetPoint) = solveSectorCorner(sector, f);
+            break;
+        default:
+            if (sector.sliding) {
+                slideSector(sector, f);
+            } else {
+                vectorOf(sector.firstOffsetPoint) = {};
+            }
+            break;
     }
+}
+
+// Each sector writes only its own offset points, so sectors run in parallel.
+void OffsetBuilder::vectors() {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, s_.sectors.size(), 1024),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t i = r.begin(); i < r.end(); ++i) {
+                              sectorVector(s_.sectors[i]);
+                          }
+                      });
     for (BevelCorner& corner : s_.corners) {
         const auto first = s_.offsetPointPinned.begin() + corner.firstOffsetPoint;
         corner.hasPinnedPoint =
