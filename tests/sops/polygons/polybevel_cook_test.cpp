@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
@@ -84,6 +86,33 @@ TEST_F(PolyBevelCookTest, ACookAfterReleasingTheBuffersGivesTheSameOutput) {
     ASSERT_EQ(cookFailure(bevel), "no failure");
     sop_test::expectSameGeometry(*bevel.outputGeo(0), first, 0);
     EXPECT_GT(first.primitiveCount(), 2);
+}
+
+// A point bevel at the centre of a 3 x 3 grid leaves a surface whose only
+// unpaired edges are the grid's 8 border edges.
+TEST_F(PolyBevelCookTest, APointBevelLeavesAConsistentSurface) {
+    std::vector<std::array<double, 3>> points;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) {
+            points.push_back({static_cast<double>(c), static_cast<double>(r), r == 1 && c == 1 ? 0.5 : 0.0});
+        }
+    }
+    sop_test::setPolylines(*source.output(), points, {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}, {4, 5, 8, 7}},
+                           true);
+    setParm(bevel, "grouptype", 0, 1);
+    setText(bevel, "group", "4");
+    setParm(bevel, "offset", 0, 0.3);
+    for (const int divisions : {1, 2, 3}) {
+        setParm(bevel, "divisions", 0, divisions);
+        ASSERT_EQ(cookFailure(bevel), "no failure");
+        const auto edges = sop_test::directedEdges(*bevel.outputGeo(0));
+        int unpaired = 0;
+        for (const auto& [edge, count] : edges) {
+            EXPECT_EQ(count, 1) << edge.first << "-" << edge.second;
+            unpaired += edges.count({edge.second, edge.first}) ? 0 : 1;
+        }
+        EXPECT_EQ(unpaired, 8) << "divisions " << divisions;
+    }
 }
 
 // The node keeps the text of its last failure; everything else of a cook goes.
