@@ -19,8 +19,9 @@ public:
     ~PolyBevel() override;
 
     // Fails with "Not enough sources specified." (output emptied), "Too many
-    // elements to bevel." (output untouched) or the text of a rejected
-    // "group" or "slideedges" pattern.
+    // elements to bevel." (output untouched), the text of a rejected "group"
+    // pattern, or "Fillet profiles are not supported yet." for a round
+    // fillet whose "profilesource" is not "basic".
     void cook() override;
     // Frees the bevel scratch, then the selection scratch.
     void releaseCookBuffers() override;
