@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -69,6 +70,36 @@ TEST_F(BevelPatchTest, ThreeDivisionsEndInAnInnerPolygonOfOnePointPerSector) {
             EXPECT_GE(p, static_cast<int32_t>(pointsBefore));
         }
     }
+}
+
+// Four offset points and even divisions: the centre is the middle of the
+// Coons patch over the fillets, not the shape's blend towards the corner.
+TEST_F(BevelPatchTest, FourOffsetPointsTakeTheCoonsCentre) {
+    test::buildGridMesh(d, 3, 3);
+    d.P()->setFromDouble(4, 2, 0.5);
+    SelectionParms selection;
+    selection.groupClass = BevelClass::Points;
+    selection.group = "4";
+    const FilletContext f = buildToStrips(selection, 0.4f, kShapeRound, 2);
+    ASSERT_EQ(s.corners.size(), 1u);
+    buildCornerPatches(f, false);
+    const BevelCorner& c = s.corners[0];
+    ASSERT_EQ(c.offsetPointCount, 4);
+    ASSERT_GE(c.mergedPoint, 0);
+    math::Vec3d middles{};
+    math::Vec3d corners{};
+    for (int32_t k = 0; k < 4; ++k) {
+        const math::Vec3f& m = s.filletSamplePositions[static_cast<size_t>(3 * k + 1)];
+        middles += math::Vec3d{m.x, m.y, m.z};
+        corners += s.offsetPositions[static_cast<size_t>(k)];
+    }
+    const math::Vec3d coons = middles * 0.5 - corners * 0.25;
+    const math::Vec3f& centre = s.pointPosition[static_cast<size_t>(c.mergedPoint)];
+    EXPECT_NEAR(centre.x, coons.x, 1e-6);
+    EXPECT_NEAR(centre.y, coons.y, 1e-6);
+    EXPECT_NEAR(centre.z, coons.z, 1e-6);
+    const math::Vec3d mean = corners * 0.25;
+    EXPECT_GT(std::fabs(centre.z - mean.z), 1e-3);
 }
 
 struct ParallelCase {
