@@ -115,6 +115,17 @@ TEST_F(PolyBevelCookTest, APointBevelLeavesAConsistentSurface) {
     }
 }
 
+TEST_F(PolyBevelCookTest, ZeroDivisionsActAsOne) {
+    setParm(bevel, "offset", 0, 0.1);
+    setParm(bevel, "divisions", 0, 1);
+    ASSERT_EQ(cookFailure(bevel), "no failure");
+    geo::Detail one(&strings);
+    one = *bevel.outputGeo(0);
+    setParm(bevel, "divisions", 0, 0);
+    ASSERT_EQ(cookFailure(bevel), "no failure");
+    sop_test::expectSameGeometry(*bevel.outputGeo(0), one, 0);
+}
+
 // The node keeps the text of its last failure; everything else of a cook goes.
 TEST_F(PolyBevelCookTest, ReleasingTheBuffersReturnsTheirMemory) {
     const std::string first = cookFailure(bevel);
