@@ -132,6 +132,21 @@ TEST_F(BevelOffsetTest, TheEndOfASingleEdgeKeepsItsDistanceFromTheEdge) {
     expectVector(vectorAt(5, 9), {0, kD, 0}, "up");
 }
 
+// The grid folded along the row of points 4 to 7: the edge from 5 to 4
+// between the end's first and last slides is a crease.
+TEST_F(BevelOffsetTest, ACreaseInsideTheEndOfAnEdgeKeepsItsPointPinned) {
+    test::buildGridMesh(d, 4, 4);
+    for (int64_t p = 0; p < 4; ++p) {
+        d.P()->setFromDouble(p, 2, -0.5);
+    }
+    offset(edges("p5-6"), plain(0.1f));
+    expectVector(vectorAt(5, 4), {0, 0, 0}, "pinned on the crease");
+    EXPECT_NEAR(math::length(vectorAt(5, 9)), kD, 1e-9);
+    EXPECT_GT(math::length(vectorAt(5, 1)), kD * 0.99);
+    const BevelCorner& corner = s.corners[static_cast<size_t>(s.pointFirstCorner[5])];
+    EXPECT_EQ(corner.hasPinnedPoint, 1);
+}
+
 TEST_F(BevelOffsetTest, NegativeAndNaNOffsetsActAsZero) {
     for (const float bad : {-1.0f, std::numeric_limits<float>::quiet_NaN()}) {
         test::buildGridMesh(d, 4, 4);
