@@ -67,7 +67,7 @@ const OperatorType kTypes[] = {
     {"pathdeform", kSop, &makePathDeform},
     {"peak", kSop, &makePeak},
     {"pointsfromvolume", kSop, nullptr},
-    {"polybevel", kSop, nullptr},
+    {"polybevel", kSop, &makePolyBevel},
     {"polyextrude", kSop, nullptr},
     {"polyreduce", kSop, &makePolyReduce},
     {"polywire", kSop, &makePolyWire},

@@ -82,6 +82,9 @@ TrackedPtr<NodeBase> makeSopSubnet(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSwitch(const NodeArgs& args);
 TrackedPtr<NodeBase> makeXform(const NodeArgs& args);
 
+// polygons/
+TrackedPtr<NodeBase> makePolyBevel(const NodeArgs& args);
+
 // surfaces/
 TrackedPtr<NodeBase> makePolyWire(const NodeArgs& args);
 

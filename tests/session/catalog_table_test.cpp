@@ -72,6 +72,7 @@ const CatalogRow kRows[] = {
     {"output", OperatorLevel::Sop, "box", 56, 54, 216},
     {"pathdeform", OperatorLevel::Sop, "box", 56, 54, 216, false, "circle"},
     {"peak", OperatorLevel::Sop, "grid", 100, 81, 324},
+    {"polybevel", OperatorLevel::Sop, "box", 216, 218, 864},
     {"polyreduce", OperatorLevel::Sop, "box", 56, 54, 216},
     {"polywire", OperatorLevel::Sop, "box", 864, 1504, 4944},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},

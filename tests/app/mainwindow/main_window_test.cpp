@@ -176,6 +176,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "output",
                                                  "pathdeform",
                                                  "peak",
+                                                 "polybevel",
                                                  "polyreduce",
                                                  "polywire",
                                                  "sphere",

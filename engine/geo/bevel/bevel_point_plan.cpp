@@ -1,0 +1,276 @@
+#include "geo/bevel/bevel_point_plan.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zv::geo::bevel {
+
+namespace {
+
+constexpr int64_t kSaturated = std::numeric_limits<int64_t>::max();
+
+int64_t add(int64_t a, int64_t b) {
+    return a > kSaturated - b ? kSaturated : a + b;
+}
+
+int64_t mul(int64_t a, int64_t b) {
+    return a != 0 && b > kSaturated / a ? kSaturated : a * b;
+}
+
+// Extra room for the patch points of the corners of three or more offset points.
+int64_t patchPointRoom(const BevelScratch& s, int32_t d) {
+    int64_t room = 0;
+    for (const BevelCorner& c : s.corners) {
+        if (c.offsetPointCount < 3) {
+            continue;
+        }
+        for (int64_t ring = 2; ring <= d; ring += 2) {
+            room = add(room, std::max<int64_t>(mul(c.offsetPointCount, d - ring), 1));
+        }
+    }
+    return room;
+}
+
+class PointPlanner {
+public:
+    PointPlanner(const Detail& in, const PointPlanParms& parms, BevelScratch& s)
+        : in_(in), parms_(parms), s_(s) {}
+
+    void keepPoints();
+    void listInputPoints();
+    void walkLoops();
+    void numberRemainingSectors();
+
+private:
+    int64_t pointOf(int32_t h) const { return in_.vertexPoint.get(h, 0); }
+    int32_t twinOf(int32_t h) const { return s_.twinHalfEdge[static_cast<size_t>(h)]; }
+    void appendPoint(int32_t source, const math::Vec3d& at, uint8_t moved, uint8_t noGroups);
+    void numberSector(int32_t sector);
+    void walkChain(int32_t start);
+    int32_t loopStart() const;
+
+    const Detail& in_;
+    const PointPlanParms& parms_;
+    BevelScratch& s_;
+};
+
+void PointPlanner::keepPoints() {
+    const auto points = static_cast<size_t>(in_.pointCount());
+    s_.pointKept.assign(points, 0);
+    for (size_t p = 0; p < points; ++p) {
+        s_.pointKept[p] = s_.pointFirstCorner[p] < 0 ? 1 : 0;
+    }
+    for (int32_t v = 0; v < static_cast<int32_t>(in_.vertexCount()); ++v) {
+        if (s_.halfEdgePrim[static_cast<size_t>(v)] < 0 || s_.halfEdgeSector[static_cast<size_t>(v)] < 0) {
+            s_.pointKept[static_cast<size_t>(pointOf(v))] = 1;
+        }
+    }
+    s_.pointMerged.assign(points, 0);
+    if (!parms_.middleSample) {
+        return;
+    }
+    for (BevelCorner& c : s_.corners) {
+        const auto p = static_cast<size_t>(c.point);
+        if (c.offsetPointCount > 1 && !s_.pointKept[p] && !s_.pointMerged[p]) {
+            s_.pointMerged[p] = 1;
+            c.mergedPoint = -2;  // resolved once the input points are numbered
+        }
+    }
+}
+
+void PointPlanner::appendPoint(int32_t source, const math::Vec3d& at, uint8_t moved, uint8_t noGroups) {
+    s_.pointSource.push_back(source);
+    s_.pointPosition.push_back(
+        {static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z)});
+    s_.pointMoved.push_back(moved);
+    s_.pointNoGroups.push_back(noGroups);
+}
+
+void PointPlanner::listInputPoints() {
+    const auto points = static_cast<int32_t>(in_.pointCount());
+    s_.pointOutput.assign(static_cast<size_t>(points), -1);
+    s_.pointSource.clear();
+    s_.pointPosition.clear();
+    s_.pointMoved.clear();
+    s_.pointNoGroups.clear();
+    const int64_t room =
+        add(add(mul(static_cast<int64_t>(s_.offsetPointCorner.size()), parms_.divisions), points),
+            patchPointRoom(s_, parms_.divisions));
+    const auto reserve = static_cast<size_t>(std::min<int64_t>(room, std::numeric_limits<int32_t>::max()));
+    s_.pointSource.reserve(reserve);
+    s_.pointPosition.reserve(reserve);
+    s_.pointMoved.reserve(reserve);
+    s_.pointNoGroups.reserve(reserve);
+    for (int32_t p = 0; p < points; ++p) {
+        const auto i = static_cast<size_t>(p);
+        if (s_.pointKept[i] || s_.pointMerged[i]) {
+            s_.pointOutput[i] = static_cast<int32_t>(s_.pointSource.size());
+            appendPoint(p, s_.positions[i], s_.pointMerged[i], 0);
+        }
+    }
+    for (BevelCorner& c : s_.corners) {
+        if (c.mergedPoint == -2) {
+            c.mergedPoint = s_.pointOutput[static_cast<size_t>(c.point)];
+        }
+    }
+}
+
+void PointPlanner::numberSector(int32_t sector) {
+    s_.sectorNumbered[static_cast<size_t>(sector)] = 1;
+    const CornerSector& cs = s_.sectors[static_cast<size_t>(sector)];
+    const BevelCorner& c = s_.corners[static_cast<size_t>(cs.corner)];
+    const uint8_t noGroups = parms_.divisions == 1 && c.offsetPointCount > 2 ? 1 : 0;
+    for (int32_t q = cs.firstOffsetPoint; q < cs.firstOffsetPoint + cs.offsetPointCount; ++q) {
+        s_.offsetPointOutput[static_cast<size_t>(q)] = static_cast<int32_t>(s_.pointSource.size());
+        appendPoint(c.point, s_.offsetPositions[static_cast<size_t>(q)], 1, noGroups);
+    }
+}
+
+int32_t PointPlanner::loopStart() const {
+    const TrackedVector<int32_t>& chain = s_.loopChain;
+    const auto length = static_cast<int32_t>(chain.size());
+    if (length < 3) {
+        return 0;
+    }
+    const auto entry = [&](int32_t i) {
+        return chain[static_cast<size_t>(((i % length) + length) % length)];
+    };
+    const auto turns = [&](int32_t i) {
+        return entry(i) == twinOf(entry(i - 1));
+    };
+    bool anyTurn = false;
+    for (int32_t i = 0; i < length && !anyTurn; ++i) {
+        anyTurn = turns(i);
+    }
+    if (!anyTurn) {
+        return 1;
+    }
+    const auto smallest = static_cast<int32_t>(std::min_element(chain.begin(), chain.end()) - chain.begin());
+    const int32_t h = entry(smallest);
+    const int32_t prim = s_.halfEdgePrim[static_cast<size_t>(h)];
+    const bool skip = turns(smallest) && in_.primitiveInfo(prim).start != h &&
+                      s_.halfEdgePrim[static_cast<size_t>(entry(smallest + 1))] == prim;
+    for (int32_t x = skip ? 1 : 0; x <= length; ++x) {
+        if (turns(smallest + x)) {
+            return (smallest + x) % length;
+        }
+    }
+    return 1;
+}
+
+void PointPlanner::walkChain(int32_t start) {
+    TrackedVector<int32_t>& chain = s_.loopChain;
+    chain.clear();
+    for (int32_t h = start;;) {
+        chain.push_back(h);
+        s_.loopVisited[static_cast<size_t>(h)] = 1;
+        const int32_t sector =
+            s_.halfEdgeSector[static_cast<size_t>(s_.nextHalfEdge[static_cast<size_t>(h)])];
+        if (sector < 0) {
+            break;
+        }
+        const int32_t out = s_.sectors[static_cast<size_t>(sector)].outHalfEdge;
+        if (out < 0 || s_.loopVisited[static_cast<size_t>(out)]) {
+            break;
+        }
+        h = out;
+    }
+    const auto length = static_cast<int32_t>(chain.size());
+    int32_t k0 = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        const int32_t sector = s_.halfEdgeSector[static_cast<size_t>(chain[static_cast<size_t>(i)])];
+        if (s_.sectors[static_cast<size_t>(sector)].edgeCount >= 1) {
+            k0 = i;
+            break;
+        }
+    }
+    for (int32_t l = 0; l < length; ++l) {
+        const int32_t sector =
+            s_.halfEdgeSector[static_cast<size_t>(chain[static_cast<size_t>((k0 + l) % length)])];
+        if (!s_.sectorNumbered[static_cast<size_t>(sector)]) {
+            numberSector(sector);
+        }
+    }
+    const int32_t e0 = loopStart();
+    for (int32_t n = 0; n < length; ++n) {
+        const int32_t h = chain[static_cast<size_t>((e0 + n) % length)];
+        s_.loopHalfEdges.push_back(h);
+        if (!s_.loopListed[static_cast<size_t>(h)]) {
+            s_.loopListed[static_cast<size_t>(h)] = 1;
+            s_.loopListed[static_cast<size_t>(twinOf(h))] = 1;
+            s_.loopEdges.push_back(h);
+        }
+    }
+}
+
+void PointPlanner::walkLoops() {
+    const auto halfEdges = static_cast<int32_t>(s_.edgeSelected.size());
+    s_.loopHalfEdges.clear();
+    s_.loopEdges.clear();
+    s_.loopVisited.assign(static_cast<size_t>(halfEdges), 0);
+    s_.loopListed.assign(static_cast<size_t>(halfEdges), 0);
+    s_.sectorNumbered.assign(s_.sectors.size(), 0);
+    if (parms_.pointBevel) {
+        return;
+    }
+    for (int32_t h = 0; h < halfEdges; ++h) {
+        if (s_.edgeSelected[static_cast<size_t>(h)] && h < twinOf(h)) {
+            s_.selectedEdgeList.push_back(h);
+        }
+    }
+    for (const int32_t e : s_.selectedEdgeList) {
+        if (!s_.edgeSelected[static_cast<size_t>(e)]) {
+            continue;
+        }
+        for (const int32_t h : {e, twinOf(e)}) {
+            if (!s_.loopVisited[static_cast<size_t>(h)]) {
+                walkChain(h);
+            }
+        }
+    }
+}
+
+void PointPlanner::numberRemainingSectors() {
+    for (size_t sector = 0; sector < s_.sectors.size(); ++sector) {
+        if (!s_.sectorNumbered[sector]) {
+            numberSector(static_cast<int32_t>(sector));
+        }
+    }
+}
+
+}  // namespace
+
+void planOutputPoints(const Detail& in, const PointPlanParms& parms, BevelScratch& s) {
+    PointPlanner planner(in, parms, s);
+    planner.keepPoints();
+    planner.listInputPoints();
+    planner.walkLoops();
+    planner.numberRemainingSectors();
+}
+
+OutputBounds outputBounds(const Detail& in, int32_t divisions, const BevelScratch& s) {
+    const int64_t n = divisions;
+    const auto offsets = static_cast<int64_t>(s.offsetPointCorner.size());
+    const auto corners = static_cast<int64_t>(s.corners.size());
+    int64_t bevelledEdges = 0;
+    for (const uint8_t selected : s.edgeSelected) {
+        bevelledEdges += selected;
+    }
+    bevelledEdges /= 2;
+    OutputBounds b;
+    b.samples = mul(offsets, add(n, 1));
+    b.points = add(add(mul(offsets, n), in.pointCount()), patchPointRoom(s, divisions));
+    b.polygons = add(add(mul(bevelledEdges, n), in.primitiveCount()), mul(corners, add(mul(n, n), 1)));
+    // Rebuilt corners and strips take up to four vertices per fillet sample,
+    // a ring patch four per polygon and its inner polygon one per offset point.
+    int64_t patchVertices = 0;
+    for (const BevelCorner& c : s.corners) {
+        if (c.offsetPointCount > 2) {
+            patchVertices = add(patchVertices, mul(4, mul(c.offsetPointCount, add(mul(n, n), 1))));
+        }
+    }
+    b.vertices = add(add(in.vertexCount(), mul(mul(offsets, 4), add(n, 1))), patchVertices);
+    return b;
+}
+
+}  // namespace zv::geo::bevel

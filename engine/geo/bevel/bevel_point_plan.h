@@ -1,0 +1,35 @@
+#pragma once
+
+// The first output points of a bevel and their order: the input points that
+// stay, the input points kept as the middle points of corners, and the
+// offset points numbered loop by loop along the bevelled edges.
+
+#include <cstdint>
+
+#include "core/detail.h"
+#include "geo/bevel/bevel_scratch.h"
+
+namespace zv::geo::bevel {
+
+struct PointPlanParms {
+    bool pointBevel = false;
+    int32_t divisions = 1;      // effective divisions
+    bool middleSample = false;  // the fillets have a middle sample: a shape and even divisions
+};
+
+// Fills the output point lists, the loops and each corner's merged point,
+// reserving room for the fillet samples and patch points that follow.
+void planOutputPoints(const Detail& in, const PointPlanParms& parms, BevelScratch& s);
+
+// Upper bounds of the output that a bevel with these corners makes, in
+// saturating arithmetic.
+struct OutputBounds {
+    int64_t points = 0;
+    int64_t vertices = 0;
+    int64_t polygons = 0;
+    int64_t samples = 0;
+};
+
+OutputBounds outputBounds(const Detail& in, int32_t divisions, const BevelScratch& s);
+
+}  // namespace zv::geo::bevel

@@ -1,0 +1,156 @@
+#include "geo/bevel/bevel_polygons.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace zv::geo::bevel {
+
+namespace {
+
+constexpr int32_t kMaxWalk = 64;
+
+bool hasVertexData(const Detail& in) {
+    const auto vertex = static_cast<size_t>(AttributeOwner::Vertex);
+    return !in.attributeSets[vertex].live.empty() || !in.groupTables[vertex].live.empty();
+}
+
+bool pinnedSpan(const BevelScratch& s, int32_t k) {
+    return s.offsetPointPinned[static_cast<size_t>(k)] ||
+           s.offsetPointPinned[static_cast<size_t>(followingOffsetPoint(s, k))];
+}
+
+void rebuildCorner(const FilletContext& f, int32_t v) {
+    BevelScratch& s = f.s;
+    const int32_t k0 = s.halfEdgeInOffsetPoint[static_cast<size_t>(v)];
+    const int32_t k1 = s.halfEdgeOutOffsetPoint[static_cast<size_t>(v)];
+    if (k0 != k1) {
+        int32_t k = k0;
+        for (int32_t walked = 0; k != k1 && walked < kMaxWalk; ++walked) {
+            const int32_t samples = pinnedSpan(s, k) ? 1 : f.divisions;
+            for (int32_t i = 0; i < samples; ++i) {
+                s.pending.push_back({samplePoint(f, k, i), v, -1, -1, -1, -1, 0, kOffsetSample});
+            }
+            k = followingOffsetPoint(s, k);
+        }
+    }
+    s.pending.push_back({s.offsetPointOutput[static_cast<size_t>(k1)], v, -1, -1, -1, -1, 0, kOffsetSample});
+}
+
+void edgeQuad(const FilletContext& f, int32_t h, int32_t a) {
+    BevelScratch& s = f.s;
+    const int32_t n = f.divisions;
+    const auto next = [&](int32_t e) {
+        return s.nextHalfEdge[static_cast<size_t>(e)];
+    };
+    const int32_t ht = s.twinHalfEdge[static_cast<size_t>(h)];
+    const int32_t o1 = s.halfEdgeOutOffsetPoint[static_cast<size_t>(h)];
+    const int32_t o2 = s.halfEdgeOutOffsetPoint[static_cast<size_t>(ht)];
+    const int32_t o1n = followingOffsetPoint(s, o1);
+    const int32_t o2n = followingOffsetPoint(s, o2);
+    const bool firstHalf = 2 * a < n;
+    s.pending.clear();
+    for (const auto& [step, onO1] : {std::pair{a, false}, {a, true}, {a + 1, true}, {a + 1, false}}) {
+        PendingVertex p{onO1 ? samplePoint(f, o1, step) : samplePoint(f, o2, n - step)};
+        p.t = static_cast<float>(firstHalf ? step : n - step) / static_cast<float>(n);
+        p.kind = kFilletVertex;
+        if (firstHalf && onO1) {
+            p.vertexA = h, p.vertexB = next(ht), p.vertexC = next(h), p.offsetA = o1, p.offsetB = o1n;
+        } else if (firstHalf) {
+            p.vertexA = next(h), p.vertexB = ht, p.vertexC = h, p.offsetA = o2n, p.offsetB = o2;
+        } else if (onO1) {
+            p.vertexA = next(ht), p.vertexB = h, p.vertexC = ht, p.offsetA = o1n, p.offsetB = o1;
+        } else {
+            p.vertexA = ht, p.vertexB = next(h), p.vertexC = next(ht), p.offsetA = o2, p.offsetB = o2n;
+        }
+        s.pending.push_back(p);
+    }
+    emitPolygon(f, s.halfEdgePrim[static_cast<size_t>(firstHalf ? h : ht)], kEdgeFillet);
+}
+
+}  // namespace
+
+void startOutputPolygons(const FilletContext& f) {
+    BevelScratch& s = f.s;
+    s.outputPolygons.clear();
+    s.vertexPoint.clear();
+    s.vertexSources.clear();
+    s.needVertexSources = hasVertexData(f.in);
+    const int64_t n = f.divisions;
+    const auto offsets = static_cast<int64_t>(s.offsetPointCorner.size());
+    const auto cap = [](int64_t v) {
+        return static_cast<size_t>(std::min<int64_t>(v, std::numeric_limits<int32_t>::max()));
+    };
+    const size_t vertices = cap(f.in.vertexCount() + offsets * 4 * (n + 1));
+    s.vertexPoint.reserve(vertices);
+    if (s.needVertexSources) {
+        s.vertexSources.reserve(vertices);
+    }
+    s.outputPolygons.reserve(cap(static_cast<int64_t>(s.loopEdges.size()) * n + f.in.primitiveCount() +
+                                 static_cast<int64_t>(s.corners.size()) * (n * n + 1)));
+}
+
+void emitPolygon(const FilletContext& f, int32_t sourcePrim, uint8_t kind) {
+    BevelScratch& s = f.s;
+    TrackedVector<PendingVertex>& pending = s.pending;
+    if (f.shape == kShapeSolid && (kind == kEdgeFillet || kind == kCornerPatch)) {
+        const auto end =
+            std::unique(pending.begin(), pending.end(),
+                        [](const PendingVertex& a, const PendingVertex& b) { return a.point == b.point; });
+        pending.erase(end, pending.end());
+        while (pending.size() > 1 && pending.back().point == pending.front().point) {
+            pending.pop_back();
+        }
+        if (pending.size() < 3) {
+            return;
+        }
+    }
+    s.outputPolygons.push_back(
+        {sourcePrim, static_cast<int32_t>(s.vertexPoint.size()), static_cast<int32_t>(pending.size()), kind});
+    for (const PendingVertex& p : pending) {
+        s.vertexPoint.push_back(p.point);
+        if (s.needVertexSources) {
+            s.vertexSources.push_back({p.vertexA, p.vertexB, p.t, p.kind});
+        }
+    }
+}
+
+void rebuildPolygons(const FilletContext& f) {
+    BevelScratch& s = f.s;
+    for (int64_t prim = 0; prim < f.in.primitiveCount(); ++prim) {
+        const PrimitiveInfo info = f.in.primitiveInfo(prim);
+        const bool rebuilt = info.closed && info.vertexCount > 2 && f.in.primitiveKind(prim) == 0;
+        s.pending.clear();
+        for (int32_t k = 0; k < info.vertexCount; ++k) {
+            const auto v = static_cast<int32_t>(info.start + k);
+            if (rebuilt && s.halfEdgeSector[static_cast<size_t>(v)] >= 0) {
+                rebuildCorner(f, v);
+            } else {
+                const int64_t point = f.in.vertexPoint.get(v, 0);
+                s.pending.push_back(
+                    {s.pointOutput[static_cast<size_t>(point)], v, -1, -1, -1, -1, 0, kCopiedCorner});
+            }
+        }
+        emitPolygon(f, static_cast<int32_t>(prim), rebuilt ? kRebuilt : kCopied);
+    }
+}
+
+void buildEdgeStrips(const FilletContext& f) {
+    const int32_t n = f.divisions;
+    if (f.shape == kShapeNone) {
+        return;
+    }
+    if (n > 1) {
+        for (const int32_t h : f.s.loopHalfEdges) {
+            for (int32_t a = 0; a < n / 2; ++a) {
+                edgeQuad(f, h, a);
+            }
+        }
+    }
+    if (n % 2 == 1) {
+        for (const int32_t h : f.s.loopEdges) {
+            edgeQuad(f, h, n / 2);
+        }
+    }
+}
+
+}  // namespace zv::geo::bevel

@@ -1,0 +1,233 @@
+#pragma once
+
+// The working lists of one bevel node, kept with their capacity between
+// cooks. Every stage rebuilds the lists it writes; half-edge h is input
+// vertex h, running from its point to the point of the next vertex of its
+// polygon.
+
+#include <cstdint>
+
+#include "core/edge_group.h"
+#include "core/element_group.h"
+#include "core/index_hash_map.h"
+#include "core/math/vec3.h"
+#include "core/memory_tracker.h"
+
+namespace zv::geo::bevel {
+
+// One fan of polygons around a bevelled point.
+struct BevelCorner {
+    int32_t point;
+    int32_t fanStart;  // in fanHalfEdges
+    int32_t fanCount;
+    int32_t firstSector;
+    int32_t sectorCount;
+    int32_t firstOffsetPoint;
+    int32_t offsetPointCount;
+    int32_t mergedPoint;  // output point kept in the corner's middle, -1 = none
+    int32_t limitRoot;
+    uint8_t hasPinnedPoint;
+};
+
+// Values of CornerSector::kind.
+enum SectorKind : uint8_t {
+    kSectorAdjacent = 0,   // two bevelled edges of one polygon
+    kSectorRingEdge = 1,   // one unselected edge between them
+    kSectorSeveral = 2,    // two or more unselected edges
+    kSectorWrap = 3,       // the fan's only bevelled edge, or a sector holding a boundary
+    kSectorPointBevel = 4  // the whole fan of a bevelled point
+};
+
+// Values of fanEntryKind.
+enum FanEntryKind : uint8_t { kEntrySelected = 0, kEntryUnselected = 1, kEntryBoundary = 2 };
+
+// The fan entries between two bevelled edges of a corner, closed by the
+// second of them.
+struct CornerSector {
+    int32_t corner;
+    int32_t start;  // absolute indices in fanHalfEdges
+    int32_t end;
+    int32_t firstOffsetPoint;
+    int32_t offsetPointCount;
+    int32_t inHalfEdge;   // enters the point along the opening edge; -1 in point bevels
+    int32_t outHalfEdge;  // the closing bevelled half-edge; -1 in point bevels
+    int32_t edgeCount;    // unselected edges inside, a boundary entry counting twice
+    uint8_t kind;
+    bool sliding;
+};
+
+// A fillet from start (parameter 0) to end (1): a straight segment, a
+// polyline through control walked by arc length, or a rational quadratic
+// with control as its middle point.
+struct FilletCurve {
+    enum Kind : uint8_t { kStraight = 0, kPolyline = 1, kRational = 2 };
+    math::Vec3d start;
+    math::Vec3d control;
+    math::Vec3d end;
+    double weight = 1;
+    uint8_t kind = kStraight;
+};
+
+// Values of OutputPolygon::kind.
+enum PolygonKind : uint8_t { kRebuilt = 0, kCopied = 1, kEdgeFillet = 2, kCornerPatch = 3 };
+
+// Values of PendingVertex::kind and VertexSource::kind.
+enum VertexKind : uint8_t { kCopiedCorner = 0, kOffsetSample = 1, kFilletVertex = 2, kPatchVertex = 3 };
+
+// A vertex of the polygon being emitted: its output point and the input
+// vertices and offset points it takes its data from.
+struct PendingVertex {
+    int32_t point;
+    int32_t vertexA = -1;
+    int32_t vertexB = -1;
+    int32_t vertexC = -1;
+    int32_t offsetA = -1;
+    int32_t offsetB = -1;
+    float t = 0;
+    uint8_t kind = kCopiedCorner;
+};
+
+struct OutputPolygon {
+    int32_t sourcePrim;
+    int32_t firstVertex;
+    int32_t vertexCount;
+    uint8_t kind;
+};
+
+// The input vertices an output vertex takes attributes and groups from: a,
+// or a and b blended with b's share t.
+struct VertexSource {
+    int32_t vertexA;
+    int32_t vertexB;
+    float t;
+    uint8_t kind;
+};
+
+// The working tables of one corner patch: its fillets, its spokes, its
+// points ring by ring (ring 0 the fillet samples), where each ring starts,
+// and its polygons as runs of a count and that many indices into points.
+struct PatchWork {
+    TrackedVector<FilletCurve> fillets;
+    TrackedVector<FilletCurve> spokes;
+    TrackedVector<int32_t> points;
+    TrackedVector<math::Vec3d> positions;
+    TrackedVector<int32_t> ringStart;
+    TrackedVector<int32_t> polygons;
+    TrackedVector<PendingVertex> pending;
+};
+
+struct BevelScratch {
+    BevelScratch();
+
+    // The half-edge mesh of the closed polygons of 3 or more vertices.
+    TrackedVector<math::Vec3d> positions;       // per point
+    TrackedVector<math::Vec3d> polygonNormals;  // per primitive; zero outside the mesh or when degenerate
+    TrackedVector<int32_t> halfEdgePrim;        // per half-edge; -1 outside the mesh
+    TrackedVector<int32_t> nextHalfEdge;
+    TrackedVector<int32_t> prevHalfEdge;
+    // -1 on boundary, non-manifold, inconsistently wound and zero-length edges.
+    TrackedVector<int32_t> twinHalfEdge;
+    TrackedVector<uint8_t> halfEdgeBroken;
+    IndexHashMap edgeMap;  // edge key to the first half-edge met on the edge
+    // The mesh half-edges leaving point p, ascending, are
+    // pointHalfEdges[pointHalfEdgeStart[p] .. pointHalfEdgeStart[p + 1]).
+    TrackedVector<int32_t> pointHalfEdgeStart;
+    TrackedVector<int32_t> pointHalfEdges;
+    TrackedVector<int32_t> pointCursor;  // fill positions while pointHalfEdges is built
+
+    // The selection: both half-edges of a bevelled edge, or bevelled points.
+    TrackedVector<uint8_t> edgeSelected;
+    TrackedVector<uint8_t> pointSelected;
+    TrackedVector<int32_t> selectedEdgeList;  // one half-edge per selected edge
+    EdgeGroup edgeSelection;                  // the evaluated "group" of an edge bevel
+    ElementGroup elementSelection;            // the evaluated "group" of a point or primitive bevel
+    EdgeGroup slideEdgeGroup;
+
+    // Corners, sectors and offset points. fanHalfEdges lists the outgoing
+    // half-edges of each corner's point in fan order, one per polygon.
+    TrackedVector<BevelCorner> corners;
+    TrackedVector<CornerSector> sectors;
+    TrackedVector<int32_t> fanHalfEdges;
+    TrackedVector<uint8_t> fanEntryKind;
+    TrackedVector<int32_t> pointFirstCorner;  // per point, -1 = no corner
+    TrackedVector<uint8_t> halfEdgeVisited;
+    // Per half-edge: its sector, and the offset points that replace its
+    // polygon's corner on the side of the incoming edge and on its own side.
+    TrackedVector<int32_t> halfEdgeSector;
+    TrackedVector<int32_t> halfEdgeInOffsetPoint;
+    TrackedVector<int32_t> halfEdgeOutOffsetPoint;
+    // Per half-edge: the share of the point offset its edge is offset by,
+    // and the sum and count that even it out.
+    TrackedVector<float> halfEdgeOffsetScale;
+    TrackedVector<float> halfEdgeScaleSum;
+    TrackedVector<uint8_t> halfEdgeScaleCount;
+
+    // Per offset point, a corner's points consecutive, a sector's too.
+    TrackedVector<math::Vec3d> offsetPositions;  // offset vectors, then positions
+    TrackedVector<int32_t> offsetPointCorner;
+    TrackedVector<int32_t> offsetPointBevelEdge;  // the sector's closing half-edge on its last point
+    TrackedVector<int32_t> offsetPointSpanEdge;
+    TrackedVector<uint8_t> offsetPointPinned;
+    TrackedVector<int32_t> offsetPointFanEdge;      // the entry a sliding point slides along
+    TrackedVector<int32_t> offsetPointNextFanEdge;  // kind 1: the ring edge; sliding: the next entry
+    TrackedVector<int32_t> offsetPointOutput;
+
+    TrackedVector<float> pointOffset;  // per point, the offset distance
+    // Per point: the union-find parent of the stop groups, and the stop
+    // fraction of the group rooted there (+inf: not stopped).
+    TrackedVector<int32_t> limitParent;
+    TrackedVector<double> limitDistance;
+
+    // The output points: the kept and merged input points first, then the
+    // offset points loop by loop, then fillet samples and patch points.
+    TrackedVector<uint8_t> pointKept;    // per input point, copied to the output
+    TrackedVector<uint8_t> pointMerged;  // per input point, kept as a corner's middle point
+    TrackedVector<int32_t> pointOutput;  // per input point, -1 = not in the output
+    TrackedVector<int32_t> pointSource;  // per output point, the input point it takes data from
+    TrackedVector<math::Vec3f> pointPosition;
+    TrackedVector<uint8_t> pointMoved;
+    TrackedVector<uint8_t> pointNoGroups;
+    // The bevel loops: the chains of bevelled half-edges along each side of
+    // the bevelled edges, and one half-edge per edge in loop order.
+    TrackedVector<int32_t> loopHalfEdges;
+    TrackedVector<int32_t> loopEdges;
+    TrackedVector<int32_t> loopChain;
+    TrackedVector<uint8_t> loopVisited;
+    TrackedVector<uint8_t> loopListed;
+    TrackedVector<uint8_t> sectorNumbered;
+
+    // Fillet samples, divisions + 1 per offset point: row k belongs to the
+    // fillet from offset point k to the next one of its corner. Entries are
+    // output points, -1 before one is made, -3 on the corner's point of a
+    // solid fillet.
+    TrackedVector<int32_t> filletSamplePoints;
+    TrackedVector<math::Vec3f> filletSamplePositions;
+    TrackedVector<uint8_t> filletDone;
+    TrackedVector<math::Vec3d> sampleBuffer;
+
+    // The output polygons in order, the point of each output vertex and,
+    // when the input has vertex attributes or groups, each vertex's sources.
+    TrackedVector<PendingVertex> pending;
+    TrackedVector<OutputPolygon> outputPolygons;
+    TrackedVector<int32_t> vertexPoint;
+    TrackedVector<VertexSource> vertexSources;
+    bool needVertexSources = false;
+
+    PatchWork patch;
+    TrackedVector<uint8_t> patchPointVisited;  // per input point
+    // The corners that get a patch, in building order, and the output
+    // points, vertices and polygons before each of them.
+    TrackedVector<int32_t> patchCorners;
+    TrackedVector<int64_t> patchPointStart;
+    TrackedVector<int64_t> patchVertexStart;
+    TrackedVector<int64_t> patchPolygonStart;
+};
+
+// The key of the edge between points p and q, the same in both directions.
+inline int64_t edgeKey(int64_t p, int64_t q) {
+    const uint64_t lo = static_cast<uint64_t>(p < q ? p : q);
+    const uint64_t hi = static_cast<uint64_t>(p < q ? q : p);
+    return static_cast<int64_t>(lo << 32 | hi);
+}
+
+}  // namespace zv::geo::bevel

@@ -1,0 +1,377 @@
+#include "sops/polygons/polybevel.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+#include "geo/bevel/bevel_corners.h"
+#include "geo/bevel/bevel_fillet.h"
+#include "geo/bevel/bevel_limits.h"
+#include "geo/bevel/bevel_mesh.h"
+#include "geo/bevel/bevel_offsets.h"
+#include "geo/bevel/bevel_output.h"
+#include "geo/bevel/bevel_patches.h"
+#include "geo/bevel/bevel_point_plan.h"
+#include "geo/bevel/bevel_polygons.h"
+#include "geo/bevel/bevel_selection.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/type_codes.h"
+#include "sops/sop_factories.h"
+
+namespace zv {
+
+namespace {
+
+namespace gb = geo::bevel;
+
+const char* const kInputLabels[] = {"Polygons to Bevel", "Cross-section Curve"};
+
+constexpr MenuEntry kGroupTypeMenu[] = {{0, "prims", "Primitives"},
+                                        {1, "points", "Points"},
+                                        {2, "edges", "Edges"},
+                                        {3, "guess", "Guess from Group"}};
+constexpr MenuEntry kOffsetScaleMenu[] = {{0, "unscaled", "No Scaling"},
+                                          {1, "byattrib", "Scale By Attribute"}};
+constexpr MenuEntry kSlidingMenu[] = {{0, "auto", "Auto"}, {1, "always", "Always"}, {2, "never", "Never"}};
+constexpr MenuEntry kLimitMenu[] = {
+    {0, "never", "Never"}, {1, "individually", "Individually"}, {2, "simultaneously", "Simultaneously"}};
+constexpr MenuEntry kShapeMenu[] = {{0, "none", "None"},
+                                    {1, "solid", "Solid"},
+                                    {2, "crease", "Crease"},
+                                    {3, "chamfer", "Chamfer"},
+                                    {4, "round", "Round"}};
+constexpr MenuEntry kSamplingMenu[] = {{0, "uniform", "Uniformly Sampled"},
+                                       {1, "adaptive", "Adaptively Sampled"},
+                                       {2, "controlpoints", "Use Control Points"}};
+constexpr MenuEntry kProfileSourceMenu[] = {
+    {0, "basic", "None"}, {1, "ramp", "Ramp"}, {2, "external", "Curve"}};
+
+constexpr const char* kProfileHidden =
+    "{ grouptype == points } { filletshape != round } { profilesource == basic }";
+
+constexpr int32_t kProfileBasic = 0;
+constexpr int64_t kMaxInputElements = 268435454;
+
+params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
+                             const char* value = "") {
+    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
+}
+
+params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value) {
+    return params::addFloatParm(list, name, label, &value, 1);
+}
+
+void joinNext(const params::ParmHandle& h) {
+    if (h.tmpl) {
+        h.tmpl->joinNext = true;
+    }
+}
+
+void noLabel(const params::ParmHandle& h) {
+    if (h.tmpl) {
+        h.tmpl->labelNone = true;
+    }
+}
+
+void declareExclusions(params::ParmsList& list) {
+    params::addFolderParm(list, "ignoregroup", "Exclusions", params::kFolderCollapsible);
+    params::addToggleParm(list, "ignorebridgededges", "Ignore Polygon Bridge Edges", 1)
+        .hideWhen("{ grouptype != prims }");
+    params::addToggleParm(list, "ignoresharededges", "Ignore Edges Shared Between Group Polygons", 0)
+        .hideWhen("{ grouptype != prims }");
+    params::addToggleParm(list, "ignoreflatedges", "Ignore Flat Edges (Coplanar Incident Polygons)", 0)
+        .hideWhen("{ grouptype == points }");
+    params::addToggleParm(list, "ignoreflatpoints", "Ignore Flat Points (Coplanar Incident Polygon)", 0)
+        .hideWhen("{ grouptype != points }");
+    params::addToggleParm(list, "ignoreinlinepoints",
+                          "Ignore Inline Points (Incident Polygons on Two Planes)", 0)
+        .hideWhen("{ grouptype != points }");
+    addFloat(list, "flatangle", "Maximum Normal Angle", 2)
+        .setRange(0, 180, 1, 1)
+        .disableWhen("{ ignoreflatedges == 0 ignoreflatpoints == 0 ignoreinlinepoints == 0 }");
+    list.endFolder();
+}
+
+void declareOffsetting(params::ParmsList& list) {
+    params::addFolderParm(list, "offsettingsection", "Offsetting", params::kFolderSimple);
+    params::ParmHandle offset = addFloat(list, "offset", "Distance", 0).setRange(0, 1, 0, 0);
+    joinNext(offset);
+    noLabel(addMenu(list, "useoffsetscale", "useoffsetscale", kOffsetScaleMenu, 0));
+    addString(list, "pointscaleattr", "Point Offset Scale", "pscale")
+        .hideWhen("{ useoffsetscale == unscaled }");
+    addMenu(list, "sliding", "Slide on Ring Edges", kSlidingMenu, 0);
+    addFloat(list, "asymtol", "Asymmetry Tolerance", 0.5)
+        .setRange(0, 1, 1, 1)
+        .hideWhen("{ sliding != auto } { grouptype == points }");
+    addString(list, "slideedges", "Always Slide On").disableWhen("{ sliding == always }");
+    params::addFolderParm(list, "collisionsandlimits", "Collisions and Limits", params::kFolderCollapsible);
+    params::addToggleParm(list, "detectcollisions", "Detect Collisions", 1);
+    params::addToggleParm(list, "restrictslides", "Restrict Sliding to Ring Edges", 1);
+    addMenu(list, "limit", "Stop Loops", kLimitMenu, 1);
+    params::addToggleParm(list, "stopatslideend", "When a Point Reaches End of Its Slide", 1)
+        .disableWhen("{ limit == never } { restrictslides == 0 }");
+    params::addToggleParm(list, "stopatpinches", "When the Offset Front Pinches", 1)
+        .disableWhen("{ limit == never } { detectcollisions == 0 }");
+    addFloat(list, "pinchangle", "Pinch Angle", 0)
+        .setRange(0, 45, 0, 0)
+        .disableWhen("{ stopatpinches == 0 }");
+    params::addToggleParm(list, "stopatcollisions", "When the Offset Front Collides with Itself", 1)
+        .disableWhen("{ stopatpinches == 0 }");
+    list.endFolder();
+    list.endFolder();
+}
+
+void declareFillet(params::ParmsList& list) {
+    params::addFolderParm(list, "filletsection", "Fillet", params::kFolderSimple);
+    addMenu(list, "filletshape", "Shape", kShapeMenu, 4);
+    const int one = 1;
+    params::ParmHandle divisions =
+        params::addIntParm(list, "divisions", "Divisions", &one, 1)
+            .setRange(1, 20, 0, 0)
+            .disableWhen("{ filletshape == none } { profilesampling == controlpoints }");
+    joinNext(divisions);
+    noLabel(addMenu(list, "profilesampling", "profilesampling", kSamplingMenu, 0)
+                .disableWhen("{ grouptype == points } { filletshape != round } { profilesource == basic }"));
+    addFloat(list, "convexity", "Convexity", 1)
+        .setRange(-1, 1, 1, 1)
+        .hideWhen("{ filletshape != round } { grouptype == points }");
+    addMenu(list, "profilesource", "Profile", kProfileSourceMenu, 0)
+        .hideWhen("{ grouptype == points } { filletshape != round }");
+    params::addFolderParm(list, "profilegroup", "Profile Control", params::kFolderCollapsible)
+        .hideWhen(kProfileHidden);
+    addFloat(list, "profilescale", "Scale", 1).setRange(-1, 1, 0, 0).hideWhen(kProfileHidden);
+    params::addToggleParm(list, "reverseprofile", "Reverse", 0).hideWhen(kProfileHidden);
+    params::addToggleParm(list, "symmetrizeprofile", "Symmetrize", 1).hideWhen(kProfileHidden);
+    addString(list, "profiledirection", "Direction Overrides").disableWhen("{ symmetrizeprofile == 1 }");
+    const params::Ramp::Key keys[] = {{0, 0.5, params::kRampCatmullRom}, {1, 0.5, params::kRampCatmullRom}};
+    params::addRampParm(list, "profileramp", "Profile Ramp", keys, 2, 0, 1)
+        .hideWhen("{ grouptype == points } { filletshape != round } { profilesource != ramp }");
+    addFloat(list, "flatboost", "Flat Edge Profile Boost", 30).setRange(0, 90, 1, 1);
+    list.endFolder();
+    list.endFolder();
+}
+
+// A toggle that switches an output group on and the group's name beside it.
+void declareOutputGroup(params::ParmsList& list, const char* toggle, const char* name, const char* label,
+                        const char* value, const char* disable, const char* hide = nullptr) {
+    params::ParmHandle on = params::addToggleParm(list, toggle, toggle, 0);
+    joinNext(on);
+    noLabel(on);
+    params::ParmHandle text = addString(list, name, label, value).disableWhen(disable);
+    if (hide) {
+        on.hideWhen(hide);
+        text.hideWhen(hide);
+    }
+}
+
+void declareOutputGroups(params::ParmsList& list) {
+    params::addFolderParm(list, "outputgroupssection", "Output Groups", params::kFolderSimple);
+    declareOutputGroup(list, "useptfilletgroup", "ptfilletgroup", "Point Fillet Polygons", "pointfilletpolys",
+                       "{ useptfilletgroup == 0 }");
+    declareOutputGroup(list, "useptfilletedges", "ptfilletedges", "Point Fillet Edges", "pointfilletedges",
+                       "{ useptfilletedges == 0 }");
+    declareOutputGroup(list, "useedgefilletgroup", "edgeprims", "Edge Fillet Polygons", "edgefilletpolys",
+                       "{ useedgefilletgroup == 0 }", "{ grouptype == points }");
+    declareOutputGroup(list, "useoffsetedges", "offsetedges", "Offset Edges", "offsetedges",
+                       "{ useoffsetedges == 0 }");
+    declareOutputGroup(list, "useoffsetpoints", "offsetpoints", "Offset Points", "offsetpoints",
+                       "{ useoffsetpoints == 0 }");
+    declareOutputGroup(list, "usemergedpoints", "mergedpoints", "Merged Points", "mergedpoints",
+                       "{ usemergedpoints == 0 }");
+    list.endFolder();
+}
+
+void declareParms(params::ParmsList& list) {
+    addString(list, "group", "Group");
+    addMenu(list, "grouptype", "Group Type", kGroupTypeMenu, 3);
+    declareExclusions(list);
+    declareOffsetting(list);
+    declareFillet(list);
+    declareOutputGroups(list);
+}
+
+int32_t readClamped(const params::ParmsList& list, const char* name, int32_t low, int32_t high) {
+    return static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), low, high));
+}
+
+bool readBool(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalInt(0) != 0;
+}
+
+float readFloat32(const params::ParmsList& list, const char* name) {
+    return static_cast<float>(params::ParmAccess(list, name).evalFloat(0));
+}
+
+// The values every cook reads before the mesh is built.
+struct CookParms {
+    int32_t profileSource = 0;
+    int32_t filletShape = 0;
+    int32_t groupType = 0;
+    int32_t divisions = 1;
+    int32_t effectiveDivisions = 1;
+    float offset = 0;
+    gb::Sliding sliding = gb::Sliding::Auto;
+    float asymTol = 0;
+    int32_t limit = 0;
+    bool detectCollisions = false;
+    bool restrictSlides = false;
+    bool stopAtSlideEnd = false;
+    bool stopAtPinches = false;
+};
+
+CookParms readParms(const params::ParmsList& list) {
+    CookParms c;
+    c.profileSource = readClamped(list, "profilesource", 0, 2);
+    c.filletShape = readClamped(list, "filletshape", 0, 4);
+    c.groupType = readClamped(list, "grouptype", 0, 3);
+    c.divisions = static_cast<int32_t>(
+        std::clamp<int64_t>(params::ParmAccess(list, "divisions").evalInt(0), 1, INT32_MAX));
+    c.effectiveDivisions = c.filletShape == gb::kShapeNone ? 1 : c.divisions;
+    c.offset = readFloat32(list, "offset");
+    c.sliding = static_cast<gb::Sliding>(readClamped(list, "sliding", 0, 2));
+    const float asym = readFloat32(list, "asymtol");
+    c.asymTol = asym > 1 ? 1.0f : (asym >= 0 ? asym : 0.0f);
+    c.limit = readClamped(list, "limit", 0, 2);
+    c.detectCollisions = readBool(list, "detectcollisions");
+    c.restrictSlides = readBool(list, "restrictslides");
+    c.stopAtSlideEnd = readBool(list, "stopatslideend");
+    c.stopAtPinches = readBool(list, "stopatpinches");
+    return c;
+}
+
+gb::SelectionParms readSelectionParms(const params::ParmsList& list, gb::BevelClass groupClass,
+                                      const TrackedString& group, gb::Sliding sliding) {
+    gb::SelectionParms p;
+    p.groupClass = groupClass;
+    p.group = std::string_view(group.data(), group.size());
+    p.flatAngle = readFloat32(list, "flatangle");
+    p.ignoreSharedEdges = readBool(list, "ignoresharededges");
+    p.ignoreFlatEdges = readBool(list, "ignoreflatedges");
+    p.ignoreFlatPoints = readBool(list, "ignoreflatpoints");
+    p.ignoreInlinePoints = readBool(list, "ignoreinlinepoints");
+    const TrackedString& slide = params::ParmAccess(list, "slideedges").evalString(0);
+    p.slideEdges = std::string_view(slide.data(), slide.size());
+    p.sliding = sliding;
+    return p;
+}
+
+gb::OffsetParms offsetParms(const params::ParmsList& list, const CookParms& c) {
+    gb::OffsetParms p;
+    p.offset = c.offset;
+    p.scaleByAttribute = params::ParmAccess(list, "useoffsetscale").evalInt(0) == 1;
+    const TrackedString& attribute = params::ParmAccess(list, "pointscaleattr").evalString(0);
+    p.scaleAttribute = std::string_view(attribute.data(), attribute.size());
+    p.sliding = c.sliding;
+    p.asymTol = c.asymTol;
+    p.restrictSlides = c.restrictSlides;
+    return p;
+}
+
+bool exceedsIndices(const gb::OutputBounds& b) {
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    return b.points > kMax || b.vertices > kMax || b.polygons > kMax || b.samples > kMax;
+}
+
+double readConvexity(const params::ParmsList& list, bool pointBevel) {
+    if (pointBevel) {
+        return 1.0;
+    }
+    const double b = readFloat32(list, "convexity");
+    return b > 1 ? 1.0 : (b < -1 ? -1.0 : b);
+}
+
+gb::LimitParms limitParms(const CookParms& c) {
+    gb::LimitParms p;
+    p.limit = static_cast<gb::LoopLimit>(c.limit);
+    const bool stops = p.limit != gb::LoopLimit::Never;
+    p.pinchStop = c.detectCollisions && c.stopAtPinches && stops;
+    p.slideEndStop = c.stopAtSlideEnd && c.restrictSlides && stops;
+    return p;
+}
+
+}  // namespace
+
+PolyBevel::PolyBevel(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 2, 1) {
+    setInputLabels(kInputLabels, 2);
+    declareParms(parms());
+}
+
+PolyBevel::~PolyBevel() = default;
+
+void PolyBevel::releaseCookBuffers() {
+    scratch_.reset();
+    SopNode::releaseCookBuffers();
+}
+
+void PolyBevel::cook() {
+    const geo::Detail* in = inputGeo(0);
+    if (!in) {
+        writableOutput().clear();
+        failCook("Not enough sources specified.");
+    }
+    if (in->vertexCount() > kMaxInputElements || in->pointCount() > kMaxInputElements) {
+        failCook("Too many elements to bevel.");
+    }
+    const params::ParmsList& list = parms();
+    const CookParms c = readParms(list);
+    if (!scratch_) {
+        scratch_ = makeTracked<gb::BevelScratch>();
+    }
+    gb::BevelScratch& s = *scratch_;
+    gb::buildBevelMesh(*in, s);
+    const TrackedString& group = params::ParmAccess(list, "group").evalString(0);
+    const gb::BevelClass groupClass =
+        gb::resolveGroupClass(*in, c.groupType, std::string_view(group.data(), group.size()));
+    if (c.profileSource != kProfileBasic && c.filletShape == gb::kShapeRound &&
+        groupClass != gb::BevelClass::Points) {
+        failCook("Fillet profiles are not supported yet.");
+    }
+    if (!patternScratch()) {
+        patternScratch() = makeTracked<geo::PatternScratch>();
+    }
+    if (!gb::selectBevelElements(*in, readSelectionParms(list, groupClass, group, c.sliding), s,
+                                 patternScratch().get(), &errorText())) {
+        failCook(errorText().c_str());
+    }
+    gb::buildBevelCorners(*in, groupClass == gb::BevelClass::Points, c.sliding, s);
+    gb::computeOffsetVectors(*in, offsetParms(list, c), s);
+    gb::applyOffsetLimits(*in, limitParms(c), s);
+    if (exceedsIndices(gb::outputBounds(*in, c.effectiveDivisions, s))) {
+        failCook("Too many elements to bevel.");
+    }
+    const bool pointBevel = groupClass == gb::BevelClass::Points;
+    gb::PointPlanParms plan;
+    plan.pointBevel = pointBevel;
+    plan.divisions = c.effectiveDivisions;
+    plan.middleSample = c.filletShape != gb::kShapeNone && c.effectiveDivisions % 2 == 0;
+    gb::planOutputPoints(*in, plan, s);
+    const gb::FilletContext f{
+        *in, s, c.filletShape, c.effectiveDivisions, readConvexity(list, pointBevel), pointBevel};
+    gb::computeFillets(f);
+    gb::startOutputPolygons(f);
+    gb::rebuildPolygons(f);
+    if (c.filletShape != gb::kShapeNone) {
+        gb::buildCornerPatches(f, true);
+    }
+    gb::buildEdgeStrips(f);
+    if (c.filletShape != gb::kShapeNone) {
+        if (c.filletShape == gb::kShapeSolid || c.effectiveDivisions == 1) {
+            gb::buildCornerPatches(f, false);
+        } else {
+            gb::buildCornerPatchesInParallel(f);
+        }
+    }
+    geo::Detail& out = writableOutput();
+    gb::prepareOutput(out, *in, s);
+    gb::assembleOutput(out, *in, s);
+    countCook();
+}
+
+TrackedPtr<NodeBase> makePolyBevel(const NodeArgs& args) {
+    return makeSopNode<PolyBevel>(args);
+}
+
+}  // namespace zv

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "geo/bevel/bevel_point_plan.h"
+#include "geo/bevel/bevel_scratch.h"
+#include "geo/bevel/bevel_test_mesh.h"
+#include "geo/bevel/bevel_test_rig.h"
+
+namespace zv::geo::bevel {
+namespace {
+
+class BevelPointPlanTest : public testing::Test, public test::BevelRig {
+protected:
+    void plan(const SelectionParms& selection, int32_t divisions, bool middleSample) {
+        buildCorners(selection);
+        OffsetParms parms;
+        parms.offset = 0.1f;
+        parms.restrictSlides = true;
+        computeOffsetVectors(d, parms, s);
+        applyOffsetLimits(d, {}, s);
+        planOutputPoints(d, {selection.groupClass == BevelClass::Points, divisions, middleSample}, s);
+    }
+};
+
+TEST_F(BevelPointPlanTest, ACubeNumbersItsOffsetPointsFaceByFace) {
+    test::buildCube(d);
+    plan({}, 1, false);
+    ASSERT_EQ(s.pointSource.size(), 24u);
+    EXPECT_EQ(s.loopHalfEdges.size(), 24u);
+    EXPECT_EQ(s.loopEdges.size(), 12u);
+    // Each run of four output points lies on one face of the cube.
+    for (size_t loop = 0; loop < 6; ++loop) {
+        const int32_t prim = s.halfEdgePrim[static_cast<size_t>(s.loopHalfEdges[4 * loop])];
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(s.halfEdgePrim[static_cast<size_t>(s.loopHalfEdges[4 * loop + k])], prim);
+            const math::Vec3f& p = s.pointPosition[4 * loop + k];
+            int onFace = 0;
+            for (const float v : {p.x, p.y, p.z}) {
+                onFace += v == 0.0f || v == 1.0f ? 1 : 0;
+            }
+            EXPECT_EQ(onFace, 1) << "point " << 4 * loop + k;
+        }
+    }
+    for (size_t p = 0; p < 24; ++p) {
+        EXPECT_EQ(s.pointMoved[p], 1);
+    }
+    std::set<int32_t> numbered(s.offsetPointOutput.begin(), s.offsetPointOutput.end());
+    EXPECT_EQ(numbered.size(), 24u);
+}
+
+TEST_F(BevelPointPlanTest, ASingleEdgeFormsOneChainTurningAtBothEnds) {
+    test::buildGridMesh(d, 4, 4);
+    SelectionParms selection;
+    selection.group = "p5-6";
+    plan(selection, 1, false);
+    ASSERT_EQ(s.loopHalfEdges.size(), 2u);
+    const int32_t h = s.loopHalfEdges[0];
+    EXPECT_EQ(h, s.selectedEdgeList[0]);
+    EXPECT_EQ(s.loopHalfEdges[1], s.twinHalfEdge[static_cast<size_t>(h)]);
+    EXPECT_EQ(s.loopEdges, (TrackedVector<int32_t>{h}));
+    // The untouched points come first, in their order.
+    int32_t next = 0;
+    for (int32_t p = 0; p < 16; ++p) {
+        if (p != 5 && p != 6) {
+            EXPECT_EQ(s.pointOutput[static_cast<size_t>(p)], next++) << "point " << p;
+        } else {
+            EXPECT_EQ(s.pointOutput[static_cast<size_t>(p)], -1);
+        }
+    }
+    EXPECT_EQ(s.pointSource.size(), 14u + 6u);
+}
+
+TEST_F(BevelPointPlanTest, EvenDivisionsKeepTheBevelledPointAsTheMergedPoint) {
+    test::buildGridMesh(d, 4, 4);
+    SelectionParms selection;
+    selection.group = "p5-6";
+    plan(selection, 2, true);
+    ASSERT_EQ(s.corners.size(), 2u);
+    for (const BevelCorner& c : s.corners) {
+        ASSERT_GE(c.mergedPoint, 0);
+        EXPECT_EQ(s.pointOutput[static_cast<size_t>(c.point)], c.mergedPoint);
+        EXPECT_EQ(s.pointMoved[static_cast<size_t>(c.mergedPoint)], 1);
+    }
+    EXPECT_EQ(s.pointSource.size(), 16u + 6u);
+}
+
+TEST_F(BevelPointPlanTest, APointOnACurveStaysWhenBevelled) {
+    curve_test::build(d, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 5, 0}},
+                      {test::polygon({0, 1, 2, 3}), {0, false, {0, 4}}});
+    SelectionParms selection;
+    selection.groupClass = BevelClass::Points;
+    plan(selection, 1, false);
+    EXPECT_EQ(s.pointKept[0], 1);
+    EXPECT_EQ(s.pointKept[1], 0);
+    EXPECT_EQ(s.pointOutput[0], 0);
+    EXPECT_EQ(s.pointOutput[4], 1);
+}
+
+}  // namespace
+}  // namespace zv::geo::bevel
