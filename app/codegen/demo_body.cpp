@@ -132,7 +132,7 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
             continue;
         }
         if (object) {
-            out << "\n" << indent << "// " << commentText(node->path, language) << "\n";
+            out << "\n" << indent << "// " << commentText(node->path, language, true) << "\n";
         }
         std::string creation;
         if (object) {

@@ -110,7 +110,7 @@ std::string stringLiteral(const std::string& text, Language language) {
     return out;
 }
 
-std::string commentText(const std::string& text, Language language) {
+std::string commentText(const std::string& text, Language language, bool endsLine) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -119,7 +119,7 @@ std::string commentText(const std::string& text, Language language) {
             ++i;
         }
     }
-    if (language == Language::Cpp) {
+    if (endsLine && language == Language::Cpp) {
         const std::size_t last = out.find_last_not_of(' ');
         if (last != std::string::npos && out[last] == '\\') {
             out += '.';

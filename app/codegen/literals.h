@@ -13,8 +13,9 @@ namespace codegen {
 std::string stringLiteral(const std::string& text, Language language);
 
 // The text as it may stand in a line comment of the language: control bytes and the line
-// and direction controls escaped as in a literal, and no C++ line that continues.
-std::string commentText(const std::string& text, Language language);
+// and direction controls escaped as in a literal. A C++ text that ends the line and ends in a
+// backslash, blanks after it or not, gets a full stop so that the comment does not continue.
+std::string commentText(const std::string& text, Language language, bool endsLine);
 
 // "{a, b}" in C++, "[a, b]" otherwise.
 std::string listLiteral(const Emitter& emitter, const std::vector<std::string>& items);

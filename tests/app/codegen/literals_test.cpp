@@ -51,14 +51,14 @@ TEST(StringLiteral, TwelveCodePointsAreEscapedInEveryLanguage) {
         EXPECT_EQ(stringLiteral(text, Language::Cpp), "\"a" + hex(cp, false) + "b\"") << cp;
         EXPECT_EQ(stringLiteral(text, Language::CSharp), "\"a" + hex(cp, false) + "b\"") << cp;
         EXPECT_EQ(stringLiteral(text, Language::Swift), "\"a" + hex(cp, true) + "b\"") << cp;
-        EXPECT_EQ(commentText(text, Language::Cpp), "a" + hex(cp, false) + "b") << cp;
-        EXPECT_EQ(commentText(text, Language::Swift), "a" + hex(cp, true) + "b") << cp;
+        EXPECT_EQ(commentText(text, Language::Cpp, true), "a" + hex(cp, false) + "b") << cp;
+        EXPECT_EQ(commentText(text, Language::Swift, true), "a" + hex(cp, true) + "b") << cp;
     }
     // Neighbours of the controls pass unchanged.
     for (const char* text :
          {"\xE2\x80\xA7", "\xE2\x80\xAF", "\xE2\x81\xA5", "\xE2\x81\xAA", "\xC2\x84", "\xE2\x80"}) {
         EXPECT_EQ(stringLiteral(text, Language::Cpp), std::string("\"") + text + "\"");
-        EXPECT_EQ(commentText(text, Language::Cpp), text);
+        EXPECT_EQ(commentText(text, Language::Cpp, true), text);
     }
 }
 
@@ -76,8 +76,9 @@ TEST(CommentText, ControlBytesAndContinuedLines) {
         {"mid\\dle", Language::Cpp, "mid\\dle"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(commentText(c.text, c.language), c.expected) << c.text;
+        EXPECT_EQ(commentText(c.text, c.language, true), c.expected) << c.text;
     }
+    EXPECT_EQ(commentText("mid\\", Language::Cpp, false), "mid\\");
 }
 
 TEST(SceneStems, PascalAndSnake) {
