@@ -158,7 +158,7 @@ bool JsonReader::parseObject(JsonValue& out, int depth) {
         if (!parseValue(value, depth)) {
             return false;
         }
-        out.members.emplace_back(std::move(key), std::move(value));
+        out.members.push_back({std::move(key), std::move(value)});
         skipWhitespace();
         if (pos_ >= text_.size()) {
             return false;

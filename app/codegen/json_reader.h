@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace codegen {
+
+struct JsonMember;
 
 struct JsonValue {
     enum class Kind { Null, Bool, Number, String, Array, Object };
@@ -17,10 +18,16 @@ struct JsonValue {
     // A string's decoded bytes, or a number's characters as written.
     std::string text;
     std::vector<JsonValue> items;
-    std::vector<std::pair<std::string, JsonValue>> members;
+    std::vector<JsonMember> members;
 
     // The value of the first member whose key is exactly `key`, or null.
     const JsonValue* find(const std::string& key) const;
+};
+
+// One member of an object: its key and its value.
+struct JsonMember {
+    std::string first;
+    JsonValue second;
 };
 
 class JsonReader {
