@@ -1,3 +1,4 @@
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -11,7 +12,7 @@ namespace codegen {
 namespace {
 
 // The path of the object (a node directly under "/obj") that would hold the node at `path`.
-std::string objectPathOf(const std::string& path) {
+std::string_view objectPathOf(const std::string& path) {
     std::size_t from = 0;
     if (path.rfind("/obj/", 0) == 0) {
         from = 5;
@@ -19,15 +20,22 @@ std::string objectPathOf(const std::string& path) {
         from = 1;
     }
     const std::size_t slash = path.find('/', from);
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    return slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash);
+}
+
+// The text before the last "/", or "/obj" (as parentPath, without a copy).
+std::string_view parentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string_view("/obj")
+                                                    : std::string_view(path).substr(0, slash);
 }
 
 // Objects in model order, each followed by the nodes below it in model order; a node comes once.
 std::vector<const ModelNode*> emissionList(const SceneModel& model) {
-    std::unordered_map<std::string, std::vector<const ModelNode*>> below;
+    std::unordered_map<std::string_view, std::vector<const ModelNode*>> below;
     for (const ModelNode& node : model.nodes) {
         if (node.parent != "/obj") {
-            std::string object = objectPathOf(node.path);
+            const std::string_view object = objectPathOf(node.path);
             if (!object.empty()) {
                 below[object].push_back(&node);
             }
@@ -40,7 +48,7 @@ std::vector<const ModelNode*> emissionList(const SceneModel& model) {
             continue;
         }
         list.push_back(&node);
-        const auto found = below.find(node.path);
+        const auto found = below.find(std::string_view(node.path));
         if (found != below.end()) {
             list.insert(list.end(), found->second.begin(), found->second.end());
             below.erase(found);
@@ -49,8 +57,11 @@ std::vector<const ModelNode*> emissionList(const SceneModel& model) {
     return list;
 }
 
-std::unordered_set<std::string> declaredPaths(const SceneModel& model) {
-    std::unordered_set<std::string> declared;
+// Paths whose node the generated code names: networks, connected nodes and their sources'
+// networks, and animated nodes. The views point into the model.
+std::unordered_set<std::string_view> declaredPaths(const SceneModel& model) {
+    std::unordered_set<std::string_view> declared;
+    declared.reserve(model.nodes.size() * 2);
     for (const ModelNode& node : model.nodes) {
         declared.insert(node.parent);
         if (!node.inputs.empty()) {
@@ -58,7 +69,7 @@ std::unordered_set<std::string> declaredPaths(const SceneModel& model) {
         }
         for (const ModelInput& input : node.inputs) {
             declared.insert(input.from);
-            declared.insert(parentPath(input.from));
+            declared.insert(parentOf(input.from));
         }
         for (const ModelParm& parm : node.parms) {
             for (const ModelValue& value : parm.values) {
@@ -120,17 +131,27 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
         out << indent << "b.time(" << scene.time << ")" << end << "\n";
     }
 
-    const std::unordered_set<std::string> declared = declaredPaths(scene);
+    const std::unordered_set<std::string_view> declared = declaredPaths(scene);
     const std::vector<const ModelNode*> emission = emissionList(scene);
-    // Variables whose declaration has been written; only they may be named.
-    std::unordered_set<std::string> written;
+    // Nodes whose declaration has been written: only their variables may be named.
+    std::vector<char> written(scene.nodes.size(), 0);
+    const auto writtenVariable = [&](const std::string& path) -> const std::string* {
+        const auto found = scene.nodeIndex.find(path);
+        return found != scene.nodeIndex.end() && written[found->second]
+                   ? &scene.nodes[found->second].identifier
+                   : nullptr;
+    };
+    const auto isWritten = [&](const ModelNode* node) {
+        return written[std::size_t(node - scene.nodes.data())] != 0;
+    };
 
     for (const ModelNode* node : emission) {
         const bool object = node->parent == "/obj";
-        const std::string network = object ? std::string() : variableForPath(*this, node->parent);
-        if (!object && !written.count(network)) {
+        const std::string* networkVariable = object ? nullptr : writtenVariable(node->parent);
+        if (!object && !networkVariable) {
             continue;
         }
+        const std::string network = networkVariable ? *networkVariable : std::string();
         if (object) {
             out << "\n" << indent << "// " << commentText(node->path, language, true) << "\n";
         }
@@ -150,7 +171,7 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
         std::string head = indent;
         if (declared.count(node->path)) {
             head += (cpp ? "Node " : "let ") + node->identifier + " = ";
-            written.insert(node->identifier);
+            written[std::size_t(node - scene.nodes.data())] = 1;
         }
         head += creation;
 
@@ -172,7 +193,7 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
 
     bool section = false;
     for (const ModelNode* node : emission) {
-        if (!written.count(node->identifier)) {
+        if (!isWritten(node)) {
             continue;
         }
         std::string line;
@@ -180,7 +201,7 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
             std::string variable;
             int subnetInput = 0;
             if (!resolveConnectionSource(*this, input.from, variable, subnetInput) ||
-                !written.count(variable)) {
+                !writtenVariable(subnetInput ? parentPath(input.from) : input.from)) {
                 continue;
             }
             const std::string source =
@@ -204,7 +225,7 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
 
     section = false;
     for (const ModelNode* node : emission) {
-        if (!written.count(node->identifier)) {
+        if (!isWritten(node)) {
             continue;
         }
         std::vector<std::string> calls;
@@ -234,7 +255,7 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
 
     section = false;
     for (const ModelNode* node : emission) {
-        if (!written.count(node->identifier)) {
+        if (!isWritten(node)) {
             continue;
         }
         std::vector<std::string> calls;

@@ -31,13 +31,17 @@ bool isNumberByte(char c) {
 
 }  // namespace
 
-const JsonValue* JsonValue::find(const std::string& key) const {
+const JsonValue* JsonValue::find(std::string_view key) const {
     for (const auto& member : members) {
         if (member.first == key) {
             return &member.second;
         }
     }
     return nullptr;
+}
+
+JsonValue* JsonValue::find(std::string_view key) {
+    return const_cast<JsonValue*>(static_cast<const JsonValue&>(*this).find(key));
 }
 
 bool JsonReader::parseDocument(const std::string& text, JsonValue& out, std::size_t& errorOffset) {
@@ -107,6 +111,7 @@ bool JsonReader::parseValue(JsonValue& out, int depth) {
 
 bool JsonReader::parseArray(JsonValue& out, int depth) {
     out.kind = JsonValue::Kind::Array;
+    out.items.reserve(4);
     ++pos_;
     skipWhitespace();
     if (pos_ < text_.size() && text_[pos_] == ']') {
@@ -137,6 +142,7 @@ bool JsonReader::parseArray(JsonValue& out, int depth) {
 
 bool JsonReader::parseObject(JsonValue& out, int depth) {
     out.kind = JsonValue::Kind::Object;
+    out.members.reserve(4);
     ++pos_;
     skipWhitespace();
     if (pos_ < text_.size() && text_[pos_] == '}') {
@@ -181,13 +187,18 @@ bool JsonReader::parseString(std::string& out) {
     }
     ++pos_;
     while (pos_ < text_.size()) {
-        const char c = text_[pos_++];
-        if (c == '"') {
-            return true;
+        std::size_t plain = pos_;
+        while (plain < text_.size() && text_[plain] != '"' && text_[plain] != '\\') {
+            ++plain;
         }
-        if (c != '\\') {
-            out += c;
-            continue;
+        if (plain == text_.size()) {
+            pos_ = text_.size();
+            return false;
+        }
+        out.append(text_, pos_, plain - pos_);
+        pos_ = plain + 1;
+        if (text_[plain] == '"') {
+            return true;
         }
         if (pos_ >= text_.size()) {
             return false;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace codegen {
@@ -21,7 +22,8 @@ struct JsonValue {
     std::vector<JsonMember> members;
 
     // The value of the first member whose key is exactly `key`, or null.
-    const JsonValue* find(const std::string& key) const;
+    const JsonValue* find(std::string_view key) const;
+    JsonValue* find(std::string_view key);
 };
 
 // One member of an object: its key and its value.

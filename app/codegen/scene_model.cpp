@@ -1,6 +1,7 @@
 #include "codegen/scene_model.h"
 
-#include <set>
+#include <string_view>
+#include <unordered_set>
 
 #include "codegen/c_numbers.h"
 
@@ -13,6 +14,12 @@ using Kind = JsonValue::Kind;
 const JsonValue* member(const JsonValue& object, const char* key, Kind kind) {
     const JsonValue* value = object.find(key);
     return value && value->kind == kind ? value : nullptr;
+}
+
+// The text of the first `key` member when it is a string, moved out of the document.
+std::string takeString(JsonValue& object, const char* key) {
+    JsonValue* value = object.find(key);
+    return value && value->kind == Kind::String ? std::move(value->text) : std::string();
 }
 
 std::string stringMember(const JsonValue& object, const char* key) {
@@ -59,10 +66,10 @@ void readParms(const JsonValue& parms, ModelNode& node, std::vector<std::string>
     }
 }
 
-void readInputs(const JsonValue& inputs, ModelNode& node) {
-    for (const JsonValue& item : inputs.items) {
+void readInputs(JsonValue& inputs, ModelNode& node) {
+    for (JsonValue& item : inputs.items) {
         ModelInput input;
-        input.from = stringMember(item, "from");
+        input.from = takeString(item, "from");
         if (input.from.empty()) {
             continue;
         }
@@ -126,10 +133,10 @@ ModelSpare readSpare(const JsonValue& item) {
     return spare;
 }
 
-void readNode(const JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
+void readNode(JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
     ModelNode node;
-    node.path = stringMember(item, "path");
-    node.type = stringMember(item, "type");
+    node.path = takeString(item, "path");
+    node.type = takeString(item, "type");
     if (node.path.empty() || node.type.empty() || node.path == "/obj") {
         return;
     }
@@ -138,7 +145,7 @@ void readNode(const JsonValue& item, SceneModel& model, std::size_t& defaultBudg
     if (const JsonValue* parms = member(item, "parms", Kind::Object)) {
         readParms(*parms, node, model.warnings);
     }
-    if (const JsonValue* inputs = member(item, "inputs", Kind::Array)) {
+    if (JsonValue* inputs = item.find("inputs"); inputs && inputs->kind == Kind::Array) {
         readInputs(*inputs, node);
     }
     if (const JsonValue* flags = member(item, "flags", Kind::Object)) {
@@ -177,7 +184,8 @@ void readNode(const JsonValue& item, SceneModel& model, std::size_t& defaultBudg
 }
 
 void addRenderFlagNote(SceneModel& model) {
-    std::set<std::string> networks;
+    std::unordered_set<std::string_view> networks;
+    networks.reserve(model.nodes.size());
     std::vector<const std::string*> listed;
     for (const ModelNode& node : model.nodes) {
         const bool first = node.parent != "/obj" && networks.insert(node.parent).second;
@@ -229,13 +237,15 @@ bool readSceneModel(const std::string& document, SceneModel& model, std::string&
         readNumber(*timeline, "start", model.start);
         readNumber(*timeline, "end", model.end);
     }
-    const JsonValue* nodes = member(root, "nodes", Kind::Array);
-    if (!nodes) {
+    JsonValue* nodes = root.find("nodes");
+    if (!nodes || nodes->kind != Kind::Array) {
         error = "No nodes in the graph.";
         return false;
     }
     std::size_t defaultBudget = document.size();
-    for (const JsonValue& item : nodes->items) {
+    model.nodes.reserve(nodes->items.size());
+    model.nodeIndex.reserve(nodes->items.size());
+    for (JsonValue& item : nodes->items) {
         readNode(item, model, defaultBudget);
     }
     addRenderFlagNote(model);

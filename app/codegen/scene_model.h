@@ -2,9 +2,9 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,7 +65,7 @@ struct SceneModel {
     std::string time = "0";
     std::vector<ModelNode> nodes;
     std::vector<std::string> warnings;
-    std::map<std::string, std::size_t> nodeIndex;
+    std::unordered_map<std::string, std::size_t> nodeIndex;
     bool hasSpares = false;
     bool hasGeometry = false;
     bool hasInputNodes = false;
