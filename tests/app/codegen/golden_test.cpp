@@ -7,6 +7,7 @@
 
 #include "codegen/scene_code.h"
 #include "geo/io/geometry_json_locale.h"
+#include "swift_lexical_check.h"
 
 namespace codegen {
 namespace {
@@ -39,6 +40,9 @@ void expectGoldens() {
             generateSceneCode(readFile(std::string("fixtures/") + g.fixture), g.language, g.sceneName);
         ASSERT_TRUE(result.ok) << result.error;
         EXPECT_EQ(result.code, readFile(std::string("goldens/") + g.golden)) << g.golden;
+        if (g.language == Language::Swift) {
+            EXPECT_EQ(swiftLexicalProblem(result.code), "") << g.golden;
+        }
     }
 }
 
@@ -52,6 +56,25 @@ TEST(SceneGoldens, InACommaLocale) {
         GTEST_SKIP() << "no locale with decimal commas could be made";
     }
     expectGoldens();
+}
+
+TEST(SwiftLexicalCheck, FindsTheCppForms) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"let a = b.c(\"x\")\n", ""},
+        {"let a = b.c(\"x\");\n", "line 1: a line that ends in a semicolon"},
+        {"a.expr(\"x\", {nullptr})\n", "line 1: a brace inside a call"},
+        {"a.expr(\"x\", [nullptr])\n", "line 1: nullptr"},
+        {"a(\"open)\n", "line 1: a string that is not closed on its line"},
+        {"a(\"\\001\")\n", "line 1: an escape Swift does not have"},
+        {"a(\"\\u{}\")\n", "line 1: a broken \\u{} escape"},
+        {"a(\"\\u{2028}\")\n", ""},
+        {"a((b)\n", "brackets left open"},
+        {"a)\n", "line 1: unbalanced )"},
+        {"// a; { ( \"\n", ""},
+    };
+    for (const auto& [code, problem] : cases) {
+        EXPECT_EQ(swiftLexicalProblem(code), problem) << code;
+    }
 }
 
 TEST(SceneGoldens, WarningsAreReturnedAsWell) {
