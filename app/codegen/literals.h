@@ -1,4 +1,4 @@
-// Text pieces shared by the emitters: literals, names, comments and statement layout.
+// Text helpers shared by the emitters: literals, names, comments and statement layout.
 #pragma once
 
 #include <ostream>
