@@ -162,3 +162,34 @@ TEST(SpareCall, SimpleAndFullForms) {
 
 }  // namespace
 }  // namespace codegen
+
+namespace codegen {
+namespace {
+
+TEST(DemoBody, NothingNamesAVariableBeforeItsDeclaration) {
+    // inner/box1 comes before its network inner; /obj is no variable; orphan's network is not in the model.
+    const std::string document =
+        "{\"format\": \"zorvan.graph\", \"nodes\": ["
+        "{\"path\": \"/obj/geo1\", \"type\": \"geo\"},"
+        "{\"path\": \"/obj/geo1/inner/box1\", \"type\": \"box\", \"parms\": {\"t\": {\"keys\": [{\"t\": 0, "
+        "\"v\": 1}]},"
+        " \"r\": {\"expr\": \"$T\"}}, \"inputs\": [{\"from\": \"/obj/geo1/inner/1\"}]},"
+        "{\"path\": \"/obj/geo1/inner\", \"type\": \"subnet\"},"
+        "{\"path\": \"/obj/geo1/xform1\", \"type\": \"xform\", \"inputs\": [{\"from\": \"/obj\"}, "
+        "{\"input\": 1, "
+        "\"from\": \"/obj/geo1/inner/box1\"}, {\"input\": 2, \"from\": \"/obj/nowhere/x\"}, {\"input\": 3, "
+        "\"from\": "
+        "\"/obj/geo1/inner\"}]}]}";
+    for (Language language : {Language::Cpp, Language::Swift}) {
+        const SceneCodeResult result = generateSceneCode(document, language, "order");
+        ASSERT_TRUE(result.ok);
+        EXPECT_EQ(result.code.find("box1"), std::string::npos) << result.code;
+        EXPECT_EQ(result.code.find("// Keyframes"), std::string::npos);
+        EXPECT_EQ(result.code.find("// Expressions"), std::string::npos);
+        EXPECT_EQ(result.code.find("obj)"), std::string::npos);
+        EXPECT_NE(result.code.find("    xform1.input(3, inner)"), std::string::npos) << result.code;
+    }
+}
+
+}  // namespace
+}  // namespace codegen
