@@ -60,12 +60,41 @@ std::string engineDocument(int objects) {
     return saved;
 }
 
+// The document of 1,000 objects repeated with its objects renumbered: what the engine writes for
+// `copies` times as many objects, without loading them all first.
+std::string repeated(const std::string& document, int copies) {
+    const std::size_t open = document.find("\"nodes\": [") + 10;
+    const std::size_t close = document.rfind(']');
+    const std::string nodes = document.substr(open, close - open);
+    const std::string prefix = "/obj/geo";
+    std::string out = document.substr(0, open);
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy) {
+            out += ",";
+        }
+        std::size_t at = 0;
+        for (std::size_t found = nodes.find(prefix); found != std::string::npos;
+             found = nodes.find(prefix, at)) {
+            std::size_t digits = found + prefix.size();
+            while (digits < nodes.size() && nodes[digits] >= '0' && nodes[digits] <= '9') {
+                ++digits;
+            }
+            const int number = std::stoi(nodes.substr(found + prefix.size(), digits - found - prefix.size()));
+            out.append(nodes, at, found - at);
+            out += prefix + std::to_string(number + copy * 1000);
+            at = digits;
+        }
+        out.append(nodes, at, std::string::npos);
+    }
+    return out + document.substr(close);
+}
+
 const std::string& document(int objects) {
     static const std::string small = engineDocument(1000);
     if (objects == 1000) {
         return small;
     }
-    static const std::string large = engineDocument(10000);
+    static const std::string large = repeated(small, 10);
     return large;
 }
 
