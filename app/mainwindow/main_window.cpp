@@ -231,7 +231,18 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
     ui->generateCodeBtn->setText(tr("Generate Code") + QStringLiteral(" \u25BE"));
     ui->generateCodeBtn->setStyleSheet("QToolButton::menu-indicator { image: none; width: 0px; }");
     ui->generateCodeBtn->setFixedHeight(ui->websiteBtn->sizeHint().height());
-    ui->generateCodeBtn->setEnabled(false);
+    auto* codeMenu = new QMenu(ui->generateCodeBtn);
+    const std::array<QString, 3> codeEntries = {tr("Generate C++ Code"), tr("Generate C# Code"),
+                                                tr("Generate Swift Code")};
+    for (int language = 0; language < int(codeEntries.size()); ++language) {
+        QAction* action = codeMenu->addAction(codeEntries[language]);
+        connect(action, &QAction::triggered, this, [this, language] {
+            QTimer::singleShot(0, this, [this, language] { onGenerateCode(language); });
+        });
+    }
+    // The C# component cannot be generated yet.
+    codeMenu->actions().at(1)->setEnabled(false);
+    ui->generateCodeBtn->setMenu(codeMenu);
 
     connect(ui->openGraphBtn, &QToolButton::clicked, this, &MainWindow::onOpenGraph);
     auto* saveShortcut = new QShortcut(QKeySequence::Save, this);

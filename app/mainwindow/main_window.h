@@ -158,6 +158,8 @@ public slots:
     void onChangedCurrentGraphPath(const QString& newPath);
     void onSaveGraph();
     void onOpenGraph();
+    // Shows the code that rebuilds the network in the language (codegen::Language).
+    void onGenerateCode(int language);
     void onNodeRenamed(int node);
     void updateSceneCameras(bool redraw);
     void updateCameraList();

@@ -1,0 +1,279 @@
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "codegen/c_numbers.h"
+#include "codegen/emitter.h"
+#include "codegen/keys.h"
+#include "codegen/literals.h"
+
+namespace codegen {
+
+namespace {
+
+// The path of the object (a node directly under "/obj") that would hold the node at `path`.
+std::string_view objectPathOf(const std::string& path) {
+    std::size_t from = 0;
+    if (path.rfind("/obj/", 0) == 0) {
+        from = 5;
+    } else if (!path.empty() && path[0] == '/') {
+        from = 1;
+    }
+    const std::size_t slash = path.find('/', from);
+    return slash == std::string::npos ? std::string_view() : std::string_view(path).substr(0, slash);
+}
+
+// The text before the last "/", or "/obj" (as parentPath, without a copy).
+std::string_view parentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string_view("/obj")
+                                                    : std::string_view(path).substr(0, slash);
+}
+
+// Objects in model order, each followed by the nodes below it in model order; a node comes once.
+std::vector<const ModelNode*> emissionList(const SceneModel& model) {
+    std::unordered_map<std::string_view, std::vector<const ModelNode*>> below;
+    for (const ModelNode& node : model.nodes) {
+        if (node.parent != "/obj") {
+            const std::string_view object = objectPathOf(node.path);
+            if (!object.empty()) {
+                below[object].push_back(&node);
+            }
+        }
+    }
+    std::vector<const ModelNode*> list;
+    list.reserve(model.nodes.size());
+    for (const ModelNode& node : model.nodes) {
+        if (node.parent != "/obj") {
+            continue;
+        }
+        list.push_back(&node);
+        const auto found = below.find(std::string_view(node.path));
+        if (found != below.end()) {
+            list.insert(list.end(), found->second.begin(), found->second.end());
+            below.erase(found);
+        }
+    }
+    return list;
+}
+
+// Paths whose node the generated code names: networks, connected nodes and their sources'
+// networks, and animated nodes. The views point into the model.
+std::unordered_set<std::string_view> declaredPaths(const SceneModel& model) {
+    std::unordered_set<std::string_view> declared;
+    declared.reserve(model.nodes.size() * 2);
+    for (const ModelNode& node : model.nodes) {
+        declared.insert(node.parent);
+        if (!node.inputs.empty()) {
+            declared.insert(node.path);
+        }
+        for (const ModelInput& input : node.inputs) {
+            declared.insert(input.from);
+            declared.insert(parentOf(input.from));
+        }
+        for (const ModelParm& parm : node.parms) {
+            for (const ModelValue& value : parm.values) {
+                if (value.kind == ModelValue::Expression || value.kind == ModelValue::Keys) {
+                    declared.insert(node.path);
+                }
+            }
+        }
+    }
+    return declared;
+}
+
+void appendParmCalls(const ModelParm& parm, Language language, std::vector<std::string>& calls) {
+    const std::string name = stringLiteral(parm.name, language);
+    bool plain = parm.values.size() <= 4;
+    for (const ModelValue& value : parm.values) {
+        plain = plain && (value.kind == ModelValue::Number || value.kind == ModelValue::Toggle);
+    }
+    if (plain) {
+        if (parm.values.size() == 1 && parm.values[0].kind == ModelValue::Toggle) {
+            calls.push_back(".set(" + name + ", " + (parm.values[0].text == "1" ? "true" : "false") + ")");
+            return;
+        }
+        std::string call = ".set(" + name;
+        for (const ModelValue& value : parm.values) {
+            call += ", " + value.text;
+        }
+        calls.push_back(call + ")");
+        return;
+    }
+    for (std::size_t i = 0; i < parm.values.size(); ++i) {
+        const ModelValue& value = parm.values[i];
+        const std::string index = std::to_string(i);
+        if (value.kind == ModelValue::String) {
+            calls.push_back(i == 0 ? ".set(" + name + ", " + stringLiteral(value.text, language) + ")"
+                                   : ".setString(" + name + ", " + index + ", " +
+                                         stringLiteral(value.text, language) + ")");
+        } else if (value.kind == ModelValue::Number || value.kind == ModelValue::Toggle) {
+            calls.push_back(".setComponent(" + name + ", " + index + ", " + value.text + ")");
+        }
+    }
+}
+
+}  // namespace
+
+void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const {
+    const SceneModel& scene = *model;
+    const bool cpp = language == Language::Cpp;
+    const char* end = cpp ? ";" : "";
+    if (cpp) {
+        out << indent << "b.timeline(" << scene.start << ", " << scene.end << ", " << scene.fps << ");\n";
+    } else {
+        out << indent << "b.timeline(start: " << scene.start << ", end: " << scene.end
+            << ", fps: " << scene.fps << ")\n";
+    }
+    const double time = readDouble(scene.time);
+    const double start = readDouble(scene.start);
+    if (!(time == start)) {
+        out << indent << "b.time(" << scene.time << ")" << end << "\n";
+    }
+
+    const std::unordered_set<std::string_view> declared = declaredPaths(scene);
+    const std::vector<const ModelNode*> emission = emissionList(scene);
+    // Nodes whose declaration has been written: only their variables may be named.
+    std::vector<char> written(scene.nodes.size(), 0);
+    const auto writtenVariable = [&](const std::string& path) -> const std::string* {
+        const auto found = scene.nodeIndex.find(path);
+        return found != scene.nodeIndex.end() && written[found->second]
+                   ? &scene.nodes[found->second].identifier
+                   : nullptr;
+    };
+    const auto isWritten = [&](const ModelNode* node) {
+        return written[std::size_t(node - scene.nodes.data())] != 0;
+    };
+
+    for (const ModelNode* node : emission) {
+        const bool object = node->parent == "/obj";
+        const std::string* networkVariable = object ? nullptr : writtenVariable(node->parent);
+        if (!object && !networkVariable) {
+            continue;
+        }
+        const std::string network = networkVariable ? *networkVariable : std::string();
+        if (object) {
+            out << "\n" << indent << "// " << commentText(node->path, language, true) << "\n";
+        }
+        std::string creation;
+        if (object) {
+            creation = "b.object(" + stringLiteral(node->name, language);
+            if (node->type != "geo") {
+                creation += ", " + stringLiteral(node->type, language);
+            }
+            creation += ")";
+        } else if (node->isInput) {
+            creation = "b.inputNode(" + network + ", " + stringLiteral(node->name, language) + ")";
+        } else {
+            creation = "b.sop(" + network + ", " + stringLiteral(node->type, language) + ", " +
+                       stringLiteral(node->name, language) + ")";
+        }
+        std::string head = indent;
+        if (declared.count(node->path)) {
+            head += (cpp ? "Node " : "let ") + node->identifier + " = ";
+            written[std::size_t(node - scene.nodes.data())] = 1;
+        }
+        head += creation;
+
+        std::vector<std::string> calls;
+        if (node->display >= 0) {
+            calls.push_back(node->display == 0 ? ".display(false)" : ".display()");
+        }
+        if (node->geometry) {
+            writeGeometry(*node->geometry, indent, calls);
+        }
+        for (const ModelSpare& spare : node->spares) {
+            calls.push_back(spareCall(spare));
+        }
+        for (const ModelParm& parm : node->parms) {
+            appendParmCalls(parm, language, calls);
+        }
+        writeChainedStatement(*this, out, head, calls, indent);
+    }
+
+    bool section = false;
+    for (const ModelNode* node : emission) {
+        if (!isWritten(node)) {
+            continue;
+        }
+        std::string line;
+        for (const ModelInput& input : node->inputs) {
+            std::string variable;
+            int subnetInput = 0;
+            if (!resolveConnectionSource(*this, input.from, variable, subnetInput) ||
+                !writtenVariable(subnetInput ? parentPath(input.from) : input.from)) {
+                continue;
+            }
+            const std::string source =
+                subnetInput ? "b.subnetInput(" + variable + ", " + std::to_string(subnetInput) + ")"
+                            : variable;
+            line += ".input(" + std::to_string(input.input) + ", " + source;
+            if (input.output != 0) {
+                line += ", " + std::to_string(input.output);
+            }
+            line += ")";
+        }
+        if (line.empty()) {
+            continue;
+        }
+        if (!section) {
+            out << "\n" << indent << "// Connections\n";
+            section = true;
+        }
+        out << indent << node->identifier << line << end << "\n";
+    }
+
+    section = false;
+    for (const ModelNode* node : emission) {
+        if (!isWritten(node)) {
+            continue;
+        }
+        std::vector<std::string> calls;
+        for (const ModelParm& parm : node->parms) {
+            const std::string name = stringLiteral(parm.name, language);
+            for (std::size_t c = 0; c < parm.values.size(); ++c) {
+                if (parm.values[c].kind != ModelValue::Keys) {
+                    continue;
+                }
+                std::string head = ".keys(" + name + ", ";
+                if (c != 0) {
+                    head += std::to_string(c) + ", ";
+                }
+                calls.push_back(keyListText(*this, head, cpp ? "{" : "[", parm.values[c].keys,
+                                            cpp ? "})" : "])", indent));
+            }
+        }
+        if (calls.empty()) {
+            continue;
+        }
+        if (!section) {
+            out << "\n" << indent << "// Keyframes (zvSetAnimCurveEx)\n";
+            section = true;
+        }
+        writeChainedStatement(*this, out, indent + node->identifier, calls, indent);
+    }
+
+    section = false;
+    for (const ModelNode* node : emission) {
+        if (!isWritten(node)) {
+            continue;
+        }
+        std::vector<std::string> calls;
+        for (const ModelParm& parm : node->parms) {
+            std::string call = expressionCall(*this, parm);
+            if (!call.empty()) {
+                calls.push_back(std::move(call));
+            }
+        }
+        if (calls.empty()) {
+            continue;
+        }
+        if (!section) {
+            out << "\n" << indent << "// Expressions: last, they refer to other nodes\n";
+            section = true;
+        }
+        writeChainedStatement(*this, out, indent + node->identifier, calls, indent);
+    }
+}
+
+}  // namespace codegen

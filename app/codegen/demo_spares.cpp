@@ -1,0 +1,134 @@
+#include <cmath>
+
+#include "codegen/c_numbers.h"
+#include "codegen/emitter.h"
+#include "codegen/literals.h"
+
+namespace codegen {
+
+namespace {
+
+bool takesSimpleForm(const ModelSpare& spare) {
+    return spare.type == "float" && spare.hasRange && spare.size == 1 && spare.hasLabel &&
+           spare.parent.empty() && spare.disableWhen.empty() && spare.hideWhen.empty() && !spare.joinNext &&
+           !spare.labelNone && !spare.minStrict && !spare.maxStrict && spare.defaultNumbers.size() <= 1;
+}
+
+const char* typeName(const ModelSpare& spare) {
+    const std::string& type = spare.type;
+    if (type == "int" || type == "menu") {
+        return "INT";
+    }
+    if (type == "float") {
+        return "FLOAT";
+    }
+    if (type == "toggle") {
+        return "TOGGLE";
+    }
+    if (type == "folder") {
+        return "FOLDER";
+    }
+    if (type == "label") {
+        return "LABEL";
+    }
+    if (type == "separator") {
+        return "SEPARATOR";
+    }
+    if (type == "rampfloat" || type == "rampcolor") {
+        return "MULTIPARMLIST";
+    }
+    if (spare.file == "any") {
+        return "PATH_FILE";
+    }
+    if (spare.file == "geometry") {
+        return "PATH_FILE_GEO";
+    }
+    if (spare.file == "image") {
+        return "PATH_FILE_IMAGE";
+    }
+    return spare.file == "directory" ? "PATH_FILE_DIR" : "STRING";
+}
+
+}  // namespace
+
+std::string DemoEmitter::spareCall(const ModelSpare& spare) const {
+    const bool cpp = language == Language::Cpp;
+    const auto lit = [&](const std::string& text) {
+        return stringLiteral(text, language);
+    };
+    if (takesSimpleForm(spare)) {
+        const std::string value = spare.defaultNumbers.empty() ? "0" : spare.defaultNumbers[0];
+        return ".addFloatParm(" + lit(spare.name) + ", " + lit(spare.label) + ", " + value + ", " +
+               spare.min + ", " + spare.max + ")";
+    }
+    std::string builder = std::string("SpareParm(ZV_PARMTYPE_") + typeName(spare) + ", " + lit(spare.name);
+    if (spare.hasLabel) {
+        builder += ", " + lit(spare.label);
+    }
+    builder += ")";
+    if (spare.hasSize && spare.size != 1) {
+        builder += ".size(" + std::to_string(spare.size) + ")";
+    }
+    bool nonZero = false;
+    for (const std::string& value : spare.defaultNumbers) {
+        const double number = readDouble(value);
+        nonZero = nonZero || number != 0 || std::isnan(number);
+    }
+    if (nonZero) {
+        builder += ".defaults(" + listLiteral(*this, spare.defaultNumbers) + ")";
+    }
+    bool anyString = false;
+    std::vector<std::string> strings;
+    for (const std::string& value : spare.defaultStrings) {
+        anyString = anyString || !value.empty();
+        strings.push_back(lit(value));
+    }
+    if (anyString) {
+        builder += ".stringDefaults(" + listLiteral(*this, strings) + ")";
+    }
+    if (spare.hasRange) {
+        builder += ".range(" + spare.min + ", " + spare.max;
+        if (spare.minStrict || spare.maxStrict) {
+            const char* minStrict = spare.minStrict ? "true" : "false";
+            const char* maxStrict = spare.maxStrict ? "true" : "false";
+            builder += cpp ? std::string(", ") + minStrict + ", " + maxStrict
+                           : std::string(", minStrict: ") + minStrict + ", maxStrict: " + maxStrict;
+        }
+        builder += ")";
+    }
+    if (!spare.menu.empty()) {
+        std::vector<std::string> items;
+        for (const auto& [token, label] : spare.menu) {
+            items.push_back((cpp ? "{" : "(") + lit(token) + ", " + lit(label) + (cpp ? "}" : ")"));
+        }
+        builder += ".menu(" + listLiteral(*this, items) + ")";
+    }
+    if (spare.folder == "simple") {
+        builder += ".folder(ZV_PRM_SCRIPT_TYPE_GROUPSIMPLE)";
+    } else if (spare.folder == "collapsible") {
+        builder += ".folder(ZV_PRM_SCRIPT_TYPE_GROUPCOLLAPSIBLE)";
+    }
+    if (spare.type == "rampfloat") {
+        builder += ".folder(ZV_PRM_SCRIPT_TYPE_RAMP_FLT)";
+    } else if (spare.type == "rampcolor") {
+        builder += ".folder(ZV_PRM_SCRIPT_TYPE_RAMP_RGB)";
+    }
+    if (!spare.parent.empty()) {
+        builder += ".parent(" + lit(spare.parent) + ")";
+    }
+    if (spare.joinNext) {
+        builder += ".joinNext()";
+    }
+    if (spare.labelNone) {
+        builder += ".labelNone()";
+    }
+    if (!spare.disableWhen.empty()) {
+        builder += ".disableWhen(" + lit(spare.disableWhen) + ")";
+    }
+    if (!spare.hideWhen.empty()) {
+        builder += ".hideWhen(" + lit(spare.hideWhen) + ")";
+    }
+    return ".addSpareParm(" + builder + ")";
+}
+
+}  // namespace codegen

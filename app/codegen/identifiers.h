@@ -1,0 +1,16 @@
+// Node variables of the generated code: valid in C++, C# and Swift, and none of their words.
+#pragma once
+
+#include <string>
+#include <unordered_set>
+
+namespace codegen {
+
+// Words reserved in one of the languages or used by the generated code itself.
+const std::unordered_set<std::string>& reservedWords();
+
+// The text as an identifier: letters, digits and "_", never starting with a digit, never a word
+// that the generated code or its languages reserve.
+std::string makeIdentifier(const std::string& text);
+
+}  // namespace codegen

@@ -1,0 +1,299 @@
+#include "codegen/json_reader.h"
+
+#include "codegen/c_numbers.h"
+
+namespace codegen {
+
+namespace {
+
+void appendUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp <= 0xFFFF) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+bool isNumberByte(char c) {
+    return isAsciiDigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.' || c == 'e' ||
+           c == 'E';
+}
+
+}  // namespace
+
+const JsonValue* JsonValue::find(std::string_view key) const {
+    for (const auto& member : members) {
+        if (member.first == key) {
+            return &member.second;
+        }
+    }
+    return nullptr;
+}
+
+JsonValue* JsonValue::find(std::string_view key) {
+    return const_cast<JsonValue*>(static_cast<const JsonValue&>(*this).find(key));
+}
+
+bool JsonReader::parseDocument(const std::string& text, JsonValue& out, std::size_t& errorOffset) {
+    JsonReader reader(text);
+    if (!reader.parseValue(out)) {
+        errorOffset = reader.pos_;
+        return false;
+    }
+    reader.skipWhitespace();
+    if (reader.pos_ != text.size()) {
+        errorOffset = reader.pos_;
+        return false;
+    }
+    return true;
+}
+
+void JsonReader::skipWhitespace() {
+    while (pos_ < text_.size() && isAsciiSpace(static_cast<unsigned char>(text_[pos_]))) {
+        ++pos_;
+    }
+}
+
+bool JsonReader::parseValue(JsonValue& out, int depth) {
+    skipWhitespace();
+    if (pos_ >= text_.size()) {
+        return false;
+    }
+    const char c = text_[pos_];
+    if (c == '"') {
+        out.kind = JsonValue::Kind::String;
+        return parseString(out.text);
+    }
+    if (c == '[' || c == '{') {
+        if (depth >= maxDepth) {
+            return false;
+        }
+        return c == '[' ? parseArray(out, depth + 1) : parseObject(out, depth + 1);
+    }
+    const std::size_t left = text_.size() - pos_;
+    if (left >= 4 && text_.compare(pos_, 4, "true") == 0) {
+        out.kind = JsonValue::Kind::Bool;
+        out.boolValue = true;
+        pos_ += 4;
+        return true;
+    }
+    if (left >= 5 && text_.compare(pos_, 5, "false") == 0) {
+        out.kind = JsonValue::Kind::Bool;
+        pos_ += 5;
+        return true;
+    }
+    if (left >= 4 && text_.compare(pos_, 4, "null") == 0) {
+        pos_ += 4;
+        return true;
+    }
+    std::size_t end = pos_;
+    while (end < text_.size() && isNumberByte(text_[end])) {
+        ++end;
+    }
+    if (end == pos_) {
+        return false;
+    }
+    out.kind = JsonValue::Kind::Number;
+    out.text.assign(text_, pos_, end - pos_);
+    pos_ = end;
+    return true;
+}
+
+bool JsonReader::parseArray(JsonValue& out, int depth) {
+    out.kind = JsonValue::Kind::Array;
+    out.items.reserve(4);
+    ++pos_;
+    skipWhitespace();
+    if (pos_ < text_.size() && text_[pos_] == ']') {
+        ++pos_;
+        return true;
+    }
+    while (true) {
+        JsonValue item;
+        if (!parseValue(item, depth)) {
+            return false;
+        }
+        out.items.push_back(std::move(item));
+        skipWhitespace();
+        if (pos_ >= text_.size()) {
+            return false;
+        }
+        if (text_[pos_] == ',') {
+            ++pos_;
+            continue;
+        }
+        if (text_[pos_] == ']') {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+}
+
+bool JsonReader::parseObject(JsonValue& out, int depth) {
+    out.kind = JsonValue::Kind::Object;
+    out.members.reserve(4);
+    ++pos_;
+    skipWhitespace();
+    if (pos_ < text_.size() && text_[pos_] == '}') {
+        ++pos_;
+        return true;
+    }
+    while (true) {
+        skipWhitespace();
+        std::string key;
+        if (!parseString(key)) {
+            return false;
+        }
+        skipWhitespace();
+        if (pos_ >= text_.size() || text_[pos_] != ':') {
+            return false;
+        }
+        ++pos_;
+        JsonValue value;
+        if (!parseValue(value, depth)) {
+            return false;
+        }
+        out.members.push_back({std::move(key), std::move(value)});
+        skipWhitespace();
+        if (pos_ >= text_.size()) {
+            return false;
+        }
+        if (text_[pos_] == ',') {
+            ++pos_;
+            continue;
+        }
+        if (text_[pos_] == '}') {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+}
+
+bool JsonReader::parseString(std::string& out) {
+    if (pos_ >= text_.size() || text_[pos_] != '"') {
+        return false;
+    }
+    ++pos_;
+    while (pos_ < text_.size()) {
+        std::size_t plain = pos_;
+        while (plain < text_.size() && text_[plain] != '"' && text_[plain] != '\\') {
+            ++plain;
+        }
+        if (plain == text_.size()) {
+            pos_ = text_.size();
+            return false;
+        }
+        out.append(text_, pos_, plain - pos_);
+        pos_ = plain + 1;
+        if (text_[plain] == '"') {
+            return true;
+        }
+        if (pos_ >= text_.size()) {
+            return false;
+        }
+        const char escape = text_[pos_++];
+        switch (escape) {
+            case '"':
+            case '/':
+            case '\\':
+                out += escape;
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'u': {
+                std::uint32_t unit = 0;
+                if (!parseHex4(unit)) {
+                    return false;
+                }
+                std::uint32_t cp = unit;
+                if (unit >= 0xD800 && unit <= 0xDBFF && text_.size() - pos_ >= 2 && text_[pos_] == '\\' &&
+                    text_[pos_ + 1] == 'u') {
+                    pos_ += 2;
+                    std::uint32_t low = 0;
+                    if (!parseHex4(low)) {
+                        return false;
+                    }
+                    cp = (unit << 10) + low - 0x35FDC00;
+                }
+                appendUtf8(out, cp);
+                break;
+            }
+            default:
+                return false;
+        }
+    }
+    return false;
+}
+
+bool JsonReader::parseHex4(std::uint32_t& out) {
+    if (text_.size() - pos_ < 4) {
+        return false;
+    }
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        const char c = text_[pos_++];
+        std::uint32_t digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<std::uint32_t>(c - '0');
+        } else if (c >= 'a' && c <= 'f') {
+            digit = static_cast<std::uint32_t>(c - 'a' + 10);
+        } else if (c >= 'A' && c <= 'F') {
+            digit = static_cast<std::uint32_t>(c - 'A' + 10);
+        } else {
+            return false;
+        }
+        value = (value << 4) | digit;
+    }
+    out = value;
+    return true;
+}
+
+std::string normalizeNumberText(const std::string& text, bool singlePrecision) {
+    if (text.find_first_of(".eE") == std::string::npos) {
+        return text;
+    }
+    const double value = readDouble(text);
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::string formatted = formatGeneral(value, precision);
+        const double back = readDouble(formatted);
+        const bool same = singlePrecision ? toFloat(back) == toFloat(value) : back == value;
+        if (same) {
+            return formatted;
+        }
+    }
+    return formatGeneral(value, 17);
+}
+
+void memberNumberText(const JsonValue& object, const std::string& key, std::string& out) {
+    const JsonValue* member = object.find(key);
+    if (member && member->kind == JsonValue::Kind::Number) {
+        out = normalizeNumberText(member->text, false);
+    }
+}
+
+}  // namespace codegen

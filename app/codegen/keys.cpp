@@ -1,0 +1,134 @@
+#include "codegen/keys.h"
+
+#include "codegen/literals.h"
+
+namespace codegen {
+
+namespace {
+
+constexpr std::size_t kLineLimit = 116;
+
+std::string keyText(const ModelKey& key, bool csharp) {
+    std::string text = csharp ? "new ZvKey(" : "Key(";
+    text += key.time + ", " + key.value + ")";
+    appendKeyField(text, csharp, "slope", "Slope", key.slope);
+    appendKeyField(text, csharp, "accel", "Accel", key.accel);
+    appendKeyField(text, csharp, "inValue", "InValue", key.inValue);
+    appendKeyField(text, csharp, "inSlope", "InSlope", key.inSlope);
+    appendKeyField(text, csharp, "inAccel", "InAccel", key.inAccel);
+    if (key.autoSlope) {
+        text += csharp ? ".AutoSlope()" : ".autoSlope()";
+    }
+    if (!key.function.empty()) {
+        text += csharp ? ".Fn(ZV_KeyframeFunction." : ".fn(ZV_KEYFRAME_";
+        text += key.function;
+        if (!key.functionParm.empty()) {
+            text += ", " + key.functionParm;
+        }
+        text += ")";
+    }
+    return text;
+}
+
+}  // namespace
+
+void appendKeyField(std::string& key, bool csharp, const char* lowerName, const char* upperName,
+                    const std::string& text) {
+    if (text.empty()) {
+        return;
+    }
+    key += '.';
+    key += csharp ? upperName : lowerName;
+    key += '(';
+    key += text;
+    key += ')';
+}
+
+std::string keyListText(const Emitter& emitter, const std::string& head, const std::string& opening,
+                        const std::vector<ModelKey>& keys, const std::string& closing,
+                        const std::string& indent) {
+    const bool csharp = emitter.language == Language::CSharp;
+    std::vector<std::string> texts;
+    texts.reserve(keys.size());
+    std::size_t estimate = head.size() + opening.size() + closing.size() + indent.size() + 4;
+    for (const ModelKey& key : keys) {
+        texts.push_back(keyText(key, csharp));
+        estimate += texts.back().size() + 2;
+    }
+    std::string out = head + opening;
+    if (estimate <= kLineLimit) {
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            out += (i ? ", " : "") + texts[i];
+        }
+        return out + closing;
+    }
+    while (!out.empty() && out.back() == ' ') {
+        out.pop_back();
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        out += "\n" + indent + "        " + texts[i];
+        if (i + 1 < texts.size()) {
+            out += ",";
+        }
+    }
+    return out + closing;
+}
+
+std::string expressionCall(const Emitter& emitter, const ModelParm& parm) {
+    std::vector<std::size_t> components;
+    for (std::size_t i = 0; i < parm.values.size(); ++i) {
+        if (parm.values[i].kind == ModelValue::Expression) {
+            components.push_back(i);
+        }
+    }
+    if (components.empty()) {
+        return {};
+    }
+    const Language language = emitter.language;
+    const bool csharp = language == Language::CSharp;
+    const std::string name = stringLiteral(parm.name, language);
+    const auto expression = [&](std::size_t i) {
+        return stringLiteral(parm.values[i].text, language);
+    };
+    if (components.size() == 1) {
+        const std::size_t c = components[0];
+        if (c == 0) {
+            return (csharp ? ".Expr(" : ".expr(") + name + ", " + expression(0) + ")";
+        }
+        return (csharp ? ".ExprComponent(" : ".expr(") + name + ", " + std::to_string(c) + ", " +
+               expression(c) + ")";
+    }
+    const char* none = csharp ? "null" : language == Language::Cpp ? "nullptr" : "nil";
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i <= components.back(); ++i) {
+        entries.push_back(parm.values[i].kind == ModelValue::Expression ? expression(i) : none);
+    }
+    if (csharp) {
+        std::string call = ".Expr(" + name;
+        for (const std::string& entry : entries) {
+            call += ", " + entry;
+        }
+        return call + ")";
+    }
+    return ".expr(" + name + ", " + listLiteral(emitter, entries) + ")";
+}
+
+bool resolveConnectionSource(const Emitter& emitter, const std::string& from, std::string& variable,
+                             int& subnetInput) {
+    subnetInput = 0;
+    variable = variableForPath(emitter, from);
+    if (!variable.empty()) {
+        return true;
+    }
+    const std::string tail = pathTail(from);
+    const std::string network = parentPath(from);
+    std::string networkVariable = variableForPath(emitter, network);
+    if (networkVariable.empty() || tail.size() != 1 || tail[0] < '1' || tail[0] > '9') {
+        return false;
+    }
+    variable = std::move(networkVariable);
+    subnetInput = tail[0] - '0';
+    return true;
+}
+
+}  // namespace codegen

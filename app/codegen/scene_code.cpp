@@ -1,0 +1,77 @@
+#include "codegen/scene_code.h"
+
+#include <locale>
+#include <sstream>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "codegen/emitter.h"
+#include "codegen/identifiers.h"
+
+namespace codegen {
+
+namespace {
+
+// Gives every node an identifier that no earlier node has: its name, else its network's name joined
+// to it, else that with a counter that continues where the same base stopped.
+void assignIdentifiers(SceneModel& model) {
+    std::unordered_set<std::string> used;
+    std::unordered_map<std::string, int> nextCounter;
+    used.reserve(model.nodes.size() * 2);
+    for (ModelNode& node : model.nodes) {
+        std::string candidate = makeIdentifier(node.name);
+        if (used.count(candidate)) {
+            const std::string base = makeIdentifier(pathTail(node.parent) + "_" + node.name);
+            candidate = base;
+            if (used.count(candidate)) {
+                int& k = nextCounter.try_emplace(base, 2).first->second;
+                do {
+                    candidate = base + "_" + std::to_string(k++);
+                } while (used.count(candidate));
+            }
+        }
+        used.insert(candidate);
+        node.identifier = std::move(candidate);
+    }
+}
+
+}  // namespace
+
+const char* languageName(Language language) {
+    switch (language) {
+        case Language::Cpp:
+            return "C++";
+        case Language::CSharp:
+            return "C#";
+        case Language::Swift:
+            return "Swift";
+    }
+    return "";
+}
+
+SceneCodeResult generateSceneCode(const std::string& document, Language language,
+                                  const std::string& sceneName) {
+    SceneCodeResult result;
+    SceneModel model;
+    if (!readSceneModel(document, model, result.error)) {
+        return result;
+    }
+    if (language == Language::CSharp) {
+        result.error = "C# code cannot be generated yet.";
+        return result;
+    }
+    assignIdentifiers(model);
+    const std::string name = sceneName.empty() ? std::string("ZorvanScene") : sceneName;
+    if (language == Language::Cpp || language == Language::Swift) {
+        std::ostringstream out;
+        out.imbue(std::locale::classic());
+        DemoEmitter emitter(&model, language);
+        emitter.emit(out, name);
+        result.code = std::move(out).str();
+    }
+    result.warnings = std::move(model.warnings);
+    result.ok = true;
+    return result;
+}
+
+}  // namespace codegen

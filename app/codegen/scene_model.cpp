@@ -1,0 +1,255 @@
+#include "codegen/scene_model.h"
+
+#include <string_view>
+#include <unordered_set>
+
+#include "codegen/c_numbers.h"
+
+namespace codegen {
+
+namespace {
+
+using Kind = JsonValue::Kind;
+
+const JsonValue* member(const JsonValue& object, const char* key, Kind kind) {
+    const JsonValue* value = object.find(key);
+    return value && value->kind == kind ? value : nullptr;
+}
+
+// The text of the first `key` member when it is a string, moved out of the document.
+std::string takeString(JsonValue& object, const char* key) {
+    JsonValue* value = object.find(key);
+    return value && value->kind == Kind::String ? std::move(value->text) : std::string();
+}
+
+std::string stringMember(const JsonValue& object, const char* key) {
+    const JsonValue* value = member(object, key, Kind::String);
+    return value ? value->text : std::string();
+}
+
+bool trueMember(const JsonValue& object, const char* key) {
+    const JsonValue* value = member(object, key, Kind::Bool);
+    return value && value->boolValue;
+}
+
+void readNumber(const JsonValue& object, const char* key, std::string& out) {
+    if (const JsonValue* value = member(object, key, Kind::Number)) {
+        out = normalizeNumberText(value->text, false);
+    }
+}
+
+void readParms(const JsonValue& parms, ModelNode& node, std::vector<std::string>& warnings) {
+    for (const auto& [name, value] : parms.members) {
+        ModelParm parm;
+        parm.name = name;
+        if (value.kind == Kind::Array) {
+            parm.isArray = true;
+            for (const JsonValue& item : value.items) {
+                ModelValue component;
+                if (!readParmValue(item, component)) {
+                    parm.values.clear();
+                    break;
+                }
+                parm.values.push_back(std::move(component));
+            }
+        } else {
+            ModelValue component;
+            if (readParmValue(value, component)) {
+                parm.values.push_back(std::move(component));
+            }
+        }
+        if (parm.values.empty()) {
+            warnings.push_back(node.path + ": the value of " + name + " is not understood \u2014 skipped");
+        } else {
+            node.parms.push_back(std::move(parm));
+        }
+    }
+}
+
+void readInputs(JsonValue& inputs, ModelNode& node) {
+    for (JsonValue& item : inputs.items) {
+        ModelInput input;
+        input.from = takeString(item, "from");
+        if (input.from.empty()) {
+            continue;
+        }
+        if (const JsonValue* index = member(item, "input", Kind::Number)) {
+            input.input = readInt(index->text);
+        }
+        if (const JsonValue* output = member(item, "output", Kind::Number)) {
+            input.output = readInt(output->text);
+        }
+        node.inputs.push_back(std::move(input));
+    }
+}
+
+ModelSpare readSpare(const JsonValue& item) {
+    ModelSpare spare;
+    spare.name = stringMember(item, "name");
+    spare.type = stringMember(item, "type");
+    spare.file = stringMember(item, "file");
+    spare.folder = stringMember(item, "folder");
+    spare.parent = stringMember(item, "parent");
+    spare.disableWhen = stringMember(item, "disableWhen");
+    spare.hideWhen = stringMember(item, "hideWhen");
+    if (const JsonValue* label = member(item, "label", Kind::String)) {
+        spare.label = label->text;
+        spare.hasLabel = true;
+    }
+    if (const JsonValue* size = member(item, "size", Kind::Number)) {
+        spare.size = readInt(size->text);
+        spare.hasSize = true;
+    }
+    if (const JsonValue* defaults = member(item, "default", Kind::Array)) {
+        for (const JsonValue& value : defaults->items) {
+            if (value.kind == Kind::Bool) {
+                spare.defaultNumbers.push_back(value.boolValue ? "1" : "0");
+            } else if (value.kind == Kind::Number) {
+                spare.defaultNumbers.push_back(normalizeNumberText(value.text, false));
+            } else if (value.kind == Kind::String) {
+                spare.defaultStrings.push_back(value.text);
+            }
+        }
+    }
+    if (const JsonValue* range = member(item, "range", Kind::Object)) {
+        spare.hasRange = true;
+        readNumber(*range, "min", spare.min);
+        readNumber(*range, "max", spare.max);
+        spare.minStrict = trueMember(*range, "minStrict");
+        spare.maxStrict = trueMember(*range, "maxStrict");
+    }
+    if (const JsonValue* menu = member(item, "menu", Kind::Array)) {
+        for (const JsonValue& entry : menu->items) {
+            if (entry.kind != Kind::Array || entry.items.empty() || entry.items[0].kind != Kind::String) {
+                continue;
+            }
+            const std::string& token = entry.items[0].text;
+            const bool labelled = entry.items.size() > 1 && entry.items[1].kind == Kind::String;
+            spare.menu.emplace_back(token, labelled ? entry.items[1].text : token);
+        }
+    }
+    spare.joinNext = trueMember(item, "joinNext");
+    spare.labelNone = trueMember(item, "labelNone");
+    return spare;
+}
+
+void readNode(JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
+    ModelNode node;
+    node.path = takeString(item, "path");
+    node.type = takeString(item, "type");
+    if (node.path.empty() || node.type.empty() || node.path == "/obj") {
+        return;
+    }
+    node.parent = parentPath(node.path);
+    node.name = pathTail(node.path);
+    if (const JsonValue* parms = member(item, "parms", Kind::Object)) {
+        readParms(*parms, node, model.warnings);
+    }
+    if (JsonValue* inputs = item.find("inputs"); inputs && inputs->kind == Kind::Array) {
+        readInputs(*inputs, node);
+    }
+    if (const JsonValue* flags = member(item, "flags", Kind::Object)) {
+        if (const JsonValue* display = member(*flags, "display", Kind::Bool)) {
+            node.display = display->boolValue ? 1 : 0;
+        }
+        if (const JsonValue* render = member(*flags, "render", Kind::Bool)) {
+            node.render = render->boolValue ? 1 : 0;
+        }
+    }
+    if (const JsonValue* spares = member(item, "spare", Kind::Array)) {
+        for (const JsonValue& spare : spares->items) {
+            if (spare.kind == Kind::Object) {
+                node.spares.push_back(readSpare(spare));
+                model.hasSpares = true;
+            }
+        }
+    }
+    if (const JsonValue* input = member(item, "input", Kind::Bool)) {
+        node.isInput = input->boolValue;
+        model.hasInputNodes = model.hasInputNodes || node.isInput;
+    }
+    if (const JsonValue* geometry = member(item, "geometry", Kind::Object)) {
+        auto read = std::make_unique<ModelGeometry>();
+        if (readModelGeometry(*geometry, node.path, *read, model.warnings, defaultBudget)) {
+            node.geometry = std::move(read);
+            model.hasGeometry = true;
+        }
+    }
+    if (item.find("pretransform")) {
+        model.warnings.push_back(
+            node.path + ": the pre-transform of an object is not set through the API \u2014 skipped");
+    }
+    model.nodeIndex[node.path] = model.nodes.size();
+    model.nodes.push_back(std::move(node));
+}
+
+void addRenderFlagNote(SceneModel& model) {
+    std::unordered_set<std::string_view> networks;
+    networks.reserve(model.nodes.size());
+    std::vector<const std::string*> listed;
+    for (const ModelNode& node : model.nodes) {
+        const bool first = node.parent != "/obj" && networks.insert(node.parent).second;
+        if (node.render == 1 && !first) {
+            listed.push_back(&node.path);
+        }
+    }
+    if (listed.empty()) {
+        return;
+    }
+    std::string note =
+        "the Render flag has no API call: it stays on the first SOP of its network (it does not change the "
+        "displayed geometry) \u2014 ";
+    if (listed.size() == 1) {
+        note += *listed[0];
+    } else {
+        note += std::to_string(listed.size()) + " nodes, " + *listed[0] + ", ...";
+    }
+    model.warnings.push_back(std::move(note));
+}
+
+}  // namespace
+
+std::string pathTail(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string parentPath(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/obj") : path.substr(0, slash);
+}
+
+bool readSceneModel(const std::string& document, SceneModel& model, std::string& error) {
+    JsonValue root;
+    std::size_t offset = 0;
+    if (!JsonReader::parseDocument(document, root, offset)) {
+        error = "Invalid JSON at offset " + std::to_string(offset);
+        return false;
+    }
+    const JsonValue* format = root.kind == Kind::Object ? member(root, "format", Kind::String) : nullptr;
+    if (!format || format->text != "zorvan.graph") {
+        error = "Not a zorvan graph.";
+        return false;
+    }
+    readNumber(root, "time", model.time);
+    if (const JsonValue* timeline = member(root, "timeline", Kind::Object)) {
+        readNumber(*timeline, "fps", model.fps);
+        readNumber(*timeline, "start", model.start);
+        readNumber(*timeline, "end", model.end);
+    }
+    JsonValue* nodes = root.find("nodes");
+    if (!nodes || nodes->kind != Kind::Array) {
+        error = "No nodes in the graph.";
+        return false;
+    }
+    std::size_t defaultBudget = document.size();
+    model.nodes.reserve(nodes->items.size());
+    model.nodeIndex.reserve(nodes->items.size());
+    for (JsonValue& item : nodes->items) {
+        readNode(item, model, defaultBudget);
+    }
+    addRenderFlagNote(model);
+    return true;
+}
+
+}  // namespace codegen

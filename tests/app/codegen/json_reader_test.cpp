@@ -1,0 +1,151 @@
+// The generator's JSON reader: what it accepts, where it stops, and number texts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "codegen/json_reader.h"
+
+namespace codegen {
+namespace {
+
+using Kind = JsonValue::Kind;
+
+struct Failure {
+    std::string text;
+    std::size_t offset;
+};
+
+TEST(JsonReader, FailuresReportWhereReadingStopped) {
+    const Failure cases[] = {
+        {"", 0},     {"   ", 3},   {"[1,]", 3},  {"[1 2]", 3},   {"{\"a\" 1}", 5},   {"truex", 4},
+        {"tru", 0},  {"\"abc", 4}, {"\"a\\", 3}, {"\"\\q\"", 3}, {"\"\\u12g4\"", 6}, {"\"\\u12", 3},
+        {"{} x", 3}, {"{1:2}", 1}, {"[", 1},
+    };
+    for (const Failure& c : cases) {
+        JsonValue value;
+        std::size_t offset = 999;
+        EXPECT_FALSE(JsonReader::parseDocument(c.text, value, offset)) << c.text;
+        EXPECT_EQ(offset, c.offset) << c.text;
+    }
+}
+
+TEST(JsonReader, AcceptsEmptyContainersAndLiterals) {
+    for (const char* text : {"  {}  ", "[]", "[ ]", "{ }", "null", "true", "false", "\"\""}) {
+        JsonValue value;
+        std::size_t offset = 0;
+        EXPECT_TRUE(JsonReader::parseDocument(text, value, offset)) << text;
+    }
+    JsonValue value;
+    std::size_t offset = 0;
+    ASSERT_TRUE(JsonReader::parseDocument("[true, false, null]", value, offset));
+    ASSERT_EQ(value.items.size(), 3u);
+    EXPECT_EQ(value.items[0].kind, Kind::Bool);
+    EXPECT_TRUE(value.items[0].boolValue);
+    EXPECT_EQ(value.items[1].kind, Kind::Bool);
+    EXPECT_FALSE(value.items[1].boolValue);
+    EXPECT_EQ(value.items[2].kind, Kind::Null);
+}
+
+TEST(JsonReader, NumbersKeepTheirCharacters) {
+    for (const char* text : {"-", "1e", "1.2.3", "+1", "--5", "100.0"}) {
+        JsonValue value;
+        std::size_t offset = 0;
+        ASSERT_TRUE(JsonReader::parseDocument(text, value, offset)) << text;
+        EXPECT_EQ(value.kind, Kind::Number);
+        EXPECT_EQ(value.text, text);
+    }
+}
+
+TEST(JsonReader, StringEscapes) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"\"\\u00e9\"", "\xC3\xA9"},
+        {"\"\\uD83D\\uDE00\"", "\xF0\x9F\x98\x80"},
+        {"\"\\uD83Dx\"", "\xED\xA0\xBDx"},
+        {"\"\\u0000\"", std::string(1, '\0')},
+        {"\"\\\"\\/\\\\\\b\\f\\n\\r\\t\"", "\"/\\\b\f\n\r\t"},
+    };
+    for (const auto& [text, bytes] : cases) {
+        JsonValue value;
+        std::size_t offset = 0;
+        ASSERT_TRUE(JsonReader::parseDocument(text, value, offset)) << text;
+        EXPECT_EQ(value.text, bytes) << text;
+    }
+}
+
+TEST(JsonReader, DuplicateKeysKeepOrderAndFindTakesTheFirst) {
+    JsonValue value;
+    std::size_t offset = 0;
+    ASSERT_TRUE(JsonReader::parseDocument("{\"a\": 1, \"a\": 2}", value, offset));
+    ASSERT_EQ(value.members.size(), 2u);
+    ASSERT_NE(value.find("a"), nullptr);
+    EXPECT_EQ(value.find("a")->text, "1");
+    EXPECT_EQ(value.find("b"), nullptr);
+}
+
+TEST(JsonReader, NestingStopsAtTheBracketBeyondTheLimit) {
+    const auto nested = [](std::size_t depth) {
+        return std::string(depth, '[') + std::string(depth, ']');
+    };
+    JsonValue value;
+    std::size_t offset = 0;
+    EXPECT_TRUE(JsonReader::parseDocument(nested(512), value, offset));
+    for (std::size_t depth : {std::size_t(513), std::size_t(1000000)}) {
+        JsonValue deep;
+        EXPECT_FALSE(JsonReader::parseDocument(nested(depth), deep, offset)) << depth;
+        EXPECT_EQ(offset, 512u) << depth;
+    }
+    JsonValue objects;
+    std::string text;
+    for (int i = 0; i < 513; ++i) {
+        text += "{\"a\":";
+    }
+    EXPECT_FALSE(JsonReader::parseDocument(text, objects, offset));
+    EXPECT_EQ(offset, 512u * 5);
+}
+
+TEST(NormalizeNumberText, ShortestTextThatReadsBack) {
+    const struct {
+        const char* text;
+        bool single;
+        const char* expected;
+    } cases[] = {
+        {"1.0", false, "1"},
+        {"2.50", false, "2.5"},
+        {"1000.0", false, "1e+03"},
+        {"1500.0", false, "1.5e+03"},
+        {"1e-7", false, "1e-07"},
+        {"0.30000001192092896", true, "0.3"},
+        {"123456789.0", true, "1.2345679e+08"},
+        {"100", false, "100"},
+        {"100.0", false, "1e+02"},
+        {"0.1", false, "0.1"},
+        {"-0", false, "-0"},
+        {"-0.0", false, "-0"},
+        {"+1.5", false, "1.5"},
+        {"3.14159265", true, "3.1415927"},
+        {"3.14159265", false, "3.14159265"},
+        {"1e", false, "1"},
+        {"1.2.3", false, "1.2"},
+        {"12345678901234567890123", false, "12345678901234567890123"},
+        {"3.4028235e38", true, "3.4028235e+38"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(normalizeNumberText(c.text, c.single), c.expected) << c.text;
+    }
+}
+
+TEST(MemberNumberText, OnlyTheFirstMemberCounts) {
+    JsonValue value;
+    std::size_t offset = 0;
+    ASSERT_TRUE(JsonReader::parseDocument("{\"a\": \"x\", \"a\": 2.50, \"b\": 2.50}", value, offset));
+    std::string out = "kept";
+    memberNumberText(value, "a", out);
+    EXPECT_EQ(out, "kept");
+    memberNumberText(value, "c", out);
+    EXPECT_EQ(out, "kept");
+    memberNumberText(value, "b", out);
+    EXPECT_EQ(out, "2.5");
+}
+
+}  // namespace
+}  // namespace codegen

@@ -1,0 +1,113 @@
+// "Generate Code" in the main window: the menu, the window it opens and its failure message.
+#include <gtest/gtest.h>
+
+#include <zorvan.h>
+
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "app/mainwindow/window_fixture.h"
+#include "codegen/code_dialog.h"
+
+namespace {
+
+class CodeWindowTest : public WindowTest {
+protected:
+    // The graph written to a file of that name and loaded into the window.
+    void loadAs(const QString& fileName) {
+        const QString path = dir.filePath(fileName);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(
+            "{\"format\": \"zorvan.graph\", \"version\": 1, \"time\": 0, \"timeline\": {\"fps\": 60, "
+            "\"start\": 0, "
+            "\"end\": 4}, \"nodes\": [{\"path\": \"/obj/geo1\", \"type\": \"geo\"}, {\"path\": "
+            "\"/obj/geo1/box1\", "
+            "\"type\": \"box\", \"flags\": {\"display\": true}}]}");
+        file.close();
+        window.loadGraphFile(path);
+    }
+
+    QList<CodeDialog*> dialogs() const { return window.findChildren<CodeDialog*>(); }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(CodeWindowTest, MenuOffersTheLanguages) {
+    auto* button = window.findChild<QToolButton*>("generateCodeBtn");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->text(), QString("Generate Code \u25BE"));
+    ASSERT_NE(button->menu(), nullptr);
+    const QList<QAction*> actions = button->menu()->actions();
+    ASSERT_EQ(actions.size(), 3);
+    EXPECT_EQ(actions[0]->text(), "Generate C++ Code");
+    EXPECT_EQ(actions[1]->text(), "Generate C# Code");
+    EXPECT_EQ(actions[2]->text(), "Generate Swift Code");
+    EXPECT_TRUE(actions[0]->isEnabled());
+    EXPECT_FALSE(actions[1]->isEnabled());
+    EXPECT_TRUE(actions[2]->isEnabled());
+
+    actions[2]->trigger();
+    EXPECT_TRUE(dialogs().isEmpty());  // on the next turn of the event loop
+    QApplication::processEvents();
+    ASSERT_EQ(dialogs().size(), 1);
+    EXPECT_EQ(dialogs()[0]->windowTitle(), QString("Swift Code \u2014 ZorvanScene"));
+}
+
+TEST_F(CodeWindowTest, TitlesNameTheLanguageAndTheFile) {
+    const std::pair<QString, std::pair<int, QString>> cases[] = {
+        {"castle.zvg", {2, "Swift Code \u2014 castle"}},
+        {"castle.zvg", {0, "C++ Code \u2014 castle"}},
+        {"scene.final.zvg", {0, "C++ Code \u2014 scene.final"}},
+    };
+    for (const auto& [file, expected] : cases) {
+        loadAs(file);
+        const int before = dialogs().size();
+        window.onGenerateCode(expected.first);
+        ASSERT_EQ(dialogs().size(), before + 1) << file.toStdString();
+        CodeDialog* dialog = nullptr;
+        for (CodeDialog* d : dialogs()) {
+            if (d->windowTitle() == expected.second) {
+                dialog = d;
+            }
+        }
+        ASSERT_NE(dialog, nullptr) << expected.second.toStdString();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(dialog->isModal());
+        const QString code = dialog->view()->toPlainText();
+        EXPECT_TRUE(code.contains("b.sop(geo1, \"box\", \"box1\")")) << code.toStdString();
+    }
+}
+
+TEST_F(CodeWindowTest, WithoutAFileTheSceneIsZorvanScene) {
+    window.onGenerateCode(0);
+    ASSERT_EQ(dialogs().size(), 1);
+    EXPECT_EQ(dialogs()[0]->windowTitle(), QString("C++ Code \u2014 ZorvanScene"));
+    EXPECT_TRUE(dialogs()[0]->view()->toPlainText().contains("void sceneZorvanScene(Vessimar& b)"));
+}
+
+QStringList capturedWarnings;
+
+void captureWarning(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    if (type == QtWarningMsg) {
+        capturedWarnings << text;
+    }
+}
+
+TEST_F(CodeWindowTest, AClosedSessionGivesTheFailureMessage) {
+    zvCloseSession(engine().getSession());
+    capturedWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(captureWarning);
+    window.onGenerateCode(0);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(dialogs().isEmpty());
+    EXPECT_TRUE(capturedWarnings.contains("Generate Code: The engine failed to serialize the graph."))
+        << capturedWarnings.join("|").toStdString();
+}
+
+}  // namespace
