@@ -99,10 +99,9 @@ void Session::setNodeFlagLocked(NodeBase* node, int32_t flag, bool on) {
     if (display ? node->displayFlag() : node->renderFlag()) {
         return;
     }
-    for (const auto& entry : nodes_) {
-        NodeBase* sibling = entry.second.get();
-        if (sibling == node || sibling->parentId() != node->parentId() ||
-            sibling->nodeType() != kGeometryOperator || sibling->isSubnetInput()) {
+    for (const int32_t siblingId : childIdsLocked(node->parentId())) {
+        NodeBase* sibling = nodes_.at(siblingId).get();
+        if (sibling == node || sibling->nodeType() != kGeometryOperator || sibling->isSubnetInput()) {
             continue;
         }
         if (display) {
