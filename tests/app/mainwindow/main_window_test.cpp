@@ -177,6 +177,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "pathdeform",
                                                  "peak",
                                                  "polyreduce",
+                                                 "skin",
                                                  "sphere",
                                                  "subnet",
                                                  "switch",

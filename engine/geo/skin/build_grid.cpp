@@ -1,0 +1,219 @@
+#include "geo/skin/build_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
+namespace zv::geo::skin {
+
+namespace {
+
+// Rows are lengthened in parallel above this many cells.
+constexpr int64_t kSerialCells = 4095;
+// A piece halved this often stops the heap; the scan finishes the row.
+constexpr int32_t kMaxDepth = 62;
+
+// x before y: y leaves the heap first. Longer first, then lower segment,
+// then lower path; a NaN length orders nothing.
+bool leavesLater(const RowSegment& x, const RowSegment& y) {
+    if (std::isnan(x.length) || std::isnan(y.length)) {
+        return false;
+    }
+    if (x.length != y.length) {
+        return x.length < y.length;
+    }
+    if (x.segment != y.segment) {
+        return x.segment > y.segment;
+    }
+    return x.path > y.path;
+}
+
+bool alongRow(const RowSegment& x, const RowSegment& y) {
+    return x.segment != y.segment ? x.segment < y.segment : x.path < y.path;
+}
+
+math::Vec3f referencePosition(const Grid& grid, const PendingRow& pending, int32_t ref) {
+    return ref >= 0 ? grid.positions[static_cast<size_t>(ref)] : pending[static_cast<size_t>(~ref)].position;
+}
+
+math::Vec3f pointPosition(const Detail& source, int64_t point) {
+    if (const auto* p = std::get_if<PageAttribute<float>>(&source.P()->values)) {
+        return {p->get(point, 0), p->get(point, 1), p->get(point, 2)};
+    }
+    const Attribute& a = *source.P();
+    return {static_cast<float>(a.getAsDouble(point, 0)), static_cast<float>(a.getAsDouble(point, 1)),
+            static_cast<float>(a.getAsDouble(point, 2))};
+}
+
+void pushSegment(TrackedVector<RowSegment>& heap, const RowSegment& s) {
+    heap.push_back(s);
+    std::push_heap(heap.begin(), heap.end(), leavesLater);
+}
+
+// Inserts the midpoint of the first longest segment until the row is long
+// enough. Where no length compares (NaN everywhere) the first segment is
+// split, so that the row still reaches the target.
+void lengthenByScan(const Grid& grid, SampleRow& row, PendingRow& pending, int64_t target, bool closedU) {
+    while (static_cast<int64_t>(row.size()) < target) {
+        const int64_t n = static_cast<int64_t>(row.size());
+        const int64_t segments = closedU ? n : n - 1;
+        if (segments <= 0) {
+            return;
+        }
+        double best = -1.0;
+        int64_t pick = 0;
+        for (int64_t i = 0; i < segments; ++i) {
+            const float length =
+                segmentLength(referencePosition(grid, pending, row[static_cast<size_t>(i)]),
+                              referencePosition(grid, pending, row[static_cast<size_t>((i + 1) % n)]));
+            if (length > best) {
+                best = length;
+                pick = i;
+            }
+        }
+        const int32_t m = makeMidpointSample(grid, pending, row[static_cast<size_t>(pick)],
+                                             row[static_cast<size_t>((pick + 1) % n)]);
+        row.insert(row.begin() + pick + 1, m);
+    }
+}
+
+}  // namespace
+
+bool gridClosedU(const Detail& source, std::span<const int32_t> prims, bool mayClose) {
+    if (!mayClose) {
+        return false;
+    }
+    return std::all_of(prims.begin(), prims.end(), [&](int32_t p) { return source.primitiveInfo(p).closed; });
+}
+
+int64_t gridColumns(const Detail& source, std::span<const int32_t> prims, bool closedU) {
+    int64_t columns = 0;
+    for (const int32_t p : prims) {
+        const PrimitiveInfo info = source.primitiveInfo(p);
+        columns = std::max<int64_t>(columns, info.vertexCount + (info.closed && !closedU ? 1 : 0));
+    }
+    return columns;
+}
+
+int32_t makeMidpointSample(const Grid& grid, PendingRow& pending, int32_t a, int32_t b) {
+    const math::Vec3f m = midpoint(referencePosition(grid, pending, a), referencePosition(grid, pending, b));
+    pending.push_back({a, b, m});
+    return ~static_cast<int32_t>(pending.size() - 1);
+}
+
+void lengthenRows(const RowContext& context, int64_t first, int64_t end) {
+    const Grid& grid = context.grid;
+    const int64_t target = context.target;
+    TrackedVector<RowSegment> heap;
+    heap.reserve(static_cast<size_t>(target + 1));
+    for (int64_t r = first; r < end; ++r) {
+        SampleRow& row = context.rows[static_cast<size_t>(r)];
+        PendingRow& pending = context.pending[static_cast<size_t>(r)];
+        const int64_t n = static_cast<int64_t>(row.size());
+        const int64_t segments = context.closedU ? n : n - 1;
+        if (n >= target || segments <= 0) {
+            continue;
+        }
+        heap.clear();
+        for (int64_t i = 0; i < segments; ++i) {
+            const int32_t from = row[static_cast<size_t>(i)];
+            const int32_t to = row[static_cast<size_t>((i + 1) % n)];
+            heap.push_back(
+                {from, to,
+                 segmentLength(referencePosition(grid, pending, from), referencePosition(grid, pending, to)),
+                 static_cast<int32_t>(i), 0, 0});
+        }
+        std::make_heap(heap.begin(), heap.end(), leavesLater);
+        bool scan = false;
+        for (int64_t length = n; length < target; ++length) {
+            if (heap.front().depth >= kMaxDepth) {
+                scan = true;
+                break;
+            }
+            std::pop_heap(heap.begin(), heap.end(), leavesLater);
+            const RowSegment s = heap.back();
+            heap.pop_back();
+            const int32_t m = makeMidpointSample(grid, pending, s.from, s.to);
+            const math::Vec3f mp = pending.back().position;
+            pushSegment(heap, {s.from, m, segmentLength(referencePosition(grid, pending, s.from), mp),
+                               s.segment, s.path, s.depth + 1});
+            pushSegment(heap, {m, s.to, segmentLength(mp, referencePosition(grid, pending, s.to)), s.segment,
+                               s.path + (uint64_t{1} << (kMaxDepth - s.depth)), s.depth + 1});
+        }
+        std::sort(heap.begin(), heap.end(), alongRow);
+        const int32_t last = row.back();
+        row.clear();
+        for (const RowSegment& s : heap) {
+            row.push_back(s.from);
+        }
+        if (!context.closedU) {
+            row.push_back(last);
+        }
+        if (scan) {
+            lengthenByScan(grid, row, pending, target, context.closedU);
+        }
+    }
+}
+
+bool buildGrid(Grid& grid, const Detail& source, std::span<const int32_t> prims, bool mayClose) {
+    const bool closedU = gridClosedU(source, prims, mayClose);
+    const int64_t target = gridColumns(source, prims, closedU);
+    const int64_t rowCount = static_cast<int64_t>(prims.size());
+    grid.samples.reserve(static_cast<size_t>(rowCount * target));
+    grid.positions.reserve(static_cast<size_t>(rowCount * target));
+    TrackedVector<SampleRow> rows(prims.size());
+    TrackedVector<PendingRow> pending(prims.size());
+    for (int64_t r = 0; r < rowCount; ++r) {
+        const PrimitiveInfo info = source.primitiveInfo(prims[static_cast<size_t>(r)]);
+        SampleRow& row = rows[static_cast<size_t>(r)];
+        row.reserve(static_cast<size_t>(target));
+        const auto addSample = [&](int64_t vertex, bool primary) {
+            const int64_t point = source.vertexPoint.get(vertex, 0);
+            row.push_back(static_cast<int32_t>(grid.samples.size()));
+            grid.samples.push_back(
+                {static_cast<int32_t>(point), static_cast<int32_t>(vertex), -1, -1, primary});
+            grid.positions.push_back(pointPosition(source, point));
+        };
+        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+            addSample(v, true);
+        }
+        if (info.closed && !closedU) {
+            addSample(info.start, false);
+        }
+    }
+    const RowContext context{grid, rows, pending, target, closedU};
+    if (rowCount * target > kSerialCells) {
+        tbb::parallel_for(
+            tbb::blocked_range<int64_t>(0, rowCount, 1),
+            [&](const tbb::blocked_range<int64_t>& range) {
+                lengthenRows(context, range.begin(), range.end());
+            },
+            tbb::auto_partitioner());
+    } else {
+        lengthenRows(context, 0, rowCount);
+    }
+    grid.indices.reserve(static_cast<size_t>(rowCount * target));
+    for (int64_t r = 0; r < rowCount; ++r) {
+        const int32_t h = static_cast<int32_t>(grid.samples.size());
+        const auto resolve = [h](int32_t ref) {
+            return ref >= 0 ? ref : h + ~ref;
+        };
+        for (const PendingSample& p : pending[static_cast<size_t>(r)]) {
+            grid.samples.push_back({-1, -1, resolve(p.parentA), resolve(p.parentB), false});
+            grid.positions.push_back(p.position);
+        }
+        for (const int32_t ref : rows[static_cast<size_t>(r)]) {
+            grid.indices.push_back(resolve(ref));
+        }
+    }
+    grid.rows = static_cast<int32_t>(rowCount);
+    grid.columns = static_cast<int32_t>(target);
+    grid.closedU = closedU;
+    return closedU;
+}
+
+}  // namespace zv::geo::skin

@@ -1,0 +1,182 @@
+#include "geo/skin/skin_attributes.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <variant>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
+namespace zv::geo::skin {
+
+namespace {
+
+// Calls fn(g) for every grid, one task per grid.
+template <class Fn>
+void forEachGrid(const SkinLayout& layout, Fn&& fn) {
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, layout.grids.size(), 1),
+        [&](const tbb::blocked_range<size_t>& range) {
+            for (size_t g = range.begin(); g < range.end(); ++g) {
+                fn(g);
+            }
+        },
+        tbb::auto_partitioner());
+}
+
+// Per grid, in one forward pass over its samples: source samples read
+// element `of(sample)` of the store, made ones average their parents;
+// `round` gives each value its stored precision.
+template <class Store, class ElementOf, class Round>
+void blendSamples(const Store& store, int64_t t, const SkinLayout& layout, TrackedVector<double>& values,
+                  ElementOf&& of, Round&& round) {
+    forEachGrid(layout, [&](size_t g) {
+        const Grid& grid = layout.grids[g];
+        double* base = values.data() + layout.pointOffsets[g] * t;
+        const int64_t n = static_cast<int64_t>(grid.samples.size());
+        for (int64_t s = 0; s < n; ++s) {
+            const GridSample& sample = grid.samples[static_cast<size_t>(s)];
+            double* v = base + s * t;
+            if (s < grid.sourceSamples) {
+                const int64_t e = of(sample);
+                for (int64_t k = 0; k < t; ++k) {
+                    v[k] = round(static_cast<double>(store.get(e, k)));
+                }
+            } else {
+                const double* a = base + int64_t{sample.parentA} * t;
+                const double* b = base + int64_t{sample.parentB} * t;
+                for (int64_t k = 0; k < t; ++k) {
+                    v[k] = round((a[k] + b[k]) * 0.5);
+                }
+            }
+        }
+    });
+}
+
+template <class T>
+double roundTo(double v) {
+    return static_cast<double>(fromDouble<T>(v));
+}
+
+// Element i of a page of out: components below t from value(k), the rest
+// (and every component when value is null) the defaults.
+template <class T, class Value>
+void writeTuple(const PageAttribute<T>& out, T* page, int64_t i, int64_t t, Value&& value, bool hasValue) {
+    const int64_t size = out.tupleSize();
+    T* dst = page + (i & kPageMask) * size;
+    const TrackedVector<T>& defaults = out.defaults();
+    for (int64_t k = 0; k < size; ++k) {
+        if (hasValue && k < t) {
+            dst[k] = value(k);
+        } else {
+            dst[k] = static_cast<size_t>(k) < defaults.size() ? defaults[static_cast<size_t>(k)] : T{};
+        }
+    }
+}
+
+// Calls body(b, e, page, g) over the new elements [base, base + offsets
+// back) of out, page-parallel, g the grid of element b.
+template <class T, class Fn>
+void writeNew(PageAttribute<T>& out, int64_t base, const TrackedVector<long long>& offsets, Fn&& fn) {
+    parallelForPages(base + offsets.back(), [&](int64_t first, int64_t last) {
+        out.writePageRange(std::max(first, base), last, [&](int64_t b, int64_t e, T* page) {
+            size_t g = gridOf(offsets, b - base);
+            for (int64_t i = b; i < e; ++i) {
+                while (i - base >= offsets[g + 1]) {
+                    ++g;
+                }
+                fn(i, g, page);
+            }
+        });
+    });
+}
+
+template <class T>
+void writeBlendedPoints(PageAttribute<T>& out, int64_t t, const SkinLayout& layout,
+                        const TrackedVector<double>& values) {
+    writeNew(out, layout.oldPoints, layout.pointOffsets, [&](int64_t p, size_t, T* page) {
+        const double* v = values.data() + (p - layout.oldPoints) * t;
+        writeTuple(
+            out, page, p, t, [&](int64_t k) { return fromDouble<T>(v[k]); }, true);
+    });
+}
+
+template <class T, class S>
+void copySourcePoints(PageAttribute<T>& out, const PageAttribute<S>& source, int64_t t,
+                      const SkinLayout& layout) {
+    writeNew(out, layout.oldPoints, layout.pointOffsets, [&](int64_t p, size_t g, T* page) {
+        const Grid& grid = layout.grids[g];
+        const int64_t s = p - layout.oldPoints - layout.pointOffsets[g];
+        const bool fromSource = s < grid.sourceSamples && t >= 1;
+        const int64_t point = fromSource ? grid.samples[static_cast<size_t>(s)].point : 0;
+        writeTuple(
+            out, page, p, t, [&](int64_t k) { return pickedValue<T>(source.get(point, k)); }, fromSource);
+    });
+}
+
+template <class T, class S>
+void writeVertices(PageAttribute<T>& out, const PageAttribute<S>& source, int64_t t, bool blend,
+                   const SkinLayout& layout, const TrackedVector<double>& values) {
+    writeNew(out, layout.oldVertices, layout.vertexOffsets, [&](int64_t v, size_t g, T* page) {
+        const Grid& grid = layout.grids[g];
+        const int32_t s =
+            gridVertexSample(grid, v - layout.oldVertices - layout.vertexOffsets[g], layout.connectivity);
+        if (blend) {
+            const double* b = values.data() + (layout.pointOffsets[g] + s) * t;
+            writeTuple(
+                out, page, v, t, [&](int64_t k) { return fromDouble<T>(b[k]); }, true);
+            return;
+        }
+        const int32_t vertex = grid.samples[static_cast<size_t>(s)].vertex;
+        writeTuple(
+            out, page, v, t, [&](int64_t k) { return pickedValue<T>(source.get(vertex, k)); },
+            vertex >= 0 && t >= 1);
+    });
+}
+
+}  // namespace
+
+void transferPointAttribute(Attribute& out, const Attribute& source, int64_t t, bool blend,
+                            const SkinLayout& layout, TrackedVector<double>& blendValues) {
+    std::visit(
+        [&](auto& to, const auto& from) {
+            using T = typename std::decay_t<decltype(to)>::ValueType;
+            if constexpr (std::is_floating_point_v<T>) {
+                if (blend) {
+                    blendValues.resize(static_cast<size_t>(layout.pointOffsets.back() * t));
+                    blendSamples(
+                        from, t, layout, blendValues, [](const GridSample& s) { return int64_t{s.point}; },
+                        roundTo<T>);
+                    writeBlendedPoints(to, t, layout, blendValues);
+                    return;
+                }
+            }
+            copySourcePoints(to, from, t, layout);
+        },
+        out.values, source.values);
+}
+
+void blendVertexSamples(const Attribute& source, int64_t t, bool isFloat, const SkinLayout& layout,
+                        TrackedVector<double>& blendValues) {
+    std::visit(
+        [&](const auto& from) {
+            const auto of = [](const GridSample& s) {
+                return int64_t{s.vertex};
+            };
+            if (isFloat) {
+                blendSamples(from, t, layout, blendValues, of, roundTo<float>);
+            } else {
+                blendSamples(from, t, layout, blendValues, of, [](double v) { return v; });
+            }
+        },
+        source.values);
+}
+
+void transferVertexAttribute(Attribute& out, const Attribute& source, int64_t t, bool blend,
+                             const SkinLayout& layout, const TrackedVector<double>& blendValues) {
+    std::visit([&](auto& to, const auto& from) { writeVertices(to, from, t, blend, layout, blendValues); },
+               out.values, source.values);
+}
+
+}  // namespace zv::geo::skin
