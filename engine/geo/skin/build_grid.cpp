@@ -81,6 +81,25 @@ void lengthenByScan(const Grid& grid, SampleRow& row, PendingRow& pending, int64
     }
 }
 
+// fn(r) for every row, in parallel when asked.
+template <class Fn>
+void forRows(int64_t count, bool parallel, Fn&& fn) {
+    if (!parallel) {
+        for (int64_t r = 0; r < count; ++r) {
+            fn(r);
+        }
+        return;
+    }
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, count, 1),
+        [&](const tbb::blocked_range<int64_t>& range) {
+            for (int64_t r = range.begin(); r < range.end(); ++r) {
+                fn(r);
+            }
+        },
+        tbb::auto_partitioner());
+}
+
 }  // namespace
 
 bool gridClosedU(const Detail& source, std::span<const int32_t> prims, bool mayClose) {
@@ -163,20 +182,33 @@ bool buildGrid(Grid& grid, const Detail& source, std::span<const int32_t> prims,
     const bool closedU = gridClosedU(source, prims, mayClose);
     const int64_t target = gridColumns(source, prims, closedU);
     const int64_t rowCount = static_cast<int64_t>(prims.size());
-    grid.samples.reserve(static_cast<size_t>(rowCount * target));
-    grid.positions.reserve(static_cast<size_t>(rowCount * target));
+    const bool parallel = rowCount * target > kSerialCells;
+    // Source samples before each row.
+    TrackedVector<int64_t> firstSample(prims.size() + 1, 0);
+    for (int64_t r = 0; r < rowCount; ++r) {
+        const PrimitiveInfo info = source.primitiveInfo(prims[static_cast<size_t>(r)]);
+        firstSample[static_cast<size_t>(r + 1)] =
+            firstSample[static_cast<size_t>(r)] + info.vertexCount + (info.closed && !closedU ? 1 : 0);
+    }
+    const int64_t sourceCount = firstSample.back();
+    grid.samples.reserve(static_cast<size_t>(std::max(sourceCount, rowCount * target)));
+    grid.positions.reserve(grid.samples.capacity());
+    grid.samples.resize(static_cast<size_t>(sourceCount));
+    grid.positions.resize(static_cast<size_t>(sourceCount));
     TrackedVector<SampleRow> rows(prims.size());
     TrackedVector<PendingRow> pending(prims.size());
-    for (int64_t r = 0; r < rowCount; ++r) {
+    forRows(rowCount, parallel, [&](int64_t r) {
         const PrimitiveInfo info = source.primitiveInfo(prims[static_cast<size_t>(r)]);
         SampleRow& row = rows[static_cast<size_t>(r)];
         row.reserve(static_cast<size_t>(target));
+        int64_t id = firstSample[static_cast<size_t>(r)];
         const auto addSample = [&](int64_t vertex, bool primary) {
             const int64_t point = source.vertexPoint.get(vertex, 0);
-            row.push_back(static_cast<int32_t>(grid.samples.size()));
-            grid.samples.push_back(
-                {static_cast<int32_t>(point), static_cast<int32_t>(vertex), -1, -1, primary});
-            grid.positions.push_back(pointPosition(source, point));
+            row.push_back(static_cast<int32_t>(id));
+            grid.samples[static_cast<size_t>(id)] = {static_cast<int32_t>(point),
+                                                     static_cast<int32_t>(vertex), -1, -1, primary};
+            grid.positions[static_cast<size_t>(id)] = pointPosition(source, point);
+            ++id;
         };
         for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
             addSample(v, true);
@@ -184,9 +216,9 @@ bool buildGrid(Grid& grid, const Detail& source, std::span<const int32_t> prims,
         if (info.closed && !closedU) {
             addSample(info.start, false);
         }
-    }
+    });
     const RowContext context{grid, rows, pending, target, closedU};
-    if (rowCount * target > kSerialCells) {
+    if (parallel) {
         tbb::parallel_for(
             tbb::blocked_range<int64_t>(0, rowCount, 1),
             [&](const tbb::blocked_range<int64_t>& range) {
@@ -196,20 +228,31 @@ bool buildGrid(Grid& grid, const Detail& source, std::span<const int32_t> prims,
     } else {
         lengthenRows(context, 0, rowCount);
     }
-    grid.indices.reserve(static_cast<size_t>(rowCount * target));
+    // The made samples of each row follow those of the rows before it.
+    TrackedVector<int64_t> firstMade(prims.size() + 1, sourceCount);
     for (int64_t r = 0; r < rowCount; ++r) {
-        const int32_t h = static_cast<int32_t>(grid.samples.size());
+        firstMade[static_cast<size_t>(r + 1)] =
+            firstMade[static_cast<size_t>(r)] + static_cast<int64_t>(pending[static_cast<size_t>(r)].size());
+    }
+    grid.samples.resize(static_cast<size_t>(firstMade.back()));
+    grid.positions.resize(static_cast<size_t>(firstMade.back()));
+    grid.indices.resize(static_cast<size_t>(rowCount * target));
+    forRows(rowCount, parallel, [&](int64_t r) {
+        const int32_t h = static_cast<int32_t>(firstMade[static_cast<size_t>(r)]);
         const auto resolve = [h](int32_t ref) {
             return ref >= 0 ? ref : h + ~ref;
         };
+        size_t id = static_cast<size_t>(h);
         for (const PendingSample& p : pending[static_cast<size_t>(r)]) {
-            grid.samples.push_back({-1, -1, resolve(p.parentA), resolve(p.parentB), false});
-            grid.positions.push_back(p.position);
+            grid.samples[id] = {-1, -1, resolve(p.parentA), resolve(p.parentB), false};
+            grid.positions[id] = p.position;
+            ++id;
         }
+        int32_t* out = grid.indices.data() + r * target;
         for (const int32_t ref : rows[static_cast<size_t>(r)]) {
-            grid.indices.push_back(resolve(ref));
+            *out++ = resolve(ref);
         }
-    }
+    });
     grid.rows = static_cast<int32_t>(rowCount);
     grid.columns = static_cast<int32_t>(target);
     grid.closedU = closedU;

@@ -11,6 +11,7 @@
 
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 
 namespace zv::geo::skin {
 
@@ -30,12 +31,12 @@ struct Grid {
     int32_t rows = 0;
     int32_t columns = 0;
     // rows x columns sample ids, row-major.
-    TrackedVector<int32_t> indices;
-    TrackedVector<GridSample> samples;
-    TrackedVector<math::Vec3f> positions;
+    UnfilledVector<int32_t> indices;
+    UnfilledVector<GridSample> samples;
+    UnfilledVector<math::Vec3f> positions;
     // One position per sample in two-direction skins, replacing positions
     // for the output points; empty otherwise.
-    TrackedVector<math::Vec3f> blendedPositions;
+    UnfilledVector<math::Vec3f> blendedPositions;
     bool closedU = false;
     bool wrapV = false;
     // The leading run of samples with a source point, and the layout

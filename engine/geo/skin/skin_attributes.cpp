@@ -34,21 +34,26 @@ void blendSamples(const Store& store, int64_t t, const SkinLayout& layout, Track
     forEachGrid(layout, [&](size_t g) {
         const Grid& grid = layout.grids[g];
         double* base = values.data() + layout.pointOffsets[g] * t;
+        tbb::parallel_for(
+            tbb::blocked_range<int64_t>(0, grid.sourceSamples, kPageSize),
+            [&](const tbb::blocked_range<int64_t>& range) {
+                for (int64_t s = range.begin(); s < range.end(); ++s) {
+                    const int64_t e = of(grid.samples[static_cast<size_t>(s)]);
+                    double* v = base + s * t;
+                    for (int64_t k = 0; k < t; ++k) {
+                        v[k] = round(static_cast<double>(store.get(e, k)));
+                    }
+                }
+            },
+            tbb::auto_partitioner());
         const int64_t n = static_cast<int64_t>(grid.samples.size());
-        for (int64_t s = 0; s < n; ++s) {
+        for (int64_t s = grid.sourceSamples; s < n; ++s) {
             const GridSample& sample = grid.samples[static_cast<size_t>(s)];
             double* v = base + s * t;
-            if (s < grid.sourceSamples) {
-                const int64_t e = of(sample);
-                for (int64_t k = 0; k < t; ++k) {
-                    v[k] = round(static_cast<double>(store.get(e, k)));
-                }
-            } else {
-                const double* a = base + int64_t{sample.parentA} * t;
-                const double* b = base + int64_t{sample.parentB} * t;
-                for (int64_t k = 0; k < t; ++k) {
-                    v[k] = round((a[k] + b[k]) * 0.5);
-                }
+            const double* a = base + int64_t{sample.parentA} * t;
+            const double* b = base + int64_t{sample.parentB} * t;
+            for (int64_t k = 0; k < t; ++k) {
+                v[k] = round((a[k] + b[k]) * 0.5);
             }
         }
     });
@@ -118,20 +123,22 @@ void copySourcePoints(PageAttribute<T>& out, const PageAttribute<S>& source, int
 template <class T, class S>
 void writeVertices(PageAttribute<T>& out, const PageAttribute<S>& source, int64_t t, bool blend,
                    const SkinLayout& layout, const TrackedVector<double>& values) {
-    writeNew(out, layout.oldVertices, layout.vertexOffsets, [&](int64_t v, size_t g, T* page) {
-        const Grid& grid = layout.grids[g];
-        const int32_t s =
-            gridVertexSample(grid, v - layout.oldVertices - layout.vertexOffsets[g], layout.connectivity);
-        if (blend) {
-            const double* b = values.data() + (layout.pointOffsets[g] + s) * t;
-            writeTuple(
-                out, page, v, t, [&](int64_t k) { return fromDouble<T>(b[k]); }, true);
-            return;
-        }
-        const int32_t vertex = grid.samples[static_cast<size_t>(s)].vertex;
-        writeTuple(
-            out, page, v, t, [&](int64_t k) { return pickedValue<T>(source.get(vertex, k)); },
-            vertex >= 0 && t >= 1);
+    const int64_t base = layout.oldVertices;
+    parallelForPages(base + layout.vertexOffsets.back(), [&](int64_t first, int64_t last) {
+        out.writePageRange(std::max(first, base), last, [&](int64_t b, int64_t e, T* page) {
+            forEachNewVertex(layout, b, e, [&](int64_t v, size_t g, int32_t s) {
+                if (blend) {
+                    const double* m = values.data() + (layout.pointOffsets[g] + s) * t;
+                    writeTuple(
+                        out, page, v, t, [&](int64_t k) { return fromDouble<T>(m[k]); }, true);
+                    return;
+                }
+                const int32_t vertex = layout.grids[g].samples[static_cast<size_t>(s)].vertex;
+                writeTuple(
+                    out, page, v, t, [&](int64_t k) { return pickedValue<T>(source.get(vertex, k)); },
+                    vertex >= 0 && t >= 1);
+            });
+        });
     });
 }
 

@@ -154,9 +154,7 @@ void writeSkinVertices(Detail& output, const SkinLayout& layout) {
     parallelForPages(base + layout.vertexOffsets.back(), [&](int64_t first, int64_t last) {
         output.vertexPoint.writePageRange(
             std::max(first, base), last, [&](int64_t b, int64_t e, long long* points) {
-                forEachNew(b, e, base, layout.vertexOffsets, [&](int64_t v, size_t g) {
-                    const int32_t s = gridVertexSample(layout.grids[g], v - base - layout.vertexOffsets[g],
-                                                       layout.connectivity);
+                forEachNewVertex(layout, b, e, [&](int64_t v, size_t g, int32_t s) {
                     points[v & kPageMask] = layout.oldPoints + layout.pointOffsets[g] + s;
                 });
             });

@@ -63,7 +63,8 @@ TEST_F(SkinGridBuild, RowsOfEqualLengthAreTheVerticesInOrder) {
     EXPECT_FALSE(build({onX(3), onX(3)}, {false, false}));
     ASSERT_EQ(grid.rows, 2);
     ASSERT_EQ(grid.columns, 3);
-    EXPECT_EQ(grid.indices, (TrackedVector<int32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(std::vector<int32_t>(grid.indices.begin(), grid.indices.end()),
+              (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
     ASSERT_EQ(grid.samples.size(), 6u);
     for (int32_t s = 0; s < 6; ++s) {
         EXPECT_EQ(grid.samples[s].point, s);

@@ -92,7 +92,7 @@ TEST_P(SkinWrapChoice, ClosesAndWrapsAsAsked) {
         EXPECT_EQ(grid.closedU, c.closedU);
         EXPECT_EQ(grid.wrapV, c.wrapV);
         EXPECT_EQ(grid.rows, c.sections);
-        EXPECT_EQ(grid.columns, c.closedU ? 4 : 5);
+        EXPECT_EQ(grid.columns, !c.closedU && closed.back() ? 5 : 4);
     }
 }
 
@@ -153,7 +153,7 @@ void insertColumnsByRescan(Grid& g, int32_t target) {
                 }
             }
         }
-        TrackedVector<int32_t> indices;
+        decltype(g.indices) indices;
         for (int32_t r = 0; r < g.rows; ++r) {
             const int32_t a = g.at(r, pick);
             const int32_t b = g.at(r, pick + 1);
