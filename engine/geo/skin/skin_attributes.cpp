@@ -29,7 +29,7 @@ void forEachGrid(const SkinLayout& layout, Fn&& fn) {
 // element `of(sample)` of the store, made ones average their parents;
 // `round` gives each value its stored precision.
 template <class Store, class ElementOf, class Round>
-void blendSamples(const Store& store, int64_t t, const SkinLayout& layout, TrackedVector<double>& values,
+void blendSamples(const Store& store, int64_t t, const SkinLayout& layout, BlendValues& values,
                   ElementOf&& of, Round&& round) {
     forEachGrid(layout, [&](size_t g) {
         const Grid& grid = layout.grids[g];
@@ -59,10 +59,11 @@ void blendSamples(const Store& store, int64_t t, const SkinLayout& layout, Track
     });
 }
 
+// A value at the precision of T.
 template <class T>
-double roundTo(double v) {
-    return static_cast<double>(fromDouble<T>(v));
-}
+struct RoundTo {
+    double operator()(double v) const { return static_cast<double>(fromDouble<T>(v)); }
+};
 
 // Element i of a page of out: components below t from value(k), the rest
 // (and every component when value is null) the defaults.
@@ -70,6 +71,12 @@ template <class T, class Value>
 void writeTuple(const PageAttribute<T>& out, T* page, int64_t i, int64_t t, Value&& value, bool hasValue) {
     const int64_t size = out.tupleSize();
     T* dst = page + (i & kPageMask) * size;
+    if (hasValue && t == size) {
+        for (int64_t k = 0; k < t; ++k) {
+            dst[k] = value(k);
+        }
+        return;
+    }
     const TrackedVector<T>& defaults = out.defaults();
     for (int64_t k = 0; k < size; ++k) {
         if (hasValue && k < t) {
@@ -99,7 +106,7 @@ void writeNew(PageAttribute<T>& out, int64_t base, const TrackedVector<long long
 
 template <class T>
 void writeBlendedPoints(PageAttribute<T>& out, int64_t t, const SkinLayout& layout,
-                        const TrackedVector<double>& values) {
+                        const BlendValues& values) {
     writeNew(out, layout.oldPoints, layout.pointOffsets, [&](int64_t p, size_t, T* page) {
         const double* v = values.data() + (p - layout.oldPoints) * t;
         writeTuple(
@@ -122,10 +129,20 @@ void copySourcePoints(PageAttribute<T>& out, const PageAttribute<S>& source, int
 
 template <class T, class S>
 void writeVertices(PageAttribute<T>& out, const PageAttribute<S>& source, int64_t t, bool blend,
-                   const SkinLayout& layout, const TrackedVector<double>& values) {
+                   const SkinLayout& layout, const BlendValues& values) {
     const int64_t base = layout.oldVertices;
     parallelForPages(base + layout.vertexOffsets.back(), [&](int64_t first, int64_t last) {
         out.writePageRange(std::max(first, base), last, [&](int64_t b, int64_t e, T* page) {
+            if (blend && t == out.tupleSize()) {
+                forEachNewVertex(layout, b, e, [&](int64_t v, size_t g, int32_t s) {
+                    const double* m = values.data() + (layout.pointOffsets[g] + s) * t;
+                    T* dst = page + (v & kPageMask) * t;
+                    for (int64_t k = 0; k < t; ++k) {
+                        dst[k] = fromDouble<T>(m[k]);
+                    }
+                });
+                return;
+            }
             forEachNewVertex(layout, b, e, [&](int64_t v, size_t g, int32_t s) {
                 if (blend) {
                     const double* m = values.data() + (layout.pointOffsets[g] + s) * t;
@@ -145,7 +162,7 @@ void writeVertices(PageAttribute<T>& out, const PageAttribute<S>& source, int64_
 }  // namespace
 
 void transferPointAttribute(Attribute& out, const Attribute& source, int64_t t, bool blend,
-                            const SkinLayout& layout, TrackedVector<double>& blendValues) {
+                            const SkinLayout& layout, BlendValues& blendValues) {
     std::visit(
         [&](auto& to, const auto& from) {
             using T = typename std::decay_t<decltype(to)>::ValueType;
@@ -154,7 +171,7 @@ void transferPointAttribute(Attribute& out, const Attribute& source, int64_t t, 
                     blendValues.resize(static_cast<size_t>(layout.pointOffsets.back() * t));
                     blendSamples(
                         from, t, layout, blendValues, [](const GridSample& s) { return int64_t{s.point}; },
-                        roundTo<T>);
+                        RoundTo<T>{});
                     writeBlendedPoints(to, t, layout, blendValues);
                     return;
                 }
@@ -165,14 +182,14 @@ void transferPointAttribute(Attribute& out, const Attribute& source, int64_t t, 
 }
 
 void blendVertexSamples(const Attribute& source, int64_t t, bool isFloat, const SkinLayout& layout,
-                        TrackedVector<double>& blendValues) {
+                        BlendValues& blendValues) {
     std::visit(
         [&](const auto& from) {
             const auto of = [](const GridSample& s) {
                 return int64_t{s.vertex};
             };
             if (isFloat) {
-                blendSamples(from, t, layout, blendValues, of, roundTo<float>);
+                blendSamples(from, t, layout, blendValues, of, RoundTo<float>{});
             } else {
                 blendSamples(from, t, layout, blendValues, of, [](double v) { return v; });
             }
@@ -181,7 +198,7 @@ void blendVertexSamples(const Attribute& source, int64_t t, bool isFloat, const 
 }
 
 void transferVertexAttribute(Attribute& out, const Attribute& source, int64_t t, bool blend,
-                             const SkinLayout& layout, const TrackedVector<double>& blendValues) {
+                             const SkinLayout& layout, const BlendValues& blendValues) {
     std::visit([&](auto& to, const auto& from) { writeVertices(to, from, t, blend, layout, blendValues); },
                out.values, source.values);
 }

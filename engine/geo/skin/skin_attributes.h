@@ -10,25 +10,29 @@
 
 #include "core/attribute.h"
 #include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 #include "geo/skin/grid.h"
 #include "geo/skin/skin_layout.h"
 
 namespace zv::geo::skin {
 
+// t values per new point, all written before they are read.
+using BlendValues = UnfilledVector<double>;
+
 // Point attribute `out` of the new points from the numeric source attribute
 // (of the geometry the grids were built from), t components. With blend,
 // blendValues receives t values per new point first.
 void transferPointAttribute(Attribute& out, const Attribute& source, int64_t t, bool blend,
-                            const SkinLayout& layout, TrackedVector<double>& blendValues);
+                            const SkinLayout& layout, BlendValues& blendValues);
 
 // t values per new point from a numeric source vertex attribute, means
 // rounded to float when isFloat; blendValues must hold t per new point.
 void blendVertexSamples(const Attribute& source, int64_t t, bool isFloat, const SkinLayout& layout,
-                        TrackedVector<double>& blendValues);
+                        BlendValues& blendValues);
 
 // Vertex attribute `out` of the new vertices: with blend from blendValues
 // (blendVertexSamples first), else copied from the sample's source vertex.
 void transferVertexAttribute(Attribute& out, const Attribute& source, int64_t t, bool blend,
-                             const SkinLayout& layout, const TrackedVector<double>& blendValues);
+                             const SkinLayout& layout, const BlendValues& blendValues);
 
 }  // namespace zv::geo::skin

@@ -30,11 +30,11 @@ void forEachNew(int64_t first, int64_t last, int64_t base, const TrackedVector<l
 }  // namespace
 
 ElementCounts layOutGrid(Grid& grid, Connectivity connectivity) {
-    int64_t s = grid.sourceSamples;
-    while (s < static_cast<int64_t>(grid.samples.size()) && grid.samples[static_cast<size_t>(s)].point >= 0) {
-        ++s;
-    }
-    grid.sourceSamples = s;
+    // Source samples come first: the leading run ends where the made ones
+    // start.
+    const auto firstMade = std::partition_point(grid.samples.begin() + grid.sourceSamples, grid.samples.end(),
+                                                [](const GridSample& sample) { return sample.point >= 0; });
+    grid.sourceSamples = firstMade - grid.samples.begin();
     const bool rows = connectivity == Connectivity::Rows || connectivity == Connectivity::RowsAndColumns;
     const bool columns =
         connectivity == Connectivity::Columns || connectivity == Connectivity::RowsAndColumns;

@@ -10,6 +10,7 @@
 #include "core/element_group.h"
 #include "core/memory_tracker.h"
 #include "core/subset_plan.h"
+#include "core/unfilled_vector.h"
 
 namespace zv::geo::skin {
 
@@ -33,7 +34,7 @@ struct SkinScratch {
     TrackedPtr<Detail> vSource;
     ElementGroup selection;
     TrackedVector<double> attribDefaults;
-    TrackedVector<double> blendValues;
+    UnfilledVector<double> blendValues;
     // Running sums of the grids' new points, vertices and primitives.
     TrackedVector<long long> pointOffsets;
     TrackedVector<long long> vertexOffsets;

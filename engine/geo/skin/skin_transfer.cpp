@@ -121,7 +121,7 @@ void transferPointGroups(Detail& output, const Detail& source, const SkinLayout&
 }  // namespace
 
 void transferSkinAttributes(Detail& output, const Detail& source, const SkinLayout& layout,
-                            TrackedVector<double>& blendValues) {
+                            BlendValues& blendValues) {
     const int64_t newPoints = layout.pointOffsets.back();
     TrackedString name;
     for (const TrackedPtr<Attribute>& from : source.attributes(AttributeOwner::Point).live) {

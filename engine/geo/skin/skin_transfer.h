@@ -7,6 +7,7 @@
 
 #include "core/detail.h"
 #include "core/memory_tracker.h"
+#include "geo/skin/skin_attributes.h"
 #include "geo/skin/skin_layout.h"
 
 namespace zv::geo::skin {
@@ -16,6 +17,6 @@ namespace zv::geo::skin {
 // strings the texts of source samples. New points of primary source samples
 // join the output point groups of the source groups holding their points.
 void transferSkinAttributes(Detail& output, const Detail& source, const SkinLayout& layout,
-                            TrackedVector<double>& blendValues);
+                            BlendValues& blendValues);
 
 }  // namespace zv::geo::skin
