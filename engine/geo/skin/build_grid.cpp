@@ -19,21 +19,34 @@ constexpr int32_t kMaxDepth = 62;
 
 // x before y: y leaves the heap first. Longer first, then lower segment,
 // then lower path; a NaN length orders nothing.
-bool leavesLater(const RowSegment& x, const RowSegment& y) {
-    if (std::isnan(x.length) || std::isnan(y.length)) {
-        return false;
+struct LeavesLater {
+    bool operator()(const RowSegment& x, const RowSegment& y) const {
+        if (std::isnan(x.length) || std::isnan(y.length)) {
+            return false;
+        }
+        if (x.length != y.length) {
+            return x.length < y.length;
+        }
+        if (x.segment != y.segment) {
+            return x.segment > y.segment;
+        }
+        return x.path > y.path;
     }
-    if (x.length != y.length) {
-        return x.length < y.length;
-    }
-    if (x.segment != y.segment) {
-        return x.segment > y.segment;
-    }
-    return x.path > y.path;
-}
+};
 
-bool alongRow(const RowSegment& x, const RowSegment& y) {
-    return x.segment != y.segment ? x.segment < y.segment : x.path < y.path;
+// The row from the start of each of its first `segments` segments through
+// the made samples linked after it, up to the next source sample.
+void rebuildRow(SampleRow& row, int64_t segments, const TrackedVector<int32_t>& nextOfStart,
+                const TrackedVector<int32_t>& nextOfMade) {
+    const SampleRow starts(row.begin(), row.begin() + segments);
+    row.clear();
+    for (int64_t i = 0; i < segments; ++i) {
+        row.push_back(starts[static_cast<size_t>(i)]);
+        for (int32_t next = nextOfStart[static_cast<size_t>(i)]; next < 0;
+             next = nextOfMade[static_cast<size_t>(~next)]) {
+            row.push_back(next);
+        }
+    }
 }
 
 math::Vec3f referencePosition(const Grid& grid, const PendingRow& pending, int32_t ref) {
@@ -51,7 +64,7 @@ math::Vec3f pointPosition(const Detail& source, int64_t point) {
 
 void pushSegment(TrackedVector<RowSegment>& heap, const RowSegment& s) {
     heap.push_back(s);
-    std::push_heap(heap.begin(), heap.end(), leavesLater);
+    std::push_heap(heap.begin(), heap.end(), LeavesLater{});
 }
 
 // Inserts the midpoint of the first longest segment until the row is long
@@ -129,6 +142,10 @@ void lengthenRows(const RowContext& context, int64_t first, int64_t end) {
     const int64_t target = context.target;
     TrackedVector<RowSegment> heap;
     heap.reserve(static_cast<size_t>(target + 1));
+    // Per initial segment and per made sample: the sample after it.
+    TrackedVector<int32_t> nextOfStart;
+    TrackedVector<int32_t> nextOfMade;
+    nextOfMade.reserve(static_cast<size_t>(target));
     for (int64_t r = first; r < end; ++r) {
         SampleRow& row = context.rows[static_cast<size_t>(r)];
         PendingRow& pending = context.pending[static_cast<size_t>(r)];
@@ -138,7 +155,10 @@ void lengthenRows(const RowContext& context, int64_t first, int64_t end) {
             continue;
         }
         heap.clear();
+        nextOfStart.clear();
+        nextOfMade.assign(pending.size(), 0);
         for (int64_t i = 0; i < segments; ++i) {
+            nextOfStart.push_back(row[static_cast<size_t>((i + 1) % n)]);
             const int32_t from = row[static_cast<size_t>(i)];
             const int32_t to = row[static_cast<size_t>((i + 1) % n)];
             heap.push_back(
@@ -146,29 +166,30 @@ void lengthenRows(const RowContext& context, int64_t first, int64_t end) {
                  segmentLength(referencePosition(grid, pending, from), referencePosition(grid, pending, to)),
                  static_cast<int32_t>(i), 0, 0});
         }
-        std::make_heap(heap.begin(), heap.end(), leavesLater);
+        std::make_heap(heap.begin(), heap.end(), LeavesLater{});
         bool scan = false;
         for (int64_t length = n; length < target; ++length) {
             if (heap.front().depth >= kMaxDepth) {
                 scan = true;
                 break;
             }
-            std::pop_heap(heap.begin(), heap.end(), leavesLater);
+            std::pop_heap(heap.begin(), heap.end(), LeavesLater{});
             const RowSegment s = heap.back();
             heap.pop_back();
             const int32_t m = makeMidpointSample(grid, pending, s.from, s.to);
+            (s.path == 0 ? nextOfStart[static_cast<size_t>(s.segment)]
+                         : nextOfMade[static_cast<size_t>(~s.from)]) = m;
+            nextOfMade.push_back(s.to);
             const math::Vec3f mp = pending.back().position;
             pushSegment(heap, {s.from, m, segmentLength(referencePosition(grid, pending, s.from), mp),
                                s.segment, s.path, s.depth + 1});
             pushSegment(heap, {m, s.to, segmentLength(mp, referencePosition(grid, pending, s.to)), s.segment,
                                s.path + (uint64_t{1} << (kMaxDepth - s.depth)), s.depth + 1});
         }
-        std::sort(heap.begin(), heap.end(), alongRow);
+        // Each split links from to m and m to to; following the links from
+        // the start of every initial segment gives the row in order.
         const int32_t last = row.back();
-        row.clear();
-        for (const RowSegment& s : heap) {
-            row.push_back(s.from);
-        }
+        rebuildRow(row, segments, nextOfStart, nextOfMade);
         if (!context.closedU) {
             row.push_back(last);
         }
