@@ -131,8 +131,10 @@ void skinTwoDirections(const SkinSetInputs& inputs, const TrackedVector<int32_t>
     const int32_t columns = std::max(grid.columns, v.columns);
     checkCells(rows, columns);
     const size_t cells = static_cast<size_t>(int64_t{rows} * columns);
-    grid.samples.reserve(cells);
-    grid.positions.reserve(cells);
+    for (Grid* g : {&grid, &v}) {
+        g->samples.reserve(cells);
+        g->positions.reserve(cells);
+    }
     insertRows(grid, rows);
     insertColumns(grid, columns);
     insertRows(v, rows);

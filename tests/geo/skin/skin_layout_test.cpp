@@ -110,6 +110,29 @@ TEST(SkinLayout, ClosedAndWrappedCellsConnectBackToTheFirstColumnAndRow) {
     EXPECT_EQ(quads[11], (std::vector<int32_t>{11, 8, 0, 3}));
 }
 
+TEST(SkinLayout, WalkingFromAnyVertexGivesTheSamplesOfEachVertex) {
+    for (int32_t c = 0; c <= 6; ++c) {
+        const auto connectivity = static_cast<Connectivity>(c);
+        for (const bool closed : {false, true}) {
+            Grid g = plainGrid(3, 4, closed, !closed);
+            const int64_t vertices = layOutGrid(g, connectivity).vertices;
+            for (int64_t w = 0; w < vertices; ++w) {
+                std::vector<int32_t> walked;
+                forEachVertexSample(g, w, vertices - w, connectivity, [&](int64_t k, int32_t sample) {
+                    EXPECT_EQ(k, static_cast<int64_t>(walked.size()));
+                    walked.push_back(sample);
+                });
+                ASSERT_EQ(static_cast<int64_t>(walked.size()), vertices - w) << c << " from " << w;
+                for (int64_t k = 0; k < vertices - w; ++k) {
+                    ASSERT_EQ(walked[static_cast<size_t>(k)], gridVertexSample(g, w + k, connectivity))
+                        << "connectivity " << c << " closed " << closed << " from " << w << " vertex "
+                        << w + k;
+                }
+            }
+        }
+    }
+}
+
 TEST(SkinLayout, ElementsOfAGridAreFoundByTheRunningSums) {
     const TrackedVector<long long> offsets = {0, 5, 5, 9};
     const int64_t owners[] = {0, 0, 0, 0, 0, 2, 2, 2, 2};
