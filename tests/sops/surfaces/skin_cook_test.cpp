@@ -137,6 +137,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, SkinSets,
                              return std::string(info.param.name);
                          });
 
+TEST_F(SkinCook, SetsFollowEachOtherWithTheirRowsThenColumns) {
+    lines(in0(), 4, 3);
+    set("skinops", 1);
+    set("surftype", 2);
+    ASSERT_EQ(cook(), "no failure");
+    ASSERT_EQ(out().primitiveCount(), 10);
+    EXPECT_EQ(primPoints(out(), 0), (std::vector<int64_t>{0, 1, 2}));
+    EXPECT_EQ(primPoints(out(), 1), (std::vector<int64_t>{3, 4, 5}));
+    EXPECT_EQ(primPoints(out(), 2), (std::vector<int64_t>{0, 3}));
+    EXPECT_EQ(primPoints(out(), 4), (std::vector<int64_t>{2, 5}));
+    EXPECT_EQ(primPoints(out(), 5), (std::vector<int64_t>{6, 7, 8}));
+    EXPECT_EQ(primPoints(out(), 9), (std::vector<int64_t>{8, 11}));
+    EXPECT_EQ(out().primitiveInfo(9).start, 22);
+    EXPECT_FALSE(out().primitiveInfo(2).closed);
+}
+
 TEST_F(SkinCook, ANurbsSectionGivesThirteenSamplesPerSpanAndItsEnd) {
     // An open cubic of two spans beside a two-point polyline, kept.
     curve_test::build(in0(), {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {4, 0, 0}, {0, 0, 1}, {4, 0, 1}},
