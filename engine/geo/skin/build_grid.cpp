@@ -8,6 +8,8 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "geo/skin/segment_queue.h"
+
 namespace zv::geo::skin {
 
 namespace {
@@ -16,23 +18,6 @@ namespace {
 constexpr int64_t kSerialCells = 4095;
 // A piece halved this often stops the heap; the scan finishes the row.
 constexpr int32_t kMaxDepth = 62;
-
-// x before y: y leaves the heap first. Longer first, then lower segment,
-// then lower path; a NaN length orders nothing.
-struct LeavesLater {
-    bool operator()(const RowSegment& x, const RowSegment& y) const {
-        if (std::isnan(x.length) || std::isnan(y.length)) {
-            return false;
-        }
-        if (x.length != y.length) {
-            return x.length < y.length;
-        }
-        if (x.segment != y.segment) {
-            return x.segment > y.segment;
-        }
-        return x.path > y.path;
-    }
-};
 
 // The row from the start of each of its first `segments` segments through
 // the made samples linked after it, up to the next source sample.
@@ -62,9 +47,32 @@ math::Vec3f pointPosition(const Detail& source, int64_t point) {
             static_cast<float>(a.getAsDouble(point, 2))};
 }
 
-void pushSegment(TrackedVector<RowSegment>& heap, const RowSegment& s) {
-    heap.push_back(s);
-    std::push_heap(heap.begin(), heap.end(), LeavesLater{});
+// Splits the longest segment of the queue until the row has target
+// samples; false when a piece was halved too often and the scan must
+// finish the row. Each split links from to m and m to to.
+template <class Queue>
+bool splitLongest(Queue& queue, const Grid& grid, PendingRow& pending, int64_t length, int64_t target,
+                  TrackedVector<int32_t>& nextOfStart, TrackedVector<int32_t>& nextOfMade) {
+    for (; length < target; ++length) {
+        const RowSegment s = queue.pop();
+        if (s.depth >= kMaxDepth) {
+            return false;
+        }
+        const int32_t m = makeMidpointSample(grid, pending, s.from, s.to);
+        (s.path == 0 ? nextOfStart[static_cast<size_t>(s.segment)]
+                     : nextOfMade[static_cast<size_t>(~s.from)]) = m;
+        nextOfMade.push_back(s.to);
+        const math::Vec3f mp = pending.back().position;
+        queue.push({s.from, m, segmentLength(referencePosition(grid, pending, s.from), mp), s.segment, s.path,
+                    s.depth + 1});
+        queue.push({m, s.to, segmentLength(mp, referencePosition(grid, pending, s.to)), s.segment,
+                    s.path + (uint64_t{1} << (kMaxDepth - s.depth)), s.depth + 1});
+    }
+    return true;
+}
+
+bool isFinite(const math::Vec3f& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 // Inserts the midpoint of the first longest segment until the row is long
@@ -140,12 +148,11 @@ int32_t makeMidpointSample(const Grid& grid, PendingRow& pending, int32_t a, int
 void lengthenRows(const RowContext& context, int64_t first, int64_t end) {
     const Grid& grid = context.grid;
     const int64_t target = context.target;
-    TrackedVector<RowSegment> heap;
-    heap.reserve(static_cast<size_t>(target + 1));
+    SegmentHeap heap;
+    MonotoneSegmentQueue queue;
     // Per initial segment and per made sample: the sample after it.
     TrackedVector<int32_t> nextOfStart;
     TrackedVector<int32_t> nextOfMade;
-    nextOfMade.reserve(static_cast<size_t>(target));
     for (int64_t r = first; r < end; ++r) {
         SampleRow& row = context.rows[static_cast<size_t>(r)];
         PendingRow& pending = context.pending[static_cast<size_t>(r)];
@@ -154,46 +161,41 @@ void lengthenRows(const RowContext& context, int64_t first, int64_t end) {
         if (n >= target || segments <= 0) {
             continue;
         }
+        // Midpoints of finite positions are finite, and no length is NaN.
+        const bool finite = std::all_of(row.begin(), row.end(), [&](int32_t ref) {
+            return isFinite(referencePosition(grid, pending, ref));
+        });
         heap.clear();
+        queue.clear();
         nextOfStart.clear();
         nextOfMade.assign(pending.size(), 0);
         for (int64_t i = 0; i < segments; ++i) {
-            nextOfStart.push_back(row[static_cast<size_t>((i + 1) % n)]);
             const int32_t from = row[static_cast<size_t>(i)];
             const int32_t to = row[static_cast<size_t>((i + 1) % n)];
-            heap.push_back(
-                {from, to,
-                 segmentLength(referencePosition(grid, pending, from), referencePosition(grid, pending, to)),
-                 static_cast<int32_t>(i), 0, 0});
-        }
-        std::make_heap(heap.begin(), heap.end(), LeavesLater{});
-        bool scan = false;
-        for (int64_t length = n; length < target; ++length) {
-            if (heap.front().depth >= kMaxDepth) {
-                scan = true;
-                break;
+            nextOfStart.push_back(to);
+            const RowSegment s{
+                from,
+                to,
+                segmentLength(referencePosition(grid, pending, from), referencePosition(grid, pending, to)),
+                static_cast<int32_t>(i),
+                0,
+                0};
+            if (finite) {
+                queue.push(s);
+            } else {
+                heap.push(s);
             }
-            std::pop_heap(heap.begin(), heap.end(), LeavesLater{});
-            const RowSegment s = heap.back();
-            heap.pop_back();
-            const int32_t m = makeMidpointSample(grid, pending, s.from, s.to);
-            (s.path == 0 ? nextOfStart[static_cast<size_t>(s.segment)]
-                         : nextOfMade[static_cast<size_t>(~s.from)]) = m;
-            nextOfMade.push_back(s.to);
-            const math::Vec3f mp = pending.back().position;
-            pushSegment(heap, {s.from, m, segmentLength(referencePosition(grid, pending, s.from), mp),
-                               s.segment, s.path, s.depth + 1});
-            pushSegment(heap, {m, s.to, segmentLength(mp, referencePosition(grid, pending, s.to)), s.segment,
-                               s.path + (uint64_t{1} << (kMaxDepth - s.depth)), s.depth + 1});
         }
-        // Each split links from to m and m to to; following the links from
-        // the start of every initial segment gives the row in order.
+        const bool done = finite ? splitLongest(queue, grid, pending, n, target, nextOfStart, nextOfMade)
+                                 : splitLongest(heap, grid, pending, n, target, nextOfStart, nextOfMade);
+        // Following the links from the start of every initial segment gives
+        // the row in order.
         const int32_t last = row.back();
         rebuildRow(row, segments, nextOfStart, nextOfMade);
         if (!context.closedU) {
             row.push_back(last);
         }
-        if (scan) {
+        if (!done) {
             lengthenByScan(grid, row, pending, target, context.closedU);
         }
     }

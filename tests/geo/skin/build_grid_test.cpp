@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -157,6 +158,26 @@ TEST_F(SkinGridBuild, CoincidentPointsFinishThroughTheScan) {
         EXPECT_EQ(row[i], 200 - i) << i;
     }
     EXPECT_EQ(grid.samples.size(), 200u);
+}
+
+TEST_F(SkinGridBuild, RowsThroughNonFinitePointsStillReachTheTarget) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    build({onX(90),
+           {{0, 0, 0}, {nan, 0, 0}, {1, 0, 0}},
+           {{0, 0, 0}, {inf, 0, 0}},
+           {{0, 0, 0}, {nan, nan, nan}}},
+          {false, false, false, false});
+    ASSERT_EQ(grid.columns, 90);
+    EXPECT_EQ(grid.indices.size(), 4u * 90u);
+    std::vector<int> seen(grid.samples.size(), 0);
+    for (const int32_t s : grid.indices) {
+        ++seen[static_cast<size_t>(s)];
+    }
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](int n) { return n == 1; }));
+    // Source samples keep their places at the ends of the rows.
+    EXPECT_EQ(rowOf(grid, 1).front(), 90);
+    EXPECT_EQ(rowOf(grid, 1).back(), 92);
 }
 
 TEST_F(SkinGridBuild, ClosedSectionInAnOpenGridRepeatsItsFirstPoint) {
