@@ -118,11 +118,19 @@ void transferPointGroups(Detail& output, const Detail& source, const SkinLayout&
     }
 }
 
+// Whether some grid has made samples; without them blending is copying.
+bool hasMadeSamples(const SkinLayout& layout) {
+    return std::any_of(layout.grids.begin(), layout.grids.end(), [](const Grid& g) {
+        return g.sourceSamples < static_cast<int64_t>(g.samples.size());
+    });
+}
+
 }  // namespace
 
 void transferSkinAttributes(Detail& output, const Detail& source, const SkinLayout& layout,
                             BlendValues& blendValues) {
     const int64_t newPoints = layout.pointOffsets.back();
+    const bool made = hasMadeSamples(layout);
     TrackedString name;
     for (const TrackedPtr<Attribute>& from : source.attributes(AttributeOwner::Point).live) {
         Attribute* to = counterpart(output, source, AttributeOwner::Point, from->nameId, name);
@@ -137,7 +145,7 @@ void transferSkinAttributes(Detail& output, const Detail& source, const SkinLayo
         } else if (to->storage == Storage::String) {
             copyPointStrings(*to, *from, t, layout);
         } else if (isNumeric(from->storage)) {
-            transferPointAttribute(*to, *from, t, isReal(to->storage), layout, blendValues);
+            transferPointAttribute(*to, *from, t, made && isReal(to->storage), layout, blendValues);
         }
     }
     transferPointGroups(output, source, layout);
@@ -150,7 +158,7 @@ void transferSkinAttributes(Detail& output, const Detail& source, const SkinLayo
         if (to->storage == Storage::String) {
             copyVertexStrings(*to, *from, t, layout);
         } else if (isNumeric(from->storage)) {
-            const bool blend = isReal(to->storage);
+            const bool blend = made && isReal(to->storage);
             if (blend) {
                 blendValues.resize(static_cast<size_t>(t * newPoints));
                 blendVertexSamples(*from, t, to->storage == Storage::Float, layout, blendValues);

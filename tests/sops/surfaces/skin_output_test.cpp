@@ -171,6 +171,9 @@ TEST_F(SkinValues, FloatsBlendAlongTheLengthenedRow) {
     geo::Attribute* a = pointAttribute("w", geo::Storage::Float);
     a->setFromDouble(5, 0, 0);
     a->setFromDouble(6, 0, 1);
+    geo::Attribute* f = in0().addAttribute(AttributeOwner::Vertex, "f", geo::Storage::Float, 1, 0, nullptr);
+    f->setFromDouble(5, 0, 0);
+    f->setFromDouble(6, 0, 1);
     geo::Attribute* d = pointAttribute("d", geo::Storage::Double);
     d->setFromDouble(5, 0, 1);
     d->setFromDouble(6, 0, 1 + std::ldexp(1.0, -40));
@@ -179,6 +182,11 @@ TEST_F(SkinValues, FloatsBlendAlongTheLengthenedRow) {
     for (int64_t p = 5; p < 10; ++p) {
         EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "w", p), std::vector<double>{expected[p - 5]}) << p;
     }
+    // The first quad of the second row of cells runs A, M2, ... : vertex
+    // values follow their samples.
+    ASSERT_EQ(primPoints(out(), 0), (std::vector<int64_t>{0, 1, 8, 5}));
+    EXPECT_EQ(tupleOf(out(), AttributeOwner::Vertex, "f", 2), std::vector<double>{0.25});
+    EXPECT_EQ(tupleOf(out(), AttributeOwner::Vertex, "f", 3), std::vector<double>{0});
     // Means of doubles keep every bit: M2 = (A + M1) / 2.
     EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "d", 8)[0], 1 + std::ldexp(1.0, -42));
 }
