@@ -125,20 +125,30 @@ void writeSkinPrimitives(Detail& output, const SkinLayout& layout) {
         r.start += layout.oldVertices + layout.vertexOffsets[g];
         return r;
     };
+    // Faces share one count and are closed: whole pages of them become
+    // constant pages. Row and column polygons are few.
+    const long long faceCount = isQuads(layout.connectivity) ? 4 : 3;
+    const long long closedFace = 1;
+    for (size_t g = 0; g < layout.grids.size(); ++g) {
+        const Grid& grid = layout.grids[g];
+        const int64_t first = base + layout.primOffsets[g];
+        const int64_t faces = first + grid.rowPolygons + grid.columnPolygons;
+        output.primVertexCount.setRange(faces, base + layout.primOffsets[g + 1], &faceCount);
+        output.primClosed.setRange(faces, base + layout.primOffsets[g + 1], &closedFace);
+        for (int64_t p = first; p < faces; ++p) {
+            const PrimitiveInfo r = info(p, g);
+            output.primVertexCount.set(p, 0, r.vertexCount);
+            output.primClosed.set(p, 0, r.closed ? 1 : 0);
+        }
+    }
+    output.primVertexCount.renewDataId();
+    output.primClosed.renewDataId();
     parallelForPages(total, [&](int64_t first, int64_t last) {
-        first = std::max(first, base);
-        output.primStart.writePageRange(first, last, [&](int64_t b, int64_t e, long long* starts) {
-            output.primVertexCount.writePageRange(b, e, [&](int64_t, int64_t, long long* counts) {
-                output.primClosed.writePageRange(b, e, [&](int64_t, int64_t, long long* closed) {
-                    forEachNew(b, e, base, layout.primOffsets, [&](int64_t p, size_t g) {
-                        const PrimitiveInfo r = info(p, g);
-                        starts[p & kPageMask] = r.start;
-                        counts[p & kPageMask] = r.vertexCount;
-                        closed[p & kPageMask] = r.closed ? 1 : 0;
-                    });
-                });
+        output.primStart.writePageRange(
+            std::max(first, base), last, [&](int64_t b, int64_t e, long long* starts) {
+                forEachNew(b, e, base, layout.primOffsets,
+                           [&](int64_t p, size_t g) { starts[p & kPageMask] = info(p, g).start; });
             });
-        });
     });
     if (!output.hasCurveData()) {
         return;
