@@ -100,12 +100,20 @@ void storeLines(Grid& grid, const TrackedVector<SampleRow>& lines, bool byColumn
     grid.rows = static_cast<int32_t>(byColumn ? length : count);
     grid.columns = static_cast<int32_t>(byColumn ? count : length);
     grid.indices.resize(static_cast<size_t>(count * length));
-    for (int64_t i = 0; i < count; ++i) {
-        for (int64_t k = 0; k < length; ++k) {
-            const int64_t cell = byColumn ? k * count + i : i * length + k;
-            grid.indices[static_cast<size_t>(cell)] = lines[static_cast<size_t>(i)][static_cast<size_t>(k)];
-        }
-    }
+    // One task per grid row: line i of a row-wise grid, element k of every
+    // line of a column-wise one.
+    const int64_t rows = grid.rows;
+    const int64_t columns = grid.columns;
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, rows, 16),
+                      [&](const tbb::blocked_range<int64_t>& range) {
+                          for (int64_t r = range.begin(); r < range.end(); ++r) {
+                              int32_t* out = grid.indices.data() + r * columns;
+                              for (int64_t c = 0; c < columns; ++c) {
+                                  out[c] = byColumn ? lines[static_cast<size_t>(c)][static_cast<size_t>(r)]
+                                                    : lines[static_cast<size_t>(r)][static_cast<size_t>(c)];
+                              }
+                          }
+                      });
 }
 
 void insertAcross(Grid& grid, int32_t target, bool byColumn) {
@@ -140,11 +148,14 @@ void skinTwoDirections(const SkinSetInputs& inputs, const TrackedVector<int32_t>
     insertRows(v, rows);
     insertColumns(v, columns);
     grid.blendedPositions.resize(grid.samples.size());
-    for (size_t cell = 0; cell < cells; ++cell) {
-        const size_t s = static_cast<size_t>(grid.indices[cell]);
-        const size_t t = static_cast<size_t>(v.indices[cell]);
-        grid.blendedPositions[s] = midpoint(grid.positions[s], v.positions[t]);
-    }
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, cells, 4096),
+                      [&](const tbb::blocked_range<size_t>& range) {
+                          for (size_t cell = range.begin(); cell < range.end(); ++cell) {
+                              const size_t s = static_cast<size_t>(grid.indices[cell]);
+                              const size_t t = static_cast<size_t>(v.indices[cell]);
+                              grid.blendedPositions[s] = midpoint(grid.positions[s], v.positions[t]);
+                          }
+                      });
     grid.closedU = false;
     grid.wrapV = false;
 }
