@@ -65,27 +65,30 @@ struct RoundTo {
     double operator()(double v) const { return static_cast<double>(fromDouble<T>(v)); }
 };
 
-// Element i of a page of out: components below t from value(k), the rest
-// (and every component when value is null) the defaults.
-template <class T, class Value>
-void writeTuple(const PageAttribute<T>& out, T* page, int64_t i, int64_t t, Value&& value, bool hasValue) {
-    const int64_t size = out.tupleSize();
-    T* dst = page + (i & kPageMask) * size;
-    if (hasValue && t == size) {
-        for (int64_t k = 0; k < t; ++k) {
-            dst[k] = value(k);
-        }
-        return;
-    }
-    const TrackedVector<T>& defaults = out.defaults();
-    for (int64_t k = 0; k < size; ++k) {
-        if (hasValue && k < t) {
-            dst[k] = value(k);
-        } else {
-            dst[k] = static_cast<size_t>(k) < defaults.size() ? defaults[static_cast<size_t>(k)] : T{};
+// The tuples of a page of an output store: component k of element i at
+// at(page, i)[k]; components that get no value take the defaults.
+template <class T>
+class Tuples {
+public:
+    explicit Tuples(const PageAttribute<T>& out)
+        : size_(out.tupleSize()), defaults_(static_cast<size_t>(size_)) {
+        const TrackedVector<T>& d = out.defaults();
+        for (size_t k = 0; k < defaults_.size(); ++k) {
+            defaults_[k] = k < d.size() ? d[k] : T{};
         }
     }
-}
+    T* at(T* page, int64_t i) const { return page + (i & kPageMask) * size_; }
+    // Components from `from` on take the defaults.
+    void fill(T* tuple, int64_t from) const {
+        for (int64_t k = from; k < size_; ++k) {
+            tuple[k] = defaults_[static_cast<size_t>(k)];
+        }
+    }
+
+private:
+    int64_t size_;
+    TrackedVector<T> defaults_;
+};
 
 // Calls body(b, e, page, g) over the new elements [base, base + offsets
 // back) of out, page-parallel, g the grid of element b.
@@ -107,53 +110,63 @@ void writeNew(PageAttribute<T>& out, int64_t base, const TrackedVector<long long
 template <class T>
 void writeBlendedPoints(PageAttribute<T>& out, int64_t t, const SkinLayout& layout,
                         const BlendValues& values) {
+    const Tuples<T> tuples(out);
     writeNew(out, layout.oldPoints, layout.pointOffsets, [&](int64_t p, size_t, T* page) {
         const double* v = values.data() + (p - layout.oldPoints) * t;
-        writeTuple(
-            out, page, p, t, [&](int64_t k) { return fromDouble<T>(v[k]); }, true);
+        T* dst = tuples.at(page, p);
+        for (int64_t k = 0; k < t; ++k) {
+            dst[k] = fromDouble<T>(v[k]);
+        }
+        tuples.fill(dst, t);
     });
 }
 
 template <class T, class S>
 void copySourcePoints(PageAttribute<T>& out, const PageAttribute<S>& source, int64_t t,
                       const SkinLayout& layout) {
+    const Tuples<T> tuples(out);
     writeNew(out, layout.oldPoints, layout.pointOffsets, [&](int64_t p, size_t g, T* page) {
         const Grid& grid = layout.grids[g];
         const int64_t s = p - layout.oldPoints - layout.pointOffsets[g];
-        const bool fromSource = s < grid.sourceSamples && t >= 1;
-        const int64_t point = fromSource ? grid.samples[static_cast<size_t>(s)].point : 0;
-        writeTuple(
-            out, page, p, t, [&](int64_t k) { return pickedValue<T>(source.get(point, k)); }, fromSource);
+        T* dst = tuples.at(page, p);
+        if (s >= grid.sourceSamples) {
+            tuples.fill(dst, 0);
+            return;
+        }
+        const int64_t point = grid.samples[static_cast<size_t>(s)].point;
+        for (int64_t k = 0; k < t; ++k) {
+            dst[k] = pickedValue<T>(source.get(point, k));
+        }
+        tuples.fill(dst, t);
     });
 }
 
 template <class T, class S>
 void writeVertices(PageAttribute<T>& out, const PageAttribute<S>& source, int64_t t, bool blend,
                    const SkinLayout& layout, const BlendValues& values) {
+    const Tuples<T> tuples(out);
     const int64_t base = layout.oldVertices;
     parallelForPages(base + layout.vertexOffsets.back(), [&](int64_t first, int64_t last) {
         out.writePageRange(std::max(first, base), last, [&](int64_t b, int64_t e, T* page) {
-            if (blend && t == out.tupleSize()) {
-                forEachNewVertex(layout, b, e, [&](int64_t v, size_t g, int32_t s) {
+            forEachNewVertex(layout, b, e, [&](int64_t v, size_t g, int32_t s) {
+                T* dst = tuples.at(page, v);
+                if (blend) {
                     const double* m = values.data() + (layout.pointOffsets[g] + s) * t;
-                    T* dst = page + (v & kPageMask) * t;
                     for (int64_t k = 0; k < t; ++k) {
                         dst[k] = fromDouble<T>(m[k]);
                     }
-                });
-                return;
-            }
-            forEachNewVertex(layout, b, e, [&](int64_t v, size_t g, int32_t s) {
-                if (blend) {
-                    const double* m = values.data() + (layout.pointOffsets[g] + s) * t;
-                    writeTuple(
-                        out, page, v, t, [&](int64_t k) { return fromDouble<T>(m[k]); }, true);
+                    tuples.fill(dst, t);
                     return;
                 }
                 const int32_t vertex = layout.grids[g].samples[static_cast<size_t>(s)].vertex;
-                writeTuple(
-                    out, page, v, t, [&](int64_t k) { return pickedValue<T>(source.get(vertex, k)); },
-                    vertex >= 0 && t >= 1);
+                if (vertex < 0) {
+                    tuples.fill(dst, 0);
+                    return;
+                }
+                for (int64_t k = 0; k < t; ++k) {
+                    dst[k] = pickedValue<T>(source.get(vertex, k));
+                }
+                tuples.fill(dst, t);
             });
         });
     });
