@@ -218,16 +218,27 @@ bool buildGrid(Grid& grid, const Detail& source, std::span<const int32_t> prims,
     grid.positions.reserve(grid.samples.capacity());
     grid.samples.resize(static_cast<size_t>(sourceCount));
     grid.positions.resize(static_cast<size_t>(sourceCount));
+    grid.indices.resize(static_cast<size_t>(rowCount * target));
+    // Rows as long as the target go straight into the indices; the others
+    // are listed for lengthening.
     TrackedVector<SampleRow> rows(prims.size());
     TrackedVector<PendingRow> pending(prims.size());
     forRows(rowCount, parallel, [&](int64_t r) {
         const PrimitiveInfo info = source.primitiveInfo(prims[static_cast<size_t>(r)]);
         SampleRow& row = rows[static_cast<size_t>(r)];
-        row.reserve(static_cast<size_t>(target));
         int64_t id = firstSample[static_cast<size_t>(r)];
+        const bool full = firstSample[static_cast<size_t>(r + 1)] - id == target;
+        if (!full) {
+            row.reserve(static_cast<size_t>(target));
+        }
+        int32_t* cell = grid.indices.data() + r * target;
         const auto addSample = [&](int64_t vertex, bool primary) {
             const int64_t point = source.vertexPoint.get(vertex, 0);
-            row.push_back(static_cast<int32_t>(id));
+            if (full) {
+                *cell++ = static_cast<int32_t>(id);
+            } else {
+                row.push_back(static_cast<int32_t>(id));
+            }
             grid.samples[static_cast<size_t>(id)] = {static_cast<int32_t>(point),
                                                      static_cast<int32_t>(vertex), -1, -1, primary};
             grid.positions[static_cast<size_t>(id)] = pointPosition(source, point);
@@ -259,8 +270,10 @@ bool buildGrid(Grid& grid, const Detail& source, std::span<const int32_t> prims,
     }
     grid.samples.resize(static_cast<size_t>(firstMade.back()));
     grid.positions.resize(static_cast<size_t>(firstMade.back()));
-    grid.indices.resize(static_cast<size_t>(rowCount * target));
     forRows(rowCount, parallel, [&](int64_t r) {
+        if (rows[static_cast<size_t>(r)].empty()) {
+            return;
+        }
         const int32_t h = static_cast<int32_t>(firstMade[static_cast<size_t>(r)]);
         const auto resolve = [h](int32_t ref) {
             return ref >= 0 ? ref : h + ~ref;
