@@ -77,7 +77,7 @@ const OperatorType kTypes[] = {
     {"reverse", kSop, nullptr},
     {"revolve", kSop, nullptr},
     {"scatter", kSop, nullptr},
-    {"skin", kSop, nullptr},
+    {"skin", kSop, &makeSkin},
     {"smooth", kSop, nullptr},
     {"sphere", kSop, &makeSphere},
     {"splitpoints", kSop, nullptr},

@@ -87,5 +87,6 @@ TrackedPtr<NodeBase> makePolyBevel(const NodeArgs& args);
 
 // surfaces/
 TrackedPtr<NodeBase> makePolyWire(const NodeArgs& args);
+TrackedPtr<NodeBase> makeSkin(const NodeArgs& args);
 
 }  // namespace zv

@@ -179,6 +179,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "polybevel",
                                                  "polyreduce",
                                                  "polywire",
+                                                 "skin",
                                                  "sphere",
                                                  "subnet",
                                                  "switch",

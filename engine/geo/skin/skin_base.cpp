@@ -1,0 +1,111 @@
+#include "geo/skin/skin_base.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
+#include "core/attribute_match.h"
+#include "core/build_subset.h"
+
+namespace zv::geo::skin {
+
+void planKeptPrimitives(SubsetPlan& plan, const Detail& input, const TrackedVector<char>& skinned) {
+    plan.clear();
+    const int64_t points = input.pointCount();
+    const int64_t prims = input.primitiveCount();
+    // Per point: used by a primitive, used by a kept one.
+    TrackedVector<char> used(static_cast<size_t>(points), 0);
+    TrackedVector<char> usedKept(static_cast<size_t>(points), 0);
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, prims, 256),
+        [&](const tbb::blocked_range<int64_t>& range) {
+            for (int64_t p = range.begin(); p < range.end(); ++p) {
+                const PrimitiveInfo info = input.primitiveInfo(p);
+                const bool kept = !skinned[static_cast<size_t>(p)];
+                for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+                    const size_t point = static_cast<size_t>(input.vertexPoint.get(v, 0));
+                    std::atomic_ref<char>(used[point]).store(1, std::memory_order_relaxed);
+                    if (kept) {
+                        std::atomic_ref<char>(usedKept[point]).store(1, std::memory_order_relaxed);
+                    }
+                }
+            }
+        },
+        tbb::auto_partitioner());
+    // Kept points numbered in source order, block by block: counts, their
+    // running sum, then the numbers.
+    const auto keeps = [&](int64_t p) {
+        return !used[static_cast<size_t>(p)] || usedKept[static_cast<size_t>(p)];
+    };
+    constexpr int64_t kBlock = 65536;
+    const int64_t blocks = (points + kBlock - 1) / kBlock;
+    TrackedVector<int64_t> firstKept(static_cast<size_t>(blocks + 1), 0);
+    tbb::parallel_for(int64_t{0}, blocks, [&](int64_t b) {
+        int64_t n = 0;
+        for (int64_t p = b * kBlock; p < std::min(points, (b + 1) * kBlock); ++p) {
+            n += keeps(p) ? 1 : 0;
+        }
+        firstKept[static_cast<size_t>(b + 1)] = n;
+    });
+    for (int64_t b = 0; b < blocks; ++b) {
+        firstKept[static_cast<size_t>(b + 1)] += firstKept[static_cast<size_t>(b)];
+    }
+    plan.pointMap.resize(static_cast<size_t>(points));
+    plan.pointSources.resize(static_cast<size_t>(firstKept.back()));
+    tbb::parallel_for(int64_t{0}, blocks, [&](int64_t b) {
+        int64_t next = firstKept[static_cast<size_t>(b)];
+        for (int64_t p = b * kBlock; p < std::min(points, (b + 1) * kBlock); ++p) {
+            const bool kept = keeps(p);
+            plan.pointMap[static_cast<size_t>(p)] = kept ? static_cast<int32_t>(next) : -1;
+            if (kept) {
+                plan.pointSources[static_cast<size_t>(next++)] = static_cast<int32_t>(p);
+            }
+        }
+    });
+    for (int64_t p = 0; p < prims; ++p) {
+        if (!skinned[static_cast<size_t>(p)]) {
+            appendWholePrimitive(plan, input, p, plan.pointMap.data());
+        }
+    }
+}
+
+void planCrossSections(SubsetPlan& plan, const Detail& input, const TrackedVector<int32_t>& prims) {
+    plan.clear();
+    const int64_t points = input.pointCount();
+    plan.pointMap.assign(static_cast<size_t>(points), -1);
+    for (const int32_t p : prims) {
+        const PrimitiveInfo info = input.primitiveInfo(p);
+        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+            plan.pointMap[static_cast<size_t>(input.vertexPoint.get(v, 0))] = 1;
+        }
+    }
+    for (int64_t p = 0; p < points; ++p) {
+        if (plan.pointMap[static_cast<size_t>(p)] >= 0) {
+            plan.pointMap[static_cast<size_t>(p)] = static_cast<int32_t>(plan.pointSources.size());
+            plan.pointSources.push_back(static_cast<int32_t>(p));
+        }
+    }
+    for (const int32_t p : prims) {
+        appendWholePrimitive(plan, input, p, plan.pointMap.data());
+    }
+}
+
+void addMissingAttributes(Detail& output, const Detail& from, TrackedVector<double>& defaults) {
+    TrackedString name;
+    for (const AttributeOwner owner : {AttributeOwner::Point, AttributeOwner::Vertex}) {
+        for (const TrackedPtr<Attribute>& a : from.attributes(owner).live) {
+            name.clear();
+            if (!from.strings() || !from.strings()->get(a->nameId, name) ||
+                output.findAttribute(owner, name)) {
+                continue;
+            }
+            interp_detail::defaultsOf(*a, defaults);
+            interp_detail::matchAttribute(output, owner, name, *a, defaults);
+        }
+    }
+}
+
+}  // namespace zv::geo::skin
