@@ -68,7 +68,7 @@ const OperatorType kTypes[] = {
     {"peak", kSop, &makePeak},
     {"pointsfromvolume", kSop, nullptr},
     {"polybevel", kSop, nullptr},
-    {"polyextrude", kSop, nullptr},
+    {"polyextrude", kSop, &makePolyExtrude},
     {"polyreduce", kSop, &makePolyReduce},
     {"polywire", kSop, nullptr},
     {"ray", kSop, nullptr},

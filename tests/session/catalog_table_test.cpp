@@ -72,6 +72,7 @@ const CatalogRow kRows[] = {
     {"output", OperatorLevel::Sop, "box", 56, 54, 216},
     {"pathdeform", OperatorLevel::Sop, "box", 56, 54, 216, false, "circle"},
     {"peak", OperatorLevel::Sop, "grid", 100, 81, 324},
+    {"polyextrude", OperatorLevel::Sop, "box", 56, 54, 216},
     {"polyreduce", OperatorLevel::Sop, "box", 56, 54, 216},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
     {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},

@@ -176,6 +176,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "output",
                                                  "pathdeform",
                                                  "peak",
+                                                 "polyextrude",
                                                  "polyreduce",
                                                  "sphere",
                                                  "subnet",

@@ -1,0 +1,146 @@
+#include "geo/extrude/side_wiring.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "core/page_attribute.h"
+
+namespace zv::geo::extrude {
+
+namespace {
+
+constexpr int32_t kRingStep[4] = {0, 0, 1, 1};
+constexpr int32_t kEdgeStep[4] = {0, 1, 1, 0};
+
+std::atomic<int64_t> g_transfer_stamp{0};
+
+thread_local LoopLookupCache t_ringCache;
+thread_local LoopLookupCache t_quadCache;
+
+int32_t searchLoop(const TrackedVector<int64_t>& offsets, int64_t x) {
+    const auto it = std::upper_bound(offsets.begin(), offsets.end(), x);
+    return static_cast<int32_t>(it - offsets.begin()) - 1;
+}
+
+int32_t stepLoop(const TrackedVector<int64_t>& offsets, int64_t x, LoopLookupCache& cache) {
+    int32_t j = cache.loop;
+    if (x < cache.last || x > cache.last + 1) {
+        j = searchLoop(offsets, x);
+    } else {
+        while (x >= offsets[static_cast<size_t>(j) + 1]) {
+            ++j;
+        }
+    }
+    cache.loop = j;
+    cache.last = x;
+    return j;
+}
+
+}  // namespace
+
+int64_t drawTransferStamp() {
+    return g_transfer_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+int32_t findLoop(const TrackedVector<int64_t>& offsets, int64_t x, LoopLookupCache& cache, int64_t stamp) {
+    if (cache.stamp != stamp) {
+        cache = {stamp, 0, -2};
+    }
+    return stepLoop(offsets, x, cache);
+}
+
+void wireSideFaces(Detail& output, const CookScratch& s, const FaceExtrudeCounts& counts) {
+    const int64_t kp = counts.keptAndFrontPrims();
+    const int64_t kv = counts.keptAndFrontVertices();
+    const int64_t q = counts.sideQuads;
+    if (q <= 0) {
+        return;
+    }
+    output.primVertexCount.fillRange(kp, kp + q, 4);
+    output.primClosed.fillRange(kp, kp + q, 1);
+    const int64_t kf = counts.keptPoints + counts.frontPoints;
+    parallelForPages(kp + q, [&](int64_t first, int64_t last) {
+        first = std::max(first, kp);
+        for (int64_t p = first; p < last; ++p) {
+            output.primStart.set(p, kv + 4 * (p - kp));
+        }
+    });
+    parallelForPages(kv + 4 * q, [&](int64_t first, int64_t last) {
+        LoopLookupCache cache;
+        first = std::max(first, kv);
+        for (int64_t v = first; v < last; ++v) {
+            const int64_t local = v - kv;
+            const int64_t quad = local / 4;
+            const auto corner = static_cast<int32_t>(local % 4);
+            const int32_t j = stepLoop(s.loopQuadStart, quad, cache);
+            const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(j)];
+            const int64_t t = quad - s.loopQuadStart[static_cast<size_t>(j)];
+            const int64_t row = t / loop.count;
+            const int64_t edge = t % loop.count;
+            const int64_t ring = row + kRingStep[corner];
+            const int64_t pos = (edge + kEdgeStep[corner]) % loop.count;
+            const auto k = static_cast<size_t>(s.boundaryCorners[static_cast<size_t>(loop.first + pos)]);
+            const int32_t divisions =
+                s.clusters[static_cast<size_t>(s.loopCluster[static_cast<size_t>(j)])].divisions;
+            int64_t point = 0;
+            if (ring == 0) {
+                point = s.pointNewIndex[static_cast<size_t>(s.cornerPoint[k])];
+            } else if (ring == divisions) {
+                point = counts.keptPoints + s.cornerFrontPoint[k];
+            } else {
+                point = kf + s.loopRingStart[static_cast<size_t>(j)] + loop.count * (ring - 1) + pos;
+            }
+            output.vertexPoint.set(v, point);
+        }
+    });
+}
+
+int32_t ElementSources::sourcePointOf(int64_t i) const {
+    if (i < c_.keptPoints) {
+        return s_.keptPoints[static_cast<size_t>(i)];
+    }
+    if (i < c_.keptPoints + c_.frontPoints) {
+        return s_.frontSrcPoints[static_cast<size_t>(i - c_.keptPoints)];
+    }
+    const int64_t h = i - c_.keptPoints - c_.frontPoints;
+    const int32_t j = findLoop(s_.loopRingStart, h, t_ringCache, stamp_);
+    const BoundaryLoop loop = s_.boundaryLoops[static_cast<size_t>(j)];
+    const int64_t p = (h - s_.loopRingStart[static_cast<size_t>(j)]) % loop.count;
+    return s_.cornerPoint[static_cast<size_t>(s_.boundaryCorners[static_cast<size_t>(loop.first + p)])];
+}
+
+int32_t ElementSources::sourceVertexOf(int64_t i) const {
+    const int64_t kv = c_.keptAndFrontVertices();
+    if (i < kv) {
+        return s_.vertexSrc[static_cast<size_t>(i)];
+    }
+    const int64_t local = i - kv;
+    const int64_t q = local / 4;
+    const int64_t corner = local % 4;
+    const int32_t j = findLoop(s_.loopQuadStart, q, t_quadCache, stamp_);
+    const BoundaryLoop loop = s_.boundaryLoops[static_cast<size_t>(j)];
+    const int64_t e = (q - s_.loopQuadStart[static_cast<size_t>(j)]) % loop.count;
+    int32_t k = s_.boundaryCorners[static_cast<size_t>(loop.first + e)];
+    if (corner == 1 || corner == 2) {
+        const auto face = static_cast<size_t>(s_.cornerFace[static_cast<size_t>(k)]);
+        const int32_t start = s_.faceCornerStart[face];
+        const int32_t m = s_.faceCornerStart[face + 1] - start;
+        k = start + (k - start + 1) % m;
+    }
+    return s_.cornerVertex[static_cast<size_t>(k)];
+}
+
+int32_t ElementSources::sourcePrimitiveOf(int64_t i) const {
+    const int64_t kp = c_.keptAndFrontPrims();
+    if (i < kp) {
+        return s_.primSrc[static_cast<size_t>(i)];
+    }
+    const int64_t q = i - kp;
+    const int32_t j = findLoop(s_.loopQuadStart, q, t_quadCache, stamp_);
+    const BoundaryLoop loop = s_.boundaryLoops[static_cast<size_t>(j)];
+    const int64_t e = (q - s_.loopQuadStart[static_cast<size_t>(j)]) % loop.count;
+    const int32_t k = s_.boundaryCorners[static_cast<size_t>(loop.first + e)];
+    return s_.facePrims[static_cast<size_t>(s_.cornerFace[static_cast<size_t>(k)])];
+}
+
+}  // namespace zv::geo::extrude
