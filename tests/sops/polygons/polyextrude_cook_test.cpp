@@ -85,6 +85,7 @@ TEST_F(PolyExtrudeCookTest, FailuresWithTheirMessagesAndTheOutputTheyLeave) {
          true,
          true,
          "Spine Shape Curve From Second Input is not supported for curves."},
+        {"largest divisions", {{"dist", 1}, {"divs", 2147483647}}, "", false, false, "Too many elements."},
         {"missing normal attribute",
          {{"dist", 1}, {"extrusionmode", 1}, {"ptnormalsrc", 2}},
          "",
