@@ -113,6 +113,7 @@ struct CookScratch {
     TrackedVector<double> minNormalCosines;
     TrackedVector<uint8_t> boundaryVisited;
     TrackedVector<Vec3d> hullPoints;
+    TrackedVector<Vec3d> hullBuffer;
 
     TrackedVector<int64_t> loopRingStart;
     TrackedVector<int64_t> loopQuadStart;

@@ -95,7 +95,8 @@ Vec3d frameAxisX(const Positions& P, const FaceSettings& fs, CookScratch& s, con
             add(s.frontSrcPoints[static_cast<size_t>(g)]);
         }
     }
-    const Vec3d dd = minimumRectangleDirection(s.hullPoints, normalized(Vec3d{dot(e, u), dot(e, w), 0}));
+    const Vec3d dd =
+        minimumRectangleDirection(s.hullPoints, normalized(Vec3d{dot(e, u), dot(e, w), 0}), s.hullBuffer);
     const Vec3d D = u * dd.x + w * dd.y;
     const Vec3d E = normalized(e - z * dot(e, z));
     const Vec3d zd = cross(z, D);
@@ -152,7 +153,8 @@ void sideMotion(const FaceSettings& fs, Cluster& c) {
 
 }  // namespace
 
-Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallback) {
+Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallback,
+                                TrackedVector<Vec3d>& hull) {
     std::sort(points.begin(), points.end(),
               [](const Vec3d& a, const Vec3d& b) { return a.x < b.x || (!(b.x < a.x) && a.y < b.y); });
     points.erase(std::unique(points.begin(), points.end(),
@@ -163,7 +165,7 @@ Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallb
     if (n < 3) {
         return dd;
     }
-    TrackedVector<Vec3d> hull(2 * n);
+    hull.resize(2 * n);
     size_t k = 0;
     for (size_t i = 0; i < n; ++i) {
         while (k >= 2 && !(cross2(hull[k - 2], hull[k - 1], points[i]) > 0)) {

@@ -15,8 +15,9 @@ namespace zv::geo::extrude {
 void placeFronts(const Detail& input, const FaceSettings& settings, CookScratch& s);
 
 // The direction in the plane (x, y) of the smallest-area rectangle around
-// the points of s.hullPoints, which it sorts and deduplicates; fallback when
-// fewer than three distinct points or no usable hull edge remain.
-math::Vec3d minimumRectangleDirection(TrackedVector<math::Vec3d>& points, const math::Vec3d& fallback);
+// points, which it sorts and deduplicates; fallback when fewer than three
+// distinct points or no usable hull edge remain. hull is working storage.
+math::Vec3d minimumRectangleDirection(TrackedVector<math::Vec3d>& points, const math::Vec3d& fallback,
+                                      TrackedVector<math::Vec3d>& hull);
 
 }  // namespace zv::geo::extrude

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "core/math/orient.h"
 
@@ -84,6 +85,30 @@ void blendEnds(const FaceSettings& fs, const Cluster& c, CookScratch& s) {
     }
 }
 
+// The ring whose arc length is nearest to target, the lowest on ties. The
+// arc lengths ascend, and snapping a ring to the target nearest to it keeps
+// them ascending, so the nearest is a neighbour of the target's place.
+size_t nearestRing(const TrackedVector<SpineRing>& rings, double target) {
+    const auto below = [](const SpineRing& r, double x) {
+        return r.arcLength < x;
+    };
+    const auto at =
+        static_cast<size_t>(std::lower_bound(rings.begin(), rings.end(), target, below) - rings.begin());
+    if (at == rings.size()) {
+        return static_cast<size_t>(
+            std::lower_bound(rings.begin(), rings.end(), rings.back().arcLength, below) - rings.begin());
+    }
+    if (at == 0) {
+        return 0;
+    }
+    const double before = rings[at - 1].arcLength;
+    if (!(std::fabs(rings[at].arcLength - target) < std::fabs(before - target))) {
+        return static_cast<size_t>(std::lower_bound(rings.begin(), rings.end(), before, below) -
+                                   rings.begin());
+    }
+    return at;
+}
+
 void snapRings(const FaceSettings& fs, int32_t divisions, double total, CookScratch& s) {
     const bool exactCorners = fs.frontBlend == 0 && fs.backBlend == 0 && fs.keepsSpineOrder;
     s.cornerDistances.clear();
@@ -105,17 +130,8 @@ void snapRings(const FaceSettings& fs, int32_t divisions, double total, CookScra
         s.spineRings[k].arcLength = (static_cast<double>(k) * total) / divisions;
     }
     for (size_t t = 0; t < s.cornerDistances.size(); ++t) {
-        const double target = s.cornerDistances[t];
-        size_t best = 0;
-        double bestGap = std::fabs(s.spineRings[0].arcLength - target);
-        for (size_t k = 1; k < rings; ++k) {
-            const double gap = std::fabs(s.spineRings[k].arcLength - target);
-            if (gap < bestGap) {
-                best = k;
-                bestGap = gap;
-            }
-        }
-        s.spineRings[best].arcLength = target;
+        const size_t best = nearestRing(s.spineRings, s.cornerDistances[t]);
+        s.spineRings[best].arcLength = s.cornerDistances[t];
         s.ringSampleIndex[best] = s.cornerSamples[t];
     }
     s.spineRings.front().arcLength = 0;
@@ -126,18 +142,25 @@ void snapRings(const FaceSettings& fs, int32_t divisions, double total, CookScra
 
 void ringCentres(CookScratch& s) {
     const size_t m = s.spineSamples.size();
+    // The first sample i in 1 .. m - 2 at or past each ring's arc length
+    // (else m - 1), walked forward while the arc lengths ascend.
+    size_t i = 1;
+    double previous = -std::numeric_limits<double>::infinity();
     for (size_t k = 0; k < s.spineRings.size(); ++k) {
         SpineRing& ring = s.spineRings[k];
         if (s.ringSampleIndex[k] >= 0) {
             ring.position = s.spineSamples[static_cast<size_t>(s.ringSampleIndex[k])];
             continue;
         }
-        size_t i = m - 1;
-        for (size_t q = 1; q + 1 < m; ++q) {
-            if (s.sampleDistances[q] >= ring.arcLength) {
-                i = q;
-                break;
-            }
+        if (!(ring.arcLength >= previous)) {
+            i = 1;
+        }
+        previous = ring.arcLength;
+        while (i + 1 < m && !(s.sampleDistances[i] >= ring.arcLength)) {
+            ++i;
+        }
+        if (i + 1 >= m) {
+            i = m - 1;
         }
         const double da = s.sampleDistances[i - 1];
         const double db = s.sampleDistances[i];

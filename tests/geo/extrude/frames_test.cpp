@@ -38,17 +38,18 @@ TEST(ExtrudeFrames, TwoByOneRectangle) {
 }
 
 TEST(ExtrudeFrames, DegenerateBoundariesFallBackToTheFirstEdge) {
+    TrackedVector<math::Vec3d> hull;
     // Collinear points leave a flat hull along their line.
     TrackedVector<math::Vec3d> collinear = {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}};
-    const math::Vec3d along = minimumRectangleDirection(collinear, {0, 1, 0});
+    const math::Vec3d along = minimumRectangleDirection(collinear, {0, 1, 0}, hull);
     EXPECT_NEAR(std::fabs(along.x), 1, 1e-12);
     EXPECT_NEAR(along.y, 0, 1e-12);
     TrackedVector<math::Vec3d> repeated = {{0, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 1, 0}};
-    expectVec(minimumRectangleDirection(repeated, {1, 0, 0}), {1, 0, 0});
+    expectVec(minimumRectangleDirection(repeated, {1, 0, 0}, hull), {1, 0, 0});
     EXPECT_EQ(repeated.size(), 2u);
     // A rotated square's rectangle runs along its edges.
     TrackedVector<math::Vec3d> diamond = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
-    const math::Vec3d d = minimumRectangleDirection(diamond, {1, 0, 0});
+    const math::Vec3d d = minimumRectangleDirection(diamond, {1, 0, 0}, hull);
     EXPECT_NEAR(std::fabs(d.x), std::sqrt(0.5), 1e-12);
     EXPECT_NEAR(std::fabs(d.y), std::sqrt(0.5), 1e-12);
 }

@@ -173,6 +173,30 @@ TEST_F(ExtrudeRings, BentSpineSnapsItsCornerAndMitersTheRing) {
     EXPECT_EQ(rig.s.spineSamples.size(), 3u + 2 * 15);
 }
 
+TEST_F(ExtrudeRings, CornersSnapToTheirNearestRings) {
+    rig.fs.divisions = 4;
+    spineOf({{0, 0, 0}, {0, 0, 0.3}, {0, 0, 0.35}, {0, 0, 0.98}, {0, 0, 1}});
+    rig.s.spineCornerPositions.assign({0.3, 0.35, 0.98});
+    extrude();
+    ASSERT_TRUE(rig.s.clusters[0].usesSpine);
+    // 0.3 and then 0.35 go to ring 1, the later one staying; 0.98 goes to
+    // the last ring, which ends the spine whatever snapped to it.
+    const double expected[] = {0, 0.35, 0.5, 0.75, 1};
+    ASSERT_EQ(rig.s.ringParameters.size(), 5u);
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_NEAR(rig.s.ringParameters[k], expected[k], 1e-12) << k;
+    }
+    expectNear(rig.s.spineRings[1].position, rig.s.spineSamples[2], 1e-12);
+
+    rig.s.spinePoints.clear();
+    rig.fs.keepsSpineOrder = false;
+    spineOf({{0, 0, 0}, {0, 0, 0.3}, {0, 0, 0.35}, {0, 0, 0.98}, {0, 0, 1}});
+    extrude();
+    // Snapped to the positions along the fitted spine, not to its points.
+    EXPECT_NEAR(rig.s.ringParameters[1], 0.35, 1e-12);
+    EXPECT_EQ(rig.s.ringSampleIndex[1], -1);
+}
+
 TEST_F(ExtrudeRings, AxialRotationTurnsTheSpineAboutTheCentreLine) {
     rig.fs.distance = std::sqrt(2.0);
     spineOf({{0, 0, 0}, {0, 0, -1}, {1, 0, -1}});
