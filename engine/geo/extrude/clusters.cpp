@@ -48,6 +48,7 @@ void buildCorners(const Detail& input, CookScratch& s) {
 void buildEdgeChains(CookScratch& s) {
     s.edgeFirstCorner.clear();
     const auto c = static_cast<int32_t>(s.cornerPoint.size());
+    s.cornerChainStart.resize(static_cast<size_t>(c));
     for (int32_t j = 0; j < c; ++j) {
         const int64_t key =
             edgeKey(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
@@ -56,8 +57,10 @@ void buildEdgeChains(CookScratch& s) {
             const auto first = static_cast<size_t>(*h);
             s.cornerNextOnEdge[static_cast<size_t>(j)] = s.cornerNextOnEdge[first];
             s.cornerNextOnEdge[first] = j;
+            s.cornerChainStart[static_cast<size_t>(j)] = static_cast<int32_t>(*h);
         } else {
             s.edgeFirstCorner.insert(key, j);
+            s.cornerChainStart[static_cast<size_t>(j)] = j;
         }
     }
 }
@@ -133,11 +136,8 @@ void listFaces(CookScratch& s) {
 
 // The first corner u != j of j's edge chain whose face is in j's cluster, or -1.
 int32_t partnerOf(const CookScratch& s, int32_t j) {
-    const int64_t key =
-        edgeKey(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
-    const std::optional<int64_t> first = s.edgeFirstCorner.find(key);
     const int32_t cluster = s.faceCluster[static_cast<size_t>(s.cornerFace[static_cast<size_t>(j)])];
-    for (auto u = first ? static_cast<int32_t>(*first) : -1; u >= 0;
+    for (int32_t u = s.cornerChainStart[static_cast<size_t>(j)]; u >= 0;
          u = s.cornerNextOnEdge[static_cast<size_t>(u)]) {
         if (u != j && s.faceCluster[static_cast<size_t>(s.cornerFace[static_cast<size_t>(u)])] == cluster) {
             return u;
@@ -231,6 +231,7 @@ void computeFaceNormals(const Detail& input, CookScratch& s) {
     const Positions P(input);
     const size_t n = s.facePrims.size();
     s.faceNormals.assign(n, Vec3d{});
+    s.unitFaceNormals.resize(n);
     for (size_t i = 0; i < n; ++i) {
         Vec3d sum;
         for (int32_t j = s.faceCornerStart[i]; j < s.faceCornerStart[i + 1]; ++j) {
@@ -241,6 +242,7 @@ void computeFaceNormals(const Detail& input, CookScratch& s) {
             sum.z += (a.x - b.x) * (a.y + b.y);
         }
         s.faceNormals[i] = -sum;
+        s.unitFaceNormals[i] = math::normalized(s.faceNormals[i]);
     }
 }
 

@@ -58,7 +58,7 @@ int32_t previousInPolygon(const CookScratch& s, int32_t j) {
 }
 
 Vec3d unitFaceNormal(const CookScratch& s, int32_t face) {
-    return normalized(s.faceNormals[static_cast<size_t>(face)]);
+    return s.unitFaceNormals[static_cast<size_t>(face)];
 }
 
 template <class Fn>

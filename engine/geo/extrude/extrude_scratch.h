@@ -92,6 +92,8 @@ struct CookScratch {
     TrackedVector<uint8_t> cornerFlags;
     TrackedVector<int32_t> cornerFrontPoint;
     IndexHashMap edgeFirstCorner;
+    // The first corner of each corner's edge chain, as edgeFirstCorner gives it.
+    TrackedVector<int32_t> cornerChainStart;
     TrackedVector<int32_t> faceClusterParent;
     TrackedVector<int32_t> faceCluster;
     TrackedVector<int32_t> clusterFaces;
@@ -105,6 +107,7 @@ struct CookScratch {
     TrackedVector<Vec3d> frontPositions;
 
     TrackedVector<Vec3d> faceNormals;
+    TrackedVector<Vec3d> unitFaceNormals;
     TrackedVector<Vec3d> cornerNormalSums;
     TrackedVector<Vec3d> faceNormalSums;
     TrackedVector<Vec3d> pointDirections;

@@ -30,6 +30,13 @@ void store(PageAttribute<float>& P, int64_t point, const Vec3d& p) {
     P.set(point, 2, static_cast<float>(p.z));
 }
 
+void storeInPage(float* values, int64_t point, const Vec3d& p) {
+    float* out = values + 3 * (point & kPageMask);
+    out[0] = static_cast<float>(p.x);
+    out[1] = static_cast<float>(p.y);
+    out[2] = static_cast<float>(p.z);
+}
+
 // The per-ring quantities of one straight ring of one cluster.
 struct StraightRing {
     int32_t cluster = -1;
@@ -96,12 +103,16 @@ void placeStraightRings(Detail& output, const Detail& input, const FaceSettings&
     auto& P = std::get<PageAttribute<float>>(output.P()->values);
     const int64_t base = counts.keptPoints + counts.frontPoints;
     const int64_t total = base + counts.ringPoints;
+    // Spine clusters placed their points already: pages are then written
+    // point by point, so that theirs stay.
+    const bool anySpine =
+        std::any_of(s.clusters.begin(), s.clusters.end(), [](const Cluster& c) { return c.usesSpine; });
     parallelForPages(total, [&](int64_t first, int64_t last) {
-        first = std::max(first, base);
         int32_t j = 0;
         int64_t lastOffset = -2;
         StraightRing ring;
-        for (int64_t i = first; i < last; ++i) {
+        // The position of ring point i, false for a point of a spine cluster.
+        const auto place = [&](int64_t i, Vec3d& out) {
             const int64_t h = i - base;
             if (h < lastOffset || h > lastOffset + 1) {
                 j = static_cast<int32_t>(std::upper_bound(s.loopRingStart.begin(), s.loopRingStart.end(), h) -
@@ -116,7 +127,7 @@ void placeStraightRings(Detail& output, const Detail& input, const FaceSettings&
             const int32_t ci = s.loopCluster[static_cast<size_t>(j)];
             const Cluster& c = s.clusters[static_cast<size_t>(ci)];
             if (c.usesSpine) {
-                continue;
+                return false;
             }
             const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(j)];
             const int64_t local = h - s.loopRingStart[static_cast<size_t>(j)];
@@ -135,8 +146,25 @@ void placeStraightRings(Detail& output, const Detail& input, const FaceSettings&
             } else {
                 q = p + ring.t * (d - p);
             }
-            store(P, i, ring.centre + ring.thickness * rotateAbout(q, c.axisZ, ring.cosPhi, ring.sinPhi));
+            out = ring.centre + ring.thickness * rotateAbout(q, c.axisZ, ring.cosPhi, ring.sinPhi);
+            return true;
+        };
+        first = std::max(first, base);
+        Vec3d position;
+        if (anySpine) {
+            for (int64_t i = first; i < last; ++i) {
+                if (place(i, position)) {
+                    store(P, i, position);
+                }
+            }
+            return;
         }
+        P.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+            for (int64_t i = b; i < e; ++i) {
+                place(i, position);
+                storeInPage(values, i, position);
+            }
+        });
     });
 }
 
@@ -216,9 +244,11 @@ void placeFront(Detail& output, const FaceSettings& fs, CookScratch& s, const Fa
     }
     auto& P = std::get<PageAttribute<float>>(output.P()->values);
     parallelForPages(k + n, [&](int64_t first, int64_t last) {
-        for (int64_t i = std::max(first, k); i < last; ++i) {
-            store(P, i, s.frontPositions[static_cast<size_t>(i - k)]);
-        }
+        P.writePageRange(std::max(first, k), last, [&](int64_t b, int64_t e, float* values) {
+            for (int64_t i = b; i < e; ++i) {
+                storeInPage(values, i, s.frontPositions[static_cast<size_t>(i - k)]);
+            }
+        });
     });
 }
 

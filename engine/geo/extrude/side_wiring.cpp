@@ -36,6 +36,29 @@ int32_t stepLoop(const TrackedVector<int64_t>& offsets, int64_t x, LoopLookupCac
     return j;
 }
 
+// The point of vertex `local` of the side quads.
+int64_t sideVertexPoint(const CookScratch& s, const FaceExtrudeCounts& counts, int64_t local,
+                        LoopLookupCache& cache) {
+    const int64_t quad = local / 4;
+    const auto corner = static_cast<int32_t>(local % 4);
+    const int32_t j = stepLoop(s.loopQuadStart, quad, cache);
+    const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(j)];
+    const int64_t t = quad - s.loopQuadStart[static_cast<size_t>(j)];
+    const int64_t row = t / loop.count;
+    const int64_t edge = t % loop.count;
+    const int64_t ring = row + kRingStep[corner];
+    const int64_t pos = (edge + kEdgeStep[corner]) % loop.count;
+    const auto k = static_cast<size_t>(s.boundaryCorners[static_cast<size_t>(loop.first + pos)]);
+    if (ring == 0) {
+        return s.pointNewIndex[static_cast<size_t>(s.cornerPoint[k])];
+    }
+    if (ring == s.clusters[static_cast<size_t>(s.loopCluster[static_cast<size_t>(j)])].divisions) {
+        return counts.keptPoints + s.cornerFrontPoint[k];
+    }
+    return counts.keptPoints + counts.frontPoints + s.loopRingStart[static_cast<size_t>(j)] +
+           loop.count * (ring - 1) + pos;
+}
+
 }  // namespace
 
 int64_t drawTransferStamp() {
@@ -58,40 +81,22 @@ void wireSideFaces(Detail& output, const CookScratch& s, const FaceExtrudeCounts
     }
     output.primVertexCount.fillRange(kp, kp + q, 4);
     output.primClosed.fillRange(kp, kp + q, 1);
-    const int64_t kf = counts.keptPoints + counts.frontPoints;
     parallelForPages(kp + q, [&](int64_t first, int64_t last) {
-        first = std::max(first, kp);
-        for (int64_t p = first; p < last; ++p) {
-            output.primStart.set(p, kv + 4 * (p - kp));
-        }
+        output.primStart.writePageRange(std::max(first, kp), last,
+                                        [&](int64_t b, int64_t e, long long* values) {
+                                            for (int64_t p = b; p < e; ++p) {
+                                                values[p & kPageMask] = kv + 4 * (p - kp);
+                                            }
+                                        });
     });
     parallelForPages(kv + 4 * q, [&](int64_t first, int64_t last) {
         LoopLookupCache cache;
-        first = std::max(first, kv);
-        for (int64_t v = first; v < last; ++v) {
-            const int64_t local = v - kv;
-            const int64_t quad = local / 4;
-            const auto corner = static_cast<int32_t>(local % 4);
-            const int32_t j = stepLoop(s.loopQuadStart, quad, cache);
-            const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(j)];
-            const int64_t t = quad - s.loopQuadStart[static_cast<size_t>(j)];
-            const int64_t row = t / loop.count;
-            const int64_t edge = t % loop.count;
-            const int64_t ring = row + kRingStep[corner];
-            const int64_t pos = (edge + kEdgeStep[corner]) % loop.count;
-            const auto k = static_cast<size_t>(s.boundaryCorners[static_cast<size_t>(loop.first + pos)]);
-            const int32_t divisions =
-                s.clusters[static_cast<size_t>(s.loopCluster[static_cast<size_t>(j)])].divisions;
-            int64_t point = 0;
-            if (ring == 0) {
-                point = s.pointNewIndex[static_cast<size_t>(s.cornerPoint[k])];
-            } else if (ring == divisions) {
-                point = counts.keptPoints + s.cornerFrontPoint[k];
-            } else {
-                point = kf + s.loopRingStart[static_cast<size_t>(j)] + loop.count * (ring - 1) + pos;
-            }
-            output.vertexPoint.set(v, point);
-        }
+        output.vertexPoint.writePageRange(
+            std::max(first, kv), last, [&](int64_t b, int64_t e, long long* values) {
+                for (int64_t v = b; v < e; ++v) {
+                    values[v & kPageMask] = sideVertexPoint(s, counts, v - kv, cache);
+                }
+            });
     });
 }
 
