@@ -252,6 +252,47 @@ TEST_F(PolyExtrudeCookTest, UnitSquareVertexLists) {
     }
 }
 
+TEST_F(PolyExtrudeCookTest, SelectionSortsFacesAndLeavesTheRestAlone) {
+    // A quad, an open curve, a closed two-point primitive and a single vertex.
+    setPolylines(input(), {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 0, 0}, {6, 0, 0}},
+                 {{0, 1, 2, 3}, {4, 5}, {4, 5}, {4}}, true);
+    input().setPrimitive(1, 4, 2, false);
+    set("dist", 1);
+    setText(node, "group", "   ");
+    cook();
+    // The quad's front and four sides; the other three primitives kept as they were.
+    ASSERT_EQ(out().primitiveCount(), 3 + 1 + 4);
+    for (int64_t p = 0; p < 3; ++p) {
+        EXPECT_EQ(primPoints(out(), p).size(), std::vector<size_t>({2, 2, 1})[static_cast<size_t>(p)]);
+    }
+    EXPECT_FALSE(out().primitiveInfo(0).closed);
+    EXPECT_TRUE(out().primitiveInfo(1).closed);
+}
+
+TEST_F(PolyExtrudeCookTest, CurvesOfTheInputBecomePolygonsAndAreNotReadLater) {
+    // A NURBS square outline with its knots: thirteen steps per span.
+    geo::Detail& d = input();
+    d.clear();
+    d.setPointCount(4);
+    const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int64_t p = 0; p < 4; ++p) {
+        d.P()->setFromDouble(p, 0, corners[p][0]);
+        d.P()->setFromDouble(p, 1, corners[p][1]);
+    }
+    d.setVertexAndPrimitiveCounts(4, 1);
+    const double knots[] = {0, 0, 1, 2, 3, 3};
+    d.setCurvePrimitive(0, 1, 0, 4, false, 2, knots, 6);
+    for (int64_t v = 0; v < 4; ++v) {
+        d.setVertexPoint(v, v);
+    }
+    cook();
+    EXPECT_EQ(countsOf(out()), (Counts{3 * 13 + 1, 3 * 13 + 1, 1}));
+    EXPECT_FALSE(out().hasCurveData());
+    setUnitSquare();
+    cook();
+    EXPECT_EQ(countsOf(out()), (Counts{4, 4, 1}));
+}
+
 TEST_F(PolyExtrudeCookTest, CookCounterGrowsOncePerSuccessfulCook) {
     set("dist", 1);
     for (int k = 1; k <= 3; ++k) {
