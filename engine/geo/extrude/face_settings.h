@@ -48,6 +48,7 @@ struct FaceSettings {
     bool outputFront = false;
     bool outputBack = false;
     bool outputSide = false;
+    bool generateUVs = false;
     bool limitInset = false;
     bool commonLimit = false;
     bool rotatingFrame = false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "geo/extrude/output_reset.h"
+#include "geo/extrude/positions.h"
 
 namespace zv::geo::extrude {
 
@@ -12,6 +13,7 @@ constexpr uint8_t kSelectedUse = 1;
 constexpr uint8_t kOtherUse = 2;
 constexpr uint8_t kSideUse = 4;
 constexpr int64_t kElementLimit = int64_t{1} << 29;
+constexpr int32_t kTextureTypeInfo = 13;
 // Running totals stop growing here: far beyond the limit, far below overflow.
 constexpr int64_t kSaturation = int64_t{1} << 62;
 
@@ -48,6 +50,51 @@ void loopOffsets(const FaceSettings& fs, CookScratch& s) {
     s.loopQuadStart[loops] = b;
 }
 
+// The texture attributes of the input's vertices, and for every boundary
+// corner its arc-length fraction around its loop on the source and on the
+// placed front.
+void arcFractions(const Detail& input, const FaceSettings& fs, CookScratch& s) {
+    s.uvAttribs.clear();
+    if (fs.generateUVs && fs.outputSide) {
+        for (const auto& a : input.attributes(AttributeOwner::Vertex).live) {
+            if (a->storage != Storage::String && a->tupleSize >= 3 && a->typeInfo == kTextureTypeInfo) {
+                s.uvAttribs.push_back(a.get());
+            }
+        }
+    }
+    if (s.uvAttribs.empty()) {
+        return;
+    }
+    const Positions P(input);
+    s.baseArcFractions.resize(s.boundaryCorners.size());
+    s.frontArcFractions.resize(s.boundaryCorners.size());
+    s.loopLengths.assign(2 * s.boundaryLoops.size(), 0.0);
+    for (size_t l = 0; l < s.boundaryLoops.size(); ++l) {
+        const BoundaryLoop loop = s.boundaryLoops[l];
+        double s0 = 0.0;
+        double s1 = 0.0;
+        for (int32_t i = 0; i < loop.count; ++i) {
+            const auto at = static_cast<size_t>(loop.first + i);
+            const auto h = static_cast<size_t>(s.boundaryCorners[at]);
+            const auto hn = static_cast<size_t>(
+                s.boundaryCorners[static_cast<size_t>(loop.first + (i + 1) % loop.count)]);
+            s.baseArcFractions[at] = static_cast<float>(s0);
+            s.frontArcFractions[at] = static_cast<float>(s1);
+            s0 += math::length(P[s.cornerPoint[hn]] - P[s.cornerPoint[h]]);
+            s1 += math::length(s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[hn])] -
+                               s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[h])]);
+        }
+        for (int32_t i = 0; i < loop.count; ++i) {
+            const auto at = static_cast<size_t>(loop.first + i);
+            s.baseArcFractions[at] = s0 > 0 ? static_cast<float>(double{s.baseArcFractions[at]} / s0) : 0.0f;
+            s.frontArcFractions[at] =
+                s1 > 0 ? static_cast<float>(double{s.frontArcFractions[at]} / s1) : 0.0f;
+        }
+        s.loopLengths[2 * l] = s0;
+        s.loopLengths[2 * l + 1] = s1;
+    }
+}
+
 void markPointUse(const Detail& input, const FaceSettings& fs, CookScratch& s) {
     s.pointUse.assign(static_cast<size_t>(input.pointCount()), 0);
     const int64_t prims = input.primitiveCount();
@@ -77,6 +124,7 @@ void markPointUse(const Detail& input, const FaceSettings& fs, CookScratch& s) {
 
 bool planFaceOutput(const Detail& input, const FaceSettings& fs, CookScratch& s, FaceExtrudeCounts& counts) {
     loopOffsets(fs, s);
+    arcFractions(input, fs, s);
     markPointUse(input, fs, s);
     counts = FaceExtrudeCounts{};
     counts.keptPoints = static_cast<int64_t>(s.keptPoints.size());

@@ -430,6 +430,7 @@ ge::FaceSettings faceSettings(const params::ParmsList& list, const geo::Detail& 
     f.outputFront = c.outputFront;
     f.outputBack = c.outputBack;
     f.outputSide = c.outputSide;
+    f.generateUVs = readSwitch(list, "genuvs", false);
     f.limitInset = c.limitInset;
     f.commonLimit = c.commonLimit;
     f.rotatingFrame = c.rotatingFrame;
