@@ -155,8 +155,13 @@ void sideMotion(const FaceSettings& fs, Cluster& c) {
 
 Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallback,
                                 TrackedVector<Vec3d>& hull) {
-    std::sort(points.begin(), points.end(),
-              [](const Vec3d& a, const Vec3d& b) { return a.x < b.x || (!(b.x < a.x) && a.y < b.y); });
+    // By x, then y; NaN after every number, so that the order stays strict.
+    const auto less = [](double a, double b) {
+        return std::isnan(a) ? false : (std::isnan(b) || a < b);
+    };
+    std::sort(points.begin(), points.end(), [&](const Vec3d& a, const Vec3d& b) {
+        return less(a.x, b.x) || (!less(b.x, a.x) && less(a.y, b.y));
+    });
     points.erase(std::unique(points.begin(), points.end(),
                              [](const Vec3d& a, const Vec3d& b) { return a.x == b.x && a.y == b.y; }),
                  points.end());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "core/math/xform.h"
 #include "geo/extrude/clusters.h"
@@ -47,6 +48,14 @@ TEST(ExtrudeFrames, DegenerateBoundariesFallBackToTheFirstEdge) {
     TrackedVector<math::Vec3d> repeated = {{0, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 1, 0}};
     expectVec(minimumRectangleDirection(repeated, {1, 0, 0}, hull), {1, 0, 0});
     EXPECT_EQ(repeated.size(), 2u);
+    // Positions that are not numbers sort last and leave no crash behind.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    TrackedVector<math::Vec3d> broken(64, math::Vec3d{nan, nan, 0});
+    for (size_t i = 0; i < broken.size(); i += 3) {
+        broken[i] = {static_cast<double>(i % 7), static_cast<double>(i % 5), 0};
+    }
+    minimumRectangleDirection(broken, {1, 0, 0}, hull);
+    EXPECT_TRUE(std::isnan(broken.back().x));
     // A rotated square's rectangle runs along its edges.
     TrackedVector<math::Vec3d> diamond = {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}};
     const math::Vec3d d = minimumRectangleDirection(diamond, {1, 0, 0}, hull);

@@ -293,6 +293,23 @@ TEST_F(PolyExtrudeCookTest, CurvesOfTheInputBecomePolygonsAndAreNotReadLater) {
     EXPECT_EQ(countsOf(out()), (Counts{4, 4, 1}));
 }
 
+TEST_F(PolyExtrudeCookTest, PositionsThatAreNotNumbersCookToTheSameTopology) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    setQuadGrid(input(), 3, 3);
+    for (int64_t p = 0; p < input().pointCount(); p += 3) {
+        input().P()->setFromDouble(p, 0, nan);
+    }
+    for (const double split : {0.0, 1.0}) {
+        set("splittype", split);
+        set("dist", 1);
+        set("inset", 0.2);
+        set("twist", 30);
+        set("divs", 2);
+        cook();
+        EXPECT_EQ(out().primitiveCount(), split == 0 ? 9 * 9 : 9 + 2 * 12);
+    }
+}
+
 TEST_F(PolyExtrudeCookTest, CookCounterGrowsOncePerSuccessfulCook) {
     set("dist", 1);
     for (int k = 1; k <= 3; ++k) {
