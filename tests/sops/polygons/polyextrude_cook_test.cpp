@@ -78,6 +78,7 @@ TEST_F(PolyExtrudeCookTest, FailuresWithTheirMessagesAndTheOutputTheyLeave) {
     const Case cases[] = {
         {"curved spine", {{"spinetype", 1}}, "", false, false, "Spine Shape Curved is not supported."},
         {"edge pattern", {{"dist", 1}}, "p0-1", false, false, "Edge extrusion is not supported."},
+        {"unreadable pattern", {{"dist", 1}}, "@=", false, false, "Unsupported group pattern: @="},
         {"open curves only", {{"dist", 1}}, "", true, false, "Curve extrusion is not available yet."},
         {"curves along a spine",
          {{"dist", 1}},
