@@ -11,10 +11,6 @@ namespace {
 constexpr uint8_t kBoundary = 1;
 constexpr uint8_t kTaken = 2;
 
-int64_t edgeKey(int64_t a, int64_t b) {
-    return a < b ? (a << 32) | b : (b << 32) | a;
-}
-
 void buildCorners(const Detail& input, CookScratch& s) {
     const auto n = static_cast<int32_t>(s.facePrims.size());
     s.faceCornerStart.assign(static_cast<size_t>(n) + 1, 0);
@@ -45,22 +41,60 @@ void buildCorners(const Detail& input, CookScratch& s) {
     }
 }
 
-void buildEdgeChains(CookScratch& s) {
-    s.edgeFirstCorner.clear();
+// The corners of each undirected edge form one chain: its lowest corner,
+// then the others in descending order. Corners are bucketed by the smaller
+// point of their edge, each bucket sorted by the larger point and corner.
+void buildEdgeChains(const Detail& input, CookScratch& s) {
     const auto c = static_cast<int32_t>(s.cornerPoint.size());
-    s.cornerChainStart.resize(static_cast<size_t>(c));
+    const auto lowOf = [&](int32_t j) {
+        return std::min(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
+    };
+    const auto highOf = [&](int32_t j) {
+        return std::max(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
+    };
+    s.edgeBucketStart.assign(static_cast<size_t>(input.pointCount()) + 1, 0);
     for (int32_t j = 0; j < c; ++j) {
-        const int64_t key =
-            edgeKey(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
-        const std::optional<int64_t> h = s.edgeFirstCorner.find(key);
-        if (h && *h >= 0) {
-            const auto first = static_cast<size_t>(*h);
-            s.cornerNextOnEdge[static_cast<size_t>(j)] = s.cornerNextOnEdge[first];
-            s.cornerNextOnEdge[first] = j;
-            s.cornerChainStart[static_cast<size_t>(j)] = static_cast<int32_t>(*h);
-        } else {
-            s.edgeFirstCorner.insert(key, j);
-            s.cornerChainStart[static_cast<size_t>(j)] = j;
+        ++s.edgeBucketStart[static_cast<size_t>(lowOf(j)) + 1];
+    }
+    for (size_t p = 1; p < s.edgeBucketStart.size(); ++p) {
+        s.edgeBucketStart[p] += s.edgeBucketStart[p - 1];
+    }
+    s.edgeBucketCorners.resize(static_cast<size_t>(c));
+    // Each bucket in ascending corner order; the starts move to the ends and
+    // are moved back after.
+    for (int32_t j = 0; j < c; ++j) {
+        s.edgeBucketCorners[static_cast<size_t>(s.edgeBucketStart[static_cast<size_t>(lowOf(j))]++)] = j;
+    }
+    for (size_t p = s.edgeBucketStart.size() - 1; p > 0; --p) {
+        s.edgeBucketStart[p] = s.edgeBucketStart[p - 1];
+    }
+    s.edgeBucketStart[0] = 0;
+    s.cornerChainStart.resize(static_cast<size_t>(c));
+    for (size_t p = 0; p + 1 < s.edgeBucketStart.size(); ++p) {
+        const auto begin = s.edgeBucketCorners.begin() + s.edgeBucketStart[p];
+        const auto end = s.edgeBucketCorners.begin() + s.edgeBucketStart[p + 1];
+        if (end - begin > 1) {
+            std::sort(begin, end, [&](int32_t x, int32_t y) {
+                const int32_t hx = highOf(x);
+                const int32_t hy = highOf(y);
+                return hx < hy || (hx == hy && x < y);
+            });
+        }
+        for (auto run = begin; run != end;) {
+            auto runEnd = run + 1;
+            while (runEnd != end && highOf(*runEnd) == highOf(*run)) {
+                ++runEnd;
+            }
+            const int32_t head = *run;
+            int32_t next = -1;
+            for (auto k = run + 1; k != runEnd; ++k) {
+                s.cornerNextOnEdge[static_cast<size_t>(*k)] = next;
+                s.cornerChainStart[static_cast<size_t>(*k)] = head;
+                next = *k;
+            }
+            s.cornerNextOnEdge[static_cast<size_t>(head)] = next;
+            s.cornerChainStart[static_cast<size_t>(head)] = head;
+            run = runEnd;
         }
     }
 }
@@ -250,7 +284,7 @@ void computeFaceNormals(const Detail& input, CookScratch& s) {
 
 void buildClusters(const Detail& input, bool splitComponents, CookScratch& s) {
     buildCorners(input, s);
-    buildEdgeChains(s);
+    buildEdgeChains(input, s);
     clusterFaces(splitComponents, s);
     listFaces(s);
     flagBoundaries(s);

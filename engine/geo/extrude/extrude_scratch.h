@@ -11,7 +11,6 @@
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/element_group.h"
-#include "core/index_hash_map.h"
 #include "core/math/mat4.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
@@ -91,9 +90,11 @@ struct CookScratch {
     TrackedVector<int32_t> cornerNextOnEdge;
     TrackedVector<uint8_t> cornerFlags;
     TrackedVector<int32_t> cornerFrontPoint;
-    IndexHashMap edgeFirstCorner;
-    // The first corner of each corner's edge chain, as edgeFirstCorner gives it.
+    // The first corner of each corner's edge chain, and the corners bucketed
+    // by the smaller point of their edge that find it.
     TrackedVector<int32_t> cornerChainStart;
+    TrackedVector<int32_t> edgeBucketStart;
+    TrackedVector<int32_t> edgeBucketCorners;
     TrackedVector<int32_t> faceClusterParent;
     TrackedVector<int32_t> faceCluster;
     TrackedVector<int32_t> clusterFaces;
