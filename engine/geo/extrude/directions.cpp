@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "core/math/mat3.h"
 #include "core/math/min_norm_solve.h"
 #include "geo/extrude/local_attribs.h"
@@ -41,13 +44,23 @@ const Attribute* pointNormalAttribute(const Detail& input, const FaceSettings& f
     return nullptr;
 }
 
-void resetTemporaries(CookScratch& s, int32_t count) {
+// Sums per local point of the cluster at hand, indexed by front point -
+// firstPoint.
+struct PointTemps {
+    TrackedVector<Vec3d> cornerNormalSums;
+    TrackedVector<Vec3d> faceNormalSums;
+    TrackedVector<double> normalMoments;
+    TrackedVector<double> minNormalCosines;
+    TrackedVector<uint8_t> boundaryVisited;
+};
+
+void resetTemporaries(PointTemps& t, int32_t count) {
     const auto n = static_cast<size_t>(count);
-    s.cornerNormalSums.assign(n, Vec3d{});
-    s.faceNormalSums.assign(n, Vec3d{});
-    s.normalMoments.assign(6 * n, 0.0);
-    s.minNormalCosines.assign(n, 1.0);
-    s.boundaryVisited.assign(n, 0);
+    t.cornerNormalSums.assign(n, Vec3d{});
+    t.faceNormalSums.assign(n, Vec3d{});
+    t.normalMoments.assign(6 * n, 0.0);
+    t.minNormalCosines.assign(n, 1.0);
+    t.boundaryVisited.assign(n, 0);
 }
 
 int32_t previousInPolygon(const CookScratch& s, int32_t j) {
@@ -73,7 +86,7 @@ void forEachCorner(const CookScratch& s, const Cluster& c, Fn&& fn) {
     }
 }
 
-void cornerPass(const Positions& P, const Cluster& c, CookScratch& s) {
+void cornerPass(const Positions& P, const Cluster& c, const CookScratch& s, PointTemps& t) {
     forEachCorner(s, c, [&](int32_t j, const Vec3d& nf) {
         const Vec3d p = P[s.cornerPoint[static_cast<size_t>(j)]];
         const Vec3d a = P[s.cornerPoint[static_cast<size_t>(previousInPolygon(s, j))]] - p;
@@ -88,9 +101,9 @@ void cornerPass(const Positions& P, const Cluster& c, CookScratch& s) {
             aa > 0 && bb > 0 ? std::acos(std::clamp(dot(a, b) / (std::sqrt(aa) * std::sqrt(bb)), -1.0, 1.0))
                              : 0.0;
         const auto q = static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint);
-        s.cornerNormalSums[q] += theta * n;
-        s.faceNormalSums[q] += nf;
-        double* m = &s.normalMoments[6 * q];
+        t.cornerNormalSums[q] += theta * n;
+        t.faceNormalSums[q] += nf;
+        double* m = &t.normalMoments[6 * q];
         m[0] += nf.x * nf.x;
         m[1] += nf.x * nf.y;
         m[2] += nf.x * nf.z;
@@ -100,7 +113,7 @@ void cornerPass(const Positions& P, const Cluster& c, CookScratch& s) {
     });
     forEachCorner(s, c, [&](int32_t j, const Vec3d& nf) {
         const auto q = static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint);
-        s.minNormalCosines[q] = std::min(s.minNormalCosines[q], dot(normalized(s.cornerNormalSums[q]), nf));
+        t.minNormalCosines[q] = std::min(t.minNormalCosines[q], dot(normalized(t.cornerNormalSums[q]), nf));
     });
 }
 
@@ -117,7 +130,7 @@ void applyScales(const CookScratch& s, const FaceSettings& fs, Cluster& c) {
     c.insetLimit = 0.0;
 }
 
-void boundaryVectors(const Positions& P, const Cluster& c, CookScratch& s) {
+void boundaryVectors(const Positions& P, const Cluster& c, CookScratch& s, PointTemps& t) {
     for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
         const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(l)];
         for (int32_t i = 0; i < loop.count; ++i) {
@@ -126,10 +139,10 @@ void boundaryVectors(const Positions& P, const Cluster& c, CookScratch& s) {
                 s.boundaryCorners[static_cast<size_t>(loop.first + (i + loop.count - 1) % loop.count)];
             const int32_t g = s.cornerFrontPoint[static_cast<size_t>(j)];
             const auto q = static_cast<size_t>(g - c.firstPoint);
-            if (s.boundaryVisited[q]) {
+            if (t.boundaryVisited[q]) {
                 continue;
             }
-            s.boundaryVisited[q] = 1;
+            t.boundaryVisited[q] = 1;
             const Vec3d np = unitFaceNormal(s, s.cornerFace[static_cast<size_t>(jp)]);
             const Vec3d nc = unitFaceNormal(s, s.cornerFace[static_cast<size_t>(j)]);
             const double d = dot(np, nc);
@@ -189,11 +202,12 @@ void insetLimit(const Positions& P, CookScratch& s, Cluster& c) {
     }
 }
 
-void pointDirections(const Attribute* normals, const FaceSettings& fs, const Cluster& c, CookScratch& s) {
+void pointDirections(const Attribute* normals, const FaceSettings& fs, const Cluster& c, CookScratch& s,
+                     const PointTemps& t) {
     for (int32_t q = 0; q < c.pointCount; ++q) {
         const auto g = static_cast<size_t>(c.firstPoint + q);
         const auto lq = static_cast<size_t>(q);
-        const bool boundary = s.boundaryVisited[lq] != 0;
+        const bool boundary = t.boundaryVisited[lq] != 0;
         if (fs.extrusionMode == kPointNormal) {
             const int32_t p = s.frontSrcPoints[g];
             if (normals) {
@@ -204,10 +218,10 @@ void pointDirections(const Attribute* normals, const FaceSettings& fs, const Clu
                 s.pointDirections[g] = {n[0], n[1], n[2]};
             }
         } else if (!boundary) {
-            if (s.minNormalCosines[lq] >= kCos22_5) {
-                s.pointDirections[g] = normalized(s.cornerNormalSums[lq]);
+            if (t.minNormalCosines[lq] >= kCos22_5) {
+                s.pointDirections[g] = normalized(t.cornerNormalSums[lq]);
             } else {
-                const double* m = &s.normalMoments[6 * lq];
+                const double* m = &t.normalMoments[6 * lq];
                 math::Mat3<double> a;
                 a(0, 0) = m[0];
                 a(0, 1) = a(1, 0) = m[1];
@@ -215,7 +229,7 @@ void pointDirections(const Attribute* normals, const FaceSettings& fs, const Clu
                 a(1, 1) = m[3];
                 a(1, 2) = a(2, 1) = m[4];
                 a(2, 2) = m[5];
-                s.pointDirections[g] = math::minNormSolve(a, s.faceNormalSums[lq]);
+                s.pointDirections[g] = math::minNormSolve(a, t.faceNormalSums[lq]);
             }
         }
         if (!boundary) {
@@ -261,19 +275,25 @@ bool computeDirections(const Detail& input, const FaceSettings& fs, CookScratch&
     const Positions P(input);
     s.pointDirections.assign(s.frontSrcPoints.size(), Vec3d{});
     s.pointInsetVectors.assign(s.frontSrcPoints.size(), Vec3d{});
-    for (Cluster& c : s.clusters) {
-        Vec3d sum;
-        for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
-            sum += s.faceNormals[static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)])];
-        }
-        c.axisZ = math::lengthSquared(sum) > 0 ? normalized(sum) : Vec3d{0, 1, 0};
-        resetTemporaries(s, c.pointCount);
-        cornerPass(P, c, s);
-        applyScales(s, fs, c);
-        boundaryVectors(P, c, s);
-        insetLimit(P, s, c);
-        pointDirections(normals, fs, c, s);
-    }
+    // Clusters are independent: each task keeps its own sums.
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, s.clusters.size()), [&](const tbb::blocked_range<size_t>& r) {
+            PointTemps t;
+            for (size_t ci = r.begin(); ci < r.end(); ++ci) {
+                Cluster& c = s.clusters[ci];
+                Vec3d sum;
+                for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
+                    sum += s.faceNormals[static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)])];
+                }
+                c.axisZ = math::lengthSquared(sum) > 0 ? normalized(sum) : Vec3d{0, 1, 0};
+                resetTemporaries(t, c.pointCount);
+                cornerPass(P, c, s, t);
+                applyScales(s, fs, c);
+                boundaryVectors(P, c, s, t);
+                insetLimit(P, s, c);
+                pointDirections(normals, fs, c, s, t);
+            }
+        });
     clampInsets(fs, s);
     return true;
 }

@@ -109,15 +109,8 @@ struct CookScratch {
 
     TrackedVector<Vec3d> faceNormals;
     TrackedVector<Vec3d> unitFaceNormals;
-    TrackedVector<Vec3d> cornerNormalSums;
-    TrackedVector<Vec3d> faceNormalSums;
     TrackedVector<Vec3d> pointDirections;
     TrackedVector<Vec3d> pointInsetVectors;
-    TrackedVector<double> normalMoments;
-    TrackedVector<double> minNormalCosines;
-    TrackedVector<uint8_t> boundaryVisited;
-    TrackedVector<Vec3d> hullPoints;
-    TrackedVector<Vec3d> hullBuffer;
 
     TrackedVector<int64_t> loopRingStart;
     TrackedVector<int64_t> loopQuadStart;

@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "geo/extrude/local_attribs.h"
 #include "geo/extrude/positions.h"
 
@@ -56,7 +59,14 @@ Vec3d rotateAbout(const Vec3d& v, const Vec3d& k, double angle) {
     return v * cs + cross(k, v) * sn + k * (dot(k, v) * (1 - cs));
 }
 
-Vec3d frameAxisX(const Positions& P, const FaceSettings& fs, CookScratch& s, const Cluster& c) {
+// Working storage of the rectangle search, one per task.
+struct HullStore {
+    TrackedVector<Vec3d> points;
+    TrackedVector<Vec3d> buffer;
+};
+
+Vec3d frameAxisX(const Positions& P, const FaceSettings& fs, const CookScratch& s, const Cluster& c,
+                 HullStore& hull) {
     int32_t j0 = -1;
     if (c.loopCount > 0) {
         j0 = s.boundaryCorners[static_cast<size_t>(s.boundaryLoops[static_cast<size_t>(c.firstLoop)].first)];
@@ -77,10 +87,10 @@ Vec3d frameAxisX(const Positions& P, const FaceSettings& fs, CookScratch& s, con
     const Vec3d r = std::fabs(z.x) < 0.9 ? Vec3d{1, 0, 0} : Vec3d{0, 1, 0};
     const Vec3d u = normalized(r - z * dot(r, z));
     const Vec3d w = cross(z, u);
-    s.hullPoints.clear();
+    hull.points.clear();
     const auto add = [&](int32_t point) {
         const Vec3d p = P[point];
-        s.hullPoints.push_back({dot(p, u), dot(p, w), 0});
+        hull.points.push_back({dot(p, u), dot(p, w), 0});
     };
     if (c.loopCount > 0) {
         for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
@@ -96,7 +106,7 @@ Vec3d frameAxisX(const Positions& P, const FaceSettings& fs, CookScratch& s, con
         }
     }
     const Vec3d dd =
-        minimumRectangleDirection(s.hullPoints, normalized(Vec3d{dot(e, u), dot(e, w), 0}), s.hullBuffer);
+        minimumRectangleDirection(hull.points, normalized(Vec3d{dot(e, u), dot(e, w), 0}), hull.buffer);
     const Vec3d D = u * dd.x + w * dd.y;
     const Vec3d E = normalized(e - z * dot(e, z));
     const Vec3d zd = cross(z, D);
@@ -149,6 +159,42 @@ void sideMotion(const FaceSettings& fs, Cluster& c) {
     if (!fs.rotatingFrame) {
         c.totalRotation = 0;
     }
+}
+
+// Front positions, centres, frame, twist and front transform of one cluster.
+void placeCluster(const Positions& P, const FaceSettings& fs, CookScratch& s, Cluster& c, HullStore& hull) {
+    for (int32_t g = c.firstPoint; g < c.firstPoint + c.pointCount; ++g) {
+        const auto i = static_cast<size_t>(g);
+        s.frontPositions[i] =
+            P[s.frontSrcPoints[i]] + c.distance * s.pointDirections[i] + c.inset * s.pointInsetVectors[i];
+    }
+    if (c.faceCount > 0) {
+        c.baseCentre = areaCentre(s, c, [&](int32_t j) { return P[s.cornerPoint[static_cast<size_t>(j)]]; });
+        c.pivot = areaCentre(s, c, [&](int32_t j) {
+            return s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)])];
+        });
+    } else {
+        c.baseCentre = Vec3d{};
+        c.pivot = Vec3d{};
+    }
+    if (fs.locals.axisZ.attrib) {
+        const Vec3d z = clusterAttribMean3(s, c, fs.locals.axisZ);
+        if (math::lengthSquared(z) > 0) {
+            c.axisZ = normalized(z);
+        }
+    }
+    if (math::lengthSquared(c.axisZ) == 0) {
+        c.axisZ = Vec3d{0, 1, 0};
+    }
+    if (fs.locals.centre.attrib) {
+        c.pivot = clusterAttribMean3(s, c, fs.locals.centre);
+    }
+    c.axisX = frameAxisX(P, fs, s, c, hull);
+    c.axisY = cross(c.axisZ, c.axisX);
+    for (int32_t g = c.firstPoint; g < c.firstPoint + c.pointCount; ++g) {
+        transformFront(fs, c, s.frontPositions[static_cast<size_t>(g)]);
+    }
+    sideMotion(fs, c);
 }
 
 }  // namespace
@@ -217,41 +263,14 @@ Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallb
 void placeFronts(const Detail& input, const FaceSettings& fs, CookScratch& s) {
     const Positions P(input);
     s.frontPositions.resize(s.frontSrcPoints.size());
-    for (Cluster& c : s.clusters) {
-        for (int32_t g = c.firstPoint; g < c.firstPoint + c.pointCount; ++g) {
-            const auto i = static_cast<size_t>(g);
-            s.frontPositions[i] =
-                P[s.frontSrcPoints[i]] + c.distance * s.pointDirections[i] + c.inset * s.pointInsetVectors[i];
-        }
-        if (c.faceCount > 0) {
-            c.baseCentre =
-                areaCentre(s, c, [&](int32_t j) { return P[s.cornerPoint[static_cast<size_t>(j)]]; });
-            c.pivot = areaCentre(s, c, [&](int32_t j) {
-                return s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)])];
-            });
-        } else {
-            c.baseCentre = Vec3d{};
-            c.pivot = Vec3d{};
-        }
-        if (fs.locals.axisZ.attrib) {
-            const Vec3d z = clusterAttribMean3(s, c, fs.locals.axisZ);
-            if (math::lengthSquared(z) > 0) {
-                c.axisZ = normalized(z);
-            }
-        }
-        if (math::lengthSquared(c.axisZ) == 0) {
-            c.axisZ = Vec3d{0, 1, 0};
-        }
-        if (fs.locals.centre.attrib) {
-            c.pivot = clusterAttribMean3(s, c, fs.locals.centre);
-        }
-        c.axisX = frameAxisX(P, fs, s, c);
-        c.axisY = cross(c.axisZ, c.axisX);
-        for (int32_t g = c.firstPoint; g < c.firstPoint + c.pointCount; ++g) {
-            transformFront(fs, c, s.frontPositions[static_cast<size_t>(g)]);
-        }
-        sideMotion(fs, c);
-    }
+    // Clusters are independent: each task keeps its own hull storage.
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, s.clusters.size()),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          HullStore hull;
+                          for (size_t ci = r.begin(); ci < r.end(); ++ci) {
+                              placeCluster(P, fs, s, s.clusters[ci], hull);
+                          }
+                      });
 }
 
 }  // namespace zv::geo::extrude
