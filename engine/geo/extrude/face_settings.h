@@ -41,7 +41,6 @@ struct FaceSettings {
     int32_t extrusionMode = kPrimitiveNormal;
     int32_t pointNormalSource = kPrecompute;
     TrackedString pointNormalAttrib;
-    bool xformFrontRequested = false;
     bool xformFront = false;  // requested and not the identity
     bool globalSpace = false;
     math::Mat4 frontXform;

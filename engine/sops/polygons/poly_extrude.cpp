@@ -423,7 +423,6 @@ ge::FaceSettings faceSettings(const params::ParmsList& list, const geo::Detail& 
     f.extrusionMode = c.extrusionMode;
     f.pointNormalSource = c.pointNormalSource;
     f.pointNormalAttrib = TrackedString(readString(list, "ptnormalattrib"));
-    f.xformFrontRequested = c.xformFront;
     f.xformFront = c.xformActive;
     f.globalSpace = c.globalSpace;
     f.frontXform = c.frontXform;
