@@ -36,18 +36,29 @@ int32_t stepLoop(const TrackedVector<int64_t>& offsets, int64_t x, LoopLookupCac
     return j;
 }
 
+// What the four vertices of one side quad share.
+struct QuadPlace {
+    int64_t quad = -1;
+    int32_t loop = 0;
+    int64_t row = 0;
+    int64_t edge = 0;
+};
+
 // The point of vertex `local` of the side quads.
 int64_t sideVertexPoint(const CookScratch& s, const FaceExtrudeCounts& counts, int64_t local,
-                        LoopLookupCache& cache) {
+                        LoopLookupCache& cache, QuadPlace& place) {
     const int64_t quad = local / 4;
     const auto corner = static_cast<int32_t>(local % 4);
-    const int32_t j = stepLoop(s.loopQuadStart, quad, cache);
+    if (place.quad != quad) {
+        const int32_t j = stepLoop(s.loopQuadStart, quad, cache);
+        const int64_t t = quad - s.loopQuadStart[static_cast<size_t>(j)];
+        const int64_t n = s.boundaryLoops[static_cast<size_t>(j)].count;
+        place = {quad, j, t / n, t % n};
+    }
+    const int32_t j = place.loop;
     const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(j)];
-    const int64_t t = quad - s.loopQuadStart[static_cast<size_t>(j)];
-    const int64_t row = t / loop.count;
-    const int64_t edge = t % loop.count;
-    const int64_t ring = row + kRingStep[corner];
-    const int64_t pos = (edge + kEdgeStep[corner]) % loop.count;
+    const int64_t ring = place.row + kRingStep[corner];
+    const int64_t pos = (place.edge + kEdgeStep[corner]) % loop.count;
     const auto k = static_cast<size_t>(s.boundaryCorners[static_cast<size_t>(loop.first + pos)]);
     if (ring == 0) {
         return s.pointNewIndex[static_cast<size_t>(s.cornerPoint[k])];
@@ -91,10 +102,11 @@ void wireSideFaces(Detail& output, const CookScratch& s, const FaceExtrudeCounts
     });
     parallelForPages(kv + 4 * q, [&](int64_t first, int64_t last) {
         LoopLookupCache cache;
+        QuadPlace place;
         output.vertexPoint.writePageRange(
             std::max(first, kv), last, [&](int64_t b, int64_t e, long long* values) {
                 for (int64_t v = b; v < e; ++v) {
-                    values[v & kPageMask] = sideVertexPoint(s, counts, v - kv, cache);
+                    values[v & kPageMask] = sideVertexPoint(s, counts, v - kv, cache, place);
                 }
             });
     });
