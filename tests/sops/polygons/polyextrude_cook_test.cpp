@@ -311,6 +311,56 @@ TEST_F(PolyExtrudeCookTest, PositionsThatAreNotNumbersCookToTheSameTopology) {
     }
 }
 
+TEST_F(PolyExtrudeCookTest, SpineFromTheSecondInputWithItsThickness) {
+    set("dist", 2);
+    set("divs", 2);
+    set("frontblend", 0);
+    set("backblend", 0);
+    connectSpine({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}});
+    geo::Attribute* t = spine.output()->addAttribute(geo::AttributeOwner::Point, "thickness",
+                                                     geo::Storage::Float, 1, 0, nullptr);
+    for (int64_t p = 0; p < 3; ++p) {
+        t->setFromDouble(p, 0, p == 1 ? 3 : 1);
+    }
+    cook();
+    // The middle ring (points 8 to 11) three times as far from the centre line.
+    for (int64_t p = 8; p < 12; ++p) {
+        const math::Vec3<float> q = position(out(), p);
+        EXPECT_NEAR(std::hypot(q.x - 0.5, q.y - 0.5), 3 * std::sqrt(0.5), 1e-5) << p;
+        EXPECT_NEAR(q.z, -1, 1e-5) << p;
+    }
+    set("usethicknessattrib", 0);
+    cook();
+    for (int64_t p = 8; p < 12; ++p) {
+        const math::Vec3<float> q = position(out(), p);
+        EXPECT_NEAR(std::hypot(q.x - 0.5, q.y - 0.5), std::sqrt(0.5), 1e-5) << p;
+    }
+}
+
+TEST_F(PolyExtrudeCookTest, CurvedSpinesAreSampledAndOnlyTheFirstPrimitiveRead) {
+    set("dist", 1);
+    set("divs", 4);
+    geo::Detail& d = *spine.output();
+    d.clear();
+    d.setPointCount(5);
+    for (int64_t p = 0; p < 5; ++p) {
+        d.P()->setFromDouble(p, 0, p % 2 ? 0.5 : 0);
+        d.P()->setFromDouble(p, 2, static_cast<double>(p));
+    }
+    d.setVertexAndPrimitiveCounts(6, 2);
+    const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    d.setCurvePrimitive(0, 1, 0, 4, false, 4, knots, 8);
+    d.setPrimitive(1, 4, 2, false);
+    for (int64_t v = 0; v < 6; ++v) {
+        d.setVertexPoint(v, v < 4 ? v : v - 1);
+    }
+    ASSERT_TRUE(node.connect(1, &spine, 0));
+    set("spinetype", 2);
+    cook();
+    EXPECT_EQ(countsOf(out()), (Counts{4 + 4 + 12, 4 + 64, 1 + 16}));
+    EXPECT_TRUE(d.hasCurveData());
+}
+
 TEST_F(PolyExtrudeCookTest, CookCounterGrowsOncePerSuccessfulCook) {
     set("dist", 1);
     for (int k = 1; k <= 3; ++k) {
