@@ -14,6 +14,11 @@ endif()
 if(NOT out MATCHES "\ngrid -> attribwrangle heights: \\(-5\\.0000, 0\\.4795\\) \\(-3\\.8889, 0\\.3398\\) \\(-2\\.7778, -0\\.1779\\) \\(-1\\.6667, -0\\.4977\\)\n")
   message(FATAL_ERROR "demo wrangle line missing:\n${out}")
 endif()
+# The grid's 81 quads as one piece: 36 boundary points kept, 100 front points and two
+# rings of 36; 81 front faces and three rows of 36 side faces.
+if(NOT out MATCHES "\ngrid -> polyextrude: 208 points, 189 primitives\n")
+  message(FATAL_ERROR "demo extrusion line missing:\n${out}")
+endif()
 if(NOT out MATCHES "\nIn using: 0 bytes\n$")
   message(FATAL_ERROR "tracked bytes left at unload:\n${out}")
 endif()

@@ -1,8 +1,9 @@
 /* A host of the C API: builds box -> transform -> merge inside a geometry object,
    cooks the merge and prints its cooked point and primitive counts; then scales the
    transform, keys its x translation at two times and prints the merge's x extent at each;
-   last, a grid -> attribute wrangle whose snippet raises the grid into a wave, with the
-   heights of the first points. */
+   then a grid -> attribute wrangle whose snippet raises the grid into a wave, with the
+   heights of the first points; last, the grid extruded with an inset and three divisions,
+   with its counts. */
 #include <stdio.h>
 #include <string.h>
 
@@ -51,8 +52,9 @@ static int printExtentAt(uint32_t s, ZV_NodeId node, double seconds) {
     return 1;
 }
 
-/* Grid -> attribwrangle: prints the cooked x and height of the first four points. */
-static int printWrangleHeights(uint32_t s, ZV_NodeId geo) {
+/* Grid -> attribwrangle: prints the cooked x and height of the first four points; the
+   grid's id goes to *gridOut. */
+static int printWrangleHeights(uint32_t s, ZV_NodeId geo, ZV_NodeId* gridOut) {
     ZV_NodeId grid = 0, wrangle = 0;
     ZV_ParmInfo snippet;
     int32_t state = 0;
@@ -61,6 +63,7 @@ static int printWrangleHeights(uint32_t s, ZV_NodeId geo) {
         !check(zvConnectNodeInput(s, wrangle, 0, grid, 0), "connect grid to attribwrangle")) {
         return 0;
     }
+    *gridOut = grid;
     const int32_t parm = parmIndex(s, wrangle, "snippet", &snippet);
     if (parm < 0 || !check(zvSetParmStringValue(s, wrangle, "@P.y = sin(@P.x) * 0.5;", parm, 0), "snippet") ||
         !check(zvCookNode(s, wrangle, NULL), "zvCookNode") ||
@@ -84,6 +87,32 @@ static int printWrangleHeights(uint32_t s, ZV_NodeId geo) {
         printf(" (%.4f, %.4f)", p[3 * i], p[3 * i + 1]);
     }
     printf("\n");
+    return 1;
+}
+
+/* Grid -> polyextrude (distance 0.5, inset 0.1, 3 divisions): prints the cooked counts. */
+static int printExtrusionCounts(uint32_t s, ZV_NodeId geo, ZV_NodeId grid) {
+    ZV_NodeId extrude = 0;
+    if (!check(zvCreateNode(s, geo, "polyextrude", "extrude1", 0, &extrude), "create polyextrude") ||
+        !check(zvConnectNodeInput(s, extrude, 0, grid, 0), "connect grid to polyextrude") ||
+        !setFloat(s, extrude, "dist", 0, 0.5f) || !setFloat(s, extrude, "inset", 0, 0.1f)) {
+        return 0;
+    }
+    ZV_ParmInfo divs;
+    const int32_t three = 3;
+    if (parmIndex(s, extrude, "divs", &divs) < 0 ||
+        !check(zvSetParmIntValues(s, extrude, &three, divs.intValueStart, 1), "divs")) {
+        return 0;
+    }
+    ZV_CookOptions options = zvCookOptions_Create();
+    options.maxFaceSize = 0;
+    ZV_PartInfo part;
+    if (!check(zvCookNode(s, extrude, &options), "zvCookNode") ||
+        !check(zvWaitCook(s, extrude, -1), "zvWaitCook") ||
+        !check(zvGetPartInfo(s, extrude, 0, &part), "zvGetPartInfo")) {
+        return 0;
+    }
+    printf("grid -> polyextrude: %d points, %d primitives\n", (int)part.pointCount, (int)part.faceCount);
     return 1;
 }
 
@@ -132,7 +161,9 @@ int main(void) {
     ok = ok && setFloat(s, xform, "scale", 0, 2.0f) && setFloat(s, xform, "t", 0, 0.0f) &&
          parmIndex(s, xform, "t", &t) >= 0 && check(zvAddKeyframe(s, xform, t.id, 0, 0.0), "zvAddKeyframe") &&
          check(zvSetTime(s, 1.0), "zvSetTime") && setFloat(s, xform, "t", 0, 3.0f) &&
-         printExtentAt(s, merge, 0.0) && printExtentAt(s, merge, 1.0) && printWrangleHeights(s, geo);
+         printExtentAt(s, merge, 0.0) && printExtentAt(s, merge, 1.0);
+    ZV_NodeId grid = 0;
+    ok = ok && printWrangleHeights(s, geo, &grid) && printExtrusionCounts(s, geo, grid);
 
     zvCloseSession(s);
     return ok ? 0 : 1;

@@ -68,7 +68,7 @@ const OperatorType kTypes[] = {
     {"peak", kSop, &makePeak},
     {"pointsfromvolume", kSop, nullptr},
     {"polybevel", kSop, &makePolyBevel},
-    {"polyextrude", kSop, nullptr},
+    {"polyextrude", kSop, &makePolyExtrude},
     {"polyreduce", kSop, &makePolyReduce},
     {"polywire", kSop, &makePolyWire},
     {"ray", kSop, nullptr},

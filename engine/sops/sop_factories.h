@@ -84,6 +84,7 @@ TrackedPtr<NodeBase> makeXform(const NodeArgs& args);
 
 // polygons/
 TrackedPtr<NodeBase> makePolyBevel(const NodeArgs& args);
+TrackedPtr<NodeBase> makePolyExtrude(const NodeArgs& args);
 
 // surfaces/
 TrackedPtr<NodeBase> makePolyWire(const NodeArgs& args);

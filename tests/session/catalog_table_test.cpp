@@ -73,6 +73,7 @@ const CatalogRow kRows[] = {
     {"pathdeform", OperatorLevel::Sop, "box", 56, 54, 216, false, "circle"},
     {"peak", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"polybevel", OperatorLevel::Sop, "box", 216, 218, 864},
+    {"polyextrude", OperatorLevel::Sop, "box", 56, 54, 216},
     {"polyreduce", OperatorLevel::Sop, "box", 56, 54, 216},
     {"polywire", OperatorLevel::Sop, "box", 864, 1504, 4944},
     {"skin", OperatorLevel::Sop, "grid", 324, 320, 1280},

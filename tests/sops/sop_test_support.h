@@ -363,3 +363,36 @@ inline testing::AssertionResult curvesAreValid(const geo::Detail& d) {
 }
 
 }  // namespace zv::sop_test
+
+namespace zv::sop_test {
+
+// d becomes an nx by ny grid of unit quads in the z = 0 plane, point
+// (i, j) at (i, j, 0) numbered row by row, each quad counter-clockwise
+// seen from +z (its normal points down -z).
+inline void setQuadGrid(geo::Detail& d, int nx, int ny) {
+    std::vector<std::array<double, 3>> points;
+    for (int j = 0; j <= ny; ++j) {
+        for (int i = 0; i <= nx; ++i) {
+            points.push_back({double(i), double(j), 0});
+        }
+    }
+    std::vector<std::vector<int64_t>> quads;
+    for (int j = 0; j < ny; ++j) {
+        for (int i = 0; i < nx; ++i) {
+            const int64_t a = j * (nx + 1) + i;
+            quads.push_back({a, a + 1, a + nx + 2, a + nx + 1});
+        }
+    }
+    setPolylines(d, points, quads, true);
+}
+
+// d becomes the closed unit cube [0, 1]^3 of six quads wound so that
+// every face normal points outwards.
+inline void setUnitCube(geo::Detail& d) {
+    const std::vector<std::array<double, 3>> points = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                                       {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    setPolylines(d, points,
+                 {{0, 1, 2, 3}, {4, 7, 6, 5}, {0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}}, true);
+}
+
+}  // namespace zv::sop_test

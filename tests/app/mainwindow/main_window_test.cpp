@@ -177,6 +177,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "pathdeform",
                                                  "peak",
                                                  "polybevel",
+                                                 "polyextrude",
                                                  "polyreduce",
                                                  "polywire",
                                                  "skin",

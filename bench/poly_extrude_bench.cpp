@@ -1,0 +1,284 @@
+// The polygon extrude operator cooked as the session cooks it (cook, then
+// the release of its buffers), against plain loops that write the same
+// output arrays into storage allocated once: every face of a grid as its
+// own piece and as one piece, an output-bound grid at 20 divisions, and
+// the growth with divisions, faces and spine length.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include <tbb/parallel_for.h>
+
+#include "core/detail.h"
+#include "core/strings_table.h"
+#include "fixed_source.h"
+#include "nodes/params/parm.h"
+#include "sops/polygons/poly_extrude.h"
+
+namespace zv {
+namespace {
+
+// An n by n grid of unit quads at z = 0, each wound so that it faces -z.
+void buildGrid(geo::Detail& d, int32_t n) {
+    const int64_t row = n + 1;
+    d.setPointCount(row * row);
+    geo::Attribute* P = d.P();
+    for (int64_t j = 0; j <= n; ++j) {
+        for (int64_t i = 0; i <= n; ++i) {
+            P->setFromDouble(j * row + i, 0, static_cast<double>(i));
+            P->setFromDouble(j * row + i, 1, static_cast<double>(j));
+        }
+    }
+    const int64_t quads = int64_t{n} * n;
+    d.setVertexAndPrimitiveCounts(4 * quads, quads);
+    for (int64_t q = 0; q < quads; ++q) {
+        const int64_t a = (q / n) * row + q % n;
+        d.setPrimitive(q, 4 * q, 4, true);
+        d.setVertexPoint(4 * q, a);
+        d.setVertexPoint(4 * q + 1, a + 1);
+        d.setVertexPoint(4 * q + 2, a + row + 1);
+        d.setVertexPoint(4 * q + 3, a + row);
+    }
+}
+
+struct Fixture {
+    explicit Fixture(int32_t n) : source(&strings), node(2, TrackedString("polyextrude1"), &strings, 0) {
+        buildGrid(*source.output(), n);
+        node.connect(0, &source, 0);
+        node.findParm("dist")->setNumeric(0, 0.1);
+    }
+    StringsTable strings;
+    bench::FixedSource source;
+    PolyExtrude node;
+};
+
+// The output arrays a baseline writes, allocated once.
+struct Arrays {
+    std::vector<float> positions;
+    std::vector<int64_t> vertexPoint;
+    std::vector<int64_t> firstVertex;
+    std::vector<int32_t> vertexCount;
+    std::vector<uint8_t> closed;
+    void size(int64_t points, int64_t vertices, int64_t prims) {
+        positions.assign(static_cast<size_t>(3 * points), 0.0f);
+        vertexPoint.assign(static_cast<size_t>(vertices), 0);
+        firstVertex.assign(static_cast<size_t>(prims), 0);
+        vertexCount.assign(static_cast<size_t>(prims), 0);
+        closed.assign(static_cast<size_t>(prims), 0);
+    }
+};
+
+void cookAsTheSession(benchmark::State& state, Fixture& fx) {
+    for (auto _ : state) {
+        fx.node.cook();
+        fx.node.releaseCookBuffers();
+        benchmark::DoNotOptimize(fx.node.outputGeo(0));
+    }
+    const geo::Detail& out = *fx.node.outputGeo(0);
+    state.counters["points"] = static_cast<double>(out.pointCount());
+    state.counters["vertices"] = static_cast<double>(out.vertexCount());
+}
+
+// range(0): 0 every face alone, 1 the grid as one piece.
+void BM_PolyExtrudeGrid(benchmark::State& state) {
+    Fixture& fx = bench::fixtureFor<Fixture>(1000);
+    fx.node.findParm("splittype")->setNumeric(0, static_cast<double>(state.range(0)));
+    fx.node.findParm("divs")->setNumeric(0, 1);
+    cookAsTheSession(state, fx);
+}
+BENCHMARK(BM_PolyExtrudeGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same output arrays by a plain loop on one thread: kept points copied,
+// front points moved, then the back-free topology of kept, front and side
+// faces.
+void BM_PolyExtrudeGridBaseline(benchmark::State& state) {
+    Fixture& fx = bench::fixtureFor<Fixture>(1000);
+    const geo::Detail& in = *fx.source.output();
+    const bool component = state.range(0) != 0;
+    const int64_t n = 1000;
+    const int64_t quads = n * n;
+    const int64_t kept = in.pointCount();
+    const int64_t front = component ? kept : 4 * quads;
+    const int64_t sides = component ? 4 * n : 4 * quads;
+    Arrays a;
+    a.size(kept + front, 4 * quads + 4 * sides, quads + sides);
+    const auto& P = std::get<geo::PageAttribute<float>>(in.P()->values);
+    for (auto _ : state) {
+        for (int64_t p = 0; p < kept; ++p) {
+            for (int64_t k = 0; k < 3; ++k) {
+                a.positions[static_cast<size_t>(3 * p + k)] = P.get(p, k);
+            }
+        }
+        for (int64_t f = 0; f < front; ++f) {
+            const int64_t src = component ? f : in.vertexPoint.get(f, 0);
+            const size_t at = static_cast<size_t>(3 * (kept + f));
+            a.positions[at] = P.get(src, 0);
+            a.positions[at + 1] = P.get(src, 1);
+            a.positions[at + 2] = P.get(src, 2) - 0.1f;
+        }
+        for (int64_t q = 0; q < quads; ++q) {
+            a.firstVertex[static_cast<size_t>(q)] = 4 * q;
+            a.vertexCount[static_cast<size_t>(q)] = 4;
+            a.closed[static_cast<size_t>(q)] = 1;
+            for (int64_t c = 0; c < 4; ++c) {
+                const int64_t v = 4 * q + c;
+                a.vertexPoint[static_cast<size_t>(v)] = kept + (component ? in.vertexPoint.get(v, 0) : v);
+            }
+        }
+        for (int64_t s = 0; s < sides; ++s) {
+            const int64_t prim = quads + s;
+            const int64_t v = 4 * quads + 4 * s;
+            a.firstVertex[static_cast<size_t>(prim)] = v;
+            a.vertexCount[static_cast<size_t>(prim)] = 4;
+            a.closed[static_cast<size_t>(prim)] = 1;
+            const int64_t e0 = component ? s % kept : in.vertexPoint.get(s, 0);
+            const int64_t e1 = component ? (s + 1) % kept : in.vertexPoint.get((s / 4) * 4 + (s + 1) % 4, 0);
+            const int64_t f0 = component ? e0 : s;
+            const int64_t f1 = component ? e1 : (s / 4) * 4 + (s + 1) % 4;
+            a.vertexPoint[static_cast<size_t>(v)] = e0;
+            a.vertexPoint[static_cast<size_t>(v + 1)] = e1;
+            a.vertexPoint[static_cast<size_t>(v + 2)] = kept + f1;
+            a.vertexPoint[static_cast<size_t>(v + 3)] = kept + f0;
+        }
+        benchmark::DoNotOptimize(a.positions.data());
+        benchmark::DoNotOptimize(a.vertexPoint.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PolyExtrudeGridBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Output-bound: every face of a 316 by 316 grid alone at 20 divisions.
+void BM_PolyExtrudeDivisions(benchmark::State& state) {
+    Fixture& fx = bench::fixtureFor<Fixture>(316);
+    fx.node.findParm("splittype")->setNumeric(0, 0);
+    fx.node.findParm("divs")->setNumeric(0, 20);
+    cookAsTheSession(state, fx);
+}
+BENCHMARK(BM_PolyExtrudeDivisions)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same arrays by a plain parallel loop over the faces, with the ring
+// points interpolated between each face and its front.
+void BM_PolyExtrudeDivisionsBaseline(benchmark::State& state) {
+    Fixture& fx = bench::fixtureFor<Fixture>(316);
+    const geo::Detail& in = *fx.source.output();
+    const int64_t quads = 316 * 316;
+    const int64_t divs = 20;
+    const int64_t kept = in.pointCount();
+    const int64_t perFace = 4 * divs;  // ring points and front points of one face
+    const int64_t sidesPerFace = 4 * divs;
+    Arrays a;
+    a.size(kept + quads * perFace, quads * 4 + quads * sidesPerFace * 4, quads + quads * sidesPerFace);
+    const auto& P = std::get<geo::PageAttribute<float>>(in.P()->values);
+    for (auto _ : state) {
+        tbb::parallel_for(int64_t{0}, quads, [&](int64_t q) {
+            for (int64_t c = 0; c < 4; ++c) {
+                const int64_t src = in.vertexPoint.get(4 * q + c, 0);
+                for (int64_t k = 0; k < 3; ++k) {
+                    a.positions[static_cast<size_t>(3 * src + k)] = P.get(src, k);
+                }
+                for (int64_t r = 1; r <= divs; ++r) {
+                    const size_t at = static_cast<size_t>(3 * (kept + q * perFace + (r - 1) * 4 + c));
+                    a.positions[at] = P.get(src, 0);
+                    a.positions[at + 1] = P.get(src, 1);
+                    a.positions[at + 2] = -0.1f * static_cast<float>(r) / static_cast<float>(divs);
+                }
+            }
+            a.firstVertex[static_cast<size_t>(q)] = 4 * q;
+            a.vertexCount[static_cast<size_t>(q)] = 4;
+            a.closed[static_cast<size_t>(q)] = 1;
+            for (int64_t c = 0; c < 4; ++c) {
+                a.vertexPoint[static_cast<size_t>(4 * q + c)] = kept + q * perFace + (divs - 1) * 4 + c;
+            }
+            for (int64_t s = 0; s < sidesPerFace; ++s) {
+                const int64_t prim = quads + q * sidesPerFace + s;
+                const int64_t v = 4 * prim - 3 * quads;
+                a.firstVertex[static_cast<size_t>(prim)] = v;
+                a.vertexCount[static_cast<size_t>(prim)] = 4;
+                a.closed[static_cast<size_t>(prim)] = 1;
+                const int64_t row = s / 4;
+                const int64_t e = s % 4;
+                const auto ringPoint = [&](int64_t r, int64_t pos) {
+                    return r == 0 ? in.vertexPoint.get(4 * q + pos, 0)
+                                  : kept + q * perFace + (r - 1) * 4 + pos;
+                };
+                a.vertexPoint[static_cast<size_t>(v)] = ringPoint(row, e);
+                a.vertexPoint[static_cast<size_t>(v + 1)] = ringPoint(row, (e + 1) % 4);
+                a.vertexPoint[static_cast<size_t>(v + 2)] = ringPoint(row + 1, (e + 1) % 4);
+                a.vertexPoint[static_cast<size_t>(v + 3)] = ringPoint(row + 1, e);
+            }
+        });
+        benchmark::DoNotOptimize(a.positions.data());
+        benchmark::DoNotOptimize(a.vertexPoint.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PolyExtrudeDivisionsBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Growth: faces of an n by n grid alone at range(1) divisions.
+void BM_PolyExtrudeGrowth(benchmark::State& state) {
+    Fixture& fx = bench::fixtureFor<Fixture>(static_cast<int32_t>(state.range(0)));
+    fx.node.findParm("splittype")->setNumeric(0, 0);
+    fx.node.findParm("divs")->setNumeric(0, static_cast<double>(state.range(1)));
+    cookAsTheSession(state, fx);
+}
+BENCHMARK(BM_PolyExtrudeGrowth)
+    ->Args({316, 10})
+    ->Args({316, 100})
+    ->Args({100, 100})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A spine of range(0) points bent into a quarter circle.
+void setSpine(geo::Detail& d, int64_t points) {
+    d.clear();
+    d.setPointCount(points);
+    for (int64_t i = 0; i < points; ++i) {
+        const double a = 1.5707963267948966 * static_cast<double>(i) / static_cast<double>(points - 1);
+        d.P()->setFromDouble(i, 0, std::sin(a));
+        d.P()->setFromDouble(i, 2, 1 - std::cos(a));
+    }
+    d.setVertexAndPrimitiveCounts(points, 1);
+    d.setPrimitive(0, 0, static_cast<int32_t>(points), false);
+    for (int64_t i = 0; i < points; ++i) {
+        d.setVertexPoint(i, i);
+    }
+}
+
+struct SpineFixture {
+    explicit SpineFixture(int32_t)
+        : source(&strings), spine(&strings), node(2, TrackedString("pe"), &strings, 0) {
+        buildGrid(*source.output(), 32);
+        node.connect(0, &source, 0);
+        node.connect(1, &spine, 0);
+        node.findParm("dist")->setNumeric(0, 1);
+        node.findParm("splittype")->setNumeric(0, 0);
+        node.findParm("spinetype")->setNumeric(0, 2);
+    }
+    StringsTable strings;
+    bench::FixedSource source;
+    bench::FixedSource spine;
+    PolyExtrude node;
+};
+
+// About 1,000 faces alone along a spine of range(0) points at range(1) divisions.
+void BM_PolyExtrudeSpine(benchmark::State& state) {
+    SpineFixture& fx = bench::fixtureFor<SpineFixture>(0);
+    setSpine(*fx.spine.output(), state.range(0));
+    fx.node.findParm("divs")->setNumeric(0, static_cast<double>(state.range(1)));
+    for (auto _ : state) {
+        fx.node.cook();
+        fx.node.releaseCookBuffers();
+        benchmark::DoNotOptimize(fx.node.outputGeo(0));
+    }
+    state.counters["points"] = static_cast<double>(fx.node.outputGeo(0)->pointCount());
+}
+BENCHMARK(BM_PolyExtrudeSpine)
+    ->Args({200, 100})
+    ->Args({2000, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace zv

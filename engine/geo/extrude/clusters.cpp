@@ -1,0 +1,296 @@
+#include "geo/extrude/clusters.h"
+
+#include <algorithm>
+
+#include "geo/extrude/positions.h"
+
+namespace zv::geo::extrude {
+
+namespace {
+
+constexpr uint8_t kBoundary = 1;
+constexpr uint8_t kTaken = 2;
+
+void buildCorners(const Detail& input, CookScratch& s) {
+    const auto n = static_cast<int32_t>(s.facePrims.size());
+    s.faceCornerStart.assign(static_cast<size_t>(n) + 1, 0);
+    for (int32_t i = 0; i < n; ++i) {
+        s.faceCornerStart[static_cast<size_t>(i) + 1] =
+            s.faceCornerStart[static_cast<size_t>(i)] +
+            input.primitiveInfo(s.facePrims[static_cast<size_t>(i)]).vertexCount;
+    }
+    const auto c = static_cast<size_t>(s.faceCornerStart.back());
+    s.cornerVertex.assign(c, -1);
+    s.cornerFace.assign(c, -1);
+    s.cornerPoint.assign(c, -1);
+    s.cornerNextPoint.assign(c, -1);
+    s.cornerNextOnEdge.assign(c, -1);
+    s.cornerFrontPoint.assign(c, -1);
+    s.cornerFlags.assign(c, 0);
+    for (int32_t i = 0; i < n; ++i) {
+        const PrimitiveInfo info = input.primitiveInfo(s.facePrims[static_cast<size_t>(i)]);
+        const int32_t start = s.faceCornerStart[static_cast<size_t>(i)];
+        for (int32_t k = 0; k < info.vertexCount; ++k) {
+            const auto j = static_cast<size_t>(start + k);
+            s.cornerVertex[j] = static_cast<int32_t>(info.start + k);
+            s.cornerFace[j] = i;
+            s.cornerPoint[j] = static_cast<int32_t>(input.vertexPoint.get(info.start + k, 0));
+            s.cornerNextPoint[j] =
+                static_cast<int32_t>(input.vertexPoint.get(info.start + (k + 1) % info.vertexCount, 0));
+        }
+    }
+}
+
+// The corners of each undirected edge form one chain: its lowest corner,
+// then the others in descending order. Corners are bucketed by the smaller
+// point of their edge, each bucket sorted by the larger point and corner.
+void buildEdgeChains(const Detail& input, CookScratch& s) {
+    const auto c = static_cast<int32_t>(s.cornerPoint.size());
+    const auto lowOf = [&](int32_t j) {
+        return std::min(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
+    };
+    const auto highOf = [&](int32_t j) {
+        return std::max(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
+    };
+    s.edgeBucketStart.assign(static_cast<size_t>(input.pointCount()) + 1, 0);
+    for (int32_t j = 0; j < c; ++j) {
+        ++s.edgeBucketStart[static_cast<size_t>(lowOf(j)) + 1];
+    }
+    for (size_t p = 1; p < s.edgeBucketStart.size(); ++p) {
+        s.edgeBucketStart[p] += s.edgeBucketStart[p - 1];
+    }
+    s.edgeBucketCorners.resize(static_cast<size_t>(c));
+    // Each bucket in ascending corner order; the starts move to the ends and
+    // are moved back after.
+    for (int32_t j = 0; j < c; ++j) {
+        s.edgeBucketCorners[static_cast<size_t>(s.edgeBucketStart[static_cast<size_t>(lowOf(j))]++)] = j;
+    }
+    for (size_t p = s.edgeBucketStart.size() - 1; p > 0; --p) {
+        s.edgeBucketStart[p] = s.edgeBucketStart[p - 1];
+    }
+    s.edgeBucketStart[0] = 0;
+    s.cornerChainStart.resize(static_cast<size_t>(c));
+    for (size_t p = 0; p + 1 < s.edgeBucketStart.size(); ++p) {
+        const auto begin = s.edgeBucketCorners.begin() + s.edgeBucketStart[p];
+        const auto end = s.edgeBucketCorners.begin() + s.edgeBucketStart[p + 1];
+        if (end - begin > 1) {
+            std::sort(begin, end, [&](int32_t x, int32_t y) {
+                const int32_t hx = highOf(x);
+                const int32_t hy = highOf(y);
+                return hx < hy || (hx == hy && x < y);
+            });
+        }
+        for (auto run = begin; run != end;) {
+            auto runEnd = run + 1;
+            while (runEnd != end && highOf(*runEnd) == highOf(*run)) {
+                ++runEnd;
+            }
+            const int32_t head = *run;
+            int32_t next = -1;
+            for (auto k = run + 1; k != runEnd; ++k) {
+                s.cornerNextOnEdge[static_cast<size_t>(*k)] = next;
+                s.cornerChainStart[static_cast<size_t>(*k)] = head;
+                next = *k;
+            }
+            s.cornerNextOnEdge[static_cast<size_t>(head)] = next;
+            s.cornerChainStart[static_cast<size_t>(head)] = head;
+            run = runEnd;
+        }
+    }
+}
+
+int32_t findRoot(TrackedVector<int32_t>& parent, int32_t i) {
+    while (parent[static_cast<size_t>(i)] != i) {
+        const int32_t grand = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
+        parent[static_cast<size_t>(i)] = grand;
+        i = grand;
+    }
+    return i;
+}
+
+void unite(TrackedVector<int32_t>& parent, int32_t a, int32_t b) {
+    const int32_t ra = findRoot(parent, a);
+    const int32_t rb = findRoot(parent, b);
+    if (ra != rb) {
+        parent[static_cast<size_t>(std::max(ra, rb))] = std::min(ra, rb);
+    }
+}
+
+void clusterFaces(bool splitComponents, CookScratch& s) {
+    const auto n = static_cast<int32_t>(s.facePrims.size());
+    s.faceClusterParent.resize(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        s.faceClusterParent[static_cast<size_t>(i)] = i;
+    }
+    if (splitComponents) {
+        const auto c = static_cast<int32_t>(s.cornerPoint.size());
+        for (int32_t j = 0; j < c; ++j) {
+            for (int32_t u = s.cornerNextOnEdge[static_cast<size_t>(j)]; u >= 0;
+                 u = s.cornerNextOnEdge[static_cast<size_t>(u)]) {
+                unite(s.faceClusterParent, s.cornerFace[static_cast<size_t>(j)],
+                      s.cornerFace[static_cast<size_t>(u)]);
+            }
+        }
+    }
+    // The number of each root, given in ascending order of the roots met.
+    s.faceCluster.assign(static_cast<size_t>(n), -1);
+    TrackedVector<int32_t>& numberOfRoot = s.clusterFaces;
+    numberOfRoot.assign(static_cast<size_t>(n), -1);
+    int32_t clusters = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const auto r = static_cast<size_t>(findRoot(s.faceClusterParent, i));
+        if (numberOfRoot[r] < 0) {
+            numberOfRoot[r] = clusters++;
+        }
+        s.faceCluster[static_cast<size_t>(i)] = numberOfRoot[r];
+    }
+    s.clusters.assign(static_cast<size_t>(clusters), Cluster{});
+}
+
+void listFaces(CookScratch& s) {
+    for (const int32_t c : s.faceCluster) {
+        ++s.clusters[static_cast<size_t>(c)].faceCount;
+    }
+    int32_t running = 0;
+    for (Cluster& c : s.clusters) {
+        c.firstFace = running;
+        running += c.faceCount;
+    }
+    TrackedVector<int32_t>& next = s.faceClusterParent;
+    next.resize(s.clusters.size());
+    for (size_t c = 0; c < s.clusters.size(); ++c) {
+        next[c] = s.clusters[c].firstFace;
+    }
+    s.clusterFaces.resize(s.faceCluster.size());
+    for (size_t i = 0; i < s.faceCluster.size(); ++i) {
+        s.clusterFaces[static_cast<size_t>(next[static_cast<size_t>(s.faceCluster[i])]++)] =
+            static_cast<int32_t>(i);
+    }
+}
+
+// The first corner u != j of j's edge chain whose face is in j's cluster, or -1.
+int32_t partnerOf(const CookScratch& s, int32_t j) {
+    const int32_t cluster = s.faceCluster[static_cast<size_t>(s.cornerFace[static_cast<size_t>(j)])];
+    for (int32_t u = s.cornerChainStart[static_cast<size_t>(j)]; u >= 0;
+         u = s.cornerNextOnEdge[static_cast<size_t>(u)]) {
+        if (u != j && s.faceCluster[static_cast<size_t>(s.cornerFace[static_cast<size_t>(u)])] == cluster) {
+            return u;
+        }
+    }
+    return -1;
+}
+
+void flagBoundaries(CookScratch& s) {
+    const auto c = static_cast<int32_t>(s.cornerPoint.size());
+    for (int32_t j = 0; j < c; ++j) {
+        if (partnerOf(s, j) < 0) {
+            s.cornerFlags[static_cast<size_t>(j)] |= kBoundary;
+        }
+    }
+}
+
+int32_t nextInPolygon(const CookScratch& s, int32_t j) {
+    const auto face = static_cast<size_t>(s.cornerFace[static_cast<size_t>(j)]);
+    const int32_t start = s.faceCornerStart[face];
+    const int32_t m = s.faceCornerStart[face + 1] - start;
+    return (j - start + 1) % m + start;
+}
+
+void traceLoop(CookScratch& s, int32_t j) {
+    const auto first = static_cast<int32_t>(s.boundaryCorners.size());
+    const auto rotationLimit = static_cast<int64_t>(s.cornerPoint.size()) + 1;
+    int32_t cur = j;
+    while (cur >= 0 && !(s.cornerFlags[static_cast<size_t>(cur)] & kTaken)) {
+        s.cornerFlags[static_cast<size_t>(cur)] |= kTaken;
+        s.boundaryCorners.push_back(cur);
+        int32_t nxt = nextInPolygon(s, cur);
+        int64_t rotations = 0;
+        while (!(s.cornerFlags[static_cast<size_t>(nxt)] & kBoundary)) {
+            const int32_t u = partnerOf(s, nxt);
+            if (u < 0 || rotations >= rotationLimit) {
+                nxt = -1;
+                break;
+            }
+            ++rotations;
+            nxt = nextInPolygon(s, u);
+        }
+        cur = nxt;
+    }
+    s.boundaryLoops.push_back({first, static_cast<int32_t>(s.boundaryCorners.size()) - first});
+}
+
+void traceLoops(CookScratch& s) {
+    s.boundaryLoops.clear();
+    s.boundaryCorners.clear();
+    for (Cluster& c : s.clusters) {
+        c.firstLoop = static_cast<int32_t>(s.boundaryLoops.size());
+        for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
+            const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
+            for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
+                const uint8_t flags = s.cornerFlags[static_cast<size_t>(j)];
+                if ((flags & kBoundary) && !(flags & kTaken)) {
+                    traceLoop(s, j);
+                }
+            }
+        }
+        c.loopCount = static_cast<int32_t>(s.boundaryLoops.size()) - c.firstLoop;
+    }
+}
+
+void numberFrontPoints(const Detail& input, CookScratch& s) {
+    s.pointStamp.assign(static_cast<size_t>(input.pointCount()), -1);
+    s.pointFrontIndex.resize(static_cast<size_t>(input.pointCount()));
+    s.frontSrcPoints.clear();
+    for (size_t ci = 0; ci < s.clusters.size(); ++ci) {
+        Cluster& c = s.clusters[ci];
+        const auto stamp = static_cast<int32_t>(ci) + 1;
+        c.firstPoint = static_cast<int32_t>(s.frontSrcPoints.size());
+        for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
+            const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
+            for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
+                const auto p = static_cast<size_t>(s.cornerPoint[static_cast<size_t>(j)]);
+                if (s.pointStamp[p] != stamp) {
+                    s.pointStamp[p] = stamp;
+                    s.pointFrontIndex[p] = static_cast<int32_t>(s.frontSrcPoints.size());
+                    s.frontSrcPoints.push_back(static_cast<int32_t>(p));
+                }
+                s.cornerFrontPoint[static_cast<size_t>(j)] = s.pointFrontIndex[p];
+            }
+        }
+        c.pointCount = static_cast<int32_t>(s.frontSrcPoints.size()) - c.firstPoint;
+    }
+}
+
+void computeFaceNormals(const Detail& input, CookScratch& s) {
+    const Positions P(input);
+    const size_t n = s.facePrims.size();
+    s.faceNormals.assign(n, Vec3d{});
+    s.unitFaceNormals.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        Vec3d sum;
+        for (int32_t j = s.faceCornerStart[i]; j < s.faceCornerStart[i + 1]; ++j) {
+            const Vec3d a = P[s.cornerPoint[static_cast<size_t>(j)]];
+            const Vec3d b = P[s.cornerNextPoint[static_cast<size_t>(j)]];
+            sum.x += (a.y - b.y) * (a.z + b.z);
+            sum.y += (a.z - b.z) * (a.x + b.x);
+            sum.z += (a.x - b.x) * (a.y + b.y);
+        }
+        s.faceNormals[i] = -sum;
+        s.unitFaceNormals[i] = math::normalized(s.faceNormals[i]);
+    }
+}
+
+}  // namespace
+
+void buildClusters(const Detail& input, bool splitComponents, CookScratch& s) {
+    buildCorners(input, s);
+    buildEdgeChains(input, s);
+    clusterFaces(splitComponents, s);
+    listFaces(s);
+    flagBoundaries(s);
+    traceLoops(s);
+    numberFrontPoints(input, s);
+    computeFaceNormals(input, s);
+}
+
+}  // namespace zv::geo::extrude

@@ -1,0 +1,15 @@
+#pragma once
+
+// Face clusters of the face path: corner tables and edge chains of the
+// selected polygons (s.facePrims), the clusters (each face alone, or
+// connected components), their boundary loops, front points and face
+// normals.
+
+#include "core/detail.h"
+#include "geo/extrude/extrude_scratch.h"
+
+namespace zv::geo::extrude {
+
+void buildClusters(const Detail& input, bool splitComponents, CookScratch& s);
+
+}  // namespace zv::geo::extrude

@@ -1,0 +1,301 @@
+#include "geo/extrude/directions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include "core/math/mat3.h"
+#include "core/math/min_norm_solve.h"
+#include "geo/extrude/local_attribs.h"
+#include "geo/extrude/positions.h"
+
+namespace zv::geo::extrude {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kCos22_5 = 0.9238795325112867;
+
+using math::cross;
+using math::dot;
+using math::normalized;
+
+const Attribute* pointNormalAttribute(const Detail& input, const FaceSettings& fs, TrackedString& message,
+                                      bool& failed) {
+    failed = false;
+    if (fs.extrusionMode != kPointNormal || fs.pointNormalSource == kPrecompute) {
+        return nullptr;
+    }
+    const std::string_view name =
+        fs.pointNormalSource == kExisting ? std::string_view("N") : std::string_view(fs.pointNormalAttrib);
+    const Attribute* a = input.findAttribute(AttributeOwner::Point, name);
+    if (a && a->storage != Storage::String && a->tupleSize >= 3) {
+        return a;
+    }
+    if (fs.pointNormalSource == kNormalAttribute) {
+        message = "Invalid point normal attribute \"";
+        message.append(name);
+        message += "\".";
+        failed = true;
+    }
+    return nullptr;
+}
+
+// Sums per local point of the cluster at hand, indexed by front point -
+// firstPoint.
+struct PointTemps {
+    TrackedVector<Vec3d> cornerNormalSums;
+    TrackedVector<Vec3d> faceNormalSums;
+    TrackedVector<double> normalMoments;
+    TrackedVector<double> minNormalCosines;
+    TrackedVector<uint8_t> boundaryVisited;
+};
+
+void resetTemporaries(PointTemps& t, int32_t count) {
+    const auto n = static_cast<size_t>(count);
+    t.cornerNormalSums.assign(n, Vec3d{});
+    t.faceNormalSums.assign(n, Vec3d{});
+    t.normalMoments.assign(6 * n, 0.0);
+    t.minNormalCosines.assign(n, 1.0);
+    t.boundaryVisited.assign(n, 0);
+}
+
+int32_t previousInPolygon(const CookScratch& s, int32_t j) {
+    const auto face = static_cast<size_t>(s.cornerFace[static_cast<size_t>(j)]);
+    const int32_t start = s.faceCornerStart[face];
+    const int32_t m = s.faceCornerStart[face + 1] - start;
+    return (j - start + m - 1) % m + start;
+}
+
+Vec3d unitFaceNormal(const CookScratch& s, int32_t face) {
+    return s.unitFaceNormals[static_cast<size_t>(face)];
+}
+
+template <class Fn>
+void forEachCorner(const CookScratch& s, const Cluster& c, Fn&& fn) {
+    for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
+        const int32_t face = s.clusterFaces[static_cast<size_t>(f)];
+        const Vec3d nf = unitFaceNormal(s, face);
+        for (int32_t j = s.faceCornerStart[static_cast<size_t>(face)];
+             j < s.faceCornerStart[static_cast<size_t>(face) + 1]; ++j) {
+            fn(j, nf);
+        }
+    }
+}
+
+void cornerPass(const Positions& P, const Cluster& c, const CookScratch& s, PointTemps& t) {
+    forEachCorner(s, c, [&](int32_t j, const Vec3d& nf) {
+        const Vec3d p = P[s.cornerPoint[static_cast<size_t>(j)]];
+        const Vec3d a = P[s.cornerPoint[static_cast<size_t>(previousInPolygon(s, j))]] - p;
+        const Vec3d b = P[s.cornerNextPoint[static_cast<size_t>(j)]] - p;
+        Vec3d n = normalized(cross(a, b));
+        if (dot(nf, n) < 0) {
+            n = -n;
+        }
+        const double aa = dot(a, a);
+        const double bb = dot(b, b);
+        const double theta =
+            aa > 0 && bb > 0 ? std::acos(std::clamp(dot(a, b) / (std::sqrt(aa) * std::sqrt(bb)), -1.0, 1.0))
+                             : 0.0;
+        const auto q = static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint);
+        t.cornerNormalSums[q] += theta * n;
+        t.faceNormalSums[q] += nf;
+        double* m = &t.normalMoments[6 * q];
+        m[0] += nf.x * nf.x;
+        m[1] += nf.x * nf.y;
+        m[2] += nf.x * nf.z;
+        m[3] += nf.y * nf.y;
+        m[4] += nf.y * nf.z;
+        m[5] += nf.z * nf.z;
+    });
+    forEachCorner(s, c, [&](int32_t j, const Vec3d& nf) {
+        const auto q = static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint);
+        t.minNormalCosines[q] = std::min(t.minNormalCosines[q], dot(normalized(t.cornerNormalSums[q]), nf));
+    });
+}
+
+void applyScales(const CookScratch& s, const FaceSettings& fs, Cluster& c) {
+    const LocalAttribs& l = fs.locals;
+    c.distance = fs.distance * (l.distanceScale.attrib ? clusterAttribMean(s, c, l.distanceScale, 0) : 1.0);
+    c.inset = fs.inset * (l.insetScale.attrib ? clusterAttribMean(s, c, l.insetScale, 0) : 1.0);
+    c.twist =
+        fs.twistDegrees * (l.twistScale.attrib ? clusterAttribMean(s, c, l.twistScale, 0) : 1.0) * kPi / 180;
+    c.divisions = fs.divisions;
+    if (l.divisionsScale.attrib) {
+        c.divisions = divisionsFromScale(clusterAttribMean(s, c, l.divisionsScale, 0) * fs.divisions);
+    }
+    c.insetLimit = 0.0;
+}
+
+void boundaryVectors(const Positions& P, const Cluster& c, CookScratch& s, PointTemps& t) {
+    for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
+        const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(l)];
+        for (int32_t i = 0; i < loop.count; ++i) {
+            const int32_t j = s.boundaryCorners[static_cast<size_t>(loop.first + i)];
+            const int32_t jp =
+                s.boundaryCorners[static_cast<size_t>(loop.first + (i + loop.count - 1) % loop.count)];
+            const int32_t g = s.cornerFrontPoint[static_cast<size_t>(j)];
+            const auto q = static_cast<size_t>(g - c.firstPoint);
+            if (t.boundaryVisited[q]) {
+                continue;
+            }
+            t.boundaryVisited[q] = 1;
+            const Vec3d np = unitFaceNormal(s, s.cornerFace[static_cast<size_t>(jp)]);
+            const Vec3d nc = unitFaceNormal(s, s.cornerFace[static_cast<size_t>(j)]);
+            const double d = dot(np, nc);
+            const Vec3d sum = np + nc;
+            Vec3d m = 1 + d > 1e-06 ? sum / (1 + d) : nc;
+            const double sz = dot(sum, c.axisZ);
+            if (sz > 0.5) {
+                const Vec3d a = cross(np, nc);
+                const double len = math::length(a);
+                if (len > 1e-06) {
+                    const Vec3d u = a / len;
+                    const double t = 2 * d / sz;
+                    m += dot(sum - t * c.axisZ - m, u) * u;
+                }
+            }
+            const Vec3d p = P[s.cornerPoint[static_cast<size_t>(j)]];
+            const Vec3d pp = P[s.cornerPoint[static_cast<size_t>(jp)]];
+            const Vec3d pn = P[s.cornerNextPoint[static_cast<size_t>(j)]];
+            const Vec3d wp = normalized(cross(p - pp, np));
+            const Vec3d wc = normalized(cross(pn - p, nc));
+            const double w = 1 + dot(wp, wc);
+            s.pointDirections[static_cast<size_t>(g)] = m;
+            s.pointInsetVectors[static_cast<size_t>(g)] = w > 1e-06 ? (wp + wc) / w : wc;
+        }
+    }
+}
+
+void insetLimit(const Positions& P, CookScratch& s, Cluster& c) {
+    if (c.inset == 0) {
+        return;
+    }
+    for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
+        const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(l)];
+        for (int32_t i = 0; i < loop.count; ++i) {
+            const auto jb = static_cast<size_t>(s.boundaryCorners[static_cast<size_t>(loop.first + i)]);
+            const auto jn = static_cast<size_t>(
+                s.boundaryCorners[static_cast<size_t>(loop.first + (i + 1) % loop.count)]);
+            const Vec3d e = P[s.cornerNextPoint[jb]] - P[s.cornerPoint[jb]];
+            const double ee = dot(e, e);
+            if (ee == 0) {
+                continue;
+            }
+            const double len = std::sqrt(ee);
+            double r = dot(e, s.pointInsetVectors[static_cast<size_t>(s.cornerFrontPoint[jb])] -
+                                  s.pointInsetVectors[static_cast<size_t>(s.cornerFrontPoint[jn])]) /
+                       len;
+            if (c.inset < 0) {
+                r = -r;
+            }
+            if (r > 1e-12) {
+                const double limit = len / r;
+                if (c.insetLimit == 0 || c.insetLimit > limit) {
+                    c.insetLimit = limit;
+                }
+            }
+        }
+    }
+}
+
+void pointDirections(const Attribute* normals, const FaceSettings& fs, const Cluster& c, CookScratch& s,
+                     const PointTemps& t) {
+    for (int32_t q = 0; q < c.pointCount; ++q) {
+        const auto g = static_cast<size_t>(c.firstPoint + q);
+        const auto lq = static_cast<size_t>(q);
+        const bool boundary = t.boundaryVisited[lq] != 0;
+        if (fs.extrusionMode == kPointNormal) {
+            const int32_t p = s.frontSrcPoints[g];
+            if (normals) {
+                s.pointDirections[g] = {normals->getAsDouble(p, 0), normals->getAsDouble(p, 1),
+                                        normals->getAsDouble(p, 2)};
+            } else {
+                const double* n = &s.computedPointNormals[3 * static_cast<size_t>(p)];
+                s.pointDirections[g] = {n[0], n[1], n[2]};
+            }
+        } else if (!boundary) {
+            if (t.minNormalCosines[lq] >= kCos22_5) {
+                s.pointDirections[g] = normalized(t.cornerNormalSums[lq]);
+            } else {
+                const double* m = &t.normalMoments[6 * lq];
+                math::Mat3<double> a;
+                a(0, 0) = m[0];
+                a(0, 1) = a(1, 0) = m[1];
+                a(0, 2) = a(2, 0) = m[2];
+                a(1, 1) = m[3];
+                a(1, 2) = a(2, 1) = m[4];
+                a(2, 2) = m[5];
+                s.pointDirections[g] = math::minNormSolve(a, t.faceNormalSums[lq]);
+            }
+        }
+        if (!boundary) {
+            s.pointInsetVectors[g] = Vec3d{};
+        }
+    }
+}
+
+void clampInsets(const FaceSettings& fs, CookScratch& s) {
+    if (!fs.limitInset) {
+        return;
+    }
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    double common = kInf;
+    for (const Cluster& c : s.clusters) {
+        if (c.inset != 0 && c.insetLimit > 0) {
+            common = std::min(common, c.insetLimit);
+        }
+    }
+    for (Cluster& c : s.clusters) {
+        if (c.inset == 0) {
+            continue;
+        }
+        const double limit = fs.commonLimit ? common : (c.insetLimit > 0 ? c.insetLimit : kInf);
+        const double L = 0.9999 * limit;
+        if (std::fabs(c.inset) > L) {
+            c.inset = c.inset > 0 ? L : -L;
+        }
+    }
+}
+
+}  // namespace
+
+bool computeDirections(const Detail& input, const FaceSettings& fs, CookScratch& s, TrackedString& message) {
+    bool failed = false;
+    const Attribute* normals = pointNormalAttribute(input, fs, message, failed);
+    if (failed) {
+        return false;
+    }
+    if (fs.extrusionMode == kPointNormal && !normals) {
+        computePointNormals(input, kWeightAngle, s.computedPointNormals, s.normalScratch);
+    }
+    const Positions P(input);
+    s.pointDirections.assign(s.frontSrcPoints.size(), Vec3d{});
+    s.pointInsetVectors.assign(s.frontSrcPoints.size(), Vec3d{});
+    // Clusters are independent: each task keeps its own sums.
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, s.clusters.size()), [&](const tbb::blocked_range<size_t>& r) {
+            PointTemps t;
+            for (size_t ci = r.begin(); ci < r.end(); ++ci) {
+                Cluster& c = s.clusters[ci];
+                Vec3d sum;
+                for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
+                    sum += s.faceNormals[static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)])];
+                }
+                c.axisZ = math::lengthSquared(sum) > 0 ? normalized(sum) : Vec3d{0, 1, 0};
+                resetTemporaries(t, c.pointCount);
+                cornerPass(P, c, s, t);
+                applyScales(s, fs, c);
+                boundaryVectors(P, c, s, t);
+                insetLimit(P, s, c);
+                pointDirections(normals, fs, c, s, t);
+            }
+        });
+    clampInsets(fs, s);
+    return true;
+}
+
+}  // namespace zv::geo::extrude

@@ -1,0 +1,162 @@
+#pragma once
+
+// The records of one extrusion cook: the cook scratch that a node owns while
+// it cooks, the cluster, loop and spine-ring records kept in it, and what
+// the curve path receives. Every list is emptied and refilled by the step
+// that uses it and keeps its capacity while the scratch lives.
+
+#include <cstdint>
+#include <functional>
+
+#include "core/detail.h"
+#include "core/edge_group.h"
+#include "core/element_group.h"
+#include "core/math/mat4.h"
+#include "core/math/vec3.h"
+#include "core/memory_tracker.h"
+#include "geo/normals/normals.h"
+
+namespace zv::geo::extrude {
+
+using Vec3d = math::Vec3d;
+
+// One extrusion cluster: a run of faces extruded as one piece.
+struct Cluster {
+    int32_t firstFace = 0;
+    int32_t faceCount = 0;
+    int32_t firstPoint = 0;
+    int32_t pointCount = 0;
+    int32_t firstLoop = 0;
+    int32_t loopCount = 0;
+    int32_t divisions = 1;
+    double distance = 0.0;
+    double inset = 0.0;
+    double twist = 0.0;  // radians
+    double insetLimit = 0.0;
+    double totalRotation = 0.0;  // radians
+    bool usesSpine = false;
+    double spineLength = 0.0;
+    int32_t firstRingParameter = 0;
+    Vec3d baseCentre;
+    Vec3d pivot;
+    Vec3d frontCentre;
+    Vec3d axisX;
+    Vec3d axisY;
+    Vec3d axisZ;
+};
+
+// A closed boundary loop: its run in boundaryCorners.
+struct BoundaryLoop {
+    int32_t first = 0;
+    int32_t count = 0;
+};
+
+// One ring of a cluster that follows a spine curve.
+struct SpineRing {
+    Vec3d position;
+    Vec3d tangent;
+    Vec3d miterDirection;
+    double arcLength = 0.0;
+    double miterScale = 1.0;
+};
+
+using Profile = std::function<double(double)>;
+
+// What the curve path receives from the driver; valid during that call.
+struct CurveSettings {
+    math::Mat4 frontXform;
+    bool xformFront = false;
+    Profile thicknessProfile;
+    Profile twistProfile;
+};
+
+struct CookScratch {
+    CookScratch();
+    CookScratch(const CookScratch&) = delete;
+    CookScratch& operator=(const CookScratch&) = delete;
+
+    TrackedPtr<Detail> convertedInput;
+    TrackedPtr<Detail> convertedSpine;
+    // The primitives that the "group" pattern selects.
+    ElementGroup selection;
+    TrackedVector<uint8_t> selectedMask;
+
+    TrackedVector<int32_t> facePrims;
+    TrackedVector<int32_t> faceCornerStart;
+    TrackedVector<int32_t> cornerVertex;
+    TrackedVector<int32_t> cornerFace;
+    TrackedVector<int32_t> cornerPoint;
+    TrackedVector<int32_t> cornerNextPoint;
+    TrackedVector<int32_t> cornerNextOnEdge;
+    TrackedVector<uint8_t> cornerFlags;
+    TrackedVector<int32_t> cornerFrontPoint;
+    // The first corner of each corner's edge chain, and the corners bucketed
+    // by the smaller point of their edge that find it.
+    TrackedVector<int32_t> cornerChainStart;
+    TrackedVector<int32_t> edgeBucketStart;
+    TrackedVector<int32_t> edgeBucketCorners;
+    TrackedVector<int32_t> faceClusterParent;
+    TrackedVector<int32_t> faceCluster;
+    TrackedVector<int32_t> clusterFaces;
+
+    TrackedVector<Cluster> clusters;
+    TrackedVector<BoundaryLoop> boundaryLoops;
+    TrackedVector<int32_t> boundaryCorners;
+    TrackedVector<int32_t> pointStamp;
+    TrackedVector<int32_t> pointFrontIndex;
+    TrackedVector<int32_t> frontSrcPoints;
+    TrackedVector<Vec3d> frontPositions;
+
+    TrackedVector<Vec3d> faceNormals;
+    TrackedVector<Vec3d> unitFaceNormals;
+    TrackedVector<Vec3d> pointDirections;
+    TrackedVector<Vec3d> pointInsetVectors;
+
+    TrackedVector<int64_t> loopRingStart;
+    TrackedVector<int64_t> loopQuadStart;
+    TrackedVector<int32_t> loopCluster;
+
+    TrackedVector<int32_t> ringSrcPoints;
+    TrackedVector<float> ringPositions;
+
+    TrackedVector<uint8_t> pointUse;
+    TrackedVector<int32_t> keptPoints;
+    TrackedVector<int32_t> pointNewIndex;
+    TrackedVector<int32_t> vertexSrc;
+    TrackedVector<int32_t> primSrc;
+
+    EdgeGroup cuspEdges;
+
+    TrackedVector<float> normalValues;
+    TrackedVector<double> computedPointNormals;
+
+    TrackedVector<int32_t> curvePrims;
+    TrackedVector<int32_t> frontSrcVertices;
+
+    NormalScratch normalScratch;
+
+    TrackedVector<const Attribute*> uvAttribs;
+    TrackedVector<float> baseArcFractions;
+    TrackedVector<float> frontArcFractions;
+    TrackedVector<double> loopLengths;
+    TrackedVector<double> incidentUVLengths;
+    TrackedVector<int32_t> incidentUVCounts;
+
+    TrackedVector<Vec3d> spinePoints;
+    TrackedVector<Vec3d> spineSamples;
+    TrackedVector<double> spineThickness;
+    TrackedVector<double> spineTwist;
+    TrackedVector<double> sampleDistances;
+    TrackedVector<double> sampleThickness;
+    TrackedVector<double> sampleTwist;
+    TrackedVector<double> spineCornerPositions;
+    TrackedVector<double> cornerDistances;
+    TrackedVector<int32_t> spineSampleOfPoint;
+    TrackedVector<int32_t> cornerSamples;
+    TrackedVector<int32_t> ringSampleIndex;
+    TrackedVector<SpineRing> spineRings;
+    TrackedVector<Vec3d> ringNormals;
+    TrackedVector<double> ringParameters;
+};
+
+}  // namespace zv::geo::extrude

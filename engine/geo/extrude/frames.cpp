@@ -1,0 +1,276 @@
+#include "geo/extrude/frames.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include "geo/extrude/local_attribs.h"
+#include "geo/extrude/positions.h"
+
+namespace zv::geo::extrude {
+
+namespace {
+
+using math::cross;
+using math::dot;
+using math::normalized;
+
+// Area-weighted centroid of the fan triangles of the cluster's polygons, the
+// corner positions given by at(corner).
+template <class At>
+Vec3d areaCentre(const CookScratch& s, const Cluster& c, At&& at) {
+    Vec3d weighted;
+    Vec3d plain;
+    double area = 0.0;
+    int64_t corners = 0;
+    for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
+        const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
+        const int32_t start = s.faceCornerStart[face];
+        const int32_t end = s.faceCornerStart[face + 1];
+        const Vec3d p0 = at(start);
+        for (int32_t j = start; j < end; ++j) {
+            plain += at(j);
+            ++corners;
+        }
+        for (int32_t k = start + 1; k + 1 < end; ++k) {
+            const Vec3d pk = at(k);
+            const Vec3d pk1 = at(k + 1);
+            const double a = math::length(cross(pk - p0, pk1 - p0)) / 2;
+            weighted += a * ((p0 + pk + pk1) / 3.0);
+            area += a;
+        }
+    }
+    if (area > 0) {
+        return weighted / area;
+    }
+    return corners > 0 ? plain / static_cast<double>(corners) : Vec3d{};
+}
+
+double cross2(const Vec3d& o, const Vec3d& a, const Vec3d& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+Vec3d rotateAbout(const Vec3d& v, const Vec3d& k, double angle) {
+    const double cs = std::cos(angle);
+    const double sn = std::sin(angle);
+    return v * cs + cross(k, v) * sn + k * (dot(k, v) * (1 - cs));
+}
+
+// Working storage of the rectangle search, one per task.
+struct HullStore {
+    TrackedVector<Vec3d> points;
+    TrackedVector<Vec3d> buffer;
+};
+
+Vec3d frameAxisX(const Positions& P, const FaceSettings& fs, const CookScratch& s, const Cluster& c,
+                 HullStore& hull) {
+    int32_t j0 = -1;
+    if (c.loopCount > 0) {
+        j0 = s.boundaryCorners[static_cast<size_t>(s.boundaryLoops[static_cast<size_t>(c.firstLoop)].first)];
+    } else if (c.faceCount > 0) {
+        j0 = s.faceCornerStart[static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace)])];
+    }
+    const Vec3d e =
+        j0 >= 0 ? P[s.cornerNextPoint[static_cast<size_t>(j0)]] - P[s.cornerPoint[static_cast<size_t>(j0)]]
+                : Vec3d{};
+    const Vec3d& z = c.axisZ;
+    if (fs.locals.axisX.attrib) {
+        const Vec3d x = clusterAttribMean3(s, c, fs.locals.axisX);
+        const Vec3d xp = x - z * dot(x, z);
+        if (math::lengthSquared(xp) > 0) {
+            return normalized(xp);
+        }
+    }
+    const Vec3d r = std::fabs(z.x) < 0.9 ? Vec3d{1, 0, 0} : Vec3d{0, 1, 0};
+    const Vec3d u = normalized(r - z * dot(r, z));
+    const Vec3d w = cross(z, u);
+    hull.points.clear();
+    const auto add = [&](int32_t point) {
+        const Vec3d p = P[point];
+        hull.points.push_back({dot(p, u), dot(p, w), 0});
+    };
+    if (c.loopCount > 0) {
+        for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
+            const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(l)];
+            for (int32_t i = 0; i < loop.count; ++i) {
+                add(s.cornerPoint[static_cast<size_t>(
+                    s.boundaryCorners[static_cast<size_t>(loop.first + i)])]);
+            }
+        }
+    } else {
+        for (int32_t g = c.firstPoint; g < c.firstPoint + c.pointCount; ++g) {
+            add(s.frontSrcPoints[static_cast<size_t>(g)]);
+        }
+    }
+    const Vec3d dd =
+        minimumRectangleDirection(hull.points, normalized(Vec3d{dot(e, u), dot(e, w), 0}), hull.buffer);
+    const Vec3d D = u * dd.x + w * dd.y;
+    const Vec3d E = normalized(e - z * dot(e, z));
+    const Vec3d zd = cross(z, D);
+    const Vec3d candidates[] = {D, -D, zd, -zd};
+    Vec3d best = D;
+    const double s0 = dot(D, E);
+    double running = s0 > -1.999999999 ? s0 + 1e-09 : -1.999999999;
+    for (int k = 1; k < 4; ++k) {
+        const double score = dot(candidates[k], E);
+        if (score > running) {
+            best = candidates[k];
+            running = score + 1e-09;
+        }
+    }
+    return cross(z, best);
+}
+
+void transformFront(const FaceSettings& fs, const Cluster& c, Vec3d& f) {
+    if (c.twist != 0) {
+        f = c.pivot + rotateAbout(f - c.pivot, c.axisZ, c.twist);
+    }
+    if (!fs.xformFront) {
+        return;
+    }
+    if (fs.globalSpace) {
+        f = f * fs.frontXform;
+        return;
+    }
+    const Vec3d v = f - c.pivot;
+    const Vec3d l = Vec3d{dot(v, c.axisX), dot(v, c.axisY), dot(v, c.axisZ)} * fs.frontXform;
+    f = c.pivot + c.axisX * l.x + c.axisY * l.y + c.axisZ * l.z;
+}
+
+void sideMotion(const FaceSettings& fs, Cluster& c) {
+    c.frontCentre = c.pivot;
+    c.totalRotation = c.twist;
+    if (fs.xformFront) {
+        const math::Mat4& m = fs.frontXform;
+        if (fs.globalSpace) {
+            c.frontCentre = c.pivot * m;
+            const Vec3d x = {dot(c.axisX, Vec3d{m(0, 0), m(1, 0), m(2, 0)}),
+                             dot(c.axisX, Vec3d{m(0, 1), m(1, 1), m(2, 1)}),
+                             dot(c.axisX, Vec3d{m(0, 2), m(1, 2), m(2, 2)})};
+            c.totalRotation += std::atan2(dot(x, c.axisY), dot(x, c.axisX));
+        } else {
+            c.frontCentre = c.pivot + c.axisX * m(3, 0) + c.axisY * m(3, 1) + c.axisZ * m(3, 2);
+            c.totalRotation += std::atan2(m(0, 1), m(0, 0));
+        }
+    }
+    if (!fs.rotatingFrame) {
+        c.totalRotation = 0;
+    }
+}
+
+// Front positions, centres, frame, twist and front transform of one cluster.
+void placeCluster(const Positions& P, const FaceSettings& fs, CookScratch& s, Cluster& c, HullStore& hull) {
+    for (int32_t g = c.firstPoint; g < c.firstPoint + c.pointCount; ++g) {
+        const auto i = static_cast<size_t>(g);
+        s.frontPositions[i] =
+            P[s.frontSrcPoints[i]] + c.distance * s.pointDirections[i] + c.inset * s.pointInsetVectors[i];
+    }
+    if (c.faceCount > 0) {
+        c.baseCentre = areaCentre(s, c, [&](int32_t j) { return P[s.cornerPoint[static_cast<size_t>(j)]]; });
+        c.pivot = areaCentre(s, c, [&](int32_t j) {
+            return s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)])];
+        });
+    } else {
+        c.baseCentre = Vec3d{};
+        c.pivot = Vec3d{};
+    }
+    if (fs.locals.axisZ.attrib) {
+        const Vec3d z = clusterAttribMean3(s, c, fs.locals.axisZ);
+        if (math::lengthSquared(z) > 0) {
+            c.axisZ = normalized(z);
+        }
+    }
+    if (math::lengthSquared(c.axisZ) == 0) {
+        c.axisZ = Vec3d{0, 1, 0};
+    }
+    if (fs.locals.centre.attrib) {
+        c.pivot = clusterAttribMean3(s, c, fs.locals.centre);
+    }
+    c.axisX = frameAxisX(P, fs, s, c, hull);
+    c.axisY = cross(c.axisZ, c.axisX);
+    for (int32_t g = c.firstPoint; g < c.firstPoint + c.pointCount; ++g) {
+        transformFront(fs, c, s.frontPositions[static_cast<size_t>(g)]);
+    }
+    sideMotion(fs, c);
+}
+
+}  // namespace
+
+Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallback,
+                                TrackedVector<Vec3d>& hull) {
+    // By x, then y; NaN after every number, so that the order stays strict.
+    const auto less = [](double a, double b) {
+        return std::isnan(a) ? false : (std::isnan(b) || a < b);
+    };
+    std::sort(points.begin(), points.end(), [&](const Vec3d& a, const Vec3d& b) {
+        return less(a.x, b.x) || (!less(b.x, a.x) && less(a.y, b.y));
+    });
+    points.erase(std::unique(points.begin(), points.end(),
+                             [](const Vec3d& a, const Vec3d& b) { return a.x == b.x && a.y == b.y; }),
+                 points.end());
+    Vec3d dd = fallback;
+    const size_t n = points.size();
+    if (n < 3) {
+        return dd;
+    }
+    hull.resize(2 * n);
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) {
+        while (k >= 2 && !(cross2(hull[k - 2], hull[k - 1], points[i]) > 0)) {
+            --k;
+        }
+        hull[k++] = points[i];
+    }
+    const size_t lower = k + 1;
+    for (size_t i = n - 1; i-- > 0;) {
+        while (k >= lower && !(cross2(hull[k - 2], hull[k - 1], points[i]) > 0)) {
+            --k;
+        }
+        hull[k++] = points[i];
+    }
+    const size_t h = k - 1;
+    double best = std::numeric_limits<double>::infinity();
+    for (size_t i = 0; i < h; ++i) {
+        const Vec3d d = normalized(hull[(i + 1) % h] - hull[i]);
+        if (d.x == 0 && d.y == 0) {
+            continue;
+        }
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -lo;
+        double plo = lo;
+        double phi = -lo;
+        for (size_t t = 0; t < h; ++t) {
+            const Vec3d& p = hull[t];
+            const double along = p.x * d.x + p.y * d.y;
+            const double across = p.y * d.x - p.x * d.y;
+            lo = std::min(lo, along);
+            hi = std::max(hi, along);
+            plo = std::min(plo, across);
+            phi = std::max(phi, across);
+        }
+        const double area = (hi - lo) * (phi - plo);
+        if (area < best * 0.999999999) {
+            best = area;
+            dd = d;
+        }
+    }
+    return dd;
+}
+
+void placeFronts(const Detail& input, const FaceSettings& fs, CookScratch& s) {
+    const Positions P(input);
+    s.frontPositions.resize(s.frontSrcPoints.size());
+    // Clusters are independent: each task keeps its own hull storage.
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, s.clusters.size()),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          HullStore hull;
+                          for (size_t ci = r.begin(); ci < r.end(); ++ci) {
+                              placeCluster(P, fs, s, s.clusters[ci], hull);
+                          }
+                      });
+}
+
+}  // namespace zv::geo::extrude

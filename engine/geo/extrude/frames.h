@@ -1,0 +1,23 @@
+#pragma once
+
+// Cluster frames and front placement: front positions, the centres before
+// and after extrusion, a frame per cluster (from a local-axis attribute or
+// the minimum-area rectangle of its boundary), the twist and the front
+// transform of the front points, and the pivot and total rotation that the
+// division rings follow.
+
+#include "core/detail.h"
+#include "geo/extrude/extrude_scratch.h"
+#include "geo/extrude/face_settings.h"
+
+namespace zv::geo::extrude {
+
+void placeFronts(const Detail& input, const FaceSettings& settings, CookScratch& s);
+
+// The direction in the plane (x, y) of the smallest-area rectangle around
+// points, which it sorts and deduplicates; fallback when fewer than three
+// distinct points or no usable hull edge remain. hull is working storage.
+math::Vec3d minimumRectangleDirection(TrackedVector<math::Vec3d>& points, const math::Vec3d& fallback,
+                                      TrackedVector<math::Vec3d>& hull);
+
+}  // namespace zv::geo::extrude

@@ -1,0 +1,255 @@
+#include "geo/extrude/ring_placement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include "core/math/orient.h"
+#include "core/page_attribute.h"
+#include "geo/extrude/positions.h"
+
+namespace zv::geo::extrude {
+
+namespace {
+
+using math::cross;
+using math::dot;
+using math::normalized;
+
+Vec3d rotateAbout(const Vec3d& v, const Vec3d& k, double cs, double sn) {
+    return v * cs + cross(k, v) * sn + k * (dot(k, v) * (1 - cs));
+}
+
+double profile(const Profile& f, double t, double fallback) {
+    return f ? f(t) : fallback;
+}
+
+void store(PageAttribute<float>& P, int64_t point, const Vec3d& p) {
+    P.set(point, 0, static_cast<float>(p.x));
+    P.set(point, 1, static_cast<float>(p.y));
+    P.set(point, 2, static_cast<float>(p.z));
+}
+
+void storeInPage(float* values, int64_t point, const Vec3d& p) {
+    float* out = values + 3 * (point & kPageMask);
+    out[0] = static_cast<float>(p.x);
+    out[1] = static_cast<float>(p.y);
+    out[2] = static_cast<float>(p.z);
+}
+
+// The per-ring quantities of one straight ring of one cluster.
+struct StraightRing {
+    int32_t cluster = -1;
+    int64_t ring = -1;
+    double t = 0.0;
+    Vec3d centre;
+    double thickness = 1.0;
+    double cosPhi = 1.0, sinPhi = 0.0;
+    double cosTa = 1.0, sinTa = 0.0;
+    double cosA = 1.0, sinA = 0.0;
+};
+
+void prepareRing(const FaceSettings& fs, const Cluster& c, int32_t cluster, int64_t ring, StraightRing& r) {
+    r.cluster = cluster;
+    r.ring = ring;
+    r.t = static_cast<double>(ring) / c.divisions;
+    r.centre = c.baseCentre + r.t * (c.frontCentre - c.baseCentre);
+    r.thickness = profile(fs.thickness, r.t, fs.thicknessScale);
+    const double phi = profile(fs.twistAngle, r.t, 0.0);
+    r.cosPhi = std::cos(phi);
+    r.sinPhi = std::sin(phi);
+    r.cosTa = std::cos(r.t * c.totalRotation);
+    r.sinTa = std::sin(r.t * c.totalRotation);
+    r.cosA = std::cos(-c.totalRotation);
+    r.sinA = std::sin(-c.totalRotation);
+}
+
+// The spine value at arc length x of the samples' distances.
+double spineValue(const CookScratch& s, const TrackedVector<double>& v, double x) {
+    const size_t m = s.sampleDistances.size();
+    size_t i = m - 2;
+    for (size_t k = 0; k + 2 < m; ++k) {
+        if (x <= s.sampleDistances[k + 1]) {
+            i = k;
+            break;
+        }
+    }
+    const double den = s.sampleDistances[i + 1] - s.sampleDistances[i];
+    const double f = den > 0 ? std::clamp((x - s.sampleDistances[i]) / den, 0.0, 1.0) : 0.0;
+    return v[i] + f * (v[i + 1] - v[i]);
+}
+
+// The first non-zero normalised difference of consecutive samples, from the
+// start or from the end.
+Vec3d endTangent(const TrackedVector<Vec3d>& samples, bool fromEnd) {
+    const size_t m = samples.size();
+    for (size_t k = 1; k < m; ++k) {
+        const Vec3d d = fromEnd ? samples[m - k] - samples[m - k - 1] : samples[k] - samples[k - 1];
+        if (math::lengthSquared(d) > 0) {
+            return normalized(d);
+        }
+    }
+    return Vec3d{};
+}
+
+}  // namespace
+
+void placeStraightRings(Detail& output, const Detail& input, const FaceSettings& fs, const CookScratch& s,
+                        const FaceExtrudeCounts& counts) {
+    if (counts.ringPoints <= 0) {
+        return;
+    }
+    const Positions src(input);
+    auto& P = std::get<PageAttribute<float>>(output.P()->values);
+    const int64_t base = counts.keptPoints + counts.frontPoints;
+    const int64_t total = base + counts.ringPoints;
+    // Spine clusters placed their points already: pages are then written
+    // point by point, so that theirs stay.
+    const bool anySpine =
+        std::any_of(s.clusters.begin(), s.clusters.end(), [](const Cluster& c) { return c.usesSpine; });
+    parallelForPages(total, [&](int64_t first, int64_t last) {
+        int32_t j = 0;
+        int64_t lastOffset = -2;
+        StraightRing ring;
+        // The position of ring point i, false for a point of a spine cluster.
+        const auto place = [&](int64_t i, Vec3d& out) {
+            const int64_t h = i - base;
+            if (h < lastOffset || h > lastOffset + 1) {
+                j = static_cast<int32_t>(std::upper_bound(s.loopRingStart.begin(), s.loopRingStart.end(), h) -
+                                         s.loopRingStart.begin()) -
+                    1;
+            } else {
+                while (h >= s.loopRingStart[static_cast<size_t>(j) + 1]) {
+                    ++j;
+                }
+            }
+            lastOffset = h;
+            const int32_t ci = s.loopCluster[static_cast<size_t>(j)];
+            const Cluster& c = s.clusters[static_cast<size_t>(ci)];
+            if (c.usesSpine) {
+                return false;
+            }
+            const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(j)];
+            const int64_t local = h - s.loopRingStart[static_cast<size_t>(j)];
+            const int64_t r = local / loop.count + 1;
+            const int64_t pos = local % loop.count;
+            if (ring.cluster != ci || ring.ring != r) {
+                prepareRing(fs, c, ci, r, ring);
+            }
+            const auto k = static_cast<size_t>(s.boundaryCorners[static_cast<size_t>(loop.first + pos)]);
+            const Vec3d p = src[s.cornerPoint[k]] - c.baseCentre;
+            const Vec3d d = s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[k])] - c.frontCentre;
+            Vec3d q;
+            if (c.totalRotation != 0) {
+                const Vec3d back = rotateAbout(d, c.axisZ, ring.cosA, ring.sinA);
+                q = rotateAbout(p + ring.t * (back - p), c.axisZ, ring.cosTa, ring.sinTa);
+            } else {
+                q = p + ring.t * (d - p);
+            }
+            out = ring.centre + ring.thickness * rotateAbout(q, c.axisZ, ring.cosPhi, ring.sinPhi);
+            return true;
+        };
+        first = std::max(first, base);
+        Vec3d position;
+        if (anySpine) {
+            for (int64_t i = first; i < last; ++i) {
+                if (place(i, position)) {
+                    store(P, i, position);
+                }
+            }
+            return;
+        }
+        P.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+            for (int64_t i = b; i < e; ++i) {
+                place(i, position);
+                storeInPage(values, i, position);
+            }
+        });
+    });
+}
+
+void placeSpineRings(Detail& output, const Detail& input, const FaceSettings& fs, const CookScratch& s,
+                     const FaceExtrudeCounts& counts, int32_t cluster) {
+    const Cluster& c = s.clusters[static_cast<size_t>(cluster)];
+    if (c.divisions < 2 || s.spineRings.empty()) {
+        return;
+    }
+    const Positions src(input);
+    auto& P = std::get<PageAttribute<float>>(output.P()->values);
+    const Vec3d t0 = endTangent(s.spineSamples, false);
+    const Vec3d t1 = endTangent(s.spineSamples, true);
+    const Vec3d u0 = normalized(math::rotateMinimal(s.ringNormals.front(), s.spineRings.front().tangent, t0));
+    const Vec3d u1 = normalized(math::rotateMinimal(s.ringNormals.back(), s.spineRings.back().tangent, t1));
+    const Vec3d w0 = cross(t0, u0);
+    const Vec3d w1 = cross(t1, u1);
+    const double cosA = std::cos(-c.totalRotation);
+    const double sinA = std::sin(-c.totalRotation);
+    const int64_t base = counts.keptPoints + counts.frontPoints;
+    const auto lerp = [](double x, double y, double t) {
+        return x + t * (y - x);
+    };
+    for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
+        const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(l)];
+        for (int32_t r = 1; r < c.divisions; ++r) {
+            const SpineRing& ring = s.spineRings[static_cast<size_t>(r)];
+            const double t = s.ringParameters[static_cast<size_t>(c.firstRingParameter + r)];
+            const Vec3d& N = s.ringNormals[static_cast<size_t>(r)];
+            const Vec3d B = cross(ring.tangent, N);
+            double psi = c.totalRotation * t + profile(fs.twistAngle, t, 0.0);
+            if (!s.sampleTwist.empty()) {
+                psi += fs.twistScale * spineValue(s, s.sampleTwist, ring.arcLength);
+            }
+            double h = profile(fs.thickness, t, fs.thicknessScale);
+            if (!s.sampleThickness.empty()) {
+                h *= spineValue(s, s.sampleThickness, ring.arcLength);
+            }
+            const double cp = std::cos(psi);
+            const double sp = std::sin(psi);
+            const int64_t ringFirst =
+                base + s.loopRingStart[static_cast<size_t>(l)] + int64_t{loop.count} * (r - 1);
+            for (int32_t pos = 0; pos < loop.count; ++pos) {
+                const auto k = static_cast<size_t>(s.boundaryCorners[static_cast<size_t>(loop.first + pos)]);
+                const Vec3d p = src[s.cornerPoint[k]] - c.baseCentre;
+                const Vec3d d = s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[k])] - c.frontCentre;
+                const Vec3d back = rotateAbout(d, c.axisZ, cosA, sinA);
+                const double tau = lerp(dot(p, t0), dot(d, t1), t);
+                const double nu = lerp(dot(p, u0), dot(back, u1), t);
+                const double beta = lerp(dot(p, w0), dot(back, w1), t);
+                const double nu2 = nu * cp - beta * sp;
+                const double beta2 = beta * cp + nu * sp;
+                Vec3d o = tau * ring.tangent + nu2 * N + beta2 * B;
+                if (ring.miterScale != 1) {
+                    o += (dot(o, ring.miterDirection) * (ring.miterScale - 1)) * ring.miterDirection;
+                }
+                store(P, ringFirst + pos, ring.position + h * o);
+            }
+        }
+    }
+}
+
+void placeFront(Detail& output, const FaceSettings& fs, CookScratch& s, const FaceExtrudeCounts& counts) {
+    const double scale = fs.endThickness;
+    if (scale != 1) {
+        for (const Cluster& c : s.clusters) {
+            for (int32_t g = c.firstPoint; g < c.firstPoint + c.pointCount; ++g) {
+                Vec3d& f = s.frontPositions[static_cast<size_t>(g)];
+                f = c.frontCentre + scale * (f - c.frontCentre);
+            }
+        }
+    }
+    const int64_t k = counts.keptPoints;
+    const int64_t n = counts.frontPoints;
+    if (n <= 0) {
+        return;
+    }
+    auto& P = std::get<PageAttribute<float>>(output.P()->values);
+    parallelForPages(k + n, [&](int64_t first, int64_t last) {
+        P.writePageRange(std::max(first, k), last, [&](int64_t b, int64_t e, float* values) {
+            for (int64_t i = b; i < e; ++i) {
+                storeInPage(values, i, s.frontPositions[static_cast<size_t>(i - k)]);
+            }
+        });
+    });
+}
+
+}  // namespace zv::geo::extrude

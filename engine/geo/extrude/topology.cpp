@@ -1,0 +1,195 @@
+#include "geo/extrude/topology.h"
+
+#include <algorithm>
+
+#include "geo/extrude/output_reset.h"
+#include "geo/extrude/positions.h"
+
+namespace zv::geo::extrude {
+
+namespace {
+
+constexpr uint8_t kSelectedUse = 1;
+constexpr uint8_t kOtherUse = 2;
+constexpr uint8_t kSideUse = 4;
+constexpr int64_t kElementLimit = int64_t{1} << 29;
+constexpr int32_t kTextureTypeInfo = 13;
+// Running totals stop growing here: far beyond the limit, far below overflow.
+constexpr int64_t kSaturation = int64_t{1} << 62;
+
+int64_t saturatingAdd(int64_t a, int64_t b) {
+    return b >= kSaturation - a ? kSaturation : a + b;
+}
+
+int64_t saturatingProduct(int64_t a, int64_t b) {
+    return a != 0 && b > kSaturation / a ? kSaturation : a * b;
+}
+
+void loopOffsets(const FaceSettings& fs, CookScratch& s) {
+    const size_t loops = s.boundaryLoops.size();
+    s.loopRingStart.assign(loops + 1, 0);
+    s.loopQuadStart.assign(loops + 1, 0);
+    s.loopCluster.assign(loops, 0);
+    int64_t a = 0;
+    int64_t b = 0;
+    for (size_t ci = 0; ci < s.clusters.size(); ++ci) {
+        const Cluster& c = s.clusters[ci];
+        for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
+            const auto li = static_cast<size_t>(l);
+            s.loopCluster[li] = static_cast<int32_t>(ci);
+            s.loopRingStart[li] = a;
+            s.loopQuadStart[li] = b;
+            if (fs.outputSide) {
+                const int64_t n = s.boundaryLoops[li].count;
+                a = saturatingAdd(a, saturatingProduct(int64_t{c.divisions} - 1, n));
+                b = saturatingAdd(b, saturatingProduct(c.divisions, n));
+            }
+        }
+    }
+    s.loopRingStart[loops] = a;
+    s.loopQuadStart[loops] = b;
+}
+
+// The texture attributes of the input's vertices, and for every boundary
+// corner its arc-length fraction around its loop on the source and on the
+// placed front.
+void arcFractions(const Detail& input, const FaceSettings& fs, CookScratch& s) {
+    s.uvAttribs.clear();
+    if (fs.generateUVs && fs.outputSide) {
+        for (const auto& a : input.attributes(AttributeOwner::Vertex).live) {
+            if (a->storage != Storage::String && a->tupleSize >= 3 && a->typeInfo == kTextureTypeInfo) {
+                s.uvAttribs.push_back(a.get());
+            }
+        }
+    }
+    if (s.uvAttribs.empty()) {
+        return;
+    }
+    const Positions P(input);
+    s.baseArcFractions.resize(s.boundaryCorners.size());
+    s.frontArcFractions.resize(s.boundaryCorners.size());
+    s.loopLengths.assign(2 * s.boundaryLoops.size(), 0.0);
+    for (size_t l = 0; l < s.boundaryLoops.size(); ++l) {
+        const BoundaryLoop loop = s.boundaryLoops[l];
+        double s0 = 0.0;
+        double s1 = 0.0;
+        for (int32_t i = 0; i < loop.count; ++i) {
+            const auto at = static_cast<size_t>(loop.first + i);
+            const auto h = static_cast<size_t>(s.boundaryCorners[at]);
+            const auto hn = static_cast<size_t>(
+                s.boundaryCorners[static_cast<size_t>(loop.first + (i + 1) % loop.count)]);
+            s.baseArcFractions[at] = static_cast<float>(s0);
+            s.frontArcFractions[at] = static_cast<float>(s1);
+            s0 += math::length(P[s.cornerPoint[hn]] - P[s.cornerPoint[h]]);
+            s1 += math::length(s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[hn])] -
+                               s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[h])]);
+        }
+        for (int32_t i = 0; i < loop.count; ++i) {
+            const auto at = static_cast<size_t>(loop.first + i);
+            s.baseArcFractions[at] = s0 > 0 ? static_cast<float>(double{s.baseArcFractions[at]} / s0) : 0.0f;
+            s.frontArcFractions[at] =
+                s1 > 0 ? static_cast<float>(double{s.frontArcFractions[at]} / s1) : 0.0f;
+        }
+        s.loopLengths[2 * l] = s0;
+        s.loopLengths[2 * l + 1] = s1;
+    }
+}
+
+void markPointUse(const Detail& input, const FaceSettings& fs, CookScratch& s) {
+    s.pointUse.assign(static_cast<size_t>(input.pointCount()), 0);
+    const int64_t prims = input.primitiveCount();
+    for (int64_t p = 0; p < prims; ++p) {
+        const uint8_t bit = s.selectedMask[static_cast<size_t>(p)] ? kSelectedUse : kOtherUse;
+        const PrimitiveInfo info = input.primitiveInfo(p);
+        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+            s.pointUse[static_cast<size_t>(input.vertexPoint.get(v, 0))] |= bit;
+        }
+    }
+    if (fs.outputSide) {
+        for (const int32_t j : s.boundaryCorners) {
+            s.pointUse[static_cast<size_t>(s.cornerPoint[static_cast<size_t>(j)])] |= kSideUse;
+        }
+    }
+    s.keptPoints.clear();
+    s.pointNewIndex.assign(s.pointUse.size(), -1);
+    for (size_t p = 0; p < s.pointUse.size(); ++p) {
+        if (fs.outputBack || s.pointUse[p] != kSelectedUse) {
+            s.pointNewIndex[p] = static_cast<int32_t>(s.keptPoints.size());
+            s.keptPoints.push_back(static_cast<int32_t>(p));
+        }
+    }
+}
+
+}  // namespace
+
+bool planFaceOutput(const Detail& input, const FaceSettings& fs, CookScratch& s, FaceExtrudeCounts& counts) {
+    loopOffsets(fs, s);
+    arcFractions(input, fs, s);
+    markPointUse(input, fs, s);
+    counts = FaceExtrudeCounts{};
+    counts.keptPoints = static_cast<int64_t>(s.keptPoints.size());
+    counts.frontPoints = fs.outputFront || fs.outputSide ? static_cast<int64_t>(s.frontSrcPoints.size()) : 0;
+    counts.ringPoints = s.loopRingStart.back();
+    counts.sideQuads = s.loopQuadStart.back();
+    const int64_t prims = input.primitiveCount();
+    for (int64_t p = 0; p < prims; ++p) {
+        if (fs.outputBack || !s.selectedMask[static_cast<size_t>(p)]) {
+            ++counts.keptPrims;
+            counts.keptVertices += input.primitiveInfo(p).vertexCount;
+        }
+    }
+    if (fs.outputFront) {
+        counts.frontPrims = static_cast<int64_t>(s.facePrims.size());
+        counts.frontVertices = s.faceCornerStart.back();
+    }
+    const int64_t points = saturatingAdd(counts.keptPoints + counts.frontPoints, counts.ringPoints);
+    const int64_t vertices =
+        saturatingAdd(counts.keptAndFrontVertices(), saturatingProduct(4, counts.sideQuads));
+    const int64_t primitives = saturatingAdd(counts.keptAndFrontPrims(), counts.sideQuads);
+    return points < kElementLimit && vertices < kElementLimit && primitives < kElementLimit;
+}
+
+void writeKeptAndFront(Detail& output, const Detail& input, const FaceSettings& fs, CookScratch& s,
+                       const FaceExtrudeCounts& counts) {
+    retireStaleOutputData(output, input);
+    output.setPointCount(counts.points());
+    output.setVertexAndPrimitiveCounts(counts.vertices(), counts.primitives());
+    output.clearCurves();
+    s.vertexSrc.resize(static_cast<size_t>(counts.keptAndFrontVertices()));
+    s.primSrc.resize(static_cast<size_t>(counts.keptAndFrontPrims()));
+    int64_t prim = 0;
+    int64_t vertex = 0;
+    const int64_t prims = input.primitiveCount();
+    for (int64_t p = 0; p < prims; ++p) {
+        const bool selected = s.selectedMask[static_cast<size_t>(p)] != 0;
+        if (selected && !fs.outputBack) {
+            continue;
+        }
+        const PrimitiveInfo info = input.primitiveInfo(p);
+        output.setPrimitive(prim, vertex, info.vertexCount, info.closed);
+        s.primSrc[static_cast<size_t>(prim++)] = static_cast<int32_t>(p);
+        for (int32_t k = 0; k < info.vertexCount; ++k) {
+            const int64_t v = info.start + (selected && k > 0 ? info.vertexCount - k : k);
+            output.setVertexPoint(vertex, s.pointNewIndex[static_cast<size_t>(input.vertexPoint.get(v, 0))]);
+            s.vertexSrc[static_cast<size_t>(vertex++)] = static_cast<int32_t>(v);
+        }
+    }
+    if (!fs.outputFront) {
+        return;
+    }
+    for (const Cluster& c : s.clusters) {
+        for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
+            const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
+            const int32_t start = s.faceCornerStart[face];
+            const int32_t end = s.faceCornerStart[face + 1];
+            output.setPrimitive(prim, vertex, end - start, true);
+            s.primSrc[static_cast<size_t>(prim++)] = s.facePrims[face];
+            for (int32_t j = start; j < end; ++j) {
+                output.setVertexPoint(vertex, counts.keptPoints + s.cornerFrontPoint[static_cast<size_t>(j)]);
+                s.vertexSrc[static_cast<size_t>(vertex++)] = s.cornerVertex[static_cast<size_t>(j)];
+            }
+        }
+    }
+}
+
+}  // namespace zv::geo::extrude

@@ -1,0 +1,616 @@
+#include "sops/polygons/poly_extrude.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <string_view>
+
+#include "core/element_selection.h"
+#include "core/group_type_selection.h"
+#include "core/math/xform.h"
+#include "geo/curve/convert_to_polygons.h"
+#include "geo/curve/sample_parameters.h"
+#include "geo/extrude/conversion_count.h"
+#include "geo/extrude/face_path.h"
+#include "geo/extrude/face_settings.h"
+#include "geo/extrude/spine_input.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/ramp.h"
+#include "nodes/params/type_codes.h"
+#include "sops/sop_factories.h"
+#include "sops/transform_parms.h"
+
+namespace zv {
+
+namespace {
+
+namespace ge = geo::extrude;
+
+const char* const kInputLabels[] = {"Geometry for operation", "Spine curve"};
+
+// Folder kinds as this operator stores them.
+constexpr int kTab = 0;
+constexpr int kSimple = 1;
+constexpr int kCollapsible = 2;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int32_t kSpineCurved = 1;
+constexpr int32_t kSpineExternal = 2;
+constexpr int32_t kSpineSteps = 256;
+constexpr int64_t kElementLimit = int64_t{1} << 29;
+
+constexpr MenuEntry kSplitMenu[] = {{0, "elements", "Individual Elements"},
+                                    {1, "components", "Connected Components"}};
+constexpr MenuEntry kExtrusionModeMenu[] = {{0, "primnormal", "Primitive/Edge Normal"},
+                                            {1, "pointnormal", "Point Normal"}};
+constexpr MenuEntry kPointNormalMenu[] = {
+    {0, "precompute", "Precompute"}, {1, "existing", "Existing"}, {2, "attribute", "Attribute"}};
+constexpr MenuEntry kSpineMenu[] = {
+    {0, "straight", "Straight"}, {1, "curved", "Curved"}, {2, "external", "Curve From Second Input"}};
+constexpr MenuEntry kSpaceMenu[] = {{0, "local", "Local"}, {1, "global", "Global"}};
+constexpr MenuEntry kTransformOrderMenu[] = {{0, "srt", "Scale Rot Trans"}, {1, "str", "Scale Trans Rot"},
+                                             {2, "rst", "Rot Scale Trans"}, {3, "rts", "Rot Trans Scale"},
+                                             {4, "tsr", "Trans Scale Rot"}, {5, "trs", "Trans Rot Scale"}};
+constexpr MenuEntry kRotateOrderMenu[] = {{0, "xyz", "Rx Ry Rz"}, {1, "xzy", "Rx Rz Ry"},
+                                          {2, "yxz", "Ry Rx Rz"}, {3, "yzx", "Ry Rz Rx"},
+                                          {4, "zxy", "Rz Rx Ry"}, {5, "zyx", "Rz Ry Rx"}};
+constexpr MenuEntry kUvStyleMenu[] = {
+    {0, "unitsquare", "Unit Square"}, {1, "rectangular", "Rectangular"}, {2, "proprtional", "Proportional"}};
+constexpr MenuEntry kUvScalingMenu[] = {{0, "fitunitsquare", "Fit Unit Square"},
+                                        {1, "match3d", "Match 3D Scale"},
+                                        {2, "matchuv", "Match Incident UV Scale"}};
+constexpr MenuEntry kInterpolationMenu[] = {{0, "linear", "Linear"}, {1, "rotatingframe", "Rotating Frame"}};
+constexpr MenuEntry kSpacingMenu[] = {{0, "arclengthuniform", "Uniform"},
+                                      {1, "curvatureadaptive", "Curvature Sensitive"}};
+
+constexpr const char* kNoFrontXform = "{ xformfront == 0 }";
+constexpr const char* kStraight = "{ spinetype == straight }";
+constexpr const char* kNoExternal = "{ spinetype != external } { hasinput(1) == 0 }";
+
+params::ParmHandle& joinNext(params::ParmHandle& h, bool labelNone) {
+    h.tmpl->joinNext = true;
+    h.tmpl->labelNone = labelNone;
+    return h;
+}
+
+params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
+                             const char* value) {
+    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
+}
+
+params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
+                            double min, double max, bool clamped = false) {
+    return params::addFloatParm(list, name, label, &value, 1).setRange(min, max, clamped, clamped);
+}
+
+params::ParmHandle addVector(params::ParmsList& list, const char* name, const char* label, double value,
+                             double min, double max) {
+    const double values[] = {value, value, value};
+    return params::addFloatParm(list, name, label, values, 3).setRange(min, max, 0, 0);
+}
+
+// A toggle labelled by its name, sharing its row with the next parameter.
+params::ParmHandle addInlineToggle(params::ParmsList& list, const char* name, int value) {
+    params::ParmHandle h = params::addToggleParm(list, name, name, value);
+    return joinNext(h, true);
+}
+
+void addTransformSet(params::ParmsList& list, const char* order, const char* orderLabel, const char* rotate,
+                     const char* rotateLabel, const char* hide) {
+    params::ParmHandle o = addMenu(list, order, orderLabel, kTransformOrderMenu, 0);
+    joinNext(o, false).hideWhen(hide ? hide : "");
+    params::ParmHandle r = addMenu(list, rotate, rotateLabel, kRotateOrderMenu, 0);
+    r.tmpl->labelNone = true;
+    r.hideWhen(hide ? hide : "");
+}
+
+void addAttributeSwitch(params::ParmsList& list, const char* toggle, const char* name, const char* label,
+                        const char* value, const char* disable) {
+    addInlineToggle(list, toggle, 0).disableWhen("");
+    addString(list, name, label, value).disableWhen(disable);
+}
+
+void declareRoot(params::ParmsList& list) {
+    addString(list, "group", "Group", "");
+    addMenu(list, "splittype", "Divide Into", kSplitMenu, 1);
+    addInlineToggle(list, "usesplitgroup", 0).disableWhen("{ splittype != components }");
+    addString(list, "splitgroup", "Split Group", "")
+        .disableWhen("{ splittype != components } { usesplitgroup != 1 }");
+    params::ParmHandle mode = addMenu(list, "extrusionmode", "Extrusion Mode", kExtrusionModeMenu, 0);
+    joinNext(mode, false);
+    params::ParmHandle source = addMenu(list, "ptnormalsrc", "ptnormalsrc", kPointNormalMenu, 0);
+    source.tmpl->labelNone = true;
+    source.hideWhen("{ extrusionmode != pointnormal }");
+    addString(list, "ptnormalattrib", "Normal Attribute", "N")
+        .hideWhen("{ extrusionmode != pointnormal } { ptnormalsrc != attribute }");
+    addFloat(list, "dist", "Distance", 0, -1, 1);
+    addFloat(list, "inset", "Inset", 0, -1, 1);
+    addFloat(list, "twist", "Twist", 0, -180, 180);
+    const int divs[] = {1};
+    params::addIntParm(list, "divs", "Divisions", divs, 1).setRange(1, 50, 0, 0);
+    addMenu(list, "spinetype", "Spine Shape", kSpineMenu, 0);
+}
+
+void declareFrontTransform(params::ParmsList& list) {
+    params::addFolderParm(list, "xformsection", "Front Transform", kCollapsible);
+    params::addToggleParm(list, "xformfront", "Transform Extruded Front", 0);
+    addMenu(list, "xformspace", "Transform Space", kSpaceMenu, 0).hideWhen(kNoFrontXform);
+    addTransformSet(list, "rst", "Transform Order", "xyz", "Rotate Order", kNoFrontXform);
+    addVector(list, "translate", "Translate", 0, -1, 1).hideWhen(kNoFrontXform);
+    addVector(list, "rotate", "Rotate", 0, 0, 360).hideWhen(kNoFrontXform);
+    addVector(list, "scale", "Scale", 1, -1, 1).hideWhen(kNoFrontXform);
+    addVector(list, "shear", "Shear", 0, 0, 10).hideWhen(kNoFrontXform);
+    params::addFolderParm(list, "pivotxformsection", "Pivot Transform", kSimple).hideWhen(kNoFrontXform);
+    addVector(list, "pivot", "Pivot Translate", 0, -1, 1);
+    addVector(list, "pivotrotate", "Pivot Rotate", 0, 0, 360);
+    list.endFolder();
+    params::addFolderParm(list, "prexformsection", "Pre-Transform", kSimple).hideWhen(kNoFrontXform);
+    addTransformSet(list, "prexform_rst", "Pre-Transform Order", "prexform_xyz", "Pre-Rotate Order", nullptr);
+    addVector(list, "prexform_translate", "Pre-Translate", 0, -1, 1);
+    addVector(list, "prexform_rotate", "Pre-Rotate", 0, 0, 360);
+    addVector(list, "prexform_scale", "Pre-Scale", 1, -1, 1);
+    addVector(list, "prexform_shear", "Pre-Shear", 0, 0, 10);
+    list.endFolder();
+    list.endFolder();
+}
+
+void declareOutput(params::ParmsList& list) {
+    params::addFolderParm(list, "outputsection", "Output Geometry and Groups", kCollapsible);
+    params::addToggleParm(list, "outputfront", "Output Front", 1);
+    addAttributeSwitch(list, "outputfrontgrp", "frontgrp", "Front Group", "extrudeFront",
+                       "{ outputfrontgrp == 0 }");
+    params::addToggleParm(list, "outputback", "Output Back", 0);
+    addAttributeSwitch(list, "outputbackgrp", "backgrp", "Back Group", "extrudeBack",
+                       "{ outputbackgrp == 0 }");
+    params::addToggleParm(list, "outputside", "Output Side", 1);
+    addAttributeSwitch(list, "outputsidegrp", "sidegrp", "Side Group", "extrudeSide",
+                       "{ outputsidegrp == 0 }");
+    addAttributeSwitch(list, "outputfrontseamgrp", "frontseamgrp", "Front Boundary Group", "extrudeFrontSeam",
+                       "{ outputfrontseamgrp == 0 }");
+    addAttributeSwitch(list, "outputbackseamgrp", "backseamgrp", "Back Boundary Group", "extrudeBackSeam",
+                       "{ outputbackseamgrp == 0 }");
+    params::addToggleParm(list, "preservegroups", "Preserve Groups", 1);
+    params::addToggleParm(list, "copyedgegroups", "Copy Edge Groups", 0);
+    list.endFolder();
+}
+
+void declareExtrusionTab(params::ParmsList& list) {
+    params::addFolderParm(list, "stdswitcher", "Extrusion", kTab);
+    declareFrontTransform(list);
+    declareOutput(list);
+    params::addFolderParm(list, "insettingsection", "Insetting", kCollapsible);
+    params::addToggleParm(list, "limitinset", "Limit Insetting", 1);
+    params::addToggleParm(list, "commonlimit", "Use Common Limit", 1).disableWhen("{ limitinset == 0 }");
+    list.endFolder();
+    params::addFolderParm(list, "normalsection", "Normals", kCollapsible);
+    params::addToggleParm(list, "addvertexnomrals", "Add Vertex Normals", 0);
+    addFloat(list, "cuspangle", "Cusp Angle", 60, 0, 180, true).disableWhen("{ addvertexnomrals == 0 }");
+    params::addToggleParm(list, "cuspfront", "Cusp All Front Boundary Edges", 1)
+        .disableWhen("{ addvertexnomrals == 0 }");
+    params::addToggleParm(list, "cuspback", "Cusp All Back Boundary Edges", 1)
+        .disableWhen("{ addvertexnomrals == 0 }");
+    list.endFolder();
+    params::addFolderParm(list, "uvssection", "Texture Coordinates", kCollapsible);
+    params::addToggleParm(list, "genuvs", "Generate Unwrapped Texture Coordinates for Sides", 1);
+    addMenu(list, "uvstyle", "Style", kUvStyleMenu, 2).disableWhen("{ genuvs == 0 }");
+    addMenu(list, "uvscaling", "Scaling", kUvScalingMenu, 2).disableWhen("{ genuvs == 0 }");
+    list.endFolder();
+    list.endFolder();
+}
+
+void declareSpineTab(params::ParmsList& list) {
+    params::addFolderParm(list, "stdswitcher_1", "Spine Control", kTab);
+    params::addFolderParm(list, "shapecontrolsection", "Shape Adjustment", kCollapsible);
+    addFloat(list, "frontmagnitude", "Front Magnitude", 1, 0.0001, 1).disableWhen(kStraight);
+    addFloat(list, "backmagnitude", "Back Magnitude", 1, 0.0001, 1).disableWhen(kStraight);
+    addFloat(list, "frontstiffness", "Front Stiffness", 0, 0, 1, true).disableWhen(kStraight);
+    addFloat(list, "backstiffness", "Back Stiffness", 0, 0, 1, true).disableWhen(kStraight);
+    addMenu(list, "interpolation", "Interpolation", kInterpolationMenu, 1);
+    addMenu(list, "spacing", "Division Spacing", kSpacingMenu, 0);
+    list.endFolder();
+    params::addFolderParm(list, "externalspinesection", "External Spine", kCollapsible);
+    params::addToggleParm(list, "reversespinedirection", "Reverse Direction", 0).disableWhen(kNoExternal);
+    addFloat(list, "axialrotation", "Axial Rotation", 0, 0, 360, true).disableWhen(kNoExternal);
+    addFloat(list, "frontblend", "Front Blend", 0.1, 0, 1, true).disableWhen(kNoExternal);
+    addFloat(list, "backblend", "Back Blend", 0.1, 0, 1, true).disableWhen(kNoExternal);
+    list.endFolder();
+    params::addFolderParm(list, "thicknesssection", "Thickness", kCollapsible);
+    addFloat(list, "thicknessscale", "Thickness Scale", 1, 0, 10);
+    addInlineToggle(list, "usethicknessattrib", 1).disableWhen(kNoExternal);
+    addString(list, "thicknessattrib", "Thickness Attribute", "thickness")
+        .disableWhen("{ spinetype != external } { hasinput(1) == 0 } { usethicknessattrib == 0 }");
+    addInlineToggle(list, "usethicknessramp", 1);
+    const params::Ramp::Key thicknessKeys[] = {{0, 1, params::kRampCatmullRom},
+                                               {1, 1, params::kRampCatmullRom}};
+    params::addRampParm(list, "thicknessramp", "Thickness Ramp", thicknessKeys, 2, 0, 10)
+        .disableWhen("{ usethicknessramp == 0 }");
+    list.endFolder();
+    params::addFolderParm(list, "twistsection", "Twist", kCollapsible);
+    addInlineToggle(list, "usetwistattrib", 1).disableWhen(kNoExternal);
+    addString(list, "twistattrib", "Twist Attribute", "twist")
+        .disableWhen("{ spinetype != external } { hasinput(1) == 0 } { usetwistattrib == 0 }");
+    addInlineToggle(list, "usetwistramp", 1);
+    const params::Ramp::Key twistKeys[] = {{0, 0.5, params::kRampCatmullRom},
+                                           {1, 0.5, params::kRampCatmullRom}};
+    params::addRampParm(list, "twistramp", "Local Twist Ramp", twistKeys, 2, 0, 10)
+        .disableWhen("{ usetwistramp == 0 }");
+    addFloat(list, "twistscale", "Range Half-Width", 180, 0, 360);
+    list.endFolder();
+    list.endFolder();
+}
+
+void declareLocalTab(params::ParmsList& list) {
+    params::addFolderParm(list, "stdswitcher_2", "Local Control", kTab);
+    params::addFolderParm(list, "localattribs", "Local Attributes", kCollapsible);
+    addAttributeSwitch(list, "uselocalzscaleattrib", "localzscaleattrib", "Distance Scale", "zscale",
+                       "{ uselocalzscaleattrib == 0 }");
+    addAttributeSwitch(list, "uselocalinsetscaleattrib", "localinsetscaleattrib", "Inset Scale", "insetscale",
+                       "{ uselocalinsetscaleattrib == 0 }");
+    addAttributeSwitch(list, "uselocaltwistattrib", "localtwistscaleattrib", "Twist Scale", "twistscale",
+                       "{ uselocaltwistattrib == 0 }");
+    addAttributeSwitch(list, "uselocaldivsattrib", "locadivscaleattrib", "Divisions Scale", "divsscale",
+                       "{ uselocaldivsattrib == 0 }");
+    list.endFolder();
+    params::addFolderParm(list, "localframeattribs", "Local Frames", kCollapsible);
+    addAttributeSwitch(list, "uselocalxattrib", "localxattrib", "X Direction", "localx",
+                       "{ uselocalxattrib == 0 }");
+    addAttributeSwitch(list, "uselocalzattirb", "localzattirb", "Z Direction", "localz",
+                       "{ uselocalzattirb == 0 }");
+    addAttributeSwitch(list, "uselocalctrattrib", "localctrattrib", "Center", "localctr",
+                       "{ uselocalctrattrib == 0 }");
+    list.endFolder();
+    list.endFolder();
+}
+
+void declareParms(params::ParmsList& list) {
+    declareRoot(list);
+    declareExtrusionTab(list);
+    declareSpineTab(list);
+    declareLocalTab(list);
+}
+
+// The reading rules of the cook: a float only from a float parameter,
+// rounded to single precision; an integer truncated toward zero from an
+// integer-valued parameter; a switch on when that value is not 0.
+const params::Parm* numericParm(const params::ParmsList& list, const char* name, bool floatOnly) {
+    const params::Parm* parm = list.findParm(name);
+    if (!parm || parm->size < 1) {
+        return nullptr;
+    }
+    const bool accepted = floatOnly ? parm->type == params::kTypeFloat : params::isIntegerValued(parm->type);
+    return accepted ? parm : nullptr;
+}
+
+double readFloat(const params::ParmsList& list, const char* name, double fallback) {
+    const params::Parm* parm = numericParm(list, name, true);
+    return parm ? static_cast<double>(static_cast<float>(parm->evalNumeric(0))) : fallback;
+}
+
+int32_t readInt(const params::ParmsList& list, const char* name, int32_t fallback) {
+    const params::Parm* parm = numericParm(list, name, false);
+    if (!parm) {
+        return fallback;
+    }
+    const double v = std::trunc(parm->evalNumeric(0));
+    if (std::isnan(v)) {
+        return 0;
+    }
+    constexpr double kMax = std::numeric_limits<int32_t>::max();
+    constexpr double kMin = std::numeric_limits<int32_t>::min();
+    return v >= kMax ? std::numeric_limits<int32_t>::max()
+                     : (v <= kMin ? std::numeric_limits<int32_t>::min() : static_cast<int32_t>(v));
+}
+
+bool readSwitch(const params::ParmsList& list, const char* name, bool fallback) {
+    const params::Parm* parm = numericParm(list, name, false);
+    return parm ? parm->evalNumeric(0) != 0.0 : fallback;
+}
+
+std::string_view readString(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalString(0);
+}
+
+struct CookParms {
+    int32_t spineType = 0;
+    double dist = 0.0;
+    double inset = 0.0;
+    double twist = 0.0;
+    int32_t divisions = 1;
+    bool splitComponents = false;
+    int32_t extrusionMode = 0;
+    int32_t pointNormalSource = 0;
+    bool xformFront = false;
+    bool globalSpace = false;
+    bool outputFront = false;
+    bool outputBack = false;
+    bool outputSide = false;
+    bool copyEdgeGroups = false;
+    bool limitInset = false;
+    bool commonLimit = false;
+    bool rotatingFrame = false;
+    double thicknessScale = 0.0;
+    params::Ramp thicknessRamp;
+    params::Ramp twistRamp;
+    double twistScale = 0.0;  // radians
+    math::Mat4 frontXform;
+    bool xformActive = false;
+};
+
+// The settings table in order.
+CookParms readParms(const SopNode& node, const params::ParmsList& list) {
+    CookParms c;
+    c.spineType = readInt(list, "spinetype", 0);
+    c.dist = readFloat(list, "dist", 0);
+    c.inset = readFloat(list, "inset", 0);
+    c.twist = readFloat(list, "twist", 0);
+    c.divisions = std::max(1, readInt(list, "divs", 1));
+    c.splitComponents = readInt(list, "splittype", 0) != 0;
+    c.extrusionMode = readInt(list, "extrusionmode", 0);
+    c.pointNormalSource = readInt(list, "ptnormalsrc", 0);
+    c.xformFront = readSwitch(list, "xformfront", false);
+    c.globalSpace = readInt(list, "xformspace", 0) == 1;
+    c.outputFront = readSwitch(list, "outputfront", false);
+    c.outputBack = readSwitch(list, "outputback", false);
+    c.outputSide = readSwitch(list, "outputside", false);
+    c.copyEdgeGroups = readSwitch(list, "copyedgegroups", false);
+    c.limitInset = readSwitch(list, "limitinset", false);
+    c.commonLimit = readSwitch(list, "commonlimit", false);
+    c.rotatingFrame = readInt(list, "interpolation", 0) == 1;
+    c.thicknessScale = readFloat(list, "thicknessscale", 0);
+    if (readSwitch(list, "usethicknessramp", false)) {
+        c.thicknessRamp = params::Ramp::fromParms(list, "thicknessramp");
+    }
+    if (readSwitch(list, "usetwistramp", false)) {
+        c.twistRamp = params::Ramp::fromParms(list, "twistramp");
+    }
+    c.twistScale = readFloat(list, "twistscale", 0) * kPi / 180;
+    if (c.xformFront) {
+        const math::XformParms front = readXformParms(node, "rst", "xyz", "translate", "rotate", "scale",
+                                                      "shear", nullptr, "pivot", "pivotrotate");
+        const math::XformParms pre =
+            readXformParms(node, "prexform_rst", "prexform_xyz", "prexform_translate", "prexform_rotate",
+                           "prexform_scale", "prexform_shear", nullptr, nullptr, nullptr);
+        c.frontXform = math::buildXform(front) * math::buildXform(pre);
+        c.xformActive = !c.frontXform.isIdentity(1e-12);
+    }
+    return c;
+}
+
+bool isPlainCopy(const CookParms& c) {
+    const bool thicknessNeutral = c.thicknessScale == 1.0 && c.thicknessRamp.isConstant(1.0);
+    const bool twistNeutral = c.twistRamp.isConstant(0.5) || c.divisions < 2;
+    return static_cast<float>(c.dist) == 0.0f && static_cast<float>(c.inset) == 0.0f &&
+           static_cast<float>(c.twist) == 0.0f && !c.xformActive && thicknessNeutral && twistNeutral;
+}
+
+bool isBlank(std::string_view pattern) {
+    for (const char ch : pattern) {
+        if (!std::isspace(static_cast<unsigned char>(ch))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The local attribute a toggle and a name parameter ask for.
+ge::LocalAttrib localAttrib(const params::ParmsList& list, const geo::Detail& input, const char* toggle,
+                            const char* name, int64_t minSize) {
+    if (!readSwitch(list, toggle, false)) {
+        return {};
+    }
+    return ge::findLocalAttrib(input, readString(list, name), minSize);
+}
+
+const geo::Attribute* spineAttrib(const params::ParmsList& list, const geo::Detail& spine, const char* toggle,
+                                  const char* name) {
+    if (!readSwitch(list, toggle, false)) {
+        return nullptr;
+    }
+    return ge::findSpineAttrib(spine, readString(list, name));
+}
+
+ge::FaceSettings faceSettings(const params::ParmsList& list, const geo::Detail& input, const CookParms& c,
+                              const ge::CookScratch& s) {
+    ge::FaceSettings f;
+    f.distance = c.dist;
+    f.inset = c.inset;
+    f.twistDegrees = c.twist;
+    f.divisions = c.divisions;
+    f.splitComponents = c.splitComponents;
+    f.extrusionMode = c.extrusionMode;
+    f.pointNormalSource = c.pointNormalSource;
+    f.pointNormalAttrib = TrackedString(readString(list, "ptnormalattrib"));
+    f.xformFront = c.xformActive;
+    f.globalSpace = c.globalSpace;
+    f.frontXform = c.frontXform;
+    f.outputFront = c.outputFront;
+    f.outputBack = c.outputBack;
+    f.outputSide = c.outputSide;
+    f.generateUVs = readSwitch(list, "genuvs", false);
+    f.limitInset = c.limitInset;
+    f.commonLimit = c.commonLimit;
+    f.rotatingFrame = c.rotatingFrame;
+    f.thicknessScale = c.thicknessScale;
+    f.twistScale = c.twistScale;
+    const params::Ramp* thickness = &c.thicknessRamp;
+    const params::Ramp* twist = &c.twistRamp;
+    const double scale = c.thicknessScale;
+    const double halfWidth = c.twistScale;
+    f.thickness = [thickness, scale](double t) {
+        return scale * (thickness->keys().empty() ? 1.0 : thickness->lookup(t));
+    };
+    f.twistAngle = [twist, halfWidth](double t) {
+        return twist->keys().empty() ? 0.0 : 2 * (twist->lookup(t) - 0.5) * halfWidth;
+    };
+    f.endThickness = f.thickness(1.0);
+    f.locals.distanceScale = localAttrib(list, input, "uselocalzscaleattrib", "localzscaleattrib", 1);
+    f.locals.insetScale = localAttrib(list, input, "uselocalinsetscaleattrib", "localinsetscaleattrib", 1);
+    f.locals.twistScale = localAttrib(list, input, "uselocaltwistattrib", "localtwistscaleattrib", 1);
+    f.locals.divisionsScale = localAttrib(list, input, "uselocaldivsattrib", "locadivscaleattrib", 1);
+    f.locals.axisX = localAttrib(list, input, "uselocalxattrib", "localxattrib", 3);
+    f.locals.axisZ = localAttrib(list, input, "uselocalzattirb", "localzattirb", 3);
+    f.locals.centre = localAttrib(list, input, "uselocalctrattrib", "localctrattrib", 3);
+    if (!s.spinePoints.empty()) {
+        f.keepsSpineOrder = !readSwitch(list, "reversespinedirection", false);
+    }
+    f.axialRotation = readFloat(list, "axialrotation", 0) * kPi / 180;
+    f.frontBlend = std::clamp(readFloat(list, "frontblend", 0), 0.0, 1.0);
+    f.backBlend = std::clamp(readFloat(list, "backblend", 0), 0.0, 1.0);
+    return f;
+}
+
+}  // namespace
+
+PolyExtrude::PolyExtrude(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 2, 1) {
+    setInputLabels(kInputLabels, 2);
+    declareParms(parms());
+}
+
+PolyExtrude::~PolyExtrude() = default;
+
+void PolyExtrude::releaseCookBuffers() {
+    scratch_.reset();
+    SopNode::releaseCookBuffers();
+}
+
+void PolyExtrude::cook() {
+    const geo::Detail* in = inputGeo(0);
+    if (!in) {
+        writableOutput().clear();
+        failCook("Not enough sources specified.");
+    }
+    if (!scratch_) {
+        scratch_ = makeTracked<ge::CookScratch>();
+    }
+    ge::CookScratch& s = *scratch_;
+    const geo::Detail* working = in;
+    bool converted = false;
+    if (in->hasCurveData()) {
+        if (ge::exceedsElementLimit(ge::convertedCounts(*in, 13, false))) {
+            failCook("Too many elements.");
+        }
+        s.convertedInput = makeTracked<geo::Detail>(strings());
+        geo::curve::convertToPolygons(*s.convertedInput, *in, geo::curve::kThirteenStepsPerSpan, false);
+        working = s.convertedInput.get();
+        converted = true;
+    }
+    if (working->pointCount() >= kElementLimit || working->vertexCount() >= kElementLimit ||
+        working->primitiveCount() >= kElementLimit) {
+        failCook("Too many elements.");
+    }
+    const params::ParmsList& list = parms();
+    if (readInt(list, "spinetype", 0) == kSpineCurved) {
+        failCook("Spine Shape Curved is not supported.");
+    }
+    const CookParms c = readParms(*this, list);
+    if (isPlainCopy(c)) {
+        if (converted) {
+            writableOutput() = *working;
+        } else {
+            copyInputGeometry(*this, 0);
+        }
+        countCook();
+        return;
+    }
+    selectPrimitives(*working, readString(list, "group"));
+    readSpineInput(c.spineType == kSpineExternal);
+    if (s.facePrims.empty() && !s.curvePrims.empty()) {
+        if (!s.spinePoints.empty()) {
+            failCook("Spine Shape Curve From Second Input is not supported for curves.");
+        }
+        failCook("Curve extrusion is not available yet.");
+    }
+    const ge::FaceSettings settings = faceSettings(list, *working, c, s);
+    switch (ge::extrudeFaces(writableOutput(), *working, settings, s, errorText())) {
+        case ge::FacePathResult::InvalidPointNormal:
+            failCook(errorText().c_str());
+        case ge::FacePathResult::TooManyElements:
+            failCook("Too many elements.");
+        case ge::FacePathResult::Done:
+            break;
+    }
+    countCook();
+}
+
+void PolyExtrude::selectPrimitives(const geo::Detail& input, std::string_view pattern) {
+    ge::CookScratch& s = *scratch_;
+    const int64_t prims = input.primitiveCount();
+    s.selectedMask.assign(static_cast<size_t>(prims), 0);
+    if (!patternScratch()) {
+        patternScratch() = makeTracked<geo::PatternScratch>();
+    }
+    geo::ElementGroup& selection = s.selection;
+    selection.resize(prims);
+    selection.clear();
+    selection.setOrdered(false);
+    if (isBlank(pattern)) {
+        selection.setRange(0, prims, true);
+    } else {
+        bool isEdge = false;
+        geo::guessGroupClass(input, pattern, geo::AttributeOwner::Primitive, isEdge, nullptr);
+        if (isEdge) {
+            failCook("Edge extrusion is not supported.");
+        }
+        if (!geo::parseElementPattern(input, geo::AttributeOwner::Primitive, pattern, selection, &errorText(),
+                                      patternScratch().get())) {
+            failCook(errorText().c_str());
+        }
+    }
+    s.curvePrims.clear();
+    for (int64_t p = 0; p < prims; ++p) {
+        if (!selection.contains(p)) {
+            continue;
+        }
+        const geo::PrimitiveInfo info = input.primitiveInfo(p);
+        if (info.closed && info.vertexCount >= 3) {
+            s.selectedMask[static_cast<size_t>(p)] = 1;
+        } else if (!info.closed && info.vertexCount >= 2) {
+            s.curvePrims.push_back(static_cast<int32_t>(p));
+        }
+    }
+    s.facePrims.clear();
+    for (int64_t p = 0; p < prims; ++p) {
+        if (s.selectedMask[static_cast<size_t>(p)]) {
+            s.facePrims.push_back(static_cast<int32_t>(p));
+        }
+    }
+}
+
+void PolyExtrude::readSpineInput(bool external) {
+    ge::CookScratch& s = *scratch_;
+    ge::clearSpine(s);
+    const geo::Detail* spine = external ? inputGeo(1) : nullptr;
+    if (!spine || spine->primitiveCount() < 1) {
+        return;
+    }
+    bool wasCurve = false;
+    if (spine->hasCurveData()) {
+        wasCurve = spine->primitiveKind(0) != 0;
+        geo::Detail first(strings());
+        ge::firstPrimitiveOf(*spine, first);
+        if (ge::exceedsElementLimit(ge::convertedCounts(first, kSpineSteps, true))) {
+            failCook("Too many elements.");
+        }
+        s.convertedSpine = makeTracked<geo::Detail>(strings());
+        geo::curve::convertToPolygons(
+            *s.convertedSpine, first,
+            [](const geo::curve::Basis& basis, const geo::curve::ControlPoints&,
+               geo::curve::ParameterList& out) { geo::curve::sampleParameters(basis, kSpineSteps, out); },
+            true);
+        spine = s.convertedSpine.get();
+    }
+    const params::ParmsList& list = parms();
+    ge::readSpine(*spine, wasCurve, spineAttrib(list, *spine, "usethicknessattrib", "thicknessattrib"),
+                  spineAttrib(list, *spine, "usetwistattrib", "twistattrib"),
+                  readSwitch(list, "reversespinedirection", false), s);
+}
+
+TrackedPtr<NodeBase> makePolyExtrude(const NodeArgs& args) {
+    return makeSopNode<PolyExtrude>(args);
+}
+
+}  // namespace zv

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "geo/extrude/clusters.h"
+#include "geo/extrude/directions.h"
+#include "geo/extrude/extrude_rig.h"
+#include "geo/extrude/local_attribs.h"
+
+namespace zv::geo::extrude::test {
+namespace {
+
+using math::length;
+
+void run(Rig& rig) {
+    buildClusters(rig.input, rig.fs.splitComponents, rig.s);
+    ASSERT_TRUE(computeDirections(rig.input, rig.fs, rig.s, rig.message));
+}
+
+TEST(ExtrudeDirections, FiveCubeFacesMoveEachFaceByTheDistance) {
+    Rig rig;
+    setCube(rig.input);
+    rig.select({1, 2, 3, 4, 5});
+    run(rig);
+    // The top corners 4 to 7 touch three selected faces.
+    for (size_t g = 0; g < rig.s.frontSrcPoints.size(); ++g) {
+        const int32_t p = rig.s.frontSrcPoints[g];
+        if (p >= 4) {
+            EXPECT_NEAR(length(rig.s.pointDirections[g]), std::sqrt(3.0), 1e-9) << p;
+        }
+    }
+}
+
+TEST(ExtrudeDirections, UnitSquareInsetAndItsLimit) {
+    struct Case {
+        double inset;
+        bool limit;
+        double expected;
+    };
+    const Case cases[] = {{0.25, true, 0.25}, {1, true, 0.49995}, {1, false, 1}, {-1, true, -1}};
+    for (const Case& c : cases) {
+        Rig rig;
+        setGrid(rig.input, 1, 1);
+        rig.select();
+        rig.fs.inset = c.inset;
+        rig.fs.limitInset = c.limit;
+        run(rig);
+        for (const math::Vec3d& v : rig.s.pointInsetVectors) {
+            EXPECT_NEAR(length(v), std::sqrt(2.0), 1e-12);
+        }
+        EXPECT_NEAR(rig.s.clusters[0].insetLimit, c.inset > 0 ? 0.5 : 0.0, 1e-12) << c.inset;
+        EXPECT_NEAR(rig.s.clusters[0].inset, c.expected, 1e-12) << c.inset;
+        for (const math::Vec3d& d : rig.s.pointDirections) {
+            EXPECT_EQ(d, (math::Vec3d{0, 0, -1}));
+        }
+    }
+}
+
+TEST(ExtrudeDirections, CommonLimitTakesTheSmallestCluster) {
+    for (const bool common : {true, false}) {
+        Rig rig;
+        setPolygons(rig.input,
+                    {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 0, 0}, {9, 0, 0}, {9, 4, 0}, {5, 4, 0}},
+                    {{0, 1, 2, 3}, {4, 5, 6, 7}});
+        rig.select();
+        rig.fs.inset = 1.5;
+        rig.fs.commonLimit = common;
+        run(rig);
+        EXPECT_NEAR(rig.s.clusters[0].inset, 0.49995, 1e-12);
+        EXPECT_NEAR(rig.s.clusters[1].inset, common ? 0.49995 : 1.5, 1e-12);
+    }
+}
+
+TEST(ExtrudeDirections, LocalScalesTakeClusterMeansPrimitivesFirst) {
+    Rig rig;
+    setGrid(rig.input, 2, 1);
+    rig.select();
+    Attribute* prim =
+        rig.input.addAttribute(AttributeOwner::Primitive, "zscale", Storage::Float, 1, 0, nullptr);
+    prim->setFromDouble(0, 0, 1);
+    prim->setFromDouble(1, 0, 3);
+    Attribute* point =
+        rig.input.addAttribute(AttributeOwner::Point, "divsscale", Storage::Float, 1, 0, nullptr);
+    for (int64_t p = 0; p < rig.input.pointCount(); ++p) {
+        point->setFromDouble(p, 0, 0.2);
+    }
+    Attribute* text =
+        rig.input.addAttribute(AttributeOwner::Primitive, "divsscale", Storage::String, 1, 0, nullptr);
+    ASSERT_NE(text, nullptr);
+    rig.fs.distance = 0.5;
+    rig.fs.divisions = 4;
+    rig.fs.locals.distanceScale = findLocalAttrib(rig.input, "zscale", 1);
+    rig.fs.locals.divisionsScale = findLocalAttrib(rig.input, "divsscale", 1);
+    EXPECT_EQ(rig.fs.locals.distanceScale.owner, AttributeOwner::Primitive);
+    EXPECT_EQ(rig.fs.locals.divisionsScale.owner, AttributeOwner::Point);
+    run(rig);
+    EXPECT_DOUBLE_EQ(rig.s.clusters[0].distance, 1.0);
+    EXPECT_EQ(rig.s.clusters[0].divisions, 1);
+}
+
+TEST(ExtrudeDirections, DivisionsFromAScaleSaturate) {
+    struct Case {
+        double value;
+        int32_t divisions;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Case cases[] = {{0.8, 1}, {0, 1}, {1.5, 2}, {2.5, 3}, {nan, 1}, {1e30, 2147483647}, {-1e30, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(divisionsFromScale(c.value), c.divisions) << c.value;
+    }
+}
+
+TEST(ExtrudeDirections, PointNormalSources) {
+    Rig rig;
+    setGrid(rig.input, 1, 1);
+    rig.select();
+    rig.fs.extrusionMode = kPointNormal;
+    rig.fs.pointNormalSource = kNormalAttribute;
+    rig.fs.pointNormalAttrib = "nrm";
+    buildClusters(rig.input, true, rig.s);
+    EXPECT_FALSE(computeDirections(rig.input, rig.fs, rig.s, rig.message));
+    EXPECT_EQ(rig.message, "Invalid point normal attribute \"nrm\".");
+
+    Attribute* n = rig.input.addAttribute(AttributeOwner::Point, "N", Storage::Float, 2, 0, nullptr);
+    ASSERT_NE(n, nullptr);
+    rig.fs.pointNormalSource = kExisting;
+    ASSERT_TRUE(computeDirections(rig.input, rig.fs, rig.s, rig.message));
+    for (const math::Vec3d& d : rig.s.pointDirections) {
+        EXPECT_NEAR(d.z, -1, 1e-6);
+    }
+}
+
+}  // namespace
+}  // namespace zv::geo::extrude::test

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <variant>
+#include <vector>
+
+#include "core/page_attribute.h"
+#include "geo/extrude/extrude_rig.h"
+#include "geo/extrude/face_path.h"
+
+namespace zv::geo::extrude::test {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+math::Vec3d at(const Detail& d, int64_t p) {
+    const auto& P = std::get<PageAttribute<float>>(d.P()->values);
+    return {P.get(p, 0), P.get(p, 1), P.get(p, 2)};
+}
+
+// A unit square facing down -z, extruded by 2 with 2 divisions: points
+// 0-3 source, 4-7 front, 8-11 the middle ring.
+class ExtrudeRings : public testing::Test {
+public:
+    void SetUp() override {
+        setGrid(rig.input, 1, 1);
+        rig.select();
+        rig.fs.distance = 2;
+        rig.fs.divisions = 2;
+    }
+    void extrude() {
+        ASSERT_EQ(extrudeFaces(rig.output, rig.input, rig.fs, rig.s, rig.message), FacePathResult::Done);
+    }
+    std::vector<math::Vec3d> ring(int64_t first) const {
+        std::vector<math::Vec3d> out;
+        for (int64_t p = first; p < first + 4; ++p) {
+            out.push_back(at(rig.output, p));
+        }
+        return out;
+    }
+    void spineOf(const std::vector<math::Vec3d>& points) {
+        rig.s.spinePoints.assign(points.begin(), points.end());
+    }
+
+    Rig rig;
+};
+
+void expectNear(const math::Vec3d& a, const math::Vec3d& b, double tolerance = 1e-5) {
+    EXPECT_NEAR(a.x, b.x, tolerance);
+    EXPECT_NEAR(a.y, b.y, tolerance);
+    EXPECT_NEAR(a.z, b.z, tolerance);
+}
+
+double radius(const math::Vec3d& p, const math::Vec3d& centre) {
+    return std::hypot(p.x - centre.x, p.y - centre.y);
+}
+
+TEST_F(ExtrudeRings, StraightRingsShapedByTheProfiles) {
+    struct Case {
+        const char* what;
+        double thickness;  // at t = 0.5
+        double twist;      // radians at t = 0.5
+        double frontScale;
+        double middleRadius;  // distance of a middle ring point from its centre, over sqrt(0.5)
+        double middleTurn;    // radians the middle ring is turned about -z
+    };
+    const Case cases[] = {
+        {"plain", 1, 0, 1, 1, 0},
+        {"thickness collapses the middle", 0, 0, 1, 0, 0},
+        {"thickness 2", 2, 0, 2, 2, 0},
+        {"twist of the middle ring", 1, kPi / 2, 1, 1, kPi / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double thickness = c.thickness;
+        const double twist = c.twist;
+        rig.fs.thickness = [thickness](double t) {
+            return t == 0.5 ? thickness : thickness == 2 ? 2.0 : 1.0;
+        };
+        rig.fs.twistAngle = [twist](double t) {
+            return t == 0.5 ? twist : 0.0;
+        };
+        rig.fs.endThickness = c.frontScale;
+        extrude();
+        const math::Vec3d centre{0.5, 0.5, -1};
+        const std::vector<math::Vec3d> middle = ring(8);
+        // The loop runs over the points (0, 0), (1, 0), (1, 1), (0, 1).
+        const double base[] = {-3 * kPi / 4, -kPi / 4, kPi / 4, 3 * kPi / 4};
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(middle[k].z, -1, 1e-6);
+            EXPECT_NEAR(radius(middle[k], centre), c.middleRadius * std::sqrt(0.5), 1e-6);
+            if (c.middleRadius > 0) {
+                const double angle = std::atan2(middle[k].y - 0.5, middle[k].x - 0.5);
+                EXPECT_NEAR(std::remainder(angle - (base[k] - c.middleTurn), 2 * kPi), 0, 1e-6) << k;
+            }
+        }
+        for (const math::Vec3d& f : ring(4)) {
+            EXPECT_NEAR(radius(f, {0.5, 0.5, -2}), c.frontScale * std::sqrt(0.5), 1e-6);
+        }
+        for (int64_t p = 0; p < 4; ++p) {
+            EXPECT_NEAR(at(rig.output, p).z, 0, 0);
+        }
+    }
+}
+
+TEST_F(ExtrudeRings, RotatingFrameKeepsTheSizeOfTwistedRings) {
+    rig.fs.twistDegrees = 90;
+    extrude();
+    for (const math::Vec3d& p : ring(8)) {
+        EXPECT_NEAR(radius(p, {0.5, 0.5, -1}), std::sqrt(0.5), 1e-6);
+    }
+    rig.fs.rotatingFrame = false;
+    extrude();
+    for (const math::Vec3d& p : ring(8)) {
+        EXPECT_NEAR(radius(p, {0.5, 0.5, -1}), 0.5, 1e-6);
+    }
+}
+
+TEST_F(ExtrudeRings, TwoPointSpinePlacesRingsAsTheStraightSpine) {
+    extrude();
+    const std::vector<math::Vec3d> straight = ring(8);
+    spineOf({{0, 0, 0}, {0, 5, 0}});
+    extrude();
+    EXPECT_TRUE(rig.s.clusters[0].usesSpine);
+    const std::vector<math::Vec3d> along = ring(8);
+    for (size_t k = 0; k < 4; ++k) {
+        expectNear(along[k], straight[k]);
+    }
+}
+
+TEST_F(ExtrudeRings, ClosedSpineExtrudesStraight) {
+    spineOf({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}});
+    extrude();
+    EXPECT_FALSE(rig.s.clusters[0].usesSpine);
+    EXPECT_EQ(rig.s.ringParameters, (TrackedVector<double>{0, 0.5, 1}));
+}
+
+TEST_F(ExtrudeRings, BentSpineSnapsItsCornerAndMitersTheRing) {
+    // Down -z by 1, then along +x by 1: the fitted spine runs from the
+    // square's centre to the front centre 2 below it.
+    rig.fs.distance = std::sqrt(2.0);
+    spineOf({{0, 0, 0}, {0, 0, -1}, {1, 0, -1}});
+    extrude();
+    const Cluster& c = rig.s.clusters[0];
+    ASSERT_TRUE(c.usesSpine);
+    ASSERT_EQ(rig.s.spineRings.size(), 3u);
+    const SpineRing& corner = rig.s.spineRings[1];
+    EXPECT_NEAR(corner.miterScale, std::sqrt(2.0), 1e-9);
+    EXPECT_NEAR(rig.s.ringParameters[1], 0.5, 1e-12);
+    // The corner ring sits on the spine's middle point.
+    const math::Vec3d mid = rig.s.spineSamples[1];
+    expectNear(corner.position, mid, 1e-12);
+    // The miter undoes the shrink of the tilted ends: the ring at the bend
+    // keeps the square's unit width both along and across the bend.
+    const std::vector<math::Vec3d> middle = ring(8);
+    const math::Vec3d across = math::cross(corner.tangent, rig.s.ringNormals[1]);
+    double alongWidth = 0;
+    double acrossWidth = 0;
+    for (size_t k = 0; k < 4; ++k) {
+        EXPECT_NEAR(math::dot(middle[k] - corner.position, corner.tangent), 0, 1e-6);
+        for (size_t m = 0; m < 4; ++m) {
+            alongWidth =
+                std::max(alongWidth, std::fabs(math::dot(middle[k] - middle[m], corner.miterDirection)));
+            acrossWidth = std::max(acrossWidth, std::fabs(math::dot(middle[k] - middle[m], across)));
+        }
+    }
+    EXPECT_NEAR(alongWidth, 1, 1e-6);
+    EXPECT_NEAR(acrossWidth, 1, 1e-6);
+
+    rig.fs.frontBlend = 0.1;
+    extrude();
+    EXPECT_TRUE(rig.s.clusters[0].usesSpine);
+    EXPECT_EQ(rig.s.spineSamples.size(), 3u + 2 * 15);
+}
+
+TEST_F(ExtrudeRings, CornersSnapToTheirNearestRings) {
+    rig.fs.divisions = 4;
+    spineOf({{0, 0, 0}, {0, 0, 0.3}, {0, 0, 0.35}, {0, 0, 0.98}, {0, 0, 1}});
+    rig.s.spineCornerPositions.assign({0.3, 0.35, 0.98});
+    extrude();
+    ASSERT_TRUE(rig.s.clusters[0].usesSpine);
+    // 0.3 and then 0.35 go to ring 1, the later one staying; 0.98 goes to
+    // the last ring, which ends the spine whatever snapped to it.
+    const double expected[] = {0, 0.35, 0.5, 0.75, 1};
+    ASSERT_EQ(rig.s.ringParameters.size(), 5u);
+    for (size_t k = 0; k < 5; ++k) {
+        EXPECT_NEAR(rig.s.ringParameters[k], expected[k], 1e-12) << k;
+    }
+    expectNear(rig.s.spineRings[1].position, rig.s.spineSamples[2], 1e-12);
+
+    rig.s.spinePoints.clear();
+    rig.fs.keepsSpineOrder = false;
+    spineOf({{0, 0, 0}, {0, 0, 0.3}, {0, 0, 0.35}, {0, 0, 0.98}, {0, 0, 1}});
+    extrude();
+    // Snapped to the positions along the fitted spine, not to its points.
+    EXPECT_NEAR(rig.s.ringParameters[1], 0.35, 1e-12);
+    EXPECT_EQ(rig.s.ringSampleIndex[1], -1);
+}
+
+TEST_F(ExtrudeRings, AxialRotationTurnsTheSpineAboutTheCentreLine) {
+    rig.fs.distance = std::sqrt(2.0);
+    spineOf({{0, 0, 0}, {0, 0, -1}, {1, 0, -1}});
+    extrude();
+    const math::Vec3d before = rig.s.spineSamples[1];
+    rig.fs.axialRotation = kPi / 2;
+    extrude();
+    const math::Vec3d after = rig.s.spineSamples[1];
+    const math::Vec3d axisPoint{0.5, 0.5, (before.z + after.z) / 2};
+    EXPECT_NEAR(before.z, after.z, 1e-9);
+    EXPECT_NEAR(math::dot(before - axisPoint, after - axisPoint), 0, 1e-9);
+    EXPECT_NEAR(math::length(before - axisPoint), math::length(after - axisPoint), 1e-9);
+}
+
+TEST_F(ExtrudeRings, SpineThicknessShapesTheInteriorRingsOnly) {
+    rig.fs.distance = 2;
+    spineOf({{0, 0, 0}, {0, 0, 1}, {0, 0, 2}});
+    rig.s.spineThickness.assign({1, 3, 1});
+    extrude();
+    ASSERT_TRUE(rig.s.clusters[0].usesSpine);
+    for (const math::Vec3d& p : ring(8)) {
+        EXPECT_NEAR(radius(p, {0.5, 0.5, -1}), 3 * std::sqrt(0.5), 1e-5);
+    }
+    for (const math::Vec3d& p : ring(4)) {
+        EXPECT_NEAR(radius(p, {0.5, 0.5, -2}), std::sqrt(0.5), 1e-5);
+    }
+}
+
+}  // namespace
+}  // namespace zv::geo::extrude::test

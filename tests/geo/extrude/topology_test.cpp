@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "geo/extrude/clusters.h"
+#include "geo/extrude/directions.h"
+#include "geo/extrude/extrude_rig.h"
+#include "geo/extrude/frames.h"
+#include "geo/extrude/topology.h"
+
+namespace zv::geo::extrude::test {
+namespace {
+
+class ExtrudeTopology : public testing::Test {
+public:
+    bool plan() {
+        buildClusters(rig.input, rig.fs.splitComponents, rig.s);
+        EXPECT_TRUE(computeDirections(rig.input, rig.fs, rig.s, rig.message));
+        placeFronts(rig.input, rig.fs, rig.s);
+        return planFaceOutput(rig.input, rig.fs, rig.s, counts);
+    }
+    Rig rig;
+    FaceExtrudeCounts counts;
+};
+
+TEST_F(ExtrudeTopology, ArcFractionsOfTheSourceAndTheFront) {
+    setGrid(rig.input, 1, 1);
+    rig.select();
+    rig.input.addAttribute(AttributeOwner::Vertex, "uv", Storage::Float, 3, 13, nullptr);
+    rig.input.addAttribute(AttributeOwner::Vertex, "rest", Storage::Float, 3, 3, nullptr);
+    rig.fs.distance = 1;
+    rig.fs.inset = 0.25;
+    rig.fs.generateUVs = true;
+    ASSERT_TRUE(plan());
+    ASSERT_EQ(rig.s.uvAttribs.size(), 1u);
+    const std::vector<float> fractions = {0, 0.25f, 0.5f, 0.75f};
+    EXPECT_EQ(std::vector<float>(rig.s.baseArcFractions.begin(), rig.s.baseArcFractions.end()), fractions);
+    EXPECT_EQ(std::vector<float>(rig.s.frontArcFractions.begin(), rig.s.frontArcFractions.end()), fractions);
+    ASSERT_EQ(rig.s.loopLengths.size(), 2u);
+    EXPECT_DOUBLE_EQ(rig.s.loopLengths[0], 4);
+    EXPECT_NEAR(rig.s.loopLengths[1], 2, 1e-12);
+
+    rig.fs.outputSide = false;
+    ASSERT_TRUE(plan());
+    EXPECT_TRUE(rig.s.uvAttribs.empty());
+}
+
+TEST_F(ExtrudeTopology, CountsAndTheirLimit) {
+    struct Case {
+        int32_t divisions;
+        bool fits;
+        int64_t rings, quads;
+    };
+    const Case cases[] = {
+        {1, true, 0, 4}, {3, true, 8, 12}, {134217728, false, 0, 0}, {2147483647, false, 0, 0}};
+    for (const Case& c : cases) {
+        setGrid(rig.input, 1, 1);
+        rig.select();
+        rig.fs.divisions = c.divisions;
+        EXPECT_EQ(plan(), c.fits) << c.divisions;
+        if (c.fits) {
+            EXPECT_EQ(counts.ringPoints, c.rings);
+            EXPECT_EQ(counts.sideQuads, c.quads);
+        }
+    }
+}
+
+TEST_F(ExtrudeTopology, PointsTouchingUnselectedPrimitivesStay) {
+    setGrid(rig.input, 2, 1);
+    rig.select({0});
+    rig.fs.outputSide = false;
+    ASSERT_TRUE(plan());
+    // Quad 0 is (0, 1, 4, 3); 1 and 4 belong to the unselected quad too.
+    EXPECT_EQ(std::vector<int32_t>(rig.s.keptPoints.begin(), rig.s.keptPoints.end()),
+              (std::vector<int32_t>{1, 2, 4, 5}));
+}
+
+}  // namespace
+}  // namespace zv::geo::extrude::test
