@@ -7,6 +7,8 @@
 #include "core/element_group.h"
 #include "core/memory_tracker.h"
 #include "core/unfilled_vector.h"
+#include "geo/frame/transforms.h"
+#include "geo/sweep/cross_circle.h"
 #include "geo/sweep/order_attrib.h"
 #include "geo/sweep/piece.h"
 
@@ -27,6 +29,23 @@ struct Scratch {
     UnfilledVector<uint8_t> primClosedFlags;
     UnfilledVector<int32_t> primStartVertices;
     UnfilledVector<int32_t> vertexPoints;
+    // One frame per backbone vertex and the flags curveTransforms sets.
+    TrackedVector<frame::Xform> vertexXforms;
+    TrackedVector<uint8_t> vertexXformFlags;
+    TrackedVector<uint8_t> primUsed;
+    // Rows: the first of each piece, then a matrix (9 doubles, row by row)
+    // and a translation per row; normal matrices and quaternions (x, y,
+    // z, w) only when an attribute needs them.
+    TrackedVector<int64_t> rowStart;
+    UnfilledVector<double> rowMatrices;
+    UnfilledVector<double> rowTranslations;
+    UnfilledVector<double> rowNormalMatrices;
+    UnfilledVector<double> rowQuaternions;
+    TrackedVector<Point2> capPoints;
+    // Local points of a built-in cross section, three doubles each.
+    TrackedVector<double> builtInPoints;
+    // Packed output positions.
+    UnfilledVector<float> positions;
     // The inputs with their curves turned into polygons.
     TrackedPtr<Detail> convertedBackbones;
     TrackedPtr<Detail> convertedCrossSections;

@@ -4,16 +4,22 @@
 #include <string_view>
 
 #include "core/element_selection.h"
+#include "core/name_pattern.h"
 #include "geo/curve/convert_to_polygons.h"
 #include "geo/curve/sample_parameters.h"
+#include "geo/frame/frame_parms.h"
 #include "geo/sweep/element_limit.h"
 #include "geo/sweep/layout.h"
 #include "geo/sweep/order_attrib.h"
 #include "geo/sweep/planning.h"
+#include "geo/sweep/positions.h"
+#include "geo/sweep/rows.h"
 #include "geo/sweep/settings.h"
 #include "geo/sweep/topology.h"
 #include "nodes/params/parm_access.h"
+#include "nodes/params/ramp.h"
 #include "nodes/params/type_codes.h"
+#include "sops/frame_parms_read.h"
 #include "sops/sop_factories.h"
 #include "sops/surfaces/sweep_parms.h"
 
@@ -143,6 +149,52 @@ void readSettings(const params::ParmsList& list, sw::Settings& s, sw::Scratch& s
     }
 }
 
+// Component 0 of a float parameter rounded to single precision; 0 when
+// there is none.
+double readSingle(const params::ParmsList& list, const char* name) {
+    const params::Parm* p = list.findParm(name);
+    if (!p || p->type != params::kTypeFloat || p->size < 1) {
+        return 0;
+    }
+    return static_cast<float>(params::ParmAccess(p).evalFloat(0));
+}
+
+// The cross-section scale of the frames by surface shape.
+double sectionScale(const params::ParmsList& list, int32_t shape) {
+    switch (shape) {
+        case sw::kShapeTube:
+            return readSingle(list, "radius");
+        case sw::kShapeSquare:
+        case sw::kShapeRibbon:
+            return readSingle(list, "width") / 2;
+        default:
+            return readSingle(list, "scale");
+    }
+}
+
+// Whether an attribute or group of d other than skip matches pattern.
+bool carriesValues(const geo::Detail& d, std::string_view pattern, const geo::Attribute* skip) {
+    TrackedString name;
+    for (int owner = 0; owner < 4; ++owner) {
+        for (const TrackedPtr<geo::Attribute>& a :
+             d.attributes(static_cast<geo::AttributeOwner>(owner)).live) {
+            if (a.get() != skip && d.strings()->get(a->nameId, name) &&
+                geo::matchAttribPattern(pattern, name, true)) {
+                return true;
+            }
+        }
+    }
+    for (const geo::GroupTable& table : d.groupTables) {
+        for (const TrackedPtr<geo::ElementGroup>& g : table.live) {
+            if (!g->internal && d.strings()->get(g->nameId, name) &&
+                geo::matchAttribPattern(pattern, name, true)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 Sweep::Sweep(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -239,9 +291,45 @@ void Sweep::cook() {
     sw::Totals totals;
     sw::planPieces(settings, scratch, totals, refuseSurfaces);
     sw::buildTopology(out, scratch, totals, settings.pointsOnly, settings.swapRowsColumns);
-    if (totals.points > 0) {
-        failCook("Sweep point positions are not available yet.");
+    if (totals.points == 0) {
+        countCook();
+        return;
     }
+    if ((cross && carriesValues(*cross, readText(list, "attribsfromcrosssection"), cross->P())) ||
+        (backbones && carriesValues(*backbones, readText(list, "attribsfrombackbone"), nullptr))) {
+        failCook("Sweep attribute and group transfer are not available yet.");
+    }
+
+    const sw::CapShape caps{settings.capDivisions, readSingle(list, "capscale"),
+                            readSingle(list, "caproundness")};
+    params::Ramp ramp;
+    frame::ScaleRampLookup rampLookup;
+    if (backbones) {
+        frame::FrameParms frameParms;
+        frame::readFrameParms(*this, *backbones, frameParms);
+        frameParms.scale = sectionScale(list, shape);
+        if (readToggle(list, "applyscale")) {
+            ramp = params::Ramp::fromParms(list, "scaleramp");
+            frameParms.scaleRamp = &ramp;
+            rampLookup = [&ramp](double u) {
+                return ramp.lookup(u);
+            };
+        }
+        frameParms.stretchAroundTurns = readToggle(list, "stretcharoundturns");
+        frameParms.maxStretchAroundTurns = readSingle(list, "maxstretcharoundturns");
+        frame::prepareFrameParms(*backbones, frameParms, false);
+        sw::computeFrames(*backbones, frameParms, rampLookup, scratch);
+    }
+    sw::buildRows(settings, caps, scratch);
+
+    const bool reversed = readToggle(list, "reversecrosssections");
+    if (!cross) {
+        const int64_t columns = shape == sw::kShapeSquare ? settings.columns / 4 : settings.columns;
+        sw::buildBuiltInSection(scratch, shape, columns, reversed);
+    }
+    const int64_t divisor =
+        settings.copyOrder == sw::kOrderAll ? static_cast<int64_t>(scratch.crossList.size()) : 1;
+    sw::placePositions(out, scratch, settings, divisor, reversed);
     countCook();
 }
 
