@@ -83,6 +83,7 @@ TrackedPtr<NodeBase> makeSwitch(const NodeArgs& args);
 TrackedPtr<NodeBase> makeXform(const NodeArgs& args);
 
 // surfaces/
+TrackedPtr<NodeBase> makeRevolve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSweep(const NodeArgs& args);
 
 }  // namespace zv
