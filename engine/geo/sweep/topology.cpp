@@ -13,6 +13,7 @@ namespace {
 
 // Writes from a piece's first primitive and first vertex on.
 struct ArrayWriter {
+    const Grid& grid;
     int32_t* counts;
     uint8_t* closed;
     int32_t* points;
@@ -21,7 +22,7 @@ struct ArrayWriter {
         *counts++ = vertexCount;
         *closed++ = isClosed ? 1 : 0;
     }
-    void vertex(int64_t point) { *points++ = static_cast<int32_t>(point); }
+    void vertex(int64_t i, int64_t j) { *points++ = static_cast<int32_t>(nodePoint(grid, i, j)); }
 };
 
 template <class T, class Source>
@@ -39,7 +40,7 @@ void writePieceTopology(Scratch& scratch, bool swapRowsColumns, int64_t first, i
     for (int64_t k = first; k < last; ++k) {
         const Piece& piece = scratch.pieces[static_cast<std::size_t>(k)];
         const Grid& grid = scratch.grids[static_cast<std::size_t>(k)];
-        ArrayWriter writer{scratch.primVertexCounts.data() + piece.firstPrimitive,
+        ArrayWriter writer{grid, scratch.primVertexCounts.data() + piece.firstPrimitive,
                            scratch.primClosedFlags.data() + piece.firstPrimitive,
                            scratch.vertexPoints.data() + piece.firstVertex};
         walkPieceTopology(piece, grid, swapRowsColumns, writer);

@@ -1,7 +1,7 @@
 #pragma once
 // The primitives of one piece in output order, handed to a sink with
-// primitive(vertexCount, closed) and vertex(point): start cap, rows,
-// columns, cells row by row, end cap.
+// primitive(vertexCount, closed) and vertex(i, j), the grid node of each
+// vertex: start cap, rows, columns, cells row by row, end cap.
 #include <cstdint>
 
 #include "geo/sweep/piece.h"
@@ -10,60 +10,66 @@ namespace zv::geo::sweep {
 
 namespace walk_detail {
 
-template <class Sink>
-void line(Sink& sink, int64_t count, bool seams, bool closedEnds, auto&& at) {
-    const bool closed = closedEnds && !seams;
-    sink.primitive(static_cast<int32_t>(closed ? count : count + 1), closed);
-    for (int64_t k = 0; k < count; ++k) {
-        sink.vertex(at(k));
-    }
-    if (!closed) {
-        sink.vertex(at(count));
-    }
-}
+struct Node {
+    int64_t i;
+    int64_t j;
+};
 
 template <class Sink>
 void row(Sink& sink, const Grid& g, int64_t i) {
-    line(sink, g.segments2, g.seamAny, rowEndsCoincide(g, i), [&](int64_t j) { return nodePoint(g, i, j); });
+    const int64_t m = g.segments2;
+    const bool closed = rowEndsCoincide(g, i) && !g.seamAny;
+    sink.primitive(static_cast<int32_t>(closed ? m : m + 1), closed);
+    for (int64_t j = 0; j < (closed ? m : m + 1); ++j) {
+        sink.vertex(i, j);
+    }
 }
 
 template <class Sink>
 void column(Sink& sink, const Grid& g, int64_t j) {
-    line(sink, g.segments1, g.seamAny, columnEndsCoincide(g, j),
-         [&](int64_t i) { return nodePoint(g, i, j); });
+    const int64_t n = g.segments1;
+    const bool closed = columnEndsCoincide(g, j) && !g.seamAny;
+    sink.primitive(static_cast<int32_t>(closed ? n : n + 1), closed);
+    for (int64_t i = 0; i < (closed ? n : n + 1); ++i) {
+        sink.vertex(i, j);
+    }
 }
 
 template <class Sink>
-void single(Sink& sink, int64_t point) {
+void single(Sink& sink, int64_t i, int64_t j) {
     sink.primitive(1, false);
-    sink.vertex(point);
+    sink.vertex(i, j);
 }
 
 template <class Sink>
-void triangle(Sink& sink, int64_t a, int64_t b, int64_t c) {
+void triangle(Sink& sink, Node a, Node b, Node c) {
     sink.primitive(3, true);
-    sink.vertex(a);
-    sink.vertex(b);
-    sink.vertex(c);
+    sink.vertex(a.i, a.j);
+    sink.vertex(b.i, b.j);
+    sink.vertex(c.i, c.j);
 }
 
 template <class Sink>
 void cell(Sink& sink, const Grid& g, int64_t i, int64_t j) {
-    const int64_t a = nodePoint(g, i, j);
-    const int64_t b = nodePoint(g, i, j + 1);
-    const int64_t c = nodePoint(g, i + 1, j);
-    const int64_t d = nodePoint(g, i + 1, j + 1);
+    const Node a{i, j};
+    const Node b{i, j + 1};
+    const Node c{i + 1, j};
+    const Node d{i + 1, j + 1};
     const int64_t n = g.segments1;
     const int64_t m = g.segments2;
     if (g.triangularPoles && (i == 0 || i == n - 1 || j == 0 || j == m - 1)) {
-        if (a == c || b == d || (a == b && c == d)) {
+        const int64_t pa = nodePoint(g, i, j);
+        const int64_t pb = nodePoint(g, i, j + 1);
+        const int64_t pc = nodePoint(g, i + 1, j);
+        const int64_t pd = nodePoint(g, i + 1, j + 1);
+        if (pa == pc || pb == pd || (pa == pb && pc == pd)) {
             return;
         }
-        if (a == b) {
+        if (pa == pb) {
             triangle(sink, a, d, c);
             return;
         }
-        if (c == d) {
+        if (pc == pd) {
             triangle(sink, a, b, c);
             return;
         }
@@ -71,10 +77,10 @@ void cell(Sink& sink, const Grid& g, int64_t i, int64_t j) {
     switch (g.connectivity) {
         case Connectivity::Quads:
             sink.primitive(4, true);
-            sink.vertex(a);
-            sink.vertex(b);
-            sink.vertex(d);
-            sink.vertex(c);
+            sink.vertex(a.i, a.j);
+            sink.vertex(b.i, b.j);
+            sink.vertex(d.i, d.j);
+            sink.vertex(c.i, c.j);
             return;
         case Connectivity::ReverseTriangles:
             triangle(sink, a, b, c);
@@ -103,17 +109,17 @@ void surface(Sink& sink, const Grid& g) {
     if (n == 0) {
         if (rows) {
             if (m == 0) {
-                single(sink, nodePoint(g, 0, 0));
+                single(sink, 0, 0);
             } else {
                 row(sink, g, 0);
             }
         }
         if (columns) {
             for (int64_t j = 0; j < (m == 0 ? 1 : m); ++j) {
-                single(sink, nodePoint(g, 0, j));
+                single(sink, 0, j);
             }
             if (m > 0 && !rowEndsCoincide(g, 0)) {
-                single(sink, nodePoint(g, 0, m));
+                single(sink, 0, m);
             }
         }
         return;
@@ -121,10 +127,10 @@ void surface(Sink& sink, const Grid& g) {
     if (m == 0) {
         if (rows) {
             for (int64_t i = 0; i < n; ++i) {
-                single(sink, nodePoint(g, i, 0));
+                single(sink, i, 0);
             }
             if (!columnEndsCoincide(g, 0)) {
-                single(sink, nodePoint(g, n, 0));
+                single(sink, n, 0);
             }
         }
         if (columns) {
@@ -168,7 +174,11 @@ void cap(Sink& sink, const Grid& g, bool end, bool reversed) {
     sink.primitive(static_cast<int32_t>(count), true);
     for (int64_t k = 0; k < count; ++k) {
         const int64_t t = k == 0 ? 0 : reversed ? count - k : k;
-        sink.vertex(g.open1 ? nodePoint(g, end ? n : 0, t) : nodePoint(g, t, end ? m : 0));
+        if (g.open1) {
+            sink.vertex(end ? n : 0, t);
+        } else {
+            sink.vertex(t, end ? m : 0);
+        }
     }
 }
 

@@ -47,6 +47,7 @@ Piece pieceOf(const Shape& s) {
 
 // Collects what a walk hands over.
 struct Recorder {
+    const Grid* grid = nullptr;
     std::vector<int32_t> counts;
     std::vector<bool> closed;
     std::vector<int64_t> points;
@@ -55,7 +56,7 @@ struct Recorder {
         counts.push_back(n);
         closed.push_back(c);
     }
-    void vertex(int64_t p) { points.push_back(p); }
+    void vertex(int64_t i, int64_t j) { points.push_back(nodePoint(*grid, i, j)); }
 
     // The points of primitive k.
     std::vector<int64_t> primitivePoints(size_t k) const {
@@ -77,6 +78,7 @@ protected:
     }
     Recorder walk(size_t k) const {
         Recorder r;
+        r.grid = &rig.scratch.grids[k];
         walkPieceTopology(rig.scratch.pieces[k], rig.scratch.grids[k], rig.settings.swapRowsColumns, r);
         return r;
     }
