@@ -27,109 +27,6 @@ void circlePoint(int64_t k, int64_t n, double& x, double& y) {
     y = -std::sin(2 * std::numbers::pi * t);
 }
 
-// The cross section of one backbone row of a piece.
-struct RowSection {
-    int64_t row = -1;
-    int64_t frame = -1;
-    int64_t first = 0;
-    int64_t vertices = 0;
-    int64_t edges = 0;
-    bool closed = false;
-};
-
-int64_t frameOffset(const Piece& p, int64_t r, int64_t divisor, int64_t f) {
-    if (divisor <= 1) {
-        return r;
-    }
-    if (p.gridCaps && !p.singleCaps && f > 0) {
-        const int64_t last = p.rows;
-        if (r <= f) {
-            return r;
-        }
-        if (r < last - f) {
-            return f + (r - f) / divisor;
-        }
-        return f + r - (last - f) + (last - 2 * f) / divisor;
-    }
-    return r / divisor;
-}
-
-RowSection rowSection(const Scratch& s, const Settings& settings, size_t k, int64_t r, int64_t divisor,
-                      bool wrapped) {
-    const Piece& p = s.pieces[k];
-    if (wrapped && p.backboneWrap && r == p.rows) {
-        r = 0;
-    }
-    RowSection rs;
-    rs.row = r;
-    if (!s.rowTranslations.empty()) {
-        rs.frame = s.rowStart[k] + frameOffset(p, r, divisor, p.gridCaps ? settings.capDivisions : 0);
-    }
-    const int64_t prim = p.single ? p.singleCross : s.rowSections[static_cast<size_t>(p.crossSlice + r)];
-    const Detail& cross = *settings.crossSections;
-    const PrimitiveInfo info = cross.primitiveInfo(prim);
-    rs.first = info.start;
-    rs.vertices = info.vertexCount;
-    if (rs.vertices <= 1) {
-        rs.edges = 0;
-    } else if (info.closed) {
-        rs.edges = rs.vertices;
-        rs.closed = true;
-    } else {
-        rs.edges = rs.vertices - 1;
-        rs.closed =
-            cross.vertexPoint.get(info.start, 0) == cross.vertexPoint.get(info.start + rs.vertices - 1, 0);
-    }
-    return rs;
-}
-
-CsSample sampleOf(const RowSection& rs, int64_t q, int64_t columns, bool reversed, bool wrapped) {
-    CsSample out;
-    out.frame = rs.frame;
-    const int64_t e = rs.edges;
-    const int64_t f = rs.first;
-    const int64_t v = rs.vertices;
-    if (e == columns) {
-        int64_t source = q;
-        if (reversed) {
-            source = !wrapped && rs.closed && q == 0 ? 0 : e - q;
-        }
-        if (source == v) {
-            out.code = 2;
-            out.a = static_cast<int32_t>(f);
-        } else {
-            out.a = static_cast<int32_t>(f + source);
-        }
-        return out;
-    }
-    if (e == 0) {
-        out.a = static_cast<int32_t>(f);
-        return out;
-    }
-    const int64_t t = e * (reversed ? columns - q : q);
-    const int64_t h = t / columns;
-    const int64_t u = (t % columns) / e;
-    if (u == 0) {
-        if (h == v) {
-            out.code = 2;
-            out.a = static_cast<int32_t>(f);
-        } else {
-            out.a = static_cast<int32_t>(f + h);
-        }
-        return out;
-    }
-    const auto ceilDiv = [&](int64_t x) {
-        return (x + e - 1) / e;
-    };
-    out.a = static_cast<int32_t>(f + h);
-    const bool closing = h + 1 == v;
-    out.b = static_cast<int32_t>(closing ? f : f + h + 1);
-    out.code = closing ? 5 : 1;
-    out.weight =
-        static_cast<double>(u) / static_cast<double>(ceilDiv(columns * (h + 1)) - ceilDiv(columns * h));
-    return out;
-}
-
 math::Vec3d transformPoint(const Scratch& s, int64_t frame, const math::Vec3d& p) {
     if (frame < 0) {
         return p;
@@ -196,44 +93,6 @@ void placeBuiltIn(Scratch& s, const Settings& settings, size_t k) {
     }
 }
 
-// Places the points of piece k from the cross sections' "P".
-void placeSampled(Scratch& s, const Settings& settings, size_t k, int64_t divisor, bool reversed) {
-    const Grid& g = s.grids[k];
-    const Piece& piece = s.pieces[k];
-    const Detail& cross = *settings.crossSections;
-    const int64_t n = g.segments1;
-    const int64_t m = g.segments2;
-    const bool swap = settings.swapRowsColumns;
-    RowSection rs;
-    int64_t last = -1;
-    for (int64_t i = 0; i <= n; ++i) {
-        for (int64_t j = 0; j <= m; ++j) {
-            const int64_t point = nodePoint(g, i, j);
-            if (i == n && n > 0 && point == nodePoint(g, 0, j)) {
-                continue;
-            }
-            if (j > 0 && j < m && n > 0 && point == last) {
-                continue;
-            }
-            if (j == m && m > 0 && (point == nodePoint(g, i, 0) || point == last)) {
-                continue;
-            }
-            const int64_t r = swap ? j : i;
-            if (r != rs.row) {
-                rs = rowSection(s, settings, k, r, divisor, false);
-            }
-            const CsSample sample = sampleOf(rs, swap ? i : j, piece.columns, reversed, false);
-            math::Vec3d p = readPointPosition(cross, cross.vertexPoint.get(sample.a, 0));
-            if (sample.b >= 0) {
-                const math::Vec3d q = readPointPosition(cross, cross.vertexPoint.get(sample.b, 0));
-                p = p + (q - p) * sample.weight;
-            }
-            store(s.positions.data(), point, transformPoint(s, sample.frame, p));
-            last = point;
-        }
-    }
-}
-
 }  // namespace
 
 void buildBuiltInSection(Scratch& s, int32_t shape, int64_t columns, bool reversed) {
@@ -270,14 +129,7 @@ void buildBuiltInSection(Scratch& s, int32_t shape, int64_t columns, bool revers
     }
 }
 
-CsSample crossSample(const Scratch& s, const Settings& settings, size_t k, int64_t i, int64_t j,
-                     int64_t divisor, bool reversed, bool wrapped) {
-    const bool swap = settings.swapRowsColumns;
-    const RowSection rs = rowSection(s, settings, k, swap ? j : i, divisor, wrapped);
-    return sampleOf(rs, swap ? i : j, s.pieces[k].columns, reversed, wrapped);
-}
-
-void placePositions(Detail& out, Scratch& s, const Settings& settings, int64_t divisor, bool reversed) {
+void placeBuiltInSections(Detail& out, Scratch& s, const Settings& settings) {
     const int64_t points = out.pointCount();
     if (points < 1) {
         return;
@@ -287,16 +139,11 @@ void placePositions(Detail& out, Scratch& s, const Settings& settings, int64_t d
     parallelForPages(points, [&](int64_t first, int64_t last) {
         p.copyVec3Range(first, last, s.positions.data() + 3 * first, 3);
     });
-    const bool builtIn = settings.crossSections == nullptr;
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, s.pieces.size(), 1),
         [&](const tbb::blocked_range<size_t>& r) {
             for (size_t k = r.begin(); k < r.end(); ++k) {
-                if (builtIn) {
-                    placeBuiltIn(s, settings, k);
-                } else {
-                    placeSampled(s, settings, k, divisor, reversed);
-                }
+                placeBuiltIn(s, settings, k);
             }
         },
         tbb::auto_partitioner());

@@ -11,6 +11,7 @@
 #include "geo/sweep/cross_circle.h"
 #include "geo/sweep/order_attrib.h"
 #include "geo/sweep/piece.h"
+#include "geo/sweep/samples.h"
 
 namespace zv::geo::sweep {
 
@@ -46,6 +47,16 @@ struct Scratch {
     TrackedVector<double> builtInPoints;
     // Packed output positions.
     UnfilledVector<float> positions;
+    // Where each output point, vertex and primitive takes its values.
+    UnfilledVector<CsSample> pointSamples;
+    UnfilledVector<CsSample> vertexSamples;
+    UnfilledVector<PrimSource> primSources;
+    UnfilledVector<int32_t> backbonePoints;
+    UnfilledVector<int32_t> backboneVertices;
+    UnfilledVector<uint8_t> backboneSeams;
+    // The attributes carried from the cross sections and the backbones.
+    TrackedVector<AttribPair> crossPairs;
+    TrackedVector<AttribPair> backbonePairs;
     // The inputs with their curves turned into polygons.
     TrackedPtr<Detail> convertedBackbones;
     TrackedPtr<Detail> convertedCrossSections;

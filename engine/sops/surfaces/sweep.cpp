@@ -14,8 +14,10 @@
 #include "geo/sweep/planning.h"
 #include "geo/sweep/positions.h"
 #include "geo/sweep/rows.h"
+#include "geo/sweep/samples.h"
 #include "geo/sweep/settings.h"
 #include "geo/sweep/topology.h"
+#include "geo/sweep/transfer.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/ramp.h"
 #include "nodes/params/type_codes.h"
@@ -172,18 +174,9 @@ double sectionScale(const params::ParmsList& list, int32_t shape) {
     }
 }
 
-// Whether an attribute or group of d other than skip matches pattern.
-bool carriesValues(const geo::Detail& d, std::string_view pattern, const geo::Attribute* skip) {
+// Whether a group of d matches pattern.
+bool carriesGroups(const geo::Detail& d, std::string_view pattern) {
     TrackedString name;
-    for (int owner = 0; owner < 4; ++owner) {
-        for (const TrackedPtr<geo::Attribute>& a :
-             d.attributes(static_cast<geo::AttributeOwner>(owner)).live) {
-            if (a.get() != skip && d.strings()->get(a->nameId, name) &&
-                geo::matchAttribPattern(pattern, name, true)) {
-                return true;
-            }
-        }
-    }
     for (const geo::GroupTable& table : d.groupTables) {
         for (const TrackedPtr<geo::ElementGroup>& g : table.live) {
             if (!g->internal && d.strings()->get(g->nameId, name) &&
@@ -295,10 +288,13 @@ void Sweep::cook() {
         countCook();
         return;
     }
-    if ((cross && carriesValues(*cross, readText(list, "attribsfromcrosssection"), cross->P())) ||
-        (backbones && carriesValues(*backbones, readText(list, "attribsfrombackbone"), nullptr))) {
-        failCook("Sweep attribute and group transfer are not available yet.");
+    const TrackedString& crossPattern = readText(list, "attribsfromcrosssection");
+    const TrackedString& backbonePattern = readText(list, "attribsfrombackbone");
+    if ((cross && carriesGroups(*cross, crossPattern)) ||
+        (backbones && carriesGroups(*backbones, backbonePattern))) {
+        failCook("Sweep group transfer is not available yet.");
     }
+    sw::pairAttributes(out, settings, crossPattern, backbonePattern, scratch);
 
     const sw::CapShape caps{settings.capDivisions, readSingle(list, "capscale"),
                             readSingle(list, "caproundness")};
@@ -322,14 +318,30 @@ void Sweep::cook() {
     }
     sw::buildRows(settings, caps, scratch);
 
+    const bool rows = sw::rowCount(scratch) > 0;
+    const bool normals = sw::needsXKind(scratch, sw::XKind::Normal, rows);
+    const bool quaternions = sw::needsXKind(scratch, sw::XKind::Quaternion, rows);
+    if (normals || quaternions) {
+        sw::prepareRowTransforms(scratch, normals, quaternions);
+    }
+
     const bool reversed = readToggle(list, "reversecrosssections");
     if (!cross) {
         const int64_t columns = shape == sw::kShapeSquare ? settings.columns / 4 : settings.columns;
         sw::buildBuiltInSection(scratch, shape, columns, reversed);
+        sw::placeBuiltInSections(out, scratch, settings);
     }
     const int64_t divisor =
         settings.copyOrder == sw::kOrderAll ? static_cast<int64_t>(scratch.crossList.size()) : 1;
-    sw::placePositions(out, scratch, settings, divisor, reversed);
+    if (cross && !scratch.crossPairs.empty()) {
+        sw::sampleCrossSections(scratch, settings, out.pointCount(), out.vertexCount(), out.primitiveCount(),
+                                divisor, reversed);
+        sw::transferCrossAttributes(out, scratch, settings);
+    }
+    if (backbones && !scratch.backbonePairs.empty()) {
+        sw::sampleBackbones(scratch, settings, out.pointCount(), out.vertexCount(), divisor);
+        sw::transferBackboneAttributes(out, scratch, settings);
+    }
     countCook();
 }
 

@@ -266,16 +266,12 @@ TEST_F(SweepCookTest, ShorterSectionsAreResampled) {
     }
 }
 
-TEST_F(SweepCookTest, UnbuiltTransfersFailClearly) {
+TEST_F(SweepCookTest, UnbuiltGroupTransferFailsClearly) {
     connectBoth();
-    cross.output()->addAttribute(geo::AttributeOwner::Point, "Cd", geo::Storage::Float, 3, 0, nullptr);
-    EXPECT_EQ(cookFailure(node), "Sweep attribute and group transfer are not available yet.");
-    setText(node, "attribsfromcrosssection", "* ^Cd");
-    EXPECT_EQ(cookFailure(node), "no failure");
-    backbone.output()->addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3, 0, nullptr);
-    EXPECT_EQ(cookFailure(node), "no failure");
     backbone.output()->addGroup(geo::AttributeOwner::Primitive, "top", false, false);
-    EXPECT_EQ(cookFailure(node), "Sweep attribute and group transfer are not available yet.");
+    EXPECT_EQ(cookFailure(node), "Sweep group transfer is not available yet.");
+    setText(node, "attribsfrombackbone", "* ^top");
+    EXPECT_EQ(cookFailure(node), "no failure");
 }
 
 TEST_F(SweepCookTest, CookingAgainGivesTheSameOutput) {
