@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/attribute.h"
+#include "core/element_group.h"
 
 namespace zv::geo::sweep {
 
@@ -34,6 +35,14 @@ struct AttribPair {
     const Attribute* source = nullptr;
     int32_t owner = 0;
     Attribute* dest = nullptr;
+};
+
+// A carried group: its source, owner (0 point, 1 vertex, 2 primitive)
+// and output group.
+struct GroupPair {
+    const ElementGroup* source = nullptr;
+    int32_t owner = 0;
+    ElementGroup* dest = nullptr;
 };
 
 // The sample of grid node (i, j) of piece k; wrapped reads the last row of

@@ -57,6 +57,8 @@ struct Scratch {
     // The attributes carried from the cross sections and the backbones.
     TrackedVector<AttribPair> crossPairs;
     TrackedVector<AttribPair> backbonePairs;
+    TrackedVector<GroupPair> crossGroupPairs;
+    TrackedVector<GroupPair> backboneGroupPairs;
     // The inputs with their curves turned into polygons.
     TrackedPtr<Detail> convertedBackbones;
     TrackedPtr<Detail> convertedCrossSections;

@@ -355,6 +355,107 @@ void pairAttributes(Detail& out, const Settings& s, std::string_view crossPatter
     }
 }
 
+void pairGroups(Detail& out, const Settings& s, std::string_view crossPattern,
+                std::string_view backbonePattern, Scratch& scratch) {
+    scratch.crossGroupPairs.clear();
+    scratch.backboneGroupPairs.clear();
+    const auto walk = [&](const Detail& d, std::string_view pattern, bool fromBackbones,
+                          TrackedVector<GroupPair>& pairs) {
+        for (const AttributeOwner owner : kOwnerOrder) {
+            if (owner == AttributeOwner::Detail) {
+                continue;
+            }
+            GroupTable& outTable = out.groupTables[static_cast<size_t>(owner)];
+            for (const TrackedPtr<ElementGroup>& g : d.groupTables[static_cast<size_t>(owner)].live) {
+                const TrackedString name = nameOf(d, g->nameId);
+                if (g->internal || !matchAttribPattern(pattern, name, true)) {
+                    continue;
+                }
+                ElementGroup* to = outTable.find(name);
+                if (to && fromBackbones && s.crossSections) {
+                    continue;
+                }
+                if (!to) {
+                    to = out.addGroup(owner, name, false, false);
+                }
+                if (to) {
+                    pairs.push_back({g.get(), ownerCode(owner), to});
+                }
+            }
+        }
+    };
+    if (s.crossSections) {
+        walk(*s.crossSections, crossPattern, false, scratch.crossGroupPairs);
+    }
+    if (s.backbones) {
+        walk(*s.backbones, backbonePattern, true, scratch.backboneGroupPairs);
+    }
+}
+
+void transferGroups(Detail& out, const Scratch& scratch, const Settings& s) {
+    const auto fill = [](ElementGroup& g, int64_t count, auto&& member) {
+        for (int64_t e = 0; e < count; ++e) {
+            if (member(e)) {
+                g.add(e);
+            } else if (g.contains(e)) {
+                g.remove(e);
+            }
+        }
+    };
+    for (const GroupPair& pair : scratch.crossGroupPairs) {
+        const ElementGroup& from = *pair.source;
+        ElementGroup& to = *pair.dest;
+        if (pair.owner == 2) {
+            if (!s.pointsOnly) {
+                fill(to, out.primitiveCount(), [&](int64_t e) {
+                    const int32_t prim = scratch.primSources[static_cast<size_t>(e)].prim;
+                    return prim >= 0 && from.contains(prim);
+                });
+            }
+            continue;
+        }
+        const bool points = pair.owner == 0;
+        if (!points && s.pointsOnly) {
+            continue;
+        }
+        const UnfilledVector<CsSample>& samples = points ? scratch.pointSamples : scratch.vertexSamples;
+        fill(to, points ? out.pointCount() : out.vertexCount(), [&](int64_t e) {
+            const CsSample& sample = samples[static_cast<size_t>(e)];
+            if (sample.a < 0) {
+                return false;
+            }
+            const int64_t v = (sample.code & 1) != 0 && sample.weight >= 0.5 ? sample.b : sample.a;
+            return from.contains(points ? s.crossSections->vertexPoint.get(v, 0) : v);
+        });
+    }
+    for (const GroupPair& pair : scratch.backboneGroupPairs) {
+        const ElementGroup& from = *pair.source;
+        ElementGroup& to = *pair.dest;
+        if (pair.owner == 2) {
+            if (s.pointsOnly) {
+                continue;
+            }
+            for (const Piece& p : scratch.pieces) {
+                if (p.backbone >= 0 && from.contains(p.backbone)) {
+                    for (int64_t e = p.firstPrimitive; e < p.firstPrimitive + p.primitiveCount; ++e) {
+                        to.add(e);
+                    }
+                }
+            }
+            continue;
+        }
+        const bool points = pair.owner == 0;
+        if (!points && s.pointsOnly) {
+            continue;
+        }
+        const UnfilledVector<int32_t>& table = points ? scratch.backbonePoints : scratch.backboneVertices;
+        fill(to, points ? out.pointCount() : out.vertexCount(), [&](int64_t e) {
+            const int32_t from_ = table[static_cast<size_t>(e)];
+            return from_ >= 0 && from.contains(from_);
+        });
+    }
+}
+
 bool needsXKind(const Scratch& scratch, XKind kind, bool rows) {
     return std::any_of(scratch.crossPairs.begin(), scratch.crossPairs.end(),
                        [&](const AttribPair& p) { return xkindOf(*p.source, rows) == kind; });

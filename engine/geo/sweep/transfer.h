@@ -37,6 +37,16 @@ Attribute* matchOutputAttribute(Detail& out, AttributeOwner owner, std::string_v
 void pairAttributes(Detail& out, const Settings& s, std::string_view crossPattern,
                     std::string_view backbonePattern, Scratch& scratch);
 
+// The group pair lists: groups whose names match the patterns, with the
+// output's group of that name or a new one; internal groups and invalid
+// names are left out, and the cross sections' groups win.
+void pairGroups(Detail& out, const Settings& s, std::string_view crossPattern,
+                std::string_view backbonePattern, Scratch& scratch);
+
+// Memberships from the samples and the backbone tables, on the calling
+// thread.
+void transferGroups(Detail& out, const Scratch& scratch, const Settings& s);
+
 // Whether a pair needs the rows' normal matrices or quaternions.
 bool needsXKind(const Scratch& scratch, XKind kind, bool rows);
 

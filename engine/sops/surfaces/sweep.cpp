@@ -174,20 +174,6 @@ double sectionScale(const params::ParmsList& list, int32_t shape) {
     }
 }
 
-// Whether a group of d matches pattern.
-bool carriesGroups(const geo::Detail& d, std::string_view pattern) {
-    TrackedString name;
-    for (const geo::GroupTable& table : d.groupTables) {
-        for (const TrackedPtr<geo::ElementGroup>& g : table.live) {
-            if (!g->internal && d.strings()->get(g->nameId, name) &&
-                geo::matchAttribPattern(pattern, name, true)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 Sweep::Sweep(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -290,11 +276,8 @@ void Sweep::cook() {
     }
     const TrackedString& crossPattern = readText(list, "attribsfromcrosssection");
     const TrackedString& backbonePattern = readText(list, "attribsfrombackbone");
-    if ((cross && carriesGroups(*cross, crossPattern)) ||
-        (backbones && carriesGroups(*backbones, backbonePattern))) {
-        failCook("Sweep group transfer is not available yet.");
-    }
     sw::pairAttributes(out, settings, crossPattern, backbonePattern, scratch);
+    sw::pairGroups(out, settings, crossPattern, backbonePattern, scratch);
 
     const sw::CapShape caps{settings.capDivisions, readSingle(list, "capscale"),
                             readSingle(list, "caproundness")};
@@ -333,15 +316,16 @@ void Sweep::cook() {
     }
     const int64_t divisor =
         settings.copyOrder == sw::kOrderAll ? static_cast<int64_t>(scratch.crossList.size()) : 1;
-    if (cross && !scratch.crossPairs.empty()) {
+    if (cross && !(scratch.crossPairs.empty() && scratch.crossGroupPairs.empty())) {
         sw::sampleCrossSections(scratch, settings, out.pointCount(), out.vertexCount(), out.primitiveCount(),
                                 divisor, reversed);
         sw::transferCrossAttributes(out, scratch, settings);
     }
-    if (backbones && !scratch.backbonePairs.empty()) {
+    if (backbones && !(scratch.backbonePairs.empty() && scratch.backboneGroupPairs.empty())) {
         sw::sampleBackbones(scratch, settings, out.pointCount(), out.vertexCount(), divisor);
         sw::transferBackboneAttributes(out, scratch, settings);
     }
+    sw::transferGroups(out, scratch, settings);
     countCook();
 }
 

@@ -266,14 +266,6 @@ TEST_F(SweepCookTest, ShorterSectionsAreResampled) {
     }
 }
 
-TEST_F(SweepCookTest, UnbuiltGroupTransferFailsClearly) {
-    connectBoth();
-    backbone.output()->addGroup(geo::AttributeOwner::Primitive, "top", false, false);
-    EXPECT_EQ(cookFailure(node), "Sweep group transfer is not available yet.");
-    setText(node, "attribsfrombackbone", "* ^top");
-    EXPECT_EQ(cookFailure(node), "no failure");
-}
-
 TEST_F(SweepCookTest, CookingAgainGivesTheSameOutput) {
     connectBoth();
     setParm(node, "endcaptype", 0, 2);

@@ -228,3 +228,34 @@ TEST_F(SweepTransferTest, ClosedBackboneVerticesOnTheClosingRow) {
 
 }  // namespace
 }  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST_F(SweepTransferTest, GroupsReachTheSurface) {
+    // Two backbones; a primitive group on the second and a point group on
+    // its last point; a cross-section group "top" that wins over the
+    // backbones' and one whose name is no group name.
+    setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {5, 0, 0}, {5, 0, 1}}, {{0, 1}, {2, 3}});
+    geo::Detail& b = *backbone.output();
+    b.addGroup(AttributeOwner::Primitive, "second", false, false)->add(1);
+    b.addGroup(AttributeOwner::Point, "tip", false, false)->add(3);
+    b.addGroup(AttributeOwner::Primitive, "top", false, false)->add(0);
+    geo::Detail& c = *cross.output();
+    c.addGroup(AttributeOwner::Point, "start", false, false)->add(0);
+    c.addGroup(AttributeOwner::Primitive, "top", true, false)->add(0);
+    setParm(node, "endcaptype", 0, 0);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    ASSERT_EQ(out().primitiveCount(), 2);
+    EXPECT_EQ(sop_test::groupMembers(out(), AttributeOwner::Primitive, "second"), (std::vector<int64_t>{1}));
+    EXPECT_EQ(sop_test::groupMembers(out(), AttributeOwner::Point, "tip"), (std::vector<int64_t>{6, 7}));
+    EXPECT_EQ(sop_test::groupMembers(out(), AttributeOwner::Point, "start"),
+              (std::vector<int64_t>{0, 2, 4, 6}));
+    EXPECT_EQ(sop_test::groupMembers(out(), AttributeOwner::Primitive, "top"), (std::vector<int64_t>{0, 1}));
+    setText(node, "attribsfrombackbone", "* ^second");
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_FALSE(sop_test::groupMembers(out(), AttributeOwner::Primitive, "second").has_value());
+}
+
+}  // namespace
+}  // namespace zv
