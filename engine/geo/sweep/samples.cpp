@@ -74,7 +74,7 @@ RowSection rowSection(const Scratch& s, const Settings& settings, size_t k, int6
 
 CsSample sampleOf(const RowSection& rs, int64_t q, int64_t columns, bool reversed, bool wrapped) {
     CsSample out;
-    out.frame = rs.frame;
+    out.frame = static_cast<int32_t>(rs.frame);
     const int64_t e = rs.edges;
     const int64_t f = rs.first;
     const int64_t v = rs.vertices;
@@ -156,7 +156,9 @@ struct SampleWriter {
     CsSample* vertex;
     PrimSource* primitive;
     bool primitivePending = false;
-    RowSection wrapped;
+    // The cells of a row alternate between two rows.
+    RowSection wrapped[2];
+    int32_t older = 0;
     RowSection plain;
 
     void primitiveStart(int32_t, bool) { primitivePending = true; }
@@ -166,15 +168,18 @@ struct SampleWriter {
         const int64_t q = swap ? i : j;
         const Piece& p = s.pieces[piece];
         const int64_t wrappedRow = p.backboneWrap && r == p.rows ? 0 : r;
-        if (wrappedRow != wrapped.row) {
-            wrapped = rowSection(s, settings, piece, r, divisor, true);
+        int32_t slot = wrapped[0].row == wrappedRow ? 0 : wrapped[1].row == wrappedRow ? 1 : -1;
+        if (slot < 0) {
+            slot = older;
+            wrapped[slot] = rowSection(s, settings, piece, r, divisor, true);
         }
-        *vertex++ = sampleOf(wrapped, q, p.columns, reversed, true);
+        older = 1 - slot;
+        *vertex++ = sampleOf(wrapped[slot], q, p.columns, reversed, true);
         if (primitivePending) {
             if (r != plain.row) {
                 plain = rowSection(s, settings, piece, r, divisor, false);
             }
-            *primitive++ = {plain.frame, static_cast<int32_t>(plain.prim)};
+            *primitive++ = {static_cast<int32_t>(plain.frame), static_cast<int32_t>(plain.prim)};
             primitivePending = false;
         }
     }
@@ -262,11 +267,12 @@ CsSample crossSample(const Scratch& s, const Settings& settings, size_t k, int64
 
 void sampleCrossSections(Scratch& s, const Settings& settings, int64_t points, int64_t vertices,
                          int64_t primitives, int64_t divisor, bool reversed) {
-    s.pointSamples.assign(static_cast<size_t>(points), CsSample{});
+    // Every point, vertex and primitive of the pieces is written below.
+    s.pointSamples.resize(static_cast<size_t>(points));
     const bool topology = !settings.pointsOnly;
     if (topology) {
-        s.vertexSamples.assign(static_cast<size_t>(vertices), CsSample{});
-        s.primSources.assign(static_cast<size_t>(primitives), PrimSource{});
+        s.vertexSamples.resize(static_cast<size_t>(vertices));
+        s.primSources.resize(static_cast<size_t>(primitives));
     }
     const bool swap = settings.swapRowsColumns;
     forEachPiece(s, [&](size_t k) {
@@ -291,7 +297,8 @@ void sampleCrossSections(Scratch& s, const Settings& settings, int64_t points, i
                             s.vertexSamples.data() + piece.firstVertex,
                             s.primSources.data() + piece.firstPrimitive,
                             false,
-                            RowSection{},
+                            {RowSection{}, RowSection{}},
+                            0,
                             RowSection{}};
         SinkOf<SampleWriter> sink{writer};
         walkPieceTopology(piece, s.grids[k], swap, sink);
@@ -300,11 +307,12 @@ void sampleCrossSections(Scratch& s, const Settings& settings, int64_t points, i
 
 void sampleBackbones(Scratch& s, const Settings& settings, int64_t points, int64_t vertices,
                      int64_t divisor) {
-    s.backbonePoints.assign(static_cast<size_t>(points), -1);
+    // Every point and vertex of the pieces is written below.
+    s.backbonePoints.resize(static_cast<size_t>(points));
     const bool topology = !settings.pointsOnly;
     if (topology) {
-        s.backboneVertices.assign(static_cast<size_t>(vertices), -1);
-        s.backboneSeams.assign(static_cast<size_t>(vertices), 0);
+        s.backboneVertices.resize(static_cast<size_t>(vertices));
+        s.backboneSeams.resize(static_cast<size_t>(vertices));
     }
     const bool swap = settings.swapRowsColumns;
     forEachPiece(s, [&](size_t k) {

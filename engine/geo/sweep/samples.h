@@ -16,7 +16,7 @@ struct Settings;
 // closing edge), or the closing position of a closed section at its first
 // vertex (2); frame -1 without rows.
 struct CsSample {
-    int64_t frame = -1;
+    int32_t frame = -1;
     int32_t a = -1;
     int32_t b = -1;
     uint8_t code = 0;
@@ -25,7 +25,7 @@ struct CsSample {
 
 // The row and cross-section primitive of an output primitive.
 struct PrimSource {
-    int64_t frame = -1;
+    int32_t frame = -1;
     int32_t prim = -1;
 };
 
