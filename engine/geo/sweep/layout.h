@@ -16,12 +16,6 @@ struct Totals {
     int64_t primitives = 0;
 };
 
-// Primitives and vertices of a surface.
-struct Counts {
-    int64_t primitives = 0;
-    int64_t vertices = 0;
-};
-
 // The grid of a piece whose firstPoint is set.
 Grid buildGrid(const Settings& s, const Piece& piece);
 

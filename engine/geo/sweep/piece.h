@@ -72,6 +72,12 @@ struct Grid {
     int64_t surfaceVertices = 0;
 };
 
+// Primitives and vertices of a surface.
+struct Counts {
+    int64_t primitives = 0;
+    int64_t vertices = 0;
+};
+
 // The output point of grid node (i, j).
 inline int64_t nodePoint(const Grid& g, int64_t i, int64_t j) {
     if (i == 0) {

@@ -4,6 +4,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -44,7 +45,8 @@ void store(float* positions, int64_t point, const math::Vec3d& p) {
 }
 
 // Places the built-in points of piece k, each shared point once.
-void placeBuiltIn(Scratch& s, const Settings& settings, size_t k) {
+void placeBuiltIn(Scratch& s, const Settings& settings, const Span& span) {
+    const auto k = static_cast<size_t>(span.piece);
     const Grid& g = s.grids[k];
     const int64_t n = g.segments1;
     const int64_t m = g.segments2;
@@ -62,7 +64,7 @@ void placeBuiltIn(Scratch& s, const Settings& settings, size_t k) {
     const auto P = [&](int64_t i, int64_t j) {
         return nodePoint(g, i, j);
     };
-    for (int64_t i = 0; i < n; ++i) {
+    for (int64_t i = span.firstRow; i < std::min(span.endRow, n); ++i) {
         place(i, 0);
         for (int64_t j = 1; j < m; ++j) {
             if (P(i, j) != P(i, j - 1)) {
@@ -72,6 +74,9 @@ void placeBuiltIn(Scratch& s, const Settings& settings, size_t k) {
         if (m >= 1 && P(i, m) != P(i, 0) && P(i, m) != P(i, m - 1)) {
             place(i, m);
         }
+    }
+    if (span.endRow <= n) {
+        return;
     }
     const bool closes = n >= 1;
     if (m == 0) {
@@ -140,10 +145,10 @@ void placeBuiltInSections(Detail& out, Scratch& s, const Settings& settings) {
         p.copyVec3Range(first, last, s.positions.data() + 3 * first, 3);
     });
     tbb::parallel_for(
-        tbb::blocked_range<size_t>(0, s.pieces.size(), 1),
+        tbb::blocked_range<size_t>(0, s.spans.size(), 1),
         [&](const tbb::blocked_range<size_t>& r) {
             for (size_t k = r.begin(); k < r.end(); ++k) {
-                placeBuiltIn(s, settings, k);
+                placeBuiltIn(s, settings, s.spans[k]);
             }
         },
         tbb::auto_partitioner());

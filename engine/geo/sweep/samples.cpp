@@ -123,11 +123,11 @@ CsSample sampleOf(const RowSection& rs, int64_t q, int64_t columns, bool reverse
 // closed backbone, a seam's closing column and a point repeated just
 // before are left out.
 template <class Visit>
-void forEachOwnedNode(const Grid& g, Visit&& visit) {
+void forEachOwnedNode(const Grid& g, const Span& span, Visit&& visit) {
     const int64_t n = g.segments1;
     const int64_t m = g.segments2;
     int64_t last = -1;
-    for (int64_t i = 0; i <= n; ++i) {
+    for (int64_t i = span.firstRow; i < span.endRow; ++i) {
         for (int64_t j = 0; j <= m; ++j) {
             const int64_t point = nodePoint(g, i, j);
             if (i == n && n > 0 && point == nodePoint(g, 0, j)) {
@@ -245,12 +245,12 @@ struct BackboneWriter {
 };
 
 template <class Body>
-void forEachPiece(const Scratch& s, Body&& body) {
+void forEachSpan(const Scratch& s, Body&& body) {
     tbb::parallel_for(
-        tbb::blocked_range<size_t>(0, s.pieces.size(), 1),
+        tbb::blocked_range<size_t>(0, s.spans.size(), 1),
         [&](const tbb::blocked_range<size_t>& r) {
             for (size_t k = r.begin(); k < r.end(); ++k) {
-                body(k);
+                body(s.spans[k], static_cast<size_t>(s.spans[k].piece));
             }
         },
         tbb::auto_partitioner());
@@ -275,10 +275,10 @@ void sampleCrossSections(Scratch& s, const Settings& settings, int64_t points, i
         s.primSources.resize(static_cast<size_t>(primitives));
     }
     const bool swap = settings.swapRowsColumns;
-    forEachPiece(s, [&](size_t k) {
+    forEachSpan(s, [&](const Span& span, size_t k) {
         const Piece& piece = s.pieces[k];
         RowSection rs;
-        forEachOwnedNode(s.grids[k], [&](int64_t i, int64_t j, int64_t point) {
+        forEachOwnedNode(s.grids[k], span, [&](int64_t i, int64_t j, int64_t point) {
             const int64_t r = swap ? j : i;
             if (r != rs.row) {
                 rs = rowSection(s, settings, k, r, divisor, false);
@@ -294,14 +294,14 @@ void sampleCrossSections(Scratch& s, const Settings& settings, int64_t points, i
                             k,
                             divisor,
                             reversed,
-                            s.vertexSamples.data() + piece.firstVertex,
-                            s.primSources.data() + piece.firstPrimitive,
+                            s.vertexSamples.data() + span.firstVertex,
+                            s.primSources.data() + span.firstPrimitive,
                             false,
                             {RowSection{}, RowSection{}},
                             0,
                             RowSection{}};
         SinkOf<SampleWriter> sink{writer};
-        walkPieceTopology(piece, s.grids[k], swap, sink);
+        walkSpanTopology(span, piece, s.grids[k], swap, sink);
     });
 }
 
@@ -315,13 +315,10 @@ void sampleBackbones(Scratch& s, const Settings& settings, int64_t points, int64
         s.backboneSeams.resize(static_cast<size_t>(vertices));
     }
     const bool swap = settings.swapRowsColumns;
-    forEachPiece(s, [&](size_t k) {
+    forEachSpan(s, [&](const Span& span, size_t k) {
         const Piece& piece = s.pieces[k];
         const BackboneRows rows(s, settings, piece, divisor);
-        if (rows.count == 0) {
-            return;
-        }
-        forEachOwnedNode(s.grids[k], [&](int64_t i, int64_t j, int64_t point) {
+        forEachOwnedNode(s.grids[k], span, [&](int64_t i, int64_t j, int64_t point) {
             const int64_t t = std::clamp<int64_t>(rows.index(swap ? j : i), 0, rows.count - 1);
             s.backbonePoints[static_cast<size_t>(point)] =
                 static_cast<int32_t>(rows.backbones.vertexPoint.get(rows.first + t, 0));
@@ -329,10 +326,10 @@ void sampleBackbones(Scratch& s, const Settings& settings, int64_t points, int64
         if (!topology) {
             return;
         }
-        BackboneWriter writer{rows, swap, s.backboneVertices.data() + piece.firstVertex,
-                              s.backboneSeams.data() + piece.firstVertex};
+        BackboneWriter writer{rows, swap, s.backboneVertices.data() + span.firstVertex,
+                              s.backboneSeams.data() + span.firstVertex};
         SinkOf<BackboneWriter> sink{writer};
-        walkPieceTopology(piece, s.grids[k], swap, sink);
+        walkSpanTopology(span, piece, s.grids[k], swap, sink);
     });
 }
 

@@ -12,6 +12,7 @@
 #include "geo/sweep/order_attrib.h"
 #include "geo/sweep/piece.h"
 #include "geo/sweep/samples.h"
+#include "geo/sweep/spans.h"
 
 namespace zv::geo::sweep {
 
@@ -23,6 +24,7 @@ struct Scratch {
     OrderAttrib orderAttrib;
     TrackedVector<Piece> pieces;
     TrackedVector<Grid> grids;
+    TrackedVector<Span> spans;
     // One cross-section primitive per row of every piece with several.
     TrackedVector<int32_t> rowSections;
     TrackedVector<int32_t> taken;

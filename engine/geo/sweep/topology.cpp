@@ -5,6 +5,7 @@
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
+#include "geo/sweep/spans.h"
 #include "geo/sweep/topology_walk.h"
 
 namespace zv::geo::sweep {
@@ -18,9 +19,12 @@ struct ArrayWriter {
     uint8_t* closed;
     int32_t* points;
 
+    int64_t written = 0;
+
     void primitive(int32_t vertexCount, bool isClosed) {
         *counts++ = vertexCount;
         *closed++ = isClosed ? 1 : 0;
+        ++written;
     }
     void vertex(int64_t i, int64_t j) { *points++ = static_cast<int32_t>(nodePoint(grid, i, j)); }
 };
@@ -38,14 +42,15 @@ void writeTable(PageAttribute<long long>& table, int64_t first, int64_t last, co
 
 void writePieceTopology(Scratch& scratch, bool swapRowsColumns, int64_t first, int64_t last) {
     for (int64_t k = first; k < last; ++k) {
-        const Piece& piece = scratch.pieces[static_cast<std::size_t>(k)];
-        const Grid& grid = scratch.grids[static_cast<std::size_t>(k)];
-        ArrayWriter writer{grid, scratch.primVertexCounts.data() + piece.firstPrimitive,
-                           scratch.primClosedFlags.data() + piece.firstPrimitive,
-                           scratch.vertexPoints.data() + piece.firstVertex};
-        walkPieceTopology(piece, grid, swapRowsColumns, writer);
-        int64_t start = piece.firstVertex;
-        for (int64_t p = piece.firstPrimitive; p < piece.firstPrimitive + piece.primitiveCount; ++p) {
+        const Span& span = scratch.spans[static_cast<std::size_t>(k)];
+        const Piece& piece = scratch.pieces[static_cast<std::size_t>(span.piece)];
+        const Grid& grid = scratch.grids[static_cast<std::size_t>(span.piece)];
+        ArrayWriter writer{grid, scratch.primVertexCounts.data() + span.firstPrimitive,
+                           scratch.primClosedFlags.data() + span.firstPrimitive,
+                           scratch.vertexPoints.data() + span.firstVertex};
+        walkSpanTopology(span, piece, grid, swapRowsColumns, writer);
+        int64_t start = span.firstVertex;
+        for (int64_t p = span.firstPrimitive; p < span.firstPrimitive + writer.written; ++p) {
             scratch.primStartVertices[static_cast<std::size_t>(p)] = static_cast<int32_t>(start);
             start += scratch.primVertexCounts[static_cast<std::size_t>(p)];
         }
@@ -54,6 +59,7 @@ void writePieceTopology(Scratch& scratch, bool swapRowsColumns, int64_t first, i
 
 void buildTopology(Detail& out, Scratch& scratch, const Totals& totals, bool pointsOnly,
                    bool swapRowsColumns) {
+    splitIntoSpans(scratch);
     out.setPointCount(totals.points);
     if (pointsOnly) {
         return;
@@ -64,7 +70,7 @@ void buildTopology(Detail& out, Scratch& scratch, const Totals& totals, bool poi
     scratch.primStartVertices.resize(prims);
     scratch.vertexPoints.resize(static_cast<std::size_t>(totals.vertices));
     tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, static_cast<int64_t>(scratch.pieces.size()), 1),
+        tbb::blocked_range<int64_t>(0, static_cast<int64_t>(scratch.spans.size()), 1),
         [&](const tbb::blocked_range<int64_t>& r) {
             writePieceTopology(scratch, swapRowsColumns, r.begin(), r.end());
         },

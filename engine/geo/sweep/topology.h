@@ -10,11 +10,11 @@
 namespace zv::geo::sweep {
 
 // The scratch's primitive vertex counts, closed flags, start vertices and
-// vertex points of pieces [first, last), the arrays sized for the totals.
+// vertex points of spans [first, last), the arrays sized for the totals.
 void writePieceTopology(Scratch& scratch, bool swapRowsColumns, int64_t first, int64_t last);
 
-// Sets the output's point count and, unless pointsOnly, builds and writes
-// the vertex and primitive tables of every piece.
+// Splits the pieces into spans, sets the output's point count and, unless
+// pointsOnly, builds and writes the vertex and primitive tables.
 void buildTopology(Detail& out, Scratch& scratch, const Totals& totals, bool pointsOnly,
                    bool swapRowsColumns);
 

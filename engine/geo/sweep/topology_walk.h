@@ -4,7 +4,10 @@
 // vertex: start cap, rows, columns, cells row by row, end cap.
 #include <cstdint>
 
+#include <algorithm>
+
 #include "geo/sweep/piece.h"
+#include "geo/sweep/spans.h"
 
 namespace zv::geo::sweep {
 
@@ -196,6 +199,32 @@ void walkPieceTopology(const Piece& piece, const Grid& grid, bool swapRowsColumn
         walk_detail::surface(sink, grid);
     }
     if (piece.singleCaps) {
+        walk_detail::cap(sink, grid, true, piece.crossWrap == swapRowsColumns);
+    }
+}
+
+// The primitives that a span writes: the whole piece from its first span,
+// or for a split surface of cells the cells of its rows, with the start
+// cap in the first span and the end cap in the last.
+template <class Sink>
+void walkSpanTopology(const Span& span, const Piece& piece, const Grid& grid, bool swapRowsColumns,
+                      Sink& sink) {
+    if (!span.split) {
+        if (span.firstRow == 0) {
+            walkPieceTopology(piece, grid, swapRowsColumns, sink);
+        }
+        return;
+    }
+    const int64_t n = grid.segments1;
+    if (piece.singleCaps && span.firstRow == 0) {
+        walk_detail::cap(sink, grid, false, piece.crossWrap != swapRowsColumns);
+    }
+    for (int64_t i = span.firstRow; i < std::min(span.endRow, n); ++i) {
+        for (int64_t j = 0; j < grid.segments2; ++j) {
+            walk_detail::cell(sink, grid, i, j);
+        }
+    }
+    if (piece.singleCaps && span.endRow > n) {
         walk_detail::cap(sink, grid, true, piece.crossWrap == swapRowsColumns);
     }
 }

@@ -9,6 +9,7 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "geo/sweep/layout.h"
+#include "geo/sweep/spans.h"
 #include "geo/sweep/topology.h"
 #include "geo/sweep/topology_walk.h"
 #include "sweep_fixture.h"
@@ -380,6 +381,67 @@ TEST_F(SweepLayoutTest, NonPolygonTypesRefuseSurfacesOfTwoByTwoPoints) {
                 "and polygon soup primitives are not available in Zorvan.");
         }
         EXPECT_EQ(failed, c.fails) << c.shape.rows << " x " << c.shape.columns;
+    }
+}
+
+}  // namespace
+}  // namespace zv::geo::sweep
+
+namespace zv::geo::sweep {
+namespace {
+
+// Long pieces split into row spans write what the whole piece writes, each
+// span from where the one before it ended.
+TEST_F(SweepLayoutTest, SpansOfALongPieceMatchTheWholeWalk) {
+    const struct {
+        Shape shape;
+        Connectivity connectivity;
+        bool poles;
+    } cases[] = {
+        {{700, 5, false, true, false, false, true}, Connectivity::Quads, false},
+        {{1030, 4, false, true, false, true}, Connectivity::AlternatingTriangles, true},
+        {{600, 3, true, false}, Connectivity::ReverseTriangles, false},
+        {{600, 3, false, true}, Connectivity::RowsAndColumns, false},
+    };
+    for (const auto& c : cases) {
+        rig.scratch.pieces.clear();
+        rig.scratch.grids.clear();
+        totals = Totals{};
+        rig.settings.connectivity = c.connectivity;
+        rig.settings.triangularPoles = c.poles;
+        lay({2, 2});
+        lay(c.shape);
+        splitIntoSpans(rig.scratch);
+        const Recorder whole = walk(1);
+        Recorder joined;
+        joined.grid = &rig.scratch.grids[1];
+        int spans = 0;
+        for (const Span& span : rig.scratch.spans) {
+            if (span.piece != 1) {
+                continue;
+            }
+            ++spans;
+            int64_t vertices = 0;
+            for (const int32_t n : joined.counts) {
+                vertices += n;
+            }
+            EXPECT_TRUE(span.split || span.firstRow > 0 ||
+                        span.firstPrimitive == rig.scratch.pieces[1].firstPrimitive);
+            if (!span.split) {
+                walkSpanTopology(span, rig.scratch.pieces[1], rig.scratch.grids[1], false, joined);
+                continue;
+            }
+            EXPECT_EQ(span.firstPrimitive,
+                      rig.scratch.pieces[1].firstPrimitive + static_cast<int64_t>(joined.counts.size()))
+                << span.firstRow;
+            EXPECT_EQ(span.firstVertex, rig.scratch.pieces[1].firstVertex + vertices) << span.firstRow;
+            walkSpanTopology(span, rig.scratch.pieces[1], rig.scratch.grids[1], false, joined);
+        }
+        EXPECT_GT(spans, 1);
+        EXPECT_EQ(joined.counts, whole.counts);
+        EXPECT_EQ(joined.closed, whole.closed);
+        EXPECT_EQ(joined.points, whole.points);
+        EXPECT_EQ(rig.scratch.spans.back().endRow, rig.scratch.grids[1].segments1 + 1);
     }
 }
 

@@ -228,6 +228,20 @@ TEST_F(SweepCookTest, GridCapsCloseTheTubeWithPoles) {
     EXPECT_TRUE(sop_test::isClosedOrientedSurface(out()));
 }
 
+TEST_F(SweepCookTest, ALongTubeIsOneClosedSurface) {
+    setPolylines(*backbone.output(), column(1500), {run(0, 1500)});
+    node.connect(0, &backbone, 0);
+    setParm(node, "surfaceshape", 0, 1);
+    setParm(node, "endcaptype", 0, 1);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(out().pointCount(), 1500 * 8);
+    EXPECT_EQ(out().primitiveCount(), 1499 * 8 + 2);
+    EXPECT_TRUE(sop_test::isClosedOrientedSurface(out()));
+    for (int64_t p = 0; p < out().pointCount(); p += 97) {
+        EXPECT_NEAR(position(out(), p).z, static_cast<double>(p / 8), 1e-3) << p;
+    }
+}
+
 TEST_F(SweepCookTest, InputSectionsFollowTheBackbone) {
     connectBoth();
     ASSERT_EQ(cookFailure(node), "no failure");
