@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/cook_error.h"
 #include "core/math/vec3.h"
 #include "geo/sweep/element_limit.h"
 #include "nodes/params/builders.h"
@@ -205,14 +206,16 @@ Revolve::~Revolve() = default;
 void Revolve::cook() {
     geo::Detail& out = writableOutput();
     const geo::Detail* input = inputGeo(0);
+    // Thrown as they are: the stored text is that of the last failed
+    // private cook.
     if (!input) {
-        failCook("Not enough sources specified.");
+        throw CookError{"Not enough sources specified."};
     }
     const params::ParmsList& list = parms();
     const int64_t type = std::clamp<int64_t>(readInt(list, "type"), kClosed, kClosedArc);
     const int64_t divs = std::max<int64_t>(readInt(list, "divs"), 1);
     if (divs + 2 > geo::sweep::kInputLimit) {
-        failCook("Too many elements.");
+        throw CookError{"Too many elements."};
     }
     InternalNode<Sweep> inner(id(), strings(), 2);
     const math::Vec3d origin{readFloat(list, "origin", 0), readFloat(list, "origin", 1),
