@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <array>
 #include <cmath>
@@ -300,6 +301,31 @@ TEST_F(SweepCookTest, CookingAgainGivesTheSameOutput) {
     setParm(node, "swaprowcol", 0, 0);
     ASSERT_EQ(cookFailure(node), "no failure");
     sop_test::expectSameGeometry(out(), first, 0);
+}
+
+TEST_F(SweepCookTest, OneThreadGivesTheSameOutput) {
+    setPolylines(*backbone.output(), column(1200), {run(0, 1200)});
+    geo::Attribute* cd =
+        cross.output()->addAttribute(geo::AttributeOwner::Vertex, "Cd", geo::Storage::Float, 3, 5, nullptr);
+    for (int64_t v = 0; v < 4; ++v) {
+        cd->setFromDouble(v, 0, 0.25 * static_cast<double>(v));
+    }
+    connectBoth();
+    setParm(node, "endcaptype", 0, 2);
+    setParm(node, "triangularpoles", 0, 1);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    geo::Detail all(&strings);
+    all = out();
+    {
+        tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+        ASSERT_EQ(cookFailure(node), "no failure");
+    }
+    sop_test::expectSameGeometry(out(), all, 0);
+    for (int64_t v = 0; v < out().vertexCount(); v += 37) {
+        EXPECT_EQ(sop_test::tupleOf(out(), geo::AttributeOwner::Vertex, "Cd", v),
+                  sop_test::tupleOf(all, geo::AttributeOwner::Vertex, "Cd", v))
+            << v;
+    }
 }
 
 TEST_F(SweepCookTest, HugeCountsFailWithoutALargeAllocation) {
