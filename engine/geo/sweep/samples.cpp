@@ -266,10 +266,10 @@ CsSample crossSample(const Scratch& s, const Settings& settings, size_t k, int64
 }
 
 void sampleCrossSections(Scratch& s, const Settings& settings, int64_t points, int64_t vertices,
-                         int64_t primitives, int64_t divisor, bool reversed) {
+                         int64_t primitives, int64_t divisor, bool reversed, bool elements) {
     // Every point, vertex and primitive of the pieces is written below.
     s.pointSamples.resize(static_cast<size_t>(points));
-    const bool topology = !settings.pointsOnly;
+    const bool topology = elements && !settings.pointsOnly;
     if (topology) {
         s.vertexSamples.resize(static_cast<size_t>(vertices));
         s.primSources.resize(static_cast<size_t>(primitives));

@@ -51,10 +51,10 @@ struct GroupPair {
 CsSample crossSample(const Scratch& s, const Settings& settings, size_t k, int64_t i, int64_t j,
                      int64_t divisor, bool reversed, bool wrapped);
 
-// pointSamples, and unless the surface is points only vertexSamples and
-// primSources, for the output's counts.
+// pointSamples, and when elements is set and the surface is not points
+// only vertexSamples and primSources, for the output's counts.
 void sampleCrossSections(Scratch& s, const Settings& settings, int64_t points, int64_t vertices,
-                         int64_t primitives, int64_t divisor, bool reversed);
+                         int64_t primitives, int64_t divisor, bool reversed, bool elements);
 
 // backbonePoints, and unless the surface is points only backboneVertices
 // and backboneSeams.

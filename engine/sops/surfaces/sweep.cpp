@@ -316,9 +316,14 @@ void Sweep::cook() {
     }
     const int64_t divisor =
         settings.copyOrder == sw::kOrderAll ? static_cast<int64_t>(scratch.crossList.size()) : 1;
+    // Vertex and primitive samples only for what reads them.
+    const bool elementSamples = std::any_of(scratch.crossPairs.begin(), scratch.crossPairs.end(),
+                                            [](const sw::AttribPair& p) { return p.owner != 0; }) ||
+                                std::any_of(scratch.crossGroupPairs.begin(), scratch.crossGroupPairs.end(),
+                                            [](const sw::GroupPair& p) { return p.owner != 0; });
     if (cross && !(scratch.crossPairs.empty() && scratch.crossGroupPairs.empty())) {
         sw::sampleCrossSections(scratch, settings, out.pointCount(), out.vertexCount(), out.primitiveCount(),
-                                divisor, reversed);
+                                divisor, reversed, elementSamples);
         sw::transferCrossAttributes(out, scratch, settings);
     }
     if (backbones && !(scratch.backbonePairs.empty() && scratch.backboneGroupPairs.empty())) {
