@@ -191,8 +191,8 @@ void writeElements(PageAttribute<T>& dest, int64_t count, int64_t size, int64_t 
 
 // Float and double point or vertex values from the cross-section samples.
 template <class T>
-void copyRealSamples(PageAttribute<T>& dest, const PageAttribute<T>& source, bool points, const Detail& cross,
-                     const UnfilledVector<CsSample>& samples, XKind kind, const Scratch& s, int64_t count) {
+void copyCsReal(PageAttribute<T>& dest, const PageAttribute<T>& source, bool points, const Detail& cross,
+                const UnfilledVector<CsSample>& samples, XKind kind, const Scratch& s, int64_t count) {
     const int64_t size = std::min<int64_t>(dest.tupleSize(), source.tupleSize());
     const int64_t full = source.tupleSize();
     writeElements(dest, count, size, full, [&](int64_t e, double* tuple, double* other) {
@@ -221,9 +221,8 @@ void copyRealSamples(PageAttribute<T>& dest, const PageAttribute<T>& source, boo
 
 // Other storages: from A, or from B past half a blend (strings and tuples).
 template <class T>
-void copyOtherSamples(PageAttribute<T>& dest, const PageAttribute<T>& source, bool points,
-                      const Detail& cross, const UnfilledVector<CsSample>& samples, int64_t count,
-                      bool alwaysA) {
+void copyCsOther(PageAttribute<T>& dest, const PageAttribute<T>& source, bool points, const Detail& cross,
+                 const UnfilledVector<CsSample>& samples, int64_t count, bool alwaysA) {
     const int64_t size = std::min<int64_t>(dest.tupleSize(), source.tupleSize());
     writeElements(dest, count, size, size, [&](int64_t e, double* tuple, double*) {
         const CsSample& sample = samples[static_cast<size_t>(e)];
@@ -242,8 +241,8 @@ void copyOtherSamples(PageAttribute<T>& dest, const PageAttribute<T>& source, bo
 
 // Values of any storage from a table of source elements (-1: none).
 template <class T, class Index>
-void copyIndexed(PageAttribute<T>& dest, const PageAttribute<T>& source, int64_t count, Index&& index,
-                 const Scratch& s, XKind kind, bool transformed) {
+void copyElementValues(PageAttribute<T>& dest, const PageAttribute<T>& source, int64_t count, Index&& index,
+                       const Scratch& s, XKind kind, bool transformed) {
     const int64_t size = std::min<int64_t>(dest.tupleSize(), source.tupleSize());
     const int64_t full = source.tupleSize();
     writeElements(dest, count, size, full, [&](int64_t e, double* tuple, double*) {
@@ -479,7 +478,7 @@ void transferCrossAttributes(Detail& out, const Scratch& scratch, const Settings
                 [&](auto& dest) {
                     using Store = std::decay_t<decltype(dest)>;
                     const Store& source = std::get<Store>(from.values);
-                    copyIndexed(
+                    copyElementValues(
                         dest, source, out.primitiveCount(),
                         [&](int64_t e, int64_t& frame) {
                             const PrimSource& src = scratch.primSources[static_cast<size_t>(e)];
@@ -502,10 +501,10 @@ void transferCrossAttributes(Detail& out, const Scratch& scratch, const Settings
                 using Store = std::decay_t<decltype(dest)>;
                 const Store& source = std::get<Store>(from.values);
                 if (isReal(from)) {
-                    copyRealSamples(dest, source, points, cross, samples, kind, scratch, count);
+                    copyCsReal(dest, source, points, cross, samples, kind, scratch, count);
                 } else {
                     const bool alwaysA = from.storage != Storage::String && from.tupleSize == 1;
-                    copyOtherSamples(dest, source, points, cross, samples, count, alwaysA);
+                    copyCsOther(dest, source, points, cross, samples, count, alwaysA);
                 }
             },
             to.values);
@@ -526,7 +525,7 @@ void transferBackboneAttributes(Detail& out, const Scratch& scratch, const Setti
                 if (pair.owner == 0 || pair.owner == 1) {
                     const UnfilledVector<int32_t>& table =
                         pair.owner == 0 ? scratch.backbonePoints : scratch.backboneVertices;
-                    copyIndexed(
+                    copyElementValues(
                         dest, source, pair.owner == 0 ? out.pointCount() : out.vertexCount(),
                         [&](int64_t e, int64_t&) {
                             return static_cast<int64_t>(table[static_cast<size_t>(e)]);
@@ -534,7 +533,7 @@ void transferBackboneAttributes(Detail& out, const Scratch& scratch, const Setti
                         scratch, XKind::None, false);
                     return;
                 }
-                copyIndexed(
+                copyElementValues(
                     dest, source, out.primitiveCount(),
                     [&](int64_t e, int64_t&) {
                         const auto it = std::upper_bound(
