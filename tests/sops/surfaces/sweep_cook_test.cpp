@@ -303,6 +303,66 @@ TEST_F(SweepCookTest, CookingAgainGivesTheSameOutput) {
     sop_test::expectSameGeometry(out(), first, 0);
 }
 
+// Every combination of surface type, caps, swapping, unrolling, order and
+// shape cooks into consistent topology; tubes with grid caps and
+// triangular poles are closed.
+TEST_F(SweepCookTest, CombinationsGiveConsistentTopology) {
+    setPolylines(*cross.output(),
+                 {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, -1, 0}, {2, 0, 0}, {0, 2, 0}, {-2, 0, 0}},
+                 {{0, 1, 2, 3}, {4, 5, 6}});
+    cross.output()->primClosed.set(0, 0, 1);
+    geo::Attribute* cd =
+        cross.output()->addAttribute(geo::AttributeOwner::Vertex, "Cd", geo::Storage::Float, 3, 5, nullptr);
+    cd->setFromDouble(2, 0, 1);
+    setPolylines(*backbone.output(), column(4), {run(0, 4)});
+    connectBoth();
+    int cooked = 0;
+    for (int shape = 0; shape < 4; ++shape) {
+        for (int surface = 0; surface < 8; ++surface) {
+            for (int caps = 0; caps < 4; ++caps) {
+                for (int flags = 0; flags < 16; ++flags) {
+                    for (int order : {0, 1, 2}) {
+                        setParm(node, "surfaceshape", 0, shape);
+                        setParm(node, "surfacetype", 0, surface);
+                        setParm(node, "endcaptype", 0, caps);
+                        setParm(node, "capdivs", 0, 2);
+                        setParm(node, "swaprowcol", 0, flags & 1);
+                        setParm(node, "unrollclosedrowcol", 0, (flags >> 1) & 1);
+                        setParm(node, "triangularpoles", 0, (flags >> 2) & 1);
+                        setParm(node, "reversecrosssections", 0, (flags >> 3) & 1);
+                        setParm(node, "copyorder", 0, order);
+                        const std::string what = std::to_string(shape) + " " + std::to_string(surface) + " " +
+                                                 std::to_string(caps) + " " + std::to_string(flags) + " " +
+                                                 std::to_string(order);
+                        ASSERT_EQ(cookFailure(node), "no failure") << what;
+                        const geo::Detail& d = out();
+                        int64_t start = 0;
+                        for (int64_t prim = 0; prim < d.primitiveCount(); ++prim) {
+                            const geo::PrimitiveInfo info = d.primitiveInfo(prim);
+                            ASSERT_EQ(info.start, start) << what;
+                            start += info.vertexCount;
+                        }
+                        ASSERT_EQ(start, d.vertexCount()) << what;
+                        for (int64_t v = 0; v < d.vertexCount(); ++v) {
+                            ASSERT_LT(d.vertexPoint.get(v, 0), d.pointCount()) << what;
+                            ASSERT_GE(d.vertexPoint.get(v, 0), 0) << what;
+                        }
+                        for (int64_t p = 0; p < d.pointCount(); ++p) {
+                            ASSERT_TRUE(std::isfinite(position(d, p).x)) << what;
+                        }
+                        // Swapped, the poles are columns and their cells are dropped.
+                        if (shape == 1 && caps == 2 && (surface == 4 || surface == 5) && (flags & 7) == 4) {
+                            EXPECT_TRUE(sop_test::isClosedOrientedSurface(d)) << what;
+                        }
+                        ++cooked;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(cooked, 4 * 8 * 4 * 16 * 3);
+}
+
 TEST_F(SweepCookTest, OneThreadGivesTheSameOutput) {
     setPolylines(*backbone.output(), column(1200), {run(0, 1200)});
     geo::Attribute* cd =
