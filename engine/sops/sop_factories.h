@@ -88,6 +88,8 @@ TrackedPtr<NodeBase> makePolyExtrude(const NodeArgs& args);
 
 // surfaces/
 TrackedPtr<NodeBase> makePolyWire(const NodeArgs& args);
+TrackedPtr<NodeBase> makeRevolve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSkin(const NodeArgs& args);
+TrackedPtr<NodeBase> makeSweep(const NodeArgs& args);
 
 }  // namespace zv

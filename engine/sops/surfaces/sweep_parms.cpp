@@ -1,0 +1,331 @@
+#include "sops/surfaces/sweep_parms.h"
+
+#include "core/memory_tracker.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
+#include "nodes/params/ramp.h"
+#include "nodes/params/template.h"
+#include "nodes/params/type_codes.h"
+
+namespace zv::sweep_parms {
+
+namespace {
+
+constexpr MenuEntry kSurfaceShapeMenu[] = {
+    {0, "input", "Second Input Cross Sections"},
+    {1, "tube", "Round Tube"},
+    {2, "square", "Square Tube"},
+    {3, "ribbon", "Ribbon"},
+};
+
+constexpr MenuEntry kSurfaceTypeMenu[] = {
+    {0, "points", "Points"},
+    {1, "rows", "Rows"},
+    {2, "cols", "Columns"},
+    {3, "rowcol", "Rows and Columns"},
+    {4, "tris", "Triangles"},
+    {5, "quads", "Quadrilaterals"},
+    {6, "alttris", "Alternating Triangles"},
+    {7, "revtris", "Reverse Triangles"},
+};
+
+constexpr MenuEntry kEndCapMenu[] = {
+    {0, "none", "None"},
+    {1, "single", "Single Polygon"},
+    {2, "grid", "Grid"},
+    {3, "sidesingle", "Side Single Polygon"},
+};
+
+constexpr MenuEntry kRotateOrderMenu[] = {
+    {0, "xyz", "Pitch, Yaw, Roll"}, {1, "xzy", "Pitch, Roll, Yaw"}, {2, "yxz", "Yaw, Pitch, Roll"},
+    {3, "yzx", "Yaw, Roll, Pitch"}, {4, "zxy", "Roll, Pitch, Yaw"}, {5, "zyx", "Roll, Yaw, Pitch"},
+};
+
+constexpr MenuEntry kRollPerMenu[] = {
+    {0, "edge", "Per Edge"},
+    {1, "distance", "Per Unit Distance"},
+    {2, "attrib", "Scale by Attribute"},
+    {3, "fulledges", "Per Full Curve by Edges"},
+    {4, "fulldistance", "Per Full Curve by Distance"},
+};
+
+constexpr MenuEntry kAnglePerMenu[] = {
+    {0, "edge", "Per Edge"},
+    {1, "distance", "Per Unit Distance"},
+    {2, "attrib", "Scale By Attribute"},
+    {3, "fulledges", "Per Full Curve by Edges"},
+    {4, "fulldistance", "Per Full Curve by Distance"},
+};
+
+constexpr MenuEntry kCopyOrderMenu[] = {
+    {0, "all", "All Cross Sections At Each Curve Vertex"},
+    {1, "each", "Each Cross Section At All Curve Vertices"},
+    {2, "cyclevtx", "Cycle Through Cross Section Primitives per Vertex"},
+    {3, "cyclepr", "Cycle Through Cross Section Primitives per Curve"},
+    {4, "attrib", "Choose Cross Section Primitives by Attribute"},
+};
+
+constexpr MenuEntry kPrimTypeMenu[] = {
+    {0, "auto", "Automatic"},      {1, "poly", "Polygons"},         {2, "mesh", "Bilinear Mesh"},
+    {3, "nurbs", "NURBS Surface"}, {4, "bezier", "Bezier Surface"}, {5, "polysoup", "Polygon Soup"},
+};
+
+constexpr MenuEntry kUpVectorMenu[] = {
+    {0, "normal", "Curve Normal"}, {1, "x", "X Axis"},      {2, "y", "Y Axis"}, {3, "z", "Z Axis"},
+    {4, "attrib", "Attribute"},    {5, "custom", "Custom"},
+};
+
+constexpr MenuEntry kTangentMenu[] = {
+    {0, "avgdir", "Average of Edge Directions"},
+    {1, "diff", "Central Difference"},
+    {2, "prev", "Previous Edge"},
+    {3, "next", "Next Edge"},
+    {4, "none", "Z Axis (Ignore Curve)"},
+};
+
+constexpr const char* kCapsOff =
+    "{ endcaptype == none } { endcaptype == single } { endcaptype == sidesingle }";
+constexpr const char* kTangentNone = "{ tangenttype == none }";
+constexpr const char* kNoUvs = "{ computeuvs == 0 }";
+constexpr const char* kNoLengthUvs = "{ computeuvs == 0 } { lengthweighteduvs == 0 }";
+
+params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
+                             const char* defaultText) {
+    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(defaultText)));
+}
+
+params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
+                            double min, double max, int32_t minStrict = 0) {
+    return params::addFloatParm(list, name, label, &value, 1).setRange(min, max, minStrict, 0);
+}
+
+params::ParmHandle addInt(params::ParmsList& list, const char* name, const char* label, int value, double min,
+                          double max, int32_t minStrict) {
+    return params::addIntParm(list, name, label, &value, 1).setRange(min, max, minStrict, 0);
+}
+
+params::ParmHandle& joinNext(params::ParmHandle& h) {
+    if (h.tmpl) {
+        h.tmpl->joinNext = true;
+    }
+    return h;
+}
+
+// A toggle that shares its row with the name field after it and shows no
+// label, then that field, disabled while the toggle is off.
+void addNamedToggle(params::ParmsList& list, const char* toggle, const char* toggleLabel,
+                    const char* nameParm, const char* nameLabel, const char* defaultName) {
+    params::ParmHandle h = params::addToggleParm(list, toggle, toggleLabel, 0);
+    joinNext(h);
+    if (h.tmpl) {
+        h.tmpl->labelNone = true;
+    }
+    const TrackedString off = TrackedString("{ ") + toggle + " == 0 }";
+    addString(list, nameParm, nameLabel, defaultName).disableWhen(off.c_str());
+}
+
+void both(params::ParmHandle h, const char* condition) {
+    h.disableWhen(condition).hideWhen(condition);
+}
+
+void declareEndCaps(params::ParmsList& list) {
+    params::addFolderParm(list, "endcaps_folder", "End Caps", params::kFolderCollapsible);
+    addMenu(list, "endcaptype", "End Cap Type", kEndCapMenu, 0);
+    params::ParmHandle divs = addInt(list, "capdivs", "Cap Divisions", 3, 1, 10, 1);
+    both(joinNext(divs), kCapsOff);
+    both(params::addToggleParm(list, "triangularpoles", "Triangular Poles", 0), kCapsOff);
+    both(addFloat(list, "capscale", "End Cap Scale", 1, 0, 1), kCapsOff);
+    both(addFloat(list, "caproundness", "End Cap Roundness", 1, 0, 1), kCapsOff);
+    addNamedToggle(list, "addendcapsgroup", "Add End Caps Group", "endcapsgroup", "End Caps Group",
+                   "endcaps");
+    list.endFolder();
+}
+
+void declareScale(params::ParmsList& list) {
+    params::addFolderParm(list, "scale_folder", "Scale", params::kFolderCollapsible);
+    params::addToggleParm(list, "applyscale", "Apply Scale Along Curve", 0);
+    const params::Ramp::Key keys[] = {{0, 1, params::kRampLinear}, {1, 1, params::kRampLinear}};
+    params::addRampParm(list, "scaleramp", "Scale Ramp", keys, 2, 0, 10).disableWhen("{ applyscale == 0 }");
+    list.endFolder();
+}
+
+// Roll, yaw or pitch.
+void declareAngle(params::ParmsList& list, const char* axis, const char* applyLabel, const char* angleLabel,
+                  const char* incLabel, const char* perLabel, const char* attribLabel, bool separator) {
+    const TrackedString name(axis);
+    const TrackedString apply = "apply" + name;
+    const TrackedString per = name + "per";
+    const TrackedString off = "{ " + apply + " == 0 }";
+    const TrackedString notByAttrib = off + " { " + apply + " == 1 " + per + " != attrib }";
+    const bool roll = name == "roll";
+    params::addToggleParm(list, apply.c_str(), applyLabel, roll ? 1 : 0);
+    addFloat(list, axis, angleLabel, 0, -180, 180).hideWhen(off.c_str());
+    if (roll) {
+        addInt(list, "fulltwists", "Full Twists", 0, -10, 10, 0).hideWhen(off.c_str());
+    }
+    params::ParmHandle inc = addFloat(list, ("inc" + name).c_str(), incLabel, 0, -180, 180);
+    joinNext(inc).hideWhen(off.c_str());
+    addMenu(list, per.c_str(), perLabel, roll ? std::span<const MenuEntry>(kRollPerMenu) : kAnglePerMenu, 4)
+        .hideWhen(off.c_str());
+    both(addString(list, (name + "attrib").c_str(), attribLabel, axis), notByAttrib.c_str());
+    if (separator) {
+        params::addSeparatorParm(list, ("sepparm" + name).c_str()).hideWhen(off.c_str());
+    }
+}
+
+void declareRotation(params::ParmsList& list) {
+    params::addFolderParm(list, "rotation_folder", "Rotation", params::kFolderCollapsible);
+    addMenu(list, "rOrd", "Rotate Order", kRotateOrderMenu, 0);
+    declareAngle(list, "roll", "Apply Roll or Twist", "Roll", "Partial Twist", "Twist Per",
+                 "Twist Ramp Attribute", true);
+    declareAngle(list, "yaw", "Apply Yaw", "Yaw", "Incremental Yaw", "Yaw Per", "Yaw Ramp Attribute", true);
+    declareAngle(list, "pitch", "Apply Pitch", "Pitch", "Incremental Pitch", "Pitch Per",
+                 "Pitch Ramp Attribute", false);
+    list.endFolder();
+}
+
+void declareSurface(params::ParmsList& list) {
+    params::addFolderParm(list, "surface_folder", "Surface", params::kFolderTabs);
+    addMenu(list, "surfaceshape", "Surface Shape", kSurfaceShapeMenu, 0);
+    addMenu(list, "surfacetype", "Surface Type", kSurfaceTypeMenu, 5);
+    both(addFloat(list, "scale", "Scale Cross Sections", 1, 0, 4), "{ surfaceshape != input }");
+    both(addInt(list, "cols", "Columns", 8, 1, 24, 1), "{ surfaceshape == input }");
+    both(addFloat(list, "radius", "Radius", 0.1, 0, 1), "{ surfaceshape != tube }");
+    both(addFloat(list, "width", "Width", 0.2, 0, 1), "{ surfaceshape != ribbon surfaceshape != square }");
+    params::addToggleParm(list, "reversecrosssections", "Reverse Cross Sections", 0);
+    params::addToggleParm(list, "stretcharoundturns", "Stretch Around Turns", 1);
+    addFloat(list, "maxstretcharoundturns", "Max Stretch", 10, 1, 100, 1)
+        .disableWhen("{ stretcharoundturns == 0 }");
+    declareEndCaps(list);
+    declareScale(list);
+    declareRotation(list);
+    list.endFolder();
+}
+
+void declareCrossSections(params::ParmsList& list) {
+    params::addFolderParm(list, "cross_sections_folder", "Cross Sections", params::kFolderCollapsible);
+    addMenu(list, "copyorder", "Cross Section Order", kCopyOrderMenu, 1)
+        .disableWhen("{ surfaceshape != input }");
+    both(addString(list, "crosssectionattrib", "Cross Section Attribute", "variant"),
+         "{ surfaceshape != input } { copyorder != attrib }");
+    addMenu(list, "primtype", "Primitive Type", kPrimTypeMenu, 0).disableWhen("{ surfacetype == points }");
+    params::addToggleParm(list, "unrollclosedrowcol", "Ensure Unique Seam Vertices", 0)
+        .disableWhen("{ surfacetype == points }");
+    params::addToggleParm(list, "swaprowcol", "Swap Rows and Columns", 0);
+    params::addToggleParm(list, "closeifnocurveinput", "Close Implicit Backbone Curve if No Curve Input", 0)
+        .disableWhen("{ surfacetype == points } { surfacetype == rows } { hasinput(0) != 0 }");
+    list.endFolder();
+}
+
+void declareUpVectors(params::ParmsList& list) {
+    params::addFolderParm(list, "up_folder", "Up Vectors", params::kFolderCollapsible);
+    addMenu(list, "upvectortype", "Target Up Vector", kUpVectorMenu, 0).disableWhen(kTangentNone);
+    params::addToggleParm(list, "upvectoratstart", "Target Up Vector at Start (else Average)", 1)
+        .disableWhen(kTangentNone);
+    params::addToggleParm(list, "useendupvector", "Use Target End Up Vector", 0)
+        .disableWhen("{ tangenttype == none } { upvectoratstart == 0 }");
+    constexpr const char* kAttribUp = "{ tangenttype == none } { upvectortype != attrib }";
+    constexpr const char* kAttribEndUp =
+        "{ tangenttype == none } { upvectortype != attrib } { useendupvector == 0 } { upvectoratstart == 0 }";
+    constexpr const char* kCustomUp = "{ tangenttype == none } { upvectortype != custom }";
+    constexpr const char* kCustomEndUp =
+        "{ tangenttype == none } { upvectortype != custom } { useendupvector == 0 } { upvectoratstart == 0 }";
+    both(addString(list, "upvectorattrib", "Start Up Attribute", "start_up"), kAttribUp);
+    both(addString(list, "endupvectorattrib", "End Up Attribute", "end_up"), kAttribEndUp);
+    const double up[3] = {0, 1, 0};
+    both(params::addFloatParm(list, "upvector", "Start Up Vector", up, 3).setRange(0, 10, 0, 0), kCustomUp);
+    both(params::addFloatParm(list, "endupvector", "End Up Vector", up, 3).setRange(0, 10, 0, 0),
+         kCustomEndUp);
+    list.endFolder();
+}
+
+void declareTangents(params::ParmsList& list) {
+    params::addFolderParm(list, "tangents_folder", "Tangents", params::kFolderCollapsible);
+    addMenu(list, "tangenttype", "Tangent Type", kTangentMenu, 0);
+    params::addToggleParm(list, "continuousclosed", "Make Closed Curve Orientations Continuous", 1)
+        .disableWhen(kTangentNone);
+    params::addToggleParm(list, "extrapolateendtangents", "Extrapolate End Tangents", 0)
+        .disableWhen(kTangentNone);
+    params::addToggleParm(list, "transformbyattribs", "Transform Using Curve Point Attributes", 1);
+    list.endFolder();
+}
+
+void declareConstruction(params::ParmsList& list) {
+    params::addFolderParm(list, "surface_folder_1", "Construction", params::kFolderTabs);
+    declareCrossSections(list);
+    declareUpVectors(list);
+    declareTangents(list);
+    list.endFolder();
+}
+
+void declareUvs(params::ParmsList& list) {
+    params::addFolderParm(list, "uv_folder", "UV Coordinates", params::kFolderCollapsible);
+    params::addToggleParm(list, "computeuvs", "Compute UVs", 0);
+    params::addToggleParm(list, "overrideexistinguvs", "Override Any Existing UVs", 0).disableWhen(kNoUvs);
+    params::addToggleParm(list, "lengthweighteduvs", "Length-Weighted UVs", 1).disableWhen(kNoUvs);
+    params::addToggleParm(list, "normalizeu", "Normalize Computed Us", 1).disableWhen(kNoLengthUvs);
+    params::addToggleParm(list, "normalizev", "Normalize Computed Vs", 0).disableWhen(kNoLengthUvs);
+    params::addToggleParm(list, "flipu", "Flip Computed Us", 1).disableWhen(kNoUvs);
+    params::addFolderParm(list, "uvscale_folder", "UV Scale", params::kFolderSimple);
+    const double uvScale[2] = {1, 1};
+    params::addFloatParm(list, "uvscale", "UV Scale", uvScale, 2).setRange(0, 10, 0, 0).disableWhen(kNoUvs);
+    params::addToggleParm(list, "usemeshedgelengths", "Use Mesh Edge Lengths Instead of Curve Edge Lengths",
+                          1)
+        .disableWhen(kNoLengthUvs);
+    params::addToggleParm(list, "propscalepercurve",
+                          "Use Max Cross Section Length per Curve for Proportional Scale", 1)
+        .disableWhen(
+            "{ computeuvs == 0 } { lengthweighteduvs == 0 } { normalizeu != 1 } { normalizev != 0 }");
+    list.endFolder();
+    params::addFolderParm(list, "uvseams_folder", "UV Seams", params::kFolderSimple);
+    params::addToggleParm(list, "wrapu", "Snap U to Nearest Tile Boundary", 1)
+        .disableWhen("{ computeuvs == 0 } { lengthweighteduvs == 0 } { normalizeu == 1 }");
+    params::addToggleParm(list, "wrapv", "Snap V to Nearest Tile Boundary", 1)
+        .disableWhen("{ computeuvs == 0 } { lengthweighteduvs == 0 } { normalizev == 1 }");
+    list.endFolder();
+    list.endFolder();
+}
+
+void declareAttributes(params::ParmsList& list) {
+    params::addFolderParm(list, "attributes_folder", "Attributes", params::kFolderSimple);
+    params::addFolderParm(list, "input_folder", "Input", params::kFolderCollapsible);
+    addString(list, "attribsfrombackbone", "From Backbone Curves",
+              "* ^P ^N ^up ^pscale ^scale ^orient ^rot ^pivot ^trans ^transform");
+    addString(list, "attribsfromcrosssection", "From Cross Sections", "*");
+    list.endFolder();
+    params::addFolderParm(list, "output_folder", "Output", params::kFolderCollapsible);
+    addNamedToggle(list, "addptrow", "Add Point Row Attribute", "ptrowattrib", "Point Row Attribute",
+                   "ptrow");
+    addNamedToggle(list, "addptcol", "Add Point Col Attribute", "ptcolattrib", "Point Col Attribute",
+                   "ptcol");
+    addNamedToggle(list, "addprimrow", "Add Prim Row Attribute", "primrowattrib", "Prim Row Attribute",
+                   "primrow");
+    addNamedToggle(list, "addprimcol", "Add Prim Col Attribute", "primcolattrib", "Prim Col Attribute",
+                   "primcol");
+    addNamedToggle(list, "addcrosssectionnum", "Add Cross Section Num Attribute", "crosssectionnumattrib",
+                   "Cross Section Num Attribute", "crossnum");
+    addNamedToggle(list, "addcurvenum", "Add Curve Num Attribute", "curvenumattrib", "Curve Num Attribute",
+                   "curvenum");
+    list.endFolder();
+    list.endFolder();
+}
+
+void declareUvsAndAttributes(params::ParmsList& list) {
+    params::addFolderParm(list, "surface_folder_2", "UVs and Attributes", params::kFolderTabs);
+    declareUvs(list);
+    declareAttributes(list);
+    list.endFolder();
+}
+
+}  // namespace
+
+void declareParms(params::ParmsList& list) {
+    addString(list, "curvegroup", "Backbone Curve Group", "");
+    addString(list, "crosssectiongroup", "Cross Section Group", "");
+    params::addSeparatorParm(list, "sepparm");
+    declareSurface(list);
+    declareConstruction(list);
+    declareUvsAndAttributes(list);
+}
+
+}  // namespace zv::sweep_parms

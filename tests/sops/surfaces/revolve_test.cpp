@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <numbers>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/memory_tracker.h"
+#include "core/strings_table.h"
+#include "nodes/params/type_codes.h"
+#include "sops/sop_test_support.h"
+#include "sops/surfaces/revolve.h"
+
+namespace zv {
+namespace {
+
+using sop_test::cookFailure;
+using sop_test::position;
+using sop_test::setParm;
+using sop_test::setText;
+
+constexpr int32_t S = params::kTypeString;
+constexpr int32_t T = params::kTypeToggle;
+constexpr int32_t FL = params::kTypeFloat;
+constexpr int32_t M = params::kTypeMenu;
+constexpr int32_t I = params::kTypeInt;
+constexpr int32_t F = params::kTypeFolder;
+constexpr int32_t SET = params::kTypeFolderSet;
+constexpr int32_t SEP = params::kTypeSeparator;
+
+struct Row {
+    const char* name;
+    const char* label;
+    int32_t type;
+    std::vector<double> defaults;
+    const char* text = "";
+    bool joinNext = false;
+    const char* disable = "";
+    bool inFolder = false;
+};
+
+constexpr const char* kNoUvs = "{ computeuvs == 0 }";
+constexpr const char* kNoLength = "{ computeuvs == 0 } { lengthweighteduvs == 0 }";
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        {"group", "Primitive Group", S, {}},
+        {"sepparm3", "", SEP, {}},
+        {"origin", "Origin", FL, {0, 0, 0}},
+        {"dir", "Axis Direction", FL, {0, 1, 0}},
+        {"divs", "Divisions", I, {12}},
+        {"sepparm", "", SEP, {}},
+        {"type", "Revolve Type", M, {0}},
+        {"angle", "Start End Angles", FL, {0, 360}},
+        {"sepparm2", "", SEP, {}},
+        {"surftype", "Surface Type", M, {5}, "", true},
+        {"primtype", "Primitive Type", M, {0}, "", false, "{ surftype == points }"},
+        {"unrollclosedrowcol", "Ensure Unique Seam Vertices", T, {0}, "", false, "{ surftype == points }"},
+        {"swaprowcol", "Swap Rows and Columns", T, {1}},
+        {"reversecrosssections", "Reverse Cross Sections", T, {0}},
+        {"stretcharoundturns", "Stretch Around Turns", T, {0}},
+        {"maxstretcharoundturns", "Max Stretch", FL, {10}, "", false, "{ stretcharoundturns == 0 }"},
+        {"cap", "End Caps", T, {0}},
+        {"addendcapsgroup", "Add End Caps Group", T, {0}, "", true},
+        {"endcapsgroup", "End Caps Group", S, {}, "endcaps", false, "{ addendcapsgroup == 0 }"},
+        {"uv_folder_folders", "", SET, {}},
+        {"uv_folder", "UV Coordinates", F, {}},
+        {"computeuvs", "Compute UVs", T, {1}, "", false, "", true},
+        {"overrideexistinguvs", "Override Any Existing UVs", T, {0}, "", false, kNoUvs, true},
+        {"lengthweighteduvs", "Length-Weighted UVs", T, {1}, "", false, kNoUvs, true},
+        {"normalizeu", "Normalize Computed Us", T, {1}, "", false, kNoLength, true},
+        {"normalizev", "Normalize Computed Vs", T, {0}, "", false, kNoLength, true},
+        {"wrapu",
+         "Make Computed Us Wrap Seamlessly",
+         T,
+         {1},
+         "",
+         false,
+         "{ computeuvs == 0 } { lengthweighteduvs == 0 } { normalizeu == 1 }",
+         true},
+        {"wrapv",
+         "Make Computed Vs Wrap Seamlessly",
+         T,
+         {1},
+         "",
+         false,
+         "{ computeuvs == 0 } { lengthweighteduvs == 0 } { normalizev == 1 }",
+         true},
+        {"flipu", "Flip Computed Us", T, {1}, "", false, kNoUvs, true},
+        {"uvscale", "UV Scale", FL, {1, 1}, "", false, kNoUvs, true},
+    };
+    return table;
+}
+
+// A polyline of two points at x = 1, from y = 0 to y = 1.
+void setProfile(geo::Detail& d) {
+    sop_test::setPolylines(d, {{1, 0, 0}, {1, 1, 0}}, {{0, 1}});
+}
+
+class RevolveTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setProfile(*source.output());
+        node.connect(0, &source, 0);
+    }
+    const geo::Detail& out() const { return *node.outputGeo(0); }
+    // Angles in degrees, rounded to 1e-6, of the output points on y = 0,
+    // measured from +x towards -z.
+    std::set<double> anglesAtBase() const {
+        std::set<double> angles;
+        for (int64_t p = 0; p < out().pointCount(); ++p) {
+            const math::Vec3<float> v = position(out(), p);
+            if (std::fabs(v.y) < 1e-6 && std::hypot(v.x, v.z) > 1e-6) {
+                double a = std::atan2(-v.z, v.x) * 180 / std::numbers::pi;
+                a = a < -1e-3 ? a + 360 : a;
+                angles.insert(std::round(a * 1e4) / 1e4);
+            }
+        }
+        return angles;
+    }
+
+    StringsTable strings;
+    sop_test::SourceSop source{&strings, 4};
+    Revolve node{1, TrackedString("revolve1"), &strings, 0};
+};
+
+TEST_F(RevolveTest, DeclaresItsThirtyTemplates) {
+    const params::ParmsList& list = node.parms();
+    ASSERT_EQ(list.count(), 30);
+    for (int32_t i = 0; i < 30; ++i) {
+        const Row& row = rows()[static_cast<size_t>(i)];
+        const params::Template* t = list.templateAt(i);
+        const params::Parm* p = list.parmAt(i);
+        ASSERT_EQ(t->name, row.name) << i;
+        EXPECT_EQ(t->type, row.type) << row.name;
+        if (row.type == S) {
+            EXPECT_EQ(p->getString(0), row.text) << row.name;
+        } else if (row.type != SET && row.type != F && row.type != SEP) {
+            EXPECT_EQ(std::vector<double>(p->values.begin(), p->values.end()), row.defaults) << row.name;
+        }
+        if (row.type != SET) {
+            EXPECT_EQ(t->label, row.label) << row.name;
+        }
+        EXPECT_EQ(t->joinNext, row.joinNext) << row.name;
+        EXPECT_EQ(t->labelNone, std::string(row.name) == "addendcapsgroup") << row.name;
+        EXPECT_EQ(t->disableWhen, row.disable) << row.name;
+        EXPECT_EQ(t->hideWhen, "") << row.name;
+        const int32_t parent = t->parent;
+        EXPECT_EQ(parent >= 0 && list.templateAt(parent)->name == "uv_folder", row.inFolder) << row.name;
+    }
+    EXPECT_EQ(sop_test::templateNamed(list, "uv_folder")->folderKind, params::kFolderSimple);
+    EXPECT_EQ(node.inputCount(), 1);
+    EXPECT_EQ(node.inputLabel(0), "Geometry to Revolve");
+}
+
+TEST_F(RevolveTest, RangesAndStrictEnds) {
+    const struct {
+        const char* name;
+        double min, max;
+        int32_t minStrict;
+    } ranges[] = {
+        {"origin", -1, 1, 0},
+        {"dir", -1, 1, 0},
+        {"divs", 1, 50, 1},
+        {"angle", 0, 360, 0},
+        {"maxstretcharoundturns", 1, 100, 1},
+        {"uvscale", 0, 10, 0},
+    };
+    for (const auto& r : ranges) {
+        const params::Template* t = sop_test::templateNamed(node.parms(), r.name);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->min, r.min) << r.name;
+        EXPECT_EQ(t->max, r.max) << r.name;
+        EXPECT_EQ(t->minStrict, r.minStrict) << r.name;
+        EXPECT_EQ(t->maxStrict, 0) << r.name;
+    }
+    const struct {
+        const char* name;
+        double set, stored;
+    } clamps[] = {{"divs", 0, 1},
+                  {"divs", 80, 80},
+                  {"maxstretcharoundturns", 0.2, 1},
+                  {"origin", 7, 7},
+                  {"angle", 720, 720}};
+    for (const auto& c : clamps) {
+        setParm(node, c.name, 0, c.set);
+        EXPECT_EQ(node.findParm(c.name)->values[0], c.stored) << c.name;
+    }
+}
+
+TEST_F(RevolveTest, TurnsTheProfileByType) {
+    const struct {
+        int type;
+        int divs;
+        double start, end;
+        std::set<double> angles;
+        int64_t points;
+    } cases[] = {
+        {0, 12, 0, 360, {0, 30, 60, 90, 120, 150, 180, 210, 240, 270, 300, 330}, 24},
+        {1, 4, 0, 90, {0, 22.5, 45, 67.5, 90}, 10},
+        {0, 4, 45, 90, {45, 135, 225, 315}, 8},
+        {2, 4, 0, 90, {0, 22.5, 45, 67.5, 90}, 12},
+        {7, 4, 0, 90, {0, 22.5, 45, 67.5, 90}, 12},
+        {-2, 4, 45, 90, {45, 135, 225, 315}, 8},
+    };
+    for (const auto& c : cases) {
+        setParm(node, "type", 0, c.type);
+        setParm(node, "divs", 0, c.divs);
+        setParm(node, "angle", 0, c.start);
+        setParm(node, "angle", 1, c.end);
+        ASSERT_EQ(cookFailure(node), "no failure") << c.type;
+        EXPECT_EQ(out().pointCount(), c.points) << c.type;
+        EXPECT_EQ(anglesAtBase(), c.angles) << c.type;
+    }
+}
+
+TEST_F(RevolveTest, ClosedRevolutionClosesOnItself) {
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(out().pointCount(), 24);
+    EXPECT_EQ(out().primitiveCount(), 12);
+    std::map<std::pair<int64_t, int64_t>, int> edges;
+    for (int64_t prim = 0; prim < out().primitiveCount(); ++prim) {
+        const std::vector<int64_t> p = sop_test::primPoints(out(), prim);
+        ASSERT_EQ(p.size(), 4u);
+        for (size_t k = 0; k < 4; ++k) {
+            ++edges[{std::min(p[k], p[(k + 1) % 4]), std::max(p[k], p[(k + 1) % 4])}];
+        }
+    }
+    // A band: every edge between two quads but the 24 along the two rims.
+    int rims = 0;
+    for (const auto& [edge, count] : edges) {
+        rims += count == 1 ? 1 : 0;
+        EXPECT_LE(count, 2);
+    }
+    EXPECT_EQ(rims, 24);
+}
+
+TEST_F(RevolveTest, AxisDirectionAndStretch) {
+    setParm(node, "divs", 0, 4);
+    setParm(node, "dir", 1, -1);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(anglesAtBase(), (std::set<double>{0, 90, 180, 270}));
+    // Stretched around the turns: the profile moves out by 1 / cos 45.
+    setParm(node, "dir", 1, 1);
+    setParm(node, "stretcharoundturns", 0, 1);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    const math::Vec3<float> v = position(out(), 0);
+    EXPECT_NEAR(std::hypot(v.x, v.z), std::sqrt(2.0), 1e-5);
+    setParm(node, "maxstretcharoundturns", 0, 1.2);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    const math::Vec3<float> w = position(out(), 0);
+    EXPECT_NEAR(std::hypot(w.x, w.z), 1.2, 1e-5);
+}
+
+TEST_F(RevolveTest, FailuresAndMessages) {
+    EXPECT_EQ(cookFailure(node), "no failure");
+    setText(node, "group", "2a");
+    EXPECT_EQ(cookFailure(node), "Invalid group pattern.");
+    node.disconnectAll();
+    EXPECT_EQ(cookFailure(node), "Not enough sources specified.");
+    node.connect(0, &source, 0);
+    setText(node, "group", "");
+    setParm(node, "divs", 0, 2000000000);
+    const uint64_t before = MemoryTracker::liveBytes();
+    MemoryTracker::peak_usage.store(before);
+    EXPECT_EQ(cookFailure(node), "Too many elements.");
+    EXPECT_LT(MemoryTracker::peak_usage.load() - before, uint64_t{64} << 20);
+}
+
+TEST_F(RevolveTest, LiveBytesComeBackAfterEachCook) {
+    ASSERT_EQ(cookFailure(node), "no failure");
+    const uint64_t afterFirst = MemoryTracker::liveBytes();
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(MemoryTracker::liveBytes(), afterFirst);
+    setText(node, "group", "2a");
+    ASSERT_EQ(cookFailure(node), "Invalid group pattern.");
+    const uint64_t afterFailure = MemoryTracker::liveBytes();
+    ASSERT_EQ(cookFailure(node), "Invalid group pattern.");
+    EXPECT_EQ(MemoryTracker::liveBytes(), afterFailure);
+}
+
+}  // namespace
+}  // namespace zv

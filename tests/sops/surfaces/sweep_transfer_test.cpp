@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/detail.h"
+#include "core/math/quaternion.h"
+#include "core/strings_table.h"
+#include "sops/sop_test_support.h"
+#include "sops/surfaces/sweep.h"
+
+namespace zv {
+namespace {
+
+using sop_test::cookFailure;
+using sop_test::setParm;
+using sop_test::setPolylines;
+using sop_test::setText;
+using sop_test::tupleOf;
+
+using geo::AttributeOwner;
+using geo::Storage;
+
+constexpr int32_t kInfoVector = 3;
+constexpr int32_t kInfoNormal = 4;
+constexpr int32_t kInfoColor = 5;
+constexpr int32_t kInfoQuaternion = 6;
+
+geo::Attribute* add(geo::Detail& d, AttributeOwner owner, const char* name, Storage storage, int64_t size,
+                    int32_t info = 0) {
+    return d.addAttribute(owner, name, storage, size, info, nullptr);
+}
+
+void setTuple(geo::Attribute* a, int64_t e, const std::vector<double>& v) {
+    for (size_t c = 0; c < v.size(); ++c) {
+        a->setFromDouble(e, static_cast<int64_t>(c), v[c]);
+    }
+}
+
+void expectTuple(const std::vector<double>& actual, const std::vector<double>& expected, double tolerance,
+                 const std::string& what) {
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (size_t c = 0; c < expected.size(); ++c) {
+        EXPECT_NEAR(actual[c], expected[c], tolerance) << what << " component " << c;
+    }
+}
+
+// A backbone of two points up z whose frames scale x by 3 (point
+// transforms, tangents ignored), and one open cross section of two points
+// along x.
+class SweepTransferTest : public testing::Test {
+protected:
+    void SetUp() override {
+        setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}}, {{0, 1}});
+        setPolylines(*cross.output(), {{0, 0, 0}, {1, 0, 0}}, {{0, 1}});
+        node.connect(0, &backbone, 0);
+        node.connect(1, &cross, 0);
+        setParm(node, "tangenttype", 0, 4);
+        setParm(node, "stretcharoundturns", 0, 0);
+    }
+    void scaleFramesInX(double s) {
+        geo::Attribute* t = add(*backbone.output(), AttributeOwner::Point, "transform", Storage::Float, 9, 7);
+        for (int64_t p = 0; p < 2; ++p) {
+            setTuple(t, p, {s, 0, 0, 0, 1, 0, 0, 0, 1});
+        }
+    }
+    const geo::Detail& out() const { return *node.outputGeo(0); }
+
+    StringsTable strings;
+    sop_test::SourceSop backbone{&strings, 7};
+    sop_test::SourceSop cross{&strings, 8};
+    Sweep node{1, TrackedString("sweep1"), &strings, 0};
+};
+
+TEST_F(SweepTransferTest, FloatValuesFollowTheirKind) {
+    scaleFramesInX(3);
+    geo::Detail& c = *cross.output();
+    setTuple(add(c, AttributeOwner::Point, "N", Storage::Float, 3, kInfoNormal), 0, {2, 0, 2});
+    setTuple(add(c, AttributeOwner::Point, "v", Storage::Float, 3, kInfoVector), 0, {1, 1, 0});
+    setTuple(add(c, AttributeOwner::Point, "Cd", Storage::Float, 3, kInfoColor), 0, {1, 0.5, 0.25});
+    setTuple(add(c, AttributeOwner::Point, "d", Storage::Double, 3, kInfoVector), 0, {0.5, 0, 0});
+    ASSERT_EQ(cookFailure(node), "no failure");
+    ASSERT_EQ(out().pointCount(), 4);
+    // The section's point 0 becomes output points 0 and 2 (rows 0 and 1).
+    const double inv = 1 / std::sqrt(1.0 / 9 + 1);
+    for (const int64_t p : {0, 2}) {
+        const std::string at = "point " + std::to_string(p);
+        expectTuple(tupleOf(out(), AttributeOwner::Point, "N", p), {inv / 3, 0, inv}, 1e-6, "N " + at);
+        expectTuple(tupleOf(out(), AttributeOwner::Point, "v", p), {3, 1, 0}, 1e-6, "v " + at);
+        expectTuple(tupleOf(out(), AttributeOwner::Point, "Cd", p), {1, 0.5, 0.25}, 0, "Cd " + at);
+        expectTuple(tupleOf(out(), AttributeOwner::Point, "d", p), {1.5, 0, 0}, 1e-12, "d " + at);
+    }
+    // Positions are points under the frames.
+    expectTuple(tupleOf(out(), AttributeOwner::Point, "P", 1), {3, 0, 0}, 1e-6, "P 1");
+    expectTuple(tupleOf(out(), AttributeOwner::Point, "P", 3), {3, 0, 1}, 1e-6, "P 3");
+    EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "N")->typeInfo, kInfoNormal);
+}
+
+TEST_F(SweepTransferTest, NormalsComeOutUnitOnEveryPath) {
+    scaleFramesInX(3);
+    geo::Detail& c = *cross.output();
+    setTuple(add(c, AttributeOwner::Point, "N", Storage::Float, 3, kInfoNormal), 0, {0, 0, 2});
+    setTuple(add(c, AttributeOwner::Vertex, "vn", Storage::Float, 3, kInfoNormal), 1, {0, 0, 2});
+    geo::Attribute* pn = add(c, AttributeOwner::Primitive, "pn", Storage::Float, 3, kInfoNormal);
+    setTuple(pn, 0, {0, 2, 0});
+    // Opposite normals blend to zero on a resampled section.
+    setPolylines(c, {{0, 0, 0}, {1, 0, 0}}, {{0, 1}});
+    geo::Attribute* n = add(c, AttributeOwner::Point, "N", Storage::Float, 3, kInfoNormal);
+    setTuple(n, 0, {0, 0, 2});
+    setTuple(n, 1, {0, 0, -2});
+    setTuple(add(c, AttributeOwner::Vertex, "vn", Storage::Float, 3, kInfoNormal), 1, {0, 0, 2});
+    setTuple(add(c, AttributeOwner::Primitive, "pn", Storage::Float, 3, kInfoNormal), 0, {0, 2, 0});
+    setParm(node, "surfaceshape", 0, 0);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        const std::vector<double> v = tupleOf(out(), AttributeOwner::Point, "N", p);
+        EXPECT_NEAR(std::hypot(v[0], v[1], v[2]), 1, 1e-6) << p;
+    }
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        const std::vector<double> t = tupleOf(out(), AttributeOwner::Vertex, "vn", v);
+        const double l = std::hypot(t[0], t[1], t[2]);
+        EXPECT_TRUE(std::fabs(l - 1) < 1e-6 || l == 0) << v;
+    }
+    expectTuple(tupleOf(out(), AttributeOwner::Primitive, "pn", 0), {0, 1, 0}, 1e-6, "pn");
+    // Two sections of 1 and 2 edges: the short one blends its ends at the middle.
+    setPolylines(c, {{0, 0, 0}, {2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1}, {2, 3, 4}});
+    n = add(c, AttributeOwner::Point, "N", Storage::Float, 3, kInfoNormal);
+    setTuple(n, 0, {0, 1, 0});
+    setTuple(n, 1, {0, -1, 0});
+    for (int64_t p = 2; p < 5; ++p) {
+        setTuple(n, p, {0, 1, 0});
+    }
+    setParm(node, "copyorder", 0, 2);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    expectTuple(tupleOf(out(), AttributeOwner::Point, "N", 1), {0, 0, 0}, 1e-7, "blended to zero");
+}
+
+TEST_F(SweepTransferTest, QuaternionsComposeValueFirst) {
+    // A quarter turn about z at each row.
+    geo::Attribute* t = add(*backbone.output(), AttributeOwner::Point, "transform", Storage::Float, 9, 7);
+    for (int64_t p = 0; p < 2; ++p) {
+        setTuple(t, p, {0, 1, 0, -1, 0, 0, 0, 0, 1});
+    }
+    const double h = std::sqrt(0.5);
+    setTuple(add(*cross.output(), AttributeOwner::Point, "orient", Storage::Float, 4, kInfoQuaternion), 0,
+             {h, 0, 0, h});
+    ASSERT_EQ(cookFailure(node), "no failure");
+    math::Mat3<double> m;
+    const double rows[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+    std::copy(rows, rows + 9, m.m);
+    const math::Quat q = math::multiply({h, 0, 0, h}, math::quaternionOf(m));
+    expectTuple(tupleOf(out(), AttributeOwner::Point, "orient", 0), {q.x, q.y, q.z, q.w}, 1e-6, "orient");
+}
+
+TEST_F(SweepTransferTest, OtherStoragesPickAVertex) {
+    // Sections of 1 and 2 edges: output column 1 of the short one sits half
+    // way between its two vertices.
+    setPolylines(*cross.output(), {{0, 0, 0}, {2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+                 {{0, 1}, {2, 3, 4}});
+    geo::Detail& c = *cross.output();
+    geo::Attribute* id = add(c, AttributeOwner::Point, "id", Storage::Int, 1);
+    geo::Attribute* pair = add(c, AttributeOwner::Point, "pair", Storage::Int, 2);
+    geo::Attribute* name = add(c, AttributeOwner::Point, "name", Storage::String, 1);
+    for (int64_t p = 0; p < 5; ++p) {
+        id->setFromDouble(p, 0, 10 + static_cast<double>(p));
+        setTuple(pair, p, {static_cast<double>(p), -static_cast<double>(p)});
+        std::get<geo::PageAttribute<int>>(name->values).set(p, 0, name->addString("n" + std::to_string(p)));
+    }
+    setParm(node, "copyorder", 0, 2);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    ASSERT_EQ(out().pointCount(), 6);
+    EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "id", 1), (std::vector<double>{10}));
+    EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "pair", 1), (std::vector<double>{1, -1}));
+    const geo::Attribute* names = out().findAttribute(AttributeOwner::Point, "name");
+    ASSERT_NE(names, nullptr);
+    std::string text;
+    ASSERT_TRUE(strings.get(std::get<geo::PageAttribute<int>>(names->values).get(1, 0), text));
+    EXPECT_EQ(text, "n1");
+    ASSERT_TRUE(strings.get(std::get<geo::PageAttribute<int>>(names->values).get(4, 0), text));
+    EXPECT_EQ(text, "n3");
+}
+
+TEST_F(SweepTransferTest, BackboneValuesAndWhatTheSectionsBringWins) {
+    geo::Detail& b = *backbone.output();
+    geo::Attribute* heat = add(b, AttributeOwner::Point, "heat", Storage::Float, 1);
+    heat->setFromDouble(0, 0, 1);
+    heat->setFromDouble(1, 0, 2);
+    setTuple(add(b, AttributeOwner::Primitive, "piece", Storage::Int, 1), 0, {7});
+    setTuple(add(b, AttributeOwner::Point, "Cd", Storage::Float, 3), 0, {9, 9, 9});
+    setTuple(add(b, AttributeOwner::Detail, "label", Storage::Int, 1), 0, {4});
+    setTuple(add(*cross.output(), AttributeOwner::Vertex, "Cd", Storage::Float, 3), 0, {1, 2, 3});
+    setTuple(add(*cross.output(), AttributeOwner::Detail, "label", Storage::Int, 1), 0, {5});
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "heat", 0), (std::vector<double>{1}));
+    EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "heat", 3), (std::vector<double>{2}));
+    EXPECT_EQ(tupleOf(out(), AttributeOwner::Primitive, "piece", 0), (std::vector<double>{7}));
+    EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "Cd"), nullptr);
+    EXPECT_EQ(tupleOf(out(), AttributeOwner::Vertex, "Cd", 0), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(tupleOf(out(), AttributeOwner::Detail, "label", 0), (std::vector<double>{5}));
+    // Excluded by the default pattern: positions, transforms.
+    EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "transform"), nullptr);
+    setText(node, "attribsfrombackbone", "* ^heat");
+    setText(node, "attribsfromcrosssection", "P");
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "Cd", 1), (std::vector<double>{9, 9, 9}));
+    EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "heat"), nullptr);
+}
+
+TEST_F(SweepTransferTest, ClosedBackboneVerticesOnTheClosingRow) {
+    setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {{0, 1, 2}}, true);
+    geo::Attribute* tag = add(*backbone.output(), AttributeOwner::Vertex, "tag", Storage::Int, 1);
+    for (int64_t v = 0; v < 3; ++v) {
+        tag->setFromDouble(v, 0, 100 + static_cast<double>(v));
+    }
+    ASSERT_EQ(cookFailure(node), "no failure");
+    ASSERT_EQ(out().primitiveCount(), 3);
+    // The last quad runs from row 2 back to row 0: its closing vertices take
+    // the first backbone vertex.
+    const std::vector<double> expected[] = {{100}, {100}, {101}, {101}, {101}, {101},
+                                            {102}, {102}, {102}, {102}, {100}, {100}};
+    for (int64_t v = 0; v < 12; ++v) {
+        EXPECT_EQ(tupleOf(out(), AttributeOwner::Vertex, "tag", v), expected[v]) << v;
+    }
+}
+
+}  // namespace
+}  // namespace zv
+
+namespace zv {
+namespace {
+
+TEST_F(SweepTransferTest, GroupsReachTheSurface) {
+    // Two backbones; a primitive group on the second and a point group on
+    // its last point; a cross-section group "top" that wins over the
+    // backbones' and one whose name is no group name.
+    setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {5, 0, 0}, {5, 0, 1}}, {{0, 1}, {2, 3}});
+    geo::Detail& b = *backbone.output();
+    b.addGroup(AttributeOwner::Primitive, "second", false, false)->add(1);
+    b.addGroup(AttributeOwner::Point, "tip", false, false)->add(3);
+    b.addGroup(AttributeOwner::Primitive, "top", false, false)->add(0);
+    geo::Detail& c = *cross.output();
+    c.addGroup(AttributeOwner::Point, "start", false, false)->add(0);
+    c.addGroup(AttributeOwner::Primitive, "top", true, false)->add(0);
+    setParm(node, "endcaptype", 0, 0);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    ASSERT_EQ(out().primitiveCount(), 2);
+    EXPECT_EQ(sop_test::groupMembers(out(), AttributeOwner::Primitive, "second"), (std::vector<int64_t>{1}));
+    EXPECT_EQ(sop_test::groupMembers(out(), AttributeOwner::Point, "tip"), (std::vector<int64_t>{6, 7}));
+    EXPECT_EQ(sop_test::groupMembers(out(), AttributeOwner::Point, "start"),
+              (std::vector<int64_t>{0, 2, 4, 6}));
+    EXPECT_EQ(sop_test::groupMembers(out(), AttributeOwner::Primitive, "top"), (std::vector<int64_t>{0, 1}));
+    setText(node, "attribsfrombackbone", "* ^second");
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_FALSE(sop_test::groupMembers(out(), AttributeOwner::Primitive, "second").has_value());
+}
+
+}  // namespace
+}  // namespace zv
