@@ -74,7 +74,7 @@ const OperatorType kTypes[] = {
     {"ray", kSop, nullptr},
     {"remesh", kSop, nullptr},
     {"resample", kSop, nullptr},
-    {"reverse", kSop, nullptr},
+    {"reverse", kSop, &makeReverse},
     {"revolve", kSop, nullptr},
     {"scatter", kSop, nullptr},
     {"skin", kSop, nullptr},

@@ -82,4 +82,7 @@ TrackedPtr<NodeBase> makeSopSubnet(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSwitch(const NodeArgs& args);
 TrackedPtr<NodeBase> makeXform(const NodeArgs& args);
 
+// polygons/
+TrackedPtr<NodeBase> makeReverse(const NodeArgs& args);
+
 }  // namespace zv

@@ -73,6 +73,7 @@ const CatalogRow kRows[] = {
     {"pathdeform", OperatorLevel::Sop, "box", 56, 54, 216, false, "circle"},
     {"peak", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"polyreduce", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"reverse", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
     {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"switch", OperatorLevel::Sop, "box", 56, 54, 216},

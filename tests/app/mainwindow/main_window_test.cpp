@@ -177,6 +177,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "pathdeform",
                                                  "peak",
                                                  "polyreduce",
+                                                 "reverse",
                                                  "sphere",
                                                  "subnet",
                                                  "switch",
