@@ -80,7 +80,7 @@ const OperatorType kTypes[] = {
     {"skin", kSop, nullptr},
     {"smooth", kSop, nullptr},
     {"sphere", kSop, &makeSphere},
-    {"splitpoints", kSop, nullptr},
+    {"splitpoints", kSop, &makeSplitPoints},
     {"subdivide", kSop, nullptr},
     {"subnet", kSop, &makeSopSubnet},
     {"sweep", kSop, nullptr},

@@ -84,5 +84,6 @@ TrackedPtr<NodeBase> makeXform(const NodeArgs& args);
 
 // polygons/
 TrackedPtr<NodeBase> makeReverse(const NodeArgs& args);
+TrackedPtr<NodeBase> makeSplitPoints(const NodeArgs& args);
 
 }  // namespace zv

@@ -75,6 +75,7 @@ const CatalogRow kRows[] = {
     {"polyreduce", OperatorLevel::Sop, "box", 56, 54, 216},
     {"reverse", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
+    {"splitpoints", OperatorLevel::Sop, "grid", 324, 81, 324},
     {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"switch", OperatorLevel::Sop, "box", 56, 54, 216},
     {"torus", OperatorLevel::Sop, nullptr, 288, 288, 1152},

@@ -179,6 +179,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "polyreduce",
                                                  "reverse",
                                                  "sphere",
+                                                 "splitpoints",
                                                  "subnet",
                                                  "switch",
                                                  "torus",
