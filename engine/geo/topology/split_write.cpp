@@ -14,11 +14,34 @@ namespace {
 template <class T>
 void copyPoints(PageAttribute<T>& values, int64_t inputPoints, const TrackedVector<int32_t>& sourcePoints) {
     const int64_t t = values.tupleSize();
-    for (size_t k = 0; k < sourcePoints.size(); ++k) {
-        const int64_t target = inputPoints + static_cast<int64_t>(k);
-        for (int64_t c = 0; c < t; ++c) {
-            values.set(target, c, values.get(sourcePoints[k], c));
+    const int64_t last = inputPoints + static_cast<int64_t>(sourcePoints.size());
+    values.writePageRange(inputPoints, last, [&](int64_t b, int64_t e, T* page) {
+        for (int64_t i = b; i < e; ++i) {
+            const int32_t source = sourcePoints[static_cast<size_t>(i - inputPoints)];
+            for (int64_t c = 0; c < t; ++c) {
+                page[(i & kPageMask) * t + c] = values.get(source, c);
+            }
         }
+    });
+}
+
+// Writes the pages of the vertex-to-point table on which some vertex changes.
+void writeVertexPoints(Detail& d, const TrackedVector<int32_t>& vertexPoints) {
+    const int64_t vertices = d.vertexCount();
+    for (int64_t first = 0; first < vertices; first += kPageSize) {
+        const int64_t last = std::min(first + kPageSize, vertices);
+        int64_t v = first;
+        while (v < last && d.vertexPoint.get(v, 0) == vertexPoints[static_cast<size_t>(v)]) {
+            ++v;
+        }
+        if (v == last) {
+            continue;
+        }
+        d.vertexPoint.writePageRange(v, last, [&](int64_t b, int64_t e, long long* page) {
+            for (int64_t i = b; i < e; ++i) {
+                page[i & kPageMask] = vertexPoints[static_cast<size_t>(i)];
+            }
+        });
     }
 }
 
@@ -155,12 +178,7 @@ void writeSplit(Detail& d, SplitPointsScratch& s) {
     d.setPointCount(inputPoints + static_cast<int64_t>(s.sourcePoints.size()));
     copyNewPointValues(d, inputPoints, s.sourcePoints);
     addNewPointsToGroups(d, inputPoints, s.sourcePoints);
-    for (int64_t v = 0; v < d.vertexCount(); ++v) {
-        const int32_t point = s.vertexPoints[static_cast<size_t>(v)];
-        if (d.vertexPoint.get(v, 0) != point) {
-            d.vertexPoint.set(v, point);
-        }
-    }
+    writeVertexPoints(d, s.vertexPoints);
     if (!d.edgeGroups.live.empty()) {
         pruneEdgeGroups(d, s);
     }

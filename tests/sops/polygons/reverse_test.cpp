@@ -221,6 +221,14 @@ TEST_F(ReverseTest, NoPrimitivesAndEdgeGroups) {
     EXPECT_EQ(sop_test::edgeGroupEdges(out(), "seam"),
               (std::vector<std::pair<int64_t, int64_t>>{{0, 1}, {0, 3}}));
     EXPECT_EQ(sop_test::groupMembers(out(), AttributeOwner::Point, "corner"), (std::vector<int64_t>{2}));
+
+    // A vertex that no primitive holds keeps its place and point.
+    in().setVertexAndPrimitiveCounts(5, 1);
+    in().setVertexPoint(4, 2);
+    cook();
+    ASSERT_EQ(out().vertexCount(), 5);
+    EXPECT_EQ(sop_test::primPoints(out(), 0), (std::vector<int64_t>{0, 3, 2, 1}));
+    EXPECT_EQ(out().vertexPoint.get(4, 0), 2);
 }
 
 TEST_F(ReverseTest, NoChangeSharesTheInputPages) {
