@@ -178,6 +178,28 @@ TEST_F(SplitPointsTest, PrimitiveAttributesAndSelections) {
     EXPECT_EQ(vertexPoints(out()), (std::vector<int64_t>{0, 1, 2, 4, 1, 3}));
 }
 
+TEST_F(SplitPointsTest, StringsCompareByTheirIdsWhateverTheTolerance) {
+    struct Case {
+        const char* first;
+        const char* second;
+        std::vector<int64_t> points;
+    };
+    const Case cases[] = {
+        {"a", "b", {0, 1, 2, 5, 4, 3}},
+        {"a", "a", {0, 1, 2, 2, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        twoTriangles();
+        geo::Attribute* s = in().addAttribute(AttributeOwner::Primitive, "s", Storage::String, 1, 0, nullptr);
+        auto& ids = std::get<geo::PageAttribute<int>>(s->values);
+        ids.set(0, 0, s->addString(c.first));
+        ids.set(1, 0, s->addString(c.second));
+        compare("s", 1);
+        cook();
+        EXPECT_EQ(vertexPoints(out()), c.points) << c.first << " " << c.second;
+    }
+}
+
 TEST_F(SplitPointsTest, VertexOutsideEveryPrimitiveIsAClassOfItsOwn) {
     setLines(in(), 2, {{0, 1}});
     in().setVertexAndPrimitiveCounts(3, 1);
