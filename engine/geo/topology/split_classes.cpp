@@ -87,8 +87,9 @@ uint64_t mix(uint64_t h, uint64_t x) {
 }
 
 // Classes of many vertices, found through a hash of cells: a cell of the
-// first (up to three) components has width 2 tol, so values within tol lie
-// in the same or a neighbouring cell; with tol 0 a cell is one value.
+// first (up to three) components has width 4 tol, so values within tol lie
+// in the cell or in the neighbour on the side of the nearer edge, with room
+// to spare for rounding; with tol 0 a cell is one value.
 class CellIndex {
 public:
     CellIndex(const RunValues& values, SplitPointsScratch& s)
@@ -102,8 +103,10 @@ public:
         mask_ = slots - 1;
     }
 
-    // False for a vertex that equals no other (a value that is not finite).
-    bool cellOf(int32_t i, int64_t* cell) const {
+    // The cell of the i-th visited vertex and the first of the cells to
+    // search per component; false for a vertex that equals no other (a
+    // value that is not finite).
+    bool cellOf(int32_t i, int64_t* cell, int64_t* low) const {
         if (values_.unmatched(i)) {
             return false;
         }
@@ -115,27 +118,28 @@ public:
             }
             if (tol > 0) {
                 constexpr double kLimit = 4.0e18;
-                cell[k] = static_cast<int64_t>(std::clamp(std::floor(x[k] / (2 * tol)), -kLimit, kLimit));
+                const double q = std::clamp(x[k] / (4 * tol), -kLimit, kLimit);
+                const double c = std::floor(q);
+                cell[k] = static_cast<int64_t>(c);
+                low[k] = q - c < 0.5 ? cell[k] - 1 : cell[k];
             } else {
                 cell[k] = std::bit_cast<int64_t>(x[k] == 0 ? 0.0 : x[k]);
+                low[k] = cell[k];
             }
         }
         return true;
     }
 
     // The lowest class whose first vertex equals the i-th visited vertex
-    // among the classes in the cells around it, or -1.
-    int32_t find(int32_t i, const int64_t* cell) const {
+    // among the classes in the cells from low, or -1.
+    int32_t find(int32_t i, const int64_t* low) const {
         int32_t best = -1;
         const int64_t reach = values_.tol() > 0 ? 1 : 0;
         int64_t probe[kCellComponents];
-        int64_t step[kCellComponents];
-        for (int64_t k = 0; k < dims_; ++k) {
-            step[k] = -reach;
-        }
+        int64_t step[kCellComponents] = {};
         for (;;) {
             for (int64_t k = 0; k < dims_; ++k) {
-                probe[k] = cell[k] + step[k];
+                probe[k] = low[k] + step[k];
             }
             const uint64_t key = keyOf(probe);
             for (size_t slot = key & mask_; s_.cellClasses[slot] >= 0; slot = (slot + 1) & mask_) {
@@ -151,7 +155,7 @@ public:
             }
             int64_t k = 0;
             while (k < dims_ && step[k] == reach) {
-                step[k++] = -reach;
+                step[k++] = 0;
             }
             if (k == dims_) {
                 return best;
@@ -215,9 +219,10 @@ void classify(const int32_t* run, int32_t n, const RunValues& values, SplitPoint
     CellIndex index(values, s);
     index.reset(n);
     int64_t cell[kCellComponents];
+    int64_t low[kCellComponents];
     for (int32_t i = 0; i < n; ++i) {
-        const bool finite = index.cellOf(i, cell);
-        int32_t c = finite ? index.find(i, cell) : -1;
+        const bool finite = index.cellOf(i, cell, low);
+        int32_t c = finite ? index.find(i, low) : -1;
         if (c < 0) {
             c = static_cast<int32_t>(s.classFirstVertices.size());
             s.classFirstVertices.push_back(run[n - 1 - i]);
