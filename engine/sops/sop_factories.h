@@ -85,6 +85,8 @@ TrackedPtr<NodeBase> makeXform(const NodeArgs& args);
 // polygons/
 TrackedPtr<NodeBase> makePolyBevel(const NodeArgs& args);
 TrackedPtr<NodeBase> makePolyExtrude(const NodeArgs& args);
+TrackedPtr<NodeBase> makeReverse(const NodeArgs& args);
+TrackedPtr<NodeBase> makeSplitPoints(const NodeArgs& args);
 
 // surfaces/
 TrackedPtr<NodeBase> makePolyWire(const NodeArgs& args);

@@ -1,0 +1,130 @@
+#include "geo/topology/reverse_plan.h"
+
+#include <atomic>
+
+#include "core/page_attribute.h"
+
+namespace zv::geo::topology {
+
+namespace {
+
+// The offset of slot j's source vertex within a processed primitive of n
+// vertices.
+int64_t sourceSlot(VertexOrder order, int64_t offset, int64_t j, int64_t n, bool closed, int32_t kind,
+                   int32_t curveOrder) {
+    if (order == VertexOrder::Shift) {
+        return wrapIndex(j - offset % n, n);
+    }
+    if (!closed) {
+        return n - 1 - j;
+    }
+    if (kind == static_cast<int32_t>(PrimitiveType::Nurbs)) {
+        return wrapIndex(int64_t{curveOrder} - 2 - j, n);
+    }
+    return j == 0 ? 0 : n - j;
+}
+
+// Appends the mirrored knots of prim to plan and points record at them;
+// knots that do not lie within the input's knot values are left alone.
+void mirrorKnots(const Detail& input, int64_t prim, SubsetPlan& plan, SubsetPrimitive& record) {
+    const int64_t start = input.primKnotStart.get(prim, 0);
+    const int64_t count = input.primKnotCount.get(prim, 0);
+    if (count < 1 || start < 0 || start > input.knots.size() - count) {
+        return;
+    }
+    const double ends = input.knots.get(start, 0) + input.knots.get(start + count - 1, 0);
+    record.knotStart = static_cast<int32_t>(plan.knots.size());
+    record.knotCount = static_cast<int32_t>(count);
+    for (int64_t i = 0; i < count; ++i) {
+        plan.knots.push_back(ends - input.knots.get(start + count - 1 - i, 0));
+    }
+}
+
+// Fills the record and the vertex slots of every primitive, each primitive
+// writing only its own; true when the primitives hold the vertices
+// 0 .. V - 1 one after another, so that every slot was written.
+bool fillPrimitives(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
+                    SubsetPlan& plan) {
+    const int64_t prims = input.primitiveCount();
+    std::atomic<bool> tiled{true};
+    parallelForPages(prims, [&](int64_t first, int64_t last) {
+        int64_t expected = 0;
+        if (first > 0) {
+            const PrimitiveInfo before = input.primitiveInfo(first - 1);
+            expected = before.start + before.vertexCount;
+        }
+        bool ok = true;
+        for (int64_t prim = first; prim < last; ++prim) {
+            const PrimitiveInfo info = input.primitiveInfo(prim);
+            ok = ok && info.start == expected;
+            expected = info.start + info.vertexCount;
+            plan.primitives[static_cast<size_t>(prim)] = SubsetPrimitive{static_cast<int32_t>(prim),
+                                                                         static_cast<int32_t>(info.start),
+                                                                         info.vertexCount,
+                                                                         info.closed,
+                                                                         -1,
+                                                                         0};
+            const int64_t n = info.vertexCount;
+            const bool processed = n > 0 && (!selected || selected->contains(prim));
+            const int32_t kind = processed ? input.primitiveKind(prim) : 0;
+            const int32_t curveOrder = kind != 0 ? input.primitiveOrder(prim) : 0;
+            for (int64_t j = 0; j < n; ++j) {
+                const int64_t source =
+                    info.start +
+                    (processed ? sourceSlot(order, offset, j, n, info.closed, kind, curveOrder) : j);
+                const size_t slot = static_cast<size_t>(info.start + j);
+                plan.vertexSources[slot] = static_cast<int32_t>(source);
+                plan.vertexPoints[slot] = static_cast<int32_t>(input.vertexPoint.get(source, 0));
+            }
+        }
+        if (!ok || (last == prims && expected != input.vertexCount())) {
+            tiled.store(false, std::memory_order_relaxed);
+        }
+    });
+    return tiled.load() && (prims > 0 || input.vertexCount() == 0);
+}
+
+}  // namespace
+
+void planVertexOrder(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
+                     SubsetPlan& plan) {
+    plan.clear();
+    const int64_t points = input.pointCount();
+    const int64_t vertices = input.vertexCount();
+    const int64_t prims = input.primitiveCount();
+    plan.pointSources.resize(static_cast<size_t>(points));
+    plan.pointMap.resize(static_cast<size_t>(points));
+    plan.primitives.resize(static_cast<size_t>(prims));
+    plan.vertexSources.resize(static_cast<size_t>(vertices));
+    plan.vertexPoints.resize(static_cast<size_t>(vertices));
+    parallelForPages(points, [&](int64_t first, int64_t last) {
+        for (int64_t p = first; p < last; ++p) {
+            plan.pointSources[static_cast<size_t>(p)] = static_cast<int32_t>(p);
+            plan.pointMap[static_cast<size_t>(p)] = static_cast<int32_t>(p);
+        }
+    });
+    // The primitives' vertex slots; the other vertices keep their order,
+    // written first when the primitives do not hold the vertices one after
+    // another.
+    if (!fillPrimitives(input, selected, order, offset, plan)) {
+        parallelForPages(vertices, [&](int64_t first, int64_t last) {
+            for (int64_t v = first; v < last; ++v) {
+                plan.vertexSources[static_cast<size_t>(v)] = static_cast<int32_t>(v);
+                plan.vertexPoints[static_cast<size_t>(v)] = static_cast<int32_t>(input.vertexPoint.get(v, 0));
+            }
+        });
+        fillPrimitives(input, selected, order, offset, plan);
+    }
+    if (order != VertexOrder::Reverse || !input.hasCurveData()) {
+        return;
+    }
+    for (int64_t prim = 0; prim < prims; ++prim) {
+        SubsetPrimitive& record = plan.primitives[static_cast<size_t>(prim)];
+        if (record.vertexCount > 0 && input.primitiveKind(prim) != 0 &&
+            (!selected || selected->contains(prim))) {
+            mirrorKnots(input, prim, plan, record);
+        }
+    }
+}
+
+}  // namespace zv::geo::topology
