@@ -222,6 +222,34 @@ RayHit castRay(const Scratch& scratch, const math::Vec3d& origin, const math::Ve
     return caster.run();
 }
 
+RayHit combineHits(const TrackedVector<RayHit>& hits, int combine) {
+    double combined = 0;
+    if (combine == kCombineAverage) {
+        for (const RayHit& h : hits) {
+            combined += h.t;
+        }
+        combined /= static_cast<double>(hits.size());
+    } else {
+        TrackedVector<double> ts;
+        ts.reserve(hits.size());
+        for (const RayHit& h : hits) {
+            ts.push_back(h.t);
+        }
+        std::sort(ts.begin(), ts.end());
+        combined = combine == kCombineShortest ? ts.front()
+                   : combine == kCombineMedian ? ts[ts.size() / 2]
+                                               : ts.back();
+    }
+    RayHit result = hits.front();
+    for (const RayHit& h : hits) {
+        if (std::abs(h.t - combined) < std::abs(result.t - combined)) {
+            result = h;
+        }
+    }
+    result.t = combined;
+    return result;
+}
+
 RayHit castSampledRay(const Scratch& scratch, int64_t pointIndex, const math::Vec3d& origin,
                       const math::Vec3d& dir, const CastSettings& settings, TrackedVector<RayHit>& hits) {
     if (settings.samples == 1 || settings.jitter == 0) {
@@ -257,31 +285,7 @@ RayHit castSampledRay(const Scratch& scratch, int64_t pointIndex, const math::Ve
     if (hits.empty()) {
         return RayHit{};
     }
-    double combined = 0;
-    if (settings.combine == kCombineAverage) {
-        for (const RayHit& h : hits) {
-            combined += h.t;
-        }
-        combined /= static_cast<double>(hits.size());
-    } else {
-        TrackedVector<double> ts;
-        ts.reserve(hits.size());
-        for (const RayHit& h : hits) {
-            ts.push_back(h.t);
-        }
-        std::sort(ts.begin(), ts.end());
-        combined = settings.combine == kCombineShortest ? ts.front()
-                   : settings.combine == kCombineMedian ? ts[ts.size() / 2]
-                                                        : ts.back();
-    }
-    RayHit result = hits.front();
-    for (const RayHit& h : hits) {
-        if (std::abs(h.t - combined) < std::abs(result.t - combined)) {
-            result = h;
-        }
-    }
-    result.t = combined;
-    return result;
+    return combineHits(hits, settings.combine);
 }
 
 }  // namespace zv::geo::ray

@@ -42,6 +42,10 @@ bool rayBoxEntry(const Box& box, const math::Vec3d& origin, const math::Vec3d& i
 RayHit castRay(const Scratch& scratch, const math::Vec3d& origin, const math::Vec3d& dir, bool lookfar,
                double tmin, double tmax);
 
+// The combined distance of sample hits (at least one) and the first hit
+// nearest to it, reported at that distance.
+RayHit combineHits(const TrackedVector<RayHit>& hits, int combine);
+
 // castRay, or with several jittered samples their hits combined; hits is
 // the caller's reusable list.
 RayHit castSampledRay(const Scratch& scratch, int64_t pointIndex, const math::Vec3d& origin,
