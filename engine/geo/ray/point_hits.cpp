@@ -151,7 +151,8 @@ bool project(const Scratch& scratch, const PointHitSettings& s, int64_t p, const
 }
 
 bool nearest(const Scratch& scratch, const PointHitSettings& s, const math::Vec3d& pos, Found& found) {
-    if (scratch.prims.empty()) {
+    // A negative maximum distance accepts nothing, as it does for rays.
+    if (scratch.prims.empty() || s.maxDistance < 0) {
         return false;
     }
     double radius = s.maxDistance * s.maxDistance;
