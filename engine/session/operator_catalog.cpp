@@ -71,7 +71,7 @@ const OperatorType kTypes[] = {
     {"polyextrude", kSop, nullptr},
     {"polyreduce", kSop, &makePolyReduce},
     {"polywire", kSop, &makePolyWire},
-    {"ray", kSop, nullptr},
+    {"ray", kSop, &makeRay},
     {"remesh", kSop, nullptr},
     {"resample", kSop, nullptr},
     {"reverse", kSop, nullptr},

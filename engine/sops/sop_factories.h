@@ -50,6 +50,7 @@ TrackedPtr<NodeBase> makeMatchSize(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMountain(const NodeArgs& args);
 TrackedPtr<NodeBase> makePathDeform(const NodeArgs& args);
 TrackedPtr<NodeBase> makePeak(const NodeArgs& args);
+TrackedPtr<NodeBase> makeRay(const NodeArgs& args);
 
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);

@@ -74,6 +74,7 @@ const CatalogRow kRows[] = {
     {"peak", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"polyreduce", OperatorLevel::Sop, "box", 56, 54, 216},
     {"polywire", OperatorLevel::Sop, "box", 864, 1504, 4944},
+    {"ray", OperatorLevel::Sop, "grid", 100, 81, 324, false, "grid"},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
     {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"switch", OperatorLevel::Sop, "box", 56, 54, 216},

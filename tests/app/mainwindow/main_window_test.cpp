@@ -113,7 +113,7 @@ TEST_F(WindowTest, MenuOffersWhatTheEngineMakesAtEachLevel) {
     EXPECT_EQ(filter("merge", "Transform"), "Transform");
     EXPECT_TRUE(filter("geo", "Subnetwork").isEmpty());
     EXPECT_TRUE(filter("subnetinput", "Subnetwork").isEmpty());
-    EXPECT_TRUE(filter("ray", "Deform").isEmpty());
+    EXPECT_TRUE(filter("voronoifracture", "Fracture").isEmpty());
 }
 
 QStringList menuEntries(nodegraph::DataFlowGraphicsScene& scene) {
@@ -178,6 +178,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "peak",
                                                  "polyreduce",
                                                  "polywire",
+                                                 "ray",
                                                  "sphere",
                                                  "subnet",
                                                  "switch",
