@@ -3,32 +3,26 @@
 #include <algorithm>
 #include <variant>
 
-#include "core/page_attribute.h"
+#include "geo/ray/point_pages.h"
 
 namespace zv::geo::ray {
 
 namespace {
 
 // Runs value(p, c) -> double into components [0, count) of every point that
-// take(p) accepts, page-parallel, each page made private before its writes.
+// take(p) accepts.
 template <class Take, class Value>
 void writePoints(Attribute& dest, int64_t pointCount, int count, Take&& take, Value&& value) {
     std::visit(
         [&](auto& store) {
             using T = typename std::decay_t<decltype(store)>::ValueType;
-            const int64_t n = std::min(pointCount, store.size());
             const int components = std::min<int>(count, store.tupleSize());
-            parallelForPages(n, [&](int64_t first, int64_t last) {
-                store.renewDataId();
-                for (int64_t page = first >> kPageShift; page <= (last - 1) >> kPageShift; ++page) {
-                    store.prepareRangeWrite(store.slot(page), false);
-                }
+            writePointPages(store, pointCount, [&](int64_t first, int64_t last) {
                 for (int64_t p = first; p < last; ++p) {
                     if (!take(p)) {
                         continue;
                     }
-                    T* values = std::decay_t<decltype(store)>::pageValues(store.slot(p >> kPageShift));
-                    T* tuple = values + (p & kPageMask) * store.tupleSize();
+                    T* tuple = privateTuple(store, p);
                     for (int c = 0; c < components; ++c) {
                         tuple[c] = static_cast<T>(value(p, c));
                     }

@@ -8,6 +8,7 @@
 #include "core/type_info.h"
 #include "core/valid_name.h"
 #include "geo/normals/normals.h"
+#include "geo/ray/hit_import.h"
 #include "geo/ray/hit_writers.h"
 #include "geo/ray/point_hits.h"
 #include "nodes/params/builders.h"
@@ -173,6 +174,7 @@ struct CookParms {
     TrackedString dirAttrib;
     bool importAttribs = false;
     bool importGroups = false;
+    geo::ray::ImportPatterns imports;
     bool putNormal = false;
     bool putDist = false;
     bool newGroup = false;
@@ -212,6 +214,16 @@ CookParms readParms(const params::ParmsList& list) {
     c.dirAttrib = read(kDirAttrib).evalString(0);
     c.importAttribs = read(kGetPtAttribs).evalBool(0);
     c.importGroups = read(kGetHitGroups).evalBool(0);
+    const char* const attribPatterns[] = {kPtAttribNames, kVertexAttribNames, kPrimitiveAttribNames,
+                                          kDetailAttribNames};
+    const char* const groupPatterns[] = {kPtGroupNames, kVertexGroupNames, kPrimitiveGroupNames};
+    for (int i = 0; i < 4; ++i) {
+        c.imports.attributes[i] = read(attribPatterns[i]).evalString(0);
+    }
+    for (int i = 0; i < 3; ++i) {
+        c.imports.groups[i] = read(groupPatterns[i]).evalString(0);
+    }
+    c.imports.vertexPattern = c.importAttribs && !c.imports.attributes[1].empty();
     c.putNormal = read(kPutNml).evalBool(0);
     c.putDist = read(kPutDist).evalBool(0);
     c.newGroup = read(kNewGrp).evalBool(0);
@@ -320,9 +332,6 @@ void Ray::cook() {
             geo::AttributeOwner::Point, pointSelection_, all, &errorText(), patternScratch().get())) {
         failCook(errorText().c_str());
     }
-    if (c.importAttribs || c.importGroups) {
-        failCook("Importing attributes and groups from hits is not available yet.");
-    }
     geo::ray::PointHitSettings& search = c.search;
     search.everyPoint = all;
     search.group = &pointSelection_;
@@ -336,6 +345,12 @@ void Ray::cook() {
         geo::ray::findAllPointHits(s, search, n);
     }
 
+    if (c.importAttribs) {
+        geo::ray::importAttributes(out, s, c.imports);
+    }
+    if (c.importGroups) {
+        geo::ray::importGroups(out, s, c.imports);
+    }
     if (c.putNormal) {
         const auto floating3 = [](const geo::Attribute& a) {
             return (a.storage == geo::Storage::Float || a.storage == geo::Storage::Double) &&

@@ -169,11 +169,6 @@ TEST_F(RayTest, MissingInputs) {
     EXPECT_EQ(cookFailure(ray), "Not enough sources specified.");
 }
 
-TEST_F(RayTest, ImportIsReportedAsUnavailable) {
-    setParm(ray, "getptattribs", 0, 1);
-    EXPECT_EQ(cookFailure(ray), "Importing attributes and groups from hits is not available yet.");
-}
-
 TEST_F(RayTest, ProjectsAndWritesHitOutputs) {
     for (const char* toggle : {"putdist", "newgrp", "useprimnumattrib", "useprimuvwattrib"}) {
         setParm(ray, toggle, 0, 1);
