@@ -85,7 +85,7 @@ const OperatorType kTypes[] = {
     {"subnet", kSop, &makeSopSubnet},
     {"sweep", kSop, nullptr},
     {"switch", kSop, &makeSwitch},
-    {"texture", kSop, nullptr},
+    {"texture", kSop, &makeTexture},
     {"thicken", kSop, nullptr},
     {"torus", kSop, &makeTorus},
     {"toy", kSop, &makeToy},

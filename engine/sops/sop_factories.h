@@ -22,6 +22,7 @@ TrackedPtr<NodeBase> makeAttribWrangle(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColor(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
 TrackedPtr<NodeBase> makeDistanceAlongGeometry(const NodeArgs& args);
+TrackedPtr<NodeBase> makeTexture(const NodeArgs& args);
 
 // booleans/
 TrackedPtr<NodeBase> makeBoolean(const NodeArgs& args);

@@ -182,6 +182,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "sphere",
                                                  "subnet",
                                                  "switch",
+                                                 "texture",
                                                  "torus",
                                                  "toy",
                                                  "tube",
