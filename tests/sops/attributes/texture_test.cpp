@@ -192,5 +192,25 @@ TEST_F(TextureTest, GroupMatchingNothingKeepsCopiedValues) {
     EXPECT_EQ(a->getAsDouble(4, 2), 0.0);
 }
 
+TEST_F(TextureTest, PositionsAsTheTarget) {
+    setText(texture, "uvattrib", "P");
+    setParm(texture, "coord", 0, 1);
+    ASSERT_EQ(cookFailure(texture), "no failure");
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        const math::Vec3<float> in = sop_test::position(input(), p);
+        const math::Vec3<float> got = sop_test::position(out(), p);
+        EXPECT_FLOAT_EQ(got.x, (in.x + 1) / 2);
+        EXPECT_FLOAT_EQ(got.y, (in.z + 1) / 2);
+        EXPECT_EQ(got.z, 0.0f);
+    }
+
+    setParm(texture, "coord", 0, 2);
+    ASSERT_EQ(cookFailure(texture), "no failure");
+    ASSERT_NE(out().findAttribute(Owner::Vertex, "P"), nullptr);
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        EXPECT_EQ(sop_test::position(out(), p), sop_test::position(input(), p));
+    }
+}
+
 }  // namespace
 }  // namespace zv
