@@ -22,6 +22,7 @@ TrackedPtr<NodeBase> makeAttribWrangle(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColor(const NodeArgs& args);
 TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
 TrackedPtr<NodeBase> makeDistanceAlongGeometry(const NodeArgs& args);
+TrackedPtr<NodeBase> makeTexture(const NodeArgs& args);
 
 // booleans/
 TrackedPtr<NodeBase> makeBoolean(const NodeArgs& args);
@@ -50,6 +51,7 @@ TrackedPtr<NodeBase> makeMatchSize(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMountain(const NodeArgs& args);
 TrackedPtr<NodeBase> makePathDeform(const NodeArgs& args);
 TrackedPtr<NodeBase> makePeak(const NodeArgs& args);
+TrackedPtr<NodeBase> makeRay(const NodeArgs& args);
 
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);

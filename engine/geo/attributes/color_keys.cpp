@@ -3,11 +3,14 @@
 #include <bit>
 #include <variant>
 
+#include "core/math/mix64.h"
 #include "core/page_attribute.h"
 
 namespace zv::geo::attributes {
 
 namespace {
+
+using math::mix64;
 
 constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
 

@@ -113,7 +113,7 @@ TEST_F(WindowTest, MenuOffersWhatTheEngineMakesAtEachLevel) {
     EXPECT_EQ(filter("merge", "Transform"), "Transform");
     EXPECT_TRUE(filter("geo", "Subnetwork").isEmpty());
     EXPECT_TRUE(filter("subnetinput", "Subnetwork").isEmpty());
-    EXPECT_TRUE(filter("ray", "Deform").isEmpty());
+    EXPECT_TRUE(filter("voronoifracture", "Fracture").isEmpty());
 }
 
 QStringList menuEntries(nodegraph::DataFlowGraphicsScene& scene) {
@@ -180,6 +180,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "polyextrude",
                                                  "polyreduce",
                                                  "polywire",
+                                                 "ray",
                                                  "reverse",
                                                  "revolve",
                                                  "skin",
@@ -188,6 +189,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "subnet",
                                                  "sweep",
                                                  "switch",
+                                                 "texture",
                                                  "torus",
                                                  "toy",
                                                  "tube",

@@ -1,0 +1,203 @@
+// The ray operator's hierarchy against the engine's face hierarchy on a
+// displaced grid of about 100k triangles, one thread: the build, first hits
+// of rays along (0, -1, 0) and nearest-surface queries.
+#include <benchmark/benchmark.h>
+#include <tbb/global_control.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "core/detail.h"
+#include "core/strings_table.h"
+#include "geo/bvh/face_bvh.h"
+#include "geo/ray/point_hits.h"
+#include "geo/ray/ray_cast.h"
+#include "geo/ray/ray_scratch.h"
+
+namespace zv {
+namespace {
+
+using math::Vec3;
+
+constexpr int kCells = 224;  // 2 * 224^2 = 100,352 triangles
+constexpr int kQueries = 16384;
+
+float height(float x, float z) {
+    return 0.1f * std::sin(7 * x) * std::cos(5 * z);
+}
+
+struct Mesh {
+    StringsTable strings;
+    geo::Detail detail{&strings};
+    geo::FaceBvh::Points soupPoints;
+    geo::FaceBvh::Ints starts{0};
+    geo::FaceBvh::Ints ids;
+    std::vector<Vec3<double>> origins;
+    std::vector<Vec3<double>> queries;
+
+    Mesh() {
+        const int side = kCells + 1;
+        detail.setPointCount(int64_t{side} * side);
+        std::vector<Vec3<float>> grid;
+        for (int i = 0; i < side; ++i) {
+            for (int j = 0; j < side; ++j) {
+                const float x = static_cast<float>(i) / kCells;
+                const float z = static_cast<float>(j) / kCells;
+                grid.push_back({x, height(x, z), z});
+                const int64_t p = int64_t{i} * side + j;
+                detail.positions().set(p, 0, x);
+                detail.positions().set(p, 1, height(x, z));
+                detail.positions().set(p, 2, z);
+            }
+        }
+        const int64_t tris = int64_t{2} * kCells * kCells;
+        detail.setVertexAndPrimitiveCounts(3 * tris, tris);
+        int64_t prim = 0;
+        for (int i = 0; i < kCells; ++i) {
+            for (int j = 0; j < kCells; ++j) {
+                const int a = i * side + j;
+                const int corners[2][3] = {{a, a + 1, a + side + 1}, {a, a + side + 1, a + side}};
+                for (const auto& tri : corners) {
+                    detail.setPrimitive(prim, 3 * prim, 3, true);
+                    for (int k = 0; k < 3; ++k) {
+                        detail.setVertexPoint(3 * prim + k, tri[k]);
+                        soupPoints.push_back(grid[static_cast<size_t>(tri[k])]);
+                    }
+                    starts.push_back(static_cast<int>(soupPoints.size()));
+                    ids.push_back(static_cast<int>(prim));
+                    ++prim;
+                }
+            }
+        }
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> unit(0.001, 0.999);
+        for (int q = 0; q < kQueries; ++q) {
+            origins.push_back({unit(rng), 1.0, unit(rng)});
+            queries.push_back({unit(rng), unit(rng) - 0.5, unit(rng)});
+        }
+    }
+};
+
+const Mesh& mesh() {
+    static const Mesh m;
+    return m;
+}
+
+std::unique_ptr<geo::ray::Scratch> buildScratch(const Mesh& m) {
+    auto s = std::make_unique<geo::ray::Scratch>(nullptr);
+    const int64_t n = m.detail.primitiveCount();
+    for (int32_t p = 0; p < n; ++p) {
+        s->prims.push_back(p);
+    }
+    s->collisionGeometry = &m.detail;
+    s->copyPositions(m.detail);
+    s->countCorners(m.detail);
+    s->gatherCorners(m.detail);
+    s->computePrimGeometry();
+    s->build();
+    return s;
+}
+
+void BM_RayHierarchyBuild(benchmark::State& state) {
+    const Mesh& m = mesh();
+    tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+    for (auto _ : state) {
+        auto s = buildScratch(m);
+        benchmark::DoNotOptimize(s->nodes.data());
+    }
+}
+BENCHMARK(BM_RayHierarchyBuild)->Unit(benchmark::kMillisecond);
+
+void BM_FaceBvhBuild(benchmark::State& state) {
+    const Mesh& m = mesh();
+    tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+    for (auto _ : state) {
+        geo::FaceBvh tree;
+        tree.build(m.soupPoints, m.starts, m.ids);
+        benchmark::DoNotOptimize(tree.nodes().data());
+    }
+}
+BENCHMARK(BM_FaceBvhBuild)->Unit(benchmark::kMillisecond);
+
+void BM_RayProject(benchmark::State& state) {
+    const Mesh& m = mesh();
+    const auto s = buildScratch(m);
+    for (auto _ : state) {
+        int hits = 0;
+        for (const auto& o : m.origins) {
+            hits += geo::ray::castRay(*s, o, {0, -1, 0}, false, 0, geo::ray::kInf).prim >= 0;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+}
+BENCHMARK(BM_RayProject)->Unit(benchmark::kMicrosecond);
+
+void BM_FaceBvhFirstHit(benchmark::State& state) {
+    const Mesh& m = mesh();
+    geo::FaceBvh tree;
+    tree.build(m.soupPoints, m.starts, m.ids);
+    for (auto _ : state) {
+        int hits = 0;
+        for (const auto& o : m.origins) {
+            double t;
+            double u;
+            double v;
+            hits += tree.intersect(o, {0, -4, 0}, t, u, v) >= 0;
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+}
+BENCHMARK(BM_FaceBvhFirstHit)->Unit(benchmark::kMicrosecond);
+
+void BM_RayNearest(benchmark::State& state) {
+    const Mesh& m = mesh();
+    auto s = buildScratch(m);
+    StringsTable strings;
+    geo::Detail points(&strings);
+    points.setPointCount(kQueries);
+    for (int q = 0; q < kQueries; ++q) {
+        for (int c = 0; c < 3; ++c) {
+            points.positions().set(q, c, static_cast<float>(m.queries[static_cast<size_t>(q)][c]));
+        }
+    }
+    geo::ray::PointHitSettings settings;
+    settings.P = &points.positions();
+    settings.method = geo::ray::kMethodMinimum;
+    settings.moves = false;
+    s->resetHits(kQueries);
+    for (auto _ : state) {
+        geo::ray::findPointHits(*s, settings, kQueries, 0, kQueries);
+        benchmark::DoNotOptimize(s->hitPrim.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+}
+BENCHMARK(BM_RayNearest)->Unit(benchmark::kMicrosecond);
+
+void BM_FaceBvhNearest(benchmark::State& state) {
+    const Mesh& m = mesh();
+    geo::FaceBvh tree;
+    tree.build(m.soupPoints, m.starts, m.ids);
+    std::vector<Vec3<double>> queries;
+    for (const auto& q : m.queries) {
+        queries.push_back({static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z)});
+    }
+    for (auto _ : state) {
+        int found = 0;
+        for (const auto& q : queries) {
+            double u;
+            double v;
+            found += tree.nearest(q, std::numeric_limits<double>::infinity(), u, v) >= 0;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetItemsProcessed(state.iterations() * kQueries);
+}
+BENCHMARK(BM_FaceBvhNearest)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace zv

@@ -1,0 +1,221 @@
+#include "geo/ray/ray_scratch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <variant>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+#include <tbb/partitioner.h>
+
+#include "core/page_attribute.h"
+
+namespace zv::geo::ray {
+
+namespace {
+
+constexpr int kLeafSize = 4;
+constexpr int kSerialRecords = 4097;
+
+// Runs body(i) for every collision index, one index per task at most.
+template <class Body>
+void forEachCollisionIndex(int32_t n, Body&& body) {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, std::max(n, 1), 1),
+        [&](const tbb::blocked_range<int>& r) {
+            for (int i = r.begin(); i < r.end(); ++i) {
+                if (i < n) {
+                    body(i);
+                }
+            }
+        },
+        tbb::auto_partitioner());
+}
+
+// Selection order of the build: the centroid on the axis with NaN after
+// every number, then the collision index.
+struct CentroidLess {
+    int axis;
+    bool operator()(const Scratch::BuildRecord& a, const Scratch::BuildRecord& b) const {
+        const double ca = a.centroid[axis];
+        const double cb = b.centroid[axis];
+        const bool na = std::isnan(ca);
+        const bool nb = std::isnan(cb);
+        if (na != nb) {
+            return nb;
+        }
+        if (!na && ca != cb) {
+            return ca < cb;
+        }
+        return a.index < b.index;
+    }
+};
+
+}  // namespace
+
+Scratch::Scratch(StringsTable* strings)
+    : collisionGroup(strings, "", AttributeOwner::Primitive, 0, false, true) {}
+
+void Scratch::copyPositions(const Detail& collision) {
+    const int64_t n = collision.pointCount();
+    positions.assign(static_cast<size_t>(n), math::Vec3d{});
+    const auto* P = std::get_if<PageAttribute<float>>(&collision.P()->values);
+    if (P == nullptr) {
+        return;
+    }
+    parallelForPages(n, [&](int64_t first, int64_t last) {
+        float page[kPageSize * 3];
+        P->copyVec3Range(first, last, page, 3);
+        for (int64_t i = first; i < last; ++i) {
+            const float* p = page + (i - first) * 3;
+            positions[static_cast<size_t>(i)] = {p[0], p[1], p[2]};
+        }
+    });
+}
+
+bool Scratch::countCorners(const Detail& collision) {
+    const int32_t n = collisionCount();
+    cornerStart.assign(static_cast<size_t>(n) + 1, 0);
+    int64_t total = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        total += std::max(collision.primitiveInfo(prims[static_cast<size_t>(i)]).vertexCount, 0);
+        if (total >= (int64_t{1} << 31)) {
+            cornerStart.clear();
+            return false;
+        }
+        cornerStart[static_cast<size_t>(i) + 1] = static_cast<int32_t>(total);
+    }
+    corners.assign(static_cast<size_t>(total), math::Vec3d{});
+    cornerVertices.assign(static_cast<size_t>(total), 0);
+    return true;
+}
+
+void Scratch::gatherCorners(const Detail& collision) {
+    forEachCollisionIndex(collisionCount(), [&](int i) {
+        const PrimitiveInfo info = collision.primitiveInfo(prims[static_cast<size_t>(i)]);
+        for (int32_t j = 0; j < info.vertexCount; ++j) {
+            const size_t k = static_cast<size_t>(cornerStart[static_cast<size_t>(i)] + j);
+            const int64_t vertex = info.start + j;
+            cornerVertices[k] = vertex;
+            corners[k] = positions[static_cast<size_t>(collision.vertexPoint.get(vertex, 0))];
+        }
+    });
+}
+
+void Scratch::computePrimGeometry() {
+    const int32_t n = collisionCount();
+    primNormals.assign(static_cast<size_t>(n), math::Vec3d{});
+    primCentroids.assign(static_cast<size_t>(n), math::Vec3d{});
+    primBounds.assign(static_cast<size_t>(n), Box{});
+    primPlanar.assign(static_cast<size_t>(n), 0);
+    forEachCollisionIndex(n, [&](int i) {
+        const size_t first = static_cast<size_t>(cornerStart[static_cast<size_t>(i)]);
+        const int m = cornerStart[static_cast<size_t>(i) + 1] - cornerStart[static_cast<size_t>(i)];
+        const math::Vec3d* c = corners.data() + first;
+        Box box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+        math::Vec3d sum{};
+        math::Vec3d newell{};
+        for (int j = 0; j < m; ++j) {
+            const math::Vec3d& a = c[j];
+            const math::Vec3d& b = c[(j + 1) % m];
+            for (int axis = 0; axis < 3; ++axis) {
+                box.min[axis] = std::min(box.min[axis], a[axis]);
+                box.max[axis] = std::max(box.max[axis], a[axis]);
+            }
+            sum += a;
+            newell.x += (a.y - b.y) * (a.z + b.z);
+            newell.y += (a.z - b.z) * (a.x + b.x);
+            newell.z += (a.x - b.x) * (a.y + b.y);
+        }
+        const double len = math::length(newell);
+        const math::Vec3d normal = len > 1e-300 ? -newell / len : math::Vec3d{};
+        bool planar = m > 0 && math::lengthSquared(normal) > 0.5;
+        const double tol = std::max(1e-30, math::length(box.max - box.min)) * 1e-9;
+        for (int j = 1; planar && j < m; ++j) {
+            planar = std::abs(math::dot(c[j] - c[0], normal)) <= tol;
+        }
+        primBounds[static_cast<size_t>(i)] = box;
+        primCentroids[static_cast<size_t>(i)] = m > 0 ? sum / static_cast<double>(m) : sum;
+        primNormals[static_cast<size_t>(i)] = normal;
+        primPlanar[static_cast<size_t>(i)] = planar ? 1 : 0;
+    });
+}
+
+void Scratch::build() {
+    const int32_t n = collisionCount();
+    leafOrder.assign(static_cast<size_t>(n), 0);
+    buildRecords.assign(static_cast<size_t>(n), BuildRecord{});
+    if (n > 0) {
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, n, 4096),
+            [&](const tbb::blocked_range<int>& r) {
+                for (int i = r.begin(); i < r.end(); ++i) {
+                    const Box& b = primBounds[static_cast<size_t>(i)];
+                    const double pad =
+                        std::max({b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z}) * 4e-9 + 1e-300;
+                    BuildRecord& rec = buildRecords[static_cast<size_t>(i)];
+                    rec.min = {b.min.x - pad, b.min.y - pad, b.min.z - pad};
+                    rec.max = {b.max.x + pad, b.max.y + pad, b.max.z + pad};
+                    rec.centroid = (b.min + b.max) / 2.0;
+                    rec.index = i;
+                }
+            },
+            tbb::auto_partitioner());
+    }
+    nodes.assign(static_cast<size_t>(std::max(2 * n, 1)), Node{});
+    nodeCounter.exchange(1);
+    if (n > 0) {
+        buildNode(0, 0, n);
+    }
+    for (int32_t i = 0; i < n; ++i) {
+        leafOrder[static_cast<size_t>(i)] = buildRecords[static_cast<size_t>(i)].index;
+    }
+    buildRecords.clear();
+    buildRecords.shrink_to_fit();
+}
+
+void Scratch::resetHits(int64_t n) {
+    const size_t count = static_cast<size_t>(n);
+    hitPrim.assign(count, -1);
+    hitUV.assign(count, {0.0f, 0.0f});
+    hitDist.assign(count, 0.0f);
+    hitNormal.assign(count, {0.0f, 0.0f, 0.0f});
+    processed.assign(count, 0);
+}
+
+void Scratch::buildNode(int node, int first, int end) {
+    Node& out = nodes[static_cast<size_t>(node)];
+    math::Vec3d cmin{kInf, kInf, kInf};
+    math::Vec3d cmax{-kInf, -kInf, -kInf};
+    for (int i = first; i < end; ++i) {
+        const BuildRecord& r = buildRecords[static_cast<size_t>(i)];
+        for (int axis = 0; axis < 3; ++axis) {
+            out.min[axis] = std::min(out.min[axis], r.min[axis]);
+            out.max[axis] = std::max(out.max[axis], r.max[axis]);
+            cmin[axis] = std::min(cmin[axis], r.centroid[axis]);
+            cmax[axis] = std::max(cmax[axis], r.centroid[axis]);
+        }
+    }
+    if (end - first <= kLeafSize) {
+        out.first = first;
+        out.count = end - first;
+        return;
+    }
+    const math::Vec3d extent = cmax - cmin;
+    const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
+    const int mid = (first + end) / 2;
+    std::nth_element(buildRecords.begin() + first, buildRecords.begin() + mid, buildRecords.begin() + end,
+                     CentroidLess{axis});
+    const int left = nodeCounter.fetch_add(2);
+    out.left = left;
+    out.right = left + 1;
+    if (end - first < kSerialRecords) {
+        buildNode(left, first, mid);
+        buildNode(left + 1, mid, end);
+    } else {
+        tbb::parallel_invoke([&] { buildNode(left, first, mid); }, [&] { buildNode(left + 1, mid, end); });
+    }
+}
+
+}  // namespace zv::geo::ray

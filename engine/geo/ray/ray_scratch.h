@@ -1,0 +1,90 @@
+#pragma once
+
+// The per-cook working store of the ray operator: the collision polygons in
+// double precision, a bounding-volume hierarchy over them and the per-point
+// hit buffers. Every per-primitive array is indexed by collision index, the
+// position of a primitive in prims.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+
+#include "core/detail.h"
+#include "core/element_group.h"
+#include "core/math/vec3.h"
+#include "core/memory_tracker.h"
+#include "core/strings_table.h"
+
+namespace zv::geo::ray {
+
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct Box {
+    math::Vec3d min;
+    math::Vec3d max;
+};
+
+struct Scratch {
+    // A leaf when left is negative; it then covers leafOrder[first, first + count).
+    // Interior children are consecutive: right = left + 1.
+    struct Node {
+        math::Vec3d min{kInf, kInf, kInf};
+        math::Vec3d max{-kInf, -kInf, -kInf};
+        int32_t left = -1;
+        int32_t right = -1;
+        int32_t first = 0;
+        int32_t count = 0;
+    };
+
+    struct BuildRecord {
+        math::Vec3d min{kInf, kInf, kInf};
+        math::Vec3d max{-kInf, -kInf, -kInf};
+        math::Vec3d centroid;
+        int32_t index = 0;
+    };
+
+    explicit Scratch(StringsTable* strings);
+
+    // Position copy stage: "P" of the collision geometry widened to double.
+    void copyPositions(const Detail& collision);
+    // Fills cornerStart from the vertex counts of prims and sizes corners and
+    // cornerVertices; false, with nothing sized, when the total reaches 2^31.
+    bool countCorners(const Detail& collision);
+    // Corner gather stage.
+    void gatherCorners(const Detail& collision);
+    // Sizes and fills the normals, centroids, boxes and planarity flags.
+    void computePrimGeometry();
+    // Builds nodes and leafOrder from primBounds.
+    void build();
+    // Sizes the per-point buffers to n points: no hit, zeros, unprocessed.
+    void resetHits(int64_t n);
+
+    int32_t collisionCount() const { return static_cast<int32_t>(prims.size()); }
+
+    ElementGroup collisionGroup;
+    TrackedVector<int32_t> prims;
+    TrackedVector<math::Vec3d> positions;
+    TrackedVector<math::Vec3d> primNormals;
+    TrackedVector<math::Vec3d> primCentroids;
+    TrackedVector<Box> primBounds;
+    TrackedVector<uint8_t> primPlanar;
+    TrackedVector<Node> nodes;
+    TrackedVector<int32_t> leafOrder;
+    std::atomic<int32_t> nodeCounter{0};
+    TrackedVector<int32_t> hitPrim;
+    TrackedVector<std::array<float, 2>> hitUV;
+    TrackedVector<float> hitDist;
+    TrackedVector<std::array<float, 3>> hitNormal;
+    TrackedVector<uint8_t> processed;
+    const Detail* collisionGeometry = nullptr;
+    TrackedVector<int32_t> cornerStart;
+    TrackedVector<math::Vec3d> corners;
+    TrackedVector<int64_t> cornerVertices;
+    TrackedVector<BuildRecord> buildRecords;
+
+private:
+    void buildNode(int node, int first, int end);
+};
+
+}  // namespace zv::geo::ray

@@ -1,0 +1,186 @@
+#include "geo/ray/ray_scratch.h"
+
+#include <gtest/gtest.h>
+#include <tbb/global_control.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "geo/ray/ray_cast.h"
+#include "geo/ray/ray_fixture.h"
+
+namespace zv::ray_test {
+namespace {
+
+using geo::ray::Scratch;
+
+// Leaf contents in depth-first order, each leaf sorted, so that trees whose
+// interior nodes are numbered differently compare equal.
+std::vector<std::vector<int32_t>> leaves(const Scratch& s) {
+    std::vector<std::vector<int32_t>> out;
+    std::function<void(int32_t)> walk = [&](int32_t n) {
+        const Scratch::Node& node = s.nodes[static_cast<size_t>(n)];
+        if (node.left < 0) {
+            std::vector<int32_t> leaf(s.leafOrder.begin() + node.first,
+                                      s.leafOrder.begin() + node.first + node.count);
+            std::sort(leaf.begin(), leaf.end());
+            out.push_back(leaf);
+            return;
+        }
+        walk(node.left);
+        walk(node.right);
+    };
+    walk(0);
+    return out;
+}
+
+// A row of n unit squares along x.
+std::unique_ptr<Scratch> row(Soup& soup, int n) {
+    for (int i = 0; i < n; ++i) {
+        soup.add(square(2.0 * i, 0, 0));
+    }
+    return soup.prepare();
+}
+
+TEST(RayScratch, EmptyCollisionHasOneDefaultNodeAndMisses) {
+    Soup soup;
+    auto s = soup.prepare();
+    ASSERT_EQ(s->nodes.size(), 1u);
+    EXPECT_LT(s->nodes[0].left, 0);
+    EXPECT_EQ(s->nodes[0].count, 0);
+    EXPECT_TRUE(std::isinf(s->nodes[0].min.x));
+    EXPECT_TRUE(s->leafOrder.empty());
+    EXPECT_EQ(geo::ray::castRay(*s, {0.5, 1, 0.5}, {0, -1, 0}, false, 0, geo::ray::kInf).prim, -1);
+}
+
+TEST(RayScratch, SmallCountsMakeOneLeafAndFiveSplitTwoThree) {
+    for (int n = 1; n <= 5; ++n) {
+        Soup soup;
+        auto s = row(soup, n);
+        ASSERT_EQ(s->nodes.size(), static_cast<size_t>(2 * n)) << n;
+        const Scratch::Node& root = s->nodes[0];
+        if (n <= 4) {
+            EXPECT_LT(root.left, 0) << n;
+            EXPECT_EQ(root.first, 0);
+            EXPECT_EQ(root.count, n);
+        } else {
+            ASSERT_EQ(root.left, 1);
+            EXPECT_EQ(root.right, 2);
+            EXPECT_EQ(s->nodes[1].count, 2);
+            EXPECT_EQ(s->nodes[2].count, 3);
+            EXPECT_EQ(leaves(*s), (std::vector<std::vector<int32_t>>{{0, 1}, {2, 3, 4}}));
+        }
+    }
+}
+
+TEST(RayScratch, IdenticalCentroidsSplitByIndex) {
+    Soup soup;
+    for (int i = 0; i < 9; ++i) {
+        soup.add(square(0, 0, 0));
+    }
+    auto s = soup.prepare();
+    EXPECT_EQ(leaves(*s), (std::vector<std::vector<int32_t>>{{0, 1, 2, 3}, {4, 5}, {6, 7, 8}}));
+}
+
+TEST(RayScratch, ParallelBuildGivesTheSerialTree) {
+    for (int n : {4096, 4097, 20000}) {
+        Soup a;
+        randomSoup(a, n, 7);
+        auto parallel = a.prepare();
+        std::unique_ptr<Scratch> serial;
+        {
+            tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+            Soup b;
+            randomSoup(b, n, 7);
+            serial = b.prepare();
+        }
+        EXPECT_EQ(leaves(*parallel), leaves(*serial)) << n;
+        EXPECT_EQ(parallel->nodeCounter.load(), serial->nodeCounter.load()) << n;
+    }
+}
+
+TEST(RayScratch, NodeBoxesContainTheirPaddedRecords) {
+    Soup soup;
+    randomSoup(soup, 3000, 11);
+    auto s = soup.prepare();
+    std::function<void(int32_t, const Scratch::Node&)> check = [&](int32_t n, const Scratch::Node& parent) {
+        const Scratch::Node& node = s->nodes[static_cast<size_t>(n)];
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_LE(parent.min[a], node.min[a]);
+            EXPECT_GE(parent.max[a], node.max[a]);
+        }
+        if (node.left >= 0) {
+            EXPECT_EQ(node.right, node.left + 1);
+            check(node.left, node);
+            check(node.right, node);
+            return;
+        }
+        EXPECT_LE(node.count, 4);
+        for (int32_t i = node.first; i < node.first + node.count; ++i) {
+            const geo::ray::Box& b = s->primBounds[static_cast<size_t>(s->leafOrder[static_cast<size_t>(i)])];
+            const double pad =
+                std::max({b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z}) * 4e-9 + 1e-300;
+            for (int a = 0; a < 3; ++a) {
+                EXPECT_LE(node.min[a], b.min[a] - pad);
+                EXPECT_GE(node.max[a], b.max[a] + pad);
+            }
+        }
+    };
+    check(0, s->nodes[0]);
+    std::vector<int32_t> order(s->leafOrder.begin(), s->leafOrder.end());
+    std::sort(order.begin(), order.end());
+    for (int32_t i = 0; i < 3000; ++i) {
+        ASSERT_EQ(order[static_cast<size_t>(i)], i);
+    }
+}
+
+TEST(RayScratch, PrimitiveGeometry) {
+    Soup soup;
+    soup.add({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});       // counter-clockwise seen from +z
+    soup.add({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});                  // collinear
+    soup.add({{0, 0, 0}, {1, 0, 0}, {1, 1, 0.4e-9}, {0, 1, 0}});  // within the planarity tolerance
+    soup.add({{0, 0, 0}, {1, 0, 0}, {1, 1, 0.4e-8}, {0, 1, 0}});  // beyond it
+    soup.add({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {-1, 1, 0}});
+    auto s = soup.prepare();
+    EXPECT_EQ(s->primNormals[0], (V3{0, 0, -1}));
+    EXPECT_EQ(s->primPlanar[0], 1);
+    EXPECT_EQ(s->primCentroids[0], (V3{0.5, 0.5, 0}));
+    EXPECT_EQ(s->primNormals[1], (V3{0, 0, 0}));
+    EXPECT_EQ(s->primPlanar[1], 0);
+    EXPECT_EQ(s->primPlanar[2], 1);
+    EXPECT_EQ(s->primPlanar[3], 0);
+    EXPECT_EQ(s->primPlanar[4], 1);
+    EXPECT_EQ(s->primBounds[4].min, (V3{-1, 0, 0}));
+    EXPECT_EQ(s->primBounds[4].max, (V3{2, 2, 0}));
+    EXPECT_EQ(s->cornerStart, (TrackedVector<int32_t>{0, 4, 7, 11, 15, 20}));
+    EXPECT_EQ(s->cornerVertices[7], 7);
+}
+
+TEST(RayScratch, NanCornersBuildAndFinitePolygonsStillHit) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    Soup soup;
+    for (int i = 0; i < 40; ++i) {
+        if (i % 3 == 0) {
+            soup.add({{nan, 0, 0}, {nan, 1, 0}, {nan, 0, 1}});
+        } else {
+            soup.add(square(2.0 * i, 0, 0));
+        }
+    }
+    auto s = soup.prepare();
+    std::vector<int32_t> order(s->leafOrder.begin(), s->leafOrder.end());
+    std::sort(order.begin(), order.end());
+    for (int32_t i = 0; i < 40; ++i) {
+        ASSERT_EQ(order[static_cast<size_t>(i)], i);
+    }
+    for (int i = 1; i < 40; i += 3) {
+        const auto hit = geo::ray::castRay(*s, {2.0 * i + 0.5, 1, 0.5}, {0, -1, 0}, false, 0, geo::ray::kInf);
+        EXPECT_EQ(hit.prim, i);
+        EXPECT_EQ(hit.t, 1.0);
+    }
+}
+
+}  // namespace
+}  // namespace zv::ray_test

@@ -1,0 +1,297 @@
+#include "sops/deform/ray.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/detail.h"
+#include "core/strings_table.h"
+#include "geo/normals/normals.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/type_codes.h"
+#include "sops/sop_test_support.h"
+
+namespace zv {
+namespace {
+
+using sop_test::cookFailure;
+using sop_test::position;
+using sop_test::setParm;
+using sop_test::setText;
+
+// Square polygons of side 2 centred on (0, y, 0), facing up.
+void addSquares(geo::Detail& d, const std::vector<double>& heights) {
+    const int64_t base = d.pointCount();
+    const int64_t prims = d.primitiveCount();
+    const int64_t verts = d.vertexCount();
+    const int64_t n = static_cast<int64_t>(heights.size());
+    d.setPointCount(base + 4 * n);
+    d.setVertexAndPrimitiveCounts(verts + 4 * n, prims + n);
+    const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int64_t s = 0; s < n; ++s) {
+        for (int c = 0; c < 4; ++c) {
+            const int64_t p = base + 4 * s + c;
+            d.P()->setFromDouble(p, 0, corners[c][0]);
+            d.P()->setFromDouble(p, 1, heights[static_cast<size_t>(s)]);
+            d.P()->setFromDouble(p, 2, corners[c][1]);
+            d.setVertexPoint(verts + 4 * s + c, p);
+        }
+        d.setPrimitive(prims + s, verts + 4 * s, 4, true);
+    }
+}
+
+class RayTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(ray.connect(0, &points, 0));
+        ASSERT_TRUE(ray.connect(1, &collision, 0));
+        points.setPoints({{0.5, 1, 0.25}, {-0.5, 2, 0.5}, {5, 1, 5}});
+        addSquares(*collision.output(), {0});
+        setParm(ray, "dirmethod", 0, 0);
+        setParm(ray, "dir", 1, -1);
+    }
+    const geo::Detail& out() const { return *ray.outputGeo(0); }
+    std::vector<double> values(const char* name, int component) const {
+        std::vector<double> v;
+        const geo::Attribute* a = out().findAttribute(geo::AttributeOwner::Point, name);
+        EXPECT_NE(a, nullptr) << name;
+        for (int64_t p = 0; a && p < out().pointCount(); ++p) {
+            v.push_back(a->getAsDouble(p, component));
+        }
+        return v;
+    }
+
+    StringsTable strings;
+    sop_test::SourceSop points{&strings, 7};
+    sop_test::SourceSop collision{&strings, 8};
+    Ray ray{1, TrackedString("ray1"), &strings, 0};
+};
+
+TEST_F(RayTest, ParametersInDeclarationOrder) {
+    const char* const names[] = {"group",
+                                 "entity",
+                                 "collision",
+                                 "method",
+                                 "dirmethod",
+                                 "dir",
+                                 "dirattrib",
+                                 "reverserays",
+                                 "bidirectionalresult",
+                                 "dotrans",
+                                 "showguide",
+                                 "folder0",
+                                 "lookfar",
+                                 "rtolerance",
+                                 "scale",
+                                 "lift",
+                                 "bias",
+                                 "maxraydistcheck",
+                                 "maxraydist",
+                                 "folder8",
+                                 "sample",
+                                 "jitter",
+                                 "seed",
+                                 "combinetype",
+                                 "folder1",
+                                 "putnml",
+                                 "putdist",
+                                 "newgrp",
+                                 "hitgrp",
+                                 "useprimnumattrib",
+                                 "primnumattrib",
+                                 "useprimuvwattrib",
+                                 "primuvwattrib",
+                                 "folder2",
+                                 "getptattribs",
+                                 "ptattribnames",
+                                 "vertexattribnames",
+                                 "primitiveattribnames",
+                                 "detailattribnames",
+                                 "folder3",
+                                 "gethitgroups",
+                                 "ptgroupnames",
+                                 "vertexgroupnames",
+                                 "primitivegroupnames"};
+    std::vector<std::string> declared;
+    int folders = 0;
+    const params::ParmsList& list = ray.parms();
+    for (int32_t i = 0; i < list.count(); ++i) {
+        const params::Template* t = list.templateAt(i);
+        if (t->type == params::kTypeFolderSet) {
+            continue;
+        }
+        declared.emplace_back(t->name.c_str());
+        folders += t->type == params::kTypeFolder;
+    }
+    EXPECT_EQ(declared, std::vector<std::string>(std::begin(names), std::end(names)));
+    EXPECT_EQ(folders, 5);
+    EXPECT_EQ(sop_test::templateNamed(list, "dirattrib")->hideWhen,
+              "{ method != project } { dirmethod != attribute }");
+    EXPECT_TRUE(sop_test::templateNamed(list, "reverserays")->joinNext);
+    EXPECT_TRUE(sop_test::templateNamed(list, "bidirectionalresult")->labelNone);
+    EXPECT_EQ(ray.inputLabel(0), "Ray Points or Primitives");
+    EXPECT_EQ(ray.inputLabel(1), "Collision Primitives");
+}
+
+TEST_F(RayTest, DefaultsAndRanges) {
+    Ray fresh{2, TrackedString("ray2"), &strings, 0};
+    const auto read = [&](const char* name) {
+        return params::ParmAccess(fresh.parms(), name);
+    };
+    EXPECT_EQ(read("dir").evalFloat(0), 0.0);
+    EXPECT_EQ(read("dir").evalFloat(1), 0.0);
+    EXPECT_EQ(read("dirattrib").evalString(0), "N");
+    EXPECT_EQ(read("method").evalInt(0), 1);
+    EXPECT_EQ(read("dirmethod").evalInt(0), 1);
+    setParm(fresh, "rtolerance", 0, 2);
+    EXPECT_EQ(read("rtolerance").evalFloat(0), 1.0);
+    setParm(fresh, "sample", 0, 0);
+    EXPECT_EQ(read("sample").evalInt(0), 1);
+    setParm(fresh, "sample", 0, 500);
+    EXPECT_EQ(read("sample").evalInt(0), 500);
+    setParm(fresh, "seed", 0, -3);
+    EXPECT_EQ(read("seed").evalInt(0), 0);
+    fresh.releaseCookBuffers();
+    EXPECT_EQ(fresh.scratch(), nullptr);
+}
+
+TEST_F(RayTest, MissingInputs) {
+    Ray lone{3, TrackedString("ray3"), &strings, 0};
+    EXPECT_EQ(cookFailure(lone), "Not enough sources specified.");
+    ASSERT_TRUE(lone.connect(0, &points, 0));
+    EXPECT_EQ(cookFailure(lone), "Not enough sources specified.");
+    EXPECT_EQ(lone.outputGeo(0)->pointCount(), 3);
+    collision.setHasGeometry(false);
+    EXPECT_EQ(cookFailure(ray), "Not enough sources specified.");
+}
+
+TEST_F(RayTest, ProjectsAndWritesHitOutputs) {
+    for (const char* toggle : {"putdist", "newgrp", "useprimnumattrib", "useprimuvwattrib"}) {
+        setParm(ray, toggle, 0, 1);
+    }
+    ASSERT_EQ(cookFailure(ray), "no failure");
+    EXPECT_EQ(position(out(), 0), (math::Vec3<float>{0.5f, 0, 0.25f}));
+    EXPECT_EQ(position(out(), 1), (math::Vec3<float>{-0.5f, 0, 0.5f}));
+    EXPECT_EQ(position(out(), 2), (math::Vec3<float>{5, 1, 5}));
+    EXPECT_EQ(values("dist", 0), (std::vector<double>{1, 2, 0}));
+    EXPECT_EQ(values("hitprim", 0), (std::vector<double>{0, 0, -1}));
+    EXPECT_EQ(sop_test::groupMembers(out(), geo::AttributeOwner::Point, "rayHitGroup"),
+              (std::vector<int64_t>{0, 1}));
+    // Corners (-1, -1), (1, -1), (1, 1), (-1, 1): u runs along z, v along x.
+    EXPECT_EQ(values("hitprimuv", 0), (std::vector<double>{0.625, 0.75, 0}));
+    EXPECT_EQ(values("hitprimuv", 1), (std::vector<double>{0.75, 0.25, 0}));
+    EXPECT_EQ(values("hitprimuv", 2), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(out().findAttribute(geo::AttributeOwner::Point, "hitprim")->storage, geo::Storage::Int);
+    EXPECT_EQ(ray.cookCount(), 1);
+}
+
+TEST_F(RayTest, InvalidOutputNamesAndPositionsAreSkipped) {
+    setParm(ray, "useprimnumattrib", 0, 1);
+    setParm(ray, "useprimuvwattrib", 0, 1);
+    const char* const names[][2] = {{"P", "P"}, {"1hit", "a b"}, {"", "hit-uv"}};
+    ASSERT_EQ(cookFailure(ray), "no failure");
+    std::vector<math::Vec3<float>> moved;
+    for (int64_t p = 0; p < 3; ++p) {
+        moved.push_back(position(out(), p));
+    }
+    for (const auto& pair : names) {
+        setText(ray, "primnumattrib", pair[0]);
+        setText(ray, "primuvwattrib", pair[1]);
+        ASSERT_EQ(cookFailure(ray), "no failure") << pair[0];
+        for (int64_t p = 0; p < 3; ++p) {
+            const math::Vec3<float> got = position(out(), p);
+            EXPECT_EQ(std::memcmp(&got, &moved[static_cast<size_t>(p)], sizeof got), 0) << pair[0] << p;
+        }
+        EXPECT_EQ(out().attributes(geo::AttributeOwner::Point).find("hitprim"), nullptr);
+        EXPECT_EQ(out().attributes(geo::AttributeOwner::Point).find("1hit"), nullptr);
+    }
+}
+
+TEST_F(RayTest, NormalsKeepOrReplaceTheInputsN) {
+    TrackedVector<double> inputNormals;
+    NormalScratch normalScratch;
+    computePointNormals(*points.output(), kWeightUniform, inputNormals, normalScratch);
+    setParm(ray, "putnml", 0, 1);
+    for (const int tuple : {3, 4}) {
+        SCOPED_TRACE(tuple);
+        const geo::Storage storage = tuple == 3 ? geo::Storage::Double : geo::Storage::Float;
+        geo::Attribute* N =
+            points.output()->addAttribute(geo::AttributeOwner::Point, "N", storage, tuple, 0, nullptr);
+        for (int64_t p = 0; p < 3; ++p) {
+            N->setFromDouble(p, 2, 3);
+        }
+        ASSERT_EQ(cookFailure(ray), "no failure");
+        const geo::Attribute* got = out().findAttribute(geo::AttributeOwner::Point, "N");
+        ASSERT_NE(got, nullptr);
+        EXPECT_EQ(got->tupleSize, 3);
+        EXPECT_EQ(got->storage, tuple == 3 ? geo::Storage::Double : geo::Storage::Float);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(got->getAsDouble(0, k), k == 1 ? 1.0 : 0.0);
+            const double missed = tuple == 3 ? (k == 2 ? 3.0 : 0.0) : static_cast<float>(inputNormals[6 + k]);
+            EXPECT_EQ(got->getAsDouble(2, k), missed);
+        }
+        points.output()->attributes(geo::AttributeOwner::Point).remove("N");
+    }
+}
+
+TEST_F(RayTest, PointCloudAndEmptyOutput) {
+    setParm(ray, "putnml", 0, 1);
+    setParm(ray, "putdist", 0, 1);
+    points.setPoints({{5, 1, 5}});
+    ASSERT_EQ(cookFailure(ray), "no failure");
+    EXPECT_EQ(values("N", 1), (std::vector<double>{0}));
+    points.setPoints({});
+    ASSERT_EQ(cookFailure(ray), "no failure");
+    EXPECT_NE(out().findAttribute(geo::AttributeOwner::Point, "dist"), nullptr);
+    EXPECT_NE(out().findAttribute(geo::AttributeOwner::Point, "N"), nullptr);
+}
+
+TEST_F(RayTest, MaximumDistanceAndCollisionFilter) {
+    struct Case {
+        const char* what;
+        int method;
+        double check;
+        double max;
+        std::vector<double> dist;
+    };
+    const Case cases[] = {
+        {"project, check off ignores the value", 1, 0, 0.5, {1, 2, 0}},
+        {"project within 1.5", 1, 1, 1.5, {1, 0, 0}},
+        {"project, negative maximum", 1, 1, -1, {0, 0, 0}},
+        {"minimum, negative maximum", 0, 1, -1, {0, 0, 0}},
+        {"minimum within 1", 0, 1, 1, {1, 0, 0}},
+    };
+    setParm(ray, "putdist", 0, 1);
+    setParm(ray, "newgrp", 0, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setParm(ray, "method", 0, c.method);
+        setParm(ray, "maxraydistcheck", 0, c.check);
+        setParm(ray, "maxraydist", 0, c.max);
+        ASSERT_EQ(cookFailure(ray), "no failure");
+        EXPECT_EQ(values("dist", 0), c.dist);
+    }
+    // Open polygons and curves are not collision geometry.
+    collision.output()->setPrimitive(0, 0, 4, false);
+    setParm(ray, "maxraydistcheck", 0, 0);
+    ASSERT_EQ(cookFailure(ray), "no failure");
+    EXPECT_TRUE(ray.scratch()->prims.empty());
+    EXPECT_EQ(sop_test::groupMembers(out(), geo::AttributeOwner::Point, "rayHitGroup"),
+              std::vector<int64_t>{});
+}
+
+TEST_F(RayTest, CollisionPatternSelectsPrimitives) {
+    addSquares(*collision.output(), {-1});
+    setText(ray, "collision", "1");
+    setParm(ray, "useprimnumattrib", 0, 1);
+    ASSERT_EQ(cookFailure(ray), "no failure");
+    EXPECT_EQ(values("hitprim", 0), (std::vector<double>{1, 1, -1}));
+    EXPECT_EQ(position(out(), 0).y, -1.0f);
+}
+
+}  // namespace
+}  // namespace zv
