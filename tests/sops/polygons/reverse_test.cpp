@@ -260,8 +260,7 @@ TEST(ReversePrivate, CooksWithItsDefaultsBehindAnInternalSource) {
     StringsTable strings;
     geo::Detail quad(&strings);
     setShape(quad, Shape::Quad);
-    const uint64_t start = MemoryTracker::liveBytes();
-    {
+    const auto useOnce = [&] {
         InternalNode<Reverse> inner(5, &strings, 1);
         EXPECT_EQ(inner.node.parentId(), -1);
         inner.setInput(0, quad);
@@ -272,7 +271,11 @@ TEST(ReversePrivate, CooksWithItsDefaultsBehindAnInternalSource) {
         ASSERT_TRUE(inner.setString("group", 0, "@bad"));
         EXPECT_FALSE(inner.cook(failure));
         EXPECT_EQ(std::string(failure.c_str()), "Unsupported group pattern: @bad");
-    }
+    };
+    // The first use sets up process-wide tables that stay.
+    useOnce();
+    const uint64_t start = MemoryTracker::liveBytes();
+    useOnce();
     EXPECT_EQ(MemoryTracker::liveBytes(), start);
 }
 
