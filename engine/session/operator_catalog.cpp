@@ -57,7 +57,7 @@ const OperatorType kTypes[] = {
     {"matchsize", kSop, &makeMatchSize},
     {"measure", kSop, &makeMeasure},
     {"merge", kSop, &makeMerge},
-    {"metaball", kSop, nullptr},
+    {"metaball", kSop, &makeMetaball},
     {"mountain", kSop, &makeMountain},
     {"normal", kSop, &makeNormal},
     {"null", kSop, &makeNull},

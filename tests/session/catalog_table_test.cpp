@@ -64,6 +64,7 @@ const CatalogRow kRows[] = {
     {"matchsize", OperatorLevel::Sop, "box", 56, 54, 216},
     {"measure", OperatorLevel::Sop, "box", 56, 54, 216},
     {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
+    {"metaball", OperatorLevel::Sop, nullptr, 1, 0, 0},
     {"mountain", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"normal", OperatorLevel::Sop, "box", 56, 54, 216},
     {"null", OperatorLevel::Sop, "box", 56, 54, 216},

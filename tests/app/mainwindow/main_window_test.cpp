@@ -168,6 +168,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "matchsize",
                                                  "measure",
                                                  "merge",
+                                                 "metaball",
                                                  "mountain",
                                                  "normal",
                                                  "null",
