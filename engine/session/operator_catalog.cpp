@@ -39,7 +39,7 @@ const OperatorType kTypes[] = {
     {"color", kSop, &makeColor},
     {"color_gradient", kSop, &makeColorGradient},
     {"connectivity", kSop, &makeConnectivity},
-    {"convertmeta", kSop, nullptr},
+    {"convertmeta", kSop, &makeConvertMeta},
     {"copytopoints", kSop, &makeCopyToPoints},
     {"copyxform", kSop, &makeCopyXform},
     {"dissolve", kSop, &makeDissolve},

@@ -74,6 +74,7 @@ TrackedPtr<NodeBase> makeMeasure(const NodeArgs& args);
 TrackedPtr<NodeBase> makeNormal(const NodeArgs& args);
 
 // metaballs/
+TrackedPtr<NodeBase> makeConvertMeta(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMetaball(const NodeArgs& args);
 
 // network/

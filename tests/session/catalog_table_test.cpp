@@ -48,6 +48,7 @@ const CatalogRow kRows[] = {
     {"color", OperatorLevel::Sop, "box", 56, 54, 216},
     {"color_gradient", OperatorLevel::Sop, "box", 56, 54, 216},
     {"connectivity", OperatorLevel::Sop, "box", 56, 54, 216},
+    {"convertmeta", OperatorLevel::Sop, "box", 56, 54, 216},
     {"copytopoints", OperatorLevel::Sop, "box", 3136, 3024, 12096, false, "box"},
     {"copyxform", OperatorLevel::Sop, "box", 112, 108, 432},
     {"dissolve", OperatorLevel::Sop, "box", 0, 0, 0},

@@ -152,6 +152,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "color",
                                                  "color_gradient",
                                                  "connectivity",
+                                                 "convertmeta",
                                                  "copytopoints",
                                                  "copyxform",
                                                  "dissolve",
