@@ -203,6 +203,25 @@ TEST(MetaballPolygonise, TooManyGridDivisions) {
     EXPECT_EQ(fails([&] { setUpGridAxis(s, 0, 0, 1, true, {true, 0, 1}); }), "no failure");
 }
 
+TEST(MetaballPolygonise, NewPointNumbersStopBeforeTheLimit) {
+    ConvertMetaScratch s;
+    s.balls.push_back(sphereBall({0, 0, 0}, 1, 2));
+    setUpGrid(s, 0.25, true);
+    binBalls(s);
+    sweep(s, 0);
+    const auto needed = static_cast<int64_t>(s.vertexKeys.size());
+    ASSERT_GT(needed, 10);
+    const int64_t limit = int64_t{1} << 31;
+    EXPECT_NO_THROW(sweep(s, limit - needed - 1));
+    try {
+        sweep(s, limit - needed);
+        ADD_FAILURE() << "no failure";
+    } catch (const CookError& e) {
+        EXPECT_STREQ(e.message, "Too many points.");
+        EXPECT_EQ(static_cast<int64_t>(s.vertexKeys.size()), needed - 1);
+    }
+}
+
 struct BlendFixture {
     BlendFixture() : detail(&strings) {}
     StringsTable strings;
