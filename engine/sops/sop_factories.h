@@ -75,6 +75,10 @@ TrackedPtr<NodeBase> makeGroupRange(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMeasure(const NodeArgs& args);
 TrackedPtr<NodeBase> makeNormal(const NodeArgs& args);
 
+// metaballs/
+TrackedPtr<NodeBase> makeConvertMeta(const NodeArgs& args);
+TrackedPtr<NodeBase> makeMetaball(const NodeArgs& args);
+
 // network/
 TrackedPtr<NodeBase> makeMerge(const NodeArgs& args);
 TrackedPtr<NodeBase> makeNull(const NodeArgs& args);
