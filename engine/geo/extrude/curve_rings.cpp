@@ -1,0 +1,116 @@
+#include "geo/extrude/curve_rings.h"
+
+#include <cmath>
+
+#include "geo/extrude/positions.h"
+
+namespace zv::geo::extrude {
+
+namespace {
+
+constexpr int32_t kTextureTypeInfo = 13;
+
+bool isNonZero(double v) {
+    return v != 0 || std::isnan(v);
+}
+
+Vec3d rotateAbout(const Vec3d& v, const Vec3d& k, double angle) {
+    const double c = std::cos(angle);
+    const double sn = std::sin(angle);
+    return v * c + math::cross(k, v) * sn + k * (math::dot(k, v) * (1 - c));
+}
+
+Vec3d sourceOf(const Positions& P, const CookScratch& s, const Cluster& c, int32_t i) {
+    return P[s.frontSrcPoints[static_cast<size_t>(c.firstPoint + i)]];
+}
+
+void appendRings(const Positions& P, const CurveSettings& cs, CookScratch& s, const Cluster& c) {
+    const double theta = c.totalRotation;
+    for (int32_t j = 1; j < c.divisions; ++j) {
+        const double t = static_cast<double>(j) / c.divisions;
+        const Vec3d centre = c.baseCentre + (c.frontCentre - c.baseCentre) * t;
+        for (int32_t i = 0; i < c.pointCount; ++i) {
+            const Vec3d b = sourceOf(P, s, c, i) - c.baseCentre;
+            const Vec3d g = s.frontPositions[static_cast<size_t>(c.firstPoint + i)] - c.frontCentre;
+            const Vec3d q = isNonZero(theta) ? rotateAbout(b + (rotateAbout(g, c.axisZ, -theta) - b) * t,
+                                                           c.axisZ, theta * t)
+                                             : b + (g - b) * t;
+            const double phi = cs.twistProfile(t);
+            const double scale = cs.thicknessProfile(t);
+            const Vec3d p = centre + rotateAbout(q, c.axisZ, phi) * scale;
+            s.ringSrcPoints.push_back(s.frontSrcPoints[static_cast<size_t>(c.firstPoint + i)]);
+            s.ringPositions.push_back(static_cast<float>(p.x));
+            s.ringPositions.push_back(static_cast<float>(p.y));
+            s.ringPositions.push_back(static_cast<float>(p.z));
+        }
+    }
+}
+
+void arcFractions(const Detail& input, const CurveSettings& cs, CookScratch& s) {
+    s.uvAttribs.clear();
+    if (cs.generateUVs && cs.outputSide) {
+        for (const auto& a : input.attributes(AttributeOwner::Vertex).live) {
+            if (a->storage != Storage::String && a->tupleSize >= 3 && a->typeInfo == kTextureTypeInfo) {
+                s.uvAttribs.push_back(a.get());
+            }
+        }
+    }
+    if (s.uvAttribs.empty()) {
+        return;
+    }
+    const Positions P(input);
+    s.baseArcFractions.assign(s.frontSrcPoints.size(), 0.0f);
+    s.frontArcFractions.assign(s.frontSrcPoints.size(), 0.0f);
+    s.loopLengths.assign(2 * s.clusters.size(), 0.0);
+    for (size_t ci = 0; ci < s.clusters.size(); ++ci) {
+        const Cluster& c = s.clusters[ci];
+        const auto at = [&](int32_t i) {
+            return static_cast<size_t>(c.firstPoint + i);
+        };
+        double l0 = 0.0;
+        double l1 = 0.0;
+        for (int32_t i = 1; i < c.pointCount; ++i) {
+            l0 += math::length(sourceOf(P, s, c, i) - sourceOf(P, s, c, i - 1));
+            l1 += math::length(s.frontPositions[at(i)] - s.frontPositions[at(i - 1)]);
+            s.baseArcFractions[at(i)] = static_cast<float>(l0);
+            s.frontArcFractions[at(i)] = static_cast<float>(l1);
+        }
+        for (int32_t i = 0; i < c.pointCount; ++i) {
+            float& base = s.baseArcFractions[at(i)];
+            float& front = s.frontArcFractions[at(i)];
+            base = l0 > 0 ? static_cast<float>(base / l0) : 0.0f;
+            front = l1 > 0 ? static_cast<float>(front / l1) : 0.0f;
+        }
+        s.loopLengths[2 * ci] = l0;
+        s.loopLengths[2 * ci + 1] = l1;
+    }
+}
+
+}  // namespace
+
+void placeCurveRings(const Detail& input, const CurveSettings& cs, CookScratch& s,
+                     TrackedVector<int32_t>& ringFirst) {
+    const Positions P(input);
+    s.ringSrcPoints.clear();
+    s.ringPositions.clear();
+    ringFirst.assign(s.clusters.size(), 0);
+    for (size_t ci = 0; ci < s.clusters.size(); ++ci) {
+        ringFirst[ci] = static_cast<int32_t>(s.ringSrcPoints.size());
+        const Cluster& c = s.clusters[ci];
+        if (cs.outputSide && c.divisions >= 2) {
+            appendRings(P, cs, s, c);
+        }
+    }
+    arcFractions(input, cs, s);
+    const double s1 = cs.thicknessProfile(1.0);
+    if (s1 != 1) {
+        for (const Cluster& c : s.clusters) {
+            for (int32_t i = c.firstPoint; i < c.firstPoint + c.pointCount; ++i) {
+                Vec3d& f = s.frontPositions[static_cast<size_t>(i)];
+                f = c.frontCentre + (f - c.frontCentre) * s1;
+            }
+        }
+    }
+}
+
+}  // namespace zv::geo::extrude
