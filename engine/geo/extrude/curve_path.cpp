@@ -1,6 +1,7 @@
 #include "geo/extrude/curve_path.h"
 
 #include "geo/extrude/curve_fronts.h"
+#include "geo/extrude/curve_groups.h"
 #include "geo/extrude/curve_layout.h"
 #include "geo/extrude/curve_rings.h"
 
@@ -21,6 +22,7 @@ FacePathResult cookCurves(Detail& output, const Detail& input, const CurveSettin
     transferCurveAttributesAndGroups(output, input, s, counts);
     placeCurvePoints(output, s, counts);
     copyCurveEdgeGroups(output, input, cs, s, counts);
+    makeCurveOutputGroups(output, cs, s, counts);
     return FacePathResult::Done;
 }
 

@@ -14,6 +14,12 @@
 
 namespace zv::geo::extrude {
 
+// One named output group: made when on, under name.
+struct GroupRequest {
+    bool on = false;
+    TrackedString name;
+};
+
 struct CurveSettings {
     double distance = 0.0;
     double twistDegrees = 0.0;
@@ -38,6 +44,11 @@ struct CurveSettings {
     const Attribute* twistScale = nullptr;
     const Attribute* divisionsScale = nullptr;
     bool divisionsScaleOn = false;
+    GroupRequest frontGroup;
+    GroupRequest backGroup;
+    GroupRequest sideGroup;
+    GroupRequest frontSeamGroup;
+    GroupRequest backSeamGroup;
 };
 
 // The primitive attribute named name unless it is missing or a string.

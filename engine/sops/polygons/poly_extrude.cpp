@@ -440,6 +440,15 @@ const geo::Attribute* primitiveScale(const params::ParmsList& list, const geo::D
     return ge::findPrimitiveScale(input, readString(list, name));
 }
 
+ge::GroupRequest groupRequest(const params::ParmsList& list, const char* toggle, const char* name) {
+    ge::GroupRequest r;
+    r.on = readSwitch(list, toggle, false);
+    if (r.on) {
+        r.name = TrackedString(readString(list, name));
+    }
+    return r;
+}
+
 ge::CurveSettings curveSettings(const params::ParmsList& list, const geo::Detail& input, const CookParms& c) {
     ge::CurveSettings cs;
     cs.distance = c.dist;
@@ -463,6 +472,11 @@ ge::CurveSettings curveSettings(const params::ParmsList& list, const geo::Detail
     cs.twistScale = primitiveScale(list, input, "uselocaltwistattrib", "localtwistscaleattrib");
     cs.divisionsScaleOn = readSwitch(list, "uselocaldivsattrib", false);
     cs.divisionsScale = primitiveScale(list, input, "uselocaldivsattrib", "locadivscaleattrib");
+    cs.frontGroup = groupRequest(list, "outputfrontgrp", "frontgrp");
+    cs.backGroup = groupRequest(list, "outputbackgrp", "backgrp");
+    cs.sideGroup = groupRequest(list, "outputsidegrp", "sidegrp");
+    cs.frontSeamGroup = groupRequest(list, "outputfrontseamgrp", "frontseamgrp");
+    cs.backSeamGroup = groupRequest(list, "outputbackseamgrp", "backseamgrp");
     return cs;
 }
 

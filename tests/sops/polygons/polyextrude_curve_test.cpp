@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,62 @@ TEST_F(PolyExtrudeCurveTest, InvalidPointNormalLeavesTheOutput) {
     set("ptnormalsrc", 1);
     cook();
     expectNear(position(out(), 2), {1, 1, 0}, 1e-6, "existing without N precomputes");
+}
+
+TEST_F(PolyExtrudeCurveTest, NamedOutputGroups) {
+    struct Case {
+        const char* what;
+        bool front, side;
+        const char* sideName;
+        std::vector<std::pair<int64_t, int64_t>> frontEdges;
+        std::optional<Ids> sides;
+    };
+    // A curve 0, 1, 2 and a kept triangle; fronts 5, 6, 7 from 2, 1, 0.
+    const Case cases[] = {
+        {"all on", true, true, "extrudeSide", {{5, 6}, {6, 7}}, Ids{1, 2}},
+        {"sides off", true, false, "extrudeSide", {{5, 6}, {6, 7}}, Ids{}},
+        {"no front points", false, false, "extrudeSide", {}, Ids{}},
+        {"invalid side name", true, true, "9side", {{5, 6}, {6, 7}}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setCurveAndTriangle();
+        input().addGroup(geo::AttributeOwner::Primitive, "extrudeSide", false, false)->add(1);
+        for (const char* toggle : {"outputfrontgrp", "outputbackgrp", "outputsidegrp", "outputfrontseamgrp",
+                                   "outputbackseamgrp"}) {
+            set(toggle, 1);
+        }
+        setText(node, "sidegrp", c.sideName);
+        set("outputfront", c.front);
+        set("outputside", c.side);
+        cook();
+        const std::vector<std::pair<int64_t, int64_t>> back = {{0, 1}, {1, 2}};
+        EXPECT_EQ(edgeGroupEdges(out(), "extrudeFront"), c.frontEdges);
+        EXPECT_EQ(edgeGroupEdges(out(), "extrudeFrontSeam"), c.frontEdges);
+        EXPECT_EQ(edgeGroupEdges(out(), "extrudeBack"), back);
+        EXPECT_EQ(edgeGroupEdges(out(), "extrudeBackSeam"), back);
+        EXPECT_EQ(groupMembers(out(), geo::AttributeOwner::Primitive, c.sideName), c.sides);
+    }
+}
+
+TEST_F(PolyExtrudeCurveTest, ThickeningNamesGiveGroupsOfThoseNames) {
+    setPolylines(input(), {{0, 0, 0}, {1, 0, 0}}, {{0, 1}});
+    setText(node, "frontgrp", "_thi_thickenBack");
+    setText(node, "backgrp", "_thi_thickenFront");
+    setText(node, "frontseamgrp", "_thi_thickenBackSeam");
+    set("outputfrontgrp", 1);
+    set("outputbackgrp", 1);
+    set("outputfrontseamgrp", 1);
+    for (const bool back : {false, true}) {
+        SCOPED_TRACE(back ? "back on" : "back off");
+        set("outputback", back);
+        cook();
+        using Edges = std::vector<std::pair<int64_t, int64_t>>;
+        EXPECT_EQ(edgeGroupEdges(out(), "_thi_thickenBack"), (Edges{{2, 3}}));
+        EXPECT_EQ(edgeGroupEdges(out(), "_thi_thickenFront"), (Edges{{0, 1}}));
+        EXPECT_EQ(edgeGroupEdges(out(), "_thi_thickenBackSeam"), (Edges{{2, 3}}));
+        EXPECT_EQ(out().primitiveCount(), back ? 2 : 1);
+    }
 }
 
 }  // namespace
