@@ -1,9 +1,12 @@
 #include "geo/extrude/curve_layout.h"
 
+#include <algorithm>
 #include <string>
+#include <variant>
 
 #include "core/element_source.h"
 #include "core/interpolation.h"
+#include "core/page_attribute.h"
 #include "core/valid_name.h"
 #include "geo/extrude/output_reset.h"
 
@@ -26,6 +29,99 @@ int64_t sourcePointOf(const CookScratch& s, const CurveExtrudeCounts& counts, in
         return s.frontSrcPoints[static_cast<size_t>(f)];
     }
     return s.ringSrcPoints[static_cast<size_t>(f - counts.frontPoints)];
+}
+
+// The side quads of every curve, page-parallel: curve after curve, row
+// after row, segment after segment, each quad's corners on its two rows.
+class SideQuads {
+public:
+    SideQuads(const CookScratch& s, const TrackedVector<int32_t>& ringFirst, const CurveExtrudeCounts& counts)
+        : s_(s), ringFirst_(ringFirst), counts_(counts) {
+        quadStart_.reserve(s.clusters.size() + 1);
+        int64_t q = 0;
+        for (const Cluster& c : s.clusters) {
+            quadStart_.push_back(q);
+            if (c.divisions >= 1 && c.pointCount >= 2) {
+                q += int64_t{c.pointCount - 1} * c.divisions;
+            }
+        }
+        quadStart_.push_back(q);
+    }
+
+    // The curve of quad q, searched from hint on (quads ascend in a page).
+    size_t curveOf(int64_t q, size_t hint) const {
+        if (hint + 1 < quadStart_.size() && quadStart_[hint] <= q && q < quadStart_[hint + 1]) {
+            return hint;
+        }
+        const auto it = std::upper_bound(quadStart_.begin(), quadStart_.end(), q);
+        return static_cast<size_t>(it - quadStart_.begin()) - 1;
+    }
+
+    // The point and the source vertex of corner `corner` of quad q of curve ci.
+    void corner(size_t ci, int64_t q, int32_t corner, int64_t& point, int32_t& srcVertex) const {
+        const Cluster& c = s_.clusters[ci];
+        const int64_t n = c.pointCount;
+        const int64_t d = c.divisions;
+        const int64_t local = q - quadStart_[ci];
+        const int64_t r = local / (n - 1) + (corner >= 2 ? 1 : 0);
+        const int64_t k = local % (n - 1) + (corner == 1 || corner == 2 ? 1 : 0);
+        const auto column = static_cast<size_t>(c.firstPoint + k);
+        srcVertex = s_.frontSrcVertices[column];
+        if (r == 0) {
+            point = s_.frontSrcPoints[column];
+        } else if (r == d) {
+            point = counts_.sourcePoints + c.firstPoint + k;
+        } else {
+            point = counts_.sourcePoints + counts_.frontPoints + ringFirst_[ci] + n * (r - 1) + k;
+        }
+    }
+
+    int32_t curvePrim(size_t ci) const { return s_.curvePrims[ci]; }
+
+private:
+    const CookScratch& s_;
+    const TrackedVector<int32_t>& ringFirst_;
+    const CurveExtrudeCounts& counts_;
+    TrackedVector<int64_t> quadStart_;
+};
+
+void writeSideQuads(Detail& output, CookScratch& s, const TrackedVector<int32_t>& ringFirst,
+                    const CurveExtrudeCounts& counts) {
+    const int64_t kp = counts.keptPrims;
+    const int64_t kv = counts.keptVertices;
+    const int64_t q = counts.sideQuads;
+    if (q <= 0) {
+        return;
+    }
+    const SideQuads quads(s, ringFirst, counts);
+    output.primVertexCount.fillRange(kp, kp + q, 4);
+    output.primClosed.fillRange(kp, kp + q, 1);
+    parallelForPages(kp + q, [&](int64_t first, int64_t last) {
+        size_t hint = 0;
+        output.primStart.writePageRange(std::max(first, kp), last,
+                                        [&](int64_t b, int64_t e, long long* values) {
+                                            for (int64_t p = b; p < e; ++p) {
+                                                values[p & kPageMask] = kv + 4 * (p - kp);
+                                                hint = quads.curveOf(p - kp, hint);
+                                                s.primSrc[static_cast<size_t>(p)] = quads.curvePrim(hint);
+                                            }
+                                        });
+    });
+    parallelForPages(kv + 4 * q, [&](int64_t first, int64_t last) {
+        size_t hint = 0;
+        output.vertexPoint.writePageRange(
+            std::max(first, kv), last, [&](int64_t b, int64_t e, long long* values) {
+                for (int64_t v = b; v < e; ++v) {
+                    const int64_t local = v - kv;
+                    hint = quads.curveOf(local / 4, hint);
+                    int64_t point = 0;
+                    int32_t srcVertex = 0;
+                    quads.corner(hint, local / 4, static_cast<int32_t>(local % 4), point, srcVertex);
+                    values[v & kPageMask] = point;
+                    s.vertexSrc[static_cast<size_t>(v)] = srcVertex;
+                }
+            });
+    });
 }
 
 }  // namespace
@@ -83,47 +179,8 @@ void writeCurveTopology(Detail& output, const Detail& input, const CurveSettings
         ++prim;
         vertex += info.vertexCount;
     }
-    if (!cs.outputSide) {
-        return;
-    }
-    const int64_t frontBase = counts.sourcePoints;
-    const int64_t ringBase = counts.sourcePoints + counts.frontPoints;
-    for (size_t ci = 0; ci < s.clusters.size(); ++ci) {
-        const Cluster& c = s.clusters[ci];
-        const int64_t f = c.firstPoint;
-        const int64_t n = c.pointCount;
-        const int64_t d = c.divisions;
-        if (d < 1 || n < 2) {
-            continue;
-        }
-        const auto gridPoint = [&](int64_t k, int64_t r) -> int64_t {
-            if (r == 0) {
-                return s.frontSrcPoints[static_cast<size_t>(f + k)];
-            }
-            if (r == d) {
-                return frontBase + f + k;
-            }
-            return ringBase + ringFirst[ci] + n * (r - 1) + k;
-        };
-        for (int64_t r = 0; r < d; ++r) {
-            for (int64_t k = 0; k + 1 < n; ++k) {
-                output.setPrimitive(prim, vertex, 4, true);
-                s.primSrc[static_cast<size_t>(prim)] = s.curvePrims[ci];
-                output.setVertexPoint(vertex, gridPoint(k, r));
-                output.setVertexPoint(vertex + 1, gridPoint(k + 1, r));
-                output.setVertexPoint(vertex + 2, gridPoint(k + 1, r + 1));
-                output.setVertexPoint(vertex + 3, gridPoint(k, r + 1));
-                const int32_t a = s.frontSrcVertices[static_cast<size_t>(f + k)];
-                const int32_t b = s.frontSrcVertices[static_cast<size_t>(f + k + 1)];
-                const auto at = static_cast<size_t>(vertex);
-                s.vertexSrc[at] = a;
-                s.vertexSrc[at + 1] = b;
-                s.vertexSrc[at + 2] = b;
-                s.vertexSrc[at + 3] = a;
-                ++prim;
-                vertex += 4;
-            }
-        }
+    if (cs.outputSide) {
+        writeSideQuads(output, s, ringFirst, counts);
     }
 }
 
@@ -154,20 +211,28 @@ void transferCurveAttributesAndGroups(Detail& output, const Detail& input, const
 }
 
 void placeCurvePoints(Detail& output, const CookScratch& s, const CurveExtrudeCounts& counts) {
-    Attribute* P = output.P();
     const int64_t base = counts.sourcePoints;
-    for (int64_t i = 0; i < counts.frontPoints; ++i) {
-        const Vec3d& f = s.frontPositions[static_cast<size_t>(i)];
-        for (int k = 0; k < 3; ++k) {
-            P->setFromDouble(base + i, k, static_cast<float>(f[k]));
-        }
-    }
     const int64_t ringBase = base + counts.frontPoints;
-    for (int64_t i = 0; i < counts.ringPoints; ++i) {
-        for (int k = 0; k < 3; ++k) {
-            P->setFromDouble(ringBase + i, k, s.ringPositions[static_cast<size_t>(3 * i + k)]);
-        }
-    }
+    const int64_t end = ringBase + counts.ringPoints;
+    auto& P = std::get<PageAttribute<float>>(output.P()->values);
+    parallelForPages(end, [&](int64_t first, int64_t last) {
+        P.writePageRange(std::max(first, base), last, [&](int64_t b, int64_t e, float* values) {
+            for (int64_t i = b; i < e; ++i) {
+                float* out = values + 3 * (i & kPageMask);
+                if (i < ringBase) {
+                    const Vec3d& f = s.frontPositions[static_cast<size_t>(i - base)];
+                    out[0] = static_cast<float>(f.x);
+                    out[1] = static_cast<float>(f.y);
+                    out[2] = static_cast<float>(f.z);
+                } else {
+                    const auto at = static_cast<size_t>(3 * (i - ringBase));
+                    out[0] = s.ringPositions[at];
+                    out[1] = s.ringPositions[at + 1];
+                    out[2] = s.ringPositions[at + 2];
+                }
+            }
+        });
+    });
 }
 
 void copyCurveEdgeGroups(Detail& output, const Detail& input, const CurveSettings& cs, const CookScratch& s,

@@ -14,11 +14,19 @@ bool isNonZero(double v) {
     return v != 0 || std::isnan(v);
 }
 
-Vec3d rotateAbout(const Vec3d& v, const Vec3d& k, double angle) {
-    const double c = std::cos(angle);
-    const double sn = std::sin(angle);
-    return v * c + math::cross(k, v) * sn + k * (math::dot(k, v) * (1 - c));
-}
+// A right-handed rotation by a fixed angle about a unit axis.
+class Rotation {
+public:
+    Rotation(const Vec3d& axis, double angle) : k_(axis), c_(std::cos(angle)), s_(std::sin(angle)) {}
+    Vec3d operator()(const Vec3d& v) const {
+        return v * c_ + math::cross(k_, v) * s_ + k_ * (math::dot(k_, v) * (1 - c_));
+    }
+
+private:
+    Vec3d k_;
+    double c_;
+    double s_;
+};
 
 Vec3d sourceOf(const Positions& P, const CookScratch& s, const Cluster& c, int32_t i) {
     return P[s.frontSrcPoints[static_cast<size_t>(c.firstPoint + i)]];
@@ -26,18 +34,20 @@ Vec3d sourceOf(const Positions& P, const CookScratch& s, const Cluster& c, int32
 
 void appendRings(const Positions& P, const CurveSettings& cs, CookScratch& s, const Cluster& c) {
     const double theta = c.totalRotation;
+    const bool turns = isNonZero(theta);
+    const Rotation back(c.axisZ, -theta);
     for (int32_t j = 1; j < c.divisions; ++j) {
         const double t = static_cast<double>(j) / c.divisions;
         const Vec3d centre = c.baseCentre + (c.frontCentre - c.baseCentre) * t;
+        // Both profiles depend on t alone: once per ring.
+        const Rotation twist(c.axisZ, cs.twistProfile(t));
+        const double scale = cs.thicknessProfile(t);
+        const Rotation partial(c.axisZ, theta * t);
         for (int32_t i = 0; i < c.pointCount; ++i) {
             const Vec3d b = sourceOf(P, s, c, i) - c.baseCentre;
             const Vec3d g = s.frontPositions[static_cast<size_t>(c.firstPoint + i)] - c.frontCentre;
-            const Vec3d q = isNonZero(theta) ? rotateAbout(b + (rotateAbout(g, c.axisZ, -theta) - b) * t,
-                                                           c.axisZ, theta * t)
-                                             : b + (g - b) * t;
-            const double phi = cs.twistProfile(t);
-            const double scale = cs.thicknessProfile(t);
-            const Vec3d p = centre + rotateAbout(q, c.axisZ, phi) * scale;
+            const Vec3d q = turns ? partial(b + (back(g) - b) * t) : b + (g - b) * t;
+            const Vec3d p = centre + twist(q) * scale;
             s.ringSrcPoints.push_back(s.frontSrcPoints[static_cast<size_t>(c.firstPoint + i)]);
             s.ringPositions.push_back(static_cast<float>(p.x));
             s.ringPositions.push_back(static_cast<float>(p.y));
