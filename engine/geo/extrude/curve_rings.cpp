@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <tbb/parallel_for.h>
+
 #include "geo/extrude/positions.h"
 
 namespace zv::geo::extrude {
@@ -32,10 +34,13 @@ Vec3d sourceOf(const Positions& P, const CookScratch& s, const Cluster& c, int32
     return P[s.frontSrcPoints[static_cast<size_t>(c.firstPoint + i)]];
 }
 
-void appendRings(const Positions& P, const CurveSettings& cs, CookScratch& s, const Cluster& c) {
+// The rings of one curve from entry `first` of the ring lists on.
+void writeRings(const Positions& P, const CurveSettings& cs, CookScratch& s, const Cluster& c,
+                int64_t first) {
     const double theta = c.totalRotation;
     const bool turns = isNonZero(theta);
     const Rotation back(c.axisZ, -theta);
+    int64_t at = first;
     for (int32_t j = 1; j < c.divisions; ++j) {
         const double t = static_cast<double>(j) / c.divisions;
         const Vec3d centre = c.baseCentre + (c.frontCentre - c.baseCentre) * t;
@@ -43,15 +48,17 @@ void appendRings(const Positions& P, const CurveSettings& cs, CookScratch& s, co
         const Rotation twist(c.axisZ, cs.twistProfile(t));
         const double scale = cs.thicknessProfile(t);
         const Rotation partial(c.axisZ, theta * t);
-        for (int32_t i = 0; i < c.pointCount; ++i) {
+        for (int32_t i = 0; i < c.pointCount; ++i, ++at) {
             const Vec3d b = sourceOf(P, s, c, i) - c.baseCentre;
             const Vec3d g = s.frontPositions[static_cast<size_t>(c.firstPoint + i)] - c.frontCentre;
             const Vec3d q = turns ? partial(b + (back(g) - b) * t) : b + (g - b) * t;
             const Vec3d p = centre + twist(q) * scale;
-            s.ringSrcPoints.push_back(s.frontSrcPoints[static_cast<size_t>(c.firstPoint + i)]);
-            s.ringPositions.push_back(static_cast<float>(p.x));
-            s.ringPositions.push_back(static_cast<float>(p.y));
-            s.ringPositions.push_back(static_cast<float>(p.z));
+            s.ringSrcPoints[static_cast<size_t>(at)] =
+                s.frontSrcPoints[static_cast<size_t>(c.firstPoint + i)];
+            float* out = s.ringPositions.data() + 3 * at;
+            out[0] = static_cast<float>(p.x);
+            out[1] = static_cast<float>(p.y);
+            out[2] = static_cast<float>(p.z);
         }
     }
 }
@@ -101,16 +108,25 @@ void arcFractions(const Detail& input, const CurveSettings& cs, CookScratch& s) 
 void placeCurveRings(const Detail& input, const CurveSettings& cs, CookScratch& s,
                      TrackedVector<int32_t>& ringFirst) {
     const Positions P(input);
-    s.ringSrcPoints.clear();
-    s.ringPositions.clear();
     ringFirst.assign(s.clusters.size(), 0);
+    int64_t rings = 0;
     for (size_t ci = 0; ci < s.clusters.size(); ++ci) {
-        ringFirst[ci] = static_cast<int32_t>(s.ringSrcPoints.size());
+        ringFirst[ci] = static_cast<int32_t>(rings);
         const Cluster& c = s.clusters[ci];
         if (cs.outputSide && c.divisions >= 2) {
-            appendRings(P, cs, s, c);
+            rings += int64_t{c.pointCount} * (c.divisions - 1);
         }
     }
+    s.ringSrcPoints.resize(static_cast<size_t>(rings));
+    s.ringPositions.resize(static_cast<size_t>(3 * rings));
+    // Each curve fills its own range; the profiles are called from the
+    // workers, so they must not change state.
+    tbb::parallel_for(size_t{0}, s.clusters.size(), [&](size_t ci) {
+        const Cluster& c = s.clusters[ci];
+        if (cs.outputSide && c.divisions >= 2) {
+            writeRings(P, cs, s, c, ringFirst[ci]);
+        }
+    });
     arcFractions(input, cs, s);
     const double s1 = cs.thicknessProfile(1.0);
     if (s1 != 1) {
