@@ -233,5 +233,47 @@ TEST(CurveFrontsTest, RingsFractionsAndFrontThickness) {
     expectVec(same.s.clusters[0].baseCentre, {2, 2, 2}, "plain mean");
 }
 
+TEST(CurveFrontsTest, FrontTransformInTheFrameAndInTheWorld) {
+    struct Case {
+        const char* what;
+        bool global;
+        bool rotate;
+        std::array<double, 3> front0;
+        std::array<double, 3> centre;
+        double rotation;
+    };
+    // Frame: x (0, 0, 1), y (1, 0, 0), z (0, 1, 0); pivot (0.5, 1, 0).
+    const Case cases[] = {
+        {"local translation", false, false, {2, 4, 1}, {2.5, 4, 1}, 0},
+        {"global translation", true, false, {1, 3, 3}, {1.5, 3, 3}, 0},
+        {"local quarter turn", false, true, {0.5, 1, 0.5}, {0.5, 1, 0}, 1.5707963267948966},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CurveRig rig;
+        rig.curves({{0, 0, 0}, {1, 0, 0}}, {{0, 1}});
+        rig.cs.xformFront = true;
+        rig.cs.globalSpace = c.global;
+        if (c.rotate) {
+            rig.cs.frontXform(0, 0) = 0;
+            rig.cs.frontXform(0, 1) = 1;
+            rig.cs.frontXform(1, 0) = -1;
+            rig.cs.frontXform(1, 1) = 0;
+        } else {
+            rig.cs.frontXform(3, 0) = 1;
+            rig.cs.frontXform(3, 1) = 2;
+            rig.cs.frontXform(3, 2) = 3;
+        }
+        rig.place();
+        const Cluster& cl = rig.s.clusters[0];
+        expectVec(rig.front(0), c.front0, "front of vertex 0");
+        expectVec(cl.frontCentre, c.centre, "front centre");
+        EXPECT_NEAR(cl.totalRotation, c.rotation, 1e-12);
+        rig.cs.rotatingFrame = false;
+        rig.place();
+        EXPECT_EQ(rig.s.clusters[0].totalRotation, 0.0);
+    }
+}
+
 }  // namespace
 }  // namespace zv::geo::extrude::test
