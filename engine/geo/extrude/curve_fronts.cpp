@@ -147,7 +147,7 @@ void placeFrame(const CurveSettings& cs, const CurveFrame& frame, const Vec3d& d
     const math::Mat4& m = cs.frontXform;
     for (int32_t i = 0; i < n; ++i) {
         Vec3d& f = s.frontPositions[static_cast<size_t>(c.firstPoint + i)];
-        if (c.twist != 0 || std::isnan(c.twist)) {
+        if (c.twist != 0) {  // also a NaN
             f = c.pivot + rotateAbout(f - c.pivot, c.axisZ, c.twist);
         }
         if (!cs.xformFront) {

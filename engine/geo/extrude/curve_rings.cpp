@@ -13,7 +13,7 @@ namespace {
 constexpr int32_t kTextureTypeInfo = 13;
 
 bool isNonZero(double v) {
-    return v != 0 || std::isnan(v);
+    return v != 0;  // also a NaN
 }
 
 // A right-handed rotation by a fixed angle about a unit axis.
