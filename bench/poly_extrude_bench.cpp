@@ -1,8 +1,8 @@
 // The polygon extrude operator cooked as the session cooks it (cook, then
 // the release of its buffers), against plain loops that write the same
 // output arrays into storage allocated once: every face of a grid as its
-// own piece and as one piece, an output-bound grid at 20 divisions, and
-// the growth with divisions, faces and spine length.
+// own piece and as one piece, an output-bound grid at 20 divisions, the
+// growth with divisions, faces and spine length, and open curves.
 
 #include <benchmark/benchmark.h>
 
@@ -279,6 +279,127 @@ BENCHMARK(BM_PolyExtrudeSpine)
     ->Args({2000, 1000})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// curves open polylines of 1000 points each, along x, one per row of y.
+void buildCurves(geo::Detail& d, int64_t curves) {
+    constexpr int64_t kLength = 1000;
+    d.setPointCount(curves * kLength);
+    geo::Attribute* P = d.P();
+    for (int64_t c = 0; c < curves; ++c) {
+        for (int64_t i = 0; i < kLength; ++i) {
+            P->setFromDouble(c * kLength + i, 0, static_cast<double>(i));
+            P->setFromDouble(c * kLength + i, 1, static_cast<double>(c));
+        }
+    }
+    d.setVertexAndPrimitiveCounts(curves * kLength, curves);
+    for (int64_t c = 0; c < curves; ++c) {
+        d.setPrimitive(c, c * kLength, static_cast<int32_t>(kLength), false);
+        for (int64_t i = 0; i < kLength; ++i) {
+            d.setVertexPoint(c * kLength + i, c * kLength + i);
+        }
+    }
+}
+
+// Keyed by the input's vertex count.
+struct CurveFixture {
+    explicit CurveFixture(int32_t vertices)
+        : source(&strings), node(2, TrackedString("polyextrude1"), &strings, 0) {
+        buildCurves(*source.output(), vertices / 1000);
+        node.connect(0, &source, 0);
+        node.findParm("dist")->setNumeric(0, 0.1);
+    }
+    StringsTable strings;
+    bench::FixedSource source;
+    PolyExtrude node;
+};
+
+// 1,000 polylines of 1,000 points at 10 divisions.
+void BM_PolyExtrudeCurves(benchmark::State& state) {
+    CurveFixture& fx = bench::fixtureFor<CurveFixture>(1000000);
+    fx.node.findParm("divs")->setNumeric(0, 10);
+    for (auto _ : state) {
+        fx.node.cook();
+        fx.node.releaseCookBuffers();
+        benchmark::DoNotOptimize(fx.node.outputGeo(0));
+    }
+    state.counters["vertices"] = static_cast<double>(fx.node.outputGeo(0)->vertexCount());
+}
+BENCHMARK(BM_PolyExtrudeCurves)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same output arrays by a plain loop on one thread: front and ring
+// points between each curve and its offset, then the side quads.
+void BM_PolyExtrudeCurvesBaseline(benchmark::State& state) {
+    CurveFixture& fx = bench::fixtureFor<CurveFixture>(1000000);
+    const geo::Detail& in = *fx.source.output();
+    constexpr int64_t kCurves = 1000;
+    constexpr int64_t kLength = 1000;
+    constexpr int64_t kDivs = 10;
+    const int64_t source = in.pointCount();
+    const int64_t quads = kCurves * (kLength - 1) * kDivs;
+    Arrays a;
+    a.size(source * (kDivs + 1), 4 * quads, quads);
+    const auto& P = std::get<geo::PageAttribute<float>>(in.P()->values);
+    for (auto _ : state) {
+        for (int64_t p = 0; p < source; ++p) {
+            for (int64_t k = 0; k < 3; ++k) {
+                a.positions[static_cast<size_t>(3 * p + k)] = P.get(p, k);
+            }
+        }
+        // Row r of curve c, column k: point k of the curve moved r / divs of
+        // the way; rows stored curve after curve as the operator does.
+        const auto rowPoint = [&](int64_t c, int64_t r, int64_t k) -> int64_t {
+            if (r == 0) {
+                return c * kLength + kLength - 1 - k;
+            }
+            if (r == kDivs) {
+                return source + c * kLength + k;
+            }
+            return source + source + (c * (kDivs - 1) + r - 1) * kLength + k;
+        };
+        for (int64_t c = 0; c < kCurves; ++c) {
+            for (int64_t r = 1; r <= kDivs; ++r) {
+                for (int64_t k = 0; k < kLength; ++k) {
+                    const int64_t src = c * kLength + kLength - 1 - k;
+                    const size_t at = static_cast<size_t>(3 * rowPoint(c, r, k));
+                    a.positions[at] = P.get(src, 0);
+                    a.positions[at + 1] = P.get(src, 1) + 0.1f * static_cast<float>(r) / kDivs;
+                    a.positions[at + 2] = P.get(src, 2);
+                }
+            }
+        }
+        int64_t q = 0;
+        for (int64_t c = 0; c < kCurves; ++c) {
+            for (int64_t r = 0; r < kDivs; ++r) {
+                for (int64_t k = 0; k + 1 < kLength; ++k, ++q) {
+                    a.firstVertex[static_cast<size_t>(q)] = 4 * q;
+                    a.vertexCount[static_cast<size_t>(q)] = 4;
+                    a.closed[static_cast<size_t>(q)] = 1;
+                    const size_t v = static_cast<size_t>(4 * q);
+                    a.vertexPoint[v] = rowPoint(c, r, k);
+                    a.vertexPoint[v + 1] = rowPoint(c, r, k + 1);
+                    a.vertexPoint[v + 2] = rowPoint(c, r + 1, k + 1);
+                    a.vertexPoint[v + 3] = rowPoint(c, r + 1, k);
+                }
+            }
+        }
+        benchmark::DoNotOptimize(a.positions.data());
+        benchmark::DoNotOptimize(a.vertexPoint.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_PolyExtrudeCurvesBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Growth: the curve path at range(0) input vertices, 4 divisions.
+void BM_PolyExtrudeCurveGrowth(benchmark::State& state) {
+    CurveFixture& fx = bench::fixtureFor<CurveFixture>(static_cast<int32_t>(state.range(0)));
+    fx.node.findParm("divs")->setNumeric(0, 4);
+    for (auto _ : state) {
+        fx.node.cook();
+        fx.node.releaseCookBuffers();
+        benchmark::DoNotOptimize(fx.node.outputGeo(0));
+    }
+}
+BENCHMARK(BM_PolyExtrudeCurveGrowth)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zv

@@ -62,14 +62,6 @@ struct SpineRing {
 
 using Profile = std::function<double(double)>;
 
-// What the curve path receives from the driver; valid during that call.
-struct CurveSettings {
-    math::Mat4 frontXform;
-    bool xformFront = false;
-    Profile thicknessProfile;
-    Profile twistProfile;
-};
-
 struct CookScratch {
     CookScratch();
     CookScratch(const CookScratch&) = delete;

@@ -12,6 +12,7 @@
 #include "geo/curve/convert_to_polygons.h"
 #include "geo/curve/sample_parameters.h"
 #include "geo/extrude/conversion_count.h"
+#include "geo/extrude/curve_path.h"
 #include "geo/extrude/face_path.h"
 #include "geo/extrude/face_settings.h"
 #include "geo/extrude/spine_input.h"
@@ -412,6 +413,73 @@ const geo::Attribute* spineAttrib(const params::ParmsList& list, const geo::Deta
     return ge::findSpineAttrib(spine, readString(list, name));
 }
 
+// The thickness scale times the ramp at t (1 without a ramp).
+ge::Profile thicknessProfile(const CookParms& c) {
+    const params::Ramp* thickness = &c.thicknessRamp;
+    const double scale = c.thicknessScale;
+    return [thickness, scale](double t) {
+        return scale * (thickness->keys().empty() ? 1.0 : thickness->lookup(t));
+    };
+}
+
+// The twist ramp at t mapped to plus or minus the half-width (0 without a
+// ramp).
+ge::Profile twistProfile(const CookParms& c) {
+    const params::Ramp* twist = &c.twistRamp;
+    const double halfWidth = c.twistScale;
+    return [twist, halfWidth](double t) {
+        return twist->keys().empty() ? 0.0 : 2 * (twist->lookup(t) - 0.5) * halfWidth;
+    };
+}
+
+const geo::Attribute* primitiveScale(const params::ParmsList& list, const geo::Detail& input,
+                                     const char* toggle, const char* name) {
+    if (!readSwitch(list, toggle, false)) {
+        return nullptr;
+    }
+    return ge::findPrimitiveScale(input, readString(list, name));
+}
+
+ge::GroupRequest groupRequest(const params::ParmsList& list, const char* toggle, const char* name) {
+    ge::GroupRequest r;
+    r.on = readSwitch(list, toggle, false);
+    if (r.on) {
+        r.name = TrackedString(readString(list, name));
+    }
+    return r;
+}
+
+ge::CurveSettings curveSettings(const params::ParmsList& list, const geo::Detail& input, const CookParms& c) {
+    ge::CurveSettings cs;
+    cs.distance = c.dist;
+    cs.twistDegrees = c.twist;
+    cs.divisions = c.divisions;
+    cs.extrusionMode = c.extrusionMode == 1 ? ge::kPointNormal : ge::kPrimitiveNormal;
+    cs.pointNormalSource = c.pointNormalSource;
+    cs.pointNormalAttrib = TrackedString(readString(list, "ptnormalattrib"));
+    cs.globalSpace = c.globalSpace;
+    cs.outputFront = c.outputFront;
+    cs.outputBack = c.outputBack;
+    cs.outputSide = c.outputSide;
+    cs.copyEdgeGroups = c.copyEdgeGroups;
+    cs.rotatingFrame = c.rotatingFrame;
+    cs.generateUVs = readSwitch(list, "genuvs", false);
+    cs.frontXform = c.frontXform;
+    cs.xformFront = c.xformActive;
+    cs.thicknessProfile = thicknessProfile(c);
+    cs.twistProfile = twistProfile(c);
+    cs.distanceScale = primitiveScale(list, input, "uselocalzscaleattrib", "localzscaleattrib");
+    cs.twistScale = primitiveScale(list, input, "uselocaltwistattrib", "localtwistscaleattrib");
+    cs.divisionsScaleOn = readSwitch(list, "uselocaldivsattrib", false);
+    cs.divisionsScale = primitiveScale(list, input, "uselocaldivsattrib", "locadivscaleattrib");
+    cs.frontGroup = groupRequest(list, "outputfrontgrp", "frontgrp");
+    cs.backGroup = groupRequest(list, "outputbackgrp", "backgrp");
+    cs.sideGroup = groupRequest(list, "outputsidegrp", "sidegrp");
+    cs.frontSeamGroup = groupRequest(list, "outputfrontseamgrp", "frontseamgrp");
+    cs.backSeamGroup = groupRequest(list, "outputbackseamgrp", "backseamgrp");
+    return cs;
+}
+
 ge::FaceSettings faceSettings(const params::ParmsList& list, const geo::Detail& input, const CookParms& c,
                               const ge::CookScratch& s) {
     ge::FaceSettings f;
@@ -435,16 +503,8 @@ ge::FaceSettings faceSettings(const params::ParmsList& list, const geo::Detail& 
     f.rotatingFrame = c.rotatingFrame;
     f.thicknessScale = c.thicknessScale;
     f.twistScale = c.twistScale;
-    const params::Ramp* thickness = &c.thicknessRamp;
-    const params::Ramp* twist = &c.twistRamp;
-    const double scale = c.thicknessScale;
-    const double halfWidth = c.twistScale;
-    f.thickness = [thickness, scale](double t) {
-        return scale * (thickness->keys().empty() ? 1.0 : thickness->lookup(t));
-    };
-    f.twistAngle = [twist, halfWidth](double t) {
-        return twist->keys().empty() ? 0.0 : 2 * (twist->lookup(t) - 0.5) * halfWidth;
-    };
+    f.thickness = thicknessProfile(c);
+    f.twistAngle = twistProfile(c);
     f.endThickness = f.thickness(1.0);
     f.locals.distanceScale = localAttrib(list, input, "uselocalzscaleattrib", "localzscaleattrib", 1);
     f.locals.insetScale = localAttrib(list, input, "uselocalinsetscaleattrib", "localinsetscaleattrib", 1);
@@ -522,10 +582,13 @@ void PolyExtrude::cook() {
         if (!s.spinePoints.empty()) {
             failCook("Spine Shape Curve From Second Input is not supported for curves.");
         }
-        failCook("Curve extrusion is not available yet.");
     }
-    const ge::FaceSettings settings = faceSettings(list, *working, c, s);
-    switch (ge::extrudeFaces(writableOutput(), *working, settings, s, errorText())) {
+    const bool curves = s.facePrims.empty() && !s.curvePrims.empty();
+    const ge::FacePathResult result =
+        curves ? ge::cookCurves(writableOutput(), *working, curveSettings(list, *working, c), s, errorText())
+               : ge::extrudeFaces(writableOutput(), *working, faceSettings(list, *working, c, s), s,
+                                  errorText());
+    switch (result) {
         case ge::FacePathResult::InvalidPointNormal:
             failCook(errorText().c_str());
         case ge::FacePathResult::TooManyElements:

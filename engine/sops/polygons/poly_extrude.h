@@ -4,7 +4,7 @@
 // first input, each face alone or connected pieces together, with a front
 // cap moved along their normals, optional back faces and side walls of a
 // number of divisions, straight or along a spine curve from the second
-// input.
+// input; a selection of open curves only extrudes into strips.
 
 #include <cstdint>
 #include <string_view>
@@ -25,8 +25,7 @@ public:
     // "Spine Shape Curved is not supported.", "Edge extrusion is not
     // supported.", the message of a rejected group pattern, an invalid
     // point normal attribute, or, for a selection of open curves only, "Spine
-    // Shape Curve From Second Input is not supported for curves." or "Curve
-    // extrusion is not available yet.".
+    // Shape Curve From Second Input is not supported for curves.".
     void cook() override;
     // Frees the cook scratch, then the selection scratch.
     void releaseCookBuffers() override;

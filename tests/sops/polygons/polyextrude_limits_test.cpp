@@ -32,6 +32,17 @@ void nanScale(LimitInputs& in) {
 }
 
 // 2^29 points in uniform pages and one quad over the first four.
+void twoPointCurve(LimitInputs& in) {
+    setPolylines(in.first, {{0, 0, 0}, {1, 0, 0}}, {{0, 1}}, false);
+}
+
+void scaledCurve(LimitInputs& in) {
+    twoPointCurve(in);
+    geo::Attribute* a = in.first.addAttribute(geo::AttributeOwner::Primitive, "divsscale",
+                                              geo::Storage::Double, 1, 0, nullptr);
+    a->setFromDouble(0, 0, 1e30);
+}
+
 void tooManyPoints(LimitInputs& in) {
     unitQuad(in);
     in.first.setPointCount(int64_t{1} << 29);
@@ -59,6 +70,16 @@ TEST(PolyExtrudeLimits, RefusalsCostNoMemory) {
          {{"dist", 1}, {"uselocaldivsattrib", 1}},
          &nanScale,
          nullptr},
+        {"largest divisions on a curve",
+         &makePolyExtrude,
+         {{"dist", 1}, {"divs", 2147483647}},
+         &twoPointCurve,
+         "Too many elements."},
+        {"divisions scale 1e30 on a curve",
+         &makePolyExtrude,
+         {{"dist", 1}, {"uselocaldivsattrib", 1}},
+         &scaledCurve,
+         "Too many elements."},
         {"input of 2^29 points", &makePolyExtrude, {{"dist", 1}}, &tooManyPoints, "Too many elements."},
     };
     for (const LimitCase& c : cases) {

@@ -1,0 +1,74 @@
+#include "geo/extrude/curve_groups.h"
+
+#include <string_view>
+
+#include "core/valid_name.h"
+
+namespace zv::geo::extrude {
+
+namespace {
+
+// front: the segments between the front points; otherwise the source
+// curves' own segments.
+void makeCurveEdgeGroup(Detail& output, const GroupRequest& request, bool front, const CookScratch& s,
+                        const CurveExtrudeCounts& counts, bool frontPoints) {
+    if (!request.on) {
+        return;
+    }
+    const std::string_view name(request.name);
+    EdgeGroup* group = output.edgeGroups.find(name);
+    if (group) {
+        group->clear();
+    } else if (isValidName(name)) {
+        group = output.edgeGroups.create(name, false);
+    } else {
+        return;
+    }
+    if (front && !frontPoints) {
+        return;
+    }
+    for (const Cluster& c : s.clusters) {
+        for (int32_t i = 1; i < c.pointCount; ++i) {
+            const int64_t at = c.firstPoint + i;
+            if (front) {
+                group->add(counts.sourcePoints + at, counts.sourcePoints + at - 1);
+            } else {
+                group->add(s.frontSrcPoints[static_cast<size_t>(at - 1)],
+                           s.frontSrcPoints[static_cast<size_t>(at)]);
+            }
+        }
+    }
+}
+
+void makeSideGroup(Detail& output, const GroupRequest& request, const CurveExtrudeCounts& counts) {
+    if (!request.on) {
+        return;
+    }
+    const std::string_view name(request.name);
+    ElementGroup* group = output.groupTables[static_cast<size_t>(AttributeOwner::Primitive)].find(name);
+    if (group) {
+        group->clear();
+    } else {
+        group = output.addGroup(AttributeOwner::Primitive, name, false, false);
+        if (!group) {
+            return;
+        }
+    }
+    for (int64_t p = counts.keptPrims; p < counts.primitives(); ++p) {
+        group->add(p);
+    }
+}
+
+}  // namespace
+
+void makeCurveOutputGroups(Detail& output, const CurveSettings& cs, const CookScratch& s,
+                           const CurveExtrudeCounts& counts) {
+    const bool frontPoints = cs.outputFront || cs.outputSide;
+    makeCurveEdgeGroup(output, cs.frontGroup, true, s, counts, frontPoints);
+    makeCurveEdgeGroup(output, cs.backGroup, false, s, counts, frontPoints);
+    makeCurveEdgeGroup(output, cs.frontSeamGroup, true, s, counts, frontPoints);
+    makeCurveEdgeGroup(output, cs.backSeamGroup, false, s, counts, frontPoints);
+    makeSideGroup(output, cs.sideGroup, counts);
+}
+
+}  // namespace zv::geo::extrude

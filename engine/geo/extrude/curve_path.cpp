@@ -1,0 +1,29 @@
+#include "geo/extrude/curve_path.h"
+
+#include "geo/extrude/curve_fronts.h"
+#include "geo/extrude/curve_groups.h"
+#include "geo/extrude/curve_layout.h"
+#include "geo/extrude/curve_rings.h"
+
+namespace zv::geo::extrude {
+
+FacePathResult cookCurves(Detail& output, const Detail& input, const CurveSettings& cs, CookScratch& s,
+                          TrackedString& message) {
+    if (!placeCurveFronts(input, cs, s, message)) {
+        return FacePathResult::InvalidPointNormal;
+    }
+    CurveExtrudeCounts counts;
+    if (!planCurveOutput(input, cs, s, counts)) {
+        return FacePathResult::TooManyElements;
+    }
+    TrackedVector<int32_t> ringFirst;
+    placeCurveRings(input, cs, s, ringFirst);
+    writeCurveTopology(output, input, cs, s, ringFirst, counts);
+    transferCurveAttributesAndGroups(output, input, s, counts);
+    placeCurvePoints(output, s, counts);
+    copyCurveEdgeGroups(output, input, cs, s, counts);
+    makeCurveOutputGroups(output, cs, s, counts);
+    return FacePathResult::Done;
+}
+
+}  // namespace zv::geo::extrude
