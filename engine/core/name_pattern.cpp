@@ -66,4 +66,31 @@ bool matchAttribPattern(std::string_view patterns, std::string_view name, bool c
     return selected;
 }
 
+bool patternNamesOnly(std::string_view pattern) {
+    const auto isSpace = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+    };
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        if (isSpace(pattern[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < pattern.size() && !isSpace(pattern[end])) {
+            ++end;
+        }
+        std::string_view token = pattern.substr(i, end - i);
+        if (token.front() == '^' || token.front() == '!') {
+            token.remove_prefix(1);
+        }
+        const char c = token.empty() ? '0' : token.front();
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) {
+            return false;
+        }
+        i = end;
+    }
+    return true;
+}
+
 }  // namespace zv::geo

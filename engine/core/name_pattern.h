@@ -18,4 +18,9 @@ bool matchAttribPattern(std::string_view patterns, std::string_view name, bool c
 // library's white-space test under the process's character locale.
 bool isPatternSpace(char c);
 
+// Whether every token of the pattern (cut at ASCII white space), after one
+// optional '^' or '!', starts with an ASCII letter or '_': a pattern of names
+// only, with no numbers or ranges.
+bool patternNamesOnly(std::string_view pattern);
+
 }  // namespace zv::geo

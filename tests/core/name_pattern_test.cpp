@@ -97,5 +97,29 @@ INSTANTIATE_TEST_SUITE_P(
                                "b",
                                "b", false, false}));
 
+TEST(PatternNamesOnlyTest, EveryTokenMustStartAsAName) {
+    const struct {
+        const char* pattern;
+        bool namesOnly;
+    } cases[] = {
+        {"", true},
+        {"   ", true},
+        {"left", true},
+        {"_a b2", true},
+        {"^left !right", true},
+        {"a\tb\nc", true},
+        {"left 3", false},
+        {"0-10", false},
+        {"@P.y>0", false},
+        {"^", false},
+        {"!2", false},
+        {"* left", false},
+        {"left ^^right", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(patternNamesOnly(c.pattern), c.namesOnly) << '"' << c.pattern << '"';
+    }
+}
+
 }  // namespace
 }  // namespace zv::geo

@@ -10,6 +10,7 @@
 
 #include "core/element_group.h"
 #include "core/element_selection.h"
+#include "core/name_pattern.h"
 #include "geo/frame/curve_frames.h"
 #include "geo/frame/frame_outputs.h"
 #include "geo/frame/frame_parms.h"
@@ -18,12 +19,19 @@
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
+#include "sops/frame_menus.h"
 #include "sops/frame_parms_read.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
 
 namespace {
+
+using frame::kAnglePerMenu;
+using frame::kRollPerMenu;
+using frame::kRotateOrderMenu;
+using frame::kTangentMenu;
+using frame::kUpVectorMenu;
 
 constexpr const char* kGroup = "group";
 constexpr const char* kAdjustUpCurvature = "adjustupcurvature";
@@ -69,43 +77,9 @@ constexpr OutputControl kOutputs[frame::kOutputKinds] = {
      frame::kOutputTransform4},
 };
 
-constexpr MenuEntry kTangentMenu[] = {
-    {0, "avgdir", "Average of Edge Directions"},
-    {1, "diff", "Central Difference"},
-    {2, "prev", "Previous Edge"},
-    {3, "next", "Next Edge"},
-    {4, "none", "Z Axis (Ignore Curve)"},
-};
-
-constexpr MenuEntry kUpVectorMenu[] = {
-    {0, "normal", "Curve Normal"}, {1, "x", "X Axis"},      {2, "y", "Y Axis"}, {3, "z", "Z Axis"},
-    {4, "attrib", "Attribute"},    {5, "custom", "Custom"},
-};
-
 constexpr MenuEntry kCurvatureScaleMenu[] = {
     {0, "noscaling", "No Scaling"},
     {1, "byattrib", "Scale by Attrib"},
-};
-
-constexpr MenuEntry kRotateOrderMenu[] = {
-    {0, "xyz", "Pitch, Yaw, Roll"}, {1, "xzy", "Pitch, Roll, Yaw"}, {2, "yxz", "Yaw, Pitch, Roll"},
-    {3, "yzx", "Yaw, Roll, Pitch"}, {4, "zxy", "Roll, Pitch, Yaw"}, {5, "zyx", "Roll, Yaw, Pitch"},
-};
-
-constexpr MenuEntry kRollPerMenu[] = {
-    {0, "edge", "Per Edge"},
-    {1, "distance", "Per Unit Distance"},
-    {2, "attrib", "Scale by Attribute"},
-    {3, "fulledges", "Per Full Curve by Edges"},
-    {4, "fulldistance", "Per Full Curve by Distance"},
-};
-
-constexpr MenuEntry kAnglePerMenu[] = {
-    {0, "edge", "Per Edge"},
-    {1, "distance", "Per Unit Distance"},
-    {2, "attrib", "Scale By Attribute"},
-    {3, "fulledges", "Per Full Curve by Edges"},
-    {4, "fulldistance", "Per Full Curve by Distance"},
 };
 
 constexpr MenuEntry kClassMenu[] = {
@@ -318,38 +292,6 @@ void readOwnFrameParms(const params::ParmsList& list, const geo::Detail& d, fram
     }
 }
 
-bool isAsciiLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// Every token, after one optional "^" or "!", starts with a letter or "_".
-bool namesOnly(std::string_view pattern) {
-    std::size_t i = 0;
-    while (i < pattern.size()) {
-        if (isSpace(pattern[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < pattern.size() && !isSpace(pattern[end])) {
-            ++end;
-        }
-        std::string_view token = pattern.substr(i, end - i);
-        if (token.front() == '^' || token.front() == '!') {
-            token.remove_prefix(1);
-        }
-        if (token.empty() || !(isAsciiLetter(token.front()) || token.front() == '_')) {
-            return false;
-        }
-        i = end;
-    }
-    return true;
-}
-
 // Prepares the attribute of every enabled output that fits and fills its
 // target; returns the number of targets.
 std::size_t prepareOutputs(const params::ParmsList& list, geo::Detail& out, geo::AttributeOwner owner,
@@ -423,7 +365,7 @@ void OrientAlongCurve::cook() {
         }
         if (s.selection.memberCount() > 0) {
             choice = frame::CurveChoice::Selection;
-        } else if (!namesOnly(group)) {
+        } else if (!geo::patternNamesOnly(group)) {
             choice = frame::CurveChoice::None;
         }
     }

@@ -15,10 +15,14 @@
 #include "sops/internal_node.h"
 #include "sops/sop_factories.h"
 #include "sops/surfaces/sweep.h"
+#include "sops/surfaces/sweep_parms.h"
 
 namespace zv {
 
 namespace {
+
+using sweep_parms::kPrimTypeMenu;
+using sweep_parms::kSurfaceTypeMenu;
 
 const char* const kInputLabels[] = {"Geometry to Revolve"};
 
@@ -34,22 +38,6 @@ constexpr MenuEntry kTypeMenu[] = {
     {0, "closed", "Closed"},
     {1, "openarc", "Open Arc"},
     {2, "closedarc", "Closed Arc"},
-};
-
-constexpr MenuEntry kSurfaceTypeMenu[] = {
-    {0, "points", "Points"},
-    {1, "rows", "Rows"},
-    {2, "cols", "Columns"},
-    {3, "rowcol", "Rows and Columns"},
-    {4, "tris", "Triangles"},
-    {5, "quads", "Quadrilaterals"},
-    {6, "alttris", "Alternating Triangles"},
-    {7, "revtris", "Reverse Triangles"},
-};
-
-constexpr MenuEntry kPrimTypeMenu[] = {
-    {0, "auto", "Automatic"},      {1, "poly", "Polygons"},         {2, "mesh", "Bilinear Mesh"},
-    {3, "nurbs", "NURBS Surface"}, {4, "bezier", "Bezier Surface"}, {5, "polysoup", "Polygon Soup"},
 };
 
 constexpr const char* kNoUvs = "{ computeuvs == 0 }";

@@ -57,35 +57,6 @@ const TrackedString& readText(const params::ParmsList& list, const char* name) {
     return params::ParmAccess(list, name).evalString(0);
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-// Every token, after one optional "^" or "!", starts with a letter or "_".
-bool namesOnly(std::string_view pattern) {
-    std::size_t i = 0;
-    while (i < pattern.size()) {
-        if (isSpace(pattern[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < pattern.size() && !isSpace(pattern[end])) {
-            ++end;
-        }
-        std::string_view token = pattern.substr(i, end - i);
-        if (token.front() == '^' || token.front() == '!') {
-            token.remove_prefix(1);
-        }
-        const char c = token.empty() ? '0' : token.front();
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_')) {
-            return false;
-        }
-        i = end;
-    }
-    return true;
-}
-
 // Whether the curves of an input become polygons for this primtype.
 bool convertsCurves(int64_t primType) {
     return primType <= 0 || primType == kPrimNurbs || primType == kPrimBezier;
@@ -203,7 +174,7 @@ bool Sweep::selectPrimitives(const geo::Detail& d, const TrackedString& pattern,
                                   patternScratch().get())) {
         failCook("Invalid group pattern.");
     }
-    return group.memberCount() > 0 || !namesOnly(pattern);
+    return group.memberCount() > 0 || !geo::patternNamesOnly(pattern);
 }
 
 void Sweep::selectList(const geo::Detail* d, const char* parm, geo::ElementGroup& group,

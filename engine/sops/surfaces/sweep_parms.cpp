@@ -6,27 +6,23 @@
 #include "nodes/params/ramp.h"
 #include "nodes/params/template.h"
 #include "nodes/params/type_codes.h"
+#include "sops/frame_menus.h"
 
 namespace zv::sweep_parms {
 
 namespace {
+
+using frame::kAnglePerMenu;
+using frame::kRollPerMenu;
+using frame::kRotateOrderMenu;
+using frame::kTangentMenu;
+using frame::kUpVectorMenu;
 
 constexpr MenuEntry kSurfaceShapeMenu[] = {
     {0, "input", "Second Input Cross Sections"},
     {1, "tube", "Round Tube"},
     {2, "square", "Square Tube"},
     {3, "ribbon", "Ribbon"},
-};
-
-constexpr MenuEntry kSurfaceTypeMenu[] = {
-    {0, "points", "Points"},
-    {1, "rows", "Rows"},
-    {2, "cols", "Columns"},
-    {3, "rowcol", "Rows and Columns"},
-    {4, "tris", "Triangles"},
-    {5, "quads", "Quadrilaterals"},
-    {6, "alttris", "Alternating Triangles"},
-    {7, "revtris", "Reverse Triangles"},
 };
 
 constexpr MenuEntry kEndCapMenu[] = {
@@ -36,51 +32,12 @@ constexpr MenuEntry kEndCapMenu[] = {
     {3, "sidesingle", "Side Single Polygon"},
 };
 
-constexpr MenuEntry kRotateOrderMenu[] = {
-    {0, "xyz", "Pitch, Yaw, Roll"}, {1, "xzy", "Pitch, Roll, Yaw"}, {2, "yxz", "Yaw, Pitch, Roll"},
-    {3, "yzx", "Yaw, Roll, Pitch"}, {4, "zxy", "Roll, Pitch, Yaw"}, {5, "zyx", "Roll, Yaw, Pitch"},
-};
-
-constexpr MenuEntry kRollPerMenu[] = {
-    {0, "edge", "Per Edge"},
-    {1, "distance", "Per Unit Distance"},
-    {2, "attrib", "Scale by Attribute"},
-    {3, "fulledges", "Per Full Curve by Edges"},
-    {4, "fulldistance", "Per Full Curve by Distance"},
-};
-
-constexpr MenuEntry kAnglePerMenu[] = {
-    {0, "edge", "Per Edge"},
-    {1, "distance", "Per Unit Distance"},
-    {2, "attrib", "Scale By Attribute"},
-    {3, "fulledges", "Per Full Curve by Edges"},
-    {4, "fulldistance", "Per Full Curve by Distance"},
-};
-
 constexpr MenuEntry kCopyOrderMenu[] = {
     {0, "all", "All Cross Sections At Each Curve Vertex"},
     {1, "each", "Each Cross Section At All Curve Vertices"},
     {2, "cyclevtx", "Cycle Through Cross Section Primitives per Vertex"},
     {3, "cyclepr", "Cycle Through Cross Section Primitives per Curve"},
     {4, "attrib", "Choose Cross Section Primitives by Attribute"},
-};
-
-constexpr MenuEntry kPrimTypeMenu[] = {
-    {0, "auto", "Automatic"},      {1, "poly", "Polygons"},         {2, "mesh", "Bilinear Mesh"},
-    {3, "nurbs", "NURBS Surface"}, {4, "bezier", "Bezier Surface"}, {5, "polysoup", "Polygon Soup"},
-};
-
-constexpr MenuEntry kUpVectorMenu[] = {
-    {0, "normal", "Curve Normal"}, {1, "x", "X Axis"},      {2, "y", "Y Axis"}, {3, "z", "Z Axis"},
-    {4, "attrib", "Attribute"},    {5, "custom", "Custom"},
-};
-
-constexpr MenuEntry kTangentMenu[] = {
-    {0, "avgdir", "Average of Edge Directions"},
-    {1, "diff", "Central Difference"},
-    {2, "prev", "Previous Edge"},
-    {3, "next", "Next Edge"},
-    {4, "none", "Z Axis (Ignore Curve)"},
 };
 
 constexpr const char* kCapsOff =
