@@ -73,7 +73,7 @@ const OperatorType kTypes[] = {
     {"polywire", kSop, &makePolyWire},
     {"ray", kSop, nullptr},
     {"remesh", kSop, nullptr},
-    {"resample", kSop, nullptr},
+    {"resample", kSop, &makeResample},
     {"reverse", kSop, nullptr},
     {"revolve", kSop, nullptr},
     {"scatter", kSop, nullptr},

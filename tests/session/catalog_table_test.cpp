@@ -75,6 +75,7 @@ const CatalogRow kRows[] = {
     {"polybevel", OperatorLevel::Sop, "box", 216, 218, 864},
     {"polyreduce", OperatorLevel::Sop, "box", 56, 54, 216},
     {"polywire", OperatorLevel::Sop, "box", 864, 1504, 4944},
+    {"resample", OperatorLevel::Sop, "grid", 3645, 81, 3645},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
     {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"switch", OperatorLevel::Sop, "box", 56, 54, 216},

@@ -179,6 +179,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "polybevel",
                                                  "polyreduce",
                                                  "polywire",
+                                                 "resample",
                                                  "sphere",
                                                  "subnet",
                                                  "switch",
