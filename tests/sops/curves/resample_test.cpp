@@ -267,6 +267,29 @@ TEST_F(ResampleTest, AttributesBlendOrCopyFromTheirSources) {
     EXPECT_TRUE(mid == 5.0 || mid == 7.0) << mid;
 }
 
+TEST_F(ResampleTest, PartialSelectionCarriesGroupsAndWeights) {
+    build(onX({0, 1, 5, 6}), {{0, false, {0, 1}}, {0, false, {2, 3}}});
+    geo::EdgeGroup* edges = input().edgeGroups.create("e", false);
+    edges->add(0, 1);
+    edges->add(2, 3);
+    geo::ElementGroup* points = input().addGroup(geo::AttributeOwner::Point, "near", true, false);
+    points->add(1);
+    points->add(3);
+    input().addAttribute(geo::AttributeOwner::Point, "Pw", geo::Storage::Float, 1, 0, nullptr);
+    sop_test::setText(node, "group", "0");
+    set("length", 0.5);
+    cook();
+    // Kept 5 and 6 as points 0 and 1, then 0, 0.5 and 1.
+    expectPoints(onX({5, 6, 0, 0.5, 1}));
+    EXPECT_EQ(sop_test::edgeGroupEdges(out(), "e"), (std::vector<std::pair<int64_t, int64_t>>{{0, 1}}));
+    const geo::ElementGroup* near = out().groupTables[0].find("near");
+    ASSERT_NE(near, nullptr);
+    EXPECT_FALSE(near->ordered);
+    EXPECT_EQ(sop_test::groupMembers(out(), geo::AttributeOwner::Point, "near"),
+              (std::vector<int64_t>{1, 3, 4}));
+    EXPECT_EQ(sop_test::tupleOf(out(), geo::AttributeOwner::Point, "Pw", 3), std::vector<double>{0.0});
+}
+
 TEST_F(ResampleTest, OptionalAttributes) {
     build(onX({0, 2}), {kLine});
     input().addAttribute(geo::AttributeOwner::Point, "curvenum", geo::Storage::Float, 1, 0, nullptr);
