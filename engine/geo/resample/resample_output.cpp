@@ -1,12 +1,14 @@
 #include "geo/resample/resample_output.h"
 
 #include <algorithm>
+#include <array>
 #include <variant>
 
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for.h>
 
 #include "core/interpolation.h"
+#include "core/page_attribute.h"
 #include "core/page_values.h"
 #include "core/valid_name.h"
 #include "geo/groups/carry_edge_groups.h"
@@ -224,21 +226,31 @@ void writeTopology(Detail& out, const Detail& in, const OutputOptions& o, const 
         }
         ++p;
     }
-    for (std::size_t v = 0; v < s.vertexPoints.size(); ++v) {
-        out.vertexPoint.set(static_cast<int64_t>(v), s.vertexPoints[v]);
-    }
+    parallelForPages(static_cast<int64_t>(s.vertexPoints.size()), [&](int64_t b, int64_t e) {
+        out.vertexPoint.writePageRange(b, e, [&](int64_t first, int64_t last, auto* values) {
+            for (int64_t v = first; v < last; ++v) {
+                values[v & kPageMask] = s.vertexPoints[static_cast<std::size_t>(v)];
+            }
+        });
+    });
 }
 
 void placePoints(Detail& out, const ResampleScratch& s) {
     const auto kept = static_cast<int64_t>(s.keptPoints.size());
     const ChunkOutput& g = s.gathered;
     PageAttribute<float>& positions = out.positions();
-    for (std::size_t j = 0; j < g.newPointPositions.size(); ++j) {
-        for (int32_t c = 0; c < 3; ++c) {
-            positions.set(kept + static_cast<int64_t>(j), c,
-                          static_cast<float>(g.newPointPositions[j][static_cast<std::size_t>(c)]));
-        }
-    }
+    const int64_t t = positions.tupleSize();
+    const auto added = static_cast<int64_t>(g.newPointPositions.size());
+    parallelForPages(kept + added, [&](int64_t first, int64_t last) {
+        positions.writePageRange(std::max(first, kept), last, [&](int64_t b, int64_t e, float* values) {
+            for (int64_t i = b; i < e; ++i) {
+                const std::array<double, 3>& x = g.newPointPositions[static_cast<std::size_t>(i - kept)];
+                for (int64_t c = 0; c < 3; ++c) {
+                    values[(i & kPageMask) * t + c] = static_cast<float>(x[static_cast<std::size_t>(c)]);
+                }
+            }
+        });
+    });
     Attribute* pw = out.findAttribute(AttributeOwner::Point, "Pw");
     if (!pw || pw->storage == Storage::String) {
         return;
