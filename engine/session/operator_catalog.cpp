@@ -73,7 +73,7 @@ const OperatorType kTypes[] = {
     {"polywire", kSop, &makePolyWire},
     {"ray", kSop, &makeRay},
     {"remesh", kSop, nullptr},
-    {"resample", kSop, nullptr},
+    {"resample", kSop, &makeResample},
     {"reverse", kSop, &makeReverse},
     {"revolve", kSop, &makeRevolve},
     {"scatter", kSop, nullptr},

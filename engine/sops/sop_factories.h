@@ -43,6 +43,7 @@ TrackedPtr<NodeBase> makeCarve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeFit(const NodeArgs& args);
 TrackedPtr<NodeBase> makeOrientAlongCurve(const NodeArgs& args);
 TrackedPtr<NodeBase> makeJoin(const NodeArgs& args);
+TrackedPtr<NodeBase> makeResample(const NodeArgs& args);
 
 // deform/
 TrackedPtr<NodeBase> makeBend(const NodeArgs& args);

@@ -1,0 +1,27 @@
+#pragma once
+// The working lists of a resample cook, kept with their capacity from one
+// cook to the next.
+#include <array>
+#include <cstdint>
+
+#include "core/element_group.h"
+#include "core/element_source.h"
+#include "core/memory_tracker.h"
+#include "geo/resample/chunk_output.h"
+
+namespace zv::geo::resample {
+
+struct ResampleScratch {
+    // The primitives to resample.
+    ElementGroup selection{nullptr, {}, AttributeOwner::Primitive, 0, false, false};
+    TrackedVector<ChunkOutput> chunks;
+    TrackedVector<int32_t> keptPoints;
+    TrackedVector<int32_t> pointMap;
+    ChunkOutput gathered;
+    TrackedVector<ElementSource> pointSources;
+    TrackedVector<ElementSource> vertexSources;
+    TrackedVector<int32_t> vertexPoints;
+    TrackedVector<int32_t> primSources;
+};
+
+}  // namespace zv::geo::resample

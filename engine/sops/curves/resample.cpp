@@ -1,0 +1,237 @@
+#include "sops/curves/resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/element_selection.h"
+#include "geo/resample/resample_output.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/type_codes.h"
+#include "sops/sop_factories.h"
+
+namespace zv {
+
+namespace {
+
+namespace gr = geo::resample;
+
+constexpr const char* kGroup = "group";
+constexpr const char* kMaintainPrimOrder = "maintainprimorder";
+constexpr const char* kLod = "lod";
+constexpr const char* kEdge = "edge";
+constexpr const char* kMethod = "method";
+constexpr const char* kMeasure = "measure";
+constexpr const char* kDoLength = "dolength";
+constexpr const char* kLength = "length";
+constexpr const char* kDoSegs = "dosegs";
+constexpr const char* kSegs = "segs";
+constexpr const char* kUseAttribs = "useattribs";
+constexpr const char* kAllEqual = "allequal";
+constexpr const char* kLast = "last";
+constexpr const char* kRandomShift = "randomshift";
+constexpr const char* kOnlyPoints = "onlypoints";
+constexpr const char* kTreatPolysAs = "treatpolysas";
+constexpr const char* kOutputSubdPoly = "outputsubdpoly";
+
+// Each optional point attribute: its toggle, name parameter, label and default name.
+struct OptionalParm {
+    const char* toggle;
+    const char* toggleLabel;
+    const char* name;
+    const char* nameLabel;
+    const char* defaultName;
+};
+
+constexpr OptionalParm kOptionalParms[] = {
+    {"doptdistattr", "Create Segment Distance Point Attribute", "ptdistattr", "Distance Attribute", "ptdist"},
+    {"dotangentattr", "Create Tangent Point Attribute", "tangentattr", "Tangent Attribute", "tangentu"},
+    {"docurveuattr", "Create Curve U Point Attribute", "curveuattr", "Curve U Attribute", "curveu"},
+    {"docurvenumattr", "Create Curve Number Point Attribute", "curvenumattr", "Curve Number Attribute",
+     "curvenum"},
+};
+
+constexpr MenuEntry kMethodMenu[] = {
+    {0, "dist", "Even Length Segments"},
+    {1, "x", "Even X Segments"},
+    {2, "y", "Even Y Segments"},
+    {3, "z", "Even Z Segments"},
+};
+
+constexpr MenuEntry kMeasureMenu[] = {
+    {0, "arc", "Along Arc"},
+    {1, "chord", "Along Chord"},
+};
+
+constexpr MenuEntry kTreatPolysAsMenu[] = {
+    {0, "straight", "Straight Edges"},
+    {1, "subd", "Subdivision Curves"},
+    {2, "interp", "Interpolating Curves"},
+};
+
+constexpr const char* kShiftDisabled =
+    "{ dolength == 0 } { edge == 1 } { dolength == 1 edge == 0 measure == arc method == dist allequal == 1 }";
+
+params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
+                             const char* value) {
+    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
+}
+
+void addFloat(params::ParmsList& list, const char* name, const char* label, double value, double max) {
+    params::ParmHandle h = params::addFloatParm(list, name, label, &value, 1);
+    if (h.tmpl) {
+        h.setRange(name == std::string_view(kLod) ? 0.001 : 0.0, max, 1, 0);
+    }
+}
+
+void declareParms(params::ParmsList& list) {
+    addString(list, kGroup, "Group", "");
+    params::addToggleParm(list, kMaintainPrimOrder, "Maintain Primitive Order", 0);
+    addFloat(list, kLod, "Level of Detail", 1.0, 5.0);
+    params::addToggleParm(list, kEdge, "Resample by Polygon Edge", 0);
+    addMenu(list, kMethod, "Method", kMethodMenu, 0);
+    addMenu(list, kMeasure, "Measure", kMeasureMenu, 0);
+    params::addToggleParm(list, kDoLength, "Maximum Segment Length", 1);
+    const double length = 0.1;
+    params::ParmHandle len = params::addFloatParm(list, kLength, "Length", &length, 1);
+    if (len.tmpl) {
+        len.setRange(0.0, 5.0, 1, 0);
+    }
+    len.disableWhen("{ dolength == 0 }");
+    params::addToggleParm(list, kDoSegs, "Maximum Segments", 0);
+    const int ten = 10;
+    params::ParmHandle segs = params::addIntParm(list, kSegs, "Segments", &ten, 1);
+    if (segs.tmpl) {
+        segs.setRange(1, 50, 1, 0);
+    }
+    segs.disableWhen("{ dosegs == 0 }");
+    params::addToggleParm(list, kUseAttribs, "Allow Primitive Attributes to Override Parameters", 1);
+    params::addToggleParm(list, kAllEqual, "Even Last Segment Same Length", 1)
+        .disableWhen("{ dolength == 0 } { edge == 1 } { measure != arc } { method != dist }");
+    params::addToggleParm(list, kLast, "Maintain Last Vertex", 0).disableWhen(kShiftDisabled);
+    params::addToggleParm(list, kRandomShift, "Randomize First Segment Length", 0)
+        .disableWhen(kShiftDisabled);
+    params::addToggleParm(list, kOnlyPoints, "Create Only Points", 0);
+    addMenu(list, kTreatPolysAs, "Treat Polygons As", kTreatPolysAsMenu, 0);
+    params::addToggleParm(list, kOutputSubdPoly, "Output as Polygon Curves to be Subdivided Later", 0);
+    for (const OptionalParm& o : kOptionalParms) {
+        params::ParmHandle toggle = params::addToggleParm(list, o.toggle, o.toggleLabel, 0);
+        if (toggle.tmpl) {
+            toggle.tmpl->joinNext = true;
+            toggle.tmpl->labelNone = true;
+        }
+        const std::string condition = std::string("{ ") + o.toggle + " == 0 }";
+        addString(list, o.name, o.nameLabel, o.defaultName).disableWhen(condition.c_str());
+    }
+}
+
+bool readBool(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalBool(0);
+}
+
+int32_t readMenu(const params::ParmsList& list, const char* name, int32_t last) {
+    return static_cast<int32_t>(std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), 0, last));
+}
+
+// A primitive override attribute, or null when absent or holding strings.
+const geo::Attribute* overrideAttribute(const geo::Detail& in, const char* name) {
+    const geo::Attribute* a = in.findAttribute(geo::AttributeOwner::Primitive, name);
+    return a && a->storage != geo::Storage::String ? a : nullptr;
+}
+
+gr::ResampleSettings readParms(const params::ParmsList& list, const geo::Detail& in) {
+    gr::ResampleSettings s;
+    s.source = &in;
+    s.treatPolysAs = readMenu(list, kTreatPolysAs, 2);
+    s.lengthOn = readBool(list, kDoLength);
+    s.segsOn = readBool(list, kDoSegs);
+    s.segLen = static_cast<double>(static_cast<float>(params::ParmAccess(list, kLength).evalFloat(0)));
+    if (std::isnan(s.segLen)) {
+        s.segLen = 0.0;
+    }
+    s.maxSegs = static_cast<int32_t>(
+        std::clamp<int64_t>(params::ParmAccess(list, kSegs).evalInt(0), INT32_MIN, INT32_MAX));
+    if (readBool(list, kUseAttribs)) {
+        s.segLenAttr = overrideAttribute(in, "segment_length");
+        s.segCountAttr = overrideAttribute(in, "num_segments");
+    }
+    s.samplesPerSpan = gr::samplesPerSpanOf(params::ParmAccess(list, kLod).evalFloat(0));
+    s.method = readMenu(list, kMethod, 3);
+    s.byEdge = readBool(list, kEdge);
+    s.randomShift = readBool(list, kRandomShift);
+    s.chord = params::ParmAccess(list, kMeasure).evalInt(0) == 1;
+    s.allEqual = s.lengthOn && readBool(list, kAllEqual) && s.method == 0 && !s.chord;
+    s.keepLast = readBool(list, kLast) || !s.lengthOn;
+    s.subdPolyOutput = readBool(list, kOutputSubdPoly);
+    return s;
+}
+
+// The name of an optional attribute when its toggle is on, else empty.
+std::string_view optionalName(const params::ParmsList& list, const OptionalParm& o) {
+    if (!readBool(list, o.toggle)) {
+        return {};
+    }
+    return params::ParmAccess(list, o.name).evalString(0);
+}
+
+}  // namespace
+
+Resample::Resample(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 1, 1) {
+    declareParms(parms());
+}
+
+Resample::~Resample() = default;
+
+void Resample::releaseCookBuffers() {
+    scratch_.reset();
+    SopNode::releaseCookBuffers();
+}
+
+void Resample::cook() {
+    if (!inputGeo(0) || !copyInputGeometry(*this, 0)) {
+        failCook("Not enough sources specified.");
+    }
+    const geo::Detail& in = *inputGeo(0);
+    if (!scratch_) {
+        scratch_ = makeTracked<gr::ResampleScratch>();
+    }
+    gr::ResampleScratch& s = *scratch_;
+
+    s.selection.resize(in.primitiveCount());
+    s.selection.clear();
+    const TrackedString& group = params::ParmAccess(parms(), kGroup).evalString(0);
+    if (group.empty()) {
+        s.selection.setRange(0, in.primitiveCount(), true);
+    } else {
+        if (!patternScratch()) {
+            patternScratch() = makeTracked<geo::PatternScratch>();
+        }
+        if (!geo::parseElementPattern(in, geo::AttributeOwner::Primitive, group, s.selection, &errorText(),
+                                      patternScratch().get())) {
+            failCook(errorText().c_str());
+        }
+    }
+
+    const params::ParmsList& list = parms();
+    const gr::ResampleSettings settings = readParms(list, in);
+    const gr::OutputOptions options{readBool(list, kMaintainPrimOrder), readBool(list, kOnlyPoints)};
+    if (!gr::planResample(settings, options, s)) {
+        failCook("Too many elements.");
+    }
+    const gr::OptionalAttributes attributes{
+        optionalName(list, kOptionalParms[0]), optionalName(list, kOptionalParms[1]),
+        optionalName(list, kOptionalParms[2]), optionalName(list, kOptionalParms[3])};
+    gr::writeResample(writableOutput(), settings, options, attributes, s);
+    countCook();
+}
+
+TrackedPtr<NodeBase> makeResample(const NodeArgs& args) {
+    return makeSopNode<Resample>(args);
+}
+
+}  // namespace zv
