@@ -18,7 +18,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Two quads (0, 1, 4, 3) and (1, 2, 5, 4) on vertices 0-3 and 4-7, with a
 // one-component vertex attribute "u" of the given corner values and an
 // integer vertex attribute "id".
-class FVarTest : public testing::Test {
+class SubdivisionFVarTest : public testing::Test {
 public:
     void build(const std::vector<double>& u) {
         d.clear();
@@ -46,7 +46,7 @@ public:
     TrackedVector<FVar> fvars;
 };
 
-TEST_F(FVarTest, CornersOfAPointShareEqualValues) {
+TEST_F(SubdivisionFVarTest, CornersOfAPointShareEqualValues) {
     struct Case {
         const char* what;
         std::vector<double> u;

@@ -25,7 +25,7 @@ Level twoTrianglesAndADegenerateQuad() {
     return level;
 }
 
-TEST(Incidence, RowsInIncreasingOrder) {
+TEST(SubdivisionIncidence, RowsInIncreasingOrder) {
     const Level level = twoTrianglesAndADegenerateQuad();
     Incidence inc;
     buildIncidence(level, inc);
@@ -39,7 +39,7 @@ TEST(Incidence, RowsInIncreasingOrder) {
     EXPECT_EQ(ints(inc.edgeFaceCorners), (std::vector<int>{0, 1, 0, 2, 1, 2, 3, 0, 1, 2}));
 }
 
-TEST(ParallelRange, CoversEveryIndexOnce) {
+TEST(SubdivisionParallelRange, CoversEveryIndexOnce) {
     for (const int n : {0, 1, 512, 513, 100000}) {
         SCOPED_TRACE(n);
         std::vector<std::atomic<int>> hits(static_cast<size_t>(n));

@@ -50,14 +50,14 @@ void setPrims(Detail& d, int pointCount, const std::vector<Prim>& prims) {
     }
 }
 
-class LevelZeroTest : public testing::Test {
+class SubdivisionLevelZeroTest : public testing::Test {
 public:
     StringsTable strings;
     Detail d{&strings};
     Level level;
 };
 
-TEST_F(LevelZeroTest, EdgeOrderOfAQuad) {
+TEST_F(SubdivisionLevelZeroTest, EdgeOrderOfAQuad) {
     setPrims(d, 4, {{{0, 1, 2, 3}}});
     struct Case {
         bool legacy;
@@ -80,7 +80,7 @@ TEST_F(LevelZeroTest, EdgeOrderOfAQuad) {
     }
 }
 
-TEST_F(LevelZeroTest, LoopSplitsPolygonsIntoFans) {
+TEST_F(SubdivisionLevelZeroTest, LoopSplitsPolygonsIntoFans) {
     struct Case {
         const char* what;
         std::vector<int> points;
@@ -116,7 +116,7 @@ TEST_F(LevelZeroTest, LoopSplitsPolygonsIntoFans) {
     }
 }
 
-TEST_F(LevelZeroTest, OnlySelectedClosedPolygonsTakePart) {
+TEST_F(SubdivisionLevelZeroTest, OnlySelectedClosedPolygonsTakePart) {
     // Points 0-3: quad; 4-6: open polygon; 7-8: closed two-gon; 9-11: closed
     // curve; 12-15: an unselected quad.
     setPrims(d, 16,
@@ -135,14 +135,14 @@ TEST_F(LevelZeroTest, OnlySelectedClosedPolygonsTakePart) {
     EXPECT_EQ(ints(level.cornerOrigin), (std::vector<int>{0, 1, 2, 3, 12, 13, 14, 15}));
 }
 
-TEST_F(LevelZeroTest, PointsAreNumberedInInputOrder) {
+TEST_F(SubdivisionLevelZeroTest, PointsAreNumberedInInputOrder) {
     setPrims(d, 6, {{{5, 3, 1}}});
     buildLevelZero(d, nullptr, Scheme::CatmullClark, false, level);
     EXPECT_EQ(ints(level.pointOrigin), (std::vector<int>{1, 3, 5}));
     EXPECT_EQ(ints(level.faceVerts), (std::vector<int>{2, 1, 0}));
 }
 
-TEST_F(LevelZeroTest, SharedEdgesAreNumberedOnce) {
+TEST_F(SubdivisionLevelZeroTest, SharedEdgesAreNumberedOnce) {
     setPrims(d, 4, {{{0, 1, 2}}, {{2, 1, 3}}});
     buildLevelZero(d, nullptr, Scheme::CatmullClark, false, level);
     EXPECT_EQ(ints(level.edgeVerts), (std::vector<int>{0, 1, 1, 2, 2, 0, 1, 3, 3, 2}));

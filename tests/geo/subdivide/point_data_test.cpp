@@ -46,7 +46,7 @@ void setStrip(Detail& d, int n) {
     }
 }
 
-class PointDataTest : public testing::Test {
+class SubdivisionPointDataTest : public testing::Test {
 public:
     StringsTable strings;
     Detail d{&strings};
@@ -54,7 +54,7 @@ public:
     PointData data;
 };
 
-TEST_F(PointDataTest, StagesFloatingAttributesInListOrder) {
+TEST_F(SubdivisionPointDataTest, StagesFloatingAttributesInListOrder) {
     setStrip(d, 5);
     d.addAttribute(AttributeOwner::Point, "id", Storage::Int, 1, 0, nullptr);
     d.addAttribute(AttributeOwner::Point, "N", Storage::Float, 3, 0, nullptr)->setFromDouble(2, 1, 0.5);
@@ -84,7 +84,7 @@ TEST_F(PointDataTest, StagesFloatingAttributesInListOrder) {
     EXPECT_EQ(data.values[1 * 7 + 4], 0.5);
 }
 
-TEST_F(PointDataTest, NormalsOfOtherSizesAreStaged) {
+TEST_F(SubdivisionPointDataTest, NormalsOfOtherSizesAreStaged) {
     setStrip(d, 5);
     d.addAttribute(AttributeOwner::Point, "N", Storage::Float, 2, 0, nullptr);
     buildLevelZero(d, nullptr, Scheme::CatmullClark, false, level);
@@ -93,7 +93,7 @@ TEST_F(PointDataTest, NormalsOfOtherSizesAreStaged) {
     EXPECT_FALSE(data.normalsSkipped);
 }
 
-TEST_F(PointDataTest, ManyPointsTakeTheirOwnRows) {
+TEST_F(SubdivisionPointDataTest, ManyPointsTakeTheirOwnRows) {
     setStrip(d, 2001);
     buildLevelZero(d, nullptr, Scheme::CatmullClark, false, level);
     ASSERT_EQ(level.numPoints, 2000);

@@ -38,9 +38,9 @@ void setGrid(Detail& d, int nx, int ny) {
 }
 
 // Two quads, (0, 1, 4, 3) and (1, 2, 5, 4), sharing the edge (1, 4).
-class WeightsTest : public testing::Test {
+class SubdivisionWeightsTest : public testing::Test {
 public:
-    WeightsTest() {
+    SubdivisionWeightsTest() {
         setGrid(d, 2, 1);
         buildLevelZero(d, nullptr, Scheme::CatmullClark, false, level);
     }
@@ -50,7 +50,7 @@ public:
     Level level;
 };
 
-TEST_F(WeightsTest, UniformWeightIsClamped) {
+TEST_F(SubdivisionWeightsTest, UniformWeightIsClamped) {
     struct Case {
         double set;
         float stored;
@@ -62,7 +62,7 @@ TEST_F(WeightsTest, UniformWeightIsClamped) {
     }
 }
 
-TEST_F(WeightsTest, CreaseAttributesRaiseTheEdgesTheyTouch) {
+TEST_F(SubdivisionWeightsTest, CreaseAttributesRaiseTheEdgesTheyTouch) {
     // Edges in order: (0,1) (1,4) (4,3) (3,0) (1,2) (2,5) (5,4).
     struct Case {
         const char* what;
@@ -101,7 +101,7 @@ TEST_F(WeightsTest, CreaseAttributesRaiseTheEdgesTheyTouch) {
     }
 }
 
-TEST_F(WeightsTest, CornerWeightsAreClamped) {
+TEST_F(SubdivisionWeightsTest, CornerWeightsAreClamped) {
     Attribute* a = d.addAttribute(AttributeOwner::Point, "cornerweight", Storage::Double, 1, 0, nullptr);
     a->setFromDouble(0, 0, 20);
     a->setFromDouble(1, 0, kNaN);
@@ -111,7 +111,7 @@ TEST_F(WeightsTest, CornerWeightsAreClamped) {
     EXPECT_EQ(floats(level.pointSharpness), (std::vector<float>{10, 0, 0, 0.5f, 0, 0}));
 }
 
-TEST(BoundaryHoles, FacesOnTheBoundaryBecomeHoles) {
+TEST(SubdivisionBoundaryHoles, FacesOnTheBoundaryBecomeHoles) {
     StringsTable strings;
     Detail d{&strings};
     setGrid(d, 3, 3);
