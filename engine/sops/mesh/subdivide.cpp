@@ -4,6 +4,7 @@
 
 #include "core/element_group.h"
 #include "core/group_type_selection.h"
+#include "geo/subdivide/scheme.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
@@ -42,7 +43,7 @@ constexpr MenuEntry kTriangleMenu[] = {{0, "catclark", "Catmull-Clark Weights"},
 constexpr int64_t kMaxPrimitives = 0x0FFFFFFF;
 constexpr int64_t kVertexLimit = 0x8000000;
 
-enum class Scheme { CatmullClark = 0, Loop = 1, Bilinear = 2 };
+using geo::subdivide::Scheme;
 
 struct CookParms {
     Scheme scheme = Scheme::CatmullClark;
