@@ -81,7 +81,7 @@ const OperatorType kTypes[] = {
     {"smooth", kSop, nullptr},
     {"sphere", kSop, &makeSphere},
     {"splitpoints", kSop, &makeSplitPoints},
-    {"subdivide", kSop, nullptr},
+    {"subdivide", kSop, &makeSubdivide},
     {"subnet", kSop, &makeSopSubnet},
     {"sweep", kSop, &makeSweep},
     {"switch", kSop, &makeSwitch},

@@ -94,6 +94,7 @@ TrackedPtr<NodeBase> makePolyBevel(const NodeArgs& args);
 TrackedPtr<NodeBase> makePolyExtrude(const NodeArgs& args);
 TrackedPtr<NodeBase> makeReverse(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSplitPoints(const NodeArgs& args);
+TrackedPtr<NodeBase> makeSubdivide(const NodeArgs& args);
 
 // surfaces/
 TrackedPtr<NodeBase> makePolyWire(const NodeArgs& args);

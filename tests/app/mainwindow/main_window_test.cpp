@@ -189,6 +189,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "skin",
                                                  "sphere",
                                                  "splitpoints",
+                                                 "subdivide",
                                                  "subnet",
                                                  "sweep",
                                                  "switch",

@@ -1,0 +1,161 @@
+#include "sops/mesh/subdivide.h"
+
+#include <algorithm>
+
+#include "core/element_group.h"
+#include "core/group_type_selection.h"
+#include "geo/subdivide/scheme.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/type_codes.h"
+#include "sops/sop_factories.h"
+
+namespace zv {
+
+namespace {
+
+const char* const kInputLabels[] = {"Subdivision Net", "Creases"};
+
+constexpr MenuEntry kAlgorithmMenu[] = {{0, "classic", "Classic Catmull-Clark"},
+                                        {1, "rendercompat", "Render-Compatible Catmull-Clark"},
+                                        {2, "stdcc", "Standard Catmull-Clark"},
+                                        {3, "stdloop", "Standard Loop"},
+                                        {4, "stdbilinear", "Standard Bilinear"}};
+constexpr MenuEntry kCloseHolesMenu[] = {{0, "noclose", "Do Not Close"},
+                                         {1, "pull", "Pull Cracks Closed"},
+                                         {2, "stitch", "Stitch Cracks Together"}};
+constexpr MenuEntry kSurroundMenu[] = {
+    {0, "nodiv", "No Edge Division"}, {1, "edges", "Divide Edges"}, {2, "triangulate", "Triangulate"}};
+constexpr MenuEntry kVertexBoundaryMenu[] = {{0, "none", "No Boundary Interpolation"},
+                                             {1, "edge", "Sharpen Edges Boundaries"},
+                                             {2, "corner", "Sharpen Edges and Corner Boundaries"}};
+constexpr MenuEntry kFVarMenu[] = {{0, "none", "Smooth Everywhere"},
+                                   {1, "corner", "Sharpen Corners Only"},
+                                   {2, "corner1", "Sharpen Edge and Corners"},
+                                   {3, "corner2", "Sharpen Edge and Corners (Propagate Corners)"},
+                                   {4, "sharp", "Sharpen Boundaries"},
+                                   {5, "bilinear", "Linear Everywhere"}};
+constexpr MenuEntry kCreaseMethodMenu[] = {{0, "uniform", "Uniform"}, {1, "chaikin", "Chaikin"}};
+constexpr MenuEntry kTriangleMenu[] = {{0, "catclark", "Catmull-Clark Weights"},
+                                       {1, "smooth", "Smooth Triangle Weights"}};
+
+constexpr int64_t kMaxPrimitives = 0x0FFFFFFF;
+constexpr int64_t kVertexLimit = 0x8000000;
+
+using geo::subdivide::Scheme;
+
+struct CookParms {
+    Scheme scheme = Scheme::CatmullClark;
+    bool legacyEdgeOrder = false;
+    int64_t depth = 0;
+    int64_t boundaryMode = 0;
+    int64_t fvarMode = 0;
+    bool chaikin = false;
+    bool smoothTriangleWeights = false;
+    bool linearVertexAttribs = false;
+    bool recomputeNormals = false;
+    bool removeHoles = false;
+};
+
+void addString(params::ParmsList& list, const char* name, const char* label, const char* text) {
+    list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(text)));
+}
+
+void declareParms(params::ParmsList& list) {
+    addString(list, "subdivide", "Group", "");
+    addString(list, "creases", "Creases", "");
+    addMenu(list, "algorithm", "Algorithm", kAlgorithmMenu, 2);
+    const int one[] = {1};
+    params::addIntParm(list, "iterations", "Depth", one, 1).setRange(0, 3, 1, 0);
+    params::addToggleParm(list, "overridecrease", "Override Crease Weight Attribute", 0);
+    const double zero[] = {0.0};
+    params::addFloatParm(list, "creaseweight", "Crease Weight", zero, 1).setRange(0, 10, 1, 0);
+    params::addToggleParm(list, "outputcrease", "Generate Resulting Creases", 0);
+    addString(list, "outcreasegroup", "New Group", "creases");
+    addMenu(list, "closeholes", "Close Cracks", kCloseHolesMenu, 1);
+    addMenu(list, "surroundpoly", "Boundary", kSurroundMenu, 1);
+    const double unit[] = {1.0};
+    params::addFloatParm(list, "bias", "Bias", unit, 1).setRange(0, 1, 1, 1);
+    params::addToggleParm(list, "updatenmls", "Recompute Point Normals", 1);
+    params::addToggleParm(list, "smoothvertex", "Smooth Vertex Attributes", 1);
+    params::addToggleParm(list, "consisttopology", "Enforce Consistent Topology", 0);
+    params::addToggleParm(list, "linearcreases", "Linear Creases", 0);
+    params::addToggleParm(list, "buildpolysoups", "Build Polygon Soups", 0);
+    params::addToggleParm(list, "indepcurves", "Treat All Curves as Independent", 0);
+    params::addToggleParm(list, "removeholes", "Remove Holes", 1);
+    addMenu(list, "vtxboundary", "Point Attributes", kVertexBoundaryMenu, 2);
+    addMenu(list, "fvarlinear", "Vertex Attributes", kFVarMenu, 2);
+    addMenu(list, "creasemethod", "Crease Method", kCreaseMethodMenu, 0);
+    addMenu(list, "trianglesubd", "Triangle Subdivision", kTriangleMenu, 0);
+}
+
+int64_t readInt(const params::ParmsList& list, const char* name) {
+    return params::ParmAccess(list, name).evalInt(0);
+}
+
+CookParms readParms(const params::ParmsList& list) {
+    CookParms c;
+    const int64_t algorithm = std::clamp<int64_t>(readInt(list, "algorithm"), 0, 4);
+    c.scheme = algorithm == 3 ? Scheme::Loop : algorithm == 4 ? Scheme::Bilinear : Scheme::CatmullClark;
+    c.legacyEdgeOrder = algorithm <= 1;
+    c.depth = std::max<int64_t>(readInt(list, "iterations"), 0);
+    c.boundaryMode = std::clamp<int64_t>(readInt(list, "vtxboundary"), 0, 2);
+    c.fvarMode = std::clamp<int64_t>(readInt(list, "fvarlinear"), 0, 5);
+    c.chaikin = readInt(list, "creasemethod") == 1;
+    c.smoothTriangleWeights = readInt(list, "trianglesubd") == 1;
+    c.linearVertexAttribs = readInt(list, "smoothvertex") == 0;
+    c.recomputeNormals = readInt(list, "updatenmls") != 0;
+    c.removeHoles = readInt(list, "removeholes") != 0;
+    return c;
+}
+
+}  // namespace
+
+Subdivide::Subdivide(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 2, 1) {
+    setInputLabels(kInputLabels, 2);
+    declareParms(parms());
+}
+
+Subdivide::~Subdivide() = default;
+
+void Subdivide::cook() {
+    const geo::Detail* in = inputGeo(0);
+    if (!in) {
+        writableOutput().clear();
+        failCook("Not enough sources specified.");
+    }
+    [[maybe_unused]] const CookParms settings = readParms(parms());
+    if (in->primitiveCount() > kMaxPrimitives || in->vertexCount() >= kVertexLimit) {
+        failCook("Too many primitives.");
+    }
+    if (in->primitiveCount() == 0) {
+        writableOutput() = *in;
+        countCook();
+        return;
+    }
+    if (!patternScratch()) {
+        patternScratch() = makeTracked<geo::PatternScratch>();
+    }
+    geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive, in->primitiveCount(), false,
+                                false);
+    bool all = true;
+    const TrackedString& group = params::ParmAccess(parms(), "subdivide").evalString(0);
+    if (!geo::selectElements(*in, group, geo::GroupTypeParm::Prims, geo::AttributeOwner::Primitive, selection,
+                             all, &errorText(), patternScratch().get())) {
+        failCook(errorText().c_str());
+    }
+    if (!all && selection.memberCount() == 0) {
+        writableOutput() = *in;
+        countCook();
+        return;
+    }
+    failCook("Refining polygons is not available yet.");
+}
+
+TrackedPtr<NodeBase> makeSubdivide(const NodeArgs& args) {
+    return makeSopNode<Subdivide>(args);
+}
+
+}  // namespace zv
