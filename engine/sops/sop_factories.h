@@ -73,6 +73,9 @@ TrackedPtr<NodeBase> makeGroupRange(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMeasure(const NodeArgs& args);
 TrackedPtr<NodeBase> makeNormal(const NodeArgs& args);
 
+// mesh/
+TrackedPtr<NodeBase> makeSmooth(const NodeArgs& args);
+
 // network/
 TrackedPtr<NodeBase> makeMerge(const NodeArgs& args);
 TrackedPtr<NodeBase> makeNull(const NodeArgs& args);

@@ -79,6 +79,7 @@ const CatalogRow kRows[] = {
     {"reverse", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"revolve", OperatorLevel::Sop, "circle", 144, 144, 576},
     {"skin", OperatorLevel::Sop, "grid", 324, 320, 1280},
+    {"smooth", OperatorLevel::Sop, "box", 56, 54, 216},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
     {"splitpoints", OperatorLevel::Sop, "grid", 324, 81, 324},
     {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},

@@ -183,6 +183,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "reverse",
                                                  "revolve",
                                                  "skin",
+                                                 "smooth",
                                                  "sphere",
                                                  "splitpoints",
                                                  "subnet",
