@@ -20,8 +20,9 @@ Primitive primitive(const Detail& d, int64_t p) {
     return {d.primStart.get(p, 0), d.primVertexCount.get(p, 0), d.primClosed.get(p, 0) != 0};
 }
 
-int unknownOf(const Detail& d, int64_t v) {
-    return static_cast<int>(d.vertexPoint.get(v, 0));
+// The unknown of vertex v: its cluster in a cluster graph, else its point.
+int unknownOf(const Scratch& s, const Detail& d, int64_t v, bool clusters) {
+    return clusters ? s.vertexCluster[v] : static_cast<int>(d.vertexPoint.get(v, 0));
 }
 
 // The entry of b in row a, appended when absent.
@@ -144,22 +145,16 @@ double powerDiagonal(const Scratch& s, int i, int q, SparseVector& v, SparseVect
     return sum;
 }
 
-}  // namespace
-
-void buildPointGraph(Scratch& s, const Detail& d, int method) {
-    const int n = static_cast<int>(d.pointCount());
+// Builds the rows of s.count unknowns from the primitives of d.
+void buildGraph(Scratch& s, const Detail& d, int method, bool clusters) {
+    const int n = s.count;
     const int64_t prims = d.primitiveCount();
-    s.count = n;
-    s.elementPoint.resize(n);
-    for (int i = 0; i < n; ++i) {
-        s.elementPoint[i] = i;
-    }
     s.rowStart.assign(n + 1, 0);
     for (int64_t p = 0; p < prims; ++p) {
         const Primitive pr = primitive(d, p);
         if (pr.size >= 2) {
             for (int64_t v = pr.start; v < pr.start + pr.size; ++v) {
-                s.rowStart[unknownOf(d, v) + 1] += 2;
+                s.rowStart[unknownOf(s, d, v, clusters) + 1] += 2;
             }
         }
     }
@@ -176,8 +171,8 @@ void buildPointGraph(Scratch& s, const Detail& d, int method) {
         }
         const int64_t edges = pr.closed ? pr.size : pr.size - 1;
         for (int64_t j = 0; j < edges; ++j) {
-            const int a = unknownOf(d, pr.start + j);
-            const int b = unknownOf(d, pr.start + (j + 1) % pr.size);
+            const int a = unknownOf(s, d, pr.start + j, clusters);
+            const int b = unknownOf(s, d, pr.start + (j + 1) % pr.size, clusters);
             if (a == b) {
                 continue;
             }
@@ -223,18 +218,18 @@ void buildPointGraph(Scratch& s, const Detail& d, int method) {
     });
 }
 
-void setPointFlags(Scratch& s, const Detail& d, bool allPrimitives, int boundaryMode) {
+void setFlags(Scratch& s, const Detail& d, bool allPrimitives, int boundaryMode, bool clusters) {
     const int n = s.count;
     s.flags.assign(n, 0);
     for (int64_t p = 0; p < d.primitiveCount(); ++p) {
         const Primitive pr = primitive(d, p);
         const uint8_t tag = allPrimitives || s.primitiveGroup.contains(p) ? kOnSelected : kOnUnselected;
         for (int64_t v = pr.start; v < pr.start + pr.size; ++v) {
-            s.flags[unknownOf(d, v)] |= tag;
+            s.flags[unknownOf(s, d, v, clusters)] |= tag;
         }
         if (pr.size >= 2 && !pr.closed && boundaryMode != 0) {
-            s.flags[unknownOf(d, pr.start)] |= kHeld;
-            s.flags[unknownOf(d, pr.start + pr.size - 1)] |= kHeld;
+            s.flags[unknownOf(s, d, pr.start, clusters)] |= kHeld;
+            s.flags[unknownOf(s, d, pr.start + pr.size - 1, clusters)] |= kHeld;
         }
     }
     const bool constrained = s.constrainedGroup.bits.size() > 0;
@@ -256,7 +251,30 @@ void setPointFlags(Scratch& s, const Detail& d, bool allPrimitives, int boundary
     }
 }
 
-void setupSystem(Scratch& s, int method, int filterQuality, double strength) {
+}  // namespace
+
+void buildPointGraph(Scratch& s, const Detail& d, int method) {
+    s.count = static_cast<int>(d.pointCount());
+    s.elementPoint.resize(s.count);
+    for (int i = 0; i < s.count; ++i) {
+        s.elementPoint[i] = i;
+    }
+    buildGraph(s, d, method, false);
+}
+
+void buildClusterGraph(Scratch& s, const Detail& d, int method) {
+    buildGraph(s, d, method, true);
+}
+
+void setPointFlags(Scratch& s, const Detail& d, bool allPrimitives, int boundaryMode) {
+    setFlags(s, d, allPrimitives, boundaryMode, false);
+}
+
+void setClusterFlags(Scratch& s, const Detail& d, bool allPrimitives, int boundaryMode) {
+    setFlags(s, d, allPrimitives, boundaryMode, true);
+}
+
+void setupSystem(Scratch& s, int method, int filterQuality, double strength, bool useWeights) {
     const int n = s.count;
     s.diagonal.assign(n, 0.0);
     s.valence.assign(n, 1.0);
@@ -292,10 +310,17 @@ void setupSystem(Scratch& s, int method, int filterQuality, double strength) {
     s.systemDiagonal.assign(n, 1.0);
     for (int i = 0; i < n; ++i) {
         const double f = s.filterDiagonal[i];
-        if (!held(s, i) && f > 0) {
+        if (held(s, i) || !(f > 0)) {
+            continue;
+        }
+        if (!useWeights) {
             s.active[i] = 1;
             s.mass[i] = f;
             s.systemDiagonal[i] = strength * f + f;
+        } else if (const double c = s.weights[i]; c > 0) {
+            s.active[i] = 1;
+            s.mass[i] = f / c;
+            s.systemDiagonal[i] = f / c + strength * f;
         }
     }
 }

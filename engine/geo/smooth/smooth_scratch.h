@@ -41,6 +41,22 @@ struct Scratch {
     TrackedVector<double> valence;
     // The point of each unknown.
     TrackedVector<int> elementPoint;
+    // Weight of each unknown; empty without weights.
+    TrackedVector<double> weights;
+    // Weight of each point, first component, negative and NaN made 0.
+    TrackedVector<double> pointWeights;
+    // The vertices of point p are pointVertices[pointVertexStart[p]] up to
+    // pointVertices[pointVertexStart[p + 1]], ascending.
+    TrackedVector<int> pointVertexStart;
+    TrackedVector<int> pointVertices;
+    // The cluster of each vertex in a vertex pass; -1 before clustering.
+    TrackedVector<int> vertexCluster;
+    // The representative vertex of each cluster.
+    TrackedVector<int> clusterVertex;
+    // First cluster number of each point.
+    TrackedVector<int> clusterStart;
+    // Values of the vertex attribute being smoothed, vertexCount × tuple size.
+    TrackedVector<double> vertexValues;
     // Point positions, three per point.
     TrackedVector<double> positions;
     // Values of the unknowns, count × tuple size.

@@ -9,6 +9,7 @@
 #include "core/name_pattern.h"
 #include "geo/smooth/graph.h"
 #include "geo/smooth/solver.h"
+#include "geo/smooth/staging.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "sops/attributes/attrib_parm_reads.h"
@@ -135,39 +136,6 @@ TrackedVector<Target> collectTargets(const geo::Detail& d, const TrackedString& 
         targets.push_back({geo::AttributeOwner::Point, TrackedString("P")});
     }
     return targets;
-}
-
-void readPositions(const geo::Detail& d, gs::Scratch& s) {
-    const int64_t n = d.pointCount();
-    s.positions.resize(3 * n);
-    const geo::Attribute* p = d.findAttribute(geo::AttributeOwner::Point, "P");
-    for (int64_t i = 0; i < n; ++i) {
-        for (int64_t c = 0; c < 3; ++c) {
-            s.positions[3 * i + c] = p ? p->getAsDouble(i, c) : 0.0;
-        }
-    }
-}
-
-void readValues(const geo::Attribute& a, gs::Scratch& s) {
-    const int64_t t = a.tupleSize;
-    const int64_t n = s.count;
-    s.pointValues.resize(n * t);
-    for (int64_t i = 0; i < n; ++i) {
-        for (int64_t c = 0; c < t; ++c) {
-            s.pointValues[i * t + c] = a.getAsDouble(i, c);
-        }
-    }
-}
-
-void writeSolution(geo::Attribute& a, const gs::Scratch& s) {
-    const int64_t t = a.tupleSize;
-    for (int64_t i = 0; i < s.count; ++i) {
-        if (s.active[i]) {
-            for (int64_t c = 0; c < t; ++c) {
-                a.setFromDouble(i, c, s.solution[i * t + c]);
-            }
-        }
-    }
 }
 
 // A float or double attribute "N" of at least three components, or null.
@@ -314,36 +282,68 @@ void Smooth::cook() {
     if (smoothNothing) {
         return;
     }
-    for (const Target& t : targets) {
-        if (t.owner == geo::AttributeOwner::Vertex) {
-            failCook("Smoothing vertex attributes is not available yet.");
-        }
-    }
+    bool useWeights = false;
     if (attribs::readToggle(parms().findParm(kUseWeight))) {
         const geo::Attribute* w = out.findAttribute(geo::AttributeOwner::Point,
                                                     attribs::readString(parms().findParm(kWeightAttribute)));
         if (w && w->storage != geo::Storage::String) {
-            failCook("Weight attributes are not available yet.");
+            gs::readPointWeights(*w, out.pointCount(), s);
+            useWeights = true;
         }
     }
 
     const bool allPrimitives = isBlank(group) || s.primitiveGroup.memberCount() == 0;
     const int method = static_cast<int>(c.method);
     const int quality = static_cast<int>(c.filterQuality);
-    readPositions(out, s);
-    gs::buildPointGraph(s, out, method);
-    gs::setPointFlags(s, out, allPrimitives, static_cast<int>(c.boundary));
-    gs::setupSystem(s, method, quality, c.strength);
+    const int boundary = static_cast<int>(c.boundary);
+    const bool smoothedP = targets.back().owner == geo::AttributeOwner::Point && targets.back().name == "P";
+    auto setup = [&] {
+        if (useWeights) {
+            gs::copyWeights(s);
+        } else {
+            s.weights.clear();
+        }
+        gs::setupSystem(s, method, quality, c.strength, useWeights);
+    };
+    gs::readPositions(out, s);
+    bool pointGraph = false;
     for (const Target& t : targets) {
         geo::Attribute* a = out.findAttribute(geo::AttributeOwner::Point, t.name);
-        if (!a || a->tupleSize <= 0) {
+        if (t.owner != geo::AttributeOwner::Point || !a || a->tupleSize <= 0) {
             continue;
         }
-        readValues(*a, s);
+        if (!pointGraph) {
+            gs::buildPointGraph(s, out, method);
+            gs::setPointFlags(s, out, allPrimitives, boundary);
+            setup();
+            pointGraph = true;
+        }
+        gs::readPointValues(*a, s);
         gs::solve(s, static_cast<int>(a->tupleSize), quality, c.strength, method != 2);
-        writeSolution(*a, s);
+        gs::writePointValues(*a, s);
     }
-    const bool smoothedP = targets.back().owner == geo::AttributeOwner::Point && targets.back().name == "P";
+    bool positionsRead = false;
+    bool vertexLists = false;
+    for (const Target& t : targets) {
+        geo::Attribute* a = out.findAttribute(geo::AttributeOwner::Vertex, t.name);
+        if (t.owner != geo::AttributeOwner::Vertex || !a || a->tupleSize <= 0) {
+            continue;
+        }
+        if (method != 0 && smoothedP && !positionsRead) {
+            gs::readPositions(out, s);
+            positionsRead = true;
+        }
+        if (!vertexLists) {
+            gs::buildPointVertexLists(out, s);
+            vertexLists = true;
+        }
+        gs::clusterVertices(out, *a, s);
+        gs::buildClusterGraph(s, out, method);
+        gs::setClusterFlags(s, out, allPrimitives, boundary);
+        setup();
+        gs::solve(s, static_cast<int>(a->tupleSize), quality, c.strength, method != 2);
+        gs::writeVertexValues(*a, s);
+    }
     const bool smoothedN =
         std::any_of(targets.begin(), targets.end(), [](const Target& t) { return t.name == "N"; });
     if (smoothedP && !smoothedN && attribs::readToggle(parms().findParm(kUpdateNormals))) {

@@ -14,6 +14,7 @@
 #include "core/strings_table.h"
 #include "geo/smooth/graph.h"
 #include "geo/smooth/solver.h"
+#include "geo/smooth/staging.h"
 
 namespace zv::geo::smooth {
 namespace {
@@ -57,15 +58,6 @@ std::vector<Prim> ring(int64_t n) {
     return {{points, true}};
 }
 
-void readPositions(const Detail& d, Scratch& s) {
-    s.positions.resize(3 * d.pointCount());
-    for (int64_t p = 0; p < d.pointCount(); ++p) {
-        for (int c = 0; c < 3; ++c) {
-            s.positions[3 * p + c] = d.P()->getAsDouble(p, c);
-        }
-    }
-}
-
 // Rows as (neighbour, edge use) lists.
 Rows rows(const Scratch& s) {
     Rows r(s.count);
@@ -106,7 +98,7 @@ public:
         }
         buildPointGraph(s, d, 0);
         setPointFlags(s, d, group.empty(), boundary);
-        setupSystem(s, 0, 1, 1.0);
+        setupSystem(s, 0, 1, 1.0, false);
     }
 
     StringsTable strings;
@@ -237,7 +229,7 @@ TEST_F(SmoothGraphTest, FilterDiagonalIsTheDiagonalOfTheLaplacianPower) {
     }
     std::vector<double> power = l;
     for (int q = 1; q <= 4; ++q) {
-        setupSystem(s, 0, q, 2.0);
+        setupSystem(s, 0, q, 2.0, false);
         for (int i = 0; i < n; ++i) {
             EXPECT_NEAR(s.filterDiagonal[i], power[i * n + i], 1e-12) << "q " << q << " unknown " << i;
             EXPECT_EQ(s.mass[i], s.filterDiagonal[i]);
@@ -279,7 +271,7 @@ TEST_F(SmoothGraphTest, SolverOverBlocksComponentsAndThreads) {
     const Case cases[] = {{2048, 3, true, 1}, {2049, 3, true, 2}, {2049, 2, false, 1}, {5000, 2, false, 2}};
     for (const Case& c : cases) {
         build(c.points, ring(c.points), 0, {}, {7});
-        setupSystem(s, 0, c.quality, 5.0);
+        setupSystem(s, 0, c.quality, 5.0, false);
         const int64_t t = c.tuple;
         const int64_t size = c.points * t;
         TrackedVector<double> values(size);
@@ -337,7 +329,7 @@ TEST_F(SmoothGraphTest, ReduceAddsBlockSumsInBlockOrder) {
 
 TEST_F(SmoothGraphTest, SolverShortcutsAndANanComponent) {
     build(40, ring(40), 0, {});
-    setupSystem(s, 0, 2, 3.0);
+    setupSystem(s, 0, 2, 3.0, false);
     TrackedVector<double> values(80);
     for (int k = 0; k < 80; ++k) {
         values[k] = k % 3;
@@ -369,6 +361,44 @@ TEST_F(SmoothGraphTest, SolverShortcutsAndANanComponent) {
     s.pointValues.clear();
     solve(s, 2, 2, 3.0, false);
     EXPECT_TRUE(s.solution.empty());
+}
+
+TEST_F(SmoothGraphTest, VertexClustersOfEqualValues) {
+    // Point 0 carries five vertices: (0, 0), (-0, 0), NaN, NaN and (1, 0).
+    setMesh(d, 6,
+            {{{0, 1, 2}, true}, {{0, 2, 3}, true}, {{0, 3, 4}, true}, {{0, 4, 5}, true}, {{0, 5, 1}, true}});
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double first[] = {0, -0.0, nan, nan, 1};
+    Attribute* a = d.addAttribute(AttributeOwner::Vertex, "a", Storage::Double, 5, 0, nullptr);
+    for (int64_t prim = 0; prim < 5; ++prim) {
+        a->setFromDouble(3 * prim, 0, first[prim]);
+        for (int64_t c = 1; c < 5; ++c) {
+            a->setFromDouble(3 * prim, c, 0.25 * c);
+        }
+    }
+    buildPointVertexLists(d, s);
+    EXPECT_EQ(s.pointVertices[0], 0);
+    EXPECT_EQ(s.pointVertexStart[1], 5);
+    clusterVertices(d, *a, s);
+    // Point 0: {0, 3}, {6}, {9}, {12}; the other points' pairs share zeros.
+    EXPECT_EQ(s.clusterStart[1], 4);
+    EXPECT_EQ(s.count, 4 + 5);
+    EXPECT_EQ(s.vertexCluster[0], s.vertexCluster[3]);
+    EXPECT_EQ(
+        (std::vector<int>{s.vertexCluster[0], s.vertexCluster[6], s.vertexCluster[9], s.vertexCluster[12]}),
+        (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(s.clusterVertex[0], 0);
+    EXPECT_EQ(s.elementPoint[3], 0);
+    EXPECT_EQ(s.elementPoint[4], 1);
+    EXPECT_EQ(s.pointValues[3 * 5 + 0], 1.0);
+    EXPECT_EQ(s.pointValues[3 * 5 + 4], 1.0);
+    buildClusterGraph(s, d, 0);
+    setClusterFlags(s, d, true, 0);
+    setupSystem(s, 0, 1, 1.0, false);
+    // Every cluster of point 0 has neighbours along its primitives.
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_GT(s.rowStart[k + 1] - s.rowStart[k], 0) << k;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -304,17 +305,85 @@ TEST_F(SmoothTest, CookAfterReleaseEqualsASecondCook) {
     EXPECT_EQ(positions(out()), first);
 }
 
-TEST_F(SmoothTest, MissingWeightsRunWithoutAndUnbuiltOptionsFailClearly) {
-    sop_test::setUnitCube(in());
-    in().addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Float, 2, 0, nullptr);
-    setText(node, "attributes", "uv");
-    EXPECT_EQ(cookFailure(node), "Smoothing vertex attributes is not available yet.");
-    setText(node, "attributes", "P");
+TEST_F(SmoothTest, WeightsHoldPointsWithoutPositiveWeight) {
+    sop_test::setQuadGrid(in(), 4, 4);
+    setParm(node, "contrainedboundary", 0, 0);
     setParm(node, "useweightattribute", 0, 1);
-    EXPECT_EQ(cookFailure(node), "no failure");
+    cook();
     EXPECT_TRUE(node.messages().empty());
-    in().addAttribute(AttributeOwner::Point, "weight", geo::Storage::Float, 1, 0, nullptr);
-    EXPECT_EQ(cookFailure(node), "Weight attributes are not available yet.");
+    const std::vector<float> unweighted = positions(out());
+    EXPECT_NE(unweighted, positions(in()));
+
+    geo::Attribute* w =
+        in().addAttribute(AttributeOwner::Point, "weight", geo::Storage::Double, 1, 0, nullptr);
+    const double weights[] = {-2, std::nan(""), 0, 0.5};
+    for (int64_t p = 0; p < in().pointCount(); ++p) {
+        w->setFromDouble(p, 0, p < 4 ? weights[p] : 1.0);
+    }
+    cook();
+    for (int64_t p = 0; p < 4; ++p) {
+        const math::Vec3<float> a = sop_test::position(in(), p);
+        const math::Vec3<float> b = sop_test::position(out(), p);
+        EXPECT_EQ(a.x == b.x && a.y == b.y, p < 3) << p;
+    }
+    setParm(node, "useweightattribute", 0, 0);
+    cook();
+    EXPECT_EQ(positions(out()), unweighted);
+}
+
+// A vertex attribute equal to the positions at every vertex of a point is
+// smoothed exactly as the positions; with method 1 its weights come from the
+// smoothed positions, so it then differs.
+TEST_F(SmoothTest, VertexAttributesFollowTheirClusters) {
+    for (const int method : {0, 1}) {
+        sop_test::setQuadGrid(in(), 5, 4);
+        for (int64_t p = 0; p < in().pointCount(); ++p) {
+            in().P()->setFromDouble(p, 2, std::cos(1.3 * p));
+        }
+        geo::Attribute* uv =
+            in().addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Double, 3, 0, nullptr);
+        for (int64_t v = 0; v < in().vertexCount(); ++v) {
+            const int64_t p = in().vertexPoint.get(v, 0);
+            for (int c = 0; c < 3; ++c) {
+                uv->setFromDouble(v, c, in().P()->getAsDouble(p, c));
+            }
+        }
+        setParm(node, "contrainedboundary", 0, 0);
+        setParm(node, "method", 0, method);
+        setText(node, "attributes", "uv P");
+        cook();
+        double largest = 0;
+        for (int64_t v = 0; v < out().vertexCount(); ++v) {
+            const int64_t p = out().vertexPoint.get(v, 0);
+            const std::vector<double> t = sop_test::tupleOf(out(), AttributeOwner::Vertex, "uv", v);
+            for (int c = 0; c < 3; ++c) {
+                largest = std::max(largest, std::abs(t[c] - out().P()->getAsDouble(p, c)));
+            }
+        }
+        if (method == 0) {
+            EXPECT_LT(largest, 1e-6);
+        } else {
+            EXPECT_GT(largest, 1e-4);
+        }
+    }
+}
+
+TEST_F(SmoothTest, SeamsStayApart) {
+    // Two quads side by side; the vertex value is 0 on the left quad and 10
+    // on the right one, so the shared points carry a seam.
+    sop_test::setQuadGrid(in(), 2, 1);
+    geo::Attribute* u = in().addAttribute(AttributeOwner::Vertex, "u", geo::Storage::Float, 1, 0, nullptr);
+    for (int64_t v = 4; v < 8; ++v) {
+        u->setFromDouble(v, 0, 10);
+    }
+    setText(node, "attributes", "u");
+    setParm(node, "contrainedboundary", 0, 0);
+    cook();
+    for (int64_t v = 0; v < 8; ++v) {
+        EXPECT_EQ(sop_test::tupleOf(out(), AttributeOwner::Vertex, "u", v)[0], v < 4 ? 0 : 10) << v;
+    }
+    // The positions are not among the targets.
+    EXPECT_EQ(positions(out()), positions(in()));
 }
 
 }  // namespace
