@@ -78,7 +78,7 @@ const OperatorType kTypes[] = {
     {"revolve", kSop, &makeRevolve},
     {"scatter", kSop, nullptr},
     {"skin", kSop, &makeSkin},
-    {"smooth", kSop, nullptr},
+    {"smooth", kSop, &makeSmooth},
     {"sphere", kSop, &makeSphere},
     {"splitpoints", kSop, &makeSplitPoints},
     {"subdivide", kSop, &makeSubdivide},

@@ -83,6 +83,7 @@ const CatalogRow kRows[] = {
     {"reverse", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"revolve", OperatorLevel::Sop, "circle", 144, 144, 576},
     {"skin", OperatorLevel::Sop, "grid", 324, 320, 1280},
+    {"smooth", OperatorLevel::Sop, "box", 56, 54, 216},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
     {"splitpoints", OperatorLevel::Sop, "grid", 324, 81, 324},
     {"subdivide", OperatorLevel::Sop, "box", -1, -1, -1, true},

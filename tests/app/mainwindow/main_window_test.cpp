@@ -187,6 +187,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "reverse",
                                                  "revolve",
                                                  "skin",
+                                                 "smooth",
                                                  "sphere",
                                                  "splitpoints",
                                                  "subdivide",

@@ -1,0 +1,33 @@
+#pragma once
+
+// The point graph of implicit smoothing: adjacency along the primitives'
+// edges with edge use and weights, the constraint flags, and the system's
+// diagonal parts.
+
+#include "core/detail.h"
+#include "geo/smooth/smooth_scratch.h"
+
+namespace zv::geo::smooth {
+
+// Builds the graph whose unknowns are the points of d, with uniform (0) or
+// inverse edge length (1) weights from Scratch::positions.
+void buildPointGraph(Scratch& s, const Detail& d, int method);
+
+// Builds the graph of the s.count vertex clusters named by vertexCluster,
+// with weights from the positions of their points.
+void buildClusterGraph(Scratch& s, const Detail& d, int method);
+
+// Sets the flags of the point graph: on selected or unselected primitives,
+// and held on open ends, unshared edges, the group border (by boundary mode)
+// and at members of constrainedGroup. allPrimitives ignores primitiveGroup.
+void setPointFlags(Scratch& s, const Detail& d, bool allPrimitives, int boundaryMode);
+// The same for the cluster graph.
+void setClusterFlags(Scratch& s, const Detail& d, bool allPrimitives, int boundaryMode);
+
+// Fills diagonal, valence, filterDiagonal (the diagonal of the q-th power of
+// the graph Laplacian), active, mass and systemDiagonal; holds every unknown
+// that is not free. With useWeights, weights holds one weight per unknown and
+// an unknown whose weight is not above 0 stays inactive.
+void setupSystem(Scratch& s, int method, int filterQuality, double strength, bool useWeights);
+
+}  // namespace zv::geo::smooth
