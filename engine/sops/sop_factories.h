@@ -76,6 +76,10 @@ TrackedPtr<NodeBase> makeGroupRange(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMeasure(const NodeArgs& args);
 TrackedPtr<NodeBase> makeNormal(const NodeArgs& args);
 
+// mesh/
+TrackedPtr<NodeBase> makeSmooth(const NodeArgs& args);
+TrackedPtr<NodeBase> makeSubdivide(const NodeArgs& args);
+
 // metaballs/
 TrackedPtr<NodeBase> makeConvertMeta(const NodeArgs& args);
 TrackedPtr<NodeBase> makeMetaball(const NodeArgs& args);
@@ -94,7 +98,6 @@ TrackedPtr<NodeBase> makePolyBevel(const NodeArgs& args);
 TrackedPtr<NodeBase> makePolyExtrude(const NodeArgs& args);
 TrackedPtr<NodeBase> makeReverse(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSplitPoints(const NodeArgs& args);
-TrackedPtr<NodeBase> makeSubdivide(const NodeArgs& args);
 
 // surfaces/
 TrackedPtr<NodeBase> makePolyWire(const NodeArgs& args);
