@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/cook_error.h"
+#include "core/element_selection.h"
 #include "geo/input/input_geo.h"
 #include "nodes/detail_registry.h"
 
@@ -92,6 +93,23 @@ bool copyInputGeometry(SopNode& node, int input) {
     }
     *output = geo::Detail(output->strings());
     return false;
+}
+
+void SopNode::selectPrimitivesOrAll(const geo::Detail& d, const TrackedString& pattern,
+                                    geo::ElementGroup& group) {
+    group.resize(d.primitiveCount());
+    group.clear();
+    if (pattern.empty()) {
+        group.setRange(0, d.primitiveCount(), true);
+        return;
+    }
+    if (!patternScratch_) {
+        patternScratch_ = makeTracked<geo::PatternScratch>();
+    }
+    if (!geo::parseElementPattern(d, geo::AttributeOwner::Primitive, pattern, group, &errorText_,
+                                  patternScratch_.get())) {
+        failCook(errorText_.c_str());
+    }
 }
 
 }  // namespace zv

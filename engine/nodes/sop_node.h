@@ -100,6 +100,10 @@ protected:
     // Where functions that explain a failure write their text before
     // failCook(errorText().c_str()).
     TrackedString& errorText() { return errorText_; }
+    // Fills `group` with the primitives of d that `pattern` names, every
+    // primitive for an empty pattern; a rejected pattern fails the cook with
+    // its message.
+    void selectPrimitivesOrAll(const geo::Detail& d, const TrackedString& pattern, geo::ElementGroup& group);
 
 private:
     std::atomic<int32_t> cookCounter_{0};

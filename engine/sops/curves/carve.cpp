@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "core/element_group.h"
-#include "core/element_selection.h"
 #include "geo/carve/carve_output.h"
 #include "geo/carve/carve_plan.h"
 #include "nodes/params/builders.h"
@@ -209,20 +208,7 @@ void Carve::cook() {
     }
     gk::CarveScratch& s = *scratch_;
 
-    s.selection.resize(in.primitiveCount());
-    s.selection.clear();
-    const TrackedString& group = params::ParmAccess(parms(), kGroup).evalString(0);
-    if (group.empty()) {
-        s.selection.setRange(0, in.primitiveCount(), true);
-    } else {
-        if (!patternScratch()) {
-            patternScratch() = makeTracked<geo::PatternScratch>();
-        }
-        if (!geo::parseElementPattern(in, geo::AttributeOwner::Primitive, group, s.selection, &errorText(),
-                                      patternScratch().get())) {
-            failCook(errorText().c_str());
-        }
-    }
+    selectPrimitivesOrAll(in, params::ParmAccess(parms(), kGroup).evalString(0), s.selection);
 
     gk::CarveSettings settings = readParms(parms());
     if (!readDomainValue(parms(), in, kFirstU, settings.firstCut, settings.first, errorText()) ||

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "core/element_group.h"
-#include "core/element_selection.h"
 #include "geo/curve/join_chain.h"
 #include "geo/curve/join_chains.h"
 #include "geo/curve/join_output.h"
@@ -125,20 +124,7 @@ void Join::cook() {
     }
     gc::JoinScratch& s = *scratch_;
 
-    s.selection.resize(in.primitiveCount());
-    s.selection.clear();
-    const TrackedString& group = params::ParmAccess(parms(), kGroup).evalString(0);
-    if (group.empty()) {
-        s.selection.setRange(0, in.primitiveCount(), true);
-    } else {
-        if (!patternScratch()) {
-            patternScratch() = makeTracked<geo::PatternScratch>();
-        }
-        if (!geo::parseElementPattern(in, geo::AttributeOwner::Primitive, group, s.selection, &errorText(),
-                                      patternScratch().get())) {
-            failCook(errorText().c_str());
-        }
-    }
+    selectPrimitivesOrAll(in, params::ParmAccess(parms(), kGroup).evalString(0), s.selection);
 
     const gc::JoinSettings settings = readParms(parms());
     gc::findJoinCandidates(in, s);

@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "core/element_selection.h"
 #include "geo/resample/resample_output.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
@@ -202,20 +201,7 @@ void Resample::cook() {
     }
     gr::ResampleScratch& s = *scratch_;
 
-    s.selection.resize(in.primitiveCount());
-    s.selection.clear();
-    const TrackedString& group = params::ParmAccess(parms(), kGroup).evalString(0);
-    if (group.empty()) {
-        s.selection.setRange(0, in.primitiveCount(), true);
-    } else {
-        if (!patternScratch()) {
-            patternScratch() = makeTracked<geo::PatternScratch>();
-        }
-        if (!geo::parseElementPattern(in, geo::AttributeOwner::Primitive, group, s.selection, &errorText(),
-                                      patternScratch().get())) {
-            failCook(errorText().c_str());
-        }
-    }
+    selectPrimitivesOrAll(in, params::ParmAccess(parms(), kGroup).evalString(0), s.selection);
 
     const params::ParmsList& list = parms();
     const gr::ResampleSettings settings = readParms(list, in);
