@@ -18,9 +18,8 @@ public:
     Texture(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId);
     ~Texture() override;
 
-    // Fails with "Not enough sources specified.", "Invalid attribute
-    // specification: " and the quoted name, or a rejected group pattern's
-    // message.
+    // Fails with "Not enough sources specified.", the invalid-attribute
+    // message with the quoted name, or a rejected group pattern's message.
     void cook() override;
 
 private:
