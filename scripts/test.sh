@@ -19,9 +19,12 @@ phase install ./scripts/install-deps.sh
 phase "release build" ./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DZV_WERROR=ON
 phase "release tests" ctest --test-dir build/release --output-on-failure -j"$(nproc)"
 
-# The sanitizer trees build what their tests run: no benchmarks, no example hosts.
+# The sanitizer trees build what their tests run: no benchmarks, no example hosts. The address and
+# fuzzing trees' reports need file and line only, so they carry line tables rather than full debug
+# information (the thread checker's suppressions match inlined frames, so its tree keeps full -g).
+line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 phase "asan build" ./scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON \
-  -DZV_WERROR=ON -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF
+  -DZV_WERROR=ON -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF "${line_tables[@]}"
 phase "asan tests" env ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
   ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
 
@@ -73,7 +76,8 @@ phase "tsan planted race" tsan_planted_race
 
 # Fuzz harnesses (clang, libFuzzer, ASan and UBSan in a tree of their own): every seed once, no search.
 fuzz_build() {
-  cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    "${line_tables[@]}"
   # The harnesses alone: the tree's shared library and layer archives serve no run.
   local harnesses
   mapfile -t harnesses < <(ninja -C build/fuzz -t targets all |
