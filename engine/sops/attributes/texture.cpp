@@ -13,6 +13,7 @@
 #include "core/element_selection.h"
 #include "core/page_attribute.h"
 #include "core/type_info.h"
+#include "core/unfilled_vector.h"
 #include "core/valid_name.h"
 #include "geo/texture/texture_coords.h"
 #include "nodes/params/builders.h"
@@ -143,6 +144,78 @@ void writeTriples(geo::Attribute& a, int64_t n, const uint8_t* select, Value&& v
         a.values);
 }
 
+// A parallel copy of "P" as packed float triples.
+geo::UnfilledVector<float> packedPositions(const geo::Detail& d) {
+    const int64_t points = d.pointCount();
+    geo::UnfilledVector<float> positions(static_cast<size_t>(3 * points));
+    const auto& P = std::get<geo::PageAttribute<float>>(d.P()->values);
+    geo::parallelForPages(points, [&](int64_t first, int64_t last) {
+        P.copyVec3Range(first, last, positions.data() + 3 * first, 3);
+    });
+    return positions;
+}
+
+// The placed projection of one position.
+void placedProjection(const geo::texture::ProjectionFrame& frame, const Placement& place,
+                      const float* position, float* out) {
+    const std::array<float, 3> uvw = geo::texture::projectPosition(frame, position);
+    const std::array<double, 3> placed = place.apply(uvw[0], uvw[1], uvw[2]);
+    for (int c = 0; c < 3; ++c) {
+        out[c] = static_cast<float>(placed[static_cast<size_t>(c)]);
+    }
+}
+
+// Calls body(p, position) for the points [first, last) of one task of a
+// page loop, positions read from "P" a page at a time.
+template <class Body>
+void forPointPositions(const geo::PageAttribute<float>& P, int64_t first, int64_t last, Body&& body) {
+    std::array<float, 3 * geo::kPageSize> local;
+    for (int64_t b = first; b < last;) {
+        const int64_t e = std::min((b | geo::kPageMask) + 1, last);
+        P.copyVec3Range(b, e, local.data(), 3);
+        for (int64_t p = b; p < e; ++p) {
+            body(p, local.data() + 3 * (p - b));
+        }
+        b = e;
+    }
+}
+
+// The placed projection of every point straight into the pages of a new
+// float triple attribute; on vertices, each point is projected once and its
+// vertices take its triple.
+void projectIntoPages(const geo::Detail& d, geo::PageAttribute<float>& store, bool vertices,
+                      const geo::texture::ProjectionFrame& frame, const Placement& place) {
+    const int64_t points = d.pointCount();
+    const auto& P = std::get<geo::PageAttribute<float>>(d.P()->values);
+    if (!vertices) {
+        geo::parallelForPages(points, [&](int64_t first, int64_t last) {
+            store.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+                forPointPositions(P, b, e, [&](int64_t p, const float* position) {
+                    placedProjection(frame, place, position, values + 3 * (p & geo::kPageMask));
+                });
+            });
+        });
+        return;
+    }
+    geo::UnfilledVector<float> placed(static_cast<size_t>(3 * points));
+    geo::parallelForPages(points, [&](int64_t first, int64_t last) {
+        forPointPositions(P, first, last, [&](int64_t p, const float* position) {
+            placedProjection(frame, place, position, placed.data() + 3 * p);
+        });
+    });
+    geo::parallelForPages(d.vertexCount(), [&](int64_t first, int64_t last) {
+        store.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+            for (int64_t v = b; v < e; ++v) {
+                const float* from = placed.data() + 3 * d.vertexPoint.get(v, 0);
+                float* to = values + 3 * (v & geo::kPageMask);
+                to[0] = from[0];
+                to[1] = from[1];
+                to[2] = from[2];
+            }
+        });
+    });
+}
+
 void modifySource(geo::Detail& out, const geo::ElementGroup* group, const Placement& place,
                   std::string_view name) {
     geo::AttributeOwner owner = geo::AttributeOwner::Vertex;
@@ -240,15 +313,36 @@ void Texture::cook() {
         vertices ? geo::AttributeOwner::Point : geo::AttributeOwner::Vertex;
     const int64_t points = out.pointCount();
     const int64_t n = vertices ? out.vertexCount() : points;
-
-    TrackedVector<float> positions(static_cast<size_t>(3 * points));
-    std::get<geo::PageAttribute<float>>(out.P()->values).copyVec3Range(0, points, positions.data(), 3);
-    TrackedVector<float> coords(static_cast<size_t>(3 * n), 0.0f);
-    TrackedVector<uint8_t> touched(static_cast<size_t>(n), 0);
-
-    // Target preparation: the kept attribute's values, or the other class's converted.
+    const bool fix =
+        readInt(list, kFixSeams) != 0 && type != geo::texture::kOrthographic && type != geo::texture::kFace;
+    const int axis = static_cast<int>(std::clamp<int64_t>(readInt(list, kAxis), 0, 2));
     geo::Attribute* same = out.findAttribute(owner, name);
     geo::Attribute* other = out.findAttribute(otherOwner, name);
+    const auto replaceTarget = [&] {
+        if (other && name != "P") {
+            out.attributes(otherOwner).remove(name);
+        }
+        if (same && !(owner == geo::AttributeOwner::Point && name == "P")) {
+            out.attributes(owner).remove(name);
+        }
+        return out.addAttribute(owner, name, geo::Storage::Float, 3, geo::kTypeInfoTexture, nullptr);
+    };
+    const bool keepsTarget = isReal(same) && same->tupleSize >= 3;
+    if (type <= geo::texture::kCylindrical && !group && !fix && !keepsTarget) {
+        // Every element is projected: nothing of the old values survives.
+        geo::Attribute* target = replaceTarget();
+        const math::BBox3<float> box = out.boundingBox();
+        const geo::texture::ProjectionFrame frame = geo::texture::ProjectionFrame::fromBounds(
+            static_cast<int>(type), axis, {box.min.x, box.min.y, box.min.z},
+            {box.max.x, box.max.y, box.max.z});
+        projectIntoPages(out, std::get<geo::PageAttribute<float>>(target->values), vertices, frame, place);
+        return;
+    }
+
+    // Target preparation: the kept attribute's values, or the other class's converted.
+    const geo::UnfilledVector<float> positions = packedPositions(out);
+    TrackedVector<float> coords(static_cast<size_t>(3 * n), 0.0f);
+    TrackedVector<uint8_t> touched(static_cast<size_t>(n), 0);
     bool recreate = true;
     const auto copyFrom = [&](const geo::Attribute& a, int64_t e, int64_t from) {
         for (int64_t c = 0; c < std::min<int64_t>(a.tupleSize, 3); ++c) {
@@ -288,19 +382,13 @@ void Texture::cook() {
             }
         }
     }
-    if (other && name != "P") {
-        out.attributes(otherOwner).remove(name);
-    }
     geo::Attribute* target = same;
     if (recreate) {
-        if (same && !(owner == geo::AttributeOwner::Point && name == "P")) {
-            out.attributes(owner).remove(name);
-        }
-        target = out.addAttribute(owner, name, geo::Storage::Float, 3, geo::kTypeInfoTexture, nullptr);
+        target = replaceTarget();
+    } else if (other && name != "P") {
+        out.attributes(otherOwner).remove(name);
     }
 
-    const bool fix =
-        readInt(list, kFixSeams) != 0 && type != geo::texture::kOrthographic && type != geo::texture::kFace;
     GeneratorContext context;
     context.detail = &out;
     context.vertexClass = vertices;
@@ -360,7 +448,6 @@ void Texture::cook() {
                 }
             }
         }
-        const int axis = static_cast<int>(std::clamp<int64_t>(readInt(list, kAxis), 0, 2));
         const geo::texture::ProjectionFrame frame =
             geo::texture::ProjectionFrame::fromBounds(static_cast<int>(type), axis, lo, hi);
         const auto project = [&](int64_t e, int64_t point) {
