@@ -12,6 +12,8 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
+#include "displaced_triangles.h"
+#include "fixed_source.h"
 #include "geo/bvh/face_bvh.h"
 #include "geo/ray/point_hits.h"
 #include "geo/ray/ray_cast.h"
@@ -25,10 +27,6 @@ using math::Vec3;
 constexpr int kCells = 224;  // 2 * 224^2 = 100,352 triangles
 constexpr int kQueries = 16384;
 
-float height(float x, float z) {
-    return 0.1f * std::sin(7 * x) * std::cos(5 * z);
-}
-
 struct Mesh {
     StringsTable strings;
     geo::Detail detail{&strings};
@@ -39,38 +37,15 @@ struct Mesh {
     std::vector<Vec3<double>> queries;
 
     Mesh() {
-        const int side = kCells + 1;
-        detail.setPointCount(int64_t{side} * side);
-        std::vector<Vec3<float>> grid;
-        for (int i = 0; i < side; ++i) {
-            for (int j = 0; j < side; ++j) {
-                const float x = static_cast<float>(i) / kCells;
-                const float z = static_cast<float>(j) / kCells;
-                grid.push_back({x, height(x, z), z});
-                const int64_t p = int64_t{i} * side + j;
-                detail.positions().set(p, 0, x);
-                detail.positions().set(p, 1, height(x, z));
-                detail.positions().set(p, 2, z);
+        bench::buildDisplacedTriangles(detail, kCells);
+        for (int64_t prim = 0; prim < detail.primitiveCount(); ++prim) {
+            for (int k = 0; k < 3; ++k) {
+                const int64_t p = detail.vertexPoint.get(3 * prim + k, 0);
+                soupPoints.push_back({detail.positions().get(p, 0), detail.positions().get(p, 1),
+                                      detail.positions().get(p, 2)});
             }
-        }
-        const int64_t tris = int64_t{2} * kCells * kCells;
-        detail.setVertexAndPrimitiveCounts(3 * tris, tris);
-        int64_t prim = 0;
-        for (int i = 0; i < kCells; ++i) {
-            for (int j = 0; j < kCells; ++j) {
-                const int a = i * side + j;
-                const int corners[2][3] = {{a, a + 1, a + side + 1}, {a, a + side + 1, a + side}};
-                for (const auto& tri : corners) {
-                    detail.setPrimitive(prim, 3 * prim, 3, true);
-                    for (int k = 0; k < 3; ++k) {
-                        detail.setVertexPoint(3 * prim + k, tri[k]);
-                        soupPoints.push_back(grid[static_cast<size_t>(tri[k])]);
-                    }
-                    starts.push_back(static_cast<int>(soupPoints.size()));
-                    ids.push_back(static_cast<int>(prim));
-                    ++prim;
-                }
-            }
+            starts.push_back(static_cast<int>(soupPoints.size()));
+            ids.push_back(static_cast<int>(prim));
         }
         std::mt19937 rng(11);
         std::uniform_real_distribution<double> unit(0.001, 0.999);
@@ -86,16 +61,16 @@ const Mesh& mesh() {
     return m;
 }
 
-std::unique_ptr<geo::ray::Scratch> buildScratch(const Mesh& m) {
+std::unique_ptr<geo::ray::Scratch> buildScratch(const geo::Detail& mesh) {
     auto s = std::make_unique<geo::ray::Scratch>(nullptr);
-    const int64_t n = m.detail.primitiveCount();
+    const int64_t n = mesh.primitiveCount();
     for (int32_t p = 0; p < n; ++p) {
         s->prims.push_back(p);
     }
-    s->collisionGeometry = &m.detail;
-    s->copyPositions(m.detail);
-    s->countCorners(m.detail);
-    s->gatherCorners(m.detail);
+    s->collisionGeometry = &mesh;
+    s->copyPositions(mesh);
+    s->countCorners(mesh);
+    s->gatherCorners(mesh);
     s->computePrimGeometry();
     s->build();
     return s;
@@ -105,7 +80,7 @@ void BM_RayHierarchyBuild(benchmark::State& state) {
     const Mesh& m = mesh();
     tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
     for (auto _ : state) {
-        auto s = buildScratch(m);
+        auto s = buildScratch(m.detail);
         benchmark::DoNotOptimize(s->nodes.data());
     }
 }
@@ -124,7 +99,7 @@ BENCHMARK(BM_FaceBvhBuild)->Unit(benchmark::kMillisecond);
 
 void BM_RayProject(benchmark::State& state) {
     const Mesh& m = mesh();
-    const auto s = buildScratch(m);
+    const auto s = buildScratch(m.detail);
     for (auto _ : state) {
         int hits = 0;
         for (const auto& o : m.origins) {
@@ -156,7 +131,7 @@ BENCHMARK(BM_FaceBvhFirstHit)->Unit(benchmark::kMicrosecond);
 
 void BM_RayNearest(benchmark::State& state) {
     const Mesh& m = mesh();
-    auto s = buildScratch(m);
+    auto s = buildScratch(m.detail);
     StringsTable strings;
     geo::Detail points(&strings);
     points.setPointCount(kQueries);
@@ -198,6 +173,44 @@ void BM_FaceBvhNearest(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kQueries);
 }
 BENCHMARK(BM_FaceBvhNearest)->Unit(benchmark::kMicrosecond);
+
+// The per-point search of 99,856 points projected along (0, -1, 0) on all
+// cores onto 10,082 and 999,698 triangles (71 and 707 cells), the
+// hierarchy built beforehand.
+struct SearchFixture {
+    explicit SearchFixture(int32_t cells) {
+        bench::buildDisplacedTriangles(mesh, cells);
+        scratch = buildScratch(mesh);
+        constexpr int side = 316;
+        points.setPointCount(side * side);
+        for (int i = 0; i < side; ++i) {
+            for (int j = 0; j < side; ++j) {
+                points.positions().set(i * side + j, 0, (i + 0.5f) / side);
+                points.positions().set(i * side + j, 1, 1.0f);
+                points.positions().set(i * side + j, 2, (j + 0.5f) / side);
+            }
+        }
+        scratch->resetHits(points.pointCount());
+    }
+
+    StringsTable strings;
+    geo::Detail mesh{&strings};
+    geo::Detail points{&strings};
+    std::unique_ptr<geo::ray::Scratch> scratch;
+};
+
+void BM_RayPointSearch(benchmark::State& state) {
+    SearchFixture& f = bench::fixtureFor<SearchFixture>(static_cast<int32_t>(state.range(0)));
+    geo::ray::PointHitSettings settings;
+    settings.P = &f.points.positions();
+    settings.moves = false;
+    for (auto _ : state) {
+        geo::ray::findAllPointHits(*f.scratch, settings, f.points.pointCount());
+        benchmark::DoNotOptimize(f.scratch->hitPrim.data());
+    }
+    state.SetItemsProcessed(state.iterations() * f.points.pointCount());
+}
+BENCHMARK(BM_RayPointSearch)->Arg(71)->Arg(707)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zv
