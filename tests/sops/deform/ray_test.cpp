@@ -189,6 +189,28 @@ TEST_F(RayTest, ProjectsAndWritesHitOutputs) {
     EXPECT_EQ(ray.cookCount(), 1);
 }
 
+// Jittered samples averaged: the distances depend on the sample count,
+// which the cook clamps to 1 .. 100.
+TEST_F(RayTest, SampleCountIsClampedThroughTheCook) {
+    setParm(ray, "putdist", 0, 1);
+    setParm(ray, "jitter", 0, 0.4);
+    setParm(ray, "combinetype", 0, 0);
+    const auto distances = [&](int samples) {
+        setParm(ray, "sample", 0, samples);
+        EXPECT_EQ(cookFailure(ray), "no failure");
+        return values("dist", 0);
+    };
+    const struct {
+        int samples;
+        int sameAs;
+    } rows[] = {{0, 1}, {-7, 1}, {250, 100}, {101, 100}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(distances(row.samples), distances(row.sameAs)) << row.samples;
+    }
+    EXPECT_NE(distances(99), distances(100));
+    EXPECT_NE(distances(2), distances(1));
+}
+
 TEST_F(RayTest, InvalidOutputNamesAndPositionsAreSkipped) {
     setParm(ray, "useprimnumattrib", 0, 1);
     setParm(ray, "useprimuvwattrib", 0, 1);
