@@ -9,6 +9,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/strings_table.h"
 #include "geo/ray/ray_cast.h"
 #include "geo/ray/ray_fixture.h"
 
@@ -43,6 +44,33 @@ std::unique_ptr<Scratch> row(Soup& soup, int n) {
         soup.add(square(2.0 * i, 0, 0));
     }
     return soup.prepare();
+}
+
+// Corner numbers are 32-bit: a total of exactly 2^31 corners or more is
+// refused before anything is allocated. The counts are read from the
+// primitive records alone, so records claiming about 2^30 vertices each
+// stand for the real size.
+TEST(RayScratch, CornerTotalsFromTwoToThe31AreRefused) {
+    StringsTable strings;
+    geo::Detail d(&strings);
+    d.setPointCount(3);
+    d.setVertexAndPrimitiveCounts(3, 3);
+    const struct {
+        int32_t second;
+        bool fits;
+    } rows[] = {{3, true}, {(1 << 30) - 3, false}, {1 << 30, false}};
+    for (const auto& row : rows) {
+        d.setPrimitive(0, 0, 3, true);
+        d.setPrimitive(1, 0, row.second, true);
+        d.setPrimitive(2, 0, 1 << 30, true);
+        Scratch s(nullptr);
+        s.prims = {0, 1};
+        if (!row.fits) {
+            s.prims.push_back(2);
+        }
+        EXPECT_EQ(s.countCorners(d), row.fits) << row.second;
+        EXPECT_EQ(s.cornerStart.empty(), !row.fits) << row.second;
+    }
 }
 
 TEST(RayScratch, EmptyCollisionHasOneDefaultNodeAndMisses) {
