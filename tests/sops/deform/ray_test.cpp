@@ -211,6 +211,14 @@ TEST_F(RayTest, SampleCountIsClampedThroughTheCook) {
     EXPECT_NE(distances(2), distances(1));
 }
 
+// Primitive numbers of the hierarchy are 29-bit: one primitive more fails
+// before anything is built. The primitive records of an empty container
+// stay constant pages, so the count costs little memory.
+TEST_F(RayTest, CollisionPrimitivesPastTwoToThe29Fail) {
+    collision.output()->setVertexAndPrimitiveCounts(0, int64_t{1} << 29);
+    EXPECT_EQ(cookFailure(ray), "Too many primitives.");
+}
+
 TEST_F(RayTest, InvalidOutputNamesAndPositionsAreSkipped) {
     setParm(ray, "useprimnumattrib", 0, 1);
     setParm(ray, "useprimuvwattrib", 0, 1);
