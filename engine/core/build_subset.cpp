@@ -130,20 +130,14 @@ bool isEdgeGroupName(std::string_view name) {
 }
 
 // Each validly named input edge group, the first of a name only, with its
-// edges renumbered through pointMap; edges to dropped points, or whose ends
-// meet, are left out.
-void carryEdgeGroups(Detail& output, const Detail& input, const SubsetPlan& plan) {
+// edges renumbered through pointMap(point) (-1: dropped); edges to dropped
+// points, or whose ends meet, are left out.
+template <class PointMap>
+void carryEdgeGroups(Detail& output, const Detail& input, const PointMap& pointMap) {
     const StringsTable* names = input.strings();
     if (!names) {
         return;
     }
-    const auto mapped = [&](int64_t point) -> int64_t {
-        // Edge groups do not check their points against the point count.
-        if (point < 0 || point >= static_cast<int64_t>(plan.pointMap.size())) {
-            return -1;
-        }
-        return plan.pointMap[static_cast<std::size_t>(point)];
-    };
     TrackedString name;
     for (const TrackedPtr<EdgeGroup>& from : input.edgeGroups.live) {
         name.clear();
@@ -152,14 +146,24 @@ void carryEdgeGroups(Detail& output, const Detail& input, const SubsetPlan& plan
         }
         EdgeGroup* to = output.edgeGroups.create(name, from->internal());
         from->forEachEdge([&](int64_t a, int64_t b) {
-            const int64_t ma = mapped(a);
-            const int64_t mb = mapped(b);
+            const int64_t ma = pointMap(a);
+            const int64_t mb = pointMap(b);
             if (ma >= 0 && mb >= 0 && ma != mb) {
                 to->add(ma, mb);
             }
         });
     }
 }
+
+// The point map of an edge group; edge groups do not check their points
+// against the point count.
+struct EdgePointMap {
+    const int32_t* map;
+    int64_t count;
+    int64_t operator()(int64_t point) const {
+        return point < 0 || point >= count ? -1 : map ? map[point] : point;
+    }
+};
 
 void retireEdgeGroups(EdgeGroupTable& table) {
     table.retired.reserve(table.retired.size() + table.live.size());
@@ -204,7 +208,27 @@ void buildSubset(Detail& output, const Detail& input, const SubsetPlan& plan) {
         writePolygons(output, input, plan);
     }
 
-    carryEdgeGroups(output, input, plan);
+    carryEdgeGroups(output, input,
+                    EdgePointMap{plan.pointMap.data(), static_cast<int64_t>(plan.pointMap.size())});
+}
+
+void permuteVertices(Detail& output, const Detail& input, const int32_t* sources) {
+    if (&output == &input) {
+        Detail source(input.strings());
+        source = input;
+        permuteVertices(output, source, sources);
+        return;
+    }
+    output = input;
+    retireEdgeGroups(output.edgeGroups);
+    const int64_t vertices = input.vertexCount();
+    const auto map = [sources](int64_t v) -> int64_t {
+        return sources[v];
+    };
+    carryOwner(output, input, AttributeOwner::Vertex, vertices, map);
+    writeChanged(output.vertexPoint, input.vertexPoint,
+                 [&](int64_t v) -> long long { return input.vertexPoint.get(sources[v], 0); });
+    carryEdgeGroups(output, input, EdgePointMap{nullptr, input.pointCount()});
 }
 
 void appendWholePrimitive(SubsetPlan& plan, const Detail& input, int64_t prim, const int32_t* pointMap) {

@@ -19,6 +19,14 @@ namespace zv::geo {
 // indices must lie within the input, the output and plan.knots.
 void buildSubset(Detail& output, const Detail& input, const SubsetPlan& plan);
 
+// The output becomes the input with vertex slot v taking the point, values
+// and groups of input vertex sources[v], as buildSubset does with a plan
+// that keeps every point and primitive record; sources holds one entry per
+// input vertex, each within the input's vertices. Points, primitives and
+// edge groups are carried as buildSubset carries them. The input must hold
+// no curve data.
+void permuteVertices(Detail& output, const Detail& input, const int32_t* sources);
+
 // Appends primitive prim of input to plan whole: its record, then each of its
 // vertices in order on the output point pointMap gives for its input point.
 void appendWholePrimitive(SubsetPlan& plan, const Detail& input, int64_t prim, const int32_t* pointMap);

@@ -40,11 +40,13 @@ void mirrorKnots(const Detail& input, int64_t prim, SubsetPlan& plan, SubsetPrim
     }
 }
 
-// Fills the record and the vertex slots of every primitive, each primitive
-// writing only its own; true when the primitives hold the vertices
-// 0 .. V - 1 one after another, so that every slot was written.
-bool fillPrimitives(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
-                    SubsetPlan& plan) {
+// Calls record(prim, info) for every primitive and slot(v, source) for each
+// of its vertex slots, each primitive from one task; true when the
+// primitives hold the vertices 0 .. V - 1 one after another, so that every
+// slot was visited.
+template <class Record, class Slot>
+bool forEachSlot(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
+                 Record&& record, Slot&& slot) {
     const int64_t prims = input.primitiveCount();
     std::atomic<bool> tiled{true};
     parallelForPages(prims, [&](int64_t first, int64_t last) {
@@ -58,23 +60,15 @@ bool fillPrimitives(const Detail& input, const ElementGroup* selected, VertexOrd
             const PrimitiveInfo info = input.primitiveInfo(prim);
             ok = ok && info.start == expected;
             expected = info.start + info.vertexCount;
-            plan.primitives[static_cast<size_t>(prim)] = SubsetPrimitive{static_cast<int32_t>(prim),
-                                                                         static_cast<int32_t>(info.start),
-                                                                         info.vertexCount,
-                                                                         info.closed,
-                                                                         -1,
-                                                                         0};
+            record(prim, info);
             const int64_t n = info.vertexCount;
             const bool processed = n > 0 && (!selected || selected->contains(prim));
             const int32_t kind = processed ? input.primitiveKind(prim) : 0;
             const int32_t curveOrder = kind != 0 ? input.primitiveOrder(prim) : 0;
             for (int64_t j = 0; j < n; ++j) {
-                const int64_t source =
-                    info.start +
-                    (processed ? sourceSlot(order, offset, j, n, info.closed, kind, curveOrder) : j);
-                const size_t slot = static_cast<size_t>(info.start + j);
-                plan.vertexSources[slot] = static_cast<int32_t>(source);
-                plan.vertexPoints[slot] = static_cast<int32_t>(input.vertexPoint.get(source, 0));
+                slot(info.start + j,
+                     info.start +
+                         (processed ? sourceSlot(order, offset, j, n, info.closed, kind, curveOrder) : j));
             }
         }
         if (!ok || (last == prims && expected != input.vertexCount())) {
@@ -82,6 +76,27 @@ bool fillPrimitives(const Detail& input, const ElementGroup* selected, VertexOrd
         }
     });
     return tiled.load() && (prims > 0 || input.vertexCount() == 0);
+}
+
+// Fills the record and the vertex slots of every primitive, each primitive
+// writing only its own; true when every slot was written.
+bool fillPrimitives(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
+                    SubsetPlan& plan) {
+    return forEachSlot(
+        input, selected, order, offset,
+        [&](int64_t prim, const PrimitiveInfo& info) {
+            plan.primitives[static_cast<size_t>(prim)] = SubsetPrimitive{static_cast<int32_t>(prim),
+                                                                         static_cast<int32_t>(info.start),
+                                                                         info.vertexCount,
+                                                                         info.closed,
+                                                                         -1,
+                                                                         0};
+        },
+        [&](int64_t v, int64_t source) {
+            plan.vertexSources[static_cast<size_t>(v)] = static_cast<int32_t>(source);
+            plan.vertexPoints[static_cast<size_t>(v)] =
+                static_cast<int32_t>(input.vertexPoint.get(source, 0));
+        });
 }
 
 }  // namespace
@@ -124,6 +139,25 @@ void planVertexOrder(const Detail& input, const ElementGroup* selected, VertexOr
             (!selected || selected->contains(prim))) {
             mirrorKnots(input, prim, plan, record);
         }
+    }
+}
+
+void vertexOrderSources(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
+                        UnfilledVector<int32_t>& sources) {
+    const int64_t vertices = input.vertexCount();
+    sources.resize(static_cast<size_t>(vertices));
+    const auto record = [](int64_t, const PrimitiveInfo&) {
+    };
+    const auto slot = [&](int64_t v, int64_t source) {
+        sources[static_cast<size_t>(v)] = static_cast<int32_t>(source);
+    };
+    if (!forEachSlot(input, selected, order, offset, record, slot)) {
+        parallelForPages(vertices, [&](int64_t first, int64_t last) {
+            for (int64_t v = first; v < last; ++v) {
+                sources[static_cast<size_t>(v)] = static_cast<int32_t>(v);
+            }
+        });
+        forEachSlot(input, selected, order, offset, record, slot);
     }
 }
 

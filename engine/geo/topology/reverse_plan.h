@@ -10,6 +10,7 @@
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "core/subset_plan.h"
+#include "core/unfilled_vector.h"
 
 namespace zv::geo::topology {
 
@@ -23,6 +24,11 @@ enum class VertexOrder : int32_t { Reverse, Shift };
 // wrapping around, and keeps the knots.
 void planVertexOrder(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
                      SubsetPlan& plan);
+
+// The input vertex each vertex slot takes under planVertexOrder, for inputs
+// without curve data (whose knots stay as they are).
+void vertexOrderSources(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
+                        UnfilledVector<int32_t>& sources);
 
 // (x mod n) in 0 .. n - 1 for any sign of x; n must be positive.
 inline int64_t wrapIndex(int64_t x, int64_t n) {

@@ -103,9 +103,15 @@ void Reverse::cook() {
     if (!plan_) {
         plan_ = makeTracked<geo::SubsetPlan>();
     }
-    gt::planVertexOrder(*in, all ? nullptr : &selection,
-                        c.mode == kShift ? gt::VertexOrder::Shift : gt::VertexOrder::Reverse, c.offset,
-                        *plan_);
+    const gt::VertexOrder order = c.mode == kShift ? gt::VertexOrder::Shift : gt::VertexOrder::Reverse;
+    const geo::ElementGroup* selected = all ? nullptr : &selection;
+    if (!in->hasCurveData()) {
+        // Points and primitive records stay: only the vertex slots move.
+        gt::vertexOrderSources(*in, selected, order, c.offset, plan_->vertexSources);
+        geo::permuteVertices(writableOutput(), *in, plan_->vertexSources.data());
+        return;
+    }
+    gt::planVertexOrder(*in, selected, order, c.offset, *plan_);
     geo::buildSubset(writableOutput(), *in, *plan_);
 }
 
