@@ -173,14 +173,24 @@ void retireEdgeGroups(EdgeGroupTable& table) {
     table.live.clear();
 }
 
+// Reshaping in place reads from a copy that shares every page: runs
+// reshape(copy) and returns true when output is input.
+template <class Reshape>
+bool fromCopyWhenInPlace(const Detail& output, const Detail& input, Reshape&& reshape) {
+    if (&output != &input) {
+        return false;
+    }
+    Detail source(input.strings());
+    source = input;
+    reshape(source);
+    return true;
+}
+
 }  // namespace
 
 void buildSubset(Detail& output, const Detail& input, const SubsetPlan& plan) {
-    if (&output == &input) {
-        // Reshaping in place reads from a copy that shares every page.
-        Detail source(input.strings());
-        source = input;
-        buildSubset(output, source, plan);
+    if (fromCopyWhenInPlace(output, input,
+                            [&](const Detail& source) { buildSubset(output, source, plan); })) {
         return;
     }
 
@@ -213,10 +223,8 @@ void buildSubset(Detail& output, const Detail& input, const SubsetPlan& plan) {
 }
 
 void permuteVertices(Detail& output, const Detail& input, const int32_t* sources) {
-    if (&output == &input) {
-        Detail source(input.strings());
-        source = input;
-        permuteVertices(output, source, sources);
+    if (fromCopyWhenInPlace(output, input,
+                            [&](const Detail& source) { permuteVertices(output, source, sources); })) {
         return;
     }
     output = input;
