@@ -221,6 +221,8 @@ struct BevelScratch {
     TrackedVector<int64_t> patchPointStart;
     TrackedVector<int64_t> patchVertexStart;
     TrackedVector<int64_t> patchPolygonStart;
+
+    TrackedVector<math::Vec3d> pointNormalSum;  // per output point
 };
 
 // The key of the edge between points p and q, the same in both directions.

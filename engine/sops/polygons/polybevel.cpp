@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 
+#include "core/valid_name.h"
 #include "geo/bevel/bevel_corners.h"
 #include "geo/bevel/bevel_fillet.h"
 #include "geo/bevel/bevel_limits.h"
@@ -291,6 +293,28 @@ gb::LimitParms limitParms(const CookParms& c) {
     return p;
 }
 
+// The name of an output group when its toggle is on and the name is valid,
+// else the empty text.
+std::string outputGroupName(const params::ParmsList& list, const char* toggle, const char* name) {
+    if (!readBool(list, toggle)) {
+        return {};
+    }
+    const TrackedString& text = params::ParmAccess(list, name).evalString(0);
+    std::string value(text.data(), text.size());
+    return isValidName(value) ? value : std::string();
+}
+
+gb::OutputGroupNames outputGroupNames(const params::ParmsList& list) {
+    gb::OutputGroupNames n;
+    n.pointFilletPolygons = outputGroupName(list, "useptfilletgroup", "ptfilletgroup");
+    n.edgeFilletPolygons = outputGroupName(list, "useedgefilletgroup", "edgeprims");
+    n.pointFilletEdges = outputGroupName(list, "useptfilletedges", "ptfilletedges");
+    n.offsetEdges = outputGroupName(list, "useoffsetedges", "offsetedges");
+    n.offsetPoints = outputGroupName(list, "useoffsetpoints", "offsetpoints");
+    n.mergedPoints = outputGroupName(list, "usemergedpoints", "mergedpoints");
+    return n;
+}
+
 }  // namespace
 
 PolyBevel::PolyBevel(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -366,7 +390,7 @@ void PolyBevel::cook() {
     }
     geo::Detail& out = writableOutput();
     gb::prepareOutput(out, *in, s);
-    gb::assembleOutput(out, *in, s);
+    gb::assembleOutput(out, *in, s, outputGroupNames(list), pointBevel);
     countCook();
 }
 
