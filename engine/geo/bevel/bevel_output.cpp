@@ -9,6 +9,7 @@
 #include "core/page_attribute.h"
 #include "core/valid_name.h"
 #include "geo/bevel/bevel_normals.h"
+#include "geo/bevel/bevel_texture.h"
 
 namespace zv::geo::bevel {
 
@@ -162,6 +163,7 @@ void assembleOutput(Detail& out, const Detail& in, BevelScratch& s, const Output
     parallelForPages(points, [&](int64_t first, int64_t last) {
         P.storeVec3Pages(triples, points, first >> kPageShift, (last + kPageMask) >> kPageShift);
     });
+    reweightTextures(out, in, s);
     updateNormals(out, s);
     carryInputEdgeGroups(out, in, s);
     addOutputGroups(out, s, groups, pointBevel);

@@ -240,6 +240,14 @@ struct BevelScratch {
     TrackedVector<int32_t> vertexPoint;
     TrackedVector<VertexSource> vertexSources;
     bool needVertexSources = false;
+    // With a texture vertex attribute: the weighted input vertices of output
+    // vertex v are texSourceVertex[texSourceStart[v] .. texSourceStart[v + 1]).
+    TrackedVector<int32_t> texSourceStart;
+    TrackedVector<int32_t> texSourceVertex;
+    TrackedVector<float> texSourceWeight;
+    bool needTextureSources = false;
+    TrackedVector<math::Vec3d> meanValuePolygon;
+    TrackedVector<double> meanValueWeights;
 
     PatchWork patch;
     TrackedVector<uint8_t> patchPointVisited;  // per input point
