@@ -89,7 +89,10 @@ bool needTextureSources(const Detail& in) {
 
 void addTextureSources(const FilletContext& f, int32_t v, const Vec3d& p, double share) {
     BevelScratch& s = f.s;
-    const int32_t prim = s.halfEdgePrim[static_cast<size_t>(v)];
+    const int32_t prim = v < 0 ? -1 : s.halfEdgePrim[static_cast<size_t>(v)];
+    if (prim < 0) {
+        return;
+    }
     const PrimitiveInfo info = f.in.primitiveInfo(prim);
     s.meanValuePolygon.resize(static_cast<size_t>(info.vertexCount));
     s.meanValueWeights.resize(static_cast<size_t>(info.vertexCount));
