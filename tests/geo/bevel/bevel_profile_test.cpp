@@ -215,5 +215,22 @@ TEST(BevelProfile, ARaisedProfileLiftsTheFillet) {
     EXPECT_TRUE(std::isfinite(middle.x) && std::isfinite(middle.y));
 }
 
+// Faces folded onto each other give the arc a zero weight; the profile
+// mapping still gives finite points.
+TEST(BevelProfile, AFoldedCornerGivesFinitePoints) {
+    ProfileCurve c = rampProfile(kFlat);
+    c.scale = 1;
+    BevelScratch s;
+    collectProfileBreaks(c, s);
+    const BevelProfile profile = sampleProfile(c, {0, false, 4, 0}, s);
+    const FilletCurve curve = setupFillet(kShapeRound, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, 1, std::numbers::pi,
+                                          &profile, false, {0, 0, 1});
+    ASSERT_EQ(curve.weight, 0);
+    for (int i = 0; i <= 4; ++i) {
+        const Vec3d p = evalFillet(curve, i / 4.0);
+        EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z)) << i;
+    }
+}
+
 }  // namespace
 }  // namespace zv::geo::bevel
