@@ -68,7 +68,8 @@ TEST_F(PolyBevelProfileTest, ChamfersAndPointBevelsBuildNoProfile) {
     }
 }
 
-// Control-point sampling of a ramp of three keys gives two segments, so the
+// Control-point sampling of a ramp of three keys gives two segments whatever
+// "divisions" asks for (the size check counts the segments), so the
 // bevel has the size of one of two divisions; a raised middle key pushes
 // the fillets outwards.
 TEST_F(PolyBevelProfileTest, ControlPointsSetTheDivisions) {
@@ -87,7 +88,7 @@ TEST_F(PolyBevelProfileTest, ControlPointsSetTheDivisions) {
     }
     setParm(bevel, "profilesampling", 0, 2);
     setParm(bevel, "symmetrizeprofile", 0, 0);
-    setParm(bevel, "divisions", 0, 7);
+    setParm(bevel, "divisions", 0, 2000000000);
     const double shapedVolume = sop_test::enclosedVolume(cook());
     const int64_t shapedPoints = cook().pointCount();
     EXPECT_TRUE(sop_test::isClosedOrientedSurface(cook()));
