@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -115,6 +117,62 @@ TEST_F(PolyBevelProfileTest, ACurveOnTheSecondInputShapesTheFillets) {
     sop_test::expectSameGeometry(cook(), shaped, 1e-6);
     curve.setHasGeometry(false);
     sop_test::expectSameGeometry(cook(), plain, 0);
+}
+
+// One edge of a strip folded by 90 degrees, bevelled with a lopsided
+// profile: the fillets at its two ends follow the profile the same way
+// round, so the cross-section at y = 0 is the one at y = 1.
+TEST_F(PolyBevelProfileTest, AnAsymmetricProfileRunsOneWayAlongAnEdge) {
+    sop_test::setPolylines(*source.output(),
+                           {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 1, 0}, {1, 1, 0}, {1, 1, 1}},
+                           {{0, 1, 4, 3}, {1, 2, 5, 4}}, true);
+    setParm(bevel, "grouptype", 0, 2);
+    sop_test::setText(bevel, "group", "p1-4");
+    setParm(bevel, "offset", 0, 0.3);
+    setParm(bevel, "divisions", 0, 6);
+    setParm(bevel, "profilesource", 0, 1);
+    setParm(bevel, "symmetrizeprofile", 0, 0);
+    int32_t ramp = 0;
+    while (ramp < bevel.parms().count() && bevel.parms().parmAt(ramp)->name != "profileramp") {
+        ++ramp;
+    }
+    ASSERT_TRUE(bevel.parms().setInstanceCount(ramp, 3));
+    const double keys[3][2] = {{0, 0.5}, {0.3, 1}, {1, 0.5}};
+    const char* pos[] = {"profileramp1pos", "profileramp2pos", "profileramp3pos"};
+    const char* value[] = {"profileramp1value", "profileramp2value", "profileramp3value"};
+    for (int k = 0; k < 3; ++k) {
+        setParm(bevel, pos[k], 0, keys[k][0]);
+        setParm(bevel, value[k], 0, keys[k][1]);
+    }
+    const geo::Detail& d = cook();
+    std::vector<std::array<double, 2>> ends[2];
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        const math::Vec3<float> at = sop_test::position(d, p);
+        if (at.x > 0.6 && at.z < 0.4) {
+            ends[at.y < 0.5 ? 0 : 1].push_back({at.x, at.z});
+        }
+    }
+    ASSERT_EQ(ends[0].size(), ends[1].size());
+    ASSERT_GE(ends[0].size(), 5u);
+    for (auto& end : ends) {
+        std::sort(end.begin(), end.end());
+    }
+    for (size_t i = 0; i < ends[0].size(); ++i) {
+        EXPECT_NEAR(ends[0][i][0], ends[1][i][0], 1e-6) << i;
+        EXPECT_NEAR(ends[0][i][1], ends[1][i][1], 1e-6) << i;
+    }
+    // The profile is lopsided: mirrored across the fillet it differs.
+    std::vector<std::array<double, 2>> mirrored;
+    for (const auto& q : ends[0]) {
+        mirrored.push_back({1 - q[1], 1 - q[0]});
+    }
+    std::sort(mirrored.begin(), mirrored.end());
+    double apart = 0;
+    for (size_t i = 0; i < mirrored.size(); ++i) {
+        apart = std::max(
+            apart, std::fabs(mirrored[i][0] - ends[0][i][0]) + std::fabs(mirrored[i][1] - ends[0][i][1]));
+    }
+    EXPECT_GT(apart, 1e-3);
 }
 
 }  // namespace
