@@ -2,6 +2,7 @@
 
 // The optional groups that name what a bevel made.
 
+#include <cstdint>
 #include <string>
 
 #include "core/detail.h"
