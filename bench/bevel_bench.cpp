@@ -2,7 +2,9 @@
 // (99,856 and 1,000,000 quads), round, offset 0.01, 1 and 3 divisions,
 // against copying the arrays of its output with memcpy; and a point bevel
 // at the centre of a fan of 10,000 and 100,000 triangles, capped with 1
-// division and patched with rings at 2.
+// division and patched with rings at 2; and a round bevel of 8 divisions
+// of every edge of the 317 x 317 grid following the default ramp profile
+// against the same bevel without one.
 
 #include <benchmark/benchmark.h>
 
@@ -106,6 +108,26 @@ BENCHMARK(BM_BevelGridOutputCopy)
     ->Args({1001, 3})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Its own fixture, so the profile source set here reaches no other
+// benchmark.
+struct ProfileGridBevel : GridBevel {
+    explicit ProfileGridBevel(int32_t side) : GridBevel(side) {
+        node.findParm("divisions")->setNumeric(0, 8);
+    }
+};
+
+// range(1): 1 with the ramp profile, 0 without.
+void BM_BevelGridProfile(benchmark::State& state) {
+    ProfileGridBevel& g = bench::fixtureFor<ProfileGridBevel>(static_cast<int32_t>(state.range(0)));
+    g.node.findParm("profilesource")->setNumeric(0, static_cast<double>(state.range(1)));
+    for (auto _ : state) {
+        g.node.cook();
+        benchmark::DoNotOptimize(g.node.outputGeo(0)->primitiveCount());
+    }
+    state.counters["points"] = static_cast<double>(g.node.outputGeo(0)->pointCount());
+}
+BENCHMARK(BM_BevelGridProfile)->Args({317, 1})->Args({317, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A closed fan of triangles around point 0 at the origin.
 struct FanBevel {

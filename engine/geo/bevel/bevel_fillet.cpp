@@ -26,6 +26,45 @@ double faceAngle(const BevelScratch& s, int32_t h) {
         std::clamp(math::dot(normal(h), normal(s.twinHalfEdge[static_cast<size_t>(h)])), -1.0, 1.0));
 }
 
+// The middle weight that makes the rational quadratic a circular arc for
+// the symmetric corner of opening pi - angle whose control point lies the
+// fraction b from the chord middle to the corner.
+double arcWeight(double b, double angle) {
+    const double phi = std::numbers::pi - angle;
+    const double share = (1 - b) / 2;
+    const double q2x = std::cos(phi);
+    const double q2y = std::sin(phi);
+    const double q1x = share * (1 + q2x);
+    const double q1y = share * q2y;
+    const double v0x = q1x - 1;
+    const double v0y = q1y;
+    const double v1x = q2x - q1x;
+    const double v1y = q2y - q1y;
+    const double l0 = std::hypot(v0x, v0y);
+    const double l1 = std::hypot(v1x, v1y);
+    if (l0 <= 1e-12 || l1 <= 1e-12) {
+        return 1;
+    }
+    double g = (v0x * v1x + v0y * v1y) / (l0 * l1);
+    g = g < -1 ? 0.0 : (std::min(g, 1.0) + 1) / 2;
+    return std::sqrt(std::max(g, 0.0));
+}
+
+// Whether h is the half-edge a profile is read forwards along.
+bool canonicalEdge(const BevelScratch& s, int32_t h) {
+    const int32_t loop = s.loopEdgeOf.empty() ? -1 : s.loopEdgeOf[static_cast<size_t>(h)];
+    return loop >= 0 ? loop == h : h < s.twinHalfEdge[static_cast<size_t>(h)];
+}
+
+// The sum of the normals of the two polygons of the edge of h.
+Vec3d edgeNormalSum(const BevelScratch& s, int32_t h) {
+    const auto normal = [&](int32_t e) {
+        return e < 0 ? Vec3d{}
+                     : s.polygonNormals[static_cast<size_t>(s.halfEdgePrim[static_cast<size_t>(e)])];
+    };
+    return normal(h) + normal(s.twinHalfEdge[static_cast<size_t>(h)]);
+}
+
 class FilletRows {
 public:
     FilletRows(const FilletContext& f) : f_(f), s_(f.s), n_(f.divisions), m_(f.divisions + 1) {}
@@ -91,7 +130,15 @@ void FilletRows::twoPointFillet(const BevelCorner& c, TrackedVector<Vec3d>& buff
     }
     angle = taken > 0 ? angle / taken : 0.0;
     const Vec3d& corner = s_.positions[static_cast<size_t>(c.point)];
-    sample(setupFillet(f_.shape, offset(f), offset(g), corner, f_.convexity, angle), buffer);
+    bool flip = false;
+    Vec3d hint;
+    if (f_.profile && (e0 >= 0 || e1 >= 0)) {
+        const int32_t h = e0 >= 0 ? e0 : e1;
+        flip = canonicalEdge(s_, h) != (h == e0);
+        hint = edgeNormalSum(s_, h);
+    }
+    sample(setupFillet(f_.shape, offset(f), offset(g), corner, f_.convexity, angle, f_.profile, flip, hint),
+           buffer);
     point(f, 0) = output(f);
     point(f, n_) = output(g);
     point(g, 0) = output(g);
@@ -135,10 +182,47 @@ void FilletRows::compute(int32_t k, TrackedVector<Vec3d>& buffer) {
     s_.filletDone[static_cast<size_t>(k)] = 1;
 }
 
+Vec3d rationalArc(const FilletCurve& curve, double t) {
+    const double a = (1 - t) * (1 - t);
+    const double b = 2 * t * (1 - t) * curve.weight;
+    const double c = t * t;
+    return (curve.start * a + curve.control * b + curve.end * c) / (a + b + c);
+}
+
+// The arc point at the profile's across position, lifted off the arc by
+// the profile's height; the lift turns with the position across.
+Vec3d profiledArc(const FilletCurve& curve, double t) {
+    if (t <= 0) {
+        return curve.start;
+    }
+    if (t >= 1) {
+        return curve.end;
+    }
+    const BevelProfile& p = *curve.profile;
+    double x = p.segments * (curve.flipProfile ? 1 - t : t);
+    const double nearest = std::round(x);
+    if (std::fabs(x - nearest) <= 1e-9) {
+        x = nearest;
+    }
+    const auto i = static_cast<int32_t>(std::clamp(std::trunc(x), 0.0, static_cast<double>(p.segments - 1)));
+    const double f = x - i;
+    double l = p.x[i] + (p.x[i + 1] - p.x[i]) * f;
+    if (curve.flipProfile) {
+        l = 1 - l;
+    }
+    const double h = 2 * (p.y[i] + (p.y[i + 1] - p.y[i]) * f) - 1;
+    double o = curve.expScale != 0 ? curve.expScale * std::expm1(h * curve.logScale) : h * curve.linearScale;
+    if (!std::isfinite(o)) {
+        o = 0;
+    }
+    const double beta = (1 - 2 * l) * curve.twist;
+    return rationalArc(curve, l) + (curve.lift * std::cos(beta) - curve.across * std::sin(beta)) * o;
+}
+
 }  // namespace
 
 FilletCurve setupFillet(int32_t shape, const Vec3d& p0, const Vec3d& p2, const Vec3d& c, double b,
-                        double angle) {
+                        double angle, const BevelProfile* profile, bool flip, const Vec3d& hint) {
     FilletCurve curve;
     curve.start = p0;
     curve.end = p2;
@@ -155,27 +239,41 @@ FilletCurve setupFillet(int32_t shape, const Vec3d& p0, const Vec3d& p2, const V
         b = b >= 0 ? 1e-4 : -1e-4;
     }
     const Vec3d middle = (p0 + p2) * 0.5;
+    const double half = math::length(p2 - p0) / 2;
+    Vec3d corner = c;
+    Vec3d u = corner - middle;
+    const double ul = math::length(u);
+    const Vec3d bulge = ul > 1e-12 * half ? u / ul : math::normalized(hint);
+    if (profile && half > 0 && profile->flatBoostAngle > angle) {
+        corner = middle + bulge * (half / std::tan((std::numbers::pi - profile->flatBoostAngle) / 2));
+        u = corner - middle;
+        angle = profile->flatBoostAngle;
+    }
     curve.kind = FilletCurve::kRational;
-    curve.control = middle + (c - middle) * b;
-    const double phi = std::numbers::pi - angle;
-    const double share = (1 - b) / 2;
-    const double q2x = std::cos(phi);
-    const double q2y = std::sin(phi);
-    const double q1x = share * (1 + q2x);
-    const double q1y = share * q2y;
-    const double v0x = q1x - 1;
-    const double v0y = q1y;
-    const double v1x = q2x - q1x;
-    const double v1y = q2y - q1y;
-    const double l0 = std::hypot(v0x, v0y);
-    const double l1 = std::hypot(v1x, v1y);
-    if (l0 <= 1e-12 || l1 <= 1e-12) {
-        curve.weight = 1;
+    curve.control = middle + u * b;
+    curve.weight = arcWeight(b, angle);
+    if (!profile || !(half > 0) || profile->segments <= 0) {
         return curve;
     }
-    double g = (v0x * v1x + v0y * v1y) / (l0 * l1);
-    g = g < -1 ? 0.0 : (std::min(g, 1.0) + 1) / 2;
-    curve.weight = std::sqrt(std::max(g, 0.0));
+    const double opening = std::max(1e-6, (std::numbers::pi - std::min(std::numbers::pi, angle)) / 2);
+    const double so = std::sin(opening);
+    const double co = std::cos(opening);
+    curve.profile = profile;
+    curve.flipProfile = flip;
+    curve.across = (p2 - p0) / (2 * so);
+    const double lifted = math::length(u);
+    curve.lift = co > 1e-9 && lifted > 1e-12 * half
+                     ? u / co
+                     : bulge * ((math::length(p0 - corner) + math::length(p2 - corner)) / 2);
+    curve.twist = std::atan2(b * co, so);
+    const double q = std::fabs(b) * co;
+    const double sign = b > 0 ? 1.0 : -1.0;
+    if (q > 1e-12) {
+        curve.logScale = sign * std::log1p(q / so) / 2;
+        curve.expScale = sign * so * so / (curve.weight * q);
+    } else {
+        curve.linearScale = so / (2 * curve.weight);
+    }
     return curve;
 }
 
@@ -207,7 +305,8 @@ FilletCurve setupCornerFillet(const FilletContext& f, int32_t k) {
         const Vec3d d = math::normalized(s.positions[static_cast<size_t>(r)] - at);
         corner = at + d * ((math::dot(pk - at, d) + math::dot(pg - at, d)) / 2);
     }
-    return setupFillet(f.shape, pk, pg, corner, f.convexity, faceAngle(s, h));
+    return setupFillet(f.shape, pk, pg, corner, f.convexity, faceAngle(s, h), f.profile,
+                       f.profile && !canonicalEdge(s, h), edgeNormalSum(s, h));
 }
 
 Vec3d evalFillet(const FilletCurve& curve, double t) {
@@ -226,12 +325,8 @@ Vec3d evalFillet(const FilletCurve& curve, double t) {
             }
             return l1 > 0 ? curve.control + (curve.end - curve.control) * ((t * l - l0) / l1) : curve.control;
         }
-        default: {
-            const double a = (1 - t) * (1 - t);
-            const double b = 2 * t * (1 - t) * curve.weight;
-            const double c = t * t;
-            return (curve.start * a + curve.control * b + curve.end * c) / (a + b + c);
-        }
+        default:
+            return curve.profile ? profiledArc(curve, t) : rationalArc(curve, t);
     }
 }
 

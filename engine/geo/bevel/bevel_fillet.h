@@ -28,13 +28,17 @@ struct FilletContext {
     int32_t divisions;  // effective divisions n; n + 1 samples per fillet
     double convexity;   // in [-1, 1]
     bool pointBevel;
+    const BevelProfile* profile;  // null: the fillets keep their shape
     bool middleSample() const { return shape != kShapeNone && divisions % 2 == 0; }
 };
 
 // A fillet of the shape from p0 to p2 bulging toward corner point c; b is
-// the convexity and angle the face angle in radians.
+// the convexity and angle the face angle in radians. A round fillet with a
+// profile follows it, read from its far end when flipped; hint gives the
+// bulge direction when c lies on the chord.
 FilletCurve setupFillet(int32_t shape, const math::Vec3d& p0, const math::Vec3d& p2, const math::Vec3d& c,
-                        double b, double angle);
+                        double b, double angle, const BevelProfile* profile = nullptr, bool flip = false,
+                        const math::Vec3d& hint = {});
 
 // The fillet of offset point k of a corner with three or more offset points.
 FilletCurve setupCornerFillet(const FilletContext& f, int32_t k);

@@ -7,6 +7,9 @@
 #include "core/element_source.h"
 #include "core/interpolation.h"
 #include "core/page_attribute.h"
+#include "core/valid_name.h"
+#include "geo/bevel/bevel_normals.h"
+#include "geo/bevel/bevel_texture.h"
 
 namespace zv::geo::bevel {
 
@@ -94,7 +97,8 @@ void prepareOutput(Detail& out, const Detail& in, const BevelScratch& s) {
     out.clearCurves();
 }
 
-void assembleOutput(Detail& out, const Detail& in, const BevelScratch& s) {
+void assembleOutput(Detail& out, const Detail& in, BevelScratch& s, const OutputGroupNames& groups,
+                    bool pointBevel) {
     const auto polygons = static_cast<int64_t>(s.outputPolygons.size());
     parallelForPages(polygons, [&](int64_t first, int64_t last) {
         out.primStart.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
@@ -159,6 +163,38 @@ void assembleOutput(Detail& out, const Detail& in, const BevelScratch& s) {
     parallelForPages(points, [&](int64_t first, int64_t last) {
         P.storeVec3Pages(triples, points, first >> kPageShift, (last + kPageMask) >> kPageShift);
     });
+    reweightTextures(out, in, s);
+    updateNormals(out, s);
+    carryInputEdgeGroups(out, in, s);
+    addOutputGroups(out, s, groups, pointBevel);
+}
+
+void carryInputEdgeGroups(Detail& out, const Detail& in, const BevelScratch& s) {
+    const auto kept = [&](int64_t p) {
+        if (p < 0 || p >= static_cast<int64_t>(s.pointOutput.size())) {
+            return -1;
+        }
+        const int32_t o = s.pointOutput[static_cast<size_t>(p)];
+        return o >= 0 && !s.pointMoved[static_cast<size_t>(o)] ? o : -1;
+    };
+    for (const TrackedPtr<EdgeGroup>& from : in.edgeGroups.live) {
+        std::string name;
+        if (!in.strings() || !in.strings()->get(from->nameId(), name) || !isValidName(name) ||
+            out.edgeGroups.find(name)) {
+            continue;
+        }
+        EdgeGroup* to = out.edgeGroups.create(name, from->internal());
+        if (!to) {
+            continue;
+        }
+        from->forEachEdge([&](int64_t a, int64_t b) {
+            const int32_t pa = kept(a);
+            const int32_t pb = kept(b);
+            if (pa >= 0 && pb >= 0) {
+                to->add(pa, pb);
+            }
+        });
+    }
 }
 
 }  // namespace zv::geo::bevel

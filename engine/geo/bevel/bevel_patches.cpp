@@ -464,6 +464,10 @@ void buildCornerPatchesInParallel(const FilletContext& f) {
     if (s.needVertexSources) {
         s.vertexSources.resize(vertices, VertexSource{-1, -1, 0, 0});
     }
+    if (s.needTextureSources) {
+        // Patch vertices have no texture sources.
+        s.texSourceStart.resize(vertices + 1, static_cast<int32_t>(s.texSourceVertex.size()));
+    }
     s.outputPolygons.resize(static_cast<size_t>(s.patchPolygonStart[listed]), OutputPolygon{-1, 0, 0, 0});
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, listed, 64),

@@ -246,6 +246,13 @@ void planOutputPoints(const Detail& in, const PointPlanParms& parms, BevelScratc
     planner.listInputPoints();
     planner.walkLoops();
     planner.numberRemainingSectors();
+    if (parms.profile) {
+        s.loopEdgeOf.assign(s.edgeSelected.size(), -1);
+        for (const int32_t h : s.loopEdges) {
+            s.loopEdgeOf[static_cast<size_t>(h)] = h;
+            s.loopEdgeOf[static_cast<size_t>(s.twinHalfEdge[static_cast<size_t>(h)])] = h;
+        }
+    }
 }
 
 OutputBounds outputBounds(const Detail& in, int32_t divisions, const BevelScratch& s) {

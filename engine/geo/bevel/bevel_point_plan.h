@@ -15,6 +15,7 @@ struct PointPlanParms {
     bool pointBevel = false;
     int32_t divisions = 1;      // effective divisions
     bool middleSample = false;  // the fillets have a middle sample: a shape and even divisions
+    bool profile = false;       // the fillets follow a profile: loopEdgeOf is filled
 };
 
 // Fills the output point lists, the loops and each corner's merged point,

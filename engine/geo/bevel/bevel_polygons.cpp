@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "geo/bevel/bevel_texture.h"
+
 namespace zv::geo::bevel {
 
 namespace {
@@ -74,7 +76,14 @@ void startOutputPolygons(const FilletContext& f) {
     s.outputPolygons.clear();
     s.vertexPoint.clear();
     s.vertexSources.clear();
+    s.texSourceStart.clear();
+    s.texSourceVertex.clear();
+    s.texSourceWeight.clear();
     s.needVertexSources = hasVertexData(f.in);
+    s.needTextureSources = needTextureSources(f.in);
+    if (s.needTextureSources) {
+        s.texSourceStart.push_back(0);
+    }
     const int64_t n = f.divisions;
     const auto offsets = static_cast<int64_t>(s.offsetPointCorner.size());
     const auto cap = [](int64_t v) {
@@ -110,6 +119,9 @@ void emitPolygon(const FilletContext& f, int32_t sourcePrim, uint8_t kind) {
         s.vertexPoint.push_back(p.point);
         if (s.needVertexSources) {
             s.vertexSources.push_back({p.vertexA, p.vertexB, p.t, p.kind});
+        }
+        if (s.needTextureSources) {
+            appendTextureSources(f, p);
         }
     }
 }

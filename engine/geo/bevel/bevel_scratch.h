@@ -56,6 +56,24 @@ struct CornerSector {
     bool sliding;
 };
 
+// The samples of a fillet profile in the unit square: x across the fillet
+// from 0 to 1, y the height with 0.5 on the plain arc.
+struct BevelProfile {
+    const double* x = nullptr;
+    const double* y = nullptr;
+    int32_t segments = 0;
+    double flatBoostAngle = 0;  // radians
+};
+
+// An interval of the adaptive profile sampling with its best split point
+// and that point's height error.
+struct ProfileInterval {
+    double a;
+    double b;
+    double split;
+    double error;
+};
+
 // A fillet from start (parameter 0) to end (1): a straight segment, a
 // polyline through control walked by arc length, or a rational quadratic
 // with control as its middle point.
@@ -66,6 +84,15 @@ struct FilletCurve {
     math::Vec3d end;
     double weight = 1;
     uint8_t kind = kStraight;
+    // The profile mapping; profile is null for a plain fillet.
+    const BevelProfile* profile = nullptr;
+    bool flipProfile = false;
+    math::Vec3d across;
+    math::Vec3d lift;
+    double twist = 0;
+    double logScale = 0;
+    double expScale = 0;
+    double linearScale = 0;
 };
 
 // Values of OutputPolygon::kind.
@@ -191,6 +218,7 @@ struct BevelScratch {
     // the bevelled edges, and one half-edge per edge in loop order.
     TrackedVector<int32_t> loopHalfEdges;
     TrackedVector<int32_t> loopEdges;
+    TrackedVector<int32_t> loopEdgeOf;  // per half-edge with a profile: its edge's loopEdges entry, or -1
     TrackedVector<int32_t> loopChain;
     TrackedVector<uint8_t> loopVisited;
     TrackedVector<uint8_t> loopListed;
@@ -212,6 +240,14 @@ struct BevelScratch {
     TrackedVector<int32_t> vertexPoint;
     TrackedVector<VertexSource> vertexSources;
     bool needVertexSources = false;
+    // With a texture vertex attribute: the weighted input vertices of output
+    // vertex v are texSourceVertex[texSourceStart[v] .. texSourceStart[v + 1]).
+    TrackedVector<int32_t> texSourceStart;
+    TrackedVector<int32_t> texSourceVertex;
+    TrackedVector<float> texSourceWeight;
+    bool needTextureSources = false;
+    TrackedVector<math::Vec3d> meanValuePolygon;
+    TrackedVector<double> meanValueWeights;
 
     PatchWork patch;
     TrackedVector<uint8_t> patchPointVisited;  // per input point
@@ -221,6 +257,16 @@ struct BevelScratch {
     TrackedVector<int64_t> patchPointStart;
     TrackedVector<int64_t> patchVertexStart;
     TrackedVector<int64_t> patchPolygonStart;
+
+    TrackedVector<math::Vec3d> pointNormalSum;  // per output point
+
+    // The fillet profile: break positions of its source, sample parameters,
+    // the adaptive intervals and the samples.
+    TrackedVector<double> profileBreaks;
+    TrackedVector<double> profileParams;
+    TrackedVector<ProfileInterval> profileIntervals;
+    TrackedVector<double> profileX;
+    TrackedVector<double> profileY;
 };
 
 // The key of the edge between points p and q, the same in both directions.

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
 
+#include "core/valid_name.h"
 #include "geo/bevel/bevel_corners.h"
 #include "geo/bevel/bevel_fillet.h"
 #include "geo/bevel/bevel_limits.h"
@@ -13,10 +16,12 @@
 #include "geo/bevel/bevel_patches.h"
 #include "geo/bevel/bevel_point_plan.h"
 #include "geo/bevel/bevel_polygons.h"
+#include "geo/bevel/bevel_profile.h"
 #include "geo/bevel/bevel_selection.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
+#include "nodes/params/ramp.h"
 #include "nodes/params/type_codes.h"
 #include "sops/sop_factories.h"
 
@@ -52,6 +57,7 @@ constexpr const char* kProfileHidden =
     "{ grouptype == points } { filletshape != round } { profilesource == basic }";
 
 constexpr int32_t kProfileBasic = 0;
+constexpr int32_t kProfileRamp = 1;
 constexpr int64_t kMaxInputElements = 268435454;
 
 params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
@@ -291,6 +297,56 @@ gb::LimitParms limitParms(const CookParms& c) {
     return p;
 }
 
+// The profile's source, reversal and scale; false when there is none.
+bool readProfileSource(const params::ParmsList& list, int32_t source, const geo::Detail* curve,
+                       gb::ProfileCurve& c) {
+    if (source == kProfileRamp) {
+        params::Ramp ramp = params::Ramp::fromParms(list, "profileramp");
+        for (const params::Ramp::Key& key : ramp.keys()) {
+            c.rampKeys.push_back(key.pos);
+        }
+        c.ramp = [ramp = std::move(ramp)](double t) {
+            return ramp.lookup(t);
+        };
+    } else if (!curve || !gb::readProfileCurve(*curve, c)) {
+        return false;
+    }
+    c.reverse = readBool(list, "reverseprofile");
+    c.scale = readFloat32(list, "profilescale");
+    return true;
+}
+
+gb::ProfileSettings readProfileSettings(const params::ParmsList& list, int32_t divisions) {
+    gb::ProfileSettings p;
+    p.sampling = readClamped(list, "profilesampling", 0, 2);
+    p.symmetric = readBool(list, "symmetrizeprofile");
+    p.divisions = divisions;
+    p.flatBoost = readFloat32(list, "flatboost");
+    return p;
+}
+
+// The name of an output group when its toggle is on and the name is valid,
+// else the empty text.
+std::string outputGroupName(const params::ParmsList& list, const char* toggle, const char* name) {
+    if (!readBool(list, toggle)) {
+        return {};
+    }
+    const TrackedString& text = params::ParmAccess(list, name).evalString(0);
+    std::string value(text.data(), text.size());
+    return isValidName(value) ? value : std::string();
+}
+
+gb::OutputGroupNames outputGroupNames(const params::ParmsList& list) {
+    gb::OutputGroupNames n;
+    n.pointFilletPolygons = outputGroupName(list, "useptfilletgroup", "ptfilletgroup");
+    n.edgeFilletPolygons = outputGroupName(list, "useedgefilletgroup", "edgeprims");
+    n.pointFilletEdges = outputGroupName(list, "useptfilletedges", "ptfilletedges");
+    n.offsetEdges = outputGroupName(list, "useoffsetedges", "offsetedges");
+    n.offsetPoints = outputGroupName(list, "useoffsetpoints", "offsetpoints");
+    n.mergedPoints = outputGroupName(list, "usemergedpoints", "mergedpoints");
+    return n;
+}
+
 }  // namespace
 
 PolyBevel::PolyBevel(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -316,7 +372,7 @@ void PolyBevel::cook() {
         failCook("Too many elements to bevel.");
     }
     const params::ParmsList& list = parms();
-    const CookParms c = readParms(list);
+    CookParms c = readParms(list);
     if (!scratch_) {
         scratch_ = makeTracked<gb::BevelScratch>();
     }
@@ -325,9 +381,19 @@ void PolyBevel::cook() {
     const TrackedString& group = params::ParmAccess(list, "group").evalString(0);
     const gb::BevelClass groupClass =
         gb::resolveGroupClass(*in, c.groupType, std::string_view(group.data(), group.size()));
-    if (c.profileSource != kProfileBasic && c.filletShape == gb::kShapeRound &&
-        groupClass != gb::BevelClass::Points) {
-        failCook("Fillet profiles are not supported yet.");
+    gb::ProfileCurve profileCurve;
+    gb::ProfileSettings profileSettings;
+    const bool hasProfile = c.profileSource != kProfileBasic && c.filletShape == gb::kShapeRound &&
+                            groupClass != gb::BevelClass::Points &&
+                            readProfileSource(list, c.profileSource, inputGeo(1), profileCurve);
+    if (hasProfile) {
+        profileSettings = readProfileSettings(list, c.divisions);
+        gb::collectProfileBreaks(profileCurve, s);
+        const int64_t segments = gb::profileSegmentCount(profileSettings, s);
+        if (segments > std::numeric_limits<int32_t>::max()) {
+            failCook("Too many elements to bevel.");
+        }
+        c.effectiveDivisions = static_cast<int32_t>(segments);
     }
     if (!patternScratch()) {
         patternScratch() = makeTracked<geo::PatternScratch>();
@@ -342,14 +408,24 @@ void PolyBevel::cook() {
     if (exceedsIndices(gb::outputBounds(*in, c.effectiveDivisions, s))) {
         failCook("Too many elements to bevel.");
     }
+    gb::BevelProfile profile;
+    if (hasProfile) {
+        profile = gb::sampleProfile(profileCurve, profileSettings, s);
+    }
     const bool pointBevel = groupClass == gb::BevelClass::Points;
     gb::PointPlanParms plan;
     plan.pointBevel = pointBevel;
     plan.divisions = c.effectiveDivisions;
     plan.middleSample = c.filletShape != gb::kShapeNone && c.effectiveDivisions % 2 == 0;
+    plan.profile = hasProfile;
     gb::planOutputPoints(*in, plan, s);
-    const gb::FilletContext f{
-        *in, s, c.filletShape, c.effectiveDivisions, readConvexity(list, pointBevel), pointBevel};
+    const gb::FilletContext f{*in,
+                              s,
+                              c.filletShape,
+                              c.effectiveDivisions,
+                              readConvexity(list, pointBevel),
+                              pointBevel,
+                              hasProfile ? &profile : nullptr};
     gb::computeFillets(f);
     gb::startOutputPolygons(f);
     gb::rebuildPolygons(f);
@@ -366,7 +442,7 @@ void PolyBevel::cook() {
     }
     geo::Detail& out = writableOutput();
     gb::prepareOutput(out, *in, s);
-    gb::assembleOutput(out, *in, s);
+    gb::assembleOutput(out, *in, s, outputGroupNames(list), pointBevel);
     countCook();
 }
 

@@ -19,9 +19,9 @@ public:
     ~PolyBevel() override;
 
     // Fails with "Not enough sources specified." (output emptied), "Too many
-    // elements to bevel." (output untouched), the text of a rejected "group"
-    // pattern, or "Fillet profiles are not supported yet." for a round
-    // fillet whose "profilesource" is not "basic".
+    // elements to bevel." (output untouched) or the text of a rejected
+    // "group" pattern. A round fillet follows the "profileramp" ramp or the
+    // first open primitive of input 1 when "profilesource" asks for one.
     void cook() override;
     // Frees the bevel scratch, then the selection scratch.
     void releaseCookBuffers() override;

@@ -57,7 +57,7 @@ protected:
     void assemble() {
         s.needVertexSources = true;
         prepareOutput(out, in, s);
-        assembleOutput(out, in, s);
+        assembleOutput(out, in, s, {}, false);
     }
 
     StringsTable strings;

@@ -119,7 +119,7 @@ TEST_P(ParallelPatches, GiveTheSerialTables) {
     selection.groupClass = GetParam().groupClass;
     const FilletContext f = buildToStrips(selection, 0.2f, GetParam().shape, GetParam().n);
     BevelScratch serial = s;
-    const FilletContext g{d, serial, f.shape, f.divisions, f.convexity, f.pointBevel};
+    const FilletContext g{d, serial, f.shape, f.divisions, f.convexity, f.pointBevel, f.profile};
     buildCornerPatches(g, false);
     ASSERT_GT(serial.outputPolygons.size(), s.outputPolygons.size());
     buildCornerPatchesInParallel(f);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -15,14 +16,15 @@ namespace {
 
 class BevelPointPlanTest : public testing::Test, public test::BevelRig {
 protected:
-    void plan(const SelectionParms& selection, int32_t divisions, bool middleSample) {
+    void plan(const SelectionParms& selection, int32_t divisions, bool middleSample, bool profile = false) {
         buildCorners(selection);
         OffsetParms parms;
         parms.offset = 0.1f;
         parms.restrictSlides = true;
         computeOffsetVectors(d, parms, s);
         applyOffsetLimits(d, {}, s);
-        planOutputPoints(d, {selection.groupClass == BevelClass::Points, divisions, middleSample}, s);
+        planOutputPoints(d, {selection.groupClass == BevelClass::Points, divisions, middleSample, profile},
+                         s);
     }
 };
 
@@ -50,6 +52,30 @@ TEST_F(BevelPointPlanTest, ACubeNumbersItsOffsetPointsFaceByFace) {
     }
     std::set<int32_t> numbered(s.offsetPointOutput.begin(), s.offsetPointOutput.end());
     EXPECT_EQ(numbered.size(), 24u);
+}
+
+// With a profile both half-edges of a bevelled edge name the edge's loop
+// entry; unselected half-edges name none.
+TEST_F(BevelPointPlanTest, AProfileMapsEveryHalfEdgeToItsLoopEdge) {
+    test::buildGridMesh(d, 4, 4);
+    SelectionParms selection;
+    selection.group = "p5-6-10";
+    plan(selection, 2, true, true);
+    ASSERT_EQ(s.loopEdges.size(), 2u);
+    ASSERT_EQ(s.loopEdgeOf.size(), s.twinHalfEdge.size());
+    int mapped = 0;
+    for (size_t h = 0; h < s.loopEdgeOf.size(); ++h) {
+        const int32_t loop = s.loopEdgeOf[h];
+        if (!s.edgeSelected[h]) {
+            EXPECT_EQ(loop, -1) << h;
+            continue;
+        }
+        ++mapped;
+        ASSERT_GE(loop, 0) << h;
+        EXPECT_TRUE(loop == static_cast<int32_t>(h) || loop == s.twinHalfEdge[h]) << h;
+        EXPECT_NE(std::find(s.loopEdges.begin(), s.loopEdges.end(), loop), s.loopEdges.end()) << h;
+    }
+    EXPECT_EQ(mapped, 4);
 }
 
 TEST_F(BevelPointPlanTest, ASingleEdgeFormsOneChainTurningAtBothEnds) {

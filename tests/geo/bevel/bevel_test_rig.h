@@ -33,7 +33,7 @@ struct BevelRig {
     // and the plain offset; the patches of unpinned corners are left to the
     // caller.
     FilletContext buildToStrips(const SelectionParms& selection, float offset, int32_t shape, int32_t n,
-                                double convexity = 1) {
+                                double convexity = 1, const BevelProfile* profile = nullptr) {
         buildCorners(selection);
         OffsetParms parms;
         parms.offset = offset;
@@ -45,9 +45,9 @@ struct BevelRig {
         limits.pinchStop = limits.slideEndStop = true;
         applyOffsetLimits(d, limits, s);
         const bool pointBevel = selection.groupClass == BevelClass::Points;
-        PointPlanParms plan{pointBevel, n, shape != kShapeNone && n % 2 == 0};
+        PointPlanParms plan{pointBevel, n, shape != kShapeNone && n % 2 == 0, profile != nullptr};
         planOutputPoints(d, plan, s);
-        const FilletContext f{d, s, shape, n, convexity, pointBevel};
+        const FilletContext f{d, s, shape, n, convexity, pointBevel, profile};
         computeFillets(f);
         startOutputPolygons(f);
         rebuildPolygons(f);

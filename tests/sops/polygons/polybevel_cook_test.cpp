@@ -53,18 +53,6 @@ TEST_F(PolyBevelCookTest, ARejectedGroupPatternCarriesItsText) {
     }
 }
 
-TEST_F(PolyBevelCookTest, ProfilesFailClearlyWhereTheyWouldBeUsed) {
-    setParm(bevel, "profilesource", 0, 1);
-    EXPECT_EQ(cookFailure(bevel), "Fillet profiles are not supported yet.");
-    EXPECT_EQ(bevel.cookCount(), 0);
-    setParm(bevel, "filletshape", 0, 3);
-    EXPECT_EQ(cookFailure(bevel), "no failure");
-    setParm(bevel, "filletshape", 0, 4);
-    setParm(bevel, "grouptype", 0, 1);
-    EXPECT_EQ(cookFailure(bevel), "no failure");
-    EXPECT_EQ(bevel.cookCount(), 2);
-}
-
 TEST_F(PolyBevelCookTest, AnOutputBeyondThirtyTwoBitIndicesFailsAndKeepsTheOutput) {
     setParm(bevel, "offset", 0, 0.1);
     ASSERT_EQ(cookFailure(bevel), "no failure");
