@@ -481,6 +481,8 @@ const std::unordered_set<std::string>& csFrameNames() {
                                                           "Mesh",
                                                           "Curves",
                                                           "Add",
+                                                          "SizeConst",
+                                                          "EntryPoint",
                                                           "Float",
                                                           "Float64",
                                                           "Int",
