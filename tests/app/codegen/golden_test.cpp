@@ -32,6 +32,8 @@ const Golden kGoldens[] = {
     {"castle.zvg", Language::Swift, "castle", "castle_swift.golden"},
     {"arrays.zvg", Language::Cpp, "my grid", "arrays_cpp.golden"},
     {"arrays.zvg", Language::Swift, "my grid", "arrays_swift.golden"},
+    {"castle.zvg", Language::CSharp, "castle", "castle_cs.golden"},
+    {"arrays.zvg", Language::CSharp, "my grid", "arrays_cs.golden"},
 };
 
 void expectGoldens() {

@@ -182,7 +182,8 @@ namespace Zorvan.Native
         [DllImport(Lib)]
         public static extern ZV_Result zvConnectNodeInput(uint s, int node, int input, int source, int output);
         [DllImport(Lib)] public static extern ZV_Result zvSetNodeDisplay(uint s, int node, byte on);
-        [DllImport(Lib)] public static extern ZV_Result zvGetStatusStringBufLength(uint s, ZV_StatusType t, out int n);
+        [DllImport(Lib)] public static extern ZV_Result zvGetStatusStringBufLength(uint s, ZV_StatusType t, int verbosity,
+            out int n);
         [DllImport(Lib)]
         public static extern ZV_Result zvGetStatusString(uint s, ZV_StatusType t, byte[] buffer, int size);
         [DllImport(Lib)] public static extern ZV_Result zvGetStringBufLength(uint s, int handle, out int n);

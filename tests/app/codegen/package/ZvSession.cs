@@ -56,7 +56,7 @@ namespace Zorvan
         public string StatusString(ZV_StatusType type)
         {
             int length;
-            if (ZvNative.zvGetStatusStringBufLength(Id, type, out length) != ZV_Result.SUCCESS || length <= 0)
+            if (ZvNative.zvGetStatusStringBufLength(Id, type, 2, out length) != ZV_Result.SUCCESS || length <= 0)
                 return "";
             var buffer = new byte[length];
             ZvNative.zvGetStatusString(Id, type, buffer, length);
