@@ -37,7 +37,8 @@ inline std::string readText(const std::filesystem::path& path) {
 inline bool compile(const std::vector<std::string>& sources, const std::string& name, std::string& log) {
     const std::filesystem::path dir = workDir(name);
     const std::string package = std::string(ZV_CODEGEN_TEST_DIR) + "/package/";
-    std::string command = std::string(ZV_CODEGEN_MCS) +
+    // Earlier tests may leave the process in a folder that is gone; mcs and mono need a current one.
+    std::string command = "cd " + dir.string() + " && " + std::string(ZV_CODEGEN_MCS) +
                           " -nologo -warnaserror+ -nowarn:219 -out:" + (dir / (name + ".exe")).string() +
                           " " + package + "ZvNative.cs " + package + "ZvSession.cs " + package + "Runner.cs";
     for (std::size_t i = 0; i < sources.size(); ++i) {
@@ -62,8 +63,9 @@ struct Run {
 inline Run run(const std::string& name) {
     const std::filesystem::path dir = workDir(name);
     const std::filesystem::path library(ZV_ZORVAN_LIBRARY);
-    const std::string command = "LD_LIBRARY_PATH=" + library.parent_path().string() + " " + ZV_CODEGEN_MONO +
-                                " " + (dir / (name + ".exe")).string() + " 2>" + (dir / "run.log").string();
+    const std::string command =
+        "cd " + dir.string() + " && LD_LIBRARY_PATH=" + library.parent_path().string() + " " +
+        ZV_CODEGEN_MONO + " " + (dir / (name + ".exe")).string() + " 2>" + (dir / "run.log").string();
     Run result;
     std::string output;
     FILE* pipe = popen(command.c_str(), "r");
