@@ -238,5 +238,49 @@ TEST(CsBody, GeometryStandsBetweenTheDeclarationAndTheLaterStatement) {
     EXPECT_EQ(alone.substr(alone.size() - last.size()), last);
 }
 
+// A node whose network has no variable is passed over everywhere: no declaration, no connection, key
+// or expression call, and no connection names it.
+TEST(CsBody, APassedOverNodeIsNamedNowhere) {
+    const std::string code =
+        cs("{\"path\": \"/obj/geo1\", \"type\": \"geo\"}, {\"path\": \"/nowhere/lost\", \"type\": \"box\", "
+           "\"parms\": {\"tx\": {\"keys\": [{\"t\": 0, \"v\": 1}]}, \"ty\": {\"expr\": \"$T\"}}, \"inputs\": "
+           "[{\"input\": 0, \"from\": \"/obj/geo1/a\"}]}, {\"path\": \"/obj/geo1/a\", \"type\": \"box\", "
+           "\"inputs\": [{\"input\": 0, \"from\": \"/nowhere/lost\"}, {\"input\": 1, \"from\": "
+           "\"/obj/geo1/b\"}]}, "
+           "{\"path\": \"/obj/geo1/b\", \"type\": \"box\"}");
+    EXPECT_EQ(code.find("lost"), std::string::npos) << code;
+    EXPECT_NE(body(code).find("        // Connections\n        a.Input(1, b_);\n"), std::string::npos) << code;
+    EXPECT_EQ(code.find("// Keyframes"), std::string::npos);
+    EXPECT_EQ(code.find("// Expressions"), std::string::npos);
+}
+
+TEST(CsBody, KeyframeAndExpressionSections) {
+    // Head 14, closing 1, indentation 8 and 4 make 27; four keys of 15 bytes and one of 19 bring the
+    // estimate to 116 exactly, one more digit to 117.
+    const auto keyed = [](const char* last) {
+        return std::string("{\"path\": \"/obj/g\", \"type\": \"geo\", \"parms\": {\"t\": [{\"keys\": [") +
+               "{\"t\": 0, \"v\": 1}, {\"t\": 0, \"v\": 1}, {\"t\": 0, \"v\": 1}, {\"t\": 0, \"v\": 1}, "
+               "{\"t\": 0, "
+               "\"v\": " +
+               last + "}]}, {\"expr\": \"a\"}, 0, {\"expr\": \"b\"}], \"r\": [0, {\"expr\": \"c\"}]}}";
+    };
+    const std::string fits = body(cs(keyed("12345")));
+    EXPECT_NE(fits.find("\n        // Keyframes (zvSetAnimCurveEx)\n        g\n            .Keys(\"t\", 0, "
+                        "new ZvKey(0, 1), "
+                        "new ZvKey(0, 1), new ZvKey(0, 1), new ZvKey(0, 1), new ZvKey(0, 12345));\n"),
+              std::string::npos)
+        << fits;
+    EXPECT_NE(fits.find("\n        // Expressions: last, they refer to other nodes\n        g\n"
+                        "            .Expr(\"t\", null, \"a\", null, \"b\")\n"
+                        "            .ExprComponent(\"r\", 1, \"c\");\n"),
+              std::string::npos)
+        << fits;
+    const std::string breaks = body(cs(keyed("123456")));
+    EXPECT_NE(breaks.find("            .Keys(\"t\", 0,\n                new ZvKey(0, 1),\n"),
+              std::string::npos)
+        << breaks;
+    EXPECT_NE(breaks.find("\n                new ZvKey(0, 123456));\n"), std::string::npos) << breaks;
+}
+
 }  // namespace
 }  // namespace codegen
