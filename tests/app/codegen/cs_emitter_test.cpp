@@ -249,7 +249,8 @@ TEST(CsBody, APassedOverNodeIsNamedNowhere) {
            "\"/obj/geo1/b\"}]}, "
            "{\"path\": \"/obj/geo1/b\", \"type\": \"box\"}");
     EXPECT_EQ(code.find("lost"), std::string::npos) << code;
-    EXPECT_NE(body(code).find("        // Connections\n        a.Input(1, b_);\n"), std::string::npos) << code;
+    EXPECT_NE(body(code).find("        // Connections\n        a.Input(1, b_);\n"), std::string::npos)
+        << code;
     EXPECT_EQ(code.find("// Keyframes"), std::string::npos);
     EXPECT_EQ(code.find("// Expressions"), std::string::npos);
 }
