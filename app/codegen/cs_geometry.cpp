@@ -60,6 +60,10 @@ std::string csTypeInfoConstant(const ModelAttribute& attribute) {
         return attribute.owner == "point" && attribute.name == "P" ? "ZV_AttributeTypeInfo.POINT"
                                                                    : "ZV_AttributeTypeInfo.INVALID";
     }
+    // Only the engine's names are members of the enum; the model has warned about any other.
+    if (!isKnownTypeInfo(attribute.typeInfo)) {
+        return "ZV_AttributeTypeInfo.INVALID";
+    }
     std::string out = "ZV_AttributeTypeInfo.";
     for (char c : attribute.typeInfo) {
         out += asciiUpper(c);

@@ -10,6 +10,7 @@
 #include "codegen/cs_runtime.h"
 #include "codegen/emitter.h"
 #include "codegen/scene_code.h"
+#include "geo/io/geometry_json_locale.h"
 
 namespace codegen {
 namespace {
@@ -281,6 +282,28 @@ TEST(CsBody, KeyframeAndExpressionSections) {
               std::string::npos)
         << breaks;
     EXPECT_NE(breaks.find("\n                new ZvKey(0, 123456));\n"), std::string::npos) << breaks;
+}
+
+// The examples of the network and of the triangle come out the same in a locale with decimal commas.
+TEST(CsBody, ExamplesInACommaLocale) {
+    const std::string network =
+        "{\"path\": \"/obj/geo1\", \"type\": \"geo\", \"flags\": {\"display\": true}}, {\"path\": "
+        "\"/obj/geo1/box1\", \"type\": \"box\", \"parms\": {\"size\": [1.5, 2, 3]}}, {\"path\": "
+        "\"/obj/geo1/xform1\", \"type\": \"xform\", \"inputs\": [{\"input\": 0, \"from\": "
+        "\"/obj/geo1/box1\"}]}, "
+        "{\"path\": \"/obj/geo1/tri\", \"type\": \"null\", \"input\": true, \"geometry\": {\"points\": 3, "
+        "\"primitives\": [{\"counts\": [3], \"vertices\": [0, 1, 2]}], \"attributes\": {\"point\": "
+        "[{\"name\": "
+        "\"P\", \"values\": [0, 0, 0, 1, 0, 0, 0, 1, 0.5]}]}, \"groups\": {\"point\": [{\"name\": \"top\", "
+        "\"elements\": [2]}]}}}";
+    const std::string inC = cs(network);
+    EXPECT_NE(inC.find(".Set(\"size\", 1.5, 2, 3);"), std::string::npos);
+    EXPECT_NE(inC.find("0f, 0f, 0f, 1f, 0f, 0f, 0f, 1f, 0.5f\n"), std::string::npos);
+    zv::testing::ScopedCommaLocale locale;
+    if (!locale.enable()) {
+        GTEST_SKIP() << "no locale with decimal commas could be made";
+    }
+    EXPECT_EQ(cs(network), inC);
 }
 
 }  // namespace

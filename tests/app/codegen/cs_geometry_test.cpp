@@ -128,7 +128,7 @@ TEST(CsGeometry, AttributeCallsAndConstants) {
         {attribute("point", "P", "float", "vector"),
          ".Float(ZV_AttributeOwner.POINT, \"P\", 1, ZV_AttributeTypeInfo.VECTOR, new float[0])"},
         {attribute("Point", "w", "double", "odd"),
-         ".Float(ZV_AttributeOwner.PRIM, \"w\", 1, ZV_AttributeTypeInfo.ODD, new float[0])"},
+         ".Float(ZV_AttributeOwner.PRIM, \"w\", 1, ZV_AttributeTypeInfo.INVALID, new float[0])"},
         {attribute("detail", "w", "Int"),
          ".Float(ZV_AttributeOwner.DETAIL, \"w\", 1, ZV_AttributeTypeInfo.INVALID, new float[0])"},
         {valued(attribute("primitive", "i", "int"), {"7.0", "2.5", "-2.5", "1e3", "12"}),
@@ -194,6 +194,8 @@ TEST(CsGeometry, TypeInfoConstants) {
         {attribute("point", "N", "float", "normal"), "ZV_AttributeTypeInfo.NORMAL"},
         {attribute("point", "m", "float", "matrix3"), "ZV_AttributeTypeInfo.MATRIX3"},
         {attribute("point", "m", "float", "box2"), "ZV_AttributeTypeInfo.BOX2"},
+        {attribute("point", "m", "float", "Box2"), "ZV_AttributeTypeInfo.INVALID"},
+        {attribute("point", "P", "float", "odd"), "ZV_AttributeTypeInfo.INVALID"},
     };
     for (const auto& [a, constant] : cases) {
         EXPECT_EQ(csTypeInfoConstant(a), constant) << a.name << " " << a.typeInfo;
