@@ -19,6 +19,15 @@ inline bool toolsFound() {
            mono.find("NOTFOUND") == std::string::npos;
 }
 
+// Whether generated C# can run into the engine of this tree (not one built with the sanitizers).
+inline bool canRun() {
+#ifdef ZV_CODEGEN_NO_MONO_RUN
+    return false;
+#else
+    return true;
+#endif
+}
+
 inline std::filesystem::path workDir(const std::string& name) {
     const std::filesystem::path dir = std::filesystem::path(ZV_CODEGEN_WORK_DIR) / ("cs_" + name);
     std::filesystem::create_directories(dir);

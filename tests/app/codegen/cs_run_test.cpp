@@ -86,7 +86,12 @@ TEST_F(CsCompile, ScenesNamedAfterTheFrameNames) {
 
 class CsRun : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override { ASSERT_TRUE(cstest::toolsFound()) << "mcs and mono are needed"; }
+    void SetUp() override {
+        ASSERT_TRUE(cstest::toolsFound()) << "mcs and mono are needed";
+        if (!cstest::canRun()) {
+            GTEST_SKIP() << "the engine of this tree needs the sanitizer runtimes, which mono does not load";
+        }
+    }
 };
 
 TEST_P(CsRun, RebuildsTheDocumentNodeForNode) {
@@ -156,6 +161,9 @@ std::string cLayout() {
 // becomes one error line, and the nodes after them are still built.
 TEST(CsRefusedCalls, AreListedAndTheBuildGoesOn) {
     ASSERT_TRUE(cstest::toolsFound()) << "mcs and mono are needed";
+    if (!cstest::canRun()) {
+        GTEST_SKIP() << "the engine of this tree needs the sanitizer runtimes, which mono does not load";
+    }
     const std::string document =
         "{\"format\": \"zorvan.graph\", \"nodes\": [{\"path\": \"/obj/geo1\", \"type\": \"geo\"}, {\"path\": "
         "\"/obj/geo1/box1\", \"type\": \"box\", \"spare\": [{\"name\": \"1x\", \"type\": \"folder\"}, "
