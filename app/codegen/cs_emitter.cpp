@@ -35,7 +35,7 @@ void CsEmitter::emit(std::ostream& out, const std::string& sceneName) {
         << "[RequireComponent(typeof(ZorvanGraph))]\n"
         << "public sealed class " << className << " : ZorvanGraphBuilder\n{\n"
         << "    public override void BuildGraph(ZvSession session)\n    {\n"
-        << body.str() << "    }\n";
+        << std::move(body).str() << "    }\n";
     if (helpers) {
         out << runtime::kCsHelpersBegin;
         if (needsSetString) {
