@@ -15,6 +15,7 @@ packages=(
   libcgal-dev
   libhwy-dev libeigen3-dev libmeshoptimizer-dev
   ca-certificates openssl
+  mono-mcs
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "codegen/c_numbers.h"
 #include "codegen/emitter.h"
 #include "codegen/literals.h"
+#include "codegen/spare_kinds.h"
 
 namespace codegen {
 
@@ -12,41 +13,6 @@ bool takesSimpleForm(const ModelSpare& spare) {
     return spare.type == "float" && spare.hasRange && spare.size == 1 && spare.hasLabel &&
            spare.parent.empty() && spare.disableWhen.empty() && spare.hideWhen.empty() && !spare.joinNext &&
            !spare.labelNone && !spare.minStrict && !spare.maxStrict && spare.defaultNumbers.size() <= 1;
-}
-
-const char* typeName(const ModelSpare& spare) {
-    const std::string& type = spare.type;
-    if (type == "int" || type == "menu") {
-        return "INT";
-    }
-    if (type == "float") {
-        return "FLOAT";
-    }
-    if (type == "toggle") {
-        return "TOGGLE";
-    }
-    if (type == "folder") {
-        return "FOLDER";
-    }
-    if (type == "label") {
-        return "LABEL";
-    }
-    if (type == "separator") {
-        return "SEPARATOR";
-    }
-    if (type == "rampfloat" || type == "rampcolor") {
-        return "MULTIPARMLIST";
-    }
-    if (spare.file == "any") {
-        return "PATH_FILE";
-    }
-    if (spare.file == "geometry") {
-        return "PATH_FILE_GEO";
-    }
-    if (spare.file == "image") {
-        return "PATH_FILE_IMAGE";
-    }
-    return spare.file == "directory" ? "PATH_FILE_DIR" : "STRING";
 }
 
 }  // namespace
@@ -61,7 +27,8 @@ std::string DemoEmitter::spareCall(const ModelSpare& spare) const {
         return ".addFloatParm(" + lit(spare.name) + ", " + lit(spare.label) + ", " + value + ", " +
                spare.min + ", " + spare.max + ")";
     }
-    std::string builder = std::string("SpareParm(ZV_PARMTYPE_") + typeName(spare) + ", " + lit(spare.name);
+    std::string builder =
+        std::string("SpareParm(ZV_PARMTYPE_") + spareTypeName(spare) + ", " + lit(spare.name);
     if (spare.hasLabel) {
         builder += ", " + lit(spare.label);
     }

@@ -25,14 +25,6 @@ std::string stringMember(const JsonValue& object, const char* key, const std::st
     return value && value->kind == Kind::String ? value->text : fallback;
 }
 
-bool isKnownTypeInfo(const std::string& text) {
-    static const std::array<const char*, 14> names = {"none",   "point",      "hpoint",  "vector", "normal",
-                                                      "color",  "quaternion", "matrix3", "matrix", "st",
-                                                      "hidden", "box2",       "box",     "texture"};
-    return std::find_if(names.begin(), names.end(), [&](const char* name) { return text == name; }) !=
-           names.end();
-}
-
 class GeometryReader {
 public:
     GeometryReader(const std::string& path, ModelGeometry& out, std::vector<std::string>& warnings,
@@ -344,6 +336,14 @@ private:
 };
 
 }  // namespace
+
+bool isKnownTypeInfo(const std::string& text) {
+    static const std::array<const char*, 14> names = {"none",   "point",      "hpoint",  "vector", "normal",
+                                                      "color",  "quaternion", "matrix3", "matrix", "st",
+                                                      "hidden", "box2",       "box",     "texture"};
+    return std::find_if(names.begin(), names.end(), [&](const char* name) { return text == name; }) !=
+           names.end();
+}
 
 bool readModelGeometry(const JsonValue& geometry, const std::string& path, ModelGeometry& out,
                        std::vector<std::string>& warnings, std::size_t& defaultBudget) {

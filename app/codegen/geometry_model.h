@@ -37,6 +37,9 @@ struct ModelGeometry {
     std::vector<ModelGroup> groups;
 };
 
+// One of the engine's type info names ("none", "point", ... "texture").
+bool isKnownTypeInfo(const std::string& text);
+
 // Reads a geometry object; false when the geometry cannot be reproduced (the reason is a warning).
 // `defaultBudget` is the number of default values that fills may still add; it shrinks by what they add.
 bool readModelGeometry(const JsonValue& geometry, const std::string& path, ModelGeometry& out,

@@ -56,16 +56,18 @@ SceneCodeResult generateSceneCode(const std::string& document, Language language
     if (!readSceneModel(document, model, result.error)) {
         return result;
     }
-    if (language == Language::CSharp) {
-        result.error = "C# code cannot be generated yet.";
-        return result;
-    }
     assignIdentifiers(model);
     const std::string name = sceneName.empty() ? std::string("ZorvanScene") : sceneName;
     if (language == Language::Cpp || language == Language::Swift) {
         std::ostringstream out;
         out.imbue(std::locale::classic());
         DemoEmitter emitter(&model, language);
+        emitter.emit(out, name);
+        result.code = std::move(out).str();
+    } else if (language == Language::CSharp) {
+        std::ostringstream out;
+        out.imbue(std::locale::classic());
+        CsEmitter emitter(&model);
         emitter.emit(out, name);
         result.code = std::move(out).str();
     }

@@ -240,8 +240,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), ui(std::make_uniq
             QTimer::singleShot(0, this, [this, language] { onGenerateCode(language); });
         });
     }
-    // The C# component cannot be generated yet.
-    codeMenu->actions().at(1)->setEnabled(false);
     ui->generateCodeBtn->setMenu(codeMenu);
 
     connect(ui->openGraphBtn, &QToolButton::clicked, this, &MainWindow::onOpenGraph);

@@ -3,7 +3,8 @@
 // against a simdjson walk that appends as many bytes of paths, types and parameter texts
 // (target: at most 6 times); the code dialog showing that text, every line coloured, against a
 // plain text view with the same text (target: at most 3 times); and 100,000 nodes against
-// 10,000 in C++ and Swift (target: at most 12 times).
+// 10,000 in C++, Swift and C# (target: at most 12 times). The C# code is measured against the same
+// walk writing as many bytes as the C# text holds (target: at most 6 times).
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 #include <zorvan.h>
@@ -123,11 +124,18 @@ void BM_SceneCodeSwift100k(benchmark::State& state) {
     generate(state, codegen::Language::Swift, 10000);
 }
 
+void BM_SceneCodeCs10k(benchmark::State& state) {
+    generate(state, codegen::Language::CSharp, 1000);
+}
+void BM_SceneCodeCs100k(benchmark::State& state) {
+    generate(state, codegen::Language::CSharp, 10000);
+}
+
 // simdjson's parse of the document, walked for paths, types and parameter texts until as many
-// bytes as the generated code holds are appended.
-void BM_SceneCodeJsonWalk10k(benchmark::State& state) {
+// bytes as the generated code of the language holds are appended.
+void walk(benchmark::State& state, codegen::Language language) {
     const std::string& text = document(1000);
-    const std::size_t target = codegen::generateSceneCode(text, codegen::Language::Cpp, "castle").code.size();
+    const std::size_t target = codegen::generateSceneCode(text, language, "castle").code.size();
     simdjson::dom::parser parser;
     for (auto _ : state) {
         std::string out;
@@ -166,6 +174,13 @@ void BM_SceneCodeJsonWalk10k(benchmark::State& state) {
     }
 }
 
+void BM_SceneCodeJsonWalk10k(benchmark::State& state) {
+    walk(state, codegen::Language::Cpp);
+}
+void BM_SceneCodeJsonWalkCs10k(benchmark::State& state) {
+    walk(state, codegen::Language::CSharp);
+}
+
 const QString& code10k() {
     static const QString code = QString::fromStdString(
         codegen::generateSceneCode(document(1000), codegen::Language::Cpp, "castle").code);
@@ -194,6 +209,9 @@ BENCHMARK(BM_SceneCodeJsonWalk10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneCodeCpp100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneCodeSwift10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneCodeSwift100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneCodeCs10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneCodeJsonWalkCs10k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneCodeCs100k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneCodeDialog10k)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneCodePlainView10k)->Unit(benchmark::kMillisecond);
 

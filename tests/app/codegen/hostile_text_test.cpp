@@ -10,6 +10,7 @@
 
 #include "codegen/json_reader.h"
 #include "codegen/scene_code.h"
+#include "cs_package.h"
 #include "swift_lexical_check.h"
 
 namespace codegen {
@@ -135,6 +136,24 @@ TEST(HostileText, EveryCppSceneCompilesAndEveryLineStaysWhole) {
         expectCleanLines(swift.code, Language::Swift, label);
         const std::string problem = swiftLexicalProblem(swift.code);
         EXPECT_TRUE(problem.empty()) << label << ": " << problem;
+        ++index;
+    }
+}
+
+TEST(HostileText, EveryCSharpComponentCompilesAndEveryLineStaysWhole) {
+    ASSERT_TRUE(cstest::toolsFound())
+        << "mcs and mono are needed (scripts/install-deps.sh installs mono-mcs)";
+    int index = 0;
+    for (const std::string& h : kHostile) {
+        const std::string label = "hostile " + std::to_string(index);
+        const SceneCodeResult result =
+            generateSceneCode(hostileDocument(h), Language::CSharp, "name " + decoded(h));
+        ASSERT_TRUE(result.ok) << label << ": " << result.error;
+        expectCleanLines(result.code, Language::CSharp, label);
+        std::string log;
+        EXPECT_TRUE(cstest::compile({result.code}, "hostile_" + std::to_string(index), log))
+            << label << "\n"
+            << log << result.code;
         ++index;
     }
 }

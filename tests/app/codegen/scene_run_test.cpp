@@ -14,30 +14,18 @@
 #include <string>
 
 #include "codegen/scene_code.h"
+#include "engine_documents.h"
 
 namespace {
+
+using codegentest::engineDocument;
+using codegentest::nodesByPath;
 
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-// The engine's document after loading the text into a new session.
-std::string engineDocument(const std::string& text) {
-    int32_t session = -1;
-    zvCreateSession(&session);
-    std::string saved;
-    if (zvLoadGraphString(uint32_t(session), text.c_str(), 0) == ZV_RESULT_SUCCESS) {
-        int32_t length = 0;
-        zvGetGraphStringBufLength(uint32_t(session), &length);
-        saved.resize(std::size_t(length));
-        zvGetGraphString(uint32_t(session), saved.data(), length);
-        saved.resize(std::strlen(saved.c_str()));
-    }
-    zvCloseSession(uint32_t(session));
-    return saved;
 }
 
 const char* kRunner = R"(#include <cstdio>
@@ -100,24 +88,6 @@ SceneProgram buildAndRun(const std::string& code, const std::string& name) {
                      ? std::string()
                      : run.output.substr(marker + 3, last - marker - 2);
     return run;
-}
-
-QJsonObject nodesByPath(const std::string& document) {
-    QJsonObject byPath;
-    for (const QJsonValue& node :
-         QJsonDocument::fromJson(QByteArray::fromStdString(document)).object().value("nodes").toArray()) {
-        QJsonObject entry = node.toObject();
-        QJsonObject flags = entry.value("flags").toObject();
-        // The Render flag has no call; the warnings say so.
-        flags.remove("render");
-        if (flags.isEmpty()) {
-            entry.remove("flags");
-        } else {
-            entry.insert("flags", flags);
-        }
-        byPath.insert(entry.value("path").toString(), entry);
-    }
-    return byPath;
 }
 
 class SceneRun : public ::testing::TestWithParam<const char*> {};

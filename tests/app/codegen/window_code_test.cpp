@@ -49,7 +49,7 @@ TEST_F(CodeWindowTest, MenuOffersTheLanguages) {
     EXPECT_EQ(actions[1]->text(), "Generate C# Code");
     EXPECT_EQ(actions[2]->text(), "Generate Swift Code");
     EXPECT_TRUE(actions[0]->isEnabled());
-    EXPECT_FALSE(actions[1]->isEnabled());
+    EXPECT_TRUE(actions[1]->isEnabled());
     EXPECT_TRUE(actions[2]->isEnabled());
 
     actions[2]->trigger();
@@ -60,28 +60,37 @@ TEST_F(CodeWindowTest, MenuOffersTheLanguages) {
 }
 
 TEST_F(CodeWindowTest, TitlesNameTheLanguageAndTheFile) {
-    const std::pair<QString, std::pair<int, QString>> cases[] = {
-        {"castle.zvg", {2, "Swift Code \u2014 castle"}},
-        {"castle.zvg", {0, "C++ Code \u2014 castle"}},
-        {"scene.final.zvg", {0, "C++ Code \u2014 scene.final"}},
+    struct Case {
+        QString file;
+        int language;
+        QString title;
+        QString creation;
     };
-    for (const auto& [file, expected] : cases) {
-        loadAs(file);
+    const Case cases[] = {
+        {"castle.zvg", 2, "Swift Code \u2014 castle", "b.sop(geo1, \"box\", \"box1\")"},
+        {"castle.zvg", 0, "C++ Code \u2014 castle", "b.sop(geo1, \"box\", \"box1\")"},
+        {"scene.final.zvg", 0, "C++ Code \u2014 scene.final", "b.sop(geo1, \"box\", \"box1\")"},
+        {"castle.zvg", 1, "C# Code \u2014 castle", "ZvNode box1 = geo1.Create(\"box\", \"box1\")"},
+    };
+    for (const Case& c : cases) {
+        loadAs(c.file);
         const int before = dialogs().size();
-        window.onGenerateCode(expected.first);
-        ASSERT_EQ(dialogs().size(), before + 1) << file.toStdString();
+        window.onGenerateCode(c.language);
+        ASSERT_EQ(dialogs().size(), before + 1) << c.file.toStdString();
         CodeDialog* dialog = nullptr;
         for (CodeDialog* d : dialogs()) {
-            if (d->windowTitle() == expected.second) {
+            if (d->windowTitle() == c.title) {
                 dialog = d;
             }
         }
-        ASSERT_NE(dialog, nullptr) << expected.second.toStdString();
+        ASSERT_NE(dialog, nullptr) << c.title.toStdString();
         EXPECT_TRUE(dialog->isVisible());
         EXPECT_FALSE(dialog->isModal());
         const QString code = dialog->view()->toPlainText();
-        EXPECT_TRUE(code.contains("b.sop(geo1, \"box\", \"box1\")")) << code.toStdString();
+        EXPECT_TRUE(code.contains(c.creation)) << code.toStdString();
     }
+    EXPECT_TRUE(
+        dialogs().last()->view()->toPlainText().contains("public sealed class Castle : ZorvanGraphBuilder"));
 }
 
 TEST_F(CodeWindowTest, WithoutAFileTheSceneIsZorvanScene) {
