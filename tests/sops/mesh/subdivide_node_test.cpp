@@ -265,10 +265,116 @@ TEST_F(SubdivideNodeTest, RejectedPatternFailsWithItsMessage) {
     EXPECT_EQ(cookFailure(node), "Unsupported group pattern: 2a");
 }
 
-TEST_F(SubdivideNodeTest, SelectedPolygonsFailUntilRefinementIsAvailable) {
-    source.setPoints({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-    connectSource();
-    EXPECT_EQ(cookFailure(node), "Refining polygons is not available yet.");
+std::vector<std::vector<int64_t>> allPrimPoints(const geo::Detail& d) {
+    std::vector<std::vector<int64_t>> prims;
+    for (int64_t p = 0; p < d.primitiveCount(); ++p) {
+        prims.push_back(primPoints(d, p));
+    }
+    return prims;
+}
+
+void setUnitQuad(geo::Detail& d) {
+    setPolylines(d, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}, true);
+}
+
+TEST_F(SubdivideNodeTest, OneQuadAtDepthOne) {
+    struct Case {
+        const char* what;
+        int algorithm;
+        std::vector<std::vector<int64_t>> quads;
+        // Edge points 5..8 in edge order.
+        std::vector<std::array<double, 3>> edgePoints;
+    };
+    const Case cases[] = {
+        {"stdcc",
+         2,
+         {{0, 5, 4, 8}, {5, 1, 6, 4}, {4, 6, 2, 7}, {8, 4, 7, 3}},
+         {{0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}, {0, 0.5, 0}}},
+        {"classic",
+         0,
+         {{5, 4, 8, 3}, {0, 6, 4, 5}, {6, 1, 7, 4}, {4, 7, 2, 8}},
+         {{0, 0.5, 0}, {0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}}},
+        {"rendercompat",
+         1,
+         {{5, 4, 8, 3}, {0, 6, 4, 5}, {6, 1, 7, 4}, {4, 7, 2, 8}},
+         {{0, 0.5, 0}, {0.5, 0, 0}, {1, 0.5, 0}, {0.5, 1, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUnitQuad(*source.output());
+        connectSource();
+        setParm(node, "algorithm", 0, c.algorithm);
+        ASSERT_EQ(cookFailure(node), "no failure");
+        const geo::Detail& out = *node.outputGeo(0);
+        ASSERT_EQ(out.pointCount(), 9);
+        EXPECT_EQ(allPrimPoints(out), c.quads);
+        const std::array<double, 3> corners[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+        for (int p = 0; p < 4; ++p) {
+            expectNear(position(out, p), {corners[p][0], corners[p][1], corners[p][2]}, 1e-6, "vertex point");
+        }
+        expectNear(position(out, 4), {0.5, 0.5, 0}, 1e-6, "face point");
+        for (int e = 0; e < 4; ++e) {
+            const auto& x = c.edgePoints[e];
+            expectNear(position(out, 5 + e), {x[0], x[1], x[2]}, 1e-6, "edge point");
+        }
+    }
+}
+
+void setPentagon(geo::Detail& d) {
+    setPolylines(d, {{0, 0, 0}, {2, 0, 0}, {3, 1, 0}, {1, 3, 0}, {-1, 1, 0}}, {{0, 1, 2, 3, 4}}, true);
+}
+
+TEST_F(SubdivideNodeTest, DepthZeroGivesBackTheSelectedPolygons) {
+    struct Case {
+        const char* what;
+        int algorithm;
+        std::vector<std::vector<int64_t>> prims;
+    };
+    const Case cases[] = {{"stdcc", 2, {{0, 1, 2, 3, 4}}},
+                          {"stdbilinear", 4, {{0, 1, 2, 3, 4}}},
+                          {"stdloop fans", 3, {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setPentagon(*source.output());
+        connectSource();
+        setParm(node, "algorithm", 0, c.algorithm);
+        setParm(node, "iterations", 0, 0);
+        ASSERT_EQ(cookFailure(node), "no failure");
+        const geo::Detail& out = *node.outputGeo(0);
+        EXPECT_EQ(allPrimPoints(out), c.prims);
+        ASSERT_EQ(out.pointCount(), 5);
+        for (int64_t p = 0; p < 5; ++p) {
+            EXPECT_EQ(position(out, p), position(*source.output(), p));
+        }
+    }
+}
+
+TEST_F(SubdivideNodeTest, CountsOfTheSchemes) {
+    struct Case {
+        const char* what;
+        int algorithm;
+        int depth;
+        int64_t points, prims, vertices;
+    };
+    // A closed cube: 8 points, 12 edges, 6 quads.
+    const Case cases[] = {{"stdcc depth 1", 2, 1, 26, 24, 96},
+                          {"stdcc depth 2", 2, 2, 98, 96, 384},
+                          {"stdloop depth 1", 3, 1, 26, 48, 144},
+                          {"stdbilinear depth 1", 4, 1, 26, 24, 96},
+                          {"classic depth 3", 0, 3, 386, 384, 1536}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUnitCube(*source.output());
+        connectSource();
+        setParm(node, "algorithm", 0, c.algorithm);
+        setParm(node, "iterations", 0, c.depth);
+        ASSERT_EQ(cookFailure(node), "no failure");
+        const geo::Detail& out = *node.outputGeo(0);
+        EXPECT_EQ(out.pointCount(), c.points);
+        EXPECT_EQ(out.primitiveCount(), c.prims);
+        EXPECT_EQ(out.vertexCount(), c.vertices);
+        EXPECT_TRUE(closedAndConsistent(out));
+    }
 }
 
 void manyVertices(LimitInputs& in) {
