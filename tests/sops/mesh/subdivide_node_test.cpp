@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <tbb/global_control.h>
+
 #include "core/memory_tracker.h"
 #include "nodes/params/parm.h"
 #include "nodes/params/type_codes.h"
@@ -377,6 +379,242 @@ TEST_F(SubdivideNodeTest, CountsOfTheSchemes) {
     }
 }
 
+TEST_F(SubdivideNodeTest, UnreadParametersChangeNothing) {
+    setUnitCube(*source.output());
+    connectSource();
+    ASSERT_EQ(cookFailure(node), "no failure");
+    geo::Detail baseline(&strings);
+    baseline = *node.outputGeo(0);
+    const ParmWrite writes[] = {{"creases", 0, 0, "0-3"}, {"closeholes", 2},      {"surroundpoly", 2},
+                                {"bias", 0.25},           {"consisttopology", 1}, {"linearcreases", 1},
+                                {"buildpolysoups", 1},    {"indepcurves", 1}};
+    for (const ParmWrite& w : writes) {
+        SCOPED_TRACE(w.name);
+        Subdivide other(5, TrackedString("subdivide5"), &strings, 0);
+        other.connect(0, &source, 0);
+        writeParm(other, w);
+        ASSERT_EQ(cookFailure(other), "no failure");
+        expectSameGeometry(*other.outputGeo(0), baseline, 0);
+    }
+}
+
+TEST_F(SubdivideNodeTest, ClassicAndRenderCompatibleAgree) {
+    setUnitCube(*source.output());
+    connectSource();
+    setParm(node, "algorithm", 0, 0);
+    setParm(node, "iterations", 0, 2);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    Subdivide other(5, TrackedString("subdivide5"), &strings, 0);
+    other.connect(0, &source, 0);
+    setParm(other, "algorithm", 0, 1);
+    setParm(other, "iterations", 0, 2);
+    ASSERT_EQ(cookFailure(other), "no failure");
+    expectSameGeometry(*other.outputGeo(0), *node.outputGeo(0), 0);
+}
+
+TEST_F(SubdivideNodeTest, PartialSelectionPassesTheRestFirst) {
+    setQuadGrid(*source.output(), 2, 1);
+    connectSource();
+    setText(node, "subdivide", "0");
+    ASSERT_EQ(cookFailure(node), "no failure");
+    const geo::Detail& out = *node.outputGeo(0);
+    ASSERT_EQ(out.primitiveCount(), 5);
+    EXPECT_EQ(out.pointCount(), 4 + 9);
+    EXPECT_EQ(out.vertexCount(), 4 + 16);
+    // Quad (1, 2, 5, 4) with its points renumbered in input order.
+    EXPECT_EQ(primPoints(out, 0), (std::vector<int64_t>{0, 1, 3, 2}));
+    const int64_t kept[] = {1, 2, 4, 5};
+    for (int64_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(position(out, i), position(*source.output(), kept[i]));
+    }
+    // The two parts share no point.
+    for (int64_t prim = 1; prim < 5; ++prim) {
+        for (const int64_t p : primPoints(out, prim)) {
+            EXPECT_GE(p, 4);
+        }
+    }
+}
+
+TEST_F(SubdivideNodeTest, BoundaryHoles) {
+    struct Case {
+        const char* what;
+        int removeHoles;
+        int64_t prims;
+        int64_t points;
+    };
+    // A 3 x 3 grid: the outer ring of faces are holes, the middle one not.
+    const Case cases[] = {{"removed", 1, 4, 9}, {"kept", 0, 36, 49}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setQuadGrid(*source.output(), 3, 3);
+        connectSource();
+        setParm(node, "vtxboundary", 0, 0);
+        setParm(node, "removeholes", 0, c.removeHoles);
+        ASSERT_EQ(cookFailure(node), "no failure");
+        EXPECT_EQ(node.outputGeo(0)->primitiveCount(), c.prims);
+        EXPECT_EQ(node.outputGeo(0)->pointCount(), c.points);
+    }
+}
+
+TEST_F(SubdivideNodeTest, LegacyAdjustmentsOfIntegersAndGroups) {
+    struct Case {
+        const char* what;
+        int algorithm;
+        bool legacy;
+    };
+    const Case cases[] = {{"stdcc", 2, false}, {"classic", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUnitQuad(*source.output());
+        geo::Detail& in = *source.output();
+        geo::Attribute* id =
+            in.addAttribute(geo::AttributeOwner::Point, "id", geo::Storage::Int, 1, 0, nullptr);
+        geo::ElementGroup* group = in.addGroup(geo::AttributeOwner::Point, "ring", false, false);
+        for (int64_t p = 0; p < 4; ++p) {
+            id->setFromDouble(p, 0, static_cast<double>(p + 1));
+            group->add(p);
+        }
+        in.edgeGroups.create("seam", false);
+        connectSource();
+        setParm(node, "algorithm", 0, c.algorithm);
+        ASSERT_EQ(cookFailure(node), "no failure");
+        const geo::Detail& out = *node.outputGeo(0);
+        const geo::Attribute* outId = out.findAttribute(geo::AttributeOwner::Point, "id");
+        ASSERT_NE(outId, nullptr);
+        // Points 0-3 continue the input's, 4 is the face point, 5-8 edge points.
+        const int origins[] = {0, 1, 2, 3, 0, 0, 1, 2, 3};
+        std::vector<int64_t> members;
+        for (int64_t p = 0; p < 9; ++p) {
+            EXPECT_EQ(outId->getAsDouble(p, 0), c.legacy ? 0.0 : origins[p] + 1.0) << "point " << p;
+            if (!c.legacy || p < 4) {
+                members.push_back(p);
+            }
+        }
+        EXPECT_EQ(groupMembers(out, geo::AttributeOwner::Point, "ring"), members);
+        EXPECT_EQ(edgeGroupEdges(out, "seam").has_value(), c.legacy);
+        if (c.legacy) {
+            EXPECT_TRUE(edgeGroupEdges(out, "seam")->empty());
+        }
+    }
+}
+
+TEST_F(SubdivideNodeTest, OrderedGroupsAndUnsetStrings) {
+    setUnitQuad(*source.output());
+    geo::Detail& in = *source.output();
+    geo::ElementGroup* ordered = in.addGroup(geo::AttributeOwner::Point, "picked", true, false);
+    ordered->add(2);
+    ordered->add(0);
+    geo::Attribute* name =
+        in.addAttribute(geo::AttributeOwner::Point, "name", geo::Storage::String, 1, 0, nullptr);
+    ASSERT_NE(name, nullptr);
+    const int32_t corner = name->addString("corner");
+    name->setFromDouble(0, 0, corner);
+    name->setFromDouble(1, 0, -1);
+    connectSource();
+    ASSERT_EQ(cookFailure(node), "no failure");
+    const geo::Detail& out = *node.outputGeo(0);
+    const geo::ElementGroup* group = out.groupTables[0].find("picked");
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->ordered);
+    // Point 2 and the edge point of (2, 3); then 0, the face point and the
+    // edge point of (0, 1).
+    std::vector<int64_t> order;
+    for (const int64_t i : group->order) {
+        if (i >= 0) {
+            order.push_back(i);
+        }
+    }
+    EXPECT_EQ(order, (std::vector<int64_t>{2, 7, 0, 4, 5}));
+    const geo::Attribute* outName = out.findAttribute(geo::AttributeOwner::Point, "name");
+    ASSERT_NE(outName, nullptr);
+    ASSERT_EQ(outName->storage, geo::Storage::String);
+    // Point 0, the face point and the edge point of (0, 1) come from point 0;
+    // point 1 and the edge point of (1, 2) from the unset point 1.
+    const std::pair<int64_t, const char*> texts[] = {
+        {0, "corner"}, {4, "corner"}, {5, "corner"}, {1, ""}, {6, ""}};
+    for (const auto& [p, text] : texts) {
+        std::string value;
+        const auto id = static_cast<int32_t>(outName->getAsDouble(p, 0));
+        if (id >= 0) {
+            strings.get(id, value);
+        }
+        EXPECT_EQ(value, text) << "point " << p;
+    }
+}
+
+TEST_F(SubdivideNodeTest, NormalsAndTheCreaseGroup) {
+    for (const int recompute : {1, 0}) {
+        SCOPED_TRACE(recompute);
+        setUnitCube(*source.output());
+        source.output()->addAttribute(geo::AttributeOwner::Point, "N", geo::Storage::Float, 3, 0, nullptr);
+        connectSource();
+        setParm(node, "updatenmls", 0, recompute);
+        setParm(node, "outputcrease", 0, 1);
+        ASSERT_EQ(cookFailure(node), "no failure");
+        const geo::Detail& out = *node.outputGeo(0);
+        const geo::Attribute* n = out.findAttribute(geo::AttributeOwner::Point, "N");
+        ASSERT_NE(n, nullptr);
+        for (int64_t p = 0; p < out.pointCount(); ++p) {
+            double length = 0;
+            for (int k = 0; k < 3; ++k) {
+                length += n->getAsDouble(p, k) * n->getAsDouble(p, k);
+            }
+            EXPECT_NEAR(std::sqrt(length), recompute ? 1.0 : 0.0, 1e-5) << "point " << p;
+        }
+        EXPECT_EQ(groupMembers(out, geo::AttributeOwner::Primitive, "creases"), std::vector<int64_t>{});
+    }
+}
+
+TEST_F(SubdivideNodeTest, OneThreadGivesTheSameOutput) {
+    setQuadGrid(*source.output(), 30, 30);
+    geo::Detail& in = *source.output();
+    geo::Attribute* uv =
+        in.addAttribute(geo::AttributeOwner::Vertex, "uv", geo::Storage::Float, 2, 0, nullptr);
+    for (int64_t v = 0; v < in.vertexCount(); ++v) {
+        uv->setFromDouble(v, 0, static_cast<double>(v % 7));
+        uv->setFromDouble(v, 1, static_cast<double>(v % 5));
+    }
+    connectSource();
+    setParm(node, "iterations", 0, 2);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    geo::Detail parallel(&strings);
+    parallel = *node.outputGeo(0);
+    {
+        tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+        ASSERT_EQ(cookFailure(node), "no failure");
+    }
+    expectSameGeometry(*node.outputGeo(0), parallel, 0);
+    const geo::Attribute* a = parallel.findAttribute(geo::AttributeOwner::Vertex, "uv");
+    const geo::Attribute* b = node.outputGeo(0)->findAttribute(geo::AttributeOwner::Vertex, "uv");
+    ASSERT_TRUE(a && b);
+    for (int64_t v = 0; v < parallel.vertexCount(); ++v) {
+        ASSERT_EQ(a->getAsDouble(v, 0), b->getAsDouble(v, 0));
+        ASSERT_EQ(a->getAsDouble(v, 1), b->getAsDouble(v, 1));
+    }
+}
+
+TEST_F(SubdivideNodeTest, HugeDepthOnOpenPolygonsEndsAtOnce) {
+    setPolylines(*source.output(), {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{0, 1, 2}}, false);
+    connectSource();
+    setParm(node, "iterations", 0, 1e9);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(node.outputGeo(0)->primitiveCount(), 0);
+    EXPECT_EQ(node.outputGeo(0)->pointCount(), 0);
+}
+
+void oneQuad(LimitInputs& in) {
+    setUnitQuad(in.first);
+}
+
+void manyPoints(LimitInputs& in) {
+    in.first.setPointCount(int64_t{1} << 31);
+    in.first.setVertexAndPrimitiveCounts(3, 1);
+    for (int v = 0; v < 3; ++v) {
+        in.first.setVertexPoint(v, v);
+    }
+    in.first.setPrimitive(0, 0, 3, true);
+}
+
 void manyVertices(LimitInputs& in) {
     in.first.setPointCount(1);
     in.first.setVertexAndPrimitiveCounts(int64_t{1} << 27, 1);
@@ -392,6 +630,9 @@ TEST(SubdivideLimits, InputLimitsFailBeforeAnyWork) {
     const LimitCase cases[] = {
         {"2^27 vertices", &makeSubdivide, {}, &manyVertices, "Too many primitives."},
         {"one vertex fewer, no primitives", &makeSubdivide, {}, &justBelowTheVertexLimit, nullptr},
+        {"2^31 points", &makeSubdivide, {}, &manyPoints, "Too many primitives."},
+        {"one quad at depth 14", &makeSubdivide, {{"iterations", 14}}, &oneQuad, "Too many primitives."},
+        {"one quad at depth 8", &makeSubdivide, {{"iterations", 8}}, &oneQuad, nullptr},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.what);
