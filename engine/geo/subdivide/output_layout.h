@@ -20,6 +20,8 @@ struct OutputLayout {
     TrackedVector<int64_t> emittedStart;
     // Corners of every emitted face; 0 when their counts differ.
     int cornersPerFace = 0;
+    // No face was left out: refined vertex j is corner j, point p is p.
+    bool allEmitted = true;
     // Per final point its refined output number or -1, and the inverse.
     TrackedVector<int> refinedPointIndex;
     TrackedVector<int> refinedPoints;
@@ -49,6 +51,9 @@ struct OutputLayout {
     }
     // The final-level corner of refined vertex j.
     int refinedCorner(const Level& level, int64_t j) const {
+        if (allEmitted) {
+            return static_cast<int>(j);
+        }
         const int64_t k = emittedFaceOfVertex(j);
         return level.faceStart[emittedFaces[k]] + static_cast<int>(j - emittedStart[k]);
     }
