@@ -10,16 +10,16 @@ void sizeChild(const Level& parent, const LevelShape& shape, Level& child) {
     const auto corners = static_cast<size_t>(shape.corners);
     const auto edges = static_cast<size_t>(shape.edges);
     child.numPoints = static_cast<int>(shape.points);
-    child.faceStart.assign(faces + 1, 0);
-    child.faceVerts.assign(corners, 0);
-    child.faceEdges.assign(corners, 0);
-    child.edgeVerts.assign(2 * edges, 0);
-    child.edgeSharpness.assign(edges, 0.0f);
-    child.pointSharpness.assign(points, 0.0f);
-    child.faceHole.assign(parent.faceHole.empty() ? 0 : faces, 0);
-    child.pointOrigin.assign(points, 0);
-    child.faceOrigin.assign(faces, 0);
-    child.cornerOrigin.assign(corners, 0);
+    child.faceStart.resize(faces + 1);
+    child.faceVerts.resize(corners);
+    child.faceEdges.resize(corners);
+    child.edgeVerts.resize(2 * edges);
+    child.edgeSharpness.resize(edges);
+    child.pointSharpness.resize(points);
+    child.faceHole.resize(parent.faceHole.empty() ? 0 : faces);
+    child.pointOrigin.resize(points);
+    child.faceOrigin.resize(faces);
+    child.cornerOrigin.resize(corners);
 }
 
 void refineVertexPoints(const Level& parent, const Rules& rules, Level& child) {

@@ -9,7 +9,8 @@
 
 namespace zv::geo::subdivide {
 
-// Every array zero-filled; hole flags only when parent has them.
+// Every array sized, its entries left for the split to write; hole flags
+// only when parent has them.
 void sizeChild(const Level& parent, const LevelShape& shape, Level& child);
 // Point p of parent stays p with its origin and its decayed sharpness.
 void refineVertexPoints(const Level& parent, const Rules& rules, Level& child);

@@ -34,6 +34,9 @@ void facePoints(const Level& level, const Rows& rows) {
                 const int s = level.faceStart[f];
                 const int n = level.faceStart[f + 1] - s;
                 double* out = rows.out(points + f);
+                for (int k = 0; k < rows.stride; ++k) {
+                    out[k] = 0.0;
+                }
                 for (int c = 0; c < n; ++c) {
                     const double* v = rows.in(level.faceVerts[s + c]);
                     for (int k = 0; k < rows.stride; ++k) {

@@ -23,7 +23,7 @@ EdgeWeights catmullClarkEdgeWeights(const Level& level, const Incidence& inciden
 // Loop's neighbour weight of a smooth point with n edges.
 double loopBeta(int n);
 
-// parentRows holds the level's rows, childRows the child level's, zeroed.
+// parentRows holds the level's rows; every child row is written.
 void evaluatePoints(const Level& level, const Incidence& incidence, const Rules& rules, Scheme scheme,
                     bool triangleWeights, const double* parentRows, double* childRows, int stride);
 

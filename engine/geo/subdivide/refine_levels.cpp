@@ -42,8 +42,7 @@ void refineOnce(const RefineSettings& settings, bool firstPass, Level& level, Po
         refineQuads(level, rules, settings.legacyEdgeOrder, child);
     }
     if (data.stride >= 1) {
-        TrackedVector<double> rows(static_cast<size_t>(child.numPoints) * static_cast<size_t>(data.stride),
-                                   0.0);
+        UnfilledVector<double> rows(static_cast<size_t>(child.numPoints) * static_cast<size_t>(data.stride));
         evaluatePoints(level, incidence, rules, settings.scheme, triangleWeights, data.values.data(),
                        rows.data(), data.stride);
         data.values = std::move(rows);

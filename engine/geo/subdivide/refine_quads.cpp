@@ -73,12 +73,14 @@ void splitFaces(const Level& parent, const QuadNumbering& q, Level& child) {
                     child.faceEdges[s3] = q.halfAt(parent, ep, h);
                     child.edgeVerts[2 * static_cast<size_t>(inner)] = facePoint;
                     child.edgeVerts[2 * static_cast<size_t>(inner) + 1] = q.edgePoint(ej);
+                    child.edgeSharpness[inner] = 0.0f;
                     child.faceOrigin[f] = parent.faceOrigin[i];
                     if (holes) {
                         child.faceHole[f] = parent.faceHole[i];
                     }
                 }
                 child.pointOrigin[facePoint] = parent.pointOrigin[parent.faceVerts[b]];
+                child.pointSharpness[facePoint] = 0.0f;
             }
         },
         kGrain);
@@ -101,6 +103,7 @@ void splitEdges(const Level& parent, const Rules& rules, const QuadNumbering& q,
                     child.edgeSharpness[halves[k]] = rules.childEdgeSharpness[2 * static_cast<size_t>(e) + k];
                 }
                 child.pointOrigin[m] = parent.pointOrigin[a];
+                child.pointSharpness[m] = 0.0f;
             }
         },
         kGrain);

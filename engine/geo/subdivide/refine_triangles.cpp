@@ -62,6 +62,9 @@ void splitTriangles(const Level& parent, Level& child) {
                 for (size_t c = 0; c < 6; ++c) {
                     child.edgeVerts[6 * static_cast<size_t>(k) + c] = inner[c];
                 }
+                for (int c = 0; c < 3; ++c) {
+                    child.edgeSharpness[3 * k + c] = 0.0f;
+                }
                 for (int c = 0; c < 4; ++c) {
                     child.faceOrigin[4 * k + c] = parent.faceOrigin[k];
                     if (holes) {
@@ -88,6 +91,7 @@ void splitEdges(const Level& parent, const Rules& rules, Level& child) {
                 }
                 child.pointOrigin[points + e] =
                     parent.pointOrigin[parent.edgeVerts[2 * static_cast<size_t>(e)]];
+                child.pointSharpness[points + e] = 0.0f;
             }
         },
         kGrain);
