@@ -10,10 +10,10 @@ namespace zv::geo::subdivide {
 
 namespace {
 
-// value(i, c) into components c < tupleSize of elements [first, n) of a,
-// skipped for a string attribute.
-template <class Value>
-void writeRange(Attribute& a, int64_t first, int64_t n, int64_t tupleSize, const Value& value) {
+// The tuple at tupleOf(i) into elements [first, n) of a, as many components
+// as both have; skipped for a string attribute.
+template <class TupleOf>
+void writeRange(Attribute& a, int64_t first, int64_t n, int64_t tupleSize, const TupleOf& tupleOf) {
     if (a.storage == Storage::String) {
         return;
     }
@@ -26,8 +26,9 @@ void writeRange(Attribute& a, int64_t first, int64_t n, int64_t tupleSize, const
                 store.writePageRange(std::max(pageFirst, first), pageLast,
                                      [&](int64_t b, int64_t e, T* values) {
                                          for (int64_t i = b; i < e; ++i) {
+                                             const double* tuple = tupleOf(i);
                                              for (int64_t c = 0; c < components; ++c) {
-                                                 values[(i & kPageMask) * t + c] = fromDouble<T>(value(i, c));
+                                                 values[(i & kPageMask) * t + c] = fromDouble<T>(tuple[c]);
                                              }
                                          }
                                      });
@@ -46,7 +47,7 @@ void resetRefinedIntegers(const OutputLayout& layout, Detail& out) {
         }
         interp_detail::defaultsOf(*a, defaults);
         writeRange(*a, layout.passPointCount(), out.pointCount(), static_cast<int64_t>(defaults.size()),
-                   [&](int64_t, int64_t c) { return defaults[static_cast<size_t>(c)]; });
+                   [&](int64_t) { return defaults.data(); });
     }
 }
 
@@ -58,9 +59,9 @@ void writeEvaluatedChannel(const OutputLayout& layout, const PointData& data, co
     }
     const int64_t first = layout.passPointCount();
     const auto stride = static_cast<size_t>(data.stride);
-    writeRange(*a, first, out.pointCount(), channel.size, [&](int64_t i, int64_t c) {
+    writeRange(*a, first, out.pointCount(), channel.size, [&](int64_t i) {
         const auto row = static_cast<size_t>(layout.refinedPoints[i - first]);
-        return data.values[row * stride + static_cast<size_t>(channel.offset + c)];
+        return data.values.data() + row * stride + static_cast<size_t>(channel.offset);
     });
 }
 
@@ -71,9 +72,9 @@ void writeRefinedFVar(const Level& level, const OutputLayout& layout, const FVar
     }
     const int64_t first = layout.passVertexCount();
     const auto t = static_cast<size_t>(fvar.tupleSize);
-    writeRange(*a, first, out.vertexCount(), fvar.tupleSize, [&](int64_t i, int64_t c) {
+    writeRange(*a, first, out.vertexCount(), fvar.tupleSize, [&](int64_t i) {
         const auto v = static_cast<size_t>(fvar.cornerValue[layout.refinedCorner(level, i - first)]);
-        return fvar.values[v * t + static_cast<size_t>(c)];
+        return fvar.values.data() + v * t;
     });
 }
 
@@ -85,8 +86,7 @@ void writeNormals(Detail& out) {
     TrackedVector<double> normals;
     NormalScratch scratch;
     computePointNormals(out, 0, normals, scratch);
-    writeRange(*a, 0, out.pointCount(), 3,
-               [&](int64_t i, int64_t c) { return normals[static_cast<size_t>(3 * i + c)]; });
+    writeRange(*a, 0, out.pointCount(), 3, [&](int64_t i) { return normals.data() + 3 * i; });
 }
 
 }  // namespace zv::geo::subdivide
