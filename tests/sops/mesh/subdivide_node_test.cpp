@@ -435,6 +435,35 @@ TEST_F(SubdivideNodeTest, PartialSelectionPassesTheRestFirst) {
     }
 }
 
+TEST_F(SubdivideNodeTest, KeptCurvesKeepOrderAndKnots) {
+    geo::Detail& in = *source.output();
+    setPolylines(in, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {4, 1, 0}},
+                 {{0, 1, 2, 3}, {4, 5, 6, 7}}, true);
+    const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    in.setCurvePrimitive(1, 1, 4, 4, false, 4, knots, 8);
+    in.addGroup(geo::AttributeOwner::Primitive, "quad", false, false)->add(0);
+    connectSource();
+    setText(node, "subdivide", "quad");
+    ASSERT_EQ(cookFailure(node), "no failure");
+    const geo::Detail& out = *node.outputGeo(0);
+    ASSERT_EQ(out.primitiveCount(), 5);
+    EXPECT_EQ(out.primitiveKind(0), 1);
+    EXPECT_EQ(out.primitiveOrder(0), 4);
+    ASSERT_EQ(out.primKnotCount.get(0, 0), 8);
+    const int64_t start = out.primKnotStart.get(0, 0);
+    for (int64_t k = 0; k < 8; ++k) {
+        EXPECT_EQ(out.knots.get(start + k, 0), knots[k]);
+    }
+    for (int64_t prim = 1; prim < 5; ++prim) {
+        EXPECT_EQ(out.primitiveKind(prim), 0);
+        EXPECT_EQ(out.primitiveInfo(prim).vertexCount, 4);
+    }
+    // Selected, the curve does not take part and leaves the output.
+    setText(node, "subdivide", "");
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(node.outputGeo(0)->primitiveCount(), 4);
+}
+
 TEST_F(SubdivideNodeTest, BoundaryHoles) {
     struct Case {
         const char* what;
