@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -462,6 +463,66 @@ TEST_F(SubdivideNodeTest, KeptCurvesKeepOrderAndKnots) {
     setText(node, "subdivide", "");
     ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(node.outputGeo(0)->primitiveCount(), 4);
+}
+
+// A float point attribute "w" and a vertex attribute "uv" that both repeat
+// the point's x: refined, each equals the refined x.
+void addCopiesOfX(geo::Detail& d) {
+    geo::Attribute* w = d.addAttribute(geo::AttributeOwner::Point, "w", geo::Storage::Double, 1, 0, nullptr);
+    geo::Attribute* uv =
+        d.addAttribute(geo::AttributeOwner::Vertex, "uv", geo::Storage::Float, 2, 0, nullptr);
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        w->setFromDouble(p, 0, d.P()->getAsDouble(p, 0));
+    }
+    for (int64_t v = 0; v < d.vertexCount(); ++v) {
+        uv->setFromDouble(v, 0, d.P()->getAsDouble(d.vertexPoint.get(v, 0), 0));
+        uv->setFromDouble(v, 1, 0.5);
+    }
+}
+
+TEST_F(SubdivideNodeTest, PointAndVertexAttributesAreRefined) {
+    struct Case {
+        const char* what;
+        int algorithm;
+        std::vector<ParmWrite> parms;
+        bool linearVertices;
+    };
+    const Case cases[] = {{"stdcc", 2, {}, false},
+                          {"stdloop", 3, {}, false},
+                          {"smoothvertex off", 2, {{"smoothvertex", 0}}, true},
+                          {"fvarlinear linear", 2, {{"fvarlinear", 5}}, true},
+                          {"stdbilinear", 4, {}, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUnitCube(*source.output());
+        addCopiesOfX(*source.output());
+        Subdivide other(5, TrackedString("subdivide5"), &strings, 0);
+        other.connect(0, &source, 0);
+        setParm(other, "algorithm", 0, c.algorithm);
+        setParm(other, "iterations", 0, 2);
+        for (const ParmWrite& w : c.parms) {
+            writeParm(other, w);
+        }
+        ASSERT_EQ(cookFailure(other), "no failure");
+        const geo::Detail& out = *other.outputGeo(0);
+        const geo::Attribute* w = out.findAttribute(geo::AttributeOwner::Point, "w");
+        const geo::Attribute* uv = out.findAttribute(geo::AttributeOwner::Vertex, "uv");
+        ASSERT_TRUE(w && uv);
+        for (int64_t p = 0; p < out.pointCount(); ++p) {
+            EXPECT_NEAR(w->getAsDouble(p, 0), out.P()->getAsDouble(p, 0), 1e-6) << "point " << p;
+        }
+        bool linearDiffers = false;
+        for (int64_t v = 0; v < out.vertexCount(); ++v) {
+            const double x = out.P()->getAsDouble(out.vertexPoint.get(v, 0), 0);
+            EXPECT_EQ(uv->getAsDouble(v, 1), 0.5f);
+            if (!c.linearVertices || c.algorithm == 4) {
+                EXPECT_NEAR(uv->getAsDouble(v, 0), x, 1e-6) << "vertex " << v;
+            } else {
+                linearDiffers = linearDiffers || std::abs(uv->getAsDouble(v, 0) - x) > 1e-3;
+            }
+        }
+        EXPECT_EQ(linearDiffers, c.linearVertices && c.algorithm != 4);
+    }
 }
 
 TEST_F(SubdivideNodeTest, BoundaryHoles) {
