@@ -23,7 +23,7 @@ struct Level {
     UnfilledVector<float> pointSharpness;
     // Per face, 1 for a hole; empty when no face is one.
     UnfilledVector<uint8_t> faceHole;
-    // Level 0 only: the input point, primitive and vertex of each element.
+    // The input point, primitive and vertex each element derives from.
     UnfilledVector<int> pointOrigin;
     UnfilledVector<int> faceOrigin;
     UnfilledVector<int> cornerOrigin;

@@ -1,9 +1,7 @@
 #include "geo/subdivide/output.h"
 
-#include <algorithm>
-#include <variant>
+#include <utility>
 
-#include "core/attribute_match.h"
 #include "core/interpolation.h"
 #include "core/valid_name.h"
 #include "geo/subdivide/output_layout.h"

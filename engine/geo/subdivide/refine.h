@@ -25,6 +25,19 @@ LevelShape shapeOf(const Level& level);
 // The shape of the level that refining one of this shape gives.
 LevelShape childShape(const LevelShape& parent, bool triangles);
 
+// The child quad of corner j of parent face `face` (n corners from `start`,
+// faces parent faces), and the slot at which it holds the corner's vertex
+// point.
+inline int quadChildFace(int face, int start, int j, int n, int faces, bool legacyEdgeOrder) {
+    if (!legacyEdgeOrder) {
+        return start + j;
+    }
+    return j == n - 1 ? face : faces + (start - face) + j;
+}
+inline int quadRotation(int j, int n, bool legacyEdgeOrder) {
+    return n == 4 || legacyEdgeOrder ? j % 4 : 0;
+}
+
 // With legacyEdgeOrder the parent faces keep their indices (each as the quad
 // of its last corner), every quad keeps its vertex at the slot of its corner
 // and the half at an edge's second point keeps the edge's index.

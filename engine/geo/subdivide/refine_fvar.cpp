@@ -4,6 +4,7 @@
 
 #include "geo/subdivide/evaluate_points.h"
 #include "geo/subdivide/parallel_range.h"
+#include "geo/subdivide/refine.h"
 
 namespace zv::geo::subdivide {
 
@@ -445,8 +446,8 @@ void writeCorners(const Refinement& r) {
                 const int b = level.faceStart[i];
                 const int n = level.faceStart[i + 1] - b;
                 for (int j = 0; j < n; ++j) {
-                    const int f = !legacy ? b + j : (j == n - 1 ? i : faces + (b - i) + j);
-                    const int d = (n == 4 || legacy) ? j % 4 : 0;
+                    const int f = quadChildFace(i, b, j, n, faces, legacy);
+                    const int d = quadRotation(j, n, legacy);
                     int* quad = r.child.cornerValue.data() + 4 * static_cast<size_t>(f);
                     quad[d] = r.cornerVertexValue[b + j];
                     quad[(d + 1) % 4] = r.cornerEdgeValue[b + j];

@@ -16,12 +16,6 @@ struct QuadNumbering {
     int corners = 0;
     bool legacy = false;
 
-    int childFace(int face, int start, int j, int n) const {
-        if (!legacy) {
-            return start + j;
-        }
-        return j == n - 1 ? face : faces + (start - face) + j;
-    }
     int interiorEdge(int start, int j, int n) const {
         if (!legacy) {
             return start + j;
@@ -51,8 +45,8 @@ void splitFaces(const Level& parent, const QuadNumbering& q, Level& child) {
                     const int h = parent.faceVerts[b + j];
                     const int ej = parent.faceEdges[b + j];
                     const int ep = parent.faceEdges[b + prev];
-                    const int f = q.childFace(i, b, j, n);
-                    const int d = (n == 4 || q.legacy) ? j % 4 : 0;
+                    const int f = quadChildFace(i, b, j, n, q.faces, q.legacy);
+                    const int d = quadRotation(j, n, q.legacy);
                     const size_t base = 4 * static_cast<size_t>(f);
                     const size_t s0 = base + d;
                     const size_t s1 = base + (d + 1) % 4;
