@@ -52,7 +52,9 @@ void transfer(const Detail& in, const Level& level, const OutputLayout& layout, 
     interpolateGroups(out, in, AttributeOwner::Primitive, layout.primitiveTotal(), primitives);
 }
 
-void writeTopology(const Detail& in, const Level& level, const OutputLayout& layout, Detail& out) {
+// Pass-through vertices use the renumbered pass-through points, refined ones
+// the refined points after them.
+void writeVertexPoints(const Detail& in, const Level& level, const OutputLayout& layout, Detail& out) {
     const int64_t passVertices = layout.passVertexCount();
     const int64_t passPoints = layout.passPointCount();
     parallelForPages(layout.vertexTotal(), [&](int64_t first, int64_t last) {
@@ -68,6 +70,12 @@ void writeTopology(const Detail& in, const Level& level, const OutputLayout& lay
             }
         });
     });
+}
+
+// Pass-through primitives keep their counts and closed flags; emitted faces
+// are closed polygons; kept curves get their curve data back.
+void writePrimitiveTables(const Detail& in, const OutputLayout& layout, Detail& out) {
+    const int64_t passVertices = layout.passVertexCount();
     const int64_t passPrims = layout.passPrimCount();
     parallelForPages(layout.primitiveTotal(), [&](int64_t first, int64_t last) {
         out.primStart.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
@@ -118,7 +126,8 @@ void writeRefinedMesh(const Detail& in, const Level& level, const PointData& dat
     out = in;
     resetEdgeGroups(in, settings.legacyEdgeOrder, out);
     transfer(in, level, layout, out);
-    writeTopology(in, level, layout, out);
+    writeVertexPoints(in, level, layout, out);
+    writePrimitiveTables(in, layout, out);
     if (settings.legacyEdgeOrder && settings.depth != 0) {
         resetRefinedIntegers(layout, out);
         trimPointGroups(layout, settings.levelZeroPoints, out);
