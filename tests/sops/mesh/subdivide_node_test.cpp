@@ -525,6 +525,42 @@ TEST_F(SubdivideNodeTest, PointAndVertexAttributesAreRefined) {
     }
 }
 
+TEST_F(SubdivideNodeTest, CreaseWeightSources) {
+    struct Case {
+        const char* what;
+        int overrideCrease;
+        bool creaseInput;
+        bool attribute;
+        bool cornerStays;
+    };
+    const Case cases[] = {{"override, no crease input", 1, false, false, true},
+                          {"override with a crease input", 1, true, true, false},
+                          {"vertex attribute", 0, false, true, true},
+                          {"nothing", 0, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setUnitCube(*source.output());
+        if (c.attribute) {
+            geo::Attribute* w = source.output()->addAttribute(geo::AttributeOwner::Vertex, "creaseweight",
+                                                              geo::Storage::Float, 1, 0, nullptr);
+            for (int64_t v = 0; v < source.output()->vertexCount(); ++v) {
+                w->setFromDouble(v, 0, 10.0);
+            }
+        }
+        SourceSop creases(&strings, 11);
+        Subdivide other(5, TrackedString("subdivide5"), &strings, 0);
+        other.connect(0, &source, 0);
+        if (c.creaseInput) {
+            other.connect(1, &creases, 0);
+        }
+        setParm(other, "overridecrease", 0, c.overrideCrease);
+        setParm(other, "creaseweight", 0, 10);
+        ASSERT_EQ(cookFailure(other), "no failure");
+        const math::Vec3<float> corner = position(*other.outputGeo(0), 0);
+        EXPECT_EQ(corner.x == 0 && corner.y == 0 && corner.z == 0, c.cornerStays);
+    }
+}
+
 TEST_F(SubdivideNodeTest, BoundaryHoles) {
     struct Case {
         const char* what;
