@@ -78,28 +78,28 @@ void markSeams(Refinement& r) {
         kGrain);
 }
 
-// The distinct values at point p in order of first appearance.
-void siblingsOf(const Refinement& r, int p, TrackedVector<int>& siblings) {
-    siblings.clear();
-    for (int i = r.inc.pointFaceStart[p]; i < r.inc.pointFaceStart[p + 1]; ++i) {
-        const int v =
-            r.parent.cornerValue[r.level.faceStart[r.inc.pointFaces[i]] + r.inc.pointFaceCorners[i]];
-        if (std::find(siblings.begin(), siblings.end(), v) == siblings.end()) {
-            siblings.push_back(v);
-        }
-    }
-}
-
 void layOutValues(Refinement& r) {
     const int points = r.level.numPoints;
     const int edges = r.level.edgeCount();
     r.siblingStart.assign(static_cast<size_t>(points) + 1, 0);
+    r.cornerVertexValue.resize(static_cast<size_t>(r.level.cornerCount()));
+    // The distinct values at each point in order of first appearance; each
+    // corner keeps the position of its own among them for now.
     parallelRange(
         points,
         [&](int begin, int end) {
             TrackedVector<int> siblings;
             for (int p = begin; p < end; ++p) {
-                siblingsOf(r, p, siblings);
+                siblings.clear();
+                for (int i = r.inc.pointFaceStart[p]; i < r.inc.pointFaceStart[p + 1]; ++i) {
+                    const int corner = r.level.faceStart[r.inc.pointFaces[i]] + r.inc.pointFaceCorners[i];
+                    const int v = r.parent.cornerValue[corner];
+                    const auto at = std::find(siblings.begin(), siblings.end(), v);
+                    r.cornerVertexValue[corner] = static_cast<int>(at - siblings.begin());
+                    if (at == siblings.end()) {
+                        siblings.push_back(v);
+                    }
+                }
                 r.siblingStart[p + 1] = static_cast<int>(siblings.size());
             }
         },
@@ -116,7 +116,6 @@ void layOutValues(Refinement& r) {
     r.edgeBlock = siblings + (r.options.scheme == Scheme::Loop ? 0 : r.level.faceCount());
     const size_t total = static_cast<size_t>(r.edgeBlock) + static_cast<size_t>(r.edgeValueStart[edges]);
     r.child.values.assign(total * static_cast<size_t>(r.t), 0.0);
-    r.cornerVertexValue.assign(static_cast<size_t>(r.level.cornerCount()), 0);
     r.cornerEdgeValue.assign(static_cast<size_t>(r.level.cornerCount()), 0);
 }
 
@@ -394,11 +393,11 @@ void vertexValues(Refinement& r) {
         [&](int begin, int end) {
             PointScratch s;
             for (int p = begin; p < end; ++p) {
-                siblingsOf(r, p, s.siblings);
+                s.siblings.resize(static_cast<size_t>(r.siblingStart[p + 1] - r.siblingStart[p]));
                 for (int i = r.inc.pointFaceStart[p]; i < r.inc.pointFaceStart[p + 1]; ++i) {
                     const int corner = r.level.faceStart[r.inc.pointFaces[i]] + r.inc.pointFaceCorners[i];
-                    const int t = positionOf(s.siblings, r.parent.cornerValue[corner]);
-                    r.cornerVertexValue[corner] = r.siblingStart[p] + t;
+                    s.siblings[r.cornerVertexValue[corner]] = r.parent.cornerValue[corner];
+                    r.cornerVertexValue[corner] += r.siblingStart[p];
                 }
                 if (!r.options.linear) {
                     groupFaces(r, p, s);
