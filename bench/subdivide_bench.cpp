@@ -98,7 +98,11 @@ BENCHMARK(BM_SubdivideTorus)
 void BM_SubdivideTorusOneThread(benchmark::State& state) {
     cookTorus(state, true);
 }
-BENCHMARK(BM_SubdivideTorusOneThread)->Args({400, 2, 0})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SubdivideTorusOneThread)
+    ->Args({400, 2, 0})
+    ->Args({400, 2, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 struct PlainLevel {
     int64_t points = 0;

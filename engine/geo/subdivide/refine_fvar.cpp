@@ -214,6 +214,8 @@ struct PointScratch {
     TrackedVector<int> group;
     TrackedVector<int> siblings;
     TrackedVector<int> seams;
+    // Every face of the point is in one group.
+    bool oneGroup = false;
 };
 
 int findRoot(TrackedVector<int>& parent, int i) {
@@ -248,13 +250,19 @@ void groupFaces(const Refinement& r, int p, PointScratch& s) {
             s.group[findRoot(s.group, a)] = findRoot(s.group, b);
         }
     }
+    s.oneGroup = true;
     for (int i = 0; i < n; ++i) {
         s.group[i] = findRoot(s.group, i);
+        s.oneGroup = s.oneGroup && s.group[i] == s.group[0];
     }
 }
 
 // The face of edge e in group g, else the edge's first face.
 int faceInGroup(const Refinement& r, const PointScratch& s, int e, int g) {
+    // The faces of an edge at the point are faces of the point.
+    if (s.oneGroup) {
+        return r.inc.edgeFaces[r.inc.edgeFaceStart[e]];
+    }
     for (int i = r.inc.edgeFaceStart[e]; i < r.inc.edgeFaceStart[e + 1]; ++i) {
         const int at = positionOf(s.faces, r.inc.edgeFaces[i]);
         if (at < static_cast<int>(s.faces.size()) && s.group[at] == g) {
@@ -344,6 +352,10 @@ void siblingValue(const Refinement& r, PointScratch& s, int p, int x, double* ou
     for (int i = r.inc.pointEdgeStart[p]; i < r.inc.pointEdgeStart[p + 1]; ++i) {
         const int e = r.inc.pointEdges[i];
         if (!r.seam[e]) {
+            continue;
+        }
+        if (s.oneGroup) {
+            s.seams.push_back(e);
             continue;
         }
         for (int j = r.inc.edgeFaceStart[e]; j < r.inc.edgeFaceStart[e + 1]; ++j) {
