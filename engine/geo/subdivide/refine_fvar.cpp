@@ -35,8 +35,8 @@ struct Refinement {
     TrackedVector<uint8_t> seam;
     TrackedVector<int> siblingStart;
     TrackedVector<int> edgeValueStart;
-    TrackedVector<int> cornerVertexValue;
-    TrackedVector<int> cornerEdgeValue;
+    UnfilledVector<int> cornerVertexValue;
+    UnfilledVector<int> cornerEdgeValue;
 
     // The value of the first corner of face f at point x, -1 without one.
     int valueAt(int f, int x) const {
@@ -115,8 +115,9 @@ void layOutValues(Refinement& r) {
     r.faceBlock = siblings;
     r.edgeBlock = siblings + (r.options.scheme == Scheme::Loop ? 0 : r.level.faceCount());
     const size_t total = static_cast<size_t>(r.edgeBlock) + static_cast<size_t>(r.edgeValueStart[edges]);
-    r.child.values.assign(total * static_cast<size_t>(r.t), 0.0);
-    r.cornerEdgeValue.assign(static_cast<size_t>(r.level.cornerCount()), 0);
+    // Every value and corner entry is written by the passes that follow.
+    r.child.values.resize(total * static_cast<size_t>(r.t));
+    r.cornerEdgeValue.resize(static_cast<size_t>(r.level.cornerCount()));
 }
 
 void faceValues(const Refinement& r) {
@@ -127,6 +128,7 @@ void faceValues(const Refinement& r) {
                 const int s = r.level.faceStart[f];
                 const int n = r.level.faceStart[f + 1] - s;
                 double* out = r.out(r.faceBlock + f);
+                std::fill(out, out + r.t, 0.0);
                 for (int c = s; c < s + n; ++c) {
                     const double* v = r.in(r.parent.cornerValue[c]);
                     for (int k = 0; k < r.t; ++k) {
@@ -416,6 +418,7 @@ void vertexValues(Refinement& r) {
                 }
                 for (size_t t = 0; t < s.siblings.size(); ++t) {
                     double* out = r.out(r.siblingStart[p] + static_cast<int>(t));
+                    std::fill(out, out + r.t, 0.0);
                     if (r.options.linear) {
                         addValue(r, 1.0, s.siblings[t], out);
                     } else {
@@ -431,7 +434,7 @@ void writeCorners(const Refinement& r) {
     const Level& level = r.level;
     const int faces = level.faceCount();
     if (r.options.scheme == Scheme::Loop) {
-        r.child.cornerValue.assign(12 * static_cast<size_t>(faces), 0);
+        r.child.cornerValue.resize(12 * static_cast<size_t>(faces));
         parallelRange(
             faces,
             [&](int begin, int end) {
@@ -448,7 +451,7 @@ void writeCorners(const Refinement& r) {
             kGrain);
         return;
     }
-    r.child.cornerValue.assign(4 * static_cast<size_t>(level.cornerCount()), 0);
+    r.child.cornerValue.resize(4 * static_cast<size_t>(level.cornerCount()));
     const bool legacy = r.options.legacyEdgeOrder;
     parallelRange(
         faces,
