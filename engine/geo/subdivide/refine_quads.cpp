@@ -41,7 +41,7 @@ void splitFaces(const Level& parent, const QuadNumbering& q, Level& child) {
                 const int n = parent.faceStart[i + 1] - b;
                 const int facePoint = q.points + i;
                 for (int j = 0; j < n; ++j) {
-                    const int prev = (j + n - 1) % n;
+                    const int prev = j == 0 ? n - 1 : j - 1;
                     const int h = parent.faceVerts[b + j];
                     const int ej = parent.faceEdges[b + j];
                     const int ep = parent.faceEdges[b + prev];
@@ -49,9 +49,9 @@ void splitFaces(const Level& parent, const QuadNumbering& q, Level& child) {
                     const int d = quadRotation(j, n, q.legacy);
                     const size_t base = 4 * static_cast<size_t>(f);
                     const size_t s0 = base + d;
-                    const size_t s1 = base + (d + 1) % 4;
-                    const size_t s2 = base + (d + 2) % 4;
-                    const size_t s3 = base + (d + 3) % 4;
+                    const size_t s1 = base + ((d + 1) & 3);
+                    const size_t s2 = base + ((d + 2) & 3);
+                    const size_t s3 = base + ((d + 3) & 3);
                     const int inner = q.interiorEdge(b, j, n);
                     child.faceVerts[s0] = h;
                     child.faceVerts[s1] = q.edgePoint(ej);
