@@ -86,7 +86,7 @@ const CatalogRow kRows[] = {
     {"smooth", OperatorLevel::Sop, "box", 56, 54, 216},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},
     {"splitpoints", OperatorLevel::Sop, "grid", 324, 81, 324},
-    {"subdivide", OperatorLevel::Sop, "box", -1, -1, -1, true},
+    {"subdivide", OperatorLevel::Sop, "box", 218, 216, 864},
     {"subnet", OperatorLevel::Sop, nullptr, 0, 0, 0},
     {"sweep", OperatorLevel::Sop, "grid", 3888, 3888, 15552, false, "circle"},
     {"switch", OperatorLevel::Sop, "box", 56, 54, 216},

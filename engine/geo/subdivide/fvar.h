@@ -6,6 +6,7 @@
 
 #include "core/detail.h"
 #include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 #include "geo/subdivide/level.h"
 
 namespace zv::geo::subdivide {
@@ -14,10 +15,10 @@ struct FVar {
     TrackedString name;
     int tupleSize = 0;
     // Per corner, the index of its tuple in values.
-    TrackedVector<int> cornerValue;
+    UnfilledVector<int> cornerValue;
     // tupleSize doubles per value; a point's values are contiguous, points in
     // increasing order.
-    TrackedVector<double> values;
+    UnfilledVector<double> values;
 };
 
 // One channel per float or double vertex attribute, in list order. Corners

@@ -23,7 +23,7 @@ void buildIncidence(const Level& level, Incidence& incidence) {
             ++incidence.pointEdgeStart[b + 1];
         }
     }
-    for (TrackedVector<int>* rows :
+    for (UnfilledVector<int>* rows :
          {&incidence.pointFaceStart, &incidence.pointEdgeStart, &incidence.edgeFaceStart}) {
         std::partial_sum(rows->begin(), rows->end(), rows->begin());
     }
@@ -33,8 +33,8 @@ void buildIncidence(const Level& level, Incidence& incidence) {
     incidence.edgeFaceCorners.resize(static_cast<size_t>(corners));
     incidence.pointEdges.resize(static_cast<size_t>(incidence.pointEdgeStart.back()));
 
-    TrackedVector<int> pointFill(incidence.pointFaceStart.begin(), incidence.pointFaceStart.end() - 1);
-    TrackedVector<int> edgeFill(incidence.edgeFaceStart.begin(), incidence.edgeFaceStart.end() - 1);
+    UnfilledVector<int> pointFill(incidence.pointFaceStart.begin(), incidence.pointFaceStart.end() - 1);
+    UnfilledVector<int> edgeFill(incidence.edgeFaceStart.begin(), incidence.edgeFaceStart.end() - 1);
     for (int f = 0; f < faces; ++f) {
         for (int c = level.faceStart[f]; c < level.faceStart[f + 1]; ++c) {
             const int local = c - level.faceStart[f];
@@ -46,7 +46,7 @@ void buildIncidence(const Level& level, Incidence& incidence) {
             incidence.edgeFaceCorners[e] = local;
         }
     }
-    TrackedVector<int> edgeAtPoint(incidence.pointEdgeStart.begin(), incidence.pointEdgeStart.end() - 1);
+    UnfilledVector<int> edgeAtPoint(incidence.pointEdgeStart.begin(), incidence.pointEdgeStart.end() - 1);
     for (int e = 0; e < edges; ++e) {
         const int a = level.edgeVerts[2 * e];
         const int b = level.edgeVerts[2 * e + 1];

@@ -116,14 +116,23 @@ int64_t buildLevelZero(const Detail& in, const ElementGroup* selection, Scheme s
     level = Level();
     TrackedVector<uint8_t> taking(static_cast<size_t>(in.primitiveCount()), 0);
     int64_t selected = 0;
+    size_t prims = 0;
+    size_t vertices = 0;
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
         if (!selection || selection->contains(p)) {
             ++selected;
             taking[p] = takesPart(in, p) ? 1 : 0;
+            prims += taking[p];
+            vertices += taking[p] ? static_cast<size_t>(in.primVertexCount.get(p, 0)) : 0;
         }
     }
     TrackedVector<int> pointMap;
     numberPoints(in, taking, level, pointMap);
+    // Loop fans add corners and faces beyond these.
+    level.faceVerts.reserve(vertices);
+    level.cornerOrigin.reserve(vertices);
+    level.faceStart.reserve(prims + 1);
+    level.faceOrigin.reserve(prims);
     buildFaces(in, taking, scheme, pointMap, level);
     buildEdges(legacyEdgeOrder, level);
     level.edgeSharpness.assign(static_cast<size_t>(level.edgeCount()), 0.0f);

@@ -5,6 +5,7 @@
 
 #include "core/detail.h"
 #include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 #include "geo/subdivide/level.h"
 
 namespace zv::geo::subdivide {
@@ -19,7 +20,7 @@ struct PointData {
     TrackedVector<PointChannel> channels;
     int stride = 0;
     // numPoints rows of stride values.
-    TrackedVector<double> values;
+    UnfilledVector<double> values;
     // "N" of three components was left out to be recomputed.
     bool normalsSkipped = false;
 };

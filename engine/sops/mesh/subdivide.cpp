@@ -4,7 +4,13 @@
 
 #include "core/element_group.h"
 #include "core/group_type_selection.h"
+#include "geo/subdivide/fvar.h"
+#include "geo/subdivide/level_zero.h"
+#include "geo/subdivide/output.h"
+#include "geo/subdivide/point_data.h"
+#include "geo/subdivide/refine_levels.h"
 #include "geo/subdivide/scheme.h"
+#include "geo/subdivide/weights.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
@@ -42,6 +48,7 @@ constexpr MenuEntry kTriangleMenu[] = {{0, "catclark", "Catmull-Clark Weights"},
 
 constexpr int64_t kMaxPrimitives = 0x0FFFFFFF;
 constexpr int64_t kVertexLimit = 0x8000000;
+constexpr int64_t kPointLimit = 0x7FFFFFFF;
 
 using geo::subdivide::Scheme;
 
@@ -94,6 +101,50 @@ int64_t readInt(const params::ParmsList& list, const char* name) {
     return params::ParmAccess(list, name).evalInt(0);
 }
 
+bool hasFloatingAttribute(const geo::Detail& in, geo::AttributeOwner owner) {
+    for (const auto& a : in.attributes(owner).live) {
+        if (a->storage == geo::Storage::Float || a->storage == geo::Storage::Double) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Crease and corner weights, holes and face-varying channels of level 0.
+void weighLevelZero(const geo::Detail& in, const CookParms& c, const params::ParmsList& list,
+                    bool creaseInput, geo::subdivide::Level& level,
+                    TrackedVector<geo::subdivide::FVar>& fvars) {
+    if (readInt(list, "overridecrease") == 0) {
+        geo::subdivide::applyCreaseAttributes(in, level);
+    } else if (!creaseInput) {
+        geo::subdivide::setUniformEdgeWeight(level, params::ParmAccess(list, "creaseweight").evalFloat(0));
+    }
+    geo::subdivide::applyCornerWeights(in, level);
+    const bool vertexChannels = hasFloatingAttribute(in, geo::AttributeOwner::Vertex);
+    if (!vertexChannels && c.boundaryMode != 0) {
+        return;
+    }
+    geo::subdivide::Incidence incidence;
+    geo::subdivide::buildIncidence(level, incidence);
+    if (vertexChannels) {
+        geo::subdivide::buildFVars(in, level, incidence, fvars);
+    }
+    if (c.boundaryMode == 0) {
+        geo::subdivide::markBoundaryHoles(incidence, level);
+    }
+}
+
+// The optional empty primitive group named by "outcreasegroup".
+void addCreaseGroup(const params::ParmsList& list, geo::Detail& out) {
+    if (readInt(list, "outputcrease") == 0) {
+        return;
+    }
+    const TrackedString& name = params::ParmAccess(list, "outcreasegroup").evalString(0);
+    if (!name.empty() && !out.groupTables[static_cast<size_t>(geo::AttributeOwner::Primitive)].find(name)) {
+        out.addGroup(geo::AttributeOwner::Primitive, name, false, false);
+    }
+}
+
 CookParms readParms(const params::ParmsList& list) {
     CookParms c;
     const int64_t algorithm = std::clamp<int64_t>(readInt(list, "algorithm"), 0, 4);
@@ -126,8 +177,9 @@ void Subdivide::cook() {
         writableOutput().clear();
         failCook("Not enough sources specified.");
     }
-    [[maybe_unused]] const CookParms settings = readParms(parms());
-    if (in->primitiveCount() > kMaxPrimitives || in->vertexCount() >= kVertexLimit) {
+    const CookParms settings = readParms(parms());
+    if (in->primitiveCount() > kMaxPrimitives || in->vertexCount() >= kVertexLimit ||
+        in->pointCount() > kPointLimit) {
         failCook("Too many primitives.");
     }
     if (in->primitiveCount() == 0) {
@@ -151,7 +203,40 @@ void Subdivide::cook() {
         countCook();
         return;
     }
-    failCook("Refining polygons is not available yet.");
+    geo::subdivide::Level level;
+    const int64_t selected = geo::subdivide::buildLevelZero(*in, all ? nullptr : &selection, settings.scheme,
+                                                            settings.legacyEdgeOrder, level);
+    if (!geo::subdivide::levelsFit(level, settings.scheme, settings.depth)) {
+        failCook("Too many primitives.");
+    }
+    TrackedVector<geo::subdivide::FVar> fvars;
+    weighLevelZero(*in, settings, parms(), inputGeo(1) != nullptr, level, fvars);
+    geo::subdivide::PointData data;
+    geo::subdivide::stagePointData(*in, level, settings.recomputeNormals, data);
+
+    geo::subdivide::RefineSettings refine;
+    refine.scheme = settings.scheme;
+    refine.depth = settings.depth;
+    refine.boundaryMode = static_cast<int>(settings.boundaryMode);
+    refine.chaikin = settings.chaikin;
+    refine.fvarMode = static_cast<int>(settings.fvarMode);
+    refine.smoothTriangleWeights = settings.smoothTriangleWeights;
+    refine.linearVertexAttribs = settings.linearVertexAttribs;
+    refine.legacyEdgeOrder = settings.legacyEdgeOrder;
+    const int levelZeroPoints = level.numPoints;
+    geo::subdivide::refineLevels(refine, level, data, fvars);
+
+    geo::subdivide::OutputSettings output;
+    output.scheme = settings.scheme;
+    output.depth = settings.depth;
+    output.legacyEdgeOrder = settings.legacyEdgeOrder;
+    output.removeHoles = settings.removeHoles;
+    output.selection = all ? nullptr : &selection;
+    output.selectedCount = selected;
+    output.levelZeroPoints = levelZeroPoints;
+    geo::subdivide::writeRefinedMesh(*in, level, data, fvars, output, writableOutput());
+    addCreaseGroup(parms(), writableOutput());
+    countCook();
 }
 
 TrackedPtr<NodeBase> makeSubdivide(const NodeArgs& args) {

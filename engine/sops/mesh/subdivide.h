@@ -18,8 +18,9 @@ public:
     ~Subdivide() override;
 
     // Fails with "Not enough sources specified." (output cleared), "Too many
-    // primitives." or the message of a rejected group pattern; an input
-    // without primitives or a selection without members is copied.
+    // primitives." (too large an input, or a depth whose levels would
+    // outgrow the same limits) or the message of a rejected group pattern;
+    // an input without primitives or a selection without members is copied.
     void cook() override;
 };
 

@@ -12,7 +12,7 @@
 namespace zv::geo::subdivide {
 namespace {
 
-std::vector<int> ints(const TrackedVector<int>& v) {
+std::vector<int> ints(const UnfilledVector<int>& v) {
     return std::vector<int>(v.begin(), v.end());
 }
 

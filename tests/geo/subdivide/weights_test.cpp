@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::vector<float> floats(const TrackedVector<float>& v) {
+std::vector<float> floats(const UnfilledVector<float>& v) {
     return std::vector<float>(v.begin(), v.end());
 }
 
