@@ -401,5 +401,80 @@ TEST_F(SmoothGraphTest, VertexClustersOfEqualValues) {
     }
 }
 
+// The cube's graph: point i at the corner with coordinate bits (i & 1,
+// i >> 1 & 1, i >> 2 & 1), one quad per side.
+std::vector<Prim> cubeFaces() {
+    std::vector<Prim> faces;
+    for (int a = 0; a < 3; ++a) {
+        const int b = (a + 1) % 3;
+        const int c = (a + 2) % 3;
+        for (int side = 0; side < 2; ++side) {
+            std::vector<int64_t> quad;
+            for (const int corner : {0, 1, 3, 2}) {
+                quad.push_back((side << a) | ((corner & 1) << b) | ((corner >> 1) << c));
+            }
+            faces.push_back({quad, true});
+        }
+    }
+    return faces;
+}
+
+// Component 0 is the cube's x-bit pattern, an eigenvector of the uniform
+// Laplacian (eigenvalue 2/3): with diagonal 1 and strength 5 the solution
+// is 3/13 of it, and BiCGSTAB reaches it by the half step of its first
+// iteration. The other components need more iterations; a converged
+// component is left as it is while they run, also up to the cap.
+TEST_F(SmoothGraphTest, EarlyComponentsStayAsSolvedAlone) {
+    build(8, cubeFaces(), 0, {});
+    ASSERT_EQ(std::count(s.active.begin(), s.active.end(), 1), 8);
+    const auto solveColumns = [&](const std::vector<std::vector<double>>& columns, bool symmetric) {
+        const int t = static_cast<int>(columns.size());
+        s.pointValues.assign(8 * columns.size(), 0.0);
+        for (int i = 0; i < 8; ++i) {
+            for (int c = 0; c < t; ++c) {
+                s.pointValues[i * t + c] = columns[c][i];
+            }
+        }
+        solve(s, t, 1, 5.0, symmetric);
+        std::vector<std::vector<double>> result(columns.size(), std::vector<double>(8));
+        for (int i = 0; i < 8; ++i) {
+            for (int c = 0; c < t; ++c) {
+                result[c][i] = s.solution[i * t + c];
+            }
+        }
+        return result;
+    };
+    std::vector<double> eigen(8);
+    std::vector<double> mixed(8);
+    std::vector<double> poisoned(8);
+    for (int i = 0; i < 8; ++i) {
+        eigen[i] = (i & 1) ? 1.0 : -1.0;
+        mixed[i] = std::sin(1.7 * i + 0.3);
+        poisoned[i] = i == 5 ? std::numeric_limits<double>::quiet_NaN() : 1.0;
+    }
+    const std::vector<double> eigenAlone = solveColumns({eigen}, false)[0];
+    EXPECT_EQ(s.iterations, 1);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NEAR(eigenAlone[i], eigen[i] * 3.0 / 13.0, 1e-14) << i;
+    }
+    const std::vector<double> mixedAlone = solveColumns({mixed}, false)[0];
+    EXPECT_GT(s.iterations, 1);
+    const auto both = solveColumns({eigen, mixed}, false);
+    EXPECT_GT(s.iterations, 1);
+    EXPECT_EQ(both[0], eigenAlone);
+    EXPECT_EQ(both[1], mixedAlone);
+
+    // Conjugate gradients: a NaN component never converges and keeps the
+    // loop running to the cap.
+    for (const std::vector<double>& early : {eigen, mixed}) {
+        const std::vector<double> alone = solveColumns({early}, true)[0];
+        EXPECT_LT(s.iterations, 10);
+        const auto capped = solveColumns({early, poisoned}, true);
+        EXPECT_EQ(s.iterations, kMaxIterations);
+        EXPECT_EQ(capped[0], alone);
+        EXPECT_TRUE(std::all_of(capped[1].begin(), capped[1].end(), [](double v) { return std::isnan(v); }));
+    }
+}
+
 }  // namespace
 }  // namespace zv::geo::smooth
