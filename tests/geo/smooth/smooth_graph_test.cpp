@@ -213,6 +213,36 @@ TEST_F(SmoothGraphTest, UniformAndScaleDominantWeights) {
     EXPECT_EQ(s.edgeWeights, (TrackedVector<double>{0, 0.2, 0, 0.2, 0.2, 0.2}));
 }
 
+// A flat grid of equilateral triangles: every angle is 60 degrees, so an
+// edge weighs 1/sqrt(3) per triangle on it, in both rows (to the float
+// precision of the positions).
+TEST_F(SmoothGraphTest, CurvatureWeightsSumTheOppositeCotangents) {
+    std::vector<Prim> triangles;
+    for (int64_t j = 0; j < 3; ++j) {
+        for (int64_t i = 0; i < 3; ++i) {
+            const int64_t a = 4 * j + i;
+            triangles.push_back({{a, a + 1, a + 4}, true});
+            triangles.push_back({{a + 1, a + 5, a + 4}, true});
+        }
+    }
+    setMesh(d, 16, triangles);
+    for (int64_t p = 0; p < 16; ++p) {
+        d.P()->setFromDouble(p, 0, static_cast<double>(p % 4) + 0.5 * static_cast<double>(p / 4));
+        d.P()->setFromDouble(p, 1, std::sqrt(0.75) * static_cast<double>(p / 4));
+    }
+    readPositions(d, s);
+    buildPointGraph(s, d, 2);
+    int interior = 0;
+    for (int i = 0; i < s.count; ++i) {
+        for (int e = s.rowStart[i]; e < s.rowStart[i + 1]; ++e) {
+            EXPECT_NEAR(s.edgeWeights[e], s.edgeUse[e] / std::sqrt(3.0), 1e-6) << i << " " << s.neighbours[e];
+            interior += s.edgeUse[e] == 2;
+        }
+    }
+    // 6 along the rows, 6 across them and the 9 diagonals, in both rows.
+    EXPECT_EQ(interior, 2 * 21);
+}
+
 TEST_F(SmoothGraphTest, FilterDiagonalIsTheDiagonalOfTheLaplacianPower) {
     // Quads and triangles, so uniform rows have unequal weights.
     const std::vector<Prim> prims = {{{0, 1, 2, 3}, true}, {{0, 3, 4}, true}, {{0, 4, 5, 1}, true},
