@@ -107,7 +107,7 @@ void BM_ConvertMetaStages(benchmark::State& state) {
         metaball::finishGrid(s);
         metaball::binBalls(s);
         const auto t1 = Clock::now();
-        metaball::sweep(s, 0);
+        metaball::sweep(s, 0, static_cast<int64_t>(s.vertexKeys.size()));
         metaball::releaseSweepBuffers(s);
         const auto t2 = Clock::now();
         metaball::placeVertices(s, true);

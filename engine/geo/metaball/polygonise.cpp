@@ -100,6 +100,11 @@ void numberCellBlocks(ConvertMetaScratch& s, int64_t x) {
     s.caseCodes.assign(static_cast<size_t>(count) * 64, 0);
 }
 
+bool rowHasCellBlock(const ConvertMetaScratch& s, int64_t by) {
+    const auto first = s.cellBlockSlots.begin() + by * s.blocks[2];
+    return std::any_of(first, first + s.blocks[2], [](int32_t slot) { return slot >= 0; });
+}
+
 class Extractor {
 public:
     Extractor(ConvertMetaScratch& s, int64_t firstPoint) : s_(s), firstPoint_(firstPoint) {}
@@ -362,11 +367,16 @@ void computeCaseCodes(ConvertMetaScratch& s, int64_t x) {
     });
 }
 
-void sweep(ConvertMetaScratch& s, int64_t firstPoint) {
+void sweep(ConvertMetaScratch& s, int64_t firstPoint, int64_t expectedPoints) {
     s.vertexKeys.clear();
     s.vertexStartInside.clear();
     s.polygonSizes.clear();
     s.polygonVertices.clear();
+    const auto expected = static_cast<size_t>(std::max<int64_t>(expectedPoints, 0));
+    s.vertexKeys.reserve(expected);
+    s.vertexStartInside.reserve(expected);
+    s.polygonSizes.reserve(expected);
+    s.polygonVertices.reserve(expected * 4);
     samplePlane(s, 0);
     resetEdgeMap(s, s.edgeMaps[0]);
     Extractor extractor(s, firstPoint);
@@ -376,6 +386,10 @@ void sweep(ConvertMetaScratch& s, int64_t firstPoint) {
         numberCellBlocks(s, x);
         computeCaseCodes(s, x);
         for (int64_t y = 0; y < s.cells[1]; ++y) {
+            if ((y & 7) == 0 && !rowHasCellBlock(s, y >> 3)) {
+                y |= 7;
+                continue;
+            }
             for (int64_t z = 0; z < s.cells[2];) {
                 const int32_t slot = s.cellBlockSlots[static_cast<size_t>(yzBlockOf(s, y, z))];
                 if (slot < 0) {

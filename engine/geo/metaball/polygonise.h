@@ -81,8 +81,9 @@ void samplePlane(ConvertMetaScratch& s, int64_t x);
 void computeCaseCodes(ConvertMetaScratch& s, int64_t x);
 // Samples, codes and extracts every slab: vertex keys and polygons. New
 // point numbers start after firstPoint points; throws CookError "Too many
-// points." before a number would reach 2^31.
-void sweep(ConvertMetaScratch& s, int64_t firstPoint);
+// points." before a number would reach 2^31. The vertex and polygon lists
+// reserve room for expectedPoints vertices, four polygon vertices each.
+void sweep(ConvertMetaScratch& s, int64_t firstPoint, int64_t expectedPoints);
 // Empties the cell buffers and gives back the planes and edge maps.
 void releaseSweepBuffers(ConvertMetaScratch& s);
 

@@ -146,6 +146,54 @@ double powerDiagonal(const Scratch& s, int i, int q, SparseVector& v, SparseVect
 }
 
 // Builds the rows of s.count unknowns from the primitives of d.
+int findEntry(const Scratch& s, int a, int b) {
+    int e = s.rowStart[a];
+    while (s.neighbours[e] != b) {
+        ++e;
+    }
+    return e;
+}
+
+// |cot| of the angle at a in the triangle (a, b, c); 0 when it is degenerate.
+double absCotangent(const double* a, const double* b, const double* c) {
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
+    const double v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double x = u[1] * v[2] - u[2] * v[1];
+    const double y = u[2] * v[0] - u[0] * v[2];
+    const double z = u[0] * v[1] - u[1] * v[0];
+    const double cross2 = x * x + y * y + z * z;
+    return cross2 > 0 ? std::abs((u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) / std::sqrt(cross2)) : 0.0;
+}
+
+// Each corner (previous A, corner B, next C) adds |cot A| to the entry of C
+// in the row of B and |cot C| to the entry of A; open primitives skip their
+// end corners.
+void addCurvatureWeights(Scratch& s, const Detail& d, bool clusters) {
+    const auto position = [&](int u) {
+        return &s.positions[3 * static_cast<int64_t>(s.elementPoint[u])];
+    };
+    for (int64_t p = 0; p < d.primitiveCount(); ++p) {
+        const Primitive pr = primitive(d, p);
+        const int64_t m = pr.size;
+        if (m < 3) {
+            continue;
+        }
+        for (int64_t c = pr.closed ? 0 : 1; c < (pr.closed ? m : m - 1); ++c) {
+            const int u = unknownOf(s, d, pr.start + c, clusters);
+            const int up = unknownOf(s, d, pr.start + (c + m - 1) % m, clusters);
+            const int un = unknownOf(s, d, pr.start + (c + 1) % m, clusters);
+            if (u == up || u == un) {
+                continue;
+            }
+            const double* a = position(up);
+            const double* b = position(u);
+            const double* cn = position(un);
+            s.edgeWeights[findEntry(s, u, un)] += absCotangent(a, b, cn);
+            s.edgeWeights[findEntry(s, u, up)] += absCotangent(cn, a, b);
+        }
+    }
+}
+
 void buildGraph(Scratch& s, const Detail& d, int method, bool clusters) {
     const int n = s.count;
     const int64_t prims = d.primitiveCount();
@@ -198,6 +246,10 @@ void buildGraph(Scratch& s, const Detail& d, int method, bool clusters) {
     s.edgeUse.resize(total);
     s.rowFill = {};
     s.edgeWeights.assign(total, 0.0);
+    if (method == 2) {
+        addCurvatureWeights(s, d, clusters);
+        return;
+    }
     tbb::parallel_for(tbb::blocked_range<int>(0, n, 1024), [&](const tbb::blocked_range<int>& r) {
         for (int i = r.begin(); i != r.end(); ++i) {
             const int first = s.rowStart[i];

@@ -9,8 +9,9 @@
 
 namespace zv::geo::smooth {
 
-// Builds the graph whose unknowns are the points of d, with uniform (0) or
-// inverse edge length (1) weights from Scratch::positions.
+// Builds the graph whose unknowns are the points of d, with uniform (0),
+// inverse edge length (1) or corner cotangent (2) weights from
+// Scratch::positions.
 void buildPointGraph(Scratch& s, const Detail& d, int method);
 
 // Builds the graph of the s.count vertex clusters named by vertexCluster,

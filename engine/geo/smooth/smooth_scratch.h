@@ -74,6 +74,8 @@ struct Scratch {
     TrackedVector<double> preconditionedProduct;
     TrackedVector<double> halfResidual;
     TrackedVector<double> halfProduct;
+    // Iterations run by the last solve.
+    int iterations = 0;
     // Per-block partial sums of the solver.
     TrackedVector<double> blockSums;
     // Primitives selected by the group text.

@@ -87,6 +87,7 @@ void conjugateGradients(Scratch& s, int64_t t, int q, double strength, Component
         return;
     }
     for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
+        s.iterations = iteration + 1;
         applyA(s, m, q, strength, s.direction.data(), s.product.data());
         reduce(s, n, m, pAp.data(), [&](int first, int end, double* sums) {
             for (int i = first; i < end; ++i) {
@@ -151,6 +152,7 @@ void biconjugateGradients(Scratch& s, int64_t t, int q, double strength, Compone
         return;
     }
     for (int iteration = 0; iteration < kMaxIterations; ++iteration) {
+        s.iterations = iteration + 1;
         sumProducts(s, t, s.shadowResidual, s.residual, rho.data());
         for (int64_t c = 0; c < t; ++c) {
             if (k.converged[c]) {
@@ -250,6 +252,7 @@ void biconjugateGradients(Scratch& s, int64_t t, int q, double strength, Compone
 void solve(Scratch& s, int tupleSize, int filterQuality, double strength, bool symmetric) {
     const int n = s.count;
     const int64_t t = tupleSize;
+    s.iterations = 0;
     const size_t size = static_cast<size_t>(std::max(n, 0)) * static_cast<size_t>(std::max<int64_t>(t, 0));
     s.solution.assign(size, 0.0);
     s.rhs.assign(size, 0.0);

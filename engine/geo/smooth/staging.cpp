@@ -6,6 +6,8 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "geo/smooth/page_loops.h"
+
 namespace zv::geo::smooth {
 
 namespace {
@@ -31,19 +33,15 @@ bool sameValues(const Scratch& s, int64_t t, int64_t a, int64_t b) {
 }  // namespace
 
 void readPositions(const Detail& d, Scratch& s) {
-    const Attribute* p = d.P();
     s.positions.resize(3 * d.pointCount());
-    forRange(d.pointCount(), [&](int64_t i) {
-        for (int64_t c = 0; c < 3; ++c) {
-            s.positions[3 * i + c] = p->getAsDouble(i, c);
-        }
-    });
+    readRows(*d.P(), d.pointCount(), 3, s.positions.data(), 3);
 }
 
 void readPointWeights(const Attribute& w, int64_t pointCount, Scratch& s) {
-    s.pointWeights.resize(pointCount);
+    s.pointWeights.assign(pointCount, 0.0);
+    readRows(w, pointCount, 1, s.pointWeights.data(), 1);
     forRange(pointCount, [&](int64_t i) {
-        const double v = w.tupleSize > 0 ? w.getAsDouble(i, 0) : 0.0;
+        const double v = s.pointWeights[i];
         s.pointWeights[i] = v > 0 ? v : 0.0;
     });
 }
@@ -58,20 +56,13 @@ void copyWeights(Scratch& s) {
 void readPointValues(const Attribute& a, Scratch& s) {
     const int64_t t = a.tupleSize;
     s.pointValues.resize(static_cast<size_t>(s.count) * t);
-    forRange(s.count, [&](int64_t i) {
-        for (int64_t c = 0; c < t; ++c) {
-            s.pointValues[i * t + c] = a.getAsDouble(i, c);
-        }
-    });
+    readRows(a, s.count, t, s.pointValues.data(), t);
 }
 
 void writePointValues(Attribute& a, const Scratch& s) {
     const int64_t t = a.tupleSize;
-    for (int64_t i = 0; i < s.count; ++i) {
-        for (int64_t c = 0; s.active[i] && c < t; ++c) {
-            a.setFromDouble(i, c, s.solution[i * t + c]);
-        }
-    }
+    writeRows(a, s.count, t,
+              [&](int64_t i) -> const double* { return s.active[i] ? s.solution.data() + i * t : nullptr; });
 }
 
 void buildPointVertexLists(const Detail& d, Scratch& s) {
@@ -98,11 +89,7 @@ void clusterVertices(const Detail& d, const Attribute& a, Scratch& s) {
     const int64_t vertices = d.vertexCount();
     const int64_t t = a.tupleSize;
     s.vertexValues.resize(vertices * t);
-    forRange(vertices, [&](int64_t v) {
-        for (int64_t c = 0; c < t; ++c) {
-            s.vertexValues[v * t + c] = a.getAsDouble(v, c);
-        }
-    });
+    readRows(a, vertices, t, s.vertexValues.data(), t);
     // Clusters of each point, numbered locally: a vertex joins the cluster of
     // the first earlier vertex of its point with equal values.
     s.vertexCluster.assign(vertices, -1);
@@ -151,12 +138,19 @@ void clusterVertices(const Detail& d, const Attribute& a, Scratch& s) {
 
 void writeVertexValues(Attribute& a, const Scratch& s) {
     const int64_t t = a.tupleSize;
-    for (int64_t v = 0; v < static_cast<int64_t>(s.vertexCluster.size()); ++v) {
+    writeRows(a, static_cast<int64_t>(s.vertexCluster.size()), t, [&](int64_t v) -> const double* {
         const int k = s.vertexCluster[v];
-        for (int64_t c = 0; s.active[k] && c < t; ++c) {
-            a.setFromDouble(v, c, s.solution[k * t + c]);
-        }
-    }
+        return s.active[k] ? s.solution.data() + k * t : nullptr;
+    });
+}
+
+void writePointNormals(Attribute& n, int64_t pointCount, const Scratch& s) {
+    writeRows(n, pointCount, 3,
+              [&](int64_t i) -> const float* { return s.active[i] ? s.normals.data() + 3 * i : nullptr; });
+}
+
+void writeVertexNormals(Attribute& n, int64_t vertexCount, const Scratch& s) {
+    writeRows(n, vertexCount, 3, [&](int64_t v) -> const float* { return s.normals.data() + 3 * v; });
 }
 
 }  // namespace zv::geo::smooth

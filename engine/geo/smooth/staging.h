@@ -2,7 +2,8 @@
 
 // The transfer of attribute values between the geometry and the smoothing
 // system: positions, weights, point and vertex values, the point-to-vertex
-// lists and the clusters of equal vertex values around each point.
+// lists, the clusters of equal vertex values around each point and the
+// recomputed normals. Writes make every page of their range private.
 
 #include "core/attribute.h"
 #include "core/detail.h"
@@ -32,5 +33,10 @@ void buildPointVertexLists(const Detail& d, Scratch& s);
 void clusterVertices(const Detail& d, const Attribute& a, Scratch& s);
 // The solution into a for every vertex whose cluster is active.
 void writeVertexValues(Attribute& a, const Scratch& s);
+
+// The first three components of the points flagged in active, or of every
+// vertex, from normals.
+void writePointNormals(Attribute& n, int64_t pointCount, const Scratch& s);
+void writeVertexNormals(Attribute& n, int64_t vertexCount, const Scratch& s);
 
 }  // namespace zv::geo::smooth

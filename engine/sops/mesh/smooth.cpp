@@ -185,19 +185,11 @@ void updateNormals(geo::Detail& d, bool allPrimitives, gs::Scratch& s) {
     markAffectedPoints(d, allPrimitives, s);
     if (pointN) {
         computePointNormals(d, kWeightAngle, s.normals, s.normalScratch);
-        for (int64_t i = 0; i < d.pointCount(); ++i) {
-            for (int64_t c = 0; s.active[i] && c < 3; ++c) {
-                pointN->setFromDouble(i, c, s.normals[3 * i + c]);
-            }
-        }
+        gs::writePointNormals(*pointN, d.pointCount(), s);
     }
     if (vertexN) {
         computeVertexNormals(d, kWeightAngle, 60.0, s.normals, s.normalScratch);
-        for (int64_t v = 0; v < d.vertexCount(); ++v) {
-            for (int64_t c = 0; c < 3; ++c) {
-                vertexN->setFromDouble(v, c, s.normals[3 * v + c]);
-            }
-        }
+        gs::writeVertexNormals(*vertexN, d.vertexCount(), s);
     }
 }
 

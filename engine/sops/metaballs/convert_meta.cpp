@@ -226,6 +226,7 @@ void ConvertMeta::cook() {
         }
     }
 
+    const int64_t previousPoints = output() ? output()->pointCount() : 0;
     geo::Detail& out = writableOutput();
     copyKeptGeometry(out, *in, isMeta, used);
     if (metaGroup) {
@@ -258,7 +259,7 @@ void ConvertMeta::cook() {
     metaball::finishGrid(s);
     metaball::binBalls(s);
     const int64_t p0 = out.pointCount();
-    metaball::sweep(s, p0);
+    metaball::sweep(s, p0, previousPoints);
     metaball::releaseSweepBuffers(s);
     const auto newPoints = static_cast<int64_t>(s.vertexKeys.size());
     if (p0 + newPoints >= kPointLimit) {

@@ -45,7 +45,7 @@ void setUpGrid(ConvertMetaScratch& s, double step, bool adjust) {
 void polygonise(ConvertMetaScratch& s, double step, bool normals = true) {
     setUpGrid(s, step, true);
     binBalls(s);
-    sweep(s, 0);
+    sweep(s, 0, 0);
     releaseSweepBuffers(s);
     placeVertices(s, normals);
 }
@@ -208,17 +208,51 @@ TEST(MetaballPolygonise, NewPointNumbersStopBeforeTheLimit) {
     s.balls.push_back(sphereBall({0, 0, 0}, 1, 2));
     setUpGrid(s, 0.25, true);
     binBalls(s);
-    sweep(s, 0);
+    sweep(s, 0, 0);
     const auto needed = static_cast<int64_t>(s.vertexKeys.size());
     ASSERT_GT(needed, 10);
     const int64_t limit = int64_t{1} << 31;
-    EXPECT_NO_THROW(sweep(s, limit - needed - 1));
+    EXPECT_NO_THROW(sweep(s, limit - needed - 1, 0));
     try {
-        sweep(s, limit - needed);
+        sweep(s, limit - needed, 0);
         ADD_FAILURE() << "no failure";
     } catch (const CookError& e) {
         EXPECT_STREQ(e.message, "Too many points.");
         EXPECT_EQ(static_cast<int64_t>(s.vertexKeys.size()), needed - 1);
+    }
+}
+
+// Balls 8 blocks apart leave whole rows of blocks empty between them; the
+// reservation only changes capacity.
+TEST(MetaballPolygonise, EmptyBlockRowsAndReservationsLeaveTheSurfaceAlone) {
+    const auto run = [](const std::vector<Vec3d>& centers, int64_t expectedPoints) {
+        ConvertMetaScratch s;
+        for (const Vec3d& c : centers) {
+            s.balls.push_back(sphereBall(c, 1, 2));
+        }
+        setUpGrid(s, 0.125, true);
+        binBalls(s);
+        sweep(s, 0, expectedPoints);
+        return s;
+    };
+    const ConvertMetaScratch one = run({{0, 0, 0}}, 0);
+    ASSERT_GT(one.vertexKeys.size(), 100u);
+    const std::vector<Vec3d> apart[] = {{{0, 0, 0}, {0, 8, 0}}, {{0, 0, 0}, {0, 8, 8}}};
+    for (const std::vector<Vec3d>& centers : apart) {
+        SCOPED_TRACE(centers[1].z);
+        const ConvertMetaScratch two = run(centers, 0);
+        EXPECT_EQ(two.vertexKeys.size(), 2 * one.vertexKeys.size());
+        EXPECT_EQ(two.polygonSizes.size(), 2 * one.polygonSizes.size());
+        EXPECT_EQ(two.polygonVertices.size(), 2 * one.polygonVertices.size());
+        EXPECT_TRUE(closedManifold(two));
+        for (const int64_t expected : {int64_t{1}, int64_t{100000}}) {
+            const ConvertMetaScratch reserved = run(centers, expected);
+            EXPECT_GE(reserved.polygonVertices.capacity(), static_cast<size_t>(4 * expected));
+            EXPECT_EQ(reserved.vertexKeys, two.vertexKeys);
+            EXPECT_EQ(reserved.vertexStartInside, two.vertexStartInside);
+            EXPECT_EQ(reserved.polygonSizes, two.polygonSizes);
+            EXPECT_EQ(reserved.polygonVertices, two.polygonVertices);
+        }
     }
 }
 

@@ -213,6 +213,36 @@ TEST_F(SmoothGraphTest, UniformAndScaleDominantWeights) {
     EXPECT_EQ(s.edgeWeights, (TrackedVector<double>{0, 0.2, 0, 0.2, 0.2, 0.2}));
 }
 
+// A flat grid of equilateral triangles: every angle is 60 degrees, so an
+// edge weighs 1/sqrt(3) per triangle on it, in both rows (to the float
+// precision of the positions).
+TEST_F(SmoothGraphTest, CurvatureWeightsSumTheOppositeCotangents) {
+    std::vector<Prim> triangles;
+    for (int64_t j = 0; j < 3; ++j) {
+        for (int64_t i = 0; i < 3; ++i) {
+            const int64_t a = 4 * j + i;
+            triangles.push_back({{a, a + 1, a + 4}, true});
+            triangles.push_back({{a + 1, a + 5, a + 4}, true});
+        }
+    }
+    setMesh(d, 16, triangles);
+    for (int64_t p = 0; p < 16; ++p) {
+        d.P()->setFromDouble(p, 0, static_cast<double>(p % 4) + 0.5 * static_cast<double>(p / 4));
+        d.P()->setFromDouble(p, 1, std::sqrt(0.75) * static_cast<double>(p / 4));
+    }
+    readPositions(d, s);
+    buildPointGraph(s, d, 2);
+    int interior = 0;
+    for (int i = 0; i < s.count; ++i) {
+        for (int e = s.rowStart[i]; e < s.rowStart[i + 1]; ++e) {
+            EXPECT_NEAR(s.edgeWeights[e], s.edgeUse[e] / std::sqrt(3.0), 1e-6) << i << " " << s.neighbours[e];
+            interior += s.edgeUse[e] == 2;
+        }
+    }
+    // 6 along the rows, 6 across them and the 9 diagonals, in both rows.
+    EXPECT_EQ(interior, 2 * 21);
+}
+
 TEST_F(SmoothGraphTest, FilterDiagonalIsTheDiagonalOfTheLaplacianPower) {
     // Quads and triangles, so uniform rows have unequal weights.
     const std::vector<Prim> prims = {{{0, 1, 2, 3}, true}, {{0, 3, 4}, true}, {{0, 4, 5, 1}, true},
@@ -398,6 +428,81 @@ TEST_F(SmoothGraphTest, VertexClustersOfEqualValues) {
     // Every cluster of point 0 has neighbours along its primitives.
     for (int k = 0; k < 4; ++k) {
         EXPECT_GT(s.rowStart[k + 1] - s.rowStart[k], 0) << k;
+    }
+}
+
+// The cube's graph: point i at the corner with coordinate bits (i & 1,
+// i >> 1 & 1, i >> 2 & 1), one quad per side.
+std::vector<Prim> cubeFaces() {
+    std::vector<Prim> faces;
+    for (int a = 0; a < 3; ++a) {
+        const int b = (a + 1) % 3;
+        const int c = (a + 2) % 3;
+        for (int side = 0; side < 2; ++side) {
+            std::vector<int64_t> quad;
+            for (const int corner : {0, 1, 3, 2}) {
+                quad.push_back((side << a) | ((corner & 1) << b) | ((corner >> 1) << c));
+            }
+            faces.push_back({quad, true});
+        }
+    }
+    return faces;
+}
+
+// Component 0 is the cube's x-bit pattern, an eigenvector of the uniform
+// Laplacian (eigenvalue 2/3): with diagonal 1 and strength 5 the solution
+// is 3/13 of it, and BiCGSTAB reaches it by the half step of its first
+// iteration. The other components need more iterations; a converged
+// component is left as it is while they run, also up to the cap.
+TEST_F(SmoothGraphTest, EarlyComponentsStayAsSolvedAlone) {
+    build(8, cubeFaces(), 0, {});
+    ASSERT_EQ(std::count(s.active.begin(), s.active.end(), 1), 8);
+    const auto solveColumns = [&](const std::vector<std::vector<double>>& columns, bool symmetric) {
+        const int t = static_cast<int>(columns.size());
+        s.pointValues.assign(8 * columns.size(), 0.0);
+        for (int i = 0; i < 8; ++i) {
+            for (int c = 0; c < t; ++c) {
+                s.pointValues[i * t + c] = columns[c][i];
+            }
+        }
+        solve(s, t, 1, 5.0, symmetric);
+        std::vector<std::vector<double>> result(columns.size(), std::vector<double>(8));
+        for (int i = 0; i < 8; ++i) {
+            for (int c = 0; c < t; ++c) {
+                result[c][i] = s.solution[i * t + c];
+            }
+        }
+        return result;
+    };
+    std::vector<double> eigen(8);
+    std::vector<double> mixed(8);
+    std::vector<double> poisoned(8);
+    for (int i = 0; i < 8; ++i) {
+        eigen[i] = (i & 1) ? 1.0 : -1.0;
+        mixed[i] = std::sin(1.7 * i + 0.3);
+        poisoned[i] = i == 5 ? std::numeric_limits<double>::quiet_NaN() : 1.0;
+    }
+    const std::vector<double> eigenAlone = solveColumns({eigen}, false)[0];
+    EXPECT_EQ(s.iterations, 1);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_NEAR(eigenAlone[i], eigen[i] * 3.0 / 13.0, 1e-14) << i;
+    }
+    const std::vector<double> mixedAlone = solveColumns({mixed}, false)[0];
+    EXPECT_GT(s.iterations, 1);
+    const auto both = solveColumns({eigen, mixed}, false);
+    EXPECT_GT(s.iterations, 1);
+    EXPECT_EQ(both[0], eigenAlone);
+    EXPECT_EQ(both[1], mixedAlone);
+
+    // Conjugate gradients: a NaN component never converges and keeps the
+    // loop running to the cap.
+    for (const std::vector<double>& early : {eigen, mixed}) {
+        const std::vector<double> alone = solveColumns({early}, true)[0];
+        EXPECT_LT(s.iterations, 10);
+        const auto capped = solveColumns({early, poisoned}, true);
+        EXPECT_EQ(s.iterations, kMaxIterations);
+        EXPECT_EQ(capped[0], alone);
+        EXPECT_TRUE(std::all_of(capped[1].begin(), capped[1].end(), [](double v) { return std::isnan(v); }));
     }
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include <tbb/global_control.h>
@@ -384,6 +387,212 @@ TEST_F(SmoothTest, SeamsStayApart) {
     }
     // The positions are not among the targets.
     EXPECT_EQ(positions(out()), positions(in()));
+}
+
+// The page words of an attribute: equal words are shared pages (or equal
+// constants), and bit 0 marks a constant page.
+std::vector<uint64_t> pageWords(const geo::Attribute& a) {
+    return std::visit(
+        [](const auto& store) {
+            std::vector<uint64_t> words;
+            for (int64_t p = 0; p < (store.size() + geo::kPageMask) >> geo::kPageShift; ++p) {
+                words.push_back(store.slot(p).word);
+            }
+            return words;
+        },
+        a.values);
+}
+
+const geo::Attribute& attribute(const geo::Detail& d, AttributeOwner owner, const char* name) {
+    const geo::Attribute* a = d.findAttribute(owner, name);
+    EXPECT_NE(a, nullptr) << name;
+    return *a;
+}
+
+// A vertex attribute equal to P minus the position of point 8 follows the
+// smoothed positions; at point 8 its vertices hold 0 and -0, which is one
+// cluster, not two.
+TEST_F(SmoothTest, NegativeZeroSharesTheClusterOfZero) {
+    sop_test::setQuadGrid(in(), 5, 4);
+    for (int64_t p = 0; p < in().pointCount(); ++p) {
+        in().P()->setFromDouble(p, 2, std::cos(1.3 * p));
+    }
+    const math::Vec3<float> centre = sop_test::position(in(), 8);
+    geo::Attribute* uv = in().addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Double, 3, 0, nullptr);
+    int atCentre = 0;
+    for (int64_t v = 0; v < in().vertexCount(); ++v) {
+        const int64_t p = in().vertexPoint.get(v, 0);
+        for (int c = 0; c < 3; ++c) {
+            uv->setFromDouble(v, c, in().P()->getAsDouble(p, c) - centre[c]);
+        }
+        if (p == 8 && atCentre++ % 2 == 1) {
+            uv->setFromDouble(v, 0, 1);
+            uv->setFromDouble(v, 0, -0.0);
+            ASSERT_TRUE(std::signbit(uv->getAsDouble(v, 0)));
+        }
+    }
+    ASSERT_EQ(atCentre, 4);
+    setText(node, "attributes", "uv P");
+    setParm(node, "contrainedboundary", 0, 0);
+    cook();
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        const int64_t p = out().vertexPoint.get(v, 0);
+        const std::vector<double> t = sop_test::tupleOf(out(), AttributeOwner::Vertex, "uv", v);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(t[c], out().P()->getAsDouble(p, c) - centre[c], 1e-6) << v << " " << c;
+        }
+    }
+}
+
+TEST_F(SmoothTest, IntegerAndStringAttributesKeepTheirPages) {
+    sop_test::setQuadGrid(in(), 40, 30);
+    for (int64_t p = 0; p < in().pointCount(); ++p) {
+        in().P()->setFromDouble(p, 2, std::sin(0.37 * p));
+    }
+    geo::Attribute* i = in().addAttribute(AttributeOwner::Point, "i", geo::Storage::Int, 1, 0, nullptr);
+    const double three[] = {3};
+    in().addAttribute(AttributeOwner::Point, "j", geo::Storage::Int64, 1, 0, three);
+    geo::Attribute* text = in().addAttribute(AttributeOwner::Point, "s", geo::Storage::String, 1, 0, nullptr);
+    geo::Attribute* vi = in().addAttribute(AttributeOwner::Vertex, "vi", geo::Storage::Int, 2, 0, nullptr);
+    for (int64_t p = 0; p < in().pointCount(); ++p) {
+        i->setFromDouble(p, 0, static_cast<double>(p % 7));
+    }
+    text->setFromDouble(5, 0, text->addString("five"));
+    for (int64_t v = 0; v < in().vertexCount(); ++v) {
+        vi->setFromDouble(v, 1, static_cast<double>(v % 5));
+    }
+    setText(node, "attributes", "*");
+    setParm(node, "contrainedboundary", 0, 0);
+    cook();
+    EXPECT_NE(positions(out()), positions(in()));
+    const std::pair<AttributeOwner, const char*> untouched[] = {{AttributeOwner::Point, "i"},
+                                                                {AttributeOwner::Point, "j"},
+                                                                {AttributeOwner::Point, "s"},
+                                                                {AttributeOwner::Vertex, "vi"}};
+    for (const auto& [owner, name] : untouched) {
+        const geo::Attribute& before = attribute(in(), owner, name);
+        const geo::Attribute& after = attribute(out(), owner, name);
+        EXPECT_EQ(pageWords(after), pageWords(before)) << name;
+        EXPECT_EQ(after.dataId(), before.dataId()) << name;
+        const int64_t count = owner == AttributeOwner::Point ? in().pointCount() : in().vertexCount();
+        for (int64_t e = 0; e < count; ++e) {
+            ASSERT_EQ(sop_test::tupleOf(out(), owner, name, e), sop_test::tupleOf(in(), owner, name, e))
+                << name << " " << e;
+        }
+    }
+}
+
+// "f" and "d" start equal, so the float result is the double one rounded;
+// the double one keeps digits a float cannot hold. "c" has constant pages
+// only; every page of the result is a private data page, also the second
+// one, which no smoothed point reaches, and the input keeps its constants.
+TEST_F(SmoothTest, WritesRoundFloatsKeepDoublesAndPrivatiseEveryPage) {
+    sop_test::setQuadGrid(in(), 40, 30);
+    ASSERT_GT(in().pointCount(), 1024);
+    geo::Attribute* f = in().addAttribute(AttributeOwner::Point, "f", geo::Storage::Float, 1, 0, nullptr);
+    geo::Attribute* d = in().addAttribute(AttributeOwner::Point, "d", geo::Storage::Double, 1, 0, nullptr);
+    const double five[] = {5};
+    const geo::Attribute* c = in().addAttribute(AttributeOwner::Point, "c", geo::Storage::Double, 1, 0, five);
+    for (int64_t p = 0; p < in().pointCount(); ++p) {
+        const float v = static_cast<float>(std::sin(0.37 * static_cast<double>(p)));
+        f->setFromDouble(p, 0, v);
+        d->setFromDouble(p, 0, v);
+    }
+    const std::vector<uint64_t> constant = pageWords(*c);
+    ASSERT_EQ(constant.size(), 2u);
+    ASSERT_TRUE((constant[0] & 1) && (constant[1] & 1));
+    setText(node, "attributes", "f d c");
+    setText(node, "group", "0-99");
+    cook();
+    int unrounded = 0;
+    int moved = 0;
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        const double fv = sop_test::tupleOf(out(), AttributeOwner::Point, "f", p)[0];
+        const double dv = sop_test::tupleOf(out(), AttributeOwner::Point, "d", p)[0];
+        EXPECT_EQ(fv, static_cast<double>(static_cast<float>(dv))) << p;
+        unrounded += dv != static_cast<double>(static_cast<float>(dv));
+        moved += dv != sop_test::tupleOf(in(), AttributeOwner::Point, "d", p)[0];
+        const double cv = sop_test::tupleOf(out(), AttributeOwner::Point, "c", p)[0];
+        if (p >= 1024) {
+            EXPECT_EQ(cv, 5) << p;
+        } else {
+            EXPECT_NEAR(cv, 5, 1e-12) << p;
+        }
+    }
+    EXPECT_GT(moved, 0);
+    EXPECT_EQ(unrounded, moved);
+    for (const uint64_t word : pageWords(attribute(out(), AttributeOwner::Point, "c"))) {
+        EXPECT_EQ(word & 1, 0u);
+    }
+    EXPECT_EQ(pageWords(*c), constant);
+    EXPECT_EQ(sop_test::tupleOf(in(), AttributeOwner::Point, "c", 3)[0], 5);
+}
+
+// On a closed box every centred coordinate is an eigenvector of L, with the
+// eigenvalue 2 w of the weight w of the edges along it, and the diagonal m
+// the sum of the three weights: filter quality 1 scales the offsets by
+// m / (m + 2 s w). Methods 1 and 2 weight the vertex pass by the smoothed
+// positions, so "uv" (equal to "P" at every vertex) gets the scale of the
+// smoothed box, method 0 the scale of "P".
+TEST_F(SmoothTest, VertexPassWeightsFollowTheSmoothedBox) {
+    const double strength = 10;
+    // Edge weights along x, y and z of a box with these side lengths.
+    const auto weights = [](int method, const std::array<double, 3>& side) {
+        std::array<double, 3> w{};
+        for (int a = 0; a < 3; ++a) {
+            const double others = side[(a + 1) % 3] + side[(a + 2) % 3];
+            w[a] = method == 0 ? 1.0 / 3 : method == 1 ? 1 / side[a] : others / side[a];
+        }
+        return w;
+    };
+    const auto scales = [&](int method, const std::array<double, 3>& side) {
+        const std::array<double, 3> w = weights(method, side);
+        const double m = w[0] + w[1] + w[2];
+        std::array<double, 3> scale{};
+        for (int a = 0; a < 3; ++a) {
+            scale[a] = m / (m + 2 * strength * w[a]);
+        }
+        return scale;
+    };
+    for (const int method : {0, 1, 2}) {
+        SCOPED_TRACE(method);
+        sop_test::setUnitCube(in());
+        for (int64_t p = 0; p < in().pointCount(); ++p) {
+            in().P()->setFromDouble(p, 2, 2 * in().P()->getAsDouble(p, 2));
+        }
+        geo::Attribute* uv =
+            in().addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Double, 3, 0, nullptr);
+        for (int64_t v = 0; v < in().vertexCount(); ++v) {
+            for (int c = 0; c < 3; ++c) {
+                uv->setFromDouble(v, c, in().P()->getAsDouble(in().vertexPoint.get(v, 0), c));
+            }
+        }
+        setParm(node, "method", 0, method);
+        setParm(node, "filterquality", 0, 1);
+        setParm(node, "strength", 0, strength);
+        setText(node, "attributes", "uv P");
+        cook();
+        const double centre[] = {0.5, 0.5, 1};
+        const std::array<double, 3> pointScale = scales(method, {1, 1, 2});
+        const sop_test::PointBounds b = sop_test::pointBounds(out());
+        std::array<double, 3> smoothedSide{};
+        for (int a = 0; a < 3; ++a) {
+            smoothedSide[a] = b.max[a] - b.min[a];
+            EXPECT_NEAR(smoothedSide[a], (a == 2 ? 2 : 1) * pointScale[a], 1e-6) << a;
+        }
+        const std::array<double, 3> vertexScale = scales(method, smoothedSide);
+        for (int a = 0; method != 0 && a < 3; ++a) {
+            EXPECT_GT(std::abs(vertexScale[a] - pointScale[a]), 1e-3) << a;
+        }
+        for (int64_t v = 0; v < out().vertexCount(); ++v) {
+            const std::vector<double> t = sop_test::tupleOf(out(), AttributeOwner::Vertex, "uv", v);
+            const int64_t p = in().vertexPoint.get(v, 0);
+            for (int a = 0; a < 3; ++a) {
+                const double offset = in().P()->getAsDouble(p, a) - centre[a];
+                EXPECT_NEAR(t[a], centre[a] + offset * vertexScale[a], 1e-6) << v << " " << a;
+            }
+        }
+    }
 }
 
 }  // namespace
