@@ -1,0 +1,267 @@
+#include "geo/sweep/uv_lengths.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geo/sweep/cross_circle.h"
+
+namespace zv::geo::sweep {
+
+namespace {
+
+using math::Vec3d;
+
+Vec3d sub(const Vec3d& a, const Vec3d& b) {
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+double dot(const Vec3d& a, const Vec3d& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+double length(const Vec3d& a) {
+    return std::sqrt(dot(a, a));
+}
+
+Vec3d across(const Vec3d& p, const Vec3d& d) {
+    const double k = dot(p, d);
+    return {p.x - k * d.x, p.y - k * d.y, p.z - k * d.z};
+}
+
+Vec3d backbonePosition(const Detail& bb, int64_t v) {
+    return readPointPosition(bb, bb.vertexPoint.get(v, 0));
+}
+
+// The mean of the positions of row r's columns 0 .. columns - 1.
+Vec3d rowCentroid(const UvSettings& s, const Grid& g, int64_t columns, int64_t r) {
+    Vec3d c{0, 0, 0};
+    for (int64_t q = 0; q < columns; ++q) {
+        const Vec3d x = gridPointPosition(*s.output, g, r, q, s.swapRowsColumns);
+        c = {c.x + x.x, c.y + x.y, c.z + x.z};
+    }
+    const double n = static_cast<double>(columns);
+    return {c.x / n, c.y / n, c.z / n};
+}
+
+// Direction and length of to - from; the direction normalised when the
+// length is not 0.
+void direction(const Vec3d& from, const Vec3d& to, Vec3d& dir, double& len) {
+    dir = sub(to, from);
+    len = length(dir);
+    if (len != 0) {
+        dir = {dir.x / len, dir.y / len, dir.z / len};
+    }
+}
+
+void chooseAcross(BackboneWalk& w) {
+    w.across1 = nullptr;
+    w.across2 = nullptr;
+    if (w.inLength != 0 && w.outLength != 0) {
+        w.across1 = &w.inDirection;
+        w.across2 = &w.outDirection;
+    } else if (w.inLength != 0) {
+        w.across1 = &w.inDirection;
+    } else if (w.outLength != 0) {
+        w.across1 = &w.outDirection;
+    }
+}
+
+void finish(BackboneWalk& w, bool closed, const Vec3d& previous) {
+    w.inLength = 0;
+    if (closed) {
+        direction(previous, w.position, w.inDirection, w.inLength);
+    }
+    direction(w.position, w.nextPosition, w.outDirection, w.outLength);
+    chooseAcross(w);
+}
+
+int64_t clampVertex(int64_t j, int64_t count) {
+    return std::clamp<int64_t>(j, 0, std::max<int64_t>(count - 1, 0));
+}
+
+}  // namespace
+
+Vec3d gridPointPosition(const Detail& out, const Grid& g, int64_t r, int64_t q, bool swapRowsColumns) {
+    const int64_t point = swapRowsColumns ? nodePoint(g, q, r) : nodePoint(g, r, q);
+    return readPointPosition(out, point);
+}
+
+double gridRowLength(const Detail& out, const Grid& g, bool swapRowsColumns, int64_t columns, int64_t r,
+                     const Vec3d* d1, const Vec3d* d2) {
+    double sum = 0;
+    Vec3d previous = gridPointPosition(out, g, r, 0, swapRowsColumns);
+    for (int64_t q = 1; q <= columns; ++q) {
+        const Vec3d x = gridPointPosition(out, g, r, q, swapRowsColumns);
+        if (d1 && d2) {
+            sum += (length(sub(across(x, *d1), across(previous, *d1))) +
+                    length(sub(across(x, *d2), across(previous, *d2)))) *
+                   0.5;
+        } else if (d1) {
+            sum += length(sub(across(x, *d1), across(previous, *d1)));
+        } else {
+            sum += length(sub(x, previous));
+        }
+        previous = x;
+    }
+    return sum;
+}
+
+void startBackboneWalk(const UvSettings& s, const Piece& p, const Grid& g, int64_t capRows, BackboneWalk& w) {
+    const int64_t rows = p.rows;
+    if (s.backbones) {
+        const PrimitiveInfo info = s.backbones->primitiveInfo(p.backbone);
+        if (info.vertexCount < 2) {
+            return;
+        }
+        w.position = backbonePosition(*s.backbones, info.start);
+        w.nextPosition = backbonePosition(*s.backbones, info.start + 1);
+        w.valid = true;
+        Vec3d previous{0, 0, 0};
+        if (p.backboneWrap) {
+            previous = backbonePosition(*s.backbones,
+                                        info.start + info.vertexCount - (info.closed ? 1 : 2));
+        }
+        finish(w, p.backboneWrap, previous);
+        return;
+    }
+    const int64_t need = p.gridCaps ? 2 * capRows + 1 : 1;
+    if (rows < need) {
+        return;
+    }
+    const int64_t r0 = p.gridCaps ? capRows : 0;
+    w.position = rowCentroid(s, g, p.columns, r0);
+    w.nextPosition = rowCentroid(s, g, p.columns, r0 + 1);
+    w.valid = true;
+    const Vec3d previous = p.backboneWrap ? rowCentroid(s, g, p.columns, rows - 1) : Vec3d{0, 0, 0};
+    finish(w, p.backboneWrap, previous);
+}
+
+bool advanceBackboneWalk(const UvSettings& s, const Piece& p, const Grid& g, int64_t capRows, int64_t r,
+                         BackboneWalk& w) {
+    const int64_t rows = p.rows + (p.backboneWrap ? 0 : 1);
+    if (p.gridCaps && (r < capRows || r >= rows - capRows)) {
+        return false;
+    }
+    if (p.columns > 0) {
+        const int64_t a = p.gridCaps ? capRows : 0;
+        const int64_t limit = rows - 2 * a;
+        int64_t k = r - a + 2;
+        if (k >= limit && !p.backboneWrap) {
+            w.across1 = w.inLength != 0 ? &w.inDirection : nullptr;
+            w.across2 = nullptr;
+            return false;
+        }
+        if (k >= limit) {
+            k -= rows;
+        }
+        if (!s.backbones) {
+            w.nextPosition = rowCentroid(s, g, p.columns, k);
+        } else {
+            const PrimitiveInfo info = s.backbones->primitiveInfo(p.backbone);
+            const int64_t j = s.rowsPerVertex > 1 ? k / s.rowsPerVertex : k;
+            w.nextPosition = backbonePosition(*s.backbones, info.start + clampVertex(j, info.vertexCount));
+        }
+    }
+    direction(w.position, w.nextPosition, w.outDirection, w.outLength);
+    chooseAcross(w);
+    return true;
+}
+
+double rowStep(const UvSettings& s, const Piece& p, const Grid& g, int64_t capRows, int64_t r) {
+    if (s.useMeshEdgeLengths || !s.backbones) {
+        const int64_t columns = p.crossWrap ? p.columns : p.columns + 1;
+        double sum = 0;
+        for (int64_t q = 0; q < columns; ++q) {
+            sum += length(sub(gridPointPosition(*s.output, g, r + 1, q, s.swapRowsColumns),
+                              gridPointPosition(*s.output, g, r, q, s.swapRowsColumns)));
+        }
+        return columns > 0 ? sum / static_cast<double>(columns) : 0;
+    }
+    const PrimitiveInfo info = s.backbones->primitiveInfo(p.backbone);
+    int64_t i = r;
+    int64_t j = r + 1 == p.rows && info.closed ? 0 : r + 1;
+    if (p.gridCaps) {
+        i -= capRows;
+        j -= capRows;
+    }
+    // Never past the backbone primitive, whatever the row numbering.
+    i = clampVertex(i, info.vertexCount);
+    j = clampVertex(j, info.vertexCount);
+    return length(sub(backbonePosition(*s.backbones, info.start + j),
+                      backbonePosition(*s.backbones, info.start + i)));
+}
+
+PieceLengths measurePiece(const UvSettings& s, const Piece& p, const Grid& g) {
+    const int64_t h = p.gridCaps ? s.capRows : 0;
+    const int64_t rows = p.rows;
+    BackboneWalk w;
+    startBackboneWalk(s, p, g, h, w);
+    PieceLengths m;
+    m.firstRow = gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, 0, w.across1, w.across2);
+    if (w.valid) {
+        w.shift();
+    }
+    if (rows < 1) {
+        m.longestRow = m.meanRow = m.firstRow;
+        return m;
+    }
+    double previous = m.firstRow;
+    double sum = m.firstRow;
+    m.longestRow = m.firstRow;
+    int64_t n = 1;
+    for (int64_t r = 0; r < rows; ++r) {
+        const double step = rowStep(s, p, g, h, r);
+        const bool more = advanceBackboneWalk(s, p, g, h, r, w);
+        const double l = gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, r + 1, w.across1, w.across2);
+        if (more) {
+            w.shift();
+        }
+        const double mean = (previous + l) * 0.5;
+        if (mean != 0) {
+            m.proportional += step / mean;
+        }
+        if (!(r + 1 == rows && p.backboneWrap)) {
+            m.longestRow = std::max(m.longestRow, l);
+            sum += l;
+            n += 1;
+            previous = l;
+        }
+        m.total += step;
+    }
+    m.meanRow = sum / static_cast<double>(n);
+    return m;
+}
+
+void pieceVSteps(const UvSettings& s, const Piece& p, const Grid& g, bool proportional, double* steps) {
+    const int64_t rows = p.rows;
+    int64_t h = 0;
+    if (s.backbones && p.gridCaps) {
+        const int64_t vb = s.backbones->primitiveInfo(p.backbone).vertexCount;
+        h = (rows - (vb - 1)) / 2;
+    }
+    if (!proportional) {
+        for (int64_t r = 0; r < rows; ++r) {
+            steps[r] = rowStep(s, p, g, h, r);
+        }
+        return;
+    }
+    BackboneWalk w;
+    startBackboneWalk(s, p, g, h, w);
+    double previous = gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, 0, w.across1, w.across2);
+    if (w.valid) {
+        w.shift();
+    }
+    for (int64_t r = 0; r < rows; ++r) {
+        const double step = rowStep(s, p, g, h, r);
+        const bool more = advanceBackboneWalk(s, p, g, h, r, w);
+        const double l = gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, r + 1, w.across1, w.across2);
+        if (more) {
+            w.shift();
+        }
+        const double mean = (previous + l) * 0.5;
+        previous = l;
+        steps[r] = mean != 0 ? step / mean : 0;
+    }
+}
+
+}  // namespace zv::geo::sweep

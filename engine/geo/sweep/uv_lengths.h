@@ -1,0 +1,78 @@
+#pragma once
+// Lengths along and across the swept surface that length-weighted texture
+// coordinates are spaced by: grid rows measured across the backbone, the
+// steps between rows and their sums over a piece.
+#include <cstdint>
+
+#include "core/detail.h"
+#include "core/math/vec3.h"
+#include "geo/sweep/piece.h"
+
+namespace zv::geo::sweep {
+
+// The texture-coordinate settings of one cook.
+struct UvSettings {
+    const Detail* output = nullptr;
+    const Detail* backbones = nullptr;
+    bool swapRowsColumns = false;
+    int64_t rowsPerVertex = 1;
+    int64_t capRows = 0;
+    int32_t uMode = 0;
+    int32_t vMode = 0;
+    bool useMeshEdgeLengths = false;
+    bool propScalePerCurve = false;
+};
+
+// Walks the backbone of a piece row by row, giving the directions across
+// which each row is measured.
+struct BackboneWalk {
+    math::Vec3d position{0, 0, 0};
+    math::Vec3d nextPosition{0, 0, 0};
+    math::Vec3d inDirection{0, 0, 0};
+    math::Vec3d outDirection{0, 0, 0};
+    double inLength = 0;
+    double outLength = 0;
+    bool valid = false;
+    const math::Vec3d* across1 = nullptr;
+    const math::Vec3d* across2 = nullptr;
+
+    void shift() {
+        position = nextPosition;
+        inDirection = outDirection;
+        inLength = outLength;
+    }
+};
+
+// "P" of the point at backbone row r and cross-section column q.
+math::Vec3d gridPointPosition(const Detail& out, const Grid& g, int64_t r, int64_t q, bool swapRowsColumns);
+
+// The length of backbone row r over columns 0 .. columns, positions
+// projected across each given direction (the mean of the two with two).
+double gridRowLength(const Detail& out, const Grid& g, bool swapRowsColumns, int64_t columns, int64_t r,
+                     const math::Vec3d* d1, const math::Vec3d* d2);
+
+void startBackboneWalk(const UvSettings& s, const Piece& p, const Grid& g, int64_t capRows, BackboneWalk& w);
+
+// Prepares the walk for row r + 1; true when the caller shifts it after
+// measuring that row.
+bool advanceBackboneWalk(const UvSettings& s, const Piece& p, const Grid& g, int64_t capRows, int64_t r,
+                         BackboneWalk& w);
+
+// The step from row r to r + 1.
+double rowStep(const UvSettings& s, const Piece& p, const Grid& g, int64_t capRows, int64_t r);
+
+struct PieceLengths {
+    double firstRow = 0;
+    double total = 0;
+    double proportional = 0;
+    double longestRow = 0;
+    double meanRow = 0;
+};
+
+PieceLengths measurePiece(const UvSettings& s, const Piece& p, const Grid& g);
+
+// steps[r] for r = 0 .. rows - 1: the step lengths, divided by the mean
+// length of the two rows when proportional.
+void pieceVSteps(const UvSettings& s, const Piece& p, const Grid& g, bool proportional, double* steps);
+
+}  // namespace zv::geo::sweep
