@@ -88,11 +88,12 @@ void curveUs(const Detail& d, int64_t prim, bool reverse, bool lengthWeighted, f
 void computeCurveUVs(const Detail& cross, const TrackedVector<int32_t>& curves, bool reverse,
                      bool lengthWeighted, TrackedVector<float>& out) {
     float* values = out.data();
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, curves.size(), 64), [&](const tbb::blocked_range<size_t>& r) {
-        for (size_t k = r.begin(); k < r.end(); ++k) {
-            curveUs(cross, curves[k], reverse, lengthWeighted, values);
-        }
-    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, curves.size(), 64),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t k = r.begin(); k < r.end(); ++k) {
+                              curveUs(cross, curves[k], reverse, lengthWeighted, values);
+                          }
+                      });
 }
 
 }  // namespace zv::geo::sweep

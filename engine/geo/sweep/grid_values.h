@@ -55,8 +55,8 @@ struct VertexSink {
 template <class T, class Value>
 void writeVertexValues(PageAttribute<T>& values, int64_t component, const Piece& piece, const Grid& grid,
                        bool swapRowsColumns, const CapValues& caps, Value&& value) {
-    grid_values_detail::VertexSink<T, Value> sink{values,    component, grid, swapRowsColumns, piece.singleCaps,
-                                                  caps,      value,     piece.firstVertex};
+    grid_values_detail::VertexSink<T, Value> sink{values,           component, grid,  swapRowsColumns,
+                                                  piece.singleCaps, caps,      value, piece.firstVertex};
     walkPieceTopology(piece, grid, swapRowsColumns, sink);
 }
 

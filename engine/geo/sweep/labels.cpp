@@ -58,7 +58,8 @@ void forEachPiece(const Scratch& scratch, Body&& body) {
 
 }  // namespace
 
-void writePointLabels(PageAttribute<int>& labels, const Scratch& scratch, const Settings& s, PointLabel kind) {
+void writePointLabels(PageAttribute<int>& labels, const Scratch& scratch, const Settings& s,
+                      PointLabel kind) {
     makePagesPrivate(labels, labels.size());
     forEachPiece(scratch, [&](size_t k) {
         const Piece& p = scratch.pieces[k];
@@ -81,7 +82,8 @@ void writePointLabels(PageAttribute<int>& labels, const Scratch& scratch, const 
                     if (p.single) {
                         return p.singleCross;
                     }
-                    return scratch.rowSections[static_cast<size_t>(p.crossSlice + (s.swapRowsColumns ? j : i))];
+                    return scratch
+                        .rowSections[static_cast<size_t>(p.crossSlice + (s.swapRowsColumns ? j : i))];
             }
             return 0;
         };

@@ -347,8 +347,8 @@ void pairAttributes(Detail& out, const Settings& s, std::string_view crossPatter
             int32_t twinOwner = 0;
             if (const Attribute* twin = backboneTwin(name, twinOwner)) {
                 const bool vertex = code == 1 || twinOwner == 1;
-                Attribute* to = matchOutputAttribute(out, vertex ? AttributeOwner::Vertex : AttributeOwner::Point,
-                                                     name, a);
+                Attribute* to = matchOutputAttribute(
+                    out, vertex ? AttributeOwner::Vertex : AttributeOwner::Point, name, a);
                 scratch.uvSources.push_back({&a, false, twin, code, twinOwner, to, vertex ? 1 : 0});
                 return true;
             }

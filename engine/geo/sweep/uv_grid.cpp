@@ -102,9 +102,14 @@ template <class T>
 class PieceUvs {
 public:
     PieceUvs(const UvSettings& s, const Scratch& scratch, const UvSource& job, const UvJobInputs& in)
-        : s_(s), scratch_(scratch), job_(job), in_(in),
-          values_(std::get<PageAttribute<T>>(job.dest->values)), vertexOwner_(job.destOwner == 1),
-          computesU_(job.computed || !job.cross), hasUSource_(job.cross || job.computed) {}
+        : s_(s),
+          scratch_(scratch),
+          job_(job),
+          in_(in),
+          values_(std::get<PageAttribute<T>>(job.dest->values)),
+          vertexOwner_(job.destOwner == 1),
+          computesU_(job.computed || !job.cross),
+          hasUSource_(job.cross || job.computed) {}
 
     void run(size_t k, TrackedVector<double>& table) {
         const Piece& p = scratch_.pieces[k];
@@ -144,7 +149,8 @@ private:
     void uFromSamples(const Piece& p, double mu) {
         const int64_t first = vertexOwner_ ? p.firstVertex : p.firstPoint;
         const int64_t count = vertexOwner_ ? p.vertexCount : p.pointCount;
-        const UnfilledVector<CsSample>& samples = vertexOwner_ ? scratch_.vertexSamples : scratch_.pointSamples;
+        const UnfilledVector<CsSample>& samples =
+            vertexOwner_ ? scratch_.vertexSamples : scratch_.pointSamples;
         const double seam = in_.reversed ? 0 : 1;
         for (int64_t e = first; e < first + count; ++e) {
             const CsSample& sample = samples[static_cast<size_t>(e)];
@@ -156,7 +162,8 @@ private:
                 u = (sample.code & 2) != 0 && vertexOwner_ ? seam : narrow<T>(crossValue(sample.a));
             } else {
                 const double ua = narrow<T>(crossValue(sample.a));
-                const double ub = (sample.code & 4) != 0 && vertexOwner_ ? seam : narrow<T>(crossValue(sample.b));
+                const double ub =
+                    (sample.code & 4) != 0 && vertexOwner_ ? seam : narrow<T>(crossValue(sample.b));
                 u = narrow<T>(narrow<T>(narrow<T>(ub - ua) * sample.weight) + ua);
             }
             if (in_.flip) {
@@ -268,7 +275,8 @@ void backboneVAs(const Scratch& scratch, const Detail& backbones, const UvSource
                 if (scratch.backboneSeams[static_cast<size_t>(e)] == 1) {
                     x = 1;
                 } else {
-                    x = job.backbone->getAsDouble(job.backboneOwner == 1 ? d : backbones.vertexPoint.get(d, 0), 0);
+                    x = job.backbone->getAsDouble(
+                        job.backboneOwner == 1 ? d : backbones.vertexPoint.get(d, 0), 0);
                 }
             } else {
                 const int32_t d = scratch.backbonePoints[static_cast<size_t>(e)];
@@ -287,13 +295,15 @@ void backboneVAs(const Scratch& scratch, const Detail& backbones, const UvSource
 void writeGridV(const Piece& piece, const Grid& grid, Attribute& uv, bool vertexOwner, bool swapRowsColumns,
                 double v) {
     if (uv.storage == Storage::Double) {
-        writeGridVAs(piece, grid, std::get<PageAttribute<double>>(uv.values), vertexOwner, swapRowsColumns, v);
+        writeGridVAs(piece, grid, std::get<PageAttribute<double>>(uv.values), vertexOwner, swapRowsColumns,
+                     v);
     } else if (uv.storage == Storage::Float) {
         writeGridVAs(piece, grid, std::get<PageAttribute<float>>(uv.values), vertexOwner, swapRowsColumns, v);
     }
 }
 
-void computePieceUVs(const UvSettings& s, const Scratch& scratch, const UvSource& job, const UvJobInputs& in) {
+void computePieceUVs(const UvSettings& s, const Scratch& scratch, const UvSource& job,
+                     const UvJobInputs& in) {
     if (job.dest->storage == Storage::Double) {
         computeAs<double>(s, scratch, job, in);
     } else if (job.dest->storage == Storage::Float) {

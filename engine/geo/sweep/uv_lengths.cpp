@@ -118,8 +118,7 @@ void startBackboneWalk(const UvSettings& s, const Piece& p, const Grid& g, int64
         w.valid = true;
         Vec3d previous{0, 0, 0};
         if (p.backboneWrap) {
-            previous = backbonePosition(*s.backbones,
-                                        info.start + info.vertexCount - (info.closed ? 1 : 2));
+            previous = backbonePosition(*s.backbones, info.start + info.vertexCount - (info.closed ? 1 : 2));
         }
         finish(w, p.backboneWrap, previous);
         return;
@@ -187,8 +186,8 @@ double rowStep(const UvSettings& s, const Piece& p, const Grid& g, int64_t capRo
     // Never past the backbone primitive, whatever the row numbering.
     i = clampVertex(i, info.vertexCount);
     j = clampVertex(j, info.vertexCount);
-    return length(sub(backbonePosition(*s.backbones, info.start + j),
-                      backbonePosition(*s.backbones, info.start + i)));
+    return length(
+        sub(backbonePosition(*s.backbones, info.start + j), backbonePosition(*s.backbones, info.start + i)));
 }
 
 PieceLengths measurePiece(const UvSettings& s, const Piece& p, const Grid& g) {
@@ -212,7 +211,8 @@ PieceLengths measurePiece(const UvSettings& s, const Piece& p, const Grid& g) {
     for (int64_t r = 0; r < rows; ++r) {
         const double step = rowStep(s, p, g, h, r);
         const bool more = advanceBackboneWalk(s, p, g, h, r, w);
-        const double l = gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, r + 1, w.across1, w.across2);
+        const double l =
+            gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, r + 1, w.across1, w.across2);
         if (more) {
             w.shift();
         }
@@ -254,7 +254,8 @@ void pieceVSteps(const UvSettings& s, const Piece& p, const Grid& g, bool propor
     for (int64_t r = 0; r < rows; ++r) {
         const double step = rowStep(s, p, g, h, r);
         const bool more = advanceBackboneWalk(s, p, g, h, r, w);
-        const double l = gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, r + 1, w.across1, w.across2);
+        const double l =
+            gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, r + 1, w.across1, w.across2);
         if (more) {
             w.shift();
         }

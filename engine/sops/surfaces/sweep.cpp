@@ -292,9 +292,8 @@ void Sweep::cook() {
         settings.copyOrder == sw::kOrderAll ? static_cast<int64_t>(scratch.crossList.size()) : 1;
     // Vertex and primitive samples only for what reads them.
     const auto& uvs = scratch.uvSources;
-    const bool uvSamples = std::any_of(uvs.begin(), uvs.end(), [](const sw::UvSource& u) {
-        return u.cross || u.computed;
-    });
+    const bool uvSamples =
+        std::any_of(uvs.begin(), uvs.end(), [](const sw::UvSource& u) { return u.cross || u.computed; });
     const bool uvBackbones =
         std::any_of(uvs.begin(), uvs.end(), [](const sw::UvSource& u) { return u.backbone != nullptr; });
     const bool elementSamples = std::any_of(scratch.crossPairs.begin(), scratch.crossPairs.end(),
@@ -309,7 +308,8 @@ void Sweep::cook() {
                                 divisor, reversed, elementSamples);
         sw::transferCrossAttributes(out, scratch, settings);
     }
-    if (backbones && (uvBackbones || !(scratch.backbonePairs.empty() && scratch.backboneGroupPairs.empty()))) {
+    if (backbones &&
+        (uvBackbones || !(scratch.backbonePairs.empty() && scratch.backboneGroupPairs.empty()))) {
         sw::sampleBackbones(scratch, settings, out.pointCount(), out.vertexCount(), divisor);
         sw::transferBackboneAttributes(out, scratch, settings);
     }

@@ -141,8 +141,9 @@ void Sweep::writeUvs(geo::Detail& out, const sw::Settings& settings, bool revers
     s.output = &out;
     s.backbones = settings.backbones;
     s.swapRowsColumns = settings.swapRowsColumns;
-    s.rowsPerVertex =
-        settings.copyOrder == sw::kOrderAll ? std::max<int64_t>(static_cast<int64_t>(scratch.crossList.size()), 1) : 1;
+    s.rowsPerVertex = settings.copyOrder == sw::kOrderAll
+                          ? std::max<int64_t>(static_cast<int64_t>(scratch.crossList.size()), 1)
+                          : 1;
     s.capRows = settings.capDivisions;
     if (lengthWeighted && scratch.uvEntry >= 0) {
         s.uMode = uvMode(list, "normalizeu", "wrapu");
@@ -186,9 +187,9 @@ geo::Attribute* Sweep::addIndexAttribute(geo::Detail& out, const char* toggle, c
         return nullptr;
     }
     const params::Parm* p = list.findParm(nameParm);
-    const TrackedString& name =
-        p && p->type == params::kTypeString && p->size >= 1 ? params::ParmAccess(p).evalString(0)
-                                                            : params::ParmAccess::kEmpty();
+    const TrackedString& name = p && p->type == params::kTypeString && p->size >= 1
+                                    ? params::ParmAccess(p).evalString(0)
+                                    : params::ParmAccess::kEmpty();
     if (!validName(name) || (owner == geo::AttributeOwner::Point && name == "P")) {
         return nullptr;
     }
@@ -216,7 +217,8 @@ void Sweep::writeLabels(geo::Detail& out, const sw::Settings& settings) {
         {"addcrosssectionnum", "crosssectionnumattrib", sw::PointLabel::CrossNumber},
     };
     for (const auto& label : pointLabels) {
-        if (geo::Attribute* a = addIndexAttribute(out, label.toggle, label.name, geo::AttributeOwner::Point)) {
+        if (geo::Attribute* a =
+                addIndexAttribute(out, label.toggle, label.name, geo::AttributeOwner::Point)) {
             sw::writePointLabels(std::get<geo::PageAttribute<int>>(a->values), scratch, settings, label.kind);
         }
     }
@@ -228,8 +230,8 @@ void Sweep::writeLabels(geo::Detail& out, const sw::Settings& settings) {
     for (const auto& label : primLabels) {
         if (geo::Attribute* a =
                 addIndexAttribute(out, label.toggle, label.name, geo::AttributeOwner::Primitive)) {
-            sw::primCellValues(std::get<geo::PageAttribute<int>>(a->values), scratch, settings.swapRowsColumns,
-                               label.column);
+            sw::primCellValues(std::get<geo::PageAttribute<int>>(a->values), scratch,
+                               settings.swapRowsColumns, label.column);
         }
     }
     if (!readToggle(parms(), "addendcapsgroup")) {
