@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -71,13 +72,14 @@ protected:
     // Every vertex: u = ptcol / columns (1 on the closing seam, flipped when
     // asked) and v from its row by rowV.
     template <class RowV>
-    void expectGridUvs(int64_t columns, bool flipped, RowV rowV) {
+    void expectGridUvs(int64_t columns, bool flipped, RowV rowV, const char* uLabel = "ptcol",
+                       const char* vLabel = "ptrow") {
         for (int64_t prim = 0; prim < out().primitiveCount(); ++prim) {
             const geo::PrimitiveInfo info = out().primitiveInfo(prim);
             std::set<double> us;
             for (int32_t k = 0; k < info.vertexCount; ++k) {
                 const int64_t v = info.start + k;
-                const double col = static_cast<double>(pointLabel("ptcol", v));
+                const double col = static_cast<double>(pointLabel(uLabel, v));
                 double u = uv(v, 0);
                 if (flipped) {
                     u = 1 - u;
@@ -85,7 +87,7 @@ protected:
                 us.insert(u);
                 EXPECT_TRUE(u == static_cast<float>(col / columns) || (col == 0 && u == 1))
                     << "vertex " << v << " u " << u << " col " << col;
-                EXPECT_FLOAT_EQ(uv(v, 1), rowV(pointLabel("ptrow", v))) << "vertex " << v;
+                EXPECT_FLOAT_EQ(uv(v, 1), rowV(pointLabel(vLabel, v))) << "vertex " << v;
             }
             ASSERT_EQ(us.size(), 2u);
             EXPECT_FLOAT_EQ(*us.rbegin() - *us.begin(), 1.0 / columns) << "primitive " << prim;
@@ -115,6 +117,57 @@ TEST_F(SweepUvTest, BuiltInTubeByIndex) {
     setParm(node, "flipu", 0, 1);
     cook();
     expectGridUvs(8, true, [](int64_t row) { return row / 2.0; });
+    // Swapped rows and columns: u still runs around the tube, v along it.
+    setParm(node, "swaprowcol", 0, 1);
+    cook();
+    expectGridUvs(
+        8, true, [](int64_t row) { return row / 2.0; }, "ptrow", "ptcol");
+}
+
+TEST_F(SweepUvTest, OneRowGivesZeroV) {
+    setPolylines(*backbone.output(), column({0}), {{0}});
+    setParm(node, "surfacetype", 0, 1);
+    setParm(node, "lengthweighteduvs", 0, 0);
+    cook();
+    ASSERT_GT(out().vertexCount(), 0);
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        EXPECT_EQ(uv(v, 1), 0) << v;
+    }
+}
+
+TEST_F(SweepUvTest, VFromAClosedBackbonesUv) {
+    setPolylines(*backbone.output(), {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {run(0, 4)}, true);
+    geo::Attribute* bbUv =
+        backbone.output()->addAttribute(AttributeOwner::Point, "uv", geo::Storage::Float, 3, 13, nullptr);
+    for (int64_t p = 0; p < 4; ++p) {
+        bbUv->setFromDouble(p, 0, 0.1 * static_cast<double>(p + 1));
+    }
+    cook();
+    std::map<float, int> counts;
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        counts[static_cast<float>(uv(v, 1))] += 1;
+    }
+    EXPECT_EQ(counts, (std::map<float, int>{{0.1F, 8}, {0.2F, 16}, {0.3F, 16}, {0.4F, 16}, {1.0F, 8}}));
+}
+
+TEST_F(SweepUvTest, UnusedSectionPointsChangeNothing) {
+    setParm(node, "addptcol", 0, 1);
+    cook();
+    std::vector<double> plain;
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        plain.push_back(uv(v, 0));
+    }
+    Points extra = ring(4, 1);
+    for (int k = 0; k < 20; ++k) {
+        extra.push_back({9, 9, static_cast<double>(k)});
+    }
+    setPolylines(*cross.output(), extra, {run(0, 4)}, true);
+    cook();
+    std::vector<double> withExtra;
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        withExtra.push_back(uv(v, 0));
+    }
+    EXPECT_EQ(withExtra, plain);
 }
 
 TEST_F(SweepUvTest, InputSectionsNormalisedBothWays) {
