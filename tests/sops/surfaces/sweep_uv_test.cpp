@@ -356,6 +356,53 @@ TEST_F(SweepUvTest, EndCapsGroup) {
     }
 }
 
+TEST_F(SweepUvTest, PoleCellsAreLabelledByTheirCell) {
+    setParm(node, "surfaceshape", 0, 1);
+    setParm(node, "cols", 0, 4);
+    setParm(node, "endcaptype", 0, 2);
+    setParm(node, "capdivs", 0, 1);
+    setParm(node, "addprimrow", 0, 1);
+    setParm(node, "addprimcol", 0, 1);
+    const struct {
+        int surfaceType;
+        bool poles;
+        std::vector<int> rows;
+        std::vector<int> sizes;
+    } cases[] = {
+        {5,
+         true,
+         {0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3},
+         {3, 3, 3, 3, 4, 4, 4, 4, 4, 4, 4, 4, 3, 3, 3, 3}},
+        {4,
+         true,
+         {0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3},
+         {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3}},
+    };
+    for (const auto& c : cases) {
+        setParm(node, "surfacetype", 0, c.surfaceType);
+        setParm(node, "triangularpoles", 0, c.poles);
+        cook();
+        std::vector<int> rows;
+        std::vector<int> sizes;
+        std::vector<int> cols;
+        for (int64_t prim = 0; prim < out().primitiveCount(); ++prim) {
+            rows.push_back(static_cast<int>(tupleOf(out(), AttributeOwner::Primitive, "primrow", prim)[0]));
+            cols.push_back(static_cast<int>(tupleOf(out(), AttributeOwner::Primitive, "primcol", prim)[0]));
+            sizes.push_back(out().primitiveInfo(prim).vertexCount);
+        }
+        EXPECT_EQ(rows, c.rows) << c.surfaceType;
+        EXPECT_EQ(sizes, c.sizes) << c.surfaceType;
+        // Cells in column order within each row, two triangles each
+        // between the poles.
+        std::vector<int> seen(4, 0);
+        for (size_t k = 0; k < cols.size(); ++k) {
+            const int perCell = c.surfaceType == 4 && rows[k] != 0 && rows[k] != 3 ? 2 : 1;
+            EXPECT_EQ(cols[k], seen[static_cast<size_t>(rows[k])]++ / perCell)
+                << c.surfaceType << " primitive " << k;
+        }
+    }
+}
+
 TEST_F(SweepUvTest, RepeatedAndSingleThreadedCooksAgree) {
     setParm(node, "addptrow", 0, 1);
     setParm(node, "addprimcol", 0, 1);
