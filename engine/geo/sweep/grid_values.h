@@ -1,11 +1,13 @@
 #pragma once
 // Writing one component of a value per grid node over the vertices or the
-// points of a piece, in the order the topology emits them.
+// points of a piece, in the order the topology emits them, into pages
+// made private beforehand.
 #include <cstdint>
 
 #include "core/page_attribute.h"
 #include "geo/sweep/piece.h"
 #include "geo/sweep/topology_walk.h"
+#include "geo/sweep/uv_pages.h"
 
 namespace zv::geo::sweep {
 
@@ -41,11 +43,11 @@ struct VertexSink {
             // Caps lie across the v direction only when it is open.
             const bool across = swapRowsColumns ? grid.open2 : grid.open1;
             if (across) {
-                values.set(at, component, static_cast<T>(startCap ? caps.start : caps.end));
+                storePrivate(values, at, component, static_cast<T>(startCap ? caps.start : caps.end));
             }
             return;
         }
-        values.set(at, component, static_cast<T>(value(i, j)));
+        storePrivate(values, at, component, static_cast<T>(value(i, j)));
     }
 };
 
@@ -109,7 +111,7 @@ void forEachWrittenNode(const Grid& g, Visit&& visit) {
 template <class T, class Value>
 void writePointValues(PageAttribute<T>& values, int64_t component, const Grid& grid, Value&& value) {
     forEachWrittenNode(grid, [&](int64_t i, int64_t j, int64_t point) {
-        values.set(point, component, static_cast<T>(value(i, j)));
+        storePrivate(values, point, component, static_cast<T>(value(i, j)));
     });
 }
 

@@ -94,7 +94,7 @@ void writePointLabels(PageAttribute<int>& labels, const Scratch& scratch, const 
                 if (point == last || (j == m && m > 0 && point == nodePoint(g, i, 0))) {
                     continue;
                 }
-                labels.set(point, 0, static_cast<int>(value(i, j)));
+                storePrivate(labels, point, 0, static_cast<int>(value(i, j)));
                 last = point;
             }
         }
@@ -103,6 +103,7 @@ void writePointLabels(PageAttribute<int>& labels, const Scratch& scratch, const 
 
 void primCellValues(PageAttribute<int>& labels, const Scratch& scratch, bool swapRowsColumns, bool column) {
     makePagesPrivate(labels, labels.size());
+    labels.markModified();
     forEachPiece(scratch, [&](size_t k) {
         const Piece& p = scratch.pieces[k];
         const Grid& g = scratch.grids[k];
@@ -113,7 +114,7 @@ void primCellValues(PageAttribute<int>& labels, const Scratch& scratch, bool swa
             } else if (p.singleCaps && prim == g.surfacePrimitives + 1) {
                 value = column ? 0 : p.rows;
             }
-            labels.set(p.firstPrimitive + prim, 0, static_cast<int>(value));
+            storePrivate(labels, p.firstPrimitive + prim, 0, static_cast<int>(value));
         });
     });
 }

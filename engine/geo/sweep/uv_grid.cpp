@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "geo/sweep/grid_values.h"
+#include "geo/sweep/uv_pages.h"
 
 namespace zv::geo::sweep {
 
@@ -117,7 +118,8 @@ public:
         const bool measured = in_.lengthWeighted && (computesU_ || !job_.backbone);
         Multipliers mul{in_.uScale, in_.vScale, false};
         if (measured) {
-            mul = multipliers(s_, measurePiece(s_, p, g), in_.uScale, in_.vScale);
+            measureRows(s_, p, g, measureCapRows(s_, p), rows_);
+            mul = multipliers(s_, sumRows(p, rows_), in_.uScale, in_.vScale);
         }
         const double mu = narrow<T>(mul.u);
         if (hasUSource_) {
@@ -172,7 +174,7 @@ private:
             if (job_.computed) {
                 u = narrow<T>(u * mu);
             }
-            values_.set(e, 0, static_cast<T>(u));
+            storePrivate(values_, e, 0, static_cast<T>(u));
         }
     }
 
@@ -199,7 +201,11 @@ private:
         const double sv = narrow<T>(in_.vScale);
         table.assign(static_cast<size_t>(rows + 1), 0.0);
         const bool proportional = !s_.propScalePerCurve && s_.uMode == 0 && s_.vMode != 0;
-        pieceVSteps(s_, p, g, proportional, table.data() + 1);
+        const int64_t capRows = vStepCapRows(s_, p);
+        if (capRows != rows_.capRows) {
+            measureRows(s_, p, g, capRows, rows_);
+        }
+        rowVSteps(p, rows_, proportional, table.data() + 1);
         double sum = 0;
         for (int64_t r = 1; r <= rows; ++r) {
             sum += table[static_cast<size_t>(r)];
@@ -228,6 +234,7 @@ private:
     const UvSource& job_;
     const UvJobInputs& in_;
     PageAttribute<T>& values_;
+    RowMeasures rows_;
     bool vertexOwner_;
     bool computesU_;
     bool hasUSource_;
@@ -246,6 +253,7 @@ void writeGridVAs(const Piece& piece, const Grid& grid, PageAttribute<T>& values
     } else {
         writePointValues(values, 1, grid, value);
     }
+    values.markModified();
 }
 
 template <class T>
@@ -257,6 +265,7 @@ void computeAs(const UvSettings& s, const Scratch& scratch, const UvSource& job,
                           for (size_t k = r.begin(); k < r.end(); ++k) {
                               uvs.run(k, table);
                           }
+                          std::get<PageAttribute<T>>(job.dest->values).markModified();
                       });
 }
 
@@ -285,8 +294,9 @@ void backboneVAs(const Scratch& scratch, const Detail& backbones, const UvSource
                 }
                 x = job.backbone->getAsDouble(d, 0);
             }
-            values.set(e, 1, static_cast<T>(x));
+            storePrivate(values, e, 1, static_cast<T>(x));
         }
+        values.markModified();
     });
 }
 

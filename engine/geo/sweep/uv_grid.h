@@ -27,7 +27,7 @@ struct UvJobInputs {
 };
 
 // Component 1 = (backbone index) * V / rows at every vertex or point of a
-// piece; single caps across v take 0 and V.
+// piece, into private pages; single caps across v take 0 and V.
 void writeGridV(const Piece& piece, const Grid& grid, Attribute& uv, bool vertexOwner, bool swapRowsColumns,
                 double v);
 

@@ -1,5 +1,8 @@
 #include "geo/sweep/uv_lengths.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -83,25 +86,32 @@ int64_t clampVertex(int64_t j, int64_t count) {
 
 Vec3d gridPointPosition(const Detail& out, const Grid& g, int64_t r, int64_t q, bool swapRowsColumns) {
     const int64_t point = swapRowsColumns ? nodePoint(g, q, r) : nodePoint(g, r, q);
-    return readPointPosition(out, point);
+    const auto& p = std::get<PageAttribute<float>>(out.P()->values);
+    return {p.get(point, 0), p.get(point, 1), p.get(point, 2)};
 }
 
 double gridRowLength(const Detail& out, const Grid& g, bool swapRowsColumns, int64_t columns, int64_t r,
                      const Vec3d* d1, const Vec3d* d2) {
     double sum = 0;
     Vec3d previous = gridPointPosition(out, g, r, 0, swapRowsColumns);
+    Vec3d previous1 = d1 ? across(previous, *d1) : previous;
+    Vec3d previous2 = d2 ? across(previous, *d2) : previous;
     for (int64_t q = 1; q <= columns; ++q) {
         const Vec3d x = gridPointPosition(out, g, r, q, swapRowsColumns);
-        if (d1 && d2) {
-            sum += (length(sub(across(x, *d1), across(previous, *d1))) +
-                    length(sub(across(x, *d2), across(previous, *d2)))) *
-                   0.5;
-        } else if (d1) {
-            sum += length(sub(across(x, *d1), across(previous, *d1)));
-        } else {
+        if (!d1) {
             sum += length(sub(x, previous));
+            previous = x;
+            continue;
         }
-        previous = x;
+        const Vec3d x1 = across(x, *d1);
+        if (d2) {
+            const Vec3d x2 = across(x, *d2);
+            sum += (length(sub(x1, previous1)) + length(sub(x2, previous2))) * 0.5;
+            previous2 = x2;
+        } else {
+            sum += length(sub(x1, previous1));
+        }
+        previous1 = x1;
     }
     return sum;
 }
@@ -190,79 +200,111 @@ double rowStep(const UvSettings& s, const Piece& p, const Grid& g, int64_t capRo
         sub(backbonePosition(*s.backbones, info.start + j), backbonePosition(*s.backbones, info.start + i)));
 }
 
-PieceLengths measurePiece(const UvSettings& s, const Piece& p, const Grid& g) {
-    const int64_t h = p.gridCaps ? s.capRows : 0;
+void measureRows(const UvSettings& s, const Piece& p, const Grid& g, int64_t capRows, RowMeasures& m) {
     const int64_t rows = p.rows;
+    const auto count = static_cast<size_t>(rows + 1);
+    m.capRows = capRows;
+    m.across.resize(count);
+    m.lengths.resize(count);
+    m.steps.resize(count);
+    const auto record = [](const BackboneWalk& w, Across& a) {
+        a.count = w.across2 ? 2 : w.across1 ? 1 : 0;
+        if (w.across1) {
+            a.d[0] = *w.across1;
+        }
+        if (w.across2) {
+            a.d[1] = *w.across2;
+        }
+    };
     BackboneWalk w;
-    startBackboneWalk(s, p, g, h, w);
-    PieceLengths m;
-    m.firstRow = gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, 0, w.across1, w.across2);
+    startBackboneWalk(s, p, g, capRows, w);
+    record(w, m.across[0]);
     if (w.valid) {
         w.shift();
     }
-    if (rows < 1) {
-        m.longestRow = m.meanRow = m.firstRow;
-        return m;
-    }
-    double previous = m.firstRow;
-    double sum = m.firstRow;
-    m.longestRow = m.firstRow;
-    int64_t n = 1;
     for (int64_t r = 0; r < rows; ++r) {
-        const double step = rowStep(s, p, g, h, r);
-        const bool more = advanceBackboneWalk(s, p, g, h, r, w);
-        const double l =
-            gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, r + 1, w.across1, w.across2);
+        const bool more = advanceBackboneWalk(s, p, g, capRows, r, w);
+        record(w, m.across[static_cast<size_t>(r + 1)]);
         if (more) {
             w.shift();
         }
-        const double mean = (previous + l) * 0.5;
+    }
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, rows + 1, 256), [&](const tbb::blocked_range<int64_t>& range) {
+            for (int64_t r = range.begin(); r < range.end(); ++r) {
+                const Across& a = m.across[static_cast<size_t>(r)];
+                m.lengths[static_cast<size_t>(r)] =
+                    gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, r,
+                                  a.count > 0 ? &a.d[0] : nullptr, a.count > 1 ? &a.d[1] : nullptr);
+                m.steps[static_cast<size_t>(r)] = r < rows ? rowStep(s, p, g, capRows, r) : 0;
+            }
+        });
+}
+
+int64_t measureCapRows(const UvSettings& s, const Piece& p) {
+    return p.gridCaps ? s.capRows : 0;
+}
+
+int64_t vStepCapRows(const UvSettings& s, const Piece& p) {
+    if (!s.backbones || !p.gridCaps) {
+        return 0;
+    }
+    return (p.rows - (s.backbones->primitiveInfo(p.backbone).vertexCount - 1)) / 2;
+}
+
+PieceLengths sumRows(const Piece& p, const RowMeasures& m) {
+    const int64_t rows = p.rows;
+    PieceLengths l;
+    l.firstRow = m.lengths[0];
+    l.longestRow = l.firstRow;
+    l.meanRow = l.firstRow;
+    if (rows < 1) {
+        return l;
+    }
+    double previous = l.firstRow;
+    double sum = l.firstRow;
+    int64_t n = 1;
+    for (int64_t r = 0; r < rows; ++r) {
+        const double step = m.steps[static_cast<size_t>(r)];
+        const double length = m.lengths[static_cast<size_t>(r + 1)];
+        const double mean = (previous + length) * 0.5;
         if (mean != 0) {
-            m.proportional += step / mean;
+            l.proportional += step / mean;
         }
         if (!(r + 1 == rows && p.backboneWrap)) {
-            m.longestRow = std::max(m.longestRow, l);
-            sum += l;
+            l.longestRow = std::max(l.longestRow, length);
+            sum += length;
             n += 1;
-            previous = l;
+            previous = length;
         }
-        m.total += step;
+        l.total += step;
     }
-    m.meanRow = sum / static_cast<double>(n);
-    return m;
+    l.meanRow = sum / static_cast<double>(n);
+    return l;
+}
+
+void rowVSteps(const Piece& p, const RowMeasures& m, bool proportional, double* steps) {
+    for (int64_t r = 0; r < p.rows; ++r) {
+        const double step = m.steps[static_cast<size_t>(r)];
+        if (!proportional) {
+            steps[r] = step;
+            continue;
+        }
+        const double mean = (m.lengths[static_cast<size_t>(r)] + m.lengths[static_cast<size_t>(r + 1)]) * 0.5;
+        steps[r] = mean != 0 ? step / mean : 0;
+    }
+}
+
+PieceLengths measurePiece(const UvSettings& s, const Piece& p, const Grid& g) {
+    RowMeasures m;
+    measureRows(s, p, g, measureCapRows(s, p), m);
+    return sumRows(p, m);
 }
 
 void pieceVSteps(const UvSettings& s, const Piece& p, const Grid& g, bool proportional, double* steps) {
-    const int64_t rows = p.rows;
-    int64_t h = 0;
-    if (s.backbones && p.gridCaps) {
-        const int64_t vb = s.backbones->primitiveInfo(p.backbone).vertexCount;
-        h = (rows - (vb - 1)) / 2;
-    }
-    if (!proportional) {
-        for (int64_t r = 0; r < rows; ++r) {
-            steps[r] = rowStep(s, p, g, h, r);
-        }
-        return;
-    }
-    BackboneWalk w;
-    startBackboneWalk(s, p, g, h, w);
-    double previous = gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, 0, w.across1, w.across2);
-    if (w.valid) {
-        w.shift();
-    }
-    for (int64_t r = 0; r < rows; ++r) {
-        const double step = rowStep(s, p, g, h, r);
-        const bool more = advanceBackboneWalk(s, p, g, h, r, w);
-        const double l =
-            gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, r + 1, w.across1, w.across2);
-        if (more) {
-            w.shift();
-        }
-        const double mean = (previous + l) * 0.5;
-        previous = l;
-        steps[r] = mean != 0 ? step / mean : 0;
-    }
+    RowMeasures m;
+    measureRows(s, p, g, vStepCapRows(s, p), m);
+    rowVSteps(p, m, proportional, steps);
 }
 
 }  // namespace zv::geo::sweep

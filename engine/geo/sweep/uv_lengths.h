@@ -6,6 +6,7 @@
 
 #include "core/detail.h"
 #include "core/math/vec3.h"
+#include "core/memory_tracker.h"
 #include "geo/sweep/piece.h"
 
 namespace zv::geo::sweep {
@@ -69,10 +70,38 @@ struct PieceLengths {
     double meanRow = 0;
 };
 
-PieceLengths measurePiece(const UvSettings& s, const Piece& p, const Grid& g);
+// The directions a row is measured across: none, one or two.
+struct Across {
+    math::Vec3d d[2];
+    int32_t count = 0;
+};
 
-// steps[r] for r = 0 .. rows - 1: the step lengths, divided by the mean
-// length of the two rows when proportional.
+// Per backbone row of one piece: the measuring directions, the row length
+// and the step to the next row, for one number of cap rows.
+struct RowMeasures {
+    int64_t capRows = -1;
+    TrackedVector<Across> across;
+    TrackedVector<double> lengths;
+    TrackedVector<double> steps;
+};
+
+// Walks the backbone serially, then measures rows and steps in parallel
+// row ranges.
+void measureRows(const UvSettings& s, const Piece& p, const Grid& g, int64_t capRows, RowMeasures& m);
+
+// The cap rows of the measuring pass and of the v steps.
+int64_t measureCapRows(const UvSettings& s, const Piece& p);
+int64_t vStepCapRows(const UvSettings& s, const Piece& p);
+
+// The sums of the measuring pass over rows measured with measureCapRows.
+PieceLengths sumRows(const Piece& p, const RowMeasures& m);
+
+// steps[r] for r = 0 .. rows - 1 from rows measured with vStepCapRows: the
+// step lengths, divided by the mean length of the two rows when
+// proportional.
+void rowVSteps(const Piece& p, const RowMeasures& m, bool proportional, double* steps);
+
+PieceLengths measurePiece(const UvSettings& s, const Piece& p, const Grid& g);
 void pieceVSteps(const UvSettings& s, const Piece& p, const Grid& g, bool proportional, double* steps);
 
 }  // namespace zv::geo::sweep

@@ -1,6 +1,7 @@
 #pragma once
 // Making every page of an output attribute a private data page, so that
 // parallel writers can store into it without copying pages.
+#include <algorithm>
 #include <cstdint>
 
 #include "core/attribute.h"
@@ -22,6 +23,13 @@ void makePagesPrivate(PageAttribute<T>& values, int64_t count) {
             values.prepareRangeWrite(values.slot(p), false);
         }
     });
+}
+
+// A plain store into a page that makePagesPrivate prepared; the caller
+// marks the values modified.
+template <class T>
+void storePrivate(PageAttribute<T>& values, int64_t e, int64_t c, T v) {
+    PageAttribute<T>::pageValues(values.slot(e >> kPageShift))[(e & kPageMask) * values.tupleSize() + c] = v;
 }
 
 // The pages of a float or double uv; an attribute of another storage, or
