@@ -62,6 +62,17 @@ void writeVertexValues(PageAttribute<T>& values, int64_t component, const Piece&
     walkPieceTopology(piece, grid, swapRowsColumns, sink);
 }
 
+// The same for the vertices that one span of the piece writes.
+template <class T, class Value>
+void writeSpanVertexValues(PageAttribute<T>& values, int64_t component, const Span& span, const Piece& piece,
+                           const Grid& grid, bool swapRowsColumns, const CapValues& caps, Value&& value) {
+    grid_values_detail::VertexSink<T, Value> sink{
+        values,           component, grid,  swapRowsColumns,
+        piece.singleCaps, caps,      value, span.split ? span.firstVertex : piece.firstVertex};
+    sink.prim = (span.split ? span.firstPrimitive - piece.firstPrimitive : 0) - 1;
+    walkSpanTopology(span, piece, grid, swapRowsColumns, sink);
+}
+
 // visit(i, j, point) over the nodes of a grid that write a point, a point
 // shared by several nodes visited last by the latest of them.
 template <class Visit>

@@ -99,42 +99,88 @@ double narrow(double x) {
     return static_cast<double>(static_cast<T>(x));
 }
 
+// How one piece's u and v are scaled, and where its v table starts.
+struct PieceScale {
+    double u = 1;
+    double v = 1;
+    bool lengthV = false;
+    int64_t table = 0;
+};
+
 template <class T>
 class PieceUvs {
 public:
-    PieceUvs(const UvSettings& s, const Scratch& scratch, const UvSource& job, const UvJobInputs& in)
+    PieceUvs(const UvSettings& s, const Scratch& scratch, const UvSource& job, const UvJobInputs& in,
+             TrackedVector<PieceScale>& scales, TrackedVector<double>& tables)
         : s_(s),
           scratch_(scratch),
           job_(job),
           in_(in),
           values_(std::get<PageAttribute<T>>(job.dest->values)),
+          scales_(scales),
+          tables_(tables),
           vertexOwner_(job.destOwner == 1),
           computesU_(job.computed || !job.cross),
           hasUSource_(job.cross || job.computed) {}
 
-    void run(size_t k, TrackedVector<double>& table) {
+    // The multipliers and, for length-weighted v, the v table of piece k.
+    void prepare(size_t k) {
         const Piece& p = scratch_.pieces[k];
         const Grid& g = scratch_.grids[k];
+        PieceScale& scale = scales_[k];
         const bool measured = in_.lengthWeighted && (computesU_ || !job_.backbone);
         Multipliers mul{in_.uScale, in_.vScale, false};
         if (measured) {
             measureRows(s_, p, g, measureCapRows(s_, p), rows_);
             mul = multipliers(s_, sumRows(p, rows_), in_.uScale, in_.vScale);
         }
-        const double mu = narrow<T>(mul.u);
+        scale.u = narrow<T>(mul.u);
+        scale.v = mul.v;
+        scale.lengthV = measured && !mul.noExtent && !job_.backbone;
+        if (scale.lengthV) {
+            lengthWeightedV(p, g, mul.v, tables_.data() + scale.table);
+        }
+    }
+
+    // u and v of the elements that span k writes.
+    void write(size_t k) {
+        const Span& span = scratch_.spans[k];
+        if (span.firstRow != 0 && (!span.split || !vertexOwner_)) {
+            return;
+        }
+        const auto piece = static_cast<size_t>(span.piece);
+        const Piece& p = scratch_.pieces[piece];
+        const Grid& g = scratch_.grids[piece];
+        const PieceScale& scale = scales_[piece];
         if (hasUSource_) {
-            uFromSamples(p, mu);
+            int64_t first = p.firstPoint;
+            int64_t end = p.firstPoint + p.pointCount;
+            if (vertexOwner_) {
+                first = span.split ? span.firstVertex : p.firstVertex;
+                end = p.firstVertex + p.vertexCount;
+                if (span.split && k + 1 < scratch_.spans.size() &&
+                    scratch_.spans[k + 1].piece == span.piece) {
+                    end = scratch_.spans[k + 1].firstVertex;
+                }
+            }
+            uFromSamples(first, end, scale.u);
         } else if (in_.shapeColumnUs && !in_.shapeColumnUs->empty()) {
-            uFromShape(p, g, mu);
+            uFromShape(span, p, g, scale.u);
         }
         if (job_.backbone) {
             return;
         }
-        if (measured && !mul.noExtent) {
-            lengthWeightedV(p, g, mul.v, table);
-        } else {
-            writeGridV(p, g, *job_.dest, vertexOwner_, s_.swapRowsColumns, mul.v);
+        if (scale.lengthV) {
+            const double* table = tables_.data() + scale.table;
+            writeV(span, p, g, CapValues{false, 0, table[p.rows]},
+                   [&](int64_t i, int64_t j) { return table[s_.swapRowsColumns ? j : i]; });
+            return;
         }
+        const T full = static_cast<T>(scale.v);
+        const T step = p.rows == 0 ? T(0) : full / static_cast<T>(p.rows);
+        writeV(span, p, g, CapValues{false, 0, full}, [&](int64_t i, int64_t j) {
+            return static_cast<T>(static_cast<T>(s_.swapRowsColumns ? j : i) * step);
+        });
     }
 
 private:
@@ -148,13 +194,11 @@ private:
         return job_.cross->getAsDouble(x, 0);
     }
 
-    void uFromSamples(const Piece& p, double mu) {
-        const int64_t first = vertexOwner_ ? p.firstVertex : p.firstPoint;
-        const int64_t count = vertexOwner_ ? p.vertexCount : p.pointCount;
+    void uFromSamples(int64_t first, int64_t end, double mu) {
         const UnfilledVector<CsSample>& samples =
             vertexOwner_ ? scratch_.vertexSamples : scratch_.pointSamples;
         const double seam = in_.reversed ? 0 : 1;
-        for (int64_t e = first; e < first + count; ++e) {
+        for (int64_t e = first; e < end; ++e) {
             const CsSample& sample = samples[static_cast<size_t>(e)];
             if (sample.a < 0) {
                 continue;
@@ -178,7 +222,7 @@ private:
         }
     }
 
-    void uFromShape(const Piece& p, const Grid& g, double mu) {
+    void uFromShape(const Span& span, const Piece& p, const Grid& g, double mu) {
         const TrackedVector<double>& table = *in_.shapeColumnUs;
         const auto u = [&](int64_t i, int64_t j) {
             const auto k = static_cast<size_t>(s_.swapRowsColumns ? i : j);
@@ -189,43 +233,46 @@ private:
             return narrow<T>(x * mu);
         };
         if (vertexOwner_) {
-            writeVertexValues(values_, 0, p, g, s_.swapRowsColumns, CapValues{}, u);
+            writeSpanVertexValues(values_, 0, span, p, g, s_.swapRowsColumns, CapValues{}, u);
         } else {
             writePointValues(values_, 0, g, u);
         }
     }
 
-    void lengthWeightedV(const Piece& p, const Grid& g, double mv, TrackedVector<double>& table) {
+    template <class Value>
+    void writeV(const Span& span, const Piece& p, const Grid& g, const CapValues& caps, Value&& v) {
+        if (vertexOwner_) {
+            writeSpanVertexValues(values_, 1, span, p, g, s_.swapRowsColumns, caps, v);
+        } else {
+            writePointValues(values_, 1, g, v);
+        }
+    }
+
+    void lengthWeightedV(const Piece& p, const Grid& g, double mv, double* table) {
         const int64_t rows = p.rows;
         mv = narrow<T>(mv);
         const double sv = narrow<T>(in_.vScale);
-        table.assign(static_cast<size_t>(rows + 1), 0.0);
+        table[0] = 0;
         const bool proportional = !s_.propScalePerCurve && s_.uMode == 0 && s_.vMode != 0;
         const int64_t capRows = vStepCapRows(s_, p);
         if (capRows != rows_.capRows) {
             measureRows(s_, p, g, capRows, rows_);
         }
-        rowVSteps(p, rows_, proportional, table.data() + 1);
+        rowVSteps(p, rows_, proportional, table + 1);
         double sum = 0;
         for (int64_t r = 1; r <= rows; ++r) {
-            sum += table[static_cast<size_t>(r)];
-            table[static_cast<size_t>(r)] = mv * sum;
+            sum += table[r];
+            table[r] = mv * sum;
         }
         if (s_.vMode <= 1) {
-            double& last = table[static_cast<size_t>(rows)];
+            double& last = table[rows];
             last = s_.vMode == 1 ? snap(last) : sv;
-            if (rows > 0 && table[static_cast<size_t>(rows - 1)] > last) {
-                table[static_cast<size_t>(rows - 1)] = last;
+            if (rows > 0 && table[rows - 1] > last) {
+                table[rows - 1] = last;
             }
         }
-        const auto v = [&](int64_t i, int64_t j) {
-            return table[static_cast<size_t>(s_.swapRowsColumns ? j : i)];
-        };
-        if (vertexOwner_) {
-            writeVertexValues(values_, 1, p, g, s_.swapRowsColumns,
-                              CapValues{false, 0, table[static_cast<size_t>(rows)]}, v);
-        } else {
-            writePointValues(values_, 1, g, v);
+        for (int64_t r = 0; r <= rows; ++r) {
+            table[r] = narrow<T>(table[r]);
         }
     }
 
@@ -234,6 +281,8 @@ private:
     const UvSource& job_;
     const UvJobInputs& in_;
     PageAttribute<T>& values_;
+    TrackedVector<PieceScale>& scales_;
+    TrackedVector<double>& tables_;
     RowMeasures rows_;
     bool vertexOwner_;
     bool computesU_;
@@ -258,15 +307,28 @@ void writeGridVAs(const Piece& piece, const Grid& grid, PageAttribute<T>& values
 
 template <class T>
 void computeAs(const UvSettings& s, const Scratch& scratch, const UvSource& job, const UvJobInputs& in) {
+    TrackedVector<PieceScale> scales(scratch.pieces.size());
+    int64_t tableSize = 0;
+    for (size_t k = 0; k < scratch.pieces.size(); ++k) {
+        scales[k].table = tableSize;
+        tableSize += scratch.pieces[k].rows + 1;
+    }
+    TrackedVector<double> tables(static_cast<size_t>(tableSize));
     tbb::parallel_for(tbb::blocked_range<size_t>(0, scratch.pieces.size(), 1),
                       [&](const tbb::blocked_range<size_t>& r) {
-                          PieceUvs<T> uvs(s, scratch, job, in);
-                          TrackedVector<double> table;
+                          PieceUvs<T> uvs(s, scratch, job, in, scales, tables);
                           for (size_t k = r.begin(); k < r.end(); ++k) {
-                              uvs.run(k, table);
+                              uvs.prepare(k);
                           }
-                          std::get<PageAttribute<T>>(job.dest->values).markModified();
                       });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, scratch.spans.size(), 1),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          PieceUvs<T> uvs(s, scratch, job, in, scales, tables);
+                          for (size_t k = r.begin(); k < r.end(); ++k) {
+                              uvs.write(k);
+                          }
+                      });
+    std::get<PageAttribute<T>>(job.dest->values).markModified();
 }
 
 template <class T>

@@ -124,6 +124,57 @@ TEST_F(SweepUvTest, BuiltInTubeByIndex) {
         8, true, [](int64_t row) { return row / 2.0; }, "ptrow", "ptcol");
 }
 
+TEST_F(SweepUvTest, PointsSurfacesGetPointUvs) {
+    setParm(node, "surfacetype", 0, 0);
+    setParm(node, "lengthweighteduvs", 0, 0);
+    setParm(node, "flipu", 0, 0);
+    setParm(node, "addptrow", 0, 1);
+    setParm(node, "addptcol", 0, 1);
+    for (const int shape : {0, 1}) {
+        setParm(node, "surfaceshape", 0, shape);
+        setParm(node, "cols", 0, 4);
+        cook();
+        ASSERT_EQ(out().findAttribute(AttributeOwner::Vertex, "uv"), nullptr);
+        ASSERT_EQ(out().pointCount(), 12);
+        for (int64_t p = 0; p < 12; ++p) {
+            const std::vector<double> t = tupleOf(out(), AttributeOwner::Point, "uv", p);
+            ASSERT_EQ(t.size(), 3u);
+            EXPECT_EQ(t[0], tupleOf(out(), AttributeOwner::Point, "ptcol", p)[0] / 4) << shape << " " << p;
+            EXPECT_EQ(t[1], tupleOf(out(), AttributeOwner::Point, "ptrow", p)[0] / 2) << shape << " " << p;
+        }
+    }
+}
+
+TEST_F(SweepUvTest, LongBackboneWrittenInRowRanges) {
+    std::vector<double> zs;
+    for (int k = 0; k < 1500; ++k) {
+        zs.push_back(0.01 * k);
+    }
+    setPolylines(*backbone.output(), column(zs), {run(0, 1500)});
+    setParm(node, "surfaceshape", 0, 1);
+    setParm(node, "cols", 0, 8);
+    setParm(node, "endcaptype", 0, 1);
+    setParm(node, "lengthweighteduvs", 0, 0);
+    setParm(node, "flipu", 0, 0);
+    setParm(node, "addptrow", 0, 1);
+    setParm(node, "addptcol", 0, 1);
+    cook();
+    const int64_t last = out().primitiveCount() - 1;
+    const float step = 1.0F / 1499.0F;
+    for (int64_t prim = 0; prim <= last; ++prim) {
+        const geo::PrimitiveInfo info = out().primitiveInfo(prim);
+        for (int32_t k = 0; k < info.vertexCount; ++k) {
+            const int64_t v = info.start + k;
+            const double col = static_cast<double>(pointLabel("ptcol", v));
+            const auto row = static_cast<float>(pointLabel("ptrow", v));
+            const float expected = prim == 0 ? 0.0F : prim == last ? 1.0F : row * step;
+            ASSERT_EQ(uv(v, 1), expected) << "vertex " << v;
+            ASSERT_TRUE(uv(v, 0) == static_cast<float>(col / 8) || (col == 0 && uv(v, 0) == 1))
+                << "vertex " << v;
+        }
+    }
+}
+
 TEST_F(SweepUvTest, OneRowGivesZeroV) {
     setPolylines(*backbone.output(), column({0}), {{0}});
     setParm(node, "surfacetype", 0, 1);
