@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/page_slot.h"
 #include "geo/sweep/cross_circle.h"
 
 namespace zv::geo::sweep {
@@ -13,6 +14,9 @@ namespace zv::geo::sweep {
 namespace {
 
 using math::Vec3d;
+
+// Rows per task when a long piece is measured in parallel.
+constexpr int64_t kRowGrain = 256;
 
 Vec3d sub(const Vec3d& a, const Vec3d& b) {
     return {a.x - b.x, a.y - b.y, a.z - b.z};
@@ -87,7 +91,12 @@ int64_t clampVertex(int64_t j, int64_t count) {
 Vec3d gridPointPosition(const Detail& out, const Grid& g, int64_t r, int64_t q, bool swapRowsColumns) {
     const int64_t point = swapRowsColumns ? nodePoint(g, q, r) : nodePoint(g, r, q);
     const auto& p = std::get<PageAttribute<float>>(out.P()->values);
-    return {p.get(point, 0), p.get(point, 1), p.get(point, 2)};
+    const PageSlot& slot = p.slot(point >> kPageShift);
+    if (isConstantSlot(slot)) {
+        return {p.get(point, 0), p.get(point, 1), p.get(point, 2)};
+    }
+    const float* x = PageAttribute<float>::pageValues(slot) + (point & kPageMask) * 3;
+    return {x[0], x[1], x[2]};
 }
 
 double gridRowLength(const Detail& out, const Grid& g, bool swapRowsColumns, int64_t columns, int64_t r,
@@ -229,16 +238,21 @@ void measureRows(const UvSettings& s, const Piece& p, const Grid& g, int64_t cap
             w.shift();
         }
     }
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, rows + 1, 256), [&](const tbb::blocked_range<int64_t>& range) {
-            for (int64_t r = range.begin(); r < range.end(); ++r) {
-                const Across& a = m.across[static_cast<size_t>(r)];
-                m.lengths[static_cast<size_t>(r)] =
-                    gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, r,
-                                  a.count > 0 ? &a.d[0] : nullptr, a.count > 1 ? &a.d[1] : nullptr);
-                m.steps[static_cast<size_t>(r)] = r < rows ? rowStep(s, p, g, capRows, r) : 0;
-            }
-        });
+    const auto measure = [&](const tbb::blocked_range<int64_t>& range) {
+        for (int64_t r = range.begin(); r < range.end(); ++r) {
+            const Across& a = m.across[static_cast<size_t>(r)];
+            m.lengths[static_cast<size_t>(r)] =
+                gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, r, a.count > 0 ? &a.d[0] : nullptr,
+                              a.count > 1 ? &a.d[1] : nullptr);
+            m.steps[static_cast<size_t>(r)] = r < rows ? rowStep(s, p, g, capRows, r) : 0;
+        }
+    };
+    const tbb::blocked_range<int64_t> all(0, rows + 1, kRowGrain);
+    if (rows < kRowGrain) {
+        measure(all);
+    } else {
+        tbb::parallel_for(all, measure);
+    }
 }
 
 int64_t measureCapRows(const UvSettings& s, const Piece& p) {
