@@ -269,6 +269,57 @@ TEST_F(SweepUvTest, LengthModesEndWhereTheyShould) {
     }
 }
 
+TEST_F(SweepUvTest, MultipliersByMode) {
+    // Backbone length 3 and a square ring of perimeter 4 * sqrt(2).
+    setPolylines(*backbone.output(), column({0, 1, 3}), {run(0, 3)});
+    setParm(node, "flipu", 0, 0);
+    setParm(node, "addptrow", 0, 1);
+    setParm(node, "addptcol", 0, 1);
+    const double ring = 4 * std::sqrt(2.0);
+    const struct {
+        int uMode, vMode;
+        bool perCurve;
+        double mu, lastV;
+    } cases[] = {
+        {0, 0, true, 1, 1},         {0, 1, true, 1, 1},
+        {0, 1, false, 1, 1},        {0, 2, true, 1, 3 / ring},
+        {0, 2, false, 1, 3 / ring}, {1, 0, true, 2, 1},
+        {1, 1, true, 6, 3},         {1, 2, true, 6, 3 * 6 / ring},
+        {2, 0, true, ring / 3, 1},  {2, 1, true, ring, 3},
+        {2, 2, true, ring, 3},
+    };
+    for (const auto& c : cases) {
+        setParm(node, "normalizeu", 0, c.uMode == 0);
+        setParm(node, "wrapu", 0, c.uMode == 1);
+        setParm(node, "normalizev", 0, c.vMode == 0);
+        setParm(node, "wrapv", 0, c.vMode == 1);
+        setParm(node, "propscalepercurve", 0, c.perCurve);
+        cook();
+        int checked = 0;
+        for (int64_t v = 0; v < out().vertexCount(); ++v) {
+            if (pointLabel("ptcol", v) == 1) {
+                EXPECT_NEAR(uv(v, 0), 0.25 * c.mu, 1e-5) << c.uMode << c.vMode << c.perCurve;
+                ++checked;
+            }
+            if (pointLabel("ptrow", v) == 2) {
+                EXPECT_NEAR(uv(v, 1), c.lastV, 1e-5) << c.uMode << c.vMode << c.perCurve;
+            }
+        }
+        EXPECT_GT(checked, 0);
+    }
+}
+
+TEST_F(SweepUvTest, NoLengthFallsBackToRows) {
+    setPolylines(*backbone.output(), column({0, 0, 0}), {run(0, 3)});
+    setParm(node, "normalizev", 0, 1);
+    setParm(node, "uvscale", 1, 3);
+    setParm(node, "addptrow", 0, 1);
+    cook();
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        EXPECT_FLOAT_EQ(uv(v, 1), 1.5 * static_cast<double>(pointLabel("ptrow", v))) << v;
+    }
+}
+
 TEST_F(SweepUvTest, CarriedSectionUvKeepsItsValues) {
     geo::Detail& d = *cross.output();
     geo::Attribute* source =
