@@ -70,6 +70,12 @@ bool hasInputUv(const geo::Detail& d) {
     return false;
 }
 
+// Two or three float or double components.
+bool holdsUvs(const geo::Attribute& a) {
+    return (a.storage == geo::Storage::Float || a.storage == geo::Storage::Double) && a.tupleSize >= 2 &&
+           a.tupleSize <= 3;
+}
+
 // 0 normalised, 1 snapped to whole tiles, 2 raw.
 int32_t uvMode(const params::ParmsList& list, const char* normalize, const char* wrap) {
     if (readToggle(list, normalize)) {
@@ -109,6 +115,13 @@ void Sweep::setUpUvs(geo::Detail& out, const sw::Settings& settings, bool comput
         scratch.crossSectionUs.assign(static_cast<size_t>(cross->vertexCount()), 0.0F);
         sw::computeCurveUVs(*cross, scratch.crossList, reversed, readToggle(parms(), "lengthweighteduvs"),
                             scratch.crossSectionUs);
+        // A carried "uv" that cannot hold texture coordinates gives way to
+        // a fresh one rather than leaving the computed u unwritten.
+        if (scratch.uvEntry >= 0 &&
+            !holdsUvs(*scratch.uvSources[static_cast<size_t>(scratch.uvEntry)].dest)) {
+            scratch.uvSources.erase(scratch.uvSources.begin() + scratch.uvEntry);
+            scratch.uvEntry = -1;
+        }
         if (scratch.uvEntry < 0) {
             geo::Attribute* uv = addUvAttribute(out, settings.pointsOnly);
             scratch.uvEntry = static_cast<int64_t>(scratch.uvSources.size());

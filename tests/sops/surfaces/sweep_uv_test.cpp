@@ -346,6 +346,20 @@ TEST_F(SweepUvTest, CarriedSectionUvKeepsItsValues) {
     }
 }
 
+TEST_F(SweepUvTest, ASectionUvThatCannotHoldUvsIsReplaced) {
+    cross.output()->addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Float, 1, 0, nullptr);
+    setParm(node, "flipu", 0, 0);
+    setParm(node, "addptcol", 0, 1);
+    cook();
+    const geo::Attribute* a = out().findAttribute(AttributeOwner::Vertex, "uv");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->tupleSize, 3);
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        const double col = static_cast<double>(pointLabel("ptcol", v));
+        EXPECT_TRUE(uv(v, 0) == col / 4 || (col == 0 && uv(v, 0) == 1)) << v;
+    }
+}
+
 TEST_F(SweepUvTest, PointRowsAndColumnsOfATube) {
     setParm(node, "surfaceshape", 0, 1);
     setParm(node, "cols", 0, 4);
