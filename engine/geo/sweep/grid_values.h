@@ -24,7 +24,7 @@ namespace grid_values_detail {
 
 template <class T, class Value>
 struct VertexSink {
-    PageAttribute<T>& values;
+    PrivateWriter<T> values;
     int64_t component;
     const Grid& grid;
     bool swapRowsColumns;
@@ -43,11 +43,11 @@ struct VertexSink {
             // Caps lie across the v direction only when it is open.
             const bool across = swapRowsColumns ? grid.open2 : grid.open1;
             if (across) {
-                storePrivate(values, at, component, static_cast<T>(startCap ? caps.start : caps.end));
+                values.set(at, component, static_cast<T>(startCap ? caps.start : caps.end));
             }
             return;
         }
-        storePrivate(values, at, component, static_cast<T>(value(i, j)));
+        values.set(at, component, static_cast<T>(value(i, j)));
     }
 };
 
@@ -57,8 +57,9 @@ struct VertexSink {
 template <class T, class Value>
 void writeVertexValues(PageAttribute<T>& values, int64_t component, const Piece& piece, const Grid& grid,
                        bool swapRowsColumns, const CapValues& caps, Value&& value) {
-    grid_values_detail::VertexSink<T, Value> sink{values,           component, grid,  swapRowsColumns,
-                                                  piece.singleCaps, caps,      value, piece.firstVertex};
+    grid_values_detail::VertexSink<T, Value> sink{
+        PrivateWriter<T>(values), component, grid,  swapRowsColumns,
+        piece.singleCaps,         caps,      value, piece.firstVertex};
     walkPieceTopology(piece, grid, swapRowsColumns, sink);
 }
 
@@ -67,8 +68,8 @@ template <class T, class Value>
 void writeSpanVertexValues(PageAttribute<T>& values, int64_t component, const Span& span, const Piece& piece,
                            const Grid& grid, bool swapRowsColumns, const CapValues& caps, Value&& value) {
     grid_values_detail::VertexSink<T, Value> sink{
-        values,           component, grid,  swapRowsColumns,
-        piece.singleCaps, caps,      value, span.split ? span.firstVertex : piece.firstVertex};
+        PrivateWriter<T>(values), component, grid,  swapRowsColumns,
+        piece.singleCaps,         caps,      value, span.split ? span.firstVertex : piece.firstVertex};
     sink.prim = (span.split ? span.firstPrimitive - piece.firstPrimitive : 0) - 1;
     walkSpanTopology(span, piece, grid, swapRowsColumns, sink);
 }
@@ -121,8 +122,9 @@ void forEachWrittenNode(const Grid& g, Visit&& visit) {
 // value(i, j) at every point of the piece.
 template <class T, class Value>
 void writePointValues(PageAttribute<T>& values, int64_t component, const Grid& grid, Value&& value) {
+    PrivateWriter<T> writer(values);
     forEachWrittenNode(grid, [&](int64_t i, int64_t j, int64_t point) {
-        storePrivate(values, point, component, static_cast<T>(value(i, j)));
+        writer.set(point, component, static_cast<T>(value(i, j)));
     });
 }
 

@@ -87,6 +87,7 @@ void writePointLabels(PageAttribute<int>& labels, const Scratch& scratch, const 
             }
             return 0;
         };
+        PrivateWriter<int> writer(labels);
         int64_t last = -1;
         for (int64_t i = 0; i <= (lastRowRepeats ? n - 1 : n); ++i) {
             for (int64_t j = 0; j <= m; ++j) {
@@ -94,7 +95,7 @@ void writePointLabels(PageAttribute<int>& labels, const Scratch& scratch, const 
                 if (point == last || (j == m && m > 0 && point == nodePoint(g, i, 0))) {
                     continue;
                 }
-                storePrivate(labels, point, 0, static_cast<int>(value(i, j)));
+                writer.set(point, 0, static_cast<int>(value(i, j)));
                 last = point;
             }
         }
@@ -107,6 +108,7 @@ void primCellValues(PageAttribute<int>& labels, const Scratch& scratch, bool swa
     forEachPiece(scratch, [&](size_t k) {
         const Piece& p = scratch.pieces[k];
         const Grid& g = scratch.grids[k];
+        PrivateWriter<int> writer(labels);
         forEachPrimitiveCell(p, g, swapRowsColumns, [&](int64_t prim, int64_t i, int64_t j) {
             int64_t value = column ? j : i;
             if (p.singleCaps && prim == 0) {
@@ -114,7 +116,7 @@ void primCellValues(PageAttribute<int>& labels, const Scratch& scratch, bool swa
             } else if (p.singleCaps && prim == g.surfacePrimitives + 1) {
                 value = column ? 0 : p.rows;
             }
-            storePrivate(labels, p.firstPrimitive + prim, 0, static_cast<int>(value));
+            writer.set(p.firstPrimitive + prim, 0, static_cast<int>(value));
         });
     });
 }

@@ -198,6 +198,7 @@ private:
         const UnfilledVector<CsSample>& samples =
             vertexOwner_ ? scratch_.vertexSamples : scratch_.pointSamples;
         const double seam = in_.reversed ? 0 : 1;
+        PrivateWriter<T> writer(values_);
         for (int64_t e = first; e < end; ++e) {
             const CsSample& sample = samples[static_cast<size_t>(e)];
             if (sample.a < 0) {
@@ -218,7 +219,7 @@ private:
             if (job_.computed) {
                 u = narrow<T>(u * mu);
             }
-            storePrivate(values_, e, 0, static_cast<T>(u));
+            writer.set(e, 0, static_cast<T>(u));
         }
     }
 
@@ -336,6 +337,7 @@ void backboneVAs(const Scratch& scratch, const Detail& backbones, const UvSource
     PageAttribute<T>& values = std::get<PageAttribute<T>>(job.dest->values);
     const bool vertexOwner = job.destOwner == 1;
     parallelForPages(count, [&](int64_t first, int64_t last) {
+        PrivateWriter<T> writer(values);
         for (int64_t e = first; e < last; ++e) {
             double x = 0;
             if (vertexOwner) {
@@ -356,7 +358,7 @@ void backboneVAs(const Scratch& scratch, const Detail& backbones, const UvSource
                 }
                 x = job.backbone->getAsDouble(d, 0);
             }
-            storePrivate(values, e, 1, static_cast<T>(x));
+            writer.set(e, 1, static_cast<T>(x));
         }
         values.markModified();
     });

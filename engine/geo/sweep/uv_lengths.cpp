@@ -35,6 +35,20 @@ Vec3d across(const Vec3d& p, const Vec3d& d) {
     return {p.x - k * d.x, p.y - k * d.y, p.z - k * d.z};
 }
 
+const PageAttribute<float>& positionsOf(const Detail& d) {
+    return std::get<PageAttribute<float>>(d.P()->values);
+}
+
+Vec3d nodePosition(const PageAttribute<float>& p, const Grid& g, int64_t r, int64_t q, bool swapRowsColumns) {
+    const int64_t point = swapRowsColumns ? nodePoint(g, q, r) : nodePoint(g, r, q);
+    const PageSlot& slot = p.slot(point >> kPageShift);
+    if (isConstantSlot(slot)) {
+        return {p.get(point, 0), p.get(point, 1), p.get(point, 2)};
+    }
+    const float* x = PageAttribute<float>::pageValues(slot) + (point & kPageMask) * 3;
+    return {x[0], x[1], x[2]};
+}
+
 Vec3d backbonePosition(const Detail& bb, int64_t v) {
     return readPointPosition(bb, bb.vertexPoint.get(v, 0));
 }
@@ -42,8 +56,9 @@ Vec3d backbonePosition(const Detail& bb, int64_t v) {
 // The mean of the positions of row r's columns 0 .. columns - 1.
 Vec3d rowCentroid(const UvSettings& s, const Grid& g, int64_t columns, int64_t r) {
     Vec3d c{0, 0, 0};
+    const PageAttribute<float>& p = positionsOf(*s.output);
     for (int64_t q = 0; q < columns; ++q) {
-        const Vec3d x = gridPointPosition(*s.output, g, r, q, s.swapRowsColumns);
+        const Vec3d x = nodePosition(p, g, r, q, s.swapRowsColumns);
         c = {c.x + x.x, c.y + x.y, c.z + x.z};
     }
     const double n = static_cast<double>(columns);
@@ -89,24 +104,18 @@ int64_t clampVertex(int64_t j, int64_t count) {
 }  // namespace
 
 Vec3d gridPointPosition(const Detail& out, const Grid& g, int64_t r, int64_t q, bool swapRowsColumns) {
-    const int64_t point = swapRowsColumns ? nodePoint(g, q, r) : nodePoint(g, r, q);
-    const auto& p = std::get<PageAttribute<float>>(out.P()->values);
-    const PageSlot& slot = p.slot(point >> kPageShift);
-    if (isConstantSlot(slot)) {
-        return {p.get(point, 0), p.get(point, 1), p.get(point, 2)};
-    }
-    const float* x = PageAttribute<float>::pageValues(slot) + (point & kPageMask) * 3;
-    return {x[0], x[1], x[2]};
+    return nodePosition(positionsOf(out), g, r, q, swapRowsColumns);
 }
 
 double gridRowLength(const Detail& out, const Grid& g, bool swapRowsColumns, int64_t columns, int64_t r,
                      const Vec3d* d1, const Vec3d* d2) {
     double sum = 0;
-    Vec3d previous = gridPointPosition(out, g, r, 0, swapRowsColumns);
+    const PageAttribute<float>& p = positionsOf(out);
+    Vec3d previous = nodePosition(p, g, r, 0, swapRowsColumns);
     Vec3d previous1 = d1 ? across(previous, *d1) : previous;
     Vec3d previous2 = d2 ? across(previous, *d2) : previous;
     for (int64_t q = 1; q <= columns; ++q) {
-        const Vec3d x = gridPointPosition(out, g, r, q, swapRowsColumns);
+        const Vec3d x = nodePosition(p, g, r, q, swapRowsColumns);
         if (!d1) {
             sum += length(sub(x, previous));
             previous = x;
@@ -188,10 +197,11 @@ bool advanceBackboneWalk(const UvSettings& s, const Piece& p, const Grid& g, int
 double rowStep(const UvSettings& s, const Piece& p, const Grid& g, int64_t capRows, int64_t r) {
     if (s.useMeshEdgeLengths || !s.backbones) {
         const int64_t columns = p.crossWrap ? p.columns : p.columns + 1;
+        const PageAttribute<float>& positions = positionsOf(*s.output);
         double sum = 0;
         for (int64_t q = 0; q < columns; ++q) {
-            sum += length(sub(gridPointPosition(*s.output, g, r + 1, q, s.swapRowsColumns),
-                              gridPointPosition(*s.output, g, r, q, s.swapRowsColumns)));
+            sum += length(sub(nodePosition(positions, g, r + 1, q, s.swapRowsColumns),
+                              nodePosition(positions, g, r, q, s.swapRowsColumns)));
         }
         return columns > 0 ? sum / static_cast<double>(columns) : 0;
     }

@@ -25,12 +25,28 @@ void makePagesPrivate(PageAttribute<T>& values, int64_t count) {
     });
 }
 
-// A plain store into a page that makePagesPrivate prepared; the caller
-// marks the values modified.
+// Plain stores into pages that makePagesPrivate prepared, the current
+// page kept between stores; the caller marks the values modified.
 template <class T>
-void storePrivate(PageAttribute<T>& values, int64_t e, int64_t c, T v) {
-    PageAttribute<T>::pageValues(values.slot(e >> kPageShift))[(e & kPageMask) * values.tupleSize() + c] = v;
-}
+class PrivateWriter {
+public:
+    explicit PrivateWriter(PageAttribute<T>& values) : values_(values), tuple_(values.tupleSize()) {}
+
+    void set(int64_t e, int64_t c, T v) {
+        const int64_t page = e >> kPageShift;
+        if (page != page_) {
+            page_ = page;
+            data_ = PageAttribute<T>::pageValues(values_.slot(page));
+        }
+        data_[(e & kPageMask) * tuple_ + c] = v;
+    }
+
+private:
+    PageAttribute<T>& values_;
+    int64_t tuple_;
+    int64_t page_ = -1;
+    T* data_ = nullptr;
+};
 
 // The pages of a float or double uv; an attribute of another storage, or
 // none, is left alone.
