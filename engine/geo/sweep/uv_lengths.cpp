@@ -49,6 +49,42 @@ Vec3d nodePosition(const PageAttribute<float>& p, const Grid& g, int64_t r, int6
     return {x[0], x[1], x[2]};
 }
 
+// Row r's positions at columns 0 .. columns.
+void readRow(const PageAttribute<float>& p, const Grid& g, bool swapRowsColumns, int64_t columns, int64_t r,
+             Vec3d* row) {
+    for (int64_t q = 0; q <= columns; ++q) {
+        row[q] = nodePosition(p, g, r, q, swapRowsColumns);
+    }
+}
+
+// The length of a row whose column q lies at at(q), projected across d1
+// and d2 when given.
+template <class At>
+double rowLengthOf(At&& at, int64_t columns, const Vec3d* d1, const Vec3d* d2) {
+    double sum = 0;
+    Vec3d previous = at(0);
+    Vec3d previous1 = d1 ? across(previous, *d1) : previous;
+    Vec3d previous2 = d2 ? across(previous, *d2) : previous;
+    for (int64_t q = 1; q <= columns; ++q) {
+        const Vec3d x = at(q);
+        if (!d1) {
+            sum += length(sub(x, previous));
+            previous = x;
+            continue;
+        }
+        const Vec3d x1 = across(x, *d1);
+        if (d2) {
+            const Vec3d x2 = across(x, *d2);
+            sum += (length(sub(x1, previous1)) + length(sub(x2, previous2))) * 0.5;
+            previous2 = x2;
+        } else {
+            sum += length(sub(x1, previous1));
+        }
+        previous1 = x1;
+    }
+    return sum;
+}
+
 Vec3d backbonePosition(const Detail& bb, int64_t v) {
     return readPointPosition(bb, bb.vertexPoint.get(v, 0));
 }
@@ -109,29 +145,8 @@ Vec3d gridPointPosition(const Detail& out, const Grid& g, int64_t r, int64_t q, 
 
 double gridRowLength(const Detail& out, const Grid& g, bool swapRowsColumns, int64_t columns, int64_t r,
                      const Vec3d* d1, const Vec3d* d2) {
-    double sum = 0;
     const PageAttribute<float>& p = positionsOf(out);
-    Vec3d previous = nodePosition(p, g, r, 0, swapRowsColumns);
-    Vec3d previous1 = d1 ? across(previous, *d1) : previous;
-    Vec3d previous2 = d2 ? across(previous, *d2) : previous;
-    for (int64_t q = 1; q <= columns; ++q) {
-        const Vec3d x = nodePosition(p, g, r, q, swapRowsColumns);
-        if (!d1) {
-            sum += length(sub(x, previous));
-            previous = x;
-            continue;
-        }
-        const Vec3d x1 = across(x, *d1);
-        if (d2) {
-            const Vec3d x2 = across(x, *d2);
-            sum += (length(sub(x1, previous1)) + length(sub(x2, previous2))) * 0.5;
-            previous2 = x2;
-        } else {
-            sum += length(sub(x1, previous1));
-        }
-        previous1 = x1;
-    }
-    return sum;
+    return rowLengthOf([&](int64_t q) { return nodePosition(p, g, r, q, swapRowsColumns); }, columns, d1, d2);
 }
 
 void startBackboneWalk(const UvSettings& s, const Piece& p, const Grid& g, int64_t capRows, BackboneWalk& w) {
@@ -248,20 +263,52 @@ void measureRows(const UvSettings& s, const Piece& p, const Grid& g, int64_t cap
             w.shift();
         }
     }
-    const auto measure = [&](const tbb::blocked_range<int64_t>& range) {
+    const PageAttribute<float>& positions = positionsOf(*s.output);
+    const bool meshSteps = s.useMeshEdgeLengths || !s.backbones;
+    const int64_t stepColumns = p.crossWrap ? p.columns : p.columns + 1;
+    // Each row's positions are read once, for its length and the mesh
+    // steps on both sides.
+    const auto measure = [&](const tbb::blocked_range<int64_t>& range, TrackedVector<Vec3d>& cur,
+                             TrackedVector<Vec3d>& next) {
+        const auto width = static_cast<size_t>(p.columns + 1);
+        cur.resize(width);
+        next.resize(width);
+        readRow(positions, g, s.swapRowsColumns, p.columns, range.begin(), cur.data());
         for (int64_t r = range.begin(); r < range.end(); ++r) {
             const Across& a = m.across[static_cast<size_t>(r)];
+            const Vec3d* row = cur.data();
             m.lengths[static_cast<size_t>(r)] =
-                gridRowLength(*s.output, g, s.swapRowsColumns, p.columns, r, a.count > 0 ? &a.d[0] : nullptr,
-                              a.count > 1 ? &a.d[1] : nullptr);
-            m.steps[static_cast<size_t>(r)] = r < rows ? rowStep(s, p, g, capRows, r) : 0;
+                rowLengthOf([row](int64_t q) { return row[q]; }, p.columns, a.count > 0 ? &a.d[0] : nullptr,
+                            a.count > 1 ? &a.d[1] : nullptr);
+            if (r == rows) {
+                m.steps[static_cast<size_t>(r)] = 0;
+                break;
+            }
+            if (!meshSteps) {
+                m.steps[static_cast<size_t>(r)] = rowStep(s, p, g, capRows, r);
+                if (r + 1 < range.end()) {
+                    readRow(positions, g, s.swapRowsColumns, p.columns, r + 1, cur.data());
+                }
+                continue;
+            }
+            readRow(positions, g, s.swapRowsColumns, p.columns, r + 1, next.data());
+            double sum = 0;
+            for (int64_t q = 0; q < stepColumns; ++q) {
+                sum += length(sub(next[static_cast<size_t>(q)], cur[static_cast<size_t>(q)]));
+            }
+            m.steps[static_cast<size_t>(r)] = stepColumns > 0 ? sum / static_cast<double>(stepColumns) : 0;
+            std::swap(cur, next);
         }
     };
     const tbb::blocked_range<int64_t> all(0, rows + 1, kRowGrain);
     if (rows < kRowGrain) {
-        measure(all);
+        measure(all, m.row, m.nextRow);
     } else {
-        tbb::parallel_for(all, measure);
+        tbb::parallel_for(all, [&](const tbb::blocked_range<int64_t>& range) {
+            TrackedVector<Vec3d> cur;
+            TrackedVector<Vec3d> next;
+            measure(range, cur, next);
+        });
     }
 }
 

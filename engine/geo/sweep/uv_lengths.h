@@ -83,6 +83,9 @@ struct RowMeasures {
     TrackedVector<Across> across;
     TrackedVector<double> lengths;
     TrackedVector<double> steps;
+    // Two rows of positions, reused.
+    TrackedVector<math::Vec3d> row;
+    TrackedVector<math::Vec3d> nextRow;
 };
 
 // Walks the backbone serially, then measures rows and steps in parallel
