@@ -187,8 +187,8 @@ void BM_SweepPlainLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_SweepPlainLoop)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The fixture cooked with texture coordinates; labels adds the six
-// index labels.
+// The fixture cooked with texture coordinates (a negative key adds the
+// six index labels) and the plain loop's arrays, sized when it runs.
 struct SweepUvFixture : SweepFixture {
     explicit SweepUvFixture(int32_t key) : SweepFixture(key < 0 ? -key : key) {
         node.findParm("computeuvs")->setNumeric(0, 1);
@@ -198,10 +198,6 @@ struct SweepUvFixture : SweepFixture {
                 node.findParm(toggle)->setNumeric(0, 1);
             }
         }
-        const auto vertices = static_cast<std::size_t>(positions.size() / 3 * 4);
-        uvs.resize(2 * vertices);
-        rowV.resize(static_cast<std::size_t>(backboneLength(key < 0 ? -key : key)) *
-                    static_cast<std::size_t>(key < 0 ? -key : key));
     }
     std::vector<float> uvs;
     std::vector<double> rowV;
@@ -271,6 +267,8 @@ void BM_SweepUvPlainLoop(benchmark::State& state) {
     const geo::PageAttribute<float>& p = positionsOf(out);
     const TrackedVector<float>& us = scratch.crossSectionUs;
     const int64_t n = backboneLength(state.range(0));
+    fx.uvs.resize(static_cast<std::size_t>(2 * out.vertexCount()));
+    fx.rowV.resize(scratch.pieces.size() * static_cast<std::size_t>(n));
     for (auto _ : state) {
         tbb::parallel_for(
             tbb::blocked_range<std::size_t>(0, scratch.pieces.size()),
