@@ -269,6 +269,23 @@ TEST_F(SweepUvTest, LengthModesEndWhereTheyShould) {
     }
 }
 
+TEST_F(SweepUvTest, ReversedSectionsSeamValues) {
+    setParm(node, "reversecrosssections", 0, 1);
+    setParm(node, "flipu", 0, 0);
+    setParm(node, "addptcol", 0, 1);
+    setParm(node, "addptrow", 0, 1);
+    cook();
+    // Vertices: 0 at the start of the seam, 1 at its end.
+    expectGridUvs(4, false, [](int64_t row) { return row / 2.0; });
+    // Points take the first vertex's value on the seam.
+    setParm(node, "surfacetype", 0, 0);
+    cook();
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        const double col = tupleOf(out(), AttributeOwner::Point, "ptcol", p)[0];
+        EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "uv", p)[0], col == 0 ? 1 : col / 4) << p;
+    }
+}
+
 TEST_F(SweepUvTest, MultipliersByMode) {
     // Backbone length 3 and a square ring of perimeter 4 * sqrt(2).
     setPolylines(*backbone.output(), column({0, 1, 3}), {run(0, 3)});
