@@ -8,7 +8,9 @@
 #include "core/detail.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
+#include "geo/sweep/uv_grid.h"
 #include "geo/sweep/uv_lengths.h"
+#include "geo/sweep/uv_pages.h"
 #include "sops/sop_test_support.h"
 #include "sops/surfaces/sweep.h"
 
@@ -135,6 +137,31 @@ TEST_F(SweepLengthsTest, ImplicitBackboneWalksTheRowCentroids) {
     const sw::PieceLengths l = sw::measurePiece(s, piece(), grid());
     EXPECT_NEAR(l.total, 3, 1e-6);
     EXPECT_NEAR(l.meanRow, kPerimeter, 1e-6);
+}
+
+TEST_F(SweepLengthsTest, IndexVInDoubleMatchesTheStage) {
+    setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 4}}, {run(0, 4)});
+    node.connect(0, &backbone, 0);
+    setParm(node, "computeuvs", 0, 1);
+    setParm(node, "lengthweighteduvs", 0, 0);
+    setParm(node, "endcaptype", 0, 1);
+    setParm(node, "uvscale", 1, 3);
+    for (const bool swap : {false, true}) {
+        setParm(node, "swaprowcol", 0, swap);
+        cook();
+        geo::Detail& out = *node.outputGeo(0);
+        const geo::Attribute* uv = out.findAttribute(geo::AttributeOwner::Vertex, "uv");
+        ASSERT_NE(uv, nullptr);
+        geo::Attribute* wide =
+            out.addAttribute(geo::AttributeOwner::Vertex, "uvd", geo::Storage::Double, 2, 13, nullptr);
+        sw::prepareUvPages(wide, out.vertexCount());
+        for (size_t k = 0; k < node.cookScratch()->pieces.size(); ++k) {
+            sw::writeGridV(piece(k), grid(k), *wide, true, swap, 3);
+        }
+        for (int64_t v = 0; v < out.vertexCount(); ++v) {
+            EXPECT_NEAR(wide->getAsDouble(v, 1), uv->getAsDouble(v, 1), 1e-6) << swap << " " << v;
+        }
+    }
 }
 
 TEST_F(SweepLengthsTest, StepsNeverLeaveTheBackbone) {
