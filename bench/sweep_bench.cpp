@@ -6,11 +6,18 @@
 // section points, the quads' vertex counts and point lists and "Cd" into
 // arrays allocated once. The argument is the backbone count; one backbone
 // has 200000 points, the others 20 each.
+//
+// With "computeuvs" and the length-weighted defaults: the whole cook, the
+// texture-coordinate phases alone (cross-section u, page preparation,
+// measuring and the grid stage) against a plain loop writing u and v from
+// the same samples and positions into a flat array, and with the six
+// index labels on as well.
 
 #include <benchmark/benchmark.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <variant>
@@ -21,6 +28,9 @@
 #include "core/math/vec3.h"
 #include "core/strings_table.h"
 #include "fixed_source.h"
+#include "geo/sweep/curve_us.h"
+#include "geo/sweep/uv_grid.h"
+#include "geo/sweep/uv_pages.h"
 #include "sops/surfaces/sweep.h"
 
 namespace zv {
@@ -176,6 +186,135 @@ void BM_SweepPlainLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0) * n * kSection);
 }
 BENCHMARK(BM_SweepPlainLoop)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The fixture cooked with texture coordinates (a negative key adds the
+// six index labels) and the plain loop's arrays, sized when it runs.
+struct SweepUvFixture : SweepFixture {
+    explicit SweepUvFixture(int32_t key) : SweepFixture(key < 0 ? -key : key) {
+        node.findParm("computeuvs")->setNumeric(0, 1);
+        if (key < 0) {
+            for (const char* toggle :
+                 {"addptrow", "addptcol", "addprimrow", "addprimcol", "addcurvenum", "addcrosssectionnum"}) {
+                node.findParm(toggle)->setNumeric(0, 1);
+            }
+        }
+    }
+    std::vector<float> uvs;
+    std::vector<double> rowV;
+};
+
+void BM_SweepCookUvs(benchmark::State& state) {
+    SweepUvFixture& fx = bench::fixtureFor<SweepUvFixture>(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        fx.node.cook();
+        benchmark::DoNotOptimize(fx.node.outputGeo(0));
+        fx.node.releaseCookBuffers();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * backboneLength(state.range(0)) * kSection);
+}
+BENCHMARK(BM_SweepCookUvs)->Arg(10000)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SweepCookUvsLabels(benchmark::State& state) {
+    SweepUvFixture& fx = bench::fixtureFor<SweepUvFixture>(-static_cast<int32_t>(state.range(0)));
+    for (auto _ : state) {
+        fx.node.cook();
+        benchmark::DoNotOptimize(fx.node.outputGeo(0));
+        fx.node.releaseCookBuffers();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0) * backboneLength(state.range(0)) * kSection);
+}
+BENCHMARK(BM_SweepCookUvsLabels)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The texture-coordinate phases over the scratch of one kept cook.
+void BM_SweepUvPhases(benchmark::State& state) {
+    SweepUvFixture& fx = bench::fixtureFor<SweepUvFixture>(static_cast<int32_t>(state.range(0)));
+    fx.node.cook();
+    geo::Detail& out = *fx.node.outputGeo(0);
+    const geo::sweep::Scratch& scratch = *fx.node.cookScratch();
+    const geo::Detail& cross = *fx.section.output();
+    geo::sweep::UvSettings s;
+    s.output = &out;
+    s.backbones = fx.backbones.output().get();
+    s.uMode = 0;
+    s.vMode = 1;
+    s.useMeshEdgeLengths = true;
+    s.propScalePerCurve = true;
+    TrackedVector<float> us(static_cast<std::size_t>(cross.vertexCount()), 0.0F);
+    geo::sweep::UvJobInputs in;
+    in.crossSections = &cross;
+    in.crossSectionUs = &us;
+    in.flip = true;
+    in.lengthWeighted = true;
+    const geo::sweep::UvSource job = scratch.uvSources.front();
+    for (auto _ : state) {
+        geo::sweep::computeCurveUVs(cross, scratch.crossList, false, true, us);
+        geo::sweep::prepareUvPages(job.dest, out.vertexCount());
+        geo::sweep::computePieceUVs(s, scratch, job, in);
+        benchmark::DoNotOptimize(job.dest);
+    }
+    state.SetItemsProcessed(state.iterations() * out.vertexCount());
+}
+BENCHMARK(BM_SweepUvPhases)->Arg(10000)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Per backbone: the ring lengths and the mean column steps between rings
+// from the output positions, the normalised-u snapped-v table, then u and
+// v of every vertex from its sample and its point's ring.
+void BM_SweepUvPlainLoop(benchmark::State& state) {
+    SweepUvFixture& fx = bench::fixtureFor<SweepUvFixture>(static_cast<int32_t>(state.range(0)));
+    fx.node.cook();
+    const geo::Detail& out = *fx.node.outputGeo(0);
+    const geo::sweep::Scratch& scratch = *fx.node.cookScratch();
+    const geo::PageAttribute<float>& p = positionsOf(out);
+    const TrackedVector<float>& us = scratch.crossSectionUs;
+    const int64_t n = backboneLength(state.range(0));
+    fx.uvs.resize(static_cast<std::size_t>(2 * out.vertexCount()));
+    fx.rowV.resize(scratch.pieces.size() * static_cast<std::size_t>(n));
+    for (auto _ : state) {
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, scratch.pieces.size()),
+            [&](const tbb::blocked_range<std::size_t>& r) {
+                for (std::size_t k = r.begin(); k != r.end(); ++k) {
+                    const geo::sweep::Piece& piece = scratch.pieces[k];
+                    double* table = fx.rowV.data() + static_cast<std::ptrdiff_t>(k) * n;
+                    double total = 0;
+                    double longest = 0;
+                    table[0] = 0;
+                    for (int64_t row = 0; row < n; ++row) {
+                        const int64_t a = piece.firstPoint + row * kSection;
+                        double ring = 0;
+                        for (int64_t j = 0; j < kSection; ++j) {
+                            ring += math::length(pointOf(p, a + (j + 1) % kSection) - pointOf(p, a + j));
+                        }
+                        longest = std::max(longest, ring);
+                        if (row + 1 == n) {
+                            break;
+                        }
+                        double step = 0;
+                        for (int64_t j = 0; j < kSection; ++j) {
+                            step += math::length(pointOf(p, a + kSection + j) - pointOf(p, a + j));
+                        }
+                        total += step / kSection;
+                        table[row + 1] = total;
+                    }
+                    const double scale = total != 0 && longest != 0
+                                             ? std::max(1.0, std::nearbyint(total / longest)) / total
+                                             : 1;
+                    for (int64_t v = piece.firstVertex; v < piece.firstVertex + piece.vertexCount; ++v) {
+                        const geo::sweep::CsSample& sample =
+                            scratch.vertexSamples[static_cast<std::size_t>(v)];
+                        const float u =
+                            (sample.code & 2) != 0 ? 1.0F : us[static_cast<std::size_t>(sample.a)];
+                        const int64_t row = (out.vertexPoint.get(v, 0) - piece.firstPoint) / kSection;
+                        fx.uvs[static_cast<std::size_t>(2 * v)] = 1 - u;
+                        fx.uvs[static_cast<std::size_t>(2 * v + 1)] = static_cast<float>(table[row] * scale);
+                    }
+                }
+            });
+        benchmark::DoNotOptimize(fx.uvs.data());
+    }
+    state.SetItemsProcessed(state.iterations() * out.vertexCount());
+}
+BENCHMARK(BM_SweepUvPlainLoop)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zv

@@ -13,6 +13,7 @@
 #include "geo/sweep/piece.h"
 #include "geo/sweep/samples.h"
 #include "geo/sweep/spans.h"
+#include "geo/sweep/uv_source.h"
 
 namespace zv::geo::sweep {
 
@@ -61,6 +62,13 @@ struct Scratch {
     TrackedVector<AttribPair> backbonePairs;
     TrackedVector<GroupPair> crossGroupPairs;
     TrackedVector<GroupPair> backboneGroupPairs;
+    // The texture coordinates to fill, the node's own "uv" among them at
+    // uvEntry (-1 without), the u of every cross-section vertex and of the
+    // columns of a built-in shape.
+    TrackedVector<UvSource> uvSources;
+    int64_t uvEntry = -1;
+    TrackedVector<float> crossSectionUs;
+    TrackedVector<double> shapeColumnUs;
     // The inputs with their curves turned into polygons.
     TrackedPtr<Detail> convertedBackbones;
     TrackedPtr<Detail> convertedCrossSections;

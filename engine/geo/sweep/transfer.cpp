@@ -19,6 +19,7 @@ constexpr int32_t kInfoNormal = 4;
 constexpr int32_t kInfoQuaternion = 6;
 constexpr int32_t kInfoMatrix3 = 7;
 constexpr int32_t kInfoMatrix = 8;
+constexpr int32_t kInfoTexture = 13;
 
 constexpr AttributeOwner kOwnerOrder[] = {AttributeOwner::Vertex, AttributeOwner::Point,
                                           AttributeOwner::Primitive, AttributeOwner::Detail};
@@ -316,10 +317,51 @@ Attribute* matchOutputAttribute(Detail& out, AttributeOwner owner, std::string_v
     return to;
 }
 
+bool isTextureTuple(const Attribute& a) {
+    return (a.storage == Storage::Float || a.storage == Storage::Double) && a.tupleSize == 3 &&
+           a.typeInfo == kInfoTexture;
+}
+
 void pairAttributes(Detail& out, const Settings& s, std::string_view crossPattern,
-                    std::string_view backbonePattern, Scratch& scratch) {
+                    std::string_view backbonePattern, bool computeUvs, bool overrideUvs, Scratch& scratch) {
     scratch.crossPairs.clear();
     scratch.backbonePairs.clear();
+    scratch.uvSources.clear();
+    scratch.uvEntry = -1;
+    // A texture tuple of the backbones named like a cross-section one.
+    const auto backboneTwin = [&](std::string_view name, int32_t& owner) -> const Attribute* {
+        for (const AttributeOwner o : {AttributeOwner::Vertex, AttributeOwner::Point}) {
+            const Attribute* b = s.backbones->findAttribute(o, name);
+            if (b) {
+                owner = ownerCode(o);
+                return matchAttribPattern(backbonePattern, name, true) && isTextureTuple(*b) ? b : nullptr;
+            }
+        }
+        return nullptr;
+    };
+    // Returns true when the attribute became a texture-coordinate source.
+    const auto uvSource = [&](const Attribute& a, AttributeOwner owner, const TrackedString& name,
+                              bool fromBackbones) {
+        const int32_t code = ownerCode(owner);
+        if (!fromBackbones && s.backbones && isTextureTuple(a)) {
+            int32_t twinOwner = 0;
+            if (const Attribute* twin = backboneTwin(name, twinOwner)) {
+                const bool vertex = code == 1 || twinOwner == 1;
+                Attribute* to = matchOutputAttribute(
+                    out, vertex ? AttributeOwner::Vertex : AttributeOwner::Point, name, a);
+                scratch.uvSources.push_back({&a, false, twin, code, twinOwner, to, vertex ? 1 : 0});
+                return true;
+            }
+        }
+        if (name != "uv" || !computeUvs || (fromBackbones && !isTextureTuple(a))) {
+            return false;
+        }
+        Attribute* to = matchOutputAttribute(out, AttributeOwner::Vertex, name, a);
+        scratch.uvEntry = static_cast<int64_t>(scratch.uvSources.size());
+        scratch.uvSources.push_back({fromBackbones ? nullptr : &a, false, fromBackbones ? &a : nullptr,
+                                     fromBackbones ? 0 : code, fromBackbones ? code : 0, to, 1});
+        return true;
+    };
     const auto walk = [&](const Detail& d, std::string_view pattern, bool fromBackbones,
                           TrackedVector<AttribPair>& pairs) {
         for (const AttributeOwner owner : kOwnerOrder) {
@@ -336,6 +378,13 @@ void pairAttributes(Detail& out, const Settings& s, std::string_view crossPatter
                         (other != owner && out.findAttribute(other, name))) {
                         continue;
                     }
+                }
+                const bool element = owner == AttributeOwner::Point || owner == AttributeOwner::Vertex;
+                if (element && name == "uv" && overrideUvs) {
+                    continue;
+                }
+                if (element && uvSource(*a, owner, name, fromBackbones)) {
+                    continue;
                 }
                 Attribute* to = matchOutputAttribute(out, owner, name, *a);
                 if (owner == AttributeOwner::Detail) {

@@ -33,9 +33,15 @@ Attribute* matchOutputAttribute(Detail& out, AttributeOwner owner, std::string_v
 
 // The pair lists of the attributes whose names match the patterns, owner
 // by owner (vertex, point, primitive, detail); detail values are copied at
-// once. What the cross sections bring wins over the backbones.
+// once. What the cross sections bring wins over the backbones. Texture
+// tuples of both inputs with one name, and a "uv" while computeUvs is set,
+// become texture-coordinate sources instead; overrideUvs leaves the
+// inputs' "uv" out.
 void pairAttributes(Detail& out, const Settings& s, std::string_view crossPattern,
-                    std::string_view backbonePattern, Scratch& scratch);
+                    std::string_view backbonePattern, bool computeUvs, bool overrideUvs, Scratch& scratch);
+
+// Three float or double components marked as texture coordinates.
+bool isTextureTuple(const Attribute& a);
 
 // The group pair lists: groups whose names match the patterns, with the
 // output's group of that name or a new one; internal groups and invalid

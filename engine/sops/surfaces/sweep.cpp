@@ -247,8 +247,12 @@ void Sweep::cook() {
     }
     const TrackedString& crossPattern = readText(list, "attribsfromcrosssection");
     const TrackedString& backbonePattern = readText(list, "attribsfrombackbone");
-    sw::pairAttributes(out, settings, crossPattern, backbonePattern, scratch);
+    const bool computeUvs = readToggle(list, "computeuvs");
+    const bool overrideUvs = computeUvs && readToggle(list, "overrideexistinguvs");
+    const bool reversed = readToggle(list, "reversecrosssections");
+    sw::pairAttributes(out, settings, crossPattern, backbonePattern, computeUvs, overrideUvs, scratch);
     sw::pairGroups(out, settings, crossPattern, backbonePattern, scratch);
+    setUpUvs(out, settings, computeUvs, overrideUvs, reversed);
 
     const sw::CapShape caps{settings.capDivisions, readSingle(list, "capscale"),
                             readSingle(list, "caproundness")};
@@ -279,7 +283,6 @@ void Sweep::cook() {
         sw::prepareRowTransforms(scratch, normals, quaternions);
     }
 
-    const bool reversed = readToggle(list, "reversecrosssections");
     if (!cross) {
         const int64_t columns = shape == sw::kShapeSquare ? settings.columns / 4 : settings.columns;
         sw::buildBuiltInSection(scratch, shape, columns, reversed);
@@ -288,20 +291,31 @@ void Sweep::cook() {
     const int64_t divisor =
         settings.copyOrder == sw::kOrderAll ? static_cast<int64_t>(scratch.crossList.size()) : 1;
     // Vertex and primitive samples only for what reads them.
+    const auto& uvs = scratch.uvSources;
+    const bool uvSamples =
+        std::any_of(uvs.begin(), uvs.end(), [](const sw::UvSource& u) { return u.cross || u.computed; });
+    const bool uvBackbones =
+        std::any_of(uvs.begin(), uvs.end(), [](const sw::UvSource& u) { return u.backbone != nullptr; });
     const bool elementSamples = std::any_of(scratch.crossPairs.begin(), scratch.crossPairs.end(),
                                             [](const sw::AttribPair& p) { return p.owner != 0; }) ||
                                 std::any_of(scratch.crossGroupPairs.begin(), scratch.crossGroupPairs.end(),
-                                            [](const sw::GroupPair& p) { return p.owner != 0; });
-    if (cross && !(scratch.crossPairs.empty() && scratch.crossGroupPairs.empty())) {
+                                            [](const sw::GroupPair& p) { return p.owner != 0; }) ||
+                                std::any_of(uvs.begin(), uvs.end(), [](const sw::UvSource& u) {
+                                    return u.destOwner == 1 && (u.cross || u.computed);
+                                });
+    if (cross && (uvSamples || !(scratch.crossPairs.empty() && scratch.crossGroupPairs.empty()))) {
         sw::sampleCrossSections(scratch, settings, out.pointCount(), out.vertexCount(), out.primitiveCount(),
                                 divisor, reversed, elementSamples);
         sw::transferCrossAttributes(out, scratch, settings);
     }
-    if (backbones && !(scratch.backbonePairs.empty() && scratch.backboneGroupPairs.empty())) {
+    if (backbones &&
+        (uvBackbones || !(scratch.backbonePairs.empty() && scratch.backboneGroupPairs.empty()))) {
         sw::sampleBackbones(scratch, settings, out.pointCount(), out.vertexCount(), divisor);
         sw::transferBackboneAttributes(out, scratch, settings);
     }
     sw::transferGroups(out, scratch, settings);
+    writeUvs(out, settings, reversed);
+    writeLabels(out, settings);
     countCook();
 }
 

@@ -239,6 +239,25 @@ TEST_F(RevolveTest, ClosedRevolutionClosesOnItself) {
     EXPECT_EQ(rims, 24);
 }
 
+TEST_F(RevolveTest, TextureCoordinatesThroughItsSweep) {
+    ASSERT_EQ(cookFailure(node), "no failure");
+    const geo::Attribute* uv = out().findAttribute(geo::AttributeOwner::Vertex, "uv");
+    ASSERT_NE(uv, nullptr);
+    std::set<double> us;
+    std::set<double> vs;
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        us.insert(uv->getAsDouble(v, 0));
+        vs.insert(uv->getAsDouble(v, 1));
+    }
+    EXPECT_EQ(us, (std::set<double>{0, 1}));
+    // One v per ring of the revolution and one for the closing seam.
+    EXPECT_EQ(vs.size(), 13u);
+    EXPECT_EQ(*vs.begin(), 0);
+    sop_test::setParm(node, "computeuvs", 0, 0);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(out().findAttribute(geo::AttributeOwner::Vertex, "uv"), nullptr);
+}
+
 TEST_F(RevolveTest, AxisDirectionAndStretch) {
     setParm(node, "divs", 0, 4);
     setParm(node, "dir", 1, -1);

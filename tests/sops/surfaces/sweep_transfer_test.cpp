@@ -209,6 +209,32 @@ TEST_F(SweepTransferTest, BackboneValuesAndWhatTheSectionsBringWins) {
     EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "heat"), nullptr);
 }
 
+TEST_F(SweepTransferTest, BackboneValuesArriveUntransformed) {
+    scaleFramesInX(3);
+    geo::Detail& b = *backbone.output();
+    setTuple(add(b, AttributeOwner::Point, "dir", Storage::Float, 3, kInfoVector), 0, {1, 0, 0});
+    setTuple(add(b, AttributeOwner::Point, "dir", Storage::Float, 3, kInfoVector), 1, {1, 0, 0});
+    geo::Attribute* name = add(b, AttributeOwner::Point, "name", Storage::String, 1);
+    std::get<geo::PageAttribute<int>>(name->values).set(1, 0, name->addString("top"));
+    setTuple(add(b, AttributeOwner::Vertex, "tag", Storage::Int, 1), 1, {5});
+    ASSERT_EQ(cookFailure(node), "no failure");
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "dir", p), (std::vector<double>{1, 0, 0})) << p;
+    }
+    const geo::Attribute* names = out().findAttribute(AttributeOwner::Point, "name");
+    ASSERT_NE(names, nullptr);
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        TrackedString text;
+        strings.get(std::get<geo::PageAttribute<int>>(names->values).get(p, 0), text);
+        EXPECT_EQ(std::string(text.c_str()), p < 2 ? "" : "top") << p;
+    }
+    // Points only: vertex values are not copied.
+    setParm(node, "surfacetype", 0, 0);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(out().vertexCount(), 0);
+    EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "dir", 3), (std::vector<double>{1, 0, 0}));
+}
+
 TEST_F(SweepTransferTest, ClosedBackboneVerticesOnTheClosingRow) {
     setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {{0, 1, 2}}, true);
     geo::Attribute* tag = add(*backbone.output(), AttributeOwner::Vertex, "tag", Storage::Int, 1);
