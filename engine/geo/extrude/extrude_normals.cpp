@@ -35,9 +35,11 @@ double cuspAngleOf(double degrees) {
     return degrees > 0 ? std::min(degrees, 180.0) : 0.0;
 }
 
-// addCusps(edges, front) adds the front or the back seam edges.
+// addCusps(list, front) appends the front or the back seam edges, each seam
+// at most seamEdges of them.
 template <class AddCusps>
-void writeNormals(Detail& output, const NormalSettings& ns, CookScratch& s, AddCusps&& addCusps) {
+void writeNormals(Detail& output, const NormalSettings& ns, int64_t seamEdges, CookScratch& s,
+                  AddCusps&& addCusps) {
     writePointNormals(output, s);
     if (!ns.addVertexNormals && !isUsableNormal(output.findAttribute(AttributeOwner::Vertex, "N"))) {
         return;
@@ -45,12 +47,15 @@ void writeNormals(Detail& output, const NormalSettings& ns, CookScratch& s, AddC
     s.cuspEdges.clear();
     s.cuspEdges.newDataId();
     if (ns.addVertexNormals) {
+        s.cuspList.clear();
+        s.cuspList.reserve(static_cast<size_t>(seamEdges) * ((ns.cuspFront ? 1 : 0) + (ns.cuspBack ? 1 : 0)));
         if (ns.cuspFront) {
-            addCusps(s.cuspEdges, true);
+            addCusps(s.cuspList, true);
         }
         if (ns.cuspBack) {
-            addCusps(s.cuspEdges, false);
+            addCusps(s.cuspList, false);
         }
+        s.cuspEdges.addAll(s.cuspList.data(), static_cast<int64_t>(s.cuspList.size()));
     }
     computeVertexNormals(output, kWeightAngleFace, cuspAngleOf(ns.cuspAngle), &s.cuspEdges, s.normalValues,
                          s.normalScratch);
@@ -68,21 +73,26 @@ void writeNormals(Detail& output, const NormalSettings& ns, CookScratch& s, AddC
 
 void writeFaceNormals(Detail& output, const NormalSettings& ns, bool frontPoints, int64_t keptPoints,
                       CookScratch& s) {
-    writeNormals(output, ns, s, [&](EdgeGroup& edges, bool front) {
+    const auto seamEdges = static_cast<int64_t>(s.boundaryCorners.size());
+    writeNormals(output, ns, seamEdges, s, [&](TrackedVector<EdgeGroup::Edge>& list, bool front) {
         if (front && !frontPoints) {
             return;
         }
-        forEachLoopSeamEdge(s, keptPoints, front, [&](int64_t a, int64_t b) { edges.add(a, b); });
+        forEachLoopSeamEdge(s, keptPoints, front, [&](int64_t a, int64_t b) { list.push_back({a, b}); });
     });
 }
 
 void writeCurveNormals(Detail& output, const NormalSettings& ns, bool frontPoints, int64_t sourcePoints,
                        CookScratch& s) {
-    writeNormals(output, ns, s, [&](EdgeGroup& edges, bool front) {
+    int64_t seamEdges = 0;
+    for (const Cluster& c : s.clusters) {
+        seamEdges += std::max(c.pointCount - 1, 0);
+    }
+    writeNormals(output, ns, seamEdges, s, [&](TrackedVector<EdgeGroup::Edge>& list, bool front) {
         if (front && !frontPoints) {
             return;
         }
-        forEachCurveSeamEdge(s, sourcePoints, front, [&](int64_t a, int64_t b) { edges.add(a, b); });
+        forEachCurveSeamEdge(s, sourcePoints, front, [&](int64_t a, int64_t b) { list.push_back({a, b}); });
     });
 }
 
