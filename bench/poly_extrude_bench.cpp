@@ -2,7 +2,8 @@
 // the release of its buffers), against plain loops that write the same
 // output arrays into storage allocated once: every face of a grid as its
 // own piece and as one piece, an output-bound grid at 20 divisions, the
-// growth with divisions, faces and spine length, and open curves.
+// growth with divisions, faces and spine length, and open curves; and the
+// vertex normals step with cusps against the normals computation alone.
 
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,9 @@
 #include "core/detail.h"
 #include "core/strings_table.h"
 #include "fixed_source.h"
+#include "geo/extrude/extrude_normals.h"
+#include "geo/extrude/face_path.h"
+#include "geo/normals/normals.h"
 #include "nodes/params/parm.h"
 #include "sops/polygons/poly_extrude.h"
 
@@ -400,6 +404,76 @@ void BM_PolyExtrudeCurveGrowth(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PolyExtrudeCurveGrowth)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A 1000 x 1000 grid extruded by 0.1 with every face alone (20M vertices),
+// the output and the cook scratch kept, with its front and back seam edges
+// as a separate hard-edge group.
+struct NormalsFixture {
+    explicit NormalsFixture(int32_t n) : input(&strings), output(&strings), cusps(nullptr, {}, false) {
+        buildGrid(input, n);
+        const auto prims = static_cast<int32_t>(input.primitiveCount());
+        for (int32_t p = 0; p < prims; ++p) {
+            s.facePrims.push_back(p);
+        }
+        s.selectedMask.assign(static_cast<size_t>(prims), 1);
+        geo::extrude::FaceSettings fs;
+        fs.distance = 0.1;
+        fs.outputFront = true;
+        fs.outputSide = true;
+        fs.thickness = [](double) {
+            return 1.0;
+        };
+        fs.twistAngle = [](double) {
+            return 0.0;
+        };
+        TrackedString message;
+        ok = geo::extrude::extrudeFaces(output, input, fs, s, message) == geo::extrude::FacePathResult::Done;
+        keptPoints = input.pointCount();
+        settings.addVertexNormals = true;
+        settings.cuspFront = true;
+        settings.cuspBack = true;
+        settings.cuspAngle = 60;
+        geo::extrude::writeFaceNormals(output, settings, true, keptPoints, s);
+        cusps.reserve(s.cuspEdges.count());
+        s.cuspEdges.forEachEdge([&](int64_t a, int64_t b) { cusps.add(a, b); });
+    }
+    StringsTable strings;
+    geo::Detail input;
+    geo::Detail output;
+    geo::extrude::CookScratch s;
+    geo::extrude::NormalSettings settings;
+    bool ok = false;
+    int64_t keptPoints = 0;
+    geo::EdgeGroup cusps;
+    TrackedVector<float> values;
+    NormalScratch scratch;
+};
+
+// The operator's normals step: the cusp edges, the vertex normals and the
+// page-parallel write of vertex "N".
+void BM_PolyExtrudeVertexNormals(benchmark::State& state) {
+    NormalsFixture& fx = bench::fixtureFor<NormalsFixture>(1000);
+    if (!fx.ok) {
+        state.SkipWithError("the extrusion failed");
+    }
+    for (auto _ : state) {
+        geo::extrude::writeFaceNormals(fx.output, fx.settings, true, fx.keptPoints, fx.s);
+        benchmark::ClobberMemory();
+    }
+    state.counters["vertices"] = static_cast<double>(fx.output.vertexCount());
+    state.counters["cusps"] = static_cast<double>(fx.cusps.count());
+}
+BENCHMARK(BM_PolyExtrudeVertexNormals)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The vertex normals alone on the same output with the same cusp edges.
+void BM_PolyExtrudeVertexNormalsBaseline(benchmark::State& state) {
+    NormalsFixture& fx = bench::fixtureFor<NormalsFixture>(1000);
+    for (auto _ : state) {
+        computeVertexNormals(fx.output, kWeightAngleFace, 60.0, &fx.cusps, fx.values, fx.scratch);
+        benchmark::DoNotOptimize(fx.values.data());
+    }
+}
+BENCHMARK(BM_PolyExtrudeVertexNormalsBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zv

@@ -3,7 +3,7 @@
    transform, keys its x translation at two times and prints the merge's x extent at each;
    then a grid -> attribute wrangle whose snippet raises the grid into a wave, with the
    heights of the first points; last, the grid extruded with an inset and three divisions,
-   with its counts. */
+   vertex normals and a side group, with its counts, the normals' size and the group's size. */
 #include <stdio.h>
 #include <string.h>
 
@@ -39,6 +39,15 @@ static int setFloat(uint32_t s, ZV_NodeId node, const char* name, int32_t compon
         return 0;
     }
     return check(zvSetParmFloatValues(s, node, &value, info.floatValueStart + component, 1), name);
+}
+
+static int setInt(uint32_t s, ZV_NodeId node, const char* name, int32_t value) {
+    ZV_ParmInfo info;
+    if (parmIndex(s, node, name, &info) < 0 || info.intValueStart < 0) {
+        fprintf(stderr, "no integer parameter %s\n", name);
+        return 0;
+    }
+    return check(zvSetParmIntValues(s, node, &value, info.intValueStart, 1), name);
 }
 
 static int printExtentAt(uint32_t s, ZV_NodeId node, double seconds) {
@@ -90,29 +99,45 @@ static int printWrangleHeights(uint32_t s, ZV_NodeId geo, ZV_NodeId* gridOut) {
     return 1;
 }
 
-/* Grid -> polyextrude (distance 0.5, inset 0.1, 3 divisions): prints the cooked counts. */
+/* Grid -> polyextrude (distance 0.5, inset 0.1, 3 divisions, vertex normals, side group): prints the
+   cooked counts, the components of vertex "N" and the number of faces in "extrudeSide". */
 static int printExtrusionCounts(uint32_t s, ZV_NodeId geo, ZV_NodeId grid) {
     ZV_NodeId extrude = 0;
     if (!check(zvCreateNode(s, geo, "polyextrude", "extrude1", 0, &extrude), "create polyextrude") ||
         !check(zvConnectNodeInput(s, extrude, 0, grid, 0), "connect grid to polyextrude") ||
-        !setFloat(s, extrude, "dist", 0, 0.5f) || !setFloat(s, extrude, "inset", 0, 0.1f)) {
-        return 0;
-    }
-    ZV_ParmInfo divs;
-    const int32_t three = 3;
-    if (parmIndex(s, extrude, "divs", &divs) < 0 ||
-        !check(zvSetParmIntValues(s, extrude, &three, divs.intValueStart, 1), "divs")) {
+        !setFloat(s, extrude, "dist", 0, 0.5f) || !setFloat(s, extrude, "inset", 0, 0.1f) ||
+        !setInt(s, extrude, "divs", 3) || !setInt(s, extrude, "addvertexnomrals", 1) ||
+        !setInt(s, extrude, "outputsidegrp", 1)) {
         return 0;
     }
     ZV_CookOptions options = zvCookOptions_Create();
     options.maxFaceSize = 0;
     ZV_PartInfo part;
+    ZV_AttributeInfo normals;
     if (!check(zvCookNode(s, extrude, &options), "zvCookNode") ||
         !check(zvWaitCook(s, extrude, -1), "zvWaitCook") ||
-        !check(zvGetPartInfo(s, extrude, 0, &part), "zvGetPartInfo")) {
+        !check(zvGetPartInfo(s, extrude, 0, &part), "zvGetPartInfo") ||
+        !check(zvGetAttributeInfo(s, extrude, 0, "N", ZV_ATTROWNER_VERTEX, &normals), "zvGetAttributeInfo")) {
         return 0;
     }
+    enum { kMaxFaces = 256 };
+    int32_t members[kMaxFaces];
+    if (part.faceCount > kMaxFaces) {
+        fprintf(stderr, "%d faces do not fit the membership window\n", (int)part.faceCount);
+        return 0;
+    }
+    if (!check(zvGetGroupMembership(s, extrude, 0, ZV_GROUPTYPE_PRIM, "extrudeSide", NULL, members, 0,
+                                    part.faceCount),
+               "zvGetGroupMembership")) {
+        return 0;
+    }
+    int sides = 0;
+    for (int32_t i = 0; i < part.faceCount; ++i) {
+        sides += members[i] != 0;
+    }
     printf("grid -> polyextrude: %d points, %d primitives\n", (int)part.pointCount, (int)part.faceCount);
+    printf("vertex N: %d components; extrudeSide: %d faces\n", normals.exists ? (int)normals.tupleSize : 0,
+           sides);
     return 1;
 }
 

@@ -1,7 +1,11 @@
 #include "core/edge_group.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 #include "core/detail_compact.h"
 #include "core/page_attribute.h"
@@ -118,6 +122,79 @@ bool EdgeGroup::add(int64_t a, int64_t b) {
     ++count_;
     newDataId();
     return true;
+}
+
+void EdgeGroup::addAll(const Edge* edges, int64_t n) {
+    if (!edges_.empty()) {
+        for (int64_t i = 0; i < n; ++i) {
+            add(edges[i].a, edges[i].b);
+        }
+        return;
+    }
+    if (n <= 0) {
+        return;
+    }
+    reserve(n);
+    edges_.assign(edges, edges + n);
+    // Of equal edges the first stays: a later one finding it in the index is
+    // dropped, and one finding a later one takes its slot and drops it.
+    TrackedVector<uint8_t> dropped(static_cast<std::size_t>(n), 0);
+    const std::size_t mask = index_.size() - 1;
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 4096), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t i = r.begin(); i < r.end(); ++i) {
+            const Edge e = edges_[static_cast<std::size_t>(i)];
+            if (e.a < 0 || e.b < 0 || e.a == e.b) {
+                dropped[static_cast<std::size_t>(i)] = 1;
+                continue;
+            }
+            std::size_t slot = homeSlot(e.a, e.b);
+            for (;;) {
+                std::atomic_ref<int64_t> entry(index_[slot]);
+                int64_t pos = entry.load(std::memory_order_acquire);
+                if (pos < 0) {
+                    if (entry.compare_exchange_strong(pos, i, std::memory_order_acq_rel)) {
+                        break;
+                    }
+                    continue;
+                }
+                const Edge& o = edges_[static_cast<std::size_t>(pos)];
+                if ((o.a == e.a && o.b == e.b) || (o.a == e.b && o.b == e.a)) {
+                    if (pos < i) {
+                        dropped[static_cast<std::size_t>(i)] = 1;
+                        break;
+                    }
+                    if (entry.compare_exchange_strong(pos, i, std::memory_order_acq_rel)) {
+                        dropped[static_cast<std::size_t>(pos)] = 1;
+                        break;
+                    }
+                    continue;
+                }
+                slot = (slot + 1) & mask;
+            }
+        }
+    });
+    // The kept edges close up in order; the index takes their new positions.
+    TrackedVector<int64_t> newPosition(static_cast<std::size_t>(n));
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < edges_.size(); ++i) {
+        newPosition[i] = static_cast<int64_t>(kept);
+        if (!dropped[i]) {
+            edges_[kept++] = edges_[i];
+        }
+    }
+    edges_.resize(kept);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, index_.size(), 1 << 14),
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                          for (std::size_t slot = r.begin(); slot < r.end(); ++slot) {
+                              const int64_t pos = index_[slot];
+                              if (pos >= 0) {
+                                  index_[slot] = newPosition[static_cast<std::size_t>(pos)];
+                              }
+                          }
+                      });
+    count_ = static_cast<int64_t>(kept);
+    removed_ = 0;
+    newDataId();
 }
 
 bool EdgeGroup::remove(int64_t a, int64_t b) {

@@ -35,6 +35,9 @@ public:
     // False when the edge is absent.
     bool remove(int64_t a, int64_t b);
     bool contains(int64_t a, int64_t b) const;
+    // The same group as add called on each edge in order, the index built in
+    // parallel when the group is empty (one edge at a time otherwise).
+    void addAll(const Edge* edges, int64_t n);
     // Room for n edges without rehashing.
     void reserve(int64_t n);
     // Drops dead entries; rebuild rehashes the index instead of renumbering it.

@@ -271,6 +271,59 @@ TEST_F(EdgeGroupTest, ClearEmptiesButKeepsTheIndexSize) {
     EXPECT_TRUE(g.add(0, 1));
 }
 
+TEST_F(EdgeGroupTest, AddAllEqualsAddingOneAfterTheOther) {
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int64_t> point(-1, 300);
+    Edges many;
+    for (int i = 0; i < 60000; ++i) {
+        many.emplace_back(point(rng), point(rng));
+    }
+    struct Case {
+        const char* what;
+        Edges edges;
+        Edges before;
+    };
+    const Case cases[] = {
+        {"empty", {}, {}},
+        {"repeats in both orientations, degenerate and negative",
+         {{1, 2}, {2, 1}, {3, 3}, {-1, 4}, {4, 5}, {1, 2}, {5, 4}, {0, 9}},
+         {}},
+        {"many with repeats", many, {}},
+        {"into a group holding edges", {{1, 2}, {7, 8}, {2, 1}}, {{2, 1}, {5, 6}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EdgeGroup one(nullptr, {}, false);
+        EdgeGroup all(nullptr, {}, false);
+        std::vector<EdgeGroup::Edge> list;
+        for (const auto& [a, b] : c.before) {
+            one.add(a, b);
+            all.add(a, b);
+        }
+        for (const auto& [a, b] : c.edges) {
+            one.add(a, b);
+            list.push_back({a, b});
+        }
+        all.addAll(list.data(), static_cast<int64_t>(list.size()));
+        EXPECT_EQ(entriesOf(all), entriesOf(one));
+        EXPECT_EQ(all.count(), one.count());
+        EXPECT_EQ(all.removed(), 0);
+        for (const auto& [a, b] : c.edges) {
+            EXPECT_EQ(all.contains(a, b), one.contains(a, b));
+        }
+        // Each live edge sits in exactly one slot that finds it.
+        int64_t slots = 0;
+        for (const int64_t pos : all.index()) {
+            slots += pos >= 0;
+        }
+        EXPECT_EQ(slots, all.count());
+        for (const auto& [a, b] : entriesOf(all)) {
+            EXPECT_TRUE(all.remove(a, b));
+        }
+        EXPECT_EQ(all.count(), 0);
+    }
+}
+
 TEST_F(EdgeGroupTest, NameIsHeldAsAReference) {
     StringsTable strings;
     {

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/valid_name.h"
+#include "geo/extrude/seam_edges.h"
 
 namespace zv::geo::extrude {
 
@@ -27,17 +28,7 @@ void makeCurveEdgeGroup(Detail& output, const GroupRequest& request, bool front,
     if (front && !frontPoints) {
         return;
     }
-    for (const Cluster& c : s.clusters) {
-        for (int32_t i = 1; i < c.pointCount; ++i) {
-            const int64_t at = c.firstPoint + i;
-            if (front) {
-                group->add(counts.sourcePoints + at, counts.sourcePoints + at - 1);
-            } else {
-                group->add(s.frontSrcPoints[static_cast<size_t>(at - 1)],
-                           s.frontSrcPoints[static_cast<size_t>(at)]);
-            }
-        }
-    }
+    forEachCurveSeamEdge(s, counts.sourcePoints, front, [&](int64_t a, int64_t b) { group->add(a, b); });
 }
 
 void makeSideGroup(Detail& output, const GroupRequest& request, const CurveExtrudeCounts& counts) {

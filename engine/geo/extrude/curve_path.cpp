@@ -4,6 +4,7 @@
 #include "geo/extrude/curve_groups.h"
 #include "geo/extrude/curve_layout.h"
 #include "geo/extrude/curve_rings.h"
+#include "geo/extrude/extrude_normals.h"
 
 namespace zv::geo::extrude {
 
@@ -23,6 +24,7 @@ FacePathResult cookCurves(Detail& output, const Detail& input, const CurveSettin
     placeCurvePoints(output, s, counts);
     copyCurveEdgeGroups(output, input, cs, s, counts);
     makeCurveOutputGroups(output, cs, s, counts);
+    writeCurveNormals(output, cs.normals, cs.outputFront || cs.outputSide, counts.sourcePoints, s);
     return FacePathResult::Done;
 }
 

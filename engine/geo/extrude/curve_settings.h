@@ -11,14 +11,9 @@
 #include "core/memory_tracker.h"
 #include "geo/extrude/extrude_scratch.h"
 #include "geo/extrude/face_settings.h"
+#include "geo/extrude/output_settings.h"
 
 namespace zv::geo::extrude {
-
-// One named output group: made when on, under name.
-struct GroupRequest {
-    bool on = false;
-    TrackedString name;
-};
 
 struct CurveSettings {
     double distance = 0.0;
@@ -49,6 +44,7 @@ struct CurveSettings {
     GroupRequest sideGroup;
     GroupRequest frontSeamGroup;
     GroupRequest backSeamGroup;
+    NormalSettings normals;
 };
 
 // The primitive attribute named name unless it is missing or a string.

@@ -118,6 +118,8 @@ struct CookScratch {
     TrackedVector<int32_t> primSrc;
 
     EdgeGroup cuspEdges;
+    // The cusp edges as listed, before they enter cuspEdges.
+    TrackedVector<EdgeGroup::Edge> cuspList;
 
     TrackedVector<float> normalValues;
     TrackedVector<double> computedPointNormals;

@@ -2,7 +2,9 @@
 
 #include "geo/extrude/clusters.h"
 #include "geo/extrude/directions.h"
+#include "geo/extrude/extrude_normals.h"
 #include "geo/extrude/frames.h"
+#include "geo/extrude/output_groups.h"
 #include "geo/extrude/ring_placement.h"
 #include "geo/extrude/side_wiring.h"
 #include "geo/extrude/spine_fit.h"
@@ -43,6 +45,9 @@ FacePathResult extrudeFaces(Detail& output, const Detail& input, const FaceSetti
         placeStraightRings(output, input, fs, s, counts);
     }
     placeFront(output, fs, s, counts);
+    copyFaceEdgeGroups(output, input, fs, s, counts);
+    makeFaceOutputGroups(output, fs, s, counts);
+    writeFaceNormals(output, fs.normals, fs.outputFront || fs.outputSide, counts.keptPoints, s);
     return FacePathResult::Done;
 }
 

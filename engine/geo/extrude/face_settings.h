@@ -9,6 +9,7 @@
 #include "core/math/mat4.h"
 #include "core/memory_tracker.h"
 #include "geo/extrude/extrude_scratch.h"
+#include "geo/extrude/output_settings.h"
 
 namespace zv::geo::extrude {
 
@@ -62,6 +63,13 @@ struct FaceSettings {
     double frontBlend = 0.0;
     double backBlend = 0.0;
     LocalAttribs locals;
+    bool copyEdgeGroups = false;
+    GroupRequest frontGroup;
+    GroupRequest backGroup;
+    GroupRequest sideGroup;
+    GroupRequest frontSeamGroup;
+    GroupRequest backSeamGroup;
+    NormalSettings normals;
 };
 
 // The attribute named name with a numeric storage and at least minSize

@@ -449,6 +449,15 @@ ge::GroupRequest groupRequest(const params::ParmsList& list, const char* toggle,
     return r;
 }
 
+ge::NormalSettings normalSettings(const params::ParmsList& list) {
+    ge::NormalSettings n;
+    n.addVertexNormals = readSwitch(list, "addvertexnomrals", false);
+    n.cuspFront = readSwitch(list, "cuspfront", false);
+    n.cuspBack = readSwitch(list, "cuspback", false);
+    n.cuspAngle = readFloat(list, "cuspangle", 0);
+    return n;
+}
+
 ge::CurveSettings curveSettings(const params::ParmsList& list, const geo::Detail& input, const CookParms& c) {
     ge::CurveSettings cs;
     cs.distance = c.dist;
@@ -477,6 +486,7 @@ ge::CurveSettings curveSettings(const params::ParmsList& list, const geo::Detail
     cs.sideGroup = groupRequest(list, "outputsidegrp", "sidegrp");
     cs.frontSeamGroup = groupRequest(list, "outputfrontseamgrp", "frontseamgrp");
     cs.backSeamGroup = groupRequest(list, "outputbackseamgrp", "backseamgrp");
+    cs.normals = normalSettings(list);
     return cs;
 }
 
@@ -519,6 +529,13 @@ ge::FaceSettings faceSettings(const params::ParmsList& list, const geo::Detail& 
     f.axialRotation = readFloat(list, "axialrotation", 0) * kPi / 180;
     f.frontBlend = std::clamp(readFloat(list, "frontblend", 0), 0.0, 1.0);
     f.backBlend = std::clamp(readFloat(list, "backblend", 0), 0.0, 1.0);
+    f.copyEdgeGroups = c.copyEdgeGroups;
+    f.frontGroup = groupRequest(list, "outputfrontgrp", "frontgrp");
+    f.backGroup = groupRequest(list, "outputbackgrp", "backgrp");
+    f.sideGroup = groupRequest(list, "outputsidegrp", "sidegrp");
+    f.frontSeamGroup = groupRequest(list, "outputfrontseamgrp", "frontseamgrp");
+    f.backSeamGroup = groupRequest(list, "outputbackseamgrp", "backseamgrp");
+    f.normals = normalSettings(list);
     return f;
 }
 
