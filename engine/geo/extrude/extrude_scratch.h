@@ -11,6 +11,7 @@
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/element_group.h"
+#include "core/index_hash_map.h"
 #include "core/math/mat4.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
@@ -80,6 +81,8 @@ struct CookScratch {
     TrackedVector<int32_t> cornerPoint;
     TrackedVector<int32_t> cornerNextPoint;
     TrackedVector<int32_t> cornerNextOnEdge;
+    // The curve path's segments by edge key, chained through cornerNextOnEdge.
+    IndexHashMap edgeFirstCorner;
     TrackedVector<uint8_t> cornerFlags;
     TrackedVector<int32_t> cornerFrontPoint;
     // The first corner of each corner's edge chain, and the corners bucketed

@@ -4,6 +4,7 @@
 #include "geo/extrude/directions.h"
 #include "geo/extrude/frames.h"
 #include "geo/extrude/ring_placement.h"
+#include "geo/extrude/side_uvs.h"
 #include "geo/extrude/side_wiring.h"
 #include "geo/extrude/spine_fit.h"
 #include "geo/extrude/topology.h"
@@ -43,6 +44,7 @@ FacePathResult extrudeFaces(Detail& output, const Detail& input, const FaceSetti
         placeStraightRings(output, input, fs, s, counts);
     }
     placeFront(output, fs, s, counts);
+    writeFaceSideUVs(output, input, fs, s, counts.keptAndFrontVertices());
     return FacePathResult::Done;
 }
 
