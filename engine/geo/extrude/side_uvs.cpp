@@ -5,11 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "core/type_info.h"
+
 namespace zv::geo::extrude {
 
 namespace {
 
-constexpr int32_t kTextureTypeInfo = 13;
 // The boundary bit of CookScratch::cornerFlags.
 constexpr uint8_t kBoundaryCorner = 1;
 
@@ -320,7 +321,7 @@ void gatherUVAttribs(const Detail& input, bool wanted, TrackedVector<const Attri
         return;
     }
     for (const auto& a : input.attributes(AttributeOwner::Vertex).live) {
-        if (a->storage != Storage::String && a->tupleSize >= 3 && a->typeInfo == kTextureTypeInfo) {
+        if (a->storage != Storage::String && a->tupleSize >= 3 && a->typeInfo == kTypeInfoTexture) {
             out.push_back(a.get());
         }
     }
