@@ -121,6 +121,19 @@ std::vector<Row> expectedWall(double u0, double u1, const Row& lower, const Row&
     return rows;
 }
 
+// divisions rows of quads with the same values across on every ring and
+// component 0 rising evenly to front.
+std::vector<Row> expectedStack(int divisions, double front, const Row& across) {
+    std::vector<Row> rows;
+    for (int r = 0; r < divisions; ++r) {
+        for (const Row& row :
+             expectedWall(front * r / divisions, front * (r + 1) / divisions, across, across)) {
+            rows.push_back(row);
+        }
+    }
+    return rows;
+}
+
 void expectRows(const std::vector<Row>& actual, const std::vector<Row>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < actual.size(); ++i) {
@@ -223,12 +236,44 @@ TEST_F(PolyExtrudeUVTest, DivisionRowsFollowTheRings) {
     set("uvscaling", 0);
     set("divs", 2);
     cook();
-    const Row unit = {0, 0.25, 0.5, 0.75, 1};
-    std::vector<Row> expected = expectedWall(0, 0.5, unit, unit);
-    for (const Row& r : expectedWall(0.5, 1, unit, unit)) {
+    expectRows(sideUVs(8), expectedStack(2, 1, {0, 0.25, 0.5, 0.75, 1}));
+}
+
+TEST_F(PolyExtrudeUVTest, EveryLoopHasItsOwnWall) {
+    // Squares of side 1 and 2 apart, each its own piece.
+    setPolylines(input(),
+                 {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {5, 0, 0}, {7, 0, 0}, {7, 2, 0}, {5, 2, 0}},
+                 {{0, 1, 2, 3}, {4, 5, 6, 7}}, true);
+    addUV(geo::Storage::Float, 3, geo::kTypeInfoTexture, 2, 2);
+    set("uvstyle", 0);
+    set("uvscaling", 1);
+    cook();
+    std::vector<Row> expected = expectedWall(0, 4, {-1.5, -0.5, 0.5, 1.5, 2.5}, {-1.5, -0.5, 0.5, 1.5, 2.5});
+    for (const Row& r : expectedWall(0, 8, {-3.5, -1.5, 0.5, 2.5, 4.5}, {-3.5, -1.5, 0.5, 2.5, 4.5})) {
         expected.push_back(r);
     }
     expectRows(sideUVs(8), expected);
+}
+
+TEST_F(PolyExtrudeUVTest, EveryTextureAttributeGetsThreeComponents) {
+    setSquare(UVSource::TwicePosition);
+    geo::Attribute* uvw = input().addAttribute(geo::AttributeOwner::Vertex, "uvw", geo::Storage::Double, 4,
+                                               geo::kTypeInfoTexture, nullptr);
+    for (int64_t v = 0; v < 4; ++v) {
+        uvw->setFromDouble(v, 3, 9);
+    }
+    set("uvstyle", 0);
+    set("uvscaling", 0);
+    cook();
+    const std::vector<Row> expected = expectedWall(0, 1, {0, 0.25, 0.5, 0.75, 1}, {0, 0.25, 0.5, 0.75, 1});
+    expectRows(sideUVs(4), expected);
+    const int64_t first = out().primitiveInfo(out().primitiveCount() - 4).start;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        Row row = expected[i];
+        row.push_back(9);
+        EXPECT_EQ(tupleOf(out(), geo::AttributeOwner::Vertex, "uvw", first + static_cast<int64_t>(i)), row)
+            << i;
+    }
 }
 
 TEST_F(PolyExtrudeUVTest, SidesKeepTransferredValuesWhenNothingQualifies) {
@@ -324,28 +369,31 @@ TEST_F(PolyExtrudeCurveUVTest, StripsRunFromTheLastVertexToTheFirst) {
         bool neighbour;
         int style;
         int scaling;
+        int divs;
         double front;
         Row across;
     };
     // Fractions 0, 2/3, 1 from the last vertex; length 3 on the source.
     const Case cases[] = {
-        {"fitted", 0, false, 0, 0, 1, {0, 2.0 / 3, 1}},
-        {"after one-point curves", 2, false, 0, 0, 1, {0, 2.0 / 3, 1}},
-        {"scene units", 0, false, 0, 1, 3, {-1, 1, 2}},
-        {"rectangular in scene units", 0, false, 1, 1, 1, {-1, 1, 2}},
+        {"fitted", 0, false, 0, 0, 1, 1, {0, 2.0 / 3, 1}},
+        {"after one-point curves", 2, false, 0, 0, 1, 1, {0, 2.0 / 3, 1}},
+        {"two rows", 0, false, 0, 0, 2, 1, {0, 2.0 / 3, 1}},
+        {"scene units", 0, false, 0, 1, 1, 3, {-1, 1, 2}},
+        {"rectangular in scene units", 0, false, 1, 1, 1, 1, {-1, 1, 2}},
         // Texture length 6 over 3: twice the scene units.
-        {"incident scale of unshared segments", 0, false, 1, 2, 2, {-2.5, 1.5, 3.5}},
+        {"incident scale of unshared segments", 0, false, 1, 2, 1, 2, {-2.5, 1.5, 3.5}},
         // The outer segment blends 4 with the neighbour's 12 to (12 + 12) / 4:
         // texture length 8 over 3.
-        {"incident scale with a shared segment", 0, true, 1, 2, 8.0 / 3, {-3.5, 0.5 + 4.0 / 3, 4.5}},
+        {"incident scale with a shared segment", 0, true, 1, 2, 1, 8.0 / 3, {-3.5, 0.5 + 4.0 / 3, 4.5}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setCurve(c.leading, c.neighbour);
         set("uvstyle", c.style);
         set("uvscaling", c.scaling);
+        set("divs", c.divs);
         cook();
-        expectRows(sideUVs(2), expectedWall(0, c.front, c.across, c.across));
+        expectRows(sideUVs(2 * c.divs), expectedStack(c.divs, c.front, c.across));
     }
 }
 
