@@ -81,10 +81,9 @@ struct CookScratch {
     TrackedVector<int32_t> cornerPoint;
     TrackedVector<int32_t> cornerNextPoint;
     TrackedVector<int32_t> cornerNextOnEdge;
-    // The curve path's segments by edge key, chained through cornerNextOnEdge.
-    IndexHashMap edgeFirstCorner;
     TrackedVector<uint8_t> cornerFlags;
     TrackedVector<int32_t> cornerFrontPoint;
+    IndexHashMap edgeFirstCorner;
     // The first corner of each corner's edge chain, and the corners bucketed
     // by the smaller point of their edge that find it.
     TrackedVector<int32_t> cornerChainStart;

@@ -255,6 +255,17 @@ TEST_F(PolyExtrudeUVTest, EveryLoopHasItsOwnWall) {
     expectRows(sideUVs(8), expected);
 }
 
+TEST_F(PolyExtrudeUVTest, ZeroLengthLoopCollapsesToTheMiddle) {
+    // Without a normal the front stays on the base: every length is 0 and
+    // so is the fitting scale.
+    setPolylines(input(), {{1, 1, 0}, {1, 1, 0}, {1, 1, 0}}, {{0, 1, 2}}, true);
+    addUV(geo::Storage::Float, 3, geo::kTypeInfoTexture, 2, 2);
+    set("uvstyle", 1);
+    set("uvscaling", 0);
+    cook();
+    expectRows(sideUVs(3), expectedWall(0, 0, {0.5, 0.5, 0.5, 0.5}, {0.5, 0.5, 0.5, 0.5}));
+}
+
 TEST_F(PolyExtrudeUVTest, EveryTextureAttributeGetsThreeComponents) {
     setSquare(UVSource::TwicePosition);
     geo::Attribute* uvw = input().addAttribute(geo::AttributeOwner::Vertex, "uvw", geo::Storage::Double, 4,
