@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -44,7 +43,8 @@ public:
     }
 
     // "uv" of every input vertex: its point's position times scale, or
-    // times neighbourScale on primitives other than the first.
+    // times neighbourScale on primitives other than the first; 7 in every
+    // component when scale is 0.
     void addUV(geo::Storage storage, int64_t size, int32_t typeInfo, double scale, double neighbourScale) {
         geo::Attribute* a =
             input().addAttribute(geo::AttributeOwner::Vertex, "uv", storage, size, typeInfo, nullptr);
