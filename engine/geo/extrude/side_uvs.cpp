@@ -4,7 +4,10 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <variant>
 
+#include "core/page_values.h"
 #include "core/type_info.h"
 
 namespace zv::geo::extrude {
@@ -85,9 +88,14 @@ private:
 
     void write(double u, double v) {
         const double values[3] = {u, v, 0.0};
-        for (int64_t k = 0; k < components_; ++k) {
-            target_.setFromDouble(next_, k, values[k]);
-        }
+        std::visit(
+            [&](auto& store) {
+                using T = typename std::decay_t<decltype(store)>::ValueType;
+                for (int64_t k = 0; k < components_; ++k) {
+                    store.set(next_, k, fromDouble<T>(values[k]));
+                }
+            },
+            target_.values);
         ++next_;
     }
 
@@ -328,12 +336,16 @@ void gatherUVAttribs(const Detail& input, bool wanted, TrackedVector<const Attri
 }
 
 double uvDistance(const Attribute& a, int64_t x, int64_t y) {
-    double sum = 0.0;
-    for (int64_t k = 0; k < 3; ++k) {
-        const double d = a.getAsDouble(x, k) - a.getAsDouble(y, k);
-        sum += d * d;
-    }
-    return std::sqrt(sum);
+    return std::visit(
+        [&](const auto& store) {
+            double sum = 0.0;
+            for (int64_t k = 0; k < 3; ++k) {
+                const double d = static_cast<double>(store.get(x, k)) - static_cast<double>(store.get(y, k));
+                sum += d * d;
+            }
+            return std::sqrt(sum);
+        },
+        a.values);
 }
 
 void writeFaceSideUVs(Detail& output, const Detail& input, const FaceSettings& fs, CookScratch& s,
