@@ -405,6 +405,10 @@ TEST_F(PolyExtrudeCurveUVTest, StripsRunFromTheLastVertexToTheFirst) {
         set("divs", c.divs);
         cook();
         expectRows(sideUVs(2 * c.divs), expectedStack(c.divs, c.front, c.across));
+        // The first quad starts on the last vertex, at x = 3, towards x = 1.
+        const int64_t first = out().primitiveInfo(out().primitiveCount() - 2 * c.divs).start;
+        EXPECT_EQ(position(out(), out().vertexPoint.get(first, 0)).x, 3);
+        EXPECT_EQ(position(out(), out().vertexPoint.get(first + 1, 0)).x, 1);
     }
 }
 
