@@ -2,8 +2,9 @@
 // the release of its buffers), against plain loops that write the same
 // output arrays into storage allocated once: every face of a grid as its
 // own piece and as one piece, an output-bound grid at 20 divisions, the
-// growth with divisions, faces and spine length, and open curves; and the
-// vertex normals step with cusps against the normals computation alone.
+// growth with divisions, faces and spine length, and open curves; the
+// vertex normals step with cusps against the normals computation alone; and
+// the side texture coordinates matched to the incident texture scale.
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +15,11 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
+#include "core/type_info.h"
 #include "fixed_source.h"
 #include "geo/extrude/extrude_normals.h"
 #include "geo/extrude/face_path.h"
+#include "geo/extrude/side_uvs.h"
 #include "geo/normals/normals.h"
 #include "nodes/params/parm.h"
 #include "sops/polygons/poly_extrude.h"
@@ -474,6 +477,64 @@ void BM_PolyExtrudeVertexNormalsBaseline(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PolyExtrudeVertexNormalsBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Every face of an n by n grid with a texture "uv" of twice its positions
+// extruded alone once, keyed by n; the side coordinates are then written
+// again on each run.
+struct SideUVFixture {
+    explicit SideUVFixture(int32_t n) : input(&strings), output(&strings) {
+        buildGrid(input, n);
+        geo::Attribute* uv = input.addAttribute(geo::AttributeOwner::Vertex, "uv", geo::Storage::Float, 3,
+                                                geo::kTypeInfoTexture, nullptr);
+        for (int64_t v = 0; v < input.vertexCount(); ++v) {
+            const int64_t p = input.vertexPoint.get(v, 0);
+            uv->setFromDouble(v, 0, 2 * input.P()->getAsDouble(p, 0));
+            uv->setFromDouble(v, 1, 2 * input.P()->getAsDouble(p, 1));
+        }
+        fs.distance = 0.1;
+        fs.outputFront = true;
+        fs.outputSide = true;
+        fs.generateUVs = true;
+        fs.uvStyle = geo::extrude::kProportional;
+        fs.uvScaling = geo::extrude::kMatchUV;
+        fs.thickness = [](double) {
+            return 1.0;
+        };
+        fs.twistAngle = [](double) {
+            return 0.0;
+        };
+        s.selectedMask.assign(static_cast<size_t>(input.primitiveCount()), 1);
+        for (int32_t p = 0; p < input.primitiveCount(); ++p) {
+            s.facePrims.push_back(p);
+        }
+        TrackedString message;
+        ready =
+            geo::extrude::extrudeFaces(output, input, fs, s, message) == geo::extrude::FacePathResult::Done;
+        firstSideVertex = output.vertexCount() - 16 * input.primitiveCount();
+    }
+    StringsTable strings;
+    geo::Detail input;
+    geo::Detail output;
+    geo::extrude::CookScratch s;
+    geo::extrude::FaceSettings fs;
+    int64_t firstSideVertex = 0;
+    bool ready = false;
+};
+
+// "matchuv" side coordinates of range(0) by range(0) faces extruded alone.
+void BM_PolyExtrudeMatchedUVs(benchmark::State& state) {
+    SideUVFixture& fx = bench::fixtureFor<SideUVFixture>(static_cast<int32_t>(state.range(0)));
+    if (!fx.ready) {
+        state.SkipWithError("the extrusion failed");
+        return;
+    }
+    for (auto _ : state) {
+        geo::extrude::writeFaceSideUVs(fx.output, fx.input, fx.fs, fx.s, fx.firstSideVertex);
+        benchmark::DoNotOptimize(fx.output.findAttribute(geo::AttributeOwner::Vertex, "uv"));
+    }
+    state.counters["faces"] = static_cast<double>(fx.input.primitiveCount());
+}
+BENCHMARK(BM_PolyExtrudeMatchedUVs)->Arg(316)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zv

@@ -5,6 +5,7 @@
 #include "geo/extrude/curve_layout.h"
 #include "geo/extrude/curve_rings.h"
 #include "geo/extrude/extrude_normals.h"
+#include "geo/extrude/side_uvs.h"
 
 namespace zv::geo::extrude {
 
@@ -22,6 +23,7 @@ FacePathResult cookCurves(Detail& output, const Detail& input, const CurveSettin
     writeCurveTopology(output, input, cs, s, ringFirst, counts);
     transferCurveAttributesAndGroups(output, input, s, counts);
     placeCurvePoints(output, s, counts);
+    writeCurveSideUVs(output, input, cs, s, counts.keptVertices);
     copyCurveEdgeGroups(output, input, cs, s, counts);
     makeCurveOutputGroups(output, cs, s, counts);
     writeCurveNormals(output, cs.normals, cs.outputFront || cs.outputSide, counts.sourcePoints, s);

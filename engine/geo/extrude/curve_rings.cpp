@@ -5,12 +5,11 @@
 #include <tbb/parallel_for.h>
 
 #include "geo/extrude/positions.h"
+#include "geo/extrude/side_uvs.h"
 
 namespace zv::geo::extrude {
 
 namespace {
-
-constexpr int32_t kTextureTypeInfo = 13;
 
 bool isNonZero(double v) {
     return v != 0;  // also a NaN
@@ -64,14 +63,7 @@ void writeRings(const Positions& P, const CurveSettings& cs, CookScratch& s, con
 }
 
 void arcFractions(const Detail& input, const CurveSettings& cs, CookScratch& s) {
-    s.uvAttribs.clear();
-    if (cs.generateUVs && cs.outputSide) {
-        for (const auto& a : input.attributes(AttributeOwner::Vertex).live) {
-            if (a->storage != Storage::String && a->tupleSize >= 3 && a->typeInfo == kTextureTypeInfo) {
-                s.uvAttribs.push_back(a.get());
-            }
-        }
-    }
+    gatherUVAttribs(input, cs.generateUVs && cs.outputSide, s.uvAttribs);
     if (s.uvAttribs.empty()) {
         return;
     }

@@ -29,6 +29,8 @@ struct CurveSettings {
     bool copyEdgeGroups = false;
     bool rotatingFrame = false;
     bool generateUVs = false;
+    int32_t uvStyle = 0;    // SideUVStyle
+    int32_t uvScaling = 0;  // SideUVScaling
     math::Mat4 frontXform;
     bool xformFront = false;
     Profile thicknessProfile;

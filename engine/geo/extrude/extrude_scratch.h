@@ -11,6 +11,7 @@
 #include "core/detail.h"
 #include "core/edge_group.h"
 #include "core/element_group.h"
+#include "core/index_hash_map.h"
 #include "core/math/mat4.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
@@ -82,6 +83,7 @@ struct CookScratch {
     TrackedVector<int32_t> cornerNextOnEdge;
     TrackedVector<uint8_t> cornerFlags;
     TrackedVector<int32_t> cornerFrontPoint;
+    IndexHashMap edgeFirstCorner;
     // The first corner of each corner's edge chain, and the corners bucketed
     // by the smaller point of their edge that find it.
     TrackedVector<int32_t> cornerChainStart;

@@ -6,6 +6,7 @@
 #include "geo/extrude/frames.h"
 #include "geo/extrude/output_groups.h"
 #include "geo/extrude/ring_placement.h"
+#include "geo/extrude/side_uvs.h"
 #include "geo/extrude/side_wiring.h"
 #include "geo/extrude/spine_fit.h"
 #include "geo/extrude/topology.h"
@@ -45,6 +46,7 @@ FacePathResult extrudeFaces(Detail& output, const Detail& input, const FaceSetti
         placeStraightRings(output, input, fs, s, counts);
     }
     placeFront(output, fs, s, counts);
+    writeFaceSideUVs(output, input, fs, s, counts.keptAndFrontVertices());
     copyFaceEdgeGroups(output, input, fs, s, counts);
     makeFaceOutputGroups(output, fs, s, counts);
     writeFaceNormals(output, fs.normals, fs.outputFront || fs.outputSide, counts.keptPoints, s);

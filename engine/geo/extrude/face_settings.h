@@ -49,6 +49,8 @@ struct FaceSettings {
     bool outputBack = false;
     bool outputSide = false;
     bool generateUVs = false;
+    int32_t uvStyle = 0;    // SideUVStyle
+    int32_t uvScaling = 0;  // SideUVScaling
     bool limitInset = false;
     bool commonLimit = false;
     bool rotatingFrame = false;

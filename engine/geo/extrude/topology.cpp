@@ -4,6 +4,7 @@
 
 #include "geo/extrude/output_reset.h"
 #include "geo/extrude/positions.h"
+#include "geo/extrude/side_uvs.h"
 
 namespace zv::geo::extrude {
 
@@ -13,7 +14,6 @@ constexpr uint8_t kSelectedUse = 1;
 constexpr uint8_t kOtherUse = 2;
 constexpr uint8_t kSideUse = 4;
 constexpr int64_t kElementLimit = int64_t{1} << 29;
-constexpr int32_t kTextureTypeInfo = 13;
 // Running totals stop growing here: far beyond the limit, far below overflow.
 constexpr int64_t kSaturation = int64_t{1} << 62;
 
@@ -54,14 +54,7 @@ void loopOffsets(const FaceSettings& fs, CookScratch& s) {
 // corner its arc-length fraction around its loop on the source and on the
 // placed front.
 void arcFractions(const Detail& input, const FaceSettings& fs, CookScratch& s) {
-    s.uvAttribs.clear();
-    if (fs.generateUVs && fs.outputSide) {
-        for (const auto& a : input.attributes(AttributeOwner::Vertex).live) {
-            if (a->storage != Storage::String && a->tupleSize >= 3 && a->typeInfo == kTextureTypeInfo) {
-                s.uvAttribs.push_back(a.get());
-            }
-        }
-    }
+    gatherUVAttribs(input, fs.generateUVs && fs.outputSide, s.uvAttribs);
     if (s.uvAttribs.empty()) {
         return;
     }

@@ -473,6 +473,8 @@ ge::CurveSettings curveSettings(const params::ParmsList& list, const geo::Detail
     cs.copyEdgeGroups = c.copyEdgeGroups;
     cs.rotatingFrame = c.rotatingFrame;
     cs.generateUVs = readSwitch(list, "genuvs", false);
+    cs.uvStyle = readInt(list, "uvstyle", 0);
+    cs.uvScaling = readInt(list, "uvscaling", 0);
     cs.frontXform = c.frontXform;
     cs.xformFront = c.xformActive;
     cs.thicknessProfile = thicknessProfile(c);
@@ -508,6 +510,8 @@ ge::FaceSettings faceSettings(const params::ParmsList& list, const geo::Detail& 
     f.outputBack = c.outputBack;
     f.outputSide = c.outputSide;
     f.generateUVs = readSwitch(list, "genuvs", false);
+    f.uvStyle = readInt(list, "uvstyle", 0);
+    f.uvScaling = readInt(list, "uvscaling", 0);
     f.limitInset = c.limitInset;
     f.commonLimit = c.commonLimit;
     f.rotatingFrame = c.rotatingFrame;
