@@ -13,7 +13,6 @@ namespace zv::geo::scatter {
 namespace {
 
 constexpr int64_t kMaxPoints = std::numeric_limits<int32_t>::max();
-constexpr int64_t kMaxTotal = std::numeric_limits<int64_t>::max();
 
 int64_t truncated(double count) {
     return fromDouble<long long>(count);
@@ -57,22 +56,20 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
     return total;
 }
 
-int64_t totalCount(const TrackedVector<double>& counts) {
-    int64_t n = 0;
+CountSum totalCount(const TrackedVector<double>& counts) {
+    CountSum n = 0;
     for (double c : counts) {
         const int64_t t = truncated(c);
-        n = t > 0 && n > kMaxTotal - t ? kMaxTotal : n + t;
+        n += t > 0 ? static_cast<CountSum>(t) : 0;
     }
     return n;
 }
 
 int64_t budgetCounts(TrackedVector<double>& counts, bool useLimit, int64_t limit,
                      TrackedVector<PointRange>& ranges) {
-    int64_t n = totalCount(counts);
-    const bool rescale = useLimit && n > limit;
-    if (rescale) {
-        const double scale = static_cast<double>(static_cast<int32_t>(std::min(limit, kMaxPoints))) /
-                             static_cast<double>(n);
+    CountSum n = totalCount(counts);
+    if (useLimit && n > static_cast<CountSum>(limit)) {
+        const double scale = static_cast<double>(std::min(limit, kMaxPoints)) / static_cast<double>(n);
         for (double& c : counts) {
             c = std::floor(static_cast<double>(truncated(c)) * scale);
         }
@@ -80,7 +77,7 @@ int64_t budgetCounts(TrackedVector<double>& counts, bool useLimit, int64_t limit
     }
     // Checked also under a limit that needed no rescale: a limit above the
     // 32-bit range would otherwise let the range table wrap.
-    if (n > kMaxPoints) {
+    if (n > static_cast<CountSum>(kMaxPoints)) {
         return -1;
     }
     int64_t running = 0;
@@ -91,7 +88,7 @@ int64_t budgetCounts(TrackedVector<double>& counts, bool useLimit, int64_t limit
             running += c;
         }
     }
-    return n;
+    return static_cast<int64_t>(n);
 }
 
 int64_t chunkCountFor(int64_t rangeCount) {

@@ -18,8 +18,10 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
                               TrackedVector<int32_t>& drawn, TrackedVector<PointRange>& ranges,
                               double& forcedDensity);
 
-// The sum of the counts truncated to 64 bits, saturating.
-int64_t totalCount(const TrackedVector<double>& counts);
+__extension__ using CountSum = unsigned __int128;
+
+// The exact sum of the counts, each truncated to a 64-bit integer.
+CountSum totalCount(const TrackedVector<double>& counts);
 
 // Scales counts down to at most limit when useLimit and they exceed it.
 // Returns the point total after that; ranges gets one entry per slot with
