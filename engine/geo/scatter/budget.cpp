@@ -41,8 +41,8 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
     const uint64_t base = saltedBase(seedWord, kForcedSalt);
     for (int64_t k = 0; k < total; ++k) {
         const double target = unitOf(math::mix64(base + static_cast<uint64_t>(k + 1) * kGamma)) * sum;
-        const auto slot = static_cast<int32_t>(std::upper_bound(weights.begin(), weights.end(), target) -
-                                               weights.begin());
+        const auto slot =
+            static_cast<int32_t>(std::upper_bound(weights.begin(), weights.end(), target) - weights.begin());
         drawn[static_cast<size_t>(k)] = std::min(slot, last);
     }
     std::sort(drawn.begin(), drawn.end());

@@ -92,26 +92,28 @@ void Bvh::build(long long count, const InputSurface& surface) {
         return;
     }
     items.assign(static_cast<size_t>(count), BvhItem{});
-    tbb::parallel_for(tbb::blocked_range<long long>(0, count, 1024), [&](const tbb::blocked_range<long long>& r) {
-        for (long long s = r.begin(); s < r.end(); ++s) {
-            Bounds b;
-            addPrimitive(surface, s, b);
-            BvhItem& item = items[static_cast<size_t>(s)];
-            for (int a = 0; a < 3; ++a) {
-                item.centroid[a] = static_cast<float>((b.lo[a] + b.hi[a]) * 0.5);
-            }
-            item.slot = static_cast<int32_t>(s);
-        }
-    });
+    tbb::parallel_for(tbb::blocked_range<long long>(0, count, 1024),
+                      [&](const tbb::blocked_range<long long>& r) {
+                          for (long long s = r.begin(); s < r.end(); ++s) {
+                              Bounds b;
+                              addPrimitive(surface, s, b);
+                              BvhItem& item = items[static_cast<size_t>(s)];
+                              for (int a = 0; a < 3; ++a) {
+                                  item.centroid[a] = static_cast<float>((b.lo[a] + b.hi[a]) * 0.5);
+                              }
+                              item.slot = static_cast<int32_t>(s);
+                          }
+                      });
     const int n = static_cast<int>(count);
     nodes.assign(nodeCount(n, 0), emptyNode());
     buildSubtree(surface, 0, n, 0, 0, 1);
     order.resize(static_cast<size_t>(count));
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, order.size(), 4096), [&](const tbb::blocked_range<size_t>& r) {
-        for (size_t k = r.begin(); k < r.end(); ++k) {
-            order[k] = items[k].slot;
-        }
-    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, order.size(), 4096),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t k = r.begin(); k < r.end(); ++k) {
+                              order[k] = items[k].slot;
+                          }
+                      });
 }
 
 void Bvh::buildSubtree(const InputSurface& surface, int begin, int end, int depth, unsigned long node,
@@ -157,8 +159,9 @@ void Bvh::buildSubtree(const InputSurface& surface, int begin, int end, int dept
         axis = 2;
     }
     const int mid = begin + n / 2;
-    std::nth_element(items.begin() + begin, items.begin() + mid, items.begin() + end,
-                     [axis](const BvhItem& a, const BvhItem& b) { return a.centroid[axis] < b.centroid[axis]; });
+    std::nth_element(
+        items.begin() + begin, items.begin() + mid, items.begin() + end,
+        [axis](const BvhItem& a, const BvhItem& b) { return a.centroid[axis] < b.centroid[axis]; });
     const unsigned long left = next;
     const unsigned long right = next + 1;
     const unsigned long leftNext = next + 2;

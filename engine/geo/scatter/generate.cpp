@@ -85,7 +85,8 @@ Candidate drawCandidate(const PrimRecord& prim, const math::Vec3d* p, const Trac
     return c;
 }
 
-void buildShapeTable(const PrimRecord& prim, const math::Vec3d* p, TrackedVector<double>& table, double& jMax) {
+void buildShapeTable(const PrimRecord& prim, const math::Vec3d* p, TrackedVector<double>& table,
+                     double& jMax) {
     const int32_t n = prim.vertexCount;
     table.clear();
     jMax = 0;

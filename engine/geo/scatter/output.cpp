@@ -106,7 +106,8 @@ void writePrimUVW(PageAttribute<float>& target, const PointSources& points) {
 void writeDensity(PageAttribute<float>& target, const PointSources& points, const DensityContext& context,
                   bool inTextureSpace) {
     writePoints(target, points.count, [&](int64_t i, float* out) {
-        out[0] = static_cast<float>(densityAtPoint(context, points.prim[i], inTextureSpace, points.u[i], points.v[i]));
+        out[0] = static_cast<float>(
+            densityAtPoint(context, points.prim[i], inTextureSpace, points.u[i], points.v[i]));
     });
 }
 

@@ -26,7 +26,8 @@ void resetOutput(Detail& out, int64_t n) {
     for (AttributeOwner owner :
          {AttributeOwner::Point, AttributeOwner::Vertex, AttributeOwner::Primitive, AttributeOwner::Detail}) {
         AttributeSet& set = out.attributes(owner);
-        for (const TrackedString& name : namesOf(strings, set.live, [](const Attribute& a) { return a.nameId; })) {
+        for (const TrackedString& name :
+             namesOf(strings, set.live, [](const Attribute& a) { return a.nameId; })) {
             if (owner != AttributeOwner::Point || name != "P") {
                 set.remove(name);
             }

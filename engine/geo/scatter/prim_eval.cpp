@@ -28,8 +28,8 @@ math::Vec3d bilinear(const math::Vec3d* p, double u, double v) {
     return p[0] * ((1 - u) * (1 - v)) + p[1] * ((1 - u) * v) + p[2] * (u * v) + p[3] * (u * (1 - v));
 }
 
-double triangleDistance(const math::Vec3d& q, const math::Vec3d& a, const math::Vec3d& b, const math::Vec3d& c,
-                        double w[3]) {
+double triangleDistance(const math::Vec3d& q, const math::Vec3d& a, const math::Vec3d& b,
+                        const math::Vec3d& c, double w[3]) {
     math::closestOnTriangle(q, a, b, c, w[0], w[1], w[2]);
     return math::lengthSquared(a * w[0] + b * w[1] + c * w[2] - q);
 }

@@ -64,7 +64,8 @@ CellIndex cellOf(const math::Vec3f& p, double cell) {
 
 uint64_t keyOf(const CellIndex& c) {
     constexpr uint64_t kField = (uint64_t{1} << 21) - 1;
-    const uint64_t key = ((static_cast<uint64_t>(c.x) & kField) << 42) | ((static_cast<uint64_t>(c.y) & kField) << 21) |
+    const uint64_t key = ((static_cast<uint64_t>(c.x) & kField) << 42) |
+                         ((static_cast<uint64_t>(c.y) & kField) << 21) |
                          (static_cast<uint64_t>(c.z) & kField);
     return key ^ 0x4000020000100000ull;
 }
@@ -149,7 +150,7 @@ struct Relaxer {
                          a < s.cellStarts[static_cast<size_t>(found) + 1]; ++a) {
                         const int32_t j = s.sortedOrder[static_cast<size_t>(a)];
                         if (j == i || (settings.ownPrimitive && s.pointPrim[static_cast<size_t>(j)] !=
-                                                                     s.pointPrim[static_cast<size_t>(i)])) {
+                                                                    s.pointPrim[static_cast<size_t>(i)])) {
                             continue;
                         }
                         const math::Vec3d delta = pi - wide(s.position[static_cast<size_t>(j)]);
@@ -234,7 +235,9 @@ void forPoints(int64_t n, size_t grain, Body&& body) {
 }
 
 void buildCells(ScatterScratch& s, int64_t n, double cell, CellTable& table) {
-    forPoints(n, 1024, [&](int64_t i) { s.gridKeys[static_cast<size_t>(i)] = cellKey(s.position[static_cast<size_t>(i)], cell); });
+    forPoints(n, 1024, [&](int64_t i) {
+        s.gridKeys[static_cast<size_t>(i)] = cellKey(s.position[static_cast<size_t>(i)], cell);
+    });
     std::iota(s.sortedOrder.begin(), s.sortedOrder.end(), 0);
     std::sort(s.sortedOrder.begin(), s.sortedOrder.end(), [&](int32_t a, int32_t b) {
         const uint64_t ka = s.gridKeys[static_cast<size_t>(a)];
@@ -270,8 +273,8 @@ uint64_t cellKey(const math::Vec3f& p, double cell) {
     return keyOf(cellOf(p, cell));
 }
 
-void relaxPoints(ScatterScratch& s, const InputSurface& surface, int64_t slotCount, const DensityContext& density,
-                 const NormalSource& normals, const RelaxSettings& settings) {
+void relaxPoints(ScatterScratch& s, const InputSurface& surface, int64_t slotCount,
+                 const DensityContext& density, const NormalSource& normals, const RelaxSettings& settings) {
     const auto n = static_cast<int64_t>(s.pointPrim.size());
     const auto size = static_cast<size_t>(n);
     s.radius.resize(size);

@@ -25,7 +25,7 @@ struct RelaxSettings {
 uint64_t cellKey(const math::Vec3f& p, double cell);
 
 // Rewrites the scratch's pointPrim, pointU and pointV.
-void relaxPoints(ScatterScratch& s, const InputSurface& surface, int64_t slotCount, const DensityContext& density,
-                 const NormalSource& normals, const RelaxSettings& settings);
+void relaxPoints(ScatterScratch& s, const InputSurface& surface, int64_t slotCount,
+                 const DensityContext& density, const NormalSource& normals, const RelaxSettings& settings);
 
 }  // namespace zv::geo::scatter

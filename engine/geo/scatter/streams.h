@@ -34,7 +34,8 @@ inline uint64_t saltedBase(uint64_t seedWord, uint64_t salt) {
 class PrimStream {
 public:
     PrimStream(uint64_t key, uint64_t seedWord, uint64_t salt)
-        : state_(math::mix64((math::mix64((math::mix64(key + kGamma) ^ seedWord) + kGamma) ^ salt) + kGamma)) {}
+        : state_(
+              math::mix64((math::mix64((math::mix64(key + kGamma) ^ seedWord) + kGamma) ^ salt) + kGamma)) {}
 
     double next() {
         state_ += kGamma;

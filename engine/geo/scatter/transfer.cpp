@@ -52,8 +52,8 @@ template <class T>
 void transferPages(PageAttribute<T>& dst, const PageAttribute<T>& src, const TransferAttrib& entry,
                    const PointSources& points, int64_t m) {
     const Detail& in = *points.surface->detail;
-    const bool interpolate =
-        isReal(entry.source->storage) && (entry.owner == AttributeOwner::Point || entry.owner == AttributeOwner::Vertex);
+    const bool interpolate = isReal(entry.source->storage) &&
+                             (entry.owner == AttributeOwner::Point || entry.owner == AttributeOwner::Vertex);
     const int64_t t = dst.tupleSize();
     parallelForPages(points.count, [&](int64_t first, int64_t last) {
         dst.writePageRange(first, last, [&](int64_t b, int64_t e, T* values) {
@@ -113,8 +113,8 @@ void transferStrings(Attribute& dst, const TransferAttrib& entry, const PointSou
 
 }  // namespace
 
-void buildTransferList(TrackedVector<TransferAttrib>& list, const Detail& in, const TransferPatterns& patterns,
-                       std::span<const TrackedString> excluded) {
+void buildTransferList(TrackedVector<TransferAttrib>& list, const Detail& in,
+                       const TransferPatterns& patterns, std::span<const TrackedString> excluded) {
     list.clear();
     StringsTable* strings = in.strings();
     if (!strings) {
@@ -130,7 +130,8 @@ void buildTransferList(TrackedVector<TransferAttrib>& list, const Detail& in, co
                 !matchAttribPattern(patterns[static_cast<size_t>(k)], name, true)) {
                 continue;
             }
-            auto it = std::find_if(list.begin(), list.end(), [&](const TransferAttrib& e) { return e.name == name; });
+            auto it = std::find_if(list.begin(), list.end(),
+                                   [&](const TransferAttrib& e) { return e.name == name; });
             if (it != list.end()) {
                 it->owner = owner;
                 it->source = a.get();
@@ -169,7 +170,8 @@ void transferAttributes(Detail& out, const TrackedVector<TransferAttrib>& list, 
     }
 }
 
-void transferGroups(Detail& out, const Detail& in, const TransferPatterns& patterns, const PointSources& points) {
+void transferGroups(Detail& out, const Detail& in, const TransferPatterns& patterns,
+                    const PointSources& points) {
     StringsTable* strings = in.strings();
     if (!strings) {
         return;
@@ -192,7 +194,8 @@ void transferGroups(Detail& out, const Detail& in, const TransferPatterns& patte
     }
 }
 
-void copyDetailAttributes(Detail& out, const Detail& in, std::string_view pattern, TrackedVector<double>& defaults) {
+void copyDetailAttributes(Detail& out, const Detail& in, std::string_view pattern,
+                          TrackedVector<double>& defaults) {
     StringsTable* strings = in.strings();
     if (!strings) {
         return;
@@ -209,8 +212,9 @@ void copyDetailAttributes(Detail& out, const Detail& in, std::string_view patter
         if (!isString) {
             interp_detail::defaultsOf(*a, defaults);
         }
-        Attribute* dst = out.addAttribute(AttributeOwner::Detail, name, a->storage, std::max<int64_t>(a->tupleSize, 1),
-                                          a->typeInfo, isString || defaults.empty() ? nullptr : defaults.data());
+        Attribute* dst =
+            out.addAttribute(AttributeOwner::Detail, name, a->storage, std::max<int64_t>(a->tupleSize, 1),
+                             a->typeInfo, isString || defaults.empty() ? nullptr : defaults.data());
         if (!dst) {
             continue;
         }

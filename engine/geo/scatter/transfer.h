@@ -26,8 +26,8 @@ using TransferPatterns = std::array<TrackedString, 4>;
 
 // Each matched name once, at its first match, its source from the last
 // owner that matched; never "P" nor one of the excluded names.
-void buildTransferList(TrackedVector<TransferAttrib>& list, const Detail& in, const TransferPatterns& patterns,
-                       std::span<const TrackedString> excluded);
+void buildTransferList(TrackedVector<TransferAttrib>& list, const Detail& in,
+                       const TransferPatterns& patterns, std::span<const TrackedString> excluded);
 
 // One output point attribute per entry, filled for every point.
 void transferAttributes(Detail& out, const TrackedVector<TransferAttrib>& list, const PointSources& points,
@@ -35,9 +35,11 @@ void transferAttributes(Detail& out, const TrackedVector<TransferAttrib>& list, 
 
 // Point groups from the input groups that the primitive, point and vertex
 // patterns name, in that order, so a later owner replaces an earlier one.
-void transferGroups(Detail& out, const Detail& in, const TransferPatterns& patterns, const PointSources& points);
+void transferGroups(Detail& out, const Detail& in, const TransferPatterns& patterns,
+                    const PointSources& points);
 
 // Copies the input detail attributes that pattern names to the output's.
-void copyDetailAttributes(Detail& out, const Detail& in, std::string_view pattern, TrackedVector<double>& defaults);
+void copyDetailAttributes(Detail& out, const Detail& in, std::string_view pattern,
+                          TrackedVector<double>& defaults);
 
 }  // namespace zv::geo::scatter

@@ -59,8 +59,9 @@ constexpr const char* kDetailAttribsAsDetail = "detailattribsasdetail";
 
 const char* const kInputLabels[] = {"Geometry to scatter points onto"};
 
-constexpr MenuEntry kGenerateMenu[] = {
-    {0, "bydensity", "By Density"}, {1, "countperprimitive", "Count per Primitive"}, {2, "texturespace", "In Texture Space"}};
+constexpr MenuEntry kGenerateMenu[] = {{0, "bydensity", "By Density"},
+                                       {1, "countperprimitive", "Count per Primitive"},
+                                       {2, "texturespace", "In Texture Space"}};
 
 // The five output attributes, in the order of precedence among equal names.
 struct OutputAttribSpec {
@@ -159,7 +160,8 @@ void declareParms(params::ParmsList& list) {
     params::addToggleParm(list, kRandomizeOrder, "Randomize Point Order", 1);
     addRowToggle(list, kRelaxPoints, "Relax Points", 1);
     addInt(list, kRelaxIterations, "Relax Iterations", 10, 0, 100, 1).disableWhen("{ relaxpoints == 0 }");
-    params::addToggleParm(list, kUseGeometricNormals, "Use Geometric Normals", 0).disableWhen("{ relaxpoints == 0 }");
+    params::addToggleParm(list, kUseGeometricNormals, "Use Geometric Normals", 0)
+        .disableWhen("{ relaxpoints == 0 }");
     addFloat(list, kScaleRadiiBy, "Scale Radii By", 1, 0, 2, 1).disableWhen(kNoRelaxRadius);
     addRowToggle(list, kUseMaxRadius, "Use Max Relax Radius", 1).disableWhen(kNoRelaxRadius);
     addFloat(list, kMaxRadius, "Max Relax Radius", 10, 0, 100, 1)
@@ -168,9 +170,11 @@ void declareParms(params::ParmsList& list) {
 
     params::addFolderParm(list, "stdswitcher_1", "Output Attributes", params::kFolderTabs);
     addRowToggle(list, "useprimnumattrib", "Use Prim Num Attribute", 0);
-    addString(list, "primnumattrib", "Prim Num Attribute", "sourceprim").disableWhen("{ useprimnumattrib == 0 }");
+    addString(list, "primnumattrib", "Prim Num Attribute", "sourceprim")
+        .disableWhen("{ useprimnumattrib == 0 }");
     addRowToggle(list, "useprimuvwattrib", "Use Prim uvw Attribute", 0);
-    addString(list, "primuvwattrib", "Prim UVW Attribute", "sourceprimuv").disableWhen("{ useprimuvwattrib == 0 }");
+    addString(list, "primuvwattrib", "Prim UVW Attribute", "sourceprimuv")
+        .disableWhen("{ useprimuvwattrib == 0 }");
     addRowToggle(list, "useoutputdensityattrib", "Use Output Density Attribute", 0);
     addString(list, "outputdensityattrib", "Output Density Attribute", "density")
         .disableWhen("{ useoutputdensityattrib == 0 }");
@@ -180,7 +184,8 @@ void declareParms(params::ParmsList& list) {
     addRowToggle(list, "useoutputidattrib", "Use Output ID Attribute", 0);
     addString(list, "outputidattrib", "Output ID Attribute", "id").disableWhen("{ useoutputidattrib == 0 }");
     params::addToggleParm(list, kRadiusInTextureSpace, "Output Radius and Density in Texture Space", 0)
-        .disableWhen("{ generateby != texturespace } { useoutputradiusattrib == 0 useoutputdensityattrib == 0 }");
+        .disableWhen(
+            "{ generateby != texturespace } { useoutputradiusattrib == 0 useoutputdensityattrib == 0 }");
     addString(list, "pointattribs", "Point Attributes", "*");
     addString(list, "vertattribs", "Vertex Attributes", "N uv*");
     addString(list, "primattribs", "Primitive Attributes", "");
@@ -254,7 +259,8 @@ CookParms readParms(const params::ParmsList& list) {
     CookParms c;
     c.group = read(kGroup).evalString(0);
     c.mode = modeOf(read(kGenerateBy).evalInt(0));
-    c.forcedTotal = c.mode == sc::kByDensity && read(kForceTotal).evalBool(0) && !read(kIndepVoxel).evalBool(0);
+    c.forcedTotal =
+        c.mode == sc::kByDensity && read(kForceTotal).evalBool(0) && !read(kIndepVoxel).evalBool(0);
     c.npts = std::max<int64_t>(static_cast<int32_t>(read(kNpts).evalInt(0)), 0);
     const double scale = floatParm(read(kDensityScale));
     c.densityScale = scale > 0 ? scale : 0.0;
@@ -431,8 +437,9 @@ void Scatter::cook() {
     if (c.mode == sc::kCountPerPrimitive) {
         countAttribute = numericAttribute(*src, geo::AttributeOwner::Primitive, c.primCountAttrib);
         if (!countAttribute) {
-            fail("Invalid point count per primitive attribute specified.  It must be a numeric primitive "
-                 "attribute.");
+            fail(
+                "Invalid point count per primitive attribute specified.  It must be a numeric primitive "
+                "attribute.");
         }
     }
     if (c.mode != sc::kTextureSpace && c.overridePrimSeed) {

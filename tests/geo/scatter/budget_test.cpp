@@ -98,7 +98,8 @@ TEST(ScatterBudget, TotalsDoNotWrap) {
 }
 
 TEST(ScatterBudget, ChunkCounts) {
-    const std::pair<int64_t, int64_t> cases[] = {{0, 1}, {1, 1}, {31, 1}, {32, 2}, {1039, 64}, {1040, 64}, {100000, 64}};
+    const std::pair<int64_t, int64_t> cases[] = {{0, 1},     {1, 1},     {31, 1},     {32, 2},
+                                                 {1039, 64}, {1040, 64}, {100000, 64}};
     for (const auto& [ranges, chunks] : cases) {
         EXPECT_EQ(chunkCountFor(ranges), chunks) << ranges;
     }

@@ -74,7 +74,8 @@ TEST_F(ScatterDensity, VaryingDensityOnANonPlanarQuadIsRescaledToTheNewellArea) 
     const math::Vec3d p[] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}};
     const double dens[] = {3, 1, 1, 1};
     const double expected = weightedMeasure(PrimShape::Quad, 4, p, dens) *
-                            primitiveMeasure(PrimShape::Quad, 4, p) / weightedMeasure(PrimShape::Quad, 4, p, nullptr);
+                            primitiveMeasure(PrimShape::Quad, 4, p) /
+                            weightedMeasure(PrimShape::Quad, 4, p, nullptr);
     EXPECT_NEAR(weights()[2], expected, 1e-12);
     EXPECT_GT(primitiveMeasure(PrimShape::Quad, 4, p), 0);
     EXPECT_NE(primitiveMeasure(PrimShape::Quad, 4, p), weightedMeasure(PrimShape::Quad, 4, p, nullptr));

@@ -98,7 +98,8 @@ TEST(ScatterPrimEval, ClosestOnCurveAndPolygon) {
     EXPECT_EQ(uv.v, 0.0);
     EXPECT_EQ(uv.normal, math::Vec3d{});
 
-    const math::Vec3d pentagon[] = {{1, 0, 0}, {0.31, 0.95, 0}, {-0.81, 0.59, 0}, {-0.81, -0.59, 0}, {0.31, -0.95, 0}};
+    const math::Vec3d pentagon[] = {
+        {1, 0, 0}, {0.31, 0.95, 0}, {-0.81, 0.59, 0}, {-0.81, -0.59, 0}, {0.31, -0.95, 0}};
     ClosestHit centre;
     closestOnPrimitive(5, PrimShape::Polygon, pentagon, {-0.002, 0, 0}, centre);
     const UvNormal at = closestToUV(PrimShape::Polygon, 5, centre, pentagon, {0, 0, 0});

@@ -108,7 +108,8 @@ TEST_F(ScatterRelax, SameResultOnAnyThreadCount) {
     std::vector<std::array<float, 3>> points;
     PrimStream rng(3, 4, 5);
     for (int k = 0; k < 3000; ++k) {
-        points.push_back({static_cast<float>(k % 16), static_cast<float>(rng.next()), static_cast<float>(rng.next())});
+        points.push_back(
+            {static_cast<float>(k % 16), static_cast<float>(rng.next()), static_cast<float>(rng.next())});
     }
     density.densityScale = 200;
     settings.iterations = 4;

@@ -39,8 +39,9 @@ TEST_F(ScatterTest, FailuresInTheOrderOfChecking) {
     EXPECT_EQ(cookFailure(node),
               "Invalid primitive area attribute specified.  It must be a numeric primitive attribute.");
     set("generateby", 1);
-    EXPECT_EQ(cookFailure(node), "Invalid point count per primitive attribute specified.  It must be a numeric "
-                                 "primitive attribute.");
+    EXPECT_EQ(cookFailure(node),
+              "Invalid point count per primitive attribute specified.  It must be a numeric "
+              "primitive attribute.");
     geo::Attribute* count =
         in().addAttribute(geo::AttributeOwner::Primitive, "count", geo::Storage::Double, 1, 0, nullptr);
     for (int64_t p = 0; p < 4; ++p) {
@@ -198,7 +199,8 @@ TEST_F(ScatterTest, RadiusOnCurvesAndSurfaces) {
     // Count per primitive on a zero-area primitive: infinite density, radius 0.
     in().clear();
     addPolygon(in(), {{{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}});
-    geo::Attribute* count = in().addAttribute(geo::AttributeOwner::Primitive, "count", geo::Storage::Int, 1, 0, nullptr);
+    geo::Attribute* count =
+        in().addAttribute(geo::AttributeOwner::Primitive, "count", geo::Storage::Int, 1, 0, nullptr);
     count->setFromDouble(0, 0, 3);
     set("generateby", 1);
     cook();

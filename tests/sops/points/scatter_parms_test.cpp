@@ -10,16 +10,51 @@ namespace zv::scatter_test {
 namespace {
 
 TEST_F(ScatterTest, ParametersInDeclarationOrder) {
-    const std::vector<std::string> names = {
-        "group", "stdswitcher", "generateby", "indepvoxel", "forcetotal", "npts", "densityscale",
-        "usedensityattrib", "densityattrib", "useareaattrib", "areaattrib", "useareaforvolumes",
-        "usedensitytexture", "densitytexture", "uvattrib", "primcountattrib", "useemergencylimit",
-        "emergencylimit", "seed", "overrideprimseed", "primseedattrib", "randomizeorder", "relaxpoints",
-        "relaxiterations", "usegeometricnormals", "scaleradiiby", "usemaxradius", "maxradius", "stdswitcher_1",
-        "useprimnumattrib", "primnumattrib", "useprimuvwattrib", "primuvwattrib", "useoutputdensityattrib",
-        "outputdensityattrib", "useoutputradiusattrib", "outputradiusattrib", "useoutputidattrib",
-        "outputidattrib", "radiusintexturespace", "pointattribs", "vertattribs", "primattribs", "detailattribs",
-        "detailattribsasdetail"};
+    const std::vector<std::string> names = {"group",
+                                            "stdswitcher",
+                                            "generateby",
+                                            "indepvoxel",
+                                            "forcetotal",
+                                            "npts",
+                                            "densityscale",
+                                            "usedensityattrib",
+                                            "densityattrib",
+                                            "useareaattrib",
+                                            "areaattrib",
+                                            "useareaforvolumes",
+                                            "usedensitytexture",
+                                            "densitytexture",
+                                            "uvattrib",
+                                            "primcountattrib",
+                                            "useemergencylimit",
+                                            "emergencylimit",
+                                            "seed",
+                                            "overrideprimseed",
+                                            "primseedattrib",
+                                            "randomizeorder",
+                                            "relaxpoints",
+                                            "relaxiterations",
+                                            "usegeometricnormals",
+                                            "scaleradiiby",
+                                            "usemaxradius",
+                                            "maxradius",
+                                            "stdswitcher_1",
+                                            "useprimnumattrib",
+                                            "primnumattrib",
+                                            "useprimuvwattrib",
+                                            "primuvwattrib",
+                                            "useoutputdensityattrib",
+                                            "outputdensityattrib",
+                                            "useoutputradiusattrib",
+                                            "outputradiusattrib",
+                                            "useoutputidattrib",
+                                            "outputidattrib",
+                                            "radiusintexturespace",
+                                            "pointattribs",
+                                            "vertattribs",
+                                            "primattribs",
+                                            "detailattribs",
+                                            "detailattribsasdetail"};
     const params::ParmsList& list = node.parms();
     std::vector<std::string> declared;
     for (int32_t i = 0; i < list.count(); ++i) {
@@ -51,7 +86,8 @@ TEST_F(ScatterTest, TemplatesOfNote) {
     EXPECT_EQ(std::string(force->hideWhen), "{ generateby != bydensity }");
     const params::Template* maxRadius = sop_test::templateNamed(list, "maxradius");
     ASSERT_NE(maxRadius, nullptr);
-    EXPECT_EQ(std::string(maxRadius->disableWhen), "{ relaxpoints == 0 useoutputradiusattrib == 0 } { usemaxradius == 0 }");
+    EXPECT_EQ(std::string(maxRadius->disableWhen),
+              "{ relaxpoints == 0 useoutputradiusattrib == 0 } { usemaxradius == 0 }");
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ protected:
         set("npts", 200);
         set("useprimuvwattrib", 1);
     }
-    geo::Attribute* add(AttributeOwner owner, const char* name, Storage storage, const std::vector<double>& v) {
+    geo::Attribute* add(AttributeOwner owner, const char* name, Storage storage,
+                        const std::vector<double>& v) {
         geo::Attribute* a = in().addAttribute(owner, name, storage, 1, 0, nullptr);
         for (size_t i = 0; i < v.size(); ++i) {
             a->setFromDouble(static_cast<int64_t>(i), 0, v[i]);
