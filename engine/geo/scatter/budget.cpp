@@ -1,5 +1,8 @@
 #include "geo/scatter/budget.h"
 
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -39,17 +42,25 @@ int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uin
     const auto last = static_cast<int32_t>(weights.size() - 1);
     drawn.resize(static_cast<size_t>(total));
     const uint64_t base = saltedBase(seedWord, kForcedSalt);
-    for (int64_t k = 0; k < total; ++k) {
-        const double target = unitOf(math::mix64(base + static_cast<uint64_t>(k + 1) * kGamma)) * sum;
-        const auto slot =
-            static_cast<int32_t>(std::upper_bound(weights.begin(), weights.end(), target) - weights.begin());
-        drawn[static_cast<size_t>(k)] = std::min(slot, last);
+    // Each draw depends only on its number, so they run in parallel; a
+    // count per slot then gives the ranges that sorting the draws would.
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, total, 4096), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t k = r.begin(); k < r.end(); ++k) {
+            const double target = unitOf(math::mix64(base + static_cast<uint64_t>(k + 1) * kGamma)) * sum;
+            const auto slot = static_cast<int32_t>(std::upper_bound(weights.begin(), weights.end(), target) -
+                                                   weights.begin());
+            drawn[static_cast<size_t>(k)] = std::min(slot, last);
+        }
+    });
+    TrackedVector<int64_t> perSlot(weights.size(), 0);
+    for (int32_t slot : drawn) {
+        ++perSlot[static_cast<size_t>(slot)];
     }
-    std::sort(drawn.begin(), drawn.end());
-    ranges.push_back({drawn[0], 0});
-    for (int64_t k = 1; k < total; ++k) {
-        if (drawn[static_cast<size_t>(k)] != drawn[static_cast<size_t>(k - 1)]) {
-            ranges.push_back({drawn[static_cast<size_t>(k)], static_cast<int32_t>(k)});
+    int64_t first = 0;
+    for (size_t slot = 0; slot < perSlot.size(); ++slot) {
+        if (perSlot[slot] > 0) {
+            ranges.push_back({static_cast<int32_t>(slot), static_cast<int32_t>(first)});
+            first += perSlot[slot];
         }
     }
     forcedDensity = static_cast<double>(total) / sum;

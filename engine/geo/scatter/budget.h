@@ -11,7 +11,8 @@
 namespace zv::geo::scatter {
 
 // Draws `total` points over the slots in proportion to weights, which
-// become their prefix sums; ranges gets one entry per slot drawn. Returns
+// become their prefix sums; drawn holds each point's slot and ranges gets
+// one entry per slot drawn, in slot order. Returns
 // the number of points: 0 (and no ranges) when the weights sum to nothing
 // positive. forcedDensity is points per unit weight.
 int64_t distributeForcedTotal(TrackedVector<double>& weights, int64_t total, uint64_t seedWord,
