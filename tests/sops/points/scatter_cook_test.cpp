@@ -246,6 +246,58 @@ TEST_F(ScatterTest, NurbsCurvesAreSampledPerKnotSpan) {
     EXPECT_NEAR(ySum / 1000, 0.5, 0.05);
 }
 
+TEST_F(ScatterTest, TextureSpaceMeasuresInTheTextureAndPlacesOnTheSurface) {
+    // A 2 x 2 square mapped onto the unit square of "uv".
+    addPolygon(in(), {{{0, 0, 0}, {0, 2, 0}, {2, 2, 0}, {2, 0, 0}}});
+    geo::Attribute* uv =
+        in().addAttribute(geo::AttributeOwner::Vertex, "uv", geo::Storage::Float, 2, 0, nullptr);
+    const double coords[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    for (int k = 0; k < 4; ++k) {
+        uv->setFromDouble(k, 0, coords[k][0]);
+        uv->setFromDouble(k, 1, coords[k][1]);
+    }
+    set("generateby", 2);
+    set("densityscale", 400);
+    set("relaxpoints", 0);
+    set("useoutputdensityattrib", 1);
+    set("useprimuvwattrib", 1);
+    const geo::Detail& d = cook();
+    EXPECT_NEAR(static_cast<double>(d.pointCount()), 400.0, 80.0);
+    const std::vector<double> u = values("sourceprimuv", 0);
+    const std::vector<double> v = values("sourceprimuv", 1);
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        EXPECT_NEAR(position(d, p).x, 2 * u[static_cast<size_t>(p)], 1e-5);
+        EXPECT_NEAR(position(d, p).y, 2 * v[static_cast<size_t>(p)], 1e-5);
+    }
+    EXPECT_EQ(values("density"), std::vector<double>(u.size(), 100.0));
+    set("radiusintexturespace", 1);
+    cook();
+    EXPECT_EQ(values("density"), std::vector<double>(u.size(), 400.0));
+}
+
+TEST_F(ScatterTest, PrimitiveSeedsOverrideThePrimitiveNumber) {
+    addGrid(in(), 1, 2);
+    geo::Attribute* seed =
+        in().addAttribute(geo::AttributeOwner::Primitive, "primid", geo::Storage::Float, 1, 0, nullptr);
+    seed->setFromDouble(0, 0, 5);
+    seed->setFromDouble(1, 0, 5);
+    set("forcetotal", 0);
+    set("densityscale", 50);
+    set("relaxpoints", 0);
+    set("randomizeorder", 0);
+    set("useprimuvwattrib", 1);
+    set("overrideprimseed", 1);
+    const int64_t n = cook().pointCount();
+    ASSERT_GT(n, 0);
+    ASSERT_EQ(n % 2, 0);
+    const std::vector<double> u = values("sourceprimuv");
+    EXPECT_EQ(std::vector<double>(u.begin(), u.begin() + n / 2),
+              std::vector<double>(u.begin() + n / 2, u.end()));
+    set("overrideprimseed", 0);
+    const std::vector<double> own = (cook(), values("sourceprimuv"));
+    EXPECT_NE(own, u);
+}
+
 TEST_F(ScatterTest, ReleasingBuffersChangesNothingAndReturnsTheMemory) {
     addGrid(in(), 4, 4);
     set("useprimuvwattrib", 1);
