@@ -51,7 +51,8 @@ protected:
 };
 
 TEST_F(ScatterTransferTest, InterpolatesRealsAndCopiesTheRest) {
-    add(AttributeOwner::Point, "temp", Storage::Double, {1, 2, 3, 4.125});
+    // Near 1e8 a float keeps no fraction: only double interpolation passes.
+    add(AttributeOwner::Point, "temp", Storage::Double, {1e8 + 1, 1e8 + 2, 1e8 + 3, 1e8 + 4.125});
     add(AttributeOwner::Point, "label", Storage::Int, {10, 20, 30, 40});
     add(AttributeOwner::Primitive, "Cd", Storage::Float, {0.75});
     add(AttributeOwner::Detail, "scale", Storage::Float, {9});
@@ -63,7 +64,8 @@ TEST_F(ScatterTransferTest, InterpolatesRealsAndCopiesTheRest) {
     const auto w = weights();
     ASSERT_EQ(temp.size(), 200u);
     for (size_t i = 0; i < w.size(); ++i) {
-        const double expected = w[i][0] * 1 + w[i][1] * 3 + w[i][2] * 4.125 + w[i][3] * 2;
+        const double expected =
+            w[i][0] * (1e8 + 1) + w[i][1] * (1e8 + 3) + w[i][2] * (1e8 + 4.125) + w[i][3] * (1e8 + 2);
         EXPECT_NEAR(temp[i], expected, 1e-6);
         EXPECT_EQ(label[i], 10.0 * (kPointOf[nearest(w[i])] + 1));
     }
