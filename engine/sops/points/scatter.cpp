@@ -352,6 +352,85 @@ geo::PageAttribute<T>& store(geo::Attribute& a) {
     return std::get<geo::PageAttribute<T>>(a.values);
 }
 
+// The texture, density, area, count and seed attributes that the mode
+// uses. Returns the failure text, or null.
+const char* findModeAttributes(const geo::Detail& src, const CookParms& c, sc::InputSurface& surface,
+                               sc::PrimContext& prims, const geo::Attribute*& countAttribute,
+                               TrackedString& message) {
+    if (c.mode == sc::kTextureSpace) {
+        surface.uv = numericAttribute(src, geo::AttributeOwner::Vertex, c.uvAttrib, 2);
+        if (!surface.uv) {
+            surface.uv = numericAttribute(src, geo::AttributeOwner::Point, c.uvAttrib, 2);
+            surface.uvIsVertex = false;
+        }
+        if (!surface.uv) {
+            message = "Couldn't find texture attribute (";
+            message += c.uvAttrib;
+            message += ") for mapping from texture space to geometry.";
+            return message.c_str();
+        }
+    }
+    if (c.mode == sc::kByDensity && c.useDensityAttrib) {
+        for (geo::AttributeOwner owner : {geo::AttributeOwner::Vertex, geo::AttributeOwner::Point,
+                                          geo::AttributeOwner::Primitive, geo::AttributeOwner::Detail}) {
+            if (const geo::Attribute* a = numericAttribute(src, owner, c.densityAttrib)) {
+                prims.density = {a, owner};
+                break;
+            }
+        }
+    }
+    if (c.mode == sc::kByDensity && c.useAreaAttrib) {
+        prims.area = numericAttribute(src, geo::AttributeOwner::Primitive, c.areaAttrib);
+        if (!prims.area) {
+            return "Invalid primitive area attribute specified.  It must be a numeric primitive attribute.";
+        }
+    }
+    if (c.mode == sc::kCountPerPrimitive) {
+        countAttribute = numericAttribute(src, geo::AttributeOwner::Primitive, c.primCountAttrib);
+        if (!countAttribute) {
+            return "Invalid point count per primitive attribute specified.  It must be a numeric primitive "
+                   "attribute.";
+        }
+    }
+    if (c.mode != sc::kTextureSpace && c.overridePrimSeed) {
+        prims.primSeed = numericAttribute(src, geo::AttributeOwner::Primitive, c.primSeedAttrib);
+    }
+    return nullptr;
+}
+
+// Step 16: each enabled output attribute, in table order.
+void writeOutputAttributes(geo::Detail& out, const CookParms& c, const sc::PointSources& points,
+                           const sc::DensityContext& density) {
+    for (int k = 0; k < static_cast<int>(std::size(kOutputSpecs)); ++k) {
+        if (!c.outputEnabled[static_cast<size_t>(k)]) {
+            continue;
+        }
+        geo::Attribute& a = *outputAttribute(out, kOutputSpecs[k], c.outputNames[static_cast<size_t>(k)]);
+        if (points.count <= 0) {
+            continue;
+        }
+        switch (k) {
+            case kPrimNumEntry:
+                sc::writePrimNumber(store<int>(a), points);
+                break;
+            case kPrimUvwEntry:
+                sc::writePrimUVW(store<float>(a), points);
+                break;
+            case kDensityEntry:
+                sc::writeDensity(store<float>(a), points, density, c.radiusInTextureSpace);
+                break;
+            case kRadiusEntry:
+                sc::writeRadius(store<float>(a), points, density, c.radiusInTextureSpace, c.radius);
+                break;
+            case kIdEntry:
+                sc::writeId(store<int>(a), points);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
 }  // namespace
 
 Scatter::Scatter(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
@@ -381,6 +460,7 @@ void Scatter::cook() {
     if (!in) {
         fail("Not enough sources specified.");
     }
+    const CookParms c = readParms(parms());
     sc::ScatterScratch& s = scratch();
     const geo::Detail* src = in;
     if (in->hasCurveData()) {
@@ -388,7 +468,6 @@ void Scatter::cook() {
         geo::curve::convertToPolygons(*s.curveDetail, *in, &sc::sampleCurve, true);
         src = s.curveDetail.get();
     }
-    const CookParms c = readParms(parms());
     if (c.mode == sc::kTextureSpace && c.useDensityTexture) {
         fail("Density textures are not supported.");
     }
@@ -402,48 +481,12 @@ void Scatter::cook() {
     surface.detail = src;
     surface.positions = &std::get<geo::PageAttribute<float>>(src->P()->values);
     surface.primitiveMap = all ? nullptr : s.selected.data();
-    if (c.mode == sc::kTextureSpace) {
-        surface.uv = numericAttribute(*src, geo::AttributeOwner::Vertex, c.uvAttrib, 2);
-        if (!surface.uv) {
-            surface.uv = numericAttribute(*src, geo::AttributeOwner::Point, c.uvAttrib, 2);
-            surface.uvIsVertex = false;
-        }
-        if (!surface.uv) {
-            errorText() = "Couldn't find texture attribute (";
-            errorText() += c.uvAttrib;
-            errorText() += ") for mapping from texture space to geometry.";
-            fail(errorText().c_str());
-        }
-    }
     sc::PrimContext prims;
     prims.surface = &surface;
     prims.seedWord = c.seedWord;
-    if (c.mode == sc::kByDensity && c.useDensityAttrib) {
-        for (geo::AttributeOwner owner : {geo::AttributeOwner::Vertex, geo::AttributeOwner::Point,
-                                          geo::AttributeOwner::Primitive, geo::AttributeOwner::Detail}) {
-            if (const geo::Attribute* a = numericAttribute(*src, owner, c.densityAttrib)) {
-                prims.density = {a, owner};
-                break;
-            }
-        }
-    }
-    if (c.mode == sc::kByDensity && c.useAreaAttrib) {
-        prims.area = numericAttribute(*src, geo::AttributeOwner::Primitive, c.areaAttrib);
-        if (!prims.area) {
-            fail("Invalid primitive area attribute specified.  It must be a numeric primitive attribute.");
-        }
-    }
     const geo::Attribute* countAttribute = nullptr;
-    if (c.mode == sc::kCountPerPrimitive) {
-        countAttribute = numericAttribute(*src, geo::AttributeOwner::Primitive, c.primCountAttrib);
-        if (!countAttribute) {
-            fail(
-                "Invalid point count per primitive attribute specified.  It must be a numeric primitive "
-                "attribute.");
-        }
-    }
-    if (c.mode != sc::kTextureSpace && c.overridePrimSeed) {
-        prims.primSeed = numericAttribute(*src, geo::AttributeOwner::Primitive, c.primSeedAttrib);
+    if (const char* failure = findModeAttributes(*src, c, surface, prims, countAttribute, errorText())) {
+        fail(failure);
     }
 
     s.weights.resize(static_cast<size_t>(slotCount));
@@ -518,34 +561,7 @@ void Scatter::cook() {
     sc::transferGroups(out, *src, c.transferPatterns, points);
     sc::copyDetailAttributes(out, *src, c.detailAsDetail, s.valueBuffer);
 
-    for (int k = 0; k < static_cast<int>(std::size(kOutputSpecs)); ++k) {
-        if (!c.outputEnabled[static_cast<size_t>(k)]) {
-            continue;
-        }
-        geo::Attribute& a = *outputAttribute(out, kOutputSpecs[k], c.outputNames[static_cast<size_t>(k)]);
-        if (n <= 0) {
-            continue;
-        }
-        switch (k) {
-            case kPrimNumEntry:
-                sc::writePrimNumber(store<int>(a), points);
-                break;
-            case kPrimUvwEntry:
-                sc::writePrimUVW(store<float>(a), points);
-                break;
-            case kDensityEntry:
-                sc::writeDensity(store<float>(a), points, density, c.radiusInTextureSpace);
-                break;
-            case kRadiusEntry:
-                sc::writeRadius(store<float>(a), points, density, c.radiusInTextureSpace, c.radius);
-                break;
-            case kIdEntry:
-                sc::writeId(store<int>(a), points);
-                break;
-            default:
-                break;
-        }
-    }
+    writeOutputAttributes(out, c, points, density);
     countCook();
 }
 
