@@ -2,6 +2,7 @@
 
 #include <oneapi/tbb/blocked_range.h>
 #include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_sort.h>
 
 #include <algorithm>
 #include <cmath>
@@ -239,7 +240,8 @@ void buildCells(ScatterScratch& s, int64_t n, double cell, CellTable& table) {
         s.gridKeys[static_cast<size_t>(i)] = cellKey(s.position[static_cast<size_t>(i)], cell);
     });
     std::iota(s.sortedOrder.begin(), s.sortedOrder.end(), 0);
-    std::sort(s.sortedOrder.begin(), s.sortedOrder.end(), [&](int32_t a, int32_t b) {
+    // (key, index) orders every pair, so any sort gives the one order.
+    tbb::parallel_sort(s.sortedOrder.begin(), s.sortedOrder.end(), [&](int32_t a, int32_t b) {
         const uint64_t ka = s.gridKeys[static_cast<size_t>(a)];
         const uint64_t kb = s.gridKeys[static_cast<size_t>(b)];
         return ka != kb ? ka < kb : a < b;
