@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "core/math/mix64.h"
+#include "core/page_values.h"
 #include "geo/scatter/streams.h"
 
 namespace zv::geo::scatter {
@@ -51,16 +52,20 @@ struct CellTable {
     }
 };
 
+// Cell numbers as two's-complement words, so that neighbours wrap instead
+// of overflowing; only their low 21 bits make the key.
 struct CellIndex {
-    int64_t x;
-    int64_t y;
-    int64_t z;
+    uint64_t x;
+    uint64_t y;
+    uint64_t z;
 };
 
+uint64_t cellNumber(float x, double cell) {
+    return static_cast<uint64_t>(fromDouble<long long>(std::floor(static_cast<double>(x) / cell)));
+}
+
 CellIndex cellOf(const math::Vec3f& p, double cell) {
-    return {static_cast<int64_t>(std::floor(static_cast<double>(p.x) / cell)),
-            static_cast<int64_t>(std::floor(static_cast<double>(p.y) / cell)),
-            static_cast<int64_t>(std::floor(static_cast<double>(p.z) / cell))};
+    return {cellNumber(p.x, cell), cellNumber(p.y, cell), cellNumber(p.z, cell)};
 }
 
 uint64_t keyOf(const CellIndex& c) {
@@ -140,9 +145,9 @@ struct Relaxer {
         const double ri = s.radius[static_cast<size_t>(i)];
         const CellIndex c = cellOf(s.position[static_cast<size_t>(i)], cell);
         math::Vec3d D;
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                for (int64_t dz = -1; dz <= 1; ++dz) {
+        for (uint64_t dx = ~uint64_t{0}; dx != 2; ++dx) {
+            for (uint64_t dy = ~uint64_t{0}; dy != 2; ++dy) {
+                for (uint64_t dz = ~uint64_t{0}; dz != 2; ++dz) {
                     const int32_t found = table.find(keyOf({c.x + dx, c.y + dy, c.z + dz}));
                     if (found < 0) {
                         continue;

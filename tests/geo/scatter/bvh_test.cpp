@@ -102,5 +102,22 @@ TEST(ScatterBvh, MatchesABruteForceScan) {
     }
 }
 
+TEST(ScatterBvh, PrimitivesWithoutFinitePositionsAreSkipped) {
+    StringsTable strings;
+    Detail d(&strings);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (int k = 0; k < 300; ++k) {
+        const double x = k % 3 == 0 ? nan : double(k);
+        addPolygon(d, {{{x, 0, 0}, {x + 0.5, 1, 0}, {x, 1, 0}}});
+    }
+    const InputSurface s = surfaceOf(d);
+    Bvh bvh;
+    bvh.build(d.primitiveCount(), s);
+    for (int k = 0; k < 300; k += 7) {
+        const ClosestResult r = bvh.closestPrimitive({k + 0.1, 0.5, 0.25}, s);
+        EXPECT_EQ(r.hit.slot, k == 0 ? 1 : (k % 3 == 0 ? k - 1 : k)) << k;
+    }
+}
+
 }  // namespace
 }  // namespace zv::geo::scatter
