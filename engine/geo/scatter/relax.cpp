@@ -306,8 +306,10 @@ void relaxPoints(ScatterScratch& s, const InputSurface& surface, int64_t slotCou
     CellTable table{s.cellKeys, s.cellValues, s.cellStarts};
     for (int64_t iteration = 0; iteration < settings.iterations; ++iteration) {
         buildCells(s, n, relaxer.cell, table);
-        forPoints(n, 256, [&](int64_t i) { relaxer.displace(i, table); });
-        forPoints(n, 256, [&](int64_t i) { relaxer.project(i); });
+        // Each point writes only its own entries; visiting them cell by cell
+        // keeps neighbours close in memory.
+        forPoints(n, 256, [&](int64_t a) { relaxer.displace(s.sortedOrder[static_cast<size_t>(a)], table); });
+        forPoints(n, 256, [&](int64_t a) { relaxer.project(s.sortedOrder[static_cast<size_t>(a)]); });
     }
 }
 
