@@ -76,7 +76,7 @@ const OperatorType kTypes[] = {
     {"resample", kSop, &makeResample},
     {"reverse", kSop, &makeReverse},
     {"revolve", kSop, &makeRevolve},
-    {"scatter", kSop, nullptr},
+    {"scatter", kSop, &makeScatter},
     {"skin", kSop, &makeSkin},
     {"smooth", kSop, &makeSmooth},
     {"sphere", kSop, &makeSphere},

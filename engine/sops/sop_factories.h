@@ -93,6 +93,9 @@ TrackedPtr<NodeBase> makeSopSubnet(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSwitch(const NodeArgs& args);
 TrackedPtr<NodeBase> makeXform(const NodeArgs& args);
 
+// points/
+TrackedPtr<NodeBase> makeScatter(const NodeArgs& args);
+
 // polygons/
 TrackedPtr<NodeBase> makePolyBevel(const NodeArgs& args);
 TrackedPtr<NodeBase> makePolyExtrude(const NodeArgs& args);

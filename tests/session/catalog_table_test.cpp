@@ -82,6 +82,7 @@ const CatalogRow kRows[] = {
     {"resample", OperatorLevel::Sop, "grid", 3645, 81, 3645},
     {"reverse", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"revolve", OperatorLevel::Sop, "circle", 144, 144, 576},
+    {"scatter", OperatorLevel::Sop, "grid", 1000, 0, 0},
     {"skin", OperatorLevel::Sop, "grid", 324, 320, 1280},
     {"smooth", OperatorLevel::Sop, "box", 56, 54, 216},
     {"sphere", OperatorLevel::Sop, nullptr, 266, 288, 1104},

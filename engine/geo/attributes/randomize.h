@@ -8,6 +8,7 @@
 
 #include "core/attribute.h"
 #include "core/element_group.h"
+#include "core/math/mix64.h"
 
 namespace zv::geo::attributes {
 
@@ -36,10 +37,7 @@ struct RandomizeContext {
 
 // The output function of the SplitMix64 generator for state v.
 inline uint64_t splitMix64(uint64_t v) {
-    uint64_t z = v + 0x9e3779b97f4a7c15ull;
-    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-    return z ^ (z >> 31);
+    return math::mix64(v + 0x9e3779b97f4a7c15ull);
 }
 
 // A value in [0, 1) from the SplitMix64 output of the key, the component

@@ -186,6 +186,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "resample",
                                                  "reverse",
                                                  "revolve",
+                                                 "scatter",
                                                  "skin",
                                                  "smooth",
                                                  "sphere",

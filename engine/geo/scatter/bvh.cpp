@@ -1,0 +1,229 @@
+#include "geo/scatter/bvh.h"
+
+#include <oneapi/tbb/blocked_range.h>
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/parallel_invoke.h>
+#include <oneapi/tbb/parallel_reduce.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/math/bbox3.h"
+
+namespace zv::geo::scatter {
+
+namespace {
+
+constexpr int kLeafItems = 4;
+constexpr int kMaxDepth = 60;
+constexpr int kParallelItems = 4096;
+constexpr int kStackSize = 128;
+constexpr float kInfF = std::numeric_limits<float>::infinity();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+BvhNode emptyNode() {
+    return {{kInfF, kInfF, kInfF}, {-kInfF, -kInfF, -kInfF}, 0, 0};
+}
+
+struct Bounds {
+    math::Vec3d lo{kInf, kInf, kInf};
+    math::Vec3d hi{-kInf, -kInf, -kInf};
+};
+
+void addPrimitive(const InputSurface& surface, int64_t slot, Bounds& b) {
+    const PrimRecord prim = surface.record(slot);
+    for (int32_t k = 0; k < prim.vertexCount; ++k) {
+        const math::Vec3d p = surface.position(prim.firstVertex + k);
+        b.lo = math::minimum(b.lo, p);
+        b.hi = math::maximum(b.hi, p);
+    }
+}
+
+float lowerFloat(double value) {
+    const auto f = static_cast<float>(value);
+    return static_cast<double>(f) > value ? std::nextafterf(f, -kInfF) : f;
+}
+
+float upperFloat(double value) {
+    const auto f = static_cast<float>(value);
+    return static_cast<double>(f) < value ? std::nextafterf(f, kInfF) : f;
+}
+
+math::BBox3<float> centroidBounds(const BvhItem* items, int begin, int end) {
+    math::BBox3<float> box;
+    for (int i = begin; i < end; ++i) {
+        const math::Vec3f c{items[i].centroid[0], items[i].centroid[1], items[i].centroid[2]};
+        box.min = math::minimum(box.min, c);
+        box.max = math::maximum(box.max, c);
+    }
+    return box;
+}
+
+double boxDistance2(const BvhNode& node, const math::Vec3d& q) {
+    double d = 0;
+    for (int a = 0; a < 3; ++a) {
+        const double lo = node.bmin[a];
+        const double hi = node.bmax[a];
+        double gap = 0;
+        if (lo > q[a]) {
+            gap = lo - q[a];
+        } else if (q[a] > hi) {
+            gap = q[a] - hi;
+        }
+        d += gap * gap;
+    }
+    return d;
+}
+
+}  // namespace
+
+unsigned long Bvh::nodeCount(int n, int depth) {
+    if (n <= kLeafItems || depth >= kMaxDepth) {
+        return 1;
+    }
+    const unsigned long half = nodeCount(n / 2, depth + 1);
+    return 1 + half + (n % 2 == 0 ? half : nodeCount(n - n / 2, depth + 1));
+}
+
+void Bvh::build(long long count, const InputSurface& surface) {
+    nodes.clear();
+    if (count <= 0) {
+        return;
+    }
+    items.assign(static_cast<size_t>(count), BvhItem{});
+    tbb::parallel_for(tbb::blocked_range<long long>(0, count, 1024),
+                      [&](const tbb::blocked_range<long long>& r) {
+                          for (long long s = r.begin(); s < r.end(); ++s) {
+                              Bounds b;
+                              addPrimitive(surface, s, b);
+                              BvhItem& item = items[static_cast<size_t>(s)];
+                              for (int a = 0; a < 3; ++a) {
+                                  item.centroid[a] = static_cast<float>((b.lo[a] + b.hi[a]) * 0.5);
+                              }
+                              item.slot = static_cast<int32_t>(s);
+                          }
+                      });
+    const int n = static_cast<int>(count);
+    nodes.assign(nodeCount(n, 0), emptyNode());
+    buildSubtree(surface, 0, n, 0, 0, 1);
+    order.resize(static_cast<size_t>(count));
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, order.size(), 4096),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t k = r.begin(); k < r.end(); ++k) {
+                              order[k] = items[k].slot;
+                          }
+                      });
+}
+
+void Bvh::buildSubtree(const InputSurface& surface, int begin, int end, int depth, unsigned long node,
+                       unsigned long next) {
+    const int n = end - begin;
+    BvhNode& out = nodes[node];
+    if (n <= kLeafItems || depth >= kMaxDepth) {
+        Bounds b;
+        for (int i = begin; i < end; ++i) {
+            addPrimitive(surface, items[static_cast<size_t>(i)].slot, b);
+        }
+        for (int a = 0; a < 3; ++a) {
+            out.bmin[a] = lowerFloat(b.lo[a]);
+            out.bmax[a] = upperFloat(b.hi[a]);
+        }
+        out.first = begin;
+        out.count = n;
+        return;
+    }
+    math::BBox3<float> box;
+    if (n < kParallelItems) {
+        box = centroidBounds(items.data(), begin, end);
+    } else {
+        box = tbb::parallel_reduce(
+            tbb::blocked_range<int>(begin, end, kParallelItems), math::BBox3<float>(),
+            [&](const tbb::blocked_range<int>& r, math::BBox3<float> acc) {
+                const math::BBox3<float> part = centroidBounds(items.data(), r.begin(), r.end());
+                acc.min = math::minimum(acc.min, part.min);
+                acc.max = math::maximum(acc.max, part.max);
+                return acc;
+            },
+            [](math::BBox3<float> a, const math::BBox3<float>& b) {
+                a.min = math::minimum(a.min, b.min);
+                a.max = math::maximum(a.max, b.max);
+                return a;
+            });
+    }
+    const math::Vec3f e = box.max - box.min;
+    int axis = 1;
+    if (e.y <= e.x && e.z <= e.x) {
+        axis = 0;
+    } else if (e.y < e.z) {
+        axis = 2;
+    }
+    const int mid = begin + n / 2;
+    std::nth_element(
+        items.begin() + begin, items.begin() + mid, items.begin() + end,
+        [axis](const BvhItem& a, const BvhItem& b) { return a.centroid[axis] < b.centroid[axis]; });
+    const unsigned long left = next;
+    const unsigned long right = next + 1;
+    const unsigned long leftNext = next + 2;
+    const unsigned long rightNext = next + nodeCount(n / 2, depth + 1) + 1;
+    if (n < kParallelItems) {
+        buildSubtree(surface, begin, mid, depth + 1, left, leftNext);
+        buildSubtree(surface, mid, end, depth + 1, right, rightNext);
+    } else {
+        tbb::parallel_invoke([&] { buildSubtree(surface, begin, mid, depth + 1, left, leftNext); },
+                             [&] { buildSubtree(surface, mid, end, depth + 1, right, rightNext); });
+    }
+    const BvhNode& l = nodes[left];
+    const BvhNode& r = nodes[right];
+    for (int a = 0; a < 3; ++a) {
+        out.bmin[a] = std::min(l.bmin[a], r.bmin[a]);
+        out.bmax[a] = std::max(l.bmax[a], r.bmax[a]);
+    }
+    out.first = static_cast<int32_t>(next);
+    out.count = 0;
+}
+
+ClosestResult Bvh::closestPrimitive(const math::Vec3d& query, const InputSurface& surface) const {
+    ClosestResult best{kInf, ClosestHit{}};
+    if (nodes.empty()) {
+        return best;
+    }
+    int32_t stack[kStackSize];
+    int depth = 0;
+    stack[depth++] = 0;
+    while (depth > 0) {
+        const int held = depth;
+        const BvhNode& node = nodes[static_cast<size_t>(stack[--depth])];
+        if (boxDistance2(node, query) > best.distance2) {
+            continue;
+        }
+        if (node.count > 0) {
+            for (int32_t k = node.first; k < node.first + node.count; ++k) {
+                const int32_t s = order[static_cast<size_t>(k)];
+                const PrimRecord prim = surface.record(s);
+                VertexBuffer<math::Vec3d> p(prim.vertexCount);
+                surface.gather(prim, p.data());
+                ClosestHit hit;
+                const double d = closestOnPrimitive(prim.vertexCount, prim.shape, p.data(), query, hit);
+                if (hit.sub >= 0 && (d < best.distance2 || (d == best.distance2 && s < best.hit.slot))) {
+                    hit.slot = s;
+                    best = {d, hit};
+                }
+            }
+            continue;
+        }
+        if (held > kStackSize - 1) {
+            continue;
+        }
+        const int32_t l = node.first;
+        const int32_t r = node.first + 1;
+        const double dl = boxDistance2(nodes[static_cast<size_t>(l)], query);
+        const double dr = boxDistance2(nodes[static_cast<size_t>(r)], query);
+        const bool leftNearer = dl < dr;
+        stack[depth++] = leftNearer ? r : l;
+        stack[depth++] = leftNearer ? l : r;
+    }
+    return best;
+}
+
+}  // namespace zv::geo::scatter

@@ -1,0 +1,49 @@
+#pragma once
+
+// A bounding-volume hierarchy over the slots of an input surface, for the
+// primitive closest to a position.
+
+#include <cstdint>
+
+#include "core/math/vec3.h"
+#include "core/memory_tracker.h"
+#include "geo/scatter/input_surface.h"
+#include "geo/scatter/prim_eval.h"
+
+namespace zv::geo::scatter {
+
+struct BvhItem {
+    float centroid[3];
+    int32_t slot;
+};
+
+// A leaf has count > 0 and covers items [first, first + count); an interior
+// node has count 0 and its children at first and first + 1.
+struct BvhNode {
+    float bmin[3];
+    float bmax[3];
+    int32_t first;
+    int32_t count;
+};
+
+struct ClosestResult {
+    double distance2;
+    ClosestHit hit;
+};
+
+class Bvh {
+public:
+    static unsigned long nodeCount(int n, int depth);
+
+    void build(long long count, const InputSurface& surface);
+    void buildSubtree(const InputSurface& surface, int begin, int end, int depth, unsigned long node,
+                      unsigned long next);
+    // Slot -1 (and sub -1) when the tree is empty.
+    ClosestResult closestPrimitive(const math::Vec3d& query, const InputSurface& surface) const;
+
+    TrackedVector<BvhNode> nodes;
+    TrackedVector<BvhItem> items;
+    TrackedVector<int32_t> order;
+};
+
+}  // namespace zv::geo::scatter

@@ -1,0 +1,33 @@
+#pragma once
+
+// The surface that points are scattered over: the selected primitives of the
+// source by slot, and their vertex positions in "P" or, in texture space, in
+// (u, v, 0) of the texture attribute.
+
+#include <cstdint>
+
+#include "core/attribute.h"
+#include "core/detail.h"
+#include "core/math/vec3.h"
+#include "core/page_attribute.h"
+#include "geo/scatter/prim_eval.h"
+
+namespace zv::geo::scatter {
+
+struct InputSurface {
+    const Detail* detail = nullptr;
+    const PageAttribute<float>* positions = nullptr;
+    const Attribute* uv = nullptr;
+    bool uvIsVertex = true;
+    const int64_t* primitiveMap = nullptr;
+
+    int64_t primitiveOf(int64_t slot) const { return primitiveMap ? primitiveMap[slot] : slot; }
+    PrimRecord record(int64_t slot) const;
+    math::Vec3d position(int64_t vertex) const;
+    math::Vec3d pointPosition(int64_t vertex) const;
+    // The n positions of the primitive's vertices, in order.
+    void gather(const PrimRecord& prim, math::Vec3d* out) const;
+    void gatherPoints(const PrimRecord& prim, math::Vec3d* out) const;
+};
+
+}  // namespace zv::geo::scatter

@@ -1,0 +1,144 @@
+#include "geo/scatter/output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "core/math/mix64.h"
+#include "geo/scatter/streams.h"
+
+namespace zv::geo::scatter {
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Runs body(i, tuple) for every point, page-parallel, on private pages.
+template <class T, class Body>
+void writePoints(PageAttribute<T>& target, int64_t n, Body&& body) {
+    const int64_t t = target.tupleSize();
+    parallelForPages(n, [&](int64_t first, int64_t last) {
+        target.writePageRange(first, last, [&](int64_t b, int64_t e, T* values) {
+            for (int64_t i = b; i < e; ++i) {
+                body(i, values + (i & kPageMask) * t);
+            }
+        });
+    });
+}
+
+// The source element of point i for a group or copy of that owner.
+int64_t sourceElement(const PointSources& points, int64_t i, AttributeOwner owner) {
+    const InputSurface& surface = *points.surface;
+    const PrimRecord prim = surface.record(points.prim[i]);
+    if (owner == AttributeOwner::Primitive) {
+        return prim.prim;
+    }
+    if (owner != AttributeOwner::Vertex && owner != AttributeOwner::Point) {
+        return 0;
+    }
+    VertexBuffer<double> w(prim.vertexCount);
+    vertexWeights(prim.shape, prim.vertexCount, w.data(), points.u[i], points.v[i]);
+    const int64_t vertex = prim.firstVertex + nearestVertex(w.data(), prim.vertexCount);
+    return owner == AttributeOwner::Vertex ? vertex : surface.detail->vertexPoint.get(vertex, 0);
+}
+
+}  // namespace
+
+void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t n) {
+    const uint64_t base = saltedBase(seedWord, kShuffleSalt);
+    for (int64_t c = n, t = 1; c >= 2; --c, ++t) {
+        const uint64_t x = math::mix64(base + static_cast<uint64_t>(t) * kGamma);
+        const auto j = static_cast<int64_t>(x % static_cast<uint64_t>(c));
+        std::swap(prim[c - 1], prim[j]);
+        std::swap(u[c - 1], u[j]);
+        std::swap(v[c - 1], v[j]);
+    }
+}
+
+double radiusFor(double d, bool curve, const RadiusSettings& settings) {
+    double r = 0;
+    if (!(d > 0)) {
+        r = settings.scale * kInf;
+    } else if (d == kInf) {
+        r = 0;
+    } else if (curve) {
+        r = settings.scale * 0.5 / d;
+    } else {
+        r = settings.scale * std::sqrt(1 / (d * 3.4641016151377544));
+    }
+    if (settings.useMax && settings.maxRadius < r) {
+        r = settings.maxRadius;
+    }
+    return std::isfinite(r) ? std::max(r, 0.0) : 0.0;
+}
+
+void writeOutputPositions(PageAttribute<float>& P, const PointSources& points) {
+    const InputSurface& surface = *points.surface;
+    writePoints(P, points.count, [&](int64_t i, float* out) {
+        const PrimRecord prim = surface.record(points.prim[i]);
+        const int32_t n = prim.vertexCount;
+        VertexBuffer<double> w(n);
+        VertexBuffer<math::Vec3d> p(n);
+        vertexWeights(prim.shape, n, w.data(), points.u[i], points.v[i]);
+        surface.gatherPoints(prim, p.data());
+        const math::Vec3d at = positionAt(w.data(), p.data(), n);
+        out[0] = static_cast<float>(at.x);
+        out[1] = static_cast<float>(at.y);
+        out[2] = static_cast<float>(at.z);
+    });
+}
+
+void writePrimNumber(PageAttribute<int>& target, const PointSources& points) {
+    writePoints(target, points.count, [&](int64_t i, int* out) {
+        out[0] = static_cast<int>(points.surface->primitiveOf(points.prim[i]));
+    });
+}
+
+void writePrimUVW(PageAttribute<float>& target, const PointSources& points) {
+    writePoints(target, points.count, [&](int64_t i, float* out) {
+        out[0] = points.u[i];
+        out[1] = points.v[i];
+        out[2] = 0;
+    });
+}
+
+void writeDensity(PageAttribute<float>& target, const PointSources& points, const DensityContext& context,
+                  bool inTextureSpace) {
+    writePoints(target, points.count, [&](int64_t i, float* out) {
+        out[0] = static_cast<float>(
+            densityAtPoint(context, points.prim[i], inTextureSpace, points.u[i], points.v[i]));
+    });
+}
+
+void writeRadius(PageAttribute<float>& target, const PointSources& points, const DensityContext& context,
+                 bool inTextureSpace, const RadiusSettings& settings) {
+    writePoints(target, points.count, [&](int64_t i, float* out) {
+        const double d = densityAtPoint(context, points.prim[i], inTextureSpace, points.u[i], points.v[i]);
+        const bool curve = points.surface->record(points.prim[i]).shape == PrimShape::Curve;
+        out[0] = static_cast<float>(radiusFor(d, curve, settings));
+    });
+}
+
+void writeId(PageAttribute<int>& target, const PointSources& points) {
+    writePoints(target, points.count, [&](int64_t i, int* out) { out[0] = static_cast<int>(i); });
+}
+
+void transferGroupBits(ElementGroup& target, const ElementGroup& source, const PointSources& points) {
+    target.bits.markChanged();
+    parallelForPages(points.count, [&](int64_t first, int64_t last) {
+        for (int64_t page = first >> kPageShift; page <= (last - 1) >> kPageShift; ++page) {
+            uint64_t words[16] = {};
+            const int64_t b = page << kPageShift;
+            const int64_t e = std::min(b + kPageSize, last);
+            for (int64_t i = b; i < e; ++i) {
+                if (source.contains(sourceElement(points, i, source.owner))) {
+                    words[(i - b) >> 6] |= uint64_t{1} << ((i - b) & 63);
+                }
+            }
+            target.bits.setPage(page, words, e - b);
+        }
+    });
+}
+
+}  // namespace zv::geo::scatter

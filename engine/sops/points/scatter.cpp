@@ -1,0 +1,572 @@
+#include "sops/points/scatter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "core/attribute.h"
+#include "core/page_attribute.h"
+#include "core/valid_name.h"
+#include "geo/curve/convert_to_polygons.h"
+#include "geo/scatter/budget.h"
+#include "geo/scatter/density.h"
+#include "geo/scatter/generate.h"
+#include "geo/scatter/output.h"
+#include "geo/scatter/output_reset.h"
+#include "geo/scatter/relax.h"
+#include "geo/scatter/transfer.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/template.h"
+#include "nodes/params/type_codes.h"
+#include "sops/sop_factories.h"
+
+namespace zv {
+
+namespace {
+
+namespace sc = geo::scatter;
+
+constexpr const char* kGroup = "group";
+constexpr const char* kGenerateBy = "generateby";
+constexpr const char* kIndepVoxel = "indepvoxel";
+constexpr const char* kForceTotal = "forcetotal";
+constexpr const char* kNpts = "npts";
+constexpr const char* kDensityScale = "densityscale";
+constexpr const char* kUseDensityAttrib = "usedensityattrib";
+constexpr const char* kDensityAttrib = "densityattrib";
+constexpr const char* kUseAreaAttrib = "useareaattrib";
+constexpr const char* kAreaAttrib = "areaattrib";
+constexpr const char* kUseDensityTexture = "usedensitytexture";
+constexpr const char* kUvAttrib = "uvattrib";
+constexpr const char* kPrimCountAttrib = "primcountattrib";
+constexpr const char* kUseEmergencyLimit = "useemergencylimit";
+constexpr const char* kEmergencyLimit = "emergencylimit";
+constexpr const char* kSeed = "seed";
+constexpr const char* kOverridePrimSeed = "overrideprimseed";
+constexpr const char* kPrimSeedAttrib = "primseedattrib";
+constexpr const char* kRandomizeOrder = "randomizeorder";
+constexpr const char* kRelaxPoints = "relaxpoints";
+constexpr const char* kRelaxIterations = "relaxiterations";
+constexpr const char* kUseGeometricNormals = "usegeometricnormals";
+constexpr const char* kScaleRadiiBy = "scaleradiiby";
+constexpr const char* kUseMaxRadius = "usemaxradius";
+constexpr const char* kMaxRadius = "maxradius";
+constexpr const char* kRadiusInTextureSpace = "radiusintexturespace";
+constexpr const char* kDetailAttribsAsDetail = "detailattribsasdetail";
+
+const char* const kInputLabels[] = {"Geometry to scatter points onto"};
+
+constexpr MenuEntry kGenerateMenu[] = {{0, "bydensity", "By Density"},
+                                       {1, "countperprimitive", "Count per Primitive"},
+                                       {2, "texturespace", "In Texture Space"}};
+
+// The five output attributes, in the order of precedence among equal names.
+struct OutputAttribSpec {
+    const char* toggle;
+    const char* nameParm;
+    geo::Storage storage;
+    int tupleSize;
+};
+
+constexpr OutputAttribSpec kOutputSpecs[] = {
+    {"useprimnumattrib", "primnumattrib", geo::Storage::Int, 1},
+    {"useprimuvwattrib", "primuvwattrib", geo::Storage::Float, 3},
+    {"useoutputdensityattrib", "outputdensityattrib", geo::Storage::Float, 1},
+    {"useoutputradiusattrib", "outputradiusattrib", geo::Storage::Float, 1},
+    {"useoutputidattrib", "outputidattrib", geo::Storage::Int, 1},
+};
+constexpr int kPrimNumEntry = 0;
+constexpr int kPrimUvwEntry = 1;
+constexpr int kDensityEntry = 2;
+constexpr int kRadiusEntry = 3;
+constexpr int kIdEntry = 4;
+
+// Detail, primitive, point and vertex patterns.
+constexpr const char* kTransferPatterns[] = {"detailattribs", "primattribs", "pointattribs", "vertattribs"};
+
+params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label, const char* text) {
+    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(text)));
+}
+
+// A toggle that shares its row with the next parameter and shows no label.
+params::ParmHandle addRowToggle(params::ParmsList& list, const char* name, const char* label, int value) {
+    params::ParmHandle h = params::addToggleParm(list, name, label, value);
+    h.tmpl->joinNext = true;
+    h.tmpl->labelNone = true;
+    return h;
+}
+
+params::ParmHandle addInt(params::ParmsList& list, const char* name, const char* label, int value, double min,
+                          double max, int32_t strict) {
+    params::ParmHandle h = params::addIntParm(list, name, label, &value, 1);
+    h.setRange(min, max, strict, strict);
+    return h;
+}
+
+params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
+                            double min, double max, int32_t strict) {
+    params::ParmHandle h = params::addFloatParm(list, name, label, &value, 1);
+    h.setRange(min, max, strict, strict);
+    return h;
+}
+
+void declareParms(params::ParmsList& list) {
+    constexpr const char* kNotByDensity = "{ generateby != bydensity }";
+    constexpr const char* kNotTexture = "{ generateby != texturespace }";
+    constexpr const char* kTexture = "{ generateby == texturespace }";
+    constexpr const char* kNoRelaxRadius = "{ relaxpoints == 0 useoutputradiusattrib == 0 }";
+    addString(list, kGroup, "Group", "");
+    params::addFolderParm(list, "stdswitcher", "Options", params::kFolderTabs);
+    addMenu(list, kGenerateBy, "Generate", kGenerateMenu, 0);
+    params::addToggleParm(list, kIndepVoxel, "Scatter on Voxels Independently", 0).hideWhen(kNotByDensity);
+    addRowToggle(list, kForceTotal, "Force Total Count", 1)
+        .disableWhen("{ indepvoxel == 1 }")
+        .hideWhen(kNotByDensity);
+    addInt(list, kNpts, "Force Total Count", 1000, 1, 10000, 0)
+        .disableWhen("{ forcetotal == 0 } { indepvoxel == 1 }")
+        .hideWhen(kNotByDensity);
+    addFloat(list, kDensityScale, "Density Scale", 10, 0.1, 100, 0)
+        .disableWhen("{ generateby == bydensity forcetotal == 1 indepvoxel == 0 }")
+        .hideWhen("{ generateby == countperprimitive }");
+    addRowToggle(list, kUseDensityAttrib, "Use Density Attribute", 0).hideWhen(kNotByDensity);
+    addString(list, kDensityAttrib, "Density Attribute", "density")
+        .disableWhen("{ usedensityattrib == 0 }")
+        .hideWhen(kNotByDensity);
+    addRowToggle(list, kUseAreaAttrib, "Override Prim Area", 0).hideWhen(kNotByDensity);
+    addString(list, kAreaAttrib, "Override Prim Area", "area")
+        .disableWhen("{ useareaattrib == 0 }")
+        .hideWhen(kNotByDensity);
+    params::addToggleParm(list, "useareaforvolumes", "Use Area for 2D Volumes", 0)
+        .disableWhen("{ forcetotal == 1 indepvoxel == 0 }")
+        .hideWhen(kNotByDensity);
+    addRowToggle(list, kUseDensityTexture, "Use Density Texture", 0).hideWhen(kNotTexture);
+    params::ParmHandle texture = addString(list, "densitytexture", "Density Texture", "default.pic");
+    texture.tmpl->fileKind = 3;
+    texture.disableWhen("{ usedensitytexture == 0 }").hideWhen(kNotTexture);
+    addString(list, kUvAttrib, "UV Attribute", "uv").hideWhen(kNotTexture);
+    addString(list, kPrimCountAttrib, "Count per Prim Attribute", "count")
+        .hideWhen("{ generateby != countperprimitive }");
+    addRowToggle(list, kUseEmergencyLimit, "Use Max Points", 1);
+    addInt(list, kEmergencyLimit, "Max Point Limit", 1000000, 1000, 1000000, 0)
+        .disableWhen("{ useemergencylimit == 0 }");
+    addFloat(list, kSeed, "Global Seed", 0, 0, 100, 0);
+    addRowToggle(list, kOverridePrimSeed, "Override Primitive Seed", 0).hideWhen(kTexture);
+    addString(list, kPrimSeedAttrib, "Primitive Seed Attribute", "primid")
+        .disableWhen("{ overrideprimseed == 0 }")
+        .hideWhen(kTexture);
+    params::addToggleParm(list, kRandomizeOrder, "Randomize Point Order", 1);
+    addRowToggle(list, kRelaxPoints, "Relax Points", 1);
+    addInt(list, kRelaxIterations, "Relax Iterations", 10, 0, 100, 1).disableWhen("{ relaxpoints == 0 }");
+    params::addToggleParm(list, kUseGeometricNormals, "Use Geometric Normals", 0)
+        .disableWhen("{ relaxpoints == 0 }");
+    addFloat(list, kScaleRadiiBy, "Scale Radii By", 1, 0, 2, 1).disableWhen(kNoRelaxRadius);
+    addRowToggle(list, kUseMaxRadius, "Use Max Relax Radius", 1).disableWhen(kNoRelaxRadius);
+    addFloat(list, kMaxRadius, "Max Relax Radius", 10, 0, 100, 1)
+        .disableWhen("{ relaxpoints == 0 useoutputradiusattrib == 0 } { usemaxradius == 0 }");
+    list.endFolder();
+
+    params::addFolderParm(list, "stdswitcher_1", "Output Attributes", params::kFolderTabs);
+    addRowToggle(list, "useprimnumattrib", "Use Prim Num Attribute", 0);
+    addString(list, "primnumattrib", "Prim Num Attribute", "sourceprim")
+        .disableWhen("{ useprimnumattrib == 0 }");
+    addRowToggle(list, "useprimuvwattrib", "Use Prim uvw Attribute", 0);
+    addString(list, "primuvwattrib", "Prim UVW Attribute", "sourceprimuv")
+        .disableWhen("{ useprimuvwattrib == 0 }");
+    addRowToggle(list, "useoutputdensityattrib", "Use Output Density Attribute", 0);
+    addString(list, "outputdensityattrib", "Output Density Attribute", "density")
+        .disableWhen("{ useoutputdensityattrib == 0 }");
+    addRowToggle(list, "useoutputradiusattrib", "Use Output Radius Attribute", 0);
+    addString(list, "outputradiusattrib", "Output Radius Attribute", "pscale")
+        .disableWhen("{ useoutputradiusattrib == 0 }");
+    addRowToggle(list, "useoutputidattrib", "Use Output ID Attribute", 0);
+    addString(list, "outputidattrib", "Output ID Attribute", "id").disableWhen("{ useoutputidattrib == 0 }");
+    params::addToggleParm(list, kRadiusInTextureSpace, "Output Radius and Density in Texture Space", 0)
+        .disableWhen(
+            "{ generateby != texturespace } { useoutputradiusattrib == 0 useoutputdensityattrib == 0 }");
+    addString(list, "pointattribs", "Point Attributes", "*");
+    addString(list, "vertattribs", "Vertex Attributes", "N uv*");
+    addString(list, "primattribs", "Primitive Attributes", "");
+    addString(list, "detailattribs", "Detail Attributes", "");
+    addString(list, kDetailAttribsAsDetail, "Detail as Detail", "");
+    list.endFolder();
+}
+
+struct CookParms {
+    TrackedString group;
+    int mode = sc::kByDensity;
+    bool forcedTotal = false;
+    int64_t npts = 0;
+    double densityScale = 0;
+    uint64_t seedWord = 0;
+    bool useDensityTexture = false;
+    TrackedString uvAttrib;
+    bool useDensityAttrib = false;
+    TrackedString densityAttrib;
+    bool useAreaAttrib = false;
+    TrackedString areaAttrib;
+    TrackedString primCountAttrib;
+    bool overridePrimSeed = false;
+    TrackedString primSeedAttrib;
+    bool useLimit = false;
+    int64_t limit = 0;
+    bool randomizeOrder = false;
+    bool relax = false;
+    int64_t relaxIterations = 0;
+    bool geometricNormals = false;
+    sc::RadiusSettings radius;
+    bool radiusInTextureSpace = false;
+    std::array<bool, 5> outputEnabled{};
+    std::array<TrackedString, 5> outputNames;
+    sc::TransferPatterns transferPatterns;
+    TrackedString detailAsDetail;
+};
+
+int modeOf(int64_t g) {
+    if (g >= sc::kTextureSpace) {
+        return sc::kTextureSpace;
+    }
+    return g == sc::kCountPerPrimitive ? sc::kCountPerPrimitive : sc::kByDensity;
+}
+
+double floatParm(const params::ParmAccess& parm) {
+    return static_cast<float>(parm.evalFloat(0));
+}
+
+// Letters, digits and "_", not starting with a digit, not "P", not taken
+// by an earlier entry.
+void resolveOutputNames(const params::ParmsList& list, CookParms& c) {
+    for (size_t k = 0; k < std::size(kOutputSpecs); ++k) {
+        if (!params::ParmAccess(list, kOutputSpecs[k].toggle).evalBool(0)) {
+            continue;
+        }
+        c.outputNames[k] = params::ParmAccess(list, kOutputSpecs[k].nameParm).evalString(0);
+        const TrackedString& name = c.outputNames[k];
+        bool taken = false;
+        for (size_t j = 0; j < k; ++j) {
+            taken = taken || (c.outputEnabled[j] && c.outputNames[j] == name);
+        }
+        c.outputEnabled[k] = !name.empty() && isValidName(name) && name != "P" && !taken;
+    }
+}
+
+CookParms readParms(const params::ParmsList& list) {
+    const auto read = [&](const char* name) {
+        return params::ParmAccess(list, name);
+    };
+    CookParms c;
+    c.group = read(kGroup).evalString(0);
+    c.mode = modeOf(read(kGenerateBy).evalInt(0));
+    c.forcedTotal =
+        c.mode == sc::kByDensity && read(kForceTotal).evalBool(0) && !read(kIndepVoxel).evalBool(0);
+    c.npts = std::max<int64_t>(static_cast<int32_t>(read(kNpts).evalInt(0)), 0);
+    const double scale = floatParm(read(kDensityScale));
+    c.densityScale = scale > 0 ? scale : 0.0;
+    c.seedWord = sc::seedWordOf(static_cast<float>(read(kSeed).evalFloat(0)));
+    c.useDensityTexture = read(kUseDensityTexture).evalBool(0);
+    c.uvAttrib = read(kUvAttrib).evalString(0);
+    c.useDensityAttrib = read(kUseDensityAttrib).evalBool(0);
+    c.densityAttrib = read(kDensityAttrib).evalString(0);
+    c.useAreaAttrib = read(kUseAreaAttrib).evalBool(0);
+    c.areaAttrib = read(kAreaAttrib).evalString(0);
+    c.primCountAttrib = read(kPrimCountAttrib).evalString(0);
+    c.overridePrimSeed = read(kOverridePrimSeed).evalBool(0);
+    c.primSeedAttrib = read(kPrimSeedAttrib).evalString(0);
+    c.useLimit = read(kUseEmergencyLimit).evalBool(0);
+    c.limit = std::max<int64_t>(read(kEmergencyLimit).evalInt(0), 0);
+    c.randomizeOrder = read(kRandomizeOrder).evalBool(0);
+    c.relax = read(kRelaxPoints).evalBool(0);
+    c.relaxIterations = read(kRelaxIterations).evalInt(0);
+    c.geometricNormals = read(kUseGeometricNormals).evalBool(0);
+    c.radius.scale = std::max(floatParm(read(kScaleRadiiBy)), 0.0);
+    c.radius.useMax = read(kUseMaxRadius).evalBool(0);
+    c.radius.maxRadius = std::max(floatParm(read(kMaxRadius)), 0.0);
+    c.radiusInTextureSpace = c.mode == sc::kTextureSpace && read(kRadiusInTextureSpace).evalBool(0);
+    resolveOutputNames(list, c);
+    for (size_t k = 0; k < c.transferPatterns.size(); ++k) {
+        c.transferPatterns[k] = read(kTransferPatterns[k]).evalString(0);
+    }
+    c.detailAsDetail = read(kDetailAttribsAsDetail).evalString(0);
+    return c;
+}
+
+// A numeric attribute of that owner and name, or null.
+const geo::Attribute* numericAttribute(const geo::Detail& d, geo::AttributeOwner owner, std::string_view name,
+                                       int64_t minTuple = 1) {
+    const geo::Attribute* a = d.findAttribute(owner, name);
+    return a && a->storage != geo::Storage::String && a->tupleSize >= minTuple ? a : nullptr;
+}
+
+// The selected primitives with two or more vertices, ascending; none when
+// that is every primitive.
+void listSelected(const geo::Detail& src, geo::ElementGroup& group, TrackedVector<int64_t>& selected,
+                  bool& all) {
+    selected.clear();
+    const int64_t count = src.primitiveCount();
+    all = !group.ordered && group.memberCount() == count;
+    for (int64_t p = 0; all && p < count; ++p) {
+        all = src.primitiveInfo(p).vertexCount >= 2;
+    }
+    if (all) {
+        return;
+    }
+    for (int64_t p = 0; p < count; ++p) {
+        if (group.contains(p) && src.primitiveInfo(p).vertexCount >= 2) {
+            selected.push_back(p);
+        }
+    }
+}
+
+sc::NormalSource normalSource(const geo::Detail& src, bool none) {
+    sc::NormalSource n;
+    n.detail = &src;
+    if (none) {
+        return n;
+    }
+    n.N = numericAttribute(src, geo::AttributeOwner::Vertex, "N", 3);
+    n.isVertex = n.N != nullptr;
+    if (!n.N) {
+        n.N = numericAttribute(src, geo::AttributeOwner::Point, "N", 3);
+    }
+    return n;
+}
+
+// The output point attribute of entry k, kept when it already has the
+// entry's storage and size.
+geo::Attribute* outputAttribute(geo::Detail& out, const OutputAttribSpec& spec, const TrackedString& name) {
+    geo::Attribute* a = out.findAttribute(geo::AttributeOwner::Point, name);
+    if (a && a->storage == spec.storage && a->tupleSize == spec.tupleSize) {
+        a->typeInfo = 0;
+        return a;
+    }
+    if (a) {
+        out.attributes(geo::AttributeOwner::Point).remove(name);
+    }
+    return out.addAttribute(geo::AttributeOwner::Point, name, spec.storage, spec.tupleSize, 0, nullptr);
+}
+
+template <class T>
+geo::PageAttribute<T>& store(geo::Attribute& a) {
+    return std::get<geo::PageAttribute<T>>(a.values);
+}
+
+// The texture, density, area, count and seed attributes that the mode
+// uses. Returns the failure text, or null.
+const char* findModeAttributes(const geo::Detail& src, const CookParms& c, sc::InputSurface& surface,
+                               sc::PrimContext& prims, const geo::Attribute*& countAttribute,
+                               TrackedString& message) {
+    if (c.mode == sc::kTextureSpace) {
+        surface.uv = numericAttribute(src, geo::AttributeOwner::Vertex, c.uvAttrib, 2);
+        if (!surface.uv) {
+            surface.uv = numericAttribute(src, geo::AttributeOwner::Point, c.uvAttrib, 2);
+            surface.uvIsVertex = false;
+        }
+        if (!surface.uv) {
+            message = "Couldn't find texture attribute (";
+            message += c.uvAttrib;
+            message += ") for mapping from texture space to geometry.";
+            return message.c_str();
+        }
+    }
+    if (c.mode == sc::kByDensity && c.useDensityAttrib) {
+        for (geo::AttributeOwner owner : {geo::AttributeOwner::Vertex, geo::AttributeOwner::Point,
+                                          geo::AttributeOwner::Primitive, geo::AttributeOwner::Detail}) {
+            if (const geo::Attribute* a = numericAttribute(src, owner, c.densityAttrib)) {
+                prims.density = {a, owner};
+                break;
+            }
+        }
+    }
+    if (c.mode == sc::kByDensity && c.useAreaAttrib) {
+        prims.area = numericAttribute(src, geo::AttributeOwner::Primitive, c.areaAttrib);
+        if (!prims.area) {
+            return "Invalid primitive area attribute specified.  It must be a numeric primitive attribute.";
+        }
+    }
+    if (c.mode == sc::kCountPerPrimitive) {
+        countAttribute = numericAttribute(src, geo::AttributeOwner::Primitive, c.primCountAttrib);
+        if (!countAttribute) {
+            return "Invalid point count per primitive attribute specified.  It must be a numeric primitive "
+                   "attribute.";
+        }
+    }
+    if (c.mode != sc::kTextureSpace && c.overridePrimSeed) {
+        prims.primSeed = numericAttribute(src, geo::AttributeOwner::Primitive, c.primSeedAttrib);
+    }
+    return nullptr;
+}
+
+// Step 16: each enabled output attribute, in table order.
+void writeOutputAttributes(geo::Detail& out, const CookParms& c, const sc::PointSources& points,
+                           const sc::DensityContext& density) {
+    for (int k = 0; k < static_cast<int>(std::size(kOutputSpecs)); ++k) {
+        if (!c.outputEnabled[static_cast<size_t>(k)]) {
+            continue;
+        }
+        geo::Attribute& a = *outputAttribute(out, kOutputSpecs[k], c.outputNames[static_cast<size_t>(k)]);
+        if (points.count <= 0) {
+            continue;
+        }
+        switch (k) {
+            case kPrimNumEntry:
+                sc::writePrimNumber(store<int>(a), points);
+                break;
+            case kPrimUvwEntry:
+                sc::writePrimUVW(store<float>(a), points);
+                break;
+            case kDensityEntry:
+                sc::writeDensity(store<float>(a), points, density, c.radiusInTextureSpace);
+                break;
+            case kRadiusEntry:
+                sc::writeRadius(store<float>(a), points, density, c.radiusInTextureSpace, c.radius);
+                break;
+            case kIdEntry:
+                sc::writeId(store<int>(a), points);
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+Scatter::Scatter(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
+    : SopNode(id, name, strings, parentId, 1, 1) {
+    setInputLabels(kInputLabels, 1);
+    declareParms(parms());
+}
+
+Scatter::~Scatter() {
+    scratch_.reset();
+}
+
+void Scatter::releaseCookBuffers() {
+    scratch_.reset();
+    SopNode::releaseCookBuffers();
+}
+
+sc::ScatterScratch& Scatter::scratch() {
+    if (!scratch_) {
+        scratch_ = sc::makeScatterScratch();
+    }
+    return *scratch_;
+}
+
+void Scatter::cook() {
+    const geo::Detail* in = inputGeo(0);
+    if (!in) {
+        fail("Not enough sources specified.");
+    }
+    const CookParms c = readParms(parms());
+    sc::ScatterScratch& s = scratch();
+    const geo::Detail* src = in;
+    if (in->hasCurveData()) {
+        s.curveDetail = makeTracked<geo::Detail>(strings());
+        geo::curve::convertToPolygons(*s.curveDetail, *in, &sc::sampleCurve, true);
+        src = s.curveDetail.get();
+    }
+    if (c.mode == sc::kTextureSpace && c.useDensityTexture) {
+        fail("Density textures are not supported.");
+    }
+
+    selectPrimitivesOrAll(*src, c.group, s.primitiveGroup);
+    bool all = false;
+    listSelected(*src, s.primitiveGroup, s.selected, all);
+    const int64_t slotCount = all ? src->primitiveCount() : static_cast<int64_t>(s.selected.size());
+
+    sc::InputSurface surface;
+    surface.detail = src;
+    surface.positions = &std::get<geo::PageAttribute<float>>(src->P()->values);
+    surface.primitiveMap = all ? nullptr : s.selected.data();
+    sc::PrimContext prims;
+    prims.surface = &surface;
+    prims.seedWord = c.seedWord;
+    const geo::Attribute* countAttribute = nullptr;
+    if (const char* failure = findModeAttributes(*src, c, surface, prims, countAttribute, errorText())) {
+        fail(failure);
+    }
+
+    s.weights.resize(static_cast<size_t>(slotCount));
+    s.ranges.clear();
+    s.ranges.reserve(static_cast<size_t>(slotCount) + 1);
+    int64_t n = 0;
+    double forcedDensity = 0;
+    if (c.forcedTotal) {
+        sc::weighPrimitives(prims, slotCount, s.weights.data());
+        const int64_t total = c.useLimit ? std::min(c.limit, c.npts) : c.npts;
+        n = slotCount > 0 ? sc::distributeForcedTotal(s.weights, total, c.seedWord, s.pointPrim, s.ranges,
+                                                      forcedDensity)
+                          : 0;
+    } else {
+        sc::countPoints(prims, countAttribute, c.densityScale, slotCount, s.weights.data());
+        n = sc::budgetCounts(s.weights, c.useLimit, c.limit, s.ranges);
+        if (n < 0) {
+            fail("Too many points to scatter.");
+        }
+    }
+    s.ranges.push_back({static_cast<int32_t>(slotCount), static_cast<int32_t>(n)});
+    const auto rangeCount = static_cast<int64_t>(s.ranges.size()) - 1;
+    s.pointPrim.resize(static_cast<size_t>(n));
+    s.pointU.resize(static_cast<size_t>(n));
+    s.pointV.resize(static_cast<size_t>(n));
+    sc::GenerationInput generation;
+    generation.primitives = prims;
+    generation.ranges = s.ranges.data();
+    generation.rangeCount = rangeCount;
+    generation.chunkCount = sc::chunkCountFor(rangeCount);
+    if (s.chunkBuffers.size() < static_cast<size_t>(generation.chunkCount)) {
+        s.chunkBuffers.resize(static_cast<size_t>(generation.chunkCount));
+    }
+    const sc::PointArrays arrays{s.pointPrim.data(), s.pointU.data(), s.pointV.data()};
+    sc::generatePoints(generation, s.chunkBuffers, arrays);
+
+    sc::DensityContext density;
+    density.mode = c.mode;
+    density.surface = &surface;
+    density.ranges = s.ranges.data();
+    density.rangeCount = rangeCount;
+    density.densityScale = c.densityScale;
+    density.forcedTotal = c.forcedTotal;
+    density.forcedDensity = forcedDensity;
+    density.density = prims.density;
+
+    if (c.relax && c.relaxIterations > 0 && n >= 2) {
+        sc::RelaxSettings relax;
+        relax.iterations = c.relaxIterations;
+        relax.radius = c.radius;
+        relax.ownPrimitive = c.mode == sc::kCountPerPrimitive;
+        sc::relaxPoints(s, surface, slotCount, density,
+                        normalSource(*src, c.mode == sc::kTextureSpace || c.geometricNormals), relax);
+    }
+    if (c.randomizeOrder && n >= 2) {
+        sc::shufflePoints(c.seedWord, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n);
+    }
+
+    geo::Detail& out = writableOutput();
+    sc::resetOutput(out, n);
+    const sc::PointSources points{&surface, s.pointPrim.data(), s.pointU.data(), s.pointV.data(), n};
+    sc::writeOutputPositions(out.positions(), points);
+
+    TrackedVector<TrackedString> excluded;
+    for (size_t k = 0; k < c.outputNames.size(); ++k) {
+        if (c.outputEnabled[k]) {
+            excluded.push_back(c.outputNames[k]);
+        }
+    }
+    sc::buildTransferList(s.transferList, *src, c.transferPatterns, excluded);
+    sc::transferAttributes(out, s.transferList, points, s.valueBuffer);
+    sc::transferGroups(out, *src, c.transferPatterns, points);
+    sc::copyDetailAttributes(out, *src, c.detailAsDetail, s.valueBuffer);
+
+    writeOutputAttributes(out, c, points, density);
+    countCook();
+}
+
+TrackedPtr<NodeBase> makeScatter(const NodeArgs& args) {
+    return makeSopNode<Scatter>(args);
+}
+
+}  // namespace zv

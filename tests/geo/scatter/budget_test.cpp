@@ -1,0 +1,109 @@
+#include "geo/scatter/budget.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
+
+namespace zv::geo::scatter {
+namespace {
+
+TrackedVector<double> vec(std::initializer_list<double> v) {
+    return TrackedVector<double>(v);
+}
+
+TEST(ScatterBudget, ForcedTotals) {
+    struct Case {
+        std::vector<double> weights;
+        int64_t total;
+        int64_t points;
+    };
+    const Case cases[] = {
+        {{1, 2, 3}, 0, 0},
+        {{0, 0, 0}, 100, 0},
+        {{1, std::numeric_limits<double>::quiet_NaN()}, 100, 0},
+        {{1, 2, 3}, 600, 600},
+    };
+    for (const Case& c : cases) {
+        TrackedVector<double> w(c.weights.begin(), c.weights.end());
+        TrackedVector<int32_t> drawn;
+        TrackedVector<PointRange> ranges;
+        double forced = -1;
+        EXPECT_EQ(distributeForcedTotal(w, c.total, 0, drawn, ranges, forced), c.points) << c.total;
+        if (c.points == 0) {
+            EXPECT_TRUE(ranges.empty());
+            EXPECT_EQ(forced, 0.0);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(forced, 100.0);
+        // Shares follow the weights; slots ascend and cover every point.
+        ASSERT_EQ(ranges.size(), 3u);
+        ranges.push_back({3, static_cast<int32_t>(c.points)});
+        for (size_t r = 0; r + 1 < ranges.size(); ++r) {
+            EXPECT_EQ(ranges[r].slot, static_cast<int32_t>(r));
+            const int32_t share = ranges[r + 1].first - ranges[r].first;
+            EXPECT_NEAR(share, 100.0 * (r + 1), 40.0) << r;
+        }
+        EXPECT_DOUBLE_EQ(w.back(), 6.0);
+    }
+}
+
+TEST(ScatterBudget, CountsUnderTheLimit) {
+    struct Case {
+        std::vector<double> counts;
+        bool useLimit;
+        int64_t limit;
+        int64_t points;
+        std::vector<double> after;
+    };
+    const double big = 1e15;
+    const Case cases[] = {
+        {{3, 0, 2.9}, true, 1000, 5, {3, 0, 2.9}},
+        {{1500, 0, 500}, true, 1000, 1000, {750, 0, 250}},
+        {{999, 999, 2}, true, 1000, 999, {499, 499, 1}},
+        {{600, 600}, false, 1000, 1200, {600, 600}},
+        {{1e9, 1e9, 1e9}, false, 0, -1, {}},
+        // The true total, 9.801e18, scales each count to floor(102.03).
+        {std::vector<double>(9801, big), true, 1000000, 999702, std::vector<double>(9801, 102.0)},
+        {std::vector<double>(9801, big), false, 0, -1, {}},
+        {{3e9}, true, 4000000000, -1, {}},
+    };
+    for (const Case& c : cases) {
+        TrackedVector<double> counts(c.counts.begin(), c.counts.end());
+        TrackedVector<PointRange> ranges;
+        EXPECT_EQ(budgetCounts(counts, c.useLimit, c.limit, ranges), c.points) << c.counts.size();
+        if (c.points < 0) {
+            continue;
+        }
+        EXPECT_EQ(std::vector<double>(counts.begin(), counts.end()), c.after);
+        int64_t expectFirst = 0;
+        size_t r = 0;
+        for (size_t s = 0; s < counts.size(); ++s) {
+            if (static_cast<int64_t>(counts[s]) > 0) {
+                ASSERT_LT(r, ranges.size());
+                EXPECT_EQ(ranges[r].slot, static_cast<int32_t>(s));
+                EXPECT_EQ(ranges[r].first, expectFirst);
+                expectFirst += static_cast<int64_t>(counts[s]);
+                ++r;
+            }
+        }
+        EXPECT_EQ(r, ranges.size());
+    }
+}
+
+TEST(ScatterBudget, TotalsDoNotWrap) {
+    const TrackedVector<double> counts(9801, 1e15);
+    EXPECT_EQ(static_cast<double>(totalCount(counts)), 9801e15);
+    EXPECT_EQ(static_cast<double>(totalCount(vec({1.5, 2.5, 0}))), 3.0);
+}
+
+TEST(ScatterBudget, ChunkCounts) {
+    const std::pair<int64_t, int64_t> cases[] = {{0, 1},     {1, 1},     {31, 1},     {32, 2},
+                                                 {1039, 64}, {1040, 64}, {100000, 64}};
+    for (const auto& [ranges, chunks] : cases) {
+        EXPECT_EQ(chunkCountFor(ranges), chunks) << ranges;
+    }
+}
+
+}  // namespace
+}  // namespace zv::geo::scatter
