@@ -1,8 +1,6 @@
 #include "geo/extrude/curve_groups.h"
 
-#include <string_view>
-
-#include "core/valid_name.h"
+#include "geo/extrude/group_requests.h"
 #include "geo/extrude/seam_edges.h"
 
 namespace zv::geo::extrude {
@@ -13,16 +11,8 @@ namespace {
 // curves' own segments.
 void makeCurveEdgeGroup(Detail& output, const GroupRequest& request, bool front, const CookScratch& s,
                         const CurveExtrudeCounts& counts, bool frontPoints) {
-    if (!request.on) {
-        return;
-    }
-    const std::string_view name(request.name);
-    EdgeGroup* group = output.edgeGroups.find(name);
-    if (group) {
-        group->clear();
-    } else if (isValidName(name)) {
-        group = output.edgeGroups.create(name, false);
-    } else {
+    EdgeGroup* group = requestedEdgeGroup(output, request);
+    if (!group) {
         return;
     }
     if (front && !frontPoints) {
@@ -32,18 +22,9 @@ void makeCurveEdgeGroup(Detail& output, const GroupRequest& request, bool front,
 }
 
 void makeSideGroup(Detail& output, const GroupRequest& request, const CurveExtrudeCounts& counts) {
-    if (!request.on) {
+    ElementGroup* group = requestedPrimitiveGroup(output, request);
+    if (!group) {
         return;
-    }
-    const std::string_view name(request.name);
-    ElementGroup* group = output.groupTables[static_cast<size_t>(AttributeOwner::Primitive)].find(name);
-    if (group) {
-        group->clear();
-    } else {
-        group = output.addGroup(AttributeOwner::Primitive, name, false, false);
-        if (!group) {
-            return;
-        }
     }
     for (int64_t p = counts.keptPrims; p < counts.primitives(); ++p) {
         group->add(p);

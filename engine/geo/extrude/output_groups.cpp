@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 #include "core/valid_name.h"
+#include "geo/extrude/group_requests.h"
 #include "geo/extrude/seam_edges.h"
 
 namespace zv::geo::extrude {
@@ -97,26 +97,11 @@ void copyEdgeGroup(EdgeGroup& group, const EdgeGroup& source, const FaceSettings
     }
 }
 
-// The live primitive group of the request's name emptied, or a new one;
-// null when the request is off or the name is invalid.
-ElementGroup* primitiveGroupFor(Detail& output, const GroupRequest& request) {
-    if (!request.on) {
-        return nullptr;
-    }
-    const std::string_view name(request.name);
-    ElementGroup* group = output.groupTables[static_cast<size_t>(AttributeOwner::Primitive)].find(name);
-    if (group) {
-        group->clear();
-        return group;
-    }
-    return output.addGroup(AttributeOwner::Primitive, name, false, false);
-}
-
 // With back, the members are the back polygons (kept only with the back
 // faces on) instead of [first, end).
 void makePrimitiveRangeGroup(Detail& output, const GroupRequest& request, int64_t first, int64_t end,
                              bool back, const FaceSettings& fs, const CookScratch& s) {
-    ElementGroup* group = primitiveGroupFor(output, request);
+    ElementGroup* group = requestedPrimitiveGroup(output, request);
     if (!group) {
         return;
     }
@@ -131,16 +116,8 @@ void makePrimitiveRangeGroup(Detail& output, const GroupRequest& request, int64_
 
 void makeSeamGroup(Detail& output, const GroupRequest& request, bool front, const FaceSettings& fs,
                    const CookScratch& s, const FaceExtrudeCounts& counts) {
-    if (!request.on) {
-        return;
-    }
-    const std::string_view name(request.name);
-    EdgeGroup* group = output.edgeGroups.find(name);
-    if (group) {
-        group->clear();
-    } else if (isValidName(name)) {
-        group = output.edgeGroups.create(name, false);
-    } else {
+    EdgeGroup* group = requestedEdgeGroup(output, request);
+    if (!group) {
         return;
     }
     if (front && !(fs.outputFront || fs.outputSide)) {

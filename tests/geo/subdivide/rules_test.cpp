@@ -6,56 +6,23 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
-#include "geo/subdivide/level.h"
-#include "geo/subdivide/level_zero.h"
+#include "geo/subdivide/mesh_fixtures.h"
 #include "geo/subdivide/rules.h"
 
 namespace zv::geo::subdivide {
 namespace {
 
-using Polygons = std::vector<std::vector<int>>;
-
-const Polygons kCube = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
 const Polygons kOpenQuad = {{0, 1, 2, 3}};
 // Three triangles over the edge (0, 1).
 const Polygons kFin = {{0, 1, 2}, {1, 0, 3}, {0, 1, 4}};
 
-Level levelOf(const Polygons& polygons) {
-    StringsTable strings;
-    Detail d{&strings};
-    int points = 0;
-    int vertices = 0;
-    for (const auto& p : polygons) {
-        for (int q : p) {
-            points = std::max(points, q + 1);
-        }
-        vertices += static_cast<int>(p.size());
-    }
-    d.setPointCount(points);
-    d.setVertexAndPrimitiveCounts(vertices, static_cast<int64_t>(polygons.size()));
-    int v = 0;
-    for (size_t f = 0; f < polygons.size(); ++f) {
-        for (size_t k = 0; k < polygons[f].size(); ++k) {
-            d.setVertexPoint(v + static_cast<int>(k), polygons[f][k]);
-        }
-        d.setPrimitive(static_cast<int64_t>(f), v, static_cast<int32_t>(polygons[f].size()), true);
-        v += static_cast<int>(polygons[f].size());
-    }
-    Level level;
-    buildLevelZero(d, nullptr, Scheme::CatmullClark, false, level);
-    return level;
-}
-
 int edgeOf(const Level& level, int a, int b) {
-    for (int e = 0; e < level.edgeCount(); ++e) {
-        const int p = level.edgeVerts[2 * e];
-        const int q = level.edgeVerts[2 * e + 1];
-        if ((p == a && q == b) || (p == b && q == a)) {
-            return e;
-        }
+    const int e = edgeBetween(level, a, b);
+    if (e < 0) {
+        ADD_FAILURE() << "no edge " << a << " " << b;
+        return 0;
     }
-    ADD_FAILURE() << "no edge " << a << " " << b;
-    return 0;
+    return e;
 }
 
 struct EdgeWeight {
@@ -98,7 +65,7 @@ const Expect kCases[] = {
      kCornerRule,
      0},
     {"crease 0.5 around the top",
-     &kCube,
+     &kCubeFaces,
      {{0, 1, 0.5f}, {1, 3, 0.5f}, {3, 2, 0.5f}, {2, 0, 0.5f}},
      {},
      2,
@@ -113,7 +80,7 @@ const Expect kCases[] = {
      kSmoothRule,
      0.5f},
     {"uniform decay of 2.5",
-     &kCube,
+     &kCubeFaces,
      {{0, 1, 2.5f}, {1, 3, 2.5f}, {3, 2, 2.5f}, {2, 0, 2.5f}},
      {},
      2,
@@ -128,7 +95,7 @@ const Expect kCases[] = {
      kCreaseRule,
      0},
     {"Chaikin against one semi-sharp neighbour",
-     &kCube,
+     &kCubeFaces,
      {{0, 1, 3}, {0, 2, 1}, {0, 4, 10}},
      {},
      2,
@@ -143,7 +110,7 @@ const Expect kCases[] = {
      kCornerRule,
      0},
     {"Chaikin of 10 decays uniformly",
-     &kCube,
+     &kCubeFaces,
      {{0, 1, 10}, {0, 2, 1}},
      {},
      2,
@@ -157,11 +124,11 @@ const Expect kCases[] = {
      kCreaseRule,
      kSmoothRule,
      1},
-    {"corner 10", &kCube, {}, {{0, 10.0f}}, 2, false, 0, 1, 0, 0, 0, 0, kCornerRule, kCornerRule, 0},
-    {"corner 0.3", &kCube, {}, {{0, 0.3f}}, 2, false, 0, 1, 0, 0, 0, 0, kCornerRule, kSmoothRule, 0.3f},
-    {"dart", &kCube, {{0, 1, 5}}, {}, 2, false, 0, 1, 5, 1, 4, 4, kSmoothRule, kSmoothRule, 0},
+    {"corner 10", &kCubeFaces, {}, {{0, 10.0f}}, 2, false, 0, 1, 0, 0, 0, 0, kCornerRule, kCornerRule, 0},
+    {"corner 0.3", &kCubeFaces, {}, {{0, 0.3f}}, 2, false, 0, 1, 0, 0, 0, 0, kCornerRule, kSmoothRule, 0.3f},
+    {"dart", &kCubeFaces, {{0, 1, 5}}, {}, 2, false, 0, 1, 5, 1, 4, 4, kSmoothRule, kSmoothRule, 0},
     {"three sharp edges",
-     &kCube,
+     &kCubeFaces,
      {{0, 1, 5}, {0, 2, 5}, {0, 4, 1}},
      {},
      2,
@@ -215,7 +182,7 @@ TEST(SubdivisionRules, DecaySharpness) {
 }
 
 TEST(SubdivisionRules, CreaseEdgesAreTheFirstTwoInIncidenceOrder) {
-    Level level = levelOf(kCube);
+    Level level = levelOf(kCubeFaces);
     const int e01 = edgeOf(level, 0, 1);
     const int e02 = edgeOf(level, 0, 2);
     const int e04 = edgeOf(level, 0, 4);
