@@ -10,28 +10,14 @@
 
 #include "core/detail.h"
 #include "core/strings_table.h"
+#include "geo/scatter/scatter_fixture.h"
 #include "sops/points/scatter.h"
 #include "sops/sop_test_support.h"
 
 namespace zv::scatter_test {
 
-using Corners = std::vector<std::array<double, 3>>;
-
-inline void addPolygon(geo::Detail& d, const Corners& corners, bool closed = true) {
-    const int64_t p0 = d.pointCount();
-    const int64_t v0 = d.vertexCount();
-    const int64_t prim = d.primitiveCount();
-    const auto n = static_cast<int64_t>(corners.size());
-    d.setPointCount(p0 + n);
-    d.setVertexAndPrimitiveCounts(v0 + n, prim + 1);
-    for (int64_t k = 0; k < n; ++k) {
-        for (int c = 0; c < 3; ++c) {
-            d.P()->setFromDouble(p0 + k, c, corners[static_cast<size_t>(k)][static_cast<size_t>(c)]);
-        }
-        d.setVertexPoint(v0 + k, p0 + k);
-    }
-    d.setPrimitive(prim, v0, static_cast<int32_t>(n), closed);
-}
+using geo::scatter::test::addPolygon;
+using geo::scatter::test::Corners;
 
 // rows x columns unit quads at z = 0, sharing their corner points.
 inline void addGrid(geo::Detail& d, int rows, int columns) {
