@@ -6,6 +6,7 @@
 
 #include "core/memory_tracker.h"
 #include "sops/polygons/poly_extrude.h"
+#include "sops/polygons/polyextrude_fixture.h"
 #include "sops/sop_test_support.h"
 
 namespace zv::sop_test {
@@ -13,22 +14,13 @@ namespace {
 
 using Ids = std::vector<int64_t>;
 
-class PolyExtrudeCurveTest : public testing::Test {
+class PolyExtrudeCurveTest : public polyextrude_test::PolyExtrudeFixture {
 public:
-    PolyExtrudeCurveTest() : source(&strings, 9), node(11, TrackedString("polyextrude1"), &strings, 0) {}
-
     void SetUp() override {
         ASSERT_TRUE(node.connect(0, &source, 0));
         set("dist", 1);
     }
 
-    geo::Detail& input() { return *source.output(); }
-    const geo::Detail& out() const { return *node.outputGeo(0); }
-    void set(const char* name, double value) { setParm(node, name, 0, value); }
-    void cook() {
-        ASSERT_EQ(cookFailure(node), "no failure");
-        node.releaseCookBuffers();
-    }
     // A curve through points 0, 1, 2 along X (selected) and a triangle on
     // points 2, 3, 4.
     void setCurveAndTriangle() {
@@ -58,10 +50,6 @@ public:
             a->setFromDouble(i, 0, static_cast<double>(i));
         }
     }
-
-    StringsTable strings;
-    SourceSop source;
-    PolyExtrude node;
 };
 
 TEST_F(PolyExtrudeCurveTest, WorkedLayout) {

@@ -8,6 +8,7 @@
 #include "core/memory_tracker.h"
 #include "sops/internal_node.h"
 #include "sops/polygons/poly_extrude.h"
+#include "sops/polygons/polyextrude_fixture.h"
 #include "sops/sop_test_support.h"
 
 namespace zv::sop_test {
@@ -21,23 +22,14 @@ constexpr const char* kGroupToggles[] = {"outputfrontgrp", "outputbackgrp", "out
 
 // Points 0, 1, 2 on y = 0 and 3, 4, 5 on y = 1; quads (0, 1, 4, 3) and
 // (1, 2, 5, 4), extruded together by 1 towards -z.
-class PolyExtrudeGroupsTest : public testing::Test {
+class PolyExtrudeGroupsTest : public polyextrude_test::PolyExtrudeFixture {
 public:
-    PolyExtrudeGroupsTest() : source(&strings, 9), node(11, TrackedString("polyextrude1"), &strings, 0) {}
-
     void SetUp() override {
         ASSERT_TRUE(node.connect(0, &source, 0));
         setQuadGrid(input(), 2, 1);
         set("dist", 1);
     }
 
-    geo::Detail& input() { return *source.output(); }
-    const geo::Detail& out() const { return *node.outputGeo(0); }
-    void set(const char* name, double value) { setParm(node, name, 0, value); }
-    void cook() {
-        ASSERT_EQ(cookFailure(node), "no failure");
-        node.releaseCookBuffers();
-    }
     // The output point at source point p's place (front: moved to z = -1);
     // -1 when there is none.
     int64_t pointAt(int64_t p, bool front) const {
@@ -62,10 +54,6 @@ public:
         std::sort(result.begin(), result.end());
         return result;
     }
-
-    StringsTable strings;
-    SourceSop source;
-    PolyExtrude node;
 };
 
 const Edges kBoundary = {{0, 1}, {1, 2}, {2, 5}, {4, 5}, {3, 4}, {0, 3}};

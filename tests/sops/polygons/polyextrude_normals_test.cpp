@@ -6,6 +6,7 @@
 #include "core/memory_tracker.h"
 #include "core/type_info.h"
 #include "sops/polygons/poly_extrude.h"
+#include "sops/polygons/polyextrude_fixture.h"
 #include "sops/sop_test_support.h"
 
 namespace zv::sop_test {
@@ -20,10 +21,8 @@ Vec unit(Vec v) {
 
 // The unit square (normal -z) extruded by 1 with its back face kept: the
 // closed unit cube [0, 1]^2 x [-1, 0], back face 0, front face 1, walls 2 to 5.
-class PolyExtrudeNormalsTest : public testing::Test {
+class PolyExtrudeNormalsTest : public polyextrude_test::PolyExtrudeFixture {
 public:
-    PolyExtrudeNormalsTest() : source(&strings, 9), node(11, TrackedString("polyextrude1"), &strings, 0) {}
-
     void SetUp() override {
         ASSERT_TRUE(node.connect(0, &source, 0));
         setPolylines(input(), {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}}, true);
@@ -33,13 +32,6 @@ public:
         set("cuspback", 0);
     }
 
-    geo::Detail& input() { return *source.output(); }
-    const geo::Detail& out() const { return *node.outputGeo(0); }
-    void set(const char* name, double value) { setParm(node, name, 0, value); }
-    void cook() {
-        ASSERT_EQ(cookFailure(node), "no failure");
-        node.releaseCookBuffers();
-    }
     Vec pointOf(int64_t vertex) const {
         const math::Vec3<float> p = position(out(), out().vertexPoint.get(vertex, 0));
         return {p.x, p.y, p.z};
@@ -78,10 +70,6 @@ public:
             }
         }
     }
-
-    StringsTable strings;
-    SourceSop source;
-    PolyExtrude node;
 };
 
 TEST_F(PolyExtrudeNormalsTest, NoVertexNormalsUnlessAskedOrPresent) {

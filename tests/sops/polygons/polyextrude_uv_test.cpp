@@ -6,6 +6,7 @@
 #include "core/memory_tracker.h"
 #include "core/type_info.h"
 #include "sops/polygons/poly_extrude.h"
+#include "sops/polygons/polyextrude_fixture.h"
 #include "sops/sop_test_support.h"
 
 namespace zv::sop_test {
@@ -22,24 +23,14 @@ enum class UVSource {
     ConstantNoTexture,  // 3 floats (7, 7, 7) without the texture type
 };
 
-class PolyExtrudeUVTest : public testing::Test {
+class PolyExtrudeUVTest : public polyextrude_test::PolyExtrudeFixture {
 public:
-    PolyExtrudeUVTest() : source(&strings, 9), node(11, TrackedString("polyextrude1"), &strings, 0) {}
-
     void SetUp() override {
         ASSERT_TRUE(node.connect(0, &source, 0));
         set("dist", 1);
         set("genuvs", 1);
         set("outputside", 1);
         set("outputfront", 1);
-    }
-
-    geo::Detail& input() { return *source.output(); }
-    const geo::Detail& out() const { return *node.outputGeo(0); }
-    void set(const char* name, double value) { setParm(node, name, 0, value); }
-    void cook() {
-        ASSERT_EQ(cookFailure(node), "no failure");
-        node.releaseCookBuffers();
     }
 
     // "uv" of every input vertex: its point's position times scale, or
@@ -101,10 +92,6 @@ public:
         }
         return rows;
     }
-
-    StringsTable strings;
-    SourceSop source;
-    PolyExtrude node;
 };
 
 // The four vertices of each of the quads between two rings: component 0
