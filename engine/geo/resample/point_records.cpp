@@ -58,6 +58,28 @@ void appendDistancesAndTangents(const TrackedVector<std::array<double, 3>>& plac
     }
 }
 
+// The two ends of a straight segment, the heavier first and the later one
+// of equal weights; a zero weight is dropped.
+ElementSource straightSource(const CurveWalker& walker, const CurvePosition& at) {
+    ElementSource s;
+    std::fill(std::begin(s.indices), std::end(s.indices), -1);
+    const double a = 1 - at.t;
+    const double b = at.t;
+    const int64_t va = walker.firstVertex() + at.segment;
+    const int64_t vb = walker.firstVertex() + (at.segment + 1) % walker.vertexCount();
+    const bool aFirst = a > b;
+    s.indices[0] = aFirst ? va : vb;
+    s.weights[0] = static_cast<float>(aFirst ? a : b);
+    s.count = 1;
+    const double second = aFirst ? b : a;
+    if (second != 0.0) {
+        s.indices[1] = aFirst ? vb : va;
+        s.weights[1] = static_cast<float>(second);
+        s.count = 2;
+    }
+    return s;
+}
+
 }  // namespace
 
 void ChunkOutput::clear() {
@@ -76,6 +98,9 @@ void sortResampledPrims(TrackedVector<ResampledPrim>& prims) {
 }
 
 ElementSource newPointSource(const CurveWalker& walker, const CurvePosition& at) {
+    if (walker.kind() == CurveWalker::kStraight && walker.segmentCount() > 0) {
+        return straightSource(walker, at);
+    }
     SourceWeight w[kMaxSourceWeights];
     const int32_t n = walker.sourceWeights(at.segment, at.t, false, w);
     // Greatest weight first; of equal weights the later pair first.
