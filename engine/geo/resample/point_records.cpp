@@ -193,8 +193,8 @@ void countChunk(const ResampleSettings& s, const ElementGroup& selection, int64_
     }
 }
 
-bool resampleChunk(const ResampleSettings& s, const ElementGroup& selection, int64_t first, int64_t last,
-                   PointBudget& budget, ChunkWork& work, ChunkOutput& out) {
+bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const ElementGroup& selection,
+                   int64_t first, int64_t last, PointBudget& budget, ChunkWork& work, ChunkOutput& out) {
     out.clear();
     const Detail& d = *s.source;
     for (int64_t p = first; p < last; ++p) {
@@ -224,11 +224,19 @@ bool resampleChunk(const ResampleSettings& s, const ElementGroup& selection, int
             const CurvePosition& at = work.positions[i];
             out.newPointSources.push_back(newPointSource(w, at));
             out.newPointPositions.push_back(work.places[i]);
-            out.newPointCurveU.push_back(curveU(w, at));
-            out.newPointWeight.push_back(rationalWeight(w, at));
-            out.newPointCurveNumber.push_back(prim);
+            if (extras.curveU) {
+                out.newPointCurveU.push_back(curveU(w, at));
+            }
+            if (extras.weight) {
+                out.newPointWeight.push_back(rationalWeight(w, at));
+            }
+            if (extras.curveNumber) {
+                out.newPointCurveNumber.push_back(prim);
+            }
         }
-        appendDistancesAndTangents(work.places, w.closed(), out);
+        if (extras.distanceAndTangent) {
+            appendDistancesAndTangents(work.places, w.closed(), out);
+        }
         out.prims.push_back(
             {prim, true, firstPoint, static_cast<int32_t>(work.positions.size()), w.closed()});
     }

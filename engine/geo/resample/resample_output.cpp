@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <variant>
 
 #include <tbb/enumerable_thread_specific.h>
@@ -66,9 +67,19 @@ void appendAt(TrackedVector<T>& to, std::size_t at, const TrackedVector<T>& from
     std::copy(from.begin(), from.end(), to.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
+bool wanted(std::string_view name) {
+    return !name.empty() && isValidName(name);
+}
+
+PointExtras extrasFor(const Detail& in, const OptionalAttributes& names) {
+    const Attribute* pw = in.findAttribute(AttributeOwner::Point, "Pw");
+    return {wanted(names.curveU), wanted(names.distance) || wanted(names.tangent),
+            pw && pw->storage != Storage::String, wanted(names.curveNumber)};
+}
+
 // Joins the chunks in order; each chunk's lists are copied in parallel into
 // their known place.
-void gather(ResampleScratch& s, int64_t chunkCount) {
+void gather(ResampleScratch& s, const PointExtras& extras, int64_t chunkCount) {
     TrackedVector<std::size_t> pointStarts(static_cast<std::size_t>(chunkCount) + 1, 0);
     TrackedVector<std::size_t> primStarts(static_cast<std::size_t>(chunkCount) + 1, 0);
     for (int64_t c = 0; c < chunkCount; ++c) {
@@ -82,11 +93,11 @@ void gather(ResampleScratch& s, int64_t chunkCount) {
     const std::size_t points = pointStarts.back();
     g.newPointSources.resize(points);
     g.newPointPositions.resize(points);
-    g.newPointCurveU.resize(points);
-    g.newPointSegmentDistance.resize(points);
-    g.newPointWeight.resize(points);
-    g.newPointTangent.resize(points);
-    g.newPointCurveNumber.resize(points);
+    g.newPointCurveU.resize(extras.curveU ? points : 0);
+    g.newPointSegmentDistance.resize(extras.distanceAndTangent ? points : 0);
+    g.newPointWeight.resize(extras.weight ? points : 0);
+    g.newPointTangent.resize(extras.distanceAndTangent ? points : 0);
+    g.newPointCurveNumber.resize(extras.curveNumber ? points : 0);
     g.prims.resize(primStarts.back());
     tbb::parallel_for(int64_t{0}, chunkCount, [&](int64_t c) {
         const ChunkOutput& chunk = s.chunks[static_cast<std::size_t>(c)];
@@ -271,7 +282,7 @@ void placePoints(Detail& out, const ResampleScratch& s) {
 template <class Values>
 void writeOptional(Detail& out, std::string_view name, Storage storage, int64_t tupleSize, int64_t kept,
                    std::size_t count, const Values& values) {
-    if (name.empty() || !isValidName(name)) {
+    if (!wanted(name)) {
         return;
     }
     Attribute* a = out.addAttribute(AttributeOwner::Point, name, storage, tupleSize, 0, nullptr);
@@ -309,8 +320,10 @@ void writeOptionalAttributes(Detail& out, const OptionalAttributes& names, const
 
 }  // namespace
 
-bool planResample(const ResampleSettings& settings, const OutputOptions& options, ResampleScratch& s) {
+bool planResample(const ResampleSettings& settings, const OutputOptions& options,
+                  const OptionalAttributes& attributes, ResampleScratch& s) {
     const Detail& in = *settings.source;
+    const PointExtras extras = extrasFor(in, attributes);
     keepPoints(in, s);
     const int64_t n = in.primitiveCount();
     const int64_t chunkCount = std::min<int64_t>(std::max<int64_t>(n, 1), kMaxChunks);
@@ -343,7 +356,7 @@ bool planResample(const ResampleSettings& settings, const OutputOptions& options
             for (int64_t c = range.begin(); c < range.end(); ++c) {
                 ChunkOutput& chunk = s.chunks[static_cast<std::size_t>(c)];
                 if (tooMany.load(std::memory_order_relaxed) ||
-                    !resampleChunk(settings, s.selection, c * n / chunkCount, (c + 1) * n / chunkCount,
+                    !resampleChunk(settings, extras, s.selection, c * n / chunkCount, (c + 1) * n / chunkCount,
                                    budget, work, chunk)) {
                     chunk.clear();
                     tooMany.store(true, std::memory_order_relaxed);
@@ -361,7 +374,7 @@ bool planResample(const ResampleSettings& settings, const OutputOptions& options
     if (added + static_cast<int64_t>(s.keptPoints.size()) > kMaxElements) {
         return false;
     }
-    gather(s, chunkCount);
+    gather(s, extras, chunkCount);
     if (!options.maintainPrimOrder) {
         sortResampledPrims(s.gathered.prims);
     }
