@@ -356,8 +356,8 @@ bool planResample(const ResampleSettings& settings, const OutputOptions& options
             for (int64_t c = range.begin(); c < range.end(); ++c) {
                 ChunkOutput& chunk = s.chunks[static_cast<std::size_t>(c)];
                 if (tooMany.load(std::memory_order_relaxed) ||
-                    !resampleChunk(settings, extras, s.selection, c * n / chunkCount, (c + 1) * n / chunkCount,
-                                   budget, work, chunk)) {
+                    !resampleChunk(settings, extras, s.selection, c * n / chunkCount,
+                                   (c + 1) * n / chunkCount, budget, work, chunk)) {
                     chunk.clear();
                     tooMany.store(true, std::memory_order_relaxed);
                 }
