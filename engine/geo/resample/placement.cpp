@@ -73,7 +73,7 @@ CurvePosition positionAt(double u, int32_t segments) {
     return {segment, std::clamp(u - segment, 0.0, 1.0)};
 }
 
-bool measure(const CurveWalker& w, const ResampleSettings& s, MeasureTable& table, PointBudget& budget) {
+bool measure(const CurveWalker& w, const ResampleSettings& s, MeasureTable& table, BudgetShare& budget) {
     table.params.clear();
     table.samples.clear();
     table.lengths.clear();
@@ -129,7 +129,7 @@ bool fits(double count) {
 class Placer {
 public:
     Placer(const CurveWalker& w, const ResampleSettings& s, int64_t p, const MeasureTable& table,
-           PointBudget& budget, TrackedVector<CurvePosition>& out)
+           BudgetShare& budget, TrackedVector<CurvePosition>& out)
         : w_(w), s_(s), p_(p), table_(table), budget_(budget), out_(out), ps_(primitiveSettings(s, p)) {}
 
     bool run() {
@@ -244,7 +244,10 @@ private:
             return claim(std::max(ps_.maxSegs, 0) + 1.0) && cappedLength(L, offset);
         }
         if (s_.allEqual) {
-            return fits(nSeg + 1) && evenCount(std::max(static_cast<int64_t>(nSeg), int64_t{1}));
+            if (!fits(nSeg + 1)) {
+                return claim(nSeg + 1);
+            }
+            return evenCount(std::max(static_cast<int64_t>(nSeg), int64_t{1}));
         }
         const double bound = std::ceil(ratio) + 2;
         if (!claim(capped ? std::min(bound, ps_.maxSegs + 2.0) : bound)) {
@@ -403,7 +406,7 @@ private:
     const ResampleSettings& s_;
     int64_t p_;
     const MeasureTable& table_;
-    PointBudget& budget_;
+    BudgetShare& budget_;
     TrackedVector<CurvePosition>& out_;
     PrimitiveSettings ps_;
 };
@@ -417,7 +420,7 @@ int32_t samplesPerSpanOf(double lod) {
 }
 
 bool placePositions(const CurveWalker& walker, const ResampleSettings& s, int64_t p, MeasureTable& table,
-                    PointBudget& budget, TrackedVector<CurvePosition>& out) {
+                    BudgetShare& budget, TrackedVector<CurvePosition>& out) {
     out.clear();
     if (!measure(walker, s, table, budget)) {
         return false;

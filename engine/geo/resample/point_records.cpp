@@ -186,9 +186,10 @@ void solveSubdivisionControls(TrackedVector<std::array<double, 3>>& q, bool clos
 
 void countChunk(const ResampleSettings& s, const ElementGroup& selection, int64_t first, int64_t last,
                 PointBudget& budget, ChunkWork& work) {
-    for (int64_t p = first; p < last && !budget.exceeded(); ++p) {
+    BudgetShare share(budget);
+    for (int64_t p = first; p < last && !share.exceeded(); ++p) {
         if (selection.contains(p) && work.walker.setUp(*s.source, p, s.treatPolysAs)) {
-            placePositions(work.walker, s, p, work.table, budget, work.positions);
+            placePositions(work.walker, s, p, work.table, share, work.positions);
         }
     }
 }
@@ -196,6 +197,7 @@ void countChunk(const ResampleSettings& s, const ElementGroup& selection, int64_
 bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const ElementGroup& selection,
                    int64_t first, int64_t last, PointBudget& budget, ChunkWork& work, ChunkOutput& out) {
     out.clear();
+    BudgetShare share(budget);
     const Detail& d = *s.source;
     for (int64_t p = first; p < last; ++p) {
         const auto prim = static_cast<int32_t>(p);
@@ -209,7 +211,7 @@ bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const E
             out.prims.push_back({prim, true, firstPoint, 0, d.primitiveInfo(p).closed});
             continue;
         }
-        if (!placePositions(w, s, p, work.table, budget, work.positions)) {
+        if (!placePositions(w, s, p, work.table, share, work.positions)) {
             return false;
         }
         work.places.clear();
