@@ -17,8 +17,16 @@ struct ResampledPrim {
     bool closed = false;
 };
 
-// Entry j of the first seven lists belongs to new point j; the sources are
-// source vertices.
+// Which of the per-point extra lists a cook fills; the others stay empty.
+struct PointExtras {
+    bool curveU = true;
+    bool distanceAndTangent = true;
+    bool weight = true;
+    bool curveNumber = true;
+};
+
+// Entry j of the first seven lists belongs to new point j (an extra list
+// left out is empty); the sources are source vertices.
 struct ChunkOutput {
     TrackedVector<ElementSource> newPointSources;
     TrackedVector<std::array<double, 3>> newPointPositions;

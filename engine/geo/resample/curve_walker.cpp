@@ -21,8 +21,16 @@ void addTerm(SourceWeight* out, int32_t& n, int32_t index, double weight) {
 
 }  // namespace
 
+void CurveWalker::readPolygonPoints(const Detail& d) {
+    const auto& p = std::get<PageAttribute<float>>(d.P()->values);
+    points_.resize(static_cast<std::size_t>(vertexCount_));
+    for (int32_t i = 0; i < vertexCount_; ++i) {
+        const int64_t point = d.vertexPoint.get(firstVertex_ + i, 0);
+        points_[static_cast<std::size_t>(i)] = {p.get(point, 0), p.get(point, 1), p.get(point, 2)};
+    }
+}
+
 bool CurveWalker::setUp(const Detail& d, int64_t p, int32_t treatPolysAs) {
-    detail_ = &d;
     const PrimitiveInfo info = d.primitiveInfo(p);
     firstVertex_ = info.start;
     vertexCount_ = info.vertexCount;
@@ -38,6 +46,7 @@ bool CurveWalker::setUp(const Detail& d, int64_t p, int32_t treatPolysAs) {
         } else {
             segmentCount_ = closed_ ? vertexCount_ : vertexCount_ - 1;
         }
+        readPolygonPoints(d);
         return true;
     }
     if (!curve::basisOf(d, p, basis_)) {
@@ -132,15 +141,19 @@ int32_t CurveWalker::sourceWeights(int32_t segment, double t, bool forMeasure, S
 
 math::Vec3d CurveWalker::vertexPosition(int64_t local) const {
     const int64_t m = vertexCount_;
-    const int64_t v = firstVertex_ + (m + local % m) % m;
-    const auto& p = std::get<PageAttribute<float>>(detail_->P()->values);
-    const int64_t point = detail_->vertexPoint.get(v, 0);
-    return {p.get(point, 0), p.get(point, 1), p.get(point, 2)};
+    const int64_t i = local >= 0 && local < m ? local : (m + local % m) % m;
+    return points_[static_cast<std::size_t>(i)];
 }
 
 math::Vec3d CurveWalker::position(int32_t segment, double t, bool forMeasure) const {
     if (kind_ == kCurve) {
         return curve::evaluate(basis_, cps_, knotValue(segment, t));
+    }
+    if (kind_ == kStraight && segmentCount_ > 0) {
+        math::Vec3d sum{};
+        sum += points_[static_cast<std::size_t>(segment)] * (1 - t);
+        sum += points_[static_cast<std::size_t>((segment + 1) % vertexCount_)] * t;
+        return sum;
     }
     SourceWeight w[kMaxSourceWeights];
     const int32_t n = sourceWeights(segment, t, forMeasure, w);

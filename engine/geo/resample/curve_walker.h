@@ -50,9 +50,9 @@ public:
 private:
     int32_t splineWeights(int32_t segment, double t, bool bspline, SourceWeight* out) const;
     math::Vec3d vertexPosition(int64_t local) const;
+    void readPolygonPoints(const Detail& d);
 
     int32_t kind_ = kStraight;
-    const Detail* detail_ = nullptr;
     int64_t firstVertex_ = 0;
     int32_t vertexCount_ = 0;
     bool closed_ = false;
@@ -60,6 +60,8 @@ private:
     curve::Basis basis_;
     curve::ControlPoints cps_;
     TrackedVector<int64_t> spans_;
+    // A polygon's vertex positions, read once per primitive.
+    TrackedVector<math::Vec3d> points_;
 };
 
 }  // namespace zv::geo::resample

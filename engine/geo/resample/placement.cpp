@@ -73,7 +73,7 @@ CurvePosition positionAt(double u, int32_t segments) {
     return {segment, std::clamp(u - segment, 0.0, 1.0)};
 }
 
-bool measure(const CurveWalker& w, const ResampleSettings& s, MeasureTable& table, PointBudget& budget) {
+bool measure(const CurveWalker& w, const ResampleSettings& s, MeasureTable& table, BudgetShare& budget) {
     table.params.clear();
     table.samples.clear();
     table.lengths.clear();
@@ -107,10 +107,27 @@ bool measure(const CurveWalker& w, const ResampleSettings& s, MeasureTable& tabl
     return true;
 }
 
-CurvePosition lookup(const MeasureTable& table, double d, int32_t segments) {
-    const auto begin = table.lengths.begin() + 1;
-    const auto k =
-        static_cast<std::size_t>(std::lower_bound(begin, table.lengths.end(), d) - table.lengths.begin());
+// The first k >= 1 with lengths[k] >= d (the size when none), searched
+// onward from hint when every length before hint is below d; hint becomes k.
+std::size_t firstNotBelow(const TrackedVector<double>& lengths, double d, std::size_t& hint) {
+    const std::size_t n = lengths.size();
+    std::size_t lo = hint;
+    if (lo <= 1 || lo > n || !(lengths[lo - 1] < d) || !(lengths.back() == lengths.back())) {
+        lo = 1;
+    }
+    std::size_t hi = lo;
+    for (std::size_t step = 1; hi < n && lengths[hi] < d; step *= 2) {
+        lo = hi + 1;
+        hi = lo + step;
+    }
+    const auto from = lengths.begin() + static_cast<std::ptrdiff_t>(lo);
+    const auto to = lengths.begin() + static_cast<std::ptrdiff_t>(std::min(hi + 1, n));
+    hint = static_cast<std::size_t>(std::lower_bound(from, to, d) - lengths.begin());
+    return hint;
+}
+
+CurvePosition lookup(const MeasureTable& table, double d, int32_t segments, std::size_t& hint) {
+    const std::size_t k = firstNotBelow(table.lengths, d, hint);
     double u = table.params.back();
     if (k < table.lengths.size()) {
         const double l0 = table.lengths[k - 1];
@@ -129,7 +146,7 @@ bool fits(double count) {
 class Placer {
 public:
     Placer(const CurveWalker& w, const ResampleSettings& s, int64_t p, const MeasureTable& table,
-           PointBudget& budget, TrackedVector<CurvePosition>& out)
+           BudgetShare& budget, TrackedVector<CurvePosition>& out)
         : w_(w), s_(s), p_(p), table_(table), budget_(budget), out_(out), ps_(primitiveSettings(s, p)) {}
 
     bool run() {
@@ -171,7 +188,7 @@ private:
         }
     }
     double total() const { return table_.lengths.back(); }
-    CurvePosition at(double d) const { return lookup(table_, d, w_.segmentCount()); }
+    CurvePosition at(double d) { return lookup(table_, d, w_.segmentCount(), hint_); }
 
     int64_t edgeCount(int32_t e, bool useLen, int32_t cap) const {
         if (!useLen) {
@@ -244,7 +261,10 @@ private:
             return claim(std::max(ps_.maxSegs, 0) + 1.0) && cappedLength(L, offset);
         }
         if (s_.allEqual) {
-            return fits(nSeg + 1) && evenCount(std::max(static_cast<int64_t>(nSeg), int64_t{1}));
+            if (!fits(nSeg + 1)) {
+                return claim(nSeg + 1);
+            }
+            return evenCount(std::max(static_cast<int64_t>(nSeg), int64_t{1}));
         }
         const double bound = std::ceil(ratio) + 2;
         if (!claim(capped ? std::min(bound, ps_.maxSegs + 2.0) : bound)) {
@@ -403,9 +423,10 @@ private:
     const ResampleSettings& s_;
     int64_t p_;
     const MeasureTable& table_;
-    PointBudget& budget_;
+    BudgetShare& budget_;
     TrackedVector<CurvePosition>& out_;
     PrimitiveSettings ps_;
+    std::size_t hint_ = 1;
 };
 
 }  // namespace
@@ -417,7 +438,7 @@ int32_t samplesPerSpanOf(double lod) {
 }
 
 bool placePositions(const CurveWalker& walker, const ResampleSettings& s, int64_t p, MeasureTable& table,
-                    PointBudget& budget, TrackedVector<CurvePosition>& out) {
+                    BudgetShare& budget, TrackedVector<CurvePosition>& out) {
     out.clear();
     if (!measure(walker, s, table, budget)) {
         return false;

@@ -28,17 +28,50 @@ struct PointBudget {
     int64_t limit = kMaxElements;
     bool countOnly = false;
 
-    bool claim(int64_t n) {
-        const int64_t total = claimed.fetch_add(n, std::memory_order_relaxed) + n;
-        return !countOnly && total <= limit;
-    }
     bool exceeded() const { return claimed.load(std::memory_order_relaxed) > limit; }
+};
+
+// One task's claims on a budget: they add up here and reach the shared
+// count in batches, so tasks do not contend on it. A claim fails when the
+// shared count with this task's unsent claims passes the limit; the rest
+// is sent when the share ends.
+class BudgetShare {
+public:
+    explicit BudgetShare(PointBudget& budget) : budget_(budget) {}
+    BudgetShare(const BudgetShare&) = delete;
+    BudgetShare& operator=(const BudgetShare&) = delete;
+    ~BudgetShare() { send(); }
+
+    bool claim(int64_t n) {
+        pending_ += n;
+        const int64_t total = budget_.claimed.load(std::memory_order_relaxed) + pending_;
+        if (pending_ >= kBatch) {
+            send();
+        }
+        return !budget_.countOnly && total <= budget_.limit;
+    }
+    bool exceeded() const {
+        return budget_.claimed.load(std::memory_order_relaxed) + pending_ > budget_.limit;
+    }
+
+private:
+    static constexpr int64_t kBatch = int64_t{1} << 16;
+
+    void send() {
+        if (pending_ != 0) {
+            budget_.claimed.fetch_add(pending_, std::memory_order_relaxed);
+            pending_ = 0;
+        }
+    }
+
+    PointBudget& budget_;
+    int64_t pending_ = 0;
 };
 
 // The positions of the new points of primitive p into out, in order. False,
 // with out empty, when they would overrun the budget or the measure table
 // would pass kMaxElements.
 bool placePositions(const CurveWalker& walker, const ResampleSettings& s, int64_t p, MeasureTable& table,
-                    PointBudget& budget, TrackedVector<CurvePosition>& out);
+                    BudgetShare& budget, TrackedVector<CurvePosition>& out);
 
 }  // namespace zv::geo::resample

@@ -58,6 +58,28 @@ void appendDistancesAndTangents(const TrackedVector<std::array<double, 3>>& plac
     }
 }
 
+// The two ends of a straight segment, the heavier first and the later one
+// of equal weights; a zero weight is dropped.
+ElementSource straightSource(const CurveWalker& walker, const CurvePosition& at) {
+    ElementSource s;
+    std::fill(std::begin(s.indices), std::end(s.indices), -1);
+    const double a = 1 - at.t;
+    const double b = at.t;
+    const int64_t va = walker.firstVertex() + at.segment;
+    const int64_t vb = walker.firstVertex() + (at.segment + 1) % walker.vertexCount();
+    const bool aFirst = a > b;
+    s.indices[0] = aFirst ? va : vb;
+    s.weights[0] = static_cast<float>(aFirst ? a : b);
+    s.count = 1;
+    const double second = aFirst ? b : a;
+    if (second != 0.0) {
+        s.indices[1] = aFirst ? vb : va;
+        s.weights[1] = static_cast<float>(second);
+        s.count = 2;
+    }
+    return s;
+}
+
 }  // namespace
 
 void ChunkOutput::clear() {
@@ -76,6 +98,9 @@ void sortResampledPrims(TrackedVector<ResampledPrim>& prims) {
 }
 
 ElementSource newPointSource(const CurveWalker& walker, const CurvePosition& at) {
+    if (walker.kind() == CurveWalker::kStraight && walker.segmentCount() > 0) {
+        return straightSource(walker, at);
+    }
     SourceWeight w[kMaxSourceWeights];
     const int32_t n = walker.sourceWeights(at.segment, at.t, false, w);
     // Greatest weight first; of equal weights the later pair first.
@@ -161,16 +186,18 @@ void solveSubdivisionControls(TrackedVector<std::array<double, 3>>& q, bool clos
 
 void countChunk(const ResampleSettings& s, const ElementGroup& selection, int64_t first, int64_t last,
                 PointBudget& budget, ChunkWork& work) {
-    for (int64_t p = first; p < last && !budget.exceeded(); ++p) {
+    BudgetShare share(budget);
+    for (int64_t p = first; p < last && !share.exceeded(); ++p) {
         if (selection.contains(p) && work.walker.setUp(*s.source, p, s.treatPolysAs)) {
-            placePositions(work.walker, s, p, work.table, budget, work.positions);
+            placePositions(work.walker, s, p, work.table, share, work.positions);
         }
     }
 }
 
-bool resampleChunk(const ResampleSettings& s, const ElementGroup& selection, int64_t first, int64_t last,
-                   PointBudget& budget, ChunkWork& work, ChunkOutput& out) {
+bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const ElementGroup& selection,
+                   int64_t first, int64_t last, PointBudget& budget, ChunkWork& work, ChunkOutput& out) {
     out.clear();
+    BudgetShare share(budget);
     const Detail& d = *s.source;
     for (int64_t p = first; p < last; ++p) {
         const auto prim = static_cast<int32_t>(p);
@@ -184,7 +211,7 @@ bool resampleChunk(const ResampleSettings& s, const ElementGroup& selection, int
             out.prims.push_back({prim, true, firstPoint, 0, d.primitiveInfo(p).closed});
             continue;
         }
-        if (!placePositions(w, s, p, work.table, budget, work.positions)) {
+        if (!placePositions(w, s, p, work.table, share, work.positions)) {
             return false;
         }
         work.places.clear();
@@ -199,11 +226,19 @@ bool resampleChunk(const ResampleSettings& s, const ElementGroup& selection, int
             const CurvePosition& at = work.positions[i];
             out.newPointSources.push_back(newPointSource(w, at));
             out.newPointPositions.push_back(work.places[i]);
-            out.newPointCurveU.push_back(curveU(w, at));
-            out.newPointWeight.push_back(rationalWeight(w, at));
-            out.newPointCurveNumber.push_back(prim);
+            if (extras.curveU) {
+                out.newPointCurveU.push_back(curveU(w, at));
+            }
+            if (extras.weight) {
+                out.newPointWeight.push_back(rationalWeight(w, at));
+            }
+            if (extras.curveNumber) {
+                out.newPointCurveNumber.push_back(prim);
+            }
         }
-        appendDistancesAndTangents(work.places, w.closed(), out);
+        if (extras.distanceAndTangent) {
+            appendDistancesAndTangents(work.places, w.closed(), out);
+        }
         out.prims.push_back(
             {prim, true, firstPoint, static_cast<int32_t>(work.positions.size()), w.closed()});
     }

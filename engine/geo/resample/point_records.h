@@ -21,8 +21,8 @@ struct ChunkWork {
 
 // Fills out with the records of primitives [first, last). False when the
 // new points would overrun the budget.
-bool resampleChunk(const ResampleSettings& s, const ElementGroup& selection, int64_t first, int64_t last,
-                   PointBudget& budget, ChunkWork& work, ChunkOutput& out);
+bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const ElementGroup& selection,
+                   int64_t first, int64_t last, PointBudget& budget, ChunkWork& work, ChunkOutput& out);
 
 // Claims the counts of the selected primitives of [first, last) on a
 // counting budget.

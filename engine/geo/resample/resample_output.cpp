@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <variant>
 
 #include <tbb/enumerable_thread_specific.h>
@@ -61,15 +62,50 @@ void keepPoints(const Detail& in, ResampleScratch& s) {
     }
 }
 
+// The chunk holding new point j.
+std::size_t chunkOf(const TrackedVector<std::size_t>& starts, std::size_t j) {
+    return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), j) - starts.begin()) - 1;
+}
+
+std::size_t newPointCount(const ResampleScratch& s) {
+    return s.pointStarts.empty() ? 0 : s.pointStarts.back();
+}
+
+// Calls f(j, chunk, local) for the new points j of [first, last), in order.
+template <class F>
+void forNewPoints(const ResampleScratch& s, std::size_t first, std::size_t last, F&& f) {
+    if (first >= last) {
+        return;
+    }
+    std::size_t c = chunkOf(s.pointStarts, first);
+    for (std::size_t j = first; j < last; ++j) {
+        while (j >= s.pointStarts[c + 1]) {
+            ++c;
+        }
+        f(j, s.chunks[c], j - s.pointStarts[c]);
+    }
+}
+
 template <class T>
 void appendAt(TrackedVector<T>& to, std::size_t at, const TrackedVector<T>& from) {
     std::copy(from.begin(), from.end(), to.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-// Joins the chunks in order; each chunk's lists are copied in parallel into
-// their known place.
-void gather(ResampleScratch& s, int64_t chunkCount) {
-    TrackedVector<std::size_t> pointStarts(static_cast<std::size_t>(chunkCount) + 1, 0);
+bool wanted(std::string_view name) {
+    return !name.empty() && isValidName(name);
+}
+
+PointExtras extrasFor(const Detail& in, const OptionalAttributes& names) {
+    const Attribute* pw = in.findAttribute(AttributeOwner::Point, "Pw");
+    return {wanted(names.curveU), wanted(names.distance) || wanted(names.tangent),
+            pw && pw->storage != Storage::String, wanted(names.curveNumber)};
+}
+
+// Joins the chunks' records and extra lists in order; each chunk's lists are
+// copied in parallel into their known place.
+void gather(ResampleScratch& s, const PointExtras& extras, int64_t chunkCount) {
+    TrackedVector<std::size_t>& pointStarts = s.pointStarts;
+    pointStarts.assign(static_cast<std::size_t>(chunkCount) + 1, 0);
     TrackedVector<std::size_t> primStarts(static_cast<std::size_t>(chunkCount) + 1, 0);
     for (int64_t c = 0; c < chunkCount; ++c) {
         const ChunkOutput& chunk = s.chunks[static_cast<std::size_t>(c)];
@@ -80,19 +116,15 @@ void gather(ResampleScratch& s, int64_t chunkCount) {
     }
     ChunkOutput& g = s.gathered;
     const std::size_t points = pointStarts.back();
-    g.newPointSources.resize(points);
-    g.newPointPositions.resize(points);
-    g.newPointCurveU.resize(points);
-    g.newPointSegmentDistance.resize(points);
-    g.newPointWeight.resize(points);
-    g.newPointTangent.resize(points);
-    g.newPointCurveNumber.resize(points);
+    g.newPointCurveU.resize(extras.curveU ? points : 0);
+    g.newPointSegmentDistance.resize(extras.distanceAndTangent ? points : 0);
+    g.newPointWeight.resize(extras.weight ? points : 0);
+    g.newPointTangent.resize(extras.distanceAndTangent ? points : 0);
+    g.newPointCurveNumber.resize(extras.curveNumber ? points : 0);
     g.prims.resize(primStarts.back());
     tbb::parallel_for(int64_t{0}, chunkCount, [&](int64_t c) {
         const ChunkOutput& chunk = s.chunks[static_cast<std::size_t>(c)];
         const std::size_t at = pointStarts[static_cast<std::size_t>(c)];
-        appendAt(g.newPointSources, at, chunk.newPointSources);
-        appendAt(g.newPointPositions, at, chunk.newPointPositions);
         appendAt(g.newPointCurveU, at, chunk.newPointCurveU);
         appendAt(g.newPointSegmentDistance, at, chunk.newPointSegmentDistance);
         appendAt(g.newPointWeight, at, chunk.newPointWeight);
@@ -138,11 +170,12 @@ bool numberVertices(const Detail& in, const OutputOptions& o, ResampleScratch& s
             return;
         }
         if (r.resampled) {
-            for (int32_t k = 0; k < r.newPointCount; ++k, ++at) {
-                s.vertexSources[at] =
-                    s.gathered.newPointSources[static_cast<std::size_t>(r.firstNewPoint + k)];
-                s.vertexPoints[at] = kept + r.firstNewPoint + k;
-            }
+            const auto first = static_cast<std::size_t>(r.firstNewPoint);
+            forNewPoints(s, first, first + static_cast<std::size_t>(r.newPointCount),
+                         [&](std::size_t j, const ChunkOutput& chunk, std::size_t local) {
+                             s.vertexSources[at] = chunk.newPointSources[local];
+                             s.vertexPoints[at++] = kept + static_cast<int32_t>(j);
+                         });
             return;
         }
         const PrimitiveInfo info = in.primitiveInfo(r.sourcePrimitive);
@@ -157,19 +190,21 @@ bool numberVertices(const Detail& in, const OutputOptions& o, ResampleScratch& s
 
 void numberPoints(const Detail& in, ResampleScratch& s) {
     const std::size_t kept = s.keptPoints.size();
-    const std::size_t added = s.gathered.newPointSources.size();
+    const std::size_t added = newPointCount(s);
     s.pointSources.resize(kept + added);
-    tbb::parallel_for(std::size_t{0}, kept + added, [&](std::size_t i) {
-        if (i < kept) {
-            s.pointSources[i] = singleSource(s.keptPoints[i]);
-            return;
-        }
-        ElementSource point = s.gathered.newPointSources[i - kept];
-        for (int32_t k = 0; k < usedSources(point); ++k) {
-            point.indices[k] = in.vertexPoint.get(point.indices[k], 0);
-        }
-        s.pointSources[i] = point;
-    });
+    tbb::parallel_for(std::size_t{0}, kept,
+                      [&](std::size_t i) { s.pointSources[i] = singleSource(s.keptPoints[i]); });
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, added),
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                          forNewPoints(s, r.begin(), r.end(),
+                                       [&](std::size_t j, const ChunkOutput& chunk, std::size_t local) {
+                                           ElementSource point = chunk.newPointSources[local];
+                                           for (int32_t k = 0; k < usedSources(point); ++k) {
+                                               point.indices[k] = in.vertexPoint.get(point.indices[k], 0);
+                                           }
+                                           s.pointSources[kept + j] = point;
+                                       });
+                      });
 }
 
 void retireEdgeGroups(Detail& out) {
@@ -240,15 +275,19 @@ void placePoints(Detail& out, const ResampleScratch& s) {
     const ChunkOutput& g = s.gathered;
     PageAttribute<float>& positions = out.positions();
     const int64_t t = positions.tupleSize();
-    const auto added = static_cast<int64_t>(g.newPointPositions.size());
+    const auto added = static_cast<int64_t>(newPointCount(s));
     parallelForPages(kept + added, [&](int64_t first, int64_t last) {
         positions.writePageRange(std::max(first, kept), last, [&](int64_t b, int64_t e, float* values) {
-            for (int64_t i = b; i < e; ++i) {
-                const std::array<double, 3>& x = g.newPointPositions[static_cast<std::size_t>(i - kept)];
-                for (int64_t c = 0; c < 3; ++c) {
-                    values[(i & kPageMask) * t + c] = static_cast<float>(x[static_cast<std::size_t>(c)]);
-                }
-            }
+            const auto from = static_cast<std::size_t>(b - kept);
+            forNewPoints(s, from, static_cast<std::size_t>(e - kept),
+                         [&](std::size_t j, const ChunkOutput& chunk, std::size_t local) {
+                             const std::array<double, 3>& x = chunk.newPointPositions[local];
+                             const int64_t i = kept + static_cast<int64_t>(j);
+                             for (int64_t c = 0; c < 3; ++c) {
+                                 values[(i & kPageMask) * t + c] =
+                                     static_cast<float>(x[static_cast<std::size_t>(c)]);
+                             }
+                         });
         });
     });
     Attribute* pw = out.findAttribute(AttributeOwner::Point, "Pw");
@@ -271,7 +310,7 @@ void placePoints(Detail& out, const ResampleScratch& s) {
 template <class Values>
 void writeOptional(Detail& out, std::string_view name, Storage storage, int64_t tupleSize, int64_t kept,
                    std::size_t count, const Values& values) {
-    if (name.empty() || !isValidName(name)) {
+    if (!wanted(name)) {
         return;
     }
     Attribute* a = out.addAttribute(AttributeOwner::Point, name, storage, tupleSize, 0, nullptr);
@@ -295,7 +334,7 @@ void writeOptional(Detail& out, std::string_view name, Storage storage, int64_t 
 void writeOptionalAttributes(Detail& out, const OptionalAttributes& names, const ResampleScratch& s) {
     const ChunkOutput& g = s.gathered;
     const auto kept = static_cast<int64_t>(s.keptPoints.size());
-    const std::size_t m = g.newPointSources.size();
+    const std::size_t m = newPointCount(s);
     writeOptional(out, names.distance, Storage::Float, 1, kept, m,
                   [&](std::size_t j, int64_t) { return g.newPointSegmentDistance[j]; });
     writeOptional(out, names.tangent, Storage::Float, 3, kept, m, [&](std::size_t j, int64_t c) {
@@ -309,8 +348,10 @@ void writeOptionalAttributes(Detail& out, const OptionalAttributes& names, const
 
 }  // namespace
 
-bool planResample(const ResampleSettings& settings, const OutputOptions& options, ResampleScratch& s) {
+bool planResample(const ResampleSettings& settings, const OutputOptions& options,
+                  const OptionalAttributes& attributes, ResampleScratch& s) {
     const Detail& in = *settings.source;
+    const PointExtras extras = extrasFor(in, attributes);
     keepPoints(in, s);
     const int64_t n = in.primitiveCount();
     const int64_t chunkCount = std::min<int64_t>(std::max<int64_t>(n, 1), kMaxChunks);
@@ -343,8 +384,8 @@ bool planResample(const ResampleSettings& settings, const OutputOptions& options
             for (int64_t c = range.begin(); c < range.end(); ++c) {
                 ChunkOutput& chunk = s.chunks[static_cast<std::size_t>(c)];
                 if (tooMany.load(std::memory_order_relaxed) ||
-                    !resampleChunk(settings, s.selection, c * n / chunkCount, (c + 1) * n / chunkCount,
-                                   budget, work, chunk)) {
+                    !resampleChunk(settings, extras, s.selection, c * n / chunkCount,
+                                   (c + 1) * n / chunkCount, budget, work, chunk)) {
                     chunk.clear();
                     tooMany.store(true, std::memory_order_relaxed);
                 }
@@ -361,7 +402,7 @@ bool planResample(const ResampleSettings& settings, const OutputOptions& options
     if (added + static_cast<int64_t>(s.keptPoints.size()) > kMaxElements) {
         return false;
     }
-    gather(s, chunkCount);
+    gather(s, extras, chunkCount);
     if (!options.maintainPrimOrder) {
         sortResampledPrims(s.gathered.prims);
     }

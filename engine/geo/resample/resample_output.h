@@ -24,9 +24,11 @@ struct OptionalAttributes {
     std::string_view curveNumber;
 };
 
-// Plans the output from s.source and scratch.selection. False, with nothing
-// written, when an element count would pass kMaxElements.
-bool planResample(const ResampleSettings& s, const OutputOptions& options, ResampleScratch& scratch);
+// Plans the output from s.source and scratch.selection, with the extra
+// values the attributes ask for. False, with nothing written, when an
+// element count would pass kMaxElements.
+bool planResample(const ResampleSettings& s, const OutputOptions& options,
+                  const OptionalAttributes& attributes, ResampleScratch& scratch);
 
 // Rewrites out, a copy of the source, from the plan.
 void writeResample(Detail& out, const ResampleSettings& s, const OutputOptions& options,

@@ -17,7 +17,11 @@ struct ResampleScratch {
     TrackedVector<ChunkOutput> chunks;
     TrackedVector<int32_t> keptPoints;
     TrackedVector<int32_t> pointMap;
+    // The records and extra lists of all chunks in order; the sources and
+    // positions stay in their chunks, new point j in the chunk c with
+    // pointStarts[c] <= j < pointStarts[c + 1].
     ChunkOutput gathered;
+    TrackedVector<std::size_t> pointStarts;
     TrackedVector<ElementSource> pointSources;
     TrackedVector<ElementSource> vertexSources;
     TrackedVector<int32_t> vertexPoints;

@@ -206,12 +206,12 @@ void Resample::cook() {
     const params::ParmsList& list = parms();
     const gr::ResampleSettings settings = readParms(list, in);
     const gr::OutputOptions options{readBool(list, kMaintainPrimOrder), readBool(list, kOnlyPoints)};
-    if (!gr::planResample(settings, options, s)) {
-        failCook("Too many elements.");
-    }
     const gr::OptionalAttributes attributes{
         optionalName(list, kOptionalParms[0]), optionalName(list, kOptionalParms[1]),
         optionalName(list, kOptionalParms[2]), optionalName(list, kOptionalParms[3])};
+    if (!gr::planResample(settings, options, attributes, s)) {
+        failCook("Too many elements.");
+    }
     gr::writeResample(writableOutput(), settings, options, attributes, s);
     countCook();
 }

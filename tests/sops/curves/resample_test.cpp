@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -362,6 +363,166 @@ TEST_F(ResampleTest, SameOutputOnOneThreadAndAfterReleasingBuffers) {
         cook();
     }
     sop_test::expectSameGeometry(out(), all, 0.0);
+}
+
+TEST_F(ResampleTest, OrderedPrimitiveGroupsFollowTheSourceOrder) {
+    struct Case {
+        bool maintainOrder;
+        std::vector<int64_t> order;
+    };
+    // Lines 0 and 2 pass through; line 1 is resampled and moves last unless
+    // the order is kept.
+    for (const Case& c : {Case{false, {1, 0, 2}}, Case{true, {2, 0, 1}}}) {
+        build(onX({0, 1, 2, 3, 4, 5}), {{0, false, {0, 1}}, {0, false, {2, 3}}, {0, false, {4, 5}}});
+        geo::ElementGroup* g = input().addGroup(geo::AttributeOwner::Primitive, "g", true, false);
+        g->add(2);
+        g->add(0);
+        g->add(1);
+        sop_test::setText(node, "group", "1");
+        set("maintainprimorder", c.maintainOrder ? 1 : 0);
+        cook();
+        const geo::ElementGroup* made =
+            out().groupTables[static_cast<std::size_t>(geo::AttributeOwner::Primitive)].find("g");
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->ordered);
+        EXPECT_EQ(std::vector<int64_t>(made->order.begin(), made->order.end()), c.order)
+            << "maintainprimorder " << c.maintainOrder;
+    }
+}
+
+std::string pointText(const geo::Detail& d, const char* name, int64_t point) {
+    const geo::Attribute* a = d.findAttribute(geo::AttributeOwner::Point, name);
+    std::string text = "<none>";
+    if (a && a->storage == geo::Storage::String) {
+        text.clear();
+        d.strings()->get(static_cast<int32_t>(a->getAsDouble(point, 0)), text);
+    }
+    return text;
+}
+
+TEST_F(ResampleTest, StringsComeFromTheDominantSource) {
+    struct Case {
+        const char* what;
+        int32_t treatPolysAs;
+        double length;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        // Straight: the heavier end, the later one at the midpoint.
+        {"straight", 0, 0.5, {"a", "b", "b", "c", "c"}},
+        // Spline polygons: the nearest vertex.
+        {"subdivision", 1, 1.0 / 3, {"a", "a", "b", "b", "b", "c", "c"}},
+    };
+    for (const Case& c : cases) {
+        build(onX({0, 1, 2}), {{0, false, {0, 1, 2}}});
+        geo::Attribute* a =
+            input().addAttribute(geo::AttributeOwner::Point, "name", geo::Storage::String, 1, 0, nullptr);
+        auto& ids = std::get<geo::PageAttribute<int>>(a->values);
+        const char* texts[] = {"a", "b", "c"};
+        for (int p = 0; p < 3; ++p) {
+            ids.set(p, 0, a->addString(texts[p]));
+        }
+        set("treatpolysas", c.treatPolysAs);
+        set("length", c.length);
+        cook();
+        ASSERT_EQ(out().pointCount(), static_cast<int64_t>(c.texts.size())) << c.what;
+        for (std::size_t i = 0; i < c.texts.size(); ++i) {
+            EXPECT_EQ(pointText(out(), "name", static_cast<int64_t>(i)), c.texts[i])
+                << c.what << " point " << i;
+        }
+    }
+}
+
+TEST_F(ResampleTest, CurvesGiveRationalWeightsAndCurveUFromTheirKnots) {
+    struct Case {
+        const char* what;
+        Prim prim;
+        std::vector<double> weights;
+        std::vector<double> pw;
+        std::vector<double> curveU;
+    };
+    const std::vector<Case> cases = {
+        // (1 - u)^2 + 2u(1 - u) 3 + u^2 at the control points' u of 0, 0.5, 1.
+        {"rational quadratic",
+         {1, false, {0, 1, 2}, 3, {0, 0, 0, 1, 1, 1}},
+         {1, 3, 1},
+         {1, 2, 1},
+         {0, 0.5, 1}},
+        // Knots 0, 1, 3: the middle control point sits a third of the way.
+        {"uneven linear knots",
+         {1, false, {0, 1, 2}, 2, {0, 0, 1, 3, 3}},
+         {1, 1, 1},
+         {1, 1, 1},
+         {0, 1.0 / 3, 1}},
+    };
+    for (const Case& c : cases) {
+        build({{0, 0, 0}, {1, 2, 0}, {2, 0, 0}}, {c.prim});
+        geo::Attribute* pw =
+            input().addAttribute(geo::AttributeOwner::Point, "Pw", geo::Storage::Float, 1, 0, nullptr);
+        for (int p = 0; p < 3; ++p) {
+            pw->setFromDouble(p, 0, c.weights[static_cast<std::size_t>(p)]);
+        }
+        set("dolength", 0);
+        set("docurveuattr", 1);
+        cook();
+        ASSERT_EQ(out().pointCount(), 3) << c.what;
+        for (int64_t i = 0; i < 3; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            EXPECT_NEAR(sop_test::tupleOf(out(), geo::AttributeOwner::Point, "Pw", i)[0], c.pw[k], 1e-6)
+                << c.what << " point " << i;
+            EXPECT_NEAR(sop_test::tupleOf(out(), geo::AttributeOwner::Point, "curveu", i)[0], c.curveU[k],
+                        1e-6)
+                << c.what << " point " << i;
+        }
+    }
+    // The rational middle point is the weighted mean (0.25 P0 + 1.5 P1 + 0.25 P2) / 2.
+    build({{0, 0, 0}, {1, 2, 0}, {2, 0, 0}}, {cases[0].prim});
+    geo::Attribute* pw =
+        input().addAttribute(geo::AttributeOwner::Point, "Pw", geo::Storage::Float, 1, 0, nullptr);
+    for (int p = 0; p < 3; ++p) {
+        pw->setFromDouble(p, 0, cases[0].weights[static_cast<std::size_t>(p)]);
+    }
+    cook();
+    sop_test::expectNear(sop_test::position(out(), 1), {1, 1.5, 0}, 1e-6, "rational middle");
+}
+
+TEST_F(ResampleTest, TangentsAndDistancesAtCurveEnds) {
+    const double h = std::sqrt(0.5);
+    struct Case {
+        const char* what;
+        Points points;
+        Prim prim;
+        std::vector<std::array<double, 3>> tangents;
+        std::vector<double> distances;
+    };
+    const std::vector<Case> cases = {
+        {"open line", onX({0, 2}), kLine, {{1, 0, 0}, {1, 0, 0}, {1, 0, 0}}, {0.5, 1, 0.5}},
+        {"closed square wraps",
+         kSquare,
+         {0, true, {0, 1, 2, 3}},
+         {{h, -h, 0}, {h, h, 0}, {-h, h, 0}, {-h, -h, 0}},
+         {1, 1, 1, 1}},
+        {"one point", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, true, {0, 1, 2}}, {{0, 0, 0}}, {0}},
+    };
+    for (const Case& c : cases) {
+        build(c.points, {c.prim});
+        set("length", 1);
+        set("doptdistattr", 1);
+        set("dotangentattr", 1);
+        cook();
+        ASSERT_EQ(out().pointCount(), static_cast<int64_t>(c.distances.size())) << c.what;
+        for (std::size_t i = 0; i < c.distances.size(); ++i) {
+            const auto p = static_cast<int64_t>(i);
+            const std::vector<double> t = sop_test::tupleOf(out(), geo::AttributeOwner::Point, "tangentu", p);
+            ASSERT_EQ(t.size(), 3u) << c.what;
+            for (std::size_t k = 0; k < 3; ++k) {
+                EXPECT_NEAR(t[k], c.tangents[i][k], 1e-6) << c.what << " point " << i << " component " << k;
+            }
+            EXPECT_NEAR(sop_test::tupleOf(out(), geo::AttributeOwner::Point, "ptdist", p)[0], c.distances[i],
+                        1e-6)
+                << c.what << " point " << i;
+        }
+    }
 }
 
 }  // namespace
