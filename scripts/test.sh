@@ -46,7 +46,7 @@ tsan_run() {
     case $suite in
       # Sizes of single-threaded passes: a 2 MB continued line, a million-triangle island, chains of
       # a hundred thousand links.
-      geo_tests) filter='-ObjFile.OneContinuedLineLongerThanAChunk:MikkTangents.LargeSmoothIslandNeedsNoDeepRecursion' ;;
+      geo_tests) filter='-ObjFile.OneContinuedLineLongerThanAChunk:MikkTangents.LargeSmoothIslandNeedsNoDeepRecursion:Remesher*:AdaptiveSizesTest.*:TriBvhTest.*' ;;
       nodes_tests) filter='-ChainTest.*' ;;
       # The hostile rows fill the wrangle memory budget (2048 MB), whose shadow outgrows the machine;
       # the limit rows (and the hostile limits table) measure the process's peak, which the shadow multiplies.
