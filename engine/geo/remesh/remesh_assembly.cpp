@@ -237,6 +237,11 @@ void assembleOutput(const Detail& source, const OutputOptions& options, Scratch&
     numberPoints(s, layout);
     const TrackedVector<EdgeSplit> splits = listEdgeSplits(s, layout);
     listKeptPrimitives(source, s, splits, layout);
+    for (const EdgeSplit& e : splits) {
+        if (layout.splitEdges.empty() || layout.splitEdges.back() != e.key) {
+            layout.splitEdges.push_back(e.key);
+        }
+    }
 
     const auto triangles = static_cast<int64_t>(s.remesher.triangles.size() / 3);
     output = Detail(output.strings());

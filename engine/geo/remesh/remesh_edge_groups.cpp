@@ -1,5 +1,6 @@
 #include "geo/remesh/remesh_edge_groups.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace zv::geo::remesh {
@@ -55,7 +56,11 @@ int32_t keptOutputPoint(int64_t p, const Layout& layout, const Scratch& s) {
 
 void fillGroup(EdgeGroup& to, const EdgeGroup& from, const Layout& layout, const Scratch& s) {
     from.forEachEdge([&](int64_t a, int64_t b) {
-        if (!layout.keptPoints[at(a)] || !layout.keptPoints[at(b)]) {
+        // A split edge is covered by its pieces instead.
+        const uint64_t key =
+            (static_cast<uint64_t>(std::min(a, b)) << 32) | static_cast<uint64_t>(std::max(a, b));
+        if (!layout.keptPoints[at(a)] || !layout.keptPoints[at(b)] ||
+            std::binary_search(layout.splitEdges.begin(), layout.splitEdges.end(), key)) {
             return;
         }
         const int32_t pa = keptOutputPoint(a, layout, s);

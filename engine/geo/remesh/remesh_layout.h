@@ -39,6 +39,8 @@ struct Layout {
     // Per source point: its copy for the kept primitives, -1 none; empty
     // unless the new triangles are detached.
     TrackedVector<int32_t> detachedCopy;
+    // Keys of the source edges that new points split, ascending.
+    TrackedVector<uint64_t> splitEdges;
     // Per source point: used by a kept primitive or by no vertex.
     TrackedVector<uint8_t> keptPoints;
 

@@ -299,5 +299,73 @@ TEST_F(RemeshTest, NormalsOnlyWhereTheInputHadThem) {
     }
 }
 
+TEST_F(RemeshTest, EdgeGroupsFollowSplitAndKeptEdges) {
+    sop_test::setQuadGrid(in(), 2, 1);
+    geo::EdgeGroup* seam = in().edgeGroups.create("seam", false);
+    seam->add(1, 4);
+    seam->add(2, 5);
+    groupFirst(1);
+    setParm(node, "targetsize", 0, 0.3);
+    setText(node, "hard_edges", "seam");
+    setParm(node, "useouthardedgesgroup", 0, 1);
+    setText(node, "outhardedgesgroup", "seam");
+    in().edgeGroups.create("carried", false)->add(1, 4);
+    in().edgeGroups.find("carried")->add(2, 5);
+    cook();
+    auto lengthAlongShared = [&](const char* name, bool& keptEdge) {
+        double length = 0;
+        keptEdge = false;
+        const auto edges = sop_test::edgeGroupEdges(out(), name);
+        EXPECT_TRUE(edges.has_value()) << name;
+        for (const auto& [a, b] : edges.value_or(std::vector<std::pair<int64_t, int64_t>>{})) {
+            const auto p = position(out(), a);
+            const auto q = position(out(), b);
+            if (p.x == 2.0f && q.x == 2.0f) {
+                keptEdge = true;
+            }
+            if (p.x != 1.0f || q.x != 1.0f) {
+                continue;
+            }
+            length += std::abs(p.y - q.y);
+        }
+        return length;
+    };
+    bool keptEdge = false;
+    EXPECT_NEAR(lengthAlongShared("carried", keptEdge), 1.0, 1e-6);
+    EXPECT_TRUE(keptEdge);
+    // The hard-edge output replaces the carried group of its name: the
+    // remeshed region's border is hard, the kept quad's edges are not.
+    EXPECT_NEAR(lengthAlongShared("seam", keptEdge), 1.0, 1e-6);
+    EXPECT_FALSE(keptEdge);
+}
+
+TEST_F(RemeshTest, NormalWriteBackConvertsAndKeepsExtraComponents) {
+    sop_test::setUnitCube(in());
+    setParm(node, "targetsize", 0, 0.35);
+    const double defaults[4] = {0, 0, 0, 5};
+    in().addAttribute(AttributeOwner::Point, "N", geo::Storage::Float, 4, 0, defaults);
+    cook();
+    std::vector<double> floats;
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        const geo::Attribute* n = out().findAttribute(AttributeOwner::Point, "N");
+        EXPECT_NEAR(n->getAsDouble(p, 3), 5.0, 1e-5);
+        for (int64_t c = 0; c < 3; ++c) {
+            floats.push_back(n->getAsDouble(p, c));
+        }
+    }
+    in().attributes(AttributeOwner::Point).remove("N");
+    in().addAttribute(AttributeOwner::Point, "N", geo::Storage::Int, 3, 0, defaults);
+    cook();
+    const geo::Attribute* n = out().findAttribute(AttributeOwner::Point, "N");
+    ASSERT_EQ(n->storage, geo::Storage::Int);
+    ASSERT_EQ(static_cast<size_t>(3 * out().pointCount()), floats.size());
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        for (int64_t c = 0; c < 3; ++c) {
+            EXPECT_EQ(n->getAsDouble(p, c),
+                      std::trunc(static_cast<float>(floats[static_cast<size_t>(3 * p + c)])));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zv
