@@ -367,5 +367,40 @@ TEST_F(RemeshTest, NormalWriteBackConvertsAndKeepsExtraComponents) {
     }
 }
 
+TEST_F(RemeshTest, TrianglesTakePrimitiveAndVertexDataFromTheNearestInputTriangle) {
+    sop_test::setQuadGrid(in(), 2, 1);
+    geo::ElementGroup* right = in().addGroup(AttributeOwner::Primitive, "right", false, false);
+    right->resize(2);
+    right->setRange(1, 2, true);
+    geo::ElementGroup* corners = in().addGroup(AttributeOwner::Vertex, "corners", false, false);
+    corners->resize(in().vertexCount());
+    corners->setRange(0, in().vertexCount(), true);
+    const double zero[3] = {0, 0, 0};
+    geo::Attribute* uv = in().addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Float, 3, 0, zero);
+    for (int64_t v = 0; v < in().vertexCount(); ++v) {
+        uv->setFromDouble(v, 0, 3 * position(in(), in().vertexPoint.get(v, 0)).x);
+    }
+    setParm(node, "targetsize", 0, 0.3);
+    cook();
+    EXPECT_EQ(sop_test::groupMembers(out(), AttributeOwner::Vertex, "corners"), std::vector<int64_t>{});
+    const auto members = sop_test::groupMembers(out(), AttributeOwner::Primitive, "right");
+    ASSERT_TRUE(members.has_value());
+    const geo::Attribute* outUv = out().findAttribute(AttributeOwner::Vertex, "uv");
+    ASSERT_NE(outUv, nullptr);
+    for (int64_t q = 0; q < out().primitiveCount(); ++q) {
+        float x = 0;
+        for (const int64_t p : primPoints(out(), q)) {
+            x += position(out(), p).x / 3;
+        }
+        const bool member = std::find(members->begin(), members->end(), q) != members->end();
+        EXPECT_EQ(member, x > 1.0f) << q;
+    }
+    // Corners are clamped into the input triangle nearest their triangle's
+    // centre, so values stray by at most one target length's worth.
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        EXPECT_NEAR(outUv->getAsDouble(v, 0), 3 * position(out(), out().vertexPoint.get(v, 0)).x, 0.9) << v;
+    }
+}
+
 }  // namespace
 }  // namespace zv
