@@ -9,6 +9,7 @@
 #include "geo/remesh/sizing.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
+#include "nodes/params/type_codes.h"
 #include "sops/attributes/attrib_parm_reads.h"
 #include "sops/sop_factories.h"
 
@@ -20,8 +21,8 @@ namespace gr = geo::remesh;
 
 const char* const kInputLabels[] = {"Geometry to Divide", "Reference For Edge Lengths"};
 
-constexpr int kCollapsible = 1;
-constexpr int kSimple = 2;
+constexpr int kCollapsible = params::kFolderCollapsible;
+constexpr int kSimple = params::kFolderSimple;
 
 constexpr MenuEntry kSizingMenu[] = {{0, "uniform", "Uniform"}, {1, "adaptive", "Adaptive"}};
 

@@ -69,45 +69,61 @@ TEST_F(RemeshTest, NeedsAFirstInput) {
 TEST_F(RemeshTest, DeclaresItsInputsAndParameters) {
     EXPECT_EQ(node.inputLabel(0), "Geometry to Divide");
     EXPECT_EQ(node.inputLabel(1), "Reference For Edge Lengths");
-    for (const char* name : {"group",
-                             "hard_edges",
-                             "hard_points",
-                             "hardenuvseams",
-                             "uvattriv",
-                             "meshing",
-                             "iterations",
-                             "smoothing",
-                             "inputptsonly",
-                             "detachfromnongroup",
-                             "recomputenormals",
-                             "sizinggroup",
-                             "sizing",
-                             "targetsize",
-                             "usemaxsize",
-                             "maxsize",
-                             "useminsize",
-                             "minsize",
-                             "density",
-                             "gradation",
-                             "sizingattribs",
-                             "usemeshsizeattrib",
-                             "meshsizeattrib",
-                             "useminsizeattrib",
-                             "minsizeattrib",
-                             "usemaxsizeattrib",
-                             "maxsizeattrib",
-                             "outputattribs",
-                             "useouthardedgesgroup",
-                             "outhardedgesgroup",
-                             "useoutmeshsizeattrib",
-                             "outmeshsizeattrib",
-                             "useoutmeshqualityattrib",
-                             "outmeshqualityattrib",
-                             "meshing_folders",
-                             "sizinggroup_folders",
-                             "sizingattribs_folders",
-                             "outputattribs_folders"}) {
-        EXPECT_NE(node.findParm(name), nullptr) << name;
+    const std::vector<std::string> rows = {"group",
+                                           "hard_edges",
+                                           "hard_points",
+                                           "hardenuvseams",
+                                           "uvattriv",
+                                           "meshing",
+                                           "iterations",
+                                           "smoothing",
+                                           "inputptsonly",
+                                           "detachfromnongroup",
+                                           "recomputenormals",
+                                           "sizinggroup",
+                                           "sizing",
+                                           "targetsize",
+                                           "usemaxsize",
+                                           "maxsize",
+                                           "useminsize",
+                                           "minsize",
+                                           "density",
+                                           "gradation",
+                                           "sizingattribs",
+                                           "usemeshsizeattrib",
+                                           "meshsizeattrib",
+                                           "useminsizeattrib",
+                                           "minsizeattrib",
+                                           "usemaxsizeattrib",
+                                           "maxsizeattrib",
+                                           "outputattribs",
+                                           "useouthardedgesgroup",
+                                           "outhardedgesgroup",
+                                           "useoutmeshsizeattrib",
+                                           "outmeshsizeattrib",
+                                           "useoutmeshqualityattrib",
+                                           "outmeshqualityattrib"};
+    std::vector<std::string> declared;
+    for (int32_t i = 0; i < node.parms().count(); ++i) {
+        const std::string name(node.parms().templateAt(i)->name);
+        if (name.size() < 8 || name.substr(name.size() - 8) != "_folders") {
+            declared.push_back(name);
+        }
+    }
+    EXPECT_EQ(declared, rows);
+    const std::vector<std::pair<const char*, int>> folders = {{"meshing_folders", 1},
+                                                              {"sizinggroup_folders", 1},
+                                                              {"sizingattribs_folders", 2},
+                                                              {"outputattribs_folders", 1}};
+    for (const auto& [name, kind] : folders) {
+        const params::Template* set = sop_test::templateNamed(node.parms(), name);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->folderKind, kind) << name;
+    }
+    for (const char* name : {"hardenuvseams", "usemaxsize", "useminsizeattrib", "useoutmeshqualityattrib"}) {
+        const params::Template* toggle = sop_test::templateNamed(node.parms(), name);
+        ASSERT_NE(toggle, nullptr);
+        EXPECT_TRUE(toggle->joinNext && toggle->labelNone) << name;
     }
 }
 
@@ -399,6 +415,22 @@ TEST_F(RemeshTest, TrianglesTakePrimitiveAndVertexDataFromTheNearestInputTriangl
     // centre, so values stray by at most one target length's worth.
     for (int64_t v = 0; v < out().vertexCount(); ++v) {
         EXPECT_NEAR(outUv->getAsDouble(v, 0), 3 * position(out(), out().vertexPoint.get(v, 0)).x, 0.9) << v;
+    }
+}
+
+TEST_F(RemeshTest, AdaptiveSizingFillsTheMeshSizeOutput) {
+    sop_test::setUnitCube(in());
+    setParm(node, "sizing", 0, 1);
+    setParm(node, "useoutmeshsizeattrib", 0, 1);
+    setParm(node, "usemaxsize", 0, 1);
+    setParm(node, "maxsize", 0, 0.3);
+    cook();
+    const geo::Attribute* size = out().findAttribute(AttributeOwner::Point, "meshsize");
+    ASSERT_NE(size, nullptr);
+    ASSERT_GT(out().pointCount(), 8);
+    for (int64_t p = 0; p < out().pointCount(); ++p) {
+        EXPECT_GT(size->getAsDouble(p, 0), 0.0) << p;
+        EXPECT_LE(size->getAsDouble(p, 0), 0.3 + 1e-6) << p;
     }
 }
 
