@@ -1,5 +1,6 @@
 #include "geo/remesh/remesh_kernels.h"
 
+#include <algorithm>
 #include <variant>
 
 #include "core/page_attribute.h"
@@ -35,17 +36,19 @@ void writeFloats(Attribute& a, int64_t count, Value&& value) {
 
 void writeTriangles(Detail& output, int64_t keptPrims, int64_t keptVertices, const Scratch& s) {
     const TrackedVector<int32_t>& triangles = s.remesher.triangles;
-    const auto count = static_cast<int64_t>(triangles.size() / 3);
-    for (int64_t j = 0; j < count; ++j) {
-        output.setPrimitive(keptPrims + j, keptVertices + 3 * j, 3, true);
-        if (output.hasCurveData() && output.primitiveKind(keptPrims + j) != 0) {
-            output.primKind.set(keptPrims + j, 0);
+    parallelForPages(output.primitiveCount(), [&](int64_t first, int64_t last) {
+        for (int64_t p = std::max(first, keptPrims); p < last; ++p) {
+            output.setPrimitive(p, keptVertices + 3 * (p - keptPrims), 3, true);
         }
-    }
-    for (size_t k = 0; k < triangles.size(); ++k) {
-        output.setVertexPoint(keptVertices + static_cast<int64_t>(k),
-                              s.outputPointOfRemesherPoint[at(triangles[k])]);
-    }
+    });
+    parallelForPages(output.vertexCount(), [&](int64_t first, int64_t last) {
+        for (int64_t v = std::max(first, keptVertices); v < last; ++v) {
+            const int32_t point = s.outputPointOfRemesherPoint[at(triangles[at(v - keptVertices)])];
+            if (output.vertexPoint.get(v, 0) != point) {
+                output.setVertexPoint(v, point);
+            }
+        }
+    });
 }
 
 void writePositions(Detail& output, const Detail& source, const Scratch& s) {
@@ -98,12 +101,14 @@ void writeMeshQuality(Attribute& quality, int64_t keptPrims, const Scratch& s) {
 }
 
 void writeNormals(Attribute& n, const Scratch& s) {
-    const int64_t count = static_cast<int64_t>(s.normals.size() / 3);
-    for (int64_t e = 0; e < count; ++e) {
-        for (int64_t c = 0; c < 3; ++c) {
-            n.setFromDouble(e, c, static_cast<double>(s.normals[3 * at(e) + at(c)]));
+    const auto count = static_cast<int64_t>(s.normals.size() / 3);
+    parallelForPages(count, [&](int64_t first, int64_t last) {
+        for (int64_t e = first; e < last; ++e) {
+            for (int64_t c = 0; c < 3; ++c) {
+                n.setFromDouble(e, c, static_cast<double>(s.normals[3 * at(e) + at(c)]));
+            }
         }
-    }
+    });
 }
 
 }  // namespace zv::geo::remesh
