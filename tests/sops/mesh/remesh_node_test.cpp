@@ -434,5 +434,22 @@ TEST_F(RemeshTest, AdaptiveSizingFillsTheMeshSizeOutput) {
     }
 }
 
+TEST_F(RemeshTest, BlankHardPointsAreNone) {
+    sop_test::setUnitCube(in());
+    setParm(node, "targetsize", 0, 0.35);
+    auto positions = [&](const char* text) {
+        setText(node, "hard_points", text);
+        cook();
+        std::vector<math::Vec3<float>> all;
+        for (int64_t p = 0; p < out().pointCount(); ++p) {
+            all.push_back(position(out(), p));
+        }
+        return all;
+    };
+    const std::vector<math::Vec3<float>> none = positions("");
+    EXPECT_EQ(positions(" \t "), none);
+    EXPECT_NE(positions("*"), none);
+}
+
 }  // namespace
 }  // namespace zv
