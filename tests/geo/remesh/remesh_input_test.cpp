@@ -5,8 +5,8 @@
 
 #include "core/detail.h"
 #include "core/edge_group.h"
+#include "geo/remesh/remesh_details.h"
 #include "geo/remesh/remesh_input.h"
-#include "sops/sop_test_support.h"
 
 namespace zv::geo::remesh {
 namespace {
@@ -15,8 +15,8 @@ namespace {
 class RemeshInputTest : public testing::Test {
 public:
     RemeshInputTest() : detail(&strings) {
-        sop_test::setPolylines(detail, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}},
-                               {{0, 1, 2, 3}, {1, 4, 2}}, true);
+        test::setPolygons(detail, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}},
+                          {{0, 1, 2, 3}, {1, 4, 2}});
     }
 
     void fill() {
@@ -92,7 +92,7 @@ TEST_F(RemeshInputTest, SeamValuesTakeUpToThreeComponents) {
 TEST_F(RemeshInputTest, ReferenceNeedsTheSamePointCount) {
     fill();
     Detail reference(&strings);
-    sop_test::setPolylines(reference, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {2, 0, 1}}, {}, true);
+    test::setPolygons(reference, {{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}, {2, 0, 1}}, {});
     EXPECT_TRUE(fillReference(detail, reference, scratch));
     ASSERT_EQ(scratch.input.referencePoints.size(), 5u);
     EXPECT_EQ(scratch.input.referencePoints[4].x, 2.0);

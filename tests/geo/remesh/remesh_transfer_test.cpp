@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "core/detail.h"
+#include "geo/remesh/remesh_details.h"
 #include "geo/remesh/remesh_layout.h"
 #include "geo/remesh/remesh_transfer.h"
-#include "sops/sop_test_support.h"
 
 namespace zv::geo::remesh {
 namespace {
@@ -40,7 +40,7 @@ Remesher::Point pointInTriangle(float u, float v) {
 class RemeshTransferTest : public testing::Test {
 public:
     RemeshTransferTest() : source(&strings), output(&strings) {
-        sop_test::setPolylines(source, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}}, true);
+        test::setPolygons(source, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}});
         const double zero = 0;
         Attribute* f = source.addAttribute(AttributeOwner::Point, "f", Storage::Float, 1, 0, &zero);
         Attribute* i = source.addAttribute(AttributeOwner::Point, "i", Storage::Int, 1, 0, &zero);
@@ -113,9 +113,9 @@ TEST_F(RemeshTransferTest, PointSourceRules) {
 }
 
 TEST_F(RemeshTransferTest, GroupsAndDetail) {
-    EXPECT_EQ(sop_test::groupMembers(output, AttributeOwner::Point, "g"), (std::vector<int64_t>{0, 1}));
-    EXPECT_EQ(sop_test::groupMembers(output, AttributeOwner::Point, "empty"), std::vector<int64_t>{});
-    EXPECT_EQ(sop_test::groupMembers(output, AttributeOwner::Point, "taken"), (std::vector<int64_t>{5}));
+    EXPECT_EQ(test::pointGroupMembers(output, "g"), (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(test::pointGroupMembers(output, "empty"), std::vector<int64_t>{});
+    EXPECT_EQ(test::pointGroupMembers(output, "taken"), (std::vector<int64_t>{5}));
     EXPECT_EQ(text("note", AttributeOwner::Detail, 0), "kept");
 }
 
