@@ -5,6 +5,7 @@
 
 #include "core/detail.h"
 #include "geo/remesh/remesh_details.h"
+#include "geo/remesh/remesh_input.h"
 #include "geo/remesh/remesh_layout.h"
 #include "geo/remesh/remesh_transfer.h"
 
@@ -117,6 +118,29 @@ TEST_F(RemeshTransferTest, GroupsAndDetail) {
     EXPECT_EQ(test::pointGroupMembers(output, "empty"), std::vector<int64_t>{});
     EXPECT_EQ(test::pointGroupMembers(output, "taken"), (std::vector<int64_t>{5}));
     EXPECT_EQ(text("note", AttributeOwner::Detail, 0), "kept");
+}
+
+TEST(RemeshNearestTest, SearchesOnlyForVertexOrPrimitiveData) {
+    StringsTable strings;
+    Detail source(&strings);
+    test::setPolygons(source, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
+    const double zero = 0;
+    source.addAttribute(AttributeOwner::Point, "f", Storage::Float, 1, 0, &zero);
+    Scratch s;
+    selectRemeshedPrimitives(source, nullptr, s);
+    fillInputGeometry(source, false, s);
+    Options options;
+    options.iterations = 0;
+    s.remesher.run(s.input, options);
+    ASSERT_EQ(s.remesher.triangles.size(), 6u);
+    findNearestTriangles(source, s);
+    EXPECT_EQ(s.nearestInputTriangle, (TrackedVector<int32_t>{-1, -1}));
+    source.addAttribute(AttributeOwner::Primitive, "id", Storage::Int, 1, 0, &zero);
+    findNearestTriangles(source, s);
+    EXPECT_EQ(s.nearestInputTriangle, (TrackedVector<int32_t>{0, 1}));
+    s.remesher.releaseWork();
+    findNearestTriangles(source, s);
+    EXPECT_EQ(s.nearestInputTriangle, (TrackedVector<int32_t>{-1, -1}));
 }
 
 }  // namespace
