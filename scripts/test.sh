@@ -45,8 +45,9 @@ tsan_run() {
   for suite in "${tsan_suites[@]}"; do
     case $suite in
       # Sizes of single-threaded passes: a 2 MB continued line, a million-triangle island, chains of
-      # a hundred thousand links.
-      geo_tests) filter='-ObjFile.OneContinuedLineLongerThanAChunk:MikkTangents.LargeSmoothIslandNeedsNoDeepRecursion' ;;
+      # a hundred thousand links; and the remesher's own suites, over ten minutes under the checker
+      # (the Remesh node's small fixtures stay in).
+      geo_tests) filter='-ObjFile.OneContinuedLineLongerThanAChunk:MikkTangents.LargeSmoothIslandNeedsNoDeepRecursion:Remesher*:AdaptiveSizesTest.*:TriBvhTest.*' ;;
       nodes_tests) filter='-ChainTest.*' ;;
       # The hostile rows fill the wrangle memory budget (2048 MB), whose shadow outgrows the machine;
       # the limit rows (and the hostile limits table) measure the process's peak, which the shadow multiplies.

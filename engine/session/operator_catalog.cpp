@@ -72,7 +72,7 @@ const OperatorType kTypes[] = {
     {"polyreduce", kSop, &makePolyReduce},
     {"polywire", kSop, &makePolyWire},
     {"ray", kSop, &makeRay},
-    {"remesh", kSop, nullptr},
+    {"remesh", kSop, &makeRemesh},
     {"resample", kSop, &makeResample},
     {"reverse", kSop, &makeReverse},
     {"revolve", kSop, &makeRevolve},

@@ -77,6 +77,7 @@ TrackedPtr<NodeBase> makeMeasure(const NodeArgs& args);
 TrackedPtr<NodeBase> makeNormal(const NodeArgs& args);
 
 // mesh/
+TrackedPtr<NodeBase> makeRemesh(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSmooth(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSubdivide(const NodeArgs& args);
 

@@ -79,6 +79,7 @@ const CatalogRow kRows[] = {
     {"polyreduce", OperatorLevel::Sop, "box", 56, 54, 216},
     {"polywire", OperatorLevel::Sop, "box", 864, 1504, 4944},
     {"ray", OperatorLevel::Sop, "grid", 100, 81, 324, false, "grid"},
+    {"remesh", OperatorLevel::Sop, "box", 204, 404, 1212},
     {"resample", OperatorLevel::Sop, "grid", 3645, 81, 3645},
     {"reverse", OperatorLevel::Sop, "grid", 100, 81, 324},
     {"revolve", OperatorLevel::Sop, "circle", 144, 144, 576},

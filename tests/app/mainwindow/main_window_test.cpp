@@ -183,6 +183,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "polyreduce",
                                                  "polywire",
                                                  "ray",
+                                                 "remesh",
                                                  "resample",
                                                  "reverse",
                                                  "revolve",
