@@ -67,6 +67,15 @@ void setNurbsCurve(geo::Detail& d) {
     d.setCurvePrimitive(0, 1, 0, 4, false, 4, knots, 8);
 }
 
+// A node with one output that is not a geometry operator.
+class ObjectLevelNode : public NodeBase {
+public:
+    ObjectLevelNode() : NodeBase(6, TrackedString("obj"), -1, 0, 1) {}
+    void cook() override {}
+    bool acceptsChildren() const override { return true; }
+    int nodeType() const override { return kObjectLevel; }
+};
+
 class SweepCookTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -86,19 +95,26 @@ protected:
 };
 
 TEST_F(SweepCookTest, InputChecksInTheirOrder) {
+    // An object-level node on input 1 counts as no geometry there.
+    ObjectLevelNode objectLevel;
     const struct {
         bool backbone, cross;
         bool crossGeometry;
+        bool objectLevelCross;
         int shape;
         const char* message;
     } cases[] = {
-        {false, false, true, 0, "At least one input is required."},
-        {false, false, true, 1, "At least one input is required."},
-        {false, true, false, 0, "At least one input is required."},
-        {true, false, true, 0, "No cross section geometry provided."},
-        {false, true, true, 1, "No backbone curve geometry provided."},
-        {false, true, true, 0, "no failure"},
-        {true, false, true, 1, "no failure"},
+        {false, false, true, false, 0, "At least one input is required."},
+        {false, false, true, false, 1, "At least one input is required."},
+        {false, true, false, false, 0, "At least one input is required."},
+        {false, false, true, true, 0, "At least one input is required."},
+        {false, false, true, true, 1, "At least one input is required."},
+        {true, false, true, false, 0, "No cross section geometry provided."},
+        {true, false, true, true, 0, "No cross section geometry provided."},
+        {false, true, true, false, 1, "No backbone curve geometry provided."},
+        {false, true, true, false, 0, "no failure"},
+        {true, false, true, false, 1, "no failure"},
+        {true, false, true, true, 1, "no failure"},
     };
     for (const auto& c : cases) {
         node.disconnectAll();
@@ -109,8 +125,12 @@ TEST_F(SweepCookTest, InputChecksInTheirOrder) {
         if (c.cross) {
             node.connect(1, &cross, 0);
         }
+        if (c.objectLevelCross) {
+            ASSERT_TRUE(node.connect(1, &objectLevel, 0));
+        }
         setParm(node, "surfaceshape", 0, c.shape);
-        EXPECT_EQ(cookFailure(node), c.message) << c.backbone << c.cross << c.crossGeometry << c.shape;
+        EXPECT_EQ(cookFailure(node), c.message)
+            << c.backbone << c.cross << c.crossGeometry << c.objectLevelCross << c.shape;
         if (std::string(c.message) != "no failure") {
             EXPECT_EQ(out().pointCount(), 0);
             EXPECT_EQ(out().primitiveCount(), 0);
