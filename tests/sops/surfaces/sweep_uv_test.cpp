@@ -363,6 +363,37 @@ TEST_F(SweepUvTest, CarriedSectionUvKeepsItsValues) {
     }
 }
 
+// A carried section "uv" with a backbone "uv": u from the sections and v
+// from the backbone, neither scaled nor length-weighted.
+TEST_F(SweepUvTest, SectionAndBackboneUvTogether) {
+    setPolylines(*backbone.output(), column({0, 1, 5}), {run(0, 3)});
+    geo::Attribute* source =
+        cross.output()->addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Float, 3, 13, nullptr);
+    for (int64_t v = 0; v < 4; ++v) {
+        source->setFromDouble(v, 0, 0.1 * static_cast<double>(v + 1));
+    }
+    geo::Attribute* bbUv =
+        backbone.output()->addAttribute(AttributeOwner::Point, "uv", geo::Storage::Float, 3, 13, nullptr);
+    for (int64_t p = 0; p < 3; ++p) {
+        bbUv->setFromDouble(p, 0, 0.25 * static_cast<double>(p + 1));
+    }
+    setParm(node, "flipu", 0, 0);
+    setParm(node, "lengthweighteduvs", 0, 1);
+    setParm(node, "uvscale", 0, 3);
+    setParm(node, "uvscale", 1, 5);
+    setParm(node, "addptrow", 0, 1);
+    setParm(node, "addptcol", 0, 1);
+    cook();
+    ASSERT_GT(out().vertexCount(), 0);
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        const int64_t col = pointLabel("ptcol", v);
+        const int64_t row = pointLabel("ptrow", v);
+        const double u = uv(v, 0);
+        EXPECT_TRUE(u == 1 || u == static_cast<float>(0.1 * static_cast<double>(col + 1))) << v << " " << u;
+        EXPECT_EQ(uv(v, 1), static_cast<float>(0.25 * static_cast<double>(row + 1))) << v;
+    }
+}
+
 TEST_F(SweepUvTest, ASectionUvThatCannotHoldUvsIsReplaced) {
     cross.output()->addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Float, 1, 0, nullptr);
     setParm(node, "flipu", 0, 0);
