@@ -269,6 +269,30 @@ TEST_F(SweepUvTest, LengthModesEndWhereTheyShould) {
     }
 }
 
+// A zero-length last step leaves the row before last at the unsnapped sum,
+// one ulp above the snapped end; it is lowered to the end.
+TEST_F(SweepUvTest, RowBeforeLastNeverPassesTheEnd) {
+    geo::Attribute* source =
+        cross.output()->addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Double, 3, 13, nullptr);
+    for (int64_t v = 0; v < 4; ++v) {
+        source->setFromDouble(v, 0, 0.25 * static_cast<double>(v));
+    }
+    const double z = 1 + 128 / 7.0;
+    setPolylines(*backbone.output(), column({0, 1, z, z}), {run(0, 4)});
+    setParm(node, "addptrow", 0, 1);
+    cook();
+    const geo::Attribute* a = out().findAttribute(AttributeOwner::Vertex, "uv");
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->storage, geo::Storage::Double);
+    std::set<double> ends;
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        if (pointLabel("ptrow", v) >= 2) {
+            ends.insert(uv(v, 1));
+        }
+    }
+    EXPECT_EQ(ends, std::set<double>{3});
+}
+
 TEST_F(SweepUvTest, ReversedSectionsSeamValues) {
     setParm(node, "reversecrosssections", 0, 1);
     setParm(node, "flipu", 0, 0);
