@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -233,6 +234,51 @@ TEST_F(SweepTransferTest, BackboneValuesArriveUntransformed) {
     ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(out().vertexCount(), 0);
     EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "dir", 3), (std::vector<double>{1, 0, 0}));
+}
+
+// Copy order "all": the three rows of each backbone vertex take its
+// values, and grid cap rows those of the end they close.
+TEST_F(SweepTransferTest, BackboneRowsOfCopyOrderAll) {
+    setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}}, {{0, 1, 2, 3}});
+    geo::Detail& b = *backbone.output();
+    geo::Attribute* heat = add(b, AttributeOwner::Point, "heat", Storage::Float, 1);
+    geo::Attribute* tag = add(b, AttributeOwner::Vertex, "tag", Storage::Int, 1);
+    for (int64_t e = 0; e < 4; ++e) {
+        heat->setFromDouble(e, 0, static_cast<double>(10 + e));
+        tag->setFromDouble(e, 0, static_cast<double>(20 + e));
+    }
+    setPolylines(*cross.output(), {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {2, 0, 0}, {0, 2, 0}, {-2, 0, 0}},
+                 {{0, 1, 2}, {3, 4, 5}, {0, 1, 2}}, true);
+    setParm(node, "tangenttype", 0, 0);
+    setParm(node, "copyorder", 0, 0);
+    setParm(node, "addptrow", 0, 1);
+    setParm(node, "capdivs", 0, 2);
+    const struct {
+        int capType;
+        int64_t capRows;
+        int64_t lastRow;
+    } cases[] = {{0, 0, 11}, {2, 2, 15}};
+    for (const auto& c : cases) {
+        setParm(node, "endcaptype", 0, c.capType);
+        ASSERT_EQ(cookFailure(node), "no failure");
+        int64_t lastRow = 0;
+        const auto backboneIndex = [&](int64_t point) {
+            const auto row = static_cast<int64_t>(tupleOf(out(), AttributeOwner::Point, "ptrow", point)[0]);
+            lastRow = std::max(lastRow, row);
+            return std::clamp<int64_t>((row - c.capRows) / 3, 0, 3);
+        };
+        for (int64_t p = 0; p < out().pointCount(); ++p) {
+            EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "heat", p)[0], 10 + backboneIndex(p))
+                << c.capType << " point " << p;
+        }
+        ASSERT_GT(out().vertexCount(), 0);
+        for (int64_t v = 0; v < out().vertexCount(); ++v) {
+            EXPECT_EQ(tupleOf(out(), AttributeOwner::Vertex, "tag", v)[0],
+                      20 + backboneIndex(out().vertexPoint.get(v, 0)))
+                << c.capType << " vertex " << v;
+        }
+        EXPECT_EQ(lastRow, c.lastRow) << c.capType;
+    }
 }
 
 TEST_F(SweepTransferTest, ClosedBackboneVerticesOnTheClosingRow) {
