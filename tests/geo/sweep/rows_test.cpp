@@ -223,12 +223,18 @@ TEST(SweepRowTransforms, NormalMatricesAndQuaternions) {
 }
 
 TEST(SweepRowTransforms, OnlyWhatIsAskedIsSized) {
-    Scratch s;
-    s.rowMatrices.assign(9, 0);
-    s.rowTranslations.assign(3, 0);
-    prepareRowTransforms(s, true, false);
-    EXPECT_EQ(s.rowNormalMatrices.size(), 9u);
-    EXPECT_TRUE(s.rowQuaternions.empty());
+    const struct {
+        bool normals, quaternions;
+        size_t normalSize, quaternionSize;
+    } cases[] = {{true, false, 9, 0}, {false, true, 0, 4}, {false, false, 0, 0}};
+    for (const auto& c : cases) {
+        Scratch s;
+        s.rowMatrices.assign(9, 0);
+        s.rowTranslations.assign(3, 0);
+        prepareRowTransforms(s, c.normals, c.quaternions);
+        EXPECT_EQ(s.rowNormalMatrices.size(), c.normalSize) << c.normals << c.quaternions;
+        EXPECT_EQ(s.rowQuaternions.size(), c.quaternionSize) << c.normals << c.quaternions;
+    }
 }
 
 }  // namespace
