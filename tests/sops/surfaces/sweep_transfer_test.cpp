@@ -281,6 +281,34 @@ TEST_F(SweepTransferTest, BackboneRowsOfCopyOrderAll) {
     }
 }
 
+// 1025 surface primitives: the last page, of one primitive, is written too.
+TEST_F(SweepTransferTest, SectionPrimitiveValuesPastAPage) {
+    std::vector<std::array<double, 3>> points;
+    std::vector<int64_t> curve;
+    for (int64_t k = 0; k < 1026; ++k) {
+        points.push_back({0, 0, static_cast<double>(k)});
+        curve.push_back(k);
+    }
+    setPolylines(*backbone.output(), points, {curve});
+    geo::Detail& c = *cross.output();
+    setTuple(add(c, AttributeOwner::Primitive, "kind", Storage::Int, 1), 0, {7});
+    setTuple(add(c, AttributeOwner::Primitive, "weight", Storage::Float, 2), 0, {2.5, -1});
+    geo::Attribute* name = add(c, AttributeOwner::Primitive, "name", Storage::String, 1);
+    std::get<geo::PageAttribute<int>>(name->values).set(0, 0, name->addString("side"));
+    ASSERT_EQ(cookFailure(node), "no failure");
+    ASSERT_EQ(out().primitiveCount(), 1025);
+    const geo::Attribute* names = out().findAttribute(AttributeOwner::Primitive, "name");
+    ASSERT_NE(names, nullptr);
+    for (int64_t prim = 0; prim < out().primitiveCount(); ++prim) {
+        EXPECT_EQ(tupleOf(out(), AttributeOwner::Primitive, "kind", prim), (std::vector<double>{7})) << prim;
+        EXPECT_EQ(tupleOf(out(), AttributeOwner::Primitive, "weight", prim), (std::vector<double>{2.5, -1}))
+            << prim;
+        std::string text;
+        ASSERT_TRUE(strings.get(std::get<geo::PageAttribute<int>>(names->values).get(prim, 0), text)) << prim;
+        EXPECT_EQ(text, "side") << prim;
+    }
+}
+
 TEST_F(SweepTransferTest, ClosedBackboneVerticesOnTheClosingRow) {
     setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {1, 0, 1}}, {{0, 1, 2}}, true);
     geo::Attribute* tag = add(*backbone.output(), AttributeOwner::Vertex, "tag", Storage::Int, 1);
