@@ -156,6 +156,32 @@ TEST_F(SweepTransferTest, QuaternionsComposeValueFirst) {
     expectTuple(tupleOf(out(), AttributeOwner::Point, "orient", 0), {q.x, q.y, q.z, q.w}, 1e-6, "orient");
 }
 
+// A blend of q and -q is q: the second is turned onto the first before
+// the weights apply.
+TEST_F(SweepTransferTest, OppositeQuaternionsBlendToTheFirst) {
+    geo::Attribute* t = add(*backbone.output(), AttributeOwner::Point, "transform", Storage::Float, 9, 7);
+    for (int64_t p = 0; p < 2; ++p) {
+        setTuple(t, p, {0, 1, 0, -1, 0, 0, 0, 0, 1});
+    }
+    setPolylines(*cross.output(), {{0, 0, 0}, {2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+                 {{0, 1}, {2, 3, 4}});
+    const double h = std::sqrt(0.5);
+    geo::Attribute* orient =
+        add(*cross.output(), AttributeOwner::Point, "orient", Storage::Float, 4, kInfoQuaternion);
+    for (int64_t p = 0; p < 5; ++p) {
+        const double sign = p == 1 ? -1 : 1;
+        setTuple(orient, p, {sign * h, 0, 0, sign * h});
+    }
+    setParm(node, "copyorder", 0, 2);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    ASSERT_EQ(out().pointCount(), 6);
+    const std::vector<double> first = tupleOf(out(), AttributeOwner::Point, "orient", 0);
+    expectTuple(tupleOf(out(), AttributeOwner::Point, "orient", 1), first, 1e-6, "blend");
+    EXPECT_NEAR(
+        std::sqrt(first[0] * first[0] + first[1] * first[1] + first[2] * first[2] + first[3] * first[3]), 1,
+        1e-6);
+}
+
 TEST_F(SweepTransferTest, OtherStoragesPickAVertex) {
     // Sections of 1 and 2 edges: output column 1 of the short one sits half
     // way between its two vertices.
