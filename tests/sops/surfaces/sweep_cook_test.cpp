@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,33 @@ TEST_F(SweepCookTest, TubeAroundAStraightBackbone) {
         EXPECT_NEAR(std::hypot(v.x, v.y), 0.1, 1e-6) << p;
         EXPECT_NEAR(v.z, static_cast<double>(p / 6), 1e-6) << p;
     }
+}
+
+// Swapped rows and columns place the same tube: the rows take the section
+// points, the columns the frames.
+TEST_F(SweepCookTest, SwappedTubeHasTheSamePoints) {
+    node.connect(0, &backbone, 0);
+    setParm(node, "surfaceshape", 0, 1);
+    setParm(node, "cols", 0, 6);
+    const auto rounded = [&] {
+        std::set<std::array<long, 3>> points;
+        for (int64_t p = 0; p < out().pointCount(); ++p) {
+            const math::Vec3<float> v = position(out(), p);
+            points.insert({std::lround(v.x * 1e5), std::lround(v.y * 1e5), std::lround(v.z * 1e5)});
+        }
+        return points;
+    };
+    ASSERT_EQ(cookFailure(node), "no failure");
+    const std::set<std::array<long, 3>> plain = rounded();
+    ASSERT_EQ(plain.size(), 18u);
+    setParm(node, "swaprowcol", 0, 1);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(out().pointCount(), 18);
+    EXPECT_EQ(rounded(), plain);
+    // Point 1 is the first section point carried by the second frame.
+    EXPECT_NEAR(position(out(), 1).x, position(out(), 0).x, 1e-6);
+    EXPECT_NEAR(position(out(), 1).y, position(out(), 0).y, 1e-6);
+    EXPECT_NEAR(position(out(), 1).z, 1, 1e-6);
 }
 
 TEST_F(SweepCookTest, GridCapsCloseTheTubeWithPoles) {
