@@ -100,6 +100,35 @@ TEST_F(SweepTransferTest, FloatValuesFollowTheirKind) {
     EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "N")->typeInfo, kInfoNormal);
 }
 
+// Only a point-typed triple follows the frames as a point; other sizes and
+// types of three are copied.
+TEST_F(SweepTransferTest, KindsByTupleSizeAndType) {
+    scaleFramesInX(3);
+    const struct {
+        const char* name;
+        int64_t size;
+        int32_t info;
+        std::vector<double> row0, row1;
+    } cases[] = {
+        {"pp", 3, 1, {3, 0, 0}, {3, 0, 1}},       {"hp", 3, 2, {1, 0, 0}, {1, 0, 0}},
+        {"p4", 4, 1, {1, 0, 0, 1}, {1, 0, 0, 1}}, {"plain", 3, 0, {1, 0, 0}, {1, 0, 0}},
+        {"st", 3, 9, {1, 0, 0}, {1, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        std::vector<double> value = {1, 0, 0};
+        value.resize(static_cast<size_t>(c.size), 1);
+        setTuple(add(*cross.output(), AttributeOwner::Point, c.name, Storage::Float, c.size, c.info), 0,
+                 value);
+    }
+    ASSERT_EQ(cookFailure(node), "no failure");
+    for (const auto& c : cases) {
+        expectTuple(tupleOf(out(), AttributeOwner::Point, c.name, 0), c.row0, 1e-6,
+                    std::string(c.name) + " row 0");
+        expectTuple(tupleOf(out(), AttributeOwner::Point, c.name, 2), c.row1, 1e-6,
+                    std::string(c.name) + " row 1");
+    }
+}
+
 TEST_F(SweepTransferTest, NormalsComeOutUnitOnEveryPath) {
     scaleFramesInX(3);
     geo::Detail& c = *cross.output();
