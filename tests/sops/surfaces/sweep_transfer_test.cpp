@@ -100,25 +100,36 @@ TEST_F(SweepTransferTest, FloatValuesFollowTheirKind) {
     EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "N")->typeInfo, kInfoNormal);
 }
 
-// Only a point-typed triple follows the frames as a point; other sizes and
-// types of three are copied.
+// Value kinds by tuple size and type under frames scaling x by 3 and
+// moving row 1 up z: a point-typed triple is a point, nines and sixteens
+// typed as matrices are matrices, everything else is copied.
 TEST_F(SweepTransferTest, KindsByTupleSizeAndType) {
     scaleFramesInX(3);
+    const std::vector<double> i3 = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const std::vector<double> m3 = {3, 0, 0, 0, 1, 0, 0, 0, 1};
+    const std::vector<double> i4 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const std::vector<double> m4at0 = {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const std::vector<double> m4at1 = {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1};
     const struct {
         const char* name;
-        int64_t size;
         int32_t info;
-        std::vector<double> row0, row1;
+        std::vector<double> value, row0, row1;
     } cases[] = {
-        {"pp", 3, 1, {3, 0, 0}, {3, 0, 1}},       {"hp", 3, 2, {1, 0, 0}, {1, 0, 0}},
-        {"p4", 4, 1, {1, 0, 0, 1}, {1, 0, 0, 1}}, {"plain", 3, 0, {1, 0, 0}, {1, 0, 0}},
-        {"st", 3, 9, {1, 0, 0}, {1, 0, 0}},
+        {"pp", 1, {1, 0, 0}, {3, 0, 0}, {3, 0, 1}},
+        {"hp", 2, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
+        {"p4", 1, {1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}},
+        {"plain", 0, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
+        {"st", 9, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
+        {"mat", 8, i3, m3, m3},
+        {"mat3", 7, i3, m3, m3},
+        {"nine", 3, i3, i3, i3},
+        {"mat4", 7, i4, m4at0, m4at1},
+        {"sixteen", 0, i4, i4, i4},
     };
     for (const auto& c : cases) {
-        std::vector<double> value = {1, 0, 0};
-        value.resize(static_cast<size_t>(c.size), 1);
-        setTuple(add(*cross.output(), AttributeOwner::Point, c.name, Storage::Float, c.size, c.info), 0,
-                 value);
+        const auto size = static_cast<int64_t>(c.value.size());
+        setTuple(add(*cross.output(), AttributeOwner::Point, c.name, Storage::Double, size, c.info), 0,
+                 c.value);
     }
     ASSERT_EQ(cookFailure(node), "no failure");
     for (const auto& c : cases) {
