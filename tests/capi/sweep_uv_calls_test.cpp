@@ -21,8 +21,15 @@ protected:
         const struct {
             const char* name;
             int32_t value;
-        } ints[] = {{"surfaceshape", 1}, {"cols", 4},     {"endcaptype", 1},      {"computeuvs", 1},
-                    {"flipu", 0},        {"addptrow", 1}, {"addendcapsgroup", 1}, {"lengthweighteduvs", 0}};
+        } ints[] = {{"surfaceshape", 1},
+                    {"cols", 4},
+                    {"endcaptype", 1},
+                    {"computeuvs", 1},
+                    {"flipu", 0},
+                    {"addptrow", 1},
+                    {"addptcol", 1},
+                    {"addendcapsgroup", 1},
+                    {"lengthweighteduvs", 0}};
         for (const auto& p : ints) {
             setInt(sweep, record(sweep, p.name).intValueStart, p.value);
         }
@@ -51,6 +58,9 @@ TEST_F(SweepUvCalls, UvsRowsAndCaps) {
               ZV_RESULT_SUCCESS);
     const int32_t last = *std::max_element(rows.begin(), rows.end());
     ASSERT_GT(last, 0);
+    std::vector<int32_t> cols(static_cast<size_t>(part.pointCount), -5);
+    ASSERT_EQ(zvGetAttributeIntData(session, sweep, 0, "ptcol", &info, 1, cols.data(), 0, part.pointCount),
+              ZV_RESULT_SUCCESS);
     info = ZV_AttributeInfo{};
     info.owner = ZV_ATTROWNER_VERTEX;
     std::vector<float> uvs(static_cast<size_t>(3 * part.vertexCount), -1);
@@ -66,13 +76,20 @@ TEST_F(SweepUvCalls, UvsRowsAndCaps) {
     for (int32_t face = 0; face < part.faceCount; ++face) {
         const bool cap = face == 0 || face == part.faceCount - 1;
         EXPECT_EQ(caps[static_cast<size_t>(face)], cap ? 1 : 0) << face;
-        for (int32_t k = 0; k < counts[static_cast<size_t>(face)]; ++k) {
+        const int32_t count = counts[static_cast<size_t>(face)];
+        // A side face across the seam takes u = 1 at its column-0 corners.
+        bool seam = false;
+        for (int32_t k = 0; k < count; ++k) {
+            seam = seam || (!cap && cols[static_cast<size_t>(vertices[first + static_cast<size_t>(k)])] == 3);
+        }
+        for (int32_t k = 0; k < count; ++k) {
             const size_t v = first + static_cast<size_t>(k);
-            const auto row = static_cast<float>(rows[static_cast<size_t>(vertices[v])]);
+            const auto point = static_cast<size_t>(vertices[v]);
+            const auto row = static_cast<float>(rows[point]);
             const float expected = face == 0 ? 0.0F : face == part.faceCount - 1 ? 1.0F : row * step;
             EXPECT_EQ(uvs[3 * v + 1], expected) << "vertex " << v;
-            EXPECT_GE(uvs[3 * v], 0.0F);
-            EXPECT_LE(uvs[3 * v], 1.0F);
+            const float u = seam && cols[point] == 0 ? 1.0F : static_cast<float>(cols[point]) / 4.0F;
+            EXPECT_EQ(uvs[3 * v], u) << "vertex " << v;
         }
         first += static_cast<size_t>(counts[static_cast<size_t>(face)]);
     }

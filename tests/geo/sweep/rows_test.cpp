@@ -118,6 +118,12 @@ TEST_F(SweepCrossCircleTest, CentresRadiiAndAxes) {
         {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, 0, 0}, {0.5, 0.5, 0}, r2, {0, 0, 1}},
         {{{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}}, {0, 0, 1}, {0, 0, 0}, std::sqrt(2.0), {0, 0, 1}},
         {{{2, 2, 2}, {2, 2, 2}, {2, 2, 2}}, {0, 1, 0}, {2, 2, 2}, 0, {0, 1, 0}},
+        // A figure of eight whose fan area cancels: the mean and the farthest point.
+        {{{0, 0, 0}, {1, 1, 0}, {1, -1, 0}, {-1, 1, 0}, {-1, -1, 0}},
+         {0, 1, 0},
+         {0, 0, 0},
+         std::sqrt(2.0),
+         {0, 1, 0}},
         {{{3, 0, 0}}, {0, 1, 0}, {0, 0, 0}, 0, {0, 1, 0}},
     };
     for (const auto& c : cases) {
@@ -167,6 +173,18 @@ TEST(SweepEnclosingCircle, IncrementalCircles) {
     const Point2 line[] = {{0, 0}, {1, 0}, {4, 0}};
     EXPECT_NEAR(smallestEnclosingCircle(line, c), 4, 1e-12);
     EXPECT_NEAR(c.x, 2, 1e-12);
+    // A fourth point on the first three's circle up to rounding keeps it;
+    // one past the tolerance does not.
+    const struct {
+        double y;
+        bool kept;
+    } fourth[] = {{2 * (1 + 1e-14), true}, {2 * (1 + 1e-9), false}};
+    for (const auto& f : fourth) {
+        const Point2 four[] = {{0, 0}, {2, 0}, {0, 2}, {2, f.y}};
+        const double r2 = smallestEnclosingCircle(four, c);
+        EXPECT_EQ(r2 == 2 && c.x == 1 && c.y == 1, f.kept) << f.y;
+        EXPECT_GE(r2 * (1 + 1e-12), (c.x - 2) * (c.x - 2) + (c.y - f.y) * (c.y - f.y)) << f.y;
+    }
 }
 
 TEST(SweepRowTransforms, NormalMatricesAndQuaternions) {
@@ -205,12 +223,18 @@ TEST(SweepRowTransforms, NormalMatricesAndQuaternions) {
 }
 
 TEST(SweepRowTransforms, OnlyWhatIsAskedIsSized) {
-    Scratch s;
-    s.rowMatrices.assign(9, 0);
-    s.rowTranslations.assign(3, 0);
-    prepareRowTransforms(s, true, false);
-    EXPECT_EQ(s.rowNormalMatrices.size(), 9u);
-    EXPECT_TRUE(s.rowQuaternions.empty());
+    const struct {
+        bool normals, quaternions;
+        size_t normalSize, quaternionSize;
+    } cases[] = {{true, false, 9, 0}, {false, true, 0, 4}, {false, false, 0, 0}};
+    for (const auto& c : cases) {
+        Scratch s;
+        s.rowMatrices.assign(9, 0);
+        s.rowTranslations.assign(3, 0);
+        prepareRowTransforms(s, c.normals, c.quaternions);
+        EXPECT_EQ(s.rowNormalMatrices.size(), c.normalSize) << c.normals << c.quaternions;
+        EXPECT_EQ(s.rowQuaternions.size(), c.quaternionSize) << c.normals << c.quaternions;
+    }
 }
 
 }  // namespace

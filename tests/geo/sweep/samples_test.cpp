@@ -101,5 +101,41 @@ TEST_F(SweepSamplesTest, OnePointSectionsGiveTheirVertex) {
     expectRow(0, false, false, {{0, -1, 0, 0}, {0, -1, 0, 0}, {0, -1, 0, 0}});
 }
 
+// Copy order "all" over an open backbone of 4 vertices and 3 closed
+// sections: each vertex's rows share one row transform, cap rows have one
+// each; single caps add no rows.
+TEST_F(SweepSamplesTest, RowTransformsOfCopyOrderAll) {
+    const struct {
+        int32_t capType;
+        std::vector<int32_t> frames;
+    } cases[] = {
+        {kCapNone, {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3}},
+        {kCapSingle, {0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3}},
+        {kCapGrid, {0, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 7}},
+    };
+    for (const auto& c : cases) {
+        setCurves(backbones, 4, {run(0, 4)});
+        setCurves(cross, 9, {run(0, 3), run(3, 3), run(6, 3)}, {true, true, true});
+        rig.select(&backbones, &cross);
+        rig.settings.copyOrder = kOrderAll;
+        rig.settings.endCapType = c.capType;
+        rig.settings.capDivisions = 2;
+        rig.scratch.pieces.clear();
+        totals = Totals{};
+        planPieces(rig.settings, rig.scratch, totals, false);
+        ASSERT_EQ(rig.scratch.pieces.size(), 1u);
+        ASSERT_EQ(rig.scratch.pieces[0].rows + 1, static_cast<int64_t>(c.frames.size())) << c.capType;
+        rig.scratch.rowStart.assign(1, 10);
+        rig.scratch.rowTranslations.resize(3);
+        for (size_t r = 0; r < c.frames.size(); ++r) {
+            const CsSample s =
+                crossSample(rig.scratch, rig.settings, 0, static_cast<int64_t>(r), 0, 3, false, false);
+            EXPECT_EQ(s.frame, 10 + c.frames[r]) << c.capType << " row " << r;
+        }
+        rig.scratch.rowTranslations.clear();
+        EXPECT_EQ(crossSample(rig.scratch, rig.settings, 0, 1, 0, 3, false, false).frame, -1) << c.capType;
+    }
+}
+
 }  // namespace
 }  // namespace zv::geo::sweep

@@ -101,6 +101,15 @@ void setProfile(geo::Detail& d) {
     sop_test::setPolylines(d, {{1, 0, 0}, {1, 1, 0}}, {{0, 1}});
 }
 
+// A node with one output that is not a geometry operator.
+class ObjectLevelNode : public NodeBase {
+public:
+    ObjectLevelNode() : NodeBase(6, TrackedString("obj"), -1, 0, 1) {}
+    void cook() override {}
+    bool acceptsChildren() const override { return true; }
+    int nodeType() const override { return kObjectLevel; }
+};
+
 class RevolveTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -279,8 +288,21 @@ TEST_F(RevolveTest, FailuresAndMessages) {
     EXPECT_EQ(cookFailure(node), "no failure");
     setText(node, "group", "2a");
     EXPECT_EQ(cookFailure(node), "Invalid group pattern.");
+    // No geometry, checked before the group pattern is read: nothing
+    // connected, a source without output geometry, a node that is not a
+    // geometry operator.
+    ObjectLevelNode objectLevel;
+    for (int input = 0; input < 3; ++input) {
+        node.disconnectAll();
+        source.setHasGeometry(input != 1);
+        if (input == 1) {
+            node.connect(0, &source, 0);
+        } else if (input == 2) {
+            ASSERT_TRUE(node.connect(0, &objectLevel, 0));
+        }
+        EXPECT_EQ(cookFailure(node), "Not enough sources specified.") << input;
+    }
     node.disconnectAll();
-    EXPECT_EQ(cookFailure(node), "Not enough sources specified.");
     node.connect(0, &source, 0);
     setText(node, "group", "");
     setParm(node, "divs", 0, 2000000000);

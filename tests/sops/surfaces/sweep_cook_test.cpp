@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,15 @@ void setNurbsCurve(geo::Detail& d) {
     d.setCurvePrimitive(0, 1, 0, 4, false, 4, knots, 8);
 }
 
+// A node with one output that is not a geometry operator.
+class ObjectLevelNode : public NodeBase {
+public:
+    ObjectLevelNode() : NodeBase(6, TrackedString("obj"), -1, 0, 1) {}
+    void cook() override {}
+    bool acceptsChildren() const override { return true; }
+    int nodeType() const override { return kObjectLevel; }
+};
+
 class SweepCookTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -86,19 +96,26 @@ protected:
 };
 
 TEST_F(SweepCookTest, InputChecksInTheirOrder) {
+    // An object-level node on input 1 counts as no geometry there.
+    ObjectLevelNode objectLevel;
     const struct {
         bool backbone, cross;
         bool crossGeometry;
+        bool objectLevelCross;
         int shape;
         const char* message;
     } cases[] = {
-        {false, false, true, 0, "At least one input is required."},
-        {false, false, true, 1, "At least one input is required."},
-        {false, true, false, 0, "At least one input is required."},
-        {true, false, true, 0, "No cross section geometry provided."},
-        {false, true, true, 1, "No backbone curve geometry provided."},
-        {false, true, true, 0, "no failure"},
-        {true, false, true, 1, "no failure"},
+        {false, false, true, false, 0, "At least one input is required."},
+        {false, false, true, false, 1, "At least one input is required."},
+        {false, true, false, false, 0, "At least one input is required."},
+        {false, false, true, true, 0, "At least one input is required."},
+        {false, false, true, true, 1, "At least one input is required."},
+        {true, false, true, false, 0, "No cross section geometry provided."},
+        {true, false, true, true, 0, "No cross section geometry provided."},
+        {false, true, true, false, 1, "No backbone curve geometry provided."},
+        {false, true, true, false, 0, "no failure"},
+        {true, false, true, false, 1, "no failure"},
+        {true, false, true, true, 1, "no failure"},
     };
     for (const auto& c : cases) {
         node.disconnectAll();
@@ -109,8 +126,12 @@ TEST_F(SweepCookTest, InputChecksInTheirOrder) {
         if (c.cross) {
             node.connect(1, &cross, 0);
         }
+        if (c.objectLevelCross) {
+            ASSERT_TRUE(node.connect(1, &objectLevel, 0));
+        }
         setParm(node, "surfaceshape", 0, c.shape);
-        EXPECT_EQ(cookFailure(node), c.message) << c.backbone << c.cross << c.crossGeometry << c.shape;
+        EXPECT_EQ(cookFailure(node), c.message)
+            << c.backbone << c.cross << c.crossGeometry << c.objectLevelCross << c.shape;
         if (std::string(c.message) != "no failure") {
             EXPECT_EQ(out().pointCount(), 0);
             EXPECT_EQ(out().primitiveCount(), 0);
@@ -211,6 +232,33 @@ TEST_F(SweepCookTest, TubeAroundAStraightBackbone) {
         EXPECT_NEAR(std::hypot(v.x, v.y), 0.1, 1e-6) << p;
         EXPECT_NEAR(v.z, static_cast<double>(p / 6), 1e-6) << p;
     }
+}
+
+// Swapped rows and columns place the same tube: the rows take the section
+// points, the columns the frames.
+TEST_F(SweepCookTest, SwappedTubeHasTheSamePoints) {
+    node.connect(0, &backbone, 0);
+    setParm(node, "surfaceshape", 0, 1);
+    setParm(node, "cols", 0, 6);
+    const auto rounded = [&] {
+        std::set<std::array<long, 3>> points;
+        for (int64_t p = 0; p < out().pointCount(); ++p) {
+            const math::Vec3<float> v = position(out(), p);
+            points.insert({std::lround(v.x * 1e5), std::lround(v.y * 1e5), std::lround(v.z * 1e5)});
+        }
+        return points;
+    };
+    ASSERT_EQ(cookFailure(node), "no failure");
+    const std::set<std::array<long, 3>> plain = rounded();
+    ASSERT_EQ(plain.size(), 18u);
+    setParm(node, "swaprowcol", 0, 1);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    EXPECT_EQ(out().pointCount(), 18);
+    EXPECT_EQ(rounded(), plain);
+    // Point 1 is the first section point carried by the second frame.
+    EXPECT_NEAR(position(out(), 1).x, position(out(), 0).x, 1e-6);
+    EXPECT_NEAR(position(out(), 1).y, position(out(), 0).y, 1e-6);
+    EXPECT_NEAR(position(out(), 1).z, 1, 1e-6);
 }
 
 TEST_F(SweepCookTest, GridCapsCloseTheTubeWithPoles) {

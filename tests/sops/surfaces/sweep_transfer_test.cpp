@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -99,6 +100,46 @@ TEST_F(SweepTransferTest, FloatValuesFollowTheirKind) {
     EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "N")->typeInfo, kInfoNormal);
 }
 
+// Value kinds by tuple size and type under frames scaling x by 3 and
+// moving row 1 up z: a point-typed triple is a point, nines and sixteens
+// typed as matrices are matrices, everything else is copied.
+TEST_F(SweepTransferTest, KindsByTupleSizeAndType) {
+    scaleFramesInX(3);
+    const std::vector<double> i3 = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const std::vector<double> m3 = {3, 0, 0, 0, 1, 0, 0, 0, 1};
+    const std::vector<double> i4 = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const std::vector<double> m4at0 = {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const std::vector<double> m4at1 = {3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 1, 1};
+    const struct {
+        const char* name;
+        int32_t info;
+        std::vector<double> value, row0, row1;
+    } cases[] = {
+        {"pp", 1, {1, 0, 0}, {3, 0, 0}, {3, 0, 1}},
+        {"hp", 2, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
+        {"p4", 1, {1, 0, 0, 1}, {1, 0, 0, 1}, {1, 0, 0, 1}},
+        {"plain", 0, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
+        {"st", 9, {1, 0, 0}, {1, 0, 0}, {1, 0, 0}},
+        {"mat", 8, i3, m3, m3},
+        {"mat3", 7, i3, m3, m3},
+        {"nine", 3, i3, i3, i3},
+        {"mat4", 7, i4, m4at0, m4at1},
+        {"sixteen", 0, i4, i4, i4},
+    };
+    for (const auto& c : cases) {
+        const auto size = static_cast<int64_t>(c.value.size());
+        setTuple(add(*cross.output(), AttributeOwner::Point, c.name, Storage::Double, size, c.info), 0,
+                 c.value);
+    }
+    ASSERT_EQ(cookFailure(node), "no failure");
+    for (const auto& c : cases) {
+        expectTuple(tupleOf(out(), AttributeOwner::Point, c.name, 0), c.row0, 1e-6,
+                    std::string(c.name) + " row 0");
+        expectTuple(tupleOf(out(), AttributeOwner::Point, c.name, 2), c.row1, 1e-6,
+                    std::string(c.name) + " row 1");
+    }
+}
+
 TEST_F(SweepTransferTest, NormalsComeOutUnitOnEveryPath) {
     scaleFramesInX(3);
     geo::Detail& c = *cross.output();
@@ -153,6 +194,32 @@ TEST_F(SweepTransferTest, QuaternionsComposeValueFirst) {
     std::copy(rows, rows + 9, m.m);
     const math::Quat q = math::multiply({h, 0, 0, h}, math::quaternionOf(m));
     expectTuple(tupleOf(out(), AttributeOwner::Point, "orient", 0), {q.x, q.y, q.z, q.w}, 1e-6, "orient");
+}
+
+// A blend of q and -q is q: the second is turned onto the first before
+// the weights apply.
+TEST_F(SweepTransferTest, OppositeQuaternionsBlendToTheFirst) {
+    geo::Attribute* t = add(*backbone.output(), AttributeOwner::Point, "transform", Storage::Float, 9, 7);
+    for (int64_t p = 0; p < 2; ++p) {
+        setTuple(t, p, {0, 1, 0, -1, 0, 0, 0, 0, 1});
+    }
+    setPolylines(*cross.output(), {{0, 0, 0}, {2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}},
+                 {{0, 1}, {2, 3, 4}});
+    const double h = std::sqrt(0.5);
+    geo::Attribute* orient =
+        add(*cross.output(), AttributeOwner::Point, "orient", Storage::Float, 4, kInfoQuaternion);
+    for (int64_t p = 0; p < 5; ++p) {
+        const double sign = p == 1 ? -1 : 1;
+        setTuple(orient, p, {sign * h, 0, 0, sign * h});
+    }
+    setParm(node, "copyorder", 0, 2);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    ASSERT_EQ(out().pointCount(), 6);
+    const std::vector<double> first = tupleOf(out(), AttributeOwner::Point, "orient", 0);
+    expectTuple(tupleOf(out(), AttributeOwner::Point, "orient", 1), first, 1e-6, "blend");
+    EXPECT_NEAR(
+        std::sqrt(first[0] * first[0] + first[1] * first[1] + first[2] * first[2] + first[3] * first[3]), 1,
+        1e-6);
 }
 
 TEST_F(SweepTransferTest, OtherStoragesPickAVertex) {
@@ -233,6 +300,79 @@ TEST_F(SweepTransferTest, BackboneValuesArriveUntransformed) {
     ASSERT_EQ(cookFailure(node), "no failure");
     EXPECT_EQ(out().vertexCount(), 0);
     EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "dir", 3), (std::vector<double>{1, 0, 0}));
+}
+
+// Copy order "all": the three rows of each backbone vertex take its
+// values, and grid cap rows those of the end they close.
+TEST_F(SweepTransferTest, BackboneRowsOfCopyOrderAll) {
+    setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}}, {{0, 1, 2, 3}});
+    geo::Detail& b = *backbone.output();
+    geo::Attribute* heat = add(b, AttributeOwner::Point, "heat", Storage::Float, 1);
+    geo::Attribute* tag = add(b, AttributeOwner::Vertex, "tag", Storage::Int, 1);
+    for (int64_t e = 0; e < 4; ++e) {
+        heat->setFromDouble(e, 0, static_cast<double>(10 + e));
+        tag->setFromDouble(e, 0, static_cast<double>(20 + e));
+    }
+    setPolylines(*cross.output(), {{1, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {2, 0, 0}, {0, 2, 0}, {-2, 0, 0}},
+                 {{0, 1, 2}, {3, 4, 5}, {0, 1, 2}}, true);
+    setParm(node, "tangenttype", 0, 0);
+    setParm(node, "copyorder", 0, 0);
+    setParm(node, "addptrow", 0, 1);
+    setParm(node, "capdivs", 0, 2);
+    const struct {
+        int capType;
+        int64_t capRows;
+        int64_t lastRow;
+    } cases[] = {{0, 0, 11}, {2, 2, 15}};
+    for (const auto& c : cases) {
+        setParm(node, "endcaptype", 0, c.capType);
+        ASSERT_EQ(cookFailure(node), "no failure");
+        int64_t lastRow = 0;
+        const auto backboneIndex = [&](int64_t point) {
+            const auto row = static_cast<int64_t>(tupleOf(out(), AttributeOwner::Point, "ptrow", point)[0]);
+            lastRow = std::max(lastRow, row);
+            return std::clamp<int64_t>((row - c.capRows) / 3, 0, 3);
+        };
+        for (int64_t p = 0; p < out().pointCount(); ++p) {
+            EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "heat", p)[0], 10 + backboneIndex(p))
+                << c.capType << " point " << p;
+        }
+        ASSERT_GT(out().vertexCount(), 0);
+        for (int64_t v = 0; v < out().vertexCount(); ++v) {
+            EXPECT_EQ(tupleOf(out(), AttributeOwner::Vertex, "tag", v)[0],
+                      20 + backboneIndex(out().vertexPoint.get(v, 0)))
+                << c.capType << " vertex " << v;
+        }
+        EXPECT_EQ(lastRow, c.lastRow) << c.capType;
+    }
+}
+
+// 1025 surface primitives: the last page, of one primitive, is written too.
+TEST_F(SweepTransferTest, SectionPrimitiveValuesPastAPage) {
+    std::vector<std::array<double, 3>> points;
+    std::vector<int64_t> curve;
+    for (int64_t k = 0; k < 1026; ++k) {
+        points.push_back({0, 0, static_cast<double>(k)});
+        curve.push_back(k);
+    }
+    setPolylines(*backbone.output(), points, {curve});
+    geo::Detail& c = *cross.output();
+    setTuple(add(c, AttributeOwner::Primitive, "kind", Storage::Int, 1), 0, {7});
+    setTuple(add(c, AttributeOwner::Primitive, "weight", Storage::Float, 2), 0, {2.5, -1});
+    geo::Attribute* name = add(c, AttributeOwner::Primitive, "name", Storage::String, 1);
+    std::get<geo::PageAttribute<int>>(name->values).set(0, 0, name->addString("side"));
+    ASSERT_EQ(cookFailure(node), "no failure");
+    ASSERT_EQ(out().primitiveCount(), 1025);
+    const geo::Attribute* names = out().findAttribute(AttributeOwner::Primitive, "name");
+    ASSERT_NE(names, nullptr);
+    for (int64_t prim = 0; prim < out().primitiveCount(); ++prim) {
+        EXPECT_EQ(tupleOf(out(), AttributeOwner::Primitive, "kind", prim), (std::vector<double>{7})) << prim;
+        EXPECT_EQ(tupleOf(out(), AttributeOwner::Primitive, "weight", prim), (std::vector<double>{2.5, -1}))
+            << prim;
+        std::string text;
+        ASSERT_TRUE(strings.get(std::get<geo::PageAttribute<int>>(names->values).get(prim, 0), text)) << prim;
+        EXPECT_EQ(text, "side") << prim;
+    }
 }
 
 TEST_F(SweepTransferTest, ClosedBackboneVerticesOnTheClosingRow) {

@@ -269,6 +269,30 @@ TEST_F(SweepUvTest, LengthModesEndWhereTheyShould) {
     }
 }
 
+// A zero-length last step leaves the row before last at the unsnapped sum,
+// one ulp above the snapped end; it is lowered to the end.
+TEST_F(SweepUvTest, RowBeforeLastNeverPassesTheEnd) {
+    geo::Attribute* source =
+        cross.output()->addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Double, 3, 13, nullptr);
+    for (int64_t v = 0; v < 4; ++v) {
+        source->setFromDouble(v, 0, 0.25 * static_cast<double>(v));
+    }
+    const double z = 1 + 128 / 7.0;
+    setPolylines(*backbone.output(), column({0, 1, z, z}), {run(0, 4)});
+    setParm(node, "addptrow", 0, 1);
+    cook();
+    const geo::Attribute* a = out().findAttribute(AttributeOwner::Vertex, "uv");
+    ASSERT_NE(a, nullptr);
+    ASSERT_EQ(a->storage, geo::Storage::Double);
+    std::set<double> ends;
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        if (pointLabel("ptrow", v) >= 2) {
+            ends.insert(uv(v, 1));
+        }
+    }
+    EXPECT_EQ(ends, std::set<double>{3});
+}
+
 TEST_F(SweepUvTest, ReversedSectionsSeamValues) {
     setParm(node, "reversecrosssections", 0, 1);
     setParm(node, "flipu", 0, 0);
@@ -360,6 +384,37 @@ TEST_F(SweepUvTest, CarriedSectionUvKeepsItsValues) {
         const int64_t col = pointLabel("ptcol", v);
         const double u = uv(v, 0);
         EXPECT_TRUE(u == 3 || u == static_cast<float>(3 * col / 4.0)) << v << " " << u;
+    }
+}
+
+// A carried section "uv" with a backbone "uv": u from the sections and v
+// from the backbone, neither scaled nor length-weighted.
+TEST_F(SweepUvTest, SectionAndBackboneUvTogether) {
+    setPolylines(*backbone.output(), column({0, 1, 5}), {run(0, 3)});
+    geo::Attribute* source =
+        cross.output()->addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Float, 3, 13, nullptr);
+    for (int64_t v = 0; v < 4; ++v) {
+        source->setFromDouble(v, 0, 0.1 * static_cast<double>(v + 1));
+    }
+    geo::Attribute* bbUv =
+        backbone.output()->addAttribute(AttributeOwner::Point, "uv", geo::Storage::Float, 3, 13, nullptr);
+    for (int64_t p = 0; p < 3; ++p) {
+        bbUv->setFromDouble(p, 0, 0.25 * static_cast<double>(p + 1));
+    }
+    setParm(node, "flipu", 0, 0);
+    setParm(node, "lengthweighteduvs", 0, 1);
+    setParm(node, "uvscale", 0, 3);
+    setParm(node, "uvscale", 1, 5);
+    setParm(node, "addptrow", 0, 1);
+    setParm(node, "addptcol", 0, 1);
+    cook();
+    ASSERT_GT(out().vertexCount(), 0);
+    for (int64_t v = 0; v < out().vertexCount(); ++v) {
+        const int64_t col = pointLabel("ptcol", v);
+        const int64_t row = pointLabel("ptrow", v);
+        const double u = uv(v, 0);
+        EXPECT_TRUE(u == 1 || u == static_cast<float>(0.1 * static_cast<double>(col + 1))) << v << " " << u;
+        EXPECT_EQ(uv(v, 1), static_cast<float>(0.25 * static_cast<double>(row + 1))) << v;
     }
 }
 
