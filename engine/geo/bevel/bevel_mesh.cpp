@@ -99,10 +99,11 @@ void pairHalfEdges(const Detail& in, BevelScratch& s) {
             continue;
         }
         const int64_t key = edgeKey(p, q);
-        if (s.edgeMap.insert(key, v)) {
+        const std::optional<int64_t> first = s.edgeMap.insertOrFind(key, v);
+        if (!first) {
             continue;
         }
-        const auto u = static_cast<int32_t>(*s.edgeMap.find(key));
+        const auto u = static_cast<int32_t>(*first);
         const auto ui = static_cast<size_t>(u);
         if (s.twinHalfEdge[ui] < 0 && s.halfEdgeBroken[ui] == 0 && pointOf(u) == q) {
             s.twinHalfEdge[ui] = v;
