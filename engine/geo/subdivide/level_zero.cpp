@@ -94,17 +94,14 @@ void buildEdges(bool legacyEdgeOrder, Level& level) {
             const int64_t lo = a < b ? a : b;
             const int64_t hi = a < b ? b : a;
             const int64_t key = (lo << 32) | hi;
-            const std::optional<int64_t> found = edges.find(key);
-            int edge = 0;
+            const std::optional<int64_t> found = edges.insertOrFind(key, level.edgeCount());
             if (found) {
-                edge = static_cast<int>(*found);
+                level.faceEdges[s + c] = static_cast<int>(*found);
             } else {
-                edge = level.edgeCount();
+                level.faceEdges[s + c] = level.edgeCount();
                 level.edgeVerts.push_back(a);
                 level.edgeVerts.push_back(b);
-                edges.insert(key, edge);
             }
-            level.faceEdges[s + c] = edge;
         }
     }
 }
