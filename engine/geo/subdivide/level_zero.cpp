@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <numeric>
 
+#include "geo/subdivide/parallel_range.h"
+
 namespace zv::geo::subdivide {
 
 namespace {
+
+constexpr int kGrain = 16384;
 
 bool takesPart(const Detail& in, int64_t prim) {
     return in.primClosed.get(prim, 0) != 0 && in.primitiveKind(prim) == 0 &&
@@ -88,16 +92,21 @@ void buildEdges(bool legacyEdgeOrder, Level& level) {
     UnfilledVector<int> visitCorner(static_cast<size_t>(corners));
     UnfilledVector<int> from(static_cast<size_t>(corners));
     UnfilledVector<int> to(static_cast<size_t>(corners));
-    for (int f = 0; f < level.faceCount(); ++f) {
-        const int s = level.faceStart[f];
-        const int n = level.faceStart[f + 1] - s;
-        for (int k = 0; k < n; ++k) {
-            const int c = legacyEdgeOrder ? (k + n - 1) % n : k;
-            visitCorner[s + k] = s + c;
-            from[s + k] = level.faceVerts[s + c];
-            to[s + k] = level.faceVerts[s + (c + 1) % n];
-        }
-    }
+    parallelRange(
+        level.faceCount(),
+        [&](int begin, int end) {
+            for (int f = begin; f < end; ++f) {
+                const int s = level.faceStart[f];
+                const int n = level.faceStart[f + 1] - s;
+                for (int k = 0; k < n; ++k) {
+                    const int c = legacyEdgeOrder ? (k + n - 1) % n : k;
+                    visitCorner[s + k] = s + c;
+                    from[s + k] = level.faceVerts[s + c];
+                    to[s + k] = level.faceVerts[s + (c + 1) % n];
+                }
+            }
+        },
+        kGrain);
     UnfilledVector<int> lowStart(static_cast<size_t>(level.numPoints) + 1, 0);
     for (int i = 0; i < corners; ++i) {
         ++lowStart[std::min(from[i], to[i]) + 1];
@@ -108,16 +117,26 @@ void buildEdges(bool legacyEdgeOrder, Level& level) {
     for (int i = 0; i < corners; ++i) {
         byLow[fill[std::min(from[i], to[i])]++] = i;
     }
+    // First the earliest visit of each corner's pair, then the numbering in
+    // visit order.
     UnfilledVector<int> visitEdge(static_cast<size_t>(corners));
+    parallelRange(
+        corners,
+        [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                const int hi = std::max(from[i], to[i]);
+                int r = lowStart[std::min(from[i], to[i])];
+                while (std::max(from[byLow[r]], to[byLow[r]]) != hi) {
+                    ++r;
+                }
+                visitEdge[i] = byLow[r];
+            }
+        },
+        kGrain);
     level.faceEdges.assign(level.faceVerts.size(), 0);
     level.edgeVerts.clear();
     for (int i = 0; i < corners; ++i) {
-        const int lo = std::min(from[i], to[i]);
-        const int hi = std::max(from[i], to[i]);
-        int first = byLow[lowStart[lo]];
-        for (int r = lowStart[lo]; std::max(from[first], to[first]) != hi; ++r) {
-            first = byLow[r + 1];
-        }
+        const int first = visitEdge[i];
         if (first == i) {
             visitEdge[i] = level.edgeCount();
             level.edgeVerts.push_back(from[i]);
