@@ -26,7 +26,7 @@ bool IndexHashMap::place(int64_t key, int64_t value) {
     return false;
 }
 
-bool IndexHashMap::insert(int64_t key, int64_t value) {
+void IndexHashMap::makeRoom() {
     if (keys.empty()) {
         keys.assign(kInitialSlots, kEmpty);
         values.assign(kInitialSlots, -1);
@@ -34,8 +34,31 @@ bool IndexHashMap::insert(int64_t key, int64_t value) {
     } else if (slotCount() < 2 * count + 2) {
         grow();
     }
+}
+
+bool IndexHashMap::insert(int64_t key, int64_t value) {
+    makeRoom();
     // A kEmpty key meets an empty slot as if it were present.
     return place(key, value);
+}
+
+std::optional<int64_t> IndexHashMap::insertOrFind(int64_t key, int64_t value) {
+    makeRoom();
+    if (key == kEmpty) {
+        return -1;
+    }
+    const std::size_t mask = keys.size() - 1;
+    std::size_t slot = homeSlot(key);
+    while (keys[slot] != key) {
+        if (keys[slot] == kEmpty) {
+            keys[slot] = key;
+            values[slot] = value;
+            ++count;
+            return std::nullopt;
+        }
+        slot = (slot + 1) & mask;
+    }
+    return values[slot];
 }
 
 void IndexHashMap::grow() {

@@ -20,6 +20,10 @@ public:
     // True when the pair was stored; false when the key is already present
     // (its value is left unchanged) or is kEmpty.
     bool insert(int64_t key, int64_t value);
+    // One probe for both: nullopt when the pair was stored, else the value
+    // already under the key (left unchanged). kEmpty is never stored and
+    // gives -1.
+    std::optional<int64_t> insertOrFind(int64_t key, int64_t value);
     // Doubles the slot count and re-inserts every pair; a map without slots
     // stays without slots.
     void grow();
@@ -40,6 +44,8 @@ private:
     std::size_t homeSlot(int64_t key) const;
     // Stores a pair known to fit; false when the key is found on the way.
     bool place(int64_t key, int64_t value);
+    // Slots made or grown for one more pair.
+    void makeRoom();
 };
 
 }  // namespace zv::geo

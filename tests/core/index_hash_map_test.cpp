@@ -72,6 +72,37 @@ TEST_F(IndexHashMapTest, PresentKeyKeepsItsFirstValue) {
     EXPECT_EQ(map.count, 1);
 }
 
+TEST_F(IndexHashMapTest, InsertOrFindStoresOnceThenAnswersTheFirstValue) {
+    IndexHashMap map;
+    struct Step {
+        int64_t key;
+        int64_t value;
+        std::optional<int64_t> answer;
+    };
+    const Step steps[] = {
+        {42, 1, std::nullopt},         {42, 2, 1}, {7, 3, std::nullopt}, {7, 4, 3}, {42, 5, 1},
+        {IndexHashMap::kEmpty, 6, -1},
+    };
+    for (const Step& step : steps) {
+        EXPECT_EQ(map.insertOrFind(step.key, step.value), step.answer) << step.key << " " << step.value;
+    }
+    EXPECT_EQ(map.count, 2);
+    EXPECT_EQ(map.find(42), std::optional<int64_t>(1));
+    EXPECT_EQ(map.find(7), std::optional<int64_t>(3));
+
+    // Growth keeps the answers; a cleared map stores afresh over old values.
+    for (int64_t i = 100; i < 140; ++i) {
+        ASSERT_FALSE(map.insertOrFind(i, i).has_value()) << i;
+    }
+    EXPECT_EQ(map.slotCount(), 128);
+    EXPECT_EQ(map.insertOrFind(120, 0), std::optional<int64_t>(120));
+    map.clear();
+    EXPECT_FALSE(map.insertOrFind(120, 9).has_value());
+    EXPECT_EQ(map.insertOrFind(120, 0), std::optional<int64_t>(9));
+    EXPECT_EQ(map.insertOrFind(IndexHashMap::kEmpty, 6), std::optional<int64_t>(-1));
+    EXPECT_EQ(map.count, 1);
+}
+
 TEST_F(IndexHashMapTest, EmptyKeyIsNeverStoredButStillAllocatesAndGrows) {
     IndexHashMap map;
     EXPECT_FALSE(map.insert(IndexHashMap::kEmpty, 5));

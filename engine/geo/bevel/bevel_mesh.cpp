@@ -1,5 +1,8 @@
 #include "geo/bevel/bevel_mesh.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
 #include <variant>
@@ -38,34 +41,42 @@ bool isMeshPolygon(const Detail& in, int64_t prim, const PrimitiveInfo& info) {
     return info.closed && info.vertexCount >= 3 && in.primitiveKind(prim) == 0;
 }
 
+void linkPolygon(const Detail& in, int64_t prim, BevelScratch& s) {
+    const PrimitiveInfo info = in.primitiveInfo(prim);
+    if (!isMeshPolygon(in, prim, info)) {
+        return;
+    }
+    const auto first = static_cast<int32_t>(info.start);
+    math::Vec3d sum{};
+    for (int32_t k = 0; k < info.vertexCount; ++k) {
+        const int32_t v = first + k;
+        const int32_t w = k == info.vertexCount - 1 ? first : v + 1;
+        s.halfEdgePrim[static_cast<size_t>(v)] = static_cast<int32_t>(prim);
+        s.nextHalfEdge[static_cast<size_t>(v)] = w;
+        s.prevHalfEdge[static_cast<size_t>(w)] = v;
+        const math::Vec3d& a = s.positions[static_cast<size_t>(in.vertexPoint.get(v, 0))];
+        const math::Vec3d& b = s.positions[static_cast<size_t>(in.vertexPoint.get(w, 0))];
+        sum += {(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)};
+    }
+    const double l2 = math::lengthSquared(sum);
+    if (l2 > 0) {
+        s.polygonNormals[static_cast<size_t>(prim)] = sum * (-1.0 / std::sqrt(l2));
+    }
+}
+
 void linkPolygons(const Detail& in, BevelScratch& s) {
     const auto vertices = static_cast<size_t>(in.vertexCount());
     s.halfEdgePrim.assign(vertices, -1);
     s.nextHalfEdge.assign(vertices, -1);
     s.prevHalfEdge.assign(vertices, -1);
     s.polygonNormals.assign(static_cast<size_t>(in.primitiveCount()), math::Vec3d{});
-    for (int64_t prim = 0; prim < in.primitiveCount(); ++prim) {
-        const PrimitiveInfo info = in.primitiveInfo(prim);
-        if (!isMeshPolygon(in, prim, info)) {
-            continue;
-        }
-        const auto first = static_cast<int32_t>(info.start);
-        math::Vec3d sum{};
-        for (int32_t k = 0; k < info.vertexCount; ++k) {
-            const int32_t v = first + k;
-            const int32_t w = k == info.vertexCount - 1 ? first : v + 1;
-            s.halfEdgePrim[static_cast<size_t>(v)] = static_cast<int32_t>(prim);
-            s.nextHalfEdge[static_cast<size_t>(v)] = w;
-            s.prevHalfEdge[static_cast<size_t>(w)] = v;
-            const math::Vec3d& a = s.positions[static_cast<size_t>(in.vertexPoint.get(v, 0))];
-            const math::Vec3d& b = s.positions[static_cast<size_t>(in.vertexPoint.get(w, 0))];
-            sum += {(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)};
-        }
-        const double l2 = math::lengthSquared(sum);
-        if (l2 > 0) {
-            s.polygonNormals[static_cast<size_t>(prim)] = sum * (-1.0 / std::sqrt(l2));
-        }
-    }
+    // Each polygon writes only its own half-edges and normal.
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, in.primitiveCount(), 4096),
+                      [&](const tbb::blocked_range<int64_t>& r) {
+                          for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+                              linkPolygon(in, prim, s);
+                          }
+                      });
 }
 
 void pairHalfEdges(const Detail& in, BevelScratch& s) {
@@ -88,10 +99,11 @@ void pairHalfEdges(const Detail& in, BevelScratch& s) {
             continue;
         }
         const int64_t key = edgeKey(p, q);
-        if (s.edgeMap.insert(key, v)) {
+        const std::optional<int64_t> first = s.edgeMap.insertOrFind(key, v);
+        if (!first) {
             continue;
         }
-        const auto u = static_cast<int32_t>(*s.edgeMap.find(key));
+        const auto u = static_cast<int32_t>(*first);
         const auto ui = static_cast<size_t>(u);
         if (s.twinHalfEdge[ui] < 0 && s.halfEdgeBroken[ui] == 0 && pointOf(u) == q) {
             s.twinHalfEdge[ui] = v;

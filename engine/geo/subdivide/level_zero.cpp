@@ -1,10 +1,15 @@
 #include "geo/subdivide/level_zero.h"
 
-#include "core/index_hash_map.h"
+#include <algorithm>
+#include <numeric>
+
+#include "geo/subdivide/parallel_range.h"
 
 namespace zv::geo::subdivide {
 
 namespace {
+
+constexpr int kGrain = 16384;
 
 bool takesPart(const Detail& in, int64_t prim) {
     return in.primClosed.get(prim, 0) != 0 && in.primitiveKind(prim) == 0 &&
@@ -79,33 +84,67 @@ void buildFaces(const Detail& in, const TrackedVector<uint8_t>& taking, Scheme s
 }
 
 // Numbers each undirected point pair once, in face order; the legacy order
-// takes each face's closing edge first.
+// takes each face's closing edge first. Each corner finds the first corner
+// of its pair among those sharing its lower end point.
 void buildEdges(bool legacyEdgeOrder, Level& level) {
+    const int corners = level.cornerCount();
+    // Per visit: the corner and its two end points.
+    UnfilledVector<int> visitCorner(static_cast<size_t>(corners));
+    UnfilledVector<int> from(static_cast<size_t>(corners));
+    UnfilledVector<int> to(static_cast<size_t>(corners));
+    parallelRange(
+        level.faceCount(),
+        [&](int begin, int end) {
+            for (int f = begin; f < end; ++f) {
+                const int s = level.faceStart[f];
+                const int n = level.faceStart[f + 1] - s;
+                for (int k = 0; k < n; ++k) {
+                    const int c = legacyEdgeOrder ? (k + n - 1) % n : k;
+                    visitCorner[s + k] = s + c;
+                    from[s + k] = level.faceVerts[s + c];
+                    to[s + k] = level.faceVerts[s + (c + 1) % n];
+                }
+            }
+        },
+        kGrain);
+    UnfilledVector<int> lowStart(static_cast<size_t>(level.numPoints) + 1, 0);
+    for (int i = 0; i < corners; ++i) {
+        ++lowStart[std::min(from[i], to[i]) + 1];
+    }
+    std::partial_sum(lowStart.begin(), lowStart.end(), lowStart.begin());
+    UnfilledVector<int> byLow(static_cast<size_t>(corners));
+    UnfilledVector<int> fill(lowStart.begin(), lowStart.end() - 1);
+    for (int i = 0; i < corners; ++i) {
+        byLow[fill[std::min(from[i], to[i])]++] = i;
+    }
+    // First the earliest visit of each corner's pair, then the numbering in
+    // visit order.
+    UnfilledVector<int> visitEdge(static_cast<size_t>(corners));
+    parallelRange(
+        corners,
+        [&](int begin, int end) {
+            for (int i = begin; i < end; ++i) {
+                const int hi = std::max(from[i], to[i]);
+                int r = lowStart[std::min(from[i], to[i])];
+                while (std::max(from[byLow[r]], to[byLow[r]]) != hi) {
+                    ++r;
+                }
+                visitEdge[i] = byLow[r];
+            }
+        },
+        kGrain);
     level.faceEdges.assign(level.faceVerts.size(), 0);
     level.edgeVerts.clear();
-    IndexHashMap edges;
-    for (int f = 0; f < level.faceCount(); ++f) {
-        const int s = level.faceStart[f];
-        const int n = level.faceStart[f + 1] - s;
-        for (int k = 0; k < n; ++k) {
-            const int c = legacyEdgeOrder ? (k + n - 1) % n : k;
-            const int a = level.faceVerts[s + c];
-            const int b = level.faceVerts[s + (c + 1) % n];
-            const int64_t lo = a < b ? a : b;
-            const int64_t hi = a < b ? b : a;
-            const int64_t key = (lo << 32) | hi;
-            const std::optional<int64_t> found = edges.find(key);
-            int edge = 0;
-            if (found) {
-                edge = static_cast<int>(*found);
-            } else {
-                edge = level.edgeCount();
-                level.edgeVerts.push_back(a);
-                level.edgeVerts.push_back(b);
-                edges.insert(key, edge);
-            }
-            level.faceEdges[s + c] = edge;
+    for (int i = 0; i < corners; ++i) {
+        const int first = visitEdge[i];
+        if (first == i) {
+            visitEdge[i] = level.edgeCount();
+            level.edgeVerts.push_back(from[i]);
+            level.edgeVerts.push_back(to[i]);
+        } else {
+            visitEdge[i] = visitEdge[first];
         }
+        level.faceEdges[visitCorner[i]] = visitEdge[i];
     }
 }
 
