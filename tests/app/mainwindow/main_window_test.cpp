@@ -196,6 +196,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "sweep",
                                                  "switch",
                                                  "texture",
+                                                 "thicken",
                                                  "torus",
                                                  "toy",
                                                  "tube",
