@@ -245,5 +245,23 @@ TEST_F(ThickenTest, FailuresPassTheInnerTextAndKeepTheOutput) {
     EXPECT_EQ(cookFailure(node), "Not enough sources specified.");
 }
 
+TEST_F(ThickenTest, CooksLeaveNoPrivateOperatorBehind) {
+    set("both_directions", 1);
+    set("dissolve_middle_edge", 0);
+    const auto failThenCook = [&] {
+        setText(node, "group", "@bad");
+        EXPECT_EQ(cookFailure(node), "Unsupported group pattern: @bad");
+        setText(node, "group", "");
+        cook();
+        // As the session does after every cook.
+        node.outputGeo(0)->purgeRetired();
+    };
+    // The first round sets up process-wide tables that stay.
+    failThenCook();
+    const uint64_t start = MemoryTracker::liveBytes();
+    failThenCook();
+    EXPECT_EQ(MemoryTracker::liveBytes(), start);
+}
+
 }  // namespace
 }  // namespace zv::sop_test
