@@ -171,6 +171,9 @@ void markMiddleSeamPoints(geo::Detail& halves) {
     if (!points) {
         points = halves.addGroup(geo::AttributeOwner::Point, kMiddleSeam, false, false);
     }
+    if (!points) {
+        return;
+    }
     for (const geo::EdgeGroup::Edge& e : seam->edges()) {
         if (e.a >= 0) {
             points->add(e.a);
