@@ -86,7 +86,7 @@ const OperatorType kTypes[] = {
     {"sweep", kSop, &makeSweep},
     {"switch", kSop, &makeSwitch},
     {"texture", kSop, &makeTexture},
-    {"thicken", kSop, nullptr},
+    {"thicken", kSop, &makeThicken},
     {"torus", kSop, &makeTorus},
     {"toy", kSop, &makeToy},
     {"tube", kSop, &makeTube},

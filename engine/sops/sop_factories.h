@@ -102,6 +102,7 @@ TrackedPtr<NodeBase> makePolyBevel(const NodeArgs& args);
 TrackedPtr<NodeBase> makePolyExtrude(const NodeArgs& args);
 TrackedPtr<NodeBase> makeReverse(const NodeArgs& args);
 TrackedPtr<NodeBase> makeSplitPoints(const NodeArgs& args);
+TrackedPtr<NodeBase> makeThicken(const NodeArgs& args);
 
 // surfaces/
 TrackedPtr<NodeBase> makePolyWire(const NodeArgs& args);

@@ -93,6 +93,7 @@ const CatalogRow kRows[] = {
     {"sweep", OperatorLevel::Sop, "grid", 3888, 3888, 15552, false, "circle"},
     {"switch", OperatorLevel::Sop, "box", 56, 54, 216},
     {"texture", OperatorLevel::Sop, "grid", 100, 81, 324},
+    {"thicken", OperatorLevel::Sop, "grid", 200, 198, 792},
     {"torus", OperatorLevel::Sop, nullptr, 288, 288, 1152},
     {"toy", OperatorLevel::Sop, nullptr, 32000, 63976, 191928},
     {"tube", OperatorLevel::Sop, nullptr, 24, 12, 48},

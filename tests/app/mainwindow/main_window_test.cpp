@@ -197,6 +197,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "sweep",
                                                  "switch",
                                                  "texture",
+                                                 "thicken",
                                                  "torus",
                                                  "toy",
                                                  "tube",

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/memory_tracker.h"
+#include "sops/polygons/thicken.h"
+#include "sops/sop_test_support.h"
+
+namespace zv::sop_test {
+namespace {
+
+using geo::AttributeOwner;
+
+constexpr const char* kWorkingNames[] = {"_thi_thickenBack",      "_thi_thickenFront",
+                                         "_thi_thickenSide",      "_thi_thickenBackSeam",
+                                         "_thi_thickenFrontSeam", "_thi_thickenMiddleSeam"};
+
+// One unit quad in the z = 0 plane, its normal along -z.
+class ThickenTest : public testing::Test {
+public:
+    ThickenTest() : source(&strings, 9), node(12, TrackedString("thicken1"), &strings, 0) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(node.connect(0, &source, 0));
+        setQuadGrid(input(), 1, 1);
+    }
+
+    geo::Detail& input() { return *source.output(); }
+    const geo::Detail& out() const { return *node.outputGeo(0); }
+    void set(const char* name, double value) { setParm(node, name, 0, value); }
+    void cook() { ASSERT_EQ(cookFailure(node), "no failure"); }
+
+    // No group of any kind carries a working name.
+    void expectNoWorkingGroups() const {
+        for (const char* name : kWorkingNames) {
+            for (const AttributeOwner o :
+                 {AttributeOwner::Point, AttributeOwner::Vertex, AttributeOwner::Primitive}) {
+                EXPECT_FALSE(groupMembers(out(), o, name)) << name;
+            }
+            EXPECT_FALSE(edgeGroupEdges(out(), name)) << name;
+        }
+    }
+
+    StringsTable strings;
+    SourceSop source;
+    Thicken node;
+};
+
+double outwardVolumeSign(StringsTable& strings) {
+    geo::Detail cube(&strings);
+    setUnitCube(cube);
+    return enclosedVolume(cube) > 0 ? 1.0 : -1.0;
+}
+
+TEST_F(ThickenTest, OneDirectionMakesAnOutwardShellBehindTheNormals) {
+    cook();
+    EXPECT_EQ(out().pointCount(), 8);
+    EXPECT_EQ(out().primitiveCount(), 6);
+    EXPECT_TRUE(isClosedOrientedSurface(out()));
+    EXPECT_NEAR(enclosedVolume(out()) * outwardVolumeSign(strings), 0.1, 1e-6);
+    const PointBounds b = pointBounds(out());
+    EXPECT_EQ(b.min[2], 0.0);
+    EXPECT_NEAR(b.max[2], 0.1, 1e-6);
+    EXPECT_NE(out().findAttribute(AttributeOwner::Vertex, "N"), nullptr);
+    expectNoWorkingGroups();
+    // The middle seam has no effect in one direction.
+    const int64_t prims = out().primitiveCount();
+    set("dissolve_middle_edge", 0);
+    cook();
+    EXPECT_EQ(out().primitiveCount(), prims);
+}
+
+TEST_F(ThickenTest, BothDirectionsJoinTheHalvesAtTheMiddleSeam) {
+    struct Case {
+        int dissolve;
+        int64_t points;
+        int64_t primitives;
+    };
+    // Dissolving the middle seam also drops its points.
+    for (const Case c : {Case{1, 8, 6}, Case{0, 12, 10}}) {
+        SCOPED_TRACE(c.dissolve);
+        set("both_directions", 1);
+        set("dissolve_middle_edge", c.dissolve);
+        cook();
+        EXPECT_EQ(out().pointCount(), c.points);
+        EXPECT_EQ(out().primitiveCount(), c.primitives);
+        EXPECT_TRUE(isClosedOrientedSurface(out()));
+        EXPECT_NEAR(enclosedVolume(out()) * outwardVolumeSign(strings), 0.2, 1e-6);
+        const PointBounds b = pointBounds(out());
+        EXPECT_NEAR(b.min[2], -0.1, 1e-6);
+        EXPECT_NEAR(b.max[2], 0.1, 1e-6);
+        expectNoWorkingGroups();
+    }
+}
+
+TEST_F(ThickenTest, PrimitiveNormalModeStillMakesTheShell) {
+    set("extrusionmode", 0);
+    set("depth", 0.25);
+    cook();
+    EXPECT_TRUE(isClosedOrientedSurface(out()));
+    EXPECT_NEAR(pointBounds(out()).max[2], 0.25, 1e-6);
+}
+
+TEST_F(ThickenTest, UnselectedPartPassesThroughBehindTheShell) {
+    setQuadGrid(input(), 2, 1);
+    ASSERT_NE(input().addGroup(AttributeOwner::Primitive, "left", false, false), nullptr);
+    input().groupTables[static_cast<size_t>(AttributeOwner::Primitive)].find("left")->add(0);
+    setText(node, "group", "left");
+    cook();
+    EXPECT_EQ(out().primitiveCount(), 7);
+    EXPECT_EQ(primPoints(out(), 6).size(), 4u);
+    EXPECT_EQ(position(out(), primPoints(out(), 6)[1]).x, 2.0f);
+    // Inverted, the other quad is thickened and the left one passes.
+    set("negate", 1);
+    cook();
+    EXPECT_EQ(out().primitiveCount(), 7);
+    EXPECT_EQ(position(out(), primPoints(out(), 6)[0]).x, 0.0f);
+}
+
+TEST_F(ThickenTest, InvertedEmptyGroupThickensNothing) {
+    set("negate", 1);
+    cook();
+    EXPECT_EQ(out().pointCount(), 4);
+    EXPECT_EQ(out().vertexCount(), 4);
+    EXPECT_EQ(out().primitiveCount(), 1);
+}
+
+TEST_F(ThickenTest, OutputGroupsNameTheShellParts) {
+    struct Case {
+        const char* toggle;
+        const char* name;
+        bool edges;
+        int64_t count;
+    };
+    const Case cases[] = {
+        {"outputbackgrp", "thickenBack", false, 1},
+        {"outputfrontgrp", "thickenFront", false, 1},
+        {"outputsidegrp", "thickenSide", false, 4},
+        {"outputbackseamgrp", "thickenBackSeam", true, 4},
+        {"outputfrontseamgrp", "thickenFrontSeam", true, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.toggle);
+        set(c.toggle, 1);
+        cook();
+        if (c.edges) {
+            const auto edges = edgeGroupEdges(out(), c.name);
+            ASSERT_TRUE(edges);
+            EXPECT_EQ(static_cast<int64_t>(edges->size()), c.count);
+        } else {
+            const auto members = groupMembers(out(), AttributeOwner::Primitive, c.name);
+            ASSERT_TRUE(members);
+            EXPECT_EQ(static_cast<int64_t>(members->size()), c.count);
+        }
+        expectNoWorkingGroups();
+        set(c.toggle, 0);
+    }
+    // The back seam lies on the moved side, the front seam on the input.
+    set("outputbackseamgrp", 1);
+    set("outputfrontseamgrp", 1);
+    cook();
+    const auto back = edgeGroupEdges(out(), "thickenBackSeam");
+    const auto front = edgeGroupEdges(out(), "thickenFrontSeam");
+    ASSERT_TRUE(back && front);
+    for (const auto& [a, b] : *back) {
+        ASSERT_LT(b, out().pointCount());
+        EXPECT_NEAR(position(out(), a).z, 0.1, 1e-6);
+        EXPECT_NEAR(position(out(), b).z, 0.1, 1e-6);
+    }
+    for (const auto& [a, b] : *front) {
+        ASSERT_LT(b, out().pointCount());
+        EXPECT_EQ(position(out(), a).z, 0.0f);
+        EXPECT_EQ(position(out(), b).z, 0.0f);
+    }
+    // The middle seam is only published when it is kept.
+    set("outputmiddleseamgrp", 1);
+    cook();
+    EXPECT_FALSE(edgeGroupEdges(out(), "thickenMiddleSeam"));
+    set("both_directions", 1);
+    set("dissolve_middle_edge", 0);
+    cook();
+    const auto middle = edgeGroupEdges(out(), "thickenMiddleSeam");
+    ASSERT_TRUE(middle);
+    EXPECT_EQ(middle->size(), 4u);
+    expectNoWorkingGroups();
+}
+
+TEST_F(ThickenTest, OutputGroupNamesThatPublishNothing) {
+    const char* const names[] = {"", "_thi_thickenBack", "1back", "back-face", "back face"};
+    set("outputbackgrp", 1);
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        setText(node, "backgrp", name);
+        cook();
+        const auto& live = out().groupTables[static_cast<size_t>(AttributeOwner::Primitive)].live;
+        EXPECT_TRUE(live.empty());
+        expectNoWorkingGroups();
+    }
+}
+
+TEST_F(ThickenTest, PublishedGroupReplacesAnInputGroupOfItsKindOnly) {
+    ASSERT_NE(input().addGroup(AttributeOwner::Primitive, "shell", false, false), nullptr);
+    ASSERT_NE(input().addGroup(AttributeOwner::Point, "shell", false, false), nullptr);
+    input().groupTables[static_cast<size_t>(AttributeOwner::Primitive)].find("shell")->add(0);
+    input().groupTables[static_cast<size_t>(AttributeOwner::Point)].find("shell")->add(0);
+    set("outputsidegrp", 1);
+    setText(node, "sidegrp", "shell");
+    cook();
+    const auto sides = groupMembers(out(), AttributeOwner::Primitive, "shell");
+    ASSERT_TRUE(sides);
+    EXPECT_EQ(sides->size(), 4u);
+    EXPECT_TRUE(groupMembers(out(), AttributeOwner::Point, "shell"));
+    // A later pair with the same name wins.
+    set("outputbackgrp", 1);
+    setText(node, "backgrp", "shell");
+    set("outputfrontgrp", 1);
+    setText(node, "frontgrp", "shell");
+    cook();
+    EXPECT_EQ(groupMembers(out(), AttributeOwner::Primitive, "shell")->size(), 4u);
+}
+
+TEST_F(ThickenTest, FailuresPassTheInnerTextAndKeepTheOutput) {
+    cook();
+    const int64_t points = out().pointCount();
+    struct Case {
+        int groupType;
+        const char* group;
+        const char* message;
+    };
+    const Case cases[] = {{1, "", "Breakpoint groups are not supported."},
+                          {0, "@bad", "Unsupported group pattern: @bad"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        set("grouptype", c.groupType);
+        setText(node, "group", c.group);
+        const int64_t before = node.cookCount();
+        EXPECT_EQ(cookFailure(node), c.message);
+        EXPECT_EQ(node.cookCount(), before + 1);
+        EXPECT_EQ(out().pointCount(), points);
+        set("grouptype", 0);
+        setText(node, "group", "");
+    }
+    source.setHasGeometry(false);
+    EXPECT_EQ(cookFailure(node), "Not enough sources specified.");
+}
+
+TEST_F(ThickenTest, CooksLeaveNoPrivateOperatorBehind) {
+    set("both_directions", 1);
+    set("dissolve_middle_edge", 0);
+    const auto failThenCook = [&] {
+        setText(node, "group", "@bad");
+        EXPECT_EQ(cookFailure(node), "Unsupported group pattern: @bad");
+        setText(node, "group", "");
+        cook();
+        // As the session does after every cook.
+        node.outputGeo(0)->purgeRetired();
+    };
+    // The first round sets up process-wide tables that stay.
+    failThenCook();
+    const uint64_t start = MemoryTracker::liveBytes();
+    failThenCook();
+    EXPECT_EQ(MemoryTracker::liveBytes(), start);
+}
+
+}  // namespace
+}  // namespace zv::sop_test
