@@ -1,15 +1,22 @@
 #include "sops/fracture/voronoi_fracture.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/cook_error.h"
 #include "core/element_group.h"
 #include "core/element_selection.h"
+#include "geo/fracture/element_copy.h"
+#include "geo/fracture/extract_primitives.h"
+#include "geo/fracture/fracture_scale.h"
+#include "geo/fracture/normals_choice.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
+#include "sops/internal_node.h"
+#include "sops/measure/normal.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -48,7 +55,7 @@ constexpr MenuEntry kPartitionMenu[] = {{0, "none", "None"},
                                         {1, "overwrite", "Overwrite Piece Numbering"},
                                         {2, "maintain", "Maintain Piece Numbering"}};
 
-enum class ExteriorNormals { Preserve = 0, Recompute = 1, None = 2 };
+using geo::fracture::ExteriorNormals;
 enum class Triangulation { AutoDetect = 0, Flat = 1, Space = 2, UseExisting = 3 };
 
 struct CookParms {
@@ -183,6 +190,33 @@ CookParms readParms(const params::ParmsList& list) {
     return c;
 }
 
+// Vertex normals on geometry from a private Normal node, only in group when
+// given; on failure geometry is unchanged and message holds the reason.
+bool runInternalNormal(uint32_t nodeId, StringsTable* strings, geo::Detail& geometry, const char* group,
+                       TrackedString& message, double cuspAngle) {
+    InternalNode<Normal> inner(nodeId, strings, 1);
+    inner.setInput(0, geometry);
+    inner.setFloat("cuspangle", 0, static_cast<float>(cuspAngle));
+    inner.setToggle("origifzero", 0, false);
+    if (group) {
+        inner.setString("group", 0, group);
+        inner.setNumeric("grouptype", 0, 4);
+    }
+    if (!inner.cook(message)) {
+        if (message.empty()) {
+            message = "Internal cook failed.";
+        }
+        return false;
+    }
+    geometry = *inner.output();
+    return true;
+}
+
+bool hasNormals(const geo::Detail& d) {
+    return d.findAttribute(geo::AttributeOwner::Vertex, "N") ||
+           d.findAttribute(geo::AttributeOwner::Point, "N");
+}
+
 }  // namespace
 
 VoronoiFracture::VoronoiFracture(uint32_t id, const TrackedString& name, StringsTable* strings,
@@ -230,22 +264,51 @@ void VoronoiFracture::cook() {
         cookBuffers_ = makeTracked<CookBuffers>();
     }
     const CookParms settings = readParms(parms());
-    (void)settings;
-    if (source->pointCount() > kMaxElements || source->primitiveCount() > kMaxElements) {
+    geo::Detail working(strings());
+    working = *source;
+    if (settings.exteriorNormals == ExteriorNormals::Recompute || settings.interiorNormals) {
+        geo::fracture::pointNormalsToVertices(working, strings());
+    }
+    if (working.pointCount() > kMaxElements || working.primitiveCount() > kMaxElements) {
         fail(TrackedString("Too much geometry to fracture."));
     }
+    const int64_t primitives = working.primitiveCount();
+    geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive, primitives, false, false);
+    bool partial = false;
     const TrackedString& group = params::ParmAccess(parms(), kGroup).evalString(0);
-    if (!group.empty()) {
+    if (group.empty()) {
+        selection.setRange(0, primitives, true);
+    } else {
         if (!patternScratch()) {
             patternScratch() = makeTracked<geo::PatternScratch>();
         }
-        geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive, source->primitiveCount(),
-                                    false, false);
-        if (!geo::parseElementPattern(*source, geo::AttributeOwner::Primitive, group, selection,
+        if (!geo::parseElementPattern(working, geo::AttributeOwner::Primitive, group, selection,
                                       &failMessage_, patternScratch().get())) {
             throw CookError{failMessage_.c_str()};
         }
+        int64_t members = 0;
+        for (int64_t p = 0; p < primitives; ++p) {
+            members += selection.contains(p) ? 1 : 0;
+        }
+        partial = members != primitives;
     }
+    geo::Detail part(strings());
+    geo::Detail kept(strings());
+    if (partial) {
+        geo::fracture::extractPrimitives(working, selection, true, part);
+        geo::fracture::extractPrimitives(working, selection, false, kept);
+    } else {
+        part = working;
+    }
+    working = geo::Detail(strings());
+    const std::optional<double> cusp = geo::fracture::cuspAngleBeforeCutting(
+        settings.exteriorNormals, settings.interiorNormals, hasNormals(part), settings.exteriorCuspAngle);
+    if (cusp && part.primitiveCount() > 0 &&
+        !runInternalNormal(id(), strings(), part, nullptr, failMessage_, *cusp)) {
+        throw CookError{failMessage_.c_str()};
+    }
+    const geo::fracture::FractureScale scale = geo::fracture::measureFracture(part);
+    (void)scale;
     fail(TrackedString("Voronoi fracture is not built yet."));
 }
 
