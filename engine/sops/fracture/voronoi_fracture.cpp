@@ -11,6 +11,7 @@
 #include "geo/fracture/extract_primitives.h"
 #include "geo/fracture/fracture_scale.h"
 #include "geo/fracture/normals_choice.h"
+#include "geo/fracture/site_links.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
@@ -212,6 +213,20 @@ bool runInternalNormal(uint32_t nodeId, StringsTable* strings, geo::Detail& geom
     return true;
 }
 
+// Sites as read and working sites, with one empty neighbour list each.
+void readSites(const geo::Detail& siteGeo, geo::fracture::CookBuffers& buffers) {
+    const int64_t count = siteGeo.pointCount();
+    buffers.sites.resize(static_cast<size_t>(3 * count));
+    for (int64_t i = 0; i < count; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            buffers.sites[static_cast<size_t>(3 * i + k)] = siteGeo.P()->getAsDouble(i, k);
+        }
+    }
+    buffers.workSites = buffers.sites;
+    buffers.neighbours.clear();
+    buffers.neighbours.resize(static_cast<size_t>(count));
+}
+
 bool hasNormals(const geo::Detail& d) {
     return d.findAttribute(geo::AttributeOwner::Vertex, "N") ||
            d.findAttribute(geo::AttributeOwner::Point, "N");
@@ -269,7 +284,8 @@ void VoronoiFracture::cook() {
     if (settings.exteriorNormals == ExteriorNormals::Recompute || settings.interiorNormals) {
         geo::fracture::pointNormalsToVertices(working, strings());
     }
-    if (working.pointCount() > kMaxElements || working.primitiveCount() > kMaxElements) {
+    if (working.pointCount() > kMaxElements || working.primitiveCount() > kMaxElements ||
+        sites->pointCount() > kMaxElements) {
         fail(TrackedString("Too much geometry to fracture."));
     }
     const int64_t primitives = working.primitiveCount();
@@ -309,6 +325,11 @@ void VoronoiFracture::cook() {
     }
     const geo::fracture::FractureScale scale = geo::fracture::measureFracture(part);
     (void)scale;
+    readSites(*sites, *cookBuffers_);
+    if (settings.triangulation == Triangulation::UseExisting) {
+        geo::fracture::linkExistingEdges(*sites, cookBuffers_->sites.data(), cookBuffers_->neighbours);
+    }
+    geo::fracture::tidyNeighbourLists(cookBuffers_->neighbours);
     fail(TrackedString("Voronoi fracture is not built yet."));
 }
 

@@ -447,12 +447,43 @@ TEST_F(VoronoiFractureNodeTest, RejectsABadGroupPattern) {
     EXPECT_EQ(node.cookBuffers(), nullptr);
 }
 
+TEST_F(VoronoiFractureNodeTest, ReadsSitesAndLinksExistingEdges) {
+    connectBoth();
+    sites.setPoints({{0, 0, 0}, {2, 0, 0}, {0, 3, 0}});
+    setParm(node, "triangulation", 0, 3);
+    cookFailure(node);
+    const VoronoiFracture::CookBuffers* buffers = node.cookBuffers();
+    ASSERT_NE(buffers, nullptr);
+    EXPECT_EQ(std::vector<double>(buffers->sites.begin(), buffers->sites.end()),
+              (std::vector<double>{0, 0, 0, 2, 0, 0, 0, 3, 0}));
+    EXPECT_EQ(buffers->workSites, buffers->sites);
+    std::vector<std::vector<int32_t>> lists;
+    for (const auto& l : buffers->neighbours) {
+        lists.emplace_back(l.begin(), l.end());
+    }
+    EXPECT_EQ(lists, (std::vector<std::vector<int32_t>>{{1, 2}, {0, 2}, {0, 1}}));
+    // Auto Detect links nothing from the edges; a menu value past its end
+    // reads as the last entry, Use Existing.
+    const auto listsAfter = [&](double triangulation) {
+        setParm(node, "triangulation", 0, triangulation);
+        cookFailure(node);
+        std::vector<std::vector<int32_t>> got;
+        for (const auto& l : node.cookBuffers()->neighbours) {
+            got.emplace_back(l.begin(), l.end());
+        }
+        return got;
+    };
+    EXPECT_EQ(listsAfter(0), (std::vector<std::vector<int32_t>>(3)));
+    EXPECT_EQ(listsAfter(9), lists);
+}
+
 TEST_F(VoronoiFractureNodeTest, LimitChecksPointAndPrimitiveCounts) {
     struct Case {
-        int64_t points, primitives;
+        int64_t points, primitives, sites;
         bool fails;
     };
-    const Case cases[] = {{536870910, 0, false}, {536870911, 0, true}, {3, 536870911, true}};
+    const Case cases[] = {
+        {536870910, 0, 2, false}, {536870911, 0, 2, true}, {3, 536870911, 2, true}, {3, 0, 536870911, true}};
     // Without normals to compute, a passing count costs only the selection.
     setParm(node, "computeinteriornormals", 0, 0);
     for (const Case& c : cases) {
@@ -460,9 +491,11 @@ TEST_F(VoronoiFractureNodeTest, LimitChecksPointAndPrimitiveCounts) {
         source.output()->clear();
         source.output()->setPointCount(c.points);
         source.output()->setVertexAndPrimitiveCounts(0, c.primitives);
+        sites.output()->clear();
+        sites.output()->setPointCount(c.sites);
         const std::string failure = cookFailure(node);
         EXPECT_EQ(failure == "Too much geometry to fracture.", c.fails)
-            << c.points << " " << c.primitives << ": " << failure;
+            << c.points << " " << c.primitives << " " << c.sites << ": " << failure;
     }
 }
 
