@@ -11,6 +11,7 @@
 #include "geo/fracture/extract_primitives.h"
 #include "geo/fracture/fracture_scale.h"
 #include "geo/fracture/normals_choice.h"
+#include "geo/fracture/principal_axes.h"
 #include "geo/fracture/site_links.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
@@ -324,10 +325,16 @@ void VoronoiFracture::cook() {
         throw CookError{failMessage_.c_str()};
     }
     const geo::fracture::FractureScale scale = geo::fracture::measureFracture(part);
-    (void)scale;
     readSites(*sites, *cookBuffers_);
+    const int64_t siteCount = sites->pointCount();
     if (settings.triangulation == Triangulation::UseExisting) {
         geo::fracture::linkExistingEdges(*sites, cookBuffers_->sites.data(), cookBuffers_->neighbours);
+    } else if (settings.triangulation == Triangulation::Flat && scale.principalAxes && siteCount >= 3) {
+        const geo::fracture::PrincipalAxes axes =
+            geo::fracture::principalAxes(cookBuffers_->sites.data(), siteCount);
+        if (!axes.collinear()) {
+            geo::fracture::flattenSites(axes, cookBuffers_->workSites.data(), siteCount);
+        }
     }
     geo::fracture::tidyNeighbourLists(cookBuffers_->neighbours);
     fail(TrackedString("Voronoi fracture is not built yet."));

@@ -477,6 +477,20 @@ TEST_F(VoronoiFractureNodeTest, ReadsSitesAndLinksExistingEdges) {
     EXPECT_EQ(listsAfter(9), lists);
 }
 
+TEST_F(VoronoiFractureNodeTest, FlatModeFlattensOnlyTheWorkingSites) {
+    connectBoth();
+    const std::vector<double> read = {0, 0, 0, 2, 0, 0, 0, 2, 0, 1, 1, 0.5};
+    sites.setPoints({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, 1, 0.5}});
+    for (const double mode : {1.0, 2.0}) {
+        SCOPED_TRACE(mode);
+        setParm(node, "triangulation", 0, mode);
+        cookFailure(node);
+        const VoronoiFracture::CookBuffers& buffers = *node.cookBuffers();
+        EXPECT_EQ(std::vector<double>(buffers.sites.begin(), buffers.sites.end()), read);
+        EXPECT_EQ(buffers.workSites != buffers.sites, mode == 1.0);
+    }
+}
+
 TEST_F(VoronoiFractureNodeTest, LimitChecksPointAndPrimitiveCounts) {
     struct Case {
         int64_t points, primitives, sites;
