@@ -90,7 +90,7 @@ const OperatorType kTypes[] = {
     {"torus", kSop, &makeTorus},
     {"toy", kSop, &makeToy},
     {"tube", kSop, &makeTube},
-    {"voronoifracture", kSop, nullptr},
+    {"voronoifracture", kSop, &makeVoronoiFracture},
     {"xform", kSop, &makeXform},
 };
 

@@ -54,6 +54,9 @@ TrackedPtr<NodeBase> makePathDeform(const NodeArgs& args);
 TrackedPtr<NodeBase> makePeak(const NodeArgs& args);
 TrackedPtr<NodeBase> makeRay(const NodeArgs& args);
 
+// fracture/
+TrackedPtr<NodeBase> makeVoronoiFracture(const NodeArgs& args);
+
 // generators/
 TrackedPtr<NodeBase> makeAdd(const NodeArgs& args);
 TrackedPtr<NodeBase> makeBox(const NodeArgs& args);

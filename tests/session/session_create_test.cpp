@@ -98,7 +98,7 @@ const CreateCase kCreateCases[] = {
     {"unknown", Parent::Root, "objects", nullptr, Result::InvalidArgument, "", ""},
     {"empty_type", Parent::Root, "", nullptr, Result::InvalidArgument, "", ""},
     {"null_type", Parent::Root, nullptr, nullptr, Result::InvalidArgument, "", ""},
-    {"class_not_built", Parent::Geo, "voronoifracture", nullptr, Result::InvalidArgument, "", ""},
+    {"class_not_built", Parent::Geo, "maps_baker", nullptr, Result::InvalidArgument, "", ""},
     {"class_not_built_alias", Parent::Geo, "ext::maps_baker", nullptr, Result::InvalidArgument, "", ""},
     {"camera", Parent::Root, "cam", nullptr, Result::Success, "cam1", "cam"},
     {"camera_alias", Parent::Root, "camera", nullptr, Result::Success, "cam1", "cam"},

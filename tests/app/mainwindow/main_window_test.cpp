@@ -113,7 +113,7 @@ TEST_F(WindowTest, MenuOffersWhatTheEngineMakesAtEachLevel) {
     EXPECT_EQ(filter("merge", "Transform"), "Transform");
     EXPECT_TRUE(filter("geo", "Subnetwork").isEmpty());
     EXPECT_TRUE(filter("subnetinput", "Subnetwork").isEmpty());
-    EXPECT_TRUE(filter("voronoifracture", "Fracture").isEmpty());
+    EXPECT_TRUE(filter("maps_baker", "UV").isEmpty());
 }
 
 QStringList menuEntries(nodegraph::DataFlowGraphicsScene& scene) {
@@ -201,6 +201,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "torus",
                                                  "toy",
                                                  "tube",
+                                                 "voronoifracture",
                                                  "xform"}));
 }
 

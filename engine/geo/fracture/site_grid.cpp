@@ -1,0 +1,81 @@
+#include "geo/fracture/site_grid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zv::geo::fracture {
+
+void buildSiteGrid(const double* sites, int64_t siteCount, double length, SiteGrid& grid) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    grid.eps = length * 1e-9;
+    for (int k = 0; k < 3; ++k) {
+        grid.siteBox[k] = kInf;
+        grid.siteBox[k + 3] = -kInf;
+    }
+    for (int64_t s = 0; s < siteCount; ++s) {
+        for (int k = 0; k < 3; ++k) {
+            const double x = sites[3 * s + k];
+            grid.siteBox[k] = std::min(grid.siteBox[k], x);
+            grid.siteBox[k + 3] = std::max(grid.siteBox[k + 3], x);
+        }
+    }
+    double extent[3];
+    int spread = 0;
+    double volume = 1;
+    for (int k = 0; k < 3; ++k) {
+        extent[k] = grid.siteBox[k + 3] - grid.siteBox[k];
+        if (extent[k] > grid.eps) {
+            ++spread;
+            volume *= extent[k];
+        }
+    }
+    const double h =
+        spread == 0 ? 1.0
+                    : std::pow(volume / std::max(0.5 * static_cast<double>(siteCount), 1.0), 1.0 / spread);
+    grid.smallestCellSize = kInf;
+    grid.largestCount = 1;
+    for (int k = 0; k < 3; ++k) {
+        int32_t count = 1;
+        if (extent[k] > grid.eps) {
+            const double cells = std::ceil(extent[k] / h);
+            count = cells < 2 ? 1 : cells > 256 ? 256 : static_cast<int32_t>(cells);
+        }
+        grid.counts[k] = count;
+        grid.cellSize[k] = count > 1 ? extent[k] / count : 0;
+        if (count > 1) {
+            grid.smallestCellSize = std::min(grid.smallestCellSize, grid.cellSize[k]);
+        }
+        grid.largestCount = std::max(grid.largestCount, count);
+    }
+    const int64_t cellCount = int64_t{grid.counts[0]} * grid.counts[1] * grid.counts[2];
+    grid.cellStarts.assign(static_cast<size_t>(cellCount + 1), 0);
+    grid.siteIndices.resize(static_cast<size_t>(siteCount));
+    auto cellOf = [&](int64_t s) {
+        int64_t index[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+            if (grid.counts[k] > 1) {
+                const double t = (sites[3 * s + k] - grid.siteBox[k]) / grid.cellSize[k];
+                // Saturating conversion: not-a-number gives cell 0.
+                const int64_t i = t >= static_cast<double>(grid.counts[k]) ? grid.counts[k] - 1
+                                  : t > 0                                  ? static_cast<int64_t>(t)
+                                                                           : 0;
+                index[k] = i;
+            }
+        }
+        return (index[2] * grid.counts[1] + index[1]) * grid.counts[0] + index[0];
+    };
+    for (int64_t s = 0; s < siteCount; ++s) {
+        ++grid.cellStarts[static_cast<size_t>(cellOf(s) + 1)];
+    }
+    for (int64_t c = 0; c < cellCount; ++c) {
+        grid.cellStarts[static_cast<size_t>(c + 1)] += grid.cellStarts[static_cast<size_t>(c)];
+    }
+    TrackedVector<int32_t> next(grid.cellStarts.begin(), grid.cellStarts.end() - 1);
+    for (int64_t s = 0; s < siteCount; ++s) {
+        grid.siteIndices[static_cast<size_t>(next[static_cast<size_t>(cellOf(s))]++)] =
+            static_cast<int32_t>(s);
+    }
+}
+
+}  // namespace zv::geo::fracture

@@ -1,0 +1,31 @@
+#pragma once
+
+// The uniform grid of the cell sites that the neighbour search walks: about
+// two sites per cell, one cell across every axis the sites do not spread on.
+
+#include <cstdint>
+
+#include "core/memory_tracker.h"
+
+namespace zv::geo::fracture {
+
+struct SiteGrid {
+    int32_t counts[3] = {1, 1, 1};
+    // Bounding box of the sites; its minimum is the grid origin.
+    double siteBox[6] = {};
+    // Extent / count on an axis of more than one cell, else 0.
+    double cellSize[3] = {};
+    // Cell c holds siteIndices[cellStarts[c], cellStarts[c + 1]), ascending;
+    // cells are numbered x fastest.
+    TrackedVector<int32_t> cellStarts;
+    TrackedVector<int32_t> siteIndices;
+    // Over the axes of more than one cell; +infinity without one.
+    double smallestCellSize = 0;
+    int32_t largestCount = 1;
+    double eps = 0;
+};
+
+// sites: three doubles per site; length: the scale of the cut.
+void buildSiteGrid(const double* sites, int64_t siteCount, double length, SiteGrid& grid);
+
+}  // namespace zv::geo::fracture

@@ -1,0 +1,347 @@
+#include "sops/fracture/voronoi_fracture.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+#include "core/cook_error.h"
+#include "core/element_group.h"
+#include "core/element_selection.h"
+#include "geo/fracture/element_copy.h"
+#include "geo/fracture/extract_primitives.h"
+#include "geo/fracture/fracture_scale.h"
+#include "geo/fracture/normals_choice.h"
+#include "geo/fracture/principal_axes.h"
+#include "geo/fracture/site_links.h"
+#include "nodes/params/builders.h"
+#include "nodes/params/menu_entries.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/type_codes.h"
+#include "sops/internal_node.h"
+#include "sops/measure/normal.h"
+#include "sops/sop_factories.h"
+
+namespace zv {
+
+namespace {
+
+const char* const kInputLabels[] = {"Geometry to Fracture", "Points for Voronoi Cells"};
+const char* const kOutputLabels[] = {"Fractured Geometry", "Constraint Geometry"};
+
+// The folders store kind 2.
+constexpr int kFolderKind = params::kFolderSimple;
+
+constexpr int64_t kMaxElements = 0x1FFFFFFE;
+
+constexpr const char* kGroup = "group";
+constexpr const char* kInteriorSurfaces = "createinteriorsurfaces";
+constexpr const char* kNameMethod = "namemethod";
+constexpr const char* kNamespace = "fracturenamespace";
+constexpr const char* kNamePrefix = "nameprefix";
+constexpr const char* kInteriorNormals = "computeinteriornormals";
+constexpr const char* kInteriorCusp = "interiorcuspangle";
+constexpr const char* kExteriorNormals = "computeexteriornormals";
+constexpr const char* kExteriorCusp = "exteriorcuspangle";
+constexpr const char* kAttribPrefix = "attribnameprefix";
+constexpr const char* kTriangulation = "triangulation";
+constexpr const char* kPartition = "connectivitypartition";
+constexpr const char* kCutOffset = "cutplaneoffset";
+
+constexpr MenuEntry kNameMethodMenu[] = {{0, "overwrite", "Overwrite"}, {1, "append", "Append"}};
+constexpr MenuEntry kExteriorMenu[] = {{0, "preserve", "Preserve Existing Normals"},
+                                       {1, "recompute", "Recompute Normals"},
+                                       {2, "none", "Do Not Compute Normals"}};
+constexpr MenuEntry kTriangulationMenu[] = {
+    {0, "autodetect", "Auto Detect"}, {1, "2d", "2D"}, {2, "3d", "3D"}, {3, "useexisting", "Use Existing"}};
+constexpr MenuEntry kPartitionMenu[] = {{0, "none", "None"},
+                                        {1, "overwrite", "Overwrite Piece Numbering"},
+                                        {2, "maintain", "Maintain Piece Numbering"}};
+
+using geo::fracture::ExteriorNormals;
+enum class Triangulation { AutoDetect = 0, Flat = 1, Space = 2, UseExisting = 3 };
+
+struct CookParms {
+    bool interiorSurfaces = false;
+    bool overwriteNames = true;
+    TrackedString fractureNamespace;
+    TrackedString namePrefix;
+    bool interiorNormals = false;
+    double interiorCuspAngle = 0;
+    ExteriorNormals exteriorNormals = ExteriorNormals::Preserve;
+    double exteriorCuspAngle = 0;
+    TrackedString attribPrefix;
+    Triangulation triangulation = Triangulation::AutoDetect;
+    int64_t partition = 0;
+    double cutPlaneOffset = 0;
+};
+
+params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
+                             const char* value) {
+    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
+}
+
+// A toggle that shares its row with the next parameter and shows no label.
+params::ParmHandle addRowToggle(params::ParmsList& list, const char* name, const char* label, int value) {
+    params::ParmHandle h = params::addToggleParm(list, name, label, value);
+    if (h.tmpl) {
+        h.tmpl->joinNext = true;
+        h.tmpl->labelNone = true;
+    }
+    return h;
+}
+
+params::ParmHandle addAngle(params::ParmsList& list, const char* name, const char* label, double value) {
+    const double defaults[] = {value};
+    return params::addFloatParm(list, name, label, defaults, 1).setRange(0, 180, 1, 1);
+}
+
+void declarePieces(params::ParmsList& list) {
+    params::addFolderParm(list, "folder_pieces", "Pieces", kFolderKind);
+    params::addToggleParm(list, kInteriorSurfaces, "Create Interior Surfaces", 1);
+    addMenu(list, kNameMethod, "Name Attribute", kNameMethodMenu, 0);
+    addString(list, kNamespace, "Fracture Namespace", "")
+        .disableWhen("{ namemethod != append }")
+        .hideWhen("{ namemethod != append }");
+    addString(list, kNamePrefix, "Piece Prefix", "piece");
+    params::addSeparatorParm(list, "sepparm3");
+    params::addToggleParm(list, kInteriorNormals, "Compute Interior Normals", 1);
+    addAngle(list, kInteriorCusp, "Interior Cusp Angle", 15)
+        .disableWhen("{ computeinteriornormals == 0 }")
+        .hideWhen("{ computeinteriornormals == 0 }");
+    addMenu(list, kExteriorNormals, "Exterior Normals", kExteriorMenu, 0);
+    addAngle(list, kExteriorCusp, "Exterior Cusp Angle", 60)
+        .disableWhen("{ computeexteriornormals == none }")
+        .hideWhen("{ computeexteriornormals == none }");
+    list.endFolder();
+}
+
+void declareAttribs(params::ParmsList& list) {
+    constexpr const char* kInterior = "{ createinteriorsurfaces == 0 }";
+    params::addFolderParm(list, "folder_attribs", "Output Attributes", kFolderKind);
+    addString(list, kAttribPrefix, "Attribute Name Prefix", "")
+        .disableWhen(
+            "{ outputpieceattrib == 0 outputcellptattrib == 0 outputclippieceattrib == 0 "
+            "outputinteriorgroup == 0 outputexteriorgroup == 0 }");
+    addRowToggle(list, "outputpieceattrib", "Output Primitive Piece", 0);
+    addString(list, "pieceattrib", "Primitive Piece", "piece").disableWhen("{ outputpieceattrib == 0 }");
+    addRowToggle(list, "outputcellptattrib", "Output Primitive Cell Point", 0);
+    addString(list, "cellptattrib", "Primitive Cell Point", "cellpt")
+        .disableWhen("{ outputcellptattrib == 0 }");
+    addRowToggle(list, "outputclippieceattrib", "Output Primitive Clip Piece", 0).disableWhen(kInterior);
+    addString(list, "clippieceattrib", "Primitive Clip Piece", "clippiece")
+        .disableWhen("{ outputclippieceattrib == 0 } { createinteriorsurfaces == 0 }");
+    params::addSeparatorParm(list, "sepparm");
+    addRowToggle(list, "outputinteriorgroup", "Output Interior Group", 1).disableWhen(kInterior);
+    addString(list, "interiorgroup", "Interior Group", "inside")
+        .disableWhen("{ outputinteriorgroup == 0 } { createinteriorsurfaces == 0 }");
+    addRowToggle(list, "outputexteriorgroup", "Output Exterior Group", 1);
+    addString(list, "exteriorgroup", "Exterior Group", "outside").disableWhen("{ outputexteriorgroup == 0 }");
+    params::addToggleParm(list, "mergegroups", "Merge with Existing Groups", 1)
+        .disableWhen("{ outputinteriorgroup == 0 outputexteriorgroup == 0 }")
+        .hideWhen("{ outputinteriorgroup == 0 outputexteriorgroup == 0 }");
+    params::addSeparatorParm(list, "sepparm2");
+    params::addToggleParm(list, "copycellattribs", "Copy Cell Point Attributes", 0);
+    constexpr const char* kNoCopy = "{ copycellattribs == 0 }";
+    addString(list, "ptattributes", "To Piece Points", "").disableWhen(kNoCopy).hideWhen(kNoCopy);
+    addString(list, "primattributes", "To Piece Primitives", "").disableWhen(kNoCopy).hideWhen(kNoCopy);
+    addString(list, "constraintptattributes", "To Constraint Points", "")
+        .disableWhen(kNoCopy)
+        .hideWhen(kNoCopy);
+    list.endFolder();
+}
+
+void declareCut(params::ParmsList& list) {
+    params::addFolderParm(list, "folder_cut", "Cut", kFolderKind);
+    addMenu(list, kTriangulation, "Triangulation", kTriangulationMenu, 0);
+    addMenu(list, kPartition, "Connectivity Partition", kPartitionMenu, 1);
+    const double zero[] = {0.0};
+    params::addFloatParm(list, kCutOffset, "Cut Plane Offset", zero, 1).setRange(0, 10, 0, 0);
+    list.endFolder();
+}
+
+void declareParms(params::ParmsList& list) {
+    addString(list, kGroup, "Group", "");
+    declarePieces(list);
+    declareAttribs(list);
+    declareCut(list);
+}
+
+int64_t readMenu(const params::ParmsList& list, const char* name, int64_t last) {
+    return std::clamp<int64_t>(params::ParmAccess(list, name).evalInt(0), 0, last);
+}
+
+double readSingle(const params::ParmsList& list, const char* name) {
+    return static_cast<double>(static_cast<float>(params::ParmAccess(list, name).evalFloat(0)));
+}
+
+CookParms readParms(const params::ParmsList& list) {
+    CookParms c;
+    c.interiorSurfaces = params::ParmAccess(list, kInteriorSurfaces).evalBool(0);
+    const params::ParmAccess nameMethod(list, kNameMethod);
+    c.overwriteNames = !nameMethod.parm() || nameMethod.evalInt(0) <= 0;
+    c.fractureNamespace = params::ParmAccess(list, kNamespace).evalString(0);
+    c.namePrefix = params::ParmAccess(list, kNamePrefix).evalString(0);
+    c.interiorNormals = params::ParmAccess(list, kInteriorNormals).evalBool(0);
+    c.interiorCuspAngle = readSingle(list, kInteriorCusp);
+    c.exteriorNormals = static_cast<ExteriorNormals>(readMenu(list, kExteriorNormals, 2));
+    c.exteriorCuspAngle = readSingle(list, kExteriorCusp);
+    c.attribPrefix = params::ParmAccess(list, kAttribPrefix).evalString(0);
+    c.triangulation = static_cast<Triangulation>(readMenu(list, kTriangulation, 3));
+    c.partition = readMenu(list, kPartition, 2);
+    c.cutPlaneOffset = readSingle(list, kCutOffset);
+    return c;
+}
+
+// Vertex normals on geometry from a private Normal node, only in group when
+// given; on failure geometry is unchanged and message holds the reason.
+bool runInternalNormal(uint32_t nodeId, StringsTable* strings, geo::Detail& geometry, const char* group,
+                       TrackedString& message, double cuspAngle) {
+    InternalNode<Normal> inner(nodeId, strings, 1);
+    inner.setInput(0, geometry);
+    inner.setFloat("cuspangle", 0, static_cast<float>(cuspAngle));
+    inner.setToggle("origifzero", 0, false);
+    if (group) {
+        inner.setString("group", 0, group);
+        inner.setNumeric("grouptype", 0, 4);
+    }
+    if (!inner.cook(message)) {
+        if (message.empty()) {
+            message = "Internal cook failed.";
+        }
+        return false;
+    }
+    geometry = *inner.output();
+    return true;
+}
+
+// Sites as read and working sites, with one empty neighbour list each.
+void readSites(const geo::Detail& siteGeo, geo::fracture::CookBuffers& buffers) {
+    const int64_t count = siteGeo.pointCount();
+    buffers.sites.resize(static_cast<size_t>(3 * count));
+    for (int64_t i = 0; i < count; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            buffers.sites[static_cast<size_t>(3 * i + k)] = siteGeo.P()->getAsDouble(i, k);
+        }
+    }
+    buffers.workSites = buffers.sites;
+    buffers.neighbours.clear();
+    buffers.neighbours.resize(static_cast<size_t>(count));
+}
+
+bool hasNormals(const geo::Detail& d) {
+    return d.findAttribute(geo::AttributeOwner::Vertex, "N") ||
+           d.findAttribute(geo::AttributeOwner::Point, "N");
+}
+
+}  // namespace
+
+VoronoiFracture::VoronoiFracture(uint32_t id, const TrackedString& name, StringsTable* strings,
+                                 int32_t parentId)
+    : SopNode(id, name, strings, parentId, 2, 2),
+      constraintGeo_(std::allocate_shared<geo::Detail>(TrackingAllocator<geo::Detail>(), strings)) {
+    setInputLabels(kInputLabels, 2);
+    setOutputLabels(kOutputLabels, 2);
+    declareParms(parms());
+}
+
+VoronoiFracture::~VoronoiFracture() = default;
+
+void VoronoiFracture::fail(TrackedString message) {
+    failMessage_ = std::move(message);
+    throw CookError{failMessage_.c_str()};
+}
+
+void VoronoiFracture::releaseCookBuffers() {
+    cookBuffers_.reset();
+    SopNode::releaseCookBuffers();
+}
+
+std::shared_ptr<geo::Detail> VoronoiFracture::outputDetail(int n) const {
+    if (n == 1) {
+        return constraintGeo_;
+    }
+    return SopNode::outputDetail(n);
+}
+
+geo::Detail* VoronoiFracture::outputGeo(int n) const {
+    if (n == 1) {
+        return constraintGeo_.get();
+    }
+    return SopNode::outputGeo(n);
+}
+
+void VoronoiFracture::cook() {
+    const geo::Detail* source = inputGeo(0);
+    const geo::Detail* sites = inputGeo(1);
+    if (!source || !sites) {
+        fail(TrackedString("Not enough sources specified."));
+    }
+    if (!cookBuffers_) {
+        cookBuffers_ = makeTracked<CookBuffers>();
+    }
+    const CookParms settings = readParms(parms());
+    geo::Detail working(strings());
+    working = *source;
+    if (settings.exteriorNormals == ExteriorNormals::Recompute || settings.interiorNormals) {
+        geo::fracture::pointNormalsToVertices(working, strings());
+    }
+    if (working.pointCount() > kMaxElements || working.primitiveCount() > kMaxElements ||
+        sites->pointCount() > kMaxElements) {
+        fail(TrackedString("Too much geometry to fracture."));
+    }
+    const int64_t primitives = working.primitiveCount();
+    geo::ElementGroup selection(nullptr, {}, geo::AttributeOwner::Primitive, primitives, false, false);
+    bool partial = false;
+    const TrackedString& group = params::ParmAccess(parms(), kGroup).evalString(0);
+    if (group.empty()) {
+        selection.setRange(0, primitives, true);
+    } else {
+        if (!patternScratch()) {
+            patternScratch() = makeTracked<geo::PatternScratch>();
+        }
+        if (!geo::parseElementPattern(working, geo::AttributeOwner::Primitive, group, selection,
+                                      &failMessage_, patternScratch().get())) {
+            throw CookError{failMessage_.c_str()};
+        }
+        int64_t members = 0;
+        for (int64_t p = 0; p < primitives; ++p) {
+            members += selection.contains(p) ? 1 : 0;
+        }
+        partial = members != primitives;
+    }
+    geo::Detail part(strings());
+    geo::Detail kept(strings());
+    if (partial) {
+        geo::fracture::extractPrimitives(working, selection, true, part);
+        geo::fracture::extractPrimitives(working, selection, false, kept);
+    } else {
+        part = working;
+    }
+    working = geo::Detail(strings());
+    const std::optional<double> cusp = geo::fracture::cuspAngleBeforeCutting(
+        settings.exteriorNormals, settings.interiorNormals, hasNormals(part), settings.exteriorCuspAngle);
+    if (cusp && part.primitiveCount() > 0 &&
+        !runInternalNormal(id(), strings(), part, nullptr, failMessage_, *cusp)) {
+        throw CookError{failMessage_.c_str()};
+    }
+    const geo::fracture::FractureScale scale = geo::fracture::measureFracture(part);
+    readSites(*sites, *cookBuffers_);
+    const int64_t siteCount = sites->pointCount();
+    if (settings.triangulation == Triangulation::UseExisting) {
+        geo::fracture::linkExistingEdges(*sites, cookBuffers_->sites.data(), cookBuffers_->neighbours);
+    } else if (settings.triangulation == Triangulation::Flat && scale.principalAxes && siteCount >= 3) {
+        const geo::fracture::PrincipalAxes axes =
+            geo::fracture::principalAxes(cookBuffers_->sites.data(), siteCount);
+        if (!axes.collinear()) {
+            geo::fracture::flattenSites(axes, cookBuffers_->workSites.data(), siteCount);
+        }
+    }
+    geo::fracture::tidyNeighbourLists(cookBuffers_->neighbours);
+    fail(TrackedString("Voronoi fracture is not built yet."));
+}
+
+TrackedPtr<NodeBase> makeVoronoiFracture(const NodeArgs& args) {
+    return makeSopNode<VoronoiFracture>(args);
+}
+
+}  // namespace zv

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "core/detail.h"
+#include "core/strings_table.h"
+#include "geo/fracture/site_grid.h"
+#include "geo/fracture/site_links.h"
+
+namespace zv::geo::fracture {
+namespace {
+
+std::vector<double> sitesAlongX(int n, double spacing) {
+    std::vector<double> sites;
+    for (int i = 0; i < n; ++i) {
+        sites.insert(sites.end(), {i * spacing, 3.0, -2.0});
+    }
+    return sites;
+}
+
+TEST(SiteGrid, CountsFollowTheSpread) {
+    struct Case {
+        const char* what;
+        std::vector<double> sites;
+        double length;
+        int32_t counts[3];
+        double cellSizeX;
+    };
+    const Case cases[] = {
+        // Over 1000 units: h = 1000 / 5 = 200.
+        {"10 sites", sitesAlongX(10, 1000.0 / 9), 1000, {5, 1, 1}, 200},
+        // h = 2 asks for 500 cells, clamped to 256.
+        {"1000 sites", sitesAlongX(1000, 1000.0 / 999), 1000, {256, 1, 1}, 1000.0 / 256},
+        {"coincident", {1, 1, 1, 1, 1, 1}, 1, {1, 1, 1}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SiteGrid grid;
+        const int64_t n = static_cast<int64_t>(c.sites.size() / 3);
+        buildSiteGrid(c.sites.data(), n, c.length, grid);
+        EXPECT_EQ(grid.counts[0], c.counts[0]);
+        EXPECT_EQ(grid.counts[1], c.counts[1]);
+        EXPECT_EQ(grid.counts[2], c.counts[2]);
+        EXPECT_NEAR(grid.cellSize[0], c.cellSizeX, 1e-9);
+        EXPECT_EQ(grid.cellSize[1], 0);
+        EXPECT_EQ(grid.largestCount, c.counts[0]);
+        const int64_t cells = int64_t{grid.counts[0]} * grid.counts[1] * grid.counts[2];
+        ASSERT_EQ(grid.cellStarts.size(), static_cast<size_t>(cells + 1));
+        EXPECT_EQ(grid.cellStarts.front(), 0);
+        EXPECT_EQ(grid.cellStarts.back(), n);
+        // Every site once, ascending within its cell.
+        std::vector<int> seen(static_cast<size_t>(n), 0);
+        for (int64_t cell = 0; cell < cells; ++cell) {
+            for (int32_t i = grid.cellStarts[static_cast<size_t>(cell)];
+                 i < grid.cellStarts[static_cast<size_t>(cell + 1)]; ++i) {
+                ++seen[static_cast<size_t>(grid.siteIndices[static_cast<size_t>(i)])];
+                if (i > grid.cellStarts[static_cast<size_t>(cell)]) {
+                    EXPECT_LT(grid.siteIndices[static_cast<size_t>(i - 1)],
+                              grid.siteIndices[static_cast<size_t>(i)]);
+                }
+            }
+        }
+        EXPECT_EQ(seen, std::vector<int>(static_cast<size_t>(n), 1));
+    }
+}
+
+TEST(SiteGrid, TheLastSiteFallsInTheLastCell) {
+    SiteGrid grid;
+    const std::vector<double> sites = sitesAlongX(10, 1000.0 / 9);
+    buildSiteGrid(sites.data(), 10, 1000, grid);
+    EXPECT_EQ(grid.cellStarts[5] - grid.cellStarts[4], 2);
+    EXPECT_EQ(grid.siteIndices.back(), 9);
+}
+
+// Points and primitives, each a point list and a closed flag.
+void fill(Detail& d, const std::vector<double>& sites,
+          const std::vector<std::pair<std::vector<int32_t>, bool>>& prims) {
+    const int64_t n = static_cast<int64_t>(sites.size() / 3);
+    d.setPointCount(n);
+    int64_t vertices = 0;
+    for (const auto& p : prims) {
+        vertices += static_cast<int64_t>(p.first.size());
+    }
+    d.setVertexAndPrimitiveCounts(vertices, static_cast<int64_t>(prims.size()));
+    int64_t v = 0;
+    for (size_t p = 0; p < prims.size(); ++p) {
+        d.setPrimitive(static_cast<int64_t>(p), v, static_cast<int32_t>(prims[p].first.size()),
+                       prims[p].second);
+        for (int32_t q : prims[p].first) {
+            d.setVertexPoint(v++, q);
+        }
+    }
+}
+
+TEST(SiteLinks, FromTheEdgesOfTheSiteGeometry) {
+    using Lists = std::vector<std::vector<int32_t>>;
+    struct Case {
+        const char* what;
+        std::vector<double> sites;
+        std::vector<std::pair<std::vector<int32_t>, bool>> prims;
+        Lists expected;
+    };
+    const std::vector<double> three = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    const Case cases[] = {
+        {"triangle", three, {{{0, 1, 2}, true}}, {{1, 2}, {0, 2}, {0, 1}}},
+        {"two-point polyline", three, {{{0, 1}, false}}, {{1}, {0}, {}}},
+        {"coincident points", {0, 0, 0, 0, 0, 0, 1, 0, 0}, {{{0, 1, 2}, true}}, {{2}, {2}, {0, 1}}},
+        {"repeated edge", three, {{{0, 1}, false}, {{1, 0}, false}}, {{1}, {0}, {}}},
+        {"single vertex", three, {{{2}, true}}, {{}, {}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StringsTable strings;
+        Detail d(&strings);
+        fill(d, c.sites, c.prims);
+        NeighbourLists lists(c.expected.size());
+        linkExistingEdges(d, c.sites.data(), lists);
+        tidyNeighbourLists(lists);
+        Lists got;
+        for (const auto& l : lists) {
+            got.emplace_back(l.begin(), l.end());
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace zv::geo::fracture

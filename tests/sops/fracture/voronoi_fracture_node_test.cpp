@@ -1,0 +1,517 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/memory_tracker.h"
+#include "nodes/params/parm.h"
+#include "nodes/params/type_codes.h"
+#include "sops/fracture/voronoi_fracture.h"
+#include "sops/sop_test_support.h"
+
+namespace zv::sop_test {
+namespace {
+
+struct DeclaredRow {
+    const char* name;
+    const char* label;
+    int32_t type;
+    double number;     // numeric default
+    const char* text;  // string default, null for numbers
+    const char* folder;
+    bool row;  // joins the next parameter, no label
+    const char* disable;
+    const char* hide;
+    std::vector<const char*> tokens;
+};
+
+constexpr int32_t kString = params::kTypeString;
+constexpr int32_t kToggle = params::kTypeToggle;
+constexpr int32_t kMenu = params::kTypeMenu;
+constexpr int32_t kFloat = params::kTypeFloat;
+constexpr int32_t kFolder = params::kTypeFolder;
+constexpr int32_t kSeparator = params::kTypeSeparator;
+
+constexpr const char* kAnyOutput =
+    "{ outputpieceattrib == 0 outputcellptattrib == 0 outputclippieceattrib == 0 outputinteriorgroup == 0 "
+    "outputexteriorgroup == 0 }";
+
+const DeclaredRow kDeclared[] = {
+    {"group", "Group", kString, 0, "", "", false, "", "", {}},
+    {"folder_pieces", "Pieces", kFolder, 0, nullptr, "", false, "", "", {}},
+    {"createinteriorsurfaces",
+     "Create Interior Surfaces",
+     kToggle,
+     1,
+     nullptr,
+     "folder_pieces",
+     false,
+     "",
+     "",
+     {}},
+    {"namemethod",
+     "Name Attribute",
+     kMenu,
+     0,
+     nullptr,
+     "folder_pieces",
+     false,
+     "",
+     "",
+     {"overwrite", "append"}},
+    {"fracturenamespace",
+     "Fracture Namespace",
+     kString,
+     0,
+     "",
+     "folder_pieces",
+     false,
+     "{ namemethod != append }",
+     "{ namemethod != append }",
+     {}},
+    {"nameprefix", "Piece Prefix", kString, 0, "piece", "folder_pieces", false, "", "", {}},
+    {"sepparm3", "", kSeparator, 0, nullptr, "folder_pieces", false, "", "", {}},
+    {"computeinteriornormals",
+     "Compute Interior Normals",
+     kToggle,
+     1,
+     nullptr,
+     "folder_pieces",
+     false,
+     "",
+     "",
+     {}},
+    {"interiorcuspangle",
+     "Interior Cusp Angle",
+     kFloat,
+     15,
+     nullptr,
+     "folder_pieces",
+     false,
+     "{ computeinteriornormals == 0 }",
+     "{ computeinteriornormals == 0 }",
+     {}},
+    {"computeexteriornormals",
+     "Exterior Normals",
+     kMenu,
+     0,
+     nullptr,
+     "folder_pieces",
+     false,
+     "",
+     "",
+     {"preserve", "recompute", "none"}},
+    {"exteriorcuspangle",
+     "Exterior Cusp Angle",
+     kFloat,
+     60,
+     nullptr,
+     "folder_pieces",
+     false,
+     "{ computeexteriornormals == none }",
+     "{ computeexteriornormals == none }",
+     {}},
+    {"folder_attribs", "Output Attributes", kFolder, 0, nullptr, "", false, "", "", {}},
+    {"attribnameprefix",
+     "Attribute Name Prefix",
+     kString,
+     0,
+     "",
+     "folder_attribs",
+     false,
+     kAnyOutput,
+     "",
+     {}},
+    {"outputpieceattrib", "Output Primitive Piece", kToggle, 0, nullptr, "folder_attribs", true, "", "", {}},
+    {"pieceattrib",
+     "Primitive Piece",
+     kString,
+     0,
+     "piece",
+     "folder_attribs",
+     false,
+     "{ outputpieceattrib == 0 }",
+     "",
+     {}},
+    {"outputcellptattrib",
+     "Output Primitive Cell Point",
+     kToggle,
+     0,
+     nullptr,
+     "folder_attribs",
+     true,
+     "",
+     "",
+     {}},
+    {"cellptattrib",
+     "Primitive Cell Point",
+     kString,
+     0,
+     "cellpt",
+     "folder_attribs",
+     false,
+     "{ outputcellptattrib == 0 }",
+     "",
+     {}},
+    {"outputclippieceattrib",
+     "Output Primitive Clip Piece",
+     kToggle,
+     0,
+     nullptr,
+     "folder_attribs",
+     true,
+     "{ createinteriorsurfaces == 0 }",
+     "",
+     {}},
+    {"clippieceattrib",
+     "Primitive Clip Piece",
+     kString,
+     0,
+     "clippiece",
+     "folder_attribs",
+     false,
+     "{ outputclippieceattrib == 0 } { createinteriorsurfaces == 0 }",
+     "",
+     {}},
+    {"sepparm", "", kSeparator, 0, nullptr, "folder_attribs", false, "", "", {}},
+    {"outputinteriorgroup",
+     "Output Interior Group",
+     kToggle,
+     1,
+     nullptr,
+     "folder_attribs",
+     true,
+     "{ createinteriorsurfaces == 0 }",
+     "",
+     {}},
+    {"interiorgroup",
+     "Interior Group",
+     kString,
+     0,
+     "inside",
+     "folder_attribs",
+     false,
+     "{ outputinteriorgroup == 0 } { createinteriorsurfaces == 0 }",
+     "",
+     {}},
+    {"outputexteriorgroup", "Output Exterior Group", kToggle, 1, nullptr, "folder_attribs", true, "", "", {}},
+    {"exteriorgroup",
+     "Exterior Group",
+     kString,
+     0,
+     "outside",
+     "folder_attribs",
+     false,
+     "{ outputexteriorgroup == 0 }",
+     "",
+     {}},
+    {"mergegroups",
+     "Merge with Existing Groups",
+     kToggle,
+     1,
+     nullptr,
+     "folder_attribs",
+     false,
+     "{ outputinteriorgroup == 0 outputexteriorgroup == 0 }",
+     "{ outputinteriorgroup == 0 outputexteriorgroup == 0 }",
+     {}},
+    {"sepparm2", "", kSeparator, 0, nullptr, "folder_attribs", false, "", "", {}},
+    {"copycellattribs",
+     "Copy Cell Point Attributes",
+     kToggle,
+     0,
+     nullptr,
+     "folder_attribs",
+     false,
+     "",
+     "",
+     {}},
+    {"ptattributes",
+     "To Piece Points",
+     kString,
+     0,
+     "",
+     "folder_attribs",
+     false,
+     "{ copycellattribs == 0 }",
+     "{ copycellattribs == 0 }",
+     {}},
+    {"primattributes",
+     "To Piece Primitives",
+     kString,
+     0,
+     "",
+     "folder_attribs",
+     false,
+     "{ copycellattribs == 0 }",
+     "{ copycellattribs == 0 }",
+     {}},
+    {"constraintptattributes",
+     "To Constraint Points",
+     kString,
+     0,
+     "",
+     "folder_attribs",
+     false,
+     "{ copycellattribs == 0 }",
+     "{ copycellattribs == 0 }",
+     {}},
+    {"folder_cut", "Cut", kFolder, 0, nullptr, "", false, "", "", {}},
+    {"triangulation",
+     "Triangulation",
+     kMenu,
+     0,
+     nullptr,
+     "folder_cut",
+     false,
+     "",
+     "",
+     {"autodetect", "2d", "3d", "useexisting"}},
+    {"connectivitypartition",
+     "Connectivity Partition",
+     kMenu,
+     1,
+     nullptr,
+     "folder_cut",
+     false,
+     "",
+     "",
+     {"none", "overwrite", "maintain"}},
+    {"cutplaneoffset", "Cut Plane Offset", kFloat, 0, nullptr, "folder_cut", false, "", "", {}},
+};
+
+class VoronoiFractureNodeTest : public testing::Test {
+protected:
+    VoronoiFractureNodeTest()
+        : source(&strings, 9), sites(&strings, 10), node(3, TrackedString("voronoifracture1"), &strings, 0) {}
+
+    void connectBoth() {
+        source.setPoints({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+        sites.setPoints({{0, 0, 0}, {1, 1, 1}});
+        node.connect(0, &source, 0);
+        node.connect(1, &sites, 0);
+    }
+
+    StringsTable strings;
+    SourceSop source;
+    SourceSop sites;
+    VoronoiFracture node;
+};
+
+TEST_F(VoronoiFractureNodeTest, DeclaresTheParametersInOrder) {
+    const params::ParmsList& list = node.parms();
+    std::vector<const params::Template*> declared;
+    for (int32_t i = 0; i < list.count(); ++i) {
+        if (list.templateAt(i)->type != params::kTypeFolderSet) {
+            declared.push_back(list.templateAt(i));
+        }
+    }
+    ASSERT_EQ(declared.size(), std::size(kDeclared));
+    for (size_t i = 0; i < declared.size(); ++i) {
+        const DeclaredRow& row = kDeclared[i];
+        const params::Template& t = *declared[i];
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(t.name, row.name);
+        if (row.type != kSeparator) {
+            EXPECT_EQ(t.label, row.label);
+        }
+        EXPECT_EQ(t.type, row.type);
+        if (row.type == kFolder) {
+            EXPECT_EQ(t.folderKind, 2);
+        } else if (row.text) {
+            ASSERT_EQ(t.stringDefaults.size(), 1u);
+            EXPECT_EQ(t.stringDefaults[0], row.text);
+        } else if (row.type != kSeparator) {
+            ASSERT_EQ(t.defaults.size(), 1u);
+            EXPECT_EQ(t.defaults[0], row.number);
+        }
+        int32_t parent = t.parent;
+        while (parent >= 0 && list.templateAt(parent)->type == params::kTypeFolderSet) {
+            parent = list.templateAt(parent)->parent;
+        }
+        const std::string folder = parent >= 0 ? std::string(list.templateAt(parent)->name) : "";
+        EXPECT_EQ(folder, row.folder);
+        EXPECT_EQ(t.joinNext, row.row);
+        EXPECT_EQ(t.labelNone, row.row);
+        EXPECT_EQ(t.disableWhen, row.disable);
+        EXPECT_EQ(t.hideWhen, row.hide);
+        std::vector<std::string> tokens;
+        for (size_t k = 0; k < t.menu.size(); ++k) {
+            EXPECT_EQ(t.menu[k].value, static_cast<int32_t>(k));
+            tokens.emplace_back(t.menu[k].token);
+        }
+        EXPECT_EQ(tokens, std::vector<std::string>(row.tokens.begin(), row.tokens.end()));
+    }
+}
+
+TEST_F(VoronoiFractureNodeTest, FloatRanges) {
+    struct Case {
+        const char* name;
+        double set, stored;
+    };
+    const Case cases[] = {{"interiorcuspangle", -5, 0}, {"interiorcuspangle", 200, 180},
+                          {"exteriorcuspangle", -1, 0}, {"exteriorcuspangle", 181, 180},
+                          {"cutplaneoffset", -2, -2},   {"cutplaneoffset", 25, 25}};
+    for (const Case& c : cases) {
+        setParm(node, c.name, 0, c.set);
+        EXPECT_EQ(node.findParm(c.name)->evalNumeric(0), c.stored) << c.name << " " << c.set;
+    }
+}
+
+TEST_F(VoronoiFractureNodeTest, ConditionsFollowTheirParameters) {
+    struct Case {
+        const char* parm;
+        double value;
+        const char* of;
+        bool disable;
+        bool expected;
+    };
+    // Applied in order on one node: each row sees the writes above it.
+    const Case cases[] = {
+        {"namemethod", 0, "fracturenamespace", true, true},
+        {"namemethod", 1, "fracturenamespace", true, false},
+        {"computeinteriornormals", 0, "interiorcuspangle", false, true},
+        {"computeinteriornormals", 1, "interiorcuspangle", false, false},
+        {"computeexteriornormals", 2, "exteriorcuspangle", true, true},
+        {"computeexteriornormals", 1, "exteriorcuspangle", true, false},
+        {"outputinteriorgroup", 0, "mergegroups", false, false},
+        {"outputinteriorgroup", 0, "attribnameprefix", true, false},
+        {"outputexteriorgroup", 0, "mergegroups", false, true},
+        {"outputexteriorgroup", 0, "attribnameprefix", true, true},
+        {"outputpieceattrib", 1, "attribnameprefix", true, false},
+        {"outputpieceattrib", 0, "pieceattrib", true, true},
+        {"outputcellptattrib", 1, "cellptattrib", true, false},
+        {"createinteriorsurfaces", 0, "clippieceattrib", true, true},
+        {"createinteriorsurfaces", 0, "outputinteriorgroup", true, true},
+        {"createinteriorsurfaces", 1, "outputinteriorgroup", true, false},
+        {"copycellattribs", 0, "constraintptattributes", false, true},
+        {"copycellattribs", 1, "ptattributes", true, false},
+    };
+    for (const Case& c : cases) {
+        setParm(node, c.parm, 0, c.value);
+        const params::Template* t = templateNamed(node.parms(), c.of);
+        ASSERT_NE(t, nullptr);
+        const TrackedString& condition = c.disable ? t->disableWhen : t->hideWhen;
+        EXPECT_EQ(node.parms().evalCondition(condition), c.expected)
+            << c.parm << " = " << c.value << ", " << c.of;
+    }
+}
+
+TEST_F(VoronoiFractureNodeTest, LabelsAndOutputs) {
+    EXPECT_EQ(node.inputLabel(0), "Geometry to Fracture");
+    EXPECT_EQ(node.inputLabel(1), "Points for Voronoi Cells");
+    EXPECT_EQ(node.outputLabel(0), "Fractured Geometry");
+    EXPECT_EQ(node.outputLabel(1), "Constraint Geometry");
+    EXPECT_EQ(node.outputCount(), 2);
+    ASSERT_NE(node.outputGeo(1), nullptr);
+    EXPECT_EQ(node.outputGeo(1)->pointCount(), 0);
+    EXPECT_NE(node.outputGeo(1), node.outputGeo(0));
+    EXPECT_EQ(node.outputDetail(1).get(), node.outputGeo(1));
+    EXPECT_EQ(node.outputDetail(0).get(), node.outputGeo(0));
+    EXPECT_EQ(node.outputGeo(2), nullptr);
+    EXPECT_EQ(node.outputDetail(-1), nullptr);
+}
+
+TEST_F(VoronoiFractureNodeTest, FailsWithoutBothSources) {
+    struct Case {
+        const char* what;
+        bool connectSource, connectSites, sourceGeometry, siteGeometry;
+    };
+    const Case cases[] = {{"nothing connected", false, false, true, true},
+                          {"only input 0", true, false, true, true},
+                          {"only input 1", false, true, true, true},
+                          {"input 0 without geometry", true, true, false, true},
+                          {"input 1 without geometry", true, true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VoronoiFracture fracture(4, TrackedString("voronoifracture2"), &strings, 0);
+        source.setHasGeometry(c.sourceGeometry);
+        sites.setHasGeometry(c.siteGeometry);
+        if (c.connectSource) {
+            fracture.connect(0, &source, 0);
+        }
+        if (c.connectSites) {
+            fracture.connect(1, &sites, 0);
+        }
+        EXPECT_EQ(cookFailure(fracture), "Not enough sources specified.");
+    }
+}
+
+TEST_F(VoronoiFractureNodeTest, RejectsABadGroupPattern) {
+    connectBoth();
+    setText(node, "group", "2a");
+    EXPECT_EQ(cookFailure(node), "Unsupported group pattern: 2a");
+    ASSERT_NE(node.cookBuffers(), nullptr);
+    node.releaseCookBuffers();
+    EXPECT_EQ(node.cookBuffers(), nullptr);
+}
+
+TEST_F(VoronoiFractureNodeTest, ReadsSitesAndLinksExistingEdges) {
+    connectBoth();
+    sites.setPoints({{0, 0, 0}, {2, 0, 0}, {0, 3, 0}});
+    setParm(node, "triangulation", 0, 3);
+    cookFailure(node);
+    const VoronoiFracture::CookBuffers* buffers = node.cookBuffers();
+    ASSERT_NE(buffers, nullptr);
+    EXPECT_EQ(std::vector<double>(buffers->sites.begin(), buffers->sites.end()),
+              (std::vector<double>{0, 0, 0, 2, 0, 0, 0, 3, 0}));
+    EXPECT_EQ(buffers->workSites, buffers->sites);
+    std::vector<std::vector<int32_t>> lists;
+    for (const auto& l : buffers->neighbours) {
+        lists.emplace_back(l.begin(), l.end());
+    }
+    EXPECT_EQ(lists, (std::vector<std::vector<int32_t>>{{1, 2}, {0, 2}, {0, 1}}));
+    // Auto Detect links nothing from the edges; a menu value past its end
+    // reads as the last entry, Use Existing.
+    const auto listsAfter = [&](double triangulation) {
+        setParm(node, "triangulation", 0, triangulation);
+        cookFailure(node);
+        std::vector<std::vector<int32_t>> got;
+        for (const auto& l : node.cookBuffers()->neighbours) {
+            got.emplace_back(l.begin(), l.end());
+        }
+        return got;
+    };
+    EXPECT_EQ(listsAfter(0), (std::vector<std::vector<int32_t>>(3)));
+    EXPECT_EQ(listsAfter(9), lists);
+}
+
+TEST_F(VoronoiFractureNodeTest, FlatModeFlattensOnlyTheWorkingSites) {
+    connectBoth();
+    const std::vector<double> read = {0, 0, 0, 2, 0, 0, 0, 2, 0, 1, 1, 0.5};
+    sites.setPoints({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {1, 1, 0.5}});
+    for (const double mode : {1.0, 2.0}) {
+        SCOPED_TRACE(mode);
+        setParm(node, "triangulation", 0, mode);
+        cookFailure(node);
+        const VoronoiFracture::CookBuffers& buffers = *node.cookBuffers();
+        EXPECT_EQ(std::vector<double>(buffers.sites.begin(), buffers.sites.end()), read);
+        EXPECT_EQ(buffers.workSites != buffers.sites, mode == 1.0);
+    }
+}
+
+TEST_F(VoronoiFractureNodeTest, LimitChecksPointAndPrimitiveCounts) {
+    struct Case {
+        int64_t points, primitives, sites;
+        bool fails;
+    };
+    const Case cases[] = {
+        {536870910, 0, 2, false}, {536870911, 0, 2, true}, {3, 536870911, 2, true}, {3, 0, 536870911, true}};
+    // Without normals to compute, a passing count costs only the selection.
+    setParm(node, "computeinteriornormals", 0, 0);
+    for (const Case& c : cases) {
+        connectBoth();
+        source.output()->clear();
+        source.output()->setPointCount(c.points);
+        source.output()->setVertexAndPrimitiveCounts(0, c.primitives);
+        sites.output()->clear();
+        sites.output()->setPointCount(c.sites);
+        const std::string failure = cookFailure(node);
+        EXPECT_EQ(failure == "Too much geometry to fracture.", c.fails)
+            << c.points << " " << c.primitives << " " << c.sites << ": " << failure;
+    }
+}
+
+}  // namespace
+}  // namespace zv::sop_test
