@@ -12,15 +12,18 @@ float gridValue(const Sdf& s, int64_t i, int64_t j, int64_t k) {
     if (s.empty) {
         return s.bandOutWorld;
     }
-    const int64_t b[3] = {(i >> 3) - s.brickOrigin[0], (j >> 3) - s.brickOrigin[1], (k >> 3) - s.brickOrigin[2]};
+    const int64_t b[3] = {(i >> 3) - s.brickOrigin[0], (j >> 3) - s.brickOrigin[1],
+                          (k >> 3) - s.brickOrigin[2]};
     for (int a = 0; a < 3; ++a) {
         if (b[a] < 0 || b[a] >= s.brickCount[a]) {
             return s.bandOutWorld;
         }
     }
-    const int32_t e = s.brickSlots[static_cast<size_t>((b[0] * s.brickCount[1] + b[1]) * s.brickCount[2] + b[2])];
+    const int32_t e =
+        s.brickSlots[static_cast<size_t>((b[0] * s.brickCount[1] + b[1]) * s.brickCount[2] + b[2])];
     if (e >= 0) {
-        return s.values[static_cast<size_t>(e) * 512 + static_cast<size_t>((i & 7) * 64 + (j & 7) * 8 + (k & 7))];
+        return s
+            .values[static_cast<size_t>(e) * 512 + static_cast<size_t>((i & 7) * 64 + (j & 7) * 8 + (k & 7))];
     }
     return e == -2 ? -s.bandInWorld : s.bandOutWorld;
 }
@@ -77,8 +80,8 @@ float Field::sample(double x, double y, double z) const {
     float v[2][2];
     for (int a = 0; a < 2; ++a) {
         for (int b = 0; b < 2; ++b) {
-            v[a][b] = lerp(value(base[0] + a, base[1] + b, base[2]), value(base[0] + a, base[1] + b, base[2] + 1),
-                           f[2]);
+            v[a][b] = lerp(value(base[0] + a, base[1] + b, base[2]),
+                           value(base[0] + a, base[1] + b, base[2] + 1), f[2]);
         }
     }
     return lerp(lerp(v[0][0], v[0][1], f[1]), lerp(v[1][0], v[1][1], f[1]), f[0]);

@@ -60,11 +60,13 @@ int edgeSign(const math::Vec3d& p, const math::Vec3d& q, double x, double y) {
 }
 
 math::Vec3d triMin(const Tri& t) {
-    return {std::min({t.a.x, t.b.x, t.c.x}), std::min({t.a.y, t.b.y, t.c.y}), std::min({t.a.z, t.b.z, t.c.z})};
+    return {std::min({t.a.x, t.b.x, t.c.x}), std::min({t.a.y, t.b.y, t.c.y}),
+            std::min({t.a.z, t.b.z, t.c.z})};
 }
 
 math::Vec3d triMax(const Tri& t) {
-    return {std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}), std::max({t.a.z, t.b.z, t.c.z})};
+    return {std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}),
+            std::max({t.a.z, t.b.z, t.c.z})};
 }
 
 double distanceToTri(const Tri& t, const math::Vec3d& p) {
@@ -294,7 +296,8 @@ void Sdf::fillBrick(int64_t slot) {
         for (int64_t i = r0[0]; i <= r1[0]; ++i) {
             for (int64_t j = r0[1]; j <= r1[1]; ++j) {
                 for (int64_t k = r0[2]; k <= r1[2]; ++k) {
-                    const math::Vec3d v{static_cast<double>(i), static_cast<double>(j), static_cast<double>(k)};
+                    const math::Vec3d v{static_cast<double>(i), static_cast<double>(j),
+                                        static_cast<double>(k)};
                     double& d = dist[(i - origin[0]) * 64 + (j - origin[1]) * 8 + (k - origin[2])];
                     d = std::min(d, distanceToTri(t, v));
                 }
@@ -311,8 +314,8 @@ void Sdf::fillBrick(int64_t slot) {
             int total = 0;
             if (hasColumn(x, y)) {
                 const int64_t col = columnIndex(x, y);
-                for (int32_t e = columnStart[static_cast<size_t>(col)]; e < columnStart[static_cast<size_t>(col) + 1];
-                     ++e) {
+                for (int32_t e = columnStart[static_cast<size_t>(col)];
+                     e < columnStart[static_cast<size_t>(col) + 1]; ++e) {
                     double h = 0;
                     int o = 0;
                     if (columnCrossing(tris[static_cast<size_t>(columnTris[static_cast<size_t>(e)])],
@@ -328,8 +331,8 @@ void Sdf::fillBrick(int64_t slot) {
             }
             for (int k = 0; k < 8; ++k) {
                 const bool inside = c[k] != 0 && c[k] != total;
-                out[a * 64 + b * 8 + k] = bandValue(dist[a * 64 + b * 8 + k], inside, voxelSize, bandIn, bandOut,
-                                                    bandInWorld, bandOutWorld);
+                out[a * 64 + b * 8 + k] = bandValue(dist[a * 64 + b * 8 + k], inside, voxelSize, bandIn,
+                                                    bandOut, bandInWorld, bandOutWorld);
             }
         }
     }
@@ -350,7 +353,8 @@ void Sdf::classifyFarBricks(int64_t first, int64_t last) {
         const int64_t col = columnIndex(x0, y0);
         int below = 0;
         int total = 0;
-        for (int32_t e = columnStart[static_cast<size_t>(col)]; e < columnStart[static_cast<size_t>(col) + 1]; ++e) {
+        for (int32_t e = columnStart[static_cast<size_t>(col)]; e < columnStart[static_cast<size_t>(col) + 1];
+             ++e) {
             double h = 0;
             int o = 0;
             if (columnCrossing(tris[static_cast<size_t>(columnTris[static_cast<size_t>(e)])],

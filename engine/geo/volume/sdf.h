@@ -60,7 +60,9 @@ struct Sdf {
     // Releases the grid storage (not staging) and marks it empty.
     void clear();
 
-    int64_t columnIndex(int64_t x, int64_t y) const { return (x - lo[0]) * (hi[1] - lo[1] + 1) + (y - lo[1]); }
+    int64_t columnIndex(int64_t x, int64_t y) const {
+        return (x - lo[0]) * (hi[1] - lo[1] + 1) + (y - lo[1]);
+    }
     int64_t brickIndex(int64_t bx, int64_t by, int64_t bz) const {
         return ((bx - brickOrigin[0]) * brickCount[1] + (by - brickOrigin[1])) * brickCount[2] +
                (bz - brickOrigin[2]);
@@ -68,7 +70,9 @@ struct Sdf {
     // First voxel of a brick given by its linear index.
     void brickFirstVoxel(int64_t brick, int64_t& x0, int64_t& y0, int64_t& z0) const;
     // Whether column (x, y) lies in the box.
-    bool hasColumn(int64_t x, int64_t y) const { return x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1]; }
+    bool hasColumn(int64_t x, int64_t y) const {
+        return x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1];
+    }
 
     void fillBrick(int64_t slot);
     void classifyFarBricks(int64_t first, int64_t last);

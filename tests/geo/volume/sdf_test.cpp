@@ -106,7 +106,8 @@ TEST(SdfBuild, FarBricksInside) {
     for (int a = 0; a < 3; ++a) {
         b[a] = (32 >> 3) - s.brickOrigin[a];
     }
-    EXPECT_EQ(s.brickSlots[static_cast<size_t>((b[0] * s.brickCount[1] + b[1]) * s.brickCount[2] + b[2])], -2);
+    EXPECT_EQ(s.brickSlots[static_cast<size_t>((b[0] * s.brickCount[1] + b[1]) * s.brickCount[2] + b[2])],
+              -2);
     EXPECT_FLOAT_EQ(f.value(32, 33, 34), -s.bandInWorld);
     EXPECT_FLOAT_EQ(f.value(-20, 33, 34), s.bandOutWorld);
 }
@@ -244,15 +245,19 @@ TrackedVector<Tri> randomClosedMesh(std::mt19937& rng) {
             const double th = 2 * M_PI * s / segments;
             const double rad = radius(rng);
             verts.push_back({std::round(rad * std::sin(phi) * std::cos(th)),
-                             std::round(rad * std::sin(phi) * std::sin(th)), std::round(rad * std::cos(phi))});
+                             std::round(rad * std::sin(phi) * std::sin(th)),
+                             std::round(rad * std::cos(phi))});
         }
     }
     verts.push_back({0, 0, -static_cast<double>(radius(rng))});
-    auto at = [&](int r, int s) { return 1 + (r - 1) * segments + (s % segments); };
+    auto at = [&](int r, int s) {
+        return 1 + (r - 1) * segments + (s % segments);
+    };
     TrackedVector<Tri> tris;
     const int bottom = static_cast<int>(verts.size()) - 1;
     for (int s = 0; s < segments; ++s) {
-        tris.push_back({verts[0], verts[static_cast<size_t>(at(1, s))], verts[static_cast<size_t>(at(1, s + 1))]});
+        tris.push_back(
+            {verts[0], verts[static_cast<size_t>(at(1, s))], verts[static_cast<size_t>(at(1, s + 1))]});
         for (int r = 1; r + 1 < rings; ++r) {
             const auto a = verts[static_cast<size_t>(at(r, s))];
             const auto b = verts[static_cast<size_t>(at(r + 1, s))];
@@ -291,7 +296,8 @@ TEST(ColumnCrossing, MatchesWindingNumber) {
                         continue;
                     }
                     const double w = windingNumber(tris, p);
-                    EXPECT_EQ(below != 0 && below != total, std::abs(w) > 0.5) << mesh << " " << x << " " << y;
+                    EXPECT_EQ(below != 0 && below != total, std::abs(w) > 0.5)
+                        << mesh << " " << x << " " << y;
                 }
             }
         }
