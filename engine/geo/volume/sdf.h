@@ -19,6 +19,20 @@ struct Tri {
     math::Vec3d c;
 };
 
+// Block of 8 x 8 x 8 coarse cells: nine order keys, then its first cell.
+struct CellBlock {
+    int64_t key[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    int64_t firstCell[3] = {0, 0, 0};
+    friend bool operator<(const CellBlock& l, const CellBlock& r) {
+        for (int i = 0; i < 9; ++i) {
+            if (l.key[i] != r.key[i]) {
+                return l.key[i] < r.key[i];
+            }
+        }
+        return false;
+    }
+};
+
 struct Sdf {
     struct Pair {
         int64_t brick = 0;
@@ -53,6 +67,11 @@ struct Sdf {
     TrackedVector<float> latticePoints;
     TrackedVector<uint8_t> keep;
     TrackedVector<float> points;
+    // Sparse fill: coarse cell flags, the block list and a point list per block.
+    TrackedVector<uint8_t> cellFlags;
+    TrackedVector<uint8_t> cellFlagsNext;
+    TrackedVector<CellBlock> blocks;
+    TrackedVector<TrackedVector<float>> blockPoints;
 
     // Swaps tris with the grid's own; throws CookError "The volume is too
     // large for this Point Separation." on an oversized grid.
