@@ -149,5 +149,35 @@ TEST(LatticePoints, TetrahedralNeighboursOneSeparationApart) {
     EXPECT_EQ(atOne * 3, static_cast<int>(out.size()));
 }
 
+TEST(LatticePoints, FaceRuleAndRangeEnds) {
+    Sdf sdf;
+    TrackedVector<Tri> none;
+    sdf.build(none, 3, 3, 1.0);
+    Field field;
+    field.sdf = &sdf;
+    const float v = sdf.bandOutWorld;  // every sample of the empty grid
+    struct Case {
+        float lower;
+        float iso;
+        size_t points;
+    };
+    // Indices 1 and 2 of spacing 0.5 per axis: the lower face belongs to the
+    // cell below; values equal to lower or iso are kept.
+    for (const Case& c : {Case{-1e23f, 10, 8}, Case{v, v, 8}, Case{-1e23f, std::nextafter(v, 0.0f), 0},
+                          Case{std::nextafter(v, 10.0f), 10, 0}}) {
+        SparseParms p;
+        p.sep = 0.5;
+        LatticeSettings s = latticeSettings(p);
+        s.isoValue = c.iso;
+        TrackedVector<float> out;
+        const LatticeContext ctx{field, s, out};
+        emitLatticeBox(ctx, {0.5f, 0.5f, 0.5f}, {0, 0, 0}, {1, 1, 1}, {0, 0, 0}, 0, 0, c.lower);
+        ASSERT_EQ(out.size(), 3 * c.points) << c.lower << " " << c.iso;
+        for (float x : out) {
+            EXPECT_TRUE(x == 0.5f || x == 1.0f) << x;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zv::geo::volume
