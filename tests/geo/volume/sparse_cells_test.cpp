@@ -61,6 +61,28 @@ TEST(SparseFill, PointsInsideTheBox) {
     }
 }
 
+TEST(SparseFill, DilationPassesFollowTheJitter) {
+    // With every value kept, each flagged cell gives its 8 lattice points, so
+    // the count shows the cells: no pass for -3, one for 0, two for 1.
+    size_t counts[3];
+    const double scales[3] = {-3, 0, 1};
+    for (int c = 0; c < 3; ++c) {
+        Sdf sdf;
+        FieldBounds bounds;
+        buildBox(sdf, bounds);
+        SparseParms p = parms();
+        p.jitterScale = scales[c];
+        p.iso = 1e6;
+        fillSparse(sdf, bounds, p);
+        ASSERT_EQ(sdf.points.size() % 24, 0u);
+        counts[c] = sdf.points.size() / 24;
+    }
+    // The box covers voxels 4..12 x 4..10 x 4..8: coarse cells 2..6 x 2..5 x 2..4 hold inside samples.
+    EXPECT_EQ(counts[0], 5u * 4u * 3u);
+    EXPECT_EQ(counts[1], 5u * 4u * 3u + 2 * (5 * 4 + 5 * 3 + 4 * 3));
+    EXPECT_GT(counts[2], counts[1]);
+}
+
 TEST(SparseFill, EmptyGrid) {
     for (bool invert : {false, true}) {
         Sdf sdf;
