@@ -170,6 +170,12 @@ TEST_F(RemeshTest, FullSelectionGivesNumberedTrianglesOfGoodShape) {
 TEST_F(RemeshTest, KeptQuadIsStitchedIntoTheSharedEdge) {
     sop_test::setQuadGrid(in(), 2, 1);
     addPointFloat("f");
+    const double zero = 0;
+    geo::Attribute* w = in().addAttribute(AttributeOwner::Vertex, "w", geo::Storage::Float, 1, 0, &zero);
+    for (int64_t v = 0; v < in().vertexCount(); ++v) {
+        const auto q = position(in(), in().vertexPoint.get(v, 0));
+        w->setFromDouble(v, 0, 3 * q.x + 5 * q.y);
+    }
     groupFirst(1);
     setParm(node, "targetsize", 0, 0.3);
     setParm(node, "useoutmeshqualityattrib", 0, 1);
@@ -198,6 +204,14 @@ TEST_F(RemeshTest, KeptQuadIsStitchedIntoTheSharedEdge) {
     for (const int64_t p : ring) {
         const auto q = position(out(), p);
         EXPECT_NEAR(f->getAsDouble(p, 0), 2 * q.x + q.y, 1e-5) << p;
+    }
+    // So do the kept quad's vertices on it.
+    const geo::Attribute* outW = out().findAttribute(AttributeOwner::Vertex, "w");
+    ASSERT_NE(outW, nullptr);
+    const geo::PrimitiveInfo quad = out().primitiveInfo(0);
+    for (int64_t v = quad.start; v < quad.start + quad.vertexCount; ++v) {
+        const auto q = position(out(), out().vertexPoint.get(v, 0));
+        EXPECT_NEAR(outW->getAsDouble(v, 0), 3 * q.x + 5 * q.y, 1e-5) << v;
     }
 }
 
@@ -283,7 +297,10 @@ TEST_F(RemeshTest, ReleasingBuffersBetweenCooksChangesNothing) {
 TEST_F(RemeshTest, TinyTargetIsTooManyElements) {
     sop_test::setUnitCube(in());
     setParm(node, "targetsize", 0, 1e-7);
+    // The estimate fails the cook before anything big is allocated.
+    const uint64_t before = MemoryTracker::allocated_bytes.load();
     EXPECT_EQ(cookFailure(node), "Too many elements.");
+    EXPECT_LT(MemoryTracker::allocated_bytes.load() - before, MemoryTracker::kBigThreshold);
 }
 
 TEST_F(RemeshTest, MeshSizeIsZeroInUniformMode) {
