@@ -38,6 +38,28 @@ public:
     Scratch scratch;
 };
 
+TEST_F(RemeshKernelsTest, TrianglesFollowTheKeptPrimitivesAndVertices) {
+    // A kept triangle over points 0-2 (vertices 0-2), then two new ones.
+    output.setVertexAndPrimitiveCounts(9, 3);
+    output.setPrimitive(0, 0, 3, true);
+    for (int64_t v = 0; v < 3; ++v) {
+        output.setVertexPoint(v, v);
+    }
+    scratch.remesher.triangles = {0, 1, 2, 2, 1, 0};
+    scratch.outputPointOfRemesherPoint = {2, 0, 1};
+    writeTriangles(output, 1, 3, scratch);
+    const std::vector<int64_t> points = {0, 1, 2, 2, 0, 1, 1, 0, 2};
+    for (int64_t q = 0; q < 3; ++q) {
+        const PrimitiveInfo info = output.primitiveInfo(q);
+        EXPECT_EQ(info.start, 3 * q) << q;
+        EXPECT_EQ(info.vertexCount, 3) << q;
+        EXPECT_TRUE(info.closed) << q;
+    }
+    for (int64_t v = 0; v < 9; ++v) {
+        EXPECT_EQ(output.vertexPoint.get(v, 0), points[static_cast<size_t>(v)]) << v;
+    }
+}
+
 TEST_F(RemeshKernelsTest, PositionsRoundRemesherDoublesAndCopyKeptPoints) {
     writePositions(output, source, scratch);
     const Attribute& P = *output.P();
