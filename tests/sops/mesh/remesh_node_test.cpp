@@ -170,6 +170,12 @@ TEST_F(RemeshTest, FullSelectionGivesNumberedTrianglesOfGoodShape) {
 TEST_F(RemeshTest, KeptQuadIsStitchedIntoTheSharedEdge) {
     sop_test::setQuadGrid(in(), 2, 1);
     addPointFloat("f");
+    const double zero = 0;
+    geo::Attribute* w = in().addAttribute(AttributeOwner::Vertex, "w", geo::Storage::Float, 1, 0, &zero);
+    for (int64_t v = 0; v < in().vertexCount(); ++v) {
+        const auto q = position(in(), in().vertexPoint.get(v, 0));
+        w->setFromDouble(v, 0, 3 * q.x + 5 * q.y);
+    }
     groupFirst(1);
     setParm(node, "targetsize", 0, 0.3);
     setParm(node, "useoutmeshqualityattrib", 0, 1);
@@ -198,6 +204,14 @@ TEST_F(RemeshTest, KeptQuadIsStitchedIntoTheSharedEdge) {
     for (const int64_t p : ring) {
         const auto q = position(out(), p);
         EXPECT_NEAR(f->getAsDouble(p, 0), 2 * q.x + q.y, 1e-5) << p;
+    }
+    // So do the kept quad's vertices on it.
+    const geo::Attribute* outW = out().findAttribute(AttributeOwner::Vertex, "w");
+    ASSERT_NE(outW, nullptr);
+    const geo::PrimitiveInfo quad = out().primitiveInfo(0);
+    for (int64_t v = quad.start; v < quad.start + quad.vertexCount; ++v) {
+        const auto q = position(out(), out().vertexPoint.get(v, 0));
+        EXPECT_NEAR(outW->getAsDouble(v, 0), 3 * q.x + 5 * q.y, 1e-5) << v;
     }
 }
 
@@ -283,7 +297,10 @@ TEST_F(RemeshTest, ReleasingBuffersBetweenCooksChangesNothing) {
 TEST_F(RemeshTest, TinyTargetIsTooManyElements) {
     sop_test::setUnitCube(in());
     setParm(node, "targetsize", 0, 1e-7);
+    // The estimate fails the cook before anything big is allocated.
+    const uint64_t before = MemoryTracker::allocated_bytes.load();
     EXPECT_EQ(cookFailure(node), "Too many elements.");
+    EXPECT_LT(MemoryTracker::allocated_bytes.load() - before, MemoryTracker::kBigThreshold);
 }
 
 TEST_F(RemeshTest, MeshSizeIsZeroInUniformMode) {
@@ -432,6 +449,117 @@ TEST_F(RemeshTest, AdaptiveSizingFillsTheMeshSizeOutput) {
         EXPECT_GT(size->getAsDouble(p, 0), 0.0) << p;
         EXPECT_LE(size->getAsDouble(p, 0), 0.3 + 1e-6) << p;
     }
+}
+
+TEST_F(RemeshTest, AdaptiveLimitsAndControlAttributes) {
+    // Without iterations the output sizes are the adaptive sizes of the cube's
+    // corners; control values differ by less than the gradation allows.
+    sop_test::setUnitCube(in());
+    const double zero = 0;
+    auto control = [&](math::Vec3<float> p) {
+        return static_cast<float>(0.3 + 0.1 * (p.x + 2 * p.y + 4 * p.z));
+    };
+    geo::Attribute* target =
+        in().addAttribute(AttributeOwner::Point, "targetmeshsize", geo::Storage::Float, 1, 0, &zero);
+    geo::Attribute* lower =
+        in().addAttribute(AttributeOwner::Point, "minmeshsize", geo::Storage::Float, 1, 0, &zero);
+    geo::Attribute* upper =
+        in().addAttribute(AttributeOwner::Point, "maxmeshsize", geo::Storage::Float, 1, 0, &zero);
+    for (int64_t p = 0; p < in().pointCount(); ++p) {
+        target->setFromDouble(p, 0, control(position(in(), p)));
+        lower->setFromDouble(p, 0, 0.5);
+        upper->setFromDouble(p, 0, 0.5);
+    }
+    setParm(node, "sizing", 0, 1);
+    setParm(node, "iterations", 0, 0);
+    setParm(node, "gradation", 0, 0.99);
+    setParm(node, "useoutmeshsizeattrib", 0, 1);
+    const char* const toggles[] = {"usemeshsizeattrib", "useminsizeattrib", "usemaxsizeattrib", "usemaxsize",
+                                   "useminsize"};
+    auto sizes = [&](const std::vector<std::pair<const char*, double>>& parms) {
+        for (const char* name : toggles) {
+            setParm(node, name, 0, 0);
+        }
+        for (const auto& [name, value] : parms) {
+            setParm(node, name, 0, value);
+        }
+        cook();
+        const geo::Attribute* size = out().findAttribute(AttributeOwner::Point, "meshsize");
+        std::vector<float> all;
+        for (int64_t p = 0; size && p < out().pointCount(); ++p) {
+            all.push_back(static_cast<float>(size->getAsDouble(p, 0)));
+        }
+        return all;
+    };
+    // The plain sizes lie between the limits and the control values below.
+    const std::vector<float> base = sizes({});
+    ASSERT_EQ(base.size(), 8u);
+    for (const float b : base) {
+        ASSERT_GT(b, 0.1f);
+        ASSERT_LT(b, 1.0f);
+    }
+    using Expected = float (*)(float v, float base);
+    struct Case {
+        const char* label;
+        std::vector<std::pair<const char*, double>> parms;
+        Expected expected;
+    };
+    const std::vector<Case> cases = {
+        {"mesh size attribute",
+         {{"usemeshsizeattrib", 1}},
+         [](float v, float) {
+             return v;
+         }},
+        {"max attribute",
+         {{"usemeshsizeattrib", 1}, {"usemaxsizeattrib", 1}},
+         [](float v, float) {
+             return std::min(v, 0.5f);
+         }},
+        {"min attribute",
+         {{"usemeshsizeattrib", 1}, {"useminsizeattrib", 1}},
+         [](float v, float) {
+             return std::max(v, 0.5f);
+         }},
+        {"max size",
+         {{"usemeshsizeattrib", 1}, {"usemaxsize", 1}, {"maxsize", 0.5}},
+         [](float v, float) {
+             return std::min(v, 0.5f);
+         }},
+        {"attributes off",
+         {{"maxsize", 0.05}, {"minsize", 5}},
+         [](float, float b) {
+             return b;
+         }},
+        {"max size 0",
+         {{"usemaxsize", 1}, {"maxsize", 0}},
+         [](float, float) {
+             return 1e-9f;
+         }},
+        {"min size 0",
+         {{"useminsize", 1}, {"minsize", 0}},
+         [](float, float b) {
+             return b;
+         }},
+        {"min size",
+         {{"useminsize", 1}, {"minsize", 5}},
+         [](float, float) {
+             return 5.0f;
+         }},
+    };
+    for (const Case& c : cases) {
+        const std::vector<float> got = sizes(c.parms);
+        ASSERT_EQ(got.size(), base.size()) << c.label;
+        for (int64_t p = 0; p < out().pointCount(); ++p) {
+            const auto i = static_cast<size_t>(p);
+            EXPECT_FLOAT_EQ(got[i], c.expected(control(position(out(), p)), base[i])) << c.label << " " << p;
+        }
+    }
+    // A maximum of 0 is the smallest size, far too small to remesh with.
+    setParm(node, "iterations", 0, 1);
+    setParm(node, "useminsize", 0, 0);
+    setParm(node, "usemaxsize", 0, 1);
+    setParm(node, "maxsize", 0, 0);
+    EXPECT_EQ(cookFailure(node), "Too many elements.");
 }
 
 TEST_F(RemeshTest, BlankHardPointsAreNone) {
