@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -100,6 +101,47 @@ TEST_F(ThickenTest, PrimitiveNormalModeStillMakesTheShell) {
     cook();
     EXPECT_TRUE(isClosedOrientedSurface(out()));
     EXPECT_NEAR(pointBounds(out()).max[2], 0.25, 1e-6);
+}
+
+// Two quads folded down along x = 1: the left one facing -z, the right one
+// in the plane x = 1 facing -x.
+void setFold(geo::Detail& d) {
+    setQuadGrid(d, 2, 1);
+    for (int64_t p : {2, 5}) {
+        d.P()->setFromDouble(p, 0, 1);
+        d.P()->setFromDouble(p, 2, -1);
+    }
+}
+
+bool hasPointNear(const geo::Detail& d, const math::Vec3<double>& at) {
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        const math::Vec3<float> q = position(d, p);
+        if (std::abs(q.x - at.x) < 1e-6 && std::abs(q.y - at.y) < 1e-6 && std::abs(q.z - at.z) < 1e-6) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_F(ThickenTest, PrimitiveNormalModeMovesEachFaceAlongItsOwnNormal) {
+    setFold(input());
+    set("extrusionmode", 0);
+    cook();
+    EXPECT_TRUE(isClosedOrientedSurface(out()));
+    EXPECT_EQ(out().pointCount(), 12);
+    // Each face lies at the depth from its plane; the fold edge meets both.
+    const math::Vec3<double> moved[] = {{0, 0, 0.1},   {0, 1, 0.1},  {1.1, 0, 0.1},
+                                        {1.1, 1, 0.1}, {1.1, 0, -1}, {1.1, 1, -1}};
+    for (const math::Vec3<double>& at : moved) {
+        EXPECT_TRUE(hasPointNear(out(), at)) << at.x << " " << at.y << " " << at.z;
+    }
+    // Blurred point normals lean the far edges towards the fold instead.
+    set("extrusionmode", 1);
+    cook();
+    EXPECT_TRUE(isClosedOrientedSurface(out()));
+    for (const math::Vec3<double>& at : moved) {
+        EXPECT_FALSE(hasPointNear(out(), at)) << at.x << " " << at.y << " " << at.z;
+    }
 }
 
 TEST_F(ThickenTest, UnselectedPartPassesThroughBehindTheShell) {
@@ -245,22 +287,45 @@ TEST_F(ThickenTest, FailuresPassTheInnerTextAndKeepTheOutput) {
     EXPECT_EQ(cookFailure(node), "Not enough sources specified.");
 }
 
+// Only the selection can make a private cook fail: every later one gets
+// fixed settings that its checks accept, and the shell stays far below the
+// element limits of the extrusion and of the merges for any input a test
+// can hold. The successful cook runs every private operator of its
+// settings.
 TEST_F(ThickenTest, CooksLeaveNoPrivateOperatorBehind) {
-    set("both_directions", 1);
-    set("dissolve_middle_edge", 0);
+    struct Setting {
+        int both;
+        int dissolve;
+    };
+    struct Failure {
+        int groupType;
+        const char* group;
+        const char* message;
+    };
+    const Failure failures[] = {{1, "", "Breakpoint groups are not supported."},
+                                {0, "@bad", "Unsupported group pattern: @bad"}};
     const auto failThenCook = [&] {
-        setText(node, "group", "@bad");
-        EXPECT_EQ(cookFailure(node), "Unsupported group pattern: @bad");
+        for (const Failure& f : failures) {
+            set("grouptype", f.groupType);
+            setText(node, "group", f.group);
+            EXPECT_EQ(cookFailure(node), f.message);
+        }
+        set("grouptype", 0);
         setText(node, "group", "");
         cook();
         // As the session does after every cook.
         node.outputGeo(0)->purgeRetired();
     };
-    // The first round sets up process-wide tables that stay.
-    failThenCook();
-    const uint64_t start = MemoryTracker::liveBytes();
-    failThenCook();
-    EXPECT_EQ(MemoryTracker::liveBytes(), start);
+    for (const Setting s : {Setting{0, 1}, Setting{1, 1}, Setting{1, 0}}) {
+        SCOPED_TRACE(testing::Message() << s.both << " " << s.dissolve);
+        set("both_directions", s.both);
+        set("dissolve_middle_edge", s.dissolve);
+        // The first round sets up process-wide tables that stay.
+        failThenCook();
+        const uint64_t start = MemoryTracker::liveBytes();
+        failThenCook();
+        EXPECT_EQ(MemoryTracker::liveBytes(), start);
+    }
 }
 
 }  // namespace
