@@ -14,6 +14,7 @@
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
+#include "sops/parm_rows.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -34,23 +35,9 @@ constexpr MenuEntry kTargetMenu[] = {{0, "poly_percent", "Percentage of Input Po
 constexpr const char* kNoView = "{ hasinput(2) == 0 }";
 constexpr const char* kRestWarning = "Rest geometry has a different number of points; it is ignored.";
 
-params::ParmHandle addString(params::ParmsList& list, const char* name, const char* label,
-                             const char* value) {
-    return list.add(params::Template(params::kTypeString, 1, name, label, TrackedString(value)));
-}
-
-params::ParmHandle addFloat(params::ParmsList& list, const char* name, const char* label, double value,
-                            double min, double max, bool maxStrict) {
-    return params::addFloatParm(list, name, label, &value, 1).setRange(min, max, 1, maxStrict ? 1 : 0);
-}
-
-// A toggle sharing its row with the next parameter, without a label.
-params::ParmHandle addInlineToggle(params::ParmsList& list, const char* name) {
-    params::ParmHandle h = params::addToggleParm(list, name, name, 0);
-    h.tmpl->joinNext = true;
-    h.tmpl->labelNone = true;
-    return h;
-}
+using parm_rows::addFloat;
+using parm_rows::addInlineToggle;
+using parm_rows::addString;
 
 void declareTarget(params::ParmsList& list) {
     params::addFolderParm(list, "reductiontarget", "Reduction Amount", kFolderKind);
