@@ -31,7 +31,8 @@ phase "asan tests" env ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
 # ThreadSanitizer over the threaded code: the core containers, the geometry operators, the nodes,
 # the wrangle layer and node, the session and the C API. oneTBB's hand-offs reach the checker through
 # tests/tsan_check; tests/tsan.supp names what is left of oneTBB's own memory.
-tsan_suites=(core_tests geo_tests nodes_tests wrangle_tests sops_tests session_tests capi_tests capi_internal_tests)
+# The largest suites come first, so that their shards start first.
+tsan_suites=(geo_tests wrangle_tests sops_tests session_tests capi_tests capi_internal_tests nodes_tests core_tests)
 tsan_build() {
   cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_TSAN=ON -DZV_WERROR=ON \
     -DZV_BUILD_APP=OFF -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF
@@ -40,21 +41,60 @@ tsan_build() {
 # A longer history lets the checker restore the earlier stack of a report, which a suppression
 # may match.
 tsan_options="halt_on_error=1 exitcode=66 history_size=7 allocator_may_return_null=1"
+# Tests whose peak under the checker runs to gigabytes: they run one at a time after the rest.
+tsan_heavy() {
+  case $1 in
+    geo_tests) echo 'GeometryJsonRulesTest.ArraysBeyondTheParsersSaturatedCountAreCountedWhole' ;;
+    wrangle_tests) echo 'WrangleCalls.InliningStaysWithinTheBounds:RuntimeStrings.DoublingAStringStops:WrangleCompile.InstructionBound' ;;
+    session_tests) echo 'MultiparmBoundTest.*' ;;
+  esac
+}
+tsan_excluded() {
+  case $1 in
+    # Sizes of single-threaded passes: a 2 MB continued line, a million-triangle island, chains of
+    # a hundred thousand links; and the remesher's own suites, over ten minutes under the checker
+    # (the Remesh node's small fixtures stay in).
+    geo_tests) echo 'ObjFile.OneContinuedLineLongerThanAChunk:MikkTangents.LargeSmoothIslandNeedsNoDeepRecursion:Remesher*:AdaptiveSizesTest.*:TriBvhTest.*' ;;
+    nodes_tests) echo 'ChainTest.*' ;;
+    # The hostile rows fill the wrangle memory budget (2048 MB), whose shadow outgrows the machine;
+    # the limit rows (and the hostile limits table) measure the process's peak, which the shadow multiplies.
+    sops_tests) echo '*WrangleHostileTest.*:WrangleHostileMemory.*:WrangleHostileLimits*:Requests/AttribLimits.*:Requests/GeneratorLimits.*' ;;
+  esac
+}
+# tsan_job SUITE SHARD SHARDS: one shard of a suite without its heavy tests (SHARDS 0: the heavy
+# tests alone). Its output goes to a log, printed when it fails.
+tsan_job() {
+  local suite=$1 shard=$2 shards=$3 filter log status=0
+  log=build/tsan/shards/$suite.$shard-of-$shards.log
+  if [ "$shards" -eq 0 ]; then
+    filter=$(tsan_heavy "$suite")
+    [ -n "$filter" ] || return 0
+  else
+    filter="-$(tsan_excluded "$suite"):$(tsan_heavy "$suite")"
+  fi
+  GTEST_TOTAL_SHARDS=$((shards > 0 ? shards : 1)) GTEST_SHARD_INDEX=$shard \
+    TSAN_OPTIONS="$tsan_options suppressions=$PWD/tests/tsan.supp" \
+    "build/tsan/tests/$suite" --gtest_filter="$filter" >"$log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    cat "$log"
+    echo "$suite (shard $shard of $shards) failed under the thread checker." >&2
+  fi
+  return "$status"
+}
+# Every suite in as many shards as there are cores, run as many at a time, then the heavy tests.
 tsan_run() {
-  local suite filter
+  local suite shard shards
+  shards=$(nproc)
+  rm -rf build/tsan/shards && mkdir -p build/tsan/shards
+  export -f tsan_job tsan_heavy tsan_excluded
+  export tsan_options
   for suite in "${tsan_suites[@]}"; do
-    case $suite in
-      # Sizes of single-threaded passes: a 2 MB continued line, a million-triangle island, chains of
-      # a hundred thousand links; and the remesher's own suites, over ten minutes under the checker
-      # (the Remesh node's small fixtures stay in).
-      geo_tests) filter='-ObjFile.OneContinuedLineLongerThanAChunk:MikkTangents.LargeSmoothIslandNeedsNoDeepRecursion:Remesher*:AdaptiveSizesTest.*:TriBvhTest.*' ;;
-      nodes_tests) filter='-ChainTest.*' ;;
-      # The hostile rows fill the wrangle memory budget (2048 MB), whose shadow outgrows the machine;
-      # the limit rows (and the hostile limits table) measure the process's peak, which the shadow multiplies.
-      sops_tests) filter='-*WrangleHostileTest.*:WrangleHostileMemory.*:WrangleHostileLimits*:Requests/AttribLimits.*:Requests/GeneratorLimits.*' ;;
-      *) filter='*' ;;
-    esac
-    TSAN_OPTIONS="$tsan_options suppressions=$PWD/tests/tsan.supp" "build/tsan/tests/$suite" --gtest_filter="$filter"
+    for ((shard = 0; shard < shards; ++shard)); do
+      echo "$suite $shard $shards"
+    done
+  done | xargs -P "$shards" -L 1 bash -c 'tsan_job "$@"' tsan_job
+  for suite in "${tsan_suites[@]}"; do
+    tsan_job "$suite" 0 0
   done
 }
 # A race between two oneTBB tasks is reported, with the suppressions and without them.

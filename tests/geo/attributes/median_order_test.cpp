@@ -6,6 +6,7 @@
 #include <tbb/info.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -109,25 +110,36 @@ void runCase(const ValueCase& c, int64_t n, int64_t k) {
     expectSameSides(values, indices, k);
 }
 
-TEST(MedianOrder, ParallelSelectionPutsTheSameIndicesOnEachSide) {
+// One instance per value case, so that sharded runs spread the large counts.
+class MedianOrderCases : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(MedianOrderCases, ParallelSelectionPutsTheSameIndicesOnEachSide) {
+    const ValueCase& c = valueCases()[GetParam()];
     const int64_t parallel = median_detail::kParallelIndices;
     const int64_t counts[] = {1,        2,     3, 20, 1000, median_detail::kStackKeys + 1, parallel - 1,
                               parallel, 150000};
     for (const int threads : {1, static_cast<int>(tbb::info::default_concurrency())}) {
         const tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
                                         static_cast<size_t>(threads));
-        for (const ValueCase& c : valueCases()) {
-            for (const int64_t n : counts) {
-                for (const int64_t k : {n / 2, int64_t{0}, n - 1}) {
-                    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(n) + " indices, rank " +
-                                 std::to_string(k) + ", " + std::to_string(threads) + " threads");
-                    runCase<float>(c, n, k);
-                    runCase<double>(c, n, k);
-                }
+        for (const int64_t n : counts) {
+            for (const int64_t k : {n / 2, int64_t{0}, n - 1}) {
+                SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(n) + " indices, rank " +
+                             std::to_string(k) + ", " + std::to_string(threads) + " threads");
+                runCase<float>(c, n, k);
+                runCase<double>(c, n, k);
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Values, MedianOrderCases, ::testing::Range(size_t{0}, valueCases().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             std::string name = valueCases()[info.param].name;
+                             std::replace_if(
+                                 name.begin(), name.end(),
+                                 [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace zv::geo::attributes
