@@ -4,6 +4,7 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <variant>
 
@@ -79,57 +80,85 @@ void linkPolygons(const Detail& in, BevelScratch& s) {
                       });
 }
 
-void pairHalfEdges(const Detail& in, BevelScratch& s) {
-    const auto vertices = static_cast<size_t>(in.vertexCount());
-    s.twinHalfEdge.assign(vertices, -1);
-    s.halfEdgeBroken.assign(vertices, 0);
-    s.edgeMap.clear();
-    const auto pointOf = [&](int32_t v) {
-        return in.vertexPoint.get(v, 0);
+// Files every mesh half-edge of non-zero length under its edge's lower point,
+// each list ordered by the other point and then by half-edge, so that an
+// edge's half-edges lie together in the order they are numbered.
+void fileEdges(const Detail& in, BevelScratch& s) {
+    const auto points = static_cast<size_t>(in.pointCount());
+    const int64_t vertices = in.vertexCount();
+    s.halfEdgeBroken.assign(static_cast<size_t>(vertices), 0);
+    s.edgeStart.assign(points + 1, 0);
+    const auto forEachHalfEdge = [&](auto&& body) {
+        tbb::parallel_for(tbb::blocked_range<int64_t>(0, vertices, 8192),
+                          [&](const tbb::blocked_range<int64_t>& r) {
+                              for (int64_t v = r.begin(); v < r.end(); ++v) {
+                                  const auto i = static_cast<size_t>(v);
+                                  if (s.halfEdgePrim[i] < 0) {
+                                      continue;
+                                  }
+                                  const int64_t p = in.vertexPoint.get(v, 0);
+                                  const int64_t q = in.vertexPoint.get(s.nextHalfEdge[i], 0);
+                                  body(i, p, q);
+                              }
+                          });
     };
-    for (size_t i = 0; i < vertices; ++i) {
-        const auto v = static_cast<int32_t>(i);
-        if (s.halfEdgePrim[i] < 0) {
-            continue;
-        }
-        const int64_t p = pointOf(v);
-        const int64_t q = pointOf(s.nextHalfEdge[i]);
+    forEachHalfEdge([&](size_t i, int64_t p, int64_t q) {
         if (p == q) {
             s.halfEdgeBroken[i] = 1;
-            continue;
-        }
-        const int64_t key = edgeKey(p, q);
-        const std::optional<int64_t> first = s.edgeMap.insertOrFind(key, v);
-        if (!first) {
-            continue;
-        }
-        const auto u = static_cast<int32_t>(*first);
-        const auto ui = static_cast<size_t>(u);
-        if (s.twinHalfEdge[ui] < 0 && s.halfEdgeBroken[ui] == 0 && pointOf(u) == q) {
-            s.twinHalfEdge[ui] = v;
-            s.twinHalfEdge[i] = u;
         } else {
-            s.halfEdgeBroken[ui] = 1;
+            std::atomic_ref<int32_t>(s.edgeStart[static_cast<size_t>(std::min(p, q)) + 1])
+                .fetch_add(1, std::memory_order_relaxed);
         }
+    });
+    for (size_t p = 0; p < points; ++p) {
+        s.edgeStart[p + 1] += s.edgeStart[p];
     }
-    const auto unpair = [&](size_t v) {
-        const int32_t t = s.twinHalfEdge[v];
-        s.twinHalfEdge[v] = -1;
-        s.twinHalfEdge[static_cast<size_t>(t)] = -1;
-    };
-    for (size_t v = 0; v < vertices; ++v) {
-        if (s.halfEdgeBroken[v] && s.twinHalfEdge[v] >= 0) {
-            unpair(v);
+    s.edgeEntries.resize(static_cast<size_t>(s.edgeStart[points]));
+    TrackedVector<int32_t>& cursor = s.pointCursor;
+    cursor.assign(s.edgeStart.begin(), s.edgeStart.end() - 1);
+    forEachHalfEdge([&](size_t i, int64_t p, int64_t q) {
+        if (p != q) {
+            const int32_t slot = std::atomic_ref<int32_t>(cursor[static_cast<size_t>(std::min(p, q))])
+                                     .fetch_add(1, std::memory_order_relaxed);
+            s.edgeEntries[static_cast<size_t>(slot)] = {static_cast<int32_t>(std::max(p, q)),
+                                                        static_cast<int32_t>(i)};
         }
-    }
-    // The first half-edge met on a paired edge is the lower of the pair: a
-    // pair is only ever made with the edge's first half-edge.
-    for (size_t v = 0; v < vertices; ++v) {
-        const int32_t t = s.twinHalfEdge[v];
-        if (t >= 0 && s.halfEdgeBroken[static_cast<size_t>(std::min(static_cast<int32_t>(v), t))]) {
-            unpair(v);
+    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, points, 4096), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t p = r.begin(); p < r.end(); ++p) {
+            std::sort(s.edgeEntries.begin() + s.edgeStart[p], s.edgeEntries.begin() + s.edgeStart[p + 1],
+                      [](const EdgeEntry& a, const EdgeEntry& b) {
+                          return a.other != b.other ? a.other < b.other : a.halfEdge < b.halfEdge;
+                      });
         }
-    }
+    });
+}
+
+// Exactly two oppositely wound half-edges on an edge are twins; with two of
+// the same winding or more than two, the edge's first half-edge is broken.
+void pairHalfEdges(const Detail& in, BevelScratch& s) {
+    s.twinHalfEdge.assign(static_cast<size_t>(in.vertexCount()), -1);
+    const auto points = static_cast<size_t>(in.pointCount());
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, points, 4096), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t p = r.begin(); p < r.end(); ++p) {
+            const auto end = static_cast<size_t>(s.edgeStart[p + 1]);
+            for (auto i = static_cast<size_t>(s.edgeStart[p]); i < end;) {
+                size_t j = i + 1;
+                while (j < end && s.edgeEntries[j].other == s.edgeEntries[i].other) {
+                    ++j;
+                }
+                const int32_t first = s.edgeEntries[i].halfEdge;
+                const int32_t second = s.edgeEntries[i + 1 < end ? i + 1 : i].halfEdge;
+                if (j - i == 2 && in.vertexPoint.get(first, 0) != in.vertexPoint.get(second, 0)) {
+                    s.twinHalfEdge[static_cast<size_t>(first)] = second;
+                    s.twinHalfEdge[static_cast<size_t>(second)] = first;
+                } else if (j - i >= 2) {
+                    s.halfEdgeBroken[static_cast<size_t>(first)] = 1;
+                }
+                i = j;
+            }
+        }
+    });
 }
 
 void gatherPointHalfEdges(const Detail& in, BevelScratch& s) {
@@ -160,8 +189,25 @@ void gatherPointHalfEdges(const Detail& in, BevelScratch& s) {
 void buildBevelMesh(const Detail& in, BevelScratch& s) {
     readPositions(in, s);
     linkPolygons(in, s);
+    fileEdges(in, s);
     pairHalfEdges(in, s);
     gatherPointHalfEdges(in, s);
+}
+
+std::optional<int32_t> firstHalfEdge(const BevelScratch& s, int64_t p, int64_t q) {
+    if (p == q || std::min(p, q) < 0 || static_cast<size_t>(std::max(p, q)) + 1 >= s.edgeStart.size()) {
+        return std::nullopt;
+    }
+    const auto lower = static_cast<size_t>(std::min(p, q));
+    const auto other = static_cast<int32_t>(std::max(p, q));
+    const auto begin = s.edgeEntries.begin() + s.edgeStart[lower];
+    const auto end = s.edgeEntries.begin() + s.edgeStart[lower + 1];
+    const auto found = std::lower_bound(begin, end, other,
+                                        [](const EdgeEntry& e, int32_t point) { return e.other < point; });
+    if (found == end || found->other != other) {
+        return std::nullopt;
+    }
+    return found->halfEdge;
 }
 
 }  // namespace zv::geo::bevel

@@ -2,6 +2,9 @@
 
 // The half-edge mesh of a bevel's input polygons.
 
+#include <cstdint>
+#include <optional>
+
 #include "core/detail.h"
 #include "geo/bevel/bevel_scratch.h"
 
@@ -13,5 +16,8 @@ namespace zv::geo::bevel {
 // links, twins of consistently wound manifold edges and the half-edges
 // leaving each point. The input has fewer than 2^31 points and vertices.
 void buildBevelMesh(const Detail& in, BevelScratch& s);
+
+// The lowest-numbered mesh half-edge between points p and q, either way.
+std::optional<int32_t> firstHalfEdge(const BevelScratch& s, int64_t p, int64_t q);
 
 }  // namespace zv::geo::bevel

@@ -9,7 +9,6 @@
 
 #include "core/edge_group.h"
 #include "core/element_group.h"
-#include "core/index_hash_map.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 
@@ -143,6 +142,12 @@ struct PatchWork {
     TrackedVector<PendingVertex> pending;
 };
 
+// A half-edge on the edge from the point it is filed under to `other`.
+struct EdgeEntry {
+    int32_t other;
+    int32_t halfEdge;
+};
+
 struct BevelScratch {
     BevelScratch();
 
@@ -155,7 +160,11 @@ struct BevelScratch {
     // -1 on boundary, non-manifold, inconsistently wound and zero-length edges.
     TrackedVector<int32_t> twinHalfEdge;
     TrackedVector<uint8_t> halfEdgeBroken;
-    IndexHashMap edgeMap;  // edge key to the first half-edge met on the edge
+    // The mesh half-edges of each edge, filed under the edge's lower point p:
+    // edgeEntries[edgeStart[p] .. edgeStart[p + 1]) by the other point, then
+    // by half-edge. Zero-length half-edges are left out.
+    TrackedVector<int32_t> edgeStart;
+    TrackedVector<EdgeEntry> edgeEntries;
     // The mesh half-edges leaving point p, ascending, are
     // pointHalfEdges[pointHalfEdgeStart[p] .. pointHalfEdgeStart[p + 1]).
     TrackedVector<int32_t> pointHalfEdgeStart;
@@ -268,12 +277,5 @@ struct BevelScratch {
     TrackedVector<double> profileX;
     TrackedVector<double> profileY;
 };
-
-// The key of the edge between points p and q, the same in both directions.
-inline int64_t edgeKey(int64_t p, int64_t q) {
-    const uint64_t lo = static_cast<uint64_t>(p < q ? p : q);
-    const uint64_t hi = static_cast<uint64_t>(p < q ? q : p);
-    return static_cast<int64_t>(lo << 32 | hi);
-}
 
 }  // namespace zv::geo::bevel

@@ -7,6 +7,7 @@
 #include "core/edge_selection.h"
 #include "core/element_selection.h"
 #include "core/group_type_selection.h"
+#include "geo/bevel/bevel_mesh.h"
 
 namespace zv::geo::bevel {
 
@@ -32,10 +33,10 @@ void selectAllEdges(const Detail& in, BevelScratch& s) {
                 selectEdge(s, static_cast<int32_t>(v));
                 return true;
             }
-            const std::optional<int64_t> found =
-                s.edgeMap.find(edgeKey(in.vertexPoint.get(v, 0), in.vertexPoint.get(w, 0)));
-            if (found && *found >= 0) {
-                selectEdge(s, static_cast<int32_t>(*found));
+            const std::optional<int32_t> found =
+                firstHalfEdge(s, in.vertexPoint.get(v, 0), in.vertexPoint.get(w, 0));
+            if (found) {
+                selectEdge(s, *found);
             }
             return true;
         });
@@ -56,11 +57,11 @@ bool selectEdges(const Detail& in, std::string_view group, BevelScratch& s, Patt
         if (e.a < 0 || e.b < 0 || e.a >= points || e.b >= points) {
             continue;
         }
-        const std::optional<int64_t> found = s.edgeMap.find(edgeKey(e.a, e.b));
-        if (!found || *found < 0) {
+        const std::optional<int32_t> found = firstHalfEdge(s, e.a, e.b);
+        if (!found) {
             continue;
         }
-        const auto h = static_cast<int32_t>(*found);
+        const int32_t h = *found;
         const int32_t t = s.twinHalfEdge[static_cast<size_t>(h)];
         if (t < 0) {
             continue;

@@ -158,6 +158,24 @@ TEST_P(BevelMeshTable, PairsTwinsAndListsEachPointsHalfEdges) {
 INSTANTIATE_TEST_SUITE_P(Fixtures, BevelMeshTable, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<MeshCase>& info) { return info.param.name; });
 
+// Edge lookups give the lowest-numbered half-edge either way round, and
+// nothing for zero-length, unknown or out-of-range edges.
+TEST(BevelMesh, EdgeLookupsGiveTheFirstHalfEdgeOfTheEdge) {
+    Detail d(nullptr);
+    curve_test::build(d, {{0, 0, 0}, {1, 0, 0}, {0.5, 1, 0}, {0.5, -1, 0}, {0.5, 0, 1}, {0, 0, 0}},
+                      {poly({0, 1, 2}), poly({1, 0, 3}), poly({1, 0, 4}), poly({2, 2, 4})});
+    BevelScratch s;
+    buildBevelMesh(d, s);
+    const struct {
+        int64_t p, q;
+        int32_t first;
+    } rows[] = {{0, 1, 0},  {1, 0, 0},  {1, 2, 1},  {2, 0, 2},  {0, 3, 4},  {4, 1, 8},
+                {2, 4, 10}, {2, 2, -1}, {0, 5, -1}, {3, 4, -1}, {0, 6, -1}, {-1, 0, -1}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(firstHalfEdge(s, row.p, row.q).value_or(-1), row.first) << row.p << " " << row.q;
+    }
+}
+
 TEST(BevelMesh, ASecondBuildIntoTheSameScratchGivesTheSameArrays) {
     Detail flipped(nullptr);
     curve_test::build(flipped, kTwoQuads, {poly({0, 1, 2, 3}), poly({2, 5, 4, 1})});
@@ -178,7 +196,12 @@ TEST(BevelMesh, ASecondBuildIntoTheSameScratchGivesTheSameArrays) {
     EXPECT_EQ(reused.polygonNormals, fresh.polygonNormals);
     EXPECT_EQ(reused.pointHalfEdgeStart, fresh.pointHalfEdgeStart);
     EXPECT_EQ(reused.pointHalfEdges, fresh.pointHalfEdges);
-    EXPECT_EQ(reused.edgeMap.count, fresh.edgeMap.count);
+    EXPECT_EQ(reused.edgeStart, fresh.edgeStart);
+    ASSERT_EQ(reused.edgeEntries.size(), fresh.edgeEntries.size());
+    for (size_t i = 0; i < fresh.edgeEntries.size(); ++i) {
+        EXPECT_EQ(reused.edgeEntries[i].other, fresh.edgeEntries[i].other);
+        EXPECT_EQ(reused.edgeEntries[i].halfEdge, fresh.edgeEntries[i].halfEdge);
+    }
 }
 
 }  // namespace

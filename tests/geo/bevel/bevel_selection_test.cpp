@@ -86,7 +86,7 @@ TEST_F(BevelSelectionTest, ABlankPatternListsTheEdgesAsEveryEdgeWould) {
     EXPECT_EQ(s.selectedEdgeList, everyEdge);
     EXPECT_EQ(s.edgeSelected, selected);
     EXPECT_EQ(everyEdge.size(), 2u);
-    EXPECT_EQ(everyEdge[0], s.edgeMap.find(edgeKey(3, 4)).value_or(-1));
+    EXPECT_EQ(everyEdge[0], firstHalfEdge(s, 3, 4).value_or(-1));
 }
 
 TEST_F(BevelSelectionTest, BoundaryAndOutOfRangeEdgesAreIgnoredWithoutError) {

@@ -59,9 +59,9 @@ struct BevelRig {
     // The offset vector of the only offset point of the sector of the
     // half-edge from point a to point b.
     const math::Vec3d& vectorAt(int64_t a, int64_t b) const {
-        const auto found = s.edgeMap.find(edgeKey(a, b));
+        const auto found = firstHalfEdge(s, a, b);
         EXPECT_TRUE(found.has_value());
-        auto h = static_cast<int32_t>(*found);
+        auto h = *found;
         if (d.vertexPoint.get(h, 0) != a) {
             h = s.twinHalfEdge[static_cast<size_t>(h)];
         }
