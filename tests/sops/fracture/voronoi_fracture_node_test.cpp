@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -522,16 +523,30 @@ TEST_F(VoronoiFractureNodeTest, NeighboursByTriangulationMode) {
     connectBoth();
     // A box from (0, 0, 0) to (4, 4, 4).
     source.setPoints({{0, 0, 0}, {4, 0, 0}, {0, 4, 4}});
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        sites.setPoints(c.points);
-        setParm(node, "triangulation", 0, c.mode);
+    const auto listsOf = [&](const std::vector<std::array<double, 3>>& points, int mode) {
+        sites.setPoints(points);
+        setParm(node, "triangulation", 0, mode);
         EXPECT_EQ(cookFailure(node), "Voronoi fracture is not built yet.");
         Lists got;
         for (const auto& l : node.cookBuffers()->neighbours) {
             got.emplace_back(l.begin(), l.end());
         }
-        EXPECT_EQ(got, c.expected);
+        return got;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(listsOf(c.points, c.mode), c.expected);
+        // A site that is not a number changes nothing and gets no neighbour.
+        std::vector<std::array<double, 3>> withNan = c.points;
+        withNan.insert(withNan.begin() + 1, {std::nan(""), 2, 2});
+        Lists expected = c.expected;
+        for (auto& l : expected) {
+            for (int32_t& j : l) {
+                j += j >= 1 ? 1 : 0;
+            }
+        }
+        expected.insert(expected.begin() + 1, std::vector<int32_t>{});
+        EXPECT_EQ(listsOf(withNan, c.mode), expected);
     }
 }
 
