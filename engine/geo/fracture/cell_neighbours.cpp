@@ -86,6 +86,8 @@ void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const S
         for (int k = 0; k < 3; ++k) {
             g[k] = gridCoordinate(grid, k, p[k]);
         }
+        // Only a clip changes the cell, so its reach is measured after each.
+        double cellReach = reach(cell, p);
         for (int32_t r = 0;; ++r) {
             candidates.clear();
             gatherShell(grid, sites, i, g, r, tooClose, candidates);
@@ -94,10 +96,11 @@ void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const S
                 if (cell.empty()) {
                     break;
                 }
-                if (c.key > reach(cell, p) + eps) {
+                if (c.key > cellReach + eps) {
                     continue;
                 }
                 cell.clip(bisector(p, sites + 3 * static_cast<int64_t>(c.index), c.index), eps);
+                cellReach = reach(cell, p);
             }
             if (cell.empty()) {
                 break;
@@ -105,7 +108,7 @@ void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const S
             // For r = 0 without a cell size the product is not a number and
             // the search goes on.
             const double covered = r * grid.smallestCellSize;
-            if (covered * covered >= reach(cell, p) || r >= grid.largestCount) {
+            if (covered * covered >= cellReach || r >= grid.largestCount) {
                 break;
             }
         }
