@@ -35,9 +35,10 @@ CutPlane bisector(const double* p, const double* q, int32_t neighbour) {
 }
 
 // The sites of the grid cells at Chebyshev distance r from cell g, as
-// (squared distance, site) pairs, without site i and sites at p.
+// (squared distance, site) pairs, without site i, sites at p and sites
+// farther than farthest: a cell only shrinks, so these would be skipped.
 void gatherShell(const SiteGrid& grid, const double* sites, int64_t i, const int32_t g[3], int32_t r,
-                 double tooClose, TrackedVector<KeyIndex>& candidates) {
+                 double tooClose, double farthest, TrackedVector<KeyIndex>& candidates) {
     const int32_t* n = grid.counts;
     const double* p = sites + 3 * i;
     for (int32_t z = std::max(0, g[2] - r); z <= std::min(n[2] - 1, g[2] + r); ++z) {
@@ -61,7 +62,7 @@ void gatherShell(const SiteGrid& grid, const double* sites, int64_t i, const int
                     const double dy = q[1] - p[1];
                     const double dz = q[2] - p[2];
                     const double d2 = dx * dx + dy * dy + dz * dz;
-                    if (!(d2 <= tooClose)) {
+                    if (!(d2 <= tooClose) && !(d2 > farthest)) {
                         candidates.push_back({d2, j});
                     }
                 }
@@ -86,11 +87,11 @@ void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const S
         for (int k = 0; k < 3; ++k) {
             g[k] = gridCoordinate(grid, k, p[k]);
         }
-        // Only a clip changes the cell, so its reach is measured after each.
+        // Only a clip that cuts changes the cell and its reach.
         double cellReach = reach(cell, p);
         for (int32_t r = 0;; ++r) {
             candidates.clear();
-            gatherShell(grid, sites, i, g, r, tooClose, candidates);
+            gatherShell(grid, sites, i, g, r, tooClose, cellReach + eps, candidates);
             sortKeyIndex(candidates);
             for (const KeyIndex& c : candidates) {
                 if (cell.empty()) {
@@ -99,8 +100,9 @@ void findCellNeighbours(CookBuffers* buffers, const double paddedBox[6], const S
                 if (c.key > cellReach + eps) {
                     continue;
                 }
-                cell.clip(bisector(p, sites + 3 * static_cast<int64_t>(c.index), c.index), eps);
-                cellReach = reach(cell, p);
+                if (cell.clip(bisector(p, sites + 3 * static_cast<int64_t>(c.index), c.index), eps)) {
+                    cellReach = reach(cell, p);
+                }
             }
             if (cell.empty()) {
                 break;
