@@ -193,7 +193,8 @@ TEST(NeighbourPhase, RunsOnlyOverAUsableBoxWithTwoSites) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(neighbourSearchApplies(c.box, c.sites), c.runs);
         // Two sites whose bisector crosses any usable box.
-        const std::vector<double> sites = {0.25, 0.5, 0, 0.75, 0.5, 0, 0.5, 0.5, 0};
+        const std::vector<double> sites = {0.25, 0.5, 0,    0.75, 0.5, 0,    0.5, 0.5,
+                                           0,    0.5, 0.25, 0,    0.5, 0.75, 0};
         const std::vector<double> used(sites.begin(), sites.begin() + 3 * c.sites);
         const Lists lists = searched(used, c.box);
         ASSERT_EQ(lists.size(), static_cast<size_t>(c.sites));
