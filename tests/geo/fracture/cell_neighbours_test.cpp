@@ -10,6 +10,7 @@
 #include "geo/fracture/convex_cell.h"
 #include "geo/fracture/cook_buffers.h"
 #include "geo/fracture/neighbour_phase.h"
+#include "geo/fracture/principal_axes.h"
 #include "geo/fracture/site_links.h"
 
 namespace zv::geo::fracture {
@@ -111,6 +112,23 @@ std::vector<double> randomSites(int n, unsigned seed, double lo, double hi, int 
     return sites;
 }
 
+// Sites scattered about the tilted plane x + y + z = 1.5, then flattened
+// onto their best-fit plane.
+std::vector<double> flattenedSites(int n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.1, 0.9);
+    std::uniform_real_distribution<double> lift(-0.05, 0.05);
+    std::vector<double> sites;
+    for (int i = 0; i < n; ++i) {
+        const double a = u(rng);
+        const double b = u(rng);
+        sites.insert(sites.end(), {a, b, std::clamp(1.5 - a - b + lift(rng), 0.0, 1.0)});
+    }
+    const PrincipalAxes axes = principalAxes(sites.data(), n);
+    flattenSites(axes, sites.data(), n);
+    return sites;
+}
+
 TEST(CellNeighbours, AgreeWithTheCellCutByEveryBisector) {
     struct Case {
         const char* what;
@@ -121,6 +139,7 @@ TEST(CellNeighbours, AgreeWithTheCellCutByEveryBisector) {
         {"300 random sites", randomSites(300, 7, 0, 1, 0), 300},
         {"flat set", randomSites(120, 11, 0.05, 0.95, 1), 120},
         {"collinear set", randomSites(40, 13, 0, 1, 2), 40},
+        {"flattened onto a tilted plane", flattenedSites(150, 19), 150},
         {"sites beyond the box", randomSites(80, 17, -0.5, 1.5, 0), 10},
     };
     for (const Case& c : cases) {
