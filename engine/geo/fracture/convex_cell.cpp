@@ -41,9 +41,9 @@ void ConvexCell::initBox(const double box[6]) {
     }
 }
 
-void ConvexCell::clip(const CutPlane& plane, double eps) {
+bool ConvexCell::clip(const CutPlane& plane, double eps) {
     if (points_.empty()) {
-        return;
+        return false;
     }
     distances_.resize(points_.size());
     bool outside = false;
@@ -55,12 +55,12 @@ void ConvexCell::clip(const CutPlane& plane, double eps) {
         inside = inside || s < -eps;
     }
     if (!outside) {
-        return;
+        return false;
     }
     if (!inside) {
         faces_.clear();
         points_.clear();
-        return;
+        return true;
     }
     nextFaces_.clear();
     nextPoints_.clear();
@@ -99,6 +99,7 @@ void ConvexCell::clip(const CutPlane& plane, double eps) {
     }
     faces_.swap(nextFaces_);
     points_.swap(nextPoints_);
+    return true;
 }
 
 void ConvexCell::addCap(const CutPlane& plane, double eps) {

@@ -36,7 +36,8 @@ public:
     void initBox(const double box[6]);
     // Cuts away the part with normal·x - offset > eps; a plane that only
     // touches the cell changes nothing. The cap, if any, is the last face.
-    void clip(const CutPlane& plane, double eps);
+    // True when the cell changed.
+    bool clip(const CutPlane& plane, double eps);
 
     bool empty() const { return faces_.empty(); }
     const TrackedVector<CellFace>& faces() const { return faces_; }

@@ -36,20 +36,31 @@ void rotate(double s[3][3], double v[3][3], int p, int q) {
     }
 }
 
+bool finiteSite(const double* p) {
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
 }  // namespace
 
 PrincipalAxes principalAxes(const double* sites, int64_t count) {
     PrincipalAxes a{};
+    int64_t used = 0;
     for (int64_t i = 0; i < count; ++i) {
-        for (int k = 0; k < 3; ++k) {
-            a.centroid[k] += sites[3 * i + k];
+        if (finiteSite(sites + 3 * i)) {
+            ++used;
+            for (int k = 0; k < 3; ++k) {
+                a.centroid[k] += sites[3 * i + k];
+            }
         }
     }
     for (double& c : a.centroid) {
-        c /= static_cast<double>(count);
+        c = used > 0 ? c / static_cast<double>(used) : 0.0;
     }
     double s[3][3] = {};
     for (int64_t i = 0; i < count; ++i) {
+        if (!finiteSite(sites + 3 * i)) {
+            continue;
+        }
         double d[3];
         for (int k = 0; k < 3; ++k) {
             d[k] = sites[3 * i + k] - a.centroid[k];

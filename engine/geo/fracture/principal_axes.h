@@ -21,7 +21,8 @@ struct PrincipalAxes {
     bool collinear() const { return values[order[1]] <= threshold; }
 };
 
-// sites: three doubles per site, count at least 1.
+// sites: three doubles per site, count at least 1. Sites with a coordinate
+// that is not finite take no part.
 PrincipalAxes principalAxes(const double* sites, int64_t count);
 
 // Moves every site onto the plane through the centroid normal to the axis

@@ -39,7 +39,8 @@ void buildSiteGrid(const double* sites, int64_t siteCount, double length, SiteGr
         int32_t count = 1;
         if (extent[k] > grid.eps) {
             const double cells = std::ceil(extent[k] / h);
-            count = cells < 2 ? 1 : cells > 256 ? 256 : static_cast<int32_t>(cells);
+            // Not-a-number (infinite extents) gives one cell.
+            count = !(cells >= 2) ? 1 : cells > 256 ? 256 : static_cast<int32_t>(cells);
         }
         grid.counts[k] = count;
         grid.cellSize[k] = count > 1 ? extent[k] / count : 0;
@@ -52,16 +53,9 @@ void buildSiteGrid(const double* sites, int64_t siteCount, double length, SiteGr
     grid.cellStarts.assign(static_cast<size_t>(cellCount + 1), 0);
     grid.siteIndices.resize(static_cast<size_t>(siteCount));
     auto cellOf = [&](int64_t s) {
-        int64_t index[3] = {0, 0, 0};
+        int64_t index[3];
         for (int k = 0; k < 3; ++k) {
-            if (grid.counts[k] > 1) {
-                const double t = (sites[3 * s + k] - grid.siteBox[k]) / grid.cellSize[k];
-                // Saturating conversion: not-a-number gives cell 0.
-                const int64_t i = t >= static_cast<double>(grid.counts[k]) ? grid.counts[k] - 1
-                                  : t > 0                                  ? static_cast<int64_t>(t)
-                                                                           : 0;
-                index[k] = i;
-            }
+            index[k] = gridCoordinate(grid, k, sites[3 * s + k]);
         }
         return (index[2] * grid.counts[1] + index[1]) * grid.counts[0] + index[0];
     };
@@ -76,6 +70,15 @@ void buildSiteGrid(const double* sites, int64_t siteCount, double length, SiteGr
         grid.siteIndices[static_cast<size_t>(next[static_cast<size_t>(cellOf(s))]++)] =
             static_cast<int32_t>(s);
     }
+}
+
+int32_t gridCoordinate(const SiteGrid& grid, int axis, double x) {
+    const int32_t count = grid.counts[axis];
+    if (count <= 1) {
+        return 0;
+    }
+    const double t = (x - grid.siteBox[axis]) / grid.cellSize[axis];
+    return t >= static_cast<double>(count) ? count - 1 : t > 0 ? static_cast<int32_t>(t) : 0;
 }
 
 }  // namespace zv::geo::fracture

@@ -28,4 +28,8 @@ struct SiteGrid {
 // sites: three doubles per site; length: the scale of the cut.
 void buildSiteGrid(const double* sites, int64_t siteCount, double length, SiteGrid& grid);
 
+// The cell coordinate of x on an axis: truncated toward zero, clamped to the
+// axis' cells, not-a-number to 0; always 0 on an axis of one cell.
+int32_t gridCoordinate(const SiteGrid& grid, int axis, double x);
+
 }  // namespace zv::geo::fracture

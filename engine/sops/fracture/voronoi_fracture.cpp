@@ -10,6 +10,8 @@
 #include "geo/fracture/element_copy.h"
 #include "geo/fracture/extract_primitives.h"
 #include "geo/fracture/fracture_scale.h"
+#include "geo/fracture/input_preparation.h"
+#include "geo/fracture/neighbour_phase.h"
 #include "geo/fracture/normals_choice.h"
 #include "geo/fracture/principal_axes.h"
 #include "geo/fracture/site_links.h"
@@ -17,8 +19,7 @@
 #include "nodes/params/menu_entries.h"
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
-#include "sops/internal_node.h"
-#include "sops/measure/normal.h"
+#include "sops/fracture/fracture_normals.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -192,28 +193,6 @@ CookParms readParms(const params::ParmsList& list) {
     return c;
 }
 
-// Vertex normals on geometry from a private Normal node, only in group when
-// given; on failure geometry is unchanged and message holds the reason.
-bool runInternalNormal(uint32_t nodeId, StringsTable* strings, geo::Detail& geometry, const char* group,
-                       TrackedString& message, double cuspAngle) {
-    InternalNode<Normal> inner(nodeId, strings, 1);
-    inner.setInput(0, geometry);
-    inner.setFloat("cuspangle", 0, static_cast<float>(cuspAngle));
-    inner.setToggle("origifzero", 0, false);
-    if (group) {
-        inner.setString("group", 0, group);
-        inner.setNumeric("grouptype", 0, 4);
-    }
-    if (!inner.cook(message)) {
-        if (message.empty()) {
-            message = "Internal cook failed.";
-        }
-        return false;
-    }
-    geometry = *inner.output();
-    return true;
-}
-
 // Sites as read and working sites, with one empty neighbour list each.
 void readSites(const geo::Detail& siteGeo, geo::fracture::CookBuffers& buffers) {
     const int64_t count = siteGeo.pointCount();
@@ -303,11 +282,7 @@ void VoronoiFracture::cook() {
                                       &failMessage_, patternScratch().get())) {
             throw CookError{failMessage_.c_str()};
         }
-        int64_t members = 0;
-        for (int64_t p = 0; p < primitives; ++p) {
-            members += selection.contains(p) ? 1 : 0;
-        }
-        partial = members != primitives;
+        partial = selection.memberCount() != primitives;
     }
     geo::Detail part(strings());
     geo::Detail kept(strings());
@@ -327,15 +302,26 @@ void VoronoiFracture::cook() {
     const geo::fracture::FractureScale scale = geo::fracture::measureFracture(part);
     readSites(*sites, *cookBuffers_);
     const int64_t siteCount = sites->pointCount();
-    if (settings.triangulation == Triangulation::UseExisting) {
+    bool search = settings.triangulation != Triangulation::UseExisting;
+    if (!search) {
         geo::fracture::linkExistingEdges(*sites, cookBuffers_->sites.data(), cookBuffers_->neighbours);
-    } else if (settings.triangulation == Triangulation::Flat && scale.principalAxes && siteCount >= 3) {
+    } else if (settings.triangulation != Triangulation::AutoDetect && scale.principalAxes && siteCount > 0) {
         const geo::fracture::PrincipalAxes axes =
             geo::fracture::principalAxes(cookBuffers_->sites.data(), siteCount);
-        if (!axes.collinear()) {
-            geo::fracture::flattenSites(axes, cookBuffers_->workSites.data(), siteCount);
+        if (settings.triangulation == Triangulation::Space) {
+            search = siteCount >= 4 && !axes.coplanar();
+        } else {
+            search = siteCount >= 3 && !axes.collinear();
+            if (search) {
+                geo::fracture::flattenSites(axes, cookBuffers_->workSites.data(), siteCount);
+            }
         }
     }
+    if (search) {
+        geo::fracture::runNeighbourPhase(*cookBuffers_, scale.box, scale.length);
+    }
+    geo::fracture::PreparedInput prepared;
+    geo::fracture::prepareInput(part, prepared);
     geo::fracture::tidyNeighbourLists(cookBuffers_->neighbours);
     fail(TrackedString("Voronoi fracture is not built yet."));
 }

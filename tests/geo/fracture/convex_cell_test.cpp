@@ -63,6 +63,14 @@ void expectWellFormed(const ConvexCell& cell) {
     EXPECT_EQ(static_cast<size_t>(next), cell.points().size());
 }
 
+std::vector<double> flatPoints(const ConvexCell& cell) {
+    std::vector<double> out;
+    for (const CellPoint& p : cell.points()) {
+        out.insert(out.end(), {p.x, p.y, p.z});
+    }
+    return out;
+}
+
 struct ClipCase {
     const char* name;
     std::vector<Cut> cuts;
@@ -78,7 +86,11 @@ TEST_P(ConvexCellClip, LeavesTheExpectedFaces) {
     ConvexCell cell;
     cell.initBox(kUnit);
     for (const Cut& cut : c.cuts) {
-        cell.clip(cut.plane, cut.eps);
+        const std::vector<double> before = flatPoints(cell);
+        const size_t facesBefore = cell.faces().size();
+        const bool changed = cell.clip(cut.plane, cut.eps);
+        // The answer says whether anything of the cell moved or went.
+        EXPECT_EQ(changed, flatPoints(cell) != before || cell.faces().size() != facesBefore);
     }
     ASSERT_EQ(cell.faces().size(), c.faces);
     EXPECT_EQ(cell.empty(), c.faces == 0);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "geo/fracture/principal_axes.h"
@@ -16,11 +17,17 @@ TEST(PrincipalAxes, FlatAndLinearSets) {
         bool coplanar, collinear;
     };
     const double r = 1 / std::sqrt(2.0);
+    constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     const Case cases[] = {
         {"tetrahedron", {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1}, false, false},
         {"tilted square", {0, 0, 0, 1, 0, 0, 0, r, r, 1, r, r}, true, false},
         {"line", {0, 0, 0, 1, 1, 1, 2, 2, 2}, true, true},
         {"one site", {4, 5, 6}, true, true},
+        // Sites off the number line take no part.
+        {"tetrahedron and a NaN site", {0, 0, 0, 1, 0, 0, kNan, 0, 0, 0, 1, 0, 0, 0, 1}, false, false},
+        {"square and an infinite site", {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, kInf}, true, false},
+        {"only NaN", {kNan, kNan, kNan}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -29,6 +36,9 @@ TEST(PrincipalAxes, FlatAndLinearSets) {
         EXPECT_EQ(a.collinear(), c.collinear);
         EXPECT_LE(a.values[a.order[0]], a.values[a.order[1]]);
         EXPECT_LE(a.values[a.order[1]], a.values[a.order[2]]);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_TRUE(std::isfinite(a.centroid[k]));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/detail.h"
@@ -20,6 +21,7 @@ std::vector<double> sitesAlongX(int n, double spacing) {
 }
 
 TEST(SiteGrid, CountsFollowTheSpread) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     struct Case {
         const char* what;
         std::vector<double> sites;
@@ -33,6 +35,8 @@ TEST(SiteGrid, CountsFollowTheSpread) {
         // h = 2 asks for 500 cells, clamped to 256.
         {"1000 sites", sitesAlongX(1000, 1000.0 / 999), 1000, {256, 1, 1}, 1000.0 / 256},
         {"coincident", {1, 1, 1, 1, 1, 1}, 1, {1, 1, 1}, 0},
+        // An infinite extent leaves one cell on every axis.
+        {"an infinite site", {0, 0, 0, 1, 0, 0, kInf, 0, 0}, 1, {1, 1, 1}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

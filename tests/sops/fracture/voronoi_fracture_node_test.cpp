@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -462,8 +464,9 @@ TEST_F(VoronoiFractureNodeTest, ReadsSitesAndLinksExistingEdges) {
         lists.emplace_back(l.begin(), l.end());
     }
     EXPECT_EQ(lists, (std::vector<std::vector<int32_t>>{{1, 2}, {0, 2}, {0, 1}}));
-    // Auto Detect links nothing from the edges; a menu value past its end
-    // reads as the last entry, Use Existing.
+    // Auto Detect searches in space: the bisector of sites 0 and 2 misses
+    // the triangle's box. A menu value past its end reads as the last entry,
+    // Use Existing.
     const auto listsAfter = [&](double triangulation) {
         setParm(node, "triangulation", 0, triangulation);
         cookFailure(node);
@@ -473,7 +476,7 @@ TEST_F(VoronoiFractureNodeTest, ReadsSitesAndLinksExistingEdges) {
         }
         return got;
     };
-    EXPECT_EQ(listsAfter(0), (std::vector<std::vector<int32_t>>(3)));
+    EXPECT_EQ(listsAfter(0), (std::vector<std::vector<int32_t>>{{1}, {0}, {}}));
     EXPECT_EQ(listsAfter(9), lists);
 }
 
@@ -488,6 +491,62 @@ TEST_F(VoronoiFractureNodeTest, FlatModeFlattensOnlyTheWorkingSites) {
         const VoronoiFracture::CookBuffers& buffers = *node.cookBuffers();
         EXPECT_EQ(std::vector<double>(buffers.sites.begin(), buffers.sites.end()), read);
         EXPECT_EQ(buffers.workSites != buffers.sites, mode == 1.0);
+    }
+}
+
+TEST_F(VoronoiFractureNodeTest, NeighboursByTriangulationMode) {
+    using Lists = std::vector<std::vector<int32_t>>;
+    enum Mode { kAuto = 0, kFlat = 1, kSpace = 2 };
+    const std::vector<std::array<double, 3>> square = {{1, 1, 1}, {3, 1, 1}, {1, 3, 1}, {3, 3, 1}};
+    const std::vector<std::array<double, 3>> line = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
+    const std::vector<std::array<double, 3>> corner = {{1, 1, 1}, {3, 1, 1}, {1, 3, 1}, {1, 1, 3}};
+    // The diagonals of the square meet its cells along a line only.
+    const Lists squareLists = {{1, 2}, {0, 3}, {0, 3}, {1, 2}};
+    struct Case {
+        const char* what;
+        std::vector<std::array<double, 3>> points;
+        int mode;
+        Lists expected;
+    };
+    const Case cases[] = {
+        {"one site", {{1, 1, 1}}, kAuto, {{}}},
+        {"one site in 3D", {{1, 1, 1}}, kSpace, {{}}},
+        {"coplanar in 3D", square, kSpace, Lists(4)},
+        {"coplanar found by Auto Detect", square, kAuto, squareLists},
+        {"coplanar in 2D", square, kFlat, squareLists},
+        {"collinear in 2D", line, kFlat, Lists(3)},
+        {"collinear found by Auto Detect", line, kAuto, {{1}, {0, 2}, {1}}},
+        {"collinear in 3D", line, kSpace, Lists(3)},
+        {"tetrahedron in 3D", corner, kSpace, {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}}},
+        {"tetrahedron flattened in 2D", corner, kFlat, {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}}},
+    };
+    connectBoth();
+    // A box from (0, 0, 0) to (4, 4, 4).
+    source.setPoints({{0, 0, 0}, {4, 0, 0}, {0, 4, 4}});
+    const auto listsOf = [&](const std::vector<std::array<double, 3>>& points, int mode) {
+        sites.setPoints(points);
+        setParm(node, "triangulation", 0, mode);
+        EXPECT_EQ(cookFailure(node), "Voronoi fracture is not built yet.");
+        Lists got;
+        for (const auto& l : node.cookBuffers()->neighbours) {
+            got.emplace_back(l.begin(), l.end());
+        }
+        return got;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(listsOf(c.points, c.mode), c.expected);
+        // A site that is not a number changes nothing and gets no neighbour.
+        std::vector<std::array<double, 3>> withNan = c.points;
+        withNan.insert(withNan.begin() + 1, {std::nan(""), 2, 2});
+        Lists expected = c.expected;
+        for (auto& l : expected) {
+            for (int32_t& j : l) {
+                j += j >= 1 ? 1 : 0;
+            }
+        }
+        expected.insert(expected.begin() + 1, std::vector<int32_t>{});
+        EXPECT_EQ(listsOf(withNan, c.mode), expected);
     }
 }
 

@@ -1,0 +1,27 @@
+#pragma once
+
+// Flat arrays of the geometry to fracture that every cell reads: the point
+// positions in double precision, and per primitive its bounding box and
+// whether it is anything but a closed polygon.
+
+#include <cstdint>
+
+#include "core/detail.h"
+#include "core/memory_tracker.h"
+
+namespace zv::geo::fracture {
+
+struct PreparedInput {
+    // Three doubles per point.
+    TrackedVector<double> positions;
+    // {min x, min y, min z, max x, max y, max z} per primitive; empty
+    // (min +infinity, max -infinity) without vertices.
+    TrackedVector<double> boxes;
+    // 1 for an open primitive, a curve or one of fewer than 3 vertices.
+    TrackedVector<uint8_t> openFlags;
+};
+
+// Sizes and fills all three arrays, page-parallel, positions first.
+void prepareInput(const Detail& part, PreparedInput& prepared);
+
+}  // namespace zv::geo::fracture

@@ -1,0 +1,28 @@
+#include "sops/fracture/fracture_normals.h"
+
+#include "sops/internal_node.h"
+#include "sops/measure/normal.h"
+
+namespace zv {
+
+bool runInternalNormal(uint32_t nodeId, StringsTable* strings, geo::Detail& geometry, const char* group,
+                       TrackedString& message, double cuspAngle) {
+    InternalNode<Normal> inner(nodeId, strings, 1);
+    inner.setInput(0, geometry);
+    inner.setFloat("cuspangle", 0, static_cast<float>(cuspAngle));
+    inner.setToggle("origifzero", 0, false);
+    if (group) {
+        inner.setString("group", 0, group);
+        inner.setNumeric("grouptype", 0, 4);
+    }
+    if (!inner.cook(message)) {
+        if (message.empty()) {
+            message = "Internal cook failed.";
+        }
+        return false;
+    }
+    geometry = *inner.output();
+    return true;
+}
+
+}  // namespace zv

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "core/detail.h"
+#include "core/memory_tracker.h"
+#include "core/strings_table.h"
+#include "sops/fracture/fracture_normals.h"
+#include "sops/sop_test_support.h"
+
+namespace zv::sop_test {
+namespace {
+
+// The outward normal of each face of setUnitCube.
+constexpr std::array<double, 3> kFaceNormals[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0},
+                                                   {1, 0, 0},  {0, 1, 0}, {-1, 0, 0}};
+
+std::array<double, 3> vertexNormal(const geo::Detail& d, int64_t v) {
+    const geo::Attribute* n = d.findAttribute(geo::AttributeOwner::Vertex, "N");
+    return {n->getAsDouble(v, 0), n->getAsDouble(v, 1), n->getAsDouble(v, 2)};
+}
+
+TEST(FractureNormals, CuspAngleAndGroupReachTheInnerNode) {
+    struct Case {
+        const char* what;
+        const char* group;
+        double cusp;
+        bool smooth;  // corner normals instead of face normals
+    };
+    const Case cases[] = {
+        {"sharp cube", nullptr, 60, false},
+        {"smooth cube", nullptr, 180, true},
+        {"first face only", "0", 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StringsTable strings;
+        geo::Detail cube(&strings);
+        setUnitCube(cube);
+        TrackedString message;
+        ASSERT_TRUE(runInternalNormal(3, &strings, cube, c.group, message, c.cusp));
+        EXPECT_TRUE(message.empty());
+        ASSERT_NE(cube.findAttribute(geo::AttributeOwner::Vertex, "N"), nullptr);
+        const int64_t faces = c.group ? 1 : 6;
+        for (int64_t f = 0; f < faces; ++f) {
+            const geo::PrimitiveInfo info = cube.primitiveInfo(f);
+            for (int32_t i = 0; i < info.vertexCount; ++i) {
+                const int64_t v = info.start + i;
+                const std::array<double, 3> n = vertexNormal(cube, v);
+                for (int k = 0; k < 3; ++k) {
+                    const double corner = cube.P()->getAsDouble(cube.vertexPoint.get(v, 0), k) * 2 - 1;
+                    const double expected = c.smooth ? corner / std::sqrt(3.0) : kFaceNormals[f][k];
+                    EXPECT_NEAR(n[k], expected, 1e-6) << "vertex " << v << " component " << k;
+                }
+            }
+        }
+        if (c.group) {
+            // Vertices outside the group get no computed normal.
+            const geo::PrimitiveInfo other = cube.primitiveInfo(1);
+            const std::array<double, 3> n = vertexNormal(cube, other.start);
+            EXPECT_NE(n, kFaceNormals[1]);
+        }
+    }
+}
+
+TEST(FractureNormals, AFailureLeavesTheGeometryAndGivesTheText) {
+    StringsTable strings;
+    geo::Detail cube(&strings);
+    setUnitCube(cube);
+    TrackedString message;
+    EXPECT_FALSE(runInternalNormal(3, &strings, cube, "2a", message, 60));
+    EXPECT_EQ(std::string(message.c_str()), "Unsupported group pattern: 2a");
+    EXPECT_EQ(cube.findAttribute(geo::AttributeOwner::Vertex, "N"), nullptr);
+    EXPECT_EQ(cube.primitiveCount(), 6);
+}
+
+}  // namespace
+}  // namespace zv::sop_test
