@@ -1,6 +1,7 @@
 #include "sops/points/points_from_volume.h"
 
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <cmath>
 #include <cstdint>
@@ -320,8 +321,9 @@ TEST_F(PointsFromVolumeTest, OversamplingRounds) {
     EXPECT_GT(added[3], added[2]);
 }
 
-TEST_F(PointsFromVolumeTest, CooksRepeatWithAndWithoutReleasedBuffers) {
+TEST_F(PointsFromVolumeTest, CooksRepeatWithAndWithoutReleasedBuffersOnAnyThreadCount) {
     set("jitterscale", 1);
+    set("doscatter", 1);
     set("dooversampling", 1);
     set("dodither", 1);
     for (int method : {0, 1}) {
@@ -333,9 +335,15 @@ TEST_F(PointsFromVolumeTest, CooksRepeatWithAndWithoutReleasedBuffers) {
         node.releaseCookBuffers();
         EXPECT_FALSE(node.hasScratch());
         const std::vector<float> third = (cook(), positions());
+        std::vector<float> serial;
+        {
+            const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+            serial = (cook(), positions());
+        }
         EXPECT_FALSE(first.empty());
         EXPECT_EQ(second, first);
         EXPECT_EQ(third, first);
+        EXPECT_EQ(serial, first);
     }
 }
 
