@@ -208,6 +208,30 @@ TEST_F(PointsFromVolumeTest, MethodsScaleAndGroup) {
     EXPECT_EQ(cook().pointCount(), 9 * 9 * 9);
 }
 
+TEST_F(PointsFromVolumeTest, DitherAngleOfHalfATurnIgnoresTheNormal) {
+    set("jitterscale", 0.5);
+    const std::vector<float> plain = (cook(), positions());
+    set("dodither", 1);
+    set("ditherangle", 180);
+    const std::vector<float> dithered = (cook(), positions());
+    EXPECT_NE(dithered, plain);
+    for (int axis : {0, 1, 2}) {
+        for (double sign : {-1.0, 1.0}) {
+            SCOPED_TRACE(axis * 2 + (sign > 0));
+            for (int a = 0; a < 3; ++a) {
+                set("dithernormal", a == axis ? sign : 0.0, a);
+            }
+            cook();
+            EXPECT_EQ(positions(), dithered);
+        }
+    }
+    // A narrow cone: only the faces facing the normal are dithered.
+    set("ditherangle", 10);
+    cook();
+    EXPECT_NE(positions(), dithered);
+    EXPECT_NE(positions(), plain);
+}
+
 TEST_F(PointsFromVolumeTest, DetailAttributesAreCopied) {
     const double weight[] = {2.5, -1};
     geo::Attribute* a =
