@@ -391,36 +391,61 @@ TEST_F(PointsFromVolumeTest, HugeAndFarInputs) {
 }
 
 TEST_F(PointsFromVolumeTest, LiveBytesReturnAfterFailures) {
-    struct Case {
+    struct Setting {
         const char* name;
         double value;
     };
-    const Case cases[] = {
-        {"particlesep", 0},     // validation
-        {"particlesep", 1e-5},  // the field
-        {"scatter", 1e12},      // the private Scatter
-        {"invert", 1},          // sparse without a volume, with source fog below
+    struct Case {
+        const char* step;
+        std::vector<Setting> settings;
+        const char* group;
+        const char* failure;
     };
-    // A first node and cook make what stays for the process (names, caches).
+    const std::vector<Case> cases = {
+        {"validation", {{"particlesep", 0}}, "", "Point Separation must be greater than zero."},
+        {"the field", {{"particlesep", 1e-5}}, "", "The volume is too large for this Point Separation."},
+        {"the dense lattice",
+         {{"source", 2}, {"pointmethod", 0}, {"particlesep", 1e-4}},
+         "",
+         "Too many points."},
+        {"no volume to invert",
+         {{"source", 2}, {"invert", 1}},
+         "",
+         "No volume to invert: the input has no Fog or SDF volume."},
+        {"the oversampling rounds",
+         {{"pointmethod", 0}, {"dooversampling", 1}, {"oversampling", 1e9}},
+         "",
+         "Too many points."},
+        {"the private Scatter", {{"doscatter", 1}, {"scatter", 1e12}}, "", "Too many points to scatter."},
+        {"the output group",
+         {{"doscatter", 1}, {"addscale", 1}, {"newg", 1}},
+         "1st",
+         "Invalid output group name."},
+    };
+    // A first node and cooks make what stays for the process (the names in
+    // the string table, caches).
     {
         PointsFromVolume warm{4, TrackedString("probe"), &strings, 0};
         ASSERT_TRUE(warm.connect(0, &source, 0));
         sop_test::setParm(warm, "doscatter", 0, 1);
+        sop_test::setParm(warm, "addscale", 0, 1);
         EXPECT_EQ(cookFailure(warm), "no failure");
+        sop_test::setParm(warm, "newg", 0, 1);
+        sop_test::setText(warm, "outputgroup", "1st");
+        EXPECT_EQ(cookFailure(warm), "Invalid output group name.");
         warm.disconnectAll();
     }
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.step);
         const uint64_t before = MemoryTracker::liveBytes();
         {
             PointsFromVolume probe{4, TrackedString("probe"), &strings, 0};
             ASSERT_TRUE(probe.connect(0, &source, 0));
-            sop_test::setParm(probe, "doscatter", 0, 1);
-            sop_test::setParm(probe, c.name, 0, c.value);
-            if (std::string(c.name) == "invert") {
-                sop_test::setParm(probe, "source", 0, 2);
+            for (const Setting& s : c.settings) {
+                sop_test::setParm(probe, s.name, 0, s.value);
             }
-            EXPECT_NE(cookFailure(probe), "no failure");
+            sop_test::setText(probe, "outputgroup", c.group);
+            EXPECT_EQ(cookFailure(probe), c.failure);
             probe.disconnectAll();
         }
         EXPECT_EQ(MemoryTracker::liveBytes(), before);
