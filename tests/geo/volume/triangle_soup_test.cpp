@@ -54,7 +54,13 @@ TEST(TriangleSoup, TriangulationCases) {
          {{1, 1, 0}, {0, 0, 0}, {2, 1, 0}, {0, 2, 0}},
          {0, 1, 2, 0, 2, 3},
          1},
-        // All corners on one line: no cut exists, so the fan.
+        // A crossing ring with reflex corners that the clipper cannot cut
+        // completely: the fan.
+        {"self-crossing polygon fanned",
+         {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}, {1, 3, 0}},
+         {0, 1, 2, 0, 2, 3, 0, 3, 4},
+         0},
+        // All corners on one line: no corner is reflex, so the fan.
         {"degenerate polygon fanned",
          {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 0, 0}},
          {0, 1, 2, 0, 2, 3, 0, 3, 4},
