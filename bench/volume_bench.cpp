@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
 #include <cmath>
 #include <cstdint>
@@ -86,7 +87,17 @@ Sphere& sphere(int64_t triangles) {
     return bench::fixtureFor<Sphere>(static_cast<int32_t>(triangles));
 }
 
-// range(0): triangles.
+// Runs body on that many threads, on all of them for 0.
+template <class Body>
+void onThreads(int64_t threads, Body&& body) {
+    if (threads <= 0) {
+        body();
+    } else {
+        tbb::task_arena(static_cast<int>(threads)).execute(body);
+    }
+}
+
+// range(0): triangles; range(1): threads, 0 for all.
 void BM_SdfBuild(benchmark::State& state) {
     Sphere& s = sphere(state.range(0));
     vol::Sdf sdf;
@@ -94,12 +105,17 @@ void BM_SdfBuild(benchmark::State& state) {
         state.PauseTiming();
         TrackedVector<vol::Tri> tris = s.copy;
         state.ResumeTiming();
-        sdf.build(tris, 3, 3, Sphere::kSep);
+        onThreads(state.range(1), [&] { sdf.build(tris, 3, 3, Sphere::kSep); });
     }
     state.counters["triangles"] = static_cast<double>(s.copy.size());
     state.counters["bricks"] = static_cast<double>(sdf.values.size() / 512);
 }
-BENCHMARK(BM_SdfBuild)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SdfBuild)
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The face hierarchy over the same triangles in voxel units.
 struct Hierarchy {
@@ -124,10 +140,14 @@ void BM_FaceBvhBuild(benchmark::State& state) {
     Sphere& s = sphere(state.range(0));
     Hierarchy h(s.copy);
     for (auto _ : state) {
-        h.bvh.build(h.points, h.starts, h.ids);
+        onThreads(state.range(1), [&] { h.bvh.build(h.points, h.starts, h.ids); });
     }
 }
-BENCHMARK(BM_FaceBvhBuild)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FaceBvhBuild)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // Unsigned nearest-face distances of every voxel of the field's valued
 // bricks, the hierarchy built once outside the loop.
@@ -145,7 +165,7 @@ void BM_BandNearestBaseline(benchmark::State& state) {
         }
     }
     TrackedVector<float> out(valued.size() * 512);
-    for (auto _ : state) {
+    const auto nearestOfEveryVoxel = [&] {
         tbb::parallel_for(
             tbb::blocked_range<size_t>(0, valued.size()), [&](const tbb::blocked_range<size_t>& r) {
                 for (size_t v = r.begin(); v != r.end(); ++v) {
@@ -167,11 +187,18 @@ void BM_BandNearestBaseline(benchmark::State& state) {
                     }
                 }
             });
+    };
+    for (auto _ : state) {
+        onThreads(state.range(1), nearestOfEveryVoxel);
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["bricks"] = static_cast<double>(valued.size());
 }
-BENCHMARK(BM_BandNearestBaseline)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BandNearestBaseline)
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A whole cook of the 100k sphere; range(0): separation in 1/1000, range(1):
 // 1 sparse, 0 dense.
