@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tbb/global_control.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -10,11 +11,6 @@
 #include <vector>
 
 #include "core/memory_tracker.h"
-#include "geo/volume/field.h"
-#include "geo/volume/jitter.h"
-#include "geo/volume/sdf.h"
-#include "geo/volume/volume_fixture.h"
-#include "nodes/params/builders.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {
@@ -399,13 +395,6 @@ TEST_F(PointsFromVolumeTest, PrivateScatterFailureIsPassedThrough) {
     set("scatter", 1);
     EXPECT_GT(cook().pointCount(), 0);
 }
-
-// The near-surface candidates of a dense cook, recomputed from the field.
-struct NearSurface {
-    geo::volume::Sdf sdf;
-    geo::volume::FieldBounds bounds;
-    std::vector<float> lattice;
-};
 
 TEST_F(PointsFromVolumeTest, OversamplingRounds) {
     set("pointmethod", 0);
