@@ -66,7 +66,7 @@ const OperatorType kTypes[] = {
     {"output", kSop, &makeOutput},
     {"pathdeform", kSop, &makePathDeform},
     {"peak", kSop, &makePeak},
-    {"pointsfromvolume", kSop, nullptr},
+    {"pointsfromvolume", kSop, &makePointsFromVolume},
     {"polybevel", kSop, &makePolyBevel},
     {"polyextrude", kSop, &makePolyExtrude},
     {"polyreduce", kSop, &makePolyReduce},

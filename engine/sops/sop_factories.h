@@ -98,6 +98,7 @@ TrackedPtr<NodeBase> makeSwitch(const NodeArgs& args);
 TrackedPtr<NodeBase> makeXform(const NodeArgs& args);
 
 // points/
+TrackedPtr<NodeBase> makePointsFromVolume(const NodeArgs& args);
 TrackedPtr<NodeBase> makeScatter(const NodeArgs& args);
 
 // polygons/

@@ -74,6 +74,7 @@ const CatalogRow kRows[] = {
     {"output", OperatorLevel::Sop, "box", 56, 54, 216},
     {"pathdeform", OperatorLevel::Sop, "box", 56, 54, 216, false, "circle"},
     {"peak", OperatorLevel::Sop, "grid", 100, 81, 324},
+    {"pointsfromvolume", OperatorLevel::Sop, "box", 1331, 0, 0},
     {"polybevel", OperatorLevel::Sop, "box", 216, 218, 864},
     {"polyextrude", OperatorLevel::Sop, "box", 56, 54, 216},
     {"polyreduce", OperatorLevel::Sop, "box", 56, 54, 216},

@@ -63,15 +63,24 @@ struct Sdf {
     TrackedVector<int32_t> columnStart;
     TrackedVector<int32_t> columnTris;
     TrackedVector<Tri> staging;
-    // Dense lattice: unjittered candidates, their keep flags, the kept points.
+    // The polygon being triangulated: its corners and corner index triples.
+    TrackedVector<math::Vec3d> corners;
+    TrackedVector<int32_t> localTris;
+    // The output points, x, y, z each, in output order.
+    TrackedVector<float> points;
+    // Dense lattice: unjittered candidates, their keep flags, the candidates
+    // near the surface.
     TrackedVector<float> latticePoints;
     TrackedVector<uint8_t> keep;
-    TrackedVector<float> points;
+    TrackedVector<int32_t> nearSurface;
     // Sparse fill: coarse cell flags, the block list and a point list per block.
     TrackedVector<uint8_t> cellFlags;
     TrackedVector<uint8_t> cellFlagsNext;
     TrackedVector<CellBlock> blocks;
     TrackedVector<TrackedVector<float>> blockPoints;
+    TrackedVector<float> surfaceBuffer;
+    // Defaults of the detail attribute being copied.
+    TrackedVector<double> defaults;
 
     // Swaps tris with the grid's own; throws CookError "The volume is too
     // large for this Point Separation." on an oversized grid.

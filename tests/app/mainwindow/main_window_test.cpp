@@ -178,6 +178,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "output",
                                                  "pathdeform",
                                                  "peak",
+                                                 "pointsfromvolume",
                                                  "polybevel",
                                                  "polyextrude",
                                                  "polyreduce",
