@@ -139,6 +139,28 @@ private:
     uint64_t words_[BitArray::kPageWords];
 };
 
+// Whether the eight flags from flags on are all set.
+bool allKept(const uint8_t* flags) {
+    uint64_t word = 0;
+    std::memcpy(&word, flags, sizeof(word));
+    return word == 0x0101010101010101u;
+}
+
+// The point map and sources of points [first, last) from output point out;
+// returns the next output point.
+int32_t numberRun(const uint8_t* keepPoint, int32_t* map, int32_t* sources, int64_t first, int64_t last,
+                  int32_t out) {
+    for (int64_t i = first; i < last; ++i) {
+        if (keepPoint[i]) {
+            map[i] = out;
+            sources[out++] = static_cast<int32_t>(i);
+        } else {
+            map[i] = -1;
+        }
+    }
+    return out;
+}
+
 // s.keepPoint[i] = keep(i), counted per page of points; then the kept
 // points numbered in input order, both in parallel over pages.
 template <class Keep>
@@ -174,14 +196,19 @@ void numberKeptPoints(BlastScratch& s, int64_t points, const Keep& keep) {
             }
             return;
         }
-        for (int64_t i = first; i < last; ++i) {
-            if (keepPoint[i]) {
-                map[i] = out;
-                sources[out++] = static_cast<int32_t>(i);
-            } else {
-                map[i] = -1;
+        int64_t i = first;
+        for (; i + 8 <= last; i += 8) {
+            if (allKept(keepPoint + i)) {
+                for (int32_t k = 0; k < 8; ++k) {
+                    map[i + k] = out + k;
+                    sources[out + k] = static_cast<int32_t>(i + k);
+                }
+                out += 8;
+                continue;
             }
+            out = numberRun(keepPoint, map, sources, i, i + 8, out);
         }
+        numberRun(keepPoint, map, sources, i, last, out);
     });
 }
 
