@@ -264,8 +264,21 @@ bool markUniformPage(const Detail& input, const PageBits& bits, int64_t page, in
         }
         const long long* const points = vertexPoints + (start & kPageMask);
         uint8_t* const mark = deleted ? t.gone : t.kept;
-        for (int32_t k = 0; k < n; ++k) {
-            std::atomic_ref<uint8_t>(mark[points[k]]).store(1, std::memory_order_relaxed);
+        // Quads with their loads ahead of the stores: a byte store may alias
+        // the vertex points, which would order each load after it.
+        if (n == 4) {
+            const long long p0 = points[0];
+            const long long p1 = points[1];
+            const long long p2 = points[2];
+            const long long p3 = points[3];
+            std::atomic_ref<uint8_t>(mark[p0]).store(1, std::memory_order_relaxed);
+            std::atomic_ref<uint8_t>(mark[p1]).store(1, std::memory_order_relaxed);
+            std::atomic_ref<uint8_t>(mark[p2]).store(1, std::memory_order_relaxed);
+            std::atomic_ref<uint8_t>(mark[p3]).store(1, std::memory_order_relaxed);
+        } else {
+            for (int32_t k = 0; k < n; ++k) {
+                std::atomic_ref<uint8_t>(mark[points[k]]).store(1, std::memory_order_relaxed);
+            }
         }
         if (deleted) {
             continue;
