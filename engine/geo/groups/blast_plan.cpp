@@ -333,6 +333,26 @@ struct PrimitivePageCounts {
     TrackedVector<int64_t> vertices;
 };
 
+// The kept primitives and vertices of primitives [first, last) of page under
+// primitive deletion, into counts at [page + 1].
+void countKeptPrimitives(const Detail& input, const PageBits& bits, int64_t page, int64_t first, int64_t last,
+                         bool negate, PrimitivePageCounts& counts) {
+    const int64_t selectedPrims = bits.count(first, last);
+    const int64_t keptPrims = negate ? selectedPrims : last - first - selectedPrims;
+    const PageSlot& slot = input.primVertexCount.slot(page);
+    int64_t keptVertices = 0;
+    if (isConstantSlot(slot)) {
+        keptVertices = keptPrims * PageAttribute<long long>::constantComponent(slot, 0, 1);
+    } else {
+        const long long* const count = PageAttribute<long long>::pageValues(slot);
+        for (int64_t j = first; j < last; ++j) {
+            keptVertices += bits.test(j) == negate ? count[j & kPageMask] : 0;
+        }
+    }
+    counts.prims[page + 1] = keptPrims;
+    counts.vertices[page + 1] = keptVertices;
+}
+
 // The output vertex count of a polygon under point deletion, -1 when it goes.
 int32_t keptPolygonVertices(const uint8_t* keepPoint, const PrimitiveInfo& info, const long long* points) {
     int32_t m = 0;
@@ -477,28 +497,12 @@ void planPointDeletion(const Detail& input, BlastScratch& s, const ElementGroup&
 void planPrimitiveDeletion(const Detail& input, BlastScratch& s, const BitArray& selected, bool negate) {
     SubsetPlan& plan = s.plan;
     const int64_t prims = input.primitiveCount();
+    const int64_t pointCount = input.pointCount();
+    const auto points = static_cast<std::size_t>(pointCount);
     PrimitivePageCounts counts(prims);
-    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
-        const PageBits bits(selected, page);
-        const int64_t selectedPrims = bits.count(first, last);
-        const int64_t keptPrims = negate ? selectedPrims : last - first - selectedPrims;
-        const PageSlot& slot = input.primVertexCount.slot(page);
-        int64_t keptVertices = 0;
-        if (isConstantSlot(slot)) {
-            keptVertices = keptPrims * PageAttribute<long long>::constantComponent(slot, 0, 1);
-        } else {
-            const long long* const count = PageAttribute<long long>::pageValues(slot);
-            for (int64_t j = first; j < last; ++j) {
-                keptVertices += bits.test(j) == negate ? count[j & kPageMask] : 0;
-            }
-        }
-        counts.prims[page + 1] = keptPrims;
-        counts.vertices[page + 1] = keptVertices;
-    });
-    // The arrays are sized unwritten, the point marks cleared over pages in
-    // parallel.
-    const auto points = static_cast<std::size_t>(input.pointCount());
-    sizeKeptPrimitives(plan, counts);
+    // The point arrays are sized unwritten; one pass over pages counts the
+    // kept primitives and vertices of each page of primitives and clears the
+    // marks of each page of points.
     s.pointOnKeptPrim.resize(points);
     s.pointOnDeletedPrim.resize(negate ? 0 : points);
     s.keepPoint.resize(points);
@@ -506,13 +510,20 @@ void planPrimitiveDeletion(const Detail& input, BlastScratch& s, const BitArray&
     plan.pointMap.resize(points);
     uint8_t* const onKept = s.pointOnKeptPrim.data();
     uint8_t* const onDeleted = s.pointOnDeletedPrim.data();
-    parallelForPages(input.pointCount(), [&](int64_t first, int64_t last) {
-        const auto count = static_cast<std::size_t>(last - first);
-        std::memset(onKept + first, 0, count);
-        if (!negate) {
-            std::memset(onDeleted + first, 0, count);
+    parallelEachPage(std::max(prims, pointCount), [&](int64_t page, int64_t first, int64_t last) {
+        if (first < pointCount) {
+            const auto count = static_cast<std::size_t>(std::min(last, pointCount) - first);
+            std::memset(onKept + first, 0, count);
+            if (!negate) {
+                std::memset(onDeleted + first, 0, count);
+            }
+        }
+        if (first < prims) {
+            countKeptPrimitives(input, PageBits(selected, page), page, first, std::min(last, prims), negate,
+                                counts);
         }
     });
+    sizeKeptPrimitives(plan, counts);
 
     // Points on kept primitives stay; without negate so do points on none.
     // Under negate the points of deleted primitives need no mark. The
