@@ -12,7 +12,8 @@
 namespace zv::geo::polyreduce {
 namespace {
 
-constexpr int64_t kFilterBlock = 16384;
+// Candidates per block of the in-order filters.
+constexpr int64_t kFilterBlock = 2048;
 
 // out becomes make(x) for every x of items that keep(x) holds, in the order
 // of items: blocks counted, then written at their offsets, both in parallel.
