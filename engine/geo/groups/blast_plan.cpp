@@ -139,6 +139,28 @@ private:
     uint64_t words_[BitArray::kPageWords];
 };
 
+// Whether the eight flags from flags on are all set.
+bool allKept(const uint8_t* flags) {
+    uint64_t word = 0;
+    std::memcpy(&word, flags, sizeof(word));
+    return word == 0x0101010101010101u;
+}
+
+// The point map and sources of points [first, last) from output point out;
+// returns the next output point.
+int32_t numberRun(const uint8_t* keepPoint, int32_t* map, int32_t* sources, int64_t first, int64_t last,
+                  int32_t out) {
+    for (int64_t i = first; i < last; ++i) {
+        if (keepPoint[i]) {
+            map[i] = out;
+            sources[out++] = static_cast<int32_t>(i);
+        } else {
+            map[i] = -1;
+        }
+    }
+    return out;
+}
+
 // s.keepPoint[i] = keep(i), counted per page of points; then the kept
 // points numbered in input order, both in parallel over pages.
 template <class Keep>
@@ -174,14 +196,19 @@ void numberKeptPoints(BlastScratch& s, int64_t points, const Keep& keep) {
             }
             return;
         }
-        for (int64_t i = first; i < last; ++i) {
-            if (keepPoint[i]) {
-                map[i] = out;
-                sources[out++] = static_cast<int32_t>(i);
-            } else {
-                map[i] = -1;
+        int64_t i = first;
+        for (; i + 8 <= last; i += 8) {
+            if (allKept(keepPoint + i)) {
+                for (int32_t k = 0; k < 8; ++k) {
+                    map[i + k] = out + k;
+                    sources[out + k] = static_cast<int32_t>(i + k);
+                }
+                out += 8;
+                continue;
             }
+            out = numberRun(keepPoint, map, sources, i, i + 8, out);
         }
+        numberRun(keepPoint, map, sources, i, last, out);
     });
 }
 
@@ -237,8 +264,21 @@ bool markUniformPage(const Detail& input, const PageBits& bits, int64_t page, in
         }
         const long long* const points = vertexPoints + (start & kPageMask);
         uint8_t* const mark = deleted ? t.gone : t.kept;
-        for (int32_t k = 0; k < n; ++k) {
-            std::atomic_ref<uint8_t>(mark[points[k]]).store(1, std::memory_order_relaxed);
+        // Quads with their loads ahead of the stores: a byte store may alias
+        // the vertex points, which would order each load after it.
+        if (n == 4) {
+            const long long p0 = points[0];
+            const long long p1 = points[1];
+            const long long p2 = points[2];
+            const long long p3 = points[3];
+            std::atomic_ref<uint8_t>(mark[p0]).store(1, std::memory_order_relaxed);
+            std::atomic_ref<uint8_t>(mark[p1]).store(1, std::memory_order_relaxed);
+            std::atomic_ref<uint8_t>(mark[p2]).store(1, std::memory_order_relaxed);
+            std::atomic_ref<uint8_t>(mark[p3]).store(1, std::memory_order_relaxed);
+        } else {
+            for (int32_t k = 0; k < n; ++k) {
+                std::atomic_ref<uint8_t>(mark[points[k]]).store(1, std::memory_order_relaxed);
+            }
         }
         if (deleted) {
             continue;
@@ -292,6 +332,26 @@ struct PrimitivePageCounts {
     TrackedVector<int64_t> prims;
     TrackedVector<int64_t> vertices;
 };
+
+// The kept primitives and vertices of primitives [first, last) of page under
+// primitive deletion, into counts at [page + 1].
+void countKeptPrimitives(const Detail& input, const PageBits& bits, int64_t page, int64_t first, int64_t last,
+                         bool negate, PrimitivePageCounts& counts) {
+    const int64_t selectedPrims = bits.count(first, last);
+    const int64_t keptPrims = negate ? selectedPrims : last - first - selectedPrims;
+    const PageSlot& slot = input.primVertexCount.slot(page);
+    int64_t keptVertices = 0;
+    if (isConstantSlot(slot)) {
+        keptVertices = keptPrims * PageAttribute<long long>::constantComponent(slot, 0, 1);
+    } else {
+        const long long* const count = PageAttribute<long long>::pageValues(slot);
+        for (int64_t j = first; j < last; ++j) {
+            keptVertices += bits.test(j) == negate ? count[j & kPageMask] : 0;
+        }
+    }
+    counts.prims[page + 1] = keptPrims;
+    counts.vertices[page + 1] = keptVertices;
+}
 
 // The output vertex count of a polygon under point deletion, -1 when it goes.
 int32_t keptPolygonVertices(const uint8_t* keepPoint, const PrimitiveInfo& info, const long long* points) {
@@ -437,28 +497,12 @@ void planPointDeletion(const Detail& input, BlastScratch& s, const ElementGroup&
 void planPrimitiveDeletion(const Detail& input, BlastScratch& s, const BitArray& selected, bool negate) {
     SubsetPlan& plan = s.plan;
     const int64_t prims = input.primitiveCount();
+    const int64_t pointCount = input.pointCount();
+    const auto points = static_cast<std::size_t>(pointCount);
     PrimitivePageCounts counts(prims);
-    parallelEachPage(prims, [&](int64_t page, int64_t first, int64_t last) {
-        const PageBits bits(selected, page);
-        const int64_t selectedPrims = bits.count(first, last);
-        const int64_t keptPrims = negate ? selectedPrims : last - first - selectedPrims;
-        const PageSlot& slot = input.primVertexCount.slot(page);
-        int64_t keptVertices = 0;
-        if (isConstantSlot(slot)) {
-            keptVertices = keptPrims * PageAttribute<long long>::constantComponent(slot, 0, 1);
-        } else {
-            const long long* const count = PageAttribute<long long>::pageValues(slot);
-            for (int64_t j = first; j < last; ++j) {
-                keptVertices += bits.test(j) == negate ? count[j & kPageMask] : 0;
-            }
-        }
-        counts.prims[page + 1] = keptPrims;
-        counts.vertices[page + 1] = keptVertices;
-    });
-    // The arrays are sized unwritten, the point marks cleared over pages in
-    // parallel.
-    const auto points = static_cast<std::size_t>(input.pointCount());
-    sizeKeptPrimitives(plan, counts);
+    // The point arrays are sized unwritten; one pass over pages counts the
+    // kept primitives and vertices of each page of primitives and clears the
+    // marks of each page of points.
     s.pointOnKeptPrim.resize(points);
     s.pointOnDeletedPrim.resize(negate ? 0 : points);
     s.keepPoint.resize(points);
@@ -466,13 +510,20 @@ void planPrimitiveDeletion(const Detail& input, BlastScratch& s, const BitArray&
     plan.pointMap.resize(points);
     uint8_t* const onKept = s.pointOnKeptPrim.data();
     uint8_t* const onDeleted = s.pointOnDeletedPrim.data();
-    parallelForPages(input.pointCount(), [&](int64_t first, int64_t last) {
-        const auto count = static_cast<std::size_t>(last - first);
-        std::memset(onKept + first, 0, count);
-        if (!negate) {
-            std::memset(onDeleted + first, 0, count);
+    parallelEachPage(std::max(prims, pointCount), [&](int64_t page, int64_t first, int64_t last) {
+        if (first < pointCount) {
+            const auto count = static_cast<std::size_t>(std::min(last, pointCount) - first);
+            std::memset(onKept + first, 0, count);
+            if (!negate) {
+                std::memset(onDeleted + first, 0, count);
+            }
+        }
+        if (first < prims) {
+            countKeptPrimitives(input, PageBits(selected, page), page, first, std::min(last, prims), negate,
+                                counts);
         }
     });
+    sizeKeptPrimitives(plan, counts);
 
     // Points on kept primitives stay; without negate so do points on none.
     // Under negate the points of deleted primitives need no mark. The

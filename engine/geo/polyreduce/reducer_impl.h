@@ -167,6 +167,8 @@ struct Reducer::Impl {
     TrackedVector<RankedEntry> ranked;
     TrackedVector<uint8_t> dirty;
     TrackedVector<int32_t> candidates;
+    // The next sweep's candidates while they are filtered.
+    TrackedVector<int32_t> liveCandidates;
     // Scratch of the collapses on the calling thread and of the polygon rebuild.
     CollapseScratch scratch;
     // The nearest-triangle searches of the run's collapses in their order.
