@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -447,34 +448,36 @@ TEST_F(VoronoiFractureNodeTest, RejectsABadGroupPattern) {
     EXPECT_EQ(node.cookBuffers(), nullptr);
 }
 
-TEST_F(VoronoiFractureNodeTest, ReadsSitesAndLinksExistingEdges) {
+TEST_F(VoronoiFractureNodeTest, ReadsSitesAndCutsAlongExistingEdges) {
     connectBoth();
-    sites.setPoints({{0, 0, 0}, {2, 0, 0}, {0, 3, 0}});
-    setParm(node, "triangulation", 0, 3);
-    cookFailure(node);
-    const VoronoiFracture::CookBuffers* buffers = node.cookBuffers();
-    ASSERT_NE(buffers, nullptr);
-    EXPECT_EQ(std::vector<double>(buffers->sites.begin(), buffers->sites.end()),
-              (std::vector<double>{0, 0, 0, 2, 0, 0, 0, 3, 0}));
-    EXPECT_EQ(buffers->workSites, buffers->sites);
-    std::vector<std::vector<int32_t>> lists;
-    for (const auto& l : buffers->neighbours) {
-        lists.emplace_back(l.begin(), l.end());
-    }
-    EXPECT_EQ(lists, (std::vector<std::vector<int32_t>>{{1, 2}, {0, 2}, {0, 1}}));
-    // Auto Detect links nothing from the edges; a menu value past its end
-    // reads as the last entry, Use Existing.
-    const auto listsAfter = [&](double triangulation) {
+    setUnitCube(*source.output());
+    sites.setPoints({{0.25, 0.25, 0.5}, {0.75, 0.25, 0.5}, {0.25, 0.75, 0.5}});
+    // A menu value past its end reads as the last entry, Use Existing.
+    for (const double triangulation : {3.0, 9.0}) {
+        SCOPED_TRACE(triangulation);
         setParm(node, "triangulation", 0, triangulation);
-        cookFailure(node);
-        std::vector<std::vector<int32_t>> got;
-        for (const auto& l : node.cookBuffers()->neighbours) {
-            got.emplace_back(l.begin(), l.end());
+        ASSERT_EQ(cookFailure(node), "no failure");
+        const VoronoiFracture::CookBuffers* buffers = node.cookBuffers();
+        ASSERT_NE(buffers, nullptr);
+        EXPECT_EQ(std::vector<double>(buffers->sites.begin(), buffers->sites.end()),
+                  (std::vector<double>{0.25, 0.25, 0.5, 0.75, 0.25, 0.5, 0.25, 0.75, 0.5}));
+        EXPECT_EQ(buffers->workSites, buffers->sites);
+        EXPECT_TRUE(buffers->neighbours.empty());
+        // The triangle's edges make every site a neighbour of the others.
+        std::vector<int32_t> cells(buffers->primitiveCells.begin(), buffers->primitiveCells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        EXPECT_EQ(cells, (std::vector<int32_t>{0, 1, 2}));
+        std::vector<int32_t> across;
+        for (size_t f = 0; f < buffers->primitiveNeighbours.size(); ++f) {
+            if (buffers->interiorFlags[f]) {
+                across.push_back(buffers->primitiveCells[f] * 10 + buffers->primitiveNeighbours[f]);
+            }
         }
-        return got;
-    };
-    EXPECT_EQ(listsAfter(0), (std::vector<std::vector<int32_t>>(3)));
-    EXPECT_EQ(listsAfter(9), lists);
+        std::sort(across.begin(), across.end());
+        EXPECT_EQ(across, (std::vector<int32_t>{1, 2, 10, 12, 20, 21}));
+        EXPECT_NEAR(enclosedVolume(*node.outputGeo(0)), 1.0, 1e-6);
+        EXPECT_TRUE(isClosedOrientedSurface(*node.outputGeo(0)));
+    }
 }
 
 TEST_F(VoronoiFractureNodeTest, FlatModeFlattensOnlyTheWorkingSites) {
