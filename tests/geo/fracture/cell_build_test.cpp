@@ -81,7 +81,6 @@ TEST_F(CellBuild, SingleSiteMakesNoPiece) {
     test::setUnitCube(fracture.part);
     const auto pieces = fracture.cut({{0.5, 0.5, 0.5}});
     EXPECT_TRUE(isEmpty(pieces[0]));
-    CellPiece piece;
     CellScratch scratch;
     EXPECT_EQ(wholePrimitiveShare(0, {}, CellInputs{}, scratch).primitives, 0);
 }
