@@ -121,9 +121,35 @@ void measureFirstPlane(const CellInputs& in, CellScratch& s) {
     }
 }
 
-void selectPrimitives(const CellInputs& in, CellScratch& s, CellPiece& piece) {
-    s.pointMap.clear();
+// Sizes the point slots to the part, all -1.
+void prepareSlots(const CellInputs& in, CellScratch& s) {
+    const auto points = static_cast<size_t>(in.part->pointCount());
+    if (s.pointSlot.size() != points) {
+        s.pointSlot.assign(points, -1);
+    }
     s.usedPoints.clear();
+}
+
+// True when point is met for the first time since the slots were cleared.
+bool markPoint(CellScratch& s, int64_t point) {
+    int32_t& slot = s.pointSlot[static_cast<size_t>(point)];
+    if (slot >= 0) {
+        return false;
+    }
+    slot = 0;
+    s.usedPoints.push_back(static_cast<int32_t>(point));
+    return true;
+}
+
+void clearSlots(CellScratch& s) {
+    for (const int32_t point : s.usedPoints) {
+        s.pointSlot[static_cast<size_t>(point)] = -1;
+    }
+    s.usedPoints.clear();
+}
+
+void selectPrimitives(const CellInputs& in, CellScratch& s, CellPiece& piece) {
+    prepareSlots(in, s);
     const int64_t primitives = in.part->primitiveCount();
     for (int64_t k = 0; k < primitives; ++k) {
         const PrimitiveInfo info = in.part->primitiveInfo(k);
@@ -144,18 +170,15 @@ void selectPrimitives(const CellInputs& in, CellScratch& s, CellPiece& piece) {
             const int64_t vertex = info.start + i;
             const auto point = static_cast<int32_t>(in.part->vertexPoint.get(vertex, 0));
             piece.vertices.push_back({point, singleEntry(static_cast<int32_t>(vertex))});
-            if (s.pointMap.insert(point, 0)) {
-                s.usedPoints.push_back(point);
-            }
+            markPoint(s, point);
         }
     }
 }
 
 void makeInitialPoints(const CellInputs& in, CellScratch& s, CellPiece& piece) {
     std::sort(s.usedPoints.begin(), s.usedPoints.end());
-    s.pointMap.clear();
     for (const int32_t point : s.usedPoints) {
-        s.pointMap.insert(point, static_cast<int64_t>(piece.points.size()));
+        s.pointSlot[static_cast<size_t>(point)] = static_cast<int32_t>(piece.points.size());
         PiecePoint p;
         const double* x = positionOf(in, point);
         p.position[0] = x[0];
@@ -165,8 +188,9 @@ void makeInitialPoints(const CellInputs& in, CellScratch& s, CellPiece& piece) {
         piece.points.push_back(p);
     }
     for (PieceVertex& v : piece.vertices) {
-        v.point = static_cast<int32_t>(*s.pointMap.find(v.point));
+        v.point = s.pointSlot[static_cast<size_t>(v.point)];
     }
+    clearSlots(s);
 }
 
 // Removes the points no vertex uses and renumbers the vertices.
@@ -193,26 +217,32 @@ void dropUnusedPoints(CellPiece& piece, CellScratch& s) {
 
 void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, const CellInputs& in,
                     CellScratch& s, CellPiece& piece) {
-    piece.clear();
+    CellPiece& work = s.work;
+    work.clear();
     if (setUpCell(site, neighbours, in, s)) {
         measureFirstPlane(in, s);
-        selectPrimitives(in, s, piece);
+        selectPrimitives(in, s, work);
     }
-    if (piece.primitives.empty()) {
-        piece.clear();
+    if (work.primitives.empty()) {
+        clearSlots(s);
+        work.clear();
     } else {
-        makeInitialPoints(in, s, piece);
+        makeInitialPoints(in, s, work);
         for (const CutPlane& plane : s.sortedPlanes) {
-            if (cutPiece(piece, plane, in.tolerance, s.cut) && in.interiorFaces) {
-                addInteriorFaces(piece, plane, s.cut.onPlane.data(), s.interior);
+            if (cutPiece(work, plane, in.tolerance, s.cut) && in.interiorFaces) {
+                addInteriorFaces(work, plane, s.cut.onPlane.data(), s.interior);
             }
-            if (piece.primitives.empty()) {
-                piece.clear();
+            if (work.primitives.empty()) {
+                work.clear();
                 break;
             }
         }
-        dropUnusedPoints(piece, s);
+        dropUnusedPoints(work, s);
     }
+    piece.points.assign(work.points.begin(), work.points.end());
+    piece.vertices.assign(work.vertices.begin(), work.vertices.end());
+    piece.primitives.assign(work.primitives.begin(), work.primitives.end());
+    piece.interiorSources.swap(work.interiorSources);
     piece.points.shrink_to_fit();
     piece.vertices.shrink_to_fit();
     piece.primitives.shrink_to_fit();
@@ -224,7 +254,7 @@ PieceSize wholePrimitiveShare(int32_t site, const TrackedVector<int32_t>& neighb
     if (!setUpCell(site, neighbours, in, s)) {
         return size;
     }
-    s.pointMap.clear();
+    prepareSlots(in, s);
     const int64_t primitives = in.part->primitiveCount();
     for (int64_t k = 0; k < primitives; ++k) {
         if (!in.openFlags[k]) {
@@ -237,11 +267,12 @@ PieceSize wholePrimitiveShare(int32_t site, const TrackedVector<int32_t>& neighb
         size.primitives += 1;
         size.vertices += info.vertexCount;
         for (int32_t i = 0; i < info.vertexCount; ++i) {
-            if (s.pointMap.insert(in.part->vertexPoint.get(info.start + i, 0), 0)) {
+            if (markPoint(s, in.part->vertexPoint.get(info.start + i, 0))) {
                 size.points += 1;
             }
         }
     }
+    clearSlots(s);
     return size;
 }
 

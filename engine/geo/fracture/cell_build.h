@@ -6,7 +6,6 @@
 #include <cstdint>
 
 #include "core/detail.h"
-#include "core/index_hash_map.h"
 #include "core/memory_tracker.h"
 #include "geo/fracture/cell_piece.h"
 #include "geo/fracture/convex_cell.h"
@@ -41,8 +40,13 @@ struct CellScratch {
     TrackedVector<KeyIndex> order;
     ConvexCell cell;
     double cellBox[6];
-    IndexHashMap pointMap;
+    // Per point of the part: its piece point, or -1 (always -1 between
+    // sites).
+    TrackedVector<int32_t> pointSlot;
     TrackedVector<int32_t> usedPoints;
+    // The piece being cut, copied out when done so that its lists keep
+    // their storage.
+    CellPiece work;
     TrackedVector<double> firstDistances;
     PieceCutScratch cut;
     InteriorScratch interior;

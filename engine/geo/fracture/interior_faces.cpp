@@ -230,13 +230,17 @@ private:
     }
 
     void addWeight(int32_t primitive, float w) {
-        for (PrimitiveWeight& pw : s_.weights) {
-            if (pw.primitive == primitive) {
-                pw.weight += w;
-                return;
-            }
+        const auto at = static_cast<size_t>(primitive);
+        if (at >= s_.weightSlot.size()) {
+            s_.weightSlot.resize(at + 1, -1);
         }
-        s_.weights.push_back({primitive, w});
+        int32_t& slot = s_.weightSlot[at];
+        if (slot >= 0) {
+            s_.weights[static_cast<size_t>(slot)].weight += w;
+        } else {
+            slot = static_cast<int32_t>(s_.weights.size());
+            s_.weights.push_back({primitive, w});
+        }
     }
 
     void addFace(const Loop& loop) {
@@ -268,6 +272,9 @@ private:
                  piece_.interiorSources[static_cast<size_t>(e.interiorSourceList)]) {
                 addWeight(pw.primitive, pw.weight * w);
             }
+        }
+        for (const PrimitiveWeight& pw : s_.weights) {
+            s_.weightSlot[static_cast<size_t>(pw.primitive)] = -1;
         }
         piece_.interiorSources.emplace_back(s_.weights.begin(), s_.weights.end());
         piece_.primitives.push_back(prim);

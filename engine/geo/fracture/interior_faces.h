@@ -37,6 +37,9 @@ struct InteriorScratch {
     TrackedVector<std::pair<int32_t, int32_t>> joined;
     TrackedVector<int32_t> edgeIds;
     PrimitiveWeights weights;
+    // Per source primitive its entry in weights, or -1 (always -1 between
+    // faces).
+    TrackedVector<int32_t> weightSlot;
 };
 
 // onPlane holds one byte per piece point, 1 for a point on the plane. Adds

@@ -33,9 +33,8 @@ Vec newellNormal(const CellPiece& piece, const PiecePrimitive& prim) {
 void keepWhole(const CellPiece& piece, const PiecePrimitive& prim, PieceCutScratch& s) {
     PiecePrimitive copy = prim;
     copy.firstVertex = static_cast<int32_t>(s.nextVertices.size());
-    for (int32_t i = 0; i < prim.vertexCount; ++i) {
-        s.nextVertices.push_back(piece.vertices[static_cast<size_t>(prim.firstVertex + i)]);
-    }
+    const auto first = piece.vertices.begin() + prim.firstVertex;
+    s.nextVertices.insert(s.nextVertices.end(), first, first + prim.vertexCount);
     s.nextPrimitives.push_back(copy);
 }
 
