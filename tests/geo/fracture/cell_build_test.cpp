@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -164,6 +165,35 @@ TEST_F(CellBuild, WholePrimitiveShareCountsWithoutCopying) {
     EXPECT_EQ(far.primitives, 1);
     EXPECT_EQ(far.vertices, 3);
     EXPECT_EQ(far.points, 3);
+}
+
+TEST_F(CellBuild, NotANumberNeighbourChangesNothing) {
+    test::setUnitCube(fracture.part);
+    fracture.cut({{0.25, 0.5, 0.5}, {NAN, 0.5, 0.5}, {0.75, 0.5, 0.5}});
+    CellInputs in;
+    const FractureScale scale = measureFracture(fracture.part);
+    in.sites = fracture.sites.data();
+    in.tolerance = scale.tolerance;
+    in.length = scale.length;
+    std::copy(scale.box, scale.box + 6, in.box);
+    in.part = &fracture.part;
+    in.positions = fracture.arrays.positions.data();
+    in.primitiveBoxes = fracture.arrays.primitiveBoxes.data();
+    in.openFlags = fracture.arrays.openFlags.data();
+    in.interiorFaces = true;
+    CellScratch scratch;
+    CellPiece plain;
+    CellPiece withNaN;
+    buildCellPiece(0, {2}, in, scratch, plain);
+    buildCellPiece(0, {1, 2}, in, scratch, withNaN);
+    ASSERT_EQ(withNaN.points.size(), plain.points.size());
+    ASSERT_EQ(withNaN.primitives.size(), plain.primitives.size());
+    for (size_t i = 0; i < plain.points.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(withNaN.points[i].position[k], plain.points[i].position[k]);
+        }
+    }
+    EXPECT_NEAR(test::pieceVolume(withNaN), 0.5, 1e-12);
 }
 
 TEST_F(CellBuild, EveryPieceStaysInsideItsCell) {
