@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -123,6 +124,57 @@ TEST(InteriorFaces, SecondPlaneSharesTheFirstFacesList) {
     EXPECT_NEAR(weights[4], 0.0625, 1e-6);
     EXPECT_TRUE(test::closedPiece(piece));
     EXPECT_NEAR(test::pieceVolume(piece), 0.25, 1e-12);
+    expectWellFormedLists(piece);
+}
+
+// A closed tube along z over [0, 1] with walls of radii 1 and 0.5 made of
+// n and m quads.
+CellPiece thickTube(int n, int m) {
+    std::vector<Point3> points;
+    const auto ring = [&](double r, int count, double z) {
+        const auto first = static_cast<int32_t>(points.size());
+        for (int i = 0; i < count; ++i) {
+            const double a = 2 * M_PI * i / count;
+            points.push_back({r * std::cos(a), r * std::sin(a), z});
+        }
+        return first;
+    };
+    const int32_t o0 = ring(1, n, 0), o1 = ring(1, n, 1), i0 = ring(0.5, m, 0), i1 = ring(0.5, m, 1);
+    std::vector<Polygon> polygons;
+    for (int k = 0; k < n; ++k) {
+        polygons.push_back({{o0 + k, o0 + (k + 1) % n, o1 + (k + 1) % n, o1 + k}});
+    }
+    for (int k = 0; k < m; ++k) {
+        polygons.push_back({{i0 + k, i1 + k, i1 + (k + 1) % m, i0 + (k + 1) % m}});
+    }
+    // The two ends as one polygon each, keyholed between the walls.
+    Polygon bottom;
+    Polygon top;
+    for (int k = 0; k <= n; ++k) {
+        bottom.points.push_back(o0 + (n - k) % n);
+        top.points.push_back(o1 + k % n);
+    }
+    for (int k = 0; k <= m; ++k) {
+        bottom.points.push_back(i0 + k % m);
+        top.points.push_back(i1 + (m - k) % m);
+    }
+    polygons.push_back(bottom);
+    polygons.push_back(top);
+    return makePiece(points, polygons);
+}
+
+TEST(InteriorFaces, ThickTubeAcrossItsAxisGetsAKeyholeFace) {
+    CellPiece piece = thickTube(8, 6);
+    ASSERT_TRUE(test::closedPiece(piece));
+    const double volume = test::pieceVolume(piece);
+    Cutter cutter;
+    cutter.apply(piece, planeOf(0, 0, 1, 0.5, 3));
+    const auto faces = interiorFaces(piece);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0]->vertexCount, 8 + 6 + 2);
+    EXPECT_EQ(faces[0]->neighbourSite, 3);
+    EXPECT_TRUE(test::closedPiece(piece));
+    EXPECT_NEAR(test::pieceVolume(piece), 0.5 * volume, 1e-12);
     expectWellFormedLists(piece);
 }
 
