@@ -21,17 +21,12 @@ namespace {
 struct Fracture {
     explicit Fracture(StringsTable* strings) : part(strings) {}
 
-    std::vector<CellPiece> cut(const std::vector<std::array<double, 3>>& siteList, double offset = 0,
-                               bool interior = true) {
-        sites.clear();
-        for (const auto& s : siteList) {
-            sites.insert(sites.end(), s.begin(), s.end());
-        }
+    // The arrays and inputs of the current part and sites.
+    CellInputs inputs(bool interior = true) {
         prepareCutInputs(part, arrays);
         const FractureScale scale = measureFracture(part);
         CellInputs in;
         in.sites = sites.data();
-        in.cutOffset = offset;
         in.tolerance = scale.tolerance;
         in.length = scale.length;
         std::copy(scale.box, scale.box + 6, in.box);
@@ -40,6 +35,21 @@ struct Fracture {
         in.primitiveBoxes = arrays.primitiveBoxes.data();
         in.openFlags = arrays.openFlags.data();
         in.interiorFaces = interior;
+        return in;
+    }
+
+    void useSites(const std::vector<std::array<double, 3>>& siteList) {
+        sites.clear();
+        for (const auto& s : siteList) {
+            sites.insert(sites.end(), s.begin(), s.end());
+        }
+    }
+
+    std::vector<CellPiece> cut(const std::vector<std::array<double, 3>>& siteList, double offset = 0,
+                               bool interior = true) {
+        useSites(siteList);
+        CellInputs in = inputs(interior);
+        in.cutOffset = offset;
         std::vector<CellPiece> pieces(siteList.size());
         CellScratch scratch;
         for (size_t c = 0; c < siteList.size(); ++c) {
@@ -145,17 +155,8 @@ TEST_F(CellBuild, OpenPrimitivesGoWholeIntoEveryCellHoldingAVertex) {
 TEST_F(CellBuild, WholePrimitiveShareCountsWithoutCopying) {
     test::setGeometry(fracture.part, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}},
                       {{{0, 1, 2}, false}, {{3, 4}, false}, {{0, 1, 3}}});
-    fracture.cut({{0.25, 0.5, 0}, {1.9, 0.5, 0}});
-    CellInputs in;
-    const FractureScale scale = measureFracture(fracture.part);
-    in.sites = fracture.sites.data();
-    in.tolerance = scale.tolerance;
-    in.length = scale.length;
-    std::copy(scale.box, scale.box + 6, in.box);
-    in.part = &fracture.part;
-    in.positions = fracture.arrays.positions.data();
-    in.primitiveBoxes = fracture.arrays.primitiveBoxes.data();
-    in.openFlags = fracture.arrays.openFlags.data();
+    fracture.useSites({{0.25, 0.5, 0}, {1.9, 0.5, 0}});
+    const CellInputs in = fracture.inputs();
     CellScratch scratch;
     const PieceSize near = wholePrimitiveShare(0, {1}, in, scratch);
     EXPECT_EQ(near.primitives, 2);
@@ -169,18 +170,8 @@ TEST_F(CellBuild, WholePrimitiveShareCountsWithoutCopying) {
 
 TEST_F(CellBuild, NotANumberNeighbourChangesNothing) {
     test::setUnitCube(fracture.part);
-    fracture.cut({{0.25, 0.5, 0.5}, {NAN, 0.5, 0.5}, {0.75, 0.5, 0.5}});
-    CellInputs in;
-    const FractureScale scale = measureFracture(fracture.part);
-    in.sites = fracture.sites.data();
-    in.tolerance = scale.tolerance;
-    in.length = scale.length;
-    std::copy(scale.box, scale.box + 6, in.box);
-    in.part = &fracture.part;
-    in.positions = fracture.arrays.positions.data();
-    in.primitiveBoxes = fracture.arrays.primitiveBoxes.data();
-    in.openFlags = fracture.arrays.openFlags.data();
-    in.interiorFaces = true;
+    fracture.useSites({{0.25, 0.5, 0.5}, {NAN, 0.5, 0.5}, {0.75, 0.5, 0.5}});
+    const CellInputs in = fracture.inputs();
     CellScratch scratch;
     CellPiece plain;
     CellPiece withNaN;
