@@ -153,6 +153,52 @@ TEST_F(VoronoiFractureCook, ClosedShapesCutByRandomSites) {
     }
 }
 
+TEST_F(VoronoiFractureCook, BlendsFollowTheCutPositions) {
+    // Point and vertex attributes linear in x, and a primitive attribute
+    // per face. One bisector cuts each edge once, so every cut point and
+    // vertex blends two sources and carries its own x (further cuts may
+    // pass four sources and are no longer linear); every interior face
+    // takes a mean of the face values.
+    setThickTube(*source.output(), 12);
+    geo::Detail& d = *source.output();
+    geo::Attribute* px = d.addAttribute(geo::AttributeOwner::Point, "px", geo::Storage::Float, 1, 0, nullptr);
+    for (int64_t p = 0; p < d.pointCount(); ++p) {
+        px->setFromDouble(p, 0, position(d, p).x);
+    }
+    geo::Attribute* vx =
+        d.addAttribute(geo::AttributeOwner::Vertex, "vx", geo::Storage::Double, 1, 0, nullptr);
+    for (int64_t v = 0; v < d.vertexCount(); ++v) {
+        vx->setFromDouble(v, 0, position(d, d.vertexPoint.get(v, 0)).x);
+    }
+    geo::Attribute* face =
+        d.addAttribute(geo::AttributeOwner::Primitive, "face", geo::Storage::Float, 1, 0, nullptr);
+    for (int64_t f = 0; f < d.primitiveCount(); ++f) {
+        face->setFromDouble(f, 0, 1.0 + static_cast<double>(f % 4));
+    }
+    setLinkedSites(*sites.output(), {{-0.3, 0.1, 0.4}, {0.4, -0.2, 0.6}});
+    const geo::Detail& out = cook();
+    const geo::Attribute* opx = out.findAttribute(geo::AttributeOwner::Point, "px");
+    const geo::Attribute* ovx = out.findAttribute(geo::AttributeOwner::Vertex, "vx");
+    const geo::Attribute* oface = out.findAttribute(geo::AttributeOwner::Primitive, "face");
+    ASSERT_TRUE(opx && ovx && oface);
+    for (int64_t p = 0; p < out.pointCount(); ++p) {
+        ASSERT_NEAR(opx->getAsDouble(p, 0), position(out, p).x, 1e-5) << "point " << p;
+    }
+    for (int64_t v = 0; v < out.vertexCount(); ++v) {
+        ASSERT_NEAR(ovx->getAsDouble(v, 0), position(out, out.vertexPoint.get(v, 0)).x, 1e-5)
+            << "vertex " << v;
+    }
+    int64_t interior = 0;
+    const auto& flags = node.cookBuffers()->interiorFlags;
+    for (int64_t f = 0; f < out.primitiveCount(); ++f) {
+        const double value = oface->getAsDouble(f, 0);
+        EXPECT_GE(value, 1.0 - 1e-6);
+        EXPECT_LE(value, 4.0 + 1e-6);
+        interior += flags[static_cast<size_t>(f)];
+    }
+    EXPECT_GT(interior, 0);
+}
+
 TEST_F(VoronoiFractureCook, WithoutInteriorFacesTheSurfaceIsShared) {
     setThickTube(*source.output(), 10);
     const double area = surfaceArea(*source.output());
