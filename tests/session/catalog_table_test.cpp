@@ -98,7 +98,7 @@ const CatalogRow kRows[] = {
     {"torus", OperatorLevel::Sop, nullptr, 288, 288, 1152},
     {"toy", OperatorLevel::Sop, nullptr, 32000, 63976, 191928},
     {"tube", OperatorLevel::Sop, nullptr, 24, 12, 48},
-    {"voronoifracture", OperatorLevel::Sop, "box", -1, -1, -1, true, "box"},
+    {"voronoifracture", OperatorLevel::Sop, "box", -1, -1, -1, false, "box"},
     {"xform", OperatorLevel::Sop, "box", 56, 54, 216},
 };
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/memory_tracker.h"
+#include "geo/fracture/cell_piece.h"
 
 namespace zv::geo::fracture {
 
@@ -16,6 +17,19 @@ struct CookBuffers {
     TrackedVector<double> sites;
     // The Voronoi neighbours of each site.
     TrackedVector<TrackedVector<int32_t>> neighbours;
+
+    // The pieces and the tables of their assembly.
+    // One piece per site, freed once assembled.
+    TrackedVector<CellPiece> cells;
+    // One entry per assembled point, vertex or primitive.
+    TrackedVector<SourceEntry> pointSources;
+    TrackedVector<double> pointPositions;
+    TrackedVector<SourceEntry> vertexSources;
+    TrackedVector<int32_t> primitiveSources;
+    TrackedVector<int32_t> primitiveCells;
+    TrackedVector<int32_t> primitiveNeighbours;
+    TrackedVector<uint8_t> interiorFlags;
+    TrackedVector<InteriorFaceBlend> interiorBlends;
 };
 
 }  // namespace zv::geo::fracture

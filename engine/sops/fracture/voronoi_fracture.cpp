@@ -7,12 +7,15 @@
 #include "core/cook_error.h"
 #include "core/element_group.h"
 #include "core/element_selection.h"
+#include "geo/fracture/cell_phase.h"
 #include "geo/fracture/element_copy.h"
 #include "geo/fracture/extract_primitives.h"
 #include "geo/fracture/fracture_scale.h"
 #include "geo/fracture/input_preparation.h"
 #include "geo/fracture/neighbour_phase.h"
 #include "geo/fracture/normals_choice.h"
+#include "geo/fracture/piece_assembly.h"
+#include "geo/fracture/piece_transfer.h"
 #include "geo/fracture/principal_axes.h"
 #include "geo/fracture/site_links.h"
 #include "nodes/params/builders.h"
@@ -20,6 +23,8 @@
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
 #include "sops/fracture/fracture_normals.h"
+#include "sops/internal_node.h"
+#include "sops/network/merge.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -33,6 +38,7 @@ const char* const kOutputLabels[] = {"Fractured Geometry", "Constraint Geometry"
 constexpr int kFolderKind = params::kFolderSimple;
 
 constexpr int64_t kMaxElements = 0x1FFFFFFE;
+constexpr geo::fracture::OutputLimits kOutputLimits{kMaxElements, 0x7FFFFFFF, kMaxElements};
 
 constexpr const char* kGroup = "group";
 constexpr const char* kInteriorSurfaces = "createinteriorsurfaces";
@@ -207,6 +213,24 @@ void readSites(const geo::Detail& siteGeo, geo::fracture::CookBuffers& buffers) 
     buffers.neighbours.resize(static_cast<size_t>(count));
 }
 
+geo::fracture::CellInputs makeCellInputs(const geo::fracture::CookBuffers& buffers,
+                                         const geo::fracture::FractureScale& scale, const geo::Detail& part,
+                                         const geo::fracture::PreparedInput& arrays,
+                                         const CookParms& settings) {
+    geo::fracture::CellInputs in;
+    in.sites = buffers.sites.data();
+    in.cutOffset = settings.cutPlaneOffset;
+    in.tolerance = scale.tolerance;
+    in.length = scale.length;
+    std::copy(scale.box, scale.box + 6, in.box);
+    in.part = &part;
+    in.positions = arrays.positions.data();
+    in.primitiveBoxes = arrays.boxes.data();
+    in.openFlags = arrays.openFlags.data();
+    in.interiorFaces = settings.interiorSurfaces;
+    return in;
+}
+
 bool hasNormals(const geo::Detail& d) {
     return d.findAttribute(geo::AttributeOwner::Vertex, "N") ||
            d.findAttribute(geo::AttributeOwner::Point, "N");
@@ -320,10 +344,40 @@ void VoronoiFracture::cook() {
     if (search) {
         geo::fracture::runNeighbourPhase(*cookBuffers_, scale.box, scale.length);
     }
-    geo::fracture::PreparedInput prepared;
-    geo::fracture::prepareInput(part, prepared);
     geo::fracture::tidyNeighbourLists(cookBuffers_->neighbours);
-    fail(TrackedString("Voronoi fracture is not built yet."));
+    bool fits = true;
+    cookBuffers_->cells.clear();
+    // Without primitives or sites no cell takes anything.
+    if (part.primitiveCount() > 0 && siteCount > 0) {
+        geo::fracture::PreparedInput arrays;
+        geo::fracture::prepareInput(part, arrays);
+        const geo::fracture::CellInputs cellInputs =
+            makeCellInputs(*cookBuffers_, scale, part, arrays, settings);
+        fits = geo::fracture::buildCellPieces(cookBuffers_->neighbours, cellInputs, kOutputLimits,
+                                              cookBuffers_->cells);
+    }
+    TrackedVector<TrackedVector<int32_t>>().swap(cookBuffers_->neighbours);
+    if (!fits) {
+        fail(TrackedString("Too much geometry to fracture."));
+    }
+    geo::Detail pieces(strings());
+    if (geo::fracture::assemblePieces(*cookBuffers_, part, strings(), pieces)) {
+        geo::fracture::transferAttributes(pieces, part, *cookBuffers_);
+        geo::fracture::transferGroups(pieces, part, *cookBuffers_);
+        geo::fracture::writeExactPositions(pieces, *cookBuffers_);
+    }
+    if (partial && kept.pointCount() + kept.primitiveCount() > 0) {
+        InternalNode<Merge> merge(id(), strings(), 2);
+        merge.setInput(0, pieces);
+        merge.setInput(1, kept);
+        if (!merge.cook(failMessage_)) {
+            throw CookError{failMessage_.c_str()};
+        }
+        writableOutput() = *merge.output();
+    } else {
+        writableOutput() = pieces;
+    }
+    countCook();
 }
 
 TrackedPtr<NodeBase> makeVoronoiFracture(const NodeArgs& args) {

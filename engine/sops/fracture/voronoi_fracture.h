@@ -22,8 +22,8 @@ public:
     ~VoronoiFracture() override;
 
     // Fails with "Not enough sources specified.", "Too much geometry to
-    // fracture." or the message of a rejected group pattern, and, until the
-    // cut itself is available, with "Voronoi fracture is not built yet.".
+    // fracture." (also when the pieces would pass the element limits), the
+    // message of a rejected group pattern or of a private node.
     void cook() override;
     // Frees the cook buffers, then the selection scratch.
     void releaseCookBuffers() override;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -449,35 +451,36 @@ TEST_F(VoronoiFractureNodeTest, RejectsABadGroupPattern) {
     EXPECT_EQ(node.cookBuffers(), nullptr);
 }
 
-TEST_F(VoronoiFractureNodeTest, ReadsSitesAndLinksExistingEdges) {
+TEST_F(VoronoiFractureNodeTest, ReadsSitesAndCutsAlongExistingEdges) {
     connectBoth();
-    sites.setPoints({{0, 0, 0}, {2, 0, 0}, {0, 3, 0}});
-    setParm(node, "triangulation", 0, 3);
-    cookFailure(node);
-    const VoronoiFracture::CookBuffers* buffers = node.cookBuffers();
-    ASSERT_NE(buffers, nullptr);
-    EXPECT_EQ(std::vector<double>(buffers->sites.begin(), buffers->sites.end()),
-              (std::vector<double>{0, 0, 0, 2, 0, 0, 0, 3, 0}));
-    EXPECT_EQ(buffers->workSites, buffers->sites);
-    std::vector<std::vector<int32_t>> lists;
-    for (const auto& l : buffers->neighbours) {
-        lists.emplace_back(l.begin(), l.end());
-    }
-    EXPECT_EQ(lists, (std::vector<std::vector<int32_t>>{{1, 2}, {0, 2}, {0, 1}}));
-    // Auto Detect searches in space: the bisector of sites 0 and 2 misses
-    // the triangle's box. A menu value past its end reads as the last entry,
-    // Use Existing.
-    const auto listsAfter = [&](double triangulation) {
+    setUnitCube(*source.output());
+    sites.setPoints({{0.25, 0.25, 0.5}, {0.75, 0.25, 0.5}, {0.25, 0.75, 0.5}});
+    // A menu value past its end reads as the last entry, Use Existing.
+    for (const double triangulation : {3.0, 9.0}) {
+        SCOPED_TRACE(triangulation);
         setParm(node, "triangulation", 0, triangulation);
-        cookFailure(node);
-        std::vector<std::vector<int32_t>> got;
-        for (const auto& l : node.cookBuffers()->neighbours) {
-            got.emplace_back(l.begin(), l.end());
+        ASSERT_EQ(cookFailure(node), "no failure");
+        const VoronoiFracture::CookBuffers* buffers = node.cookBuffers();
+        ASSERT_NE(buffers, nullptr);
+        EXPECT_EQ(std::vector<double>(buffers->sites.begin(), buffers->sites.end()),
+                  (std::vector<double>{0.25, 0.25, 0.5, 0.75, 0.25, 0.5, 0.25, 0.75, 0.5}));
+        EXPECT_EQ(buffers->workSites, buffers->sites);
+        EXPECT_TRUE(buffers->neighbours.empty());
+        // The triangle's edges make every site a neighbour of the others.
+        std::vector<int32_t> cells(buffers->primitiveCells.begin(), buffers->primitiveCells.end());
+        cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+        EXPECT_EQ(cells, (std::vector<int32_t>{0, 1, 2}));
+        std::vector<int32_t> across;
+        for (size_t f = 0; f < buffers->primitiveNeighbours.size(); ++f) {
+            if (buffers->interiorFlags[f]) {
+                across.push_back(buffers->primitiveCells[f] * 10 + buffers->primitiveNeighbours[f]);
+            }
         }
-        return got;
-    };
-    EXPECT_EQ(listsAfter(0), (std::vector<std::vector<int32_t>>{{1}, {0}, {}}));
-    EXPECT_EQ(listsAfter(9), lists);
+        std::sort(across.begin(), across.end());
+        EXPECT_EQ(across, (std::vector<int32_t>{1, 2, 10, 12, 20, 21}));
+        EXPECT_NEAR(enclosedVolume(*node.outputGeo(0)), 1.0, 1e-6);
+        EXPECT_TRUE(isClosedOrientedSurface(*node.outputGeo(0)));
+    }
 }
 
 TEST_F(VoronoiFractureNodeTest, FlatModeFlattensOnlyTheWorkingSites) {
@@ -497,9 +500,11 @@ TEST_F(VoronoiFractureNodeTest, FlatModeFlattensOnlyTheWorkingSites) {
 TEST_F(VoronoiFractureNodeTest, NeighboursByTriangulationMode) {
     using Lists = std::vector<std::vector<int32_t>>;
     enum Mode { kAuto = 0, kFlat = 1, kSpace = 2 };
-    const std::vector<std::array<double, 3>> square = {{1, 1, 1}, {3, 1, 1}, {1, 3, 1}, {3, 3, 1}};
-    const std::vector<std::array<double, 3>> line = {{1, 1, 1}, {2, 2, 2}, {3, 3, 3}};
-    const std::vector<std::array<double, 3>> corner = {{1, 1, 1}, {3, 1, 1}, {1, 3, 1}, {1, 1, 3}};
+    const std::vector<std::array<double, 3>> square = {
+        {0.25, 0.25, 0.25}, {0.75, 0.25, 0.25}, {0.25, 0.75, 0.25}, {0.75, 0.75, 0.25}};
+    const std::vector<std::array<double, 3>> line = {{0.25, 0.25, 0.25}, {0.5, 0.5, 0.5}, {0.75, 0.75, 0.75}};
+    const std::vector<std::array<double, 3>> corner = {
+        {0.25, 0.25, 0.25}, {0.75, 0.25, 0.25}, {0.25, 0.75, 0.25}, {0.25, 0.25, 0.75}};
     // The diagonals of the square meet its cells along a line only.
     const Lists squareLists = {{1, 2}, {0, 3}, {0, 3}, {1, 2}};
     struct Case {
@@ -509,8 +514,8 @@ TEST_F(VoronoiFractureNodeTest, NeighboursByTriangulationMode) {
         Lists expected;
     };
     const Case cases[] = {
-        {"one site", {{1, 1, 1}}, kAuto, {{}}},
-        {"one site in 3D", {{1, 1, 1}}, kSpace, {{}}},
+        {"one site", {{0.25, 0.25, 0.25}}, kAuto, {{}}},
+        {"one site in 3D", {{0.25, 0.25, 0.25}}, kSpace, {{}}},
         {"coplanar in 3D", square, kSpace, Lists(4)},
         {"coplanar found by Auto Detect", square, kAuto, squareLists},
         {"coplanar in 2D", square, kFlat, squareLists},
@@ -521,14 +526,22 @@ TEST_F(VoronoiFractureNodeTest, NeighboursByTriangulationMode) {
         {"tetrahedron flattened in 2D", corner, kFlat, {{1, 2, 3}, {0, 2, 3}, {0, 1, 3}, {0, 1, 2}}},
     };
     connectBoth();
-    // A box from (0, 0, 0) to (4, 4, 4).
-    source.setPoints({{0, 0, 0}, {4, 0, 0}, {0, 4, 4}});
+    // The neighbours of each site as the cut shows them: the cells named
+    // across its interior faces.
+    setUnitCube(*source.output());
     const auto listsOf = [&](const std::vector<std::array<double, 3>>& points, int mode) {
         sites.setPoints(points);
         setParm(node, "triangulation", 0, mode);
-        EXPECT_EQ(cookFailure(node), "Voronoi fracture is not built yet.");
+        EXPECT_EQ(cookFailure(node), "no failure");
+        const VoronoiFracture::CookBuffers& buffers = *node.cookBuffers();
+        std::vector<std::set<int32_t>> across(points.size());
+        for (size_t f = 0; f < buffers.interiorFlags.size(); ++f) {
+            if (buffers.interiorFlags[f]) {
+                across[static_cast<size_t>(buffers.primitiveCells[f])].insert(buffers.primitiveNeighbours[f]);
+            }
+        }
         Lists got;
-        for (const auto& l : node.cookBuffers()->neighbours) {
+        for (const auto& l : across) {
             got.emplace_back(l.begin(), l.end());
         }
         return got;
@@ -538,7 +551,7 @@ TEST_F(VoronoiFractureNodeTest, NeighboursByTriangulationMode) {
         EXPECT_EQ(listsOf(c.points, c.mode), c.expected);
         // A site that is not a number changes nothing and gets no neighbour.
         std::vector<std::array<double, 3>> withNan = c.points;
-        withNan.insert(withNan.begin() + 1, {std::nan(""), 2, 2});
+        withNan.insert(withNan.begin() + 1, {std::nan(""), 0.5, 0.5});
         Lists expected = c.expected;
         for (auto& l : expected) {
             for (int32_t& j : l) {

@@ -1,0 +1,279 @@
+#include "geo/fracture/cell_build.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv::geo::fracture {
+
+namespace {
+
+double signedDistance(const CutPlane& plane, const double* p) {
+    return plane.normal[0] * p[0] + plane.normal[1] * p[1] + plane.normal[2] * p[2] - plane.offset;
+}
+
+const double* positionOf(const CellInputs& in, int64_t point) {
+    return in.positions + 3 * point;
+}
+
+// Steps shared by the cut and the count: the bisector planes nearest
+// first and the box of the cell within the fracture box. False when the
+// site makes no piece.
+bool setUpCell(int32_t site, const TrackedVector<int32_t>& neighbours, const CellInputs& in, CellScratch& s) {
+    if (neighbours.empty()) {
+        return false;
+    }
+    const double* p = in.sites + 3 * static_cast<int64_t>(site);
+    s.planes.clear();
+    s.order.clear();
+    for (const int32_t j : neighbours) {
+        const double* q = in.sites + 3 * static_cast<int64_t>(j);
+        const double d[3] = {q[0] - p[0], q[1] - p[1], q[2] - p[2]};
+        const double squared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        const double length = std::sqrt(squared);
+        CutPlane plane{{d[0] / length, d[1] / length, d[2] / length}, 0, j};
+        plane.offset = plane.normal[0] * 0.5 * (p[0] + q[0]) + plane.normal[1] * 0.5 * (p[1] + q[1]) +
+                       plane.normal[2] * 0.5 * (p[2] + q[2]) - in.cutOffset;
+        s.order.push_back({squared, static_cast<int32_t>(s.planes.size())});
+        s.planes.push_back(plane);
+    }
+    sortKeyIndex(s.order);
+    s.sortedPlanes.clear();
+    for (const KeyIndex& k : s.order) {
+        s.sortedPlanes.push_back(s.planes[static_cast<size_t>(k.index)]);
+    }
+    double box[6];
+    for (int k = 0; k < 3; ++k) {
+        box[k] = in.box[k] - in.tolerance;
+        box[k + 3] = in.box[k + 3] + in.tolerance;
+    }
+    s.cell.initBox(box);
+    for (const CutPlane& plane : s.sortedPlanes) {
+        if (s.cell.empty()) {
+            break;
+        }
+        s.cell.clip(plane, in.length * 1e-9);
+    }
+    if (s.cell.empty()) {
+        return false;
+    }
+    for (int k = 0; k < 3; ++k) {
+        s.cellBox[k] = INFINITY;
+        s.cellBox[k + 3] = -INFINITY;
+    }
+    for (const CellPoint& c : s.cell.points()) {
+        const double xyz[3] = {c.x, c.y, c.z};
+        for (int k = 0; k < 3; ++k) {
+            s.cellBox[k] = std::min(s.cellBox[k], xyz[k]);
+            s.cellBox[k + 3] = std::max(s.cellBox[k + 3], xyz[k]);
+        }
+    }
+    for (int k = 0; k < 3; ++k) {
+        s.cellBox[k] -= in.tolerance;
+        s.cellBox[k + 3] += in.tolerance;
+    }
+    return true;
+}
+
+bool overlapsCell(const CellInputs& in, const CellScratch& s, int64_t k) {
+    const double* b = in.primitiveBoxes + 6 * k;
+    for (int a = 0; a < 3; ++a) {
+        if (!(b[a] <= b[a + 3]) || !(b[a] <= s.cellBox[a + 3]) || !(b[a + 3] >= s.cellBox[a])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool insideEveryPlane(const CellInputs& in, const CellScratch& s, int64_t point) {
+    for (const CutPlane& plane : s.sortedPlanes) {
+        if (!(signedDistance(plane, positionOf(in, point)) <= in.tolerance)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Whether the cell takes primitive k (first vertex start, count vertices).
+bool takesPrimitive(const CellInputs& in, const CellScratch& s, int64_t k, int64_t start, int32_t count) {
+    const bool whole = in.openFlags[k] != 0;
+    if ((whole || !in.interiorFaces) && !overlapsCell(in, s, k)) {
+        return false;
+    }
+    if (count < 1) {
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const int64_t point = in.part->vertexPoint.get(start + i, 0);
+        if (whole ? insideEveryPlane(in, s, point)
+                  : s.firstDistances[static_cast<size_t>(point)] <= in.tolerance) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void measureFirstPlane(const CellInputs& in, CellScratch& s) {
+    const int64_t points = in.part->pointCount();
+    s.firstDistances.resize(static_cast<size_t>(points));
+    const CutPlane& first = s.sortedPlanes.front();
+    for (int64_t i = 0; i < points; ++i) {
+        s.firstDistances[static_cast<size_t>(i)] = signedDistance(first, positionOf(in, i));
+    }
+}
+
+// Sizes the point slots to the part, all -1.
+void prepareSlots(const CellInputs& in, CellScratch& s) {
+    const auto points = static_cast<size_t>(in.part->pointCount());
+    if (s.pointSlot.size() != points) {
+        s.pointSlot.assign(points, -1);
+    }
+    s.usedPoints.clear();
+}
+
+// True when point is met for the first time since the slots were cleared.
+bool markPoint(CellScratch& s, int64_t point) {
+    int32_t& slot = s.pointSlot[static_cast<size_t>(point)];
+    if (slot >= 0) {
+        return false;
+    }
+    slot = 0;
+    s.usedPoints.push_back(static_cast<int32_t>(point));
+    return true;
+}
+
+void clearSlots(CellScratch& s) {
+    for (const int32_t point : s.usedPoints) {
+        s.pointSlot[static_cast<size_t>(point)] = -1;
+    }
+    s.usedPoints.clear();
+}
+
+void selectPrimitives(const CellInputs& in, CellScratch& s, CellPiece& piece) {
+    prepareSlots(in, s);
+    const int64_t primitives = in.part->primitiveCount();
+    for (int64_t k = 0; k < primitives; ++k) {
+        const PrimitiveInfo info = in.part->primitiveInfo(k);
+        if (!takesPrimitive(in, s, k, info.start, info.vertexCount)) {
+            continue;
+        }
+        PiecePrimitive prim;
+        prim.firstVertex = static_cast<int32_t>(piece.vertices.size());
+        prim.vertexCount = info.vertexCount;
+        prim.sourcePrimitive = static_cast<int32_t>(k);
+        prim.neighbourSite = -1;
+        prim.closed = info.closed ? 1 : 0;
+        prim.interior = 0;
+        prim.whole = in.openFlags[k];
+        prim.interiorSourceList = -1;
+        piece.primitives.push_back(prim);
+        for (int32_t i = 0; i < info.vertexCount; ++i) {
+            const int64_t vertex = info.start + i;
+            const auto point = static_cast<int32_t>(in.part->vertexPoint.get(vertex, 0));
+            piece.vertices.push_back({point, singleEntry(static_cast<int32_t>(vertex))});
+            markPoint(s, point);
+        }
+    }
+}
+
+void makeInitialPoints(const CellInputs& in, CellScratch& s, CellPiece& piece) {
+    std::sort(s.usedPoints.begin(), s.usedPoints.end());
+    for (const int32_t point : s.usedPoints) {
+        s.pointSlot[static_cast<size_t>(point)] = static_cast<int32_t>(piece.points.size());
+        PiecePoint p;
+        const double* x = positionOf(in, point);
+        p.position[0] = x[0];
+        p.position[1] = x[1];
+        p.position[2] = x[2];
+        p.sources = singleEntry(point);
+        piece.points.push_back(p);
+    }
+    for (PieceVertex& v : piece.vertices) {
+        v.point = s.pointSlot[static_cast<size_t>(v.point)];
+    }
+    clearSlots(s);
+}
+
+// Removes the points no vertex uses and renumbers the vertices.
+void dropUnusedPoints(CellPiece& piece, CellScratch& s) {
+    TrackedVector<int32_t>& index = s.cut.keptIndex;
+    index.assign(piece.points.size(), -1);
+    for (const PieceVertex& v : piece.vertices) {
+        index[static_cast<size_t>(v.point)] = 0;
+    }
+    int32_t next = 0;
+    for (size_t i = 0; i < piece.points.size(); ++i) {
+        if (index[i] == 0) {
+            piece.points[static_cast<size_t>(next)] = piece.points[i];
+            index[i] = next++;
+        }
+    }
+    piece.points.resize(static_cast<size_t>(next));
+    for (PieceVertex& v : piece.vertices) {
+        v.point = index[static_cast<size_t>(v.point)];
+    }
+}
+
+}  // namespace
+
+void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, const CellInputs& in,
+                    CellScratch& s, CellPiece& piece) {
+    CellPiece& work = s.work;
+    work.clear();
+    if (setUpCell(site, neighbours, in, s)) {
+        measureFirstPlane(in, s);
+        selectPrimitives(in, s, work);
+    }
+    if (work.primitives.empty()) {
+        clearSlots(s);
+        work.clear();
+    } else {
+        makeInitialPoints(in, s, work);
+        for (const CutPlane& plane : s.sortedPlanes) {
+            if (cutPiece(work, plane, in.tolerance, s.cut) && in.interiorFaces) {
+                addInteriorFaces(work, plane, s.cut.onPlane.data(), s.interior);
+            }
+            if (work.primitives.empty()) {
+                work.clear();
+                break;
+            }
+        }
+        dropUnusedPoints(work, s);
+    }
+    piece.points.assign(work.points.begin(), work.points.end());
+    piece.vertices.assign(work.vertices.begin(), work.vertices.end());
+    piece.primitives.assign(work.primitives.begin(), work.primitives.end());
+    piece.interiorSources.swap(work.interiorSources);
+    piece.points.shrink_to_fit();
+    piece.vertices.shrink_to_fit();
+    piece.primitives.shrink_to_fit();
+}
+
+PieceSize wholePrimitiveShare(int32_t site, const TrackedVector<int32_t>& neighbours, const CellInputs& in,
+                              CellScratch& s) {
+    PieceSize size;
+    if (!setUpCell(site, neighbours, in, s)) {
+        return size;
+    }
+    prepareSlots(in, s);
+    const int64_t primitives = in.part->primitiveCount();
+    for (int64_t k = 0; k < primitives; ++k) {
+        if (!in.openFlags[k]) {
+            continue;
+        }
+        const PrimitiveInfo info = in.part->primitiveInfo(k);
+        if (!takesPrimitive(in, s, k, info.start, info.vertexCount)) {
+            continue;
+        }
+        size.primitives += 1;
+        size.vertices += info.vertexCount;
+        for (int32_t i = 0; i < info.vertexCount; ++i) {
+            if (markPoint(s, in.part->vertexPoint.get(info.start + i, 0))) {
+                size.points += 1;
+            }
+        }
+    }
+    clearSlots(s);
+    return size;
+}
+
+}  // namespace zv::geo::fracture

@@ -1,0 +1,72 @@
+#pragma once
+
+// One Voronoi cell's piece: the geometry to fracture cut down by the
+// bisector planes of the site's neighbours.
+
+#include <cstdint>
+
+#include "core/detail.h"
+#include "core/memory_tracker.h"
+#include "geo/fracture/cell_piece.h"
+#include "geo/fracture/convex_cell.h"
+#include "geo/fracture/interior_faces.h"
+#include "geo/fracture/key_order.h"
+#include "geo/fracture/piece_cut.h"
+
+namespace zv::geo::fracture {
+
+// What every cell reads; nothing of it is written during the phase.
+struct CellInputs {
+    // Three doubles per site, as read.
+    const double* sites = nullptr;
+    double cutOffset = 0;
+    double tolerance = 0;
+    double length = 1;
+    // The fracture box, not padded.
+    double box[6] = {};
+    const Detail* part = nullptr;
+    // Three doubles per point of part.
+    const double* positions = nullptr;
+    // Six doubles and one open flag per primitive of part.
+    const double* primitiveBoxes = nullptr;
+    const uint8_t* openFlags = nullptr;
+    bool interiorFaces = false;
+};
+
+// Working state reused from site to site by one thread.
+struct CellScratch {
+    TrackedVector<CutPlane> planes;
+    TrackedVector<CutPlane> sortedPlanes;
+    TrackedVector<KeyIndex> order;
+    ConvexCell cell;
+    double cellBox[6];
+    // Per point of the part: its piece point, or -1 (always -1 between
+    // sites).
+    TrackedVector<int32_t> pointSlot;
+    TrackedVector<int32_t> usedPoints;
+    // The piece being cut, copied out when done so that its lists keep
+    // their storage.
+    CellPiece work;
+    TrackedVector<double> firstDistances;
+    PieceCutScratch cut;
+    InteriorScratch interior;
+};
+
+// What whole primitives add to one cell's piece.
+struct PieceSize {
+    int64_t points = 0;
+    int64_t vertices = 0;
+    int64_t primitives = 0;
+};
+
+// Rewrites piece as the share of site's cell; empty when the site has no
+// neighbour, its cell misses the fracture box or holds no primitive.
+void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, const CellInputs& in,
+                    CellScratch& s, CellPiece& piece);
+
+// The points, vertices and primitives that the primitives taken whole add
+// to site's piece, without copying them.
+PieceSize wholePrimitiveShare(int32_t site, const TrackedVector<int32_t>& neighbours, const CellInputs& in,
+                              CellScratch& s);
+
+}  // namespace zv::geo::fracture

@@ -1,0 +1,297 @@
+#include "geo/fracture/interior_faces.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv::geo::fracture {
+
+namespace {
+
+int64_t edgeKey(int32_t from, int32_t to) {
+    return (static_cast<int64_t>(from) << 32) | static_cast<int64_t>(static_cast<uint32_t>(to));
+}
+
+struct Frame {
+    double u[3];
+    double v[3];
+
+    void map(const double* x, double& a, double& b) const {
+        a = x[0] * u[0] + x[1] * u[1] + x[2] * u[2];
+        b = x[0] * v[0] + x[1] * v[1] + x[2] * v[2];
+    }
+};
+
+Frame planeFrame(const double* n) {
+    const double h[3] = {std::fabs(n[0]) < 0.9 ? 1.0 : 0.0, std::fabs(n[0]) < 0.9 ? 0.0 : 1.0, 0.0};
+    Frame f;
+    f.u[0] = h[1] * n[2] - h[2] * n[1];
+    f.u[1] = h[2] * n[0] - h[0] * n[2];
+    f.u[2] = h[0] * n[1] - h[1] * n[0];
+    const double len2 = f.u[0] * f.u[0] + f.u[1] * f.u[1] + f.u[2] * f.u[2];
+    for (double& c : f.u) {
+        c = len2 > 0 ? c / std::sqrt(len2) : 0.0;
+    }
+    f.v[0] = n[1] * f.u[2] - n[2] * f.u[1];
+    f.v[1] = n[2] * f.u[0] - n[0] * f.u[2];
+    f.v[2] = n[0] * f.u[1] - n[1] * f.u[0];
+    return f;
+}
+
+using Loop = TrackedVector<std::pair<int32_t, int32_t>>;
+
+class FaceBuilder {
+public:
+    FaceBuilder(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane, InteriorScratch& s)
+        : piece_(piece), plane_(plane), onPlane_(onPlane), s_(s) {}
+
+    void run() {
+        collectEdges();
+        if (s_.boundary.size() <= 2) {
+            return;
+        }
+        const size_t loops = chainLoops();
+        if (loops == 0) {
+            return;
+        }
+        frame_ = planeFrame(plane_.normal);
+        classify(loops);
+        for (size_t h = 0; h < loops; ++h) {
+            if (!s_.outer[h]) {
+                bridgeHole(h, loops);
+            }
+        }
+        for (size_t o = 0; o < loops; ++o) {
+            if (s_.outer[o]) {
+                addFace(s_.loops[o]);
+            }
+        }
+    }
+
+private:
+    const double* position(int32_t point) const { return piece_.points[static_cast<size_t>(point)].position; }
+
+    void collectEdges() {
+        s_.cutEdges.clear();
+        s_.edgeMap.clear();
+        for (const PiecePrimitive& prim : piece_.primitives) {
+            if (prim.whole || prim.vertexCount < 1) {
+                continue;
+            }
+            for (int32_t i = 0; i < prim.vertexCount; ++i) {
+                const PieceVertex& va = piece_.vertices[static_cast<size_t>(prim.firstVertex + i)];
+                const PieceVertex& vb =
+                    piece_.vertices[static_cast<size_t>(prim.firstVertex + (i + 1) % prim.vertexCount)];
+                if (va.point == vb.point || !onPlane_[va.point] || !onPlane_[vb.point]) {
+                    continue;
+                }
+                s_.edgeMap.insert(edgeKey(va.point, vb.point), static_cast<int64_t>(s_.cutEdges.size()));
+                s_.cutEdges.push_back(
+                    {va.point, vb.point, va.sources, prim.sourcePrimitive, prim.interiorSourceList});
+            }
+        }
+        s_.boundary.clear();
+        for (const CutEdge& e : s_.cutEdges) {
+            if (!s_.edgeMap.find(edgeKey(e.to, e.from))) {
+                s_.boundary.push_back(e);
+            }
+        }
+    }
+
+    // First boundary edge ending at point, not visited, or -1; when start
+    // is given, whether it ends there.
+    int32_t nextInto(int32_t point, int32_t start, bool& closes) const {
+        auto it = std::lower_bound(s_.byTo.begin(), s_.byTo.end(), std::make_pair(point, INT32_MIN));
+        int32_t found = -1;
+        closes = false;
+        for (; it != s_.byTo.end() && it->first == point; ++it) {
+            closes = closes || it->second == start;
+            if (found < 0 && !s_.visited[static_cast<size_t>(it->second)]) {
+                found = it->second;
+            }
+        }
+        return found;
+    }
+
+    size_t chainLoops() {
+        const auto count = static_cast<int32_t>(s_.boundary.size());
+        s_.byTo.clear();
+        for (int32_t i = 0; i < count; ++i) {
+            s_.byTo.push_back({s_.boundary[static_cast<size_t>(i)].to, i});
+        }
+        std::sort(s_.byTo.begin(), s_.byTo.end());
+        s_.visited.assign(static_cast<size_t>(count), 0);
+        size_t kept = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (s_.visited[static_cast<size_t>(i)]) {
+                continue;
+            }
+            if (s_.loops.size() <= kept) {
+                s_.loops.emplace_back();
+            }
+            Loop& loop = s_.loops[kept];
+            loop.clear();
+            bool closes = false;
+            for (int32_t e = i; e >= 0;) {
+                s_.visited[static_cast<size_t>(e)] = 1;
+                const int32_t from = s_.boundary[static_cast<size_t>(e)].from;
+                loop.push_back({from, e});
+                e = nextInto(from, i, closes);
+            }
+            if (closes && loop.size() >= 3) {
+                ++kept;
+            }
+        }
+        return kept;
+    }
+
+    double area(const Loop& loop) const {
+        double sum = 0;
+        for (size_t k = 0; k < loop.size(); ++k) {
+            double ax, ay, bx, by;
+            frame_.map(position(loop[k].first), ax, ay);
+            frame_.map(position(loop[(k + 1) % loop.size()].first), bx, by);
+            sum += ax * by - bx * ay;
+        }
+        return 0.5 * sum;
+    }
+
+    void classify(size_t loops) {
+        s_.areas.resize(loops);
+        s_.outer.assign(loops, 0);
+        size_t largest = 0;
+        for (size_t k = 0; k < loops; ++k) {
+            s_.areas[k] = area(s_.loops[k]);
+            if (std::fabs(s_.areas[k]) > std::fabs(s_.areas[largest])) {
+                largest = k;
+            }
+        }
+        const double sign = s_.areas[largest] >= 0 ? 1.0 : -1.0;
+        for (size_t k = 0; k < loops; ++k) {
+            s_.outer[k] = s_.areas[k] * sign > 0 ? 1 : 0;
+        }
+    }
+
+    bool contains(const Loop& loop, const double* q) const {
+        double qu, qv;
+        frame_.map(q, qu, qv);
+        bool inside = false;
+        for (size_t k = 0; k < loop.size(); ++k) {
+            double pu, pv, ru, rv;
+            frame_.map(position(loop[(k + loop.size() - 1) % loop.size()].first), pu, pv);
+            frame_.map(position(loop[k].first), ru, rv);
+            if ((qv < pv) != (qv < rv)) {
+                const double at = pu + (qv - pv) * (ru - pu) / (rv - pv);
+                if (at > qu) {
+                    inside = !inside;
+                }
+            }
+        }
+        return inside;
+    }
+
+    void bridgeHole(size_t h, size_t loops) {
+        const Loop& hole = s_.loops[h];
+        const double* q = position(hole[0].first);
+        size_t best = loops;
+        for (size_t o = 0; o < loops; ++o) {
+            if (s_.outer[o] && contains(s_.loops[o], q) &&
+                (best == loops || std::fabs(s_.areas[o]) < std::fabs(s_.areas[best]))) {
+                best = o;
+            }
+        }
+        if (best == loops) {
+            return;
+        }
+        Loop& outer = s_.loops[best];
+        size_t bi = 0;
+        size_t bj = 0;
+        double nearest = INFINITY;
+        for (size_t i = 0; i < outer.size(); ++i) {
+            const double* a = position(outer[i].first);
+            for (size_t j = 0; j < hole.size(); ++j) {
+                const double* b = position(hole[j].first);
+                const double d = (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
+                                 (a[2] - b[2]) * (a[2] - b[2]);
+                if (d < nearest) {
+                    nearest = d;
+                    bi = i;
+                    bj = j;
+                }
+            }
+        }
+        s_.joined.clear();
+        s_.joined.insert(s_.joined.end(), outer.begin(), outer.begin() + static_cast<std::ptrdiff_t>(bi + 1));
+        for (size_t k = 0; k <= hole.size(); ++k) {
+            s_.joined.push_back(hole[(bj + k) % hole.size()]);
+        }
+        s_.joined.push_back(outer[bi]);
+        s_.joined.insert(s_.joined.end(), outer.begin() + static_cast<std::ptrdiff_t>(bi + 1), outer.end());
+        outer.assign(s_.joined.begin(), s_.joined.end());
+    }
+
+    void addWeight(int32_t primitive, float w) {
+        const auto at = static_cast<size_t>(primitive);
+        if (at >= s_.weightSlot.size()) {
+            s_.weightSlot.resize(at + 1, -1);
+        }
+        int32_t& slot = s_.weightSlot[at];
+        if (slot >= 0) {
+            s_.weights[static_cast<size_t>(slot)].weight += w;
+        } else {
+            slot = static_cast<int32_t>(s_.weights.size());
+            s_.weights.push_back({primitive, w});
+        }
+    }
+
+    void addFace(const Loop& loop) {
+        PiecePrimitive prim;
+        prim.firstVertex = static_cast<int32_t>(piece_.vertices.size());
+        prim.vertexCount = static_cast<int32_t>(loop.size());
+        prim.sourcePrimitive = s_.boundary[static_cast<size_t>(loop[0].second)].sourcePrimitive;
+        prim.neighbourSite = plane_.neighbour;
+        prim.closed = 1;
+        prim.interior = 1;
+        prim.whole = 0;
+        prim.interiorSourceList = static_cast<int32_t>(piece_.interiorSources.size());
+        s_.edgeIds.clear();
+        for (const auto& entry : loop) {
+            piece_.vertices.push_back({entry.first, s_.boundary[static_cast<size_t>(entry.second)].sources});
+            s_.edgeIds.push_back(entry.second);
+        }
+        std::sort(s_.edgeIds.begin(), s_.edgeIds.end());
+        s_.edgeIds.erase(std::unique(s_.edgeIds.begin(), s_.edgeIds.end()), s_.edgeIds.end());
+        const float w = 1.0f / static_cast<float>(s_.edgeIds.size());
+        s_.weights.clear();
+        for (int32_t id : s_.edgeIds) {
+            const CutEdge& e = s_.boundary[static_cast<size_t>(id)];
+            if (e.interiorSourceList < 0) {
+                addWeight(e.sourcePrimitive, w);
+                continue;
+            }
+            for (const PrimitiveWeight& pw :
+                 piece_.interiorSources[static_cast<size_t>(e.interiorSourceList)]) {
+                addWeight(pw.primitive, pw.weight * w);
+            }
+        }
+        for (const PrimitiveWeight& pw : s_.weights) {
+            s_.weightSlot[static_cast<size_t>(pw.primitive)] = -1;
+        }
+        piece_.interiorSources.emplace_back(s_.weights.begin(), s_.weights.end());
+        piece_.primitives.push_back(prim);
+    }
+
+    CellPiece& piece_;
+    const CutPlane& plane_;
+    const uint8_t* onPlane_;
+    InteriorScratch& s_;
+    Frame frame_{};
+};
+
+}  // namespace
+
+void addInteriorFaces(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane,
+                      InteriorScratch& scratch) {
+    FaceBuilder(piece, plane, onPlane, scratch).run();
+}
+
+}  // namespace zv::geo::fracture

@@ -1,0 +1,50 @@
+#pragma once
+
+// Closes a piece along a plane that has just cut it: the polygon edges left
+// on the plane without a partner are chained into loops, holes are bridged
+// to the outer loop around them and each outer loop becomes a face.
+
+#include <cstdint>
+#include <utility>
+
+#include "core/index_hash_map.h"
+#include "core/memory_tracker.h"
+#include "geo/fracture/cell_piece.h"
+#include "geo/fracture/convex_cell.h"
+
+namespace zv::geo::fracture {
+
+struct CutEdge {
+    int32_t from;
+    int32_t to;
+    // The sources of the polygon's vertex at from.
+    SourceEntry sources;
+    int32_t sourcePrimitive;
+    int32_t interiorSourceList;
+};
+
+// Working lists reused from plane to plane.
+struct InteriorScratch {
+    TrackedVector<CutEdge> cutEdges;
+    IndexHashMap edgeMap;
+    TrackedVector<CutEdge> boundary;
+    TrackedVector<std::pair<int32_t, int32_t>> byTo;
+    TrackedVector<uint8_t> visited;
+    // Entries (point, boundary edge).
+    TrackedVector<TrackedVector<std::pair<int32_t, int32_t>>> loops;
+    TrackedVector<double> areas;
+    TrackedVector<int32_t> outer;
+    TrackedVector<std::pair<int32_t, int32_t>> joined;
+    TrackedVector<int32_t> edgeIds;
+    PrimitiveWeights weights;
+    // Per source primitive its entry in weights, or -1 (always -1 between
+    // faces).
+    TrackedVector<int32_t> weightSlot;
+};
+
+// onPlane holds one byte per piece point, 1 for a point on the plane. Adds
+// vertices, primitives and interior source lists, never points.
+void addInteriorFaces(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane,
+                      InteriorScratch& scratch);
+
+}  // namespace zv::geo::fracture

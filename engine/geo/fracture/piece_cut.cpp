@@ -1,0 +1,339 @@
+#include "geo/fracture/piece_cut.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace zv::geo::fracture {
+
+namespace {
+
+using Vec = std::array<double, 3>;
+
+double signedDistance(const CutPlane& plane, const double* p) {
+    return plane.normal[0] * p[0] + plane.normal[1] * p[1] + plane.normal[2] * p[2] - plane.offset;
+}
+
+// Right-hand area vector of a polygon's vertex order.
+Vec newellNormal(const CellPiece& piece, const PiecePrimitive& prim) {
+    Vec n{0, 0, 0};
+    for (int32_t i = 0; i < prim.vertexCount; ++i) {
+        const double* a =
+            piece.points[static_cast<size_t>(piece.vertices[prim.firstVertex + i].point)].position;
+        const int32_t j = (i + 1) % prim.vertexCount;
+        const double* b =
+            piece.points[static_cast<size_t>(piece.vertices[prim.firstVertex + j].point)].position;
+        n[0] += a[1] * b[2] - a[2] * b[1];
+        n[1] += a[2] * b[0] - a[0] * b[2];
+        n[2] += a[0] * b[1] - a[1] * b[0];
+    }
+    return n;
+}
+
+void keepWhole(const CellPiece& piece, const PiecePrimitive& prim, PieceCutScratch& s) {
+    PiecePrimitive copy = prim;
+    copy.firstVertex = static_cast<int32_t>(s.nextVertices.size());
+    const auto first = piece.vertices.begin() + prim.firstVertex;
+    s.nextVertices.insert(s.nextVertices.end(), first, first + prim.vertexCount);
+    s.nextPrimitives.push_back(copy);
+}
+
+const double* clipPosition(const CellPiece& piece, const PieceCutScratch& s, int32_t ref) {
+    return ref >= 0 ? piece.points[static_cast<size_t>(ref)].position
+                    : s.newPoints[static_cast<size_t>(~ref)].position;
+}
+
+class PolygonClipper {
+public:
+    PolygonClipper(const CellPiece& piece, const CutPlane& plane, PieceCutScratch& s)
+        : piece_(piece), plane_(plane), s_(s) {}
+
+    void clip(const PiecePrimitive& prim) {
+        walk(prim);
+        s_.validRuns.clear();
+        for (size_t r = 0; r < s_.runs.size(); ++r) {
+            if (runIsValid(s_.runs[r])) {
+                s_.validRuns.push_back(static_cast<int32_t>(r));
+            }
+        }
+        if (s_.validRuns.empty()) {
+            return;
+        }
+        if (s_.validRuns.size() == 1) {
+            const auto& run = s_.runs[static_cast<size_t>(s_.validRuns[0])];
+            if (run.second > 2) {
+                emit(prim, &s_.validRuns[0], 1);
+            }
+            return;
+        }
+        if (!joinRuns(prim)) {
+            fallback(prim);
+        }
+    }
+
+private:
+    double dist(int32_t vertex) const {
+        return s_.dist[static_cast<size_t>(piece_.vertices[static_cast<size_t>(vertex)].point)];
+    }
+
+    void startRun(bool& inRun) {
+        if (!inRun) {
+            s_.runs.push_back({static_cast<int32_t>(s_.clipVertices.size()), 0});
+            inRun = true;
+        }
+    }
+
+    void closeRun(bool& inRun) {
+        if (inRun) {
+            auto& run = s_.runs.back();
+            run.second = static_cast<int32_t>(s_.clipVertices.size()) - run.first;
+            inRun = false;
+        }
+    }
+
+    int32_t crossingPoint(int32_t pa, int32_t pb) {
+        const int32_t a = std::min(pa, pb);
+        const int32_t b = std::max(pa, pb);
+        const int64_t key = (static_cast<int64_t>(a) << 32) | static_cast<int64_t>(static_cast<uint32_t>(b));
+        const auto made = s_.edgeMap.insertOrFind(key, static_cast<int64_t>(s_.newPoints.size()));
+        if (made) {
+            return static_cast<int32_t>(*made);
+        }
+        const double sa = s_.dist[static_cast<size_t>(a)];
+        const double sb = s_.dist[static_cast<size_t>(b)];
+        const double t = sa / (sa - sb);
+        const PiecePoint& A = piece_.points[static_cast<size_t>(a)];
+        const PiecePoint& B = piece_.points[static_cast<size_t>(b)];
+        PiecePoint p;
+        for (int k = 0; k < 3; ++k) {
+            p.position[k] = A.position[k] + t * (B.position[k] - A.position[k]);
+        }
+        p.sources = blendSources(A.sources, B.sources, t);
+        s_.newPoints.push_back(p);
+        return static_cast<int32_t>(s_.newPoints.size() - 1);
+    }
+
+    void walk(const PiecePrimitive& prim) {
+        s_.clipVertices.clear();
+        s_.runs.clear();
+        const int32_t m = prim.vertexCount;
+        int32_t z = 0;
+        while (!(dist(prim.firstVertex + z) > 0)) {
+            ++z;
+        }
+        bool inRun = false;
+        for (int32_t k = 1; k <= m; ++k) {
+            const int32_t prev = prim.firstVertex + (z + k - 1) % m;
+            const int32_t cur = prim.firstVertex + (z + k) % m;
+            const double sp = dist(prev);
+            const double sc = dist(cur);
+            const PieceVertex& vp = piece_.vertices[static_cast<size_t>(prev)];
+            const PieceVertex& vc = piece_.vertices[static_cast<size_t>(cur)];
+            if ((sp < 0 && sc > 0) || (sp > 0 && sc < 0)) {
+                const int32_t made = crossingPoint(vp.point, vc.point);
+                startRun(inRun);
+                s_.clipVertices.push_back({~made, blendSources(vp.sources, vc.sources, sp / (sp - sc))});
+            }
+            if (sc <= 0) {
+                startRun(inRun);
+                s_.clipVertices.push_back({vc.point, vc.sources});
+            } else {
+                closeRun(inRun);
+            }
+        }
+        closeRun(inRun);
+    }
+
+    bool runIsValid(const std::pair<int32_t, int32_t>& run) const {
+        for (int32_t i = run.first; i < run.first + run.second; ++i) {
+            const int32_t ref = s_.clipVertices[static_cast<size_t>(i)].point;
+            if (ref >= 0 && s_.dist[static_cast<size_t>(ref)] < 0) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void emit(const PiecePrimitive& prim, const int32_t* runs, size_t count) {
+        PiecePrimitive copy = prim;
+        copy.firstVertex = static_cast<int32_t>(s_.nextVertices.size());
+        for (size_t r = 0; r < count; ++r) {
+            const auto& run = s_.runs[static_cast<size_t>(runs[r])];
+            for (int32_t i = run.first; i < run.first + run.second; ++i) {
+                const ClipVertex& c = s_.clipVertices[static_cast<size_t>(i)];
+                s_.nextVertices.push_back({c.point, c.sources});
+            }
+        }
+        copy.vertexCount = static_cast<int32_t>(s_.nextVertices.size()) - copy.firstVertex;
+        s_.nextPrimitives.push_back(copy);
+    }
+
+    double keyAlong(const Vec& d, int32_t clipIndex) const {
+        const double* p = clipPosition(piece_, s_, s_.clipVertices[static_cast<size_t>(clipIndex)].point);
+        return p[0] * d[0] + p[1] * d[1] + p[2] * d[2];
+    }
+
+    // Joins the end of each run to the start of the run continuing the same
+    // inside region along the cut line; false when they cannot be paired.
+    bool joinRuns(const PiecePrimitive& prim) {
+        const Vec N = newellNormal(piece_, prim);
+        const double* n = plane_.normal;
+        const Vec D{n[1] * N[2] - n[2] * N[1], n[2] * N[0] - n[0] * N[2], n[0] * N[1] - n[1] * N[0]};
+        const size_t count = s_.validRuns.size();
+        s_.runKeys.clear();
+        for (size_t r = 0; r < count; ++r) {
+            const auto& run = s_.runs[static_cast<size_t>(s_.validRuns[r])];
+            s_.runKeys.push_back({keyAlong(D, run.first), static_cast<int32_t>(2 * r)});
+            s_.runKeys.push_back({keyAlong(D, run.first + run.second - 1), static_cast<int32_t>(2 * r + 1)});
+        }
+        sortKeyIndex(s_.runKeys);
+        s_.runNext.assign(count, -1);
+        if (!(D[0] * D[0] + D[1] * D[1] + D[2] * D[2] > 0)) {
+            return false;
+        }
+        for (size_t i = 0; i + 1 < s_.runKeys.size(); i += 2) {
+            const int32_t a = s_.runKeys[i].index;
+            const int32_t b = s_.runKeys[i + 1].index;
+            if ((a & 1) == (b & 1)) {
+                return false;
+            }
+            const int32_t end = (a & 1) ? a : b;
+            const int32_t start = (a & 1) ? b : a;
+            s_.runNext[static_cast<size_t>(end / 2)] = start / 2;
+        }
+        for (size_t r = 0; r < count; ++r) {
+            if (s_.runNext[r] < 0) {
+                return false;
+            }
+        }
+        s_.runVisited.assign(count, 0);
+        for (size_t r = 0; r < count; ++r) {
+            if (s_.runVisited[r]) {
+                continue;
+            }
+            const auto first = static_cast<int32_t>(s_.nextVertices.size());
+            PiecePrimitive copy = prim;
+            copy.firstVertex = first;
+            for (auto k = static_cast<int32_t>(r); !s_.runVisited[static_cast<size_t>(k)];
+                 k = s_.runNext[static_cast<size_t>(k)]) {
+                s_.runVisited[static_cast<size_t>(k)] = 1;
+                const auto& run = s_.runs[static_cast<size_t>(s_.validRuns[static_cast<size_t>(k)])];
+                for (int32_t i = run.first; i < run.first + run.second; ++i) {
+                    const ClipVertex& c = s_.clipVertices[static_cast<size_t>(i)];
+                    s_.nextVertices.push_back({c.point, c.sources});
+                }
+            }
+            copy.vertexCount = static_cast<int32_t>(s_.nextVertices.size()) - first;
+            if (copy.vertexCount > 2) {
+                s_.nextPrimitives.push_back(copy);
+            } else {
+                s_.nextVertices.resize(static_cast<size_t>(first));
+            }
+        }
+        return true;
+    }
+
+    void fallback(const PiecePrimitive& prim) {
+        const size_t before = s_.nextVertices.size();
+        emit(prim, s_.validRuns.data(), s_.validRuns.size());
+        if (s_.nextPrimitives.back().vertexCount < 3) {
+            s_.nextPrimitives.pop_back();
+            s_.nextVertices.resize(before);
+        }
+    }
+
+    const CellPiece& piece_;
+    const CutPlane& plane_;
+    PieceCutScratch& s_;
+};
+
+bool planeCutsSomething(const CellPiece& piece, const PieceCutScratch& s) {
+    for (const PiecePrimitive& prim : piece.primitives) {
+        if (prim.whole) {
+            continue;
+        }
+        for (int32_t i = 0; i < prim.vertexCount; ++i) {
+            if (s.dist[static_cast<size_t>(piece.vertices[static_cast<size_t>(prim.firstVertex + i)].point)] >
+                0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Drops the points no next vertex uses and appends the new points.
+void compactPoints(CellPiece& piece, PieceCutScratch& s) {
+    s.keptIndex.assign(piece.points.size(), -1);
+    for (const PieceVertex& v : s.nextVertices) {
+        if (v.point >= 0) {
+            s.keptIndex[static_cast<size_t>(v.point)] = 0;
+        }
+    }
+    s.nextPoints.clear();
+    s.onPlane.clear();
+    for (size_t i = 0; i < piece.points.size(); ++i) {
+        if (s.keptIndex[i] == 0) {
+            s.keptIndex[i] = static_cast<int32_t>(s.nextPoints.size());
+            s.nextPoints.push_back(piece.points[i]);
+            s.onPlane.push_back(s.dist[i] == 0 ? 1 : 0);
+        }
+    }
+    const auto kept = static_cast<int32_t>(s.nextPoints.size());
+    for (const PiecePoint& p : s.newPoints) {
+        s.nextPoints.push_back(p);
+        s.onPlane.push_back(1);
+    }
+    for (PieceVertex& v : s.nextVertices) {
+        v.point = v.point >= 0 ? s.keptIndex[static_cast<size_t>(v.point)] : kept + ~v.point;
+    }
+}
+
+}  // namespace
+
+bool cutPiece(CellPiece& piece, const CutPlane& plane, double tol, PieceCutScratch& s) {
+    s.dist.resize(piece.points.size());
+    for (size_t i = 0; i < piece.points.size(); ++i) {
+        const double d = signedDistance(plane, piece.points[i].position);
+        s.dist[i] = std::fabs(d) <= tol ? 0.0 : d;
+    }
+    if (!planeCutsSomething(piece, s)) {
+        return false;
+    }
+    s.newPoints.clear();
+    s.edgeMap.clear();
+    s.nextVertices.clear();
+    s.nextPrimitives.clear();
+    PolygonClipper clipper(piece, plane, s);
+    for (const PiecePrimitive& prim : piece.primitives) {
+        if (prim.whole) {
+            keepWhole(piece, prim, s);
+            continue;
+        }
+        int32_t inside = 0;
+        int32_t outside = 0;
+        for (int32_t i = 0; i < prim.vertexCount; ++i) {
+            const double d =
+                s.dist[static_cast<size_t>(piece.vertices[static_cast<size_t>(prim.firstVertex + i)].point)];
+            inside += d < 0 ? 1 : 0;
+            outside += d > 0 ? 1 : 0;
+        }
+        if (outside == 0 && inside > 0) {
+            keepWhole(piece, prim, s);
+        } else if (outside == 0) {
+            const Vec N = newellNormal(piece, prim);
+            if (N[0] * plane.normal[0] + N[1] * plane.normal[1] + N[2] * plane.normal[2] < 0) {
+                keepWhole(piece, prim, s);
+            }
+        } else if (inside > 0) {
+            clipper.clip(prim);
+        }
+    }
+    compactPoints(piece, s);
+    piece.points.swap(s.nextPoints);
+    piece.vertices.swap(s.nextVertices);
+    piece.primitives.swap(s.nextPrimitives);
+    return true;
+}
+
+}  // namespace zv::geo::fracture

@@ -1,0 +1,49 @@
+#pragma once
+
+// Cuts a cell piece by one plane, keeping the side s(x) = n·x - d <= 0.
+// Crossing points are shared by every polygon using the same edge; a
+// concave polygon split into several parts becomes several polygons.
+
+#include <cstdint>
+#include <utility>
+
+#include "core/index_hash_map.h"
+#include "core/memory_tracker.h"
+#include "geo/fracture/cell_piece.h"
+#include "geo/fracture/convex_cell.h"
+#include "geo/fracture/key_order.h"
+
+namespace zv::geo::fracture {
+
+// A vertex of a polygon being clipped: point >= 0 a piece point, < 0 the
+// complement of a new point's index.
+struct ClipVertex {
+    int32_t point;
+    SourceEntry sources;
+};
+
+// Working lists of one cut, reused from plane to plane.
+struct PieceCutScratch {
+    TrackedVector<double> dist;
+    TrackedVector<PiecePoint> newPoints;
+    IndexHashMap edgeMap;
+    TrackedVector<ClipVertex> clipVertices;
+    TrackedVector<std::pair<int32_t, int32_t>> runs;
+    TrackedVector<int32_t> validRuns;
+    TrackedVector<int32_t> runNext;
+    TrackedVector<uint8_t> runVisited;
+    TrackedVector<KeyIndex> runKeys;
+    TrackedVector<PieceVertex> nextVertices;
+    TrackedVector<PiecePrimitive> nextPrimitives;
+    TrackedVector<PiecePoint> nextPoints;
+    TrackedVector<int32_t> keptIndex;
+    // One byte per point of the rebuilt piece: 1 when it lies on the plane.
+    TrackedVector<uint8_t> onPlane;
+};
+
+// Distances within tol of the plane count as 0. True when the plane was
+// applied (some cuttable primitive had a vertex beyond it); false leaves the
+// piece as it was.
+bool cutPiece(CellPiece& piece, const CutPlane& plane, double tol, PieceCutScratch& scratch);
+
+}  // namespace zv::geo::fracture

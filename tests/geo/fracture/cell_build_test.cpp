@@ -1,0 +1,215 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "core/strings_table.h"
+#include "detail_fixtures.h"
+#include "geo/fracture/cell_build.h"
+#include "geo/fracture/fracture_scale.h"
+#include "geo/fracture/input_preparation.h"
+#include "piece_fixtures.h"
+
+namespace zv::geo::fracture {
+namespace {
+
+// The cut of part by the cells of sites, each site neighbouring every
+// other (always a correct neighbour list).
+struct Fracture {
+    explicit Fracture(StringsTable* strings) : part(strings) {}
+
+    // The arrays and inputs of the current part and sites.
+    CellInputs inputs(bool interior = true) {
+        prepareInput(part, arrays);
+        const FractureScale scale = measureFracture(part);
+        CellInputs in;
+        in.sites = sites.data();
+        in.tolerance = scale.tolerance;
+        in.length = scale.length;
+        std::copy(scale.box, scale.box + 6, in.box);
+        in.part = &part;
+        in.positions = arrays.positions.data();
+        in.primitiveBoxes = arrays.boxes.data();
+        in.openFlags = arrays.openFlags.data();
+        in.interiorFaces = interior;
+        return in;
+    }
+
+    void useSites(const std::vector<std::array<double, 3>>& siteList) {
+        sites.clear();
+        for (const auto& s : siteList) {
+            sites.insert(sites.end(), s.begin(), s.end());
+        }
+    }
+
+    std::vector<CellPiece> cut(const std::vector<std::array<double, 3>>& siteList, double offset = 0,
+                               bool interior = true) {
+        useSites(siteList);
+        CellInputs in = inputs(interior);
+        in.cutOffset = offset;
+        std::vector<CellPiece> pieces(siteList.size());
+        CellScratch scratch;
+        for (size_t c = 0; c < siteList.size(); ++c) {
+            TrackedVector<int32_t> neighbours;
+            for (size_t j = 0; j < siteList.size(); ++j) {
+                if (j != c) {
+                    neighbours.push_back(static_cast<int32_t>(j));
+                }
+            }
+            buildCellPiece(static_cast<int32_t>(c), neighbours, in, scratch, pieces[c]);
+        }
+        return pieces;
+    }
+
+    Detail part;
+    TrackedVector<double> sites;
+    PreparedInput arrays;
+};
+
+double extent(const CellPiece& piece, int axis, bool maximum) {
+    double v = maximum ? -INFINITY : INFINITY;
+    for (const PiecePoint& p : piece.points) {
+        v = maximum ? std::max(v, p.position[axis]) : std::min(v, p.position[axis]);
+    }
+    return v;
+}
+
+bool isEmpty(const CellPiece& piece) {
+    return piece.points.empty() && piece.vertices.empty() && piece.primitives.empty() &&
+           piece.interiorSources.empty();
+}
+
+class CellBuild : public testing::Test {
+protected:
+    StringsTable strings;
+    Fracture fracture{&strings};
+};
+
+TEST_F(CellBuild, SingleSiteMakesNoPiece) {
+    test::setUnitCube(fracture.part);
+    const auto pieces = fracture.cut({{0.5, 0.5, 0.5}});
+    EXPECT_TRUE(isEmpty(pieces[0]));
+    CellScratch scratch;
+    EXPECT_EQ(wholePrimitiveShare(0, {}, CellInputs{}, scratch).primitives, 0);
+}
+
+TEST_F(CellBuild, TwoSitesSplitACubeAndOffsetsMoveThePiecesApart) {
+    struct Case {
+        double offset;
+        double gap;
+    };
+    for (const Case c : {Case{0, 0}, Case{0.1, 0.2}}) {
+        SCOPED_TRACE(c.offset);
+        test::setUnitCube(fracture.part);
+        const auto pieces = fracture.cut({{0.25, 0.5, 0.5}, {0.75, 0.5, 0.5}}, c.offset);
+        for (const CellPiece& piece : pieces) {
+            EXPECT_TRUE(test::closedPiece(piece));
+            EXPECT_NEAR(test::pieceVolume(piece), 0.5 - c.offset, 1e-9);
+        }
+        EXPECT_NEAR(extent(pieces[1], 0, false) - extent(pieces[0], 0, true), c.gap, 1e-9);
+        // The two interior faces lie on the same plane, facing each other.
+        for (size_t c0 = 0; c0 < 2; ++c0) {
+            const PiecePrimitive& last = pieces[c0].primitives.back();
+            EXPECT_EQ(last.interior, 1);
+            EXPECT_EQ(last.neighbourSite, static_cast<int32_t>(1 - c0));
+        }
+    }
+}
+
+TEST_F(CellBuild, SiteWhoseCellMissesTheBoxMakesNoPiece) {
+    test::setUnitCube(fracture.part);
+    const auto pieces = fracture.cut({{0.5, 0.5, 0.5}, {5, 0.5, 0.5}, {10, 0.5, 0.5}});
+    EXPECT_FALSE(isEmpty(pieces[0]));
+    EXPECT_TRUE(isEmpty(pieces[1]));
+    EXPECT_TRUE(isEmpty(pieces[2]));
+    EXPECT_NEAR(test::pieceVolume(pieces[0]), 1.0, 1e-9);
+}
+
+TEST_F(CellBuild, OpenPrimitivesGoWholeIntoEveryCellHoldingAVertex) {
+    // A polyline across the bisector x = 0.5, a closed triangle across it
+    // and a closed triangle entirely beyond the first plane of site 0.
+    test::setGeometry(fracture.part,
+                      {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0.9, 0.5, 0}, {0.8, 0.9, 0}},
+                      {{{0, 1}, false}, {{0, 1, 2}}, {{3, 4, 5}}});
+    const auto pieces = fracture.cut({{0.25, 0.5, 0}, {0.75, 0.5, 0}}, 0, false);
+    for (size_t c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        ASSERT_FALSE(pieces[c].primitives.empty());
+        const PiecePrimitive& line = pieces[c].primitives[0];
+        EXPECT_EQ(line.whole, 1);
+        EXPECT_EQ(line.vertexCount, 2);
+        EXPECT_EQ(line.sourcePrimitive, 0);
+        std::vector<int32_t> sources;
+        for (const PiecePrimitive& prim : pieces[c].primitives) {
+            sources.push_back(prim.sourcePrimitive);
+        }
+        EXPECT_EQ(sources, c == 0 ? (std::vector<int32_t>{0, 1}) : (std::vector<int32_t>{0, 1, 2}));
+    }
+    // The whole polyline keeps its points beyond the plane.
+    EXPECT_EQ(extent(pieces[0], 0, true), 1.0);
+}
+
+TEST_F(CellBuild, WholePrimitiveShareCountsWithoutCopying) {
+    test::setGeometry(fracture.part, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                      {{{0, 1, 2}, false}, {{3, 4}, false}, {{0, 1, 3}}});
+    fracture.useSites({{0.25, 0.5, 0}, {1.9, 0.5, 0}});
+    const CellInputs in = fracture.inputs();
+    CellScratch scratch;
+    const PieceSize near = wholePrimitiveShare(0, {1}, in, scratch);
+    EXPECT_EQ(near.primitives, 2);
+    EXPECT_EQ(near.vertices, 5);
+    EXPECT_EQ(near.points, 5);
+    const PieceSize far = wholePrimitiveShare(1, {0}, in, scratch);
+    EXPECT_EQ(far.primitives, 1);
+    EXPECT_EQ(far.vertices, 3);
+    EXPECT_EQ(far.points, 3);
+}
+
+TEST_F(CellBuild, NotANumberNeighbourChangesNothing) {
+    test::setUnitCube(fracture.part);
+    fracture.useSites({{0.25, 0.5, 0.5}, {NAN, 0.5, 0.5}, {0.75, 0.5, 0.5}});
+    const CellInputs in = fracture.inputs();
+    CellScratch scratch;
+    CellPiece plain;
+    CellPiece withNaN;
+    buildCellPiece(0, {2}, in, scratch, plain);
+    buildCellPiece(0, {1, 2}, in, scratch, withNaN);
+    ASSERT_EQ(withNaN.points.size(), plain.points.size());
+    ASSERT_EQ(withNaN.primitives.size(), plain.primitives.size());
+    for (size_t i = 0; i < plain.points.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(withNaN.points[i].position[k], plain.points[i].position[k]);
+        }
+    }
+    EXPECT_NEAR(test::pieceVolume(withNaN), 0.5, 1e-12);
+}
+
+TEST_F(CellBuild, EveryPieceStaysInsideItsCell) {
+    test::setUnitCube(fracture.part);
+    const std::vector<std::array<double, 3>> sites = {
+        {0.2, 0.3, 0.4}, {0.8, 0.2, 0.7}, {0.5, 0.9, 0.1}, {0.4, 0.6, 0.8}, {0.9, 0.8, 0.3}};
+    const auto pieces = fracture.cut(sites);
+    double volume = 0;
+    for (size_t c = 0; c < sites.size(); ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_TRUE(test::closedPiece(pieces[c]));
+        volume += test::pieceVolume(pieces[c]);
+        for (const PiecePoint& p : pieces[c].points) {
+            const auto d2 = [&](const std::array<double, 3>& s) {
+                return (p.position[0] - s[0]) * (p.position[0] - s[0]) +
+                       (p.position[1] - s[1]) * (p.position[1] - s[1]) +
+                       (p.position[2] - s[2]) * (p.position[2] - s[2]);
+            };
+            for (const auto& other : sites) {
+                EXPECT_LE(std::sqrt(d2(sites[c])) - std::sqrt(d2(other)), 1e-6);
+            }
+        }
+    }
+    EXPECT_NEAR(volume, 1.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace zv::geo::fracture
