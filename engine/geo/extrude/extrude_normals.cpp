@@ -57,16 +57,10 @@ void writeNormals(Detail& output, const NormalSettings& ns, int64_t seamEdges, C
         }
         s.cuspEdges.addAll(s.cuspList.data(), static_cast<int64_t>(s.cuspList.size()));
     }
-    computeVertexNormals(output, kWeightAngleFace, cuspAngleOf(ns.cuspAngle), &s.cuspEdges, s.normalValues,
-                         s.normalScratch);
     Attribute* n =
         output.changeAttribute(AttributeOwner::Vertex, "N", Storage::Float, 3, kTypeInfoNormal, nullptr);
-    auto& store = std::get<PageAttribute<float>>(n->values);
-    const int64_t vertices = output.vertexCount();
-    const float* values = s.normalValues.data();
-    parallelForPages(vertices, [&](int64_t first, int64_t last) {
-        store.storeVec3Pages(values, vertices, first >> kPageShift, (last + kPageMask) >> kPageShift);
-    });
+    computeVertexNormals(output, kWeightAngleFace, cuspAngleOf(ns.cuspAngle), &s.cuspEdges,
+                         std::get<PageAttribute<float>>(n->values), s.normalScratch);
 }
 
 }  // namespace
