@@ -141,8 +141,15 @@ void EdgeGroup::addAll(const Edge* edges, int64_t n) {
     TrackedVector<uint8_t> dropped(static_cast<std::size_t>(n), 0);
     std::atomic<bool> anyDropped{false};
     const std::size_t mask = index_.size() - 1;
+    // Slots are fetched a few edges ahead: the index is far larger than the
+    // caches and each insert lands at a random place in it.
+    constexpr int64_t kAhead = 16;
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 4096), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t i = r.begin(); i < r.end(); ++i) {
+            if (i + kAhead < r.end()) {
+                const Edge& next = edges_[static_cast<std::size_t>(i + kAhead)];
+                __builtin_prefetch(&index_[homeSlot(next.a, next.b)], 1);
+            }
             const Edge e = edges_[static_cast<std::size_t>(i)];
             if (e.a < 0 || e.b < 0 || e.a == e.b) {
                 dropped[static_cast<std::size_t>(i)] = 1;
