@@ -139,12 +139,21 @@ void EdgeGroup::addAll(const Edge* edges, int64_t n) {
     // Of equal edges the first stays: a later one finding it in the index is
     // dropped, and one finding a later one takes its slot and drops it.
     TrackedVector<uint8_t> dropped(static_cast<std::size_t>(n), 0);
+    std::atomic<bool> anyDropped{false};
     const std::size_t mask = index_.size() - 1;
+    // Slots are fetched a few edges ahead: the index is far larger than the
+    // caches and each insert lands at a random place in it.
+    constexpr int64_t kAhead = 16;
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 4096), [&](const tbb::blocked_range<int64_t>& r) {
         for (int64_t i = r.begin(); i < r.end(); ++i) {
+            if (i + kAhead < r.end()) {
+                const Edge& next = edges_[static_cast<std::size_t>(i + kAhead)];
+                __builtin_prefetch(&index_[homeSlot(next.a, next.b)], 1);
+            }
             const Edge e = edges_[static_cast<std::size_t>(i)];
             if (e.a < 0 || e.b < 0 || e.a == e.b) {
                 dropped[static_cast<std::size_t>(i)] = 1;
+                anyDropped.store(true, std::memory_order_relaxed);
                 continue;
             }
             std::size_t slot = homeSlot(e.a, e.b);
@@ -161,10 +170,12 @@ void EdgeGroup::addAll(const Edge* edges, int64_t n) {
                 if ((o.a == e.a && o.b == e.b) || (o.a == e.b && o.b == e.a)) {
                     if (pos < i) {
                         dropped[static_cast<std::size_t>(i)] = 1;
+                        anyDropped.store(true, std::memory_order_relaxed);
                         break;
                     }
                     if (entry.compare_exchange_strong(pos, i, std::memory_order_acq_rel)) {
                         dropped[static_cast<std::size_t>(pos)] = 1;
+                        anyDropped.store(true, std::memory_order_relaxed);
                         break;
                     }
                     continue;
@@ -173,6 +184,12 @@ void EdgeGroup::addAll(const Edge* edges, int64_t n) {
             }
         }
     });
+    count_ = n;
+    removed_ = 0;
+    newDataId();
+    if (!anyDropped.load()) {
+        return;
+    }
     // The kept edges close up in order; the index takes their new positions.
     TrackedVector<int64_t> newPosition(static_cast<std::size_t>(n));
     std::size_t kept = 0;
@@ -193,8 +210,6 @@ void EdgeGroup::addAll(const Edge* edges, int64_t n) {
                           }
                       });
     count_ = static_cast<int64_t>(kept);
-    removed_ = 0;
-    newDataId();
 }
 
 bool EdgeGroup::remove(int64_t a, int64_t b) {
@@ -280,7 +295,11 @@ void EdgeGroup::clear() {
         return;
     }
     edges_.clear();
-    std::fill(index_.begin(), index_.end(), -1);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, index_.size(), 1 << 16),
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                          std::fill(index_.begin() + static_cast<std::ptrdiff_t>(r.begin()),
+                                    index_.begin() + static_cast<std::ptrdiff_t>(r.end()), -1);
+                      });
     count_ = 0;
     removed_ = 0;
     newDataId();

@@ -271,12 +271,30 @@ TEST_F(EdgeGroupTest, ClearEmptiesButKeepsTheIndexSize) {
     EXPECT_TRUE(g.add(0, 1));
 }
 
+TEST_F(EdgeGroupTest, ClearingALargeGroupEmptiesEverySlot) {
+    EdgeGroup g(nullptr, "", false);
+    for (int64_t i = 1; i <= 100000; ++i) {
+        g.add(0, i);
+    }
+    const std::size_t slots = g.index().size();
+    ASSERT_GT(slots, std::size_t{1} << 17);
+    g.clear();
+    EXPECT_EQ(g.index().size(), slots);
+    EXPECT_EQ(std::count(g.index().begin(), g.index().end(), -1), static_cast<std::ptrdiff_t>(slots));
+    EXPECT_FALSE(g.contains(0, 77777));
+    EXPECT_TRUE(g.add(0, 77777));
+}
+
 TEST_F(EdgeGroupTest, AddAllEqualsAddingOneAfterTheOther) {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int64_t> point(-1, 300);
     Edges many;
     for (int i = 0; i < 60000; ++i) {
         many.emplace_back(point(rng), point(rng));
+    }
+    Edges distinct;
+    for (int64_t i = 0; i < 60000; ++i) {
+        distinct.emplace_back(i % 2 == 0 ? i : i + 1, i % 2 == 0 ? i + 1 : i);
     }
     struct Case {
         const char* what;
@@ -289,6 +307,7 @@ TEST_F(EdgeGroupTest, AddAllEqualsAddingOneAfterTheOther) {
          {{1, 2}, {2, 1}, {3, 3}, {-1, 4}, {4, 5}, {1, 2}, {5, 4}, {0, 9}},
          {}},
         {"many with repeats", many, {}},
+        {"many, none dropped", distinct, {}},
         {"into a group holding edges", {{1, 2}, {7, 8}, {2, 1}}, {{2, 1}, {5, 6}}},
     };
     for (const Case& c : cases) {

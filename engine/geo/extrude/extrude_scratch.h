@@ -15,6 +15,7 @@
 #include "core/math/mat4.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 #include "geo/normals/normals.h"
 
 namespace zv::geo::extrude {
@@ -121,7 +122,7 @@ struct CookScratch {
 
     EdgeGroup cuspEdges;
     // The cusp edges as listed, before they enter cuspEdges.
-    TrackedVector<EdgeGroup::Edge> cuspList;
+    UnfilledVector<EdgeGroup::Edge> cuspList;
 
     TrackedVector<float> normalValues;
     TrackedVector<double> computedPointNormals;

@@ -52,20 +52,53 @@ void computeVertexNormals(const geo::Detail& geometry, int weighting, double cus
     computeVertexNormals(geometry, weighting, cuspAngle, nullptr, out, scratch);
 }
 
+namespace {
+
+const TrackedVector<math::Vec3<float>>& vertexNormalsOf(const geo::Detail& geometry, int weighting,
+                                                        double cuspAngle, const geo::EdgeGroup* hardEdges,
+                                                        NormalScratch& scratch) {
+    normals::Topology& topo = scratch.impl();
+    normals::buildTopology(geometry, topo, weighting == kWeightArea);
+    normals::vertexNormals(topo, geometry.vertexCount(), weighting, cuspAngle, nullptr, topo.normals,
+                           topo.chunks, hardEdges);
+    return topo.normals;
+}
+
+}  // namespace
+
 void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
                           const geo::EdgeGroup* hardEdges, TrackedVector<float>& out,
                           NormalScratch& scratch) {
-    normals::Topology& topo = scratch.impl();
-    normals::buildTopology(geometry, topo, weighting == kWeightArea);
+    const TrackedVector<math::Vec3<float>>& normals =
+        vertexNormalsOf(geometry, weighting, cuspAngle, hardEdges, scratch);
     const int64_t vertices = geometry.vertexCount();
-    normals::vertexNormals(topo, vertices, weighting, cuspAngle, nullptr, topo.normals, topo.chunks,
-                           hardEdges);
     out.resize(static_cast<std::size_t>(3 * vertices));
     for (int64_t v = 0; v < vertices; ++v) {
-        out[3 * v] = topo.normals[v].x;
-        out[3 * v + 1] = topo.normals[v].y;
-        out[3 * v + 2] = topo.normals[v].z;
+        out[3 * v] = normals[v].x;
+        out[3 * v + 1] = normals[v].y;
+        out[3 * v + 2] = normals[v].z;
     }
+}
+
+void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
+                          const geo::EdgeGroup* hardEdges, geo::PageAttribute<float>& out,
+                          NormalScratch& scratch) {
+    const TrackedVector<math::Vec3<float>>& normals =
+        vertexNormalsOf(geometry, weighting, cuspAngle, hardEdges, scratch);
+    if (out.tupleSize() != 3) {
+        return;
+    }
+    const int64_t vertices = geometry.vertexCount();
+    geo::parallelForPages(vertices, [&](int64_t first, int64_t last) {
+        out.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+            for (int64_t v = b; v < e; ++v) {
+                float* at = values + (v & geo::kPageMask) * 3;
+                at[0] = normals[v].x;
+                at[1] = normals[v].y;
+                at[2] = normals[v].z;
+            }
+        });
+    });
 }
 
 }  // namespace zv

@@ -61,5 +61,11 @@ void computeVertexNormals(const geo::Detail& geometry, int weighting, double cus
                           TrackedVector<float>& out, NormalScratch& scratch);
 void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
                           const geo::EdgeGroup* hardEdges, TrackedVector<float>& out, NormalScratch& scratch);
+// The same normals written straight into elements 0 .. vertexCount - 1 of
+// a three-component store, page by page in parallel; a store of another
+// tuple size is left alone.
+void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
+                          const geo::EdgeGroup* hardEdges, geo::PageAttribute<float>& out,
+                          NormalScratch& scratch);
 
 }  // namespace zv

@@ -15,22 +15,31 @@ int rowCorner(const Level& level, const Incidence& incidence, int i) {
     return level.faceStart[incidence.pointFaces[i]] + incidence.pointFaceCorners[i];
 }
 
-bool sameTuple(const Attribute& a, int64_t u, int64_t v) {
-    for (int64_t j = 0; j < a.tupleSize; ++j) {
-        if (!(a.getAsDouble(u, j) == a.getAsDouble(v, j))) {
-            return false;
+// Entry i of the row [rowBegin, rowEnd) at tuples + (i - rowBegin) * size
+// for every entry.
+void loadRow(const Attribute& a, const Level& level, const Incidence& incidence, int rowBegin, int rowEnd,
+             int size, TrackedVector<double>& tuples) {
+    tuples.resize(static_cast<size_t>(rowEnd - rowBegin) * static_cast<size_t>(size));
+    for (int i = rowBegin; i < rowEnd; ++i) {
+        const int64_t vertex = level.cornerOrigin[rowCorner(level, incidence, i)];
+        for (int j = 0; j < size; ++j) {
+            tuples[static_cast<size_t>(i - rowBegin) * size + j] = a.getAsDouble(vertex, j);
         }
     }
-    return true;
 }
 
-// The earlier entry of the row starting at rowBegin whose corner carries the
-// same tuple as entry i's, or -1.
-int firstEqual(const Attribute& a, const Level& level, const Incidence& incidence, int rowBegin, int i) {
-    const int64_t vertex = level.cornerOrigin[rowCorner(level, incidence, i)];
-    for (int k = rowBegin; k < i; ++k) {
-        if (sameTuple(a, level.cornerOrigin[rowCorner(level, incidence, k)], vertex)) {
-            return k;
+// The first of the row's entries before k whose tuple equals entry k's in
+// every component (NaN equals nothing), or -1.
+int firstEqual(const TrackedVector<double>& tuples, int size, int k) {
+    const double* own = tuples.data() + static_cast<size_t>(k) * size;
+    for (int e = 0; e < k; ++e) {
+        const double* other = tuples.data() + static_cast<size_t>(e) * size;
+        bool same = true;
+        for (int j = 0; j < size && same; ++j) {
+            same = own[j] == other[j];
+        }
+        if (same) {
+            return e;
         }
     }
     return -1;
@@ -39,13 +48,21 @@ int firstEqual(const Attribute& a, const Level& level, const Incidence& incidenc
 void buildFVar(const Attribute& a, const Level& level, const Incidence& incidence, FVar& fvar) {
     const int size = fvar.tupleSize;
     TrackedVector<int> valueStart(static_cast<size_t>(level.numPoints) + 1, 0);
+    // Per row entry, the row position of the earlier entry it shares its
+    // value with, or -1.
+    UnfilledVector<int> earlier(incidence.pointFaces.size());
     parallelRange(
         level.numPoints,
         [&](int begin, int end) {
+            TrackedVector<double> tuples;
             for (int p = begin; p < end; ++p) {
                 const int rowBegin = incidence.pointFaceStart[p];
-                for (int i = rowBegin; i < incidence.pointFaceStart[p + 1]; ++i) {
-                    valueStart[p + 1] += firstEqual(a, level, incidence, rowBegin, i) < 0 ? 1 : 0;
+                const int rowEnd = incidence.pointFaceStart[p + 1];
+                loadRow(a, level, incidence, rowBegin, rowEnd, size, tuples);
+                for (int i = rowBegin; i < rowEnd; ++i) {
+                    const int e = firstEqual(tuples, size, i - rowBegin);
+                    earlier[i] = e < 0 ? -1 : rowBegin + e;
+                    valueStart[p + 1] += e < 0 ? 1 : 0;
                 }
             }
         },
@@ -61,9 +78,8 @@ void buildFVar(const Attribute& a, const Level& level, const Incidence& incidenc
                 int next = valueStart[p];
                 for (int i = rowBegin; i < incidence.pointFaceStart[p + 1]; ++i) {
                     const int corner = rowCorner(level, incidence, i);
-                    const int earlier = firstEqual(a, level, incidence, rowBegin, i);
-                    if (earlier >= 0) {
-                        fvar.cornerValue[corner] = fvar.cornerValue[rowCorner(level, incidence, earlier)];
+                    if (earlier[i] >= 0) {
+                        fvar.cornerValue[corner] = fvar.cornerValue[rowCorner(level, incidence, earlier[i])];
                         continue;
                     }
                     for (int j = 0; j < size; ++j) {

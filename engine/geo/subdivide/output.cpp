@@ -1,5 +1,6 @@
 #include "geo/subdivide/output.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/interpolation.h"
@@ -31,7 +32,31 @@ void resetEdgeGroups(const Detail& in, bool keepNames, Detail& out) {
     }
 }
 
-void transfer(const Detail& in, const Level& level, const OutputLayout& layout, Detail& out) {
+// Whether the refined channels rewrite every component of every vertex
+// attribute on the refined vertices.
+bool channelsCoverVertexValues(const Detail& in, const TrackedVector<FVar>& fvars) {
+    const AttributeSet& attributes = in.attributes(AttributeOwner::Vertex);
+    TrackedString name;
+    for (const auto& a : attributes.live) {
+        name.clear();
+        if (!attributes.strings || !attributes.strings->get(a->nameId, name)) {
+            return false;
+        }
+        const auto covers = [&](const FVar& fvar) {
+            return fvar.name == name && fvar.tupleSize == a->tupleSize;
+        };
+        if ((a->storage != Storage::Float && a->storage != Storage::Double) ||
+            std::none_of(fvars.begin(), fvars.end(), covers)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Vertex values are copied up to vertexValuesEnd; the refined channels
+// write the rest.
+void transfer(const Detail& in, const Level& level, const OutputLayout& layout, int64_t vertexValuesEnd,
+              Detail& out) {
     const auto points = [&](int64_t i) {
         return singleSource(layout.pointSource(level, i));
     };
@@ -46,7 +71,7 @@ void transfer(const Detail& in, const Level& level, const OutputLayout& layout, 
     interpolateGroups(out, in, AttributeOwner::Point, layout.pointTotal(), points);
     out.clearCurves();
     out.setVertexAndPrimitiveCounts(layout.vertexTotal(), layout.primitiveTotal());
-    interpolateAttributes(out, in, AttributeOwner::Vertex, layout.vertexTotal(), vertices);
+    interpolateAttributes(out, in, AttributeOwner::Vertex, vertexValuesEnd, vertices);
     interpolateGroups(out, in, AttributeOwner::Vertex, layout.vertexTotal(), vertices);
     interpolateAttributes(out, in, AttributeOwner::Primitive, layout.primitiveTotal(), primitives);
     interpolateGroups(out, in, AttributeOwner::Primitive, layout.primitiveTotal(), primitives);
@@ -125,7 +150,9 @@ void writeRefinedMesh(const Detail& in, const Level& level, const PointData& dat
     planOutput(in, level, settings, layout);
     out = in;
     resetEdgeGroups(in, settings.legacyEdgeOrder, out);
-    transfer(in, level, layout, out);
+    const int64_t vertexValuesEnd =
+        channelsCoverVertexValues(in, fvars) ? layout.passVertexCount() : layout.vertexTotal();
+    transfer(in, level, layout, vertexValuesEnd, out);
     writeVertexPoints(in, level, layout, out);
     writePrimitiveTables(in, layout, out);
     if (settings.legacyEdgeOrder && settings.depth != 0) {

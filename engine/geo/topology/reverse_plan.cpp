@@ -48,16 +48,22 @@ template <class Record, class Slot>
 bool forEachSlot(const Detail& input, const ElementGroup* selected, VertexOrder order, int64_t offset,
                  Record&& record, Slot&& slot) {
     const int64_t prims = input.primitiveCount();
+    // Read in place: the walk visits every primitive.
+    const auto infoOf = [&input](int64_t prim) {
+        return PrimitiveInfo{input.primStart.get(prim, 0),
+                             static_cast<int32_t>(input.primVertexCount.get(prim, 0)),
+                             input.primClosed.get(prim, 0) != 0};
+    };
     std::atomic<bool> tiled{true};
-    parallelForPages(prims, [&](int64_t first, int64_t last) {
+    parallelForPages(prims, [&, order, offset](int64_t first, int64_t last) {
         int64_t expected = 0;
         if (first > 0) {
-            const PrimitiveInfo before = input.primitiveInfo(first - 1);
+            const PrimitiveInfo before = infoOf(first - 1);
             expected = before.start + before.vertexCount;
         }
         bool ok = true;
         for (int64_t prim = first; prim < last; ++prim) {
-            const PrimitiveInfo info = input.primitiveInfo(prim);
+            const PrimitiveInfo info = infoOf(prim);
             ok = ok && info.start == expected;
             expected = info.start + info.vertexCount;
             record(prim, info);
@@ -65,10 +71,27 @@ bool forEachSlot(const Detail& input, const ElementGroup* selected, VertexOrder 
             const bool processed = n > 0 && (!selected || selected->contains(prim));
             const int32_t kind = processed ? input.primitiveKind(prim) : 0;
             const int32_t curveOrder = kind != 0 ? input.primitiveOrder(prim) : 0;
-            for (int64_t j = 0; j < n; ++j) {
-                slot(info.start + j,
-                     info.start +
-                         (processed ? sourceSlot(order, offset, j, n, info.closed, kind, curveOrder) : j));
+            const int64_t start = info.start;
+            if (!processed) {
+                for (int64_t j = 0; j < n; ++j) {
+                    slot(start + j, start + j);
+                }
+            } else if (order == VertexOrder::Reverse && kind == 0) {
+                // The common cases in tight loops, the same sources as sourceSlot.
+                if (info.closed) {
+                    slot(start, start);
+                    for (int64_t j = 1; j < n; ++j) {
+                        slot(start + j, start + n - j);
+                    }
+                } else {
+                    for (int64_t j = 0; j < n; ++j) {
+                        slot(start + j, start + n - 1 - j);
+                    }
+                }
+            } else {
+                for (int64_t j = 0; j < n; ++j) {
+                    slot(start + j, start + sourceSlot(order, offset, j, n, info.closed, kind, curveOrder));
+                }
             }
         }
         if (!ok || (last == prims && expected != input.vertexCount())) {

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <variant>
+#include <vector>
 
 #include "core/edge_group.h"
 #include "core/strings_table.h"
@@ -208,6 +210,49 @@ TEST_F(VertexNormalsTest, MaskedPrimitivesNeitherGetNorGiveNormals) {
     for (int64_t v = 4; v < 8; ++v) {
         EXPECT_EQ(out[v], (Vec3<float>{})) << v;
     }
+}
+
+// A bumpy strip of 700 quads (2,800 vertices over three pages) with every
+// third rung hard: the normals written into a vertex store equal the list
+// form, and a store of another tuple size keeps its values.
+TEST_F(VertexNormalsTest, PageStoreTakesTheSameNormals) {
+    std::vector<Vec3<float>> points;
+    std::vector<normals_test::Prim> prims;
+    for (int64_t i = 0; i <= 700; ++i) {
+        const auto x = static_cast<float>(i);
+        const float z = static_cast<float>(std::sin(0.7 * static_cast<double>(i)));
+        points.push_back({x, 0, z});
+        points.push_back({x, 1, -z});
+        if (i > 0) {
+            prims.push_back({{2 * i - 2, 2 * i - 1, 2 * i + 1, 2 * i}});
+        }
+    }
+    build(geo, points, prims);
+    geo::EdgeGroup hard(&strings, "hard", false);
+    for (int64_t i = 0; i <= 700; i += 3) {
+        hard.add(2 * i, 2 * i + 1);
+    }
+    const TrackedVector<float> expected = compute(3, 40.0, &hard);
+    const int64_t vertices = geo.vertexCount();
+    ASSERT_EQ(vertices, 2800);
+
+    geo::Attribute* n =
+        geo.addAttribute(geo::AttributeOwner::Vertex, "N", geo::Storage::Float, 3, 0, nullptr);
+    auto& store = std::get<geo::PageAttribute<float>>(n->values);
+    computeVertexNormals(geo, 3, 40.0, &hard, store, scratch);
+    for (int64_t v = 0; v < vertices; ++v) {
+        for (int64_t c = 0; c < 3; ++c) {
+            ASSERT_EQ(store.get(v, c), expected[static_cast<std::size_t>(3 * v + c)]) << v << " " << c;
+        }
+    }
+
+    geo::Attribute* wide =
+        geo.addAttribute(geo::AttributeOwner::Vertex, "wide", geo::Storage::Float, 4, 0, nullptr);
+    auto& wideStore = std::get<geo::PageAttribute<float>>(wide->values);
+    wideStore.set(1500, 2, 7.0f);
+    computeVertexNormals(geo, 3, 40.0, &hard, wideStore, scratch);
+    EXPECT_EQ(wideStore.get(1500, 2), 7.0f);
+    EXPECT_EQ(wideStore.get(0, 0), 0.0f);
 }
 
 }  // namespace

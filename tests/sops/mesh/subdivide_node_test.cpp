@@ -436,6 +436,57 @@ TEST_F(SubdivideNodeTest, PartialSelectionPassesTheRestFirst) {
     }
 }
 
+// Vertices of the primitive passed through keep their input values, with
+// only face-varying channels and with an integer beside them; the refined
+// values do not depend on the integer.
+TEST_F(SubdivideNodeTest, PassedThroughVerticesKeepTheirValues) {
+    std::vector<double> refined;
+    for (const bool withInteger : {false, true}) {
+        SCOPED_TRACE(withInteger ? "with an integer" : "channels only");
+        geo::Detail& in = *source.output();
+        setQuadGrid(in, 2, 1);
+        geo::Attribute* uv =
+            in.addAttribute(geo::AttributeOwner::Vertex, "uv", geo::Storage::Float, 2, 0, nullptr);
+        geo::Attribute* id =
+            withInteger ? in.addAttribute(geo::AttributeOwner::Vertex, "id", geo::Storage::Int, 1, 0, nullptr)
+                        : nullptr;
+        for (int64_t v = 0; v < in.vertexCount(); ++v) {
+            uv->setFromDouble(v, 0, 0.25 * static_cast<double>(v));
+            uv->setFromDouble(v, 1, 10.0 + static_cast<double>(v));
+            if (id) {
+                id->setFromDouble(v, 0, static_cast<double>(100 + v));
+            }
+        }
+        connectSource();
+        setText(node, "subdivide", "0");
+        ASSERT_EQ(cookFailure(node), "no failure");
+        const geo::Detail& out = *node.outputGeo(0);
+        ASSERT_EQ(out.vertexCount(), 4 + 16);
+        const geo::Attribute* outUV = out.findAttribute(geo::AttributeOwner::Vertex, "uv");
+        ASSERT_TRUE(outUV);
+        const int64_t first = in.primitiveInfo(1).start;
+        for (int64_t v = 0; v < 4; ++v) {
+            EXPECT_EQ(outUV->getAsDouble(v, 0), uv->getAsDouble(first + v, 0)) << v;
+            EXPECT_EQ(outUV->getAsDouble(v, 1), uv->getAsDouble(first + v, 1)) << v;
+        }
+        std::vector<double> values;
+        for (int64_t v = 4; v < out.vertexCount(); ++v) {
+            values.push_back(outUV->getAsDouble(v, 0));
+            values.push_back(outUV->getAsDouble(v, 1));
+        }
+        if (withInteger) {
+            const geo::Attribute* outId = out.findAttribute(geo::AttributeOwner::Vertex, "id");
+            ASSERT_TRUE(outId);
+            for (int64_t v = 0; v < 4; ++v) {
+                EXPECT_EQ(outId->getAsDouble(v, 0), id->getAsDouble(first + v, 0)) << v;
+            }
+            EXPECT_EQ(values, refined);
+        } else {
+            refined = values;
+        }
+    }
+}
+
 TEST_F(SubdivideNodeTest, KeptCurvesKeepOrderAndKnots) {
     geo::Detail& in = *source.output();
     setPolylines(in, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {3, 0, 0}, {3, 1, 0}, {4, 1, 0}},
