@@ -80,6 +80,15 @@ ElementSource straightSource(const CurveWalker& walker, const CurvePosition& at)
     return s;
 }
 
+// Sets the walker up for p; a walker already measured for p is kept.
+bool setUpWalker(const ResampleSettings& s, int64_t p, ChunkWork& work) {
+    if (work.table.primitive == p) {
+        return true;
+    }
+    work.table.primitive = -1;
+    return work.walker.setUp(*s.source, p, s.treatPolysAs);
+}
+
 }  // namespace
 
 void ChunkOutput::clear() {
@@ -188,7 +197,7 @@ void countChunk(const ResampleSettings& s, const ElementGroup& selection, int64_
                 PointBudget& budget, ChunkWork& work) {
     BudgetShare share(budget);
     for (int64_t p = first; p < last && !share.exceeded(); ++p) {
-        if (selection.contains(p) && work.walker.setUp(*s.source, p, s.treatPolysAs)) {
+        if (selection.contains(p) && setUpWalker(s, p, work)) {
             placePositions(work.walker, s, p, work.table, share, work.positions);
         }
     }
@@ -207,7 +216,7 @@ bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const E
         }
         const auto firstPoint = static_cast<int32_t>(out.newPointSources.size());
         CurveWalker& w = work.walker;
-        if (!w.setUp(d, p, s.treatPolysAs)) {
+        if (!setUpWalker(s, p, work)) {
             out.prims.push_back({prim, true, firstPoint, 0, d.primitiveInfo(p).closed});
             continue;
         }

@@ -358,7 +358,10 @@ bool planResample(const ResampleSettings& settings, const OutputOptions& options
     if (static_cast<int64_t>(s.chunks.size()) < chunkCount) {
         s.chunks.resize(static_cast<std::size_t>(chunkCount));
     }
-    tbb::enumerable_thread_specific<ChunkWork> works;
+    tbb::enumerable_thread_specific<ChunkWork>& works = s.works;
+    for (ChunkWork& work : works) {
+        work.table.primitive = -1;
+    }
     PointBudget count;
     count.countOnly = true;
     count.limit = kMaxElements - static_cast<int64_t>(s.keptPoints.size());

@@ -4,10 +4,13 @@
 #include <array>
 #include <cstdint>
 
+#include <tbb/enumerable_thread_specific.h>
+
 #include "core/element_group.h"
 #include "core/element_source.h"
 #include "core/memory_tracker.h"
 #include "geo/resample/chunk_output.h"
+#include "geo/resample/point_records.h"
 
 namespace zv::geo::resample {
 
@@ -15,6 +18,8 @@ struct ResampleScratch {
     // The primitives to resample.
     ElementGroup selection{nullptr, {}, AttributeOwner::Primitive, 0, false, false};
     TrackedVector<ChunkOutput> chunks;
+    // Per thread; their measures belong to the cook that made them.
+    tbb::enumerable_thread_specific<ChunkWork> works;
     TrackedVector<int32_t> keptPoints;
     TrackedVector<int32_t> pointMap;
     // The records and extra lists of all chunks in order; the sources and
