@@ -365,6 +365,45 @@ TEST_F(ResampleTest, SameOutputOnOneThreadAndAfterReleasingBuffers) {
     sop_test::expectSameGeometry(out(), all, 0.0);
 }
 
+// A polygon long enough to be read and measured in parallel.
+TEST_F(ResampleTest, LongPolygonsOnEveryThreadCountAndAfterASourceChange) {
+    const auto line = [&](double y) {
+        Points points;
+        Prim prim{0, false, {}};
+        for (int64_t i = 0; i <= 40000; ++i) {
+            points.push_back({0.25 * static_cast<double>(i), y, 0});
+            prim.points.push_back(i);
+        }
+        build(points, {prim});
+    };
+    const auto steps = [](double y) {
+        Points expected;
+        for (int64_t k = 0; k <= 10000; ++k) {
+            expected.push_back({static_cast<double>(k), y, 0});
+        }
+        return expected;
+    };
+    line(0.0);
+    set("length", 1);
+    set("allequal", 0);
+    cook();
+    expectPoints(steps(0.0), 2e-3);
+    line(3.0);
+    cook();
+    expectPoints(steps(3.0), 2e-3);
+    set("treatpolysas", 2);
+    cook();
+    geo::Detail all(&strings);
+    all = out();
+    {
+        tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+        node.releaseCookBuffers();
+        cook();
+    }
+    sop_test::expectSameGeometry(out(), all, 0.0);
+    expectPoints(steps(3.0), 2e-3);
+}
+
 TEST_F(ResampleTest, OrderedPrimitiveGroupsFollowTheSourceOrder) {
     struct Case {
         bool maintainOrder;
