@@ -270,13 +270,23 @@ void writeTopology(Detail& out, const Detail& in, const OutputOptions& o, const 
     });
 }
 
-void placePoints(Detail& out, const ResampleScratch& s) {
+// Kept points take their source position, new points their place.
+void placePoints(Detail& out, const Detail& in, const ResampleScratch& s) {
     const auto kept = static_cast<int64_t>(s.keptPoints.size());
     const ChunkOutput& g = s.gathered;
+    const auto& inP = std::get<PageAttribute<float>>(in.P()->values);
     PageAttribute<float>& positions = out.positions();
     const int64_t t = positions.tupleSize();
     const auto added = static_cast<int64_t>(newPointCount(s));
     parallelForPages(kept + added, [&](int64_t first, int64_t last) {
+        positions.writePageRange(first, std::min(last, kept), [&](int64_t b, int64_t e, float* values) {
+            for (int64_t i = b; i < e; ++i) {
+                const int32_t source = s.keptPoints[static_cast<std::size_t>(i)];
+                for (int64_t c = 0; c < t; ++c) {
+                    values[(i & kPageMask) * t + c] = inP.get(source, c);
+                }
+            }
+        });
         positions.writePageRange(std::max(first, kept), last, [&](int64_t b, int64_t e, float* values) {
             const auto from = static_cast<std::size_t>(b - kept);
             forNewPoints(s, from, static_cast<std::size_t>(e - kept),
@@ -421,7 +431,7 @@ void writeResample(Detail& out, const ResampleSettings& settings, const OutputOp
     const Detail& in = *settings.source;
     retireEdgeGroups(out);
     out.setPointCount(static_cast<int64_t>(s.pointSources.size()));
-    interpolateAttributes(out, in, AttributeOwner::Point, s.pointSources);
+    interpolatePointAttributesBesidesP(out, in, s.pointSources);
     out.clearCurves();
     const auto vertexCount = static_cast<int64_t>(s.vertexSources.size());
     const auto primCount = static_cast<int64_t>(s.primSources.size());
@@ -438,7 +448,7 @@ void writeResample(Detail& out, const ResampleSettings& settings, const OutputOp
     if (s.selection.memberCount() < in.primitiveCount()) {
         carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
     }
-    placePoints(out, s);
+    placePoints(out, in, s);
     writeOptionalAttributes(out, attributes, s);
 }
 
