@@ -214,7 +214,7 @@ bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const E
             out.prims.push_back({prim, false, 0, 0, d.primitiveInfo(p).closed});
             continue;
         }
-        const auto firstPoint = static_cast<int32_t>(out.newPointSources.size());
+        const auto firstPoint = static_cast<int32_t>(out.newPointPositions.size());
         CurveWalker& w = work.walker;
         if (!setUpWalker(s, p, work)) {
             out.prims.push_back({prim, true, firstPoint, 0, d.primitiveInfo(p).closed});
@@ -233,7 +233,9 @@ bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const E
         }
         for (std::size_t i = 0; i < work.positions.size(); ++i) {
             const CurvePosition& at = work.positions[i];
-            out.newPointSources.push_back(newPointSource(w, at));
+            if (extras.sources) {
+                out.newPointSources.push_back(newPointSource(w, at));
+            }
             out.newPointPositions.push_back(work.places[i]);
             if (extras.curveU) {
                 out.newPointCurveU.push_back(curveU(w, at));

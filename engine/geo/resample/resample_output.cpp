@@ -95,10 +95,26 @@ bool wanted(std::string_view name) {
     return !name.empty() && isValidName(name);
 }
 
-PointExtras extrasFor(const Detail& in, const OptionalAttributes& names) {
+// True when a group or an attribute other than "P" of owner takes values
+// from the sources of the new elements.
+bool readsSources(const Detail& in, AttributeOwner owner) {
+    if (!in.groupTables[static_cast<std::size_t>(owner)].live.empty()) {
+        return true;
+    }
+    const Attribute* p = in.P();
+    for (const TrackedPtr<Attribute>& a : in.attributes(owner).live) {
+        if (a.get() != p) {
+            return true;
+        }
+    }
+    return false;
+}
+
+PointExtras extrasFor(const Detail& in, const OptionalAttributes& names, const ResampleScratch& s) {
     const Attribute* pw = in.findAttribute(AttributeOwner::Point, "Pw");
-    return {wanted(names.curveU), wanted(names.distance) || wanted(names.tangent),
-            pw && pw->storage != Storage::String, wanted(names.curveNumber)};
+    return {s.pointSourcesRead || s.vertexSourcesRead, wanted(names.curveU),
+            wanted(names.distance) || wanted(names.tangent), pw && pw->storage != Storage::String,
+            wanted(names.curveNumber)};
 }
 
 // Joins the chunks' records and extra lists in order; each chunk's lists are
@@ -110,7 +126,7 @@ void gather(ResampleScratch& s, const PointExtras& extras, int64_t chunkCount) {
     for (int64_t c = 0; c < chunkCount; ++c) {
         const ChunkOutput& chunk = s.chunks[static_cast<std::size_t>(c)];
         pointStarts[static_cast<std::size_t>(c) + 1] =
-            pointStarts[static_cast<std::size_t>(c)] + chunk.newPointSources.size();
+            pointStarts[static_cast<std::size_t>(c)] + chunk.newPointPositions.size();
         primStarts[static_cast<std::size_t>(c) + 1] =
             primStarts[static_cast<std::size_t>(c)] + chunk.prims.size();
     }
@@ -160,7 +176,8 @@ bool numberVertices(const Detail& in, const OutputOptions& o, ResampleScratch& s
     if (starts.back() > kMaxElements) {
         return false;
     }
-    s.vertexSources.resize(static_cast<std::size_t>(starts.back()));
+    const bool sources = s.vertexSourcesRead;
+    s.vertexSources.resize(sources ? static_cast<std::size_t>(starts.back()) : 0);
     s.vertexPoints.resize(static_cast<std::size_t>(starts.back()));
     const auto kept = static_cast<int32_t>(s.keptPoints.size());
     tbb::parallel_for(std::size_t{0}, prims.size(), [&](std::size_t i) {
@@ -173,7 +190,9 @@ bool numberVertices(const Detail& in, const OutputOptions& o, ResampleScratch& s
             const auto first = static_cast<std::size_t>(r.firstNewPoint);
             forNewPoints(s, first, first + static_cast<std::size_t>(r.newPointCount),
                          [&](std::size_t j, const ChunkOutput& chunk, std::size_t local) {
-                             s.vertexSources[at] = chunk.newPointSources[local];
+                             if (sources) {
+                                 s.vertexSources[at] = chunk.newPointSources[local];
+                             }
                              s.vertexPoints[at++] = kept + static_cast<int32_t>(j);
                          });
             return;
@@ -181,7 +200,9 @@ bool numberVertices(const Detail& in, const OutputOptions& o, ResampleScratch& s
         const PrimitiveInfo info = in.primitiveInfo(r.sourcePrimitive);
         for (int32_t k = 0; k < info.vertexCount; ++k, ++at) {
             const int64_t v = info.start + k;
-            s.vertexSources[at] = singleSource(v);
+            if (sources) {
+                s.vertexSources[at] = singleSource(v);
+            }
             s.vertexPoints[at] = s.pointMap[static_cast<std::size_t>(in.vertexPoint.get(v, 0))];
         }
     });
@@ -191,6 +212,10 @@ bool numberVertices(const Detail& in, const OutputOptions& o, ResampleScratch& s
 void numberPoints(const Detail& in, ResampleScratch& s) {
     const std::size_t kept = s.keptPoints.size();
     const std::size_t added = newPointCount(s);
+    if (!s.pointSourcesRead) {
+        s.pointSources.clear();
+        return;
+    }
     s.pointSources.resize(kept + added);
     tbb::parallel_for(std::size_t{0}, kept,
                       [&](std::size_t i) { s.pointSources[i] = singleSource(s.keptPoints[i]); });
@@ -361,7 +386,9 @@ void writeOptionalAttributes(Detail& out, const OptionalAttributes& names, const
 bool planResample(const ResampleSettings& settings, const OutputOptions& options,
                   const OptionalAttributes& attributes, ResampleScratch& s) {
     const Detail& in = *settings.source;
-    const PointExtras extras = extrasFor(in, attributes);
+    s.pointSourcesRead = readsSources(in, AttributeOwner::Point);
+    s.vertexSourcesRead = readsSources(in, AttributeOwner::Vertex);
+    const PointExtras extras = extrasFor(in, attributes, s);
     keepPoints(in, s);
     const int64_t n = in.primitiveCount();
     const int64_t chunkCount = std::min<int64_t>(std::max<int64_t>(n, 1), kMaxChunks);
@@ -410,7 +437,7 @@ bool planResample(const ResampleSettings& settings, const OutputOptions& options
     }
     int64_t added = 0;
     for (int64_t c = 0; c < chunkCount; ++c) {
-        added += static_cast<int64_t>(s.chunks[static_cast<std::size_t>(c)].newPointSources.size());
+        added += static_cast<int64_t>(s.chunks[static_cast<std::size_t>(c)].newPointPositions.size());
     }
     if (added + static_cast<int64_t>(s.keptPoints.size()) > kMaxElements) {
         return false;
@@ -430,20 +457,24 @@ void writeResample(Detail& out, const ResampleSettings& settings, const OutputOp
                    const OptionalAttributes& attributes, ResampleScratch& s) {
     const Detail& in = *settings.source;
     retireEdgeGroups(out);
-    out.setPointCount(static_cast<int64_t>(s.pointSources.size()));
-    interpolatePointAttributesBesidesP(out, in, s.pointSources);
+    out.setPointCount(static_cast<int64_t>(s.keptPoints.size() + newPointCount(s)));
+    if (s.pointSourcesRead) {
+        interpolatePointAttributesBesidesP(out, in, s.pointSources);
+        carryElementGroups(out, in, AttributeOwner::Point, s.pointSources);
+    }
     out.clearCurves();
-    const auto vertexCount = static_cast<int64_t>(s.vertexSources.size());
+    const auto vertexCount = static_cast<int64_t>(s.vertexPoints.size());
     const auto primCount = static_cast<int64_t>(s.primSources.size());
     out.setVertexAndPrimitiveCounts(vertexCount, primCount);
-    interpolateAttributes(out, in, AttributeOwner::Vertex, s.vertexSources);
+    if (s.vertexSourcesRead) {
+        interpolateAttributes(out, in, AttributeOwner::Vertex, s.vertexSources);
+        carryElementGroups(out, in, AttributeOwner::Vertex, s.vertexSources);
+    }
     const auto primSource = [&](int64_t i) {
         return singleSource(s.primSources[static_cast<std::size_t>(i)]);
     };
     interpolateAttributes(out, in, AttributeOwner::Primitive, primCount, primSource);
     interpolateGroups(out, in, AttributeOwner::Primitive, primCount, primSource);
-    carryElementGroups(out, in, AttributeOwner::Point, s.pointSources);
-    carryElementGroups(out, in, AttributeOwner::Vertex, s.vertexSources);
     writeTopology(out, in, options, s);
     if (s.selection.memberCount() < in.primitiveCount()) {
         carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });

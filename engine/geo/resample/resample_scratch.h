@@ -27,6 +27,9 @@ struct ResampleScratch {
     // pointStarts[c] <= j < pointStarts[c + 1].
     ChunkOutput gathered;
     TrackedVector<std::size_t> pointStarts;
+    // The sources are made only when an attribute or group reads them.
+    bool pointSourcesRead = true;
+    bool vertexSourcesRead = true;
     TrackedVector<ElementSource> pointSources;
     TrackedVector<ElementSource> vertexSources;
     TrackedVector<int32_t> vertexPoints;
