@@ -268,6 +268,38 @@ TEST_F(ResampleTest, AttributesBlendOrCopyFromTheirSources) {
     EXPECT_TRUE(mid == 5.0 || mid == 7.0) << mid;
 }
 
+// Each attribute or group alone, with nothing else reading the sources.
+TEST_F(ResampleTest, ALoneAttributeOrGroupOfEitherOwnerTakesItsSources) {
+    const struct {
+        const char* what;
+        geo::AttributeOwner owner;
+        bool group;
+    } cases[] = {{"point attribute", geo::AttributeOwner::Point, false},
+                 {"vertex attribute", geo::AttributeOwner::Vertex, false},
+                 {"point group", geo::AttributeOwner::Point, true},
+                 {"vertex group", geo::AttributeOwner::Vertex, true}};
+    set("length", 0.5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(onX({0, 1}), {kLine});
+        if (c.group) {
+            input().addGroup(c.owner, "g", false, false)->add(1);
+        } else {
+            geo::Attribute* f = input().addAttribute(c.owner, "f", geo::Storage::Float, 1, 0, nullptr);
+            f->setFromDouble(0, 0, 2.0);
+            f->setFromDouble(1, 0, 4.0);
+        }
+        cook();
+        expectPoints(onX({0, 0.5, 1}));
+        if (c.group) {
+            EXPECT_EQ(sop_test::groupMembers(out(), c.owner, "g"), (std::vector<int64_t>{1, 2}));
+        } else {
+            EXPECT_EQ(sop_test::tupleOf(out(), c.owner, "f", 1), std::vector<double>{3.0});
+            EXPECT_EQ(sop_test::tupleOf(out(), c.owner, "f", 2), std::vector<double>{4.0});
+        }
+    }
+}
+
 TEST_F(ResampleTest, PartialSelectionCarriesGroupsAndWeights) {
     build(onX({0, 1, 5, 6}), {{0, false, {0, 1}}, {0, false, {2, 3}}});
     geo::EdgeGroup* edges = input().edgeGroups.create("e", false);
