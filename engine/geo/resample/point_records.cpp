@@ -103,7 +103,13 @@ void ChunkOutput::clear() {
 }
 
 void sortResampledPrims(TrackedVector<ResampledPrim>& prims) {
-    std::stable_partition(prims.begin(), prims.end(), [](const ResampledPrim& r) { return !r.resampled; });
+    const auto passed = [](const ResampledPrim& r) {
+        return !r.resampled;
+    };
+    if (std::is_partitioned(prims.begin(), prims.end(), passed)) {
+        return;
+    }
+    std::stable_partition(prims.begin(), prims.end(), passed);
 }
 
 ElementSource newPointSource(const CurveWalker& walker, const CurvePosition& at) {

@@ -21,15 +21,17 @@ namespace {
 constexpr int64_t kMaxChunks = 64;
 
 // Points stay when no selected primitive uses them or a passed-through one
-// does, so every passed-through vertex keeps its point.
+// does, so every passed-through vertex keeps its point. The map is only
+// read for passed-through primitives and stays empty without them.
 void keepPoints(const Detail& in, ResampleScratch& s) {
     const int64_t n = in.pointCount();
-    s.pointMap.assign(static_cast<std::size_t>(n), -1);
+    s.pointMap.clear();
     s.keptPoints.clear();
     const int64_t selected = s.selection.memberCount();
     if (selected == in.primitiveCount()) {
         return;
     }
+    s.pointMap.assign(static_cast<std::size_t>(n), -1);
     TrackedVector<int32_t>& used = s.keptPoints;
     used.assign(static_cast<std::size_t>(n), 1);
     const auto mark = [&](int64_t p, int32_t value) {
