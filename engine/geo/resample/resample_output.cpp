@@ -164,14 +164,17 @@ bool makesPrimitive(const ResampledPrim& r, const OutputOptions& o) {
 // record is written in parallel at its known offset.
 bool numberVertices(const Detail& in, const OutputOptions& o, ResampleScratch& s) {
     const TrackedVector<ResampledPrim>& prims = s.gathered.prims;
-    TrackedVector<int64_t> starts(prims.size() + 1, 0);
+    TrackedVector<int64_t>& starts = s.recordStarts;
+    starts.assign(prims.size() + 1, 0);
     s.primSources.clear();
+    s.primRecords.clear();
     for (std::size_t i = 0; i < prims.size(); ++i) {
         const ResampledPrim& r = prims[i];
         int64_t count = 0;
         if (makesPrimitive(r, o)) {
             count = r.resampled ? r.newPointCount : in.primitiveInfo(r.sourcePrimitive).vertexCount;
             s.primSources.push_back(r.sourcePrimitive);
+            s.primRecords.push_back(static_cast<int32_t>(i));
         }
         starts[i + 1] = starts[i] + count;
     }
@@ -270,23 +273,38 @@ void carryElementGroups(Detail& out, const Detail& in, AttributeOwner owner, con
     }
 }
 
-void writeTopology(Detail& out, const Detail& in, const OutputOptions& o, const ResampleScratch& s) {
-    int64_t first = 0;
-    int64_t p = 0;
-    for (const ResampledPrim& r : s.gathered.prims) {
-        if (!makesPrimitive(r, o)) {
-            continue;
+// The primitives' tables page by page; then the curve data of the passed-
+// through primitives in order, as their knots are appended.
+void writeTopology(Detail& out, const Detail& in, const ResampleScratch& s) {
+    const TrackedVector<ResampledPrim>& prims = s.gathered.prims;
+    const auto primCount = static_cast<int64_t>(s.primRecords.size());
+    const auto record = [&](int64_t p) {
+        return static_cast<std::size_t>(s.primRecords[static_cast<std::size_t>(p)]);
+    };
+    parallelForPages(primCount, [&](int64_t b, int64_t e) {
+        out.primStart.writePageRange(b, e, [&](int64_t first, int64_t last, auto* values) {
+            for (int64_t p = first; p < last; ++p) {
+                values[p & kPageMask] = s.recordStarts[record(p)];
+            }
+        });
+        out.primVertexCount.writePageRange(b, e, [&](int64_t first, int64_t last, auto* values) {
+            for (int64_t p = first; p < last; ++p) {
+                values[p & kPageMask] = s.recordStarts[record(p) + 1] - s.recordStarts[record(p)];
+            }
+        });
+        out.primClosed.writePageRange(b, e, [&](int64_t first, int64_t last, auto* values) {
+            for (int64_t p = first; p < last; ++p) {
+                values[p & kPageMask] = prims[record(p)].closed ? 1 : 0;
+            }
+        });
+    });
+    if (in.hasCurveData()) {
+        for (int64_t p = 0; p < primCount; ++p) {
+            const ResampledPrim& r = prims[record(p)];
+            if (!r.resampled) {
+                out.copyCurveInfo(p, in, r.sourcePrimitive);
+            }
         }
-        if (r.resampled) {
-            out.setPrimitive(p, first, r.newPointCount, r.closed);
-            first += r.newPointCount;
-        } else {
-            const PrimitiveInfo info = in.primitiveInfo(r.sourcePrimitive);
-            out.setPrimitive(p, first, info.vertexCount, r.closed);
-            out.copyCurveInfo(p, in, r.sourcePrimitive);
-            first += info.vertexCount;
-        }
-        ++p;
     }
     parallelForPages(static_cast<int64_t>(s.vertexPoints.size()), [&](int64_t b, int64_t e) {
         out.vertexPoint.writePageRange(b, e, [&](int64_t first, int64_t last, auto* values) {
@@ -455,8 +473,8 @@ bool planResample(const ResampleSettings& settings, const OutputOptions& options
     return true;
 }
 
-void writeResample(Detail& out, const ResampleSettings& settings, const OutputOptions& options,
-                   const OptionalAttributes& attributes, ResampleScratch& s) {
+void writeResample(Detail& out, const ResampleSettings& settings, const OptionalAttributes& attributes,
+                   ResampleScratch& s) {
     const Detail& in = *settings.source;
     retireEdgeGroups(out);
     out.setPointCount(static_cast<int64_t>(s.keptPoints.size() + newPointCount(s)));
@@ -477,7 +495,7 @@ void writeResample(Detail& out, const ResampleSettings& settings, const OutputOp
     };
     interpolateAttributes(out, in, AttributeOwner::Primitive, primCount, primSource);
     interpolateGroups(out, in, AttributeOwner::Primitive, primCount, primSource);
-    writeTopology(out, in, options, s);
+    writeTopology(out, in, s);
     if (s.selection.memberCount() < in.primitiveCount()) {
         carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
     }

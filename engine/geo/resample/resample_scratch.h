@@ -34,6 +34,10 @@ struct ResampleScratch {
     TrackedVector<ElementSource> vertexSources;
     TrackedVector<int32_t> vertexPoints;
     TrackedVector<int32_t> primSources;
+    // Per output primitive its record in gathered.prims; per record its
+    // first vertex, then the vertex count.
+    TrackedVector<int32_t> primRecords;
+    TrackedVector<int64_t> recordStarts;
 };
 
 }  // namespace zv::geo::resample
