@@ -240,6 +240,38 @@ TEST_F(ResampleTest, PrimitiveOrderAndKeptPoints) {
     EXPECT_EQ(sop_test::primPoints(out(), 0), (std::vector<int64_t>{0, 1}));
 }
 
+TEST_F(ResampleTest, PassedThroughCurvesKeepTheirKindOrderAndKnots) {
+    const Points points = {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 0, 0}, {5, 0, 0}, {6, 0, 0}};
+    const Prim bezier{2, false, {0, 1, 2, 3}, 4, {0, 1}};
+    const Prim nurbs{1, false, {3, 2, 1}, 3, {0, 0, 0, 2, 2, 2}};
+    build(points, {bezier, {0, false, {4, 5}}, nurbs});
+    sop_test::setText(node, "group", "1");
+    set("length", 0.5);
+    for (const bool maintain : {false, true}) {
+        SCOPED_TRACE(maintain ? "primitive order kept" : "resampled last");
+        set("maintainprimorder", maintain ? 1 : 0);
+        cook();
+        ASSERT_EQ(out().primitiveCount(), 3);
+        const int64_t line = maintain ? 1 : 2;
+        const int64_t second = maintain ? 2 : 1;
+        const std::vector<std::pair<int64_t, const Prim*>> curves = {{0, &bezier}, {second, &nurbs}};
+        for (const auto& [p, c] : curves) {
+            EXPECT_EQ(out().primitiveKind(p), c->kind) << "primitive " << p;
+            EXPECT_EQ(out().primitiveOrder(p), c->order) << "primitive " << p;
+            EXPECT_EQ(out().primitiveInfo(p).vertexCount, static_cast<int32_t>(c->points.size()));
+            std::vector<double> knots;
+            for (int64_t k = 0; k < out().primKnotCount.get(p, 0); ++k) {
+                knots.push_back(out().knots.get(out().primKnotStart.get(p, 0) + k, 0));
+            }
+            EXPECT_EQ(knots, c->knots) << "primitive " << p;
+        }
+        EXPECT_EQ(out().primitiveKind(line), 0);
+        EXPECT_EQ(out().primitiveInfo(line).vertexCount, 3);
+        EXPECT_EQ(out().primitiveInfo(line).start, maintain ? 4 : 7);
+        EXPECT_EQ(out().primitiveInfo(second).start, maintain ? 7 : 4);
+    }
+}
+
 TEST_F(ResampleTest, EveryPrimitiveSelectedDropsLoosePointsAndEdgeGroups) {
     build(onX({0, 1, 7}), {kLine});
     geo::EdgeGroup* edges = input().edgeGroups.create("e", false);
