@@ -31,7 +31,8 @@ struct PointExtras {
 // is empty); the sources are source vertices.
 struct ChunkOutput {
     TrackedVector<ElementSource> newPointSources;
-    TrackedVector<std::array<double, 3>> newPointPositions;
+    // As stored in "P".
+    TrackedVector<std::array<float, 3>> newPointPositions;
     TrackedVector<double> newPointCurveU;
     TrackedVector<double> newPointSegmentDistance;
     // Negative when the source curve is not rational.

@@ -242,7 +242,9 @@ bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const E
             if (extras.sources) {
                 out.newPointSources.push_back(newPointSource(w, at));
             }
-            out.newPointPositions.push_back(work.places[i]);
+            const std::array<double, 3>& x = work.places[i];
+            out.newPointPositions.push_back(
+                {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])});
             if (extras.curveU) {
                 out.newPointCurveU.push_back(curveU(w, at));
             }

@@ -336,11 +336,10 @@ void placePoints(Detail& out, const Detail& in, const ResampleScratch& s) {
             const auto from = static_cast<std::size_t>(b - kept);
             forNewPoints(s, from, static_cast<std::size_t>(e - kept),
                          [&](std::size_t j, const ChunkOutput& chunk, std::size_t local) {
-                             const std::array<double, 3>& x = chunk.newPointPositions[local];
+                             const std::array<float, 3>& x = chunk.newPointPositions[local];
                              const int64_t i = kept + static_cast<int64_t>(j);
                              for (int64_t c = 0; c < 3; ++c) {
-                                 values[(i & kPageMask) * t + c] =
-                                     static_cast<float>(x[static_cast<std::size_t>(c)]);
+                                 values[(i & kPageMask) * t + c] = x[static_cast<std::size_t>(c)];
                              }
                          });
         });
