@@ -18,18 +18,21 @@ struct ResampledPrim {
 };
 
 // Which of the per-point extra lists a cook fills; the others stay empty.
+// The sources are left out when no attribute or group reads them.
 struct PointExtras {
+    bool sources = true;
     bool curveU = true;
     bool distanceAndTangent = true;
     bool weight = true;
     bool curveNumber = true;
 };
 
-// Entry j of the first seven lists belongs to new point j (an extra list
-// left out is empty); the sources are source vertices.
+// Entry j of the first seven lists belongs to new point j (a list left out
+// is empty); the sources are source vertices.
 struct ChunkOutput {
     TrackedVector<ElementSource> newPointSources;
-    TrackedVector<std::array<double, 3>> newPointPositions;
+    // As stored in "P".
+    TrackedVector<std::array<float, 3>> newPointPositions;
     TrackedVector<double> newPointCurveU;
     TrackedVector<double> newPointSegmentDistance;
     // Negative when the source curve is not rational.

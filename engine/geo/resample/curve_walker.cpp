@@ -2,11 +2,16 @@
 
 #include <variant>
 
+#include <tbb/parallel_for.h>
+
 #include "geo/curve/basis_of.h"
 #include "geo/curve/evaluate.h"
 
 namespace zv::geo::resample {
 namespace {
+
+// Polygons with at least this many vertices read their points in parallel.
+constexpr int32_t kParallelVertices = 1 << 14;
 
 // Adds weight to the entry of index, or appends one.
 void addTerm(SourceWeight* out, int32_t& n, int32_t index, double weight) {
@@ -24,10 +29,18 @@ void addTerm(SourceWeight* out, int32_t& n, int32_t index, double weight) {
 void CurveWalker::readPolygonPoints(const Detail& d) {
     const auto& p = std::get<PageAttribute<float>>(d.P()->values);
     points_.resize(static_cast<std::size_t>(vertexCount_));
-    for (int32_t i = 0; i < vertexCount_; ++i) {
-        const int64_t point = d.vertexPoint.get(firstVertex_ + i, 0);
-        points_[static_cast<std::size_t>(i)] = {p.get(point, 0), p.get(point, 1), p.get(point, 2)};
+    const auto read = [&](int32_t first, int32_t last) {
+        for (int32_t i = first; i < last; ++i) {
+            const int64_t point = d.vertexPoint.get(firstVertex_ + i, 0);
+            points_[static_cast<std::size_t>(i)] = {p.get(point, 0), p.get(point, 1), p.get(point, 2)};
+        }
+    };
+    if (vertexCount_ < kParallelVertices) {
+        read(0, vertexCount_);
+        return;
     }
+    tbb::parallel_for(tbb::blocked_range<int32_t>(0, vertexCount_, kParallelVertices / 4),
+                      [&](const tbb::blocked_range<int32_t>& r) { read(r.begin(), r.end()); });
 }
 
 bool CurveWalker::setUp(const Detail& d, int64_t p, int32_t treatPolysAs) {

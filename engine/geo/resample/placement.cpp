@@ -4,6 +4,8 @@
 #include <cmath>
 #include <variant>
 
+#include <tbb/parallel_for.h>
+
 namespace zv::geo::resample {
 namespace {
 
@@ -73,36 +75,55 @@ CurvePosition positionAt(double u, int32_t segments) {
     return {segment, std::clamp(u - segment, 0.0, 1.0)};
 }
 
+// Tables of at least this many samples are filled in parallel.
+constexpr std::size_t kParallelSamples = std::size_t{1} << 14;
+
+// Calls f(first, last) over [0, n), in parallel when n is large.
+template <class F>
+void forRange(std::size_t n, F&& f) {
+    if (n < kParallelSamples) {
+        f(std::size_t{0}, n);
+        return;
+    }
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, kParallelSamples / 4),
+                      [&](const tbb::blocked_range<std::size_t>& r) { f(r.begin(), r.end()); });
+}
+
 bool measure(const CurveWalker& w, const ResampleSettings& s, MeasureTable& table, BudgetShare& budget) {
-    table.params.clear();
-    table.samples.clear();
-    table.lengths.clear();
     const int32_t segments = w.segmentCount();
     if (segments == 0) {
-        table.params.push_back(0.0);
-        table.samples.push_back(w.position(0, 0.0, false));
+        table.params.assign(1, 0.0);
+        table.samples.assign(1, w.position(0, 0.0, false));
     } else {
         const int64_t c = w.kind() == CurveWalker::kStraight ? 1 : s.samplesPerSpan;
         if (static_cast<double>(segments) * static_cast<double>(c) + 1 > static_cast<double>(kMaxElements)) {
             budget.claim(kMaxElements + 1);
             return false;
         }
-        table.params.reserve(static_cast<std::size_t>(segments * c + 1));
-        table.samples.reserve(static_cast<std::size_t>(segments * c + 1));
-        for (int32_t seg = 0; seg < segments; ++seg) {
-            for (int64_t i = 0; i < c; ++i) {
-                const double t = static_cast<double>(i) / static_cast<double>(c);
-                table.params.push_back(seg + t);
-                table.samples.push_back(w.position(seg, t, true));
+        const auto n = static_cast<std::size_t>(segments * c);
+        table.params.resize(n + 1);
+        table.samples.resize(n + 1);
+        forRange(n, [&](std::size_t first, std::size_t last) {
+            for (std::size_t k = first; k < last; ++k) {
+                const auto seg = static_cast<int32_t>(k / static_cast<std::size_t>(c));
+                const double t =
+                    static_cast<double>(k % static_cast<std::size_t>(c)) / static_cast<double>(c);
+                table.params[k] = seg + t;
+                table.samples[k] = w.position(seg, t, true);
             }
-        }
-        table.params.push_back(segments);
-        table.samples.push_back(w.closed() ? table.samples.front() : w.position(segments - 1, 1.0, true));
+        });
+        table.params[n] = segments;
+        table.samples[n] = w.closed() ? table.samples.front() : w.position(segments - 1, 1.0, true);
     }
     table.lengths.resize(table.samples.size());
     table.lengths[0] = 0.0;
-    for (std::size_t j = 1; j < table.samples.size(); ++j) {
-        table.lengths[j] = table.lengths[j - 1] + distance(table.samples[j - 1], table.samples[j], s.method);
+    forRange(table.samples.size() - 1, [&](std::size_t first, std::size_t last) {
+        for (std::size_t j = first + 1; j <= last; ++j) {
+            table.lengths[j] = distance(table.samples[j - 1], table.samples[j], s.method);
+        }
+    });
+    for (std::size_t j = 1; j < table.lengths.size(); ++j) {
+        table.lengths[j] += table.lengths[j - 1];
     }
     return true;
 }
@@ -440,8 +461,12 @@ int32_t samplesPerSpanOf(double lod) {
 bool placePositions(const CurveWalker& walker, const ResampleSettings& s, int64_t p, MeasureTable& table,
                     BudgetShare& budget, TrackedVector<CurvePosition>& out) {
     out.clear();
-    if (!measure(walker, s, table, budget)) {
-        return false;
+    if (table.primitive != p) {
+        table.primitive = -1;
+        if (!measure(walker, s, table, budget)) {
+            return false;
+        }
+        table.primitive = p;
     }
     if (!Placer(walker, s, p, table, budget, out).run()) {
         out.clear();

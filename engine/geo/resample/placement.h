@@ -13,8 +13,9 @@
 namespace zv::geo::resample {
 
 // Samples of a curve with their parameters and running lengths, reused
-// from primitive to primitive.
+// from primitive to primitive; primitive is the one measured, or -1.
 struct MeasureTable {
+    int64_t primitive = -1;
     TrackedVector<double> params;
     TrackedVector<math::Vec3d> samples;
     TrackedVector<double> lengths;
@@ -70,7 +71,7 @@ private:
 
 // The positions of the new points of primitive p into out, in order. False,
 // with out empty, when they would overrun the budget or the measure table
-// would pass kMaxElements.
+// would pass kMaxElements. A table already holding p is used as it is.
 bool placePositions(const CurveWalker& walker, const ResampleSettings& s, int64_t p, MeasureTable& table,
                     BudgetShare& budget, TrackedVector<CurvePosition>& out);
 

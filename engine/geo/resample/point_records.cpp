@@ -80,6 +80,15 @@ ElementSource straightSource(const CurveWalker& walker, const CurvePosition& at)
     return s;
 }
 
+// Sets the walker up for p; a walker already measured for p is kept.
+bool setUpWalker(const ResampleSettings& s, int64_t p, ChunkWork& work) {
+    if (work.table.primitive == p) {
+        return true;
+    }
+    work.table.primitive = -1;
+    return work.walker.setUp(*s.source, p, s.treatPolysAs);
+}
+
 }  // namespace
 
 void ChunkOutput::clear() {
@@ -94,7 +103,13 @@ void ChunkOutput::clear() {
 }
 
 void sortResampledPrims(TrackedVector<ResampledPrim>& prims) {
-    std::stable_partition(prims.begin(), prims.end(), [](const ResampledPrim& r) { return !r.resampled; });
+    const auto passed = [](const ResampledPrim& r) {
+        return !r.resampled;
+    };
+    if (std::is_partitioned(prims.begin(), prims.end(), passed)) {
+        return;
+    }
+    std::stable_partition(prims.begin(), prims.end(), passed);
 }
 
 ElementSource newPointSource(const CurveWalker& walker, const CurvePosition& at) {
@@ -188,7 +203,7 @@ void countChunk(const ResampleSettings& s, const ElementGroup& selection, int64_
                 PointBudget& budget, ChunkWork& work) {
     BudgetShare share(budget);
     for (int64_t p = first; p < last && !share.exceeded(); ++p) {
-        if (selection.contains(p) && work.walker.setUp(*s.source, p, s.treatPolysAs)) {
+        if (selection.contains(p) && setUpWalker(s, p, work)) {
             placePositions(work.walker, s, p, work.table, share, work.positions);
         }
     }
@@ -205,9 +220,9 @@ bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const E
             out.prims.push_back({prim, false, 0, 0, d.primitiveInfo(p).closed});
             continue;
         }
-        const auto firstPoint = static_cast<int32_t>(out.newPointSources.size());
+        const auto firstPoint = static_cast<int32_t>(out.newPointPositions.size());
         CurveWalker& w = work.walker;
-        if (!w.setUp(d, p, s.treatPolysAs)) {
+        if (!setUpWalker(s, p, work)) {
             out.prims.push_back({prim, true, firstPoint, 0, d.primitiveInfo(p).closed});
             continue;
         }
@@ -224,8 +239,12 @@ bool resampleChunk(const ResampleSettings& s, const PointExtras& extras, const E
         }
         for (std::size_t i = 0; i < work.positions.size(); ++i) {
             const CurvePosition& at = work.positions[i];
-            out.newPointSources.push_back(newPointSource(w, at));
-            out.newPointPositions.push_back(work.places[i]);
+            if (extras.sources) {
+                out.newPointSources.push_back(newPointSource(w, at));
+            }
+            const std::array<double, 3>& x = work.places[i];
+            out.newPointPositions.push_back(
+                {static_cast<float>(x[0]), static_cast<float>(x[1]), static_cast<float>(x[2])});
             if (extras.curveU) {
                 out.newPointCurveU.push_back(curveU(w, at));
             }

@@ -21,15 +21,17 @@ namespace {
 constexpr int64_t kMaxChunks = 64;
 
 // Points stay when no selected primitive uses them or a passed-through one
-// does, so every passed-through vertex keeps its point.
+// does, so every passed-through vertex keeps its point. The map is only
+// read for passed-through primitives and stays empty without them.
 void keepPoints(const Detail& in, ResampleScratch& s) {
     const int64_t n = in.pointCount();
-    s.pointMap.assign(static_cast<std::size_t>(n), -1);
+    s.pointMap.clear();
     s.keptPoints.clear();
     const int64_t selected = s.selection.memberCount();
     if (selected == in.primitiveCount()) {
         return;
     }
+    s.pointMap.assign(static_cast<std::size_t>(n), -1);
     TrackedVector<int32_t>& used = s.keptPoints;
     used.assign(static_cast<std::size_t>(n), 1);
     const auto mark = [&](int64_t p, int32_t value) {
@@ -95,10 +97,26 @@ bool wanted(std::string_view name) {
     return !name.empty() && isValidName(name);
 }
 
-PointExtras extrasFor(const Detail& in, const OptionalAttributes& names) {
+// True when a group or an attribute other than "P" of owner takes values
+// from the sources of the new elements.
+bool readsSources(const Detail& in, AttributeOwner owner) {
+    if (!in.groupTables[static_cast<std::size_t>(owner)].live.empty()) {
+        return true;
+    }
+    const Attribute* p = in.P();
+    for (const TrackedPtr<Attribute>& a : in.attributes(owner).live) {
+        if (a.get() != p) {
+            return true;
+        }
+    }
+    return false;
+}
+
+PointExtras extrasFor(const Detail& in, const OptionalAttributes& names, const ResampleScratch& s) {
     const Attribute* pw = in.findAttribute(AttributeOwner::Point, "Pw");
-    return {wanted(names.curveU), wanted(names.distance) || wanted(names.tangent),
-            pw && pw->storage != Storage::String, wanted(names.curveNumber)};
+    return {s.pointSourcesRead || s.vertexSourcesRead, wanted(names.curveU),
+            wanted(names.distance) || wanted(names.tangent), pw && pw->storage != Storage::String,
+            wanted(names.curveNumber)};
 }
 
 // Joins the chunks' records and extra lists in order; each chunk's lists are
@@ -110,7 +128,7 @@ void gather(ResampleScratch& s, const PointExtras& extras, int64_t chunkCount) {
     for (int64_t c = 0; c < chunkCount; ++c) {
         const ChunkOutput& chunk = s.chunks[static_cast<std::size_t>(c)];
         pointStarts[static_cast<std::size_t>(c) + 1] =
-            pointStarts[static_cast<std::size_t>(c)] + chunk.newPointSources.size();
+            pointStarts[static_cast<std::size_t>(c)] + chunk.newPointPositions.size();
         primStarts[static_cast<std::size_t>(c) + 1] =
             primStarts[static_cast<std::size_t>(c)] + chunk.prims.size();
     }
@@ -146,21 +164,25 @@ bool makesPrimitive(const ResampledPrim& r, const OutputOptions& o) {
 // record is written in parallel at its known offset.
 bool numberVertices(const Detail& in, const OutputOptions& o, ResampleScratch& s) {
     const TrackedVector<ResampledPrim>& prims = s.gathered.prims;
-    TrackedVector<int64_t> starts(prims.size() + 1, 0);
+    TrackedVector<int64_t>& starts = s.recordStarts;
+    starts.assign(prims.size() + 1, 0);
     s.primSources.clear();
+    s.primRecords.clear();
     for (std::size_t i = 0; i < prims.size(); ++i) {
         const ResampledPrim& r = prims[i];
         int64_t count = 0;
         if (makesPrimitive(r, o)) {
             count = r.resampled ? r.newPointCount : in.primitiveInfo(r.sourcePrimitive).vertexCount;
             s.primSources.push_back(r.sourcePrimitive);
+            s.primRecords.push_back(static_cast<int32_t>(i));
         }
         starts[i + 1] = starts[i] + count;
     }
     if (starts.back() > kMaxElements) {
         return false;
     }
-    s.vertexSources.resize(static_cast<std::size_t>(starts.back()));
+    const bool sources = s.vertexSourcesRead;
+    s.vertexSources.resize(sources ? static_cast<std::size_t>(starts.back()) : 0);
     s.vertexPoints.resize(static_cast<std::size_t>(starts.back()));
     const auto kept = static_cast<int32_t>(s.keptPoints.size());
     tbb::parallel_for(std::size_t{0}, prims.size(), [&](std::size_t i) {
@@ -173,7 +195,9 @@ bool numberVertices(const Detail& in, const OutputOptions& o, ResampleScratch& s
             const auto first = static_cast<std::size_t>(r.firstNewPoint);
             forNewPoints(s, first, first + static_cast<std::size_t>(r.newPointCount),
                          [&](std::size_t j, const ChunkOutput& chunk, std::size_t local) {
-                             s.vertexSources[at] = chunk.newPointSources[local];
+                             if (sources) {
+                                 s.vertexSources[at] = chunk.newPointSources[local];
+                             }
                              s.vertexPoints[at++] = kept + static_cast<int32_t>(j);
                          });
             return;
@@ -181,7 +205,9 @@ bool numberVertices(const Detail& in, const OutputOptions& o, ResampleScratch& s
         const PrimitiveInfo info = in.primitiveInfo(r.sourcePrimitive);
         for (int32_t k = 0; k < info.vertexCount; ++k, ++at) {
             const int64_t v = info.start + k;
-            s.vertexSources[at] = singleSource(v);
+            if (sources) {
+                s.vertexSources[at] = singleSource(v);
+            }
             s.vertexPoints[at] = s.pointMap[static_cast<std::size_t>(in.vertexPoint.get(v, 0))];
         }
     });
@@ -191,6 +217,10 @@ bool numberVertices(const Detail& in, const OutputOptions& o, ResampleScratch& s
 void numberPoints(const Detail& in, ResampleScratch& s) {
     const std::size_t kept = s.keptPoints.size();
     const std::size_t added = newPointCount(s);
+    if (!s.pointSourcesRead) {
+        s.pointSources.clear();
+        return;
+    }
     s.pointSources.resize(kept + added);
     tbb::parallel_for(std::size_t{0}, kept,
                       [&](std::size_t i) { s.pointSources[i] = singleSource(s.keptPoints[i]); });
@@ -243,23 +273,38 @@ void carryElementGroups(Detail& out, const Detail& in, AttributeOwner owner, con
     }
 }
 
-void writeTopology(Detail& out, const Detail& in, const OutputOptions& o, const ResampleScratch& s) {
-    int64_t first = 0;
-    int64_t p = 0;
-    for (const ResampledPrim& r : s.gathered.prims) {
-        if (!makesPrimitive(r, o)) {
-            continue;
+// The primitives' tables page by page; then the curve data of the passed-
+// through primitives in order, as their knots are appended.
+void writeTopology(Detail& out, const Detail& in, const ResampleScratch& s) {
+    const TrackedVector<ResampledPrim>& prims = s.gathered.prims;
+    const auto primCount = static_cast<int64_t>(s.primRecords.size());
+    const auto record = [&](int64_t p) {
+        return static_cast<std::size_t>(s.primRecords[static_cast<std::size_t>(p)]);
+    };
+    parallelForPages(primCount, [&](int64_t b, int64_t e) {
+        out.primStart.writePageRange(b, e, [&](int64_t first, int64_t last, auto* values) {
+            for (int64_t p = first; p < last; ++p) {
+                values[p & kPageMask] = s.recordStarts[record(p)];
+            }
+        });
+        out.primVertexCount.writePageRange(b, e, [&](int64_t first, int64_t last, auto* values) {
+            for (int64_t p = first; p < last; ++p) {
+                values[p & kPageMask] = s.recordStarts[record(p) + 1] - s.recordStarts[record(p)];
+            }
+        });
+        out.primClosed.writePageRange(b, e, [&](int64_t first, int64_t last, auto* values) {
+            for (int64_t p = first; p < last; ++p) {
+                values[p & kPageMask] = prims[record(p)].closed ? 1 : 0;
+            }
+        });
+    });
+    if (in.hasCurveData()) {
+        for (int64_t p = 0; p < primCount; ++p) {
+            const ResampledPrim& r = prims[record(p)];
+            if (!r.resampled) {
+                out.copyCurveInfo(p, in, r.sourcePrimitive);
+            }
         }
-        if (r.resampled) {
-            out.setPrimitive(p, first, r.newPointCount, r.closed);
-            first += r.newPointCount;
-        } else {
-            const PrimitiveInfo info = in.primitiveInfo(r.sourcePrimitive);
-            out.setPrimitive(p, first, info.vertexCount, r.closed);
-            out.copyCurveInfo(p, in, r.sourcePrimitive);
-            first += info.vertexCount;
-        }
-        ++p;
     }
     parallelForPages(static_cast<int64_t>(s.vertexPoints.size()), [&](int64_t b, int64_t e) {
         out.vertexPoint.writePageRange(b, e, [&](int64_t first, int64_t last, auto* values) {
@@ -270,22 +315,31 @@ void writeTopology(Detail& out, const Detail& in, const OutputOptions& o, const 
     });
 }
 
-void placePoints(Detail& out, const ResampleScratch& s) {
+// Kept points take their source position, new points their place.
+void placePoints(Detail& out, const Detail& in, const ResampleScratch& s) {
     const auto kept = static_cast<int64_t>(s.keptPoints.size());
     const ChunkOutput& g = s.gathered;
+    const auto& inP = std::get<PageAttribute<float>>(in.P()->values);
     PageAttribute<float>& positions = out.positions();
     const int64_t t = positions.tupleSize();
     const auto added = static_cast<int64_t>(newPointCount(s));
     parallelForPages(kept + added, [&](int64_t first, int64_t last) {
+        positions.writePageRange(first, std::min(last, kept), [&](int64_t b, int64_t e, float* values) {
+            for (int64_t i = b; i < e; ++i) {
+                const int32_t source = s.keptPoints[static_cast<std::size_t>(i)];
+                for (int64_t c = 0; c < t; ++c) {
+                    values[(i & kPageMask) * t + c] = inP.get(source, c);
+                }
+            }
+        });
         positions.writePageRange(std::max(first, kept), last, [&](int64_t b, int64_t e, float* values) {
             const auto from = static_cast<std::size_t>(b - kept);
             forNewPoints(s, from, static_cast<std::size_t>(e - kept),
                          [&](std::size_t j, const ChunkOutput& chunk, std::size_t local) {
-                             const std::array<double, 3>& x = chunk.newPointPositions[local];
+                             const std::array<float, 3>& x = chunk.newPointPositions[local];
                              const int64_t i = kept + static_cast<int64_t>(j);
                              for (int64_t c = 0; c < 3; ++c) {
-                                 values[(i & kPageMask) * t + c] =
-                                     static_cast<float>(x[static_cast<std::size_t>(c)]);
+                                 values[(i & kPageMask) * t + c] = x[static_cast<std::size_t>(c)];
                              }
                          });
         });
@@ -351,14 +405,19 @@ void writeOptionalAttributes(Detail& out, const OptionalAttributes& names, const
 bool planResample(const ResampleSettings& settings, const OutputOptions& options,
                   const OptionalAttributes& attributes, ResampleScratch& s) {
     const Detail& in = *settings.source;
-    const PointExtras extras = extrasFor(in, attributes);
+    s.pointSourcesRead = readsSources(in, AttributeOwner::Point);
+    s.vertexSourcesRead = readsSources(in, AttributeOwner::Vertex);
+    const PointExtras extras = extrasFor(in, attributes, s);
     keepPoints(in, s);
     const int64_t n = in.primitiveCount();
     const int64_t chunkCount = std::min<int64_t>(std::max<int64_t>(n, 1), kMaxChunks);
     if (static_cast<int64_t>(s.chunks.size()) < chunkCount) {
         s.chunks.resize(static_cast<std::size_t>(chunkCount));
     }
-    tbb::enumerable_thread_specific<ChunkWork> works;
+    tbb::enumerable_thread_specific<ChunkWork>& works = s.works;
+    for (ChunkWork& work : works) {
+        work.table.primitive = -1;
+    }
     PointBudget count;
     count.countOnly = true;
     count.limit = kMaxElements - static_cast<int64_t>(s.keptPoints.size());
@@ -397,7 +456,7 @@ bool planResample(const ResampleSettings& settings, const OutputOptions& options
     }
     int64_t added = 0;
     for (int64_t c = 0; c < chunkCount; ++c) {
-        added += static_cast<int64_t>(s.chunks[static_cast<std::size_t>(c)].newPointSources.size());
+        added += static_cast<int64_t>(s.chunks[static_cast<std::size_t>(c)].newPointPositions.size());
     }
     if (added + static_cast<int64_t>(s.keptPoints.size()) > kMaxElements) {
         return false;
@@ -413,29 +472,33 @@ bool planResample(const ResampleSettings& settings, const OutputOptions& options
     return true;
 }
 
-void writeResample(Detail& out, const ResampleSettings& settings, const OutputOptions& options,
-                   const OptionalAttributes& attributes, ResampleScratch& s) {
+void writeResample(Detail& out, const ResampleSettings& settings, const OptionalAttributes& attributes,
+                   ResampleScratch& s) {
     const Detail& in = *settings.source;
     retireEdgeGroups(out);
-    out.setPointCount(static_cast<int64_t>(s.pointSources.size()));
-    interpolateAttributes(out, in, AttributeOwner::Point, s.pointSources);
+    out.setPointCount(static_cast<int64_t>(s.keptPoints.size() + newPointCount(s)));
+    if (s.pointSourcesRead) {
+        interpolatePointAttributesBesidesP(out, in, s.pointSources);
+        carryElementGroups(out, in, AttributeOwner::Point, s.pointSources);
+    }
     out.clearCurves();
-    const auto vertexCount = static_cast<int64_t>(s.vertexSources.size());
+    const auto vertexCount = static_cast<int64_t>(s.vertexPoints.size());
     const auto primCount = static_cast<int64_t>(s.primSources.size());
     out.setVertexAndPrimitiveCounts(vertexCount, primCount);
-    interpolateAttributes(out, in, AttributeOwner::Vertex, s.vertexSources);
+    if (s.vertexSourcesRead) {
+        interpolateAttributes(out, in, AttributeOwner::Vertex, s.vertexSources);
+        carryElementGroups(out, in, AttributeOwner::Vertex, s.vertexSources);
+    }
     const auto primSource = [&](int64_t i) {
         return singleSource(s.primSources[static_cast<std::size_t>(i)]);
     };
     interpolateAttributes(out, in, AttributeOwner::Primitive, primCount, primSource);
     interpolateGroups(out, in, AttributeOwner::Primitive, primCount, primSource);
-    carryElementGroups(out, in, AttributeOwner::Point, s.pointSources);
-    carryElementGroups(out, in, AttributeOwner::Vertex, s.vertexSources);
-    writeTopology(out, in, options, s);
+    writeTopology(out, in, s);
     if (s.selection.memberCount() < in.primitiveCount()) {
         carryEdgeGroups(out, in, s.pointMap, [](int64_t, int64_t) { return true; });
     }
-    placePoints(out, s);
+    placePoints(out, in, s);
     writeOptionalAttributes(out, attributes, s);
 }
 

@@ -31,7 +31,7 @@ bool planResample(const ResampleSettings& s, const OutputOptions& options,
                   const OptionalAttributes& attributes, ResampleScratch& scratch);
 
 // Rewrites out, a copy of the source, from the plan.
-void writeResample(Detail& out, const ResampleSettings& s, const OutputOptions& options,
-                   const OptionalAttributes& attributes, ResampleScratch& scratch);
+void writeResample(Detail& out, const ResampleSettings& s, const OptionalAttributes& attributes,
+                   ResampleScratch& scratch);
 
 }  // namespace zv::geo::resample

@@ -212,7 +212,7 @@ void Resample::cook() {
     if (!gr::planResample(settings, options, attributes, s)) {
         failCook("Too many elements.");
     }
-    gr::writeResample(writableOutput(), settings, options, attributes, s);
+    gr::writeResample(writableOutput(), settings, attributes, s);
     countCook();
 }
 

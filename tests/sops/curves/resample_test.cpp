@@ -240,6 +240,38 @@ TEST_F(ResampleTest, PrimitiveOrderAndKeptPoints) {
     EXPECT_EQ(sop_test::primPoints(out(), 0), (std::vector<int64_t>{0, 1}));
 }
 
+TEST_F(ResampleTest, PassedThroughCurvesKeepTheirKindOrderAndKnots) {
+    const Points points = {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 0, 0}, {5, 0, 0}, {6, 0, 0}};
+    const Prim bezier{2, false, {0, 1, 2, 3}, 4, {0, 1}};
+    const Prim nurbs{1, false, {3, 2, 1}, 3, {0, 0, 0, 2, 2, 2}};
+    build(points, {bezier, {0, false, {4, 5}}, nurbs});
+    sop_test::setText(node, "group", "1");
+    set("length", 0.5);
+    for (const bool maintain : {false, true}) {
+        SCOPED_TRACE(maintain ? "primitive order kept" : "resampled last");
+        set("maintainprimorder", maintain ? 1 : 0);
+        cook();
+        ASSERT_EQ(out().primitiveCount(), 3);
+        const int64_t line = maintain ? 1 : 2;
+        const int64_t second = maintain ? 2 : 1;
+        const std::vector<std::pair<int64_t, const Prim*>> curves = {{0, &bezier}, {second, &nurbs}};
+        for (const auto& [p, c] : curves) {
+            EXPECT_EQ(out().primitiveKind(p), c->kind) << "primitive " << p;
+            EXPECT_EQ(out().primitiveOrder(p), c->order) << "primitive " << p;
+            EXPECT_EQ(out().primitiveInfo(p).vertexCount, static_cast<int32_t>(c->points.size()));
+            std::vector<double> knots;
+            for (int64_t k = 0; k < out().primKnotCount.get(p, 0); ++k) {
+                knots.push_back(out().knots.get(out().primKnotStart.get(p, 0) + k, 0));
+            }
+            EXPECT_EQ(knots, c->knots) << "primitive " << p;
+        }
+        EXPECT_EQ(out().primitiveKind(line), 0);
+        EXPECT_EQ(out().primitiveInfo(line).vertexCount, 3);
+        EXPECT_EQ(out().primitiveInfo(line).start, maintain ? 4 : 7);
+        EXPECT_EQ(out().primitiveInfo(second).start, maintain ? 7 : 4);
+    }
+}
+
 TEST_F(ResampleTest, EveryPrimitiveSelectedDropsLoosePointsAndEdgeGroups) {
     build(onX({0, 1, 7}), {kLine});
     geo::EdgeGroup* edges = input().edgeGroups.create("e", false);
@@ -266,6 +298,38 @@ TEST_F(ResampleTest, AttributesBlendOrCopyFromTheirSources) {
     EXPECT_EQ(sop_test::tupleOf(out(), geo::AttributeOwner::Point, "f", 1), std::vector<double>{3.0});
     const double mid = sop_test::tupleOf(out(), geo::AttributeOwner::Point, "i", 1)[0];
     EXPECT_TRUE(mid == 5.0 || mid == 7.0) << mid;
+}
+
+// Each attribute or group alone, with nothing else reading the sources.
+TEST_F(ResampleTest, ALoneAttributeOrGroupOfEitherOwnerTakesItsSources) {
+    const struct {
+        const char* what;
+        geo::AttributeOwner owner;
+        bool group;
+    } cases[] = {{"point attribute", geo::AttributeOwner::Point, false},
+                 {"vertex attribute", geo::AttributeOwner::Vertex, false},
+                 {"point group", geo::AttributeOwner::Point, true},
+                 {"vertex group", geo::AttributeOwner::Vertex, true}};
+    set("length", 0.5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        build(onX({0, 1}), {kLine});
+        if (c.group) {
+            input().addGroup(c.owner, "g", false, false)->add(1);
+        } else {
+            geo::Attribute* f = input().addAttribute(c.owner, "f", geo::Storage::Float, 1, 0, nullptr);
+            f->setFromDouble(0, 0, 2.0);
+            f->setFromDouble(1, 0, 4.0);
+        }
+        cook();
+        expectPoints(onX({0, 0.5, 1}));
+        if (c.group) {
+            EXPECT_EQ(sop_test::groupMembers(out(), c.owner, "g"), (std::vector<int64_t>{1, 2}));
+        } else {
+            EXPECT_EQ(sop_test::tupleOf(out(), c.owner, "f", 1), std::vector<double>{3.0});
+            EXPECT_EQ(sop_test::tupleOf(out(), c.owner, "f", 2), std::vector<double>{4.0});
+        }
+    }
 }
 
 TEST_F(ResampleTest, PartialSelectionCarriesGroupsAndWeights) {
@@ -363,6 +427,45 @@ TEST_F(ResampleTest, SameOutputOnOneThreadAndAfterReleasingBuffers) {
         cook();
     }
     sop_test::expectSameGeometry(out(), all, 0.0);
+}
+
+// A polygon long enough to be read and measured in parallel.
+TEST_F(ResampleTest, LongPolygonsOnEveryThreadCountAndAfterASourceChange) {
+    const auto line = [&](double y) {
+        Points points;
+        Prim prim{0, false, {}};
+        for (int64_t i = 0; i <= 40000; ++i) {
+            points.push_back({0.25 * static_cast<double>(i), y, 0});
+            prim.points.push_back(i);
+        }
+        build(points, {prim});
+    };
+    const auto steps = [](double y) {
+        Points expected;
+        for (int64_t k = 0; k <= 10000; ++k) {
+            expected.push_back({static_cast<double>(k), y, 0});
+        }
+        return expected;
+    };
+    line(0.0);
+    set("length", 1);
+    set("allequal", 0);
+    cook();
+    expectPoints(steps(0.0), 2e-3);
+    line(3.0);
+    cook();
+    expectPoints(steps(3.0), 2e-3);
+    set("treatpolysas", 2);
+    cook();
+    geo::Detail all(&strings);
+    all = out();
+    {
+        tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+        node.releaseCookBuffers();
+        cook();
+    }
+    sop_test::expectSameGeometry(out(), all, 0.0);
+    expectPoints(steps(3.0), 2e-3);
 }
 
 TEST_F(ResampleTest, OrderedPrimitiveGroupsFollowTheSourceOrder) {
