@@ -33,25 +33,6 @@ void forEachCollisionIndex(int32_t n, Body&& body) {
         tbb::auto_partitioner());
 }
 
-// Selection order of the build: the centroid on the axis with NaN after
-// every number, then the collision index.
-struct CentroidLess {
-    int axis;
-    bool operator()(const Scratch::BuildRecord& a, const Scratch::BuildRecord& b) const {
-        const double ca = a.centroid[axis];
-        const double cb = b.centroid[axis];
-        const bool na = std::isnan(ca);
-        const bool nb = std::isnan(cb);
-        if (na != nb) {
-            return nb;
-        }
-        if (!na && ca != cb) {
-            return ca < cb;
-        }
-        return a.index < b.index;
-    }
-};
-
 }  // namespace
 
 Scratch::Scratch(StringsTable* strings)
@@ -146,6 +127,8 @@ void Scratch::build() {
     const int32_t n = collisionCount();
     leafOrder.assign(static_cast<size_t>(n), 0);
     buildRecords.assign(static_cast<size_t>(n), BuildRecord{});
+    splitKeys.resize(static_cast<size_t>(n));
+    splitSpare.resize(static_cast<size_t>(n));
     if (n > 0) {
         tbb::parallel_for(
             tbb::blocked_range<int>(0, n, 4096),
@@ -159,6 +142,8 @@ void Scratch::build() {
                     rec.max = {b.max.x + pad, b.max.y + pad, b.max.z + pad};
                     rec.centroid = (b.min + b.max) / 2.0;
                     rec.index = i;
+                    splitKeys[static_cast<size_t>(i)] = {
+                        {orderOf(rec.centroid.x), orderOf(rec.centroid.y), orderOf(rec.centroid.z)}, i};
                 }
             },
             tbb::auto_partitioner());
@@ -169,7 +154,11 @@ void Scratch::build() {
         buildNode(0, 0, n);
     }
     for (int32_t i = 0; i < n; ++i) {
-        leafOrder[static_cast<size_t>(i)] = buildRecords[static_cast<size_t>(i)].index;
+        leafOrder[static_cast<size_t>(i)] = splitKeys[static_cast<size_t>(i)].index;
+    }
+    for (auto* v : {&splitKeys, &splitSpare}) {
+        v->clear();
+        v->shrink_to_fit();
     }
     buildRecords.clear();
     buildRecords.shrink_to_fit();
@@ -186,27 +175,23 @@ void Scratch::resetHits(int64_t n) {
 
 void Scratch::buildNode(int node, int first, int end) {
     Node& out = nodes[static_cast<size_t>(node)];
-    math::Vec3d cmin{kInf, kInf, kInf};
-    math::Vec3d cmax{-kInf, -kInf, -kInf};
-    for (int i = first; i < end; ++i) {
-        const BuildRecord& r = buildRecords[static_cast<size_t>(i)];
-        for (int axis = 0; axis < 3; ++axis) {
-            out.min[axis] = std::min(out.min[axis], r.min[axis]);
-            out.max[axis] = std::max(out.max[axis], r.max[axis]);
-            cmin[axis] = std::min(cmin[axis], r.centroid[axis]);
-            cmax[axis] = std::max(cmax[axis], r.centroid[axis]);
-        }
-    }
     if (end - first <= kLeafSize) {
+        for (int i = first; i < end; ++i) {
+            const BuildRecord& r = buildRecords[static_cast<size_t>(splitKeys[static_cast<size_t>(i)].index)];
+            for (int axis = 0; axis < 3; ++axis) {
+                out.min[axis] = std::min(out.min[axis], r.min[axis]);
+                out.max[axis] = std::max(out.max[axis], r.max[axis]);
+            }
+        }
         out.first = first;
         out.count = end - first;
         return;
     }
-    const math::Vec3d extent = cmax - cmin;
+    const CentroidBounds c = centroidBounds(splitKeys.data(), first, end);
+    const math::Vec3d extent = c.max - c.min;
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
     const int mid = (first + end) / 2;
-    std::nth_element(buildRecords.begin() + first, buildRecords.begin() + mid, buildRecords.begin() + end,
-                     CentroidLess{axis});
+    selectMedian(splitKeys.data(), splitSpare.data(), first, end, axis);
     const int left = nodeCounter.fetch_add(2);
     out.left = left;
     out.right = left + 1;
@@ -215,6 +200,13 @@ void Scratch::buildNode(int node, int first, int end) {
         buildNode(left + 1, mid, end);
     } else {
         tbb::parallel_invoke([&] { buildNode(left, first, mid); }, [&] { buildNode(left + 1, mid, end); });
+    }
+    // The union of the children's boxes is the box of every record below.
+    const Node& l = nodes[static_cast<size_t>(left)];
+    const Node& r = nodes[static_cast<size_t>(left) + 1];
+    for (int a = 0; a < 3; ++a) {
+        out.min[a] = std::min(l.min[a], r.min[a]);
+        out.max[a] = std::max(l.max[a], r.max[a]);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
+#include "geo/ray/median_split.h"
 
 namespace zv::geo::ray {
 
@@ -85,6 +86,11 @@ struct Scratch {
 
 private:
     void buildNode(int node, int first, int end);
+
+    // The records' selection keys in the build's order, and room for their
+    // parallel split.
+    TrackedVector<SplitKey> splitKeys;
+    TrackedVector<SplitKey> splitSpare;
 };
 
 }  // namespace zv::geo::ray
