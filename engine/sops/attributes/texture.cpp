@@ -93,6 +93,9 @@ struct Placement {
     double o[3];
     double ca;
     double sa;
+    // Unit scales, +0 offsets and no turn: apply then maps finite (u, v, w)
+    // to (u + 0, v + 0, w + 0).
+    bool identity;
 
     std::array<double, 3> apply(double u, double v, double w) const {
         const double hu = s[0] * u + o[0];
@@ -110,6 +113,10 @@ Placement readPlacement(const params::ParmsList& list) {
     const double angle = readFloat(list, kAngle, 0) * 3.141592653589793 / 180;
     p.ca = std::cos(angle);
     p.sa = std::sin(angle);
+    p.identity = p.ca == 1 && p.sa == 0;
+    for (int i = 0; i < 3; ++i) {
+        p.identity = p.identity && p.s[i] == 1 && p.o[i] == 0 && !std::signbit(p.o[i]);
+    }
     return p;
 }
 
@@ -159,6 +166,12 @@ geo::UnfilledVector<float> packedPositions(const geo::Detail& d) {
 void placedProjection(const geo::texture::ProjectionFrame& frame, const Placement& place,
                       const float* position, float* out) {
     const std::array<float, 3> uvw = geo::texture::projectPosition(frame, position);
+    if (place.identity && std::isfinite(uvw[0]) && std::isfinite(uvw[1]) && std::isfinite(uvw[2])) {
+        for (int c = 0; c < 3; ++c) {
+            out[c] = uvw[static_cast<size_t>(c)] + 0.0f;
+        }
+        return;
+    }
     const std::array<double, 3> placed = place.apply(uvw[0], uvw[1], uvw[2]);
     for (int c = 0; c < 3; ++c) {
         out[c] = static_cast<float>(placed[static_cast<size_t>(c)]);
