@@ -18,6 +18,26 @@ namespace {
 constexpr int kLeafSize = 4;
 constexpr int kSerialRecords = 4097;
 
+// Sizes v to n elements left unwritten, for a stage that writes every one.
+template <class T>
+void sizeUnwritten(UnfilledVector<T>& v, size_t n) {
+    v.clear();
+    v.resize(n);
+}
+
+// Sizes v to n copies of value, written in parallel.
+template <class T>
+void fillParallel(UnfilledVector<T>& v, size_t n, const T& value) {
+    sizeUnwritten(v, n);
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, n, 16384),
+        [&](const tbb::blocked_range<size_t>& r) {
+            std::fill(v.begin() + static_cast<std::ptrdiff_t>(r.begin()),
+                      v.begin() + static_cast<std::ptrdiff_t>(r.end()), value);
+        },
+        tbb::auto_partitioner());
+}
+
 // Runs body(i) for every collision index, one index per task at most.
 template <class Body>
 void forEachCollisionIndex(int32_t n, Body&& body) {
@@ -40,11 +60,12 @@ Scratch::Scratch(StringsTable* strings)
 
 void Scratch::copyPositions(const Detail& collision) {
     const int64_t n = collision.pointCount();
-    positions.assign(static_cast<size_t>(n), math::Vec3d{});
     const auto* P = std::get_if<PageAttribute<float>>(&collision.P()->values);
     if (P == nullptr) {
+        fillParallel(positions, static_cast<size_t>(n), math::Vec3d{});
         return;
     }
+    sizeUnwritten(positions, static_cast<size_t>(n));
     parallelForPages(n, [&](int64_t first, int64_t last) {
         float page[kPageSize * 3];
         P->copyVec3Range(first, last, page, 3);
@@ -67,8 +88,8 @@ bool Scratch::countCorners(const Detail& collision) {
         }
         cornerStart[static_cast<size_t>(i) + 1] = static_cast<int32_t>(total);
     }
-    corners.assign(static_cast<size_t>(total), math::Vec3d{});
-    cornerVertices.assign(static_cast<size_t>(total), 0);
+    sizeUnwritten(corners, static_cast<size_t>(total));
+    sizeUnwritten(cornerVertices, static_cast<size_t>(total));
     return true;
 }
 
@@ -86,10 +107,10 @@ void Scratch::gatherCorners(const Detail& collision) {
 
 void Scratch::computePrimGeometry() {
     const int32_t n = collisionCount();
-    primNormals.assign(static_cast<size_t>(n), math::Vec3d{});
-    primCentroids.assign(static_cast<size_t>(n), math::Vec3d{});
-    primBounds.assign(static_cast<size_t>(n), Box{});
-    primPlanar.assign(static_cast<size_t>(n), 0);
+    sizeUnwritten(primNormals, static_cast<size_t>(n));
+    sizeUnwritten(primCentroids, static_cast<size_t>(n));
+    sizeUnwritten(primBounds, static_cast<size_t>(n));
+    sizeUnwritten(primPlanar, static_cast<size_t>(n));
     forEachCollisionIndex(n, [&](int i) {
         const size_t first = static_cast<size_t>(cornerStart[static_cast<size_t>(i)]);
         const int m = cornerStart[static_cast<size_t>(i) + 1] - cornerStart[static_cast<size_t>(i)];
@@ -125,10 +146,11 @@ void Scratch::computePrimGeometry() {
 
 void Scratch::build() {
     const int32_t n = collisionCount();
-    leafOrder.assign(static_cast<size_t>(n), 0);
-    buildRecords.assign(static_cast<size_t>(n), BuildRecord{});
-    splitKeys.resize(static_cast<size_t>(n));
-    splitSpare.resize(static_cast<size_t>(n));
+    // Every record, key and leaf entry is written below.
+    sizeUnwritten(leafOrder, static_cast<size_t>(n));
+    sizeUnwritten(buildRecords, static_cast<size_t>(n));
+    sizeUnwritten(splitKeys, static_cast<size_t>(n));
+    sizeUnwritten(splitSpare, static_cast<size_t>(n));
     if (n > 0) {
         tbb::parallel_for(
             tbb::blocked_range<int>(0, n, 4096),
@@ -148,7 +170,7 @@ void Scratch::build() {
             },
             tbb::auto_partitioner());
     }
-    nodes.assign(static_cast<size_t>(std::max(2 * n, 1)), Node{});
+    fillParallel(nodes, static_cast<size_t>(std::max(2 * n, 1)), Node{});
     nodeCounter.exchange(1);
     if (n > 0) {
         buildNode(0, 0, n);
@@ -166,11 +188,11 @@ void Scratch::build() {
 
 void Scratch::resetHits(int64_t n) {
     const size_t count = static_cast<size_t>(n);
-    hitPrim.assign(count, -1);
-    hitUV.assign(count, {0.0f, 0.0f});
-    hitDist.assign(count, 0.0f);
-    hitNormal.assign(count, {0.0f, 0.0f, 0.0f});
-    processed.assign(count, 0);
+    fillParallel(hitPrim, count, -1);
+    fillParallel(hitUV, count, {0.0f, 0.0f});
+    fillParallel(hitDist, count, 0.0f);
+    fillParallel(hitNormal, count, {0.0f, 0.0f, 0.0f});
+    fillParallel(processed, count, uint8_t{0});
 }
 
 void Scratch::buildNode(int node, int first, int end) {
