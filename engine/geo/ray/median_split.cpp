@@ -26,19 +26,18 @@ constexpr int kBand = 96;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Smallest and largest order per axis, NaN left out of the largest.
+// Smallest order per axis, and one more than the largest that is not NaN:
+// NaN's order wraps to 0, below every number's, so no axis needs a test.
 struct OrderBounds {
     std::array<uint64_t, 3> min{kNanOrder, kNanOrder, kNanOrder};
-    std::array<uint64_t, 3> max{0, 0, 0};
+    std::array<uint64_t, 3> maxPlusOne{0, 0, 0};
 
     void widen(const SplitKey* keys, int first, int end) {
         for (int i = first; i < end; ++i) {
             for (size_t axis = 0; axis < 3; ++axis) {
                 const uint64_t k = keys[i].order[axis];
-                min[axis] = std::min(min[axis], k);
-                if (k != kNanOrder) {
-                    max[axis] = std::max(max[axis], k);
-                }
+                min[axis] = k < min[axis] ? k : min[axis];
+                maxPlusOne[axis] = k + 1 > maxPlusOne[axis] ? k + 1 : maxPlusOne[axis];
             }
         }
     }
@@ -46,7 +45,7 @@ struct OrderBounds {
     void join(const OrderBounds& o) {
         for (size_t axis = 0; axis < 3; ++axis) {
             min[axis] = std::min(min[axis], o.min[axis]);
-            max[axis] = std::max(max[axis], o.max[axis]);
+            maxPlusOne[axis] = std::max(maxPlusOne[axis], o.maxPlusOne[axis]);
         }
     }
 
@@ -55,7 +54,7 @@ struct OrderBounds {
         for (size_t axis = 0; axis < 3; ++axis) {
             if (min[axis] != kNanOrder) {
                 b.min[static_cast<int>(axis)] = valueOf(min[axis]);
-                b.max[static_cast<int>(axis)] = valueOf(max[axis]);
+                b.max[static_cast<int>(axis)] = valueOf(maxPlusOne[axis] - 1);
             }
         }
         return b;

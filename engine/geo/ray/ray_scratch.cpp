@@ -58,6 +58,29 @@ void forEachCollisionIndex(int32_t n, Body&& body) {
 Scratch::Scratch(StringsTable* strings)
     : collisionGroup(strings, "", AttributeOwner::Primitive, 0, false, true) {}
 
+void Scratch::listPrims(const Detail& collision, bool all) {
+    const int64_t n = collision.primitiveCount();
+    UnfilledVector<uint8_t> takes;
+    sizeUnwritten(takes, static_cast<size_t>(n));
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, n, 4096),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t p = r.begin(); p < r.end(); ++p) {
+                const PrimitiveInfo info = collision.primitiveInfo(p);
+                takes[static_cast<size_t>(p)] = (all || collisionGroup.contains(p)) &&
+                                                collision.primitiveKind(p) == 0 && info.closed &&
+                                                info.vertexCount >= 3;
+            }
+        },
+        tbb::auto_partitioner());
+    prims.clear();
+    for (int64_t p = 0; p < n; ++p) {
+        if (takes[static_cast<size_t>(p)] != 0) {
+            prims.push_back(static_cast<int32_t>(p));
+        }
+    }
+}
+
 void Scratch::copyPositions(const Detail& collision) {
     const int64_t n = collision.pointCount();
     const auto* P = std::get_if<PageAttribute<float>>(&collision.P()->values);
@@ -78,10 +101,16 @@ void Scratch::copyPositions(const Detail& collision) {
 
 bool Scratch::countCorners(const Detail& collision) {
     const int32_t n = collisionCount();
+    UnfilledVector<int32_t> counts;
+    sizeUnwritten(counts, static_cast<size_t>(n));
+    forEachCollisionIndex(n, [&](int i) {
+        counts[static_cast<size_t>(i)] =
+            std::max(collision.primitiveInfo(prims[static_cast<size_t>(i)]).vertexCount, 0);
+    });
     cornerStart.assign(static_cast<size_t>(n) + 1, 0);
     int64_t total = 0;
     for (int32_t i = 0; i < n; ++i) {
-        total += std::max(collision.primitiveInfo(prims[static_cast<size_t>(i)]).vertexCount, 0);
+        total += counts[static_cast<size_t>(i)];
         if (total >= (int64_t{1} << 31)) {
             cornerStart.clear();
             return false;

@@ -48,6 +48,10 @@ struct Scratch {
 
     explicit Scratch(StringsTable* strings);
 
+    // Fills prims with the closed polygons of at least three corners among
+    // the collision geometry's primitives, all of them or those of
+    // collisionGroup, in increasing order.
+    void listPrims(const Detail& collision, bool all);
     // Position copy stage: "P" of the collision geometry widened to double.
     void copyPositions(const Detail& collision);
     // Fills cornerStart from the vertex counts of prims and sizes corners and
