@@ -7,6 +7,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_reduce.h>
+#include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
 
 #include "core/memory_tracker.h"
@@ -33,12 +34,19 @@ struct OrderBounds {
     std::array<uint64_t, 3> maxPlusOne{0, 0, 0};
 
     void widen(const SplitKey* keys, int first, int end) {
+        // Locals: the members could alias the keys' orders.
+        uint64_t lo[3] = {min[0], min[1], min[2]};
+        uint64_t hi[3] = {maxPlusOne[0], maxPlusOne[1], maxPlusOne[2]};
         for (int i = first; i < end; ++i) {
             for (size_t axis = 0; axis < 3; ++axis) {
                 const uint64_t k = keys[i].order[axis];
-                min[axis] = k < min[axis] ? k : min[axis];
-                maxPlusOne[axis] = k + 1 > maxPlusOne[axis] ? k + 1 : maxPlusOne[axis];
+                lo[axis] = k < lo[axis] ? k : lo[axis];
+                hi[axis] = k + 1 > hi[axis] ? k + 1 : hi[axis];
             }
+        }
+        for (size_t axis = 0; axis < 3; ++axis) {
+            min[axis] = lo[axis];
+            maxPlusOne[axis] = hi[axis];
         }
     }
 
@@ -60,6 +68,66 @@ struct OrderBounds {
         return b;
     }
 };
+
+// Position of the middle one of three keys.
+int medianOfThree(const SplitKey* k, int a, int b, int c, const SplitLess& less) {
+    if (less(k[a], k[b])) {
+        if (less(k[b], k[c])) {
+            return b;
+        }
+        return less(k[a], k[c]) ? c : a;
+    }
+    if (less(k[a], k[c])) {
+        return a;
+    }
+    return less(k[b], k[c]) ? c : b;
+}
+
+// The selection of selectMedian on one thread: quickselect with a
+// median-of-three pivot and a partition without branches on the order, left
+// for the library's selection when the ranges stop shrinking fast enough.
+// nth is in [first, end).
+void selectSerial(SplitKey* keys, int first, int end, int nth, const SplitLess& less) {
+    int budget = 8;
+    for (int n = end - first; n > 1; n /= 2) {
+        budget += 2;
+    }
+    while (end - first > 16) {
+        if (budget-- == 0) {
+            std::nth_element(keys + first, keys + nth, keys + end, less);
+            return;
+        }
+        const int m = medianOfThree(keys, first, first + (end - first) / 2, end - 1, less);
+        std::swap(keys[m], keys[end - 1]);
+        const SplitKey pivot = keys[end - 1];
+        int below = first;
+        for (int j = first; j < end - 1; ++j) {
+            const SplitKey x = keys[j];
+            const bool before = less(x, pivot);
+            keys[j] = keys[below];
+            keys[below] = x;
+            below += before ? 1 : 0;
+        }
+        std::swap(keys[below], keys[end - 1]);
+        if (nth == below) {
+            return;
+        }
+        if (nth < below) {
+            end = below;
+        } else {
+            first = below + 1;
+        }
+    }
+    // A short range is sorted whole.
+    for (int i = first + 1; i < end; ++i) {
+        const SplitKey x = keys[i];
+        int j = i;
+        for (; j > first && less(x, keys[j - 1]); --j) {
+            keys[j] = keys[j - 1];
+        }
+        keys[j] = x;
+    }
+}
 
 // Which part of the three-way split a key falls in: below lo, from lo to hi,
 // above hi.
@@ -144,7 +212,7 @@ void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis)
     const SplitLess less{axis};
     const int mid = (first + end) / 2;
     if (end - first < kParallelKeys) {
-        std::nth_element(keys + first, keys + mid, keys + end, less);
+        selectSerial(keys, first, end, mid, less);
         return;
     }
     const int64_t n = end - first;
@@ -152,7 +220,8 @@ void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis)
     for (int i = 0; i < kSamples; ++i) {
         sample[static_cast<size_t>(i)] = keys[first + static_cast<int>(i * n / kSamples)];
     }
-    std::sort(sample.begin(), sample.end(), less);
+    // Collision indices are distinct, so every sort gives this one order.
+    tbb::parallel_sort(sample.begin(), sample.end(), less);
     const int rank = static_cast<int>(int64_t{mid - first} * kSamples / n);
     const Band band{less, sample[static_cast<size_t>(std::max(0, rank - kBand))],
                     sample[static_cast<size_t>(std::min(kSamples - 1, rank + kBand))]};
@@ -162,10 +231,10 @@ void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis)
     // An unlucky sample leaves the median outside the band: select over the
     // whole range, which the band split has left a permutation of.
     if (mid < bandFirst || mid >= bandEnd) {
-        std::nth_element(keys + first, keys + mid, keys + end, less);
+        selectSerial(keys, first, end, mid, less);
         return;
     }
-    std::nth_element(keys + bandFirst, keys + mid, keys + bandEnd, less);
+    selectSerial(keys, bandFirst, bandEnd, mid, less);
 }
 
 }  // namespace zv::geo::ray

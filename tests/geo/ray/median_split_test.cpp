@@ -100,6 +100,14 @@ const Shape kShapes[] = {
      [](int i, int, std::mt19937&) {
          return i % 10 == 0 ? -1.0 : 1.0 + i;
      }},
+    {"organ pipe",
+     [](int i, int n, std::mt19937&) {
+         return static_cast<double>(std::min(i, n - i));
+     }},
+    {"sawtooth",
+     [](int i, int, std::mt19937&) {
+         return static_cast<double>(i % 64);
+     }},
     {"NaN half",
      [](int i, int, std::mt19937& rng) {
          return i % 2 == 0 ? kNan : static_cast<double>(rng() % 1000);
