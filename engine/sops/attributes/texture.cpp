@@ -179,15 +179,23 @@ void placedProjection(const geo::texture::ProjectionFrame& frame, const Placemen
 }
 
 // Calls body(p, position) for the points [first, last) of one task of a
-// page loop, positions read from "P" a page at a time.
+// page loop: positions read in place from the data pages of a triple "P",
+// from a page-sized copy otherwise.
 template <class Body>
 void forPointPositions(const geo::PageAttribute<float>& P, int64_t first, int64_t last, Body&& body) {
     std::array<float, 3 * geo::kPageSize> local;
     for (int64_t b = first; b < last;) {
         const int64_t e = std::min((b | geo::kPageMask) + 1, last);
-        P.copyVec3Range(b, e, local.data(), 3);
-        for (int64_t p = b; p < e; ++p) {
-            body(p, local.data() + 3 * (p - b));
+        if (P.tupleSize() == 3 && e <= P.size() && !geo::isConstantSlot(P.slot(b >> geo::kPageShift))) {
+            const float* values = geo::PageAttribute<float>::pageValues(P.slot(b >> geo::kPageShift));
+            for (int64_t p = b; p < e; ++p) {
+                body(p, values + 3 * (p & geo::kPageMask));
+            }
+        } else {
+            P.copyVec3Range(b, e, local.data(), 3);
+            for (int64_t p = b; p < e; ++p) {
+                body(p, local.data() + 3 * (p - b));
+            }
         }
         b = e;
     }
