@@ -162,40 +162,40 @@ geo::UnfilledVector<float> packedPositions(const geo::Detail& d) {
     return positions;
 }
 
-// The placed projection of one position.
-void placedProjection(const geo::texture::ProjectionFrame& frame, const Placement& place,
-                      const float* position, float* out) {
-    const std::array<float, 3> uvw = geo::texture::projectPosition(frame, position);
-    if (place.identity && std::isfinite(uvw[0]) && std::isfinite(uvw[1]) && std::isfinite(uvw[2])) {
-        for (int c = 0; c < 3; ++c) {
-            out[c] = uvw[static_cast<size_t>(c)] + 0.0f;
+// The placed projections of count packed position triples into packed
+// triples.
+void placedProjections(const geo::texture::ProjectionFrame& frame, const Placement& place,
+                       const float* positions, int64_t count, float* out) {
+    for (int64_t i = 0; i < count; ++i, positions += 3, out += 3) {
+        const std::array<float, 3> uvw = geo::texture::projectPosition(frame, positions);
+        if (place.identity && std::isfinite(uvw[0]) && std::isfinite(uvw[1]) && std::isfinite(uvw[2])) {
+            for (int c = 0; c < 3; ++c) {
+                out[c] = uvw[static_cast<size_t>(c)] + 0.0f;
+            }
+            continue;
         }
-        return;
-    }
-    const std::array<double, 3> placed = place.apply(uvw[0], uvw[1], uvw[2]);
-    for (int c = 0; c < 3; ++c) {
-        out[c] = static_cast<float>(placed[static_cast<size_t>(c)]);
+        const std::array<double, 3> placed = place.apply(uvw[0], uvw[1], uvw[2]);
+        for (int c = 0; c < 3; ++c) {
+            out[c] = static_cast<float>(placed[static_cast<size_t>(c)]);
+        }
     }
 }
 
-// Calls body(p, position) for the points [first, last) of one task of a
-// page loop: positions read in place from the data pages of a triple "P",
-// from a page-sized copy otherwise.
+// Calls body(b, e, positions) for the runs of points [first, last) within
+// one page each, positions packed: read in place from the data pages of a
+// triple "P", from a page-sized copy otherwise.
 template <class Body>
-void forPointPositions(const geo::PageAttribute<float>& P, int64_t first, int64_t last, Body&& body) {
+void forPositionRuns(const geo::PageAttribute<float>& P, int64_t first, int64_t last, Body&& body) {
     std::array<float, 3 * geo::kPageSize> local;
     for (int64_t b = first; b < last;) {
         const int64_t e = std::min((b | geo::kPageMask) + 1, last);
         if (P.tupleSize() == 3 && e <= P.size() && !geo::isConstantSlot(P.slot(b >> geo::kPageShift))) {
-            const float* values = geo::PageAttribute<float>::pageValues(P.slot(b >> geo::kPageShift));
-            for (int64_t p = b; p < e; ++p) {
-                body(p, values + 3 * (p & geo::kPageMask));
-            }
+            body(b, e,
+                 geo::PageAttribute<float>::pageValues(P.slot(b >> geo::kPageShift)) +
+                     3 * (b & geo::kPageMask));
         } else {
             P.copyVec3Range(b, e, local.data(), 3);
-            for (int64_t p = b; p < e; ++p) {
-                body(p, local.data() + 3 * (p - b));
-            }
+            body(b, e, static_cast<const float*>(local.data()));
         }
         b = e;
     }
@@ -211,8 +211,8 @@ void projectIntoPages(const geo::Detail& d, geo::PageAttribute<float>& store, bo
     if (!vertices) {
         geo::parallelForPages(points, [&](int64_t first, int64_t last) {
             store.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
-                forPointPositions(P, b, e, [&](int64_t p, const float* position) {
-                    placedProjection(frame, place, position, values + 3 * (p & geo::kPageMask));
+                forPositionRuns(P, b, e, [&](int64_t rb, int64_t re, const float* positions) {
+                    placedProjections(frame, place, positions, re - rb, values + 3 * (rb & geo::kPageMask));
                 });
             });
         });
@@ -220,8 +220,8 @@ void projectIntoPages(const geo::Detail& d, geo::PageAttribute<float>& store, bo
     }
     geo::UnfilledVector<float> placed(static_cast<size_t>(3 * points));
     geo::parallelForPages(points, [&](int64_t first, int64_t last) {
-        forPointPositions(P, first, last, [&](int64_t p, const float* position) {
-            placedProjection(frame, place, position, placed.data() + 3 * p);
+        forPositionRuns(P, first, last, [&](int64_t b, int64_t e, const float* positions) {
+            placedProjections(frame, place, positions, e - b, placed.data() + 3 * b);
         });
     });
     geo::parallelForPages(d.vertexCount(), [&](int64_t first, int64_t last) {
