@@ -74,6 +74,7 @@ void Scratch::listPrims(const Detail& collision, bool all) {
         },
         tbb::auto_partitioner());
     prims.clear();
+    prims.reserve(static_cast<size_t>(std::count(takes.begin(), takes.end(), uint8_t{1})));
     for (int64_t p = 0; p < n; ++p) {
         if (takes[static_cast<size_t>(p)] != 0) {
             prims.push_back(static_cast<int32_t>(p));
@@ -217,11 +218,23 @@ void Scratch::build() {
 
 void Scratch::resetHits(int64_t n) {
     const size_t count = static_cast<size_t>(n);
-    fillParallel(hitPrim, count, -1);
-    fillParallel(hitUV, count, {0.0f, 0.0f});
-    fillParallel(hitDist, count, 0.0f);
-    fillParallel(hitNormal, count, {0.0f, 0.0f, 0.0f});
-    fillParallel(processed, count, uint8_t{0});
+    sizeUnwritten(hitPrim, count);
+    sizeUnwritten(hitUV, count);
+    sizeUnwritten(hitDist, count);
+    sizeUnwritten(hitNormal, count);
+    sizeUnwritten(processed, count);
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, count, 16384),
+        [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                hitPrim[i] = -1;
+                hitUV[i] = {0.0f, 0.0f};
+                hitDist[i] = 0.0f;
+                hitNormal[i] = {0.0f, 0.0f, 0.0f};
+                processed[i] = 0;
+            }
+        },
+        tbb::auto_partitioner());
 }
 
 void Scratch::buildNode(int node, int first, int end) {
