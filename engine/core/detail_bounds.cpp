@@ -23,11 +23,20 @@ void extendByPage(const PageAttribute<float>& store, int64_t page, int64_t begin
                     PageAttribute<float>::constantComponent(s, 2, t)});
         return;
     }
+    // The same rule as Box::extend, on one local minimum and maximum per
+    // component.
+    float lo[3] = {box.min.x, box.min.y, box.min.z};
+    float hi[3] = {box.max.x, box.max.y, box.max.z};
     const float* values = PageAttribute<float>::pageValues(s);
     for (int64_t i = begin; i < end; ++i) {
         const float* v = values + (i & kPageMask) * t;
-        box.extend({v[0], v[1], v[2]});
+        for (int c = 0; c < 3; ++c) {
+            lo[c] = v[c] < lo[c] ? v[c] : lo[c];
+            hi[c] = v[c] > hi[c] ? v[c] : hi[c];
+        }
     }
+    box.min = {lo[0], lo[1], lo[2]};
+    box.max = {hi[0], hi[1], hi[2]};
 }
 
 }  // namespace

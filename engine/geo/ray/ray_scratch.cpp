@@ -18,6 +18,26 @@ namespace {
 constexpr int kLeafSize = 4;
 constexpr int kSerialRecords = 4097;
 
+// Sizes v to n elements left unwritten, for a stage that writes every one.
+template <class T>
+void sizeUnwritten(UnfilledVector<T>& v, size_t n) {
+    v.clear();
+    v.resize(n);
+}
+
+// Sizes v to n copies of value, written in parallel.
+template <class T>
+void fillParallel(UnfilledVector<T>& v, size_t n, const T& value) {
+    sizeUnwritten(v, n);
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, n, 16384),
+        [&](const tbb::blocked_range<size_t>& r) {
+            std::fill(v.begin() + static_cast<std::ptrdiff_t>(r.begin()),
+                      v.begin() + static_cast<std::ptrdiff_t>(r.end()), value);
+        },
+        tbb::auto_partitioner());
+}
+
 // Runs body(i) for every collision index, one index per task at most.
 template <class Body>
 void forEachCollisionIndex(int32_t n, Body&& body) {
@@ -33,37 +53,43 @@ void forEachCollisionIndex(int32_t n, Body&& body) {
         tbb::auto_partitioner());
 }
 
-// Selection order of the build: the centroid on the axis with NaN after
-// every number, then the collision index.
-struct CentroidLess {
-    int axis;
-    bool operator()(const Scratch::BuildRecord& a, const Scratch::BuildRecord& b) const {
-        const double ca = a.centroid[axis];
-        const double cb = b.centroid[axis];
-        const bool na = std::isnan(ca);
-        const bool nb = std::isnan(cb);
-        if (na != nb) {
-            return nb;
-        }
-        if (!na && ca != cb) {
-            return ca < cb;
-        }
-        return a.index < b.index;
-    }
-};
-
 }  // namespace
 
 Scratch::Scratch(StringsTable* strings)
     : collisionGroup(strings, "", AttributeOwner::Primitive, 0, false, true) {}
 
+void Scratch::listPrims(const Detail& collision, bool all) {
+    const int64_t n = collision.primitiveCount();
+    UnfilledVector<uint8_t> takes;
+    sizeUnwritten(takes, static_cast<size_t>(n));
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, n, 4096),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t p = r.begin(); p < r.end(); ++p) {
+                const PrimitiveInfo info = collision.primitiveInfo(p);
+                takes[static_cast<size_t>(p)] = (all || collisionGroup.contains(p)) &&
+                                                collision.primitiveKind(p) == 0 && info.closed &&
+                                                info.vertexCount >= 3;
+            }
+        },
+        tbb::auto_partitioner());
+    prims.clear();
+    prims.reserve(static_cast<size_t>(std::count(takes.begin(), takes.end(), uint8_t{1})));
+    for (int64_t p = 0; p < n; ++p) {
+        if (takes[static_cast<size_t>(p)] != 0) {
+            prims.push_back(static_cast<int32_t>(p));
+        }
+    }
+}
+
 void Scratch::copyPositions(const Detail& collision) {
     const int64_t n = collision.pointCount();
-    positions.assign(static_cast<size_t>(n), math::Vec3d{});
     const auto* P = std::get_if<PageAttribute<float>>(&collision.P()->values);
     if (P == nullptr) {
+        fillParallel(positions, static_cast<size_t>(n), math::Vec3d{});
         return;
     }
+    sizeUnwritten(positions, static_cast<size_t>(n));
     parallelForPages(n, [&](int64_t first, int64_t last) {
         float page[kPageSize * 3];
         P->copyVec3Range(first, last, page, 3);
@@ -76,18 +102,24 @@ void Scratch::copyPositions(const Detail& collision) {
 
 bool Scratch::countCorners(const Detail& collision) {
     const int32_t n = collisionCount();
+    UnfilledVector<int32_t> counts;
+    sizeUnwritten(counts, static_cast<size_t>(n));
+    forEachCollisionIndex(n, [&](int i) {
+        counts[static_cast<size_t>(i)] =
+            std::max(collision.primitiveInfo(prims[static_cast<size_t>(i)]).vertexCount, 0);
+    });
     cornerStart.assign(static_cast<size_t>(n) + 1, 0);
     int64_t total = 0;
     for (int32_t i = 0; i < n; ++i) {
-        total += std::max(collision.primitiveInfo(prims[static_cast<size_t>(i)]).vertexCount, 0);
+        total += counts[static_cast<size_t>(i)];
         if (total >= (int64_t{1} << 31)) {
             cornerStart.clear();
             return false;
         }
         cornerStart[static_cast<size_t>(i) + 1] = static_cast<int32_t>(total);
     }
-    corners.assign(static_cast<size_t>(total), math::Vec3d{});
-    cornerVertices.assign(static_cast<size_t>(total), 0);
+    sizeUnwritten(corners, static_cast<size_t>(total));
+    sizeUnwritten(cornerVertices, static_cast<size_t>(total));
     return true;
 }
 
@@ -105,10 +137,10 @@ void Scratch::gatherCorners(const Detail& collision) {
 
 void Scratch::computePrimGeometry() {
     const int32_t n = collisionCount();
-    primNormals.assign(static_cast<size_t>(n), math::Vec3d{});
-    primCentroids.assign(static_cast<size_t>(n), math::Vec3d{});
-    primBounds.assign(static_cast<size_t>(n), Box{});
-    primPlanar.assign(static_cast<size_t>(n), 0);
+    sizeUnwritten(primNormals, static_cast<size_t>(n));
+    sizeUnwritten(primCentroids, static_cast<size_t>(n));
+    sizeUnwritten(primBounds, static_cast<size_t>(n));
+    sizeUnwritten(primPlanar, static_cast<size_t>(n));
     forEachCollisionIndex(n, [&](int i) {
         const size_t first = static_cast<size_t>(cornerStart[static_cast<size_t>(i)]);
         const int m = cornerStart[static_cast<size_t>(i) + 1] - cornerStart[static_cast<size_t>(i)];
@@ -144,8 +176,11 @@ void Scratch::computePrimGeometry() {
 
 void Scratch::build() {
     const int32_t n = collisionCount();
-    leafOrder.assign(static_cast<size_t>(n), 0);
-    buildRecords.assign(static_cast<size_t>(n), BuildRecord{});
+    // Every record, key and leaf entry is written below.
+    sizeUnwritten(leafOrder, static_cast<size_t>(n));
+    sizeUnwritten(buildRecords, static_cast<size_t>(n));
+    sizeUnwritten(splitKeys, static_cast<size_t>(n));
+    sizeUnwritten(splitSpare, static_cast<size_t>(n));
     if (n > 0) {
         tbb::parallel_for(
             tbb::blocked_range<int>(0, n, 4096),
@@ -159,17 +194,23 @@ void Scratch::build() {
                     rec.max = {b.max.x + pad, b.max.y + pad, b.max.z + pad};
                     rec.centroid = (b.min + b.max) / 2.0;
                     rec.index = i;
+                    splitKeys[static_cast<size_t>(i)] = {
+                        {orderOf(rec.centroid.x), orderOf(rec.centroid.y), orderOf(rec.centroid.z)}, i};
                 }
             },
             tbb::auto_partitioner());
     }
-    nodes.assign(static_cast<size_t>(std::max(2 * n, 1)), Node{});
+    fillParallel(nodes, static_cast<size_t>(std::max(2 * n, 1)), Node{});
     nodeCounter.exchange(1);
     if (n > 0) {
         buildNode(0, 0, n);
     }
     for (int32_t i = 0; i < n; ++i) {
-        leafOrder[static_cast<size_t>(i)] = buildRecords[static_cast<size_t>(i)].index;
+        leafOrder[static_cast<size_t>(i)] = splitKeys[static_cast<size_t>(i)].index;
+    }
+    for (auto* v : {&splitKeys, &splitSpare}) {
+        v->clear();
+        v->shrink_to_fit();
     }
     buildRecords.clear();
     buildRecords.shrink_to_fit();
@@ -177,36 +218,44 @@ void Scratch::build() {
 
 void Scratch::resetHits(int64_t n) {
     const size_t count = static_cast<size_t>(n);
-    hitPrim.assign(count, -1);
-    hitUV.assign(count, {0.0f, 0.0f});
-    hitDist.assign(count, 0.0f);
-    hitNormal.assign(count, {0.0f, 0.0f, 0.0f});
-    processed.assign(count, 0);
+    sizeUnwritten(hitPrim, count);
+    sizeUnwritten(hitUV, count);
+    sizeUnwritten(hitDist, count);
+    sizeUnwritten(hitNormal, count);
+    sizeUnwritten(processed, count);
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, count, 16384),
+        [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                hitPrim[i] = -1;
+                hitUV[i] = {0.0f, 0.0f};
+                hitDist[i] = 0.0f;
+                hitNormal[i] = {0.0f, 0.0f, 0.0f};
+                processed[i] = 0;
+            }
+        },
+        tbb::auto_partitioner());
 }
 
 void Scratch::buildNode(int node, int first, int end) {
     Node& out = nodes[static_cast<size_t>(node)];
-    math::Vec3d cmin{kInf, kInf, kInf};
-    math::Vec3d cmax{-kInf, -kInf, -kInf};
-    for (int i = first; i < end; ++i) {
-        const BuildRecord& r = buildRecords[static_cast<size_t>(i)];
-        for (int axis = 0; axis < 3; ++axis) {
-            out.min[axis] = std::min(out.min[axis], r.min[axis]);
-            out.max[axis] = std::max(out.max[axis], r.max[axis]);
-            cmin[axis] = std::min(cmin[axis], r.centroid[axis]);
-            cmax[axis] = std::max(cmax[axis], r.centroid[axis]);
-        }
-    }
     if (end - first <= kLeafSize) {
+        for (int i = first; i < end; ++i) {
+            const BuildRecord& r = buildRecords[static_cast<size_t>(splitKeys[static_cast<size_t>(i)].index)];
+            for (int axis = 0; axis < 3; ++axis) {
+                out.min[axis] = std::min(out.min[axis], r.min[axis]);
+                out.max[axis] = std::max(out.max[axis], r.max[axis]);
+            }
+        }
         out.first = first;
         out.count = end - first;
         return;
     }
-    const math::Vec3d extent = cmax - cmin;
+    const CentroidBounds c = centroidBounds(splitKeys.data(), first, end);
+    const math::Vec3d extent = c.max - c.min;
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
     const int mid = (first + end) / 2;
-    std::nth_element(buildRecords.begin() + first, buildRecords.begin() + mid, buildRecords.begin() + end,
-                     CentroidLess{axis});
+    selectMedian(splitKeys.data(), splitSpare.data(), first, end, axis);
     const int left = nodeCounter.fetch_add(2);
     out.left = left;
     out.right = left + 1;
@@ -215,6 +264,13 @@ void Scratch::buildNode(int node, int first, int end) {
         buildNode(left + 1, mid, end);
     } else {
         tbb::parallel_invoke([&] { buildNode(left, first, mid); }, [&] { buildNode(left + 1, mid, end); });
+    }
+    // The union of the children's boxes is the box of every record below.
+    const Node& l = nodes[static_cast<size_t>(left)];
+    const Node& r = nodes[static_cast<size_t>(left) + 1];
+    for (int a = 0; a < 3; ++a) {
+        out.min[a] = std::min(l.min[a], r.min[a]);
+        out.max[a] = std::max(l.max[a], r.max[a]);
     }
 }
 

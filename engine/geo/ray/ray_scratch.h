@@ -15,6 +15,8 @@
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
+#include "core/unfilled_vector.h"
+#include "geo/ray/median_split.h"
 
 namespace zv::geo::ray {
 
@@ -46,6 +48,10 @@ struct Scratch {
 
     explicit Scratch(StringsTable* strings);
 
+    // Fills prims with the closed polygons of at least three corners among
+    // the collision geometry's primitives, all of them or those of
+    // collisionGroup, in increasing order.
+    void listPrims(const Detail& collision, bool all);
     // Position copy stage: "P" of the collision geometry widened to double.
     void copyPositions(const Detail& collision);
     // Fills cornerStart from the vertex counts of prims and sizes corners and
@@ -64,27 +70,32 @@ struct Scratch {
 
     ElementGroup collisionGroup;
     TrackedVector<int32_t> prims;
-    TrackedVector<math::Vec3d> positions;
-    TrackedVector<math::Vec3d> primNormals;
-    TrackedVector<math::Vec3d> primCentroids;
-    TrackedVector<Box> primBounds;
-    TrackedVector<uint8_t> primPlanar;
-    TrackedVector<Node> nodes;
-    TrackedVector<int32_t> leafOrder;
+    UnfilledVector<math::Vec3d> positions;
+    UnfilledVector<math::Vec3d> primNormals;
+    UnfilledVector<math::Vec3d> primCentroids;
+    UnfilledVector<Box> primBounds;
+    UnfilledVector<uint8_t> primPlanar;
+    UnfilledVector<Node> nodes;
+    UnfilledVector<int32_t> leafOrder;
     std::atomic<int32_t> nodeCounter{0};
-    TrackedVector<int32_t> hitPrim;
-    TrackedVector<std::array<float, 2>> hitUV;
-    TrackedVector<float> hitDist;
-    TrackedVector<std::array<float, 3>> hitNormal;
-    TrackedVector<uint8_t> processed;
+    UnfilledVector<int32_t> hitPrim;
+    UnfilledVector<std::array<float, 2>> hitUV;
+    UnfilledVector<float> hitDist;
+    UnfilledVector<std::array<float, 3>> hitNormal;
+    UnfilledVector<uint8_t> processed;
     const Detail* collisionGeometry = nullptr;
     TrackedVector<int32_t> cornerStart;
-    TrackedVector<math::Vec3d> corners;
-    TrackedVector<int64_t> cornerVertices;
-    TrackedVector<BuildRecord> buildRecords;
+    UnfilledVector<math::Vec3d> corners;
+    UnfilledVector<int64_t> cornerVertices;
+    UnfilledVector<BuildRecord> buildRecords;
 
 private:
     void buildNode(int node, int first, int end);
+
+    // The records' selection keys in the build's order, and room for their
+    // parallel split.
+    UnfilledVector<SplitKey> splitKeys;
+    UnfilledVector<SplitKey> splitSpare;
 };
 
 }  // namespace zv::geo::ray

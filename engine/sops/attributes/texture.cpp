@@ -93,6 +93,9 @@ struct Placement {
     double o[3];
     double ca;
     double sa;
+    // Unit scales, +0 offsets and no turn: apply then maps finite (u, v, w)
+    // to (u + 0, v + 0, w + 0).
+    bool identity;
 
     std::array<double, 3> apply(double u, double v, double w) const {
         const double hu = s[0] * u + o[0];
@@ -110,6 +113,10 @@ Placement readPlacement(const params::ParmsList& list) {
     const double angle = readFloat(list, kAngle, 0) * 3.141592653589793 / 180;
     p.ca = std::cos(angle);
     p.sa = std::sin(angle);
+    p.identity = p.ca == 1 && p.sa == 0;
+    for (int i = 0; i < 3; ++i) {
+        p.identity = p.identity && p.s[i] == 1 && p.o[i] == 0 && !std::signbit(p.o[i]);
+    }
     return p;
 }
 
@@ -155,26 +162,40 @@ geo::UnfilledVector<float> packedPositions(const geo::Detail& d) {
     return positions;
 }
 
-// The placed projection of one position.
-void placedProjection(const geo::texture::ProjectionFrame& frame, const Placement& place,
-                      const float* position, float* out) {
-    const std::array<float, 3> uvw = geo::texture::projectPosition(frame, position);
-    const std::array<double, 3> placed = place.apply(uvw[0], uvw[1], uvw[2]);
-    for (int c = 0; c < 3; ++c) {
-        out[c] = static_cast<float>(placed[static_cast<size_t>(c)]);
+// The placed projections of count packed position triples into packed
+// triples.
+void placedProjections(const geo::texture::ProjectionFrame& frame, const Placement& place,
+                       const float* positions, int64_t count, float* out) {
+    for (int64_t i = 0; i < count; ++i, positions += 3, out += 3) {
+        const std::array<float, 3> uvw = geo::texture::projectPosition(frame, positions);
+        if (place.identity && std::isfinite(uvw[0]) && std::isfinite(uvw[1]) && std::isfinite(uvw[2])) {
+            for (int c = 0; c < 3; ++c) {
+                out[c] = uvw[static_cast<size_t>(c)] + 0.0f;
+            }
+            continue;
+        }
+        const std::array<double, 3> placed = place.apply(uvw[0], uvw[1], uvw[2]);
+        for (int c = 0; c < 3; ++c) {
+            out[c] = static_cast<float>(placed[static_cast<size_t>(c)]);
+        }
     }
 }
 
-// Calls body(p, position) for the points [first, last) of one task of a
-// page loop, positions read from "P" a page at a time.
+// Calls body(b, e, positions) for the runs of points [first, last) within
+// one page each, positions packed: read in place from the data pages of a
+// triple "P", from a page-sized copy otherwise.
 template <class Body>
-void forPointPositions(const geo::PageAttribute<float>& P, int64_t first, int64_t last, Body&& body) {
+void forPositionRuns(const geo::PageAttribute<float>& P, int64_t first, int64_t last, Body&& body) {
     std::array<float, 3 * geo::kPageSize> local;
     for (int64_t b = first; b < last;) {
         const int64_t e = std::min((b | geo::kPageMask) + 1, last);
-        P.copyVec3Range(b, e, local.data(), 3);
-        for (int64_t p = b; p < e; ++p) {
-            body(p, local.data() + 3 * (p - b));
+        if (P.tupleSize() == 3 && e <= P.size() && !geo::isConstantSlot(P.slot(b >> geo::kPageShift))) {
+            body(b, e,
+                 geo::PageAttribute<float>::pageValues(P.slot(b >> geo::kPageShift)) +
+                     3 * (b & geo::kPageMask));
+        } else {
+            P.copyVec3Range(b, e, local.data(), 3);
+            body(b, e, static_cast<const float*>(local.data()));
         }
         b = e;
     }
@@ -190,8 +211,8 @@ void projectIntoPages(const geo::Detail& d, geo::PageAttribute<float>& store, bo
     if (!vertices) {
         geo::parallelForPages(points, [&](int64_t first, int64_t last) {
             store.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
-                forPointPositions(P, b, e, [&](int64_t p, const float* position) {
-                    placedProjection(frame, place, position, values + 3 * (p & geo::kPageMask));
+                forPositionRuns(P, b, e, [&](int64_t rb, int64_t re, const float* positions) {
+                    placedProjections(frame, place, positions, re - rb, values + 3 * (rb & geo::kPageMask));
                 });
             });
         });
@@ -199,8 +220,8 @@ void projectIntoPages(const geo::Detail& d, geo::PageAttribute<float>& store, bo
     }
     geo::UnfilledVector<float> placed(static_cast<size_t>(3 * points));
     geo::parallelForPages(points, [&](int64_t first, int64_t last) {
-        forPointPositions(P, first, last, [&](int64_t p, const float* position) {
-            placedProjection(frame, place, position, placed.data() + 3 * p);
+        forPositionRuns(P, first, last, [&](int64_t b, int64_t e, const float* positions) {
+            placedProjections(frame, place, positions, e - b, placed.data() + 3 * b);
         });
     });
     geo::parallelForPages(d.vertexCount(), [&](int64_t first, int64_t last) {

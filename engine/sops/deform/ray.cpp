@@ -256,13 +256,7 @@ void Ray::prepareCollision(const geo::Detail& collision, const TrackedString& pa
     if (primCount > kMaxPrimitives) {
         failCook("Too many primitives.");
     }
-    for (int64_t p = 0; p < primCount; ++p) {
-        const geo::PrimitiveInfo info = collision.primitiveInfo(p);
-        if ((all || s.collisionGroup.contains(p)) && collision.primitiveKind(p) == 0 && info.closed &&
-            info.vertexCount >= 3) {
-            s.prims.push_back(static_cast<int32_t>(p));
-        }
-    }
+    s.listPrims(collision, all);
     s.copyPositions(collision);
     if (!s.countCorners(collision)) {
         failCook("Too many vertices.");

@@ -60,30 +60,39 @@ struct CastCase {
     double tmax;
 };
 
+// The larger soup is split in parallel at its top levels.
 TEST(RayCast, MatchesBruteForceOnRandomSoups) {
-    Soup soup;
-    randomSoup(soup, 400, 3);
-    auto s = soup.prepare();
-    const BruteForce reference(soup);
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> box(-0.2, 1.2);
-    std::normal_distribution<double> gauss;
+    const struct {
+        int faces;
+        uint32_t seed;
+        int rays;
+    } soups[] = {{400, 3, 300}, {20000, 4, 40}};
     const CastCase cases[] = {{false, 0, kInf},  {true, 0, kInf}, {false, 0.3, kInf},
                               {true, 0.3, kInf}, {false, 0, 0.4}, {true, 0.2, 0.6}};
-    int hits = 0;
-    for (int r = 0; r < 300; ++r) {
-        const V3 o{box(rng), box(rng), box(rng)};
-        // Every other ray aims at a polygon's centroid.
-        const V3 aim = s->primCentroids[static_cast<size_t>(r) % s->primCentroids.size()];
-        const V3 d = math::normalized(r % 2 == 0 ? aim - o : V3{gauss(rng), gauss(rng), gauss(rng)});
-        for (const CastCase& c : cases) {
-            const RayHit got = castRay(*s, o, d, c.lookfar, c.tmin, c.tmax);
-            SCOPED_TRACE(testing::Message() << "ray " << r << " lookfar " << c.lookfar << " tmin " << c.tmin);
-            expectSameHit(got, reference.cast(o, d, c.lookfar, c.tmin, c.tmax));
-            hits += got.prim >= 0;
+    for (const auto& soupCase : soups) {
+        Soup soup;
+        randomSoup(soup, soupCase.faces, soupCase.seed);
+        auto s = soup.prepare();
+        const BruteForce reference(soup);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> box(-0.2, 1.2);
+        std::normal_distribution<double> gauss;
+        int hits = 0;
+        for (int r = 0; r < soupCase.rays; ++r) {
+            const V3 o{box(rng), box(rng), box(rng)};
+            // Every other ray aims at a polygon's centroid.
+            const V3 aim = s->primCentroids[static_cast<size_t>(r) % s->primCentroids.size()];
+            const V3 d = math::normalized(r % 2 == 0 ? aim - o : V3{gauss(rng), gauss(rng), gauss(rng)});
+            for (const CastCase& c : cases) {
+                const RayHit got = castRay(*s, o, d, c.lookfar, c.tmin, c.tmax);
+                SCOPED_TRACE(testing::Message() << soupCase.faces << " faces, ray " << r << " lookfar "
+                                                << c.lookfar << " tmin " << c.tmin);
+                expectSameHit(got, reference.cast(o, d, c.lookfar, c.tmin, c.tmax));
+                hits += got.prim >= 0;
+            }
         }
+        EXPECT_GT(hits, soupCase.rays * 2) << soupCase.faces;
     }
-    EXPECT_GT(hits, 600);
 }
 
 TEST(RayCast, BiasAndMaximumDistance) {

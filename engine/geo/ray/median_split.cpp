@@ -1,0 +1,240 @@
+#include "geo/ray/median_split.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
+#include <tbb/parallel_sort.h>
+#include <tbb/partitioner.h>
+
+#include "core/memory_tracker.h"
+
+namespace zv::geo::ray {
+
+namespace {
+
+// Ranges from this size on are scanned and split block by block in parallel.
+constexpr int kParallelKeys = 16384;
+constexpr int kBlock = 2048;
+// Evenly spaced keys whose sorted order brackets the median by kBand
+// positions either side: the band between the two holds a few per cent of
+// the range and is all that the serial selection still sees.
+constexpr int kSamples = 4096;
+constexpr int kBand = 96;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+// Smallest order per axis, and one more than the largest that is not NaN:
+// NaN's order wraps to 0, below every number's, so no axis needs a test.
+struct OrderBounds {
+    std::array<uint64_t, 3> min{kNanOrder, kNanOrder, kNanOrder};
+    std::array<uint64_t, 3> maxPlusOne{0, 0, 0};
+
+    void widen(const SplitKey* keys, int first, int end) {
+        // Locals: the members could alias the keys' orders.
+        uint64_t lo[3] = {min[0], min[1], min[2]};
+        uint64_t hi[3] = {maxPlusOne[0], maxPlusOne[1], maxPlusOne[2]};
+        for (int i = first; i < end; ++i) {
+            for (size_t axis = 0; axis < 3; ++axis) {
+                const uint64_t k = keys[i].order[axis];
+                lo[axis] = k < lo[axis] ? k : lo[axis];
+                hi[axis] = k + 1 > hi[axis] ? k + 1 : hi[axis];
+            }
+        }
+        for (size_t axis = 0; axis < 3; ++axis) {
+            min[axis] = lo[axis];
+            maxPlusOne[axis] = hi[axis];
+        }
+    }
+
+    void join(const OrderBounds& o) {
+        for (size_t axis = 0; axis < 3; ++axis) {
+            min[axis] = std::min(min[axis], o.min[axis]);
+            maxPlusOne[axis] = std::max(maxPlusOne[axis], o.maxPlusOne[axis]);
+        }
+    }
+
+    CentroidBounds values() const {
+        CentroidBounds b{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+        for (size_t axis = 0; axis < 3; ++axis) {
+            if (min[axis] != kNanOrder) {
+                b.min[static_cast<int>(axis)] = valueOf(min[axis]);
+                b.max[static_cast<int>(axis)] = valueOf(maxPlusOne[axis] - 1);
+            }
+        }
+        return b;
+    }
+};
+
+// Position of the middle one of three keys.
+int medianOfThree(const SplitKey* k, int a, int b, int c, const SplitLess& less) {
+    if (less(k[a], k[b])) {
+        if (less(k[b], k[c])) {
+            return b;
+        }
+        return less(k[a], k[c]) ? c : a;
+    }
+    if (less(k[a], k[c])) {
+        return a;
+    }
+    return less(k[b], k[c]) ? c : b;
+}
+
+// The selection of selectMedian on one thread: quickselect with a
+// median-of-three pivot and a partition without branches on the order, left
+// for the library's selection when the ranges stop shrinking fast enough.
+// nth is in [first, end).
+void selectSerial(SplitKey* keys, int first, int end, int nth, const SplitLess& less) {
+    int budget = 8;
+    for (int n = end - first; n > 1; n /= 2) {
+        budget += 2;
+    }
+    while (end - first > 16) {
+        if (budget-- == 0) {
+            std::nth_element(keys + first, keys + nth, keys + end, less);
+            return;
+        }
+        const int m = medianOfThree(keys, first, first + (end - first) / 2, end - 1, less);
+        std::swap(keys[m], keys[end - 1]);
+        const SplitKey pivot = keys[end - 1];
+        int below = first;
+        for (int j = first; j < end - 1; ++j) {
+            const SplitKey x = keys[j];
+            const bool before = less(x, pivot);
+            keys[j] = keys[below];
+            keys[below] = x;
+            below += before ? 1 : 0;
+        }
+        std::swap(keys[below], keys[end - 1]);
+        if (nth == below) {
+            return;
+        }
+        if (nth < below) {
+            end = below;
+        } else {
+            first = below + 1;
+        }
+    }
+    // A short range is sorted whole.
+    for (int i = first + 1; i < end; ++i) {
+        const SplitKey x = keys[i];
+        int j = i;
+        for (; j > first && less(x, keys[j - 1]); --j) {
+            keys[j] = keys[j - 1];
+        }
+        keys[j] = x;
+    }
+}
+
+// Which part of the three-way split a key falls in: below lo, from lo to hi,
+// above hi.
+struct Band {
+    SplitLess less;
+    SplitKey lo;
+    SplitKey hi;
+    int of(const SplitKey& k) const { return less(k, lo) ? 0 : (less(hi, k) ? 2 : 1); }
+};
+
+template <class Body>
+void forEachBlock(int blocks, Body&& body) {
+    tbb::parallel_for(
+        tbb::blocked_range<int>(0, blocks, 1),
+        [&](const tbb::blocked_range<int>& r) {
+            for (int b = r.begin(); b < r.end(); ++b) {
+                body(b);
+            }
+        },
+        tbb::auto_partitioner());
+}
+
+// Splits keys[first, end) stably into the three parts of band, in this
+// order; returns the sizes of the first two.
+std::array<int, 2> partitionBand(SplitKey* keys, SplitKey* spare, int first, int end, const Band& band) {
+    const int blocks = (end - first + kBlock - 1) / kBlock;
+    TrackedVector<std::array<int, 3>> offsets(static_cast<size_t>(blocks) + 1, {0, 0, 0});
+    forEachBlock(blocks, [&](int b) {
+        std::array<int, 3>& count = offsets[static_cast<size_t>(b) + 1];
+        const int last = std::min(end, first + (b + 1) * kBlock);
+        for (int i = first + b * kBlock; i < last; ++i) {
+            ++count[static_cast<size_t>(band.of(keys[i]))];
+        }
+    });
+    for (size_t b = 1; b < offsets.size(); ++b) {
+        for (size_t part = 0; part < 3; ++part) {
+            offsets[b][part] += offsets[b - 1][part];
+        }
+    }
+    const std::array<int, 3> total = offsets.back();
+    const std::array<int, 3> start = {first, first + total[0], first + total[0] + total[1]};
+    forEachBlock(blocks, [&](int b) {
+        std::array<int, 3> at;
+        for (size_t part = 0; part < 3; ++part) {
+            at[part] = start[part] + offsets[static_cast<size_t>(b)][part];
+        }
+        const int last = std::min(end, first + (b + 1) * kBlock);
+        for (int i = first + b * kBlock; i < last; ++i) {
+            spare[at[static_cast<size_t>(band.of(keys[i]))]++] = keys[i];
+        }
+    });
+    forEachBlock(blocks, [&](int b) {
+        const int from = first + b * kBlock;
+        std::copy(spare + from, spare + std::min(end, from + kBlock), keys + from);
+    });
+    return {total[0], total[1]};
+}
+
+}  // namespace
+
+CentroidBounds centroidBounds(const SplitKey* keys, int first, int end) {
+    if (end - first < kParallelKeys) {
+        OrderBounds b;
+        b.widen(keys, first, end);
+        return b.values();
+    }
+    return tbb::parallel_reduce(
+               tbb::blocked_range<int>(first, end, kBlock), OrderBounds{},
+               [&](const tbb::blocked_range<int>& r, OrderBounds b) {
+                   b.widen(keys, r.begin(), r.end());
+                   return b;
+               },
+               [](OrderBounds a, const OrderBounds& b) {
+                   a.join(b);
+                   return a;
+               },
+               tbb::auto_partitioner())
+        .values();
+}
+
+void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis) {
+    const SplitLess less{axis};
+    const int mid = (first + end) / 2;
+    if (end - first < kParallelKeys) {
+        selectSerial(keys, first, end, mid, less);
+        return;
+    }
+    const int64_t n = end - first;
+    TrackedVector<SplitKey> sample(kSamples);
+    for (int i = 0; i < kSamples; ++i) {
+        sample[static_cast<size_t>(i)] = keys[first + static_cast<int>(i * n / kSamples)];
+    }
+    // Collision indices are distinct, so every sort gives this one order.
+    tbb::parallel_sort(sample.begin(), sample.end(), less);
+    const int rank = static_cast<int>(int64_t{mid - first} * kSamples / n);
+    const Band band{less, sample[static_cast<size_t>(std::max(0, rank - kBand))],
+                    sample[static_cast<size_t>(std::min(kSamples - 1, rank + kBand))]};
+    const std::array<int, 2> sizes = partitionBand(keys, spare, first, end, band);
+    const int bandFirst = first + sizes[0];
+    const int bandEnd = bandFirst + sizes[1];
+    // An unlucky sample leaves the median outside the band: select over the
+    // whole range, which the band split has left a permutation of.
+    if (mid < bandFirst || mid >= bandEnd) {
+        selectSerial(keys, first, end, mid, less);
+        return;
+    }
+    selectSerial(keys, bandFirst, bandEnd, mid, less);
+}
+
+}  // namespace zv::geo::ray

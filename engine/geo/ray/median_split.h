@@ -1,0 +1,63 @@
+#pragma once
+
+// The median selection of the ray hierarchy's build, on compact keys: the
+// node ranges are found and split on these, the full records stay put.
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "core/math/vec3.h"
+
+namespace zv::geo::ray {
+
+// A record's centroid, each component mapped to an integer that orders as
+// the selection does: numbers by value with -0 equal to +0, NaN after every
+// number.
+struct SplitKey {
+    uint64_t order[3];
+    int32_t index;
+};
+
+inline constexpr uint64_t kNanOrder = ~uint64_t{0};
+
+inline uint64_t orderOf(double c) {
+    if (std::isnan(c)) {
+        return kNanOrder;
+    }
+    const auto u = std::bit_cast<uint64_t>(c + 0.0);
+    return (u >> 63) != 0 ? ~u : u | (uint64_t{1} << 63);
+}
+
+// The inverse of orderOf for every number.
+inline double valueOf(uint64_t order) {
+    return std::bit_cast<double>((order >> 63) != 0 ? order & ~(uint64_t{1} << 63) : ~order);
+}
+
+// Selection order: the centroid on the axis, then the collision index.
+struct SplitLess {
+    int axis;
+    bool operator()(const SplitKey& a, const SplitKey& b) const {
+        const uint64_t ca = a.order[axis];
+        const uint64_t cb = b.order[axis];
+        return ca < cb || (ca == cb && a.index < b.index);
+    }
+};
+
+struct CentroidBounds {
+    math::Vec3d min;
+    math::Vec3d max;
+};
+
+// Component-wise minimum and maximum of the centroids of keys[first, end);
+// NaN components are skipped, an axis of NaN alone gives +inf and -inf.
+CentroidBounds centroidBounds(const SplitKey* keys, int first, int end);
+
+// Reorders keys[first, end) so that the key at (first + end) / 2 is the one a
+// full sort by SplitLess{axis} puts there, none before it sorts after it and
+// none after it sorts before it. Large ranges are split in parallel through
+// spare[first, end); the result depends on the keys alone, never on the
+// number of threads.
+void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis);
+
+}  // namespace zv::geo::ray
