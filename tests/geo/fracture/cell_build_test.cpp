@@ -187,6 +187,77 @@ TEST_F(CellBuild, NotANumberNeighbourChangesNothing) {
     EXPECT_NEAR(test::pieceVolume(withNaN), 0.5, 1e-12);
 }
 
+// A square ring: outer [0, 4]^2, hole [1, 3]^2, z in [0, 1], outward quads.
+void setSquareRing(Detail& d) {
+    std::vector<std::array<double, 3>> points;
+    for (double z : {0.0, 1.0}) {
+        for (const auto& xy :
+             {std::array<double, 2>{0, 0}, {4, 0}, {4, 4}, {0, 4}, {1, 1}, {3, 1}, {3, 3}, {1, 3}}) {
+            points.push_back({xy[0], xy[1], z});
+        }
+    }
+    std::vector<test::Primitive> quads;
+    for (int64_t k = 0; k < 4; ++k) {
+        const int64_t o0 = k;
+        const int64_t o1 = (k + 1) % 4;
+        const int64_t i0 = 4 + k;
+        const int64_t i1 = 4 + (k + 1) % 4;
+        quads.push_back({{o0, i0, i1, o1}});
+        quads.push_back({{o0 + 8, o1 + 8, i1 + 8, i0 + 8}});
+        quads.push_back({{o0, o1, o1 + 8, o0 + 8}});
+        quads.push_back({{i1, i0, i0 + 8, i1 + 8}});
+    }
+    test::setGeometry(d, points, quads);
+}
+
+TEST_F(CellBuild, RingPiecesCloseOnlyWithInteriorFaces) {
+    struct Case {
+        const char* what;
+        std::vector<std::array<double, 3>> sites;
+        bool interior;
+        size_t primitives;
+        size_t vertices;
+        size_t interiorFaces;
+        bool closed;
+    };
+    const std::vector<std::array<double, 3>> halves = {{2, 2, 0.25}, {2, 2, 0.75}};
+    // A third site cuts the ring at y = 2.8 after z = 0.5: the quads beyond
+    // y = 3 lie outside the cell box but still close the first plane's ring.
+    const std::vector<std::array<double, 3>> cutBack = {{2, 2, 0.25}, {2, 2, 0.75}, {2, 3.6, 0.25}};
+    const Case cases[] = {
+        // Four bottom quads, eight walls halved, and the ring face: 4 + 4
+        // corners and the two ends of its bridge.
+        {"ring halved, faces on", halves, true, 13, 12 * 4 + 10, 1, true},
+        {"ring halved, faces off", halves, false, 12, 12 * 4, 0, false},
+        // Three bottom quads and six walls are left. On adds the ring face
+        // cut back, in two parts since its bridge at y = 0 to 1 stays and
+        // crosses the kept strip, and two end faces on y = 2.8.
+        {"ring cut back, faces on", cutBack, true, 13, 0, 4, true},
+        {"ring cut back, faces off", cutBack, false, 9, 9 * 4, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setSquareRing(fracture.part);
+        const CellPiece piece = fracture.cut(c.sites, 0, c.interior)[0];
+        EXPECT_EQ(piece.primitives.size(), c.primitives);
+        if (c.vertices > 0) {
+            EXPECT_EQ(piece.vertices.size(), c.vertices);
+        }
+        EXPECT_EQ(piece.points.size(), 16u);
+        size_t interiorFaces = 0;
+        for (const PiecePrimitive& prim : piece.primitives) {
+            interiorFaces += prim.interior;
+        }
+        EXPECT_EQ(interiorFaces, c.interiorFaces);
+        EXPECT_EQ(test::closedPiece(piece), c.closed);
+        if (c.closed) {
+            // The ring's area 12 less the strip beyond y = 2.8 (4.4), times
+            // the height 0.5.
+            EXPECT_NEAR(test::pieceVolume(piece), c.sites.size() == 2 ? 6.0 : (12 - 4.4) * 0.5, 1e-9);
+        }
+    }
+}
+
 TEST_F(CellBuild, EveryPieceStaysInsideItsCell) {
     test::setUnitCube(fracture.part);
     const std::vector<std::array<double, 3>> sites = {

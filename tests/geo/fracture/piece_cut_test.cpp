@@ -165,6 +165,54 @@ TEST(CutPiece, ConcavePolygonSplitsOrStaysOne) {
     }
 }
 
+TEST(CutPiece, RunsThatCannotBePairedBecomeOnePolygon) {
+    // Self-overlapping polygons in z = 0 cut at x = 0 (kept x <= 0): each
+    // leaves two inside runs, [cross, 1, 2, cross] and [cross, 5, 6, cross],
+    // which all go, in run order, into one polygon.
+    struct Case {
+        const char* what;
+        std::vector<test::Point3> points;
+        // y of the crossings on edges 0-1, 2-3, 4-5 and 6-7.
+        std::vector<double> crossings;
+    };
+    const Case cases[] = {
+        {"figure eight, zero area: no cut-line direction",
+         {{1, 0, 0}, {-1, 0, 0}, {-1, 1, 0}, {1, 2, 0}, {1, 3, 0}, {-1, 3, 0}, {-1, 2, 0}, {1, 1, 0}},
+         {0, 1.5, 3, 1.5}},
+        {"runs interleaved along the cut line: pairs of starts and of ends",
+         {{1, 0, 0}, {-1, 0, 0}, {-1, 2, 0}, {1, 2, 0}, {1, 1, 0}, {-2, 1, 0}, {-2, 3, 0}, {1, 3, 0}},
+         {0, 2, 1, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CellPiece piece = makePiece(c.points, {{{0, 1, 2, 3, 4, 5, 6, 7}}});
+        PieceCutScratch scratch;
+        ASSERT_TRUE(cutPiece(piece, planeOf(1, 0, 0, 0), kTol, scratch));
+        // Kept points 1, 2, 5, 6 become 0..3, the crossings 4..7.
+        EXPECT_EQ(polygonsOf(piece), (std::vector<std::vector<int32_t>>{{4, 0, 1, 5, 6, 2, 3, 7}}));
+        ASSERT_EQ(piece.points.size(), 8u);
+        const int32_t kept[] = {1, 2, 5, 6};
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(piece.points[i].sources.source[0], kept[i]);
+            EXPECT_EQ(piece.points[i].position[0], c.points[static_cast<size_t>(kept[i])][0]);
+            EXPECT_EQ(piece.points[i].position[1], c.points[static_cast<size_t>(kept[i])][1]);
+        }
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(piece.points[4 + i].position[0], 0.0);
+            EXPECT_DOUBLE_EQ(piece.points[4 + i].position[1], c.crossings[i]);
+            EXPECT_EQ(piece.points[4 + i].sources.count, 2);
+            EXPECT_EQ(piece.points[4 + i].sources.source[0], static_cast<int32_t>(2 * i));
+            EXPECT_EQ(piece.points[4 + i].sources.source[1], static_cast<int32_t>(2 * i + 1));
+        }
+        EXPECT_EQ(std::vector<uint8_t>(scratch.onPlane.begin(), scratch.onPlane.end()),
+                  (std::vector<uint8_t>{0, 0, 0, 0, 1, 1, 1, 1}));
+        const PiecePrimitive& prim = piece.primitives[0];
+        EXPECT_EQ(prim.sourcePrimitive, 0);
+        EXPECT_EQ(prim.closed, 1);
+        EXPECT_EQ(prim.interiorSourceList, -1);
+    }
+}
+
 TEST(CutPiece, OnlyWholePrimitivesLeaveThePieceUntouched) {
     CellPiece piece = makePiece({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, {{{0, 1, 2}, true}});
     const auto before = polygonsOf(piece);
