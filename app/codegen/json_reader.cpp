@@ -44,8 +44,10 @@ JsonValue* JsonValue::find(std::string_view key) {
     return const_cast<JsonValue*>(static_cast<const JsonValue&>(*this).find(key));
 }
 
-bool JsonReader::parseDocument(const std::string& text, JsonValue& out, std::size_t& errorOffset) {
+bool JsonReader::parseDocument(const std::string& text, JsonValue& out, std::size_t& errorOffset,
+                               const JsonItemSink* sink) {
     JsonReader reader(text);
+    reader.sink_ = sink;
     if (!reader.parseValue(out)) {
         errorOffset = reader.pos_;
         return false;
@@ -109,9 +111,11 @@ bool JsonReader::parseValue(JsonValue& out, int depth) {
     return true;
 }
 
-bool JsonReader::parseArray(JsonValue& out, int depth) {
+bool JsonReader::parseArray(JsonValue& out, int depth, bool handOver) {
     out.kind = JsonValue::Kind::Array;
-    out.items.reserve(4);
+    if (!handOver) {
+        out.items.reserve(4);
+    }
     ++pos_;
     skipWhitespace();
     if (pos_ < text_.size() && text_[pos_] == ']') {
@@ -123,7 +127,11 @@ bool JsonReader::parseArray(JsonValue& out, int depth) {
         if (!parseValue(item, depth)) {
             return false;
         }
-        out.items.push_back(std::move(item));
+        if (handOver) {
+            sink_->take(item);
+        } else {
+            out.items.push_back(std::move(item));
+        }
         skipWhitespace();
         if (pos_ >= text_.size()) {
             return false;
@@ -161,7 +169,7 @@ bool JsonReader::parseObject(JsonValue& out, int depth) {
         }
         ++pos_;
         JsonValue value;
-        if (!parseValue(value, depth)) {
+        if (!parseMemberValue(key, value, depth)) {
             return false;
         }
         out.members.push_back({std::move(key), std::move(value)});
@@ -179,6 +187,18 @@ bool JsonReader::parseObject(JsonValue& out, int depth) {
         }
         return false;
     }
+}
+
+bool JsonReader::parseMemberValue(const std::string& key, JsonValue& value, int depth) {
+    // Depth 1 is the root object; only its first member of the key goes to the sink.
+    if (depth != 1 || !sink_ || key != sink_->key) {
+        return parseValue(value, depth);
+    }
+    skipWhitespace();
+    const bool array = depth < maxDepth && pos_ < text_.size() && text_[pos_] == '[';
+    const bool read = array ? parseArray(value, depth + 1, true) : parseValue(value, depth);
+    sink_ = nullptr;
+    return read;
 }
 
 bool JsonReader::parseString(std::string& out) {

@@ -179,7 +179,6 @@ void readNode(JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
         model.warnings.push_back(
             node.path + ": the pre-transform of an object is not set through the API \u2014 skipped");
     }
-    model.nodeIndex[node.path] = model.nodes.size();
     model.nodes.push_back(std::move(node));
 }
 
@@ -220,14 +219,21 @@ std::string parentPath(const std::string& path) {
 }
 
 bool readSceneModel(const std::string& document, SceneModel& model, std::string& error) {
+    // The nodes are read as the document is, so that the tree never holds all of them.
+    std::size_t defaultBudget = document.size();
+    const JsonItemSink sink{"nodes", [&](JsonValue& item) {
+                                readNode(item, model, defaultBudget);
+                            }};
     JsonValue root;
     std::size_t offset = 0;
-    if (!JsonReader::parseDocument(document, root, offset)) {
+    if (!JsonReader::parseDocument(document, root, offset, &sink)) {
+        model = SceneModel();
         error = "Invalid JSON at offset " + std::to_string(offset);
         return false;
     }
     const JsonValue* format = root.kind == Kind::Object ? member(root, "format", Kind::String) : nullptr;
     if (!format || format->text != "zorvan.graph") {
+        model = SceneModel();
         error = "Not a zorvan graph.";
         return false;
     }
@@ -237,16 +243,15 @@ bool readSceneModel(const std::string& document, SceneModel& model, std::string&
         readNumber(*timeline, "start", model.start);
         readNumber(*timeline, "end", model.end);
     }
-    JsonValue* nodes = root.find("nodes");
+    const JsonValue* nodes = root.find("nodes");
     if (!nodes || nodes->kind != Kind::Array) {
         error = "No nodes in the graph.";
         return false;
     }
-    std::size_t defaultBudget = document.size();
-    model.nodes.reserve(nodes->items.size());
-    model.nodeIndex.reserve(nodes->items.size());
-    for (JsonValue& item : nodes->items) {
-        readNode(item, model, defaultBudget);
+    // A path that comes more than once names its last node.
+    model.nodeIndex.reserve(model.nodes.size());
+    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+        model.nodeIndex[model.nodes[i].path] = i;
     }
     addRenderFlagNote(model);
     return true;

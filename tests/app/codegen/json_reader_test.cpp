@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "codegen/json_reader.h"
 
@@ -53,6 +54,46 @@ TEST(JsonReader, NumbersKeepTheirCharacters) {
         ASSERT_TRUE(JsonReader::parseDocument(text, value, offset)) << text;
         EXPECT_EQ(value.kind, Kind::Number);
         EXPECT_EQ(value.text, text);
+    }
+}
+
+TEST(JsonReader, SinkTakesTheItemsOfTheFirstRootMember) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> taken;
+        std::size_t keptItems;  // items left in the tree's first "nodes" member
+    };
+    const Case cases[] = {
+        {"{\"nodes\": [\"a\", {\"nodes\": [1]}, \"c\"]}", {"a", "", "c"}, 0},
+        {"{\"x\": {\"nodes\": [1]}, \"nodes\": [\"a\"], \"nodes\": [\"b\"]}", {"a"}, 0},
+        {"{\"nodes\": 5, \"nodes\": [\"a\"]}", {}, 0},
+        {"[{\"nodes\": [\"a\"]}]", {}, 0},
+        {"{\"nodes\": []}", {}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> taken;
+        const JsonItemSink sink{"nodes", [&](JsonValue& item) {
+                                    taken.push_back(item.text);
+                                }};
+        JsonValue value;
+        std::size_t offset = 0;
+        ASSERT_TRUE(JsonReader::parseDocument(c.text, value, offset, &sink)) << c.text;
+        EXPECT_EQ(taken, c.taken) << c.text;
+        if (const JsonValue* nodes = value.find("nodes"); nodes && nodes->kind == Kind::Array) {
+            EXPECT_EQ(nodes->items.size(), c.keptItems) << c.text;
+        }
+    }
+    // A failure after the handed items stops where the reader without a sink stops.
+    for (const char* text : {"{\"nodes\": [1, 2,]}", "{\"nodes\": [1], \"a\": tru}", "{\"nodes\": [[[1]]}"}) {
+        const JsonItemSink sink{"nodes", [](JsonValue&) {
+                                }};
+        JsonValue streamed;
+        JsonValue whole;
+        std::size_t streamedOffset = 0;
+        std::size_t wholeOffset = 1;
+        EXPECT_FALSE(JsonReader::parseDocument(text, streamed, streamedOffset, &sink)) << text;
+        EXPECT_FALSE(JsonReader::parseDocument(text, whole, wholeOffset)) << text;
+        EXPECT_EQ(streamedOffset, wholeOffset) << text;
     }
 }
 
