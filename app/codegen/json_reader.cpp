@@ -1,5 +1,7 @@
 #include "codegen/json_reader.h"
 
+#include <algorithm>
+
 #include "codegen/c_numbers.h"
 
 namespace codegen {
@@ -27,6 +29,35 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
 bool isNumberByte(char c) {
     return isAsciiDigit(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.' || c == 'e' ||
            c == 'E';
+}
+
+// The significant digits of a short "[-]digits.digits" text, 0 for any other text or zero. The
+// length bound keeps the value well inside the normal range of a float.
+std::size_t plainDecimalDigits(const std::string& text) {
+    if (text.size() > 32) {
+        return 0;
+    }
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    std::size_t first = std::string::npos;
+    std::size_t last = 0;
+    std::size_t points = 0;
+    std::size_t pointAt = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            ++points;
+            pointAt = i;
+        } else if (!isAsciiDigit(static_cast<unsigned char>(c))) {
+            return 0;
+        } else if (c != '0') {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    if (points != 1 || first == std::string::npos) {
+        return 0;
+    }
+    return last - first + 1 - (first < pointAt && pointAt < last ? 1 : 0);
 }
 
 }  // namespace
@@ -298,6 +329,12 @@ std::string normalizeNumberText(const std::string& text, bool singlePrecision) {
         return text;
     }
     const double value = readDouble(text);
+    // Distinct decimals of at most DBL_DIG (FLT_DIG) significant digits read as distinct doubles
+    // (floats), so a short decimal text needs exactly its own digits.
+    const std::size_t digits = plainDecimalDigits(text);
+    if (digits > 0 && digits <= (singlePrecision ? 6u : 15u)) {
+        return formatGeneral(value, int(digits));
+    }
     for (int precision = 1; precision <= 17; ++precision) {
         std::string formatted = formatGeneral(value, precision);
         const double back = readDouble(formatted);

@@ -1,5 +1,10 @@
 // The generator's JSON reader: what it accepts, where it stops, and number texts.
 #include <gtest/gtest.h>
+#include <locale.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -173,6 +178,59 @@ TEST(NormalizeNumberText, ShortestTextThatReadsBack) {
     for (const auto& c : cases) {
         EXPECT_EQ(normalizeNumberText(c.text, c.single), c.expected) << c.text;
     }
+}
+
+// The shortest "%.*g" text of the value that reads back the same, found by trying every precision.
+std::string shortestReadBack(const std::string& text, bool single, locale_t c) {
+    const double value = strtod_l(text.c_str(), nullptr, c);
+    const locale_t previous = uselocale(c);
+    std::string found;
+    for (int precision = 1; precision <= 17 && found.empty(); ++precision) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+        const double back = strtod_l(buffer, nullptr, c);
+        if (single ? float(back) == float(value) : back == value) {
+            found = buffer;
+        }
+    }
+    uselocale(previous);
+    return found;
+}
+
+TEST(NormalizeNumberText, DecimalsOfEveryLengthMatchTryingEveryPrecision) {
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    ASSERT_NE(c, static_cast<locale_t>(nullptr));
+    std::uint32_t state = 12345;
+    const auto digit = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return char('0' + (state >> 16) % 10);
+    };
+    for (int whole = 0; whole <= 12; ++whole) {
+        for (int fraction = 0; fraction <= 18; ++fraction) {
+            for (int sample = 0; sample < 40; ++sample) {
+                std::string text = sample % 3 == 0 ? "-" : "";
+                for (int i = 0; i < whole; ++i) {
+                    text += digit();
+                }
+                text += '.';
+                for (int i = 0; i < fraction; ++i) {
+                    // Runs of zeros and nines sit next to the rounding boundaries.
+                    text += sample % 4 == 1 ? '0' : sample % 4 == 2 ? '9' : digit();
+                }
+                if (sample % 5 == 0) {
+                    text += "00";
+                }
+                if (whole + fraction == 0) {
+                    continue;
+                }
+                for (bool single : {false, true}) {
+                    EXPECT_EQ(normalizeNumberText(text, single), shortestReadBack(text, single, c))
+                        << text << (single ? " (float)" : "");
+                }
+            }
+        }
+    }
+    freelocale(c);
 }
 
 TEST(MemberNumberText, OnlyTheFirstMemberCounts) {
