@@ -144,15 +144,13 @@ void CsEmitter::writeBody(std::ostream& out, const std::string& indent) {
         const ModelNode& node = scene.nodes[n];
         std::string line;
         for (const ModelInput& input : node.inputs) {
-            std::string variable;
-            int subnetInput = 0;
-            if (!resolveConnectionSource(*this, input.from, variable, subnetInput) ||
-                !declaredVariable(subnetInput ? parentPath(input.from) : input.from)) {
+            const ConnectionSource source = findConnectionSource(*this, input.from);
+            if (!source.variable || (source.node != ConnectionSource::npos && !declared[source.node])) {
                 continue;
             }
-            line += ".Input(" + std::to_string(input.input) + ", " + variable;
-            if (subnetInput) {
-                line += ".SubnetInput(" + std::to_string(subnetInput) + ")";
+            line += ".Input(" + std::to_string(input.input) + ", " + *source.variable;
+            if (source.subnetInput) {
+                line += ".SubnetInput(" + std::to_string(source.subnetInput) + ")";
             }
             if (input.output != 0) {
                 line += ", " + std::to_string(input.output);

@@ -198,16 +198,17 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
         }
         std::string line;
         for (const ModelInput& input : node->inputs) {
-            std::string variable;
-            int subnetInput = 0;
-            if (!resolveConnectionSource(*this, input.from, variable, subnetInput) ||
-                !writtenVariable(subnetInput ? parentPath(input.from) : input.from)) {
+            // "/obj" has no variable of the scene function.
+            const ConnectionSource source = findConnectionSource(*this, input.from);
+            if (!source.variable || source.node == ConnectionSource::npos || !written[source.node]) {
                 continue;
             }
-            const std::string source =
-                subnetInput ? "b.subnetInput(" + variable + ", " + std::to_string(subnetInput) + ")"
-                            : variable;
-            line += ".input(" + std::to_string(input.input) + ", " + source;
+            line += ".input(" + std::to_string(input.input) + ", ";
+            if (source.subnetInput) {
+                line += "b.subnetInput(" + *source.variable + ", " + std::to_string(source.subnetInput) + ")";
+            } else {
+                line += *source.variable;
+            }
             if (input.output != 0) {
                 line += ", " + std::to_string(input.output);
             }

@@ -1,7 +1,5 @@
 #include "codegen/scene_code.h"
 
-#include <locale>
-#include <sstream>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -57,16 +55,16 @@ SceneCodeResult generateSceneCode(const std::string& document, Language language
         return result;
     }
     assignIdentifiers(model);
+    // The code is about as long as the document, with the fixed texts on top.
+    const std::size_t capacity = document.size() + 65536;
     const std::string name = sceneName.empty() ? std::string("ZorvanScene") : sceneName;
     if (language == Language::Cpp || language == Language::Swift) {
-        std::ostringstream out;
-        out.imbue(std::locale::classic());
+        std::ostringstream out = reservedStream(capacity);
         DemoEmitter emitter(&model, language);
         emitter.emit(out, name);
         result.code = std::move(out).str();
     } else if (language == Language::CSharp) {
-        std::ostringstream out;
-        out.imbue(std::locale::classic());
+        std::ostringstream out = reservedStream(capacity);
         CsEmitter emitter(&model);
         emitter.emit(out, name);
         result.code = std::move(out).str();

@@ -133,5 +133,45 @@ TEST(ResolveConnectionSource, VariablesAndSubnetInputs) {
     }
 }
 
+TEST(FindConnectionSource, NamesTheNodeWhoseDeclarationItNeeds) {
+    SceneModel model;
+    model.nodes.resize(3);
+    model.nodes[0].identifier = "subnet1";
+    model.nodes[1].identifier = "box1";
+    model.nodeIndex["/obj/subnet1"] = 0;
+    model.nodeIndex["/obj/subnet1/box1"] = 1;
+    model.nodeIndex["/obj/nameless"] = 2;
+    const CsEmitter cs(&model);
+    constexpr std::size_t none = ConnectionSource::npos;
+    const struct {
+        const char* from;
+        const char* variable;  // nullptr: no name
+        std::size_t node;
+        int input;
+    } cases[] = {
+        {"/obj", "obj", none, 0},
+        {"/obj/subnet1/box1", "box1", 1, 0},
+        {"/obj/subnet1/4", "subnet1", 0, 4},
+        {"/obj/2", "obj", none, 2},
+        {"/obj/nameless", nullptr, none, 0},
+        {"/obj/nameless/1", nullptr, none, 0},
+        {"/obj/subnet1/10", nullptr, none, 0},
+    };
+    for (const auto& c : cases) {
+        const ConnectionSource source = findConnectionSource(cs, c.from);
+        if (!c.variable) {
+            EXPECT_EQ(source.variable, nullptr) << c.from;
+            continue;
+        }
+        ASSERT_NE(source.variable, nullptr) << c.from;
+        EXPECT_EQ(*source.variable, c.variable) << c.from;
+        if (c.node != none) {
+            EXPECT_EQ(source.variable, &model.nodes[c.node].identifier) << c.from;
+        }
+        EXPECT_EQ(source.node, c.node) << c.from;
+        EXPECT_EQ(source.subnetInput, c.input) << c.from;
+    }
+}
+
 }  // namespace
 }  // namespace codegen
