@@ -39,11 +39,13 @@ void readNumber(const JsonValue& object, const char* key, std::string& out) {
 }
 
 void readParms(const JsonValue& parms, ModelNode& node, std::vector<std::string>& warnings) {
+    node.parms.reserve(parms.members.size());
     for (const auto& [name, value] : parms.members) {
         ModelParm parm;
         parm.name = name;
         if (value.kind == Kind::Array) {
             parm.isArray = true;
+            parm.values.reserve(value.items.size());
             for (const JsonValue& item : value.items) {
                 ModelValue component;
                 if (!readParmValue(item, component)) {
@@ -67,6 +69,7 @@ void readParms(const JsonValue& parms, ModelNode& node, std::vector<std::string>
 }
 
 void readInputs(JsonValue& inputs, ModelNode& node) {
+    node.inputs.reserve(inputs.items.size());
     for (JsonValue& item : inputs.items) {
         ModelInput input;
         input.from = takeString(item, "from");
