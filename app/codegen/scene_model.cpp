@@ -1,5 +1,6 @@
 #include "codegen/scene_model.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -185,6 +186,15 @@ void readNode(JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
     model.nodes.push_back(std::move(node));
 }
 
+std::size_t countOf(std::string_view text, std::string_view word) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string_view::npos;
+         at = text.find(word, at + word.size())) {
+        ++count;
+    }
+    return count;
+}
+
 void addRenderFlagNote(SceneModel& model) {
     std::unordered_set<std::string_view> networks;
     networks.reserve(model.nodes.size());
@@ -224,6 +234,8 @@ std::string parentPath(const std::string& path) {
 bool readSceneModel(const std::string& document, SceneModel& model, std::string& error) {
     // The nodes are read as the document is, so that the tree never holds all of them.
     std::size_t defaultBudget = document.size();
+    // Room for a node at every "path" key, within what a document of this size can hold.
+    model.nodes.reserve(std::min(countOf(document, "\"path\""), document.size() / 32));
     const JsonItemSink sink{"nodes", [&](JsonValue& item) {
                                 readNode(item, model, defaultBudget);
                             }};
