@@ -89,15 +89,14 @@ void CsEmitter::writeBody(std::ostream& out, const std::string& indent) {
 
     // Nodes whose declaration has been written: only their variables may be named.
     std::vector<char> declared(scene.nodes.size(), 0);
+    NodeLookup networks(scene);
     const auto declaredVariable = [&](const std::string& path) -> const std::string* {
         static const std::string root = "obj";
         if (path == "/obj") {
             return &root;
         }
-        const auto found = scene.nodeIndex.find(path);
-        return found != scene.nodeIndex.end() && declared[found->second]
-                   ? &scene.nodes[found->second].identifier
-                   : nullptr;
+        const std::size_t found = networks.find(path);
+        return found != ConnectionSource::npos && declared[found] ? &scene.nodes[found].identifier : nullptr;
     };
 
     for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
