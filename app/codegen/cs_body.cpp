@@ -143,7 +143,7 @@ void CsEmitter::writeBody(std::ostream& out, const std::string& indent) {
         const ModelNode& node = scene.nodes[n];
         std::string line;
         for (const ModelInput& input : node.inputs) {
-            const ConnectionSource source = findConnectionSource(*this, input.from);
+            const ConnectionSource source = findConnectionSource(*this, input.from, n - 1);
             if (!source.variable || (source.node != ConnectionSource::npos && !declared[source.node])) {
                 continue;
             }

@@ -214,7 +214,8 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
         std::string line;
         for (const ModelInput& input : node->inputs) {
             // "/obj" has no variable of the scene function.
-            const ConnectionSource source = findConnectionSource(*this, input.from);
+            const ConnectionSource source =
+                findConnectionSource(*this, input.from, std::size_t(node - scene.nodes.data()) - 1);
             if (!source.variable || source.node == ConnectionSource::npos || !written[source.node]) {
                 continue;
             }

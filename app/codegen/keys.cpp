@@ -113,9 +113,17 @@ std::string expressionCall(const Emitter& emitter, const ModelParm& parm) {
     return ".expr(" + name + ", " + listLiteral(emitter, entries) + ")";
 }
 
-ConnectionSource findConnectionSource(const Emitter& emitter, const std::string& from) {
+ConnectionSource findConnectionSource(const Emitter& emitter, const std::string& from, std::size_t hint) {
     static const std::string root = "obj";
     const SceneModel& model = *emitter.model;
+    // With every path once in the index, the hinted node is the one the index gives for its path.
+    if (hint < model.nodes.size() && model.nodeIndex.size() == model.nodes.size() &&
+        model.nodes[hint].path == from && from != "/obj" && !model.nodes[hint].identifier.empty()) {
+        ConnectionSource source;
+        source.variable = &model.nodes[hint].identifier;
+        source.node = hint;
+        return source;
+    }
     const auto named = [&](const std::string& path, ConnectionSource& source) {
         if (path == "/obj") {
             source.variable = &root;

@@ -31,7 +31,9 @@ struct ConnectionSource {
     int subnetInput = 0;
 };
 
-ConnectionSource findConnectionSource(const Emitter& emitter, const std::string& from);
+// `hint` is a node to try before the path lookup (a chain's source is mostly the node before).
+ConnectionSource findConnectionSource(const Emitter& emitter, const std::string& from,
+                                      std::size_t hint = ConnectionSource::npos);
 
 // The index of the node at a path (npos for none), trying the previous path first: consecutive
 // nodes mostly share their network. The paths are the model's own strings.

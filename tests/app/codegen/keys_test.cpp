@@ -196,5 +196,35 @@ TEST(NodeLookup, RepeatedAndChangingPaths) {
     }
 }
 
+TEST(FindConnectionSource, HintGivesWhatTheIndexGives) {
+    SceneModel model;
+    model.nodes.resize(3);
+    const char* paths[] = {"/obj/a", "/obj/a", "/obj/b"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        model.nodes[i].path = paths[i];
+        model.nodes[i].identifier = "v" + std::to_string(i);
+        model.nodeIndex[paths[i]] = i;
+    }
+    const CsEmitter cs(&model);
+    // "/obj/a" names its last node: a hint at the first one is not taken.
+    const struct {
+        const char* from;
+        std::size_t hint;
+        std::size_t node;
+    } cases[] = {
+        {"/obj/a", 0, 1}, {"/obj/a", 1, 1}, {"/obj/b", 2, 2}, {"/obj/b", 0, 2}, {"/obj/a", 7, 1},
+    };
+    for (const auto& c : cases) {
+        const ConnectionSource source = findConnectionSource(cs, c.from, c.hint);
+        EXPECT_EQ(source.node, c.node) << c.from << " " << c.hint;
+    }
+    model.nodes[1].path = "/obj/c";
+    model.nodeIndex["/obj/c"] = 1;
+    model.nodeIndex["/obj/a"] = 0;
+    EXPECT_EQ(findConnectionSource(cs, "/obj/a", 0).node, 0u);
+    EXPECT_EQ(findConnectionSource(cs, "/obj/c", 0).node, 1u);
+    EXPECT_EQ(findConnectionSource(cs, "/obj/c", 1).variable, &model.nodes[1].identifier);
+}
+
 }  // namespace
 }  // namespace codegen
