@@ -20,6 +20,21 @@ locale_t cLocale() {
 }  // namespace
 
 double readDouble(const std::string& text, std::size_t* used) {
+    // A text that starts with a digit, or "-" and a digit, reads the same through from_chars unless
+    // it is hexadecimal or out of range; strtod takes every other text.
+    const char* begin = text.data();
+    const char* last = begin + text.size();
+    const std::size_t digit = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (digit < text.size() && isAsciiDigit(static_cast<unsigned char>(text[digit]))) {
+        double value = 0;
+        const auto [ptr, ec] = std::from_chars(begin, last, value);
+        if (ec == std::errc() && (ptr == last || (*ptr != 'x' && *ptr != 'X'))) {
+            if (used) {
+                *used = static_cast<std::size_t>(ptr - begin);
+            }
+            return value;
+        }
+    }
     char* end = nullptr;
     const double value = strtod_l(text.c_str(), &end, cLocale());
     if (used) {

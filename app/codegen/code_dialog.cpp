@@ -7,20 +7,17 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QStringList>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <array>
+#include <string_view>
 #include <vector>
 
-namespace {
+#include "codegen/code_colours.h"
 
-struct HighlightRule {
-    QRegularExpression pattern;
-    QTextCharFormat format;
-};
+namespace {
 
 QTextCharFormat colourFormat(const char* colour) {
     QTextCharFormat format;
@@ -28,98 +25,41 @@ QTextCharFormat colourFormat(const char* colour) {
     return format;
 }
 
-QStringList keywordsOf(int language) {
-    switch (language) {
-        case 0:
-            return {"auto",     "bool",    "break",  "case",   "class",  "const",  "constexpr",
-                    "continue", "default", "do",     "double", "else",   "enum",   "explicit",
-                    "false",    "float",   "for",    "if",     "inline", "int",    "namespace",
-                    "nullptr",  "private", "public", "return", "static", "struct", "switch",
-                    "this",     "true",    "using",  "void",   "while"};
-        case 1:
-            return {"bool",     "break",  "byte",    "class",   "const",    "continue", "default",
-                    "double",   "else",   "false",   "finally", "float",    "for",      "foreach",
-                    "if",       "in",     "int",     "long",    "new",      "null",     "out",
-                    "override", "params", "private", "public",  "readonly", "ref",      "return",
-                    "sealed",   "static", "string",  "struct",  "this",     "true",     "try",
-                    "uint",     "using",  "var",     "void",    "extern",   "typeof"};
-        case 2:
-            return {"as",          "break", "case",    "class",  "continue", "default",
-                    "else",        "enum",  "false",   "final",  "for",      "func",
-                    "guard",       "if",    "import",  "in",     "init",     "inout",
-                    "let",         "nil",   "private", "return", "self",     "static",
-                    "struct",      "true",  "var",     "where",  "while",    "@discardableResult",
-                    "@autoclosure"};
-        default:
-            return {};
-    }
-}
-
-// Colours one line at a time: keywords, type and call names, numbers, directive and attribute
-// lines, then string literals and line comments over them.
+// Colours one line at a time, one format run per colour class.
 class CodeHighlighter : public QSyntaxHighlighter {
 public:
     CodeHighlighter(QTextDocument* document, int language)
-        : QSyntaxHighlighter(document),
-          stringFormat_(colourFormat("#ce9178")),
-          commentFormat_(colourFormat("#6a9955")) {
+        : QSyntaxHighlighter(document), language_(language) {
         QTextCharFormat keyword = colourFormat("#569cd6");
         keyword.setFontWeight(QFont::Bold);
-        // One alternation colours what the rules word by word would, in one pass over the line.
-        const QStringList words = keywordsOf(language);
-        if (!words.isEmpty()) {
-            QStringList escaped;
-            for (const QString& word : words) {
-                escaped << QRegularExpression::escape(word);
-            }
-            rules_.push_back({QRegularExpression("(?<![\\w@])(?:" + escaped.join('|') + ")\\b"), keyword});
-        }
-        rules_.push_back(
-            {QRegularExpression("\\b(ZV_\\w+|HOST_\\w+|Zv[A-Z]\\w*|Zorvan\\w*|std::\\w+|Vessimar|"
-                                "SceneNode|Node|SpareParm|SceneEntry|Spare|Geometry|Int32|Int64|"
-                                "Float|Double|String|Bool)\\b"),
-             colourFormat("#4ec9b0")});
-        rules_.push_back({QRegularExpression("\\b[A-Za-z_]\\w*(?=\\()"), colourFormat("#dcdcaa")});
-        rules_.push_back({QRegularExpression("(?<![\\w.])-?\\d+(\\.\\d+)?([eE][-+]?\\d+)?f?\\b"),
-                          colourFormat("#b5cea8")});
-        rules_.push_back({QRegularExpression("^\\s*#\\w+.*$"), colourFormat("#c586c0")});
-        rules_.push_back({QRegularExpression("^\\s*\\[\\w+\\(.*\\)\\]\\s*$"), colourFormat("#c586c0")});
+        formats_ = {QTextCharFormat(),       keyword,
+                    colourFormat("#4ec9b0"), colourFormat("#dcdcaa"),
+                    colourFormat("#b5cea8"), colourFormat("#c586c0"),
+                    colourFormat("#ce9178"), colourFormat("#6a9955")};
     }
     ~CodeHighlighter() override = default;
 
 protected:
     void highlightBlock(const QString& text) override {
-        for (const HighlightRule& rule : rules_) {
-            auto matches = rule.pattern.globalMatch(text);
-            while (matches.hasNext()) {
-                const auto match = matches.next();
-                setFormat(int(match.capturedStart()), int(match.capturedLength()), rule.format);
+        codegen::colourLine(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), text.size()),
+                            language_, colours_);
+        const std::size_t length = colours_.size();
+        for (std::size_t start = 0; start < length;) {
+            std::size_t end = start + 1;
+            while (end < length && colours_[end] == colours_[start]) {
+                ++end;
             }
-        }
-        const int length = int(text.size());
-        for (int i = 0; i < length;) {
-            if (text[i] == '/' && i + 1 < length && text[i + 1] == '/') {
-                setFormat(i, length - i, commentFormat_);
-                return;
+            if (colours_[start] != codegen::CodeColour::None) {
+                setFormat(int(start), int(end - start), formats_[std::size_t(colours_[start])]);
             }
-            if (text[i] != '"') {
-                ++i;
-                continue;
-            }
-            int end = i + 1;
-            while (end < length && text[end] != '"') {
-                end += text[end] == '\\' ? 2 : 1;
-            }
-            end = std::min(end + 1, length);
-            setFormat(i, end - i, stringFormat_);
-            i = end;
+            start = end;
         }
     }
 
 private:
-    std::vector<HighlightRule> rules_;
-    QTextCharFormat stringFormat_;
-    QTextCharFormat commentFormat_;
+    int language_;
+    std::array<QTextCharFormat, 8> formats_;
+    std::vector<codegen::CodeColour> colours_;
 };
 
 }  // namespace

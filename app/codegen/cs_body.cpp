@@ -89,15 +89,14 @@ void CsEmitter::writeBody(std::ostream& out, const std::string& indent) {
 
     // Nodes whose declaration has been written: only their variables may be named.
     std::vector<char> declared(scene.nodes.size(), 0);
+    NodeLookup networks(scene);
     const auto declaredVariable = [&](const std::string& path) -> const std::string* {
         static const std::string root = "obj";
         if (path == "/obj") {
             return &root;
         }
-        const auto found = scene.nodeIndex.find(path);
-        return found != scene.nodeIndex.end() && declared[found->second]
-                   ? &scene.nodes[found->second].identifier
-                   : nullptr;
+        const std::size_t found = networks.find(path);
+        return found != ConnectionSource::npos && declared[found] ? &scene.nodes[found].identifier : nullptr;
     };
 
     for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
@@ -144,15 +143,13 @@ void CsEmitter::writeBody(std::ostream& out, const std::string& indent) {
         const ModelNode& node = scene.nodes[n];
         std::string line;
         for (const ModelInput& input : node.inputs) {
-            std::string variable;
-            int subnetInput = 0;
-            if (!resolveConnectionSource(*this, input.from, variable, subnetInput) ||
-                !declaredVariable(subnetInput ? parentPath(input.from) : input.from)) {
+            const ConnectionSource source = findConnectionSource(*this, input.from, n - 1);
+            if (!source.variable || (source.node != ConnectionSource::npos && !declared[source.node])) {
                 continue;
             }
-            line += ".Input(" + std::to_string(input.input) + ", " + variable;
-            if (subnetInput) {
-                line += ".SubnetInput(" + std::to_string(subnetInput) + ")";
+            line += ".Input(" + std::to_string(input.input) + ", " + *source.variable;
+            if (source.subnetInput) {
+                line += ".SubnetInput(" + std::to_string(source.subnetInput) + ")";
             }
             if (input.output != 0) {
                 line += ", " + std::to_string(input.output);

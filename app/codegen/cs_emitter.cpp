@@ -1,5 +1,3 @@
-#include <sstream>
-
 #include "codegen/cs_runtime.h"
 #include "codegen/emitter.h"
 #include "codegen/literals.h"
@@ -8,7 +6,8 @@ namespace codegen {
 
 void CsEmitter::emit(std::ostream& out, const std::string& sceneName) {
     const std::string className = csClassName(sceneName);
-    std::ostringstream body;
+    // Room for about 160 bytes of statements a node.
+    std::ostringstream body = reservedStream(model->nodes.size() * 160);
     body.imbue(out.getloc());
     writeBody(body, "        ");
     const bool helpers = needsSetString || model->hasInputNodes || needsSpareTemplate || model->hasGeometry;

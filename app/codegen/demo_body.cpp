@@ -33,12 +33,20 @@ std::string_view parentOf(const std::string& path) {
 // Objects in model order, each followed by the nodes below it in model order; a node comes once.
 std::vector<const ModelNode*> emissionList(const SceneModel& model) {
     std::unordered_map<std::string_view, std::vector<const ModelNode*>> below;
+    // Consecutive nodes mostly lie below the same object.
+    std::string_view lastObject;
+    std::vector<const ModelNode*>* lastList = nullptr;
     for (const ModelNode& node : model.nodes) {
         if (node.parent != "/obj") {
             const std::string_view object = objectPathOf(node.path);
-            if (!object.empty()) {
-                below[object].push_back(&node);
+            if (object.empty()) {
+                continue;
             }
+            if (!lastList || object != lastObject) {
+                lastObject = object;
+                lastList = &below[object];
+            }
+            lastList->push_back(&node);
         }
     }
     std::vector<const ModelNode*> list;
@@ -62,14 +70,22 @@ std::vector<const ModelNode*> emissionList(const SceneModel& model) {
 std::unordered_set<std::string_view> declaredPaths(const SceneModel& model) {
     std::unordered_set<std::string_view> declared;
     declared.reserve(model.nodes.size() * 2);
+    // Consecutive nodes mostly share their network: a path just inserted is not looked up again.
+    std::string_view lastNetwork;
+    const auto insertNetwork = [&](std::string_view path) {
+        if (declared.empty() || path != lastNetwork) {
+            declared.insert(path);
+            lastNetwork = path;
+        }
+    };
     for (const ModelNode& node : model.nodes) {
-        declared.insert(node.parent);
+        insertNetwork(node.parent);
         if (!node.inputs.empty()) {
             declared.insert(node.path);
         }
         for (const ModelInput& input : node.inputs) {
             declared.insert(input.from);
-            declared.insert(parentOf(input.from));
+            insertNetwork(parentOf(input.from));
         }
         for (const ModelParm& parm : node.parms) {
             for (const ModelValue& value : parm.values) {
@@ -135,11 +151,10 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
     const std::vector<const ModelNode*> emission = emissionList(scene);
     // Nodes whose declaration has been written: only their variables may be named.
     std::vector<char> written(scene.nodes.size(), 0);
+    NodeLookup networks(scene);
     const auto writtenVariable = [&](const std::string& path) -> const std::string* {
-        const auto found = scene.nodeIndex.find(path);
-        return found != scene.nodeIndex.end() && written[found->second]
-                   ? &scene.nodes[found->second].identifier
-                   : nullptr;
+        const std::size_t found = networks.find(path);
+        return found != ConnectionSource::npos && written[found] ? &scene.nodes[found].identifier : nullptr;
     };
     const auto isWritten = [&](const ModelNode* node) {
         return written[std::size_t(node - scene.nodes.data())] != 0;
@@ -198,16 +213,18 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
         }
         std::string line;
         for (const ModelInput& input : node->inputs) {
-            std::string variable;
-            int subnetInput = 0;
-            if (!resolveConnectionSource(*this, input.from, variable, subnetInput) ||
-                !writtenVariable(subnetInput ? parentPath(input.from) : input.from)) {
+            // "/obj" has no variable of the scene function.
+            const ConnectionSource source =
+                findConnectionSource(*this, input.from, std::size_t(node - scene.nodes.data()) - 1);
+            if (!source.variable || source.node == ConnectionSource::npos || !written[source.node]) {
                 continue;
             }
-            const std::string source =
-                subnetInput ? "b.subnetInput(" + variable + ", " + std::to_string(subnetInput) + ")"
-                            : variable;
-            line += ".input(" + std::to_string(input.input) + ", " + source;
+            line += ".input(" + std::to_string(input.input) + ", ";
+            if (source.subnetInput) {
+                line += "b.subnetInput(" + *source.variable + ", " + std::to_string(source.subnetInput) + ")";
+            } else {
+                line += *source.variable;
+            }
             if (input.output != 0) {
                 line += ", " + std::to_string(input.output);
             }

@@ -1,7 +1,9 @@
 // The writers of generated scenes over one scene model.
 #pragma once
 
+#include <cstddef>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,10 @@ public:
     bool needsSetString = false;
     bool needsSpareTemplate = false;
 };
+
+// An empty stream in the C locale with room for `capacity` bytes, so that writing that much
+// does not grow and copy its text.
+std::ostringstream reservedStream(std::size_t capacity);
 
 // The head, then each call on its own line four spaces deeper than `indent`, then ";\n".
 std::string joinChainedCalls(const std::string& head, const std::vector<std::string>& calls,

@@ -1,5 +1,7 @@
 #include "codegen/json_reader.h"
 
+#include <algorithm>
+
 #include "codegen/c_numbers.h"
 
 namespace codegen {
@@ -29,6 +31,35 @@ bool isNumberByte(char c) {
            c == 'E';
 }
 
+// The significant digits of a short "[-]digits.digits" text, 0 for any other text or zero. The
+// length bound keeps the value well inside the normal range of a float.
+std::size_t plainDecimalDigits(const std::string& text) {
+    if (text.size() > 32) {
+        return 0;
+    }
+    std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+    std::size_t first = std::string::npos;
+    std::size_t last = 0;
+    std::size_t points = 0;
+    std::size_t pointAt = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            ++points;
+            pointAt = i;
+        } else if (!isAsciiDigit(static_cast<unsigned char>(c))) {
+            return 0;
+        } else if (c != '0') {
+            first = std::min(first, i);
+            last = i;
+        }
+    }
+    if (points != 1 || first == std::string::npos) {
+        return 0;
+    }
+    return last - first + 1 - (first < pointAt && pointAt < last ? 1 : 0);
+}
+
 }  // namespace
 
 const JsonValue* JsonValue::find(std::string_view key) const {
@@ -44,8 +75,10 @@ JsonValue* JsonValue::find(std::string_view key) {
     return const_cast<JsonValue*>(static_cast<const JsonValue&>(*this).find(key));
 }
 
-bool JsonReader::parseDocument(const std::string& text, JsonValue& out, std::size_t& errorOffset) {
+bool JsonReader::parseDocument(const std::string& text, JsonValue& out, std::size_t& errorOffset,
+                               const JsonItemSink* sink) {
     JsonReader reader(text);
+    reader.sink_ = sink;
     if (!reader.parseValue(out)) {
         errorOffset = reader.pos_;
         return false;
@@ -109,9 +142,11 @@ bool JsonReader::parseValue(JsonValue& out, int depth) {
     return true;
 }
 
-bool JsonReader::parseArray(JsonValue& out, int depth) {
+bool JsonReader::parseArray(JsonValue& out, int depth, bool handOver) {
     out.kind = JsonValue::Kind::Array;
-    out.items.reserve(4);
+    if (!handOver) {
+        out.items.reserve(4);
+    }
     ++pos_;
     skipWhitespace();
     if (pos_ < text_.size() && text_[pos_] == ']') {
@@ -123,7 +158,11 @@ bool JsonReader::parseArray(JsonValue& out, int depth) {
         if (!parseValue(item, depth)) {
             return false;
         }
-        out.items.push_back(std::move(item));
+        if (handOver) {
+            sink_->take(item);
+        } else {
+            out.items.push_back(std::move(item));
+        }
         skipWhitespace();
         if (pos_ >= text_.size()) {
             return false;
@@ -161,7 +200,7 @@ bool JsonReader::parseObject(JsonValue& out, int depth) {
         }
         ++pos_;
         JsonValue value;
-        if (!parseValue(value, depth)) {
+        if (!parseMemberValue(key, value, depth)) {
             return false;
         }
         out.members.push_back({std::move(key), std::move(value)});
@@ -179,6 +218,18 @@ bool JsonReader::parseObject(JsonValue& out, int depth) {
         }
         return false;
     }
+}
+
+bool JsonReader::parseMemberValue(const std::string& key, JsonValue& value, int depth) {
+    // Depth 1 is the root object; only its first member of the key goes to the sink.
+    if (depth != 1 || !sink_ || key != sink_->key) {
+        return parseValue(value, depth);
+    }
+    skipWhitespace();
+    const bool array = depth < maxDepth && pos_ < text_.size() && text_[pos_] == '[';
+    const bool read = array ? parseArray(value, depth + 1, true) : parseValue(value, depth);
+    sink_ = nullptr;
+    return read;
 }
 
 bool JsonReader::parseString(std::string& out) {
@@ -278,6 +329,12 @@ std::string normalizeNumberText(const std::string& text, bool singlePrecision) {
         return text;
     }
     const double value = readDouble(text);
+    // Distinct decimals of at most DBL_DIG (FLT_DIG) significant digits read as distinct doubles
+    // (floats), so a short decimal text needs exactly its own digits.
+    const std::size_t digits = plainDecimalDigits(text);
+    if (digits > 0 && digits <= (singlePrecision ? 6u : 15u)) {
+        return formatGeneral(value, int(digits));
+    }
     for (int precision = 1; precision <= 17; ++precision) {
         std::string formatted = formatGeneral(value, precision);
         const double back = readDouble(formatted);

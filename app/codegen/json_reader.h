@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,13 @@ struct JsonMember {
     JsonValue second;
 };
 
+// The items of one array member of the root object, handed over one at a time as they are read
+// instead of kept in the tree (the member then holds an empty array).
+struct JsonItemSink {
+    std::string_view key;
+    std::function<void(JsonValue&)> take;
+};
+
 class JsonReader {
 public:
     // Arrays and objects nested deeper than this fail at the opening bracket.
@@ -41,7 +49,10 @@ public:
 
     // One value from the start, then only whitespace to the end; on failure `errorOffset`
     // is the byte offset where reading stopped.
-    static bool parseDocument(const std::string& text, JsonValue& out, std::size_t& errorOffset);
+    // With `sink`, the first `sink->key` member of a root object whose value is an array hands
+    // its items to `sink->take`.
+    static bool parseDocument(const std::string& text, JsonValue& out, std::size_t& errorOffset,
+                              const JsonItemSink* sink = nullptr);
 
     bool parseValue(JsonValue& out, int depth = 0);
     bool parseString(std::string& out);
@@ -51,11 +62,13 @@ public:
 
 private:
     void skipWhitespace();
-    bool parseArray(JsonValue& out, int depth);
+    bool parseArray(JsonValue& out, int depth, bool handOver = false);
     bool parseObject(JsonValue& out, int depth);
+    bool parseMemberValue(const std::string& key, JsonValue& value, int depth);
 
     const std::string& text_;
     std::size_t pos_ = 0;
+    const JsonItemSink* sink_ = nullptr;
 };
 
 // The shortest "%.*g" text that reads back as the same double (or float); texts without

@@ -113,22 +113,58 @@ std::string expressionCall(const Emitter& emitter, const ModelParm& parm) {
     return ".expr(" + name + ", " + listLiteral(emitter, entries) + ")";
 }
 
-bool resolveConnectionSource(const Emitter& emitter, const std::string& from, std::string& variable,
-                             int& subnetInput) {
-    subnetInput = 0;
-    variable = variableForPath(emitter, from);
-    if (!variable.empty()) {
+ConnectionSource findConnectionSource(const Emitter& emitter, const std::string& from, std::size_t hint) {
+    static const std::string root = "obj";
+    const SceneModel& model = *emitter.model;
+    // With every path once in the index, the hinted node is the one the index gives for its path.
+    if (hint < model.nodes.size() && model.nodeIndex.size() == model.nodes.size() &&
+        model.nodes[hint].path == from && from != "/obj" && !model.nodes[hint].identifier.empty()) {
+        ConnectionSource source;
+        source.variable = &model.nodes[hint].identifier;
+        source.node = hint;
+        return source;
+    }
+    const auto named = [&](const std::string& path, ConnectionSource& source) {
+        if (path == "/obj") {
+            source.variable = &root;
+            return true;
+        }
+        const auto found = model.nodeIndex.find(path);
+        if (found == model.nodeIndex.end() || model.nodes[found->second].identifier.empty()) {
+            return false;
+        }
+        source.variable = &model.nodes[found->second].identifier;
+        source.node = found->second;
         return true;
+    };
+    ConnectionSource source;
+    if (named(from, source)) {
+        return source;
     }
     const std::string tail = pathTail(from);
-    const std::string network = parentPath(from);
-    std::string networkVariable = variableForPath(emitter, network);
-    if (networkVariable.empty() || tail.size() != 1 || tail[0] < '1' || tail[0] > '9') {
-        return false;
+    if (tail.size() != 1 || tail[0] < '1' || tail[0] > '9' || !named(parentPath(from), source)) {
+        return {};
     }
-    variable = std::move(networkVariable);
-    subnetInput = tail[0] - '0';
-    return true;
+    source.subnetInput = tail[0] - '0';
+    return source;
+}
+
+std::size_t NodeLookup::find(const std::string& path) {
+    if (lastPath_ && *lastPath_ == path) {
+        return lastIndex_;
+    }
+    const auto found = model_.nodeIndex.find(path);
+    lastPath_ = &path;
+    lastIndex_ = found == model_.nodeIndex.end() ? ConnectionSource::npos : found->second;
+    return lastIndex_;
+}
+
+bool resolveConnectionSource(const Emitter& emitter, const std::string& from, std::string& variable,
+                             int& subnetInput) {
+    const ConnectionSource source = findConnectionSource(emitter, from);
+    subnetInput = source.subnetInput;
+    variable = source.variable ? *source.variable : std::string();
+    return source.variable != nullptr;
 }
 
 }  // namespace codegen

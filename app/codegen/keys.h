@@ -1,6 +1,7 @@
 // Keyframe and expression calls, and how a connection's source is named in the generated code.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,34 @@ std::string keyListText(const Emitter& emitter, const std::string& head, const s
 
 // The expression call of a parameter; "" when no component holds an expression.
 std::string expressionCall(const Emitter& emitter, const ModelParm& parm);
+
+// How the generated code names a connection's source: `variable` (nullptr when it has no name),
+// the node whose declaration that variable needs (npos for "/obj"), and the subnetwork input
+// (1 to 9) when the source is one, else 0.
+struct ConnectionSource {
+    static constexpr std::size_t npos = std::size_t(-1);
+    const std::string* variable = nullptr;
+    std::size_t node = npos;
+    int subnetInput = 0;
+};
+
+// `hint` is a node to try before the path lookup (a chain's source is mostly the node before).
+ConnectionSource findConnectionSource(const Emitter& emitter, const std::string& from,
+                                      std::size_t hint = ConnectionSource::npos);
+
+// The index of the node at a path (npos for none), trying the previous path first: consecutive
+// nodes mostly share their network. The paths are the model's own strings.
+class NodeLookup {
+public:
+    explicit NodeLookup(const SceneModel& model) : model_(model) {}
+
+    std::size_t find(const std::string& path);
+
+private:
+    const SceneModel& model_;
+    const std::string* lastPath_ = nullptr;
+    std::size_t lastIndex_ = ConnectionSource::npos;
+};
 
 // The variable that names a connection's source, or a subnetwork (`subnetInput` 1 to 9) whose
 // input it is; false when the source has no name in the generated code.

@@ -1,6 +1,7 @@
 #include "codegen/literals.h"
 
 #include <cstdio>
+#include <locale>
 
 #include "codegen/c_numbers.h"
 #include "codegen/identifiers.h"
@@ -201,6 +202,14 @@ std::string variableForPath(const Emitter& emitter, const std::string& path) {
     const auto found = emitter.model->nodeIndex.find(path);
     return found == emitter.model->nodeIndex.end() ? std::string()
                                                    : emitter.model->nodes[found->second].identifier;
+}
+
+std::ostringstream reservedStream(std::size_t capacity) {
+    std::string text;
+    text.reserve(capacity);
+    std::ostringstream out(std::move(text));
+    out.imbue(std::locale::classic());
+    return out;
 }
 
 void writeChainedStatement(const Emitter& emitter, std::ostream& out, const std::string& head,

@@ -1,7 +1,6 @@
 #include "codegen/scene_code.h"
 
-#include <locale>
-#include <sstream>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -15,23 +14,25 @@ namespace {
 // Gives every node an identifier that no earlier node has: its name, else its network's name joined
 // to it, else that with a counter that continues where the same base stopped.
 void assignIdentifiers(SceneModel& model) {
-    std::unordered_set<std::string> used;
+    // The views point into the nodes' identifiers, which stay in place while the nodes do.
+    std::unordered_set<std::string_view> used;
     std::unordered_map<std::string, int> nextCounter;
     used.reserve(model.nodes.size() * 2);
     for (ModelNode& node : model.nodes) {
-        std::string candidate = makeIdentifier(node.name);
-        if (used.count(candidate)) {
-            const std::string base = makeIdentifier(pathTail(node.parent) + "_" + node.name);
-            candidate = base;
-            if (used.count(candidate)) {
-                int& k = nextCounter.try_emplace(base, 2).first->second;
-                do {
-                    candidate = base + "_" + std::to_string(k++);
-                } while (used.count(candidate));
-            }
+        node.identifier = makeIdentifier(node.name);
+        if (used.insert(node.identifier).second) {
+            continue;
         }
-        used.insert(candidate);
+        const std::string base = makeIdentifier(pathTail(node.parent) + "_" + node.name);
+        std::string candidate = base;
+        if (used.count(candidate)) {
+            int& k = nextCounter.try_emplace(base, 2).first->second;
+            do {
+                candidate = base + "_" + std::to_string(k++);
+            } while (used.count(candidate));
+        }
         node.identifier = std::move(candidate);
+        used.insert(node.identifier);
     }
 }
 
@@ -57,16 +58,16 @@ SceneCodeResult generateSceneCode(const std::string& document, Language language
         return result;
     }
     assignIdentifiers(model);
+    // The code is about as long as the document, with the fixed texts on top.
+    const std::size_t capacity = document.size() + 65536;
     const std::string name = sceneName.empty() ? std::string("ZorvanScene") : sceneName;
     if (language == Language::Cpp || language == Language::Swift) {
-        std::ostringstream out;
-        out.imbue(std::locale::classic());
+        std::ostringstream out = reservedStream(capacity);
         DemoEmitter emitter(&model, language);
         emitter.emit(out, name);
         result.code = std::move(out).str();
     } else if (language == Language::CSharp) {
-        std::ostringstream out;
-        out.imbue(std::locale::classic());
+        std::ostringstream out = reservedStream(capacity);
         CsEmitter emitter(&model);
         emitter.emit(out, name);
         result.code = std::move(out).str();

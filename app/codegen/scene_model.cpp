@@ -1,5 +1,6 @@
 #include "codegen/scene_model.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -39,11 +40,13 @@ void readNumber(const JsonValue& object, const char* key, std::string& out) {
 }
 
 void readParms(const JsonValue& parms, ModelNode& node, std::vector<std::string>& warnings) {
+    node.parms.reserve(parms.members.size());
     for (const auto& [name, value] : parms.members) {
         ModelParm parm;
         parm.name = name;
         if (value.kind == Kind::Array) {
             parm.isArray = true;
+            parm.values.reserve(value.items.size());
             for (const JsonValue& item : value.items) {
                 ModelValue component;
                 if (!readParmValue(item, component)) {
@@ -67,6 +70,7 @@ void readParms(const JsonValue& parms, ModelNode& node, std::vector<std::string>
 }
 
 void readInputs(JsonValue& inputs, ModelNode& node) {
+    node.inputs.reserve(inputs.items.size());
     for (JsonValue& item : inputs.items) {
         ModelInput input;
         input.from = takeString(item, "from");
@@ -179,8 +183,16 @@ void readNode(JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
         model.warnings.push_back(
             node.path + ": the pre-transform of an object is not set through the API \u2014 skipped");
     }
-    model.nodeIndex[node.path] = model.nodes.size();
     model.nodes.push_back(std::move(node));
+}
+
+std::size_t countOf(std::string_view text, std::string_view word) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(word); at != std::string_view::npos;
+         at = text.find(word, at + word.size())) {
+        ++count;
+    }
+    return count;
 }
 
 void addRenderFlagNote(SceneModel& model) {
@@ -220,14 +232,23 @@ std::string parentPath(const std::string& path) {
 }
 
 bool readSceneModel(const std::string& document, SceneModel& model, std::string& error) {
+    // The nodes are read as the document is, so that the tree never holds all of them.
+    std::size_t defaultBudget = document.size();
+    // Room for a node at every "path" key, within what a document of this size can hold.
+    model.nodes.reserve(std::min(countOf(document, "\"path\""), document.size() / 32));
+    const JsonItemSink sink{"nodes", [&](JsonValue& item) {
+                                readNode(item, model, defaultBudget);
+                            }};
     JsonValue root;
     std::size_t offset = 0;
-    if (!JsonReader::parseDocument(document, root, offset)) {
+    if (!JsonReader::parseDocument(document, root, offset, &sink)) {
+        model = SceneModel();
         error = "Invalid JSON at offset " + std::to_string(offset);
         return false;
     }
     const JsonValue* format = root.kind == Kind::Object ? member(root, "format", Kind::String) : nullptr;
     if (!format || format->text != "zorvan.graph") {
+        model = SceneModel();
         error = "Not a zorvan graph.";
         return false;
     }
@@ -237,16 +258,15 @@ bool readSceneModel(const std::string& document, SceneModel& model, std::string&
         readNumber(*timeline, "start", model.start);
         readNumber(*timeline, "end", model.end);
     }
-    JsonValue* nodes = root.find("nodes");
+    const JsonValue* nodes = root.find("nodes");
     if (!nodes || nodes->kind != Kind::Array) {
         error = "No nodes in the graph.";
         return false;
     }
-    std::size_t defaultBudget = document.size();
-    model.nodes.reserve(nodes->items.size());
-    model.nodeIndex.reserve(nodes->items.size());
-    for (JsonValue& item : nodes->items) {
-        readNode(item, model, defaultBudget);
+    // A path that comes more than once names its last node.
+    model.nodeIndex.reserve(model.nodes.size());
+    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+        model.nodeIndex[model.nodes[i].path] = i;
     }
     addRenderFlagNote(model);
     return true;

@@ -1,7 +1,13 @@
 // The generator's JSON reader: what it accepts, where it stops, and number texts.
 #include <gtest/gtest.h>
+#include <locale.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 #include <string>
+#include <vector>
 
 #include "codegen/json_reader.h"
 
@@ -53,6 +59,46 @@ TEST(JsonReader, NumbersKeepTheirCharacters) {
         ASSERT_TRUE(JsonReader::parseDocument(text, value, offset)) << text;
         EXPECT_EQ(value.kind, Kind::Number);
         EXPECT_EQ(value.text, text);
+    }
+}
+
+TEST(JsonReader, SinkTakesTheItemsOfTheFirstRootMember) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> taken;
+        std::size_t keptItems;  // items left in the tree's first "nodes" member
+    };
+    const Case cases[] = {
+        {"{\"nodes\": [\"a\", {\"nodes\": [1]}, \"c\"]}", {"a", "", "c"}, 0},
+        {"{\"x\": {\"nodes\": [1]}, \"nodes\": [\"a\"], \"nodes\": [\"b\"]}", {"a"}, 0},
+        {"{\"nodes\": 5, \"nodes\": [\"a\"]}", {}, 0},
+        {"[{\"nodes\": [\"a\"]}]", {}, 0},
+        {"{\"nodes\": []}", {}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> taken;
+        const JsonItemSink sink{"nodes", [&](JsonValue& item) {
+                                    taken.push_back(item.text);
+                                }};
+        JsonValue value;
+        std::size_t offset = 0;
+        ASSERT_TRUE(JsonReader::parseDocument(c.text, value, offset, &sink)) << c.text;
+        EXPECT_EQ(taken, c.taken) << c.text;
+        if (const JsonValue* nodes = value.find("nodes"); nodes && nodes->kind == Kind::Array) {
+            EXPECT_EQ(nodes->items.size(), c.keptItems) << c.text;
+        }
+    }
+    // A failure after the handed items stops where the reader without a sink stops.
+    for (const char* text : {"{\"nodes\": [1, 2,]}", "{\"nodes\": [1], \"a\": tru}", "{\"nodes\": [[[1]]}"}) {
+        const JsonItemSink sink{"nodes", [](JsonValue&) {
+                                }};
+        JsonValue streamed;
+        JsonValue whole;
+        std::size_t streamedOffset = 0;
+        std::size_t wholeOffset = 1;
+        EXPECT_FALSE(JsonReader::parseDocument(text, streamed, streamedOffset, &sink)) << text;
+        EXPECT_FALSE(JsonReader::parseDocument(text, whole, wholeOffset)) << text;
+        EXPECT_EQ(streamedOffset, wholeOffset) << text;
     }
 }
 
@@ -132,6 +178,59 @@ TEST(NormalizeNumberText, ShortestTextThatReadsBack) {
     for (const auto& c : cases) {
         EXPECT_EQ(normalizeNumberText(c.text, c.single), c.expected) << c.text;
     }
+}
+
+// The shortest "%.*g" text of the value that reads back the same, found by trying every precision.
+std::string shortestReadBack(const std::string& text, bool single, locale_t c) {
+    const double value = strtod_l(text.c_str(), nullptr, c);
+    const locale_t previous = uselocale(c);
+    std::string found;
+    for (int precision = 1; precision <= 17 && found.empty(); ++precision) {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+        const double back = strtod_l(buffer, nullptr, c);
+        if (single ? float(back) == float(value) : back == value) {
+            found = buffer;
+        }
+    }
+    uselocale(previous);
+    return found;
+}
+
+TEST(NormalizeNumberText, DecimalsOfEveryLengthMatchTryingEveryPrecision) {
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    ASSERT_NE(c, static_cast<locale_t>(nullptr));
+    std::uint32_t state = 12345;
+    const auto digit = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return char('0' + (state >> 16) % 10);
+    };
+    for (int whole = 0; whole <= 12; ++whole) {
+        for (int fraction = 0; fraction <= 18; ++fraction) {
+            for (int sample = 0; sample < 40; ++sample) {
+                std::string text = sample % 3 == 0 ? "-" : "";
+                for (int i = 0; i < whole; ++i) {
+                    text += digit();
+                }
+                text += '.';
+                for (int i = 0; i < fraction; ++i) {
+                    // Runs of zeros and nines sit next to the rounding boundaries.
+                    text += sample % 4 == 1 ? '0' : sample % 4 == 2 ? '9' : digit();
+                }
+                if (sample % 5 == 0) {
+                    text += "00";
+                }
+                if (whole + fraction == 0) {
+                    continue;
+                }
+                for (bool single : {false, true}) {
+                    EXPECT_EQ(normalizeNumberText(text, single), shortestReadBack(text, single, c))
+                        << text << (single ? " (float)" : "");
+                }
+            }
+        }
+    }
+    freelocale(c);
 }
 
 TEST(MemberNumberText, OnlyTheFirstMemberCounts) {

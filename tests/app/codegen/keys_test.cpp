@@ -133,5 +133,98 @@ TEST(ResolveConnectionSource, VariablesAndSubnetInputs) {
     }
 }
 
+TEST(FindConnectionSource, NamesTheNodeWhoseDeclarationItNeeds) {
+    SceneModel model;
+    model.nodes.resize(3);
+    model.nodes[0].identifier = "subnet1";
+    model.nodes[1].identifier = "box1";
+    model.nodeIndex["/obj/subnet1"] = 0;
+    model.nodeIndex["/obj/subnet1/box1"] = 1;
+    model.nodeIndex["/obj/nameless"] = 2;
+    const CsEmitter cs(&model);
+    constexpr std::size_t none = ConnectionSource::npos;
+    const struct {
+        const char* from;
+        const char* variable;  // nullptr: no name
+        std::size_t node;
+        int input;
+    } cases[] = {
+        {"/obj", "obj", none, 0},
+        {"/obj/subnet1/box1", "box1", 1, 0},
+        {"/obj/subnet1/4", "subnet1", 0, 4},
+        {"/obj/2", "obj", none, 2},
+        {"/obj/nameless", nullptr, none, 0},
+        {"/obj/nameless/1", nullptr, none, 0},
+        {"/obj/subnet1/10", nullptr, none, 0},
+    };
+    for (const auto& c : cases) {
+        const ConnectionSource source = findConnectionSource(cs, c.from);
+        if (!c.variable) {
+            EXPECT_EQ(source.variable, nullptr) << c.from;
+            continue;
+        }
+        ASSERT_NE(source.variable, nullptr) << c.from;
+        EXPECT_EQ(*source.variable, c.variable) << c.from;
+        if (c.node != none) {
+            EXPECT_EQ(source.variable, &model.nodes[c.node].identifier) << c.from;
+        }
+        EXPECT_EQ(source.node, c.node) << c.from;
+        EXPECT_EQ(source.subnetInput, c.input) << c.from;
+    }
+}
+
+TEST(NodeLookup, RepeatedAndChangingPaths) {
+    SceneModel model;
+    model.nodes.resize(2);
+    model.nodeIndex["/obj/geo1"] = 0;
+    model.nodeIndex["/obj/geo1/subnet1"] = 1;
+    const std::string geo = "/obj/geo1", subnet = "/obj/geo1/subnet1", other = "/obj/geo2",
+                      geoAgain = "/obj/geo1";
+    NodeLookup lookup(model);
+    const std::pair<const std::string*, std::size_t> cases[] = {
+        {&geo, 0},
+        {&geo, 0},
+        {&subnet, 1},
+        {&other, ConnectionSource::npos},
+        {&other, ConnectionSource::npos},
+        {&geoAgain, 0},
+        {&subnet, 1},
+        {&geo, 0},
+    };
+    for (const auto& [path, index] : cases) {
+        EXPECT_EQ(lookup.find(*path), index) << *path;
+    }
+}
+
+TEST(FindConnectionSource, HintGivesWhatTheIndexGives) {
+    SceneModel model;
+    model.nodes.resize(3);
+    const char* paths[] = {"/obj/a", "/obj/a", "/obj/b"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        model.nodes[i].path = paths[i];
+        model.nodes[i].identifier = "v" + std::to_string(i);
+        model.nodeIndex[paths[i]] = i;
+    }
+    const CsEmitter cs(&model);
+    // "/obj/a" names its last node: a hint at the first one is not taken.
+    const struct {
+        const char* from;
+        std::size_t hint;
+        std::size_t node;
+    } cases[] = {
+        {"/obj/a", 0, 1}, {"/obj/a", 1, 1}, {"/obj/b", 2, 2}, {"/obj/b", 0, 2}, {"/obj/a", 7, 1},
+    };
+    for (const auto& c : cases) {
+        const ConnectionSource source = findConnectionSource(cs, c.from, c.hint);
+        EXPECT_EQ(source.node, c.node) << c.from << " " << c.hint;
+    }
+    model.nodes[1].path = "/obj/c";
+    model.nodeIndex["/obj/c"] = 1;
+    model.nodeIndex["/obj/a"] = 0;
+    EXPECT_EQ(findConnectionSource(cs, "/obj/a", 0).node, 0u);
+    EXPECT_EQ(findConnectionSource(cs, "/obj/c", 0).node, 1u);
+    EXPECT_EQ(findConnectionSource(cs, "/obj/c", 1).variable, &model.nodes[1].identifier);
+}
+
 }  // namespace
 }  // namespace codegen
