@@ -141,7 +141,7 @@ TEST(ConstraintNetworkTest, InteriorLinksRunFromTheSmallerPiece) {
 TEST(ConstraintNetworkTest, GroupsByNameAndBuildsTheNetwork) {
     StringsTable strings;
     Detail d(&strings);
-X
+    // Two tetrahedra four units apart, named "b" and then "a".
     Points points = kTetra;
     const Points far = shifted(kTetra, 4);
     points.insert(points.end(), far.begin(), far.end());
