@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -266,6 +268,39 @@ TEST_F(FractureOutput, CellPointAttributesReachPiecesAndConstraints) {
     EXPECT_EQ(copy.findAttribute(AttributeOwner::Point, "Cd"), nullptr);
     EXPECT_EQ(node.outputGeo(1)->findAttribute(AttributeOwner::Point, "Cd"), nullptr);
     EXPECT_EQ(node.outputGeo(1)->pointCount(), 1);
+}
+
+TEST_F(FractureOutput, OneThreadGivesTheSameOutput) {
+    setParm(node, "triangulation", 0, 0);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(0, 1);
+    Points cellSites;
+    for (int i = 0; i < 12; ++i) {
+        cellSites.push_back({unit(rng), unit(rng), unit(rng)});
+    }
+    setLinkedSites(*sites.output(), cellSites);
+    const auto snapshot = [&] {
+        const geo::Detail& out = cook();
+        std::vector<std::string> names;
+        for (int64_t p = 0; p < out.primitiveCount(); ++p) {
+            names.push_back(textOf(out, AttributeOwner::Primitive, "name", p));
+        }
+        const geo::Detail& network = *node.outputGeo(1);
+        std::vector<double> values;
+        for (int64_t p = 0; p < network.pointCount(); ++p) {
+            for (int k = 0; k < 3; ++k) {
+                values.push_back(network.P()->getAsDouble(p, k));
+            }
+        }
+        for (int64_t v = 0; v < network.vertexCount(); ++v) {
+            values.push_back(static_cast<double>(network.vertexPoint.get(v, 0)));
+        }
+        return std::make_pair(names, values);
+    };
+    const auto all = snapshot();
+    EXPECT_GT(node.outputGeo(1)->primitiveCount(), 11);
+    const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+    EXPECT_EQ(snapshot(), all);
 }
 
 }  // namespace
