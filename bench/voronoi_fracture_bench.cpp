@@ -228,6 +228,7 @@ void BM_VoronoiFractureOutputStage(benchmark::State& state) {
 BENCHMARK(BM_VoronoiFractureOutputStage)
     ->Args({22, 1000, 1})
     ->Args({22, 1000, 0})
+    ->Args({22, 10000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

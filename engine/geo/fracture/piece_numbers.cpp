@@ -234,11 +234,14 @@ void findClipPieces(const Detail& pieces, const CookBuffers& buffers, TrackedVec
     if (buffers.primitiveCells.empty()) {
         return;
     }
+    // Interior faces by the site across them, with their centres.
     std::map<int32_t, TrackedVector<int32_t>> faces;
+    TrackedVector<std::array<float, 3>> centres(static_cast<size_t>(primitives));
     for (int64_t p = 0; p < primitives; ++p) {
         const int32_t across = buffers.primitiveNeighbours[static_cast<size_t>(p)];
         if (across >= 0) {
             faces[across].push_back(static_cast<int32_t>(p));
+            centres[static_cast<size_t>(p)] = primitiveCentroid(pieces, p);
         }
     }
     for (int64_t i = 0; i < primitives; ++i) {
@@ -249,11 +252,11 @@ void findClipPieces(const Detail& pieces, const CookBuffers& buffers, TrackedVec
         if (found == faces.end() || found->second.empty()) {
             continue;
         }
-        const std::array<float, 3> centre = primitiveCentroid(pieces, i);
+        const std::array<float, 3>& centre = centres[static_cast<size_t>(i)];
         float best = std::numeric_limits<float>::infinity();
         int32_t chosen = found->second.front();
         for (const int32_t j : found->second) {
-            const std::array<float, 3> other = primitiveCentroid(pieces, j);
+            const std::array<float, 3>& other = centres[static_cast<size_t>(j)];
             const float dx = other[0] - centre[0];
             const float dy = other[1] - centre[1];
             const float dz = other[2] - centre[2];
