@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -268,6 +269,66 @@ TEST_F(FractureOutput, CellPointAttributesReachPiecesAndConstraints) {
     EXPECT_EQ(copy.findAttribute(AttributeOwner::Point, "Cd"), nullptr);
     EXPECT_EQ(node.outputGeo(1)->findAttribute(AttributeOwner::Point, "Cd"), nullptr);
     EXPECT_EQ(node.outputGeo(1)->pointCount(), 1);
+}
+
+TEST_F(FractureOutput, SplitCellsByPartitionMode) {
+    // Two unit cubes apart in one cell.
+    geo::Detail& d = *source.output();
+    setUnitCube(d);
+    geo::Detail second(&strings);
+    setUnitCube(second);
+    Points points;
+    std::vector<std::vector<int64_t>> faces;
+    for (int copy = 0; copy < 2; ++copy) {
+        for (int64_t p = 0; p < 8; ++p) {
+            const auto x = position(second, p);
+            points.push_back({x.x + 3.0 * copy, x.y, x.z});
+        }
+        for (int64_t f = 0; f < 6; ++f) {
+            std::vector<int64_t> ids = primPoints(second, f);
+            for (int64_t& id : ids) {
+                id += 8 * copy;
+            }
+            faces.push_back(ids);
+        }
+    }
+    setPolylines(d, points, faces, true);
+    setLinkedSites(*sites.output(), {{0.5, 0.5, 0.5}});
+    struct Case {
+        int mode;
+        int64_t constraintPoints;
+        std::set<std::string> names;
+    };
+    const Case cases[] = {{0, 1, {"piece0"}}, {1, 2, {"piece0", "piece1"}}, {2, 2, {"piece0", "piece1"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        setParm(node, "connectivitypartition", 0, c.mode);
+        const geo::Detail& out = cook();
+        std::set<std::string> names;
+        for (int64_t p = 0; p < out.primitiveCount(); ++p) {
+            names.insert(textOf(out, AttributeOwner::Primitive, "name", p));
+        }
+        EXPECT_EQ(names, c.names);
+        EXPECT_EQ(node.outputGeo(1)->pointCount(), c.constraintPoints);
+        EXPECT_EQ(node.outputGeo(1)->primitiveCount(), 0);
+    }
+}
+
+TEST_F(FractureOutput, NormalsRunOnAnEmptyGroupWithoutInteriorFaces) {
+    geo::Detail& d = *source.output();
+    geo::Attribute* n = d.addAttribute(AttributeOwner::Vertex, "N", geo::Storage::Float, 3, 0, nullptr);
+    for (int64_t v = 0; v < d.vertexCount(); ++v) {
+        n->setFromDouble(v, 2, 7);
+    }
+    setLinkedSites(*sites.output(), {{0.5, 0.5, 0.5}});
+    const geo::Detail& out = cook();
+    ASSERT_EQ(out.primitiveCount(), 6);
+    EXPECT_EQ(groupMembers(out, AttributeOwner::Primitive, "inside"), std::vector<int64_t>{});
+    const geo::Attribute* on = out.findAttribute(AttributeOwner::Vertex, "N");
+    ASSERT_TRUE(on);
+    for (int64_t v = 0; v < out.vertexCount(); ++v) {
+        EXPECT_EQ(on->getAsDouble(v, 2), 7) << "vertex " << v;
+    }
 }
 
 TEST_F(FractureOutput, OneThreadGivesTheSameOutput) {
