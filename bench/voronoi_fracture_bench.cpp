@@ -1,8 +1,8 @@
 // The Voronoi fracture of a geodesic sphere by seeded points uniform in its
 // ball: the cook, against a plain loop that clips each site's copy of the
 // sphere by the bisector of each of its neighbours with the plane clip (fill
-// on, the site's side kept) and merges the pieces; and the neighbour phase
-// alone.
+// on, the site's side kept) and merges the pieces; the neighbour phase
+// alone; and the output stage alone on the cooked pieces.
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +27,7 @@
 #include "geo/fracture/site_links.h"
 #include "geo/generators/sphere.h"
 #include "geo/merge/merge_details.h"
+#include "sops/fracture/fracture_output.h"
 #include "sops/fracture/voronoi_fracture.h"
 
 namespace zv {
@@ -99,6 +100,7 @@ void BM_VoronoiFractureCook(benchmark::State& state) {
     if (state.range(2) != 0) {
         threads = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
     }
+    fx.node.findParm("createinteriorsurfaces")->setNumeric(0, static_cast<double>(state.range(3)));
     for (auto _ : state) {
         try {
             fx.node.cook();
@@ -112,10 +114,12 @@ void BM_VoronoiFractureCook(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(fx.sphere.output()->primitiveCount());
 }
 BENCHMARK(BM_VoronoiFractureCook)
-    ->Args({22, 1000, 0})
-    ->Args({22, 1000, 1})
-    ->Args({22, 10000, 0})
-    ->Args({71, 1000, 0})
+    ->Args({22, 1000, 0, 1})
+    ->Args({22, 1000, 1, 1})
+    ->Args({22, 10000, 0, 1})
+    ->Args({71, 1000, 0, 1})
+    ->Args({22, 1000, 0, 0})
+    ->Args({22, 10000, 0, 0})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
@@ -185,6 +189,46 @@ void BM_VoronoiFractureClipLoop(benchmark::State& state) {
 BENCHMARK(BM_VoronoiFractureClipLoop)
     ->Args({22, 1000, 0})
     ->Args({22, 1000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Numbers, names, groups with interior normals, the constraint network and
+// the output attributes, run again on a copy of the cooked pieces.
+void BM_VoronoiFractureOutputStage(benchmark::State& state) {
+    const int32_t key =
+        fixtureKey(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    FractureFixture& fx = bench::fixtureFor<FractureFixture>(key);
+    fx.node.findParm("createinteriorsurfaces")->setNumeric(0, static_cast<double>(state.range(2)));
+    try {
+        fx.node.cook();
+    } catch (const CookError& e) {
+        state.SkipWithError(e.message ? e.message : "Cook error");
+        return;
+    }
+    const geo::Detail& cooked = *fx.node.outputGeo(0);
+    OutputSettings settings;
+    settings.interiorSurfaces = state.range(2) != 0;
+    settings.naming.prefix = "piece";
+    TrackedString message;
+    for (auto _ : state) {
+        state.PauseTiming();
+        geo::Detail pieces(&fx.strings);
+        pieces = cooked;
+        geo::fracture::CookBuffers buffers = *fx.node.cookBuffers();
+        geo::Detail network(&fx.strings);
+        state.ResumeTiming();
+        if (!finishPieces(fx.node.id(), &fx.strings, fx.node.parms(), settings, *fx.sites.output(), buffers,
+                          pieces, network, message)) {
+            state.SkipWithError(message.c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(network.primitiveCount());
+    }
+}
+BENCHMARK(BM_VoronoiFractureOutputStage)
+    ->Args({22, 1000, 1})
+    ->Args({22, 1000, 0})
+    ->Args({22, 10000, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -30,6 +30,8 @@ struct CookBuffers {
     TrackedVector<int32_t> primitiveNeighbours;
     TrackedVector<uint8_t> interiorFlags;
     TrackedVector<InteriorFaceBlend> interiorBlends;
+    // The piece number of every output primitive.
+    TrackedVector<int32_t> primitivePieces;
 };
 
 }  // namespace zv::geo::fracture

@@ -23,6 +23,7 @@
 #include "nodes/params/parm_access.h"
 #include "nodes/params/type_codes.h"
 #include "sops/fracture/fracture_normals.h"
+#include "sops/fracture/fracture_output.h"
 #include "sops/internal_node.h"
 #include "sops/network/merge.h"
 #include "sops/sop_factories.h"
@@ -236,6 +237,17 @@ bool hasNormals(const geo::Detail& d) {
            d.findAttribute(geo::AttributeOwner::Point, "N");
 }
 
+OutputSettings outputSettings(const CookParms& c) {
+    OutputSettings o;
+    o.interiorSurfaces = c.interiorSurfaces;
+    o.interiorNormals = c.interiorNormals;
+    o.interiorCuspAngle = c.interiorCuspAngle;
+    o.partition = static_cast<geo::fracture::Partition>(c.partition);
+    o.naming = {!c.overwriteNames, c.fractureNamespace, c.namePrefix};
+    o.attribPrefix = c.attribPrefix;
+    return o;
+}
+
 }  // namespace
 
 VoronoiFracture::VoronoiFracture(uint32_t id, const TrackedString& name, StringsTable* strings,
@@ -365,6 +377,10 @@ void VoronoiFracture::cook() {
         geo::fracture::transferAttributes(pieces, part, *cookBuffers_);
         geo::fracture::transferGroups(pieces, part, *cookBuffers_);
         geo::fracture::writeExactPositions(pieces, *cookBuffers_);
+    }
+    if (!finishPieces(id(), strings(), parms(), outputSettings(settings), *sites, *cookBuffers_, pieces,
+                      *constraintGeo_, failMessage_)) {
+        throw CookError{failMessage_.c_str()};
     }
     if (partial && kept.pointCount() + kept.primitiveCount() > 0) {
         InternalNode<Merge> merge(id(), strings(), 2);

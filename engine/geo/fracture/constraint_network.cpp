@@ -1,0 +1,383 @@
+#include "geo/fracture/constraint_network.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+#include "core/index_hash_map.h"
+
+namespace zv::geo::fracture {
+
+namespace {
+
+using Vec = std::array<double, 3>;
+
+constexpr double kGrid = 1e-5;
+constexpr double kNear = kGrid * kGrid;
+constexpr size_t kMaxCandidates = 10;
+
+Vec position(const Detail& d, int64_t point) {
+    const Attribute* p = d.P();
+    return {static_cast<double>(static_cast<float>(p->getAsDouble(point, 0))),
+            static_cast<double>(static_cast<float>(p->getAsDouble(point, 1))),
+            static_cast<double>(static_cast<float>(p->getAsDouble(point, 2)))};
+}
+
+int64_t pointOf(const Detail& d, const PrimitiveInfo& info, int32_t v) {
+    return d.vertexPoint.get(info.start + v, 0);
+}
+
+double squaredDistance(const Vec& a, const Vec& b) {
+    const double dx = a[0] - b[0];
+    const double dy = a[1] - b[1];
+    const double dz = a[2] - b[2];
+    return dx * dx + dy * dy + dz * dz;
+}
+
+int64_t edgeKey(int64_t a, int64_t b) {
+    return static_cast<int64_t>((static_cast<uint64_t>(std::min(a, b)) << 32) |
+                                static_cast<uint64_t>(std::max(a, b)));
+}
+
+int64_t gridIndex(double x) {
+    const double f = std::floor(x / kGrid);
+    if (std::isnan(f)) {
+        return 0;
+    }
+    return static_cast<int64_t>(std::clamp(f, -9.0e18, 9.0e18));
+}
+
+uint64_t gridKey(int64_t ix, int64_t iy, int64_t iz) {
+    return (static_cast<uint64_t>(ix) * 73856093u) ^ (static_cast<uint64_t>(iy) * 19349663u) ^
+           (static_cast<uint64_t>(iz) * 83492791u);
+}
+
+// The edges of a primitive in order, the closing one for a closed primitive.
+template <typename Visit>
+void forEachEdge(const Detail& d, int64_t p, Visit&& visit) {
+    const PrimitiveInfo info = d.primitiveInfo(p);
+    if (info.vertexCount < 2) {
+        return;
+    }
+    for (int32_t k = 0; k + 1 < info.vertexCount; ++k) {
+        visit(pointOf(d, info, k), pointOf(d, info, k + 1));
+    }
+    if (info.closed) {
+        visit(pointOf(d, info, info.vertexCount - 1), pointOf(d, info, 0));
+    }
+}
+
+bool markSeen(TrackedVector<int32_t>& seen, int32_t o) {
+    if (std::find(seen.begin(), seen.end(), o) != seen.end()) {
+        return false;
+    }
+    seen.push_back(o);
+    return true;
+}
+
+std::map<int32_t, int32_t> pieceIndices(const TrackedVector<ConstraintPiece>& list) {
+    std::map<int32_t, int32_t> indices;
+    for (size_t s = 0; s < list.size(); ++s) {
+        indices.try_emplace(list[s].number, static_cast<int32_t>(s));
+    }
+    return indices;
+}
+
+struct BorderSearch {
+    const Detail& pieces;
+    TrackedVector<int32_t> pointPieces;
+    TrackedVector<TrackedVector<int32_t>> adjacency;
+    std::unordered_map<uint64_t, TrackedVector<int32_t>> grid;
+
+    bool touches(int32_t q, const Vec& xb) const {
+        const TrackedVector<int32_t>& around = adjacency[static_cast<size_t>(q)];
+        return std::any_of(around.begin(), around.end(),
+                           [&](int32_t r) { return squaredDistance(position(pieces, r), xb) < kNear; });
+    }
+
+    // The smaller piece number across the edge (a, b), or -1.
+    int32_t contact(int64_t a, int64_t b) const {
+        const int32_t pa = pointPieces[static_cast<size_t>(a)];
+        const Vec xa = position(pieces, a);
+        const Vec xb = position(pieces, b);
+        const int64_t ix = gridIndex(xa[0]);
+        const int64_t iy = gridIndex(xa[1]);
+        const int64_t iz = gridIndex(xa[2]);
+        TrackedVector<std::pair<double, int32_t>> candidates;
+        for (int64_t dz = -1; dz <= 1; ++dz) {
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                for (int64_t dx = -1; dx <= 1; ++dx) {
+                    const auto cell = grid.find(gridKey(ix + dx, iy + dy, iz + dz));
+                    if (cell == grid.end()) {
+                        continue;
+                    }
+                    for (const int32_t q : cell->second) {
+                        const double d = squaredDistance(position(pieces, q), xa);
+                        if (d < kNear) {
+                            candidates.emplace_back(d, q);
+                        }
+                    }
+                }
+            }
+        }
+        std::sort(candidates.begin(), candidates.end());
+        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+        candidates.resize(std::min(candidates.size(), kMaxCandidates));
+        for (const auto& [d, q] : candidates) {
+            const int32_t pq = pointPieces[static_cast<size_t>(q)];
+            if (pq < pa && pq >= 0 && touches(q, xb)) {
+                return pq;
+            }
+        }
+        return -1;
+    }
+};
+
+}  // namespace
+
+TrackedVector<ConstraintPiece> groupConstraintPieces(const Detail& pieces,
+                                                     const TrackedVector<int32_t>& primitivePieces,
+                                                     const TrackedVector<int32_t>& primitiveCells) {
+    const Attribute* names = pieces.findAttribute(AttributeOwner::Primitive, "name");
+    const bool strings = names && names->storage == Storage::String;
+    TrackedVector<ConstraintPiece> list;
+    std::unordered_map<int32_t, size_t> byName;
+    for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+        const int32_t key = strings ? std::get<PageAttribute<int>>(names->values).get(p, 0) : -1;
+        const auto [entry, added] = byName.try_emplace(key, list.size());
+        if (added) {
+            ConstraintPiece piece;
+            piece.number = primitivePieces[static_cast<size_t>(p)];
+            piece.cell = primitiveCells.empty() ? -1 : primitiveCells[static_cast<size_t>(p)];
+            list.push_back(std::move(piece));
+        }
+        list[entry->second].primitives.push_back(p);
+    }
+    return list;
+}
+
+std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& piece) {
+    Vec vertexSum{0.0, 0.0, 0.0};
+    Vec volumeMoment{0.0, 0.0, 0.0};
+    Vec areaMoment{0.0, 0.0, 0.0};
+    double vertexTotal = 0;
+    double volume = 0;
+    double area = 0;
+    bool closed = true;
+    IndexHashMap edges;
+    TrackedVector<int32_t> edgeCounts;
+    double box[6] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    for (const int64_t p : piece.primitives) {
+        const PrimitiveInfo info = pieces.primitiveInfo(p);
+        const int32_t n = info.vertexCount;
+        if (n < 1) {
+            continue;
+        }
+        for (int32_t v = 0; v < n; ++v) {
+            const Vec x = position(pieces, pointOf(pieces, info, v));
+            for (size_t c = 0; c < 3; ++c) {
+                vertexSum[c] += x[c];
+                box[c] = std::min(box[c], x[c]);
+                box[c + 3] = std::max(box[c + 3], x[c]);
+            }
+        }
+        vertexTotal += n;
+        if (!info.closed || n < 3) {
+            closed = false;
+            continue;
+        }
+        const Vec x0 = position(pieces, pointOf(pieces, info, 0));
+        for (int32_t k = 1; k + 1 < n; ++k) {
+            const Vec a = position(pieces, pointOf(pieces, info, k));
+            const Vec b = position(pieces, pointOf(pieces, info, k + 1));
+            const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                     a[0] * b[1] - a[1] * b[0]};
+            const double v = (x0[0] * cross[0] + x0[1] * cross[1] + x0[2] * cross[2]) / 6.0;
+            const double u[3] = {a[0] - x0[0], a[1] - x0[1], a[2] - x0[2]};
+            const double w[3] = {b[0] - x0[0], b[1] - x0[1], b[2] - x0[2]};
+            const double cx = u[1] * w[2] - u[2] * w[1];
+            const double cy = u[2] * w[0] - u[0] * w[2];
+            const double cz = u[0] * w[1] - u[1] * w[0];
+            const double s = 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+            volume += v;
+            area += s;
+            for (size_t c = 0; c < 3; ++c) {
+                const double sum = x0[c] + a[c] + b[c];
+                volumeMoment[c] += v / 4.0 * sum;
+                areaMoment[c] += s / 3.0 * sum;
+            }
+        }
+        for (int32_t k = 0; k < n; ++k) {
+            const int64_t key = edgeKey(pointOf(pieces, info, k), pointOf(pieces, info, (k + 1) % n));
+            const std::optional<int64_t> found =
+                edges.insertOrFind(key, static_cast<int64_t>(edgeCounts.size()));
+            if (found) {
+                ++edgeCounts[static_cast<size_t>(*found)];
+            } else {
+                edgeCounts.push_back(1);
+            }
+        }
+    }
+    closed = closed && std::all_of(edgeCounts.begin(), edgeCounts.end(), [](int32_t c) { return c == 2; });
+    const bool boxed = box[0] <= box[3] && box[1] <= box[4] && box[2] <= box[5];
+    const double extent =
+        boxed ? std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
+                          (box[5] - box[2]) * (box[5] - box[2]))
+              : 0.0;
+    Vec centre = vertexSum;
+    if (closed && extent > 0 && std::fabs(volume) > 1e-9 * extent * extent * extent) {
+        for (size_t c = 0; c < 3; ++c) {
+            centre[c] = volumeMoment[c] / volume;
+        }
+    } else if (extent > 0 && area > 1e-12 * extent * extent) {
+        for (size_t c = 0; c < 3; ++c) {
+            centre[c] = areaMoment[c] / area;
+        }
+    } else if (vertexTotal > 0) {
+        for (size_t c = 0; c < 3; ++c) {
+            centre[c] = vertexSum[c] / vertexTotal;
+        }
+    }
+    return {static_cast<double>(static_cast<float>(centre[0])),
+            static_cast<double>(static_cast<float>(centre[1])),
+            static_cast<double>(static_cast<float>(centre[2]))};
+}
+
+TrackedVector<ConstraintLink> interiorLinks(const TrackedVector<ConstraintPiece>& list,
+                                            const TrackedVector<int32_t>& primitiveNeighbours,
+                                            const TrackedVector<int32_t>& clipPieces) {
+    const std::map<int32_t, int32_t> indices = pieceIndices(list);
+    TrackedVector<ConstraintLink> links;
+    for (size_t s = 0; s < list.size(); ++s) {
+        TrackedVector<int32_t> seen;
+        for (const int64_t i : list[s].primitives) {
+            if (static_cast<size_t>(i) >= primitiveNeighbours.size() ||
+                primitiveNeighbours[static_cast<size_t>(i)] < 0) {
+                continue;
+            }
+            const int32_t o = clipPieces[static_cast<size_t>(i)];
+            if (!markSeen(seen, o)) {
+                continue;
+            }
+            const auto t = indices.find(o);
+            if (t != indices.end() && static_cast<int32_t>(s) < t->second) {
+                links.emplace_back(static_cast<int32_t>(s), t->second);
+            }
+        }
+    }
+    return links;
+}
+
+TrackedVector<ConstraintLink> borderLinks(const Detail& pieces, const TrackedVector<ConstraintPiece>& list,
+                                          const TrackedVector<int32_t>& primitivePieces) {
+    const int64_t points = pieces.pointCount();
+    const int64_t primitives = pieces.primitiveCount();
+    BorderSearch search{pieces,
+                        TrackedVector<int32_t>(static_cast<size_t>(points), 0),
+                        TrackedVector<TrackedVector<int32_t>>(static_cast<size_t>(points)),
+                        {}};
+    for (int64_t p = 0; p < primitives; ++p) {
+        const PrimitiveInfo info = pieces.primitiveInfo(p);
+        for (int32_t v = 0; v < info.vertexCount; ++v) {
+            search.pointPieces[static_cast<size_t>(pointOf(pieces, info, v))] =
+                primitivePieces[static_cast<size_t>(p)];
+        }
+    }
+    IndexHashMap edges;
+    TrackedVector<int32_t> uses;
+    const auto join = [&](int64_t a, int64_t b) {
+        TrackedVector<int32_t>& around = search.adjacency[static_cast<size_t>(a)];
+        if (std::find(around.begin(), around.end(), b) == around.end()) {
+            around.push_back(static_cast<int32_t>(b));
+        }
+    };
+    for (int64_t p = 0; p < primitives; ++p) {
+        forEachEdge(pieces, p, [&](int64_t a, int64_t b) {
+            const std::optional<int64_t> found =
+                edges.insertOrFind(edgeKey(a, b), static_cast<int64_t>(uses.size()));
+            if (found) {
+                ++uses[static_cast<size_t>(*found)];
+            } else {
+                uses.push_back(1);
+            }
+            join(a, b);
+            join(b, a);
+        });
+    }
+    for (int64_t p = 0; p < points; ++p) {
+        const Vec x = position(pieces, p);
+        search.grid[gridKey(gridIndex(x[0]), gridIndex(x[1]), gridIndex(x[2]))].push_back(
+            static_cast<int32_t>(p));
+    }
+    TrackedVector<TrackedVector<int32_t>> contacts(static_cast<size_t>(primitives));
+    for (int64_t p = 0; p < primitives; ++p) {
+        forEachEdge(pieces, p, [&](int64_t a, int64_t b) {
+            if (uses[static_cast<size_t>(*edges.find(edgeKey(a, b)))] != 1) {
+                return;
+            }
+            const int32_t other = search.contact(a, b);
+            if (other >= 0) {
+                contacts[static_cast<size_t>(p)].push_back(other);
+            }
+        });
+    }
+    const std::map<int32_t, int32_t> indices = pieceIndices(list);
+    TrackedVector<ConstraintLink> links;
+    for (size_t s = 0; s < list.size(); ++s) {
+        TrackedVector<int32_t> seen;
+        for (const int64_t i : list[s].primitives) {
+            for (const int32_t o : contacts[static_cast<size_t>(i)]) {
+                if (markSeen(seen, o)) {
+                    const auto t = indices.find(o);
+                    links.emplace_back(static_cast<int32_t>(s), t == indices.end() ? 0 : t->second);
+                }
+            }
+        }
+    }
+    return links;
+}
+
+void buildConstraintGeometry(Detail& network, const Detail& pieces,
+                             const TrackedVector<ConstraintPiece>& list,
+                             const TrackedVector<ConstraintLink>& links) {
+    network = Detail(pieces.strings());
+    network.setPointCount(static_cast<int64_t>(list.size()));
+    Attribute* names =
+        network.attributes(AttributeOwner::Point).create("name", Storage::String, 1, 0, nullptr);
+    auto& nameIds = std::get<PageAttribute<int>>(names->values);
+    const Attribute* pieceNames = pieces.findAttribute(AttributeOwner::Primitive, "name");
+    const bool strings = pieceNames && pieceNames->storage == Storage::String && pieces.strings();
+    TrackedVector<Vec> centres;
+    for (size_t s = 0; s < list.size(); ++s) {
+        const Vec centre = pieceCentre(pieces, list[s]);
+        centres.push_back(centre);
+        for (int c = 0; c < 3; ++c) {
+            network.P()->setFromDouble(static_cast<int64_t>(s), c, centre[static_cast<size_t>(c)]);
+        }
+        TrackedString text;
+        if (strings && !list[s].primitives.empty()) {
+            const int id =
+                std::get<PageAttribute<int>>(pieceNames->values).get(list[s].primitives.front(), 0);
+            if (!pieces.strings()->get(id, text)) {
+                text.clear();
+            }
+        }
+        nameIds.set(static_cast<int64_t>(s), 0, names->addString(text));
+    }
+    const int64_t count = static_cast<int64_t>(links.size());
+    network.setVertexAndPrimitiveCounts(2 * count, count);
+    Attribute* rest =
+        network.attributes(AttributeOwner::Primitive).create("restlength", Storage::Float, 1, 0, nullptr);
+    for (int64_t m = 0; m < count; ++m) {
+        const auto [a, b] = links[static_cast<size_t>(m)];
+        network.setPrimitive(m, 2 * m, 2, false);
+        network.setVertexPoint(2 * m, a);
+        network.setVertexPoint(2 * m + 1, b);
+        rest->setFromDouble(
+            m, 0,
+            std::sqrt(squaredDistance(centres[static_cast<size_t>(a)], centres[static_cast<size_t>(b)])));
+    }
+}
+
+}  // namespace zv::geo::fracture

@@ -1,0 +1,273 @@
+#include "geo/fracture/piece_numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <utility>
+
+namespace zv::geo::fracture {
+
+namespace {
+
+int64_t findRoot(TrackedVector<int32_t>& parent, int64_t i) {
+    while (parent[static_cast<size_t>(i)] != i) {
+        const int32_t up = parent[static_cast<size_t>(i)];
+        parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(up)];
+        i = parent[static_cast<size_t>(i)];
+    }
+    return i;
+}
+
+std::array<double, 3> pointPosition(const Detail& geometry, int64_t point) {
+    const Attribute* p = geometry.P();
+    return {static_cast<double>(static_cast<float>(p->getAsDouble(point, 0))),
+            static_cast<double>(static_cast<float>(p->getAsDouble(point, 1))),
+            static_cast<double>(static_cast<float>(p->getAsDouble(point, 2)))};
+}
+
+// The component of every point, from the last primitive that uses it.
+TrackedVector<int32_t> pointComponents(const Detail& pieces, const TrackedVector<int32_t>& labels) {
+    TrackedVector<int32_t> components(static_cast<size_t>(pieces.pointCount()), -1);
+    for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
+        const PrimitiveInfo info = pieces.primitiveInfo(p);
+        for (int32_t v = 0; v < info.vertexCount; ++v) {
+            const int64_t point = pieces.vertexPoint.get(info.start + v, 0);
+            components[static_cast<size_t>(point)] = labels[static_cast<size_t>(p)];
+        }
+    }
+    return components;
+}
+
+TrackedVector<std::array<double, 3>> componentCentroids(const Detail& pieces,
+                                                        const TrackedVector<int32_t>& components,
+                                                        int32_t count) {
+    TrackedVector<std::array<double, 3>> sums(static_cast<size_t>(count), {0.0, 0.0, 0.0});
+    TrackedVector<int64_t> counts(static_cast<size_t>(count), 0);
+    for (int64_t i = 0; i < pieces.pointCount(); ++i) {
+        const int32_t k = components[static_cast<size_t>(i)];
+        if (k < 0) {
+            continue;
+        }
+        const std::array<double, 3> x = pointPosition(pieces, i);
+        for (int c = 0; c < 3; ++c) {
+            sums[static_cast<size_t>(k)][static_cast<size_t>(c)] += x[static_cast<size_t>(c)];
+        }
+        ++counts[static_cast<size_t>(k)];
+    }
+    for (size_t k = 0; k < sums.size(); ++k) {
+        if (counts[k] != 0) {
+            for (double& s : sums[k]) {
+                s /= static_cast<double>(counts[k]);
+            }
+        }
+    }
+    return sums;
+}
+
+// Distances order before NaN, which keeps its place among NaN.
+bool nearer(float a, float b) {
+    if (std::isnan(a)) {
+        return false;
+    }
+    return std::isnan(b) || a < b;
+}
+
+void numberMaintained(const Detail& pieces, CookBuffers& buffers) {
+    TrackedVector<int32_t> labels;
+    labelConnectedPrimitives(pieces, labels);
+    int32_t count = 0;
+    for (const int32_t k : labels) {
+        count = std::max(count, k + 1);
+    }
+    const TrackedVector<std::array<double, 3>> centroids =
+        componentCentroids(pieces, pointComponents(pieces, labels), count);
+    const bool cut = !buffers.primitiveCells.empty();
+    const int64_t primitives = pieces.primitiveCount();
+    std::map<int32_t, TrackedVector<int32_t>> cellParts;
+    for (int64_t p = 0; p < primitives; ++p) {
+        const int32_t cell = cut ? buffers.primitiveCells[static_cast<size_t>(p)] : 0;
+        TrackedVector<int32_t>& parts = cellParts[cell];
+        const int32_t k = labels[static_cast<size_t>(p)];
+        if (std::find(parts.begin(), parts.end(), k) == parts.end()) {
+            parts.push_back(k);
+        }
+    }
+    const int64_t cells = static_cast<int64_t>(buffers.sites.size() / 3);
+    std::map<std::pair<int32_t, int32_t>, int32_t> numbers;
+    for (const auto& [cell, parts] : cellParts) {
+        std::array<double, 3> site{0.0, 0.0, 0.0};
+        if (cell >= 0 && cell < cells) {
+            for (int c = 0; c < 3; ++c) {
+                site[static_cast<size_t>(c)] = buffers.sites[static_cast<size_t>(3 * cell + c)];
+            }
+        }
+        TrackedVector<std::pair<float, int32_t>> order;
+        for (const int32_t k : parts) {
+            const std::array<double, 3>& x = centroids[static_cast<size_t>(k)];
+            const double dx = x[0] - site[0];
+            const double dy = x[1] - site[1];
+            const double dz = x[2] - site[2];
+            order.emplace_back(static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz)), k);
+        }
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& a, const auto& b) { return nearer(a.first, b.first); });
+        for (size_t r = 0; r < order.size(); ++r) {
+            const uint32_t number =
+                static_cast<uint32_t>(cell) + static_cast<uint32_t>(r) * static_cast<uint32_t>(cells);
+            numbers[{cell, order[r].second}] = static_cast<int32_t>(number);
+        }
+    }
+    for (int64_t p = 0; p < primitives; ++p) {
+        const int32_t cell = cut ? buffers.primitiveCells[static_cast<size_t>(p)] : 0;
+        buffers.primitivePieces[static_cast<size_t>(p)] = numbers[{cell, labels[static_cast<size_t>(p)]}];
+    }
+}
+
+}  // namespace
+
+void labelConnectedPrimitives(const Detail& geometry, TrackedVector<int32_t>& labels) {
+    const int64_t points = geometry.pointCount();
+    const int64_t primitives = geometry.primitiveCount();
+    TrackedVector<int32_t> parent(static_cast<size_t>(points));
+    for (int64_t i = 0; i < points; ++i) {
+        parent[static_cast<size_t>(i)] = static_cast<int32_t>(i);
+    }
+    for (int64_t p = 0; p < primitives; ++p) {
+        const PrimitiveInfo info = geometry.primitiveInfo(p);
+        for (int32_t j = 1; j < info.vertexCount; ++j) {
+            const int64_t a = findRoot(parent, geometry.vertexPoint.get(info.start + j - 1, 0));
+            const int64_t b = findRoot(parent, geometry.vertexPoint.get(info.start + j, 0));
+            if (a != b) {
+                parent[static_cast<size_t>(b)] = static_cast<int32_t>(a);
+            }
+        }
+    }
+    TrackedVector<int32_t> rootNumbers(static_cast<size_t>(points), -1);
+    int32_t next = 0;
+    for (int64_t i = 0; i < points; ++i) {
+        if (parent[static_cast<size_t>(i)] == i) {
+            rootNumbers[static_cast<size_t>(i)] = next++;
+        }
+    }
+    labels.assign(static_cast<size_t>(primitives), 0);
+    for (int64_t p = 0; p < primitives; ++p) {
+        const PrimitiveInfo info = geometry.primitiveInfo(p);
+        if (info.vertexCount > 0) {
+            const int64_t root = findRoot(parent, geometry.vertexPoint.get(info.start, 0));
+            labels[static_cast<size_t>(p)] = rootNumbers[static_cast<size_t>(root)];
+        }
+    }
+}
+
+std::array<float, 3> primitiveCentroid(const Detail& geometry, int64_t primitive) {
+    const PrimitiveInfo info = geometry.primitiveInfo(primitive);
+    const int32_t n = info.vertexCount;
+    if (n < 1) {
+        return {0.0f, 0.0f, 0.0f};
+    }
+    const auto at = [&](int32_t v) {
+        return pointPosition(geometry, geometry.vertexPoint.get(info.start + v, 0));
+    };
+    std::array<double, 3> result{0.0, 0.0, 0.0};
+    bool weighted = false;
+    if (n > 2) {
+        const std::array<double, 3> x0 = at(0);
+        double total = 0;
+        std::array<double, 3> sum{0.0, 0.0, 0.0};
+        for (int32_t k = 1; k + 1 < n; ++k) {
+            const std::array<double, 3> a = at(k);
+            const std::array<double, 3> b = at(k + 1);
+            const double u[3] = {a[0] - x0[0], a[1] - x0[1], a[2] - x0[2]};
+            const double w[3] = {b[0] - x0[0], b[1] - x0[1], b[2] - x0[2]};
+            const double cx = u[1] * w[2] - u[2] * w[1];
+            const double cy = u[2] * w[0] - u[0] * w[2];
+            const double cz = u[0] * w[1] - u[1] * w[0];
+            const double area = 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+            total += area;
+            for (size_t c = 0; c < 3; ++c) {
+                sum[c] += area / 3.0 * (x0[c] + a[c] + b[c]);
+            }
+        }
+        if (total > 1e-300) {
+            for (size_t c = 0; c < 3; ++c) {
+                result[c] = sum[c] / total;
+            }
+            weighted = true;
+        }
+    }
+    if (!weighted) {
+        for (int32_t v = 0; v < n; ++v) {
+            const std::array<double, 3> x = at(v);
+            for (size_t c = 0; c < 3; ++c) {
+                result[c] += x[c];
+            }
+        }
+        for (double& r : result) {
+            r /= n;
+        }
+    }
+    return {static_cast<float>(result[0]), static_cast<float>(result[1]), static_cast<float>(result[2])};
+}
+
+void numberPieces(const Detail& pieces, Partition mode, CookBuffers& buffers) {
+    const size_t primitives = static_cast<size_t>(pieces.primitiveCount());
+    buffers.primitivePieces.assign(primitives, 0);
+    switch (mode) {
+        case Partition::None:
+            if (!buffers.primitiveCells.empty()) {
+                std::copy_n(buffers.primitiveCells.begin(), primitives, buffers.primitivePieces.begin());
+            }
+            break;
+        case Partition::Overwrite:
+            labelConnectedPrimitives(pieces, buffers.primitivePieces);
+            break;
+        case Partition::Maintain:
+            numberMaintained(pieces, buffers);
+            break;
+    }
+}
+
+void findClipPieces(const Detail& pieces, const CookBuffers& buffers, TrackedVector<int32_t>& clipPieces) {
+    const int64_t primitives = pieces.primitiveCount();
+    clipPieces.assign(static_cast<size_t>(primitives), -1);
+    if (buffers.primitiveCells.empty()) {
+        return;
+    }
+    // Interior faces by the site across them, with their centres.
+    std::map<int32_t, TrackedVector<int32_t>> faces;
+    TrackedVector<std::array<float, 3>> centres(static_cast<size_t>(primitives));
+    for (int64_t p = 0; p < primitives; ++p) {
+        const int32_t across = buffers.primitiveNeighbours[static_cast<size_t>(p)];
+        if (across >= 0) {
+            faces[across].push_back(static_cast<int32_t>(p));
+            centres[static_cast<size_t>(p)] = primitiveCentroid(pieces, p);
+        }
+    }
+    for (int64_t i = 0; i < primitives; ++i) {
+        if (buffers.primitiveNeighbours[static_cast<size_t>(i)] < 0) {
+            continue;
+        }
+        const auto found = faces.find(buffers.primitiveCells[static_cast<size_t>(i)]);
+        if (found == faces.end() || found->second.empty()) {
+            continue;
+        }
+        const std::array<float, 3>& centre = centres[static_cast<size_t>(i)];
+        float best = std::numeric_limits<float>::infinity();
+        int32_t chosen = found->second.front();
+        for (const int32_t j : found->second) {
+            const std::array<float, 3>& other = centres[static_cast<size_t>(j)];
+            const float dx = other[0] - centre[0];
+            const float dy = other[1] - centre[1];
+            const float dz = other[2] - centre[2];
+            const float d = dx * dx + dy * dy + dz * dz;
+            if (d < best) {
+                best = d;
+                chosen = j;
+            }
+        }
+        clipPieces[static_cast<size_t>(i)] = buffers.primitivePieces[static_cast<size_t>(chosen)];
+    }
+}
+
+}  // namespace zv::geo::fracture

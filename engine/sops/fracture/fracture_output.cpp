@@ -1,0 +1,94 @@
+#include "sops/fracture/fracture_output.h"
+
+#include "geo/fracture/cell_point_attributes.h"
+#include "geo/fracture/constraint_network.h"
+#include "geo/fracture/output_attributes.h"
+#include "nodes/params/parm_access.h"
+#include "sops/fracture/fracture_groups.h"
+
+namespace zv {
+
+namespace {
+
+bool toggle(const params::ParmsList& parms, const char* name) {
+    return params::ParmAccess(parms, name).evalBool(0);
+}
+
+const TrackedString& text(const params::ParmsList& parms, const char* name) {
+    return params::ParmAccess(parms, name).evalString(0);
+}
+
+TrackedString prefixed(const OutputSettings& settings, const params::ParmsList& parms, const char* name) {
+    return settings.attribPrefix + text(parms, name);
+}
+
+void writeToggled(geo::Detail& pieces, const OutputSettings& settings, const params::ParmsList& parms,
+                  const char* toggleName, const char* nameParm, const TrackedVector<int32_t>& values) {
+    if (toggle(parms, toggleName)) {
+        geo::fracture::writePrimitiveIntAttribute(pieces, prefixed(settings, parms, nameParm), values);
+    }
+}
+
+}  // namespace
+
+bool finishPieces(uint32_t nodeId, StringsTable* strings, const params::ParmsList& parms,
+                  const OutputSettings& settings, const geo::Detail& cellPoints,
+                  geo::fracture::CookBuffers& buffers, geo::Detail& pieces, geo::Detail& network,
+                  TrackedString& message) {
+    const bool cut = !buffers.primitiveCells.empty();
+    const geo::fracture::CellAttributeSource cellSource{&cellPoints, strings, cellPoints.pointCount()};
+    const bool copyCells = toggle(parms, "copycellattribs") && cut;
+    if (copyCells) {
+        geo::fracture::copyCellPointAttributes(cellSource, pieces, geo::AttributeOwner::Point,
+                                               text(parms, "ptattributes"),
+                                               geo::fracture::pointCells(pieces, buffers.primitiveCells));
+        geo::fracture::copyCellPointAttributes(cellSource, pieces, geo::AttributeOwner::Primitive,
+                                               text(parms, "primattributes"), buffers.primitiveCells);
+    }
+    geo::fracture::numberPieces(pieces, settings.partition, buffers);
+    geo::fracture::writePieceNames(pieces, buffers.primitivePieces, settings.naming);
+    TrackedVector<int32_t> clipPieces;
+    geo::fracture::findClipPieces(pieces, buffers, clipPieces);
+
+    FractureGroups groups;
+    groups.interiorSurfaces = settings.interiorSurfaces;
+    groups.interiorNormals = settings.interiorNormals;
+    groups.interiorCuspAngle = settings.interiorCuspAngle;
+    groups.outputInterior = toggle(parms, "outputinteriorgroup");
+    groups.outputExterior = toggle(parms, "outputexteriorgroup");
+    groups.merge = toggle(parms, "mergegroups");
+    groups.interiorName = prefixed(settings, parms, "interiorgroup");
+    groups.exteriorName = prefixed(settings, parms, "exteriorgroup");
+    if (!writeFractureGroups(nodeId, strings, pieces, buffers.interiorFlags, groups, message)) {
+        return false;
+    }
+
+    const TrackedVector<geo::fracture::ConstraintPiece> list =
+        geo::fracture::groupConstraintPieces(pieces, buffers.primitivePieces, buffers.primitiveCells);
+    const TrackedVector<geo::fracture::ConstraintLink> links =
+        settings.interiorSurfaces
+            ? geo::fracture::interiorLinks(list, buffers.primitiveNeighbours, clipPieces)
+            : geo::fracture::borderLinks(pieces, list, buffers.primitivePieces);
+    geo::Detail constraints(strings);
+    geo::fracture::buildConstraintGeometry(constraints, pieces, list, links);
+    if (copyCells) {
+        TrackedVector<int32_t> cells;
+        for (const geo::fracture::ConstraintPiece& piece : list) {
+            cells.push_back(piece.cell);
+        }
+        geo::fracture::copyCellPointAttributes(cellSource, constraints, geo::AttributeOwner::Point,
+                                               text(parms, "constraintptattributes"), cells);
+    }
+    network = constraints;
+
+    writeToggled(pieces, settings, parms, "outputpieceattrib", "pieceattrib", buffers.primitivePieces);
+    if (cut) {
+        writeToggled(pieces, settings, parms, "outputcellptattrib", "cellptattrib", buffers.primitiveCells);
+        if (settings.interiorSurfaces) {
+            writeToggled(pieces, settings, parms, "outputclippieceattrib", "clippieceattrib", clipPieces);
+        }
+    }
+    return true;
+}
+
+}  // namespace zv
