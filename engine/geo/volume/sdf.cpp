@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "core/cook_error.h"
-#include "core/math/closest.h"
+#include "geo/volume/brick_distance.h"
 
 namespace zv::geo::volume {
 
@@ -67,18 +67,6 @@ math::Vec3d triMin(const Tri& t) {
 math::Vec3d triMax(const Tri& t) {
     return {std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}),
             std::max({t.a.z, t.b.z, t.c.z})};
-}
-
-double distanceToTri(const Tri& t, const math::Vec3d& p) {
-    double u = 0;
-    double v = 0;
-    double w = 0;
-    math::closestOnTriangle(p, t.a, t.b, t.c, u, v, w);
-    const math::Vec3d q = t.a * u + t.b * v + t.c * w;
-    const double dx = p.x - q.x;
-    const double dy = p.y - q.y;
-    const double dz = p.z - q.z;
-    return std::sqrt((dx * dx + dy * dy) + dz * dz);
 }
 
 }  // namespace
@@ -142,6 +130,10 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
             boxMin[a] = std::min(boxMin[a], tmin[a]);
             boxMax[a] = std::max(boxMax[a], tmax[a]);
         }
+    }
+    double scale = 0;
+    for (int a = 0; a < 3; ++a) {
+        scale = std::max({scale, std::fabs(boxMin[a]), std::fabs(boxMax[a])});
     }
     double counts[3];
     for (int a = 0; a < 3; ++a) {
@@ -240,8 +232,9 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
     values.resize(static_cast<size_t>(slots) * 512);
 
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, slots, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        BrickCandidates scratch;
         for (int64_t s = r.begin(); s != r.end(); ++s) {
-            fillBrick(s);
+            fillBrick(s, scale, scratch);
         }
     });
     if (bricks > 0) {
@@ -270,40 +263,14 @@ void Sdf::brickFirstVoxel(int64_t brick, int64_t& x0, int64_t& y0, int64_t& z0) 
     z0 = (brick % cz + brickOrigin[2]) * 8;
 }
 
-void Sdf::fillBrick(int64_t slot) {
+void Sdf::fillBrick(int64_t slot, double scale, BrickCandidates& scratch) {
     const int32_t first = slotPairStart[static_cast<size_t>(slot)];
     const int32_t last = slotPairStart[static_cast<size_t>(slot) + 1];
     int64_t origin[3];
     brickFirstVoxel(pairs[static_cast<size_t>(first)].brick, origin[0], origin[1], origin[2]);
 
     double dist[512];
-    std::fill(std::begin(dist), std::end(dist), std::numeric_limits<double>::infinity());
-    for (int32_t p = first; p < last; ++p) {
-        const Tri& t = tris[static_cast<size_t>(pairs[static_cast<size_t>(p)].tri)];
-        const math::Vec3d tmin = triMin(t);
-        const math::Vec3d tmax = triMax(t);
-        int64_t r0[3];
-        int64_t r1[3];
-        bool skip = false;
-        for (int a = 0; a < 3; ++a) {
-            r0[a] = std::max(static_cast<int64_t>(std::floor(tmin[a])) - maxBand, origin[a]);
-            r1[a] = std::min(static_cast<int64_t>(std::ceil(tmax[a])) + maxBand, origin[a] + 7);
-            skip = skip || r0[a] > r1[a];
-        }
-        if (skip) {
-            continue;
-        }
-        for (int64_t i = r0[0]; i <= r1[0]; ++i) {
-            for (int64_t j = r0[1]; j <= r1[1]; ++j) {
-                for (int64_t k = r0[2]; k <= r1[2]; ++k) {
-                    const math::Vec3d v{static_cast<double>(i), static_cast<double>(j),
-                                        static_cast<double>(k)};
-                    double& d = dist[(i - origin[0]) * 64 + (j - origin[1]) * 8 + (k - origin[2])];
-                    d = std::min(d, distanceToTri(t, v));
-                }
-            }
-        }
-    }
+    brickDistances(tris, pairs.data() + first, last - first, origin, maxBand, scale, scratch, dist);
 
     float* out = values.data() + slot * 512;
     for (int64_t a = 0; a < 8; ++a) {

@@ -1,0 +1,36 @@
+#pragma once
+
+// Unsigned distances of the 512 voxels of one brick to its candidate
+// triangles, capped at the band.
+
+#include <cstdint>
+
+#include "core/math/vec3.h"
+#include "core/memory_tracker.h"
+#include "geo/volume/sdf.h"
+
+namespace zv::geo::volume {
+
+// Distance from p to the closest point of the triangle, voxel units.
+double distanceToTri(const Tri& t, const math::Vec3d& p);
+
+// Per-brick scratch: candidate bounding spheres relative to the brick's first
+// voxel, with their slack for rounding, and the squared centre distances of
+// one voxel.
+struct BrickCandidates {
+    TrackedVector<float> cx;
+    TrackedVector<float> cy;
+    TrackedVector<float> cz;
+    TrackedVector<float> reach;
+    TrackedVector<float> dc2;
+    TrackedVector<int32_t> tri;
+};
+
+// dist[(i * 8 + j) * 8 + k] for voxel origin + (i, j, k): the smallest
+// distance to the triangles of pairs[0 .. count), or maxBand when none is
+// closer. scale bounds the magnitude of every triangle coordinate.
+void brickDistances(const TrackedVector<Tri>& tris, const Sdf::Pair* pairs, int32_t count,
+                    const int64_t origin[3], int32_t maxBand, double scale, BrickCandidates& scratch,
+                    double dist[512]);
+
+}  // namespace zv::geo::volume
