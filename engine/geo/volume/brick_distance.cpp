@@ -16,15 +16,31 @@ constexpr double kFloatSlack = 1e-5;
 constexpr double kExactSlack = 1e-9;
 constexpr double kSlackFloor = 1e-3;
 
-// Distance from a local point to the box [0, 7]^3.
-double distanceToBrick(double x, double y, double z) {
-    const double dx = std::max({-x, 0.0, x - 7});
-    const double dy = std::max({-y, 0.0, y - 7});
-    const double dz = std::max({-z, 0.0, z - 7});
+// Distance from a local point to the cube [lo, hi]^3.
+double distanceToBox(double x, double y, double z, double lo, double hi) {
+    const double dx = std::max({lo - x, 0.0, x - hi});
+    const double dy = std::max({lo - y, 0.0, y - hi});
+    const double dz = std::max({lo - z, 0.0, z - hi});
     return std::sqrt((dx * dx + dy * dy) + dz * dz);
 }
 
 }  // namespace
+
+void Candidates::clear() {
+    cx.clear();
+    cy.clear();
+    cz.clear();
+    reach.clear();
+    tri.clear();
+}
+
+void Candidates::push(float x, float y, float z, float r, int32_t t) {
+    cx.push_back(x);
+    cy.push_back(y);
+    cz.push_back(z);
+    reach.push_back(r);
+    tri.push_back(t);
+}
 
 double distanceToTri(const Tri& t, const math::Vec3d& p) {
     double u = 0;
@@ -47,11 +63,8 @@ void brickDistances(const TrackedVector<Tri>& tris, const Sdf::Pair* pairs, int3
     // Every triangle lies within its bounding sphere, so |v - centre| - radius
     // bounds its distance from below; slack covers the rounding of both sides.
     double slack = kSlackFloor + kExactSlack * scale + kFloatSlack * band;
-    scratch.cx.clear();
-    scratch.cy.clear();
-    scratch.cz.clear();
-    scratch.reach.clear();
-    scratch.tri.clear();
+    Candidates& all = scratch.brick;
+    all.clear();
     for (int32_t p = 0; p < count; ++p) {
         const Tri& t = tris[static_cast<size_t>(pairs[p].tri)];
         const math::Vec3d c = (t.a + t.b + t.c) * (1.0 / 3.0) - o;
@@ -60,69 +73,83 @@ void brickDistances(const TrackedVector<Tri>& tris, const Sdf::Pair* pairs, int3
         const math::Vec3d cc = t.c - o - c;
         const double r = std::sqrt(std::max({math::dot(ca, ca), math::dot(cb, cb), math::dot(cc, cc)}));
         const double own = kFloatSlack * (std::fabs(c.x) + std::fabs(c.y) + std::fabs(c.z) + r + 16);
-        if (distanceToBrick(c.x, c.y, c.z) - r > band + slack + own) {
+        if (distanceToBox(c.x, c.y, c.z, 0, 7) - r > band + slack + own) {
             continue;
         }
         slack = std::max(slack, kSlackFloor + kExactSlack * scale + kFloatSlack * band + own);
-        scratch.cx.push_back(static_cast<float>(c.x));
-        scratch.cy.push_back(static_cast<float>(c.y));
-        scratch.cz.push_back(static_cast<float>(c.z));
-        scratch.reach.push_back(static_cast<float>(r));
-        scratch.tri.push_back(pairs[p].tri);
+        all.push(static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z),
+                 static_cast<float>(r), pairs[p].tri);
     }
-    const auto n = static_cast<int32_t>(scratch.tri.size());
     const auto margin = static_cast<float>(slack);
-    for (float& r : scratch.reach) {
+    for (float& r : all.reach) {
         r += 2 * margin;
     }
-    scratch.dc2.resize(static_cast<size_t>(n));
-    const float* cx = scratch.cx.data();
-    const float* cy = scratch.cy.data();
-    const float* cz = scratch.cz.data();
-    const float* reach = scratch.reach.data();
-    float* dc2 = scratch.dc2.data();
+    scratch.dc2.resize(all.tri.size());
+    const auto fband = static_cast<float>(band);
     const auto cap2 = static_cast<float>(band * band);
+    float* dc2 = scratch.dc2.data();
 
-    for (int i = 0; i < 8; ++i) {
-        for (int j = 0; j < 8; ++j) {
-            for (int k = 0; k < 8; ++k) {
-                const auto fi = static_cast<float>(i);
-                const auto fj = static_cast<float>(j);
-                const auto fk = static_cast<float>(k);
-                float lanes[8] = {cap2, cap2, cap2, cap2, cap2, cap2, cap2, cap2};
-                for (int32_t m = 0; m < n; ++m) {
-                    const float dx = cx[m] - fi;
-                    const float dy = cy[m] - fj;
-                    const float dz = cz[m] - fk;
-                    dc2[m] = dx * dx + dy * dy + dz * dz;
-                }
-                float nearest = cap2;
-                for (int32_t m = 0; m + 8 <= n; m += 8) {
-                    for (int l = 0; l < 8; ++l) {
-                        lanes[l] = dc2[m + l] < lanes[l] ? dc2[m + l] : lanes[l];
+    Candidates& near = scratch.quarter;
+    for (int q = 0; q < 8; ++q) {
+        const int qi = (q >> 2) * 4;
+        const int qj = ((q >> 1) & 1) * 4;
+        const int qk = (q & 1) * 4;
+        near.clear();
+        for (size_t m = 0; m < all.tri.size(); ++m) {
+            const float dx = std::max({qi - all.cx[m], 0.0f, all.cx[m] - (qi + 3)});
+            const float dy = std::max({qj - all.cy[m], 0.0f, all.cy[m] - (qj + 3)});
+            const float dz = std::max({qk - all.cz[m], 0.0f, all.cz[m] - (qk + 3)});
+            const float t = fband + all.reach[m] + margin;
+            if (dx * dx + dy * dy + dz * dz <= t * t) {
+                near.push(all.cx[m], all.cy[m], all.cz[m], all.reach[m], all.tri[m]);
+            }
+        }
+        const auto n = static_cast<int32_t>(near.tri.size());
+        const float* cx = near.cx.data();
+        const float* cy = near.cy.data();
+        const float* cz = near.cz.data();
+        const float* reach = near.reach.data();
+        for (int i = qi; i < qi + 4; ++i) {
+            for (int j = qj; j < qj + 4; ++j) {
+                for (int k = qk; k < qk + 4; ++k) {
+                    const auto fi = static_cast<float>(i);
+                    const auto fj = static_cast<float>(j);
+                    const auto fk = static_cast<float>(k);
+                    for (int32_t m = 0; m < n; ++m) {
+                        const float dx = cx[m] - fi;
+                        const float dy = cy[m] - fj;
+                        const float dz = cz[m] - fk;
+                        dc2[m] = dx * dx + dy * dy + dz * dz;
                     }
-                }
-                for (int32_t m = n & ~7; m < n; ++m) {
-                    nearest = std::min(nearest, dc2[m]);
-                }
-                for (float l : lanes) {
-                    nearest = std::min(nearest, l);
-                }
-                const math::Vec3d v{o.x + i, o.y + j, o.z + k};
-                double best = band;
-                float bound = std::min(static_cast<float>(band), std::sqrt(nearest) + margin);
-                for (int32_t m = 0; m < n; ++m) {
-                    const float t = bound + reach[m];
-                    if (dc2[m] > t * t) {
-                        continue;
+                    float lanes[8] = {cap2, cap2, cap2, cap2, cap2, cap2, cap2, cap2};
+                    for (int32_t m = 0; m + 8 <= n; m += 8) {
+                        for (int l = 0; l < 8; ++l) {
+                            lanes[l] = dc2[m + l] < lanes[l] ? dc2[m + l] : lanes[l];
+                        }
                     }
-                    const double d = distanceToTri(tris[static_cast<size_t>(scratch.tri[static_cast<size_t>(m)])], v);
-                    if (d < best) {
-                        best = d;
-                        bound = std::min(bound, static_cast<float>(d));
+                    float nearest = cap2;
+                    for (int32_t m = n & ~7; m < n; ++m) {
+                        nearest = std::min(nearest, dc2[m]);
                     }
+                    for (float l : lanes) {
+                        nearest = std::min(nearest, l);
+                    }
+                    const math::Vec3d v{o.x + i, o.y + j, o.z + k};
+                    double best = band;
+                    float bound = std::min(fband, std::sqrt(nearest) + margin);
+                    for (int32_t m = 0; m < n; ++m) {
+                        const float t = bound + reach[m];
+                        if (dc2[m] > t * t) {
+                            continue;
+                        }
+                        const double d = distanceToTri(tris[static_cast<size_t>(near.tri[static_cast<size_t>(m)])], v);
+                        if (d < best) {
+                            best = d;
+                            bound = std::min(bound, static_cast<float>(d));
+                        }
+                    }
+                    dist[(i * 8 + j) * 8 + k] = best;
                 }
-                dist[(i * 8 + j) * 8 + k] = best;
             }
         }
     }

@@ -14,16 +14,25 @@ namespace zv::geo::volume {
 // Distance from p to the closest point of the triangle, voxel units.
 double distanceToTri(const Tri& t, const math::Vec3d& p);
 
-// Per-brick scratch: candidate bounding spheres relative to the brick's first
-// voxel, with their slack for rounding, and the squared centre distances of
-// one voxel.
-struct BrickCandidates {
+// Bounding spheres of candidate triangles relative to a brick's first voxel,
+// radii widened by the rounding slack.
+struct Candidates {
     TrackedVector<float> cx;
     TrackedVector<float> cy;
     TrackedVector<float> cz;
     TrackedVector<float> reach;
-    TrackedVector<float> dc2;
     TrackedVector<int32_t> tri;
+
+    void clear();
+    void push(float x, float y, float z, float r, int32_t t);
+};
+
+// Per-brick scratch: the brick's candidates, those of one 4 x 4 x 4 quarter
+// and the squared centre distances of one voxel.
+struct BrickCandidates {
+    Candidates brick;
+    Candidates quarter;
+    TrackedVector<float> dc2;
 };
 
 // dist[(i * 8 + j) * 8 + k] for voxel origin + (i, j, k): the smallest
