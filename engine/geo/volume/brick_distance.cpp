@@ -15,6 +15,7 @@ namespace {
 constexpr double kFloatSlack = 1e-5;
 constexpr double kExactSlack = 1e-9;
 constexpr double kSlackFloor = 1e-3;
+constexpr double kTiltSlack = 1e-12;
 
 // Distance from a local point to the cube [lo, hi]^3.
 double distanceToBox(double x, double y, double z, double lo, double hi) {
@@ -30,16 +31,24 @@ void Candidates::clear() {
     cx.clear();
     cy.clear();
     cz.clear();
+    nx.clear();
+    ny.clear();
+    nz.clear();
     reach.clear();
+    flat.clear();
     tri.clear();
 }
 
-void Candidates::push(float x, float y, float z, float r, int32_t t) {
-    cx.push_back(x);
-    cy.push_back(y);
-    cz.push_back(z);
-    reach.push_back(r);
-    tri.push_back(t);
+void Candidates::push(const Candidates& from, size_t m) {
+    cx.push_back(from.cx[m]);
+    cy.push_back(from.cy[m]);
+    cz.push_back(from.cz[m]);
+    nx.push_back(from.nx[m]);
+    ny.push_back(from.ny[m]);
+    nz.push_back(from.nz[m]);
+    reach.push_back(from.reach[m]);
+    flat.push_back(from.flat[m]);
+    tri.push_back(from.tri[m]);
 }
 
 double distanceToTri(const Tri& t, const math::Vec3d& p) {
@@ -60,8 +69,9 @@ void brickDistances(const TrackedVector<Tri>& tris, const Sdf::Pair* pairs, int3
     const math::Vec3d o{static_cast<double>(origin[0]), static_cast<double>(origin[1]),
                         static_cast<double>(origin[2])};
     const double band = static_cast<double>(maxBand);
-    // Every triangle lies within its bounding sphere, so |v - centre| - radius
-    // bounds its distance from below; slack covers the rounding of both sides.
+    // Every triangle lies within its bounding sphere and the cylinder of that
+    // radius about its plane, so the distances to both bound its own from
+    // below; slack covers the rounding of both sides.
     double slack = kSlackFloor + kExactSlack * scale + kFloatSlack * band;
     Candidates& all = scratch.brick;
     all.clear();
@@ -77,12 +87,31 @@ void brickDistances(const TrackedVector<Tri>& tris, const Sdf::Pair* pairs, int3
             continue;
         }
         slack = std::max(slack, kSlackFloor + kExactSlack * scale + kFloatSlack * band + own);
-        all.push(static_cast<float>(c.x), static_cast<float>(c.y), static_cast<float>(c.z),
-                 static_cast<float>(r), pairs[p].tri);
+        // The triangle lies within the plane's slab of the rounded normal's
+        // tilt error times the radius.
+        const math::Vec3d e1 = t.b - t.a;
+        const math::Vec3d e2 = t.c - t.a;
+        const math::Vec3d axis = math::cross(e1, e2);
+        const double area = math::length(axis);
+        double tilt = 1;
+        if (area > 0) {
+            tilt = kFloatSlack + kTiltSlack * math::length(e1) * math::length(e2) / area;
+        }
+        const math::Vec3d unit = tilt < 1 ? axis * (1 / area) : math::Vec3d{0, 0, 0};
+        all.cx.push_back(static_cast<float>(c.x));
+        all.cy.push_back(static_cast<float>(c.y));
+        all.cz.push_back(static_cast<float>(c.z));
+        all.nx.push_back(static_cast<float>(unit.x));
+        all.ny.push_back(static_cast<float>(unit.y));
+        all.nz.push_back(static_cast<float>(unit.z));
+        all.reach.push_back(static_cast<float>(r));
+        all.flat.push_back(static_cast<float>(tilt < 1 ? r * tilt : 0));
+        all.tri.push_back(pairs[p].tri);
     }
     const auto margin = static_cast<float>(slack);
-    for (float& r : all.reach) {
-        r += 2 * margin;
+    for (size_t m = 0; m < all.tri.size(); ++m) {
+        all.reach[m] += 2 * margin;
+        all.flat[m] += 2 * margin;
     }
     scratch.dc2.resize(all.tri.size());
     const auto fband = static_cast<float>(band);
@@ -101,14 +130,18 @@ void brickDistances(const TrackedVector<Tri>& tris, const Sdf::Pair* pairs, int3
             const float dz = std::max({qk - all.cz[m], 0.0f, all.cz[m] - (qk + 3)});
             const float t = fband + all.reach[m] + margin;
             if (dx * dx + dy * dy + dz * dz <= t * t) {
-                near.push(all.cx[m], all.cy[m], all.cz[m], all.reach[m], all.tri[m]);
+                near.push(all, m);
             }
         }
         const auto n = static_cast<int32_t>(near.tri.size());
         const float* cx = near.cx.data();
         const float* cy = near.cy.data();
         const float* cz = near.cz.data();
+        const float* nx = near.nx.data();
+        const float* ny = near.ny.data();
+        const float* nz = near.nz.data();
         const float* reach = near.reach.data();
+        const float* flat = near.flat.data();
         for (int i = qi; i < qi + 4; ++i) {
             for (int j = qj; j < qj + 4; ++j) {
                 for (int k = qk; k < qk + 4; ++k) {
@@ -140,6 +173,17 @@ void brickDistances(const TrackedVector<Tri>& tris, const Sdf::Pair* pairs, int3
                     for (int32_t m = 0; m < n; ++m) {
                         const float t = bound + reach[m];
                         if (dc2[m] > t * t) {
+                            continue;
+                        }
+                        const double dx = static_cast<double>(cx[m]) - i;
+                        const double dy = static_cast<double>(cy[m]) - j;
+                        const double dz = static_cast<double>(cz[m]) - k;
+                        const double h = std::fabs(nx[m] * dx + ny[m] * dy + nz[m] * dz);
+                        const double above = std::max(0.0, h - flat[m]);
+                        const double aside = std::max(
+                            0.0, std::sqrt(std::max(0.0, (dx * dx + dy * dy + dz * dz) - h * h)) - reach[m]);
+                        const auto limit = static_cast<double>(bound);
+                        if (above * above + aside * aside > limit * limit) {
                             continue;
                         }
                         const double d = distanceToTri(tris[static_cast<size_t>(near.tri[static_cast<size_t>(m)])], v);

@@ -14,17 +14,22 @@ namespace zv::geo::volume {
 // Distance from p to the closest point of the triangle, voxel units.
 double distanceToTri(const Tri& t, const math::Vec3d& p);
 
-// Bounding spheres of candidate triangles relative to a brick's first voxel,
-// radii widened by the rounding slack.
+// Bounding cylinders of candidate triangles relative to a brick's first
+// voxel: centre, unit axis (zero for a degenerate triangle), radius and half
+// height, both widened by the rounding slack.
 struct Candidates {
     TrackedVector<float> cx;
     TrackedVector<float> cy;
     TrackedVector<float> cz;
+    TrackedVector<float> nx;
+    TrackedVector<float> ny;
+    TrackedVector<float> nz;
     TrackedVector<float> reach;
+    TrackedVector<float> flat;
     TrackedVector<int32_t> tri;
 
     void clear();
-    void push(float x, float y, float z, float r, int32_t t);
+    void push(const Candidates& from, size_t m);
 };
 
 // Per-brick scratch: the brick's candidates, those of one 4 x 4 x 4 quarter
