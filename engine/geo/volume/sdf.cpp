@@ -2,7 +2,6 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_sort.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +19,6 @@ constexpr const char* kTooLarge = "The volume is too large for this Point Separa
 constexpr double kIntLimit = 4611686018427387904.0;  // 2^62
 constexpr double kMaxCount = 2147483647.0;
 constexpr double kBrickHalfDiagonal = 6.06217782649107;
-constexpr int64_t kSerialSortLimit = 499;
 
 template <class T>
 void release(TrackedVector<T>& v) {
@@ -214,21 +212,36 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
             }
         }
     }
-    if (static_cast<int64_t>(pairs.size()) <= kSerialSortLimit) {
-        std::sort(pairs.begin(), pairs.end());
-    } else {
-        tbb::parallel_sort(pairs.begin(), pairs.end());
+    if (static_cast<double>(pairs.size()) > kMaxCount) {
+        throw CookError{kTooLarge};
     }
 
-    brickSlots.assign(static_cast<size_t>(bricks), -1);
-    int32_t slots = 0;
-    for (size_t p = 0; p < pairs.size(); ++p) {
-        if (p == 0 || pairs[p].brick != pairs[p - 1].brick) {
-            brickSlots[static_cast<size_t>(pairs[p].brick)] = slots++;
-            slotPairStart.push_back(static_cast<int32_t>(p));
-        }
+    // The pairs come in triangle order: counting them per brick gives the
+    // slots, and a stable placement orders them by brick, then triangle.
+    brickSlots.assign(static_cast<size_t>(bricks), 0);
+    for (const Pair& p : pairs) {
+        ++brickSlots[static_cast<size_t>(p.brick)];
     }
-    slotPairStart.push_back(static_cast<int32_t>(pairs.size()));
+    int32_t slots = 0;
+    int32_t start = 0;
+    for (int32_t& b : brickSlots) {
+        if (b == 0) {
+            b = -1;
+            continue;
+        }
+        slotPairStart.push_back(start);
+        start += b;
+        b = slots++;
+    }
+    slotPairStart.push_back(start);
+    {
+        TrackedVector<int32_t> cursor(slotPairStart.begin(), slotPairStart.end() - 1);
+        TrackedVector<Pair> sorted(pairs.size());
+        for (const Pair& p : pairs) {
+            sorted[static_cast<size_t>(cursor[static_cast<size_t>(brickSlots[static_cast<size_t>(p.brick)])]++)] = p;
+        }
+        pairs.swap(sorted);
+    }
     values.resize(static_cast<size_t>(slots) * 512);
 
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, slots, 1), [&](const tbb::blocked_range<int64_t>& r) {
