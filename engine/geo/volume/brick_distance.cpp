@@ -186,7 +186,8 @@ void brickDistances(const TrackedVector<Tri>& tris, const Sdf::Pair* pairs, int3
                         if (above * above + aside * aside > limit * limit) {
                             continue;
                         }
-                        const double d = distanceToTri(tris[static_cast<size_t>(near.tri[static_cast<size_t>(m)])], v);
+                        const double d =
+                            distanceToTri(tris[static_cast<size_t>(near.tri[static_cast<size_t>(m)])], v);
                         if (d < best) {
                             best = d;
                             bound = std::min(bound, static_cast<float>(d));

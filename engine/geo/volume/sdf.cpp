@@ -238,7 +238,8 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
         TrackedVector<int32_t> cursor(slotPairStart.begin(), slotPairStart.end() - 1);
         TrackedVector<Pair> sorted(pairs.size());
         for (const Pair& p : pairs) {
-            sorted[static_cast<size_t>(cursor[static_cast<size_t>(brickSlots[static_cast<size_t>(p.brick)])]++)] = p;
+            sorted[static_cast<size_t>(
+                cursor[static_cast<size_t>(brickSlots[static_cast<size_t>(p.brick)])]++)] = p;
         }
         pairs.swap(sorted);
     }
