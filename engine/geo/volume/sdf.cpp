@@ -19,6 +19,7 @@ constexpr const char* kTooLarge = "The volume is too large for this Point Separa
 constexpr double kIntLimit = 4611686018427387904.0;  // 2^62
 constexpr double kMaxCount = 2147483647.0;
 constexpr double kBrickHalfDiagonal = 6.06217782649107;
+constexpr int64_t kPairRun = 2048;
 
 template <class T>
 void release(TrackedVector<T>& v) {
@@ -188,39 +189,33 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
         }
     }
 
+    // Pairs per run of triangles, each run in triangle order.
     const double reach = maxBand + kBrickHalfDiagonal + 1e-6;
-    for (size_t ti = 0; ti < tris.size(); ++ti) {
-        const Tri& t = tris[ti];
-        const math::Vec3d tmin = triMin(t);
-        const math::Vec3d tmax = triMax(t);
-        int64_t b0[3];
-        int64_t b1[3];
-        for (int a = 0; a < 3; ++a) {
-            b0[a] = (static_cast<int64_t>(std::floor(tmin[a])) - maxBand) >> 3;
-            b1[a] = (static_cast<int64_t>(std::ceil(tmax[a])) + maxBand) >> 3;
-        }
-        for (int64_t bx = b0[0]; bx <= b1[0]; ++bx) {
-            for (int64_t by = b0[1]; by <= b1[1]; ++by) {
-                for (int64_t bz = b0[2]; bz <= b1[2]; ++bz) {
-                    const math::Vec3d centre{8.0 * static_cast<double>(bx) + 3.5,
-                                             8.0 * static_cast<double>(by) + 3.5,
-                                             8.0 * static_cast<double>(bz) + 3.5};
-                    if (distanceToTri(t, centre) <= reach) {
-                        pairs.push_back({brickIndex(bx, by, bz), static_cast<int32_t>(ti)});
-                    }
-                }
+    const int64_t runs = (static_cast<int64_t>(tris.size()) + kPairRun - 1) / kPairRun;
+    TrackedVector<TrackedVector<Pair>> found(static_cast<size_t>(runs));
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, runs, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t run = r.begin(); run != r.end(); ++run) {
+            const int64_t end = std::min(static_cast<int64_t>(tris.size()), (run + 1) * kPairRun);
+            for (int64_t ti = run * kPairRun; ti < end; ++ti) {
+                addPairs(ti, reach, found[static_cast<size_t>(run)]);
             }
         }
+    });
+    double total = 0;
+    for (const TrackedVector<Pair>& run : found) {
+        total += static_cast<double>(run.size());
     }
-    if (static_cast<double>(pairs.size()) > kMaxCount) {
+    if (total > kMaxCount) {
         throw CookError{kTooLarge};
     }
 
-    // The pairs come in triangle order: counting them per brick gives the
+    // The runs come in triangle order: counting the pairs per brick gives the
     // slots, and a stable placement orders them by brick, then triangle.
     brickSlots.assign(static_cast<size_t>(bricks), 0);
-    for (const Pair& p : pairs) {
-        ++brickSlots[static_cast<size_t>(p.brick)];
+    for (const TrackedVector<Pair>& run : found) {
+        for (const Pair& p : run) {
+            ++brickSlots[static_cast<size_t>(p.brick)];
+        }
     }
     int32_t slots = 0;
     int32_t start = 0;
@@ -236,10 +231,13 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
     slotPairStart.push_back(start);
     {
         TrackedVector<int32_t> cursor(slotPairStart.begin(), slotPairStart.end() - 1);
-        TrackedVector<Pair> sorted(pairs.size());
-        for (const Pair& p : pairs) {
-            sorted[static_cast<size_t>(
-                cursor[static_cast<size_t>(brickSlots[static_cast<size_t>(p.brick)])]++)] = p;
+        TrackedVector<Pair> sorted(static_cast<size_t>(start));
+        for (TrackedVector<Pair>& run : found) {
+            for (const Pair& p : run) {
+                sorted[static_cast<size_t>(
+                    cursor[static_cast<size_t>(brickSlots[static_cast<size_t>(p.brick)])]++)] = p;
+            }
+            release(run);
         }
         pairs.swap(sorted);
     }
@@ -255,6 +253,30 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
         tbb::parallel_for(tbb::blocked_range<int64_t>(0, bricks), [&](const tbb::blocked_range<int64_t>& r) {
             classifyFarBricks(r.begin(), r.end());
         });
+    }
+}
+
+void Sdf::addPairs(int64_t ti, double reach, TrackedVector<Pair>& out) const {
+    const Tri& t = tris[static_cast<size_t>(ti)];
+    const math::Vec3d tmin = triMin(t);
+    const math::Vec3d tmax = triMax(t);
+    int64_t b0[3];
+    int64_t b1[3];
+    for (int a = 0; a < 3; ++a) {
+        b0[a] = (static_cast<int64_t>(std::floor(tmin[a])) - maxBand) >> 3;
+        b1[a] = (static_cast<int64_t>(std::ceil(tmax[a])) + maxBand) >> 3;
+    }
+    for (int64_t bx = b0[0]; bx <= b1[0]; ++bx) {
+        for (int64_t by = b0[1]; by <= b1[1]; ++by) {
+            for (int64_t bz = b0[2]; bz <= b1[2]; ++bz) {
+                const math::Vec3d centre{8.0 * static_cast<double>(bx) + 3.5,
+                                         8.0 * static_cast<double>(by) + 3.5,
+                                         8.0 * static_cast<double>(bz) + 3.5};
+                if (distanceToTri(t, centre) <= reach) {
+                    out.push_back({brickIndex(bx, by, bz), static_cast<int32_t>(ti)});
+                }
+            }
+        }
     }
 }
 

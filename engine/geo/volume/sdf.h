@@ -104,6 +104,8 @@ struct Sdf {
         return x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1];
     }
 
+    // Appends the bricks whose centre lies within reach of triangle ti.
+    void addPairs(int64_t ti, double reach, TrackedVector<Pair>& out) const;
     // scale bounds the magnitude of every triangle coordinate.
     void fillBrick(int64_t slot, double scale, BrickCandidates& scratch);
     void classifyFarBricks(int64_t first, int64_t last);
