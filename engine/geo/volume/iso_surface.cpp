@@ -74,13 +74,46 @@ struct Cell {
     }
 };
 
+// Slot of a brick, -1 outside the grid.
+int32_t brickState(const Sdf& s, int64_t bx, int64_t by, int64_t bz) {
+    if (bx < s.brickOrigin[0] || bx >= s.brickOrigin[0] + s.brickCount[0] || by < s.brickOrigin[1] ||
+        by >= s.brickOrigin[1] + s.brickCount[1] || bz < s.brickOrigin[2] ||
+        bz >= s.brickOrigin[2] + s.brickCount[2]) {
+        return -1;
+    }
+    return s.brickSlots[static_cast<size_t>(s.brickIndex(bx, by, bz))];
+}
+
+// Whether the bricks of layer bz under the cells of column (x, y) all lack
+// values and share one state.
+bool uniformLayer(const Sdf& s, int64_t x, int64_t y, int64_t bz) {
+    const int32_t first = brickState(s, x >> 3, y >> 3, bz);
+    if (first >= 0) {
+        return false;
+    }
+    for (int c = 1; c < 4; ++c) {
+        if (brickState(s, (x + (c & 1)) >> 3, (y + (c >> 1)) >> 3, bz) != first) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void slab(const Field& field, float iso, int64_t x, TrackedVector<float>& out) {
     const Sdf& s = *field.sdf;
     Cell cell;
     cell.voxelSize = s.voxelSize;
     cell.iso = iso;
+    // Without the box term, corners in bricks without values of one state
+    // have equal values and their cells never straddle iso: skip the seven
+    // cells of a brick layer whose corners all lie in it.
+    const bool skipUniform = field.mode != 1;
     for (int64_t y = s.lo[1]; y < s.hi[1]; ++y) {
         for (int64_t z = s.lo[2]; z < s.hi[2]; ++z) {
+            if (skipUniform && (z & 7) != 7 && uniformLayer(s, x, y, z >> 3)) {
+                z = (z | 7) - 1;
+                continue;
+            }
             float lo = std::numeric_limits<float>::infinity();
             float hi = -lo;
             for (int c = 0; c < 8; ++c) {

@@ -2,7 +2,6 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_sort.h>
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +9,7 @@
 #include <utility>
 
 #include "core/cook_error.h"
-#include "core/math/closest.h"
+#include "geo/volume/brick_distance.h"
 
 namespace zv::geo::volume {
 
@@ -20,7 +19,7 @@ constexpr const char* kTooLarge = "The volume is too large for this Point Separa
 constexpr double kIntLimit = 4611686018427387904.0;  // 2^62
 constexpr double kMaxCount = 2147483647.0;
 constexpr double kBrickHalfDiagonal = 6.06217782649107;
-constexpr int64_t kSerialSortLimit = 499;
+constexpr int64_t kPairRun = 2048;
 
 template <class T>
 void release(TrackedVector<T>& v) {
@@ -67,18 +66,6 @@ math::Vec3d triMin(const Tri& t) {
 math::Vec3d triMax(const Tri& t) {
     return {std::max({t.a.x, t.b.x, t.c.x}), std::max({t.a.y, t.b.y, t.c.y}),
             std::max({t.a.z, t.b.z, t.c.z})};
-}
-
-double distanceToTri(const Tri& t, const math::Vec3d& p) {
-    double u = 0;
-    double v = 0;
-    double w = 0;
-    math::closestOnTriangle(p, t.a, t.b, t.c, u, v, w);
-    const math::Vec3d q = t.a * u + t.b * v + t.c * w;
-    const double dx = p.x - q.x;
-    const double dy = p.y - q.y;
-    const double dz = p.z - q.z;
-    return std::sqrt((dx * dx + dy * dy) + dz * dz);
 }
 
 }  // namespace
@@ -143,6 +130,10 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
             boxMax[a] = std::max(boxMax[a], tmax[a]);
         }
     }
+    double scale = 0;
+    for (int a = 0; a < 3; ++a) {
+        scale = std::max({scale, std::fabs(boxMin[a]), std::fabs(boxMax[a])});
+    }
     double counts[3];
     for (int a = 0; a < 3; ++a) {
         lo[a] = checkedIndex(std::floor(boxMin[a]) - maxBand - 2);
@@ -198,56 +189,94 @@ void Sdf::build(TrackedVector<Tri>& triangles, int32_t bandOutVoxels, int32_t ba
         }
     }
 
+    // Pairs per run of triangles, each run in triangle order.
     const double reach = maxBand + kBrickHalfDiagonal + 1e-6;
-    for (size_t ti = 0; ti < tris.size(); ++ti) {
-        const Tri& t = tris[ti];
-        const math::Vec3d tmin = triMin(t);
-        const math::Vec3d tmax = triMax(t);
-        int64_t b0[3];
-        int64_t b1[3];
-        for (int a = 0; a < 3; ++a) {
-            b0[a] = (static_cast<int64_t>(std::floor(tmin[a])) - maxBand) >> 3;
-            b1[a] = (static_cast<int64_t>(std::ceil(tmax[a])) + maxBand) >> 3;
-        }
-        for (int64_t bx = b0[0]; bx <= b1[0]; ++bx) {
-            for (int64_t by = b0[1]; by <= b1[1]; ++by) {
-                for (int64_t bz = b0[2]; bz <= b1[2]; ++bz) {
-                    const math::Vec3d centre{8.0 * static_cast<double>(bx) + 3.5,
-                                             8.0 * static_cast<double>(by) + 3.5,
-                                             8.0 * static_cast<double>(bz) + 3.5};
-                    if (distanceToTri(t, centre) <= reach) {
-                        pairs.push_back({brickIndex(bx, by, bz), static_cast<int32_t>(ti)});
-                    }
-                }
+    const int64_t runs = (static_cast<int64_t>(tris.size()) + kPairRun - 1) / kPairRun;
+    TrackedVector<TrackedVector<Pair>> found(static_cast<size_t>(runs));
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, runs, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t run = r.begin(); run != r.end(); ++run) {
+            const int64_t end = std::min(static_cast<int64_t>(tris.size()), (run + 1) * kPairRun);
+            for (int64_t ti = run * kPairRun; ti < end; ++ti) {
+                addPairs(ti, reach, found[static_cast<size_t>(run)]);
             }
         }
+    });
+    double total = 0;
+    for (const TrackedVector<Pair>& run : found) {
+        total += static_cast<double>(run.size());
     }
-    if (static_cast<int64_t>(pairs.size()) <= kSerialSortLimit) {
-        std::sort(pairs.begin(), pairs.end());
-    } else {
-        tbb::parallel_sort(pairs.begin(), pairs.end());
+    if (total > kMaxCount) {
+        throw CookError{kTooLarge};
     }
 
-    brickSlots.assign(static_cast<size_t>(bricks), -1);
-    int32_t slots = 0;
-    for (size_t p = 0; p < pairs.size(); ++p) {
-        if (p == 0 || pairs[p].brick != pairs[p - 1].brick) {
-            brickSlots[static_cast<size_t>(pairs[p].brick)] = slots++;
-            slotPairStart.push_back(static_cast<int32_t>(p));
+    // The runs come in triangle order: counting the pairs per brick gives the
+    // slots, and a stable placement orders them by brick, then triangle.
+    brickSlots.assign(static_cast<size_t>(bricks), 0);
+    for (const TrackedVector<Pair>& run : found) {
+        for (const Pair& p : run) {
+            ++brickSlots[static_cast<size_t>(p.brick)];
         }
     }
-    slotPairStart.push_back(static_cast<int32_t>(pairs.size()));
+    int32_t slots = 0;
+    int32_t start = 0;
+    for (int32_t& b : brickSlots) {
+        if (b == 0) {
+            b = -1;
+            continue;
+        }
+        slotPairStart.push_back(start);
+        start += b;
+        b = slots++;
+    }
+    slotPairStart.push_back(start);
+    {
+        TrackedVector<int32_t> cursor(slotPairStart.begin(), slotPairStart.end() - 1);
+        TrackedVector<Pair> sorted(static_cast<size_t>(start));
+        for (TrackedVector<Pair>& run : found) {
+            for (const Pair& p : run) {
+                sorted[static_cast<size_t>(
+                    cursor[static_cast<size_t>(brickSlots[static_cast<size_t>(p.brick)])]++)] = p;
+            }
+            release(run);
+        }
+        pairs.swap(sorted);
+    }
     values.resize(static_cast<size_t>(slots) * 512);
 
     tbb::parallel_for(tbb::blocked_range<int64_t>(0, slots, 1), [&](const tbb::blocked_range<int64_t>& r) {
+        BrickCandidates scratch;
         for (int64_t s = r.begin(); s != r.end(); ++s) {
-            fillBrick(s);
+            fillBrick(s, scale, scratch);
         }
     });
     if (bricks > 0) {
         tbb::parallel_for(tbb::blocked_range<int64_t>(0, bricks), [&](const tbb::blocked_range<int64_t>& r) {
             classifyFarBricks(r.begin(), r.end());
         });
+    }
+}
+
+void Sdf::addPairs(int64_t ti, double reach, TrackedVector<Pair>& out) const {
+    const Tri& t = tris[static_cast<size_t>(ti)];
+    const math::Vec3d tmin = triMin(t);
+    const math::Vec3d tmax = triMax(t);
+    int64_t b0[3];
+    int64_t b1[3];
+    for (int a = 0; a < 3; ++a) {
+        b0[a] = (static_cast<int64_t>(std::floor(tmin[a])) - maxBand) >> 3;
+        b1[a] = (static_cast<int64_t>(std::ceil(tmax[a])) + maxBand) >> 3;
+    }
+    for (int64_t bx = b0[0]; bx <= b1[0]; ++bx) {
+        for (int64_t by = b0[1]; by <= b1[1]; ++by) {
+            for (int64_t bz = b0[2]; bz <= b1[2]; ++bz) {
+                const math::Vec3d centre{8.0 * static_cast<double>(bx) + 3.5,
+                                         8.0 * static_cast<double>(by) + 3.5,
+                                         8.0 * static_cast<double>(bz) + 3.5};
+                if (distanceToTri(t, centre) <= reach) {
+                    out.push_back({brickIndex(bx, by, bz), static_cast<int32_t>(ti)});
+                }
+            }
+        }
     }
 }
 
@@ -270,40 +299,14 @@ void Sdf::brickFirstVoxel(int64_t brick, int64_t& x0, int64_t& y0, int64_t& z0) 
     z0 = (brick % cz + brickOrigin[2]) * 8;
 }
 
-void Sdf::fillBrick(int64_t slot) {
+void Sdf::fillBrick(int64_t slot, double scale, BrickCandidates& scratch) {
     const int32_t first = slotPairStart[static_cast<size_t>(slot)];
     const int32_t last = slotPairStart[static_cast<size_t>(slot) + 1];
     int64_t origin[3];
     brickFirstVoxel(pairs[static_cast<size_t>(first)].brick, origin[0], origin[1], origin[2]);
 
     double dist[512];
-    std::fill(std::begin(dist), std::end(dist), std::numeric_limits<double>::infinity());
-    for (int32_t p = first; p < last; ++p) {
-        const Tri& t = tris[static_cast<size_t>(pairs[static_cast<size_t>(p)].tri)];
-        const math::Vec3d tmin = triMin(t);
-        const math::Vec3d tmax = triMax(t);
-        int64_t r0[3];
-        int64_t r1[3];
-        bool skip = false;
-        for (int a = 0; a < 3; ++a) {
-            r0[a] = std::max(static_cast<int64_t>(std::floor(tmin[a])) - maxBand, origin[a]);
-            r1[a] = std::min(static_cast<int64_t>(std::ceil(tmax[a])) + maxBand, origin[a] + 7);
-            skip = skip || r0[a] > r1[a];
-        }
-        if (skip) {
-            continue;
-        }
-        for (int64_t i = r0[0]; i <= r1[0]; ++i) {
-            for (int64_t j = r0[1]; j <= r1[1]; ++j) {
-                for (int64_t k = r0[2]; k <= r1[2]; ++k) {
-                    const math::Vec3d v{static_cast<double>(i), static_cast<double>(j),
-                                        static_cast<double>(k)};
-                    double& d = dist[(i - origin[0]) * 64 + (j - origin[1]) * 8 + (k - origin[2])];
-                    d = std::min(d, distanceToTri(t, v));
-                }
-            }
-        }
-    }
+    brickDistances(tris, pairs.data() + first, last - first, origin, maxBand, scale, scratch, dist);
 
     float* out = values.data() + slot * 512;
     for (int64_t a = 0; a < 8; ++a) {

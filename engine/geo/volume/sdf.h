@@ -33,6 +33,8 @@ struct CellBlock {
     }
 };
 
+struct BrickCandidates;
+
 struct Sdf {
     struct Pair {
         int64_t brick = 0;
@@ -102,7 +104,10 @@ struct Sdf {
         return x >= lo[0] && x <= hi[0] && y >= lo[1] && y <= hi[1];
     }
 
-    void fillBrick(int64_t slot);
+    // Appends the bricks whose centre lies within reach of triangle ti.
+    void addPairs(int64_t ti, double reach, TrackedVector<Pair>& out) const;
+    // scale bounds the magnitude of every triangle coordinate.
+    void fillBrick(int64_t slot, double scale, BrickCandidates& scratch);
     void classifyFarBricks(int64_t first, int64_t last);
 };
 

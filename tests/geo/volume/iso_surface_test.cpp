@@ -158,5 +158,60 @@ TEST(IsoSurface, SameOrderOnAnyThreadCount) {
     EXPECT_EQ(runs[0], runs[1]);
 }
 
+// A copy of s whose bricks without values hold their value at every voxel.
+Sdf materialised(const Sdf& s) {
+    Sdf full = s;
+    for (int32_t& slot : full.brickSlots) {
+        if (slot < 0) {
+            const float v = slot == -2 ? -s.bandInWorld : s.bandOutWorld;
+            slot = static_cast<int32_t>(full.values.size() / 512);
+            full.values.insert(full.values.end(), 512, v);
+        }
+    }
+    return full;
+}
+
+std::vector<float> surfacePoints(const Field& f, float iso) {
+    Detail d(&strings);
+    TrackedVector<float> buffer;
+    isoSurface(f, iso, d, buffer);
+    std::vector<float> out;
+    for (int64_t i = 0; i < d.pointCount(); ++i) {
+        const math::Vec3f p = pointOf(d, i);
+        out.insert(out.end(), {p.x, p.y, p.z});
+    }
+    return out;
+}
+
+TEST(IsoSurface, BricksWithoutValuesMatchFilledOnes) {
+    struct Case {
+        int32_t mode;
+        float offset;
+        float iso;
+    };
+    // Two boxes far apart, the inverting box's face crossing the gap.
+    Sdf s;
+    TrackedVector<Tri> tris = boxTris({0.3, 0.4, 0.6}, {29.5, 25.2, 23.7});
+    const TrackedVector<Tri> second = boxTris({60.2, 0.4, 0.6}, {70.7, 25.2, 23.7});
+    tris.insert(tris.end(), second.begin(), second.end());
+    s.build(tris, 3, 3, 0.25);
+    const Sdf full = materialised(s);
+    ASSERT_GT(full.values.size(), s.values.size());
+    FieldBounds bounds;
+    bounds.voxelSize = 0.25;
+    for (int a = 0; a < 3; ++a) {
+        bounds.min[a] = -5;
+        bounds.max[a] = a == 0 ? 45.5 : 20;
+    }
+    for (const Case& c : {Case{0, 0, 0.1f}, Case{0, 0, -0.5f}, Case{2, 0.5f, 0.1f}, Case{3, 0.25f, -0.1f},
+                          Case{1, 0, 0.1f}}) {
+        const Field sparse{&s, &bounds, c.mode, c.offset};
+        const Field filled{&full, &bounds, c.mode, c.offset};
+        const std::vector<float> got = surfacePoints(sparse, c.iso);
+        EXPECT_GT(got.size(), 0u) << c.mode << " " << c.iso;
+        EXPECT_EQ(got, surfacePoints(filled, c.iso)) << c.mode << " " << c.iso;
+    }
+}
+
 }  // namespace
 }  // namespace zv::geo::volume
