@@ -11,6 +11,7 @@
 #include "geo/io/image.h"
 #include "geo/io/plane_encoding.h"
 #include "nodes/sop_node.h"
+#include "sops/bake/bake_request.h"
 
 namespace zv {
 
@@ -26,6 +27,24 @@ class MapsBaker : public SopNode {
 public:
     MapsBaker(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId);
     ~MapsBaker() override;
+
+    // Outputs LOW prepared for display; never bakes. Fails with "Not enough
+    // sources specified." or "The LOW geometry has no uv attribute.".
+    void cook() override;
+    // "execute" replaces the node's messages by the bake's warnings and, when
+    // it fails, its error.
+    void pressButton(const char* name) override;
+    // "parm" sets both components of "i2Resolution" to its preset size.
+    void menuAction(const char* name) override;
+    // Frees the selection scratch only: planes and buffers stay.
+    void releaseCookBuffers() override;
+
+    // The checks a bake makes before it touches geometry: LOW, the cage in
+    // tracing mode 2, the selected parameter (mapParmIndex >= 0), the map
+    // list with its warnings and the resolution. False with the message of
+    // the first that fails.
+    bool checkRequest(int32_t mapParmIndex, bake::MapList& maps, geo::bake::Resolution& resolution,
+                      TrackedVector<TrackedString>& warnings, TrackedString& message) const;
 
     // Encodes the last plane of that name as "RAW", "PNG" or "EXR" (null:
     // "PNG"; any case) into out and removes it; the baked size becomes 0 with
