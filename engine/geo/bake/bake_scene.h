@@ -49,6 +49,10 @@ struct BakeScene {
         std::numeric_limits<double>::infinity(),  -std::numeric_limits<double>::infinity(),
         -std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
     bool hasCd = false;
+    // The soup triangles of high primitive p: primTris[primTriEnds[p]] to
+    // primTris[primTriEnds[p + 1] - 1], the first one first.
+    TrackedVector<int32_t> primTriEnds{0};
+    TrackedVector<int32_t> primTris;
 
     // Shared by low faces and high triangles, numbered by first appearance.
     TrackedVector<TrackedString> pieceNames;

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 #include "geo/bake/display.h"
+#include "geo/bake/piece_names.h"
 #include "geo/bake/vertex_normals.h"
 #include "geo/normals/normals.h"
 #include "geo/polygons/triangulate_primitive.h"
@@ -54,54 +54,6 @@ int64_t saturatingFloor(float value) {
     const double f = std::floor(static_cast<double>(value));
     return static_cast<int64_t>(std::clamp(f, -2147483648.0, 2147483647.0));
 }
-
-// Numbers the pieces of the surface's primitives: "default" unless baked by
-// name, else LOW's string primitive "name" at the same primitive.
-class PieceNames {
-public:
-    PieceNames(const LowSurfaceInput& input, BakeScene& scene)
-        : scene_(scene), byName_(input.bakeByName), lowPrims_(input.low->primitiveCount()) {
-        const Attribute* name = input.low->findAttribute(AttributeOwner::Primitive, "name");
-        names_ = name && name->storage == Storage::String ? name : nullptr;
-    }
-
-    int32_t pieceOf(int64_t prim) {
-        if (!byName_) {
-            return piece(kDefaultKey, "default");
-        }
-        if (!names_ || prim >= lowPrims_) {
-            return piece(kNoNameKey, "");
-        }
-        const int32_t id = static_cast<int32_t>(names_->getAsDouble(prim, 0));
-        const auto found = byId_.find(id);
-        if (found != byId_.end()) {
-            return found->second;
-        }
-        TrackedString text;
-        names_->strings->get(id, text);
-        const int32_t index = findOrAppendName(scene_.pieceNames, text);
-        byId_.emplace(id, index);
-        return index;
-    }
-
-private:
-    static constexpr int32_t kDefaultKey = 0;
-    static constexpr int32_t kNoNameKey = 1;
-
-    int32_t piece(int32_t key, const char* text) {
-        if (fixed_[key] < 0) {
-            fixed_[key] = findOrAppendName(scene_.pieceNames, TrackedString(text));
-        }
-        return fixed_[key];
-    }
-
-    BakeScene& scene_;
-    bool byName_;
-    int64_t lowPrims_;
-    const Attribute* names_ = nullptr;
-    int32_t fixed_[2] = {-1, -1};
-    std::unordered_map<int32_t, int32_t> byId_;
-};
 
 math::Vec3d positionOf(const Detail& d, int64_t vertex) {
     const int64_t point = d.vertexPoint.get(vertex, 0);
@@ -180,7 +132,7 @@ private:
 void addFaces(const LowSurfaceInput& input, const UvSource& uv, const TrackedVector<float>& normals,
               BakeScene& scene) {
     const Detail& d = *input.surface;
-    PieceNames pieces(input, scene);
+    PieceNames pieces(*input.low, input.bakeByName, scene);
     LowFaces faces(input, uv, normals, scene);
     TrackedVector<math::Vec3d> scratch;
     TrackedVector<int32_t> triangles;
