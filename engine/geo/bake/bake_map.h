@@ -42,6 +42,12 @@ struct BakeMap {
     TrackedVector<float> pixels;
 };
 
+// The map holds integer samples: it is neither a float height map nor of
+// depth 6 or 7.
+inline bool integerMap(const BakeMap& map) {
+    return !map.floatHeight && map.depth != kDepthHalf && map.depth != kDepthFloat;
+}
+
 // Which kinds the maps hold.
 struct MapKinds {
     std::array<bool, kMapKindCount> present{};

@@ -9,10 +9,6 @@ namespace {
 
 constexpr int kNeighbours[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
-bool quantised(const BakeMap& map) {
-    return !map.floatHeight && map.depth != kDepthHalf && map.depth != kDepthFloat;
-}
-
 void normaliseThickness(BakeMap& map, const TrackedVector<uint8_t>& coverage) {
     float lo = 0.0f;
     float hi = 0.0f;
@@ -88,7 +84,7 @@ struct Level {
 }  // namespace
 
 void quantise(BakeMap& map) {
-    if (!quantised(map)) {
+    if (!integerMap(map)) {
         return;
     }
     const float levels = map.depth == kDepth8 ? 255.0f : 65535.0f;

@@ -19,7 +19,6 @@ const char* const kOutputLabels[] = {"Baked Map"};
 constexpr const char* kNoSources = "Not enough sources specified.";
 constexpr const char* kBadCage =
     "Cage Input needs a CAGE geometry with the same topology as the LOW geometry.";
-constexpr const char* kNotBuilt = "Map baking is not built yet.";
 constexpr int32_t kCageMode = 2;
 constexpr int32_t kResolutionPresets[] = {256, 512, 1024, 2048, 4096, 8192};
 
@@ -109,18 +108,16 @@ void MapsBaker::pressButton(const char* name) {
     if (!name || std::strcmp(name, "execute") != 0) {
         return;
     }
-    bake::MapList maps;
-    geo::bake::Resolution resolution;
     TrackedVector<TrackedString> warnings;
     TrackedString message;
-    if (checkRequest(-1, maps, resolution, warnings, message)) {
-        message = kNotBuilt;
-    }
+    const bool baked = bake(-1, true, message, warnings);
     clearMessages();
     for (const TrackedString& warning : warnings) {
         addNodeMessage(*this, kMessageWarning, warning);
     }
-    addNodeMessage(*this, kMessageError, message);
+    if (!baked) {
+        addNodeMessage(*this, kMessageError, message);
+    }
 }
 
 bool MapsBaker::checkRequest(int32_t mapParmIndex, bake::MapList& maps, geo::bake::Resolution& resolution,

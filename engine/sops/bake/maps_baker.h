@@ -46,6 +46,17 @@ public:
     bool checkRequest(int32_t mapParmIndex, bake::MapList& maps, geo::bake::Resolution& resolution,
                       TrackedVector<TrackedString>& warnings, TrackedString& message) const;
 
+    // Bakes every enabled map (mapParmIndex < 0) or the one map the
+    // parameter at that index names, into files named by the output
+    // template or into the node's image planes; appends warnings for
+    // unsupported requests. False with the reason in message; after a
+    // failed file write the other maps are still written. Never throws.
+    bool bake(int32_t mapParmIndex, bool writeFiles, TrackedString& message,
+              TrackedVector<TrackedString>& warnings);
+    // Discards the planes and the memory buffer, then bakes into planes;
+    // a failure leaves no planes.
+    bool renderImages(int32_t mapParmIndex, TrackedString& message);
+
     // Encodes the last plane of that name as "RAW", "PNG" or "EXR" (null:
     // "PNG"; any case) into out and removes it; the baked size becomes 0 with
     // the last plane. False with "No such image plane.", "Unsupported image
@@ -66,6 +77,9 @@ public:
     image::Bytes& memoryBuffer() { return memoryBuffer_; }
 
 private:
+    bool runBake(int32_t mapParmIndex, bool writeFiles, TrackedString& message,
+                 TrackedVector<TrackedString>& warnings);
+
     TrackedVector<ImagePlane> planes_;
     int32_t bakedWidth_ = 0;
     int32_t bakedHeight_ = 0;

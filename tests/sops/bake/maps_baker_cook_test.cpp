@@ -10,6 +10,7 @@
 #include "core/type_info.h"
 #include "sops/bake/maps_baker.h"
 #include "sops/sop_test_support.h"
+#include "support/scratch_files.h"
 
 namespace zv {
 namespace {
@@ -210,9 +211,13 @@ TEST_F(BakerCook, ResolutionPresets) {
 }
 
 TEST_F(BakerCook, ExecuteReplacesTheMessagesEachOnce) {
+    test::ScratchDir dir;
     addUv(AttributeOwner::Vertex, 2);
     setParm(node, "bDiffuse", 0, 1);
     setParm(node, "opacitytracing", 0, 1);
+    setParm(node, "i2Resolution", 0, 4);
+    setParm(node, "i2Resolution", 1, 4);
+    sop_test::setText(node, "sOutputFile", dir.file("$(CHANNEL)").c_str());
     node.pressButton("execute");
     node.pressButton("execute");
     node.pressButton("vop_forcecompile");
@@ -222,7 +227,13 @@ TEST_F(BakerCook, ExecuteReplacesTheMessagesEachOnce) {
     EXPECT_EQ(messages[0].text, "Material maps are not supported: diffuse");
     EXPECT_EQ(messages[1].text, "Opacity Maps Affect Tracing is not supported.");
     EXPECT_EQ(messages[2].kind, kMessageError);
-    EXPECT_EQ(messages[2].text, "Map baking is not built yet.");
+    EXPECT_EQ(std::string(messages[2].text),
+              "Cannot write " + dir.file("ao") + ": unsupported image format (only .png and .exr)");
+
+    sop_test::setText(node, "sOutputFile", dir.file("$(CHANNEL).png").c_str());
+    node.pressButton("execute");
+    EXPECT_EQ(node.messages().size(), 2u) << "a bake that succeeds adds no error";
+    EXPECT_EQ(dir.entries(), 2u);
 
     MapsBaker lone(12, TrackedString("maps_baker2"), &strings, 0);
     lone.pressButton("execute");
