@@ -966,8 +966,8 @@ ZV_API ZV_Result zvRevertGeo(uint32_t session, ZV_NodeId node);
    checks of pointers, counts and format names come before the session lookup. */
 
 /* Bakes the maps of a maps baker node into its image planes, after cooking the node's inputs on the calling
-   thread: every map whose toggle is on for a negative mapParmIndex, else the one map that the parameter at that
-   index names. The planes and memory buffer of the last rendering are discarded first. Returns SUCCESS;
+   thread: every map whose toggle is on for a negative mapParmIndex, else the one map that the parameter at
+   that index names. The planes and memory buffer of the last rendering are discarded first. Returns SUCCESS;
    FAILURE when the bake fails (the node then holds no planes; reason as call-result message);
    INVALID_ARGUMENT for a node that is no maps baker; INVALID_NODE; INVALID_SESSION. */
 ZV_API ZV_Result zvRenderTextureToImage(uint32_t session, ZV_NodeId node, int32_t mapParmIndex);
