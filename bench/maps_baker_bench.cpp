@@ -14,6 +14,7 @@
 #include "displaced_triangles.h"
 #include "geo/bake/bake_scene.h"
 #include "geo/bake/bake_tile.h"
+#include "geo/bake/finish.h"
 #include "geo/bake/high_mesh.h"
 #include "geo/bake/low_surface.h"
 #include "geo/bake/ray_samples.h"
@@ -179,6 +180,38 @@ void BM_RasteriseBaseline(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0) * state.range(0));
 }
 
+// Finishing a map whose layout covers 10 % of the image (a band of
+// squares), by Fill Average (0) or Diffuse Fill (2); time per texel should
+// not grow with the size.
+void BM_FinishSparse(benchmark::State& state) {
+    const int32_t size = static_cast<int32_t>(state.range(0));
+    gb::Resolution r;
+    gb::supersample(size, size, 1, r);
+    TrackedVector<uint8_t> coverage(static_cast<size_t>(size) * static_cast<size_t>(size), 0);
+    const int32_t cell = std::max(1, size / 32);
+    for (int32_t y = 0; y < size; ++y) {
+        for (int32_t x = 0; x < size; ++x) {
+            const bool square = (x / cell) % 4 == 0 && (y / cell) % 5 < 2;
+            coverage[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] =
+                square ? 1 : 0;
+        }
+    }
+    gb::FinishSettings settings;
+    settings.blendMethod = static_cast<int32_t>(state.range(1));
+    for (auto _ : state) {
+        gb::BakeMap map;
+        map.kind = gb::kOcclusionMap;
+        map.pixels.assign(3 * coverage.size(), 0.5f);
+        gb::finishMap(map, coverage, r, settings);
+        benchmark::DoNotOptimize(map.pixels.data());
+    }
+    state.SetItemsProcessed(state.iterations() * size * size);
+}
+
+BENCHMARK(BM_FinishSparse)
+    ->ArgsProduct({{1024, 2048, 4096}, {0, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_MapsBakerOneThread)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MapsBakerAllCores)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RasteriseBaseline)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -59,13 +59,14 @@ bool deliverMap(gb::BakeMap& map, const BakeRequest& request, int32_t tile, bool
 
 bool MapsBaker::bake(int32_t mapParmIndex, bool writeFiles, TrackedString& message,
                      TrackedVector<TrackedString>& warnings) {
+    bool result = false;
     try {
-        return runBake(mapParmIndex, writeFiles, message, warnings);
+        result = runBake(mapParmIndex, writeFiles, message, warnings);
     } catch (const std::bad_alloc&) {
         message = "Out of memory.";
-        MemoryTracker::trim();
-        return false;
     }
+    MemoryTracker::trim();
+    return result;
 }
 
 bool MapsBaker::runBake(int32_t mapParmIndex, bool writeFiles, TrackedString& message,
@@ -128,8 +129,6 @@ bool MapsBaker::runBake(int32_t mapParmIndex, bool writeFiles, TrackedString& me
         planes_.swap(planes);
         setBakedSize(request.resolution.width, request.resolution.height);
     }
-    TrackedVector<ImagePlane>().swap(planes);
-    MemoryTracker::trim();
     return result;
 }
 
