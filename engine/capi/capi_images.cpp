@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <string_view>
 
 #include "capi/capi_call.h"
@@ -68,6 +69,23 @@ ZV_Result withBaker(uint32_t sessionId, ZV_NodeId nodeId, Body&& body) noexcept 
 }
 
 }  // namespace
+
+ZV_EXPORT ZV_Result zvRenderTextureToImage(uint32_t session, ZV_NodeId node, int32_t mapParmIndex) {
+    return withBaker(session, node, [&](Session& s, MapsBaker& baker) {
+        s.cookNodeInputs(node);
+        TrackedString message;
+        bool rendered = false;
+        {
+            std::lock_guard lock(s.channels().mutex());
+            rendered = baker.renderImages(mapParmIndex, message);
+        }
+        if (!rendered) {
+            s.setLastApiMessage(message);
+            return ZV_RESULT_FAILURE;
+        }
+        return ZV_RESULT_SUCCESS;
+    });
+}
 
 ZV_EXPORT ZV_Result zvGetImageInfo(uint32_t session, ZV_NodeId node, ZV_ImageInfo* info) {
     if (!info) {

@@ -965,6 +965,13 @@ ZV_API ZV_Result zvRevertGeo(uint32_t session, ZV_NodeId node);
    samples are 0 below 0, else floor(min(v, 1) * (2^n - 1) + 0.5). Every call waits for a running cook. The
    checks of pointers, counts and format names come before the session lookup. */
 
+/* Bakes the maps of a maps baker node into its image planes, after cooking the node's inputs on the calling
+   thread: every map whose toggle is on for a negative mapParmIndex, else the one map that the parameter at
+   that index names. The planes and memory buffer of the last rendering are discarded first. Returns SUCCESS;
+   FAILURE when the bake fails (the node then holds no planes; reason as call-result message);
+   INVALID_ARGUMENT for a node that is no maps baker; INVALID_NODE; INVALID_SESSION. */
+ZV_API ZV_Result zvRenderTextureToImage(uint32_t session, ZV_NodeId node, int32_t mapParmIndex);
+
 /* Writes the image record of the node's planes. Returns SUCCESS; FAILURE when the node has no images;
    INVALID_ARGUMENT for a null pointer or a node that is no maps baker; INVALID_NODE; INVALID_SESSION. */
 ZV_API ZV_Result zvGetImageInfo(uint32_t session, ZV_NodeId node, ZV_ImageInfo* info);

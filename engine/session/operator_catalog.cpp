@@ -53,7 +53,7 @@ const OperatorType kTypes[] = {
     {"grouprange", kSop, &makeGroupRange},
     {"hole", kSop, &makeHole},
     {"join", kSop, &makeJoin},
-    {"maps_baker", kSop, nullptr},
+    {"maps_baker", kSop, &makeMapsBaker},
     {"matchsize", kSop, &makeMatchSize},
     {"measure", kSop, &makeMeasure},
     {"merge", kSop, &makeMerge},

@@ -24,6 +24,9 @@ TrackedPtr<NodeBase> makeColorGradient(const NodeArgs& args);
 TrackedPtr<NodeBase> makeDistanceAlongGeometry(const NodeArgs& args);
 TrackedPtr<NodeBase> makeTexture(const NodeArgs& args);
 
+// bake/
+TrackedPtr<NodeBase> makeMapsBaker(const NodeArgs& args);
+
 // booleans/
 TrackedPtr<NodeBase> makeBoolean(const NodeArgs& args);
 TrackedPtr<NodeBase> makeClip(const NodeArgs& args);

@@ -1,5 +1,5 @@
 // The image calls over a maps baker made with a test catalog row, its planes
-// filled by the test (no host can make one yet).
+// filled by the test.
 #include <gtest/gtest.h>
 #include <tinyexr.h>
 

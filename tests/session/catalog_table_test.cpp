@@ -22,6 +22,8 @@ struct CatalogRow {
     bool defaultsFail = false;
     // The type connected to input 1, if any.
     const char* input1 = nullptr;
+    // The type that feeds the input node's own input 0, if any.
+    const char* inputSource = nullptr;
 };
 
 const CatalogRow kRows[] = {
@@ -62,6 +64,7 @@ const CatalogRow kRows[] = {
     {"grouprange", OperatorLevel::Sop, "box", 56, 54, 216},
     {"hole", OperatorLevel::Sop, "box", 56, 54, 216},
     {"join", OperatorLevel::Sop, "grid", 325, 1, 325},
+    {"maps_baker", OperatorLevel::Sop, "texture", 100, 81, 324, false, nullptr, "grid"},
     {"matchsize", OperatorLevel::Sop, "box", 56, 54, 216},
     {"measure", OperatorLevel::Sop, "box", 56, 54, 216},
     {"merge", OperatorLevel::Sop, nullptr, 0, 0, 0},
@@ -127,6 +130,10 @@ TEST_P(CatalogTableTest, CooksItsDefaultsAndRoundTripsThroughADocument) {
     if (row.input) {
         const int32_t input = create(parent, row.input, "input1");
         ASSERT_EQ(session.connectInput(id, 0, input, 0), Result::Success);
+        if (row.inputSource) {
+            const int32_t source = create(parent, row.inputSource, "source1");
+            ASSERT_EQ(session.connectInput(input, 0, source, 0), Result::Success);
+        }
     }
     if (row.input1) {
         const int32_t input = create(parent, row.input1, "input2");

@@ -67,7 +67,9 @@ struct Segment {
             tnear = std::max(tnear, std::min(a, b));
             tfar = std::min(tfar, std::max(a, b));
         }
-        if (tnear > tfar + (std::fabs(tfar) + 1.0f) * kBoxTolerance) {
+        // A slab wholly behind the origin along an axis the segment does not
+        // move on leaves tfar at -infinity, where the tolerance is not a number.
+        if (tfar == -kInfinity || tnear > tfar + (std::fabs(tfar) + 1.0f) * kBoxTolerance) {
             return std::numeric_limits<double>::infinity();
         }
         const double widened = static_cast<double>(tnear) - static_cast<double>(kBoxTolerance);

@@ -3,9 +3,36 @@
 #include <cctype>
 #include <cstring>
 
+#include "geo/bake/display.h"
+#include "nodes/params/parm_access.h"
+#include "nodes/params/type_codes.h"
+#include "sops/bake/maps_baker_parms.h"
+#include "sops/sop_factories.h"
+
 namespace zv {
 
 namespace {
+
+const char* const kInputLabels[] = {"LOW Resolution Geometry", "HIGH Resolution Geometry", "CAGE Geometry"};
+const char* const kOutputLabels[] = {"Baked Map"};
+
+constexpr const char* kNoSources = "Not enough sources specified.";
+constexpr const char* kBadCage =
+    "Cage Input needs a CAGE geometry with the same topology as the LOW geometry.";
+constexpr int32_t kCageMode = 2;
+constexpr int32_t kResolutionPresets[] = {256, 512, 1024, 2048, 4096, 8192};
+
+bool sameTopology(const geo::Detail& a, const geo::Detail& b) {
+    if (a.primitiveCount() != b.primitiveCount()) {
+        return false;
+    }
+    for (int64_t p = 0; p < a.primitiveCount(); ++p) {
+        if (a.primitiveInfo(p).vertexCount != b.primitiveInfo(p).vertexCount) {
+            return false;
+        }
+    }
+    return true;
+}
 
 bool formatOf(const char* text, image::PlaneFormat& format) {
     char upper[4] = {};
@@ -32,11 +59,94 @@ bool formatOf(const char* text, image::PlaneFormat& format) {
 }  // namespace
 
 MapsBaker::MapsBaker(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId)
-    : SopNode(id, name, strings, parentId, 3, 1) {}
+    : SopNode(id, name, strings, parentId, 3, 1) {
+    setInputLabels(kInputLabels, 3);
+    setOutputLabels(kOutputLabels, 1);
+    bake::declareMapsBakerParms(parms());
+}
 
 MapsBaker::~MapsBaker() {
     image::Bytes().swap(memoryBuffer_);
     TrackedVector<ImagePlane>().swap(planes_);
+}
+
+void MapsBaker::cook() {
+    if (!copyInputGeometry(*this, 0)) {
+        failCook(kNoSources);
+    }
+    const bool bakeByName = params::ParmAccess(parms(), "bakename").evalBool(0);
+    if (!geo::bake::prepareDisplay(writableOutput(), bakeByName)) {
+        failCook("The LOW geometry has no uv attribute.");
+    }
+    countCook();
+}
+
+void MapsBaker::releaseCookBuffers() {
+    SopNode::releaseCookBuffers();
+}
+
+void MapsBaker::menuAction(const char* name) {
+    if (!name || std::strcmp(name, "parm") != 0) {
+        return;
+    }
+    int64_t preset = 0;
+    const params::Parm* parm = findParm("parm");
+    if (parm && parm->size >= 1 && params::isIntegerValued(parm->type)) {
+        preset = params::ParmAccess(parm).evalInt(0);
+        if (preset < 0 || preset > 5) {
+            return;
+        }
+    }
+    if (params::Parm* resolution = findParm("i2Resolution")) {
+        const double size = kResolutionPresets[preset];
+        resolution->setNumeric(0, size);
+        resolution->setNumeric(1, size);
+    }
+}
+
+void MapsBaker::pressButton(const char* name) {
+    if (!name || std::strcmp(name, "execute") != 0) {
+        return;
+    }
+    TrackedVector<TrackedString> warnings;
+    TrackedString message;
+    const bool baked = bake(-1, true, message, warnings);
+    clearMessages();
+    for (const TrackedString& warning : warnings) {
+        addNodeMessage(*this, kMessageWarning, warning);
+    }
+    if (!baked) {
+        addNodeMessage(*this, kMessageError, message);
+    }
+}
+
+bool MapsBaker::checkRequest(int32_t mapParmIndex, bake::MapList& maps, geo::bake::Resolution& resolution,
+                             TrackedVector<TrackedString>& warnings, TrackedString& message) const {
+    const geo::Detail* low = inputGeo(0);
+    if (!low) {
+        message = kNoSources;
+        return false;
+    }
+    const params::ParmsList& list = parms();
+    if (params::ParmAccess(list, "mBakeMode").evalInt(0) == kCageMode) {
+        const geo::Detail* cage = inputGeo(2);
+        if (!cage || !sameTopology(*low, *cage)) {
+            message = kBadCage;
+            return false;
+        }
+    }
+    bake::MapSelection selection;
+    if (mapParmIndex >= 0) {
+        const params::Parm* parm = mapParmIndex < list.count() ? list.parmAt(mapParmIndex) : nullptr;
+        if (!parm) {
+            message = "Invalid parameter.";
+            return false;
+        }
+        selection.index = mapParmIndex;
+        selection.name = parm->name;
+    }
+    return bake::buildMapList(list, selection, maps, warnings, message) &&
+           bake::readResolution(list, resolution, message);
 }
 
 void MapsBaker::setBakedSize(int32_t width, int32_t height) {
@@ -92,6 +202,10 @@ void MapsBaker::removePlane(int64_t index) {
         TrackedVector<ImagePlane>().swap(planes_);
         setBakedSize(0, 0);
     }
+}
+
+TrackedPtr<NodeBase> makeMapsBaker(const NodeArgs& args) {
+    return makeSopNode<MapsBaker>(args);
 }
 
 }  // namespace zv

@@ -11,6 +11,7 @@
 #include "geo/io/image.h"
 #include "geo/io/plane_encoding.h"
 #include "nodes/sop_node.h"
+#include "sops/bake/bake_request.h"
 
 namespace zv {
 
@@ -26,6 +27,35 @@ class MapsBaker : public SopNode {
 public:
     MapsBaker(uint32_t id, const TrackedString& name, StringsTable* strings, int32_t parentId);
     ~MapsBaker() override;
+
+    // Outputs LOW prepared for display; never bakes. Fails with "Not enough
+    // sources specified." or "The LOW geometry has no uv attribute.".
+    void cook() override;
+    // "execute" replaces the node's messages by the bake's warnings and, when
+    // it fails, its error.
+    void pressButton(const char* name) override;
+    // "parm" sets both components of "i2Resolution" to its preset size.
+    void menuAction(const char* name) override;
+    // Frees the selection scratch only: planes and buffers stay.
+    void releaseCookBuffers() override;
+
+    // The checks a bake makes before it touches geometry: LOW, the cage in
+    // tracing mode 2, the selected parameter (mapParmIndex >= 0), the map
+    // list with its warnings and the resolution. False with the message of
+    // the first that fails.
+    bool checkRequest(int32_t mapParmIndex, bake::MapList& maps, geo::bake::Resolution& resolution,
+                      TrackedVector<TrackedString>& warnings, TrackedString& message) const;
+
+    // Bakes every enabled map (mapParmIndex < 0) or the one map the
+    // parameter at that index names, into files named by the output
+    // template or into the node's image planes; appends warnings for
+    // unsupported requests. False with the reason in message; after a
+    // failed file write the other maps are still written. Never throws.
+    bool bake(int32_t mapParmIndex, bool writeFiles, TrackedString& message,
+              TrackedVector<TrackedString>& warnings);
+    // Discards the planes and the memory buffer, then bakes into planes;
+    // a failure leaves no planes.
+    bool renderImages(int32_t mapParmIndex, TrackedString& message);
 
     // Encodes the last plane of that name as "RAW", "PNG" or "EXR" (null:
     // "PNG"; any case) into out and removes it; the baked size becomes 0 with
@@ -47,6 +77,9 @@ public:
     image::Bytes& memoryBuffer() { return memoryBuffer_; }
 
 private:
+    bool runBake(int32_t mapParmIndex, bool writeFiles, TrackedString& message,
+                 TrackedVector<TrackedString>& warnings);
+
     TrackedVector<ImagePlane> planes_;
     int32_t bakedWidth_ = 0;
     int32_t bakedHeight_ = 0;

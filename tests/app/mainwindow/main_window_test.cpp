@@ -113,7 +113,6 @@ TEST_F(WindowTest, MenuOffersWhatTheEngineMakesAtEachLevel) {
     EXPECT_EQ(filter("merge", "Transform"), "Transform");
     EXPECT_TRUE(filter("geo", "Subnetwork").isEmpty());
     EXPECT_TRUE(filter("subnetinput", "Subnetwork").isEmpty());
-    EXPECT_TRUE(filter("maps_baker", "UV").isEmpty());
 }
 
 QStringList menuEntries(nodegraph::DataFlowGraphicsScene& scene) {
@@ -166,6 +165,7 @@ TEST_F(WindowTest, NodeMenuListsTheTypesOfTheShownLevel) {
                                                  "grouprange",
                                                  "hole",
                                                  "join",
+                                                 "maps_baker",
                                                  "matchsize",
                                                  "measure",
                                                  "merge",

@@ -1,0 +1,46 @@
+#pragma once
+
+// The texel sampling kernel: for every sample of one tile's supersampled
+// image, the low face under it, the matching point of the high mesh, and
+// the value of every map there.
+
+#include <cstdint>
+
+#include "core/memory_tracker.h"
+#include "geo/bake/bake_map.h"
+#include "geo/bake/bake_scene.h"
+#include "geo/bake/bake_settings.h"
+#include "geo/bake/high_mesh.h"
+#include "geo/bake/tiles.h"
+
+namespace zv::geo::bake {
+
+// What every tile of one bake shares; read only while rows run.
+struct KernelInputs {
+    const BakeScene* scene = nullptr;
+    const KernelSettings* settings = nullptr;
+    MapKinds kinds;
+    HighCentre centre;
+};
+
+// One tile's image: sample (x, y) at index (sampledHeight - 1 - y) x
+// sampledWidth + x, so the top row holds the largest v.
+struct TileImage {
+    const TileLayout* layout = nullptr;
+    int32_t sampledWidth = 0;
+    int32_t sampledHeight = 0;
+    // One byte per sample, 1 where a low face covers it.
+    uint8_t* coverage = nullptr;
+    // The maps whose pixels (3 floats per sample) the rows write.
+    BakeMap* maps = nullptr;
+    size_t mapCount = 0;
+};
+
+// Samples rows [first, last) of the tile; each sample writes only its own
+// coverage byte and pixels, so rows may run in parallel.
+void sampleTexelRows(const KernelInputs& inputs, const TileImage& image, int32_t first, int32_t last);
+
+// The bias curve with parameter g applied to f; g = 0.5 leaves f as it is.
+float biasValue(float f, float g);
+
+}  // namespace zv::geo::bake
