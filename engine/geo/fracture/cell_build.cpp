@@ -276,4 +276,20 @@ PieceSize wholePrimitiveShare(int32_t site, const TrackedVector<int32_t>& neighb
     return size;
 }
 
+CellInputs makeCellInputs(const Detail& part, const PreparedInput& prepared, const FractureScale& scale,
+                          const double* sites, double cutOffset, bool interiorFaces) {
+    CellInputs in;
+    in.sites = sites;
+    in.cutOffset = cutOffset;
+    in.tolerance = scale.tolerance;
+    in.length = scale.length;
+    std::copy(scale.box, scale.box + 6, in.box);
+    in.part = &part;
+    in.positions = prepared.positions.data();
+    in.primitiveBoxes = prepared.boxes.data();
+    in.openFlags = prepared.openFlags.data();
+    in.interiorFaces = interiorFaces;
+    return in;
+}
+
 }  // namespace zv::geo::fracture

@@ -9,6 +9,8 @@
 #include "core/memory_tracker.h"
 #include "geo/fracture/cell_piece.h"
 #include "geo/fracture/convex_cell.h"
+#include "geo/fracture/fracture_scale.h"
+#include "geo/fracture/input_preparation.h"
 #include "geo/fracture/interior_faces.h"
 #include "geo/fracture/key_order.h"
 #include "geo/fracture/piece_cut.h"
@@ -32,6 +34,11 @@ struct CellInputs {
     const uint8_t* openFlags = nullptr;
     bool interiorFaces = false;
 };
+
+// The inputs of the cells of sites over part, read from its prepared arrays
+// and its measures.
+CellInputs makeCellInputs(const Detail& part, const PreparedInput& prepared, const FractureScale& scale,
+                          const double* sites, double cutOffset, bool interiorFaces);
 
 // Working state reused from site to site by one thread.
 struct CellScratch {

@@ -214,24 +214,6 @@ void readSites(const geo::Detail& siteGeo, geo::fracture::CookBuffers& buffers) 
     buffers.neighbours.resize(static_cast<size_t>(count));
 }
 
-geo::fracture::CellInputs makeCellInputs(const geo::fracture::CookBuffers& buffers,
-                                         const geo::fracture::FractureScale& scale, const geo::Detail& part,
-                                         const geo::fracture::PreparedInput& arrays,
-                                         const CookParms& settings) {
-    geo::fracture::CellInputs in;
-    in.sites = buffers.sites.data();
-    in.cutOffset = settings.cutPlaneOffset;
-    in.tolerance = scale.tolerance;
-    in.length = scale.length;
-    std::copy(scale.box, scale.box + 6, in.box);
-    in.part = &part;
-    in.positions = arrays.positions.data();
-    in.primitiveBoxes = arrays.boxes.data();
-    in.openFlags = arrays.openFlags.data();
-    in.interiorFaces = settings.interiorSurfaces;
-    return in;
-}
-
 bool hasNormals(const geo::Detail& d) {
     return d.findAttribute(geo::AttributeOwner::Vertex, "N") ||
            d.findAttribute(geo::AttributeOwner::Point, "N");
@@ -364,7 +346,8 @@ void VoronoiFracture::cook() {
         geo::fracture::PreparedInput arrays;
         geo::fracture::prepareInput(part, arrays);
         const geo::fracture::CellInputs cellInputs =
-            makeCellInputs(*cookBuffers_, scale, part, arrays, settings);
+            geo::fracture::makeCellInputs(part, arrays, scale, cookBuffers_->sites.data(),
+                                          settings.cutPlaneOffset, settings.interiorSurfaces);
         fits = geo::fracture::buildCellPieces(cookBuffers_->neighbours, cellInputs, kOutputLimits,
                                               cookBuffers_->cells);
     }

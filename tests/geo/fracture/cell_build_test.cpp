@@ -24,18 +24,7 @@ struct Fracture {
     // The arrays and inputs of the current part and sites.
     CellInputs inputs(bool interior = true) {
         prepareInput(part, arrays);
-        const FractureScale scale = measureFracture(part);
-        CellInputs in;
-        in.sites = sites.data();
-        in.tolerance = scale.tolerance;
-        in.length = scale.length;
-        std::copy(scale.box, scale.box + 6, in.box);
-        in.part = &part;
-        in.positions = arrays.positions.data();
-        in.primitiveBoxes = arrays.boxes.data();
-        in.openFlags = arrays.openFlags.data();
-        in.interiorFaces = interior;
-        return in;
+        return makeCellInputs(part, arrays, measureFracture(part), sites.data(), 0, interior);
     }
 
     void useSites(const std::vector<std::array<double, 3>>& siteList) {

@@ -35,17 +35,7 @@ protected:
 
     bool run(const OutputLimits& limits) {
         prepareInput(part, arrays);
-        const FractureScale scale = measureFracture(part);
-        CellInputs in;
-        in.sites = sites.data();
-        in.tolerance = scale.tolerance;
-        in.length = scale.length;
-        std::copy(scale.box, scale.box + 6, in.box);
-        in.part = &part;
-        in.positions = arrays.positions.data();
-        in.primitiveBoxes = arrays.boxes.data();
-        in.openFlags = arrays.openFlags.data();
-        in.interiorFaces = true;
+        const CellInputs in = makeCellInputs(part, arrays, measureFracture(part), sites.data(), 0, true);
         return buildCellPieces(neighbours, in, limits, cells);
     }
 
