@@ -7,15 +7,10 @@
 
 #include "core/attribute.h"
 #include "geo/meshbool/ear_clip.h"
+#include "geo/polygons/polygon_plane.h"
 
 namespace zv::geo {
 namespace {
-
-void fan(int32_t n, TrackedVector<int32_t>& triangles) {
-    for (int32_t j = 2; j < n; ++j) {
-        triangles.insert(triangles.end(), {0, j - 1, j});
-    }
-}
 
 // Ear clipping in the plane facing the normal's dominant axis, counter-clockwise
 // about the normal. A corner repeating the one before it is left out of the
@@ -23,21 +18,7 @@ void fan(int32_t n, TrackedVector<int32_t>& triangles) {
 // n - 2 triangles.
 bool clipInPlane(const TrackedVector<math::Vec3d>& p, const math::Vec3d& normal,
                  TrackedVector<int32_t>& triangles) {
-    const double ax = std::abs(normal.x);
-    const double ay = std::abs(normal.y);
-    const double az = std::abs(normal.z);
-    int u = 1;
-    int v = 2;
-    double side = normal.x;
-    if (az > ax && az > ay) {
-        u = 0;
-        v = 1;
-        side = normal.z;
-    } else if (ay > ax) {
-        u = 2;
-        v = 0;
-        side = normal.y;
-    }
+    const auto [u, v, side] = dominantPlane(normal);
     const int32_t n = static_cast<int32_t>(p.size());
     auto uv = [&](int32_t k) {
         const math::Vec3d& q = p[static_cast<size_t>(k % n)];
@@ -214,11 +195,11 @@ void triangulatePrimitive(const Detail& detail, const PrimitiveInfo& primitive,
         return;
     }
     if (reflexCount == 0) {
-        fan(n, triangles);
+        appendFan(n, triangles);
         return;
     }
     if (!clipInPlane(positions, normal, triangles)) {
-        fan(n, triangles);
+        appendFan(n, triangles);
     }
 }
 

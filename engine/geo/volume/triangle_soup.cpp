@@ -5,16 +5,11 @@
 #include <new>
 
 #include "geo/meshbool/ear_clip.h"
+#include "geo/polygons/polygon_plane.h"
 
 namespace zv::geo::volume {
 
 namespace {
-
-void appendFan(int32_t n, TrackedVector<int32_t>& triangles) {
-    for (int32_t i = 2; i < n; ++i) {
-        triangles.insert(triangles.end(), {0, i - 1, i});
-    }
-}
 
 math::Vec3d newellNormal(const TrackedVector<math::Vec3d>& c) {
     math::Vec3d n{0, 0, 0};
@@ -33,22 +28,8 @@ math::Vec3d newellNormal(const TrackedVector<math::Vec3d>& c) {
 // the polygon runs counter-clockwise.
 void projectRing(const TrackedVector<math::Vec3d>& corners, const math::Vec3d& n,
                  TrackedVector<double>& ring) {
-    const double ax = std::fabs(n.x);
-    const double ay = std::fabs(n.y);
-    const double az = std::fabs(n.z);
-    int u = 1;
-    int v = 2;
-    double sign = n.x;
-    if (az > ax && az > ay) {
-        u = 0;
-        v = 1;
-        sign = n.z;
-    } else if (ay > ax) {
-        u = 2;
-        v = 0;
-        sign = n.y;
-    }
-    const double flip = sign < 0 ? -1.0 : 1.0;
+    const auto [u, v, side] = dominantPlane(n);
+    const double flip = side < 0 ? -1.0 : 1.0;
     ring.clear();
     for (const math::Vec3d& c : corners) {
         ring.push_back(flip * c[u]);
