@@ -98,59 +98,73 @@ bool placeInOrder(const EdgeGroup::Edge* edges, int64_t n, int64_t* index, std::
         }
     });
 
-    // Within a bucket: sorted by home slot, equal hashes together in list
-    // order; later equal edges get position -1. kept[b] edges stay and their
-    // run ends at reach[b] at least (a slot count past the bucket, unwrapped).
+    // Within a bucket: counting-sorted by home slot, list order kept among
+    // equal home slots; later equal edges get position -1. kept[b] edges stay
+    // and their run ends at reach[b] at least (a slot count, unwrapped).
     TrackedVector<int64_t> kept(buckets);
     TrackedVector<int64_t> reach(buckets);
-    tbb::parallel_for(std::size_t{0}, buckets, [&](std::size_t b) {
-        Keyed* first = keyed.data() + bucketStart[b];
-        Keyed* last = keyed.data() + bucketStart[b + 1];
-        std::sort(first, last, [&](const Keyed& x, const Keyed& y) {
-            const uint64_t hx = x.hash & mask;
-            const uint64_t hy = y.hash & mask;
-            if (hx != hy) {
-                return hx < hy;
-            }
-            return x.hash != y.hash ? x.hash < y.hash : x.pos < y.pos;
-        });
-        for (Keyed* run = first; run < last;) {
-            Keyed* runEnd = run + 1;
-            while (runEnd < last && runEnd->hash == run->hash) {
-                ++runEnd;
-            }
-            for (Keyed* k = run + 1; k < runEnd; ++k) {
-                const EdgeGroup::Edge& e = edges[k->pos];
-                for (const Keyed* j = run; j < k; ++j) {
-                    if (j->pos < 0) {
-                        continue;
-                    }
-                    const EdgeGroup::Edge& o = edges[j->pos];
-                    if ((o.a == e.a && o.b == e.b) || (o.a == e.b && o.b == e.a)) {
-                        dropped[k->pos] = 1;
-                        anyDropped.store(true, std::memory_order_relaxed);
-                        k->pos = -1;
-                        break;
-                    }
-                }
-            }
-            run = runEnd;
-        }
-        int64_t count = 0;
-        for (const Keyed* k = first; k < last; ++k) {
-            count += k->pos >= 0;
-        }
-        int64_t r = 0;
-        int64_t left = count;
-        for (const Keyed* k = first; k < last; ++k) {
-            if (k->pos >= 0) {
-                r = std::max(r, static_cast<int64_t>(k->hash & mask) + left);
-                --left;
-            }
-        }
-        kept[b] = count;
-        reach[b] = r;
-    });
+    const std::size_t width = std::size_t{1} << shift;
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, buckets, 16),
+                      [&](const tbb::blocked_range<std::size_t>& range) {
+                          TrackedVector<int64_t> at(width + 1);
+                          TrackedVector<Keyed> order;
+                          for (std::size_t b = range.begin(); b < range.end(); ++b) {
+                              Keyed* first = keyed.data() + bucketStart[b];
+                              Keyed* last = keyed.data() + bucketStart[b + 1];
+                              const uint64_t base = static_cast<uint64_t>(b) << shift;
+                              const auto slotOf = [&](const Keyed& k) {
+                                  return static_cast<std::size_t>((k.hash & mask) - base);
+                              };
+                              std::fill(at.begin(), at.end(), 0);
+                              for (const Keyed* k = first; k < last; ++k) {
+                                  ++at[slotOf(*k) + 1];
+                              }
+                              for (std::size_t i = 0; i < width; ++i) {
+                                  at[i + 1] += at[i];
+                              }
+                              order.resize(static_cast<std::size_t>(last - first));
+                              for (const Keyed* k = first; k < last; ++k) {
+                                  order[static_cast<std::size_t>(at[slotOf(*k)]++)] = *k;
+                              }
+                              std::copy(order.begin(), order.end(), first);
+                              for (Keyed* run = first; run < last;) {
+                                  Keyed* runEnd = run + 1;
+                                  while (runEnd < last && slotOf(*runEnd) == slotOf(*run)) {
+                                      ++runEnd;
+                                  }
+                                  for (Keyed* k = run + 1; k < runEnd; ++k) {
+                                      const EdgeGroup::Edge& e = edges[k->pos];
+                                      for (const Keyed* j = run; j < k; ++j) {
+                                          if (j->pos < 0 || j->hash != k->hash) {
+                                              continue;
+                                          }
+                                          const EdgeGroup::Edge& o = edges[j->pos];
+                                          if ((o.a == e.a && o.b == e.b) || (o.a == e.b && o.b == e.a)) {
+                                              dropped[k->pos] = 1;
+                                              anyDropped.store(true, std::memory_order_relaxed);
+                                              k->pos = -1;
+                                              break;
+                                          }
+                                      }
+                                  }
+                                  run = runEnd;
+                              }
+                              int64_t count = 0;
+                              for (const Keyed* k = first; k < last; ++k) {
+                                  count += k->pos >= 0;
+                              }
+                              int64_t r = 0;
+                              int64_t left = count;
+                              for (const Keyed* k = first; k < last; ++k) {
+                                  if (k->pos >= 0) {
+                                      r = std::max(r, static_cast<int64_t>(k->hash & mask) + left);
+                                      --left;
+                                  }
+                              }
+                              kept[b] = count;
+                              reach[b] = r;
+                          }
+                      });
 
     // Each bucket's run starts where the previous one ended. Runs passing the
     // last slot wrap to the front, so the first bucket starts past them: the
