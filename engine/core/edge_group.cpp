@@ -10,6 +10,7 @@
 #include "core/detail_compact.h"
 #include "core/page_attribute.h"
 #include "core/strings_table.h"
+#include "core/unfilled_vector.h"
 
 namespace zv::geo {
 
@@ -29,6 +30,173 @@ uint64_t EdgeGroup::hash(int64_t a, int64_t b) {
     x ^= x >> 31;
     return x;
 }
+
+namespace {
+
+// An edge's full hash and its list position.
+struct Keyed {
+    uint64_t hash;
+    int64_t pos;
+};
+
+// Fills an empty index (`slots` a power of two, every slot -1) with the list
+// as linear probing would, without its random accesses: the edges are bucketed
+// by the high bits of their home slot, sorted by home slot within a bucket and
+// each run laid out in slot order from a cursor carried from bucket to bucket.
+// Of equal edges the first in the list stays; dropped ones and degenerate or
+// negative edges are marked. True when any edge is dropped.
+bool placeInOrder(const EdgeGroup::Edge* edges, int64_t n, int64_t* index, std::size_t slots,
+                  uint8_t* dropped) {
+    const uint64_t mask = slots - 1;
+    const int slotBits = std::countr_zero(static_cast<uint64_t>(slots));
+    const int bucketBits = std::clamp(slotBits - 12, 0, 12);
+    const std::size_t buckets = std::size_t{1} << bucketBits;
+    const int shift = slotBits - bucketBits;
+    const auto chunks = static_cast<std::size_t>(std::clamp<int64_t>(n / 32768, 1, 64));
+    const auto chunkBegin = [&](std::size_t c) {
+        return static_cast<int64_t>(c) * n / static_cast<int64_t>(chunks);
+    };
+    const auto usable = [](const EdgeGroup::Edge& e) {
+        return e.a >= 0 && e.b >= 0 && e.a != e.b;
+    };
+
+    // Per chunk and bucket counts, turned into write offsets in bucket order.
+    TrackedVector<int64_t> offsets(chunks * buckets, 0);
+    std::atomic<bool> anyDropped{false};
+    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t c) {
+        int64_t* count = offsets.data() + c * buckets;
+        for (int64_t i = chunkBegin(c); i < chunkBegin(c + 1); ++i) {
+            const EdgeGroup::Edge& e = edges[i];
+            if (!usable(e)) {
+                dropped[i] = 1;
+                anyDropped.store(true, std::memory_order_relaxed);
+                continue;
+            }
+            ++count[(EdgeGroup::hash(e.a, e.b) & mask) >> shift];
+        }
+    });
+    TrackedVector<int64_t> bucketStart(buckets + 1);
+    int64_t total = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        bucketStart[b] = total;
+        for (std::size_t c = 0; c < chunks; ++c) {
+            const int64_t k = offsets[c * buckets + b];
+            offsets[c * buckets + b] = total;
+            total += k;
+        }
+    }
+    bucketStart[buckets] = total;
+    UnfilledVector<Keyed> keyed(static_cast<std::size_t>(total));
+    tbb::parallel_for(std::size_t{0}, chunks, [&](std::size_t c) {
+        int64_t* at = offsets.data() + c * buckets;
+        for (int64_t i = chunkBegin(c); i < chunkBegin(c + 1); ++i) {
+            const EdgeGroup::Edge& e = edges[i];
+            if (usable(e)) {
+                const uint64_t h = EdgeGroup::hash(e.a, e.b);
+                keyed[static_cast<std::size_t>(at[(h & mask) >> shift]++)] = Keyed{h, i};
+            }
+        }
+    });
+
+    // Within a bucket: counting-sorted by home slot, list order kept among
+    // equal home slots; later equal edges get position -1. kept[b] edges stay
+    // and their run ends at reach[b] at least (a slot count, unwrapped).
+    TrackedVector<int64_t> kept(buckets);
+    TrackedVector<int64_t> reach(buckets);
+    const std::size_t width = std::size_t{1} << shift;
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, buckets, 16),
+                      [&](const tbb::blocked_range<std::size_t>& range) {
+                          TrackedVector<int64_t> at(width + 1);
+                          TrackedVector<Keyed> order;
+                          for (std::size_t b = range.begin(); b < range.end(); ++b) {
+                              Keyed* first = keyed.data() + bucketStart[b];
+                              Keyed* last = keyed.data() + bucketStart[b + 1];
+                              const uint64_t base = static_cast<uint64_t>(b) << shift;
+                              const auto slotOf = [&](const Keyed& k) {
+                                  return static_cast<std::size_t>((k.hash & mask) - base);
+                              };
+                              std::fill(at.begin(), at.end(), 0);
+                              for (const Keyed* k = first; k < last; ++k) {
+                                  ++at[slotOf(*k) + 1];
+                              }
+                              for (std::size_t i = 0; i < width; ++i) {
+                                  at[i + 1] += at[i];
+                              }
+                              order.resize(static_cast<std::size_t>(last - first));
+                              for (const Keyed* k = first; k < last; ++k) {
+                                  order[static_cast<std::size_t>(at[slotOf(*k)]++)] = *k;
+                              }
+                              std::copy(order.begin(), order.end(), first);
+                              for (Keyed* run = first; run < last;) {
+                                  Keyed* runEnd = run + 1;
+                                  while (runEnd < last && slotOf(*runEnd) == slotOf(*run)) {
+                                      ++runEnd;
+                                  }
+                                  for (Keyed* k = run + 1; k < runEnd; ++k) {
+                                      const EdgeGroup::Edge& e = edges[k->pos];
+                                      for (const Keyed* j = run; j < k; ++j) {
+                                          if (j->pos < 0 || j->hash != k->hash) {
+                                              continue;
+                                          }
+                                          const EdgeGroup::Edge& o = edges[j->pos];
+                                          if ((o.a == e.a && o.b == e.b) || (o.a == e.b && o.b == e.a)) {
+                                              dropped[k->pos] = 1;
+                                              anyDropped.store(true, std::memory_order_relaxed);
+                                              k->pos = -1;
+                                              break;
+                                          }
+                                      }
+                                  }
+                                  run = runEnd;
+                              }
+                              int64_t count = 0;
+                              for (const Keyed* k = first; k < last; ++k) {
+                                  count += k->pos >= 0;
+                              }
+                              int64_t r = 0;
+                              int64_t left = count;
+                              for (const Keyed* k = first; k < last; ++k) {
+                                  if (k->pos >= 0) {
+                                      r = std::max(r, static_cast<int64_t>(k->hash & mask) + left);
+                                      --left;
+                                  }
+                              }
+                              kept[b] = count;
+                              reach[b] = r;
+                          }
+                      });
+
+    // Each bucket's run starts where the previous one ended. Runs passing the
+    // last slot wrap to the front, so the first bucket starts past them: the
+    // smallest start that the wrapped runs end at.
+    TrackedVector<int64_t> cursor(buckets);
+    int64_t front = 0;
+    for (;;) {
+        int64_t at = front;
+        for (std::size_t b = 0; b < buckets; ++b) {
+            cursor[b] = at;
+            at = kept[b] > 0 ? std::max(at + kept[b], reach[b]) : at;
+        }
+        const int64_t wrapped = at - static_cast<int64_t>(slots);
+        if (wrapped <= front) {
+            break;
+        }
+        front = wrapped;
+    }
+    tbb::parallel_for(std::size_t{0}, buckets, [&](std::size_t b) {
+        int64_t at = cursor[b];
+        for (const Keyed* k = keyed.data() + bucketStart[b]; k < keyed.data() + bucketStart[b + 1]; ++k) {
+            if (k->pos >= 0) {
+                at = std::max(at, static_cast<int64_t>(k->hash & mask));
+                index[static_cast<uint64_t>(at) & mask] = k->pos;
+                ++at;
+            }
+        }
+    });
+    return anyDropped.load();
+}
+
+}  // namespace
 
 EdgeGroup::EdgeGroup(StringsTable* strings, std::string_view name, bool internal)
     : strings_(strings), internal_(internal), dataId_(drawDataId()) {
@@ -136,58 +304,12 @@ void EdgeGroup::addAll(const Edge* edges, int64_t n) {
     }
     reserve(n);
     edges_.assign(edges, edges + n);
-    // Of equal edges the first stays: a later one finding it in the index is
-    // dropped, and one finding a later one takes its slot and drops it.
     TrackedVector<uint8_t> dropped(static_cast<std::size_t>(n), 0);
-    std::atomic<bool> anyDropped{false};
-    const std::size_t mask = index_.size() - 1;
-    // Slots are fetched a few edges ahead: the index is far larger than the
-    // caches and each insert lands at a random place in it.
-    constexpr int64_t kAhead = 16;
-    tbb::parallel_for(tbb::blocked_range<int64_t>(0, n, 4096), [&](const tbb::blocked_range<int64_t>& r) {
-        for (int64_t i = r.begin(); i < r.end(); ++i) {
-            if (i + kAhead < r.end()) {
-                const Edge& next = edges_[static_cast<std::size_t>(i + kAhead)];
-                __builtin_prefetch(&index_[homeSlot(next.a, next.b)], 1);
-            }
-            const Edge e = edges_[static_cast<std::size_t>(i)];
-            if (e.a < 0 || e.b < 0 || e.a == e.b) {
-                dropped[static_cast<std::size_t>(i)] = 1;
-                anyDropped.store(true, std::memory_order_relaxed);
-                continue;
-            }
-            std::size_t slot = homeSlot(e.a, e.b);
-            for (;;) {
-                std::atomic_ref<int64_t> entry(index_[slot]);
-                int64_t pos = entry.load(std::memory_order_acquire);
-                if (pos < 0) {
-                    if (entry.compare_exchange_strong(pos, i, std::memory_order_acq_rel)) {
-                        break;
-                    }
-                    continue;
-                }
-                const Edge& o = edges_[static_cast<std::size_t>(pos)];
-                if ((o.a == e.a && o.b == e.b) || (o.a == e.b && o.b == e.a)) {
-                    if (pos < i) {
-                        dropped[static_cast<std::size_t>(i)] = 1;
-                        anyDropped.store(true, std::memory_order_relaxed);
-                        break;
-                    }
-                    if (entry.compare_exchange_strong(pos, i, std::memory_order_acq_rel)) {
-                        dropped[static_cast<std::size_t>(pos)] = 1;
-                        anyDropped.store(true, std::memory_order_relaxed);
-                        break;
-                    }
-                    continue;
-                }
-                slot = (slot + 1) & mask;
-            }
-        }
-    });
+    const bool anyDropped = placeInOrder(edges_.data(), n, index_.data(), index_.size(), dropped.data());
     count_ = n;
     removed_ = 0;
     newDataId();
-    if (!anyDropped.load()) {
+    if (!anyDropped) {
         return;
     }
     // The kept edges close up in order; the index takes their new positions.

@@ -296,6 +296,21 @@ TEST_F(EdgeGroupTest, AddAllEqualsAddingOneAfterTheOther) {
     for (int64_t i = 0; i < 60000; ++i) {
         distinct.emplace_back(i % 2 == 0 ? i : i + 1, i % 2 == 0 ? i + 1 : i);
     }
+    std::uniform_int_distribution<int64_t> wide(0, 2000);
+    Edges spread;
+    for (int i = 0; i < 200000; ++i) {
+        spread.emplace_back(wide(rng), wide(rng));
+    }
+    // A run homed at the last slot wraps onto edges homed at the front.
+    const auto slots = static_cast<uint64_t>(EdgeGroup::slotsFor(40));
+    Edges wrapping = edgesWithHome(slots - 1, slots, 24);
+    for (const auto& e : edgesWithHome(0, slots, 6)) {
+        wrapping.insert(wrapping.begin() + 3, e);
+    }
+    for (const auto& e : edgesWithHome(2, slots, 4)) {
+        wrapping.push_back(e);
+    }
+    wrapping.push_back(wrapping[5]);
     struct Case {
         const char* what;
         Edges edges;
@@ -308,6 +323,8 @@ TEST_F(EdgeGroupTest, AddAllEqualsAddingOneAfterTheOther) {
          {}},
         {"many with repeats", many, {}},
         {"many, none dropped", distinct, {}},
+        {"many with repeats over several stretches", spread, {}},
+        {"a run wrapping past the last slot", wrapping, {}},
         {"into a group holding edges", {{1, 2}, {7, 8}, {2, 1}}, {{2, 1}, {5, 6}}},
     };
     for (const Case& c : cases) {
