@@ -30,14 +30,18 @@ using Vec3f = math::Vec3<float>;
 constexpr int kCells = 224;  // 100352 triangles
 constexpr int kRays = 50;
 
+// A uv square of side 0.316 covers 10 % of the image.
+constexpr double kSparseUvScale = 0.316;
+
+// The grid's uv is its x and z, scaled by uvScale.
 struct BakeFixture {
-    BakeFixture() : grid(&strings) {
+    explicit BakeFixture(double uvScale) : grid(&strings) {
         buildDisplacedTriangles(grid, kCells);
         geo::Attribute* uv =
             grid.addAttribute(geo::AttributeOwner::Point, "uv", geo::Storage::Float, 2, 0, nullptr);
         for (int64_t p = 0; p < grid.pointCount(); ++p) {
-            uv->setFromDouble(p, 0, grid.P()->getAsDouble(p, 0));
-            uv->setFromDouble(p, 1, grid.P()->getAsDouble(p, 2));
+            uv->setFromDouble(p, 0, grid.P()->getAsDouble(p, 0) * uvScale);
+            uv->setFromDouble(p, 1, grid.P()->getAsDouble(p, 2) * uvScale);
         }
         scene = makeTracked<gb::BakeScene>();
         gb::LowSurfaceInput input;
@@ -63,12 +67,18 @@ struct BakeFixture {
 };
 
 BakeFixture& fixture() {
-    static BakeFixture f;
+    static BakeFixture f(1.0);
     return f;
 }
 
-void bake(int32_t size) {
-    BakeFixture& f = fixture();
+BakeFixture& sparseFixture() {
+    static BakeFixture f(kSparseUvScale);
+    return f;
+}
+
+// Bakes the normal and occlusion maps of f at size x size; with a finish
+// settings, finishes them too.
+void bake(int32_t size, BakeFixture& f = fixture(), const gb::FinishSettings* finish = nullptr) {
     TrackedVector<gb::BakeMap> maps(2);
     maps[0].kind = gb::kTangentNormalMap;
     maps[1].kind = gb::kOcclusionMap;
@@ -77,6 +87,11 @@ void bake(int32_t size) {
     const gb::KernelInputs inputs{f.scene.get(), &f.settings, gb::kindsOf(maps), gb::highCentre(*f.scene)};
     TrackedVector<uint8_t> coverage;
     gb::sampleTile(inputs, f.layout, r, coverage, maps);
+    if (finish) {
+        for (gb::BakeMap& map : maps) {
+            gb::finishMap(map, coverage, r, *finish);
+        }
+    }
     benchmark::DoNotOptimize(maps[1].pixels.data());
 }
 
@@ -208,6 +223,26 @@ void BM_FinishSparse(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 
+// The whole bake, finishing included, on all cores: layout 0 is the dense
+// grid with Fill Average, 1 and 2 the grid in 10 % of the image with Fill
+// Average and Diffuse Fill. Time per texel should not grow with the size.
+void BM_MapsBakerLinear(benchmark::State& state) {
+    const int32_t size = static_cast<int32_t>(state.range(0));
+    const int64_t layout = state.range(1);
+    BakeFixture& f = layout == 0 ? fixture() : sparseFixture();
+    gb::FinishSettings finish;
+    finish.blendMethod = layout == 2 ? 2 : 0;
+    for (auto _ : state) {
+        bake(size, f, &finish);
+    }
+    state.SetItemsProcessed(state.iterations() * size * size);
+}
+
+BENCHMARK(BM_MapsBakerLinear)
+    ->ArgsProduct({{1024, 2048, 4096}, {0, 1, 2}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_FinishSparse)
     ->ArgsProduct({{1024, 2048, 4096}, {0, 2}})
     ->Unit(benchmark::kMillisecond)
@@ -215,6 +250,10 @@ BENCHMARK(BM_FinishSparse)
 BENCHMARK(BM_MapsBakerOneThread)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MapsBakerAllCores)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RasteriseBaseline)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The full size, one pass each: minutes on one thread.
+BENCHMARK(BM_MapsBakerOneThread)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MapsBakerAllCores)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RasteriseBaseline)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zv::bench

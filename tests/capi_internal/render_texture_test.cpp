@@ -1,6 +1,10 @@
 // Rendering a real maps baker into planes through the C API.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -9,6 +13,7 @@
 #include "core/memory_tracker.h"
 #include "session/session.h"
 #include "sops/bake/maps_baker.h"
+#include "support/scratch_files.h"
 
 namespace zv::test {
 namespace {
@@ -52,6 +57,16 @@ protected:
         int32_t count = -1;
         EXPECT_EQ(zvGetImagePlaneCount(session, baker, &count), ZV_RESULT_SUCCESS);
         return count;
+    }
+
+    std::string cookResult() {
+        int32_t length = 0;
+        EXPECT_EQ(zvComposeNodeCookResult(session, baker, ZV_STATUSVERBOSITY_ALL, &length),
+                  ZV_RESULT_SUCCESS);
+        std::string out(static_cast<size_t>(std::max(length, 1)), '\0');
+        EXPECT_EQ(zvGetComposedNodeCookResult(session, out.data(), length), ZV_RESULT_SUCCESS);
+        out.resize(static_cast<size_t>(std::max(length - 1, 0)));
+        return out;
     }
 
     ZV_NodeId geo = -1, grid = -1, texture = -1, baker = -1;
@@ -114,6 +129,95 @@ TEST_F(RenderTexture, LiveBytesComeBackAfterABake) {
     const uint64_t before = MemoryTracker::liveBytes();
     cycle();
     EXPECT_EQ(MemoryTracker::liveBytes(), before);
+}
+
+// Caps the process's address space a little above what it maps now, so that
+// any big allocation fails; the old limit comes back on destruction.
+class AddressSpaceCap {
+public:
+    explicit AddressSpaceCap(uint64_t headroom) {
+        std::ifstream statm("/proc/self/statm");
+        uint64_t pages = 0;
+        statm >> pages;
+        getrlimit(RLIMIT_AS, &saved_);
+        rlimit capped = saved_;
+        capped.rlim_cur = pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE)) + headroom;
+        applied_ = pages > 0 && capped.rlim_cur < saved_.rlim_max && setrlimit(RLIMIT_AS, &capped) == 0;
+    }
+    ~AddressSpaceCap() { setrlimit(RLIMIT_AS, &saved_); }
+    AddressSpaceCap(const AddressSpaceCap&) = delete;
+    AddressSpaceCap& operator=(const AddressSpaceCap&) = delete;
+
+    bool applied() const { return applied_; }
+
+private:
+    rlimit saved_{};
+    bool applied_ = false;
+};
+
+TEST_F(RenderTexture, AnAllocationFailureFreesWhatTheBakeBuilt) {
+#ifdef ZV_SYSTEM_HEAP
+    GTEST_SKIP() << "the checkers' heap stops the program on a failed allocation";
+#endif
+    test::ScratchDir dir;
+    {
+        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
+        s->getNode(baker)->findParm("sOutputFile")->setString(0, dir.file("$(CHANNEL).png").c_str());
+    }
+    const auto press = [&] {
+        std::lock_guard<std::recursive_mutex> lock(s->apiMutex());
+        s->pressButton(baker, "execute");
+    };
+    // A first bake, to files, starts the worker threads and fills the caches
+    // a bake uses.
+    press();
+    ASSERT_EQ(cookResult(), "");
+    ASSERT_EQ(dir.entries(), 2u);
+    setNumber("i2Resolution", 0, 16384);
+    setNumber("i2Resolution", 1, 16384);
+
+    const struct {
+        const char* name;
+        std::function<std::string()> failedBake;
+        const char* reason;
+    } cases[] = {
+        {"render",
+         [&] {
+             EXPECT_EQ(zvRenderTextureToImage(session, baker, -1), ZV_RESULT_FAILURE);
+             return callResult();
+         },
+         "Out of memory."},
+        {"execute",
+         [&] {
+             press();
+             return cookResult();
+         },
+         "Error: Out of memory."},
+    };
+    const auto liveBytes = [] {
+        uint64_t live = 0;
+        EXPECT_EQ(zvGetMemoryStats(nullptr, &live), ZV_RESULT_SUCCESS);
+        return live;
+    };
+    // The first failure leaves its message behind; a second must leave
+    // nothing more.
+    for (const auto& c : cases) {
+        for (int run = 0; run < 2; ++run) {
+            const uint64_t start = liveBytes();
+            std::string reason;
+            {
+                AddressSpaceCap cap(256ull << 20);
+                ASSERT_TRUE(cap.applied()) << c.name;
+                reason = c.failedBake();
+            }
+            EXPECT_EQ(reason, c.reason) << c.name;
+            if (run == 1) {
+                EXPECT_EQ(liveBytes(), start) << c.name;
+            }
+        }
+    }
+    EXPECT_EQ(planeCount(), 0);
+    EXPECT_EQ(dir.entries(), 2u);
 }
 
 }  // namespace
