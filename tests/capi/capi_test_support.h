@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,19 @@ protected:
         session = static_cast<uint32_t>(id);
     }
     void TearDown() override { EXPECT_EQ(zvCloseSession(session), ZV_RESULT_SUCCESS); }
+
+    // The session's last call result text.
+    std::string callResult() {
+        int32_t length = 0;
+        EXPECT_EQ(
+            zvGetStatusStringBufLength(session, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ALL, &length),
+            ZV_RESULT_SUCCESS);
+        std::string out(static_cast<size_t>(std::max(length, 1)), '\0');
+        EXPECT_EQ(zvGetStatusString(session, ZV_STATUSTYPE_CALL_RESULT, out.data(), length),
+                  ZV_RESULT_SUCCESS);
+        out.resize(static_cast<size_t>(std::max(length - 1, 0)));
+        return out;
+    }
 
     // A new node, or -1 after a failed assertion.
     ZV_NodeId create(ZV_NodeId parent, const char* type, const char* name) {

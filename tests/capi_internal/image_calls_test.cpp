@@ -86,18 +86,6 @@ protected:
         return count;
     }
 
-    std::string callResult() {
-        int32_t length = 0;
-        EXPECT_EQ(
-            zvGetStatusStringBufLength(session, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ALL, &length),
-            ZV_RESULT_SUCCESS);
-        std::string out(static_cast<size_t>(std::max(length, 1)), '\0');
-        EXPECT_EQ(zvGetStatusString(session, ZV_STATUSTYPE_CALL_RESULT, out.data(), length),
-                  ZV_RESULT_SUCCESS);
-        out.resize(static_cast<size_t>(std::max(length - 1, 0)));
-        return out;
-    }
-
     image::Image decodePng(const std::vector<uint8_t>& bytes) {
         writeFile(dir.file("decode.png"), std::string(bytes.begin(), bytes.end()));
         image::Image img;

@@ -41,18 +41,6 @@ protected:
         parm->setNumeric(component, value);
     }
 
-    std::string callResult() {
-        int32_t length = 0;
-        EXPECT_EQ(
-            zvGetStatusStringBufLength(session, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ALL, &length),
-            ZV_RESULT_SUCCESS);
-        std::string out(static_cast<size_t>(std::max(length, 1)), '\0');
-        EXPECT_EQ(zvGetStatusString(session, ZV_STATUSTYPE_CALL_RESULT, out.data(), length),
-                  ZV_RESULT_SUCCESS);
-        out.resize(static_cast<size_t>(std::max(length - 1, 0)));
-        return out;
-    }
-
     int32_t planeCount() {
         int32_t count = -1;
         EXPECT_EQ(zvGetImagePlaneCount(session, baker, &count), ZV_RESULT_SUCCESS);
