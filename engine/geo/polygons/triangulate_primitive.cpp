@@ -18,7 +18,10 @@ namespace {
 // n - 2 triangles.
 bool clipInPlane(const TrackedVector<math::Vec3d>& p, const math::Vec3d& normal,
                  TrackedVector<int32_t>& triangles) {
-    const auto [u, v, side] = dominantPlane(normal);
+    const DominantPlane plane = dominantPlane(normal);
+    const int u = plane.u;
+    const int v = plane.v;
+    const double side = plane.side;
     const int32_t n = static_cast<int32_t>(p.size());
     auto uv = [&](int32_t k) {
         const math::Vec3d& q = p[static_cast<size_t>(k % n)];
