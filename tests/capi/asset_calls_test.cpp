@@ -49,18 +49,6 @@ protected:
         return out;
     }
 
-    std::string callResult() {
-        int32_t length = 0;
-        EXPECT_EQ(
-            zvGetStatusStringBufLength(session, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ALL, &length),
-            ZV_RESULT_SUCCESS);
-        std::string out(static_cast<size_t>(length), '\0');
-        EXPECT_EQ(zvGetStatusString(session, ZV_STATUSTYPE_CALL_RESULT, out.data(), length),
-                  ZV_RESULT_SUCCESS);
-        out.resize(static_cast<size_t>(length - 1));
-        return out;
-    }
-
     fs::path dir;
     ZV_NodeId geo = -1;
     ZV_NodeId subnet = -1;

@@ -56,21 +56,6 @@ protected:
         return readFile(file);
     }
 
-    std::string callResult() {
-        int32_t length = 0;
-        EXPECT_EQ(
-            zvGetStatusStringBufLength(session, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ALL, &length),
-            ZV_RESULT_SUCCESS);
-        if (length <= 0) {
-            return "<no status>";
-        }
-        std::string out(static_cast<size_t>(length), '\0');
-        EXPECT_EQ(zvGetStatusString(session, ZV_STATUSTYPE_CALL_RESULT, out.data(), length),
-                  ZV_RESULT_SUCCESS);
-        out.resize(static_cast<size_t>(length - 1));
-        return out;
-    }
-
     // Absolute paths of every node below "/obj".
     std::vector<std::string> nodePaths(uint32_t id) {
         int32_t count = 0;

@@ -8,23 +8,7 @@
 
 namespace {
 
-class GraphLoadSpecialFiles : public CapiSession {
-protected:
-    std::string callResult() {
-        int32_t length = 0;
-        EXPECT_EQ(
-            zvGetStatusStringBufLength(session, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ALL, &length),
-            ZV_RESULT_SUCCESS);
-        if (length <= 0) {
-            return "<no status>";
-        }
-        std::string out(static_cast<size_t>(length), '\0');
-        EXPECT_EQ(zvGetStatusString(session, ZV_STATUSTYPE_CALL_RESULT, out.data(), length),
-                  ZV_RESULT_SUCCESS);
-        out.resize(static_cast<size_t>(length - 1));
-        return out;
-    }
-};
+using GraphLoadSpecialFiles = CapiSession;
 
 TEST_F(GraphLoadSpecialFiles, DeviceAndDirectoryFailWithAMessageAndChangeNothing) {
     const ZV_NodeId kept = create(0, "geo", "kept");

@@ -28,18 +28,6 @@ ZV_AttributeInfo attributeInfo(ZV_AttributeOwner owner, ZV_StorageType storage, 
 
 class InputGeoCalls : public CapiSession {
 protected:
-    std::string callResult() {
-        int32_t length = 0;
-        EXPECT_EQ(
-            zvGetStatusStringBufLength(session, ZV_STATUSTYPE_CALL_RESULT, ZV_STATUSVERBOSITY_ALL, &length),
-            ZV_RESULT_SUCCESS);
-        std::string out(static_cast<size_t>(length), '\0');
-        EXPECT_EQ(zvGetStatusString(session, ZV_STATUSTYPE_CALL_RESULT, out.data(), length),
-                  ZV_RESULT_SUCCESS);
-        out.resize(static_cast<size_t>(length > 0 ? length - 1 : 0));
-        return out;
-    }
-
     ZV_NodeId inputNode(const char* name) {
         ZV_NodeId id = -1;
         EXPECT_EQ(zvCreateInputNode(session, -1, &id, name), ZV_RESULT_SUCCESS);
