@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "core/index_hash_map.h"
+#include "geo/fracture/fan_triangle.h"
 
 namespace zv::geo::fracture {
 
@@ -194,12 +195,7 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
             const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
                                      a[0] * b[1] - a[1] * b[0]};
             const double v = (x0[0] * cross[0] + x0[1] * cross[1] + x0[2] * cross[2]) / 6.0;
-            const double u[3] = {a[0] - x0[0], a[1] - x0[1], a[2] - x0[2]};
-            const double w[3] = {b[0] - x0[0], b[1] - x0[1], b[2] - x0[2]};
-            const double cx = u[1] * w[2] - u[2] * w[1];
-            const double cy = u[2] * w[0] - u[0] * w[2];
-            const double cz = u[0] * w[1] - u[1] * w[0];
-            const double s = 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+            const double s = fanTriangleArea(x0, a, b);
             volume += v;
             area += s;
             for (size_t c = 0; c < 3; ++c) {

@@ -6,6 +6,8 @@
 #include <map>
 #include <utility>
 
+#include "geo/fracture/fan_triangle.h"
+
 namespace zv::geo::fracture {
 
 namespace {
@@ -178,12 +180,7 @@ std::array<float, 3> primitiveCentroid(const Detail& geometry, int64_t primitive
         for (int32_t k = 1; k + 1 < n; ++k) {
             const std::array<double, 3> a = at(k);
             const std::array<double, 3> b = at(k + 1);
-            const double u[3] = {a[0] - x0[0], a[1] - x0[1], a[2] - x0[2]};
-            const double w[3] = {b[0] - x0[0], b[1] - x0[1], b[2] - x0[2]};
-            const double cx = u[1] * w[2] - u[2] * w[1];
-            const double cy = u[2] * w[0] - u[0] * w[2];
-            const double cz = u[0] * w[1] - u[1] * w[0];
-            const double area = 0.5 * std::sqrt(cx * cx + cy * cy + cz * cz);
+            const double area = fanTriangleArea(x0, a, b);
             total += area;
             for (size_t c = 0; c < 3; ++c) {
                 sum[c] += area / 3.0 * (x0[c] + a[c] + b[c]);
