@@ -1,15 +1,21 @@
 #include "core/page_pool.h"
 
+#include <sys/mman.h>
+
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <type_traits>
 
 #include <tbb/task_arena.h>
 
-#include "core/heap.h"
 #include "core/memory_tracker.h"
+
+#if !defined(ZV_SYSTEM_HEAP)
+#include <tbb/scalable_allocator.h>
+#endif
 
 namespace zv::geo {
 
@@ -17,7 +23,9 @@ namespace {
 
 constexpr uint64_t kUnit = 4096;
 constexpr uint32_t kMaxUnits = 16;
-constexpr uint64_t kRunBytes = uint64_t{1} << 20;
+// A run is one huge page: aligned to its size and advised to be backed by a
+// single huge page, so a run faults in once rather than page by page.
+constexpr uint64_t kRunBytes = uint64_t{1} << 21;
 constexpr uint32_t kMaxBlocks = kRunBytes / kUnit;
 constexpr uint32_t kShards = 16;
 
@@ -82,29 +90,48 @@ uint32_t shardOfThisThread() noexcept {
     return index < 0 ? kShards - 1 : static_cast<uint32_t>(index) % kShards;
 }
 
+void* allocateRunMemory() noexcept {
+#if defined(ZV_SYSTEM_HEAP)
+    void* memory = std::aligned_alloc(kRunBytes, kRunBytes);
+#else
+    void* memory = scalable_aligned_malloc(kRunBytes, kRunBytes);
+#endif
+    if (memory) {
+        madvise(memory, kRunBytes, MADV_HUGEPAGE);
+    }
+    return memory;
+}
+
+void freeRunMemory(void* memory) noexcept {
+#if defined(ZV_SYSTEM_HEAP)
+    std::free(memory);
+#else
+    scalable_aligned_free(memory);
+#endif
+}
+
 Run* newRun(uint32_t shard, uint32_t units) noexcept {
+    constexpr uint64_t kHeaderBytes = (sizeof(Run) + kUnit - 1) / kUnit * kUnit;
     const uint64_t blockBytes = units * kUnit;
-    const auto blocks = static_cast<uint32_t>(kRunBytes / blockBytes);
-    void* memory = zv::heap::malloc(sizeof(Run) + kUnit - 1 + blocks * blockBytes);
+    void* memory = allocateRunMemory();
     if (!memory) {
         return nullptr;
     }
     auto* run = ::new (memory) Run{};
     run->shard = shard;
     run->units = units;
-    run->blocks = blocks;
-    for (uint32_t i = 0; i < blocks; ++i) {
+    run->blocks = static_cast<uint32_t>((kRunBytes - kHeaderBytes) / blockBytes);
+    for (uint32_t i = 0; i < run->blocks; ++i) {
         run->freeBits[i / 64] |= uint64_t{1} << (i % 64);
         run->entries[i].block = i;
     }
-    const auto start = reinterpret_cast<std::uintptr_t>(run + 1);
-    run->first = reinterpret_cast<unsigned char*>((start + kUnit - 1) & ~(kUnit - 1));
+    run->first = static_cast<unsigned char*>(memory) + kHeaderBytes;
     return run;
 }
 
 void freeRun(Run* run) noexcept {
     run->~Run();
-    zv::heap::free(run);
+    freeRunMemory(run);
 }
 
 // The lowest free block of the run, or -1.

@@ -1,7 +1,7 @@
 #pragma once
 
 // Whole data pages of 4 KiB to 64 KiB, carved in address order from runs of
-// about 1 MiB. Pages that one thread allocates one after another lie back to
+// 2 MiB. Pages that one thread allocates one after another lie back to
 // back, so a loop over consecutive pages streams through memory as over one
 // array (a page from the general heap sits alone behind its own header and
 // gap, and every page then starts a new prefetch stream). Each allocating

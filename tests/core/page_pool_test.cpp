@@ -62,7 +62,7 @@ TEST_F(PagePoolTest, PagesOfOneThreadLieBackToBackAndTrackTheirBytes) {
         adjacent += static_cast<char*>(pages[i].values) - static_cast<char*>(pages[i - 1].values) ==
                     static_cast<std::ptrdiff_t>(kFloat3Page);
     }
-    // A run holds 85 such pages: at most one step crosses into a new run.
+    // A run holds 170 such pages: at most one step crosses into a new run.
     EXPECT_GE(adjacent, 38);
     for (const PoolPage& page : pages) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(page.values) % 4096, 0u);
