@@ -2,14 +2,13 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
-#include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "huge_pages.h"
 #include "memory_live_bytes.h"
 
 namespace {
@@ -256,42 +255,15 @@ TEST_F(Tracker, TrimEmptiesCacheAndResetsPeak) {
     EXPECT_EQ(cache().stamps[0], stamp + 1);
 }
 
-// The kernel's transparent huge page setting, or empty when it has none.
-std::string hugePageMode() {
-    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
-
-// The "THPeligible" value of the mapping holding the address, or -1.
-int hugePageEligible(const void* address) {
-    const auto at = reinterpret_cast<uintptr_t>(address);
-    std::ifstream in("/proc/self/smaps");
-    std::string line;
-    bool inside = false;
-    while (std::getline(in, line)) {
-        uintptr_t from = 0;
-        uintptr_t to = 0;
-        if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) {
-            inside = from <= at && at < to;
-        } else if (inside && line.rfind("THPeligible:", 0) == 0) {
-            return std::stoi(line.substr(12));
-        }
-    }
-    return -1;
-}
-
 TEST_F(Tracker, FreshBigBlocksAreAdvisedToUseHugePages) {
-    const std::string mode = hugePageMode();
-    if (mode.empty() || mode.find("[never]") != std::string::npos) {
-        GTEST_SKIP() << "no transparent huge pages: " << mode;
+    if (!hugePagesAvailable()) {
+        GTEST_SKIP() << "no transparent huge pages";
     }
     constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
     void* block = MemoryTracker::allocate(16 * kMiB);
     ASSERT_NE(block, nullptr);
     const uintptr_t inner = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-    EXPECT_EQ(hugePageEligible(reinterpret_cast<void*>(inner)), 1) << mode;
+    EXPECT_EQ(hugePageEligible(reinterpret_cast<void*>(inner)), 1);
     MemoryTracker::deallocate(block);
 }
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/huge_pages.h"
 #include "core/memory_live_bytes.h"
 #include "core/page_attribute.h"
 #include "core/page_pool.h"
@@ -69,6 +70,19 @@ TEST_F(PagePoolTest, PagesOfOneThreadLieBackToBackAndTrackTheirBytes) {
         release(page);
     }
     EXPECT_EQ(MemoryTracker::liveBytes(), live);
+}
+
+TEST_F(PagePoolTest, RunsAreAdvisedToBeOneHugePage) {
+    if (!hugePagesAvailable()) {
+        GTEST_SKIP() << "no transparent huge pages";
+    }
+    const PoolPage page = allocatePoolPage(kFloat3Page);
+    ASSERT_NE(page.values, nullptr);
+    const auto at = reinterpret_cast<std::uintptr_t>(page.values);
+    const std::uintptr_t runStart = at & ~((std::uintptr_t{1} << 21) - 1);
+    EXPECT_EQ(hugePageEligible(reinterpret_cast<void*>(runStart)), 1);
+    EXPECT_EQ(hugePageEligible(page.values), 1);
+    release(page);
 }
 
 TEST_F(PagePoolTest, FreedPagesAreReusedLowestAddressFirst) {
