@@ -46,6 +46,11 @@ bool setUpCell(int32_t site, const TrackedVector<int32_t>& neighbours, const Cel
         box[k] = in.box[k] - in.tolerance;
         box[k + 3] = in.box[k + 3] + in.tolerance;
     }
+    // Well past the cut's tolerance and the rounding of a distance.
+    s.margins.clear();
+    for (const CutPlane& plane : s.sortedPlanes) {
+        s.margins.push_back(2 * in.tolerance + 1e-12 * (std::fabs(plane.offset) + in.tree->reach));
+    }
     s.cell.initBox(box);
     for (const CutPlane& plane : s.sortedPlanes) {
         if (s.cell.empty()) {
@@ -105,20 +110,44 @@ bool takesPrimitive(const CellInputs& in, const CellScratch& s, int64_t k, int64
     for (int32_t i = 0; i < count; ++i) {
         const int64_t point = in.part->vertexPoint.get(start + i, 0);
         if (whole ? insideEveryPlane(in, s, point)
-                  : s.firstDistances[static_cast<size_t>(point)] <= in.tolerance) {
+                  : signedDistance(s.sortedPlanes.front(), positionOf(in, point)) <= in.tolerance) {
             return true;
         }
     }
     return false;
 }
 
-void measureFirstPlane(const CellInputs& in, CellScratch& s) {
-    const int64_t points = in.part->pointCount();
-    s.firstDistances.resize(static_cast<size_t>(points));
-    const CutPlane& first = s.sortedPlanes.front();
-    for (int64_t i = 0; i < points; ++i) {
-        s.firstDistances[static_cast<size_t>(i)] = signedDistance(first, positionOf(in, i));
-    }
+// Every primitive that may reach the piece, ascending. A closed polygon
+// inside the planes before p and wholly beyond p passes them untouched and
+// is dropped at p, so it changes nothing but whether p applies: one taken
+// polygon is kept for each such plane, the others are left out.
+void gatherCandidates(const CellInputs& in, CellScratch& s) {
+    const PrimitiveTree& tree = *in.tree;
+    s.candidates.clear();
+    s.witnessed.assign(s.sortedPlanes.size(), 0);
+    const auto keep = [&](int32_t first, int32_t count) {
+        s.candidates.insert(s.candidates.end(), tree.order.begin() + first,
+                            tree.order.begin() + first + count);
+    };
+    const auto reject = [&](int32_t first, int32_t count, int32_t plane) {
+        if (plane == 0 || s.witnessed[static_cast<size_t>(plane)]) {
+            return;
+        }
+        for (int32_t i = first; i < first + count; ++i) {
+            const int32_t k = tree.order[static_cast<size_t>(i)];
+            const PrimitiveInfo info = in.part->primitiveInfo(k);
+            if (!in.openFlags[k] && takesPrimitive(in, s, k, info.start, info.vertexCount)) {
+                s.candidates.push_back(k);
+                s.witnessed[static_cast<size_t>(plane)] = 1;
+                return;
+            }
+        }
+    };
+    walkPrimitiveTree(tree, in.primitiveBoxes, s.sortedPlanes.data(), s.margins.data(),
+                      static_cast<int32_t>(s.sortedPlanes.size()), in.interiorFaces ? nullptr : s.cellBox,
+                      s.walkStack, keep, reject);
+    s.candidates.insert(s.candidates.end(), tree.loose.begin(), tree.loose.end());
+    std::sort(s.candidates.begin(), s.candidates.end());
 }
 
 // Sizes the point slots to the part, all -1.
@@ -150,8 +179,8 @@ void clearSlots(CellScratch& s) {
 
 void selectPrimitives(const CellInputs& in, CellScratch& s, CellPiece& piece) {
     prepareSlots(in, s);
-    const int64_t primitives = in.part->primitiveCount();
-    for (int64_t k = 0; k < primitives; ++k) {
+    gatherCandidates(in, s);
+    for (const int32_t k : s.candidates) {
         const PrimitiveInfo info = in.part->primitiveInfo(k);
         if (!takesPrimitive(in, s, k, info.start, info.vertexCount)) {
             continue;
@@ -220,7 +249,6 @@ void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, cons
     CellPiece& work = s.work;
     work.clear();
     if (setUpCell(site, neighbours, in, s)) {
-        measureFirstPlane(in, s);
         selectPrimitives(in, s, work);
     }
     if (work.primitives.empty()) {
@@ -255,8 +283,8 @@ PieceSize wholePrimitiveShare(int32_t site, const TrackedVector<int32_t>& neighb
         return size;
     }
     prepareSlots(in, s);
-    const int64_t primitives = in.part->primitiveCount();
-    for (int64_t k = 0; k < primitives; ++k) {
+    gatherCandidates(in, s);
+    for (const int32_t k : s.candidates) {
         if (!in.openFlags[k]) {
             continue;
         }
@@ -288,6 +316,7 @@ CellInputs makeCellInputs(const Detail& part, const PreparedInput& prepared, con
     in.positions = prepared.positions.data();
     in.primitiveBoxes = prepared.boxes.data();
     in.openFlags = prepared.openFlags.data();
+    in.tree = &prepared.tree;
     in.interiorFaces = interiorFaces;
     return in;
 }
