@@ -258,7 +258,7 @@ void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, cons
         makeInitialPoints(in, s, work);
         for (const CutPlane& plane : s.sortedPlanes) {
             if (cutPiece(work, plane, in.tolerance, s.cut) && in.interiorFaces) {
-                addInteriorFaces(work, plane, s.cut.onPlane.data(), s.interior);
+                addInteriorFaces(work, plane, s.cut.onPlane.data(), s.interior, in.sourceLists);
             }
             if (work.primitives.empty()) {
                 work.clear();
@@ -318,6 +318,11 @@ CellInputs makeCellInputs(const Detail& part, const PreparedInput& prepared, con
     in.openFlags = prepared.openFlags.data();
     in.tree = &prepared.tree;
     in.interiorFaces = interiorFaces;
+    in.sourceLists = false;
+    for (const TrackedPtr<Attribute>& attribute : part.attributes(AttributeOwner::Primitive).live) {
+        in.sourceLists =
+            in.sourceLists || attribute->storage == Storage::Float || attribute->storage == Storage::Double;
+    }
     return in;
 }
 

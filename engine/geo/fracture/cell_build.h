@@ -35,6 +35,9 @@ struct CellInputs {
     const uint8_t* openFlags = nullptr;
     const PrimitiveTree* tree = nullptr;
     bool interiorFaces = false;
+    // Whether interior faces list their source primitives: only a real
+    // primitive attribute of part is blended from them.
+    bool sourceLists = true;
 };
 
 // The inputs of the cells of sites over part, read from its prepared arrays

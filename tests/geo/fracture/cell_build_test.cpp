@@ -108,6 +108,41 @@ TEST_F(CellBuild, TwoSitesSplitACubeAndOffsetsMoveThePiecesApart) {
     }
 }
 
+TEST_F(CellBuild, InteriorFacesListTheirSourcesOnlyForARealPrimitiveAttribute) {
+    struct Case {
+        const char* what;
+        bool add;
+        AttributeOwner owner;
+        Storage storage;
+        bool lists;
+    };
+    const Case cases[] = {
+        {"no attribute", false, AttributeOwner::Primitive, Storage::Float, false},
+        {"primitive float", true, AttributeOwner::Primitive, Storage::Float, true},
+        {"primitive double", true, AttributeOwner::Primitive, Storage::Double, true},
+        {"primitive integer", true, AttributeOwner::Primitive, Storage::Int, false},
+        {"point float", true, AttributeOwner::Point, Storage::Float, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fracture.part = Detail(&strings);
+        test::setUnitCube(fracture.part);
+        if (c.add) {
+            fracture.part.addAttribute(c.owner, "a", c.storage, 1, 0, nullptr);
+        }
+        const CellPiece piece = fracture.cut({{0.25, 0.5, 0.5}, {0.75, 0.5, 0.5}})[0];
+        const PiecePrimitive& face = piece.primitives.back();
+        ASSERT_EQ(face.interior, 1);
+        EXPECT_EQ(face.interiorSourceList >= 0, c.lists);
+        EXPECT_EQ(piece.interiorSources.size(), c.lists ? 1u : 0u);
+        if (c.lists) {
+            // The four side quads the face's edges come from.
+            EXPECT_EQ(piece.interiorSources[0].size(), 4u);
+        }
+        EXPECT_TRUE(test::closedPiece(piece));
+    }
+}
+
 TEST_F(CellBuild, SiteWhoseCellMissesTheBoxMakesNoPiece) {
     test::setUnitCube(fracture.part);
     const auto pieces = fracture.cut({{0.5, 0.5, 0.5}, {5, 0.5, 0.5}, {10, 0.5, 0.5}});
