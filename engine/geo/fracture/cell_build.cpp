@@ -117,35 +117,75 @@ bool takesPrimitive(const CellInputs& in, const CellScratch& s, int64_t k, int64
     return false;
 }
 
+// -1 when every vertex of primitive k lies below -margin from the plane, 1
+// when every one lies above margin, else 0.
+int verticesSide(const CellInputs& in, int64_t k, const CutPlane& plane, double margin) {
+    const PrimitiveInfo info = in.part->primitiveInfo(k);
+    int below = 0;
+    int above = 0;
+    for (int32_t i = 0; i < info.vertexCount; ++i) {
+        const double d = signedDistance(plane, positionOf(in, in.part->vertexPoint.get(info.start + i, 0)));
+        below += d < -margin ? 1 : 0;
+        above += d > margin ? 1 : 0;
+    }
+    if (info.vertexCount > 0 && below == info.vertexCount) {
+        return -1;
+    }
+    return info.vertexCount > 0 && above == info.vertexCount ? 1 : 0;
+}
+
 // Every primitive that may reach the piece, ascending. A closed polygon
 // inside the planes before p and wholly beyond p passes them untouched and
 // is dropped at p, so it changes nothing but whether p applies: one taken
 // polygon is kept for each such plane, the others are left out.
 void gatherCandidates(const CellInputs& in, CellScratch& s) {
     const PrimitiveTree& tree = *in.tree;
+    const auto planes = static_cast<int32_t>(s.sortedPlanes.size());
     s.candidates.clear();
     s.witnessed.assign(s.sortedPlanes.size(), 0);
-    const auto keep = [&](int32_t first, int32_t count) {
-        s.candidates.insert(s.candidates.end(), tree.order.begin() + first,
-                            tree.order.begin() + first + count);
+    const auto rejectOne = [&](int32_t k, int32_t plane) {
+        if (plane == 0 || s.witnessed[static_cast<size_t>(plane)] || in.openFlags[k]) {
+            return false;
+        }
+        const PrimitiveInfo info = in.part->primitiveInfo(k);
+        if (!takesPrimitive(in, s, k, info.start, info.vertexCount)) {
+            return false;
+        }
+        s.candidates.push_back(k);
+        s.witnessed[static_cast<size_t>(plane)] = 1;
+        return true;
     };
-    const auto reject = [&](int32_t first, int32_t count, int32_t plane) {
-        if (plane == 0 || s.witnessed[static_cast<size_t>(plane)]) {
+    // A single primitive whose box is undecided is settled by its vertices.
+    const auto keep = [&](int32_t first, int32_t count, int32_t plane) {
+        if (count > 1 || plane == planes) {
+            s.candidates.insert(s.candidates.end(), tree.order.begin() + first,
+                                tree.order.begin() + first + count);
             return;
         }
+        const int32_t k = tree.order[static_cast<size_t>(first)];
+        for (int32_t p = plane; p < planes; ++p) {
+            const int side = verticesSide(in, k, s.sortedPlanes[static_cast<size_t>(p)],
+                                          s.margins[static_cast<size_t>(p)]);
+            if (side > 0) {
+                rejectOne(k, p);
+                return;
+            }
+            if (side == 0) {
+                break;
+            }
+        }
+        s.candidates.push_back(k);
+    };
+    const auto reject = [&](int32_t first, int32_t count, int32_t plane) {
         for (int32_t i = first; i < first + count; ++i) {
-            const int32_t k = tree.order[static_cast<size_t>(i)];
-            const PrimitiveInfo info = in.part->primitiveInfo(k);
-            if (!in.openFlags[k] && takesPrimitive(in, s, k, info.start, info.vertexCount)) {
-                s.candidates.push_back(k);
-                s.witnessed[static_cast<size_t>(plane)] = 1;
+            if (rejectOne(tree.order[static_cast<size_t>(i)], plane) || plane == 0 ||
+                s.witnessed[static_cast<size_t>(plane)]) {
                 return;
             }
         }
     };
-    walkPrimitiveTree(tree, in.primitiveBoxes, s.sortedPlanes.data(), s.margins.data(),
-                      static_cast<int32_t>(s.sortedPlanes.size()), in.interiorFaces ? nullptr : s.cellBox,
-                      s.walkStack, keep, reject);
+    walkPrimitiveTree(tree, in.primitiveBoxes, s.sortedPlanes.data(), s.margins.data(), planes,
+                      in.interiorFaces ? nullptr : s.cellBox, s.walkStack, keep, reject);
     s.candidates.insert(s.candidates.end(), tree.loose.begin(), tree.loose.end());
     std::sort(s.candidates.begin(), s.candidates.end());
 }

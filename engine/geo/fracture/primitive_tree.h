@@ -78,12 +78,13 @@ inline bool misses(const double* box, const double* within) {
 
 }  // namespace tree_detail
 
-// Calls keep(first, count) for order ranges whose primitives lie inside
-// every plane or not wholly beyond the first plane they are not inside of,
-// and reject(first, count, plane) for ranges inside planes[0, plane) and
-// wholly beyond planes[plane]. Nodes and leaf primitives whose box misses
-// within (when given) are skipped; a range can still hold boxes that miss
-// it. The loose primitives are not visited.
+// Calls keep(first, count, plane) for order ranges whose primitives lie
+// inside planes[0, plane) and not wholly beyond planes[plane] (plane is
+// planeCount for ranges inside every plane), and reject(first, count, plane)
+// for ranges inside planes[0, plane) and wholly beyond planes[plane]. Nodes
+// and leaf primitives whose box misses within (when given) are skipped; a
+// range can still hold boxes that miss it. The loose primitives are not
+// visited.
 template <class Keep, class Reject>
 void walkPrimitiveTree(const PrimitiveTree& tree, const double* boxes, const CutPlane* planes,
                        const double* margins, int32_t planeCount, const double* within,
@@ -105,7 +106,7 @@ void walkPrimitiveTree(const PrimitiveTree& tree, const double* boxes, const Cut
         const int32_t p = tree_detail::firstUndecided(
             node.box, planes, margins, static_cast<int32_t>(entry & 0xffffffff), planeCount, side);
         if (side < 0) {
-            keep(node.first, node.count);
+            keep(node.first, node.count, p);
         } else if (side > 0) {
             reject(node.first, node.count, p);
         } else if (node.second >= 0) {
@@ -122,7 +123,7 @@ void walkPrimitiveTree(const PrimitiveTree& tree, const double* boxes, const Cut
                 if (side > 0) {
                     reject(i, 1, q);
                 } else {
-                    keep(i, 1);
+                    keep(i, 1, q);
                 }
             }
         }

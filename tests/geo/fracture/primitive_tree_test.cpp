@@ -118,15 +118,19 @@ TEST(PrimitiveTree, WalkAgreesWithEachBoxAlone) {
         }
         const std::vector<double> margins(planes.size(), 0.05);
         const bool cull = trial % 2 == 1;
-        // Per primitive: 0 not visited, 1 kept, 2 + plane rejected.
+        // Per primitive: 0 not visited, 1 kept (at keptAt), 2 + plane
+        // rejected.
         std::vector<int32_t> seen(500, 0);
+        std::vector<int32_t> keptAt(500, -1);
         int32_t visits = 0;
         walkPrimitiveTree(
             tree, boxes.data(), planes.data(), margins.data(), static_cast<int32_t>(planes.size()),
             cull ? within : nullptr, stack,
-            [&](int32_t first, int32_t count) {
+            [&](int32_t first, int32_t count, int32_t plane) {
                 for (int32_t i = first; i < first + count; ++i) {
-                    seen[static_cast<size_t>(tree.order[static_cast<size_t>(i)])] = 1;
+                    const int32_t k = tree.order[static_cast<size_t>(i)];
+                    seen[static_cast<size_t>(k)] = 1;
+                    keptAt[static_cast<size_t>(k)] = plane;
                     ++visits;
                 }
             },
@@ -151,6 +155,9 @@ TEST(PrimitiveTree, WalkAgreesWithEachBoxAlone) {
                 EXPECT_TRUE(got == 0 || got == expected) << "primitive " << k;
             } else {
                 EXPECT_EQ(got, expected) << "primitive " << k;
+            }
+            if (got == 1) {
+                EXPECT_EQ(keptAt[static_cast<size_t>(k)], plane) << "primitive " << k;
             }
             visited += got != 0 ? 1 : 0;
         }
