@@ -46,6 +46,11 @@ bool setUpCell(int32_t site, const TrackedVector<int32_t>& neighbours, const Cel
         box[k] = in.box[k] - in.tolerance;
         box[k + 3] = in.box[k + 3] + in.tolerance;
     }
+    // Well past the cut's tolerance and the rounding of a distance.
+    s.margins.clear();
+    for (const CutPlane& plane : s.sortedPlanes) {
+        s.margins.push_back(2 * in.tolerance + 1e-12 * (std::fabs(plane.offset) + in.tree->reach));
+    }
     s.cell.initBox(box);
     for (const CutPlane& plane : s.sortedPlanes) {
         if (s.cell.empty()) {
@@ -105,20 +110,84 @@ bool takesPrimitive(const CellInputs& in, const CellScratch& s, int64_t k, int64
     for (int32_t i = 0; i < count; ++i) {
         const int64_t point = in.part->vertexPoint.get(start + i, 0);
         if (whole ? insideEveryPlane(in, s, point)
-                  : s.firstDistances[static_cast<size_t>(point)] <= in.tolerance) {
+                  : signedDistance(s.sortedPlanes.front(), positionOf(in, point)) <= in.tolerance) {
             return true;
         }
     }
     return false;
 }
 
-void measureFirstPlane(const CellInputs& in, CellScratch& s) {
-    const int64_t points = in.part->pointCount();
-    s.firstDistances.resize(static_cast<size_t>(points));
-    const CutPlane& first = s.sortedPlanes.front();
-    for (int64_t i = 0; i < points; ++i) {
-        s.firstDistances[static_cast<size_t>(i)] = signedDistance(first, positionOf(in, i));
+// -1 when every vertex of primitive k lies below -margin from the plane, 1
+// when every one lies above margin, else 0.
+int verticesSide(const CellInputs& in, int64_t k, const CutPlane& plane, double margin) {
+    const PrimitiveInfo info = in.part->primitiveInfo(k);
+    int below = 0;
+    int above = 0;
+    for (int32_t i = 0; i < info.vertexCount; ++i) {
+        const double d = signedDistance(plane, positionOf(in, in.part->vertexPoint.get(info.start + i, 0)));
+        below += d < -margin ? 1 : 0;
+        above += d > margin ? 1 : 0;
     }
+    if (info.vertexCount > 0 && below == info.vertexCount) {
+        return -1;
+    }
+    return info.vertexCount > 0 && above == info.vertexCount ? 1 : 0;
+}
+
+// Every primitive that may reach the piece, ascending. A closed polygon
+// inside the planes before p and wholly beyond p passes them untouched and
+// is dropped at p, so it changes nothing but whether p applies: one taken
+// polygon is kept for each such plane, the others are left out.
+void gatherCandidates(const CellInputs& in, CellScratch& s) {
+    const PrimitiveTree& tree = *in.tree;
+    const auto planes = static_cast<int32_t>(s.sortedPlanes.size());
+    s.candidates.clear();
+    s.witnessed.assign(s.sortedPlanes.size(), 0);
+    const auto rejectOne = [&](int32_t k, int32_t plane) {
+        if (plane == 0 || s.witnessed[static_cast<size_t>(plane)] || in.openFlags[k]) {
+            return false;
+        }
+        const PrimitiveInfo info = in.part->primitiveInfo(k);
+        if (!takesPrimitive(in, s, k, info.start, info.vertexCount)) {
+            return false;
+        }
+        s.candidates.push_back(k);
+        s.witnessed[static_cast<size_t>(plane)] = 1;
+        return true;
+    };
+    // A single primitive whose box is undecided is settled by its vertices.
+    const auto keep = [&](int32_t first, int32_t count, int32_t plane) {
+        if (count > 1 || plane == planes) {
+            s.candidates.insert(s.candidates.end(), tree.order.begin() + first,
+                                tree.order.begin() + first + count);
+            return;
+        }
+        const int32_t k = tree.order[static_cast<size_t>(first)];
+        for (int32_t p = plane; p < planes; ++p) {
+            const int side = verticesSide(in, k, s.sortedPlanes[static_cast<size_t>(p)],
+                                          s.margins[static_cast<size_t>(p)]);
+            if (side > 0) {
+                rejectOne(k, p);
+                return;
+            }
+            if (side == 0) {
+                break;
+            }
+        }
+        s.candidates.push_back(k);
+    };
+    const auto reject = [&](int32_t first, int32_t count, int32_t plane) {
+        for (int32_t i = first; i < first + count; ++i) {
+            if (rejectOne(tree.order[static_cast<size_t>(i)], plane) || plane == 0 ||
+                s.witnessed[static_cast<size_t>(plane)]) {
+                return;
+            }
+        }
+    };
+    walkPrimitiveTree(tree, in.primitiveBoxes, s.sortedPlanes.data(), s.margins.data(), planes,
+                      in.interiorFaces ? nullptr : s.cellBox, s.walkStack, keep, reject);
+    s.candidates.insert(s.candidates.end(), tree.loose.begin(), tree.loose.end());
+    std::sort(s.candidates.begin(), s.candidates.end());
 }
 
 // Sizes the point slots to the part, all -1.
@@ -150,8 +219,8 @@ void clearSlots(CellScratch& s) {
 
 void selectPrimitives(const CellInputs& in, CellScratch& s, CellPiece& piece) {
     prepareSlots(in, s);
-    const int64_t primitives = in.part->primitiveCount();
-    for (int64_t k = 0; k < primitives; ++k) {
+    gatherCandidates(in, s);
+    for (const int32_t k : s.candidates) {
         const PrimitiveInfo info = in.part->primitiveInfo(k);
         if (!takesPrimitive(in, s, k, info.start, info.vertexCount)) {
             continue;
@@ -220,7 +289,6 @@ void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, cons
     CellPiece& work = s.work;
     work.clear();
     if (setUpCell(site, neighbours, in, s)) {
-        measureFirstPlane(in, s);
         selectPrimitives(in, s, work);
     }
     if (work.primitives.empty()) {
@@ -230,7 +298,7 @@ void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, cons
         makeInitialPoints(in, s, work);
         for (const CutPlane& plane : s.sortedPlanes) {
             if (cutPiece(work, plane, in.tolerance, s.cut) && in.interiorFaces) {
-                addInteriorFaces(work, plane, s.cut.onPlane.data(), s.interior);
+                addInteriorFaces(work, plane, s.cut.onPlane.data(), s.interior, in.sourceLists);
             }
             if (work.primitives.empty()) {
                 work.clear();
@@ -255,8 +323,8 @@ PieceSize wholePrimitiveShare(int32_t site, const TrackedVector<int32_t>& neighb
         return size;
     }
     prepareSlots(in, s);
-    const int64_t primitives = in.part->primitiveCount();
-    for (int64_t k = 0; k < primitives; ++k) {
+    gatherCandidates(in, s);
+    for (const int32_t k : s.candidates) {
         if (!in.openFlags[k]) {
             continue;
         }
@@ -288,7 +356,13 @@ CellInputs makeCellInputs(const Detail& part, const PreparedInput& prepared, con
     in.positions = prepared.positions.data();
     in.primitiveBoxes = prepared.boxes.data();
     in.openFlags = prepared.openFlags.data();
+    in.tree = &prepared.tree;
     in.interiorFaces = interiorFaces;
+    in.sourceLists = false;
+    for (const TrackedPtr<Attribute>& attribute : part.attributes(AttributeOwner::Primitive).live) {
+        in.sourceLists =
+            in.sourceLists || attribute->storage == Storage::Float || attribute->storage == Storage::Double;
+    }
     return in;
 }
 

@@ -14,6 +14,7 @@
 #include "geo/fracture/interior_faces.h"
 #include "geo/fracture/key_order.h"
 #include "geo/fracture/piece_cut.h"
+#include "geo/fracture/primitive_tree.h"
 
 namespace zv::geo::fracture {
 
@@ -32,7 +33,11 @@ struct CellInputs {
     // Six doubles and one open flag per primitive of part.
     const double* primitiveBoxes = nullptr;
     const uint8_t* openFlags = nullptr;
+    const PrimitiveTree* tree = nullptr;
     bool interiorFaces = false;
+    // Whether interior faces list their source primitives: only a real
+    // primitive attribute of part is blended from them.
+    bool sourceLists = true;
 };
 
 // The inputs of the cells of sites over part, read from its prepared arrays
@@ -45,8 +50,15 @@ struct CellScratch {
     TrackedVector<CutPlane> planes;
     TrackedVector<CutPlane> sortedPlanes;
     TrackedVector<KeyIndex> order;
+    // Per sorted plane the margin beyond which a box is wholly on one side.
+    TrackedVector<double> margins;
     ConvexCell cell;
     double cellBox[6];
+    // The primitives that may reach the piece, ascending, and per sorted
+    // plane whether one primitive is kept only to reach it.
+    TrackedVector<int32_t> candidates;
+    TrackedVector<uint8_t> witnessed;
+    TrackedVector<int64_t> walkStack;
     // Per point of the part: its piece point, or -1 (always -1 between
     // sites).
     TrackedVector<int32_t> pointSlot;
@@ -54,7 +66,6 @@ struct CellScratch {
     // The piece being cut, copied out when done so that its lists keep
     // their storage.
     CellPiece work;
-    TrackedVector<double> firstDistances;
     PieceCutScratch cut;
     InteriorScratch interior;
 };

@@ -41,6 +41,7 @@ void prepareInput(const Detail& part, PreparedInput& prepared) {
             prepared.openFlags[static_cast<size_t>(q)] = open ? 1 : 0;
         }
     });
+    buildPrimitiveTree(prepared.boxes.data(), primitives, prepared.tree);
 }
 
 }  // namespace zv::geo::fracture

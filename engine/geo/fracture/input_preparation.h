@@ -1,13 +1,14 @@
 #pragma once
 
 // Flat arrays of the geometry to fracture that every cell reads: the point
-// positions in double precision, and per primitive its bounding box and
-// whether it is anything but a closed polygon.
+// positions in double precision, per primitive its bounding box and whether
+// it is anything but a closed polygon, and a tree over the boxes.
 
 #include <cstdint>
 
 #include "core/detail.h"
 #include "core/memory_tracker.h"
+#include "geo/fracture/primitive_tree.h"
 
 namespace zv::geo::fracture {
 
@@ -19,9 +20,11 @@ struct PreparedInput {
     TrackedVector<double> boxes;
     // 1 for an open primitive, a curve or one of fewer than 3 vertices.
     TrackedVector<uint8_t> openFlags;
+    PrimitiveTree tree;
 };
 
-// Sizes and fills all three arrays, page-parallel, positions first.
+// Sizes and fills the arrays, page-parallel, positions first, then builds
+// the tree.
 void prepareInput(const Detail& part, PreparedInput& prepared);
 
 }  // namespace zv::geo::fracture

@@ -41,8 +41,9 @@ using Loop = TrackedVector<std::pair<int32_t, int32_t>>;
 
 class FaceBuilder {
 public:
-    FaceBuilder(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane, InteriorScratch& s)
-        : piece_(piece), plane_(plane), onPlane_(onPlane), s_(s) {}
+    FaceBuilder(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane, InteriorScratch& s,
+                bool sourceLists)
+        : piece_(piece), plane_(plane), onPlane_(onPlane), s_(s), sourceLists_(sourceLists) {}
 
     void run() {
         collectEdges();
@@ -252,11 +253,15 @@ private:
         prim.closed = 1;
         prim.interior = 1;
         prim.whole = 0;
-        prim.interiorSourceList = static_cast<int32_t>(piece_.interiorSources.size());
+        prim.interiorSourceList = sourceLists_ ? static_cast<int32_t>(piece_.interiorSources.size()) : -1;
         s_.edgeIds.clear();
         for (const auto& entry : loop) {
             piece_.vertices.push_back({entry.first, s_.boundary[static_cast<size_t>(entry.second)].sources});
             s_.edgeIds.push_back(entry.second);
+        }
+        if (!sourceLists_) {
+            piece_.primitives.push_back(prim);
+            return;
         }
         std::sort(s_.edgeIds.begin(), s_.edgeIds.end());
         s_.edgeIds.erase(std::unique(s_.edgeIds.begin(), s_.edgeIds.end()), s_.edgeIds.end());
@@ -284,14 +289,15 @@ private:
     const CutPlane& plane_;
     const uint8_t* onPlane_;
     InteriorScratch& s_;
+    bool sourceLists_;
     Frame frame_{};
 };
 
 }  // namespace
 
 void addInteriorFaces(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane,
-                      InteriorScratch& scratch) {
-    FaceBuilder(piece, plane, onPlane, scratch).run();
+                      InteriorScratch& scratch, bool sourceLists) {
+    FaceBuilder(piece, plane, onPlane, scratch, sourceLists).run();
 }
 
 }  // namespace zv::geo::fracture

@@ -43,8 +43,9 @@ struct InteriorScratch {
 };
 
 // onPlane holds one byte per piece point, 1 for a point on the plane. Adds
-// vertices, primitives and interior source lists, never points.
+// vertices, primitives and, with sourceLists, interior source lists (else
+// each face's list is -1), never points.
 void addInteriorFaces(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane,
-                      InteriorScratch& scratch);
+                      InteriorScratch& scratch, bool sourceLists = true);
 
 }  // namespace zv::geo::fracture

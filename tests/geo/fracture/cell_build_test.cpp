@@ -108,6 +108,41 @@ TEST_F(CellBuild, TwoSitesSplitACubeAndOffsetsMoveThePiecesApart) {
     }
 }
 
+TEST_F(CellBuild, InteriorFacesListTheirSourcesOnlyForARealPrimitiveAttribute) {
+    struct Case {
+        const char* what;
+        bool add;
+        AttributeOwner owner;
+        Storage storage;
+        bool lists;
+    };
+    const Case cases[] = {
+        {"no attribute", false, AttributeOwner::Primitive, Storage::Float, false},
+        {"primitive float", true, AttributeOwner::Primitive, Storage::Float, true},
+        {"primitive double", true, AttributeOwner::Primitive, Storage::Double, true},
+        {"primitive integer", true, AttributeOwner::Primitive, Storage::Int, false},
+        {"point float", true, AttributeOwner::Point, Storage::Float, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fracture.part = Detail(&strings);
+        test::setUnitCube(fracture.part);
+        if (c.add) {
+            fracture.part.addAttribute(c.owner, "a", c.storage, 1, 0, nullptr);
+        }
+        const CellPiece piece = fracture.cut({{0.25, 0.5, 0.5}, {0.75, 0.5, 0.5}})[0];
+        const PiecePrimitive& face = piece.primitives.back();
+        ASSERT_EQ(face.interior, 1);
+        EXPECT_EQ(face.interiorSourceList >= 0, c.lists);
+        EXPECT_EQ(piece.interiorSources.size(), c.lists ? 1u : 0u);
+        if (c.lists) {
+            // The four side quads the face's edges come from.
+            EXPECT_EQ(piece.interiorSources[0].size(), 4u);
+        }
+        EXPECT_TRUE(test::closedPiece(piece));
+    }
+}
+
 TEST_F(CellBuild, SiteWhoseCellMissesTheBoxMakesNoPiece) {
     test::setUnitCube(fracture.part);
     const auto pieces = fracture.cut({{0.5, 0.5, 0.5}, {5, 0.5, 0.5}, {10, 0.5, 0.5}});
@@ -243,6 +278,57 @@ TEST_F(CellBuild, RingPiecesCloseOnlyWithInteriorFaces) {
             // The ring's area 12 less the strip beyond y = 2.8 (4.4), times
             // the height 0.5.
             EXPECT_NEAR(test::pieceVolume(piece), c.sites.size() == 2 ? 6.0 : (12 - 4.4) * 0.5, 1e-9);
+        }
+    }
+}
+
+TEST_F(CellBuild, GeometryWhollyBeyondALaterPlaneStillMakesItApply) {
+    // The unit cube and a cube beyond x = 2 above z = 0.5. Site 0's planes
+    // are z = 0.1 (site 2) and then x = 1 (site 1), on which the unit cube's
+    // face lies: only the far cube reaches beyond that plane.
+    struct Case {
+        bool interior;
+        // The primitive on x = 1: an interior face towards site 1, or the
+        // cube's own face.
+        int32_t neighbourSite;
+        uint8_t interiorFlag;
+        bool closed;
+    };
+    for (const Case c : {Case{true, 1, 1, true}, Case{false, -1, 0, false}}) {
+        SCOPED_TRACE(c.interior);
+        std::vector<std::array<double, 3>> points;
+        std::vector<test::Primitive> quads;
+        for (const std::array<double, 3> corner : {std::array<double, 3>{0, 0, 0}, {2, 0, 0.5}}) {
+            const auto o = static_cast<int64_t>(points.size());
+            for (int k = 0; k < 8; ++k) {
+                points.push_back(
+                    {corner[0] + (k & 1), corner[1] + ((k >> 1) & 1), corner[2] + ((k >> 2) & 1)});
+            }
+            for (const std::vector<int64_t>& q : std::vector<std::vector<int64_t>>{
+                     {0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}}) {
+                quads.push_back({{o + q[0], o + q[1], o + q[2], o + q[3]}});
+            }
+        }
+        test::setGeometry(fracture.part, points, quads);
+        const CellPiece piece =
+            fracture.cut({{0.5, 0.5, 0.5}, {1.5, 0.5, 0.5}, {0.5, 0.5, -0.3}}, 0, c.interior)[0];
+        EXPECT_EQ(test::closedPiece(piece), c.closed);
+        EXPECT_LE(extent(piece, 0, true), 1.0);
+        int onPlane = 0;
+        for (const PiecePrimitive& prim : piece.primitives) {
+            bool allOnPlane = true;
+            for (const int32_t point : test::pointsOf(piece, prim)) {
+                allOnPlane = allOnPlane && piece.points[static_cast<size_t>(point)].position[0] == 1.0;
+            }
+            if (allOnPlane) {
+                ++onPlane;
+                EXPECT_EQ(prim.neighbourSite, c.neighbourSite);
+                EXPECT_EQ(prim.interior, c.interiorFlag);
+            }
+        }
+        EXPECT_EQ(onPlane, 1);
+        if (c.closed) {
+            EXPECT_NEAR(test::pieceVolume(piece), 0.9, 1e-9);
         }
     }
 }

@@ -1,0 +1,93 @@
+#include "geo/fracture/primitive_tree.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zv::geo::fracture {
+
+namespace {
+
+constexpr int32_t kLeafSize = 4;
+
+bool finiteBox(const double* box) {
+    for (int a = 0; a < 3; ++a) {
+        if (!std::isfinite(box[a]) || !std::isfinite(box[a + 3]) || !(box[a] <= box[a + 3])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class TreeBuilder {
+public:
+    TreeBuilder(const double* boxes, PrimitiveTree& tree) : boxes_(boxes), tree_(tree) {}
+
+    void build(int32_t begin, int32_t end) {
+        const auto index = static_cast<int32_t>(tree_.nodes.size());
+        PrimitiveTreeNode node{
+            {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY}, begin, end - begin, -1};
+        double centres[6] = {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY};
+        for (int32_t i = begin; i < end; ++i) {
+            const double* b = boxOf(i);
+            for (int a = 0; a < 3; ++a) {
+                node.box[a] = std::min(node.box[a], b[a]);
+                node.box[a + 3] = std::max(node.box[a + 3], b[a + 3]);
+                centres[a] = std::min(centres[a], centre(b, a));
+                centres[a + 3] = std::max(centres[a + 3], centre(b, a));
+            }
+        }
+        tree_.nodes.push_back(node);
+        if (end - begin <= kLeafSize) {
+            return;
+        }
+        int axis = 0;
+        for (int a = 1; a < 3; ++a) {
+            if (centres[a + 3] - centres[a] > centres[axis + 3] - centres[axis]) {
+                axis = a;
+            }
+        }
+        const int32_t mid = begin + (end - begin) / 2;
+        auto* order = tree_.order.data();
+        std::nth_element(order + begin, order + mid, order + end, [&](int32_t x, int32_t y) {
+            const double cx = centre(boxes_ + 6 * static_cast<int64_t>(x), axis);
+            const double cy = centre(boxes_ + 6 * static_cast<int64_t>(y), axis);
+            return cx < cy || (cx == cy && x < y);
+        });
+        build(begin, mid);
+        const auto second = static_cast<int32_t>(tree_.nodes.size());
+        build(mid, end);
+        tree_.nodes[static_cast<size_t>(index)].second = second;
+    }
+
+private:
+    static double centre(const double* box, int axis) { return 0.5 * (box[axis] + box[axis + 3]); }
+
+    const double* boxOf(int32_t i) const {
+        return boxes_ + 6 * static_cast<int64_t>(tree_.order[static_cast<size_t>(i)]);
+    }
+
+    const double* boxes_;
+    PrimitiveTree& tree_;
+};
+
+}  // namespace
+
+void buildPrimitiveTree(const double* boxes, int64_t primitives, PrimitiveTree& tree) {
+    tree.nodes.clear();
+    tree.order.clear();
+    tree.loose.clear();
+    tree.reach = 0;
+    for (int64_t k = 0; k < primitives; ++k) {
+        (finiteBox(boxes + 6 * k) ? tree.order : tree.loose).push_back(static_cast<int32_t>(k));
+    }
+    if (tree.order.empty()) {
+        return;
+    }
+    tree.nodes.reserve(tree.order.size());
+    TreeBuilder(boxes, tree).build(0, static_cast<int32_t>(tree.order.size()));
+    for (const double c : tree.nodes.front().box) {
+        tree.reach = std::max(tree.reach, std::fabs(c));
+    }
+}
+
+}  // namespace zv::geo::fracture
