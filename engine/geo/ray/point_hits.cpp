@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
 #include "core/math/bilinear.h"
 #include "core/math/closest.h"
 #include "geo/ray/corner_weights.h"
@@ -13,6 +17,7 @@ namespace {
 
 constexpr int kStackSize = 128;
 constexpr int kFixedWeights = 64;
+constexpr int64_t kSearchGrain = 256;
 
 struct Found {
     int32_t prim = -1;
@@ -300,10 +305,6 @@ void findPointHits(Scratch& scratch, const PointHitSettings& s, int64_t pointCou
     if (first >= last) {
         return;
     }
-    for (int64_t page = first >> kPageShift; page <= (last - 1) >> kPageShift; ++page) {
-        P.prepareRangeWrite(P.slot(page), false);
-    }
-    P.renewDataId();
     TrackedVector<RayHit> hits;
     for (int64_t p = first; p < last; ++p) {
         if (!selected(s, p)) {
@@ -333,9 +334,21 @@ void findPointHits(Scratch& scratch, const PointHitSettings& s, int64_t pointCou
 }
 
 void findAllPointHits(Scratch& scratch, const PointHitSettings& settings, int64_t pointCount) {
-    parallelForPages(pointCount, [&](int64_t first, int64_t last) {
-        findPointHits(scratch, settings, pointCount, first, last);
+    PageAttribute<float>& P = *settings.P;
+    const int64_t n = std::min(pointCount, P.size());
+    if (n < 1) {
+        return;
+    }
+    P.renewDataId();
+    parallelForPages(n, [&](int64_t first, int64_t) {
+        P.prepareRangeWrite(P.slot(first >> kPageShift), false);
     });
+    // Short runs of neighbouring points: a busy or preempted thread holds
+    // back little of the search.
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, n, kSearchGrain),
+        [&](const tbb::blocked_range<int64_t>& r) { findPointHits(scratch, settings, n, r.begin(), r.end()); },
+        tbb::simple_partitioner());
 }
 
 }  // namespace zv::geo::ray
