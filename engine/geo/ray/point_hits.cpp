@@ -340,14 +340,15 @@ void findAllPointHits(Scratch& scratch, const PointHitSettings& settings, int64_
         return;
     }
     P.renewDataId();
-    parallelForPages(n, [&](int64_t first, int64_t) {
-        P.prepareRangeWrite(P.slot(first >> kPageShift), false);
-    });
+    parallelForPages(
+        n, [&](int64_t first, int64_t) { P.prepareRangeWrite(P.slot(first >> kPageShift), false); });
     // Short runs of neighbouring points: a busy or preempted thread holds
     // back little of the search.
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, n, kSearchGrain),
-        [&](const tbb::blocked_range<int64_t>& r) { findPointHits(scratch, settings, n, r.begin(), r.end()); },
+        [&](const tbb::blocked_range<int64_t>& r) {
+            findPointHits(scratch, settings, n, r.begin(), r.end());
+        },
         tbb::simple_partitioner());
 }
 
