@@ -7,6 +7,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
+#include <tbb/parallel_scan.h>
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
@@ -16,7 +17,7 @@ namespace zv::geo::ray {
 namespace {
 
 constexpr int kLeafSize = 4;
-constexpr int kSerialRecords = 4097;
+constexpr int kSerialRecords = 1024;
 
 // Sizes v to n elements left unwritten, for a stage that writes every one.
 template <class T>
@@ -53,6 +54,22 @@ void forEachCollisionIndex(int32_t n, Body&& body) {
         tbb::auto_partitioner());
 }
 
+// An inclusive scan over [0, n) in parallel: step(i, sum before i, isFinal)
+// returns the sum through i and may write its results only when isFinal is
+// set. Returns the total.
+template <class Sum, class Step>
+Sum prefixScan(int64_t n, Step&& step) {
+    return tbb::parallel_scan(
+        tbb::blocked_range<int64_t>(0, n, 16384), Sum{0},
+        [&](const tbb::blocked_range<int64_t>& r, Sum sum, bool isFinal) {
+            for (int64_t i = r.begin(); i < r.end(); ++i) {
+                sum = step(i, sum, isFinal);
+            }
+            return sum;
+        },
+        [](Sum a, Sum b) { return a + b; }, tbb::auto_partitioner());
+}
+
 }  // namespace
 
 Scratch::Scratch(StringsTable* strings)
@@ -74,12 +91,13 @@ void Scratch::listPrims(const Detail& collision, bool all) {
         },
         tbb::auto_partitioner());
     prims.clear();
-    prims.reserve(static_cast<size_t>(std::count(takes.begin(), takes.end(), uint8_t{1})));
-    for (int64_t p = 0; p < n; ++p) {
-        if (takes[static_cast<size_t>(p)] != 0) {
-            prims.push_back(static_cast<int32_t>(p));
+    prims.resize(static_cast<size_t>(std::count(takes.begin(), takes.end(), uint8_t{1})));
+    prefixScan<int64_t>(n, [&](int64_t p, int64_t taken, bool isFinal) {
+        if (isFinal && takes[static_cast<size_t>(p)] != 0) {
+            prims[static_cast<size_t>(taken)] = static_cast<int32_t>(p);
         }
-    }
+        return taken + takes[static_cast<size_t>(p)];
+    });
 }
 
 void Scratch::copyPositions(const Detail& collision) {
@@ -109,14 +127,17 @@ bool Scratch::countCorners(const Detail& collision) {
             std::max(collision.primitiveInfo(prims[static_cast<size_t>(i)]).vertexCount, 0);
     });
     cornerStart.assign(static_cast<size_t>(n) + 1, 0);
-    int64_t total = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        total += counts[static_cast<size_t>(i)];
-        if (total >= (int64_t{1} << 31)) {
-            cornerStart.clear();
-            return false;
+    // Sums from 2^31 on are written truncated and then thrown away.
+    const int64_t total = prefixScan<int64_t>(n, [&](int64_t i, int64_t before, bool isFinal) {
+        const int64_t after = before + counts[static_cast<size_t>(i)];
+        if (isFinal) {
+            cornerStart[static_cast<size_t>(i) + 1] = static_cast<int32_t>(after);
         }
-        cornerStart[static_cast<size_t>(i) + 1] = static_cast<int32_t>(total);
+        return after;
+    });
+    if (total >= (int64_t{1} << 31)) {
+        cornerStart.clear();
+        return false;
     }
     sizeUnwritten(corners, static_cast<size_t>(total));
     sizeUnwritten(cornerVertices, static_cast<size_t>(total));
@@ -200,13 +221,20 @@ void Scratch::build() {
             },
             tbb::auto_partitioner());
     }
-    fillParallel(nodes, static_cast<size_t>(std::max(2 * n, 1)), Node{});
+    // buildNode writes every node it makes; the rest are never read.
+    sizeUnwritten(nodes, static_cast<size_t>(std::max(2 * n, 1)));
+    nodes[0] = Node{};
     nodeCounter.exchange(1);
     if (n > 0) {
         buildNode(0, 0, n);
-    }
-    for (int32_t i = 0; i < n; ++i) {
-        leafOrder[static_cast<size_t>(i)] = splitKeys[static_cast<size_t>(i)].index;
+        tbb::parallel_for(
+            tbb::blocked_range<int>(0, n, 16384),
+            [&](const tbb::blocked_range<int>& r) {
+                for (int i = r.begin(); i < r.end(); ++i) {
+                    leafOrder[static_cast<size_t>(i)] = splitKeys[static_cast<size_t>(i)].index;
+                }
+            },
+            tbb::auto_partitioner());
     }
     for (auto* v : {&splitKeys, &splitSpare}) {
         v->clear();
@@ -239,6 +267,7 @@ void Scratch::resetHits(int64_t n) {
 
 void Scratch::buildNode(int node, int first, int end) {
     Node& out = nodes[static_cast<size_t>(node)];
+    out = Node{};
     if (end - first <= kLeafSize) {
         for (int i = first; i < end; ++i) {
             const BuildRecord& r = buildRecords[static_cast<size_t>(splitKeys[static_cast<size_t>(i)].index)];
