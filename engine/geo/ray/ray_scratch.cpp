@@ -236,12 +236,6 @@ void Scratch::build() {
             },
             tbb::auto_partitioner());
     }
-    for (auto* v : {&splitKeys, &splitSpare}) {
-        v->clear();
-        v->shrink_to_fit();
-    }
-    buildRecords.clear();
-    buildRecords.shrink_to_fit();
 }
 
 void Scratch::resetHits(int64_t n) {

@@ -307,7 +307,11 @@ void Ray::cook() {
     if (!collision) {
         failCook("Not enough sources specified.");
     }
-    scratch_ = makeTracked<Scratch>(strings());
+    // Kept from cook to cook so that its arrays keep their room; every stage
+    // below sizes and writes what it uses.
+    if (!scratch_) {
+        scratch_ = makeTracked<Scratch>(strings());
+    }
     Scratch& s = *scratch_;
     s.collisionGeometry = collision;
     if (!patternScratch()) {
