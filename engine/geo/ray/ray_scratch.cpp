@@ -1,6 +1,7 @@
 #include "geo/ray/ray_scratch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <variant>
 
@@ -52,6 +53,22 @@ void forEachCollisionIndex(int32_t n, Body&& body) {
             }
         },
         tbb::auto_partitioner());
+}
+
+// Node counts of the subtrees over n and n + 1 records: leaves of at most
+// kLeafSize, larger ranges split at the middle.
+std::array<int32_t, 2> subtreeNodes(int32_t n) {
+    if (n < kLeafSize) {
+        return {1, 1};
+    }
+    if (n == kLeafSize) {
+        return {1, 1 + 1 + subtreeNodes(n / 2)[1]};
+    }
+    const std::array<int32_t, 2> half = subtreeNodes(n / 2);
+    if (n % 2 == 0) {
+        return {1 + 2 * half[0], 1 + half[0] + half[1]};
+    }
+    return {1 + half[0] + half[1], 1 + 2 * half[1]};
 }
 
 // An inclusive scan over [0, n) in parallel: step(i, sum before i, isFinal)
@@ -224,9 +241,13 @@ void Scratch::build() {
     // buildNode writes every node it makes; the rest are never read.
     sizeUnwritten(nodes, static_cast<size_t>(std::max(2 * n, 1)));
     nodes[0] = Node{};
-    nodeCounter.exchange(1);
+    // Ranges d levels down hold n >> d or one more records.
+    for (int d = 0; d < static_cast<int>(levelNodes.size()); ++d) {
+        levelNodes[static_cast<size_t>(d)] = subtreeNodes(n >> d);
+    }
+    nodeCounter.store(levelNodes[0][0]);
     if (n > 0) {
-        buildNode(0, 0, n);
+        buildNode(0, 0, n, 1, 0);
         tbb::parallel_for(
             tbb::blocked_range<int>(0, n, 16384),
             [&](const tbb::blocked_range<int>& r) {
@@ -259,7 +280,7 @@ void Scratch::resetHits(int64_t n) {
         tbb::auto_partitioner());
 }
 
-void Scratch::buildNode(int node, int first, int end) {
+void Scratch::buildNode(int node, int first, int end, int free, int depth) {
     Node& out = nodes[static_cast<size_t>(node)];
     out = Node{};
     if (end - first <= kLeafSize) {
@@ -279,14 +300,19 @@ void Scratch::buildNode(int node, int first, int end) {
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
     const int mid = (first + end) / 2;
     selectMedian(splitKeys.data(), splitSpare.data(), first, end, axis);
-    const int left = nodeCounter.fetch_add(2);
+    // The children, then the left subtree's nodes, then the right's: the
+    // numbering depends on the record count alone.
+    const std::array<int32_t, 2>& below = levelNodes[static_cast<size_t>(depth) + 1];
+    const int left = free;
+    const int rightFree = free + 1 + below[mid - first == collisionCount() >> (depth + 1) ? 0 : 1];
     out.left = left;
     out.right = left + 1;
     if (end - first < kSerialRecords) {
-        buildNode(left, first, mid);
-        buildNode(left + 1, mid, end);
+        buildNode(left, first, mid, free + 2, depth + 1);
+        buildNode(left + 1, mid, end, rightFree, depth + 1);
     } else {
-        tbb::parallel_invoke([&] { buildNode(left, first, mid); }, [&] { buildNode(left + 1, mid, end); });
+        tbb::parallel_invoke([&] { buildNode(left, first, mid, free + 2, depth + 1); },
+                             [&] { buildNode(left + 1, mid, end, rightFree, depth + 1); });
     }
     // The union of the children's boxes is the box of every record below.
     const Node& l = nodes[static_cast<size_t>(left)];
