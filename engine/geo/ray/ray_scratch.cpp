@@ -248,14 +248,6 @@ void Scratch::build() {
     nodeCounter.store(levelNodes[0][0]);
     if (n > 0) {
         buildNode(0, 0, n, 1, 0);
-        tbb::parallel_for(
-            tbb::blocked_range<int>(0, n, 16384),
-            [&](const tbb::blocked_range<int>& r) {
-                for (int i = r.begin(); i < r.end(); ++i) {
-                    leafOrder[static_cast<size_t>(i)] = splitKeys[static_cast<size_t>(i)].index;
-                }
-            },
-            tbb::auto_partitioner());
     }
 }
 
@@ -285,7 +277,9 @@ void Scratch::buildNode(int node, int first, int end, int free, int depth) {
     out = Node{};
     if (end - first <= kLeafSize) {
         for (int i = first; i < end; ++i) {
-            const BuildRecord& r = buildRecords[static_cast<size_t>(splitKeys[static_cast<size_t>(i)].index)];
+            const int32_t k = splitKeys[static_cast<size_t>(i)].index;
+            leafOrder[static_cast<size_t>(i)] = k;
+            const BuildRecord& r = buildRecords[static_cast<size_t>(k)];
             for (int axis = 0; axis < 3; ++axis) {
                 out.min[axis] = std::min(out.min[axis], r.min[axis]);
                 out.max[axis] = std::max(out.max[axis], r.max[axis]);
