@@ -251,13 +251,18 @@ void Scratch::build() {
     }
 }
 
-void Scratch::resetHits(int64_t n) {
+void Scratch::sizeHits(int64_t n) {
     const size_t count = static_cast<size_t>(n);
     sizeUnwritten(hitPrim, count);
     sizeUnwritten(hitUV, count);
     sizeUnwritten(hitDist, count);
     sizeUnwritten(hitNormal, count);
     sizeUnwritten(processed, count);
+}
+
+void Scratch::resetHits(int64_t n) {
+    sizeHits(n);
+    const size_t count = static_cast<size_t>(n);
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, count, 16384),
         [&](const tbb::blocked_range<size_t>& r) {

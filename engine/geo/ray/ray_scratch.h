@@ -63,7 +63,10 @@ struct Scratch {
     void computePrimGeometry();
     // Builds nodes and leafOrder from primBounds.
     void build();
-    // Sizes the per-point buffers to n points: no hit, zeros, unprocessed.
+    // Sizes the per-point buffers to n points, left unwritten for a search
+    // that writes every point.
+    void sizeHits(int64_t n);
+    // sizeHits, then every point: no hit, zeros, unprocessed.
     void resetHits(int64_t n);
 
     int32_t collisionCount() const { return static_cast<int32_t>(prims.size()); }

@@ -337,7 +337,8 @@ void Ray::cook() {
         search.dirAttrib = directionAttribute(
             out, search.dirSource == geo::ray::kDirNormal ? std::string_view("N") : c.dirAttrib);
     }
-    s.resetHits(n);
+    // The search writes every point's hit buffers.
+    s.sizeHits(n);
     if (n > 0) {
         search.P = &out.positions();
         geo::ray::findAllPointHits(s, search, n);
