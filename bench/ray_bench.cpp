@@ -86,6 +86,16 @@ void BM_RayHierarchyBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_RayHierarchyBuild)->Unit(benchmark::kMillisecond);
 
+// The same on every core: against the one-thread build, the build's scaling.
+void BM_RayHierarchyBuildAllCores(benchmark::State& state) {
+    const Mesh& m = mesh();
+    for (auto _ : state) {
+        auto s = buildScratch(m.detail);
+        benchmark::DoNotOptimize(s->nodes.data());
+    }
+}
+BENCHMARK(BM_RayHierarchyBuildAllCores)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_FaceBvhBuild(benchmark::State& state) {
     const Mesh& m = mesh();
     tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
@@ -175,8 +185,9 @@ void BM_FaceBvhNearest(benchmark::State& state) {
 BENCHMARK(BM_FaceBvhNearest)->Unit(benchmark::kMicrosecond);
 
 // The per-point search of 99,856 points projected along (0, -1, 0) on all
-// cores onto 10,082 and 999,698 triangles (71 and 707 cells), the
-// hierarchy built beforehand.
+// cores onto 10,082, 100,352 and 999,698 triangles (71, 224 and 707 cells),
+// the hierarchy built beforehand; on one thread onto 100,352 for the
+// search's scaling.
 struct SearchFixture {
     explicit SearchFixture(int32_t cells) {
         bench::buildDisplacedTriangles(mesh, cells);
@@ -199,7 +210,7 @@ struct SearchFixture {
     std::unique_ptr<geo::ray::Scratch> scratch;
 };
 
-void BM_RayPointSearch(benchmark::State& state) {
+void searchPoints(benchmark::State& state) {
     SearchFixture& f = bench::fixtureFor<SearchFixture>(static_cast<int32_t>(state.range(0)));
     geo::ray::PointHitSettings settings;
     settings.P = &f.points.positions();
@@ -210,7 +221,16 @@ void BM_RayPointSearch(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * f.points.pointCount());
 }
-BENCHMARK(BM_RayPointSearch)->Arg(71)->Arg(707)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_RayPointSearch(benchmark::State& state) {
+    searchPoints(state);
+}
+BENCHMARK(BM_RayPointSearch)->Arg(71)->Arg(224)->Arg(707)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RayPointSearchOneThread(benchmark::State& state) {
+    tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+    searchPoints(state);
+}
+BENCHMARK(BM_RayPointSearchOneThread)->Arg(224)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace zv

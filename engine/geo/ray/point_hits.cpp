@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/partitioner.h>
+
 #include "core/math/bilinear.h"
 #include "core/math/closest.h"
 #include "geo/ray/corner_weights.h"
@@ -13,6 +17,7 @@ namespace {
 
 constexpr int kStackSize = 128;
 constexpr int kFixedWeights = 64;
+constexpr int64_t kSearchGrain = 256;
 
 struct Found {
     int32_t prim = -1;
@@ -300,22 +305,25 @@ void findPointHits(Scratch& scratch, const PointHitSettings& s, int64_t pointCou
     if (first >= last) {
         return;
     }
-    for (int64_t page = first >> kPageShift; page <= (last - 1) >> kPageShift; ++page) {
-        P.prepareRangeWrite(P.slot(page), false);
-    }
-    P.renewDataId();
     TrackedVector<RayHit> hits;
+    const int64_t stored = P.size();
     for (int64_t p = first; p < last; ++p) {
-        if (!selected(s, p)) {
-            continue;
-        }
         const size_t i = static_cast<size_t>(p);
-        scratch.processed[i] = 1;
-        const math::Vec3d pos{P.get(p, 0), P.get(p, 1), P.get(p, 2)};
+        const bool take = p < stored && selected(s, p);
+        scratch.processed[i] = take ? 1 : 0;
         Found found;
-        const bool hit = s.method == kMethodProject ? project(scratch, s, p, pos, hits, found)
-                                                    : nearest(scratch, s, pos, found);
+        bool hit = false;
+        math::Vec3d pos;
+        if (take) {
+            pos = {P.get(p, 0), P.get(p, 1), P.get(p, 2)};
+            hit = s.method == kMethodProject ? project(scratch, s, p, pos, hits, found)
+                                             : nearest(scratch, s, pos, found);
+        }
         if (!hit) {
+            scratch.hitPrim[i] = -1;
+            scratch.hitUV[i] = {0.0f, 0.0f};
+            scratch.hitDist[i] = 0.0f;
+            scratch.hitNormal[i] = {0.0f, 0.0f, 0.0f};
             continue;
         }
         scratch.hitPrim[i] = found.prim;
@@ -333,9 +341,21 @@ void findPointHits(Scratch& scratch, const PointHitSettings& s, int64_t pointCou
 }
 
 void findAllPointHits(Scratch& scratch, const PointHitSettings& settings, int64_t pointCount) {
-    parallelForPages(pointCount, [&](int64_t first, int64_t last) {
-        findPointHits(scratch, settings, pointCount, first, last);
-    });
+    PageAttribute<float>& P = *settings.P;
+    const int64_t n = std::min(pointCount, P.size());
+    if (n > 0) {
+        P.renewDataId();
+        parallelForPages(
+            n, [&](int64_t first, int64_t) { P.prepareRangeWrite(P.slot(first >> kPageShift), false); });
+    }
+    // Short runs of neighbouring points: a busy or preempted thread holds
+    // back little of the search.
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, std::max<int64_t>(pointCount, 0), kSearchGrain),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            findPointHits(scratch, settings, pointCount, r.begin(), r.end());
+        },
+        tbb::simple_partitioner());
 }
 
 }  // namespace zv::geo::ray

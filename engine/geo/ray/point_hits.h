@@ -45,11 +45,14 @@ struct PointHitSettings {
 double closestOnPolygon(const Scratch& scratch, int32_t k, const math::Vec3d& q, double& u, double& v,
                         math::Vec3d& closest);
 
-// The loop body over points [first, last), whole pages of "P".
+// The loop body over points [first, last), whose pages of "P" the caller has
+// made private: every point's hit buffers are written, those of points not
+// searched or not hit as no hit.
 void findPointHits(Scratch& scratch, const PointHitSettings& settings, int64_t pointCount, int64_t first,
                    int64_t last);
 
-// Runs findPointHits page-parallel over every point.
+// Makes the pages of "P" private, then runs findPointHits in parallel over
+// short runs of points below pointCount, which the hit buffers must hold.
 void findAllPointHits(Scratch& scratch, const PointHitSettings& settings, int64_t pointCount);
 
 }  // namespace zv::geo::ray

@@ -1,12 +1,14 @@
 #include "geo/ray/ray_scratch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <variant>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
+#include <tbb/parallel_scan.h>
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
@@ -16,7 +18,7 @@ namespace zv::geo::ray {
 namespace {
 
 constexpr int kLeafSize = 4;
-constexpr int kSerialRecords = 4097;
+constexpr int kSerialRecords = 1024;
 
 // Sizes v to n elements left unwritten, for a stage that writes every one.
 template <class T>
@@ -53,6 +55,38 @@ void forEachCollisionIndex(int32_t n, Body&& body) {
         tbb::auto_partitioner());
 }
 
+// Node counts of the subtrees over n and n + 1 records: leaves of at most
+// kLeafSize, larger ranges split at the middle.
+std::array<int32_t, 2> subtreeNodes(int32_t n) {
+    if (n < kLeafSize) {
+        return {1, 1};
+    }
+    if (n == kLeafSize) {
+        return {1, 1 + 1 + subtreeNodes(n / 2)[1]};
+    }
+    const std::array<int32_t, 2> half = subtreeNodes(n / 2);
+    if (n % 2 == 0) {
+        return {1 + 2 * half[0], 1 + half[0] + half[1]};
+    }
+    return {1 + half[0] + half[1], 1 + 2 * half[1]};
+}
+
+// An inclusive scan over [0, n) in parallel: step(i, sum before i, isFinal)
+// returns the sum through i and may write its results only when isFinal is
+// set. Returns the total.
+template <class Sum, class Step>
+Sum prefixScan(int64_t n, Step&& step) {
+    return tbb::parallel_scan(
+        tbb::blocked_range<int64_t>(0, n, 16384), Sum{0},
+        [&](const tbb::blocked_range<int64_t>& r, Sum sum, bool isFinal) {
+            for (int64_t i = r.begin(); i < r.end(); ++i) {
+                sum = step(i, sum, isFinal);
+            }
+            return sum;
+        },
+        [](Sum a, Sum b) { return a + b; }, tbb::auto_partitioner());
+}
+
 }  // namespace
 
 Scratch::Scratch(StringsTable* strings)
@@ -74,12 +108,13 @@ void Scratch::listPrims(const Detail& collision, bool all) {
         },
         tbb::auto_partitioner());
     prims.clear();
-    prims.reserve(static_cast<size_t>(std::count(takes.begin(), takes.end(), uint8_t{1})));
-    for (int64_t p = 0; p < n; ++p) {
-        if (takes[static_cast<size_t>(p)] != 0) {
-            prims.push_back(static_cast<int32_t>(p));
+    prims.resize(static_cast<size_t>(std::count(takes.begin(), takes.end(), uint8_t{1})));
+    prefixScan<int64_t>(n, [&](int64_t p, int64_t taken, bool isFinal) {
+        if (isFinal && takes[static_cast<size_t>(p)] != 0) {
+            prims[static_cast<size_t>(taken)] = static_cast<int32_t>(p);
         }
-    }
+        return taken + takes[static_cast<size_t>(p)];
+    });
 }
 
 void Scratch::copyPositions(const Detail& collision) {
@@ -109,14 +144,17 @@ bool Scratch::countCorners(const Detail& collision) {
             std::max(collision.primitiveInfo(prims[static_cast<size_t>(i)]).vertexCount, 0);
     });
     cornerStart.assign(static_cast<size_t>(n) + 1, 0);
-    int64_t total = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        total += counts[static_cast<size_t>(i)];
-        if (total >= (int64_t{1} << 31)) {
-            cornerStart.clear();
-            return false;
+    // Sums from 2^31 on are written truncated and then thrown away.
+    const int64_t total = prefixScan<int64_t>(n, [&](int64_t i, int64_t before, bool isFinal) {
+        const int64_t after = before + counts[static_cast<size_t>(i)];
+        if (isFinal) {
+            cornerStart[static_cast<size_t>(i) + 1] = static_cast<int32_t>(after);
         }
-        cornerStart[static_cast<size_t>(i) + 1] = static_cast<int32_t>(total);
+        return after;
+    });
+    if (total >= (int64_t{1} << 31)) {
+        cornerStart.clear();
+        return false;
     }
     sizeUnwritten(corners, static_cast<size_t>(total));
     sizeUnwritten(cornerVertices, static_cast<size_t>(total));
@@ -200,29 +238,31 @@ void Scratch::build() {
             },
             tbb::auto_partitioner());
     }
-    fillParallel(nodes, static_cast<size_t>(std::max(2 * n, 1)), Node{});
-    nodeCounter.exchange(1);
+    // buildNode writes every node it makes; the rest are never read.
+    sizeUnwritten(nodes, static_cast<size_t>(std::max(2 * n, 1)));
+    nodes[0] = Node{};
+    // Ranges d levels down hold n >> d or one more records.
+    for (int d = 0; d < static_cast<int>(levelNodes.size()); ++d) {
+        levelNodes[static_cast<size_t>(d)] = subtreeNodes(n >> d);
+    }
+    nodeCounter.store(levelNodes[0][0]);
     if (n > 0) {
-        buildNode(0, 0, n);
+        buildNode(0, 0, n, 1, 0);
     }
-    for (int32_t i = 0; i < n; ++i) {
-        leafOrder[static_cast<size_t>(i)] = splitKeys[static_cast<size_t>(i)].index;
-    }
-    for (auto* v : {&splitKeys, &splitSpare}) {
-        v->clear();
-        v->shrink_to_fit();
-    }
-    buildRecords.clear();
-    buildRecords.shrink_to_fit();
 }
 
-void Scratch::resetHits(int64_t n) {
+void Scratch::sizeHits(int64_t n) {
     const size_t count = static_cast<size_t>(n);
     sizeUnwritten(hitPrim, count);
     sizeUnwritten(hitUV, count);
     sizeUnwritten(hitDist, count);
     sizeUnwritten(hitNormal, count);
     sizeUnwritten(processed, count);
+}
+
+void Scratch::resetHits(int64_t n) {
+    sizeHits(n);
+    const size_t count = static_cast<size_t>(n);
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, count, 16384),
         [&](const tbb::blocked_range<size_t>& r) {
@@ -237,11 +277,14 @@ void Scratch::resetHits(int64_t n) {
         tbb::auto_partitioner());
 }
 
-void Scratch::buildNode(int node, int first, int end) {
+void Scratch::buildNode(int node, int first, int end, int free, int depth) {
     Node& out = nodes[static_cast<size_t>(node)];
+    out = Node{};
     if (end - first <= kLeafSize) {
         for (int i = first; i < end; ++i) {
-            const BuildRecord& r = buildRecords[static_cast<size_t>(splitKeys[static_cast<size_t>(i)].index)];
+            const int32_t k = splitKeys[static_cast<size_t>(i)].index;
+            leafOrder[static_cast<size_t>(i)] = k;
+            const BuildRecord& r = buildRecords[static_cast<size_t>(k)];
             for (int axis = 0; axis < 3; ++axis) {
                 out.min[axis] = std::min(out.min[axis], r.min[axis]);
                 out.max[axis] = std::max(out.max[axis], r.max[axis]);
@@ -256,14 +299,19 @@ void Scratch::buildNode(int node, int first, int end) {
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
     const int mid = (first + end) / 2;
     selectMedian(splitKeys.data(), splitSpare.data(), first, end, axis);
-    const int left = nodeCounter.fetch_add(2);
+    // The children, then the left subtree's nodes, then the right's: the
+    // numbering depends on the record count alone.
+    const std::array<int32_t, 2>& below = levelNodes[static_cast<size_t>(depth) + 1];
+    const int left = free;
+    const int rightFree = free + 1 + below[mid - first == collisionCount() >> (depth + 1) ? 0 : 1];
     out.left = left;
     out.right = left + 1;
     if (end - first < kSerialRecords) {
-        buildNode(left, first, mid);
-        buildNode(left + 1, mid, end);
+        buildNode(left, first, mid, free + 2, depth + 1);
+        buildNode(left + 1, mid, end, rightFree, depth + 1);
     } else {
-        tbb::parallel_invoke([&] { buildNode(left, first, mid); }, [&] { buildNode(left + 1, mid, end); });
+        tbb::parallel_invoke([&] { buildNode(left, first, mid, free + 2, depth + 1); },
+                             [&] { buildNode(left + 1, mid, end, rightFree, depth + 1); });
     }
     // The union of the children's boxes is the box of every record below.
     const Node& l = nodes[static_cast<size_t>(left)];

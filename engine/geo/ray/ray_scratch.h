@@ -63,7 +63,10 @@ struct Scratch {
     void computePrimGeometry();
     // Builds nodes and leafOrder from primBounds.
     void build();
-    // Sizes the per-point buffers to n points: no hit, zeros, unprocessed.
+    // Sizes the per-point buffers to n points, left unwritten for a search
+    // that writes every point.
+    void sizeHits(int64_t n);
+    // sizeHits, then every point: no hit, zeros, unprocessed.
     void resetHits(int64_t n);
 
     int32_t collisionCount() const { return static_cast<int32_t>(prims.size()); }
@@ -77,6 +80,7 @@ struct Scratch {
     UnfilledVector<uint8_t> primPlanar;
     UnfilledVector<Node> nodes;
     UnfilledVector<int32_t> leafOrder;
+    // The nodes in use: the build numbers them by the record count alone.
     std::atomic<int32_t> nodeCounter{0};
     UnfilledVector<int32_t> hitPrim;
     UnfilledVector<std::array<float, 2>> hitUV;
@@ -90,12 +94,17 @@ struct Scratch {
     UnfilledVector<BuildRecord> buildRecords;
 
 private:
-    void buildNode(int node, int first, int end);
+    // Fills node, depth levels below the root, over the records [first,
+    // end); its descendants take the nodes from free on.
+    void buildNode(int node, int first, int end, int free, int depth);
 
     // The records' selection keys in the build's order, and room for their
     // parallel split.
     UnfilledVector<SplitKey> splitKeys;
     UnfilledVector<SplitKey> splitSpare;
+    // Per depth, the node counts of subtrees over n >> depth and one more
+    // records.
+    std::array<std::array<int32_t, 2>, 32> levelNodes{};
 };
 
 }  // namespace zv::geo::ray

@@ -307,7 +307,11 @@ void Ray::cook() {
     if (!collision) {
         failCook("Not enough sources specified.");
     }
-    scratch_ = makeTracked<Scratch>(strings());
+    // Kept from cook to cook so that its arrays keep their room; every stage
+    // below sizes and writes what it uses.
+    if (!scratch_) {
+        scratch_ = makeTracked<Scratch>(strings());
+    }
     Scratch& s = *scratch_;
     s.collisionGeometry = collision;
     if (!patternScratch()) {
@@ -333,7 +337,8 @@ void Ray::cook() {
         search.dirAttrib = directionAttribute(
             out, search.dirSource == geo::ray::kDirNormal ? std::string_view("N") : c.dirAttrib);
     }
-    s.resetHits(n);
+    // The search writes every point's hit buffers.
+    s.sizeHits(n);
     if (n > 0) {
         search.P = &out.positions();
         geo::ray::findAllPointHits(s, search, n);

@@ -130,6 +130,49 @@ TEST(RayScratch, ParallelBuildGivesTheSerialTree) {
     }
 }
 
+// The nodes in use form one tree, each below the root the child of exactly
+// one node, and their numbering and contents do not depend on the thread
+// count.
+TEST(RayScratch, NodesAreNumberedByTheRecordCountAlone) {
+    for (int n : {1, 5, 9, 1023, 1025, 4097, 20001}) {
+        Soup a;
+        randomSoup(a, n, 3);
+        auto parallel = a.prepare();
+        std::unique_ptr<Scratch> serial;
+        {
+            tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+            Soup b;
+            randomSoup(b, n, 3);
+            serial = b.prepare();
+        }
+        const int32_t used = parallel->nodeCounter.load();
+        ASSERT_EQ(used, serial->nodeCounter.load()) << n;
+        ASSERT_LE(used, 2 * n) << n;
+        std::vector<int> parents(static_cast<size_t>(used), 0);
+        int32_t leafRecords = 0;
+        for (int32_t i = 0; i < used; ++i) {
+            const Scratch::Node& p = parallel->nodes[static_cast<size_t>(i)];
+            const Scratch::Node& q = serial->nodes[static_cast<size_t>(i)];
+            ASSERT_EQ(p.left, q.left) << n << " node " << i;
+            EXPECT_EQ(p.first, q.first) << n << " node " << i;
+            EXPECT_EQ(p.count, q.count) << n << " node " << i;
+            EXPECT_EQ(p.min, q.min) << n << " node " << i;
+            EXPECT_EQ(p.max, q.max) << n << " node " << i;
+            if (p.left < 0) {
+                leafRecords += p.count;
+                continue;
+            }
+            ASSERT_GT(p.left, i) << n;
+            ASSERT_LT(p.right, used) << n;
+            ++parents[static_cast<size_t>(p.left)];
+            ++parents[static_cast<size_t>(p.right)];
+        }
+        EXPECT_EQ(parents[0], 0) << n;
+        EXPECT_EQ(std::count(parents.begin() + 1, parents.end(), 1), used - 1) << n;
+        EXPECT_EQ(leafRecords, n) << n;
+    }
+}
+
 TEST(RayScratch, NodeBoxesContainTheirPaddedRecords) {
     Soup soup;
     randomSoup(soup, 3000, 11);

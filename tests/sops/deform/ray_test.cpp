@@ -189,6 +189,63 @@ TEST_F(RayTest, ProjectsAndWritesHitOutputs) {
     EXPECT_EQ(ray.cookCount(), 1);
 }
 
+// One node cooked over collision sets that grow and shrink, and point groups
+// that change, gives each time what a node cooked once on them gives:
+// nothing of an earlier cook's polygons, hierarchy or hits is read again.
+TEST_F(RayTest, RecookedNodeMatchesAFreshOne) {
+    Ray fresh{2, TrackedString("ray2"), &strings, 0};
+    ASSERT_TRUE(fresh.connect(0, &points, 0));
+    ASSERT_TRUE(fresh.connect(1, &collision, 0));
+    setParm(fresh, "dirmethod", 0, 0);
+    setParm(fresh, "dir", 1, -1);
+    // Points left out of the group keep this distance.
+    const double seven = 7;
+    points.output()->addAttribute(geo::AttributeOwner::Point, "dist", geo::Storage::Float, 1, 0, &seven);
+    std::vector<double> many;
+    for (int i = 0; i < 60; ++i) {
+        many.push_back(0.9 - 0.03 * i);
+    }
+    const std::vector<double> sets[] = {many, {-0.5, 0.25}, {}, many, {0.1}};
+    const auto hits = [](const Ray& node) {
+        const geo::Detail& d = *node.outputGeo(0);
+        std::vector<double> v;
+        for (const char* name : {"P", "dist", "hitprim", "hitprimuv"}) {
+            const geo::Attribute* a = d.findAttribute(geo::AttributeOwner::Point, name);
+            for (int64_t p = 0; a && p < d.pointCount(); ++p) {
+                for (int c = 0; c < a->tupleSize; ++c) {
+                    v.push_back(a->getAsDouble(p, c));
+                }
+            }
+        }
+        return v;
+    };
+    for (const int method : {0, 1}) {
+        for (Ray* node : {&ray, &fresh}) {
+            setParm(*node, "method", 0, method);
+            setParm(*node, "entity", 0, 1);
+            for (const char* toggle : {"putdist", "useprimnumattrib", "useprimuvwattrib"}) {
+                setParm(*node, toggle, 0, 1);
+            }
+        }
+        for (size_t i = 0; i < std::size(sets); ++i) {
+            SCOPED_TRACE(testing::Message() << "method " << method << ", set " << i);
+            collision.output()->clear();
+            addSquares(*collision.output(), sets[i]);
+            for (Ray* node : {&ray, &fresh}) {
+                setText(*node, "group", i % 2 == 1 ? "0 2" : "");
+            }
+            ASSERT_EQ(cookFailure(ray), "no failure");
+            fresh.releaseCookBuffers();
+            ASSERT_EQ(cookFailure(fresh), "no failure");
+            EXPECT_EQ(ray.scratch()->collisionCount(), static_cast<int32_t>(sets[i].size()));
+            EXPECT_EQ(hits(ray), hits(fresh));
+            if (i % 2 == 1) {
+                EXPECT_EQ(values("dist", 0)[1], 7.0);
+            }
+        }
+    }
+}
+
 // Jittered samples averaged: the distances depend on the sample count,
 // which the cook clamps to 1 .. 100.
 TEST_F(RayTest, SampleCountIsClampedThroughTheCook) {
