@@ -58,6 +58,19 @@ PrimitiveInfo gridPrimitive(const Grid& grid, int64_t j, Connectivity connectivi
 // The sample at vertex w of a grid, in the grid's own vertex order.
 int32_t gridVertexSample(const Grid& grid, int64_t w, Connectivity connectivity);
 
+// Calls fn(b, e, g) for the runs [b, e) of [first, last) that lie in one
+// grid, g, for new elements numbered from base by offsets.
+template <class Fn>
+void forEachGridRun(int64_t first, int64_t last, int64_t base, const TrackedVector<long long>& offsets,
+                    Fn&& fn) {
+    for (int64_t b = first; b < last;) {
+        const size_t g = gridOf(offsets, b - base);
+        const int64_t e = std::min<int64_t>(last, base + offsets[g + 1]);
+        fn(b, e, g);
+        b = e;
+    }
+}
+
 // Calls fn(k, sample) for the vertices w + k, k below count, of a grid,
 // walking its layout without a division per vertex.
 template <class Fn>
@@ -131,14 +144,10 @@ void forEachVertexSample(const Grid& grid, int64_t w, int64_t count, Connectivit
 template <class Fn>
 void forEachNewVertex(const SkinLayout& layout, int64_t first, int64_t last, Fn&& fn) {
     const int64_t base = layout.oldVertices;
-    for (int64_t i = first; i < last;) {
-        const size_t g = gridOf(layout.vertexOffsets, i - base);
-        const int64_t end = std::min<int64_t>(last, base + layout.vertexOffsets[g + 1]);
-        const int64_t w = i - base - layout.vertexOffsets[g];
-        forEachVertexSample(layout.grids[g], w, end - i, layout.connectivity,
-                            [&](int64_t k, int32_t sample) { fn(i + k, g, sample); });
-        i = end;
-    }
+    forEachGridRun(first, last, base, layout.vertexOffsets, [&](int64_t b, int64_t e, size_t g) {
+        forEachVertexSample(layout.grids[g], b - base - layout.vertexOffsets[g], e - b, layout.connectivity,
+                            [&](int64_t k, int32_t sample) { fn(b + k, g, sample); });
+    });
 }
 
 }  // namespace zv::geo::skin
