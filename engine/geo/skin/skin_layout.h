@@ -121,22 +121,29 @@ void forEachVertexSample(const Grid& grid, int64_t w, int64_t count, Connectivit
     int64_t u = cell % grid.spansU;
     // Corners R, S, U, W by vertex of the cell: quads, then the two splits.
     constexpr int32_t kCorners[3][6] = {{0, 1, 2, 3, 0, 0}, {0, 1, 2, 0, 2, 3}, {0, 1, 3, 1, 2, 3}};
-    while (k < count) {
-        const int64_t u1 = u + 1 == grid.columns ? 0 : u + 1;
-        const int64_t v1 = v + 1 == grid.rows ? 0 : v + 1;
-        const int32_t samples[4] = {grid.at(v, u), grid.at(v, u1), grid.at(v1, u1), grid.at(v1, u)};
-        bool reverse = connectivity == Connectivity::ReverseTriangles;
-        if (connectivity == Connectivity::AlternatingTriangles) {
-            reverse = ((u + v) & 1) != 0;
-        }
-        const int32_t* corners = kCorners[quads ? 0 : (reverse ? 2 : 1)];
-        for (; j < perCell && k < count; ++j, ++k) {
-            fn(k, samples[corners[j]]);
-        }
-        j = 0;
-        if (++u == grid.spansU) {
-            u = 0;
-            ++v;
+    for (; k < count; u = 0, ++v) {
+        const int32_t* rowA = grid.indices.data() + v * grid.columns;
+        const int32_t* rowB = grid.indices.data() + (v + 1 == grid.rows ? 0 : v + 1) * grid.columns;
+        for (; u < grid.spansU && k < count; ++u) {
+            const int64_t u1 = u + 1 == grid.columns ? 0 : u + 1;
+            const int32_t samples[4] = {rowA[u], rowA[u1], rowB[u1], rowB[u]};
+            if (quads && j == 0 && k + 4 <= count) {
+                fn(k, samples[0]);
+                fn(k + 1, samples[1]);
+                fn(k + 2, samples[2]);
+                fn(k + 3, samples[3]);
+                k += 4;
+                continue;
+            }
+            bool reverse = connectivity == Connectivity::ReverseTriangles;
+            if (connectivity == Connectivity::AlternatingTriangles) {
+                reverse = ((u + v) & 1) != 0;
+            }
+            const int32_t* corners = kCorners[quads ? 0 : (reverse ? 2 : 1)];
+            for (; j < perCell && k < count; ++j, ++k) {
+                fn(k, samples[corners[j]]);
+            }
+            j = 0;
         }
     }
 }
