@@ -38,14 +38,24 @@ math::Vec3f referencePosition(const Grid& grid, const PendingRow& pending, int32
     return ref >= 0 ? grid.positions[static_cast<size_t>(ref)] : pending[static_cast<size_t>(~ref)].position;
 }
 
-math::Vec3f pointPosition(const Detail& source, int64_t point) {
-    if (const auto* p = std::get_if<PageAttribute<float>>(&source.P()->values)) {
-        return {p->get(point, 0), p->get(point, 1), p->get(point, 2)};
+// The positions of a source's points, "P" looked up once.
+class PointPositions {
+public:
+    explicit PointPositions(const Detail& source)
+        : p_(*source.P()), floats_(std::get_if<PageAttribute<float>>(&p_.values)) {}
+
+    math::Vec3f operator()(int64_t point) const {
+        if (floats_) {
+            return {floats_->get(point, 0), floats_->get(point, 1), floats_->get(point, 2)};
+        }
+        return {static_cast<float>(p_.getAsDouble(point, 0)), static_cast<float>(p_.getAsDouble(point, 1)),
+                static_cast<float>(p_.getAsDouble(point, 2))};
     }
-    const Attribute& a = *source.P();
-    return {static_cast<float>(a.getAsDouble(point, 0)), static_cast<float>(a.getAsDouble(point, 1)),
-            static_cast<float>(a.getAsDouble(point, 2))};
-}
+
+private:
+    const Attribute& p_;
+    const PageAttribute<float>* floats_;
+};
 
 // Splits the longest segment of the queue until the row has target
 // samples; false when a piece was halved too often and the scan must
@@ -223,6 +233,7 @@ bool buildGrid(Grid& grid, const Detail& source, std::span<const int32_t> prims,
     // are listed for lengthening.
     TrackedVector<SampleRow> rows(prims.size());
     TrackedVector<PendingRow> pending(prims.size());
+    const PointPositions pointPosition(source);
     forRows(rowCount, parallel, [&](int64_t r) {
         const PrimitiveInfo info = source.primitiveInfo(prims[static_cast<size_t>(r)]);
         SampleRow& row = rows[static_cast<size_t>(r)];
@@ -241,7 +252,7 @@ bool buildGrid(Grid& grid, const Detail& source, std::span<const int32_t> prims,
             }
             grid.samples[static_cast<size_t>(id)] = {static_cast<int32_t>(point),
                                                      static_cast<int32_t>(vertex), -1, -1, primary};
-            grid.positions[static_cast<size_t>(id)] = pointPosition(source, point);
+            grid.positions[static_cast<size_t>(id)] = pointPosition(point);
             ++id;
         };
         for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {

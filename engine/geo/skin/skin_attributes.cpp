@@ -181,12 +181,10 @@ void sampleTuples(UnfilledVector<T>& table, const Tuples<T>& tuples, const PageA
         tbb::auto_partitioner());
 }
 
-// Every new vertex takes the tuple of its point's sample, its point read
-// back from the written vertex points.
+// Every new vertex takes the tuple of its sample.
 template <class T, class S>
 void writeVertices(PageAttribute<T>& out, const PageAttribute<S>& source, int64_t t, bool blend,
-                   const SkinLayout& layout, const BlendValues& values,
-                   const PageAttribute<long long>& vertexPoints) {
+                   const SkinLayout& layout, const BlendValues& values) {
     const Tuples<T> tuples(out);
     UnfilledVector<T> table;
     sampleTuples(table, tuples, source, t, blend, layout, values);
@@ -194,17 +192,20 @@ void writeVertices(PageAttribute<T>& out, const PageAttribute<S>& source, int64_
     const int64_t base = layout.oldVertices;
     parallelForPages(base + layout.vertexOffsets.back(), [&](int64_t first, int64_t last) {
         out.writePageRange(std::max(first, base), last, [&](int64_t b, int64_t e, T* page) {
-            if (size == 1) {
-                for (int64_t v = b; v < e; ++v) {
-                    page[v & kPageMask] =
-                        table[static_cast<size_t>(vertexPoints.get(v, 0) - layout.oldPoints)];
+            forEachGridRun(b, e, base, layout.vertexOffsets, [&](int64_t rb, int64_t re, size_t g) {
+                const T* samples = table.data() + layout.pointOffsets[g] * size;
+                T* to = tuples.at(page, rb);
+                const int64_t w = rb - base - layout.vertexOffsets[g];
+                if (size == 1) {
+                    forEachVertexSample(layout.grids[g], w, re - rb, layout.connectivity,
+                                        [&](int64_t k, int32_t s) { to[k] = samples[s]; });
+                    return;
                 }
-                return;
-            }
-            for (int64_t v = b; v < e; ++v) {
-                const T* from = table.data() + (vertexPoints.get(v, 0) - layout.oldPoints) * size;
-                std::copy(from, from + size, tuples.at(page, v));
-            }
+                forEachVertexSample(
+                    layout.grids[g], w, re - rb, layout.connectivity, [&](int64_t k, int32_t s) {
+                        std::copy(samples + s * size, samples + (s + 1) * size, to + k * size);
+                    });
+            });
         });
     });
 }
@@ -248,13 +249,9 @@ void blendVertexSamples(const Attribute& source, int64_t t, bool isFloat, const 
 }
 
 void transferVertexAttribute(Attribute& out, const Attribute& source, int64_t t, bool blend,
-                             const SkinLayout& layout, const BlendValues& blendValues,
-                             const PageAttribute<long long>& vertexPoints) {
-    std::visit(
-        [&](auto& to, const auto& from) {
-            writeVertices(to, from, t, blend, layout, blendValues, vertexPoints);
-        },
-        out.values, source.values);
+                             const SkinLayout& layout, const BlendValues& blendValues) {
+    std::visit([&](auto& to, const auto& from) { writeVertices(to, from, t, blend, layout, blendValues); },
+               out.values, source.values);
 }
 
 }  // namespace zv::geo::skin

@@ -32,9 +32,7 @@ void blendVertexSamples(const Attribute& source, int64_t t, bool isFloat, const 
 
 // Vertex attribute `out` of the new vertices: with blend from blendValues
 // (blendVertexSamples first), else copied from the sample's source vertex.
-// vertexPoints holds the new vertices' points (writeSkinVertices first).
 void transferVertexAttribute(Attribute& out, const Attribute& source, int64_t t, bool blend,
-                             const SkinLayout& layout, const BlendValues& blendValues,
-                             const PageAttribute<long long>& vertexPoints);
+                             const SkinLayout& layout, const BlendValues& blendValues);
 
 }  // namespace zv::geo::skin

@@ -20,7 +20,7 @@ void planKeptPrimitives(SubsetPlan& plan, const Detail& input, const TrackedVect
     TrackedVector<char> used(static_cast<size_t>(points), 0);
     TrackedVector<char> usedKept(static_cast<size_t>(points), 0);
     tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, prims, 256),
+        tbb::blocked_range<int64_t>(0, prims, 1),
         [&](const tbb::blocked_range<int64_t>& range) {
             for (int64_t p = range.begin(); p < range.end(); ++p) {
                 const PrimitiveInfo info = input.primitiveInfo(p);
@@ -40,7 +40,7 @@ void planKeptPrimitives(SubsetPlan& plan, const Detail& input, const TrackedVect
     const auto keeps = [&](int64_t p) {
         return !used[static_cast<size_t>(p)] || usedKept[static_cast<size_t>(p)];
     };
-    constexpr int64_t kBlock = 65536;
+    constexpr int64_t kBlock = 16384;
     const int64_t blocks = (points + kBlock - 1) / kBlock;
     TrackedVector<int64_t> firstKept(static_cast<size_t>(blocks + 1), 0);
     tbb::parallel_for(int64_t{0}, blocks, [&](int64_t b) {

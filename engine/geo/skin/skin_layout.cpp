@@ -175,8 +175,12 @@ void writeSkinVertices(Detail& output, const SkinLayout& layout) {
     parallelForPages(base + layout.vertexOffsets.back(), [&](int64_t first, int64_t last) {
         output.vertexPoint.writePageRange(
             std::max(first, base), last, [&](int64_t b, int64_t e, long long* points) {
-                forEachNewVertex(layout, b, e, [&](int64_t v, size_t g, int32_t s) {
-                    points[v & kPageMask] = layout.oldPoints + layout.pointOffsets[g] + s;
+                forEachGridRun(b, e, base, layout.vertexOffsets, [&](int64_t rb, int64_t re, size_t g) {
+                    const long long firstPoint = layout.oldPoints + layout.pointOffsets[g];
+                    long long* out = points + (rb & kPageMask);
+                    forEachVertexSample(layout.grids[g], rb - base - layout.vertexOffsets[g], re - rb,
+                                        layout.connectivity,
+                                        [&](int64_t k, int32_t s) { out[k] = firstPoint + s; });
                 });
             });
     });

@@ -76,10 +76,6 @@ void forEachGridRun(int64_t first, int64_t last, int64_t base, const TrackedVect
 template <class Fn>
 void forEachVertexSample(const Grid& grid, int64_t w, int64_t count, Connectivity connectivity, Fn&& fn);
 
-// Calls fn(vertex, grid, sample) for the new vertices [first, last).
-template <class Fn>
-void forEachNewVertex(const SkinLayout& layout, int64_t first, int64_t last, Fn&& fn);
-
 // Start, vertex count and closed flag of the new primitives; with curve data
 // in the output each is also made a polygon.
 void writeSkinPrimitives(Detail& output, const SkinLayout& layout);
@@ -146,15 +142,6 @@ void forEachVertexSample(const Grid& grid, int64_t w, int64_t count, Connectivit
             j = 0;
         }
     }
-}
-
-template <class Fn>
-void forEachNewVertex(const SkinLayout& layout, int64_t first, int64_t last, Fn&& fn) {
-    const int64_t base = layout.oldVertices;
-    forEachGridRun(first, last, base, layout.vertexOffsets, [&](int64_t b, int64_t e, size_t g) {
-        forEachVertexSample(layout.grids[g], b - base - layout.vertexOffsets[g], e - b, layout.connectivity,
-                            [&](int64_t k, int32_t sample) { fn(b + k, g, sample); });
-    });
 }
 
 }  // namespace zv::geo::skin

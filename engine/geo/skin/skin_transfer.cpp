@@ -163,7 +163,7 @@ void transferSkinAttributes(Detail& output, const Detail& source, const SkinLayo
                 blendValues.resize(static_cast<size_t>(t * newPoints));
                 blendVertexSamples(*from, t, to->storage == Storage::Float, layout, blendValues);
             }
-            transferVertexAttribute(*to, *from, t, blend, layout, blendValues, output.vertexPoint);
+            transferVertexAttribute(*to, *from, t, blend, layout, blendValues);
         }
     }
 }
