@@ -191,6 +191,58 @@ TEST_F(SkinValues, FloatsBlendAlongTheLengthenedRow) {
     EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "d", 8)[0], 1 + std::ldexp(1.0, -42));
 }
 
+TEST_F(SkinValues, EveryNewVertexAndPointFollowsItsSampleAcrossPagesAndSets) {
+    // Sets of five rows of mixed lengths, pages of vertices spanning grids:
+    // "f" and "w" repeat the position, so a blended sample keeps f == P and
+    // w == P.x; "n" names the source vertex and stays 0 on made samples.
+    Points points;
+    std::vector<std::vector<int64_t>> curves;
+    for (int i = 0; i < 24; ++i) {
+        std::vector<int64_t> curve;
+        for (int k = 0; k < 2 + (i * 37) % 150; ++k) {
+            curve.push_back(static_cast<int64_t>(points.size()));
+            points.push_back({k * 0.37 + i * 0.01, double(i), std::sin(k * 0.5)});
+        }
+        curves.push_back(curve);
+    }
+    sop_test::setPolylines(in0(), points, curves);
+    geo::Attribute* f = in0().addAttribute(AttributeOwner::Vertex, "f", geo::Storage::Float, 3, 0, nullptr);
+    geo::Attribute* n = in0().addAttribute(AttributeOwner::Vertex, "n", geo::Storage::Int, 1, 0, nullptr);
+    geo::Attribute* w = pointAttribute("w", geo::Storage::Float);
+    for (int64_t v = 0; v < in0().vertexCount(); ++v) {
+        const math::Vec3<float> p = position(in0(), in0().vertexPoint.get(v, 0));
+        f->setFromDouble(v, 0, p.x);
+        f->setFromDouble(v, 1, p.y);
+        f->setFromDouble(v, 2, p.z);
+        n->setFromDouble(v, 0, static_cast<double>(v + 1));
+        w->setFromDouble(in0().vertexPoint.get(v, 0), 0, p.x);
+    }
+    set("skinops", 1);
+    set("inc", 5);
+    for (int c = 0; c <= 6; ++c) {
+        set("surftype", c);
+        cook();
+        ASSERT_GT(out().vertexCount(), 2048) << c;
+        int64_t made = 0;
+        for (int64_t v = 0; v < out().vertexCount(); ++v) {
+            const int64_t point = out().vertexPoint.get(v, 0);
+            const math::Vec3<float> p = position(out(), point);
+            ASSERT_EQ(tupleOf(out(), AttributeOwner::Vertex, "f", v), (std::vector<double>{p.x, p.y, p.z}))
+                << "connectivity " << c << " vertex " << v;
+            ASSERT_EQ(tupleOf(out(), AttributeOwner::Point, "w", point), std::vector<double>{p.x});
+            const int64_t source =
+                static_cast<int64_t>(tupleOf(out(), AttributeOwner::Vertex, "n", v)[0]) - 1;
+            if (source < 0) {
+                ++made;
+                continue;
+            }
+            const math::Vec3<float> q = position(in0(), in0().vertexPoint.get(source, 0));
+            ASSERT_TRUE(q.x == p.x && q.y == p.y && q.z == p.z) << "connectivity " << c << " vertex " << v;
+        }
+        EXPECT_GT(made, 0) << c;
+    }
+}
+
 TEST_F(SkinValues, IntegersAreCopiedToSourceSamplesOnly) {
     const double seven = 7;
     geo::Attribute* a = pointAttribute("n", geo::Storage::Int, 1, &seven);
