@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <variant>
 
 #include <tbb/blocked_range.h>
@@ -236,31 +237,28 @@ bool buildGrid(Grid& grid, const Detail& source, std::span<const int32_t> prims,
     const PointPositions pointPosition(source);
     forRows(rowCount, parallel, [&](int64_t r) {
         const PrimitiveInfo info = source.primitiveInfo(prims[static_cast<size_t>(r)]);
-        SampleRow& row = rows[static_cast<size_t>(r)];
-        int64_t id = firstSample[static_cast<size_t>(r)];
-        const bool full = firstSample[static_cast<size_t>(r + 1)] - id == target;
-        if (!full) {
-            row.reserve(static_cast<size_t>(target));
-        }
-        int32_t* cell = grid.indices.data() + r * target;
-        const auto addSample = [&](int64_t vertex, bool primary) {
+        const int64_t first = firstSample[static_cast<size_t>(r)];
+        const int64_t count = firstSample[static_cast<size_t>(r + 1)] - first;
+        // The row's vertices in order, then its first one again when it is
+        // repeated.
+        GridSample* samples = grid.samples.data() + first;
+        math::Vec3f* positions = grid.positions.data() + first;
+        for (int64_t k = 0; k < count; ++k) {
+            const bool primary = k < info.vertexCount;
+            const int64_t vertex = info.start + (primary ? k : 0);
             const int64_t point = source.vertexPoint.get(vertex, 0);
-            if (full) {
-                *cell++ = static_cast<int32_t>(id);
-            } else {
-                row.push_back(static_cast<int32_t>(id));
-            }
-            grid.samples[static_cast<size_t>(id)] = {static_cast<int32_t>(point),
-                                                     static_cast<int32_t>(vertex), -1, -1, primary};
-            grid.positions[static_cast<size_t>(id)] = pointPosition(point);
-            ++id;
-        };
-        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-            addSample(v, true);
+            samples[k] = {static_cast<int32_t>(point), static_cast<int32_t>(vertex), -1, -1, primary};
+            positions[k] = pointPosition(point);
         }
-        if (info.closed && !closedU) {
-            addSample(info.start, false);
+        if (count == target) {
+            std::iota(grid.indices.data() + r * target, grid.indices.data() + (r + 1) * target,
+                      static_cast<int32_t>(first));
+            return;
         }
+        SampleRow& row = rows[static_cast<size_t>(r)];
+        row.reserve(static_cast<size_t>(target));
+        row.resize(static_cast<size_t>(count));
+        std::iota(row.begin(), row.end(), static_cast<int32_t>(first));
     });
     const RowContext context{grid, rows, pending, target, closedU};
     if (parallel) {
