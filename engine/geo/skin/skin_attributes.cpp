@@ -91,6 +91,37 @@ private:
     TrackedVector<T> defaults_;
 };
 
+// Reads a source store, keeping the values of the page last read at hand.
+template <class S>
+class SourceValues {
+public:
+    explicit SourceValues(const PageAttribute<S>& store) : store_(store), size_(store.tupleSize()) {}
+
+    S get(int64_t i, int64_t c) {
+        if ((i >> kPageShift) != page_) {
+            page_ = i >> kPageShift;
+            const PageSlot& s = store_.slot(page_);
+            values_ = isConstantSlot(s) ? nullptr : PageAttribute<S>::pageValues(s);
+        }
+        return values_ ? values_[(i & kPageMask) * size_ + c] : store_.get(i, c);
+    }
+
+    // The first t components of element i to dst, the rest the defaults.
+    template <class T>
+    void copy(T* dst, int64_t i, int64_t t, const Tuples<T>& tuples) {
+        for (int64_t k = 0; k < t; ++k) {
+            dst[k] = pickedValue<T>(get(i, k));
+        }
+        tuples.fill(dst, t);
+    }
+
+private:
+    const PageAttribute<S>& store_;
+    int64_t size_;
+    int64_t page_ = -1;
+    const S* values_ = nullptr;
+};
+
 // Calls fn(b, e, g, page) over the new elements [base, base + offsets
 // back) of out, page-parallel, for the runs [b, e) of one page in grid g.
 template <class T, class Fn>
@@ -127,13 +158,10 @@ void copySourcePoints(PageAttribute<T>& out, const PageAttribute<S>& source, int
         const Grid& grid = layout.grids[g];
         const int64_t first = layout.oldPoints + layout.pointOffsets[g];
         const int64_t made = std::clamp(first + grid.sourceSamples, b, e);
+        SourceValues<S> from(source);
+        const GridSample* samples = grid.samples.data();
         for (int64_t p = b; p < made; ++p) {
-            const int64_t point = grid.samples[static_cast<size_t>(p - first)].point;
-            T* dst = tuples.at(page, p);
-            for (int64_t k = 0; k < t; ++k) {
-                dst[k] = pickedValue<T>(source.get(point, k));
-            }
-            tuples.fill(dst, t);
+            from.copy(tuples.at(page, p), samples[p - first].point, t, tuples);
         }
         for (int64_t p = made; p < e; ++p) {
             tuples.fill(tuples.at(page, p), 0);
@@ -154,27 +182,27 @@ void sampleTuples(UnfilledVector<T>& table, const Tuples<T>& tuples, const PageA
         [&](const tbb::blocked_range<int64_t>& range) {
             forEachGridRun(range.begin(), range.end(), 0, layout.pointOffsets,
                            [&](int64_t b, int64_t e, size_t g) {
-                               const Grid& grid = layout.grids[g];
-                               for (int64_t p = b; p < e; ++p) {
-                                   T* dst = table.data() + p * size;
-                                   if (blend) {
-                                       const double* m = values.data() + p * t;
+                               T* dst = table.data() + b * size;
+                               if (blend) {
+                                   for (const double* m = values.data() + b * t; m < values.data() + e * t;
+                                        m += t, dst += size) {
                                        for (int64_t k = 0; k < t; ++k) {
                                            dst[k] = fromDouble<T>(m[k]);
                                        }
                                        tuples.fill(dst, t);
-                                       continue;
                                    }
-                                   const int32_t vertex =
-                                       grid.samples[static_cast<size_t>(p - layout.pointOffsets[g])].vertex;
+                                   return;
+                               }
+                               SourceValues<S> from(source);
+                               const GridSample* samples = layout.grids[g].samples.data();
+                               const int64_t first = layout.pointOffsets[g];
+                               for (int64_t p = b; p < e; ++p, dst += size) {
+                                   const int32_t vertex = samples[p - first].vertex;
                                    if (vertex < 0) {
                                        tuples.fill(dst, 0);
-                                       continue;
+                                   } else {
+                                       from.copy(dst, vertex, t, tuples);
                                    }
-                                   for (int64_t k = 0; k < t; ++k) {
-                                       dst[k] = pickedValue<T>(source.get(vertex, k));
-                                   }
-                                   tuples.fill(dst, t);
                                }
                            });
         },

@@ -188,16 +188,19 @@ void writeSkinVertices(Detail& output, const SkinLayout& layout) {
 
 void writeSkinPositions(Detail& output, const SkinLayout& layout) {
     const int64_t base = layout.oldPoints;
+    // The positions of grid g's points and the number of its first point.
     const auto positionsOf = [&](size_t g) {
         const Grid& grid = layout.grids[g];
-        return (grid.blendedPositions.empty() ? grid.positions.data() : grid.blendedPositions.data()) -
-               (base + layout.pointOffsets[g]);
+        return grid.blendedPositions.empty() ? grid.positions.data() : grid.blendedPositions.data();
+    };
+    const auto firstOf = [&](size_t g) {
+        return base + layout.pointOffsets[g];
     };
     auto* floats = std::get_if<PageAttribute<float>>(&output.P()->values);
     if (!floats) {
         forEachNew(base, base + layout.pointOffsets.back(), base, layout.pointOffsets,
                    [&](int64_t p, size_t g) {
-                       const math::Vec3f& q = positionsOf(g)[p];
+                       const math::Vec3f& q = positionsOf(g)[p - firstOf(g)];
                        output.P()->setFromDouble(p, 0, q.x);
                        output.P()->setFromDouble(p, 1, q.y);
                        output.P()->setFromDouble(p, 2, q.z);
@@ -207,12 +210,12 @@ void writeSkinPositions(Detail& output, const SkinLayout& layout) {
     parallelForPages(base + layout.pointOffsets.back(), [&](int64_t first, int64_t last) {
         floats->writePageRange(std::max(first, base), last, [&](int64_t b, int64_t e, float* values) {
             forEachGridRun(b, e, base, layout.pointOffsets, [&](int64_t rb, int64_t re, size_t g) {
-                const math::Vec3f* positions = positionsOf(g);
-                for (int64_t p = rb; p < re; ++p) {
-                    float* out = values + (p & kPageMask) * 3;
-                    out[0] = positions[p].x;
-                    out[1] = positions[p].y;
-                    out[2] = positions[p].z;
+                const math::Vec3f* positions = positionsOf(g) + (rb - firstOf(g));
+                float* out = values + (rb & kPageMask) * 3;
+                for (int64_t i = 0; i < re - rb; ++i, out += 3) {
+                    out[0] = positions[i].x;
+                    out[1] = positions[i].y;
+                    out[2] = positions[i].z;
                 }
             });
         });
