@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <variant>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "geo/skin/page_reader.h"
 #include "geo/skin/segment_queue.h"
 
 namespace zv::geo::skin {
@@ -39,13 +41,17 @@ math::Vec3f referencePosition(const Grid& grid, const PendingRow& pending, int32
     return ref >= 0 ? grid.positions[static_cast<size_t>(ref)] : pending[static_cast<size_t>(~ref)].position;
 }
 
-// The positions of a source's points, "P" looked up once.
+// The positions of a source's points in mostly increasing order, "P"
+// looked up by the caller; one per task.
 class PointPositions {
 public:
-    explicit PointPositions(const Detail& source)
-        : p_(*source.P()), floats_(std::get_if<PageAttribute<float>>(&p_.values)) {}
+    explicit PointPositions(const Attribute& p) : p_(p) {
+        if (const auto* floats = std::get_if<PageAttribute<float>>(&p.values)) {
+            floats_.emplace(*floats);
+        }
+    }
 
-    math::Vec3f operator()(int64_t point) const {
+    math::Vec3f operator()(int64_t point) {
         if (floats_) {
             return {floats_->get(point, 0), floats_->get(point, 1), floats_->get(point, 2)};
         }
@@ -55,7 +61,7 @@ public:
 
 private:
     const Attribute& p_;
-    const PageAttribute<float>* floats_;
+    std::optional<PageReader<float>> floats_;
 };
 
 // Splits the longest segment of the queue until the row has target
@@ -234,9 +240,11 @@ bool buildGrid(Grid& grid, const Detail& source, std::span<const int32_t> prims,
     // are listed for lengthening.
     TrackedVector<SampleRow> rows(prims.size());
     TrackedVector<PendingRow> pending(prims.size());
-    const PointPositions pointPosition(source);
+    const Attribute& p = *source.P();
     forRows(rowCount, parallel, [&](int64_t r) {
         const PrimitiveInfo info = source.primitiveInfo(prims[static_cast<size_t>(r)]);
+        PointPositions pointPosition(p);
+        PageReader<long long> vertexPoints(source.vertexPoint);
         const int64_t first = firstSample[static_cast<size_t>(r)];
         const int64_t count = firstSample[static_cast<size_t>(r + 1)] - first;
         // The row's vertices in order, then its first one again when it is
@@ -246,7 +254,7 @@ bool buildGrid(Grid& grid, const Detail& source, std::span<const int32_t> prims,
         for (int64_t k = 0; k < count; ++k) {
             const bool primary = k < info.vertexCount;
             const int64_t vertex = info.start + (primary ? k : 0);
-            const int64_t point = source.vertexPoint.get(vertex, 0);
+            const int64_t point = vertexPoints.get(vertex, 0);
             samples[k] = {static_cast<int32_t>(point), static_cast<int32_t>(vertex), -1, -1, primary};
             positions[k] = pointPosition(point);
         }

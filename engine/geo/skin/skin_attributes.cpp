@@ -8,6 +8,8 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "geo/skin/page_reader.h"
+
 namespace zv::geo::skin {
 
 namespace {
@@ -91,36 +93,15 @@ private:
     TrackedVector<T> defaults_;
 };
 
-// Reads a source store, keeping the values of the page last read at hand.
-template <class S>
-class SourceValues {
-public:
-    explicit SourceValues(const PageAttribute<S>& store) : store_(store), size_(store.tupleSize()) {}
-
-    S get(int64_t i, int64_t c) {
-        if ((i >> kPageShift) != page_) {
-            page_ = i >> kPageShift;
-            const PageSlot& s = store_.slot(page_);
-            values_ = isConstantSlot(s) ? nullptr : PageAttribute<S>::pageValues(s);
-        }
-        return values_ ? values_[(i & kPageMask) * size_ + c] : store_.get(i, c);
+// The first t components of element i of a source to dst, the rest the
+// defaults.
+template <class T, class S>
+void copyTuple(T* dst, PageReader<S>& from, int64_t i, int64_t t, const Tuples<T>& tuples) {
+    for (int64_t k = 0; k < t; ++k) {
+        dst[k] = pickedValue<T>(from.get(i, k));
     }
-
-    // The first t components of element i to dst, the rest the defaults.
-    template <class T>
-    void copy(T* dst, int64_t i, int64_t t, const Tuples<T>& tuples) {
-        for (int64_t k = 0; k < t; ++k) {
-            dst[k] = pickedValue<T>(get(i, k));
-        }
-        tuples.fill(dst, t);
-    }
-
-private:
-    const PageAttribute<S>& store_;
-    int64_t size_;
-    int64_t page_ = -1;
-    const S* values_ = nullptr;
-};
+    tuples.fill(dst, t);
+}
 
 // Calls fn(b, e, g, page) over the new elements [base, base + offsets
 // back) of out, page-parallel, for the runs [b, e) of one page in grid g.
@@ -158,10 +139,10 @@ void copySourcePoints(PageAttribute<T>& out, const PageAttribute<S>& source, int
         const Grid& grid = layout.grids[g];
         const int64_t first = layout.oldPoints + layout.pointOffsets[g];
         const int64_t made = std::clamp(first + grid.sourceSamples, b, e);
-        SourceValues<S> from(source);
+        PageReader<S> from(source);
         const GridSample* samples = grid.samples.data();
         for (int64_t p = b; p < made; ++p) {
-            from.copy(tuples.at(page, p), samples[p - first].point, t, tuples);
+            copyTuple(tuples.at(page, p), from, samples[p - first].point, t, tuples);
         }
         for (int64_t p = made; p < e; ++p) {
             tuples.fill(tuples.at(page, p), 0);
@@ -193,7 +174,7 @@ void sampleTuples(UnfilledVector<T>& table, const Tuples<T>& tuples, const PageA
                                    }
                                    return;
                                }
-                               SourceValues<S> from(source);
+                               PageReader<S> from(source);
                                const GridSample* samples = layout.grids[g].samples.data();
                                const int64_t first = layout.pointOffsets[g];
                                for (int64_t p = b; p < e; ++p, dst += size) {
@@ -201,7 +182,7 @@ void sampleTuples(UnfilledVector<T>& table, const Tuples<T>& tuples, const PageA
                                    if (vertex < 0) {
                                        tuples.fill(dst, 0);
                                    } else {
-                                       from.copy(dst, vertex, t, tuples);
+                                       copyTuple(dst, from, vertex, t, tuples);
                                    }
                                }
                            });
