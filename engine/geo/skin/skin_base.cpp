@@ -9,6 +9,7 @@
 
 #include "core/attribute_match.h"
 #include "core/build_subset.h"
+#include "geo/skin/page_reader.h"
 
 namespace zv::geo::skin {
 
@@ -22,11 +23,12 @@ void planKeptPrimitives(SubsetPlan& plan, const Detail& input, const TrackedVect
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, prims, 1),
         [&](const tbb::blocked_range<int64_t>& range) {
+            PageReader<long long> vertexPoints(input.vertexPoint);
             for (int64_t p = range.begin(); p < range.end(); ++p) {
                 const PrimitiveInfo info = input.primitiveInfo(p);
                 const bool kept = !skinned[static_cast<size_t>(p)];
                 for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-                    const size_t point = static_cast<size_t>(input.vertexPoint.get(v, 0));
+                    const size_t point = static_cast<size_t>(vertexPoints.get(v, 0));
                     std::atomic_ref<char>(used[point]).store(1, std::memory_order_relaxed);
                     if (kept) {
                         std::atomic_ref<char>(usedKept[point]).store(1, std::memory_order_relaxed);
