@@ -128,6 +128,24 @@ INSTANTIATE_TEST_SUITE_P(
         BaseCase{"VCurvesOfInputZeroConsumed", {3, 3, 3, 3, 3, 3}, 0, false, 0, "0-2", "3-5", 0, 9, 4, {}}),
     [](const testing::TestParamInfo<BaseCase>& info) { return std::string(info.param.name); });
 
+TEST_F(SkinOutput, PointsOfAnUnchosenPrimitiveStayWhenSkinnedOnesShareThem) {
+    Points points;
+    for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            points.push_back({double(k), double(i), 0});
+        }
+    }
+    // Polyline 4 runs through the first point of row 0 and the last of row 1.
+    sop_test::setPolylines(in0(), points, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}, {0, 5}});
+    text("uprims", "0-3");
+    cook();
+    ASSERT_EQ(out().pointCount(), 2 + 12);
+    ASSERT_EQ(out().primitiveCount(), 1 + 6);
+    ASSERT_EQ(primPoints(out(), 0), (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(position(out(), 0), position(in0(), 0));
+    EXPECT_EQ(position(out(), 1), position(in0(), 5));
+}
+
 TEST_F(SkinOutput, AttributesOfInputOneOnlyAreAddedWithTheirDefaults) {
     lines(in0(), {3, 3, 3});
     across(in1(), 3, 3);
