@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <optional>
 #include <variant>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "geo/skin/page_reader.h"
 #include "geo/skin/segment_queue.h"
 
 namespace zv::geo::skin {
@@ -38,14 +41,28 @@ math::Vec3f referencePosition(const Grid& grid, const PendingRow& pending, int32
     return ref >= 0 ? grid.positions[static_cast<size_t>(ref)] : pending[static_cast<size_t>(~ref)].position;
 }
 
-math::Vec3f pointPosition(const Detail& source, int64_t point) {
-    if (const auto* p = std::get_if<PageAttribute<float>>(&source.P()->values)) {
-        return {p->get(point, 0), p->get(point, 1), p->get(point, 2)};
+// The positions of a source's points in mostly increasing order, "P"
+// looked up by the caller; one per task.
+class PointPositions {
+public:
+    explicit PointPositions(const Attribute& p) : p_(p) {
+        if (const auto* floats = std::get_if<PageAttribute<float>>(&p.values)) {
+            floats_.emplace(*floats);
+        }
     }
-    const Attribute& a = *source.P();
-    return {static_cast<float>(a.getAsDouble(point, 0)), static_cast<float>(a.getAsDouble(point, 1)),
-            static_cast<float>(a.getAsDouble(point, 2))};
-}
+
+    math::Vec3f operator()(int64_t point) {
+        if (floats_) {
+            return {floats_->get(point, 0), floats_->get(point, 1), floats_->get(point, 2)};
+        }
+        return {static_cast<float>(p_.getAsDouble(point, 0)), static_cast<float>(p_.getAsDouble(point, 1)),
+                static_cast<float>(p_.getAsDouble(point, 2))};
+    }
+
+private:
+    const Attribute& p_;
+    std::optional<PageReader<float>> floats_;
+};
 
 // Splits the longest segment of the queue until the row has target
 // samples; false when a piece was halved too often and the scan must
@@ -223,33 +240,33 @@ bool buildGrid(Grid& grid, const Detail& source, std::span<const int32_t> prims,
     // are listed for lengthening.
     TrackedVector<SampleRow> rows(prims.size());
     TrackedVector<PendingRow> pending(prims.size());
+    const Attribute& p = *source.P();
     forRows(rowCount, parallel, [&](int64_t r) {
         const PrimitiveInfo info = source.primitiveInfo(prims[static_cast<size_t>(r)]);
+        PointPositions pointPosition(p);
+        PageReader<long long> vertexPoints(source.vertexPoint);
+        const int64_t first = firstSample[static_cast<size_t>(r)];
+        const int64_t count = firstSample[static_cast<size_t>(r + 1)] - first;
+        // The row's vertices in order, then its first one again when it is
+        // repeated.
+        GridSample* samples = grid.samples.data() + first;
+        math::Vec3f* positions = grid.positions.data() + first;
+        for (int64_t k = 0; k < count; ++k) {
+            const bool primary = k < info.vertexCount;
+            const int64_t vertex = info.start + (primary ? k : 0);
+            const int64_t point = vertexPoints.get(vertex, 0);
+            samples[k] = {static_cast<int32_t>(point), static_cast<int32_t>(vertex), -1, -1, primary};
+            positions[k] = pointPosition(point);
+        }
+        if (count == target) {
+            std::iota(grid.indices.data() + r * target, grid.indices.data() + (r + 1) * target,
+                      static_cast<int32_t>(first));
+            return;
+        }
         SampleRow& row = rows[static_cast<size_t>(r)];
-        int64_t id = firstSample[static_cast<size_t>(r)];
-        const bool full = firstSample[static_cast<size_t>(r + 1)] - id == target;
-        if (!full) {
-            row.reserve(static_cast<size_t>(target));
-        }
-        int32_t* cell = grid.indices.data() + r * target;
-        const auto addSample = [&](int64_t vertex, bool primary) {
-            const int64_t point = source.vertexPoint.get(vertex, 0);
-            if (full) {
-                *cell++ = static_cast<int32_t>(id);
-            } else {
-                row.push_back(static_cast<int32_t>(id));
-            }
-            grid.samples[static_cast<size_t>(id)] = {static_cast<int32_t>(point),
-                                                     static_cast<int32_t>(vertex), -1, -1, primary};
-            grid.positions[static_cast<size_t>(id)] = pointPosition(source, point);
-            ++id;
-        };
-        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-            addSample(v, true);
-        }
-        if (info.closed && !closedU) {
-            addSample(info.start, false);
-        }
+        row.reserve(static_cast<size_t>(target));
+        row.resize(static_cast<size_t>(count));
+        std::iota(row.begin(), row.end(), static_cast<int32_t>(first));
     });
     const RowContext context{grid, rows, pending, target, closedU};
     if (parallel) {

@@ -8,6 +8,8 @@
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
+#include "geo/skin/page_reader.h"
+
 namespace zv::geo::skin {
 
 namespace {
@@ -65,7 +67,7 @@ struct RoundTo {
     double operator()(double v) const { return static_cast<double>(fromDouble<T>(v)); }
 };
 
-// The tuples of a page of an output store: component k of element i at
+// The tuples of an output store: component k of element i of a page at
 // at(page, i)[k]; components that get no value take the defaults.
 template <class T>
 class Tuples {
@@ -77,6 +79,7 @@ public:
             defaults_[k] = k < d.size() ? d[k] : T{};
         }
     }
+    int64_t size() const { return size_; }
     T* at(T* page, int64_t i) const { return page + (i & kPageMask) * size_; }
     // Components from `from` on take the defaults.
     void fill(T* tuple, int64_t from) const {
@@ -90,19 +93,24 @@ private:
     TrackedVector<T> defaults_;
 };
 
-// Calls body(b, e, page, g) over the new elements [base, base + offsets
-// back) of out, page-parallel, g the grid of element b.
+// The first t components of element i of a source to dst, the rest the
+// defaults.
+template <class T, class S>
+void copyTuple(T* dst, PageReader<S>& from, int64_t i, int64_t t, const Tuples<T>& tuples) {
+    for (int64_t k = 0; k < t; ++k) {
+        dst[k] = pickedValue<T>(from.get(i, k));
+    }
+    tuples.fill(dst, t);
+}
+
+// Calls fn(b, e, g, page) over the new elements [base, base + offsets
+// back) of out, page-parallel, for the runs [b, e) of one page in grid g.
 template <class T, class Fn>
 void writeNew(PageAttribute<T>& out, int64_t base, const TrackedVector<long long>& offsets, Fn&& fn) {
     parallelForPages(base + offsets.back(), [&](int64_t first, int64_t last) {
         out.writePageRange(std::max(first, base), last, [&](int64_t b, int64_t e, T* page) {
-            size_t g = gridOf(offsets, b - base);
-            for (int64_t i = b; i < e; ++i) {
-                while (i - base >= offsets[g + 1]) {
-                    ++g;
-                }
-                fn(i, g, page);
-            }
+            forEachGridRun(b, e, base, offsets,
+                           [&](int64_t rb, int64_t re, size_t g) { fn(rb, re, g, page); });
         });
     });
 }
@@ -111,13 +119,15 @@ template <class T>
 void writeBlendedPoints(PageAttribute<T>& out, int64_t t, const SkinLayout& layout,
                         const BlendValues& values) {
     const Tuples<T> tuples(out);
-    writeNew(out, layout.oldPoints, layout.pointOffsets, [&](int64_t p, size_t, T* page) {
-        const double* v = values.data() + (p - layout.oldPoints) * t;
-        T* dst = tuples.at(page, p);
-        for (int64_t k = 0; k < t; ++k) {
-            dst[k] = fromDouble<T>(v[k]);
+    writeNew(out, layout.oldPoints, layout.pointOffsets, [&](int64_t b, int64_t e, size_t, T* page) {
+        for (int64_t p = b; p < e; ++p) {
+            const double* v = values.data() + (p - layout.oldPoints) * t;
+            T* dst = tuples.at(page, p);
+            for (int64_t k = 0; k < t; ++k) {
+                dst[k] = fromDouble<T>(v[k]);
+            }
+            tuples.fill(dst, t);
         }
-        tuples.fill(dst, t);
     });
 }
 
@@ -125,48 +135,85 @@ template <class T, class S>
 void copySourcePoints(PageAttribute<T>& out, const PageAttribute<S>& source, int64_t t,
                       const SkinLayout& layout) {
     const Tuples<T> tuples(out);
-    writeNew(out, layout.oldPoints, layout.pointOffsets, [&](int64_t p, size_t g, T* page) {
+    writeNew(out, layout.oldPoints, layout.pointOffsets, [&](int64_t b, int64_t e, size_t g, T* page) {
         const Grid& grid = layout.grids[g];
-        const int64_t s = p - layout.oldPoints - layout.pointOffsets[g];
-        T* dst = tuples.at(page, p);
-        if (s >= grid.sourceSamples) {
-            tuples.fill(dst, 0);
-            return;
+        const int64_t first = layout.oldPoints + layout.pointOffsets[g];
+        const int64_t made = std::clamp(first + grid.sourceSamples, b, e);
+        PageReader<S> from(source);
+        const GridSample* samples = grid.samples.data();
+        for (int64_t p = b; p < made; ++p) {
+            copyTuple(tuples.at(page, p), from, samples[p - first].point, t, tuples);
         }
-        const int64_t point = grid.samples[static_cast<size_t>(s)].point;
-        for (int64_t k = 0; k < t; ++k) {
-            dst[k] = pickedValue<T>(source.get(point, k));
+        for (int64_t p = made; p < e; ++p) {
+            tuples.fill(tuples.at(page, p), 0);
         }
-        tuples.fill(dst, t);
     });
 }
 
+// The output tuple of every new point's sample, as a vertex of that sample
+// takes it: with blend from the blended values, else from the sample's
+// source vertex (the defaults for a made sample).
+template <class T, class S>
+void sampleTuples(UnfilledVector<T>& table, const Tuples<T>& tuples, const PageAttribute<S>& source,
+                  int64_t t, bool blend, const SkinLayout& layout, const BlendValues& values) {
+    const int64_t size = tuples.size();
+    table.resize(static_cast<size_t>(layout.pointOffsets.back() * size));
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, layout.pointOffsets.back(), kPageSize),
+        [&](const tbb::blocked_range<int64_t>& range) {
+            forEachGridRun(range.begin(), range.end(), 0, layout.pointOffsets,
+                           [&](int64_t b, int64_t e, size_t g) {
+                               T* dst = table.data() + b * size;
+                               if (blend) {
+                                   for (const double* m = values.data() + b * t; m < values.data() + e * t;
+                                        m += t, dst += size) {
+                                       for (int64_t k = 0; k < t; ++k) {
+                                           dst[k] = fromDouble<T>(m[k]);
+                                       }
+                                       tuples.fill(dst, t);
+                                   }
+                                   return;
+                               }
+                               PageReader<S> from(source);
+                               const GridSample* samples = layout.grids[g].samples.data();
+                               const int64_t first = layout.pointOffsets[g];
+                               for (int64_t p = b; p < e; ++p, dst += size) {
+                                   const int32_t vertex = samples[p - first].vertex;
+                                   if (vertex < 0) {
+                                       tuples.fill(dst, 0);
+                                   } else {
+                                       copyTuple(dst, from, vertex, t, tuples);
+                                   }
+                               }
+                           });
+        },
+        tbb::auto_partitioner());
+}
+
+// Every new vertex takes the tuple of its sample.
 template <class T, class S>
 void writeVertices(PageAttribute<T>& out, const PageAttribute<S>& source, int64_t t, bool blend,
                    const SkinLayout& layout, const BlendValues& values) {
     const Tuples<T> tuples(out);
+    UnfilledVector<T> table;
+    sampleTuples(table, tuples, source, t, blend, layout, values);
+    const int64_t size = tuples.size();
     const int64_t base = layout.oldVertices;
     parallelForPages(base + layout.vertexOffsets.back(), [&](int64_t first, int64_t last) {
         out.writePageRange(std::max(first, base), last, [&](int64_t b, int64_t e, T* page) {
-            forEachNewVertex(layout, b, e, [&](int64_t v, size_t g, int32_t s) {
-                T* dst = tuples.at(page, v);
-                if (blend) {
-                    const double* m = values.data() + (layout.pointOffsets[g] + s) * t;
-                    for (int64_t k = 0; k < t; ++k) {
-                        dst[k] = fromDouble<T>(m[k]);
-                    }
-                    tuples.fill(dst, t);
+            forEachGridRun(b, e, base, layout.vertexOffsets, [&](int64_t rb, int64_t re, size_t g) {
+                const T* samples = table.data() + layout.pointOffsets[g] * size;
+                T* to = tuples.at(page, rb);
+                const int64_t w = rb - base - layout.vertexOffsets[g];
+                if (size == 1) {
+                    forEachVertexSample(layout.grids[g], w, re - rb, layout.connectivity,
+                                        [&](int64_t k, int32_t s) { to[k] = samples[s]; });
                     return;
                 }
-                const int32_t vertex = layout.grids[g].samples[static_cast<size_t>(s)].vertex;
-                if (vertex < 0) {
-                    tuples.fill(dst, 0);
-                    return;
-                }
-                for (int64_t k = 0; k < t; ++k) {
-                    dst[k] = pickedValue<T>(source.get(vertex, k));
-                }
-                tuples.fill(dst, t);
+                forEachVertexSample(
+                    layout.grids[g], w, re - rb, layout.connectivity, [&](int64_t k, int32_t s) {
+                        std::copy(samples + s * size, samples + (s + 1) * size, to + k * size);
+                    });
             });
         });
     });

@@ -9,6 +9,7 @@
 
 #include "core/attribute_match.h"
 #include "core/build_subset.h"
+#include "geo/skin/page_reader.h"
 
 namespace zv::geo::skin {
 
@@ -16,31 +17,35 @@ void planKeptPrimitives(SubsetPlan& plan, const Detail& input, const TrackedVect
     plan.clear();
     const int64_t points = input.pointCount();
     const int64_t prims = input.primitiveCount();
-    // Per point: used by a primitive, used by a kept one.
-    TrackedVector<char> used(static_cast<size_t>(points), 0);
-    TrackedVector<char> usedKept(static_cast<size_t>(points), 0);
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, prims, 256),
-        [&](const tbb::blocked_range<int64_t>& range) {
-            for (int64_t p = range.begin(); p < range.end(); ++p) {
-                const PrimitiveInfo info = input.primitiveInfo(p);
-                const bool kept = !skinned[static_cast<size_t>(p)];
-                for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-                    const size_t point = static_cast<size_t>(input.vertexPoint.get(v, 0));
-                    std::atomic_ref<char>(used[point]).store(1, std::memory_order_relaxed);
-                    if (kept) {
-                        std::atomic_ref<char>(usedKept[point]).store(1, std::memory_order_relaxed);
+    // Per point: 0 when no primitive uses it, 1 when only skinned ones do,
+    // 2 when a kept one does; the kept ones are marked after the others.
+    TrackedVector<char> uses(static_cast<size_t>(points), 0);
+    const auto mark = [&](bool kept, char value) {
+        tbb::parallel_for(
+            tbb::blocked_range<int64_t>(0, prims, 1),
+            [&](const tbb::blocked_range<int64_t>& range) {
+                PageReader<long long> vertexPoints(input.vertexPoint);
+                for (int64_t p = range.begin(); p < range.end(); ++p) {
+                    if ((skinned[static_cast<size_t>(p)] == 0) != kept) {
+                        continue;
+                    }
+                    const PrimitiveInfo info = input.primitiveInfo(p);
+                    for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+                        const size_t point = static_cast<size_t>(vertexPoints.get(v, 0));
+                        std::atomic_ref<char>(uses[point]).store(value, std::memory_order_relaxed);
                     }
                 }
-            }
-        },
-        tbb::auto_partitioner());
+            },
+            tbb::auto_partitioner());
+    };
+    mark(false, 1);
+    mark(true, 2);
     // Kept points numbered in source order, block by block: counts, their
     // running sum, then the numbers.
     const auto keeps = [&](int64_t p) {
-        return !used[static_cast<size_t>(p)] || usedKept[static_cast<size_t>(p)];
+        return uses[static_cast<size_t>(p)] != 1;
     };
-    constexpr int64_t kBlock = 65536;
+    constexpr int64_t kBlock = 16384;
     const int64_t blocks = (points + kBlock - 1) / kBlock;
     TrackedVector<int64_t> firstKept(static_cast<size_t>(blocks + 1), 0);
     tbb::parallel_for(int64_t{0}, blocks, [&](int64_t b) {

@@ -146,8 +146,19 @@ void writeSkinPrimitives(Detail& output, const SkinLayout& layout) {
     parallelForPages(total, [&](int64_t first, int64_t last) {
         output.primStart.writePageRange(
             std::max(first, base), last, [&](int64_t b, int64_t e, long long* starts) {
-                forEachNew(b, e, base, layout.primOffsets,
-                           [&](int64_t p, size_t g) { starts[p & kPageMask] = info(p, g).start; });
+                forEachGridRun(b, e, base, layout.primOffsets, [&](int64_t rb, int64_t re, size_t g) {
+                    const Grid& grid = layout.grids[g];
+                    const int64_t faces =
+                        base + layout.primOffsets[g] + grid.rowPolygons + grid.columnPolygons;
+                    int64_t p = rb;
+                    for (; p < std::min(re, faces); ++p) {
+                        starts[p & kPageMask] = info(p, g).start;
+                    }
+                    // Faces follow each other at one vertex count.
+                    for (long long start = p < re ? info(p, g).start : 0; p < re; ++p, start += faceCount) {
+                        starts[p & kPageMask] = start;
+                    }
+                });
             });
     });
     if (!output.hasCurveData()) {
@@ -164,8 +175,12 @@ void writeSkinVertices(Detail& output, const SkinLayout& layout) {
     parallelForPages(base + layout.vertexOffsets.back(), [&](int64_t first, int64_t last) {
         output.vertexPoint.writePageRange(
             std::max(first, base), last, [&](int64_t b, int64_t e, long long* points) {
-                forEachNewVertex(layout, b, e, [&](int64_t v, size_t g, int32_t s) {
-                    points[v & kPageMask] = layout.oldPoints + layout.pointOffsets[g] + s;
+                forEachGridRun(b, e, base, layout.vertexOffsets, [&](int64_t rb, int64_t re, size_t g) {
+                    const long long firstPoint = layout.oldPoints + layout.pointOffsets[g];
+                    long long* out = points + (rb & kPageMask);
+                    forEachVertexSample(layout.grids[g], rb - base - layout.vertexOffsets[g], re - rb,
+                                        layout.connectivity,
+                                        [&](int64_t k, int32_t s) { out[k] = firstPoint + s; });
                 });
             });
     });
@@ -173,16 +188,19 @@ void writeSkinVertices(Detail& output, const SkinLayout& layout) {
 
 void writeSkinPositions(Detail& output, const SkinLayout& layout) {
     const int64_t base = layout.oldPoints;
-    const auto sample = [&](int64_t p, size_t g) -> const math::Vec3f& {
+    // The positions of grid g's points and the number of its first point.
+    const auto positionsOf = [&](size_t g) {
         const Grid& grid = layout.grids[g];
-        const size_t s = static_cast<size_t>(p - base - layout.pointOffsets[g]);
-        return grid.blendedPositions.empty() ? grid.positions[s] : grid.blendedPositions[s];
+        return grid.blendedPositions.empty() ? grid.positions.data() : grid.blendedPositions.data();
+    };
+    const auto firstOf = [&](size_t g) {
+        return base + layout.pointOffsets[g];
     };
     auto* floats = std::get_if<PageAttribute<float>>(&output.P()->values);
     if (!floats) {
         forEachNew(base, base + layout.pointOffsets.back(), base, layout.pointOffsets,
                    [&](int64_t p, size_t g) {
-                       const math::Vec3f& q = sample(p, g);
+                       const math::Vec3f& q = positionsOf(g)[p - firstOf(g)];
                        output.P()->setFromDouble(p, 0, q.x);
                        output.P()->setFromDouble(p, 1, q.y);
                        output.P()->setFromDouble(p, 2, q.z);
@@ -191,12 +209,14 @@ void writeSkinPositions(Detail& output, const SkinLayout& layout) {
     }
     parallelForPages(base + layout.pointOffsets.back(), [&](int64_t first, int64_t last) {
         floats->writePageRange(std::max(first, base), last, [&](int64_t b, int64_t e, float* values) {
-            forEachNew(b, e, base, layout.pointOffsets, [&](int64_t p, size_t g) {
-                const math::Vec3f& q = sample(p, g);
-                float* out = values + (p & kPageMask) * 3;
-                out[0] = q.x;
-                out[1] = q.y;
-                out[2] = q.z;
+            forEachGridRun(b, e, base, layout.pointOffsets, [&](int64_t rb, int64_t re, size_t g) {
+                const math::Vec3f* positions = positionsOf(g) + (rb - firstOf(g));
+                float* out = values + (rb & kPageMask) * 3;
+                for (int64_t i = 0; i < re - rb; ++i, out += 3) {
+                    out[0] = positions[i].x;
+                    out[1] = positions[i].y;
+                    out[2] = positions[i].z;
+                }
             });
         });
     });

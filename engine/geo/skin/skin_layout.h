@@ -58,14 +58,23 @@ PrimitiveInfo gridPrimitive(const Grid& grid, int64_t j, Connectivity connectivi
 // The sample at vertex w of a grid, in the grid's own vertex order.
 int32_t gridVertexSample(const Grid& grid, int64_t w, Connectivity connectivity);
 
+// Calls fn(b, e, g) for the runs [b, e) of [first, last) that lie in one
+// grid, g, for new elements numbered from base by offsets.
+template <class Fn>
+void forEachGridRun(int64_t first, int64_t last, int64_t base, const TrackedVector<long long>& offsets,
+                    Fn&& fn) {
+    for (int64_t b = first; b < last;) {
+        const size_t g = gridOf(offsets, b - base);
+        const int64_t e = std::min<int64_t>(last, base + offsets[g + 1]);
+        fn(b, e, g);
+        b = e;
+    }
+}
+
 // Calls fn(k, sample) for the vertices w + k, k below count, of a grid,
 // walking its layout without a division per vertex.
 template <class Fn>
 void forEachVertexSample(const Grid& grid, int64_t w, int64_t count, Connectivity connectivity, Fn&& fn);
-
-// Calls fn(vertex, grid, sample) for the new vertices [first, last).
-template <class Fn>
-void forEachNewVertex(const SkinLayout& layout, int64_t first, int64_t last, Fn&& fn);
 
 // Start, vertex count and closed flag of the new primitives; with curve data
 // in the output each is also made a polygon.
@@ -108,36 +117,30 @@ void forEachVertexSample(const Grid& grid, int64_t w, int64_t count, Connectivit
     int64_t u = cell % grid.spansU;
     // Corners R, S, U, W by vertex of the cell: quads, then the two splits.
     constexpr int32_t kCorners[3][6] = {{0, 1, 2, 3, 0, 0}, {0, 1, 2, 0, 2, 3}, {0, 1, 3, 1, 2, 3}};
-    while (k < count) {
-        const int64_t u1 = u + 1 == grid.columns ? 0 : u + 1;
-        const int64_t v1 = v + 1 == grid.rows ? 0 : v + 1;
-        const int32_t samples[4] = {grid.at(v, u), grid.at(v, u1), grid.at(v1, u1), grid.at(v1, u)};
-        bool reverse = connectivity == Connectivity::ReverseTriangles;
-        if (connectivity == Connectivity::AlternatingTriangles) {
-            reverse = ((u + v) & 1) != 0;
+    for (; k < count; u = 0, ++v) {
+        const int32_t* rowA = grid.indices.data() + v * grid.columns;
+        const int32_t* rowB = grid.indices.data() + (v + 1 == grid.rows ? 0 : v + 1) * grid.columns;
+        for (; u < grid.spansU && k < count; ++u) {
+            const int64_t u1 = u + 1 == grid.columns ? 0 : u + 1;
+            const int32_t samples[4] = {rowA[u], rowA[u1], rowB[u1], rowB[u]};
+            if (quads && j == 0 && k + 4 <= count) {
+                fn(k, samples[0]);
+                fn(k + 1, samples[1]);
+                fn(k + 2, samples[2]);
+                fn(k + 3, samples[3]);
+                k += 4;
+                continue;
+            }
+            bool reverse = connectivity == Connectivity::ReverseTriangles;
+            if (connectivity == Connectivity::AlternatingTriangles) {
+                reverse = ((u + v) & 1) != 0;
+            }
+            const int32_t* corners = kCorners[quads ? 0 : (reverse ? 2 : 1)];
+            for (; j < perCell && k < count; ++j, ++k) {
+                fn(k, samples[corners[j]]);
+            }
+            j = 0;
         }
-        const int32_t* corners = kCorners[quads ? 0 : (reverse ? 2 : 1)];
-        for (; j < perCell && k < count; ++j, ++k) {
-            fn(k, samples[corners[j]]);
-        }
-        j = 0;
-        if (++u == grid.spansU) {
-            u = 0;
-            ++v;
-        }
-    }
-}
-
-template <class Fn>
-void forEachNewVertex(const SkinLayout& layout, int64_t first, int64_t last, Fn&& fn) {
-    const int64_t base = layout.oldVertices;
-    for (int64_t i = first; i < last;) {
-        const size_t g = gridOf(layout.vertexOffsets, i - base);
-        const int64_t end = std::min<int64_t>(last, base + layout.vertexOffsets[g + 1]);
-        const int64_t w = i - base - layout.vertexOffsets[g];
-        forEachVertexSample(layout.grids[g], w, end - i, layout.connectivity,
-                            [&](int64_t k, int32_t sample) { fn(i + k, g, sample); });
-        i = end;
     }
 }
 

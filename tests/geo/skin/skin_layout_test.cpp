@@ -133,6 +133,28 @@ TEST(SkinLayout, WalkingFromAnyVertexGivesTheSamplesOfEachVertex) {
     }
 }
 
+TEST(SkinLayout, WalkingAWindowGivesExactlyItsVertices) {
+    for (int32_t c = 0; c <= 6; ++c) {
+        const auto connectivity = static_cast<Connectivity>(c);
+        for (const bool closed : {false, true}) {
+            Grid g = plainGrid(3, 4, closed, !closed);
+            const int64_t vertices = layOutGrid(g, connectivity).vertices;
+            for (int64_t w = 0; w < vertices; ++w) {
+                for (int64_t count = 1; w + count < vertices; ++count) {
+                    int64_t next = 0;
+                    forEachVertexSample(g, w, count, connectivity, [&](int64_t k, int32_t sample) {
+                        ASSERT_EQ(k, next++);
+                        ASSERT_EQ(sample, gridVertexSample(g, w + k, connectivity))
+                            << "connectivity " << c << " closed " << closed << " from " << w << " count "
+                            << count;
+                    });
+                    ASSERT_EQ(next, count) << c << " from " << w;
+                }
+            }
+        }
+    }
+}
+
 TEST(SkinLayout, ElementsOfAGridAreFoundByTheRunningSums) {
     const TrackedVector<long long> offsets = {0, 5, 5, 9};
     const int64_t owners[] = {0, 0, 0, 0, 0, 2, 2, 2, 2};

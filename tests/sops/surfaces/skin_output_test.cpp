@@ -128,6 +128,24 @@ INSTANTIATE_TEST_SUITE_P(
         BaseCase{"VCurvesOfInputZeroConsumed", {3, 3, 3, 3, 3, 3}, 0, false, 0, "0-2", "3-5", 0, 9, 4, {}}),
     [](const testing::TestParamInfo<BaseCase>& info) { return std::string(info.param.name); });
 
+TEST_F(SkinOutput, PointsOfAnUnchosenPrimitiveStayWhenSkinnedOnesShareThem) {
+    Points points;
+    for (int i = 0; i < 4; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            points.push_back({double(k), double(i), 0});
+        }
+    }
+    // Polyline 4 runs through the first point of row 0 and the last of row 1.
+    sop_test::setPolylines(in0(), points, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}, {0, 5}});
+    text("uprims", "0-3");
+    cook();
+    ASSERT_EQ(out().pointCount(), 2 + 12);
+    ASSERT_EQ(out().primitiveCount(), 1 + 6);
+    ASSERT_EQ(primPoints(out(), 0), (std::vector<int64_t>{0, 1}));
+    EXPECT_EQ(position(out(), 0), position(in0(), 0));
+    EXPECT_EQ(position(out(), 1), position(in0(), 5));
+}
+
 TEST_F(SkinOutput, AttributesOfInputOneOnlyAreAddedWithTheirDefaults) {
     lines(in0(), {3, 3, 3});
     across(in1(), 3, 3);
@@ -189,6 +207,58 @@ TEST_F(SkinValues, FloatsBlendAlongTheLengthenedRow) {
     EXPECT_EQ(tupleOf(out(), AttributeOwner::Vertex, "f", 3), std::vector<double>{0});
     // Means of doubles keep every bit: M2 = (A + M1) / 2.
     EXPECT_EQ(tupleOf(out(), AttributeOwner::Point, "d", 8)[0], 1 + std::ldexp(1.0, -42));
+}
+
+TEST_F(SkinValues, EveryNewVertexAndPointFollowsItsSampleAcrossPagesAndSets) {
+    // Sets of five rows of mixed lengths, pages of vertices spanning grids:
+    // "f" and "w" repeat the position, so a blended sample keeps f == P and
+    // w == P.x; "n" names the source vertex and stays 0 on made samples.
+    Points points;
+    std::vector<std::vector<int64_t>> curves;
+    for (int i = 0; i < 24; ++i) {
+        std::vector<int64_t> curve;
+        for (int k = 0; k < 2 + (i * 37) % 150; ++k) {
+            curve.push_back(static_cast<int64_t>(points.size()));
+            points.push_back({k * 0.37 + i * 0.01, double(i), std::sin(k * 0.5)});
+        }
+        curves.push_back(curve);
+    }
+    sop_test::setPolylines(in0(), points, curves);
+    geo::Attribute* f = in0().addAttribute(AttributeOwner::Vertex, "f", geo::Storage::Float, 3, 0, nullptr);
+    geo::Attribute* n = in0().addAttribute(AttributeOwner::Vertex, "n", geo::Storage::Int, 1, 0, nullptr);
+    geo::Attribute* w = pointAttribute("w", geo::Storage::Float);
+    for (int64_t v = 0; v < in0().vertexCount(); ++v) {
+        const math::Vec3<float> p = position(in0(), in0().vertexPoint.get(v, 0));
+        f->setFromDouble(v, 0, p.x);
+        f->setFromDouble(v, 1, p.y);
+        f->setFromDouble(v, 2, p.z);
+        n->setFromDouble(v, 0, static_cast<double>(v + 1));
+        w->setFromDouble(in0().vertexPoint.get(v, 0), 0, p.x);
+    }
+    set("skinops", 1);
+    set("inc", 5);
+    for (int c = 0; c <= 6; ++c) {
+        set("surftype", c);
+        cook();
+        ASSERT_GT(out().vertexCount(), 2048) << c;
+        int64_t made = 0;
+        for (int64_t v = 0; v < out().vertexCount(); ++v) {
+            const int64_t point = out().vertexPoint.get(v, 0);
+            const math::Vec3<float> p = position(out(), point);
+            ASSERT_EQ(tupleOf(out(), AttributeOwner::Vertex, "f", v), (std::vector<double>{p.x, p.y, p.z}))
+                << "connectivity " << c << " vertex " << v;
+            ASSERT_EQ(tupleOf(out(), AttributeOwner::Point, "w", point), std::vector<double>{p.x});
+            const int64_t source =
+                static_cast<int64_t>(tupleOf(out(), AttributeOwner::Vertex, "n", v)[0]) - 1;
+            if (source < 0) {
+                ++made;
+                continue;
+            }
+            const math::Vec3<float> q = position(in0(), in0().vertexPoint.get(source, 0));
+            ASSERT_TRUE(q.x == p.x && q.y == p.y && q.z == p.z) << "connectivity " << c << " vertex " << v;
+        }
+        EXPECT_GT(made, 0) << c;
+    }
 }
 
 TEST_F(SkinValues, IntegersAreCopiedToSourceSamplesOnly) {
