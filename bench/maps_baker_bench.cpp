@@ -2,6 +2,7 @@
 // against a plain rasteriser that fills the same texels from the same uv
 // triangles and casts the same rays through the same face tree.
 #include <benchmark/benchmark.h>
+#include <tbb/parallel_invoke.h>
 #include <tbb/task_arena.h>
 
 #include <unistd.h>
@@ -255,8 +256,9 @@ void onThreads(int64_t threads, Stage&& stage) {
     }
 }
 
-// The scene of the dense fixture: low surface, high mesh, tile buckets and
-// the tile's uv tree.
+// The scene of the dense fixture as the node builds it: low faces, then
+// their tangents beside the high mesh and tile buckets, then the tile's uv
+// tree.
 void BM_BakeSceneSetUp(benchmark::State& state) {
     BakeFixture& f = fixture();
     for (auto _ : state) {
@@ -267,9 +269,13 @@ void BM_BakeSceneSetUp(benchmark::State& state) {
             input.low = &f.grid;
             input.traceDistance = 0.2f;
             TrackedString message;
-            gb::buildLowSurface(input, *scene, message);
-            gb::buildHighMesh(f.grid, false, *scene);
-            gb::TileBuckets buckets = gb::bucketTiles(*scene);
+            gb::buildLowFaces(input, *scene, message);
+            gb::TileBuckets buckets;
+            tbb::parallel_invoke([&] { gb::buildLowTangents(*scene, message); },
+                                 [&] {
+                                     gb::buildHighMesh(f.grid, false, *scene);
+                                     buckets = gb::bucketTiles(*scene);
+                                 });
             gb::TileLayout layout;
             gb::layoutTile(*scene, buckets.tiles[0], std::move(buckets.faces[0]), layout);
             benchmark::DoNotOptimize(layout.uvBvh.nodes().data());

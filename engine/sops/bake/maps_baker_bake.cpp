@@ -1,6 +1,7 @@
 // The bake of the maps baker: the request checks, the scene, the kernel per
 // UDIM tile, finishing, and the files or image planes it leaves.
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -144,11 +145,20 @@ bool MapsBaker::runBake(int32_t mapParmIndex, bool writeFiles, TrackedString& me
         surface.traceDistance = request.traceDistance;
         surface.bakeByName = request.bakeByName;
         surface.udim = request.output.usesUdim;
-        if (!gb::buildLowSurface(surface, *scene, message)) {
+        if (!gb::buildLowFaces(surface, *scene, message)) {
             return false;
         }
-        gb::buildHighMesh(*high, request.bakeByName, *scene);
-        gb::TileBuckets buckets = gb::bucketTiles(*scene);
+        // The tangents and the high part touch different parts of the scene.
+        bool tangents = false;
+        gb::TileBuckets buckets;
+        tbb::parallel_invoke([&] { tangents = gb::buildLowTangents(*scene, message); },
+                             [&] {
+                                 gb::buildHighMesh(*high, request.bakeByName, *scene);
+                                 buckets = gb::bucketTiles(*scene);
+                             });
+        if (!tangents) {
+            return false;
+        }
         const gb::KernelInputs inputs{scene.get(), &request.kernel, gb::kindsOf(request.maps.maps),
                                       gb::highCentre(*scene)};
         TrackedVector<gb::BakeMap>& maps = request.maps.maps;
