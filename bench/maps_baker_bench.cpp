@@ -2,11 +2,16 @@
 // against a plain rasteriser that fills the same texels from the same uv
 // triangles and casts the same rays through the same face tree.
 #include <benchmark/benchmark.h>
+#include <tbb/parallel_invoke.h>
 #include <tbb/task_arena.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "core/math/orient.h"
 #include "core/memory_tracker.h"
@@ -17,6 +22,7 @@
 #include "geo/bake/finish.h"
 #include "geo/bake/high_mesh.h"
 #include "geo/bake/low_surface.h"
+#include "geo/bake/output.h"
 #include "geo/bake/ray_samples.h"
 #include "geo/bake/texel_kernel.h"
 #include "geo/bake/tiles.h"
@@ -238,6 +244,105 @@ void BM_MapsBakerLinear(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * size * size);
 }
 
+// The stages around the kernel, each on one thread (argument 1) or on all
+// cores (0), for their scaling.
+template <class Stage>
+void onThreads(int64_t threads, Stage&& stage) {
+    if (threads == 1) {
+        tbb::task_arena one(1);
+        one.execute(stage);
+    } else {
+        stage();
+    }
+}
+
+// The scene of the dense fixture as the node builds it: low faces, then
+// their tangents beside the high mesh and tile buckets, then the tile's uv
+// tree.
+void BM_BakeSceneSetUp(benchmark::State& state) {
+    BakeFixture& f = fixture();
+    for (auto _ : state) {
+        onThreads(state.range(0), [&] {
+            TrackedPtr<gb::BakeScene> scene = makeTracked<gb::BakeScene>();
+            gb::LowSurfaceInput input;
+            input.surface = &f.grid;
+            input.low = &f.grid;
+            input.traceDistance = 0.2f;
+            TrackedString message;
+            gb::buildLowFaces(input, *scene, message);
+            gb::TileBuckets buckets;
+            tbb::parallel_invoke([&] { gb::buildLowTangents(*scene, message); },
+                                 [&] {
+                                     gb::buildHighMesh(f.grid, false, *scene);
+                                     buckets = gb::bucketTiles(*scene);
+                                 });
+            gb::TileLayout layout;
+            gb::layoutTile(*scene, buckets.tiles[0], std::move(buckets.faces[0]), layout);
+            benchmark::DoNotOptimize(layout.uvBvh.nodes().data());
+        });
+    }
+}
+
+// The two maps of a 1024 x 1024 bake of the dense fixture, kept with their
+// coverage.
+struct BakedMaps {
+    BakedMaps() {
+        maps.resize(2);
+        maps[0].kind = gb::kTangentNormalMap;
+        maps[1].kind = gb::kOcclusionMap;
+        gb::supersample(1024, 1024, 1, resolution);
+        BakeFixture& f = fixture();
+        const gb::KernelInputs inputs{f.scene.get(), &f.settings, gb::kindsOf(maps),
+                                      gb::highCentre(*f.scene)};
+        gb::sampleTile(inputs, f.layout, resolution, coverage, maps);
+    }
+
+    TrackedVector<gb::BakeMap> maps;
+    TrackedVector<uint8_t> coverage;
+    gb::Resolution resolution;
+};
+
+BakedMaps& bakedMaps() {
+    static BakedMaps baked;
+    return baked;
+}
+
+// Finishing both maps with Fill Average.
+void BM_BakeFinish(benchmark::State& state) {
+    BakedMaps& baked = bakedMaps();
+    const gb::FinishSettings finish;
+    for (auto _ : state) {
+        TrackedVector<gb::BakeMap> maps = baked.maps;
+        onThreads(state.range(0), [&] {
+            for (gb::BakeMap& map : maps) {
+                gb::finishMap(map, baked.coverage, baked.resolution, finish);
+            }
+        });
+        benchmark::DoNotOptimize(maps[1].pixels.data());
+    }
+}
+
+// Writing both finished maps as 16-bit PNG files.
+void BM_BakeWrite(benchmark::State& state) {
+    BakedMaps& baked = bakedMaps();
+    TrackedVector<gb::BakeMap> maps = baked.maps;
+    for (gb::BakeMap& map : maps) {
+        gb::finishMap(map, baked.coverage, baked.resolution, gb::FinishSettings{});
+    }
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("zv_bench_bake_" + std::to_string(::getpid()));
+    for (auto _ : state) {
+        onThreads(state.range(0), [&] {
+            for (size_t m = 0; m < maps.size(); ++m) {
+                TrackedString reason;
+                const TrackedString path = (folder / ("map" + std::to_string(m) + ".png")).string().c_str();
+                gb::writeMapFile(maps[m], baked.resolution.width, baked.resolution.height, path, reason);
+            }
+        });
+    }
+    std::filesystem::remove_all(folder);
+}
+
 BENCHMARK(BM_MapsBakerLinear)
     ->ArgsProduct({{1024, 2048, 4096}, {0, 1, 2}})
     ->Iterations(1)
@@ -250,6 +355,22 @@ BENCHMARK(BM_FinishSparse)
 BENCHMARK(BM_MapsBakerOneThread)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MapsBakerAllCores)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RasteriseBaseline)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The sizes between, for scaling over all cores.
+BENCHMARK(BM_MapsBakerOneThread)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_MapsBakerAllCores)
+    ->Arg(512)
+    ->Arg(1024)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_BakeSceneSetUp)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BakeFinish)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BakeWrite)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The full size, one pass each: minutes on one thread.
 BENCHMARK(BM_MapsBakerOneThread)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MapsBakerAllCores)->Arg(2048)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

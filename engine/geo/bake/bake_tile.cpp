@@ -1,10 +1,18 @@
 #include "geo/bake/bake_tile.h"
 
-#include <tbb/blocked_range.h>
+#include <tbb/blocked_range2d.h>
 #include <tbb/parallel_for.h>
 #include <tbb/partitioner.h>
 
 namespace zv::geo::bake {
+
+namespace {
+
+// Samples per side of a block of the kernel: neighbouring samples trace
+// through the same part of the trees, and the many small blocks balance.
+constexpr int32_t kBlockSide = 32;
+
+}  // namespace
 
 void sampleTile(const KernelInputs& inputs, const TileLayout& layout, const Resolution& resolution,
                 TrackedVector<uint8_t>& coverage, TrackedVector<BakeMap>& maps) {
@@ -22,11 +30,13 @@ void sampleTile(const KernelInputs& inputs, const TileLayout& layout, const Reso
     image.maps = maps.data();
     image.mapCount = maps.size();
     tbb::parallel_for(
-        tbb::blocked_range<int32_t>(0, resolution.sampledHeight, 1),
-        [&](const tbb::blocked_range<int32_t>& rows) {
-            sampleTexelRows(inputs, image, rows.begin(), rows.end());
+        tbb::blocked_range2d<int32_t>(0, resolution.sampledHeight, kBlockSide, 0, resolution.sampledWidth,
+                                      kBlockSide),
+        [&](const tbb::blocked_range2d<int32_t>& block) {
+            sampleTexelBlock(inputs, image, block.rows().begin(), block.rows().end(), block.cols().begin(),
+                             block.cols().end());
         },
-        tbb::auto_partitioner());
+        tbb::simple_partitioner());
 }
 
 }  // namespace zv::geo::bake

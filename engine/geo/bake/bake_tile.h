@@ -1,7 +1,7 @@
 #pragma once
 
 // One tile of a bake: its coverage mask and map pixels, sampled in parallel
-// over the rows.
+// over small square blocks.
 
 #include <cstdint>
 
@@ -14,7 +14,7 @@
 namespace zv::geo::bake {
 
 // Sizes coverage to the supersampled image and every map's pixels to three
-// floats per sample, all 0, then runs the kernel over every row (grain 1).
+// floats per sample, all 0, then runs the kernel over every block.
 void sampleTile(const KernelInputs& inputs, const TileLayout& layout, const Resolution& resolution,
                 TrackedVector<uint8_t>& coverage, TrackedVector<BakeMap>& maps);
 

@@ -1,11 +1,41 @@
 #include "geo/bake/finish.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace zv::geo::bake {
 
 namespace {
+
+// Indices per task of the passes over every sample or row.
+constexpr size_t kSampleGrain = 16384;
+constexpr int32_t kRowGrain = 8;
+
+// Calls fn(i) for every i below n, in parallel; fn may write only what
+// belongs to i.
+template <class Fn>
+void forEachIndex(size_t n, Fn&& fn) {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, kSampleGrain),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t i = r.begin(); i < r.end(); ++i) {
+                              fn(i);
+                          }
+                      });
+}
+
+// Calls fn(y) for every row y below height, in parallel.
+template <class Fn>
+void forEachRow(int32_t height, Fn&& fn) {
+    tbb::parallel_for(tbb::blocked_range<int32_t>(0, height, kRowGrain),
+                      [&](const tbb::blocked_range<int32_t>& r) {
+                          for (int32_t y = r.begin(); y < r.end(); ++y) {
+                              fn(y);
+                          }
+                      });
+}
 
 constexpr int kNeighbours[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
@@ -25,18 +55,17 @@ void normaliseThickness(BakeMap& map, const TrackedVector<uint8_t>& coverage) {
     if (!any || !(lo < hi)) {
         return;
     }
-    for (float& v : map.pixels) {
-        v = (v - lo) / (hi - lo);
-    }
+    float* pixels = map.pixels.data();
+    forEachIndex(map.pixels.size(), [&](size_t i) { pixels[i] = (pixels[i] - lo) / (hi - lo); });
 }
 
 void fillBackground(TrackedVector<float>& pixels, const TrackedVector<uint8_t>& coverage,
                     const std::array<float, 3>& colour) {
-    for (size_t i = 0; i < coverage.size(); ++i) {
+    forEachIndex(coverage.size(), [&](size_t i) {
         if (!coverage[i]) {
             std::copy(colour.begin(), colour.end(), pixels.begin() + static_cast<std::ptrdiff_t>(3 * i));
         }
-    }
+    });
 }
 
 void downsample(TrackedVector<float>& pixels, const Resolution& r) {
@@ -44,7 +73,7 @@ void downsample(TrackedVector<float>& pixels, const Resolution& r) {
     const size_t sw = static_cast<size_t>(r.sampledWidth);
     TrackedVector<float> out(3 * static_cast<size_t>(r.width) * static_cast<size_t>(r.height), 0.0f);
     const float scale = 1.0f / static_cast<float>(s * s);
-    for (int32_t y = 0; y < r.height; ++y) {
+    forEachRow(r.height, [&](int32_t y) {
         for (int32_t x = 0; x < r.width; ++x) {
             for (int c = 0; c < 3; ++c) {
                 float sum = 0.0f;
@@ -58,7 +87,7 @@ void downsample(TrackedVector<float>& pixels, const Resolution& r) {
                     static_cast<size_t>(c)] = sum * scale;
             }
         }
-    }
+    });
     pixels.swap(out);
 }
 
@@ -67,11 +96,12 @@ void applyGamma(TrackedVector<float>& pixels, float gamma) {
         return;
     }
     const float exponent = 1.0f / gamma;
-    for (float& v : pixels) {
-        if (v > 0.0f) {
-            v = std::pow(v, exponent);
+    float* values = pixels.data();
+    forEachIndex(pixels.size(), [&](size_t i) {
+        if (values[i] > 0.0f) {
+            values[i] = std::pow(values[i], exponent);
         }
-    }
+    });
 }
 
 struct Level {
@@ -88,9 +118,11 @@ void quantise(BakeMap& map) {
         return;
     }
     const float levels = map.depth == kDepth8 ? 255.0f : 65535.0f;
-    for (float& v : map.pixels) {
-        v = v < 0.0f ? 0.0f : std::floor(levels * std::min(v, 1.0f) + 0.5f) / levels;
-    }
+    float* values = map.pixels.data();
+    forEachIndex(map.pixels.size(), [&](size_t i) {
+        const float v = values[i];
+        values[i] = v < 0.0f ? 0.0f : std::floor(levels * std::min(v, 1.0f) + 0.5f) / levels;
+    });
 }
 
 void padEdges(TrackedVector<float>& pixels, const TrackedVector<uint8_t>& coverage, int32_t width,
@@ -110,21 +142,24 @@ void padEdges(TrackedVector<float>& pixels, const TrackedVector<uint8_t>& covera
             }
         }
     };
-    for (int64_t i = 0; i < static_cast<int64_t>(coverage.size()); ++i) {
-        if (filled[static_cast<size_t>(i)]) {
-            continue;
+    forEachIndex(coverage.size(), [&](size_t i) {
+        if (filled[i]) {
+            return;
         }
         bool border = false;
-        forNeighbours(i, [&](int64_t n) { border = border || filled[static_cast<size_t>(n)]; });
-        if (border) {
-            front.push_back(i);
-            queued[static_cast<size_t>(i)] = 1;
+        forNeighbours(static_cast<int64_t>(i),
+                      [&](int64_t n) { border = border || filled[static_cast<size_t>(n)]; });
+        queued[i] = border ? 1 : 0;
+    });
+    for (size_t i = 0; i < queued.size(); ++i) {
+        if (queued[i]) {
+            front.push_back(static_cast<int64_t>(i));
         }
     }
     TrackedVector<float> values;
     while (!front.empty()) {
         values.assign(3 * front.size(), 0.0f);
-        for (size_t k = 0; k < front.size(); ++k) {
+        forEachIndex(front.size(), [&](size_t k) {
             float sum[3] = {0, 0, 0};
             int count = 0;
             forNeighbours(front[k], [&](int64_t n) {
@@ -140,14 +175,14 @@ void padEdges(TrackedVector<float>& pixels, const TrackedVector<uint8_t>& covera
                 values[3 * k + static_cast<size_t>(c)] =
                     count > 0 ? sum[c] / static_cast<float>(count) : 0.0f;
             }
-        }
-        for (size_t k = 0; k < front.size(); ++k) {
+        });
+        forEachIndex(front.size(), [&](size_t k) {
             const size_t i = static_cast<size_t>(front[k]);
             std::copy(values.begin() + static_cast<std::ptrdiff_t>(3 * k),
                       values.begin() + static_cast<std::ptrdiff_t>(3 * k + 3),
                       pixels.begin() + static_cast<std::ptrdiff_t>(3 * i));
             filled[i] = 1;
-        }
+        });
         next.clear();
         for (const int64_t i : front) {
             forNeighbours(i, [&](int64_t n) {
@@ -169,9 +204,8 @@ void diffuseFill(TrackedVector<float>& pixels, const TrackedVector<uint8_t>& cov
     levels[0].height = height;
     levels[0].colours = pixels;
     levels[0].weights.resize(coverage.size());
-    for (size_t i = 0; i < coverage.size(); ++i) {
-        levels[0].weights[i] = coverage[i] ? 1.0f : 0.0f;
-    }
+    float* weights = levels[0].weights.data();
+    forEachIndex(coverage.size(), [&](size_t i) { weights[i] = coverage[i] ? 1.0f : 0.0f; });
     while (levels.back().width >= 2 || levels.back().height >= 2) {
         const Level& fine = levels.back();
         Level coarse;
@@ -180,36 +214,40 @@ void diffuseFill(TrackedVector<float>& pixels, const TrackedVector<uint8_t>& cov
         const size_t n = static_cast<size_t>(coarse.width) * static_cast<size_t>(coarse.height);
         coarse.colours.assign(3 * n, 0.0f);
         coarse.weights.assign(n, 0.0f);
-        for (int32_t y = 0; y < fine.height; ++y) {
-            for (int32_t x = 0; x < fine.width; ++x) {
-                const size_t f =
-                    static_cast<size_t>(y) * static_cast<size_t>(fine.width) + static_cast<size_t>(x);
-                const float w = fine.weights[f];
-                if (!(w > 0.0f)) {
-                    continue;
+        // Each coarse row gathers its fine rows in their order, so every
+        // coarse cell sums its fine cells as a single pass would.
+        forEachRow(coarse.height, [&](int32_t row) {
+            for (int32_t y = 2 * row; y < std::min(2 * row + 2, fine.height); ++y) {
+                for (int32_t x = 0; x < fine.width; ++x) {
+                    const size_t f =
+                        static_cast<size_t>(y) * static_cast<size_t>(fine.width) + static_cast<size_t>(x);
+                    const float w = fine.weights[f];
+                    if (!(w > 0.0f)) {
+                        continue;
+                    }
+                    const size_t c = static_cast<size_t>(row) * static_cast<size_t>(coarse.width) +
+                                     static_cast<size_t>(x / 2);
+                    for (size_t k = 0; k < 3; ++k) {
+                        coarse.colours[3 * c + k] += w * fine.colours[3 * f + k];
+                    }
+                    coarse.weights[c] += w;
                 }
-                const size_t c = static_cast<size_t>(y / 2) * static_cast<size_t>(coarse.width) +
-                                 static_cast<size_t>(x / 2);
-                for (size_t k = 0; k < 3; ++k) {
-                    coarse.colours[3 * c + k] += w * fine.colours[3 * f + k];
-                }
-                coarse.weights[c] += w;
             }
-        }
-        for (size_t c = 0; c < n; ++c) {
+        });
+        forEachIndex(n, [&](size_t c) {
             if (coarse.weights[c] > 0.0f) {
                 for (size_t k = 0; k < 3; ++k) {
                     coarse.colours[3 * c + k] /= coarse.weights[c];
                 }
                 coarse.weights[c] = std::min(coarse.weights[c], 1.0f);
             }
-        }
+        });
         levels.push_back(std::move(coarse));
     }
     for (size_t l = levels.size() - 1; l-- > 0;) {
         Level& fine = levels[l];
         const Level& coarse = levels[l + 1];
-        for (int32_t y = 0; y < fine.height; ++y) {
+        forEachRow(fine.height, [&](int32_t y) {
             for (int32_t x = 0; x < fine.width; ++x) {
                 const size_t f =
                     static_cast<size_t>(y) * static_cast<size_t>(fine.width) + static_cast<size_t>(x);
@@ -225,15 +263,15 @@ void diffuseFill(TrackedVector<float>& pixels, const TrackedVector<uint8_t>& cov
                 }
                 fine.weights[f] = 1.0f;
             }
-        }
+        });
     }
-    for (size_t i = 0; i < coverage.size(); ++i) {
+    forEachIndex(coverage.size(), [&](size_t i) {
         if (!coverage[i]) {
             std::copy(levels[0].colours.begin() + static_cast<std::ptrdiff_t>(3 * i),
                       levels[0].colours.begin() + static_cast<std::ptrdiff_t>(3 * i + 3),
                       pixels.begin() + static_cast<std::ptrdiff_t>(3 * i));
         }
-    }
+    });
 }
 
 void finishMap(BakeMap& map, const TrackedVector<uint8_t>& coverage, const Resolution& resolution,

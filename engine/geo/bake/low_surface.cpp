@@ -173,7 +173,7 @@ int32_t udimTile(float u, float v) {
     return static_cast<int32_t>(std::clamp<int64_t>(tile, INT32_MIN, INT32_MAX));
 }
 
-bool buildLowSurface(const LowSurfaceInput& input, BakeScene& scene, TrackedString& message) {
+bool buildLowFaces(const LowSurfaceInput& input, BakeScene& scene, TrackedString& message) {
     UvSource uv;
     if (!findUv(input, uv)) {
         message = "The LOW geometry has no uv attribute.";
@@ -185,11 +185,19 @@ bool buildLowSurface(const LowSurfaceInput& input, BakeScene& scene, TrackedStri
         gatherVertexNormals(*input.surface, normals, scratch, true);
     }
     addFaces(input, uv, normals, scene);
+    return true;
+}
+
+bool buildLowTangents(BakeScene& scene, TrackedString& message) {
     if (!computeTangents(scene)) {
         message = "Cannot compute tangents of the LOW geometry.";
         return false;
     }
     return true;
+}
+
+bool buildLowSurface(const LowSurfaceInput& input, BakeScene& scene, TrackedString& message) {
+    return buildLowFaces(input, scene, message) && buildLowTangents(scene, message);
 }
 
 }  // namespace zv::geo::bake

@@ -29,9 +29,16 @@ struct LowSurfaceInput {
 // bits (NaN floors to 0).
 int32_t udimTile(float u, float v);
 
-// Fills the low part of scene, numbering pieces from its pieceNames. False
-// with "The LOW geometry has no uv attribute." or "Cannot compute tangents
-// of the LOW geometry.".
+// Fills the low part of scene but its tangents, numbering pieces from its
+// pieceNames. False with "The LOW geometry has no uv attribute.".
+bool buildLowFaces(const LowSurfaceInput& input, BakeScene& scene, TrackedString& message);
+
+// The corner tangents of the low faces. It reads and writes only low corner
+// data, so the high part may be built meanwhile. False with "Cannot compute
+// tangents of the LOW geometry.".
+bool buildLowTangents(BakeScene& scene, TrackedString& message);
+
+// buildLowFaces, then buildLowTangents.
 bool buildLowSurface(const LowSurfaceInput& input, BakeScene& scene, TrackedString& message);
 
 }  // namespace zv::geo::bake

@@ -1,5 +1,8 @@
 #include "geo/bake/output.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -15,6 +18,8 @@ namespace {
 
 constexpr std::string_view kDefaultSuffix = "`ifs(ch(\"outputudims\"), \".%(UDIM)d\", \"\")`";
 constexpr std::string_view kUdim = "%(UDIM)d";
+// Samples per task when converting to integers.
+constexpr size_t kSampleGrain = 16384;
 
 size_t lastSeparator(std::string_view path) {
     return path.find_last_of("/\\");
@@ -34,12 +39,15 @@ size_t extensionDot(std::string_view path) {
 template <class Sample>
 TrackedVector<Sample> toSamples(const TrackedVector<float>& pixels, float maximum) {
     TrackedVector<Sample> samples(pixels.size());
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        const float v = pixels[i];
-        samples[i] = v < 0.0f   ? Sample{0}
-                     : v > 1.0f ? static_cast<Sample>(maximum)
-                                : static_cast<Sample>(std::floor(v * maximum + 0.5f));
-    }
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, pixels.size(), kSampleGrain),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t i = r.begin(); i < r.end(); ++i) {
+                              const float v = pixels[i];
+                              samples[i] = v < 0.0f   ? Sample{0}
+                                           : v > 1.0f ? static_cast<Sample>(maximum)
+                                                      : static_cast<Sample>(std::floor(v * maximum + 0.5f));
+                          }
+                      });
     return samples;
 }
 

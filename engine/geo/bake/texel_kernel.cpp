@@ -351,10 +351,11 @@ float biasValue(float f, float g) {
     return q == 0.0f ? 0.0f : f / q;
 }
 
-void sampleTexelRows(const KernelInputs& inputs, const TileImage& image, int32_t first, int32_t last) {
+void sampleTexelBlock(const KernelInputs& inputs, const TileImage& image, int32_t firstRow, int32_t lastRow,
+                      int32_t firstColumn, int32_t lastColumn) {
     const int32_t sw = image.sampledWidth;
     const int32_t sh = image.sampledHeight;
-    if (first >= last || sw < 1) {
+    if (firstRow >= lastRow || firstColumn >= lastColumn) {
         return;
     }
     const float invW = 1.0f / static_cast<float>(sw);
@@ -363,9 +364,9 @@ void sampleTexelRows(const KernelInputs& inputs, const TileImage& image, int32_t
     const float halfH = 0.5f / static_cast<float>(sh);
     const SampleTracer tracer(inputs, image);
     const MapValues values(inputs);
-    for (int32_t y = first; y < last; ++y) {
+    for (int32_t y = firstRow; y < lastRow; ++y) {
         const float v = static_cast<float>(y + 1) * invH - halfH + image.layout->originV;
-        for (int32_t x = 0; x < sw; ++x) {
+        for (int32_t x = firstColumn; x < lastColumn; ++x) {
             const float u = static_cast<float>(x + 1) * invW - halfW + image.layout->originU;
             Sample s;
             tracer.trace(u, v, s);

@@ -36,9 +36,11 @@ struct TileImage {
     size_t mapCount = 0;
 };
 
-// Samples rows [first, last) of the tile; each sample writes only its own
-// coverage byte and pixels, so rows may run in parallel.
-void sampleTexelRows(const KernelInputs& inputs, const TileImage& image, int32_t first, int32_t last);
+// Samples the columns [firstColumn, lastColumn) of rows [firstRow, lastRow)
+// of the tile; each sample writes only its own coverage byte and pixels, so
+// blocks may run in parallel.
+void sampleTexelBlock(const KernelInputs& inputs, const TileImage& image, int32_t firstRow, int32_t lastRow,
+                      int32_t firstColumn, int32_t lastColumn);
 
 // The bias curve with parameter g applied to f; g = 0.5 leaves f as it is.
 float biasValue(float f, float g);

@@ -1,6 +1,12 @@
 // The bake of the maps baker: the request checks, the scene, the kernel per
 // UDIM tile, finishing, and the files or image planes it leaves.
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <new>
+#include <string>
 
 #include "geo/bake/bake_scene.h"
 #include "geo/bake/bake_tile.h"
@@ -33,17 +39,19 @@ struct BakeRequest {
     bool bakeByName = false;
 };
 
-// Writes or keeps one finished map of one tile; false when its file failed.
-bool deliverMap(gb::BakeMap& map, const BakeRequest& request, int32_t tile, bool writeFiles,
-                TrackedVector<ImagePlane>& planes, TrackedString& message) {
-    if (!writeFiles) {
-        ImagePlane plane;
-        plane.name = gb::planeName(map, request.output.usesUdim, tile);
-        plane.pixels = std::move(map.pixels);
-        plane.integer = gb::integerMap(map);
-        planes.push_back(std::move(plane));
-        return true;
-    }
+// Keeps one finished map of one tile as an image plane.
+void keepPlane(gb::BakeMap& map, const BakeRequest& request, int32_t tile,
+               TrackedVector<ImagePlane>& planes) {
+    ImagePlane plane;
+    plane.name = gb::planeName(map, request.output.usesUdim, tile);
+    plane.pixels = std::move(map.pixels);
+    plane.integer = gb::integerMap(map);
+    planes.push_back(std::move(plane));
+}
+
+// Writes one finished map of one tile to its file and frees its pixels;
+// false with the message when the file failed.
+bool writeMap(gb::BakeMap& map, const BakeRequest& request, int32_t tile, TrackedString& message) {
     const TrackedString path = gb::mapPath(request.output, map, tile);
     TrackedString reason = gb::pathRefusal(path, map.name);
     const bool written = reason.empty() && gb::writeMapFile(map, request.resolution.width,
@@ -53,6 +61,40 @@ bool deliverMap(gb::BakeMap& map, const BakeRequest& request, int32_t tile, bool
         message = "Cannot write " + path + ": " + reason;
     }
     return written;
+}
+
+// The files of one tile's maps, written at once when no two name the same
+// file (otherwise in order, so the last map of a file is the one kept);
+// false with the last failing map's message when any failed.
+bool writeMaps(TrackedVector<gb::BakeMap>& maps, const BakeRequest& request, int32_t tile,
+               TrackedString& message) {
+    TrackedVector<std::filesystem::path> paths;
+    for (const gb::BakeMap& map : maps) {
+        paths.push_back(
+            std::filesystem::path(std::string(gb::mapPath(request.output, map, tile))).lexically_normal());
+    }
+    std::sort(paths.begin(), paths.end());
+    const bool distinct = std::adjacent_find(paths.begin(), paths.end()) == paths.end();
+    TrackedVector<TrackedString> messages(maps.size());
+    TrackedVector<uint8_t> written(maps.size(), 0);
+    const auto write = [&](size_t m) {
+        written[m] = writeMap(maps[m], request, tile, messages[m]) ? 1 : 0;
+    };
+    if (distinct) {
+        tbb::parallel_for(size_t{0}, maps.size(), write);
+    } else {
+        for (size_t m = 0; m < maps.size(); ++m) {
+            write(m);
+        }
+    }
+    bool result = true;
+    for (size_t m = 0; m < maps.size(); ++m) {
+        if (!written[m]) {
+            message = messages[m];
+            result = false;
+        }
+    }
+    return result;
 }
 
 }  // namespace
@@ -103,11 +145,20 @@ bool MapsBaker::runBake(int32_t mapParmIndex, bool writeFiles, TrackedString& me
         surface.traceDistance = request.traceDistance;
         surface.bakeByName = request.bakeByName;
         surface.udim = request.output.usesUdim;
-        if (!gb::buildLowSurface(surface, *scene, message)) {
+        if (!gb::buildLowFaces(surface, *scene, message)) {
             return false;
         }
-        gb::buildHighMesh(*high, request.bakeByName, *scene);
-        gb::TileBuckets buckets = gb::bucketTiles(*scene);
+        // The tangents and the high part touch different parts of the scene.
+        bool tangents = false;
+        gb::TileBuckets buckets;
+        tbb::parallel_invoke([&] { tangents = gb::buildLowTangents(*scene, message); },
+                             [&] {
+                                 gb::buildHighMesh(*high, request.bakeByName, *scene);
+                                 buckets = gb::bucketTiles(*scene);
+                             });
+        if (!tangents) {
+            return false;
+        }
         const gb::KernelInputs inputs{scene.get(), &request.kernel, gb::kindsOf(request.maps.maps),
                                       gb::highCentre(*scene)};
         TrackedVector<gb::BakeMap>& maps = request.maps.maps;
@@ -119,9 +170,12 @@ bool MapsBaker::runBake(int32_t mapParmIndex, bool writeFiles, TrackedString& me
             gb::sampleTile(inputs, layout, request.resolution, coverage, maps);
             for (gb::BakeMap& map : maps) {
                 gb::finishMap(map, coverage, request.resolution, request.finish);
-                if (!deliverMap(map, request, tile, writeFiles, planes, message)) {
-                    result = false;
+                if (!writeFiles) {
+                    keepPlane(map, request, tile, planes);
                 }
+            }
+            if (writeFiles && !writeMaps(maps, request, tile, message)) {
+                result = false;
             }
         }
     }

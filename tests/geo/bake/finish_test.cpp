@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <tbb/task_arena.h>
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "core/memory_tracker.h"
@@ -172,6 +174,62 @@ TEST(BakeFinish, DownsamplingAveragesEachBlock) {
     ASSERT_EQ(out.size(), 2u);
     EXPECT_NEAR(out[0], 0.2f, 1e-6);
     EXPECT_NEAR(out[1], 0.9f, 1e-6);
+}
+
+// Every finishing path over an image of many rows and tasks, a few covered
+// discs in it, gives the same bytes on one thread as on all cores.
+TEST(BakeFinish, SameBytesOnOneThreadAndOnAll) {
+    const gb::Resolution r = resolution(150, 131, 2);
+    const size_t samples = static_cast<size_t>(r.sampledWidth) * static_cast<size_t>(r.sampledHeight);
+    TrackedVector<uint8_t> coverage(samples, 0);
+    gb::BakeMap kernel;
+    uint32_t state = 12345;
+    for (size_t i = 0; i < samples; ++i) {
+        const double x = static_cast<double>(i % static_cast<size_t>(r.sampledWidth));
+        const double y = static_cast<double>(i / static_cast<size_t>(r.sampledWidth));
+        const bool disc = std::hypot(x - 60, y - 50) < 30 || std::hypot(x - 230, y - 200) < 15;
+        coverage[i] = disc || (x == 290 && y == 10) ? 1 : 0;
+        for (int c = 0; c < 3; ++c) {
+            state = state * 1664525u + 1013904223u;
+            kernel.pixels.push_back(static_cast<float>(state >> 8) / 16777216.0f * 1.2f - 0.1f);
+        }
+    }
+    gb::FinishSettings average;
+    gb::FinishSettings flood;
+    flood.blendMethod = 1;
+    gb::FinishSettings diffuse;
+    diffuse.blendMethod = 2;
+    gb::FinishSettings background;
+    background.fillBackground = true;
+    gb::FinishSettings normalised;
+    normalised.normalizedThickness = true;
+    struct Case {
+        const char* name;
+        int32_t kind;
+        int32_t depth;
+        float gamma;
+        const gb::FinishSettings& settings;
+    };
+    const Case cases[] = {
+        {"fill average", gb::kOcclusionMap, gb::kDepth16, 1.0f, average},
+        {"flood, 8 bits, gamma", gb::kTangentNormalMap, gb::kDepth8, 2.2f, flood},
+        {"diffuse fill, float", gb::kWorldNormalMap, gb::kDepthFloat, 1.0f, diffuse},
+        {"background", gb::kCurvatureMap, gb::kDepth16, 1.0f, background},
+        {"thickness normalised", gb::kThicknessMap, gb::kDepth16, 1.0f, normalised},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gb::BakeMap all = kernel;
+        all.kind = c.kind;
+        all.depth = c.depth;
+        all.gamma = c.gamma;
+        gb::BakeMap one = all;
+        gb::finishMap(all, coverage, r, c.settings);
+        tbb::task_arena single(1);
+        single.execute([&] { gb::finishMap(one, coverage, r, c.settings); });
+        ASSERT_EQ(all.pixels.size(), 3u * 150u * 131u);
+        EXPECT_EQ(all.pixels, one.pixels);
+    }
 }
 
 }  // namespace

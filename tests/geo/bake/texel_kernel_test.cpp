@@ -261,12 +261,17 @@ TEST_F(KernelBake, SameBytesOnOneThreadAndOnAll) {
     bake_test::setMesh(low, points, polys);
     bake_test::setPlanarUv(low);
     settings.occlusionRays = 1100;
-    bake(24);
-    const TrackedVector<gb::BakeMap> all = maps;
-    tbb::task_arena one(1);
-    one.execute([&] { bake(24); });
-    for (size_t m = 0; m < maps.size(); ++m) {
-        EXPECT_EQ(maps[m].pixels, all[m].pixels) << m;
+    // 48 spans several blocks of samples, the last ones partial.
+    for (const int32_t size : {24, 48}) {
+        bake(size);
+        const TrackedVector<gb::BakeMap> all = maps;
+        const TrackedVector<uint8_t> allCoverage = coverage;
+        tbb::task_arena one(1);
+        one.execute([&] { bake(size); });
+        EXPECT_EQ(coverage, allCoverage) << size;
+        for (size_t m = 0; m < maps.size(); ++m) {
+            EXPECT_EQ(maps[m].pixels, all[m].pixels) << size << " " << m;
+        }
     }
 }
 

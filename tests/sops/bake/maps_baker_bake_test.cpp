@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/memory_tracker.h"
 #include "core/strings_table.h"
+#include "geo/io/image.h"
 #include "sops/bake/maps_baker.h"
 #include "sops/sop_test_support.h"
 #include "support/scratch_files.h"
@@ -191,6 +194,32 @@ TEST_F(BakerBake, AFileThatFailsDoesNotStopTheOthers) {
     EXPECT_EQ(bake(true),
               "Cannot write " + dir.path.string() + "/a/../ao.png: the path must not contain \"..\"");
     EXPECT_FALSE(std::filesystem::exists(dir.file("a")));
+}
+
+// The 16-bit samples of a PNG file; empty when it cannot be read.
+std::vector<uint16_t> pngSamples(const std::string& path) {
+    image::Image read;
+    if (!image::readPng(path.c_str(), read, nullptr) || read.sampleFormat != 1) {
+        return {};
+    }
+    std::vector<uint16_t> samples(read.pixels.size() / 2);
+    std::memcpy(samples.data(), read.pixels.data(), 2 * samples.size());
+    return samples;
+}
+
+TEST_F(BakerBake, EachFileHoldsItsMapAndASharedFileTheLast) {
+    // Vertex colour (black without Cd) comes before occlusion (white here).
+    const std::vector<uint16_t> black(48, 0);
+    const std::vector<uint16_t> white(48, 65535);
+    ASSERT_EQ(bake(true), "");
+    EXPECT_EQ(pngSamples(dir.file("color.png")), black);
+    EXPECT_EQ(pngSamples(dir.file("ao.png")), white);
+    setText(node, "sOutputFile", dir.file("one.png").c_str());
+    for (int run = 0; run < 8; ++run) {
+        ASSERT_EQ(bake(true), "");
+        ASSERT_EQ(pngSamples(dir.file("one.png")), white) << run;
+    }
+    EXPECT_EQ(dir.entries(), 3u);
 }
 
 }  // namespace
