@@ -70,8 +70,11 @@ bool writeMaps(TrackedVector<gb::BakeMap>& maps, const BakeRequest& request, int
                TrackedString& message) {
     TrackedVector<std::filesystem::path> paths;
     for (const gb::BakeMap& map : maps) {
-        paths.push_back(
-            std::filesystem::path(std::string(gb::mapPath(request.output, map, tile))).lexically_normal());
+        // Resolved through existing links, so two spellings of one file count as one.
+        const std::filesystem::path path(std::string(gb::mapPath(request.output, map, tile)));
+        std::error_code error;
+        std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+        paths.push_back(error ? path.lexically_normal() : std::move(resolved));
     }
     std::sort(paths.begin(), paths.end());
     const bool distinct = std::adjacent_find(paths.begin(), paths.end()) == paths.end();

@@ -222,5 +222,16 @@ TEST_F(BakerBake, EachFileHoldsItsMapAndASharedFileTheLast) {
     EXPECT_EQ(dir.entries(), 3u);
 }
 
+TEST_F(BakerBake, AFileNamedThroughALinkStillHoldsTheLastMap) {
+    const std::vector<uint16_t> white(48, 65535);
+    std::filesystem::create_directory(dir.file("color"));
+    std::filesystem::create_directory_symlink("color", dir.file("ao"));
+    setText(node, "sOutputFile", dir.file("$(CHANNEL)/one.png").c_str());
+    for (int run = 0; run < 8; ++run) {
+        ASSERT_EQ(bake(true), "");
+        ASSERT_EQ(pngSamples(dir.file("color/one.png")), white) << run;
+    }
+}
+
 }  // namespace
 }  // namespace zv
