@@ -2,6 +2,10 @@
 
 #include <cstdlib>
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 std::atomic<uint64_t> MemoryTracker::allocated_bytes{0};
 std::atomic<uint64_t> MemoryTracker::deallocated_bytes{0};
 std::atomic<uint64_t> MemoryTracker::peak_usage{0};
@@ -12,6 +16,27 @@ constinit MemoryTracker::BigBlockCache MemoryTracker::big_blocks;
 static_assert(std::is_trivially_destructible_v<MemoryTracker::BigBlockCache>);
 
 namespace {
+
+// Fresh blocks of at least this size ask for huge pages.
+constexpr uint64_t kHugePageRequest = 0x400000;
+constexpr uintptr_t kHugePage = 0x200000;
+
+// Asks the kernel to back the whole huge pages inside a fresh block with huge
+// pages, where it gives them on request: random access over large working
+// arrays then misses the address translation cache far less often. Advice
+// only; nothing changes when it is refused.
+void adviseHugePages([[maybe_unused]] void* p, [[maybe_unused]] uint64_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    if (n < kHugePageRequest) {
+        return;
+    }
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(p) + n) & ~(kHugePage - 1);
+    if (end > begin) {
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+#endif
+}
 
 // Moves the last occupied slot into slot i and shrinks the cache by one.
 void closeSlot(MemoryTracker::BigBlockCache& cache, int i) {
@@ -99,6 +124,7 @@ void* MemoryTracker::allocateBig(uint64_t n) noexcept {
             return nullptr;
         }
         usable = zv::heap::msize(p);
+        adviseHugePages(p, usable);
     }
     allocated_bytes.fetch_add(usable, std::memory_order_relaxed);
     const uint64_t live = liveBytes();
