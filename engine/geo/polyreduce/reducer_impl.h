@@ -134,7 +134,9 @@ struct Reducer::Impl {
     // stamp together, as the evaluations and collapses read them.
     TrackedVector<PointData> pointData;
     // Each point's position and state, kept for the accessors when
-    // releaseWork frees pointData.
+    // releaseWork frees pointData. The positions also follow pointData's
+    // through the sweeps, for the collapses' checks of the triangles around
+    // them: neighbouring points share its cache lines.
     TrackedVector<math::Vec3f> positions;
     TrackedVector<uint8_t> pointState;
     // Per corner its point, origin and link; each point's corners run from

@@ -103,7 +103,7 @@ void Reducer::Impl::prefetchEntry(int64_t entry, PrefetchStage stage) const {
             const size_t first = 3 * static_cast<size_t>(c / 3);
             for (size_t k = 0; k < 3; ++k) {
                 const size_t q = static_cast<size_t>(cornerData[first + k].point);
-                __builtin_prefetch(&pointData[q]);
+                __builtin_prefetch(&positions[q]);
                 __builtin_prefetch(&dirty[q]);
             }
         }
