@@ -65,7 +65,9 @@ bool Reducer::Impl::walkEntry(int64_t entry, CollapseScratch& s, CountChange& ch
     return done;
 }
 
-void Reducer::Impl::prefetchCorner(int32_t c) const {
+// Both prefetch helpers are inlined: a call to a function that only reads
+// and returns nothing is dropped by the optimiser, prefetches and all.
+[[gnu::always_inline]] inline void Reducer::Impl::prefetchCorner(int32_t c) const {
     const size_t t = static_cast<size_t>(c / 3);
     // Both ends: a triangle's corners may straddle two lines.
     __builtin_prefetch(&cornerData[3 * t], 1);
@@ -74,7 +76,7 @@ void Reducer::Impl::prefetchCorner(int32_t c) const {
     __builtin_prefetch(&owners[t]);
 }
 
-void Reducer::Impl::prefetchEntry(int64_t entry, PrefetchStage stage) const {
+[[gnu::always_inline]] inline void Reducer::Impl::prefetchEntry(int64_t entry, PrefetchStage stage) const {
     if (entry >= static_cast<int64_t>(ranked.size())) {
         return;
     }
