@@ -113,13 +113,11 @@ bool Reducer::Impl::flipToDiagonal(int from, int to) {
 
 bool Reducer::Impl::triangleStaysValid(int32_t corner, const Vec3d& position, int sharedCount,
                                        const int32_t* shared) const {
-    const Vec3d a =
-        widen(pointData[static_cast<size_t>(cornerData[static_cast<size_t>(corner)].point)].position);
-    const Vec3d b = widen(
-        pointData[static_cast<size_t>(cornerData[static_cast<size_t>(nextCorner(corner))].point)].position);
+    const Vec3d a = widen(positions[static_cast<size_t>(cornerData[static_cast<size_t>(corner)].point)]);
+    const Vec3d b =
+        widen(positions[static_cast<size_t>(cornerData[static_cast<size_t>(nextCorner(corner))].point)]);
     const Vec3d c =
-        widen(pointData[static_cast<size_t>(cornerData[static_cast<size_t>(previousCorner(corner))].point)]
-                  .position);
+        widen(positions[static_cast<size_t>(cornerData[static_cast<size_t>(previousCorner(corner))].point)]);
     const Vec3d oldNormal = math::cross(b - a, c - a);
     const Vec3d newNormal = math::cross(b - position, c - position);
     const double oldLength2 = math::dot(oldNormal, oldNormal);
@@ -346,6 +344,7 @@ bool Reducer::Impl::collapse(int from, int to, const math::Vec3f& position, bool
     --change.points;
     if (moves) {
         pointData[t].position = position;
+        positions[t] = position;
         pointData[t].state |= kMoved;
     }
     for (size_t k = 0; k < 10; ++k) {

@@ -134,7 +134,9 @@ struct Reducer::Impl {
     // stamp together, as the evaluations and collapses read them.
     TrackedVector<PointData> pointData;
     // Each point's position and state, kept for the accessors when
-    // releaseWork frees pointData.
+    // releaseWork frees pointData. The positions also follow pointData's
+    // through the sweeps, for the collapses' checks of the triangles around
+    // them: neighbouring points share its cache lines.
     TrackedVector<math::Vec3f> positions;
     TrackedVector<uint8_t> pointState;
     // Per corner its point, origin and link; each point's corners run from
@@ -215,13 +217,18 @@ struct Reducer::Impl {
     // into its targets as far as the stamps allow. True on a collapse.
     bool walkEntry(int64_t entry, CollapseScratch& s, CountChange& change);
     // What the walk asks the cache for ahead of an entry.
-    enum class PrefetchStage { Point, Target, Triangles, Points };
+    enum class PrefetchStage { Point, Target, Points };
     // Asks the cache for what an entry's collapse reads: its point's data,
-    // its target's and the point's first triangle, the triangles around
-    // both, or the points of those triangles.
+    // its target's and the point's first triangle, or the points of the
+    // triangles around both.
     void prefetchEntry(int64_t entry, PrefetchStage stage) const;
     // A corner's triangle: its corners and data.
     void prefetchCorner(int32_t c) const;
+    // The corner lists of an entry's point and target, walked one corner a
+    // step with each corner's triangle asked for: reached holds the next
+    // corner of each list, -1 at its end.
+    void startLists(int64_t entry, int32_t* reached) const;
+    void advanceLists(int32_t* reached) const;
     // Moves the nearest-triangle searches of s behind the run's.
     void takeQueries(CollapseScratch& s);
     // Runs the searches left by the collapses: nearest as if each collapse had

@@ -93,14 +93,16 @@ Vec3d Reducer::Impl::normalised(int p) const {
 }
 
 void Reducer::Impl::setupPositions() {
-    tbb::parallel_for(tbb::blocked_range<int>(0, inputPoints, 4096),
-                      [&](const tbb::blocked_range<int>& range) {
-                          for (int p = range.begin(); p != range.end(); ++p) {
-                              const Vec3d v = normalised(p);
-                              pointData[static_cast<size_t>(p)].position = {
-                                  static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
-                          }
-                      });
+    positions.resize(static_cast<size_t>(inputPoints));
+    tbb::parallel_for(tbb::blocked_range<int>(0, inputPoints, 4096), [&](const tbb::blocked_range<int>&
+                                                                             range) {
+        for (int p = range.begin(); p != range.end(); ++p) {
+            const Vec3d v = normalised(p);
+            const math::Vec3f f{static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+            pointData[static_cast<size_t>(p)].position = f;
+            positions[static_cast<size_t>(p)] = f;
+        }
+    });
 }
 
 void Reducer::Impl::setupPoint(int p, Ring& ring) {

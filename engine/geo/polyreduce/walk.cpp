@@ -17,11 +17,16 @@ namespace zv::geo::polyreduce {
 namespace {
 
 // How far ahead the walk prefetches: an entry's own data, then its target's
-// and its first triangle, then the triangles around both, then their points.
-constexpr int64_t kFarAhead = 16;
-constexpr int64_t kMidAhead = 8;
-constexpr int64_t kNearAhead = 4;
+// and its first triangle, then the triangles around both (one corner of
+// each list a step, from kListsAhead down to kNearAhead), then their points.
+constexpr int64_t kFarAhead = 24;
+constexpr int64_t kMidAhead = 16;
+constexpr int64_t kListsAhead = 12;
+constexpr int64_t kNearAhead = 3;
 constexpr int64_t kNextAhead = 2;
+// Slots of the list walks in flight, by entry.
+constexpr int64_t kListSlots = 16;
+static_assert(kListsAhead < kListSlots);
 
 // Cost bits above the point id: finite non-negative costs order as their bits,
 // and all keys differ.
@@ -65,7 +70,9 @@ bool Reducer::Impl::walkEntry(int64_t entry, CollapseScratch& s, CountChange& ch
     return done;
 }
 
-void Reducer::Impl::prefetchCorner(int32_t c) const {
+// Both prefetch helpers are inlined: a call to a function that only reads
+// and returns nothing is dropped by the optimiser, prefetches and all.
+[[gnu::always_inline]] inline void Reducer::Impl::prefetchCorner(int32_t c) const {
     const size_t t = static_cast<size_t>(c / 3);
     // Both ends: a triangle's corners may straddle two lines.
     __builtin_prefetch(&cornerData[3 * t], 1);
@@ -74,7 +81,7 @@ void Reducer::Impl::prefetchCorner(int32_t c) const {
     __builtin_prefetch(&owners[t]);
 }
 
-void Reducer::Impl::prefetchEntry(int64_t entry, PrefetchStage stage) const {
+[[gnu::always_inline]] inline void Reducer::Impl::prefetchEntry(int64_t entry, PrefetchStage stage) const {
     if (entry >= static_cast<int64_t>(ranked.size())) {
         return;
     }
@@ -96,15 +103,38 @@ void Reducer::Impl::prefetchEntry(int64_t entry, PrefetchStage stage) const {
     }
     for (const size_t centre : {p, a}) {
         for (int32_t c = pointData[centre].cornerHead; c >= 0; c = cornerData[static_cast<size_t>(c)].next) {
-            if (stage == PrefetchStage::Triangles) {
-                prefetchCorner(c);
-                continue;
-            }
             const size_t first = 3 * static_cast<size_t>(c / 3);
             for (size_t k = 0; k < 3; ++k) {
                 const size_t q = static_cast<size_t>(cornerData[first + k].point);
-                __builtin_prefetch(&pointData[q]);
+                __builtin_prefetch(&positions[q]);
                 __builtin_prefetch(&dirty[q]);
+            }
+        }
+    }
+}
+
+[[gnu::always_inline]] inline void Reducer::Impl::startLists(int64_t entry, int32_t* reached) const {
+    reached[0] = -1;
+    reached[1] = -1;
+    if (entry >= static_cast<int64_t>(ranked.size())) {
+        return;
+    }
+    const size_t p = static_cast<size_t>(ranked[static_cast<size_t>(entry)].point);
+    reached[0] = pointData[p].cornerHead;
+    reached[1] = pointData[static_cast<size_t>(choices[p].firstTarget)].cornerHead;
+    for (int k = 0; k < 2; ++k) {
+        if (reached[k] >= 0) {
+            prefetchCorner(reached[k]);
+        }
+    }
+}
+
+[[gnu::always_inline]] inline void Reducer::Impl::advanceLists(int32_t* reached) const {
+    for (int k = 0; k < 2; ++k) {
+        if (reached[k] >= 0) {
+            reached[k] = cornerData[static_cast<size_t>(reached[k])].next;
+            if (reached[k] >= 0) {
+                prefetchCorner(reached[k]);
             }
         }
     }
@@ -120,6 +150,10 @@ int64_t Reducer::Impl::walkRanked(int64_t counted, int64_t target, bool& reached
     const auto sorted = ranked.begin() + std::min(n, limit + 1);
     std::nth_element(ranked.begin(), sorted, ranked.end(), ranksBefore);
     sortRange(ranked.begin(), sorted);
+    int32_t lists[kListSlots][2];
+    for (int64_t e = 0; e < kListsAhead; ++e) {
+        startLists(e, lists[e]);
+    }
     int64_t k = 0;
     for (int64_t j = 0; j < n; ++j) {
         if (j > limit && k > 0) {
@@ -130,7 +164,10 @@ int64_t Reducer::Impl::walkRanked(int64_t counted, int64_t target, bool& reached
         }
         prefetchEntry(j + kFarAhead, PrefetchStage::Point);
         prefetchEntry(j + kMidAhead, PrefetchStage::Target);
-        prefetchEntry(j + kNearAhead, PrefetchStage::Triangles);
+        startLists(j + kListsAhead, lists[(j + kListsAhead) % kListSlots]);
+        for (int64_t e = j + kNearAhead; e < j + kListsAhead; ++e) {
+            advanceLists(lists[e % kListSlots]);
+        }
         prefetchEntry(j + kNextAhead, PrefetchStage::Points);
         CountChange change;
         if (!walkEntry(j, scratch, change)) {
