@@ -148,6 +148,21 @@ struct EdgeEntry {
     int32_t halfEdge;
 };
 
+// The corners, sectors, fan entries and offset points of one run of
+// consecutive points, numbered from zero within the run.
+struct CornerChunk {
+    TrackedVector<BevelCorner> corners;
+    TrackedVector<CornerSector> sectors;
+    TrackedVector<int32_t> fanHalfEdges;
+    TrackedVector<uint8_t> fanEntryKind;
+    TrackedVector<int32_t> offsetPointCorner;
+    TrackedVector<int32_t> offsetPointBevelEdge;
+    TrackedVector<int32_t> offsetPointSpanEdge;
+    TrackedVector<uint8_t> offsetPointPinned;
+    TrackedVector<int32_t> offsetPointFanEdge;
+    TrackedVector<int32_t> offsetPointNextFanEdge;
+};
+
 struct BevelScratch {
     BevelScratch();
 
@@ -192,6 +207,7 @@ struct BevelScratch {
     TrackedVector<int32_t> halfEdgeSector;
     TrackedVector<int32_t> halfEdgeInOffsetPoint;
     TrackedVector<int32_t> halfEdgeOutOffsetPoint;
+    TrackedVector<CornerChunk> cornerChunks;  // built in parallel, then joined in point order
     // Per half-edge: the share of the point offset its edge is offset by,
     // and the sum and count that even it out.
     TrackedVector<float> halfEdgeOffsetScale;
