@@ -244,10 +244,17 @@ struct BevelScratch {
     TrackedVector<int32_t> loopHalfEdges;
     TrackedVector<int32_t> loopEdges;
     TrackedVector<int32_t> loopEdgeOf;  // per half-edge with a profile: its edge's loopEdges entry, or -1
+    // The chains as walked, one after another, chain k from loopChainStart[k];
+    // per chain position, the sector numbered there; the first position at
+    // which each sector and each edge (under its lower half-edge) is reached;
+    // and each sector's first output point.
     TrackedVector<int32_t> loopChain;
+    TrackedVector<int32_t> loopChainStart;
     TrackedVector<uint8_t> loopVisited;
-    TrackedVector<uint8_t> loopListed;
-    TrackedVector<uint8_t> sectorNumbered;
+    TrackedVector<int32_t> loopSectors;
+    TrackedVector<int32_t> sectorFirstUse;
+    TrackedVector<int32_t> edgeFirstUse;
+    TrackedVector<int32_t> sectorOutput;
 
     // Fillet samples, divisions + 1 per offset point: row k belongs to the
     // fillet from offset point k to the next one of its corner. Entries are
