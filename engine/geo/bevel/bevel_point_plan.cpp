@@ -167,12 +167,7 @@ void PointPlanner::walkChain(int32_t start) {
     for (int32_t h = start;;) {
         s_.loopChain.push_back(h);
         s_.loopVisited[static_cast<size_t>(h)] = 1;
-        const int32_t sector =
-            s_.halfEdgeSector[static_cast<size_t>(s_.nextHalfEdge[static_cast<size_t>(h)])];
-        if (sector < 0) {
-            break;
-        }
-        const int32_t out = s_.sectors[static_cast<size_t>(sector)].outHalfEdge;
+        const int32_t out = s_.loopNext[static_cast<size_t>(h)];
         if (out < 0 || s_.loopVisited[static_cast<size_t>(out)]) {
             break;
         }
@@ -189,6 +184,18 @@ void PointPlanner::walkLoops() {
     if (parms_.pointBevel) {
         return;
     }
+    // A chain steps from a half-edge to the closing half-edge of the sector
+    // its next half-edge opens.
+    s_.loopNext.resize(static_cast<size_t>(halfEdges));
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, static_cast<size_t>(halfEdges), 8192),
+        [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t h = r.begin(); h < r.end(); ++h) {
+                const int32_t next = s_.nextHalfEdge[h];
+                const int32_t sector = next < 0 ? -1 : s_.halfEdgeSector[static_cast<size_t>(next)];
+                s_.loopNext[h] = sector < 0 ? -1 : s_.sectors[static_cast<size_t>(sector)].outHalfEdge;
+            }
+        });
     for (int32_t h = 0; h < halfEdges; ++h) {
         if (s_.edgeSelected[static_cast<size_t>(h)] && h < twinOf(h)) {
             s_.selectedEdgeList.push_back(h);

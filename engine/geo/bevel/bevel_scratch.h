@@ -250,6 +250,7 @@ struct BevelScratch {
     // and each sector's first output point.
     TrackedVector<int32_t> loopChain;
     TrackedVector<int32_t> loopChainStart;
+    TrackedVector<int32_t> loopNext;  // per half-edge, the next half-edge of its chain, or -1
     TrackedVector<uint8_t> loopVisited;
     TrackedVector<int32_t> loopSectors;
     TrackedVector<int32_t> sectorFirstUse;
