@@ -348,9 +348,6 @@ void computeFillets(const FilletContext& f) {
             TrackedVector<Vec3d> row(m);
             for (size_t i = r.begin(); i < r.end(); ++i) {
                 const BevelCorner& c = s.corners[i];
-                if (c.offsetPointCount < 2) {
-                    continue;
-                }
                 for (int32_t k = c.firstOffsetPoint; k < c.firstOffsetPoint + c.offsetPointCount; ++k) {
                     fillets.compute(k, row);
                 }

@@ -418,11 +418,54 @@ bool samplesComplete(const BevelScratch& s, const TrackedVector<int32_t>& corner
     return true;
 }
 
+// With one division every cap is the polygon of its corner's offset points
+// in reverse, all of them distinct output points, so the caps are sized
+// first and written in parallel.
+void placeCaps(const FilletContext& f) {
+    BevelScratch& s = f.s;
+    const size_t listed = s.patchCorners.size();
+    const size_t firstPolygon = s.outputPolygons.size();
+    s.patchVertexStart.assign(listed + 1, static_cast<int64_t>(s.vertexPoint.size()));
+    for (size_t i = 0; i < listed; ++i) {
+        s.patchVertexStart[i + 1] =
+            s.patchVertexStart[i] + s.corners[static_cast<size_t>(s.patchCorners[i])].offsetPointCount;
+    }
+    const auto vertices = static_cast<size_t>(s.patchVertexStart[listed]);
+    s.vertexPoint.resize(vertices, 0);
+    if (s.needVertexSources) {
+        s.vertexSources.resize(vertices, VertexSource{-1, -1, 0, 0});
+    }
+    if (s.needTextureSources) {
+        // Patch vertices have no texture sources.
+        s.texSourceStart.resize(vertices + 1, static_cast<int32_t>(s.texSourceVertex.size()));
+    }
+    s.outputPolygons.resize(firstPolygon + listed, OutputPolygon{-1, 0, 0, 0});
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, listed, 1024), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) {
+            const BevelCorner& c = s.corners[static_cast<size_t>(s.patchCorners[i])];
+            auto v = static_cast<size_t>(s.patchVertexStart[i]);
+            s.outputPolygons[firstPolygon + i] = {patchSourcePrim(s, c), static_cast<int32_t>(v),
+                                                  c.offsetPointCount, kCornerPatch};
+            for (int32_t k = c.firstOffsetPoint + c.offsetPointCount - 1; k >= c.firstOffsetPoint; --k, ++v) {
+                const PendingVertex p = offsetPointVertex(s, k);
+                s.vertexPoint[v] = p.point;
+                if (s.needVertexSources) {
+                    s.vertexSources[v] = {p.vertexA, p.vertexB, p.t, p.kind};
+                }
+            }
+        }
+    });
+}
+
 }  // namespace
 
 void buildCornerPatches(const FilletContext& f, bool pinned) {
     BevelScratch& s = f.s;
     listPatchCorners(f, pinned);
+    if (f.divisions == 1) {
+        placeCaps(f);
+        return;
+    }
     for (const int32_t index : s.patchCorners) {
         BevelCorner& c = s.corners[static_cast<size_t>(index)];
         const int32_t sourcePrim = patchSourcePrim(s, c);

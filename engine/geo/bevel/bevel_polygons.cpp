@@ -1,7 +1,11 @@
 #include "geo/bevel/bevel_polygons.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "geo/bevel/bevel_texture.h"
 
@@ -38,7 +42,9 @@ void rebuildCorner(const FilletContext& f, int32_t v) {
     s.pending.push_back({s.offsetPointOutput[static_cast<size_t>(k1)], v, -1, -1, -1, -1, 0, kOffsetSample});
 }
 
-void edgeQuad(const FilletContext& f, int32_t h, int32_t a) {
+// The four vertices of quad a of the strip along h's edge, and its source
+// primitive.
+int32_t edgeQuadVertices(const FilletContext& f, int32_t h, int32_t a, PendingVertex* out) {
     BevelScratch& s = f.s;
     const int32_t n = f.divisions;
     const auto next = [&](int32_t e) {
@@ -50,7 +56,6 @@ void edgeQuad(const FilletContext& f, int32_t h, int32_t a) {
     const int32_t o1n = followingOffsetPoint(s, o1);
     const int32_t o2n = followingOffsetPoint(s, o2);
     const bool firstHalf = 2 * a < n;
-    s.pending.clear();
     for (const auto& [step, onO1] : {std::pair{a, false}, {a, true}, {a + 1, true}, {a + 1, false}}) {
         PendingVertex p{onO1 ? samplePoint(f, o1, step) : samplePoint(f, o2, n - step)};
         p.t = static_cast<float>(firstHalf ? step : n - step) / static_cast<float>(n);
@@ -64,9 +69,77 @@ void edgeQuad(const FilletContext& f, int32_t h, int32_t a) {
         } else {
             p.vertexA = ht, p.vertexB = next(h), p.vertexC = next(ht), p.offsetA = o2, p.offsetB = o2n;
         }
-        s.pending.push_back(p);
+        *out++ = p;
     }
-    emitPolygon(f, s.halfEdgePrim[static_cast<size_t>(firstHalf ? h : ht)], kEdgeFillet);
+    return s.halfEdgePrim[static_cast<size_t>(firstHalf ? h : ht)];
+}
+
+void edgeQuad(const FilletContext& f, int32_t h, int32_t a) {
+    BevelScratch& s = f.s;
+    s.pending.resize(4);
+    const int32_t prim = edgeQuadVertices(f, h, a, s.pending.data());
+    emitPolygon(f, prim, kEdgeFillet);
+}
+
+// The strip quads in emitting order: quads 0 .. n / 2 - 1 of every loop
+// half-edge, then the middle quad of every loop edge when n is odd.
+class StripQuads {
+public:
+    explicit StripQuads(const FilletContext& f)
+        : s_(f.s),
+          half_(f.divisions / 2),
+          halfQuads_(f.divisions > 1 ? s_.loopHalfEdges.size() * half_ : 0),
+          count_(halfQuads_ + (f.divisions % 2 == 1 ? s_.loopEdges.size() : 0)) {}
+
+    size_t count() const { return count_; }
+    std::pair<int32_t, int32_t> operator[](size_t j) const {
+        if (j < halfQuads_) {
+            return {s_.loopHalfEdges[j / half_], static_cast<int32_t>(j % half_)};
+        }
+        return {s_.loopEdges[j - halfQuads_], static_cast<int32_t>(half_)};
+    }
+
+private:
+    const BevelScratch& s_;
+    const size_t half_;
+    const size_t halfQuads_;
+    const size_t count_;
+};
+
+// Without collapsing or texture sources every strip quad is one polygon of
+// four vertices, so the quads are written in parallel once a serial pass has
+// made their samples in emitting order.
+void placeEdgeQuads(const FilletContext& f) {
+    BevelScratch& s = f.s;
+    const StripQuads quads(f);
+    PendingVertex quad[4];
+    if (f.divisions > 1) {
+        for (size_t j = 0; j < quads.count(); ++j) {
+            edgeQuadVertices(f, quads[j].first, quads[j].second, quad);
+        }
+    }
+    const size_t firstPolygon = s.outputPolygons.size();
+    const size_t firstVertex = s.vertexPoint.size();
+    s.outputPolygons.resize(firstPolygon + quads.count());
+    s.vertexPoint.resize(firstVertex + 4 * quads.count());
+    if (s.needVertexSources) {
+        s.vertexSources.resize(s.vertexPoint.size());
+    }
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, quads.count(), 2048), [&](const tbb::blocked_range<
+                                                                              size_t>& r) {
+        PendingVertex local[4];
+        for (size_t j = r.begin(); j < r.end(); ++j) {
+            const size_t v = firstVertex + 4 * j;
+            const int32_t prim = edgeQuadVertices(f, quads[j].first, quads[j].second, local);
+            s.outputPolygons[firstPolygon + j] = {prim, static_cast<int32_t>(v), 4, kEdgeFillet};
+            for (size_t i = 0; i < 4; ++i) {
+                s.vertexPoint[v + i] = local[i].point;
+                if (s.needVertexSources) {
+                    s.vertexSources[v + i] = {local[i].vertexA, local[i].vertexB, local[i].t, local[i].kind};
+                }
+            }
+        }
+    });
 }
 
 }  // namespace
@@ -149,6 +222,10 @@ void rebuildPolygons(const FilletContext& f) {
 void buildEdgeStrips(const FilletContext& f) {
     const int32_t n = f.divisions;
     if (f.shape == kShapeNone) {
+        return;
+    }
+    if (f.shape != kShapeSolid && !f.s.needTextureSources) {
+        placeEdgeQuads(f);
         return;
     }
     if (n > 1) {
