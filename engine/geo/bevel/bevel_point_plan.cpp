@@ -43,6 +43,45 @@ int64_t patchPointRoom(const BevelScratch& s, int32_t d) {
     return room;
 }
 
+constexpr size_t kScanBlock = 16384;
+
+// Sums amount(i) over each block of indices below n in parallel; sums[b] then
+// holds the total of the blocks before b and the result is the whole total.
+template <class Amount>
+int64_t sumBlocks(size_t n, TrackedVector<int64_t>& sums, const Amount& amount) {
+    const size_t blocks = (n + kScanBlock - 1) / kScanBlock;
+    sums.assign(blocks + 1, 0);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, blocks, 1), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t b = r.begin(); b < r.end(); ++b) {
+            int64_t total = 0;
+            for (size_t i = b * kScanBlock; i < std::min(n, (b + 1) * kScanBlock); ++i) {
+                total += amount(i);
+            }
+            sums[b + 1] = total;
+        }
+    });
+    for (size_t b = 0; b < blocks; ++b) {
+        sums[b + 1] += sums[b];
+    }
+    return sums[blocks];
+}
+
+// Calls place(i, before) for every index below n in parallel, before being
+// the sum of amount(j) over j < i, from the sums of sumBlocks.
+template <class Amount, class Place>
+void placeBlocks(size_t n, const TrackedVector<int64_t>& sums, const Amount& amount, const Place& place) {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, sums.size() - 1, 1),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t b = r.begin(); b < r.end(); ++b) {
+                              int64_t before = sums[b];
+                              for (size_t i = b * kScanBlock; i < std::min(n, (b + 1) * kScanBlock); ++i) {
+                                  place(i, before);
+                                  before += amount(i);
+                              }
+                          }
+                      });
+}
+
 class PointPlanner {
 public:
     PointPlanner(const Detail& in, const PointPlanParms& parms, BevelScratch& s)
@@ -249,37 +288,49 @@ void PointPlanner::orderLoops() {
             }
         }
     });
-    s_.loopEdges.clear();
-    for (size_t n = 0; n < positions; ++n) {
-        const int32_t h = s_.loopHalfEdges[n];
-        if (s_.edgeFirstUse[static_cast<size_t>(edgeKey(h))] == static_cast<int32_t>(n)) {
-            s_.loopEdges.push_back(h);
+    const auto listed = [&](size_t n) {
+        return s_.edgeFirstUse[static_cast<size_t>(edgeKey(s_.loopHalfEdges[n]))] == static_cast<int32_t>(n)
+                   ? 1
+                   : 0;
+    };
+    s_.loopEdges.resize(static_cast<size_t>(sumBlocks(positions, s_.planBlockSums, listed)));
+    placeBlocks(positions, s_.planBlockSums, listed, [&](size_t n, int64_t before) {
+        if (listed(n)) {
+            s_.loopEdges[static_cast<size_t>(before)] = s_.loopHalfEdges[n];
         }
-    }
+    });
 }
 
 // Sectors take their output points in the order the loops first reach them,
 // then the sectors no loop reaches in their own order.
 void PointPlanner::numberSectors() {
-    auto next = static_cast<int32_t>(s_.pointSource.size());
-    TrackedVector<int32_t>& first = s_.sectorOutput;
-    first.resize(s_.sectors.size());
-    const auto take = [&](int32_t sector) {
-        first[static_cast<size_t>(sector)] = next;
-        next += s_.sectors[static_cast<size_t>(sector)].offsetPointCount;
+    const auto inputPoints = static_cast<int64_t>(s_.pointSource.size());
+    s_.sectorOutput.resize(s_.sectors.size());
+    const auto pointsOf = [&](size_t sector) {
+        return static_cast<int64_t>(s_.sectors[sector].offsetPointCount);
     };
-    for (size_t i = 0; i < s_.loopSectors.size(); ++i) {
-        const int32_t sector = s_.loopSectors[i];
-        if (s_.sectorFirstUse[static_cast<size_t>(sector)] == static_cast<int32_t>(i)) {
-            take(sector);
+    const size_t positions = s_.loopSectors.size();
+    const auto reached = [&](size_t i) {
+        const auto sector = static_cast<size_t>(s_.loopSectors[i]);
+        return s_.sectorFirstUse[sector] == static_cast<int32_t>(i) ? pointsOf(sector) : 0;
+    };
+    const int64_t onLoops = inputPoints + sumBlocks(positions, s_.planBlockSums, reached);
+    placeBlocks(positions, s_.planBlockSums, reached, [&](size_t i, int64_t before) {
+        const auto sector = static_cast<size_t>(s_.loopSectors[i]);
+        if (s_.sectorFirstUse[sector] == static_cast<int32_t>(i)) {
+            s_.sectorOutput[sector] = static_cast<int32_t>(inputPoints + before);
         }
-    }
-    for (size_t sector = 0; sector < s_.sectors.size(); ++sector) {
+    });
+    const auto unreached = [&](size_t sector) {
+        return s_.sectorFirstUse[sector] == kUnused ? pointsOf(sector) : 0;
+    };
+    const int64_t total = onLoops + sumBlocks(s_.sectors.size(), s_.planBlockSums, unreached);
+    placeBlocks(s_.sectors.size(), s_.planBlockSums, unreached, [&](size_t sector, int64_t before) {
         if (s_.sectorFirstUse[sector] == kUnused) {
-            take(static_cast<int32_t>(sector));
+            s_.sectorOutput[sector] = static_cast<int32_t>(onLoops + before);
         }
-    }
-    const auto points = static_cast<size_t>(next);
+    });
+    const auto points = static_cast<size_t>(total);
     s_.pointSource.resize(points);
     s_.pointPosition.resize(points);
     s_.pointMoved.resize(points);

@@ -256,6 +256,7 @@ struct BevelScratch {
     TrackedVector<int32_t> sectorFirstUse;
     TrackedVector<int32_t> edgeFirstUse;
     TrackedVector<int32_t> sectorOutput;
+    TrackedVector<int64_t> planBlockSums;  // running totals of blocks of the scans above
 
     // Fillet samples, divisions + 1 per offset point: row k belongs to the
     // fillet from offset point k to the next one of its corner. Entries are
