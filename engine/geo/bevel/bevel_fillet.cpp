@@ -158,6 +158,16 @@ void FilletRows::compute(int32_t k, TrackedVector<Vec3d>& buffer) {
     if (s_.filletDone[static_cast<size_t>(k)]) {
         return;
     }
+    if (n_ == 1) {
+        // A fillet of one division is its two ends.
+        const int32_t g = followingOffsetPoint(s_, k);
+        point(k, 0) = output(k);
+        point(k, 1) = output(g);
+        position(k, 0) = narrow(offset(k));
+        position(k, 1) = narrow(offset(g));
+        s_.filletDone[static_cast<size_t>(k)] = 1;
+        return;
+    }
     const BevelCorner& c = s_.corners[static_cast<size_t>(s_.offsetPointCorner[static_cast<size_t>(k)])];
     if (c.offsetPointCount == 1) {
         for (int32_t i = 0; i <= n_; ++i) {
