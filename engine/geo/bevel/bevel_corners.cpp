@@ -293,8 +293,8 @@ struct ChunkBase {
     int32_t offsetPoint = 0;
 };
 
-template <class T>
-void appendAt(const TrackedVector<T>& from, TrackedVector<T>& to, int32_t at) {
+template <class From, class To>
+void appendAt(const From& from, To& to, int32_t at) {
     std::copy(from.begin(), from.end(), to.begin() + at);
 }
 
