@@ -261,14 +261,28 @@ bool CornerBuilder::reflexCorner(int32_t g, int32_t p) const {
 
 void resetHalfEdgeMaps(const Detail& in, BevelScratch& s) {
     const auto nH = static_cast<size_t>(in.vertexCount());
-    s.halfEdgeOffsetScale.assign(nH, 1.0f);
-    s.halfEdgeScaleSum.assign(nH, 0.0f);
-    s.halfEdgeScaleCount.assign(nH, 0);
-    s.pointFirstCorner.assign(static_cast<size_t>(in.pointCount()), -1);
-    s.halfEdgeSector.assign(nH, -1);
-    s.halfEdgeInOffsetPoint.assign(nH, -1);
-    s.halfEdgeOutOffsetPoint.assign(nH, -1);
-    s.halfEdgeVisited.assign(nH, 0);
+    s.halfEdgeOffsetScale.resize(nH);
+    s.halfEdgeScaleSum.resize(nH);
+    s.halfEdgeScaleCount.resize(nH);
+    s.halfEdgeSector.resize(nH);
+    s.halfEdgeInOffsetPoint.resize(nH);
+    s.halfEdgeOutOffsetPoint.resize(nH);
+    s.halfEdgeVisited.resize(nH);
+    s.pointFirstCorner.resize(static_cast<size_t>(in.pointCount()));
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, nH, 16384), [&](const tbb::blocked_range<size_t>& r) {
+        const auto fill = [&](auto& list, auto value) {
+            std::fill(list.begin() + static_cast<std::ptrdiff_t>(r.begin()),
+                      list.begin() + static_cast<std::ptrdiff_t>(r.end()), value);
+        };
+        fill(s.halfEdgeOffsetScale, 1.0f);
+        fill(s.halfEdgeScaleSum, 0.0f);
+        fill(s.halfEdgeScaleCount, uint8_t{0});
+        fill(s.halfEdgeSector, -1);
+        fill(s.halfEdgeInOffsetPoint, -1);
+        fill(s.halfEdgeOutOffsetPoint, -1);
+        fill(s.halfEdgeVisited, uint8_t{0});
+    });
+    std::fill(s.pointFirstCorner.begin(), s.pointFirstCorner.end(), -1);
 }
 
 void clearChunk(CornerChunk& c) {
