@@ -285,7 +285,8 @@ struct BevelScratch {
     TrackedVector<double> meanValueWeights;
 
     PatchWork patch;
-    TrackedVector<uint8_t> patchPointVisited;  // per input point
+    TrackedVector<int32_t> patchPointFirstVertex;  // per input point, its first bevelled half-edge
+    TrackedVector<int64_t> patchBlockSums;
     // The corners that get a patch, in building order, and the output
     // points, vertices and polygons before each of them.
     TrackedVector<int32_t> patchCorners;
