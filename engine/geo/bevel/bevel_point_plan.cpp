@@ -2,6 +2,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 
 #include <algorithm>
 #include <atomic>
@@ -31,18 +32,33 @@ int64_t mul(int64_t a, int64_t b) {
     return a != 0 && b > kSaturated / a ? kSaturated : a * b;
 }
 
+// The saturating sum of term(i) over every index below n, in parallel; the
+// sum of non-negative terms saturates alike in any order.
+template <class Term>
+int64_t saturatingSum(size_t n, const Term& term) {
+    return tbb::parallel_reduce(
+        tbb::blocked_range<size_t>(0, n, 8192), int64_t{0},
+        [&](const tbb::blocked_range<size_t>& r, int64_t sum) {
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                sum = add(sum, term(i));
+            }
+            return sum;
+        },
+        add);
+}
+
 // Extra room for the patch points of the corners of three or more offset points.
 int64_t patchPointRoom(const BevelScratch& s, int32_t d) {
-    int64_t room = 0;
-    for (const BevelCorner& c : s.corners) {
-        if (c.offsetPointCount < 3) {
-            continue;
+    return saturatingSum(s.corners.size(), [&](size_t k) {
+        const BevelCorner& c = s.corners[k];
+        int64_t room = 0;
+        if (c.offsetPointCount >= 3) {
+            for (int64_t ring = 2; ring <= d; ring += 2) {
+                room = add(room, std::max<int64_t>(mul(c.offsetPointCount, d - ring), 1));
+            }
         }
-        for (int64_t ring = 2; ring <= d; ring += 2) {
-            room = add(room, std::max<int64_t>(mul(c.offsetPointCount, d - ring), 1));
-        }
-    }
-    return room;
+        return room;
+    });
 }
 
 class PointPlanner {
@@ -344,23 +360,18 @@ OutputBounds outputBounds(const Detail& in, int32_t divisions, const BevelScratc
     const int64_t n = divisions;
     const auto offsets = static_cast<int64_t>(s.offsetPointCorner.size());
     const auto corners = static_cast<int64_t>(s.corners.size());
-    int64_t bevelledEdges = 0;
-    for (const uint8_t selected : s.edgeSelected) {
-        bevelledEdges += selected;
-    }
-    bevelledEdges /= 2;
+    const int64_t bevelledEdges =
+        saturatingSum(s.edgeSelected.size(), [&](size_t h) { return int64_t{s.edgeSelected[h]}; }) / 2;
     OutputBounds b;
     b.samples = mul(offsets, add(n, 1));
     b.points = add(add(mul(offsets, n), in.pointCount()), patchPointRoom(s, divisions));
     b.polygons = add(add(mul(bevelledEdges, n), in.primitiveCount()), mul(corners, add(mul(n, n), 1)));
     // Rebuilt corners and strips take up to four vertices per fillet sample,
     // a ring patch four per polygon and its inner polygon one per offset point.
-    int64_t patchVertices = 0;
-    for (const BevelCorner& c : s.corners) {
-        if (c.offsetPointCount > 2) {
-            patchVertices = add(patchVertices, mul(4, mul(c.offsetPointCount, add(mul(n, n), 1))));
-        }
-    }
+    const int64_t patchVertices = saturatingSum(s.corners.size(), [&](size_t k) {
+        const int32_t w = s.corners[k].offsetPointCount;
+        return w > 2 ? mul(4, mul(w, add(mul(n, n), 1))) : 0;
+    });
     b.vertices = add(add(in.vertexCount(), mul(mul(offsets, 4), add(n, 1))), patchVertices);
     return b;
 }
