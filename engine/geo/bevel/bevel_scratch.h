@@ -274,6 +274,7 @@ struct BevelScratch {
     UnfilledVector<OutputPolygon> outputPolygons;
     UnfilledVector<int32_t> vertexPoint;
     UnfilledVector<VertexSource> vertexSources;
+    TrackedVector<int64_t> rebuildBlockSums;  // running vertex totals of blocks of primitives
     bool needVertexSources = false;
     // With a texture vertex attribute: the weighted input vertices of output
     // vertex v are texSourceVertex[texSourceStart[v] .. texSourceStart[v + 1]).
