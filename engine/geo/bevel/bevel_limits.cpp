@@ -69,6 +69,35 @@ void lowerTo(double& slot, double value) {
     }
 }
 
+// Keeps the lowest stop of the last group reached, so a run of edges of one
+// group lowers the shared stop once.
+class PendingStop {
+public:
+    explicit PendingStop(TrackedVector<double>& stops) : stops_(stops) {}
+
+    void lower(int32_t group, double value) {
+        if (group != group_) {
+            flush();
+            group_ = group;
+            value_ = value;
+        } else {
+            value_ = std::min(value_, value);
+        }
+    }
+
+    void flush() {
+        if (group_ >= 0) {
+            lowerTo(stops_[static_cast<size_t>(group_)], value_);
+        }
+        group_ = -1;
+    }
+
+private:
+    TrackedVector<double>& stops_;
+    int32_t group_ = -1;
+    double value_ = 0;
+};
+
 template <class Body>
 void forEachIndex(size_t count, size_t grain, Body&& body) {
     tbb::parallel_for(tbb::blocked_range<size_t>(0, count, grain), [&](const tbb::blocked_range<size_t>& r) {
@@ -106,35 +135,44 @@ void applyOffsetLimits(const Detail& in, const LimitParms& parms, BevelScratch& 
         const auto vectorOf = [&](int32_t k) {
             return k < 0 ? math::Vec3d{} : s.offsetPositions[static_cast<size_t>(k)];
         };
-        forEachIndex(halfEdges, 8192, [&](size_t h) {
+        const auto stopOf = [&](size_t h) {
             if (s.halfEdgePrim[h] < 0 || !(s.edgeSelected[h] ? parms.pinchStop : parms.slideEndStop)) {
-                return;
+                return -1.0;
             }
             const int32_t next = s.nextHalfEdge[h];
             const int32_t kA = s.halfEdgeOutOffsetPoint[h];
             const int32_t kB = s.halfEdgeInOffsetPoint[static_cast<size_t>(next)];
             if (kA < 0 && kB < 0) {
-                return;
+                return -1.0;
             }
-            const int32_t p = pointOf(static_cast<int32_t>(h));
-            const int32_t q = pointOf(next);
-            const math::Vec3d e = s.positions[static_cast<size_t>(q)] - s.positions[static_cast<size_t>(p)];
+            const math::Vec3d e = s.positions[static_cast<size_t>(pointOf(next))] -
+                                  s.positions[static_cast<size_t>(pointOf(static_cast<int32_t>(h)))];
             const double length = math::length(e);
             if (length == 0) {
-                return;
+                return -1.0;
             }
             const double rate = math::dot(e / length, vectorOf(kB) - vectorOf(kA));
-            if (!(rate < -1e-12)) {
-                return;
-            }
-            const double tau = length / -rate;
-            if (simultaneous) {
-                lowerTo(s.limitDistance[0], tau);
-            } else {
-                lowerTo(s.limitDistance[static_cast<size_t>(s.limitParent[static_cast<size_t>(p)])], tau);
-                lowerTo(s.limitDistance[static_cast<size_t>(s.limitParent[static_cast<size_t>(q)])], tau);
-            }
-        });
+            return rate < -1e-12 ? length / -rate : -1.0;
+        };
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, halfEdges, 8192),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              PendingStop stop(s.limitDistance);
+                              for (size_t h = r.begin(); h < r.end(); ++h) {
+                                  const double tau = stopOf(h);
+                                  if (tau < 0) {
+                                      continue;
+                                  }
+                                  if (simultaneous) {
+                                      stop.lower(0, tau);
+                                  } else {
+                                      const auto p = static_cast<size_t>(pointOf(static_cast<int32_t>(h)));
+                                      const auto q = static_cast<size_t>(pointOf(s.nextHalfEdge[h]));
+                                      stop.lower(s.limitParent[p], tau);
+                                      stop.lower(s.limitParent[q], tau);
+                                  }
+                              }
+                              stop.flush();
+                          });
     }
     forEachIndex(s.corners.size(), 4096, [&](size_t k) {
         BevelCorner& corner = s.corners[k];
