@@ -386,9 +386,19 @@ void listPatchCorners(const FilletContext& f, bool pinned) {
                 }
             }
         });
+    TrackedVector<uint8_t>& comesFirst = s.patchVertexFirst;
+    comesFirst.assign(vertices, 0);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, first.size(), 8192),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t p = r.begin(); p < r.end(); ++p) {
+                              if (first[p] != std::numeric_limits<int32_t>::max()) {
+                                  comesFirst[static_cast<size_t>(first[p])] = 1;
+                              }
+                          }
+                      });
     // Calls take(k) for every patched corner k of the point v comes first at.
     const auto forEachCorner = [&](size_t v, auto&& take) {
-        if (!counts(v) || first[pointOf(v)] != static_cast<int32_t>(v)) {
+        if (!comesFirst[v]) {
             return;
         }
         const size_t p = pointOf(v);

@@ -287,6 +287,7 @@ struct BevelScratch {
 
     PatchWork patch;
     TrackedVector<int32_t> patchPointFirstVertex;  // per input point, its first bevelled half-edge
+    TrackedVector<uint8_t> patchVertexFirst;       // per half-edge, first bevelled one of its point
     TrackedVector<int64_t> patchBlockSums;
     // The corners that get a patch, in building order, and the output
     // points, vertices and polygons before each of them.
