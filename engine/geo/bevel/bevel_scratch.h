@@ -263,9 +263,9 @@ struct BevelScratch {
     // fillet from offset point k to the next one of its corner. Entries are
     // output points, -1 before one is made, -3 on the corner's point of a
     // solid fillet.
-    TrackedVector<int32_t> filletSamplePoints;
-    TrackedVector<math::Vec3f> filletSamplePositions;
-    TrackedVector<uint8_t> filletDone;
+    UnfilledVector<int32_t> filletSamplePoints;
+    UnfilledVector<math::Vec3f> filletSamplePositions;
+    UnfilledVector<uint8_t> filletDone;
     TrackedVector<math::Vec3d> sampleBuffer;
 
     // The output polygons in order, the point of each output vertex and,
