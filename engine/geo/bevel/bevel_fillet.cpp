@@ -158,6 +158,16 @@ void FilletRows::compute(int32_t k, TrackedVector<Vec3d>& buffer) {
     if (s_.filletDone[static_cast<size_t>(k)]) {
         return;
     }
+    if (n_ == 1) {
+        // A fillet of one division is its two ends.
+        const int32_t g = followingOffsetPoint(s_, k);
+        point(k, 0) = output(k);
+        point(k, 1) = output(g);
+        position(k, 0) = narrow(offset(k));
+        position(k, 1) = narrow(offset(g));
+        s_.filletDone[static_cast<size_t>(k)] = 1;
+        return;
+    }
     const BevelCorner& c = s_.corners[static_cast<size_t>(s_.offsetPointCorner[static_cast<size_t>(k)])];
     if (c.offsetPointCount == 1) {
         for (int32_t i = 0; i <= n_; ++i) {
@@ -334,9 +344,10 @@ void computeFillets(const FilletContext& f) {
     BevelScratch& s = f.s;
     const size_t rows = s.offsetPointCorner.size();
     const size_t m = static_cast<size_t>(f.divisions) + 1;
-    s.filletSamplePoints.assign(rows * m, -1);
-    s.filletSamplePositions.assign(rows * m, math::Vec3f{});
-    s.filletDone.assign(rows, 0);
+    // Every row belongs to one corner, which clears its rows before use.
+    s.filletSamplePoints.resize(rows * m);
+    s.filletSamplePositions.resize(rows * m);
+    s.filletDone.resize(rows);
     s.sampleBuffer.resize(m);
     if (s.corners.empty()) {
         return;
@@ -348,9 +359,15 @@ void computeFillets(const FilletContext& f) {
             TrackedVector<Vec3d> row(m);
             for (size_t i = r.begin(); i < r.end(); ++i) {
                 const BevelCorner& c = s.corners[i];
-                if (c.offsetPointCount < 2) {
-                    continue;
-                }
+                const auto first = static_cast<size_t>(c.firstOffsetPoint);
+                const auto last = first + static_cast<size_t>(c.offsetPointCount);
+                std::fill(s.filletSamplePoints.begin() + static_cast<std::ptrdiff_t>(first * m),
+                          s.filletSamplePoints.begin() + static_cast<std::ptrdiff_t>(last * m), -1);
+                std::fill(s.filletSamplePositions.begin() + static_cast<std::ptrdiff_t>(first * m),
+                          s.filletSamplePositions.begin() + static_cast<std::ptrdiff_t>(last * m),
+                          math::Vec3f{});
+                std::fill(s.filletDone.begin() + static_cast<std::ptrdiff_t>(first),
+                          s.filletDone.begin() + static_cast<std::ptrdiff_t>(last), uint8_t{0});
                 for (int32_t k = c.firstOffsetPoint; k < c.firstOffsetPoint + c.offsetPointCount; ++k) {
                     fillets.compute(k, row);
                 }

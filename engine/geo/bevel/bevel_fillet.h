@@ -48,8 +48,8 @@ math::Vec3d evalFillet(const FilletCurve& curve, double t);
 // The next offset point of k's corner, wrapping.
 int32_t followingOffsetPoint(const BevelScratch& s, int32_t k);
 
-// Sizes the sample tables and computes the fillets of every corner of two or
-// more offset points in parallel.
+// Sizes the sample tables and computes the fillets of every corner in
+// parallel.
 void computeFillets(const FilletContext& f);
 
 // The output point of sample i of the fillet of offset point k, made on

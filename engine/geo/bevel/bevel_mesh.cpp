@@ -161,27 +161,41 @@ void pairHalfEdges(const Detail& in, BevelScratch& s) {
     });
 }
 
+// Counts and fills in parallel, then sorts each point's short list, so the
+// lists ascend whatever the order of the fill.
 void gatherPointHalfEdges(const Detail& in, BevelScratch& s) {
     const auto points = static_cast<size_t>(in.pointCount());
     const auto vertices = static_cast<size_t>(in.vertexCount());
     s.pointHalfEdgeStart.assign(points + 1, 0);
-    for (size_t v = 0; v < vertices; ++v) {
-        if (s.halfEdgePrim[v] >= 0) {
-            ++s.pointHalfEdgeStart[static_cast<size_t>(in.vertexPoint.get(static_cast<int64_t>(v), 0)) + 1];
-        }
-    }
+    const auto forEachMeshHalfEdge = [&](auto&& body) {
+        tbb::parallel_for(
+            tbb::blocked_range<size_t>(0, vertices, 8192), [&](const tbb::blocked_range<size_t>& r) {
+                for (size_t v = r.begin(); v < r.end(); ++v) {
+                    if (s.halfEdgePrim[v] >= 0) {
+                        body(v, static_cast<size_t>(in.vertexPoint.get(static_cast<int64_t>(v), 0)));
+                    }
+                }
+            });
+    };
+    forEachMeshHalfEdge([&](size_t, size_t p) {
+        std::atomic_ref<int32_t>(s.pointHalfEdgeStart[p + 1]).fetch_add(1, std::memory_order_relaxed);
+    });
     for (size_t p = 0; p < points; ++p) {
         s.pointHalfEdgeStart[p + 1] += s.pointHalfEdgeStart[p];
     }
     s.pointHalfEdges.resize(static_cast<size_t>(s.pointHalfEdgeStart[points]));
     TrackedVector<int32_t>& cursor = s.pointCursor;
     cursor.assign(s.pointHalfEdgeStart.begin(), s.pointHalfEdgeStart.end() - 1);
-    for (size_t v = 0; v < vertices; ++v) {
-        if (s.halfEdgePrim[v] >= 0) {
-            const auto p = static_cast<size_t>(in.vertexPoint.get(static_cast<int64_t>(v), 0));
-            s.pointHalfEdges[static_cast<size_t>(cursor[p]++)] = static_cast<int32_t>(v);
+    forEachMeshHalfEdge([&](size_t v, size_t p) {
+        const int32_t slot = std::atomic_ref<int32_t>(cursor[p]).fetch_add(1, std::memory_order_relaxed);
+        s.pointHalfEdges[static_cast<size_t>(slot)] = static_cast<int32_t>(v);
+    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, points, 4096), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t p = r.begin(); p < r.end(); ++p) {
+            std::sort(s.pointHalfEdges.begin() + s.pointHalfEdgeStart[p],
+                      s.pointHalfEdges.begin() + s.pointHalfEdgeStart[p + 1]);
         }
-    }
+    });
 }
 
 }  // namespace

@@ -4,11 +4,21 @@
 #include <tbb/parallel_for.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace zv::geo::bevel {
 
 namespace {
+
+template <class Body>
+void forEach(size_t count, size_t grain, const Body& body) {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, count, grain), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) {
+            body(i);
+        }
+    });
+}
 
 using math::Vec3d;
 
@@ -135,30 +145,35 @@ OffsetBuilder::Ring OffsetBuilder::ringEdge(const CornerSector& sector, const Fr
     return r;
 }
 
+// A half-edge is the incoming edge of one sector at most and the closing edge
+// of one at most, so its sum has two terms at most and comes out the same in
+// whichever order the sectors add them.
 void OffsetBuilder::evenOut() {
-    for (const CornerSector& sector : s_.sectors) {
+    const auto addTo = [&](size_t h, double share) {
+        std::atomic_ref<float>(s_.halfEdgeScaleSum[h])
+            .fetch_add(static_cast<float>(share), std::memory_order_relaxed);
+        std::atomic_ref<uint8_t>(s_.halfEdgeScaleCount[h]).fetch_add(1, std::memory_order_relaxed);
+    };
+    forEach(s_.sectors.size(), 4096, [&](size_t i) {
+        const CornerSector& sector = s_.sectors[i];
         if (sector.kind != kSectorRingEdge) {
-            continue;
+            return;
         }
         const Frame f = frameOf(sector);
         const Ring r = ringEdge(sector, f);
         const double offset = s_.pointOffset[static_cast<size_t>(f.c)];
         if (!r.slides || !(r.tIn > 0) || !(r.tOut > 0) || !(offset > 0)) {
-            continue;
+            return;
         }
         const double h = 2 * r.tIn * r.tOut / (r.tIn + r.tOut);
-        const auto in = static_cast<size_t>(sector.inHalfEdge);
-        const auto out = static_cast<size_t>(sector.outHalfEdge);
-        s_.halfEdgeScaleSum[in] += static_cast<float>(r.sIn * h / offset);
-        ++s_.halfEdgeScaleCount[in];
-        s_.halfEdgeScaleSum[out] += static_cast<float>(h * r.sOut / offset);
-        ++s_.halfEdgeScaleCount[out];
-    }
-    for (size_t h = 0; h < s_.halfEdgeScaleCount.size(); ++h) {
+        addTo(static_cast<size_t>(sector.inHalfEdge), r.sIn * h / offset);
+        addTo(static_cast<size_t>(sector.outHalfEdge), h * r.sOut / offset);
+    });
+    forEach(s_.halfEdgeScaleCount.size(), 16384, [&](size_t h) {
         if (s_.halfEdgeScaleCount[h] > 0) {
             s_.halfEdgeOffsetScale[h] = s_.halfEdgeScaleSum[h] / static_cast<float>(s_.halfEdgeScaleCount[h]);
         }
-    }
+    });
 }
 
 Vec3d OffsetBuilder::adjacentCorner(const CornerSector& sector, const Frame& f) const {
@@ -323,11 +338,12 @@ void OffsetBuilder::vectors() {
                               sectorVector(s_.sectors[i]);
                           }
                       });
-    for (BevelCorner& corner : s_.corners) {
+    forEach(s_.corners.size(), 4096, [&](size_t k) {
+        BevelCorner& corner = s_.corners[k];
         const auto first = s_.offsetPointPinned.begin() + corner.firstOffsetPoint;
         corner.hasPinnedPoint =
             std::any_of(first, first + corner.offsetPointCount, [](uint8_t p) { return p != 0; });
-    }
+    });
 }
 
 }  // namespace

@@ -5,9 +5,12 @@
 #include <tbb/partitioner.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
+#include "geo/bevel/bevel_block_scan.h"
 #include "geo/bevel/bevel_polygons.h"
 
 namespace zv::geo::bevel {
@@ -356,29 +359,66 @@ int32_t patchSourcePrim(const BevelScratch& s, const BevelCorner& c) {
     return s.halfEdgePrim[static_cast<size_t>(s.offsetPointFanEdge[static_cast<size_t>(best)])];
 }
 
-// The corners that get a patch with the pinned flag, in building order.
+// The corners that get a patch with the pinned flag, in building order: point
+// by point in the order of each point's first bevelled half-edge.
 void listPatchCorners(const FilletContext& f, bool pinned) {
     BevelScratch& s = f.s;
-    s.patchCorners.clear();
-    s.patchPointVisited.assign(static_cast<size_t>(f.in.pointCount()), 0);
-    for (int32_t v = 0; v < static_cast<int32_t>(f.in.vertexCount()); ++v) {
-        if (s.halfEdgePrim[static_cast<size_t>(v)] < 0 ||
-            !(f.pointBevel || s.edgeSelected[static_cast<size_t>(v)])) {
-            continue;
+    const auto vertices = static_cast<size_t>(f.in.vertexCount());
+    const auto pointOf = [&](size_t v) {
+        return static_cast<size_t>(f.in.vertexPoint.get(static_cast<int64_t>(v), 0));
+    };
+    const auto counts = [&](size_t v) {
+        return s.halfEdgePrim[v] >= 0 && (f.pointBevel || s.edgeSelected[v]) &&
+               s.pointFirstCorner[pointOf(v)] >= 0;
+    };
+    TrackedVector<int32_t>& first = s.patchPointFirstVertex;
+    first.assign(static_cast<size_t>(f.in.pointCount()), std::numeric_limits<int32_t>::max());
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, vertices, 8192), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t v = r.begin(); v < r.end(); ++v) {
+                if (counts(v)) {
+                    std::atomic_ref<int32_t> at(first[pointOf(v)]);
+                    int32_t current = at.load(std::memory_order_relaxed);
+                    const auto value = static_cast<int32_t>(v);
+                    while (value < current &&
+                           !at.compare_exchange_weak(current, value, std::memory_order_relaxed)) {
+                    }
+                }
+            }
+        });
+    TrackedVector<uint8_t>& comesFirst = s.patchVertexFirst;
+    comesFirst.assign(vertices, 0);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, first.size(), 8192),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t p = r.begin(); p < r.end(); ++p) {
+                              if (first[p] != std::numeric_limits<int32_t>::max()) {
+                                  comesFirst[static_cast<size_t>(first[p])] = 1;
+                              }
+                          }
+                      });
+    // Calls take(k) for every patched corner k of the point v comes first at.
+    const auto forEachCorner = [&](size_t v, auto&& take) {
+        if (!comesFirst[v]) {
+            return;
         }
-        const auto p = static_cast<size_t>(f.in.vertexPoint.get(v, 0));
-        if (s.patchPointVisited[p] || s.pointFirstCorner[p] < 0) {
-            continue;
-        }
-        s.patchPointVisited[p] = 1;
+        const size_t p = pointOf(v);
         for (auto k = static_cast<size_t>(s.pointFirstCorner[p]);
              k < s.corners.size() && s.corners[k].point == static_cast<int32_t>(p); ++k) {
             const BevelCorner& c = s.corners[k];
             if (c.offsetPointCount > 2 && (c.hasPinnedPoint != 0) == pinned) {
-                s.patchCorners.push_back(static_cast<int32_t>(k));
+                take(static_cast<int32_t>(k));
             }
         }
-    }
+    };
+    const auto amount = [&](size_t v) {
+        int64_t n = 0;
+        forEachCorner(v, [&](int32_t) { ++n; });
+        return n;
+    };
+    s.patchCorners.resize(static_cast<size_t>(sumBlocks(vertices, s.patchBlockSums, amount)));
+    placeBlocks(vertices, s.patchBlockSums, amount, [&](size_t v, int64_t before) {
+        forEachCorner(v, [&](int32_t k) { s.patchCorners[static_cast<size_t>(before++)] = k; });
+    });
 }
 
 // What a ring patch adds: new points, vertices and polygons.
@@ -418,11 +458,54 @@ bool samplesComplete(const BevelScratch& s, const TrackedVector<int32_t>& corner
     return true;
 }
 
+// With one division every cap is the polygon of its corner's offset points
+// in reverse, all of them distinct output points, so the caps are sized
+// first and written in parallel.
+void placeCaps(const FilletContext& f) {
+    BevelScratch& s = f.s;
+    const size_t listed = s.patchCorners.size();
+    const size_t firstPolygon = s.outputPolygons.size();
+    s.patchVertexStart.assign(listed + 1, static_cast<int64_t>(s.vertexPoint.size()));
+    for (size_t i = 0; i < listed; ++i) {
+        s.patchVertexStart[i + 1] =
+            s.patchVertexStart[i] + s.corners[static_cast<size_t>(s.patchCorners[i])].offsetPointCount;
+    }
+    const auto vertices = static_cast<size_t>(s.patchVertexStart[listed]);
+    s.vertexPoint.resize(vertices, 0);
+    if (s.needVertexSources) {
+        s.vertexSources.resize(vertices, VertexSource{-1, -1, 0, 0});
+    }
+    if (s.needTextureSources) {
+        // Patch vertices have no texture sources.
+        s.texSourceStart.resize(vertices + 1, static_cast<int32_t>(s.texSourceVertex.size()));
+    }
+    s.outputPolygons.resize(firstPolygon + listed, OutputPolygon{-1, 0, 0, 0});
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, listed, 1024), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) {
+            const BevelCorner& c = s.corners[static_cast<size_t>(s.patchCorners[i])];
+            auto v = static_cast<size_t>(s.patchVertexStart[i]);
+            s.outputPolygons[firstPolygon + i] = {patchSourcePrim(s, c), static_cast<int32_t>(v),
+                                                  c.offsetPointCount, kCornerPatch};
+            for (int32_t k = c.firstOffsetPoint + c.offsetPointCount - 1; k >= c.firstOffsetPoint; --k, ++v) {
+                const PendingVertex p = offsetPointVertex(s, k);
+                s.vertexPoint[v] = p.point;
+                if (s.needVertexSources) {
+                    s.vertexSources[v] = {p.vertexA, p.vertexB, p.t, p.kind};
+                }
+            }
+        }
+    });
+}
+
 }  // namespace
 
 void buildCornerPatches(const FilletContext& f, bool pinned) {
     BevelScratch& s = f.s;
     listPatchCorners(f, pinned);
+    if (f.divisions == 1) {
+        placeCaps(f);
+        return;
+    }
     for (const int32_t index : s.patchCorners) {
         BevelCorner& c = s.corners[static_cast<size_t>(index)];
         const int32_t sourcePrim = patchSourcePrim(s, c);

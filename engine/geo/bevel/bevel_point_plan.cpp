@@ -1,13 +1,28 @@
 #include "geo/bevel/bevel_point_plan.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
+
 #include <algorithm>
+#include <atomic>
 #include <limits>
+
+#include "geo/bevel/bevel_block_scan.h"
 
 namespace zv::geo::bevel {
 
 namespace {
 
 constexpr int64_t kSaturated = std::numeric_limits<int64_t>::max();
+constexpr int32_t kUnused = std::numeric_limits<int32_t>::max();
+
+void lowerTo(int32_t& slot, int32_t value) {
+    std::atomic_ref<int32_t> at(slot);
+    int32_t current = at.load(std::memory_order_relaxed);
+    while (value < current && !at.compare_exchange_weak(current, value, std::memory_order_relaxed)) {
+    }
+}
 
 int64_t add(int64_t a, int64_t b) {
     return a > kSaturated - b ? kSaturated : a + b;
@@ -17,18 +32,33 @@ int64_t mul(int64_t a, int64_t b) {
     return a != 0 && b > kSaturated / a ? kSaturated : a * b;
 }
 
+// The saturating sum of term(i) over every index below n, in parallel; the
+// sum of non-negative terms saturates alike in any order.
+template <class Term>
+int64_t saturatingSum(size_t n, const Term& term) {
+    return tbb::parallel_reduce(
+        tbb::blocked_range<size_t>(0, n, 8192), int64_t{0},
+        [&](const tbb::blocked_range<size_t>& r, int64_t sum) {
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                sum = add(sum, term(i));
+            }
+            return sum;
+        },
+        add);
+}
+
 // Extra room for the patch points of the corners of three or more offset points.
 int64_t patchPointRoom(const BevelScratch& s, int32_t d) {
-    int64_t room = 0;
-    for (const BevelCorner& c : s.corners) {
-        if (c.offsetPointCount < 3) {
-            continue;
+    return saturatingSum(s.corners.size(), [&](size_t k) {
+        const BevelCorner& c = s.corners[k];
+        int64_t room = 0;
+        if (c.offsetPointCount >= 3) {
+            for (int64_t ring = 2; ring <= d; ring += 2) {
+                room = add(room, std::max<int64_t>(mul(c.offsetPointCount, d - ring), 1));
+            }
         }
-        for (int64_t ring = 2; ring <= d; ring += 2) {
-            room = add(room, std::max<int64_t>(mul(c.offsetPointCount, d - ring), 1));
-        }
-    }
-    return room;
+        return room;
+    });
 }
 
 class PointPlanner {
@@ -39,15 +69,21 @@ public:
     void keepPoints();
     void listInputPoints();
     void walkLoops();
-    void numberRemainingSectors();
+    void orderLoops();
+    void numberSectors();
 
 private:
     int64_t pointOf(int32_t h) const { return in_.vertexPoint.get(h, 0); }
     int32_t twinOf(int32_t h) const { return s_.twinHalfEdge[static_cast<size_t>(h)]; }
     void appendPoint(int32_t source, const math::Vec3d& at, uint8_t moved, uint8_t noGroups);
-    void numberSector(int32_t sector);
+    // An edge's half-edges are filed under the lower of the two.
+    int32_t edgeKey(int32_t h) const {
+        const int32_t t = twinOf(h);
+        return t < 0 ? h : std::min(h, t);
+    }
+    void numberSector(size_t sector);
     void walkChain(int32_t start);
-    int32_t loopStart() const;
+    int32_t loopStart(const int32_t* chain, int32_t length) const;
 
     const Detail& in_;
     const PointPlanParms& parms_;
@@ -115,25 +151,12 @@ void PointPlanner::listInputPoints() {
     }
 }
 
-void PointPlanner::numberSector(int32_t sector) {
-    s_.sectorNumbered[static_cast<size_t>(sector)] = 1;
-    const CornerSector& cs = s_.sectors[static_cast<size_t>(sector)];
-    const BevelCorner& c = s_.corners[static_cast<size_t>(cs.corner)];
-    const uint8_t noGroups = parms_.divisions == 1 && c.offsetPointCount > 2 ? 1 : 0;
-    for (int32_t q = cs.firstOffsetPoint; q < cs.firstOffsetPoint + cs.offsetPointCount; ++q) {
-        s_.offsetPointOutput[static_cast<size_t>(q)] = static_cast<int32_t>(s_.pointSource.size());
-        appendPoint(c.point, s_.offsetPositions[static_cast<size_t>(q)], 1, noGroups);
-    }
-}
-
-int32_t PointPlanner::loopStart() const {
-    const TrackedVector<int32_t>& chain = s_.loopChain;
-    const auto length = static_cast<int32_t>(chain.size());
+int32_t PointPlanner::loopStart(const int32_t* chain, int32_t length) const {
     if (length < 3) {
         return 0;
     }
     const auto entry = [&](int32_t i) {
-        return chain[static_cast<size_t>(((i % length) + length) % length)];
+        return chain[((i % length) + length) % length];
     };
     const auto turns = [&](int32_t i) {
         return entry(i) == twinOf(entry(i - 1));
@@ -145,7 +168,7 @@ int32_t PointPlanner::loopStart() const {
     if (!anyTurn) {
         return 1;
     }
-    const auto smallest = static_cast<int32_t>(std::min_element(chain.begin(), chain.end()) - chain.begin());
+    const auto smallest = static_cast<int32_t>(std::min_element(chain, chain + length) - chain);
     const int32_t h = entry(smallest);
     const int32_t prim = s_.halfEdgePrim[static_cast<size_t>(h)];
     const bool skip = turns(smallest) && in_.primitiveInfo(prim).start != h &&
@@ -159,60 +182,38 @@ int32_t PointPlanner::loopStart() const {
 }
 
 void PointPlanner::walkChain(int32_t start) {
-    TrackedVector<int32_t>& chain = s_.loopChain;
-    chain.clear();
     for (int32_t h = start;;) {
-        chain.push_back(h);
+        s_.loopChain.push_back(h);
         s_.loopVisited[static_cast<size_t>(h)] = 1;
-        const int32_t sector =
-            s_.halfEdgeSector[static_cast<size_t>(s_.nextHalfEdge[static_cast<size_t>(h)])];
-        if (sector < 0) {
-            break;
-        }
-        const int32_t out = s_.sectors[static_cast<size_t>(sector)].outHalfEdge;
+        const int32_t out = s_.loopNext[static_cast<size_t>(h)];
         if (out < 0 || s_.loopVisited[static_cast<size_t>(out)]) {
             break;
         }
         h = out;
     }
-    const auto length = static_cast<int32_t>(chain.size());
-    int32_t k0 = 0;
-    for (int32_t i = 0; i < length; ++i) {
-        const int32_t sector = s_.halfEdgeSector[static_cast<size_t>(chain[static_cast<size_t>(i)])];
-        if (s_.sectors[static_cast<size_t>(sector)].edgeCount >= 1) {
-            k0 = i;
-            break;
-        }
-    }
-    for (int32_t l = 0; l < length; ++l) {
-        const int32_t sector =
-            s_.halfEdgeSector[static_cast<size_t>(chain[static_cast<size_t>((k0 + l) % length)])];
-        if (!s_.sectorNumbered[static_cast<size_t>(sector)]) {
-            numberSector(sector);
-        }
-    }
-    const int32_t e0 = loopStart();
-    for (int32_t n = 0; n < length; ++n) {
-        const int32_t h = chain[static_cast<size_t>((e0 + n) % length)];
-        s_.loopHalfEdges.push_back(h);
-        if (!s_.loopListed[static_cast<size_t>(h)]) {
-            s_.loopListed[static_cast<size_t>(h)] = 1;
-            s_.loopListed[static_cast<size_t>(twinOf(h))] = 1;
-            s_.loopEdges.push_back(h);
-        }
-    }
+    s_.loopChainStart.push_back(static_cast<int32_t>(s_.loopChain.size()));
 }
 
 void PointPlanner::walkLoops() {
     const auto halfEdges = static_cast<int32_t>(s_.edgeSelected.size());
-    s_.loopHalfEdges.clear();
-    s_.loopEdges.clear();
+    s_.loopChain.clear();
+    s_.loopChainStart.assign(1, 0);
     s_.loopVisited.assign(static_cast<size_t>(halfEdges), 0);
-    s_.loopListed.assign(static_cast<size_t>(halfEdges), 0);
-    s_.sectorNumbered.assign(s_.sectors.size(), 0);
     if (parms_.pointBevel) {
         return;
     }
+    // A chain steps from a half-edge to the closing half-edge of the sector
+    // its next half-edge opens.
+    s_.loopNext.resize(static_cast<size_t>(halfEdges));
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, static_cast<size_t>(halfEdges), 8192),
+        [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t h = r.begin(); h < r.end(); ++h) {
+                const int32_t next = s_.nextHalfEdge[h];
+                const int32_t sector = next < 0 ? -1 : s_.halfEdgeSector[static_cast<size_t>(next)];
+                s_.loopNext[h] = sector < 0 ? -1 : s_.sectors[static_cast<size_t>(sector)].outHalfEdge;
+            }
+        });
     for (int32_t h = 0; h < halfEdges; ++h) {
         if (s_.edgeSelected[static_cast<size_t>(h)] && h < twinOf(h)) {
             s_.selectedEdgeList.push_back(h);
@@ -230,11 +231,110 @@ void PointPlanner::walkLoops() {
     }
 }
 
-void PointPlanner::numberRemainingSectors() {
-    for (size_t sector = 0; sector < s_.sectors.size(); ++sector) {
-        if (!s_.sectorNumbered[sector]) {
-            numberSector(static_cast<int32_t>(sector));
+// Each chain lists its sectors from its first one with unselected edges and
+// its half-edges from its loop start, and files every position under its
+// sector and its edge when it comes first.
+void PointPlanner::orderLoops() {
+    const size_t positions = s_.loopChain.size();
+    s_.loopSectors.resize(positions);
+    s_.loopHalfEdges.resize(positions);
+    s_.sectorFirstUse.assign(s_.sectors.size(), kUnused);
+    s_.edgeFirstUse.assign(s_.edgeSelected.size(), kUnused);
+    const size_t chains = s_.loopChainStart.size() - 1;
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, chains, 512), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t c = r.begin(); c < r.end(); ++c) {
+            const int32_t base = s_.loopChainStart[c];
+            const int32_t length = s_.loopChainStart[c + 1] - base;
+            const int32_t* chain = s_.loopChain.data() + base;
+            int32_t k0 = 0;
+            for (int32_t i = 0; i < length; ++i) {
+                const int32_t sector = s_.halfEdgeSector[static_cast<size_t>(chain[i])];
+                if (s_.sectors[static_cast<size_t>(sector)].edgeCount >= 1) {
+                    k0 = i;
+                    break;
+                }
+            }
+            for (int32_t l = 0; l < length; ++l) {
+                const int32_t sector = s_.halfEdgeSector[static_cast<size_t>(chain[(k0 + l) % length])];
+                s_.loopSectors[static_cast<size_t>(base + l)] = sector;
+                lowerTo(s_.sectorFirstUse[static_cast<size_t>(sector)], base + l);
+            }
+            const int32_t e0 = loopStart(chain, length);
+            for (int32_t n = 0; n < length; ++n) {
+                const int32_t h = chain[(e0 + n) % length];
+                s_.loopHalfEdges[static_cast<size_t>(base + n)] = h;
+                lowerTo(s_.edgeFirstUse[static_cast<size_t>(edgeKey(h))], base + n);
+            }
         }
+    });
+    const auto listed = [&](size_t n) {
+        return s_.edgeFirstUse[static_cast<size_t>(edgeKey(s_.loopHalfEdges[n]))] == static_cast<int32_t>(n)
+                   ? 1
+                   : 0;
+    };
+    s_.loopEdges.resize(static_cast<size_t>(sumBlocks(positions, s_.planBlockSums, listed)));
+    placeBlocks(positions, s_.planBlockSums, listed, [&](size_t n, int64_t before) {
+        if (listed(n)) {
+            s_.loopEdges[static_cast<size_t>(before)] = s_.loopHalfEdges[n];
+        }
+    });
+}
+
+// Sectors take their output points in the order the loops first reach them,
+// then the sectors no loop reaches in their own order.
+void PointPlanner::numberSectors() {
+    const auto inputPoints = static_cast<int64_t>(s_.pointSource.size());
+    s_.sectorOutput.resize(s_.sectors.size());
+    const auto pointsOf = [&](size_t sector) {
+        return static_cast<int64_t>(s_.sectors[sector].offsetPointCount);
+    };
+    const size_t positions = s_.loopSectors.size();
+    const auto reached = [&](size_t i) {
+        const auto sector = static_cast<size_t>(s_.loopSectors[i]);
+        return s_.sectorFirstUse[sector] == static_cast<int32_t>(i) ? pointsOf(sector) : 0;
+    };
+    const int64_t onLoops = inputPoints + sumBlocks(positions, s_.planBlockSums, reached);
+    placeBlocks(positions, s_.planBlockSums, reached, [&](size_t i, int64_t before) {
+        const auto sector = static_cast<size_t>(s_.loopSectors[i]);
+        if (s_.sectorFirstUse[sector] == static_cast<int32_t>(i)) {
+            s_.sectorOutput[sector] = static_cast<int32_t>(inputPoints + before);
+        }
+    });
+    const auto unreached = [&](size_t sector) {
+        return s_.sectorFirstUse[sector] == kUnused ? pointsOf(sector) : 0;
+    };
+    const int64_t total = onLoops + sumBlocks(s_.sectors.size(), s_.planBlockSums, unreached);
+    placeBlocks(s_.sectors.size(), s_.planBlockSums, unreached, [&](size_t sector, int64_t before) {
+        if (s_.sectorFirstUse[sector] == kUnused) {
+            s_.sectorOutput[sector] = static_cast<int32_t>(onLoops + before);
+        }
+    });
+    const auto points = static_cast<size_t>(total);
+    s_.pointSource.resize(points);
+    s_.pointPosition.resize(points);
+    s_.pointMoved.resize(points);
+    s_.pointNoGroups.resize(points);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, s_.sectors.size(), 2048),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t sector = r.begin(); sector < r.end(); ++sector) {
+                              numberSector(sector);
+                          }
+                      });
+}
+
+void PointPlanner::numberSector(size_t sector) {
+    const CornerSector& cs = s_.sectors[sector];
+    const BevelCorner& c = s_.corners[static_cast<size_t>(cs.corner)];
+    const uint8_t noGroups = parms_.divisions == 1 && c.offsetPointCount > 2 ? 1 : 0;
+    auto out = static_cast<size_t>(s_.sectorOutput[sector]);
+    for (int32_t q = cs.firstOffsetPoint; q < cs.firstOffsetPoint + cs.offsetPointCount; ++q, ++out) {
+        const math::Vec3d& at = s_.offsetPositions[static_cast<size_t>(q)];
+        s_.offsetPointOutput[static_cast<size_t>(q)] = static_cast<int32_t>(out);
+        s_.pointSource[out] = c.point;
+        s_.pointPosition[out] = {static_cast<float>(at.x), static_cast<float>(at.y),
+                                 static_cast<float>(at.z)};
+        s_.pointMoved[out] = 1;
+        s_.pointNoGroups[out] = noGroups;
     }
 }
 
@@ -245,7 +345,8 @@ void planOutputPoints(const Detail& in, const PointPlanParms& parms, BevelScratc
     planner.keepPoints();
     planner.listInputPoints();
     planner.walkLoops();
-    planner.numberRemainingSectors();
+    planner.orderLoops();
+    planner.numberSectors();
     if (parms.profile) {
         s.loopEdgeOf.assign(s.edgeSelected.size(), -1);
         for (const int32_t h : s.loopEdges) {
@@ -259,23 +360,18 @@ OutputBounds outputBounds(const Detail& in, int32_t divisions, const BevelScratc
     const int64_t n = divisions;
     const auto offsets = static_cast<int64_t>(s.offsetPointCorner.size());
     const auto corners = static_cast<int64_t>(s.corners.size());
-    int64_t bevelledEdges = 0;
-    for (const uint8_t selected : s.edgeSelected) {
-        bevelledEdges += selected;
-    }
-    bevelledEdges /= 2;
+    const int64_t bevelledEdges =
+        saturatingSum(s.edgeSelected.size(), [&](size_t h) { return int64_t{s.edgeSelected[h]}; }) / 2;
     OutputBounds b;
     b.samples = mul(offsets, add(n, 1));
     b.points = add(add(mul(offsets, n), in.pointCount()), patchPointRoom(s, divisions));
     b.polygons = add(add(mul(bevelledEdges, n), in.primitiveCount()), mul(corners, add(mul(n, n), 1)));
     // Rebuilt corners and strips take up to four vertices per fillet sample,
     // a ring patch four per polygon and its inner polygon one per offset point.
-    int64_t patchVertices = 0;
-    for (const BevelCorner& c : s.corners) {
-        if (c.offsetPointCount > 2) {
-            patchVertices = add(patchVertices, mul(4, mul(c.offsetPointCount, add(mul(n, n), 1))));
-        }
-    }
+    const int64_t patchVertices = saturatingSum(s.corners.size(), [&](size_t k) {
+        const int32_t w = s.corners[k].offsetPointCount;
+        return w > 2 ? mul(4, mul(w, add(mul(n, n), 1))) : 0;
+    });
     b.vertices = add(add(in.vertexCount(), mul(mul(offsets, 4), add(n, 1))), patchVertices);
     return b;
 }

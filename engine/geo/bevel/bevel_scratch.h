@@ -11,6 +11,7 @@
 #include "core/element_group.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 
 namespace zv::geo::bevel {
 
@@ -148,6 +149,21 @@ struct EdgeEntry {
     int32_t halfEdge;
 };
 
+// The corners, sectors, fan entries and offset points of one run of
+// consecutive points, numbered from zero within the run.
+struct CornerChunk {
+    TrackedVector<BevelCorner> corners;
+    TrackedVector<CornerSector> sectors;
+    TrackedVector<int32_t> fanHalfEdges;
+    TrackedVector<uint8_t> fanEntryKind;
+    TrackedVector<int32_t> offsetPointCorner;
+    TrackedVector<int32_t> offsetPointBevelEdge;
+    TrackedVector<int32_t> offsetPointSpanEdge;
+    TrackedVector<uint8_t> offsetPointPinned;
+    TrackedVector<int32_t> offsetPointFanEdge;
+    TrackedVector<int32_t> offsetPointNextFanEdge;
+};
+
 struct BevelScratch {
     BevelScratch();
 
@@ -181,10 +197,10 @@ struct BevelScratch {
 
     // Corners, sectors and offset points. fanHalfEdges lists the outgoing
     // half-edges of each corner's point in fan order, one per polygon.
-    TrackedVector<BevelCorner> corners;
-    TrackedVector<CornerSector> sectors;
-    TrackedVector<int32_t> fanHalfEdges;
-    TrackedVector<uint8_t> fanEntryKind;
+    UnfilledVector<BevelCorner> corners;
+    UnfilledVector<CornerSector> sectors;
+    UnfilledVector<int32_t> fanHalfEdges;
+    UnfilledVector<uint8_t> fanEntryKind;
     TrackedVector<int32_t> pointFirstCorner;  // per point, -1 = no corner
     TrackedVector<uint8_t> halfEdgeVisited;
     // Per half-edge: its sector, and the offset points that replace its
@@ -192,6 +208,7 @@ struct BevelScratch {
     TrackedVector<int32_t> halfEdgeSector;
     TrackedVector<int32_t> halfEdgeInOffsetPoint;
     TrackedVector<int32_t> halfEdgeOutOffsetPoint;
+    TrackedVector<CornerChunk> cornerChunks;  // built in parallel, then joined in point order
     // Per half-edge: the share of the point offset its edge is offset by,
     // and the sum and count that even it out.
     TrackedVector<float> halfEdgeOffsetScale;
@@ -200,12 +217,12 @@ struct BevelScratch {
 
     // Per offset point, a corner's points consecutive, a sector's too.
     TrackedVector<math::Vec3d> offsetPositions;  // offset vectors, then positions
-    TrackedVector<int32_t> offsetPointCorner;
-    TrackedVector<int32_t> offsetPointBevelEdge;  // the sector's closing half-edge on its last point
-    TrackedVector<int32_t> offsetPointSpanEdge;
-    TrackedVector<uint8_t> offsetPointPinned;
-    TrackedVector<int32_t> offsetPointFanEdge;      // the entry a sliding point slides along
-    TrackedVector<int32_t> offsetPointNextFanEdge;  // kind 1: the ring edge; sliding: the next entry
+    UnfilledVector<int32_t> offsetPointCorner;
+    UnfilledVector<int32_t> offsetPointBevelEdge;  // the sector's closing half-edge on its last point
+    UnfilledVector<int32_t> offsetPointSpanEdge;
+    UnfilledVector<uint8_t> offsetPointPinned;
+    UnfilledVector<int32_t> offsetPointFanEdge;      // the entry a sliding point slides along
+    UnfilledVector<int32_t> offsetPointNextFanEdge;  // kind 1: the ring edge; sliding: the next entry
     TrackedVector<int32_t> offsetPointOutput;
 
     TrackedVector<float> pointOffset;  // per point, the offset distance
@@ -216,38 +233,48 @@ struct BevelScratch {
 
     // The output points: the kept and merged input points first, then the
     // offset points loop by loop, then fillet samples and patch points.
-    TrackedVector<uint8_t> pointKept;    // per input point, copied to the output
-    TrackedVector<uint8_t> pointMerged;  // per input point, kept as a corner's middle point
-    TrackedVector<int32_t> pointOutput;  // per input point, -1 = not in the output
-    TrackedVector<int32_t> pointSource;  // per output point, the input point it takes data from
-    TrackedVector<math::Vec3f> pointPosition;
-    TrackedVector<uint8_t> pointMoved;
-    TrackedVector<uint8_t> pointNoGroups;
+    TrackedVector<uint8_t> pointKept;     // per input point, copied to the output
+    TrackedVector<uint8_t> pointMerged;   // per input point, kept as a corner's middle point
+    TrackedVector<int32_t> pointOutput;   // per input point, -1 = not in the output
+    UnfilledVector<int32_t> pointSource;  // per output point, the input point it takes data from
+    UnfilledVector<math::Vec3f> pointPosition;
+    UnfilledVector<uint8_t> pointMoved;
+    UnfilledVector<uint8_t> pointNoGroups;
     // The bevel loops: the chains of bevelled half-edges along each side of
     // the bevelled edges, and one half-edge per edge in loop order.
-    TrackedVector<int32_t> loopHalfEdges;
+    UnfilledVector<int32_t> loopHalfEdges;
     TrackedVector<int32_t> loopEdges;
     TrackedVector<int32_t> loopEdgeOf;  // per half-edge with a profile: its edge's loopEdges entry, or -1
+    // The chains as walked, one after another, chain k from loopChainStart[k];
+    // per chain position, the sector numbered there; the first position at
+    // which each sector and each edge (under its lower half-edge) is reached;
+    // and each sector's first output point.
     TrackedVector<int32_t> loopChain;
+    TrackedVector<int32_t> loopChainStart;
+    TrackedVector<int32_t> loopNext;  // per half-edge, the next half-edge of its chain, or -1
     TrackedVector<uint8_t> loopVisited;
-    TrackedVector<uint8_t> loopListed;
-    TrackedVector<uint8_t> sectorNumbered;
+    UnfilledVector<int32_t> loopSectors;
+    TrackedVector<int32_t> sectorFirstUse;
+    TrackedVector<int32_t> edgeFirstUse;
+    UnfilledVector<int32_t> sectorOutput;
+    TrackedVector<int64_t> planBlockSums;  // running totals of blocks of the scans above
 
     // Fillet samples, divisions + 1 per offset point: row k belongs to the
     // fillet from offset point k to the next one of its corner. Entries are
     // output points, -1 before one is made, -3 on the corner's point of a
     // solid fillet.
-    TrackedVector<int32_t> filletSamplePoints;
-    TrackedVector<math::Vec3f> filletSamplePositions;
-    TrackedVector<uint8_t> filletDone;
+    UnfilledVector<int32_t> filletSamplePoints;
+    UnfilledVector<math::Vec3f> filletSamplePositions;
+    UnfilledVector<uint8_t> filletDone;
     TrackedVector<math::Vec3d> sampleBuffer;
 
     // The output polygons in order, the point of each output vertex and,
     // when the input has vertex attributes or groups, each vertex's sources.
     TrackedVector<PendingVertex> pending;
-    TrackedVector<OutputPolygon> outputPolygons;
-    TrackedVector<int32_t> vertexPoint;
-    TrackedVector<VertexSource> vertexSources;
+    UnfilledVector<OutputPolygon> outputPolygons;
+    UnfilledVector<int32_t> vertexPoint;
+    UnfilledVector<VertexSource> vertexSources;
+    TrackedVector<int64_t> rebuildBlockSums;  // running vertex totals of blocks of primitives
     bool needVertexSources = false;
     // With a texture vertex attribute: the weighted input vertices of output
     // vertex v are texSourceVertex[texSourceStart[v] .. texSourceStart[v + 1]).
@@ -259,7 +286,9 @@ struct BevelScratch {
     TrackedVector<double> meanValueWeights;
 
     PatchWork patch;
-    TrackedVector<uint8_t> patchPointVisited;  // per input point
+    TrackedVector<int32_t> patchPointFirstVertex;  // per input point, its first bevelled half-edge
+    TrackedVector<uint8_t> patchVertexFirst;       // per half-edge, first bevelled one of its point
+    TrackedVector<int64_t> patchBlockSums;
     // The corners that get a patch, in building order, and the output
     // points, vertices and polygons before each of them.
     TrackedVector<int32_t> patchCorners;

@@ -145,6 +145,49 @@ const CornerCase kCases[] = {
      {1}},
 };
 
+// Sectors tile their corner's fan, and every map of a fan entry names an
+// offset point of the entry's own sector.
+void expectConsistentLists(const BevelScratch& s, bool pointBevel) {
+    int32_t nextPoint = 0;
+    for (size_t k = 0; k < s.corners.size(); ++k) {
+        const BevelCorner& corner = s.corners[k];
+        EXPECT_EQ(corner.firstOffsetPoint, nextPoint);
+        const int32_t first = s.pointFirstCorner[static_cast<size_t>(corner.point)];
+        EXPECT_LE(first, static_cast<int32_t>(k));
+        EXPECT_EQ(s.corners[static_cast<size_t>(first)].point, corner.point);
+        int32_t start = corner.fanStart;
+        for (int32_t j = corner.firstSector; j < corner.firstSector + corner.sectorCount; ++j) {
+            const CornerSector& sector = s.sectors[static_cast<size_t>(j)];
+            EXPECT_EQ(sector.corner, static_cast<int32_t>(k));
+            EXPECT_EQ(sector.start, start);
+            EXPECT_EQ(sector.firstOffsetPoint, nextPoint);
+            EXPECT_GE(sector.offsetPointCount, 1);
+            nextPoint += sector.offsetPointCount;
+            for (int32_t i = sector.start; i <= sector.end; ++i) {
+                const auto h = static_cast<size_t>(s.fanHalfEdges[static_cast<size_t>(i)]);
+                EXPECT_EQ(s.halfEdgeSector[h], j);
+                for (const int32_t q : {s.halfEdgeInOffsetPoint[h], s.halfEdgeOutOffsetPoint[h]}) {
+                    EXPECT_GE(q, sector.firstOffsetPoint);
+                    EXPECT_LT(q, sector.firstOffsetPoint + sector.offsetPointCount);
+                }
+            }
+            if (!pointBevel) {
+                EXPECT_TRUE(s.edgeSelected[static_cast<size_t>(sector.outHalfEdge)]);
+                EXPECT_EQ(s.offsetPointBevelEdge[static_cast<size_t>(nextPoint - 1)], sector.outHalfEdge);
+            }
+            start = sector.end + 1;
+        }
+        EXPECT_EQ(start, corner.fanStart + corner.fanCount);
+        for (int32_t q = corner.firstOffsetPoint; q < corner.firstOffsetPoint + corner.offsetPointCount;
+             ++q) {
+            EXPECT_EQ(s.offsetPointCorner[static_cast<size_t>(q)], static_cast<int32_t>(k));
+        }
+        nextPoint = corner.firstOffsetPoint + corner.offsetPointCount;
+    }
+    EXPECT_EQ(static_cast<size_t>(nextPoint), s.offsetPointCorner.size());
+    EXPECT_EQ(s.offsetPointOutput, TrackedVector<int32_t>(s.offsetPointCorner.size(), -1));
+}
+
 class BevelCornerTable : public testing::TestWithParam<CornerCase> {};
 
 TEST_P(BevelCornerTable, SectorsAndOffsetPointsFollowTheFans) {
@@ -184,44 +227,50 @@ TEST_P(BevelCornerTable, SectorsAndOffsetPointsFollowTheFans) {
     }
     EXPECT_EQ(pinned, c.pinned);
 
-    // Sectors tile their corner's fan, and every map of a fan entry names
-    // an offset point of the entry's own sector.
-    int32_t nextPoint = 0;
-    for (size_t k = 0; k < s.corners.size(); ++k) {
-        const BevelCorner& corner = s.corners[k];
-        EXPECT_EQ(corner.firstOffsetPoint, nextPoint);
-        EXPECT_EQ(s.pointFirstCorner[static_cast<size_t>(corner.point)] <= static_cast<int32_t>(k), true);
-        int32_t start = corner.fanStart;
-        for (int32_t j = corner.firstSector; j < corner.firstSector + corner.sectorCount; ++j) {
-            const CornerSector& sector = s.sectors[static_cast<size_t>(j)];
-            EXPECT_EQ(sector.corner, static_cast<int32_t>(k));
-            EXPECT_EQ(sector.start, start);
-            EXPECT_EQ(sector.firstOffsetPoint, nextPoint);
-            EXPECT_GE(sector.offsetPointCount, 1);
-            nextPoint += sector.offsetPointCount;
-            for (int32_t i = sector.start; i <= sector.end; ++i) {
-                const auto h = static_cast<size_t>(s.fanHalfEdges[static_cast<size_t>(i)]);
-                EXPECT_EQ(s.halfEdgeSector[h], j);
-                for (const int32_t q : {s.halfEdgeInOffsetPoint[h], s.halfEdgeOutOffsetPoint[h]}) {
-                    EXPECT_GE(q, sector.firstOffsetPoint);
-                    EXPECT_LT(q, sector.firstOffsetPoint + sector.offsetPointCount);
-                }
-            }
-            if (c.groupClass != BevelClass::Points) {
-                EXPECT_TRUE(s.edgeSelected[static_cast<size_t>(sector.outHalfEdge)]);
-                EXPECT_EQ(s.offsetPointBevelEdge[static_cast<size_t>(nextPoint - 1)], sector.outHalfEdge);
-            }
-            start = sector.end + 1;
-        }
-        EXPECT_EQ(start, corner.fanStart + corner.fanCount);
-        nextPoint = corner.firstOffsetPoint + corner.offsetPointCount;
-    }
-    EXPECT_EQ(static_cast<size_t>(nextPoint), s.offsetPointCorner.size());
-    EXPECT_EQ(s.offsetPointOutput, TrackedVector<int32_t>(s.offsetPointCorner.size(), -1));
+    expectConsistentLists(s, c.groupClass == BevelClass::Points);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, BevelCornerTable, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<CornerCase>& info) { return info.param.name; });
+
+// A grid of 4,900 points is built in several runs of points: the joined lists
+// hold one corner per point in point order, renumbered consistently. Inside,
+// four bevelled edges make four sectors of one offset point; on the border
+// the one inner edge makes one sector over both polygons; the grid's own
+// corners, with boundary edges only, get none.
+TEST(BevelCorners, ManyPointsJoinTheirRunsInPointOrder) {
+    StringsTable strings;
+    Detail d(&strings);
+    constexpr int32_t kSide = 70;
+    test::buildGridMesh(d, kSide, kSide);
+    BevelScratch s;
+    PatternScratch patterns;
+    TrackedString error;
+    buildBevelMesh(d, s);
+    SelectionParms parms;
+    parms.groupClass = BevelClass::Edges;
+    ASSERT_TRUE(selectBevelElements(d, parms, s, &patterns, &error));
+    buildBevelCorners(d, false, Sliding::Never, s);
+    int32_t k = 0;
+    for (int32_t p = 0; p < kSide * kSide; ++p) {
+        const int32_t border = (p / kSide == 0 || p / kSide == kSide - 1 ? 1 : 0) +
+                               (p % kSide == 0 || p % kSide == kSide - 1 ? 1 : 0);
+        if (border == 2) {
+            EXPECT_EQ(s.pointFirstCorner[static_cast<size_t>(p)], -1) << p;
+            continue;
+        }
+        ASSERT_LT(static_cast<size_t>(k), s.corners.size());
+        const BevelCorner& corner = s.corners[static_cast<size_t>(k)];
+        EXPECT_EQ(corner.point, p);
+        EXPECT_EQ(s.pointFirstCorner[static_cast<size_t>(p)], k);
+        EXPECT_EQ(corner.fanCount, border == 0 ? 4 : 2) << p;
+        EXPECT_EQ(corner.sectorCount, border == 0 ? 4 : 1) << p;
+        EXPECT_EQ(corner.offsetPointCount, border == 0 ? 4 : 1) << p;
+        ++k;
+    }
+    EXPECT_EQ(s.corners.size(), static_cast<size_t>(k));
+    expectConsistentLists(s, false);
+}
 
 }  // namespace
 }  // namespace zv::geo::bevel

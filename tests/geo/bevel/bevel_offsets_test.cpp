@@ -221,7 +221,8 @@ struct LimitCase {
 class BevelLimits : public BevelOffsetTest, public testing::WithParamInterface<LimitCase> {};
 
 // The offset points at both ends of every cube edge meet at 0.4 of the
-// offset on the first cube and at 4 times it on the second.
+// offset on the first cube and at 4 times it on the second. A group is
+// rooted at its lowest point.
 TEST_P(BevelLimits, StopTheGroupsWhoseFrontsWouldMeet) {
     buildTwoCubes(d);
     OffsetParms parms = plain(1.25f);
@@ -237,6 +238,10 @@ TEST_P(BevelLimits, StopTheGroupsWhoseFrontsWouldMeet) {
     ASSERT_EQ(s.offsetPositions.size(), 48u);
     for (const BevelCorner& corner : s.corners) {
         const double f = corner.point < 8 ? GetParam().first : GetParam().second;
+        const int32_t cubeRoot = corner.point < 8 ? 0 : 8;
+        EXPECT_EQ(corner.limitRoot, limits.limit == LoopLimit::Never          ? corner.point
+                                    : limits.limit == LoopLimit::Individually ? cubeRoot
+                                                                              : 0);
         for (int32_t q = corner.firstOffsetPoint; q < corner.firstOffsetPoint + corner.offsetPointCount;
              ++q) {
             const Vec3d expected =

@@ -126,5 +126,49 @@ TEST_F(BevelPointPlanTest, APointOnACurveStaysWhenBevelled) {
     EXPECT_EQ(s.pointOutput[4], 1);
 }
 
+// A grid of 130 x 130 points has loops enough to be listed and numbered in
+// several blocks: every bevelled edge is listed once, every offset point gets
+// its own number after the kept points, and the sectors first reached along
+// the loops are numbered in that order, the others after them.
+TEST_F(BevelPointPlanTest, ManyLoopsListEveryEdgeOnceAndNumberEveryOffsetPointOnce) {
+    test::buildGridMesh(d, 130, 130);
+    plan({}, 1, false);
+    std::set<int32_t> edges;
+    for (const int32_t h : s.loopEdges) {
+        EXPECT_TRUE(s.edgeSelected[static_cast<size_t>(h)]);
+        edges.insert(std::min(h, s.twinHalfEdge[static_cast<size_t>(h)]));
+    }
+    const auto selected = std::count(s.edgeSelected.begin(), s.edgeSelected.end(), 1);
+    EXPECT_EQ(s.loopEdges.size(), static_cast<size_t>(selected / 2));
+    EXPECT_EQ(edges.size(), s.loopEdges.size());
+
+    const auto kept = static_cast<int32_t>(std::count(s.pointKept.begin(), s.pointKept.end(), 1));
+    std::vector<int32_t> numbers(s.offsetPointOutput.begin(), s.offsetPointOutput.end());
+    std::sort(numbers.begin(), numbers.end());
+    for (size_t q = 0; q < numbers.size(); ++q) {
+        ASSERT_EQ(numbers[q], kept + static_cast<int32_t>(q)) << q;
+    }
+    std::vector<uint8_t> seen(s.sectors.size(), 0);
+    int32_t last = -1;
+    for (const int32_t reached : s.loopSectors) {
+        const auto sector = static_cast<size_t>(reached);
+        if (!seen[sector]) {
+            seen[sector] = 1;
+            const int32_t number =
+                s.offsetPointOutput[static_cast<size_t>(s.sectors[sector].firstOffsetPoint)];
+            EXPECT_GT(number, last);
+            last = number;
+        }
+    }
+    for (size_t sector = 0; sector < s.sectors.size(); ++sector) {
+        if (!seen[sector]) {
+            const int32_t number =
+                s.offsetPointOutput[static_cast<size_t>(s.sectors[sector].firstOffsetPoint)];
+            EXPECT_GT(number, last);
+            last = number;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zv::geo::bevel

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tbb/global_control.h>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -123,6 +125,39 @@ TEST_F(PolyBevelCookTest, ReleasingTheBuffersReturnsTheirMemory) {
     EXPECT_GT(MemoryTracker::liveBytes(), before);
     bevel.releaseCookBuffers();
     EXPECT_EQ(MemoryTracker::liveBytes(), before);
+}
+
+// A grid of 6,561 points is bevelled in runs of points and in parallel
+// stages: one thread gives the output all cores give, with offsets short of
+// the pinch and past it under each stop mode, with sliding, and for points.
+TEST_F(PolyBevelCookTest, OneThreadGivesTheOutputOfAllCores) {
+    sop_test::setQuadGrid(*source.output(), 80, 80);
+    struct Case {
+        int groupType;
+        double offset;
+        int divisions;
+        int limit;
+        int sliding;
+    };
+    const Case cases[] = {
+        {2, 0.2, 1, 1, 0}, {2, 0.7, 3, 1, 0}, {2, 0.7, 2, 2, 1}, {2, 0.7, 1, 0, 2}, {1, 0.3, 2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        setParm(bevel, "grouptype", 0, c.groupType);
+        setParm(bevel, "offset", 0, c.offset);
+        setParm(bevel, "divisions", 0, c.divisions);
+        setParm(bevel, "limit", 0, c.limit);
+        setParm(bevel, "sliding", 0, c.sliding);
+        geo::Detail single(&strings);
+        {
+            const tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+            ASSERT_EQ(cookFailure(bevel), "no failure");
+            single = *bevel.outputGeo(0);
+        }
+        ASSERT_EQ(cookFailure(bevel), "no failure");
+        EXPECT_GT(single.primitiveCount(), 6400);
+        sop_test::expectSameGeometry(*bevel.outputGeo(0), single, 0);
+    }
 }
 
 }  // namespace
