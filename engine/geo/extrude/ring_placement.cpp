@@ -37,7 +37,31 @@ void storeInPage(float* values, int64_t point, const Vec3d& p) {
     out[2] = static_cast<float>(p.z);
 }
 
-// The per-ring quantities of one straight ring of one cluster.
+// The profile values of every ring of a straight cluster of `divisions`
+// divisions: thickness and the cosine and sine of the twist angle.
+struct RingProfiles {
+    int32_t divisions = 0;
+    TrackedVector<double> values;
+
+    void prepare(const FaceSettings& fs, int32_t d) {
+        if (d == divisions) {
+            return;
+        }
+        divisions = d;
+        values.resize(3 * (static_cast<size_t>(d) + 1));
+        for (int32_t r = 0; r <= d; ++r) {
+            const double t = static_cast<double>(r) / d;
+            const double phi = profile(fs.twistAngle, t, 0.0);
+            double* v = values.data() + 3 * static_cast<size_t>(r);
+            v[0] = profile(fs.thickness, t, fs.thicknessScale);
+            v[1] = std::cos(phi);
+            v[2] = std::sin(phi);
+        }
+    }
+};
+
+// The per-ring quantities of one straight ring of one cluster; the angles
+// of the cluster's rotation only where it rotates.
 struct StraightRing {
     int32_t cluster = -1;
     int64_t ring = -1;
@@ -49,19 +73,23 @@ struct StraightRing {
     double cosA = 1.0, sinA = 0.0;
 };
 
-void prepareRing(const FaceSettings& fs, const Cluster& c, int32_t cluster, int64_t ring, StraightRing& r) {
+void prepareRing(const FaceSettings& fs, const Cluster& c, int32_t cluster, int64_t ring,
+                 RingProfiles& profiles, StraightRing& r) {
+    profiles.prepare(fs, c.divisions);
     r.cluster = cluster;
     r.ring = ring;
     r.t = static_cast<double>(ring) / c.divisions;
     r.centre = c.baseCentre + r.t * (c.frontCentre - c.baseCentre);
-    r.thickness = profile(fs.thickness, r.t, fs.thicknessScale);
-    const double phi = profile(fs.twistAngle, r.t, 0.0);
-    r.cosPhi = std::cos(phi);
-    r.sinPhi = std::sin(phi);
-    r.cosTa = std::cos(r.t * c.totalRotation);
-    r.sinTa = std::sin(r.t * c.totalRotation);
-    r.cosA = std::cos(-c.totalRotation);
-    r.sinA = std::sin(-c.totalRotation);
+    const double* v = profiles.values.data() + 3 * ring;
+    r.thickness = v[0];
+    r.cosPhi = v[1];
+    r.sinPhi = v[2];
+    if (c.totalRotation != 0) {
+        r.cosTa = std::cos(r.t * c.totalRotation);
+        r.sinTa = std::sin(r.t * c.totalRotation);
+        r.cosA = std::cos(-c.totalRotation);
+        r.sinA = std::sin(-c.totalRotation);
+    }
 }
 
 // The spine value at arc length x of the samples' distances.
@@ -111,6 +139,7 @@ void placeStraightRings(Detail& output, const Detail& input, const FaceSettings&
         int32_t j = 0;
         int64_t lastOffset = -2;
         StraightRing ring;
+        RingProfiles profiles;
         // The position of ring point i, false for a point of a spine cluster.
         const auto place = [&](int64_t i, Vec3d& out) {
             const int64_t h = i - base;
@@ -134,7 +163,7 @@ void placeStraightRings(Detail& output, const Detail& input, const FaceSettings&
             const int64_t r = local / loop.count + 1;
             const int64_t pos = local % loop.count;
             if (ring.cluster != ci || ring.ring != r) {
-                prepareRing(fs, c, ci, r, ring);
+                prepareRing(fs, c, ci, r, profiles, ring);
             }
             const auto k = static_cast<size_t>(s.boundaryCorners[static_cast<size_t>(loop.first + pos)]);
             const Vec3d p = src[s.cornerPoint[k]] - c.baseCentre;

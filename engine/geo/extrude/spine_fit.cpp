@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include <tbb/parallel_for.h>
+
 #include "core/math/orient.h"
 
 namespace zv::geo::extrude {
@@ -300,6 +302,29 @@ void fitClusterSpine(const FaceSettings& fs, CookScratch& s, int32_t cluster) {
     for (const SpineRing& ring : s.spineRings) {
         s.ringParameters.push_back(ring.arcLength / total);
     }
+}
+
+void fitStraightClusters(CookScratch& s) {
+    size_t total = 0;
+    for (Cluster& c : s.clusters) {
+        c.firstRingParameter = static_cast<int32_t>(total);
+        if (c.loopCount > 0) {
+            total += static_cast<size_t>(c.divisions) + 1;
+        }
+    }
+    s.ringParameters.resize(total);
+    tbb::parallel_for(size_t{0}, s.clusters.size(), [&](size_t i) {
+        Cluster& c = s.clusters[i];
+        if (c.loopCount == 0) {
+            return;
+        }
+        c.usesSpine = false;
+        c.spineLength = math::length(c.frontCentre - c.baseCentre);
+        double* out = s.ringParameters.data() + c.firstRingParameter;
+        for (int32_t k = 0; k <= c.divisions; ++k) {
+            out[k] = static_cast<double>(k) / c.divisions;
+        }
+    });
 }
 
 }  // namespace zv::geo::extrude
