@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "geo/extrude/positions.h"
 
 namespace zv::geo::extrude {
@@ -27,7 +30,7 @@ void buildCorners(const Detail& input, CookScratch& s) {
     s.cornerNextOnEdge.assign(c, -1);
     s.cornerFrontPoint.assign(c, -1);
     s.cornerFlags.assign(c, 0);
-    for (int32_t i = 0; i < n; ++i) {
+    tbb::parallel_for(int32_t{0}, n, [&](int32_t i) {
         const PrimitiveInfo info = input.primitiveInfo(s.facePrims[static_cast<size_t>(i)]);
         const int32_t start = s.faceCornerStart[static_cast<size_t>(i)];
         for (int32_t k = 0; k < info.vertexCount; ++k) {
@@ -38,6 +41,40 @@ void buildCorners(const Detail& input, CookScratch& s) {
             s.cornerNextPoint[j] =
                 static_cast<int32_t>(input.vertexPoint.get(info.start + (k + 1) % info.vertexCount, 0));
         }
+    });
+}
+
+int32_t highPointOf(const CookScratch& s, int32_t j) {
+    return std::max(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
+}
+
+// Sorts bucket p by the larger point and corner and links each run of one
+// edge into its chain.
+void chainBucket(CookScratch& s, size_t p) {
+    const auto begin = s.edgeBucketCorners.begin() + s.edgeBucketStart[p];
+    const auto end = s.edgeBucketCorners.begin() + s.edgeBucketStart[p + 1];
+    if (end - begin > 1) {
+        std::sort(begin, end, [&](int32_t x, int32_t y) {
+            const int32_t hx = highPointOf(s, x);
+            const int32_t hy = highPointOf(s, y);
+            return hx < hy || (hx == hy && x < y);
+        });
+    }
+    for (auto run = begin; run != end;) {
+        auto runEnd = run + 1;
+        while (runEnd != end && highPointOf(s, *runEnd) == highPointOf(s, *run)) {
+            ++runEnd;
+        }
+        const int32_t head = *run;
+        int32_t next = -1;
+        for (auto k = run + 1; k != runEnd; ++k) {
+            s.cornerNextOnEdge[static_cast<size_t>(*k)] = next;
+            s.cornerChainStart[static_cast<size_t>(*k)] = head;
+            next = *k;
+        }
+        s.cornerNextOnEdge[static_cast<size_t>(head)] = next;
+        s.cornerChainStart[static_cast<size_t>(head)] = head;
+        run = runEnd;
     }
 }
 
@@ -48,9 +85,6 @@ void buildEdgeChains(const Detail& input, CookScratch& s) {
     const auto c = static_cast<int32_t>(s.cornerPoint.size());
     const auto lowOf = [&](int32_t j) {
         return std::min(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
-    };
-    const auto highOf = [&](int32_t j) {
-        return std::max(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
     };
     s.edgeBucketStart.assign(static_cast<size_t>(input.pointCount()) + 1, 0);
     for (int32_t j = 0; j < c; ++j) {
@@ -70,33 +104,13 @@ void buildEdgeChains(const Detail& input, CookScratch& s) {
     }
     s.edgeBucketStart[0] = 0;
     s.cornerChainStart.resize(static_cast<size_t>(c));
-    for (size_t p = 0; p + 1 < s.edgeBucketStart.size(); ++p) {
-        const auto begin = s.edgeBucketCorners.begin() + s.edgeBucketStart[p];
-        const auto end = s.edgeBucketCorners.begin() + s.edgeBucketStart[p + 1];
-        if (end - begin > 1) {
-            std::sort(begin, end, [&](int32_t x, int32_t y) {
-                const int32_t hx = highOf(x);
-                const int32_t hy = highOf(y);
-                return hx < hy || (hx == hy && x < y);
-            });
-        }
-        for (auto run = begin; run != end;) {
-            auto runEnd = run + 1;
-            while (runEnd != end && highOf(*runEnd) == highOf(*run)) {
-                ++runEnd;
-            }
-            const int32_t head = *run;
-            int32_t next = -1;
-            for (auto k = run + 1; k != runEnd; ++k) {
-                s.cornerNextOnEdge[static_cast<size_t>(*k)] = next;
-                s.cornerChainStart[static_cast<size_t>(*k)] = head;
-                next = *k;
-            }
-            s.cornerNextOnEdge[static_cast<size_t>(head)] = next;
-            s.cornerChainStart[static_cast<size_t>(head)] = head;
-            run = runEnd;
-        }
-    }
+    // Buckets are independent: each writes the chains of its own corners.
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, s.edgeBucketStart.size() - 1, 4096),
+                      [&](const tbb::blocked_range<size_t>& range) {
+                          for (size_t p = range.begin(); p != range.end(); ++p) {
+                              chainBucket(s, p);
+                          }
+                      });
 }
 
 int32_t findRoot(TrackedVector<int32_t>& parent, int32_t i) {
@@ -182,11 +196,11 @@ int32_t partnerOf(const CookScratch& s, int32_t j) {
 
 void flagBoundaries(CookScratch& s) {
     const auto c = static_cast<int32_t>(s.cornerPoint.size());
-    for (int32_t j = 0; j < c; ++j) {
+    tbb::parallel_for(int32_t{0}, c, [&](int32_t j) {
         if (partnerOf(s, j) < 0) {
             s.cornerFlags[static_cast<size_t>(j)] |= kBoundary;
         }
-    }
+    });
 }
 
 int32_t nextInPolygon(const CookScratch& s, int32_t j) {
@@ -266,7 +280,7 @@ void computeFaceNormals(const Detail& input, CookScratch& s) {
     const size_t n = s.facePrims.size();
     s.faceNormals.assign(n, Vec3d{});
     s.unitFaceNormals.resize(n);
-    for (size_t i = 0; i < n; ++i) {
+    tbb::parallel_for(size_t{0}, n, [&](size_t i) {
         Vec3d sum;
         for (int32_t j = s.faceCornerStart[i]; j < s.faceCornerStart[i + 1]; ++j) {
             const Vec3d a = P[s.cornerPoint[static_cast<size_t>(j)]];
@@ -277,7 +291,7 @@ void computeFaceNormals(const Detail& input, CookScratch& s) {
         }
         s.faceNormals[i] = -sum;
         s.unitFaceNormals[i] = math::normalized(s.faceNormals[i]);
-    }
+    });
 }
 
 }  // namespace
