@@ -119,6 +119,8 @@ struct CookScratch {
     TrackedVector<int32_t> pointNewIndex;
     TrackedVector<int32_t> vertexSrc;
     TrackedVector<int32_t> primSrc;
+    // The first output vertex of each front primitive, and the end.
+    TrackedVector<int64_t> frontVertexStart;
 
     EdgeGroup cuspEdges;
     // The cusp edges as listed, before they enter cuspEdges.
