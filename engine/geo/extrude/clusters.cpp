@@ -1,6 +1,8 @@
 #include "geo/extrude/clusters.h"
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
@@ -122,11 +124,37 @@ int32_t findRoot(TrackedVector<int32_t>& parent, int32_t i) {
     return i;
 }
 
-void unite(TrackedVector<int32_t>& parent, int32_t a, int32_t b) {
-    const int32_t ra = findRoot(parent, a);
-    const int32_t rb = findRoot(parent, b);
-    if (ra != rb) {
-        parent[static_cast<size_t>(std::max(ra, rb))] = std::min(ra, rb);
+// Roots only ever point to smaller indices, so concurrent unions end in
+// the same partition as serial ones.
+int32_t findRootConcurrent(int32_t* parent, int32_t i) {
+    for (;;) {
+        int32_t p = std::atomic_ref<int32_t>(parent[i]).load(std::memory_order_acquire);
+        if (p == i) {
+            return i;
+        }
+        const int32_t grand = std::atomic_ref<int32_t>(parent[p]).load(std::memory_order_acquire);
+        if (grand != p) {
+            std::atomic_ref<int32_t>(parent[i]).compare_exchange_weak(p, grand, std::memory_order_acq_rel);
+        }
+        i = grand;
+    }
+}
+
+void uniteConcurrent(int32_t* parent, int32_t a, int32_t b) {
+    for (;;) {
+        a = findRootConcurrent(parent, a);
+        b = findRootConcurrent(parent, b);
+        if (a == b) {
+            return;
+        }
+        if (a < b) {
+            std::swap(a, b);
+        }
+        int32_t expected = a;
+        if (std::atomic_ref<int32_t>(parent[a]).compare_exchange_strong(expected, b,
+                                                                        std::memory_order_acq_rel)) {
+            return;
+        }
     }
 }
 
@@ -137,14 +165,18 @@ void clusterFaces(bool splitComponents, CookScratch& s) {
         s.faceClusterParent[static_cast<size_t>(i)] = i;
     }
     if (splitComponents) {
-        const auto c = static_cast<int32_t>(s.cornerPoint.size());
-        for (int32_t j = 0; j < c; ++j) {
-            for (int32_t u = s.cornerNextOnEdge[static_cast<size_t>(j)]; u >= 0;
-                 u = s.cornerNextOnEdge[static_cast<size_t>(u)]) {
-                unite(s.faceClusterParent, s.cornerFace[static_cast<size_t>(j)],
-                      s.cornerFace[static_cast<size_t>(u)]);
-            }
-        }
+        // The partition does not depend on the order of the unions.
+        int32_t* parent = s.faceClusterParent.data();
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, s.cornerPoint.size(), 4096),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t j = r.begin(); j < r.end(); ++j) {
+                                  for (int32_t u = s.cornerNextOnEdge[j]; u >= 0;
+                                       u = s.cornerNextOnEdge[static_cast<size_t>(u)]) {
+                                      uniteConcurrent(parent, s.cornerFace[j],
+                                                      s.cornerFace[static_cast<size_t>(u)]);
+                                  }
+                              }
+                          });
     }
     // The number of each root, given in ascending order of the roots met.
     s.faceCluster.assign(static_cast<size_t>(n), -1);

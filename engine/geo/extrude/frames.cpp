@@ -162,12 +162,33 @@ void sideMotion(const FaceSettings& fs, Cluster& c) {
 }
 
 // Front positions, centres, frame, twist and front transform of one cluster.
+// Clusters with at least this many points run their point loops in
+// parallel.
+constexpr int32_t kParallelPoints = 8192;
+
+// fn(i) for every front point i of the cluster.
+template <class Fn>
+void forEachFrontPoint(const Cluster& c, Fn&& fn) {
+    const auto first = static_cast<size_t>(c.firstPoint);
+    const size_t end = first + static_cast<size_t>(c.pointCount);
+    if (c.pointCount < kParallelPoints) {
+        for (size_t i = first; i < end; ++i) {
+            fn(i);
+        }
+        return;
+    }
+    tbb::parallel_for(tbb::blocked_range<size_t>(first, end, 1024), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) {
+            fn(i);
+        }
+    });
+}
+
 void placeCluster(const Positions& P, const FaceSettings& fs, CookScratch& s, Cluster& c, HullStore& hull) {
-    for (int32_t g = c.firstPoint; g < c.firstPoint + c.pointCount; ++g) {
-        const auto i = static_cast<size_t>(g);
+    forEachFrontPoint(c, [&](size_t i) {
         s.frontPositions[i] =
             P[s.frontSrcPoints[i]] + c.distance * s.pointDirections[i] + c.inset * s.pointInsetVectors[i];
-    }
+    });
     if (c.faceCount > 0) {
         c.baseCentre = areaCentre(s, c, [&](int32_t j) { return P[s.cornerPoint[static_cast<size_t>(j)]]; });
         c.pivot = areaCentre(s, c, [&](int32_t j) {
@@ -191,9 +212,7 @@ void placeCluster(const Positions& P, const FaceSettings& fs, CookScratch& s, Cl
     }
     c.axisX = frameAxisX(P, fs, s, c, hull);
     c.axisY = cross(c.axisZ, c.axisX);
-    for (int32_t g = c.firstPoint; g < c.firstPoint + c.pointCount; ++g) {
-        transformFront(fs, c, s.frontPositions[static_cast<size_t>(g)]);
-    }
+    forEachFrontPoint(c, [&](size_t i) { transformFront(fs, c, s.frontPositions[i]); });
     sideMotion(fs, c);
 }
 
