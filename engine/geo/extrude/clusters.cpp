@@ -7,6 +7,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
 
 namespace zv::geo::extrude {
@@ -25,12 +26,12 @@ void buildCorners(const Detail& input, CookScratch& s) {
             input.primitiveInfo(s.facePrims[static_cast<size_t>(i)]).vertexCount;
     }
     const auto c = static_cast<size_t>(s.faceCornerStart.back());
-    s.cornerVertex.assign(c, -1);
-    s.cornerFace.assign(c, -1);
-    s.cornerPoint.assign(c, -1);
-    s.cornerNextPoint.assign(c, -1);
-    s.cornerNextOnEdge.assign(c, -1);
-    s.cornerFrontPoint.assign(c, -1);
+    assignInParallel(s.cornerVertex, c, -1);
+    assignInParallel(s.cornerFace, c, -1);
+    assignInParallel(s.cornerPoint, c, -1);
+    assignInParallel(s.cornerNextPoint, c, -1);
+    assignInParallel(s.cornerNextOnEdge, c, -1);
+    assignInParallel(s.cornerFrontPoint, c, -1);
     s.cornerFlags.assign(c, 0);
     tbb::parallel_for(int32_t{0}, n, [&](int32_t i) {
         const PrimitiveInfo info = input.primitiveInfo(s.facePrims[static_cast<size_t>(i)]);
@@ -190,7 +191,7 @@ void clusterFaces(bool splitComponents, CookScratch& s) {
         }
         s.faceCluster[static_cast<size_t>(i)] = numberOfRoot[r];
     }
-    s.clusters.assign(static_cast<size_t>(clusters), Cluster{});
+    assignInParallel(s.clusters, static_cast<size_t>(clusters), Cluster{});
 }
 
 void listFaces(CookScratch& s) {
@@ -310,8 +311,8 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
 void computeFaceNormals(const Detail& input, CookScratch& s) {
     const Positions P(input);
     const size_t n = s.facePrims.size();
-    s.faceNormals.assign(n, Vec3d{});
-    s.unitFaceNormals.resize(n);
+    assignInParallel(s.faceNormals, n, Vec3d{});
+    assignInParallel(s.unitFaceNormals, n, Vec3d{});
     tbb::parallel_for(size_t{0}, n, [&](size_t i) {
         Vec3d sum;
         for (int32_t j = s.faceCornerStart[i]; j < s.faceCornerStart[i + 1]; ++j) {

@@ -10,6 +10,7 @@
 #include "core/math/mat3.h"
 #include "core/math/min_norm_solve.h"
 #include "geo/extrude/local_attribs.h"
+#include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
 
 namespace zv::geo::extrude {
@@ -353,8 +354,8 @@ bool computeDirections(const Detail& input, const FaceSettings& fs, CookScratch&
         computePointNormals(input, kWeightAngle, s.computedPointNormals, s.normalScratch);
     }
     const Positions P(input);
-    s.pointDirections.assign(s.frontSrcPoints.size(), Vec3d{});
-    s.pointInsetVectors.assign(s.frontSrcPoints.size(), Vec3d{});
+    assignInParallel(s.pointDirections, s.frontSrcPoints.size(), Vec3d{});
+    assignInParallel(s.pointInsetVectors, s.frontSrcPoints.size(), Vec3d{});
     // Clusters are independent: each task keeps its own sums.
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, s.clusters.size()), [&](const tbb::blocked_range<size_t>& r) {
