@@ -243,13 +243,15 @@ int32_t nextInPolygon(const CookScratch& s, int32_t j) {
     return (j - start + 1) % m + start;
 }
 
-void traceLoop(CookScratch& s, int32_t j) {
-    const auto first = static_cast<int32_t>(s.boundaryCorners.size());
+// Traces the loop from boundary corner j into boundaryCorners from `at`;
+// returns its length.
+int32_t traceLoop(CookScratch& s, int32_t j, size_t at) {
+    const size_t first = at;
     const auto rotationLimit = static_cast<int64_t>(s.cornerPoint.size()) + 1;
     int32_t cur = j;
     while (cur >= 0 && !(s.cornerFlags[static_cast<size_t>(cur)] & kTaken)) {
         s.cornerFlags[static_cast<size_t>(cur)] |= kTaken;
-        s.boundaryCorners.push_back(cur);
+        s.boundaryCorners[at++] = cur;
         int32_t nxt = nextInPolygon(s, cur);
         int64_t rotations = 0;
         while (!(s.cornerFlags[static_cast<size_t>(nxt)] & kBoundary)) {
@@ -263,48 +265,166 @@ void traceLoop(CookScratch& s, int32_t j) {
         }
         cur = nxt;
     }
-    s.boundaryLoops.push_back({first, static_cast<int32_t>(s.boundaryCorners.size()) - first});
+    return static_cast<int32_t>(at - first);
 }
 
-void traceLoops(CookScratch& s) {
-    s.boundaryLoops.clear();
-    s.boundaryCorners.clear();
-    for (Cluster& c : s.clusters) {
-        c.firstLoop = static_cast<int32_t>(s.boundaryLoops.size());
-        for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
-            const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
-            for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
-                const uint8_t flags = s.cornerFlags[static_cast<size_t>(j)];
-                if ((flags & kBoundary) && !(flags & kTaken)) {
-                    traceLoop(s, j);
-                }
-            }
+// fn(j) for every corner j of the cluster, face by face.
+template <class Fn>
+void forEachClusterCorner(const CookScratch& s, const Cluster& c, Fn&& fn) {
+    for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
+        const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
+        for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
+            fn(j);
         }
-        c.loopCount = static_cast<int32_t>(s.boundaryLoops.size()) - c.firstLoop;
     }
 }
 
+template <class Fn>
+void forEachCluster(CookScratch& s, Fn&& fn) {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, s.clusters.size(), 256),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t ci = r.begin(); ci < r.end(); ++ci) {
+                              fn(ci, s.clusters[ci]);
+                          }
+                      });
+}
+
+// Every boundary corner lies on exactly one loop of its own cluster, and a
+// trace only meets corners of its cluster: clusters are traced in parallel,
+// each into its run of boundaryCorners, loops listed in cluster order.
+void traceLoops(CookScratch& s) {
+    const size_t n = s.clusters.size();
+    s.clusterCornerBase.resize(n + 1);
+    forEachCluster(s, [&](size_t ci, const Cluster& c) {
+        int64_t count = 0;
+        forEachClusterCorner(s, c,
+                             [&](int32_t j) { count += s.cornerFlags[static_cast<size_t>(j)] & kBoundary; });
+        s.clusterCornerBase[ci + 1] = count;
+    });
+    s.clusterCornerBase[0] = 0;
+    for (size_t ci = 0; ci < n; ++ci) {
+        s.clusterCornerBase[ci + 1] += s.clusterCornerBase[ci];
+    }
+    s.boundaryCorners.resize(static_cast<size_t>(s.clusterCornerBase[n]));
+    s.boundaryLoopLength.resize(s.boundaryCorners.size());
+    forEachCluster(s, [&](size_t ci, Cluster& c) {
+        auto at = static_cast<size_t>(s.clusterCornerBase[ci]);
+        c.loopCount = 0;
+        forEachClusterCorner(s, c, [&](int32_t j) {
+            const uint8_t flags = s.cornerFlags[static_cast<size_t>(j)];
+            if ((flags & kBoundary) && !(flags & kTaken)) {
+                const int32_t length = traceLoop(s, j, at);
+                s.boundaryLoopLength[at] = length;
+                at += static_cast<size_t>(length);
+                ++c.loopCount;
+            }
+        });
+    });
+    int32_t loops = 0;
+    for (Cluster& c : s.clusters) {
+        c.firstLoop = loops;
+        loops += c.loopCount;
+    }
+    s.boundaryLoops.resize(static_cast<size_t>(loops));
+    forEachCluster(s, [&](size_t ci, const Cluster& c) {
+        auto at = static_cast<int32_t>(s.clusterCornerBase[ci]);
+        for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
+            const int32_t length = s.boundaryLoopLength[static_cast<size_t>(at)];
+            s.boundaryLoops[static_cast<size_t>(l)] = {at, length};
+            at += length;
+        }
+    });
+}
+
+// Clusters of at most this many corners number their points alone.
+constexpr int32_t kLocalCorners = 32;
+
+int32_t cornerCountUpTo(const CookScratch& s, const Cluster& c, int32_t limit) {
+    int32_t count = 0;
+    for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount && count <= limit; ++f) {
+        const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
+        count += s.faceCornerStart[face + 1] - s.faceCornerStart[face];
+    }
+    return count;
+}
+
+// The distinct points of a small cluster in the order met; with write set,
+// its front points and its corners' front points from c.firstPoint.
+int32_t numberLocally(CookScratch& s, const Cluster& c, bool write) {
+    int32_t points[kLocalCorners];
+    int32_t count = 0;
+    forEachClusterCorner(s, c, [&](int32_t j) {
+        const int32_t p = s.cornerPoint[static_cast<size_t>(j)];
+        int32_t k = 0;
+        while (k < count && points[k] != p) {
+            ++k;
+        }
+        if (k == count) {
+            points[count++] = p;
+            if (write) {
+                s.frontSrcPoints[static_cast<size_t>(c.firstPoint + k)] = p;
+            }
+        }
+        if (write) {
+            s.cornerFrontPoint[static_cast<size_t>(j)] = c.firstPoint + k;
+        }
+    });
+    return count;
+}
+
+// The distinct points of a large cluster by stamps, as numberLocally.
+int32_t numberByStamps(CookScratch& s, const Cluster& c, int32_t stamp, bool write) {
+    int32_t count = 0;
+    forEachClusterCorner(s, c, [&](int32_t j) {
+        const auto p = static_cast<size_t>(s.cornerPoint[static_cast<size_t>(j)]);
+        if (s.pointStamp[p] != stamp) {
+            s.pointStamp[p] = stamp;
+            s.pointFrontIndex[p] = c.firstPoint + count++;
+            if (write) {
+                s.frontSrcPoints[static_cast<size_t>(s.pointFrontIndex[p])] = static_cast<int32_t>(p);
+            }
+        }
+        if (write) {
+            s.cornerFrontPoint[static_cast<size_t>(j)] = s.pointFrontIndex[p];
+        }
+    });
+    return count;
+}
+
+// Front points numbered cluster by cluster in the order their corners meet
+// them: counted, then written. Small clusters run in parallel; large ones,
+// which may share points, one after another with their own stamps.
 void numberFrontPoints(const Detail& input, CookScratch& s) {
     s.pointStamp.assign(static_cast<size_t>(input.pointCount()), -1);
     s.pointFrontIndex.resize(static_cast<size_t>(input.pointCount()));
-    s.frontSrcPoints.clear();
-    for (size_t ci = 0; ci < s.clusters.size(); ++ci) {
-        Cluster& c = s.clusters[ci];
-        const auto stamp = static_cast<int32_t>(ci) + 1;
-        c.firstPoint = static_cast<int32_t>(s.frontSrcPoints.size());
-        for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
-            const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
-            for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
-                const auto p = static_cast<size_t>(s.cornerPoint[static_cast<size_t>(j)]);
-                if (s.pointStamp[p] != stamp) {
-                    s.pointStamp[p] = stamp;
-                    s.pointFrontIndex[p] = static_cast<int32_t>(s.frontSrcPoints.size());
-                    s.frontSrcPoints.push_back(static_cast<int32_t>(p));
-                }
-                s.cornerFrontPoint[static_cast<size_t>(j)] = s.pointFrontIndex[p];
-            }
+    const auto n = static_cast<int32_t>(s.clusters.size());
+    s.clusterLarge.resize(static_cast<size_t>(n));
+    forEachCluster(s, [&](size_t ci, Cluster& c) {
+        const bool large = cornerCountUpTo(s, c, kLocalCorners) > kLocalCorners;
+        s.clusterLarge[ci] = large ? 1 : 0;
+        c.pointCount = large ? 0 : numberLocally(s, c, false);
+    });
+    for (int32_t ci = 0; ci < n; ++ci) {
+        Cluster& c = s.clusters[static_cast<size_t>(ci)];
+        if (s.clusterLarge[static_cast<size_t>(ci)]) {
+            c.pointCount = numberByStamps(s, c, ci + 1, false);
         }
-        c.pointCount = static_cast<int32_t>(s.frontSrcPoints.size()) - c.firstPoint;
+    }
+    int32_t total = 0;
+    for (Cluster& c : s.clusters) {
+        c.firstPoint = total;
+        total += c.pointCount;
+    }
+    s.frontSrcPoints.resize(static_cast<size_t>(total));
+    forEachCluster(s, [&](size_t ci, const Cluster& c) {
+        if (!s.clusterLarge[ci]) {
+            numberLocally(s, c, true);
+        }
+    });
+    for (int32_t ci = 0; ci < n; ++ci) {
+        if (s.clusterLarge[static_cast<size_t>(ci)]) {
+            numberByStamps(s, s.clusters[static_cast<size_t>(ci)], n + ci + 1, true);
+        }
     }
 }
 

@@ -48,11 +48,11 @@ const Attribute* pointNormalAttribute(const Detail& input, const FaceSettings& f
 // Sums per local point of the cluster at hand, indexed by front point -
 // firstPoint.
 struct PointTemps {
-    TrackedVector<Vec3d> cornerNormalSums;
-    TrackedVector<Vec3d> faceNormalSums;
-    TrackedVector<double> normalMoments;
-    TrackedVector<double> minNormalCosines;
-    TrackedVector<uint8_t> boundaryVisited;
+    UnfilledVector<Vec3d> cornerNormalSums;
+    UnfilledVector<Vec3d> faceNormalSums;
+    UnfilledVector<double> normalMoments;
+    UnfilledVector<double> minNormalCosines;
+    UnfilledVector<uint8_t> boundaryVisited;
     // The corners of each local point in the order of the corner pass, for
     // large clusters.
     TrackedVector<int32_t> pointCornerStart;
@@ -65,11 +65,19 @@ constexpr int32_t kGatherPoints = 8192;
 
 void resetTemporaries(PointTemps& t, int32_t count) {
     const auto n = static_cast<size_t>(count);
-    t.cornerNormalSums.assign(n, Vec3d{});
-    t.faceNormalSums.assign(n, Vec3d{});
-    t.normalMoments.assign(6 * n, 0.0);
-    t.minNormalCosines.assign(n, 1.0);
-    t.boundaryVisited.assign(n, 0);
+    if (count < kGatherPoints) {
+        t.cornerNormalSums.assign(n, Vec3d{});
+        t.faceNormalSums.assign(n, Vec3d{});
+        t.normalMoments.assign(6 * n, 0.0);
+        t.minNormalCosines.assign(n, 1.0);
+        t.boundaryVisited.assign(n, 0);
+        return;
+    }
+    assignInParallel(t.cornerNormalSums, n, Vec3d{});
+    assignInParallel(t.faceNormalSums, n, Vec3d{});
+    assignInParallel(t.normalMoments, 6 * n, 0.0);
+    assignInParallel(t.minNormalCosines, n, 1.0);
+    assignInParallel(t.boundaryVisited, n, uint8_t{0});
 }
 
 int32_t previousInPolygon(const CookScratch& s, int32_t j) {

@@ -97,6 +97,11 @@ struct CookScratch {
     UnfilledVector<Cluster> clusters;
     TrackedVector<BoundaryLoop> boundaryLoops;
     TrackedVector<int32_t> boundaryCorners;
+    // The first boundary corner of each cluster, the length of each loop at
+    // its first corner, and the clusters numbered by stamps.
+    UnfilledVector<int64_t> clusterCornerBase;
+    UnfilledVector<int32_t> boundaryLoopLength;
+    UnfilledVector<uint8_t> clusterLarge;
     TrackedVector<int32_t> pointStamp;
     TrackedVector<int32_t> pointFrontIndex;
     TrackedVector<int32_t> frontSrcPoints;
