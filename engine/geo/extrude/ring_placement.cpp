@@ -138,19 +138,33 @@ void placeStraightRings(Detail& output, const Detail& input, const FaceSettings&
     parallelForPages(total, [&](int64_t first, int64_t last) {
         int32_t j = 0;
         int64_t lastOffset = -2;
+        int64_t r = 1;
+        int64_t pos = 0;
         StraightRing ring;
         RingProfiles profiles;
         // The position of ring point i, false for a point of a spine cluster.
         const auto place = [&](int64_t i, Vec3d& out) {
             const int64_t h = i - base;
-            if (h < lastOffset || h > lastOffset + 1) {
-                j = static_cast<int32_t>(std::upper_bound(s.loopRingStart.begin(), s.loopRingStart.end(), h) -
-                                         s.loopRingStart.begin()) -
-                    1;
-            } else {
-                while (h >= s.loopRingStart[static_cast<size_t>(j) + 1]) {
-                    ++j;
+            if (h == lastOffset + 1 && h < s.loopRingStart[static_cast<size_t>(j) + 1]) {
+                if (++pos == s.boundaryLoops[static_cast<size_t>(j)].count) {
+                    pos = 0;
+                    ++r;
                 }
+            } else {
+                if (h < lastOffset || h > lastOffset + 1) {
+                    j = static_cast<int32_t>(
+                            std::upper_bound(s.loopRingStart.begin(), s.loopRingStart.end(), h) -
+                            s.loopRingStart.begin()) -
+                        1;
+                } else {
+                    while (h >= s.loopRingStart[static_cast<size_t>(j) + 1]) {
+                        ++j;
+                    }
+                }
+                const int64_t local = h - s.loopRingStart[static_cast<size_t>(j)];
+                const int64_t n = s.boundaryLoops[static_cast<size_t>(j)].count;
+                r = local / n + 1;
+                pos = local % n;
             }
             lastOffset = h;
             const int32_t ci = s.loopCluster[static_cast<size_t>(j)];
@@ -159,9 +173,6 @@ void placeStraightRings(Detail& output, const Detail& input, const FaceSettings&
                 return false;
             }
             const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(j)];
-            const int64_t local = h - s.loopRingStart[static_cast<size_t>(j)];
-            const int64_t r = local / loop.count + 1;
-            const int64_t pos = local % loop.count;
             if (ring.cluster != ci || ring.ring != r) {
                 prepareRing(fs, c, ci, r, profiles, ring);
             }
