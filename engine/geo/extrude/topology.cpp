@@ -1,9 +1,12 @@
 #include "geo/extrude/topology.h"
 
 #include <algorithm>
+#include <atomic>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 
 #include "core/page_attribute.h"
-
 #include "geo/extrude/output_reset.h"
 #include "geo/extrude/positions.h"
 #include "geo/extrude/side_uvs.h"
@@ -92,18 +95,32 @@ void arcFractions(const Detail& input, const FaceSettings& fs, CookScratch& s) {
 
 void markPointUse(const Detail& input, const FaceSettings& fs, CookScratch& s) {
     s.pointUse.assign(static_cast<size_t>(input.pointCount()), 0);
-    const int64_t prims = input.primitiveCount();
-    for (int64_t p = 0; p < prims; ++p) {
-        const uint8_t bit = s.selectedMask[static_cast<size_t>(p)] ? kSelectedUse : kOtherUse;
-        const PrimitiveInfo info = input.primitiveInfo(p);
-        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-            s.pointUse[static_cast<size_t>(input.vertexPoint.get(v, 0))] |= bit;
+    uint8_t* use = s.pointUse.data();
+    // Bits are only ever added, so their order does not matter.
+    const auto mark = [use](int64_t point, uint8_t bit) {
+        std::atomic_ref<uint8_t> u(use[point]);
+        if (!(u.load(std::memory_order_relaxed) & bit)) {
+            u.fetch_or(bit, std::memory_order_relaxed);
         }
-    }
+    };
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, input.primitiveCount(), 1024),
+                      [&](const tbb::blocked_range<int64_t>& r) {
+                          for (int64_t p = r.begin(); p < r.end(); ++p) {
+                              const uint8_t bit =
+                                  s.selectedMask[static_cast<size_t>(p)] ? kSelectedUse : kOtherUse;
+                              const PrimitiveInfo info = input.primitiveInfo(p);
+                              for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+                                  mark(input.vertexPoint.get(v, 0), bit);
+                              }
+                          }
+                      });
     if (fs.outputSide) {
-        for (const int32_t j : s.boundaryCorners) {
-            s.pointUse[static_cast<size_t>(s.cornerPoint[static_cast<size_t>(j)])] |= kSideUse;
-        }
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, s.boundaryCorners.size(), 4096),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t i = r.begin(); i < r.end(); ++i) {
+                                  mark(s.cornerPoint[static_cast<size_t>(s.boundaryCorners[i])], kSideUse);
+                              }
+                          });
     }
     s.keptPoints.clear();
     s.pointNewIndex.assign(s.pointUse.size(), -1);
