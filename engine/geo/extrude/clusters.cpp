@@ -90,18 +90,28 @@ void buildEdgeChains(const Detail& input, CookScratch& s) {
         return std::min(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
     };
     s.edgeBucketStart.assign(static_cast<size_t>(input.pointCount()) + 1, 0);
-    for (int32_t j = 0; j < c; ++j) {
-        ++s.edgeBucketStart[static_cast<size_t>(lowOf(j)) + 1];
-    }
+    int32_t* start = s.edgeBucketStart.data();
+    const auto eachCorner = [c](auto&& fn) {
+        tbb::parallel_for(tbb::blocked_range<int32_t>(0, c, 4096), [&](const tbb::blocked_range<int32_t>& r) {
+            for (int32_t j = r.begin(); j < r.end(); ++j) {
+                fn(j);
+            }
+        });
+    };
+    eachCorner([&](int32_t j) {
+        std::atomic_ref<int32_t>(start[lowOf(j) + 1]).fetch_add(1, std::memory_order_relaxed);
+    });
     for (size_t p = 1; p < s.edgeBucketStart.size(); ++p) {
         s.edgeBucketStart[p] += s.edgeBucketStart[p - 1];
     }
     s.edgeBucketCorners.resize(static_cast<size_t>(c));
-    // Each bucket in ascending corner order; the starts move to the ends and
-    // are moved back after.
-    for (int32_t j = 0; j < c; ++j) {
-        s.edgeBucketCorners[static_cast<size_t>(s.edgeBucketStart[static_cast<size_t>(lowOf(j))]++)] = j;
-    }
+    // Each bucket in the order its corners arrive, which the sort of the
+    // bucket makes irrelevant; the starts move to the ends and are moved
+    // back after.
+    eachCorner([&](int32_t j) {
+        const int32_t at = std::atomic_ref<int32_t>(start[lowOf(j)]).fetch_add(1, std::memory_order_relaxed);
+        s.edgeBucketCorners[static_cast<size_t>(at)] = j;
+    });
     for (size_t p = s.edgeBucketStart.size() - 1; p > 0; --p) {
         s.edgeBucketStart[p] = s.edgeBucketStart[p - 1];
     }
