@@ -330,11 +330,9 @@ void traceLoops(CookScratch& s) {
             }
         });
     });
-    int32_t loops = 0;
-    for (Cluster& c : s.clusters) {
-        c.firstLoop = loops;
-        loops += c.loopCount;
-    }
+    const int64_t loops = runningOffsets(
+        n, [&](size_t ci) { return s.clusters[ci].loopCount; },
+        [&](size_t ci, int64_t at) { s.clusters[ci].firstLoop = static_cast<int32_t>(at); });
     s.boundaryLoops.resize(static_cast<size_t>(loops));
     forEachCluster(s, [&](size_t ci, const Cluster& c) {
         auto at = static_cast<int32_t>(s.clusterCornerBase[ci]);
@@ -420,11 +418,9 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
             c.pointCount = numberByStamps(s, c, ci + 1, false);
         }
     }
-    int32_t total = 0;
-    for (Cluster& c : s.clusters) {
-        c.firstPoint = total;
-        total += c.pointCount;
-    }
+    const int64_t total = runningOffsets(
+        s.clusters.size(), [&](size_t ci) { return s.clusters[ci].pointCount; },
+        [&](size_t ci, int64_t at) { s.clusters[ci].firstPoint = static_cast<int32_t>(at); });
     s.frontSrcPoints.resize(static_cast<size_t>(total));
     forEachCluster(s, [&](size_t ci, const Cluster& c) {
         if (!s.clusterLarge[ci]) {

@@ -6,6 +6,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 
 #include "core/math/mat3.h"
 #include "core/math/min_norm_solve.h"
@@ -332,22 +333,35 @@ void clampInsets(const FaceSettings& fs, CookScratch& s) {
         return;
     }
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    double common = kInf;
-    for (const Cluster& c : s.clusters) {
-        if (c.inset != 0 && c.insetLimit > 0) {
-            common = std::min(common, c.insetLimit);
+    using Range = tbb::blocked_range<size_t>;
+    const Range all(0, s.clusters.size(), 4096);
+    // Limits are positive numbers, so the smallest does not depend on the
+    // order of the comparisons.
+    const double common = tbb::parallel_reduce(
+        all, kInf,
+        [&](const Range& r, double least) {
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                const Cluster& c = s.clusters[i];
+                if (c.inset != 0 && c.insetLimit > 0) {
+                    least = std::min(least, c.insetLimit);
+                }
+            }
+            return least;
+        },
+        [](double a, double b) { return std::min(a, b); });
+    tbb::parallel_for(all, [&](const Range& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) {
+            Cluster& c = s.clusters[i];
+            if (c.inset == 0) {
+                continue;
+            }
+            const double limit = fs.commonLimit ? common : (c.insetLimit > 0 ? c.insetLimit : kInf);
+            const double L = 0.9999 * limit;
+            if (std::fabs(c.inset) > L) {
+                c.inset = c.inset > 0 ? L : -L;
+            }
         }
-    }
-    for (Cluster& c : s.clusters) {
-        if (c.inset == 0) {
-            continue;
-        }
-        const double limit = fs.commonLimit ? common : (c.insetLimit > 0 ? c.insetLimit : kInf);
-        const double L = 0.9999 * limit;
-        if (std::fabs(c.inset) > L) {
-            c.inset = c.inset > 0 ? L : -L;
-        }
-    }
+    });
 }
 
 }  // namespace

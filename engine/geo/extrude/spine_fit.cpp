@@ -7,6 +7,7 @@
 #include <tbb/parallel_for.h>
 
 #include "core/math/orient.h"
+#include "geo/extrude/parallel_fill.h"
 
 namespace zv::geo::extrude {
 
@@ -305,14 +306,14 @@ void fitClusterSpine(const FaceSettings& fs, CookScratch& s, int32_t cluster) {
 }
 
 void fitStraightClusters(CookScratch& s) {
-    size_t total = 0;
-    for (Cluster& c : s.clusters) {
-        c.firstRingParameter = static_cast<int32_t>(total);
-        if (c.loopCount > 0) {
-            total += static_cast<size_t>(c.divisions) + 1;
-        }
-    }
-    s.ringParameters.resize(total);
+    const int64_t total = runningOffsets(
+        s.clusters.size(),
+        [&](size_t ci) {
+            const Cluster& c = s.clusters[ci];
+            return c.loopCount > 0 ? int64_t{c.divisions} + 1 : 0;
+        },
+        [&](size_t ci, int64_t at) { s.clusters[ci].firstRingParameter = static_cast<int32_t>(at); });
+    s.ringParameters.resize(static_cast<size_t>(total));
     tbb::parallel_for(size_t{0}, s.clusters.size(), [&](size_t i) {
         Cluster& c = s.clusters[i];
         if (c.loopCount == 0) {
