@@ -171,24 +171,28 @@ void uniteConcurrent(int32_t* parent, int32_t a, int32_t b) {
 
 void clusterFaces(bool splitComponents, CookScratch& s) {
     const auto n = static_cast<int32_t>(s.facePrims.size());
+    if (!splitComponents) {
+        // Every face is its own cluster, numbered as the face.
+        s.faceCluster.resize(static_cast<size_t>(n));
+        tbb::parallel_for(int32_t{0}, n, [&](int32_t i) { s.faceCluster[static_cast<size_t>(i)] = i; });
+        assignInParallel(s.clusters, static_cast<size_t>(n), Cluster{});
+        return;
+    }
     s.faceClusterParent.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         s.faceClusterParent[static_cast<size_t>(i)] = i;
     }
-    if (splitComponents) {
-        // The partition does not depend on the order of the unions.
-        int32_t* parent = s.faceClusterParent.data();
-        tbb::parallel_for(tbb::blocked_range<size_t>(0, s.cornerPoint.size(), 4096),
-                          [&](const tbb::blocked_range<size_t>& r) {
-                              for (size_t j = r.begin(); j < r.end(); ++j) {
-                                  for (int32_t u = s.cornerNextOnEdge[j]; u >= 0;
-                                       u = s.cornerNextOnEdge[static_cast<size_t>(u)]) {
-                                      uniteConcurrent(parent, s.cornerFace[j],
-                                                      s.cornerFace[static_cast<size_t>(u)]);
-                                  }
-                              }
-                          });
-    }
+    // The partition does not depend on the order of the unions.
+    int32_t* parent = s.faceClusterParent.data();
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, s.cornerPoint.size(), 4096), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t j = r.begin(); j < r.end(); ++j) {
+                for (int32_t u = s.cornerNextOnEdge[j]; u >= 0;
+                     u = s.cornerNextOnEdge[static_cast<size_t>(u)]) {
+                    uniteConcurrent(parent, s.cornerFace[j], s.cornerFace[static_cast<size_t>(u)]);
+                }
+            }
+        });
     // The number of each root, given in ascending order of the roots met.
     s.faceCluster.assign(static_cast<size_t>(n), -1);
     TrackedVector<int32_t>& numberOfRoot = s.clusterFaces;
@@ -205,6 +209,17 @@ void clusterFaces(bool splitComponents, CookScratch& s) {
 }
 
 void listFaces(CookScratch& s) {
+    s.clusterFaces.resize(s.faceCluster.size());
+    if (s.clusters.size() == s.faceCluster.size()) {
+        // One face per cluster.
+        tbb::parallel_for(size_t{0}, s.faceCluster.size(), [&](size_t i) {
+            const auto c = static_cast<size_t>(s.faceCluster[i]);
+            s.clusters[c].faceCount = 1;
+            s.clusters[c].firstFace = static_cast<int32_t>(c);
+            s.clusterFaces[c] = static_cast<int32_t>(i);
+        });
+        return;
+    }
     for (const int32_t c : s.faceCluster) {
         ++s.clusters[static_cast<size_t>(c)].faceCount;
     }
@@ -218,7 +233,6 @@ void listFaces(CookScratch& s) {
     for (size_t c = 0; c < s.clusters.size(); ++c) {
         next[c] = s.clusters[c].firstFace;
     }
-    s.clusterFaces.resize(s.faceCluster.size());
     for (size_t i = 0; i < s.faceCluster.size(); ++i) {
         s.clusterFaces[static_cast<size_t>(next[static_cast<size_t>(s.faceCluster[i])]++)] =
             static_cast<int32_t>(i);
