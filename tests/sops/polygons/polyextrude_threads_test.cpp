@@ -38,11 +38,11 @@ std::vector<double> contents(const geo::Detail& d) {
 
 class PolyExtrudeThreadsTest : public PolyExtrudeFixture {
 public:
-    // A wavy 48 x 40 grid, wide enough for many pages of corners and
-    // points, with a point attribute to carry over.
-    void SetUp() override {
-        ASSERT_TRUE(node.connect(0, &source, 0));
-        sop_test::setQuadGrid(input(), 48, 40);
+    void SetUp() override { ASSERT_TRUE(node.connect(0, &source, 0)); }
+
+    // A wavy nx x ny grid with a point attribute to carry over.
+    void setWavyGrid(int nx, int ny) {
+        sop_test::setQuadGrid(input(), nx, ny);
         geo::Attribute* w =
             input().addAttribute(geo::AttributeOwner::Point, "w", geo::Storage::Float, 1, 0, nullptr);
         for (int64_t p = 0; p < input().pointCount(); ++p) {
@@ -54,7 +54,9 @@ public:
     }
 };
 
+// Wide enough for many pages of corners and points.
 TEST_F(PolyExtrudeThreadsTest, OneThreadEqualsAll) {
+    setWavyGrid(48, 40);
     const std::vector<std::pair<std::string, std::vector<std::pair<const char*, double>>>> cases = {
         {"faces alone", {{"splittype", 0}, {"divs", 3}}},
         {"one piece", {{"splittype", 1}, {"divs", 4}}},
@@ -81,6 +83,23 @@ TEST_F(PolyExtrudeThreadsTest, OneThreadEqualsAll) {
         }
         set("divs", 1);
     }
+}
+
+// One piece large enough that its points are summed and moved in parallel.
+TEST_F(PolyExtrudeThreadsTest, ALargePieceOnOneThreadEqualsAll) {
+    setWavyGrid(100, 90);
+    set("splittype", 1);
+    set("dist", 0.4);
+    set("divs", 3);
+    set("inset", 0.05);
+    std::vector<double> single;
+    {
+        tbb::global_control one(tbb::global_control::max_allowed_parallelism, 1);
+        cook();
+        single = contents(out());
+    }
+    cook();
+    EXPECT_EQ(contents(out()), single);
 }
 
 }  // namespace
