@@ -1,7 +1,13 @@
 #include "geo/extrude/clusters.h"
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
 
 namespace zv::geo::extrude {
@@ -20,14 +26,14 @@ void buildCorners(const Detail& input, CookScratch& s) {
             input.primitiveInfo(s.facePrims[static_cast<size_t>(i)]).vertexCount;
     }
     const auto c = static_cast<size_t>(s.faceCornerStart.back());
-    s.cornerVertex.assign(c, -1);
-    s.cornerFace.assign(c, -1);
-    s.cornerPoint.assign(c, -1);
-    s.cornerNextPoint.assign(c, -1);
-    s.cornerNextOnEdge.assign(c, -1);
-    s.cornerFrontPoint.assign(c, -1);
+    assignInParallel(s.cornerVertex, c, -1);
+    assignInParallel(s.cornerFace, c, -1);
+    assignInParallel(s.cornerPoint, c, -1);
+    assignInParallel(s.cornerNextPoint, c, -1);
+    assignInParallel(s.cornerNextOnEdge, c, -1);
+    assignInParallel(s.cornerFrontPoint, c, -1);
     s.cornerFlags.assign(c, 0);
-    for (int32_t i = 0; i < n; ++i) {
+    tbb::parallel_for(int32_t{0}, n, [&](int32_t i) {
         const PrimitiveInfo info = input.primitiveInfo(s.facePrims[static_cast<size_t>(i)]);
         const int32_t start = s.faceCornerStart[static_cast<size_t>(i)];
         for (int32_t k = 0; k < info.vertexCount; ++k) {
@@ -38,6 +44,40 @@ void buildCorners(const Detail& input, CookScratch& s) {
             s.cornerNextPoint[j] =
                 static_cast<int32_t>(input.vertexPoint.get(info.start + (k + 1) % info.vertexCount, 0));
         }
+    });
+}
+
+int32_t highPointOf(const CookScratch& s, int32_t j) {
+    return std::max(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
+}
+
+// Sorts bucket p by the larger point and corner and links each run of one
+// edge into its chain.
+void chainBucket(CookScratch& s, size_t p) {
+    const auto begin = s.edgeBucketCorners.begin() + s.edgeBucketStart[p];
+    const auto end = s.edgeBucketCorners.begin() + s.edgeBucketStart[p + 1];
+    if (end - begin > 1) {
+        std::sort(begin, end, [&](int32_t x, int32_t y) {
+            const int32_t hx = highPointOf(s, x);
+            const int32_t hy = highPointOf(s, y);
+            return hx < hy || (hx == hy && x < y);
+        });
+    }
+    for (auto run = begin; run != end;) {
+        auto runEnd = run + 1;
+        while (runEnd != end && highPointOf(s, *runEnd) == highPointOf(s, *run)) {
+            ++runEnd;
+        }
+        const int32_t head = *run;
+        int32_t next = -1;
+        for (auto k = run + 1; k != runEnd; ++k) {
+            s.cornerNextOnEdge[static_cast<size_t>(*k)] = next;
+            s.cornerChainStart[static_cast<size_t>(*k)] = head;
+            next = *k;
+        }
+        s.cornerNextOnEdge[static_cast<size_t>(head)] = next;
+        s.cornerChainStart[static_cast<size_t>(head)] = head;
+        run = runEnd;
     }
 }
 
@@ -49,54 +89,41 @@ void buildEdgeChains(const Detail& input, CookScratch& s) {
     const auto lowOf = [&](int32_t j) {
         return std::min(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
     };
-    const auto highOf = [&](int32_t j) {
-        return std::max(s.cornerPoint[static_cast<size_t>(j)], s.cornerNextPoint[static_cast<size_t>(j)]);
-    };
     s.edgeBucketStart.assign(static_cast<size_t>(input.pointCount()) + 1, 0);
-    for (int32_t j = 0; j < c; ++j) {
-        ++s.edgeBucketStart[static_cast<size_t>(lowOf(j)) + 1];
-    }
+    int32_t* start = s.edgeBucketStart.data();
+    const auto eachCorner = [c](auto&& fn) {
+        tbb::parallel_for(tbb::blocked_range<int32_t>(0, c, 4096), [&](const tbb::blocked_range<int32_t>& r) {
+            for (int32_t j = r.begin(); j < r.end(); ++j) {
+                fn(j);
+            }
+        });
+    };
+    eachCorner([&](int32_t j) {
+        std::atomic_ref<int32_t>(start[lowOf(j) + 1]).fetch_add(1, std::memory_order_relaxed);
+    });
     for (size_t p = 1; p < s.edgeBucketStart.size(); ++p) {
         s.edgeBucketStart[p] += s.edgeBucketStart[p - 1];
     }
     s.edgeBucketCorners.resize(static_cast<size_t>(c));
-    // Each bucket in ascending corner order; the starts move to the ends and
-    // are moved back after.
-    for (int32_t j = 0; j < c; ++j) {
-        s.edgeBucketCorners[static_cast<size_t>(s.edgeBucketStart[static_cast<size_t>(lowOf(j))]++)] = j;
-    }
+    // Each bucket in the order its corners arrive, which the sort of the
+    // bucket makes irrelevant; the starts move to the ends and are moved
+    // back after.
+    eachCorner([&](int32_t j) {
+        const int32_t at = std::atomic_ref<int32_t>(start[lowOf(j)]).fetch_add(1, std::memory_order_relaxed);
+        s.edgeBucketCorners[static_cast<size_t>(at)] = j;
+    });
     for (size_t p = s.edgeBucketStart.size() - 1; p > 0; --p) {
         s.edgeBucketStart[p] = s.edgeBucketStart[p - 1];
     }
     s.edgeBucketStart[0] = 0;
     s.cornerChainStart.resize(static_cast<size_t>(c));
-    for (size_t p = 0; p + 1 < s.edgeBucketStart.size(); ++p) {
-        const auto begin = s.edgeBucketCorners.begin() + s.edgeBucketStart[p];
-        const auto end = s.edgeBucketCorners.begin() + s.edgeBucketStart[p + 1];
-        if (end - begin > 1) {
-            std::sort(begin, end, [&](int32_t x, int32_t y) {
-                const int32_t hx = highOf(x);
-                const int32_t hy = highOf(y);
-                return hx < hy || (hx == hy && x < y);
-            });
-        }
-        for (auto run = begin; run != end;) {
-            auto runEnd = run + 1;
-            while (runEnd != end && highOf(*runEnd) == highOf(*run)) {
-                ++runEnd;
-            }
-            const int32_t head = *run;
-            int32_t next = -1;
-            for (auto k = run + 1; k != runEnd; ++k) {
-                s.cornerNextOnEdge[static_cast<size_t>(*k)] = next;
-                s.cornerChainStart[static_cast<size_t>(*k)] = head;
-                next = *k;
-            }
-            s.cornerNextOnEdge[static_cast<size_t>(head)] = next;
-            s.cornerChainStart[static_cast<size_t>(head)] = head;
-            run = runEnd;
-        }
-    }
+    // Buckets are independent: each writes the chains of its own corners.
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, s.edgeBucketStart.size() - 1, 4096),
+                      [&](const tbb::blocked_range<size_t>& range) {
+                          for (size_t p = range.begin(); p != range.end(); ++p) {
+                              chainBucket(s, p);
+                          }
+                      });
 }
 
 int32_t findRoot(TrackedVector<int32_t>& parent, int32_t i) {
@@ -108,30 +135,64 @@ int32_t findRoot(TrackedVector<int32_t>& parent, int32_t i) {
     return i;
 }
 
-void unite(TrackedVector<int32_t>& parent, int32_t a, int32_t b) {
-    const int32_t ra = findRoot(parent, a);
-    const int32_t rb = findRoot(parent, b);
-    if (ra != rb) {
-        parent[static_cast<size_t>(std::max(ra, rb))] = std::min(ra, rb);
+// Roots only ever point to smaller indices, so concurrent unions end in
+// the same partition as serial ones.
+int32_t findRootConcurrent(int32_t* parent, int32_t i) {
+    for (;;) {
+        int32_t p = std::atomic_ref<int32_t>(parent[i]).load(std::memory_order_acquire);
+        if (p == i) {
+            return i;
+        }
+        const int32_t grand = std::atomic_ref<int32_t>(parent[p]).load(std::memory_order_acquire);
+        if (grand != p) {
+            std::atomic_ref<int32_t>(parent[i]).compare_exchange_weak(p, grand, std::memory_order_acq_rel);
+        }
+        i = grand;
+    }
+}
+
+void uniteConcurrent(int32_t* parent, int32_t a, int32_t b) {
+    for (;;) {
+        a = findRootConcurrent(parent, a);
+        b = findRootConcurrent(parent, b);
+        if (a == b) {
+            return;
+        }
+        if (a < b) {
+            std::swap(a, b);
+        }
+        int32_t expected = a;
+        if (std::atomic_ref<int32_t>(parent[a]).compare_exchange_strong(expected, b,
+                                                                        std::memory_order_acq_rel)) {
+            return;
+        }
     }
 }
 
 void clusterFaces(bool splitComponents, CookScratch& s) {
     const auto n = static_cast<int32_t>(s.facePrims.size());
+    if (!splitComponents) {
+        // Every face is its own cluster, numbered as the face.
+        s.faceCluster.resize(static_cast<size_t>(n));
+        tbb::parallel_for(int32_t{0}, n, [&](int32_t i) { s.faceCluster[static_cast<size_t>(i)] = i; });
+        assignInParallel(s.clusters, static_cast<size_t>(n), Cluster{});
+        return;
+    }
     s.faceClusterParent.resize(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         s.faceClusterParent[static_cast<size_t>(i)] = i;
     }
-    if (splitComponents) {
-        const auto c = static_cast<int32_t>(s.cornerPoint.size());
-        for (int32_t j = 0; j < c; ++j) {
-            for (int32_t u = s.cornerNextOnEdge[static_cast<size_t>(j)]; u >= 0;
-                 u = s.cornerNextOnEdge[static_cast<size_t>(u)]) {
-                unite(s.faceClusterParent, s.cornerFace[static_cast<size_t>(j)],
-                      s.cornerFace[static_cast<size_t>(u)]);
+    // The partition does not depend on the order of the unions.
+    int32_t* parent = s.faceClusterParent.data();
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, s.cornerPoint.size(), 4096), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t j = r.begin(); j < r.end(); ++j) {
+                for (int32_t u = s.cornerNextOnEdge[j]; u >= 0;
+                     u = s.cornerNextOnEdge[static_cast<size_t>(u)]) {
+                    uniteConcurrent(parent, s.cornerFace[j], s.cornerFace[static_cast<size_t>(u)]);
+                }
             }
-        }
-    }
+        });
     // The number of each root, given in ascending order of the roots met.
     s.faceCluster.assign(static_cast<size_t>(n), -1);
     TrackedVector<int32_t>& numberOfRoot = s.clusterFaces;
@@ -144,10 +205,21 @@ void clusterFaces(bool splitComponents, CookScratch& s) {
         }
         s.faceCluster[static_cast<size_t>(i)] = numberOfRoot[r];
     }
-    s.clusters.assign(static_cast<size_t>(clusters), Cluster{});
+    assignInParallel(s.clusters, static_cast<size_t>(clusters), Cluster{});
 }
 
 void listFaces(CookScratch& s) {
+    s.clusterFaces.resize(s.faceCluster.size());
+    if (s.clusters.size() == s.faceCluster.size()) {
+        // One face per cluster.
+        tbb::parallel_for(size_t{0}, s.faceCluster.size(), [&](size_t i) {
+            const auto c = static_cast<size_t>(s.faceCluster[i]);
+            s.clusters[c].faceCount = 1;
+            s.clusters[c].firstFace = static_cast<int32_t>(c);
+            s.clusterFaces[c] = static_cast<int32_t>(i);
+        });
+        return;
+    }
     for (const int32_t c : s.faceCluster) {
         ++s.clusters[static_cast<size_t>(c)].faceCount;
     }
@@ -161,7 +233,6 @@ void listFaces(CookScratch& s) {
     for (size_t c = 0; c < s.clusters.size(); ++c) {
         next[c] = s.clusters[c].firstFace;
     }
-    s.clusterFaces.resize(s.faceCluster.size());
     for (size_t i = 0; i < s.faceCluster.size(); ++i) {
         s.clusterFaces[static_cast<size_t>(next[static_cast<size_t>(s.faceCluster[i])]++)] =
             static_cast<int32_t>(i);
@@ -182,11 +253,11 @@ int32_t partnerOf(const CookScratch& s, int32_t j) {
 
 void flagBoundaries(CookScratch& s) {
     const auto c = static_cast<int32_t>(s.cornerPoint.size());
-    for (int32_t j = 0; j < c; ++j) {
+    tbb::parallel_for(int32_t{0}, c, [&](int32_t j) {
         if (partnerOf(s, j) < 0) {
             s.cornerFlags[static_cast<size_t>(j)] |= kBoundary;
         }
-    }
+    });
 }
 
 int32_t nextInPolygon(const CookScratch& s, int32_t j) {
@@ -196,13 +267,15 @@ int32_t nextInPolygon(const CookScratch& s, int32_t j) {
     return (j - start + 1) % m + start;
 }
 
-void traceLoop(CookScratch& s, int32_t j) {
-    const auto first = static_cast<int32_t>(s.boundaryCorners.size());
+// Traces the loop from boundary corner j into boundaryCorners from `at`;
+// returns its length.
+int32_t traceLoop(CookScratch& s, int32_t j, size_t at) {
+    const size_t first = at;
     const auto rotationLimit = static_cast<int64_t>(s.cornerPoint.size()) + 1;
     int32_t cur = j;
     while (cur >= 0 && !(s.cornerFlags[static_cast<size_t>(cur)] & kTaken)) {
         s.cornerFlags[static_cast<size_t>(cur)] |= kTaken;
-        s.boundaryCorners.push_back(cur);
+        s.boundaryCorners[at++] = cur;
         int32_t nxt = nextInPolygon(s, cur);
         int64_t rotations = 0;
         while (!(s.cornerFlags[static_cast<size_t>(nxt)] & kBoundary)) {
@@ -216,57 +289,171 @@ void traceLoop(CookScratch& s, int32_t j) {
         }
         cur = nxt;
     }
-    s.boundaryLoops.push_back({first, static_cast<int32_t>(s.boundaryCorners.size()) - first});
+    return static_cast<int32_t>(at - first);
 }
 
-void traceLoops(CookScratch& s) {
-    s.boundaryLoops.clear();
-    s.boundaryCorners.clear();
-    for (Cluster& c : s.clusters) {
-        c.firstLoop = static_cast<int32_t>(s.boundaryLoops.size());
-        for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
-            const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
-            for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
-                const uint8_t flags = s.cornerFlags[static_cast<size_t>(j)];
-                if ((flags & kBoundary) && !(flags & kTaken)) {
-                    traceLoop(s, j);
-                }
-            }
+// fn(j) for every corner j of the cluster, face by face.
+template <class Fn>
+void forEachClusterCorner(const CookScratch& s, const Cluster& c, Fn&& fn) {
+    for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
+        const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
+        for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
+            fn(j);
         }
-        c.loopCount = static_cast<int32_t>(s.boundaryLoops.size()) - c.firstLoop;
     }
 }
 
+template <class Fn>
+void forEachCluster(CookScratch& s, Fn&& fn) {
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, s.clusters.size(), 256),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t ci = r.begin(); ci < r.end(); ++ci) {
+                              fn(ci, s.clusters[ci]);
+                          }
+                      });
+}
+
+// Every boundary corner lies on exactly one loop of its own cluster, and a
+// trace only meets corners of its cluster: clusters are traced in parallel,
+// each into its run of boundaryCorners, loops listed in cluster order.
+void traceLoops(CookScratch& s) {
+    const size_t n = s.clusters.size();
+    s.clusterCornerBase.resize(n + 1);
+    forEachCluster(s, [&](size_t ci, const Cluster& c) {
+        int64_t count = 0;
+        forEachClusterCorner(s, c,
+                             [&](int32_t j) { count += s.cornerFlags[static_cast<size_t>(j)] & kBoundary; });
+        s.clusterCornerBase[ci + 1] = count;
+    });
+    s.clusterCornerBase[0] = 0;
+    for (size_t ci = 0; ci < n; ++ci) {
+        s.clusterCornerBase[ci + 1] += s.clusterCornerBase[ci];
+    }
+    s.boundaryCorners.resize(static_cast<size_t>(s.clusterCornerBase[n]));
+    s.boundaryLoopLength.resize(s.boundaryCorners.size());
+    forEachCluster(s, [&](size_t ci, Cluster& c) {
+        auto at = static_cast<size_t>(s.clusterCornerBase[ci]);
+        c.loopCount = 0;
+        forEachClusterCorner(s, c, [&](int32_t j) {
+            const uint8_t flags = s.cornerFlags[static_cast<size_t>(j)];
+            if ((flags & kBoundary) && !(flags & kTaken)) {
+                const int32_t length = traceLoop(s, j, at);
+                s.boundaryLoopLength[at] = length;
+                at += static_cast<size_t>(length);
+                ++c.loopCount;
+            }
+        });
+    });
+    const int64_t loops = runningOffsets(
+        n, [&](size_t ci) { return s.clusters[ci].loopCount; },
+        [&](size_t ci, int64_t at) { s.clusters[ci].firstLoop = static_cast<int32_t>(at); });
+    s.boundaryLoops.resize(static_cast<size_t>(loops));
+    forEachCluster(s, [&](size_t ci, const Cluster& c) {
+        auto at = static_cast<int32_t>(s.clusterCornerBase[ci]);
+        for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
+            const int32_t length = s.boundaryLoopLength[static_cast<size_t>(at)];
+            s.boundaryLoops[static_cast<size_t>(l)] = {at, length};
+            at += length;
+        }
+    });
+}
+
+// Clusters of at most this many corners number their points alone.
+constexpr int32_t kLocalCorners = 32;
+
+int32_t cornerCountUpTo(const CookScratch& s, const Cluster& c, int32_t limit) {
+    int32_t count = 0;
+    for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount && count <= limit; ++f) {
+        const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
+        count += s.faceCornerStart[face + 1] - s.faceCornerStart[face];
+    }
+    return count;
+}
+
+// The distinct points of a small cluster in the order met; with write set,
+// its front points and its corners' front points from c.firstPoint.
+int32_t numberLocally(CookScratch& s, const Cluster& c, bool write) {
+    int32_t points[kLocalCorners];
+    int32_t count = 0;
+    forEachClusterCorner(s, c, [&](int32_t j) {
+        const int32_t p = s.cornerPoint[static_cast<size_t>(j)];
+        int32_t k = 0;
+        while (k < count && points[k] != p) {
+            ++k;
+        }
+        if (k == count) {
+            points[count++] = p;
+            if (write) {
+                s.frontSrcPoints[static_cast<size_t>(c.firstPoint + k)] = p;
+            }
+        }
+        if (write) {
+            s.cornerFrontPoint[static_cast<size_t>(j)] = c.firstPoint + k;
+        }
+    });
+    return count;
+}
+
+// The distinct points of a large cluster by stamps, as numberLocally.
+int32_t numberByStamps(CookScratch& s, const Cluster& c, int32_t stamp, bool write) {
+    int32_t count = 0;
+    forEachClusterCorner(s, c, [&](int32_t j) {
+        const auto p = static_cast<size_t>(s.cornerPoint[static_cast<size_t>(j)]);
+        if (s.pointStamp[p] != stamp) {
+            s.pointStamp[p] = stamp;
+            s.pointFrontIndex[p] = c.firstPoint + count++;
+            if (write) {
+                s.frontSrcPoints[static_cast<size_t>(s.pointFrontIndex[p])] = static_cast<int32_t>(p);
+            }
+        }
+        if (write) {
+            s.cornerFrontPoint[static_cast<size_t>(j)] = s.pointFrontIndex[p];
+        }
+    });
+    return count;
+}
+
+// Front points numbered cluster by cluster in the order their corners meet
+// them: counted, then written. Small clusters run in parallel; large ones,
+// which may share points, one after another with their own stamps.
 void numberFrontPoints(const Detail& input, CookScratch& s) {
     s.pointStamp.assign(static_cast<size_t>(input.pointCount()), -1);
     s.pointFrontIndex.resize(static_cast<size_t>(input.pointCount()));
-    s.frontSrcPoints.clear();
-    for (size_t ci = 0; ci < s.clusters.size(); ++ci) {
-        Cluster& c = s.clusters[ci];
-        const auto stamp = static_cast<int32_t>(ci) + 1;
-        c.firstPoint = static_cast<int32_t>(s.frontSrcPoints.size());
-        for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
-            const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
-            for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
-                const auto p = static_cast<size_t>(s.cornerPoint[static_cast<size_t>(j)]);
-                if (s.pointStamp[p] != stamp) {
-                    s.pointStamp[p] = stamp;
-                    s.pointFrontIndex[p] = static_cast<int32_t>(s.frontSrcPoints.size());
-                    s.frontSrcPoints.push_back(static_cast<int32_t>(p));
-                }
-                s.cornerFrontPoint[static_cast<size_t>(j)] = s.pointFrontIndex[p];
-            }
+    const auto n = static_cast<int32_t>(s.clusters.size());
+    s.clusterLarge.resize(static_cast<size_t>(n));
+    forEachCluster(s, [&](size_t ci, Cluster& c) {
+        const bool large = cornerCountUpTo(s, c, kLocalCorners) > kLocalCorners;
+        s.clusterLarge[ci] = large ? 1 : 0;
+        c.pointCount = large ? 0 : numberLocally(s, c, false);
+    });
+    for (int32_t ci = 0; ci < n; ++ci) {
+        Cluster& c = s.clusters[static_cast<size_t>(ci)];
+        if (s.clusterLarge[static_cast<size_t>(ci)]) {
+            c.pointCount = numberByStamps(s, c, ci + 1, false);
         }
-        c.pointCount = static_cast<int32_t>(s.frontSrcPoints.size()) - c.firstPoint;
+    }
+    const int64_t total = runningOffsets(
+        s.clusters.size(), [&](size_t ci) { return s.clusters[ci].pointCount; },
+        [&](size_t ci, int64_t at) { s.clusters[ci].firstPoint = static_cast<int32_t>(at); });
+    s.frontSrcPoints.resize(static_cast<size_t>(total));
+    forEachCluster(s, [&](size_t ci, const Cluster& c) {
+        if (!s.clusterLarge[ci]) {
+            numberLocally(s, c, true);
+        }
+    });
+    for (int32_t ci = 0; ci < n; ++ci) {
+        if (s.clusterLarge[static_cast<size_t>(ci)]) {
+            numberByStamps(s, s.clusters[static_cast<size_t>(ci)], n + ci + 1, true);
+        }
     }
 }
 
 void computeFaceNormals(const Detail& input, CookScratch& s) {
     const Positions P(input);
     const size_t n = s.facePrims.size();
-    s.faceNormals.assign(n, Vec3d{});
-    s.unitFaceNormals.resize(n);
-    for (size_t i = 0; i < n; ++i) {
+    assignInParallel(s.faceNormals, n, Vec3d{});
+    assignInParallel(s.unitFaceNormals, n, Vec3d{});
+    tbb::parallel_for(size_t{0}, n, [&](size_t i) {
         Vec3d sum;
         for (int32_t j = s.faceCornerStart[i]; j < s.faceCornerStart[i + 1]; ++j) {
             const Vec3d a = P[s.cornerPoint[static_cast<size_t>(j)]];
@@ -277,7 +464,7 @@ void computeFaceNormals(const Detail& input, CookScratch& s) {
         }
         s.faceNormals[i] = -sum;
         s.unitFaceNormals[i] = math::normalized(s.faceNormals[i]);
-    }
+    });
 }
 
 }  // namespace

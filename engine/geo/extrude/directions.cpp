@@ -6,10 +6,12 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 
 #include "core/math/mat3.h"
 #include "core/math/min_norm_solve.h"
 #include "geo/extrude/local_attribs.h"
+#include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
 
 namespace zv::geo::extrude {
@@ -47,20 +49,36 @@ const Attribute* pointNormalAttribute(const Detail& input, const FaceSettings& f
 // Sums per local point of the cluster at hand, indexed by front point -
 // firstPoint.
 struct PointTemps {
-    TrackedVector<Vec3d> cornerNormalSums;
-    TrackedVector<Vec3d> faceNormalSums;
-    TrackedVector<double> normalMoments;
-    TrackedVector<double> minNormalCosines;
-    TrackedVector<uint8_t> boundaryVisited;
+    UnfilledVector<Vec3d> cornerNormalSums;
+    UnfilledVector<Vec3d> faceNormalSums;
+    UnfilledVector<double> normalMoments;
+    UnfilledVector<double> minNormalCosines;
+    UnfilledVector<uint8_t> boundaryVisited;
+    // The corners of each local point in the order of the corner pass, for
+    // large clusters.
+    TrackedVector<int32_t> pointCornerStart;
+    TrackedVector<int32_t> pointCorners;
 };
+
+// Clusters with at least this many points sum per point over its corners
+// in parallel.
+constexpr int32_t kGatherPoints = 8192;
 
 void resetTemporaries(PointTemps& t, int32_t count) {
     const auto n = static_cast<size_t>(count);
-    t.cornerNormalSums.assign(n, Vec3d{});
-    t.faceNormalSums.assign(n, Vec3d{});
-    t.normalMoments.assign(6 * n, 0.0);
-    t.minNormalCosines.assign(n, 1.0);
-    t.boundaryVisited.assign(n, 0);
+    if (count < kGatherPoints) {
+        t.cornerNormalSums.assign(n, Vec3d{});
+        t.faceNormalSums.assign(n, Vec3d{});
+        t.normalMoments.assign(6 * n, 0.0);
+        t.minNormalCosines.assign(n, 1.0);
+        t.boundaryVisited.assign(n, 0);
+        return;
+    }
+    assignInParallel(t.cornerNormalSums, n, Vec3d{});
+    assignInParallel(t.faceNormalSums, n, Vec3d{});
+    assignInParallel(t.normalMoments, 6 * n, 0.0);
+    assignInParallel(t.minNormalCosines, n, 1.0);
+    assignInParallel(t.boundaryVisited, n, uint8_t{0});
 }
 
 int32_t previousInPolygon(const CookScratch& s, int32_t j) {
@@ -86,30 +104,88 @@ void forEachCorner(const CookScratch& s, const Cluster& c, Fn&& fn) {
     }
 }
 
-void cornerPass(const Positions& P, const Cluster& c, const CookScratch& s, PointTemps& t) {
-    forEachCorner(s, c, [&](int32_t j, const Vec3d& nf) {
-        const Vec3d p = P[s.cornerPoint[static_cast<size_t>(j)]];
-        const Vec3d a = P[s.cornerPoint[static_cast<size_t>(previousInPolygon(s, j))]] - p;
-        const Vec3d b = P[s.cornerNextPoint[static_cast<size_t>(j)]] - p;
-        Vec3d n = normalized(cross(a, b));
-        if (dot(nf, n) < 0) {
-            n = -n;
-        }
-        const double aa = dot(a, a);
-        const double bb = dot(b, b);
-        const double theta =
-            aa > 0 && bb > 0 ? std::acos(std::clamp(dot(a, b) / (std::sqrt(aa) * std::sqrt(bb)), -1.0, 1.0))
+// The angle-weighted normal of corner j and its face's unit normal.
+void cornerContribution(const Positions& P, const CookScratch& s, int32_t j, const Vec3d& nf,
+                        Vec3d& weighted) {
+    const Vec3d p = P[s.cornerPoint[static_cast<size_t>(j)]];
+    const Vec3d a = P[s.cornerPoint[static_cast<size_t>(previousInPolygon(s, j))]] - p;
+    const Vec3d b = P[s.cornerNextPoint[static_cast<size_t>(j)]] - p;
+    Vec3d n = normalized(cross(a, b));
+    if (dot(nf, n) < 0) {
+        n = -n;
+    }
+    const double aa = dot(a, a);
+    const double bb = dot(b, b);
+    const double theta = aa > 0 && bb > 0
+                             ? std::acos(std::clamp(dot(a, b) / (std::sqrt(aa) * std::sqrt(bb)), -1.0, 1.0))
                              : 0.0;
+    weighted = theta * n;
+}
+
+void addMoments(double* m, const Vec3d& nf) {
+    m[0] += nf.x * nf.x;
+    m[1] += nf.x * nf.y;
+    m[2] += nf.x * nf.z;
+    m[3] += nf.y * nf.y;
+    m[4] += nf.y * nf.z;
+    m[5] += nf.z * nf.z;
+}
+
+// The corner pass of a large cluster: each point's corners listed in pass
+// order, then every point summed alone in that order.
+void gatherCornerPass(const Positions& P, const Cluster& c, const CookScratch& s, PointTemps& t) {
+    const auto n = static_cast<size_t>(c.pointCount);
+    t.pointCornerStart.assign(n + 1, 0);
+    forEachCorner(s, c, [&](int32_t j, const Vec3d&) {
+        ++t.pointCornerStart[static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint) +
+                             1];
+    });
+    for (size_t q = 1; q <= n; ++q) {
+        t.pointCornerStart[q] += t.pointCornerStart[q - 1];
+    }
+    t.pointCorners.resize(static_cast<size_t>(t.pointCornerStart[n]));
+    forEachCorner(s, c, [&](int32_t j, const Vec3d&) {
         const auto q = static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint);
-        t.cornerNormalSums[q] += theta * n;
+        t.pointCorners[static_cast<size_t>(t.pointCornerStart[q]++)] = j;
+    });
+    for (size_t q = n; q > 0; --q) {
+        t.pointCornerStart[q] = t.pointCornerStart[q - 1];
+    }
+    t.pointCornerStart[0] = 0;
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 1024), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t q = r.begin(); q < r.end(); ++q) {
+            const auto begin = static_cast<size_t>(t.pointCornerStart[q]);
+            const auto end = static_cast<size_t>(t.pointCornerStart[q + 1]);
+            for (size_t k = begin; k < end; ++k) {
+                const int32_t j = t.pointCorners[k];
+                const Vec3d nf = unitFaceNormal(s, s.cornerFace[static_cast<size_t>(j)]);
+                Vec3d weighted;
+                cornerContribution(P, s, j, nf, weighted);
+                t.cornerNormalSums[q] += weighted;
+                t.faceNormalSums[q] += nf;
+                addMoments(&t.normalMoments[6 * q], nf);
+            }
+            const Vec3d unit = normalized(t.cornerNormalSums[q]);
+            for (size_t k = begin; k < end; ++k) {
+                const Vec3d nf = unitFaceNormal(s, s.cornerFace[static_cast<size_t>(t.pointCorners[k])]);
+                t.minNormalCosines[q] = std::min(t.minNormalCosines[q], dot(unit, nf));
+            }
+        }
+    });
+}
+
+void cornerPass(const Positions& P, const Cluster& c, const CookScratch& s, PointTemps& t) {
+    if (c.pointCount >= kGatherPoints) {
+        gatherCornerPass(P, c, s, t);
+        return;
+    }
+    forEachCorner(s, c, [&](int32_t j, const Vec3d& nf) {
+        Vec3d weighted;
+        cornerContribution(P, s, j, nf, weighted);
+        const auto q = static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint);
+        t.cornerNormalSums[q] += weighted;
         t.faceNormalSums[q] += nf;
-        double* m = &t.normalMoments[6 * q];
-        m[0] += nf.x * nf.x;
-        m[1] += nf.x * nf.y;
-        m[2] += nf.x * nf.z;
-        m[3] += nf.y * nf.y;
-        m[4] += nf.y * nf.z;
-        m[5] += nf.z * nf.z;
+        addMoments(&t.normalMoments[6 * q], nf);
     });
     forEachCorner(s, c, [&](int32_t j, const Vec3d& nf) {
         const auto q = static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint);
@@ -202,40 +278,54 @@ void insetLimit(const Positions& P, CookScratch& s, Cluster& c) {
     }
 }
 
-void pointDirections(const Attribute* normals, const FaceSettings& fs, const Cluster& c, CookScratch& s,
-                     const PointTemps& t) {
-    for (int32_t q = 0; q < c.pointCount; ++q) {
-        const auto g = static_cast<size_t>(c.firstPoint + q);
-        const auto lq = static_cast<size_t>(q);
-        const bool boundary = t.boundaryVisited[lq] != 0;
-        if (fs.extrusionMode == kPointNormal) {
-            const int32_t p = s.frontSrcPoints[g];
-            if (normals) {
-                s.pointDirections[g] = {normals->getAsDouble(p, 0), normals->getAsDouble(p, 1),
-                                        normals->getAsDouble(p, 2)};
-            } else {
-                const double* n = &s.computedPointNormals[3 * static_cast<size_t>(p)];
-                s.pointDirections[g] = {n[0], n[1], n[2]};
-            }
-        } else if (!boundary) {
-            if (t.minNormalCosines[lq] >= kCos22_5) {
-                s.pointDirections[g] = normalized(t.cornerNormalSums[lq]);
-            } else {
-                const double* m = &t.normalMoments[6 * lq];
-                math::Mat3<double> a;
-                a(0, 0) = m[0];
-                a(0, 1) = a(1, 0) = m[1];
-                a(0, 2) = a(2, 0) = m[2];
-                a(1, 1) = m[3];
-                a(1, 2) = a(2, 1) = m[4];
-                a(2, 2) = m[5];
-                s.pointDirections[g] = math::minNormSolve(a, t.faceNormalSums[lq]);
-            }
+void pointDirection(const Attribute* normals, const FaceSettings& fs, const Cluster& c, CookScratch& s,
+                    const PointTemps& t, int32_t q) {
+    const auto g = static_cast<size_t>(c.firstPoint + q);
+    const auto lq = static_cast<size_t>(q);
+    const bool boundary = t.boundaryVisited[lq] != 0;
+    if (fs.extrusionMode == kPointNormal) {
+        const int32_t p = s.frontSrcPoints[g];
+        if (normals) {
+            s.pointDirections[g] = {normals->getAsDouble(p, 0), normals->getAsDouble(p, 1),
+                                    normals->getAsDouble(p, 2)};
+        } else {
+            const double* n = &s.computedPointNormals[3 * static_cast<size_t>(p)];
+            s.pointDirections[g] = {n[0], n[1], n[2]};
         }
-        if (!boundary) {
-            s.pointInsetVectors[g] = Vec3d{};
+    } else if (!boundary) {
+        if (t.minNormalCosines[lq] >= kCos22_5) {
+            s.pointDirections[g] = normalized(t.cornerNormalSums[lq]);
+        } else {
+            const double* m = &t.normalMoments[6 * lq];
+            math::Mat3<double> a;
+            a(0, 0) = m[0];
+            a(0, 1) = a(1, 0) = m[1];
+            a(0, 2) = a(2, 0) = m[2];
+            a(1, 1) = m[3];
+            a(1, 2) = a(2, 1) = m[4];
+            a(2, 2) = m[5];
+            s.pointDirections[g] = math::minNormSolve(a, t.faceNormalSums[lq]);
         }
     }
+    if (!boundary) {
+        s.pointInsetVectors[g] = Vec3d{};
+    }
+}
+
+void pointDirections(const Attribute* normals, const FaceSettings& fs, const Cluster& c, CookScratch& s,
+                     const PointTemps& t) {
+    if (c.pointCount < kGatherPoints) {
+        for (int32_t q = 0; q < c.pointCount; ++q) {
+            pointDirection(normals, fs, c, s, t, q);
+        }
+        return;
+    }
+    tbb::parallel_for(tbb::blocked_range<int32_t>(0, c.pointCount, 1024),
+                      [&](const tbb::blocked_range<int32_t>& r) {
+                          for (int32_t q = r.begin(); q < r.end(); ++q) {
+                              pointDirection(normals, fs, c, s, t, q);
+                          }
+                      });
 }
 
 void clampInsets(const FaceSettings& fs, CookScratch& s) {
@@ -243,22 +333,35 @@ void clampInsets(const FaceSettings& fs, CookScratch& s) {
         return;
     }
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    double common = kInf;
-    for (const Cluster& c : s.clusters) {
-        if (c.inset != 0 && c.insetLimit > 0) {
-            common = std::min(common, c.insetLimit);
+    using Range = tbb::blocked_range<size_t>;
+    const Range all(0, s.clusters.size(), 4096);
+    // Limits are positive numbers, so the smallest does not depend on the
+    // order of the comparisons.
+    const double common = tbb::parallel_reduce(
+        all, kInf,
+        [&](const Range& r, double least) {
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                const Cluster& c = s.clusters[i];
+                if (c.inset != 0 && c.insetLimit > 0) {
+                    least = std::min(least, c.insetLimit);
+                }
+            }
+            return least;
+        },
+        [](double a, double b) { return std::min(a, b); });
+    tbb::parallel_for(all, [&](const Range& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) {
+            Cluster& c = s.clusters[i];
+            if (c.inset == 0) {
+                continue;
+            }
+            const double limit = fs.commonLimit ? common : (c.insetLimit > 0 ? c.insetLimit : kInf);
+            const double L = 0.9999 * limit;
+            if (std::fabs(c.inset) > L) {
+                c.inset = c.inset > 0 ? L : -L;
+            }
         }
-    }
-    for (Cluster& c : s.clusters) {
-        if (c.inset == 0) {
-            continue;
-        }
-        const double limit = fs.commonLimit ? common : (c.insetLimit > 0 ? c.insetLimit : kInf);
-        const double L = 0.9999 * limit;
-        if (std::fabs(c.inset) > L) {
-            c.inset = c.inset > 0 ? L : -L;
-        }
-    }
+    });
 }
 
 }  // namespace
@@ -273,8 +376,8 @@ bool computeDirections(const Detail& input, const FaceSettings& fs, CookScratch&
         computePointNormals(input, kWeightAngle, s.computedPointNormals, s.normalScratch);
     }
     const Positions P(input);
-    s.pointDirections.assign(s.frontSrcPoints.size(), Vec3d{});
-    s.pointInsetVectors.assign(s.frontSrcPoints.size(), Vec3d{});
+    assignInParallel(s.pointDirections, s.frontSrcPoints.size(), Vec3d{});
+    assignInParallel(s.pointInsetVectors, s.frontSrcPoints.size(), Vec3d{});
     // Clusters are independent: each task keeps its own sums.
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, s.clusters.size()), [&](const tbb::blocked_range<size_t>& r) {

@@ -77,13 +77,13 @@ struct CookScratch {
 
     TrackedVector<int32_t> facePrims;
     TrackedVector<int32_t> faceCornerStart;
-    TrackedVector<int32_t> cornerVertex;
-    TrackedVector<int32_t> cornerFace;
-    TrackedVector<int32_t> cornerPoint;
-    TrackedVector<int32_t> cornerNextPoint;
-    TrackedVector<int32_t> cornerNextOnEdge;
+    UnfilledVector<int32_t> cornerVertex;
+    UnfilledVector<int32_t> cornerFace;
+    UnfilledVector<int32_t> cornerPoint;
+    UnfilledVector<int32_t> cornerNextPoint;
+    UnfilledVector<int32_t> cornerNextOnEdge;
     TrackedVector<uint8_t> cornerFlags;
-    TrackedVector<int32_t> cornerFrontPoint;
+    UnfilledVector<int32_t> cornerFrontPoint;
     IndexHashMap edgeFirstCorner;
     // The first corner of each corner's edge chain, and the corners bucketed
     // by the smaller point of their edge that find it.
@@ -94,18 +94,23 @@ struct CookScratch {
     TrackedVector<int32_t> faceCluster;
     TrackedVector<int32_t> clusterFaces;
 
-    TrackedVector<Cluster> clusters;
+    UnfilledVector<Cluster> clusters;
     TrackedVector<BoundaryLoop> boundaryLoops;
     TrackedVector<int32_t> boundaryCorners;
+    // The first boundary corner of each cluster, the length of each loop at
+    // its first corner, and the clusters numbered by stamps.
+    UnfilledVector<int64_t> clusterCornerBase;
+    UnfilledVector<int32_t> boundaryLoopLength;
+    UnfilledVector<uint8_t> clusterLarge;
     TrackedVector<int32_t> pointStamp;
     TrackedVector<int32_t> pointFrontIndex;
     TrackedVector<int32_t> frontSrcPoints;
-    TrackedVector<Vec3d> frontPositions;
+    UnfilledVector<Vec3d> frontPositions;
 
-    TrackedVector<Vec3d> faceNormals;
-    TrackedVector<Vec3d> unitFaceNormals;
-    TrackedVector<Vec3d> pointDirections;
-    TrackedVector<Vec3d> pointInsetVectors;
+    UnfilledVector<Vec3d> faceNormals;
+    UnfilledVector<Vec3d> unitFaceNormals;
+    UnfilledVector<Vec3d> pointDirections;
+    UnfilledVector<Vec3d> pointInsetVectors;
 
     TrackedVector<int64_t> loopRingStart;
     TrackedVector<int64_t> loopQuadStart;
@@ -119,6 +124,8 @@ struct CookScratch {
     TrackedVector<int32_t> pointNewIndex;
     TrackedVector<int32_t> vertexSrc;
     TrackedVector<int32_t> primSrc;
+    // The first output vertex of each front primitive, and the end.
+    TrackedVector<int64_t> frontVertexStart;
 
     EdgeGroup cuspEdges;
     // The cusp edges as listed, before they enter cuspEdges.

@@ -32,15 +32,19 @@ FacePathResult extrudeFaces(Detail& output, const Detail& input, const FaceSetti
     transferAttributesAndGroups(output, input, s, counts);
     s.ringParameters.clear();
     if (fs.outputSide) {
-        for (size_t c = 0; c < s.clusters.size(); ++c) {
-            Cluster& cluster = s.clusters[c];
-            if (cluster.loopCount == 0) {
-                cluster.firstRingParameter = static_cast<int32_t>(s.ringParameters.size());
-                continue;
-            }
-            fitClusterSpine(fs, s, static_cast<int32_t>(c));
-            if (cluster.usesSpine) {
-                placeSpineRings(output, input, fs, s, counts, static_cast<int32_t>(c));
+        if (s.spinePoints.size() < 2) {
+            fitStraightClusters(s);
+        } else {
+            for (size_t c = 0; c < s.clusters.size(); ++c) {
+                Cluster& cluster = s.clusters[c];
+                if (cluster.loopCount == 0) {
+                    cluster.firstRingParameter = static_cast<int32_t>(s.ringParameters.size());
+                    continue;
+                }
+                fitClusterSpine(fs, s, static_cast<int32_t>(c));
+                if (cluster.usesSpine) {
+                    placeSpineRings(output, input, fs, s, counts, static_cast<int32_t>(c));
+                }
             }
         }
         placeStraightRings(output, input, fs, s, counts);

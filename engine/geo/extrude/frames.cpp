@@ -8,6 +8,7 @@
 #include <tbb/parallel_for.h>
 
 #include "geo/extrude/local_attribs.h"
+#include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
 
 namespace zv::geo::extrude {
@@ -18,35 +19,100 @@ using math::cross;
 using math::dot;
 using math::normalized;
 
-// Area-weighted centroid of the fan triangles of the cluster's polygons, the
-// corner positions given by at(corner).
-template <class At>
-Vec3d areaCentre(const CookScratch& s, const Cluster& c, At&& at) {
+// Clusters with at least this many points run their point loops in
+// parallel.
+constexpr int32_t kParallelPoints = 8192;
+
+// One fan triangle's area and its area-weighted centroid.
+struct TriangleTerm {
     Vec3d weighted;
-    Vec3d plain;
     double area = 0.0;
+};
+
+// Working storage of one task: the rectangle search and the triangle terms
+// of a large cluster.
+struct HullStore {
+    TrackedVector<Vec3d> points;
+    TrackedVector<Vec3d> buffer;
+    UnfilledVector<int64_t> triangleStart;
+    UnfilledVector<TriangleTerm> triangles;
+};
+
+// The mean of the corner positions, for a cluster without area.
+template <class At>
+Vec3d cornerMean(const CookScratch& s, const Cluster& c, At&& at) {
+    Vec3d plain;
     int64_t corners = 0;
     for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
         const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
-        const int32_t start = s.faceCornerStart[face];
-        const int32_t end = s.faceCornerStart[face + 1];
-        const Vec3d p0 = at(start);
-        for (int32_t j = start; j < end; ++j) {
+        for (int32_t j = s.faceCornerStart[face]; j < s.faceCornerStart[face + 1]; ++j) {
             plain += at(j);
             ++corners;
         }
-        for (int32_t k = start + 1; k + 1 < end; ++k) {
-            const Vec3d pk = at(k);
-            const Vec3d pk1 = at(k + 1);
-            const double a = math::length(cross(pk - p0, pk1 - p0)) / 2;
-            weighted += a * ((p0 + pk + pk1) / 3.0);
-            area += a;
+    }
+    return corners > 0 ? plain / static_cast<double>(corners) : Vec3d{};
+}
+
+template <class At>
+TriangleTerm triangleTerm(const Vec3d& p0, int32_t k, At&& at) {
+    const Vec3d pk = at(k);
+    const Vec3d pk1 = at(k + 1);
+    const double a = math::length(cross(pk - p0, pk1 - p0)) / 2;
+    return {a * ((p0 + pk + pk1) / 3.0), a};
+}
+
+// Area-weighted centroid of the fan triangles of the cluster's polygons, the
+// corner positions given by at(corner). A large cluster computes its
+// triangles in parallel and sums them in the same order.
+template <class At>
+Vec3d areaCentre(const CookScratch& s, const Cluster& c, At&& at, HullStore& store) {
+    Vec3d weighted;
+    double area = 0.0;
+    const auto add = [&](const TriangleTerm& t) {
+        weighted += t.weighted;
+        area += t.area;
+    };
+    const auto faceAt = [&](size_t f) {
+        return static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace) + f]);
+    };
+    const auto faces = static_cast<size_t>(c.faceCount);
+    if (c.pointCount < kParallelPoints) {
+        for (size_t f = 0; f < faces; ++f) {
+            const int32_t start = s.faceCornerStart[faceAt(f)];
+            const int32_t end = s.faceCornerStart[faceAt(f) + 1];
+            const Vec3d p0 = at(start);
+            for (int32_t k = start + 1; k + 1 < end; ++k) {
+                add(triangleTerm(p0, k, at));
+            }
+        }
+    } else {
+        store.triangleStart.resize(faces + 1);
+        store.triangleStart[0] = 0;
+        for (size_t f = 0; f < faces; ++f) {
+            const int32_t m = s.faceCornerStart[faceAt(f) + 1] - s.faceCornerStart[faceAt(f)];
+            store.triangleStart[f + 1] = store.triangleStart[f] + std::max(m - 2, 0);
+        }
+        store.triangles.resize(static_cast<size_t>(store.triangleStart[faces]));
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, faces, 1024),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t f = r.begin(); f < r.end(); ++f) {
+                                  const int32_t start = s.faceCornerStart[faceAt(f)];
+                                  const int32_t end = s.faceCornerStart[faceAt(f) + 1];
+                                  const Vec3d p0 = at(start);
+                                  auto t = static_cast<size_t>(store.triangleStart[f]);
+                                  for (int32_t k = start + 1; k + 1 < end; ++k) {
+                                      store.triangles[t++] = triangleTerm(p0, k, at);
+                                  }
+                              }
+                          });
+        for (const TriangleTerm& t : store.triangles) {
+            add(t);
         }
     }
     if (area > 0) {
         return weighted / area;
     }
-    return corners > 0 ? plain / static_cast<double>(corners) : Vec3d{};
+    return cornerMean(s, c, at);
 }
 
 double cross2(const Vec3d& o, const Vec3d& a, const Vec3d& b) {
@@ -58,12 +124,6 @@ Vec3d rotateAbout(const Vec3d& v, const Vec3d& k, double angle) {
     const double sn = std::sin(angle);
     return v * cs + cross(k, v) * sn + k * (dot(k, v) * (1 - cs));
 }
-
-// Working storage of the rectangle search, one per task.
-struct HullStore {
-    TrackedVector<Vec3d> points;
-    TrackedVector<Vec3d> buffer;
-};
 
 Vec3d frameAxisX(const Positions& P, const FaceSettings& fs, const CookScratch& s, const Cluster& c,
                  HullStore& hull) {
@@ -162,17 +222,38 @@ void sideMotion(const FaceSettings& fs, Cluster& c) {
 }
 
 // Front positions, centres, frame, twist and front transform of one cluster.
+// fn(i) for every front point i of the cluster.
+template <class Fn>
+void forEachFrontPoint(const Cluster& c, Fn&& fn) {
+    const auto first = static_cast<size_t>(c.firstPoint);
+    const size_t end = first + static_cast<size_t>(c.pointCount);
+    if (c.pointCount < kParallelPoints) {
+        for (size_t i = first; i < end; ++i) {
+            fn(i);
+        }
+        return;
+    }
+    tbb::parallel_for(tbb::blocked_range<size_t>(first, end, 1024), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) {
+            fn(i);
+        }
+    });
+}
+
 void placeCluster(const Positions& P, const FaceSettings& fs, CookScratch& s, Cluster& c, HullStore& hull) {
-    for (int32_t g = c.firstPoint; g < c.firstPoint + c.pointCount; ++g) {
-        const auto i = static_cast<size_t>(g);
+    forEachFrontPoint(c, [&](size_t i) {
         s.frontPositions[i] =
             P[s.frontSrcPoints[i]] + c.distance * s.pointDirections[i] + c.inset * s.pointInsetVectors[i];
-    }
+    });
     if (c.faceCount > 0) {
-        c.baseCentre = areaCentre(s, c, [&](int32_t j) { return P[s.cornerPoint[static_cast<size_t>(j)]]; });
-        c.pivot = areaCentre(s, c, [&](int32_t j) {
-            return s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)])];
-        });
+        c.baseCentre = areaCentre(
+            s, c, [&](int32_t j) { return P[s.cornerPoint[static_cast<size_t>(j)]]; }, hull);
+        c.pivot = areaCentre(
+            s, c,
+            [&](int32_t j) {
+                return s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)])];
+            },
+            hull);
     } else {
         c.baseCentre = Vec3d{};
         c.pivot = Vec3d{};
@@ -191,9 +272,7 @@ void placeCluster(const Positions& P, const FaceSettings& fs, CookScratch& s, Cl
     }
     c.axisX = frameAxisX(P, fs, s, c, hull);
     c.axisY = cross(c.axisZ, c.axisX);
-    for (int32_t g = c.firstPoint; g < c.firstPoint + c.pointCount; ++g) {
-        transformFront(fs, c, s.frontPositions[static_cast<size_t>(g)]);
-    }
+    forEachFrontPoint(c, [&](size_t i) { transformFront(fs, c, s.frontPositions[i]); });
     sideMotion(fs, c);
 }
 
@@ -262,7 +341,7 @@ Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallb
 
 void placeFronts(const Detail& input, const FaceSettings& fs, CookScratch& s) {
     const Positions P(input);
-    s.frontPositions.resize(s.frontSrcPoints.size());
+    assignInParallel(s.frontPositions, s.frontSrcPoints.size(), Vec3d{});
     // Clusters are independent: each task keeps its own hull storage.
     tbb::parallel_for(tbb::blocked_range<size_t>(0, s.clusters.size()),
                       [&](const tbb::blocked_range<size_t>& r) {

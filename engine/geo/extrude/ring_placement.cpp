@@ -16,7 +16,7 @@ using math::cross;
 using math::dot;
 using math::normalized;
 
-Vec3d rotateAbout(const Vec3d& v, const Vec3d& k, double cs, double sn) {
+[[gnu::always_inline]] inline Vec3d rotateAbout(const Vec3d& v, const Vec3d& k, double cs, double sn) {
     return v * cs + cross(k, v) * sn + k * (dot(k, v) * (1 - cs));
 }
 
@@ -37,7 +37,31 @@ void storeInPage(float* values, int64_t point, const Vec3d& p) {
     out[2] = static_cast<float>(p.z);
 }
 
-// The per-ring quantities of one straight ring of one cluster.
+// The profile values of every ring of a straight cluster of `divisions`
+// divisions: thickness and the cosine and sine of the twist angle.
+struct RingProfiles {
+    int32_t divisions = 0;
+    TrackedVector<double> values;
+
+    void prepare(const FaceSettings& fs, int32_t d) {
+        if (d == divisions) {
+            return;
+        }
+        divisions = d;
+        values.resize(3 * (static_cast<size_t>(d) + 1));
+        for (int32_t r = 0; r <= d; ++r) {
+            const double t = static_cast<double>(r) / d;
+            const double phi = profile(fs.twistAngle, t, 0.0);
+            double* v = values.data() + 3 * static_cast<size_t>(r);
+            v[0] = profile(fs.thickness, t, fs.thicknessScale);
+            v[1] = std::cos(phi);
+            v[2] = std::sin(phi);
+        }
+    }
+};
+
+// The per-ring quantities of one straight ring of one cluster; the angles
+// of the cluster's rotation only where it rotates.
 struct StraightRing {
     int32_t cluster = -1;
     int64_t ring = -1;
@@ -46,22 +70,23 @@ struct StraightRing {
     double thickness = 1.0;
     double cosPhi = 1.0, sinPhi = 0.0;
     double cosTa = 1.0, sinTa = 0.0;
-    double cosA = 1.0, sinA = 0.0;
 };
 
-void prepareRing(const FaceSettings& fs, const Cluster& c, int32_t cluster, int64_t ring, StraightRing& r) {
+void prepareRing(const FaceSettings& fs, const Cluster& c, int32_t cluster, int64_t ring,
+                 RingProfiles& profiles, StraightRing& r) {
+    profiles.prepare(fs, c.divisions);
     r.cluster = cluster;
     r.ring = ring;
     r.t = static_cast<double>(ring) / c.divisions;
     r.centre = c.baseCentre + r.t * (c.frontCentre - c.baseCentre);
-    r.thickness = profile(fs.thickness, r.t, fs.thicknessScale);
-    const double phi = profile(fs.twistAngle, r.t, 0.0);
-    r.cosPhi = std::cos(phi);
-    r.sinPhi = std::sin(phi);
-    r.cosTa = std::cos(r.t * c.totalRotation);
-    r.sinTa = std::sin(r.t * c.totalRotation);
-    r.cosA = std::cos(-c.totalRotation);
-    r.sinA = std::sin(-c.totalRotation);
+    const double* v = profiles.values.data() + 3 * ring;
+    r.thickness = v[0];
+    r.cosPhi = v[1];
+    r.sinPhi = v[2];
+    if (c.totalRotation != 0) {
+        r.cosTa = std::cos(r.t * c.totalRotation);
+        r.sinTa = std::sin(r.t * c.totalRotation);
+    }
 }
 
 // The spine value at arc length x of the samples' distances.
@@ -92,6 +117,118 @@ Vec3d endTangent(const TrackedVector<Vec3d>& samples, bool fromEnd) {
     return Vec3d{};
 }
 
+// Walks the ring points of straight clusters row by row, a row being one
+// ring of one loop; the base and front offsets of a short loop's corners
+// are read once for all its rings. Points of spine clusters are skipped.
+class StraightRowWalk {
+public:
+    StraightRowWalk(const Positions& src, const FaceSettings& fs, const CookScratch& s, int64_t base)
+        : src_(src), fs_(fs), s_(s), base_(base) {}
+
+    // emit(i, position) for every straight ring point i of [first, last).
+    template <class Emit>
+    void run(int64_t first, int64_t last, Emit&& emit) {
+        if (first >= last) {
+            return;
+        }
+        const TrackedVector<int64_t>& starts = s_.loopRingStart;
+        const int64_t h = first - base_;
+        auto j = static_cast<int32_t>(std::upper_bound(starts.begin(), starts.end(), h) - starts.begin()) - 1;
+        enterLoop(j);
+        const int64_t local = h - starts[static_cast<size_t>(j)];
+        int64_t r = local / n_ + 1;
+        int64_t pos = local % n_;
+        for (int64_t i = first; i < last;) {
+            const int64_t rowEnd = std::min(last, i + (n_ - pos));
+            if (!c_->usesSpine) {
+                if (ring_.cluster != cluster_ || ring_.ring != r) {
+                    prepareRing(fs_, *c_, cluster_, r, profiles_, ring_);
+                }
+                for (; i < rowEnd; ++i, ++pos) {
+                    emit(i, pointAt(pos));
+                }
+            }
+            i = rowEnd;
+            pos = 0;
+            if (i - base_ < starts[static_cast<size_t>(j) + 1]) {
+                ++r;
+            } else if (i < last) {
+                while (i - base_ >= starts[static_cast<size_t>(j) + 1]) {
+                    ++j;
+                }
+                enterLoop(j);
+                r = 1;
+            }
+        }
+    }
+
+private:
+    static constexpr int32_t kCachedCorners = 256;
+
+    void enterLoop(int32_t j) {
+        loop_ = s_.boundaryLoops[static_cast<size_t>(j)];
+        cluster_ = s_.loopCluster[static_cast<size_t>(j)];
+        c_ = &s_.clusters[static_cast<size_t>(cluster_)];
+        n_ = loop_.count;
+        cosA_ = std::cos(-c_->totalRotation);
+        sinA_ = std::sin(-c_->totalRotation);
+        cached_ = !c_->usesSpine && n_ <= kCachedCorners;
+        if (!cached_) {
+            return;
+        }
+        baseOffsets_.resize(static_cast<size_t>(n_));
+        frontOffsets_.resize(static_cast<size_t>(n_));
+        for (int32_t k = 0; k < n_; ++k) {
+            offsetsAt(k, baseOffsets_[static_cast<size_t>(k)], frontOffsets_[static_cast<size_t>(k)]);
+        }
+    }
+
+    // The corner's offset from the base centre, and its front point's from
+    // the front centre turned back by the cluster's rotation.
+    void offsetsAt(int64_t pos, Vec3d& p, Vec3d& d) const {
+        const auto k = static_cast<size_t>(s_.boundaryCorners[static_cast<size_t>(loop_.first + pos)]);
+        p = src_[s_.cornerPoint[k]] - c_->baseCentre;
+        d = s_.frontPositions[static_cast<size_t>(s_.cornerFrontPoint[k])] - c_->frontCentre;
+        if (c_->totalRotation != 0) {
+            d = rotateAbout(d, c_->axisZ, cosA_, sinA_);
+        }
+    }
+
+    Vec3d pointAt(int64_t pos) const {
+        if (cached_) {
+            return ringPoint(baseOffsets_[static_cast<size_t>(pos)], frontOffsets_[static_cast<size_t>(pos)]);
+        }
+        Vec3d p;
+        Vec3d d;
+        offsetsAt(pos, p, d);
+        return ringPoint(p, d);
+    }
+
+    Vec3d ringPoint(const Vec3d& p, const Vec3d& d) const {
+        Vec3d q = p + ring_.t * (d - p);
+        if (c_->totalRotation != 0) {
+            q = rotateAbout(q, c_->axisZ, ring_.cosTa, ring_.sinTa);
+        }
+        return ring_.centre + ring_.thickness * rotateAbout(q, c_->axisZ, ring_.cosPhi, ring_.sinPhi);
+    }
+
+    const Positions& src_;
+    const FaceSettings& fs_;
+    const CookScratch& s_;
+    int64_t base_;
+    BoundaryLoop loop_;
+    int32_t cluster_ = -1;
+    const Cluster* c_ = nullptr;
+    int64_t n_ = 1;
+    double cosA_ = 1.0;
+    double sinA_ = 0.0;
+    bool cached_ = false;
+    TrackedVector<Vec3d> baseOffsets_;
+    TrackedVector<Vec3d> frontOffsets_;
+    StraightRing ring_;
+    RingProfiles profiles_;
+};
+
 }  // namespace
 
 void placeStraightRings(Detail& output, const Detail& input, const FaceSettings& fs, const CookScratch& s,
@@ -108,62 +245,14 @@ void placeStraightRings(Detail& output, const Detail& input, const FaceSettings&
     const bool anySpine =
         std::any_of(s.clusters.begin(), s.clusters.end(), [](const Cluster& c) { return c.usesSpine; });
     parallelForPages(total, [&](int64_t first, int64_t last) {
-        int32_t j = 0;
-        int64_t lastOffset = -2;
-        StraightRing ring;
-        // The position of ring point i, false for a point of a spine cluster.
-        const auto place = [&](int64_t i, Vec3d& out) {
-            const int64_t h = i - base;
-            if (h < lastOffset || h > lastOffset + 1) {
-                j = static_cast<int32_t>(std::upper_bound(s.loopRingStart.begin(), s.loopRingStart.end(), h) -
-                                         s.loopRingStart.begin()) -
-                    1;
-            } else {
-                while (h >= s.loopRingStart[static_cast<size_t>(j) + 1]) {
-                    ++j;
-                }
-            }
-            lastOffset = h;
-            const int32_t ci = s.loopCluster[static_cast<size_t>(j)];
-            const Cluster& c = s.clusters[static_cast<size_t>(ci)];
-            if (c.usesSpine) {
-                return false;
-            }
-            const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(j)];
-            const int64_t local = h - s.loopRingStart[static_cast<size_t>(j)];
-            const int64_t r = local / loop.count + 1;
-            const int64_t pos = local % loop.count;
-            if (ring.cluster != ci || ring.ring != r) {
-                prepareRing(fs, c, ci, r, ring);
-            }
-            const auto k = static_cast<size_t>(s.boundaryCorners[static_cast<size_t>(loop.first + pos)]);
-            const Vec3d p = src[s.cornerPoint[k]] - c.baseCentre;
-            const Vec3d d = s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[k])] - c.frontCentre;
-            Vec3d q;
-            if (c.totalRotation != 0) {
-                const Vec3d back = rotateAbout(d, c.axisZ, ring.cosA, ring.sinA);
-                q = rotateAbout(p + ring.t * (back - p), c.axisZ, ring.cosTa, ring.sinTa);
-            } else {
-                q = p + ring.t * (d - p);
-            }
-            out = ring.centre + ring.thickness * rotateAbout(q, c.axisZ, ring.cosPhi, ring.sinPhi);
-            return true;
-        };
+        StraightRowWalk walk(src, fs, s, base);
         first = std::max(first, base);
-        Vec3d position;
         if (anySpine) {
-            for (int64_t i = first; i < last; ++i) {
-                if (place(i, position)) {
-                    store(P, i, position);
-                }
-            }
+            walk.run(first, last, [&](int64_t i, const Vec3d& p) { store(P, i, p); });
             return;
         }
         P.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
-            for (int64_t i = b; i < e; ++i) {
-                place(i, position);
-                storeInPage(values, i, position);
-            }
+            walk.run(b, e, [&](int64_t i, const Vec3d& p) { storeInPage(values, i, p); });
         });
     });
 }

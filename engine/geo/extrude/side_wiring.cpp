@@ -9,9 +9,6 @@ namespace zv::geo::extrude {
 
 namespace {
 
-constexpr int32_t kRingStep[4] = {0, 0, 1, 1};
-constexpr int32_t kEdgeStep[4] = {0, 1, 1, 0};
-
 std::atomic<int64_t> g_transfer_stamp{0};
 
 thread_local LoopLookupCache t_ringCache;
@@ -36,39 +33,75 @@ int32_t stepLoop(const TrackedVector<int64_t>& offsets, int64_t x, LoopLookupCac
     return j;
 }
 
-// What the four vertices of one side quad share.
-struct QuadPlace {
-    int64_t quad = -1;
-    int32_t loop = 0;
-    int64_t row = 0;
-    int64_t edge = 0;
-};
+// Walks the side quads in order: the loop of the current quad, its row and
+// its edge, and the output points of its four vertices.
+class QuadWalk {
+public:
+    QuadWalk(const CookScratch& s, const FaceExtrudeCounts& counts, int64_t quad)
+        : s_(s), counts_(counts), quad_(quad) {
+        loop_ = searchLoop(s.loopQuadStart, quad);
+        enterLoop();
+        const int64_t t = quad - s.loopQuadStart[static_cast<size_t>(loop_)];
+        row_ = t / n_;
+        edge_ = t % n_;
+    }
 
-// The point of vertex `local` of the side quads.
-int64_t sideVertexPoint(const CookScratch& s, const FaceExtrudeCounts& counts, int64_t local,
-                        LoopLookupCache& cache, QuadPlace& place) {
-    const int64_t quad = local / 4;
-    const auto corner = static_cast<int32_t>(local % 4);
-    if (place.quad != quad) {
-        const int32_t j = stepLoop(s.loopQuadStart, quad, cache);
-        const int64_t t = quad - s.loopQuadStart[static_cast<size_t>(j)];
-        const int64_t n = s.boundaryLoops[static_cast<size_t>(j)].count;
-        place = {quad, j, t / n, t % n};
+    // The points of vertices 0 to 3 of the current quad.
+    void points(int64_t out[4]) const {
+        const int64_t next = edge_ + 1 == n_ ? 0 : edge_ + 1;
+        out[0] = pointOf(row_, edge_);
+        out[1] = pointOf(row_, next);
+        out[2] = pointOf(row_ + 1, next);
+        out[3] = pointOf(row_ + 1, edge_);
     }
-    const int32_t j = place.loop;
-    const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(j)];
-    const int64_t ring = place.row + kRingStep[corner];
-    const int64_t pos = (place.edge + kEdgeStep[corner]) % loop.count;
-    const auto k = static_cast<size_t>(s.boundaryCorners[static_cast<size_t>(loop.first + pos)]);
-    if (ring == 0) {
-        return s.pointNewIndex[static_cast<size_t>(s.cornerPoint[k])];
+
+    void advance() {
+        ++quad_;
+        if (++edge_ == n_) {
+            edge_ = 0;
+            ++row_;
+        }
+        if (quad_ < counts_.sideQuads && quad_ >= s_.loopQuadStart[static_cast<size_t>(loop_) + 1]) {
+            while (quad_ >= s_.loopQuadStart[static_cast<size_t>(loop_) + 1]) {
+                ++loop_;
+            }
+            enterLoop();
+            row_ = 0;
+            edge_ = 0;
+        }
     }
-    if (ring == s.clusters[static_cast<size_t>(s.loopCluster[static_cast<size_t>(j)])].divisions) {
-        return counts.keptPoints + s.cornerFrontPoint[k];
+
+private:
+    void enterLoop() {
+        const BoundaryLoop loop = s_.boundaryLoops[static_cast<size_t>(loop_)];
+        corners_ = s_.boundaryCorners.data() + loop.first;
+        n_ = loop.count;
+        divisions_ = s_.clusters[static_cast<size_t>(s_.loopCluster[static_cast<size_t>(loop_)])].divisions;
+        ringFirst_ = counts_.keptPoints + counts_.frontPoints + s_.loopRingStart[static_cast<size_t>(loop_)];
     }
-    return counts.keptPoints + counts.frontPoints + s.loopRingStart[static_cast<size_t>(j)] +
-           loop.count * (ring - 1) + pos;
-}
+
+    int64_t pointOf(int64_t ring, int64_t pos) const {
+        const auto k = static_cast<size_t>(corners_[pos]);
+        if (ring == 0) {
+            return s_.pointNewIndex[static_cast<size_t>(s_.cornerPoint[k])];
+        }
+        if (ring == divisions_) {
+            return counts_.keptPoints + s_.cornerFrontPoint[k];
+        }
+        return ringFirst_ + n_ * (ring - 1) + pos;
+    }
+
+    const CookScratch& s_;
+    const FaceExtrudeCounts& counts_;
+    int64_t quad_;
+    int32_t loop_ = 0;
+    const int32_t* corners_ = nullptr;
+    int64_t n_ = 1;
+    int64_t divisions_ = 1;
+    int64_t ringFirst_ = 0;
+    int64_t row_ = 0;
+    int64_t edge_ = 0;
+};
 
 }  // namespace
 
@@ -101,12 +134,17 @@ void wireSideFaces(Detail& output, const CookScratch& s, const FaceExtrudeCounts
                                         });
     });
     parallelForPages(kv + 4 * q, [&](int64_t first, int64_t last) {
-        LoopLookupCache cache;
-        QuadPlace place;
         output.vertexPoint.writePageRange(
             std::max(first, kv), last, [&](int64_t b, int64_t e, long long* values) {
-                for (int64_t v = b; v < e; ++v) {
-                    values[v & kPageMask] = sideVertexPoint(s, counts, v - kv, cache, place);
+                int64_t v = kv + 4 * ((b - kv) / 4);
+                QuadWalk walk(s, counts, (v - kv) / 4);
+                int64_t points[4];
+                for (; v < e; v += 4) {
+                    walk.points(points);
+                    for (int64_t c = std::max<int64_t>(0, b - v); c < 4 && v + c < e; ++c) {
+                        values[(v + c) & kPageMask] = points[c];
+                    }
+                    walk.advance();
                 }
             });
     });

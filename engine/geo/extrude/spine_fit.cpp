@@ -4,7 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#include <tbb/parallel_for.h>
+
 #include "core/math/orient.h"
+#include "geo/extrude/parallel_fill.h"
 
 namespace zv::geo::extrude {
 
@@ -300,6 +303,29 @@ void fitClusterSpine(const FaceSettings& fs, CookScratch& s, int32_t cluster) {
     for (const SpineRing& ring : s.spineRings) {
         s.ringParameters.push_back(ring.arcLength / total);
     }
+}
+
+void fitStraightClusters(CookScratch& s) {
+    const int64_t total = runningOffsets(
+        s.clusters.size(),
+        [&](size_t ci) {
+            const Cluster& c = s.clusters[ci];
+            return c.loopCount > 0 ? int64_t{c.divisions} + 1 : 0;
+        },
+        [&](size_t ci, int64_t at) { s.clusters[ci].firstRingParameter = static_cast<int32_t>(at); });
+    s.ringParameters.resize(static_cast<size_t>(total));
+    tbb::parallel_for(size_t{0}, s.clusters.size(), [&](size_t i) {
+        Cluster& c = s.clusters[i];
+        if (c.loopCount == 0) {
+            return;
+        }
+        c.usesSpine = false;
+        c.spineLength = math::length(c.frontCentre - c.baseCentre);
+        double* out = s.ringParameters.data() + c.firstRingParameter;
+        for (int32_t k = 0; k <= c.divisions; ++k) {
+            out[k] = static_cast<double>(k) / c.divisions;
+        }
+    });
 }
 
 }  // namespace zv::geo::extrude

@@ -17,4 +17,8 @@ namespace zv::geo::extrude {
 // cluster's spine lists are filled (valid until the next cluster).
 void fitClusterSpine(const FaceSettings& settings, CookScratch& s, int32_t cluster);
 
+// Without a spine curve: the ring parameters of every cluster with loops, in
+// cluster order, as fitClusterSpine gives them one by one.
+void fitStraightClusters(CookScratch& s);
+
 }  // namespace zv::geo::extrude

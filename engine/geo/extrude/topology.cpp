@@ -1,7 +1,12 @@
 #include "geo/extrude/topology.h"
 
 #include <algorithm>
+#include <atomic>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include "core/page_attribute.h"
 #include "geo/extrude/output_reset.h"
 #include "geo/extrude/positions.h"
 #include "geo/extrude/side_uvs.h"
@@ -90,18 +95,32 @@ void arcFractions(const Detail& input, const FaceSettings& fs, CookScratch& s) {
 
 void markPointUse(const Detail& input, const FaceSettings& fs, CookScratch& s) {
     s.pointUse.assign(static_cast<size_t>(input.pointCount()), 0);
-    const int64_t prims = input.primitiveCount();
-    for (int64_t p = 0; p < prims; ++p) {
-        const uint8_t bit = s.selectedMask[static_cast<size_t>(p)] ? kSelectedUse : kOtherUse;
-        const PrimitiveInfo info = input.primitiveInfo(p);
-        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-            s.pointUse[static_cast<size_t>(input.vertexPoint.get(v, 0))] |= bit;
+    uint8_t* use = s.pointUse.data();
+    // Bits are only ever added, so their order does not matter.
+    const auto mark = [use](int64_t point, uint8_t bit) {
+        std::atomic_ref<uint8_t> u(use[point]);
+        if (!(u.load(std::memory_order_relaxed) & bit)) {
+            u.fetch_or(bit, std::memory_order_relaxed);
         }
-    }
+    };
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, input.primitiveCount(), 1024),
+                      [&](const tbb::blocked_range<int64_t>& r) {
+                          for (int64_t p = r.begin(); p < r.end(); ++p) {
+                              const uint8_t bit =
+                                  s.selectedMask[static_cast<size_t>(p)] ? kSelectedUse : kOtherUse;
+                              const PrimitiveInfo info = input.primitiveInfo(p);
+                              for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+                                  mark(input.vertexPoint.get(v, 0), bit);
+                              }
+                          }
+                      });
     if (fs.outputSide) {
-        for (const int32_t j : s.boundaryCorners) {
-            s.pointUse[static_cast<size_t>(s.cornerPoint[static_cast<size_t>(j)])] |= kSideUse;
-        }
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, s.boundaryCorners.size(), 4096),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t i = r.begin(); i < r.end(); ++i) {
+                                  mark(s.cornerPoint[static_cast<size_t>(s.boundaryCorners[i])], kSideUse);
+                              }
+                          });
     }
     s.keptPoints.clear();
     s.pointNewIndex.assign(s.pointUse.size(), -1);
@@ -111,6 +130,66 @@ void markPointUse(const Detail& input, const FaceSettings& fs, CookScratch& s) {
             s.keptPoints.push_back(static_cast<int32_t>(p));
         }
     }
+}
+
+// The front primitives, one per face in cluster order, and their vertices,
+// written page by page.
+void writeFront(Detail& output, CookScratch& s, const FaceExtrudeCounts& counts) {
+    const int64_t firstPrim = counts.keptPrims;
+    const int64_t firstVertex = counts.keptVertices;
+    const auto faces = static_cast<size_t>(counts.frontPrims);
+    s.frontVertexStart.resize(faces + 1);
+    s.frontVertexStart[0] = firstVertex;
+    for (size_t k = 0; k < faces; ++k) {
+        const auto face = static_cast<size_t>(s.clusterFaces[k]);
+        s.frontVertexStart[k + 1] =
+            s.frontVertexStart[k] + s.faceCornerStart[face + 1] - s.faceCornerStart[face];
+    }
+    const auto cornerCount = [&](size_t k) {
+        return static_cast<int32_t>(s.frontVertexStart[k + 1] - s.frontVertexStart[k]);
+    };
+    const int64_t primEnd = firstPrim + counts.frontPrims;
+    parallelForPages(primEnd, [&](int64_t first, int64_t last) {
+        first = std::max(first, firstPrim);
+        output.primStart.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            for (int64_t p = b; p < e; ++p) {
+                values[p & kPageMask] = s.frontVertexStart[static_cast<size_t>(p - firstPrim)];
+            }
+        });
+        output.primVertexCount.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            for (int64_t p = b; p < e; ++p) {
+                values[p & kPageMask] = cornerCount(static_cast<size_t>(p - firstPrim));
+            }
+        });
+        output.primClosed.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            std::fill(values + (b & kPageMask), values + (b & kPageMask) + (e - b), 1);
+        });
+        for (int64_t p = first; p < last; ++p) {
+            const auto k = static_cast<size_t>(p - firstPrim);
+            s.primSrc[static_cast<size_t>(p)] = s.facePrims[static_cast<size_t>(s.clusterFaces[k])];
+        }
+    });
+    parallelForPages(counts.keptAndFrontVertices(), [&](int64_t first, int64_t last) {
+        first = std::max(first, firstVertex);
+        if (first >= last) {
+            return;
+        }
+        // The face of the first vertex, then face by face.
+        auto k = static_cast<size_t>(
+            std::upper_bound(s.frontVertexStart.begin(), s.frontVertexStart.end(), first) -
+            s.frontVertexStart.begin() - 1);
+        output.vertexPoint.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            for (int64_t v = b; v < e; ++v) {
+                while (v >= s.frontVertexStart[k + 1]) {
+                    ++k;
+                }
+                const auto face = static_cast<size_t>(s.clusterFaces[k]);
+                const auto j = static_cast<size_t>(s.faceCornerStart[face] + (v - s.frontVertexStart[k]));
+                values[v & kPageMask] = counts.keptPoints + s.cornerFrontPoint[j];
+                s.vertexSrc[static_cast<size_t>(v)] = s.cornerVertex[j];
+            }
+        });
+    });
 }
 
 }  // namespace
@@ -167,21 +246,8 @@ void writeKeptAndFront(Detail& output, const Detail& input, const FaceSettings& 
             s.vertexSrc[static_cast<size_t>(vertex++)] = static_cast<int32_t>(v);
         }
     }
-    if (!fs.outputFront) {
-        return;
-    }
-    for (const Cluster& c : s.clusters) {
-        for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount; ++f) {
-            const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)]);
-            const int32_t start = s.faceCornerStart[face];
-            const int32_t end = s.faceCornerStart[face + 1];
-            output.setPrimitive(prim, vertex, end - start, true);
-            s.primSrc[static_cast<size_t>(prim++)] = s.facePrims[face];
-            for (int32_t j = start; j < end; ++j) {
-                output.setVertexPoint(vertex, counts.keptPoints + s.cornerFrontPoint[static_cast<size_t>(j)]);
-                s.vertexSrc[static_cast<size_t>(vertex++)] = s.cornerVertex[static_cast<size_t>(j)];
-            }
-        }
+    if (fs.outputFront) {
+        writeFront(output, s, counts);
     }
 }
 

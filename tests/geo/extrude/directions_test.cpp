@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "geo/extrude/clusters.h"
 #include "geo/extrude/directions.h"
@@ -129,6 +130,52 @@ TEST(ExtrudeDirections, PointNormalSources) {
     for (const math::Vec3d& d : rig.s.pointDirections) {
         EXPECT_NEAR(d.z, -1, 1e-6);
     }
+}
+
+// A wavy grid, steep enough that some points take the moment solve.
+void setWavyGrid(Detail& d, int nx, int ny, int i0, int j0) {
+    setGrid(d, nx, ny);
+    for (int j = 0; j <= ny; ++j) {
+        for (int i = 0; i <= nx; ++i) {
+            const double x = i + i0;
+            const double y = j + j0;
+            d.P()->setFromDouble(j * (nx + 1) + i, 2, 0.8 * std::sin(1.3 * x) * std::cos(0.9 * y));
+        }
+    }
+}
+
+TEST(ExtrudeDirections, PointsOfALargePieceMoveAsInASmallPieceAroundThem) {
+    constexpr int kNx = 100;
+    constexpr int kNy = 90;
+    Rig large;
+    setWavyGrid(large.input, kNx, kNy, 0, 0);
+    large.select();
+    run(large);
+    std::vector<size_t> frontOf(large.s.frontSrcPoints.size());
+    for (size_t g = 0; g < frontOf.size(); ++g) {
+        frontOf[static_cast<size_t>(large.s.frontSrcPoints[g])] = g;
+    }
+    int solved = 0;
+    for (int j = 1; j < kNy; j += 7) {
+        for (int i = 1; i < kNx; i += 3) {
+            Rig small;
+            setWavyGrid(small.input, 2, 2, i - 1, j - 1);
+            small.select();
+            run(small);
+            size_t centre = 0;
+            while (small.s.frontSrcPoints[centre] != 4) {
+                ++centre;
+            }
+            const math::Vec3d expected = small.s.pointDirections[centre];
+            const math::Vec3d actual =
+                large.s.pointDirections[frontOf[static_cast<size_t>(j * (kNx + 1) + i)]];
+            EXPECT_EQ(actual.x, expected.x) << i << " " << j;
+            EXPECT_EQ(actual.y, expected.y) << i << " " << j;
+            EXPECT_EQ(actual.z, expected.z) << i << " " << j;
+            solved += length(expected) > 1.0 + 1e-9 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(solved, 0);
 }
 
 }  // namespace
