@@ -1,6 +1,5 @@
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "codegen/c_numbers.h"
 #include "codegen/emitter.h"
@@ -65,32 +64,38 @@ std::vector<const ModelNode*> emissionList(const SceneModel& model) {
     return list;
 }
 
-// Paths whose node the generated code names: networks, connected nodes and their sources'
-// networks, and animated nodes. The views point into the model.
-std::unordered_set<std::string_view> declaredPaths(const SceneModel& model) {
-    std::unordered_set<std::string_view> declared;
-    declared.reserve(model.nodes.size() * 2);
-    // Consecutive nodes mostly share their network: a path just inserted is not looked up again.
-    std::string_view lastNetwork;
-    const auto insertNetwork = [&](std::string_view path) {
-        if (declared.empty() || path != lastNetwork) {
-            declared.insert(path);
-            lastNetwork = path;
+// Marks, by the index that `nodeIndex` gives for a path, the nodes the generated code names:
+// networks, connected nodes and their sources' networks, and animated nodes.
+std::vector<char> declaredNodes(const SceneModel& model) {
+    std::vector<char> declared(model.nodes.size(), 0);
+    const bool unique = model.nodeIndex.size() == model.nodes.size();
+    const auto indexOf = [&](std::string_view path) {
+        const auto found = model.nodeIndex.find(path);
+        return found == model.nodeIndex.end() ? noNode : found->second;
+    };
+    const auto mark = [&](std::size_t index) {
+        if (index != noNode) {
+            declared[index] = 1;
         }
     };
-    for (const ModelNode& node : model.nodes) {
-        insertNetwork(node.parent);
+    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+        const ModelNode& node = model.nodes[i];
+        const std::size_t self = unique ? i : indexOf(node.path);
+        mark(node.network);
         if (!node.inputs.empty()) {
-            declared.insert(node.path);
+            mark(self);
         }
         for (const ModelInput& input : node.inputs) {
-            declared.insert(input.from);
-            insertNetwork(parentOf(input.from));
+            // A chain's source is mostly the node before.
+            const bool previous = unique && i > 0 && model.nodes[i - 1].path == input.from;
+            const std::size_t source = previous ? i - 1 : indexOf(input.from);
+            mark(source);
+            mark(source != noNode ? model.nodes[source].network : indexOf(parentOf(input.from)));
         }
         for (const ModelParm& parm : node.parms) {
             for (const ModelValue& value : parm.values) {
                 if (value.kind == ModelValue::Expression || value.kind == ModelValue::Keys) {
-                    declared.insert(node.path);
+                    mark(self);
                 }
             }
         }
@@ -147,14 +152,15 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
         out << indent << "b.time(" << scene.time << ")" << end << "\n";
     }
 
-    const std::unordered_set<std::string_view> declared = declaredPaths(scene);
+    const std::vector<char> declared = declaredNodes(scene);
+    const bool unique = scene.nodeIndex.size() == scene.nodes.size();
     const std::vector<const ModelNode*> emission = emissionList(scene);
     // Nodes whose declaration has been written: only their variables may be named.
     std::vector<char> written(scene.nodes.size(), 0);
-    NodeLookup networks(scene);
-    const auto writtenVariable = [&](const std::string& path) -> const std::string* {
-        const std::size_t found = networks.find(path);
-        return found != ConnectionSource::npos && written[found] ? &scene.nodes[found].identifier : nullptr;
+    const auto isDeclared = [&](const ModelNode* node) {
+        const std::size_t index =
+            unique ? std::size_t(node - scene.nodes.data()) : scene.nodeIndex.at(node->path);
+        return declared[index] != 0;
     };
     const auto isWritten = [&](const ModelNode* node) {
         return written[std::size_t(node - scene.nodes.data())] != 0;
@@ -162,7 +168,9 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
 
     for (const ModelNode* node : emission) {
         const bool object = node->parent == "/obj";
-        const std::string* networkVariable = object ? nullptr : writtenVariable(node->parent);
+        const std::string* networkVariable = object || node->network == noNode || !written[node->network]
+                                                 ? nullptr
+                                                 : &scene.nodes[node->network].identifier;
         if (!object && !networkVariable) {
             continue;
         }
@@ -184,7 +192,7 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
                        stringLiteral(node->name, language) + ")";
         }
         std::string head = indent;
-        if (declared.count(node->path)) {
+        if (isDeclared(node)) {
             head += (cpp ? "Node " : "let ") + node->identifier + " = ";
             written[std::size_t(node - scene.nodes.data())] = 1;
         }

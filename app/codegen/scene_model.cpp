@@ -186,6 +186,31 @@ void readNode(JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
     model.nodes.push_back(std::move(node));
 }
 
+// Sets each node's `network`. With every path once in the index, the network is mostly the node
+// before or one of its networks, found without a lookup.
+void resolveNetworks(SceneModel& model) {
+    constexpr int nearbyNetworks = 4;
+    const bool unique = model.nodeIndex.size() == model.nodes.size();
+    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+        ModelNode& node = model.nodes[i];
+        if (node.parent == "/obj") {
+            continue;
+        }
+        std::size_t candidate = unique ? i - 1 : noNode;
+        for (int step = 0; step < nearbyNetworks && candidate < i; ++step) {
+            if (model.nodes[candidate].path == node.parent) {
+                node.network = candidate;
+                break;
+            }
+            candidate = model.nodes[candidate].network;
+        }
+        if (node.network == noNode) {
+            const auto found = model.nodeIndex.find(node.parent);
+            node.network = found == model.nodeIndex.end() ? noNode : found->second;
+        }
+    }
+}
+
 std::size_t countOf(std::string_view text, std::string_view word) {
     std::size_t count = 0;
     for (std::size_t at = text.find(word); at != std::string_view::npos;
@@ -268,6 +293,7 @@ bool readSceneModel(const std::string& document, SceneModel& model, std::string&
     for (std::size_t i = 0; i < model.nodes.size(); ++i) {
         model.nodeIndex[model.nodes[i].path] = i;
     }
+    resolveNetworks(model);
     addRenderFlagNote(model);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -12,6 +13,9 @@
 #include "codegen/parm_values.h"
 
 namespace codegen {
+
+// The index of no node.
+inline constexpr std::size_t noNode = std::size_t(-1);
 
 struct ModelInput {
     int input = 0;
@@ -56,6 +60,9 @@ struct ModelNode {
     bool isInput = false;
     std::unique_ptr<ModelGeometry> geometry;
     std::vector<ModelSpare> spares;
+    // The node that `nodeIndex` gives for `parent`; noNode for "/obj" and for a network not in the
+    // document.
+    std::size_t network = noNode;
 };
 
 struct SceneModel {
@@ -65,7 +72,8 @@ struct SceneModel {
     std::string time = "0";
     std::vector<ModelNode> nodes;
     std::vector<std::string> warnings;
-    std::unordered_map<std::string, std::size_t> nodeIndex;
+    // The views point into the nodes' paths.
+    std::unordered_map<std::string_view, std::size_t> nodeIndex;
     bool hasSpares = false;
     bool hasGeometry = false;
     bool hasInputNodes = false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "codegen/scene_model.h"
 
@@ -86,6 +87,40 @@ TEST(ReadSceneModel, NodeRules) {
         "/obj/geo1/xf: the value of e is not understood \u2014 skipped",
     };
     EXPECT_EQ(model.warnings, warnings);
+}
+
+TEST(ReadSceneModel, NetworksResolveToTheIndexedNode) {
+    const auto node = [](const std::string& path) {
+        return "{\"path\": \"" + path + "\", \"type\": \"t\"}";
+    };
+    const struct {
+        std::vector<std::string> paths;
+        std::vector<std::size_t> networks;
+    } cases[] = {
+        // Networks right before, further up the chain and far back.
+        {{"/obj/g", "/obj/g/s", "/obj/g/s/b", "/obj/g/x", "/obj/h", "/obj/g/y"},
+         {noNode, 0, 1, 0, noNode, 0}},
+        {{"/obj/g", "/obj/g/a", "/obj/g/a/b", "/obj/g/a/b/c", "/obj/g/a/b/c/d", "/obj/g/a/b/c/d/e",
+          "/obj/g/f"},
+         {noNode, 0, 1, 2, 3, 4, 0}},
+        // A network after its nodes, one not in the document, and the root.
+        {{"/obj/g/a", "/obj/g", "/obj/k/b", "/obj/c", "d"}, {1, noNode, noNode, noNode, noNode}},
+        // A path twice: its last node is the network of every child.
+        {{"/obj/g", "/obj/g/a", "/obj/g", "/obj/g/b"}, {noNode, 2, noNode, 2}},
+    };
+    for (const auto& c : cases) {
+        std::string nodes;
+        for (const std::string& path : c.paths) {
+            nodes += (nodes.empty() ? "" : ",") + node(path);
+        }
+        SceneModel model;
+        std::string error;
+        ASSERT_TRUE(readSceneModel(graph(nodes), model, error)) << nodes;
+        ASSERT_EQ(model.nodes.size(), c.networks.size()) << nodes;
+        for (std::size_t i = 0; i < c.networks.size(); ++i) {
+            EXPECT_EQ(model.nodes[i].network, c.networks[i]) << nodes << " " << c.paths[i];
+        }
+    }
 }
 
 TEST(ReadSceneModel, RenderFlagNote) {
