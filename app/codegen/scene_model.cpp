@@ -137,12 +137,13 @@ ModelSpare readSpare(const JsonValue& item) {
     return spare;
 }
 
-void readNode(JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
+// Adds the node of a document item to the model; false when the item is no node.
+bool readNode(JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
     ModelNode node;
     node.path = takeString(item, "path");
     node.type = takeString(item, "type");
     if (node.path.empty() || node.type.empty() || node.path == "/obj") {
-        return;
+        return false;
     }
     node.parent = parentPath(node.path);
     node.name = pathTail(node.path);
@@ -184,29 +185,52 @@ void readNode(JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
             node.path + ": the pre-transform of an object is not set through the API \u2014 skipped");
     }
     model.nodes.push_back(std::move(node));
+    return true;
 }
 
-// Sets each node's `network`. With every path once in the index, the network is mostly the node
-// before or one of its networks, found without a lookup.
-void resolveNetworks(SceneModel& model) {
+// The node that the index gives for `path`, noNode for none.
+std::size_t indexedNode(const SceneModel& model, std::string_view path) {
+    const auto found = model.nodeIndex.find(path);
+    return found == model.nodeIndex.end() ? noNode : found->second;
+}
+
+// Indexes the node just read and finds its network among the nodes read so far, while the node
+// is fresh in the cache. With every path once so far, the network is mostly the node before or one
+// of its networks, found without a lookup. The views of the index are taken anew when the nodes
+// have moved.
+void indexLastNode(SceneModel& model, const ModelNode* before) {
     constexpr int nearbyNetworks = 4;
+    const std::size_t last = model.nodes.size() - 1;
+    if (model.nodes.data() != before) {
+        model.nodeIndex.clear();
+        for (std::size_t i = 0; i < last; ++i) {
+            model.nodeIndex[model.nodes[i].path] = i;
+        }
+    }
+    ModelNode& node = model.nodes[last];
+    const bool unique = model.nodeIndex.size() == last;
+    model.nodeIndex[node.path] = last;
+    if (node.parent == "/obj") {
+        return;
+    }
+    std::size_t candidate = unique ? last - 1 : noNode;
+    for (int step = 0; step < nearbyNetworks && candidate < last; ++step) {
+        if (model.nodes[candidate].path == node.parent) {
+            node.network = candidate;
+            return;
+        }
+        candidate = model.nodes[candidate].network;
+    }
+    node.network = indexedNode(model, node.parent);
+}
+
+// Settles the networks once every node is indexed: a network read after its nodes, and every
+// network when a path came twice (it names its last node).
+void settleNetworks(SceneModel& model) {
     const bool unique = model.nodeIndex.size() == model.nodes.size();
-    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
-        ModelNode& node = model.nodes[i];
-        if (node.parent == "/obj") {
-            continue;
-        }
-        std::size_t candidate = unique ? i - 1 : noNode;
-        for (int step = 0; step < nearbyNetworks && candidate < i; ++step) {
-            if (model.nodes[candidate].path == node.parent) {
-                node.network = candidate;
-                break;
-            }
-            candidate = model.nodes[candidate].network;
-        }
-        if (node.network == noNode) {
-            const auto found = model.nodeIndex.find(node.parent);
-            node.network = found == model.nodeIndex.end() ? noNode : found->second;
+    for (ModelNode& node : model.nodes) {
+        if ((!unique || node.network == noNode) && node.parent != "/obj") {
+            node.network = indexedNode(model, node.parent);
         }
     }
 }
@@ -221,11 +245,18 @@ std::size_t countOf(std::string_view text, std::string_view word) {
 }
 
 void addRenderFlagNote(SceneModel& model) {
-    std::unordered_set<std::string_view> networks;
-    networks.reserve(model.nodes.size());
+    // Networks in the document by their node, others by their path.
+    std::vector<char> seen(model.nodes.size(), 0);
+    std::unordered_set<std::string_view> others;
     std::vector<const std::string*> listed;
     for (const ModelNode& node : model.nodes) {
-        const bool first = node.parent != "/obj" && networks.insert(node.parent).second;
+        bool first = false;
+        if (node.network != noNode) {
+            first = !seen[node.network];
+            seen[node.network] = 1;
+        } else if (node.parent != "/obj") {
+            first = others.insert(node.parent).second;
+        }
         if (node.render == 1 && !first) {
             listed.push_back(&node.path);
         }
@@ -261,8 +292,12 @@ bool readSceneModel(const std::string& document, SceneModel& model, std::string&
     std::size_t defaultBudget = document.size();
     // Room for a node at every "path" key, within what a document of this size can hold.
     model.nodes.reserve(std::min(countOf(document, "\"path\""), document.size() / 32));
+    model.nodeIndex.reserve(model.nodes.capacity());
     const JsonItemSink sink{"nodes", [&](JsonValue& item) {
-                                readNode(item, model, defaultBudget);
+                                const ModelNode* before = model.nodes.data();
+                                if (readNode(item, model, defaultBudget)) {
+                                    indexLastNode(model, before);
+                                }
                             }};
     JsonValue root;
     std::size_t offset = 0;
@@ -288,12 +323,7 @@ bool readSceneModel(const std::string& document, SceneModel& model, std::string&
         error = "No nodes in the graph.";
         return false;
     }
-    // A path that comes more than once names its last node.
-    model.nodeIndex.reserve(model.nodes.size());
-    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
-        model.nodeIndex[model.nodes[i].path] = i;
-    }
-    resolveNetworks(model);
+    settleNetworks(model);
     addRenderFlagNote(model);
     return true;
 }

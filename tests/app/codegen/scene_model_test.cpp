@@ -123,6 +123,24 @@ TEST(ReadSceneModel, NetworksResolveToTheIndexedNode) {
     }
 }
 
+TEST(ReadSceneModel, IndexHoldsAfterTheNodesGrow) {
+    // Items shorter than the room reserved per node make the node list grow while it is read.
+    std::string nodes = "{\"path\": \"g\", \"type\": \"t\"}";
+    constexpr std::size_t count = 300;
+    for (std::size_t i = 1; i < count; ++i) {
+        nodes += ",{\"path\": \"g/" + std::to_string(i) + "\", \"type\": \"t\"}";
+    }
+    SceneModel model;
+    std::string error;
+    ASSERT_TRUE(readSceneModel(graph(nodes), model, error));
+    ASSERT_EQ(model.nodes.size(), count);
+    ASSERT_EQ(model.nodeIndex.size(), count);
+    for (std::size_t i = 1; i < count; ++i) {
+        EXPECT_EQ(model.nodeIndex.at("g/" + std::to_string(i)), i);
+        EXPECT_EQ(model.nodes[i].network, 0u) << i;
+    }
+}
+
 TEST(ReadSceneModel, RenderFlagNote) {
     const std::pair<std::string, std::string> cases[] = {
         {"{\"path\": \"/obj/geo1/a\", \"type\": \"box\", \"flags\": {\"render\": true}},"
