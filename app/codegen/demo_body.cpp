@@ -166,6 +166,49 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
         return written[std::size_t(node - scene.nodes.data())] != 0;
     };
 
+    // The keyframe and expression sections come after the connections; they are written along
+    // with the nodes, which are then read once.
+    std::ostringstream keyframes = reservedStream(0);
+    std::ostringstream expressions = reservedStream(0);
+    const auto writeKeyframes = [&](const ModelNode& node) {
+        std::vector<std::string> calls;
+        for (const ModelParm& parm : node.parms) {
+            for (std::size_t c = 0; c < parm.values.size(); ++c) {
+                if (parm.values[c].kind != ModelValue::Keys) {
+                    continue;
+                }
+                std::string head = ".keys(" + stringLiteral(parm.name, language) + ", ";
+                if (c != 0) {
+                    head += std::to_string(c) + ", ";
+                }
+                calls.push_back(keyListText(*this, head, cpp ? "{" : "[", parm.values[c].keys,
+                                            cpp ? "})" : "])", indent));
+            }
+        }
+        if (calls.empty()) {
+            return;
+        }
+        if (keyframes.tellp() == 0) {
+            keyframes << "\n" << indent << "// Keyframes (zvSetAnimCurveEx)\n";
+        }
+        writeChainedStatement(*this, keyframes, indent + node.identifier, calls, indent);
+    };
+    const auto writeExpressions = [&](const ModelNode& node) {
+        std::vector<std::string> calls;
+        for (const ModelParm& parm : node.parms) {
+            std::string call = expressionCall(*this, parm);
+            if (!call.empty()) {
+                calls.push_back(std::move(call));
+            }
+        }
+        if (calls.empty()) {
+            return;
+        }
+        if (expressions.tellp() == 0) {
+            expressions << "\n" << indent << "// Expressions: last, they refer to other nodes\n";
+        }
+        writeChainedStatement(*this, expressions, indent + node.identifier, calls, indent);
+    };
     for (const ModelNode* node : emission) {
         const bool object = node->parent == "/obj";
         const std::string* networkVariable = object || node->network == noNode || !written[node->network]
@@ -212,6 +255,10 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
             appendParmCalls(parm, language, calls);
         }
         writeChainedStatement(*this, out, head, calls, indent);
+        if (isWritten(node)) {
+            writeKeyframes(*node);
+            writeExpressions(*node);
+        }
     }
 
     bool section = false;
@@ -248,57 +295,7 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
         out << indent << node->identifier << line << end << "\n";
     }
 
-    section = false;
-    for (const ModelNode* node : emission) {
-        if (!isWritten(node)) {
-            continue;
-        }
-        std::vector<std::string> calls;
-        for (const ModelParm& parm : node->parms) {
-            const std::string name = stringLiteral(parm.name, language);
-            for (std::size_t c = 0; c < parm.values.size(); ++c) {
-                if (parm.values[c].kind != ModelValue::Keys) {
-                    continue;
-                }
-                std::string head = ".keys(" + name + ", ";
-                if (c != 0) {
-                    head += std::to_string(c) + ", ";
-                }
-                calls.push_back(keyListText(*this, head, cpp ? "{" : "[", parm.values[c].keys,
-                                            cpp ? "})" : "])", indent));
-            }
-        }
-        if (calls.empty()) {
-            continue;
-        }
-        if (!section) {
-            out << "\n" << indent << "// Keyframes (zvSetAnimCurveEx)\n";
-            section = true;
-        }
-        writeChainedStatement(*this, out, indent + node->identifier, calls, indent);
-    }
-
-    section = false;
-    for (const ModelNode* node : emission) {
-        if (!isWritten(node)) {
-            continue;
-        }
-        std::vector<std::string> calls;
-        for (const ModelParm& parm : node->parms) {
-            std::string call = expressionCall(*this, parm);
-            if (!call.empty()) {
-                calls.push_back(std::move(call));
-            }
-        }
-        if (calls.empty()) {
-            continue;
-        }
-        if (!section) {
-            out << "\n" << indent << "// Expressions: last, they refer to other nodes\n";
-            section = true;
-        }
-        writeChainedStatement(*this, out, indent + node->identifier, calls, indent);
-    }
+    out << keyframes.view() << expressions.view();
 }
 
 }  // namespace codegen
