@@ -86,18 +86,11 @@ std::vector<char> declaredNodes(const SceneModel& model) {
             mark(self);
         }
         for (const ModelInput& input : node.inputs) {
-            // A chain's source is mostly the node before.
-            const bool previous = unique && i > 0 && model.nodes[i - 1].path == input.from;
-            const std::size_t source = previous ? i - 1 : indexOf(input.from);
-            mark(source);
-            mark(source != noNode ? model.nodes[source].network : indexOf(parentOf(input.from)));
+            mark(input.source);
+            mark(input.source != noNode ? model.nodes[input.source].network : indexOf(parentOf(input.from)));
         }
-        for (const ModelParm& parm : node.parms) {
-            for (const ModelValue& value : parm.values) {
-                if (value.kind == ModelValue::Expression || value.kind == ModelValue::Keys) {
-                    mark(self);
-                }
-            }
+        if (node.animated) {
+            mark(self);
         }
     }
     return declared;
@@ -269,8 +262,10 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
         std::string line;
         for (const ModelInput& input : node->inputs) {
             // "/obj" has no variable of the scene function.
+            const bool known = input.source != noNode && !scene.nodes[input.source].identifier.empty();
             const ConnectionSource source =
-                findConnectionSource(*this, input.from, std::size_t(node - scene.nodes.data()) - 1);
+                known ? ConnectionSource{&scene.nodes[input.source].identifier, input.source, 0}
+                      : findConnectionSource(*this, input.from, std::size_t(node - scene.nodes.data()) - 1);
             if (!source.variable || source.node == ConnectionSource::npos || !written[source.node]) {
                 continue;
             }

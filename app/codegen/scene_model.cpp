@@ -63,9 +63,13 @@ void readParms(const JsonValue& parms, ModelNode& node, std::vector<std::string>
         }
         if (parm.values.empty()) {
             warnings.push_back(node.path + ": the value of " + name + " is not understood \u2014 skipped");
-        } else {
-            node.parms.push_back(std::move(parm));
+            continue;
         }
+        for (const ModelValue& component : parm.values) {
+            node.animated = node.animated || component.kind == ModelValue::Expression ||
+                            component.kind == ModelValue::Keys;
+        }
+        node.parms.push_back(std::move(parm));
     }
 }
 
@@ -194,11 +198,11 @@ std::size_t indexedNode(const SceneModel& model, std::string_view path) {
     return found == model.nodeIndex.end() ? noNode : found->second;
 }
 
-// Indexes the node just read and finds its network among the nodes read so far, while the node
-// is fresh in the cache. With every path once so far, the network is mostly the node before or one
-// of its networks, found without a lookup. The views of the index are taken anew when the nodes
-// have moved.
-void indexLastNode(SceneModel& model, const ModelNode* before) {
+// Indexes the node just read and finds its network and sources among the nodes read so far, while
+// the node is fresh in the cache; counts in `unresolved` what is not found. With every path once so
+// far, the network is mostly the node before or one of its networks, found without a lookup. The
+// views of the index are taken anew when the nodes have moved.
+void indexLastNode(SceneModel& model, const ModelNode* before, std::size_t& unresolved) {
     constexpr int nearbyNetworks = 4;
     const std::size_t last = model.nodes.size() - 1;
     if (model.nodes.data() != before) {
@@ -210,6 +214,12 @@ void indexLastNode(SceneModel& model, const ModelNode* before) {
     ModelNode& node = model.nodes[last];
     const bool unique = model.nodeIndex.size() == last;
     model.nodeIndex[node.path] = last;
+    for (ModelInput& input : node.inputs) {
+        // A chain's source is mostly the node before.
+        const bool previous = unique && last > 0 && model.nodes[last - 1].path == input.from;
+        input.source = previous ? last - 1 : indexedNode(model, input.from);
+        unresolved += input.source == noNode ? 1 : 0;
+    }
     if (node.parent == "/obj") {
         return;
     }
@@ -222,15 +232,24 @@ void indexLastNode(SceneModel& model, const ModelNode* before) {
         candidate = model.nodes[candidate].network;
     }
     node.network = indexedNode(model, node.parent);
+    unresolved += node.network == noNode ? 1 : 0;
 }
 
-// Settles the networks once every node is indexed: a network read after its nodes, and every
-// network when a path came twice (it names its last node).
-void settleNetworks(SceneModel& model) {
+// Settles networks and sources once every node is indexed: those read after the nodes that name
+// them, and all of them when a path came twice (it names its last node).
+void settleNodeReferences(SceneModel& model, std::size_t unresolved) {
     const bool unique = model.nodeIndex.size() == model.nodes.size();
+    if (unique && unresolved == 0) {
+        return;
+    }
     for (ModelNode& node : model.nodes) {
         if ((!unique || node.network == noNode) && node.parent != "/obj") {
             node.network = indexedNode(model, node.parent);
+        }
+        for (ModelInput& input : node.inputs) {
+            if (!unique || input.source == noNode) {
+                input.source = indexedNode(model, input.from);
+            }
         }
     }
 }
@@ -293,10 +312,11 @@ bool readSceneModel(const std::string& document, SceneModel& model, std::string&
     // Room for a node at every "path" key, within what a document of this size can hold.
     model.nodes.reserve(std::min(countOf(document, "\"path\""), document.size() / 32));
     model.nodeIndex.reserve(model.nodes.capacity());
+    std::size_t unresolved = 0;
     const JsonItemSink sink{"nodes", [&](JsonValue& item) {
                                 const ModelNode* before = model.nodes.data();
                                 if (readNode(item, model, defaultBudget)) {
-                                    indexLastNode(model, before);
+                                    indexLastNode(model, before, unresolved);
                                 }
                             }};
     JsonValue root;
@@ -323,7 +343,7 @@ bool readSceneModel(const std::string& document, SceneModel& model, std::string&
         error = "No nodes in the graph.";
         return false;
     }
-    settleNetworks(model);
+    settleNodeReferences(model, unresolved);
     addRenderFlagNote(model);
     return true;
 }

@@ -21,6 +21,8 @@ struct ModelInput {
     int input = 0;
     std::string from;
     int output = 0;
+    // The node that `nodeIndex` gives for `from`; noNode when it gives none.
+    std::size_t source = noNode;
 };
 
 struct ModelSpare {
@@ -63,6 +65,8 @@ struct ModelNode {
     // The node that `nodeIndex` gives for `parent`; noNode for "/obj" and for a network not in the
     // document.
     std::size_t network = noNode;
+    // Some parameter component holds an expression or keys.
+    bool animated = false;
 };
 
 struct SceneModel {

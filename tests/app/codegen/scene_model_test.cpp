@@ -123,6 +123,41 @@ TEST(ReadSceneModel, NetworksResolveToTheIndexedNode) {
     }
 }
 
+TEST(ReadSceneModel, InputSourcesAndAnimationAreNoted) {
+    SceneModel model;
+    std::string error;
+    ASSERT_TRUE(readSceneModel(
+        graph("{\"path\": \"/obj/g/a\", \"type\": \"t\", \"parms\": {\"p\": [1, {\"expr\": \"$T\"}]}},"
+              "{\"path\": \"/obj/g/b\", \"type\": \"t\", \"inputs\": [{\"from\": \"/obj/g/a\"}, {\"from\": "
+              "\"/obj/g/d\"}, {\"from\": \"/obj/g/x\"}, {\"from\": \"/obj\"}]},"
+              "{\"path\": \"/obj/g/c\", \"type\": \"t\", \"inputs\": [{\"from\": \"/obj/g/a\"}], \"parms\": "
+              "{\"q\": {\"keys\": [{\"t\": 0, \"v\": 1}]}, \"r\": 2}},"
+              "{\"path\": \"/obj/g/d\", \"type\": \"t\", \"parms\": {\"s\": \"x\", \"u\": {\"expr\": 3}}}"),
+        model, error));
+    ASSERT_EQ(model.nodes.size(), 4u);
+    std::vector<std::size_t> sources;
+    for (const ModelNode& node : model.nodes) {
+        for (const ModelInput& input : node.inputs) {
+            sources.push_back(input.source);
+        }
+    }
+    // The node before, one read later, none, the root; a node further back.
+    EXPECT_EQ(sources, (std::vector<std::size_t>{0, 3, noNode, noNode, 0}));
+    const bool animated[] = {true, false, true, false};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(model.nodes[i].animated, animated[i]) << i;
+    }
+    // A source whose path comes again names the last node of that path.
+    model = SceneModel();
+    ASSERT_TRUE(
+        readSceneModel(graph("{\"path\": \"/obj/a\", \"type\": \"t\"},"
+                             "{\"path\": \"/obj/b\", \"type\": \"t\", \"inputs\": [{\"from\": \"/obj/a\"}]},"
+                             "{\"path\": \"/obj/a\", \"type\": \"t\"}"),
+                       model, error));
+    ASSERT_EQ(model.nodes.size(), 3u);
+    EXPECT_EQ(model.nodes[1].inputs[0].source, 2u);
+}
+
 TEST(ReadSceneModel, IndexHoldsAfterTheNodesGrow) {
     // Items shorter than the room reserved per node make the node list grow while it is read.
     std::string nodes = "{\"path\": \"g\", \"type\": \"t\"}";
