@@ -1,8 +1,10 @@
 #include "codegen/scene_code.h"
 
+#include <bit>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "codegen/emitter.h"
 #include "codegen/identifiers.h"
@@ -11,25 +13,48 @@ namespace codegen {
 
 namespace {
 
+// Non-empty texts in one table of views, open addressed: nothing is allocated per text.
+class TextSet {
+public:
+    // Room for `count` texts at most.
+    explicit TextSet(std::size_t count) : slots_(std::bit_ceil(count * 2 + 16)) {}
+
+    bool contains(std::string_view text) const { return !slots_[slotOf(text)].empty(); }
+    void insert(std::string_view text) { slots_[slotOf(text)] = text; }
+
+private:
+    std::size_t slotOf(std::string_view text) const {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t slot = std::hash<std::string_view>{}(text)&mask;
+        while (!slots_[slot].empty() && slots_[slot] != text) {
+            slot = (slot + 1) & mask;
+        }
+        return slot;
+    }
+
+    std::vector<std::string_view> slots_;
+};
+
 // Gives every node an identifier that no earlier node has: its name, else its network's name joined
 // to it, else that with a counter that continues where the same base stopped.
 void assignIdentifiers(SceneModel& model) {
-    // The views point into the nodes' identifiers, which stay in place while the nodes do.
-    std::unordered_set<std::string_view> used;
+    // The views point into the nodes' identifiers, which stay in place while the nodes do; an
+    // identifier is never empty.
+    TextSet used(model.nodes.size());
     std::unordered_map<std::string, int> nextCounter;
-    used.reserve(model.nodes.size() * 2);
     for (ModelNode& node : model.nodes) {
         node.identifier = makeIdentifier(node.name);
-        if (used.insert(node.identifier).second) {
+        if (!used.contains(node.identifier)) {
+            used.insert(node.identifier);
             continue;
         }
         const std::string base = makeIdentifier(pathTail(node.parent) + "_" + node.name);
         std::string candidate = base;
-        if (used.count(candidate)) {
+        if (used.contains(candidate)) {
             int& k = nextCounter.try_emplace(base, 2).first->second;
             do {
                 candidate = base + "_" + std::to_string(k++);
-            } while (used.count(candidate));
+            } while (used.contains(candidate));
         }
         node.identifier = std::move(candidate);
         used.insert(node.identifier);
