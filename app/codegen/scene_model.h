@@ -4,13 +4,12 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "codegen/geometry_model.h"
 #include "codegen/parm_values.h"
+#include "codegen/path_index.h"
 
 namespace codegen {
 
@@ -77,7 +76,7 @@ struct SceneModel {
     std::vector<ModelNode> nodes;
     std::vector<std::string> warnings;
     // The views point into the nodes' paths.
-    std::unordered_map<std::string_view, std::size_t> nodeIndex;
+    PathIndex nodeIndex;
     bool hasSpares = false;
     bool hasGeometry = false;
     bool hasInputNodes = false;
