@@ -9,6 +9,11 @@ namespace codegen {
 
 namespace {
 
+// Never 0, which marks a free slot.
+std::size_t hashOf(std::string_view path) {
+    return std::hash<std::string_view>{}(path) | 1;
+}
+
 // Slots for `count` entries at most half full.
 std::size_t slotsFor(std::size_t count) {
     return std::bit_ceil(count * 2 + 16);
@@ -23,14 +28,15 @@ void PathIndex::reserve(std::size_t count) {
 }
 
 void PathIndex::clear() {
-    std::fill(used_.begin(), used_.end(), 0);
+    std::fill(hashes_.begin(), hashes_.end(), 0);
     size_ = 0;
 }
 
-std::size_t PathIndex::slotOf(std::string_view path) const {
+std::size_t PathIndex::slotOf(std::string_view path, std::size_t hash) const {
     const std::size_t mask = entries_.size() - 1;
-    std::size_t slot = std::hash<std::string_view>{}(path)&mask;
-    while (used_[slot] && entries_[slot].first != path) {
+    std::size_t slot = hash & mask;
+    // The texts of other paths are compared only when their hashes agree.
+    while (hashes_[slot] && (hashes_[slot] != hash || entries_[slot].first != path)) {
         slot = (slot + 1) & mask;
     }
     return slot;
@@ -40,8 +46,8 @@ const PathIndex::Entry* PathIndex::find(std::string_view path) const {
     if (entries_.empty()) {
         return end();
     }
-    const std::size_t slot = slotOf(path);
-    return used_[slot] ? &entries_[slot] : end();
+    const std::size_t slot = slotOf(path, hashOf(path));
+    return hashes_[slot] ? &entries_[slot] : end();
 }
 
 std::size_t PathIndex::at(std::string_view path) const {
@@ -56,9 +62,10 @@ std::size_t& PathIndex::operator[](std::string_view path) {
     if (slotsFor(size_ + 1) > entries_.size()) {
         grow(slotsFor(size_ + 1) * 2);
     }
-    const std::size_t slot = slotOf(path);
-    if (!used_[slot]) {
-        used_[slot] = 1;
+    const std::size_t hash = hashOf(path);
+    const std::size_t slot = slotOf(path, hash);
+    if (!hashes_[slot]) {
+        hashes_[slot] = hash;
         entries_[slot] = {path, 0};
         ++size_;
     }
@@ -67,13 +74,13 @@ std::size_t& PathIndex::operator[](std::string_view path) {
 
 void PathIndex::grow(std::size_t slots) {
     std::vector<Entry> entries = std::move(entries_);
-    std::vector<char> used = std::move(used_);
+    std::vector<std::size_t> hashes = std::move(hashes_);
     entries_.assign(slots, Entry());
-    used_.assign(slots, 0);
+    hashes_.assign(slots, 0);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (used[i]) {
-            const std::size_t slot = slotOf(entries[i].first);
-            used_[slot] = 1;
+        if (hashes[i]) {
+            const std::size_t slot = slotOf(entries[i].first, hashes[i]);
+            hashes_[slot] = hashes[i];
             entries_[slot] = entries[i];
         }
     }

@@ -31,11 +31,12 @@ public:
     std::size_t& operator[](std::string_view path);
 
 private:
-    std::size_t slotOf(std::string_view path) const;
+    std::size_t slotOf(std::string_view path, std::size_t hash) const;
     void grow(std::size_t slots);
 
     std::vector<Entry> entries_;
-    std::vector<char> used_;
+    // The hash of each slot's path; 0 for a free slot.
+    std::vector<std::size_t> hashes_;
     std::size_t size_ = 0;
 };
 

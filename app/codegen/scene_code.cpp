@@ -4,6 +4,7 @@
 #include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "codegen/emitter.h"
@@ -19,20 +20,27 @@ public:
     // Room for `count` texts at most.
     explicit TextSet(std::size_t count) : slots_(std::bit_ceil(count * 2 + 16)) {}
 
-    bool contains(std::string_view text) const { return !slots_[slotOf(text)].empty(); }
-    void insert(std::string_view text) { slots_[slotOf(text)] = text; }
+    bool contains(std::string_view text) const { return !slots_[slotOf(text, hashOf(text))].second.empty(); }
+    void insert(std::string_view text) {
+        const std::size_t hash = hashOf(text);
+        slots_[slotOf(text, hash)] = {hash, text};
+    }
 
 private:
-    std::size_t slotOf(std::string_view text) const {
+    static std::size_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
+
+    // The texts of others are compared only when their hashes agree.
+    std::size_t slotOf(std::string_view text, std::size_t hash) const {
         const std::size_t mask = slots_.size() - 1;
-        std::size_t slot = std::hash<std::string_view>{}(text)&mask;
-        while (!slots_[slot].empty() && slots_[slot] != text) {
+        std::size_t slot = hash & mask;
+        while (!slots_[slot].second.empty() && (slots_[slot].first != hash || slots_[slot].second != text)) {
             slot = (slot + 1) & mask;
         }
         return slot;
     }
 
-    std::vector<std::string_view> slots_;
+    // Each text with its hash; an empty view marks a free slot.
+    std::vector<std::pair<std::size_t, std::string_view>> slots_;
 };
 
 // Gives every node an identifier that no earlier node has: its name, else its network's name joined
