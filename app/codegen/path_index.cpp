@@ -9,45 +9,52 @@ namespace codegen {
 
 namespace {
 
-// Never 0, which marks a free slot.
-std::size_t hashOf(std::string_view path) {
-    return std::hash<std::string_view>{}(path) | 1;
-}
-
 // Slots for `count` entries at most half full.
 std::size_t slotsFor(std::size_t count) {
     return std::bit_ceil(count * 2 + 16);
 }
 
+std::size_t hashOf(std::string_view path) {
+    return std::hash<std::string_view>{}(path);
+}
+
+// The bits of the hash that the slot keeps: the high ones, as the low ones choose the slot.
+std::uint32_t tagOf(std::size_t hash) {
+    return static_cast<std::uint32_t>(hash >> 32);
+}
+
 }  // namespace
 
 void PathIndex::reserve(std::size_t count) {
-    if (slotsFor(count) > entries_.size()) {
-        grow(slotsFor(count));
+    entries_.reserve(count);
+    if (slotsFor(count) > slots_.size()) {
+        rehash(slotsFor(count));
     }
 }
 
 void PathIndex::clear() {
-    std::fill(hashes_.begin(), hashes_.end(), 0);
-    size_ = 0;
+    entries_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot());
 }
 
 std::size_t PathIndex::slotOf(std::string_view path, std::size_t hash) const {
-    const std::size_t mask = entries_.size() - 1;
+    const std::size_t mask = slots_.size() - 1;
+    const std::uint32_t tag = tagOf(hash);
     std::size_t slot = hash & mask;
-    // The texts of other paths are compared only when their hashes agree.
-    while (hashes_[slot] && (hashes_[slot] != hash || entries_[slot].first != path)) {
+    // The texts of other paths are compared only when their tags agree.
+    while (slots_[slot].entry &&
+           (slots_[slot].tag != tag || entries_[slots_[slot].entry - 1].first != path)) {
         slot = (slot + 1) & mask;
     }
     return slot;
 }
 
 const PathIndex::Entry* PathIndex::find(std::string_view path) const {
-    if (entries_.empty()) {
+    if (slots_.empty()) {
         return end();
     }
-    const std::size_t slot = slotOf(path, hashOf(path));
-    return hashes_[slot] ? &entries_[slot] : end();
+    const Slot& slot = slots_[slotOf(path, hashOf(path))];
+    return slot.entry ? &entries_[slot.entry - 1] : end();
 }
 
 std::size_t PathIndex::at(std::string_view path) const {
@@ -59,30 +66,23 @@ std::size_t PathIndex::at(std::string_view path) const {
 }
 
 std::size_t& PathIndex::operator[](std::string_view path) {
-    if (slotsFor(size_ + 1) > entries_.size()) {
-        grow(slotsFor(size_ + 1) * 2);
+    if (slotsFor(entries_.size() + 1) > slots_.size()) {
+        rehash(slotsFor(entries_.size() + 1) * 2);
     }
     const std::size_t hash = hashOf(path);
-    const std::size_t slot = slotOf(path, hash);
-    if (!hashes_[slot]) {
-        hashes_[slot] = hash;
-        entries_[slot] = {path, 0};
-        ++size_;
+    Slot& slot = slots_[slotOf(path, hash)];
+    if (!slot.entry) {
+        entries_.emplace_back(path, 0);
+        slot = {tagOf(hash), static_cast<std::uint32_t>(entries_.size())};
     }
-    return entries_[slot].second;
+    return entries_[slot.entry - 1].second;
 }
 
-void PathIndex::grow(std::size_t slots) {
-    std::vector<Entry> entries = std::move(entries_);
-    std::vector<std::size_t> hashes = std::move(hashes_);
-    entries_.assign(slots, Entry());
-    hashes_.assign(slots, 0);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (hashes[i]) {
-            const std::size_t slot = slotOf(entries[i].first, hashes[i]);
-            hashes_[slot] = hashes[i];
-            entries_[slot] = entries[i];
-        }
+void PathIndex::rehash(std::size_t slots) {
+    slots_.assign(slots, Slot());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const std::size_t hash = hashOf(entries_[i].first);
+        slots_[slotOf(entries_[i].first, hash)] = {tagOf(hash), static_cast<std::uint32_t>(i + 1)};
     }
 }
 

@@ -1,7 +1,9 @@
-// Node indices by path in one open-addressed table: nothing is allocated per path.
+// Node indices by path: one table of small slots over the entries in the order they came, so that
+// nothing is allocated per path and a lookup reads few cache lines.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,9 +19,9 @@ public:
     // Removes every entry, keeping the room.
     void clear();
 
-    std::size_t size() const { return size_; }
+    std::size_t size() const { return entries_.size(); }
 
-    // The entry of `path`, or end().
+    // The entry of `path`, or end(). Adding a path may move the entries.
     const Entry* find(std::string_view path) const;
     const Entry* end() const { return nullptr; }
 
@@ -31,13 +33,17 @@ public:
     std::size_t& operator[](std::string_view path);
 
 private:
+    // A part of the path's hash, and its entry's position + 1; 0 for a free slot.
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t entry = 0;
+    };
+
     std::size_t slotOf(std::string_view path, std::size_t hash) const;
-    void grow(std::size_t slots);
+    void rehash(std::size_t slots);
 
     std::vector<Entry> entries_;
-    // The hash of each slot's path; 0 for a free slot.
-    std::vector<std::size_t> hashes_;
-    std::size_t size_ = 0;
+    std::vector<Slot> slots_;
 };
 
 }  // namespace codegen

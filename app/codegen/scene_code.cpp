@@ -1,71 +1,41 @@
 #include "codegen/scene_code.h"
 
-#include <bit>
-#include <functional>
 #include <string_view>
 #include <unordered_map>
-#include <utility>
-#include <vector>
 
 #include "codegen/emitter.h"
 #include "codegen/identifiers.h"
+#include "codegen/path_index.h"
 
 namespace codegen {
 
 namespace {
 
-// Non-empty texts in one table of views, open addressed: nothing is allocated per text.
-class TextSet {
-public:
-    // Room for `count` texts at most.
-    explicit TextSet(std::size_t count) : slots_(std::bit_ceil(count * 2 + 16)) {}
-
-    bool contains(std::string_view text) const { return !slots_[slotOf(text, hashOf(text))].second.empty(); }
-    void insert(std::string_view text) {
-        const std::size_t hash = hashOf(text);
-        slots_[slotOf(text, hash)] = {hash, text};
-    }
-
-private:
-    static std::size_t hashOf(std::string_view text) { return std::hash<std::string_view>{}(text); }
-
-    // The texts of others are compared only when their hashes agree.
-    std::size_t slotOf(std::string_view text, std::size_t hash) const {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t slot = hash & mask;
-        while (!slots_[slot].second.empty() && (slots_[slot].first != hash || slots_[slot].second != text)) {
-            slot = (slot + 1) & mask;
-        }
-        return slot;
-    }
-
-    // Each text with its hash; an empty view marks a free slot.
-    std::vector<std::pair<std::size_t, std::string_view>> slots_;
-};
-
 // Gives every node an identifier that no earlier node has: its name, else its network's name joined
 // to it, else that with a counter that continues where the same base stopped.
 void assignIdentifiers(SceneModel& model) {
-    // The views point into the nodes' identifiers, which stay in place while the nodes do; an
-    // identifier is never empty.
-    TextSet used(model.nodes.size());
+    // The nodes by identifier. The views point into the nodes' identifiers, which stay in place
+    // while the nodes do.
+    PathIndex used;
+    used.reserve(model.nodes.size());
     std::unordered_map<std::string, int> nextCounter;
-    for (ModelNode& node : model.nodes) {
+    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+        ModelNode& node = model.nodes[i];
         node.identifier = makeIdentifier(node.name);
-        if (!used.contains(node.identifier)) {
-            used.insert(node.identifier);
+        if (used.find(node.identifier) == used.end()) {
+            used[node.identifier] = i;
             continue;
         }
         const std::string base = makeIdentifier(pathTail(node.parent) + "_" + node.name);
         std::string candidate = base;
-        if (used.contains(candidate)) {
+        if (used.find(candidate) != used.end()) {
             int& k = nextCounter.try_emplace(base, 2).first->second;
             do {
                 candidate = base + "_" + std::to_string(k++);
-            } while (used.contains(candidate));
+            } while (used.find(candidate) != used.end());
         }
         node.identifier = std::move(candidate);
-        used.insert(node.identifier);
+        used[node.identifier] = i;
     }
 }
 
