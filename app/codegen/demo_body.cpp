@@ -32,11 +32,17 @@ std::string_view parentOf(const std::string& path) {
 // Objects in model order, each followed by the nodes below it in model order; a node comes once.
 std::vector<const ModelNode*> emissionList(const SceneModel& model) {
     std::unordered_map<std::string_view, std::vector<const ModelNode*>> below;
-    // Consecutive nodes mostly lie below the same object.
+    // Consecutive nodes mostly lie below the same object. Nodes of one network lie below one object:
+    // a node of the last node's network is listed without reading its path.
     std::string_view lastObject;
+    std::size_t lastNetwork = noNode;
     std::vector<const ModelNode*>* lastList = nullptr;
     for (const ModelNode& node : model.nodes) {
         if (node.parent != "/obj") {
+            if (node.network != noNode && node.network == lastNetwork) {
+                lastList->push_back(&node);
+                continue;
+            }
             const std::string_view object = objectPathOf(node.path);
             if (object.empty()) {
                 continue;
@@ -45,6 +51,7 @@ std::vector<const ModelNode*> emissionList(const SceneModel& model) {
                 lastObject = object;
                 lastList = &below[object];
             }
+            lastNetwork = node.network;
             lastList->push_back(&node);
         }
     }
