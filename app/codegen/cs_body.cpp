@@ -89,19 +89,18 @@ void CsEmitter::writeBody(std::ostream& out, const std::string& indent) {
 
     // Nodes whose declaration has been written: only their variables may be named.
     std::vector<char> declared(scene.nodes.size(), 0);
-    NodeLookup networks(scene);
-    const auto declaredVariable = [&](const std::string& path) -> const std::string* {
+    const auto networkVariable = [&](const ModelNode& node) -> const std::string* {
         static const std::string root = "obj";
-        if (path == "/obj") {
+        if (node.parent == "/obj") {
             return &root;
         }
-        const std::size_t found = networks.find(path);
-        return found != ConnectionSource::npos && declared[found] ? &scene.nodes[found].identifier : nullptr;
+        return node.network != noNode && declared[node.network] ? &scene.nodes[node.network].identifier
+                                                                : nullptr;
     };
 
     for (std::size_t n = 0; n < scene.nodes.size(); ++n) {
         const ModelNode& node = scene.nodes[n];
-        const std::string* network = declaredVariable(node.parent);
+        const std::string* network = networkVariable(node);
         if (!network) {
             continue;
         }
@@ -143,7 +142,10 @@ void CsEmitter::writeBody(std::ostream& out, const std::string& indent) {
         const ModelNode& node = scene.nodes[n];
         std::string line;
         for (const ModelInput& input : node.inputs) {
-            const ConnectionSource source = findConnectionSource(*this, input.from, n - 1);
+            const bool known = input.source != noNode && !scene.nodes[input.source].identifier.empty();
+            const ConnectionSource source =
+                known ? ConnectionSource{&scene.nodes[input.source].identifier, input.source, 0}
+                      : findConnectionSource(*this, input.from, n - 1);
             if (!source.variable || (source.node != ConnectionSource::npos && !declared[source.node])) {
                 continue;
             }

@@ -1,6 +1,5 @@
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "codegen/c_numbers.h"
 #include "codegen/emitter.h"
@@ -33,11 +32,17 @@ std::string_view parentOf(const std::string& path) {
 // Objects in model order, each followed by the nodes below it in model order; a node comes once.
 std::vector<const ModelNode*> emissionList(const SceneModel& model) {
     std::unordered_map<std::string_view, std::vector<const ModelNode*>> below;
-    // Consecutive nodes mostly lie below the same object.
+    // Consecutive nodes mostly lie below the same object. Nodes of one network lie below one object:
+    // a node of the last node's network is listed without reading its path.
     std::string_view lastObject;
+    std::size_t lastNetwork = noNode;
     std::vector<const ModelNode*>* lastList = nullptr;
     for (const ModelNode& node : model.nodes) {
         if (node.parent != "/obj") {
+            if (node.network != noNode && node.network == lastNetwork) {
+                lastList->push_back(&node);
+                continue;
+            }
             const std::string_view object = objectPathOf(node.path);
             if (object.empty()) {
                 continue;
@@ -46,6 +51,7 @@ std::vector<const ModelNode*> emissionList(const SceneModel& model) {
                 lastObject = object;
                 lastList = &below[object];
             }
+            lastNetwork = node.network;
             lastList->push_back(&node);
         }
     }
@@ -65,34 +71,33 @@ std::vector<const ModelNode*> emissionList(const SceneModel& model) {
     return list;
 }
 
-// Paths whose node the generated code names: networks, connected nodes and their sources'
-// networks, and animated nodes. The views point into the model.
-std::unordered_set<std::string_view> declaredPaths(const SceneModel& model) {
-    std::unordered_set<std::string_view> declared;
-    declared.reserve(model.nodes.size() * 2);
-    // Consecutive nodes mostly share their network: a path just inserted is not looked up again.
-    std::string_view lastNetwork;
-    const auto insertNetwork = [&](std::string_view path) {
-        if (declared.empty() || path != lastNetwork) {
-            declared.insert(path);
-            lastNetwork = path;
+// Marks, by the index that `nodeIndex` gives for a path, the nodes the generated code names:
+// networks, connected nodes and their sources' networks, and animated nodes.
+std::vector<char> declaredNodes(const SceneModel& model) {
+    std::vector<char> declared(model.nodes.size(), 0);
+    const bool unique = model.nodeIndex.size() == model.nodes.size();
+    const auto indexOf = [&](std::string_view path) {
+        const auto found = model.nodeIndex.find(path);
+        return found == model.nodeIndex.end() ? noNode : found->second;
+    };
+    const auto mark = [&](std::size_t index) {
+        if (index != noNode) {
+            declared[index] = 1;
         }
     };
-    for (const ModelNode& node : model.nodes) {
-        insertNetwork(node.parent);
+    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+        const ModelNode& node = model.nodes[i];
+        const std::size_t self = unique ? i : indexOf(node.path);
+        mark(node.network);
         if (!node.inputs.empty()) {
-            declared.insert(node.path);
+            mark(self);
         }
         for (const ModelInput& input : node.inputs) {
-            declared.insert(input.from);
-            insertNetwork(parentOf(input.from));
+            mark(input.source);
+            mark(input.source != noNode ? model.nodes[input.source].network : indexOf(parentOf(input.from)));
         }
-        for (const ModelParm& parm : node.parms) {
-            for (const ModelValue& value : parm.values) {
-                if (value.kind == ModelValue::Expression || value.kind == ModelValue::Keys) {
-                    declared.insert(node.path);
-                }
-            }
+        if (node.animated) {
+            mark(self);
         }
     }
     return declared;
@@ -147,22 +152,68 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
         out << indent << "b.time(" << scene.time << ")" << end << "\n";
     }
 
-    const std::unordered_set<std::string_view> declared = declaredPaths(scene);
+    const std::vector<char> declared = declaredNodes(scene);
+    const bool unique = scene.nodeIndex.size() == scene.nodes.size();
     const std::vector<const ModelNode*> emission = emissionList(scene);
     // Nodes whose declaration has been written: only their variables may be named.
     std::vector<char> written(scene.nodes.size(), 0);
-    NodeLookup networks(scene);
-    const auto writtenVariable = [&](const std::string& path) -> const std::string* {
-        const std::size_t found = networks.find(path);
-        return found != ConnectionSource::npos && written[found] ? &scene.nodes[found].identifier : nullptr;
+    const auto isDeclared = [&](const ModelNode* node) {
+        const std::size_t index =
+            unique ? std::size_t(node - scene.nodes.data()) : scene.nodeIndex.at(node->path);
+        return declared[index] != 0;
     };
     const auto isWritten = [&](const ModelNode* node) {
         return written[std::size_t(node - scene.nodes.data())] != 0;
     };
 
+    // The keyframe and expression sections come after the connections; they are written along
+    // with the nodes, which are then read once.
+    std::ostringstream keyframes = reservedStream(0);
+    std::ostringstream expressions = reservedStream(0);
+    const auto writeKeyframes = [&](const ModelNode& node) {
+        std::vector<std::string> calls;
+        for (const ModelParm& parm : node.parms) {
+            for (std::size_t c = 0; c < parm.values.size(); ++c) {
+                if (parm.values[c].kind != ModelValue::Keys) {
+                    continue;
+                }
+                std::string head = ".keys(" + stringLiteral(parm.name, language) + ", ";
+                if (c != 0) {
+                    head += std::to_string(c) + ", ";
+                }
+                calls.push_back(keyListText(*this, head, cpp ? "{" : "[", parm.values[c].keys,
+                                            cpp ? "})" : "])", indent));
+            }
+        }
+        if (calls.empty()) {
+            return;
+        }
+        if (keyframes.tellp() == 0) {
+            keyframes << "\n" << indent << "// Keyframes (zvSetAnimCurveEx)\n";
+        }
+        writeChainedStatement(*this, keyframes, indent + node.identifier, calls, indent);
+    };
+    const auto writeExpressions = [&](const ModelNode& node) {
+        std::vector<std::string> calls;
+        for (const ModelParm& parm : node.parms) {
+            std::string call = expressionCall(*this, parm);
+            if (!call.empty()) {
+                calls.push_back(std::move(call));
+            }
+        }
+        if (calls.empty()) {
+            return;
+        }
+        if (expressions.tellp() == 0) {
+            expressions << "\n" << indent << "// Expressions: last, they refer to other nodes\n";
+        }
+        writeChainedStatement(*this, expressions, indent + node.identifier, calls, indent);
+    };
     for (const ModelNode* node : emission) {
         const bool object = node->parent == "/obj";
-        const std::string* networkVariable = object ? nullptr : writtenVariable(node->parent);
+        const std::string* networkVariable = object || node->network == noNode || !written[node->network]
+                                                 ? nullptr
+                                                 : &scene.nodes[node->network].identifier;
         if (!object && !networkVariable) {
             continue;
         }
@@ -184,7 +235,7 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
                        stringLiteral(node->name, language) + ")";
         }
         std::string head = indent;
-        if (declared.count(node->path)) {
+        if (isDeclared(node)) {
             head += (cpp ? "Node " : "let ") + node->identifier + " = ";
             written[std::size_t(node - scene.nodes.data())] = 1;
         }
@@ -204,6 +255,10 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
             appendParmCalls(parm, language, calls);
         }
         writeChainedStatement(*this, out, head, calls, indent);
+        if (isWritten(node)) {
+            writeKeyframes(*node);
+            writeExpressions(*node);
+        }
     }
 
     bool section = false;
@@ -214,8 +269,10 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
         std::string line;
         for (const ModelInput& input : node->inputs) {
             // "/obj" has no variable of the scene function.
+            const bool known = input.source != noNode && !scene.nodes[input.source].identifier.empty();
             const ConnectionSource source =
-                findConnectionSource(*this, input.from, std::size_t(node - scene.nodes.data()) - 1);
+                known ? ConnectionSource{&scene.nodes[input.source].identifier, input.source, 0}
+                      : findConnectionSource(*this, input.from, std::size_t(node - scene.nodes.data()) - 1);
             if (!source.variable || source.node == ConnectionSource::npos || !written[source.node]) {
                 continue;
             }
@@ -240,57 +297,7 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
         out << indent << node->identifier << line << end << "\n";
     }
 
-    section = false;
-    for (const ModelNode* node : emission) {
-        if (!isWritten(node)) {
-            continue;
-        }
-        std::vector<std::string> calls;
-        for (const ModelParm& parm : node->parms) {
-            const std::string name = stringLiteral(parm.name, language);
-            for (std::size_t c = 0; c < parm.values.size(); ++c) {
-                if (parm.values[c].kind != ModelValue::Keys) {
-                    continue;
-                }
-                std::string head = ".keys(" + name + ", ";
-                if (c != 0) {
-                    head += std::to_string(c) + ", ";
-                }
-                calls.push_back(keyListText(*this, head, cpp ? "{" : "[", parm.values[c].keys,
-                                            cpp ? "})" : "])", indent));
-            }
-        }
-        if (calls.empty()) {
-            continue;
-        }
-        if (!section) {
-            out << "\n" << indent << "// Keyframes (zvSetAnimCurveEx)\n";
-            section = true;
-        }
-        writeChainedStatement(*this, out, indent + node->identifier, calls, indent);
-    }
-
-    section = false;
-    for (const ModelNode* node : emission) {
-        if (!isWritten(node)) {
-            continue;
-        }
-        std::vector<std::string> calls;
-        for (const ModelParm& parm : node->parms) {
-            std::string call = expressionCall(*this, parm);
-            if (!call.empty()) {
-                calls.push_back(std::move(call));
-            }
-        }
-        if (calls.empty()) {
-            continue;
-        }
-        if (!section) {
-            out << "\n" << indent << "// Expressions: last, they refer to other nodes\n";
-            section = true;
-        }
-        writeChainedStatement(*this, out, indent + node->identifier, calls, indent);
-    }
+    out << keyframes.view() << expressions.view();
 }
 
 }  // namespace codegen

@@ -98,20 +98,26 @@ void JsonReader::skipWhitespace() {
 }
 
 bool JsonReader::parseValue(JsonValue& out, int depth) {
+    // `out` may hold an earlier value: its containers are reused for their capacity.
+    out.kind = JsonValue::Kind::Null;
+    out.boolValue = false;
+    out.text.clear();
     skipWhitespace();
     if (pos_ >= text_.size()) {
         return false;
     }
     const char c = text_[pos_];
-    if (c == '"') {
-        out.kind = JsonValue::Kind::String;
-        return parseString(out.text);
-    }
     if (c == '[' || c == '{') {
         if (depth >= maxDepth) {
             return false;
         }
         return c == '[' ? parseArray(out, depth + 1) : parseObject(out, depth + 1);
+    }
+    out.items.clear();
+    out.members.clear();
+    if (c == '"') {
+        out.kind = JsonValue::Kind::String;
+        return parseString(out.text);
     }
     const std::size_t left = text_.size() - pos_;
     if (left >= 4 && text_.compare(pos_, 4, "true") == 0) {
@@ -144,34 +150,40 @@ bool JsonReader::parseValue(JsonValue& out, int depth) {
 
 bool JsonReader::parseArray(JsonValue& out, int depth, bool handOver) {
     out.kind = JsonValue::Kind::Array;
-    if (!handOver) {
+    out.members.clear();
+    if (!handOver && out.items.empty()) {
         out.items.reserve(4);
     }
     ++pos_;
     skipWhitespace();
+    std::size_t count = 0;
     if (pos_ < text_.size() && text_[pos_] == ']') {
         ++pos_;
+        out.items.clear();
         return true;
     }
+    // Handed-over items are read into one value, in turn.
+    JsonValue handed;
     while (true) {
-        JsonValue item;
+        if (!handOver && count == out.items.size()) {
+            out.items.emplace_back();
+        }
+        JsonValue& item = handOver ? handed : out.items[count];
         if (!parseValue(item, depth)) {
             return false;
         }
         if (handOver) {
             sink_->take(item);
         } else {
-            out.items.push_back(std::move(item));
+            ++count;
         }
         skipWhitespace();
-        if (pos_ >= text_.size()) {
-            return false;
-        }
-        if (text_[pos_] == ',') {
+        if (pos_ < text_.size() && text_[pos_] == ',') {
             ++pos_;
             continue;
         }
-        if (text_[pos_] == ']') {
+        out.items.resize(count);
+        if (pos_ < text_.size() && text_[pos_] == ']') {
             ++pos_;
             return true;
         }
@@ -181,17 +193,26 @@ bool JsonReader::parseArray(JsonValue& out, int depth, bool handOver) {
 
 bool JsonReader::parseObject(JsonValue& out, int depth) {
     out.kind = JsonValue::Kind::Object;
-    out.members.reserve(4);
+    out.items.clear();
+    if (out.members.empty()) {
+        out.members.reserve(4);
+    }
     ++pos_;
     skipWhitespace();
+    std::size_t count = 0;
     if (pos_ < text_.size() && text_[pos_] == '}') {
         ++pos_;
+        out.members.clear();
         return true;
     }
     while (true) {
         skipWhitespace();
-        std::string key;
-        if (!parseString(key)) {
+        if (count == out.members.size()) {
+            out.members.emplace_back();
+        }
+        JsonMember& member = out.members[count++];
+        member.first.clear();
+        if (!parseString(member.first)) {
             return false;
         }
         skipWhitespace();
@@ -199,20 +220,16 @@ bool JsonReader::parseObject(JsonValue& out, int depth) {
             return false;
         }
         ++pos_;
-        JsonValue value;
-        if (!parseMemberValue(key, value, depth)) {
+        if (!parseMemberValue(member.first, member.second, depth)) {
             return false;
         }
-        out.members.push_back({std::move(key), std::move(value)});
         skipWhitespace();
-        if (pos_ >= text_.size()) {
-            return false;
-        }
-        if (text_[pos_] == ',') {
+        if (pos_ < text_.size() && text_[pos_] == ',') {
             ++pos_;
             continue;
         }
-        if (text_[pos_] == '}') {
+        out.members.resize(count);
+        if (pos_ < text_.size() && text_[pos_] == '}') {
             ++pos_;
             return true;
         }

@@ -34,7 +34,8 @@ struct JsonMember {
 };
 
 // The items of one array member of the root object, handed over one at a time as they are read
-// instead of kept in the tree (the member then holds an empty array).
+// instead of kept in the tree (the member then holds an empty array). Every item is read into the
+// same value, which `take` may move from.
 struct JsonItemSink {
     std::string_view key;
     std::function<void(JsonValue&)> take;
@@ -48,12 +49,13 @@ public:
     explicit JsonReader(const std::string& text) : text_(text) {}
 
     // One value from the start, then only whitespace to the end; on failure `errorOffset`
-    // is the byte offset where reading stopped.
+    // is the byte offset where reading stopped and `out` holds what was read up to there.
     // With `sink`, the first `sink->key` member of a root object whose value is an array hands
     // its items to `sink->take`.
     static bool parseDocument(const std::string& text, JsonValue& out, std::size_t& errorOffset,
                               const JsonItemSink* sink = nullptr);
 
+    // Replaces `out` with the next value, keeping the capacity of its containers.
     bool parseValue(JsonValue& out, int depth = 0);
     bool parseString(std::string& out);
     bool parseHex4(std::uint32_t& out);

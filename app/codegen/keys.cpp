@@ -149,16 +149,6 @@ ConnectionSource findConnectionSource(const Emitter& emitter, const std::string&
     return source;
 }
 
-std::size_t NodeLookup::find(const std::string& path) {
-    if (lastPath_ && *lastPath_ == path) {
-        return lastIndex_;
-    }
-    const auto found = model_.nodeIndex.find(path);
-    lastPath_ = &path;
-    lastIndex_ = found == model_.nodeIndex.end() ? ConnectionSource::npos : found->second;
-    return lastIndex_;
-}
-
 bool resolveConnectionSource(const Emitter& emitter, const std::string& from, std::string& variable,
                              int& subnetInput) {
     const ConnectionSource source = findConnectionSource(emitter, from);

@@ -35,20 +35,6 @@ struct ConnectionSource {
 ConnectionSource findConnectionSource(const Emitter& emitter, const std::string& from,
                                       std::size_t hint = ConnectionSource::npos);
 
-// The index of the node at a path (npos for none), trying the previous path first: consecutive
-// nodes mostly share their network. The paths are the model's own strings.
-class NodeLookup {
-public:
-    explicit NodeLookup(const SceneModel& model) : model_(model) {}
-
-    std::size_t find(const std::string& path);
-
-private:
-    const SceneModel& model_;
-    const std::string* lastPath_ = nullptr;
-    std::size_t lastIndex_ = ConnectionSource::npos;
-};
-
 // The variable that names a connection's source, or a subnetwork (`subnetInput` 1 to 9) whose
 // input it is; false when the source has no name in the generated code.
 bool resolveConnectionSource(const Emitter& emitter, const std::string& from, std::string& variable,

@@ -2,10 +2,10 @@
 
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "codegen/emitter.h"
 #include "codegen/identifiers.h"
+#include "codegen/path_index.h"
 
 namespace codegen {
 
@@ -14,25 +14,28 @@ namespace {
 // Gives every node an identifier that no earlier node has: its name, else its network's name joined
 // to it, else that with a counter that continues where the same base stopped.
 void assignIdentifiers(SceneModel& model) {
-    // The views point into the nodes' identifiers, which stay in place while the nodes do.
-    std::unordered_set<std::string_view> used;
+    // The nodes by identifier. The views point into the nodes' identifiers, which stay in place
+    // while the nodes do.
+    PathIndex used;
+    used.reserve(model.nodes.size());
     std::unordered_map<std::string, int> nextCounter;
-    used.reserve(model.nodes.size() * 2);
-    for (ModelNode& node : model.nodes) {
+    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
+        ModelNode& node = model.nodes[i];
         node.identifier = makeIdentifier(node.name);
-        if (used.insert(node.identifier).second) {
+        if (used.find(node.identifier) == used.end()) {
+            used[node.identifier] = i;
             continue;
         }
         const std::string base = makeIdentifier(pathTail(node.parent) + "_" + node.name);
         std::string candidate = base;
-        if (used.count(candidate)) {
+        if (used.find(candidate) != used.end()) {
             int& k = nextCounter.try_emplace(base, 2).first->second;
             do {
                 candidate = base + "_" + std::to_string(k++);
-            } while (used.count(candidate));
+            } while (used.find(candidate) != used.end());
         }
         node.identifier = std::move(candidate);
-        used.insert(node.identifier);
+        used[node.identifier] = i;
     }
 }
 

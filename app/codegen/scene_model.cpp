@@ -63,9 +63,13 @@ void readParms(const JsonValue& parms, ModelNode& node, std::vector<std::string>
         }
         if (parm.values.empty()) {
             warnings.push_back(node.path + ": the value of " + name + " is not understood \u2014 skipped");
-        } else {
-            node.parms.push_back(std::move(parm));
+            continue;
         }
+        for (const ModelValue& component : parm.values) {
+            node.animated = node.animated || component.kind == ModelValue::Expression ||
+                            component.kind == ModelValue::Keys;
+        }
+        node.parms.push_back(std::move(parm));
     }
 }
 
@@ -137,12 +141,13 @@ ModelSpare readSpare(const JsonValue& item) {
     return spare;
 }
 
-void readNode(JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
+// Adds the node of a document item to the model; false when the item is no node.
+bool readNode(JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
     ModelNode node;
     node.path = takeString(item, "path");
     node.type = takeString(item, "type");
     if (node.path.empty() || node.type.empty() || node.path == "/obj") {
-        return;
+        return false;
     }
     node.parent = parentPath(node.path);
     node.name = pathTail(node.path);
@@ -184,6 +189,69 @@ void readNode(JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
             node.path + ": the pre-transform of an object is not set through the API \u2014 skipped");
     }
     model.nodes.push_back(std::move(node));
+    return true;
+}
+
+// The node that the index gives for `path`, noNode for none.
+std::size_t indexedNode(const SceneModel& model, std::string_view path) {
+    const auto found = model.nodeIndex.find(path);
+    return found == model.nodeIndex.end() ? noNode : found->second;
+}
+
+// Indexes the node just read and finds its network and sources among the nodes read so far, while
+// the node is fresh in the cache; counts in `unresolved` what is not found. With every path once so
+// far, the network is mostly the node before or one of its networks, found without a lookup. The
+// views of the index are taken anew when the nodes have moved.
+void indexLastNode(SceneModel& model, const ModelNode* before, std::size_t& unresolved) {
+    constexpr int nearbyNetworks = 4;
+    const std::size_t last = model.nodes.size() - 1;
+    if (model.nodes.data() != before) {
+        model.nodeIndex.clear();
+        for (std::size_t i = 0; i < last; ++i) {
+            model.nodeIndex[model.nodes[i].path] = i;
+        }
+    }
+    ModelNode& node = model.nodes[last];
+    const bool unique = model.nodeIndex.size() == last;
+    model.nodeIndex[node.path] = last;
+    for (ModelInput& input : node.inputs) {
+        // A chain's source is mostly the node before.
+        const bool previous = unique && last > 0 && model.nodes[last - 1].path == input.from;
+        input.source = previous ? last - 1 : indexedNode(model, input.from);
+        unresolved += input.source == noNode ? 1 : 0;
+    }
+    if (node.parent == "/obj") {
+        return;
+    }
+    std::size_t candidate = unique ? last - 1 : noNode;
+    for (int step = 0; step < nearbyNetworks && candidate < last; ++step) {
+        if (model.nodes[candidate].path == node.parent) {
+            node.network = candidate;
+            return;
+        }
+        candidate = model.nodes[candidate].network;
+    }
+    node.network = indexedNode(model, node.parent);
+    unresolved += node.network == noNode ? 1 : 0;
+}
+
+// Settles networks and sources once every node is indexed: those read after the nodes that name
+// them, and all of them when a path came twice (it names its last node).
+void settleNodeReferences(SceneModel& model, std::size_t unresolved) {
+    const bool unique = model.nodeIndex.size() == model.nodes.size();
+    if (unique && unresolved == 0) {
+        return;
+    }
+    for (ModelNode& node : model.nodes) {
+        if ((!unique || node.network == noNode) && node.parent != "/obj") {
+            node.network = indexedNode(model, node.parent);
+        }
+        for (ModelInput& input : node.inputs) {
+            if (!unique || input.source == noNode) {
+                input.source = indexedNode(model, input.from);
+            }
+        }
+    }
 }
 
 std::size_t countOf(std::string_view text, std::string_view word) {
@@ -196,11 +264,18 @@ std::size_t countOf(std::string_view text, std::string_view word) {
 }
 
 void addRenderFlagNote(SceneModel& model) {
-    std::unordered_set<std::string_view> networks;
-    networks.reserve(model.nodes.size());
+    // Networks in the document by their node, others by their path.
+    std::vector<char> seen(model.nodes.size(), 0);
+    std::unordered_set<std::string_view> others;
     std::vector<const std::string*> listed;
     for (const ModelNode& node : model.nodes) {
-        const bool first = node.parent != "/obj" && networks.insert(node.parent).second;
+        bool first = false;
+        if (node.network != noNode) {
+            first = !seen[node.network];
+            seen[node.network] = 1;
+        } else if (node.parent != "/obj") {
+            first = others.insert(node.parent).second;
+        }
         if (node.render == 1 && !first) {
             listed.push_back(&node.path);
         }
@@ -236,8 +311,13 @@ bool readSceneModel(const std::string& document, SceneModel& model, std::string&
     std::size_t defaultBudget = document.size();
     // Room for a node at every "path" key, within what a document of this size can hold.
     model.nodes.reserve(std::min(countOf(document, "\"path\""), document.size() / 32));
+    model.nodeIndex.reserve(model.nodes.capacity());
+    std::size_t unresolved = 0;
     const JsonItemSink sink{"nodes", [&](JsonValue& item) {
-                                readNode(item, model, defaultBudget);
+                                const ModelNode* before = model.nodes.data();
+                                if (readNode(item, model, defaultBudget)) {
+                                    indexLastNode(model, before, unresolved);
+                                }
                             }};
     JsonValue root;
     std::size_t offset = 0;
@@ -263,11 +343,7 @@ bool readSceneModel(const std::string& document, SceneModel& model, std::string&
         error = "No nodes in the graph.";
         return false;
     }
-    // A path that comes more than once names its last node.
-    model.nodeIndex.reserve(model.nodes.size());
-    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
-        model.nodeIndex[model.nodes[i].path] = i;
-    }
+    settleNodeReferences(model, unresolved);
     addRenderFlagNote(model);
     return true;
 }

@@ -4,19 +4,24 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "codegen/geometry_model.h"
 #include "codegen/parm_values.h"
+#include "codegen/path_index.h"
 
 namespace codegen {
+
+// The index of no node.
+inline constexpr std::size_t noNode = std::size_t(-1);
 
 struct ModelInput {
     int input = 0;
     std::string from;
     int output = 0;
+    // The node that `nodeIndex` gives for `from`; noNode when it gives none.
+    std::size_t source = noNode;
 };
 
 struct ModelSpare {
@@ -56,6 +61,11 @@ struct ModelNode {
     bool isInput = false;
     std::unique_ptr<ModelGeometry> geometry;
     std::vector<ModelSpare> spares;
+    // The node that `nodeIndex` gives for `parent`; noNode for "/obj" and for a network not in the
+    // document.
+    std::size_t network = noNode;
+    // Some parameter component holds an expression or keys.
+    bool animated = false;
 };
 
 struct SceneModel {
@@ -65,7 +75,8 @@ struct SceneModel {
     std::string time = "0";
     std::vector<ModelNode> nodes;
     std::vector<std::string> warnings;
-    std::unordered_map<std::string, std::size_t> nodeIndex;
+    // The views point into the nodes' paths.
+    PathIndex nodeIndex;
     bool hasSpares = false;
     bool hasGeometry = false;
     bool hasInputNodes = false;

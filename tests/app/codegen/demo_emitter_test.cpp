@@ -191,5 +191,48 @@ TEST(DemoBody, NothingNamesAVariableBeforeItsDeclaration) {
     }
 }
 
+TEST(DemoBody, NodesFollowTheirObjectAndSectionsKeepThatOrder) {
+    const std::string keys = "{\"keys\": [{\"t\": 0, \"v\": 1}]}";
+    const std::string document =
+        "{\"format\": \"zorvan.graph\", \"nodes\": ["
+        "{\"path\": \"/obj/geo1\", \"type\": \"geo\"},"
+        "{\"path\": \"/obj/geo2\", \"type\": \"geo\"},"
+        "{\"path\": \"/obj/geo1/a\", \"type\": \"box\", \"parms\": {\"t\": " +
+        keys +
+        "}},"
+        "{\"path\": \"/obj/geo2/b\", \"type\": \"box\", \"parms\": {\"r\": {\"expr\": \"$T\"}}},"
+        "{\"path\": \"/obj/geo1/c\", \"type\": \"xform\", \"inputs\": [{\"from\": \"/obj/geo1/a\"}], "
+        "\"parms\": {\"s\": " +
+        keys +
+        "}},"
+        "{\"path\": \"/obj/geo2/c\", \"type\": \"xform\", \"inputs\": [{\"from\": \"/obj/geo2/b\"}], "
+        "\"parms\": {\"r\": {\"expr\": \"$F\"}}}]}";
+    const SceneCodeResult result = generateSceneCode(document, Language::Cpp, "order");
+    ASSERT_TRUE(result.ok);
+    const char* inOrder[] = {
+        "b.object(\"geo1\")",
+        "b.sop(geo1, \"box\", \"a\")",
+        "b.sop(geo1, \"xform\", \"c\")",
+        "b.object(\"geo2\")",
+        "b.sop(geo2, \"box\", \"b\")",
+        "b.sop(geo2, \"xform\", \"c\")",
+        "// Connections",
+        "    c.input(0, a);",
+        "    geo2_c.input(0, b_);",
+        "// Keyframes",
+        "    a.keys(",
+        "    c.keys(",
+        "// Expressions",
+        "    b_.expr(",
+        "    geo2_c.expr(",
+    };
+    std::size_t at = 0;
+    for (const char* text : inOrder) {
+        const std::size_t found = result.code.find(text, at);
+        ASSERT_NE(found, std::string::npos) << text << "\n" << result.code;
+        at = found;
+    }
+}
+
 }  // namespace
 }  // namespace codegen

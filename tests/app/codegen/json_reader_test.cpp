@@ -102,6 +102,89 @@ TEST(JsonReader, SinkTakesTheItemsOfTheFirstRootMember) {
     }
 }
 
+// The value as compact text, with kinds and numbers' characters kept apart; parts a value of its
+// kind should not have are shown too.
+std::string dump(const JsonValue& value) {
+    const bool stale = (value.kind != Kind::Array && !value.items.empty()) ||
+                       (value.kind != Kind::Object && !value.members.empty()) ||
+                       (value.kind != Kind::Number && value.kind != Kind::String && !value.text.empty()) ||
+                       (value.kind != Kind::Bool && value.boolValue);
+    if (stale) {
+        return "stale";
+    }
+    switch (value.kind) {
+        case Kind::Null:
+            return "null";
+        case Kind::Bool:
+            return value.boolValue ? "true" : "false";
+        case Kind::Number:
+            return "#" + value.text;
+        case Kind::String:
+            return "'" + value.text + "'";
+        case Kind::Array: {
+            std::string out = "[";
+            for (const JsonValue& item : value.items) {
+                out += dump(item) + ",";
+            }
+            return out + "]";
+        }
+        case Kind::Object: {
+            std::string out = "{";
+            for (const JsonMember& member : value.members) {
+                out += member.first + ":" + dump(member.second) + ",";
+            }
+            return out + "}";
+        }
+    }
+    return "?";
+}
+
+TEST(JsonReader, ReusedValuesReadLikeFreshOnes) {
+    const std::vector<std::string> texts = {
+        "{\"path\": \"/obj/a\", \"parms\": {\"t\": [1, 2, 3], \"r\": {\"expr\": \"$T\"}}, \"x\": true}",
+        "{\"path\": \"/obj/b\"}",
+        "{\"parms\": [], \"inputs\": [{\"from\": \"/obj/a\"}, {\"input\": 1}], \"a\": {}, \"b\": null}",
+        "[[1, [2, [3]]], {}, \"s\", false]",
+        "[]",
+        "{}",
+        "2.50",
+        "\"text\"",
+        "null",
+        "[{\"a\": 1}, [4], 5]",
+    };
+    for (const std::string& before : texts) {
+        for (const std::string& text : texts) {
+            JsonValue fresh;
+            JsonValue reused;
+            std::size_t offset = 0;
+            ASSERT_TRUE(JsonReader::parseDocument(text, fresh, offset));
+            ASSERT_TRUE(JsonReader::parseDocument(before, reused, offset));
+            ASSERT_TRUE(JsonReader::parseDocument(text, reused, offset));
+            EXPECT_EQ(dump(reused), dump(fresh)) << before << " then " << text;
+        }
+    }
+    // Handed-over items of changing shapes arrive as they are written.
+    std::string nodes;
+    std::vector<std::string> expected;
+    for (int round = 0; round < 2; ++round) {
+        for (const std::string& text : texts) {
+            JsonValue fresh;
+            std::size_t offset = 0;
+            ASSERT_TRUE(JsonReader::parseDocument(text, fresh, offset));
+            nodes += (nodes.empty() ? "" : ", ") + text;
+            expected.push_back(dump(fresh));
+        }
+    }
+    std::vector<std::string> taken;
+    const JsonItemSink sink{"nodes", [&](JsonValue& item) {
+                                taken.push_back(dump(item));
+                            }};
+    JsonValue root;
+    std::size_t offset = 0;
+    ASSERT_TRUE(JsonReader::parseDocument("{\"nodes\": [" + nodes + "]}", root, offset, &sink));
+    EXPECT_EQ(taken, expected);
+}
+
 TEST(JsonReader, StringEscapes) {
     const std::pair<const char*, std::string> cases[] = {
         {"\"\\u00e9\"", "\xC3\xA9"},

@@ -173,29 +173,6 @@ TEST(FindConnectionSource, NamesTheNodeWhoseDeclarationItNeeds) {
     }
 }
 
-TEST(NodeLookup, RepeatedAndChangingPaths) {
-    SceneModel model;
-    model.nodes.resize(2);
-    model.nodeIndex["/obj/geo1"] = 0;
-    model.nodeIndex["/obj/geo1/subnet1"] = 1;
-    const std::string geo = "/obj/geo1", subnet = "/obj/geo1/subnet1", other = "/obj/geo2",
-                      geoAgain = "/obj/geo1";
-    NodeLookup lookup(model);
-    const std::pair<const std::string*, std::size_t> cases[] = {
-        {&geo, 0},
-        {&geo, 0},
-        {&subnet, 1},
-        {&other, ConnectionSource::npos},
-        {&other, ConnectionSource::npos},
-        {&geoAgain, 0},
-        {&subnet, 1},
-        {&geo, 0},
-    };
-    for (const auto& [path, index] : cases) {
-        EXPECT_EQ(lookup.find(*path), index) << *path;
-    }
-}
-
 TEST(FindConnectionSource, HintGivesWhatTheIndexGives) {
     SceneModel model;
     model.nodes.resize(3);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "codegen/scene_model.h"
 
@@ -86,6 +87,93 @@ TEST(ReadSceneModel, NodeRules) {
         "/obj/geo1/xf: the value of e is not understood \u2014 skipped",
     };
     EXPECT_EQ(model.warnings, warnings);
+}
+
+TEST(ReadSceneModel, NetworksResolveToTheIndexedNode) {
+    const auto node = [](const std::string& path) {
+        return "{\"path\": \"" + path + "\", \"type\": \"t\"}";
+    };
+    const struct {
+        std::vector<std::string> paths;
+        std::vector<std::size_t> networks;
+    } cases[] = {
+        // Networks right before, further up the chain and far back.
+        {{"/obj/g", "/obj/g/s", "/obj/g/s/b", "/obj/g/x", "/obj/h", "/obj/g/y"},
+         {noNode, 0, 1, 0, noNode, 0}},
+        {{"/obj/g", "/obj/g/a", "/obj/g/a/b", "/obj/g/a/b/c", "/obj/g/a/b/c/d", "/obj/g/a/b/c/d/e",
+          "/obj/g/f"},
+         {noNode, 0, 1, 2, 3, 4, 0}},
+        // A network after its nodes, one not in the document, and the root.
+        {{"/obj/g/a", "/obj/g", "/obj/k/b", "/obj/c", "d"}, {1, noNode, noNode, noNode, noNode}},
+        // A path twice: its last node is the network of every child.
+        {{"/obj/g", "/obj/g/a", "/obj/g", "/obj/g/b"}, {noNode, 2, noNode, 2}},
+    };
+    for (const auto& c : cases) {
+        std::string nodes;
+        for (const std::string& path : c.paths) {
+            nodes += (nodes.empty() ? "" : ",") + node(path);
+        }
+        SceneModel model;
+        std::string error;
+        ASSERT_TRUE(readSceneModel(graph(nodes), model, error)) << nodes;
+        ASSERT_EQ(model.nodes.size(), c.networks.size()) << nodes;
+        for (std::size_t i = 0; i < c.networks.size(); ++i) {
+            EXPECT_EQ(model.nodes[i].network, c.networks[i]) << nodes << " " << c.paths[i];
+        }
+    }
+}
+
+TEST(ReadSceneModel, InputSourcesAndAnimationAreNoted) {
+    SceneModel model;
+    std::string error;
+    ASSERT_TRUE(readSceneModel(
+        graph("{\"path\": \"/obj/g/a\", \"type\": \"t\", \"parms\": {\"p\": [1, {\"expr\": \"$T\"}]}},"
+              "{\"path\": \"/obj/g/b\", \"type\": \"t\", \"inputs\": [{\"from\": \"/obj/g/a\"}, {\"from\": "
+              "\"/obj/g/d\"}, {\"from\": \"/obj/g/x\"}, {\"from\": \"/obj\"}]},"
+              "{\"path\": \"/obj/g/c\", \"type\": \"t\", \"inputs\": [{\"from\": \"/obj/g/a\"}], \"parms\": "
+              "{\"q\": {\"keys\": [{\"t\": 0, \"v\": 1}]}, \"r\": 2}},"
+              "{\"path\": \"/obj/g/d\", \"type\": \"t\", \"parms\": {\"s\": \"x\", \"u\": {\"expr\": 3}}}"),
+        model, error));
+    ASSERT_EQ(model.nodes.size(), 4u);
+    std::vector<std::size_t> sources;
+    for (const ModelNode& node : model.nodes) {
+        for (const ModelInput& input : node.inputs) {
+            sources.push_back(input.source);
+        }
+    }
+    // The node before, one read later, none, the root; a node further back.
+    EXPECT_EQ(sources, (std::vector<std::size_t>{0, 3, noNode, noNode, 0}));
+    const bool animated[] = {true, false, true, false};
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(model.nodes[i].animated, animated[i]) << i;
+    }
+    // A source whose path comes again names the last node of that path.
+    model = SceneModel();
+    ASSERT_TRUE(
+        readSceneModel(graph("{\"path\": \"/obj/a\", \"type\": \"t\"},"
+                             "{\"path\": \"/obj/b\", \"type\": \"t\", \"inputs\": [{\"from\": \"/obj/a\"}]},"
+                             "{\"path\": \"/obj/a\", \"type\": \"t\"}"),
+                       model, error));
+    ASSERT_EQ(model.nodes.size(), 3u);
+    EXPECT_EQ(model.nodes[1].inputs[0].source, 2u);
+}
+
+TEST(ReadSceneModel, IndexHoldsAfterTheNodesGrow) {
+    // Items shorter than the room reserved per node make the node list grow while it is read.
+    std::string nodes = "{\"path\": \"g\", \"type\": \"t\"}";
+    constexpr std::size_t count = 300;
+    for (std::size_t i = 1; i < count; ++i) {
+        nodes += ",{\"path\": \"g/" + std::to_string(i) + "\", \"type\": \"t\"}";
+    }
+    SceneModel model;
+    std::string error;
+    ASSERT_TRUE(readSceneModel(graph(nodes), model, error));
+    ASSERT_EQ(model.nodes.size(), count);
+    ASSERT_EQ(model.nodeIndex.size(), count);
+    for (std::size_t i = 1; i < count; ++i) {
+        EXPECT_EQ(model.nodeIndex.at("g/" + std::to_string(i)), i);
+        EXPECT_EQ(model.nodes[i].network, 0u) << i;
+    }
 }
 
 TEST(ReadSceneModel, RenderFlagNote) {
