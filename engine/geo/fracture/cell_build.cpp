@@ -262,6 +262,22 @@ void makeInitialPoints(const CellInputs& in, CellScratch& s, CellPiece& piece) {
     clearSlots(s);
 }
 
+// Compacts the piece once most of its vertices are out of use, so that
+// later planes measure fewer points; the order of what remains is kept.
+void compactWhenSparse(CellPiece& work, CellScratch& s) {
+    size_t used = 0;
+    for (const PiecePrimitive& prim : work.primitives) {
+        used += static_cast<size_t>(prim.vertexCount);
+    }
+    if (2 * used >= work.vertices.size()) {
+        return;
+    }
+    compactPiece(work, s.cut.keptIndex, s.cut.compacted);
+    work.points.swap(s.cut.compacted.points);
+    work.vertices.swap(s.cut.compacted.vertices);
+    work.primitives.swap(s.cut.compacted.primitives);
+}
+
 }  // namespace
 
 void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, const CellInputs& in,
@@ -284,6 +300,7 @@ void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, cons
                 work.clear();
                 break;
             }
+            compactWhenSparse(work, s);
         }
     }
     compactPiece(work, s.cut.keptIndex, piece);

@@ -259,9 +259,11 @@ bool planeCutsSomething(const CellPiece& piece, const PieceCutScratch& s) {
 bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceCutScratch& s) {
     const size_t pointCount = piece.points.size();
     s.dist.resize(pointCount);
+    s.onPlane.resize(pointCount);
     for (size_t i = 0; i < pointCount; ++i) {
         const double d = signedDistance(plane, piece.points[i].position);
         s.dist[i] = std::fabs(d) <= tol ? 0.0 : d;
+        s.onPlane[i] = s.dist[i] == 0 ? 1 : 0;
     }
     if (!planeCutsSomething(piece, s)) {
         return false;
@@ -299,11 +301,7 @@ bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceC
         int32_t& point = piece.vertices[v].point;
         point = point >= 0 ? point : static_cast<int32_t>(pointCount) + ~point;
     }
-    s.onPlane.resize(pointCount + s.newPoints.size());
-    for (size_t i = 0; i < pointCount; ++i) {
-        s.onPlane[i] = s.dist[i] == 0 ? 1 : 0;
-    }
-    std::fill(s.onPlane.begin() + static_cast<std::ptrdiff_t>(pointCount), s.onPlane.end(), uint8_t{1});
+    s.onPlane.resize(pointCount + s.newPoints.size(), 1);
     piece.points.insert(piece.points.end(), s.newPoints.begin(), s.newPoints.end());
     piece.primitives.swap(s.nextPrimitives);
     return true;
