@@ -239,19 +239,31 @@ private:
     PieceCutScratch& s_;
 };
 
-bool planeCutsSomething(const CellPiece& piece, const PieceCutScratch& s) {
-    for (const PiecePrimitive& prim : piece.primitives) {
+enum Side : uint8_t { kWhole, kInside, kOnPlane, kBeyond, kAcross };
+
+// Each primitive's side of the plane; true when some cuttable primitive has
+// a vertex beyond it.
+bool classifyPrimitives(const CellPiece& piece, PieceCutScratch& s) {
+    s.sides.resize(piece.primitives.size());
+    bool beyond = false;
+    for (size_t k = 0; k < piece.primitives.size(); ++k) {
+        const PiecePrimitive& prim = piece.primitives[k];
         if (prim.whole) {
+            s.sides[k] = kWhole;
             continue;
         }
+        int32_t inside = 0;
+        int32_t outside = 0;
         for (int32_t i = 0; i < prim.vertexCount; ++i) {
-            if (s.dist[static_cast<size_t>(piece.vertices[static_cast<size_t>(prim.firstVertex + i)].point)] >
-                0) {
-                return true;
-            }
+            const double d =
+                s.dist[static_cast<size_t>(piece.vertices[static_cast<size_t>(prim.firstVertex + i)].point)];
+            inside += d < 0 ? 1 : 0;
+            outside += d > 0 ? 1 : 0;
         }
+        beyond = beyond || outside > 0;
+        s.sides[k] = outside == 0 ? (inside > 0 ? kInside : kOnPlane) : (inside > 0 ? kAcross : kBeyond);
     }
-    return false;
+    return beyond;
 }
 
 }  // namespace
@@ -265,7 +277,7 @@ bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceC
         s.dist[i] = std::fabs(d) <= tol ? 0.0 : d;
         s.onPlane[i] = s.dist[i] == 0 ? 1 : 0;
     }
-    if (!planeCutsSomething(piece, s)) {
+    if (!classifyPrimitives(piece, s)) {
         return false;
     }
     s.newPoints.clear();
@@ -273,27 +285,17 @@ bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceC
     s.nextPrimitives.clear();
     const size_t appendedFrom = piece.vertices.size();
     PolygonClipper clipper(piece, plane, s);
-    for (const PiecePrimitive& prim : piece.primitives) {
-        if (prim.whole) {
+    for (size_t k = 0; k < piece.primitives.size(); ++k) {
+        const PiecePrimitive& prim = piece.primitives[k];
+        const Side side = static_cast<Side>(s.sides[k]);
+        if (side == kWhole || side == kInside) {
             s.nextPrimitives.push_back(prim);
-            continue;
-        }
-        int32_t inside = 0;
-        int32_t outside = 0;
-        for (int32_t i = 0; i < prim.vertexCount; ++i) {
-            const double d =
-                s.dist[static_cast<size_t>(piece.vertices[static_cast<size_t>(prim.firstVertex + i)].point)];
-            inside += d < 0 ? 1 : 0;
-            outside += d > 0 ? 1 : 0;
-        }
-        if (outside == 0 && inside > 0) {
-            s.nextPrimitives.push_back(prim);
-        } else if (outside == 0) {
+        } else if (side == kOnPlane) {
             const Vec N = newellNormal(piece, prim);
             if (N[0] * plane.normal[0] + N[1] * plane.normal[1] + N[2] * plane.normal[2] < 0) {
                 s.nextPrimitives.push_back(prim);
             }
-        } else if (inside > 0) {
+        } else if (side == kAcross) {
             clipper.clip(prim);
         }
     }

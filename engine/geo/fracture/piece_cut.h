@@ -25,6 +25,8 @@ struct ClipVertex {
 // Working lists of one cut, reused from plane to plane.
 struct PieceCutScratch {
     TrackedVector<double> dist;
+    // Per primitive its side of the plane.
+    TrackedVector<uint8_t> sides;
     TrackedVector<PiecePoint> newPoints;
     IndexHashMap edgeMap;
     TrackedVector<ClipVertex> clipVertices;
