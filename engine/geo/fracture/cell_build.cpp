@@ -262,24 +262,20 @@ void makeInitialPoints(const CellInputs& in, CellScratch& s, CellPiece& piece) {
     clearSlots(s);
 }
 
-// Removes the points no vertex uses and renumbers the vertices.
-void dropUnusedPoints(CellPiece& piece, CellScratch& s) {
-    TrackedVector<int32_t>& index = s.cut.keptIndex;
-    index.assign(piece.points.size(), -1);
-    for (const PieceVertex& v : piece.vertices) {
-        index[static_cast<size_t>(v.point)] = 0;
+// Compacts the piece once most of its vertices are out of use, so that
+// later planes measure fewer points; the order of what remains is kept.
+void compactWhenSparse(CellPiece& work, CellScratch& s) {
+    size_t used = 0;
+    for (const PiecePrimitive& prim : work.primitives) {
+        used += static_cast<size_t>(prim.vertexCount);
     }
-    int32_t next = 0;
-    for (size_t i = 0; i < piece.points.size(); ++i) {
-        if (index[i] == 0) {
-            piece.points[static_cast<size_t>(next)] = piece.points[i];
-            index[i] = next++;
-        }
+    if (2 * used >= work.vertices.size()) {
+        return;
     }
-    piece.points.resize(static_cast<size_t>(next));
-    for (PieceVertex& v : piece.vertices) {
-        v.point = index[static_cast<size_t>(v.point)];
-    }
+    compactPiece(work, s.cut.keptIndex, s.cut.compacted);
+    work.points.swap(s.cut.compacted.points);
+    work.vertices.swap(s.cut.compacted.vertices);
+    work.primitives.swap(s.cut.compacted.primitives);
 }
 
 }  // namespace
@@ -297,19 +293,17 @@ void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, cons
     } else {
         makeInitialPoints(in, s, work);
         for (const CutPlane& plane : s.sortedPlanes) {
-            if (cutPiece(work, plane, in.tolerance, s.cut) && in.interiorFaces) {
+            if (cutPieceInPlace(work, plane, in.tolerance, s.cut) && in.interiorFaces) {
                 addInteriorFaces(work, plane, s.cut.onPlane.data(), s.interior, in.sourceLists);
             }
             if (work.primitives.empty()) {
                 work.clear();
                 break;
             }
+            compactWhenSparse(work, s);
         }
-        dropUnusedPoints(work, s);
     }
-    piece.points.assign(work.points.begin(), work.points.end());
-    piece.vertices.assign(work.vertices.begin(), work.vertices.end());
-    piece.primitives.assign(work.primitives.begin(), work.primitives.end());
+    compactPiece(work, s.cut.keptIndex, piece);
     piece.interiorSources.swap(work.interiorSources);
     piece.points.shrink_to_fit();
     piece.vertices.shrink_to_fit();

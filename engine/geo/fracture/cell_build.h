@@ -63,8 +63,8 @@ struct CellScratch {
     // sites).
     TrackedVector<int32_t> pointSlot;
     TrackedVector<int32_t> usedPoints;
-    // The piece being cut, copied out when done so that its lists keep
-    // their storage.
+    // The piece being cut, its points and vertices left in place until it is
+    // compacted into the cell's piece, so that its lists keep their storage.
     CellPiece work;
     PieceCutScratch cut;
     InteriorScratch interior;

@@ -30,14 +30,6 @@ Vec newellNormal(const CellPiece& piece, const PiecePrimitive& prim) {
     return n;
 }
 
-void keepWhole(const CellPiece& piece, const PiecePrimitive& prim, PieceCutScratch& s) {
-    PiecePrimitive copy = prim;
-    copy.firstVertex = static_cast<int32_t>(s.nextVertices.size());
-    const auto first = piece.vertices.begin() + prim.firstVertex;
-    s.nextVertices.insert(s.nextVertices.end(), first, first + prim.vertexCount);
-    s.nextPrimitives.push_back(copy);
-}
-
 const double* clipPosition(const CellPiece& piece, const PieceCutScratch& s, int32_t ref) {
     return ref >= 0 ? piece.points[static_cast<size_t>(ref)].position
                     : s.newPoints[static_cast<size_t>(~ref)].position;
@@ -45,7 +37,7 @@ const double* clipPosition(const CellPiece& piece, const PieceCutScratch& s, int
 
 class PolygonClipper {
 public:
-    PolygonClipper(const CellPiece& piece, const CutPlane& plane, PieceCutScratch& s)
+    PolygonClipper(CellPiece& piece, const CutPlane& plane, PieceCutScratch& s)
         : piece_(piece), plane_(plane), s_(s) {}
 
     void clip(const PiecePrimitive& prim) {
@@ -156,15 +148,15 @@ private:
 
     void emit(const PiecePrimitive& prim, const int32_t* runs, size_t count) {
         PiecePrimitive copy = prim;
-        copy.firstVertex = static_cast<int32_t>(s_.nextVertices.size());
+        copy.firstVertex = static_cast<int32_t>(piece_.vertices.size());
         for (size_t r = 0; r < count; ++r) {
             const auto& run = s_.runs[static_cast<size_t>(runs[r])];
             for (int32_t i = run.first; i < run.first + run.second; ++i) {
                 const ClipVertex& c = s_.clipVertices[static_cast<size_t>(i)];
-                s_.nextVertices.push_back({c.point, c.sources});
+                piece_.vertices.push_back({c.point, c.sources});
             }
         }
-        copy.vertexCount = static_cast<int32_t>(s_.nextVertices.size()) - copy.firstVertex;
+        copy.vertexCount = static_cast<int32_t>(piece_.vertices.size()) - copy.firstVertex;
         s_.nextPrimitives.push_back(copy);
     }
 
@@ -211,7 +203,7 @@ private:
             if (s_.runVisited[r]) {
                 continue;
             }
-            const auto first = static_cast<int32_t>(s_.nextVertices.size());
+            const auto first = static_cast<int32_t>(piece_.vertices.size());
             PiecePrimitive copy = prim;
             copy.firstVertex = first;
             for (auto k = static_cast<int32_t>(r); !s_.runVisited[static_cast<size_t>(k)];
@@ -220,94 +212,44 @@ private:
                 const auto& run = s_.runs[static_cast<size_t>(s_.validRuns[static_cast<size_t>(k)])];
                 for (int32_t i = run.first; i < run.first + run.second; ++i) {
                     const ClipVertex& c = s_.clipVertices[static_cast<size_t>(i)];
-                    s_.nextVertices.push_back({c.point, c.sources});
+                    piece_.vertices.push_back({c.point, c.sources});
                 }
             }
-            copy.vertexCount = static_cast<int32_t>(s_.nextVertices.size()) - first;
+            copy.vertexCount = static_cast<int32_t>(piece_.vertices.size()) - first;
             if (copy.vertexCount > 2) {
                 s_.nextPrimitives.push_back(copy);
             } else {
-                s_.nextVertices.resize(static_cast<size_t>(first));
+                piece_.vertices.resize(static_cast<size_t>(first));
             }
         }
         return true;
     }
 
     void fallback(const PiecePrimitive& prim) {
-        const size_t before = s_.nextVertices.size();
+        const size_t before = piece_.vertices.size();
         emit(prim, s_.validRuns.data(), s_.validRuns.size());
         if (s_.nextPrimitives.back().vertexCount < 3) {
             s_.nextPrimitives.pop_back();
-            s_.nextVertices.resize(before);
+            piece_.vertices.resize(before);
         }
     }
 
-    const CellPiece& piece_;
+    CellPiece& piece_;
     const CutPlane& plane_;
     PieceCutScratch& s_;
 };
 
-bool planeCutsSomething(const CellPiece& piece, const PieceCutScratch& s) {
-    for (const PiecePrimitive& prim : piece.primitives) {
+enum Side : uint8_t { kWhole, kInside, kOnPlane, kBeyond, kAcross };
+
+// Each primitive's side of the plane; true when some cuttable primitive has
+// a vertex beyond it.
+bool classifyPrimitives(const CellPiece& piece, PieceCutScratch& s) {
+    s.sides.resize(piece.primitives.size());
+    bool beyond = false;
+    for (size_t k = 0; k < piece.primitives.size(); ++k) {
+        const PiecePrimitive& prim = piece.primitives[k];
         if (prim.whole) {
-            continue;
-        }
-        for (int32_t i = 0; i < prim.vertexCount; ++i) {
-            if (s.dist[static_cast<size_t>(piece.vertices[static_cast<size_t>(prim.firstVertex + i)].point)] >
-                0) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// Drops the points no next vertex uses and appends the new points.
-void compactPoints(CellPiece& piece, PieceCutScratch& s) {
-    s.keptIndex.assign(piece.points.size(), -1);
-    for (const PieceVertex& v : s.nextVertices) {
-        if (v.point >= 0) {
-            s.keptIndex[static_cast<size_t>(v.point)] = 0;
-        }
-    }
-    s.nextPoints.clear();
-    s.onPlane.clear();
-    for (size_t i = 0; i < piece.points.size(); ++i) {
-        if (s.keptIndex[i] == 0) {
-            s.keptIndex[i] = static_cast<int32_t>(s.nextPoints.size());
-            s.nextPoints.push_back(piece.points[i]);
-            s.onPlane.push_back(s.dist[i] == 0 ? 1 : 0);
-        }
-    }
-    const auto kept = static_cast<int32_t>(s.nextPoints.size());
-    for (const PiecePoint& p : s.newPoints) {
-        s.nextPoints.push_back(p);
-        s.onPlane.push_back(1);
-    }
-    for (PieceVertex& v : s.nextVertices) {
-        v.point = v.point >= 0 ? s.keptIndex[static_cast<size_t>(v.point)] : kept + ~v.point;
-    }
-}
-
-}  // namespace
-
-bool cutPiece(CellPiece& piece, const CutPlane& plane, double tol, PieceCutScratch& s) {
-    s.dist.resize(piece.points.size());
-    for (size_t i = 0; i < piece.points.size(); ++i) {
-        const double d = signedDistance(plane, piece.points[i].position);
-        s.dist[i] = std::fabs(d) <= tol ? 0.0 : d;
-    }
-    if (!planeCutsSomething(piece, s)) {
-        return false;
-    }
-    s.newPoints.clear();
-    s.edgeMap.clear();
-    s.nextVertices.clear();
-    s.nextPrimitives.clear();
-    PolygonClipper clipper(piece, plane, s);
-    for (const PiecePrimitive& prim : piece.primitives) {
-        if (prim.whole) {
-            keepWhole(piece, prim, s);
+            s.sides[k] = kWhole;
             continue;
         }
         int32_t inside = 0;
@@ -318,21 +260,104 @@ bool cutPiece(CellPiece& piece, const CutPlane& plane, double tol, PieceCutScrat
             inside += d < 0 ? 1 : 0;
             outside += d > 0 ? 1 : 0;
         }
-        if (outside == 0 && inside > 0) {
-            keepWhole(piece, prim, s);
-        } else if (outside == 0) {
+        beyond = beyond || outside > 0;
+        s.sides[k] = outside == 0 ? (inside > 0 ? kInside : kOnPlane) : (inside > 0 ? kAcross : kBeyond);
+    }
+    return beyond;
+}
+
+}  // namespace
+
+bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceCutScratch& s) {
+    const size_t pointCount = piece.points.size();
+    s.dist.resize(pointCount);
+    s.onPlane.resize(pointCount);
+    for (size_t i = 0; i < pointCount; ++i) {
+        const double d = signedDistance(plane, piece.points[i].position);
+        s.dist[i] = std::fabs(d) <= tol ? 0.0 : d;
+        s.onPlane[i] = s.dist[i] == 0 ? 1 : 0;
+    }
+    if (!classifyPrimitives(piece, s)) {
+        return false;
+    }
+    s.newPoints.clear();
+    s.edgeMap.clear();
+    s.nextPrimitives.clear();
+    const size_t appendedFrom = piece.vertices.size();
+    PolygonClipper clipper(piece, plane, s);
+    for (size_t k = 0; k < piece.primitives.size(); ++k) {
+        const PiecePrimitive& prim = piece.primitives[k];
+        const Side side = static_cast<Side>(s.sides[k]);
+        if (side == kWhole || side == kInside) {
+            s.nextPrimitives.push_back(prim);
+        } else if (side == kOnPlane) {
             const Vec N = newellNormal(piece, prim);
             if (N[0] * plane.normal[0] + N[1] * plane.normal[1] + N[2] * plane.normal[2] < 0) {
-                keepWhole(piece, prim, s);
+                s.nextPrimitives.push_back(prim);
             }
-        } else if (inside > 0) {
+        } else if (side == kAcross) {
             clipper.clip(prim);
         }
     }
-    compactPoints(piece, s);
-    piece.points.swap(s.nextPoints);
-    piece.vertices.swap(s.nextVertices);
+    for (size_t v = appendedFrom; v < piece.vertices.size(); ++v) {
+        int32_t& point = piece.vertices[v].point;
+        point = point >= 0 ? point : static_cast<int32_t>(pointCount) + ~point;
+    }
+    s.onPlane.resize(pointCount + s.newPoints.size(), 1);
+    piece.points.insert(piece.points.end(), s.newPoints.begin(), s.newPoints.end());
     piece.primitives.swap(s.nextPrimitives);
+    return true;
+}
+
+void compactPiece(const CellPiece& from, TrackedVector<int32_t>& index, CellPiece& to) {
+    index.assign(from.points.size(), -1);
+    size_t vertexCount = 0;
+    for (const PiecePrimitive& prim : from.primitives) {
+        vertexCount += static_cast<size_t>(prim.vertexCount);
+        for (int32_t i = 0; i < prim.vertexCount; ++i) {
+            index[static_cast<size_t>(from.vertices[static_cast<size_t>(prim.firstVertex + i)].point)] = 0;
+        }
+    }
+    int32_t kept = 0;
+    for (int32_t& slot : index) {
+        slot = slot == 0 ? kept++ : -1;
+    }
+    to.points.clear();
+    to.points.reserve(static_cast<size_t>(kept));
+    for (size_t i = 0; i < from.points.size(); ++i) {
+        if (index[i] >= 0) {
+            to.points.push_back(from.points[i]);
+        }
+    }
+    to.vertices.clear();
+    to.vertices.reserve(vertexCount);
+    to.primitives.clear();
+    to.primitives.reserve(from.primitives.size());
+    for (const PiecePrimitive& prim : from.primitives) {
+        PiecePrimitive copy = prim;
+        copy.firstVertex = static_cast<int32_t>(to.vertices.size());
+        for (int32_t i = 0; i < prim.vertexCount; ++i) {
+            const PieceVertex& v = from.vertices[static_cast<size_t>(prim.firstVertex + i)];
+            to.vertices.push_back({index[static_cast<size_t>(v.point)], v.sources});
+        }
+        to.primitives.push_back(copy);
+    }
+}
+
+bool cutPiece(CellPiece& piece, const CutPlane& plane, double tol, PieceCutScratch& s) {
+    if (!cutPieceInPlace(piece, plane, tol, s)) {
+        return false;
+    }
+    compactPiece(piece, s.keptIndex, s.compacted);
+    for (size_t i = 0; i < s.keptIndex.size(); ++i) {
+        if (s.keptIndex[i] >= 0) {
+            s.onPlane[static_cast<size_t>(s.keptIndex[i])] = s.onPlane[i];
+        }
+    }
+    s.onPlane.resize(s.compacted.points.size());
+    piece.points.swap(s.compacted.points);
+    piece.vertices.swap(s.compacted.vertices);
+    piece.primitives.swap(s.compacted.primitives);
     return true;
 }
 

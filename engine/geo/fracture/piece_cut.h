@@ -25,6 +25,8 @@ struct ClipVertex {
 // Working lists of one cut, reused from plane to plane.
 struct PieceCutScratch {
     TrackedVector<double> dist;
+    // Per primitive its side of the plane.
+    TrackedVector<uint8_t> sides;
     TrackedVector<PiecePoint> newPoints;
     IndexHashMap edgeMap;
     TrackedVector<ClipVertex> clipVertices;
@@ -33,11 +35,10 @@ struct PieceCutScratch {
     TrackedVector<int32_t> runNext;
     TrackedVector<uint8_t> runVisited;
     TrackedVector<KeyIndex> runKeys;
-    TrackedVector<PieceVertex> nextVertices;
     TrackedVector<PiecePrimitive> nextPrimitives;
-    TrackedVector<PiecePoint> nextPoints;
     TrackedVector<int32_t> keptIndex;
-    // One byte per point of the rebuilt piece: 1 when it lies on the plane.
+    CellPiece compacted;
+    // One byte per point of the cut piece: 1 when it lies on the plane.
     TrackedVector<uint8_t> onPlane;
 };
 
@@ -45,5 +46,16 @@ struct PieceCutScratch {
 // applied (some cuttable primitive had a vertex beyond it); false leaves the
 // piece as it was.
 bool cutPiece(CellPiece& piece, const CutPlane& plane, double tol, PieceCutScratch& scratch);
+
+// cutPiece without removing anything: the new points are appended, the
+// vertices of cut polygons are appended after the others and the points and
+// vertices no primitive uses stay in place. The order of the points that
+// remain in use is the one cutPiece gives.
+bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceCutScratch& scratch);
+
+// Writes into to the points and vertices of from's primitives in their
+// order, the primitives renumbered; index receives each point's new index or
+// -1. The interior source lists are left alone.
+void compactPiece(const CellPiece& from, TrackedVector<int32_t>& index, CellPiece& to);
 
 }  // namespace zv::geo::fracture

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "geo/fracture/interior_faces.h"
@@ -268,6 +270,123 @@ TEST(InteriorFaces, UnclosedChainsAndShortLoopsMakeNoFace) {
     InteriorScratch scratch;
     addInteriorFaces(piece, planeOf(0, 0, 1, 0), loops.onPlane.data(), scratch);
     EXPECT_TRUE(interiorFaces(piece).empty());
+}
+
+// The cube [0, 1]^3 with each face split into n x n outward quads, points
+// shared, and an open polyline across it taken whole.
+CellPiece gridCube(int n) {
+    std::vector<Point3> points;
+    std::map<std::array<int, 3>, int32_t> index;
+    const auto at = [&](std::array<int, 3> g) {
+        const auto [it, made] = index.try_emplace(g, static_cast<int32_t>(points.size()));
+        if (made) {
+            points.push_back({double(g[0]) / n, double(g[1]) / n, double(g[2]) / n});
+        }
+        return it->second;
+    };
+    std::vector<Polygon> polygons;
+    for (int axis = 0; axis < 3; ++axis) {
+        const int u = (axis + 1) % 3;
+        const int v = (axis + 2) % 3;
+        for (int side = 0; side < 2; ++side) {
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < n; ++j) {
+                    const auto corner = [&](int a, int b) {
+                        std::array<int, 3> g{};
+                        g[axis] = side * n;
+                        g[u] = a;
+                        g[v] = b;
+                        return at(g);
+                    };
+                    std::vector<int32_t> quad{corner(i, j), corner(i + 1, j), corner(i + 1, j + 1),
+                                              corner(i, j + 1)};
+                    if (side == 0) {
+                        std::reverse(quad.begin(), quad.end());
+                    }
+                    polygons.push_back({quad});
+                }
+            }
+        }
+    }
+    polygons.push_back({{at({0, 0, 0}), at({n, n, n}), at({n, 0, n})}, true});
+    return makePiece(points, polygons);
+}
+
+void expectSameSources(const SourceEntry& a, const SourceEntry& b) {
+    EXPECT_EQ(a.count, b.count);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(a.source[k], b.source[k]);
+        EXPECT_EQ(a.weight[k], b.weight[k]);
+    }
+}
+
+void expectSamePiece(const CellPiece& a, const CellPiece& b) {
+    ASSERT_EQ(a.points.size(), b.points.size());
+    for (size_t i = 0; i < a.points.size(); ++i) {
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(a.points[i].position[k], b.points[i].position[k]) << i;
+        }
+        expectSameSources(a.points[i].sources, b.points[i].sources);
+    }
+    ASSERT_EQ(a.vertices.size(), b.vertices.size());
+    for (size_t i = 0; i < a.vertices.size(); ++i) {
+        EXPECT_EQ(a.vertices[i].point, b.vertices[i].point) << i;
+        expectSameSources(a.vertices[i].sources, b.vertices[i].sources);
+    }
+    ASSERT_EQ(a.primitives.size(), b.primitives.size());
+    for (size_t i = 0; i < a.primitives.size(); ++i) {
+        const PiecePrimitive& p = a.primitives[i];
+        const PiecePrimitive& q = b.primitives[i];
+        EXPECT_EQ(std::tie(p.firstVertex, p.vertexCount, p.sourcePrimitive, p.neighbourSite, p.closed,
+                           p.interior, p.whole, p.interiorSourceList),
+                  std::tie(q.firstVertex, q.vertexCount, q.sourcePrimitive, q.neighbourSite, q.closed,
+                           q.interior, q.whole, q.interiorSourceList))
+            << i;
+    }
+    ASSERT_EQ(a.interiorSources.size(), b.interiorSources.size());
+    for (size_t i = 0; i < a.interiorSources.size(); ++i) {
+        ASSERT_EQ(a.interiorSources[i].size(), b.interiorSources[i].size());
+        for (size_t k = 0; k < a.interiorSources[i].size(); ++k) {
+            EXPECT_EQ(a.interiorSources[i][k].primitive, b.interiorSources[i][k].primitive);
+            EXPECT_EQ(a.interiorSources[i][k].weight, b.interiorSources[i][k].weight);
+        }
+    }
+}
+
+// Cutting in place and compacting once gives the piece that compacting
+// after every plane gives, through planes that cut, miss, pass through grid
+// points and drop most of the piece.
+TEST(InteriorFaces, CuttingInPlaceMatchesCompactingAfterEveryPlane) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<CutPlane> planes{planeOf(1, 0, 0, 0.5), planeOf(0, 0, 1, 5), planeOf(-1, -1, 0, -0.25),
+                                 planeOf(0, 1, 0, 0.75)};
+    for (int i = 0; i < 8; ++i) {
+        const double n[3] = {unit(rng), unit(rng), unit(rng)};
+        planes.push_back(planeOf(n[0], n[1], n[2], 0.1 * unit(rng) + 0.3 * (n[0] + n[1] + n[2]), i));
+    }
+    CellPiece compacted = gridCube(6);
+    CellPiece inPlace = compacted;
+    Cutter every;
+    Cutter once;
+    CellPiece snapshot;
+    TrackedVector<int32_t> index;
+    int applied = 0;
+    for (const CutPlane& plane : planes) {
+        const bool a = cutPiece(compacted, plane, kTol, every.cut);
+        ASSERT_EQ(cutPieceInPlace(inPlace, plane, kTol, once.cut), a);
+        if (a) {
+            ++applied;
+            addInteriorFaces(compacted, plane, every.cut.onPlane.data(), every.interior);
+            addInteriorFaces(inPlace, plane, once.cut.onPlane.data(), once.interior);
+        }
+        compactPiece(inPlace, index, snapshot);
+        snapshot.interiorSources = inPlace.interiorSources;
+        expectSamePiece(snapshot, compacted);
+    }
+    EXPECT_GE(applied, 6);
+    EXPECT_GT(inPlace.points.size(), compacted.points.size());
+    EXPECT_FALSE(compacted.primitives.empty());
 }
 
 }  // namespace
