@@ -3,8 +3,6 @@
 // The median selection of the kd-trees over point samples: a partial order
 // of sample indices by one coordinate, ties to the lower index.
 
-#include <tbb/parallel_for.h>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -13,6 +11,7 @@
 #include <type_traits>
 
 #include "core/memory_tracker.h"
+#include "geo/median/band_split.h"
 
 namespace zv::geo::attributes {
 
@@ -51,23 +50,6 @@ inline constexpr int64_t kMargin = 40;
 // Rounds before the rest is left to the serial selection.
 inline constexpr int kRounds = 4;
 
-// An unsigned number ordered as the coordinate is: -0 as +0, NaN after all.
-inline uint32_t orderBits(float c) {
-    if (std::isnan(c)) {
-        return UINT32_MAX;
-    }
-    const auto u = std::bit_cast<uint32_t>(c == 0 ? 0.0f : c);
-    return u & 0x80000000u ? ~u : u | 0x80000000u;
-}
-
-inline uint64_t orderBits(double c) {
-    if (std::isnan(c)) {
-        return UINT64_MAX;
-    }
-    const auto u = std::bit_cast<uint64_t>(c == 0 ? 0.0 : c);
-    return u & 0x8000000000000000u ? ~u : u | 0x8000000000000000u;
-}
-
 // An index ordered as a signed one.
 inline uint32_t indexBits(int32_t index) {
     return std::bit_cast<uint32_t>(index) ^ 0x80000000u;
@@ -77,7 +59,7 @@ inline uint32_t indexBits(int32_t index) {
 // values, so that scratch lists cost no fill.
 struct FloatKey {
     FloatKey() {}
-    FloatKey(float c, int32_t index) : bits(uint64_t{orderBits(c)} << 32 | indexBits(index)) {}
+    FloatKey(float c, int32_t index) : bits(uint64_t{median::orderBits(c)} << 32 | indexBits(index)) {}
     int32_t index() const { return std::bit_cast<int32_t>(static_cast<uint32_t>(bits) ^ 0x80000000u); }
     friend bool operator<(const FloatKey& a, const FloatKey& b) { return a.bits < b.bits; }
 
@@ -86,7 +68,7 @@ struct FloatKey {
 
 struct DoubleKey {
     DoubleKey() {}
-    DoubleKey(double c, int32_t i) : bits(orderBits(c)), slot(indexBits(i)) {}
+    DoubleKey(double c, int32_t i) : bits(median::orderBits(c)), slot(indexBits(i)) {}
     int32_t index() const { return std::bit_cast<int32_t>(slot ^ 0x80000000u); }
     friend bool operator<(const DoubleKey& a, const DoubleKey& b) {
         return a.bits < b.bits || (a.bits == b.bits && a.slot < b.slot);
@@ -95,19 +77,6 @@ struct DoubleKey {
     uint64_t bits;
     uint32_t slot;
 };
-
-template <class Work>
-void forChunks(int64_t begin, int64_t end, Work&& work) {
-    const int64_t chunks = (end - begin + kChunk - 1) / kChunk;
-    if (chunks <= 1) {
-        work(int64_t{0}, begin, end);
-        return;
-    }
-    tbb::parallel_for(int64_t{0}, chunks, [&](int64_t c) {
-        const int64_t from = begin + c * kChunk;
-        work(c, from, std::min(end, from + kChunk));
-    });
-}
 
 // Reorders the distinct keys [0, n) so that keys[k] is the k-th smallest,
 // the smaller before it and the larger after. Each round splits the range
@@ -134,38 +103,7 @@ void selectKey(Key* keys, int64_t k, int64_t n) {
         const auto side = [&](const Key& key) {
             return !lowOpen && key < low ? 0 : !highOpen && high < key ? 2 : 1;
         };
-        const int64_t chunks = (count + kChunk - 1) / kChunk;
-        TrackedVector<std::array<int64_t, 3>> offsets(static_cast<size_t>(chunks));
-        forChunks(begin, end, [&](int64_t c, int64_t from, int64_t to) {
-            std::array<int64_t, 3> tally{};
-            for (int64_t i = from; i < to; ++i) {
-                ++tally[static_cast<size_t>(side(keys[i]))];
-            }
-            offsets[static_cast<size_t>(c)] = tally;
-        });
-        std::array<int64_t, 3> total{};
-        for (const auto& tally : offsets) {
-            for (size_t s = 0; s < 3; ++s) {
-                total[s] += tally[s];
-            }
-        }
-        std::array<int64_t, 3> next{begin, begin + total[0], begin + total[0] + total[1]};
-        for (auto& tally : offsets) {
-            for (size_t s = 0; s < 3; ++s) {
-                const int64_t start = next[s];
-                next[s] += tally[s];
-                tally[s] = start;
-            }
-        }
-        forChunks(begin, end, [&](int64_t c, int64_t from, int64_t to) {
-            std::array<int64_t, 3> at = offsets[static_cast<size_t>(c)];
-            for (int64_t i = from; i < to; ++i) {
-                scratch[at[static_cast<size_t>(side(keys[i]))]++] = keys[i];
-            }
-        });
-        forChunks(begin, end, [&](int64_t, int64_t from, int64_t to) {
-            std::copy(scratch + from, scratch + to, keys + from);
-        });
+        const std::array<int64_t, 3> total = median::splitBands(keys, scratch, begin, end, kChunk, side);
         const int64_t bandBegin = begin + total[0];
         const int64_t bandEnd = bandBegin + total[1];
         if (k < bandBegin) {
@@ -199,13 +137,13 @@ void orderAroundMedian(int32_t* first, int32_t* mid, int32_t* last, Coordinate&&
     std::array<Key, median_detail::kStackKeys> stackKeys;
     TrackedVector<Key> heapKeys(static_cast<size_t>(n <= median_detail::kStackKeys ? 0 : n));
     Key* keys = n <= median_detail::kStackKeys ? stackKeys.data() : heapKeys.data();
-    median_detail::forChunks(0, n, [&](int64_t, int64_t from, int64_t to) {
+    median::forBlocks(0, n, median_detail::kChunk, [&](int64_t, int64_t from, int64_t to) {
         for (int64_t i = from; i < to; ++i) {
             keys[i] = Key(coordinate(first[i]), first[i]);
         }
     });
     median_detail::selectKey(keys, mid - first, n);
-    median_detail::forChunks(0, n, [&](int64_t, int64_t from, int64_t to) {
+    median::forBlocks(0, n, median_detail::kChunk, [&](int64_t, int64_t from, int64_t to) {
         for (int64_t i = from; i < to; ++i) {
             first[i] = keys[i].index();
         }

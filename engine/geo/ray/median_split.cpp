@@ -5,7 +5,6 @@
 #include <limits>
 
 #include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
 #include <tbb/parallel_reduce.h>
 #include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
@@ -138,54 +137,6 @@ struct Band {
     int of(const SplitKey& k) const { return less(k, lo) ? 0 : (less(hi, k) ? 2 : 1); }
 };
 
-template <class Body>
-void forEachBlock(int blocks, Body&& body) {
-    tbb::parallel_for(
-        tbb::blocked_range<int>(0, blocks, 1),
-        [&](const tbb::blocked_range<int>& r) {
-            for (int b = r.begin(); b < r.end(); ++b) {
-                body(b);
-            }
-        },
-        tbb::auto_partitioner());
-}
-
-// Splits keys[first, end) stably into the three parts of band, in this
-// order; returns the sizes of the first two.
-std::array<int, 2> partitionBand(SplitKey* keys, SplitKey* spare, int first, int end, const Band& band) {
-    const int blocks = (end - first + kBlock - 1) / kBlock;
-    TrackedVector<std::array<int, 3>> offsets(static_cast<size_t>(blocks) + 1, {0, 0, 0});
-    forEachBlock(blocks, [&](int b) {
-        std::array<int, 3>& count = offsets[static_cast<size_t>(b) + 1];
-        const int last = std::min(end, first + (b + 1) * kBlock);
-        for (int i = first + b * kBlock; i < last; ++i) {
-            ++count[static_cast<size_t>(band.of(keys[i]))];
-        }
-    });
-    for (size_t b = 1; b < offsets.size(); ++b) {
-        for (size_t part = 0; part < 3; ++part) {
-            offsets[b][part] += offsets[b - 1][part];
-        }
-    }
-    const std::array<int, 3> total = offsets.back();
-    const std::array<int, 3> start = {first, first + total[0], first + total[0] + total[1]};
-    forEachBlock(blocks, [&](int b) {
-        std::array<int, 3> at;
-        for (size_t part = 0; part < 3; ++part) {
-            at[part] = start[part] + offsets[static_cast<size_t>(b)][part];
-        }
-        const int last = std::min(end, first + (b + 1) * kBlock);
-        for (int i = first + b * kBlock; i < last; ++i) {
-            spare[at[static_cast<size_t>(band.of(keys[i]))]++] = keys[i];
-        }
-    });
-    forEachBlock(blocks, [&](int b) {
-        const int from = first + b * kBlock;
-        std::copy(spare + from, spare + std::min(end, from + kBlock), keys + from);
-    });
-    return {total[0], total[1]};
-}
-
 }  // namespace
 
 CentroidBounds centroidBounds(const SplitKey* keys, int first, int end) {
@@ -225,9 +176,10 @@ void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis)
     const int rank = static_cast<int>(int64_t{mid - first} * kSamples / n);
     const Band band{less, sample[static_cast<size_t>(std::max(0, rank - kBand))],
                     sample[static_cast<size_t>(std::min(kSamples - 1, rank + kBand))]};
-    const std::array<int, 2> sizes = partitionBand(keys, spare, first, end, band);
-    const int bandFirst = first + sizes[0];
-    const int bandEnd = bandFirst + sizes[1];
+    const std::array<int64_t, 3> sizes =
+        median::splitBands(keys, spare, first, end, kBlock, [&](const SplitKey& k) { return band.of(k); });
+    const int bandFirst = first + static_cast<int>(sizes[0]);
+    const int bandEnd = bandFirst + static_cast<int>(sizes[1]);
     // An unlucky sample leaves the median outside the band: select over the
     // whole range, which the band split has left a permutation of.
     if (mid < bandFirst || mid >= bandEnd) {

@@ -4,10 +4,10 @@
 // node ranges are found and split on these, the full records stay put.
 
 #include <bit>
-#include <cmath>
 #include <cstdint>
 
 #include "core/math/vec3.h"
+#include "geo/median/band_split.h"
 
 namespace zv::geo::ray {
 
@@ -22,11 +22,7 @@ struct SplitKey {
 inline constexpr uint64_t kNanOrder = ~uint64_t{0};
 
 inline uint64_t orderOf(double c) {
-    if (std::isnan(c)) {
-        return kNanOrder;
-    }
-    const auto u = std::bit_cast<uint64_t>(c + 0.0);
-    return (u >> 63) != 0 ? ~u : u | (uint64_t{1} << 63);
+    return median::orderBits(c);
 }
 
 // The inverse of orderOf for every number.

@@ -1,0 +1,96 @@
+#pragma once
+
+// The shared steps of the median selections over keys: a coordinate mapped
+// to an unsigned number in the selection's order, and the parallel split of
+// a key range into three bands around two pivots.
+
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+#include "core/memory_tracker.h"
+
+namespace zv::geo::median {
+
+// An unsigned number ordered as the coordinate is: numbers by value with -0
+// equal to +0, NaN after every number.
+inline uint32_t orderBits(float c) {
+    if (std::isnan(c)) {
+        return UINT32_MAX;
+    }
+    const auto u = std::bit_cast<uint32_t>(c + 0.0f);
+    return u & 0x80000000u ? ~u : u | 0x80000000u;
+}
+
+inline uint64_t orderBits(double c) {
+    if (std::isnan(c)) {
+        return UINT64_MAX;
+    }
+    const auto u = std::bit_cast<uint64_t>(c + 0.0);
+    return u & 0x8000000000000000u ? ~u : u | 0x8000000000000000u;
+}
+
+// Calls work(b, from, to) for each block b of [begin, end) of block items,
+// in parallel when there is more than one; none for an empty range.
+template <class Work>
+void forBlocks(int64_t begin, int64_t end, int64_t block, Work&& work) {
+    const int64_t blocks = (end - begin + block - 1) / block;
+    if (blocks <= 0) {
+        return;
+    }
+    if (blocks == 1) {
+        work(int64_t{0}, begin, end);
+        return;
+    }
+    tbb::parallel_for(int64_t{0}, blocks, [&](int64_t b) {
+        const int64_t from = begin + b * block;
+        work(b, from, std::min(end, from + block));
+    });
+}
+
+// Reorders keys[begin, end) stably by band(key), 0, 1 or 2, through
+// scratch[begin, end), block keys per task; returns the size of each band.
+// The result depends on the keys alone, never on the block or thread count.
+template <class Key, class Band>
+std::array<int64_t, 3> splitBands(Key* keys, Key* scratch, int64_t begin, int64_t end, int64_t block,
+                                  Band&& band) {
+    const int64_t blocks = (end - begin + block - 1) / block;
+    TrackedVector<std::array<int64_t, 3>> offsets(static_cast<size_t>(blocks));
+    forBlocks(begin, end, block, [&](int64_t b, int64_t from, int64_t to) {
+        std::array<int64_t, 3> tally{};
+        for (int64_t i = from; i < to; ++i) {
+            ++tally[static_cast<size_t>(band(keys[i]))];
+        }
+        offsets[static_cast<size_t>(b)] = tally;
+    });
+    std::array<int64_t, 3> total{};
+    for (const auto& tally : offsets) {
+        for (size_t s = 0; s < 3; ++s) {
+            total[s] += tally[s];
+        }
+    }
+    std::array<int64_t, 3> next{begin, begin + total[0], begin + total[0] + total[1]};
+    for (auto& tally : offsets) {
+        for (size_t s = 0; s < 3; ++s) {
+            const int64_t start = next[s];
+            next[s] += tally[s];
+            tally[s] = start;
+        }
+    }
+    forBlocks(begin, end, block, [&](int64_t b, int64_t from, int64_t to) {
+        std::array<int64_t, 3> at = offsets[static_cast<size_t>(b)];
+        for (int64_t i = from; i < to; ++i) {
+            scratch[at[static_cast<size_t>(band(keys[i]))]++] = keys[i];
+        }
+    });
+    forBlocks(begin, end, block, [&](int64_t, int64_t from, int64_t to) {
+        std::copy(scratch + from, scratch + to, keys + from);
+    });
+    return total;
+}
+
+}  // namespace zv::geo::median
