@@ -461,6 +461,17 @@ bool samplesComplete(const BevelScratch& s, const TrackedVector<int32_t>& corner
 // With one division every cap is the polygon of its corner's offset points
 // in reverse, all of them distinct output points, so the caps are sized
 // first and written in parallel.
+// The vertex lists grown to `vertices`: patch vertices have no texture sources.
+void sizeVertexLists(BevelScratch& s, size_t vertices) {
+    s.vertexPoint.resize(vertices, 0);
+    if (s.needVertexSources) {
+        s.vertexSources.resize(vertices, VertexSource{-1, -1, 0, 0});
+    }
+    if (s.needTextureSources) {
+        s.texSourceStart.resize(vertices + 1, static_cast<int32_t>(s.texSourceVertex.size()));
+    }
+}
+
 void placeCaps(const FilletContext& f) {
     BevelScratch& s = f.s;
     const size_t listed = s.patchCorners.size();
@@ -471,14 +482,7 @@ void placeCaps(const FilletContext& f) {
             s.patchVertexStart[i] + s.corners[static_cast<size_t>(s.patchCorners[i])].offsetPointCount;
     }
     const auto vertices = static_cast<size_t>(s.patchVertexStart[listed]);
-    s.vertexPoint.resize(vertices, 0);
-    if (s.needVertexSources) {
-        s.vertexSources.resize(vertices, VertexSource{-1, -1, 0, 0});
-    }
-    if (s.needTextureSources) {
-        // Patch vertices have no texture sources.
-        s.texSourceStart.resize(vertices + 1, static_cast<int32_t>(s.texSourceVertex.size()));
-    }
+    sizeVertexLists(s, vertices);
     s.outputPolygons.resize(firstPolygon + listed, OutputPolygon{-1, 0, 0, 0});
     tbb::parallel_for(tbb::blocked_range<size_t>(0, listed, 1024), [&](const tbb::blocked_range<size_t>& r) {
         for (size_t i = r.begin(); i < r.end(); ++i) {
@@ -543,14 +547,7 @@ void buildCornerPatchesInParallel(const FilletContext& f) {
     s.pointMoved.resize(points, 1);
     s.pointNoGroups.resize(points, 0);
     const auto vertices = static_cast<size_t>(s.patchVertexStart[listed]);
-    s.vertexPoint.resize(vertices, 0);
-    if (s.needVertexSources) {
-        s.vertexSources.resize(vertices, VertexSource{-1, -1, 0, 0});
-    }
-    if (s.needTextureSources) {
-        // Patch vertices have no texture sources.
-        s.texSourceStart.resize(vertices + 1, static_cast<int32_t>(s.texSourceVertex.size()));
-    }
+    sizeVertexLists(s, vertices);
     s.outputPolygons.resize(static_cast<size_t>(s.patchPolygonStart[listed]), OutputPolygon{-1, 0, 0, 0});
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, listed, 64),
