@@ -34,10 +34,11 @@ std::string_view parentOf(const std::string& path) {
 std::vector<const ModelNode*> emissionList(const SceneModel& model) {
     const std::vector<ModelNode>& nodes = model.nodes;
     // The nodes below each object path form a chain through `next`, from its first node to its
-    // last, so that nothing is allocated per object.
+    // last, so that nothing is allocated per object; the objects are noted in the same pass.
     PathIndex chains;
     std::vector<std::pair<std::size_t, std::size_t>> ends;
     std::vector<std::size_t> next(nodes.size(), noNode);
+    std::vector<std::size_t> objects;
     // Consecutive nodes mostly lie below the same object. Nodes of one network lie below one object:
     // a node of the last node's network is listed without reading its path.
     std::string_view lastObject;
@@ -46,6 +47,7 @@ std::vector<const ModelNode*> emissionList(const SceneModel& model) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const ModelNode& node = nodes[i];
         if (node.parent == "/obj") {
+            objects.push_back(i);
             continue;
         }
         if (node.network == noNode || node.network != lastNetwork) {
@@ -71,12 +73,9 @@ std::vector<const ModelNode*> emissionList(const SceneModel& model) {
     }
     std::vector<const ModelNode*> list;
     list.reserve(nodes.size());
-    for (const ModelNode& node : nodes) {
-        if (node.parent != "/obj") {
-            continue;
-        }
-        list.push_back(&node);
-        const PathIndex::Entry* found = chains.find(node.path);
+    for (const std::size_t object : objects) {
+        list.push_back(&nodes[object]);
+        const PathIndex::Entry* found = chains.find(nodes[object].path);
         if (found == chains.end()) {
             continue;
         }
