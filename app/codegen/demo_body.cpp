@@ -1,10 +1,11 @@
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 #include "codegen/c_numbers.h"
 #include "codegen/emitter.h"
 #include "codegen/keys.h"
 #include "codegen/literals.h"
+#include "codegen/path_index.h"
 
 namespace codegen {
 
@@ -31,42 +32,59 @@ std::string_view parentOf(const std::string& path) {
 
 // Objects in model order, each followed by the nodes below it in model order; a node comes once.
 std::vector<const ModelNode*> emissionList(const SceneModel& model) {
-    std::unordered_map<std::string_view, std::vector<const ModelNode*>> below;
+    const std::vector<ModelNode>& nodes = model.nodes;
+    // The nodes below each object path form a chain through `next`, from its first node to its
+    // last, so that nothing is allocated per object; the objects are noted in the same pass.
+    PathIndex chains;
+    std::vector<std::pair<std::size_t, std::size_t>> ends;
+    std::vector<std::size_t> next(nodes.size(), noNode);
+    std::vector<std::size_t> objects;
     // Consecutive nodes mostly lie below the same object. Nodes of one network lie below one object:
     // a node of the last node's network is listed without reading its path.
     std::string_view lastObject;
     std::size_t lastNetwork = noNode;
-    std::vector<const ModelNode*>* lastList = nullptr;
-    for (const ModelNode& node : model.nodes) {
-        if (node.parent != "/obj") {
-            if (node.network != noNode && node.network == lastNetwork) {
-                lastList->push_back(&node);
-                continue;
-            }
+    std::size_t lastChain = noNode;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const ModelNode& node = nodes[i];
+        if (node.parent == "/obj") {
+            objects.push_back(i);
+            continue;
+        }
+        if (node.network == noNode || node.network != lastNetwork) {
             const std::string_view object = objectPathOf(node.path);
             if (object.empty()) {
                 continue;
             }
-            if (!lastList || object != lastObject) {
+            if (lastChain == noNode || object != lastObject) {
                 lastObject = object;
-                lastList = &below[object];
+                const std::size_t known = chains.size();
+                std::size_t& chain = chains[object];
+                if (chains.size() != known) {
+                    chain = ends.size();
+                    ends.emplace_back(noNode, noNode);
+                }
+                lastChain = chain;
             }
             lastNetwork = node.network;
-            lastList->push_back(&node);
         }
+        auto& [first, last] = ends[lastChain];
+        (first == noNode ? first : next[last]) = i;
+        last = i;
     }
     std::vector<const ModelNode*> list;
-    list.reserve(model.nodes.size());
-    for (const ModelNode& node : model.nodes) {
-        if (node.parent != "/obj") {
+    list.reserve(nodes.size());
+    for (const std::size_t object : objects) {
+        list.push_back(&nodes[object]);
+        const PathIndex::Entry* found = chains.find(nodes[object].path);
+        if (found == chains.end()) {
             continue;
         }
-        list.push_back(&node);
-        const auto found = below.find(std::string_view(node.path));
-        if (found != below.end()) {
-            list.insert(list.end(), found->second.begin(), found->second.end());
-            below.erase(found);
+        // A later object of the same path lists nothing below it.
+        std::size_t& first = ends[found->second].first;
+        for (std::size_t i = first; i != noNode; i = next[i]) {
+            list.push_back(&nodes[i]);
         }
+        first = noNode;
     }
     return list;
 }

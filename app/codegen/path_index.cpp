@@ -57,6 +57,12 @@ const PathIndex::Entry* PathIndex::find(std::string_view path) const {
     return slot.entry ? &entries_[slot.entry - 1] : end();
 }
 
+void PathIndex::prefetch(std::string_view path) const {
+    if (!slots_.empty()) {
+        __builtin_prefetch(&slots_[hashOf(path) & (slots_.size() - 1)]);
+    }
+}
+
 std::size_t PathIndex::at(std::string_view path) const {
     const Entry* entry = find(path);
     if (!entry) {

@@ -25,6 +25,10 @@ public:
     const Entry* find(std::string_view path) const;
     const Entry* end() const { return nullptr; }
 
+    // Starts loading the slot where `path` is looked up, so that a lookup or an insertion a little
+    // later does not wait for memory.
+    void prefetch(std::string_view path) const;
+
     // The index of `path`; std::out_of_range when it has none.
     std::size_t at(std::string_view path) const;
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "codegen/emitter.h"
 #include "codegen/identifiers.h"
@@ -11,22 +12,49 @@ namespace codegen {
 
 namespace {
 
+// The identifier that a node takes when its name is used: its network's name joined to it.
+std::string qualifiedIdentifier(const ModelNode& node) {
+    return makeIdentifier(pathTail(node.parent) + "_" + node.name);
+}
+
 // Gives every node an identifier that no earlier node has: its name, else its network's name joined
 // to it, else that with a counter that continues where the same base stopped.
 void assignIdentifiers(SceneModel& model) {
+    std::vector<ModelNode>& nodes = model.nodes;
     // The nodes by identifier. The views point into the nodes' identifiers, which stay in place
     // while the nodes do.
     PathIndex used;
-    used.reserve(model.nodes.size());
+    used.reserve(nodes.size());
     std::unordered_map<std::string, int> nextCounter;
-    for (std::size_t i = 0; i < model.nodes.size(); ++i) {
-        ModelNode& node = model.nodes[i];
-        node.identifier = makeIdentifier(node.name);
+    // Candidates are made ahead of their node, so that the slots of the table they are looked up
+    // in load meanwhile: the name two nodes ahead, the joined name one node ahead when its name is
+    // used by then.
+    const auto nameAhead = [&](std::size_t i) {
+        if (i < nodes.size()) {
+            nodes[i].identifier = makeIdentifier(nodes[i].name);
+            used.prefetch(nodes[i].identifier);
+        }
+    };
+    nameAhead(0);
+    nameAhead(1);
+    std::string base;
+    std::string nextBase;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        ModelNode& node = nodes[i];
+        nameAhead(i + 2);
+        base.swap(nextBase);
+        nextBase.clear();
+        if (i + 1 < nodes.size() && used.find(nodes[i + 1].identifier) != used.end()) {
+            nextBase = qualifiedIdentifier(nodes[i + 1]);
+            used.prefetch(nextBase);
+        }
         if (used.find(node.identifier) == used.end()) {
             used[node.identifier] = i;
             continue;
         }
-        const std::string base = makeIdentifier(pathTail(node.parent) + "_" + node.name);
+        if (base.empty()) {
+            base = qualifiedIdentifier(node);
+        }
         std::string candidate = base;
         if (used.find(candidate) != used.end()) {
             int& k = nextCounter.try_emplace(base, 2).first->second;

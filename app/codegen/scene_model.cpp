@@ -149,6 +149,8 @@ bool readNode(JsonValue& item, SceneModel& model, std::size_t& defaultBudget) {
     if (node.path.empty() || node.type.empty() || node.path == "/obj") {
         return false;
     }
+    // The path's slot of the index loads while the rest of the node is read.
+    model.nodeIndex.prefetch(node.path);
     node.parent = parentPath(node.path);
     node.name = pathTail(node.path);
     if (const JsonValue* parms = member(item, "parms", Kind::Object)) {

@@ -105,6 +105,31 @@ TEST(GenerateSceneCode, IdentifiersAreUniqueAndResumeTheirCounter) {
               (std::vector<std::string>{"geo1", "box_1", "geo1_box_1", "geo1_box_1_2", "geo1_box_1_3"}));
 }
 
+// Names that become used by the node just before, in the order the code declares the nodes.
+TEST(GenerateSceneCode, NamesUsedByTheNodeBeforeAreSeen) {
+    const struct {
+        std::vector<std::string> paths;
+        std::vector<std::string> declared;
+    } cases[] = {
+        {{"/obj/a", "/obj/a/x", "/obj/q", "/obj/q/x", "/obj/q/q_x", "/obj/a/q_x"},
+         {"a", "x", "a_q_x", "q", "q_x", "q_q_x"}},
+        {{"/obj/h", "/obj/h/y", "/obj/g", "/obj/g/g_y", "/obj/g/y"}, {"h", "y", "g", "g_y", "g_y_2"}},
+        {{"/obj/k", "/obj/k/z", "/obj/k/z"}, {"k", "z", "k_z"}},
+    };
+    for (const auto& c : cases) {
+        std::string nodes;
+        for (const std::string& path : c.paths) {
+            nodes += (nodes.empty() ? "" : ", ") + std::string("{\"path\": \"") + path + "\", \"type\": \"" +
+                     (path.rfind('/') == 4 ? "geo" : "box") + "\", \"inputs\": [{\"from\": \"" + path +
+                     "\"}]}";
+        }
+        const std::string document = "{\"format\": \"zorvan.graph\", \"nodes\": [" + nodes + "]}";
+        const SceneCodeResult result = generateSceneCode(document, Language::Cpp, "ids");
+        ASSERT_TRUE(result.ok) << result.error;
+        EXPECT_EQ(declarations(result.code), c.declared) << c.paths.back();
+    }
+}
+
 TEST(GenerateSceneCode, TenThousandClashesStayDistinct) {
     std::string nodes;
     for (int i = 0; i < 1000; ++i) {
