@@ -154,6 +154,9 @@ void gatherCornerPass(const Positions& P, const Cluster& c, const CookScratch& s
     t.pointCornerStart[0] = 0;
     tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 1024), [&](const tbb::blocked_range<size_t>& r) {
         for (size_t q = r.begin(); q < r.end(); ++q) {
+            if (t.boundaryVisited[q]) {
+                continue;
+            }
             const auto begin = static_cast<size_t>(t.pointCornerStart[q]);
             const auto end = static_cast<size_t>(t.pointCornerStart[q + 1]);
             for (size_t k = begin; k < end; ++k) {
@@ -174,21 +177,29 @@ void gatherCornerPass(const Positions& P, const Cluster& c, const CookScratch& s
     });
 }
 
+// The corner sums of the points off the boundary, the only ones that read
+// them: boundaryVectors has marked the others.
 void cornerPass(const Positions& P, const Cluster& c, const CookScratch& s, PointTemps& t) {
     if (c.pointCount >= kGatherPoints) {
         gatherCornerPass(P, c, s, t);
         return;
     }
     forEachCorner(s, c, [&](int32_t j, const Vec3d& nf) {
+        const auto q = static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint);
+        if (t.boundaryVisited[q]) {
+            return;
+        }
         Vec3d weighted;
         cornerContribution(P, s, j, nf, weighted);
-        const auto q = static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint);
         t.cornerNormalSums[q] += weighted;
         t.faceNormalSums[q] += nf;
         addMoments(&t.normalMoments[6 * q], nf);
     });
     forEachCorner(s, c, [&](int32_t j, const Vec3d& nf) {
         const auto q = static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)] - c.firstPoint);
+        if (t.boundaryVisited[q]) {
+            return;
+        }
         t.minNormalCosines[q] = std::min(t.minNormalCosines[q], dot(normalized(t.cornerNormalSums[q]), nf));
     });
 }
@@ -390,9 +401,9 @@ bool computeDirections(const Detail& input, const FaceSettings& fs, CookScratch&
                 }
                 c.axisZ = math::lengthSquared(sum) > 0 ? normalized(sum) : Vec3d{0, 1, 0};
                 resetTemporaries(t, c.pointCount);
-                cornerPass(P, c, s, t);
                 applyScales(s, fs, c);
                 boundaryVectors(P, c, s, t);
+                cornerPass(P, c, s, t);
                 insetLimit(P, s, c);
                 pointDirections(normals, fs, c, s, t);
             }

@@ -30,7 +30,7 @@ void store(PageAttribute<float>& P, int64_t point, const Vec3d& p) {
     P.set(point, 2, static_cast<float>(p.z));
 }
 
-void storeInPage(float* values, int64_t point, const Vec3d& p) {
+[[gnu::always_inline]] inline void storeInPage(float* values, int64_t point, const Vec3d& p) {
     float* out = values + 3 * (point & kPageMask);
     out[0] = static_cast<float>(p.x);
     out[1] = static_cast<float>(p.y);
@@ -144,8 +144,16 @@ public:
                 if (ring_.cluster != cluster_ || ring_.ring != r) {
                     prepareRing(fs_, *c_, cluster_, r, profiles_, ring_);
                 }
-                for (; i < rowEnd; ++i, ++pos) {
-                    emit(i, pointAt(pos));
+                if (cached_) {
+                    const Vec3d* base = baseOffsets_.data();
+                    const Vec3d* front = frontOffsets_.data();
+                    for (; i < rowEnd; ++i, ++pos) {
+                        emit(i, ringPoint(base[pos], front[pos]));
+                    }
+                } else {
+                    for (; i < rowEnd; ++i, ++pos) {
+                        emit(i, pointAt(pos));
+                    }
                 }
             }
             i = rowEnd;
@@ -194,17 +202,15 @@ private:
         }
     }
 
+    // The ring point at a position of a loop whose offsets are not cached.
     Vec3d pointAt(int64_t pos) const {
-        if (cached_) {
-            return ringPoint(baseOffsets_[static_cast<size_t>(pos)], frontOffsets_[static_cast<size_t>(pos)]);
-        }
         Vec3d p;
         Vec3d d;
         offsetsAt(pos, p, d);
         return ringPoint(p, d);
     }
 
-    Vec3d ringPoint(const Vec3d& p, const Vec3d& d) const {
+    [[gnu::always_inline]] Vec3d ringPoint(const Vec3d& p, const Vec3d& d) const {
         Vec3d q = p + ring_.t * (d - p);
         if (c_->totalRotation != 0) {
             q = rotateAbout(q, c_->axisZ, ring_.cosTa, ring_.sinTa);

@@ -55,9 +55,65 @@ public:
         out[3] = pointOf(row_ + 1, edge_);
     }
 
-    void advance() {
-        ++quad_;
-        if (++edge_ == n_) {
+    void advance() { skip(1); }
+
+    // The points of `count` quads from the current one, four after another
+    // from out, and the walk moved past them; run by run of one row.
+    void write(int64_t count, long long* out) {
+        while (count > 0) {
+            const int64_t run = std::min(count, n_ - edge_);
+            const int64_t lower = row_;
+            const int64_t upper = row_ + 1;
+            const auto ring = [&](int64_t r) {
+                return [base = ringFirst_ + n_ * (r - 1)](int64_t pos) {
+                    return base + pos;
+                };
+            };
+            const auto kept = [&](int64_t pos) {
+                return s_
+                    .pointNewIndex[static_cast<size_t>(s_.cornerPoint[static_cast<size_t>(corners_[pos])])];
+            };
+            const auto front = [&](int64_t pos) {
+                return counts_.keptPoints + s_.cornerFrontPoint[static_cast<size_t>(corners_[pos])];
+            };
+            if (lower == 0) {
+                out = upper == divisions_ ? writeRun(run, kept, front, out)
+                                          : writeRun(run, kept, ring(upper), out);
+            } else {
+                out = upper == divisions_ ? writeRun(run, ring(lower), front, out)
+                                          : writeRun(run, ring(lower), ring(upper), out);
+            }
+            count -= run;
+            skip(run);
+        }
+    }
+
+private:
+    // Quads edge_ .. edge_ + run - 1 of the current row between the rings
+    // whose points lowerAt and upperAt give.
+    template <class Lower, class Upper>
+    long long* writeRun(int64_t run, Lower&& lowerAt, Upper&& upperAt, long long* out) const {
+        int64_t a = lowerAt(edge_);
+        int64_t b = upperAt(edge_);
+        for (int64_t e = edge_; e < edge_ + run; ++e, out += 4) {
+            const int64_t next = e + 1 == n_ ? 0 : e + 1;
+            const int64_t c = lowerAt(next);
+            const int64_t d = upperAt(next);
+            out[0] = a;
+            out[1] = c;
+            out[2] = d;
+            out[3] = b;
+            a = c;
+            b = d;
+        }
+        return out;
+    }
+
+    // Moves on by count quads, none of them past the end of the current row.
+    void skip(int64_t count) {
+        quad_ += count;
+        edge_ += count;
+        if (edge_ == n_) {
             edge_ = 0;
             ++row_;
         }
@@ -71,7 +127,6 @@ public:
         }
     }
 
-private:
     void enterLoop() {
         const BoundaryLoop loop = s_.boundaryLoops[static_cast<size_t>(loop_)];
         corners_ = s_.boundaryCorners.data() + loop.first;
@@ -102,6 +157,34 @@ private:
     int64_t row_ = 0;
     int64_t edge_ = 0;
 };
+
+// The vertex points of [b, e), a part of one page, whose first vertex lies
+// at or after the first side vertex kv: whole quads by rows, the parts of
+// quads cut by the page's ends vertex by vertex.
+void writeSideVertices(const CookScratch& s, const FaceExtrudeCounts& counts, int64_t kv, int64_t b,
+                       int64_t e, long long* values) {
+    const int64_t firstQuad = (b - kv) / 4;
+    QuadWalk walk(s, counts, firstQuad);
+    int64_t v = kv + 4 * firstQuad;
+    int64_t points[4];
+    if (v < b) {
+        walk.points(points);
+        for (int64_t c = b - v; c < 4 && v + c < e; ++c) {
+            values[(v + c) & kPageMask] = points[c];
+        }
+        walk.advance();
+        v += 4;
+    }
+    const int64_t whole = v < e ? (e - v) / 4 : 0;
+    walk.write(whole, values + (v & kPageMask));
+    v += 4 * whole;
+    if (v < e) {
+        walk.points(points);
+        for (int64_t c = 0; v + c < e; ++c) {
+            values[(v + c) & kPageMask] = points[c];
+        }
+    }
+}
 
 }  // namespace
 
@@ -135,18 +218,8 @@ void wireSideFaces(Detail& output, const CookScratch& s, const FaceExtrudeCounts
     });
     parallelForPages(kv + 4 * q, [&](int64_t first, int64_t last) {
         output.vertexPoint.writePageRange(
-            std::max(first, kv), last, [&](int64_t b, int64_t e, long long* values) {
-                int64_t v = kv + 4 * ((b - kv) / 4);
-                QuadWalk walk(s, counts, (v - kv) / 4);
-                int64_t points[4];
-                for (; v < e; v += 4) {
-                    walk.points(points);
-                    for (int64_t c = std::max<int64_t>(0, b - v); c < 4 && v + c < e; ++c) {
-                        values[(v + c) & kPageMask] = points[c];
-                    }
-                    walk.advance();
-                }
-            });
+            std::max(first, kv), last,
+            [&](int64_t b, int64_t e, long long* values) { writeSideVertices(s, counts, kv, b, e, values); });
     });
 }
 

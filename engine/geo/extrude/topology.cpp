@@ -5,6 +5,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_scan.h>
 
 #include "core/page_attribute.h"
 #include "geo/extrude/output_reset.h"
@@ -30,29 +31,44 @@ int64_t saturatingProduct(int64_t a, int64_t b) {
     return a != 0 && b > kSaturation / a ? kSaturation : a * b;
 }
 
+// Ring points and side quads before each loop, as running sums over the
+// clusters in parallel: saturating sums of non-negative counts are
+// associative, so the split of the scan does not change them.
 void loopOffsets(const FaceSettings& fs, CookScratch& s) {
     const size_t loops = s.boundaryLoops.size();
-    s.loopRingStart.assign(loops + 1, 0);
-    s.loopQuadStart.assign(loops + 1, 0);
-    s.loopCluster.assign(loops, 0);
-    int64_t a = 0;
-    int64_t b = 0;
-    for (size_t ci = 0; ci < s.clusters.size(); ++ci) {
-        const Cluster& c = s.clusters[ci];
-        for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
-            const auto li = static_cast<size_t>(l);
-            s.loopCluster[li] = static_cast<int32_t>(ci);
-            s.loopRingStart[li] = a;
-            s.loopQuadStart[li] = b;
-            if (fs.outputSide) {
-                const int64_t n = s.boundaryLoops[li].count;
-                a = saturatingAdd(a, saturatingProduct(int64_t{c.divisions} - 1, n));
-                b = saturatingAdd(b, saturatingProduct(c.divisions, n));
+    s.loopRingStart.resize(loops + 1);
+    s.loopQuadStart.resize(loops + 1);
+    s.loopCluster.resize(loops);
+    struct Totals {
+        int64_t rings = 0;
+        int64_t quads = 0;
+    };
+    const Totals all = tbb::parallel_scan(
+        tbb::blocked_range<size_t>(0, s.clusters.size(), 4096), Totals{},
+        [&](const tbb::blocked_range<size_t>& r, Totals sum, bool final) {
+            for (size_t ci = r.begin(); ci < r.end(); ++ci) {
+                const Cluster& c = s.clusters[ci];
+                for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
+                    const auto li = static_cast<size_t>(l);
+                    if (final) {
+                        s.loopCluster[li] = static_cast<int32_t>(ci);
+                        s.loopRingStart[li] = sum.rings;
+                        s.loopQuadStart[li] = sum.quads;
+                    }
+                    if (fs.outputSide) {
+                        const int64_t n = s.boundaryLoops[li].count;
+                        sum.rings = saturatingAdd(sum.rings, saturatingProduct(int64_t{c.divisions} - 1, n));
+                        sum.quads = saturatingAdd(sum.quads, saturatingProduct(c.divisions, n));
+                    }
+                }
             }
-        }
-    }
-    s.loopRingStart[loops] = a;
-    s.loopQuadStart[loops] = b;
+            return sum;
+        },
+        [](const Totals& a, const Totals& b) {
+            return Totals{saturatingAdd(a.rings, b.rings), saturatingAdd(a.quads, b.quads)};
+        });
+    s.loopRingStart[loops] = all.rings;
+    s.loopQuadStart[loops] = all.quads;
 }
 
 // The texture attributes of the input's vertices, and for every boundary
