@@ -294,7 +294,8 @@ void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, cons
         makeInitialPoints(in, s, work);
         for (const CutPlane& plane : s.sortedPlanes) {
             if (cutPieceInPlace(work, plane, in.tolerance, s.cut) && in.interiorFaces) {
-                addInteriorFaces(work, plane, s.cut.onPlane.data(), s.interior, in.sourceLists);
+                addInteriorFaces(work, plane, s.cut.onPlane.data(), s.cut.touching, s.interior,
+                                 in.sourceLists);
             }
             if (work.primitives.empty()) {
                 work.clear();

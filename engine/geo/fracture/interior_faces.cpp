@@ -45,8 +45,20 @@ public:
                 bool sourceLists)
         : piece_(piece), plane_(plane), onPlane_(onPlane), s_(s), sourceLists_(sourceLists) {}
 
-    void run() {
-        collectEdges();
+    // touching: the primitives to read, ascending, or null for all.
+    void run(const TrackedVector<int32_t>* touching) {
+        s_.cutEdges.clear();
+        s_.edgeMap.clear();
+        if (touching) {
+            for (const int32_t k : *touching) {
+                collectEdges(piece_.primitives[static_cast<size_t>(k)]);
+            }
+        } else {
+            for (const PiecePrimitive& prim : piece_.primitives) {
+                collectEdges(prim);
+            }
+        }
+        keepBoundary();
         if (s_.boundary.size() <= 2) {
             return;
         }
@@ -71,25 +83,24 @@ public:
 private:
     const double* position(int32_t point) const { return piece_.points[static_cast<size_t>(point)].position; }
 
-    void collectEdges() {
-        s_.cutEdges.clear();
-        s_.edgeMap.clear();
-        for (const PiecePrimitive& prim : piece_.primitives) {
-            if (prim.whole || prim.vertexCount < 1) {
+    void collectEdges(const PiecePrimitive& prim) {
+        if (prim.whole || prim.vertexCount < 1) {
+            return;
+        }
+        for (int32_t i = 0; i < prim.vertexCount; ++i) {
+            const PieceVertex& va = piece_.vertices[static_cast<size_t>(prim.firstVertex + i)];
+            const PieceVertex& vb =
+                piece_.vertices[static_cast<size_t>(prim.firstVertex + (i + 1) % prim.vertexCount)];
+            if (va.point == vb.point || !onPlane_[va.point] || !onPlane_[vb.point]) {
                 continue;
             }
-            for (int32_t i = 0; i < prim.vertexCount; ++i) {
-                const PieceVertex& va = piece_.vertices[static_cast<size_t>(prim.firstVertex + i)];
-                const PieceVertex& vb =
-                    piece_.vertices[static_cast<size_t>(prim.firstVertex + (i + 1) % prim.vertexCount)];
-                if (va.point == vb.point || !onPlane_[va.point] || !onPlane_[vb.point]) {
-                    continue;
-                }
-                s_.edgeMap.insert(edgeKey(va.point, vb.point), static_cast<int64_t>(s_.cutEdges.size()));
-                s_.cutEdges.push_back(
-                    {va.point, vb.point, va.sources, prim.sourcePrimitive, prim.interiorSourceList});
-            }
+            s_.edgeMap.insert(edgeKey(va.point, vb.point), static_cast<int64_t>(s_.cutEdges.size()));
+            s_.cutEdges.push_back(
+                {va.point, vb.point, va.sources, prim.sourcePrimitive, prim.interiorSourceList});
         }
+    }
+
+    void keepBoundary() {
         s_.boundary.clear();
         for (const CutEdge& e : s_.cutEdges) {
             if (!s_.edgeMap.find(edgeKey(e.to, e.from))) {
@@ -297,7 +308,12 @@ private:
 
 void addInteriorFaces(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane,
                       InteriorScratch& scratch, bool sourceLists) {
-    FaceBuilder(piece, plane, onPlane, scratch, sourceLists).run();
+    FaceBuilder(piece, plane, onPlane, scratch, sourceLists).run(nullptr);
+}
+
+void addInteriorFaces(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane,
+                      const TrackedVector<int32_t>& touching, InteriorScratch& scratch, bool sourceLists) {
+    FaceBuilder(piece, plane, onPlane, scratch, sourceLists).run(&touching);
 }
 
 }  // namespace zv::geo::fracture

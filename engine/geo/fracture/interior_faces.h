@@ -48,4 +48,9 @@ struct InteriorScratch {
 void addInteriorFaces(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane,
                       InteriorScratch& scratch, bool sourceLists = true);
 
+// The same faces, reading only the listed primitives of the piece: an
+// ascending list that holds every primitive with an edge on the plane.
+void addInteriorFaces(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane,
+                      const TrackedVector<int32_t>& touching, InteriorScratch& scratch, bool sourceLists);
+
 }  // namespace zv::geo::fracture
