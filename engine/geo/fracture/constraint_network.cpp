@@ -1,5 +1,8 @@
 #include "geo/fracture/constraint_network.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -344,10 +347,14 @@ void buildConstraintGeometry(Detail& network, const Detail& pieces,
     auto& nameIds = std::get<PageAttribute<int>>(names->values);
     const Attribute* pieceNames = pieces.findAttribute(AttributeOwner::Primitive, "name");
     const bool strings = pieceNames && pieceNames->storage == Storage::String && pieces.strings();
-    TrackedVector<Vec> centres;
+    TrackedVector<Vec> centres(list.size());
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size()), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t s = r.begin(); s != r.end(); ++s) {
+            centres[s] = pieceCentre(pieces, list[s]);
+        }
+    });
     for (size_t s = 0; s < list.size(); ++s) {
-        const Vec centre = pieceCentre(pieces, list[s]);
-        centres.push_back(centre);
+        const Vec& centre = centres[s];
         for (int c = 0; c < 3; ++c) {
             network.P()->setFromDouble(static_cast<int64_t>(s), c, centre[static_cast<size_t>(c)]);
         }
