@@ -112,25 +112,47 @@ private:
     // First boundary edge ending at point, not visited, or -1; when start
     // is given, whether it ends there.
     int32_t nextInto(int32_t point, int32_t start, bool& closes) const {
-        auto it = std::lower_bound(s_.byTo.begin(), s_.byTo.end(), std::make_pair(point, INT32_MIN));
         int32_t found = -1;
         closes = false;
-        for (; it != s_.byTo.end() && it->first == point; ++it) {
-            closes = closes || it->second == start;
-            if (found < 0 && !s_.visited[static_cast<size_t>(it->second)]) {
-                found = it->second;
+        for (int32_t e = s_.intoHead[static_cast<size_t>(point)]; e >= 0;
+             e = s_.intoNext[static_cast<size_t>(e)]) {
+            closes = closes || e == start;
+            if (found < 0 && !s_.visited[static_cast<size_t>(e)]) {
+                found = e;
             }
         }
         return found;
     }
 
-    size_t chainLoops() {
-        const auto count = static_cast<int32_t>(s_.boundary.size());
-        s_.byTo.clear();
-        for (int32_t i = 0; i < count; ++i) {
-            s_.byTo.push_back({s_.boundary[static_cast<size_t>(i)].to, i});
+    // Links the boundary edges ending at each point in ascending order.
+    void linkEdgesByEnd() {
+        if (s_.intoHead.size() < piece_.points.size()) {
+            s_.intoHead.resize(piece_.points.size(), -1);
         }
-        std::sort(s_.byTo.begin(), s_.byTo.end());
+        const auto count = static_cast<int32_t>(s_.boundary.size());
+        s_.intoNext.resize(static_cast<size_t>(count));
+        for (int32_t i = count - 1; i >= 0; --i) {
+            int32_t& head = s_.intoHead[static_cast<size_t>(s_.boundary[static_cast<size_t>(i)].to)];
+            s_.intoNext[static_cast<size_t>(i)] = head;
+            head = i;
+        }
+    }
+
+    void unlinkEdges() {
+        for (const CutEdge& e : s_.boundary) {
+            s_.intoHead[static_cast<size_t>(e.to)] = -1;
+        }
+    }
+
+    size_t chainLoops() {
+        linkEdgesByEnd();
+        const size_t kept = walkLoops();
+        unlinkEdges();
+        return kept;
+    }
+
+    size_t walkLoops() {
+        const auto count = static_cast<int32_t>(s_.boundary.size());
         s_.visited.assign(static_cast<size_t>(count), 0);
         size_t kept = 0;
         for (int32_t i = 0; i < count; ++i) {

@@ -28,7 +28,10 @@ struct InteriorScratch {
     TrackedVector<CutEdge> cutEdges;
     IndexHashMap edgeMap;
     TrackedVector<CutEdge> boundary;
-    TrackedVector<std::pair<int32_t, int32_t>> byTo;
+    // Per piece point the first boundary edge ending there (-1 between
+    // planes), and per boundary edge the next one ending at its end.
+    TrackedVector<int32_t> intoHead;
+    TrackedVector<int32_t> intoNext;
     TrackedVector<uint8_t> visited;
     // Entries (point, boundary edge).
     TrackedVector<TrackedVector<std::pair<int32_t, int32_t>>> loops;
