@@ -58,7 +58,15 @@ SourceEntry blendSources(const SourceEntry& a, const SourceEntry& b, double t) {
         out.count = static_cast<uint8_t>(count);
         return out;
     }
-    std::stable_sort(pairs, pairs + count, heavier);
+    // Stable insertion sort: the pairs are few and nothing is allocated.
+    for (int i = 1; i < count; ++i) {
+        const Pair moved = pairs[i];
+        int j = i;
+        for (; j > 0 && heavier(moved, pairs[j - 1]); --j) {
+            pairs[j] = pairs[j - 1];
+        }
+        pairs[j] = moved;
+    }
     const double sum = pairs[0].weight + pairs[1].weight + pairs[2].weight + pairs[3].weight;
     for (int k = 0; k < 4; ++k) {
         out.source[k] = pairs[k].source;

@@ -108,7 +108,7 @@ bool takesPrimitive(const CellInputs& in, const CellScratch& s, int64_t k, int64
         return false;
     }
     for (int32_t i = 0; i < count; ++i) {
-        const int64_t point = in.part->vertexPoint.get(start + i, 0);
+        const int64_t point = in.vertexPoints[start + i];
         if (whole ? insideEveryPlane(in, s, point)
                   : signedDistance(s.sortedPlanes.front(), positionOf(in, point)) <= in.tolerance) {
             return true;
@@ -120,18 +120,19 @@ bool takesPrimitive(const CellInputs& in, const CellScratch& s, int64_t k, int64
 // -1 when every vertex of primitive k lies below -margin from the plane, 1
 // when every one lies above margin, else 0.
 int verticesSide(const CellInputs& in, int64_t k, const CutPlane& plane, double margin) {
-    const PrimitiveInfo info = in.part->primitiveInfo(k);
+    const int64_t start = in.firstVertices[k];
+    const int32_t count = in.vertexCounts[k];
     int below = 0;
     int above = 0;
-    for (int32_t i = 0; i < info.vertexCount; ++i) {
-        const double d = signedDistance(plane, positionOf(in, in.part->vertexPoint.get(info.start + i, 0)));
+    for (int32_t i = 0; i < count; ++i) {
+        const double d = signedDistance(plane, positionOf(in, in.vertexPoints[start + i]));
         below += d < -margin ? 1 : 0;
         above += d > margin ? 1 : 0;
     }
-    if (info.vertexCount > 0 && below == info.vertexCount) {
+    if (count > 0 && below == count) {
         return -1;
     }
-    return info.vertexCount > 0 && above == info.vertexCount ? 1 : 0;
+    return count > 0 && above == count ? 1 : 0;
 }
 
 // Every primitive that may reach the piece, ascending. A closed polygon
@@ -147,8 +148,7 @@ void gatherCandidates(const CellInputs& in, CellScratch& s) {
         if (plane == 0 || s.witnessed[static_cast<size_t>(plane)] || in.openFlags[k]) {
             return false;
         }
-        const PrimitiveInfo info = in.part->primitiveInfo(k);
-        if (!takesPrimitive(in, s, k, info.start, info.vertexCount)) {
+        if (!takesPrimitive(in, s, k, in.firstVertices[k], in.vertexCounts[k])) {
             return false;
         }
         s.candidates.push_back(k);
@@ -237,7 +237,7 @@ void selectPrimitives(const CellInputs& in, CellScratch& s, CellPiece& piece) {
         piece.primitives.push_back(prim);
         for (int32_t i = 0; i < info.vertexCount; ++i) {
             const int64_t vertex = info.start + i;
-            const auto point = static_cast<int32_t>(in.part->vertexPoint.get(vertex, 0));
+            const int32_t point = in.vertexPoints[vertex];
             piece.vertices.push_back({point, singleEntry(static_cast<int32_t>(vertex))});
             markPoint(s, point);
         }
@@ -294,7 +294,8 @@ void buildCellPiece(int32_t site, const TrackedVector<int32_t>& neighbours, cons
         makeInitialPoints(in, s, work);
         for (const CutPlane& plane : s.sortedPlanes) {
             if (cutPieceInPlace(work, plane, in.tolerance, s.cut) && in.interiorFaces) {
-                addInteriorFaces(work, plane, s.cut.onPlane.data(), s.interior, in.sourceLists);
+                addInteriorFaces(work, plane, s.cut.onPlane.data(), s.cut.touching, s.interior,
+                                 in.sourceLists);
             }
             if (work.primitives.empty()) {
                 work.clear();
@@ -322,14 +323,15 @@ PieceSize wholePrimitiveShare(int32_t site, const TrackedVector<int32_t>& neighb
         if (!in.openFlags[k]) {
             continue;
         }
-        const PrimitiveInfo info = in.part->primitiveInfo(k);
-        if (!takesPrimitive(in, s, k, info.start, info.vertexCount)) {
+        const int64_t start = in.firstVertices[k];
+        const int32_t count = in.vertexCounts[k];
+        if (!takesPrimitive(in, s, k, start, count)) {
             continue;
         }
         size.primitives += 1;
-        size.vertices += info.vertexCount;
-        for (int32_t i = 0; i < info.vertexCount; ++i) {
-            if (markPoint(s, in.part->vertexPoint.get(info.start + i, 0))) {
+        size.vertices += count;
+        for (int32_t i = 0; i < count; ++i) {
+            if (markPoint(s, in.vertexPoints[start + i])) {
                 size.points += 1;
             }
         }
@@ -350,6 +352,9 @@ CellInputs makeCellInputs(const Detail& part, const PreparedInput& prepared, con
     in.positions = prepared.positions.data();
     in.primitiveBoxes = prepared.boxes.data();
     in.openFlags = prepared.openFlags.data();
+    in.vertexPoints = prepared.vertexPoints.data();
+    in.firstVertices = prepared.firstVertices.data();
+    in.vertexCounts = prepared.vertexCounts.data();
     in.tree = &prepared.tree;
     in.interiorFaces = interiorFaces;
     in.sourceLists = false;

@@ -33,6 +33,11 @@ struct CellInputs {
     // Six doubles and one open flag per primitive of part.
     const double* primitiveBoxes = nullptr;
     const uint8_t* openFlags = nullptr;
+    // The point of every vertex of part; per primitive its first vertex and
+    // vertex count.
+    const int32_t* vertexPoints = nullptr;
+    const int64_t* firstVertices = nullptr;
+    const int32_t* vertexCounts = nullptr;
     const PrimitiveTree* tree = nullptr;
     bool interiorFaces = false;
     // Whether interior faces list their source primitives: only a real

@@ -1,5 +1,8 @@
 #include "geo/fracture/constraint_network.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -18,11 +21,15 @@ constexpr double kGrid = 1e-5;
 constexpr double kNear = kGrid * kGrid;
 constexpr size_t kMaxCandidates = 10;
 
-Vec position(const Detail& d, int64_t point) {
-    const Attribute* p = d.P();
-    return {static_cast<double>(static_cast<float>(p->getAsDouble(point, 0))),
-            static_cast<double>(static_cast<float>(p->getAsDouble(point, 1))),
-            static_cast<double>(static_cast<float>(p->getAsDouble(point, 2)))};
+using Positions = PageAttribute<float>;
+
+const Positions& positionsOf(const Detail& d) {
+    return std::get<Positions>(d.P()->values);
+}
+
+Vec position(const Positions& p, int64_t point) {
+    return {static_cast<double>(p.get(point, 0)), static_cast<double>(p.get(point, 1)),
+            static_cast<double>(p.get(point, 2))};
 }
 
 int64_t pointOf(const Detail& d, const PrimitiveInfo& info, int32_t v) {
@@ -87,6 +94,7 @@ std::map<int32_t, int32_t> pieceIndices(const TrackedVector<ConstraintPiece>& li
 
 struct BorderSearch {
     const Detail& pieces;
+    const Positions& positions;
     TrackedVector<int32_t> pointPieces;
     TrackedVector<TrackedVector<int32_t>> adjacency;
     std::unordered_map<uint64_t, TrackedVector<int32_t>> grid;
@@ -94,14 +102,14 @@ struct BorderSearch {
     bool touches(int32_t q, const Vec& xb) const {
         const TrackedVector<int32_t>& around = adjacency[static_cast<size_t>(q)];
         return std::any_of(around.begin(), around.end(),
-                           [&](int32_t r) { return squaredDistance(position(pieces, r), xb) < kNear; });
+                           [&](int32_t r) { return squaredDistance(position(positions, r), xb) < kNear; });
     }
 
     // The smaller piece number across the edge (a, b), or -1.
     int32_t contact(int64_t a, int64_t b) const {
         const int32_t pa = pointPieces[static_cast<size_t>(a)];
-        const Vec xa = position(pieces, a);
-        const Vec xb = position(pieces, b);
+        const Vec xa = position(positions, a);
+        const Vec xb = position(positions, b);
         const int64_t ix = gridIndex(xa[0]);
         const int64_t iy = gridIndex(xa[1]);
         const int64_t iz = gridIndex(xa[2]);
@@ -114,7 +122,7 @@ struct BorderSearch {
                         continue;
                     }
                     for (const int32_t q : cell->second) {
-                        const double d = squaredDistance(position(pieces, q), xa);
+                        const double d = squaredDistance(position(positions, q), xa);
                         if (d < kNear) {
                             candidates.emplace_back(d, q);
                         }
@@ -159,6 +167,7 @@ TrackedVector<ConstraintPiece> groupConstraintPieces(const Detail& pieces,
 }
 
 std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& piece) {
+    const Positions& positions = positionsOf(pieces);
     Vec vertexSum{0.0, 0.0, 0.0};
     Vec volumeMoment{0.0, 0.0, 0.0};
     Vec areaMoment{0.0, 0.0, 0.0};
@@ -176,7 +185,7 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
             continue;
         }
         for (int32_t v = 0; v < n; ++v) {
-            const Vec x = position(pieces, pointOf(pieces, info, v));
+            const Vec x = position(positions, pointOf(pieces, info, v));
             for (size_t c = 0; c < 3; ++c) {
                 vertexSum[c] += x[c];
                 box[c] = std::min(box[c], x[c]);
@@ -188,10 +197,10 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
             closed = false;
             continue;
         }
-        const Vec x0 = position(pieces, pointOf(pieces, info, 0));
+        const Vec x0 = position(positions, pointOf(pieces, info, 0));
         for (int32_t k = 1; k + 1 < n; ++k) {
-            const Vec a = position(pieces, pointOf(pieces, info, k));
-            const Vec b = position(pieces, pointOf(pieces, info, k + 1));
+            const Vec a = position(positions, pointOf(pieces, info, k));
+            const Vec b = position(positions, pointOf(pieces, info, k + 1));
             const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
                                      a[0] * b[1] - a[1] * b[0]};
             const double v = (x0[0] * cross[0] + x0[1] * cross[1] + x0[2] * cross[2]) / 6.0;
@@ -270,6 +279,7 @@ TrackedVector<ConstraintLink> borderLinks(const Detail& pieces, const TrackedVec
     const int64_t points = pieces.pointCount();
     const int64_t primitives = pieces.primitiveCount();
     BorderSearch search{pieces,
+                        positionsOf(pieces),
                         TrackedVector<int32_t>(static_cast<size_t>(points), 0),
                         TrackedVector<TrackedVector<int32_t>>(static_cast<size_t>(points)),
                         {}};
@@ -302,7 +312,7 @@ TrackedVector<ConstraintLink> borderLinks(const Detail& pieces, const TrackedVec
         });
     }
     for (int64_t p = 0; p < points; ++p) {
-        const Vec x = position(pieces, p);
+        const Vec x = position(search.positions, p);
         search.grid[gridKey(gridIndex(x[0]), gridIndex(x[1]), gridIndex(x[2]))].push_back(
             static_cast<int32_t>(p));
     }
@@ -344,10 +354,14 @@ void buildConstraintGeometry(Detail& network, const Detail& pieces,
     auto& nameIds = std::get<PageAttribute<int>>(names->values);
     const Attribute* pieceNames = pieces.findAttribute(AttributeOwner::Primitive, "name");
     const bool strings = pieceNames && pieceNames->storage == Storage::String && pieces.strings();
-    TrackedVector<Vec> centres;
+    TrackedVector<Vec> centres(list.size());
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size()), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t s = r.begin(); s != r.end(); ++s) {
+            centres[s] = pieceCentre(pieces, list[s]);
+        }
+    });
     for (size_t s = 0; s < list.size(); ++s) {
-        const Vec centre = pieceCentre(pieces, list[s]);
-        centres.push_back(centre);
+        const Vec& centre = centres[s];
         for (int c = 0; c < 3; ++c) {
             network.P()->setFromDouble(static_cast<int64_t>(s), c, centre[static_cast<size_t>(c)]);
         }

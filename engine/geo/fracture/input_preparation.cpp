@@ -14,6 +14,14 @@ void prepareInput(const Detail& part, PreparedInput& prepared) {
     prepared.positions.resize(static_cast<size_t>(3 * points));
     prepared.boxes.assign(static_cast<size_t>(6 * primitives), 0.0);
     prepared.openFlags.assign(static_cast<size_t>(primitives), 0);
+    prepared.vertexPoints.resize(static_cast<size_t>(part.vertexCount()));
+    prepared.firstVertices.resize(static_cast<size_t>(primitives));
+    prepared.vertexCounts.resize(static_cast<size_t>(primitives));
+    parallelForPages(part.vertexCount(), [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            prepared.vertexPoints[static_cast<size_t>(v)] = static_cast<int32_t>(part.vertexPoint.get(v, 0));
+        }
+    });
     double* positions = prepared.positions.data();
     const Attribute* p = part.P();
     parallelForPages(points, [&](int64_t first, int64_t last) {
@@ -27,6 +35,8 @@ void prepareInput(const Detail& part, PreparedInput& prepared) {
     parallelForPages(primitives, [&](int64_t first, int64_t last) {
         for (int64_t q = first; q < last; ++q) {
             const PrimitiveInfo info = part.primitiveInfo(q);
+            prepared.firstVertices[static_cast<size_t>(q)] = info.start;
+            prepared.vertexCounts[static_cast<size_t>(q)] = info.vertexCount;
             double* box = prepared.boxes.data() + 6 * q;
             std::fill(box, box + 3, kInf);
             std::fill(box + 3, box + 6, -kInf);

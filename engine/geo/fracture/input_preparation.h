@@ -20,11 +20,16 @@ struct PreparedInput {
     TrackedVector<double> boxes;
     // 1 for an open primitive, a curve or one of fewer than 3 vertices.
     TrackedVector<uint8_t> openFlags;
+    // The point of every vertex, and per primitive its first vertex and
+    // vertex count.
+    TrackedVector<int32_t> vertexPoints;
+    TrackedVector<int64_t> firstVertices;
+    TrackedVector<int32_t> vertexCounts;
     PrimitiveTree tree;
 };
 
-// Sizes and fills the arrays, page-parallel, positions first, then builds
-// the tree.
+// Sizes and fills the arrays, page-parallel, positions and vertex points
+// first, then builds the tree.
 void prepareInput(const Detail& part, PreparedInput& prepared);
 
 }  // namespace zv::geo::fracture

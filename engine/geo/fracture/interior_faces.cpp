@@ -45,8 +45,20 @@ public:
                 bool sourceLists)
         : piece_(piece), plane_(plane), onPlane_(onPlane), s_(s), sourceLists_(sourceLists) {}
 
-    void run() {
-        collectEdges();
+    // touching: the primitives to read, ascending, or null for all.
+    void run(const TrackedVector<int32_t>* touching) {
+        s_.cutEdges.clear();
+        s_.edgeMap.clear();
+        if (touching) {
+            for (const int32_t k : *touching) {
+                collectEdges(piece_.primitives[static_cast<size_t>(k)]);
+            }
+        } else {
+            for (const PiecePrimitive& prim : piece_.primitives) {
+                collectEdges(prim);
+            }
+        }
+        keepBoundary();
         if (s_.boundary.size() <= 2) {
             return;
         }
@@ -71,25 +83,24 @@ public:
 private:
     const double* position(int32_t point) const { return piece_.points[static_cast<size_t>(point)].position; }
 
-    void collectEdges() {
-        s_.cutEdges.clear();
-        s_.edgeMap.clear();
-        for (const PiecePrimitive& prim : piece_.primitives) {
-            if (prim.whole || prim.vertexCount < 1) {
+    void collectEdges(const PiecePrimitive& prim) {
+        if (prim.whole || prim.vertexCount < 1) {
+            return;
+        }
+        for (int32_t i = 0; i < prim.vertexCount; ++i) {
+            const PieceVertex& va = piece_.vertices[static_cast<size_t>(prim.firstVertex + i)];
+            const PieceVertex& vb =
+                piece_.vertices[static_cast<size_t>(prim.firstVertex + (i + 1) % prim.vertexCount)];
+            if (va.point == vb.point || !onPlane_[va.point] || !onPlane_[vb.point]) {
                 continue;
             }
-            for (int32_t i = 0; i < prim.vertexCount; ++i) {
-                const PieceVertex& va = piece_.vertices[static_cast<size_t>(prim.firstVertex + i)];
-                const PieceVertex& vb =
-                    piece_.vertices[static_cast<size_t>(prim.firstVertex + (i + 1) % prim.vertexCount)];
-                if (va.point == vb.point || !onPlane_[va.point] || !onPlane_[vb.point]) {
-                    continue;
-                }
-                s_.edgeMap.insert(edgeKey(va.point, vb.point), static_cast<int64_t>(s_.cutEdges.size()));
-                s_.cutEdges.push_back(
-                    {va.point, vb.point, va.sources, prim.sourcePrimitive, prim.interiorSourceList});
-            }
+            s_.edgeMap.insert(edgeKey(va.point, vb.point), static_cast<int64_t>(s_.cutEdges.size()));
+            s_.cutEdges.push_back(
+                {va.point, vb.point, va.sources, prim.sourcePrimitive, prim.interiorSourceList});
         }
+    }
+
+    void keepBoundary() {
         s_.boundary.clear();
         for (const CutEdge& e : s_.cutEdges) {
             if (!s_.edgeMap.find(edgeKey(e.to, e.from))) {
@@ -101,25 +112,47 @@ private:
     // First boundary edge ending at point, not visited, or -1; when start
     // is given, whether it ends there.
     int32_t nextInto(int32_t point, int32_t start, bool& closes) const {
-        auto it = std::lower_bound(s_.byTo.begin(), s_.byTo.end(), std::make_pair(point, INT32_MIN));
         int32_t found = -1;
         closes = false;
-        for (; it != s_.byTo.end() && it->first == point; ++it) {
-            closes = closes || it->second == start;
-            if (found < 0 && !s_.visited[static_cast<size_t>(it->second)]) {
-                found = it->second;
+        for (int32_t e = s_.intoHead[static_cast<size_t>(point)]; e >= 0;
+             e = s_.intoNext[static_cast<size_t>(e)]) {
+            closes = closes || e == start;
+            if (found < 0 && !s_.visited[static_cast<size_t>(e)]) {
+                found = e;
             }
         }
         return found;
     }
 
-    size_t chainLoops() {
-        const auto count = static_cast<int32_t>(s_.boundary.size());
-        s_.byTo.clear();
-        for (int32_t i = 0; i < count; ++i) {
-            s_.byTo.push_back({s_.boundary[static_cast<size_t>(i)].to, i});
+    // Links the boundary edges ending at each point in ascending order.
+    void linkEdgesByEnd() {
+        if (s_.intoHead.size() < piece_.points.size()) {
+            s_.intoHead.resize(piece_.points.size(), -1);
         }
-        std::sort(s_.byTo.begin(), s_.byTo.end());
+        const auto count = static_cast<int32_t>(s_.boundary.size());
+        s_.intoNext.resize(static_cast<size_t>(count));
+        for (int32_t i = count - 1; i >= 0; --i) {
+            int32_t& head = s_.intoHead[static_cast<size_t>(s_.boundary[static_cast<size_t>(i)].to)];
+            s_.intoNext[static_cast<size_t>(i)] = head;
+            head = i;
+        }
+    }
+
+    void unlinkEdges() {
+        for (const CutEdge& e : s_.boundary) {
+            s_.intoHead[static_cast<size_t>(e.to)] = -1;
+        }
+    }
+
+    size_t chainLoops() {
+        linkEdgesByEnd();
+        const size_t kept = walkLoops();
+        unlinkEdges();
+        return kept;
+    }
+
+    size_t walkLoops() {
+        const auto count = static_cast<int32_t>(s_.boundary.size());
         s_.visited.assign(static_cast<size_t>(count), 0);
         size_t kept = 0;
         for (int32_t i = 0; i < count; ++i) {
@@ -297,7 +330,12 @@ private:
 
 void addInteriorFaces(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane,
                       InteriorScratch& scratch, bool sourceLists) {
-    FaceBuilder(piece, plane, onPlane, scratch, sourceLists).run();
+    FaceBuilder(piece, plane, onPlane, scratch, sourceLists).run(nullptr);
+}
+
+void addInteriorFaces(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane,
+                      const TrackedVector<int32_t>& touching, InteriorScratch& scratch, bool sourceLists) {
+    FaceBuilder(piece, plane, onPlane, scratch, sourceLists).run(&touching);
 }
 
 }  // namespace zv::geo::fracture

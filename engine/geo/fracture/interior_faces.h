@@ -28,7 +28,10 @@ struct InteriorScratch {
     TrackedVector<CutEdge> cutEdges;
     IndexHashMap edgeMap;
     TrackedVector<CutEdge> boundary;
-    TrackedVector<std::pair<int32_t, int32_t>> byTo;
+    // Per piece point the first boundary edge ending there (-1 between
+    // planes), and per boundary edge the next one ending at its end.
+    TrackedVector<int32_t> intoHead;
+    TrackedVector<int32_t> intoNext;
     TrackedVector<uint8_t> visited;
     // Entries (point, boundary edge).
     TrackedVector<TrackedVector<std::pair<int32_t, int32_t>>> loops;
@@ -47,5 +50,10 @@ struct InteriorScratch {
 // each face's list is -1), never points.
 void addInteriorFaces(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane,
                       InteriorScratch& scratch, bool sourceLists = true);
+
+// The same faces, reading only the listed primitives of the piece: an
+// ascending list that holds every primitive with an edge on the plane.
+void addInteriorFaces(CellPiece& piece, const CutPlane& plane, const uint8_t* onPlane,
+                      const TrackedVector<int32_t>& touching, InteriorScratch& scratch, bool sourceLists);
 
 }  // namespace zv::geo::fracture

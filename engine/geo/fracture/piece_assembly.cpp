@@ -1,78 +1,155 @@
 #include "geo/fracture/piece_assembly.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <utility>
 
 namespace zv::geo::fracture {
 
-bool assemblePieces(CookBuffers& buffers, const Detail& part, StringsTable* strings, Detail& pieces) {
-    int64_t P = 0;
-    int64_t V = 0;
-    int64_t F = 0;
-    for (const CellPiece& piece : buffers.cells) {
-        P += static_cast<int64_t>(piece.points.size());
-        V += static_cast<int64_t>(piece.vertices.size());
-        F += static_cast<int64_t>(piece.primitives.size());
+namespace {
+
+// Where a cell's points, vertices, primitives and interior blends start in
+// the assembled geometry.
+struct CellStart {
+    int64_t point;
+    int64_t vertex;
+    int64_t primitive;
+    int64_t blend;
+};
+
+bool hasBlend(const PiecePrimitive& prim) {
+    return prim.interior && prim.interiorSourceList >= 0;
+}
+
+// One entry per cell and a last one holding the totals.
+void measureCells(const TrackedVector<CellPiece>& cells, TrackedVector<CellStart>& starts) {
+    starts.resize(cells.size() + 1);
+    CellStart at{0, 0, 0, 0};
+    for (size_t c = 0; c < cells.size(); ++c) {
+        starts[c] = at;
+        const CellPiece& piece = cells[c];
+        at.point += static_cast<int64_t>(piece.points.size());
+        at.vertex += static_cast<int64_t>(piece.vertices.size());
+        at.primitive += static_cast<int64_t>(piece.primitives.size());
+        for (const PiecePrimitive& prim : piece.primitives) {
+            at.blend += hasBlend(prim) ? 1 : 0;
+        }
     }
+    starts.back() = at;
+}
+
+// The topology of the assembled geometry in flat arrays, written to its
+// pages afterwards.
+struct Topology {
+    TrackedVector<long long> vertexPoints;
+    TrackedVector<long long> primitiveStarts;
+    TrackedVector<long long> primitiveCounts;
+    TrackedVector<long long> primitiveClosed;
+};
+
+void copyCell(CookBuffers& buffers, const CellPiece& piece, int32_t cell, const CellStart& start,
+              Topology& topology) {
+    for (size_t k = 0; k < piece.points.size(); ++k) {
+        const PiecePoint& p = piece.points[k];
+        const auto at = static_cast<size_t>(start.point) + k;
+        buffers.pointSources[at] = p.sources;
+        for (int a = 0; a < 3; ++a) {
+            buffers.pointPositions[3 * at + static_cast<size_t>(a)] = p.position[a];
+        }
+    }
+    auto v = static_cast<size_t>(start.vertex);
+    auto f = static_cast<size_t>(start.primitive);
+    auto blend = static_cast<size_t>(start.blend);
+    for (const PiecePrimitive& prim : piece.primitives) {
+        topology.primitiveStarts[f] = static_cast<long long>(v);
+        topology.primitiveCounts[f] = prim.vertexCount;
+        topology.primitiveClosed[f] = prim.closed != 0 ? 1 : 0;
+        for (int32_t j = 0; j < prim.vertexCount; ++j) {
+            const PieceVertex& vertex = piece.vertices[static_cast<size_t>(prim.firstVertex + j)];
+            topology.vertexPoints[v] = start.point + vertex.point;
+            buffers.vertexSources[v] = vertex.sources;
+            ++v;
+        }
+        buffers.primitiveSources[f] = prim.sourcePrimitive;
+        buffers.primitiveCells[f] = cell;
+        buffers.primitiveNeighbours[f] = prim.interior ? prim.neighbourSite : -1;
+        buffers.interiorFlags[f] = prim.interior;
+        if (hasBlend(prim)) {
+            InteriorFaceBlend& b = buffers.interiorBlends[blend++];
+            b.primitive = static_cast<int64_t>(f);
+            b.weights = piece.interiorSources[static_cast<size_t>(prim.interiorSourceList)];
+        }
+        ++f;
+    }
+}
+
+void writeColumn(PageAttribute<long long>& to, const TrackedVector<long long>& from) {
+    parallelForPages(to.size(), [&](int64_t first, int64_t last) {
+        to.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            for (int64_t i = b; i < e; ++i) {
+                values[i & kPageMask] = from[static_cast<size_t>(i)];
+            }
+        });
+    });
+}
+
+}  // namespace
+
+bool assemblePieces(CookBuffers& buffers, const Detail& part, StringsTable* strings, Detail& pieces) {
+    TrackedVector<CellStart> starts;
+    measureCells(buffers.cells, starts);
+    const CellStart total = starts.back();
     pieces = Detail(strings);
     buffers.primitiveCells.clear();
     buffers.primitiveNeighbours.clear();
     buffers.interiorFlags.clear();
     buffers.interiorBlends.clear();
-    if (F == 0) {
+    if (total.primitive == 0) {
         pieces = part;
         buffers.primitiveNeighbours.assign(static_cast<size_t>(part.primitiveCount()), -1);
         buffers.interiorFlags.assign(static_cast<size_t>(part.primitiveCount()), 0);
         return false;
     }
-    buffers.pointSources.resize(static_cast<size_t>(P));
-    buffers.pointPositions.resize(static_cast<size_t>(3 * P));
-    buffers.vertexSources.resize(static_cast<size_t>(V));
-    buffers.primitiveSources.resize(static_cast<size_t>(F));
-    buffers.primitiveCells.resize(static_cast<size_t>(F));
-    buffers.primitiveNeighbours.resize(static_cast<size_t>(F));
-    buffers.interiorFlags.resize(static_cast<size_t>(F));
-    pieces.setPointCount(P);
-    pieces.setVertexAndPrimitiveCounts(V, F);
+    const auto P = static_cast<size_t>(total.point);
+    const auto V = static_cast<size_t>(total.vertex);
+    const auto F = static_cast<size_t>(total.primitive);
+    buffers.pointSources.resize(P);
+    buffers.pointPositions.resize(3 * P);
+    buffers.vertexSources.resize(V);
+    buffers.primitiveSources.resize(F);
+    buffers.primitiveCells.resize(F);
+    buffers.primitiveNeighbours.resize(F);
+    buffers.interiorFlags.resize(F);
+    buffers.interiorBlends.resize(static_cast<size_t>(total.blend));
+    Topology topology;
+    topology.vertexPoints.resize(V);
+    topology.primitiveStarts.resize(F);
+    topology.primitiveCounts.resize(F);
+    topology.primitiveClosed.resize(F);
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, buffers.cells.size()), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t c = r.begin(); c != r.end(); ++c) {
+                copyCell(buffers, buffers.cells[c], static_cast<int32_t>(c), starts[c], topology);
+            }
+        });
+    pieces.setPointCount(total.point);
+    pieces.setVertexAndPrimitiveCounts(total.vertex, total.primitive);
+    writeColumn(pieces.vertexPoint, topology.vertexPoints);
+    writeColumn(pieces.primStart, topology.primitiveStarts);
+    writeColumn(pieces.primVertexCount, topology.primitiveCounts);
+    writeColumn(pieces.primClosed, topology.primitiveClosed);
     TrackedVector<std::pair<int64_t, int64_t>> curveCopies;
-    const bool curves = part.hasCurveData();
-    int64_t b = 0;
-    int64_t v = 0;
-    int64_t f = 0;
-    for (size_t c = 0; c < buffers.cells.size(); ++c) {
-        CellPiece& piece = buffers.cells[c];
-        for (size_t k = 0; k < piece.points.size(); ++k) {
-            const PiecePoint& p = piece.points[k];
-            const auto at = static_cast<size_t>(b) + k;
-            buffers.pointSources[at] = p.sources;
-            for (int a = 0; a < 3; ++a) {
-                buffers.pointPositions[3 * at + static_cast<size_t>(a)] = p.position[a];
+    if (part.hasCurveData()) {
+        int64_t f = 0;
+        for (const CellPiece& piece : buffers.cells) {
+            for (const PiecePrimitive& prim : piece.primitives) {
+                if (prim.whole && part.primitiveKind(prim.sourcePrimitive) != 0) {
+                    curveCopies.push_back({f, prim.sourcePrimitive});
+                }
+                ++f;
             }
         }
-        for (const PiecePrimitive& prim : piece.primitives) {
-            pieces.setPrimitive(f, v, prim.vertexCount, prim.closed != 0);
-            if (prim.whole && curves && part.primitiveKind(prim.sourcePrimitive) != 0) {
-                curveCopies.push_back({f, prim.sourcePrimitive});
-            }
-            for (int32_t j = 0; j < prim.vertexCount; ++j) {
-                const PieceVertex& vertex = piece.vertices[static_cast<size_t>(prim.firstVertex + j)];
-                pieces.setVertexPoint(v, b + vertex.point);
-                buffers.vertexSources[static_cast<size_t>(v)] = vertex.sources;
-                ++v;
-            }
-            const auto at = static_cast<size_t>(f);
-            buffers.primitiveSources[at] = prim.sourcePrimitive;
-            buffers.primitiveCells[at] = static_cast<int32_t>(c);
-            buffers.primitiveNeighbours[at] = prim.interior ? prim.neighbourSite : -1;
-            buffers.interiorFlags[at] = prim.interior;
-            if (prim.interior && prim.interiorSourceList >= 0) {
-                InteriorFaceBlend blend;
-                blend.primitive = f;
-                blend.weights = piece.interiorSources[static_cast<size_t>(prim.interiorSourceList)];
-                buffers.interiorBlends.push_back(std::move(blend));
-            }
-            ++f;
-        }
-        b += static_cast<int64_t>(piece.points.size());
     }
     TrackedVector<CellPiece>().swap(buffers.cells);
     for (const auto& [to, from] : curveCopies) {

@@ -239,7 +239,8 @@ private:
     PieceCutScratch& s_;
 };
 
-enum Side : uint8_t { kWhole, kInside, kOnPlane, kBeyond, kAcross };
+// kInsideTouching: inside with at least two vertices on the plane.
+enum Side : uint8_t { kWhole, kInside, kInsideTouching, kOnPlane, kBeyond, kAcross };
 
 // Each primitive's side of the plane; true when some cuttable primitive has
 // a vertex beyond it.
@@ -261,7 +262,13 @@ bool classifyPrimitives(const CellPiece& piece, PieceCutScratch& s) {
             outside += d > 0 ? 1 : 0;
         }
         beyond = beyond || outside > 0;
-        s.sides[k] = outside == 0 ? (inside > 0 ? kInside : kOnPlane) : (inside > 0 ? kAcross : kBeyond);
+        if (outside > 0) {
+            s.sides[k] = inside > 0 ? kAcross : kBeyond;
+        } else if (inside == 0) {
+            s.sides[k] = kOnPlane;
+        } else {
+            s.sides[k] = prim.vertexCount - inside >= 2 ? kInsideTouching : kInside;
+        }
     }
     return beyond;
 }
@@ -283,20 +290,32 @@ bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceC
     s.newPoints.clear();
     s.edgeMap.clear();
     s.nextPrimitives.clear();
+    s.touching.clear();
     const size_t appendedFrom = piece.vertices.size();
     PolygonClipper clipper(piece, plane, s);
+    const auto touch = [&](size_t from) {
+        for (size_t p = from; p < s.nextPrimitives.size(); ++p) {
+            s.touching.push_back(static_cast<int32_t>(p));
+        }
+    };
     for (size_t k = 0; k < piece.primitives.size(); ++k) {
         const PiecePrimitive& prim = piece.primitives[k];
         const Side side = static_cast<Side>(s.sides[k]);
+        const size_t from = s.nextPrimitives.size();
         if (side == kWhole || side == kInside) {
             s.nextPrimitives.push_back(prim);
+        } else if (side == kInsideTouching) {
+            s.nextPrimitives.push_back(prim);
+            touch(from);
         } else if (side == kOnPlane) {
             const Vec N = newellNormal(piece, prim);
             if (N[0] * plane.normal[0] + N[1] * plane.normal[1] + N[2] * plane.normal[2] < 0) {
                 s.nextPrimitives.push_back(prim);
+                touch(from);
             }
         } else if (side == kAcross) {
             clipper.clip(prim);
+            touch(from);
         }
     }
     for (size_t v = appendedFrom; v < piece.vertices.size(); ++v) {

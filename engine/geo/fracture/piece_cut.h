@@ -40,6 +40,10 @@ struct PieceCutScratch {
     CellPiece compacted;
     // One byte per point of the cut piece: 1 when it lies on the plane.
     TrackedVector<uint8_t> onPlane;
+    // The primitives of the cut piece that may have an edge on the plane,
+    // ascending: the parts of cut polygons and those left with at least two
+    // vertices on it.
+    TrackedVector<int32_t> touching;
 };
 
 // Distances within tol of the plane count as 0. True when the plane was

@@ -38,17 +38,23 @@ void writePieceNames(Detail& geometry, const TrackedVector<int32_t>& pieces, con
     }
     Attribute* names = primitiveAttribute(geometry, kName, Storage::String);
     auto& ids = std::get<PageAttribute<int>>(names->values);
+    // Primitives of one piece mostly follow each other: each run of them
+    // makes its name once.
+    int32_t id = 0;
     for (int64_t p = 0; p < geometry.primitiveCount(); ++p) {
         const int32_t piece = pieces[static_cast<size_t>(p)];
-        TrackedString text(naming.prefix);
-        text += toString(piece);
-        if (naming.append) {
-            TrackedString full(naming.fractureNamespace);
-            full += old[piece];
-            full += text;
-            text = std::move(full);
+        if (p == 0 || piece != pieces[static_cast<size_t>(p - 1)]) {
+            TrackedString text(naming.prefix);
+            text += toString(piece);
+            if (naming.append) {
+                TrackedString full(naming.fractureNamespace);
+                full += old[piece];
+                full += text;
+                text = std::move(full);
+            }
+            id = names->addString(text);
         }
-        ids.set(p, 0, names->addString(text));
+        ids.set(p, 0, id);
     }
     names->releaseUnusedStrings();
 }

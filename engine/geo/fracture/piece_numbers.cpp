@@ -22,10 +22,9 @@ int64_t findRoot(TrackedVector<int32_t>& parent, int64_t i) {
 }
 
 std::array<double, 3> pointPosition(const Detail& geometry, int64_t point) {
-    const Attribute* p = geometry.P();
-    return {static_cast<double>(static_cast<float>(p->getAsDouble(point, 0))),
-            static_cast<double>(static_cast<float>(p->getAsDouble(point, 1))),
-            static_cast<double>(static_cast<float>(p->getAsDouble(point, 2)))};
+    const auto& p = std::get<PageAttribute<float>>(geometry.P()->values);
+    return {static_cast<double>(p.get(point, 0)), static_cast<double>(p.get(point, 1)),
+            static_cast<double>(p.get(point, 2))};
 }
 
 // The component of every point, from the last primitive that uses it.

@@ -36,17 +36,19 @@ void buildPrimitiveTree(const double* boxes, int64_t primitives, PrimitiveTree& 
 
 // Where box stands against the plane: -1 wholly below -margin, 1 wholly
 // above margin, else 0 (also for a not-a-number distance).
+// Each bound takes per axis the box end that the normal's sign makes extreme.
 inline int boxSide(const double* box, const CutPlane& plane, double margin) {
-    double low = -plane.offset;
+    const double* n = plane.normal;
     double high = -plane.offset;
     for (int k = 0; k < 3; ++k) {
-        const double a = plane.normal[k] * box[k];
-        const double b = plane.normal[k] * box[k + 3];
-        low += a < b ? a : b;
-        high += a < b ? b : a;
+        high += n[k] * box[n[k] < 0 ? k : k + 3];
     }
     if (high < -margin) {
         return -1;
+    }
+    double low = -plane.offset;
+    for (int k = 0; k < 3; ++k) {
+        low += n[k] * box[n[k] < 0 ? k + 3 : k];
     }
     return low > margin ? 1 : 0;
 }

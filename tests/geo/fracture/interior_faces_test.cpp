@@ -389,5 +389,39 @@ TEST(InteriorFaces, CuttingInPlaceMatchesCompactingAfterEveryPlane) {
     EXPECT_FALSE(compacted.primitives.empty());
 }
 
+// Reading only the primitives the cut lists gives the faces that reading
+// every primitive gives, through planes along grid lines (polygons left with
+// an edge on the plane), through grid points and at random.
+TEST(InteriorFaces, ListedPrimitivesGiveTheSameFaces) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::vector<CutPlane> planes{planeOf(1, 0, 0, 0.5, 1), planeOf(0, -1, 0, -1.0 / 3, 2),
+                                 planeOf(1, 1, 0, std::sqrt(0.5), 3), planeOf(0, 0, 1, 5, 4),
+                                 planeOf(0, 0, 1, 2.0 / 3, 6)};
+    for (int i = 0; i < 6; ++i) {
+        const double n[3] = {unit(rng), unit(rng), unit(rng)};
+        planes.push_back(planeOf(n[0], n[1], n[2], 0.1 * unit(rng) + 0.3 * (n[0] + n[1] + n[2]), 10 + i));
+    }
+    CellPiece every = gridCube(6);
+    CellPiece listed = every;
+    Cutter all;
+    Cutter some;
+    int applied = 0;
+    size_t faces = 0;
+    for (const CutPlane& plane : planes) {
+        const bool a = cutPieceInPlace(every, plane, kTol, all.cut);
+        ASSERT_EQ(cutPieceInPlace(listed, plane, kTol, some.cut), a);
+        if (a) {
+            ++applied;
+            addInteriorFaces(every, plane, all.cut.onPlane.data(), all.interior);
+            addInteriorFaces(listed, plane, some.cut.onPlane.data(), some.cut.touching, some.interior, true);
+        }
+        expectSamePiece(listed, every);
+        faces = std::max(faces, interiorFaces(every).size());
+    }
+    EXPECT_GE(applied, 6);
+    EXPECT_GE(faces, 3u);
+}
+
 }  // namespace
 }  // namespace zv::geo::fracture
