@@ -224,6 +224,20 @@ struct MarkTargets {
     bool negate;
 };
 
+// The records of the kept primitives of [first, last), all of n vertices and
+// one closed flag, from record and vertex on. A loop of its own: interleaved
+// with the marking loop's stores these cost several times more.
+void writeUniformRecords(const PageBits& bits, int64_t first, int64_t last, const MarkTargets& t, int32_t n,
+                         bool closed, int64_t record, int64_t vertex) {
+    SubsetPrimitive* const records = t.records;
+    for (int64_t j = first; j < last; ++j) {
+        if (bits.test(j) == t.negate) {
+            records[record++] = {static_cast<int32_t>(j), static_cast<int32_t>(vertex), n, closed, -1, 0};
+            vertex += n;
+        }
+    }
+}
+
 // The marks, records and vertices of primitives [first, last) of page, from
 // the first record and vertex of the page; false, with some marks set, when
 // the page does not hold primitives of one vertex count and closed flag
@@ -242,6 +256,7 @@ bool markUniformPage(const Detail& input, const PageBits& bits, int64_t page, in
     if (n < 1) {
         return false;
     }
+    const int64_t firstVertex = vertex;
     int64_t vertexPage = -1;
     const long long* vertexPoints = nullptr;
     for (int64_t j = first; j < last; ++j) {
@@ -283,13 +298,13 @@ bool markUniformPage(const Detail& input, const PageBits& bits, int64_t page, in
         if (deleted) {
             continue;
         }
-        t.records[record++] = {static_cast<int32_t>(j), static_cast<int32_t>(vertex), n, closed, -1, 0};
         for (int32_t k = 0; k < n; ++k) {
             t.sources[vertex + k] = static_cast<int32_t>(start + k);
             t.points[vertex + k] = static_cast<int32_t>(points[k]);
         }
         vertex += n;
     }
+    writeUniformRecords(bits, first, last, t, n, closed, record, firstVertex);
     return true;
 }
 
