@@ -3,8 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 #include <numeric>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "core/page_attribute.h"
 #include "geo/groups/topology_reader.h"
@@ -224,6 +229,47 @@ struct MarkTargets {
     bool negate;
 };
 
+// Stores a record past the caches where the processor can: the records are
+// read again only once the whole plan is built, by when they would have been
+// evicted, so fetching their lines first only costs memory bandwidth.
+void streamRecord(SubsetPrimitive* to, const SubsetPrimitive& r) {
+#if defined(__x86_64__)
+    static_assert(sizeof(SubsetPrimitive) == 24 && offsetof(SubsetPrimitive, closed) == 12 &&
+                  offsetof(SubsetPrimitive, knotStart) == 16);
+    const auto pair = [](uint32_t low, uint32_t high) {
+        return static_cast<long long>(low | static_cast<uint64_t>(high) << 32);
+    };
+    auto* const out = reinterpret_cast<long long*>(to);
+    _mm_stream_si64(out, pair(static_cast<uint32_t>(r.source), static_cast<uint32_t>(r.firstVertex)));
+    _mm_stream_si64(out + 1, pair(static_cast<uint32_t>(r.vertexCount), r.closed ? 1u : 0u));
+    _mm_stream_si64(out + 2, pair(static_cast<uint32_t>(r.knotStart), static_cast<uint32_t>(r.knotCount)));
+#else
+    *to = r;
+#endif
+}
+
+// Orders the streamed stores of this thread before its later stores.
+void endStreaming() {
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
+}
+
+// The records of the kept primitives of [first, last), all of n vertices and
+// one closed flag, from record and vertex on. A loop of its own: interleaved
+// with the marking loop's stores these cost several times more.
+void writeUniformRecords(const PageBits& bits, int64_t first, int64_t last, const MarkTargets& t, int32_t n,
+                         bool closed, int64_t record, int64_t vertex) {
+    for (int64_t j = first; j < last; ++j) {
+        if (bits.test(j) == t.negate) {
+            streamRecord(t.records + record++,
+                         {static_cast<int32_t>(j), static_cast<int32_t>(vertex), n, closed, -1, 0});
+            vertex += n;
+        }
+    }
+    endStreaming();
+}
+
 // The marks, records and vertices of primitives [first, last) of page, from
 // the first record and vertex of the page; false, with some marks set, when
 // the page does not hold primitives of one vertex count and closed flag
@@ -242,6 +288,7 @@ bool markUniformPage(const Detail& input, const PageBits& bits, int64_t page, in
     if (n < 1) {
         return false;
     }
+    const int64_t firstVertex = vertex;
     int64_t vertexPage = -1;
     const long long* vertexPoints = nullptr;
     for (int64_t j = first; j < last; ++j) {
@@ -283,13 +330,13 @@ bool markUniformPage(const Detail& input, const PageBits& bits, int64_t page, in
         if (deleted) {
             continue;
         }
-        t.records[record++] = {static_cast<int32_t>(j), static_cast<int32_t>(vertex), n, closed, -1, 0};
         for (int32_t k = 0; k < n; ++k) {
             t.sources[vertex + k] = static_cast<int32_t>(start + k);
             t.points[vertex + k] = static_cast<int32_t>(points[k]);
         }
         vertex += n;
     }
+    writeUniformRecords(bits, first, last, t, n, closed, record, firstVertex);
     return true;
 }
 
