@@ -262,7 +262,6 @@ void Ray::prepareCollision(const geo::Detail& collision, const TrackedString& pa
         failCook("Too many vertices.");
     }
     s.gatherCorners(collision);
-    s.computePrimGeometry();
     s.build();
 }
 
