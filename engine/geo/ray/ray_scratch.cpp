@@ -229,7 +229,7 @@ void Scratch::build() {
     }
     nodeCounter.store(levelNodes[0][0]);
     if (n > 0) {
-        buildNode(0, 0, n, 1, 0);
+        buildNode(0, 0, n, 1, 0, centroidBounds(splitKeys.data(), 0, n));
     }
 }
 
@@ -259,7 +259,7 @@ void Scratch::resetHits(int64_t n) {
         tbb::auto_partitioner());
 }
 
-void Scratch::buildNode(int node, int first, int end, int free, int depth) {
+void Scratch::buildNode(int node, int first, int end, int free, int depth, const CentroidBounds& c) {
     Node& out = nodes[static_cast<size_t>(node)];
     out = Node{};
     if (end - first <= kLeafSize) {
@@ -276,11 +276,11 @@ void Scratch::buildNode(int node, int first, int end, int free, int depth) {
         out.count = end - first;
         return;
     }
-    const CentroidBounds c = centroidBounds(splitKeys.data(), first, end);
     const math::Vec3d extent = c.max - c.min;
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
     const int mid = (first + end) / 2;
-    selectMedian(splitKeys.data(), splitSpare.data(), first, end, axis);
+    MedianHalves halves;
+    selectMedian(splitKeys.data(), splitSpare.data(), first, end, axis, &halves);
     // The children, then the left subtree's nodes, then the right's: the
     // numbering depends on the record count alone.
     const std::array<int32_t, 2>& below = levelNodes[static_cast<size_t>(depth) + 1];
@@ -289,11 +289,11 @@ void Scratch::buildNode(int node, int first, int end, int free, int depth) {
     out.left = left;
     out.right = left + 1;
     if (end - first < kSerialRecords) {
-        buildNode(left, first, mid, free + 2, depth + 1);
-        buildNode(left + 1, mid, end, rightFree, depth + 1);
+        buildNode(left, first, mid, free + 2, depth + 1, halves.left);
+        buildNode(left + 1, mid, end, rightFree, depth + 1, halves.right);
     } else {
-        tbb::parallel_invoke([&] { buildNode(left, first, mid, free + 2, depth + 1); },
-                             [&] { buildNode(left + 1, mid, end, rightFree, depth + 1); });
+        tbb::parallel_invoke([&] { buildNode(left, first, mid, free + 2, depth + 1, halves.left); },
+                             [&] { buildNode(left + 1, mid, end, rightFree, depth + 1, halves.right); });
     }
     // The union of the children's boxes is the box of every record below.
     const Node& l = nodes[static_cast<size_t>(left)];

@@ -97,8 +97,9 @@ private:
     // collision index i from its m corners.
     void primGeometry(int32_t i, const math::Vec3d* c, int m);
     // Fills node, depth levels below the root, over the records [first,
-    // end); its descendants take the nodes from free on.
-    void buildNode(int node, int first, int end, int free, int depth);
+    // end) whose centroids span c; its descendants take the nodes from free
+    // on.
+    void buildNode(int node, int first, int end, int free, int depth, const CentroidBounds& c);
 
     // Per block of the preparation stages, the number of primitives taken or
     // of corners, then the block's first collision index or corner.
