@@ -188,7 +188,7 @@ void Scratch::primGeometry(int32_t i, const math::Vec3d* c, int m) {
     math::Vec3d newell{};
     for (int j = 0; j < m; ++j) {
         const math::Vec3d& a = c[j];
-        const math::Vec3d& b = c[(j + 1) % m];
+        const math::Vec3d& b = c[j + 1 == m ? 0 : j + 1];
         for (int axis = 0; axis < 3; ++axis) {
             box.min[axis] = std::min(box.min[axis], a[axis]);
             box.max[axis] = std::max(box.max[axis], a[axis]);
@@ -279,8 +279,10 @@ void Scratch::buildNode(int node, int first, int end, int free, int depth, const
     const math::Vec3d extent = c.max - c.min;
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
     const int mid = (first + end) / 2;
+    // Children of at most kLeafSize records need no bounds.
     MedianHalves halves;
-    selectMedian(splitKeys.data(), splitSpare.data(), first, end, axis, &halves);
+    selectMedian(splitKeys.data(), splitSpare.data(), first, end, axis,
+                 end - first > 2 * kLeafSize ? &halves : nullptr);
     // The children, then the left subtree's nodes, then the right's: the
     // numbering depends on the record count alone.
     const std::array<int32_t, 2>& below = levelNodes[static_cast<size_t>(depth) + 1];
