@@ -164,6 +164,7 @@ void Scratch::gatherCorners(const Detail& collision) {
     sizeUnwritten(primBounds, static_cast<size_t>(n));
     sizeUnwritten(primPlanar, static_cast<size_t>(n));
     sizeUnwritten(splitKeys, static_cast<size_t>(n));
+    sizeUnwritten(blockBounds, static_cast<size_t>(blockCount(n)));
     forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
         size_t k = static_cast<size_t>(blockStarts[static_cast<size_t>(b)]);
         for (int64_t i = first; i < last; ++i) {
@@ -179,6 +180,8 @@ void Scratch::gatherCorners(const Detail& collision) {
             k += static_cast<size_t>(m);
             cornerStart[static_cast<size_t>(i) + 1] = static_cast<int32_t>(k);
         }
+        blockBounds[static_cast<size_t>(b)] =
+            centroidBounds(splitKeys.data(), static_cast<int>(first), static_cast<int>(last));
     });
 }
 
@@ -229,7 +232,15 @@ void Scratch::build() {
     }
     nodeCounter.store(levelNodes[0][0]);
     if (n > 0) {
-        buildNode(0, 0, n, 1, 0, centroidBounds(splitKeys.data(), 0, n));
+        // The blocks' bounds never hold -0 or NaN, so their union is the scan's.
+        CentroidBounds c{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+        for (const CentroidBounds& b : blockBounds) {
+            for (int axis = 0; axis < 3; ++axis) {
+                c.min[axis] = std::min(c.min[axis], b.min[axis]);
+                c.max[axis] = std::max(c.max[axis], b.max[axis]);
+            }
+        }
+        buildNode(0, 0, n, 1, 0, c);
     }
 }
 

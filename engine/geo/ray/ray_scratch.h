@@ -104,6 +104,8 @@ private:
     // Per block of the preparation stages, the number of primitives taken or
     // of corners, then the block's first collision index or corner.
     UnfilledVector<int64_t> blockStarts;
+    // Per block of the corner gather, the centroid bounds of its keys.
+    UnfilledVector<CentroidBounds> blockBounds;
     // The records' selection keys in the build's order, and room for their
     // parallel split.
     UnfilledVector<SplitKey> splitKeys;
