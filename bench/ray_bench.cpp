@@ -71,7 +71,6 @@ std::unique_ptr<geo::ray::Scratch> buildScratch(const geo::Detail& mesh) {
     s->copyPositions(mesh);
     s->countCorners(mesh);
     s->gatherCorners(mesh);
-    s->computePrimGeometry();
     s->build();
     return s;
 }

@@ -6,7 +6,6 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_reduce.h>
-#include <tbb/parallel_sort.h>
 #include <tbb/partitioner.h>
 
 #include "core/memory_tracker.h"
@@ -31,6 +30,14 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 struct OrderBounds {
     std::array<uint64_t, 3> min{kNanOrder, kNanOrder, kNanOrder};
     std::array<uint64_t, 3> maxPlusOne{0, 0, 0};
+
+    void add(const SplitKey& key) {
+        for (size_t axis = 0; axis < 3; ++axis) {
+            const uint64_t k = key.order[axis];
+            min[axis] = k < min[axis] ? k : min[axis];
+            maxPlusOne[axis] = k + 1 > maxPlusOne[axis] ? k + 1 : maxPlusOne[axis];
+        }
+    }
 
     void widen(const SplitKey* keys, int first, int end) {
         // Locals: the members could alias the keys' orders.
@@ -137,6 +144,43 @@ struct Band {
     int of(const SplitKey& k) const { return less(k, lo) ? 0 : (less(hi, k) ? 2 : 1); }
 };
 
+// Per block of a parallel split: the keys of each band, then where the
+// block's keys of each band go; the bounds of the keys below and above the
+// band.
+struct BlockTally {
+    std::array<int64_t, 3> count{};
+    OrderBounds below;
+    OrderBounds above;
+};
+
+// The halves' bounds of a selected range, keys[first, end) split at mid.
+void measureHalves(const SplitKey* keys, int first, int mid, int end, MedianHalves& halves) {
+    OrderBounds left;
+    left.widen(keys, first, mid);
+    OrderBounds right;
+    right.widen(keys, mid, end);
+    halves = {left.values(), right.values()};
+}
+
+// The band around the median of an evenly spaced sample of keys[first, end):
+// the sample keys kBand ranks either side of the median's rank.
+Band sampleBand(const SplitKey* keys, int first, int end, const SplitLess& less) {
+    const int64_t n = end - first;
+    TrackedVector<SplitKey> sample(kSamples);
+    for (int i = 0; i < kSamples; ++i) {
+        sample[static_cast<size_t>(i)] = keys[first + static_cast<int>(i * n / kSamples)];
+    }
+    // Collision indices are distinct, so these are the keys a sort would put there.
+    const int rank = static_cast<int>(int64_t{(first + end) / 2 - first} * kSamples / n);
+    const int lo = std::max(0, rank - kBand);
+    const int hi = std::min(kSamples - 1, rank + kBand);
+    selectSerial(sample.data(), 0, kSamples, lo, less);
+    if (hi > lo) {
+        selectSerial(sample.data(), lo + 1, kSamples, hi, less);
+    }
+    return {less, sample[static_cast<size_t>(lo)], sample[static_cast<size_t>(hi)]};
+}
+
 }  // namespace
 
 CentroidBounds centroidBounds(const SplitKey* keys, int first, int end) {
@@ -159,34 +203,79 @@ CentroidBounds centroidBounds(const SplitKey* keys, int first, int end) {
         .values();
 }
 
-void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis) {
+void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis, MedianHalves* halves) {
     const SplitLess less{axis};
     const int mid = (first + end) / 2;
     if (end - first < kParallelKeys) {
         selectSerial(keys, first, end, mid, less);
+        if (halves != nullptr) {
+            measureHalves(keys, first, mid, end, *halves);
+        }
         return;
     }
-    const int64_t n = end - first;
-    TrackedVector<SplitKey> sample(kSamples);
-    for (int i = 0; i < kSamples; ++i) {
-        sample[static_cast<size_t>(i)] = keys[first + static_cast<int>(i * n / kSamples)];
+    const Band band = sampleBand(keys, first, end, less);
+    // Three passes: each block tallies its bands and the bounds outside the
+    // band, then moves its keys to their places in spare, then back.
+    const int64_t blocks = (end - first + kBlock - 1) / kBlock;
+    TrackedVector<BlockTally> tallies(static_cast<size_t>(blocks));
+    median::forBlocks(first, end, kBlock, [&](int64_t b, int64_t from, int64_t to) {
+        BlockTally t;
+        for (int64_t i = from; i < to; ++i) {
+            const int part = band.of(keys[i]);
+            ++t.count[static_cast<size_t>(part)];
+            if (part == 0) {
+                t.below.add(keys[i]);
+            } else if (part == 2) {
+                t.above.add(keys[i]);
+            }
+        }
+        tallies[static_cast<size_t>(b)] = t;
+    });
+    std::array<int64_t, 3> sizes{};
+    OrderBounds below;
+    OrderBounds above;
+    for (const BlockTally& t : tallies) {
+        for (size_t part = 0; part < 3; ++part) {
+            sizes[part] += t.count[part];
+        }
+        below.join(t.below);
+        above.join(t.above);
     }
-    // Collision indices are distinct, so every sort gives this one order.
-    tbb::parallel_sort(sample.begin(), sample.end(), less);
-    const int rank = static_cast<int>(int64_t{mid - first} * kSamples / n);
-    const Band band{less, sample[static_cast<size_t>(std::max(0, rank - kBand))],
-                    sample[static_cast<size_t>(std::min(kSamples - 1, rank + kBand))]};
-    const std::array<int64_t, 3> sizes =
-        median::splitBands(keys, spare, first, end, kBlock, [&](const SplitKey& k) { return band.of(k); });
+    std::array<int64_t, 3> next{first, first + sizes[0], first + sizes[0] + sizes[1]};
+    for (BlockTally& t : tallies) {
+        for (size_t part = 0; part < 3; ++part) {
+            const int64_t start = next[part];
+            next[part] += t.count[part];
+            t.count[part] = start;
+        }
+    }
+    median::forBlocks(first, end, kBlock, [&](int64_t b, int64_t from, int64_t to) {
+        std::array<int64_t, 3> at = tallies[static_cast<size_t>(b)].count;
+        for (int64_t i = from; i < to; ++i) {
+            spare[at[static_cast<size_t>(band.of(keys[i]))]++] = keys[i];
+        }
+    });
+    median::forBlocks(first, end, kBlock, [&](int64_t, int64_t from, int64_t to) {
+        std::copy(spare + from, spare + to, keys + from);
+    });
     const int bandFirst = first + static_cast<int>(sizes[0]);
     const int bandEnd = bandFirst + static_cast<int>(sizes[1]);
     // An unlucky sample leaves the median outside the band: select over the
-    // whole range, which the band split has left a permutation of.
+    // whole range, which the split has left a permutation of.
     if (mid < bandFirst || mid >= bandEnd) {
         selectSerial(keys, first, end, mid, less);
+        if (halves != nullptr) {
+            measureHalves(keys, first, mid, end, *halves);
+        }
         return;
     }
     selectSerial(keys, bandFirst, bandEnd, mid, less);
+    if (halves != nullptr) {
+        below.widen(keys, bandFirst, mid);
+        above.widen(keys, mid, bandEnd);
+        halves->left = below.values();
+        halves->right = above.values();
+    }
 }
 
 }  // namespace zv::geo::ray

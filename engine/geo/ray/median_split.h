@@ -49,11 +49,19 @@ struct CentroidBounds {
 // NaN components are skipped, an axis of NaN alone gives +inf and -inf.
 CentroidBounds centroidBounds(const SplitKey* keys, int first, int end);
 
-// Reorders keys[first, end) so that the key at (first + end) / 2 is the one a
-// full sort by SplitLess{axis} puts there, none before it sorts after it and
-// none after it sorts before it. Large ranges are split in parallel through
-// spare[first, end); the result depends on the keys alone, never on the
-// number of threads.
-void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis);
+// The centroid bounds of the two halves of a split range.
+struct MedianHalves {
+    CentroidBounds left;
+    CentroidBounds right;
+};
+
+// Reorders keys[first, end) so that the key at mid = (first + end) / 2 is the
+// one a full sort by SplitLess{axis} puts there, none before it sorts after
+// it and none after it sorts before it. Large ranges are split in parallel
+// through spare[first, end); the result depends on the keys alone, never on
+// the number of threads. halves, when given, receives the centroid bounds of
+// keys[first, mid) and keys[mid, end).
+void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis,
+                  MedianHalves* halves = nullptr);
 
 }  // namespace zv::geo::ray

@@ -115,11 +115,7 @@ struct Caster {
     void leaf(const Scratch::Node& node, const math::Vec3d& inv) {
         for (int32_t i = node.first; i < node.first + node.count; ++i) {
             const int32_t k = scratch.leafOrder[static_cast<size_t>(i)];
-            const Box& b = scratch.primBounds[static_cast<size_t>(k)];
-            const double pad =
-                std::max({b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z}) * 4e-9 + 1e-300;
-            const Box padded{{b.min.x - pad, b.min.y - pad, b.min.z - pad},
-                             {b.max.x + pad, b.max.y + pad, b.max.z + pad}};
+            const Box padded = paddedBox(scratch.primBounds[static_cast<size_t>(k)]);
             double near = lowerBound(tmin);
             double far = farBound();
             if (rayBoxEntry(padded, origin, inv, near, far)) {

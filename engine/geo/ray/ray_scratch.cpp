@@ -8,7 +8,6 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
-#include <tbb/parallel_scan.h>
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
@@ -19,6 +18,8 @@ namespace {
 
 constexpr int kLeafSize = 4;
 constexpr int kSerialRecords = 1024;
+// Primitives or collision indices per task of the preparation stages.
+constexpr int64_t kBlock = 512;
 
 // Sizes v to n elements left unwritten, for a stage that writes every one.
 template <class T>
@@ -40,19 +41,33 @@ void fillParallel(UnfilledVector<T>& v, size_t n, const T& value) {
         tbb::auto_partitioner());
 }
 
-// Runs body(i) for every collision index, one index per task at most.
+int64_t blockCount(int64_t n) {
+    return (n + kBlock - 1) / kBlock;
+}
+
+// Runs body(block, first, last) over the blocks of [0, n) in parallel, one
+// block per task.
 template <class Body>
-void forEachCollisionIndex(int32_t n, Body&& body) {
+void forEachBlock(int64_t n, Body&& body) {
     tbb::parallel_for(
-        tbb::blocked_range<int>(0, std::max(n, 1), 1),
-        [&](const tbb::blocked_range<int>& r) {
-            for (int i = r.begin(); i < r.end(); ++i) {
-                if (i < n) {
-                    body(i);
-                }
+        tbb::blocked_range<int64_t>(0, blockCount(n), 1),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t b = r.begin(); b < r.end(); ++b) {
+                body(b, b * kBlock, std::min(n, (b + 1) * kBlock));
             }
         },
-        tbb::auto_partitioner());
+        tbb::simple_partitioner());
+}
+
+// Replaces per-block counts by the sums of the blocks before; returns the total.
+int64_t exclusiveSums(UnfilledVector<int64_t>& counts) {
+    int64_t sum = 0;
+    for (int64_t& c : counts) {
+        const int64_t count = c;
+        c = sum;
+        sum += count;
+    }
+    return sum;
 }
 
 // Node counts of the subtrees over n and n + 1 records: leaves of at most
@@ -71,22 +86,6 @@ std::array<int32_t, 2> subtreeNodes(int32_t n) {
     return {1 + half[0] + half[1], 1 + 2 * half[1]};
 }
 
-// An inclusive scan over [0, n) in parallel: step(i, sum before i, isFinal)
-// returns the sum through i and may write its results only when isFinal is
-// set. Returns the total.
-template <class Sum, class Step>
-Sum prefixScan(int64_t n, Step&& step) {
-    return tbb::parallel_scan(
-        tbb::blocked_range<int64_t>(0, n, 16384), Sum{0},
-        [&](const tbb::blocked_range<int64_t>& r, Sum sum, bool isFinal) {
-            for (int64_t i = r.begin(); i < r.end(); ++i) {
-                sum = step(i, sum, isFinal);
-            }
-            return sum;
-        },
-        [](Sum a, Sum b) { return a + b; }, tbb::auto_partitioner());
-}
-
 }  // namespace
 
 Scratch::Scratch(StringsTable* strings)
@@ -94,26 +93,28 @@ Scratch::Scratch(StringsTable* strings)
 
 void Scratch::listPrims(const Detail& collision, bool all) {
     const int64_t n = collision.primitiveCount();
-    UnfilledVector<uint8_t> takes;
-    sizeUnwritten(takes, static_cast<size_t>(n));
-    tbb::parallel_for(
-        tbb::blocked_range<int64_t>(0, n, 4096),
-        [&](const tbb::blocked_range<int64_t>& r) {
-            for (int64_t p = r.begin(); p < r.end(); ++p) {
-                const PrimitiveInfo info = collision.primitiveInfo(p);
-                takes[static_cast<size_t>(p)] = (all || collisionGroup.contains(p)) &&
-                                                collision.primitiveKind(p) == 0 && info.closed &&
-                                                info.vertexCount >= 3;
-            }
-        },
-        tbb::auto_partitioner());
-    prims.clear();
-    prims.resize(static_cast<size_t>(std::count(takes.begin(), takes.end(), uint8_t{1})));
-    prefixScan<int64_t>(n, [&](int64_t p, int64_t taken, bool isFinal) {
-        if (isFinal && takes[static_cast<size_t>(p)] != 0) {
-            prims[static_cast<size_t>(taken)] = static_cast<int32_t>(p);
+    const auto takes = [&](int64_t p) {
+        const PrimitiveInfo info = collision.primitiveInfo(p);
+        return (all || collisionGroup.contains(p)) && collision.primitiveKind(p) == 0 && info.closed &&
+               info.vertexCount >= 3;
+    };
+    sizeUnwritten(blockStarts, static_cast<size_t>(blockCount(n)));
+    forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
+        int64_t taken = 0;
+        for (int64_t p = first; p < last; ++p) {
+            taken += takes(p) ? 1 : 0;
         }
-        return taken + takes[static_cast<size_t>(p)];
+        blockStarts[static_cast<size_t>(b)] = taken;
+    });
+    prims.clear();
+    prims.resize(static_cast<size_t>(exclusiveSums(blockStarts)));
+    forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
+        size_t at = static_cast<size_t>(blockStarts[static_cast<size_t>(b)]);
+        for (int64_t p = first; p < last; ++p) {
+            if (takes(p)) {
+                prims[at++] = static_cast<int32_t>(p);
+            }
+        }
     });
 }
 
@@ -137,108 +138,92 @@ void Scratch::copyPositions(const Detail& collision) {
 
 bool Scratch::countCorners(const Detail& collision) {
     const int32_t n = collisionCount();
-    UnfilledVector<int32_t> counts;
-    sizeUnwritten(counts, static_cast<size_t>(n));
-    forEachCollisionIndex(n, [&](int i) {
-        counts[static_cast<size_t>(i)] =
-            std::max(collision.primitiveInfo(prims[static_cast<size_t>(i)]).vertexCount, 0);
-    });
-    cornerStart.assign(static_cast<size_t>(n) + 1, 0);
-    // Sums from 2^31 on are written truncated and then thrown away.
-    const int64_t total = prefixScan<int64_t>(n, [&](int64_t i, int64_t before, bool isFinal) {
-        const int64_t after = before + counts[static_cast<size_t>(i)];
-        if (isFinal) {
-            cornerStart[static_cast<size_t>(i) + 1] = static_cast<int32_t>(after);
+    sizeUnwritten(blockStarts, static_cast<size_t>(blockCount(n)));
+    forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
+        int64_t sum = 0;
+        for (int64_t i = first; i < last; ++i) {
+            sum += std::max(collision.primitiveInfo(prims[static_cast<size_t>(i)]).vertexCount, 0);
         }
-        return after;
+        blockStarts[static_cast<size_t>(b)] = sum;
     });
+    const int64_t total = exclusiveSums(blockStarts);
+    cornerStart.clear();
     if (total >= (int64_t{1} << 31)) {
-        cornerStart.clear();
         return false;
     }
+    cornerStart.resize(static_cast<size_t>(n) + 1);
     sizeUnwritten(corners, static_cast<size_t>(total));
     sizeUnwritten(cornerVertices, static_cast<size_t>(total));
     return true;
 }
 
 void Scratch::gatherCorners(const Detail& collision) {
-    forEachCollisionIndex(collisionCount(), [&](int i) {
-        const PrimitiveInfo info = collision.primitiveInfo(prims[static_cast<size_t>(i)]);
-        for (int32_t j = 0; j < info.vertexCount; ++j) {
-            const size_t k = static_cast<size_t>(cornerStart[static_cast<size_t>(i)] + j);
-            const int64_t vertex = info.start + j;
-            cornerVertices[k] = vertex;
-            corners[k] = positions[static_cast<size_t>(collision.vertexPoint.get(vertex, 0))];
-        }
-    });
-}
-
-void Scratch::computePrimGeometry() {
     const int32_t n = collisionCount();
     sizeUnwritten(primNormals, static_cast<size_t>(n));
     sizeUnwritten(primCentroids, static_cast<size_t>(n));
     sizeUnwritten(primBounds, static_cast<size_t>(n));
     sizeUnwritten(primPlanar, static_cast<size_t>(n));
-    forEachCollisionIndex(n, [&](int i) {
-        const size_t first = static_cast<size_t>(cornerStart[static_cast<size_t>(i)]);
-        const int m = cornerStart[static_cast<size_t>(i) + 1] - cornerStart[static_cast<size_t>(i)];
-        const math::Vec3d* c = corners.data() + first;
-        Box box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
-        math::Vec3d sum{};
-        math::Vec3d newell{};
-        for (int j = 0; j < m; ++j) {
-            const math::Vec3d& a = c[j];
-            const math::Vec3d& b = c[(j + 1) % m];
-            for (int axis = 0; axis < 3; ++axis) {
-                box.min[axis] = std::min(box.min[axis], a[axis]);
-                box.max[axis] = std::max(box.max[axis], a[axis]);
+    sizeUnwritten(splitKeys, static_cast<size_t>(n));
+    sizeUnwritten(blockBounds, static_cast<size_t>(blockCount(n)));
+    forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
+        size_t k = static_cast<size_t>(blockStarts[static_cast<size_t>(b)]);
+        for (int64_t i = first; i < last; ++i) {
+            const PrimitiveInfo info = collision.primitiveInfo(prims[static_cast<size_t>(i)]);
+            const int m = std::max(info.vertexCount, 0);
+            for (int j = 0; j < m; ++j) {
+                const int64_t vertex = info.start + j;
+                cornerVertices[k + static_cast<size_t>(j)] = vertex;
+                corners[k + static_cast<size_t>(j)] =
+                    positions[static_cast<size_t>(collision.vertexPoint.get(vertex, 0))];
             }
-            sum += a;
-            newell.x += (a.y - b.y) * (a.z + b.z);
-            newell.y += (a.z - b.z) * (a.x + b.x);
-            newell.z += (a.x - b.x) * (a.y + b.y);
+            primGeometry(static_cast<int32_t>(i), corners.data() + k, m);
+            k += static_cast<size_t>(m);
+            cornerStart[static_cast<size_t>(i) + 1] = static_cast<int32_t>(k);
         }
-        const double len = math::length(newell);
-        const math::Vec3d normal = len > 1e-300 ? -newell / len : math::Vec3d{};
-        bool planar = m > 0 && math::lengthSquared(normal) > 0.5;
-        const double tol = std::max(1e-30, math::length(box.max - box.min)) * 1e-9;
-        for (int j = 1; planar && j < m; ++j) {
-            planar = std::abs(math::dot(c[j] - c[0], normal)) <= tol;
-        }
-        primBounds[static_cast<size_t>(i)] = box;
-        primCentroids[static_cast<size_t>(i)] = m > 0 ? sum / static_cast<double>(m) : sum;
-        primNormals[static_cast<size_t>(i)] = normal;
-        primPlanar[static_cast<size_t>(i)] = planar ? 1 : 0;
+        blockBounds[static_cast<size_t>(b)] =
+            centroidBounds(splitKeys.data(), static_cast<int>(first), static_cast<int>(last));
     });
+}
+
+void Scratch::primGeometry(int32_t i, const math::Vec3d* c, int m) {
+    Box box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+    math::Vec3d sum{};
+    math::Vec3d newell{};
+    for (int j = 0; j < m; ++j) {
+        const math::Vec3d& a = c[j];
+        const math::Vec3d& b = c[j + 1 == m ? 0 : j + 1];
+        for (int axis = 0; axis < 3; ++axis) {
+            box.min[axis] = std::min(box.min[axis], a[axis]);
+            box.max[axis] = std::max(box.max[axis], a[axis]);
+        }
+        sum += a;
+        newell.x += (a.y - b.y) * (a.z + b.z);
+        newell.y += (a.z - b.z) * (a.x + b.x);
+        newell.z += (a.x - b.x) * (a.y + b.y);
+    }
+    const double len = math::length(newell);
+    const math::Vec3d normal = len > 1e-300 ? -newell / len : math::Vec3d{};
+    bool planar = m > 0 && math::lengthSquared(normal) > 0.5;
+    const double tol = std::max(1e-30, math::length(box.max - box.min)) * 1e-9;
+    for (int j = 1; planar && j < m; ++j) {
+        planar = std::abs(math::dot(c[j] - c[0], normal)) <= tol;
+    }
+    const size_t at = static_cast<size_t>(i);
+    primBounds[at] = box;
+    primCentroids[at] = m > 0 ? sum / static_cast<double>(m) : sum;
+    primNormals[at] = normal;
+    primPlanar[at] = planar ? 1 : 0;
+    // The hierarchy splits on the centre of the unpadded box.
+    const math::Vec3d centre = (box.min + box.max) / 2.0;
+    splitKeys[at] = {{orderOf(centre.x), orderOf(centre.y), orderOf(centre.z)}, i};
 }
 
 void Scratch::build() {
     const int32_t n = collisionCount();
-    // Every record, key and leaf entry is written below.
+    // Every leaf entry is written below; buildNode writes every node it
+    // makes, the rest are never read.
     sizeUnwritten(leafOrder, static_cast<size_t>(n));
-    sizeUnwritten(buildRecords, static_cast<size_t>(n));
-    sizeUnwritten(splitKeys, static_cast<size_t>(n));
     sizeUnwritten(splitSpare, static_cast<size_t>(n));
-    if (n > 0) {
-        tbb::parallel_for(
-            tbb::blocked_range<int>(0, n, 4096),
-            [&](const tbb::blocked_range<int>& r) {
-                for (int i = r.begin(); i < r.end(); ++i) {
-                    const Box& b = primBounds[static_cast<size_t>(i)];
-                    const double pad =
-                        std::max({b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z}) * 4e-9 + 1e-300;
-                    BuildRecord& rec = buildRecords[static_cast<size_t>(i)];
-                    rec.min = {b.min.x - pad, b.min.y - pad, b.min.z - pad};
-                    rec.max = {b.max.x + pad, b.max.y + pad, b.max.z + pad};
-                    rec.centroid = (b.min + b.max) / 2.0;
-                    rec.index = i;
-                    splitKeys[static_cast<size_t>(i)] = {
-                        {orderOf(rec.centroid.x), orderOf(rec.centroid.y), orderOf(rec.centroid.z)}, i};
-                }
-            },
-            tbb::auto_partitioner());
-    }
-    // buildNode writes every node it makes; the rest are never read.
     sizeUnwritten(nodes, static_cast<size_t>(std::max(2 * n, 1)));
     nodes[0] = Node{};
     // Ranges d levels down hold n >> d or one more records.
@@ -247,7 +232,15 @@ void Scratch::build() {
     }
     nodeCounter.store(levelNodes[0][0]);
     if (n > 0) {
-        buildNode(0, 0, n, 1, 0);
+        // The blocks' bounds never hold -0 or NaN, so their union is the scan's.
+        CentroidBounds c{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+        for (const CentroidBounds& b : blockBounds) {
+            for (int axis = 0; axis < 3; ++axis) {
+                c.min[axis] = std::min(c.min[axis], b.min[axis]);
+                c.max[axis] = std::max(c.max[axis], b.max[axis]);
+            }
+        }
+        buildNode(0, 0, n, 1, 0, c);
     }
 }
 
@@ -277,14 +270,14 @@ void Scratch::resetHits(int64_t n) {
         tbb::auto_partitioner());
 }
 
-void Scratch::buildNode(int node, int first, int end, int free, int depth) {
+void Scratch::buildNode(int node, int first, int end, int free, int depth, const CentroidBounds& c) {
     Node& out = nodes[static_cast<size_t>(node)];
     out = Node{};
     if (end - first <= kLeafSize) {
         for (int i = first; i < end; ++i) {
             const int32_t k = splitKeys[static_cast<size_t>(i)].index;
             leafOrder[static_cast<size_t>(i)] = k;
-            const BuildRecord& r = buildRecords[static_cast<size_t>(k)];
+            const Box r = paddedBox(primBounds[static_cast<size_t>(k)]);
             for (int axis = 0; axis < 3; ++axis) {
                 out.min[axis] = std::min(out.min[axis], r.min[axis]);
                 out.max[axis] = std::max(out.max[axis], r.max[axis]);
@@ -294,11 +287,13 @@ void Scratch::buildNode(int node, int first, int end, int free, int depth) {
         out.count = end - first;
         return;
     }
-    const CentroidBounds c = centroidBounds(splitKeys.data(), first, end);
     const math::Vec3d extent = c.max - c.min;
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
     const int mid = (first + end) / 2;
-    selectMedian(splitKeys.data(), splitSpare.data(), first, end, axis);
+    // Children of at most kLeafSize records need no bounds.
+    MedianHalves halves;
+    selectMedian(splitKeys.data(), splitSpare.data(), first, end, axis,
+                 end - first > 2 * kLeafSize ? &halves : nullptr);
     // The children, then the left subtree's nodes, then the right's: the
     // numbering depends on the record count alone.
     const std::array<int32_t, 2>& below = levelNodes[static_cast<size_t>(depth) + 1];
@@ -307,11 +302,11 @@ void Scratch::buildNode(int node, int first, int end, int free, int depth) {
     out.left = left;
     out.right = left + 1;
     if (end - first < kSerialRecords) {
-        buildNode(left, first, mid, free + 2, depth + 1);
-        buildNode(left + 1, mid, end, rightFree, depth + 1);
+        buildNode(left, first, mid, free + 2, depth + 1, halves.left);
+        buildNode(left + 1, mid, end, rightFree, depth + 1, halves.right);
     } else {
-        tbb::parallel_invoke([&] { buildNode(left, first, mid, free + 2, depth + 1); },
-                             [&] { buildNode(left + 1, mid, end, rightFree, depth + 1); });
+        tbb::parallel_invoke([&] { buildNode(left, first, mid, free + 2, depth + 1, halves.left); },
+                             [&] { buildNode(left + 1, mid, end, rightFree, depth + 1, halves.right); });
     }
     // The union of the children's boxes is the box of every record below.
     const Node& l = nodes[static_cast<size_t>(left)];

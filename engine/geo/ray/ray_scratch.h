@@ -5,6 +5,7 @@
 // hit buffers. Every per-primitive array is indexed by collision index, the
 // position of a primitive in prims.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -27,6 +28,12 @@ struct Box {
     math::Vec3d max;
 };
 
+// A polygon's box grown by a relative margin: the box the hierarchy holds.
+inline Box paddedBox(const Box& b) {
+    const double pad = std::max({b.max.x - b.min.x, b.max.y - b.min.y, b.max.z - b.min.z}) * 4e-9 + 1e-300;
+    return {{b.min.x - pad, b.min.y - pad, b.min.z - pad}, {b.max.x + pad, b.max.y + pad, b.max.z + pad}};
+}
+
 struct Scratch {
     // A leaf when left is negative; it then covers leafOrder[first, first + count).
     // Interior children are consecutive: right = left + 1.
@@ -39,13 +46,6 @@ struct Scratch {
         int32_t count = 0;
     };
 
-    struct BuildRecord {
-        math::Vec3d min{kInf, kInf, kInf};
-        math::Vec3d max{-kInf, -kInf, -kInf};
-        math::Vec3d centroid;
-        int32_t index = 0;
-    };
-
     explicit Scratch(StringsTable* strings);
 
     // Fills prims with the closed polygons of at least three corners among
@@ -54,14 +54,14 @@ struct Scratch {
     void listPrims(const Detail& collision, bool all);
     // Position copy stage: "P" of the collision geometry widened to double.
     void copyPositions(const Detail& collision);
-    // Fills cornerStart from the vertex counts of prims and sizes corners and
+    // Totals the vertex counts of prims and sizes cornerStart, corners and
     // cornerVertices; false, with nothing sized, when the total reaches 2^31.
     bool countCorners(const Detail& collision);
-    // Corner gather stage.
+    // Corner gather stage, after countCorners: fills cornerStart, corners and
+    // cornerVertices, and per polygon its normal, centroid, box, planarity
+    // flag and selection key.
     void gatherCorners(const Detail& collision);
-    // Sizes and fills the normals, centroids, boxes and planarity flags.
-    void computePrimGeometry();
-    // Builds nodes and leafOrder from primBounds.
+    // Builds nodes and leafOrder from the selection keys of gatherCorners.
     void build();
     // Sizes the per-point buffers to n points, left unwritten for a search
     // that writes every point.
@@ -91,13 +91,21 @@ struct Scratch {
     TrackedVector<int32_t> cornerStart;
     UnfilledVector<math::Vec3d> corners;
     UnfilledVector<int64_t> cornerVertices;
-    UnfilledVector<BuildRecord> buildRecords;
 
 private:
+    // The normal, centroid, box, planarity flag and selection key of
+    // collision index i from its m corners.
+    void primGeometry(int32_t i, const math::Vec3d* c, int m);
     // Fills node, depth levels below the root, over the records [first,
-    // end); its descendants take the nodes from free on.
-    void buildNode(int node, int first, int end, int free, int depth);
+    // end) whose centroids span c; its descendants take the nodes from free
+    // on.
+    void buildNode(int node, int first, int end, int free, int depth, const CentroidBounds& c);
 
+    // Per block of the preparation stages, the number of primitives taken or
+    // of corners, then the block's first collision index or corner.
+    UnfilledVector<int64_t> blockStarts;
+    // Per block of the corner gather, the centroid bounds of its keys.
+    UnfilledVector<CentroidBounds> blockBounds;
     // The records' selection keys in the build's order, and room for their
     // parallel split.
     UnfilledVector<SplitKey> splitKeys;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string_view>
 
+#include <tbb/parallel_invoke.h>
+
 #include "core/group_type_selection.h"
 #include "core/type_info.h"
 #include "core/valid_name.h"
@@ -256,13 +258,17 @@ void Ray::prepareCollision(const geo::Detail& collision, const TrackedString& pa
     if (primCount > kMaxPrimitives) {
         failCook("Too many primitives.");
     }
-    s.listPrims(collision, all);
-    s.copyPositions(collision);
-    if (!s.countCorners(collision)) {
+    // The position copy needs nothing of the collision list.
+    bool cornersFit = true;
+    tbb::parallel_invoke([&] { s.copyPositions(collision); },
+                         [&] {
+                             s.listPrims(collision, all);
+                             cornersFit = s.countCorners(collision);
+                         });
+    if (!cornersFit) {
         failCook("Too many vertices.");
     }
     s.gatherCorners(collision);
-    s.computePrimGeometry();
     s.build();
 }
 

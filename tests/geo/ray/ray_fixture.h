@@ -56,7 +56,6 @@ struct Soup {
         s->copyPositions(d);
         s->countCorners(d);
         s->gatherCorners(d);
-        s->computePrimGeometry();
         s->build();
         return s;
     }
