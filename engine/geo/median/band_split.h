@@ -54,35 +54,45 @@ void forBlocks(int64_t begin, int64_t end, int64_t block, Work&& work) {
 
 // Reorders keys[begin, end) stably by band(key), 0, 1 or 2, through
 // scratch[begin, end), block keys per task; returns the size of each band.
-// The result depends on the keys alone, never on the block or thread count.
-template <class Key, class Band>
+// Each block also gives a fresh Tally every key with its band,
+// tally.add(band, key), and the blocks' tallies are joined into tally in
+// block order. The result depends on the keys alone, never on the block or
+// thread count.
+template <class Key, class Band, class Tally>
 std::array<int64_t, 3> splitBands(Key* keys, Key* scratch, int64_t begin, int64_t end, int64_t block,
-                                  Band&& band) {
+                                  Band&& band, Tally& tally) {
+    struct BlockTally {
+        std::array<int64_t, 3> count{};
+        Tally keys;
+    };
     const int64_t blocks = (end - begin + block - 1) / block;
-    TrackedVector<std::array<int64_t, 3>> offsets(static_cast<size_t>(blocks));
+    TrackedVector<BlockTally> tallies(static_cast<size_t>(blocks));
     forBlocks(begin, end, block, [&](int64_t b, int64_t from, int64_t to) {
-        std::array<int64_t, 3> tally{};
+        BlockTally t;
         for (int64_t i = from; i < to; ++i) {
-            ++tally[static_cast<size_t>(band(keys[i]))];
+            const int part = band(keys[i]);
+            ++t.count[static_cast<size_t>(part)];
+            t.keys.add(part, keys[i]);
         }
-        offsets[static_cast<size_t>(b)] = tally;
+        tallies[static_cast<size_t>(b)] = t;
     });
     std::array<int64_t, 3> total{};
-    for (const auto& tally : offsets) {
+    for (const BlockTally& t : tallies) {
         for (size_t s = 0; s < 3; ++s) {
-            total[s] += tally[s];
+            total[s] += t.count[s];
         }
+        tally.join(t.keys);
     }
     std::array<int64_t, 3> next{begin, begin + total[0], begin + total[0] + total[1]};
-    for (auto& tally : offsets) {
+    for (BlockTally& t : tallies) {
         for (size_t s = 0; s < 3; ++s) {
             const int64_t start = next[s];
-            next[s] += tally[s];
-            tally[s] = start;
+            next[s] += t.count[s];
+            t.count[s] = start;
         }
     }
     forBlocks(begin, end, block, [&](int64_t b, int64_t from, int64_t to) {
-        std::array<int64_t, 3> at = offsets[static_cast<size_t>(b)];
+        std::array<int64_t, 3> at = tallies[static_cast<size_t>(b)].count;
         for (int64_t i = from; i < to; ++i) {
             scratch[at[static_cast<size_t>(band(keys[i]))]++] = keys[i];
         }
@@ -91,6 +101,17 @@ std::array<int64_t, 3> splitBands(Key* keys, Key* scratch, int64_t begin, int64_
         std::copy(scratch + from, scratch + to, keys + from);
     });
     return total;
+}
+
+// The same without a tally.
+template <class Key, class Band>
+std::array<int64_t, 3> splitBands(Key* keys, Key* scratch, int64_t begin, int64_t end, int64_t block,
+                                  Band&& band) {
+    struct NoTally {
+        void add(int, const Key&) {}
+        void join(const NoTally&) {}
+    } none;
+    return splitBands(keys, scratch, begin, end, block, band, none);
 }
 
 }  // namespace zv::geo::median

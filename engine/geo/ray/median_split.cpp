@@ -144,13 +144,22 @@ struct Band {
     int of(const SplitKey& k) const { return less(k, lo) ? 0 : (less(hi, k) ? 2 : 1); }
 };
 
-// Per block of a parallel split: the keys of each band, then where the
-// block's keys of each band go; the bounds of the keys below and above the
-// band.
-struct BlockTally {
-    std::array<int64_t, 3> count{};
+// The bounds of the keys below and above the band of a parallel split.
+struct OutsideBounds {
     OrderBounds below;
     OrderBounds above;
+
+    void add(int band, const SplitKey& key) {
+        if (band == 0) {
+            below.add(key);
+        } else if (band == 2) {
+            above.add(key);
+        }
+    }
+    void join(const OutsideBounds& o) {
+        below.join(o.below);
+        above.join(o.above);
+    }
 };
 
 // The halves' bounds of a selected range, keys[first, end) split at mid.
@@ -214,50 +223,9 @@ void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis,
         return;
     }
     const Band band = sampleBand(keys, first, end, less);
-    // Three passes: each block tallies its bands and the bounds outside the
-    // band, then moves its keys to their places in spare, then back.
-    const int64_t blocks = (end - first + kBlock - 1) / kBlock;
-    TrackedVector<BlockTally> tallies(static_cast<size_t>(blocks));
-    median::forBlocks(first, end, kBlock, [&](int64_t b, int64_t from, int64_t to) {
-        BlockTally t;
-        for (int64_t i = from; i < to; ++i) {
-            const int part = band.of(keys[i]);
-            ++t.count[static_cast<size_t>(part)];
-            if (part == 0) {
-                t.below.add(keys[i]);
-            } else if (part == 2) {
-                t.above.add(keys[i]);
-            }
-        }
-        tallies[static_cast<size_t>(b)] = t;
-    });
-    std::array<int64_t, 3> sizes{};
-    OrderBounds below;
-    OrderBounds above;
-    for (const BlockTally& t : tallies) {
-        for (size_t part = 0; part < 3; ++part) {
-            sizes[part] += t.count[part];
-        }
-        below.join(t.below);
-        above.join(t.above);
-    }
-    std::array<int64_t, 3> next{first, first + sizes[0], first + sizes[0] + sizes[1]};
-    for (BlockTally& t : tallies) {
-        for (size_t part = 0; part < 3; ++part) {
-            const int64_t start = next[part];
-            next[part] += t.count[part];
-            t.count[part] = start;
-        }
-    }
-    median::forBlocks(first, end, kBlock, [&](int64_t b, int64_t from, int64_t to) {
-        std::array<int64_t, 3> at = tallies[static_cast<size_t>(b)].count;
-        for (int64_t i = from; i < to; ++i) {
-            spare[at[static_cast<size_t>(band.of(keys[i]))]++] = keys[i];
-        }
-    });
-    median::forBlocks(first, end, kBlock, [&](int64_t, int64_t from, int64_t to) {
-        std::copy(spare + from, spare + to, keys + from);
-    });
+    OutsideBounds outside;
+    const std::array<int64_t, 3> sizes = median::splitBands(
+        keys, spare, first, end, kBlock, [&](const SplitKey& k) { return band.of(k); }, outside);
     const int bandFirst = first + static_cast<int>(sizes[0]);
     const int bandEnd = bandFirst + static_cast<int>(sizes[1]);
     // An unlucky sample leaves the median outside the band: select over the
@@ -271,10 +239,10 @@ void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis,
     }
     selectSerial(keys, bandFirst, bandEnd, mid, less);
     if (halves != nullptr) {
-        below.widen(keys, bandFirst, mid);
-        above.widen(keys, mid, bandEnd);
-        halves->left = below.values();
-        halves->right = above.values();
+        outside.below.widen(keys, bandFirst, mid);
+        outside.above.widen(keys, mid, bandEnd);
+        halves->left = outside.below.values();
+        halves->right = outside.above.values();
     }
 }
 

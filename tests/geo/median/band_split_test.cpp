@@ -82,6 +82,25 @@ TEST(ForBlocks, VisitsEveryItemOnceInItsBlock) {
 
 // The split against a stable sort by band, for range sizes around the block
 // size and across thread counts; keys outside the range stay put.
+// The least key and the key count of each band.
+struct BandTally {
+    std::array<uint64_t, 3> least{UINT64_MAX, UINT64_MAX, UINT64_MAX};
+    std::array<int64_t, 3> count{};
+
+    void add(int band, uint64_t key) {
+        const auto b = static_cast<size_t>(band);
+        least[b] = std::min(least[b], key);
+        ++count[b];
+    }
+    void join(const BandTally& o) {
+        for (size_t b = 0; b < 3; ++b) {
+            least[b] = std::min(least[b], o.least[b]);
+            count[b] += o.count[b];
+        }
+    }
+    bool operator==(const BandTally&) const = default;
+};
+
 TEST(SplitBands, StablePerBandWhateverTheBlocksAndThreads) {
     struct Case {
         int64_t count;
@@ -103,8 +122,11 @@ TEST(SplitBands, StablePerBandWhateverTheBlocksAndThreads) {
         std::stable_sort(expected.begin() + begin, expected.begin() + end,
                          [&](uint64_t a, uint64_t b) { return band(a) < band(b); });
         std::array<int64_t, 3> sizes{};
+        BandTally tallied;
         for (int64_t key = begin; key < end; ++key) {
-            ++sizes[static_cast<size_t>(band(input[static_cast<size_t>(key)]))];
+            const uint64_t k = input[static_cast<size_t>(key)];
+            ++sizes[static_cast<size_t>(band(k))];
+            tallied.add(band(k), k);
         }
         for (int threads : {1, tbb::info::default_concurrency()}) {
             tbb::global_control limit(tbb::global_control::max_allowed_parallelism,
@@ -113,6 +135,11 @@ TEST(SplitBands, StablePerBandWhateverTheBlocksAndThreads) {
             std::vector<uint64_t> scratch(keys.size());
             EXPECT_EQ(splitBands(keys.data(), scratch.data(), begin, end, c.block, band), sizes) << c.count;
             EXPECT_EQ(keys, expected) << c.count << " keys on " << threads << " threads";
+            keys = input;
+            BandTally tally;
+            EXPECT_EQ(splitBands(keys.data(), scratch.data(), begin, end, c.block, band, tally), sizes);
+            EXPECT_EQ(keys, expected) << c.count << " keys with a tally on " << threads << " threads";
+            EXPECT_TRUE(tally == tallied) << c.count << " tally on " << threads << " threads";
         }
     }
 }
