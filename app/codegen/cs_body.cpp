@@ -200,13 +200,7 @@ void CsEmitter::writeBody(std::ostream& out, const std::string& indent) {
             continue;
         }
         const ModelNode& node = scene.nodes[n];
-        std::vector<std::string> calls;
-        for (const ModelParm& parm : node.parms) {
-            std::string call = expressionCall(*this, parm);
-            if (!call.empty()) {
-                calls.push_back(std::move(call));
-            }
-        }
+        const std::vector<std::string> calls = expressionCalls(*this, node);
         if (calls.empty()) {
             continue;
         }

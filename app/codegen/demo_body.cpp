@@ -212,13 +212,7 @@ void DemoEmitter::writeBody(std::ostream& out, const std::string& indent) const 
         writeChainedStatement(*this, keyframes, indent + node.identifier, calls, indent);
     };
     const auto writeExpressions = [&](const ModelNode& node) {
-        std::vector<std::string> calls;
-        for (const ModelParm& parm : node.parms) {
-            std::string call = expressionCall(*this, parm);
-            if (!call.empty()) {
-                calls.push_back(std::move(call));
-            }
-        }
+        const std::vector<std::string> calls = expressionCalls(*this, node);
         if (calls.empty()) {
             return;
         }

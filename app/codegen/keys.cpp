@@ -113,6 +113,17 @@ std::string expressionCall(const Emitter& emitter, const ModelParm& parm) {
     return ".expr(" + name + ", " + listLiteral(emitter, entries) + ")";
 }
 
+std::vector<std::string> expressionCalls(const Emitter& emitter, const ModelNode& node) {
+    std::vector<std::string> calls;
+    for (const ModelParm& parm : node.parms) {
+        std::string call = expressionCall(emitter, parm);
+        if (!call.empty()) {
+            calls.push_back(std::move(call));
+        }
+    }
+    return calls;
+}
+
 ConnectionSource findConnectionSource(const Emitter& emitter, const std::string& from, std::size_t hint) {
     static const std::string root = "obj";
     const SceneModel& model = *emitter.model;

@@ -21,6 +21,9 @@ std::string keyListText(const Emitter& emitter, const std::string& head, const s
 // The expression call of a parameter; "" when no component holds an expression.
 std::string expressionCall(const Emitter& emitter, const ModelParm& parm);
 
+// The expression calls of a node's parameters, in parameter order.
+std::vector<std::string> expressionCalls(const Emitter& emitter, const ModelNode& node);
+
 // How the generated code names a connection's source: `variable` (nullptr when it has no name),
 // the node whose declaration that variable needs (npos for "/obj"), and the subnetwork input
 // (1 to 9) when the source is one, else 0.
