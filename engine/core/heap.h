@@ -27,6 +27,13 @@ inline void* realloc(void* p, std::size_t n) noexcept {
 inline std::size_t msize(void* p) noexcept {
     return malloc_usable_size(p);
 }
+// alignment: a power of two; n: a multiple of it.
+inline void* alignedMalloc(std::size_t alignment, std::size_t n) noexcept {
+    return std::aligned_alloc(alignment, n);
+}
+inline void alignedFree(void* p) noexcept {
+    std::free(p);
+}
 inline void cleanBuffers() noexcept {}
 // Blocks of at least this size bypass the allocator's caches.
 inline void setHugeThreshold(std::size_t) noexcept {}
@@ -43,6 +50,12 @@ inline void* realloc(void* p, std::size_t n) noexcept {
 inline std::size_t msize(void* p) noexcept {
     return scalable_msize(p);
 }
+inline void* alignedMalloc(std::size_t alignment, std::size_t n) noexcept {
+    return scalable_aligned_malloc(n, alignment);
+}
+inline void alignedFree(void* p) noexcept {
+    scalable_aligned_free(p);
+}
 inline void cleanBuffers() noexcept {
     scalable_allocation_command(TBBMALLOC_CLEAN_ALL_BUFFERS, nullptr);
 }
@@ -51,5 +64,9 @@ inline void setHugeThreshold(std::size_t bytes) noexcept {
     scalable_allocation_mode(TBBMALLOC_SET_HUGE_SIZE_THRESHOLD, static_cast<intptr_t>(bytes));
 }
 #endif
+
+// Asks the kernel to back the whole 2 MiB pages inside [block, block + size)
+// with huge pages. Only advice; failure changes nothing.
+void adviseHugePages(void* block, std::uint64_t size) noexcept;
 
 }  // namespace zv::heap

@@ -1,7 +1,5 @@
 #include "core/memory_tracker.h"
 
-#include <sys/mman.h>
-
 #include <cstdlib>
 
 std::atomic<uint64_t> MemoryTracker::allocated_bytes{0};
@@ -25,19 +23,6 @@ void closeSlot(MemoryTracker::BigBlockCache& cache, int i) {
     cache.sizes[last] = 0;
     cache.stamps[last] = 0;
     cache.count = last;
-}
-
-// Asks the kernel to back a fresh big block with huge pages where it has
-// whole ones: a block freed and requested again cook after cook then faults
-// in 2 MiB at a time instead of 4 KiB. Only advice; failure changes nothing.
-void adviseHugePages(void* block, uint64_t size) {
-    constexpr uintptr_t kHugePage = uintptr_t{1} << 21;
-    const auto start = reinterpret_cast<uintptr_t>(block);
-    const uintptr_t first = (start + kHugePage - 1) & ~(kHugePage - 1);
-    const uintptr_t last = (start + size) & ~(kHugePage - 1);
-    if (last > first) {
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
 }
 
 }  // namespace
@@ -114,7 +99,9 @@ void* MemoryTracker::allocateBig(uint64_t n) noexcept {
             return nullptr;
         }
         usable = zv::heap::msize(p);
-        adviseHugePages(p, usable);
+        // A block freed and requested again cook after cook then faults in
+        // 2 MiB at a time instead of 4 KiB.
+        zv::heap::adviseHugePages(p, usable);
     }
     allocated_bytes.fetch_add(usable, std::memory_order_relaxed);
     const uint64_t live = liveBytes();

@@ -1,21 +1,15 @@
 #include "core/page_pool.h"
 
-#include <sys/mman.h>
-
 #include <bit>
 #include <cstddef>
-#include <cstdlib>
 #include <mutex>
 #include <new>
 #include <type_traits>
 
 #include <tbb/task_arena.h>
 
+#include "core/heap.h"
 #include "core/memory_tracker.h"
-
-#if !defined(ZV_SYSTEM_HEAP)
-#include <tbb/scalable_allocator.h>
-#endif
 
 namespace zv::geo {
 
@@ -90,33 +84,14 @@ uint32_t shardOfThisThread() noexcept {
     return index < 0 ? kShards - 1 : static_cast<uint32_t>(index) % kShards;
 }
 
-void* allocateRunMemory() noexcept {
-#if defined(ZV_SYSTEM_HEAP)
-    void* memory = std::aligned_alloc(kRunBytes, kRunBytes);
-#else
-    void* memory = scalable_aligned_malloc(kRunBytes, kRunBytes);
-#endif
-    if (memory) {
-        madvise(memory, kRunBytes, MADV_HUGEPAGE);
-    }
-    return memory;
-}
-
-void freeRunMemory(void* memory) noexcept {
-#if defined(ZV_SYSTEM_HEAP)
-    std::free(memory);
-#else
-    scalable_aligned_free(memory);
-#endif
-}
-
 Run* newRun(uint32_t shard, uint32_t units) noexcept {
     constexpr uint64_t kHeaderBytes = (sizeof(Run) + kUnit - 1) / kUnit * kUnit;
     const uint64_t blockBytes = units * kUnit;
-    void* memory = allocateRunMemory();
+    void* memory = heap::alignedMalloc(kRunBytes, kRunBytes);
     if (!memory) {
         return nullptr;
     }
+    heap::adviseHugePages(memory, kRunBytes);
     auto* run = ::new (memory) Run{};
     run->shard = shard;
     run->units = units;
@@ -131,7 +106,7 @@ Run* newRun(uint32_t shard, uint32_t units) noexcept {
 
 void freeRun(Run* run) noexcept {
     run->~Run();
-    freeRunMemory(run);
+    heap::alignedFree(run);
 }
 
 // The lowest free block of the run, or -1.
