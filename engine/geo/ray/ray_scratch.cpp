@@ -126,12 +126,16 @@ void Scratch::copyPositions(const Detail& collision) {
         return;
     }
     sizeUnwritten(positions, static_cast<size_t>(n));
+    // A range may hold several pages; the buffer holds one.
     parallelForPages(n, [&](int64_t first, int64_t last) {
         float page[kPageSize * 3];
-        P->copyVec3Range(first, last, page, 3);
-        for (int64_t i = first; i < last; ++i) {
-            const float* p = page + (i - first) * 3;
-            positions[static_cast<size_t>(i)] = {p[0], p[1], p[2]};
+        for (int64_t from = first; from < last; from += kPageSize) {
+            const int64_t to = std::min(last, from + kPageSize);
+            P->copyVec3Range(from, to, page, 3);
+            for (int64_t i = from; i < to; ++i) {
+                const float* p = page + (i - from) * 3;
+                positions[static_cast<size_t>(i)] = {p[0], p[1], p[2]};
+            }
         }
     });
 }
