@@ -23,6 +23,7 @@ constexpr int kBlock = 2048;
 // the range and is all that the serial selection still sees.
 constexpr int kSamples = 4096;
 constexpr int kBand = 96;
+constexpr int kSampleBlock = 256;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -176,17 +177,23 @@ void measureHalves(const SplitKey* keys, int first, int mid, int end, MedianHalv
 // the sample keys kBand ranks either side of the median's rank.
 Band sampleBand(const SplitKey* keys, int first, int end, const SplitLess& less) {
     const int64_t n = end - first;
+    // Keys far apart, each one a cache miss: gathered in parallel, twice,
+    // for the two selections below.
     TrackedVector<SplitKey> sample(kSamples);
-    for (int i = 0; i < kSamples; ++i) {
-        sample[static_cast<size_t>(i)] = keys[first + static_cast<int>(i * n / kSamples)];
-    }
+    TrackedVector<SplitKey> upper(kSamples);
+    median::forBlocks(0, kSamples, kSampleBlock, [&](int64_t, int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) {
+            const SplitKey& k = keys[first + static_cast<int>(i * n / kSamples)];
+            sample[static_cast<size_t>(i)] = k;
+            upper[static_cast<size_t>(i)] = k;
+        }
+    });
     // Collision indices are distinct, so these are the keys a sort would put there.
     const int rank = static_cast<int>(int64_t{(first + end) / 2 - first} * kSamples / n);
     const int lo = std::max(0, rank - kBand);
     const int hi = std::min(kSamples - 1, rank + kBand);
     // The sample keys are distinct, so each rank's key is found alone, the
     // two selections side by side on copies.
-    TrackedVector<SplitKey> upper(sample);
     tbb::parallel_invoke([&] { selectSerial(sample.data(), 0, kSamples, lo, less); },
                          [&] { selectSerial(upper.data(), 0, kSamples, hi, less); });
     return {less, sample[static_cast<size_t>(lo)], upper[static_cast<size_t>(hi)]};
