@@ -9,7 +9,7 @@
 #include <tbb/parallel_reduce.h>
 #include <tbb/partitioner.h>
 
-#include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 
 namespace zv::geo::ray {
 
@@ -179,8 +179,8 @@ Band sampleBand(const SplitKey* keys, int first, int end, const SplitLess& less)
     const int64_t n = end - first;
     // Keys far apart, each one a cache miss: gathered in parallel, twice,
     // for the two selections below.
-    TrackedVector<SplitKey> sample(kSamples);
-    TrackedVector<SplitKey> upper(kSamples);
+    UnfilledVector<SplitKey> sample(kSamples);
+    UnfilledVector<SplitKey> upper(kSamples);
     median::forBlocks(0, kSamples, kSampleBlock, [&](int64_t, int64_t from, int64_t to) {
         for (int64_t i = from; i < to; ++i) {
             const SplitKey& k = keys[first + static_cast<int>(i * n / kSamples)];
