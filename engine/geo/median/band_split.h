@@ -52,15 +52,15 @@ void forBlocks(int64_t begin, int64_t end, int64_t block, Work&& work) {
     });
 }
 
-// Reorders keys[begin, end) stably by band(key), 0, 1 or 2, through
-// scratch[begin, end), block keys per task; returns the size of each band.
-// Each block also gives a fresh Tally every key with its band,
+// Writes keys[begin, end) into out[begin, end) ordered stably by band(key),
+// 0, 1 or 2, block keys per task, keys left as they are; returns the size
+// of each band. Each block also gives a fresh Tally every key with its band,
 // tally.add(band, key), and the blocks' tallies are joined into tally in
 // block order. The result depends on the keys alone, never on the block or
 // thread count.
 template <class Key, class Band, class Tally>
-std::array<int64_t, 3> splitBands(Key* keys, Key* scratch, int64_t begin, int64_t end, int64_t block,
-                                  Band&& band, Tally& tally) {
+std::array<int64_t, 3> splitBandsInto(const Key* keys, Key* out, int64_t begin, int64_t end, int64_t block,
+                                      Band&& band, Tally& tally) {
     struct BlockTally {
         std::array<int64_t, 3> count{};
         Tally keys;
@@ -94,9 +94,18 @@ std::array<int64_t, 3> splitBands(Key* keys, Key* scratch, int64_t begin, int64_
     forBlocks(begin, end, block, [&](int64_t b, int64_t from, int64_t to) {
         std::array<int64_t, 3> at = tallies[static_cast<size_t>(b)].count;
         for (int64_t i = from; i < to; ++i) {
-            scratch[at[static_cast<size_t>(band(keys[i]))]++] = keys[i];
+            out[at[static_cast<size_t>(band(keys[i]))]++] = keys[i];
         }
     });
+    return total;
+}
+
+// Reorders keys[begin, end) as splitBandsInto orders them, through
+// scratch[begin, end).
+template <class Key, class Band, class Tally>
+std::array<int64_t, 3> splitBands(Key* keys, Key* scratch, int64_t begin, int64_t end, int64_t block,
+                                  Band&& band, Tally& tally) {
+    const std::array<int64_t, 3> total = splitBandsInto(keys, scratch, begin, end, block, band, tally);
     forBlocks(begin, end, block, [&](int64_t, int64_t from, int64_t to) {
         std::copy(scratch + from, scratch + to, keys + from);
     });

@@ -5,10 +5,11 @@
 #include <limits>
 
 #include <tbb/blocked_range.h>
+#include <tbb/parallel_invoke.h>
 #include <tbb/parallel_reduce.h>
 #include <tbb/partitioner.h>
 
-#include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 
 namespace zv::geo::ray {
 
@@ -22,6 +23,7 @@ constexpr int kBlock = 2048;
 // the range and is all that the serial selection still sees.
 constexpr int kSamples = 4096;
 constexpr int kBand = 96;
+constexpr int kSampleBlock = 256;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
@@ -175,19 +177,26 @@ void measureHalves(const SplitKey* keys, int first, int mid, int end, MedianHalv
 // the sample keys kBand ranks either side of the median's rank.
 Band sampleBand(const SplitKey* keys, int first, int end, const SplitLess& less) {
     const int64_t n = end - first;
-    TrackedVector<SplitKey> sample(kSamples);
-    for (int i = 0; i < kSamples; ++i) {
-        sample[static_cast<size_t>(i)] = keys[first + static_cast<int>(i * n / kSamples)];
-    }
+    // Keys far apart, each one a cache miss: gathered in parallel, twice,
+    // for the two selections below.
+    UnfilledVector<SplitKey> sample(kSamples);
+    UnfilledVector<SplitKey> upper(kSamples);
+    median::forBlocks(0, kSamples, kSampleBlock, [&](int64_t, int64_t from, int64_t to) {
+        for (int64_t i = from; i < to; ++i) {
+            const SplitKey& k = keys[first + static_cast<int>(i * n / kSamples)];
+            sample[static_cast<size_t>(i)] = k;
+            upper[static_cast<size_t>(i)] = k;
+        }
+    });
     // Collision indices are distinct, so these are the keys a sort would put there.
     const int rank = static_cast<int>(int64_t{(first + end) / 2 - first} * kSamples / n);
     const int lo = std::max(0, rank - kBand);
     const int hi = std::min(kSamples - 1, rank + kBand);
-    selectSerial(sample.data(), 0, kSamples, lo, less);
-    if (hi > lo) {
-        selectSerial(sample.data(), lo + 1, kSamples, hi, less);
-    }
-    return {less, sample[static_cast<size_t>(lo)], sample[static_cast<size_t>(hi)]};
+    // The sample keys are distinct, so each rank's key is found alone, the
+    // two selections side by side on copies.
+    tbb::parallel_invoke([&] { selectSerial(sample.data(), 0, kSamples, lo, less); },
+                         [&] { selectSerial(upper.data(), 0, kSamples, hi, less); });
+    return {less, sample[static_cast<size_t>(lo)], upper[static_cast<size_t>(hi)]};
 }
 
 }  // namespace
@@ -212,7 +221,8 @@ CentroidBounds centroidBounds(const SplitKey* keys, int first, int end) {
         .values();
 }
 
-void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis, MedianHalves* halves) {
+SplitKey* selectMedianIn(SplitKey* keys, SplitKey* spare, int first, int end, int axis,
+                         MedianHalves* halves) {
     const SplitLess less{axis};
     const int mid = (first + end) / 2;
     if (end - first < kParallelKeys) {
@@ -220,29 +230,39 @@ void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis,
         if (halves != nullptr) {
             measureHalves(keys, first, mid, end, *halves);
         }
-        return;
+        return keys;
     }
     const Band band = sampleBand(keys, first, end, less);
     OutsideBounds outside;
-    const std::array<int64_t, 3> sizes = median::splitBands(
+    const std::array<int64_t, 3> sizes = median::splitBandsInto(
         keys, spare, first, end, kBlock, [&](const SplitKey& k) { return band.of(k); }, outside);
     const int bandFirst = first + static_cast<int>(sizes[0]);
     const int bandEnd = bandFirst + static_cast<int>(sizes[1]);
     // An unlucky sample leaves the median outside the band: select over the
     // whole range, which the split has left a permutation of.
     if (mid < bandFirst || mid >= bandEnd) {
-        selectSerial(keys, first, end, mid, less);
+        selectSerial(spare, first, end, mid, less);
         if (halves != nullptr) {
-            measureHalves(keys, first, mid, end, *halves);
+            measureHalves(spare, first, mid, end, *halves);
         }
-        return;
+        return spare;
     }
-    selectSerial(keys, bandFirst, bandEnd, mid, less);
+    selectSerial(spare, bandFirst, bandEnd, mid, less);
     if (halves != nullptr) {
-        outside.below.widen(keys, bandFirst, mid);
-        outside.above.widen(keys, mid, bandEnd);
+        outside.below.widen(spare, bandFirst, mid);
+        outside.above.widen(spare, mid, bandEnd);
         halves->left = outside.below.values();
         halves->right = outside.above.values();
+    }
+    return spare;
+}
+
+void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis, MedianHalves* halves) {
+    const SplitKey* result = selectMedianIn(keys, spare, first, end, axis, halves);
+    if (result != keys) {
+        median::forBlocks(first, end, kBlock, [&](int64_t, int64_t from, int64_t to) {
+            std::copy(result + from, result + to, keys + from);
+        });
     }
 }
 

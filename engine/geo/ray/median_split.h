@@ -64,4 +64,11 @@ struct MedianHalves {
 void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis,
                   MedianHalves* halves = nullptr);
 
+// selectMedian without the copy back: a range split in parallel ends in
+// spare[first, end), keys[first, end) then left as it was, a smaller one in
+// keys. Returns the array that holds the result, arranged as selectMedian
+// arranges keys.
+SplitKey* selectMedianIn(SplitKey* keys, SplitKey* spare, int first, int end, int axis,
+                         MedianHalves* halves = nullptr);
+
 }  // namespace zv::geo::ray

@@ -126,12 +126,16 @@ void Scratch::copyPositions(const Detail& collision) {
         return;
     }
     sizeUnwritten(positions, static_cast<size_t>(n));
+    // A range may hold several pages; the buffer holds one.
     parallelForPages(n, [&](int64_t first, int64_t last) {
         float page[kPageSize * 3];
-        P->copyVec3Range(first, last, page, 3);
-        for (int64_t i = first; i < last; ++i) {
-            const float* p = page + (i - first) * 3;
-            positions[static_cast<size_t>(i)] = {p[0], p[1], p[2]};
+        for (int64_t from = first; from < last; from += kPageSize) {
+            const int64_t to = std::min(last, from + kPageSize);
+            P->copyVec3Range(from, to, page, 3);
+            for (int64_t i = from; i < to; ++i) {
+                const float* p = page + (i - from) * 3;
+                positions[static_cast<size_t>(i)] = {p[0], p[1], p[2]};
+            }
         }
     });
 }
@@ -240,7 +244,7 @@ void Scratch::build() {
                 c.max[axis] = std::max(c.max[axis], b.max[axis]);
             }
         }
-        buildNode(0, 0, n, 1, 0, c);
+        buildNode(0, 0, n, 1, 0, c, false);
     }
 }
 
@@ -270,12 +274,15 @@ void Scratch::resetHits(int64_t n) {
         tbb::auto_partitioner());
 }
 
-void Scratch::buildNode(int node, int first, int end, int free, int depth, const CentroidBounds& c) {
+void Scratch::buildNode(int node, int first, int end, int free, int depth, const CentroidBounds& c,
+                        bool inSpare) {
     Node& out = nodes[static_cast<size_t>(node)];
     out = Node{};
+    SplitKey* keys = inSpare ? splitSpare.data() : splitKeys.data();
+    SplitKey* other = inSpare ? splitKeys.data() : splitSpare.data();
     if (end - first <= kLeafSize) {
         for (int i = first; i < end; ++i) {
-            const int32_t k = splitKeys[static_cast<size_t>(i)].index;
+            const int32_t k = keys[i].index;
             leafOrder[static_cast<size_t>(i)] = k;
             const Box r = paddedBox(primBounds[static_cast<size_t>(k)]);
             for (int axis = 0; axis < 3; ++axis) {
@@ -292,8 +299,10 @@ void Scratch::buildNode(int node, int first, int end, int free, int depth, const
     const int mid = (first + end) / 2;
     // Children of at most kLeafSize records need no bounds.
     MedianHalves halves;
-    selectMedian(splitKeys.data(), splitSpare.data(), first, end, axis,
-                 end - first > 2 * kLeafSize ? &halves : nullptr);
+    // The children's keys stay where the selection leaves them.
+    const bool childrenInSpare =
+        (selectMedianIn(keys, other, first, end, axis, end - first > 2 * kLeafSize ? &halves : nullptr) ==
+         other) != inSpare;
     // The children, then the left subtree's nodes, then the right's: the
     // numbering depends on the record count alone.
     const std::array<int32_t, 2>& below = levelNodes[static_cast<size_t>(depth) + 1];
@@ -302,11 +311,12 @@ void Scratch::buildNode(int node, int first, int end, int free, int depth, const
     out.left = left;
     out.right = left + 1;
     if (end - first < kSerialRecords) {
-        buildNode(left, first, mid, free + 2, depth + 1, halves.left);
-        buildNode(left + 1, mid, end, rightFree, depth + 1, halves.right);
+        buildNode(left, first, mid, free + 2, depth + 1, halves.left, childrenInSpare);
+        buildNode(left + 1, mid, end, rightFree, depth + 1, halves.right, childrenInSpare);
     } else {
-        tbb::parallel_invoke([&] { buildNode(left, first, mid, free + 2, depth + 1, halves.left); },
-                             [&] { buildNode(left + 1, mid, end, rightFree, depth + 1, halves.right); });
+        tbb::parallel_invoke(
+            [&] { buildNode(left, first, mid, free + 2, depth + 1, halves.left, childrenInSpare); },
+            [&] { buildNode(left + 1, mid, end, rightFree, depth + 1, halves.right, childrenInSpare); });
     }
     // The union of the children's boxes is the box of every record below.
     const Node& l = nodes[static_cast<size_t>(left)];

@@ -97,17 +97,18 @@ private:
     // collision index i from its m corners.
     void primGeometry(int32_t i, const math::Vec3d* c, int m);
     // Fills node, depth levels below the root, over the records [first,
-    // end) whose centroids span c; its descendants take the nodes from free
-    // on.
-    void buildNode(int node, int first, int end, int free, int depth, const CentroidBounds& c);
+    // end) whose centroids span c and whose keys are in splitSpare when
+    // inSpare is set, else in splitKeys; its descendants take the nodes from
+    // free on.
+    void buildNode(int node, int first, int end, int free, int depth, const CentroidBounds& c, bool inSpare);
 
     // Per block of the preparation stages, the number of primitives taken or
     // of corners, then the block's first collision index or corner.
     UnfilledVector<int64_t> blockStarts;
     // Per block of the corner gather, the centroid bounds of its keys.
     UnfilledVector<CentroidBounds> blockBounds;
-    // The records' selection keys in the build's order, and room for their
-    // parallel split.
+    // The records' selection keys in the build's order, a node's keys in
+    // either array: a parallel split moves them to the other.
     UnfilledVector<SplitKey> splitKeys;
     UnfilledVector<SplitKey> splitSpare;
     // Per depth, the node counts of subtrees over n >> depth and one more

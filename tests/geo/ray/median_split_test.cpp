@@ -166,6 +166,33 @@ TEST(MedianSelection, MatchesAFullSortForEveryShapeAndThreadCount) {
     }
 }
 
+// Without the copy back the result is selectMedian's arrangement, in keys
+// for ranges split on one thread, else in spare with keys left as they were.
+TEST(MedianSelection, ResultLeftInSpareMatchesTheCopiedBack) {
+    for (int n : {5, 16383, 16384, 50001}) {
+        std::mt19937 rng(static_cast<uint32_t>(n));
+        std::vector<double> xs;
+        for (int i = 0; i < n; ++i) {
+            xs.push_back(std::uniform_real_distribution<double>(-1, 1)(rng));
+        }
+        const std::vector<SplitKey> input = keysOf(xs);
+        std::vector<SplitKey> copied = input;
+        std::vector<SplitKey> spare(input.size());
+        geo::ray::selectMedian(copied.data(), spare.data(), 0, n, 0);
+
+        std::vector<SplitKey> keys = input;
+        const SplitKey* result = geo::ray::selectMedianIn(keys.data(), spare.data(), 0, n, 0);
+        const bool parallel = n >= 16384;
+        ASSERT_EQ(result, parallel ? spare.data() : keys.data()) << n;
+        for (int i = 0; i < n; ++i) {
+            ASSERT_EQ(result[i].index, copied[static_cast<size_t>(i)].index) << n << " at " << i;
+            if (parallel) {
+                ASSERT_EQ(keys[static_cast<size_t>(i)].index, i) << n << " at " << i;
+            }
+        }
+    }
+}
+
 // A sub-range is split in place and the keys outside it are left alone.
 TEST(MedianSelection, SplitsOnlyItsRange) {
     std::vector<double> xs;

@@ -73,6 +73,31 @@ TEST(RayScratch, CornerTotalsFromTwoToThe31AreRefused) {
     }
 }
 
+// Page ranges of the position copy may hold many pages, most of all on one
+// thread: every point is widened, none written past its page buffer.
+TEST(RayScratch, PositionCopyCoversRangesOfManyPages) {
+    constexpr int64_t kPoints = int64_t{1} << 20;
+    StringsTable strings;
+    geo::Detail d(&strings);
+    d.setPointCount(kPoints);
+    for (int64_t p = 0; p < kPoints; ++p) {
+        for (int c = 0; c < 3; ++c) {
+            d.positions().set(p, c, static_cast<float>(p) * 0.5f + static_cast<float>(c));
+        }
+    }
+    for (int threads : {1, tbb::info::default_concurrency()}) {
+        tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<size_t>(threads));
+        Scratch s(nullptr);
+        s.copyPositions(d);
+        ASSERT_EQ(s.positions.size(), static_cast<size_t>(kPoints));
+        for (int64_t p = 0; p < kPoints; ++p) {
+            const V3 expected{static_cast<float>(p) * 0.5f, static_cast<float>(p) * 0.5f + 1.0f,
+                              static_cast<float>(p) * 0.5f + 2.0f};
+            ASSERT_EQ(s.positions[static_cast<size_t>(p)], expected) << p << " on " << threads << " threads";
+        }
+    }
+}
+
 TEST(RayScratch, EmptyCollisionHasOneDefaultNodeAndMisses) {
     Soup soup;
     auto s = soup.prepare();
