@@ -195,7 +195,7 @@ void clusterFaces(bool splitComponents, CookScratch& s) {
         });
     // The number of each root, given in ascending order of the roots met.
     s.faceCluster.assign(static_cast<size_t>(n), -1);
-    TrackedVector<int32_t>& numberOfRoot = s.clusterFaces;
+    UnfilledVector<int32_t>& numberOfRoot = s.clusterFaces;
     numberOfRoot.assign(static_cast<size_t>(n), -1);
     int32_t clusters = 0;
     for (int32_t i = 0; i < n; ++i) {

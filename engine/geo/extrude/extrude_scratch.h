@@ -87,16 +87,16 @@ struct CookScratch {
     IndexHashMap edgeFirstCorner;
     // The first corner of each corner's edge chain, and the corners bucketed
     // by the smaller point of their edge that find it.
-    TrackedVector<int32_t> cornerChainStart;
+    UnfilledVector<int32_t> cornerChainStart;
     TrackedVector<int32_t> edgeBucketStart;
-    TrackedVector<int32_t> edgeBucketCorners;
+    UnfilledVector<int32_t> edgeBucketCorners;
     TrackedVector<int32_t> faceClusterParent;
-    TrackedVector<int32_t> faceCluster;
-    TrackedVector<int32_t> clusterFaces;
+    UnfilledVector<int32_t> faceCluster;
+    UnfilledVector<int32_t> clusterFaces;
 
     UnfilledVector<Cluster> clusters;
-    TrackedVector<BoundaryLoop> boundaryLoops;
-    TrackedVector<int32_t> boundaryCorners;
+    UnfilledVector<BoundaryLoop> boundaryLoops;
+    UnfilledVector<int32_t> boundaryCorners;
     // The first boundary corner of each cluster, the length of each loop at
     // its first corner, and the clusters numbered by stamps.
     UnfilledVector<int64_t> clusterCornerBase;
@@ -122,8 +122,8 @@ struct CookScratch {
     TrackedVector<uint8_t> pointUse;
     TrackedVector<int32_t> keptPoints;
     TrackedVector<int32_t> pointNewIndex;
-    TrackedVector<int32_t> vertexSrc;
-    TrackedVector<int32_t> primSrc;
+    UnfilledVector<int32_t> vertexSrc;
+    UnfilledVector<int32_t> primSrc;
     // The first output vertex of each front primitive, and the end.
     TrackedVector<int64_t> frontVertexStart;
 
