@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
 #include "core/math/orient.h"
@@ -314,18 +315,29 @@ void fitStraightClusters(CookScratch& s) {
         },
         [&](size_t ci, int64_t at) { s.clusters[ci].firstRingParameter = static_cast<int32_t>(at); });
     s.ringParameters.resize(static_cast<size_t>(total));
-    tbb::parallel_for(size_t{0}, s.clusters.size(), [&](size_t i) {
-        Cluster& c = s.clusters[i];
-        if (c.loopCount == 0) {
-            return;
-        }
-        c.usesSpine = false;
-        c.spineLength = math::length(c.frontCentre - c.baseCentre);
-        double* out = s.ringParameters.data() + c.firstRingParameter;
-        for (int32_t k = 0; k <= c.divisions; ++k) {
-            out[k] = static_cast<double>(k) / c.divisions;
-        }
-    });
+    // The parameters of one division count are copied from a table made
+    // once per task and count.
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, s.clusters.size(), 1024), [&](const tbb::blocked_range<size_t>& r) {
+            TrackedVector<double> table;
+            int32_t tableDivisions = -1;
+            for (size_t i = r.begin(); i < r.end(); ++i) {
+                Cluster& c = s.clusters[i];
+                if (c.loopCount == 0) {
+                    continue;
+                }
+                c.usesSpine = false;
+                c.spineLength = math::length(c.frontCentre - c.baseCentre);
+                if (c.divisions != tableDivisions) {
+                    tableDivisions = c.divisions;
+                    table.resize(static_cast<size_t>(std::max(tableDivisions + 1, 0)));
+                    for (int32_t k = 0; k <= tableDivisions; ++k) {
+                        table[static_cast<size_t>(k)] = static_cast<double>(k) / tableDivisions;
+                    }
+                }
+                std::copy(table.begin(), table.end(), s.ringParameters.begin() + c.firstRingParameter);
+            }
+        });
 }
 
 }  // namespace zv::geo::extrude
