@@ -22,6 +22,8 @@ namespace zv::geo::extrude {
 
 using Vec3d = math::Vec3d;
 
+inline constexpr int32_t kUniformRingParameters = -1;
+
 // One extrusion cluster: a run of faces extruded as one piece.
 struct Cluster {
     int32_t firstFace = 0;
@@ -38,6 +40,8 @@ struct Cluster {
     double totalRotation = 0.0;  // radians
     bool usesSpine = false;
     double spineLength = 0.0;
+    // The first of the cluster's ring parameters in ringParameters, or
+    // kUniformRingParameters for r / divisions unlisted.
     int32_t firstRingParameter = 0;
     Vec3d baseCentre;
     Vec3d pivot;
