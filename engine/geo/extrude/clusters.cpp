@@ -25,10 +25,11 @@ void buildCorners(const Detail& input, CookScratch& s) {
         [&](size_t i) { return int64_t{input.primitiveInfo(s.facePrims[i]).vertexCount}; },
         [&](size_t i, int64_t at) { s.faceCornerStart[i] = static_cast<int32_t>(at); }));
     const auto c = static_cast<size_t>(s.faceCornerStart.back());
-    assignInParallel(s.cornerVertex, c, -1);
-    assignInParallel(s.cornerFace, c, -1);
-    assignInParallel(s.cornerPoint, c, -1);
-    assignInParallel(s.cornerNextPoint, c, -1);
+    // Written in full below, face by face.
+    s.cornerVertex.resize(c);
+    s.cornerFace.resize(c);
+    s.cornerPoint.resize(c);
+    s.cornerNextPoint.resize(c);
     assignInParallel(s.cornerNextOnEdge, c, -1);
     assignInParallel(s.cornerFrontPoint, c, -1);
     s.cornerFlags.assign(c, 0);
