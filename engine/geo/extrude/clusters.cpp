@@ -429,14 +429,15 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
         }
     });
     // Stamps serve large clusters only.
-    if (anyLarge.load(std::memory_order_relaxed)) {
+    const bool stamped = anyLarge.load(std::memory_order_relaxed);
+    if (stamped) {
         s.pointStamp.assign(static_cast<size_t>(input.pointCount()), -1);
         s.pointFrontIndex.resize(static_cast<size_t>(input.pointCount()));
-    }
-    for (int32_t ci = 0; ci < n; ++ci) {
-        Cluster& c = s.clusters[static_cast<size_t>(ci)];
-        if (s.clusterLarge[static_cast<size_t>(ci)]) {
-            c.pointCount = numberByStamps(s, c, ci + 1, false);
+        for (int32_t ci = 0; ci < n; ++ci) {
+            Cluster& c = s.clusters[static_cast<size_t>(ci)];
+            if (s.clusterLarge[static_cast<size_t>(ci)]) {
+                c.pointCount = numberByStamps(s, c, ci + 1, false);
+            }
         }
     }
     const int64_t total = runningOffsets(
@@ -448,7 +449,7 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
             numberLocally(s, c, true);
         }
     });
-    for (int32_t ci = 0; ci < n; ++ci) {
+    for (int32_t ci = 0; stamped && ci < n; ++ci) {
         if (s.clusterLarge[static_cast<size_t>(ci)]) {
             numberByStamps(s, s.clusters[static_cast<size_t>(ci)], n + ci + 1, true);
         }

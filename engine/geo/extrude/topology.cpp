@@ -271,7 +271,8 @@ void writeKeptAndFront(Detail& output, const Detail& input, const FaceSettings& 
     s.primSrc.resize(static_cast<size_t>(counts.keptAndFrontPrims()));
     int64_t prim = 0;
     int64_t vertex = 0;
-    const int64_t prims = input.primitiveCount();
+    // Kept primitives, if any, in input order.
+    const int64_t prims = counts.keptPrims > 0 ? input.primitiveCount() : 0;
     for (int64_t p = 0; p < prims; ++p) {
         const bool selected = s.selectedMask[static_cast<size_t>(p)] != 0;
         if (selected && !fs.outputBack) {
