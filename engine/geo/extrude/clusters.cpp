@@ -19,17 +19,17 @@ constexpr uint8_t kTaken = 2;
 
 void buildCorners(const Detail& input, CookScratch& s) {
     const auto n = static_cast<int32_t>(s.facePrims.size());
-    s.faceCornerStart.assign(static_cast<size_t>(n) + 1, 0);
-    for (int32_t i = 0; i < n; ++i) {
-        s.faceCornerStart[static_cast<size_t>(i) + 1] =
-            s.faceCornerStart[static_cast<size_t>(i)] +
-            input.primitiveInfo(s.facePrims[static_cast<size_t>(i)]).vertexCount;
-    }
+    s.faceCornerStart.resize(static_cast<size_t>(n) + 1);
+    s.faceCornerStart.back() = static_cast<int32_t>(runningOffsets(
+        static_cast<size_t>(n),
+        [&](size_t i) { return int64_t{input.primitiveInfo(s.facePrims[i]).vertexCount}; },
+        [&](size_t i, int64_t at) { s.faceCornerStart[i] = static_cast<int32_t>(at); }));
     const auto c = static_cast<size_t>(s.faceCornerStart.back());
-    assignInParallel(s.cornerVertex, c, -1);
-    assignInParallel(s.cornerFace, c, -1);
-    assignInParallel(s.cornerPoint, c, -1);
-    assignInParallel(s.cornerNextPoint, c, -1);
+    // Written in full below, face by face.
+    s.cornerVertex.resize(c);
+    s.cornerFace.resize(c);
+    s.cornerPoint.resize(c);
+    s.cornerNextPoint.resize(c);
     assignInParallel(s.cornerNextOnEdge, c, -1);
     assignInParallel(s.cornerFrontPoint, c, -1);
     s.cornerFlags.assign(c, 0);
@@ -195,7 +195,7 @@ void clusterFaces(bool splitComponents, CookScratch& s) {
         });
     // The number of each root, given in ascending order of the roots met.
     s.faceCluster.assign(static_cast<size_t>(n), -1);
-    TrackedVector<int32_t>& numberOfRoot = s.clusterFaces;
+    UnfilledVector<int32_t>& numberOfRoot = s.clusterFaces;
     numberOfRoot.assign(static_cast<size_t>(n), -1);
     int32_t clusters = 0;
     for (int32_t i = 0; i < n; ++i) {
@@ -417,19 +417,27 @@ int32_t numberByStamps(CookScratch& s, const Cluster& c, int32_t stamp, bool wri
 // them: counted, then written. Small clusters run in parallel; large ones,
 // which may share points, one after another with their own stamps.
 void numberFrontPoints(const Detail& input, CookScratch& s) {
-    s.pointStamp.assign(static_cast<size_t>(input.pointCount()), -1);
-    s.pointFrontIndex.resize(static_cast<size_t>(input.pointCount()));
     const auto n = static_cast<int32_t>(s.clusters.size());
     s.clusterLarge.resize(static_cast<size_t>(n));
+    std::atomic<bool> anyLarge{false};
     forEachCluster(s, [&](size_t ci, Cluster& c) {
         const bool large = cornerCountUpTo(s, c, kLocalCorners) > kLocalCorners;
         s.clusterLarge[ci] = large ? 1 : 0;
         c.pointCount = large ? 0 : numberLocally(s, c, false);
+        if (large) {
+            anyLarge.store(true, std::memory_order_relaxed);
+        }
     });
-    for (int32_t ci = 0; ci < n; ++ci) {
-        Cluster& c = s.clusters[static_cast<size_t>(ci)];
-        if (s.clusterLarge[static_cast<size_t>(ci)]) {
-            c.pointCount = numberByStamps(s, c, ci + 1, false);
+    // Stamps serve large clusters only.
+    const bool stamped = anyLarge.load(std::memory_order_relaxed);
+    if (stamped) {
+        s.pointStamp.assign(static_cast<size_t>(input.pointCount()), -1);
+        s.pointFrontIndex.resize(static_cast<size_t>(input.pointCount()));
+        for (int32_t ci = 0; ci < n; ++ci) {
+            Cluster& c = s.clusters[static_cast<size_t>(ci)];
+            if (s.clusterLarge[static_cast<size_t>(ci)]) {
+                c.pointCount = numberByStamps(s, c, ci + 1, false);
+            }
         }
     }
     const int64_t total = runningOffsets(
@@ -441,7 +449,7 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
             numberLocally(s, c, true);
         }
     });
-    for (int32_t ci = 0; ci < n; ++ci) {
+    for (int32_t ci = 0; stamped && ci < n; ++ci) {
         if (s.clusterLarge[static_cast<size_t>(ci)]) {
             numberByStamps(s, s.clusters[static_cast<size_t>(ci)], n + ci + 1, true);
         }

@@ -22,6 +22,8 @@ namespace zv::geo::extrude {
 
 using Vec3d = math::Vec3d;
 
+inline constexpr int32_t kUniformRingParameters = -1;
+
 // One extrusion cluster: a run of faces extruded as one piece.
 struct Cluster {
     int32_t firstFace = 0;
@@ -38,6 +40,8 @@ struct Cluster {
     double totalRotation = 0.0;  // radians
     bool usesSpine = false;
     double spineLength = 0.0;
+    // The first of the cluster's ring parameters in ringParameters, or
+    // kUniformRingParameters for r / divisions unlisted.
     int32_t firstRingParameter = 0;
     Vec3d baseCentre;
     Vec3d pivot;
@@ -87,16 +91,16 @@ struct CookScratch {
     IndexHashMap edgeFirstCorner;
     // The first corner of each corner's edge chain, and the corners bucketed
     // by the smaller point of their edge that find it.
-    TrackedVector<int32_t> cornerChainStart;
+    UnfilledVector<int32_t> cornerChainStart;
     TrackedVector<int32_t> edgeBucketStart;
-    TrackedVector<int32_t> edgeBucketCorners;
+    UnfilledVector<int32_t> edgeBucketCorners;
     TrackedVector<int32_t> faceClusterParent;
-    TrackedVector<int32_t> faceCluster;
-    TrackedVector<int32_t> clusterFaces;
+    UnfilledVector<int32_t> faceCluster;
+    UnfilledVector<int32_t> clusterFaces;
 
     UnfilledVector<Cluster> clusters;
-    TrackedVector<BoundaryLoop> boundaryLoops;
-    TrackedVector<int32_t> boundaryCorners;
+    UnfilledVector<BoundaryLoop> boundaryLoops;
+    UnfilledVector<int32_t> boundaryCorners;
     // The first boundary corner of each cluster, the length of each loop at
     // its first corner, and the clusters numbered by stamps.
     UnfilledVector<int64_t> clusterCornerBase;
@@ -122,8 +126,8 @@ struct CookScratch {
     TrackedVector<uint8_t> pointUse;
     TrackedVector<int32_t> keptPoints;
     TrackedVector<int32_t> pointNewIndex;
-    TrackedVector<int32_t> vertexSrc;
-    TrackedVector<int32_t> primSrc;
+    UnfilledVector<int32_t> vertexSrc;
+    UnfilledVector<int32_t> primSrc;
     // The first output vertex of each front primitive, and the end.
     TrackedVector<int64_t> frontVertexStart;
 

@@ -1,8 +1,11 @@
 #include "geo/extrude/ring_placement.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <variant>
+
+#include <tbb/enumerable_thread_specific.h>
 
 #include "core/math/orient.h"
 #include "core/page_attribute.h"
@@ -38,7 +41,8 @@ void store(PageAttribute<float>& P, int64_t point, const Vec3d& p) {
 }
 
 // The profile values of every ring of a straight cluster of `divisions`
-// divisions: thickness and the cosine and sine of the twist angle.
+// divisions: its parameter, thickness and the cosine and sine of the twist
+// angle.
 struct RingProfiles {
     int32_t divisions = 0;
     TrackedVector<double> values;
@@ -48,14 +52,15 @@ struct RingProfiles {
             return;
         }
         divisions = d;
-        values.resize(3 * (static_cast<size_t>(d) + 1));
+        values.resize(4 * (static_cast<size_t>(d) + 1));
         for (int32_t r = 0; r <= d; ++r) {
             const double t = static_cast<double>(r) / d;
             const double phi = profile(fs.twistAngle, t, 0.0);
-            double* v = values.data() + 3 * static_cast<size_t>(r);
-            v[0] = profile(fs.thickness, t, fs.thicknessScale);
-            v[1] = std::cos(phi);
-            v[2] = std::sin(phi);
+            double* v = values.data() + 4 * static_cast<size_t>(r);
+            v[0] = t;
+            v[1] = profile(fs.thickness, t, fs.thicknessScale);
+            v[2] = std::cos(phi);
+            v[3] = std::sin(phi);
         }
     }
 };
@@ -71,23 +76,6 @@ struct StraightRing {
     double cosPhi = 1.0, sinPhi = 0.0;
     double cosTa = 1.0, sinTa = 0.0;
 };
-
-void prepareRing(const FaceSettings& fs, const Cluster& c, int32_t cluster, int64_t ring,
-                 RingProfiles& profiles, StraightRing& r) {
-    profiles.prepare(fs, c.divisions);
-    r.cluster = cluster;
-    r.ring = ring;
-    r.t = static_cast<double>(ring) / c.divisions;
-    r.centre = c.baseCentre + r.t * (c.frontCentre - c.baseCentre);
-    const double* v = profiles.values.data() + 3 * ring;
-    r.thickness = v[0];
-    r.cosPhi = v[1];
-    r.sinPhi = v[2];
-    if (c.totalRotation != 0) {
-        r.cosTa = std::cos(r.t * c.totalRotation);
-        r.sinTa = std::sin(r.t * c.totalRotation);
-    }
-}
 
 // The spine value at arc length x of the samples' distances.
 double spineValue(const CookScratch& s, const TrackedVector<double>& v, double x) {
@@ -118,8 +106,9 @@ Vec3d endTangent(const TrackedVector<Vec3d>& samples, bool fromEnd) {
 }
 
 // Walks the ring points of straight clusters row by row, a row being one
-// ring of one loop; the base and front offsets of a short loop's corners
-// are read once for all its rings. Points of spine clusters are skipped.
+// ring of one loop; the base offsets of a short loop's corners and their
+// differences to the front offsets are read once for all its rings. Points
+// of spine clusters are skipped. One walk serves many ranges of one cook.
 class StraightRowWalk {
 public:
     StraightRowWalk(const Positions& src, const FaceSettings& fs, const CookScratch& s, int64_t base)
@@ -142,17 +131,19 @@ public:
             const int64_t rowEnd = std::min(last, i + (n_ - pos));
             if (!c_->usesSpine) {
                 if (ring_.cluster != cluster_ || ring_.ring != r) {
-                    prepareRing(fs_, *c_, cluster_, r, profiles_, ring_);
+                    enterRing(r);
                 }
-                if (cached_) {
-                    const Vec3d* base = baseOffsets_.data();
-                    const Vec3d* front = frontOffsets_.data();
+                if (!cached_) {
                     for (; i < rowEnd; ++i, ++pos) {
-                        emit(i, ringPoint(base[pos], front[pos]));
+                        emit(i, pointAt(pos));
+                    }
+                } else if (c_->totalRotation != 0) {
+                    for (; i < rowEnd; ++i, ++pos) {
+                        emit(i, twistedPoint(rotatedPoint(cachedPoint(pos))));
                     }
                 } else {
                     for (; i < rowEnd; ++i, ++pos) {
-                        emit(i, pointAt(pos));
+                        emit(i, twistedPoint(cachedPoint(pos)));
                     }
                 }
             }
@@ -174,27 +165,51 @@ private:
     static constexpr int32_t kCachedCorners = 256;
 
     void enterLoop(int32_t j) {
-        loop_ = s_.boundaryLoops[static_cast<size_t>(j)];
-        cluster_ = s_.loopCluster[static_cast<size_t>(j)];
+        const int32_t cluster = s_.loopCluster[static_cast<size_t>(j)];
+        if (j == loop_ && cluster == cluster_) {
+            return;
+        }
+        loop_ = j;
+        const BoundaryLoop loop = s_.boundaryLoops[static_cast<size_t>(j)];
+        corners_ = s_.boundaryCorners.data() + loop.first;
+        cluster_ = cluster;
         c_ = &s_.clusters[static_cast<size_t>(cluster_)];
-        n_ = loop_.count;
-        cosA_ = std::cos(-c_->totalRotation);
-        sinA_ = std::sin(-c_->totalRotation);
+        n_ = loop.count;
+        if (c_->totalRotation != 0) {
+            cosA_ = std::cos(-c_->totalRotation);
+            sinA_ = std::sin(-c_->totalRotation);
+        }
         cached_ = !c_->usesSpine && n_ <= kCachedCorners;
         if (!cached_) {
             return;
         }
-        baseOffsets_.resize(static_cast<size_t>(n_));
-        frontOffsets_.resize(static_cast<size_t>(n_));
         for (int32_t k = 0; k < n_; ++k) {
-            offsetsAt(k, baseOffsets_[static_cast<size_t>(k)], frontOffsets_[static_cast<size_t>(k)]);
+            Vec3d d;
+            offsetsAt(k, baseOffsets_[static_cast<size_t>(k)], d);
+            frontSteps_[static_cast<size_t>(k)] = d - baseOffsets_[static_cast<size_t>(k)];
+        }
+    }
+
+    void enterRing(int64_t r) {
+        profiles_.prepare(fs_, c_->divisions);
+        ring_.cluster = cluster_;
+        ring_.ring = r;
+        const double* v = profiles_.values.data() + 4 * r;
+        ring_.t = v[0];
+        ring_.centre = c_->baseCentre + ring_.t * (c_->frontCentre - c_->baseCentre);
+        ring_.thickness = v[1];
+        ring_.cosPhi = v[2];
+        ring_.sinPhi = v[3];
+        if (c_->totalRotation != 0) {
+            ring_.cosTa = std::cos(ring_.t * c_->totalRotation);
+            ring_.sinTa = std::sin(ring_.t * c_->totalRotation);
         }
     }
 
     // The corner's offset from the base centre, and its front point's from
     // the front centre turned back by the cluster's rotation.
     void offsetsAt(int64_t pos, Vec3d& p, Vec3d& d) const {
-        const auto k = static_cast<size_t>(s_.boundaryCorners[static_cast<size_t>(loop_.first + pos)]);
+        const auto k = static_cast<size_t>(corners_[pos]);
         p = src_[s_.cornerPoint[k]] - c_->baseCentre;
         d = s_.frontPositions[static_cast<size_t>(s_.cornerFrontPoint[k])] - c_->frontCentre;
         if (c_->totalRotation != 0) {
@@ -207,14 +222,24 @@ private:
         Vec3d p;
         Vec3d d;
         offsetsAt(pos, p, d);
-        return ringPoint(p, d);
-    }
-
-    [[gnu::always_inline]] Vec3d ringPoint(const Vec3d& p, const Vec3d& d) const {
         Vec3d q = p + ring_.t * (d - p);
         if (c_->totalRotation != 0) {
-            q = rotateAbout(q, c_->axisZ, ring_.cosTa, ring_.sinTa);
+            q = rotatedPoint(q);
         }
+        return twistedPoint(q);
+    }
+
+    // The offset of the current ring at a cached position, before rotation
+    // and twist.
+    [[gnu::always_inline]] Vec3d cachedPoint(int64_t pos) const {
+        return baseOffsets_[static_cast<size_t>(pos)] + ring_.t * frontSteps_[static_cast<size_t>(pos)];
+    }
+
+    [[gnu::always_inline]] Vec3d rotatedPoint(const Vec3d& q) const {
+        return rotateAbout(q, c_->axisZ, ring_.cosTa, ring_.sinTa);
+    }
+
+    [[gnu::always_inline]] Vec3d twistedPoint(const Vec3d& q) const {
         return ring_.centre + ring_.thickness * rotateAbout(q, c_->axisZ, ring_.cosPhi, ring_.sinPhi);
     }
 
@@ -222,15 +247,16 @@ private:
     const FaceSettings& fs_;
     const CookScratch& s_;
     int64_t base_;
-    BoundaryLoop loop_;
+    int32_t loop_ = -1;
+    const int32_t* corners_ = nullptr;
     int32_t cluster_ = -1;
     const Cluster* c_ = nullptr;
     int64_t n_ = 1;
     double cosA_ = 1.0;
     double sinA_ = 0.0;
     bool cached_ = false;
-    TrackedVector<Vec3d> baseOffsets_;
-    TrackedVector<Vec3d> frontOffsets_;
+    std::array<Vec3d, kCachedCorners> baseOffsets_;
+    std::array<Vec3d, kCachedCorners> frontSteps_;
     StraightRing ring_;
     RingProfiles profiles_;
 };
@@ -250,8 +276,9 @@ void placeStraightRings(Detail& output, const Detail& input, const FaceSettings&
     // point by point, so that theirs stay.
     const bool anySpine =
         std::any_of(s.clusters.begin(), s.clusters.end(), [](const Cluster& c) { return c.usesSpine; });
+    tbb::enumerable_thread_specific<StraightRowWalk> walks([&] { return StraightRowWalk(src, fs, s, base); });
     parallelForPages(total, [&](int64_t first, int64_t last) {
-        StraightRowWalk walk(src, fs, s, base);
+        StraightRowWalk& walk = walks.local();
         first = std::max(first, base);
         if (anySpine) {
             walk.run(first, last, [&](int64_t i, const Vec3d& p) { store(P, i, p); });

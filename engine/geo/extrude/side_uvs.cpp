@@ -9,6 +9,7 @@
 
 #include "core/page_values.h"
 #include "core/type_info.h"
+#include "geo/extrude/spine_fit.h"
 
 namespace zv::geo::extrude {
 
@@ -226,8 +227,8 @@ void writeFaceAttribute(Attribute& target, const Attribute& a, int32_t style, in
                                        : double{s.frontArcFractions[static_cast<size_t>(loop.first + p)]};
             };
             for (int32_t r = 0; r < c.divisions; ++r) {
-                const double t0 = s.ringParameters[static_cast<size_t>(c.firstRingParameter + r)];
-                const double t1 = s.ringParameters[static_cast<size_t>(c.firstRingParameter + r + 1)];
+                const double t0 = ringParameter(s, c, r);
+                const double t1 = ringParameter(s, c, r + 1);
                 for (int32_t e = 0; e < loop.count; ++e) {
                     writer.quad(t0, t1, base(e), front(e), base(e + 1), front(e + 1));
                 }

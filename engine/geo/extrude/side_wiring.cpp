@@ -211,8 +211,10 @@ void wireSideFaces(Detail& output, const CookScratch& s, const FaceExtrudeCounts
     parallelForPages(kp + q, [&](int64_t first, int64_t last) {
         output.primStart.writePageRange(std::max(first, kp), last,
                                         [&](int64_t b, int64_t e, long long* values) {
-                                            for (int64_t p = b; p < e; ++p) {
-                                                values[p & kPageMask] = kv + 4 * (p - kp);
+                                            long long* out = values + (b & kPageMask);
+                                            const int64_t first = kv + 4 * (b - kp);
+                                            for (int64_t k = 0; k < e - b; ++k) {
+                                                out[k] = first + 4 * k;
                                             }
                                         });
     });

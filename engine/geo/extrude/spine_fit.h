@@ -17,8 +17,16 @@ namespace zv::geo::extrude {
 // cluster's spine lists are filled (valid until the next cluster).
 void fitClusterSpine(const FaceSettings& settings, CookScratch& s, int32_t cluster);
 
-// Without a spine curve: the ring parameters of every cluster with loops, in
-// cluster order, as fitClusterSpine gives them one by one.
+// Without a spine curve: every cluster's ring parameters are uniform, as
+// fitClusterSpine lists them for a straight cluster, and left unlisted.
 void fitStraightClusters(CookScratch& s);
+
+// Parameter r of the cluster's rings, listed or uniform.
+inline double ringParameter(const CookScratch& s, const Cluster& c, int32_t r) {
+    if (c.firstRingParameter == kUniformRingParameters) {
+        return static_cast<double>(r) / c.divisions;
+    }
+    return s.ringParameters[static_cast<size_t>(c.firstRingParameter + r)];
+}
 
 }  // namespace zv::geo::extrude

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 #include <tbb/parallel_scan.h>
 
 #include "core/page_attribute.h"
 #include "geo/extrude/output_reset.h"
+#include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
 #include "geo/extrude/side_uvs.h"
 
@@ -138,14 +141,22 @@ void markPointUse(const Detail& input, const FaceSettings& fs, CookScratch& s) {
                               }
                           });
     }
-    s.keptPoints.clear();
-    s.pointNewIndex.assign(s.pointUse.size(), -1);
-    for (size_t p = 0; p < s.pointUse.size(); ++p) {
-        if (fs.outputBack || s.pointUse[p] != kSelectedUse) {
-            s.pointNewIndex[p] = static_cast<int32_t>(s.keptPoints.size());
-            s.keptPoints.push_back(static_cast<int32_t>(p));
-        }
-    }
+    const auto kept = [&](size_t p) {
+        return fs.outputBack || s.pointUse[p] != kSelectedUse;
+    };
+    s.pointNewIndex.resize(s.pointUse.size());
+    const int64_t keptCount = runningOffsets(
+        s.pointUse.size(), [&](size_t p) { return int64_t{kept(p)}; },
+        [&](size_t p, int64_t at) { s.pointNewIndex[p] = kept(p) ? static_cast<int32_t>(at) : -1; });
+    s.keptPoints.resize(static_cast<size_t>(keptCount));
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, s.pointUse.size(), 4096), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t p = r.begin(); p < r.end(); ++p) {
+                if (s.pointNewIndex[p] >= 0) {
+                    s.keptPoints[static_cast<size_t>(s.pointNewIndex[p])] = static_cast<int32_t>(p);
+                }
+            }
+        });
 }
 
 // The front primitives, one per face in cluster order, and their vertices,
@@ -155,12 +166,14 @@ void writeFront(Detail& output, CookScratch& s, const FaceExtrudeCounts& counts)
     const int64_t firstVertex = counts.keptVertices;
     const auto faces = static_cast<size_t>(counts.frontPrims);
     s.frontVertexStart.resize(faces + 1);
-    s.frontVertexStart[0] = firstVertex;
-    for (size_t k = 0; k < faces; ++k) {
-        const auto face = static_cast<size_t>(s.clusterFaces[k]);
-        s.frontVertexStart[k + 1] =
-            s.frontVertexStart[k] + s.faceCornerStart[face + 1] - s.faceCornerStart[face];
-    }
+    s.frontVertexStart[faces] = runningOffsets(
+                                    faces,
+                                    [&](size_t k) {
+                                        const auto face = static_cast<size_t>(s.clusterFaces[k]);
+                                        return int64_t{s.faceCornerStart[face + 1] - s.faceCornerStart[face]};
+                                    },
+                                    [&](size_t k, int64_t at) { s.frontVertexStart[k] = firstVertex + at; }) +
+                                firstVertex;
     const auto cornerCount = [&](size_t k) {
         return static_cast<int32_t>(s.frontVertexStart[k + 1] - s.frontVertexStart[k]);
     };
@@ -219,13 +232,24 @@ bool planFaceOutput(const Detail& input, const FaceSettings& fs, CookScratch& s,
     counts.frontPoints = fs.outputFront || fs.outputSide ? static_cast<int64_t>(s.frontSrcPoints.size()) : 0;
     counts.ringPoints = s.loopRingStart.back();
     counts.sideQuads = s.loopQuadStart.back();
-    const int64_t prims = input.primitiveCount();
-    for (int64_t p = 0; p < prims; ++p) {
-        if (fs.outputBack || !s.selectedMask[static_cast<size_t>(p)]) {
-            ++counts.keptPrims;
-            counts.keptVertices += input.primitiveInfo(p).vertexCount;
-        }
-    }
+    using Range = tbb::blocked_range<int64_t>;
+    // Sums of integers: the split does not change them.
+    const std::pair<int64_t, int64_t> kept = tbb::parallel_reduce(
+        Range(0, input.primitiveCount(), 4096), std::pair<int64_t, int64_t>{},
+        [&](const Range& r, std::pair<int64_t, int64_t> sum) {
+            for (int64_t p = r.begin(); p < r.end(); ++p) {
+                if (fs.outputBack || !s.selectedMask[static_cast<size_t>(p)]) {
+                    ++sum.first;
+                    sum.second += input.primitiveInfo(p).vertexCount;
+                }
+            }
+            return sum;
+        },
+        [](const std::pair<int64_t, int64_t>& a, const std::pair<int64_t, int64_t>& b) {
+            return std::pair<int64_t, int64_t>{a.first + b.first, a.second + b.second};
+        });
+    counts.keptPrims = kept.first;
+    counts.keptVertices = kept.second;
     if (fs.outputFront) {
         counts.frontPrims = static_cast<int64_t>(s.facePrims.size());
         counts.frontVertices = s.faceCornerStart.back();
@@ -247,7 +271,8 @@ void writeKeptAndFront(Detail& output, const Detail& input, const FaceSettings& 
     s.primSrc.resize(static_cast<size_t>(counts.keptAndFrontPrims()));
     int64_t prim = 0;
     int64_t vertex = 0;
-    const int64_t prims = input.primitiveCount();
+    // Kept primitives, if any, in input order.
+    const int64_t prims = counts.keptPrims > 0 ? input.primitiveCount() : 0;
     for (int64_t p = 0; p < prims; ++p) {
         const bool selected = s.selectedMask[static_cast<size_t>(p)] != 0;
         if (selected && !fs.outputBack) {

@@ -1,10 +1,16 @@
 #include "sops/polygons/poly_extrude.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string_view>
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 
 #include "core/element_selection.h"
 #include "core/group_type_selection.h"
@@ -15,6 +21,7 @@
 #include "geo/extrude/curve_path.h"
 #include "geo/extrude/face_path.h"
 #include "geo/extrude/face_settings.h"
+#include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/spine_input.h"
 #include "nodes/params/builders.h"
 #include "nodes/params/menu_entries.h"
@@ -644,24 +651,51 @@ void PolyExtrude::selectPrimitives(const geo::Detail& input, std::string_view pa
             failCook(errorText().c_str());
         }
     }
-    s.curvePrims.clear();
-    for (int64_t p = 0; p < prims; ++p) {
-        if (!selection.contains(p)) {
-            continue;
-        }
+    // Selected closed polygons are faces, selected open ones curves.
+    const auto isCurve = [&](int64_t p) {
         const geo::PrimitiveInfo info = input.primitiveInfo(p);
-        if (info.closed && info.vertexCount >= 3) {
-            s.selectedMask[static_cast<size_t>(p)] = 1;
-        } else if (!info.closed && info.vertexCount >= 2) {
-            s.curvePrims.push_back(static_cast<int32_t>(p));
+        return selection.contains(p) && !info.closed && info.vertexCount >= 2;
+    };
+    std::atomic<bool> anyCurve{false};
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, prims, 4096), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t p = r.begin(); p < r.end(); ++p) {
+            if (!selection.contains(p)) {
+                continue;
+            }
+            const geo::PrimitiveInfo info = input.primitiveInfo(p);
+            if (info.closed && info.vertexCount >= 3) {
+                s.selectedMask[static_cast<size_t>(p)] = 1;
+            } else if (!info.closed && info.vertexCount >= 2) {
+                anyCurve.store(true, std::memory_order_relaxed);
+            }
+        }
+    });
+    s.curvePrims.clear();
+    if (anyCurve.load(std::memory_order_relaxed)) {
+        for (int64_t p = 0; p < prims; ++p) {
+            if (isCurve(p)) {
+                s.curvePrims.push_back(static_cast<int32_t>(p));
+            }
         }
     }
-    s.facePrims.clear();
-    for (int64_t p = 0; p < prims; ++p) {
-        if (s.selectedMask[static_cast<size_t>(p)]) {
-            s.facePrims.push_back(static_cast<int32_t>(p));
+    const auto n = static_cast<size_t>(prims);
+    const auto faceCount = [&](size_t p) {
+        return int64_t{s.selectedMask[p]};
+    };
+    s.facePrims.resize(static_cast<size_t>(tbb::parallel_reduce(
+        tbb::blocked_range<size_t>(0, n, 4096), int64_t{0},
+        [&](const tbb::blocked_range<size_t>& r, int64_t sum) {
+            for (size_t p = r.begin(); p < r.end(); ++p) {
+                sum += faceCount(p);
+            }
+            return sum;
+        },
+        std::plus<int64_t>())));
+    ge::runningOffsets(n, faceCount, [&](size_t p, int64_t at) {
+        if (s.selectedMask[p]) {
+            s.facePrims[static_cast<size_t>(at)] = static_cast<int32_t>(p);
         }
-    }
+    });
 }
 
 void PolyExtrude::readSpineInput(bool external) {

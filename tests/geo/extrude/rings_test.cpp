@@ -7,6 +7,7 @@
 #include "core/page_attribute.h"
 #include "geo/extrude/extrude_rig.h"
 #include "geo/extrude/face_path.h"
+#include "geo/extrude/spine_fit.h"
 
 namespace zv::geo::extrude::test {
 namespace {
@@ -133,6 +134,28 @@ TEST_F(ExtrudeRings, ClosedSpineExtrudesStraight) {
     extrude();
     EXPECT_FALSE(rig.s.clusters[0].usesSpine);
     EXPECT_EQ(rig.s.ringParameters, (TrackedVector<double>{0, 0.5, 1}));
+}
+
+TEST_F(ExtrudeRings, UnlistedStraightParametersEqualTheListedOnes) {
+    for (const int32_t divisions : {1, 3, 7, 20}) {
+        SCOPED_TRACE(divisions);
+        rig.fs.divisions = divisions;
+        rig.s.spinePoints.clear();
+        extrude();
+        const Cluster uniform = rig.s.clusters[0];
+        EXPECT_EQ(uniform.firstRingParameter, kUniformRingParameters);
+        EXPECT_TRUE(rig.s.ringParameters.empty());
+        // A closed spine is not used: the cluster lists its straight parameters.
+        spineOf({{0, 0, 0}, {1, 0, 0}, {0, 0, 0}});
+        extrude();
+        const Cluster& listed = rig.s.clusters[0];
+        ASSERT_FALSE(listed.usesSpine);
+        ASSERT_EQ(rig.s.ringParameters.size(), static_cast<size_t>(divisions) + 1);
+        for (int32_t r = 0; r <= divisions; ++r) {
+            EXPECT_EQ(ringParameter(rig.s, uniform, r), ringParameter(rig.s, listed, r)) << r;
+        }
+        EXPECT_EQ(ringParameter(rig.s, uniform, divisions), 1.0);
+    }
 }
 
 TEST_F(ExtrudeRings, BentSpineSnapsItsCornerAndMitersTheRing) {
