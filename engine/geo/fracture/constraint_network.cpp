@@ -92,6 +92,18 @@ std::map<int32_t, int32_t> pieceIndices(const TrackedVector<ConstraintPiece>& li
     return indices;
 }
 
+// Whether every key of the list occurs exactly twice; sorts the list.
+bool everyEdgeTwice(TrackedVector<int64_t>& keys) {
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i < keys.size(); i += 2) {
+        if (i + 1 == keys.size() || keys[i] != keys[i + 1] ||
+            (i + 2 < keys.size() && keys[i + 2] == keys[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 struct BorderSearch {
     const Detail& pieces;
     const Positions& positions;
@@ -175,8 +187,7 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
     double volume = 0;
     double area = 0;
     bool closed = true;
-    IndexHashMap edges;
-    TrackedVector<int32_t> edgeCounts;
+    TrackedVector<int64_t> edges;
     double box[6] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (const int64_t p : piece.primitives) {
         const PrimitiveInfo info = pieces.primitiveInfo(p);
@@ -213,18 +224,11 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
                 areaMoment[c] += s / 3.0 * sum;
             }
         }
-        for (int32_t k = 0; k < n; ++k) {
-            const int64_t key = edgeKey(pointOf(pieces, info, k), pointOf(pieces, info, (k + 1) % n));
-            const std::optional<int64_t> found =
-                edges.insertOrFind(key, static_cast<int64_t>(edgeCounts.size()));
-            if (found) {
-                ++edgeCounts[static_cast<size_t>(*found)];
-            } else {
-                edgeCounts.push_back(1);
-            }
+        for (int32_t k = 0; closed && k < n; ++k) {
+            edges.push_back(edgeKey(pointOf(pieces, info, k), pointOf(pieces, info, (k + 1) % n)));
         }
     }
-    closed = closed && std::all_of(edgeCounts.begin(), edgeCounts.end(), [](int32_t c) { return c == 2; });
+    closed = closed && everyEdgeTwice(edges);
     const bool boxed = box[0] <= box[3] && box[1] <= box[4] && box[2] <= box[5];
     const double extent =
         boxed ? std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +

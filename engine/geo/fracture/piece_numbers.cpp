@@ -230,40 +230,67 @@ void findClipPieces(const Detail& pieces, const CookBuffers& buffers, TrackedVec
     if (buffers.primitiveCells.empty()) {
         return;
     }
-    // Interior faces by the site across them, with their centres.
-    std::map<int32_t, TrackedVector<int32_t>> faces;
-    TrackedVector<std::array<float, 3>> centres(static_cast<size_t>(primitives));
+    const TrackedVector<int32_t>& across = buffers.primitiveNeighbours;
+    // Interior faces by the site across them, ascending within each site.
+    int32_t sites = 0;
     for (int64_t p = 0; p < primitives; ++p) {
-        const int32_t across = buffers.primitiveNeighbours[static_cast<size_t>(p)];
-        if (across >= 0) {
-            faces[across].push_back(static_cast<int32_t>(p));
-            centres[static_cast<size_t>(p)] = primitiveCentroid(pieces, p);
+        sites = std::max(sites, across[static_cast<size_t>(p)] + 1);
+    }
+    TrackedVector<int32_t> starts(static_cast<size_t>(sites) + 1, 0);
+    for (int64_t p = 0; p < primitives; ++p) {
+        const int32_t site = across[static_cast<size_t>(p)];
+        if (site >= 0) {
+            ++starts[static_cast<size_t>(site) + 1];
         }
     }
-    for (int64_t i = 0; i < primitives; ++i) {
-        if (buffers.primitiveNeighbours[static_cast<size_t>(i)] < 0) {
-            continue;
+    for (size_t s = 1; s < starts.size(); ++s) {
+        starts[s] += starts[s - 1];
+    }
+    TrackedVector<int32_t> faces(static_cast<size_t>(starts.back()));
+    TrackedVector<int32_t> next(starts.begin(), starts.end() - 1);
+    for (int64_t p = 0; p < primitives; ++p) {
+        const int32_t site = across[static_cast<size_t>(p)];
+        if (site >= 0) {
+            faces[static_cast<size_t>(next[static_cast<size_t>(site)]++)] = static_cast<int32_t>(p);
         }
-        const auto found = faces.find(buffers.primitiveCells[static_cast<size_t>(i)]);
-        if (found == faces.end() || found->second.empty()) {
-            continue;
-        }
-        const std::array<float, 3>& centre = centres[static_cast<size_t>(i)];
-        float best = std::numeric_limits<float>::infinity();
-        int32_t chosen = found->second.front();
-        for (const int32_t j : found->second) {
-            const std::array<float, 3>& other = centres[static_cast<size_t>(j)];
-            const float dx = other[0] - centre[0];
-            const float dy = other[1] - centre[1];
-            const float dz = other[2] - centre[2];
-            const float d = dx * dx + dy * dy + dz * dz;
-            if (d < best) {
-                best = d;
-                chosen = j;
+    }
+    TrackedVector<std::array<float, 3>> centres(static_cast<size_t>(primitives));
+    parallelForPages(primitives, [&](int64_t first, int64_t last) {
+        for (int64_t p = first; p < last; ++p) {
+            if (across[static_cast<size_t>(p)] >= 0) {
+                centres[static_cast<size_t>(p)] = primitiveCentroid(pieces, p);
             }
         }
-        clipPieces[static_cast<size_t>(i)] = buffers.primitivePieces[static_cast<size_t>(chosen)];
-    }
+    });
+    parallelForPages(primitives, [&](int64_t first, int64_t last) {
+        for (int64_t i = first; i < last; ++i) {
+            const int32_t cell = buffers.primitiveCells[static_cast<size_t>(i)];
+            if (across[static_cast<size_t>(i)] < 0 || cell < 0 || cell >= sites) {
+                continue;
+            }
+            const int32_t begin = starts[static_cast<size_t>(cell)];
+            const int32_t end = starts[static_cast<size_t>(cell) + 1];
+            if (begin == end) {
+                continue;
+            }
+            const std::array<float, 3>& centre = centres[static_cast<size_t>(i)];
+            float best = std::numeric_limits<float>::infinity();
+            int32_t chosen = faces[static_cast<size_t>(begin)];
+            for (int32_t f = begin; f < end; ++f) {
+                const int32_t j = faces[static_cast<size_t>(f)];
+                const std::array<float, 3>& other = centres[static_cast<size_t>(j)];
+                const float dx = other[0] - centre[0];
+                const float dy = other[1] - centre[1];
+                const float dz = other[2] - centre[2];
+                const float d = dx * dx + dy * dy + dz * dz;
+                if (d < best) {
+                    best = d;
+                    chosen = j;
+                }
+            }
+            clipPieces[static_cast<size_t>(i)] = buffers.primitivePieces[static_cast<size_t>(chosen)];
+        }
+    });
 }
 
 }  // namespace zv::geo::fracture
