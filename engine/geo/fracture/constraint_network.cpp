@@ -164,16 +164,24 @@ TrackedVector<ConstraintPiece> groupConstraintPieces(const Detail& pieces,
     const bool strings = names && names->storage == Storage::String;
     TrackedVector<ConstraintPiece> list;
     std::unordered_map<int32_t, size_t> byName;
+    // Primitives of one piece mostly follow each other: a run looks its name
+    // up once.
+    int32_t last = 0;
+    size_t at = 0;
     for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
         const int32_t key = strings ? std::get<PageAttribute<int>>(names->values).get(p, 0) : -1;
-        const auto [entry, added] = byName.try_emplace(key, list.size());
-        if (added) {
-            ConstraintPiece piece;
-            piece.number = primitivePieces[static_cast<size_t>(p)];
-            piece.cell = primitiveCells.empty() ? -1 : primitiveCells[static_cast<size_t>(p)];
-            list.push_back(std::move(piece));
+        if (p == 0 || key != last) {
+            const auto [entry, added] = byName.try_emplace(key, list.size());
+            if (added) {
+                ConstraintPiece piece;
+                piece.number = primitivePieces[static_cast<size_t>(p)];
+                piece.cell = primitiveCells.empty() ? -1 : primitiveCells[static_cast<size_t>(p)];
+                list.push_back(std::move(piece));
+            }
+            last = key;
+            at = entry->second;
         }
-        list[entry->second].primitives.push_back(p);
+        list[at].primitives.push_back(p);
     }
     return list;
 }
