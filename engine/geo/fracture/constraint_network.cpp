@@ -265,23 +265,30 @@ TrackedVector<ConstraintLink> interiorLinks(const TrackedVector<ConstraintPiece>
                                             const TrackedVector<int32_t>& primitiveNeighbours,
                                             const TrackedVector<int32_t>& clipPieces) {
     const std::map<int32_t, int32_t> indices = pieceIndices(list);
-    TrackedVector<ConstraintLink> links;
-    for (size_t s = 0; s < list.size(); ++s) {
+    TrackedVector<TrackedVector<ConstraintLink>> pieceLinks(list.size());
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size()), [&](const tbb::blocked_range<size_t>& r) {
         TrackedVector<int32_t> seen;
-        for (const int64_t i : list[s].primitives) {
-            if (static_cast<size_t>(i) >= primitiveNeighbours.size() ||
-                primitiveNeighbours[static_cast<size_t>(i)] < 0) {
-                continue;
-            }
-            const int32_t o = clipPieces[static_cast<size_t>(i)];
-            if (!markSeen(seen, o)) {
-                continue;
-            }
-            const auto t = indices.find(o);
-            if (t != indices.end() && static_cast<int32_t>(s) < t->second) {
-                links.emplace_back(static_cast<int32_t>(s), t->second);
+        for (size_t s = r.begin(); s != r.end(); ++s) {
+            seen.clear();
+            for (const int64_t i : list[s].primitives) {
+                if (static_cast<size_t>(i) >= primitiveNeighbours.size() ||
+                    primitiveNeighbours[static_cast<size_t>(i)] < 0) {
+                    continue;
+                }
+                const int32_t o = clipPieces[static_cast<size_t>(i)];
+                if (!markSeen(seen, o)) {
+                    continue;
+                }
+                const auto t = indices.find(o);
+                if (t != indices.end() && static_cast<int32_t>(s) < t->second) {
+                    pieceLinks[s].emplace_back(static_cast<int32_t>(s), t->second);
+                }
             }
         }
+    });
+    TrackedVector<ConstraintLink> links;
+    for (const TrackedVector<ConstraintLink>& some : pieceLinks) {
+        links.insert(links.end(), some.begin(), some.end());
     }
     return links;
 }
