@@ -336,17 +336,19 @@ TrackedVector<ConstraintLink> borderLinks(const Detail& pieces, const TrackedVec
             static_cast<int32_t>(p));
     }
     TrackedVector<TrackedVector<int32_t>> contacts(static_cast<size_t>(primitives));
-    for (int64_t p = 0; p < primitives; ++p) {
-        forEachEdge(pieces, p, [&](int64_t a, int64_t b) {
-            if (uses[static_cast<size_t>(*edges.find(edgeKey(a, b)))] != 1) {
-                return;
-            }
-            const int32_t other = search.contact(a, b);
-            if (other >= 0) {
-                contacts[static_cast<size_t>(p)].push_back(other);
-            }
-        });
-    }
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, primitives), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t p = r.begin(); p != r.end(); ++p) {
+            forEachEdge(pieces, p, [&](int64_t a, int64_t b) {
+                if (uses[static_cast<size_t>(*edges.find(edgeKey(a, b)))] != 1) {
+                    return;
+                }
+                const int32_t other = search.contact(a, b);
+                if (other >= 0) {
+                    contacts[static_cast<size_t>(p)].push_back(other);
+                }
+            });
+        }
+    });
     const std::map<int32_t, int32_t> indices = pieceIndices(list);
     TrackedVector<ConstraintLink> links;
     for (size_t s = 0; s < list.size(); ++s) {
