@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <unordered_map>
 
 #include "core/index_hash_map.h"
@@ -84,13 +83,29 @@ bool markSeen(TrackedVector<int32_t>& seen, int32_t o) {
     return true;
 }
 
-std::map<int32_t, int32_t> pieceIndices(const TrackedVector<ConstraintPiece>& list) {
-    std::map<int32_t, int32_t> indices;
-    for (size_t s = 0; s < list.size(); ++s) {
-        indices.try_emplace(list[s].number, static_cast<int32_t>(s));
+// The first list index of every piece number, sorted by number.
+class PieceIndices {
+public:
+    explicit PieceIndices(const TrackedVector<ConstraintPiece>& list) {
+        for (size_t s = 0; s < list.size(); ++s) {
+            entries_.emplace_back(list[s].number, static_cast<int32_t>(s));
+        }
+        std::sort(entries_.begin(), entries_.end());
+        entries_.erase(std::unique(entries_.begin(), entries_.end(),
+                                   [](const auto& x, const auto& y) { return x.first == y.first; }),
+                       entries_.end());
     }
-    return indices;
-}
+
+    // The index of the first piece numbered number, or -1.
+    int32_t find(int32_t number) const {
+        const auto at = std::lower_bound(entries_.begin(), entries_.end(), number,
+                                         [](const auto& e, int32_t n) { return e.first < n; });
+        return at != entries_.end() && at->first == number ? at->second : -1;
+    }
+
+private:
+    TrackedVector<std::pair<int32_t, int32_t>> entries_;
+};
 
 // Whether every key of the list occurs exactly twice; sorts the list.
 bool everyEdgeTwice(TrackedVector<int64_t>& keys) {
@@ -264,7 +279,7 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
 TrackedVector<ConstraintLink> interiorLinks(const TrackedVector<ConstraintPiece>& list,
                                             const TrackedVector<int32_t>& primitiveNeighbours,
                                             const TrackedVector<int32_t>& clipPieces) {
-    const std::map<int32_t, int32_t> indices = pieceIndices(list);
+    const PieceIndices indices(list);
     TrackedVector<TrackedVector<ConstraintLink>> pieceLinks(list.size());
     tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size()), [&](const tbb::blocked_range<size_t>& r) {
         TrackedVector<int32_t> seen;
@@ -279,9 +294,9 @@ TrackedVector<ConstraintLink> interiorLinks(const TrackedVector<ConstraintPiece>
                 if (!markSeen(seen, o)) {
                     continue;
                 }
-                const auto t = indices.find(o);
-                if (t != indices.end() && static_cast<int32_t>(s) < t->second) {
-                    pieceLinks[s].emplace_back(static_cast<int32_t>(s), t->second);
+                const int32_t t = indices.find(o);
+                if (t >= 0 && static_cast<int32_t>(s) < t) {
+                    pieceLinks[s].emplace_back(static_cast<int32_t>(s), t);
                 }
             }
         }
@@ -349,15 +364,15 @@ TrackedVector<ConstraintLink> borderLinks(const Detail& pieces, const TrackedVec
             });
         }
     });
-    const std::map<int32_t, int32_t> indices = pieceIndices(list);
+    const PieceIndices indices(list);
     TrackedVector<ConstraintLink> links;
     for (size_t s = 0; s < list.size(); ++s) {
         TrackedVector<int32_t> seen;
         for (const int64_t i : list[s].primitives) {
             for (const int32_t o : contacts[static_cast<size_t>(i)]) {
                 if (markSeen(seen, o)) {
-                    const auto t = indices.find(o);
-                    links.emplace_back(static_cast<int32_t>(s), t == indices.end() ? 0 : t->second);
+                    const int32_t t = indices.find(o);
+                    links.emplace_back(static_cast<int32_t>(s), t < 0 ? 0 : t);
                 }
             }
         }
