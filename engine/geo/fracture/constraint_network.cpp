@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <unordered_map>
 
 #include "core/index_hash_map.h"
@@ -84,12 +83,40 @@ bool markSeen(TrackedVector<int32_t>& seen, int32_t o) {
     return true;
 }
 
-std::map<int32_t, int32_t> pieceIndices(const TrackedVector<ConstraintPiece>& list) {
-    std::map<int32_t, int32_t> indices;
-    for (size_t s = 0; s < list.size(); ++s) {
-        indices.try_emplace(list[s].number, static_cast<int32_t>(s));
+// The first list index of every piece number, sorted by number.
+class PieceIndices {
+public:
+    explicit PieceIndices(const TrackedVector<ConstraintPiece>& list) {
+        for (size_t s = 0; s < list.size(); ++s) {
+            entries_.emplace_back(list[s].number, static_cast<int32_t>(s));
+        }
+        std::sort(entries_.begin(), entries_.end());
+        entries_.erase(std::unique(entries_.begin(), entries_.end(),
+                                   [](const auto& x, const auto& y) { return x.first == y.first; }),
+                       entries_.end());
     }
-    return indices;
+
+    // The index of the first piece numbered number, or -1.
+    int32_t find(int32_t number) const {
+        const auto at = std::lower_bound(entries_.begin(), entries_.end(), number,
+                                         [](const auto& e, int32_t n) { return e.first < n; });
+        return at != entries_.end() && at->first == number ? at->second : -1;
+    }
+
+private:
+    TrackedVector<std::pair<int32_t, int32_t>> entries_;
+};
+
+// Whether every key of the list occurs exactly twice; sorts the list.
+bool everyEdgeTwice(TrackedVector<int64_t>& keys) {
+    std::sort(keys.begin(), keys.end());
+    for (size_t i = 0; i < keys.size(); i += 2) {
+        if (i + 1 == keys.size() || keys[i] != keys[i + 1] ||
+            (i + 2 < keys.size() && keys[i + 2] == keys[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 struct BorderSearch {
@@ -152,16 +179,24 @@ TrackedVector<ConstraintPiece> groupConstraintPieces(const Detail& pieces,
     const bool strings = names && names->storage == Storage::String;
     TrackedVector<ConstraintPiece> list;
     std::unordered_map<int32_t, size_t> byName;
+    // Primitives of one piece mostly follow each other: a run looks its name
+    // up once.
+    int32_t last = 0;
+    size_t at = 0;
     for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
         const int32_t key = strings ? std::get<PageAttribute<int>>(names->values).get(p, 0) : -1;
-        const auto [entry, added] = byName.try_emplace(key, list.size());
-        if (added) {
-            ConstraintPiece piece;
-            piece.number = primitivePieces[static_cast<size_t>(p)];
-            piece.cell = primitiveCells.empty() ? -1 : primitiveCells[static_cast<size_t>(p)];
-            list.push_back(std::move(piece));
+        if (p == 0 || key != last) {
+            const auto [entry, added] = byName.try_emplace(key, list.size());
+            if (added) {
+                ConstraintPiece piece;
+                piece.number = primitivePieces[static_cast<size_t>(p)];
+                piece.cell = primitiveCells.empty() ? -1 : primitiveCells[static_cast<size_t>(p)];
+                list.push_back(std::move(piece));
+            }
+            last = key;
+            at = entry->second;
         }
-        list[entry->second].primitives.push_back(p);
+        list[at].primitives.push_back(p);
     }
     return list;
 }
@@ -175,8 +210,7 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
     double volume = 0;
     double area = 0;
     bool closed = true;
-    IndexHashMap edges;
-    TrackedVector<int32_t> edgeCounts;
+    TrackedVector<int64_t> edges;
     double box[6] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (const int64_t p : piece.primitives) {
         const PrimitiveInfo info = pieces.primitiveInfo(p);
@@ -213,18 +247,11 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
                 areaMoment[c] += s / 3.0 * sum;
             }
         }
-        for (int32_t k = 0; k < n; ++k) {
-            const int64_t key = edgeKey(pointOf(pieces, info, k), pointOf(pieces, info, (k + 1) % n));
-            const std::optional<int64_t> found =
-                edges.insertOrFind(key, static_cast<int64_t>(edgeCounts.size()));
-            if (found) {
-                ++edgeCounts[static_cast<size_t>(*found)];
-            } else {
-                edgeCounts.push_back(1);
-            }
+        for (int32_t k = 0; closed && k < n; ++k) {
+            edges.push_back(edgeKey(pointOf(pieces, info, k), pointOf(pieces, info, (k + 1) % n)));
         }
     }
-    closed = closed && std::all_of(edgeCounts.begin(), edgeCounts.end(), [](int32_t c) { return c == 2; });
+    closed = closed && everyEdgeTwice(edges);
     const bool boxed = box[0] <= box[3] && box[1] <= box[4] && box[2] <= box[5];
     const double extent =
         boxed ? std::sqrt((box[3] - box[0]) * (box[3] - box[0]) + (box[4] - box[1]) * (box[4] - box[1]) +
@@ -252,24 +279,31 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
 TrackedVector<ConstraintLink> interiorLinks(const TrackedVector<ConstraintPiece>& list,
                                             const TrackedVector<int32_t>& primitiveNeighbours,
                                             const TrackedVector<int32_t>& clipPieces) {
-    const std::map<int32_t, int32_t> indices = pieceIndices(list);
-    TrackedVector<ConstraintLink> links;
-    for (size_t s = 0; s < list.size(); ++s) {
+    const PieceIndices indices(list);
+    TrackedVector<TrackedVector<ConstraintLink>> pieceLinks(list.size());
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size()), [&](const tbb::blocked_range<size_t>& r) {
         TrackedVector<int32_t> seen;
-        for (const int64_t i : list[s].primitives) {
-            if (static_cast<size_t>(i) >= primitiveNeighbours.size() ||
-                primitiveNeighbours[static_cast<size_t>(i)] < 0) {
-                continue;
-            }
-            const int32_t o = clipPieces[static_cast<size_t>(i)];
-            if (!markSeen(seen, o)) {
-                continue;
-            }
-            const auto t = indices.find(o);
-            if (t != indices.end() && static_cast<int32_t>(s) < t->second) {
-                links.emplace_back(static_cast<int32_t>(s), t->second);
+        for (size_t s = r.begin(); s != r.end(); ++s) {
+            seen.clear();
+            for (const int64_t i : list[s].primitives) {
+                if (static_cast<size_t>(i) >= primitiveNeighbours.size() ||
+                    primitiveNeighbours[static_cast<size_t>(i)] < 0) {
+                    continue;
+                }
+                const int32_t o = clipPieces[static_cast<size_t>(i)];
+                if (!markSeen(seen, o)) {
+                    continue;
+                }
+                const int32_t t = indices.find(o);
+                if (t >= 0 && static_cast<int32_t>(s) < t) {
+                    pieceLinks[s].emplace_back(static_cast<int32_t>(s), t);
+                }
             }
         }
+    });
+    TrackedVector<ConstraintLink> links;
+    for (const TrackedVector<ConstraintLink>& some : pieceLinks) {
+        links.insert(links.end(), some.begin(), some.end());
     }
     return links;
 }
@@ -317,26 +351,28 @@ TrackedVector<ConstraintLink> borderLinks(const Detail& pieces, const TrackedVec
             static_cast<int32_t>(p));
     }
     TrackedVector<TrackedVector<int32_t>> contacts(static_cast<size_t>(primitives));
-    for (int64_t p = 0; p < primitives; ++p) {
-        forEachEdge(pieces, p, [&](int64_t a, int64_t b) {
-            if (uses[static_cast<size_t>(*edges.find(edgeKey(a, b)))] != 1) {
-                return;
-            }
-            const int32_t other = search.contact(a, b);
-            if (other >= 0) {
-                contacts[static_cast<size_t>(p)].push_back(other);
-            }
-        });
-    }
-    const std::map<int32_t, int32_t> indices = pieceIndices(list);
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, primitives), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t p = r.begin(); p != r.end(); ++p) {
+            forEachEdge(pieces, p, [&](int64_t a, int64_t b) {
+                if (uses[static_cast<size_t>(*edges.find(edgeKey(a, b)))] != 1) {
+                    return;
+                }
+                const int32_t other = search.contact(a, b);
+                if (other >= 0) {
+                    contacts[static_cast<size_t>(p)].push_back(other);
+                }
+            });
+        }
+    });
+    const PieceIndices indices(list);
     TrackedVector<ConstraintLink> links;
     for (size_t s = 0; s < list.size(); ++s) {
         TrackedVector<int32_t> seen;
         for (const int64_t i : list[s].primitives) {
             for (const int32_t o : contacts[static_cast<size_t>(i)]) {
                 if (markSeen(seen, o)) {
-                    const auto t = indices.find(o);
-                    links.emplace_back(static_cast<int32_t>(s), t == indices.end() ? 0 : t->second);
+                    const int32_t t = indices.find(o);
+                    links.emplace_back(static_cast<int32_t>(s), t < 0 ? 0 : t);
                 }
             }
         }

@@ -2,6 +2,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 
 #include <utility>
 
@@ -48,7 +49,8 @@ struct Topology {
     TrackedVector<long long> primitiveClosed;
 };
 
-void copyCell(CookBuffers& buffers, const CellPiece& piece, int32_t cell, const CellStart& start,
+// Copies the piece into the tables and frees it.
+void moveCell(CookBuffers& buffers, CellPiece& piece, int32_t cell, const CellStart& start,
               Topology& topology) {
     for (size_t k = 0; k < piece.points.size(); ++k) {
         const PiecePoint& p = piece.points[k];
@@ -78,10 +80,11 @@ void copyCell(CookBuffers& buffers, const CellPiece& piece, int32_t cell, const 
         if (hasBlend(prim)) {
             InteriorFaceBlend& b = buffers.interiorBlends[blend++];
             b.primitive = static_cast<int64_t>(f);
-            b.weights = piece.interiorSources[static_cast<size_t>(prim.interiorSourceList)];
+            b.weights = std::move(piece.interiorSources[static_cast<size_t>(prim.interiorSourceList)]);
         }
         ++f;
     }
+    piece = CellPiece();
 }
 
 void writeColumn(PageAttribute<long long>& to, const TrackedVector<long long>& from) {
@@ -114,31 +117,20 @@ bool assemblePieces(CookBuffers& buffers, const Detail& part, StringsTable* stri
     const auto P = static_cast<size_t>(total.point);
     const auto V = static_cast<size_t>(total.vertex);
     const auto F = static_cast<size_t>(total.primitive);
-    buffers.pointSources.resize(P);
-    buffers.pointPositions.resize(3 * P);
-    buffers.vertexSources.resize(V);
-    buffers.primitiveSources.resize(F);
-    buffers.primitiveCells.resize(F);
-    buffers.primitiveNeighbours.resize(F);
-    buffers.interiorFlags.resize(F);
-    buffers.interiorBlends.resize(static_cast<size_t>(total.blend));
     Topology topology;
-    topology.vertexPoints.resize(V);
-    topology.primitiveStarts.resize(F);
-    topology.primitiveCounts.resize(F);
-    topology.primitiveClosed.resize(F);
-    tbb::parallel_for(
-        tbb::blocked_range<size_t>(0, buffers.cells.size()), [&](const tbb::blocked_range<size_t>& r) {
-            for (size_t c = r.begin(); c != r.end(); ++c) {
-                copyCell(buffers, buffers.cells[c], static_cast<int32_t>(c), starts[c], topology);
-            }
-        });
-    pieces.setPointCount(total.point);
-    pieces.setVertexAndPrimitiveCounts(total.vertex, total.primitive);
-    writeColumn(pieces.vertexPoint, topology.vertexPoints);
-    writeColumn(pieces.primStart, topology.primitiveStarts);
-    writeColumn(pieces.primVertexCount, topology.primitiveCounts);
-    writeColumn(pieces.primClosed, topology.primitiveClosed);
+    tbb::parallel_invoke([&] { buffers.pointSources.resize(P); },
+                         [&] { buffers.pointPositions.resize(3 * P); },
+                         [&] { buffers.vertexSources.resize(V); }, [&] { topology.vertexPoints.resize(V); },
+                         [&] {
+                             buffers.primitiveSources.resize(F);
+                             buffers.primitiveCells.resize(F);
+                             buffers.primitiveNeighbours.resize(F);
+                             buffers.interiorFlags.resize(F);
+                             buffers.interiorBlends.resize(static_cast<size_t>(total.blend));
+                             topology.primitiveStarts.resize(F);
+                             topology.primitiveCounts.resize(F);
+                             topology.primitiveClosed.resize(F);
+                         });
     TrackedVector<std::pair<int64_t, int64_t>> curveCopies;
     if (part.hasCurveData()) {
         int64_t f = 0;
@@ -151,7 +143,19 @@ bool assemblePieces(CookBuffers& buffers, const Detail& part, StringsTable* stri
             }
         }
     }
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, buffers.cells.size()), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t c = r.begin(); c != r.end(); ++c) {
+                moveCell(buffers, buffers.cells[c], static_cast<int32_t>(c), starts[c], topology);
+            }
+        });
     TrackedVector<CellPiece>().swap(buffers.cells);
+    pieces.setPointCount(total.point);
+    pieces.setVertexAndPrimitiveCounts(total.vertex, total.primitive);
+    writeColumn(pieces.vertexPoint, topology.vertexPoints);
+    writeColumn(pieces.primStart, topology.primitiveStarts);
+    writeColumn(pieces.primVertexCount, topology.primitiveCounts);
+    writeColumn(pieces.primClosed, topology.primitiveClosed);
     for (const auto& [to, from] : curveCopies) {
         pieces.copyCurveInfo(to, part, from);
     }

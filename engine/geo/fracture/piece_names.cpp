@@ -40,8 +40,10 @@ void writePieceNames(Detail& geometry, const TrackedVector<int32_t>& pieces, con
     auto& ids = std::get<PageAttribute<int>>(names->values);
     // Primitives of one piece mostly follow each other: each run of them
     // makes its name once.
+    const int64_t primitives = geometry.primitiveCount();
+    TrackedVector<int32_t> written(static_cast<size_t>(primitives));
     int32_t id = 0;
-    for (int64_t p = 0; p < geometry.primitiveCount(); ++p) {
+    for (int64_t p = 0; p < primitives; ++p) {
         const int32_t piece = pieces[static_cast<size_t>(p)];
         if (p == 0 || piece != pieces[static_cast<size_t>(p - 1)]) {
             TrackedString text(naming.prefix);
@@ -54,8 +56,15 @@ void writePieceNames(Detail& geometry, const TrackedVector<int32_t>& pieces, con
             }
             id = names->addString(text);
         }
-        ids.set(p, 0, id);
+        written[static_cast<size_t>(p)] = id;
     }
+    parallelForPages(primitives, [&](int64_t first, int64_t last) {
+        ids.writePageRange(first, last, [&](int64_t b, int64_t e, int* values) {
+            for (int64_t p = b; p < e; ++p) {
+                values[p & kPageMask] = written[static_cast<size_t>(p)];
+            }
+        });
+    });
     names->releaseUnusedStrings();
 }
 

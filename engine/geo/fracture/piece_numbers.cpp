@@ -6,6 +6,9 @@
 #include <map>
 #include <utility>
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include "geo/fracture/fan_triangle.h"
 
 namespace zv::geo::fracture {
@@ -25,6 +28,56 @@ std::array<double, 3> pointPosition(const Detail& geometry, int64_t point) {
     const auto& p = std::get<PageAttribute<float>>(geometry.P()->values);
     return {static_cast<double>(p.get(point, 0)), static_cast<double>(p.get(point, 1)),
             static_cast<double>(p.get(point, 2))};
+}
+
+// Consecutive primitives and the points they alone use.
+struct Block {
+    int64_t firstPrimitive;
+    int64_t lastPrimitive;
+    int64_t firstPoint;
+    int64_t lastPoint;
+};
+
+// The geometry cut between primitives wherever every point before the cut
+// has a lower index than every point after it; the blocks cover every point.
+TrackedVector<Block> independentBlocks(const Detail& geometry) {
+    const int64_t primitives = geometry.primitiveCount();
+    TrackedVector<int64_t> lowest(static_cast<size_t>(primitives));
+    TrackedVector<int64_t> highest(static_cast<size_t>(primitives));
+    parallelForPages(primitives, [&](int64_t first, int64_t last) {
+        for (int64_t p = first; p < last; ++p) {
+            const PrimitiveInfo info = geometry.primitiveInfo(p);
+            int64_t lo = std::numeric_limits<int64_t>::max();
+            int64_t hi = -1;
+            for (int32_t v = 0; v < info.vertexCount; ++v) {
+                const int64_t point = geometry.vertexPoint.get(info.start + v, 0);
+                lo = std::min(lo, point);
+                hi = std::max(hi, point);
+            }
+            lowest[static_cast<size_t>(p)] = lo;
+            highest[static_cast<size_t>(p)] = hi;
+        }
+    });
+    for (int64_t p = primitives - 1; p > 0; --p) {
+        lowest[static_cast<size_t>(p - 1)] =
+            std::min(lowest[static_cast<size_t>(p - 1)], lowest[static_cast<size_t>(p)]);
+    }
+    TrackedVector<Block> blocks;
+    Block block{0, 0, 0, 0};
+    int64_t reach = -1;
+    for (int64_t p = 0; p < primitives; ++p) {
+        reach = std::max(reach, highest[static_cast<size_t>(p)]);
+        if (p + 1 < primitives && reach < lowest[static_cast<size_t>(p + 1)]) {
+            block.lastPrimitive = p + 1;
+            block.lastPoint = reach + 1;
+            blocks.push_back(block);
+            block = Block{p + 1, p + 1, reach + 1, reach + 1};
+        }
+    }
+    block.lastPrimitive = primitives;
+    block.lastPoint = geometry.pointCount();
+    blocks.push_back(block);
+    return blocks;
 }
 
 // The component of every point, from the last primitive that uses it.
@@ -130,35 +183,58 @@ void numberMaintained(const Detail& pieces, CookBuffers& buffers) {
 void labelConnectedPrimitives(const Detail& geometry, TrackedVector<int32_t>& labels) {
     const int64_t points = geometry.pointCount();
     const int64_t primitives = geometry.primitiveCount();
+    const TrackedVector<Block> blocks = independentBlocks(geometry);
     TrackedVector<int32_t> parent(static_cast<size_t>(points));
-    for (int64_t i = 0; i < points; ++i) {
-        parent[static_cast<size_t>(i)] = static_cast<int32_t>(i);
-    }
-    for (int64_t p = 0; p < primitives; ++p) {
-        const PrimitiveInfo info = geometry.primitiveInfo(p);
-        for (int32_t j = 1; j < info.vertexCount; ++j) {
-            const int64_t a = findRoot(parent, geometry.vertexPoint.get(info.start + j - 1, 0));
-            const int64_t b = findRoot(parent, geometry.vertexPoint.get(info.start + j, 0));
-            if (a != b) {
-                parent[static_cast<size_t>(b)] = static_cast<int32_t>(a);
+    TrackedVector<int32_t> roots(blocks.size() + 1, 0);
+    labels.assign(static_cast<size_t>(primitives), 0);
+    const auto eachBlock = [&](auto&& body) {
+        tbb::parallel_for(tbb::blocked_range<size_t>(0, blocks.size()),
+                          [&](const tbb::blocked_range<size_t>& r) {
+                              for (size_t k = r.begin(); k != r.end(); ++k) {
+                                  body(k, blocks[k]);
+                              }
+                          });
+    };
+    // Blocks share no point, so each one's unions run as they would in one
+    // pass over all primitives.
+    eachBlock([&](size_t k, const Block& block) {
+        for (int64_t i = block.firstPoint; i < block.lastPoint; ++i) {
+            parent[static_cast<size_t>(i)] = static_cast<int32_t>(i);
+        }
+        for (int64_t p = block.firstPrimitive; p < block.lastPrimitive; ++p) {
+            const PrimitiveInfo info = geometry.primitiveInfo(p);
+            for (int32_t j = 1; j < info.vertexCount; ++j) {
+                const int64_t a = findRoot(parent, geometry.vertexPoint.get(info.start + j - 1, 0));
+                const int64_t b = findRoot(parent, geometry.vertexPoint.get(info.start + j, 0));
+                if (a != b) {
+                    parent[static_cast<size_t>(b)] = static_cast<int32_t>(a);
+                }
             }
         }
+        for (int64_t i = block.firstPoint; i < block.lastPoint; ++i) {
+            roots[k + 1] += parent[static_cast<size_t>(i)] == i ? 1 : 0;
+        }
+    });
+    for (size_t k = 1; k < roots.size(); ++k) {
+        roots[k] += roots[k - 1];
     }
+    // Roots numbered by ascending point index.
     TrackedVector<int32_t> rootNumbers(static_cast<size_t>(points), -1);
-    int32_t next = 0;
-    for (int64_t i = 0; i < points; ++i) {
-        if (parent[static_cast<size_t>(i)] == i) {
-            rootNumbers[static_cast<size_t>(i)] = next++;
+    eachBlock([&](size_t k, const Block& block) {
+        int32_t next = roots[k];
+        for (int64_t i = block.firstPoint; i < block.lastPoint; ++i) {
+            if (parent[static_cast<size_t>(i)] == i) {
+                rootNumbers[static_cast<size_t>(i)] = next++;
+            }
         }
-    }
-    labels.assign(static_cast<size_t>(primitives), 0);
-    for (int64_t p = 0; p < primitives; ++p) {
-        const PrimitiveInfo info = geometry.primitiveInfo(p);
-        if (info.vertexCount > 0) {
-            const int64_t root = findRoot(parent, geometry.vertexPoint.get(info.start, 0));
-            labels[static_cast<size_t>(p)] = rootNumbers[static_cast<size_t>(root)];
+        for (int64_t p = block.firstPrimitive; p < block.lastPrimitive; ++p) {
+            const PrimitiveInfo info = geometry.primitiveInfo(p);
+            if (info.vertexCount > 0) {
+                const int64_t root = findRoot(parent, geometry.vertexPoint.get(info.start, 0));
+                labels[static_cast<size_t>(p)] = rootNumbers[static_cast<size_t>(root)];
+            }
         }
-    }
+    });
 }
 
 std::array<float, 3> primitiveCentroid(const Detail& geometry, int64_t primitive) {
@@ -230,40 +306,67 @@ void findClipPieces(const Detail& pieces, const CookBuffers& buffers, TrackedVec
     if (buffers.primitiveCells.empty()) {
         return;
     }
-    // Interior faces by the site across them, with their centres.
-    std::map<int32_t, TrackedVector<int32_t>> faces;
-    TrackedVector<std::array<float, 3>> centres(static_cast<size_t>(primitives));
+    const TrackedVector<int32_t>& across = buffers.primitiveNeighbours;
+    // Interior faces by the site across them, ascending within each site.
+    int32_t sites = 0;
     for (int64_t p = 0; p < primitives; ++p) {
-        const int32_t across = buffers.primitiveNeighbours[static_cast<size_t>(p)];
-        if (across >= 0) {
-            faces[across].push_back(static_cast<int32_t>(p));
-            centres[static_cast<size_t>(p)] = primitiveCentroid(pieces, p);
+        sites = std::max(sites, across[static_cast<size_t>(p)] + 1);
+    }
+    TrackedVector<int32_t> starts(static_cast<size_t>(sites) + 1, 0);
+    for (int64_t p = 0; p < primitives; ++p) {
+        const int32_t site = across[static_cast<size_t>(p)];
+        if (site >= 0) {
+            ++starts[static_cast<size_t>(site) + 1];
         }
     }
-    for (int64_t i = 0; i < primitives; ++i) {
-        if (buffers.primitiveNeighbours[static_cast<size_t>(i)] < 0) {
-            continue;
+    for (size_t s = 1; s < starts.size(); ++s) {
+        starts[s] += starts[s - 1];
+    }
+    TrackedVector<int32_t> faces(static_cast<size_t>(starts.back()));
+    TrackedVector<int32_t> next(starts.begin(), starts.end() - 1);
+    for (int64_t p = 0; p < primitives; ++p) {
+        const int32_t site = across[static_cast<size_t>(p)];
+        if (site >= 0) {
+            faces[static_cast<size_t>(next[static_cast<size_t>(site)]++)] = static_cast<int32_t>(p);
         }
-        const auto found = faces.find(buffers.primitiveCells[static_cast<size_t>(i)]);
-        if (found == faces.end() || found->second.empty()) {
-            continue;
-        }
-        const std::array<float, 3>& centre = centres[static_cast<size_t>(i)];
-        float best = std::numeric_limits<float>::infinity();
-        int32_t chosen = found->second.front();
-        for (const int32_t j : found->second) {
-            const std::array<float, 3>& other = centres[static_cast<size_t>(j)];
-            const float dx = other[0] - centre[0];
-            const float dy = other[1] - centre[1];
-            const float dz = other[2] - centre[2];
-            const float d = dx * dx + dy * dy + dz * dz;
-            if (d < best) {
-                best = d;
-                chosen = j;
+    }
+    TrackedVector<std::array<float, 3>> centres(static_cast<size_t>(primitives));
+    parallelForPages(primitives, [&](int64_t first, int64_t last) {
+        for (int64_t p = first; p < last; ++p) {
+            if (across[static_cast<size_t>(p)] >= 0) {
+                centres[static_cast<size_t>(p)] = primitiveCentroid(pieces, p);
             }
         }
-        clipPieces[static_cast<size_t>(i)] = buffers.primitivePieces[static_cast<size_t>(chosen)];
-    }
+    });
+    parallelForPages(primitives, [&](int64_t first, int64_t last) {
+        for (int64_t i = first; i < last; ++i) {
+            const int32_t cell = buffers.primitiveCells[static_cast<size_t>(i)];
+            if (across[static_cast<size_t>(i)] < 0 || cell < 0 || cell >= sites) {
+                continue;
+            }
+            const int32_t begin = starts[static_cast<size_t>(cell)];
+            const int32_t end = starts[static_cast<size_t>(cell) + 1];
+            if (begin == end) {
+                continue;
+            }
+            const std::array<float, 3>& centre = centres[static_cast<size_t>(i)];
+            float best = std::numeric_limits<float>::infinity();
+            int32_t chosen = faces[static_cast<size_t>(begin)];
+            for (int32_t f = begin; f < end; ++f) {
+                const int32_t j = faces[static_cast<size_t>(f)];
+                const std::array<float, 3>& other = centres[static_cast<size_t>(j)];
+                const float dx = other[0] - centre[0];
+                const float dy = other[1] - centre[1];
+                const float dz = other[2] - centre[2];
+                const float d = dx * dx + dy * dy + dz * dz;
+                if (d < best) {
+                    best = d;
+                    chosen = j;
+                }
+            }
+            clipPieces[static_cast<size_t>(i)] = buffers.primitivePieces[static_cast<size_t>(chosen)];
+        }
+    });
 }
 
 }  // namespace zv::geo::fracture

@@ -63,7 +63,8 @@ void transferAttributes(Detail& pieces, const Detail& part, CookBuffers& buffers
     const auto primitiveOf = [&](int64_t i) {
         return singleSource(buffers.primitiveSources[static_cast<size_t>(i)]);
     };
-    interpolateAttributes(pieces, part, AttributeOwner::Point, pieces.pointCount(), pointOf);
+    // "P" takes the exact positions afterwards.
+    interp_detail::interpolateEach(pieces, part, AttributeOwner::Point, pieces.pointCount(), pointOf, false);
     interpolateAttributes(pieces, part, AttributeOwner::Vertex, pieces.vertexCount(), vertexOf);
     interpolateAttributes(pieces, part, AttributeOwner::Primitive, pieces.primitiveCount(), primitiveOf);
     reblendInteriorFaces(pieces, part, buffers);
@@ -89,12 +90,16 @@ void transferGroups(Detail& pieces, const Detail& part, const CookBuffers& buffe
 
 void writeExactPositions(Detail& pieces, CookBuffers& buffers) {
     PageAttribute<float>& P = pieces.positions();
+    const TrackedVector<double>& exact = buffers.pointPositions;
     parallelForPages(pieces.pointCount(), [&](int64_t first, int64_t last) {
-        for (int64_t i = first; i < last; ++i) {
-            for (int k = 0; k < 3; ++k) {
-                P.set(i, k, static_cast<float>(buffers.pointPositions[static_cast<size_t>(3 * i + k)]));
+        P.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
+            for (int64_t i = b; i < e; ++i) {
+                for (int64_t k = 0; k < 3; ++k) {
+                    values[3 * (i & kPageMask) + k] =
+                        static_cast<float>(exact[static_cast<size_t>(3 * i + k)]);
+                }
             }
-        }
+        });
     });
     TrackedVector<SourceEntry>().swap(buffers.pointSources);
     TrackedVector<SourceEntry>().swap(buffers.vertexSources);

@@ -12,8 +12,9 @@ namespace zv::geo::fracture {
 
 ElementSource elementSource(const SourceEntry& entry);
 
-// Every attribute of every owner; float and double primitive attributes of
-// interior faces blend the faces' source primitives. Frees interiorBlends.
+// Every attribute of every owner but point "P", which writeExactPositions
+// fills; float and double primitive attributes of interior faces blend the
+// faces' source primitives. Frees interiorBlends.
 void transferAttributes(Detail& pieces, const Detail& part, CookBuffers& buffers);
 
 // Point, vertex and primitive groups; interior faces join no primitive

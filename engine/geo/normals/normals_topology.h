@@ -33,6 +33,7 @@ struct VertexChunk {
     TrackedVector<TrackedVector<int64_t>> members;
     TrackedVector<math::Vec3<double>> sums;
     TrackedVector<math::Vec3<double>> cornerNormals;
+    TrackedVector<double> cornerAngles;
 };
 
 struct Topology {

@@ -32,6 +32,7 @@ void clearChunk(VertexChunk& c) {
     c.groupOf.clear();
     c.sums.clear();
     c.cornerNormals.clear();
+    c.cornerAngles.clear();
 }
 
 // Every pair of corners joined by an edge outside the hard-edge group, from
@@ -115,8 +116,13 @@ void pointVertexNormals(const Topology& topo, int64_t point, int weighting, doub
         return;
     }
     for (const PointCorner& corner : c.incident) {
-        c.cornerNormals.push_back(hardEdges ? topo.primNormals[corner.prim]
-                                            : cornerFrame(topo, corner).normal);
+        if (hardEdges) {
+            c.cornerNormals.push_back(topo.primNormals[corner.prim]);
+        } else {
+            const CornerFrame frame = cornerFrame(topo, corner);
+            c.cornerNormals.push_back(frame.normal);
+            c.cornerAngles.push_back(frame.angle);
+        }
     }
     if (hardEdges) {
         edgePairs(topo, point, *hardEdges, c);
@@ -129,8 +135,16 @@ void pointVertexNormals(const Topology& topo, int64_t point, int weighting, doub
     }
     mergeGroups(c, threshold);
     c.sums.resize(static_cast<std::size_t>(n));
+    // The angle-weighted contributions reuse the frames measured above.
+    const bool framed = !hardEdges && (weighting == kWeightAngle || weighting == kWeightAngleFace);
     for (int64_t i = 0; i < n; ++i) {
-        c.sums[c.groupOf[i]] += contribution(topo, c.incident[i], weighting);
+        if (!framed) {
+            c.sums[c.groupOf[i]] += contribution(topo, c.incident[i], weighting);
+        } else if (weighting == kWeightAngle) {
+            c.sums[c.groupOf[i]] += c.cornerNormals[i] * c.cornerAngles[i];
+        } else {
+            c.sums[c.groupOf[i]] += topo.primNormals[c.incident[i].prim] * c.cornerAngles[i];
+        }
     }
     for (int64_t i = 0; i < n; ++i) {
         const Vec3<double>& sum = c.sums[c.groupOf[i]];

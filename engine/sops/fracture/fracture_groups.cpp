@@ -16,11 +16,19 @@ bool interior(const TrackedVector<uint8_t>& flags, int64_t p) {
     return static_cast<size_t>(p) < flags.size() && flags[static_cast<size_t>(p)] != 0;
 }
 
+// Adds the primitives of [0, count) on the chosen side, run by run.
 void addMembers(geo::ElementGroup& group, const TrackedVector<uint8_t>& flags, int64_t count, bool inside) {
-    for (int64_t p = 0; p < count; ++p) {
-        if (interior(flags, p) == inside) {
-            group.add(p);
+    int64_t p = 0;
+    while (p < count) {
+        if (interior(flags, p) != inside) {
+            ++p;
+            continue;
         }
+        const int64_t first = p;
+        while (p < count && interior(flags, p) == inside) {
+            ++p;
+        }
+        group.setRange(first, p, true);
     }
 }
 

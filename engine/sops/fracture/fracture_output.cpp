@@ -1,5 +1,7 @@
 #include "sops/fracture/fracture_output.h"
 
+#include <tbb/parallel_invoke.h>
+
 #include "geo/fracture/cell_point_attributes.h"
 #include "geo/fracture/constraint_network.h"
 #include "geo/fracture/output_attributes.h"
@@ -26,6 +28,28 @@ void writeToggled(geo::Detail& pieces, const OutputSettings& settings, const par
                   const char* toggleName, const char* nameParm, const TrackedVector<int32_t>& values) {
     if (toggle(parms, toggleName)) {
         geo::fracture::writePrimitiveIntAttribute(pieces, prefixed(settings, parms, nameParm), values);
+    }
+}
+
+// The constraint network of pieces; with a cell source, the constraint
+// points take the attributes of their cells that pattern names.
+void buildNetwork(const geo::Detail& pieces, const geo::fracture::CookBuffers& buffers, bool interiorSurfaces,
+                  const TrackedVector<int32_t>& clipPieces,
+                  const geo::fracture::CellAttributeSource* cellSource, const TrackedString& pattern,
+                  geo::Detail& constraints) {
+    const TrackedVector<geo::fracture::ConstraintPiece> list =
+        geo::fracture::groupConstraintPieces(pieces, buffers.primitivePieces, buffers.primitiveCells);
+    const TrackedVector<geo::fracture::ConstraintLink> links =
+        interiorSurfaces ? geo::fracture::interiorLinks(list, buffers.primitiveNeighbours, clipPieces)
+                         : geo::fracture::borderLinks(pieces, list, buffers.primitivePieces);
+    geo::fracture::buildConstraintGeometry(constraints, pieces, list, links);
+    if (cellSource) {
+        TrackedVector<int32_t> cells;
+        for (const geo::fracture::ConstraintPiece& piece : list) {
+            cells.push_back(piece.cell);
+        }
+        geo::fracture::copyCellPointAttributes(*cellSource, constraints, geo::AttributeOwner::Point, pattern,
+                                               cells);
     }
 }
 
@@ -59,25 +83,25 @@ bool finishPieces(uint32_t nodeId, StringsTable* strings, const params::ParmsLis
     groups.merge = toggle(parms, "mergegroups");
     groups.interiorName = prefixed(settings, parms, "interiorgroup");
     groups.exteriorName = prefixed(settings, parms, "exteriorgroup");
-    if (!writeFractureGroups(nodeId, strings, pieces, buffers.interiorFlags, groups, message)) {
-        return false;
-    }
+    const TrackedString constraintPattern =
+        copyCells ? text(parms, "constraintptattributes") : TrackedString();
 
-    const TrackedVector<geo::fracture::ConstraintPiece> list =
-        geo::fracture::groupConstraintPieces(pieces, buffers.primitivePieces, buffers.primitiveCells);
-    const TrackedVector<geo::fracture::ConstraintLink> links =
-        settings.interiorSurfaces
-            ? geo::fracture::interiorLinks(list, buffers.primitiveNeighbours, clipPieces)
-            : geo::fracture::borderLinks(pieces, list, buffers.primitivePieces);
+    // The network reads positions, names and topology only, which the groups
+    // and normals leave as they are: it is built from a copy beside them.
+    geo::Detail numbered(strings);
+    numbered = pieces;
     geo::Detail constraints(strings);
-    geo::fracture::buildConstraintGeometry(constraints, pieces, list, links);
-    if (copyCells) {
-        TrackedVector<int32_t> cells;
-        for (const geo::fracture::ConstraintPiece& piece : list) {
-            cells.push_back(piece.cell);
-        }
-        geo::fracture::copyCellPointAttributes(cellSource, constraints, geo::AttributeOwner::Point,
-                                               text(parms, "constraintptattributes"), cells);
+    bool grouped = false;
+    tbb::parallel_invoke(
+        [&] {
+            grouped = writeFractureGroups(nodeId, strings, pieces, buffers.interiorFlags, groups, message);
+        },
+        [&] {
+            buildNetwork(numbered, buffers, settings.interiorSurfaces, clipPieces,
+                         copyCells ? &cellSource : nullptr, constraintPattern, constraints);
+        });
+    if (!grouped) {
+        return false;
     }
     network = constraints;
 

@@ -40,6 +40,35 @@ TEST(PieceNumbersTest, LabelsConnectedPrimitivesByRootPoint) {
     EXPECT_EQ(asVector(labels), (std::vector<int32_t>{0, 1, 0, 0, 2, 0}));
 }
 
+TEST(PieceNumbersTest, LabelsRunsOfPrimitivesOnSeparatePoints) {
+    struct Case {
+        const char* what;
+        int64_t points;
+        std::vector<Primitive> prims;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {"runs one after another", 6, {{{0, 1}}, {{2, 3}}, {{4, 5}}}, {0, 1, 2}},
+        {"a later primitive joins the first run", 4, {{{0, 1}}, {{2, 3}}, {{3, 0}}}, {0, 0, 0}},
+        {"roots at the higher point", 4, {{{3, 2}}, {{1, 0}}}, {1, 0}},
+        {"unused points between runs", 7, {{{0, 1}}, {{4, 5}}}, {0, 3}},
+        {"an empty primitive between runs", 6, {{{1, 0}}, {{}}, {{2, 3}}, {{5, 4}}}, {0, 0, 1, 2}},
+        {"a lone vertex and an empty primitive last", 3, {{{0, 1}}, {{2}}, {{}}}, {0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        StringsTable strings;
+        Detail d(&strings);
+        std::vector<std::array<double, 3>> points;
+        for (int64_t i = 0; i < c.points; ++i) {
+            points.push_back({static_cast<double>(i), 0, 0});
+        }
+        test::setGeometry(d, points, c.prims);
+        TrackedVector<int32_t> labels;
+        labelConnectedPrimitives(d, labels);
+        EXPECT_EQ(asVector(labels), c.expected) << c.what;
+    }
+}
+
 TEST(PieceNumbersTest, PrimitiveCentroids) {
     StringsTable strings;
     Detail d(&strings);
