@@ -1,6 +1,7 @@
 #include "geo/fracture/cell_build.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace zv::geo::fracture {
@@ -135,6 +136,25 @@ int verticesSide(const CellInputs& in, int64_t k, const CutPlane& plane, double 
     return count > 0 && above == count ? 1 : 0;
 }
 
+// Puts the candidates, each listed once, in ascending order through one bit
+// per primitive.
+void sortCandidates(const CellInputs& in, CellScratch& s) {
+    const auto words = static_cast<size_t>((in.part->primitiveCount() + 63) / 64);
+    if (s.candidateBits.size() != words) {
+        s.candidateBits.assign(words, 0);
+    }
+    for (const int32_t k : s.candidates) {
+        s.candidateBits[static_cast<size_t>(k) >> 6] |= uint64_t{1} << (k & 63);
+    }
+    s.candidates.clear();
+    for (size_t w = 0; w < words; ++w) {
+        for (uint64_t bits = s.candidateBits[w]; bits != 0; bits &= bits - 1) {
+            s.candidates.push_back(static_cast<int32_t>(64 * w) + std::countr_zero(bits));
+        }
+        s.candidateBits[w] = 0;
+    }
+}
+
 // Every primitive that may reach the piece, ascending. A closed polygon
 // inside the planes before p and wholly beyond p passes them untouched and
 // is dropped at p, so it changes nothing but whether p applies: one taken
@@ -184,10 +204,10 @@ void gatherCandidates(const CellInputs& in, CellScratch& s) {
             }
         }
     };
-    walkPrimitiveTree(tree, in.primitiveBoxes, s.sortedPlanes.data(), s.margins.data(), planes,
+    walkPrimitiveTree(tree, s.sortedPlanes.data(), s.margins.data(), planes,
                       in.interiorFaces ? nullptr : s.cellBox, s.walkStack, keep, reject);
     s.candidates.insert(s.candidates.end(), tree.loose.begin(), tree.loose.end());
-    std::sort(s.candidates.begin(), s.candidates.end());
+    sortCandidates(in, s);
 }
 
 // Sizes the point slots to the part, all -1.

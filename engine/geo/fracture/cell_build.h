@@ -63,6 +63,8 @@ struct CellScratch {
     // plane whether one primitive is kept only to reach it.
     TrackedVector<int32_t> candidates;
     TrackedVector<uint8_t> witnessed;
+    // One bit per primitive of the part, all clear between sites.
+    TrackedVector<uint64_t> candidateBits;
     TrackedVector<int64_t> walkStack;
     // Per point of the part: its piece point, or -1 (always -1 between
     // sites).

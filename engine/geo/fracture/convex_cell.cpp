@@ -39,10 +39,42 @@ void ConvexCell::initBox(const double box[6]) {
             points_.push_back(corners[corner]);
         }
     }
+    updateBounds();
+}
+
+void ConvexCell::updateBounds() {
+    for (int k = 0; k < 3; ++k) {
+        bounds_[k] = INFINITY;
+        bounds_[k + 3] = -INFINITY;
+    }
+    for (const CellPoint& p : points_) {
+        const double xyz[3] = {p.x, p.y, p.z};
+        for (int k = 0; k < 3; ++k) {
+            bounds_[k] = std::min(bounds_[k], xyz[k]);
+            bounds_[k + 3] = std::max(bounds_[k + 3], xyz[k]);
+        }
+    }
+    boundsReach_ = 0;
+    for (const double b : bounds_) {
+        boundsReach_ = std::max(boundsReach_, std::fabs(b));
+    }
+}
+
+bool ConvexCell::boundsWithin(const CutPlane& plane, double eps) const {
+    const double* n = plane.normal;
+    double high = -plane.offset;
+    double spread = 0;
+    for (int k = 0; k < 3; ++k) {
+        high += n[k] * bounds_[n[k] < 0 ? k : k + 3];
+        spread += std::fabs(n[k]);
+    }
+    // A distance's rounding error stays far below this for every corner.
+    const double slack = 1e-12 * (std::fabs(plane.offset) + spread * boundsReach_);
+    return high + slack <= eps;
 }
 
 bool ConvexCell::clip(const CutPlane& plane, double eps) {
-    if (points_.empty()) {
+    if (points_.empty() || boundsWithin(plane, eps)) {
         return false;
     }
     distances_.resize(points_.size());
@@ -60,6 +92,7 @@ bool ConvexCell::clip(const CutPlane& plane, double eps) {
     if (!inside) {
         faces_.clear();
         points_.clear();
+        updateBounds();
         return true;
     }
     nextFaces_.clear();
@@ -99,6 +132,7 @@ bool ConvexCell::clip(const CutPlane& plane, double eps) {
     }
     faces_.swap(nextFaces_);
     points_.swap(nextPoints_);
+    updateBounds();
     return true;
 }
 

@@ -45,6 +45,10 @@ public:
 
 private:
     void addCap(const CutPlane& plane, double eps);
+    void updateBounds();
+    // Whether no corner can lie beyond eps: the box of the corners is wholly
+    // within it, with room for the rounding of a distance.
+    bool boundsWithin(const CutPlane& plane, double eps) const;
 
     TrackedVector<CellFace> faces_;
     TrackedVector<CellPoint> points_;
@@ -54,6 +58,9 @@ private:
     TrackedVector<double> distances_;
     TrackedVector<double> angles_;
     TrackedVector<int32_t> capOrder_;
+    // The box of points_ and its largest absolute coordinate.
+    double bounds_[6] = {};
+    double boundsReach_ = 0;
 };
 
 }  // namespace zv::geo::fracture

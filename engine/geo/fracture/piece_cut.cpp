@@ -70,7 +70,7 @@ private:
 
     void startRun(bool& inRun) {
         if (!inRun) {
-            s_.runs.push_back({static_cast<int32_t>(s_.clipVertices.size()), 0});
+            s_.runs.push_back({clipCount_, 0});
             inRun = true;
         }
     }
@@ -78,7 +78,7 @@ private:
     void closeRun(bool& inRun) {
         if (inRun) {
             auto& run = s_.runs.back();
-            run.second = static_cast<int32_t>(s_.clipVertices.size()) - run.first;
+            run.second = clipCount_ - run.first;
             inRun = false;
         }
     }
@@ -105,8 +105,19 @@ private:
         return static_cast<int32_t>(s_.newPoints.size() - 1);
     }
 
+    void append(int32_t point, const SourceEntry& sources) {
+        ClipVertex& c = s_.clipVertices[static_cast<size_t>(clipCount_++)];
+        c.point = point;
+        c.sources = sources;
+    }
+
     void walk(const PiecePrimitive& prim) {
-        s_.clipVertices.clear();
+        // Each vertex adds at most a crossing and itself.
+        const auto most = 2 * static_cast<size_t>(prim.vertexCount);
+        if (s_.clipVertices.size() < most) {
+            s_.clipVertices.resize(most);
+        }
+        clipCount_ = 0;
         s_.runs.clear();
         const int32_t m = prim.vertexCount;
         int32_t z = 0;
@@ -124,11 +135,11 @@ private:
             if ((sp < 0 && sc > 0) || (sp > 0 && sc < 0)) {
                 const int32_t made = crossingPoint(vp.point, vc.point);
                 startRun(inRun);
-                s_.clipVertices.push_back({~made, blendSources(vp.sources, vc.sources, sp / (sp - sc))});
+                append(~made, blendSources(vp.sources, vc.sources, sp / (sp - sc)));
             }
             if (sc <= 0) {
                 startRun(inRun);
-                s_.clipVertices.push_back({vc.point, vc.sources});
+                append(vc.point, vc.sources);
             } else {
                 closeRun(inRun);
             }
@@ -237,6 +248,8 @@ private:
     CellPiece& piece_;
     const CutPlane& plane_;
     PieceCutScratch& s_;
+    // The clip vertices of the polygon being walked.
+    int32_t clipCount_ = 0;
 };
 
 // kInsideTouching: inside with at least two vertices on the plane.

@@ -29,6 +29,7 @@ struct PieceCutScratch {
     TrackedVector<uint8_t> sides;
     TrackedVector<PiecePoint> newPoints;
     IndexHashMap edgeMap;
+    // Grown only: the polygon being clipped uses a prefix.
     TrackedVector<ClipVertex> clipVertices;
     TrackedVector<std::pair<int32_t, int32_t>> runs;
     TrackedVector<int32_t> validRuns;

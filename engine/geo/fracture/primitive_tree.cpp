@@ -75,6 +75,7 @@ private:
 void buildPrimitiveTree(const double* boxes, int64_t primitives, PrimitiveTree& tree) {
     tree.nodes.clear();
     tree.order.clear();
+    tree.orderedBoxes.clear();
     tree.loose.clear();
     tree.reach = 0;
     for (int64_t k = 0; k < primitives; ++k) {
@@ -85,6 +86,11 @@ void buildPrimitiveTree(const double* boxes, int64_t primitives, PrimitiveTree& 
     }
     tree.nodes.reserve(tree.order.size());
     TreeBuilder(boxes, tree).build(0, static_cast<int32_t>(tree.order.size()));
+    tree.orderedBoxes.resize(6 * tree.order.size());
+    for (size_t i = 0; i < tree.order.size(); ++i) {
+        const double* box = boxes + 6 * static_cast<int64_t>(tree.order[i]);
+        std::copy(box, box + 6, tree.orderedBoxes.begin() + static_cast<std::ptrdiff_t>(6 * i));
+    }
     for (const double c : tree.nodes.front().box) {
         tree.reach = std::max(tree.reach, std::fabs(c));
     }

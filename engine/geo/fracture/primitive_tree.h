@@ -25,6 +25,8 @@ struct PrimitiveTreeNode {
 struct PrimitiveTree {
     TrackedVector<PrimitiveTreeNode> nodes;
     TrackedVector<int32_t> order;
+    // The box of order[i] at 6 * i: a leaf's boxes lie side by side.
+    TrackedVector<double> orderedBoxes;
     // Primitives without a finite box: never placed in the tree.
     TrackedVector<int32_t> loose;
     // The largest absolute coordinate of the root box, 0 without one.
@@ -87,10 +89,11 @@ inline bool misses(const double* box, const double* within) {
 // and leaf primitives whose box misses within (when given) are skipped; a
 // range can still hold boxes that miss it. The loose primitives are not
 // visited.
-template <class Keep, class Reject>
-void walkPrimitiveTree(const PrimitiveTree& tree, const double* boxes, const CutPlane* planes,
-                       const double* margins, int32_t planeCount, const double* within,
-                       TrackedVector<int64_t>& stack, Keep&& keep, Reject&& reject) {
+// leafBox(i) gives the box of order[i].
+template <class LeafBox, class Keep, class Reject>
+void walkPrimitiveTreeBy(const PrimitiveTree& tree, LeafBox&& leafBox, const CutPlane* planes,
+                         const double* margins, int32_t planeCount, const double* within,
+                         TrackedVector<int64_t>& stack, Keep&& keep, Reject&& reject) {
     if (tree.nodes.empty()) {
         return;
     }
@@ -117,7 +120,7 @@ void walkPrimitiveTree(const PrimitiveTree& tree, const double* boxes, const Cut
             stack.push_back(((self + 1) << 32) | p);
         } else {
             for (int32_t i = node.first; i < node.first + node.count; ++i) {
-                const double* box = boxes + 6 * static_cast<int64_t>(tree.order[static_cast<size_t>(i)]);
+                const double* box = leafBox(i);
                 if (within && tree_detail::misses(box, within)) {
                     continue;
                 }
@@ -130,6 +133,26 @@ void walkPrimitiveTree(const PrimitiveTree& tree, const double* boxes, const Cut
             }
         }
     }
+}
+
+// The walk over boxes, six doubles per primitive.
+template <class Keep, class Reject>
+void walkPrimitiveTree(const PrimitiveTree& tree, const double* boxes, const CutPlane* planes,
+                       const double* margins, int32_t planeCount, const double* within,
+                       TrackedVector<int64_t>& stack, Keep&& keep, Reject&& reject) {
+    walkPrimitiveTreeBy(
+        tree, [&](int32_t i) { return boxes + 6 * static_cast<int64_t>(tree.order[static_cast<size_t>(i)]); },
+        planes, margins, planeCount, within, stack, keep, reject);
+}
+
+// The walk over the tree's own copy of the boxes.
+template <class Keep, class Reject>
+void walkPrimitiveTree(const PrimitiveTree& tree, const CutPlane* planes, const double* margins,
+                       int32_t planeCount, const double* within, TrackedVector<int64_t>& stack, Keep&& keep,
+                       Reject&& reject) {
+    walkPrimitiveTreeBy(
+        tree, [&](int32_t i) { return tree.orderedBoxes.data() + 6 * static_cast<int64_t>(i); }, planes,
+        margins, planeCount, within, stack, keep, reject);
 }
 
 }  // namespace zv::geo::fracture

@@ -80,4 +80,40 @@ TEST(BlendSources, NaNWeightsSortLastAndAreKept) {
 }
 
 }  // namespace
+// Single-source entries give what the same entries padded with a zero-weight
+// slot give, since zero weights are skipped.
+TEST(BlendSources, SingleSourcesAgreeWithPaddedEntries) {
+    struct Case {
+        const char* what;
+        std::pair<int32_t, float> a, b;
+        double t;
+    };
+    const Case cases[] = {
+        {"distinct", {1, 1}, {2, 1}, 0.25},       {"t = 0", {1, 1}, {2, 1}, 0.0},
+        {"t = 1", {1, 1}, {2, 1}, 1.0},           {"shared source", {4, 0.5f}, {4, 1}, 0.7},
+        {"a's weight zero", {1, 0}, {2, 1}, 0.3}, {"b's weight zero", {1, 1}, {2, 0}, 0.3},
+        {"not a number", {1, NAN}, {2, 1}, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SourceEntry single = blendSources(entry({c.a}), entry({c.b}), c.t);
+        const SourceEntry padded = blendSources(entry({c.a, {99, 0}}), entry({c.b}), c.t);
+        ASSERT_EQ(single.count, padded.count);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(single.source[k], padded.source[k]) << k;
+            EXPECT_EQ(std::isnan(single.weight[k]), std::isnan(padded.weight[k])) << k;
+            if (!std::isnan(padded.weight[k])) {
+                EXPECT_EQ(single.weight[k], padded.weight[k]) << k;
+            }
+        }
+    }
+}
+
+TEST(BlendSources, SingleSourcesOfZeroWeightGiveAnEndUnchanged) {
+    const SourceEntry a = entry({{1, 0}});
+    const SourceEntry b = entry({{2, 0}});
+    EXPECT_EQ(slotsOf(blendSources(a, b, 0.4)), (std::vector<std::pair<int32_t, float>>{{1, 0.0f}}));
+    EXPECT_EQ(slotsOf(blendSources(a, b, 0.5)), (std::vector<std::pair<int32_t, float>>{{2, 0.0f}}));
+}
+
 }  // namespace zv::geo::fracture

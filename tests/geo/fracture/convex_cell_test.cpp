@@ -165,6 +165,35 @@ TEST(ConvexCell, HalfBoxKeepsTheOrderAndMakesTheCapCounterClockwiseFromPlusX) {
     }
 }
 
+// A corner just past eps is cut off, one within eps is not, both after an
+// earlier cut changed the cell.
+TEST(ConvexCell, CornerCutDependsOnlyOnEps) {
+    struct Case {
+        const char* what;
+        double past;
+        bool cuts;
+    };
+    const double eps = 1e-9;
+    const Case cases[] = {
+        {"three eps past", 3 * eps, true},
+        {"half an eps past", 0.5 * eps, false},
+        {"on the corner", 0, false},
+        {"short of the corner", -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ConvexCell cell;
+        cell.initBox(kUnit);
+        ASSERT_TRUE(cell.clip(plane(0, 1, 0, 0.75), eps));
+        // The corner (1, 0.75, 1) lies sqrt(3) * 2.75 / 3 along (1, 1, 1).
+        const double corner = (1 + 0.75 + 1) / std::sqrt(3.0);
+        const size_t faces = cell.faces().size();
+        EXPECT_EQ(cell.clip(plane(1, 1, 1, corner - c.past), eps), c.cuts);
+        EXPECT_EQ(cell.faces().size(), c.cuts ? faces + 1 : faces);
+        expectWellFormed(cell);
+    }
+}
+
 TEST(ConvexCell, InitBoxRestartsAUsedCell) {
     ConvexCell cell;
     cell.initBox(kUnit);
