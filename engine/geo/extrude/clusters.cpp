@@ -476,9 +476,9 @@ void computeFaceNormals(const Detail& input, CookScratch& s) {
     });
 }
 
-// Whether face i has at least three corners and no point twice: then its
-// corners share no edge, each is a boundary corner, and its one loop and
-// its front points follow its corners in order.
+// Whether face i has three to kLocalCorners corners and no point twice:
+// then its corners share no edge, each is a boundary corner, and its one
+// loop and its front points follow its corners in order.
 bool isSimpleFace(const CookScratch& s, size_t i) {
     const int32_t start = s.faceCornerStart[i];
     const int32_t end = s.faceCornerStart[i + 1];
