@@ -6,6 +6,7 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
 
 #include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
@@ -475,16 +476,90 @@ void computeFaceNormals(const Detail& input, CookScratch& s) {
     });
 }
 
+// Whether face i has three to kLocalCorners corners and no point twice:
+// then its corners share no edge, each is a boundary corner, and its one
+// loop and its front points follow its corners in order.
+bool isSimpleFace(const CookScratch& s, size_t i) {
+    const int32_t start = s.faceCornerStart[i];
+    const int32_t end = s.faceCornerStart[i + 1];
+    if (end - start < 3 || end - start > kLocalCorners) {
+        return false;
+    }
+    for (int32_t j = start + 1; j < end; ++j) {
+        const int32_t p = s.cornerPoint[static_cast<size_t>(j)];
+        for (int32_t k = start; k < j; ++k) {
+            if (s.cornerPoint[static_cast<size_t>(k)] == p) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool allFacesSimple(const CookScratch& s) {
+    return tbb::parallel_reduce(
+        tbb::blocked_range<size_t>(0, s.facePrims.size(), 4096), true,
+        [&](const tbb::blocked_range<size_t>& r, bool simple) {
+            for (size_t i = r.begin(); simple && i < r.end(); ++i) {
+                simple = isSimpleFace(s, i);
+            }
+            return simple;
+        },
+        [](bool a, bool b) { return a && b; });
+}
+
+// Clusters of one simple face each, as the walks would give them: every
+// corner a traced boundary corner, loops and front points numbered as the
+// corners.
+void buildSimpleFaceClusters(CookScratch& s) {
+    const size_t n = s.facePrims.size();
+    s.faceCluster.resize(n);
+    s.clusterFaces.resize(n);
+    s.clusters.resize(n);
+    s.boundaryLoops.resize(n);
+    s.boundaryCorners.resize(s.cornerPoint.size());
+    s.frontSrcPoints.resize(s.cornerPoint.size());
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, n, 1024), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t i = r.begin(); i < r.end(); ++i) {
+            const int32_t start = s.faceCornerStart[i];
+            const int32_t count = s.faceCornerStart[i + 1] - start;
+            const auto face = static_cast<int32_t>(i);
+            s.faceCluster[i] = face;
+            s.clusterFaces[i] = face;
+            Cluster c;
+            c.firstFace = face;
+            c.faceCount = 1;
+            c.firstPoint = start;
+            c.pointCount = count;
+            c.firstLoop = face;
+            c.loopCount = 1;
+            s.clusters[i] = c;
+            s.boundaryLoops[i] = {start, count};
+            for (int32_t j = start; j < start + count; ++j) {
+                const auto k = static_cast<size_t>(j);
+                s.cornerFlags[k] = kBoundary | kTaken;
+                s.boundaryCorners[k] = j;
+                s.frontSrcPoints[k] = s.cornerPoint[k];
+                s.cornerFrontPoint[k] = j;
+            }
+        }
+    });
+}
+
 }  // namespace
 
 void buildClusters(const Detail& input, bool splitComponents, CookScratch& s) {
     buildCorners(input, s);
     buildEdgeChains(input, s);
-    clusterFaces(splitComponents, s);
-    listFaces(s);
-    flagBoundaries(s);
-    traceLoops(s);
-    numberFrontPoints(input, s);
+    if (!splitComponents && allFacesSimple(s)) {
+        buildSimpleFaceClusters(s);
+    } else {
+        clusterFaces(splitComponents, s);
+        listFaces(s);
+        flagBoundaries(s);
+        traceLoops(s);
+        numberFrontPoints(input, s);
+    }
     computeFaceNormals(input, s);
 }
 

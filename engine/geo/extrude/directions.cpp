@@ -339,6 +339,18 @@ void pointDirections(const Attribute* normals, const FaceSettings& fs, const Clu
                       });
 }
 
+// Whether the cluster is one face whose single loop passes every corner
+// and whose points are all distinct: then every point is a boundary point,
+// which the corner sums and interior directions skip.
+bool boundaryHoldsEveryPoint(const CookScratch& s, const Cluster& c) {
+    if (c.faceCount != 1 || c.loopCount != 1) {
+        return false;
+    }
+    const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace)]);
+    const int32_t corners = s.faceCornerStart[face + 1] - s.faceCornerStart[face];
+    return s.boundaryLoops[static_cast<size_t>(c.firstLoop)].count == corners && c.pointCount == corners;
+}
+
 void clampInsets(const FaceSettings& fs, CookScratch& s) {
     if (!fs.limitInset) {
         return;
@@ -400,12 +412,21 @@ bool computeDirections(const Detail& input, const FaceSettings& fs, CookScratch&
                     sum += s.faceNormals[static_cast<size_t>(s.clusterFaces[static_cast<size_t>(f)])];
                 }
                 c.axisZ = math::lengthSquared(sum) > 0 ? normalized(sum) : Vec3d{0, 1, 0};
-                resetTemporaries(t, c.pointCount);
+                const bool allOnBoundary = boundaryHoldsEveryPoint(s, c);
+                if (allOnBoundary) {
+                    t.boundaryVisited.assign(static_cast<size_t>(c.pointCount), 0);
+                } else {
+                    resetTemporaries(t, c.pointCount);
+                }
                 applyScales(s, fs, c);
                 boundaryVectors(P, c, s, t);
-                cornerPass(P, c, s, t);
+                if (!allOnBoundary) {
+                    cornerPass(P, c, s, t);
+                }
                 insetLimit(P, s, c);
-                pointDirections(normals, fs, c, s, t);
+                if (!allOnBoundary || fs.extrusionMode == kPointNormal) {
+                    pointDirections(normals, fs, c, s, t);
+                }
             }
         });
     clampInsets(fs, s);

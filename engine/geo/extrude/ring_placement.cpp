@@ -23,6 +23,22 @@ using math::normalized;
     return v * cs + cross(k, v) * sn + k * (dot(k, v) * (1 - cs));
 }
 
+// Two points side by side, one per lane.
+using Pair = double __attribute__((vector_size(16)));
+
+struct Lanes {
+    Pair x, y, z;
+};
+
+// rotateAbout on both lanes.
+[[gnu::always_inline]] inline Lanes rotateLanes(const Lanes& v, const Vec3d& k, double cs, double sn) {
+    const Pair d = (k.x * v.x + k.y * v.y) + k.z * v.z;
+    const Pair f = d * (1 - cs);
+    return {(v.x * cs + (k.y * v.z - k.z * v.y) * sn) + k.x * f,
+            (v.y * cs + (k.z * v.x - k.x * v.z) * sn) + k.y * f,
+            (v.z * cs + (k.x * v.y - k.y * v.x) * sn) + k.z * f};
+}
+
 double profile(const Profile& f, double t, double fallback) {
     return f ? f(t) : fallback;
 }
@@ -138,10 +154,16 @@ public:
                         emit(i, pointAt(pos));
                     }
                 } else if (c_->totalRotation != 0) {
+                    for (; i + 1 < rowEnd; i += 2, pos += 2) {
+                        emitPair(i, pos, true, emit);
+                    }
                     for (; i < rowEnd; ++i, ++pos) {
                         emit(i, twistedPoint(rotatedPoint(cachedPoint(pos))));
                     }
                 } else {
+                    for (; i + 1 < rowEnd; i += 2, pos += 2) {
+                        emitPair(i, pos, false, emit);
+                    }
                     for (; i < rowEnd; ++i, ++pos) {
                         emit(i, twistedPoint(cachedPoint(pos)));
                     }
@@ -241,6 +263,30 @@ private:
 
     [[gnu::always_inline]] Vec3d twistedPoint(const Vec3d& q) const {
         return ring_.centre + ring_.thickness * rotateAbout(q, c_->axisZ, ring_.cosPhi, ring_.sinPhi);
+    }
+
+    // The cached points at pos and pos + 1 as emitted one by one, each lane
+    // taking the same operations in the same order.
+    template <class Emit>
+    [[gnu::always_inline]] void emitPair(int64_t i, int64_t pos, bool rotated, Emit&& emit) const {
+        const auto k = static_cast<size_t>(pos);
+        const Vec3d& b0 = baseOffsets_[k];
+        const Vec3d& b1 = baseOffsets_[k + 1];
+        const Vec3d& s0 = frontSteps_[k];
+        const Vec3d& s1 = frontSteps_[k + 1];
+        const double t = ring_.t;
+        Lanes q{Pair{b0.x, b1.x} + Pair{s0.x, s1.x} * t, Pair{b0.y, b1.y} + Pair{s0.y, s1.y} * t,
+                Pair{b0.z, b1.z} + Pair{s0.z, s1.z} * t};
+        if (rotated) {
+            q = rotateLanes(q, c_->axisZ, ring_.cosTa, ring_.sinTa);
+        }
+        q = rotateLanes(q, c_->axisZ, ring_.cosPhi, ring_.sinPhi);
+        const double h = ring_.thickness;
+        const Pair x = ring_.centre.x + q.x * h;
+        const Pair y = ring_.centre.y + q.y * h;
+        const Pair z = ring_.centre.z + q.z * h;
+        emit(i, Vec3d{x[0], y[0], z[0]});
+        emit(i + 1, Vec3d{x[1], y[1], z[1]});
     }
 
     const Positions& src_;

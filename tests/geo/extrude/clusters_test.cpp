@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <vector>
+
+#include <tbb/global_control.h>
 
 #include "geo/extrude/clusters.h"
 #include "geo/extrude/extrude_rig.h"
@@ -114,6 +119,116 @@ TEST(ExtrudeClusters, LoopsWalkThePolygonsOrderAndSharedPointsGetAFrontPointPerC
     EXPECT_EQ(loopPoints, (std::vector<int32_t>{0, 1, 2, 5, 4, 3}));
     ASSERT_EQ(rig.s.faceNormals.size(), 2u);
     EXPECT_EQ(rig.s.faceNormals[0], (math::Vec3d{0, 0, -2}));
+}
+
+// Faces with their own points, each polygon's corner count in turn, the
+// listed ones wound backwards and the listed points of each repeated.
+void setSeparateFaces(Detail& d, const std::vector<int>& sizes, const std::vector<size_t>& backwards,
+                      const std::vector<size_t>& repeated) {
+    Points points;
+    Polygons polygons;
+    for (size_t f = 0; f < sizes.size(); ++f) {
+        std::vector<int64_t> polygon;
+        for (int k = 0; k < sizes[f]; ++k) {
+            const double a = 2.0 * M_PI * k / sizes[f];
+            polygon.push_back(static_cast<int64_t>(points.size()));
+            points.push_back({3.0 * static_cast<double>(f % 97) + std::cos(a),
+                              3.0 * static_cast<double>(f / 97) + std::sin(a),
+                              0.1 * static_cast<double>(k % 3)});
+        }
+        if (std::find(repeated.begin(), repeated.end(), f) != repeated.end()) {
+            polygon.push_back(polygon.front());
+        }
+        if (std::find(backwards.begin(), backwards.end(), f) != backwards.end()) {
+            std::reverse(polygon.begin(), polygon.end());
+        }
+        polygons.push_back(polygon);
+    }
+    setPolygons(d, points, polygons);
+}
+
+template <class V>
+std::vector<typename V::value_type> copied(const V& v) {
+    return {v.begin(), v.end()};
+}
+
+struct ClusterRecords {
+    std::vector<std::array<int32_t, 6>> clusters;
+    std::vector<std::array<int32_t, 2>> loops;
+    std::vector<int32_t> boundaryCorners;
+    std::vector<uint8_t> cornerFlags;
+    std::vector<int32_t> cornerFrontPoint;
+    std::vector<int32_t> frontSrcPoints;
+    std::vector<int32_t> faceCluster;
+    std::vector<int32_t> clusterFaces;
+    std::vector<Vec3d> faceNormals;
+
+    bool operator==(const ClusterRecords&) const = default;
+};
+
+ClusterRecords recordsOf(const CookScratch& s) {
+    ClusterRecords r;
+    for (const Cluster& c : s.clusters) {
+        r.clusters.push_back(
+            {c.firstFace, c.faceCount, c.firstPoint, c.pointCount, c.firstLoop, c.loopCount});
+    }
+    for (const BoundaryLoop& l : s.boundaryLoops) {
+        r.loops.push_back({l.first, l.count});
+    }
+    r.boundaryCorners = copied(s.boundaryCorners);
+    r.cornerFlags = copied(s.cornerFlags);
+    r.cornerFrontPoint = copied(s.cornerFrontPoint);
+    r.frontSrcPoints = copied(s.frontSrcPoints);
+    r.faceCluster = copied(s.faceCluster);
+    r.clusterFaces = copied(s.clusterFaces);
+    r.faceNormals = copied(s.faceNormals);
+    return r;
+}
+
+// Faces that share no point are the same clusters whether extruded alone
+// or as components; the components take the general walks.
+TEST(ExtrudeClusters, FacesAloneMatchTheirComponents) {
+    struct Case {
+        const char* what;
+        std::vector<int> sizes;
+        std::vector<size_t> backwards;
+        std::vector<size_t> repeated;
+        std::vector<int32_t> selected;
+    };
+    std::vector<int> many;
+    for (int f = 0; f < 9000; ++f) {
+        many.push_back(3 + f % 7);
+    }
+    const Case cases[] = {
+        {"a triangle", {3}, {}, {}, {}},
+        {"triangles, quads and n-gons", {3, 4, 5, 8, 32, 4}, {}, {}, {}},
+        {"back faces", {3, 4, 6, 4}, {1, 3}, {}, {}},
+        {"a selection", {4, 3, 5, 6, 7}, {2}, {}, {0, 2, 4}},
+        {"more corners than a small face", {4, 33, 3}, {}, {}, {}},
+        {"a point repeated", {4, 5, 3}, {}, {1}, {}},
+        {"two corners", {4, 2, 3}, {}, {}, {}},
+        {"many faces", many, {5, 700, 4100}, {}, {}},
+        {"many faces, one point repeated", many, {}, {8000}, {}},
+    };
+    for (const int threads : {1, 0}) {
+        const size_t limit =
+            threads > 0 ? static_cast<size_t>(threads)
+                        : tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism);
+        const tbb::global_control parallelism(tbb::global_control::max_allowed_parallelism, limit);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << ", threads " << threads);
+            Rig alone;
+            setSeparateFaces(alone.input, c.sizes, c.backwards, c.repeated);
+            alone.select(c.selected);
+            buildClusters(alone.input, false, alone.s);
+            Rig components;
+            setSeparateFaces(components.input, c.sizes, c.backwards, c.repeated);
+            components.select(c.selected);
+            buildClusters(components.input, true, components.s);
+            EXPECT_EQ(alone.s.clusters.size(), components.s.facePrims.size());
+            EXPECT_TRUE(recordsOf(alone.s) == recordsOf(components.s));
+        }
+    }
 }
 
 }  // namespace

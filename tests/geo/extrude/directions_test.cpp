@@ -132,6 +132,56 @@ TEST(ExtrudeDirections, PointNormalSources) {
     }
 }
 
+// Every point of a face alone lies on its loop: it moves along the face
+// normal mitred with itself, or along its own normal in point-normal mode.
+TEST(ExtrudeDirections, FacesAloneMoveTheirPointsAsBoundaryPoints) {
+    struct Case {
+        const char* what;
+        Polygons polygons;
+        int32_t mode;
+    };
+    const Points points = {{0, 0, 0}, {2, 0, 0.5}, {2, 1, 0}, {0, 1.5, 0.25}, {-1, 0.5, 0}, {1, -1, 0.3}};
+    const Case cases[] = {
+        {"triangle", {{0, 1, 2}}, kPrimitiveNormal},
+        {"quad", {{0, 1, 2, 3}}, kPrimitiveNormal},
+        {"hexagon", {{0, 5, 1, 2, 3, 4}}, kPrimitiveNormal},
+        {"back faces", {{3, 2, 1, 0}, {2, 1, 5}}, kPrimitiveNormal},
+        {"quad along point normals", {{0, 1, 2, 3}}, kPointNormal},
+        {"back faces along point normals", {{3, 2, 1, 0}, {2, 1, 5}}, kPointNormal},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        setPolygons(rig.input, points, c.polygons);
+        Attribute* n = rig.input.addAttribute(AttributeOwner::Point, "N", Storage::Float, 3, 0, nullptr);
+        ASSERT_NE(n, nullptr);
+        for (int64_t p = 0; p < rig.input.pointCount(); ++p) {
+            n->setFromDouble(p, 0, 0.25 * static_cast<double>(p));
+            n->setFromDouble(p, 1, -0.5);
+            n->setFromDouble(p, 2, 1.0);
+        }
+        rig.select();
+        rig.fs.splitComponents = false;
+        rig.fs.inset = 0.1;
+        rig.fs.extrusionMode = c.mode;
+        rig.fs.pointNormalSource = kExisting;
+        run(rig);
+        for (size_t face = 0; face < rig.s.facePrims.size(); ++face) {
+            const math::Vec3d nc = rig.s.unitFaceNormals[face];
+            for (int32_t j = rig.s.faceCornerStart[face]; j < rig.s.faceCornerStart[face + 1]; ++j) {
+                const auto g = static_cast<size_t>(rig.s.cornerFrontPoint[static_cast<size_t>(j)]);
+                const int32_t p = rig.s.cornerPoint[static_cast<size_t>(j)];
+                const math::Vec3d expected =
+                    c.mode == kPointNormal
+                        ? math::Vec3d{n->getAsDouble(p, 0), n->getAsDouble(p, 1), n->getAsDouble(p, 2)}
+                        : (nc + nc) / (1 + math::dot(nc, nc));
+                EXPECT_EQ(rig.s.pointDirections[g], expected) << j;
+                EXPECT_GT(length(rig.s.pointInsetVectors[g]), 0.5) << j;
+            }
+        }
+    }
+}
+
 // A wavy grid, steep enough that some points take the moment solve.
 void setWavyGrid(Detail& d, int nx, int ny, int i0, int j0) {
     setGrid(d, nx, ny);

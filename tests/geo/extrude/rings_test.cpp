@@ -117,6 +117,89 @@ TEST_F(ExtrudeRings, RotatingFrameKeepsTheSizeOfTwistedRings) {
     }
 }
 
+math::Vec3d turned(const math::Vec3d& v, const math::Vec3d& k, double cs, double sn) {
+    return v * cs + math::cross(k, v) * sn + k * (math::dot(k, v) * (1 - cs));
+}
+
+// Every straight ring point, in the order of its operations, whatever its
+// place in its ring.
+TEST(ExtrudeStraightRings, PointsTakeTheirOperationsInOrder) {
+    struct Case {
+        const char* what;
+        Polygons polygons;
+        double twistDegrees;
+        double twist;  // radians at the front
+        double inset;
+    };
+    const Points points = {{0, 0, 0},    {2, 0, 0.5},  {2, 1, 0}, {0, 1.5, 0.25},
+                           {-1, 0.5, 0}, {1, -1, 0.3}, {3, 2, 1}};
+    const Case cases[] = {
+        {"triangle", {{0, 1, 2}}, 0, 0, 0},
+        {"quad and pentagon", {{0, 1, 2, 3}, {0, 5, 1, 2, 3}}, 0, 0, 0},
+        {"hexagon turned", {{0, 5, 1, 2, 3, 4}}, 0, 0.7, 0},
+        {"rotating frame", {{0, 1, 2, 3}, {6, 2, 1}}, 50, 0, 0},
+        {"rotating frame, turned and inset", {{0, 5, 1, 2, 3}, {3, 2, 1, 0}}, -35, 0.4, 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        setPolygons(rig.input, points, c.polygons);
+        rig.select();
+        rig.fs.splitComponents = false;
+        rig.fs.distance = 1.5;
+        rig.fs.divisions = 5;
+        rig.fs.inset = c.inset;
+        rig.fs.twistDegrees = c.twistDegrees;
+        const double twist = c.twist;
+        rig.fs.twistAngle = [twist](double t) {
+            return twist * t;
+        };
+        rig.fs.thickness = [](double t) {
+            return 1 + 0.5 * t * (1 - t);
+        };
+        ASSERT_EQ(extrudeFaces(rig.output, rig.input, rig.fs, rig.s, rig.message), FacePathResult::Done);
+        const CookScratch& s = rig.s;
+        const int64_t rings = s.loopRingStart.back();
+        ASSERT_GT(rings, 0);
+        const int64_t base = rig.output.pointCount() - rings;
+        const auto& P = std::get<PageAttribute<float>>(rig.output.P()->values);
+        for (size_t l = 0; l < s.boundaryLoops.size(); ++l) {
+            const BoundaryLoop loop = s.boundaryLoops[l];
+            const Cluster& cl = s.clusters[static_cast<size_t>(s.loopCluster[l])];
+            for (int32_t r = 1; r < cl.divisions; ++r) {
+                const double t = static_cast<double>(r) / cl.divisions;
+                const math::Vec3d centre = cl.baseCentre + t * (cl.frontCentre - cl.baseCentre);
+                const double phi = rig.fs.twistAngle(t);
+                for (int32_t pos = 0; pos < loop.count; ++pos) {
+                    const auto k =
+                        static_cast<size_t>(s.boundaryCorners[static_cast<size_t>(loop.first + pos)]);
+                    const int32_t src = s.cornerPoint[k];
+                    const math::Vec3d p =
+                        math::Vec3d{rig.input.P()->getAsDouble(src, 0), rig.input.P()->getAsDouble(src, 1),
+                                    rig.input.P()->getAsDouble(src, 2)} -
+                        cl.baseCentre;
+                    math::Vec3d d =
+                        s.frontPositions[static_cast<size_t>(s.cornerFrontPoint[k])] - cl.frontCentre;
+                    if (cl.totalRotation != 0) {
+                        d = turned(d, cl.axisZ, std::cos(-cl.totalRotation), std::sin(-cl.totalRotation));
+                    }
+                    math::Vec3d q = p + t * (d - p);
+                    if (cl.totalRotation != 0) {
+                        q = turned(q, cl.axisZ, std::cos(t * cl.totalRotation),
+                                   std::sin(t * cl.totalRotation));
+                    }
+                    const math::Vec3d e =
+                        centre + rig.fs.thickness(t) * turned(q, cl.axisZ, std::cos(phi), std::sin(phi));
+                    const int64_t at = base + s.loopRingStart[l] + int64_t{loop.count} * (r - 1) + pos;
+                    EXPECT_EQ(P.get(at, 0), static_cast<float>(e.x)) << l << " " << r << " " << pos;
+                    EXPECT_EQ(P.get(at, 1), static_cast<float>(e.y)) << l << " " << r << " " << pos;
+                    EXPECT_EQ(P.get(at, 2), static_cast<float>(e.z)) << l << " " << r << " " << pos;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(ExtrudeRings, TwoPointSpinePlacesRingsAsTheStraightSpine) {
     extrude();
     const std::vector<math::Vec3d> straight = ring(8);
