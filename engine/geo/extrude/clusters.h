@@ -1,9 +1,8 @@
 #pragma once
 
-// Face clusters of the face path: corner tables and edge chains of the
-// selected polygons (s.facePrims), the clusters (each face alone, or
-// connected components), their boundary loops, front points and face
-// normals.
+// Face clusters of the face path: corner tables of the selected polygons
+// (s.facePrims), the clusters (each face alone, or connected components),
+// their boundary loops, front points and face normals.
 
 #include "core/detail.h"
 #include "geo/extrude/extrude_scratch.h"

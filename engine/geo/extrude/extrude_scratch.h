@@ -90,10 +90,11 @@ struct CookScratch {
     UnfilledVector<int32_t> cornerFrontPoint;
     IndexHashMap edgeFirstCorner;
     // The first corner of each corner's edge chain, and the corners bucketed
-    // by the smaller point of their edge that find it.
+    // by the smaller point of their edge that find it; built on demand.
     UnfilledVector<int32_t> cornerChainStart;
     TrackedVector<int32_t> edgeBucketStart;
     UnfilledVector<int32_t> edgeBucketCorners;
+    bool edgeChainsBuilt = false;
     TrackedVector<int32_t> faceClusterParent;
     UnfilledVector<int32_t> faceCluster;
     UnfilledVector<int32_t> clusterFaces;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/valid_name.h"
+#include "geo/extrude/edge_chains.h"
 #include "geo/extrude/group_requests.h"
 #include "geo/extrude/seam_edges.h"
 
@@ -135,6 +136,7 @@ void copyFaceEdgeGroups(Detail& output, const Detail& input, const FaceSettings&
         return;
     }
     if (!fs.outputBack) {
+        ensureEdgeChains(input, s);
         markKeptEdges(input, s);
     }
     std::string name;

@@ -9,6 +9,7 @@
 
 #include "core/page_values.h"
 #include "core/type_info.h"
+#include "geo/extrude/edge_chains.h"
 #include "geo/extrude/spine_fit.h"
 
 namespace zv::geo::extrude {
@@ -157,6 +158,7 @@ int32_t faceChainOf(const CookScratch& s, int64_t key) {
 }
 
 void faceIncidence(const Detail& input, const Attribute& a, CookScratch& s) {
+    ensureEdgeChains(input, s);
     resetIncidence(s, s.cornerVertex.size());
     forEachEdge(input, [&](int64_t key, int64_t v0, int64_t v1) {
         const int32_t head = faceChainOf(s, key);
@@ -241,6 +243,7 @@ void writeFaceAttribute(Attribute& target, const Attribute& a, int32_t style, in
 // s.cornerNextOnEdge.
 void buildSegmentIndex(CookScratch& s) {
     s.edgeFirstCorner.clear();
+    s.edgeChainsBuilt = false;
     s.cornerNextOnEdge.assign(s.frontSrcPoints.size(), -1);
     for (const Cluster& c : s.clusters) {
         for (int32_t i = c.firstPoint; i + 1 < c.firstPoint + c.pointCount; ++i) {

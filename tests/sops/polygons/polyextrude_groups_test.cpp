@@ -97,6 +97,39 @@ TEST_F(PolyExtrudeGroupsTest, SourceEdgeGroupsKeepTheEdgesThatRemain) {
     }
 }
 
+TEST_F(PolyExtrudeGroupsTest, FacesAloneKeepEveryEdgeOfTheirGroups) {
+    // Each face's boundary holds the shared edge, so it remains without the
+    // back faces too.
+    struct Case {
+        const char* what;
+        bool back, curveOnInterior;
+    };
+    const Case cases[] = {
+        {"back off", false, false},
+        {"back on", true, false},
+        {"back off, interior edge on an unselected curve", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setQuadGrid(input(), 2, 1);
+        if (c.curveOnInterior) {
+            input().setVertexAndPrimitiveCounts(10, 3);
+            input().setPrimitive(2, 8, 2, false);
+            input().setVertexPoint(8, 1);
+            input().setVertexPoint(9, 4);
+        }
+        geo::EdgeGroup* g = input().edgeGroups.create("g", false);
+        g->add(4, 1);
+        g->add(0, 1);
+        g->add(2, 99);
+        setText(node, "group", "0 1");
+        set("splittype", 0);
+        set("outputback", c.back);
+        cook();
+        EXPECT_EQ(edgeGroupEdges(out(), "g"), mapped({{0, 1}, {1, 4}}, false));
+    }
+}
+
 TEST_F(PolyExtrudeGroupsTest, NamedGroupsOfTheFacePath) {
     struct Case {
         const char* what;

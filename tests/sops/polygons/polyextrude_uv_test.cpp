@@ -217,6 +217,28 @@ TEST_F(PolyExtrudeUVTest, SquareWalls) {
     }
 }
 
+TEST_F(PolyExtrudeUVTest, IncidentScaleOfFacesAlone) {
+    struct Case {
+        const char* what;
+        UVSource uv;
+        double front;
+        Row across;
+    };
+    const Case cases[] = {
+        {"unshared edges", UVSource::TwicePosition, 8, {-3.5, -1.5, 0.5, 2.5, 4.5}},
+        {"a shared edge", UVSource::SharedNeighbour, 9, {-4, -1.75, 0.5, 2.75, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        setSquare(c.uv);
+        set("splittype", 0);
+        set("uvstyle", 0);
+        set("uvscaling", 2);
+        cook();
+        expectRows(sideUVs(4), expectedWall(0, c.front, c.across, c.across));
+    }
+}
+
 TEST_F(PolyExtrudeUVTest, DivisionRowsFollowTheRings) {
     setSquare(UVSource::TwicePosition);
     set("uvstyle", 0);
