@@ -383,8 +383,9 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
 void computeFaceNormals(const Detail& input, CookScratch& s) {
     const Positions P(input);
     const size_t n = s.facePrims.size();
-    assignInParallel(s.faceNormals, n, Vec3d{});
-    assignInParallel(s.unitFaceNormals, n, Vec3d{});
+    // Written in full below.
+    s.faceNormals.resize(n);
+    s.unitFaceNormals.resize(n);
     tbb::parallel_for(size_t{0}, n, [&](size_t i) {
         Vec3d sum;
         for (int32_t j = s.faceCornerStart[i]; j < s.faceCornerStart[i + 1]; ++j) {

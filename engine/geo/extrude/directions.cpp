@@ -399,8 +399,10 @@ bool computeDirections(const Detail& input, const FaceSettings& fs, CookScratch&
         computePointNormals(input, kWeightAngle, s.computedPointNormals, s.normalScratch);
     }
     const Positions P(input);
-    assignInParallel(s.pointDirections, s.frontSrcPoints.size(), Vec3d{});
-    assignInParallel(s.pointInsetVectors, s.frontSrcPoints.size(), Vec3d{});
+    // Each cluster writes its own run in full: its boundary points in the
+    // boundary pass, the others with their directions.
+    s.pointDirections.resize(s.frontSrcPoints.size());
+    s.pointInsetVectors.resize(s.frontSrcPoints.size());
     // Clusters are independent: each task keeps its own sums.
     tbb::parallel_for(
         tbb::blocked_range<size_t>(0, s.clusters.size()), [&](const tbb::blocked_range<size_t>& r) {

@@ -8,7 +8,6 @@
 #include <tbb/parallel_for.h>
 
 #include "geo/extrude/local_attribs.h"
-#include "geo/extrude/parallel_fill.h"
 #include "geo/extrude/positions.h"
 
 namespace zv::geo::extrude {
@@ -341,7 +340,8 @@ Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallb
 
 void placeFronts(const Detail& input, const FaceSettings& fs, CookScratch& s) {
     const Positions P(input);
-    assignInParallel(s.frontPositions, s.frontSrcPoints.size(), Vec3d{});
+    // Each cluster writes its own run in full.
+    s.frontPositions.resize(s.frontSrcPoints.size());
     // Clusters are independent: each task keeps its own hull storage.
     tbb::parallel_for(tbb::blocked_range<size_t>(0, s.clusters.size()),
                       [&](const tbb::blocked_range<size_t>& r) {
