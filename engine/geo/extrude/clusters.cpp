@@ -432,6 +432,34 @@ bool allFacesSimple(const CookScratch& s) {
         [](bool a, bool b) { return a && b; });
 }
 
+static_assert(sizeof(Cluster) == 240, "setFaceAloneCluster writes every field");
+
+// As c = Cluster{} with the face's numbers, field by field: a whole record
+// built aside and copied in is written twice.
+void setFaceAloneCluster(Cluster& c, int32_t face, int32_t firstCorner, int32_t corners) {
+    c.firstFace = face;
+    c.faceCount = 1;
+    c.firstPoint = firstCorner;
+    c.pointCount = corners;
+    c.firstLoop = face;
+    c.loopCount = 1;
+    c.divisions = 1;
+    c.distance = 0.0;
+    c.inset = 0.0;
+    c.twist = 0.0;
+    c.insetLimit = 0.0;
+    c.totalRotation = 0.0;
+    c.usesSpine = false;
+    c.spineLength = 0.0;
+    c.firstRingParameter = 0;
+    c.baseCentre = Vec3d{};
+    c.pivot = Vec3d{};
+    c.frontCentre = Vec3d{};
+    c.axisX = Vec3d{};
+    c.axisY = Vec3d{};
+    c.axisZ = Vec3d{};
+}
+
 // Clusters of one simple face each, as the walks would give them: every
 // corner a traced boundary corner, loops and front points numbered as the
 // corners.
@@ -450,14 +478,7 @@ void buildSimpleFaceClusters(CookScratch& s) {
             const auto face = static_cast<int32_t>(i);
             s.faceCluster[i] = face;
             s.clusterFaces[i] = face;
-            Cluster c;
-            c.firstFace = face;
-            c.faceCount = 1;
-            c.firstPoint = start;
-            c.pointCount = count;
-            c.firstLoop = face;
-            c.loopCount = 1;
-            s.clusters[i] = c;
+            setFaceAloneCluster(s.clusters[i], face, start, count);
             s.boundaryLoops[i] = {start, count};
             for (int32_t j = start; j < start + count; ++j) {
                 const auto k = static_cast<size_t>(j);
