@@ -262,10 +262,7 @@ void Ray::prepareCollision(const geo::Detail& collision, const TrackedString& pa
     // The position copy needs nothing of the collision list.
     bool cornersFit = true;
     tbb::parallel_invoke([&] { s.copyPositions(collision); },
-                         [&] {
-                             s.listPrims(collision, all);
-                             cornersFit = s.countCorners(collision);
-                         });
+                         [&] { cornersFit = s.listPrims(collision, all); });
     if (!cornersFit) {
         failCook("Too many vertices.");
     }
