@@ -17,7 +17,18 @@ void writePoints(Attribute& dest, int64_t pointCount, int count, Take&& take, Va
         [&](auto& store) {
             using T = typename std::decay_t<decltype(store)>::ValueType;
             const int components = std::min<int>(count, store.tupleSize());
-            writePointPages(store, pointCount, [&](int64_t first, int64_t last) {
+            const auto whole = [&](int64_t begin, int64_t end) {
+                if (components != store.tupleSize()) {
+                    return false;
+                }
+                for (int64_t p = begin; p < end; ++p) {
+                    if (!take(p)) {
+                        return false;
+                    }
+                }
+                return true;
+            };
+            writePointPages(store, pointCount, whole, [&](int64_t first, int64_t last) {
                 for (int64_t p = first; p < last; ++p) {
                     if (!take(p)) {
                         continue;

@@ -91,31 +91,48 @@ std::array<int32_t, 2> subtreeNodes(int32_t n) {
 Scratch::Scratch(StringsTable* strings)
     : collisionGroup(strings, "", AttributeOwner::Primitive, 0, false, true) {}
 
-void Scratch::listPrims(const Detail& collision, bool all) {
+bool Scratch::listPrims(const Detail& collision, bool all) {
     const int64_t n = collision.primitiveCount();
-    const auto takes = [&](int64_t p) {
+    // The vertex count of primitive p when taken, else 0.
+    const auto cornersOf = [&](int64_t p) {
         const PrimitiveInfo info = collision.primitiveInfo(p);
-        return (all || collisionGroup.contains(p)) && collision.primitiveKind(p) == 0 && info.closed &&
-               info.vertexCount >= 3;
+        const bool taken = (all || collisionGroup.contains(p)) && collision.primitiveKind(p) == 0 &&
+                           info.closed && info.vertexCount >= 3;
+        return taken ? info.vertexCount : 0;
     };
-    sizeUnwritten(blockStarts, static_cast<size_t>(blockCount(n)));
+    const size_t blocks = static_cast<size_t>(blockCount(n));
+    sizeUnwritten(blockStarts, blocks);
+    sizeUnwritten(blockCorners, blocks);
     forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
         int64_t taken = 0;
+        int64_t sum = 0;
         for (int64_t p = first; p < last; ++p) {
-            taken += takes(p) ? 1 : 0;
+            const int m = cornersOf(p);
+            taken += m > 0 ? 1 : 0;
+            sum += m;
         }
         blockStarts[static_cast<size_t>(b)] = taken;
+        blockCorners[static_cast<size_t>(b)] = sum;
     });
+    const int64_t count = exclusiveSums(blockStarts);
+    const bool fits = sizeCorners(count, exclusiveSums(blockCorners));
     prims.clear();
-    prims.resize(static_cast<size_t>(exclusiveSums(blockStarts)));
+    prims.resize(static_cast<size_t>(count));
     forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
         size_t at = static_cast<size_t>(blockStarts[static_cast<size_t>(b)]);
+        int64_t k = blockCorners[static_cast<size_t>(b)];
         for (int64_t p = first; p < last; ++p) {
-            if (takes(p)) {
+            const int m = cornersOf(p);
+            if (m > 0) {
                 prims[at++] = static_cast<int32_t>(p);
+                k += m;
+                if (fits) {
+                    cornerStart[at] = static_cast<int32_t>(k);
+                }
             }
         }
     });
+    return fits;
 }
 
 void Scratch::copyPositions(const Detail& collision) {
@@ -142,20 +159,36 @@ void Scratch::copyPositions(const Detail& collision) {
 
 bool Scratch::countCorners(const Detail& collision) {
     const int32_t n = collisionCount();
-    sizeUnwritten(blockStarts, static_cast<size_t>(blockCount(n)));
+    const auto cornersOf = [&](int64_t i) {
+        return std::max(collision.primitiveInfo(prims[static_cast<size_t>(i)]).vertexCount, 0);
+    };
+    sizeUnwritten(blockCorners, static_cast<size_t>(blockCount(n)));
     forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
         int64_t sum = 0;
         for (int64_t i = first; i < last; ++i) {
-            sum += std::max(collision.primitiveInfo(prims[static_cast<size_t>(i)]).vertexCount, 0);
+            sum += cornersOf(i);
         }
-        blockStarts[static_cast<size_t>(b)] = sum;
+        blockCorners[static_cast<size_t>(b)] = sum;
     });
-    const int64_t total = exclusiveSums(blockStarts);
+    if (!sizeCorners(n, exclusiveSums(blockCorners))) {
+        return false;
+    }
+    forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
+        int64_t k = blockCorners[static_cast<size_t>(b)];
+        for (int64_t i = first; i < last; ++i) {
+            k += cornersOf(i);
+            cornerStart[static_cast<size_t>(i) + 1] = static_cast<int32_t>(k);
+        }
+    });
+    return true;
+}
+
+bool Scratch::sizeCorners(int64_t count, int64_t total) {
     cornerStart.clear();
     if (total >= (int64_t{1} << 31)) {
         return false;
     }
-    cornerStart.resize(static_cast<size_t>(n) + 1);
+    cornerStart.resize(static_cast<size_t>(count) + 1);
     sizeUnwritten(corners, static_cast<size_t>(total));
     sizeUnwritten(cornerVertices, static_cast<size_t>(total));
     return true;
@@ -170,7 +203,7 @@ void Scratch::gatherCorners(const Detail& collision) {
     sizeUnwritten(splitKeys, static_cast<size_t>(n));
     sizeUnwritten(blockBounds, static_cast<size_t>(blockCount(n)));
     forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
-        size_t k = static_cast<size_t>(blockStarts[static_cast<size_t>(b)]);
+        size_t k = static_cast<size_t>(cornerStart[static_cast<size_t>(first)]);
         for (int64_t i = first; i < last; ++i) {
             const PrimitiveInfo info = collision.primitiveInfo(prims[static_cast<size_t>(i)]);
             const int m = std::max(info.vertexCount, 0);
@@ -182,7 +215,6 @@ void Scratch::gatherCorners(const Detail& collision) {
             }
             primGeometry(static_cast<int32_t>(i), corners.data() + k, m);
             k += static_cast<size_t>(m);
-            cornerStart[static_cast<size_t>(i) + 1] = static_cast<int32_t>(k);
         }
         blockBounds[static_cast<size_t>(b)] =
             centroidBounds(splitKeys.data(), static_cast<int>(first), static_cast<int>(last));

@@ -50,14 +50,17 @@ struct Scratch {
 
     // Fills prims with the closed polygons of at least three corners among
     // the collision geometry's primitives, all of them or those of
-    // collisionGroup, in increasing order.
-    void listPrims(const Detail& collision, bool all);
+    // collisionGroup, in increasing order, then sizes and fills cornerStart
+    // and sizes corners and cornerVertices as countCorners does; false, with
+    // none of these sized, when the corners total 2^31 or more.
+    bool listPrims(const Detail& collision, bool all);
     // Position copy stage: "P" of the collision geometry widened to double.
     void copyPositions(const Detail& collision);
-    // Totals the vertex counts of prims and sizes cornerStart, corners and
-    // cornerVertices; false, with nothing sized, when the total reaches 2^31.
+    // Totals the vertex counts of prims, fills cornerStart and sizes corners
+    // and cornerVertices; false, with nothing sized, when the total reaches
+    // 2^31.
     bool countCorners(const Detail& collision);
-    // Corner gather stage, after countCorners: fills cornerStart, corners and
+    // Corner gather stage, after listPrims or countCorners: fills corners and
     // cornerVertices, and per polygon its normal, centroid, box, planarity
     // flag and selection key.
     void gatherCorners(const Detail& collision);
@@ -93,6 +96,10 @@ struct Scratch {
     UnfilledVector<int64_t> cornerVertices;
 
 private:
+    // Sizes cornerStart to count + 1 entries with a leading 0, corners and
+    // cornerVertices to total; false, with cornerStart empty, when total
+    // reaches 2^31.
+    bool sizeCorners(int64_t count, int64_t total);
     // The normal, centroid, box, planarity flag and selection key of
     // collision index i from its m corners.
     void primGeometry(int32_t i, const math::Vec3d* c, int m);
@@ -102,9 +109,11 @@ private:
     // free on.
     void buildNode(int node, int first, int end, int free, int depth, const CentroidBounds& c, bool inSpare);
 
-    // Per block of the preparation stages, the number of primitives taken or
-    // of corners, then the block's first collision index or corner.
+    // Per block of the preparation stages, the number of primitives taken
+    // and of their corners, then the block's first collision index and
+    // corner.
     UnfilledVector<int64_t> blockStarts;
+    UnfilledVector<int64_t> blockCorners;
     // Per block of the corner gather, the centroid bounds of its keys.
     UnfilledVector<CentroidBounds> blockBounds;
     // The records' selection keys in the build's order, a node's keys in

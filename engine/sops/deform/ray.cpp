@@ -18,6 +18,7 @@
 #include "nodes/params/parm_access.h"
 #include "nodes/params/template.h"
 #include "nodes/params/type_codes.h"
+#include "sops/deform/ray_pending_writes.h"
 #include "sops/sop_factories.h"
 
 namespace zv {
@@ -261,10 +262,7 @@ void Ray::prepareCollision(const geo::Detail& collision, const TrackedString& pa
     // The position copy needs nothing of the collision list.
     bool cornersFit = true;
     tbb::parallel_invoke([&] { s.copyPositions(collision); },
-                         [&] {
-                             s.listPrims(collision, all);
-                             cornersFit = s.countCorners(collision);
-                         });
+                         [&] { cornersFit = s.listPrims(collision, all); });
     if (!cornersFit) {
         failCook("Too many vertices.");
     }
@@ -356,12 +354,17 @@ void Ray::cook() {
     if (c.importGroups) {
         geo::ray::importGroups(out, s, c.imports);
     }
+    // The writers below run side by side, each on its own attribute.
+    RayPendingWrites writes;
+    const auto existing = [&](std::string_view name) {
+        return out.findAttribute(geo::AttributeOwner::Point, name);
+    };
     if (c.putNormal) {
         const auto floating3 = [](const geo::Attribute& a) {
             return (a.storage == geo::Storage::Float || a.storage == geo::Storage::Double) &&
                    a.tupleSize == 3;
         };
-        geo::Attribute* N = out.findAttribute(geo::AttributeOwner::Point, "N");
+        geo::Attribute* N = existing("N");
         if (!N || !floating3(*N)) {
             const double zeros[] = {0, 0, 0};
             N = outputAttribute(out, "N", geo::Storage::Float, 3, geo::kTypeInfoNormal, zeros,
@@ -374,15 +377,16 @@ void Ray::cook() {
                                            std::min<int64_t>(n, static_cast<int64_t>(normals.size() / 3)));
             }
         }
-        geo::ray::writeHitNormals(*N, s, n);
+        writes.add(N, [N, &s, n] { geo::ray::writeHitNormals(*N, s, n); });
     }
     if (c.putDist) {
         const double zero = 0;
+        writes.runIfTargeted(existing("dist"));
         geo::Attribute* dist = outputAttribute(
             out, "dist", geo::Storage::Float, 1, geo::kTypeInfoNone, &zero,
             [](const geo::Attribute& a) { return a.storage == geo::Storage::Float && a.tupleSize == 1; });
         dist->typeInfo = geo::kTypeInfoNone;
-        geo::ray::writeHitDistances(*dist, s, n);
+        writes.add(dist, [dist, &s, n] { geo::ray::writeHitDistances(*dist, s, n); });
     }
     if (c.newGroup && !c.hitGroup.empty() && isValidName(c.hitGroup)) {
         geo::ElementGroup* group = out.groupTables[0].find(c.hitGroup);
@@ -408,20 +412,23 @@ void Ray::cook() {
     };
     if (c.usePrimNum && usable(c.primNum)) {
         const double none = -1;
+        writes.runIfTargeted(existing(c.primNum));
         geo::Attribute* a = outputAttribute(
             out, c.primNum, geo::Storage::Int, 1, geo::kTypeInfoNone, &none,
             [](const geo::Attribute& a) { return a.storage == geo::Storage::Int && a.tupleSize == 1; });
         a->typeInfo = geo::kTypeInfoNone;
-        geo::ray::writeHitPrims(*a, s, n);
+        writes.add(a, [a, &s, n] { geo::ray::writeHitPrims(*a, s, n); });
     }
     if (c.usePrimUvw && usable(c.primUvw)) {
         const double zeros[] = {0, 0, 0};
+        writes.runIfTargeted(existing(c.primUvw));
         geo::Attribute* a = outputAttribute(
             out, c.primUvw, geo::Storage::Float, 3, geo::kTypeInfoNone, zeros,
             [](const geo::Attribute& a) { return a.storage == geo::Storage::Float && a.tupleSize == 3; });
         a->typeInfo = geo::kTypeInfoNone;
-        geo::ray::writeHitUvw(*a, s, n);
+        writes.add(a, [a, &s, n] { geo::ray::writeHitUvw(*a, s, n); });
     }
+    writes.run();
     countCook();
 }
 

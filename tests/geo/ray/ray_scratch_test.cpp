@@ -73,6 +73,36 @@ TEST(RayScratch, CornerTotalsFromTwoToThe31AreRefused) {
     }
 }
 
+// The listing counts the corners of the polygons it takes: a total from
+// 2^31 on is refused with no corner arrays sized, a smaller one gives the
+// corner starts. Open and two-corner primitives are left out.
+TEST(RayScratch, ListingRefusesCornerTotalsFromTwoToThe31) {
+    StringsTable strings;
+    geo::Detail d(&strings);
+    d.setPointCount(3);
+    d.setVertexAndPrimitiveCounts(3, 4);
+    const int32_t kMax = std::numeric_limits<int32_t>::max();
+    const struct {
+        int32_t second;
+        bool fits;
+    } rows[] = {{3, true}, {4, true}, {kMax - 2, false}, {kMax, false}};
+    for (const auto& row : rows) {
+        d.setPrimitive(0, 0, 3, true);
+        d.setPrimitive(1, 0, 5, false);
+        d.setPrimitive(2, 0, row.second, true);
+        d.setPrimitive(3, 0, 2, true);
+        Scratch s(nullptr);
+        EXPECT_EQ(s.listPrims(d, true), row.fits) << row.second;
+        EXPECT_EQ(s.prims, (TrackedVector<int32_t>{0, 2})) << row.second;
+        if (row.fits) {
+            EXPECT_EQ(s.cornerStart, (TrackedVector<int32_t>{0, 3, 3 + row.second})) << row.second;
+            EXPECT_EQ(s.corners.size(), static_cast<size_t>(3 + row.second)) << row.second;
+        } else {
+            EXPECT_TRUE(s.cornerStart.empty()) << row.second;
+        }
+    }
+}
+
 // Page ranges of the position copy may hold many pages, most of all on one
 // thread: every point is widened, none written past its page buffer.
 TEST(RayScratch, PositionCopyCoversRangesOfManyPages) {

@@ -298,6 +298,45 @@ TEST_F(RayTest, InvalidOutputNamesAndPositionsAreSkipped) {
     }
 }
 
+// Outputs that share a name: the later one in the order normal, distance,
+// primitive number, uvw replaces or overwrites the earlier.
+TEST_F(RayTest, OutputsSharingANameEndAsTheLaterWritesThem) {
+    for (const char* toggle : {"putnml", "putdist", "useprimnumattrib", "useprimuvwattrib"}) {
+        setParm(ray, toggle, 0, 1);
+    }
+    const std::vector<double> prims{0, 0, -1};
+    const std::vector<double> u{0.625, 0.75, 0};
+    const std::vector<double> v{0.75, 0.25, 0};
+    const struct {
+        const char* primNum;
+        const char* primUvw;
+        const char* shared;
+        geo::Storage storage;
+        int tuple;
+    } rows[] = {{"dist", "hitprimuv", "dist", geo::Storage::Int, 1},
+                {"N", "hitprimuv", "N", geo::Storage::Int, 1},
+                {"hitprim", "N", "N", geo::Storage::Float, 3},
+                {"hitprim", "dist", "dist", geo::Storage::Float, 3},
+                {"hit", "hit", "hit", geo::Storage::Float, 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shared);
+        setText(ray, "primnumattrib", row.primNum);
+        setText(ray, "primuvwattrib", row.primUvw);
+        ASSERT_EQ(cookFailure(ray), "no failure");
+        const geo::Attribute* a = out().findAttribute(geo::AttributeOwner::Point, row.shared);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->storage, row.storage);
+        EXPECT_EQ(a->tupleSize, row.tuple);
+        if (row.tuple == 1) {
+            EXPECT_EQ(values(row.shared, 0), prims);
+        } else {
+            EXPECT_EQ(values(row.shared, 0), u);
+            EXPECT_EQ(values(row.shared, 1), v);
+            EXPECT_EQ(values(row.shared, 2), (std::vector<double>{0, 0, 0}));
+        }
+    }
+}
+
 TEST_F(RayTest, NormalsKeepOrReplaceTheInputsN) {
     TrackedVector<double> inputNormals;
     NormalScratch normalScratch;
