@@ -345,8 +345,12 @@ void findAllPointHits(Scratch& scratch, const PointHitSettings& settings, int64_
     const int64_t n = std::min(pointCount, P.size());
     if (n > 0) {
         P.renewDataId();
-        parallelForPages(
-            n, [&](int64_t first, int64_t) { P.prepareRangeWrite(P.slot(first >> kPageShift), false); });
+        // Every page of a range, since the search writes each page from several tasks.
+        parallelForPages(n, [&](int64_t first, int64_t last) {
+            for (int64_t page = first >> kPageShift; page < ((last + kPageMask) >> kPageShift); ++page) {
+                P.prepareRangeWrite(P.slot(page), false);
+            }
+        });
     }
     // Short runs of neighbouring points: a busy or preempted thread holds
     // back little of the search.

@@ -327,5 +327,29 @@ TEST(RayPointHits, UnselectedPointsKeepEverything) {
     EXPECT_EQ(s.position(1), (V3{0.5, -1, 0.5}));
 }
 
+// Pages of "P" shared with a copy: each page is made private before the
+// search, whose tasks write parts of one page side by side.
+TEST(RayPointHits, PointsOnSharedPagesMoveWhileTheirCopyKeeps) {
+    Search s;
+    s.soup.add(square(-1, -1, -1, 4));
+    s.scratch = s.soup.prepare();
+    const int64_t n = 20 * 1024 + 7;
+    s.out.setPointCount(n);
+    for (int64_t i = 0; i < n; ++i) {
+        s.out.positions().set(i, 0, static_cast<float>(i % 1000) / 1000.0f);
+        s.out.positions().set(i, 2, static_cast<float>(i / 1000) / 100.0f);
+    }
+    geo::Detail held(&s.strings);
+    held = s.out;
+    s.settings.P = &s.out.positions();
+    s.scratch->resetHits(n);
+    geo::ray::findAllPointHits(*s.scratch, s.settings, n);
+    for (int64_t i = 0; i < n; ++i) {
+        ASSERT_EQ(s.position(i).y, -1.0) << i;
+        ASSERT_EQ(held.P()->getAsDouble(i, 1), 0.0) << i;
+        ASSERT_EQ(held.P()->getAsDouble(i, 0), s.position(i).x) << i;
+    }
+}
+
 }  // namespace
 }  // namespace zv::ray_test
