@@ -16,28 +16,31 @@ using math::Vec3;
 
 constexpr int32_t kNormalTypeInfo = 4;
 
-// Calls write(first, last) over every element (pages in parallel) or over the
-// runs of consecutive members of selection, one run after the other.
+// Calls write(first, last) over every element or over the runs of
+// consecutive members of selection, pages in parallel; a run crossing a task
+// boundary is written in parts.
 template <class Write>
 void forWrittenRuns(int64_t count, const ElementGroup* selection, Write&& write) {
     if (!selection) {
         parallelForPages(count, write);
         return;
     }
-    int64_t runStart = -1;
-    int64_t previous = -2;
-    selection->bits.forEachSetBit(0, count, [&](int64_t i) {
-        if (i != previous + 1) {
-            if (runStart >= 0) {
-                write(runStart, previous + 1);
+    parallelForPages(count, [&](int64_t first, int64_t last) {
+        int64_t runStart = -1;
+        int64_t previous = -2;
+        selection->bits.forEachSetBit(first, last, [&](int64_t i) {
+            if (i != previous + 1) {
+                if (runStart >= 0) {
+                    write(runStart, previous + 1);
+                }
+                runStart = i;
             }
-            runStart = i;
+            previous = i;
+        });
+        if (runStart >= 0) {
+            write(runStart, previous + 1);
         }
-        previous = i;
     });
-    if (runStart >= 0) {
-        write(runStart, previous + 1);
-    }
 }
 
 Vec3<float> detailNormal(const normals::Topology& topo, int method) {
@@ -68,26 +71,33 @@ void vertexNormalsOf(const Detail& d, const NormalEdit& edit, const ElementGroup
     }
     const int64_t prims = d.primitiveCount();
     topo.primMask.assign(static_cast<std::size_t>(prims), 0);
-    for (int64_t prim = 0; prim < prims; ++prim) {
-        const PrimitiveInfo info = d.primitiveInfo(prim);
-        for (int32_t i = 0; i < info.vertexCount; ++i) {
-            if (selection->contains(info.start + i)) {
-                topo.primMask[prim] = 1;
-                break;
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, prims, 256),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+                const PrimitiveInfo info = d.primitiveInfo(prim);
+                for (int32_t i = 0; i < info.vertexCount; ++i) {
+                    if (selection->contains(info.start + i)) {
+                        topo.primMask[prim] = 1;
+                        break;
+                    }
+                }
             }
-        }
-    }
+        },
+        tbb::auto_partitioner());
     normals::vertexNormals(topo, vertices, edit.method, edit.cuspAngle, &topo.primMask, topo.normals,
                            topo.chunks, nullptr);
     if (!isNew) {
         return;
     }
     normals::pointNormals(topo, edit.method, topo.fallbackNormals);
-    for (int64_t v = 0; v < vertices; ++v) {
-        if (!selection->contains(v)) {
-            topo.normals[v] = topo.fallbackNormals[d.vertexPoint.get(v, 0)];
+    parallelForPages(vertices, [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            if (!selection->contains(v)) {
+                topo.normals[v] = topo.fallbackNormals[d.vertexPoint.get(v, 0)];
+            }
         }
-    }
+    });
 }
 
 bool isZero(const Vec3<float>& n) {

@@ -1,5 +1,7 @@
 #include "geo/normals/normals_topology.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -56,35 +58,60 @@ void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas) {
         tbb::auto_partitioner());
 }
 
+template <class Body>
+void forContributingPrims(const geo::Detail& geometry, Body&& body) {
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, geometry.primitiveCount(), 256),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+                const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
+                if (contributes(geometry, prim, info)) {
+                    body(prim, info);
+                }
+            }
+        },
+        tbb::auto_partitioner());
+}
+
+bool cornerBefore(const PointCorner& a, const PointCorner& b) {
+    return a.prim != b.prim ? a.prim < b.prim : a.vertex < b.vertex;
+}
+
+// Corners are counted and placed in parallel, then each point's list is
+// sorted into primitive order, then vertex order.
 void groupCorners(const geo::Detail& geometry, Topology& topo) {
     const int64_t points = topo.pointCount;
     topo.pointStart.assign(static_cast<std::size_t>(points + 1), 0);
-    const int64_t prims = geometry.primitiveCount();
-    for (int64_t prim = 0; prim < prims; ++prim) {
-        const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
-        if (!contributes(geometry, prim, info)) {
-            continue;
-        }
+    int32_t* starts = topo.pointStart.data();
+    forContributingPrims(geometry, [&](int64_t, const geo::PrimitiveInfo& info) {
         for (int32_t i = 0; i < info.vertexCount; ++i) {
-            ++topo.pointStart[geometry.vertexPoint.get(info.start + i, 0) + 1];
+            std::atomic_ref<int32_t>(starts[geometry.vertexPoint.get(info.start + i, 0) + 1])
+                .fetch_add(1, std::memory_order_relaxed);
         }
-    }
+    });
     for (int64_t p = 0; p < points; ++p) {
         topo.pointStart[p + 1] += topo.pointStart[p];
     }
     topo.corners.resize(static_cast<std::size_t>(topo.pointStart[points]));
     topo.fillCursor.assign(topo.pointStart.begin(), topo.pointStart.end() - 1);
-    for (int64_t prim = 0; prim < prims; ++prim) {
-        const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
-        if (!contributes(geometry, prim, info)) {
-            continue;
-        }
+    int32_t* cursors = topo.fillCursor.data();
+    PointCorner* corners = topo.corners.data();
+    forContributingPrims(geometry, [&](int64_t prim, const geo::PrimitiveInfo& info) {
         for (int32_t i = 0; i < info.vertexCount; ++i) {
             const int64_t v = info.start + i;
-            topo.corners[topo.fillCursor[geometry.vertexPoint.get(v, 0)]++] =
-                PointCorner{static_cast<int32_t>(v), static_cast<int32_t>(prim)};
+            const int32_t slot = std::atomic_ref<int32_t>(cursors[geometry.vertexPoint.get(v, 0)])
+                                     .fetch_add(1, std::memory_order_relaxed);
+            corners[slot] = PointCorner{static_cast<int32_t>(v), static_cast<int32_t>(prim)};
         }
-    }
+    });
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, points, 1024),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t p = r.begin(); p < r.end(); ++p) {
+                std::sort(corners + starts[p], corners + starts[p + 1], cornerBefore);
+            }
+        },
+        tbb::auto_partitioner());
 }
 
 }  // namespace
