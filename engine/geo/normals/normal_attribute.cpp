@@ -16,28 +16,31 @@ using math::Vec3;
 
 constexpr int32_t kNormalTypeInfo = 4;
 
-// Calls write(first, last) over every element (pages in parallel) or over the
-// runs of consecutive members of selection, one run after the other.
+// Calls write(first, last) over every element or over the runs of
+// consecutive members of selection, pages in parallel; a run crossing a task
+// boundary is written in parts.
 template <class Write>
 void forWrittenRuns(int64_t count, const ElementGroup* selection, Write&& write) {
     if (!selection) {
         parallelForPages(count, write);
         return;
     }
-    int64_t runStart = -1;
-    int64_t previous = -2;
-    selection->bits.forEachSetBit(0, count, [&](int64_t i) {
-        if (i != previous + 1) {
-            if (runStart >= 0) {
-                write(runStart, previous + 1);
+    parallelForPages(count, [&](int64_t first, int64_t last) {
+        int64_t runStart = -1;
+        int64_t previous = -2;
+        selection->bits.forEachSetBit(first, last, [&](int64_t i) {
+            if (i != previous + 1) {
+                if (runStart >= 0) {
+                    write(runStart, previous + 1);
+                }
+                runStart = i;
             }
-            runStart = i;
+            previous = i;
+        });
+        if (runStart >= 0) {
+            write(runStart, previous + 1);
         }
-        previous = i;
     });
-    if (runStart >= 0) {
-        write(runStart, previous + 1);
-    }
 }
 
 Vec3<float> detailNormal(const normals::Topology& topo, int method) {
@@ -58,6 +61,27 @@ Vec3<float> detailNormal(const normals::Topology& topo, int method) {
     return {};
 }
 
+// Marks the primitives with a vertex in selection.
+void maskSelectedPrims(const Detail& d, const ElementGroup& selection, TrackedVector<uint8_t>& mask) {
+    const int64_t prims = d.primitiveCount();
+    mask.assign(static_cast<std::size_t>(prims), 0);
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, prims, 256),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+                const PrimitiveInfo info = d.primitiveInfo(prim);
+                for (int32_t i = 0; i < info.vertexCount; ++i) {
+                    if (selection.contains(info.start + i)) {
+                        mask[prim] = 1;
+                        break;
+                    }
+                }
+            }
+        },
+        tbb::auto_partitioner());
+}
+
+// With a selection, topo.primMask holds the selected primitives.
 void vertexNormalsOf(const Detail& d, const NormalEdit& edit, const ElementGroup* selection, bool isNew,
                      normals::Topology& topo) {
     const int64_t vertices = d.vertexCount();
@@ -66,28 +90,19 @@ void vertexNormalsOf(const Detail& d, const NormalEdit& edit, const ElementGroup
                                topo.chunks, nullptr);
         return;
     }
-    const int64_t prims = d.primitiveCount();
-    topo.primMask.assign(static_cast<std::size_t>(prims), 0);
-    for (int64_t prim = 0; prim < prims; ++prim) {
-        const PrimitiveInfo info = d.primitiveInfo(prim);
-        for (int32_t i = 0; i < info.vertexCount; ++i) {
-            if (selection->contains(info.start + i)) {
-                topo.primMask[prim] = 1;
-                break;
-            }
-        }
-    }
     normals::vertexNormals(topo, vertices, edit.method, edit.cuspAngle, &topo.primMask, topo.normals,
                            topo.chunks, nullptr);
     if (!isNew) {
         return;
     }
     normals::pointNormals(topo, edit.method, topo.fallbackNormals);
-    for (int64_t v = 0; v < vertices; ++v) {
-        if (!selection->contains(v)) {
-            topo.normals[v] = topo.fallbackNormals[d.vertexPoint.get(v, 0)];
+    parallelForPages(vertices, [&](int64_t first, int64_t last) {
+        for (int64_t v = first; v < last; ++v) {
+            if (!selection->contains(v)) {
+                topo.normals[v] = topo.fallbackNormals[d.vertexPoint.get(v, 0)];
+            }
         }
-    }
+    });
 }
 
 bool isZero(const Vec3<float>& n) {
@@ -137,8 +152,15 @@ AttributeOwner existingAttributeOwner(const Detail& d, std::string_view name, At
 void computeNormalAttribute(Detail& d, const NormalEdit& edit, const ElementGroup* selection,
                             NormalScratch& scratch) {
     normals::Topology& topo = scratch.impl();
-    normals::buildTopology(d, topo, edit.method == kWeightArea);
     const bool isNew = d.findAttribute(edit.owner, edit.name) == nullptr;
+    const bool selectedVertices = edit.owner == AttributeOwner::Vertex && selection;
+    if (selectedVertices) {
+        maskSelectedPrims(d, *selection, topo.primMask);
+    }
+    // Only selected corners are written unless the attribute is new, when
+    // the others take point normals of every primitive.
+    normals::buildTopology(d, topo, edit.method == kWeightArea,
+                           selectedVertices && !isNew ? &topo.primMask : nullptr);
     switch (edit.owner) {
         case AttributeOwner::Point:
             normals::pointNormals(topo, edit.method, topo.normals);

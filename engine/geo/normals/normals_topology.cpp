@@ -1,5 +1,7 @@
 #include "geo/normals/normals_topology.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -17,6 +19,10 @@ bool contributes(const geo::Detail& geometry, int64_t prim, const geo::Primitive
     return info.closed && info.vertexCount > 2 && geometry.primitiveKind(prim) == 0;
 }
 
+bool passes(const TrackedVector<uint8_t>* primMask, int64_t prim) {
+    return !primMask || (*primMask)[static_cast<std::size_t>(prim)] != 0;
+}
+
 Vec3<double> position(const Topology& topo, int64_t point) {
     const float* p = topo.positions.data() + 3 * point;
     return {p[0], p[1], p[2]};
@@ -30,11 +36,19 @@ void copyPositions(const geo::Detail& geometry, TrackedVector<float>& positions)
     }
 }
 
-void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas) {
+void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas,
+                 const TrackedVector<uint8_t>* primMask) {
     tbb::parallel_for(
         tbb::blocked_range<int64_t>(0, geometry.primitiveCount(), 1),
         [&](const tbb::blocked_range<int64_t>& r) {
             for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+                if (!passes(primMask, prim)) {
+                    if (withAreas) {
+                        topo.doubleAreas[prim] = 0.0;
+                    }
+                    topo.primNormals[prim] = Vec3<double>{};
+                    continue;
+                }
                 const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
                 Vec3<double> n;
                 for (int32_t i = 0; i < info.vertexCount; ++i) {
@@ -56,40 +70,69 @@ void faceNormals(const geo::Detail& geometry, Topology& topo, bool withAreas) {
         tbb::auto_partitioner());
 }
 
-void groupCorners(const geo::Detail& geometry, Topology& topo) {
+template <class Body>
+void forContributingPrims(const geo::Detail& geometry, const TrackedVector<uint8_t>* primMask, Body&& body) {
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, geometry.primitiveCount(), 256),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t prim = r.begin(); prim < r.end(); ++prim) {
+                if (!passes(primMask, prim)) {
+                    continue;
+                }
+                const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
+                if (contributes(geometry, prim, info)) {
+                    body(prim, info);
+                }
+            }
+        },
+        tbb::auto_partitioner());
+}
+
+bool cornerBefore(const PointCorner& a, const PointCorner& b) {
+    return a.prim != b.prim ? a.prim < b.prim : a.vertex < b.vertex;
+}
+
+// Corners are counted and placed in parallel, then each point's list is
+// sorted into primitive order, then vertex order.
+void groupCorners(const geo::Detail& geometry, Topology& topo, const TrackedVector<uint8_t>* primMask) {
     const int64_t points = topo.pointCount;
     topo.pointStart.assign(static_cast<std::size_t>(points + 1), 0);
-    const int64_t prims = geometry.primitiveCount();
-    for (int64_t prim = 0; prim < prims; ++prim) {
-        const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
-        if (!contributes(geometry, prim, info)) {
-            continue;
-        }
+    int32_t* starts = topo.pointStart.data();
+    forContributingPrims(geometry, primMask, [&](int64_t, const geo::PrimitiveInfo& info) {
         for (int32_t i = 0; i < info.vertexCount; ++i) {
-            ++topo.pointStart[geometry.vertexPoint.get(info.start + i, 0) + 1];
+            std::atomic_ref<int32_t>(starts[geometry.vertexPoint.get(info.start + i, 0) + 1])
+                .fetch_add(1, std::memory_order_relaxed);
         }
-    }
+    });
     for (int64_t p = 0; p < points; ++p) {
         topo.pointStart[p + 1] += topo.pointStart[p];
     }
     topo.corners.resize(static_cast<std::size_t>(topo.pointStart[points]));
     topo.fillCursor.assign(topo.pointStart.begin(), topo.pointStart.end() - 1);
-    for (int64_t prim = 0; prim < prims; ++prim) {
-        const geo::PrimitiveInfo info = geometry.primitiveInfo(prim);
-        if (!contributes(geometry, prim, info)) {
-            continue;
-        }
+    int32_t* cursors = topo.fillCursor.data();
+    PointCorner* corners = topo.corners.data();
+    forContributingPrims(geometry, primMask, [&](int64_t prim, const geo::PrimitiveInfo& info) {
         for (int32_t i = 0; i < info.vertexCount; ++i) {
             const int64_t v = info.start + i;
-            topo.corners[topo.fillCursor[geometry.vertexPoint.get(v, 0)]++] =
-                PointCorner{static_cast<int32_t>(v), static_cast<int32_t>(prim)};
+            const int32_t slot = std::atomic_ref<int32_t>(cursors[geometry.vertexPoint.get(v, 0)])
+                                     .fetch_add(1, std::memory_order_relaxed);
+            corners[slot] = PointCorner{static_cast<int32_t>(v), static_cast<int32_t>(prim)};
         }
-    }
+    });
+    tbb::parallel_for(
+        tbb::blocked_range<int64_t>(0, points, 1024),
+        [&](const tbb::blocked_range<int64_t>& r) {
+            for (int64_t p = r.begin(); p < r.end(); ++p) {
+                std::sort(corners + starts[p], corners + starts[p + 1], cornerBefore);
+            }
+        },
+        tbb::auto_partitioner());
 }
 
 }  // namespace
 
-void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas) {
+void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas,
+                   const TrackedVector<uint8_t>* primMask) {
     if (geometry.vertexCount() >= std::numeric_limits<int32_t>::max()) {
         throw CookError{"Too many vertices to compute normals."};
     }
@@ -99,8 +142,8 @@ void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas) 
     const auto prims = static_cast<std::size_t>(geometry.primitiveCount());
     topo.primNormals.resize(prims);
     topo.doubleAreas.resize(withAreas ? prims : 0);
-    faceNormals(geometry, topo, withAreas);
-    groupCorners(geometry, topo);
+    faceNormals(geometry, topo, withAreas, primMask);
+    groupCorners(geometry, topo, primMask);
 }
 
 CornerFrame cornerFrame(const Topology& topo, const PointCorner& corner) {

@@ -54,9 +54,12 @@ struct Topology {
 };
 
 // Rebuilds the working set from the geometry; areas are computed only when
-// asked for (area weighting needs them). Throws CookError "Too many vertices
-// to compute normals." for 2^31 - 1 vertices or more, changing nothing.
-void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas);
+// asked for (area weighting needs them). With a mask (one entry per
+// primitive), only primitives passing it get face normals, areas and corners;
+// the others read as not contributing. Throws CookError "Too many vertices to
+// compute normals." for 2^31 - 1 vertices or more, changing nothing.
+void buildTopology(const geo::Detail& geometry, Topology& topo, bool withAreas,
+                   const TrackedVector<uint8_t>* primMask = nullptr);
 
 // The unit normal of one point of the last build, (0, 0, 0) where none
 // exists: its corners' contributions summed in corner order.

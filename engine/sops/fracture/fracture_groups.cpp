@@ -55,21 +55,20 @@ TrackedString freeGroupName(const geo::Detail& pieces) {
 
 }  // namespace
 
-bool writeFractureGroups(uint32_t nodeId, StringsTable* strings, geo::Detail& pieces,
-                         const TrackedVector<uint8_t>& interiorFlags, const FractureGroups& settings,
-                         TrackedString& message) {
+bool computeInteriorNormals(uint32_t nodeId, StringsTable* strings, geo::Detail& geometry,
+                            const TrackedVector<uint8_t>& interiorFlags, double cuspAngle,
+                            TrackedString& message) {
+    const TrackedString temporary = freeGroupName(geometry);
+    geo::ElementGroup* inside = geometry.addGroup(geo::AttributeOwner::Primitive, temporary, false, false);
+    addMembers(*inside, interiorFlags, geometry.primitiveCount(), true);
+    const bool normals = runInternalNormal(nodeId, strings, geometry, temporary.c_str(), message, cuspAngle);
+    geometry.groupTables[kPrimitiveGroups].remove(temporary);
+    return normals;
+}
+
+void writeFractureGroups(geo::Detail& pieces, const TrackedVector<uint8_t>& interiorFlags,
+                         const FractureGroups& settings) {
     const int64_t count = pieces.primitiveCount();
-    const TrackedString temporary = freeGroupName(pieces);
-    if (settings.interiorNormals && count > 0) {
-        geo::ElementGroup* inside = pieces.addGroup(geo::AttributeOwner::Primitive, temporary, false, false);
-        addMembers(*inside, interiorFlags, count, true);
-        const bool normals = runInternalNormal(nodeId, strings, pieces, temporary.c_str(), message,
-                                               settings.interiorCuspAngle);
-        pieces.groupTables[kPrimitiveGroups].remove(temporary);
-        if (!normals) {
-            return false;
-        }
-    }
     if (settings.interiorSurfaces && settings.outputInterior &&
         geo::fracture::validOutputName(settings.interiorName)) {
         geo::ElementGroup* group = outputGroup(pieces, settings.interiorName, settings.merge);
@@ -83,7 +82,6 @@ bool writeFractureGroups(uint32_t nodeId, StringsTable* strings, geo::Detail& pi
             addMembers(*group, interiorFlags, count, false);
         }
     }
-    return true;
 }
 
 }  // namespace zv

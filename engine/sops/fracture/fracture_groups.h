@@ -1,7 +1,7 @@
 #pragma once
 
-// The interior and exterior primitive groups of the fracture's pieces, with
-// normals computed on the interior faces.
+// The interior and exterior primitive groups of the fracture's pieces and
+// the normals of the interior faces.
 
 #include <cstdint>
 
@@ -13,8 +13,6 @@ namespace zv {
 
 struct FractureGroups {
     bool interiorSurfaces = true;
-    bool interiorNormals = true;
-    double interiorCuspAngle = 15;
     bool outputInterior = true;
     bool outputExterior = true;
     bool merge = true;
@@ -24,10 +22,15 @@ struct FractureGroups {
 };
 
 // interiorFlags marks the interior faces (missing entries count as not
-// interior). False when the normals could not be computed; message then
-// holds the reason and pieces is unchanged.
-bool writeFractureGroups(uint32_t nodeId, StringsTable* strings, geo::Detail& pieces,
-                         const TrackedVector<uint8_t>& interiorFlags, const FractureGroups& settings,
-                         TrackedString& message);
+// interior). Vertex normals on the interior faces of geometry at the cusp
+// angle; false when they could not be computed, message then holding the
+// reason and geometry unchanged.
+bool computeInteriorNormals(uint32_t nodeId, StringsTable* strings, geo::Detail& geometry,
+                            const TrackedVector<uint8_t>& interiorFlags, double cuspAngle,
+                            TrackedString& message);
+
+// The interior and exterior groups that settings ask for.
+void writeFractureGroups(geo::Detail& pieces, const TrackedVector<uint8_t>& interiorFlags,
+                         const FractureGroups& settings);
 
 }  // namespace zv

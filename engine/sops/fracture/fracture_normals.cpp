@@ -1,5 +1,7 @@
 #include "sops/fracture/fracture_normals.h"
 
+#include <variant>
+
 #include "sops/internal_node.h"
 #include "sops/measure/normal.h"
 
@@ -23,6 +25,22 @@ bool runInternalNormal(uint32_t nodeId, StringsTable* strings, geo::Detail& geom
     }
     geometry = *inner.output();
     return true;
+}
+
+void takeNormals(geo::Detail& geometry, const geo::Detail& normals) {
+    for (const geo::AttributeOwner owner :
+         {geo::AttributeOwner::Point, geo::AttributeOwner::Primitive, geo::AttributeOwner::Detail}) {
+        if (!normals.findAttribute(owner, "N")) {
+            geometry.attributes(owner).remove("N");
+        }
+    }
+    const geo::Attribute* from = normals.findAttribute(geo::AttributeOwner::Vertex, "N");
+    if (!from) {
+        return;
+    }
+    geo::Attribute* to = geometry.changeAttribute(geo::AttributeOwner::Vertex, "N", from->storage,
+                                                  from->tupleSize, from->typeInfo, nullptr);
+    to->values = from->values;
 }
 
 }  // namespace zv

@@ -16,4 +16,10 @@ namespace zv {
 bool runInternalNormal(uint32_t nodeId, StringsTable* strings, geo::Detail& geometry, const char* group,
                        TrackedString& message, double cuspAngle);
 
+// Gives geometry the vertex normals that runInternalNormal computed on
+// normals, a copy of geometry taken before geometry gained other attributes:
+// the "N" of other owners goes where normals has none, vertex "N" takes
+// its values.
+void takeNormals(geo::Detail& geometry, const geo::Detail& normals);
+
 }  // namespace zv

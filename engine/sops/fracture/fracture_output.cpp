@@ -7,6 +7,7 @@
 #include "geo/fracture/output_attributes.h"
 #include "nodes/params/parm_access.h"
 #include "sops/fracture/fracture_groups.h"
+#include "sops/fracture/fracture_normals.h"
 
 namespace zv {
 
@@ -69,15 +70,8 @@ bool finishPieces(uint32_t nodeId, StringsTable* strings, const params::ParmsLis
         geo::fracture::copyCellPointAttributes(cellSource, pieces, geo::AttributeOwner::Primitive,
                                                text(parms, "primattributes"), buffers.primitiveCells);
     }
-    geo::fracture::numberPieces(pieces, settings.partition, buffers);
-    geo::fracture::writePieceNames(pieces, buffers.primitivePieces, settings.naming);
-    TrackedVector<int32_t> clipPieces;
-    geo::fracture::findClipPieces(pieces, buffers, clipPieces);
-
     FractureGroups groups;
     groups.interiorSurfaces = settings.interiorSurfaces;
-    groups.interiorNormals = settings.interiorNormals;
-    groups.interiorCuspAngle = settings.interiorCuspAngle;
     groups.outputInterior = toggle(parms, "outputinteriorgroup");
     groups.outputExterior = toggle(parms, "outputexteriorgroup");
     groups.merge = toggle(parms, "mergegroups");
@@ -86,23 +80,38 @@ bool finishPieces(uint32_t nodeId, StringsTable* strings, const params::ParmsLis
     const TrackedString constraintPattern =
         copyCells ? text(parms, "constraintptattributes") : TrackedString();
 
-    // The network reads positions, names and topology only, which the groups
-    // and normals leave as they are: it is built from a copy beside them.
-    geo::Detail numbered(strings);
-    numbered = pieces;
+    // The interior normals read positions and topology only, which numbers,
+    // names and the network leave as they are: they are computed on a copy
+    // beside them and taken over afterwards.
+    const bool interiorNormals = settings.interiorNormals && pieces.primitiveCount() > 0;
+    geo::Detail normals(strings);
+    if (interiorNormals) {
+        normals = pieces;
+    }
+    bool normalsDone = true;
+    TrackedVector<int32_t> clipPieces;
     geo::Detail constraints(strings);
-    bool grouped = false;
     tbb::parallel_invoke(
         [&] {
-            grouped = writeFractureGroups(nodeId, strings, pieces, buffers.interiorFlags, groups, message);
+            if (interiorNormals) {
+                normalsDone = computeInteriorNormals(nodeId, strings, normals, buffers.interiorFlags,
+                                                     settings.interiorCuspAngle, message);
+            }
         },
         [&] {
-            buildNetwork(numbered, buffers, settings.interiorSurfaces, clipPieces,
+            geo::fracture::numberPieces(pieces, settings.partition, buffers);
+            geo::fracture::writePieceNames(pieces, buffers.primitivePieces, settings.naming);
+            geo::fracture::findClipPieces(pieces, buffers, clipPieces);
+            buildNetwork(pieces, buffers, settings.interiorSurfaces, clipPieces,
                          copyCells ? &cellSource : nullptr, constraintPattern, constraints);
         });
-    if (!grouped) {
+    if (!normalsDone) {
         return false;
     }
+    if (interiorNormals) {
+        takeNormals(pieces, normals);
+    }
+    writeFractureGroups(pieces, buffers.interiorFlags, groups);
     network = constraints;
 
     writeToggled(pieces, settings, parms, "outputpieceattrib", "pieceattrib", buffers.primitivePieces);

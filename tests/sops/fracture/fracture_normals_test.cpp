@@ -77,5 +77,66 @@ TEST(FractureNormals, AFailureLeavesTheGeometryAndGivesTheText) {
     EXPECT_EQ(cube.primitiveCount(), 6);
 }
 
+// Names of the live attributes of one owner, in order.
+std::string attributeNames(const geo::Detail& d, geo::AttributeOwner owner) {
+    std::string names;
+    for (const auto& a : d.attributes(owner).live) {
+        std::string name;
+        d.strings()->get(a->nameId, name);
+        names += name + " ";
+    }
+    return names;
+}
+
+TEST(FractureNormals, TakenNormalsMatchTheInnerNodeOnTheGeometry) {
+    struct Case {
+        const char* what;
+        geo::AttributeOwner owner;  // of the "N" present before, if any
+        geo::Storage storage;
+        int64_t tupleSize;
+    };
+    const Case cases[] = {
+        {"no N", geo::AttributeOwner::Detail, geo::Storage::Float, 0},
+        {"point N", geo::AttributeOwner::Point, geo::Storage::Float, 3},
+        {"primitive N", geo::AttributeOwner::Primitive, geo::Storage::Float, 3},
+        {"double vertex N", geo::AttributeOwner::Vertex, geo::Storage::Double, 3},
+        {"vertex N of two", geo::AttributeOwner::Vertex, geo::Storage::Float, 2},
+    };
+    const geo::AttributeOwner owners[] = {geo::AttributeOwner::Point, geo::AttributeOwner::Vertex,
+                                          geo::AttributeOwner::Primitive, geo::AttributeOwner::Detail};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StringsTable strings;
+        geo::Detail cube(&strings);
+        setUnitCube(cube);
+        if (c.tupleSize > 0) {
+            geo::Attribute* n = cube.addAttribute(c.owner, "N", c.storage, c.tupleSize, 0, nullptr);
+            n->setFromDouble(0, 0, 0.5);
+        }
+        geo::Detail normals(&strings);
+        normals = cube;
+        cube.addAttribute(geo::AttributeOwner::Primitive, "name", geo::Storage::String, 1, 0, nullptr);
+        geo::Detail direct(&strings);
+        direct = cube;
+        TrackedString message;
+        ASSERT_TRUE(runInternalNormal(3, &strings, direct, "0 2", message, 60));
+        ASSERT_TRUE(runInternalNormal(3, &strings, normals, "0 2", message, 60));
+        takeNormals(cube, normals);
+        for (const geo::AttributeOwner owner : owners) {
+            EXPECT_EQ(attributeNames(cube, owner), attributeNames(direct, owner));
+        }
+        const geo::Attribute* taken = cube.findAttribute(geo::AttributeOwner::Vertex, "N");
+        const geo::Attribute* expected = direct.findAttribute(geo::AttributeOwner::Vertex, "N");
+        ASSERT_NE(taken, nullptr);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(taken->storage, expected->storage);
+        EXPECT_EQ(taken->tupleSize, expected->tupleSize);
+        EXPECT_EQ(taken->typeInfo, expected->typeInfo);
+        for (int64_t v = 0; v < cube.vertexCount(); ++v) {
+            EXPECT_EQ(vertexNormal(cube, v), vertexNormal(direct, v)) << "vertex " << v;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace zv::sop_test

@@ -219,6 +219,52 @@ TEST_F(NormalTest, VertexGroupChangesOnlyItsMembers) {
     expectValue(AttributeOwner::Vertex, 4, {9, 9, 9});
 }
 
+TEST_F(NormalTest, ExistingVertexNormalsSmoothOnlyAcrossSelectedPrimitives) {
+    setParm(normal, "type", 0, 2);
+    cook();
+    std::vector<std::vector<double>> faces;
+    for (int64_t prim = 0; prim < 6; ++prim) {
+        faces.push_back(value(AttributeOwner::Primitive, prim));
+    }
+    setParm(normal, "type", 0, 1);
+    setParm(normal, "cuspangle", 0, 180);
+    addInput(AttributeOwner::Vertex, "N", geo::Storage::Float, {9, 9, 9});
+    // Three faces of a cube: at least two share an edge.
+    const int64_t selected[] = {0, 1, 2};
+    setString("group", "0 1 2");
+    setParm(normal, "grouptype", 0, 4);
+    cook();
+    const auto hasPoint = [&](int64_t prim, int64_t point) {
+        const geo::PrimitiveInfo info = out().primitiveInfo(prim);
+        for (int32_t i = 0; i < info.vertexCount; ++i) {
+            if (out().vertexPoint.get(info.start + i, 0) == point) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int64_t prim = 0; prim < 6; ++prim) {
+        const geo::PrimitiveInfo info = out().primitiveInfo(prim);
+        for (int32_t i = 0; i < info.vertexCount; ++i) {
+            const int64_t v = info.start + i;
+            if (prim > 2) {
+                expectValue(AttributeOwner::Vertex, v, {9, 9, 9});
+                continue;
+            }
+            std::vector<double> sum(3, 0.0);
+            for (const int64_t q : selected) {
+                if (hasPoint(q, out().vertexPoint.get(v, 0))) {
+                    for (int k = 0; k < 3; ++k) {
+                        sum[k] += faces[q][k];
+                    }
+                }
+            }
+            const double length = std::sqrt(sum[0] * sum[0] + sum[1] * sum[1] + sum[2] * sum[2]);
+            expectValue(AttributeOwner::Vertex, v, {sum[0] / length, sum[1] / length, sum[2] / length});
+        }
+    }
+}
+
 TEST_F(NormalTest, BadGroupFailsWithTheSelectionsMessage) {
     setString("group", "@x");
     setParm(normal, "grouptype", 0, 3);
