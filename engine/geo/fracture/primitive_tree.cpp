@@ -1,13 +1,35 @@
 #include "geo/fracture/primitive_tree.h"
 
+#include <tbb/parallel_invoke.h>
+
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zv::geo::fracture {
 
 namespace {
 
 constexpr int32_t kLeafSize = 4;
+// Ranges this long build their two halves side by side.
+constexpr int32_t kParallelRange = 2048;
+
+// The node counts of the trees over n and n + 1 primitives: each range
+// splits in halves until it fits in a leaf, and one past a leaf makes two.
+std::pair<int32_t, int32_t> nodeCounts(int32_t n) {
+    if (n <= kLeafSize) {
+        return {1, n < kLeafSize ? 1 : 3};
+    }
+    const auto [half, halfAndOne] = nodeCounts(n / 2);
+    if (n % 2 == 0) {
+        return {1 + 2 * half, 1 + half + halfAndOne};
+    }
+    return {1 + half + halfAndOne, 1 + 2 * halfAndOne};
+}
+
+int32_t nodeCount(int32_t n) {
+    return nodeCounts(n).first;
+}
 
 bool finiteBox(const double* box) {
     for (int a = 0; a < 3; ++a) {
@@ -22,8 +44,8 @@ class TreeBuilder {
 public:
     TreeBuilder(const double* boxes, PrimitiveTree& tree) : boxes_(boxes), tree_(tree) {}
 
-    void build(int32_t begin, int32_t end) {
-        const auto index = static_cast<int32_t>(tree_.nodes.size());
+    // Fills nodes[index] and its subtree, laid out first child first.
+    void build(int32_t begin, int32_t end, int32_t index) {
         PrimitiveTreeNode node{
             {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY}, begin, end - begin, -1};
         double centres[6] = {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY};
@@ -36,7 +58,8 @@ public:
                 centres[a + 3] = std::max(centres[a + 3], centre(b, a));
             }
         }
-        tree_.nodes.push_back(node);
+        PrimitiveTreeNode& slot = tree_.nodes[static_cast<size_t>(index)];
+        slot = node;
         if (end - begin <= kLeafSize) {
             return;
         }
@@ -53,10 +76,14 @@ public:
             const double cy = centre(boxes_ + 6 * static_cast<int64_t>(y), axis);
             return cx < cy || (cx == cy && x < y);
         });
-        build(begin, mid);
-        const auto second = static_cast<int32_t>(tree_.nodes.size());
-        build(mid, end);
-        tree_.nodes[static_cast<size_t>(index)].second = second;
+        const int32_t second = index + 1 + nodeCount(mid - begin);
+        slot.second = second;
+        if (end - begin >= kParallelRange) {
+            tbb::parallel_invoke([&] { build(begin, mid, index + 1); }, [&] { build(mid, end, second); });
+        } else {
+            build(begin, mid, index + 1);
+            build(mid, end, second);
+        }
     }
 
 private:
@@ -84,8 +111,9 @@ void buildPrimitiveTree(const double* boxes, int64_t primitives, PrimitiveTree& 
     if (tree.order.empty()) {
         return;
     }
-    tree.nodes.reserve(tree.order.size());
-    TreeBuilder(boxes, tree).build(0, static_cast<int32_t>(tree.order.size()));
+    const auto count = static_cast<int32_t>(tree.order.size());
+    tree.nodes.resize(static_cast<size_t>(nodeCount(count)));
+    TreeBuilder(boxes, tree).build(0, count, 0);
     tree.orderedBoxes.resize(6 * tree.order.size());
     for (size_t i = 0; i < tree.order.size(); ++i) {
         const double* box = boxes + 6 * static_cast<int64_t>(tree.order[i]);
