@@ -6,13 +6,15 @@
 #include <cmath>
 #include <utility>
 
+#include "core/page_attribute.h"
+
 namespace zv::geo::fracture {
 
 namespace {
 
 constexpr int32_t kLeafSize = 4;
 // Ranges this long build their two halves side by side.
-constexpr int32_t kParallelRange = 2048;
+constexpr int32_t kParallelRange = 1024;
 
 // The node counts of the trees over n and n + 1 primitives: each range
 // splits in halves until it fits in a leaf, and one past a leaf makes two.
@@ -42,7 +44,9 @@ bool finiteBox(const double* box) {
 
 class TreeBuilder {
 public:
-    TreeBuilder(const double* boxes, PrimitiveTree& tree) : boxes_(boxes), tree_(tree) {}
+    // centres: the three box centres of each primitive.
+    TreeBuilder(const double* boxes, const double* centres, PrimitiveTree& tree)
+        : boxes_(boxes), centres_(centres), tree_(tree) {}
 
     // Fills nodes[index] and its subtree, laid out first child first.
     void build(int32_t begin, int32_t end, int32_t index) {
@@ -50,12 +54,14 @@ public:
             {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY}, begin, end - begin, -1};
         double centres[6] = {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY};
         for (int32_t i = begin; i < end; ++i) {
-            const double* b = boxOf(i);
+            const int64_t k = tree_.order[static_cast<size_t>(i)];
+            const double* b = boxes_ + 6 * k;
+            const double* c = centres_ + 3 * k;
             for (int a = 0; a < 3; ++a) {
                 node.box[a] = std::min(node.box[a], b[a]);
                 node.box[a + 3] = std::max(node.box[a + 3], b[a + 3]);
-                centres[a] = std::min(centres[a], centre(b, a));
-                centres[a + 3] = std::max(centres[a + 3], centre(b, a));
+                centres[a] = std::min(centres[a], c[a]);
+                centres[a + 3] = std::max(centres[a + 3], c[a]);
             }
         }
         PrimitiveTreeNode& slot = tree_.nodes[static_cast<size_t>(index)];
@@ -71,9 +77,10 @@ public:
         }
         const int32_t mid = begin + (end - begin) / 2;
         auto* order = tree_.order.data();
+        const double* along = centres_ + axis;
         std::nth_element(order + begin, order + mid, order + end, [&](int32_t x, int32_t y) {
-            const double cx = centre(boxes_ + 6 * static_cast<int64_t>(x), axis);
-            const double cy = centre(boxes_ + 6 * static_cast<int64_t>(y), axis);
+            const double cx = along[3 * static_cast<int64_t>(x)];
+            const double cy = along[3 * static_cast<int64_t>(y)];
             return cx < cy || (cx == cy && x < y);
         });
         const int32_t second = index + 1 + nodeCount(mid - begin);
@@ -87,13 +94,8 @@ public:
     }
 
 private:
-    static double centre(const double* box, int axis) { return 0.5 * (box[axis] + box[axis + 3]); }
-
-    const double* boxOf(int32_t i) const {
-        return boxes_ + 6 * static_cast<int64_t>(tree_.order[static_cast<size_t>(i)]);
-    }
-
     const double* boxes_;
+    const double* centres_;
     PrimitiveTree& tree_;
 };
 
@@ -113,7 +115,15 @@ void buildPrimitiveTree(const double* boxes, int64_t primitives, PrimitiveTree& 
     }
     const auto count = static_cast<int32_t>(tree.order.size());
     tree.nodes.resize(static_cast<size_t>(nodeCount(count)));
-    TreeBuilder(boxes, tree).build(0, count, 0);
+    TrackedVector<double> centres(static_cast<size_t>(3 * primitives));
+    parallelForPages(primitives, [&](int64_t first, int64_t last) {
+        for (int64_t k = first; k < last; ++k) {
+            for (int a = 0; a < 3; ++a) {
+                centres[static_cast<size_t>(3 * k + a)] = 0.5 * (boxes[6 * k + a] + boxes[6 * k + a + 3]);
+            }
+        }
+    });
+    TreeBuilder(boxes, centres.data(), tree).build(0, count, 0);
     tree.orderedBoxes.resize(6 * tree.order.size());
     for (size_t i = 0; i < tree.order.size(); ++i) {
         const double* box = boxes + 6 * static_cast<int64_t>(tree.order[i]);
