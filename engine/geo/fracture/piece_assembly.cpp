@@ -4,7 +4,6 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
 
-#include <algorithm>
 #include <utility>
 
 namespace zv::geo::fracture {
@@ -50,8 +49,18 @@ void measureCells(const TrackedVector<CellPiece>& cells, TrackedVector<CellStart
     starts.back() = at;
 }
 
+// The topology of the assembled geometry in flat arrays, written to its
+// pages afterwards.
+struct Topology {
+    TrackedVector<long long> vertexPoints;
+    TrackedVector<long long> primitiveStarts;
+    TrackedVector<long long> primitiveCounts;
+    TrackedVector<long long> primitiveClosed;
+};
+
 // Copies the piece into the tables and frees it.
-void moveCell(CookBuffers& buffers, CellPiece& piece, int32_t cell, const CellStart& start) {
+void moveCell(CookBuffers& buffers, CellPiece& piece, int32_t cell, const CellStart& start,
+              Topology& topology) {
     for (size_t k = 0; k < piece.points.size(); ++k) {
         const PiecePoint& p = piece.points[k];
         const auto at = static_cast<size_t>(start.point) + k;
@@ -64,8 +73,13 @@ void moveCell(CookBuffers& buffers, CellPiece& piece, int32_t cell, const CellSt
     auto f = static_cast<size_t>(start.primitive);
     auto blend = static_cast<size_t>(start.blend);
     for (const PiecePrimitive& prim : piece.primitives) {
+        topology.primitiveStarts[f] = static_cast<long long>(v);
+        topology.primitiveCounts[f] = prim.vertexCount;
+        topology.primitiveClosed[f] = prim.closed != 0 ? 1 : 0;
         for (int32_t j = 0; j < prim.vertexCount; ++j) {
-            buffers.vertexSources[v] = piece.vertices[static_cast<size_t>(prim.firstVertex + j)].sources;
+            const PieceVertex& vertex = piece.vertices[static_cast<size_t>(prim.firstVertex + j)];
+            topology.vertexPoints[v] = start.point + vertex.point;
+            buffers.vertexSources[v] = vertex.sources;
             ++v;
         }
         buffers.primitiveSources[f] = prim.sourcePrimitive;
@@ -82,67 +96,11 @@ void moveCell(CookBuffers& buffers, CellPiece& piece, int32_t cell, const CellSt
     piece = CellPiece();
 }
 
-// The cell whose range of the elements that field counts holds index.
-size_t cellHolding(const TrackedVector<CellStart>& starts, int64_t CellStart::*field, int64_t index) {
-    const auto after = std::upper_bound(starts.begin(), starts.end() - 1, index,
-                                        [&](int64_t i, const CellStart& s) { return i < s.*field; });
-    return static_cast<size_t>(after - starts.begin()) - 1;
-}
-
-// Writes value(prim, vertex) for every assembled primitive, vertex its first
-// assembled vertex.
-template <class Value>
-void writePrimitiveColumn(PageAttribute<long long>& to, const TrackedVector<CellPiece>& cells,
-                          const TrackedVector<CellStart>& starts, Value&& value) {
+void writeColumn(PageAttribute<long long>& to, const TrackedVector<long long>& from) {
     parallelForPages(to.size(), [&](int64_t first, int64_t last) {
         to.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
-            size_t c = cellHolding(starts, &CellStart::primitive, b);
-            auto k = static_cast<size_t>(b - starts[c].primitive);
-            int64_t v = starts[c].vertex;
-            for (size_t j = 0; j < k; ++j) {
-                v += cells[c].primitives[j].vertexCount;
-            }
             for (int64_t i = b; i < e; ++i) {
-                while (k == cells[c].primitives.size()) {
-                    ++c;
-                    k = 0;
-                    v = starts[c].vertex;
-                }
-                const PiecePrimitive& prim = cells[c].primitives[k++];
-                values[i & kPageMask] = value(prim, v);
-                v += prim.vertexCount;
-            }
-        });
-    });
-}
-
-// Writes the assembled point of every vertex, primitive by primitive; the
-// vertices of a cell that no primitive uses take point 0.
-void writeVertexPoints(PageAttribute<long long>& to, const TrackedVector<CellPiece>& cells,
-                       const TrackedVector<CellStart>& starts) {
-    parallelForPages(to.size(), [&](int64_t first, int64_t last) {
-        to.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
-            size_t c = cellHolding(starts, &CellStart::vertex, b);
-            int64_t corner = b - starts[c].vertex;
-            size_t k = 0;
-            for (int64_t i = b; i < e;) {
-                const CellPiece& piece = cells[c];
-                const int64_t cellEnd = std::min(e, starts[c + 1].vertex);
-                for (; i < cellEnd; ++i) {
-                    while (k < piece.primitives.size() && corner >= piece.primitives[k].vertexCount) {
-                        corner -= piece.primitives[k++].vertexCount;
-                    }
-                    long long point = 0;
-                    if (k < piece.primitives.size()) {
-                        const auto at = static_cast<size_t>(piece.primitives[k].firstVertex + corner);
-                        point = starts[c].point + piece.vertices[at].point;
-                    }
-                    values[i & kPageMask] = point;
-                    ++corner;
-                }
-                ++c;
-                corner = 0;
-                k = 0;
+                values[i & kPageMask] = from[static_cast<size_t>(i)];
             }
         });
     });
@@ -168,12 +126,15 @@ bool assemblePieces(CookBuffers& buffers, const Detail& part, StringsTable* stri
     const auto P = static_cast<size_t>(total.point);
     const auto V = static_cast<size_t>(total.vertex);
     const auto F = static_cast<size_t>(total.primitive);
+    Topology topology;
     tbb::parallel_invoke(
         [&] { buffers.pointSources.resize(P); }, [&] { buffers.pointPositions.resize(3 * P); },
-        [&] { buffers.vertexSources.resize(V); }, [&] { buffers.primitiveSources.resize(F); },
-        [&] { buffers.primitiveCells.resize(F); }, [&] { buffers.primitiveNeighbours.resize(F); },
-        [&] { buffers.interiorFlags.resize(F); },
-        [&] { buffers.interiorBlends.resize(static_cast<size_t>(total.blend)); });
+        [&] { buffers.vertexSources.resize(V); }, [&] { topology.vertexPoints.resize(V); },
+        [&] { buffers.primitiveSources.resize(F); }, [&] { buffers.primitiveCells.resize(F); },
+        [&] { buffers.primitiveNeighbours.resize(F); }, [&] { buffers.interiorFlags.resize(F); },
+        [&] { buffers.interiorBlends.resize(static_cast<size_t>(total.blend)); },
+        [&] { topology.primitiveStarts.resize(F); }, [&] { topology.primitiveCounts.resize(F); },
+        [&] { topology.primitiveClosed.resize(F); });
     TrackedVector<std::pair<int64_t, int64_t>> curveCopies;
     if (part.hasCurveData()) {
         int64_t f = 0;
@@ -186,22 +147,19 @@ bool assemblePieces(CookBuffers& buffers, const Detail& part, StringsTable* stri
             }
         }
     }
+    tbb::parallel_for(
+        tbb::blocked_range<size_t>(0, buffers.cells.size()), [&](const tbb::blocked_range<size_t>& r) {
+            for (size_t c = r.begin(); c != r.end(); ++c) {
+                moveCell(buffers, buffers.cells[c], static_cast<int32_t>(c), starts[c], topology);
+            }
+        });
+    TrackedVector<CellPiece>().swap(buffers.cells);
     pieces.setPointCount(total.point);
     pieces.setVertexAndPrimitiveCounts(total.vertex, total.primitive);
-    const TrackedVector<CellPiece>& cells = buffers.cells;
-    writeVertexPoints(pieces.vertexPoint, cells, starts);
-    writePrimitiveColumn(pieces.primStart, cells, starts, [](const PiecePrimitive&, int64_t v) { return v; });
-    writePrimitiveColumn(pieces.primVertexCount, cells, starts,
-                         [](const PiecePrimitive& prim, int64_t) { return prim.vertexCount; });
-    writePrimitiveColumn(pieces.primClosed, cells, starts,
-                         [](const PiecePrimitive& prim, int64_t) { return prim.closed != 0 ? 1 : 0; });
-    tbb::parallel_for(tbb::blocked_range<size_t>(0, buffers.cells.size()),
-                      [&](const tbb::blocked_range<size_t>& r) {
-                          for (size_t c = r.begin(); c != r.end(); ++c) {
-                              moveCell(buffers, buffers.cells[c], static_cast<int32_t>(c), starts[c]);
-                          }
-                      });
-    TrackedVector<CellPiece>().swap(buffers.cells);
+    writeColumn(pieces.vertexPoint, topology.vertexPoints);
+    writeColumn(pieces.primStart, topology.primitiveStarts);
+    writeColumn(pieces.primVertexCount, topology.primitiveCounts);
+    writeColumn(pieces.primClosed, topology.primitiveClosed);
     for (const auto& [to, from] : curveCopies) {
         pieces.copyCurveInfo(to, part, from);
     }
