@@ -1,31 +1,74 @@
 #include "geo/fracture/fracture_scale.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_reduce.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace zv::geo::fracture {
 
-FractureScale measureFracture(const Detail& part) {
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    FractureScale s{{kInf, kInf, kInf, -kInf, -kInf, -kInf}, 1.0, 1e-7, false};
-    const int64_t primitives = part.primitiveCount();
-    for (int64_t p = 0; p < primitives; ++p) {
-        const PrimitiveInfo info = part.primitiveInfo(p);
-        for (int32_t i = 0; i < info.vertexCount; ++i) {
-            const int64_t point = part.vertexPoint.get(info.start + i, 0);
-            for (int k = 0; k < 3; ++k) {
-                const double x = part.P()->getAsDouble(point, k);
-                // A not-a-number coordinate stays in the box.
-                if (x < s.box[k] || std::isnan(x)) {
-                    s.box[k] = x;
-                }
-                if (x > s.box[k + 3] || std::isnan(x)) {
-                    s.box[k + 3] = x;
-                }
+namespace {
+
+// The running box of the points met: a smaller minimum or larger maximum
+// replaces the bound, and so does a not-a-number coordinate.
+struct RunningBox {
+    double box[6];
+
+    void add(const double* x) {
+        for (int k = 0; k < 3; ++k) {
+            if (x[k] < box[k] || std::isnan(x[k])) {
+                box[k] = x[k];
+            }
+            if (x[k] > box[k + 3] || std::isnan(x[k])) {
+                box[k + 3] = x[k];
             }
         }
     }
+
+    // The bounds as if the points of later had been added after these.
+    void addLater(const RunningBox& later) {
+        for (int k = 0; k < 3; ++k) {
+            if (later.box[k] < box[k] || std::isnan(later.box[k])) {
+                box[k] = later.box[k];
+            }
+            if (later.box[k + 3] > box[k + 3] || std::isnan(later.box[k + 3])) {
+                box[k + 3] = later.box[k + 3];
+            }
+        }
+    }
+};
+
+constexpr int64_t kPrimitiveGrain = 1024;
+
+}  // namespace
+
+FractureScale measureFracture(const Detail& part) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const RunningBox empty{{kInf, kInf, kInf, -kInf, -kInf, -kInf}};
+    const int64_t primitives = part.primitiveCount();
+    const Attribute* P = part.P();
+    const RunningBox bounds = tbb::parallel_deterministic_reduce(
+        tbb::blocked_range<int64_t>(0, primitives, kPrimitiveGrain), empty,
+        [&](const tbb::blocked_range<int64_t>& r, RunningBox running) {
+            for (int64_t p = r.begin(); p != r.end(); ++p) {
+                const PrimitiveInfo info = part.primitiveInfo(p);
+                for (int32_t i = 0; i < info.vertexCount; ++i) {
+                    const int64_t point = part.vertexPoint.get(info.start + i, 0);
+                    const double x[3] = {P->getAsDouble(point, 0), P->getAsDouble(point, 1),
+                                         P->getAsDouble(point, 2)};
+                    running.add(x);
+                }
+            }
+            return running;
+        },
+        [](RunningBox earlier, const RunningBox& later) {
+            earlier.addLater(later);
+            return earlier;
+        });
+    FractureScale s{{}, 1.0, 1e-7, false};
+    std::copy(bounds.box, bounds.box + 6, s.box);
     if (primitives == 0) {
         return s;
     }

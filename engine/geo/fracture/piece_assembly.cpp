@@ -26,16 +26,25 @@ bool hasBlend(const PiecePrimitive& prim) {
 // One entry per cell and a last one holding the totals.
 void measureCells(const TrackedVector<CellPiece>& cells, TrackedVector<CellStart>& starts) {
     starts.resize(cells.size() + 1);
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, cells.size()), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t c = r.begin(); c != r.end(); ++c) {
+            const CellPiece& piece = cells[c];
+            CellStart& size = starts[c];
+            size = {static_cast<int64_t>(piece.points.size()), static_cast<int64_t>(piece.vertices.size()),
+                    static_cast<int64_t>(piece.primitives.size()), 0};
+            for (const PiecePrimitive& prim : piece.primitives) {
+                size.blend += hasBlend(prim) ? 1 : 0;
+            }
+        }
+    });
     CellStart at{0, 0, 0, 0};
     for (size_t c = 0; c < cells.size(); ++c) {
+        const CellStart size = starts[c];
         starts[c] = at;
-        const CellPiece& piece = cells[c];
-        at.point += static_cast<int64_t>(piece.points.size());
-        at.vertex += static_cast<int64_t>(piece.vertices.size());
-        at.primitive += static_cast<int64_t>(piece.primitives.size());
-        for (const PiecePrimitive& prim : piece.primitives) {
-            at.blend += hasBlend(prim) ? 1 : 0;
-        }
+        at.point += size.point;
+        at.vertex += size.vertex;
+        at.primitive += size.primitive;
+        at.blend += size.blend;
     }
     starts.back() = at;
 }
@@ -118,19 +127,14 @@ bool assemblePieces(CookBuffers& buffers, const Detail& part, StringsTable* stri
     const auto V = static_cast<size_t>(total.vertex);
     const auto F = static_cast<size_t>(total.primitive);
     Topology topology;
-    tbb::parallel_invoke([&] { buffers.pointSources.resize(P); },
-                         [&] { buffers.pointPositions.resize(3 * P); },
-                         [&] { buffers.vertexSources.resize(V); }, [&] { topology.vertexPoints.resize(V); },
-                         [&] {
-                             buffers.primitiveSources.resize(F);
-                             buffers.primitiveCells.resize(F);
-                             buffers.primitiveNeighbours.resize(F);
-                             buffers.interiorFlags.resize(F);
-                             buffers.interiorBlends.resize(static_cast<size_t>(total.blend));
-                             topology.primitiveStarts.resize(F);
-                             topology.primitiveCounts.resize(F);
-                             topology.primitiveClosed.resize(F);
-                         });
+    tbb::parallel_invoke(
+        [&] { buffers.pointSources.resize(P); }, [&] { buffers.pointPositions.resize(3 * P); },
+        [&] { buffers.vertexSources.resize(V); }, [&] { topology.vertexPoints.resize(V); },
+        [&] { buffers.primitiveSources.resize(F); }, [&] { buffers.primitiveCells.resize(F); },
+        [&] { buffers.primitiveNeighbours.resize(F); }, [&] { buffers.interiorFlags.resize(F); },
+        [&] { buffers.interiorBlends.resize(static_cast<size_t>(total.blend)); },
+        [&] { topology.primitiveStarts.resize(F); }, [&] { topology.primitiveCounts.resize(F); },
+        [&] { topology.primitiveClosed.resize(F); });
     TrackedVector<std::pair<int64_t, int64_t>> curveCopies;
     if (part.hasCurveData()) {
         int64_t f = 0;

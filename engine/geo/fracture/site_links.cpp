@@ -1,5 +1,8 @@
 #include "geo/fracture/site_links.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <algorithm>
 
 namespace zv::geo::fracture {
@@ -30,10 +33,14 @@ void linkExistingEdges(const Detail& siteGeo, const double* sites, NeighbourList
 }
 
 void tidyNeighbourLists(NeighbourLists& lists) {
-    for (auto& list : lists) {
-        std::sort(list.begin(), list.end());
-        list.erase(std::unique(list.begin(), list.end()), list.end());
-    }
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, lists.size(), 64),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t i = r.begin(); i != r.end(); ++i) {
+                              auto& list = lists[i];
+                              std::sort(list.begin(), list.end());
+                              list.erase(std::unique(list.begin(), list.end()), list.end());
+                          }
+                      });
 }
 
 }  // namespace zv::geo::fracture

@@ -308,7 +308,7 @@ void VoronoiFracture::cook() {
         geo::fracture::extractPrimitives(working, selection, true, part);
         geo::fracture::extractPrimitives(working, selection, false, kept);
     } else {
-        part = working;
+        part = std::move(working);
     }
     working = geo::Detail(strings());
     const std::optional<double> cusp = geo::fracture::cuspAngleBeforeCutting(
@@ -374,7 +374,7 @@ void VoronoiFracture::cook() {
         }
         writableOutput() = *merge.output();
     } else {
-        writableOutput() = pieces;
+        writableOutput() = std::move(pieces);
     }
     countCook();
 }

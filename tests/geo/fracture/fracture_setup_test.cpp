@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/detail.h"
@@ -75,6 +78,73 @@ TEST(FractureScale, EmptyBoxWithoutPrimitives) {
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(s.box[k], std::numeric_limits<double>::infinity());
         EXPECT_EQ(s.box[k + 3], -std::numeric_limits<double>::infinity());
+    }
+}
+
+// The bounds met point by point in primitive order, as bits: among equal
+// extremes the first met stays, and the last not-a-number wins.
+std::vector<std::string> boundsInOrder(const Detail& d) {
+    double box[6] = {INFINITY, INFINITY, INFINITY, -INFINITY, -INFINITY, -INFINITY};
+    for (int64_t p = 0; p < d.primitiveCount(); ++p) {
+        const PrimitiveInfo info = d.primitiveInfo(p);
+        for (int32_t i = 0; i < info.vertexCount; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                const double x = d.P()->getAsDouble(d.vertexPoint.get(info.start + i, 0), k);
+                box[k] = x < box[k] || std::isnan(x) ? x : box[k];
+                box[k + 3] = x > box[k + 3] || std::isnan(x) ? x : box[k + 3];
+            }
+        }
+    }
+    std::vector<std::string> bits;
+    for (const double b : box) {
+        bits.push_back(std::to_string(std::signbit(b)) + (std::isnan(b) ? "nan" : std::to_string(b)));
+    }
+    return bits;
+}
+
+std::vector<std::string> bitsOf(const FractureScale& s) {
+    std::vector<std::string> bits;
+    for (const double b : s.box) {
+        bits.push_back(std::to_string(std::signbit(b)) + (std::isnan(b) ? "nan" : std::to_string(b)));
+    }
+    return bits;
+}
+
+TEST(FractureScale, BoxOfManyPrimitivesAsIfMetInOrder) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* what;
+        // Points whose coordinates replace those of the triangle fan.
+        std::vector<std::pair<int32_t, std::array<double, 3>>> points;
+    };
+    const Case cases[] = {
+        {"plain", {}},
+        {"signed zeros, the first met stays", {{40, {-0.0, 0.0, -0.0}}, {9000, {0.0, -0.0, 0.0}}}},
+        {"a late not-a-number", {{11000, {nan, 0.5, 0.5}}}},
+        {"an early not-a-number and a late extreme", {{3, {0.5, nan, 0.5}}, {11500, {0.5, -7, 9}}}},
+    };
+    constexpr int32_t kTriangles = 4000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::array<double, 3>> points;
+        std::vector<std::vector<int32_t>> triangles;
+        for (int32_t t = 0; t < kTriangles; ++t) {
+            for (int32_t k = 0; k < 3; ++k) {
+                const double a = 0.001 * (3 * t + k);
+                points.push_back({0.1 + std::cos(a), 0.1 + std::sin(a), 0.1 + 0.0001 * t});
+            }
+            triangles.push_back({3 * t + 2, 3 * t, 3 * t + 1});
+        }
+        for (const auto& [at, x] : c.points) {
+            points[static_cast<size_t>(at)] = x;
+        }
+        StringsTable strings;
+        Detail d(&strings);
+        fill(d, points, triangles);
+        const std::vector<std::string> expected = boundsInOrder(d);
+        EXPECT_EQ(bitsOf(measureFracture(d)), expected);
+        const tbb::global_control single(tbb::global_control::max_allowed_parallelism, 1);
+        EXPECT_EQ(bitsOf(measureFracture(d)), expected);
     }
 }
 

@@ -146,6 +146,64 @@ TEST_F(PieceTransfer, AssemblyLaysOutCellsInOrder) {
     EXPECT_EQ(buffers.interiorBlends[0].weights.size(), 2u);
 }
 
+// Cells of varied size, some empty, whose primitives take their vertices
+// out of order, spread over several pages of every column.
+TEST_F(PieceTransfer, AssemblyAcrossPagesFollowsEachCellsPrimitives) {
+    constexpr int32_t kCells = 700;
+    buffers.cells.assign(kCells, CellPiece{});
+    std::vector<long long> points;
+    std::vector<long long> starts;
+    std::vector<long long> counts;
+    std::vector<long long> closed;
+    long long pointBase = 0;
+    for (int32_t c = 0; c < kCells; ++c) {
+        CellPiece& piece = buffers.cells[static_cast<size_t>(c)];
+        if (c % 9 == 4) {
+            continue;
+        }
+        const int32_t primitives = 1 + c % 4;
+        const int32_t cellPoints = 3 + c % 5;
+        for (int32_t k = 0; k < cellPoints; ++k) {
+            piece.points.push_back({{static_cast<double>(k), 0, 0}, singleEntry(0)});
+        }
+        for (int32_t f = 0; f < primitives; ++f) {
+            const int32_t n = f == 1 && c % 3 == 0 ? 0 : 3 + (c + f) % 3;
+            piece.primitives.push_back({0, n, 0, -1, static_cast<uint8_t>((c + f) % 2), 0, 0, -1});
+        }
+        // The primitives' vertices lie in reverse primitive order.
+        for (int32_t f = primitives - 1; f >= 0; --f) {
+            PiecePrimitive& prim = piece.primitives[static_cast<size_t>(f)];
+            prim.firstVertex = static_cast<int32_t>(piece.vertices.size());
+            for (int32_t j = 0; j < prim.vertexCount; ++j) {
+                piece.vertices.push_back({(f * 7 + j * 3) % cellPoints, singleEntry(0)});
+            }
+        }
+        for (const PiecePrimitive& prim : piece.primitives) {
+            starts.push_back(static_cast<long long>(points.size()));
+            counts.push_back(prim.vertexCount);
+            closed.push_back(prim.closed);
+            for (int32_t j = 0; j < prim.vertexCount; ++j) {
+                points.push_back(pointBase + piece.vertices[static_cast<size_t>(prim.firstVertex + j)].point);
+            }
+        }
+        pointBase += cellPoints;
+    }
+    ASSERT_GT(points.size(), 2048u);
+    ASSERT_TRUE(assemblePieces(buffers, part, &strings, pieces));
+    ASSERT_EQ(pieces.pointCount(), pointBase);
+    ASSERT_EQ(pieces.vertexCount(), static_cast<int64_t>(points.size()));
+    ASSERT_EQ(pieces.primitiveCount(), static_cast<int64_t>(starts.size()));
+    for (size_t v = 0; v < points.size(); ++v) {
+        ASSERT_EQ(pieces.vertexPoint.get(static_cast<int64_t>(v), 0), points[v]) << v;
+    }
+    for (size_t f = 0; f < starts.size(); ++f) {
+        const auto at = static_cast<int64_t>(f);
+        ASSERT_EQ(pieces.primStart.get(at, 0), starts[f]) << f;
+        ASSERT_EQ(pieces.primVertexCount.get(at, 0), counts[f]) << f;
+        ASSERT_EQ(pieces.primClosed.get(at, 0), closed[f]) << f;
+    }
+}
+
 TEST_F(PieceTransfer, WithoutPrimitivesThePartIsCopied) {
     buffers.cells[1] = CellPiece{};
     EXPECT_FALSE(assemblePieces(buffers, part, &strings, pieces));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <algorithm>
 #include <cmath>
@@ -87,6 +88,56 @@ TEST(PrimitiveTree, HoldsEveryFiniteBoxOnceAndListsTheRestLoose) {
     buildPrimitiveTree(boxes.data() + 6 * 5, 1, none);
     EXPECT_TRUE(none.nodes.empty());
     EXPECT_EQ(none.reach, 0);
+}
+
+// Walks the subtree at index: every node once, each inner node's halves
+// side by side and its box their union, leaves of at most four.
+int32_t checkSubtree(const PrimitiveTree& tree, int32_t index) {
+    const PrimitiveTreeNode& node = tree.nodes[static_cast<size_t>(index)];
+    if (node.second < 0) {
+        EXPECT_LE(node.count, 4);
+        return 1;
+    }
+    const PrimitiveTreeNode& first = tree.nodes[static_cast<size_t>(index + 1)];
+    const PrimitiveTreeNode& second = tree.nodes[static_cast<size_t>(node.second)];
+    EXPECT_EQ(first.first, node.first);
+    EXPECT_EQ(first.count, node.count / 2);
+    EXPECT_EQ(second.first, node.first + first.count);
+    EXPECT_EQ(second.count, node.count - first.count);
+    for (int a = 0; a < 3; ++a) {
+        EXPECT_EQ(node.box[a], std::min(first.box[a], second.box[a]));
+        EXPECT_EQ(node.box[a + 3], std::max(first.box[a + 3], second.box[a + 3]));
+    }
+    const int32_t left = checkSubtree(tree, index + 1);
+    EXPECT_EQ(node.second, index + 1 + left);
+    return 1 + left + checkSubtree(tree, node.second);
+}
+
+TEST(PrimitiveTree, LaysOutTheSameNodesOnOneThreadAsOnAll) {
+    for (const int count : {1, 4, 5, 9, 37, 2048, 4099, 9001}) {
+        SCOPED_TRACE(count);
+        const std::vector<double> boxes = randomBoxes(11, count);
+        PrimitiveTree all;
+        buildPrimitiveTree(boxes.data(), count, all);
+        PrimitiveTree one;
+        {
+            const tbb::global_control single(tbb::global_control::max_allowed_parallelism, 1);
+            buildPrimitiveTree(boxes.data(), count, one);
+        }
+        ASSERT_FALSE(all.nodes.empty());
+        EXPECT_EQ(checkSubtree(all, 0), static_cast<int32_t>(all.nodes.size()));
+        EXPECT_EQ(all.nodes.front().count, static_cast<int32_t>(all.order.size()));
+        EXPECT_EQ(all.order, one.order);
+        EXPECT_EQ(all.orderedBoxes, one.orderedBoxes);
+        ASSERT_EQ(all.nodes.size(), one.nodes.size());
+        for (size_t k = 0; k < all.nodes.size(); ++k) {
+            const PrimitiveTreeNode& a = all.nodes[k];
+            const PrimitiveTreeNode& b = one.nodes[k];
+            EXPECT_TRUE(std::equal(a.box, a.box + 6, b.box) && a.first == b.first && a.count == b.count &&
+                        a.second == b.second)
+                << k;
+        }
+    }
 }
 
 // Per box, by itself: the first plane it is not wholly inside of and its

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <vector>
 
 #include "core/detail.h"
@@ -126,6 +127,25 @@ TEST(SiteLinks, FromTheEdgesOfTheSiteGeometry) {
             got.emplace_back(l.begin(), l.end());
         }
         EXPECT_EQ(got, c.expected);
+    }
+}
+
+TEST(SiteLinks, TidyingSortsEveryListAndDropsRepeats) {
+    NeighbourLists lists(500);
+    std::vector<std::set<int32_t>> expected(lists.size());
+    for (size_t i = 0; i < lists.size(); ++i) {
+        for (size_t k = 0; k < i % 23; ++k) {
+            const auto j = static_cast<int32_t>((i * 7919 + k * 104729) % 41);
+            lists[i].push_back(j);
+            lists[i].push_back(j);
+            expected[i].insert(j);
+        }
+    }
+    tidyNeighbourLists(lists);
+    for (size_t i = 0; i < lists.size(); ++i) {
+        EXPECT_EQ(std::vector<int32_t>(lists[i].begin(), lists[i].end()),
+                  std::vector<int32_t>(expected[i].begin(), expected[i].end()))
+            << i;
     }
 }
 
