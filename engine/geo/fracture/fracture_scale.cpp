@@ -16,25 +16,14 @@ namespace {
 struct RunningBox {
     double box[6];
 
-    void add(const double* x) {
+    // Bounds lo and hi met after those held.
+    void add(const double* lo, const double* hi) {
         for (int k = 0; k < 3; ++k) {
-            if (x[k] < box[k] || std::isnan(x[k])) {
-                box[k] = x[k];
+            if (lo[k] < box[k] || std::isnan(lo[k])) {
+                box[k] = lo[k];
             }
-            if (x[k] > box[k + 3] || std::isnan(x[k])) {
-                box[k + 3] = x[k];
-            }
-        }
-    }
-
-    // The bounds as if the points of later had been added after these.
-    void addLater(const RunningBox& later) {
-        for (int k = 0; k < 3; ++k) {
-            if (later.box[k] < box[k] || std::isnan(later.box[k])) {
-                box[k] = later.box[k];
-            }
-            if (later.box[k + 3] > box[k + 3] || std::isnan(later.box[k + 3])) {
-                box[k + 3] = later.box[k + 3];
+            if (hi[k] > box[k + 3] || std::isnan(hi[k])) {
+                box[k + 3] = hi[k];
             }
         }
     }
@@ -58,13 +47,13 @@ FractureScale measureFracture(const Detail& part) {
                     const int64_t point = part.vertexPoint.get(info.start + i, 0);
                     const double x[3] = {P->getAsDouble(point, 0), P->getAsDouble(point, 1),
                                          P->getAsDouble(point, 2)};
-                    running.add(x);
+                    running.add(x, x);
                 }
             }
             return running;
         },
         [](RunningBox earlier, const RunningBox& later) {
-            earlier.addLater(later);
+            earlier.add(later.box, later.box + 3);
             return earlier;
         });
     FractureScale s{{}, 1.0, 1e-7, false};
