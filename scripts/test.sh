@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs, builds and runs every test: Release first, then the engine and application tests under
-# ASan and UBSan, then the threaded suites under ThreadSanitizer, then every fuzzing seed.
+# Installs, builds and runs every test: Release first, then the engine and application tests and
+# every fuzzing seed under ASan and UBSan, then the threaded suites under ThreadSanitizer.
 # Each phase prints its elapsed time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,9 +19,11 @@ phase install ./scripts/install-deps.sh
 phase "release build" ./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DZV_WERROR=ON
 phase "release tests" ctest --test-dir build/release --output-on-failure -j"$(nproc)"
 
-# The sanitizer trees build what their tests run: no benchmarks, no example hosts. The address and
-# fuzzing trees' reports need file and line only, so they carry line tables rather than full debug
+# The sanitizer trees build what their tests run: no benchmarks, no example hosts. The address
+# tree's reports need file and line only, so it carries line tables rather than full debug
 # information (the thread checker's suppressions match inlined frames, so its tree keeps full -g).
+# Its tests include one run of every fuzzing seed through its harness (the libFuzzer tree of fuzz/
+# is for searches).
 line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 phase "asan build" ./scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON \
   -DZV_WERROR=ON -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF "${line_tables[@]}"
@@ -115,16 +117,4 @@ phase "tsan build" tsan_build
 phase "tsan suites" tsan_run
 phase "tsan planted race" tsan_planted_race
 
-# Fuzz harnesses (clang, libFuzzer, ASan and UBSan in a tree of their own): every seed once, no search.
-fuzz_build() {
-  cmake -S fuzz -B build/fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    "${line_tables[@]}"
-  # The harnesses alone: the tree's shared library and layer archives serve no run.
-  local harnesses
-  mapfile -t harnesses < <(ninja -C build/fuzz -t targets all |
-    sed -n 's/^\([a-z_]*_fuzzer\): CXX_EXECUTABLE_LINKER.*/\1/p')
-  cmake --build build/fuzz --target "${harnesses[@]}"
-}
-phase "fuzz build" fuzz_build
-phase "fuzz seeds" ctest --test-dir build/fuzz --output-on-failure -j"$(nproc)"
 printf '== all: %dm%02ds\n' $((SECONDS / 60)) $((SECONDS % 60))
