@@ -14,6 +14,10 @@ phase() {
   printf '== %s: %dm%02ds\n' "$name" $((took / 60)) $((took % 60))
 }
 
+# The compiler cache, where present, serves a checkout at any path: paths below the checkout are
+# hashed relative to it, and the working folder stays out of the hash of builds with debug information.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-1}
+
 phase install ./scripts/install-deps.sh
 
 phase "release build" ./scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release -DZV_WERROR=ON
