@@ -86,11 +86,14 @@ private:
     int32_t crossingPoint(int32_t pa, int32_t pb) {
         const int32_t a = std::min(pa, pb);
         const int32_t b = std::max(pa, pb);
-        const int64_t key = (static_cast<int64_t>(a) << 32) | static_cast<int64_t>(static_cast<uint32_t>(b));
-        const auto made = s_.edgeMap.insertOrFind(key, static_cast<int64_t>(s_.newPoints.size()));
-        if (made) {
-            return static_cast<int32_t>(*made);
+        int32_t& head = s_.crossingHead[static_cast<size_t>(a)];
+        for (int32_t made = head; made >= 0; made = s_.crossingLinks[static_cast<size_t>(made)].second) {
+            if (s_.crossingLinks[static_cast<size_t>(made)].first == b) {
+                return made;
+            }
         }
+        s_.crossingLinks.push_back({b, head});
+        head = static_cast<int32_t>(s_.newPoints.size());
         const double sa = s_.dist[static_cast<size_t>(a)];
         const double sb = s_.dist[static_cast<size_t>(b)];
         const double t = sa / (sa - sb);
@@ -301,7 +304,8 @@ bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceC
         return false;
     }
     s.newPoints.clear();
-    s.edgeMap.clear();
+    s.crossingHead.assign(pointCount, -1);
+    s.crossingLinks.clear();
     s.nextPrimitives.clear();
     s.touching.clear();
     const size_t appendedFrom = piece.vertices.size();
