@@ -30,15 +30,11 @@ Vec newellNormal(const CellPiece& piece, const PiecePrimitive& prim) {
     return n;
 }
 
-const double* clipPosition(const CellPiece& piece, const PieceCutScratch& s, int32_t ref) {
-    return ref >= 0 ? piece.points[static_cast<size_t>(ref)].position
-                    : s.newPoints[static_cast<size_t>(~ref)].position;
-}
-
 class PolygonClipper {
 public:
+    // New points are appended to the piece's points.
     PolygonClipper(CellPiece& piece, const CutPlane& plane, PieceCutScratch& s)
-        : piece_(piece), plane_(plane), s_(s) {}
+        : piece_(piece), plane_(plane), s_(s), pointCount_(piece.points.size()) {}
 
     void clip(const PiecePrimitive& prim) {
         walk(prim);
@@ -93,7 +89,7 @@ private:
             }
         }
         s_.crossingLinks.push_back({b, head});
-        head = static_cast<int32_t>(s_.newPoints.size());
+        head = static_cast<int32_t>(piece_.points.size() - pointCount_);
         const double sa = s_.dist[static_cast<size_t>(a)];
         const double sb = s_.dist[static_cast<size_t>(b)];
         const double t = sa / (sa - sb);
@@ -104,8 +100,8 @@ private:
             p.position[k] = A.position[k] + t * (B.position[k] - A.position[k]);
         }
         p.sources = blendSources(A.sources, B.sources, t);
-        s_.newPoints.push_back(p);
-        return static_cast<int32_t>(s_.newPoints.size() - 1);
+        piece_.points.push_back(p);
+        return head;
     }
 
     void append(int32_t point, const SourceEntry& sources) {
@@ -174,8 +170,13 @@ private:
         s_.nextPrimitives.push_back(copy);
     }
 
+    const double* clipPosition(int32_t ref) const {
+        return piece_.points[ref >= 0 ? static_cast<size_t>(ref) : pointCount_ + static_cast<size_t>(~ref)]
+            .position;
+    }
+
     double keyAlong(const Vec& d, int32_t clipIndex) const {
-        const double* p = clipPosition(piece_, s_, s_.clipVertices[static_cast<size_t>(clipIndex)].point);
+        const double* p = clipPosition(s_.clipVertices[static_cast<size_t>(clipIndex)].point);
         return p[0] * d[0] + p[1] * d[1] + p[2] * d[2];
     }
 
@@ -251,6 +252,7 @@ private:
     CellPiece& piece_;
     const CutPlane& plane_;
     PieceCutScratch& s_;
+    size_t pointCount_;
     // The clip vertices of the polygon being walked.
     int32_t clipCount_ = 0;
 };
@@ -303,7 +305,6 @@ bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceC
     if (!classifyPrimitives(piece, s)) {
         return false;
     }
-    s.newPoints.clear();
     s.crossingHead.assign(pointCount, -1);
     s.crossingLinks.clear();
     s.nextPrimitives.clear();
@@ -339,8 +340,7 @@ bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceC
         int32_t& point = piece.vertices[v].point;
         point = point >= 0 ? point : static_cast<int32_t>(pointCount) + ~point;
     }
-    s.onPlane.resize(pointCount + s.newPoints.size(), 1);
-    piece.points.insert(piece.points.end(), s.newPoints.begin(), s.newPoints.end());
+    s.onPlane.resize(piece.points.size(), 1);
     piece.primitives.swap(s.nextPrimitives);
     return true;
 }

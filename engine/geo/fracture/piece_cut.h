@@ -26,7 +26,6 @@ struct PieceCutScratch {
     TrackedVector<double> dist;
     // Per primitive its side of the plane.
     TrackedVector<uint8_t> sides;
-    TrackedVector<PiecePoint> newPoints;
     // Per point of the piece the last new point made on an edge to a higher
     // point, or -1; per new point that edge's higher end and the one made
     // before it from the same lower end.
