@@ -88,8 +88,8 @@ private:
         }
         for (int32_t i = 0; i < prim.vertexCount; ++i) {
             const PieceVertex& va = piece_.vertices[static_cast<size_t>(prim.firstVertex + i)];
-            const PieceVertex& vb =
-                piece_.vertices[static_cast<size_t>(prim.firstVertex + (i + 1) % prim.vertexCount)];
+            const PieceVertex& vb = piece_.vertices[static_cast<size_t>(
+                prim.firstVertex + (i + 1 == prim.vertexCount ? 0 : i + 1))];
             if (va.point == vb.point || !onPlane_[va.point] || !onPlane_[vb.point]) {
                 continue;
             }
@@ -197,7 +197,7 @@ private:
         for (size_t k = 0; k < loop.size(); ++k) {
             double ax, ay, bx, by;
             frame_.map(position(loop[k].first), ax, ay);
-            frame_.map(position(loop[(k + 1) % loop.size()].first), bx, by);
+            frame_.map(position(loop[k + 1 == loop.size() ? 0 : k + 1].first), bx, by);
             sum += ax * by - bx * ay;
         }
         return 0.5 * sum;

@@ -20,7 +20,7 @@ Vec newellNormal(const CellPiece& piece, const PiecePrimitive& prim) {
     for (int32_t i = 0; i < prim.vertexCount; ++i) {
         const double* a =
             piece.points[static_cast<size_t>(piece.vertices[prim.firstVertex + i].point)].position;
-        const int32_t j = (i + 1) % prim.vertexCount;
+        const int32_t j = i + 1 == prim.vertexCount ? 0 : i + 1;
         const double* b =
             piece.points[static_cast<size_t>(piece.vertices[prim.firstVertex + j].point)].position;
         n[0] += a[1] * b[2] - a[2] * b[1];
@@ -124,13 +124,16 @@ private:
             ++z;
         }
         bool inRun = false;
+        // From the vertex after z round to z, each with the one before it.
+        int32_t cur = z;
+        double sc = dist(prim.firstVertex + z);
         for (int32_t k = 1; k <= m; ++k) {
-            const int32_t prev = prim.firstVertex + (z + k - 1) % m;
-            const int32_t cur = prim.firstVertex + (z + k) % m;
-            const double sp = dist(prev);
-            const double sc = dist(cur);
-            const PieceVertex& vp = piece_.vertices[static_cast<size_t>(prev)];
-            const PieceVertex& vc = piece_.vertices[static_cast<size_t>(cur)];
+            const int32_t prev = cur;
+            const double sp = sc;
+            cur = cur + 1 == m ? 0 : cur + 1;
+            sc = dist(prim.firstVertex + cur);
+            const PieceVertex& vp = piece_.vertices[static_cast<size_t>(prim.firstVertex + prev)];
+            const PieceVertex& vc = piece_.vertices[static_cast<size_t>(prim.firstVertex + cur)];
             if ((sp < 0 && sc > 0) || (sp > 0 && sc < 0)) {
                 const int32_t made = crossingPoint(vp.point, vc.point);
                 startRun(inRun);
