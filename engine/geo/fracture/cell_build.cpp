@@ -264,8 +264,26 @@ void selectPrimitives(const CellInputs& in, CellScratch& s, CellPiece& piece) {
     }
 }
 
+// Puts the used points in ascending order through one bit per point.
+void sortUsedPoints(const CellInputs& in, CellScratch& s) {
+    const auto words = static_cast<size_t>((in.part->pointCount() + 63) / 64);
+    if (s.pointBits.size() != words) {
+        s.pointBits.assign(words, 0);
+    }
+    for (const int32_t point : s.usedPoints) {
+        s.pointBits[static_cast<size_t>(point) >> 6] |= uint64_t{1} << (point & 63);
+    }
+    s.usedPoints.clear();
+    for (size_t w = 0; w < words; ++w) {
+        for (uint64_t bits = s.pointBits[w]; bits != 0; bits &= bits - 1) {
+            s.usedPoints.push_back(static_cast<int32_t>(64 * w) + std::countr_zero(bits));
+        }
+        s.pointBits[w] = 0;
+    }
+}
+
 void makeInitialPoints(const CellInputs& in, CellScratch& s, CellPiece& piece) {
-    std::sort(s.usedPoints.begin(), s.usedPoints.end());
+    sortUsedPoints(in, s);
     for (const int32_t point : s.usedPoints) {
         s.pointSlot[static_cast<size_t>(point)] = static_cast<int32_t>(piece.points.size());
         PiecePoint p;

@@ -70,6 +70,8 @@ struct CellScratch {
     // sites).
     TrackedVector<int32_t> pointSlot;
     TrackedVector<int32_t> usedPoints;
+    // One bit per point of the part, all clear between sites.
+    TrackedVector<uint64_t> pointBits;
     // The piece being cut, its points and vertices left in place until it is
     // compacted into the cell's piece, so that its lists keep their storage.
     CellPiece work;

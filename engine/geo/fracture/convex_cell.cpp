@@ -102,7 +102,7 @@ bool ConvexCell::clip(const CutPlane& plane, double eps) {
         const size_t start = nextPoints_.size();
         for (int32_t i = 0; i < face.count; ++i) {
             const size_t ia = static_cast<size_t>(face.first + i);
-            const size_t ib = static_cast<size_t>(face.first + (i + 1) % face.count);
+            const size_t ib = static_cast<size_t>(face.first + (i + 1 == face.count ? 0 : i + 1));
             const CellPoint& a = points_[ia];
             const CellPoint& b = points_[ib];
             const double sa = distances_[ia];

@@ -7,10 +7,6 @@ namespace zv::geo::fracture {
 
 namespace {
 
-int64_t edgeKey(int32_t from, int32_t to) {
-    return (static_cast<int64_t>(from) << 32) | static_cast<int64_t>(static_cast<uint32_t>(to));
-}
-
 struct Frame {
     double u[3];
     double v[3];
@@ -48,7 +44,10 @@ public:
     // touching: the primitives to read, ascending, or null for all.
     void run(const TrackedVector<int32_t>* touching) {
         s_.cutEdges.clear();
-        s_.edgeMap.clear();
+        s_.fromNext.clear();
+        if (s_.fromHead.size() < piece_.points.size()) {
+            s_.fromHead.resize(piece_.points.size(), -1);
+        }
         if (touching) {
             for (const int32_t k : *touching) {
                 collectEdges(piece_.primitives[static_cast<size_t>(k)]);
@@ -89,23 +88,38 @@ private:
         }
         for (int32_t i = 0; i < prim.vertexCount; ++i) {
             const PieceVertex& va = piece_.vertices[static_cast<size_t>(prim.firstVertex + i)];
-            const PieceVertex& vb =
-                piece_.vertices[static_cast<size_t>(prim.firstVertex + (i + 1) % prim.vertexCount)];
+            const PieceVertex& vb = piece_.vertices[static_cast<size_t>(
+                prim.firstVertex + (i + 1 == prim.vertexCount ? 0 : i + 1))];
             if (va.point == vb.point || !onPlane_[va.point] || !onPlane_[vb.point]) {
                 continue;
             }
-            s_.edgeMap.insert(edgeKey(va.point, vb.point), static_cast<int64_t>(s_.cutEdges.size()));
+            int32_t& head = s_.fromHead[static_cast<size_t>(va.point)];
+            s_.fromNext.push_back(head);
+            head = static_cast<int32_t>(s_.cutEdges.size());
             s_.cutEdges.push_back(
                 {va.point, vb.point, va.sources, prim.sourcePrimitive, prim.interiorSourceList});
         }
     }
 
+    bool hasEdge(int32_t from, int32_t to) const {
+        for (int32_t e = s_.fromHead[static_cast<size_t>(from)]; e >= 0;
+             e = s_.fromNext[static_cast<size_t>(e)]) {
+            if (s_.cutEdges[static_cast<size_t>(e)].to == to) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     void keepBoundary() {
         s_.boundary.clear();
         for (const CutEdge& e : s_.cutEdges) {
-            if (!s_.edgeMap.find(edgeKey(e.to, e.from))) {
+            if (!hasEdge(e.to, e.from)) {
                 s_.boundary.push_back(e);
             }
+        }
+        for (const CutEdge& e : s_.cutEdges) {
+            s_.fromHead[static_cast<size_t>(e.from)] = -1;
         }
     }
 
@@ -183,7 +197,7 @@ private:
         for (size_t k = 0; k < loop.size(); ++k) {
             double ax, ay, bx, by;
             frame_.map(position(loop[k].first), ax, ay);
-            frame_.map(position(loop[(k + 1) % loop.size()].first), bx, by);
+            frame_.map(position(loop[k + 1 == loop.size() ? 0 : k + 1].first), bx, by);
             sum += ax * by - bx * ay;
         }
         return 0.5 * sum;

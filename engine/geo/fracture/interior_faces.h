@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/index_hash_map.h"
 #include "core/memory_tracker.h"
 #include "geo/fracture/cell_piece.h"
 #include "geo/fracture/convex_cell.h"
@@ -26,7 +25,10 @@ struct CutEdge {
 // Working lists reused from plane to plane.
 struct InteriorScratch {
     TrackedVector<CutEdge> cutEdges;
-    IndexHashMap edgeMap;
+    // Per piece point the last cut edge leaving it (-1 between planes), and
+    // per cut edge the one before it from the same point.
+    TrackedVector<int32_t> fromHead;
+    TrackedVector<int32_t> fromNext;
     TrackedVector<CutEdge> boundary;
     // Per piece point the first boundary edge ending there (-1 between
     // planes), and per boundary edge the next one ending at its end.

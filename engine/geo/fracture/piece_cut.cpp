@@ -20,7 +20,7 @@ Vec newellNormal(const CellPiece& piece, const PiecePrimitive& prim) {
     for (int32_t i = 0; i < prim.vertexCount; ++i) {
         const double* a =
             piece.points[static_cast<size_t>(piece.vertices[prim.firstVertex + i].point)].position;
-        const int32_t j = (i + 1) % prim.vertexCount;
+        const int32_t j = i + 1 == prim.vertexCount ? 0 : i + 1;
         const double* b =
             piece.points[static_cast<size_t>(piece.vertices[prim.firstVertex + j].point)].position;
         n[0] += a[1] * b[2] - a[2] * b[1];
@@ -30,15 +30,11 @@ Vec newellNormal(const CellPiece& piece, const PiecePrimitive& prim) {
     return n;
 }
 
-const double* clipPosition(const CellPiece& piece, const PieceCutScratch& s, int32_t ref) {
-    return ref >= 0 ? piece.points[static_cast<size_t>(ref)].position
-                    : s.newPoints[static_cast<size_t>(~ref)].position;
-}
-
 class PolygonClipper {
 public:
+    // New points are appended to the piece's points.
     PolygonClipper(CellPiece& piece, const CutPlane& plane, PieceCutScratch& s)
-        : piece_(piece), plane_(plane), s_(s) {}
+        : piece_(piece), plane_(plane), s_(s), pointCount_(piece.points.size()) {}
 
     void clip(const PiecePrimitive& prim) {
         walk(prim);
@@ -86,11 +82,14 @@ private:
     int32_t crossingPoint(int32_t pa, int32_t pb) {
         const int32_t a = std::min(pa, pb);
         const int32_t b = std::max(pa, pb);
-        const int64_t key = (static_cast<int64_t>(a) << 32) | static_cast<int64_t>(static_cast<uint32_t>(b));
-        const auto made = s_.edgeMap.insertOrFind(key, static_cast<int64_t>(s_.newPoints.size()));
-        if (made) {
-            return static_cast<int32_t>(*made);
+        int32_t& head = s_.crossingHead[static_cast<size_t>(a)];
+        for (int32_t made = head; made >= 0; made = s_.crossingLinks[static_cast<size_t>(made)].second) {
+            if (s_.crossingLinks[static_cast<size_t>(made)].first == b) {
+                return made;
+            }
         }
+        s_.crossingLinks.push_back({b, head});
+        head = static_cast<int32_t>(piece_.points.size() - pointCount_);
         const double sa = s_.dist[static_cast<size_t>(a)];
         const double sb = s_.dist[static_cast<size_t>(b)];
         const double t = sa / (sa - sb);
@@ -101,8 +100,8 @@ private:
             p.position[k] = A.position[k] + t * (B.position[k] - A.position[k]);
         }
         p.sources = blendSources(A.sources, B.sources, t);
-        s_.newPoints.push_back(p);
-        return static_cast<int32_t>(s_.newPoints.size() - 1);
+        piece_.points.push_back(p);
+        return head;
     }
 
     void append(int32_t point, const SourceEntry& sources) {
@@ -125,13 +124,16 @@ private:
             ++z;
         }
         bool inRun = false;
+        // From the vertex after z round to z, each with the one before it.
+        int32_t cur = z;
+        double sc = dist(prim.firstVertex + z);
         for (int32_t k = 1; k <= m; ++k) {
-            const int32_t prev = prim.firstVertex + (z + k - 1) % m;
-            const int32_t cur = prim.firstVertex + (z + k) % m;
-            const double sp = dist(prev);
-            const double sc = dist(cur);
-            const PieceVertex& vp = piece_.vertices[static_cast<size_t>(prev)];
-            const PieceVertex& vc = piece_.vertices[static_cast<size_t>(cur)];
+            const int32_t prev = cur;
+            const double sp = sc;
+            cur = cur + 1 == m ? 0 : cur + 1;
+            sc = dist(prim.firstVertex + cur);
+            const PieceVertex& vp = piece_.vertices[static_cast<size_t>(prim.firstVertex + prev)];
+            const PieceVertex& vc = piece_.vertices[static_cast<size_t>(prim.firstVertex + cur)];
             if ((sp < 0 && sc > 0) || (sp > 0 && sc < 0)) {
                 const int32_t made = crossingPoint(vp.point, vc.point);
                 startRun(inRun);
@@ -171,8 +173,13 @@ private:
         s_.nextPrimitives.push_back(copy);
     }
 
+    const double* clipPosition(int32_t ref) const {
+        return piece_.points[ref >= 0 ? static_cast<size_t>(ref) : pointCount_ + static_cast<size_t>(~ref)]
+            .position;
+    }
+
     double keyAlong(const Vec& d, int32_t clipIndex) const {
-        const double* p = clipPosition(piece_, s_, s_.clipVertices[static_cast<size_t>(clipIndex)].point);
+        const double* p = clipPosition(s_.clipVertices[static_cast<size_t>(clipIndex)].point);
         return p[0] * d[0] + p[1] * d[1] + p[2] * d[2];
     }
 
@@ -248,6 +255,7 @@ private:
     CellPiece& piece_;
     const CutPlane& plane_;
     PieceCutScratch& s_;
+    size_t pointCount_;
     // The clip vertices of the polygon being walked.
     int32_t clipCount_ = 0;
 };
@@ -300,8 +308,8 @@ bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceC
     if (!classifyPrimitives(piece, s)) {
         return false;
     }
-    s.newPoints.clear();
-    s.edgeMap.clear();
+    s.crossingHead.assign(pointCount, -1);
+    s.crossingLinks.clear();
     s.nextPrimitives.clear();
     s.touching.clear();
     const size_t appendedFrom = piece.vertices.size();
@@ -335,8 +343,7 @@ bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceC
         int32_t& point = piece.vertices[v].point;
         point = point >= 0 ? point : static_cast<int32_t>(pointCount) + ~point;
     }
-    s.onPlane.resize(pointCount + s.newPoints.size(), 1);
-    piece.points.insert(piece.points.end(), s.newPoints.begin(), s.newPoints.end());
+    s.onPlane.resize(piece.points.size(), 1);
     piece.primitives.swap(s.nextPrimitives);
     return true;
 }

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/index_hash_map.h"
 #include "core/memory_tracker.h"
 #include "geo/fracture/cell_piece.h"
 #include "geo/fracture/convex_cell.h"
@@ -27,8 +26,11 @@ struct PieceCutScratch {
     TrackedVector<double> dist;
     // Per primitive its side of the plane.
     TrackedVector<uint8_t> sides;
-    TrackedVector<PiecePoint> newPoints;
-    IndexHashMap edgeMap;
+    // Per point of the piece the last new point made on an edge to a higher
+    // point, or -1; per new point that edge's higher end and the one made
+    // before it from the same lower end.
+    TrackedVector<int32_t> crossingHead;
+    TrackedVector<std::pair<int32_t, int32_t>> crossingLinks;
     // Grown only: the polygon being clipped uses a prefix.
     TrackedVector<ClipVertex> clipVertices;
     TrackedVector<std::pair<int32_t, int32_t>> runs;
