@@ -213,7 +213,7 @@ void Scratch::gatherCorners(const Detail& collision) {
                 corners[k + static_cast<size_t>(j)] =
                     positions[static_cast<size_t>(collision.vertexPoint.get(vertex, 0))];
             }
-            primGeometry(static_cast<int32_t>(i), corners.data() + k, m);
+            primBox(static_cast<int32_t>(i), corners.data() + k, m);
             k += static_cast<size_t>(m);
         }
         blockBounds[static_cast<size_t>(b)] =
@@ -221,17 +221,27 @@ void Scratch::gatherCorners(const Detail& collision) {
     });
 }
 
-void Scratch::primGeometry(int32_t i, const math::Vec3d* c, int m) {
+void Scratch::primBox(int32_t i, const math::Vec3d* c, int m) {
     Box box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+    for (int j = 0; j < m; ++j) {
+        for (int axis = 0; axis < 3; ++axis) {
+            box.min[axis] = std::min(box.min[axis], c[j][axis]);
+            box.max[axis] = std::max(box.max[axis], c[j][axis]);
+        }
+    }
+    const size_t at = static_cast<size_t>(i);
+    primBounds[at] = box;
+    // The hierarchy splits on the centre of the unpadded box.
+    const math::Vec3d centre = (box.min + box.max) / 2.0;
+    splitKeys[at] = {{orderOf(centre.x), orderOf(centre.y), orderOf(centre.z)}, i};
+}
+
+void Scratch::primShape(int32_t i, const math::Vec3d* c, int m) {
     math::Vec3d sum{};
     math::Vec3d newell{};
     for (int j = 0; j < m; ++j) {
         const math::Vec3d& a = c[j];
         const math::Vec3d& b = c[j + 1 == m ? 0 : j + 1];
-        for (int axis = 0; axis < 3; ++axis) {
-            box.min[axis] = std::min(box.min[axis], a[axis]);
-            box.max[axis] = std::max(box.max[axis], a[axis]);
-        }
         sum += a;
         newell.x += (a.y - b.y) * (a.z + b.z);
         newell.y += (a.z - b.z) * (a.x + b.x);
@@ -240,21 +250,33 @@ void Scratch::primGeometry(int32_t i, const math::Vec3d* c, int m) {
     const double len = math::length(newell);
     const math::Vec3d normal = len > 1e-300 ? -newell / len : math::Vec3d{};
     bool planar = m > 0 && math::lengthSquared(normal) > 0.5;
+    const size_t at = static_cast<size_t>(i);
+    const Box& box = primBounds[at];
     const double tol = std::max(1e-30, math::length(box.max - box.min)) * 1e-9;
     for (int j = 1; planar && j < m; ++j) {
         planar = std::abs(math::dot(c[j] - c[0], normal)) <= tol;
     }
-    const size_t at = static_cast<size_t>(i);
-    primBounds[at] = box;
     primCentroids[at] = m > 0 ? sum / static_cast<double>(m) : sum;
     primNormals[at] = normal;
     primPlanar[at] = planar ? 1 : 0;
-    // The hierarchy splits on the centre of the unpadded box.
-    const math::Vec3d centre = (box.min + box.max) / 2.0;
-    splitKeys[at] = {{orderOf(centre.x), orderOf(centre.y), orderOf(centre.z)}, i};
 }
 
 void Scratch::build() {
+    // The shapes are read by the search alone: they fill the cores the
+    // tree's serial selections leave idle.
+    tbb::parallel_invoke([&] { buildTree(); },
+                         [&] {
+                             forEachBlock(collisionCount(), [&](int64_t, int64_t first, int64_t last) {
+                                 for (int64_t i = first; i < last; ++i) {
+                                     const int32_t k = cornerStart[static_cast<size_t>(i)];
+                                     primShape(static_cast<int32_t>(i), corners.data() + k,
+                                               cornerStart[static_cast<size_t>(i) + 1] - k);
+                                 }
+                             });
+                         });
+}
+
+void Scratch::buildTree() {
     const int32_t n = collisionCount();
     // Every leaf entry is written below; buildNode writes every node it
     // makes, the rest are never read.

@@ -61,10 +61,10 @@ struct Scratch {
     // 2^31.
     bool countCorners(const Detail& collision);
     // Corner gather stage, after listPrims or countCorners: fills corners and
-    // cornerVertices, and per polygon its normal, centroid, box, planarity
-    // flag and selection key.
+    // cornerVertices, and per polygon its box and selection key.
     void gatherCorners(const Detail& collision);
-    // Builds nodes and leafOrder from the selection keys of gatherCorners.
+    // Builds nodes and leafOrder from the selection keys of gatherCorners
+    // and, side by side, per polygon its normal, centroid and planarity flag.
     void build();
     // Sizes the per-point buffers to n points, left unwritten for a search
     // that writes every point.
@@ -100,9 +100,13 @@ private:
     // cornerVertices to total; false, with cornerStart empty, when total
     // reaches 2^31.
     bool sizeCorners(int64_t count, int64_t total);
-    // The normal, centroid, box, planarity flag and selection key of
-    // collision index i from its m corners.
-    void primGeometry(int32_t i, const math::Vec3d* c, int m);
+    // The box and selection key of collision index i from its m corners.
+    void primBox(int32_t i, const math::Vec3d* c, int m);
+    // The normal, centroid and planarity flag of collision index i from its
+    // m corners and its box.
+    void primShape(int32_t i, const math::Vec3d* c, int m);
+    // Builds nodes and leafOrder.
+    void buildTree();
     // Fills node, depth levels below the root, over the records [first,
     // end) whose centroids span c and whose keys are in splitSpare when
     // inSpare is set, else in splitKeys; its descendants take the nodes from
