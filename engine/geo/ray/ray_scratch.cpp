@@ -196,6 +196,7 @@ bool Scratch::sizeCorners(int64_t count, int64_t total) {
 
 void Scratch::gatherCorners(const Detail& collision) {
     const int32_t n = collisionCount();
+    cornerSource = &collision;
     sizeUnwritten(primNormals, static_cast<size_t>(n));
     sizeUnwritten(primCentroids, static_cast<size_t>(n));
     sizeUnwritten(primBounds, static_cast<size_t>(n));
@@ -203,37 +204,27 @@ void Scratch::gatherCorners(const Detail& collision) {
     sizeUnwritten(splitKeys, static_cast<size_t>(n));
     sizeUnwritten(blockBounds, static_cast<size_t>(blockCount(n)));
     forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
-        size_t k = static_cast<size_t>(cornerStart[static_cast<size_t>(first)]);
         for (int64_t i = first; i < last; ++i) {
             const PrimitiveInfo info = collision.primitiveInfo(prims[static_cast<size_t>(i)]);
-            const int m = std::max(info.vertexCount, 0);
-            for (int j = 0; j < m; ++j) {
-                const int64_t vertex = info.start + j;
-                cornerVertices[k + static_cast<size_t>(j)] = vertex;
-                corners[k + static_cast<size_t>(j)] =
-                    positions[static_cast<size_t>(collision.vertexPoint.get(vertex, 0))];
+            Box box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+            for (int j = 0; j < info.vertexCount; ++j) {
+                const math::Vec3d& c =
+                    positions[static_cast<size_t>(collision.vertexPoint.get(info.start + j, 0))];
+                for (int axis = 0; axis < 3; ++axis) {
+                    box.min[axis] = std::min(box.min[axis], c[axis]);
+                    box.max[axis] = std::max(box.max[axis], c[axis]);
+                }
             }
-            primBox(static_cast<int32_t>(i), corners.data() + k, m);
-            k += static_cast<size_t>(m);
+            const size_t at = static_cast<size_t>(i);
+            primBounds[at] = box;
+            // The hierarchy splits on the centre of the unpadded box.
+            const math::Vec3d centre = (box.min + box.max) / 2.0;
+            splitKeys[at] = {{orderOf(centre.x), orderOf(centre.y), orderOf(centre.z)},
+                             static_cast<int32_t>(i)};
         }
         blockBounds[static_cast<size_t>(b)] =
             centroidBounds(splitKeys.data(), static_cast<int>(first), static_cast<int>(last));
     });
-}
-
-void Scratch::primBox(int32_t i, const math::Vec3d* c, int m) {
-    Box box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
-    for (int j = 0; j < m; ++j) {
-        for (int axis = 0; axis < 3; ++axis) {
-            box.min[axis] = std::min(box.min[axis], c[j][axis]);
-            box.max[axis] = std::max(box.max[axis], c[j][axis]);
-        }
-    }
-    const size_t at = static_cast<size_t>(i);
-    primBounds[at] = box;
-    // The hierarchy splits on the centre of the unpadded box.
-    const math::Vec3d centre = (box.min + box.max) / 2.0;
-    splitKeys[at] = {{orderOf(centre.x), orderOf(centre.y), orderOf(centre.z)}, i};
 }
 
 void Scratch::primShape(int32_t i, const math::Vec3d* c, int m) {
@@ -262,18 +253,29 @@ void Scratch::primShape(int32_t i, const math::Vec3d* c, int m) {
 }
 
 void Scratch::build() {
-    // The shapes are read by the search alone: they fill the cores the
-    // tree's serial selections leave idle.
+    // The tree reads the boxes and keys alone; the corners and shapes, read
+    // by the search, fill the cores its serial selections leave idle.
     tbb::parallel_invoke([&] { buildTree(); },
                          [&] {
                              forEachBlock(collisionCount(), [&](int64_t, int64_t first, int64_t last) {
                                  for (int64_t i = first; i < last; ++i) {
-                                     const int32_t k = cornerStart[static_cast<size_t>(i)];
-                                     primShape(static_cast<int32_t>(i), corners.data() + k,
-                                               cornerStart[static_cast<size_t>(i) + 1] - k);
+                                     gatherShape(static_cast<int32_t>(i));
                                  }
                              });
                          });
+}
+
+void Scratch::gatherShape(int32_t i) {
+    const Detail& collision = *cornerSource;
+    const int64_t start = collision.primitiveInfo(prims[static_cast<size_t>(i)]).start;
+    const size_t k = static_cast<size_t>(cornerStart[static_cast<size_t>(i)]);
+    const int m = cornerStart[static_cast<size_t>(i) + 1] - static_cast<int32_t>(k);
+    for (int j = 0; j < m; ++j) {
+        cornerVertices[k + static_cast<size_t>(j)] = start + j;
+        corners[k + static_cast<size_t>(j)] =
+            positions[static_cast<size_t>(collision.vertexPoint.get(start + j, 0))];
+    }
+    primShape(i, corners.data() + k, m);
 }
 
 void Scratch::buildTree() {
