@@ -116,7 +116,7 @@ bool Scratch::listPrims(const Detail& collision, bool all) {
     });
     const int64_t count = exclusiveSums(blockStarts);
     const bool fits = sizeCorners(count, exclusiveSums(blockCorners));
-    prims.clear();
+    // Every entry is written below: one kept from the cook before needs no fill.
     prims.resize(static_cast<size_t>(count));
     forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
         size_t at = static_cast<size_t>(blockStarts[static_cast<size_t>(b)]);
@@ -184,11 +184,14 @@ bool Scratch::countCorners(const Detail& collision) {
 }
 
 bool Scratch::sizeCorners(int64_t count, int64_t total) {
-    cornerStart.clear();
     if (total >= (int64_t{1} << 31)) {
+        cornerStart.clear();
         return false;
     }
+    // The callers write every entry after the first: one kept from the cook
+    // before needs no fill.
     cornerStart.resize(static_cast<size_t>(count) + 1);
+    cornerStart[0] = 0;
     sizeUnwritten(corners, static_cast<size_t>(total));
     sizeUnwritten(cornerVertices, static_cast<size_t>(total));
     return true;

@@ -97,9 +97,9 @@ struct Scratch {
     UnfilledVector<int64_t> cornerVertices;
 
 private:
-    // Sizes cornerStart to count + 1 entries with a leading 0, corners and
-    // cornerVertices to total; false, with cornerStart empty, when total
-    // reaches 2^31.
+    // Sizes cornerStart to count + 1 entries, a leading 0 and the rest left
+    // for the caller, corners and cornerVertices to total; false, with
+    // cornerStart empty, when total reaches 2^31.
     bool sizeCorners(int64_t count, int64_t total);
     // The corners and vertices of collision index i, then its shape.
     void gatherShape(int32_t i);
