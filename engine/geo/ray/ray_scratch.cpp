@@ -116,7 +116,7 @@ bool Scratch::listPrims(const Detail& collision, bool all) {
     });
     const int64_t count = exclusiveSums(blockStarts);
     const bool fits = sizeCorners(count, exclusiveSums(blockCorners));
-    prims.clear();
+    // Every entry is written below: one kept from the cook before needs no fill.
     prims.resize(static_cast<size_t>(count));
     forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
         size_t at = static_cast<size_t>(blockStarts[static_cast<size_t>(b)]);
@@ -184,11 +184,14 @@ bool Scratch::countCorners(const Detail& collision) {
 }
 
 bool Scratch::sizeCorners(int64_t count, int64_t total) {
-    cornerStart.clear();
     if (total >= (int64_t{1} << 31)) {
+        cornerStart.clear();
         return false;
     }
+    // The callers write every entry after the first: one kept from the cook
+    // before needs no fill.
     cornerStart.resize(static_cast<size_t>(count) + 1);
+    cornerStart[0] = 0;
     sizeUnwritten(corners, static_cast<size_t>(total));
     sizeUnwritten(cornerVertices, static_cast<size_t>(total));
     return true;
@@ -196,6 +199,7 @@ bool Scratch::sizeCorners(int64_t count, int64_t total) {
 
 void Scratch::gatherCorners(const Detail& collision) {
     const int32_t n = collisionCount();
+    cornerSource = &collision;
     sizeUnwritten(primNormals, static_cast<size_t>(n));
     sizeUnwritten(primCentroids, static_cast<size_t>(n));
     sizeUnwritten(primBounds, static_cast<size_t>(n));
@@ -203,35 +207,35 @@ void Scratch::gatherCorners(const Detail& collision) {
     sizeUnwritten(splitKeys, static_cast<size_t>(n));
     sizeUnwritten(blockBounds, static_cast<size_t>(blockCount(n)));
     forEachBlock(n, [&](int64_t b, int64_t first, int64_t last) {
-        size_t k = static_cast<size_t>(cornerStart[static_cast<size_t>(first)]);
         for (int64_t i = first; i < last; ++i) {
             const PrimitiveInfo info = collision.primitiveInfo(prims[static_cast<size_t>(i)]);
-            const int m = std::max(info.vertexCount, 0);
-            for (int j = 0; j < m; ++j) {
-                const int64_t vertex = info.start + j;
-                cornerVertices[k + static_cast<size_t>(j)] = vertex;
-                corners[k + static_cast<size_t>(j)] =
-                    positions[static_cast<size_t>(collision.vertexPoint.get(vertex, 0))];
+            Box box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+            for (int j = 0; j < info.vertexCount; ++j) {
+                const math::Vec3d& c =
+                    positions[static_cast<size_t>(collision.vertexPoint.get(info.start + j, 0))];
+                for (int axis = 0; axis < 3; ++axis) {
+                    box.min[axis] = std::min(box.min[axis], c[axis]);
+                    box.max[axis] = std::max(box.max[axis], c[axis]);
+                }
             }
-            primGeometry(static_cast<int32_t>(i), corners.data() + k, m);
-            k += static_cast<size_t>(m);
+            const size_t at = static_cast<size_t>(i);
+            primBounds[at] = box;
+            // The hierarchy splits on the centre of the unpadded box.
+            const math::Vec3d centre = (box.min + box.max) / 2.0;
+            splitKeys[at] = {{orderOf(centre.x), orderOf(centre.y), orderOf(centre.z)},
+                             static_cast<int32_t>(i)};
         }
         blockBounds[static_cast<size_t>(b)] =
             centroidBounds(splitKeys.data(), static_cast<int>(first), static_cast<int>(last));
     });
 }
 
-void Scratch::primGeometry(int32_t i, const math::Vec3d* c, int m) {
-    Box box{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+void Scratch::primShape(int32_t i, const math::Vec3d* c, int m) {
     math::Vec3d sum{};
     math::Vec3d newell{};
     for (int j = 0; j < m; ++j) {
         const math::Vec3d& a = c[j];
         const math::Vec3d& b = c[j + 1 == m ? 0 : j + 1];
-        for (int axis = 0; axis < 3; ++axis) {
-            box.min[axis] = std::min(box.min[axis], a[axis]);
-            box.max[axis] = std::max(box.max[axis], a[axis]);
-        }
         sum += a;
         newell.x += (a.y - b.y) * (a.z + b.z);
         newell.y += (a.z - b.z) * (a.x + b.x);
@@ -240,21 +244,44 @@ void Scratch::primGeometry(int32_t i, const math::Vec3d* c, int m) {
     const double len = math::length(newell);
     const math::Vec3d normal = len > 1e-300 ? -newell / len : math::Vec3d{};
     bool planar = m > 0 && math::lengthSquared(normal) > 0.5;
+    const size_t at = static_cast<size_t>(i);
+    const Box& box = primBounds[at];
     const double tol = std::max(1e-30, math::length(box.max - box.min)) * 1e-9;
     for (int j = 1; planar && j < m; ++j) {
         planar = std::abs(math::dot(c[j] - c[0], normal)) <= tol;
     }
-    const size_t at = static_cast<size_t>(i);
-    primBounds[at] = box;
     primCentroids[at] = m > 0 ? sum / static_cast<double>(m) : sum;
     primNormals[at] = normal;
     primPlanar[at] = planar ? 1 : 0;
-    // The hierarchy splits on the centre of the unpadded box.
-    const math::Vec3d centre = (box.min + box.max) / 2.0;
-    splitKeys[at] = {{orderOf(centre.x), orderOf(centre.y), orderOf(centre.z)}, i};
 }
 
 void Scratch::build() {
+    // The tree reads the boxes and keys alone; the corners and shapes, read
+    // by the search, fill the cores its serial selections leave idle.
+    tbb::parallel_invoke([&] { buildTree(); },
+                         [&] {
+                             forEachBlock(collisionCount(), [&](int64_t, int64_t first, int64_t last) {
+                                 for (int64_t i = first; i < last; ++i) {
+                                     gatherShape(static_cast<int32_t>(i));
+                                 }
+                             });
+                         });
+}
+
+void Scratch::gatherShape(int32_t i) {
+    const Detail& collision = *cornerSource;
+    const int64_t start = collision.primitiveInfo(prims[static_cast<size_t>(i)]).start;
+    const size_t k = static_cast<size_t>(cornerStart[static_cast<size_t>(i)]);
+    const int m = cornerStart[static_cast<size_t>(i) + 1] - static_cast<int32_t>(k);
+    for (int j = 0; j < m; ++j) {
+        cornerVertices[k + static_cast<size_t>(j)] = start + j;
+        corners[k + static_cast<size_t>(j)] =
+            positions[static_cast<size_t>(collision.vertexPoint.get(start + j, 0))];
+    }
+    primShape(i, corners.data() + k, m);
+}
+
+void Scratch::buildTree() {
     const int32_t n = collisionCount();
     // Every leaf entry is written below; buildNode writes every node it
     // makes, the rest are never read.

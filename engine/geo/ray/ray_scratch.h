@@ -60,11 +60,12 @@ struct Scratch {
     // and cornerVertices; false, with nothing sized, when the total reaches
     // 2^31.
     bool countCorners(const Detail& collision);
-    // Corner gather stage, after listPrims or countCorners: fills corners and
-    // cornerVertices, and per polygon its normal, centroid, box, planarity
-    // flag and selection key.
+    // Corner gather stage, after listPrims or countCorners: reads the
+    // corners of every polygon for its box and selection key.
     void gatherCorners(const Detail& collision);
-    // Builds nodes and leafOrder from the selection keys of gatherCorners.
+    // Builds nodes and leafOrder from the selection keys of gatherCorners
+    // and, side by side, fills corners and cornerVertices and per polygon its
+    // normal, centroid and planarity flag.
     void build();
     // Sizes the per-point buffers to n points, left unwritten for a search
     // that writes every point.
@@ -96,13 +97,17 @@ struct Scratch {
     UnfilledVector<int64_t> cornerVertices;
 
 private:
-    // Sizes cornerStart to count + 1 entries with a leading 0, corners and
-    // cornerVertices to total; false, with cornerStart empty, when total
-    // reaches 2^31.
+    // Sizes cornerStart to count + 1 entries, a leading 0 and the rest left
+    // for the caller, corners and cornerVertices to total; false, with
+    // cornerStart empty, when total reaches 2^31.
     bool sizeCorners(int64_t count, int64_t total);
-    // The normal, centroid, box, planarity flag and selection key of
-    // collision index i from its m corners.
-    void primGeometry(int32_t i, const math::Vec3d* c, int m);
+    // The corners and vertices of collision index i, then its shape.
+    void gatherShape(int32_t i);
+    // The normal, centroid and planarity flag of collision index i from its
+    // m corners and its box.
+    void primShape(int32_t i, const math::Vec3d* c, int m);
+    // Builds nodes and leafOrder.
+    void buildTree();
     // Fills node, depth levels below the root, over the records [first,
     // end) whose centroids span c and whose keys are in splitSpare when
     // inSpare is set, else in splitKeys; its descendants take the nodes from
@@ -114,6 +119,8 @@ private:
     // corner.
     UnfilledVector<int64_t> blockStarts;
     UnfilledVector<int64_t> blockCorners;
+    // The collision geometry of the last corner gather.
+    const Detail* cornerSource = nullptr;
     // Per block of the corner gather, the centroid bounds of its keys.
     UnfilledVector<CentroidBounds> blockBounds;
     // The records' selection keys in the build's order, a node's keys in
