@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "core/page_pool.h"
+
 std::atomic<uint64_t> MemoryTracker::allocated_bytes{0};
 std::atomic<uint64_t> MemoryTracker::deallocated_bytes{0};
 std::atomic<uint64_t> MemoryTracker::peak_usage{0};
@@ -141,6 +143,7 @@ void MemoryTracker::registerUnloadCleanup() noexcept {
 
 void MemoryTracker::trim() noexcept {
     big_blocks.clear();
+    zv::geo::trimPool();
     peak_usage.exchange(liveBytes(), std::memory_order_relaxed);
     if (allocated_bytes.load(std::memory_order_relaxed) != 0) {
         zv::heap::cleanBuffers();

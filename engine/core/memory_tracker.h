@@ -91,8 +91,8 @@ public:
     // On failure returns null and leaves p valid.
     static void* reallocate(void* p, uint64_t n) noexcept;
 
-    // Empties the cache, sets the peak to the live bytes and asks the
-    // allocator to release its buffers.
+    // Empties the cache and the page pool's kept runs, sets the peak to the
+    // live bytes and asks the allocator to release its buffers.
     static void trim() noexcept;
 
     // Registers the clean-up of the process cache at unload; runs once,

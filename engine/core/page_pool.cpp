@@ -22,6 +22,8 @@ constexpr uint32_t kMaxUnits = 16;
 constexpr uint64_t kRunBytes = uint64_t{1} << 21;
 constexpr uint32_t kMaxBlocks = kRunBytes / kUnit;
 constexpr uint32_t kShards = 16;
+// At most 1 GiB of empty runs is kept for reuse.
+constexpr uint32_t kCachedRuns = 512;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kPoolEnabled = false;
@@ -84,14 +86,35 @@ uint32_t shardOfThisThread() noexcept {
     return index < 0 ? kShards - 1 : static_cast<uint32_t>(index) % kShards;
 }
 
+// Runs given back with their last page, kept for the next runs carved (of
+// any shard and block size): the pages a cook frees are carved again by the
+// next one without the kernel clearing fresh memory for them. trimPool
+// gives them back to the heap.
+struct RunCache {
+    std::mutex mutex;
+    void* runs[kCachedRuns] = {};
+    uint32_t count = 0;
+};
+
+constinit RunCache g_runCache;
+static_assert(std::is_trivially_destructible_v<RunCache>);
+
+void* takeCachedRun() noexcept {
+    std::lock_guard lock(g_runCache.mutex);
+    return g_runCache.count == 0 ? nullptr : g_runCache.runs[--g_runCache.count];
+}
+
 Run* newRun(uint32_t shard, uint32_t units) noexcept {
     constexpr uint64_t kHeaderBytes = (sizeof(Run) + kUnit - 1) / kUnit * kUnit;
     const uint64_t blockBytes = units * kUnit;
-    void* memory = heap::alignedMalloc(kRunBytes, kRunBytes);
+    void* memory = takeCachedRun();
     if (!memory) {
-        return nullptr;
+        memory = heap::alignedMalloc(kRunBytes, kRunBytes);
+        if (!memory) {
+            return nullptr;
+        }
+        heap::adviseHugePages(memory, kRunBytes);
     }
-    heap::adviseHugePages(memory, kRunBytes);
     auto* run = ::new (memory) Run{};
     run->shard = shard;
     run->units = units;
@@ -106,6 +129,13 @@ Run* newRun(uint32_t shard, uint32_t units) noexcept {
 
 void freeRun(Run* run) noexcept {
     run->~Run();
+    {
+        std::lock_guard lock(g_runCache.mutex);
+        if (g_runCache.count < kCachedRuns) {
+            g_runCache.runs[g_runCache.count++] = run;
+            return;
+        }
+    }
     heap::alignedFree(run);
 }
 
@@ -198,6 +228,20 @@ void freePoolPage(PageCount* count) noexcept {
     } else if (run != current && !run->listed) {
         link(shard, run);
     }
+}
+
+uint32_t keptPoolRuns() noexcept {
+    std::lock_guard lock(g_runCache.mutex);
+    return g_runCache.count;
+}
+
+void trimPool() noexcept {
+    std::lock_guard lock(g_runCache.mutex);
+    for (uint32_t i = 0; i < g_runCache.count; ++i) {
+        heap::alignedFree(g_runCache.runs[i]);
+        g_runCache.runs[i] = nullptr;
+    }
+    g_runCache.count = 0;
 }
 
 }  // namespace zv::geo

@@ -6,7 +6,8 @@
 // array (a page from the general heap sits alone behind its own header and
 // gap, and every page then starts a new prefetch stream). Each allocating
 // thread of the pool carves from runs of its own. A page's reference count
-// lives in its run; the run is given back with its last page. The tracker
+// lives in its run; the run is kept for reuse when its last page is given
+// back, until trimPool (MemoryTracker::trim) returns it to the heap. The tracker
 // counts the pages' bytes. Address-sanitizer builds take every page from the
 // heap, so that the checker sees each page's bounds.
 
@@ -30,5 +31,11 @@ PoolPage allocatePoolPage(uint64_t bytes) noexcept;
 
 // Gives back the page of a count that has dropped to zero.
 void freePoolPage(PageCount* count) noexcept;
+
+// How many empty runs are kept for reuse.
+uint32_t keptPoolRuns() noexcept;
+
+// Returns the empty runs kept for reuse to the heap.
+void trimPool() noexcept;
 
 }  // namespace zv::geo

@@ -145,6 +145,46 @@ TEST_F(PagePoolTest, PagesFreedOnOtherThreadsAreAllGivenBack) {
     });
 }
 
+// A run whose pages are all given back is kept and carved again for pages of
+// another size, so a cook's freed output is reused without fresh memory;
+// trimPool returns the kept runs to the heap.
+TEST_F(PagePoolTest, EmptiedRunsAreCarvedAgainForOtherSizesUntilTrimmed) {
+    constexpr uint64_t kBytes = 13 * 4096;
+    constexpr uint64_t kOtherBytes = 11 * 4096;
+    const auto runOf = [](const PoolPage& page) {
+        return reinterpret_cast<std::uintptr_t>(page.values) & ~((std::uintptr_t{1} << 21) - 1);
+    };
+    zv::geo::trimPool();
+    // Three runs' worth: the runs after the first hold this test's pages alone.
+    std::vector<PoolPage> pages;
+    for (int i = 0; i < 120; ++i) {
+        pages.push_back(allocatePoolPage(kBytes));
+        ASSERT_NE(pages.back().values, nullptr);
+    }
+    std::set<std::uintptr_t> runs;
+    for (const PoolPage& page : pages) {
+        runs.insert(runOf(page));
+    }
+    ASSERT_GE(runs.size(), 3u);
+    for (const PoolPage& page : pages) {
+        release(page);
+    }
+    const uint32_t kept = zv::geo::keptPoolRuns();
+    EXPECT_GE(kept, runs.size() - 1);
+    EXPECT_LE(kept, runs.size());
+    const PoolPage other = allocatePoolPage(kOtherBytes);
+    ASSERT_NE(other.values, nullptr);
+    EXPECT_EQ(runs.count(runOf(other)), 1u);
+    EXPECT_EQ(zv::geo::keptPoolRuns(), kept - 1);
+    std::memset(other.values, 0x3c, kOtherBytes);
+    zv::geo::trimPool();
+    EXPECT_EQ(zv::geo::keptPoolRuns(), 0u);
+    release(other);
+    EXPECT_EQ(zv::geo::keptPoolRuns(), 1u);
+    MemoryTracker::trim();
+    EXPECT_EQ(zv::geo::keptPoolRuns(), 0u);
+}
+
 // The stores take whole pages from the pool, keep their values through
 // sharing and copy on write, and hold pool pages beside a first page that
 // grew on the heap.
