@@ -7,7 +7,6 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_reduce.h>
-#include <tbb/parallel_scan.h>
 
 #include "core/page_attribute.h"
 #include "geo/extrude/output_reset.h"
@@ -34,44 +33,69 @@ int64_t saturatingProduct(int64_t a, int64_t b) {
     return a != 0 && b > kSaturation / a ? kSaturation : a * b;
 }
 
-// Ring points and side quads before each loop, as running sums over the
-// clusters in parallel: saturating sums of non-negative counts are
-// associative, so the split of the scan does not change them.
+struct LoopTotals {
+    int64_t rings = 0;
+    int64_t quads = 0;
+};
+
+LoopTotals saturatingAdd(const LoopTotals& a, const LoopTotals& b) {
+    return {saturatingAdd(a.rings, b.rings), saturatingAdd(a.quads, b.quads)};
+}
+
+// Ring points and side quads before each loop. Each block of clusters sums
+// its own loops from zero in one parallel pass over the clusters, then adds
+// the totals of the blocks before it: saturating sums of non-negative
+// counts are associative, so the blocks do not change them.
 void loopOffsets(const FaceSettings& fs, CookScratch& s) {
     const size_t loops = s.boundaryLoops.size();
     s.loopRingStart.resize(loops + 1);
     s.loopQuadStart.resize(loops + 1);
     s.loopCluster.resize(loops);
-    struct Totals {
-        int64_t rings = 0;
-        int64_t quads = 0;
+    struct Block {
+        LoopTotals sum;
+        size_t firstLoop = 0;
+        size_t endLoop = 0;
     };
-    const Totals all = tbb::parallel_scan(
-        tbb::blocked_range<size_t>(0, s.clusters.size(), 4096), Totals{},
-        [&](const tbb::blocked_range<size_t>& r, Totals sum, bool final) {
-            for (size_t ci = r.begin(); ci < r.end(); ++ci) {
-                const Cluster& c = s.clusters[ci];
-                for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
-                    const auto li = static_cast<size_t>(l);
-                    if (final) {
-                        s.loopCluster[li] = static_cast<int32_t>(ci);
-                        s.loopRingStart[li] = sum.rings;
-                        s.loopQuadStart[li] = sum.quads;
-                    }
-                    if (fs.outputSide) {
-                        const int64_t n = s.boundaryLoops[li].count;
-                        sum.rings = saturatingAdd(sum.rings, saturatingProduct(int64_t{c.divisions} - 1, n));
-                        sum.quads = saturatingAdd(sum.quads, saturatingProduct(c.divisions, n));
-                    }
+    constexpr size_t kBlockClusters = 1024;
+    const size_t clusters = s.clusters.size();
+    TrackedVector<Block> blocks((clusters + kBlockClusters - 1) / kBlockClusters);
+    tbb::parallel_for(size_t{0}, blocks.size(), [&](size_t b) {
+        Block& block = blocks[b];
+        const size_t first = b * kBlockClusters;
+        const size_t end = std::min(clusters, first + kBlockClusters);
+        block.firstLoop = loops;
+        for (size_t ci = first; ci < end; ++ci) {
+            const Cluster& c = s.clusters[ci];
+            for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
+                const auto li = static_cast<size_t>(l);
+                s.loopCluster[li] = static_cast<int32_t>(ci);
+                s.loopRingStart[li] = block.sum.rings;
+                s.loopQuadStart[li] = block.sum.quads;
+                if (fs.outputSide) {
+                    const int64_t n = s.boundaryLoops[li].count;
+                    block.sum = saturatingAdd(block.sum, {saturatingProduct(int64_t{c.divisions} - 1, n),
+                                                          saturatingProduct(c.divisions, n)});
                 }
+                block.firstLoop = std::min(block.firstLoop, li);
+                block.endLoop = li + 1;
             }
-            return sum;
-        },
-        [](const Totals& a, const Totals& b) {
-            return Totals{saturatingAdd(a.rings, b.rings), saturatingAdd(a.quads, b.quads)};
-        });
-    s.loopRingStart[loops] = all.rings;
-    s.loopQuadStart[loops] = all.quads;
+        }
+    });
+    LoopTotals before;
+    for (Block& block : blocks) {
+        const LoopTotals own = block.sum;
+        block.sum = before;
+        before = saturatingAdd(before, own);
+    }
+    tbb::parallel_for(size_t{1}, std::max<size_t>(blocks.size(), 1), [&](size_t b) {
+        const Block& block = blocks[b];
+        for (size_t li = block.firstLoop; li < block.endLoop; ++li) {
+            s.loopRingStart[li] = saturatingAdd(block.sum.rings, s.loopRingStart[li]);
+            s.loopQuadStart[li] = saturatingAdd(block.sum.quads, s.loopQuadStart[li]);
+        }
+    });
+    s.loopRingStart[loops] = before.rings;
+    s.loopQuadStart[loops] = before.quads;
 }
 
 // The texture attributes of the input's vertices, and for every boundary
