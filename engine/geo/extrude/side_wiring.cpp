@@ -230,20 +230,30 @@ void wireSideFaces(Detail& output, const CookScratch& s, const FaceExtrudeCounts
     }
     output.primVertexCount.fillRange(kp, kp + q, 4);
     output.primClosed.fillRange(kp, kp + q, 1);
-    parallelForPages(kp + q, [&](int64_t first, int64_t last) {
-        output.primStart.writePageRange(std::max(first, kp), last,
-                                        [&](int64_t b, int64_t e, long long* values) {
-                                            long long* out = values + (b & kPageMask);
-                                            const int64_t first = kv + 4 * (b - kp);
-                                            for (int64_t k = 0; k < e - b; ++k) {
-                                                streamStore(out + k, first + 4 * k);
-                                            }
-                                        });
-        endStreaming();
-    });
-    parallelForPages(kv + 4 * q, [&](int64_t first, int64_t last) {
+    const int64_t primEnd = kp + q;
+    const int64_t vertexEnd = kv + 4 * q;
+    // The first vertex page at or after the first vertex of side quad k.
+    const auto vertexPageAt = [&](int64_t k) {
+        return (kv + 4 * k + kPageMask) & ~kPageMask;
+    };
+    // Each task takes its pages of side primitives and the vertex pages that
+    // start within their quads; the first task also the page cut by kv.
+    parallelForPages(primEnd, [&](int64_t first, int64_t last) {
+        first = std::max(first, kp);
+        if (first >= last) {
+            return;
+        }
+        output.primStart.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            long long* out = values + (b & kPageMask);
+            const int64_t start = kv + 4 * (b - kp);
+            for (int64_t k = 0; k < e - b; ++k) {
+                streamStore(out + k, start + 4 * k);
+            }
+        });
+        const int64_t vertexFirst = first == kp ? kv : vertexPageAt(first - kp);
+        const int64_t vertexLast = last == primEnd ? vertexEnd : vertexPageAt(last - kp);
         output.vertexPoint.writePageRange(
-            std::max(first, kv), last,
+            vertexFirst, vertexLast,
             [&](int64_t b, int64_t e, long long* values) { writeSideVertices(s, counts, kv, b, e, values); });
         endStreaming();
     });
