@@ -137,7 +137,7 @@ void arcFractions(const Detail& input, const FaceSettings& fs, CookScratch& s) {
 }
 
 void markPointUse(const Detail& input, const FaceSettings& fs, CookScratch& s) {
-    s.pointUse.assign(static_cast<size_t>(input.pointCount()), 0);
+    assignInParallel(s.pointUse, static_cast<size_t>(input.pointCount()), uint8_t{0});
     uint8_t* use = s.pointUse.data();
     // Bits are only ever added, so their order does not matter.
     const auto mark = [use](int64_t point, uint8_t bit) {
