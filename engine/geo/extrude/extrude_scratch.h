@@ -77,9 +77,9 @@ struct CookScratch {
     TrackedPtr<Detail> convertedSpine;
     // The primitives that the "group" pattern selects.
     ElementGroup selection;
-    TrackedVector<uint8_t> selectedMask;
+    UnfilledVector<uint8_t> selectedMask;
 
-    TrackedVector<int32_t> facePrims;
+    UnfilledVector<int32_t> facePrims;
     TrackedVector<int32_t> faceCornerStart;
     UnfilledVector<int32_t> cornerVertex;
     UnfilledVector<int32_t> cornerFace;
