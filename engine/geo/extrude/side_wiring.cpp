@@ -228,8 +228,6 @@ void wireSideFaces(Detail& output, const CookScratch& s, const FaceExtrudeCounts
     if (q <= 0) {
         return;
     }
-    output.primVertexCount.fillRange(kp, kp + q, 4);
-    output.primClosed.fillRange(kp, kp + q, 1);
     const int64_t primEnd = kp + q;
     const int64_t vertexEnd = kv + 4 * q;
     // The first vertex page at or after the first vertex of side quad k.
@@ -238,11 +236,14 @@ void wireSideFaces(Detail& output, const CookScratch& s, const FaceExtrudeCounts
     };
     // Each task takes its pages of side primitives and the vertex pages that
     // start within their quads; the first task also the page cut by kv.
+    // Vertex counts and closed flags fill whole pages as constants.
     parallelForPages(primEnd, [&](int64_t first, int64_t last) {
         first = std::max(first, kp);
         if (first >= last) {
             return;
         }
+        output.primVertexCount.fillRange(first, last, 4);
+        output.primClosed.fillRange(first, last, 1);
         output.primStart.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
             long long* out = values + (b & kPageMask);
             const int64_t start = kv + 4 * (b - kp);
