@@ -168,19 +168,19 @@ void markPointUse(const Detail& input, const FaceSettings& fs, CookScratch& s) {
     const auto kept = [&](size_t p) {
         return fs.outputBack || s.pointUse[p] != kSelectedUse;
     };
+    // keptPoints is sized for every point, then cut to those kept.
     s.pointNewIndex.resize(s.pointUse.size());
+    s.keptPoints.resize(s.pointUse.size());
     const int64_t keptCount = runningOffsets(
         s.pointUse.size(), [&](size_t p) { return int64_t{kept(p)}; },
-        [&](size_t p, int64_t at) { s.pointNewIndex[p] = kept(p) ? static_cast<int32_t>(at) : -1; });
-    s.keptPoints.resize(static_cast<size_t>(keptCount));
-    tbb::parallel_for(
-        tbb::blocked_range<size_t>(0, s.pointUse.size(), 4096), [&](const tbb::blocked_range<size_t>& r) {
-            for (size_t p = r.begin(); p < r.end(); ++p) {
-                if (s.pointNewIndex[p] >= 0) {
-                    s.keptPoints[static_cast<size_t>(s.pointNewIndex[p])] = static_cast<int32_t>(p);
-                }
+        [&](size_t p, int64_t at) {
+            const bool keep = kept(p);
+            s.pointNewIndex[p] = keep ? static_cast<int32_t>(at) : -1;
+            if (keep) {
+                s.keptPoints[static_cast<size_t>(at)] = static_cast<int32_t>(p);
             }
         });
+    s.keptPoints.resize(static_cast<size_t>(keptCount));
 }
 
 // The front primitives, one per face in cluster order, and their vertices,
