@@ -202,8 +202,19 @@ void writeFront(Detail& output, CookScratch& s, const FaceExtrudeCounts& counts)
         return static_cast<int32_t>(s.frontVertexStart[k + 1] - s.frontVertexStart[k]);
     };
     const int64_t primEnd = firstPrim + counts.frontPrims;
+    const int64_t vertexEnd = counts.keptAndFrontVertices();
+    // The first vertex page at or after the first vertex of front primitive p.
+    const auto vertexPageAt = [&](int64_t p) {
+        return (s.frontVertexStart[static_cast<size_t>(p - firstPrim)] + kPageMask) & ~kPageMask;
+    };
+    // Each task takes its pages of front primitives and the vertex pages that
+    // start within their vertices; the first task also the page cut by the
+    // first front vertex.
     parallelForPages(primEnd, [&](int64_t first, int64_t last) {
         first = std::max(first, firstPrim);
+        if (first >= last) {
+            return;
+        }
         output.primStart.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
             for (int64_t p = b; p < e; ++p) {
                 values[p & kPageMask] = s.frontVertexStart[static_cast<size_t>(p - firstPrim)];
@@ -221,27 +232,27 @@ void writeFront(Detail& output, CookScratch& s, const FaceExtrudeCounts& counts)
             const auto k = static_cast<size_t>(p - firstPrim);
             s.primSrc[static_cast<size_t>(p)] = s.facePrims[static_cast<size_t>(s.clusterFaces[k])];
         }
-    });
-    parallelForPages(counts.keptAndFrontVertices(), [&](int64_t first, int64_t last) {
-        first = std::max(first, firstVertex);
-        if (first >= last) {
+        const int64_t vertexFirst = first == firstPrim ? firstVertex : vertexPageAt(first);
+        const int64_t vertexLast = last == primEnd ? vertexEnd : std::min(vertexPageAt(last), vertexEnd);
+        if (vertexFirst >= vertexLast) {
             return;
         }
         // The face of the first vertex, then face by face.
         auto k = static_cast<size_t>(
-            std::upper_bound(s.frontVertexStart.begin(), s.frontVertexStart.end(), first) -
+            std::upper_bound(s.frontVertexStart.begin(), s.frontVertexStart.end(), vertexFirst) -
             s.frontVertexStart.begin() - 1);
-        output.vertexPoint.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
-            for (int64_t v = b; v < e; ++v) {
-                while (v >= s.frontVertexStart[k + 1]) {
-                    ++k;
+        output.vertexPoint.writePageRange(
+            vertexFirst, vertexLast, [&](int64_t b, int64_t e, long long* values) {
+                for (int64_t v = b; v < e; ++v) {
+                    while (v >= s.frontVertexStart[k + 1]) {
+                        ++k;
+                    }
+                    const auto face = static_cast<size_t>(s.clusterFaces[k]);
+                    const auto j = static_cast<size_t>(s.faceCornerStart[face] + (v - s.frontVertexStart[k]));
+                    values[v & kPageMask] = counts.keptPoints + s.cornerFrontPoint[j];
+                    s.vertexSrc[static_cast<size_t>(v)] = s.cornerVertex[j];
                 }
-                const auto face = static_cast<size_t>(s.clusterFaces[k]);
-                const auto j = static_cast<size_t>(s.faceCornerStart[face] + (v - s.frontVertexStart[k]));
-                values[v & kPageMask] = counts.keptPoints + s.cornerFrontPoint[j];
-                s.vertexSrc[static_cast<size_t>(v)] = s.cornerVertex[j];
-            }
-        });
+            });
     });
 }
 
