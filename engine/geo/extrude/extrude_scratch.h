@@ -129,6 +129,8 @@ struct CookScratch {
     UnfilledVector<int32_t> pointNewIndex;
     UnfilledVector<int32_t> vertexSrc;
     UnfilledVector<int32_t> primSrc;
+    // The first output vertex of each kept primitive, and the end.
+    UnfilledVector<int64_t> keptVertexStart;
     // The first output vertex of each front primitive, and the end.
     UnfilledVector<int64_t> frontVertexStart;
 

@@ -7,6 +7,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_reduce.h>
+#include <tbb/parallel_scan.h>
 
 #include "core/page_attribute.h"
 #include "geo/extrude/output_reset.h"
@@ -183,6 +184,93 @@ void markPointUse(const Detail& input, const FaceSettings& fs, CookScratch& s) {
     s.keptPoints.resize(static_cast<size_t>(keptCount));
 }
 
+// The kept primitives in input order, selected ones (the back faces) with
+// their vertices reversed after the first: their sources and first vertices
+// by one scan over the input, then records and vertex points page by page.
+void writeKept(Detail& output, const Detail& input, const FaceSettings& fs, CookScratch& s,
+               const FaceExtrudeCounts& counts) {
+    const auto kept = [&](int64_t p) {
+        return fs.outputBack || !s.selectedMask[static_cast<size_t>(p)];
+    };
+    struct Totals {
+        int64_t prims = 0;
+        int64_t vertices = 0;
+    };
+    const auto keptPrims = static_cast<size_t>(counts.keptPrims);
+    s.keptVertexStart.resize(keptPrims + 1);
+    // Sums of integers: the split of the scan does not change them.
+    tbb::parallel_scan(
+        tbb::blocked_range<int64_t>(0, input.primitiveCount(), 4096), Totals{},
+        [&](const tbb::blocked_range<int64_t>& r, Totals sum, bool final) {
+            for (int64_t p = r.begin(); p < r.end(); ++p) {
+                if (!kept(p)) {
+                    continue;
+                }
+                if (final) {
+                    s.primSrc[static_cast<size_t>(sum.prims)] = static_cast<int32_t>(p);
+                    s.keptVertexStart[static_cast<size_t>(sum.prims)] = sum.vertices;
+                }
+                ++sum.prims;
+                sum.vertices += input.primitiveInfo(p).vertexCount;
+            }
+            return sum;
+        },
+        [](const Totals& a, const Totals& b) {
+            return Totals{a.prims + b.prims, a.vertices + b.vertices};
+        });
+    s.keptVertexStart[keptPrims] = counts.keptVertices;
+    const int64_t primEnd = counts.keptPrims;
+    const int64_t vertexEnd = counts.keptVertices;
+    // The first vertex page at or after the first vertex of kept primitive k.
+    const auto vertexPageAt = [&](int64_t k) {
+        return (s.keptVertexStart[static_cast<size_t>(k)] + kPageMask) & ~kPageMask;
+    };
+    // Each task takes its pages of kept primitives and the vertex pages that
+    // start within their vertices.
+    parallelForPages(primEnd, [&](int64_t first, int64_t last) {
+        output.primStart.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            for (int64_t k = b; k < e; ++k) {
+                values[k & kPageMask] = s.keptVertexStart[static_cast<size_t>(k)];
+            }
+        });
+        output.primVertexCount.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            for (int64_t k = b; k < e; ++k) {
+                values[k & kPageMask] = input.primitiveInfo(s.primSrc[static_cast<size_t>(k)]).vertexCount;
+            }
+        });
+        output.primClosed.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            for (int64_t k = b; k < e; ++k) {
+                values[k & kPageMask] = input.primitiveInfo(s.primSrc[static_cast<size_t>(k)]).closed ? 1 : 0;
+            }
+        });
+        const int64_t vertexFirst = first == 0 ? 0 : vertexPageAt(first);
+        const int64_t vertexLast = last == primEnd ? vertexEnd : std::min(vertexPageAt(last), vertexEnd);
+        if (vertexFirst >= vertexLast) {
+            return;
+        }
+        // The primitive of the first vertex, then primitive by primitive.
+        auto k = static_cast<size_t>(
+            std::upper_bound(s.keptVertexStart.begin(), s.keptVertexStart.end(), vertexFirst) -
+            s.keptVertexStart.begin() - 1);
+        output.vertexPoint.writePageRange(
+            vertexFirst, vertexLast, [&](int64_t b, int64_t e, long long* values) {
+                for (int64_t v = b; v < e; ++v) {
+                    while (v >= s.keptVertexStart[k + 1]) {
+                        ++k;
+                    }
+                    const int32_t p = s.primSrc[k];
+                    const PrimitiveInfo info = input.primitiveInfo(p);
+                    const int64_t i = v - s.keptVertexStart[k];
+                    const bool reversed = s.selectedMask[static_cast<size_t>(p)] && i > 0;
+                    const int64_t from = info.start + (reversed ? info.vertexCount - i : i);
+                    values[v & kPageMask] =
+                        s.pointNewIndex[static_cast<size_t>(input.vertexPoint.get(from, 0))];
+                    s.vertexSrc[static_cast<size_t>(v)] = static_cast<int32_t>(from);
+                }
+            });
+    });
+}
+
 // The front primitives, one per face in cluster order, and their vertices,
 // written page by page.
 void writeFront(Detail& output, CookScratch& s, const FaceExtrudeCounts& counts) {
@@ -304,23 +392,8 @@ void writeKeptAndFront(Detail& output, const Detail& input, const FaceSettings& 
     output.clearCurves();
     s.vertexSrc.resize(static_cast<size_t>(counts.keptAndFrontVertices()));
     s.primSrc.resize(static_cast<size_t>(counts.keptAndFrontPrims()));
-    int64_t prim = 0;
-    int64_t vertex = 0;
-    // Kept primitives, if any, in input order.
-    const int64_t prims = counts.keptPrims > 0 ? input.primitiveCount() : 0;
-    for (int64_t p = 0; p < prims; ++p) {
-        const bool selected = s.selectedMask[static_cast<size_t>(p)] != 0;
-        if (selected && !fs.outputBack) {
-            continue;
-        }
-        const PrimitiveInfo info = input.primitiveInfo(p);
-        output.setPrimitive(prim, vertex, info.vertexCount, info.closed);
-        s.primSrc[static_cast<size_t>(prim++)] = static_cast<int32_t>(p);
-        for (int32_t k = 0; k < info.vertexCount; ++k) {
-            const int64_t v = info.start + (selected && k > 0 ? info.vertexCount - k : k);
-            output.setVertexPoint(vertex, s.pointNewIndex[static_cast<size_t>(input.vertexPoint.get(v, 0))]);
-            s.vertexSrc[static_cast<size_t>(vertex++)] = static_cast<int32_t>(v);
-        }
+    if (counts.keptPrims > 0) {
+        writeKept(output, input, fs, s, counts);
     }
     if (fs.outputFront) {
         writeFront(output, s, counts);
