@@ -77,9 +77,9 @@ struct CookScratch {
     TrackedPtr<Detail> convertedSpine;
     // The primitives that the "group" pattern selects.
     ElementGroup selection;
-    TrackedVector<uint8_t> selectedMask;
+    UnfilledVector<uint8_t> selectedMask;
 
-    TrackedVector<int32_t> facePrims;
+    UnfilledVector<int32_t> facePrims;
     TrackedVector<int32_t> faceCornerStart;
     UnfilledVector<int32_t> cornerVertex;
     UnfilledVector<int32_t> cornerFace;
@@ -119,18 +119,20 @@ struct CookScratch {
 
     TrackedVector<int64_t> loopRingStart;
     TrackedVector<int64_t> loopQuadStart;
-    TrackedVector<int32_t> loopCluster;
+    UnfilledVector<int32_t> loopCluster;
 
     TrackedVector<int32_t> ringSrcPoints;
     TrackedVector<float> ringPositions;
 
-    TrackedVector<uint8_t> pointUse;
-    TrackedVector<int32_t> keptPoints;
-    TrackedVector<int32_t> pointNewIndex;
+    UnfilledVector<uint8_t> pointUse;
+    UnfilledVector<int32_t> keptPoints;
+    UnfilledVector<int32_t> pointNewIndex;
     UnfilledVector<int32_t> vertexSrc;
     UnfilledVector<int32_t> primSrc;
+    // The first output vertex of each kept primitive, and the end.
+    UnfilledVector<int64_t> keptVertexStart;
     // The first output vertex of each front primitive, and the end.
-    TrackedVector<int64_t> frontVertexStart;
+    UnfilledVector<int64_t> frontVertexStart;
 
     EdgeGroup cuspEdges;
     // The cusp edges as listed, before they enter cuspEdges.

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <atomic>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "core/page_attribute.h"
 
 namespace zv::geo::extrude {
@@ -13,6 +17,24 @@ std::atomic<int64_t> g_transfer_stamp{0};
 
 thread_local LoopLookupCache t_ringCache;
 thread_local LoopLookupCache t_quadCache;
+
+// Stores past the caches where the processor can: the side wiring is far
+// larger than the caches and read again only after the cook, so fetching its
+// lines before writing them would only cost memory bandwidth.
+void streamStore(long long* at, int64_t value) {
+#if defined(__x86_64__)
+    _mm_stream_si64(at, value);
+#else
+    *at = value;
+#endif
+}
+
+// Orders this thread's streamed stores before its later stores.
+void endStreaming() {
+#if defined(__x86_64__)
+    _mm_sfence();
+#endif
+}
 
 int32_t searchLoop(const TrackedVector<int64_t>& offsets, int64_t x) {
     const auto it = std::upper_bound(offsets.begin(), offsets.end(), x);
@@ -99,10 +121,10 @@ private:
             const int64_t next = e + 1 == n_ ? 0 : e + 1;
             const int64_t c = lowerAt(next);
             const int64_t d = upperAt(next);
-            out[0] = a;
-            out[1] = c;
-            out[2] = d;
-            out[3] = b;
+            streamStore(out, a);
+            streamStore(out + 1, c);
+            streamStore(out + 2, d);
+            streamStore(out + 3, b);
             a = c;
             b = d;
         }
@@ -206,22 +228,35 @@ void wireSideFaces(Detail& output, const CookScratch& s, const FaceExtrudeCounts
     if (q <= 0) {
         return;
     }
-    output.primVertexCount.fillRange(kp, kp + q, 4);
-    output.primClosed.fillRange(kp, kp + q, 1);
-    parallelForPages(kp + q, [&](int64_t first, int64_t last) {
-        output.primStart.writePageRange(std::max(first, kp), last,
-                                        [&](int64_t b, int64_t e, long long* values) {
-                                            long long* out = values + (b & kPageMask);
-                                            const int64_t first = kv + 4 * (b - kp);
-                                            for (int64_t k = 0; k < e - b; ++k) {
-                                                out[k] = first + 4 * k;
-                                            }
-                                        });
-    });
-    parallelForPages(kv + 4 * q, [&](int64_t first, int64_t last) {
+    const int64_t primEnd = kp + q;
+    const int64_t vertexEnd = kv + 4 * q;
+    // The first vertex page at or after the first vertex of side quad k.
+    const auto vertexPageAt = [&](int64_t k) {
+        return (kv + 4 * k + kPageMask) & ~kPageMask;
+    };
+    // Each task takes its pages of side primitives and the vertex pages that
+    // start within their quads; the first task also the page cut by kv.
+    // Vertex counts and closed flags fill whole pages as constants.
+    parallelForPages(primEnd, [&](int64_t first, int64_t last) {
+        first = std::max(first, kp);
+        if (first >= last) {
+            return;
+        }
+        output.primVertexCount.fillRange(first, last, 4);
+        output.primClosed.fillRange(first, last, 1);
+        output.primStart.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            long long* out = values + (b & kPageMask);
+            const int64_t start = kv + 4 * (b - kp);
+            for (int64_t k = 0; k < e - b; ++k) {
+                streamStore(out + k, start + 4 * k);
+            }
+        });
+        const int64_t vertexFirst = first == kp ? kv : vertexPageAt(first - kp);
+        const int64_t vertexLast = last == primEnd ? vertexEnd : vertexPageAt(last - kp);
         output.vertexPoint.writePageRange(
-            std::max(first, kv), last,
+            vertexFirst, vertexLast,
             [&](int64_t b, int64_t e, long long* values) { writeSideVertices(s, counts, kv, b, e, values); });
+        endStreaming();
     });
 }
 

@@ -34,44 +34,69 @@ int64_t saturatingProduct(int64_t a, int64_t b) {
     return a != 0 && b > kSaturation / a ? kSaturation : a * b;
 }
 
-// Ring points and side quads before each loop, as running sums over the
-// clusters in parallel: saturating sums of non-negative counts are
-// associative, so the split of the scan does not change them.
+struct LoopTotals {
+    int64_t rings = 0;
+    int64_t quads = 0;
+};
+
+LoopTotals saturatingAdd(const LoopTotals& a, const LoopTotals& b) {
+    return {saturatingAdd(a.rings, b.rings), saturatingAdd(a.quads, b.quads)};
+}
+
+// Ring points and side quads before each loop. Each block of clusters sums
+// its own loops from zero in one parallel pass over the clusters, then adds
+// the totals of the blocks before it: saturating sums of non-negative
+// counts are associative, so the blocks do not change them.
 void loopOffsets(const FaceSettings& fs, CookScratch& s) {
     const size_t loops = s.boundaryLoops.size();
     s.loopRingStart.resize(loops + 1);
     s.loopQuadStart.resize(loops + 1);
     s.loopCluster.resize(loops);
-    struct Totals {
-        int64_t rings = 0;
-        int64_t quads = 0;
+    struct Block {
+        LoopTotals sum;
+        size_t firstLoop = 0;
+        size_t endLoop = 0;
     };
-    const Totals all = tbb::parallel_scan(
-        tbb::blocked_range<size_t>(0, s.clusters.size(), 4096), Totals{},
-        [&](const tbb::blocked_range<size_t>& r, Totals sum, bool final) {
-            for (size_t ci = r.begin(); ci < r.end(); ++ci) {
-                const Cluster& c = s.clusters[ci];
-                for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
-                    const auto li = static_cast<size_t>(l);
-                    if (final) {
-                        s.loopCluster[li] = static_cast<int32_t>(ci);
-                        s.loopRingStart[li] = sum.rings;
-                        s.loopQuadStart[li] = sum.quads;
-                    }
-                    if (fs.outputSide) {
-                        const int64_t n = s.boundaryLoops[li].count;
-                        sum.rings = saturatingAdd(sum.rings, saturatingProduct(int64_t{c.divisions} - 1, n));
-                        sum.quads = saturatingAdd(sum.quads, saturatingProduct(c.divisions, n));
-                    }
+    constexpr size_t kBlockClusters = 1024;
+    const size_t clusters = s.clusters.size();
+    TrackedVector<Block> blocks((clusters + kBlockClusters - 1) / kBlockClusters);
+    tbb::parallel_for(size_t{0}, blocks.size(), [&](size_t b) {
+        Block& block = blocks[b];
+        const size_t first = b * kBlockClusters;
+        const size_t end = std::min(clusters, first + kBlockClusters);
+        block.firstLoop = loops;
+        for (size_t ci = first; ci < end; ++ci) {
+            const Cluster& c = s.clusters[ci];
+            for (int32_t l = c.firstLoop; l < c.firstLoop + c.loopCount; ++l) {
+                const auto li = static_cast<size_t>(l);
+                s.loopCluster[li] = static_cast<int32_t>(ci);
+                s.loopRingStart[li] = block.sum.rings;
+                s.loopQuadStart[li] = block.sum.quads;
+                if (fs.outputSide) {
+                    const int64_t n = s.boundaryLoops[li].count;
+                    block.sum = saturatingAdd(block.sum, {saturatingProduct(int64_t{c.divisions} - 1, n),
+                                                          saturatingProduct(c.divisions, n)});
                 }
+                block.firstLoop = std::min(block.firstLoop, li);
+                block.endLoop = li + 1;
             }
-            return sum;
-        },
-        [](const Totals& a, const Totals& b) {
-            return Totals{saturatingAdd(a.rings, b.rings), saturatingAdd(a.quads, b.quads)};
-        });
-    s.loopRingStart[loops] = all.rings;
-    s.loopQuadStart[loops] = all.quads;
+        }
+    });
+    LoopTotals before;
+    for (Block& block : blocks) {
+        const LoopTotals own = block.sum;
+        block.sum = before;
+        before = saturatingAdd(before, own);
+    }
+    tbb::parallel_for(size_t{1}, std::max<size_t>(blocks.size(), 1), [&](size_t b) {
+        const Block& block = blocks[b];
+        for (size_t li = block.firstLoop; li < block.endLoop; ++li) {
+            s.loopRingStart[li] = saturatingAdd(block.sum.rings, s.loopRingStart[li]);
+            s.loopQuadStart[li] = saturatingAdd(block.sum.quads, s.loopQuadStart[li]);
+        }
+    });
+    s.loopRingStart[loops] = before.rings;
+    s.loopQuadStart[loops] = before.quads;
 }
 
 // The texture attributes of the input's vertices, and for every boundary
@@ -113,7 +138,7 @@ void arcFractions(const Detail& input, const FaceSettings& fs, CookScratch& s) {
 }
 
 void markPointUse(const Detail& input, const FaceSettings& fs, CookScratch& s) {
-    s.pointUse.assign(static_cast<size_t>(input.pointCount()), 0);
+    assignInParallel(s.pointUse, static_cast<size_t>(input.pointCount()), uint8_t{0});
     uint8_t* use = s.pointUse.data();
     // Bits are only ever added, so their order does not matter.
     const auto mark = [use](int64_t point, uint8_t bit) {
@@ -144,19 +169,106 @@ void markPointUse(const Detail& input, const FaceSettings& fs, CookScratch& s) {
     const auto kept = [&](size_t p) {
         return fs.outputBack || s.pointUse[p] != kSelectedUse;
     };
+    // keptPoints is sized for every point, then cut to those kept.
     s.pointNewIndex.resize(s.pointUse.size());
+    s.keptPoints.resize(s.pointUse.size());
     const int64_t keptCount = runningOffsets(
         s.pointUse.size(), [&](size_t p) { return int64_t{kept(p)}; },
-        [&](size_t p, int64_t at) { s.pointNewIndex[p] = kept(p) ? static_cast<int32_t>(at) : -1; });
-    s.keptPoints.resize(static_cast<size_t>(keptCount));
-    tbb::parallel_for(
-        tbb::blocked_range<size_t>(0, s.pointUse.size(), 4096), [&](const tbb::blocked_range<size_t>& r) {
-            for (size_t p = r.begin(); p < r.end(); ++p) {
-                if (s.pointNewIndex[p] >= 0) {
-                    s.keptPoints[static_cast<size_t>(s.pointNewIndex[p])] = static_cast<int32_t>(p);
-                }
+        [&](size_t p, int64_t at) {
+            const bool keep = kept(p);
+            s.pointNewIndex[p] = keep ? static_cast<int32_t>(at) : -1;
+            if (keep) {
+                s.keptPoints[static_cast<size_t>(at)] = static_cast<int32_t>(p);
             }
         });
+    s.keptPoints.resize(static_cast<size_t>(keptCount));
+}
+
+// The kept primitives in input order, selected ones (the back faces) with
+// their vertices reversed after the first: their sources and first vertices
+// by one scan over the input, then records and vertex points page by page.
+void writeKept(Detail& output, const Detail& input, const FaceSettings& fs, CookScratch& s,
+               const FaceExtrudeCounts& counts) {
+    const auto kept = [&](int64_t p) {
+        return fs.outputBack || !s.selectedMask[static_cast<size_t>(p)];
+    };
+    struct Totals {
+        int64_t prims = 0;
+        int64_t vertices = 0;
+    };
+    const auto keptPrims = static_cast<size_t>(counts.keptPrims);
+    s.keptVertexStart.resize(keptPrims + 1);
+    // Sums of integers: the split of the scan does not change them.
+    tbb::parallel_scan(
+        tbb::blocked_range<int64_t>(0, input.primitiveCount(), 4096), Totals{},
+        [&](const tbb::blocked_range<int64_t>& r, Totals sum, bool final) {
+            for (int64_t p = r.begin(); p < r.end(); ++p) {
+                if (!kept(p)) {
+                    continue;
+                }
+                if (final) {
+                    s.primSrc[static_cast<size_t>(sum.prims)] = static_cast<int32_t>(p);
+                    s.keptVertexStart[static_cast<size_t>(sum.prims)] = sum.vertices;
+                }
+                ++sum.prims;
+                sum.vertices += input.primitiveInfo(p).vertexCount;
+            }
+            return sum;
+        },
+        [](const Totals& a, const Totals& b) {
+            return Totals{a.prims + b.prims, a.vertices + b.vertices};
+        });
+    s.keptVertexStart[keptPrims] = counts.keptVertices;
+    const int64_t primEnd = counts.keptPrims;
+    const int64_t vertexEnd = counts.keptVertices;
+    // The first vertex page at or after the first vertex of kept primitive k.
+    const auto vertexPageAt = [&](int64_t k) {
+        return (s.keptVertexStart[static_cast<size_t>(k)] + kPageMask) & ~kPageMask;
+    };
+    // Each task takes its pages of kept primitives and the vertex pages that
+    // start within their vertices.
+    parallelForPages(primEnd, [&](int64_t first, int64_t last) {
+        output.primStart.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            for (int64_t k = b; k < e; ++k) {
+                values[k & kPageMask] = s.keptVertexStart[static_cast<size_t>(k)];
+            }
+        });
+        output.primVertexCount.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            for (int64_t k = b; k < e; ++k) {
+                values[k & kPageMask] = input.primitiveInfo(s.primSrc[static_cast<size_t>(k)]).vertexCount;
+            }
+        });
+        output.primClosed.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
+            for (int64_t k = b; k < e; ++k) {
+                values[k & kPageMask] = input.primitiveInfo(s.primSrc[static_cast<size_t>(k)]).closed ? 1 : 0;
+            }
+        });
+        const int64_t vertexFirst = first == 0 ? 0 : vertexPageAt(first);
+        const int64_t vertexLast = last == primEnd ? vertexEnd : std::min(vertexPageAt(last), vertexEnd);
+        if (vertexFirst >= vertexLast) {
+            return;
+        }
+        // The primitive of the first vertex, then primitive by primitive.
+        auto k = static_cast<size_t>(
+            std::upper_bound(s.keptVertexStart.begin(), s.keptVertexStart.end(), vertexFirst) -
+            s.keptVertexStart.begin() - 1);
+        output.vertexPoint.writePageRange(
+            vertexFirst, vertexLast, [&](int64_t b, int64_t e, long long* values) {
+                for (int64_t v = b; v < e; ++v) {
+                    while (v >= s.keptVertexStart[k + 1]) {
+                        ++k;
+                    }
+                    const int32_t p = s.primSrc[k];
+                    const PrimitiveInfo info = input.primitiveInfo(p);
+                    const int64_t i = v - s.keptVertexStart[k];
+                    const bool reversed = s.selectedMask[static_cast<size_t>(p)] && i > 0;
+                    const int64_t from = info.start + (reversed ? info.vertexCount - i : i);
+                    values[v & kPageMask] =
+                        s.pointNewIndex[static_cast<size_t>(input.vertexPoint.get(from, 0))];
+                    s.vertexSrc[static_cast<size_t>(v)] = static_cast<int32_t>(from);
+                }
+            });
+    });
 }
 
 // The front primitives, one per face in cluster order, and their vertices,
@@ -178,8 +290,19 @@ void writeFront(Detail& output, CookScratch& s, const FaceExtrudeCounts& counts)
         return static_cast<int32_t>(s.frontVertexStart[k + 1] - s.frontVertexStart[k]);
     };
     const int64_t primEnd = firstPrim + counts.frontPrims;
+    const int64_t vertexEnd = counts.keptAndFrontVertices();
+    // The first vertex page at or after the first vertex of front primitive p.
+    const auto vertexPageAt = [&](int64_t p) {
+        return (s.frontVertexStart[static_cast<size_t>(p - firstPrim)] + kPageMask) & ~kPageMask;
+    };
+    // Each task takes its pages of front primitives and the vertex pages that
+    // start within their vertices; the first task also the page cut by the
+    // first front vertex.
     parallelForPages(primEnd, [&](int64_t first, int64_t last) {
         first = std::max(first, firstPrim);
+        if (first >= last) {
+            return;
+        }
         output.primStart.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
             for (int64_t p = b; p < e; ++p) {
                 values[p & kPageMask] = s.frontVertexStart[static_cast<size_t>(p - firstPrim)];
@@ -197,27 +320,27 @@ void writeFront(Detail& output, CookScratch& s, const FaceExtrudeCounts& counts)
             const auto k = static_cast<size_t>(p - firstPrim);
             s.primSrc[static_cast<size_t>(p)] = s.facePrims[static_cast<size_t>(s.clusterFaces[k])];
         }
-    });
-    parallelForPages(counts.keptAndFrontVertices(), [&](int64_t first, int64_t last) {
-        first = std::max(first, firstVertex);
-        if (first >= last) {
+        const int64_t vertexFirst = first == firstPrim ? firstVertex : vertexPageAt(first);
+        const int64_t vertexLast = last == primEnd ? vertexEnd : std::min(vertexPageAt(last), vertexEnd);
+        if (vertexFirst >= vertexLast) {
             return;
         }
         // The face of the first vertex, then face by face.
         auto k = static_cast<size_t>(
-            std::upper_bound(s.frontVertexStart.begin(), s.frontVertexStart.end(), first) -
+            std::upper_bound(s.frontVertexStart.begin(), s.frontVertexStart.end(), vertexFirst) -
             s.frontVertexStart.begin() - 1);
-        output.vertexPoint.writePageRange(first, last, [&](int64_t b, int64_t e, long long* values) {
-            for (int64_t v = b; v < e; ++v) {
-                while (v >= s.frontVertexStart[k + 1]) {
-                    ++k;
+        output.vertexPoint.writePageRange(
+            vertexFirst, vertexLast, [&](int64_t b, int64_t e, long long* values) {
+                for (int64_t v = b; v < e; ++v) {
+                    while (v >= s.frontVertexStart[k + 1]) {
+                        ++k;
+                    }
+                    const auto face = static_cast<size_t>(s.clusterFaces[k]);
+                    const auto j = static_cast<size_t>(s.faceCornerStart[face] + (v - s.frontVertexStart[k]));
+                    values[v & kPageMask] = counts.keptPoints + s.cornerFrontPoint[j];
+                    s.vertexSrc[static_cast<size_t>(v)] = s.cornerVertex[j];
                 }
-                const auto face = static_cast<size_t>(s.clusterFaces[k]);
-                const auto j = static_cast<size_t>(s.faceCornerStart[face] + (v - s.frontVertexStart[k]));
-                values[v & kPageMask] = counts.keptPoints + s.cornerFrontPoint[j];
-                s.vertexSrc[static_cast<size_t>(v)] = s.cornerVertex[j];
-            }
-        });
+            });
     });
 }
 
@@ -269,23 +392,8 @@ void writeKeptAndFront(Detail& output, const Detail& input, const FaceSettings& 
     output.clearCurves();
     s.vertexSrc.resize(static_cast<size_t>(counts.keptAndFrontVertices()));
     s.primSrc.resize(static_cast<size_t>(counts.keptAndFrontPrims()));
-    int64_t prim = 0;
-    int64_t vertex = 0;
-    // Kept primitives, if any, in input order.
-    const int64_t prims = counts.keptPrims > 0 ? input.primitiveCount() : 0;
-    for (int64_t p = 0; p < prims; ++p) {
-        const bool selected = s.selectedMask[static_cast<size_t>(p)] != 0;
-        if (selected && !fs.outputBack) {
-            continue;
-        }
-        const PrimitiveInfo info = input.primitiveInfo(p);
-        output.setPrimitive(prim, vertex, info.vertexCount, info.closed);
-        s.primSrc[static_cast<size_t>(prim++)] = static_cast<int32_t>(p);
-        for (int32_t k = 0; k < info.vertexCount; ++k) {
-            const int64_t v = info.start + (selected && k > 0 ? info.vertexCount - k : k);
-            output.setVertexPoint(vertex, s.pointNewIndex[static_cast<size_t>(input.vertexPoint.get(v, 0))]);
-            s.vertexSrc[static_cast<size_t>(vertex++)] = static_cast<int32_t>(v);
-        }
+    if (counts.keptPrims > 0) {
+        writeKept(output, input, fs, s, counts);
     }
     if (fs.outputFront) {
         writeFront(output, s, counts);

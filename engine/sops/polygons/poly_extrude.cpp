@@ -630,7 +630,7 @@ void PolyExtrude::cook() {
 void PolyExtrude::selectPrimitives(const geo::Detail& input, std::string_view pattern) {
     ge::CookScratch& s = *scratch_;
     const int64_t prims = input.primitiveCount();
-    s.selectedMask.assign(static_cast<size_t>(prims), 0);
+    ge::assignInParallel(s.selectedMask, static_cast<size_t>(prims), uint8_t{0});
     if (!patternScratch()) {
         patternScratch() = makeTracked<geo::PatternScratch>();
     }

@@ -75,5 +75,94 @@ TEST_F(ExtrudeTopology, PointsTouchingUnselectedPrimitivesStay) {
               (std::vector<int32_t>{1, 2, 4, 5}));
 }
 
+// Front primitives over several pages, the first front vertex on a page
+// boundary and off it: each takes its face's corners in cluster order.
+TEST_F(ExtrudeTopology, FrontRecordsFollowTheFaces) {
+    struct Case {
+        const char* name;
+        bool back;
+        int32_t every;  // every n-th face selected
+    };
+    const Case cases[] = {
+        {"every face", false, 1}, {"every face with back", true, 1}, {"every third face", false, 3}};
+    for (const Case& c : cases) {
+        setGrid(rig.input, 64, 50);
+        std::vector<int32_t> selected;
+        for (int32_t p = 0; p < rig.input.primitiveCount(); p += c.every) {
+            selected.push_back(p);
+        }
+        rig.select(selected);
+        rig.fs.outputBack = c.back;
+        ASSERT_TRUE(plan()) << c.name;
+        writeKeptAndFront(rig.output, rig.input, rig.fs, rig.s, counts);
+        ASSERT_GT(counts.frontPrims, kPageSize) << c.name;
+        int64_t start = counts.keptVertices;
+        int64_t mismatches = 0;
+        for (int64_t k = 0; k < counts.frontPrims; ++k) {
+            const auto face = static_cast<size_t>(rig.s.clusterFaces[static_cast<size_t>(k)]);
+            const int32_t first = rig.s.faceCornerStart[face];
+            const int32_t corners = rig.s.faceCornerStart[face + 1] - first;
+            const PrimitiveInfo info = rig.output.primitiveInfo(counts.keptPrims + k);
+            mismatches += info.start != start || info.vertexCount != corners || !info.closed;
+            for (int32_t i = 0; i < corners; ++i) {
+                const int64_t point =
+                    counts.keptPoints + rig.s.cornerFrontPoint[static_cast<size_t>(first + i)];
+                mismatches += rig.output.vertexPoint.get(start + i, 0) != point;
+            }
+            start += corners;
+        }
+        EXPECT_EQ(start, counts.keptAndFrontVertices()) << c.name;
+        EXPECT_EQ(mismatches, 0) << c.name << ", first front vertex " << counts.keptVertices;
+    }
+}
+
+// Kept primitives over several pages: input order, the selected ones (the
+// back faces) with their vertices reversed after the first.
+TEST_F(ExtrudeTopology, KeptRecordsFollowTheInput) {
+    struct Case {
+        const char* name;
+        bool back;
+        int32_t every;  // every n-th face selected
+    };
+    const Case cases[] = {{"every face with back", true, 1},
+                          {"every third face", false, 3},
+                          {"every third face with back", true, 3}};
+    for (const Case& c : cases) {
+        setGrid(rig.input, 64, 50);
+        std::vector<int32_t> selected;
+        for (int32_t p = 0; p < rig.input.primitiveCount(); p += c.every) {
+            selected.push_back(p);
+        }
+        rig.select(selected);
+        rig.fs.outputBack = c.back;
+        ASSERT_TRUE(plan()) << c.name;
+        writeKeptAndFront(rig.output, rig.input, rig.fs, rig.s, counts);
+        ASSERT_GT(counts.keptPrims, kPageSize) << c.name;
+        int64_t k = 0;
+        int64_t start = 0;
+        int64_t mismatches = 0;
+        for (int64_t p = 0; p < rig.input.primitiveCount(); ++p) {
+            const bool isSelected = rig.s.selectedMask[static_cast<size_t>(p)] != 0;
+            if (isSelected && !c.back) {
+                continue;
+            }
+            const PrimitiveInfo from = rig.input.primitiveInfo(p);
+            const PrimitiveInfo info = rig.output.primitiveInfo(k++);
+            mismatches +=
+                info.start != start || info.vertexCount != from.vertexCount || info.closed != from.closed;
+            for (int32_t i = 0; i < from.vertexCount; ++i) {
+                const int64_t v = from.start + (isSelected && i > 0 ? from.vertexCount - i : i);
+                const int64_t point =
+                    rig.s.pointNewIndex[static_cast<size_t>(rig.input.vertexPoint.get(v, 0))];
+                mismatches += rig.output.vertexPoint.get(start + i, 0) != point;
+            }
+            start += from.vertexCount;
+        }
+        EXPECT_EQ(k, counts.keptPrims) << c.name;
+        EXPECT_EQ(start, counts.keptVertices) << c.name;
+        EXPECT_EQ(mismatches, 0) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace zv::geo::extrude::test
