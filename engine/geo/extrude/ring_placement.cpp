@@ -243,7 +243,7 @@ private:
         }
     }
 
-    void enterRing(int64_t r) {
+    [[gnu::always_inline]] void enterRing(int64_t r) {
         profiles_.prepare(fs_, c_->divisions);
         ring_.cluster = cluster_;
         ring_.ring = r;
