@@ -44,8 +44,12 @@ void buildCorners(const Detail& input, CookScratch& s) {
             s.cornerVertex[j] = static_cast<int32_t>(info.start + k);
             s.cornerFace[j] = i;
             s.cornerPoint[j] = static_cast<int32_t>(input.vertexPoint.get(info.start + k, 0));
-            s.cornerNextPoint[j] =
-                static_cast<int32_t>(input.vertexPoint.get(info.start + (k + 1) % info.vertexCount, 0));
+        }
+        // Each corner's next point is the point of the face's next corner.
+        for (int32_t k = 0; k < info.vertexCount; ++k) {
+            const int32_t next = k + 1 < info.vertexCount ? k + 1 : 0;
+            s.cornerNextPoint[static_cast<size_t>(start + k)] =
+                s.cornerPoint[static_cast<size_t>(start + next)];
         }
     });
 }
