@@ -99,6 +99,28 @@ struct RingProfiles {
     }
 };
 
+// The cosine and sine of every ring's share t of a cluster's rotation, for
+// clusters of `divisions` divisions rotating by `rotation`.
+struct RingTurns {
+    int32_t divisions = 0;
+    double rotation = 0.0;
+    TrackedVector<double> values;
+
+    void prepare(const RingProfiles& profiles, double turn) {
+        if (profiles.divisions == divisions && turn == rotation) {
+            return;
+        }
+        divisions = profiles.divisions;
+        rotation = turn;
+        values.resize(2 * (static_cast<size_t>(divisions) + 1));
+        for (int32_t r = 0; r <= divisions; ++r) {
+            const double t = profiles.values[4 * static_cast<size_t>(r)];
+            values[2 * static_cast<size_t>(r)] = std::cos(t * turn);
+            values[2 * static_cast<size_t>(r) + 1] = std::sin(t * turn);
+        }
+    }
+};
+
 // The per-ring quantities of one straight ring of one cluster; the angles
 // of the cluster's rotation only where it rotates.
 struct StraightRing {
@@ -213,9 +235,10 @@ private:
         cluster_ = cluster;
         c_ = &s_.clusters[static_cast<size_t>(cluster_)];
         n_ = loop.count;
-        if (c_->totalRotation != 0) {
-            cosA_ = std::cos(-c_->totalRotation);
-            sinA_ = std::sin(-c_->totalRotation);
+        if (c_->totalRotation != 0 && c_->totalRotation != rotationA_) {
+            rotationA_ = c_->totalRotation;
+            cosA_ = std::cos(-rotationA_);
+            sinA_ = std::sin(-rotationA_);
         }
         cached_ = !c_->usesSpine && n_ <= kCachedCorners;
         if (!cached_) {
@@ -259,8 +282,9 @@ private:
         ring_.untwisted = ring_.cosPhi == 1 && ring_.sinPhi == 0 && !negativeZero(ring_.centre.x) &&
                           !negativeZero(ring_.centre.y) && !negativeZero(ring_.centre.z);
         if (c_->totalRotation != 0) {
-            ring_.cosTa = std::cos(ring_.t * c_->totalRotation);
-            ring_.sinTa = std::sin(ring_.t * c_->totalRotation);
+            turns_.prepare(profiles_, c_->totalRotation);
+            ring_.cosTa = turns_.values[2 * static_cast<size_t>(r)];
+            ring_.sinTa = turns_.values[2 * static_cast<size_t>(r) + 1];
         }
     }
 
@@ -346,6 +370,8 @@ private:
     int32_t cluster_ = -1;
     const Cluster* c_ = nullptr;
     int64_t n_ = 1;
+    // The turn back by the rotation rotationA_.
+    double rotationA_ = 0.0;
     double cosA_ = 1.0;
     double sinA_ = 0.0;
     bool cached_ = false;
@@ -359,6 +385,7 @@ private:
     Column stepX_, stepY_, stepZ_;
     StraightRing ring_;
     RingProfiles profiles_;
+    RingTurns turns_;
 };
 
 }  // namespace
