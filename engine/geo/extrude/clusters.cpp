@@ -384,24 +384,29 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
     }
 }
 
+// Sized for every face, written face by face with faceNormal.
+void sizeFaceNormals(CookScratch& s) {
+    s.faceNormals.resize(s.facePrims.size());
+    s.unitFaceNormals.resize(s.facePrims.size());
+}
+
+void faceNormal(const Positions& P, CookScratch& s, size_t i) {
+    Vec3d sum;
+    for (int32_t j = s.faceCornerStart[i]; j < s.faceCornerStart[i + 1]; ++j) {
+        const Vec3d a = P[s.cornerPoint[static_cast<size_t>(j)]];
+        const Vec3d b = P[s.cornerNextPoint[static_cast<size_t>(j)]];
+        sum.x += (a.y - b.y) * (a.z + b.z);
+        sum.y += (a.z - b.z) * (a.x + b.x);
+        sum.z += (a.x - b.x) * (a.y + b.y);
+    }
+    s.faceNormals[i] = -sum;
+    s.unitFaceNormals[i] = math::normalized(s.faceNormals[i]);
+}
+
 void computeFaceNormals(const Detail& input, CookScratch& s) {
     const Positions P(input);
-    const size_t n = s.facePrims.size();
-    // Written in full below.
-    s.faceNormals.resize(n);
-    s.unitFaceNormals.resize(n);
-    tbb::parallel_for(size_t{0}, n, [&](size_t i) {
-        Vec3d sum;
-        for (int32_t j = s.faceCornerStart[i]; j < s.faceCornerStart[i + 1]; ++j) {
-            const Vec3d a = P[s.cornerPoint[static_cast<size_t>(j)]];
-            const Vec3d b = P[s.cornerNextPoint[static_cast<size_t>(j)]];
-            sum.x += (a.y - b.y) * (a.z + b.z);
-            sum.y += (a.z - b.z) * (a.x + b.x);
-            sum.z += (a.x - b.x) * (a.y + b.y);
-        }
-        s.faceNormals[i] = -sum;
-        s.unitFaceNormals[i] = math::normalized(s.faceNormals[i]);
-    });
+    sizeFaceNormals(s);
+    tbb::parallel_for(size_t{0}, s.facePrims.size(), [&](size_t i) { faceNormal(P, s, i); });
 }
 
 // Whether face i has three to kLocalCorners corners and no point twice:
@@ -466,9 +471,11 @@ void setFaceAloneCluster(Cluster& c, int32_t face, int32_t firstCorner, int32_t 
 
 // Clusters of one simple face each, as the walks would give them: every
 // corner a traced boundary corner, loops and front points numbered as the
-// corners.
-void buildSimpleFaceClusters(CookScratch& s) {
+// corners; the face normals in the same sweep.
+void buildSimpleFaceClusters(const Detail& input, CookScratch& s) {
+    const Positions P(input);
     const size_t n = s.facePrims.size();
+    sizeFaceNormals(s);
     s.faceCluster.resize(n);
     s.clusterFaces.resize(n);
     s.clusters.resize(n);
@@ -491,6 +498,7 @@ void buildSimpleFaceClusters(CookScratch& s) {
                 s.frontSrcPoints[k] = s.cornerPoint[k];
                 s.cornerFrontPoint[k] = j;
             }
+            faceNormal(P, s, i);
         }
     });
 }
@@ -500,15 +508,15 @@ void buildSimpleFaceClusters(CookScratch& s) {
 void buildClusters(const Detail& input, bool splitComponents, CookScratch& s) {
     buildCorners(input, s);
     if (!splitComponents && allFacesSimple(s)) {
-        buildSimpleFaceClusters(s);
-    } else {
-        ensureEdgeChains(input, s);
-        clusterFaces(splitComponents, s);
-        listFaces(s);
-        flagBoundaries(s);
-        traceLoops(s);
-        numberFrontPoints(input, s);
+        buildSimpleFaceClusters(input, s);
+        return;
     }
+    ensureEdgeChains(input, s);
+    clusterFaces(splitComponents, s);
+    listFaces(s);
+    flagBoundaries(s);
+    traceLoops(s);
+    numberFrontPoints(input, s);
     computeFaceNormals(input, s);
 }
 
