@@ -6,7 +6,6 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
-#include <tbb/parallel_reduce.h>
 
 #include "geo/extrude/edge_chains.h"
 #include "geo/extrude/parallel_fill.h"
@@ -19,7 +18,31 @@ namespace {
 constexpr uint8_t kBoundary = 1;
 constexpr uint8_t kTaken = 2;
 
-void buildCorners(const Detail& input, CookScratch& s) {
+// Clusters of at most this many corners number their points alone.
+constexpr int32_t kLocalCorners = 32;
+
+// Whether face i has three to kLocalCorners corners and no point twice:
+// then its corners share no edge, each is a boundary corner, and its one
+// loop and its front points follow its corners in order.
+bool isSimpleFace(const CookScratch& s, size_t i) {
+    const int32_t start = s.faceCornerStart[i];
+    const int32_t end = s.faceCornerStart[i + 1];
+    if (end - start < 3 || end - start > kLocalCorners) {
+        return false;
+    }
+    for (int32_t j = start + 1; j < end; ++j) {
+        const int32_t p = s.cornerPoint[static_cast<size_t>(j)];
+        for (int32_t k = start; k < j; ++k) {
+            if (s.cornerPoint[static_cast<size_t>(k)] == p) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// The corner tables; with checkSimple, whether every face is simple.
+bool buildCorners(const Detail& input, CookScratch& s, bool checkSimple) {
     const auto n = static_cast<int32_t>(s.facePrims.size());
     s.faceCornerStart.resize(static_cast<size_t>(n) + 1);
     s.faceCornerStart.back() = static_cast<int32_t>(runningOffsets(
@@ -36,6 +59,7 @@ void buildCorners(const Detail& input, CookScratch& s) {
     s.cornerFrontPoint.resize(c);
     s.edgeChainsBuilt = false;
     s.cornerFlags.assign(c, 0);
+    std::atomic<bool> simple{checkSimple};
     tbb::parallel_for(int32_t{0}, n, [&](int32_t i) {
         const PrimitiveInfo info = input.primitiveInfo(s.facePrims[static_cast<size_t>(i)]);
         const int32_t start = s.faceCornerStart[static_cast<size_t>(i)];
@@ -44,10 +68,18 @@ void buildCorners(const Detail& input, CookScratch& s) {
             s.cornerVertex[j] = static_cast<int32_t>(info.start + k);
             s.cornerFace[j] = i;
             s.cornerPoint[j] = static_cast<int32_t>(input.vertexPoint.get(info.start + k, 0));
-            s.cornerNextPoint[j] =
-                static_cast<int32_t>(input.vertexPoint.get(info.start + (k + 1) % info.vertexCount, 0));
+        }
+        // Each corner's next point is the point of the face's next corner.
+        for (int32_t k = 0; k < info.vertexCount; ++k) {
+            const int32_t next = k + 1 < info.vertexCount ? k + 1 : 0;
+            s.cornerNextPoint[static_cast<size_t>(start + k)] =
+                s.cornerPoint[static_cast<size_t>(start + next)];
+        }
+        if (simple.load(std::memory_order_relaxed) && !isSimpleFace(s, static_cast<size_t>(i))) {
+            simple.store(false, std::memory_order_relaxed);
         }
     });
+    return simple.load(std::memory_order_relaxed);
 }
 
 int32_t findRoot(TrackedVector<int32_t>& parent, int32_t i) {
@@ -282,9 +314,6 @@ void traceLoops(CookScratch& s) {
     });
 }
 
-// Clusters of at most this many corners number their points alone.
-constexpr int32_t kLocalCorners = 32;
-
 int32_t cornerCountUpTo(const CookScratch& s, const Cluster& c, int32_t limit) {
     int32_t count = 0;
     for (int32_t f = c.firstFace; f < c.firstFace + c.faceCount && count <= limit; ++f) {
@@ -380,56 +409,29 @@ void numberFrontPoints(const Detail& input, CookScratch& s) {
     }
 }
 
+// Sized for every face, written face by face with faceNormal.
+void sizeFaceNormals(CookScratch& s) {
+    s.faceNormals.resize(s.facePrims.size());
+    s.unitFaceNormals.resize(s.facePrims.size());
+}
+
+void faceNormal(const Positions& P, CookScratch& s, size_t i) {
+    Vec3d sum;
+    for (int32_t j = s.faceCornerStart[i]; j < s.faceCornerStart[i + 1]; ++j) {
+        const Vec3d a = P[s.cornerPoint[static_cast<size_t>(j)]];
+        const Vec3d b = P[s.cornerNextPoint[static_cast<size_t>(j)]];
+        sum.x += (a.y - b.y) * (a.z + b.z);
+        sum.y += (a.z - b.z) * (a.x + b.x);
+        sum.z += (a.x - b.x) * (a.y + b.y);
+    }
+    s.faceNormals[i] = -sum;
+    s.unitFaceNormals[i] = math::normalized(s.faceNormals[i]);
+}
+
 void computeFaceNormals(const Detail& input, CookScratch& s) {
     const Positions P(input);
-    const size_t n = s.facePrims.size();
-    // Written in full below.
-    s.faceNormals.resize(n);
-    s.unitFaceNormals.resize(n);
-    tbb::parallel_for(size_t{0}, n, [&](size_t i) {
-        Vec3d sum;
-        for (int32_t j = s.faceCornerStart[i]; j < s.faceCornerStart[i + 1]; ++j) {
-            const Vec3d a = P[s.cornerPoint[static_cast<size_t>(j)]];
-            const Vec3d b = P[s.cornerNextPoint[static_cast<size_t>(j)]];
-            sum.x += (a.y - b.y) * (a.z + b.z);
-            sum.y += (a.z - b.z) * (a.x + b.x);
-            sum.z += (a.x - b.x) * (a.y + b.y);
-        }
-        s.faceNormals[i] = -sum;
-        s.unitFaceNormals[i] = math::normalized(s.faceNormals[i]);
-    });
-}
-
-// Whether face i has three to kLocalCorners corners and no point twice:
-// then its corners share no edge, each is a boundary corner, and its one
-// loop and its front points follow its corners in order.
-bool isSimpleFace(const CookScratch& s, size_t i) {
-    const int32_t start = s.faceCornerStart[i];
-    const int32_t end = s.faceCornerStart[i + 1];
-    if (end - start < 3 || end - start > kLocalCorners) {
-        return false;
-    }
-    for (int32_t j = start + 1; j < end; ++j) {
-        const int32_t p = s.cornerPoint[static_cast<size_t>(j)];
-        for (int32_t k = start; k < j; ++k) {
-            if (s.cornerPoint[static_cast<size_t>(k)] == p) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-bool allFacesSimple(const CookScratch& s) {
-    return tbb::parallel_reduce(
-        tbb::blocked_range<size_t>(0, s.facePrims.size(), 4096), true,
-        [&](const tbb::blocked_range<size_t>& r, bool simple) {
-            for (size_t i = r.begin(); simple && i < r.end(); ++i) {
-                simple = isSimpleFace(s, i);
-            }
-            return simple;
-        },
-        [](bool a, bool b) { return a && b; });
+    sizeFaceNormals(s);
+    tbb::parallel_for(size_t{0}, s.facePrims.size(), [&](size_t i) { faceNormal(P, s, i); });
 }
 
 static_assert(sizeof(Cluster) == 240, "setFaceAloneCluster writes every field");
@@ -462,9 +464,11 @@ void setFaceAloneCluster(Cluster& c, int32_t face, int32_t firstCorner, int32_t 
 
 // Clusters of one simple face each, as the walks would give them: every
 // corner a traced boundary corner, loops and front points numbered as the
-// corners.
-void buildSimpleFaceClusters(CookScratch& s) {
+// corners; the face normals in the same sweep.
+void buildSimpleFaceClusters(const Detail& input, CookScratch& s) {
+    const Positions P(input);
     const size_t n = s.facePrims.size();
+    sizeFaceNormals(s);
     s.faceCluster.resize(n);
     s.clusterFaces.resize(n);
     s.clusters.resize(n);
@@ -487,6 +491,7 @@ void buildSimpleFaceClusters(CookScratch& s) {
                 s.frontSrcPoints[k] = s.cornerPoint[k];
                 s.cornerFrontPoint[k] = j;
             }
+            faceNormal(P, s, i);
         }
     });
 }
@@ -494,17 +499,16 @@ void buildSimpleFaceClusters(CookScratch& s) {
 }  // namespace
 
 void buildClusters(const Detail& input, bool splitComponents, CookScratch& s) {
-    buildCorners(input, s);
-    if (!splitComponents && allFacesSimple(s)) {
-        buildSimpleFaceClusters(s);
-    } else {
-        ensureEdgeChains(input, s);
-        clusterFaces(splitComponents, s);
-        listFaces(s);
-        flagBoundaries(s);
-        traceLoops(s);
-        numberFrontPoints(input, s);
+    if (buildCorners(input, s, !splitComponents)) {
+        buildSimpleFaceClusters(input, s);
+        return;
     }
+    ensureEdgeChains(input, s);
+    clusterFaces(splitComponents, s);
+    listFaces(s);
+    flagBoundaries(s);
+    traceLoops(s);
+    numberFrontPoints(input, s);
     computeFaceNormals(input, s);
 }
 

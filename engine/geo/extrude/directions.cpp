@@ -257,6 +257,48 @@ void boundaryVectors(const Positions& P, const Cluster& c, CookScratch& s, Point
     }
 }
 
+// Whether the cluster's one loop runs over the corners of its one face in
+// their order.
+bool loopFollowsFace(const CookScratch& s, const Cluster& c) {
+    const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace)]);
+    const int32_t start = s.faceCornerStart[face];
+    const BoundaryLoop loop = s.boundaryLoops[static_cast<size_t>(c.firstLoop)];
+    for (int32_t i = 0; i < loop.count; ++i) {
+        if (s.boundaryCorners[static_cast<size_t>(loop.first + i)] != start + i) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// boundaryVectors for a cluster of one face whose loop follows its corners
+// and meets each point once. Both faces of every corner are that face: the
+// miter is the same at every corner, its test against the twice-normal sum
+// finds no cross product, and each edge's inward vector serves the corners
+// at its two ends.
+void faceBoundaryVectors(const Positions& P, const Cluster& c, CookScratch& s) {
+    const auto face = static_cast<size_t>(s.clusterFaces[static_cast<size_t>(c.firstFace)]);
+    const int32_t start = s.faceCornerStart[face];
+    const int32_t end = s.faceCornerStart[face + 1];
+    const Vec3d n = s.unitFaceNormals[face];
+    const double d = dot(n, n);
+    const Vec3d sum = n + n;
+    const Vec3d m = 1 + d > 1e-06 ? sum / (1 + d) : n;
+    const Vec3d first = P[s.cornerPoint[static_cast<size_t>(start)]];
+    Vec3d p = first;
+    Vec3d wp = normalized(cross(p - P[s.cornerPoint[static_cast<size_t>(end - 1)]], n));
+    for (int32_t j = start; j < end; ++j) {
+        const Vec3d pn = j + 1 < end ? P[s.cornerNextPoint[static_cast<size_t>(j)]] : first;
+        const Vec3d wc = normalized(cross(pn - p, n));
+        const double w = 1 + dot(wp, wc);
+        const auto g = static_cast<size_t>(s.cornerFrontPoint[static_cast<size_t>(j)]);
+        s.pointDirections[g] = m;
+        s.pointInsetVectors[g] = w > 1e-06 ? (wp + wc) / w : wc;
+        p = pn;
+        wp = wc;
+    }
+}
+
 void insetLimit(const Positions& P, CookScratch& s, Cluster& c) {
     if (c.inset == 0) {
         return;
@@ -415,6 +457,16 @@ bool computeDirections(const Detail& input, const FaceSettings& fs, CookScratch&
                 }
                 c.axisZ = math::lengthSquared(sum) > 0 ? normalized(sum) : Vec3d{0, 1, 0};
                 const bool allOnBoundary = boundaryHoldsEveryPoint(s, c);
+                if (allOnBoundary && loopFollowsFace(s, c)) {
+                    applyScales(s, fs, c);
+                    faceBoundaryVectors(P, c, s);
+                    insetLimit(P, s, c);
+                    if (fs.extrusionMode == kPointNormal) {
+                        t.boundaryVisited.assign(static_cast<size_t>(c.pointCount), 1);
+                        pointDirections(normals, fs, c, s, t);
+                    }
+                    continue;
+                }
                 if (allOnBoundary) {
                     t.boundaryVisited.assign(static_cast<size_t>(c.pointCount), 0);
                 } else {

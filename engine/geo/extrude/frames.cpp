@@ -312,7 +312,7 @@ Vec3d minimumRectangleDirection(TrackedVector<Vec3d>& points, const Vec3d& fallb
     const size_t h = k - 1;
     double best = std::numeric_limits<double>::infinity();
     for (size_t i = 0; i < h; ++i) {
-        const Vec3d d = normalized(hull[(i + 1) % h] - hull[i]);
+        const Vec3d d = normalized(hull[i + 1 < h ? i + 1 : 0] - hull[i]);
         if (d.x == 0 && d.y == 0) {
             continue;
         }

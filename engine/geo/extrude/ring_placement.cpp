@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <variant>
 
 #include <tbb/enumerable_thread_specific.h>
@@ -37,6 +38,23 @@ struct Lanes {
     return {(v.x * cs + (k.y * v.z - k.z * v.y) * sn) + k.x * f,
             (v.y * cs + (k.z * v.x - k.x * v.z) * sn) + k.y * f,
             (v.z * cs + (k.x * v.y - k.y * v.x) * sn) + k.z * f};
+}
+
+// Loops of at most this many corners keep their offsets while their rings
+// are walked.
+constexpr int32_t kCachedCorners = 256;
+
+using Column = std::array<double, kCachedCorners>;
+
+// Offsets and steps of at most this size keep every ring offset, turned
+// twice about a unit axis, far from overflow.
+constexpr double kOffsetBound = 1e300;
+
+// Entries k and k + 1 of a column.
+[[gnu::always_inline]] inline Pair pairAt(const Column& column, size_t k) {
+    Pair p;
+    std::memcpy(&p, column.data() + k, sizeof(p));
+    return p;
 }
 
 double profile(const Profile& f, double t, double fallback) {
@@ -81,6 +99,28 @@ struct RingProfiles {
     }
 };
 
+// The cosine and sine of every ring's share t of a cluster's rotation, for
+// clusters of `divisions` divisions rotating by `rotation`.
+struct RingTurns {
+    int32_t divisions = 0;
+    double rotation = 0.0;
+    TrackedVector<double> values;
+
+    void prepare(const RingProfiles& profiles, double turn) {
+        if (profiles.divisions == divisions && turn == rotation) {
+            return;
+        }
+        divisions = profiles.divisions;
+        rotation = turn;
+        values.resize(2 * (static_cast<size_t>(divisions) + 1));
+        for (int32_t r = 0; r <= divisions; ++r) {
+            const double t = profiles.values[4 * static_cast<size_t>(r)];
+            values[2 * static_cast<size_t>(r)] = std::cos(t * turn);
+            values[2 * static_cast<size_t>(r) + 1] = std::sin(t * turn);
+        }
+    }
+};
+
 // The per-ring quantities of one straight ring of one cluster; the angles
 // of the cluster's rotation only where it rotates.
 struct StraightRing {
@@ -91,6 +131,11 @@ struct StraightRing {
     double thickness = 1.0;
     double cosPhi = 1.0, sinPhi = 0.0;
     double cosTa = 1.0, sinTa = 0.0;
+    // A turn by cosine 1 and sine 0 leaves a finite offset as it is but for
+    // the sign of a zero component, and that sign reaches the point only
+    // through a centre component of -0: without one the turn changes no
+    // point of the ring.
+    bool untwisted = false;
 };
 
 // The spine value at arc length x of the samples' distances.
@@ -153,19 +198,14 @@ public:
                     for (; i < rowEnd; ++i, ++pos) {
                         emit(i, pointAt(pos));
                     }
-                } else if (c_->totalRotation != 0) {
-                    for (; i + 1 < rowEnd; i += 2, pos += 2) {
-                        emitPair(i, pos, true, emit);
-                    }
-                    for (; i < rowEnd; ++i, ++pos) {
-                        emit(i, twistedPoint(rotatedPoint(cachedPoint(pos))));
-                    }
                 } else {
-                    for (; i + 1 < rowEnd; i += 2, pos += 2) {
-                        emitPair(i, pos, false, emit);
-                    }
-                    for (; i < rowEnd; ++i, ++pos) {
-                        emit(i, twistedPoint(cachedPoint(pos)));
+                    const bool twisted = !(bounded_ && ring_.untwisted);
+                    if (c_->totalRotation != 0) {
+                        twisted ? emitRow<true, true>(i, pos, rowEnd, emit)
+                                : emitRow<true, false>(i, pos, rowEnd, emit);
+                    } else {
+                        twisted ? emitRow<false, true>(i, pos, rowEnd, emit)
+                                : emitRow<false, false>(i, pos, rowEnd, emit);
                     }
                 }
             }
@@ -184,8 +224,6 @@ public:
     }
 
 private:
-    static constexpr int32_t kCachedCorners = 256;
-
     void enterLoop(int32_t j) {
         const int32_t cluster = s_.loopCluster[static_cast<size_t>(j)];
         if (j == loop_ && cluster == cluster_) {
@@ -197,22 +235,38 @@ private:
         cluster_ = cluster;
         c_ = &s_.clusters[static_cast<size_t>(cluster_)];
         n_ = loop.count;
-        if (c_->totalRotation != 0) {
-            cosA_ = std::cos(-c_->totalRotation);
-            sinA_ = std::sin(-c_->totalRotation);
+        if (c_->totalRotation != 0 && c_->totalRotation != rotationA_) {
+            rotationA_ = c_->totalRotation;
+            cosA_ = std::cos(-rotationA_);
+            sinA_ = std::sin(-rotationA_);
         }
         cached_ = !c_->usesSpine && n_ <= kCachedCorners;
         if (!cached_) {
             return;
         }
+        const auto inBound = [](double v) {
+            return std::fabs(v) <= kOffsetBound;
+        };
+        const Vec3d& z = c_->axisZ;
+        bounded_ = std::fabs(z.x) <= 1 && std::fabs(z.y) <= 1 && std::fabs(z.z) <= 1;
         for (int32_t k = 0; k < n_; ++k) {
+            Vec3d p;
             Vec3d d;
-            offsetsAt(k, baseOffsets_[static_cast<size_t>(k)], d);
-            frontSteps_[static_cast<size_t>(k)] = d - baseOffsets_[static_cast<size_t>(k)];
+            offsetsAt(k, p, d);
+            const Vec3d step = d - p;
+            const auto at = static_cast<size_t>(k);
+            baseX_[at] = p.x;
+            baseY_[at] = p.y;
+            baseZ_[at] = p.z;
+            stepX_[at] = step.x;
+            stepY_[at] = step.y;
+            stepZ_[at] = step.z;
+            bounded_ = bounded_ && inBound(p.x) && inBound(p.y) && inBound(p.z) && inBound(step.x) &&
+                       inBound(step.y) && inBound(step.z);
         }
     }
 
-    void enterRing(int64_t r) {
+    [[gnu::always_inline]] void enterRing(int64_t r) {
         profiles_.prepare(fs_, c_->divisions);
         ring_.cluster = cluster_;
         ring_.ring = r;
@@ -222,9 +276,15 @@ private:
         ring_.thickness = v[1];
         ring_.cosPhi = v[2];
         ring_.sinPhi = v[3];
+        const auto negativeZero = [](double x) {
+            return x == 0 && std::signbit(x);
+        };
+        ring_.untwisted = ring_.cosPhi == 1 && ring_.sinPhi == 0 && !negativeZero(ring_.centre.x) &&
+                          !negativeZero(ring_.centre.y) && !negativeZero(ring_.centre.z);
         if (c_->totalRotation != 0) {
-            ring_.cosTa = std::cos(ring_.t * c_->totalRotation);
-            ring_.sinTa = std::sin(ring_.t * c_->totalRotation);
+            turns_.prepare(profiles_, c_->totalRotation);
+            ring_.cosTa = turns_.values[2 * static_cast<size_t>(r)];
+            ring_.sinTa = turns_.values[2 * static_cast<size_t>(r) + 1];
         }
     }
 
@@ -254,7 +314,8 @@ private:
     // The offset of the current ring at a cached position, before rotation
     // and twist.
     [[gnu::always_inline]] Vec3d cachedPoint(int64_t pos) const {
-        return baseOffsets_[static_cast<size_t>(pos)] + ring_.t * frontSteps_[static_cast<size_t>(pos)];
+        const auto k = static_cast<size_t>(pos);
+        return Vec3d{baseX_[k], baseY_[k], baseZ_[k]} + ring_.t * Vec3d{stepX_[k], stepY_[k], stepZ_[k]};
     }
 
     [[gnu::always_inline]] Vec3d rotatedPoint(const Vec3d& q) const {
@@ -265,22 +326,33 @@ private:
         return ring_.centre + ring_.thickness * rotateAbout(q, c_->axisZ, ring_.cosPhi, ring_.sinPhi);
     }
 
+    // The cached points of the current row from i (at pos) to rowEnd; the
+    // twist turn is left out only where it changes no point (untwisted).
+    template <bool Rotated, bool Twisted, class Emit>
+    [[gnu::always_inline]] void emitRow(int64_t& i, int64_t& pos, int64_t rowEnd, Emit&& emit) const {
+        for (; i + 1 < rowEnd; i += 2, pos += 2) {
+            emitPair<Rotated, Twisted>(i, pos, emit);
+        }
+        for (; i < rowEnd; ++i, ++pos) {
+            const Vec3d q = cachedPoint(pos);
+            emit(i, twistedPoint(Rotated ? rotatedPoint(q) : q));
+        }
+    }
+
     // The cached points at pos and pos + 1 as emitted one by one, each lane
     // taking the same operations in the same order.
-    template <class Emit>
-    [[gnu::always_inline]] void emitPair(int64_t i, int64_t pos, bool rotated, Emit&& emit) const {
+    template <bool Rotated, bool Twisted, class Emit>
+    [[gnu::always_inline]] void emitPair(int64_t i, int64_t pos, Emit&& emit) const {
         const auto k = static_cast<size_t>(pos);
-        const Vec3d& b0 = baseOffsets_[k];
-        const Vec3d& b1 = baseOffsets_[k + 1];
-        const Vec3d& s0 = frontSteps_[k];
-        const Vec3d& s1 = frontSteps_[k + 1];
         const double t = ring_.t;
-        Lanes q{Pair{b0.x, b1.x} + Pair{s0.x, s1.x} * t, Pair{b0.y, b1.y} + Pair{s0.y, s1.y} * t,
-                Pair{b0.z, b1.z} + Pair{s0.z, s1.z} * t};
-        if (rotated) {
+        Lanes q{pairAt(baseX_, k) + pairAt(stepX_, k) * t, pairAt(baseY_, k) + pairAt(stepY_, k) * t,
+                pairAt(baseZ_, k) + pairAt(stepZ_, k) * t};
+        if constexpr (Rotated) {
             q = rotateLanes(q, c_->axisZ, ring_.cosTa, ring_.sinTa);
         }
-        q = rotateLanes(q, c_->axisZ, ring_.cosPhi, ring_.sinPhi);
+        if constexpr (Twisted) {
+            q = rotateLanes(q, c_->axisZ, ring_.cosPhi, ring_.sinPhi);
+        }
         const double h = ring_.thickness;
         const Pair x = ring_.centre.x + q.x * h;
         const Pair y = ring_.centre.y + q.y * h;
@@ -298,13 +370,22 @@ private:
     int32_t cluster_ = -1;
     const Cluster* c_ = nullptr;
     int64_t n_ = 1;
+    // The turn back by the rotation rotationA_.
+    double rotationA_ = 0.0;
     double cosA_ = 1.0;
     double sinA_ = 0.0;
     bool cached_ = false;
-    std::array<Vec3d, kCachedCorners> baseOffsets_;
-    std::array<Vec3d, kCachedCorners> frontSteps_;
+    // Whether the axis components lie within 1 and every cached offset and
+    // step within kOffsetBound, so that every offset of every ring, turned
+    // or not, is finite.
+    bool bounded_ = false;
+    // The cached base offsets and their steps to the front offsets, one
+    // array per component so that neighbouring corners load as one pair.
+    Column baseX_, baseY_, baseZ_;
+    Column stepX_, stepY_, stepZ_;
     StraightRing ring_;
     RingProfiles profiles_;
+    RingTurns turns_;
 };
 
 }  // namespace

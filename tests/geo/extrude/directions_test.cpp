@@ -140,10 +140,12 @@ TEST(ExtrudeDirections, FacesAloneMoveTheirPointsAsBoundaryPoints) {
         Polygons polygons;
         int32_t mode;
     };
-    const Points points = {{0, 0, 0}, {2, 0, 0.5}, {2, 1, 0}, {0, 1.5, 0.25}, {-1, 0.5, 0}, {1, -1, 0.3}};
+    const Points points = {{0, 0, 0},    {2, 0, 0.5},  {2, 1, 0},  {0, 1.5, 0.25},
+                           {-1, 0.5, 0}, {1, -1, 0.3}, {2, 0, 0.5}};
     const Case cases[] = {
         {"triangle", {{0, 1, 2}}, kPrimitiveNormal},
         {"quad", {{0, 1, 2, 3}}, kPrimitiveNormal},
+        {"pentagon with an edge of length 0", {{0, 1, 6, 2, 3}}, kPrimitiveNormal},
         {"hexagon", {{0, 5, 1, 2, 3, 4}}, kPrimitiveNormal},
         {"back faces", {{3, 2, 1, 0}, {2, 1, 5}}, kPrimitiveNormal},
         {"quad along point normals", {{0, 1, 2, 3}}, kPointNormal},
@@ -177,6 +179,22 @@ TEST(ExtrudeDirections, FacesAloneMoveTheirPointsAsBoundaryPoints) {
                         : (nc + nc) / (1 + math::dot(nc, nc));
                 EXPECT_EQ(rig.s.pointDirections[g], expected) << j;
                 EXPECT_GT(length(rig.s.pointInsetVectors[g]), 0.5) << j;
+                // The inset vector from the inward vectors of the corner's two edges.
+                const int32_t start = rig.s.faceCornerStart[face];
+                const int32_t m = rig.s.faceCornerStart[face + 1] - start;
+                const int32_t jp = start + (j - start + m - 1) % m;
+                const auto at = [&](int32_t point) {
+                    return math::Vec3d{rig.input.P()->getAsDouble(point, 0),
+                                       rig.input.P()->getAsDouble(point, 1),
+                                       rig.input.P()->getAsDouble(point, 2)};
+                };
+                const math::Vec3d here = at(p);
+                const math::Vec3d wp =
+                    math::normalized(math::cross(here - at(rig.s.cornerPoint[static_cast<size_t>(jp)]), nc));
+                const math::Vec3d wc = math::normalized(
+                    math::cross(at(rig.s.cornerNextPoint[static_cast<size_t>(j)]) - here, nc));
+                const double w = 1 + math::dot(wp, wc);
+                EXPECT_EQ(rig.s.pointInsetVectors[g], w > 1e-06 ? (wp + wc) / w : wc) << j;
             }
         }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <variant>
 #include <vector>
@@ -131,14 +132,19 @@ TEST(ExtrudeStraightRings, PointsTakeTheirOperationsInOrder) {
         double twist;  // radians at the front
         double inset;
     };
-    const Points points = {{0, 0, 0},    {2, 0, 0.5},  {2, 1, 0}, {0, 1.5, 0.25},
-                           {-1, 0.5, 0}, {1, -1, 0.3}, {3, 2, 1}};
+    const Points points = {{0, 0, 0},    {2, 0, 0.5},  {2, 1, 0},    {0, 1.5, 0.25}, {-1, 0.5, 0},
+                           {1, -1, 0.3}, {3, 2, 1},    {-1, 0, 0},   {0, -1, 0},     {1, 0, 0},
+                           {0, 1, 0},    {-0.0, 2, 0}, {-0.0, 3, 0}, {-0.0, 3, 1},   {-0.0, 2, 1}};
     const Case cases[] = {
         {"triangle", {{0, 1, 2}}, 0, 0, 0},
         {"quad and pentagon", {{0, 1, 2, 3}, {0, 5, 1, 2, 3}}, 0, 0, 0},
         {"hexagon turned", {{0, 5, 1, 2, 3, 4}}, 0, 0.7, 0},
         {"rotating frame", {{0, 1, 2, 3}, {6, 2, 1}}, 50, 0, 0},
         {"rotating frame, turned and inset", {{0, 5, 1, 2, 3}, {3, 2, 1, 0}}, -35, 0.4, 0.1},
+        {"zero offsets about the origin", {{7, 8, 9, 10}}, 0, 0, 0},
+        {"zero offsets, rotating frame", {{7, 8, 9, 10}}, 90, 0, 0},
+        {"negative zeros across the extrusion", {{11, 12, 13, 14}}, 0, 0, 0},
+        {"negative zeros, rotating frame", {{11, 12, 13, 14}}, 180, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -191,9 +197,13 @@ TEST(ExtrudeStraightRings, PointsTakeTheirOperationsInOrder) {
                     const math::Vec3d e =
                         centre + rig.fs.thickness(t) * turned(q, cl.axisZ, std::cos(phi), std::sin(phi));
                     const int64_t at = base + s.loopRingStart[l] + int64_t{loop.count} * (r - 1) + pos;
-                    EXPECT_EQ(P.get(at, 0), static_cast<float>(e.x)) << l << " " << r << " " << pos;
-                    EXPECT_EQ(P.get(at, 1), static_cast<float>(e.y)) << l << " " << r << " " << pos;
-                    EXPECT_EQ(P.get(at, 2), static_cast<float>(e.z)) << l << " " << r << " " << pos;
+                    // Bit for bit: the sign of a zero counts.
+                    const auto bits = [](double v) {
+                        return std::bit_cast<uint32_t>(static_cast<float>(v));
+                    };
+                    EXPECT_EQ(bits(P.get(at, 0)), bits(e.x)) << l << " " << r << " " << pos;
+                    EXPECT_EQ(bits(P.get(at, 1)), bits(e.y)) << l << " " << r << " " << pos;
+                    EXPECT_EQ(bits(P.get(at, 2)), bits(e.z)) << l << " " << r << " " << pos;
                 }
             }
         }
