@@ -211,6 +211,9 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
     double area = 0;
     bool closed = true;
     TrackedVector<int64_t> edges;
+    // The points and positions of the primitive at hand, read once.
+    TrackedVector<int64_t> corners;
+    TrackedVector<Vec> xs;
     double box[6] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (const int64_t p : piece.primitives) {
         const PrimitiveInfo info = pieces.primitiveInfo(p);
@@ -218,8 +221,11 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
         if (n < 1) {
             continue;
         }
+        corners.resize(static_cast<size_t>(n));
+        xs.resize(static_cast<size_t>(n));
         for (int32_t v = 0; v < n; ++v) {
-            const Vec x = position(positions, pointOf(pieces, info, v));
+            corners[static_cast<size_t>(v)] = pointOf(pieces, info, v);
+            const Vec& x = xs[static_cast<size_t>(v)] = position(positions, corners[static_cast<size_t>(v)]);
             for (size_t c = 0; c < 3; ++c) {
                 vertexSum[c] += x[c];
                 box[c] = std::min(box[c], x[c]);
@@ -231,10 +237,10 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
             closed = false;
             continue;
         }
-        const Vec x0 = position(positions, pointOf(pieces, info, 0));
+        const Vec& x0 = xs[0];
         for (int32_t k = 1; k + 1 < n; ++k) {
-            const Vec a = position(positions, pointOf(pieces, info, k));
-            const Vec b = position(positions, pointOf(pieces, info, k + 1));
+            const Vec& a = xs[static_cast<size_t>(k)];
+            const Vec& b = xs[static_cast<size_t>(k + 1)];
             const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
                                      a[0] * b[1] - a[1] * b[0]};
             const double v = (x0[0] * cross[0] + x0[1] * cross[1] + x0[2] * cross[2]) / 6.0;
@@ -248,7 +254,8 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
             }
         }
         for (int32_t k = 0; closed && k < n; ++k) {
-            edges.push_back(edgeKey(pointOf(pieces, info, k), pointOf(pieces, info, (k + 1) % n)));
+            edges.push_back(
+                edgeKey(corners[static_cast<size_t>(k)], corners[static_cast<size_t>((k + 1) % n)]));
         }
     }
     closed = closed && everyEdgeTwice(edges);
@@ -290,8 +297,10 @@ TrackedVector<ConstraintLink> interiorLinks(const TrackedVector<ConstraintPiece>
                     primitiveNeighbours[static_cast<size_t>(i)] < 0) {
                     continue;
                 }
+                // The faces of one cut follow each other: a repeat of the
+                // last piece seen is no new link.
                 const int32_t o = clipPieces[static_cast<size_t>(i)];
-                if (!markSeen(seen, o)) {
+                if ((!seen.empty() && seen.back() == o) || !markSeen(seen, o)) {
                     continue;
                 }
                 const int32_t t = indices.find(o);
@@ -380,9 +389,8 @@ TrackedVector<ConstraintLink> borderLinks(const Detail& pieces, const TrackedVec
     return links;
 }
 
-void buildConstraintGeometry(Detail& network, const Detail& pieces,
-                             const TrackedVector<ConstraintPiece>& list,
-                             const TrackedVector<ConstraintLink>& links) {
+TrackedVector<std::array<double, 3>> writeConstraintPoints(Detail& network, const Detail& pieces,
+                                                           const TrackedVector<ConstraintPiece>& list) {
     network = Detail(pieces.strings());
     network.setPointCount(static_cast<int64_t>(list.size()));
     Attribute* names =
@@ -411,6 +419,11 @@ void buildConstraintGeometry(Detail& network, const Detail& pieces,
         }
         nameIds.set(static_cast<int64_t>(s), 0, names->addString(text));
     }
+    return centres;
+}
+
+void writeConstraintLinks(Detail& network, const TrackedVector<ConstraintLink>& links,
+                          const TrackedVector<std::array<double, 3>>& centres) {
     const int64_t count = static_cast<int64_t>(links.size());
     network.setVertexAndPrimitiveCounts(2 * count, count);
     Attribute* rest =
@@ -424,6 +437,12 @@ void buildConstraintGeometry(Detail& network, const Detail& pieces,
             m, 0,
             std::sqrt(squaredDistance(centres[static_cast<size_t>(a)], centres[static_cast<size_t>(b)])));
     }
+}
+
+void buildConstraintGeometry(Detail& network, const Detail& pieces,
+                             const TrackedVector<ConstraintPiece>& list,
+                             const TrackedVector<ConstraintLink>& links) {
+    writeConstraintLinks(network, links, writeConstraintPoints(network, pieces, list));
 }
 
 }  // namespace zv::geo::fracture

@@ -166,6 +166,23 @@ TEST(ConstraintNetworkTest, InteriorLinksRunFromTheSmallerPiece) {
               (std::vector<ConstraintLink>{{0, 1}, {1, 2}}));
 }
 
+TEST(ConstraintNetworkTest, InteriorLinksTakeEachNeighbourOnce) {
+    // The first piece meets the second through faces in two runs with the
+    // third's between them.
+    TrackedVector<ConstraintPiece> list(3);
+    list[0].primitives = {0, 1, 2, 3, 4};
+    list[1].primitives = {5};
+    list[2].primitives = {6};
+    list[0].number = 0;
+    list[1].number = 1;
+    list[2].number = 2;
+    const TrackedVector<int32_t> neighbours = {1, 1, 2, 1, 1, 0, 0};
+    const TrackedVector<int32_t> clip = {1, 1, 2, 1, 1, 0, 0};
+    const TrackedVector<ConstraintLink> links = interiorLinks(list, neighbours, clip);
+    EXPECT_EQ(std::vector<ConstraintLink>(links.begin(), links.end()),
+              (std::vector<ConstraintLink>{{0, 1}, {0, 2}}));
+}
+
 TEST(ConstraintNetworkTest, GroupsByNameAndBuildsTheNetwork) {
     StringsTable strings;
     Detail d(&strings);
