@@ -170,6 +170,18 @@ struct BorderSearch {
     }
 };
 
+// The primitives [first, last) that carry one name key, and where they go
+// in the list of their piece.
+struct NameRun {
+    int64_t first;
+    int64_t last;
+    int32_t key;
+    size_t piece;
+    int64_t offset;
+};
+
+constexpr int64_t kRunBlock = 4096;
+
 }  // namespace
 
 TrackedVector<ConstraintPiece> groupConstraintPieces(const Detail& pieces,
@@ -177,27 +189,66 @@ TrackedVector<ConstraintPiece> groupConstraintPieces(const Detail& pieces,
                                                      const TrackedVector<int32_t>& primitiveCells) {
     const Attribute* names = pieces.findAttribute(AttributeOwner::Primitive, "name");
     const bool strings = names && names->storage == Storage::String;
-    TrackedVector<ConstraintPiece> list;
-    std::unordered_map<int32_t, size_t> byName;
-    // Primitives of one piece mostly follow each other: a run looks its name
-    // up once.
-    int32_t last = 0;
-    size_t at = 0;
-    for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
-        const int32_t key = strings ? std::get<PageAttribute<int>>(names->values).get(p, 0) : -1;
-        if (p == 0 || key != last) {
-            const auto [entry, added] = byName.try_emplace(key, list.size());
-            if (added) {
-                ConstraintPiece piece;
-                piece.number = primitivePieces[static_cast<size_t>(p)];
-                piece.cell = primitiveCells.empty() ? -1 : primitiveCells[static_cast<size_t>(p)];
-                list.push_back(std::move(piece));
-            }
-            last = key;
-            at = entry->second;
-        }
-        list[at].primitives.push_back(p);
+    const int64_t primitives = pieces.primitiveCount();
+    const auto keyOf = [&](int64_t p) {
+        return strings ? std::get<PageAttribute<int>>(names->values).get(p, 0) : -1;
+    };
+    // Primitives of one piece mostly follow each other: the runs of one name
+    // are found side by side and each looks its name up once.
+    TrackedVector<TrackedVector<NameRun>> blockRuns(
+        static_cast<size_t>((primitives + kRunBlock - 1) / kRunBlock));
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, blockRuns.size()),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t b = r.begin(); b != r.end(); ++b) {
+                              const int64_t first = static_cast<int64_t>(b) * kRunBlock;
+                              const int64_t last = std::min(primitives, first + kRunBlock);
+                              TrackedVector<NameRun>& runs = blockRuns[b];
+                              int32_t previous = first > 0 ? keyOf(first - 1) : 0;
+                              for (int64_t p = first; p < last; ++p) {
+                                  const int32_t key = keyOf(p);
+                                  if (p == 0 || key != previous) {
+                                      runs.push_back({p, p, key, 0, 0});
+                                  }
+                                  previous = key;
+                              }
+                          }
+                      });
+    TrackedVector<NameRun> runs;
+    for (const TrackedVector<NameRun>& some : blockRuns) {
+        runs.insert(runs.end(), some.begin(), some.end());
     }
+    TrackedVector<ConstraintPiece> list;
+    TrackedVector<int64_t> sizes;
+    std::unordered_map<int32_t, size_t> byName;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        NameRun& run = runs[k];
+        run.last = k + 1 < runs.size() ? runs[k + 1].first : primitives;
+        const auto [entry, added] = byName.try_emplace(run.key, list.size());
+        if (added) {
+            ConstraintPiece piece;
+            piece.number = primitivePieces[static_cast<size_t>(run.first)];
+            piece.cell = primitiveCells.empty() ? -1 : primitiveCells[static_cast<size_t>(run.first)];
+            list.push_back(std::move(piece));
+            sizes.push_back(0);
+        }
+        run.piece = entry->second;
+        run.offset = sizes[run.piece];
+        sizes[run.piece] += run.last - run.first;
+    }
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size()), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t s = r.begin(); s != r.end(); ++s) {
+            list[s].primitives.resize(static_cast<size_t>(sizes[s]));
+        }
+    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, runs.size()), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t k = r.begin(); k != r.end(); ++k) {
+            const NameRun& run = runs[k];
+            int64_t* at = list[run.piece].primitives.data() + run.offset;
+            for (int64_t p = run.first; p < run.last; ++p) {
+                *at++ = p;
+            }
+        }
+    });
     return list;
 }
 
