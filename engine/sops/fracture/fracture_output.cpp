@@ -3,6 +3,7 @@
 #include <tbb/parallel_invoke.h>
 
 #include <array>
+#include <utility>
 
 #include "geo/fracture/cell_point_attributes.h"
 #include "geo/fracture/constraint_network.h"
@@ -120,7 +121,7 @@ bool finishPieces(uint32_t nodeId, StringsTable* strings, const params::ParmsLis
         takeNormals(pieces, normals);
     }
     writeFractureGroups(pieces, buffers.interiorFlags, groups);
-    network = constraints;
+    network = std::move(constraints);
 
     writeToggled(pieces, settings, parms, "outputpieceattrib", "pieceattrib", buffers.primitivePieces);
     if (cut) {
