@@ -1,5 +1,10 @@
 #include "core/group_type_selection.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
+#include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "core/edge_selection.h"
@@ -74,6 +79,74 @@ void selectFromEdges(const Detail& detail, std::string_view pattern, AttributeOw
     }
 }
 
+// Calls visit(p, e) for the owner's elements e of primitive p that touch a
+// member of k, a selection of class c, in the walk's order; with owner
+// Primitive only the first.
+template <class Visit>
+void forEachTouched(const Detail& detail, const ElementGroup& k, AttributeOwner c, AttributeOwner owner,
+                    int64_t p, Visit&& visit) {
+    const PrimitiveInfo info = detail.primitiveInfo(p);
+    for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
+        const int64_t w = pointOf(detail, v);
+        const int64_t member = c == AttributeOwner::Point ? w : c == AttributeOwner::Vertex ? v : p;
+        if (!k.contains(member)) {
+            continue;
+        }
+        if (owner == AttributeOwner::Primitive) {
+            visit(p);
+            return;
+        }
+        visit(owner == AttributeOwner::Point ? w : v);
+    }
+}
+
+// Unordered: the primitives mark what they touch side by side, one byte per
+// element, and the marks are written page by page.
+void convertUnordered(const Detail& detail, const ElementGroup& k, AttributeOwner c, AttributeOwner owner,
+                      ElementGroup& out) {
+    const int64_t count = out.bits.size();
+    TrackedVector<uint8_t> marks(static_cast<std::size_t>(count), 0);
+    std::atomic<bool> marked{false};
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, detail.primitiveCount(), 512),
+                      [&](const tbb::blocked_range<int64_t>& r) {
+                          bool any = false;
+                          for (int64_t p = r.begin(); p < r.end(); ++p) {
+                              forEachTouched(detail, k, c, owner, p, [&](int64_t e) {
+                                  if (e >= 0 && e < count) {
+                                      std::atomic_ref<uint8_t>(marks[static_cast<std::size_t>(e)])
+                                          .store(1, std::memory_order_relaxed);
+                                      any = true;
+                                  }
+                              });
+                          }
+                          if (any) {
+                              marked.store(true, std::memory_order_relaxed);
+                          }
+                      });
+    if (!marked.load(std::memory_order_relaxed)) {
+        return;
+    }
+    out.bits.markChanged();
+    const int64_t pages = (count + BitArray::kPageBits - 1) / BitArray::kPageBits;
+    tbb::parallel_for(tbb::blocked_range<int64_t>(0, pages, 16), [&](const tbb::blocked_range<int64_t>& r) {
+        for (int64_t page = r.begin(); page < r.end(); ++page) {
+            const int64_t first = page * BitArray::kPageBits;
+            const int64_t bits = std::min(BitArray::kPageBits, count - first);
+            uint64_t words[BitArray::kPageWords] = {};
+            bool any = false;
+            for (int64_t i = 0; i < bits; ++i) {
+                if (marks[static_cast<std::size_t>(first + i)]) {
+                    words[i >> 6] |= uint64_t{1} << (i & 63);
+                    any = true;
+                }
+            }
+            if (any) {
+                out.bits.setPage(page, words, bits);
+            }
+        }
+    });
+}
+
 // out (emptied, sized to the owner) receives the owner's elements that
 // touch a member of k, a selection of class c.
 void convertSelection(const Detail& detail, const ElementGroup& k, AttributeOwner c, AttributeOwner owner,
@@ -81,21 +154,13 @@ void convertSelection(const Detail& detail, const ElementGroup& k, AttributeOwne
     if (!hasGroupTable(owner)) {
         return;
     }
+    if (!out.ordered) {
+        convertUnordered(detail, k, c, owner, out);
+        return;
+    }
     const int64_t primitives = detail.primitiveCount();
     for (int64_t p = 0; p < primitives; ++p) {
-        const PrimitiveInfo info = detail.primitiveInfo(p);
-        for (int64_t v = info.start; v < info.start + info.vertexCount; ++v) {
-            const int64_t w = pointOf(detail, v);
-            const int64_t member = c == AttributeOwner::Point ? w : c == AttributeOwner::Vertex ? v : p;
-            if (!k.contains(member)) {
-                continue;
-            }
-            if (owner == AttributeOwner::Primitive) {
-                out.add(p);
-                break;
-            }
-            out.add(owner == AttributeOwner::Point ? w : v);
-        }
+        forEachTouched(detail, k, c, owner, p, [&](int64_t e) { out.add(e); });
     }
 }
 

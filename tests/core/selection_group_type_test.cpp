@@ -235,6 +235,95 @@ TEST_F(SelectionByTypeTest, ScratchReuseDoesNotChangeResults) {
     }
 }
 
+// A strip of quads over a row of shared points, long enough for the
+// conversion to split it among threads and pages; one group per class.
+class SelectionByTypeLargeTest : public ::testing::Test {
+protected:
+    static constexpr int64_t kQuads = 5000;
+
+    void SetUp() override {
+        detail.setPointCount(2 * (kQuads + 1));
+        detail.setVertexAndPrimitiveCounts(4 * kQuads, kQuads);
+        for (int64_t q = 0; q < kQuads; ++q) {
+            const int64_t corners[4] = {2 * q, 2 * q + 1, 2 * q + 3, 2 * q + 2};
+            for (int64_t k = 0; k < 4; ++k) {
+                detail.setVertexPoint(4 * q + k, corners[k]);
+            }
+            detail.setPrimitive(q, 4 * q, 4, true);
+        }
+        fill(kPoint, "pts", 7, 3);
+        fill(kVertex, "vtx", 11, 5);
+        fill(kPrim, "prm", 13, 2);
+    }
+
+    // Members i with i % step == offset.
+    void fill(AttributeOwner owner, std::string_view name, int64_t step, int64_t offset) {
+        ElementGroup* g = detail.addGroup(owner, name, false, false);
+        for (int64_t i = offset; i < detail.attributes(owner).elementCount; i += step) {
+            g->add(i);
+        }
+    }
+
+    // The owner's elements of the primitives that touch a member of the
+    // class's group, found one primitive at a time.
+    Indices expected(std::string_view name, AttributeOwner c, AttributeOwner owner) {
+        const ElementGroup& k = *detail.groupTables[static_cast<std::size_t>(c)].find(name);
+        std::vector<bool> touched(static_cast<std::size_t>(detail.attributes(owner).elementCount));
+        for (int64_t p = 0; p < kQuads; ++p) {
+            for (int64_t v = 4 * p; v < 4 * p + 4; ++v) {
+                const int64_t w = detail.vertexPoint.get(v, 0);
+                if (k.contains(c == kPoint ? w : c == kVertex ? v : p)) {
+                    touched[static_cast<std::size_t>(owner == kPoint ? w : owner == kVertex ? v : p)] = true;
+                }
+            }
+        }
+        Indices members;
+        for (std::size_t i = 0; i < touched.size(); ++i) {
+            if (touched[i]) {
+                members.push_back(static_cast<int64_t>(i));
+            }
+        }
+        return members;
+    }
+
+    StringsTable strings;
+    Detail detail{&strings};
+};
+
+TEST_F(SelectionByTypeLargeTest, ConversionsMatchTheWalkOverEveryPrimitive) {
+    struct ConvertCase {
+        std::string_view pattern;
+        GroupTypeParm type;
+        AttributeOwner c;
+        AttributeOwner owner;
+    };
+    const std::vector<ConvertCase> cases = {
+        {"pts", GroupTypeParm::Points, kPoint, kVertex},   {"pts", GroupTypeParm::Points, kPoint, kPrim},
+        {"vtx", GroupTypeParm::Vertices, kVertex, kPoint}, {"vtx", GroupTypeParm::Vertices, kVertex, kPrim},
+        {"prm", GroupTypeParm::Prims, kPrim, kPoint},      {"prm", GroupTypeParm::Prims, kPrim, kVertex},
+    };
+    for (const ConvertCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.pattern << " owner " << static_cast<int>(c.owner));
+        const Indices members = expected(c.pattern, c.c, c.owner);
+        ASSERT_FALSE(members.empty());
+        for (const bool ordered : {false, true}) {
+            ElementGroup out(&strings, "out", c.owner, 0, ordered, false);
+            bool all = true;
+            ASSERT_TRUE(selectElements(detail, c.pattern, c.type, c.owner, out, all, nullptr, nullptr));
+            EXPECT_EQ(membersOf(out), members);
+            EXPECT_EQ(out.memberCount(), static_cast<int64_t>(members.size()));
+        }
+    }
+}
+
+TEST_F(SelectionByTypeLargeTest, NothingTouchedKeepsTheClearedSelection) {
+    ElementGroup out(&strings, "out", kVertex, 0, false, false);
+    bool all = true;
+    ASSERT_TRUE(selectElements(detail, "none", GroupTypeParm::Prims, kVertex, out, all, nullptr, nullptr));
+    EXPECT_EQ(out.bits.size(), 4 * kQuads);
+    EXPECT_EQ(out.memberCount(), 0);
+}
+
 TEST(SelectionByTypeEmptyTest, OwnerWithoutElementsGivesEmptySelection) {
     StringsTable strings;
     Detail detail(&strings);

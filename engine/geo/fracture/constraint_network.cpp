@@ -170,6 +170,18 @@ struct BorderSearch {
     }
 };
 
+// The primitives [first, last) that carry one name key, and where they go
+// in the list of their piece.
+struct NameRun {
+    int64_t first;
+    int64_t last;
+    int32_t key;
+    size_t piece;
+    int64_t offset;
+};
+
+constexpr int64_t kRunBlock = 4096;
+
 }  // namespace
 
 TrackedVector<ConstraintPiece> groupConstraintPieces(const Detail& pieces,
@@ -177,27 +189,66 @@ TrackedVector<ConstraintPiece> groupConstraintPieces(const Detail& pieces,
                                                      const TrackedVector<int32_t>& primitiveCells) {
     const Attribute* names = pieces.findAttribute(AttributeOwner::Primitive, "name");
     const bool strings = names && names->storage == Storage::String;
-    TrackedVector<ConstraintPiece> list;
-    std::unordered_map<int32_t, size_t> byName;
-    // Primitives of one piece mostly follow each other: a run looks its name
-    // up once.
-    int32_t last = 0;
-    size_t at = 0;
-    for (int64_t p = 0; p < pieces.primitiveCount(); ++p) {
-        const int32_t key = strings ? std::get<PageAttribute<int>>(names->values).get(p, 0) : -1;
-        if (p == 0 || key != last) {
-            const auto [entry, added] = byName.try_emplace(key, list.size());
-            if (added) {
-                ConstraintPiece piece;
-                piece.number = primitivePieces[static_cast<size_t>(p)];
-                piece.cell = primitiveCells.empty() ? -1 : primitiveCells[static_cast<size_t>(p)];
-                list.push_back(std::move(piece));
-            }
-            last = key;
-            at = entry->second;
-        }
-        list[at].primitives.push_back(p);
+    const int64_t primitives = pieces.primitiveCount();
+    const auto keyOf = [&](int64_t p) {
+        return strings ? std::get<PageAttribute<int>>(names->values).get(p, 0) : -1;
+    };
+    // Primitives of one piece mostly follow each other: the runs of one name
+    // are found side by side and each looks its name up once.
+    TrackedVector<TrackedVector<NameRun>> blockRuns(
+        static_cast<size_t>((primitives + kRunBlock - 1) / kRunBlock));
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, blockRuns.size()),
+                      [&](const tbb::blocked_range<size_t>& r) {
+                          for (size_t b = r.begin(); b != r.end(); ++b) {
+                              const int64_t first = static_cast<int64_t>(b) * kRunBlock;
+                              const int64_t last = std::min(primitives, first + kRunBlock);
+                              TrackedVector<NameRun>& runs = blockRuns[b];
+                              int32_t previous = first > 0 ? keyOf(first - 1) : 0;
+                              for (int64_t p = first; p < last; ++p) {
+                                  const int32_t key = keyOf(p);
+                                  if (p == 0 || key != previous) {
+                                      runs.push_back({p, p, key, 0, 0});
+                                  }
+                                  previous = key;
+                              }
+                          }
+                      });
+    TrackedVector<NameRun> runs;
+    for (const TrackedVector<NameRun>& some : blockRuns) {
+        runs.insert(runs.end(), some.begin(), some.end());
     }
+    TrackedVector<ConstraintPiece> list;
+    TrackedVector<int64_t> sizes;
+    std::unordered_map<int32_t, size_t> byName;
+    for (size_t k = 0; k < runs.size(); ++k) {
+        NameRun& run = runs[k];
+        run.last = k + 1 < runs.size() ? runs[k + 1].first : primitives;
+        const auto [entry, added] = byName.try_emplace(run.key, list.size());
+        if (added) {
+            ConstraintPiece piece;
+            piece.number = primitivePieces[static_cast<size_t>(run.first)];
+            piece.cell = primitiveCells.empty() ? -1 : primitiveCells[static_cast<size_t>(run.first)];
+            list.push_back(std::move(piece));
+            sizes.push_back(0);
+        }
+        run.piece = entry->second;
+        run.offset = sizes[run.piece];
+        sizes[run.piece] += run.last - run.first;
+    }
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, list.size()), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t s = r.begin(); s != r.end(); ++s) {
+            list[s].primitives.resize(static_cast<size_t>(sizes[s]));
+        }
+    });
+    tbb::parallel_for(tbb::blocked_range<size_t>(0, runs.size()), [&](const tbb::blocked_range<size_t>& r) {
+        for (size_t k = r.begin(); k != r.end(); ++k) {
+            const NameRun& run = runs[k];
+            int64_t* at = list[run.piece].primitives.data() + run.offset;
+            for (int64_t p = run.first; p < run.last; ++p) {
+                *at++ = p;
+            }
+        }
+    });
     return list;
 }
 
@@ -211,6 +262,9 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
     double area = 0;
     bool closed = true;
     TrackedVector<int64_t> edges;
+    // The points and positions of the primitive at hand, read once.
+    TrackedVector<int64_t> corners;
+    TrackedVector<Vec> xs;
     double box[6] = {HUGE_VAL, HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     for (const int64_t p : piece.primitives) {
         const PrimitiveInfo info = pieces.primitiveInfo(p);
@@ -218,8 +272,11 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
         if (n < 1) {
             continue;
         }
+        corners.resize(static_cast<size_t>(n));
+        xs.resize(static_cast<size_t>(n));
         for (int32_t v = 0; v < n; ++v) {
-            const Vec x = position(positions, pointOf(pieces, info, v));
+            corners[static_cast<size_t>(v)] = pointOf(pieces, info, v);
+            const Vec& x = xs[static_cast<size_t>(v)] = position(positions, corners[static_cast<size_t>(v)]);
             for (size_t c = 0; c < 3; ++c) {
                 vertexSum[c] += x[c];
                 box[c] = std::min(box[c], x[c]);
@@ -231,10 +288,10 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
             closed = false;
             continue;
         }
-        const Vec x0 = position(positions, pointOf(pieces, info, 0));
+        const Vec& x0 = xs[0];
         for (int32_t k = 1; k + 1 < n; ++k) {
-            const Vec a = position(positions, pointOf(pieces, info, k));
-            const Vec b = position(positions, pointOf(pieces, info, k + 1));
+            const Vec& a = xs[static_cast<size_t>(k)];
+            const Vec& b = xs[static_cast<size_t>(k + 1)];
             const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
                                      a[0] * b[1] - a[1] * b[0]};
             const double v = (x0[0] * cross[0] + x0[1] * cross[1] + x0[2] * cross[2]) / 6.0;
@@ -248,7 +305,8 @@ std::array<double, 3> pieceCentre(const Detail& pieces, const ConstraintPiece& p
             }
         }
         for (int32_t k = 0; closed && k < n; ++k) {
-            edges.push_back(edgeKey(pointOf(pieces, info, k), pointOf(pieces, info, (k + 1) % n)));
+            edges.push_back(
+                edgeKey(corners[static_cast<size_t>(k)], corners[static_cast<size_t>((k + 1) % n)]));
         }
     }
     closed = closed && everyEdgeTwice(edges);
@@ -290,8 +348,10 @@ TrackedVector<ConstraintLink> interiorLinks(const TrackedVector<ConstraintPiece>
                     primitiveNeighbours[static_cast<size_t>(i)] < 0) {
                     continue;
                 }
+                // The faces of one cut follow each other: a repeat of the
+                // last piece seen is no new link.
                 const int32_t o = clipPieces[static_cast<size_t>(i)];
-                if (!markSeen(seen, o)) {
+                if ((!seen.empty() && seen.back() == o) || !markSeen(seen, o)) {
                     continue;
                 }
                 const int32_t t = indices.find(o);
@@ -380,9 +440,8 @@ TrackedVector<ConstraintLink> borderLinks(const Detail& pieces, const TrackedVec
     return links;
 }
 
-void buildConstraintGeometry(Detail& network, const Detail& pieces,
-                             const TrackedVector<ConstraintPiece>& list,
-                             const TrackedVector<ConstraintLink>& links) {
+TrackedVector<std::array<double, 3>> writeConstraintPoints(Detail& network, const Detail& pieces,
+                                                           const TrackedVector<ConstraintPiece>& list) {
     network = Detail(pieces.strings());
     network.setPointCount(static_cast<int64_t>(list.size()));
     Attribute* names =
@@ -411,6 +470,11 @@ void buildConstraintGeometry(Detail& network, const Detail& pieces,
         }
         nameIds.set(static_cast<int64_t>(s), 0, names->addString(text));
     }
+    return centres;
+}
+
+void writeConstraintLinks(Detail& network, const TrackedVector<ConstraintLink>& links,
+                          const TrackedVector<std::array<double, 3>>& centres) {
     const int64_t count = static_cast<int64_t>(links.size());
     network.setVertexAndPrimitiveCounts(2 * count, count);
     Attribute* rest =
@@ -424,6 +488,12 @@ void buildConstraintGeometry(Detail& network, const Detail& pieces,
             m, 0,
             std::sqrt(squaredDistance(centres[static_cast<size_t>(a)], centres[static_cast<size_t>(b)])));
     }
+}
+
+void buildConstraintGeometry(Detail& network, const Detail& pieces,
+                             const TrackedVector<ConstraintPiece>& list,
+                             const TrackedVector<ConstraintLink>& links) {
+    writeConstraintLinks(network, links, writeConstraintPoints(network, pieces, list));
 }
 
 }  // namespace zv::geo::fracture

@@ -41,6 +41,16 @@ TrackedVector<ConstraintLink> interiorLinks(const TrackedVector<ConstraintPiece>
 TrackedVector<ConstraintLink> borderLinks(const Detail& pieces, const TrackedVector<ConstraintPiece>& list,
                                           const TrackedVector<int32_t>& primitivePieces);
 
+// network becomes the points of the pieces, with "P" and "name"; returns
+// their centres.
+TrackedVector<std::array<double, 3>> writeConstraintPoints(Detail& network, const Detail& pieces,
+                                                           const TrackedVector<ConstraintPiece>& list);
+
+// Adds the links to the points with "restlength", the distance of their
+// centres.
+void writeConstraintLinks(Detail& network, const TrackedVector<ConstraintLink>& links,
+                          const TrackedVector<std::array<double, 3>>& centres);
+
 // network becomes the points of the pieces, with "P" and "name", and the
 // links with "restlength".
 void buildConstraintGeometry(Detail& network, const Detail& pieces,

@@ -2,6 +2,9 @@
 
 #include <tbb/parallel_invoke.h>
 
+#include <array>
+#include <utility>
+
 #include "geo/fracture/cell_point_attributes.h"
 #include "geo/fracture/constraint_network.h"
 #include "geo/fracture/output_attributes.h"
@@ -40,10 +43,16 @@ void buildNetwork(const geo::Detail& pieces, const geo::fracture::CookBuffers& b
                   geo::Detail& constraints) {
     const TrackedVector<geo::fracture::ConstraintPiece> list =
         geo::fracture::groupConstraintPieces(pieces, buffers.primitivePieces, buffers.primitiveCells);
-    const TrackedVector<geo::fracture::ConstraintLink> links =
-        interiorSurfaces ? geo::fracture::interiorLinks(list, buffers.primitiveNeighbours, clipPieces)
-                         : geo::fracture::borderLinks(pieces, list, buffers.primitivePieces);
-    geo::fracture::buildConstraintGeometry(constraints, pieces, list, links);
+    TrackedVector<geo::fracture::ConstraintLink> links;
+    TrackedVector<std::array<double, 3>> centres;
+    tbb::parallel_invoke(
+        [&] {
+            links = interiorSurfaces
+                        ? geo::fracture::interiorLinks(list, buffers.primitiveNeighbours, clipPieces)
+                        : geo::fracture::borderLinks(pieces, list, buffers.primitivePieces);
+        },
+        [&] { centres = geo::fracture::writeConstraintPoints(constraints, pieces, list); });
+    geo::fracture::writeConstraintLinks(constraints, links, centres);
     if (cellSource) {
         TrackedVector<int32_t> cells;
         for (const geo::fracture::ConstraintPiece& piece : list) {
@@ -112,7 +121,7 @@ bool finishPieces(uint32_t nodeId, StringsTable* strings, const params::ParmsLis
         takeNormals(pieces, normals);
     }
     writeFractureGroups(pieces, buffers.interiorFlags, groups);
-    network = constraints;
+    network = std::move(constraints);
 
     writeToggled(pieces, settings, parms, "outputpieceattrib", "pieceattrib", buffers.primitivePieces);
     if (cut) {

@@ -1,5 +1,7 @@
 #include "sops/fracture/voronoi_fracture.h"
 
+#include <tbb/parallel_invoke.h>
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -214,6 +216,33 @@ void readSites(const geo::Detail& siteGeo, geo::fracture::CookBuffers& buffers) 
     buffers.neighbours.resize(static_cast<size_t>(count));
 }
 
+// The sorted neighbour lists of every site: the edges of the site geometry
+// with "useexisting", else the Voronoi neighbours, found in the plane of the
+// sites for a 2D triangulation and skipped where the sites span no space.
+void findNeighbours(const geo::Detail& siteGeo, const geo::fracture::FractureScale& scale, Triangulation mode,
+                    geo::fracture::CookBuffers& buffers) {
+    const int64_t siteCount = siteGeo.pointCount();
+    bool search = mode != Triangulation::UseExisting;
+    if (!search) {
+        geo::fracture::linkExistingEdges(siteGeo, buffers.sites.data(), buffers.neighbours);
+    } else if (mode != Triangulation::AutoDetect && scale.principalAxes && siteCount > 0) {
+        const geo::fracture::PrincipalAxes axes =
+            geo::fracture::principalAxes(buffers.sites.data(), siteCount);
+        if (mode == Triangulation::Space) {
+            search = siteCount >= 4 && !axes.coplanar();
+        } else {
+            search = siteCount >= 3 && !axes.collinear();
+            if (search) {
+                geo::fracture::flattenSites(axes, buffers.workSites.data(), siteCount);
+            }
+        }
+    }
+    if (search) {
+        geo::fracture::runNeighbourPhase(buffers, scale.box, scale.length);
+    }
+    geo::fracture::tidyNeighbourLists(buffers.neighbours);
+}
+
 bool hasNormals(const geo::Detail& d) {
     return d.findAttribute(geo::AttributeOwner::Vertex, "N") ||
            d.findAttribute(geo::AttributeOwner::Point, "N");
@@ -313,38 +342,31 @@ void VoronoiFracture::cook() {
     working = geo::Detail(strings());
     const std::optional<double> cusp = geo::fracture::cuspAngleBeforeCutting(
         settings.exteriorNormals, settings.interiorNormals, hasNormals(part), settings.exteriorCuspAngle);
-    if (cusp && part.primitiveCount() > 0 &&
-        !runInternalNormal(id(), strings(), part, nullptr, failMessage_, *cusp)) {
-        throw CookError{failMessage_.c_str()};
-    }
+    // The normals change no position, so the box is measured first and the
+    // neighbour search runs beside the normals and the input preparation.
     const geo::fracture::FractureScale scale = geo::fracture::measureFracture(part);
     readSites(*sites, *cookBuffers_);
     const int64_t siteCount = sites->pointCount();
-    bool search = settings.triangulation != Triangulation::UseExisting;
-    if (!search) {
-        geo::fracture::linkExistingEdges(*sites, cookBuffers_->sites.data(), cookBuffers_->neighbours);
-    } else if (settings.triangulation != Triangulation::AutoDetect && scale.principalAxes && siteCount > 0) {
-        const geo::fracture::PrincipalAxes axes =
-            geo::fracture::principalAxes(cookBuffers_->sites.data(), siteCount);
-        if (settings.triangulation == Triangulation::Space) {
-            search = siteCount >= 4 && !axes.coplanar();
-        } else {
-            search = siteCount >= 3 && !axes.collinear();
-            if (search) {
-                geo::fracture::flattenSites(axes, cookBuffers_->workSites.data(), siteCount);
+    const bool cutting = part.primitiveCount() > 0 && siteCount > 0;
+    bool normalsDone = true;
+    geo::fracture::PreparedInput arrays;
+    tbb::parallel_invoke(
+        [&] {
+            if (cusp && part.primitiveCount() > 0) {
+                normalsDone = runInternalNormal(id(), strings(), part, nullptr, failMessage_, *cusp);
             }
-        }
+            if (normalsDone && cutting) {
+                geo::fracture::prepareInput(part, arrays);
+            }
+        },
+        [&] { findNeighbours(*sites, scale, settings.triangulation, *cookBuffers_); });
+    if (!normalsDone) {
+        throw CookError{failMessage_.c_str()};
     }
-    if (search) {
-        geo::fracture::runNeighbourPhase(*cookBuffers_, scale.box, scale.length);
-    }
-    geo::fracture::tidyNeighbourLists(cookBuffers_->neighbours);
     bool fits = true;
     cookBuffers_->cells.clear();
     // Without primitives or sites no cell takes anything.
-    if (part.primitiveCount() > 0 && siteCount > 0) {
-        geo::fracture::PreparedInput arrays;
-        geo::fracture::prepareInput(part, arrays);
+    if (cutting) {
         const geo::fracture::CellInputs cellInputs =
             geo::fracture::makeCellInputs(part, arrays, scale, cookBuffers_->sites.data(),
                                           settings.cutPlaneOffset, settings.interiorSurfaces);

@@ -166,6 +166,69 @@ TEST(ConstraintNetworkTest, InteriorLinksRunFromTheSmallerPiece) {
               (std::vector<ConstraintLink>{{0, 1}, {1, 2}}));
 }
 
+TEST(ConstraintNetworkTest, InteriorLinksTakeEachNeighbourOnce) {
+    // The first piece meets the second through faces in two runs with the
+    // third's between them.
+    TrackedVector<ConstraintPiece> list(3);
+    list[0].primitives = {0, 1, 2, 3, 4};
+    list[1].primitives = {5};
+    list[2].primitives = {6};
+    list[0].number = 0;
+    list[1].number = 1;
+    list[2].number = 2;
+    const TrackedVector<int32_t> neighbours = {1, 1, 2, 1, 1, 0, 0};
+    const TrackedVector<int32_t> clip = {1, 1, 2, 1, 1, 0, 0};
+    const TrackedVector<ConstraintLink> links = interiorLinks(list, neighbours, clip);
+    EXPECT_EQ(std::vector<ConstraintLink>(links.begin(), links.end()),
+              (std::vector<ConstraintLink>{{0, 1}, {0, 2}}));
+}
+
+TEST(ConstraintNetworkTest, GroupsLongRunsOfNamesInOrderOfFirstUse) {
+    // Runs of names across many primitives, names coming back after others
+    // and runs crossing every few thousand primitives.
+    StringsTable strings;
+    Detail d(&strings);
+    constexpr int64_t kPrimitives = 20000;
+    d.setPointCount(1);
+    d.setVertexAndPrimitiveCounts(kPrimitives, kPrimitives);
+    for (int64_t p = 0; p < kPrimitives; ++p) {
+        d.setVertexPoint(p, 0);
+        d.setPrimitive(p, p, 1, false);
+    }
+    Attribute* names = d.addAttribute(AttributeOwner::Primitive, "name", Storage::String, 1, 0, nullptr);
+    const char* const text[] = {"c", "a", "b", "a", "d", "c"};
+    const int64_t runLength[] = {4095, 1, 7000, 3, 5000, 3901};
+    std::vector<int32_t> expectedPiece;
+    TrackedVector<int32_t> numbers;
+    TrackedVector<int32_t> cells;
+    const int32_t pieceOf[] = {0, 1, 2, 1, 3, 0};
+    for (size_t k = 0; k < std::size(text); ++k) {
+        for (int64_t i = 0; i < runLength[k]; ++i) {
+            const auto p = static_cast<int64_t>(numbers.size());
+            std::get<PageAttribute<int>>(names->values).set(p, 0, names->addString(text[k]));
+            numbers.push_back(static_cast<int32_t>(10 + k));
+            cells.push_back(static_cast<int32_t>(k));
+            expectedPiece.push_back(pieceOf[k]);
+        }
+    }
+    ASSERT_EQ(static_cast<int64_t>(numbers.size()), kPrimitives);
+    const TrackedVector<ConstraintPiece> list = groupConstraintPieces(d, numbers, cells);
+    ASSERT_EQ(list.size(), 4u);
+    const int32_t firstRun[] = {0, 1, 2, 4};
+    for (size_t s = 0; s < list.size(); ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(list[s].number, 10 + firstRun[s]);
+        EXPECT_EQ(list[s].cell, firstRun[s]);
+        std::vector<int64_t> expected;
+        for (int64_t p = 0; p < kPrimitives; ++p) {
+            if (expectedPiece[static_cast<size_t>(p)] == static_cast<int32_t>(s)) {
+                expected.push_back(p);
+            }
+        }
+        EXPECT_EQ(std::vector<int64_t>(list[s].primitives.begin(), list[s].primitives.end()), expected);
+    }
+}
+
 TEST(ConstraintNetworkTest, GroupsByNameAndBuildsTheNetwork) {
     StringsTable strings;
     Detail d(&strings);
