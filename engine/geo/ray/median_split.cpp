@@ -18,11 +18,17 @@ namespace {
 // Ranges from this size on are scanned and split block by block in parallel.
 constexpr int kParallelKeys = 16384;
 constexpr int kBlock = 2048;
-// Evenly spaced keys whose sorted order brackets the median by kBand
-// positions either side: the band between the two holds a few per cent of
-// the range and is all that the serial selection still sees.
-constexpr int kSamples = 4096;
-constexpr int kBand = 96;
+// Evenly spaced keys whose sorted order brackets the median by band
+// positions either side, three standard deviations of the sample median's
+// rank: the range between the two holds a few per cent of the keys and is
+// all that the serial selection still sees. Smaller ranges take fewer.
+struct Sampling {
+    int samples;
+    int band;
+};
+constexpr int kManySampleKeys = 65536;
+constexpr Sampling kManySamples{4096, 96};
+constexpr Sampling kFewSamples{1024, 48};
 constexpr int kSampleBlock = 256;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -174,28 +180,30 @@ void measureHalves(const SplitKey* keys, int first, int mid, int end, MedianHalv
 }
 
 // The band around the median of an evenly spaced sample of keys[first, end):
-// the sample keys kBand ranks either side of the median's rank.
+// the sample keys band ranks either side of the median's rank.
 Band sampleBand(const SplitKey* keys, int first, int end, const SplitLess& less) {
     const int64_t n = end - first;
+    const Sampling sampling = n >= kManySampleKeys ? kManySamples : kFewSamples;
+    const int samples = sampling.samples;
     // Keys far apart, each one a cache miss: gathered in parallel, twice,
     // for the two selections below.
-    UnfilledVector<SplitKey> sample(kSamples);
-    UnfilledVector<SplitKey> upper(kSamples);
-    median::forBlocks(0, kSamples, kSampleBlock, [&](int64_t, int64_t from, int64_t to) {
+    UnfilledVector<SplitKey> sample(static_cast<size_t>(samples));
+    UnfilledVector<SplitKey> upper(static_cast<size_t>(samples));
+    median::forBlocks(0, samples, kSampleBlock, [&](int64_t, int64_t from, int64_t to) {
         for (int64_t i = from; i < to; ++i) {
-            const SplitKey& k = keys[first + static_cast<int>(i * n / kSamples)];
+            const SplitKey& k = keys[first + static_cast<int>(i * n / samples)];
             sample[static_cast<size_t>(i)] = k;
             upper[static_cast<size_t>(i)] = k;
         }
     });
     // Collision indices are distinct, so these are the keys a sort would put there.
-    const int rank = static_cast<int>(int64_t{(first + end) / 2 - first} * kSamples / n);
-    const int lo = std::max(0, rank - kBand);
-    const int hi = std::min(kSamples - 1, rank + kBand);
+    const int rank = static_cast<int>(int64_t{(first + end) / 2 - first} * samples / n);
+    const int lo = std::max(0, rank - sampling.band);
+    const int hi = std::min(samples - 1, rank + sampling.band);
     // The sample keys are distinct, so each rank's key is found alone, the
     // two selections side by side on copies.
-    tbb::parallel_invoke([&] { selectSerial(sample.data(), 0, kSamples, lo, less); },
-                         [&] { selectSerial(upper.data(), 0, kSamples, hi, less); });
+    tbb::parallel_invoke([&] { selectSerial(sample.data(), 0, samples, lo, less); },
+                         [&] { selectSerial(upper.data(), 0, samples, hi, less); });
     return {less, sample[static_cast<size_t>(lo)], upper[static_cast<size_t>(hi)]};
 }
 
