@@ -357,25 +357,24 @@ void compactPiece(const CellPiece& from, TrackedVector<int32_t>& index, CellPiec
     for (int32_t& slot : index) {
         slot = slot == 0 ? kept++ : -1;
     }
-    to.points.clear();
-    to.points.reserve(static_cast<size_t>(kept));
+    to.points.resize(static_cast<size_t>(kept));
     for (size_t i = 0; i < from.points.size(); ++i) {
         if (index[i] >= 0) {
-            to.points.push_back(from.points[i]);
+            to.points[static_cast<size_t>(index[i])] = from.points[i];
         }
     }
-    to.vertices.clear();
-    to.vertices.reserve(vertexCount);
-    to.primitives.clear();
-    to.primitives.reserve(from.primitives.size());
-    for (const PiecePrimitive& prim : from.primitives) {
-        PiecePrimitive copy = prim;
-        copy.firstVertex = static_cast<int32_t>(to.vertices.size());
+    to.vertices.resize(vertexCount);
+    to.primitives.assign(from.primitives.begin(), from.primitives.end());
+    int32_t next = 0;
+    for (PiecePrimitive& prim : to.primitives) {
+        const PieceVertex* v = from.vertices.data() + prim.firstVertex;
+        PieceVertex* out = to.vertices.data() + next;
         for (int32_t i = 0; i < prim.vertexCount; ++i) {
-            const PieceVertex& v = from.vertices[static_cast<size_t>(prim.firstVertex + i)];
-            to.vertices.push_back({index[static_cast<size_t>(v.point)], v.sources});
+            out[i].point = index[static_cast<size_t>(v[i].point)];
+            out[i].sources = v[i].sources;
         }
-        to.primitives.push_back(copy);
+        prim.firstVertex = next;
+        next += prim.vertexCount;
     }
 }
 
