@@ -290,10 +290,16 @@ bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceC
     const size_t pointCount = piece.points.size();
     s.dist.resize(pointCount);
     s.onPlane.resize(pointCount);
+    // Through locals: the byte stores could otherwise alias everything read.
+    const CutPlane cut = plane;
+    const PiecePoint* points = piece.points.data();
+    double* dist = s.dist.data();
+    uint8_t* onPlane = s.onPlane.data();
     for (size_t i = 0; i < pointCount; ++i) {
-        const double d = signedDistance(plane, piece.points[i].position);
-        s.dist[i] = std::fabs(d) <= tol ? 0.0 : d;
-        s.onPlane[i] = s.dist[i] == 0 ? 1 : 0;
+        const double d = signedDistance(cut, points[i].position);
+        const double kept = std::fabs(d) <= tol ? 0.0 : d;
+        dist[i] = kept;
+        onPlane[i] = kept == 0 ? 1 : 0;
     }
     s.crossingHead.assign(pointCount, -1);
     s.crossingLinks.clear();
