@@ -39,39 +39,11 @@ bool heavier(const Pair& a, const Pair& b) {
     return std::isnan(b.weight) || a.weight > b.weight;
 }
 
-// Both single-source: the weights of collect, without the pair lists.
-SourceEntry blendSingles(const SourceEntry& a, const SourceEntry& b, double t) {
-    const double wa = static_cast<double>(a.weight[0]) * (1.0 - t);
-    const double wb = static_cast<double>(b.weight[0]) * t;
-    SourceEntry out;
-    if (wa == 0.0 && wb == 0.0) {
-        return t < 0.5 ? a : b;
-    }
-    if (wa == 0.0 || wb == 0.0) {
-        const bool fromA = wa != 0.0;
-        out.source[0] = fromA ? a.source[0] : b.source[0];
-        out.weight[0] = static_cast<float>(fromA ? wa : wb);
-        out.count = 1;
-    } else if (a.source[0] == b.source[0]) {
-        out.source[0] = a.source[0];
-        out.weight[0] = static_cast<float>(wa + wb);
-        out.count = 1;
-    } else {
-        out.source[0] = a.source[0];
-        out.weight[0] = static_cast<float>(wa);
-        out.source[1] = b.source[0];
-        out.weight[1] = static_cast<float>(wb);
-        out.count = 2;
-    }
-    return out;
-}
-
 }  // namespace
 
-SourceEntry blendSources(const SourceEntry& a, const SourceEntry& b, double t) {
-    if (a.count == 1 && b.count == 1) {
-        return blendSingles(a, b, t);
-    }
+namespace source_detail {
+
+SourceEntry blendMany(const SourceEntry& a, const SourceEntry& b, double t) {
     Pair pairs[8];
     int count = 0;
     collect(a, 1.0 - t, pairs, count);
@@ -105,5 +77,7 @@ SourceEntry blendSources(const SourceEntry& a, const SourceEntry& b, double t) {
     out.count = 4;
     return out;
 }
+
+}  // namespace source_detail
 
 }  // namespace zv::geo::fracture

@@ -241,22 +241,24 @@ void selectPrimitives(const CellInputs& in, CellScratch& s, CellPiece& piece) {
     prepareSlots(in, s);
     gatherCandidates(in, s);
     for (const int32_t k : s.candidates) {
-        const PrimitiveInfo info = in.part->primitiveInfo(k);
-        if (!takesPrimitive(in, s, k, info.start, info.vertexCount)) {
+        const int64_t start = in.firstVertices[k];
+        const int32_t count = in.vertexCounts[k];
+        if (!takesPrimitive(in, s, k, start, count)) {
             continue;
         }
         PiecePrimitive prim;
         prim.firstVertex = static_cast<int32_t>(piece.vertices.size());
-        prim.vertexCount = info.vertexCount;
+        prim.vertexCount = count;
         prim.sourcePrimitive = static_cast<int32_t>(k);
         prim.neighbourSite = -1;
-        prim.closed = info.closed ? 1 : 0;
+        // A primitive that is not whole is a closed polygon.
+        prim.closed = !in.openFlags[k] || in.part->primitiveInfo(k).closed ? 1 : 0;
         prim.interior = 0;
         prim.whole = in.openFlags[k];
         prim.interiorSourceList = -1;
         piece.primitives.push_back(prim);
-        for (int32_t i = 0; i < info.vertexCount; ++i) {
-            const int64_t vertex = info.start + i;
+        for (int32_t i = 0; i < count; ++i) {
+            const int64_t vertex = start + i;
             const int32_t point = in.vertexPoints[vertex];
             piece.vertices.push_back({point, singleEntry(static_cast<int32_t>(vertex))});
             markPoint(s, point);

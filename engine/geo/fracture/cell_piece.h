@@ -78,8 +78,47 @@ struct InteriorFaceBlend {
     PrimitiveWeights weights;
 };
 
+namespace source_detail {
+
+// Both single-source: the weights of the general blend, without its pair
+// lists.
+inline SourceEntry blendSingles(const SourceEntry& a, const SourceEntry& b, double t) {
+    const double wa = static_cast<double>(a.weight[0]) * (1.0 - t);
+    const double wb = static_cast<double>(b.weight[0]) * t;
+    SourceEntry out;
+    if (wa == 0.0 && wb == 0.0) {
+        return t < 0.5 ? a : b;
+    }
+    if (wa == 0.0 || wb == 0.0) {
+        const bool fromA = wa != 0.0;
+        out.source[0] = fromA ? a.source[0] : b.source[0];
+        out.weight[0] = static_cast<float>(fromA ? wa : wb);
+        out.count = 1;
+    } else if (a.source[0] == b.source[0]) {
+        out.source[0] = a.source[0];
+        out.weight[0] = static_cast<float>(wa + wb);
+        out.count = 1;
+    } else {
+        out.source[0] = a.source[0];
+        out.weight[0] = static_cast<float>(wa);
+        out.source[1] = b.source[0];
+        out.weight[1] = static_cast<float>(wb);
+        out.count = 2;
+    }
+    return out;
+}
+
+SourceEntry blendMany(const SourceEntry& a, const SourceEntry& b, double t);
+
+}  // namespace source_detail
+
 // The sources of an element at t on the way from a's element (t = 0) to
 // b's (t = 1). More than four sources keep the four heaviest, renormalised.
-SourceEntry blendSources(const SourceEntry& a, const SourceEntry& b, double t);
+inline SourceEntry blendSources(const SourceEntry& a, const SourceEntry& b, double t) {
+    if (a.count == 1 && b.count == 1) {
+        return source_detail::blendSingles(a, b, t);
+    }
+    return source_detail::blendMany(a, b, t);
+}
 
 }  // namespace zv::geo::fracture

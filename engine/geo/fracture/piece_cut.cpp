@@ -263,35 +263,25 @@ private:
 // kInsideTouching: inside with at least two vertices on the plane.
 enum Side : uint8_t { kWhole, kInside, kInsideTouching, kOnPlane, kBeyond, kAcross };
 
-// Each primitive's side of the plane; true when some cuttable primitive has
-// a vertex beyond it.
-bool classifyPrimitives(const CellPiece& piece, PieceCutScratch& s) {
-    s.sides.resize(piece.primitives.size());
-    bool beyond = false;
-    for (size_t k = 0; k < piece.primitives.size(); ++k) {
-        const PiecePrimitive& prim = piece.primitives[k];
-        if (prim.whole) {
-            s.sides[k] = kWhole;
-            continue;
-        }
-        int32_t inside = 0;
-        int32_t outside = 0;
-        for (int32_t i = 0; i < prim.vertexCount; ++i) {
-            const double d =
-                s.dist[static_cast<size_t>(piece.vertices[static_cast<size_t>(prim.firstVertex + i)].point)];
-            inside += d < 0 ? 1 : 0;
-            outside += d > 0 ? 1 : 0;
-        }
-        beyond = beyond || outside > 0;
-        if (outside > 0) {
-            s.sides[k] = inside > 0 ? kAcross : kBeyond;
-        } else if (inside == 0) {
-            s.sides[k] = kOnPlane;
-        } else {
-            s.sides[k] = prim.vertexCount - inside >= 2 ? kInsideTouching : kInside;
-        }
+Side sideOf(const CellPiece& piece, const PiecePrimitive& prim, const double* dist) {
+    if (prim.whole) {
+        return kWhole;
     }
-    return beyond;
+    int32_t inside = 0;
+    int32_t outside = 0;
+    for (int32_t i = 0; i < prim.vertexCount; ++i) {
+        const double d =
+            dist[static_cast<size_t>(piece.vertices[static_cast<size_t>(prim.firstVertex + i)].point)];
+        inside += d < 0 ? 1 : 0;
+        outside += d > 0 ? 1 : 0;
+    }
+    if (outside > 0) {
+        return inside > 0 ? kAcross : kBeyond;
+    }
+    if (inside == 0) {
+        return kOnPlane;
+    }
+    return prim.vertexCount - inside >= 2 ? kInsideTouching : kInside;
 }
 
 }  // namespace
@@ -300,13 +290,16 @@ bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceC
     const size_t pointCount = piece.points.size();
     s.dist.resize(pointCount);
     s.onPlane.resize(pointCount);
+    // Through locals: the byte stores could otherwise alias everything read.
+    const CutPlane cut = plane;
+    const PiecePoint* points = piece.points.data();
+    double* dist = s.dist.data();
+    uint8_t* onPlane = s.onPlane.data();
     for (size_t i = 0; i < pointCount; ++i) {
-        const double d = signedDistance(plane, piece.points[i].position);
-        s.dist[i] = std::fabs(d) <= tol ? 0.0 : d;
-        s.onPlane[i] = s.dist[i] == 0 ? 1 : 0;
-    }
-    if (!classifyPrimitives(piece, s)) {
-        return false;
+        const double d = signedDistance(cut, points[i].position);
+        const double kept = std::fabs(d) <= tol ? 0.0 : d;
+        dist[i] = kept;
+        onPlane[i] = kept == 0 ? 1 : 0;
     }
     s.crossingHead.assign(pointCount, -1);
     s.crossingLinks.clear();
@@ -319,9 +312,12 @@ bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceC
             s.touching.push_back(static_cast<int32_t>(p));
         }
     };
+    // Each primitive is placed and handled in one pass: with no cuttable
+    // primitive beyond, no polygon was clipped and the piece is as it was.
+    bool beyond = false;
     for (size_t k = 0; k < piece.primitives.size(); ++k) {
         const PiecePrimitive& prim = piece.primitives[k];
-        const Side side = static_cast<Side>(s.sides[k]);
+        const Side side = sideOf(piece, prim, s.dist.data());
         const size_t from = s.nextPrimitives.size();
         if (side == kWhole || side == kInside) {
             s.nextPrimitives.push_back(prim);
@@ -334,10 +330,16 @@ bool cutPieceInPlace(CellPiece& piece, const CutPlane& plane, double tol, PieceC
                 s.nextPrimitives.push_back(prim);
                 touch(from);
             }
-        } else if (side == kAcross) {
-            clipper.clip(prim);
-            touch(from);
+        } else {
+            beyond = true;
+            if (side == kAcross) {
+                clipper.clip(prim);
+                touch(from);
+            }
         }
+    }
+    if (!beyond) {
+        return false;
     }
     for (size_t v = appendedFrom; v < piece.vertices.size(); ++v) {
         int32_t& point = piece.vertices[v].point;
@@ -361,25 +363,24 @@ void compactPiece(const CellPiece& from, TrackedVector<int32_t>& index, CellPiec
     for (int32_t& slot : index) {
         slot = slot == 0 ? kept++ : -1;
     }
-    to.points.clear();
-    to.points.reserve(static_cast<size_t>(kept));
+    to.points.resize(static_cast<size_t>(kept));
     for (size_t i = 0; i < from.points.size(); ++i) {
         if (index[i] >= 0) {
-            to.points.push_back(from.points[i]);
+            to.points[static_cast<size_t>(index[i])] = from.points[i];
         }
     }
-    to.vertices.clear();
-    to.vertices.reserve(vertexCount);
-    to.primitives.clear();
-    to.primitives.reserve(from.primitives.size());
-    for (const PiecePrimitive& prim : from.primitives) {
-        PiecePrimitive copy = prim;
-        copy.firstVertex = static_cast<int32_t>(to.vertices.size());
+    to.vertices.resize(vertexCount);
+    to.primitives.assign(from.primitives.begin(), from.primitives.end());
+    int32_t next = 0;
+    for (PiecePrimitive& prim : to.primitives) {
+        const PieceVertex* v = from.vertices.data() + prim.firstVertex;
+        PieceVertex* out = to.vertices.data() + next;
         for (int32_t i = 0; i < prim.vertexCount; ++i) {
-            const PieceVertex& v = from.vertices[static_cast<size_t>(prim.firstVertex + i)];
-            to.vertices.push_back({index[static_cast<size_t>(v.point)], v.sources});
+            out[i].point = index[static_cast<size_t>(v[i].point)];
+            out[i].sources = v[i].sources;
         }
-        to.primitives.push_back(copy);
+        prim.firstVertex = next;
+        next += prim.vertexCount;
     }
 }
 

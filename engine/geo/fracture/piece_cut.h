@@ -24,8 +24,6 @@ struct ClipVertex {
 // Working lists of one cut, reused from plane to plane.
 struct PieceCutScratch {
     TrackedVector<double> dist;
-    // Per primitive its side of the plane.
-    TrackedVector<uint8_t> sides;
     // Per point of the piece the last new point made on an edge to a higher
     // point, or -1; per new point that edge's higher end and the one made
     // before it from the same lower end.
