@@ -117,8 +117,8 @@ struct CookScratch {
     UnfilledVector<Vec3d> pointDirections;
     UnfilledVector<Vec3d> pointInsetVectors;
 
-    TrackedVector<int64_t> loopRingStart;
-    TrackedVector<int64_t> loopQuadStart;
+    UnfilledVector<int64_t> loopRingStart;
+    UnfilledVector<int64_t> loopQuadStart;
     UnfilledVector<int32_t> loopCluster;
 
     TrackedVector<int32_t> ringSrcPoints;
