@@ -80,13 +80,13 @@ struct CookScratch {
     UnfilledVector<uint8_t> selectedMask;
 
     UnfilledVector<int32_t> facePrims;
-    TrackedVector<int32_t> faceCornerStart;
+    UnfilledVector<int32_t> faceCornerStart;
     UnfilledVector<int32_t> cornerVertex;
     UnfilledVector<int32_t> cornerFace;
     UnfilledVector<int32_t> cornerPoint;
     UnfilledVector<int32_t> cornerNextPoint;
     UnfilledVector<int32_t> cornerNextOnEdge;
-    TrackedVector<uint8_t> cornerFlags;
+    UnfilledVector<uint8_t> cornerFlags;
     UnfilledVector<int32_t> cornerFrontPoint;
     IndexHashMap edgeFirstCorner;
     // The first corner of each corner's edge chain, and the corners bucketed
