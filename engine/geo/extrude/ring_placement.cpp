@@ -11,7 +11,6 @@
 #include "core/math/orient.h"
 #include "core/page_attribute.h"
 #include "geo/extrude/positions.h"
-#include "geo/extrude/stream_store.h"
 
 namespace zv::geo::extrude {
 
@@ -73,13 +72,6 @@ void store(PageAttribute<float>& P, int64_t point, const Vec3d& p) {
     out[0] = static_cast<float>(p.x);
     out[1] = static_cast<float>(p.y);
     out[2] = static_cast<float>(p.z);
-}
-
-[[gnu::always_inline]] inline void streamInPage(float* values, int64_t point, const Vec3d& p) {
-    float* out = values + 3 * (point & kPageMask);
-    streamStore(out, static_cast<float>(p.x));
-    streamStore(out + 1, static_cast<float>(p.y));
-    streamStore(out + 2, static_cast<float>(p.z));
 }
 
 // The profile values of every ring of a straight cluster of `divisions`
@@ -420,9 +412,8 @@ void placeStraightRings(Detail& output, const Detail& input, const FaceSettings&
             return;
         }
         P.writePageRange(first, last, [&](int64_t b, int64_t e, float* values) {
-            walk.run(b, e, [&](int64_t i, const Vec3d& p) { streamInPage(values, i, p); });
+            walk.run(b, e, [&](int64_t i, const Vec3d& p) { storeInPage(values, i, p); });
         });
-        endStreaming();
     });
 }
 
