@@ -50,15 +50,15 @@ bool buildCorners(const Detail& input, CookScratch& s, bool checkSimple) {
         [&](size_t i) { return int64_t{input.primitiveInfo(s.facePrims[i]).vertexCount}; },
         [&](size_t i, int64_t at) { s.faceCornerStart[i] = static_cast<int32_t>(at); }));
     const auto c = static_cast<size_t>(s.faceCornerStart.back());
-    // Written in full below, face by face; the front points with the
-    // clusters.
+    // Written in full below, face by face, the flags cleared; the front
+    // points with the clusters.
     s.cornerVertex.resize(c);
     s.cornerFace.resize(c);
     s.cornerPoint.resize(c);
     s.cornerNextPoint.resize(c);
     s.cornerFrontPoint.resize(c);
     s.edgeChainsBuilt = false;
-    s.cornerFlags.assign(c, 0);
+    s.cornerFlags.resize(c);
     std::atomic<bool> simple{checkSimple};
     tbb::parallel_for(int32_t{0}, n, [&](int32_t i) {
         const PrimitiveInfo info = input.primitiveInfo(s.facePrims[static_cast<size_t>(i)]);
@@ -68,6 +68,7 @@ bool buildCorners(const Detail& input, CookScratch& s, bool checkSimple) {
             s.cornerVertex[j] = static_cast<int32_t>(info.start + k);
             s.cornerFace[j] = i;
             s.cornerPoint[j] = static_cast<int32_t>(input.vertexPoint.get(info.start + k, 0));
+            s.cornerFlags[j] = 0;
         }
         // Each corner's next point is the point of the face's next corner.
         for (int32_t k = 0; k < info.vertexCount; ++k) {

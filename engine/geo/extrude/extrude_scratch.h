@@ -80,13 +80,13 @@ struct CookScratch {
     UnfilledVector<uint8_t> selectedMask;
 
     UnfilledVector<int32_t> facePrims;
-    TrackedVector<int32_t> faceCornerStart;
+    UnfilledVector<int32_t> faceCornerStart;
     UnfilledVector<int32_t> cornerVertex;
     UnfilledVector<int32_t> cornerFace;
     UnfilledVector<int32_t> cornerPoint;
     UnfilledVector<int32_t> cornerNextPoint;
     UnfilledVector<int32_t> cornerNextOnEdge;
-    TrackedVector<uint8_t> cornerFlags;
+    UnfilledVector<uint8_t> cornerFlags;
     UnfilledVector<int32_t> cornerFrontPoint;
     IndexHashMap edgeFirstCorner;
     // The first corner of each corner's edge chain, and the corners bucketed
@@ -117,8 +117,8 @@ struct CookScratch {
     UnfilledVector<Vec3d> pointDirections;
     UnfilledVector<Vec3d> pointInsetVectors;
 
-    TrackedVector<int64_t> loopRingStart;
-    TrackedVector<int64_t> loopQuadStart;
+    UnfilledVector<int64_t> loopRingStart;
+    UnfilledVector<int64_t> loopQuadStart;
     UnfilledVector<int32_t> loopCluster;
 
     TrackedVector<int32_t> ringSrcPoints;

@@ -181,7 +181,7 @@ public:
         if (first >= last) {
             return;
         }
-        const TrackedVector<int64_t>& starts = s_.loopRingStart;
+        const auto& starts = s_.loopRingStart;
         const int64_t h = first - base_;
         auto j = static_cast<int32_t>(std::upper_bound(starts.begin(), starts.end(), h) - starts.begin()) - 1;
         enterLoop(j);

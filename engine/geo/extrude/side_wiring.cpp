@@ -36,12 +36,12 @@ void endStreaming() {
 #endif
 }
 
-int32_t searchLoop(const TrackedVector<int64_t>& offsets, int64_t x) {
+int32_t searchLoop(const UnfilledVector<int64_t>& offsets, int64_t x) {
     const auto it = std::upper_bound(offsets.begin(), offsets.end(), x);
     return static_cast<int32_t>(it - offsets.begin()) - 1;
 }
 
-int32_t stepLoop(const TrackedVector<int64_t>& offsets, int64_t x, LoopLookupCache& cache) {
+int32_t stepLoop(const UnfilledVector<int64_t>& offsets, int64_t x, LoopLookupCache& cache) {
     int32_t j = cache.loop;
     if (x < cache.last || x > cache.last + 1) {
         j = searchLoop(offsets, x);
@@ -214,7 +214,7 @@ int64_t drawTransferStamp() {
     return g_transfer_stamp.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-int32_t findLoop(const TrackedVector<int64_t>& offsets, int64_t x, LoopLookupCache& cache, int64_t stamp) {
+int32_t findLoop(const UnfilledVector<int64_t>& offsets, int64_t x, LoopLookupCache& cache, int64_t stamp) {
     if (cache.stamp != stamp) {
         cache = {stamp, 0, -2};
     }

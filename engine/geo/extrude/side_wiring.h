@@ -21,7 +21,7 @@ struct LoopLookupCache {
 // The loop j with offsets[j] <= x < offsets[j + 1]: by stepping from the
 // cached loop when x is the cached offset or the next one, else by binary
 // search. The cache is reset when its stamp is not `stamp`.
-int32_t findLoop(const TrackedVector<int64_t>& offsets, int64_t x, LoopLookupCache& cache, int64_t stamp);
+int32_t findLoop(const UnfilledVector<int64_t>& offsets, int64_t x, LoopLookupCache& cache, int64_t stamp);
 
 // Vertex counts, closed flags, first vertices and vertex points of the side
 // quads.
