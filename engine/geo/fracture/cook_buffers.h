@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 #include "geo/fracture/cell_piece.h"
 
 namespace zv::geo::fracture {
@@ -21,10 +22,11 @@ struct CookBuffers {
     // The pieces and the tables of their assembly.
     // One piece per site, freed once assembled.
     TrackedVector<CellPiece> cells;
-    // One entry per assembled point, vertex or primitive.
-    TrackedVector<SourceEntry> pointSources;
+    // One entry per assembled point, vertex or primitive; the source tables
+    // are sized unwritten, every entry written by the assembly.
+    UnfilledVector<SourceEntry> pointSources;
     TrackedVector<double> pointPositions;
-    TrackedVector<SourceEntry> vertexSources;
+    UnfilledVector<SourceEntry> vertexSources;
     TrackedVector<int32_t> primitiveSources;
     TrackedVector<int32_t> primitiveCells;
     TrackedVector<int32_t> primitiveNeighbours;

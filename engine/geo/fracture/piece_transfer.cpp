@@ -101,8 +101,8 @@ void writeExactPositions(Detail& pieces, CookBuffers& buffers) {
             }
         });
     });
-    TrackedVector<SourceEntry>().swap(buffers.pointSources);
-    TrackedVector<SourceEntry>().swap(buffers.vertexSources);
+    UnfilledVector<SourceEntry>().swap(buffers.pointSources);
+    UnfilledVector<SourceEntry>().swap(buffers.vertexSources);
     TrackedVector<double>().swap(buffers.pointPositions);
     TrackedVector<int32_t>().swap(buffers.primitiveSources);
 }

@@ -54,9 +54,10 @@ void computeVertexNormals(const geo::Detail& geometry, int weighting, double cus
 
 namespace {
 
-const TrackedVector<math::Vec3<float>>& vertexNormalsOf(const geo::Detail& geometry, int weighting,
-                                                        double cuspAngle, const geo::EdgeGroup* hardEdges,
-                                                        NormalScratch& scratch) {
+const geo::UnfilledVector<math::Vec3<float>>& vertexNormalsOf(const geo::Detail& geometry, int weighting,
+                                                              double cuspAngle,
+                                                              const geo::EdgeGroup* hardEdges,
+                                                              NormalScratch& scratch) {
     normals::Topology& topo = scratch.impl();
     normals::buildTopology(geometry, topo, weighting == kWeightArea);
     normals::vertexNormals(topo, geometry.vertexCount(), weighting, cuspAngle, nullptr, topo.normals,
@@ -69,7 +70,7 @@ const TrackedVector<math::Vec3<float>>& vertexNormalsOf(const geo::Detail& geome
 void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
                           const geo::EdgeGroup* hardEdges, TrackedVector<float>& out,
                           NormalScratch& scratch) {
-    const TrackedVector<math::Vec3<float>>& normals =
+    const geo::UnfilledVector<math::Vec3<float>>& normals =
         vertexNormalsOf(geometry, weighting, cuspAngle, hardEdges, scratch);
     const int64_t vertices = geometry.vertexCount();
     out.resize(static_cast<std::size_t>(3 * vertices));
@@ -83,7 +84,7 @@ void computeVertexNormals(const geo::Detail& geometry, int weighting, double cus
 void computeVertexNormals(const geo::Detail& geometry, int weighting, double cuspAngle,
                           const geo::EdgeGroup* hardEdges, geo::PageAttribute<float>& out,
                           NormalScratch& scratch) {
-    const TrackedVector<math::Vec3<float>>& normals =
+    const geo::UnfilledVector<math::Vec3<float>>& normals =
         vertexNormalsOf(geometry, weighting, cuspAngle, hardEdges, scratch);
     if (out.tupleSize() != 3) {
         return;

@@ -28,10 +28,20 @@ Vec3<double> position(const Topology& topo, int64_t point) {
     return {p[0], p[1], p[2]};
 }
 
-void copyPositions(const geo::Detail& geometry, TrackedVector<float>& positions) {
+// Page by page in parallel when the store covers every point; zeros where
+// it does not.
+void copyPositions(const geo::Detail& geometry, geo::UnfilledVector<float>& positions) {
     const int64_t n = geometry.pointCount();
+    const auto* store = std::get_if<geo::PageAttribute<float>>(&geometry.P()->values);
+    if (store && store->tupleSize() == 3 && store->size() >= n) {
+        positions.resize(static_cast<std::size_t>(3 * n));
+        geo::parallelForPages(n, [&](int64_t first, int64_t last) {
+            store->copyVec3Range(first, last, positions.data() + 3 * first, 3);
+        });
+        return;
+    }
     positions.assign(static_cast<std::size_t>(3 * n), 0.0f);
-    if (const auto* store = std::get_if<geo::PageAttribute<float>>(&geometry.P()->values)) {
+    if (store) {
         store->copyVec3Range(0, n, positions.data(), 3);
     }
 }
@@ -205,7 +215,7 @@ Vec3<double> pointNormal(const Topology& topo, int weighting, int64_t point) {
     return length > 1e-30 ? sum / length : Vec3<double>{};
 }
 
-void pointNormals(const Topology& topo, int weighting, TrackedVector<math::Vec3<float>>& out) {
+void pointNormals(const Topology& topo, int weighting, geo::UnfilledVector<math::Vec3<float>>& out) {
     out.resize(static_cast<std::size_t>(topo.pointCount));
     pointNormals(topo, weighting, [&out](int64_t p, const Vec3<double>& n) {
         out[p] = {static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z)};

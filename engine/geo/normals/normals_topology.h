@@ -15,6 +15,7 @@
 #include "core/edge_group.h"
 #include "core/math/vec3.h"
 #include "core/memory_tracker.h"
+#include "core/unfilled_vector.h"
 
 namespace zv::normals {
 
@@ -39,16 +40,16 @@ struct VertexChunk {
 struct Topology {
     const geo::Detail* detail = nullptr;
     int64_t pointCount = 0;
-    TrackedVector<float> positions;
-    TrackedVector<math::Vec3<double>> primNormals;
-    TrackedVector<double> doubleAreas;
+    geo::UnfilledVector<float> positions;
+    geo::UnfilledVector<math::Vec3<double>> primNormals;
+    geo::UnfilledVector<double> doubleAreas;
     // The corners of point p are corners[pointStart[p] .. pointStart[p + 1]),
     // in ascending primitive order, then vertex order.
     TrackedVector<int32_t> pointStart;
-    TrackedVector<PointCorner> corners;
+    geo::UnfilledVector<PointCorner> corners;
     TrackedVector<int32_t> fillCursor;
-    TrackedVector<math::Vec3<float>> normals;
-    TrackedVector<math::Vec3<float>> fallbackNormals;
+    geo::UnfilledVector<math::Vec3<float>> normals;
+    geo::UnfilledVector<math::Vec3<float>> fallbackNormals;
     TrackedVector<uint8_t> primMask;
     TrackedVector<VertexChunk> chunks;
 };
@@ -80,10 +81,13 @@ void pointNormals(const Topology& topo, int weighting, Write&& write) {
 }
 
 // out becomes one unit normal per point of the last build.
-void pointNormals(const Topology& topo, int weighting, TrackedVector<math::Vec3<float>>& out);
+void pointNormals(const Topology& topo, int weighting, geo::UnfilledVector<math::Vec3<float>>& out);
 
 // out becomes vertexCount zero vectors; then every corner whose primitive
 // passes the mask (null: all) gets the normal of its smoothing group.
+void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
+                   const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<math::Vec3<float>>& out,
+                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges);
 void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
                    const TrackedVector<uint8_t>* primMask, TrackedVector<math::Vec3<float>>& out,
                    TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges);

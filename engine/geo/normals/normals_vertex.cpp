@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 
 #include "geo/normals/normals_corner.h"
@@ -100,9 +101,10 @@ void mergeGroups(VertexChunk& c, double threshold) {
     }
 }
 
+template <class Out>
 void pointVertexNormals(const Topology& topo, int64_t point, int weighting, double threshold,
                         const TrackedVector<uint8_t>* primMask, const geo::EdgeGroup* hardEdges,
-                        VertexChunk& c, TrackedVector<Vec3<float>>& out) {
+                        VertexChunk& c, Out& out) {
     clearChunk(c);
     for (int32_t k = topo.pointStart[point]; k < topo.pointStart[point + 1]; ++k) {
         const PointCorner& corner = topo.corners[k];
@@ -157,12 +159,22 @@ void pointVertexNormals(const Topology& topo, int64_t point, int weighting, doub
     }
 }
 
-}  // namespace
+// As out.assign(n, {}), the pages first touched by the threads.
+template <class Out>
+void zeroInParallel(Out& out, std::size_t n) {
+    out.resize(n);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 16384),
+                      [&](const tbb::blocked_range<std::size_t>& r) {
+                          std::fill(out.begin() + static_cast<std::ptrdiff_t>(r.begin()),
+                                    out.begin() + static_cast<std::ptrdiff_t>(r.end()), Vec3<float>{});
+                      });
+}
 
-void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
-                   const TrackedVector<uint8_t>* primMask, TrackedVector<Vec3<float>>& out,
-                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges) {
-    out.assign(static_cast<std::size_t>(std::max<int64_t>(vertexCount, 0)), Vec3<float>{});
+template <class Out>
+void vertexNormalsInto(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
+                       const TrackedVector<uint8_t>* primMask, Out& out, TrackedVector<VertexChunk>& chunks,
+                       const geo::EdgeGroup* hardEdges) {
+    zeroInParallel(out, static_cast<std::size_t>(std::max<int64_t>(vertexCount, 0)));
     const double threshold = cuspThreshold(cuspAngle);
     const int64_t points = topo.pointCount;
     const int64_t tasks = taskCount(points);
@@ -179,6 +191,20 @@ void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, dou
             }
         },
         tbb::auto_partitioner());
+}
+
+}  // namespace
+
+void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
+                   const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<Vec3<float>>& out,
+                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges) {
+    vertexNormalsInto(topo, vertexCount, weighting, cuspAngle, primMask, out, chunks, hardEdges);
+}
+
+void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
+                   const TrackedVector<uint8_t>* primMask, TrackedVector<Vec3<float>>& out,
+                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges) {
+    vertexNormalsInto(topo, vertexCount, weighting, cuspAngle, primMask, out, chunks, hardEdges);
 }
 
 }  // namespace zv::normals
