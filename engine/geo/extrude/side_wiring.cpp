@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "core/page_attribute.h"
+#include "core/streaming_stores.h"
 
 namespace zv::geo::extrude {
 
@@ -17,24 +14,6 @@ std::atomic<int64_t> g_transfer_stamp{0};
 
 thread_local LoopLookupCache t_ringCache;
 thread_local LoopLookupCache t_quadCache;
-
-// Stores past the caches where the processor can: the side wiring is far
-// larger than the caches and read again only after the cook, so fetching its
-// lines before writing them would only cost memory bandwidth.
-void streamStore(long long* at, int64_t value) {
-#if defined(__x86_64__)
-    _mm_stream_si64(at, value);
-#else
-    *at = value;
-#endif
-}
-
-// Orders this thread's streamed stores before its later stores.
-void endStreaming() {
-#if defined(__x86_64__)
-    _mm_sfence();
-#endif
-}
 
 int32_t searchLoop(const UnfilledVector<int64_t>& offsets, int64_t x) {
     const auto it = std::upper_bound(offsets.begin(), offsets.end(), x);

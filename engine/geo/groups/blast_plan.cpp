@@ -7,11 +7,8 @@
 #include <cstring>
 #include <numeric>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "core/page_attribute.h"
+#include "core/streaming_stores.h"
 #include "geo/groups/topology_reader.h"
 
 namespace zv::geo::groups {
@@ -237,21 +234,14 @@ void streamRecord(SubsetPrimitive* to, const SubsetPrimitive& r) {
     static_assert(sizeof(SubsetPrimitive) == 24 && offsetof(SubsetPrimitive, closed) == 12 &&
                   offsetof(SubsetPrimitive, knotStart) == 16);
     const auto pair = [](uint32_t low, uint32_t high) {
-        return static_cast<long long>(low | static_cast<uint64_t>(high) << 32);
+        return static_cast<int64_t>(low | static_cast<uint64_t>(high) << 32);
     };
     auto* const out = reinterpret_cast<long long*>(to);
-    _mm_stream_si64(out, pair(static_cast<uint32_t>(r.source), static_cast<uint32_t>(r.firstVertex)));
-    _mm_stream_si64(out + 1, pair(static_cast<uint32_t>(r.vertexCount), r.closed ? 1u : 0u));
-    _mm_stream_si64(out + 2, pair(static_cast<uint32_t>(r.knotStart), static_cast<uint32_t>(r.knotCount)));
+    streamStore(out, pair(static_cast<uint32_t>(r.source), static_cast<uint32_t>(r.firstVertex)));
+    streamStore(out + 1, pair(static_cast<uint32_t>(r.vertexCount), r.closed ? 1u : 0u));
+    streamStore(out + 2, pair(static_cast<uint32_t>(r.knotStart), static_cast<uint32_t>(r.knotCount)));
 #else
     *to = r;
-#endif
-}
-
-// Orders the streamed stores of this thread before its later stores.
-void endStreaming() {
-#if defined(__x86_64__)
-    _mm_sfence();
 #endif
 }
 
