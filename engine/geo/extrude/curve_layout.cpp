@@ -96,6 +96,9 @@ void writeSideQuads(Detail& output, CookScratch& s, const TrackedVector<int32_t>
     const SideQuads quads(s, ringFirst, counts);
     output.primVertexCount.fillRange(kp, kp + q, 4);
     output.primClosed.fillRange(kp, kp + q, 1);
+    // fillRange leaves the data ids to its caller.
+    output.primVertexCount.renewDataId();
+    output.primClosed.renewDataId();
     parallelForPages(kp + q, [&](int64_t first, int64_t last) {
         size_t hint = 0;
         output.primStart.writePageRange(std::max(first, kp), last,

@@ -237,6 +237,9 @@ void wireSideFaces(Detail& output, const CookScratch& s, const FaceExtrudeCounts
             [&](int64_t b, int64_t e, long long* values) { writeSideVertices(s, counts, kv, b, e, values); });
         endStreaming();
     });
+    // fillRange leaves the data ids to its caller.
+    output.primVertexCount.renewDataId();
+    output.primClosed.renewDataId();
 }
 
 int32_t ElementSources::sourcePointOf(int64_t i) const {

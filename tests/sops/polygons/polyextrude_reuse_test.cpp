@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,51 @@ TEST(PolyExtrudeReuse, OutputAfterOtherCooksEqualsAFreshNodes) {
     }
     ASSERT_EQ(cookFailure(fresh), "no failure");
     EXPECT_EQ(describe(*node.outputGeo(0)), describe(*fresh.outputGeo(0)));
+}
+
+// Two cooks of the same primitive count, where the second's side quads take
+// the places of the first's triangle fronts: the vertex counts change, so
+// their data id must too (hosts keep drawn topology by it).
+TEST(PolyExtrudeReuse, SidesInPlaceOfFrontsRenewTheVertexCountsId) {
+    StringsTable strings;
+    SourceSop source(&strings, 9);
+    PolyExtrude node(11, TrackedString("polyextrude1"), &strings, 0);
+    ASSERT_TRUE(node.connect(0, &source, 0));
+    // A 4 x 4 grid cut into 32 triangles: 16 boundary edges.
+    std::vector<std::array<double, 3>> points;
+    for (int j = 0; j <= 4; ++j) {
+        for (int i = 0; i <= 4; ++i) {
+            points.push_back({double(i), double(j), 0.0});
+        }
+    }
+    std::vector<std::vector<int64_t>> triangles;
+    for (int j = 0; j < 4; ++j) {
+        for (int i = 0; i < 4; ++i) {
+            const int64_t a = j * 5 + i;
+            triangles.push_back({a, a + 1, a + 6});
+            triangles.push_back({a, a + 6, a + 5});
+        }
+    }
+    setPolylines(*source.output(), points, triangles, true);
+    setParm(node, "dist", 0, 1);
+    setParm(node, "splittype", 0, 1);
+    setParm(node, "divs", 0, 1);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    node.releaseCookBuffers();
+    const geo::Detail& out = *node.outputGeo(0);
+    ASSERT_EQ(out.primitiveCount(), 48);
+    EXPECT_EQ(out.primitiveInfo(0).vertexCount, 3);
+    const int64_t first = out.primVertexCount.dataId();
+
+    setParm(node, "outputfront", 0, 0);
+    setParm(node, "divs", 0, 3);
+    ASSERT_EQ(cookFailure(node), "no failure");
+    node.releaseCookBuffers();
+    ASSERT_EQ(out.primitiveCount(), 48);
+    for (int64_t p = 0; p < out.primitiveCount(); ++p) {
+        ASSERT_EQ(out.primitiveInfo(p).vertexCount, 4) << p;
+    }
+    EXPECT_NE(out.primVertexCount.dataId(), first);
 }
 
 TEST(PolyExtrudeReuse, PrivateUseReturnsItsMemory) {
