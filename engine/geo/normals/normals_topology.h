@@ -88,8 +88,5 @@ void pointNormals(const Topology& topo, int weighting, geo::UnfilledVector<math:
 void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
                    const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<math::Vec3<float>>& out,
                    TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges);
-void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
-                   const TrackedVector<uint8_t>* primMask, TrackedVector<math::Vec3<float>>& out,
-                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges);
 
 }  // namespace zv::normals

@@ -101,10 +101,9 @@ void mergeGroups(VertexChunk& c, double threshold) {
     }
 }
 
-template <class Out>
 void pointVertexNormals(const Topology& topo, int64_t point, int weighting, double threshold,
                         const TrackedVector<uint8_t>* primMask, const geo::EdgeGroup* hardEdges,
-                        VertexChunk& c, Out& out) {
+                        VertexChunk& c, geo::UnfilledVector<Vec3<float>>& out) {
     clearChunk(c);
     for (int32_t k = topo.pointStart[point]; k < topo.pointStart[point + 1]; ++k) {
         const PointCorner& corner = topo.corners[k];
@@ -160,8 +159,7 @@ void pointVertexNormals(const Topology& topo, int64_t point, int weighting, doub
 }
 
 // As out.assign(n, {}), the pages first touched by the threads.
-template <class Out>
-void zeroInParallel(Out& out, std::size_t n) {
+void zeroInParallel(geo::UnfilledVector<Vec3<float>>& out, std::size_t n) {
     out.resize(n);
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 16384),
                       [&](const tbb::blocked_range<std::size_t>& r) {
@@ -170,10 +168,11 @@ void zeroInParallel(Out& out, std::size_t n) {
                       });
 }
 
-template <class Out>
-void vertexNormalsInto(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
-                       const TrackedVector<uint8_t>* primMask, Out& out, TrackedVector<VertexChunk>& chunks,
-                       const geo::EdgeGroup* hardEdges) {
+}  // namespace
+
+void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
+                   const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<Vec3<float>>& out,
+                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges) {
     zeroInParallel(out, static_cast<std::size_t>(std::max<int64_t>(vertexCount, 0)));
     const double threshold = cuspThreshold(cuspAngle);
     const int64_t points = topo.pointCount;
@@ -191,20 +190,6 @@ void vertexNormalsInto(const Topology& topo, int64_t vertexCount, int weighting,
             }
         },
         tbb::auto_partitioner());
-}
-
-}  // namespace
-
-void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
-                   const TrackedVector<uint8_t>* primMask, geo::UnfilledVector<Vec3<float>>& out,
-                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges) {
-    vertexNormalsInto(topo, vertexCount, weighting, cuspAngle, primMask, out, chunks, hardEdges);
-}
-
-void vertexNormals(const Topology& topo, int64_t vertexCount, int weighting, double cuspAngle,
-                   const TrackedVector<uint8_t>* primMask, TrackedVector<Vec3<float>>& out,
-                   TrackedVector<VertexChunk>& chunks, const geo::EdgeGroup* hardEdges) {
-    vertexNormalsInto(topo, vertexCount, weighting, cuspAngle, primMask, out, chunks, hardEdges);
 }
 
 }  // namespace zv::normals

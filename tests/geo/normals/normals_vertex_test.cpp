@@ -200,7 +200,7 @@ TEST_F(VertexNormalsTest, MaskedPrimitivesNeitherGetNorGiveNormals) {
     normals::Topology topo;
     normals::buildTopology(geo, topo, false);
     TrackedVector<uint8_t> mask{1, 0};
-    TrackedVector<Vec3<float>> out;
+    geo::UnfilledVector<Vec3<float>> out;
     TrackedVector<normals::VertexChunk> chunks;
     normals::vertexNormals(topo, geo.vertexCount(), 0, 180.0, &mask, out, chunks, nullptr);
     ASSERT_EQ(out.size(), 8u);
