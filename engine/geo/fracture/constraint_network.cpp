@@ -490,10 +490,4 @@ void writeConstraintLinks(Detail& network, const TrackedVector<ConstraintLink>& 
     }
 }
 
-void buildConstraintGeometry(Detail& network, const Detail& pieces,
-                             const TrackedVector<ConstraintPiece>& list,
-                             const TrackedVector<ConstraintLink>& links) {
-    writeConstraintLinks(network, links, writeConstraintPoints(network, pieces, list));
-}
-
 }  // namespace zv::geo::fracture

@@ -51,10 +51,4 @@ TrackedVector<std::array<double, 3>> writeConstraintPoints(Detail& network, cons
 void writeConstraintLinks(Detail& network, const TrackedVector<ConstraintLink>& links,
                           const TrackedVector<std::array<double, 3>>& centres);
 
-// network becomes the points of the pieces, with "P" and "name", and the
-// links with "restlength".
-void buildConstraintGeometry(Detail& network, const Detail& pieces,
-                             const TrackedVector<ConstraintPiece>& list,
-                             const TrackedVector<ConstraintLink>& links);
-
 }  // namespace zv::geo::fracture

@@ -257,7 +257,7 @@ TEST(ConstraintNetworkTest, GroupsByNameAndBuildsTheNetwork) {
     EXPECT_EQ(std::vector<int64_t>(list[1].primitives.begin(), list[1].primitives.end()),
               (std::vector<int64_t>{4, 5, 6, 7}));
     Detail network(&strings);
-    buildConstraintGeometry(network, d, list, {{0, 1}});
+    writeConstraintLinks(network, {{0, 1}}, writeConstraintPoints(network, d, list));
     ASSERT_EQ(network.pointCount(), 2);
     ASSERT_EQ(network.primitiveCount(), 1);
     EXPECT_NEAR(network.P()->getAsDouble(1, 0), 4.75, 1e-6);
