@@ -8,6 +8,7 @@
 #include <tbb/parallel_invoke.h>
 #include <tbb/parallel_reduce.h>
 #include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 
 #include "core/unfilled_vector.h"
 
@@ -201,10 +202,40 @@ Band sampleBand(const SplitKey* keys, int first, int end, const SplitLess& less)
     const int lo = std::max(0, rank - sampling.band);
     const int hi = std::min(samples - 1, rank + sampling.band);
     // The sample keys are distinct, so each rank's key is found alone, the
-    // two selections side by side on copies.
-    tbb::parallel_invoke([&] { selectSerial(sample.data(), 0, samples, lo, less); },
-                         [&] { selectSerial(upper.data(), 0, samples, hi, less); });
+    // two selections side by side on copies. An evenly spaced sample keeps
+    // the geometry's order, on which the library's selection is the faster.
+    tbb::parallel_invoke([&] { std::nth_element(sample.begin(), sample.begin() + lo, sample.end(), less); },
+                         [&] { std::nth_element(upper.begin(), upper.begin() + hi, upper.end(), less); });
     return {less, sample[static_cast<size_t>(lo)], upper[static_cast<size_t>(hi)]};
+}
+
+// The parallel selection of selectMedianIn, left in spare.
+SplitKey* selectInParallel(SplitKey* keys, SplitKey* spare, int first, int end, const SplitLess& less,
+                           MedianHalves* halves) {
+    const int mid = (first + end) / 2;
+    const Band band = sampleBand(keys, first, end, less);
+    OutsideBounds outside;
+    const std::array<int64_t, 3> sizes = median::splitBandsInto(
+        keys, spare, first, end, kBlock, [&](const SplitKey& k) { return band.of(k); }, outside);
+    const int bandFirst = first + static_cast<int>(sizes[0]);
+    const int bandEnd = bandFirst + static_cast<int>(sizes[1]);
+    // An unlucky sample leaves the median outside the band: select over the
+    // whole range, which the split has left a permutation of.
+    if (mid < bandFirst || mid >= bandEnd) {
+        selectSerial(spare, first, end, mid, less);
+        if (halves != nullptr) {
+            measureHalves(spare, first, mid, end, *halves);
+        }
+        return spare;
+    }
+    selectSerial(spare, bandFirst, bandEnd, mid, less);
+    if (halves != nullptr) {
+        outside.below.widen(spare, bandFirst, mid);
+        outside.above.widen(spare, mid, bandEnd);
+        halves->left = outside.below.values();
+        halves->right = outside.above.values();
+    }
+    return spare;
 }
 
 }  // namespace
@@ -240,29 +271,11 @@ SplitKey* selectMedianIn(SplitKey* keys, SplitKey* spare, int first, int end, in
         }
         return keys;
     }
-    const Band band = sampleBand(keys, first, end, less);
-    OutsideBounds outside;
-    const std::array<int64_t, 3> sizes = median::splitBandsInto(
-        keys, spare, first, end, kBlock, [&](const SplitKey& k) { return band.of(k); }, outside);
-    const int bandFirst = first + static_cast<int>(sizes[0]);
-    const int bandEnd = bandFirst + static_cast<int>(sizes[1]);
-    // An unlucky sample leaves the median outside the band: select over the
-    // whole range, which the split has left a permutation of.
-    if (mid < bandFirst || mid >= bandEnd) {
-        selectSerial(spare, first, end, mid, less);
-        if (halves != nullptr) {
-            measureHalves(spare, first, mid, end, *halves);
-        }
-        return spare;
-    }
-    selectSerial(spare, bandFirst, bandEnd, mid, less);
-    if (halves != nullptr) {
-        outside.below.widen(spare, bandFirst, mid);
-        outside.above.widen(spare, mid, bandEnd);
-        halves->left = outside.below.values();
-        halves->right = outside.above.values();
-    }
-    return spare;
+    // Isolated: a thread waiting for the split's blocks takes no other
+    // node's subtree meanwhile, which would hold this node's children back.
+    SplitKey* result = nullptr;
+    tbb::this_task_arena::isolate([&] { result = selectInParallel(keys, spare, first, end, less, halves); });
+    return result;
 }
 
 void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis, MedianHalves* halves) {

@@ -257,15 +257,17 @@ void Scratch::primShape(int32_t i, const math::Vec3d* c, int m) {
 
 void Scratch::build() {
     // The tree reads the boxes and keys alone; the corners and shapes, read
-    // by the search, fill the cores its serial selections leave idle.
-    tbb::parallel_invoke([&] { buildTree(); },
-                         [&] {
-                             forEachBlock(collisionCount(), [&](int64_t, int64_t first, int64_t last) {
-                                 for (int64_t i = first; i < last; ++i) {
-                                     gatherShape(static_cast<int32_t>(i));
-                                 }
-                             });
-                         });
+    // by the search, fill the cores its serial selections leave idle. In an
+    // arena of their own, their blocks never queue ahead of the tree's
+    // tasks on a thread, which kept the top selections waiting.
+    const auto shapes = [&] {
+        forEachBlock(collisionCount(), [&](int64_t, int64_t first, int64_t last) {
+            for (int64_t i = first; i < last; ++i) {
+                gatherShape(static_cast<int32_t>(i));
+            }
+        });
+    };
+    tbb::parallel_invoke([&] { buildTree(); }, [&] { shapeArena.execute(shapes); });
 }
 
 void Scratch::gatherShape(int32_t i) {
