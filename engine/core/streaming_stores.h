@@ -4,6 +4,7 @@
 // not read again soon: fetching their lines before writing them would only
 // cost memory bandwidth. Plain stores where the processor has none.
 
+#include <bit>
 #include <cstdint>
 
 #if defined(__x86_64__)
@@ -18,6 +19,10 @@ inline void streamStore(long long* at, int64_t value) noexcept {
 #else
     *at = value;
 #endif
+}
+
+inline void streamStore(double* at, double value) noexcept {
+    streamStore(reinterpret_cast<long long*>(at), std::bit_cast<int64_t>(value));
 }
 
 // Orders this thread's streamed stores before its later stores.

@@ -11,6 +11,7 @@
 #include <tbb/partitioner.h>
 
 #include "core/page_attribute.h"
+#include "core/streaming_stores.h"
 
 namespace zv::geo::ray {
 
@@ -39,6 +40,15 @@ void fillParallel(UnfilledVector<T>& v, size_t n, const T& value) {
                       v.begin() + static_cast<std::ptrdiff_t>(r.end()), value);
         },
         tbb::auto_partitioner());
+}
+
+// Polygons of up to this many corners are gathered on the stack.
+constexpr int kLocalCorners = 16;
+
+void streamVec3(math::Vec3d* at, const math::Vec3d& v) {
+    streamStore(&at->x, v.x);
+    streamStore(&at->y, v.y);
+    streamStore(&at->z, v.z);
 }
 
 int64_t blockCount(int64_t n) {
@@ -250,8 +260,8 @@ void Scratch::primShape(int32_t i, const math::Vec3d* c, int m) {
     for (int j = 1; planar && j < m; ++j) {
         planar = std::abs(math::dot(c[j] - c[0], normal)) <= tol;
     }
-    primCentroids[at] = m > 0 ? sum / static_cast<double>(m) : sum;
-    primNormals[at] = normal;
+    streamVec3(&primCentroids[at], m > 0 ? sum / static_cast<double>(m) : sum);
+    streamVec3(&primNormals[at], normal);
     primPlanar[at] = planar ? 1 : 0;
 }
 
@@ -265,6 +275,7 @@ void Scratch::build() {
             for (int64_t i = first; i < last; ++i) {
                 gatherShape(static_cast<int32_t>(i));
             }
+            endStreaming();
         });
     };
     tbb::parallel_invoke([&] { buildTree(); }, [&] { shapeArena.execute(shapes); });
@@ -275,12 +286,28 @@ void Scratch::gatherShape(int32_t i) {
     const int64_t start = collision.primitiveInfo(prims[static_cast<size_t>(i)]).start;
     const size_t k = static_cast<size_t>(cornerStart[static_cast<size_t>(i)]);
     const int m = cornerStart[static_cast<size_t>(i) + 1] - static_cast<int32_t>(k);
-    for (int j = 0; j < m; ++j) {
-        cornerVertices[k + static_cast<size_t>(j)] = start + j;
-        corners[k + static_cast<size_t>(j)] =
-            positions[static_cast<size_t>(collision.vertexPoint.get(start + j, 0))];
+    const auto cornerOf = [&](int j) -> const math::Vec3d& {
+        return positions[static_cast<size_t>(collision.vertexPoint.get(start + j, 0))];
+    };
+    if (m > kLocalCorners) {
+        for (int j = 0; j < m; ++j) {
+            cornerVertices[k + static_cast<size_t>(j)] = start + j;
+            corners[k + static_cast<size_t>(j)] = cornerOf(j);
+        }
+        primShape(i, corners.data() + k, m);
+        return;
     }
-    primShape(i, corners.data() + k, m);
+    // The search reads the corners long after: written past the caches,
+    // the shape found from a copy on the stack.
+    std::array<math::Vec3d, kLocalCorners> local;
+    for (int j = 0; j < m; ++j) {
+        local[static_cast<size_t>(j)] = cornerOf(j);
+    }
+    primShape(i, local.data(), m);
+    for (int j = 0; j < m; ++j) {
+        streamVec3(&corners[k + static_cast<size_t>(j)], local[static_cast<size_t>(j)]);
+        streamStore(reinterpret_cast<long long*>(&cornerVertices[k + static_cast<size_t>(j)]), start + j);
+    }
 }
 
 void Scratch::buildTree() {
