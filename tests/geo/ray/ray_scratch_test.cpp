@@ -285,6 +285,37 @@ TEST(RayScratch, PrimitiveGeometry) {
     EXPECT_EQ(s->cornerVertices[7], 7);
 }
 
+// Polygons of up to 16 corners take their shape from a copy of the corners
+// on the stack, larger ones from the corner list: both give the same.
+TEST(RayScratch, CornersAndShapesOfSmallAndLargePolygons) {
+    Soup soup;
+    const std::vector<int> sizes = {3, 16, 17, 40};
+    for (size_t p = 0; p < sizes.size(); ++p) {
+        std::vector<V3> ring;
+        for (int j = 0; j < sizes[p]; ++j) {
+            const double a = 2 * M_PI * j / sizes[p];
+            ring.push_back({static_cast<float>(3.0 * p + std::cos(a)), static_cast<float>(std::sin(a)), 0.5});
+        }
+        soup.add(ring);
+    }
+    auto s = soup.prepare();
+    int64_t vertex = 0;
+    for (size_t p = 0; p < sizes.size(); ++p) {
+        const std::vector<V3>& ring = soup.polygons[p];
+        const auto k = static_cast<size_t>(s->cornerStart[p]);
+        ASSERT_EQ(s->cornerStart[p + 1] - s->cornerStart[p], sizes[p]);
+        V3 sum{};
+        for (size_t j = 0; j < ring.size(); ++j) {
+            EXPECT_EQ(s->corners[k + j], ring[j]) << sizes[p] << " corners, " << j;
+            EXPECT_EQ(s->cornerVertices[k + j], vertex++) << sizes[p] << " corners, " << j;
+            sum += ring[j];
+        }
+        EXPECT_EQ(s->primCentroids[p], sum / static_cast<double>(ring.size())) << sizes[p];
+        EXPECT_NEAR(s->primNormals[p].z, -1.0, 1e-12) << sizes[p];
+        EXPECT_EQ(s->primPlanar[p], 1) << sizes[p];
+    }
+}
+
 TEST(RayScratch, NanCornersBuildAndFinitePolygonsStillHit) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     Soup soup;
