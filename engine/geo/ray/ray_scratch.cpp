@@ -364,8 +364,8 @@ void Scratch::resetHits(int64_t n) {
 
 void Scratch::buildNode(int node, int first, int end, int free, int depth, const CentroidBounds& c,
                         bool inSpare) {
-    Node& out = nodes[static_cast<size_t>(node)];
-    out = Node{};
+    // Stored once, complete: each node's line is fetched once.
+    Node out;
     SplitKey* keys = inSpare ? splitSpare.data() : splitKeys.data();
     SplitKey* other = inSpare ? splitKeys.data() : splitSpare.data();
     if (end - first <= kLeafSize) {
@@ -380,6 +380,7 @@ void Scratch::buildNode(int node, int first, int end, int free, int depth, const
         }
         out.first = first;
         out.count = end - first;
+        nodes[static_cast<size_t>(node)] = out;
         return;
     }
     const math::Vec3d extent = c.max - c.min;
@@ -413,6 +414,7 @@ void Scratch::buildNode(int node, int first, int end, int free, int depth, const
         out.min[a] = std::min(l.min[a], r.min[a]);
         out.max[a] = std::max(l.max[a], r.max[a]);
     }
+    nodes[static_cast<size_t>(node)] = out;
 }
 
 }  // namespace zv::geo::ray
