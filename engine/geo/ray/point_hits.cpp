@@ -164,15 +164,20 @@ bool nearest(const Scratch& scratch, const PointHitSettings& s, const math::Vec3
     int32_t best = -1;
     double bestU = 0;
     double bestV = 0;
+    // Each entry keeps its box's distance, found when it was pushed: a node
+    // the shrinking radius has passed is dropped without being read.
     int32_t stack[kStackSize];
+    double stackDistance[kStackSize];
     int size = 0;
-    stack[size++] = 0;
+    const Scratch::Node& root = scratch.nodes[0];
+    stack[size] = 0;
+    stackDistance[size++] = boxDistanceSquared(pos, root.min, root.max);
     while (size > 0) {
-        const Scratch::Node& node = scratch.nodes[static_cast<size_t>(stack[size - 1])];
-        if (boxDistanceSquared(pos, node.min, node.max) > radius) {
+        if (stackDistance[size - 1] > radius) {
             --size;
             continue;
         }
+        const Scratch::Node& node = scratch.nodes[static_cast<size_t>(stack[size - 1])];
         if (node.left >= 0) {
             if (size > kStackSize - 1) {
                 --size;
@@ -180,10 +185,13 @@ bool nearest(const Scratch& scratch, const PointHitSettings& s, const math::Vec3
             }
             const Scratch::Node& l = scratch.nodes[static_cast<size_t>(node.left)];
             const Scratch::Node& r = scratch.nodes[static_cast<size_t>(node.right)];
-            const bool leftNext =
-                boxDistanceSquared(pos, l.min, l.max) <= boxDistanceSquared(pos, r.min, r.max);
+            const double dl = boxDistanceSquared(pos, l.min, l.max);
+            const double dr = boxDistanceSquared(pos, r.min, r.max);
+            const bool leftNext = dl <= dr;
             stack[size - 1] = leftNext ? node.right : node.left;
-            stack[size++] = leftNext ? node.left : node.right;
+            stackDistance[size - 1] = leftNext ? dr : dl;
+            stack[size] = leftNext ? node.left : node.right;
+            stackDistance[size++] = leftNext ? dl : dr;
             continue;
         }
         --size;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -257,6 +258,50 @@ TEST(RayPointHits, MinimumDistanceTable) {
             EXPECT_EQ(s.scratch->hitNormal[0],
                       (std::array<float, 3>{static_cast<float>(n.x), static_cast<float>(n.y),
                                             static_cast<float>(n.z)}));
+        }
+    }
+}
+
+// The hierarchy walk finds the polygon that a test of every polygon finds:
+// the smallest distance within the radius, the lower index on equal ones.
+TEST(RayPointHits, MinimumDistanceMatchesEveryPolygonOnRandomSoups) {
+    for (const double radius : {geo::ray::kInf, 0.05}) {
+        for (const uint32_t seed : {3u, 11u}) {
+            SCOPED_TRACE("radius " + std::to_string(radius) + ", seed " + std::to_string(seed));
+            Search s;
+            randomSoup(s.soup, 3000, seed);
+            std::mt19937 rng(seed);
+            std::uniform_real_distribution<float> coordinate(-0.2f, 1.2f);
+            std::vector<V3> points;
+            for (int i = 0; i < 400; ++i) {
+                points.push_back({coordinate(rng), coordinate(rng), coordinate(rng)});
+            }
+            s.settings.method = geo::ray::kMethodMinimum;
+            s.settings.maxDistance = radius;
+            s.settings.moves = false;
+            s.run(points);
+            int hits = 0;
+            for (size_t p = 0; p < points.size(); ++p) {
+                int32_t best = -1;
+                double bestD2 = radius * radius;
+                for (int32_t k = 0; k < s.scratch->collisionCount(); ++k) {
+                    double u = 0;
+                    double v = 0;
+                    V3 closest;
+                    const double d2 = geo::ray::closestOnPolygon(*s.scratch, k, points[p], u, v, closest);
+                    if (d2 < bestD2 || (d2 == bestD2 && best < 0)) {
+                        best = k;
+                        bestD2 = d2;
+                    }
+                }
+                ASSERT_EQ(s.prim(static_cast<int64_t>(p)), best) << "point " << p;
+                hits += best >= 0 ? 1 : 0;
+            }
+            // Both outcomes occur under the finite radius.
+            EXPECT_GT(hits, 0);
+            if (radius < geo::ray::kInf) {
+                EXPECT_LT(hits, static_cast<int>(points.size()));
+            }
         }
     }
 }
