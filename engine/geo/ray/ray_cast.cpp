@@ -26,6 +26,27 @@ bool beyond(double near, double far) {
     return near > far * kBoxSlack + 1e-300;
 }
 
+// rayBoxEntry, inlined into the walks, which call it for every box they test.
+[[gnu::always_inline]] inline bool boxEntry(const Box& box, const math::Vec3d& origin,
+                                            const math::Vec3d& inverseDir, double& near, double& far) {
+    for (int axis = 0; axis < 3; ++axis) {
+        const double t0 = (box.min[axis] - origin[axis]) * inverseDir[axis];
+        const double t1 = (box.max[axis] - origin[axis]) * inverseDir[axis];
+        if (std::isnan(t0) || std::isnan(t1)) {
+            if (origin[axis] < box.min[axis] || origin[axis] > box.max[axis]) {
+                return false;
+            }
+            continue;
+        }
+        near = std::max(near, std::min(t0, t1));
+        far = std::min(far, std::max(t0, t1));
+        if (beyond(near, far)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Ray against triangle (p0, p1, p2): true with t and the weights w1, w2 of
 // p1 and p2.
 bool hitTriangle(const math::Vec3d& o, const math::Vec3d& d, const math::Vec3d& p0, const math::Vec3d& p1,
@@ -118,7 +139,7 @@ struct Caster {
             const Box padded = paddedBox(scratch.primBounds[static_cast<size_t>(k)]);
             double near = lowerBound(tmin);
             double far = farBound();
-            if (rayBoxEntry(padded, origin, inv, near, far)) {
+            if (boxEntry(padded, origin, inv, near, far)) {
                 intersect(k);
             }
         }
@@ -141,7 +162,7 @@ struct Caster {
         int size = 0;
         double near = lowerBound(tmin);
         double far = upperBound(tmax);
-        if (!rayBoxEntry(boxOf(0), origin, inv, near, far)) {
+        if (!boxEntry(boxOf(0), origin, inv, near, far)) {
             return best;
         }
         stack[size++] = {0, near};
@@ -160,10 +181,10 @@ struct Caster {
             const double bound = farBound();
             double eL = lowerBound(tmin);
             double fL = bound;
-            const bool hitL = rayBoxEntry(boxOf(node.left), origin, inv, eL, fL);
+            const bool hitL = boxEntry(boxOf(node.left), origin, inv, eL, fL);
             double eR = lowerBound(tmin);
             double fR = bound;
-            const bool hitR = rayBoxEntry(boxOf(node.right), origin, inv, eR, fR);
+            const bool hitR = boxEntry(boxOf(node.right), origin, inv, eR, fR);
             if (size > kStackSize - 1) {
                 --size;
                 continue;
@@ -194,22 +215,7 @@ double unitOffset(uint64_t q) {
 
 bool rayBoxEntry(const Box& box, const math::Vec3d& origin, const math::Vec3d& inverseDir, double& near,
                  double& far) {
-    for (int axis = 0; axis < 3; ++axis) {
-        const double t0 = (box.min[axis] - origin[axis]) * inverseDir[axis];
-        const double t1 = (box.max[axis] - origin[axis]) * inverseDir[axis];
-        if (std::isnan(t0) || std::isnan(t1)) {
-            if (origin[axis] < box.min[axis] || origin[axis] > box.max[axis]) {
-                return false;
-            }
-            continue;
-        }
-        near = std::max(near, std::min(t0, t1));
-        far = std::min(far, std::max(t0, t1));
-        if (beyond(near, far)) {
-            return false;
-        }
-    }
-    return true;
+    return boxEntry(box, origin, inverseDir, near, far);
 }
 
 RayHit castRay(const Scratch& scratch, const math::Vec3d& origin, const math::Vec3d& dir, bool lookfar,
