@@ -63,8 +63,9 @@ tsan_excluded() {
     geo_tests) echo 'ObjFile.OneContinuedLineLongerThanAChunk:MikkTangents.LargeSmoothIslandNeedsNoDeepRecursion:Remesher*:AdaptiveSizesTest.*:TriBvhTest.*' ;;
     nodes_tests) echo 'ChainTest.*' ;;
     # The hostile rows fill the wrangle memory budget (2048 MB), whose shadow outgrows the machine;
-    # the limit rows (and the hostile limits table) measure the process's peak, which the shadow multiplies.
-    sops_tests) echo '*WrangleHostileTest.*:WrangleHostileMemory.*:WrangleHostileLimits*:Requests/AttribLimits.*:Requests/GeneratorLimits.*' ;;
+    # the limit rows (and the hostile limits table) measure the process's peak, which the shadow multiplies;
+    # the fracture's passing limit row cooks 536,870,910 points, about 21 GB under the checker.
+    sops_tests) echo '*WrangleHostileTest.*:WrangleHostileMemory.*:WrangleHostileLimits*:Requests/AttribLimits.*:Requests/GeneratorLimits.*:VoronoiFractureNodeTest.LimitChecksPointAndPrimitiveCounts' ;;
   esac
 }
 # tsan_job SUITE SHARD SHARDS: one shard of a suite without its heavy tests (SHARDS 0: the heavy

@@ -9,6 +9,7 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_invoke.h>
 #include <tbb/partitioner.h>
+#include <tbb/task_arena.h>
 
 #include "core/page_attribute.h"
 #include "core/streaming_stores.h"
@@ -42,6 +43,9 @@ void fillParallel(UnfilledVector<T>& v, size_t n, const T& value) {
         tbb::auto_partitioner());
 }
 
+// From this many polygons on, the shapes gather in an arena of their own:
+// below it the tree's top selections run on one thread.
+constexpr int kOwnArenaRecords = 16384;
 // Polygons of up to this many corners are gathered on the stack.
 constexpr int kLocalCorners = 16;
 
@@ -278,6 +282,11 @@ void Scratch::build() {
             endStreaming();
         });
     };
+    if (collisionCount() < kOwnArenaRecords) {
+        tbb::parallel_invoke([&] { buildTree(); }, shapes);
+        return;
+    }
+    tbb::task_arena shapeArena;
     tbb::parallel_invoke([&] { buildTree(); }, [&] { shapeArena.execute(shapes); });
 }
 

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <limits>
 
-#include <tbb/task_arena.h>
-
 #include "core/detail.h"
 #include "core/element_group.h"
 #include "core/math/vec3.h"
@@ -132,8 +130,6 @@ private:
     // Per depth, the node counts of subtrees over n >> depth and one more
     // records.
     std::array<std::array<int32_t, 2>, 32> levelNodes{};
-    // Where build() gathers the shapes beside the tree.
-    tbb::task_arena shapeArena;
 };
 
 }  // namespace zv::geo::ray
