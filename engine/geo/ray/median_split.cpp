@@ -16,8 +16,7 @@ namespace zv::geo::ray {
 
 namespace {
 
-// Ranges from this size on are scanned and split block by block in parallel.
-constexpr int kParallelKeys = 16384;
+// Keys per task of the parallel passes.
 constexpr int kBlock = 2048;
 // Evenly spaced keys whose sorted order brackets the median by band
 // positions either side, three standard deviations of the sample median's
@@ -241,7 +240,7 @@ SplitKey* selectInParallel(SplitKey* keys, SplitKey* spare, int first, int end, 
 }  // namespace
 
 CentroidBounds centroidBounds(const SplitKey* keys, int first, int end) {
-    if (end - first < kParallelKeys) {
+    if (end - first < kParallelSelectionKeys) {
         OrderBounds b;
         b.widen(keys, first, end);
         return b.values();
@@ -264,7 +263,7 @@ SplitKey* selectMedianIn(SplitKey* keys, SplitKey* spare, int first, int end, in
                          MedianHalves* halves) {
     const SplitLess less{axis};
     const int mid = (first + end) / 2;
-    if (end - first < kParallelKeys) {
+    if (end - first < kParallelSelectionKeys) {
         selectSerial(keys, first, end, mid, less);
         if (halves != nullptr) {
             measureHalves(keys, first, mid, end, *halves);

@@ -30,6 +30,10 @@ inline double valueOf(uint64_t order) {
     return std::bit_cast<double>((order >> 63) != 0 ? order & ~(uint64_t{1} << 63) : ~order);
 }
 
+// Ranges from this size on are scanned and split block by block in
+// parallel; smaller ones are selected on one thread.
+inline constexpr int kParallelSelectionKeys = 16384;
+
 // Selection order: the centroid on the axis, then the collision index.
 struct SplitLess {
     int axis;

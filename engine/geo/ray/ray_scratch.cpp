@@ -43,9 +43,6 @@ void fillParallel(UnfilledVector<T>& v, size_t n, const T& value) {
         tbb::auto_partitioner());
 }
 
-// From this many polygons on, the shapes gather in an arena of their own:
-// below it the tree's top selections run on one thread.
-constexpr int kOwnArenaRecords = 16384;
 // Polygons of up to this many corners are gathered on the stack.
 constexpr int kLocalCorners = 16;
 
@@ -282,7 +279,8 @@ void Scratch::build() {
             endStreaming();
         });
     };
-    if (collisionCount() < kOwnArenaRecords) {
+    // Below the parallel selections' size nothing waits behind the shapes.
+    if (collisionCount() < kParallelSelectionKeys) {
         tbb::parallel_invoke([&] { buildTree(); }, shapes);
         return;
     }
