@@ -28,7 +28,7 @@ namespace {
 
 using bench::FixedSource;
 
-void setNumber(NodeBase& node, const char* name, double value) {
+void setBlurNumber(NodeBase& node, const char* name, double value) {
     node.findParm(name)->setNumeric(0, value);
 }
 
@@ -51,7 +51,7 @@ void BM_AttribBlurGridConnectivity(benchmark::State& state) {
     buildRippledGrid(*source.output());
     AttribBlur node(2, TrackedString("attribblur"), &strings, 0);
     node.connect(0, &source, 0);
-    setNumber(node, "iterations", 10);
+    setBlurNumber(node, "iterations", 10);
     for (auto _ : state) {
         node.cook();
         node.releaseCookBuffers();
@@ -174,8 +174,8 @@ void BM_AttribBlurProximity(benchmark::State& state) {
     }
     AttribBlur node(2, TrackedString("attribblur"), &strings, 0);
     node.connect(0, &source, 0);
-    setNumber(node, "influencetype", 1);
-    setNumber(node, "maxneigh", 8);
+    setBlurNumber(node, "influencetype", 1);
+    setBlurNumber(node, "maxneigh", 8);
     node.findParm("proxrad")->setNumeric(0, 2);
     for (auto _ : state) {
         node.cook();

@@ -31,7 +31,7 @@ using bench::FixedSource;
 
 constexpr int64_t kTenMillion = 10000000;
 
-void setNumber(NodeBase& node, const char* name, double value) {
+void setOperatorNumber(NodeBase& node, const char* name, double value) {
     node.findParm(name)->setNumeric(0, value);
 }
 
@@ -92,7 +92,7 @@ void BM_AttribPromoteCdMeanGrid(benchmark::State& state) {
     AttribPromote node(2, TrackedString("attribpromote"), &strings, 0);
     node.connect(0, &source, 0);
     setText(node, "inname", "Cd");
-    setNumber(node, "outclass", 1);
+    setOperatorNumber(node, "outclass", 1);
     for (auto _ : state) {
         node.cook();
         node.releaseCookBuffers();
@@ -158,7 +158,7 @@ void BM_ColorRampFromAttribute10M(benchmark::State& state) {
     buildScalarPoints(*source.output());
     Color node(2, TrackedString("color"), &strings, 0);
     node.connect(0, &source, 0);
-    setNumber(node, "colortype", 3);
+    setOperatorNumber(node, "colortype", 3);
     setText(node, "rampattribute", "s");
     for (auto _ : state) {
         node.cook();
@@ -214,7 +214,7 @@ void BM_AttribPromoteByPieces(benchmark::State& state) {
     AttribPromote node(2, TrackedString("attribpromote"), &strings, 0);
     node.connect(0, &source, 0);
     setText(node, "inname", "a");
-    setNumber(node, "usepieceattrib", 1);
+    setOperatorNumber(node, "usepieceattrib", 1);
     setText(node, "pieceattrib", "piece");
     for (auto _ : state) {
         node.cook();
@@ -247,8 +247,8 @@ void BM_AttribPromoteStringMode(benchmark::State& state) {
     AttribPromote node(2, TrackedString("attribpromote"), &strings, 0);
     node.connect(0, &source, 0);
     setText(node, "inname", "s");
-    setNumber(node, "inclass", 3);
-    setNumber(node, "method", 3);
+    setOperatorNumber(node, "inclass", 3);
+    setOperatorNumber(node, "method", 3);
     for (auto _ : state) {
         node.cook();
         node.releaseCookBuffers();

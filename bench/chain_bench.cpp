@@ -49,7 +49,7 @@ void buildCube(geo::Detail& d, double zOffset) {
 }
 
 // Straight polylines along Z, 2 apart in X, each fitting `perCurve` unit pieces.
-void buildCurves(geo::Detail& d, int64_t perCurve) {
+void buildChainCurves(geo::Detail& d, int64_t perCurve) {
     d.setPointCount(2 * kCurves);
     d.setVertexAndPrimitiveCounts(2 * kCurves, kCurves);
     for (int32_t c = 0; c < kCurves; ++c) {
@@ -66,7 +66,7 @@ struct ChainFixture {
     explicit ChainFixture(int32_t placements)
         : shapes(&strings), paths(&strings), chain(2, TrackedString("chain"), &strings, 0) {
         buildCube(*shapes.output(), 0.0);
-        buildCurves(*paths.output(), placements / kCurves);
+        buildChainCurves(*paths.output(), placements / kCurves);
         chain.connect(0, &shapes, 0);
         chain.connect(1, &paths, 0);
     }

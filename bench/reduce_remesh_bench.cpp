@@ -274,16 +274,16 @@ void BM_RemeshSphere(benchmark::State& state) {
 BENCHMARK(BM_RemeshSphere)->Arg(50)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
-using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
+using SurfaceMesh = CGAL::Surface_mesh<Kernel::Point_3>;
 
 void BM_CgalRemeshSphere(benchmark::State& state) {
     const Sphere& s = sphere(static_cast<int32_t>(state.range(0)));
     const double target = 1.5 * meanEdge(s);
-    Mesh result;
+    SurfaceMesh result;
     for (auto _ : state) {
         state.PauseTiming();
-        Mesh mesh;
-        std::vector<Mesh::Vertex_index> vertices;
+        SurfaceMesh mesh;
+        std::vector<SurfaceMesh::Vertex_index> vertices;
         for (const Vec3d& p : s.points) {
             vertices.push_back(mesh.add_vertex(Kernel::Point_3(p.x, p.y, p.z)));
         }
@@ -299,13 +299,13 @@ void BM_CgalRemeshSphere(benchmark::State& state) {
     }
     result.collect_garbage();
     TrackedVector<Vec3d> points;
-    for (Mesh::Vertex_index v : result.vertices()) {
+    for (SurfaceMesh::Vertex_index v : result.vertices()) {
         const Kernel::Point_3& p = result.point(v);
         points.push_back({p.x(), p.y(), p.z()});
     }
     TrackedVector<int32_t> triangles;
-    for (Mesh::Face_index f : result.faces()) {
-        for (Mesh::Vertex_index v : vertices_around_face(result.halfedge(f), result)) {
+    for (SurfaceMesh::Face_index f : result.faces()) {
+        for (SurfaceMesh::Vertex_index v : vertices_around_face(result.halfedge(f), result)) {
             triangles.push_back(static_cast<int32_t>(v.idx()));
         }
     }

@@ -97,8 +97,8 @@ double meanEdgeLength(const geo::Detail& d) {
 }
 
 // Argument: thousands of triangles, 50 or 200.
-struct Sphere {
-    explicit Sphere(int32_t kilo) : source(&strings) {
+struct RemeshSphere {
+    explicit RemeshSphere(int32_t kilo) : source(&strings) {
         const int64_t segments = kilo == 50 ? 200 : 400;
         buildSphere(*source.output(), int64_t{kilo} * 1000 / (2 * segments) + 1, segments);
         target = 1.5 * meanEdgeLength(*source.output());
@@ -109,7 +109,7 @@ struct Sphere {
 };
 
 void BM_RemeshCookSphere(benchmark::State& state) {
-    Sphere& s = bench::fixtureFor<Sphere>(static_cast<int32_t>(state.range(0)));
+    RemeshSphere& s = bench::fixtureFor<RemeshSphere>(static_cast<int32_t>(state.range(0)));
     Remesh node(2, TrackedString("remesh"), &s.strings, 0);
     node.connect(0, &s.source, 0);
     node.findParm("iterations")->setNumeric(0, 3);
@@ -123,7 +123,7 @@ void BM_RemeshCookSphere(benchmark::State& state) {
 BENCHMARK(BM_RemeshCookSphere)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RemeshEngineSphere(benchmark::State& state) {
-    Sphere& s = bench::fixtureFor<Sphere>(static_cast<int32_t>(state.range(0)));
+    RemeshSphere& s = bench::fixtureFor<RemeshSphere>(static_cast<int32_t>(state.range(0)));
     const geo::Detail& in = *s.source.output();
     geo::remesh::Scratch scratch;
     geo::remesh::selectRemeshedPrimitives(in, nullptr, scratch);

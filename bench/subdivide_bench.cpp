@@ -60,8 +60,8 @@ void buildTorus(geo::Detail& d, int64_t rings, int64_t segments, bool uv) {
 }
 
 // Key: rings * 2 + (uv ? 1 : 0); segments 250.
-struct Torus {
-    explicit Torus(int32_t key) : source(&strings) {
+struct SubdivideTorus {
+    explicit SubdivideTorus(int32_t key) : source(&strings) {
         buildTorus(*source.output(), key / 2, 250, key % 2 != 0);
     }
     StringsTable strings;
@@ -70,7 +70,7 @@ struct Torus {
 
 void cookTorus(benchmark::State& state, bool oneThread) {
     const auto rings = static_cast<int32_t>(state.range(0));
-    Torus& t = bench::fixtureFor<Torus>(rings * 2 + static_cast<int32_t>(state.range(2)));
+    SubdivideTorus& t = bench::fixtureFor<SubdivideTorus>(rings * 2 + static_cast<int32_t>(state.range(2)));
     Subdivide node(2, TrackedString("subdivide"), &t.strings, 0);
     node.connect(0, &t.source, 0);
     node.findParm("iterations")->setNumeric(0, static_cast<double>(state.range(1)));
@@ -195,7 +195,7 @@ void plainStep(const PlainLevel& in, PlainLevel& out) {
 }
 
 void BM_PlainRefiner(benchmark::State& state) {
-    Torus& t = bench::fixtureFor<Torus>(static_cast<int32_t>(state.range(0)) * 2);
+    SubdivideTorus& t = bench::fixtureFor<SubdivideTorus>(static_cast<int32_t>(state.range(0)) * 2);
     const geo::Detail& d = *t.source.output();
     const int depth = static_cast<int>(state.range(1));
     for (auto _ : state) {

@@ -13,12 +13,12 @@ namespace {
 constexpr qsizetype kMaxNodes = 48;
 constexpr qsizetype kMaxControls = 16;
 
-bool isFiniteNumber(const QJsonValue& value) {
+bool isFinitePlanNumber(const QJsonValue& value) {
     return value.isDouble() && std::isfinite(value.toDouble());
 }
 
 bool isWholeInt32(const QJsonValue& value) {
-    if (!isFiniteNumber(value)) {
+    if (!isFinitePlanNumber(value)) {
         return false;
     }
     const double v = value.toDouble();
@@ -26,7 +26,7 @@ bool isWholeInt32(const QJsonValue& value) {
 }
 
 bool isSingleFloat(const QJsonValue& value) {
-    return isFiniteNumber(value) && std::fabs(value.toDouble()) <= static_cast<double>(FLT_MAX);
+    return isFinitePlanNumber(value) && std::fabs(value.toDouble()) <= static_cast<double>(FLT_MAX);
 }
 
 // A connection index: the whole number, or -1 when missing or not whole.

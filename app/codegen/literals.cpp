@@ -10,7 +10,7 @@ namespace codegen {
 
 namespace {
 
-constexpr std::size_t kLineLimit = 116;
+constexpr std::size_t kLiteralLineLimit = 116;
 
 // The escape of a control byte that has no two-character escape.
 std::string controlEscape(unsigned char byte, Language language) {
@@ -215,7 +215,7 @@ std::ostringstream reservedStream(std::size_t capacity) {
 void writeChainedStatement(const Emitter& emitter, std::ostream& out, const std::string& head,
                            const std::vector<std::string>& calls, const std::string& indent) {
     const char* end = emitter.language == Language::Cpp ? ";" : "";
-    if (calls.size() == 1 && head.size() + calls[0].size() <= kLineLimit &&
+    if (calls.size() == 1 && head.size() + calls[0].size() <= kLiteralLineLimit &&
         calls[0].find('\n') == std::string::npos) {
         out << head << calls[0] << end << '\n';
         return;

@@ -8,7 +8,7 @@ namespace ParamsPanel {
 
 namespace {
 
-double readFloat(unsigned session, int node, int index, double fallback) {
+double readKeyFloat(unsigned session, int node, int index, double fallback) {
     float value = 0.0f;
     return zvGetParmFloatValues(session, node, &value, index, 1) == ZV_RESULT_SUCCESS ? value : fallback;
 }
@@ -34,11 +34,11 @@ RampKeys readRampKeys(unsigned session, int node, const std::vector<ZV_ParmInfo>
         RampKey& key = result.keys[found.value()];
         const QString name = engineString(session, record.nameHandle);
         if (name.endsWith(QLatin1String("pos"))) {
-            key.pos = readFloat(session, node, record.floatValueStart, 0.0);
+            key.pos = readKeyFloat(session, node, record.floatValueStart, 0.0);
             key.posIndex = record.floatValueStart;
             key.posParm = {record.id, name};
         } else if (name.endsWith(QLatin1String("value"))) {
-            key.value = readFloat(session, node, record.floatValueStart, 0.0);
+            key.value = readKeyFloat(session, node, record.floatValueStart, 0.0);
             key.valueIndex = record.floatValueStart;
             key.valueParm = {record.id, name};
         } else if (isColor && name.endsWith(QLatin1Char('c')) && record.size >= 3) {

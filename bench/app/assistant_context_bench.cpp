@@ -27,7 +27,7 @@ QString nodePath(int chain, int index) {
                       : QStringLiteral("/obj/geo1/xform%1_%2").arg(chain).arg(index);
 }
 
-QByteArray networkDocument(int nodeCount) {
+QByteArray contextDocument(int nodeCount) {
     QJsonArray nodes{QJsonObject{{"path", "/obj/geo1"}, {"type", "geo"}, {"parms", QJsonObject{}}}};
     QJsonObject positions{{"/obj/geo1", QJsonArray{0, 0}}};
     for (int chain = 0; chain < nodeCount / chainLength; ++chain) {
@@ -59,7 +59,7 @@ public:
         window.setBatchMode(true);
         const QString file = dir.filePath("network.zvg");
         QFile out(file);
-        const QByteArray document = networkDocument(nodeCount);
+        const QByteArray document = contextDocument(nodeCount);
         if (!out.open(QIODevice::WriteOnly) || out.write(document) != document.size()) {
             return;
         }

@@ -37,9 +37,9 @@
 
 namespace {
 
-constexpr int chains = 100;
-constexpr int chainLength = 10;
-constexpr int deletedIndex = 5;
+constexpr int kChains = 100;
+constexpr int kChainLength = 10;
+constexpr int kDeletedIndex = 5;
 
 QString nodePath(int chain, int index) {
     return index == 0 ? QStringLiteral("/obj/geo1/box%1").arg(chain)
@@ -49,8 +49,8 @@ QString nodePath(int chain, int index) {
 QByteArray networkDocument() {
     QJsonArray nodes{QJsonObject{{"path", "/obj/geo1"}, {"type", "geo"}, {"parms", QJsonObject{}}}};
     QJsonObject positions{{"/obj/geo1", QJsonArray{0, 0}}};
-    for (int chain = 0; chain < chains; ++chain) {
-        for (int index = 0; index < chainLength; ++index) {
+    for (int chain = 0; chain < kChains; ++chain) {
+        for (int index = 0; index < kChainLength; ++index) {
             QJsonObject node{{"path", nodePath(chain, index)},
                              {"type", index == 0 ? "box" : "xform"},
                              {"parms", QJsonObject{}}};
@@ -71,7 +71,7 @@ QByteArray networkDocument() {
 }
 
 // geo1 with two subnetworks of chains of ten nulls: "small" of 1,000 nodes, "large" of 10,000.
-QByteArray subnetDocument() {
+QByteArray undoSubnetDocument() {
     QJsonArray nodes{QJsonObject{{"path", "/obj/geo1"}, {"type", "geo"}, {"parms", QJsonObject{}}}};
     for (const auto& [name, count] : {std::pair{"small", 1000}, std::pair{"large", 10000}}) {
         const QString subnet = QStringLiteral("/obj/geo1/%1").arg(QLatin1String(name));
@@ -79,7 +79,7 @@ QByteArray subnetDocument() {
         for (int i = 0; i < count; ++i) {
             const QString path = QStringLiteral("%1/null%2").arg(subnet).arg(i);
             QJsonObject node{{"path", path}, {"type", "null"}, {"parms", QJsonObject{}}};
-            if (i % chainLength != 0) {
+            if (i % kChainLength != 0) {
                 node.insert("inputs", QJsonArray{QJsonObject{
                                           {"input", 0},
                                           {"from", QStringLiteral("%1/null%2").arg(subnet).arg(i - 1)},
@@ -163,17 +163,17 @@ void BM_UndoDeleteVersusLoad(benchmark::State& state) {
     }
 
     std::vector<nodegraph::NodeId> deleted;
-    for (int chain = 0; chain < chains; ++chain) {
-        deleted.push_back(editorNodeAt(model, nodePath(chain, deletedIndex)));
+    for (int chain = 0; chain < kChains; ++chain) {
+        deleted.push_back(editorNodeAt(model, nodePath(chain, kDeletedIndex)));
     }
-    if (selectNodes(model, scene, deleted) != chains) {
+    if (selectNodes(model, scene, deleted) != kChains) {
         state.SkipWithError("not every chain's node is in the editor");
         return;
     }
     const size_t nodesBefore = model.allNodeIds().size();
     scene.undoStack().push(new nodegraph::DeleteCommand(&scene));
     bench::settleEvents();
-    if (model.allNodeIds().size() + chains != nodesBefore) {
+    if (model.allNodeIds().size() + kChains != nodesBefore) {
         state.SkipWithError("the deletion did not remove the selected nodes");
         return;
     }
@@ -200,7 +200,7 @@ void BM_UndoDeleteVersusLoad(benchmark::State& state) {
             panelSeconds += bench::secondsSince(start);
             scene.undoStack().redo();
             bench::settleEvents();
-            return model.allNodeIds().size() + chains == nodesBefore;
+            return model.allNodeIds().size() + kChains == nodesBefore;
         });
     const double iterations = static_cast<double>(state.iterations());
     state.counters["undo_command_ms"] = commandSeconds * 1e3 / iterations;
@@ -210,7 +210,7 @@ void BM_UndoDeleteVersusLoad(benchmark::State& state) {
 BENCHMARK(BM_UndoDeleteVersusLoad)->Apply(bench::undoVersusLoadRuns);
 
 void BM_DeleteLargeVersusSmallSubnet(benchmark::State& state) {
-    OpenedGraph graph(subnetDocument());
+    OpenedGraph graph(undoSubnetDocument());
     if (!graph.written()) {
         state.SkipWithError("cannot write the subnetwork document");
         return;

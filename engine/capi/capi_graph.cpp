@@ -12,21 +12,21 @@ using namespace zv::capi;
 
 namespace {
 
-bool missingPath(const char* path) {
+bool missingGraphPath(const char* path) {
     return !path || !*path;
 }
 
 }  // namespace
 
 ZV_EXPORT ZV_Result zvSaveGraph(uint32_t session, const char* path) {
-    if (missingPath(path)) {
+    if (missingGraphPath(path)) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
     return withLockedSession(session, [&](Session& s) { return saveGraphFile(s, path); });
 }
 
 ZV_EXPORT ZV_Result zvLoadGraph(uint32_t session, const char* path, uint8_t cook) {
-    if (missingPath(path)) {
+    if (missingGraphPath(path)) {
         return ZV_RESULT_INVALID_ARGUMENT;
     }
     return withLockedSession(session, [&](Session& s) { return loadGraphFile(s, path, cook != 0); });

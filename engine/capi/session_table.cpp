@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::size_t kHugeBlockThreshold = 8388608;
 
+// Built at load after the registry it depends on, so destroyed before it.
+SessionTable g_sessions;
+
+}  // namespace
+
 // Set when the last pointer that find handed out for a session is dropped.
 struct CallsEnded {
     std::mutex mutex;
@@ -25,11 +30,6 @@ struct CallsEnded {
         signal.wait(lock, [this] { return done; });
     }
 };
-
-// Built at load after the registry it depends on, so destroyed before it.
-SessionTable g_sessions;
-
-}  // namespace
 
 // Empty, open (shared set) or closing (neither shared nor owner, the slot
 // kept from reuse until the session is gone).

@@ -16,7 +16,7 @@ namespace zv::geo {
 
 namespace {
 
-bool hasGroupTable(AttributeOwner c) {
+bool keepsGroupTables(AttributeOwner c) {
     return c == AttributeOwner::Point || c == AttributeOwner::Vertex || c == AttributeOwner::Primitive;
 }
 
@@ -151,7 +151,7 @@ void convertUnordered(const Detail& detail, const ElementGroup& k, AttributeOwne
 // touch a member of k, a selection of class c.
 void convertSelection(const Detail& detail, const ElementGroup& k, AttributeOwner c, AttributeOwner owner,
                       ElementGroup& out) {
-    if (!hasGroupTable(owner)) {
+    if (!keepsGroupTables(owner)) {
         return;
     }
     if (!out.ordered) {
@@ -185,7 +185,7 @@ AttributeOwner guessGroupClass(const Detail& detail, std::string_view pattern, A
         const AttributeOwner probes[] = {owner, AttributeOwner::Primitive, AttributeOwner::Point,
                                          AttributeOwner::Vertex};
         for (const AttributeOwner c : probes) {
-            if (hasGroupTable(c) && namesVisibleGroup(detail, c, rest, name)) {
+            if (keepsGroupTables(c) && namesVisibleGroup(detail, c, rest, name)) {
                 result = c;
                 hint = true;
                 return false;

@@ -14,7 +14,7 @@ using params::kFolderTabs;
 using params::ParmsList;
 
 constexpr int32_t kFilePath = 1;
-constexpr int32_t kImageFilePath = 3;
+constexpr int32_t kLightImageFilePath = 3;
 
 void joinNextNoLabel(params::ParmHandle h) {
     h.tmpl->joinNext = true;
@@ -30,11 +30,11 @@ void declareSpotOptions(ParmsList& list) {
     declareFloat(list, "conedelta", "Cone Delta", {10.0}, 0.0, 180.0);
     declareFloat(list, "coneroll", "Cone Rolloff", {1.0}, 0.001, 10.0);
     params::addSeparatorParm(list, "sepparm2");
-    declareString(list, "projmap", "Projection Map", "", kImageFilePath);
+    declareString(list, "projmap", "Projection Map", "", kLightImageFilePath);
     declareFloat(list, "near", "Near Clipping", {0.001}, 0.0, 10000.0);
     declareFloat(list, "far", "Far Clipping", {10000.0}, 0.0, 10000.0);
     params::addSeparatorParm(list, "sepparm3");
-    declareString(list, "areamap", "Environment/IES Map", "", kImageFilePath);
+    declareString(list, "areamap", "Environment/IES Map", "", kLightImageFilePath);
     declareMenu(list, "areamapspace", "Environment Space",
                 {{0, "space:current", "Camera Space"},
                  {1, "space:world", "World Space"},
@@ -58,7 +58,7 @@ void declareAreaOptions(ParmsList& list) {
     params::addToggleParm(list, "sharpspot", "Sharp Spot Light", 0);
     params::addToggleParm(list, "selfshadow", "Self Shadow", 1);
     declareString(list, "shop_materialpath", "Material").tmpl->setTag("oprelative", ".");
-    declareString(list, "light_texture", "Texture Map", "", kImageFilePath);
+    declareString(list, "light_texture", "Texture Map", "", kLightImageFilePath);
     params::addToggleParm(list, "edgeenable", "Enable Edge Falloff", 0);
     declareFloat(list, "edgewidth", "Edge Width", {0.1}, 0.0, 1.0);
     declareFloat(list, "edgerolloff", "Edge Rolloff", {1.0}, 0.001, 10.0);
@@ -156,7 +156,7 @@ void declareShadow(ParmsList& list) {
     declareFloat(list, "shadow_blur", "Shadow Blur", {0.0}, 0.0, 1.0);
     params::addToggleParm(list, "render_shadowmap", "Auto-generate Shadow Map", 1);
     params::addLabelParm(list, "labelparm", "Field Of View");
-    declareString(list, "shadowmap_file", "Shadow Map", "temp:$OS.rat", kImageFilePath);
+    declareString(list, "shadowmap_file", "Shadow Map", "temp:$OS.rat", kLightImageFilePath);
     declareInt(list, "res", "Resolution", {512, 512}, -1.0, 1.0).tmpl->joinNext = true;
     declareMenu(list, "shadowmap_resMenu", "Choose Resolution",
                 {{0, "128", "Tiny (128x128)"},

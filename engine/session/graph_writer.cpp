@@ -24,7 +24,7 @@ struct ComponentContent {
     TrackedString expression;
 };
 
-void appendText(TrackedString& out, std::string_view text) {
+void appendWriterText(TrackedString& out, std::string_view text) {
     appendJsonString(out, text.data(), text.size());
 }
 
@@ -70,7 +70,7 @@ void writeKey(TrackedString& out, const ch::Key& key) {
     }
     if (key.function > ch::kBezier && key.function < ch::kKeyFunctionCount) {
         out += ", \"fn\": ";
-        appendText(out, ch::functionText(static_cast<ch::KeyFunction>(key.function), key.functionParm));
+        appendWriterText(out, ch::functionText(static_cast<ch::KeyFunction>(key.function), key.functionParm));
     }
     out += '}';
 }
@@ -81,7 +81,7 @@ int32_t multiparmInstances(const params::Template& t) {
 
 void writePlainValue(TrackedString& out, const params::Parm& parm, int32_t c) {
     if (parm.type == params::kTypeString) {
-        appendText(out, parm.getString(c));
+        appendWriterText(out, parm.getString(c));
         return;
     }
     const double value =
@@ -94,7 +94,7 @@ void writePlainValue(TrackedString& out, const params::Parm& parm, int32_t c) {
         const double truncated = std::trunc(value);
         for (const params::MenuItem& item : parm.menu) {
             if (static_cast<double>(item.value) == truncated) {
-                appendText(out, item.token);
+                appendWriterText(out, item.token);
                 return;
             }
         }
@@ -115,7 +115,7 @@ void writeComponent(TrackedString& out, const params::Template& t, const params:
         out += "]}";
     } else if (content.hasExpression) {
         out += "{\"expr\": ";
-        appendText(out, content.expression);
+        appendWriterText(out, content.expression);
         if (t.type == params::kTypeMultiparm) {
             out += ", \"count\": ";
             appendJsonNumber(out, multiparmInstances(t));
@@ -155,7 +155,7 @@ bool writeParm(Session& session, TrackedString& out, int32_t nodeId, const param
         out += ", ";
     }
     const std::string_view name(parm.name.c_str());
-    appendText(out, name);
+    appendWriterText(out, name);
     out += ": ";
     if (n >= 2) {
         out += '[';
@@ -234,7 +234,7 @@ void writeInputs(TrackedString& out, const GraphSaveRecord& record) {
         out += "{\"input\": ";
         appendJsonNumber(out, input.input);
         out += ", \"from\": ";
-        appendText(out, input.sourcePath);
+        appendWriterText(out, input.sourcePath);
         out += ", \"output\": ";
         appendJsonNumber(out, input.output);
         out += '}';
@@ -263,7 +263,7 @@ void writeGraphFlag(TrackedString& out, bool& first, const char* name, bool valu
     if (!first) {
         out += ", ";
     }
-    appendText(out, name);
+    appendWriterText(out, name);
     out += value ? ": true" : ": false";
     first = false;
 }
@@ -275,9 +275,9 @@ bool writeGraphNodes(Session& session, TrackedString& out, const GraphSaveRecord
         NodeBase* node = session.getNode(record.nodeId);
         out += k == 0 ? "\n    {" : ",\n    {";
         out += "\"path\": ";
-        appendText(out, record.path);
+        appendWriterText(out, record.path);
         out += ", \"type\": ";
-        appendText(out, record.typeName);
+        appendWriterText(out, record.typeName);
         if (node) {
             writeGraphSpares(out, node->parms());
         }

@@ -10,7 +10,7 @@ namespace {
 
 using DeformOperators = OperatorDocument;
 
-const FailureCase kFailures[] = {
+const FailureCase kDeformFailures[] = {
     {"matchsize", "", false, "", "Not enough sources specified."},
     {"matchsize", R"("justifytarget": 2, "size": [1, -1, 1], "doscale": 1, "scale_axis": 6)", true, "",
      "Unable to evaluate the scale: the measure ratio is negative."},
@@ -22,7 +22,7 @@ const FailureCase kFailures[] = {
 };
 
 TEST_F(DeformOperators, EveryFailureReachesTheCookResult) {
-    for (const FailureCase& c : kFailures) {
+    for (const FailureCase& c : kDeformFailures) {
         const ZV_NodeId op = load(c.type, c.parms, c.connected, c.pre);
         EXPECT_EQ(cook(op), 4) << c.type << " " << c.parms;
         EXPECT_NE(cookResult(op).find(c.message), std::string::npos)

@@ -12,7 +12,7 @@ namespace {
 
 class ScatterCalls : public ParmReadsOn<OperatorDocument> {};
 
-const FailureCase kFailures[] = {
+const FailureCase kScatterFailures[] = {
     {"scatter", "", false, "", "Not enough sources specified."},
     {"scatter", R"("generateby": 2, "usedensitytexture": 1)", true, "",
      "Density textures are not supported."},
@@ -21,7 +21,7 @@ const FailureCase kFailures[] = {
 };
 
 TEST_F(ScatterCalls, Failures) {
-    for (const FailureCase& c : kFailures) {
+    for (const FailureCase& c : kScatterFailures) {
         const ZV_NodeId op = load(c.type, c.parms, c.connected, c.pre);
         EXPECT_EQ(cook(op), 4) << c.parms;
         EXPECT_NE(cookResult(op).find(c.message), std::string::npos) << c.parms << ": " << cookResult(op);

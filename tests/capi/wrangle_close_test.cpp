@@ -38,7 +38,7 @@ constexpr const char* kGridSide = "30";
 constexpr const char* kGridSide = "200";
 #endif
 
-std::string document(const EndlessRow& row) {
+std::string endlessDocument(const EndlessRow& row) {
     return R"({"format": "zorvan.graph", "version": 1, "nodes": [{"path": "/obj/g", "type": "geo"}, )"
            R"({"path": "/obj/g/grid", "type": "grid", "parms": {"rows": )" +
            std::string(kGridSide) + R"(, "cols": )" + kGridSide +
@@ -60,7 +60,7 @@ TEST(WrangleCloseTest, ClosingTheSessionStopsAnEndlessSnippetWithinASecond) {
         int32_t id = -1;
         ASSERT_EQ(zvCreateSession(&id), ZV_RESULT_SUCCESS);
         const auto session = static_cast<uint32_t>(id);
-        ASSERT_EQ(zvLoadGraphString(session, document(row).c_str(), 0), ZV_RESULT_SUCCESS);
+        ASSERT_EQ(zvLoadGraphString(session, endlessDocument(row).c_str(), 0), ZV_RESULT_SUCCESS);
         int32_t count = 0;
         ASSERT_EQ(zvComposeChildNodeList(session, 0, -1, -1, 1, &count), ZV_RESULT_SUCCESS);
         std::vector<ZV_NodeId> ids(static_cast<size_t>(count));

@@ -201,17 +201,17 @@ TEST_F(PageCompact, BitsOfACopyKeepThePagesTheyShare) {
     EXPECT_EQ(bitsOf(source), sourceBits);
 }
 
-struct ListCase {
+struct CompactListCase {
     std::size_t capacity;
     std::size_t size;
     std::size_t compacted;
 };
 
 TEST_F(PageCompact, ListShrinksToItsSizeOnlyPastTwiceItsSizePlus1024) {
-    const ListCase cases[] = {
+    const CompactListCase cases[] = {
         {4096, 1535, 1535}, {4096, 1536, 4096}, {1025, 0, 0}, {1024, 0, 1024}, {100000, 10, 10},
     };
-    for (const ListCase& c : cases) {
+    for (const CompactListCase& c : cases) {
         TrackedVector<int64_t> list;
         list.reserve(c.capacity);
         for (std::size_t i = 0; i < c.size; ++i) {

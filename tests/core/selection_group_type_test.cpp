@@ -79,7 +79,7 @@ TEST_F(SelectionGuessTest, FirstTokenWithAHintDecides) {
     }
 }
 
-struct SelectCase {
+struct GroupTypeSelectCase {
     std::string_view pattern;
     GroupTypeParm type;
     AttributeOwner owner;
@@ -88,7 +88,7 @@ struct SelectCase {
 
 class SelectionByTypeTest : public SceneTest {
 protected:
-    Indices select(const SelectCase& c, bool ordered, PatternScratch* scratch = nullptr) {
+    Indices select(const GroupTypeSelectCase& c, bool ordered, PatternScratch* scratch = nullptr) {
         ElementGroup out(&strings, "out", c.owner, 0, ordered, false);
         bool all = true;
         EXPECT_TRUE(selectElements(detail, c.pattern, c.type, c.owner, out, all, nullptr, scratch));
@@ -103,7 +103,7 @@ protected:
 };
 
 TEST_F(SelectionByTypeTest, EvaluatesInTheClassOfTheTypeAndConverts) {
-    const std::vector<SelectCase> cases = {
+    const std::vector<GroupTypeSelectCase> cases = {
         {"0-3", GroupTypeParm::Points, kPoint, {0, 1, 2, 3}},
         {"0-3", GroupTypeParm::Guess, kPoint, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
         {"1-2", GroupTypeParm::Guess, kPoint, {2, 3, 4, 5, 6, 7}},
@@ -138,7 +138,7 @@ TEST_F(SelectionByTypeTest, EvaluatesInTheClassOfTheTypeAndConverts) {
         {"!p0-1", GroupTypeParm::Edges, kPrim, {0, 1, 2}},
         {"*", GroupTypeParm::Edges, kVertex, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
     };
-    for (const SelectCase& c : cases) {
+    for (const GroupTypeSelectCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.pattern << " type " << static_cast<int>(c.type) << " owner "
                                           << static_cast<int>(c.owner));
         EXPECT_EQ(select(c, false), c.expected);
@@ -146,7 +146,7 @@ TEST_F(SelectionByTypeTest, EvaluatesInTheClassOfTheTypeAndConverts) {
 }
 
 TEST_F(SelectionByTypeTest, OrderedOutputFollowsTheWalk) {
-    const std::vector<SelectCase> cases = {
+    const std::vector<GroupTypeSelectCase> cases = {
         {"2 0", GroupTypeParm::Prims, kPoint, {0, 1, 2, 3, 7}},
         {"2 0", GroupTypeParm::Prims, kPrim, {2, 0}},
         {"grpB", GroupTypeParm::Points, kPoint, {7, 3, 5}},
@@ -155,7 +155,7 @@ TEST_F(SelectionByTypeTest, OrderedOutputFollowsTheWalk) {
         {"p3-7 p1-2", GroupTypeParm::Edges, kVertex, {1, 2, 8, 9}},
         {"p2-1 seamA", GroupTypeParm::Edges, kPoint, {2, 1, 5, 4}},
     };
-    for (const SelectCase& c : cases) {
+    for (const GroupTypeSelectCase& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.pattern << " type " << static_cast<int>(c.type) << " owner "
                                           << static_cast<int>(c.owner));
         EXPECT_EQ(select(c, true), c.expected);
@@ -178,7 +178,7 @@ TEST_F(SelectionByTypeTest, BlankPatternSetsAllAndLeavesOutAlone) {
     }
 }
 
-struct FailCase {
+struct GroupTypeFailCase {
     std::string_view pattern;
     GroupTypeParm type;
     AttributeOwner owner;
@@ -187,7 +187,7 @@ struct FailCase {
 };
 
 TEST_F(SelectionByTypeTest, ElementPatternFailuresAreReported) {
-    const std::vector<FailCase> cases = {
+    const std::vector<GroupTypeFailCase> cases = {
         {"@x", GroupTypeParm::Points, kPoint, "@x", {}},
         {"1 @x", GroupTypeParm::Points, kPoint, "@x", {1}},
         {"1 @x", GroupTypeParm::Points, kPrim, "@x", {}},
@@ -195,7 +195,7 @@ TEST_F(SelectionByTypeTest, ElementPatternFailuresAreReported) {
         {"0 5-", GroupTypeParm::Guess, kPrim, "5-", {0}},
         {"grpB ^1:2", GroupTypeParm::Guess, kPrim, "1:2", {}},
     };
-    for (const FailCase& c : cases) {
+    for (const GroupTypeFailCase& c : cases) {
         SCOPED_TRACE(c.pattern);
         ElementGroup out(&strings, "out", c.owner, 0, false, false);
         bool all = true;
@@ -218,7 +218,7 @@ TEST_F(SelectionByTypeTest, EdgePatternsNeverWriteTheError) {
 }
 
 TEST_F(SelectionByTypeTest, ScratchReuseDoesNotChangeResults) {
-    const std::vector<SelectCase> steps = {
+    const std::vector<GroupTypeSelectCase> steps = {
         {"p0-1 !seamA", GroupTypeParm::Edges, kVertex, {}}, {"grpB", GroupTypeParm::Points, kPrim, {}},
         {"2 0", GroupTypeParm::Prims, kPoint, {}},          {"corner", GroupTypeParm::Guess, kPoint, {}},
         {"!grpB", GroupTypeParm::Points, kPoint, {}},       {"*", GroupTypeParm::Edges, kPoint, {}},
@@ -227,7 +227,7 @@ TEST_F(SelectionByTypeTest, ScratchReuseDoesNotChangeResults) {
     PatternScratch scratch;
     for (int round = 0; round < 2; ++round) {
         for (const bool ordered : {true, false}) {
-            for (const SelectCase& c : steps) {
+            for (const GroupTypeSelectCase& c : steps) {
                 SCOPED_TRACE(c.pattern);
                 EXPECT_EQ(select(c, ordered, &scratch), select(c, ordered));
             }

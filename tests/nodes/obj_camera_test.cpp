@@ -133,7 +133,7 @@ TEST_F(CameraTest, ResolutionMenuWritesResolutionAndAspect) {
 }
 
 TEST_F(CameraTest, MenuTokensReadWithADecimalPointUnderAnyLocale) {
-    zv::testing::ScopedCommaLocale commas;
+    zv::locale_test::ScopedCommaLocale commas;
     if (!commas.enable()) {
         GTEST_SKIP() << "no comma-decimal locale";
     }

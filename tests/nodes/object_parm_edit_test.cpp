@@ -16,7 +16,7 @@ namespace {
 using Tab = ObjectNode::TransformTab;
 using Vec = math::Vec3<double>;
 
-void setVector(ObjectNode& node, const char* name, const Vec& v) {
+void setEditVector(ObjectNode& node, const char* name, const Vec& v) {
     for (int i = 0; i < 3; ++i) {
         node.findParm(name)->setNumeric(i, v[i]);
     }
@@ -65,9 +65,9 @@ class PreTransformAction : public ::testing::TestWithParam<ActionCase> {};
 TEST_P(PreTransformAction, MovesTransformBetweenParametersAndPreTransform) {
     const ActionCase& c = GetParam();
     ObjNull node(1, TrackedString("n"), 0);
-    setVector(node, "t", c.t);
-    setVector(node, "r", c.r);
-    setVector(node, "s", c.s);
+    setEditVector(node, "t", c.t);
+    setEditVector(node, "r", c.r);
+    setEditVector(node, "s", c.s);
     node.findParm("scale")->setNumeric(0, c.uniform);
     node.setPreTransform(translation(c.pre));
     const math::Mat4 world = objectWorldTransform(&node);
@@ -179,9 +179,9 @@ INSTANTIATE_TEST_SUITE_P(Actions, PreTransformAction,
 
 TEST(ObjectParmEditTest, TheSameChoiceTwiceActsTwice) {
     ObjNull node(1, TrackedString("n"), 0);
-    setVector(node, "t", {5, 0, 0});
+    setEditVector(node, "t", {5, 0, 0});
     choose(node, 1);
-    setVector(node, "t", {3, 0, 0});
+    setEditVector(node, "t", {3, 0, 0});
     choose(node, 1);
     EXPECT_EQ(vectorOf(node, "t"), (Vec{0, 0, 0}));
     EXPECT_EQ(node.preTransform().m[12], 8.0);
@@ -210,9 +210,9 @@ TEST(ObjectParmEditTest, AKeyedTranslateKeepsItsKeys) {
 
 TEST(ObjectParmEditTest, ACameraResetsItsHiddenScaleOnClean) {
     test::TabObject camera("cam", Tab::Camera);
-    setVector(camera, "s", {3, 3, 3});
+    setEditVector(camera, "s", {3, 3, 3});
     camera.findParm("scale")->setNumeric(0, 2.0);
-    setVector(camera, "t", {1, 2, 3});
+    setEditVector(camera, "t", {1, 2, 3});
     const math::Mat4 world = objectWorldTransform(&camera);
     choose(camera, 0);
     EXPECT_EQ(vectorOf(camera, "s"), (Vec{1, 1, 1}));
@@ -227,14 +227,14 @@ TEST(ObjectParmEditTest, ChildCompensationKeepsChildrenInPlaceOnlyWhenOn) {
         ObjNull second(3, TrackedString("second"), 0);
         ASSERT_TRUE(first.connect(0, &parent, 0));
         ASSERT_TRUE(second.connect(0, &parent, 0));
-        setVector(first, "t", {1, 0, 0});
-        setVector(second, "r", {0, 45, 0});
+        setEditVector(first, "t", {1, 0, 0});
+        setEditVector(second, "r", {0, 45, 0});
         parent.findParm("childcomp")->setNumeric(0, compensate ? 1 : 0);
         const math::Mat4 firstWorld = objectWorldTransform(&first);
         const math::Mat4 secondWorld = objectWorldTransform(&second);
 
         ObjectParmEdit edit(&parent);
-        setVector(parent, "t", {0, 5, 0});
+        setEditVector(parent, "t", {0, 5, 0});
         parent.findParm("r")->setNumeric(2, 30.0);
         edit.finish();
         EXPECT_EQ(nearMatrix(objectWorldTransform(&first), firstWorld, 1e-5), compensate);
@@ -249,11 +249,11 @@ TEST(ObjectParmEditTest, ACompensationWithinRoundingStoresTheIdentity) {
     ObjNull child(2, TrackedString("child"), 0);
     ASSERT_TRUE(child.connect(0, &parent, 0));
     parent.findParm("childcomp")->setNumeric(0, 1);
-    setVector(child, "t", {0.1, 0.2, 0.3});
-    setVector(child, "r", {10, 20, 30});
+    setEditVector(child, "t", {0.1, 0.2, 0.3});
+    setEditVector(child, "r", {10, 20, 30});
 
     ObjectParmEdit edit(&parent);
-    setVector(parent, "t", {1e-7, 0, 0});
+    setEditVector(parent, "t", {1e-7, 0, 0});
     edit.finish();
     EXPECT_EQ(child.preTransform(), math::Mat4());
     EXPECT_NE(vectorOf(child, "t"), (Vec{0.1, 0.2, 0.3}));

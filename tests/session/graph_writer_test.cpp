@@ -190,7 +190,7 @@ TEST_F(GraphWriterTest, DecimalCommaLocaleChangesNoByte) {
     ASSERT_EQ(session.setTimelineOptions(&timeline), Result::Success);
     const std::string expected = document();
     ASSERT_NE(expected.find("\"fps\": 29.969999999999999"), std::string::npos) << expected;
-    zv::testing::ScopedCommaLocale locale;
+    zv::locale_test::ScopedCommaLocale locale;
     if (!locale.enable()) {
         GTEST_SKIP() << "no decimal-comma locale could be made";
     }

@@ -30,7 +30,7 @@ double distance2(const math::Vec3d& a, const math::Vec3d& b) {
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
-double boxDistance2(const math::BBox3<double>& box, const math::Vec3d& q) {
+double hitBoxDistance2(const math::BBox3<double>& box, const math::Vec3d& q) {
     double d2 = 0;
     for (int a = 0; a < 3; ++a) {
         if (q[a] < box.min[a]) {
@@ -170,15 +170,15 @@ void findVertexHits(const Detail& source, const Detail& dest, const TransferSett
         Closest best;
         while (size > 0) {
             const PrimBvh::Node& node = nodes[stack[--size]];
-            if (boxDistance2(node.box, q) > best.d2) {
+            if (hitBoxDistance2(node.box, q) > best.d2) {
                 continue;
             }
             if (node.count == 0) {
                 if (size + 2 > kStackSize) {
                     continue;
                 }
-                const double left = boxDistance2(nodes[node.first].box, q);
-                const double right = boxDistance2(nodes[node.first + 1].box, q);
+                const double left = hitBoxDistance2(nodes[node.first].box, q);
+                const double right = hitBoxDistance2(nodes[node.first + 1].box, q);
                 // The nearer child goes on top, the right one on a tie.
                 const bool leftFirst = left < right;
                 stack[size++] = leftFirst ? node.first + 1 : node.first;

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/index_at.h"
 #include "core/page_attribute.h"
 
 namespace zv::geo::cleanup {
 
 namespace {
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 void resetArrays(DissolveScratch& s, int64_t vertices, int64_t primitives, int64_t points) {
     const size_t v = at(vertices);

@@ -3,15 +3,12 @@
 #include <cmath>
 
 #include "core/build_subset.h"
+#include "core/index_at.h"
 #include "geo/cleanup/dissolve_edges.h"
 
 namespace zv::geo::cleanup {
 
 namespace {
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 void beginRecord(SubsetPlan& plan, int32_t source, bool closed) {
     SubsetPrimitive prim;

@@ -1,14 +1,11 @@
 #include "geo/cleanup/fuse_consolidate.h"
 
 #include "core/build_subset.h"
+#include "core/index_at.h"
 
 namespace zv::geo::cleanup {
 
 namespace {
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 // Appends primitive p's kept vertices to the plan; false when it is removed.
 bool planPrimitive(const Detail& out, FuseScratch& s, const ConsolidateFlags& flags, int64_t p,

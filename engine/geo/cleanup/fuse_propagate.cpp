@@ -7,6 +7,7 @@
 #include <tbb/parallel_for.h>
 
 #include "core/attribute_match.h"
+#include "core/index_at.h"
 #include "core/name_pattern.h"
 #include "core/page_slot.h"
 #include "core/type_info.h"
@@ -15,10 +16,6 @@
 namespace zv::geo::cleanup {
 
 namespace {
-
-size_t at(int32_t i) {
-    return static_cast<size_t>(i);
-}
 
 int32_t clusterCount(const FuseScratch& s) {
     return std::max(static_cast<int32_t>(s.clusterOffsets.size()) - 1, 0);

@@ -3,15 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/index_at.h"
 #include "geo/cleanup/fuse_clusters.h"
 
 namespace zv::geo::cleanup {
 
 namespace {
-
-size_t at(int32_t i) {
-    return static_cast<size_t>(i);
-}
 
 // Every destination followed to a point that is its own destination; a
 // cycle makes its lowest point that point. stack and state are work arrays.

@@ -5,13 +5,11 @@
 #include <limits>
 #include <utility>
 
+#include "core/index_at.h"
+
 namespace zv::geo::cleanup {
 
 namespace {
-
-size_t at(int32_t i) {
-    return static_cast<size_t>(i);
-}
 
 void gatherPoints(BridgeScratch& s, const Detail& d) {
     const Attribute* P = d.P();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/index_at.h"
+
 namespace zv::geo::cleanup {
 
 namespace {
@@ -11,10 +13,6 @@ constexpr int32_t kWideCells = 64;
 constexpr int32_t kMaxResolution = 256;
 // Slab entries per polygon vertex before the direct test answers instead.
 constexpr int64_t kSlabBudget = 32;
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 const double* positionOf(const HoleScratch& s, int64_t point) {
     return &s.positions[3 * at(point)];

@@ -4,14 +4,11 @@
 #include <numeric>
 
 #include "core/build_subset.h"
+#include "core/index_at.h"
 
 namespace zv::geo::cleanup {
 
 namespace {
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 void resetPlan(SubsetPlan& plan, const Detail& in, int64_t vertexRoom) {
     plan.clear();
@@ -143,7 +140,7 @@ void writeSnapped(Detail& out, const HoleScratch& s) {
     }
 }
 
-bool isCandidate(const Detail& in, const ElementGroup* selection, int64_t p) {
+bool isHoleCandidate(const Detail& in, const ElementGroup* selection, int64_t p) {
     const PrimitiveInfo info = in.primitiveInfo(p);
     return (!selection || selection->contains(p)) && in.primitiveKind(p) == 0 && info.closed &&
            info.vertexCount >= 3;
@@ -275,7 +272,7 @@ void buildUnbridgedOutput(Detail& out, const Detail& in, const ElementGroup* sel
     s.deferredRecords.clear();
     s.deferredPoints.clear();
     for (int64_t p = 0; p < in.primitiveCount(); ++p) {
-        if (!isCandidate(in, selection, p)) {
+        if (!isHoleCandidate(in, selection, p)) {
             copyPrimitive(s.plan, in, p);
             continue;
         }

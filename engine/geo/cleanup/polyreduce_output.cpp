@@ -1,15 +1,12 @@
 #include "geo/cleanup/polyreduce_output.h"
 
+#include "core/index_at.h"
 #include "geo/cleanup/polyreduce_sources.h"
 #include "geo/cleanup/polyreduce_topology.h"
 
 namespace zv::geo::cleanup {
 
 namespace {
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 // Keeps every point that no triangle uses and every used point the reducer
 // left alive, in input order.

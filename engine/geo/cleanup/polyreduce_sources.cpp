@@ -2,16 +2,13 @@
 
 #include <algorithm>
 
+#include "core/index_at.h"
 #include "core/math/closest.h"
 #include "geo/attributes/sop_xfer.h"
 
 namespace zv::geo::cleanup {
 
 namespace {
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 double squaredLength(const math::Vec3d& v) {
     return v.x * v.x + v.y * v.y + v.z * v.z;

@@ -6,16 +6,13 @@
 #include <string_view>
 #include <unordered_set>
 
+#include "core/index_at.h"
 #include "core/math/vec3.h"
 #include "core/valid_name.h"
 
 namespace zv::geo::cleanup {
 
 namespace {
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 double dot(const math::Vec3d& a, const math::Vec3d& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;

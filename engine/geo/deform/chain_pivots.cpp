@@ -30,7 +30,7 @@ V3 normalised(const V3& v) {
     return {v[0] / length, v[1] / length, v[2] / length};
 }
 
-V3 cross(const V3& a, const V3& b) {
+V3 pivotCross(const V3& a, const V3& b) {
     return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
 }
 
@@ -227,8 +227,8 @@ void buildPivotTemplatePoints(const ChainPlan& plan, const ChainPivots& pivots, 
             f.at = {(s[0] + e[0]) / 2.0f, (s[1] + e[1]) / 2.0f, (s[2] + e[2]) / 2.0f};
             f.forward = normalised({e[0] - s[0], e[1] - s[1], e[2] - s[2]});
             const V3 u = normalised(read3(gUp, g, 0));
-            const V3 side = normalised(cross(u, f.forward));
-            f.upward = normalised(cross(f.forward, side));
+            const V3 side = normalised(pivotCross(u, f.forward));
+            f.upward = normalised(pivotCross(f.forward, side));
             const V3 scaled[3] = {side, f.upward, f.forward};
             for (int r = 0; r < 3; ++r) {
                 const float l = length(read3(gTransform, g, 3 * r));
@@ -238,7 +238,7 @@ void buildPivotTemplatePoints(const ChainPlan& plan, const ChainPivots& pivots, 
             f.at = read3(gP, g, 0);
             f.forward = read3(gN, g, 0);
             f.upward = read3(gUp, g, 0);
-            f.rows[0] = normalised(cross(normalised(f.upward), normalised(f.forward)));
+            f.rows[0] = normalised(pivotCross(normalised(f.upward), normalised(f.forward)));
             f.rows[1] = f.upward;
             f.rows[2] = f.forward;
         }

@@ -18,7 +18,7 @@ namespace zv::geo::extrude {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kPiDirections = 3.14159265358979323846;
 constexpr double kCos22_5 = 0.9238795325112867;
 
 using math::cross;
@@ -208,8 +208,8 @@ void applyScales(const CookScratch& s, const FaceSettings& fs, Cluster& c) {
     const LocalAttribs& l = fs.locals;
     c.distance = fs.distance * (l.distanceScale.attrib ? clusterAttribMean(s, c, l.distanceScale, 0) : 1.0);
     c.inset = fs.inset * (l.insetScale.attrib ? clusterAttribMean(s, c, l.insetScale, 0) : 1.0);
-    c.twist =
-        fs.twistDegrees * (l.twistScale.attrib ? clusterAttribMean(s, c, l.twistScale, 0) : 1.0) * kPi / 180;
+    c.twist = fs.twistDegrees * (l.twistScale.attrib ? clusterAttribMean(s, c, l.twistScale, 0) : 1.0) *
+              kPiDirections / 180;
     c.divisions = fs.divisions;
     if (l.divisionsScale.attrib) {
         c.divisions = divisionsFromScale(clusterAttribMean(s, c, l.divisionsScale, 0) * fs.divisions);

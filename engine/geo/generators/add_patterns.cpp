@@ -13,7 +13,7 @@ namespace zv::geo {
 namespace {
 
 constexpr int64_t kMaxNumber = int64_t{1} << 40;
-constexpr int64_t kMaxPending = std::numeric_limits<int32_t>::max();
+constexpr int64_t kMaxPendingPatterns = std::numeric_limits<int32_t>::max();
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -23,7 +23,7 @@ bool isSeparator(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isBlank(std::string_view text) {
+bool isBlankPattern(std::string_view text) {
     return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
 }
 
@@ -214,7 +214,7 @@ bool patternsFit(std::span<const PolygonPattern> patterns, int64_t n, int64_t pe
             malformed = isMalformed(token);
             if (!malformed) {
                 pending += tokenVertexCount(token, n);
-                fits = pending <= kMaxPending;
+                fits = pending <= kMaxPendingPatterns;
             }
             return fits && !malformed;
         });
@@ -274,7 +274,7 @@ bool polygonsByPattern(const Detail& detail, std::span<const PolygonPattern> pat
         return false;
     }
     for (const PolygonPattern& polygon : patterns) {
-        if (isBlank(polygon.pattern)) {
+        if (isBlankPattern(polygon.pattern)) {
             continue;
         }
         const int32_t start = static_cast<int32_t>(scratch.polygonPoints.size());

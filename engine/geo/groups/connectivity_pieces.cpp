@@ -24,7 +24,7 @@ bool isAlnum(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-int32_t pointOf(const Detail& d, int64_t v) {
+int32_t vertexPointOf(const Detail& d, int64_t v) {
     return static_cast<int32_t>(d.vertexPoint.get(v, 0));
 }
 
@@ -120,7 +120,7 @@ void labelPrimitivePieces(const Detail& d, ConnectivityScratch& s, bool allPrims
     for (int64_t prim = 0; prim < prims; ++prim) {
         const PrimitiveInfo info = d.primitiveInfo(prim);
         if (info.vertexCount > 0 && included(s.primitiveGroup, allPrims, prim)) {
-            s.labels[prim] = s.rootNumber[findRoot(s.parent, pointOf(d, info.start))];
+            s.labels[prim] = s.rootNumber[findRoot(s.parent, vertexPointOf(d, info.start))];
         }
     }
 }

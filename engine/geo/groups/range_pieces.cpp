@@ -453,7 +453,7 @@ private:
     int32_t piece_ = 0;
 };
 
-TrackedString nameOf(const StringsTable* strings, int32_t id) {
+TrackedString groupNameOf(const StringsTable* strings, int32_t id) {
     TrackedString name;
     if (strings) {
         strings->get(id, name);
@@ -478,7 +478,7 @@ bool anyGroupMatches(const Detail& d, AttributeOwner owner, std::string_view tok
     const GroupTable& table = d.groupTables[static_cast<std::size_t>(owner)];
     for (const TrackedPtr<ElementGroup>& g : table.live) {
         if (!g->internal && (!onlyOrdered || g->ordered) &&
-            matchWildcard(token, nameOf(d.strings(), g->nameId))) {
+            matchWildcard(token, groupNameOf(d.strings(), g->nameId))) {
             return true;
         }
     }

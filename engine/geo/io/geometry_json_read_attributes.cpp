@@ -15,11 +15,11 @@ namespace zv::geo {
 
 namespace {
 
-constexpr std::string_view kOwnerKeys[] = {"point", "vertex", "primitive", "detail"};
-constexpr std::string_view kStorageNames[] = {"int", "int64", "float", "float64", "string"};
-constexpr std::string_view kTypeInfoNames[] = {"none",   "point",      "hpoint",  "vector", "normal",
-                                               "color",  "quaternion", "matrix3", "matrix", "st",
-                                               "hidden", "box2",       "box",     "texture"};
+constexpr std::string_view kReadOwnerKeys[] = {"point", "vertex", "primitive", "detail"};
+constexpr std::string_view kReadStorageNames[] = {"int", "int64", "float", "float64", "string"};
+constexpr std::string_view kReadTypeInfoNames[] = {"none",   "point",      "hpoint",  "vector", "normal",
+                                                   "color",  "quaternion", "matrix3", "matrix", "st",
+                                                   "hidden", "box2",       "box",     "texture"};
 // Largest tuple size the paged stores hold.
 // 2^24 components (64 MB for one float tuple): a larger size is refused
 // before its default tuple is allocated.
@@ -109,7 +109,7 @@ bool storeJsonStrings(Attribute& attribute, simdjson::dom::array values) {
 
 bool readAttribute(JsonElement entry, AttributeOwner owner, int64_t index, Detail& detail,
                    TrackedString& message) {
-    const std::string_view ownerKey = kOwnerKeys[static_cast<std::size_t>(owner)];
+    const std::string_view ownerKey = kReadOwnerKeys[static_cast<std::size_t>(owner)];
     const auto bad = [&](const auto&... pieces) {
         return fail(message, ownerKey, " attribute ", index, ": ", pieces...);
     };
@@ -123,7 +123,7 @@ bool readAttribute(JsonElement entry, AttributeOwner owner, int64_t index, Detai
     Storage storage = Storage::Float;
     std::string_view text;
     if (domStringMember(entry, "type", text)) {
-        const int s = indexOf(kStorageNames, text);
+        const int s = indexOf(kReadStorageNames, text);
         if (s < 0) {
             return bad("unknown type \"", text, "\".");
         }
@@ -142,7 +142,7 @@ bool readAttribute(JsonElement entry, AttributeOwner owner, int64_t index, Detai
     int32_t typeInfo =
         storage == Storage::Float || storage == Storage::Double ? guessTypeInfo(name, size) : 0;
     if (domStringMember(entry, "typeinfo", text)) {
-        typeInfo = indexOf(kTypeInfoNames, text);
+        typeInfo = indexOf(kReadTypeInfoNames, text);
         if (typeInfo < 0) {
             return bad("unknown typeinfo \"", text, "\".");
         }
@@ -196,7 +196,7 @@ bool readAttribute(JsonElement entry, AttributeOwner owner, int64_t index, Detai
 
 bool readJsonAttributes(JsonElement attributes, Detail& detail, TrackedString& message) {
     for (int32_t o = 0; o < 4; ++o) {
-        const std::string_view key = kOwnerKeys[o];
+        const std::string_view key = kReadOwnerKeys[o];
         JsonElement list;
         if (!findMember(attributes, key, list)) {
             continue;

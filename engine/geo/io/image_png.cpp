@@ -55,7 +55,7 @@ void pngWrite(png_structp png, png_bytep data, size_t size) {
 
 void pngFlush(png_structp) {}
 
-void setError(TrackedString* error, const char* text) {
+void setPngError(TrackedString* error, const char* text) {
     if (error) {
         *error = text;
     }
@@ -188,7 +188,7 @@ bool readRows(png_structp png, png_infop info, uint8_t* pixels, int64_t rowBytes
     return true;
 }
 
-void resetImage(Image& image) {
+void resetPngImage(Image& image) {
     image.width = 0;
     image.height = 0;
     image.channels = 0;
@@ -209,20 +209,20 @@ bool readPngFile(std::FILE* file, Image& image, TrackedString* error) {
     PngContext ctx{};
     ReadStructs structs(ctx);
     if (!structs.info) {
-        setError(error, "Cannot create PNG reader");
+        setPngError(error, "Cannot create PNG reader");
         return false;
     }
     PngShape s{};
     int passes = 1;
     if (!readHeader(structs.png, structs.info, file, &s, &passes)) {
-        setError(error, reason(ctx, "Cannot read PNG"));
+        setPngError(error, reason(ctx, "Cannot read PNG"));
         return false;
     }
     int64_t rowBytes = 0;
     int64_t total = 0;
     if (s.channels < 1 || s.channels > 4 || (s.bitDepth != 8 && s.bitDepth != 16) || s.width <= 0 ||
         s.height <= 0) {
-        setError(error, "Unsupported PNG pixel format");
+        setPngError(error, "Unsupported PNG pixel format");
         return false;
     }
     if (!imageBytes(s, rowBytes, total)) {
@@ -230,7 +230,7 @@ bool readPngFile(std::FILE* file, Image& image, TrackedString* error) {
     }
     image.pixels.resize(static_cast<size_t>(total));
     if (!readRows(structs.png, structs.info, image.pixels.data(), rowBytes, s.height, passes)) {
-        setError(error, reason(ctx, "Cannot read PNG"));
+        setPngError(error, reason(ctx, "Cannot read PNG"));
         return false;
     }
     image.width = s.width;
@@ -246,17 +246,17 @@ bool writePng(const char* path, int width, int height, int channels, int bitDept
               TrackedString* error) {
     const PngShape s{width, height, channels, bitDepth};
     if (!path || !validPngArguments(s, data)) {
-        setError(error, "Invalid PNG image arguments");
+        setPngError(error, "Invalid PNG image arguments");
         return false;
     }
     ReplacingFile out(path);
     if (!out.file()) {
-        setError(error, "Cannot open file for writing");
+        setPngError(error, "Cannot open file for writing");
         return false;
     }
     PngContext ctx{};
     if (!writePngStream(out.file(), ctx, s, data) || !out.commit()) {
-        setError(error, reason(ctx, "Cannot write file"));
+        setPngError(error, reason(ctx, "Cannot write file"));
         return false;
     }
     return true;
@@ -267,28 +267,28 @@ bool encodePng(int width, int height, int channels, int bitDepth, const void* da
     out.clear();
     const PngShape s{width, height, channels, bitDepth};
     if (!validPngArguments(s, data)) {
-        setError(error, "Invalid PNG image arguments");
+        setPngError(error, "Invalid PNG image arguments");
         return false;
     }
     PngContext ctx{};
     ctx.output = &out;
     if (!writePngStream(nullptr, ctx, s, data)) {
         out.clear();
-        setError(error, reason(ctx, "Cannot encode PNG"));
+        setPngError(error, reason(ctx, "Cannot encode PNG"));
         return false;
     }
     return true;
 }
 
 bool readPng(const char* path, Image& image, TrackedString* error) {
-    resetImage(image);
+    resetPngImage(image);
     if (!path) {
-        setError(error, "Invalid path");
+        setPngError(error, "Invalid path");
         return false;
     }
     FileCloser file{openFile(path, "rb")};
     if (!file.file) {
-        setError(error, "Cannot open file for reading");
+        setPngError(error, "Cannot open file for reading");
         return false;
     }
     try {
@@ -296,10 +296,10 @@ bool readPng(const char* path, Image& image, TrackedString* error) {
             return true;
         }
     } catch (...) {
-        resetImage(image);
+        resetPngImage(image);
         throw;
     }
-    resetImage(image);
+    resetPngImage(image);
     return false;
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 constexpr size_t kGrain = 4096;
 
-int findRoot(TrackedVector<int>& parent, int i) {
+int findEdgeRoot(TrackedVector<int>& parent, int i) {
     while (parent[static_cast<size_t>(i)] != i) {
         parent[static_cast<size_t>(i)] = parent[static_cast<size_t>(parent[static_cast<size_t>(i)])];
         i = parent[static_cast<size_t>(i)];
@@ -69,15 +69,15 @@ bool EdgeTable::pinched() const {
     for (size_t h = 0; h < n; ++h) {
         const int g = reverse_[h];
         if (g >= 0) {
-            const int a = findRoot(parent, static_cast<int>(h));
-            const int b = findRoot(parent, g % 3 == 2 ? g - 2 : g + 1);
+            const int a = findEdgeRoot(parent, static_cast<int>(h));
+            const int b = findEdgeRoot(parent, g % 3 == 2 ? g - 2 : g + 1);
             parent[static_cast<size_t>(std::max(a, b))] = std::min(a, b);
         }
     }
     TrackedVector<int> fan(points_, -1);
     for (size_t h = 0; h < n; ++h) {
         int& root = fan[static_cast<size_t>(from(h))];
-        const int r = findRoot(parent, static_cast<int>(h));
+        const int r = findEdgeRoot(parent, static_cast<int>(h));
         if (root >= 0 && root != r) {
             return true;
         }

@@ -13,7 +13,7 @@ namespace {
 
 constexpr int kKeysPerChunk = 512;
 
-int nextHalfedge(int h) {
+int nextRecoveryHalfedge(int h) {
     return h % 3 == 2 ? h - 2 : h + 1;
 }
 
@@ -184,9 +184,9 @@ public:
                 do {
                     c_.visited[static_cast<size_t>(e)] = 1;
                     corners.push_back(e);
-                    int f = nextHalfedge(e);
+                    int f = nextRecoveryHalfedge(e);
                     while (!boundary(f)) {
-                        f = nextHalfedge(r_.pairedHalfedge[static_cast<size_t>(f)]);
+                        f = nextRecoveryHalfedge(r_.pairedHalfedge[static_cast<size_t>(f)]);
                     }
                     e = f;
                 } while (e != h);

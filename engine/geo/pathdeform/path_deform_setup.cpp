@@ -12,7 +12,7 @@ namespace {
 constexpr GroupTypeParm kGroupTypeCodes[] = {GroupTypeParm::Prims, GroupTypeParm::Points,
                                              GroupTypeParm::Edges, GroupTypeParm::Vertices};
 
-math::Vec3f normalisedOrZero(const math::Vec3f& v) {
+math::Vec3f setupNormalisedOrZero(const math::Vec3f& v) {
     const float l2 = math::lengthSquared(v);
     return l2 > 0.0f ? v / std::sqrt(l2) : math::Vec3f{0, 0, 0};
 }
@@ -99,14 +99,14 @@ math::Vec3f axisDirection(int64_t menu, const math::Vec3f& custom, const math::V
         case 2:
             return {0, 0, 1};
         case 3:
-            return normalisedOrZero(custom);
+            return setupNormalisedOrZero(custom);
         default:
             return fallback;
     }
 }
 
 math::Mat3<float> alignmentFrame(const math::Vec3f& forward, const math::Vec3f& up) {
-    const math::Vec3f side = normalisedOrZero(math::cross(up, forward));
+    const math::Vec3f side = setupNormalisedOrZero(math::cross(up, forward));
     if (side == math::Vec3f{0, 0, 0}) {
         return math::rotationBetween(math::Vec3f{0, 0, 1}, forward);
     }

@@ -14,7 +14,7 @@ namespace zv::geo::pathdeform {
 
 namespace {
 
-constexpr float kLargest = std::numeric_limits<float>::max();
+constexpr float kLargestCorner = std::numeric_limits<float>::max();
 
 // Runs of 1024 to 16384 points, about 64 of them; Sort's local point numbers
 // are 16-bit.
@@ -92,8 +92,8 @@ public:
 
     // The lower and upper corners of count points.
     void corners(const long long* points, int64_t count, math::Vec3f& lo, math::Vec3f& hi) {
-        math::Vec3f low{kLargest, kLargest, kLargest};
-        math::Vec3f high{-kLargest, -kLargest, -kLargest};
+        math::Vec3f low{kLargestCorner, kLargestCorner, kLargestCorner};
+        math::Vec3f high{-kLargestCorner, -kLargestCorner, -kLargestCorner};
         if (windowed_) {
             for (int64_t i = 0; i < count; ++i) {
                 const float* v = pages_[(points[i] >> kPageShift) - pageLow_] + 3 * (points[i] & kPageMask);

@@ -15,7 +15,7 @@ using Q = std::array<double, 10>;
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-Q widen(const Quadric& q) {
+Q widenEvaluated(const Quadric& q) {
     Q out;
     for (size_t k = 0; k < 10; ++k) {
         out[k] = q[k];
@@ -23,7 +23,7 @@ Q widen(const Quadric& q) {
     return out;
 }
 
-Vec3d widen(const math::Vec3f& v) {
+Vec3d widenEvaluated(const math::Vec3f& v) {
     return {v.x, v.y, v.z};
 }
 
@@ -82,8 +82,8 @@ public:
         : r_(r),
           p_(p),
           ring_(ring),
-          qp_(widen(r.pointData[static_cast<size_t>(p)].quadric)),
-          pp_(widen(r.pointData[static_cast<size_t>(p)].position)) {
+          qp_(widenEvaluated(r.pointData[static_cast<size_t>(p)].quadric)),
+          pp_(widenEvaluated(r.pointData[static_cast<size_t>(p)].position)) {
         if (r.equalizeActive) {
             s_ = r.equalizeScale;
             ringForm_ = s_ > 0;
@@ -140,13 +140,15 @@ public:
     }
 
 private:
-    Vec3d position(int32_t point) const { return widen(r_.pointData[static_cast<size_t>(point)].position); }
+    Vec3d position(int32_t point) const {
+        return widenEvaluated(r_.pointData[static_cast<size_t>(point)].position);
+    }
 
     bool inRing(int32_t point) const { return ring_.contains(point); }
 
     // With plain, own is the point's stored quadric and the pure error is the total.
     Measure measureCollapse(int32_t t, const Q& own, bool plain) const {
-        const Q qt = widen(r_.pointData[static_cast<size_t>(t)].quadric);
+        const Q qt = widenEvaluated(r_.pointData[static_cast<size_t>(t)].quadric);
         Q q = own;
         for (size_t k = 0; k < 10; ++k) {
             q[k] += qt[k];

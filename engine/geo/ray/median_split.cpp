@@ -17,7 +17,7 @@ namespace zv::geo::ray {
 namespace {
 
 // Keys per task of the parallel passes.
-constexpr int kBlock = 2048;
+constexpr int kMedianBlock = 2048;
 // Evenly spaced keys whose sorted order brackets the median by band
 // positions either side, three standard deviations of the sample median's
 // rank: the range between the two holds a few per cent of the keys and is
@@ -31,7 +31,7 @@ constexpr Sampling kManySamples{4096, 96};
 constexpr Sampling kFewSamples{1024, 48};
 constexpr int kSampleBlock = 256;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kMedianInf = std::numeric_limits<double>::infinity();
 
 // Smallest order per axis, and one more than the largest that is not NaN:
 // NaN's order wraps to 0, below every number's, so no axis needs a test.
@@ -72,7 +72,7 @@ struct OrderBounds {
     }
 
     CentroidBounds values() const {
-        CentroidBounds b{{kInf, kInf, kInf}, {-kInf, -kInf, -kInf}};
+        CentroidBounds b{{kMedianInf, kMedianInf, kMedianInf}, {-kMedianInf, -kMedianInf, -kMedianInf}};
         for (size_t axis = 0; axis < 3; ++axis) {
             if (min[axis] != kNanOrder) {
                 b.min[static_cast<int>(axis)] = valueOf(min[axis]);
@@ -215,7 +215,7 @@ SplitKey* selectInParallel(SplitKey* keys, SplitKey* spare, int first, int end, 
     const Band band = sampleBand(keys, first, end, less);
     OutsideBounds outside;
     const std::array<int64_t, 3> sizes = median::splitBandsInto(
-        keys, spare, first, end, kBlock, [&](const SplitKey& k) { return band.of(k); }, outside);
+        keys, spare, first, end, kMedianBlock, [&](const SplitKey& k) { return band.of(k); }, outside);
     const int bandFirst = first + static_cast<int>(sizes[0]);
     const int bandEnd = bandFirst + static_cast<int>(sizes[1]);
     // An unlucky sample leaves the median outside the band: select over the
@@ -246,7 +246,7 @@ CentroidBounds centroidBounds(const SplitKey* keys, int first, int end) {
         return b.values();
     }
     return tbb::parallel_reduce(
-               tbb::blocked_range<int>(first, end, kBlock), OrderBounds{},
+               tbb::blocked_range<int>(first, end, kMedianBlock), OrderBounds{},
                [&](const tbb::blocked_range<int>& r, OrderBounds b) {
                    b.widen(keys, r.begin(), r.end());
                    return b;
@@ -280,7 +280,7 @@ SplitKey* selectMedianIn(SplitKey* keys, SplitKey* spare, int first, int end, in
 void selectMedian(SplitKey* keys, SplitKey* spare, int first, int end, int axis, MedianHalves* halves) {
     const SplitKey* result = selectMedianIn(keys, spare, first, end, axis, halves);
     if (result != keys) {
-        median::forBlocks(first, end, kBlock, [&](int64_t, int64_t from, int64_t to) {
+        median::forBlocks(first, end, kMedianBlock, [&](int64_t, int64_t from, int64_t to) {
             std::copy(result + from, result + to, keys + from);
         });
     }

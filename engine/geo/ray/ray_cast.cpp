@@ -11,7 +11,7 @@ namespace zv::geo::ray {
 namespace {
 
 constexpr double kBoxSlack = 1.0000000000000004;
-constexpr int kStackSize = 128;
+constexpr int kCastStackSize = 128;
 constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
 
 double lowerBound(double tmin) {
@@ -158,7 +158,7 @@ struct Caster {
             int32_t node;
             double entry;
         };
-        Entry stack[kStackSize];
+        Entry stack[kCastStackSize];
         int size = 0;
         double near = lowerBound(tmin);
         double far = upperBound(tmax);
@@ -185,7 +185,7 @@ struct Caster {
             double eR = lowerBound(tmin);
             double fR = bound;
             const bool hitR = boxEntry(boxOf(node.right), origin, inv, eR, fR);
-            if (size > kStackSize - 1) {
+            if (size > kCastStackSize - 1) {
                 --size;
                 continue;
             }

@@ -21,7 +21,7 @@ namespace {
 constexpr int kLeafSize = 4;
 constexpr int kSerialRecords = 1024;
 // Primitives or collision indices per task of the preparation stages.
-constexpr int64_t kBlock = 512;
+constexpr int64_t kScratchBlock = 512;
 
 // Sizes v to n elements left unwritten, for a stage that writes every one.
 template <class T>
@@ -53,7 +53,7 @@ void streamVec3(math::Vec3d* at, const math::Vec3d& v) {
 }
 
 int64_t blockCount(int64_t n) {
-    return (n + kBlock - 1) / kBlock;
+    return (n + kScratchBlock - 1) / kScratchBlock;
 }
 
 // Runs body(block, first, last) over the blocks of [0, n) in parallel, one
@@ -64,7 +64,7 @@ void forEachBlock(int64_t n, Body&& body) {
         tbb::blocked_range<int64_t>(0, blockCount(n), 1),
         [&](const tbb::blocked_range<int64_t>& r) {
             for (int64_t b = r.begin(); b < r.end(); ++b) {
-                body(b, b * kBlock, std::min(n, (b + 1) * kBlock));
+                body(b, b * kScratchBlock, std::min(n, (b + 1) * kScratchBlock));
             }
         },
         tbb::simple_partitioner());

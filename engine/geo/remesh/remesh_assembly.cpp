@@ -4,6 +4,7 @@
 #include <bit>
 #include <unordered_map>
 
+#include "core/index_at.h"
 #include "geo/normals/normals.h"
 #include "geo/remesh/remesh_edge_groups.h"
 #include "geo/remesh/remesh_kernels.h"
@@ -13,10 +14,6 @@
 namespace zv::geo::remesh {
 
 namespace {
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 uint64_t edgeKey(int64_t a, int64_t b) {
     return (static_cast<uint64_t>(std::min(a, b)) << 32) | static_cast<uint64_t>(std::max(a, b));

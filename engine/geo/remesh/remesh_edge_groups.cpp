@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/index_at.h"
+
 namespace zv::geo::remesh {
 
 namespace {
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 // Where an output point stands on the source: at point a (b < 0) or on
 // edge (a, b).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/index_at.h"
 #include "geo/polygons/triangulate_primitive.h"
 
 namespace zv::geo::remesh {
@@ -10,10 +11,6 @@ namespace zv::geo::remesh {
 namespace {
 
 constexpr int64_t kMaxIndex = 2147483647;
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 void appendTriangles(const Detail& source, int64_t prim, Scratch& s) {
     const PrimitiveInfo info = source.primitiveInfo(prim);

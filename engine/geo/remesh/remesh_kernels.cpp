@@ -3,16 +3,13 @@
 #include <algorithm>
 #include <variant>
 
+#include "core/index_at.h"
 #include "core/page_attribute.h"
 #include "geo/remesh/sizing.h"
 
 namespace zv::geo::remesh {
 
 namespace {
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 // value(i) of every element of the first component of a one-float store.
 template <class Value>

@@ -3,16 +3,13 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include "core/index_at.h"
 #include "core/math/closest.h"
 #include "geo/attributes/sop_xfer.h"
 
 namespace zv::geo::remesh {
 
 namespace {
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 ElementSource pairSource(int64_t a, int64_t b, float wa, float wb) {
     ElementSource s;

@@ -11,7 +11,7 @@ namespace zv::geo::scatter {
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kDensityInf = std::numeric_limits<double>::infinity();
 constexpr double kGaussNodes[3] = {0.1127016653792583, 0.5, 0.8872983346207417};
 constexpr double kGaussWeights[3] = {5.0 / 18, 8.0 / 18, 5.0 / 18};
 
@@ -255,7 +255,7 @@ double densityAtPoint(const DensityContext& context, int32_t slot, bool inTextur
         surface.gather(prim, p.data());
         const double A = primitiveMeasure(prim.shape, n, p.data());
         if (!(A > 0)) {
-            return kInf;
+            return kDensityInf;
         }
         const PointRange* end = context.ranges + context.rangeCount;
         const PointRange* r = std::lower_bound(context.ranges, end, slot,
@@ -270,7 +270,7 @@ double densityAtPoint(const DensityContext& context, int32_t slot, bool inTextur
     const double T = primitiveMeasure(prim.shape, n, p.data());
     surface.gatherPoints(prim, p.data());
     const double S = primitiveMeasure(prim.shape, n, p.data());
-    return S > 0 ? context.densityScale * T / S : kInf;
+    return S > 0 ? context.densityScale * T / S : kDensityInf;
 }
 
 }  // namespace zv::geo::scatter

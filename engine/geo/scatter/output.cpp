@@ -12,7 +12,7 @@ namespace zv::geo::scatter {
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kOutputInf = std::numeric_limits<double>::infinity();
 
 // Runs body(i, tuple) for every point, page-parallel, on private pages.
 template <class T, class Body>
@@ -59,8 +59,8 @@ void shufflePoints(uint64_t seedWord, int32_t* prim, float* u, float* v, int64_t
 double radiusFor(double d, bool curve, const RadiusSettings& settings) {
     double r = 0;
     if (!(d > 0)) {
-        r = settings.scale * kInf;
-    } else if (d == kInf) {
+        r = settings.scale * kOutputInf;
+    } else if (d == kOutputInf) {
         r = 0;
     } else if (curve) {
         r = settings.scale * 0.5 / d;

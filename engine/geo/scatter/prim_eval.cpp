@@ -10,7 +10,7 @@ namespace zv::geo::scatter {
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kEvalInf = std::numeric_limits<double>::infinity();
 
 double clamp01(double x) {
     return x < 0 ? 0.0 : (x > 1 ? 1.0 : x);
@@ -144,8 +144,8 @@ double closestOnPrimitive(int32_t n, PrimShape shape, const math::Vec3d* p, cons
     switch (shape) {
         case PrimShape::Triangle: {
             const double d = triangleDistance(q, p[0], p[1], p[2], w);
-            if (!(d < kInf)) {
-                return kInf;
+            if (!(d < kEvalInf)) {
+                return kEvalInf;
             }
             hit.sub = 0;
             std::copy(w, w + 3, hit.w);
@@ -153,11 +153,11 @@ double closestOnPrimitive(int32_t n, PrimShape shape, const math::Vec3d* p, cons
         }
         case PrimShape::Quad: {
             double best = triangleDistance(q, p[0], p[1], p[2], w);
-            if (best < kInf) {
+            if (best < kEvalInf) {
                 hit.sub = 0;
                 std::copy(w, w + 3, hit.w);
             } else {
-                best = kInf;
+                best = kEvalInf;
             }
             const double d = triangleDistance(q, p[0], p[2], p[3], w);
             if (d < best) {
@@ -169,7 +169,7 @@ double closestOnPrimitive(int32_t n, PrimShape shape, const math::Vec3d* p, cons
         }
         case PrimShape::Polygon: {
             const math::Vec3d c = mean(p, n);
-            double best = kInf;
+            double best = kEvalInf;
             for (int32_t j = 0; j < n; ++j) {
                 const double d = triangleDistance(q, c, p[j], p[(j + 1) % n], w);
                 if (d < best) {
@@ -181,7 +181,7 @@ double closestOnPrimitive(int32_t n, PrimShape shape, const math::Vec3d* p, cons
             return best;
         }
         case PrimShape::Curve: {
-            double best = kInf;
+            double best = kEvalInf;
             for (int32_t j = 0; j + 1 < n; ++j) {
                 const double t = math::closestOnSegment(q, p[j], p[j + 1]);
                 const double d = math::lengthSquared(p[j] * (1 - t) + p[j + 1] * t - q);
@@ -196,7 +196,7 @@ double closestOnPrimitive(int32_t n, PrimShape shape, const math::Vec3d* p, cons
             return best;
         }
     }
-    return kInf;
+    return kEvalInf;
 }
 
 UvNormal closestToUV(PrimShape shape, int32_t n, const ClosestHit& hit, const math::Vec3d* p,

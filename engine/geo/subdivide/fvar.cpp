@@ -8,7 +8,7 @@ namespace zv::geo::subdivide {
 
 namespace {
 
-constexpr int kGrain = 512;
+constexpr int kFvarGrain = 512;
 
 // The corner of entry i of the incidence's point rows.
 int rowCorner(const Level& level, const Incidence& incidence, int i) {
@@ -66,7 +66,7 @@ void buildFVar(const Attribute& a, const Level& level, const Incidence& incidenc
                 }
             }
         },
-        kGrain);
+        kFvarGrain);
     std::partial_sum(valueStart.begin(), valueStart.end(), valueStart.begin());
     fvar.values.assign(static_cast<size_t>(valueStart.back()) * static_cast<size_t>(size), 0.0);
     fvar.cornerValue.assign(static_cast<size_t>(level.cornerCount()), 0);
@@ -90,7 +90,7 @@ void buildFVar(const Attribute& a, const Level& level, const Incidence& incidenc
                 }
             }
         },
-        kGrain);
+        kFvarGrain);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace zv::geo::subdivide {
 
 namespace {
 
-constexpr int kGrain = 16384;
+constexpr int kLevelZeroGrain = 16384;
 
 bool takesPart(const Detail& in, int64_t prim) {
     return in.primClosed.get(prim, 0) != 0 && in.primitiveKind(prim) == 0 &&
@@ -106,7 +106,7 @@ void buildEdges(bool legacyEdgeOrder, Level& level) {
                 }
             }
         },
-        kGrain);
+        kLevelZeroGrain);
     UnfilledVector<int> lowStart(static_cast<size_t>(level.numPoints) + 1, 0);
     for (int i = 0; i < corners; ++i) {
         ++lowStart[std::min(from[i], to[i]) + 1];
@@ -132,7 +132,7 @@ void buildEdges(bool legacyEdgeOrder, Level& level) {
                 visitEdge[i] = byLow[r];
             }
         },
-        kGrain);
+        kLevelZeroGrain);
     level.faceEdges.assign(level.faceVerts.size(), 0);
     level.edgeVerts.clear();
     for (int i = 0; i < corners; ++i) {

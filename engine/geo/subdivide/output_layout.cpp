@@ -8,7 +8,7 @@ namespace zv::geo::subdivide {
 
 namespace {
 
-constexpr int kGrain = 512;
+constexpr int kLayoutGrain = 512;
 
 void planRefinedPart(const Level& level, const OutputSettings& settings, OutputLayout& layout) {
     const int faces = level.faceCount();
@@ -36,7 +36,7 @@ void planRefinedPart(const Level& level, const OutputSettings& settings, OutputL
                     }
                 }
             },
-            kGrain);
+            kLayoutGrain);
         parallelRange(
             level.numPoints,
             [&](int begin, int end) {
@@ -45,7 +45,7 @@ void planRefinedPart(const Level& level, const OutputSettings& settings, OutputL
                     layout.refinedPoints[p] = p;
                 }
             },
-            kGrain);
+            kLayoutGrain);
         return;
     }
     layout.emittedFaces.clear();

@@ -10,7 +10,7 @@ namespace zv::geo::subdivide {
 
 namespace {
 
-constexpr int kGrain = 512;
+constexpr int kRefineFvarGrain = 512;
 
 struct Refinement {
     Refinement(const Level& level, const Incidence& inc, const Rules& rules, const FVarOptions& options,
@@ -75,7 +75,7 @@ void markSeams(Refinement& r) {
                     r.valueAt(f0, a) != r.valueAt(f1, a) || r.valueAt(f0, b) != r.valueAt(f1, b) ? 1 : 0;
             }
         },
-        kGrain);
+        kRefineFvarGrain);
 }
 
 void layOutValues(Refinement& r) {
@@ -103,7 +103,7 @@ void layOutValues(Refinement& r) {
                 r.siblingStart[p + 1] = static_cast<int>(siblings.size());
             }
         },
-        kGrain);
+        kRefineFvarGrain);
     for (int p = 0; p < points; ++p) {
         r.siblingStart[p + 1] += r.siblingStart[p];
     }
@@ -140,7 +140,7 @@ void faceValues(const Refinement& r) {
                 }
             }
         },
-        kGrain);
+        kRefineFvarGrain);
 }
 
 void smoothEdgeValue(const Refinement& r, int e, int index) {
@@ -207,7 +207,7 @@ void edgeValues(Refinement& r) {
                 }
             }
         },
-        kGrain);
+        kRefineFvarGrain);
 }
 
 // Scratch of one point's vertex values.
@@ -427,7 +427,7 @@ void vertexValues(Refinement& r) {
                 }
             }
         },
-        kGrain);
+        kRefineFvarGrain);
 }
 
 void writeCorners(const Refinement& r) {
@@ -448,7 +448,7 @@ void writeCorners(const Refinement& r) {
                               r.child.cornerValue.begin() + 12 * static_cast<ptrdiff_t>(k));
                 }
             },
-            kGrain);
+            kRefineFvarGrain);
         return;
     }
     r.child.cornerValue.resize(4 * static_cast<size_t>(level.cornerCount()));
@@ -470,7 +470,7 @@ void writeCorners(const Refinement& r) {
                 }
             }
         },
-        kGrain);
+        kRefineFvarGrain);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@ namespace zv::geo::subdivide {
 
 namespace {
 
-constexpr int kGrain = 512;
+constexpr int kQuadGrain = 512;
 
 struct QuadNumbering {
     int points = 0;
@@ -77,7 +77,7 @@ void splitFaces(const Level& parent, const QuadNumbering& q, Level& child) {
                 child.pointSharpness[facePoint] = 0.0f;
             }
         },
-        kGrain);
+        kQuadGrain);
 }
 
 void splitEdges(const Level& parent, const Rules& rules, const QuadNumbering& q, Level& child) {
@@ -100,7 +100,7 @@ void splitEdges(const Level& parent, const Rules& rules, const QuadNumbering& q,
                 child.pointSharpness[m] = 0.0f;
             }
         },
-        kGrain);
+        kQuadGrain);
 }
 
 }  // namespace
@@ -120,7 +120,7 @@ void refineQuads(const Level& parent, const Rules& rules, bool legacyEdgeOrder, 
                 child.faceStart[k] = 4 * k;
             }
         },
-        kGrain);
+        kQuadGrain);
     splitFaces(parent, q, child);
     splitEdges(parent, rules, q, child);
     refineVertexPoints(parent, rules, child);

@@ -6,7 +6,7 @@ namespace zv::geo::subdivide {
 
 namespace {
 
-constexpr int kGrain = 512;
+constexpr int kTriangleGrain = 512;
 
 // The four children of each triangle: corners at the parent corners a0..a2
 // and the edge points m0..m2, the middle triangle last.
@@ -73,7 +73,7 @@ void splitTriangles(const Level& parent, Level& child) {
                 }
             }
         },
-        kGrain);
+        kTriangleGrain);
 }
 
 void splitEdges(const Level& parent, const Rules& rules, Level& child) {
@@ -94,7 +94,7 @@ void splitEdges(const Level& parent, const Rules& rules, Level& child) {
                 child.pointSharpness[points + e] = 0.0f;
             }
         },
-        kGrain);
+        kTriangleGrain);
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ void refineTriangles(const Level& parent, const Rules& rules, Level& child) {
                 child.faceStart[k] = 3 * k;
             }
         },
-        kGrain);
+        kTriangleGrain);
     splitTriangles(parent, child);
     splitEdges(parent, rules, child);
     refineVertexPoints(parent, rules, child);

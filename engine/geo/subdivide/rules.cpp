@@ -8,7 +8,7 @@ namespace zv::geo::subdivide {
 
 namespace {
 
-constexpr int kGrain = 512;
+constexpr int kRulesGrain = 512;
 constexpr float kInfinitelySharp = 10.0f;
 
 bool semiSharp(float s) {
@@ -111,7 +111,7 @@ void computeRules(const Level& level, const Incidence& incidence, int boundaryMo
                 rules.edgeBlend[e] = std::min(1.0f, rules.edgeSharpness[e]);
             }
         },
-        kGrain);
+        kRulesGrain);
     parallelRange(
         level.numPoints,
         [&](int begin, int end) {
@@ -121,7 +121,7 @@ void computeRules(const Level& level, const Incidence& incidence, int boundaryMo
                     boundaryMode == 2 && oneCorner ? kInfinitelySharp : level.pointSharpness[p];
             }
         },
-        kGrain);
+        kRulesGrain);
     parallelRange(
         edges,
         [&](int begin, int end) {
@@ -138,7 +138,7 @@ void computeRules(const Level& level, const Incidence& incidence, int boundaryMo
                 }
             }
         },
-        kGrain);
+        kRulesGrain);
     parallelRange(
         level.numPoints,
         [&](int begin, int end) {
@@ -146,7 +146,7 @@ void computeRules(const Level& level, const Incidence& incidence, int boundaryMo
                 pointRule(level, incidence, rules, p, rules.pointRules[p]);
             }
         },
-        kGrain);
+        kRulesGrain);
 }
 
 }  // namespace zv::geo::subdivide

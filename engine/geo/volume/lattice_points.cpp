@@ -10,10 +10,10 @@ namespace zv::geo::volume {
 
 namespace {
 
-constexpr uint64_t kGamma = 0x9e3779b97f4a7c15ull;
+constexpr uint64_t kLatticeGamma = 0x9e3779b97f4a7c15ull;
 
 uint64_t hash(uint64_t v) {
-    return math::mix64(v + kGamma);
+    return math::mix64(v + kLatticeGamma);
 }
 
 uint64_t bits(float f) {

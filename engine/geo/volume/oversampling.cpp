@@ -16,7 +16,7 @@ namespace zv::geo::volume {
 
 namespace {
 
-constexpr uint64_t kGamma = 0x9e3779b97f4a7c15ull;
+constexpr uint64_t kOversamplingGamma = 0x9e3779b97f4a7c15ull;
 constexpr double kMaxPoints = 2147483647.0;
 
 void markNearSurface(Sdf& sdf, const Field& field, float reach) {
@@ -39,9 +39,9 @@ void markNearSurface(Sdf& sdf, const Field& field, float reach) {
 
 // The acceptance draw of candidate k of round r, in [0, 1).
 double acceptanceDraw(int64_t r, int64_t m, int64_t k, uint64_t seedBits) {
-    const uint64_t h =
-        math::mix64(kGamma + static_cast<uint64_t>(r) * static_cast<uint64_t>(m) + static_cast<uint64_t>(k));
-    const uint64_t word = math::mix64((h ^ seedBits) + kGamma) >> 40;
+    const uint64_t h = math::mix64(kOversamplingGamma + static_cast<uint64_t>(r) * static_cast<uint64_t>(m) +
+                                   static_cast<uint64_t>(k));
+    const uint64_t word = math::mix64((h ^ seedBits) + kOversamplingGamma) >> 40;
     return static_cast<float>(static_cast<float>(word) * 0x1p-24f);
 }
 

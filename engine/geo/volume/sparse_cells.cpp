@@ -15,20 +15,20 @@ namespace zv::geo::volume {
 
 namespace {
 
-constexpr const char* kTooLarge = "The volume is too large for this Point Separation.";
-constexpr double kIntLimit = 4611686018427387904.0;  // 2^62
+constexpr const char* kSparseTooLarge = "The volume is too large for this Point Separation.";
+constexpr double kSparseIntLimit = 4611686018427387904.0;  // 2^62
 constexpr int64_t kMaxFloats = int64_t{3} << 31;
 
 int64_t checkedFloor(double v) {
     const double f = std::floor(v);
-    if (!std::isfinite(f) || f > kIntLimit || f < -kIntLimit) {
-        throw CookError{kTooLarge};
+    if (!std::isfinite(f) || f > kSparseIntLimit || f < -kSparseIntLimit) {
+        throw CookError{kSparseTooLarge};
     }
     return static_cast<int64_t>(f);
 }
 
 template <class T>
-void release(TrackedVector<T>& v) {
+void releaseSparse(TrackedVector<T>& v) {
     TrackedVector<T>().swap(v);
 }
 
@@ -129,7 +129,7 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
     const double cells = static_cast<double>(box.dims[2]) *
                          (static_cast<double>(box.dims[1]) * static_cast<double>(box.dims[0]));
     if (!(cells <= 2e9)) {
-        throw CookError{kTooLarge};
+        throw CookError{kSparseTooLarge};
     }
     sdf.cellFlags.assign(static_cast<size_t>(cells), 0);
 
@@ -172,7 +172,7 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
             tbb::parallel_for(tbb::blocked_range<int64_t>(box.lo[0], box.hi[0] + 1, 1), dilateCells);
             sdf.cellFlags.swap(sdf.cellFlagsNext);
         }
-        release(sdf.cellFlagsNext);
+        releaseSparse(sdf.cellFlagsNext);
     }
 
     sdf.blocks.clear();
@@ -216,7 +216,7 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
         }
     };
     tbb::parallel_for(tbb::blocked_range<size_t>(0, sdf.blocks.size(), 1), emitBlockPoints);
-    release(sdf.cellFlags);
+    releaseSparse(sdf.cellFlags);
 
     int64_t total = 0;
     for (const auto& l : sdf.blockPoints) {
@@ -228,7 +228,7 @@ void fillSparse(Sdf& sdf, const FieldBounds& bounds, const SparseParms& p) {
     sdf.points.reserve(static_cast<size_t>(total));
     for (auto& l : sdf.blockPoints) {
         sdf.points.insert(sdf.points.end(), l.begin(), l.end());
-        release(l);
+        releaseSparse(l);
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kSetSuffix = "_folders";
 constexpr std::string_view kComponentLetters = "xyzw";
 
-bool isDigit(char c) {
+bool isSpareDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
@@ -29,7 +29,7 @@ bool matchesNamePattern(std::string_view pattern, std::string_view text) {
         return text.empty();
     }
     const std::string_view rest = pattern.substr(1);
-    for (size_t run = 1; run <= text.size() && isDigit(text[run - 1]); ++run) {
+    for (size_t run = 1; run <= text.size() && isSpareDigit(text[run - 1]); ++run) {
         if (matchesNamePattern(rest, text.substr(run))) {
             return true;
         }

@@ -8,7 +8,7 @@ namespace zv::wrangle {
 
 namespace {
 
-constexpr int kMaxTuple = 16;
+constexpr int kMaxAttributeTuple = 16;
 
 int32_t typeInfoFor(BaseType base, std::string_view name) {
     switch (base) {
@@ -60,7 +60,7 @@ geo::Attribute* createWrangleAttribute(geo::Detail& detail, geo::AttributeOwner 
         }
     }
     const int tupleSize = componentCount(base);
-    double values[kMaxTuple] = {};
+    double values[kMaxAttributeTuple] = {};
     const double fallback = name == "Alpha" || name == "Cd" ? 1.0 : 0.0;
     for (int c = 0; c < tupleSize; ++c) {
         values[c] = defaults ? defaults[c] : fallback;

@@ -200,7 +200,7 @@ Value removeElement(Compiler& c, const Expr* e, Type) {
     return editCall(c, e, rt::geoRemove, points ? 0 : 1, {geo, element, flag});
 }
 
-constexpr BuiltinRow kRows[] = {
+constexpr BuiltinRow kGeoEditRows[] = {
     {"addpointattrib", addAttrib},  {"addprimattrib", addAttrib},   {"addvertexattrib", addAttrib},
     {"adddetailattrib", addAttrib}, {"addattrib", addAttrib},       {"setpointattrib", setAttrib},
     {"setprimattrib", setAttrib},   {"setvertexattrib", setAttrib}, {"setdetailattrib", setAttrib},
@@ -212,7 +212,7 @@ constexpr BuiltinRow kRows[] = {
 }  // namespace
 
 std::span<const BuiltinRow> geoEditBuiltins() {
-    return kRows;
+    return kGeoEditRows;
 }
 
 }  // namespace zv::wrangle

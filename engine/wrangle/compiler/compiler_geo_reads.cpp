@@ -11,8 +11,8 @@ namespace {
 
 using Value = Compiler::Value;
 
-constexpr Type kVectorType = typeOf(BaseType::Vector);
-constexpr Type kIntArrayType = kIntType | kArrayFlag;
+constexpr Type kReadVectorType = typeOf(BaseType::Vector);
+constexpr Type kReadIntArrayType = kIntType | kArrayFlag;
 constexpr Type kFloatArrayType = kFloatType | kArrayFlag;
 
 // The index of name in names; names list the forms of one branch in class
@@ -202,7 +202,7 @@ Value topology(Compiler& c, const Expr* e, Type) {
 Value topoArray(Compiler& c, const Expr* e, Type) {
     static constexpr std::array<std::string_view, 4> kNames = {"primpoints", "primvertices", "pointprims",
                                                                "pointvertices"};
-    return geoAndInt(c, e, rt::geoTopoArray, kIntArrayType, indexOf(e->name, kNames));
+    return geoAndInt(c, e, rt::geoTopoArray, kReadIntArrayType, indexOf(e->name, kNames));
 }
 
 // Query of geoBBox by the name's ending: minimum, maximum, centre, size.
@@ -224,7 +224,7 @@ Value bboxPart(Compiler& c, const Expr* e, Type) {
     if (!geo.usable()) {
         return {};
     }
-    return readCall(c, e, rt::geoBBox, kVectorType, boxQuery(e->name), {geo});
+    return readCall(c, e, rt::geoBBox, kReadVectorType, boxQuery(e->name), {geo});
 }
 
 Value geoself(Compiler& c, const Expr* e, Type) {
@@ -234,12 +234,12 @@ Value geoself(Compiler& c, const Expr* e, Type) {
 Value expandGroup(Compiler& c, const Expr* e, Type) {
     static constexpr std::array<std::string_view, 3> kNames = {"expandpointgroup", "expandprimgroup",
                                                                "expandvertexgroup"};
-    return geoAndString(c, e, rt::geoExpandGroup, kIntArrayType, indexOf(e->name, kNames));
+    return geoAndString(c, e, rt::geoExpandGroup, kReadIntArrayType, indexOf(e->name, kNames));
 }
 
 Value neighbours(Compiler& c, const Expr* e, Type) {
     const bool counting = std::string_view(e->name).ends_with("count");
-    return geoAndInt(c, e, rt::geoNeighbours, counting ? kIntType : kIntArrayType, counting ? 1 : 0);
+    return geoAndInt(c, e, rt::geoNeighbours, counting ? kIntType : kReadIntArrayType, counting ? 1 : 0);
 }
 
 // The last argument is a distances output when it names a float[] variable.
@@ -269,7 +269,7 @@ Value pcfind(Compiler& c, const Expr* e, Type) {
     const Value channel = plainOperand(c, e, i++);
     const Value radiusChannel = withRadius ? plainOperand(c, e, i++) : c.cString("");
     const Value scale = withRadius ? convertedArg(c, e, i++, kFloatType) : c.cFloat(0.0f);
-    const Value position = typedArg(c, e, i++, kVectorType);
+    const Value position = typedArg(c, e, i++, kReadVectorType);
     const Value radius = convertedArg(c, e, i++, kFloatType);
     const Value maxCount = convertedArg(c, e, i, kIntType);
     if (!allUsable({geo, group, channel, radiusChannel, scale, position, radius, maxCount})) {
@@ -287,7 +287,7 @@ Value pcfind(Compiler& c, const Expr* e, Type) {
         distances.reg = c.alloc(1);
         c.k(Kernel::kMov, distances.reg, c.cInt(0).reg, 0, 0);
     }
-    const Value r = c.temp(kIntArrayType);
+    const Value r = c.temp(kReadIntArrayType);
     c.callWith(rt::geoPcFind, e->loc, &r,
                {geo, group, channel, radiusChannel, scale, position, radius, maxCount, distances});
     if (withDistances) {
@@ -306,8 +306,8 @@ Value getbbox(Compiler& c, const Expr* e, Type) {
     if (!geo.usable() || !c.lvalue(e->args[1], lo) || !c.lvalue(e->args[2], hi)) {
         return {};
     }
-    const Value minimum = readCall(c, e, rt::geoBBox, kVectorType, 0, {geo});
-    const Value maximum = readCall(c, e, rt::geoBBox, kVectorType, 1, {geo});
+    const Value minimum = readCall(c, e, rt::geoBBox, kReadVectorType, 0, {geo});
+    const Value maximum = readCall(c, e, rt::geoBBox, kReadVectorType, 1, {geo});
     c.store(lo, minimum, e->loc);
     c.store(hi, maximum, e->loc);
     return kVoidValue;
@@ -319,13 +319,13 @@ Value relbbox(Compiler& c, const Expr* e, Type) {
         return invalidArguments(c, e);
     }
     const Value geo = geoOperand(c, e, 0);
-    const Value position = typedArg(c, e, 1, kVectorType);
+    const Value position = typedArg(c, e, 1, kReadVectorType);
     if (!allUsable({geo, position})) {
         return {};
     }
-    const Value lo = readCall(c, e, rt::geoBBox, kVectorType, 0, {geo});
-    const Value size = readCall(c, e, rt::geoBBox, kVectorType, 3, {geo});
-    const Value r = c.temp(kVectorType);
+    const Value lo = readCall(c, e, rt::geoBBox, kReadVectorType, 0, {geo});
+    const Value size = readCall(c, e, rt::geoBBox, kReadVectorType, 3, {geo});
+    const Value r = c.temp(kReadVectorType);
     const int32_t flat = c.alloc(1);
     const int32_t zero = c.cFloat(0.0f).reg;
     const int32_t half = c.cFloat(0.5f).reg;
@@ -345,7 +345,7 @@ Value nearpoint(Compiler& c, const Expr* e, Type) {
         return invalidArguments(c, e);
     }
     const Value geo = geoOperand(c, e, 0);
-    const Value position = typedArg(c, e, 1, kVectorType);
+    const Value position = typedArg(c, e, 1, kReadVectorType);
     const Value maxDist = count > 2 ? convertedArg(c, e, 2, kFloatType) : c.cFloat(1e30f);
     const Value maxCount = count > 3 ? convertedArg(c, e, 3, kIntType) : c.cInt(single ? 1 : 0x40000000);
     if (!allUsable({geo, position, maxDist, maxCount})) {
@@ -354,10 +354,10 @@ Value nearpoint(Compiler& c, const Expr* e, Type) {
     if (single) {
         return readCall(c, e, rt::geoNearPoint, kIntType, 0, {geo, position, maxDist});
     }
-    return readCall(c, e, rt::geoNearPoints, kIntArrayType, 0, {geo, position, maxDist, maxCount});
+    return readCall(c, e, rt::geoNearPoints, kReadIntArrayType, 0, {geo, position, maxDist, maxCount});
 }
 
-constexpr BuiltinRow kRows[] = {
+constexpr BuiltinRow kGeoReadRows[] = {
     {"npoints", counts},
     {"nprims", counts},
     {"nvertices", counts},
@@ -421,7 +421,7 @@ constexpr BuiltinRow kRows[] = {
 }  // namespace
 
 std::span<const BuiltinRow> geoReadBuiltins() {
-    return kRows;
+    return kGeoReadRows;
 }
 
 }  // namespace zv::wrangle

@@ -59,8 +59,6 @@ protected:
     CliClient client;
 };
 
-}  // namespace
-
 TEST_F(CliClientTest, CodexArgumentsImagesAndPrompt) {
     fake.setOutput("{\"nodes\":[]}");
     const QList<ChatMessage> messages = {
@@ -288,3 +286,5 @@ TEST_F(CliClientTest, CancelledRequestReportsNothing) {
     QTest::qWait(300);
     EXPECT_EQ(outcome.reports, 0);
 }
+
+}  // namespace

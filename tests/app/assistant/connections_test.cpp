@@ -50,8 +50,6 @@ protected:
     EmptySearchPath searchPath;
 };
 
-}  // namespace
-
 TEST_F(ConnectionsTest, StoredProviderIsClamped) {
     const std::pair<int, int> cases[] = {{7, 4}, {-2, 0}, {3, 3}, {0, 0}};
     for (const auto& [stored, read] : cases) {
@@ -351,3 +349,5 @@ TEST_F(ConnectionsTest, BrowseReplacesTheClientPathUnlessCancelled) {
         EXPECT_EQ(cliPath->text(), accept ? chosen : QString("/old/path"));
     }
 }
+
+}  // namespace

@@ -53,8 +53,6 @@ protected:
     HttpClient client;
 };
 
-}  // namespace
-
 TEST_F(HttpClientTest, PostsCompactSortedBodyWithAndWithoutKey) {
     for (const QString key : {"sk-test", ""}) {
         SCOPED_TRACE(key.toStdString());
@@ -212,3 +210,5 @@ TEST(HttpClientTls, SelfSignedCertificateFailsTheHandshake) {
     EXPECT_EQ(server.bytesReceived, 0);
     EXPECT_TRUE(server.requests.isEmpty());
 }
+
+}  // namespace

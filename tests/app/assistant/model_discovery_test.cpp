@@ -104,8 +104,6 @@ protected:
     FakeCliClient fake;
 };
 
-}  // namespace
-
 TEST_F(ModelDiscoveryTest, CodexExchangeWithPagesAndCursors) {
     struct Case {
         const char* name;
@@ -434,3 +432,5 @@ TEST_F(DiscoveryDialogTest, AnEmptyListSaysSoAndKeepsTheTypedModel) {
     EXPECT_EQ(modelList(dialog)->currentIndex(), -1);
     EXPECT_EQ(modelList(dialog)->currentText(), "my-model");
 }
+
+}  // namespace

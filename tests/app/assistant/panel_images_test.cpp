@@ -191,8 +191,6 @@ protected:
     QTemporaryDir dir;
 };
 
-}  // namespace
-
 TEST_F(PanelImagesTest, AttachedImagesAreScaledAndEncodedWithinTheLimit) {
     struct Case {
         const char* name;
@@ -560,3 +558,5 @@ TEST_F(PanelImagesTest, AttachOffersTheRasterFormatsAndAttachesTheChosenFiles) {
     EXPECT_FALSE(filters[0].contains("svg"));
     EXPECT_EQ(pendingNames(), (QStringList{"one.png", "two.png"}));
 }
+
+}  // namespace

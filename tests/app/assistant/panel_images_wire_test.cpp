@@ -92,8 +92,6 @@ protected:
     FakeCliClient fake;
 };
 
-}  // namespace
-
 TEST_F(PanelImagesWire, OpenAiPartsAreDataUrlsInAttachmentOrderThenTheText) {
     attach({"front.png", "side.png", "top.png"});
     const QList<ImageAttachment> attached = panel->pendingAttachments();
@@ -210,3 +208,5 @@ TEST_F(PanelImagesWire, ClaudeCodeSendsStreamJsonWhileAnOldMessageHoldsAnImage) 
     EXPECT_TRUE(content[0]["text"].toString().startsWith("system\n"));
     EXPECT_TRUE(transcript().endsWith("second"));
 }
+
+}  // namespace

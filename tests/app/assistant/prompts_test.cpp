@@ -113,7 +113,7 @@ QList<int> imageCounts(const QList<ChatMessage>& messages) {
     return counts;
 }
 
-const QString note = "\n[Some earlier images are not included in this request.]";
+const QString kOmittedNote = "\n[Some earlier images are not included in this request.]";
 
 }  // namespace
 
@@ -158,7 +158,7 @@ TEST(Prompts, ImageWindowKeepsTheNewestEight) {
         const QList<ChatMessage> request = applyImageWindow(conversation);
         EXPECT_EQ(imageCounts(request), c.kept);
         for (qsizetype i = 0; i < request.size(); ++i) {
-            EXPECT_EQ(request[i].content, c.noted[i] ? "text" + note : QString("text")) << i;
+            EXPECT_EQ(request[i].content, c.noted[i] ? "text" + kOmittedNote : QString("text")) << i;
             for (qsizetype k = 0; k < request[i].images.size(); ++k) {
                 EXPECT_EQ(request[i].images[k].name, conversation[i].images[k].name);  // first ones kept
             }

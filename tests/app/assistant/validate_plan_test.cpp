@@ -13,7 +13,7 @@ namespace {
 
 using graphassistant::validatePlan;
 
-QJsonObject parseObject(const QString& text) {
+QJsonObject parsePlanObject(const QString& text) {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << text.toStdString();
@@ -21,7 +21,7 @@ QJsonObject parseObject(const QString& text) {
 }
 
 QJsonObject catalog(bool withOutput = true) {
-    QJsonObject result = parseObject(R"({
+    QJsonObject result = parsePlanObject(R"({
         "box": {"inputs": ["Bounding Source"], "outputs": ["Output 1"],
                 "params": {"size": ["float", "Size", 3], "divrate": ["int", "Axis Divisions", 3],
                            "scale": ["float", "Uniform Scale"], "type": [["polymesh", "Polygon Mesh"]]}},
@@ -69,7 +69,7 @@ class ValidatePlanTable : public ::testing::TestWithParam<PlanCase> {};
 TEST_P(ValidatePlanTable, GivesTheFirstProblem) {
     const PlanCase& c = GetParam();
     const QJsonArray network = c.atRoot ? QJsonArray{} : kNetwork;
-    EXPECT_EQ(validatePlan(parseObject(c.plan), catalog(c.withOutput), network).toStdString(),
+    EXPECT_EQ(validatePlan(parsePlanObject(c.plan), catalog(c.withOutput), network).toStdString(),
               c.expected.toStdString());
 }
 

@@ -299,7 +299,7 @@ TEST(CsBody, ExamplesInACommaLocale) {
     const std::string inC = cs(network);
     EXPECT_NE(inC.find(".Set(\"size\", 1.5, 2, 3);"), std::string::npos);
     EXPECT_NE(inC.find("0f, 0f, 0f, 1f, 0f, 0f, 0f, 1f, 0.5f\n"), std::string::npos);
-    zv::testing::ScopedCommaLocale locale;
+    zv::locale_test::ScopedCommaLocale locale;
     if (!locale.enable()) {
         GTEST_SKIP() << "no locale with decimal commas could be made";
     }

@@ -53,7 +53,7 @@ TEST(SceneGoldens, InTheCLocale) {
 }
 
 TEST(SceneGoldens, InACommaLocale) {
-    zv::testing::ScopedCommaLocale locale;
+    zv::locale_test::ScopedCommaLocale locale;
     if (!locale.enable()) {
         GTEST_SKIP() << "no locale with decimal commas could be made";
     }

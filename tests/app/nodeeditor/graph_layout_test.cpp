@@ -18,7 +18,7 @@ using graphlayout::Node;
 using graphlayout::Params;
 using graphlayout::Point;
 
-const Params params{90, 40, 16, 80};
+const Params layoutParams{90, 40, 16, 80};
 
 // A box like the editor's: 100 wide with its name to the right, ports centred above and below.
 Node box(double x, double y, std::vector<double> inPorts = {50}, std::vector<double> outPorts = {50}) {
@@ -36,7 +36,7 @@ Node box(double x, double y, std::vector<double> inPorts = {50}, std::vector<dou
 
 // Every node as one component, as layout hands a component to its phases.
 ComponentState wholeState(const std::vector<Node>& nodes) {
-    ComponentState state{nodes, {}, params, {}, {}, {}, {}, {}, {}};
+    ComponentState state{nodes, {}, layoutParams, {}, {}, {}, {}, {}, {}};
     state.members.resize(nodes.size());
     std::iota(state.members.begin(), state.members.end(), 0);
     state.localIndex = state.members;
@@ -101,7 +101,7 @@ TEST(GraphLayout, SmallNetworksGetTheirPositions) {
          {{108, 0}, {20, 90}, {20, 180}, {108, 270}}},
     };
     for (const LayoutCase& c : cases) {
-        const std::vector<Point> points = graphlayout::layout(c.nodes, c.edges, params);
+        const std::vector<Point> points = graphlayout::layout(c.nodes, c.edges, layoutParams);
         ASSERT_EQ(points.size(), c.expected.size()) << c.name;
         for (size_t i = 0; i < points.size(); ++i) {
             EXPECT_NEAR(points[i].x, c.expected[i].x, 1e-3) << c.name << " node " << i;
@@ -113,7 +113,7 @@ TEST(GraphLayout, SmallNetworksGetTheirPositions) {
 TEST(GraphLayout, SourceSitsInTheLayerAboveItsOnlySuccessor) {
     const std::vector<Node> nodes = {box(0, 0), box(0, 1), box(0, 2), box(0, 3), box(400, 0)};
     const std::vector<Point> points =
-        graphlayout::layout(nodes, {{0, 0, 1, 0}, {1, 0, 2, 0}, {2, 0, 3, 0}, {4, 0, 3, 0}}, params);
+        graphlayout::layout(nodes, {{0, 0, 1, 0}, {1, 0, 2, 0}, {2, 0, 3, 0}, {4, 0, 3, 0}}, layoutParams);
     EXPECT_EQ(points[4].y, 180);
     EXPECT_EQ(points[0].y, 0);
     EXPECT_EQ(points[3].y, 270);
@@ -155,7 +155,7 @@ TEST(GraphLayout, DummiesFurthestLeftShiftTheWholeResult) {
     const std::vector<Node> nodes = {edgeBox(0, 0, {50}, {0, 100}), edgeBox(300, 90, {50}, {50}),
                                      edgeBox(300, 180, {50}, {50}), edgeBox(0, 270, {0, 100}, {50})};
     const std::vector<Edge> edges = {{0, 1, 1, 0}, {1, 0, 2, 0}, {2, 0, 3, 1}, {0, 0, 3, 0}};
-    const std::vector<Point> points = graphlayout::layout(nodes, edges, params);
+    const std::vector<Point> points = graphlayout::layout(nodes, edges, layoutParams);
     double leftmost = points[0].x;
     for (const Point& point : points) {
         leftmost = std::min(leftmost, point.x);
@@ -249,7 +249,7 @@ TEST(GraphLayoutRows, SqueezedNodeLeavesTowardTheCheaperSideAndKeepsGoing) {
         {"continues left", {bundleItem(0, 10), bundleItem(110, 120), bundleItem(220, 230)}, 100, 0},
     };
     for (const SlotCase& c : cases) {
-        const std::vector<int> slots = graphlayout::assignSlots({realItem(c.x)}, c.bundles, params);
+        const std::vector<int> slots = graphlayout::assignSlots({realItem(c.x)}, c.bundles, layoutParams);
         ASSERT_EQ(slots.size(), 1u) << c.name;
         EXPECT_EQ(slots[0], c.expectedSlot) << c.name;
     }
@@ -260,7 +260,7 @@ TEST(GraphLayoutRows, WiresCloserThanTheWidestNodeWithItsGapsBundle) {
     const std::vector<graphlayout::LayerNode> nodes(3);
     const std::vector<double> target = {0, 150, 400};
     const std::vector<graphlayout::RowItem> bundles =
-        graphlayout::formBundles(nodes, {0, 1, 2}, target, 140, params);
+        graphlayout::formBundles(nodes, {0, 1, 2}, target, 140, layoutParams);
     ASSERT_EQ(bundles.size(), 2u);
     EXPECT_EQ(bundles[0].members, (std::vector<int>{0, 1}));
     EXPECT_EQ(bundles[0].x, 0);
@@ -272,7 +272,7 @@ TEST(GraphLayoutRows, WiresCloserThanTheWidestNodeWithItsGapsBundle) {
     EXPECT_EQ(bundles[1].members, (std::vector<int>{2}));
     EXPECT_EQ(bundles[1].x, 400);
     // With a row whose widest node is 100, a node fits between the first two.
-    EXPECT_EQ(graphlayout::formBundles(nodes, {0, 1, 2}, target, 100, params).size(), 3u);
+    EXPECT_EQ(graphlayout::formBundles(nodes, {0, 1, 2}, target, 100, layoutParams).size(), 3u);
 }
 
 TEST(GraphLayoutRows, AWideWireReachingBackJoinsTheBundlesItComesNear) {
@@ -294,7 +294,7 @@ TEST(GraphLayoutRows, AWideWireReachingBackJoinsTheBundlesItComesNear) {
         nodes[2].right = c.lastHalfWidth;
         const std::vector<double> target = {0, 200, 260};
         const std::vector<graphlayout::RowItem> bundles =
-            graphlayout::formBundles(nodes, {0, 1, 2}, target, 100, params);
+            graphlayout::formBundles(nodes, {0, 1, 2}, target, 100, layoutParams);
         ASSERT_EQ(bundles.size(), c.members.size()) << c.name;
         for (size_t b = 0; b < bundles.size(); ++b) {
             const graphlayout::RowItem& bundle = bundles[b];
@@ -321,9 +321,9 @@ TEST(GraphLayoutRows, TwoNodesInANarrowSlotSendOutTheCheaperEnd) {
                                                        bundleItem(900, 910)};
     // Each alone fits between 10 and 300; together they need 320. The first leaves left
     // for 176; the last leaves right for 196 at x 150 and for 146 at x 200.
-    EXPECT_EQ(graphlayout::assignSlots({realItem(40), realItem(150)}, bundles, params),
+    EXPECT_EQ(graphlayout::assignSlots({realItem(40), realItem(150)}, bundles, layoutParams),
               (std::vector<int>{0, 1}));
-    EXPECT_EQ(graphlayout::assignSlots({realItem(40), realItem(200)}, bundles, params),
+    EXPECT_EQ(graphlayout::assignSlots({realItem(40), realItem(200)}, bundles, layoutParams),
               (std::vector<int>{1, 2}));
 }
 

@@ -30,8 +30,6 @@ protected:
     int box = -1;
 };
 
-}  // namespace
-
 TEST_F(CommitsTest, EveryKeystrokeThatFormsANumberIsWrittenAndCooked) {
     NumericLineEdit* scale = emptyField(QStringLiteral("scale"));
     ASSERT_TRUE(scale->hasFocus());
@@ -224,3 +222,5 @@ TEST_F(CommitsTest, RejectedTypedExpressionStillRefreshes) {
     EXPECT_EQ(changed, 1);
     EXPECT_FALSE(hasExpression(box, "scale"));
 }
+
+}  // namespace

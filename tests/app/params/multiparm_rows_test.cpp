@@ -78,8 +78,6 @@ const QString kPoints = QStringLiteral("points");
 const QString kPrims = QStringLiteral("prims");
 const QString kMinus = QStringLiteral("\u2212");
 
-}  // namespace
-
 TEST_F(MultiparmTest, EmptyMultiparmShowsOnlyItsCountRow) {
     ASSERT_NE(countRow(kPoints), nullptr);
     EXPECT_EQ(countField(kPoints)->text(), QStringLiteral("0"));
@@ -210,3 +208,5 @@ TEST_F(MultiparmTest, RampsAreOneRowWithoutTheirKeyParameters) {
     }
     EXPECT_EQ(panel()->findChildren<QToolButton*>(QStringLiteral("ParmMultiHandle")).size(), 0);
 }
+
+}  // namespace

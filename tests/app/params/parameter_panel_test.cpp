@@ -37,8 +37,6 @@ protected:
     int box = -1;
 };
 
-}  // namespace
-
 TEST_F(PanelTest, ScrollAreaHoldsTheStyledPanelWithHeaderAndBody) {
     buildPanel(box);
     auto* area = qobject_cast<QScrollArea*>(scroll);
@@ -158,3 +156,5 @@ TEST_F(PanelTest, CookMessagesAreColouredLinesShownLiterally) {
     EXPECT_TRUE(after.contains(QStringLiteral("&lt;b&gt;none&lt;/b&gt;"))) << after.toStdString();
     EXPECT_FALSE(after.contains(QStringLiteral("#ff6f5e")));
 }
+
+}  // namespace

@@ -51,8 +51,6 @@ protected:
     }
 };
 
-}  // namespace
-
 TEST_F(BodyTest, RowKindsOfABox) {
     const int box = create(geo, "box", "box1");
     buildPanel(box);
@@ -295,3 +293,5 @@ TEST_F(BodyTest, UnreadableNodeGivesAnEmptyBodyWithoutRefresher) {
     EXPECT_NE(empty->findChild<QObject*>(QStringLiteral("ParmsRefresher")), nullptr);
     EXPECT_EQ(empty->layout()->count(), 0);
 }
+
+}  // namespace

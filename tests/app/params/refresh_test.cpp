@@ -21,8 +21,6 @@ protected:
 
 const char* const kMenuItems[] = {"low", "mid", "high"};
 
-}  // namespace
-
 TEST_F(RefreshTest, FocusedFieldKeepsItsTextUntilItLosesTheFocus) {
     buildPanel(box);
     NumericLineEdit* scale = field(QStringLiteral("scale"));
@@ -152,3 +150,5 @@ TEST_F(RefreshTest, StylesAndValuesFollowTheEngineAcrossRefreshes) {
     EXPECT_EQ(sizeX->text(), QStringLiteral("0.5"));
     EXPECT_EQ(changed, 0);
 }
+
+}  // namespace

@@ -167,8 +167,6 @@ TEST_F(RowMenusTest, RampRowsHoldTheRampEditorThatTheRefreshReloads) {
     EXPECT_TRUE(offer.contains(QStringLiteral("Delete Channels")));
 }
 
-}  // namespace
-
 TEST_F(RowMenusTest, AnimationEditorOpensOnTheRowsComponent) {
     ASSERT_GE(addSpare(box, spare(ZV_PARMTYPE_STRING, "note", "Note")), 0);
     buildPanel(box);
@@ -188,3 +186,5 @@ TEST_F(RowMenusTest, AnimationEditorOpensOnTheRowsComponent) {
     ASSERT_EQ(editor->channelList()->count(), 1);
     EXPECT_EQ(editor->channelList()->item(0)->text(), QStringLiteral("tx"));
 }
+
+}  // namespace

@@ -9,7 +9,7 @@
 namespace zv::math {
 namespace {
 
-const std::vector<Vec3<double>> kSquare{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+const std::vector<Vec3<double>> kSquareLoop{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 const Vec3<double> kUp{0, 0, 1};
 
 struct WeightsCase {
@@ -23,7 +23,7 @@ class MeanValueSquareTest : public ::testing::TestWithParam<WeightsCase> {};
 TEST_P(MeanValueSquareTest, Weights) {
     const WeightsCase& c = GetParam();
     std::vector<double> w(4, -1.0);
-    meanValueWeights(kSquare.data(), 4, kUp, c.p, w.data());
+    meanValueWeights(kSquareLoop.data(), 4, kUp, c.p, w.data());
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(w[i], c.expected[i], 1e-12) << "corner " << i;
     }
@@ -41,10 +41,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MeanValueWeightsTest, ReversedWindingReversesWeights) {
-    const std::vector<Vec3<double>> reversed(kSquare.rbegin(), kSquare.rend());
+    const std::vector<Vec3<double>> reversed(kSquareLoop.rbegin(), kSquareLoop.rend());
     std::vector<double> a(4), b(4);
     const Vec3<double> p{0.3, 0.8, 0};
-    meanValueWeights(kSquare.data(), 4, kUp, p, a.data());
+    meanValueWeights(kSquareLoop.data(), 4, kUp, p, a.data());
     meanValueWeights(reversed.data(), 4, kUp, p, b.data());
     for (int i = 0; i < 4; ++i) {
         EXPECT_NEAR(a[i], b[3 - i], 1e-14);
@@ -71,7 +71,7 @@ TEST(MeanValueWeightsTest, ReproducesPointInConvexPolygon) {
 
 TEST(MeanValueWeightsTest, DegenerateInput) {
     double untouched = 42;
-    meanValueWeights(kSquare.data(), 0, kUp, {0.5, 0.5, 0}, &untouched);
+    meanValueWeights(kSquareLoop.data(), 0, kUp, {0.5, 0.5, 0}, &untouched);
     EXPECT_EQ(untouched, 42);
 
     const std::vector<Vec3<double>> line{{0, 0, 0}, {1, 1, 0}, {2, 2, 0}};

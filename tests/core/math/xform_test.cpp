@@ -25,7 +25,7 @@ Vec3<double> turn(int axis, double deg, const Vec3<double>& p) {
 }
 
 const int kAxes[6][3] = {{0, 1, 2}, {0, 2, 1}, {1, 0, 2}, {1, 2, 0}, {2, 0, 1}, {2, 1, 0}};
-const char* const kOrders[6] = {"srt", "str", "rst", "rts", "tsr", "trs"};
+const char* const kXformOrders[6] = {"srt", "str", "rst", "rts", "tsr", "trs"};
 
 Vec3<double> rotatePoint(const Vec3<double>& angles, int order, Vec3<double> p) {
     for (int axis : kAxes[order]) {
@@ -44,7 +44,7 @@ Vec3<double> unrotatePoint(const Vec3<double>& angles, int order, Vec3<double> p
 // The transform applied to a point step by step, without matrices.
 Vec3<double> referenceTransform(const XformParms& x, Vec3<double> p) {
     p = unrotatePoint(x.pivotRotate, 0, p - x.pivot);
-    for (const char* c = kOrders[x.transformOrder]; *c; ++c) {
+    for (const char* c = kXformOrders[x.transformOrder]; *c; ++c) {
         if (*c == 's') {
             p = {p.x * x.scale.x * x.uniformScale, p.y * x.scale.y * x.uniformScale,
                  p.z * x.scale.z * x.uniformScale};
@@ -89,7 +89,7 @@ std::vector<OrderPair> allOrders() {
 
 std::string orderName(const ::testing::TestParamInfo<OrderPair>& info) {
     static const char* const rot[6] = {"xyz", "xzy", "yxz", "yzx", "zxy", "zyx"};
-    return std::string(kOrders[info.param.transformOrder]) + "_" + rot[info.param.rotateOrder];
+    return std::string(kXformOrders[info.param.transformOrder]) + "_" + rot[info.param.rotateOrder];
 }
 
 class XformOrderTest : public ::testing::TestWithParam<OrderPair> {};

@@ -17,11 +17,11 @@
 namespace zv::geo::attributes {
 namespace {
 
-using Poly = normals_test::Prim;
+using BlurPoly = normals_test::Prim;
 
 class BlurNeighboursTest : public testing::Test {
 public:
-    void build(const std::vector<std::array<float, 3>>& points, const std::vector<Poly>& polys) {
+    void build(const std::vector<std::array<float, 3>>& points, const std::vector<BlurPoly>& polys) {
         d.clear();
         normals_test::setPositions(d, points);
         normals_test::setPrims(d, polys);
@@ -56,7 +56,7 @@ std::vector<std::array<float, 3>> gridPoints() {
     return points;
 }
 
-const std::vector<Poly> kGridQuads = {{{0, 1, 4, 3}}, {{1, 2, 5, 4}}, {{3, 4, 7, 6}}, {{4, 5, 8, 7}}};
+const std::vector<BlurPoly> kGridQuads = {{{0, 1, 4, 3}}, {{1, 2, 5, 4}}, {{3, 4, 7, 6}}, {{4, 5, 8, 7}}};
 
 TEST_F(BlurNeighboursTest, BorderFlags) {
     NeighbourSettings pin;
@@ -77,7 +77,7 @@ TEST_F(BlurNeighboursTest, BorderFlags) {
     // A closed tetrahedron has no border; a fifth triangle on edge 0-1 uses
     // it three times, which flags its start point 0 like a border edge.
     const std::vector<std::array<float, 3>> five = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1}};
-    std::vector<Poly> tetra = {{{0, 2, 1}}, {{0, 1, 3}}, {{0, 3, 2}}, {{1, 2, 3}}};
+    std::vector<BlurPoly> tetra = {{{0, 2, 1}}, {{0, 1, 3}}, {{0, 3, 2}}, {{1, 2, 3}}};
     build(five, tetra);
     run(pin);
     EXPECT_EQ(border(), std::vector<uint8_t>(5, 0));

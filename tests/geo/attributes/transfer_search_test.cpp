@@ -72,7 +72,7 @@ TEST(TransferPointTree, FindsTheBruteForceNearestWithTies) {
     }
 }
 
-class TransferStageTest : public testing::Test {
+class TransferStageTest : public ::testing::Test {
 public:
     void SetUp() override {
         settings.radius = 10;

@@ -16,7 +16,7 @@ namespace gb = geo::bake;
 using bake_test::Poly;
 using geo::AttributeOwner;
 
-std::vector<int32_t> plain(const TrackedVector<int32_t>& v) {
+std::vector<int32_t> plainTiles(const TrackedVector<int32_t>& v) {
     return {v.begin(), v.end()};
 }
 
@@ -52,14 +52,14 @@ TEST(BakeTiles, FacesBucketedByTileInOrder) {
     StringsTable strings;
     const gb::BakeScene scene = sceneOf(strings, {{1.2, 0.1}, {0.1, 0.1}, {1.4, 0.3}, {-0.25, 0.2}});
     const gb::TileBuckets buckets = gb::bucketTiles(scene);
-    EXPECT_EQ(plain(buckets.tiles), (std::vector<int32_t>{1000, 1001, 1002}));
+    EXPECT_EQ(plainTiles(buckets.tiles), (std::vector<int32_t>{1000, 1001, 1002}));
     ASSERT_EQ(buckets.faces.size(), 3u);
-    EXPECT_EQ(plain(buckets.faces[0]), std::vector<int32_t>{3});
-    EXPECT_EQ(plain(buckets.faces[1]), std::vector<int32_t>{1});
-    EXPECT_EQ(plain(buckets.faces[2]), (std::vector<int32_t>{0, 2}));
+    EXPECT_EQ(plainTiles(buckets.faces[0]), std::vector<int32_t>{3});
+    EXPECT_EQ(plainTiles(buckets.faces[1]), std::vector<int32_t>{1});
+    EXPECT_EQ(plainTiles(buckets.faces[2]), (std::vector<int32_t>{0, 2}));
 
     const gb::TileBuckets none = gb::bucketTiles(gb::BakeScene());
-    EXPECT_EQ(plain(none.tiles), std::vector<int32_t>{gb::kFirstTile});
+    EXPECT_EQ(plainTiles(none.tiles), std::vector<int32_t>{gb::kFirstTile});
     ASSERT_EQ(none.faces.size(), 1u);
     EXPECT_TRUE(none.faces[0].empty());
 }
@@ -78,7 +78,7 @@ TEST(BakeTiles, LayoutFindsTheFaceUnderAUv) {
         {1, 1, 0, 1.25f, 0.15f, 0}, {1, 1, 0, 1.45f, 0.6f, 2},      {1, 1, 0, 1.9f, 0.9f, -1},
         {0, 0, 0, 0.15f, 0.15f, 1}, {2, -0.0f, 2, -0.2f, 2.25f, 3},
     };
-    ASSERT_EQ(plain(buckets.tiles), (std::vector<int32_t>{1001, 1002, 1020}));
+    ASSERT_EQ(plainTiles(buckets.tiles), (std::vector<int32_t>{1001, 1002, 1020}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.face);
         gb::TileLayout layout;

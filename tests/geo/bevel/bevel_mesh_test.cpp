@@ -39,7 +39,7 @@ void PrintTo(const MeshCase& c, std::ostream* os) {
 
 const std::vector<math::Vec3d> kTwoQuads = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {2, 0, 0}, {2, 1, 0}};
 
-const MeshCase kCases[] = {
+const MeshCase kMeshCases[] = {
     {"SharedEdge",
      kTwoQuads,
      {poly({0, 1, 2, 3}), poly({1, 4, 5, 2})},
@@ -155,7 +155,7 @@ TEST_P(BevelMeshTable, PairsTwinsAndListsEachPointsHalfEdges) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, BevelMeshTable, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Fixtures, BevelMeshTable, testing::ValuesIn(kMeshCases),
                          [](const testing::TestParamInfo<MeshCase>& info) { return info.param.name; });
 
 // Edge lookups give the lowest-numbered half-edge either way round, and

@@ -11,12 +11,10 @@
 #include "core/math/vec3.h"
 #include "polyreduce_output_fixture.h"
 
+#include "core/index_at.h"
+
 namespace zv::geo::cleanup::test {
 namespace {
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 std::array<float, 3> asFloats(const math::Vec3d& v) {
     return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};

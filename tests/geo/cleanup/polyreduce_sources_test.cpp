@@ -7,15 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "core/index_at.h"
 #include "core/math/closest.h"
 #include "polyreduce_output_fixture.h"
 
 namespace zv::geo::cleanup::test {
 namespace {
-
-size_t at(int64_t i) {
-    return static_cast<size_t>(i);
-}
 
 double squaredDistance(const math::Vec3d& a, const math::Vec3d& b) {
     const math::Vec3d d = a - b;

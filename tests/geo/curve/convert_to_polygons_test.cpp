@@ -17,15 +17,15 @@ namespace {
 using curve_test::Prim;
 using curve_test::range;
 
-const std::vector<double> kCubicKnots = {0, 0, 0, 0, 1, 1, 1, 1};
+const std::vector<double> kPolygonCubicKnots = {0, 0, 0, 0, 1, 1, 1, 1};
 
-ParameterSource perSpan(int32_t count) {
+ParameterSource perSpanParams(int32_t count) {
     return [count](const Basis& b, const ControlPoints&, ParameterList& out) {
         sampleParameters(b, count, out);
     };
 }
 
-ParameterSource fixed(std::vector<double> params) {
+ParameterSource fixedParams(std::vector<double> params) {
     return [params](const Basis&, const ControlPoints&, ParameterList& out) {
         out.assign(params.begin(), params.end());
     };
@@ -68,8 +68,8 @@ protected:
 
 TEST_F(ConvertToPolygons, AnOpenCurveBecomesAnOpenPolygonThroughItsSamples) {
     curve_test::build(src, {{0, 0, 0}, {1, 2, 0}, {2, 2, 1}, {3, 0, 0}},
-                      {{1, false, range(4), 4, kCubicKnots}});
-    convertToPolygons(dst, src, perSpan(4), false);
+                      {{1, false, range(4), 4, kPolygonCubicKnots}});
+    convertToPolygons(dst, src, perSpanParams(4), false);
     EXPECT_FALSE(dst.hasCurveData());
     ASSERT_EQ(dst.primitiveCount(), 1);
     EXPECT_EQ(dst.pointCount(), 5);
@@ -85,12 +85,12 @@ TEST_F(ConvertToPolygons, AnOpenCurveBecomesAnOpenPolygonThroughItsSamples) {
 TEST_F(ConvertToPolygons, ClosedCurvesStayClosedUnlessOpenedAtTheirDomainEnd) {
     curve_test::build(src, {{0, 0, 0}, {1, 1, 0}, {2, 1, 0}, {3, 0, 0}, {2, -1, 0}, {1, -1, 0}},
                       {{2, true, range(6), 4, {0, 1, 2}}});
-    convertToPolygons(dst, src, perSpan(2), false);
+    convertToPolygons(dst, src, perSpanParams(2), false);
     ASSERT_EQ(dst.primitiveCount(), 1);
     EXPECT_TRUE(dst.primitiveInfo(0).closed);
     EXPECT_EQ(polygonPoints(dst, 0), range(4));
 
-    convertToPolygons(dst, src, perSpan(2), true);
+    convertToPolygons(dst, src, perSpanParams(2), true);
     ASSERT_EQ(dst.primitiveCount(), 1);
     EXPECT_FALSE(dst.primitiveInfo(0).closed);
     EXPECT_EQ(polygonPoints(dst, 0), range(5));
@@ -103,7 +103,7 @@ TEST_F(ConvertToPolygons, ClosedCurvesStayClosedUnlessOpenedAtTheirDomainEnd) {
 TEST_F(ConvertToPolygons, EmptyParameterListsGiveEmptyPolygons) {
     curve_test::build(src, curve_test::pointsOnX(6),
                       {{2, true, range(6), 4, {0, 1, 2}}, {0, true, {0, 1, 2}}});
-    convertToPolygons(dst, src, fixed({}), true);
+    convertToPolygons(dst, src, fixedParams({}), true);
     ASSERT_EQ(dst.primitiveCount(), 2);
     EXPECT_EQ(dst.primitiveInfo(0).vertexCount, 0);
     EXPECT_TRUE(dst.primitiveInfo(0).closed);
@@ -114,8 +114,8 @@ TEST_F(ConvertToPolygons, EmptyParameterListsGiveEmptyPolygons) {
 // first, in source order; points of curves alone are dropped.
 TEST_F(ConvertToPolygons, PolygonAndUnusedPointsAreRetainedInSourceOrder) {
     curve_test::build(src, {{0, 0, 0}, {1, 2, 0}, {2, 2, 0}, {3, 0, 0}, {4, 1, 0}, {5, 0, 0}, {6, 6, 6}},
-                      {{1, false, range(4), 4, kCubicKnots}, {0, true, {5, 3, 4}}});
-    convertToPolygons(dst, src, perSpan(2), false);
+                      {{1, false, range(4), 4, kPolygonCubicKnots}, {0, true, {5, 3, 4}}});
+    convertToPolygons(dst, src, perSpanParams(2), false);
     ASSERT_EQ(dst.primitiveCount(), 2);
     ASSERT_EQ(dst.pointCount(), 4 + 3);
     const std::vector<math::Vec3d> retained = {{3, 0, 0}, {4, 1, 0}, {5, 0, 0}, {6, 6, 6}};
@@ -136,7 +136,7 @@ TEST_F(ConvertToPolygons, RejectedCurvesComeOutAsPolygonsOnCopiedPoints) {
     curve_test::build(
         src, curve_test::pointsOnX(5),
         {{1, true, {0, 1, 2, 0}, 12, knots}, {0, false, {3, 4}}, {1, false, {4, 1}, 12, knots}});
-    convertToPolygons(dst, src, perSpan(4), false);
+    convertToPolygons(dst, src, perSpanParams(4), false);
     ASSERT_EQ(dst.primitiveCount(), 3);
     // Points 3 and 4 are a polyline's; 0, 1 and 2 belong to curves only.
     ASSERT_EQ(dst.pointCount(), 2 + 4 + 1);
@@ -153,7 +153,7 @@ TEST_F(ConvertToPolygons, RejectedCurvesComeOutAsPolygonsOnCopiedPoints) {
 TEST_F(ConvertToPolygons, AMissingParameterSourceThrowsAndLeavesTheTargetAlone) {
     curve_test::build(dst, curve_test::pointsOnX(3), {{0, true, range(3)}});
     curve_test::build(src, curve_test::pointsOnX(4),
-                      {{0, true, {0, 1, 2}}, {1, false, range(4), 4, kCubicKnots}});
+                      {{0, true, {0, 1, 2}}, {1, false, range(4), 4, kPolygonCubicKnots}});
     EXPECT_THROW(convertToPolygons(dst, src, ParameterSource{}, false), std::bad_function_call);
     EXPECT_EQ(dst.pointCount(), 3);
     EXPECT_EQ(dst.primitiveCount(), 1);

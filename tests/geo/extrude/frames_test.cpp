@@ -14,13 +14,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-void expectVec(const math::Vec3d& a, const math::Vec3d& b, double tolerance = 1e-12) {
+void expectFrameVec(const math::Vec3d& a, const math::Vec3d& b, double tolerance = 1e-12) {
     EXPECT_NEAR(a.x, b.x, tolerance);
     EXPECT_NEAR(a.y, b.y, tolerance);
     EXPECT_NEAR(a.z, b.z, tolerance);
 }
 
-void run(Rig& rig) {
+void runFrames(Rig& rig) {
     buildClusters(rig.input, rig.fs.splitComponents, rig.s);
     ASSERT_TRUE(computeDirections(rig.input, rig.fs, rig.s, rig.message));
     placeFronts(rig.input, rig.fs, rig.s);
@@ -30,12 +30,12 @@ TEST(ExtrudeFrames, TwoByOneRectangle) {
     Rig rig;
     setPolygons(rig.input, {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3}});
     rig.select();
-    run(rig);
+    runFrames(rig);
     const Cluster& c = rig.s.clusters[0];
     EXPECT_EQ(c.axisZ, (math::Vec3d{0, 0, -1}));
-    expectVec(c.axisX, {0, -1, 0});
-    expectVec(c.axisY, {-1, 0, 0});
-    expectVec(c.baseCentre, {1, 0.5, 0});
+    expectFrameVec(c.axisX, {0, -1, 0});
+    expectFrameVec(c.axisY, {-1, 0, 0});
+    expectFrameVec(c.baseCentre, {1, 0.5, 0});
 }
 
 TEST(ExtrudeFrames, DegenerateBoundariesFallBackToTheFirstEdge) {
@@ -46,7 +46,7 @@ TEST(ExtrudeFrames, DegenerateBoundariesFallBackToTheFirstEdge) {
     EXPECT_NEAR(std::fabs(along.x), 1, 1e-12);
     EXPECT_NEAR(along.y, 0, 1e-12);
     TrackedVector<math::Vec3d> repeated = {{0, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 1, 0}};
-    expectVec(minimumRectangleDirection(repeated, {1, 0, 0}, hull), {1, 0, 0});
+    expectFrameVec(minimumRectangleDirection(repeated, {1, 0, 0}, hull), {1, 0, 0});
     EXPECT_EQ(repeated.size(), 2u);
     // Positions that are not numbers sort last and leave no crash behind.
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -69,15 +69,15 @@ TEST(ExtrudeFrames, TwistTurnsTheFrontAboutItsCentre) {
     rig.select();
     rig.fs.distance = 1;
     rig.fs.twistDegrees = 90;
-    run(rig);
+    runFrames(rig);
     const Cluster& c = rig.s.clusters[0];
     EXPECT_NEAR(c.totalRotation, kPi / 2, 1e-12);
-    expectVec(c.frontCentre, {0.5, 0.5, -1});
+    expectFrameVec(c.frontCentre, {0.5, 0.5, -1});
     // About -z by a quarter turn: (0, 0) goes to (0, 1).
-    expectVec(rig.s.frontPositions[0], {0, 1, -1}, 1e-9);
+    expectFrameVec(rig.s.frontPositions[0], {0, 1, -1}, 1e-9);
 
     rig.fs.rotatingFrame = false;
-    run(rig);
+    runFrames(rig);
     EXPECT_EQ(rig.s.clusters[0].totalRotation, 0);
 }
 
@@ -107,7 +107,7 @@ TEST(ExtrudeFrames, FrontTransformSpaces) {
         rig.fs.frontXform = math::buildXform(x);
         rig.fs.xformFront = true;
         rig.fs.globalSpace = c.global;
-        run(rig);
+        runFrames(rig);
         const Cluster& cl = rig.s.clusters[0];
         EXPECT_EQ(cl.axisZ.z, c.flipped ? -1 : 1);
         EXPECT_NEAR(cl.totalRotation, c.expected * kPi / 180, 1e-9);
@@ -123,9 +123,9 @@ TEST(ExtrudeFrames, LocalTranslationMovesAlongTheNormal) {
     rig.fs.frontXform = math::buildXform(x);
     rig.fs.xformFront = true;
     rig.fs.twistDegrees = 10;
-    run(rig);
+    runFrames(rig);
     const Cluster& c = rig.s.clusters[0];
-    expectVec(c.frontCentre, c.pivot + c.axisZ);
+    expectFrameVec(c.frontCentre, c.pivot + c.axisZ);
     EXPECT_NEAR(c.totalRotation, 10 * kPi / 180, 1e-12);
     for (const math::Vec3d& f : rig.s.frontPositions) {
         EXPECT_NEAR(f.z, -1, 1e-12);
@@ -142,10 +142,10 @@ TEST(ExtrudeFrames, LocalCentreIsThePivot) {
     ctr->setFromDouble(0, 1, 0);
     rig.fs.locals.centre = findLocalAttrib(rig.input, "localctr", 3);
     rig.fs.twistDegrees = 180;
-    run(rig);
-    expectVec(rig.s.clusters[0].pivot, {0, 0, 0});
+    runFrames(rig);
+    expectFrameVec(rig.s.clusters[0].pivot, {0, 0, 0});
     // The point (1, 1) turned half about the origin.
-    expectVec(rig.s.frontPositions[2], {-1, -1, 0}, 1e-9);
+    expectFrameVec(rig.s.frontPositions[2], {-1, -1, 0}, 1e-9);
 }
 
 }  // namespace

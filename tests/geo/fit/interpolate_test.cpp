@@ -16,14 +16,15 @@ namespace {
 using fit_test::samples;
 using fit_test::vec;
 
-void expectNear(const std::vector<double>& got, const std::vector<double>& want, double eps = 1e-12) {
+void expectNearInterpolated(const std::vector<double>& got, const std::vector<double>& want,
+                            double eps = 1e-12) {
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
         EXPECT_NEAR(got[i], want[i], eps) << "at " << i;
     }
 }
 
-double worstError(const Data& data, const curve::Spline& s, const TrackedVector<double>& t) {
+double worstInterpolatedError(const Data& data, const curve::Spline& s, const TrackedVector<double>& t) {
     double worst = 0.0;
     for (int64_t i = 0; i < data.count; ++i) {
         const std::vector<double> p = curve_test::evalSpline(s, t[i]);
@@ -39,7 +40,7 @@ TEST(GlobalOpen, WorkedCases) {
     ASSERT_TRUE(globalOpen(samples({{0, 0, 0}, {3, 6, 9}}), 4, 1, s));
     EXPECT_EQ(s.order, 4);
     EXPECT_EQ(vec(s.knots), (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
-    expectNear(vec(s.values), {0, 0, 0, 1, 2, 3, 2, 4, 6, 3, 6, 9});
+    expectNearInterpolated(vec(s.values), {0, 0, 0, 1, 2, 3, 2, 4, 6, 3, 6, 9});
 
     ASSERT_TRUE(globalOpen(samples({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}}), 4, 1, s));
     EXPECT_EQ(vec(s.knots), (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
@@ -51,7 +52,7 @@ TEST(GlobalOpen, WorkedCases) {
     TrackedVector<double> t;
     openParams(five, 1, t);
     ASSERT_TRUE(globalOpen(five, 3, 1, s));
-    expectNear(vec(s.knots), {0, 0, 0, (t[1] + t[2]) / 2, (t[2] + t[3]) / 2, 1, 1, 1}, 1e-15);
+    expectNearInterpolated(vec(s.knots), {0, 0, 0, (t[1] + t[2]) / 2, (t[2] + t[3]) / 2, 1, 1, 1}, 1e-15);
 }
 
 TEST(GlobalClosed, KnotVectors) {
@@ -81,7 +82,7 @@ TEST(GlobalClosed, KnotVectors) {
         TrackedVector<double> knots;
         TrackedVector<double> values;
         ASSERT_TRUE(globalClosed(d, c.order, 1, knots, values)) << c.order;
-        expectNear(vec(knots), c.knots, 1e-14);
+        expectNearInterpolated(vec(knots), c.knots, 1e-14);
         EXPECT_EQ(static_cast<int64_t>(values.size()), d.count * 3);
     }
 }
@@ -90,7 +91,7 @@ TEST(NaturalCubic, WorkedCases) {
     curve::Spline s;
     ASSERT_TRUE(naturalCubic(samples({{0, 0, 0}, {3, 6, 9}}), 1, s));
     EXPECT_EQ(vec(s.knots), (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 1}));
-    expectNear(vec(s.values), {0, 0, 0, 1, 2, 3, 2, 4, 6, 3, 6, 9});
+    expectNearInterpolated(vec(s.values), {0, 0, 0, 1, 2, 3, 2, 4, 6, 3, 6, 9});
 
     const Data three = samples({{0, 0, 0}, {1, 2, 0}, {3, 2, 1}});
     TrackedVector<double> t;
@@ -98,7 +99,7 @@ TEST(NaturalCubic, WorkedCases) {
     ASSERT_TRUE(naturalCubic(three, 1, s));
     EXPECT_EQ(vec(s.knots), (std::vector<double>{0, 0, 0, 0, t[1], 1, 1, 1, 1}));
     EXPECT_EQ(s.values.size(), 15u);
-    EXPECT_LT(worstError(three, s, t), 1e-12);
+    EXPECT_LT(worstInterpolatedError(three, s, t), 1e-12);
 
     EXPECT_FALSE(naturalCubic(samples({{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {2, 0, 0}}), 1, s));
 }
@@ -114,11 +115,11 @@ TEST(Interpolation, PassesThroughEverySample) {
                     curve::Spline s;
                     ASSERT_TRUE(globalOpen(open, order, mode, s)) << n << " " << order;
                     EXPECT_EQ(s.order, order);
-                    EXPECT_LT(worstError(open, s, t), 1e-9) << n << " " << order << " " << mode;
+                    EXPECT_LT(worstInterpolatedError(open, s, t), 1e-9) << n << " " << order << " " << mode;
                 }
                 curve::Spline nat;
                 ASSERT_TRUE(naturalCubic(open, mode, nat));
-                EXPECT_LT(worstError(open, nat, t), 1e-9) << n;
+                EXPECT_LT(worstInterpolatedError(open, nat, t), 1e-9) << n;
             }
             if (n < 3) {
                 continue;
@@ -137,7 +138,7 @@ TEST(Interpolation, PassesThroughEverySample) {
                     s.values.insert(s.values.end(), from, from + dim);
                 }
                 TrackedVector<double> t(knots.begin() + order - 1, knots.begin() + order - 1 + n);
-                EXPECT_LT(worstError(closed, s, t), 1e-9) << n << " " << order;
+                EXPECT_LT(worstInterpolatedError(closed, s, t), 1e-9) << n << " " << order;
             }
         }
     }
@@ -147,13 +148,13 @@ TEST(LocalCubic, StraightLine) {
     LocalCurve c;
     localCubic(samples({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), false, false, c);
     EXPECT_EQ(c.segments, 2);
-    expectNear(vec(c.speeds), {1, 1});
+    expectNearInterpolated(vec(c.speeds), {1, 1});
     std::vector<double> x;
     for (int i = 0; i < 7; ++i) {
         x.push_back(c.points[i * 3]);
         EXPECT_EQ(c.points[i * 3 + 1], 0.0);
     }
-    expectNear(x, {0, 1.0 / 3, 2.0 / 3, 1, 4.0 / 3, 5.0 / 3, 2});
+    expectNearInterpolated(x, {0, 1.0 / 3, 2.0 / 3, 1, 4.0 / 3, 5.0 / 3, 2});
 }
 
 TEST(LocalCubic, CornersAndClosing) {

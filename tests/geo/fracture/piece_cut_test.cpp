@@ -13,7 +13,7 @@ using test::makePiece;
 using test::planeOf;
 using test::pointsOf;
 
-constexpr double kTol = 1e-9;
+constexpr double kCutTol = 1e-9;
 
 std::vector<std::vector<int32_t>> polygonsOf(const CellPiece& piece) {
     std::vector<std::vector<int32_t>> out;
@@ -33,7 +33,7 @@ TEST(CutPiece, CrossingEdgesShareTheirNewPoints) {
     CellPiece piece = twoQuads();
     PieceCutScratch scratch;
     // Keeps y <= 0.5.
-    ASSERT_TRUE(cutPiece(piece, planeOf(0, 1, 0, 0.5), kTol, scratch));
+    ASSERT_TRUE(cutPiece(piece, planeOf(0, 1, 0, 0.5), kCutTol, scratch));
     // Points 0, 1, 2 kept, then the crossings on 0-3, 1-4 and 2-5 in the
     // order the walks make them.
     ASSERT_EQ(piece.points.size(), 6u);
@@ -60,7 +60,7 @@ TEST(CutPiece, BlendDirectionFollowsPointIndexAndWalk) {
     // 0-1 lies a quarter of the way from point 0.
     CellPiece piece = makePiece({{0, 0, 0}, {4, 0, 0}, {0, 4, 0}}, {{{1, 2, 0}}});
     PieceCutScratch scratch;
-    ASSERT_TRUE(cutPiece(piece, planeOf(1, 0, 0, 1), kTol, scratch));
+    ASSERT_TRUE(cutPiece(piece, planeOf(1, 0, 0, 1), kCutTol, scratch));
     bool seen = false;
     for (const PiecePoint& p : piece.points) {
         if (p.position[1] == 0 && p.position[0] == 1) {
@@ -112,7 +112,7 @@ TEST(CutPiece, TouchingAndInPlanePolygons) {
                                      {0.5, 1, -1}},
                                     {{{0, 1, 2, 3}}, {{1, 4, 5, 2}}, {{6, 7, 8}}});
         PieceCutScratch scratch;
-        ASSERT_TRUE(cutPiece(piece, c.plane, kTol, scratch));
+        ASSERT_TRUE(cutPiece(piece, c.plane, kCutTol, scratch));
         std::vector<int32_t> kept;
         for (const PiecePrimitive& prim : piece.primitives) {
             kept.push_back(prim.sourcePrimitive);
@@ -124,7 +124,7 @@ TEST(CutPiece, TouchingAndInPlanePolygons) {
 TEST(CutPiece, PlaneThatOnlyTouchesIsNotApplied) {
     CellPiece piece = makePiece({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {{{0, 1, 2}}});
     PieceCutScratch scratch;
-    EXPECT_FALSE(cutPiece(piece, planeOf(1, 0, 0, 1), kTol, scratch));
+    EXPECT_FALSE(cutPiece(piece, planeOf(1, 0, 0, 1), kCutTol, scratch));
     EXPECT_EQ(piece.primitives.size(), 1u);
 }
 
@@ -134,7 +134,7 @@ TEST(CutPiece, DegenerateInPlanePolygonIsDropped) {
     CellPiece piece = makePiece({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 0, -1}, {1, 0, 1}, {0, 1, -1}},
                                 {{{0, 1, 2}}, {{3, 4, 5}}});
     PieceCutScratch scratch;
-    ASSERT_TRUE(cutPiece(piece, planeOf(0, 0, 1, 0), kTol, scratch));
+    ASSERT_TRUE(cutPiece(piece, planeOf(0, 0, 1, 0), kCutTol, scratch));
     ASSERT_EQ(piece.primitives.size(), 1u);
     EXPECT_EQ(piece.primitives[0].sourcePrimitive, 1);
 }
@@ -156,7 +156,7 @@ TEST(CutPiece, ConcavePolygonSplitsOrStaysOne) {
         SCOPED_TRACE(c.what);
         CellPiece piece = makePiece(u, {{{0, 1, 2, 3, 4, 5, 6, 7}}});
         PieceCutScratch scratch;
-        ASSERT_TRUE(cutPiece(piece, c.plane, kTol, scratch));
+        ASSERT_TRUE(cutPiece(piece, c.plane, kCutTol, scratch));
         EXPECT_EQ(piece.primitives.size(), c.polygons);
         for (const PiecePrimitive& prim : piece.primitives) {
             EXPECT_EQ(prim.sourcePrimitive, 0);
@@ -187,7 +187,7 @@ TEST(CutPiece, RunsThatCannotBePairedBecomeOnePolygon) {
         SCOPED_TRACE(c.what);
         CellPiece piece = makePiece(c.points, {{{0, 1, 2, 3, 4, 5, 6, 7}}});
         PieceCutScratch scratch;
-        ASSERT_TRUE(cutPiece(piece, planeOf(1, 0, 0, 0), kTol, scratch));
+        ASSERT_TRUE(cutPiece(piece, planeOf(1, 0, 0, 0), kCutTol, scratch));
         // Kept points 1, 2, 5, 6 become 0..3, the crossings 4..7.
         EXPECT_EQ(polygonsOf(piece), (std::vector<std::vector<int32_t>>{{4, 0, 1, 5, 6, 2, 3, 7}}));
         ASSERT_EQ(piece.points.size(), 8u);
@@ -217,7 +217,7 @@ TEST(CutPiece, OnlyWholePrimitivesLeaveThePieceUntouched) {
     CellPiece piece = makePiece({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}}, {{{0, 1, 2}, true}});
     const auto before = polygonsOf(piece);
     PieceCutScratch scratch;
-    EXPECT_FALSE(cutPiece(piece, planeOf(1, 0, 0, 1), kTol, scratch));
+    EXPECT_FALSE(cutPiece(piece, planeOf(1, 0, 0, 1), kCutTol, scratch));
     EXPECT_EQ(polygonsOf(piece), before);
     EXPECT_EQ(piece.points.size(), 3u);
 }
@@ -226,7 +226,7 @@ TEST(CutPiece, WholePrimitivesPassAnAppliedCutUnchanged) {
     CellPiece piece =
         makePiece({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {5, 5, 5}, {6, 5, 5}}, {{{0, 1, 2}}, {{3, 4}, true}});
     PieceCutScratch scratch;
-    ASSERT_TRUE(cutPiece(piece, planeOf(1, 0, 0, 1), kTol, scratch));
+    ASSERT_TRUE(cutPiece(piece, planeOf(1, 0, 0, 1), kCutTol, scratch));
     ASSERT_EQ(piece.primitives.size(), 2u);
     EXPECT_EQ(piece.primitives[1].whole, 1);
     EXPECT_EQ(piece.primitives[1].vertexCount, 2);
@@ -238,7 +238,7 @@ TEST(CutPiece, PointsOfDroppedPolygonsAreRemoved) {
     CellPiece piece = makePiece({{2, 0, 0}, {0, 0, 0}, {3, 0, 0}, {0, 1, 0}, {3, 1, 0}, {0.5, 1, 0}},
                                 {{{0, 2, 4}}, {{1, 5, 3}}});
     PieceCutScratch scratch;
-    ASSERT_TRUE(cutPiece(piece, planeOf(1, 0, 0, 1), kTol, scratch));
+    ASSERT_TRUE(cutPiece(piece, planeOf(1, 0, 0, 1), kCutTol, scratch));
     ASSERT_EQ(piece.points.size(), 3u);
     EXPECT_EQ(polygonsOf(piece), (std::vector<std::vector<int32_t>>{{0, 2, 1}}));
     EXPECT_EQ(piece.points[0].sources.source[0], 1);

@@ -19,7 +19,7 @@ using frame_test::Curve;
 using math::Vec3d;
 
 constexpr double kPi = std::numbers::pi;
-constexpr double kDeg = kPi / 180.0;
+constexpr double kDegree = kPi / 180.0;
 
 struct Result {
     std::vector<Xform> xforms;
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StraightCurve,
                                                  {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 1},
                                                  {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 2}}},
                                            Case{"Pitch90",
-                                                90 * kDeg,
+                                                90 * kDegree,
                                                 0,
                                                 0,
                                                 kPerFullDistance,
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StraightCurve,
                                                  {1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 0, 2}}},
                                            Case{"Roll90",
                                                 0,
-                                                90 * kDeg,
+                                                90 * kDegree,
                                                 0,
                                                 kPerFullDistance,
                                                 {{0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0},
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, StraightCurve,
                                            Case{"EdgeRoll",
                                                 0,
                                                 0,
-                                                90 * kDeg,
+                                                90 * kDegree,
                                                 kPerEdge,
                                                 {{1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0},
                                                  {0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, 1},
@@ -152,7 +152,7 @@ TEST(CurveTransforms, RollFromAttributes) {
     for (const Xform& x : once.xforms) {
         expectXform(x, {0, 1, 0, -1, 0, 0, 0, 0, 1, 0, 0, x.m[11]});
     }
-    p.incRoll = 90 * kDeg;
+    p.incRoll = 90 * kDegree;
     p.rotateAttrib[2] = curve.d.findAttribute(geo::AttributeOwner::Point, "rk");
     p.rotateAttribOwner[2] = static_cast<int32_t>(geo::AttributeOwner::Point);
     p.rotateAttribPerPoint[2] = true;
@@ -185,13 +185,13 @@ TEST(CurveTransforms, RepeatedFirstPointCopiesFirstTransform) {
 TEST(CurveTransforms, ClosedCurveRollRoundsToWholeTurns) {
     Curve curve({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, true);
     FrameParms p;
-    p.incRoll = 100 * kDeg;
+    p.incRoll = 100 * kDegree;
     p.rotatePer[2] = kPerEdge;
     const Result turned = run(curve.d, prepared(curve.d, p));
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
         FrameParms fixed;
-        fixed.roll = k * 90 * kDeg;
+        fixed.roll = k * 90 * kDegree;
         const Result want = run(curve.d, prepared(curve.d, fixed));
         std::vector<double> w(want.xforms[static_cast<std::size_t>(k)].m,
                               want.xforms[static_cast<std::size_t>(k)].m + 12);
@@ -204,7 +204,7 @@ TEST(CurveTransforms, OneVertexCurveIsFinite) {
     FrameParms p;
     p.incRoll = 1.0;
     p.rotatePer[2] = kPerFullEdges;
-    p.pitch = 90 * kDeg;
+    p.pitch = 90 * kDegree;
     p.scale = 2.0;
     const Result r = run(curve.d, prepared(curve.d, p), [](double u) { return 1.0 + u; });
     ASSERT_EQ(r.flags[0], 1);
@@ -236,7 +236,7 @@ TEST(CurveTransforms, TransAttributeReplacesCurveFrames) {
     setPointAttrib(curve.d, "trans", {{1, 0, 0}, {0, 2, 0}, {0, 0, 3}});
     FrameParms p;
     p.transformByAttribs = true;
-    p.yaw = 90 * kDeg;
+    p.yaw = 90 * kDegree;
     p.scale = 2.0;
     const Result r = run(curve.d, prepared(curve.d, p));
     // Yaw about y: x goes to -z, z to x.

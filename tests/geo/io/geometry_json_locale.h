@@ -13,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-namespace zv::testing {
+namespace zv::locale_test {
 
 // The directory holding the compiled locale, made once per test program and
 // removed at exit; empty when localedef is missing or fails.
@@ -80,4 +80,4 @@ private:
     std::locale savedCpp_;
 };
 
-}  // namespace zv::testing
+}  // namespace zv::locale_test

@@ -396,7 +396,7 @@ TEST_F(GeometryJsonTest, DecimalCommaLocaleChangesNoByte) {
         R"({"points": 2, "primitives": [], "attributes": {"point": [{"name": "P", "values": )"
         R"([0.100000001, 2.5, -1e+10, 0.333333343, 0, 7]}], "detail": [{"name": "w", "type": "float64", "size": 2, )"
         R"("values": [0.10000000000000001, 1e+20]}]}, "groups": {}})");
-    zv::testing::ScopedCommaLocale locale;
+    zv::locale_test::ScopedCommaLocale locale;
     if (!locale.enable()) {
         GTEST_SKIP() << "no decimal-comma locale could be made";
     }

@@ -24,7 +24,7 @@ using test::Polygons;
 using test::V3;
 using test::volume;
 
-struct Outcome {
+struct SurfaceOutcome {
     bool ok = false;
     Result result;
     TrackedString error;
@@ -47,11 +47,11 @@ void addSheet(Detail& d, double z, double x0, double x1, double y0, double y1) {
 
 class SurfaceBooleanTest : public ::testing::Test {
 protected:
-    Outcome boolean(std::vector<Part> parts, bool surfaceA, bool surfaceB, int detriangulate = 2) {
+    SurfaceOutcome boolean(std::vector<Part> parts, bool surfaceA, bool surfaceB, int detriangulate = 2) {
         Options o;
         o.parts.assign(parts.begin(), parts.end());
         o.detriangulate = detriangulate;
-        Outcome out;
+        SurfaceOutcome out;
         out.ok = run(Input{&a, nullptr, surfaceA}, Input{&b, nullptr, surfaceB}, o, out.result, out.error);
         return out;
     }
@@ -92,7 +92,7 @@ protected:
 TEST_F(SurfaceBooleanTest, BoxMinusSheetGivesTwoClosedPiecesSharingNoPoint) {
     addBox(a, {0, 0, 0}, {2, 2, 2});
     addSheet(b, 1, -1, 3, -1, 3);
-    const Outcome o = boolean({Part::AMinusB}, false, true);
+    const SurfaceOutcome o = boolean({Part::AMinusB}, false, true);
     ASSERT_TRUE(o.ok) << o.error;
     const Result& r = o.result;
     EXPECT_EQ(ofOperand(r, 0).size(), 10u);
@@ -143,7 +143,7 @@ TEST_F(SurfaceBooleanTest, SheetThroughBoxInEachPart) {
         {Part::BMinusA, 0, 1, 0, false, 12, 1},
     };
     for (const SheetPartCase& c : cases) {
-        const Outcome o = boolean({c.part}, false, true);
+        const SurfaceOutcome o = boolean({c.part}, false, true);
         ASSERT_TRUE(o.ok) << o.error;
         const Result& r = o.result;
         EXPECT_EQ(ofOperand(r, 0).size(), c.polygonsOfA) << int(c.part);
@@ -175,7 +175,7 @@ TEST_F(SurfaceBooleanTest, SheetThroughBoxInEachPart) {
 TEST_F(SurfaceBooleanTest, SheetAsOperandAAgainstABox) {
     addSheet(a, 1, -1, 3, -1, 3);
     addBox(b, {0, 0, 0}, {2, 2, 2});
-    const Outcome o = boolean({Part::Intersect, Part::BMinusA}, true, false);
+    const SurfaceOutcome o = boolean({Part::Intersect, Part::BMinusA}, true, false);
     ASSERT_TRUE(o.ok) << o.error;
     const Result& r = o.result;
     const Polygons inside = block(r, 0);
@@ -206,7 +206,7 @@ TEST_F(SurfaceBooleanTest, SheetWhollyInsideOrOutside) {
         addBox(a, {0, 0, 0}, {2, 2, 2});
         addSheet(b, inside ? 1 : 5, 0.5, 1.5, 0.5, 1.5);
         for (const PlacedSheetCase& c : inside ? insideCases : outsideCases) {
-            const Outcome o = boolean({c.part}, false, true);
+            const SurfaceOutcome o = boolean({c.part}, false, true);
             ASSERT_TRUE(o.ok) << o.error;
             const Result& r = o.result;
             EXPECT_EQ(ofOperand(r, 0).size(), c.polygonsOfA) << inside << int(c.part);
@@ -238,7 +238,7 @@ TEST_F(SurfaceBooleanTest, ModesZeroAndOneOnASheet) {
     addBox(a, {0, 0, 0}, {2, 2, 2});
     addSheet(b, 5, 0.5, 1.5, 0.5, 1.5);
     // Mode 1: the uncut sheet comes back as its quad, front and back, from its first vertex.
-    const Outcome one = boolean({Part::Union}, false, true, 1);
+    const SurfaceOutcome one = boolean({Part::Union}, false, true, 1);
     ASSERT_TRUE(one.ok) << one.error;
     const Polygons walls = ofOperand(one.result, 1);
     ASSERT_EQ(walls.size(), 2u);
@@ -252,7 +252,7 @@ TEST_F(SurfaceBooleanTest, ModesZeroAndOneOnASheet) {
     }
     EXPECT_EQ(reversed, (std::multiset<int>{0, 1}));
     // Mode 0: two triangles per wall.
-    const Outcome zero = boolean({Part::Union}, false, true, 0);
+    const SurfaceOutcome zero = boolean({Part::Union}, false, true, 0);
     ASSERT_TRUE(zero.ok) << zero.error;
     EXPECT_EQ(ofOperand(zero.result, 1).size(), 4u);
     for (const Result::Polygon& p : zero.result.polygons) {
@@ -264,7 +264,7 @@ TEST_F(SurfaceBooleanTest, SheetEndingInsideWeldsItsWalls) {
     // The sheet enters through the face x = 0 and ends inside the box.
     addBox(a, {0, 0, 0}, {2, 2, 2});
     addSheet(b, 1, -1, 1, 0.5, 1.5);
-    const Outcome o = boolean({Part::AMinusB, Part::Union}, false, true);
+    const SurfaceOutcome o = boolean({Part::AMinusB, Part::Union}, false, true);
     ASSERT_TRUE(o.ok) << o.error;
     const Result& r = o.result;
     // A minus B: a slit whose two walls meet along the sheet's boundary in the box.
@@ -296,7 +296,7 @@ TEST_F(SurfaceBooleanTest, CrossingSheets) {
     // reaches past A's edges.
     addSheet(a, 0, -1, 1, -1, 1);
     addFace(b, {{0, -2, -1}, {0, 2, -1}, {0, 2, 1}, {0, -2, 1}});
-    const Outcome o = boolean({Part::Union, Part::AMinusB}, true, true);
+    const SurfaceOutcome o = boolean({Part::Union, Part::AMinusB}, true, true);
     ASSERT_TRUE(o.ok) << o.error;
     const Result& r = o.result;
     // Union: both walls of A in two halves each; B's walls whole, slit along A.
@@ -351,7 +351,7 @@ TEST_F(SurfaceBooleanTest, SheetPinchedAtOnePointIsSplitBeforeTheCut) {
         }
     }
     addBox(a, {-2, -2, 0.5}, {2, 2, 2});
-    const Outcome o = boolean({Part::Intersect}, false, true);
+    const SurfaceOutcome o = boolean({Part::Intersect}, false, true);
     ASSERT_TRUE(o.ok) << o.error;
     const Polygons inside = ofOperand(o.result, 1);
     ASSERT_EQ(inside.size(), 4u);
@@ -367,7 +367,7 @@ TEST_F(SurfaceBooleanTest, SelfIntersectingSheetAtTheCutFails) {
     addBox(a, {0, 0, 0}, {2, 2, 2});
     addFace(b, {{-1, 1, -1}, {3, 1, -1}, {3, 1, 3}, {-1, 1, 3}});
     addFace(b, {{1, -1, -1}, {1, 3, -1}, {1, 3, 3}, {1, -1, 3}});
-    const Outcome o = boolean({Part::Intersect}, false, true);
+    const SurfaceOutcome o = boolean({Part::Intersect}, false, true);
     EXPECT_FALSE(o.ok);
     EXPECT_EQ(std::string(o.error.c_str()),
               "Boolean operation failed: Self-intersection detected in input mesh");

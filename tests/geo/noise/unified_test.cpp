@@ -20,7 +20,7 @@ constexpr float kSimplexLo = 0.094367303f;
 constexpr float kSimplexHi = 0.91288197f;
 constexpr float kSimplexCentre = 0.503624976f;
 
-std::vector<Vec4f> randomPoints(int n, uint32_t seed, float range) {
+std::vector<Vec4f> randomUnifiedPoints(int n, uint32_t seed, float range) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> d(-range, range);
     std::vector<Vec4f> points(static_cast<std::size_t>(n));
@@ -38,7 +38,7 @@ UnifiedParms single(int basis) {
 }
 
 TEST(Unified, SingleLayerIsTheNormalisedBasisOneTimeStepOn) {
-    for (const Vec4f& p : randomPoints(200, 1, 10.0f)) {
+    for (const Vec4f& p : randomUnifiedPoints(200, 1, 10.0f)) {
         const Vec4f later{p.x, p.y, p.z, p.w + 1.0f};
         EXPECT_EQ(unified(p, single(3)), fit(simplex(later), kSimplexLo, kSimplexHi, 0, 1));
         EXPECT_EQ(unified(p, single(1)), fit(perlin(later), 0.0168712996f, 0.998413026f, 0, 1));
@@ -65,7 +65,7 @@ TEST(Unified, DegenerateFractalSettingsReturnTheBaseLayer) {
 }
 
 TEST(Unified, BasisIsClamped) {
-    for (const Vec4f& p : randomPoints(50, 2, 5.0f)) {
+    for (const Vec4f& p : randomUnifiedPoints(50, 2, 5.0f)) {
         EXPECT_EQ(unified(p, single(-4)), unified(p, single(0)));
         EXPECT_EQ(unified(p, single(99)), unified(p, single(13)));
     }
@@ -108,7 +108,7 @@ TEST(Unified, FractionalOctavesMatchTheHandSum) {
 
 TEST(Unified, FoldingOnlyChangesGradientBases) {
     int changed = 0;
-    for (const Vec4f& p : randomPoints(100, 3, 5.0f)) {
+    for (const Vec4f& p : randomUnifiedPoints(100, 3, 5.0f)) {
         for (int basis = 0; basis <= 13; ++basis) {
             UnifiedParms plain = single(basis);
             UnifiedParms folded = plain;
@@ -141,7 +141,7 @@ TEST(Unified, StaysInTheUnitRange) {
             settings.push_back(parms);
         }
     }
-    for (const Vec4f& p : randomPoints(40, 4, 20.0f)) {
+    for (const Vec4f& p : randomUnifiedPoints(40, 4, 20.0f)) {
         for (const UnifiedParms& parms : settings) {
             const float v = unified(p, parms);
             ASSERT_GE(v, 0.0f) << parms.basis << " " << parms.fractal;
@@ -153,7 +153,7 @@ TEST(Unified, StaysInTheUnitRange) {
 TEST(Unified, HugeOctaveCountsFinish) {
     UnifiedParms parms;
     parms.octaves = 1e9f;
-    for (const Vec4f& p : randomPoints(20, 5, 3.0f)) {
+    for (const Vec4f& p : randomUnifiedPoints(20, 5, 3.0f)) {
         const float v = unified(p, parms);
         EXPECT_GE(v, 0.0f);
         EXPECT_LE(v, 1.0f);
@@ -180,7 +180,7 @@ TEST(Unified, WarpsMoveTheSample) {
 }
 
 TEST(Unified, ParallelEqualsSerialBitForBit) {
-    const std::vector<Vec4f> points = randomPoints(5000, 6, 20.0f);
+    const std::vector<Vec4f> points = randomUnifiedPoints(5000, 6, 20.0f);
     UnifiedParms parms;
     parms.latticeWarp = true;
     parms.latticeWarpAmount = 0.3f;

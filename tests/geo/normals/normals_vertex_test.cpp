@@ -18,7 +18,7 @@ using math::Vec3;
 using normals_test::build;
 using normals_test::unit;
 
-constexpr double kTol = 1e-6;
+constexpr double kVertexTol = 1e-6;
 
 class VertexNormalsTest : public testing::Test {
 protected:
@@ -35,9 +35,9 @@ protected:
 
     static void expectVertex(const TrackedVector<float>& out, int64_t v, const Vec3<double>& expected,
                              const char* what) {
-        EXPECT_NEAR(out[3 * v], expected.x, kTol) << what << " vertex " << v;
-        EXPECT_NEAR(out[3 * v + 1], expected.y, kTol) << what << " vertex " << v;
-        EXPECT_NEAR(out[3 * v + 2], expected.z, kTol) << what << " vertex " << v;
+        EXPECT_NEAR(out[3 * v], expected.x, kVertexTol) << what << " vertex " << v;
+        EXPECT_NEAR(out[3 * v + 1], expected.y, kVertexTol) << what << " vertex " << v;
+        EXPECT_NEAR(out[3 * v + 2], expected.z, kVertexTol) << what << " vertex " << v;
     }
 
     // The cube's face normals, by primitive.

@@ -19,7 +19,7 @@ namespace {
 using geo::ray::SplitKey;
 using geo::ray::SplitLess;
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kSplitInf = std::numeric_limits<double>::infinity();
 constexpr double kNan = std::numeric_limits<double>::quiet_NaN();
 
 // The build's order on one centroid component: NaN after every number.
@@ -31,7 +31,7 @@ bool before(double a, double b) {
 }
 
 TEST(SplitOrder, OrdersNumbersByValueAndNanLast) {
-    const double values[] = {-kInf,
+    const double values[] = {-kSplitInf,
                              -1e300,
                              -1.5,
                              -std::numeric_limits<double>::denorm_min(),
@@ -41,7 +41,7 @@ TEST(SplitOrder, OrdersNumbersByValueAndNanLast) {
                              1.0,
                              std::nextafter(1.0, 2.0),
                              1e300,
-                             kInf,
+                             kSplitInf,
                              kNan,
                              -kNan};
     for (double a : values) {
@@ -218,8 +218,8 @@ TEST(CentroidBounds, SkipNanAndMatchAPlainScan) {
         std::mt19937 rng(static_cast<uint32_t>(n));
         std::uniform_real_distribution<double> unit(-5, 5);
         std::vector<SplitKey> keys;
-        double lo[3] = {kInf, kInf, kInf};
-        double hi[3] = {-kInf, -kInf, -kInf};
+        double lo[3] = {kSplitInf, kSplitInf, kSplitInf};
+        double hi[3] = {-kSplitInf, -kSplitInf, -kSplitInf};
         for (int i = 0; i < n; ++i) {
             const double c[3] = {i % 7 == 0 ? kNan : unit(rng), unit(rng), kNan};
             keys.push_back({{geo::ray::orderOf(c[0]), geo::ray::orderOf(c[1]), geo::ray::orderOf(c[2])}, i});

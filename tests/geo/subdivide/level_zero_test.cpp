@@ -12,7 +12,7 @@
 namespace zv::geo::subdivide {
 namespace {
 
-std::vector<int> ints(const UnfilledVector<int>& v) {
+std::vector<int> levelInts(const UnfilledVector<int>& v) {
     return std::vector<int>(v.begin(), v.end());
 }
 
@@ -70,10 +70,10 @@ TEST_F(SubdivisionLevelZeroTest, EdgeOrderOfAQuad) {
         SCOPED_TRACE(c.legacy);
         EXPECT_EQ(buildLevelZero(d, nullptr, Scheme::CatmullClark, c.legacy, level), 1);
         EXPECT_EQ(level.numPoints, 4);
-        EXPECT_EQ(ints(level.faceStart), (std::vector<int>{0, 4}));
-        EXPECT_EQ(ints(level.faceVerts), (std::vector<int>{0, 1, 2, 3}));
-        EXPECT_EQ(ints(level.edgeVerts), c.edgeVerts);
-        EXPECT_EQ(ints(level.faceEdges), c.faceEdges);
+        EXPECT_EQ(levelInts(level.faceStart), (std::vector<int>{0, 4}));
+        EXPECT_EQ(levelInts(level.faceVerts), (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(levelInts(level.edgeVerts), c.edgeVerts);
+        EXPECT_EQ(levelInts(level.faceEdges), c.faceEdges);
         EXPECT_EQ(level.edgeSharpness.size(), 4u);
         EXPECT_EQ(level.pointSharpness.size(), 4u);
         EXPECT_TRUE(level.faceHole.empty());
@@ -125,28 +125,28 @@ TEST_F(SubdivisionLevelZeroTest, OnlySelectedClosedPolygonsTakePart) {
     selection.setRange(0, 4, true);
     EXPECT_EQ(buildLevelZero(d, &selection, Scheme::CatmullClark, false, level), 4);
     EXPECT_EQ(level.numPoints, 4);
-    EXPECT_EQ(ints(level.pointOrigin), (std::vector<int>{0, 1, 2, 3}));
-    EXPECT_EQ(ints(level.faceOrigin), (std::vector<int>{0}));
+    EXPECT_EQ(levelInts(level.pointOrigin), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(levelInts(level.faceOrigin), (std::vector<int>{0}));
 
     EXPECT_EQ(buildLevelZero(d, nullptr, Scheme::CatmullClark, false, level), 5);
-    EXPECT_EQ(ints(level.pointOrigin), (std::vector<int>{0, 1, 2, 3, 12, 13, 14, 15}));
-    EXPECT_EQ(ints(level.faceOrigin), (std::vector<int>{0, 4}));
-    EXPECT_EQ(ints(level.faceVerts), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-    EXPECT_EQ(ints(level.cornerOrigin), (std::vector<int>{0, 1, 2, 3, 12, 13, 14, 15}));
+    EXPECT_EQ(levelInts(level.pointOrigin), (std::vector<int>{0, 1, 2, 3, 12, 13, 14, 15}));
+    EXPECT_EQ(levelInts(level.faceOrigin), (std::vector<int>{0, 4}));
+    EXPECT_EQ(levelInts(level.faceVerts), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(levelInts(level.cornerOrigin), (std::vector<int>{0, 1, 2, 3, 12, 13, 14, 15}));
 }
 
 TEST_F(SubdivisionLevelZeroTest, PointsAreNumberedInInputOrder) {
     setPrims(d, 6, {{{5, 3, 1}}});
     buildLevelZero(d, nullptr, Scheme::CatmullClark, false, level);
-    EXPECT_EQ(ints(level.pointOrigin), (std::vector<int>{1, 3, 5}));
-    EXPECT_EQ(ints(level.faceVerts), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(levelInts(level.pointOrigin), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(levelInts(level.faceVerts), (std::vector<int>{2, 1, 0}));
 }
 
 TEST_F(SubdivisionLevelZeroTest, SharedEdgesAreNumberedOnce) {
     setPrims(d, 4, {{{0, 1, 2}}, {{2, 1, 3}}});
     buildLevelZero(d, nullptr, Scheme::CatmullClark, false, level);
-    EXPECT_EQ(ints(level.edgeVerts), (std::vector<int>{0, 1, 1, 2, 2, 0, 1, 3, 3, 2}));
-    EXPECT_EQ(ints(level.faceEdges), (std::vector<int>{0, 1, 2, 1, 3, 4}));
+    EXPECT_EQ(levelInts(level.edgeVerts), (std::vector<int>{0, 1, 1, 2, 2, 0, 1, 3, 3, 2}));
+    EXPECT_EQ(levelInts(level.faceEdges), (std::vector<int>{0, 1, 2, 1, 3, 4}));
 }
 
 }  // namespace

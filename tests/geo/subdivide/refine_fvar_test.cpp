@@ -10,7 +10,7 @@
 namespace zv::geo::subdivide {
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRefineNaN = std::numeric_limits<double>::quiet_NaN();
 
 double cubeValue(int p) {
     return cubeCoordinate(p, 0) + 0.3 * cubeCoordinate(p, 1) + 0.7 * cubeCoordinate(p, 2);
@@ -207,7 +207,7 @@ TEST(SubdivisionRefineFVarTest, BoundariesUnderTheModes) {
                     return cornerValue(r, static_cast<int>(k));
                 }
             }
-            return kNaN;
+            return kRefineNaN;
         };
         EXPECT_EQ(valueAtPoint(1) == 1.0, c.middleKept);
         EXPECT_EQ(valueAtPoint(0) == 0.0, c.cornerKept);
@@ -240,7 +240,7 @@ TEST(SubdivisionRefineFVarTest, SharpPointsAndNaNCorners) {
         for (int c = plain.faceStart[f]; c < plain.faceStart[f + 1]; ++c) {
             if (plain.faceVerts[c] == 0) {
                 poisoned.cornerValue[c] = static_cast<int>(poisoned.values.size());
-                poisoned.values.push_back(kNaN);
+                poisoned.values.push_back(kRefineNaN);
             }
         }
     }

@@ -14,7 +14,7 @@
 namespace zv::geo::volume {
 namespace {
 
-constexpr double kSep = 0.25;
+constexpr double kOversamplingSep = 0.25;
 
 // A dense cook's lattice over a closed box, before the rounds.
 struct Lattice {
@@ -26,16 +26,17 @@ struct Lattice {
     std::vector<float> kept;
 
     explicit Lattice(bool invert) {
-        parms.sep = kSep;
+        parms.sep = kOversamplingSep;
         parms.bandwidth = 1;
         parms.jitterScale = 0.6;
         parms.jitterSeed = 3;
         parms.invert = invert;
-        TrackedVector<Tri> tris = boxTris({boxMin[0] / kSep, boxMin[1] / kSep, boxMin[2] / kSep},
-                                          {boxMax[0] / kSep, boxMax[1] / kSep, boxMax[2] / kSep});
-        sdf.build(tris, 3, 3, kSep);
+        TrackedVector<Tri> tris = boxTris(
+            {boxMin[0] / kOversamplingSep, boxMin[1] / kOversamplingSep, boxMin[2] / kOversamplingSep},
+            {boxMax[0] / kOversamplingSep, boxMax[1] / kOversamplingSep, boxMax[2] / kOversamplingSep});
+        sdf.build(tris, 3, 3, kOversamplingSep);
         DenseSettings s;
-        s.sep = kSep;
+        s.sep = kOversamplingSep;
         s.jitterScale = parms.jitterScale;
         s.jitterSeed = parms.jitterSeed;
         s.invert = invert;
@@ -45,13 +46,13 @@ struct Lattice {
     }
 
     Field view() const {
-        return {&sdf, &bounds, parms.invert ? 3 : 2, static_cast<float>(parms.bandwidth * kSep)};
+        return {&sdf, &bounds, parms.invert ? 3 : 2, static_cast<float>(parms.bandwidth * kOversamplingSep)};
     }
     // Candidates whose unjittered position lies within the jitter reach of
     // the shell, in candidate order.
     std::vector<int64_t> near() const {
         const Field f = view();
-        const auto reach = static_cast<float>(parms.jitterScale * kSep);
+        const auto reach = static_cast<float>(parms.jitterScale * kOversamplingSep);
         std::vector<int64_t> n;
         for (size_t i = 0; i < sdf.latticePoints.size() / 3; ++i) {
             const float* p = &sdf.latticePoints[3 * i];
@@ -63,7 +64,8 @@ struct Lattice {
     }
     // Round r's jittered copy of candidate i, when the shell takes it.
     bool candidate(int64_t r, int64_t i, math::Vec3f& q) const {
-        q = jitterPosition(sdf.latticePoints.data(), i, i, static_cast<float>(parms.jitterScale * kSep),
+        q = jitterPosition(sdf.latticePoints.data(), i, i,
+                           static_cast<float>(parms.jitterScale * kOversamplingSep),
                            static_cast<double>(r) * 123.53 + parms.jitterSeed);
         return view().sample(q.x, q.y, q.z) <= 0;
     }

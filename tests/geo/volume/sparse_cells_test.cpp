@@ -11,25 +11,25 @@
 namespace zv::geo::volume {
 namespace {
 
-constexpr double kSep = 0.25;
+constexpr double kSparseSep = 0.25;
 
-// A closed box from (1, 1, 1) to (3, 2.5, 2) in world units at voxel kSep.
+// A closed box from (1, 1, 1) to (3, 2.5, 2) in world units at voxel kSparseSep.
 void buildBox(Sdf& sdf, FieldBounds& bounds) {
     TrackedVector<Tri> tris = boxTris({4, 4, 4}, {12, 10, 8});
-    sdf.build(tris, 3, 3, kSep);
+    sdf.build(tris, 3, 3, kSparseSep);
     const double lo[3] = {4, 4, 4};
     const double hi[3] = {12, 10, 8};
     for (int a = 0; a < 3; ++a) {
         bounds.min[a] = lo[a];
         bounds.max[a] = hi[a];
     }
-    bounds.voxelSize = kSep;
-    bounds.bandOutWorld = bounds.bandInWorld = static_cast<float>(3 * kSep);
+    bounds.voxelSize = kSparseSep;
+    bounds.bandOutWorld = bounds.bandInWorld = static_cast<float>(3 * kSparseSep);
 }
 
 SparseParms parms() {
     SparseParms p;
-    p.sep = kSep;
+    p.sep = kSparseSep;
     p.offset[0] = 0.01;
     return p;
 }
@@ -87,10 +87,10 @@ TEST(SparseFill, EmptyGrid) {
     for (bool invert : {false, true}) {
         Sdf sdf;
         TrackedVector<Tri> none;
-        sdf.build(none, 3, 3, kSep);
+        sdf.build(none, 3, 3, kSparseSep);
         FieldBounds bounds;
-        bounds.voxelSize = kSep;
-        bounds.bandOutWorld = bounds.bandInWorld = static_cast<float>(3 * kSep);
+        bounds.voxelSize = kSparseSep;
+        bounds.bandOutWorld = bounds.bandInWorld = static_cast<float>(3 * kSparseSep);
         bounds.max[0] = bounds.max[1] = bounds.max[2] = 8;
         SparseParms p = parms();
         p.invert = invert;
@@ -102,7 +102,7 @@ TEST(SparseFill, EmptyGrid) {
 TEST(SparseFill, TooLargeBeforeCellMemory) {
     Sdf sdf;
     TrackedVector<Tri> none;
-    sdf.build(none, 3, 3, kSep);
+    sdf.build(none, 3, 3, kSparseSep);
     FieldBounds bounds;
     bounds.max[0] = bounds.max[1] = bounds.max[2] = 4000;
     SparseParms p = parms();

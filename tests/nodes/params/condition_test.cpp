@@ -145,7 +145,7 @@ TEST_F(ConditionTest, WithoutAHookNoInputIsConnected) {
 }
 
 TEST_F(ConditionTest, NumbersReadWithADecimalPointUnderAnyLocale) {
-    zv::testing::ScopedCommaLocale commas;
+    zv::locale_test::ScopedCommaLocale commas;
     if (!commas.enable()) {
         GTEST_SKIP() << "no comma-decimal locale";
     }

@@ -1,13 +1,10 @@
 #include "nodes/params/builders.h"
+#include "nodes/params/template_at.h"
 
 #include <gtest/gtest.h>
 
 namespace zv::params {
 namespace {
-
-const Template& at(const ParmsList& list, int i) {
-    return *list.templateAt(i);
-}
 
 TEST(Folders, RootTabFolderCreatesSetThenFolder) {
     ParmsList list;

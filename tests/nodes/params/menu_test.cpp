@@ -10,7 +10,7 @@
 namespace zv::params {
 namespace {
 
-const MenuItems kItems{{3, "a", "A"}, {5, "b", "B"}};
+const MenuItems kMenuItems{{3, "a", "A"}, {5, "b", "B"}};
 
 // The address of a menu's items, read without editing them.
 const MenuItem* itemsOf(const SharedMenu& menu) {
@@ -18,13 +18,13 @@ const MenuItem* itemsOf(const SharedMenu& menu) {
 }
 
 TEST(SharedMenu, HoldsCopiesOfTheItems) {
-    const SharedMenu menu(kItems);
+    const SharedMenu menu(kMenuItems);
     ASSERT_EQ(menu.size(), 2u);
     EXPECT_FALSE(menu.empty());
     EXPECT_EQ(menu[0].value, 3);
     EXPECT_EQ(menu[1].token, "b");
     EXPECT_EQ(menu[1].label, "B");
-    EXPECT_NE(itemsOf(menu), kItems.data());
+    EXPECT_NE(itemsOf(menu), kMenuItems.data());
 
     const SharedMenu none;
     const SharedMenu emptied{MenuItems{}};
@@ -36,7 +36,7 @@ TEST(SharedMenu, HoldsCopiesOfTheItems) {
 }
 
 TEST(SharedMenu, CopiesShareUntilOneIsEdited) {
-    SharedMenu first(kItems);
+    SharedMenu first(kMenuItems);
     SharedMenu second = first;
     EXPECT_EQ(itemsOf(first), itemsOf(second));
 
@@ -55,7 +55,7 @@ TEST(SharedMenu, CopiesShareUntilOneIsEdited) {
 
 TEST(SharedMenu, ParametersAndInstancesShareTheirTemplatesItems) {
     ParmsList list;
-    const ParmHandle mode = addMenuParm(list, "mode", "Mode", kItems.data(), 2, -1);
+    const ParmHandle mode = addMenuParm(list, "mode", "Mode", kMenuItems.data(), 2, -1);
     ASSERT_NE(mode.parm, nullptr);
     EXPECT_EQ(itemsOf(mode.parm->menu), itemsOf(mode.tmpl->menu));
     EXPECT_EQ(mode.parm->values[0], 3.0);

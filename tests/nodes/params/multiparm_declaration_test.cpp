@@ -5,13 +5,10 @@
 
 #include "nodes/params/builders.h"
 #include "nodes/params/parms_list.h"
+#include "nodes/params/template_at.h"
 
 namespace zv::params {
 namespace {
-
-const Template& at(const ParmsList& list, int i) {
-    return *list.templateAt(i);
-}
 
 std::vector<std::string> parmNames(const ParmsList& list) {
     std::vector<std::string> names;

@@ -5,15 +5,12 @@
 
 #include "nodes/params/builders.h"
 #include "nodes/params/parms_list.h"
+#include "nodes/params/template_at.h"
 
 namespace zv::params {
 namespace {
 
-const Template& at(const ParmsList& list, int i) {
-    return *list.templateAt(i);
-}
-
-std::vector<std::string> parmNames(const ParmsList& list) {
+std::vector<std::string> checkedParmNames(const ParmsList& list) {
     std::vector<std::string> names;
     for (int i = 0; i < list.count(); ++i) {
         EXPECT_EQ(list.parmAt(i)->name, at(list, i).name) << "parameter and template " << i;
@@ -45,7 +42,7 @@ protected:
 
 TEST_F(LightContrib, CountCreatesInstancesInChildOrder) {
     ASSERT_TRUE(list.setInstanceCount(0, 2));
-    EXPECT_EQ(parmNames(list),
+    EXPECT_EQ(checkedParmNames(list),
               (std::vector<std::string>{"light_contrib", "light_contribenable1", "light_contribname1",
                                         "light_contribenable2", "light_contribname2", "after"}));
     for (int i = 1; i <= 4; ++i) {
@@ -65,7 +62,7 @@ TEST_F(LightContrib, CountCreatesInstancesInChildOrder) {
     EXPECT_EQ(at(list, 5).parent, -1);
 
     ASSERT_TRUE(list.setInstanceCount(0, -3));
-    EXPECT_EQ(parmNames(list), (std::vector<std::string>{"light_contrib", "after"}));
+    EXPECT_EQ(checkedParmNames(list), (std::vector<std::string>{"light_contrib", "after"}));
     EXPECT_EQ(mp.parm->values[0], 0.0);
     EXPECT_EQ(removed, (std::vector<std::string>{"light_contribenable2", "light_contribname2",
                                                  "light_contribenable1", "light_contribname1"}));
@@ -105,7 +102,7 @@ TEST_F(LightContrib, InsertingInFrontRenumbersLaterInstancesAndKeepsTheirValues)
 
 TEST_F(LightContrib, BadPositionsAndIndexesChangeNothing) {
     ASSERT_TRUE(list.setInstanceCount(0, 2));
-    const std::vector<std::string> before = parmNames(list);
+    const std::vector<std::string> before = checkedParmNames(list);
     const uint64_t version = mp.parm->dirtyLink.version;
     added.clear();
     EXPECT_FALSE(list.insertInstance(0, 4));  // count + 2
@@ -117,7 +114,7 @@ TEST_F(LightContrib, BadPositionsAndIndexesChangeNothing) {
     EXPECT_FALSE(list.removeInstance(6, 1));
     EXPECT_FALSE(list.setInstanceCount(5, 1));
     EXPECT_FALSE(list.setInstanceCount(6, 1));
-    EXPECT_EQ(parmNames(list), before);
+    EXPECT_EQ(checkedParmNames(list), before);
     EXPECT_EQ(mp.parm->values[0], 2.0);
     EXPECT_EQ(mp.parm->dirtyLink.version, version);
     EXPECT_TRUE(added.empty());

@@ -14,7 +14,7 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-const double kInt64Max = static_cast<double>(std::numeric_limits<int64_t>::max());
+const double kValuesInt64Max = static_cast<double>(std::numeric_limits<int64_t>::max());
 const double kInt64Min = static_cast<double>(std::numeric_limits<int64_t>::min());
 
 Template numeric(int32_t type, int32_t size, TrackedVector<double> defaults = {}) {
@@ -134,11 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ClampCase{"IntClampThenTruncate", kTypeInt, {0.5, 9.5, 1, 1}, 12.0, 9.0},
                     ClampCase{"IntTruncates", kTypeInt, {0, 0, 0, 0}, -2.9, -2.0},
                     ClampCase{"IntNaN", kTypeInt, {0, 0, 0, 0}, kNaN, 0.0},
-                    ClampCase{"IntPlusInfinity", kTypeInt, {0, 0, 0, 0}, kInf, kInt64Max},
+                    ClampCase{"IntPlusInfinity", kTypeInt, {0, 0, 0, 0}, kInf, kValuesInt64Max},
                     ClampCase{"IntMinusInfinity", kTypeInt, {0, 0, 0, 0}, -kInf, kInt64Min},
-                    ClampCase{"IntHuge", kTypeInt, {0, 0, 0, 0}, 1e300, kInt64Max},
+                    ClampCase{"IntHuge", kTypeInt, {0, 0, 0, 0}, 1e300, kValuesInt64Max},
                     ClampCase{"IntHugeNegative", kTypeInt, {0, 0, 0, 0}, -1e300, kInt64Min},
-                    ClampCase{"ToggleHuge", kTypeToggle, {0, 0, 0, 0}, 1e300, kInt64Max},
+                    ClampCase{"ToggleHuge", kTypeToggle, {0, 0, 0, 0}, 1e300, kValuesInt64Max},
                     ClampCase{"MenuNaN", kTypeMenu, {0, 0, 0, 0}, kNaN, 0.0},
                     ClampCase{"IntNaNWithStrictMin", kTypeInt, {3, 8, 1, 0}, kNaN, 3.0}),
     [](const testing::TestParamInfo<ClampCase>& info) { return info.param.name; });

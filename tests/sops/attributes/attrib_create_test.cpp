@@ -106,7 +106,7 @@ public:
 };
 
 // Class values of the menu.
-constexpr int kDetail = 0, kPoint = 2;
+constexpr int kCreateDetail = 0, kCreatePoint = 2;
 // Type values of the menu.
 constexpr int kInt = 1, kVector = 2, kString = 3;
 
@@ -290,7 +290,7 @@ const CreateCase kCases[] = {
     {"detail ignores the group",
      [](AttribCreateTest& t) {
          t.text("name1", "total");
-         t.set("class1", kDetail);
+         t.set("class1", kCreateDetail);
          t.set("value1v", 4);
          t.text("group", "no_such_group_!");
      },

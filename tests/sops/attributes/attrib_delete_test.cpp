@@ -89,7 +89,7 @@ struct DeleteCase {
     std::set<std::string> pointsLeft;
 };
 
-const DeleteCase kCases[] = {
+const DeleteCase kDeleteCases[] = {
     {"defaults delete nothing", "", false, false, false, false, {"P", "N", "Cd", "uv", "id"}},
     {"negate with nothing deletes all but P", "", true, false, false, false, {"P"}},
     {"P survives an asterisk", "* P", false, false, false, false, {"P"}},
@@ -121,7 +121,7 @@ TEST_P(AttribDeleteCases, DeletesWhatThePatternsSelect) {
     EXPECT_EQ(names(AttributeOwner::Point), c.pointsLeft);
 }
 
-INSTANTIATE_TEST_SUITE_P(Patterns, AttribDeleteCases, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Patterns, AttribDeleteCases, testing::ValuesIn(kDeleteCases),
                          [](const testing::TestParamInfo<DeleteCase>& info) {
                              return attrib_test::caseName(info.param.what);
                          });

@@ -47,7 +47,7 @@ void singleVertexPrims(geo::Detail& d, int64_t n) {
     d.addAttribute(geo::AttributeOwner::Primitive, "id", geo::Storage::Int, 1, 0, nullptr);
 }
 
-const LimitCase kCases[] = {
+const LimitCase kLimitCases[] = {
     {"create, a detail tuple past the bound",
      makeAttribCreate,
      {{"class1", 0}, {"size1", kOnePast}},
@@ -140,7 +140,7 @@ TEST_P(AttribLimits, RefuseBeforeAllocating) {
     sop_test::expectLimitOutcome(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, AttribLimits, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Requests, AttribLimits, testing::ValuesIn(kLimitCases),
                          [](const testing::TestParamInfo<LimitCase>& info) {
                              return "Row" + std::to_string(info.index);
                          });

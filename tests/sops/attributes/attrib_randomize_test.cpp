@@ -189,7 +189,7 @@ struct RandomizeCase {
     std::function<void(AttribRandomizeTest&)> check;
 };
 
-const RandomizeCase kCases[] = {
+const RandomizeCase kRandomizeCases[] = {
     {"empty name ignores the distribution",
      [](AttribRandomizeTest& t) {
          setString(t.node, "name", "");
@@ -369,7 +369,7 @@ TEST_P(AttribRandomizeCases, Cook) {
     c.check(*this);
 }
 
-INSTANTIATE_TEST_SUITE_P(EdgeCases, AttribRandomizeCases, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(EdgeCases, AttribRandomizeCases, testing::ValuesIn(kRandomizeCases),
                          [](const testing::TestParamInfo<RandomizeCase>& info) {
                              return attrib_test::caseName(info.param.what);
                          });

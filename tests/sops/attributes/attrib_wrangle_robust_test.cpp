@@ -20,8 +20,9 @@ using wrangle_test::pointLine;
 using wrangle_test::polygons;
 using wrangle_test::WrangleNodeRig;
 
-constexpr const char* kEndlessText = "Wrangle program stopped: too many steps in one batch (endless loop?)";
-constexpr const char* kMemoryText =
+constexpr const char* kRobustEndlessText =
+    "Wrangle program stopped: too many steps in one batch (endless loop?)";
+constexpr const char* kRobustMemoryText =
     "Wrangle program stopped: it needs more than 2048 MB for strings, arrays and edits";
 
 // "  3 " and the float cut at the formatter's 127 bytes.
@@ -32,7 +33,7 @@ std::string hostileFormatLine() {
 // A snippet the compiler accepts that tries to break the node; after it the
 // node answers a plain snippet and, once the node is gone, every tracked
 // byte is given back.
-struct HostileRow {
+struct RobustHostileRow {
     const char* label;
     const char* snippet;
     const char* failure;
@@ -41,13 +42,14 @@ struct HostileRow {
     int64_t result = 0;
 };
 
-const HostileRow kHostileRows[] = {
-    {"endless loop", "while (1) {}", kEndlessText},
-    {"string doubling", "string s = \"ab\"; while (1) s += s; i@r = len(s);", kMemoryText},
-    {"huge resize", "int a[]; resize(a, 2147483647); i@r = len(a);", kMemoryText},
-    {"huge index store", "int a[]; a[2000000000] = 1; i@r = len(a);", kMemoryText},
+const RobustHostileRow kHostileRows[] = {
+    {"endless loop", "while (1) {}", kRobustEndlessText},
+    {"string doubling", "string s = \"ab\"; while (1) s += s; i@r = len(s);", kRobustMemoryText},
+    {"huge resize", "int a[]; resize(a, 2147483647); i@r = len(a);", kRobustMemoryText},
+    {"huge index store", "int a[]; a[2000000000] = 1; i@r = len(a);", kRobustMemoryText},
     {"endless addpoint",
-     "vector p = {1, 2, 3}; while (1) { addpoint(0, p); addpoint(0, p); addpoint(0, p); }", kMemoryText},
+     "vector p = {1, 2, 3}; while (1) { addpoint(0, p); addpoint(0, p); addpoint(0, p); }",
+     kRobustMemoryText},
     {"int of nan", "i@r = int(atof(\"nan\"));", kNoFailure, true, 0},
     {"constant division by zero", "i@r = 7 / 0;", kNoFailure, true, 0},
     {"division by zero", "int z = i@zero; i@r = 7 / z + 7 % z;", kNoFailure, true, 0},
@@ -80,7 +82,7 @@ TEST_P(WrangleHostileTest, EndsWithItsTextAndTheNodeAnswersAfterwards) {
     const int runOver = GetParam();
     const AttributeOwner owner = runOver == kDetail ? AttributeOwner::Detail : AttributeOwner::Point;
     const uint64_t startBytes = MemoryTracker::liveBytes();
-    for (const HostileRow& row : kHostileRows) {
+    for (const RobustHostileRow& row : kHostileRows) {
         SCOPED_TRACE(row.label);
         {
             WrangleNodeRig rig;
@@ -109,7 +111,7 @@ TEST(WrangleHostileMemory, ParallelBatchesShareOneBudget) {
     pointLine(rig.in(), 4096);
     const uint64_t startBytes = MemoryTracker::liveBytes();
     MemoryTracker::peak_usage.store(startBytes);
-    ASSERT_EQ(rig.cook("string s = \"ab\"; while (1) s += s; i@r = strlen(s);"), kMemoryText);
+    ASSERT_EQ(rig.cook("string s = \"ab\"; while (1) s += s; i@r = strlen(s);"), kRobustMemoryText);
     EXPECT_LT(MemoryTracker::peak_usage.load() - startBytes, (2048ull + 256) << 20);
 }
 

@@ -34,7 +34,7 @@ using geo::AttributeOwner;
 using geo::Storage;
 using sop_test::setParm;
 
-constexpr const char* kNoFailure = "no failure";
+constexpr const char* kNoCookFailure = "no failure";
 
 std::vector<std::string> messageTexts(const NodeBase& node) {
     std::vector<std::string> out;
@@ -192,7 +192,7 @@ TEST(AttribWrangleParms, TwentyTemplatesInTwoTabs) {
 TEST_F(AttribWrangleTest, PointSnippetWritesPositions) {
     points(5);
     run(RunOver::Points, "@P.y = @P.x * 0.5;");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     for (int p = 0; p < 5; ++p) {
         EXPECT_EQ(value(AttributeOwner::Point, "P", p, 0), p);
         EXPECT_EQ(value(AttributeOwner::Point, "P", p, 1), p * 0.5);
@@ -204,30 +204,30 @@ TEST_F(AttribWrangleTest, PointSnippetWritesPositions) {
 TEST_F(AttribWrangleTest, ProgramIsCachedBySnippetAndClass) {
     points(3);
     run(RunOver::Points, "int i = 2.5;\n@P.y = i;");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     const std::vector<std::string> first = messageTexts(node);
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first[0].rfind("0:(1,", 0), 0u) << first[0];
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     EXPECT_EQ(messageTexts(node), first);
     EXPECT_EQ(node.compileCount(), 1);
     EXPECT_EQ(value(AttributeOwner::Point, "P", 2, 1), 2.0);
 
     setParm(node, "class", 0, static_cast<double>(RunOver::Detail));
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     EXPECT_EQ(node.compileCount(), 2);
     setParm(node, "class", 0, static_cast<double>(RunOver::Points));
     setParm(node, "wrangle_numcount", 0, 5);
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     EXPECT_EQ(node.compileCount(), 3);
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     EXPECT_EQ(node.compileCount(), 3);
 }
 
 TEST_F(AttribWrangleTest, FailedCompileFailsAgainOnEveryCook) {
     points(3);
     run(RunOver::Points, "@P.y = 1;");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     const wrangle::CookBuffers* kept = node.cookBuffers();
 
     setString(node, "snippet", "@P.y = ;");
@@ -275,8 +275,8 @@ TEST_F(AttribWrangleTest, ExportListGuardsWritesAndCreatesReadBindings) {
          false},
         {"", "@Cd = 1;", "(1,1) Read-only expression on left side of assignment", false, false},
         {"* ^Cd", "\n  v@Cd = 2;", "(2,3) Read-only expression on left side of assignment", false, false},
-        {"*", "float a = @fresh;\nvector c = v@Cd;", kNoFailure, true, true},
-        {"Cd,other", "float a = @fresh;\nvector c = v@Cd;", kNoFailure, false, true},
+        {"*", "float a = @fresh;\nvector c = v@Cd;", kNoCookFailure, true, true},
+        {"Cd,other", "float a = @fresh;\nvector c = v@Cd;", kNoCookFailure, false, true},
     };
     for (const Case& c : cases) {
         setString(node, "exportlist", c.exportList);
@@ -290,7 +290,7 @@ TEST_F(AttribWrangleTest, ExportListGuardsWritesAndCreatesReadBindings) {
     }
     setString(node, "exportlist", "*");
     run(RunOver::Points, "f@made = @ptnum * 2;");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     EXPECT_EQ(value(AttributeOwner::Point, "made", 2), 4.0);
 }
 
@@ -301,7 +301,7 @@ TEST_F(AttribWrangleTest, MismatchedKindIsNotWrittenAndOthersAre) {
         foo->setFromDouble(p, 0, 7);
     }
     run(RunOver::Points, "s@foo = \"x\";\n@bar = 2;");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     EXPECT_EQ(messageTexts(node),
               std::vector<std::string>{"0:Attribute foo has a different type; it is not written"});
     for (int p = 0; p < 3; ++p) {
@@ -327,7 +327,7 @@ TEST_F(AttribWrangleTest, BatchesAndTheParallelChoice) {
         points(c.points);
         setParm(node, "wrangle_numcount", 0, c.numCount);
         run(c.over, "@P.y = @ptnum;\ni@n = @numelem;\ni@e = @elemnum + 7;");
-        ASSERT_EQ(cook(), kNoFailure) << c.points;
+        ASSERT_EQ(cook(), kNoCookFailure) << c.points;
         EXPECT_EQ(batches(), c.batches) << c.points;
         EXPECT_EQ(parallel(c.over), c.parallel) << c.points;
         if (c.over == RunOver::Points) {
@@ -347,7 +347,7 @@ TEST_F(AttribWrangleTest, BatchesAndTheParallelChoice) {
 TEST_F(AttribWrangleTest, VertexRunWritesSharedPointsInOrder) {
     twoTriangles();
     run(RunOver::Vertices, "@P.y = @vtxnum;\ni@p = @ptnum;\ni@q = @primnum;");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     EXPECT_FALSE(runsInParallel(RunOver::Vertices, node.cookBuffers()->bindingSlots, 2));
     // Point 0 is on vertices 0 and 3, point 2 on vertices 2 and 4: the later lane wins.
     const double y[] = {3, 1, 4, 5};
@@ -361,7 +361,7 @@ TEST_F(AttribWrangleTest, VertexRunWritesSharedPointsInOrder) {
     }
 
     run(RunOver::Vertices, "i@p = @ptnum;");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     EXPECT_TRUE(runsInParallel(RunOver::Vertices, node.cookBuffers()->bindingSlots, 2));
 }
 
@@ -369,7 +369,7 @@ TEST_F(AttribWrangleTest, PrimitiveRunReadsCentroidsAndNeverWritesPositions) {
     twoTriangles();
     setString(node, "exportlist", "c");
     run(RunOver::Primitives, "v@c = @P;\n@P.y = 5;");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     EXPECT_TRUE(messageTexts(node).empty());
     const double centroids[2][3] = {{2, 1, 0}, {1, 2, 0}};
     for (int prim = 0; prim < 2; ++prim) {
@@ -387,13 +387,13 @@ TEST_F(AttribWrangleTest, GroupBindingsOnlyForElementRuns) {
     points(4);
     for (RunOver over : {RunOver::Detail, RunOver::Numbers}) {
         run(over, "@group_made = 1;");
-        ASSERT_EQ(cook(), kNoFailure);
+        ASSERT_EQ(cook(), kNoCookFailure);
         for (const geo::GroupTable& table : out().groupTables) {
             EXPECT_EQ(table.find("made"), nullptr) << static_cast<int>(over);
         }
     }
     run(RunOver::Points, "@group_made = @ptnum > 1;");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     const geo::ElementGroup* made = out().groupTables[0].find("made");
     ASSERT_NE(made, nullptr);
     for (int p = 0; p < 4; ++p) {
@@ -406,7 +406,7 @@ TEST_F(AttribWrangleTest, GroupParameterSelectsTheLanes) {
     setString(node, "group", "1 3");
     setParm(node, "grouptype", 0, 3);
     run(RunOver::Points, "@P.y = 1 + @elemnum;");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     const double y[] = {0, 2, 0, 4, 0};
     for (int p = 0; p < 5; ++p) {
         EXPECT_EQ(value(AttributeOwner::Point, "P", p, 1), y[p]) << p;
@@ -422,7 +422,7 @@ TEST_F(AttribWrangleTest, InputBindingsSeeInputsBeforeTheCook) {
     ASSERT_TRUE(node.connect(1, &second, 0));
     run(RunOver::Points,
         "@P.x = 10;\n@P.y = @opinput0_P.x;\n@P.z = @opinput1_P.y;\nf@m = @opinput3_P.x + 1;");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     const double z[] = {6, 9, 0};
     for (int p = 0; p < 3; ++p) {
         EXPECT_EQ(value(AttributeOwner::Point, "P", p, 0), 10.0);
@@ -447,7 +447,7 @@ TEST_F(AttribWrangleTest, ProgramErrorsFailTheCookAfterTheResultsAreApplied) {
     EXPECT_EQ(value(AttributeOwner::Point, "P", 3, 2), 3.0);
 
     run(RunOver::Detail, "for (int i = 0; i < 1500; ++i) warning(\"w %d\", i);");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     const std::vector<std::string> texts = messageTexts(node);
     ASSERT_EQ(texts.size(), 1001u);
     EXPECT_EQ(texts[0], "0:w 0");
@@ -479,7 +479,7 @@ TEST_F(AttribWrangleChannels, ReferencesAreEvaluatedOncePerCook) {
     run(RunOver::Points,
         "f@a = ch(\"fval\");\ni@b = chi(\"huge\");\ni@n = chi(\"fval\") + chi(\"missing\");\n"
         "v@d = chv(\"vec\");\ns@c = chs(\"label\");\nf@t = @Time;\nf@f = @Frame;");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     for (int p = 0; p < 2; ++p) {
         EXPECT_EQ(value(AttributeOwner::Point, "a", p), 2.5);
         EXPECT_EQ(value(AttributeOwner::Point, "b", p), 2147483647.0);
@@ -493,7 +493,7 @@ TEST_F(AttribWrangleChannels, ReferencesAreEvaluatedOncePerCook) {
 
 TEST_F(AttribWrangleChannels, WithoutAManagerReferencesAreZeroAndTimeStartsAtFrameOne) {
     run(RunOver::Detail, "f@a = ch(\"fval\");\ns@c = chs(\"label\");\nf@f = @Frame;\nf@i = @TimeInc;");
-    ASSERT_EQ(cook(), kNoFailure);
+    ASSERT_EQ(cook(), kNoCookFailure);
     EXPECT_EQ(value(AttributeOwner::Detail, "a", 0), 0.0);
     EXPECT_EQ(attrib_test::textOf(out(), AttributeOwner::Detail, "c", 0), "");
     EXPECT_EQ(value(AttributeOwner::Detail, "f", 0), 1.0);
@@ -555,7 +555,7 @@ TEST_F(AttribWrangleTest, UnconnectedInputRunsOverAnEmptyOutput) {
     AttribWrangle lone{2, TrackedString("attribwrangle2"), &strings, 0};
     setParm(lone, "class", 0, static_cast<double>(RunOver::Detail));
     setString(lone, "snippet", "i@n = @numelem + @numpt;");
-    ASSERT_EQ(cookFailure(lone), kNoFailure);
+    ASSERT_EQ(cookFailure(lone), kNoCookFailure);
     EXPECT_EQ(lone.outputGeo(0)->pointCount(), 0);
     EXPECT_EQ(valueOf(*lone.outputGeo(0), AttributeOwner::Detail, "n", 0), 1.0);
 }

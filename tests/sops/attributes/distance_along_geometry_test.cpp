@@ -22,7 +22,7 @@ using geo::Storage;
 using sop_test::setParm;
 
 constexpr int kSide = 3;
-constexpr int kPoints = kSide * kSide;
+constexpr int kGridPoints = kSide * kSide;
 
 TEST(DistanceAlongGeometryParms, DeclaresTheTable) {
     StringsTable strings;
@@ -86,8 +86,8 @@ class DistanceAlongGeometryTest : public testing::Test {
 public:
     void SetUp() override {
         geo::Detail& d = *source.output();
-        d.setPointCount(kPoints);
-        for (int p = 0; p < kPoints; ++p) {
+        d.setPointCount(kGridPoints);
+        for (int p = 0; p < kGridPoints; ++p) {
             d.P()->setFromDouble(p, 0, p % kSide);
             d.P()->setFromDouble(p, 1, p / kSide);
         }
@@ -110,7 +110,7 @@ public:
     void set(const char* name, double v) { setParm(node, name, 0, v); }
     std::vector<double> column(const char* name) const {
         std::vector<double> v;
-        for (int p = 0; p < kPoints; ++p) {
+        for (int p = 0; p < kGridPoints; ++p) {
             v.push_back(valueOf(out(), AttributeOwner::Point, name, p));
         }
         return v;
@@ -135,7 +135,7 @@ void expectNear(const std::vector<double>& actual, const std::vector<double>& ex
 
 TEST_F(DistanceAlongGeometryTest, DefaultsWriteMinusOneWithoutStarts) {
     cook();
-    expectNear(column("dist"), std::vector<double>(kPoints, -1), 0);
+    expectNear(column("dist"), std::vector<double>(kGridPoints, -1), 0);
     EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "mask"), nullptr);
     const geo::Attribute* dist = out().findAttribute(AttributeOwner::Point, "dist");
     EXPECT_EQ(dist->storage, Storage::Float);
@@ -143,7 +143,7 @@ TEST_F(DistanceAlongGeometryTest, DefaultsWriteMinusOneWithoutStarts) {
     // Blanks and tabs only are no start points either.
     setString(node, "startpts", " \t ");
     cook();
-    expectNear(column("dist"), std::vector<double>(kPoints, -1), 0);
+    expectNear(column("dist"), std::vector<double>(kGridPoints, -1), 0);
 }
 
 TEST_F(DistanceAlongGeometryTest, MetricsFromOneCorner) {
@@ -210,7 +210,7 @@ TEST_F(DistanceAlongGeometryTest, DomainGroupFiltersTheWrittenPoints) {
     cook();
     const std::vector<double> heat = column("dist");
     EXPECT_EQ(heat[0], 0.0);
-    for (int p = 1; p < kPoints; ++p) {
+    for (int p = 1; p < kGridPoints; ++p) {
         if (p <= 5) {
             EXPECT_GT(heat[p], 0.5) << "point " << p;
         } else {
@@ -224,10 +224,10 @@ TEST_F(DistanceAlongGeometryTest, HeatWithoutStartsWritesOnlyTheMask) {
     set("enableoutmask", 1);
     cook();
     EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "dist"), nullptr);
-    expectNear(column("mask"), std::vector<double>(kPoints, ramp(0)), 1e-6);
+    expectNear(column("mask"), std::vector<double>(kGridPoints, ramp(0)), 1e-6);
     set("rad", 0);
     cook();
-    expectNear(column("mask"), std::vector<double>(kPoints, ramp(1)), 1e-6);
+    expectNear(column("mask"), std::vector<double>(kGridPoints, ramp(1)), 1e-6);
 }
 
 TEST_F(DistanceAlongGeometryTest, MaskFollowsTheRampOverTheRadius) {
@@ -246,7 +246,7 @@ TEST_F(DistanceAlongGeometryTest, MaskFollowsTheRampOverTheRadius) {
     // A radius of 0 gives the ramp's end value everywhere.
     set("rad", 0);
     cook();
-    expectNear(column("mask"), std::vector<double>(kPoints, ramp(1)), 1e-6);
+    expectNear(column("mask"), std::vector<double>(kGridPoints, ramp(1)), 1e-6);
     // The maximum distance as radius.
     set("radiusfrom", 1);
     cook();
@@ -274,7 +274,7 @@ TEST_F(DistanceAlongGeometryTest, UnreachedPointsTakeTheLargestDistanceInTheMask
 TEST_F(DistanceAlongGeometryTest, ExistingMaskAttributes) {
     geo::Detail& d = *source.output();
     geo::Attribute* floats = d.addAttribute(AttributeOwner::Point, "mask", Storage::Float, 1, 0, nullptr);
-    for (int p = 0; p < kPoints; ++p) {
+    for (int p = 0; p < kGridPoints; ++p) {
         floats->setFromDouble(p, 0, 7);
     }
     setString(node, "startpts", "0");
@@ -287,7 +287,7 @@ TEST_F(DistanceAlongGeometryTest, ExistingMaskAttributes) {
     std::vector<double> m = column("mask");
     EXPECT_NEAR(m[0], ramp(0), 1e-6);
     EXPECT_NEAR(m[1], ramp(1), 1e-6);
-    for (int p = 2; p < kPoints; ++p) {
+    for (int p = 2; p < kGridPoints; ++p) {
         EXPECT_EQ(m[p], 7) << "point " << p;
     }
     // An integer attribute of that name is replaced; outside points get 0.
@@ -297,7 +297,7 @@ TEST_F(DistanceAlongGeometryTest, ExistingMaskAttributes) {
     cook();
     EXPECT_EQ(out().findAttribute(AttributeOwner::Point, "mask")->storage, Storage::Float);
     m = column("mask");
-    for (int p = 2; p < kPoints; ++p) {
+    for (int p = 2; p < kGridPoints; ++p) {
         EXPECT_EQ(m[p], 0) << "point " << p;
     }
 }

@@ -23,9 +23,9 @@ using test::addBox;
 using test::addPoints;
 using test::addPolygon;
 
-constexpr int kUnion = 0;
-constexpr int kSubtract = 2;
-constexpr int kShatter = 3;
+constexpr int kGroupsUnion = 0;
+constexpr int kGroupsSubtract = 2;
+constexpr int kGroupsShatter = 3;
 
 const char* const kToggles[] = {"useapolys",      "useainsideb",  "useaoutsideb",    "usebpolys",
                                 "usebinsidea",    "useboutsidea", "useaboverlap",    "useaonlypieces",
@@ -87,7 +87,7 @@ TEST_F(BooleanGroups, OutputPrimitiveGroupsBySidePartAndReversal) {
         std::vector<Expect> groups;
     } cases[] = {
         {"union",
-         kUnion,
+         kGroupsUnion,
          0,
          0,
          false,
@@ -104,7 +104,7 @@ TEST_F(BooleanGroups, OutputPrimitiveGroupsBySidePartAndReversal) {
           {"abpieces", true, 0, 0, -1},
           {"reversed", true, 0, 0, -1}}},
         {"subtract both",
-         kSubtract,
+         kGroupsSubtract,
          2,
          0,
          false,
@@ -116,14 +116,14 @@ TEST_F(BooleanGroups, OutputPrimitiveGroupsBySidePartAndReversal) {
           {"binsidea", true, 2, -1, -1},
           {"reversed", true, 0, -1, -1}}},
         {"subtract A - B alone names no pieces",
-         kSubtract,
+         kGroupsSubtract,
          0,
          0,
          false,
          false,
          {{"apieces", true, 0, 0, -1}, {"reversed", true, 2, -1, -1}, {"binsidea", true, 2, -1, -1}}},
         {"shatter both",
-         kShatter,
+         kGroupsShatter,
          0,
          2,
          false,
@@ -132,7 +132,7 @@ TEST_F(BooleanGroups, OutputPrimitiveGroupsBySidePartAndReversal) {
           {"bpieces", true, 0, -1, 0.875},
           {"abpieces", true, 0, -1, 0.125}}},
         {"shatter by a sheet",
-         kShatter,
+         kGroupsShatter,
          0,
          0,
          false,
@@ -146,7 +146,7 @@ TEST_F(BooleanGroups, OutputPrimitiveGroupsBySidePartAndReversal) {
           {"abpieces", false, 0, 0, -1},
           {"apieces", true, 0, -1, 1}}},
         {"union with a sheet as A",
-         kUnion,
+         kGroupsUnion,
          0,
          0,
          true,

@@ -25,7 +25,7 @@ using sop_test::setParm;
 
 // A strip of four quads over two rows of five points: quad i uses points
 // i, i + 1, i + 6, i + 5; 10 points, 16 vertices, 4 primitives.
-void buildStrip(geo::Detail& d) {
+void buildXformStrip(geo::Detail& d) {
     d.clear();
     d.setPointCount(10);
     for (int i = 0; i < 10; ++i) {
@@ -73,7 +73,7 @@ void expectSameGeometry(const geo::Detail& a, const geo::Detail& b) {
 class CopyXformTest : public testing::Test {
 public:
     void SetUp() override {
-        buildStrip(input());
+        buildXformStrip(input());
         ASSERT_TRUE(node.connect(0, &source, 0));
     }
 
@@ -515,7 +515,7 @@ TEST_F(CopyXformTest, Failures) {
     set("ncy", 3);
     EXPECT_EQ(failure(), "Too many elements.");
     EXPECT_EQ(out().pointCount(), int64_t{1} << 30);
-    buildStrip(input());
+    buildXformStrip(input());
     set("ncy", 2);
     cook();
     set("pack", 1);

@@ -7,6 +7,7 @@
 #include "core/strings_table.h"
 #include "nodes/params/type_codes.h"
 #include "sops/curves/carve.h"
+#include "sops/parm_type_names.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {
@@ -22,13 +23,6 @@ struct DeclaredParm {
     bool joinNext;
     bool labelNone;
 };
-
-constexpr int32_t kString = params::kTypeString;
-constexpr int32_t kToggle = params::kTypeToggle;
-constexpr int32_t kFloat = params::kTypeFloat;
-constexpr int32_t kMenu = params::kTypeMenu;
-constexpr int32_t kInt = params::kTypeInt;
-constexpr int32_t kFolder = params::kTypeFolder;
 
 const DeclaredParm kCarveParms[] = {
     {"group", "Group", kString, {}, false, false},

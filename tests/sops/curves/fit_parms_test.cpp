@@ -14,7 +14,7 @@ namespace {
 
 using sop_test::setParm;
 
-struct DeclaredParm {
+struct FitDeclaredParm {
     const char* name;
     const char* label;
     int32_t type;
@@ -27,7 +27,7 @@ struct DeclaredParm {
 constexpr const char* kInterp = "{ method == interp }";
 constexpr const char* kApprox = "{ method == approx }";
 
-const DeclaredParm kFitParms[] = {
+const FitDeclaredParm kFitParms[] = {
     {"group", "Group", params::kTypeString, {}, "", "", -1},
     {"method", "Method", params::kTypeMenu, {0}, "", "", -1},
     {"type", "Primitive Type", params::kTypeMenu, {0}, "", "", -1},
@@ -67,7 +67,7 @@ TEST_F(FitParmsTest, DeclaresItsParametersInOrder) {
     const params::ParmsList& list = fit.parms();
     ASSERT_EQ(list.count(), 20);
     for (int32_t i = 0; i < list.count(); ++i) {
-        const DeclaredParm& e = kFitParms[i];
+        const FitDeclaredParm& e = kFitParms[i];
         const params::Template* t = list.templateAt(i);
         const params::Parm* p = list.parmAt(i);
         EXPECT_EQ(t->name, e.name) << i;

@@ -21,14 +21,14 @@ using sop_test::primPoints;
 using sop_test::setParm;
 using sop_test::setText;
 
-struct Prim {
+struct FitPrim {
     std::vector<int64_t> points;
     bool closed;
 };
 
 // Points at x = i, y = i * i / 4 (so no three are collinear), with a float3
 // point "Cd" of (i, 2i, 0.5).
-void buildPolygons(geo::Detail& d, int64_t pointCount, const std::vector<Prim>& prims) {
+void buildPolygons(geo::Detail& d, int64_t pointCount, const std::vector<FitPrim>& prims) {
     d.clear();
     d.setPointCount(pointCount);
     const double zeros[3] = {};
@@ -42,7 +42,7 @@ void buildPolygons(geo::Detail& d, int64_t pointCount, const std::vector<Prim>& 
         cd->setFromDouble(i, 2, 0.5);
     }
     int64_t vertices = 0;
-    for (const Prim& p : prims) {
+    for (const FitPrim& p : prims) {
         vertices += static_cast<int64_t>(p.points.size());
     }
     d.setVertexAndPrimitiveCounts(vertices, static_cast<int64_t>(prims.size()));

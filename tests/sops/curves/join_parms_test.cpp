@@ -7,6 +7,7 @@
 #include "core/strings_table.h"
 #include "nodes/params/type_codes.h"
 #include "sops/curves/join.h"
+#include "sops/parm_type_names.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {
@@ -14,7 +15,7 @@ namespace {
 
 using sop_test::setParm;
 
-struct DeclaredParm {
+struct JoinDeclaredParm {
     const char* name;
     const char* label;
     int32_t type;
@@ -22,11 +23,7 @@ struct DeclaredParm {
     const char* disableWhen;
 };
 
-constexpr int32_t kToggle = params::kTypeToggle;
-constexpr int32_t kFloat = params::kTypeFloat;
-constexpr int32_t kMenu = params::kTypeMenu;
-
-const DeclaredParm kJoinParms[] = {
+const JoinDeclaredParm kJoinParms[] = {
     {"group", "Group", params::kTypeString, {}, ""},
     {"blend", "Blend", kToggle, {1}, ""},
     {"tolerance", "Tolerance", kFloat, {1.0}, ""},
@@ -56,7 +53,7 @@ TEST_F(JoinParmsTest, DeclaresItsParametersInOrder) {
     const params::ParmsList& list = join.parms();
     ASSERT_EQ(list.count(), 12);
     for (int32_t i = 0; i < list.count(); ++i) {
-        const DeclaredParm& e = kJoinParms[i];
+        const JoinDeclaredParm& e = kJoinParms[i];
         const params::Template* t = list.templateAt(i);
         const params::Parm* p = list.parmAt(i);
         EXPECT_EQ(t->name, e.name) << i;

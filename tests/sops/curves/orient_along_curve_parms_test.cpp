@@ -7,20 +7,13 @@
 #include "core/strings_table.h"
 #include "nodes/params/type_codes.h"
 #include "sops/curves/orient_along_curve.h"
+#include "sops/parm_type_names.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
 
 using sop_test::setParm;
-
-constexpr int32_t kString = params::kTypeString;
-constexpr int32_t kToggle = params::kTypeToggle;
-constexpr int32_t kFloat = params::kTypeFloat;
-constexpr int32_t kMenu = params::kTypeMenu;
-constexpr int32_t kInt = params::kTypeInt;
-constexpr int32_t kFolder = params::kTypeFolder;
-constexpr int32_t kSeparator = params::kTypeSeparator;
 
 // Where flags: joins the next row, label not shown.
 constexpr int kJoin = 1;

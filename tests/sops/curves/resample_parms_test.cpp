@@ -7,12 +7,13 @@
 #include "core/strings_table.h"
 #include "nodes/params/type_codes.h"
 #include "sops/curves/resample.h"
+#include "sops/parm_type_names.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
 
-struct DeclaredParm {
+struct ResampleDeclaredParm {
     const char* name;
     const char* label;
     int32_t type;
@@ -22,14 +23,10 @@ struct DeclaredParm {
     bool joinNext;
 };
 
-constexpr int32_t kToggle = params::kTypeToggle;
-constexpr int32_t kFloat = params::kTypeFloat;
-constexpr int32_t kMenu = params::kTypeMenu;
-constexpr int32_t kString = params::kTypeString;
 constexpr const char* kShift =
     "{ dolength == 0 } { edge == 1 } { dolength == 1 edge == 0 measure == arc method == dist allequal == 1 }";
 
-const DeclaredParm kResampleParms[] = {
+const ResampleDeclaredParm kResampleParms[] = {
     {"group", "Group", kString, {}, "", "", false},
     {"maintainprimorder", "Maintain Primitive Order", kToggle, {0}, "", "", false},
     {"lod", "Level of Detail", kFloat, {1}, "", "", false},
@@ -69,7 +66,7 @@ TEST(ResampleParms, DeclaresItsParametersInOrder) {
     const params::ParmsList& list = node.parms();
     ASSERT_EQ(list.count(), 25);
     for (int32_t i = 0; i < list.count(); ++i) {
-        const DeclaredParm& e = kResampleParms[i];
+        const ResampleDeclaredParm& e = kResampleParms[i];
         const params::Template* t = list.templateAt(i);
         const params::Parm* p = list.parmAt(i);
         EXPECT_EQ(t->name, e.name) << i;

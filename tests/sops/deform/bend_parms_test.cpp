@@ -8,18 +8,11 @@
 #include "nodes/params/ramp.h"
 #include "nodes/params/type_codes.h"
 #include "sops/deform/bend.h"
+#include "sops/parm_type_names.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
-
-constexpr int32_t kString = params::kTypeString;
-constexpr int32_t kToggle = params::kTypeToggle;
-constexpr int32_t kFloat = params::kTypeFloat;
-constexpr int32_t kMenu = params::kTypeMenu;
-constexpr int32_t kFolder = params::kTypeFolder;
-constexpr int32_t kButton = params::kTypeButton;
-constexpr int32_t kRamp = params::kTypeMultiparm;
 
 struct DeclaredParm {
     const char* name;

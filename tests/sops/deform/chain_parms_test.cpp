@@ -9,21 +9,11 @@
 #include "nodes/params/ramp.h"
 #include "nodes/params/type_codes.h"
 #include "sops/deform/chain.h"
+#include "sops/parm_type_names.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
-
-constexpr int32_t kString = params::kTypeString;
-constexpr int32_t kToggle = params::kTypeToggle;
-constexpr int32_t kFloat = params::kTypeFloat;
-constexpr int32_t kInt = params::kTypeInt;
-constexpr int32_t kMenu = params::kTypeMenu;
-constexpr int32_t kButton = params::kTypeButton;
-constexpr int32_t kSeparator = params::kTypeSeparator;
-constexpr int32_t kFolder = params::kTypeFolder;
-constexpr int32_t kSet = params::kTypeFolderSet;
-constexpr int32_t kMulti = params::kTypeMultiparm;
 
 constexpr const char* kPre = "{ globalmode == predeform }";
 constexpr const char* kNoDef = "{ enabledeformation == 0 }";

@@ -7,18 +7,11 @@
 #include "core/strings_table.h"
 #include "nodes/params/type_codes.h"
 #include "sops/deform/match_size.h"
+#include "sops/parm_type_names.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
-
-constexpr int32_t kString = params::kTypeString;
-constexpr int32_t kToggle = params::kTypeToggle;
-constexpr int32_t kFloat = params::kTypeFloat;
-constexpr int32_t kMenu = params::kTypeMenu;
-constexpr int32_t kFolder = params::kTypeFolder;
-constexpr int32_t kFolderSet = params::kTypeFolderSet;
-constexpr int32_t kSeparator = params::kTypeSeparator;
 
 struct DeclaredParm {
     const char* name;

@@ -7,20 +7,13 @@
 #include "core/strings_table.h"
 #include "nodes/params/type_codes.h"
 #include "sops/deform/mountain.h"
+#include "sops/parm_type_names.h"
 #include "sops/sop_test_support.h"
 
 namespace zv {
 namespace {
 
-constexpr int32_t kString = params::kTypeString;
-constexpr int32_t kToggle = params::kTypeToggle;
-constexpr int32_t kFloat = params::kTypeFloat;
-constexpr int32_t kInt = params::kTypeInt;
-constexpr int32_t kMenu = params::kTypeMenu;
-constexpr int32_t kFolder = params::kTypeFolder;
-constexpr int32_t kFolderSet = params::kTypeFolderSet;
-
-struct DeclaredParm {
+struct MountainDeclaredParm {
     const char* name;
     const char* label;
     int32_t type;
@@ -36,7 +29,7 @@ struct DeclaredParm {
     int32_t folderKind = -1;
 };
 
-const DeclaredParm kParms[] = {
+const MountainDeclaredParm kMountainParms[] = {
     {"group", "Group", kString, {}, -1, 0, 0, false, false, ""},
     {"centernoise", "Center Noise", kToggle, {1}, -1, 0, 0, false, false, ""},
     {"height", "Height", kFloat, {1}, -1, 0, 10, false, false, ""},
@@ -93,9 +86,9 @@ protected:
 
 TEST_F(MountainParmsTest, DeclaresItsParametersInOrder) {
     const params::ParmsList& list = node.parms();
-    ASSERT_EQ(list.count(), static_cast<int32_t>(std::size(kParms)));
+    ASSERT_EQ(list.count(), static_cast<int32_t>(std::size(kMountainParms)));
     for (int32_t i = 0; i < list.count(); ++i) {
-        const DeclaredParm& e = kParms[i];
+        const MountainDeclaredParm& e = kMountainParms[i];
         const params::Template* t = list.templateAt(i);
         const params::Parm* p = list.parmAt(i);
         EXPECT_EQ(t->name, e.name) << i;

@@ -74,7 +74,7 @@ std::vector<std::pair<const char*, double>> fixedWith(std::vector<std::pair<cons
 
 // The computed normal of the triangle's points is (0, 0, -1): its vertices
 // run clockwise seen from below.
-const MountainCase kCases[] = {
+const MountainCase kMountainCases[] = {
     {"EqualClipsMoveByTheMinimumLessAHalf",
      kFixed,
      "",
@@ -137,7 +137,7 @@ protected:
 };
 
 TEST_F(MountainTest, DisplacesAlongTheNormalsInEveryCase) {
-    for (const MountainCase& c : kCases) {
+    for (const MountainCase& c : kMountainCases) {
         SCOPED_TRACE(c.name);
         Mountain fresh{2, TrackedString("mountain2"), &strings, 0};
         ASSERT_TRUE(fresh.connect(0, &source, 0));

@@ -65,7 +65,7 @@ struct Case {
     const char* warning;
 };
 
-const auto kNone = [](geo::Detail&) {
+const auto kNoPrep = [](geo::Detail&) {
 };
 const auto kStill = [](int64_t, const math::Vec3<double>&) {
     return math::Vec3<double>{};
@@ -76,7 +76,12 @@ void addVector(geo::Detail& d) {
 }
 
 const Case kCases[] = {
-    {"computed normals", kNone, {{"dist", 0.5}}, {}, [](int64_t, const auto& n) { return 0.5 * n; }, nullptr},
+    {"computed normals",
+     kNoPrep,
+     {{"dist", 0.5}},
+     {},
+     [](int64_t, const auto& n) { return 0.5 * n; },
+     nullptr},
     {"point N is used unnormalised",
      [](geo::Detail& d) {
          addPointAttribute(d, "N", geo::Storage::Float, 3, [](int64_t, int c) { return c == 2 ? 2.0 : 0.0; });
@@ -119,7 +124,7 @@ const Case kCases[] = {
      [](int64_t i, const auto&) { return 2.0 * vectorOf(i); },
      nullptr},
     {"custom attribute missing",
-     kNone,
+     kNoPrep,
      {{"dist", 2}, {"usecustomattrib", 1}},
      {{"customattrib", "v"}},
      kStill,
@@ -133,13 +138,13 @@ const Case kCases[] = {
      kStill,
      "Invalid attribute specification: \"v\"."},
     {"custom N missing falls back to normals",
-     kNone,
+     kNoPrep,
      {{"dist", 2}, {"usecustomattrib", 1}},
      {{"customattrib", "N"}},
      [](int64_t, const auto& n) { return 2.0 * n; },
      nullptr},
     {"point group",
-     kNone,
+     kNoPrep,
      {{"dist", 1}, {"grouptype", 3}},
      {{"group", "0-2"}},
      [](int64_t i, const auto& n) { return i <= 2 ? n : math::Vec3<double>{}; },
@@ -157,18 +162,18 @@ const Case kCases[] = {
      kStill,
      nullptr},
     {"primitive group moves its points",
-     kNone,
+     kNoPrep,
      {{"dist", 1}, {"grouptype", 4}},
      {{"group", "0"}},
      [](int64_t i, const auto& n) { return i == 0 || i == 1 || i == 3 || i == 4 ? n : math::Vec3<double>{}; },
      nullptr},
     {"mask value",
-     kNone,
+     kNoPrep,
      {{"dist", 1}, {"mask", 0.25}},
      {},
      [](int64_t, const auto& n) { return 0.25 * n; },
      nullptr},
-    {"mask 0", kNone, {{"dist", 1}, {"mask", 0}}, {}, kStill, nullptr},
+    {"mask 0", kNoPrep, {{"dist", 1}, {"mask", 0}}, {}, kStill, nullptr},
     {"float mask attribute",
      [](geo::Detail& d) {
          addPointAttribute(d, "mask", geo::Storage::Float, 1, [](int64_t i, int) { return 0.1 * double(i); });
@@ -186,7 +191,7 @@ const Case kCases[] = {
      [](int64_t i, const auto& n) { return 0.5 * double(i % 3) * n; },
      nullptr},
     {"mask attribute missing",
-     kNone,
+     kNoPrep,
      {{"dist", 1}, {"enablemaskattrib", 1}},
      {},
      [](int64_t, const auto& n) { return n; },
@@ -200,19 +205,19 @@ const Case kCases[] = {
      [](int64_t, const auto& n) { return n; },
      "Invalid attribute specification: \"mask\"."},
     {"mask attribute off",
-     kNone,
+     kNoPrep,
      {{"dist", 1}, {"enablemaskattrib", 0}},
      {{"maskattrib", "nothing"}},
      [](int64_t, const auto& n) { return n; },
      nullptr},
     {"breakpoints",
-     kNone,
+     kNoPrep,
      {{"dist", 1}, {"grouptype", 1}},
      {},
      kStill,
      "Breakpoint groups are not supported."},
     {"group type above the menu reads as primitives",
-     kNone,
+     kNoPrep,
      {{"dist", 1}, {"grouptype", 9}},
      {{"group", "0"}},
      [](int64_t i, const auto& n) { return i == 0 || i == 1 || i == 3 || i == 4 ? n : math::Vec3<double>{}; },

@@ -20,7 +20,7 @@ using Points = std::vector<std::array<double, 3>>;
 
 // Sites whose every pair is joined by an edge: with "useexisting" every
 // other site is a neighbour, always a correct neighbour list.
-void setLinkedSites(geo::Detail& d, const Points& sites) {
+void setCookLinkedSites(geo::Detail& d, const Points& sites) {
     std::vector<std::vector<int64_t>> edges;
     for (size_t a = 0; a < sites.size(); ++a) {
         for (size_t b = a + 1; b < sites.size(); ++b) {
@@ -148,7 +148,7 @@ TEST_F(VoronoiFractureCook, ClosedShapesCutByRandomSites) {
         }
         ASSERT_TRUE(closedAndConsistent(*source.output()));
         const Points cellSites = randomSites(c.seed, c.sites, pointBounds(*source.output()));
-        setLinkedSites(*sites.output(), cellSites);
+        setCookLinkedSites(*sites.output(), cellSites);
         expectSoundPieces(cellSites, 1e-5);
     }
 }
@@ -175,7 +175,7 @@ TEST_F(VoronoiFractureCook, BlendsFollowTheCutPositions) {
     for (int64_t f = 0; f < d.primitiveCount(); ++f) {
         face->setFromDouble(f, 0, 1.0 + static_cast<double>(f % 4));
     }
-    setLinkedSites(*sites.output(), {{-0.3, 0.1, 0.4}, {0.4, -0.2, 0.6}});
+    setCookLinkedSites(*sites.output(), {{-0.3, 0.1, 0.4}, {0.4, -0.2, 0.6}});
     const geo::Detail& out = cook();
     const geo::Attribute* opx = out.findAttribute(geo::AttributeOwner::Point, "px");
     const geo::Attribute* ovx = out.findAttribute(geo::AttributeOwner::Vertex, "vx");
@@ -202,7 +202,7 @@ TEST_F(VoronoiFractureCook, BlendsFollowTheCutPositions) {
 TEST_F(VoronoiFractureCook, WithoutInteriorFacesTheSurfaceIsShared) {
     setThickTube(*source.output(), 10);
     const double area = surfaceArea(*source.output());
-    setLinkedSites(*sites.output(), randomSites(4, 8, pointBounds(*source.output())));
+    setCookLinkedSites(*sites.output(), randomSites(4, 8, pointBounds(*source.output())));
     setParm(node, "createinteriorsurfaces", 0, 0);
     const geo::Detail& out = cook();
     EXPECT_NEAR(surfaceArea(out), area, 1e-5 * area);
@@ -213,7 +213,7 @@ TEST_F(VoronoiFractureCook, WithoutInteriorFacesTheSurfaceIsShared) {
 
 TEST_F(VoronoiFractureCook, OneThreadGivesTheSameResult) {
     setThickTube(*source.output(), 16);
-    setLinkedSites(*sites.output(), randomSites(5, 14, pointBounds(*source.output())));
+    setCookLinkedSites(*sites.output(), randomSites(5, 14, pointBounds(*source.output())));
     geo::Detail all(&strings);
     all = cook();
     {
@@ -225,19 +225,19 @@ TEST_F(VoronoiFractureCook, OneThreadGivesTheSameResult) {
 TEST_F(VoronoiFractureCook, NotANumberSitesChangeNothing) {
     setUnitCube(*source.output());
     Points cellSites = randomSites(6, 6, pointBounds(*source.output()));
-    setLinkedSites(*sites.output(), cellSites);
+    setCookLinkedSites(*sites.output(), cellSites);
     geo::Detail plain(&strings);
     plain = cook();
     cellSites.push_back({NAN, 0.5, 0.5});
     cellSites.push_back({NAN, NAN, NAN});
-    setLinkedSites(*sites.output(), cellSites);
+    setCookLinkedSites(*sites.output(), cellSites);
     expectSameGeometry(cook(), plain, 0);
 }
 
 TEST_F(VoronoiFractureCook, KeptPartIsMergedBackAndCooksCounted) {
     // The cube's six faces: the group fractures the first three.
     setUnitCube(*source.output());
-    setLinkedSites(*sites.output(), {{0.25, 0.5, 0.5}, {0.75, 0.5, 0.5}});
+    setCookLinkedSites(*sites.output(), {{0.25, 0.5, 0.5}, {0.75, 0.5, 0.5}});
     setParm(node, "createinteriorsurfaces", 0, 0);
     const int32_t before = node.cookCount();
     setText(node, "group", "0-2");

@@ -12,6 +12,7 @@
 #include "nodes/params/parm.h"
 #include "nodes/params/type_codes.h"
 #include "sops/fracture/voronoi_fracture.h"
+#include "sops/parm_type_names.h"
 #include "sops/sop_test_support.h"
 
 namespace zv::sop_test {
@@ -29,13 +30,6 @@ struct DeclaredRow {
     const char* hide;
     std::vector<const char*> tokens;
 };
-
-constexpr int32_t kString = params::kTypeString;
-constexpr int32_t kToggle = params::kTypeToggle;
-constexpr int32_t kMenu = params::kTypeMenu;
-constexpr int32_t kFloat = params::kTypeFloat;
-constexpr int32_t kFolder = params::kTypeFolder;
-constexpr int32_t kSeparator = params::kTypeSeparator;
 
 constexpr const char* kAnyOutput =
     "{ outputpieceattrib == 0 outputcellptattrib == 0 outputclippieceattrib == 0 outputinteriorgroup == 0 "

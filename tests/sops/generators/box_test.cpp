@@ -36,7 +36,7 @@ double norm(const V3& a) {
 using sop_test::cookFailure;
 using sop_test::primPoints;
 
-V3 position(const geo::Detail& d, int64_t point) {
+V3 boxPosition(const geo::Detail& d, int64_t point) {
     const math::Vec3<float> p = sop_test::position(d, point);
     return {p.x, p.y, p.z};
 }
@@ -47,8 +47,8 @@ V3 outwardNormal(const geo::Detail& d, int64_t prim) {
     const std::vector<int64_t> points = primPoints(d, prim);
     V3 n{0, 0, 0};
     for (size_t k = 0; k < points.size(); ++k) {
-        const V3 a = position(d, points[k]);
-        const V3 b = position(d, points[(k + 1) % points.size()]);
+        const V3 a = boxPosition(d, points[k]);
+        const V3 b = boxPosition(d, points[(k + 1) % points.size()]);
         n[0] += (a[1] - b[1]) * (a[2] + b[2]);
         n[1] += (a[2] - b[2]) * (a[0] + b[0]);
         n[2] += (a[0] - b[0]) * (a[1] + b[1]);
@@ -60,7 +60,7 @@ V3 centroid(const geo::Detail& d, int64_t prim) {
     const std::vector<int64_t> points = primPoints(d, prim);
     V3 c{0, 0, 0};
     for (int64_t p : points) {
-        const V3 q = position(d, p);
+        const V3 q = boxPosition(d, p);
         for (int k = 0; k < 3; ++k) {
             c[k] += q[k] / static_cast<double>(points.size());
         }
@@ -163,7 +163,7 @@ TEST_F(BoxTest, DefaultBoxIsFiftySixPointsOfQuadrilateralsAroundTheOrigin) {
                            {-0.5, -0.5, 0.5},
                            {0.5, -1.0 / 6, 0.5}};
     for (int i = 0; i < 5; ++i) {
-        const V3 p = position(d, i);
+        const V3 p = boxPosition(d, i);
         for (int k = 0; k < 3; ++k) {
             EXPECT_NEAR(p[k], expected[i][k], 1e-6) << "point " << i;
         }
@@ -235,7 +235,7 @@ TEST_F(BoxTest, ConsolidationSharesEveryEdgeAndCornerPoint) {
         const geo::Detail& d = cook();
         std::map<V3, int> uses;
         for (int64_t p = 0; p < d.pointCount(); ++p) {
-            ++uses[position(d, p)];
+            ++uses[boxPosition(d, p)];
         }
         EXPECT_EQ(uses.size(), 54u);
         int corners = 0;
@@ -297,10 +297,10 @@ TEST_F(BoxTest, PolylinesRunStraightAlongOneAxis) {
         for (int64_t p = 0; p < d.primitiveCount(); ++p) {
             const std::vector<int64_t> points = primPoints(d, p);
             ASSERT_EQ(points.size(), 4u);
-            const V3 step = sub(position(d, points[1]), position(d, points[0]));
+            const V3 step = sub(boxPosition(d, points[1]), boxPosition(d, points[0]));
             EXPECT_NEAR(norm(step), 1.0 / 3, 1e-6);
             for (size_t k = 1; k < points.size(); ++k) {
-                const V3 s = sub(position(d, points[k]), position(d, points[k - 1]));
+                const V3 s = sub(boxPosition(d, points[k]), boxPosition(d, points[k - 1]));
                 for (int a = 0; a < 3; ++a) {
                     EXPECT_NEAR(s[a], step[a], 1e-6);
                 }
@@ -334,7 +334,7 @@ TEST_F(BoxTest, PositionsAreScaledRotatedAboutXThenYThenZAndCentred) {
         return V3{v[0], std::cos(kx) * v[1] - std::sin(kx) * v[2], std::sin(kx) * v[1] + std::cos(kx) * v[2]};
     };
     for (int64_t p = 0; p < d.pointCount(); ++p) {
-        const V3 local = unrotate(sub(position(d, p), center));
+        const V3 local = unrotate(sub(boxPosition(d, p), center));
         int onSurface = 0;
         for (int a = 0; a < 3; ++a) {
             ASSERT_LE(std::fabs(local[a]), size[a] / 2 + 1e-4);
@@ -343,7 +343,7 @@ TEST_F(BoxTest, PositionsAreScaledRotatedAboutXThenYThenZAndCentred) {
         ASSERT_GE(onSurface, 1) << "point " << p;
     }
     const V3 corner = rotate({size[0] / 2, -size[1] / 2, size[2] / 2});
-    const V3 p0 = position(d, 0);
+    const V3 p0 = boxPosition(d, 0);
     for (int a = 0; a < 3; ++a) {
         EXPECT_NEAR(p0[a], center[a] + corner[a], 1e-5);
     }
@@ -416,7 +416,7 @@ TEST_P(BoxStageTest, AnEditRedoesOnlyTheStagesItAffects) {
     const int64_t nId = vertexN()->dataId();
     std::vector<V3> before;
     for (int64_t p = 0; p < d.pointCount(); ++p) {
-        before.push_back(position(d, p));
+        before.push_back(boxPosition(d, p));
     }
 
     set(c.parm, c.component, c.value);
@@ -430,7 +430,7 @@ TEST_P(BoxStageTest, AnEditRedoesOnlyTheStagesItAffects) {
     }
     if (c.positionsKept && c.topologyKept) {
         for (int64_t p = 0; p < d.pointCount(); ++p) {
-            ASSERT_EQ(position(d, p), before[static_cast<size_t>(p)]);
+            ASSERT_EQ(boxPosition(d, p), before[static_cast<size_t>(p)]);
         }
     }
     EXPECT_EQ(box.cookCount(), 2);
@@ -447,8 +447,8 @@ TEST_P(BoxStageTest, AnEditRedoesOnlyTheStagesItAffects) {
     ASSERT_EQ(f.pointCount(), d.pointCount());
     ASSERT_EQ(f.vertexCount(), d.vertexCount());
     for (int64_t p = 0; p < d.pointCount(); ++p) {
-        const V3 a = position(d, p);
-        const V3 b = position(f, p);
+        const V3 a = boxPosition(d, p);
+        const V3 b = boxPosition(f, p);
         for (int k = 0; k < 3; ++k) {
             ASSERT_NEAR(a[k], b[k], 1e-6);
         }
@@ -476,14 +476,14 @@ TEST_F(BoxTest, CentreChangeMovesPointsByTheFloatDifference) {
     geo::Detail& d = cook();
     std::vector<V3> before;
     for (int64_t p = 0; p < d.pointCount(); ++p) {
-        before.push_back(position(d, p));
+        before.push_back(boxPosition(d, p));
     }
     setVec("t", 0.1, -0.7, 3);
     cook();
     const float delta[3] = {0.1f - 0.0f, -0.7f, 3.0f};
     for (int64_t p = 0; p < d.pointCount(); ++p) {
         for (int k = 0; k < 3; ++k) {
-            ASSERT_EQ(static_cast<float>(position(d, p)[k]),
+            ASSERT_EQ(static_cast<float>(boxPosition(d, p)[k]),
                       static_cast<float>(before[static_cast<size_t>(p)][k]) + delta[k]);
         }
     }
@@ -580,8 +580,8 @@ TEST_F(BoxTest, ADownstreamCopyDoesNotForceARebuild) {
     setVec("t", 1, 0, 0);
     cook();
     EXPECT_EQ(d.topologySignature(), topology);
-    EXPECT_FLOAT_EQ(static_cast<float>(position(d, 0)[0]), 1.5f);
-    EXPECT_FLOAT_EQ(static_cast<float>(position(copy, 0)[0]), 0.5f);
+    EXPECT_FLOAT_EQ(static_cast<float>(boxPosition(d, 0)[0]), 1.5f);
+    EXPECT_FLOAT_EQ(static_cast<float>(boxPosition(copy, 0)[0]), 0.5f);
 }
 
 class BoxInputTest : public BoxTest {

@@ -18,7 +18,7 @@ namespace {
 using sop_test::cookFailure;
 using sop_test::setParm;
 
-struct DeclaredParm {
+struct GridDeclaredParm {
     const char* name;
     const char* label;
     int32_t type;
@@ -29,7 +29,7 @@ struct DeclaredParm {
     const char* disableWhen;
 };
 
-const DeclaredParm kGridParms[] = {
+const GridDeclaredParm kGridParms[] = {
     {"surftype", "Connectivity", 4, {4}, false, 0, 0, 0, 0, "{ type == points }"},
     {"orient", "Orientation", 4, {2}, false, 0, 0, 0, 0, ""},
     {"size", "Size", 1, {10, 10}, true, 0.0001, 100, 1, 0, ""},
@@ -70,7 +70,7 @@ TEST_F(GridParmsTest, DeclaresItsParametersInOrder) {
     const params::ParmsList& list = grid.parms();
     ASSERT_EQ(list.count(), static_cast<int32_t>(std::size(kGridParms)));
     for (int32_t i = 0; i < list.count(); ++i) {
-        const DeclaredParm& e = kGridParms[i];
+        const GridDeclaredParm& e = kGridParms[i];
         const params::Template* t = list.templateAt(i);
         const params::Parm* p = list.parmAt(i);
         EXPECT_EQ(t->name, e.name) << i;

@@ -50,7 +50,7 @@ TEST_F(TorusTest, DefaultsAreQuadrilateralsAroundTheYAxis) {
     }
 }
 
-struct ConnectivityCase {
+struct TorusConnectivityCase {
     const char* name;
     int surftype;
     int64_t prims, vertices;
@@ -59,10 +59,10 @@ struct ConnectivityCase {
     std::vector<int64_t> points;
 };
 
-class TorusConnectivityTest : public TorusTest, public testing::WithParamInterface<ConnectivityCase> {};
+class TorusConnectivityTest : public TorusTest, public testing::WithParamInterface<TorusConnectivityCase> {};
 
 TEST_P(TorusConnectivityTest, CountsAndPrimitives) {
-    const ConnectivityCase& c = GetParam();
+    const TorusConnectivityCase& c = GetParam();
     setParm(torus, "surftype", 0, c.surftype);
     const geo::Detail& d = cook();
     EXPECT_EQ(d.pointCount(), 288);
@@ -88,21 +88,20 @@ std::vector<int64_t> row(int64_t k) {
     return points;
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, TorusConnectivityTest,
-                         testing::Values(ConnectivityCase{"RowsLastRing", 0, 12, 288, 11, row(11)},
-                                         ConnectivityCase{"ColsFirstRing", 1, 24, 288, 0, column(0)},
-                                         ConnectivityCase{"RowColRowRing", 2, 36, 576, 5, row(5)},
-                                         ConnectivityCase{"RowColColumnRing", 2, 36, 576, 12 + 3, column(3)},
-                                         ConnectivityCase{"TrianglesFirst", 3, 576, 1728, 0, {0, 1, 25}},
-                                         ConnectivityCase{"TrianglesSecond", 3, 576, 1728, 1, {0, 25, 24}},
-                                         ConnectivityCase{"RevTriangles", 6, 576, 1728, 1, {1, 25, 24}},
-                                         ConnectivityCase{"AltCell00", 5, 576, 1728, 0, {0, 1, 25}},
-                                         ConnectivityCase{"AltCell01", 5, 576, 1728, 2, {1, 2, 25}},
-                                         ConnectivityCase{"AltCell01Second", 5, 576, 1728, 3, {2, 26, 25}},
-                                         ConnectivityCase{"LastCellWraps", 3, 576, 1728, 575, {287, 0, 23}}),
-                         [](const testing::TestParamInfo<ConnectivityCase>& info) {
-                             return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, TorusConnectivityTest,
+    testing::Values(TorusConnectivityCase{"RowsLastRing", 0, 12, 288, 11, row(11)},
+                    TorusConnectivityCase{"ColsFirstRing", 1, 24, 288, 0, column(0)},
+                    TorusConnectivityCase{"RowColRowRing", 2, 36, 576, 5, row(5)},
+                    TorusConnectivityCase{"RowColColumnRing", 2, 36, 576, 12 + 3, column(3)},
+                    TorusConnectivityCase{"TrianglesFirst", 3, 576, 1728, 0, {0, 1, 25}},
+                    TorusConnectivityCase{"TrianglesSecond", 3, 576, 1728, 1, {0, 25, 24}},
+                    TorusConnectivityCase{"RevTriangles", 6, 576, 1728, 1, {1, 25, 24}},
+                    TorusConnectivityCase{"AltCell00", 5, 576, 1728, 0, {0, 1, 25}},
+                    TorusConnectivityCase{"AltCell01", 5, 576, 1728, 2, {1, 2, 25}},
+                    TorusConnectivityCase{"AltCell01Second", 5, 576, 1728, 3, {2, 26, 25}},
+                    TorusConnectivityCase{"LastCellWraps", 3, 576, 1728, 575, {287, 0, 23}}),
+    [](const testing::TestParamInfo<TorusConnectivityCase>& info) { return info.param.name; });
 
 TEST_F(TorusTest, FacesPointOutwards) {
     const geo::Detail& d = cook();
@@ -162,7 +161,7 @@ TEST_F(TorusTest, BeyondTheLimitFailsAndKeepsTheOutput) {
     }
 }
 
-struct EditCase {
+struct TorusEditCase {
     const char* name;
     const char* parm;
     int component;
@@ -171,10 +170,10 @@ struct EditCase {
     bool positions;
 };
 
-class TorusEditTest : public TorusTest, public testing::WithParamInterface<EditCase> {};
+class TorusEditTest : public TorusTest, public testing::WithParamInterface<TorusEditCase> {};
 
 TEST_P(TorusEditTest, AnEditRebuildsOnlyWhatDependsOnIt) {
-    const EditCase& c = GetParam();
+    const TorusEditCase& c = GetParam();
     const geo::Detail& d = cook();
     const Ids before = Ids::of(d);
     setParm(torus, c.parm, c.component, c.value);
@@ -186,16 +185,16 @@ TEST_P(TorusEditTest, AnEditRebuildsOnlyWhatDependsOnIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edits, TorusEditTest,
-                         testing::Values(EditCase{"Centre", "t", 1, 2.5, false, true},
-                                         EditCase{"Connectivity", "surftype", 0, 3, true, false},
-                                         EditCase{"MinorRadius", "rad", 1, 0.25, false, true},
-                                         EditCase{"Rotate", "r", 0, 20, false, true},
-                                         EditCase{"Scale", "scale", 0, 2, false, true},
-                                         EditCase{"Orient", "orient", 0, 2, false, true},
-                                         EditCase{"Rows", "rows", 0, 7, true, true},
-                                         EditCase{"Cols", "cols", 0, 5, true, true},
-                                         EditCase{"Unread", "type", 0, 1, false, false}),
-                         [](const testing::TestParamInfo<EditCase>& info) { return info.param.name; });
+                         testing::Values(TorusEditCase{"Centre", "t", 1, 2.5, false, true},
+                                         TorusEditCase{"Connectivity", "surftype", 0, 3, true, false},
+                                         TorusEditCase{"MinorRadius", "rad", 1, 0.25, false, true},
+                                         TorusEditCase{"Rotate", "r", 0, 20, false, true},
+                                         TorusEditCase{"Scale", "scale", 0, 2, false, true},
+                                         TorusEditCase{"Orient", "orient", 0, 2, false, true},
+                                         TorusEditCase{"Rows", "rows", 0, 7, true, true},
+                                         TorusEditCase{"Cols", "cols", 0, 5, true, true},
+                                         TorusEditCase{"Unread", "type", 0, 1, false, false}),
+                         [](const testing::TestParamInfo<TorusEditCase>& info) { return info.param.name; });
 
 TEST_F(TorusTest, AnySequenceOfChangesMatchesAFreshCook) {
     lattice_test::Picks next(11);

@@ -19,8 +19,8 @@ using normals_test::Prim;
 using sop_test::setParm;
 using Elements = std::vector<int64_t>;
 
-constexpr int kPoints = 0;
-constexpr int kPrims = 1;
+constexpr int kRangePoints = 0;
+constexpr int kRangePrims = 1;
 constexpr int kVertices = 2;
 
 class GroupRangeTest : public testing::Test {
@@ -95,7 +95,7 @@ TEST_F(GroupRangeTest, NamesAreSanitised) {
 TEST_F(GroupRangeTest, BaseGroupsAndTheOrderedFlag) {
     group_test::buildGrid(input(), 3, 3);
     group_test::addGroup(input(), AttributeOwner::Point, "odd", {1, 3, 5, 7});
-    set("grouptype#", kPoints);
+    set("grouptype#", kRangePoints);
     setString("group#", "nosuchgroup");
     EXPECT_EQ(cooked(AttributeOwner::Point).size(), 9u);
     setString("group#", "nosuchgroup*");
@@ -111,7 +111,7 @@ TEST_F(GroupRangeTest, BaseGroupsAndTheOrderedFlag) {
     ASSERT_TRUE(group(AttributeOwner::Point)->ordered);
     EXPECT_EQ(order(*group(AttributeOwner::Point)), (Elements{5, 3}));
 
-    set("grouptype#", kPrims);
+    set("grouptype#", kRangePrims);
     set("end#", 9);
     setString("group#", "!2");
     EXPECT_EQ(cooked(), (Elements{0, 1, 3}));
@@ -207,7 +207,7 @@ TEST_F(GroupRangeTest, CollisionPointsBetweenStrips) {
     // sideways, columns x = 0, 1, 2.
     group_test::buildGrid(input(), 3, 3);
     group_test::addGroup(input(), AttributeOwner::Point, "wall", {1, 4, 7});
-    set("grouptype#", kPoints);
+    set("grouptype#", kRangePoints);
     set("usecolgroup#", 1);
     set("colgrouptype#", 1);
     setString("colgroup#", "wall");

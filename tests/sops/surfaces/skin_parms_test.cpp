@@ -6,16 +6,12 @@
 
 #include "core/strings_table.h"
 #include "nodes/params/type_codes.h"
+#include "sops/parm_type_names.h"
 #include "sops/sop_test_support.h"
 #include "sops/surfaces/skin.h"
 
 namespace zv {
 namespace {
-
-constexpr int32_t kString = params::kTypeString;
-constexpr int32_t kToggle = params::kTypeToggle;
-constexpr int32_t kInt = params::kTypeInt;
-constexpr int32_t kMenu = params::kTypeMenu;
 
 constexpr const char* kA = "{ hasinput(1) == 1 } { vprims != \"\" }";
 constexpr const char* kB = "{ hasinput(1) == 1 } { vprims != \"\" } { force == 0 }";

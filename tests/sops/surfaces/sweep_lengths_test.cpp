@@ -33,7 +33,7 @@ Points ring(int n, double r, double z) {
     return p;
 }
 
-std::vector<int64_t> run(int64_t first, int64_t n) {
+std::vector<int64_t> lengthsRun(int64_t first, int64_t n) {
     std::vector<int64_t> r;
     for (int64_t k = 0; k < n; ++k) {
         r.push_back(first + k);
@@ -69,7 +69,7 @@ protected:
 };
 
 TEST_F(SweepLengthsTest, StraightTube) {
-    setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}}, {run(0, 4)});
+    setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 0, 3}}, {lengthsRun(0, 4)});
     node.connect(0, &backbone, 0);
     cook();
     for (const bool meshEdges : {false, true}) {
@@ -95,7 +95,7 @@ TEST_F(SweepLengthsTest, WalkDirections) {
     // and out of its corner, an open one across the edge out only.
     const Points square{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}};
     for (const bool closed : {false, true}) {
-        setPolylines(*backbone.output(), square, {run(0, 4)}, closed);
+        setPolylines(*backbone.output(), square, {lengthsRun(0, 4)}, closed);
         node.connect(0, &backbone, 0);
         cook();
         sw::BackboneWalk w;
@@ -125,7 +125,7 @@ TEST_F(SweepLengthsTest, ImplicitBackboneWalksTheRowCentroids) {
             rings.push_back(p);
         }
     }
-    setPolylines(*cross.output(), rings, {run(0, 4), run(4, 4), run(8, 4)}, true);
+    setPolylines(*cross.output(), rings, {lengthsRun(0, 4), lengthsRun(4, 4), lengthsRun(8, 4)}, true);
     setParm(node, "surfaceshape", 0, 0);
     node.connect(1, &cross, 0);
     cook();
@@ -140,7 +140,7 @@ TEST_F(SweepLengthsTest, ImplicitBackboneWalksTheRowCentroids) {
 }
 
 TEST_F(SweepLengthsTest, IndexVInDoubleMatchesTheStage) {
-    setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 4}}, {run(0, 4)});
+    setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}, {0, 0, 4}}, {lengthsRun(0, 4)});
     node.connect(0, &backbone, 0);
     setParm(node, "computeuvs", 0, 1);
     setParm(node, "lengthweighteduvs", 0, 0);
@@ -171,8 +171,8 @@ TEST_F(SweepLengthsTest, StepsNeverLeaveTheBackbone) {
     for (const auto& p : ring(4, 2, 0)) {
         rings.push_back(p);
     }
-    setPolylines(*cross.output(), rings, {run(0, 4), run(4, 4)}, true);
-    setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}}, {run(0, 3)});
+    setPolylines(*cross.output(), rings, {lengthsRun(0, 4), lengthsRun(4, 4)}, true);
+    setPolylines(*backbone.output(), {{0, 0, 0}, {0, 0, 1}, {0, 0, 3}}, {lengthsRun(0, 3)});
     setParm(node, "surfaceshape", 0, 0);
     setParm(node, "copyorder", 0, 0);
     node.connect(0, &backbone, 0);

@@ -26,7 +26,7 @@ using sop_test::tupleOf;
 
 using Points = std::vector<std::array<double, 3>>;
 
-Points ring(int n, double r) {
+Points uvRing(int n, double r) {
     Points p;
     for (int k = 0; k < n; ++k) {
         const double a = 2 * 3.14159265358979323846 * k / n;
@@ -36,7 +36,7 @@ Points ring(int n, double r) {
 }
 
 // Points up the z axis at the given heights.
-Points column(const std::vector<double>& zs) {
+Points uvColumn(const std::vector<double>& zs) {
     Points p;
     for (const double z : zs) {
         p.push_back({0, 0, z});
@@ -44,7 +44,7 @@ Points column(const std::vector<double>& zs) {
     return p;
 }
 
-std::vector<int64_t> run(int64_t first, int64_t n) {
+std::vector<int64_t> uvRun(int64_t first, int64_t n) {
     std::vector<int64_t> r;
     for (int64_t k = 0; k < n; ++k) {
         r.push_back(first + k);
@@ -55,8 +55,8 @@ std::vector<int64_t> run(int64_t first, int64_t n) {
 class SweepUvTest : public testing::Test {
 protected:
     void SetUp() override {
-        setPolylines(*backbone.output(), column({0, 1, 2}), {run(0, 3)});
-        setPolylines(*cross.output(), ring(4, 1), {run(0, 4)}, true);
+        setPolylines(*backbone.output(), uvColumn({0, 1, 2}), {uvRun(0, 3)});
+        setPolylines(*cross.output(), uvRing(4, 1), {uvRun(0, 4)}, true);
         node.connect(0, &backbone, 0);
         node.connect(1, &cross, 0);
         setParm(node, "computeuvs", 0, 1);
@@ -150,7 +150,7 @@ TEST_F(SweepUvTest, LongBackboneWrittenInRowRanges) {
     for (int k = 0; k < 1500; ++k) {
         zs.push_back(0.01 * k);
     }
-    setPolylines(*backbone.output(), column(zs), {run(0, 1500)});
+    setPolylines(*backbone.output(), uvColumn(zs), {uvRun(0, 1500)});
     setParm(node, "surfaceshape", 0, 1);
     setParm(node, "cols", 0, 8);
     setParm(node, "endcaptype", 0, 1);
@@ -176,7 +176,7 @@ TEST_F(SweepUvTest, LongBackboneWrittenInRowRanges) {
 }
 
 TEST_F(SweepUvTest, OneRowGivesZeroV) {
-    setPolylines(*backbone.output(), column({0}), {{0}});
+    setPolylines(*backbone.output(), uvColumn({0}), {{0}});
     setParm(node, "surfacetype", 0, 1);
     setParm(node, "lengthweighteduvs", 0, 0);
     cook();
@@ -187,7 +187,7 @@ TEST_F(SweepUvTest, OneRowGivesZeroV) {
 }
 
 TEST_F(SweepUvTest, VFromAClosedBackbonesUv) {
-    setPolylines(*backbone.output(), {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {run(0, 4)}, true);
+    setPolylines(*backbone.output(), {{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}, {uvRun(0, 4)}, true);
     geo::Attribute* bbUv =
         backbone.output()->addAttribute(AttributeOwner::Point, "uv", geo::Storage::Float, 3, 13, nullptr);
     for (int64_t p = 0; p < 4; ++p) {
@@ -208,11 +208,11 @@ TEST_F(SweepUvTest, UnusedSectionPointsChangeNothing) {
     for (int64_t v = 0; v < out().vertexCount(); ++v) {
         plain.push_back(uv(v, 0));
     }
-    Points extra = ring(4, 1);
+    Points extra = uvRing(4, 1);
     for (int k = 0; k < 20; ++k) {
         extra.push_back({9, 9, static_cast<double>(k)});
     }
-    setPolylines(*cross.output(), extra, {run(0, 4)}, true);
+    setPolylines(*cross.output(), extra, {uvRun(0, 4)}, true);
     cook();
     std::vector<double> withExtra;
     for (int64_t v = 0; v < out().vertexCount(); ++v) {
@@ -222,7 +222,7 @@ TEST_F(SweepUvTest, UnusedSectionPointsChangeNothing) {
 }
 
 TEST_F(SweepUvTest, InputSectionsNormalisedBothWays) {
-    setPolylines(*backbone.output(), column({0, 1, 2, 3, 4}), {run(0, 5)});
+    setPolylines(*backbone.output(), uvColumn({0, 1, 2, 3, 4}), {uvRun(0, 5)});
     setParm(node, "flipu", 0, 0);
     setParm(node, "addptrow", 0, 1);
     setParm(node, "addptcol", 0, 1);
@@ -253,7 +253,7 @@ TEST_F(SweepUvTest, LengthModesEndWhereTheyShould) {
         {{0, 1.2, 2.4}, false, 1, 2.4}, {{0, 1, 3}, false, 0.5, 1.5},
     };
     for (const auto& c : cases) {
-        setPolylines(*backbone.output(), column(c.zs), {run(0, 3)});
+        setPolylines(*backbone.output(), uvColumn(c.zs), {uvRun(0, 3)});
         setParm(node, "wrapu", 0, c.wrap);
         setParm(node, "wrapv", 0, c.wrap);
         setParm(node, "uvscale", 1, c.vScale);
@@ -278,7 +278,7 @@ TEST_F(SweepUvTest, RowBeforeLastNeverPassesTheEnd) {
         source->setFromDouble(v, 0, 0.25 * static_cast<double>(v));
     }
     const double z = 1 + 128 / 7.0;
-    setPolylines(*backbone.output(), column({0, 1, z, z}), {run(0, 4)});
+    setPolylines(*backbone.output(), uvColumn({0, 1, z, z}), {uvRun(0, 4)});
     setParm(node, "addptrow", 0, 1);
     cook();
     const geo::Attribute* a = out().findAttribute(AttributeOwner::Vertex, "uv");
@@ -312,22 +312,22 @@ TEST_F(SweepUvTest, ReversedSectionsSeamValues) {
 
 TEST_F(SweepUvTest, MultipliersByMode) {
     // Backbone length 3 and a square ring of perimeter 4 * sqrt(2).
-    setPolylines(*backbone.output(), column({0, 1, 3}), {run(0, 3)});
+    setPolylines(*backbone.output(), uvColumn({0, 1, 3}), {uvRun(0, 3)});
     setParm(node, "flipu", 0, 0);
     setParm(node, "addptrow", 0, 1);
     setParm(node, "addptcol", 0, 1);
-    const double ring = 4 * std::sqrt(2.0);
+    const double uvRing = 4 * std::sqrt(2.0);
     const struct {
         int uMode, vMode;
         bool perCurve;
         double mu, lastV;
     } cases[] = {
-        {0, 0, true, 1, 1},         {0, 1, true, 1, 1},
-        {0, 1, false, 1, 1},        {0, 2, true, 1, 3 / ring},
-        {0, 2, false, 1, 3 / ring}, {1, 0, true, 2, 1},
-        {1, 1, true, 6, 3},         {1, 2, true, 6, 3 * 6 / ring},
-        {2, 0, true, ring / 3, 1},  {2, 1, true, ring, 3},
-        {2, 2, true, ring, 3},
+        {0, 0, true, 1, 1},           {0, 1, true, 1, 1},
+        {0, 1, false, 1, 1},          {0, 2, true, 1, 3 / uvRing},
+        {0, 2, false, 1, 3 / uvRing}, {1, 0, true, 2, 1},
+        {1, 1, true, 6, 3},           {1, 2, true, 6, 3 * 6 / uvRing},
+        {2, 0, true, uvRing / 3, 1},  {2, 1, true, uvRing, 3},
+        {2, 2, true, uvRing, 3},
     };
     for (const auto& c : cases) {
         setParm(node, "normalizeu", 0, c.uMode == 0);
@@ -351,7 +351,7 @@ TEST_F(SweepUvTest, MultipliersByMode) {
 }
 
 TEST_F(SweepUvTest, NoLengthFallsBackToRows) {
-    setPolylines(*backbone.output(), column({0, 0, 0}), {run(0, 3)});
+    setPolylines(*backbone.output(), uvColumn({0, 0, 0}), {uvRun(0, 3)});
     setParm(node, "normalizev", 0, 1);
     setParm(node, "uvscale", 1, 3);
     setParm(node, "addptrow", 0, 1);
@@ -390,7 +390,7 @@ TEST_F(SweepUvTest, CarriedSectionUvKeepsItsValues) {
 // A carried section "uv" with a backbone "uv": u from the sections and v
 // from the backbone, neither scaled nor length-weighted.
 TEST_F(SweepUvTest, SectionAndBackboneUvTogether) {
-    setPolylines(*backbone.output(), column({0, 1, 5}), {run(0, 3)});
+    setPolylines(*backbone.output(), uvColumn({0, 1, 5}), {uvRun(0, 3)});
     geo::Attribute* source =
         cross.output()->addAttribute(AttributeOwner::Vertex, "uv", geo::Storage::Float, 3, 13, nullptr);
     for (int64_t v = 0; v < 4; ++v) {
@@ -460,12 +460,12 @@ TEST_F(SweepUvTest, PointRowsAndColumnsOfATube) {
 }
 
 TEST_F(SweepUvTest, CurveAndCrossSectionNumbers) {
-    setPolylines(*backbone.output(), column({0, 1, 2, 10, 11, 12}), {run(0, 3), run(3, 3)});
-    Points two = ring(4, 1);
-    for (const auto& p : ring(4, 2)) {
+    setPolylines(*backbone.output(), uvColumn({0, 1, 2, 10, 11, 12}), {uvRun(0, 3), uvRun(3, 3)});
+    Points two = uvRing(4, 1);
+    for (const auto& p : uvRing(4, 2)) {
         two.push_back(p);
     }
-    setPolylines(*cross.output(), two, {run(0, 4), run(4, 4)}, true);
+    setPolylines(*cross.output(), two, {uvRun(0, 4), uvRun(4, 4)}, true);
     setParm(node, "copyorder", 0, 2);
     setParm(node, "addcurvenum", 0, 1);
     setParm(node, "addcrosssectionnum", 0, 1);
@@ -594,7 +594,7 @@ TEST_F(SweepUvTest, PoleCellsAreLabelledByTheirCell) {
 TEST_F(SweepUvTest, RepeatedAndSingleThreadedCooksAgree) {
     setParm(node, "addptrow", 0, 1);
     setParm(node, "addprimcol", 0, 1);
-    setPolylines(*backbone.output(), column({0, 0.5, 2, 2.2, 4}), {run(0, 5)});
+    setPolylines(*backbone.output(), uvColumn({0, 0.5, 2, 2.2, 4}), {uvRun(0, 5)});
     const auto snapshot = [&] {
         std::vector<double> values;
         for (int64_t v = 0; v < out().vertexCount(); ++v) {

@@ -23,7 +23,7 @@ using testing::kIntT;
 using testing::kStringT;
 using testing::kVecT;
 
-constexpr int64_t kPoints = 2500;  // three batches, the last one short
+constexpr int64_t kPointCount = 2500;  // three batches, the last one short
 
 // Per point (its number in r8, x in r3): r1 = addpoint(0, {x, 1, 0});
 // addprim(0, "polyline", r8, r1).
@@ -44,7 +44,7 @@ Program addLinePerPoint() {
 void runBatch(const Program& program, GeoContext& host, int64_t b, BatchResult& result) {
     Executor ex(program, &host);
     const int64_t begin = b * Executor::kLanes;
-    const int lanes = static_cast<int>(std::min<int64_t>(Executor::kLanes, kPoints - begin));
+    const int lanes = static_cast<int>(std::min<int64_t>(Executor::kLanes, kPointCount - begin));
     for (int k = 0; k < lanes; ++k) {
         ex.reg(3)[k] = std::bit_cast<uint32_t>(static_cast<float>(begin + k));
         ex.reg(8)[k] = static_cast<uint32_t>(begin + k);
@@ -64,13 +64,13 @@ struct Cooked {
 Cooked cook(bool parallel) {
     StringsTable strings;
     geo::Detail out(&strings);
-    testing::polyline(out, static_cast<int>(kPoints));
+    testing::polyline(out, static_cast<int>(kPointCount));
     const StartCounts start = testing::startOf(out);
     testing::BaseContext host(static_cast<int32_t>(start.points), static_cast<int32_t>(start.primitives),
                               static_cast<int32_t>(start.vertices));
     const Program program = addLinePerPoint();
     CookBuffers buffers;
-    const int64_t batches = (kPoints + Executor::kLanes - 1) / Executor::kLanes;
+    const int64_t batches = (kPointCount + Executor::kLanes - 1) / Executor::kLanes;
     buffers.batchResults.resize(static_cast<size_t>(batches));
     if (parallel) {
         tbb::parallel_for(int64_t{0}, batches,
@@ -89,18 +89,18 @@ Cooked cook(bool parallel) {
     for (int64_t v = 0; v < out.vertexCount(); ++v) {
         c.vertexPoints.push_back(out.vertexPoint.get(v, 0));
     }
-    EXPECT_EQ(out.primitiveCount(), 1 + kPoints);
+    EXPECT_EQ(out.primitiveCount(), 1 + kPointCount);
     return c;
 }
 
 TEST(ApplyEditsSchedule, NumberingFollowsBatchesAndLanesWhateverTheThreadOrder) {
     const Cooked reversed = cook(false);
-    ASSERT_EQ(reversed.x.size(), static_cast<size_t>(2 * kPoints));
-    for (int64_t e = 0; e < kPoints; ++e) {
+    ASSERT_EQ(reversed.x.size(), static_cast<size_t>(2 * kPointCount));
+    for (int64_t e = 0; e < kPointCount; ++e) {
         // The lane of element e adds point kPoints + e at (e, 1, 0) and the line e -> kPoints + e.
-        ASSERT_EQ(reversed.x[kPoints + e], static_cast<double>(e) + 10) << e;
-        ASSERT_EQ(reversed.vertexPoints[kPoints + 2 * e], e) << e;
-        ASSERT_EQ(reversed.vertexPoints[kPoints + 2 * e + 1], kPoints + e) << e;
+        ASSERT_EQ(reversed.x[kPointCount + e], static_cast<double>(e) + 10) << e;
+        ASSERT_EQ(reversed.vertexPoints[kPointCount + 2 * e], e) << e;
+        ASSERT_EQ(reversed.vertexPoints[kPointCount + 2 * e + 1], kPointCount + e) << e;
     }
     for (int run = 0; run < 5; ++run) {
         const Cooked parallel = cook(true);

@@ -5,6 +5,7 @@
 
 #include "wrangle/compiler/compiler.h"
 #include "wrangle/compiler/compiler_listing.h"
+#include "wrangle/compiler/type_names.h"
 
 namespace zv::wrangle {
 namespace {
@@ -12,9 +13,6 @@ namespace {
 using testing::CompilerRig;
 using Lines = std::vector<std::string>;
 using Value = Compiler::Value;
-
-constexpr Type kVoid = 0, kInt = 1, kFloat = 2, kVec2 = 3, kVec = 4, kVec4 = 5, kMat2 = 6, kMat3 = 7,
-               kMat = 8, kString = 9, kArr = kArrayFlag;
 
 // A source value: a type in register 100 on, the void value, or the invalid value.
 enum class Source { Typed, VoidValue, Invalid };

@@ -8,6 +8,7 @@
 #include "wrangle/compiler/compile_rig.h"
 #include "wrangle/compiler/compiler.h"
 #include "wrangle/compiler/parser.h"
+#include "wrangle/compiler/type_names.h"
 #include "wrangle/runtime/runtime.h"
 
 namespace zv::wrangle {
@@ -15,8 +16,6 @@ namespace {
 
 using testing::SnippetRun;
 using Floats = std::vector<float>;
-
-constexpr Type kVoid = 0, kInt = 1, kFloat = 2, kVec2 = 3, kVec = 4, kMat2 = 6, kMat3 = 7, kArr = kArrayFlag;
 
 // Variables that the calls below use.
 constexpr const char* kDecls =

@@ -7,6 +7,7 @@
 #include "wrangle/compiler/compiler.h"
 #include "wrangle/compiler/compiler_listing.h"
 #include "wrangle/compiler/lexer.h"
+#include "wrangle/compiler/type_names.h"
 
 namespace zv::wrangle {
 namespace {
@@ -15,9 +16,6 @@ using testing::CompilerRig;
 using testing::countKernel;
 using Lines = std::vector<std::string>;
 using Value = Compiler::Value;
-
-constexpr Type kVoid = 0, kInt = 1, kFloat = 2, kVec2 = 3, kVec = 4, kVec4 = 5, kMat2 = 6, kMat3 = 7,
-               kMat = 8, kString = 9, kArr = kArrayFlag;
 
 int op(Tok t) {
     return static_cast<int>(t);
@@ -170,7 +168,7 @@ TEST(WrangleCompilerOperators, MatrixTimesVectorEqualsVectorTimesMatrix) {
     EXPECT_EQ(left.code().back(), "kFAdd t3 t3 t214 m");  // row 3 is the translation
 }
 
-struct ErrorCase {
+struct OperatorErrorCase {
     Tok op;
     Type a;
     Type b;
@@ -178,7 +176,7 @@ struct ErrorCase {
 };
 
 TEST(WrangleCompilerOperators, BinaryErrors) {
-    const std::vector<ErrorCase> cases = {
+    const std::vector<OperatorErrorCase> cases = {
         {Tok::Slash, kMat2, kMat2, "Invalid matrix operation"},
         {Tok::Percent, kMat, kMat, "Invalid matrix operation"},
         {Tok::Star, kMat2, kMat3, "Matrix sizes differ"},
@@ -200,7 +198,7 @@ TEST(WrangleCompilerOperators, BinaryErrors) {
         {Tok::Less, kVoid, kInt, "Void value used in an expression"},
         {Tok::Assign, kInt, kInt, "Invalid binary operator '='"},
     };
-    for (const ErrorCase& c : cases) {
+    for (const OperatorErrorCase& c : cases) {
         SCOPED_TRACE(c.error);
         CompilerRig rig;
         const Value r = rig.compiler.binary(op(c.op), operand(c.a, 100), operand(c.b, 200), {4, 9});

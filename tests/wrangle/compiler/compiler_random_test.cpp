@@ -66,13 +66,13 @@ TEST(WrangleRandomBuiltins, RandPerLaneStaysInTheUnitRange) {
     EXPECT_NE(run.getFloats("t", 4), run.getFloats("t", 6));
 }
 
-struct ErrorCase {
+struct RandomErrorCase {
     std::string source;
     std::string message;
 };
 
 TEST(WrangleRandomBuiltins, ArgumentErrors) {
-    const std::vector<ErrorCase> cases = {
+    const std::vector<RandomErrorCase> cases = {
         {"int i = rand(1);", "Invalid arguments for function rand()"},
         {"float a[] = rand(1);", "Invalid arguments for function rand()"},
         {"string s = random(1);", "Invalid arguments for function random()"},
@@ -87,7 +87,7 @@ TEST(WrangleRandomBuiltins, ArgumentErrors) {
         {"float a[]; f@r = onoise(a);", "Invalid arguments for function onoise()"},
         {"f@r = pnoise(nothing);", "Undefined variable 'nothing'"},
     };
-    for (const ErrorCase& c : cases) {
+    for (const RandomErrorCase& c : cases) {
         SCOPED_TRACE(c.source);
         SnippetRun run(c.source);
         EXPECT_FALSE(run.ok());

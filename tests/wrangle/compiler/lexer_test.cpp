@@ -162,7 +162,7 @@ TEST(WrangleLexer, TokenTable) {
 }
 
 TEST(WrangleLexer, NumbersIgnoreACommaDecimalLocale) {
-    testing::ScopedCommaLocale locale;
+    locale_test::ScopedCommaLocale locale;
     if (!locale.enable()) {
         GTEST_SKIP() << "no comma-decimal locale available";
     }
@@ -171,7 +171,7 @@ TEST(WrangleLexer, NumbersIgnoreACommaDecimalLocale) {
     }
 }
 
-struct ErrorCase {
+struct LexErrorCase {
     std::string source;
     const char* message;
     int32_t line;
@@ -180,7 +180,7 @@ struct ErrorCase {
 };
 
 TEST(WrangleLexer, ErrorTable) {
-    const std::vector<ErrorCase> cases = {
+    const std::vector<LexErrorCase> cases = {
         {"x;\n  #include", "Preprocessor directives are not supported", 2, 3, 2},
         {"a\n /* one\ntwo\nthree", "Unterminated comment", 2, 2, 1},
         {"/*/", "Unterminated comment", 1, 1, 0},
@@ -206,7 +206,7 @@ TEST(WrangleLexer, ErrorTable) {
         {"ab\xc3\xa9", "Unexpected character", 1, 3, 1},
         {"\x80x", "Unexpected character", 1, 1, 0},
     };
-    for (const ErrorCase& c : cases) {
+    for (const LexErrorCase& c : cases) {
         SCOPED_TRACE("source: " + c.source);
         TokenList tokens;
         std::string error;
@@ -223,7 +223,7 @@ TEST(WrangleLexer, ErrorTable) {
 }
 
 TEST(WrangleLexer, BytesAboveAsciiAreNeverLettersUnderAnyLocale) {
-    testing::ScopedCommaLocale locale;
+    locale_test::ScopedCommaLocale locale;
     if (!locale.enable()) {
         GTEST_SKIP() << "no comma-decimal locale available";
     }

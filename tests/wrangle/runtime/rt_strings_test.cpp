@@ -123,7 +123,7 @@ TEST(RuntimeStrings, CasesGiveTheirResults) {
 }
 
 TEST(RuntimeStrings, NumberTextsIgnoreACommaLocale) {
-    zv::testing::ScopedCommaLocale comma;
+    zv::locale_test::ScopedCommaLocale comma;
     if (!comma.enable()) {
         GTEST_SKIP() << "no locale with a decimal comma";
     }
