@@ -31,6 +31,12 @@ phase "release tests" ctest --test-dir build/release --output-on-failure -j"$(np
 line_tables=(-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG")
 phase "asan build" ./scripts/build.sh build/asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZV_SANITIZE=ON \
   -DZV_WERROR=ON -DZV_BUILD_BENCH=OFF -DZV_BUILD_EXAMPLES=OFF "${line_tables[@]}"
+# A first run of the tree starts with the tests that the release run timed longest (CTest runs
+# the costliest first).
+if [ ! -f build/asan/Testing/Temporary/CTestCostData.txt ]; then
+  mkdir -p build/asan/Testing/Temporary
+  cp build/release/Testing/Temporary/CTestCostData.txt build/asan/Testing/Temporary/
+fi
 phase "asan tests" env ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
   ctest --test-dir build/asan --output-on-failure -j"$(nproc)"
 
